@@ -1,0 +1,29 @@
+# One library per folder of src/. Sources are picked up by folder so that adding a file
+# needs no edit here; a file named main.cpp is never part of a library.
+function(salient_library name folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(ARGN)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+# One test program per folder of tests/, linked with the shared test support.
+function(salient_tests folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" tname "test_${folder}")
+  add_executable(${tname} ${srcs})
+  target_link_libraries(${tname} PRIVATE salient_testsupport ${ARGN} GTest::gtest_main GTest::gmock)
+  target_include_directories(${tname} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${tname}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SALIENT_SOURCE_DIR=${PROJECT_SOURCE_DIR};SALIENT_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1")
+endfunction()

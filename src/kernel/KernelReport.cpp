@@ -1,0 +1,133 @@
+#include "kernel/KernelReport.h"
+
+#include "platform/os/OsDialogs.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::recursive_mutex& LogLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+char gLogPath[KERNEL_LOG_PATH_MAX] = "error.log";
+bool gLogEmptied = false;
+std::atomic<KernelLogHook> gLogHook{nullptr};
+std::atomic<KernelFatalHook> gFatalHook{&KernelDefaultFatalHook};
+std::atomic<bool> gDebuggerOutput{true};
+
+thread_local char tReportBuffer[KERNEL_REPORT_BUFFER];
+
+const char* FormatReport(const char* format, va_list args) {
+  std::vsnprintf(tReportBuffer, sizeof tReportBuffer, format, args);
+  return tReportBuffer;
+}
+
+}  // namespace
+
+void KernelDebuggerOutput(const char* text) {
+  if (gDebuggerOutput.load(std::memory_order_relaxed)) {
+    std::fputs(text, stderr);
+  }
+}
+
+void KernelSetDebuggerOutputEnabled(bool enabled) { gDebuggerOutput = enabled; }
+
+void KernelLogAppend(const char* text) {
+  std::lock_guard<std::recursive_mutex> guard(LogLock());
+  FILE* f = std::fopen(gLogPath, gLogEmptied ? "a" : "w");
+  if (!f) return;
+  gLogEmptied = true;
+  std::fputs(text, f);
+  std::fflush(f);
+  std::fclose(f);
+}
+
+void KernelSetLogPath(const char* path) {
+  std::lock_guard<std::recursive_mutex> guard(LogLock());
+  std::snprintf(gLogPath, sizeof gLogPath, "%s", path ? path : "");
+  gLogEmptied = false;
+}
+
+const char* KernelGetLogPath() { return gLogPath; }
+
+void KernelSetLogHook(KernelLogHook hook) { gLogHook = hook; }
+
+void KernelSetFatalHook(KernelFatalHook hook) {
+  gFatalHook = hook ? hook : &KernelDefaultFatalHook;
+}
+
+void KernelDebugPrint(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const char* text = FormatReport(format, args);
+  va_end(args);
+  {
+    std::lock_guard<std::recursive_mutex> guard(LogLock());
+    KernelDebuggerOutput(text);
+    KernelDebuggerOutput("\n");
+    KernelLogAppend(text);
+    KernelLogAppend("\n");
+  }
+  if (KernelLogHook hook = gLogHook.load()) hook(text);
+}
+
+void KernelWarning(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const char* text = FormatReport(format, args);
+  va_end(args);
+  std::lock_guard<std::recursive_mutex> guard(LogLock());
+  KernelDebuggerOutput("WARNING: ");
+  KernelDebuggerOutput(text);
+  KernelDebuggerOutput("\n");
+  KernelLogAppend("WARNING: ");
+  KernelLogAppend(text);
+  KernelLogAppend("\n");
+}
+
+void KernelFatalError(const char* message, const char* sourceFile, int line) {
+  // The message may live in this thread's report buffer, which the lines below reuse.
+  char saved[KERNEL_FATAL_BUFFER];
+  std::snprintf(saved, sizeof saved, "%s", message ? message : "");
+  const char* file = sourceFile ? sourceFile : "";
+  {
+    std::lock_guard<std::recursive_mutex> guard(LogLock());
+    KernelDebuggerOutput("ERROR\n");
+    KernelDebuggerOutput(saved);
+    KernelDebuggerOutput("\n");
+    KernelLogAppend("ERROR\n");
+    KernelLogAppend(saved);
+    KernelLogAppend("\n");
+    char where[KERNEL_REPORT_BUFFER];
+    std::snprintf(where, sizeof where, "%s(%d) : Failed\nERROR\n", file, line);
+    KernelDebuggerOutput(where);
+    KernelLogAppend(where);
+    KernelLogAppend("\n");
+  }
+  gFatalHook.load()(saved, file, line);
+  std::abort();
+}
+
+void KernelFatalErrorF(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const char* text = FormatReport(format, args);
+  va_end(args);
+  KernelFatalError(text, "", 0);
+}
+
+void KernelDefaultFatalHook(const char* message, const char* sourceFile, int line) {
+  char box[KERNEL_FATAL_BUFFER + KERNEL_REPORT_BUFFER];
+  std::snprintf(box, sizeof box, "%s\n%s(%d)", message, sourceFile, line);
+  OsShowCursor(true);
+  OsMessageBox(box, "ERROR", OS_MB_OK);
+  // With no debugger attached the trap is a crash that the crash handler reports.
+  __builtin_trap();
+}

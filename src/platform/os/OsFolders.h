@@ -1,0 +1,8 @@
+#pragma once
+// The folder that stands for Windows' "Documents": $SALIENT_DOCUMENTS when set, else
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share. No trailing "/".
+#include <string>
+
+std::string OsDocumentsFolder();
+// The product folder under it: "<Documents>/My Games/Salient".
+inline constexpr const char* OS_PRODUCT_FOLDER = "Salient";

@@ -1,0 +1,12 @@
+#pragma once
+// Monotonic time. The 32-bit millisecond clock wraps after 49 days; take differences as
+// uint32_t subtraction and they stay right across the wrap.
+#include <cstdint>
+
+uint32_t OsTimeMs();
+uint64_t OsTimeNs();
+void OsSleepMs(uint32_t ms);
+void OsYield();
+// The processor's time-stamp counter where there is one (the script profiler's clock),
+// otherwise nanoseconds.
+double OsReadCpuTimestamp();

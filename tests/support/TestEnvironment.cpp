@@ -1,0 +1,83 @@
+// Installed before any test runs: a throwing fatal hook, a quiet debugger output, and a
+// log file and user folder private to this test process.
+#include "support/Fatal.h"
+#include "support/TestPaths.h"
+
+#include "kernel/KernelReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+std::string SourceDir() {
+  const char* dir = std::getenv("SALIENT_SOURCE_DIR");
+  return dir ? dir : ".";
+}
+
+static fs::path ProcessTempRoot() {
+  const char* base = std::getenv("SALIENT_TEST_TMP");
+  fs::path root = base ? fs::path(base) : fs::temp_directory_path() / "salient-tests";
+  return root / ("p" + std::to_string(getpid()));
+}
+
+std::string MakeTempDir(const std::string& name) {
+  fs::path dir = ProcessTempRoot() / name;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  fs::path p(path);
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace testsupport
+
+namespace {
+
+[[noreturn]] void ThrowingFatalHook(const char* message, const char* file, int line) {
+  throw KernelFatalException(message, file, line);
+}
+
+class SalientTestEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    KernelSetFatalHook(&ThrowingFatalHook);
+    KernelSetDebuggerOutputEnabled(std::getenv("SALIENT_TEST_VERBOSE") != nullptr);
+    std::string root = testsupport::MakeTempDir("env");
+    KernelSetLogPath((root + "/error.log").c_str());
+    std::string docs = root + "/Documents";
+    std::filesystem::create_directories(docs);
+    setenv("SALIENT_DOCUMENTS", docs.c_str(), 1);
+  }
+  void TearDown() override {
+    if (std::getenv("SALIENT_TEST_KEEP")) return;
+    std::error_code ec;
+    std::filesystem::remove_all(testsupport::ProcessTempRoot(), ec);
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SalientTestEnvironment);
+
+}  // namespace
