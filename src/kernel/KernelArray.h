@@ -28,10 +28,48 @@ inline std::uint32_t GrownCapacity(std::uint32_t capacity, std::uint32_t step, s
 }
 }  // namespace kernel_array_detail
 
+// The fields and element access that CKArray and CSafeArray share.
 template <typename T>
-class CKArray {
+class CKArrayBase {
  public:
-  explicit CKArray(std::uint32_t initialCapacity = 0, std::uint32_t step = 32) : stepSize(step) {
+  T& operator[](std::uint32_t index) {
+    CheckIndex(index);
+    return mArray[index];
+  }
+  const T& operator[](std::uint32_t index) const {
+    CheckIndex(index);
+    return mArray[index];
+  }
+
+  T* begin() { return mArray; }
+  T* end() { return mArray + mArrayCount; }
+  const T* begin() const { return mArray; }
+  const T* end() const { return mArray + mArrayCount; }
+
+  T* mArray = nullptr;
+  std::uint32_t mArrayCapacity = 0;
+  std::uint32_t mArrayCount = 0;
+  std::uint32_t stepSize;
+
+ protected:
+  explicit CKArrayBase(std::uint32_t step) : stepSize(step) {}
+
+  void CheckIndex([[maybe_unused]] std::uint32_t index) const {
+#if defined(SALIENT_CHECKED)
+    KASSERT(index < mArrayCount);
+#endif
+  }
+};
+
+template <typename T>
+class CKArray : public CKArrayBase<T> {
+ public:
+  using CKArrayBase<T>::mArray;
+  using CKArrayBase<T>::mArrayCapacity;
+  using CKArrayBase<T>::mArrayCount;
+  using CKArrayBase<T>::stepSize;
+
+  explicit CKArray(std::uint32_t initialCapacity = 0, std::uint32_t step = 32) : CKArrayBase<T>(step) {
     if (step == 0) KernelFatalError("stepSize>0", "kernelarray", 86);
     if (initialCapacity > 0) {
       if (std::uint64_t{initialCapacity} * sizeof(T) > UINT32_MAX) kernel_array_detail::TooLarge();
@@ -41,7 +79,8 @@ class CKArray {
   }
 
   // Copies are deep: the copy gets its own block of the other's capacity.
-  CKArray(const CKArray& other) : mArrayCount(other.mArrayCount), stepSize(other.stepSize) {
+  CKArray(const CKArray& other) : CKArrayBase<T>(other.stepSize) {
+    mArrayCount = other.mArrayCount;
     if (other.mArray) {
       mArray = new T[other.mArrayCapacity]();
       mArrayCapacity = other.mArrayCapacity;
@@ -55,11 +94,7 @@ class CKArray {
     }
     return *this;
   }
-  CKArray(CKArray&& other) noexcept
-      : mArray(std::exchange(other.mArray, nullptr)),
-        mArrayCapacity(std::exchange(other.mArrayCapacity, 0)),
-        mArrayCount(std::exchange(other.mArrayCount, 0)),
-        stepSize(other.stepSize) {}
+  CKArray(CKArray&& other) noexcept : CKArrayBase<T>(other.stepSize) { Swap(other); }
   CKArray& operator=(CKArray&& other) noexcept {
     if (this != &other) {
       CKArray moved(std::move(other));
@@ -125,32 +160,7 @@ class CKArray {
     }
   }
 
-  T& operator[](std::uint32_t index) {
-    CheckIndex(index);
-    return mArray[index];
-  }
-  const T& operator[](std::uint32_t index) const {
-    CheckIndex(index);
-    return mArray[index];
-  }
-
-  T* begin() { return mArray; }
-  T* end() { return mArray + mArrayCount; }
-  const T* begin() const { return mArray; }
-  const T* end() const { return mArray + mArrayCount; }
-
-  T* mArray = nullptr;
-  std::uint32_t mArrayCapacity = 0;
-  std::uint32_t mArrayCount = 0;
-  std::uint32_t stepSize;
-
  private:
-  void CheckIndex([[maybe_unused]] std::uint32_t index) const {
-#if defined(SALIENT_CHECKED)
-    KASSERT(index < mArrayCount);
-#endif
-  }
-
   void Grow() {
     std::uint32_t capacity = kernel_array_detail::GrownCapacity(mArrayCapacity, stepSize, sizeof(T));
     T* block = new T[capacity]();
