@@ -1,5 +1,6 @@
 #include "kernel/KernelReport.h"
 
+#include "kernel/KernelMessageBox.h"
 #include "platform/os/OsDialogs.h"
 
 #include <atomic>
@@ -127,7 +128,7 @@ void KernelDefaultFatalHook(const char* message, const char* sourceFile, int lin
   char box[KERNEL_FATAL_BUFFER + KERNEL_REPORT_BUFFER];
   std::snprintf(box, sizeof box, "%s\n%s(%d)", message, sourceFile, line);
   OsShowCursor(true);
-  OsMessageBox(box, "ERROR", OS_MB_OK);
+  KernelMessageBoxA(box, "ERROR", 0);
   // With no debugger attached the trap is a crash that the crash handler reports.
   __builtin_trap();
 }

@@ -23,6 +23,8 @@ int OsMessageBox(const char* text, const char* caption, unsigned type) {
 
 void OsSetMessageBoxBackend(OsMessageBoxBackend backend) { gBoxBackend = backend; }
 
+bool OsHasMessageBoxBackend() { return gBoxBackend.load() != nullptr; }
+
 void OsSetMessageBoxDefaultAnswer(unsigned buttonSet, int answer) {
   gDefaultAnswer[buttonSet & OS_MB_TYPEMASK] = answer;
 }

@@ -24,6 +24,7 @@ using OsCursorBackend = void (*)(bool show);
 
 int OsMessageBox(const char* text, const char* caption, unsigned type);
 void OsSetMessageBoxBackend(OsMessageBoxBackend backend);  // nullptr: no display
+bool OsHasMessageBoxBackend();
 // The answer given without a display to a box of the given button set (OS_MB_YESNO ...).
 void OsSetMessageBoxDefaultAnswer(unsigned buttonSet, int answer);
 int OsMessageBoxDefaultAnswer(unsigned buttonSet);
