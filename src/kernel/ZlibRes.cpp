@@ -59,7 +59,7 @@ int Decompress(const void* blob, void* dest, uint32_t* outLength, uint32_t blobL
     return tLastResult;
   }
   if (destCapacity < ReadSize(blob)) {
-    KernelFatalError("outputBufferSize >= *(u4 *)compressedData", __FILE__, __LINE__);
+    KernelFatalError("outputBufferSize >= *(u4 *)compressedData", "zlibres", 37);
   }
   // zlib wants a real pointer even for an empty output.
   Bytef spare = 0;

@@ -1,0 +1,17 @@
+#include "data/FileBytes.h"
+
+#include "kernel/KernelFile.h"
+
+bool ReadWholeFile(const char* path, std::vector<char>& bytes) {
+  bytes.clear();
+  if (!path) return false;
+  CKernelFile file(path);
+  if (!file.IsOpen()) return false;
+  uint32_t size = file.GetSize();
+  bytes.resize(size);
+  if (size && file.Read(bytes.data(), size) != size) {
+    bytes.clear();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// One chunk of a text data file: the lines from its "[NAME]" header to the next one.
+//
+// Lookups consume lines: a successful lookup marks its line read, so repeated lookups of
+// one tag walk its lines in file order and fail after the last, until ClearReadFlags.
+// A missing tag is never an error: the getter returns false and the caller's default
+// stays. Value errors (an empty value where a number is wanted...) are fatal for the
+// installed data files, and for a file parsed from untrusted data they become the file's
+// error (see CParserFile) and the getter returns false.
+#include <cstdint>
+#include <memory>
+
+class CParserFile;
+class CParserTokens;
+
+inline constexpr uint32_t PARSER_FILE_MAX_NAME = 32;   // chunk names; tags are shorter
+inline constexpr uint32_t PARSER_FILE_MAX_DATA = 256;  // data texts are shorter
+inline constexpr uint32_t PARSER_BINARY_LINE_BYTES = 127;
+
+// While set, lookups mark nothing: a script may test a tag without consuming its line.
+extern bool gParserFilePeek;
+
+struct TParserLine {
+  char mTag[PARSER_FILE_MAX_NAME];  // upper-cased
+  const char* mData;                // into the file's data block
+  uint32_t mRead;
+  uint32_t mLineNumber;             // from 1; a line and its overrides count as one
+  uint32_t mIndex;                  // within the chunk
+};
+
+class CParserChunk {
+ public:
+  CParserChunk(const CParserFile* file, const char* name, uint32_t nameLength);
+  CParserChunk(const CParserChunk&) = delete;
+  CParserChunk& operator=(const CParserChunk&) = delete;
+
+  const char* GetName() const { return mName; }
+  uint32_t GetLineCount() const { return mLineCount; }
+
+  bool GetString(const char* tag, const char*& value);
+  bool GetValue(const char* tag, int32_t& value);
+  bool GetUnsigned(const char* tag, uint32_t& value);
+  bool GetByte(const char* tag, uint8_t& value);
+  bool GetHex(const char* tag, uint32_t& value);
+  bool GetFloat(const char* tag, float& value);
+  bool GetBool(const char* tag, bool& value);
+  bool GetVector2(const char* tag, float (&value)[2]);
+  bool GetVector(const char* tag, float (&value)[3]);
+  // Up to maxCount blank-separated values; returns how many were stored.
+  uint32_t GetValueArray(const char* tag, int32_t* values, uint32_t maxCount);
+  // Up to `size` bytes from the consecutive binary lines of the tag; returns the bytes stored.
+  uint32_t GetBinary(const char* tag, void* buffer, uint32_t size);
+  // The tokens of the tag's data, or null when the tag is missing.
+  std::unique_ptr<CParserTokens> GetTokens(const char* tag);
+
+  // True when a lookup of the tag succeeds; the lookup counts as a read.
+  bool HasTag(const char* tag);
+  void ClearReadFlags();
+  // The tags of every unread line, each zero-terminated, one after another.
+  void GetUnreadTags(std::unique_ptr<char[]>& block, uint32_t& count) const;
+  const TParserLine* FindLineByKey(uint32_t index) const;
+  bool GetDataByKey(uint32_t index, const char*& data) const;
+
+ private:
+  friend class CParserFile;
+
+  const TParserLine* Find(const char* tag);
+  const char* FindData(const char* tag);
+  // A value error: fatal, or the file's error in the untrusted mode. Returns false.
+  bool ValueError(const char* format, const char* tag) const;
+  const char* FileName() const;
+
+  char mName[PARSER_FILE_MAX_NAME + 1] = {};
+  TParserLine* mLines = nullptr;
+  uint32_t mLineCount = 0;
+  const CParserFile* mFile;
+  int32_t mCursor = -1;
+  uint8_t mSequential = 0;
+};

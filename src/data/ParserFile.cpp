@@ -1,0 +1,373 @@
+#include "data/ParserFile.h"
+
+#include "data/FileBytes.h"
+
+#include "kernel/KernelHash.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+bool gParserFilePeek = false;
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One line of text inside the parsed buffer; never copied, never terminated.
+struct TTextLine {
+  const char* text = nullptr;
+  uint32_t length = 0;
+
+  bool StartsWith2(char a, char b) const { return length >= 2 && text[0] == a && text[1] == b; }
+  std::string Str() const { return std::string(text, length); }
+};
+
+// Reads one physical line: leading blanks and CRs skipped, "#" and "//" rules applied,
+// trailing blanks cut. Returns the start of the next physical line.
+const char* ReadPhysicalLine(const char* p, const char* end, TTextLine& line) {
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+  bool hashLine = false;
+  if (p < end && *p == '#') {
+    hashLine = true;
+    ++p;
+    while (p < end && IsBlank(*p)) ++p;
+  }
+  const char* start = p;
+  while (p < end) {
+    char c = *p;
+    if (c == '\n' || c == '\r' || c == '\0') break;
+    // On a "#" line "://" is not a comment, so a web address keeps its slashes.
+    if (c == '/' && p + 1 < end && p[1] == '/' && !(hashLine && p > start && p[-1] == ':')) break;
+    ++p;
+  }
+  const char* stop = p;
+  const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  p = lf ? static_cast<const char*>(lf) + 1 : end;
+  while (stop > start && IsBlank(stop[-1])) --stop;
+  line.text = start;
+  line.length = static_cast<uint32_t>(stop - start);
+  return p;
+}
+
+bool IsPlatformCode(const char* code) {
+  return KernelFoldCase(static_cast<unsigned char>(code[0])) == 'W' &&
+         KernelFoldCase(static_cast<unsigned char>(code[1])) == 'I' &&
+         KernelFoldCase(static_cast<unsigned char>(code[2])) == 'N';
+}
+
+// "[[XXX]]" (or "[[*XXX]]" with star) at the start of the line: XXX three non-blank
+// characters, then "]]" directly.
+bool HasOverrideForm(const TTextLine& line, bool star) {
+  uint32_t at = star ? 3 : 2;
+  if (line.length < at + 5) return false;
+  for (uint32_t i = at; i < at + 3; ++i) {
+    if (IsBlank(line.text[i])) return false;
+  }
+  return line.text[at + 3] == ']' && line.text[at + 4] == ']';
+}
+
+// The text after an override prefix of `skip` characters and the blanks that follow it.
+TTextLine TextAfter(const TTextLine& line, uint32_t skip) {
+  TTextLine out{line.text + skip, line.length - skip};
+  while (out.length && IsBlank(*out.text)) {
+    ++out.text;
+    --out.length;
+  }
+  return out;
+}
+
+void SplitTag(const TTextLine& line, TTextLine& tag, TTextLine& data) {
+  uint32_t i = 0;
+  while (i < line.length && !IsBlank(line.text[i])) ++i;
+  tag = {line.text, i};
+  while (i < line.length && IsBlank(line.text[i])) ++i;
+  data = {line.text + i, line.length - i};
+}
+
+bool TagEquals(const TTextLine& tag, const std::string& other) {
+  if (tag.length != other.size()) return false;
+  for (uint32_t i = 0; i < tag.length; ++i) {
+    if (KernelFoldCase(static_cast<unsigned char>(tag.text[i])) !=
+        KernelFoldCase(static_cast<unsigned char>(other[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Reads logical lines: a line together with the platform overrides that follow it.
+class CParserLineReader {
+ public:
+  CParserLineReader(const CParserFile& file, const char* data, uint32_t length)
+      : mFile(file), mPos(data), mEnd(data + length) {}
+
+  enum EResult { LINE, END, ERROR };
+
+  EResult Next(TTextLine& line) {
+    if (mHasPending) {
+      line = mPending;
+      mPos = mPendingNext;
+      mHasPending = false;
+    } else {
+      if (mPos >= mEnd) return END;
+      mPos = ReadPhysicalLine(mPos, mEnd, line);
+    }
+
+    if (line.StartsWith2('[', '[') && line.length > 2 && line.text[2] == '*') {
+      if (!HasOverrideForm(line, true)) {
+        mFile.Fail("Invalid override * tag.  Must have form [[XXX]] where XXX is three char platform code.\n%s",
+                   line.Str().c_str());
+        return ERROR;
+      }
+      line = IsPlatformCode(line.text + 3) ? TextAfter(line, 8) : TTextLine{line.text, 0};
+      return LINE;
+    }
+
+    while (mPos < mEnd) {
+      TTextLine next;
+      const char* after = ReadPhysicalLine(mPos, mEnd, next);
+      if (!next.StartsWith2('[', '[') || (next.length > 2 && next.text[2] == '*')) {
+        mPending = next;
+        mPendingNext = after;
+        mHasPending = true;
+        break;
+      }
+      if (!HasOverrideForm(next, false)) {
+        mFile.Fail("Invalid override tag.  Must have form [[XXX]] where XXX is three char platform code.\n%s",
+                   next.Str().c_str());
+        return ERROR;
+      }
+      if (IsPlatformCode(next.text + 2)) line = TextAfter(next, 7);
+      mPos = after;
+    }
+    return LINE;
+  }
+
+ private:
+  const CParserFile& mFile;
+  const char* mPos;
+  const char* mEnd;
+  bool mHasPending = false;
+  TTextLine mPending;
+  const char* mPendingNext = nullptr;
+};
+
+namespace {
+
+enum EWalk { WALK_ON, WALK_STOP, WALK_FAIL };
+
+// Calls `visit` for every non-empty logical line, counting lines from 1 as it goes.
+template <typename Visit>
+bool WalkLines(const CParserFile& file, const char* data, uint32_t length, uint32_t& lineNumber, Visit&& visit) {
+  CParserLineReader reader(file, data, length);
+  TTextLine line;
+  lineNumber = 0;
+  for (;;) {
+    CParserLineReader::EResult r = reader.Next(line);
+    if (r == CParserLineReader::ERROR) return false;
+    if (r == CParserLineReader::END) return true;
+    ++lineNumber;
+    if (line.length == 0) continue;
+    EWalk next = visit(line);
+    if (next == WALK_FAIL) return false;
+    if (next == WALK_STOP) return true;
+  }
+}
+
+}  // namespace
+
+CParserFile::CParserFile(const char* fileName, const char* stopTag, bool reportMissing, bool computeCRC) {
+  if (stopTag) {
+    mStopTag = stopTag;
+    mHasStopTag = true;
+  }
+  ReadFile(fileName, reportMissing, computeCRC);
+}
+
+CParserFile::CParserFile(const char* fileName, bool reportMissing, bool computeCRC)
+    : CParserFile(fileName, nullptr, reportMissing, computeCRC) {}
+
+CParserFile::CParserFile(const void* data, std::size_t length, bool computeCRC, const char* stopTag,
+                         EParserErrors errors)
+    : mErrors(errors) {
+  std::snprintf(mFileName, sizeof mFileName, "%s", "<FromData>");
+  mFound = true;
+  if (stopTag) {
+    mStopTag = stopTag;
+    mHasStopTag = true;
+  }
+  mDefaultChunk = std::make_unique<CParserChunk>(this, "", 0);
+  if (length > UINT32_MAX) {
+    Fail("Data too large to parse in %s", mFileName);
+    return;
+  }
+  Parse(static_cast<const char*>(data), static_cast<uint32_t>(length), computeCRC);
+}
+
+CParserFile::~CParserFile() { Clear(); }
+
+void CParserFile::Clear() {
+  for (CParserChunk* chunk : mChunks) delete chunk;
+  mChunks.reset(0);
+  mLines.reset();
+  mData.reset();
+  mDefaultChunk->mLines = nullptr;
+  mDefaultChunk->mLineCount = 0;
+}
+
+bool CParserFile::Fail(const char* format, ...) const {
+  char text[KERNEL_FATAL_BUFFER];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (mErrors == PARSER_ERRORS_FATAL) KernelFatalErrorF("%s", text);
+  if (mError.empty()) mError = text;
+  return false;
+}
+
+void CParserFile::ReadFile(const char* fileName, bool reportMissing, bool computeCRC) {
+  std::snprintf(mFileName, sizeof mFileName, "%s", fileName ? fileName : "");
+  mDefaultChunk = std::make_unique<CParserChunk>(this, "", 0);
+  std::vector<char> bytes;
+  if (!ReadWholeFile(fileName, bytes)) {
+    if (reportMissing) KernelFatalErrorF("Could not open file %s to parse", mFileName);
+    return;
+  }
+  mFound = true;
+  Parse(bytes.data(), static_cast<uint32_t>(bytes.size()), computeCRC);
+}
+
+void CParserFile::Parse(const char* data, uint32_t length, bool computeCRC) {
+  if (computeCRC) mCRC = ParserFileCRC(data, length);
+  uint32_t records = 0, dataBytes = 0, chunks = 0;
+  bool ok = Count(data, length, records, dataBytes, chunks);
+  if (ok) {
+    mLines.reset(new TParserLine[records ? records : 1]());
+    mData.reset(new char[dataBytes ? dataBytes : 1]());
+    if (chunks) mChunks.reset(chunks);
+    ok = Fill(data, length);
+  }
+  if (!ok) Clear();
+}
+
+bool CParserFile::IsStopTag(const char* tag, uint32_t tagLength, const char* line, uint32_t lineLength) {
+  if (!mHasStopTag) return false;
+  if (tagLength >= PARSER_FILE_MAX_NAME) {
+    return Fail("Tag is too long on line %s in %s", std::string(line, lineLength).c_str(), mFileName);
+  }
+  return TagEquals(TTextLine{tag, tagLength}, mStopTag);
+}
+
+bool CParserFile::Count(const char* data, uint32_t length, uint32_t& records, uint32_t& dataBytes,
+                        uint32_t& chunks) {
+  return WalkLines(*this, data, length, mLineNumber, [&](const TTextLine& line) {
+    if (line.text[0] == '[') {
+      ++chunks;
+      return WALK_ON;
+    }
+    TTextLine tag, value;
+    SplitTag(line, tag, value);
+    if (value.length >= PARSER_FILE_MAX_DATA) {
+      Fail("Data element of line is too long on line %d in %s", int(mLineNumber), mFileName);
+      return WALK_FAIL;
+    }
+    ++records;
+    dataBytes += value.length + 1;
+    if (IsStopTag(tag.text, tag.length, line.text, line.length)) return WALK_STOP;
+    return HasError() ? WALK_FAIL : WALK_ON;
+  });
+}
+
+bool CParserFile::Fill(const char* data, uint32_t length) {
+  CParserChunk* chunk = mDefaultChunk.get();
+  TParserLine* record = mLines.get();
+  char* text = mData.get();
+  return WalkLines(*this, data, length, mLineNumber, [&](const TTextLine& line) {
+    if (line.text[0] == '[') {
+      if (line.length > 1 && line.text[1] == '[') {
+        Fail("Found an unexpected override tag?\n%s", line.Str().c_str());
+        return WALK_FAIL;
+      }
+      const void* close = std::memchr(line.text, ']', line.length);
+      if (!close) {
+        Fail("Invalid Chunk Header on line %d in %s", int(mLineNumber), mFileName);
+        return WALK_FAIL;
+      }
+      const char* closeAt = static_cast<const char*>(close);
+      const char* name = line.text + 1;
+      while (name < closeAt && IsBlank(*name)) ++name;
+      const char* nameEnd = name;
+      while (nameEnd < closeAt && !IsBlank(*nameEnd)) ++nameEnd;
+      uint32_t nameLength = static_cast<uint32_t>(nameEnd - name);
+      if (nameLength == 0) {
+        Fail("Empty chunk header at line %d in %s", int(mLineNumber), mFileName);
+        return WALK_FAIL;
+      }
+      if (nameLength > PARSER_FILE_MAX_NAME) {
+        Fail("strlen(name) <= PARSER_FILE_MAX_NAME");
+        return WALK_FAIL;
+      }
+      chunk = new CParserChunk(this, name, nameLength);
+      mChunks.add(chunk);
+      return WALK_ON;
+    }
+
+    TTextLine tag, value;
+    SplitTag(line, tag, value);
+    if (tag.length >= PARSER_FILE_MAX_NAME) {
+      Fail("Tag is too long on line %d in %s", int(mLineNumber), mFileName);
+      return WALK_FAIL;
+    }
+    if (!chunk->mLines) chunk->mLines = record;
+    std::memcpy(record->mTag, tag.text, tag.length);
+    record->mTag[tag.length] = 0;
+    KernelStrUpr(record->mTag);
+    std::memcpy(text, value.text, value.length);
+    text[value.length] = 0;
+    record->mData = text;
+    record->mLineNumber = mLineNumber;
+    record->mIndex = chunk->mLineCount++;
+    text += value.length + 1;
+    ++record;
+    return IsStopTag(tag.text, tag.length, line.text, line.length) ? WALK_STOP : WALK_ON;
+  });
+}
+
+CParserChunk* CParserFile::GetChunk(int32_t index) {
+  if (!(index >= 0)) KernelFatalError("index>=0", __FILE__, __LINE__);
+  if (!(static_cast<uint32_t>(index) < GetChunkCount())) {
+    KernelFatalError("index < GetChunkCount()", __FILE__, __LINE__);
+  }
+  if (!mChunks.mArray[index]) KernelFatalError("mChunks[ index ]", __FILE__, __LINE__);
+  return mChunks.mArray[index];
+}
+
+CParserChunk* CParserFile::FindChunk(const char* name) {
+  if (!name) return nullptr;
+  for (CParserChunk* chunk : mChunks) {
+    if (KernelStricmp(chunk->mName, name) == 0) return chunk;
+  }
+  return nullptr;
+}
+
+uint32_t ParserFileCRC(const void* data, uint32_t length) {
+  return KernelCRC32(CRC_KEY_PARSER_FILE, data, length);
+}
+
+uint32_t ComputeFileCRC(const char* fileName) {
+  std::vector<char> bytes;
+  if (!ReadWholeFile(fileName, bytes)) return 0;
+  if (bytes.empty()) return 0;
+  return ParserFileCRC(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+void StrToUpper(char* text) {
+  if (!text) KernelFatalError("string", __FILE__, __LINE__);
+  KernelStrUpr(text);
+}
