@@ -1,5 +1,7 @@
-// The small shared services: rectangles, the shared random generator, gamepad controls, SHA-1.
+// The small shared services: rectangles, the shared random generator, gamepad controls, SHA-1,
+// the language code.
 #include "kernel/GamepadState.h"
+#include "kernel/KernelLanguage.h"
 #include "kernel/KernelRandom.h"
 #include "kernel/KernelRect.h"
 #include "kernel/KernelSha1.h"
@@ -77,6 +79,19 @@ TEST(KernelSha1Test, StandardVectors) {
   EXPECT_EQ(Sha1Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
   EXPECT_EQ(Sha1Hex(std::string(1000000, 'a')), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+}
+
+const char* German() { return "GER"; }
+const char* Nothing() { return nullptr; }
+
+TEST(KernelLanguageTest, CodeComesFromTheInstalledProvider) {
+  EXPECT_STREQ(GetLanguageCode(), "");
+  KernelSetLanguageCodeProvider(&German);
+  EXPECT_STREQ(GetLanguageCode(), "GER");
+  KernelSetLanguageCodeProvider(&Nothing);
+  EXPECT_STREQ(GetLanguageCode(), "");
+  KernelSetLanguageCodeProvider(nullptr);
+  EXPECT_STREQ(GetLanguageCode(), "");
 }
 
 }  // namespace
