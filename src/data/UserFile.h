@@ -1,0 +1,40 @@
+#pragma once
+// The player's own files: where they live and how they are written.
+//
+// Every user file lives under "<Documents>/My Games/Salient". A user file that the game
+// rewrites (options, string tables, saves, turn files...) is written through
+// CUserFileWriter: into a temporary file beside it, flushed to disk, then renamed over the
+// old one, so a crash or a full disk never leaves a cut file that stops the next start.
+#include "kernel/KernelPath.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+
+// "My Games/Salient": the subfolder of the Documents folder that holds every user file.
+const char* UserFilesFolder();
+// "<Documents>/My Games/Salient/<name>" into a buffer of KERNEL_MAX_PATH bytes; false (and
+// an empty buffer) when it does not fit.
+bool UserFilePath(const char* name, char (&out)[KERNEL_MAX_PATH]);
+
+class CUserFileWriter {
+ public:
+  // Opens a temporary file beside `path` with the given permissions. File() is null when
+  // that failed.
+  explicit CUserFileWriter(const char* path, mode_t mode = 0644);
+  ~CUserFileWriter();  // without Commit the old file stays as it was
+  CUserFileWriter(const CUserFileWriter&) = delete;
+  CUserFileWriter& operator=(const CUserFileWriter&) = delete;
+
+  FILE* File() const { return mFile; }
+  // Flushes and closes the temporary file and renames it over `path`. False when anything
+  // failed; the old file is then untouched and the temporary file removed.
+  bool Commit();
+
+ private:
+  void Discard();
+
+  std::string mPath;
+  std::string mTempPath;
+  FILE* mFile = nullptr;
+};
