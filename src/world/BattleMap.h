@@ -1,0 +1,274 @@
+#pragma once
+// The battle's map: tiles in three graphic layers, two height grids, tile edges, up to 8192
+// placed objects, the scenario's unit placements and header values. One per battle,
+// reached through gBattleMap.
+//
+// Tile (x, y) is stored at y * W + x. A band of 16 tiles along every edge lies outside
+// play. Tile (x, y) covers world x 32x .. 32x + 32 and world z -32y .. -32y - 32; heights
+// are in levels of 256 units, and a world height is a level times the HeightStep setting.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CUnit;
+struct CObjectDef;
+
+inline constexpr std::uint32_t MAX_MAP_OBJECTS = 8192;
+inline constexpr std::uint32_t MAX_MAP_TILES = 65536;
+inline constexpr std::int32_t MAX_MAP_SIDE = 256;   // routes keep 8-bit tile coordinates
+inline constexpr std::int32_t MAP_BORDER = 16;
+inline constexpr std::uint32_t MAX_MAP_PLACEMENTS = 64;
+inline constexpr std::uint32_t MAX_AI_TEAMS = 8;
+inline constexpr std::uint32_t MAX_AI_POINTS = 24;
+inline constexpr std::uint32_t MAX_BONUS_NAMES = 16;
+inline constexpr std::uint32_t MAX_REINFORCEMENTS = 8;
+inline constexpr std::uint32_t MAP_GOAL_BLOCK_SIZE = 980;   // 5 achievement goals of 196 bytes
+inline constexpr std::uint16_t NO_MAP_OBJECT = 0xFFFF;
+inline constexpr std::uint32_t TILE_KEY_OUTSIDE = 0xFFFFFFFF;
+
+// Bits of a tile's mark byte.
+inline constexpr std::uint8_t TILE_MARK_KEPT = 1;     // survives ClearTileMarks
+inline constexpr std::uint8_t TILE_MARK_BITS = 0x0F;
+
+// The terrain, sight and occupancy of one tile (its whole record is also the tile's part of
+// the battle state; the state writer stores the two unit links as unit references).
+struct MapTile {
+  std::uint32_t layers[3];        // layer word: cell x, cell y, tile definition; bit 31 used
+  std::uint32_t light[4];         // 0x00RRGGBB per triangle: top, right, left, bottom
+  std::uint32_t vertexColour[5];  // 0xFFRRGGBB: corners 0..3, centre
+  std::uint32_t sight;            // byte s: sight of side s (0 not seen, 1 seen, 2 terrain only)
+  CUnit* unit;                    // the occupant
+  CUnit* wreck;                   // a destroyed unit left here; the terrain is then its wreck row
+  float height;                   // tallest object HEIGHT and UIHEIGHT
+  float uiHeight;
+  std::uint8_t rotation[3];       // quarter turns of each layer
+  std::uint8_t threat[3];         // the three threat maps of the computer opponent
+  std::uint8_t damage;
+  std::uint8_t cluster;           // CLUSTER x 255 of the last object stamped here
+  std::uint8_t blocking;
+  std::uint8_t objectFlags;       // 1 HIDEDAMAGE, 2 wall, 4 smoke
+  std::uint8_t terrain;           // in force, after damage
+  std::uint8_t shownTerrain;      // without objects the viewing side has not seen
+  std::uint8_t mark;              // bits 0-3 engine marks, bits 4-7 the sight-blocking edges
+  std::uint8_t undamagedTerrain;
+  std::uint8_t reserved[2];
+};
+
+// Per-tile data scripts read and write, and the head of the tile's object list.
+struct MapTileSide {
+  std::uint8_t data[4];
+  std::uint16_t firstObject;      // NO_MAP_OBJECT: none
+};
+
+struct MapObject {
+  float transform[4][3];          // rotation-and-scale rows, then the position (x, height, z)
+  const CObjectDef* def;
+  std::uint32_t animCursor;       // the drawing side's animation iterator, 0 none
+  std::int32_t recordIndex;
+  float scale;
+  float rotation;                 // about the vertical axis, radians
+  std::uint32_t edgeKey;
+  std::uint32_t id;
+  std::uint32_t tileKey;          // y << 16 | x, TILE_KEY_OUTSIDE
+  std::int32_t data[2];           // script values
+  std::uint16_t animFrame;
+  std::uint16_t nextOnTile;
+  std::uint8_t drawFlag;
+  std::uint8_t seenMask;
+  std::uint8_t animMode;          // 255 none, else ANIM with bit 6 for a loop
+  std::uint8_t reserved;
+
+  float X() const { return transform[3][0]; }
+  float Height() const { return transform[3][1]; }
+  float Z() const { return transform[3][2]; }
+};
+
+struct MapUnitPlacement {
+  std::uint32_t squadTemplate;
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t heading;
+  std::int32_t team;
+  std::int32_t loadedTemplate;    // -1 none
+  std::int8_t startState;
+  std::uint8_t selection;         // bits 1-2: force-purchase selection value
+  std::uint8_t flags;             // bit 0 fixed, bits 1-7 reinforcement group
+  std::uint8_t carryOver;
+
+  void SetSelectionValue(std::int32_t value);
+};
+static_assert(sizeof(MapUnitPlacement) == 28);
+
+struct MapAITeam {
+  std::int32_t a;
+  std::int32_t d[4];
+  std::uint8_t state[152];
+};
+static_assert(sizeof(MapAITeam) == 172);
+
+struct ReinforcementEntry {
+  char tag[64];
+  std::int32_t turn;
+  std::uint8_t camera;
+  std::uint8_t reserved[3];
+};
+static_assert(sizeof(ReinforcementEntry) == 72);
+
+struct MapAIPoint {
+  std::int32_t x;
+  std::int32_t y;
+};
+
+// The battle's running particle effects as the map sees them: effects may be linked to an
+// object record by its index, and must follow when records move.
+class CMapEffectLinks {
+ public:
+  virtual ~CMapEffectLinks() = default;
+  virtual std::uint32_t GetEffectCount() const = 0;
+  virtual std::int32_t GetObjectLink(std::uint32_t effect) const = 0;   // -1: none
+  virtual void SetObjectLink(std::uint32_t effect, std::int32_t record) = 0;
+  virtual void StopEffect(std::uint32_t effect) = 0;
+};
+
+class CBattleMap {
+ public:
+  // An empty map (0 x 0) with the scenario defaults; the side ids come from the side arena.
+  CBattleMap();
+  ~CBattleMap();
+  CBattleMap(const CBattleMap&) = delete;
+  CBattleMap& operator=(const CBattleMap&) = delete;
+
+  static bool IsValidSize(std::int32_t w, std::int32_t h);
+
+  // New blocks for a map of w x h (both 0 frees everything). With keep, every old tile,
+  // side record and grid corner whose position shifted by (-offsetX, -offsetY) lies inside
+  // the new map is copied. Sizes other than 0 x 0 or 1..256 on each side are fatal.
+  void Allocate(std::int32_t w, std::int32_t h, bool keep, std::uint32_t fillWord, std::int32_t offsetX,
+                std::int32_t offsetY);
+  // The editor's new-map operation. Without keep the scenario tables are cleared and STYLE
+  // takes the style name (empty for none); with keep the content moves by the offset.
+  // A size other than 1..256 on each side is refused with a warning (false).
+  bool ResizeMap(std::int32_t w, std::int32_t h, std::int32_t offsetX, std::int32_t offsetY, const char* styleName,
+                 bool keep, std::uint32_t fillWord);
+
+  std::int32_t GetWidth() const { return mWidth; }
+  std::int32_t GetHeight() const { return mHeight; }
+  bool IsOnMap(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
+  bool IsPlayable(std::int32_t x, std::int32_t y) const {
+    return x >= MAP_BORDER && y >= MAP_BORDER && x < mWidth - MAP_BORDER && y < mHeight - MAP_BORDER;
+  }
+
+  // Tiles: outside the map these give tile (0, 0), which lies in the border band.
+  MapTile& GetTile(std::int32_t x, std::int32_t y);
+  const MapTile& GetTile(std::int32_t x, std::int32_t y) const;
+  MapTileSide& GetTileSide(std::int32_t x, std::int32_t y);
+  std::uint32_t GetTileData(std::uint32_t id, std::int32_t x, std::int32_t y) const;   // vertex colour id
+  std::uint8_t GetTileDataByte(std::int32_t x, std::int32_t y, std::uint32_t slot) const;
+  void SetTileDataByte(std::int32_t x, std::int32_t y, std::uint32_t slot, std::uint8_t value);
+  void ClearTileMarks();
+  void ClearTileFlags();
+  void SetAllTilesVisibility(std::uint32_t value);
+
+  // The terrain in force on a tile from its undamaged terrain, its damage and its wreck.
+  void ResolveTerrain(MapTile& tile);
+  void ResolveTerrainAt(std::int32_t x, std::int32_t y);
+  void RebuildTileFlags();
+
+  void PlaceUnit(CUnit* unit);
+  void ClearUnitFromTile(CUnit* unit);
+
+  // Heights: corner (cx, cy) of a grid is at cy * (W + 1) + cx.
+  std::int16_t* GridA() { return mHeights.data(); }
+  std::int16_t* GridB() { return mHeights.data() + GridSize(); }
+  std::int16_t GetCorner(bool gridB, std::int32_t cx, std::int32_t cy) const;
+  void SetCorner(std::int32_t cx, std::int32_t cy, std::int16_t value);   // both grids
+  std::int32_t GetSightHeight(std::int32_t x, std::int32_t y) const;      // 1/256 tile in, 1/256 level out
+  float GetHeightAt(float x, float y) const;                                // tiles in, levels out
+  void AdjustTileHeight(std::int32_t x, std::int32_t y, std::int32_t delta, bool absolute);
+
+  // Objects.
+  MapObject* AddObject(float x, float y, const CObjectDef* def);
+  void InitObject(std::uint32_t index);
+  MapObject* FindObjectById(std::uint32_t id);
+  std::int32_t FindObjectByName(const char* setName, const char* defName, std::int32_t n) const;
+  std::int32_t FindObjectAtTile(std::int32_t x, std::int32_t y, std::int32_t n) const;
+  void DeleteObject(std::uint32_t id);
+  void DeleteObjectsNear(const float point[3]);
+  void FixEffectObjectLinks(std::uint32_t removedIndex);
+  void UpdateObjectHeights();
+  std::int32_t SnapObjectPosition(const CObjectDef* def, float position[3]) const;
+  void ListObjectsAt(std::int32_t x, std::int32_t y, std::string& text) const;
+  std::uint32_t GetObjectCount() const { return mObjectCount; }
+  MapObject& GetObject(std::uint32_t index) { return mObjects[index]; }
+
+  // Rebuilds both placement tables from the units standing on the map (sides[0], sides[1]).
+  void StoreUnitPlacements(const class CSide* sides);
+
+  void SetEffectLinks(CMapEffectLinks* links) { mEffectLinks = links; }
+
+  // Map content, in the order of the scenario's data.
+  std::unique_ptr<MapObject[]> mObjects;
+  std::uint32_t mObjectCount = 0;
+  std::uint32_t mChecksums[7] = {};
+  std::uint32_t mFullLight = 0;
+  std::int32_t mSideId[2] = {0, 1};
+  MapUnitPlacement mPlacements[2][MAX_MAP_PLACEMENTS] = {};
+  std::uint32_t mPlacementCount[2] = {};
+  std::int32_t mPoints[2] = {};
+  std::int32_t mPointsCoop = 0;
+  std::int32_t mDeployment = 0;
+  MapAITeam mAITeams[2][MAX_AI_TEAMS] = {};
+  char mBonusNames[2][MAX_BONUS_NAMES][64] = {};
+  std::uint32_t mBonusCount[2] = {};
+  MapAIPoint mAIPoints[MAX_AI_POINTS] = {};
+  ReinforcementEntry mReinforcements[2][MAX_REINFORCEMENTS] = {};
+  std::uint32_t mFileChecksum = 0;
+  std::uint32_t mFlags = 0;
+  char mStyle[16] = {};
+  std::uint8_t mSquadTextures[1024] = {};
+  std::uint8_t mScenarioMarks[32] = {};
+  std::uint32_t mGoalCount = 0;
+  std::uint32_t mGoalChecksum = 0;
+  std::unique_ptr<std::uint8_t[]> mGoalBlock;   // only in preview and editor mode
+  std::int32_t mRebuildSuspended = 0;
+  char mLighting[3][260] = {};                  // LIGHTING, LIGHTING_TWILIGHT, LIGHTING_NIGHT
+  std::uint16_t mStartTime = 540;
+  std::uint16_t mMinPerTurn = 15;
+
+  // Edge bytes: horizontal W x (H + 1) by rows, vertical (W + 1) x H by columns.
+  std::vector<std::uint8_t> mHorizontalEdges;
+  std::vector<std::uint8_t> mVerticalEdges;
+
+ private:
+  std::size_t GridSize() const {
+    return static_cast<std::size_t>(mWidth + 1) * static_cast<std::size_t>(mHeight + 1);
+  }
+  void ClearScenarioTables();
+  void ClearAITeams();
+  void RemoveObjectRecord(std::uint32_t index);
+  void RenumberObjects();
+  float ObjectHeightAt(const CObjectDef* def, float tileX, float tileY) const;
+  void RequestSightPass() const;
+  static void BuildObjectTransform(MapObject& object);
+
+  std::int32_t mWidth = 0;
+  std::int32_t mHeight = 0;
+  std::vector<MapTile> mTiles;
+  std::vector<MapTileSide> mTileSides;
+  std::vector<std::int16_t> mHeights;     // grid A then grid B
+  MapTile mNoTile{};                      // stands in for tile (0, 0) while the map is empty
+  MapTileSide mNoTileSide{};
+  CMapEffectLinks* mEffectLinks = nullptr;
+};
+
+extern CBattleMap* gBattleMap;
+
+// World units of one height level (the HeightStep setting).
+float MapHeightStep();
+
+// Whether the battle is placing units in deployment, when the map must not ask for sight
+// passes; the battle installs the answer.
+using DeploymentTurnQuery = bool (*)();
+void SetDeploymentTurnQuery(DeploymentTurnQuery query);

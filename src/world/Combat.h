@@ -1,0 +1,36 @@
+#pragma once
+// The per-battle object: route costs over the map, the synchronised seed every random
+// decision of the battle draws from, the casualty counters and the switches the battle
+// engine sets while orders and moves are carried out.
+
+#include "world/RouteFinder.h"
+#include "world/SquadTemplate.h"
+
+#include <cstdint>
+
+class CBattleState;
+
+class CCombat : public CRouteFinder {
+ public:
+  // The terrain table must hold a "Water" row (fatal otherwise); one whose WATERCOLOUR is 0
+  // is made to count as water.
+  CCombat();
+  ~CCombat();
+  CCombat(const CCombat&) = delete;
+  CCombat& operator=(const CCombat&) = delete;
+
+  // Keeps the map and sizes the cost map to it.
+  void InitRouteGrid(CBattleMap* map);
+
+  std::uint8_t mSyncLogging = 0;
+  CUnit* mActingUnit = nullptr;
+  std::uint8_t mReactionMode = 255;
+  std::uint8_t mFastMove = 0;
+  std::uint8_t mLosRequest = 1;
+  std::int32_t mCasualtiesByType[2][MAX_SQUAD_TYPES] = {};
+  std::int32_t mCasualtiesByTemplate[2][MAX_SQUAD_TEMPLATES] = {};
+  std::uint32_t mSeed = 0;
+  std::uint8_t mIdle = 0;
+};
+
+extern CCombat* gCombat;

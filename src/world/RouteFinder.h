@@ -1,0 +1,60 @@
+#pragma once
+// Route costs of the battle: the cost map that the path finder searches for one moving
+// unit, and the route lists searches leave their results in.
+
+#include "kernel/KernelArray.h"
+
+#include <cstdint>
+#include <vector>
+
+class CBattleMap;
+class CUnit;
+
+// One step of a route: the tile, what stepping onto it costs and the running total.
+struct TRouteStep {
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t cost;
+  std::uint32_t cumulative;   // bits 0-23 the sum so far; bit 31 on later steps of a reverse move
+};
+static_assert(sizeof(TRouteStep) == 16);
+
+// Cost map cell: byte 0 flags, bytes 2-3 the tile cost.
+inline constexpr std::uint32_t COST_EDGE_BITS = 0x0F;   // 1 toward y - 1, 2 x + 1, 4 y + 1, 8 x - 1
+inline constexpr std::uint32_t COST_COSTLIER = 64;
+inline constexpr std::uint32_t COST_BLOCKED = 128;
+inline std::uint32_t CostCellFlags(std::uint32_t cell) { return cell & 0xFF; }
+inline std::uint32_t CostCellCost(std::uint32_t cell) { return cell >> 16; }
+
+// How other units on the way count when a route is planned.
+enum : std::int32_t {
+  OCCUPANCY_BLOCK,       // units the side can see block
+  OCCUPANCY_AVOID,       // units make a tile costlier
+  OCCUPANCY_IGNORE,      // units are not there
+  OCCUPANCY_OWN_TEAM,    // only the own team's units may be passed, at a higher cost
+};
+
+// Cost-map freeze: the move-range display prices many searches over one build.
+enum : std::int32_t { COST_MAP_LIVE, COST_MAP_FREEZE_NEXT, COST_MAP_FROZEN };
+
+class CRouteFinder {
+ public:
+  CRouteFinder();
+
+  // Fills the cost map for one unit. target is a tile or null; threat is 0..2 or -1.
+  void BuildCostMap(const CUnit& unit, const std::int32_t* target, std::int32_t threat, std::int32_t occupancy,
+                    bool ignoreTarget);
+
+  std::uint32_t GetCostCell(std::int32_t x, std::int32_t y) const {
+    return mCostMap[static_cast<std::size_t>(y) * mCostWidth + static_cast<std::size_t>(x)];
+  }
+
+  CBattleMap* mMap = nullptr;
+  CKArray<TRouteStep> mRouteList{1024, 1024};
+  CKArray<TRouteStep> mQueryList{1024, 1024};
+  std::int32_t mCostMapFreeze = COST_MAP_LIVE;
+  std::vector<std::uint32_t> mCostMap;
+  std::int32_t mCostWidth = 0;
+  std::int32_t mCostHeight = 0;
+  std::uint8_t mFlatCosts = 0;
+};

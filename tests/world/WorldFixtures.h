@@ -1,0 +1,54 @@
+#pragma once
+// Shared set-up of the world tests: a terrain table parsed from text, a folder of data files
+// to run in, and the real data folder.
+#include "data/ParserFile.h"
+#include "support/TestPaths.h"
+#include "world/TerrainTypes.h"
+
+#include <filesystem>
+#include <string>
+
+namespace worldtest {
+
+// A small terrain table: squad types FOOT and WHEELS; OPEN, WOODS (seasonal), WATER and WRECK.
+inline const char* kSmallTerrain =
+    "TYPE FOOT\nTYPE WHEELS\n"
+    "[OPEN]\nFOOT 4\nWHEELS 2\nCOVERVALUE0 100\n"
+    "[WOODS]\nFOOT 6\nWHEELS 20\nSEASONAL TRUE\nCOVERFLAGS 1\n"
+    "[WATER]\nFOOT 9998\nWHEELS 9998\n"
+    "[WRECK]\nFOOT 8\nWHEELS 10\n";
+
+inline void LoadTerrainText(const std::string& text) {
+  CParserFile file(text.data(), text.size(), true, nullptr);
+  LoadTerrainTypes(file);
+}
+
+// Runs the test in a folder (the data root) and goes back afterwards.
+class ScopedFolder {
+ public:
+  explicit ScopedFolder(const std::string& folder) : mOld(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedFolder() { std::filesystem::current_path(mOld); }
+
+ private:
+  std::filesystem::path mOld;
+};
+
+inline std::string RealDataFolder() { return testsupport::SourceDir() + "/data"; }
+
+// Columns every squad file must have, and a line of values for them.
+inline const char* kRequiredColumns =
+    "Speed,LOS,CoverLOS,AP,ViewFlags,MoveCost,IconSize,IconHeight,ManCount,Blocking,FireDirectionOffset,TurnRate,"
+    "SeasonalMultiplier";
+inline const char* kRequiredValues = "400,300,50,20,1,1,100,100,8,0,0,200,150";
+
+// A data root with SIDES.TXT (ALPHA, BRAVO) and the given squad file, for the small terrain.
+inline std::string MakeSquadFolder(const std::string& name, const std::string& squads) {
+  std::string root = testsupport::MakeTempDir(name);
+  testsupport::WriteFileBytes(root + "/DATA/SIDES.TXT", "[alpha]\nUICOLOUR FF4060A0\nNATION 0\n[BRAVO]\nNATION 1\n");
+  testsupport::WriteFileBytes(root + "/DATA/SQUADS.CSV", squads);
+  return root;
+}
+
+}  // namespace worldtest
