@@ -1,0 +1,324 @@
+#include "platform/http/HttpSession.h"
+
+#include <curl/curl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
+#include <cctype>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+CURL* Handle(void* h) { return static_cast<CURL*>(h); }
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+  size_t i = 0;
+  for (; prefix[i]; ++i) {
+    if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) !=
+                             std::tolower(static_cast<unsigned char>(prefix[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string HeaderValue(const std::string& line, size_t nameLength) {
+  size_t b = nameLength;
+  while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
+  return line.substr(b);
+}
+
+bool IsRedirectStatus(int32_t status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Scheme and lower-case host of an absolute URL; false when libcurl cannot parse it.
+bool SplitUrl(const std::string& url, std::string& scheme, std::string& host) {
+  CURLU* u = curl_url();
+  if (!u) return false;
+  bool ok = false;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* s = nullptr;
+    char* h = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK) {
+      scheme = s;
+      host = h;
+      for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      ok = true;
+    }
+    curl_free(s);
+    curl_free(h);
+  }
+  curl_url_cleanup(u);
+  return ok;
+}
+
+// What one request/reply exchange (one hop of a redirect chain) has seen so far.
+struct Exchange {
+  CHttpCookieJar* cookies = nullptr;
+  IHttpTransferSink* sink = nullptr;
+  std::string host;
+  bool keepHeaders = false;
+  int32_t status = 0;
+  bool haveLocation = false;
+  bool redirect = false;  // a redirect reply: its body is not the caller's
+  uint64_t contentLength = 0;
+  std::string headers;
+  bool sinkStopped = false;
+  bool aborted = false;
+};
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+  Exchange& x = *static_cast<Exchange*>(user);
+  size_t n = size * count;
+  std::string line(data, n);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+
+  if (StartsWithNoCase(line, "HTTP/")) {
+    // A new reply (after an interim 1xx one): start over.
+    x.status = 0;
+    x.headers.clear();
+    x.haveLocation = false;
+    x.redirect = false;
+    x.contentLength = 0;
+    size_t space = line.find(' ');
+    if (space != std::string::npos) {
+      int32_t status = 0;
+      for (size_t i = space + 1; i < line.size() && i < space + 4 && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
+        status = status * 10 + (line[i] - '0');
+      }
+      x.status = status;
+    }
+  } else if (line.empty()) {
+    if (x.status >= 200) {
+      x.redirect = IsRedirectStatus(x.status) && x.haveLocation;
+      if (!x.redirect) x.sink->OnResponse(x.contentLength);
+    }
+  } else if (StartsWithNoCase(line, "Set-Cookie:")) {
+    x.cookies->Store(x.host, HeaderValue(line, 11), static_cast<int64_t>(std::time(nullptr)));
+  } else if (StartsWithNoCase(line, "Location:")) {
+    x.haveLocation = true;
+  } else if (StartsWithNoCase(line, "Content-Length:")) {
+    std::string v = HeaderValue(line, 15);
+    uint64_t length = 0;
+    bool valid = !v.empty();
+    for (char c : v) {
+      if (!std::isdigit(static_cast<unsigned char>(c)) || length > (UINT64_MAX - 9) / 10) {
+        valid = false;
+        break;
+      }
+      length = length * 10 + static_cast<uint64_t>(c - '0');
+    }
+    x.contentLength = valid ? length : 0;
+  }
+  if (x.keepHeaders) {
+    x.headers += line;
+    x.headers += '\0';
+  }
+  return n;
+}
+
+size_t OnBodyData(char* data, size_t size, size_t count, void* user) {
+  Exchange& x = *static_cast<Exchange*>(user);
+  size_t n = size * count;
+  if (x.redirect || x.status < 200) return n;
+  if (!x.sink->OnBody(data, n)) {
+    x.sinkStopped = true;
+    return 0;
+  }
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  Exchange& x = *static_cast<Exchange*>(user);
+  if (x.sink->ShouldAbort()) {
+    x.aborted = true;
+    return 1;
+  }
+  return 0;
+}
+
+HttpFailure Classify(CURLcode rc, const Exchange& x, CURL* h, bool post) {
+  if (x.aborted || x.sinkStopped || rc == CURLE_ABORTED_BY_CALLBACK) return HttpFailure::Aborted;
+  switch (rc) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpFailure::BadUrl;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+      return HttpFailure::Connect;
+    case CURLE_OPERATION_TIMEDOUT: {
+      curl_off_t connected = 0;
+      curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
+      if (connected == 0) return HttpFailure::Connect;
+      return x.status != 0 ? HttpFailure::Receive : HttpFailure::Send;
+    }
+    case CURLE_SEND_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_SEND_FAIL_REWIND:
+      if (x.status != 0) return HttpFailure::Receive;
+      return post ? HttpFailure::Write : HttpFailure::Send;
+    default:
+      return x.status != 0 ? HttpFailure::Receive : HttpFailure::Send;
+  }
+}
+
+// Runs the transfer on the session's multi handle, so that the caller's abort test is made at
+// least every 100 ms even while the server sends nothing.
+CURLcode Run(CURLM* multi, CURL* h, Exchange& x) {
+  if (curl_multi_add_handle(multi, h) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode rc = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+    bool done = false;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
+        rc = msg->data.result;
+        done = true;
+      }
+    }
+    if (done) break;
+    if (x.aborted || x.sink->ShouldAbort()) {
+      x.aborted = true;
+      rc = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+  }
+  curl_multi_remove_handle(multi, h);
+  return rc;
+}
+
+}  // namespace
+
+void HttpTransportInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool HttpIsNetworkAvailable() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+    if (!a->ifa_addr) continue;
+    int family = a->ifa_addr->sa_family;
+    if (family != AF_INET && family != AF_INET6) continue;
+    unsigned flags = a->ifa_flags;
+    found = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+CHttpSession::CHttpSession(std::shared_ptr<CHttpCookieJar> cookies, std::string userAgent)
+    : cookies_(std::move(cookies)), userAgent_(std::move(userAgent)) {
+  HttpTransportInit();
+  if (!cookies_) cookies_ = std::make_shared<CHttpCookieJar>();
+  handle_ = curl_easy_init();
+  multi_ = curl_multi_init();
+}
+
+CHttpSession::~CHttpSession() {
+  if (handle_) curl_easy_cleanup(Handle(handle_));
+  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+HttpTransferResult CHttpSession::Perform(const HttpTransfer& transfer, IHttpTransferSink& sink) {
+  HttpTransferResult result;
+  CURL* h = Handle(handle_);
+  if (!h || !multi_) {
+    result.failure = HttpFailure::Connect;
+    return result;
+  }
+  std::string url = transfer.url;
+  bool post = transfer.post;
+
+  for (int hop = 0;; ++hop) {
+    std::string scheme, host;
+    if (!SplitUrl(url, scheme, host) || (scheme != "http" && scheme != "https")) {
+      result.failure = hop == 0 ? HttpFailure::BadUrl : HttpFailure::Redirect;
+      return result;
+    }
+    bool https = scheme == "https";
+
+    Exchange x;
+    x.cookies = cookies_.get();
+    x.sink = &sink;
+    x.host = host;
+    x.keepHeaders = transfer.keepHeaders;
+
+    curl_slist* headers = nullptr;
+    std::string cookie = cookies_->HeaderFor(host, https, static_cast<int64_t>(std::time(nullptr)));
+    if (!cookie.empty()) headers = curl_slist_append(headers, ("Cookie: " + cookie).c_str());
+    if (post) {
+      // The body goes as it is, with no form encoding claimed and no wait for "100 Continue".
+      headers = curl_slist_append(headers, "Content-Type:");
+      headers = curl_slist_append(headers, "Expect:");
+    }
+
+    curl_easy_reset(h);
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile_.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile_.c_str());
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 0x40000L);
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &x);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBodyData);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &x);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &x);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    if (post) {
+      curl_easy_setopt(h, CURLOPT_POST, 1L);
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, transfer.postLength ? transfer.postData : "");
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.postLength));
+    } else {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
+
+    CURLcode rc = Run(static_cast<CURLM*>(multi_), h, x);
+    curl_slist_free_all(headers);
+
+    result.code = rc;
+    result.status = x.status;
+    result.headers = std::move(x.headers);
+    if (rc != CURLE_OK) {
+      result.failure = Classify(rc, x, h, post);
+      return result;
+    }
+    if (!x.redirect) return result;
+
+    char* next = nullptr;
+    curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
+    std::string nextScheme, nextHost;
+    if (hop >= kMaxRedirects || !next || !SplitUrl(next, nextScheme, nextHost) ||
+        (nextScheme != "https" && (https || nextScheme != "http"))) {
+      result.failure = HttpFailure::Redirect;
+      return result;
+    }
+    // As browsers do: a POST answered by 301, 302 or 303 goes on as a GET.
+    if (x.status == 303 || (post && (x.status == 301 || x.status == 302))) post = false;
+    url = next;
+  }
+}
