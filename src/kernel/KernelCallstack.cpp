@@ -199,9 +199,14 @@ void KernelLogCallstackFrames(void* const* frames, int count, bool firstIsExact,
 }
 
 __attribute__((noinline)) void LogCurrentCallstack(CKernelDebuggerReporter* reporter) {
-  void* frames[kMaxFrames + 1];
-  int count = backtrace(frames, kMaxFrames + 1);
-  // Frame 0 is this function itself.
-  KernelLogCallstackFrames(frames + 1, count > 0 ? count - 1 : 0, false, reporter);
+  void* frames[kMaxFrames + 4];
+  int count = backtrace(frames, kMaxFrames + 4);
+  // The walk starts in the caller: skip this function (and whatever wraps backtrace, as the
+  // sanitizers do) up to the return address into the caller.
+  void* caller = __builtin_return_address(0);
+  int first = 0;
+  while (first < count && frames[first] != caller) ++first;
+  if (first == count) first = count > 0 ? 1 : 0;
+  KernelLogCallstackFrames(frames + first, count - first, false, reporter);
   __asm__ volatile("" ::: "memory");  // keeps this frame from becoming a tail call
 }

@@ -33,7 +33,7 @@ constexpr int kMaxFrames = 64;
 // A fault this close to the stack pointer is the stack running out.
 constexpr uintptr_t kStackOverflowReach = 64 * 1024;
 
-alignas(16) char gReserveStack[512 * 1024];
+[[maybe_unused]] alignas(16) char gReserveStack[512 * 1024];
 std::atomic<bool> gInstalled{false};
 std::atomic<bool> gHandling{false};
 
@@ -66,7 +66,7 @@ uint32_t ExceptionCode(int sig, const siginfo_t* info, const ucontext_t* context
   }
 }
 
-void OnCrash(int sig, siginfo_t* info, void* raw) {
+[[maybe_unused]] void OnCrash(int sig, siginfo_t* info, void* raw) {
   // A second thread that faults meanwhile waits: the first one ends the process.
   if (gHandling.exchange(true)) {
     for (;;) pause();
