@@ -115,6 +115,13 @@ TEST(HttpUrlTest, ServerUrlKeepsSchemeAndPortAndRefusesUnsafeParts) {
 
 class HttpSessionTest : public ::testing::Test {
  protected:
+  HttpTransferResult Fetch(const std::string& url, CCollectSink& sink, bool keepHeaders = false) {
+    HttpTransfer t;
+    t.url = url;
+    t.keepHeaders = keepHeaders;
+    return session_.Perform(t, sink);
+  }
+
   std::shared_ptr<CHttpCookieJar> jar_ = std::make_shared<CHttpCookieJar>();
   CHttpSession session_{jar_, "QuarvMPOpen"};
 };
@@ -139,10 +146,7 @@ TEST_F(HttpSessionTest, GetAndPostCarryStatusBodyAndHeaders) {
   server.Start();
 
   CCollectSink ok;
-  HttpTransfer get;
-  get.url = server.Url("/hello");
-  get.keepHeaders = true;
-  HttpTransferResult r = session_.Perform(get, ok);
+  HttpTransferResult r = Fetch(server.Url("/hello"), ok, true);
   EXPECT_TRUE(r.Ok());
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(ok.body, "hello");
@@ -153,9 +157,7 @@ TEST_F(HttpSessionTest, GetAndPostCarryStatusBodyAndHeaders) {
   EXPECT_EQ(r.headers.substr(r.headers.size() - 2), std::string("\0\0", 2));
 
   CCollectSink missing;
-  get.url = server.Url("/missing");
-  get.keepHeaders = false;
-  r = session_.Perform(get, missing);
+  r = Fetch(server.Url("/missing"), missing);
   EXPECT_TRUE(r.Ok());
   EXPECT_EQ(r.status, 404);
   EXPECT_EQ(missing.body, "not here");
@@ -189,9 +191,7 @@ TEST_F(HttpSessionTest, FailuresAreClassified) {
   };
   for (const auto& c : cases) {
     CCollectSink sink;
-    HttpTransfer t;
-    t.url = c.url;
-    HttpTransferResult r = session_.Perform(t, sink);
+    HttpTransferResult r = Fetch(c.url, sink);
     EXPECT_EQ(r.failure, c.failure) << c.url;
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(sink.body.empty());
@@ -213,9 +213,7 @@ TEST_F(HttpSessionTest, AbortStopsAStalledTransfer) {
     CLocalHttpServer::WaitFor(reached);
     sink.abort = true;
   });
-  HttpTransfer t;
-  t.url = server.Url("/stall");
-  HttpTransferResult r = session_.Perform(t, sink);
+  HttpTransferResult r = Fetch(server.Url("/stall"), sink);
   stopper.join();
   server.Release();
   EXPECT_EQ(r.failure, HttpFailure::Aborted);
@@ -242,9 +240,7 @@ TEST_F(HttpSessionTest, RedirectsKeepCookiesOnTheirHostAndPostBecomesGet) {
   server.Start();
 
   CCollectSink sink;
-  HttpTransfer t;
-  t.url = server.Url("/login");
-  HttpTransferResult r = session_.Perform(t, sink);
+  HttpTransferResult r = Fetch(server.Url("/login"), sink);
   EXPECT_TRUE(r.Ok());
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(sink.body, "there");  // the redirect's own body is not part of the reply
@@ -290,30 +286,26 @@ TEST_F(HttpSessionTest, HttpsChecksCertificatesAndNeverFallsBackToHttp) {
 
   // Without the test's certificate authority the server is not trusted.
   CCollectSink untrusted;
-  HttpTransfer t;
-  t.url = secure.Url("/hello");
-  HttpTransferResult r = session_.Perform(t, untrusted);
+  HttpTransferResult r = Fetch(secure.Url("/hello"), untrusted);
   EXPECT_FALSE(r.Ok());
   EXPECT_EQ(r.failure, HttpFailure::Send);
   EXPECT_TRUE(untrusted.body.empty());
 
   session_.SetCertificateAuthorities(caFile);
   CCollectSink trusted;
-  r = session_.Perform(t, trusted);
+  r = Fetch(secure.Url("/hello"), trusted);
   EXPECT_TRUE(r.Ok());
   EXPECT_EQ(trusted.body, "secure");
 
   CCollectSink down;
-  t.url = secure.Url("/down");
-  r = session_.Perform(t, down);
+  r = Fetch(secure.Url("/down"), down);
   EXPECT_EQ(r.failure, HttpFailure::Redirect);
   EXPECT_EQ(r.status, 302);
   EXPECT_FALSE(plainReached.load());
   EXPECT_TRUE(down.body.empty());
 
   CCollectSink up;
-  t.url = secure.Url("/up");
-  r = session_.Perform(t, up);
+  r = Fetch(secure.Url("/up"), up);
   EXPECT_TRUE(r.Ok());
   EXPECT_EQ(up.body, "secure");
 }

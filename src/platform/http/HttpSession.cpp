@@ -1,5 +1,7 @@
 #include "platform/http/HttpSession.h"
 
+#include "platform/http/HttpUrl.h"
+
 #include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -12,17 +14,6 @@
 namespace {
 
 CURL* Handle(void* h) { return static_cast<CURL*>(h); }
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i) {
-    if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) !=
-                             std::tolower(static_cast<unsigned char>(prefix[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string HeaderValue(const std::string& line, size_t nameLength) {
   size_t b = nameLength;
@@ -78,7 +69,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
   std::string line(data, n);
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
 
-  if (StartsWithNoCase(line, "HTTP/")) {
+  if (HttpStartsWithNoCase(line, "HTTP/")) {
     // A new reply (after an interim 1xx one): start over.
     x.status = 0;
     x.headers.clear();
@@ -98,11 +89,11 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
       x.redirect = IsRedirectStatus(x.status) && x.haveLocation;
       if (!x.redirect) x.sink->OnResponse(x.contentLength);
     }
-  } else if (StartsWithNoCase(line, "Set-Cookie:")) {
+  } else if (HttpStartsWithNoCase(line, "Set-Cookie:")) {
     x.cookies->Store(x.host, HeaderValue(line, 11), static_cast<int64_t>(std::time(nullptr)));
-  } else if (StartsWithNoCase(line, "Location:")) {
+  } else if (HttpStartsWithNoCase(line, "Location:")) {
     x.haveLocation = true;
-  } else if (StartsWithNoCase(line, "Content-Length:")) {
+  } else if (HttpStartsWithNoCase(line, "Content-Length:")) {
     std::string v = HeaderValue(line, 15);
     uint64_t length = 0;
     bool valid = !v.empty();

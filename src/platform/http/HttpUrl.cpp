@@ -4,19 +4,21 @@
 
 namespace {
 
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i) {
-    if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
 bool HostChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
 }
 
 }  // namespace
+
+bool HttpStartsWithNoCase(const std::string& text, const char* prefix) {
+  for (size_t i = 0; prefix[i]; ++i) {
+    if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) !=
+                                std::tolower(static_cast<unsigned char>(prefix[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string HttpUrlForLog(const std::string& url) {
   std::string out = url.substr(0, url.find_first_of("?#"));
@@ -31,10 +33,10 @@ std::string HttpUrlForLog(const std::string& url) {
 bool HttpServerUrl(const std::string& server, const std::string& path, std::string& url) {
   std::string scheme = "http";
   std::string rest = server;
-  if (StartsWithNoCase(server, "https://")) {
+  if (HttpStartsWithNoCase(server, "https://")) {
     scheme = "https";
     rest = server.substr(8);
-  } else if (StartsWithNoCase(server, "http://")) {
+  } else if (HttpStartsWithNoCase(server, "http://")) {
     rest = server.substr(7);
   } else if (server.find("://") != std::string::npos) {
     return false;

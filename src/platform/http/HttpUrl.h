@@ -11,3 +11,6 @@ std::string HttpUrlForLog(const std::string& url);
 // given). False when the server or the path cannot make a safe URL (other schemes, a host
 // with characters that are not part of a host name, blanks or control characters in the path).
 bool HttpServerUrl(const std::string& server, const std::string& path, std::string& url);
+
+// Whether `text` begins with `prefix`, letters compared without regard to case.
+bool HttpStartsWithNoCase(const std::string& text, const char* prefix);
