@@ -35,7 +35,7 @@ constexpr uintptr_t kStackOverflowReach = 64 * 1024;
 
 [[maybe_unused]] alignas(16) char gReserveStack[512 * 1024];
 std::atomic<bool> gInstalled{false};
-std::atomic<bool> gHandling{false};
+std::atomic<pid_t> gHandlingThread{0};
 
 uint32_t ExceptionCode(int sig, const siginfo_t* info, const ucontext_t* context) {
   switch (sig) {
@@ -67,8 +67,16 @@ uint32_t ExceptionCode(int sig, const siginfo_t* info, const ucontext_t* context
 }
 
 [[maybe_unused]] void OnCrash(int sig, siginfo_t* info, void* raw) {
-  // A second thread that faults meanwhile waits: the first one ends the process.
-  if (gHandling.exchange(true)) {
+  // A second thread that faults meanwhile waits: the first one ends the process. A fault of
+  // the handler itself ends the process at once.
+  pid_t self = gettid();
+  pid_t idle = 0;
+  if (!gHandlingThread.compare_exchange_strong(idle, self)) {
+    if (idle == self) {
+      signal(sig, SIG_DFL);
+      raise(sig);
+      return;
+    }
     for (;;) pause();
   }
   const auto* context = static_cast<const ucontext_t*>(raw);

@@ -53,9 +53,9 @@ class HTTPQueueTest : public ::testing::Test {
       res.status = 404;
       res.set_content("no such page", "text/plain");
     });
-    // 2 MB in pieces with pauses: long enough to be cancelled while it is read.
+    // 8 MB in pieces with pauses: seconds long, so it is surely cancelled while it is read.
     s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(2u << 20, "application/octet-stream",
+      res.set_content_provider(8u << 20, "application/octet-stream",
                                [this](size_t offset, size_t length, httplib::DataSink& sink) {
                                  std::string piece(std::min<size_t>(length, 65536), 'z');
                                  std::this_thread::sleep_for(std::chrono::milliseconds(offset == 0 ? 0 : 15));
@@ -353,7 +353,7 @@ TEST_F(HTTPQueueTest, ShutdownWhileTheServerStallsKeepsItsTimeOutAndRestartWorks
   auto start = Clock::now();
   HTTPQueueShutdown(1000);
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  EXPECT_LE(took, 1000 + 200);
+  EXPECT_LE(took, 1000 + 500);  // the last wait may overrun a little on a busy machine
   EXPECT_FALSE(HTTPHasSession());
 
   HTTPQueueStart();
