@@ -7,8 +7,7 @@ uint32_t gRandomSeed = 0;
 }  // namespace
 
 int32_t RandomNumber() {
-  gRandomSeed = gRandomSeed * 214013u + 2531011u;
-  return static_cast<int32_t>((gRandomSeed >> 16) & 0x7FFFu);
+  return static_cast<int32_t>(RandomStep(gRandomSeed));
 }
 
 uint32_t RandomSeed() { return gRandomSeed; }
