@@ -1,5 +1,6 @@
 #include "world/BattleMap.h"
 
+#include "data/Tweak.h"
 #include "kernel/KernelFastMath.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -547,8 +548,7 @@ void CBattleMap::StoreUnitPlacements(const CSide* sides) {
   }
 }
 
-// The HeightStep setting (default 10); read here once the settings store is in.
-float MapHeightStep() { return 10.0f; }
+float MapHeightStep() { return static_cast<float>(gTweak[TWEAK_HEIGHT_STEP]); }
 
 void CBattleMap::BuildObjectTransform(MapObject& object) {
   // A turn about the vertical axis, scaled; the position row stays.

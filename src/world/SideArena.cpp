@@ -3,6 +3,8 @@
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
+#include "data/Tweak.h"
+#include "data/UserFile.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelHash.h"
 #include "kernel/KernelRandom.h"
@@ -23,6 +25,7 @@ CSideArena::CSideArena(const char* campaignFolder) {
   std::memset(mSquadTypeNames, 0, sizeof(mSquadTypeNames));
   std::memset(mAttribNames, 0, sizeof(mAttribNames));
   std::memset(mArrayNames, 0, sizeof(mArrayNames));
+  if (gTweak[TWEAK_AUTO_DOCS] != 0) WriteSquadDocs();
   ClearTemplates();
   for (std::uint32_t t = 0; t < gTerrain.squadTypeCount && t < MAX_SQUAD_TYPES; ++t)
     std::memcpy(mSquadTypeNames[t], gTerrain.squadTypes[t], ATTRIB_NAME_SIZE);
@@ -34,6 +37,17 @@ CSideArena::CSideArena(const char* campaignFolder) {
 CSideArena::~CSideArena() {
   Free();
   if (gSideArena == this) gSideArena = nullptr;
+}
+
+void CSideArena::WriteSquadDocs() {
+  char path[KERNEL_MAX_PATH];
+  if (!UserFilePath("AUTODOCS/SQUADDEFS.TXT", path)) return;
+  CUserFileWriter writer(path);
+  if (!writer.File()) return;
+  std::fputs("// AUTODOC generated file\n//\n// Note that a * means that a tag can be used more than once\n\n", writer.File());
+  for (std::int32_t a = 0; a < esaNumberOfSquadAttributes; ++a)
+    std::fprintf(writer.File(), "//%s\n%s\n\n", GetSquadAttribDoc(a), GetSquadAttribName(a));
+  writer.Commit();
 }
 
 void CSideArena::Free() {

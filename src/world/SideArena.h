@@ -114,6 +114,8 @@ class CSideArena {
   std::string mCampaignFolder;
 
  private:
+  // "AUTODOCS/SQUADDEFS.TXT" in the user folder: the columns every squad file knows.
+  static void WriteSquadDocs();
   void ReadSides(const char* campaignFolder);
   void ReadSquadFiles(const char* campaignFolder);
   void ClearTemplates();

@@ -156,10 +156,11 @@ TEST_F(BattleMapTest, HeightsAreSampledAndAdjusted) {
   map.AdjustTileHeight(10, 10, -9, true);
   EXPECT_EQ(map.GetCorner(false, 10, 10), -3 * 256);
 
-  // Objects follow the ground.
+  // Objects follow the ground, a level being HeightStep world units.
+  worldtest::ScopedTweak step(TWEAK_HEIGHT_STEP, 7);
   MapObject* object = map.AddObject(10.5f, 10.5f, tree);
   map.AdjustTileHeight(10, 10, 2, true);
-  EXPECT_FLOAT_EQ(object->Height(), 2.0f * 10.0f);
+  EXPECT_FLOAT_EQ(object->Height(), 2.0f * 7.0f);
 }
 
 TEST_F(BattleMapTest, SamplersNeverReadPastTheGridAtItsEdge) {

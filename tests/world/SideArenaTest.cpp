@@ -2,11 +2,13 @@
 #include "WorldFixtures.h"
 
 #include "data/ParserFile.h"
+#include "data/UserFile.h"
 #include "world/SideArena.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -84,6 +86,34 @@ TEST_F(SideArenaTest, SfxColumnsCollectSamplesPerType) {
   std::int32_t sample = arena->GetRandomSquadSfx(0, 3);
   EXPECT_TRUE(sample == 12 || sample == 14 || sample == 15);
   EXPECT_EQ(arena->GetRandomSquadSfx(0, 5), -1);
+}
+
+TEST_F(SideArenaTest, AutoDocsWritesTheSquadColumnsIntoTheUserFolder) {
+  char path[KERNEL_MAX_PATH];
+  ASSERT_TRUE(UserFilePath("AUTODOCS/SQUADDEFS.TXT", path));
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  testsupport::WriteFileBytes(path, "an old file\n");
+  std::string squads = Header("") + Line("FOOT,Rifles,1,ALPHA,60", "");
+  {
+    ScopedTweak off(TWEAK_AUTO_DOCS, 0);
+    Load(squads);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "an old file\n");
+  }
+  ScopedTweak on(TWEAK_AUTO_DOCS, 1);
+  Load(squads);
+  std::string docs = testsupport::ReadFileBytes(path);
+  EXPECT_EQ(docs.rfind("// AUTODOC generated file\n//\n// Note that a * means that a tag can be used more than once\n\n"
+                       "//Squad Type as defined in the proxysquad file\nType\n\n",
+                       0),
+            0u);
+  EXPECT_NE(docs.find("\n\n//* the sound type followed by up to 3 samples which can be used for it\nSFX\n\n"),
+            std::string::npos);
+  EXPECT_EQ(docs.substr(docs.size() - 72), "//AP multiplier when moving on seasonal terrain (%)\nSeasonalMultiplier\n\n");
+  // Nothing but the file itself is left in the folder (the temporary file was renamed).
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    ++files;
+  EXPECT_EQ(files, 1u);
 }
 
 TEST_F(SideArenaTest, BadSquadFilesStopLoading) {

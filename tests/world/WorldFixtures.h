@@ -2,6 +2,7 @@
 // Shared set-up of the world tests: a terrain table parsed from text, a folder of data files
 // to run in, and the real data folder.
 #include "data/ParserFile.h"
+#include "data/Tweak.h"
 #include "support/TestPaths.h"
 #include "world/TerrainTypes.h"
 
@@ -33,6 +34,17 @@ class ScopedFolder {
 
  private:
   std::filesystem::path mOld;
+};
+
+// A setting changed for one test.
+class ScopedTweak {
+ public:
+  ScopedTweak(ETweakKey key, std::int32_t value) : mKey(key), mOld(gTweak[key]) { gTweak.Set(key, value); }
+  ~ScopedTweak() { gTweak.Set(mKey, mOld); }
+
+ private:
+  ETweakKey mKey;
+  std::int32_t mOld;
 };
 
 inline std::string RealDataFolder() { return testsupport::SourceDir() + "/data"; }
