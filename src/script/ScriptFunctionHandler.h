@@ -1,0 +1,43 @@
+#pragma once
+// How a script reaches anything that is not plain arithmetic: the built-ins of its system
+// handler, and its own FUNCTIONs (the compiled script is its own "local" handler). Names are
+// resolved to a call id once, when the script is compiled; at run time calls go by index.
+
+#include <cstdint>
+
+class CScriptInstance;
+
+// Set in a call id for the calling script's own FUNCTIONs (and GetGlobal / SetGlobal); a system
+// handler's indexes are therefore below this bit.
+inline constexpr int32_t SCRIPT_LOCAL_CALL = 0x800000;
+// Most arguments a call may pass, and most parameters a FUNCTION may declare.
+inline constexpr int SCRIPT_MAX_PARAMS = 12;
+
+class CScriptFunctionHandler {
+ public:
+  virtual ~CScriptFunctionHandler() = default;
+  // Runs function `index` with `count` argument values. `context` is the instance whose script
+  // made the call (null when compiled code calls in directly). A string argument arrives as a
+  // script-string handle (script/ScriptStrings.h), never as an address.
+  virtual int32_t CallFunction(int32_t index, const int32_t* values, int32_t count,
+                               CScriptInstance* context) = 0;
+  // The index of the named function, or -1 (the range outputs are then left untouched). On
+  // success, writes the range of argument counts the function accepts.
+  virtual int32_t FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) = 0;
+};
+
+// A named argument: compiled code calls a FUNCTION by name with a list of these, ended by an
+// entry whose name is empty; each value goes to the first parameter of the same name (compared
+// without regard to case), and a parameter no value names gets 0.
+struct TScriptNamedValue {
+  char name[32];  // up to 31 characters
+  int32_t value;
+};
+static_assert(sizeof(TScriptNamedValue) == 36);
+
+// One named global of a script instance; a list ended by an empty name can preset them.
+struct TScriptGlobal {
+  char name[64];  // up to 63 characters; empty = free slot
+  int32_t value;
+};
+static_assert(sizeof(TScriptGlobal) == 68);

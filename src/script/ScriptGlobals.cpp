@@ -1,0 +1,54 @@
+#include "script/ScriptGlobals.h"
+
+#include "kernel/KernelReport.h"
+
+#include <cstring>
+
+namespace {
+
+void CheckName(const char* name) {
+  if (std::strlen(name) > SCRIPT_GLOBAL_NAME_MAX) {
+    KernelFatalErrorF("Global name too long: %s (max is %d)", name, SCRIPT_GLOBAL_NAME_MAX);
+  }
+}
+
+}  // namespace
+
+CScriptGlobals::CScriptGlobals() : mSlots{} {}
+
+int CScriptGlobals::FindSlot(const char* name) const {
+  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) {
+    if (mSlots[i].name[0] && std::strcmp(mSlots[i].name, name) == 0) return i;
+  }
+  return -1;
+}
+
+int CScriptGlobals::TakeSlot(const char* name) {
+  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) {
+    if (!mSlots[i].name[0]) {
+      std::memcpy(mSlots[i].name, name, std::strlen(name) + 1);
+      mSlots[i].value = 0;
+      return i;
+    }
+  }
+  KernelFatalErrorF("Failed to find space for new Script Instance global %s", name);
+}
+
+bool CScriptGlobals::HasGlobal(const char* name) const {
+  CheckName(name);
+  return FindSlot(name) >= 0;
+}
+
+int32_t CScriptGlobals::GetGlobal(const char* name) {
+  CheckName(name);
+  int slot = FindSlot(name);
+  if (slot < 0) slot = TakeSlot(name);
+  return mSlots[slot].value;
+}
+
+void CScriptGlobals::SetGlobal(const char* name, int32_t value) {
+  CheckName(name);
+  int slot = FindSlot(name);
+  if (slot < 0) slot = TakeSlot(name);
+  mSlots[slot].value = value;
+}

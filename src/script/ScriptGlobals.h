@@ -1,0 +1,28 @@
+#pragma once
+// The 64 named globals of a script instance. Names are compared exactly (case matters) and
+// hold at most 63 characters; a slot is free while its name is empty.
+
+#include "script/ScriptFunctionHandler.h"
+
+#include <cstdint>
+
+inline constexpr int SCRIPT_GLOBAL_SLOTS = 64;
+inline constexpr int SCRIPT_GLOBAL_NAME_MAX = 63;
+
+class CScriptGlobals {
+ public:
+  CScriptGlobals();
+
+  bool HasGlobal(const char* name) const;
+  // Reading a global that does not exist creates it with 0.
+  int32_t GetGlobal(const char* name);
+  void SetGlobal(const char* name, int32_t value);
+
+  const TScriptGlobal& GetSlot(int index) const { return mSlots[index]; }
+
+ private:
+  int FindSlot(const char* name) const;
+  int TakeSlot(const char* name);
+
+  TScriptGlobal mSlots[SCRIPT_GLOBAL_SLOTS];
+};

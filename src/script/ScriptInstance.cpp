@@ -1,0 +1,39 @@
+#include "script/ScriptInstance.h"
+
+#include "kernel/KernelText.h"
+#include "script/CScript.h"
+#include "script/ScriptRunState.h"
+
+CScriptInstance::CScriptInstance(CCScript* script, uint32_t id) : mScript(script), mId(id) {}
+
+int32_t CScriptInstance::FindFunction(const char* name, int32_t& paramCount) const {
+  int32_t minParams = 0, maxParams = 0;
+  int32_t index = mScript->FindFunction(name, minParams, maxParams);
+  if (index >= 0) paramCount = maxParams;
+  return index;
+}
+
+int32_t CScriptInstance::CallFunction(int32_t index, const int32_t* values, int32_t count) {
+  ScriptSetRunningScript(mScript);
+  return mScript->CallWithContext(index, values, count, this);
+}
+
+int32_t CScriptInstance::CallFunctionNamed(const char* name, const TScriptNamedValue* values, bool* found) {
+  if (found) *found = false;
+  int32_t paramCount = 0;
+  int32_t index = FindFunction(name, paramCount);
+  // GetGlobal and SetGlobal have no parameter names to bind to.
+  if (index < 0 || index >= mScript->GetFunctionCount()) return 0;
+  if (found) *found = true;
+  const TScriptFunction& function = mScript->GetFunction(index);
+  int32_t args[SCRIPT_MAX_PARAMS] = {};
+  for (const TScriptNamedValue* v = values; v && v->name[0]; ++v) {
+    for (int32_t p = 0; p < function.paramCount; ++p) {
+      if (KernelStricmp(function.paramNames[p], v->name) == 0) {
+        args[p] = v->value;
+        break;
+      }
+    }
+  }
+  return CallFunction(index, args, function.paramCount);
+}

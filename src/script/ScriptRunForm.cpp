@@ -1,0 +1,163 @@
+// The run form of a compiled script: each expression record, statement and block translated
+// once, after the compile, into a node the interpreter runs directly (variables resolved to
+// indexes, literals to script-string handles, common shapes fused into one node).
+
+#include "script/CScript.h"
+
+#include "kernel/KernelReport.h"
+
+namespace {
+
+uint8_t ArithmeticRun(int32_t op) {
+  switch (op) {
+    case eScriptArgSub: return eRunSub;
+    case eScriptArgAdd: return eRunAdd;
+    case eScriptArgMod: return eRunMod;
+    case eScriptArgMul: return eRunMul;
+    case eScriptArgDiv: return eRunDiv;
+    case eScriptArgShiftLeft: return eRunShiftLeft;
+    case eScriptArgShiftRight: return eRunShiftRight;
+    case eScriptArgOr: return eRunOr;
+    case eScriptArgAnd: return eRunAnd;
+    default: return eRunBadOperator;
+  }
+}
+
+}  // namespace
+
+// The node of an operand word: a nested record is its own node; anything else gets a new leaf.
+int32_t CCScript::LeafNode(int32_t lhs) {
+  if (lhs != SCRIPT_EXPR_CONSTANT && lhs < 0) return lhs & SCRIPT_EXPR_INDEX;
+  TScriptNode node{};
+  if (lhs & SCRIPT_EXPR_CALL) {
+    node.run = eRunCall;
+    node.a = lhs & SCRIPT_EXPR_INDEX;
+  } else {
+    node.run = eRunVariable;
+    node.a = lhs;
+  }
+  return static_cast<int32_t>(mNodes.add(node));
+}
+
+void CCScript::BuildNode(int32_t index) {
+  const TScriptExpression& e = mHelper.Expressions()[static_cast<uint32_t>(index)];
+  TScriptNode node{};
+  if (e.arg == eScriptArgNone) {
+    if (e.lhs == SCRIPT_EXPR_CONSTANT) {
+      node = {eRunConstant, e.rhs, 0};
+    } else if (e.lhs < 0) {
+      node = mNodes[static_cast<uint32_t>(e.lhs & SCRIPT_EXPR_INDEX)];  // brackets alone change nothing
+    } else if (e.lhs & SCRIPT_EXPR_CALL) {
+      node = {eRunCall, e.lhs & SCRIPT_EXPR_INDEX, 0};
+    } else if (e.lhs == SCRIPT_EXPR_LITERAL) {
+      node = {eRunString, static_cast<int32_t>(mHelper.Literals().Handle(e.rhs)), 0};
+    } else {
+      node = {eRunVariable, e.lhs, 0};
+    }
+  } else if (e.arg >= eScriptArgEqual && e.arg <= eScriptArgLessEqual) {
+    node = {static_cast<uint8_t>(eRunEqual + (e.arg - eScriptArgEqual)), LeafNode(e.lhs), e.rhs};
+  } else if (e.arg >= eScriptArgAssign && e.arg <= eScriptArgDivAssign) {
+    if (e.lhs < 0) {
+      node = {eRunExpressionLhs, 0, 0};
+    } else if (e.lhs & (SCRIPT_EXPR_CALL | SCRIPT_EXPR_LITERAL)) {
+      node = {eRunBadAssign, e.lhs, e.arg};
+    } else {
+      const TScriptNode* right = e.arg == eScriptArgIncrement || e.arg == eScriptArgDecrement
+                                     ? nullptr
+                                     : &mNodes[static_cast<uint32_t>(e.rhs)];
+      bool constant = right && right->run == eRunConstant;
+      switch (e.arg) {
+        case eScriptArgAssign:
+          node = constant ? TScriptNode{eRunAssignConstant, e.lhs, right->a} : TScriptNode{eRunAssign, e.lhs, e.rhs};
+          break;
+        case eScriptArgDecrement: node = {eRunDecrement, e.lhs, 0}; break;
+        case eScriptArgIncrement: node = {eRunIncrement, e.lhs, 0}; break;
+        case eScriptArgAddAssign:
+          node = constant ? TScriptNode{eRunAddAssignConstant, e.lhs, right->a}
+                          : TScriptNode{eRunAddAssign, e.lhs, e.rhs};
+          break;
+        case eScriptArgSubAssign:
+          // x -= c is x += -c in wrapping arithmetic.
+          node = constant ? TScriptNode{eRunAddAssignConstant, e.lhs,
+                                        static_cast<int32_t>(0u - static_cast<uint32_t>(right->a))}
+                          : TScriptNode{eRunSubAssign, e.lhs, e.rhs};
+          break;
+        case eScriptArgMulAssign: node = {eRunMulAssign, e.lhs, e.rhs}; break;
+        default: node = {eRunDivAssign, e.lhs, e.rhs}; break;
+      }
+    }
+  } else {
+    uint8_t run = ArithmeticRun(e.arg);
+    if (run == eRunBadOperator) {
+      node = {eRunBadOperator, e.arg, 0};
+    } else {
+      int32_t left = LeafNode(e.lhs);
+      const TScriptNode& l = mNodes[static_cast<uint32_t>(left)];
+      const TScriptNode& r = mNodes[static_cast<uint32_t>(e.rhs)];
+      node = {run, left, e.rhs};
+      if ((run == eRunAdd || run == eRunSub) && l.run == eRunVariable) {
+        if (r.run == eRunConstant) {
+          node = {static_cast<uint8_t>(run == eRunAdd ? eRunVariableAddConstant : eRunVariableSubConstant), l.a, r.a};
+        } else if (r.run == eRunVariable) {
+          node = {static_cast<uint8_t>(run == eRunAdd ? eRunVariableAddVariable : eRunVariableSubVariable), l.a, r.a};
+        }
+      }
+    }
+  }
+  mNodes[static_cast<uint32_t>(index)] = node;
+}
+
+void CCScript::BuildBlock(TScriptBlock& block) {
+  for (TScriptStatement& s : block.statements) {
+    uint32_t code = static_cast<uint32_t>(s.code);
+    if (code & SCRIPT_STATEMENT_BLOCK) {
+      s.run = eRunBlock;
+      s.a = static_cast<int32_t>(code & ~SCRIPT_STATEMENT_BLOCK);
+    } else if (code & SCRIPT_STATEMENT_RETURN) {
+      s.run = eRunReturn;
+      s.a = static_cast<int32_t>(code - SCRIPT_STATEMENT_RETURN);
+    } else if (code == SCRIPT_STATEMENT_BREAK) {
+      s.run = eRunBreak;
+    } else {
+      const TScriptNode& node = mNodes[code];
+      s.run = node.run;
+      s.a = node.a;
+      s.b = node.b;
+    }
+  }
+
+  uint32_t condition = block.condition;
+  if (condition == SCRIPT_BLOCK_NONE) {
+    block.run = eBlockOnce;
+    return;
+  }
+  if (condition < SCRIPT_BLOCK_FOR) {
+    block.run = eBlockIf;
+    return;
+  }
+  block.run = eBlockFor;
+  // A loop that counts a variable up or down against a bound tests and steps it inline.
+  const TScriptFor& f = mFors[condition - SCRIPT_BLOCK_FOR];
+  const TScriptCondition& c = mConditions[static_cast<uint32_t>(f.test)];
+  if (c.join != SCRIPT_JOIN_NONE || c.test >= SCRIPT_CONDITION_SUB) return;
+  const TScriptNode& test = mNodes[c.test];
+  const TScriptNode& step = mNodes[static_cast<uint32_t>(f.increment)];
+  if (test.run < eRunEqual || test.run > eRunLessEqual) return;
+  const TScriptNode& left = mNodes[static_cast<uint32_t>(test.a)];
+  if (left.run != eRunVariable || step.a != left.a) return;
+  if (step.run != eRunIncrement && step.run != eRunDecrement) return;
+  block.run = eBlockCounted;
+  block.loopTest = test.run;
+  block.loopStep = step.run == eRunIncrement ? 1 : -1;
+  block.loopVariable = left.a;
+  block.loopBound = test.b;
+}
+
+void CCScript::BuildRunForm() {
+  const CKArray<TScriptExpression>& expressions = mHelper.Expressions();
+  mNodes.reset(expressions.mArrayCount + 1024);
+  for (uint32_t i = 0; i < expressions.mArrayCount; ++i) mNodes.addEmpty();
+  for (uint32_t i = 0; i < expressions.mArrayCount; ++i) BuildNode(static_cast<int32_t>(i));
+  for (TScriptBlock& block : mBlocks) BuildBlock(block);
+  mValues = mHelper.Variables().Values();
+}
