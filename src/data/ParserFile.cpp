@@ -1,6 +1,7 @@
 #include "data/ParserFile.h"
 
 #include "data/FileBytes.h"
+#include "data/ParserLine.h"
 
 #include "kernel/KernelHash.h"
 #include "kernel/KernelReport.h"
@@ -26,31 +27,8 @@ struct TTextLine {
   std::string Str() const { return std::string(text, length); }
 };
 
-// Reads one physical line: leading blanks and CRs skipped, "#" and "//" rules applied,
-// trailing blanks cut. Returns the start of the next physical line.
 const char* ReadPhysicalLine(const char* p, const char* end, TTextLine& line) {
-  while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
-  bool hashLine = false;
-  if (p < end && *p == '#') {
-    hashLine = true;
-    ++p;
-    while (p < end && IsBlank(*p)) ++p;
-  }
-  const char* start = p;
-  while (p < end) {
-    char c = *p;
-    if (c == '\n' || c == '\r' || c == '\0') break;
-    // On a "#" line "://" is not a comment, so a web address keeps its slashes.
-    if (c == '/' && p + 1 < end && p[1] == '/' && !(hashLine && p > start && p[-1] == ':')) break;
-    ++p;
-  }
-  const char* stop = p;
-  const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-  p = lf ? static_cast<const char*>(lf) + 1 : end;
-  while (stop > start && IsBlank(stop[-1])) --stop;
-  line.text = start;
-  line.length = static_cast<uint32_t>(stop - start);
-  return p;
+  return ParserReadPhysicalLine(p, end, line.text, line.length);
 }
 
 bool IsPlatformCode(const char* code) {

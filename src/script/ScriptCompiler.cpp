@@ -1,5 +1,7 @@
 #include "script/ScriptCompiler.h"
 
+#include "data/ParserLine.h"
+#include "data/Tweak.h"
 #include "kernel/KernelHash.h"
 #include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"
@@ -15,28 +17,16 @@ namespace {
 
 bool Is(const TScriptToken& token, char c) { return token.length == 1 && token.text[0] == c; }
 
-// Reads one physical line with the comment rules of the data files: leading blanks, tabs and
-// carriage returns skipped; a leading "#" dropped, after which "//" behind a ":" is not a
-// comment (so addresses survive); "//" to the end of the line dropped, also inside a string;
-// trailing blanks and tabs cut. Returns the start of the next line.
-const char* ReadPhysicalLine(const char* p, std::string& out) {
-  while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
-  bool hashLine = *p == '#';
-  if (hashLine) ++p;
-  const char* start = p;
-  while (*p && *p != '\n' && *p != '\r') {
-    if (p[0] == '/' && p[1] == '/' && !(hashLine && p > start && p[-1] == ':')) break;
-    ++p;
-  }
-  const char* end = p;
-  while (end > start && (end[-1] == ' ' || end[-1] == '\t')) --end;
-  out.assign(start, end);
-  while (*p && *p != '\n') ++p;
-  return *p ? p + 1 : p;
+// One line with the comment rules of the data files, as a string.
+const char* ReadLineText(const char* p, const char* end, std::string& out) {
+  const char* text = nullptr;
+  uint32_t length = 0;
+  const char* next = ParserReadPhysicalLine(p, end, text, length);
+  out.assign(text, length);
+  return next;
 }
 
-// Whether the setting that turns a few warnings into errors is on.
-bool DebugMode() { return false; }
+bool DebugMode() { return gTweak[TWEAK_DEBUG_MODE] != 0; }
 
 }  // namespace
 
@@ -50,7 +40,7 @@ bool CScriptCompiler::ReadLine(TLine& line) {
   while (*mPosition) {
     const char* start = mPosition;
     uint32_t number = mLineNumber;
-    mPosition = ReadPhysicalLine(start, line.text);
+    mPosition = ReadLineText(start, mEnd, line.text);
     if (mPosition > start && mPosition[-1] == '\n') ++mLineNumber;
     if (line.text.empty()) continue;
     line.start = start;
@@ -72,6 +62,7 @@ void CScriptCompiler::Compile(std::string text) {
   ReadFunctionHeaders();
 
   mPosition = source.c_str();
+  mEnd = mPosition + source.size();
   mLineNumber = 1;
   CompileBlock(0, -1, SCRIPT_BLOCK_NONE);
   mHelper.Variables().ClearHidden();
@@ -84,7 +75,7 @@ void CScriptCompiler::Preprocess(std::string& text) {
   std::size_t position = 0;
   while (position < text.size()) {
     const char* lineStart = text.c_str() + position;
-    const char* next = ReadPhysicalLine(lineStart, line);
+    const char* next = ReadLineText(lineStart, text.c_str() + text.size(), line);
     std::size_t nextPosition = static_cast<std::size_t>(next - text.c_str());
     const char* cursor = line.c_str();
     TScriptToken token;
@@ -196,6 +187,7 @@ void CScriptCompiler::CheckGlobalNames() {
 void CScriptCompiler::ReadFunctionHeaders() {
   mScript.mFunctions.reset(static_cast<uint32_t>(mFunctionLines));
   mPosition = mScript.mSource.c_str();
+  mEnd = mPosition + mScript.mSource.size();
   mLineNumber = 1;
   TLine line;
   while (ReadLine(line)) {

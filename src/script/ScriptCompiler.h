@@ -57,5 +57,6 @@ class CScriptCompiler {
   std::vector<std::string> mIncludes;
   // The compile position in the source, and the line number of the line it stands on.
   const char* mPosition = nullptr;
+  const char* mEnd = nullptr;
   uint32_t mLineNumber = 1;
 };

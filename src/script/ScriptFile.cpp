@@ -1,30 +1,42 @@
 #include "script/ScriptFile.h"
 
-#include "kernel/KernelFile.h"
+#include "data/CampaignAccess.h"
+#include "data/FileBytes.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
-void CleanSource(std::string& text) {
+// The text ends at its first NUL, as it always has for everything that reads it.
+void SetSource(const char* bytes, std::size_t size, std::string& text) {
+  const void* nul = std::memchr(bytes, 0, size);
+  text.assign(bytes, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : size);
   for (char& c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) c = ' ';
   }
 }
 
-bool ReadOne(const char* path, CCampaignAccess* /*archive*/, std::string& text) {
+bool ReadOne(const char* path, CCampaignAccess* archive, std::string& text) {
+  if (archive) {
+    std::unique_ptr<char[]> data;
+    uint32_t size = 0;
+    archive->LoadFileData(path, &data, &size, 0);
+    if (data) {
+      SetSource(data.get(), size, text);
+      return true;
+    }
+  }
   return ReadScriptFileFromDisk(path, text);
 }
 
 }  // namespace
 
 bool ReadScriptFileFromDisk(const char* path, std::string& text) {
-  CKernelFile file;
-  if (!file.Open(path)) return false;
-  std::string bytes(file.GetSize(), '\0');
-  bytes.resize(file.Read(bytes.data(), static_cast<uint32_t>(bytes.size())));
-  // A NUL would end the text early for everything that reads it.
-  bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-  CleanSource(bytes);
-  text = std::move(bytes);
+  std::vector<char> bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  SetSource(bytes.data(), bytes.size(), text);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 #include "support/Fatal.h"
 
+#include "data/Tweak.h"
 #include "script/ScriptError.h"
 
 #include <gtest/gtest.h>
@@ -194,10 +195,14 @@ TEST(ScriptCompileErrorTest, ReportIsCut) {
   EXPECT_EQ(report.size() - context - 10, 255u);
 }
 
-TEST(ScriptCompileErrorTest, ExtraTokensAfterALocalOnlyWarn) {
+TEST(ScriptCompileErrorTest, ExtraTokensAfterALocalWarnOutsideDebugMode) {
   // INT x = 5 declares x, leaves it 0 and goes on.
-  scripttest::CRun run("FUNCTION F()\n{\n  INT x = 5\n  RETURN x\n}\n");
+  const std::string text = "FUNCTION F()\n{\n  INT x = 5\n  RETURN x\n}\n";
+  scripttest::CRun run(text);
   EXPECT_EQ(run("F"), 0);
+  gTweak.Set(TWEAK_DEBUG_MODE, 1);
+  EXPECT_EQ(CompileError(text), "Unexpected tokens after a variable definition:\nINT x = 5 (File: TEST.BSF)");
+  gTweak.Set(TWEAK_DEBUG_MODE, 0);
 }
 
 }  // namespace
