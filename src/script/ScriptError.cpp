@@ -5,9 +5,11 @@
 #include "script/CScript.h"
 #include "script/ScriptRunState.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -23,34 +25,36 @@ int gLoadDepth = 0;
     if (CCScript* running = ScriptGetRunningScript()) path = running->GetPath();
     context = ScriptCurrentLineText();
   }
-  std::snprintf(gReport, cut + 1, "Script Error in %s:\n%s", path, message);
-  std::size_t len = std::strlen(gReport);
-  std::snprintf(gReport + len, sizeof gReport - len, "\nContext:\n%.*s",
-                static_cast<int>(SCRIPT_ERROR_CONTEXT_MAX), context);
+  std::string report = std::string("Script Error in ") + path + ":\n" + message;
+  report.resize(std::min(report.size(), cut));
+  report += "\nContext:\n";
+  report.append(context, strnlen(context, SCRIPT_ERROR_CONTEXT_MAX));
+  std::memcpy(gReport, report.c_str(), report.size() + 1);
 
   bool yes = KernelMessageBoxA(gReport, "Error", KERNEL_MB_YESNO);
   if (yes && gScriptCompiling > 0 && gLoadDepth > 0) throw CScriptRecompileRequest{};
   KernelFatalError(gReport, __FILE__, __LINE__);
 }
 
+[[noreturn]] void ShowV(std::size_t cut, const char* format, va_list args) {
+  char message[SCRIPT_ERROR_CUT + 1];
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  Show(cut, message);
+}
+
 }  // namespace
 
 void ReportScriptCompileError(const char* format, ...) {
-  char message[SCRIPT_ERROR_CUT + 1];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
-  va_end(args);
-  Show(SCRIPT_ERROR_COMPILE_CUT, message);
+  ShowV(SCRIPT_ERROR_COMPILE_CUT, format, args);
 }
 
 void ReportScriptError(const char* format, ...) {
-  char message[SCRIPT_ERROR_CUT + 1];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
-  va_end(args);
-  Show(SCRIPT_ERROR_CUT, message);
+  ShowV(SCRIPT_ERROR_CUT, format, args);
 }
 
 void ScriptSetCurrentPath(const char* path) {

@@ -174,40 +174,35 @@ int32_t CScriptHelper::ParseExpression(const char*& cursor, const char* text) {
   return AddExpression({static_cast<int32_t>(0x80000000u | static_cast<uint32_t>(left)), op, right});
 }
 
+int32_t CScriptHelper::ParseLeftSide(const char*& cursor, const char* text, TScriptToken& name) {
+  if (!ScriptNextToken(cursor, name)) ReportScriptError("Missing LHS variable in %s", text);
+  int32_t minParams = 0, maxParams = 0;
+  int32_t id = FindFunction(name.text, minParams, maxParams);
+  if (id >= 0) return MakeFunctionCall(cursor, name.text, id, minParams, maxParams, text);
+  if (!ScriptIsIdentifier(name.text)) ReportScriptError("Missing LHS variable in %s", text);
+  return -1;
+}
+
 TScriptExpression CScriptHelper::ParseAssignment(const char* line) {
   const char* cursor = line;
   TScriptToken token;
-  if (!ScriptNextToken(cursor, token)) ReportScriptError("Missing LHS variable in %s", line);
-  int32_t minParams = 0, maxParams = 0;
-  int32_t id = FindFunction(token.text, minParams, maxParams);
-  if (id < 0) {
-    if (!ScriptIsIdentifier(token.text)) ReportScriptError("Missing LHS variable in %s", line);
-    int32_t variable = VisibleVariable(token.text);
-    TScriptToken op;
-    int32_t code = ScriptNextToken(cursor, op) ? ScriptOperatorCode(op.text) : eScriptArgNone;
-    if (code < eScriptArgAssign || code > eScriptArgDivAssign) {
-      ReportScriptError("Invalid operator in assignment %s", line);
-    }
-    if (code == eScriptArgIncrement || code == eScriptArgDecrement) return {variable, code, 0};
-    return {variable, code, ParseExpression(cursor, line)};
+  int32_t call = ParseLeftSide(cursor, line, token);
+  if (call >= 0) {
+    if (ScriptNextToken(cursor, token)) ReportScriptError("Unexpected chars after function call...:\n%s", line);
+    return {call, eScriptArgNone, 0};
   }
-  int32_t call = MakeFunctionCall(cursor, token.text, id, minParams, maxParams, line);
-  if (ScriptNextToken(cursor, token)) ReportScriptError("Unexpected chars after function call...:\n%s", line);
-  return {call, eScriptArgNone, 0};
+  int32_t variable = VisibleVariable(token.text);
+  TScriptToken op;
+  int32_t code = ScriptNextToken(cursor, op) ? ScriptOperatorCode(op.text) : eScriptArgNone;
+  if (code < eScriptArgAssign || code > eScriptArgDivAssign) ReportScriptError("Invalid operator in assignment %s", line);
+  if (code == eScriptArgIncrement || code == eScriptArgDecrement) return {variable, code, 0};
+  return {variable, code, ParseExpression(cursor, line)};
 }
 
 TScriptExpression CScriptHelper::ParseTest(const char* text) {
   const char* cursor = text;
   TScriptToken token;
-  if (!ScriptNextToken(cursor, token)) ReportScriptError("Missing LHS variable in %s", text);
-  int32_t minParams = 0, maxParams = 0;
-  int32_t id = FindFunction(token.text, minParams, maxParams);
-  int32_t left = 0;
-  if (id >= 0) {
-    left = MakeFunctionCall(cursor, token.text, id, minParams, maxParams, text);
-  } else if (!ScriptIsIdentifier(token.text)) {
-    ReportScriptError("Missing LHS variable in %s", text);
-  }
+  int32_t left = ParseLeftSide(cursor, text, token);
   TScriptToken op;
   bool haveOp = ScriptNextToken(cursor, op);
   if (haveOp && Is(op, '(')) {
@@ -215,7 +210,9 @@ TScriptExpression CScriptHelper::ParseTest(const char* text) {
   }
   int32_t code = haveOp ? ScriptOperatorCode(op.text) : eScriptArgNone;
   if (code < eScriptArgEqual || code > eScriptArgLessEqual) ReportScriptError("Invalid operator in test:\n%s", text);
-  if (id < 0) left = VisibleVariable(token.text);
+  // A name that is no function was a variable all along; it is looked up only now, so that a
+  // call to an unknown function gets the message that says so.
+  if (left < 0) left = VisibleVariable(token.text);
   return {left, code, ParseExpression(cursor, text)};
 }
 

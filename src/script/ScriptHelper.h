@@ -107,6 +107,9 @@ class CScriptHelper {
 
  private:
   int32_t ParseOperand(const char*& cursor, const char* text);
+  // The left side of an assignment, call statement or test: a call (its operand word), or -1
+  // when `name` is an identifier to be read as a variable.
+  int32_t ParseLeftSide(const char*& cursor, const char* text, TScriptToken& name);
   int32_t VisibleVariable(const char* name);
 
   CScriptVariables mVariables;
