@@ -1,0 +1,375 @@
+#include "data/CampPackageManager.h"
+
+#include "data/FileBytes.h"
+#include "data/StringStore.h"
+#include "data/UserFile.h"
+#include "kernel/KernelFileSystem.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+#include "kernel/KernelUserFolder.h"
+#include "kernel/ZlibRes.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t ReadU32(const uint8_t* b) {
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool IsLink(const std::string& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+bool StartsWithNoCase(const char* text, const std::string& prefix) {
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (!text[i] || KernelFoldCase(static_cast<unsigned char>(text[i])) !=
+                        KernelFoldCase(static_cast<unsigned char>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+
+// Makes every folder of `relativeFolder` under `base`, refusing to pass through a link or
+// anything that is not a folder. Returns the resolved folder, or "" on failure.
+std::string MakeFolders(const std::string& base, const std::string& relativeFolder) {
+  std::string path = KernelResolvePath(base.c_str());
+  size_t start = 0;
+  while (start < relativeFolder.size()) {
+    size_t slash = relativeFolder.find('/', start);
+    if (slash == std::string::npos) slash = relativeFolder.size();
+    path = KernelResolvePath((path + "/" + relativeFolder.substr(start, slash - start)).c_str());
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(path, ec);
+    if (fs::is_symlink(st)) return "";
+    if (!fs::exists(st) && !KernelCreateFolder(path.c_str())) return "";
+    if (!fs::is_directory(fs::symlink_status(path, ec))) return "";
+    start = slash + 1;
+  }
+  return path;
+}
+
+}  // namespace
+
+bool IsSafePackageName(const std::string& name) {
+  if (name.empty() || name.size() > RK_CONTENT_MAX_NAME || name[0] == '/') return false;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = name.find('/', start);
+    std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (unsigned char c : part) {
+      if (c < 0x20 || c == 0x7F || c == ':') return false;
+    }
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+bool IsSafeFolderName(const char* name) {
+  if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  if (std::strlen(name) > 64) return false;
+  for (const char* p = name; *p; ++p) {
+    char c = *p;
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+              c == ' ' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+uint32_t CCampPackageManager::ValidateHeader(const void* image, uint64_t length) {
+  if (!image || length < RK_CONTENT_HEADER_SIZE) return 1;
+  const auto* h = static_cast<const uint8_t*>(image);
+  uint32_t result = 0;
+  if (ReadU32(h) != RK_CONTENT_MAGIC) result |= 2;
+  if (uint64_t(RK_CONTENT_HEADER_SIZE) + ReadU32(h + 8) + ReadU32(h + 12) != length) result |= 4;
+  return result;
+}
+
+void CCampPackageManager::AddFile(const std::string& relativePath) {
+  std::vector<char> bytes;
+  if (!ReadWholeFile((mRoot + "/" + relativePath).c_str(), bytes) || relativePath.size() > RK_CONTENT_MAX_NAME ||
+      bytes.size() > RK_CONTENT_MAX_ENTRY) {
+    mStatus |= PACKAGE_READ_FAILED;
+    KernelDebugPrint("Failed to open file for reading:\n%s", relativePath.c_str());
+    return;
+  }
+  std::vector<uint8_t> blob(ZlibRes::CompressBound(bytes.size()));
+  uint32_t blobLength = ZlibRes::Compress(bytes.data(), blob.data(), uint32_t(bytes.size()), uint32_t(blob.size()), 9);
+  if (ZlibRes::GetLastResult() != 0) {
+    mStatus |= PACKAGE_READ_FAILED;
+    KernelDebugPrint("Failed to open file for reading:\n%s", relativePath.c_str());
+    return;
+  }
+  KernelDebugPrint("Compressed %s from %d to %d", relativePath.c_str(), int(bytes.size()), int(blobLength));
+  AppendU32(mPackingData, uint32_t(relativePath.size()));
+  mPackingData.insert(mPackingData.end(), relativePath.begin(), relativePath.end());
+  AppendU32(mPackingData, blobLength);
+  mPackingData.insert(mPackingData.end(), blob.begin(), blob.begin() + blobLength);
+  ++mEntryCount;
+}
+
+void CCampPackageManager::CopyFile(const std::string& relativePath, const std::string& destination) {
+  size_t slash = relativePath.rfind('/');
+  std::string folder = MakeFolders(destination, slash == std::string::npos ? "" : relativePath.substr(0, slash));
+  std::string target = folder + "/" + relativePath.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (folder.empty() || !KernelCopyFile((mRoot + "/" + relativePath).c_str(), target.c_str(), true)) {
+    mStatus |= PACKAGE_WRITE_FAILED;
+    KernelDebugPrint("Failed to open file to write to:\n%s", target.c_str());
+    return;
+  }
+  std::error_code ec;
+  fs::permissions(KernelResolvePath(target.c_str()), fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::add, ec);
+}
+
+void CCampPackageManager::GatherFolder(const char* subfolder, const char* destination, bool skipScenarioFiles) {
+  std::string sub = subfolder ? subfolder : "";
+  std::string folder = sub.empty() ? mRoot : mRoot + "/" + sub;
+  auto listing = FindFilesInDir((folder + "/*.*").c_str(), false);
+
+  std::vector<std::string> scenarios;
+  if (skipScenarioFiles && KernelStricmp(sub.c_str(), "SCENARIOS") == 0) {
+    for (const KernelFindData& entry : *listing) {
+      size_t n = std::strlen(entry.fileName);
+      if (n > 4 && KernelStricmp(entry.fileName + n - 4, ".RKM") == 0) scenarios.emplace_back(entry.fileName, n - 4);
+    }
+  }
+  for (const KernelFindData& entry : *listing) {
+    // A link could lead anywhere on the disk: a package holds only what is in the folder.
+    if (entry.attributes & OS_FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    std::string rel = sub.empty() ? std::string(entry.fileName) : sub + "/" + entry.fileName;
+    if (entry.attributes & OS_FILE_ATTRIBUTE_DIRECTORY) {
+      GatherFolder(rel.c_str(), destination, skipScenarioFiles);
+      continue;
+    }
+    if (skipScenarioFiles) {
+      bool skip = StartsWithNoCase(entry.fileName, "SCENUI_");
+      for (const std::string& base : scenarios) skip = skip || StartsWithNoCase(entry.fileName, base);
+      if (skip) continue;
+    }
+    if (destination) CopyFile(rel, destination);
+    else AddFile(rel);
+  }
+}
+
+uint32_t CCampPackageManager::BuildPackage(const char* rootFolder, uint32_t callerValue) {
+  mStatus = 0;
+  mEntryCount = 0;
+  mPackingData.clear();
+  mRoot = rootFolder ? rootFolder : "";
+  GatherFolder(nullptr, nullptr, false);
+  if (mEntryCount > 0) {
+    std::vector<uint8_t> header;
+    for (uint32_t word : {RK_CONTENT_MAGIC, 0u, 0u, uint32_t(mPackingData.size()), mEntryCount, callerValue, 0u, 0u}) {
+      AppendU32(header, word);
+    }
+    std::string path = mRoot + ".CPF";
+    CUserFileWriter writer(path.c_str());
+    FILE* f = writer.File();
+    bool ok = f && std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
+              std::fwrite(mPackingData.data(), 1, mPackingData.size(), f) == mPackingData.size();
+    if (!f || !ok || !writer.Commit()) {
+      mStatus |= f ? PACKAGE_SHORT_WRITE : PACKAGE_WRITE_FAILED;
+      KernelDebugPrint(f ? "Failed to write data to:\n%s" : "Failed to open file to write to:\n%s", path.c_str());
+    }
+  }
+  mPackingData.clear();
+  mPackingData.shrink_to_fit();
+  return mStatus;
+}
+
+namespace {
+
+// Reads the package's entries one field at a time; a field past the end of the image stops it.
+struct TPackageReader {
+  const uint8_t* pos;
+  const uint8_t* end;
+
+  bool U32(uint32_t& value) {
+    if (end - pos < 4) return false;
+    value = ReadU32(pos);
+    pos += 4;
+    return true;
+  }
+  bool Bytes(uint32_t n, const uint8_t*& bytes) {
+    if (uint64_t(end - pos) < n) return false;
+    bytes = pos;
+    pos += n;
+    return true;
+  }
+  // One entry; false when the image ends inside it.
+  bool Entry(std::string& name, const uint8_t*& blob, uint32_t& blobLength) {
+    uint32_t nameLength = 0;
+    const uint8_t* nameBytes = nullptr;
+    if (!U32(nameLength) || !Bytes(nameLength, nameBytes)) return false;
+    name.assign(reinterpret_cast<const char*>(nameBytes), nameLength);
+    blob = nullptr;
+    return U32(blobLength) && Bytes(blobLength, blob);
+  }
+};
+
+std::string PackageName(std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  KernelStrUpr(name.data());
+  return name;
+}
+
+}  // namespace
+
+void CCampPackageManager::UnpackEntry(const std::string& targetFolder, const std::string& name, const uint8_t* blob,
+                                      uint32_t blobLength, uint64_t& inflatedTotal) {
+  std::string path = targetFolder + "/" + name;
+  size_t slash = name.rfind('/');
+  std::string folder = MakeFolders(targetFolder, slash == std::string::npos ? "" : name.substr(0, slash));
+  if (folder.empty()) {
+    mStatus |= PACKAGE_WRITE_FAILED;
+    KernelDebugPrint("Failed to open file to write to:\n%s", path.c_str());
+    return;
+  }
+  path = folder + "/" + name.substr(slash == std::string::npos ? 0 : slash + 1);
+
+  uint32_t size = ZlibRes::GetUncompressedSize(blob, blobLength);
+  inflatedTotal += size;
+  std::unique_ptr<uint8_t[]> data;
+  uint32_t produced = 0;
+  bool ok = blobLength >= ZlibRes::BLOB_HEADER_SIZE && size <= RK_CONTENT_MAX_ENTRY &&
+            inflatedTotal <= RK_CONTENT_MAX_PACKAGE;
+  if (ok) {
+    data.reset(new uint8_t[size ? size : 1]);
+    ok = ZlibRes::Decompress(blob, data.get(), &produced, blobLength, size) == 0 && produced == size;
+  }
+  if (!ok) {
+    mStatus |= PACKAGE_BAD_DATA;
+    KernelDebugPrint("Damaged data in package entry:\n%s", path.c_str());
+    return;
+  }
+  // Written beside the target and renamed over it: a read-only file is replaced, and a
+  // link in its place is replaced, never written through.
+  CUserFileWriter writer(path.c_str());
+  FILE* f = writer.File();
+  if (!f) {
+    mStatus |= PACKAGE_WRITE_FAILED;
+    KernelDebugPrint("Failed to open file to write to:\n%s", path.c_str());
+    return;
+  }
+  if (std::fwrite(data.get(), 1, size, f) != size || !writer.Commit()) {
+    mStatus |= PACKAGE_SHORT_WRITE;
+    KernelDebugPrint("Failed to write data to:\n%s", path.c_str());
+  }
+}
+
+uint32_t CCampPackageManager::UnpackPackage(const char* targetFolder, const void* image, uint64_t length) {
+  mStatus = 0;
+  const auto* bytes = static_cast<const uint8_t*>(image);
+  if (!bytes || length < RK_CONTENT_HEADER_SIZE) {
+    mStatus |= PACKAGE_TRUNCATED;
+    return mStatus;
+  }
+  uint32_t count = ReadU32(bytes + 16);
+  std::string target = targetFolder ? targetFolder : "";
+
+  // Every name is checked before anything is written: one bad name refuses the package.
+  TPackageReader check{bytes + RK_CONTENT_HEADER_SIZE, bytes + length};
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string name;
+    const uint8_t* blob;
+    uint32_t blobLength;
+    if (!check.Entry(name, blob, blobLength)) break;
+    if (!IsSafePackageName(PackageName(name))) {
+      mStatus |= PACKAGE_BAD_NAME;
+      KernelDebugPrint("Refused a package with the unsafe file name:\n%s", PackageName(name).c_str());
+      return mStatus;
+    }
+  }
+
+  TPackageReader reader{bytes + RK_CONTENT_HEADER_SIZE, bytes + length};
+  uint64_t inflatedTotal = 0;
+  for (uint32_t i = 0; i < count && mStatus == 0; ++i) {
+    std::string name;
+    const uint8_t* blob;
+    uint32_t blobLength = 0;
+    if (!reader.Entry(name, blob, blobLength)) {
+      mStatus |= PACKAGE_TRUNCATED;
+      break;
+    }
+    if (blobLength == 0) continue;
+    UnpackEntry(target, PackageName(name), blob, blobLength, inflatedTotal);
+  }
+  return mStatus;
+}
+
+uint32_t CCampPackageManager::RemoveFolder(const char* folder) {
+  std::string root = KernelResolvePath(folder ? folder : "");
+  if (IsLink(root)) {
+    if (!KernelDeleteFile(root.c_str())) mStatus |= PACKAGE_NOT_DELETED;
+    return mStatus;
+  }
+  auto listing = FindFilesInDir((root + "/*.*").c_str(), false);
+  for (const KernelFindData& entry : *listing) {
+    // The name as it is on disk: upper-casing it could name another file, or none.
+    std::string path = root + "/" + entry.fileName;
+    if ((entry.attributes & OS_FILE_ATTRIBUTE_DIRECTORY) && !(entry.attributes & OS_FILE_ATTRIBUTE_REPARSE_POINT)) {
+      RemoveFolder(path.c_str());
+    } else if (!KernelDeleteFile(path.c_str())) {
+      mStatus |= PACKAGE_NOT_DELETED;
+    }
+  }
+  if (!KernelRemoveFolder(root.c_str())) mStatus |= PACKAGE_NOT_DELETED;
+  return mStatus;
+}
+
+int CCampPackageManager::CreateCampaignFolder(const char* name, const char16_t* title, bool carryOver,
+                                              const char* sourceFolder, bool multiplayer, bool skipScenarioFiles) {
+  mStatus = 0;
+  if (!IsSafeFolderName(name)) {
+    KernelWarning("Refused the campaign folder name %s", name ? name : "");
+    return 1;
+  }
+  const char* baseName = multiplayer ? "MULTIPLAYER" : "CAMPAIGNS";
+  char base[KERNEL_MAX_PATH];
+  if (!UserFilePath(baseName, base)) return 1;
+  if (!KernelFileExists(base)) KernelCreateUserFolder(baseName, UserFilesFolder());
+  std::string upper = name;
+  KernelStrUpr(upper.data());
+  std::string folder = std::string(base) + "/" + upper;
+  if (!KernelCreateFolder(folder.c_str())) return 1;
+
+  if (sourceFolder) {
+    mRoot = sourceFolder;
+    GatherFolder(nullptr, folder.c_str(), skipScenarioFiles);
+  }
+  KernelCreateFolder((folder + "/SCENARIOS").c_str());
+
+  std::string text = folder + "/TEXT1.TXT";
+  if (!KernelFileExists(text.c_str())) {
+    std::unique_ptr<CStringStore> local;
+    CStringStore* store = gStringStore;
+    if (!store) store = (local = std::make_unique<CStringStore>(nullptr)).get();
+    store->SaveAutoGeneratedStrings(nullptr);
+    store->SetString("IDS_CAMPAIGN_NAME", title);
+    store->SetString("IDS_CAMPAIGN_TEXT", title);
+    store->SaveAutoGeneratedStrings(text.c_str());
+  }
+
+  std::string campaign = folder + "/CAMPAIGN.TXT";
+  if (KernelFileExists(campaign.c_str()) && !skipScenarioFiles) return 0;
+  CUserFileWriter writer(campaign.c_str());
+  if (FILE* f = writer.File()) {
+    if (carryOver) std::fputs("CARRYOVER\n", f);
+    writer.Commit();
+  }
+  return 0;
+}

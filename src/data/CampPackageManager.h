@@ -1,0 +1,77 @@
+#pragma once
+// CCampPackageManager: user-made campaigns and multiplayer scenario sets travel as content
+// packages (".CPF"), one file holding every file of a campaign folder, each compressed.
+//
+// Package (little-endian): a 32-byte header of eight u32 (magic, 0, second size, entry block
+// size, entry count, caller value, 0, 0), then the entries: u32 name length, the name
+// (relative, "/"-separated, no terminator), u32 blob length, the blob (ZlibRes, level 9).
+//
+// Operations go on past a failed file and report it as a bit of the status word and in the
+// log; unpacking stops at its first failure. Packages come from other players, so
+// unpacking trusts nothing: every name must be a safe relative path (the whole package is
+// refused otherwise, before anything is written), sizes are capped, every entry must
+// inflate to exactly its size, and no symbolic link is followed or created.
+#include "kernel/KernelPath.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr uint32_t RK_CONTENT_HEADER_SIZE = 32;
+inline constexpr uint32_t RK_CONTENT_MAGIC = 0x6DC04A91u;
+inline constexpr uint32_t RK_CONTENT_MAX_NAME = 259;
+inline constexpr uint32_t RK_CONTENT_MAX_ENTRY = 256u << 20;    // inflated bytes of one entry
+inline constexpr uint64_t RK_CONTENT_MAX_PACKAGE = 1ull << 30;  // inflated bytes of a package
+
+// Status bits.
+inline constexpr uint32_t PACKAGE_NOT_DELETED = 8;     // a file or folder was not deleted
+inline constexpr uint32_t PACKAGE_READ_FAILED = 16;    // a source file failed to open for reading
+inline constexpr uint32_t PACKAGE_WRITE_FAILED = 32;   // an output file failed to open for writing
+inline constexpr uint32_t PACKAGE_TRUNCATED = 64;      // the image ended before a field that should follow
+inline constexpr uint32_t PACKAGE_SHORT_WRITE = 128;   // fewer bytes were written than the file holds
+inline constexpr uint32_t PACKAGE_BAD_DATA = 256;      // an entry did not inflate to its size, or is too large
+inline constexpr uint32_t PACKAGE_BAD_NAME = 512;      // an entry name is not a safe relative path
+
+class CCampPackageManager {
+ public:
+  // 0 when valid; 1 for a null image or one shorter than the header; otherwise 2 when the
+  // magic differs, plus 4 when the header's sizes do not add up to the length.
+  static uint32_t ValidateHeader(const void* image, uint64_t length);
+
+  // Packs every file under `rootFolder` into "<rootFolder>.CPF" (nothing when there is no
+  // file). Returns the status word.
+  uint32_t BuildPackage(const char* rootFolder, uint32_t callerValue);
+  // Writes every entry of a package image under `targetFolder`. Returns the status word.
+  uint32_t UnpackPackage(const char* targetFolder, const void* image, uint64_t length);
+  // Walks the root (or `subfolder` under it): copies each file under `destination`, or adds
+  // it to the package being built when there is none. With `skipScenarioFiles`, the files
+  // of the scenarios of the "SCENARIOS" folder and "SCENUI_" files are left out.
+  void GatherFolder(const char* subfolder, const char* destination, bool skipScenarioFiles);
+  // Deletes the folder with everything in it; a symbolic link is deleted, never entered.
+  uint32_t RemoveFolder(const char* folder);
+  // Makes "CAMPAIGNS/<NAME>" (or "MULTIPLAYER/<NAME>") in the user folder, copies the source
+  // folder into it when one is given, and gives it "SCENARIOS", "TEXT1.TXT" (the title as
+  // IDS_CAMPAIGN_NAME and IDS_CAMPAIGN_TEXT) and "CAMPAIGN.TXT". The name is the player's:
+  // only letters, digits, blanks and "_.-" are accepted. 0 when made, 1 when not.
+  int CreateCampaignFolder(const char* name, const char16_t* title, bool carryOver, const char* sourceFolder,
+                           bool multiplayer, bool skipScenarioFiles);
+
+  uint32_t GetStatus() const { return mStatus; }
+
+ private:
+  void AddFile(const std::string& relativePath);
+  void CopyFile(const std::string& relativePath, const std::string& destination);
+  void UnpackEntry(const std::string& targetFolder, const std::string& name, const uint8_t* blob, uint32_t blobLength,
+                   uint64_t& inflatedTotal);
+
+  uint32_t mStatus = 0;
+  uint32_t mEntryCount = 0;
+  std::vector<uint8_t> mPackingData;
+  std::string mRoot;
+};
+
+// True for a name a package may carry: a relative path of non-empty components, none of
+// them "." or "..", without ":" or control characters, at most 259 bytes.
+bool IsSafePackageName(const std::string& name);
+// True for a folder name chosen by the player: [A-Za-z0-9_. -], not "." or "..".
+bool IsSafeFolderName(const char* name);

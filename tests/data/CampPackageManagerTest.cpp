@@ -1,0 +1,252 @@
+#include "data/CampPackageManager.h"
+
+#include "DataTestSupport.h"
+#include "data/StringStore.h"
+#include "kernel/ZlibRes.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+uint32_t Word(const std::string& image, int index) {
+  const auto* b = reinterpret_cast<const uint8_t*>(image.data()) + index * 4;
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+}
+
+std::string Blob(const std::string& bytes) {
+  std::vector<uint8_t> blob(ZlibRes::CompressBound(bytes.size()));
+  uint32_t n = ZlibRes::Compress(bytes.data(), blob.data(), uint32_t(bytes.size()), uint32_t(blob.size()), 9);
+  return std::string(reinterpret_cast<char*>(blob.data()), n);
+}
+
+// A package image from (name, blob) pairs.
+std::string Package(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string block;
+  for (const auto& [name, blob] : entries) {
+    PutU32(block, uint32_t(name.size()));
+    block += name;
+    PutU32(block, uint32_t(blob.size()));
+    block += blob;
+  }
+  std::string image;
+  for (uint32_t w : {RK_CONTENT_MAGIC, 0u, 0u, uint32_t(block.size()), uint32_t(entries.size()), 0u, 0u, 0u}) PutU32(image, w);
+  return image + block;
+}
+
+std::vector<std::string> Tree(const std::string& root) {
+  std::vector<std::string> files;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    files.push_back(fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : ""));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class PackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testsupport::MakeTempDir("packages");
+    source_ = dir_ + "/Mine";
+    target_ = dir_ + "/OUT";
+    fs::create_directories(target_);
+  }
+  std::string Unpack(const std::string& image, uint32_t expectedStatus) {
+    CCampPackageManager manager;
+    EXPECT_EQ(manager.UnpackPackage(target_.c_str(), image.data(), image.size()), expectedStatus);
+    return target_;
+  }
+  std::string dir_, source_, target_;
+};
+
+TEST_F(PackageTest, BuiltPackageValidatesAndUnpacksToIdenticalBytes) {
+  std::string big(100000, 'x');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = char(i);
+  WriteFileBytes(source_ + "/Campaign.txt", "CARRYOVER\n");
+  WriteFileBytes(source_ + "/Scenarios/Map1.rkm", big);
+  WriteFileBytes(source_ + "/Scenarios/Empty.txt", "");
+  CCampPackageManager manager;
+  EXPECT_EQ(manager.BuildPackage(source_.c_str(), 1234), 0u);
+  std::string image = ReadFileBytes(source_ + ".CPF");
+  ASSERT_GE(image.size(), 32u);
+  EXPECT_EQ(Word(image, 0), RK_CONTENT_MAGIC);
+  EXPECT_EQ(Word(image, 2), 0u);
+  EXPECT_EQ(Word(image, 3), image.size() - 32);
+  EXPECT_EQ(Word(image, 4), 3u);
+  EXPECT_EQ(Word(image, 5), 1234u);
+  EXPECT_EQ(CCampPackageManager::ValidateHeader(image.data(), image.size()), 0u);
+  // Names are stored as found on disk.
+  EXPECT_NE(image.find("Scenarios/Map1.rkm"), std::string::npos);
+
+  Unpack(image, 0);
+  EXPECT_EQ(Tree(target_), (std::vector<std::string>{"CAMPAIGN.TXT", "SCENARIOS/", "SCENARIOS/EMPTY.TXT", "SCENARIOS/MAP1.RKM"}));
+  EXPECT_EQ(ReadFileBytes(target_ + "/CAMPAIGN.TXT"), "CARRYOVER\n");
+  EXPECT_EQ(ReadFileBytes(target_ + "/SCENARIOS/MAP1.RKM"), big);
+  EXPECT_EQ(ReadFileBytes(target_ + "/SCENARIOS/EMPTY.TXT"), "");
+
+  // Unpacking again replaces the files, read-only ones included.
+  fs::permissions(target_ + "/CAMPAIGN.TXT", fs::perms::owner_read);
+  WriteFileBytes(source_ + "/Campaign.txt", "");
+  ASSERT_EQ(manager.BuildPackage(source_.c_str(), 0), 0u);
+  Unpack(ReadFileBytes(source_ + ".CPF"), 0);
+  EXPECT_EQ(ReadFileBytes(target_ + "/CAMPAIGN.TXT"), "");
+}
+
+TEST_F(PackageTest, EmptyFolderWritesNoPackage) {
+  fs::create_directories(source_ + "/EMPTY_SUB");
+  CCampPackageManager manager;
+  EXPECT_EQ(manager.BuildPackage(source_.c_str(), 0), 0u);
+  EXPECT_FALSE(fs::exists(source_ + ".CPF"));
+}
+
+TEST_F(PackageTest, ValidateHeaderAnswers) {
+  std::string good = Package({{"A.TXT", Blob("a")}});
+  std::string cut = good.substr(0, good.size() - 1);
+  std::string magic = good;
+  magic[0] ^= 1;
+  std::string both = cut;
+  both[0] ^= 1;
+  EXPECT_EQ(CCampPackageManager::ValidateHeader(nullptr, 100), 1u);
+  EXPECT_EQ(CCampPackageManager::ValidateHeader(good.data(), 31), 1u);
+  EXPECT_EQ(CCampPackageManager::ValidateHeader(good.data(), good.size()), 0u);
+  EXPECT_EQ(CCampPackageManager::ValidateHeader(cut.data(), cut.size()), 4u);
+  EXPECT_EQ(CCampPackageManager::ValidateHeader(magic.data(), magic.size()), 2u);
+  EXPECT_EQ(CCampPackageManager::ValidateHeader(both.data(), both.size()), 6u);
+}
+
+TEST_F(PackageTest, ImageEndingInsideAnEntryKeepsTheEntriesBeforeIt) {
+  std::string image = Package({{"first.txt", Blob("one")}, {"second.txt", Blob("two")}, {"ZERO.TXT", ""}});
+  std::string cut = image.substr(0, image.size() - 20);
+  Unpack(cut, PACKAGE_TRUNCATED);
+  EXPECT_EQ(Tree(target_), (std::vector<std::string>{"FIRST.TXT"}));
+  EXPECT_EQ(ReadFileBytes(target_ + "/FIRST.TXT"), "one");
+  CCampPackageManager manager;
+  EXPECT_EQ(manager.UnpackPackage(target_.c_str(), image.data(), 20), PACKAGE_TRUNCATED);
+}
+
+TEST_F(PackageTest, UnsafeNamesRefuseTheWholePackage) {
+  for (const std::string& bad : std::vector<std::string>{"../EVIL.TXT", "/ABS.TXT", "A/../../X.TXT", "C:X.TXT", "A//B.TXT", "A/", ".",
+                          std::string("X\x01Y.TXT"), "..\\EVIL.TXT", std::string(260, 'N'), std::string()}) {
+    SCOPED_TRACE(bad);
+    Unpack(Package({{"GOOD.TXT", Blob("fine")}, {bad, Blob("evil")}}), PACKAGE_BAD_NAME);
+    EXPECT_TRUE(Tree(target_).empty());
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/EVIL.TXT"));
+  std::string longest = std::string(200, 'N') + "/" + std::string(58, 'M');
+  Unpack(Package({{longest, Blob("long")}}), 0);
+  EXPECT_EQ(ReadFileBytes(target_ + "/" + longest), "long");
+}
+
+TEST_F(PackageTest, DamagedOrOversizedDataIsRefused) {
+  std::string corrupt = Blob(std::string(5000, 'q'));
+  corrupt[corrupt.size() - 2] ^= 0x40;
+  std::string huge = Blob("small");
+  huge[3] = 0x7F;  // claims about 2 GiB
+  std::string liar = Blob("abc");
+  liar[0] = 2;  // one byte less than it inflates to
+  for (const std::string& blob : {corrupt, huge, liar, std::string("\x01\x00", 2)}) {
+    Unpack(Package({{"A.TXT", blob}, {"B.TXT", Blob("b")}}), PACKAGE_BAD_DATA);
+    EXPECT_FALSE(fs::exists(target_ + "/A.TXT"));
+    EXPECT_FALSE(fs::exists(target_ + "/B.TXT"));
+  }
+}
+
+TEST_F(PackageTest, SymbolicLinksAreNeverFollowed) {
+  std::string outside = dir_ + "/OUTSIDE";
+  WriteFileBytes(outside + "/SECRET.TXT", "secret");
+  fs::create_directory_symlink(outside, target_ + "/SUB");
+  fs::create_symlink(outside + "/SECRET.TXT", target_ + "/LINK.TXT");
+
+  Unpack(Package({{"SUB/SECRET.TXT", Blob("overwritten")}}), PACKAGE_WRITE_FAILED);
+  Unpack(Package({{"LINK.TXT", Blob("replaced")}}), 0);
+  EXPECT_EQ(ReadFileBytes(outside + "/SECRET.TXT"), "secret");
+  EXPECT_FALSE(fs::is_symlink(target_ + "/LINK.TXT"));
+  EXPECT_EQ(ReadFileBytes(target_ + "/LINK.TXT"), "replaced");
+
+  // Building a package leaves links out; removing a tree deletes them without entering.
+  fs::create_directories(source_);
+  WriteFileBytes(source_ + "/REAL.TXT", "r");
+  fs::create_directory_symlink(outside, source_ + "/LINKED");
+  fs::create_symlink(outside + "/SECRET.TXT", source_ + "/SECRET.TXT");
+  CCampPackageManager manager;
+  EXPECT_EQ(manager.BuildPackage(source_.c_str(), 0), 0u);
+  std::string image = ReadFileBytes(source_ + ".CPF");
+  EXPECT_EQ(Word(image, 4), 1u);
+  EXPECT_EQ(image.find("secret"), std::string::npos);
+
+  CCampPackageManager remover;
+  EXPECT_EQ(remover.RemoveFolder(target_.c_str()), 0u);
+  EXPECT_FALSE(fs::exists(target_));
+  EXPECT_EQ(remover.RemoveFolder(source_.c_str()), 0u);
+  EXPECT_EQ(ReadFileBytes(outside + "/SECRET.TXT"), "secret");
+}
+
+TEST_F(PackageTest, RemoveFolderDeletesTheWholeTree) {
+  WriteFileBytes(target_ + "/A.TXT", "a");
+  WriteFileBytes(target_ + "/lower.txt", "b");
+  WriteFileBytes(target_ + "/Sub/Deeper/C.TXT", "c");
+  fs::create_directories(target_ + "/Sub/EmptyFolder");
+  CCampPackageManager manager;
+  EXPECT_EQ(manager.RemoveFolder(target_.c_str()), 0u);
+  EXPECT_FALSE(fs::exists(target_));
+  EXPECT_EQ(manager.RemoveFolder(target_.c_str()), PACKAGE_NOT_DELETED);
+}
+
+class CampaignFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { user_ = datatest::FreshUserFolder(); }
+  std::string user_;
+};
+
+TEST_F(CampaignFolderTest, NewCampaignFolderGetsItsFiles) {
+  CCampPackageManager manager;
+  ASSERT_EQ(manager.CreateCampaignFolder("First Steps", u"First \"Steps\"", true, nullptr, false, false), 0);
+  std::string folder = user_ + "/CAMPAIGNS/FIRST STEPS";
+  EXPECT_TRUE(fs::is_directory(folder + "/SCENARIOS"));
+  EXPECT_EQ(ReadFileBytes(folder + "/CAMPAIGN.TXT"), "CARRYOVER\n");
+  CStringStore strings(folder.c_str());
+  EXPECT_EQ(std::u16string(strings.GetString("IDS_CAMPAIGN_NAME")), u"First \"Steps\"");
+  EXPECT_EQ(std::u16string(strings.GetString("IDS_CAMPAIGN_TEXT")), u"First \"Steps\"");
+
+  EXPECT_EQ(manager.CreateCampaignFolder("first steps", u"Again", false, nullptr, false, false), 1);
+  ASSERT_EQ(manager.CreateCampaignFolder("Duel", u"Duel", false, nullptr, true, false), 0);
+  EXPECT_EQ(ReadFileBytes(user_ + "/MULTIPLAYER/DUEL/CAMPAIGN.TXT"), "");
+  for (const char* bad : {"", ".", "..", "../Up", "a/b", "a\\b", "C:x", "tab\there"}) {
+    EXPECT_EQ(manager.CreateCampaignFolder(bad, u"x", false, nullptr, false, false), 1) << bad;
+  }
+  EXPECT_EQ(manager.CreateCampaignFolder(nullptr, u"x", false, nullptr, false, false), 1);
+}
+
+TEST_F(CampaignFolderTest, CopyingWithTheSkipFlagLeavesScenarioFilesOut) {
+  std::string source = testsupport::MakeTempDir("campaign-source") + "/OLD";
+  WriteFileBytes(source + "/CAMPAIGN.TXT", "");
+  WriteFileBytes(source + "/TEXT1.TXT", ReadFileBytes(testsupport::SourceDir() + "/data/DATA/TEXT/TEXT0.TXT"));
+  WriteFileBytes(source + "/SCENARIOS/A.RKM", "map");
+  WriteFileBytes(source + "/SCENARIOS/AFTER.TXT", "text of A");
+  WriteFileBytes(source + "/SCENARIOS/B_DATA.TXT", "data of B");
+  WriteFileBytes(source + "/SCENARIOS/SCENUI_B.TXT", "ui");
+  WriteFileBytes(source + "/UNITS/SQUADS.CSV", "squads");
+  CCampPackageManager manager;
+  ASSERT_EQ(manager.CreateCampaignFolder("Copy", u"Copy", true, source.c_str(), false, true), 0);
+  std::string folder = user_ + "/CAMPAIGNS/COPY";
+  EXPECT_EQ(Tree(folder), (std::vector<std::string>{"CAMPAIGN.TXT", "SCENARIOS/", "SCENARIOS/B_DATA.TXT", "TEXT1.TXT",
+                                                    "UNITS/", "UNITS/SQUADS.CSV"}));
+  // The copied string table is kept, and the skip flag rewrites CAMPAIGN.TXT.
+  EXPECT_EQ(ReadFileBytes(folder + "/TEXT1.TXT"), ReadFileBytes(source + "/TEXT1.TXT"));
+  EXPECT_EQ(ReadFileBytes(folder + "/CAMPAIGN.TXT"), "CARRYOVER\n");
+}
+
+}  // namespace
