@@ -2,6 +2,7 @@
 
 #include "data/CampaignRez.h"
 #include "data/FileBytes.h"
+#include "kernel/KernelEndian.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelText.h"
 #include "kernel/ZlibRes.h"
@@ -75,9 +76,9 @@ bool PackCampaignFolder(const char* folder, const char* archivePath, std::string
     error = "the archive would exceed 4 GiB";
     return false;
   }
-  CampaignRezWriteU32(out.data(), CAMPAIGN_REZ_MAGIC);
-  CampaignRezWriteU32(out.data() + CAMPAIGN_REZ_COUNT_OFFSET, uint32_t(files.size()));
-  CampaignRezWriteU32(out.data() + CAMPAIGN_REZ_SIZE_OFFSET, uint32_t(out.size()));
+  KernelWriteLE32(out.data(), CAMPAIGN_REZ_MAGIC);
+  KernelWriteLE32(out.data() + CAMPAIGN_REZ_COUNT_OFFSET, uint32_t(files.size()));
+  KernelWriteLE32(out.data() + CAMPAIGN_REZ_SIZE_OFFSET, uint32_t(out.size()));
 
   FILE* f = OpenFile(archivePath, "wb");
   bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();

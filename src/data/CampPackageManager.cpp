@@ -3,6 +3,7 @@
 #include "data/FileBytes.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
+#include "kernel/KernelEndian.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -17,12 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint32_t ReadU32(const uint8_t* b) {
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
 void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  out.resize(out.size() + 4);
+  KernelWriteLE32(out.data() + out.size() - 4, value);
 }
 
 bool IsLink(const std::string& path) {
@@ -91,8 +89,8 @@ uint32_t CCampPackageManager::ValidateHeader(const void* image, uint64_t length)
   if (!image || length < RK_CONTENT_HEADER_SIZE) return 1;
   const auto* h = static_cast<const uint8_t*>(image);
   uint32_t result = 0;
-  if (ReadU32(h) != RK_CONTENT_MAGIC) result |= 2;
-  if (uint64_t(RK_CONTENT_HEADER_SIZE) + ReadU32(h + 8) + ReadU32(h + 12) != length) result |= 4;
+  if (KernelReadLE32(h) != RK_CONTENT_MAGIC) result |= 2;
+  if (uint64_t(RK_CONTENT_HEADER_SIZE) + KernelReadLE32(h + 8) + KernelReadLE32(h + 12) != length) result |= 4;
   return result;
 }
 
@@ -198,7 +196,7 @@ struct TPackageReader {
 
   bool U32(uint32_t& value) {
     if (end - pos < 4) return false;
-    value = ReadU32(pos);
+    value = KernelReadLE32(pos);
     pos += 4;
     return true;
   }
@@ -278,7 +276,7 @@ uint32_t CCampPackageManager::UnpackPackage(const char* targetFolder, const void
     mStatus |= PACKAGE_TRUNCATED;
     return mStatus;
   }
-  uint32_t count = ReadU32(bytes + 16);
+  uint32_t count = KernelReadLE32(bytes + 16);
   std::string target = targetFolder ? targetFolder : "";
 
   // Every name is checked before anything is written: one bad name refuses the package.

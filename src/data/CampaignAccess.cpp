@@ -1,5 +1,6 @@
 #include "data/CampaignAccess.h"
 
+#include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "kernel/ZlibRes.h"
@@ -25,10 +26,10 @@ void CCampaignAccess::Open() {
 
   uint32_t fileSize = mFile.GetSize();
   mReadCount = mFile.Read(mHeader, CAMPAIGN_REZ_HEADER_SIZE);
-  uint32_t count = CampaignRezReadU32(mHeader + CAMPAIGN_REZ_COUNT_OFFSET);
+  uint32_t count = KernelReadLE32(mHeader + CAMPAIGN_REZ_COUNT_OFFSET);
   uint64_t directoryEnd = uint64_t(CAMPAIGN_REZ_HEADER_SIZE) + uint64_t(count) * CAMPAIGN_REZ_ENTRY_SIZE;
-  if (mReadCount != CAMPAIGN_REZ_HEADER_SIZE || CampaignRezReadU32(mHeader) != CAMPAIGN_REZ_MAGIC ||
-      CampaignRezReadU32(mHeader + CAMPAIGN_REZ_SIZE_OFFSET) != fileSize || directoryEnd > fileSize ||
+  if (mReadCount != CAMPAIGN_REZ_HEADER_SIZE || KernelReadLE32(mHeader) != CAMPAIGN_REZ_MAGIC ||
+      KernelReadLE32(mHeader + CAMPAIGN_REZ_SIZE_OFFSET) != fileSize || directoryEnd > fileSize ||
       !ReadDirectory(count, fileSize)) {
     KernelWarning("Failed to validate the campaign rez: %s", path);
     mEntries.reset(0);

@@ -1,5 +1,7 @@
 #include "data/CampaignRez.h"
 
+#include "kernel/KernelEndian.h"
+
 #include <cstring>
 
 namespace {
@@ -23,17 +25,6 @@ const uint8_t* DirectoryKey() {
 
 }  // namespace
 
-uint32_t CampaignRezReadU32(const uint8_t* b) {
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void CampaignRezWriteU32(uint8_t* b, uint32_t value) {
-  b[0] = static_cast<uint8_t>(value);
-  b[1] = static_cast<uint8_t>(value >> 8);
-  b[2] = static_cast<uint8_t>(value >> 16);
-  b[3] = static_cast<uint8_t>(value >> 24);
-}
-
 void CampaignRezScrambleEntry(uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE]) {
   const uint8_t* key = DirectoryKey();
   for (uint32_t i = 0; i < CAMPAIGN_REZ_ENTRY_SIZE; ++i) bytes[i] ^= key[i & 7];
@@ -42,16 +33,16 @@ void CampaignRezScrambleEntry(uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE]) {
 void CampaignRezReadEntry(const uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE], TCampaignRezEntry& entry) {
   std::memcpy(entry.mName, bytes, CAMPAIGN_REZ_NAME_SIZE);
   entry.mName[CAMPAIGN_REZ_NAME_SIZE - 1] = 0;
-  entry.mOffset = CampaignRezReadU32(bytes + kNameEnd);
-  entry.mStoredSize = CampaignRezReadU32(bytes + kNameEnd + 4);
-  entry.mUncompressedSize = CampaignRezReadU32(bytes + kNameEnd + 8);
+  entry.mOffset = KernelReadLE32(bytes + kNameEnd);
+  entry.mStoredSize = KernelReadLE32(bytes + kNameEnd + 4);
+  entry.mUncompressedSize = KernelReadLE32(bytes + kNameEnd + 8);
   std::memcpy(entry.mUnused, bytes + kNameEnd + 12, sizeof entry.mUnused);
 }
 
 void CampaignRezWriteEntry(const TCampaignRezEntry& entry, uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE]) {
   std::memcpy(bytes, entry.mName, CAMPAIGN_REZ_NAME_SIZE);
-  CampaignRezWriteU32(bytes + kNameEnd, entry.mOffset);
-  CampaignRezWriteU32(bytes + kNameEnd + 4, entry.mStoredSize);
-  CampaignRezWriteU32(bytes + kNameEnd + 8, entry.mUncompressedSize);
+  KernelWriteLE32(bytes + kNameEnd, entry.mOffset);
+  KernelWriteLE32(bytes + kNameEnd + 4, entry.mStoredSize);
+  KernelWriteLE32(bytes + kNameEnd + 8, entry.mUncompressedSize);
   std::memcpy(bytes + kNameEnd + 12, entry.mUnused, sizeof entry.mUnused);
 }

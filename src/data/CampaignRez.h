@@ -36,6 +36,3 @@ void CampaignRezScrambleEntry(uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE]);
 // the name, whatever the bytes say.
 void CampaignRezReadEntry(const uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE], TCampaignRezEntry& entry);
 void CampaignRezWriteEntry(const TCampaignRezEntry& entry, uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE]);
-
-uint32_t CampaignRezReadU32(const uint8_t* bytes);
-void CampaignRezWriteU32(uint8_t* bytes, uint32_t value);

@@ -1,5 +1,6 @@
 #include "kernel/ZlibRes.h"
 
+#include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
 
 #include <zlib.h>
@@ -16,24 +17,11 @@ thread_local int32_t tLastResult = Z_OK;
 
 constexpr uint32_t INFLATE_STEP = 32768;
 
-uint32_t ReadSize(const void* blob) {
-  const auto* b = static_cast<const unsigned char*>(blob);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void WriteSize(void* blob, uint32_t size) {
-  auto* b = static_cast<unsigned char*>(blob);
-  b[0] = static_cast<unsigned char>(size);
-  b[1] = static_cast<unsigned char>(size >> 8);
-  b[2] = static_cast<unsigned char>(size >> 16);
-  b[3] = static_cast<unsigned char>(size >> 24);
-}
-
 }  // namespace
 
 uint32_t GetUncompressedSize(const void* blob, uint32_t blobLength) {
   if (!blob || blobLength < BLOB_HEADER_SIZE) return 0;
-  return ReadSize(blob);
+  return KernelReadLE32(static_cast<const uint8_t*>(blob));
 }
 
 uint32_t Compress(const void* source, void* dest, uint32_t sourceLength, uint32_t destCapacity,
@@ -42,7 +30,7 @@ uint32_t Compress(const void* source, void* dest, uint32_t sourceLength, uint32_
     tLastResult = Z_BUF_ERROR;
     return 0;
   }
-  WriteSize(dest, sourceLength);
+  KernelWriteLE32(static_cast<uint8_t*>(dest), sourceLength);
   uLongf streamLength = destCapacity - BLOB_HEADER_SIZE;
   static const Bytef kNothing = 0;
   const Bytef* src = source ? static_cast<const Bytef*>(source) : &kNothing;
@@ -58,7 +46,7 @@ int Decompress(const void* blob, void* dest, uint32_t* outLength, uint32_t blobL
     tLastResult = Z_DATA_ERROR;
     return tLastResult;
   }
-  if (destCapacity < ReadSize(blob)) {
+  if (destCapacity < KernelReadLE32(static_cast<const uint8_t*>(blob))) {
     KernelFatalError("outputBufferSize >= *(u4 *)compressedData", "zlibres", 37);
   }
   // zlib wants a real pointer even for an empty output.

@@ -2,6 +2,7 @@
 
 #include "DataTestSupport.h"
 #include "data/StringStore.h"
+#include "kernel/KernelEndian.h"
 #include "kernel/ZlibRes.h"
 #include "support/TestPaths.h"
 
@@ -19,12 +20,13 @@ using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 
 uint32_t Word(const std::string& image, int index) {
-  const auto* b = reinterpret_cast<const uint8_t*>(image.data()) + index * 4;
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  return KernelReadLE32(reinterpret_cast<const uint8_t*>(image.data()) + index * 4);
 }
 
 void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+  uint8_t bytes[4];
+  KernelWriteLE32(bytes, v);
+  out.append(reinterpret_cast<const char*>(bytes), 4);
 }
 
 std::string Blob(const std::string& bytes) {

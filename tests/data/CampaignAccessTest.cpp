@@ -1,5 +1,6 @@
 #include "data/CampaignAccess.h"
 
+#include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
 #include "kernel/ZlibRes.h"
 #include "support/Fatal.h"
@@ -123,9 +124,9 @@ TEST_F(CampaignAccessTest, DamagedHeaderRefusesTheArchive) {
     std::string bytes;
   };
   std::string sizeOff = good, magic = good, count = good, cut = good.substr(0, 100);
-  CampaignRezWriteU32(reinterpret_cast<uint8_t*>(sizeOff.data()) + 124, uint32_t(good.size() + 1));
+  KernelWriteLE32(reinterpret_cast<uint8_t*>(sizeOff.data()) + 124, uint32_t(good.size() + 1));
   magic[0] ^= 1;
-  CampaignRezWriteU32(reinterpret_cast<uint8_t*>(count.data()) + 4, 0x00FFFFFFu);
+  KernelWriteLE32(reinterpret_cast<uint8_t*>(count.data()) + 4, 0x00FFFFFFu);
   for (const Case& k : {Case{"size", sizeOff}, Case{"magic", magic}, Case{"count", count}, Case{"cut", cut}}) {
     SCOPED_TRACE(k.what);
     WriteArchive(k.bytes);
@@ -143,11 +144,11 @@ TEST_F(CampaignAccessTest, DamagedEntriesAreAbsentWithAWarning) {
   std::string archive = Pack();
   // Listing order: EMPTY.TXT, Scenarios/Map1.txt, UNITS.TXT.
   EditEntry(archive, 0, [](uint8_t* e) { std::memset(e, 'A', CAMPAIGN_REZ_NAME_SIZE); });
-  EditEntry(archive, 1, [](uint8_t* e) { CampaignRezWriteU32(e + 260, 0xFFFFFF00u); });
+  EditEntry(archive, 1, [](uint8_t* e) { KernelWriteLE32(e + 260, 0xFFFFFF00u); });
   uint32_t unitsOffset = 0, unitsStored = 0;
   EditEntry(archive, 2, [&](uint8_t* e) {
-    unitsOffset = CampaignRezReadU32(e + 260);
-    unitsStored = CampaignRezReadU32(e + 264);
+    unitsOffset = KernelReadLE32(e + 260);
+    unitsStored = KernelReadLE32(e + 264);
   });
   size_t dataStart = CAMPAIGN_REZ_HEADER_SIZE + 3 * CAMPAIGN_REZ_ENTRY_SIZE;
   archive[dataStart + unitsOffset + unitsStored - 3] ^= 0x5A;  // inside the stream's checksum
