@@ -107,3 +107,10 @@ void KernelSplitPath(const char* path, char* name, char* extension, char* folder
     KernelFixSlashes(folder);
   }
 }
+
+bool KernelIsPlainFileName(const char* name) {
+  if (!name || std::strstr(name, "..")) return false;
+  for (const char* p = name; *p; ++p)
+    if (*p == '/' || *p == '\\' || *p == ':') return false;
+  return true;
+}

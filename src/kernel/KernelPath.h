@@ -21,3 +21,7 @@ bool KernelFullPath(const char* relativePath, char* out, std::size_t size);
 //   "a.b/c"              -> folder "a.b", name "c" (the separator comes before the dot)
 // When the path has no extension and no name is asked for, no folder is produced either.
 void KernelSplitPath(const char* path, char* name, char* extension, char* folder);
+
+// Whether a name that came with data (a map, a save, a squad file) may become one component
+// of a path: no "/", "\" or ":" and no "..", so it can never leave the folder it is put in.
+bool KernelIsPlainFileName(const char* name);

@@ -184,6 +184,7 @@ bool CBattleMap::ResizeMap(std::int32_t w, std::int32_t h, std::int32_t offsetX,
     }
   }
   Allocate(w, h, keep, fillWord, offsetX, offsetY);
+  BuildTerrainMesh();
   for (MapTile& tile : mTiles) tile.sight = 0;
   return true;
 }
@@ -336,6 +337,12 @@ void CBattleMap::AdjustTileHeight(std::int32_t x, std::int32_t y, std::int32_t d
   SetCorner(x + 1, y, value);
   SetCorner(x, y + 1, value);
   SetCorner(x + 1, y + 1, value);
+  if (mTerrainMesh) {
+    float height = static_cast<float>(level) * MapHeightStep();
+    for (std::int32_t c = 0; c < 4; ++c) mTerrainMesh->SetVertexHeight(x + (c & 1), y + (c >> 1), height);
+  }
+  // Every tile within two tiles of a changed corner.
+  RelightRegion(x - 2, y - 2, x + 3, y + 3);
   UpdateObjectHeights();
   RebuildTileFlags();
 }

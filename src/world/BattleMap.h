@@ -7,6 +7,9 @@
 // play. Tile (x, y) covers world x 32x .. 32x + 32 and world z -32y .. -32y - 32; heights
 // are in levels of 256 units, and a world height is a level times the HeightStep setting.
 
+#include "world/LightingSettings.h"
+#include "world/TerrainMesh.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -203,6 +206,32 @@ class CBattleMap {
   std::uint32_t GetObjectCount() const { return mObjectCount; }
   MapObject& GetObject(std::uint32_t index) { return mObjects[index]; }
 
+  // Lighting (day, twilight and night slots and the current set). A slot loads from the
+  // first lighting file found: the name under the campaign and the data folder, the
+  // scenario's own lighting file, then the default of its time of day.
+  void LoadLightingSlot(CLightingSettings& slot, const char* name, std::uint32_t slotIndex);
+  void SetLightingNames(const char* day, const char* twilight, const char* night);
+  // SetLightingNames, then the lighting of the battle's turn (turn 0 in preview and editor).
+  void SetLighting(const char* day, const char* twilight, const char* night);
+  // Picks the slot for the time of day of the turn into the current set and relights.
+  void UpdateTimeOfDayLighting(std::int32_t turn);
+  // Makes the current set count: full-light colour, every tile relit, the scene told.
+  void ApplyCurrentLighting();
+  // The four triangle colours of a tile from its slopes and the current set.
+  void LightTile(std::int32_t x, std::int32_t y);
+  // Vertex colour id (corners 0..3, centre 4) as the average of the triangles around it.
+  void SmoothTileColour(std::uint32_t id, std::int32_t x, std::int32_t y);
+  void RelightAll();
+  // Light then smooth the tiles of a rectangle (clamped to the map).
+  void RelightRegion(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  // The terrain mesh from grid B; then tile flags and lighting again.
+  void BuildTerrainMesh();
+  const CTerrainMesh* GetTerrainMesh() const { return mTerrainMesh.get(); }
+  // The first terrain triangle that a ray meets among the tiles left..right, top..bottom
+  // (the visible ones), tiles taken row by row.
+  bool PickTerrain(const float (&origin)[3], const float (&direction)[3], std::int32_t left, std::int32_t top,
+                   std::int32_t right, std::int32_t bottom, float (&hit)[3]) const;
+
   // Rebuilds both placement tables from the units standing on the map (sides[0], sides[1]).
   void StoreUnitPlacements(const class CSide* sides);
 
@@ -212,7 +241,9 @@ class CBattleMap {
   std::unique_ptr<MapObject[]> mObjects;
   std::uint32_t mObjectCount = 0;
   std::uint32_t mChecksums[7] = {};
-  std::uint32_t mFullLight = 0;
+  CLightingSettings mLightingSlots[3] = {};    // day, twilight, night
+  CLightingSettings mCurrentLighting = {};
+  std::uint32_t mFullLight = 0;                 // the current world light colour, 0x00RRGGBB
   std::int32_t mSideId[2] = {0, 1};
   MapUnitPlacement mPlacements[2][MAX_MAP_PLACEMENTS] = {};
   std::uint32_t mPlacementCount[2] = {};
@@ -233,6 +264,7 @@ class CBattleMap {
   std::uint32_t mGoalChecksum = 0;
   std::unique_ptr<std::uint8_t[]> mGoalBlock;   // only in preview and editor mode
   std::int32_t mRebuildSuspended = 0;
+  std::unique_ptr<CTerrainMesh> mTerrainMesh;
   char mLighting[3][260] = {};                  // LIGHTING, LIGHTING_TWILIGHT, LIGHTING_NIGHT
   std::uint16_t mStartTime = 540;
   std::uint16_t mMinPerTurn = 15;

@@ -40,14 +40,6 @@ std::uint32_t SplitCell(char* cell, char** tokens) {
   return count;
 }
 
-// A name that becomes part of a file path must be one plain component.
-bool IsPlainFileName(const char* name) {
-  if (std::strstr(name, "..")) return false;
-  for (const char* p = name; *p; ++p)
-    if (*p == '/' || *p == '\\' || *p == ':') return false;
-  return true;
-}
-
 // Months of a date cell, by their first three letters.
 std::int32_t ParseDate(const char* cell) {
   if (!cell[0]) return -1;
@@ -189,7 +181,7 @@ void CSideArena::ReadTemplateLine(char* line, char** header, std::uint32_t heade
     } else if (std::strcmp(column, "ICONID") == 0) {
       if (!(std::strlen(value) < MAX_SQUAD_TEMPLATE_FILE_NAME))
         KernelFatalError("strlen(iconName) < MAX_SQUAD_TEMPLATE_FILE_NAME && \"Icon name too long...\"", __FILE__, __LINE__);
-      if (!IsPlainFileName(value)) KernelFatalErrorF("Icon name %s in squad %s must be a plain file name", value, name);
+      if (!KernelIsPlainFileName(value)) KernelFatalErrorF("Icon name %s in squad %s must be a plain file name", value, name);
       std::snprintf(t.mIconName, sizeof(t.mIconName), "%s", value);
     } else if (std::strcmp(column, "SFX") == 0) {
       if (!tokenCount) continue;
@@ -205,7 +197,7 @@ void CSideArena::ReadTemplateLine(char* line, char** header, std::uint32_t heade
       }
     } else if (std::strcmp(column, "ASSETFILENAME") == 0) {
       if (std::strlen(value) >= MAX_SQUAD_TEMPLATE_FILE_NAME) KernelFatalErrorF("Asset filename (%s) name too long...", value);
-      if (!IsPlainFileName(value)) KernelFatalErrorF("Asset filename %s in squad %s must be a plain file name", value, name);
+      if (!KernelIsPlainFileName(value)) KernelFatalErrorF("Asset filename %s in squad %s must be a plain file name", value, name);
       std::snprintf(t.mAssetName, sizeof(t.mAssetName), "%s", value);
     } else if (std::strcmp(column, "MADEBY") == 0) {
       if (!value[0]) continue;

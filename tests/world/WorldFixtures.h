@@ -4,6 +4,8 @@
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "support/TestPaths.h"
+#include "world/LightingSettings.h"
+#include "world/MapHost.h"
 #include "world/TerrainTypes.h"
 
 #include <filesystem>
@@ -45,6 +47,42 @@ class ScopedTweak {
  private:
   ETweakKey mKey;
   std::int32_t mOld;
+};
+
+// A battle as the map sees it, with every answer settable; installed for its lifetime.
+class FakeMapHost : public CMapHost {
+ public:
+  FakeMapHost() { SetMapHost(this); }
+  ~FakeMapHost() override { SetMapHost(nullptr); }
+  FakeMapHost(const FakeMapHost&) = delete;
+  FakeMapHost& operator=(const FakeMapHost&) = delete;
+
+  bool IsPreviewOrEditor() const override { return previewOrEditor; }
+  std::int32_t GetCurrentTurn() const override { return turn; }
+  float GetLightRotation() const override { return lightRotation; }
+  const char* GetCampaignFolder() const override { return campaign.c_str(); }
+  const char* GetScenarioName() const override { return scenario.c_str(); }
+  bool IsSkirmishMap() const override { return skirmish; }
+  void ApplySceneLights(const CLightingSettings& lighting) override {
+    ++sceneLights;
+    sceneLightsLoaded = lighting.loaded != 0;
+  }
+  void SetFillColour(std::uint32_t rgb) override { fillColour = rgb; }
+  std::int32_t GetRain() const override { return rain; }
+  void SetRain(std::int32_t value) override { rain = value; }
+  CBattleTextManager* GetTextManager() override { return texts; }
+
+  bool previewOrEditor = false;
+  std::int32_t turn = 0;
+  float lightRotation = 0.0f;
+  std::string campaign;
+  std::string scenario;
+  bool skirmish = false;
+  std::int32_t sceneLights = 0;
+  bool sceneLightsLoaded = false;
+  std::uint32_t fillColour = 0;
+  std::int32_t rain = 0;
+  CBattleTextManager* texts = nullptr;
 };
 
 inline std::string RealDataFolder() { return testsupport::SourceDir() + "/data"; }

@@ -1,0 +1,48 @@
+#pragma once
+// What the battle map asks of the battle that holds it: the screen's modes and turn, the
+// campaign and scenario it was loaded for, the scene it lights, the units its state names.
+// The battle installs its host; without one (tools, tests, the map alone) every answer is
+// the neutral one below.
+#include <cstdint>
+
+class CBattleTextManager;
+class CParserChunk;
+class CUnit;
+struct CLightingSettings;
+
+class CMapHost {
+ public:
+  virtual ~CMapHost() = default;
+
+  // Preview or editor mode of the battle screen: the map then keeps its achievement goals,
+  // and lighting changes show the scenario's first turn.
+  virtual bool IsPreviewOrEditor() const { return false; }
+  // The battle's half-turn counter.
+  virtual std::int32_t GetCurrentTurn() const { return 0; }
+  // Degrees by which the scene's lights are turned about the vertical.
+  virtual float GetLightRotation() const { return 0.0f; }
+  // The campaign's folder ("" for none) and the scenario's name as the battle was set up.
+  virtual const char* GetCampaignFolder() const { return ""; }
+  virtual const char* GetScenarioName() const { return ""; }
+  // Set while the map is the skirmish map packed into a save (no file checksum, no tiles).
+  virtual bool IsSkirmishMap() const { return false; }
+
+  // The current light set goes to the scene; the fill colour to the one-colour texture.
+  virtual void ApplySceneLights(const CLightingSettings& /*lighting*/) {}
+  virtual void SetFillColour(std::uint32_t /*rgb*/) {}
+
+  // The battle's rain setting, kept in the map file.
+  virtual std::int32_t GetRain() const { return 0; }
+  virtual void SetRain(std::int32_t /*rain*/) {}
+  // A "[PLUGIN]" chunk of the map file, for the plug-ins.
+  virtual void ReadPluginChunk(CParserChunk& /*chunk*/) {}
+
+  // The battle's texts and markers, whose scenario markers the map file keeps; null for none.
+  virtual CBattleTextManager* GetTextManager() { return nullptr; }
+  // A unit by its id (side * 1000 + index), null for none.
+  virtual CUnit* FindUnitById(std::int32_t /*id*/) { return nullptr; }
+};
+
+// The installed host; the caller keeps ownership. Null puts the neutral host back.
+void SetMapHost(CMapHost* host);
+CMapHost& GetMapHost();
