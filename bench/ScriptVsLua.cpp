@@ -33,11 +33,13 @@ FUNCTION Count(N)
 }
 )";
 
+// Lua at its fastest: local functions, a numeric for.
 const char* const kLua = R"(
-function Fib(n)
+local function fib(n)
   if n < 2 then return n end
-  return Fib(n - 1) + Fib(n - 2)
+  return fib(n - 1) + fib(n - 2)
 end
+Fib = fib
 
 function Count(n)
   local total = 0

@@ -76,10 +76,8 @@ enum EScriptRun : uint8_t {
   eRunShiftRight,
   eRunOr,
   eRunAnd,
-  eRunVariableAddConstant,  // variable a + constant b
-  eRunVariableSubConstant,
-  eRunVariableAddVariable,  // variable a + variable b
-  eRunVariableSubVariable,
+  eRunAddLeaves,  // *left + *right: both operands a variable or a constant
+  eRunSubLeaves,
   eRunBadOperator,  // a = operator code
   // tests: node a <test> node b
   eRunEqual,
@@ -89,8 +87,7 @@ enum EScriptRun : uint8_t {
   eRunGreaterEqual,
   eRunLessEqual,
   eRunBadTest,  // a = variable, b = operator code
-  // assignments and calls (also statements)
-  eRunDoCall,         // call record a, result dropped
+  // assignments (also statements; a call statement is eRunCall with its result dropped)
   eRunAssign,         // variable a = node b
   eRunAssignConstant, // variable a = constant b
   eRunDecrement,
@@ -104,14 +101,19 @@ enum EScriptRun : uint8_t {
   eRunBadAssign,      // a = variable, b = operator code
   // statements only
   eRunBlock,   // block a
+  eRunIf,      // block a, whose condition is the one test node b
   eRunReturn,  // node a
   eRunBreak,
 };
 
+// Operands that are a variable or a constant are also reached straight through a pointer to
+// their value (`left` for a, `right` for b), without a visit to their node.
 struct TScriptNode {
-  uint8_t run;
-  int32_t a;
-  int32_t b;
+  uint8_t run = eRunConstant;
+  int32_t a = 0;
+  int32_t b = 0;
+  const int32_t* left = nullptr;
+  const int32_t* right = nullptr;
 };
 
 struct TScriptStatement {
@@ -122,6 +124,7 @@ struct TScriptStatement {
   uint8_t run;          // run form: EScriptRun with its operands
   int32_t a;
   int32_t b;
+  const int32_t* right; // the value of node b when it is a variable or a constant
 };
 
 enum EScriptBlockRun : uint8_t {
@@ -140,8 +143,10 @@ struct TScriptBlock {
   uint8_t run = eBlockOnce;
   uint8_t loopTest = eRunLess;  // eBlockCounted: the test of the loop variable against the bound
   int8_t loopStep = 1;          // eBlockCounted: +1 or -1
+  bool actionsOnly = false;     // only assignments and calls: nothing can leave the block early
   int32_t loopVariable = 0;
   int32_t loopBound = 0;        // node
+  const int32_t* loopBoundValue = nullptr;  // its value, when a variable or a constant
 };
 
 struct TScriptCondition {
@@ -206,19 +211,30 @@ class CCScript final : public CScriptFunctionHandler {
   void BuildRunForm();
   void BuildNode(int32_t index);
   int32_t LeafNode(int32_t lhs);
-  void BuildAction(uint8_t& run, int32_t& a, int32_t& b, int32_t expression);
+  const int32_t* LeafValue(int32_t node);
   void BuildBlock(TScriptBlock& block);
 
+  // What running statements gave: the RETURN value, and whether a RETURN ran (which ends the
+  // FUNCTION). Small enough to come back in a register.
+  struct TRun {
+    int32_t value;
+    bool returned;
+  };
   int32_t RunFunction(int32_t index, const int32_t* values, int32_t count);
-  int32_t RunBlock(int32_t index, bool& returned);
-  int32_t RunStatements(TScriptBlock& block, bool& returned);
+  int32_t RunFunctionInline(int32_t index, const int32_t* values, int32_t count);
+  TRun RunBlock(int32_t index);
+  TRun RunStatements(TScriptBlock& block);
+  TRun RunStatementsInline(TScriptBlock& block);
+  template <uint8_t kTest>
+  TRun RunCounted(TScriptBlock& block);
   bool EvaluateCondition(int32_t index);
   bool Test(int32_t node);
   int32_t Eval(int32_t node);
   int32_t EvalNode(const TScriptNode& node);
   void Execute(int32_t node);
-  void ExecuteAction(uint8_t run, int32_t a, int32_t b);
+  void ExecuteAction(uint8_t run, int32_t a, int32_t b, const int32_t* right);
   int32_t CallRecord(int32_t index);
+  int32_t CallRecordInline(int32_t index);
   int32_t GetGlobal(const int32_t* values, int32_t count);
   int32_t SetGlobal(const int32_t* values, int32_t count);
 

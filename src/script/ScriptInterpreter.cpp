@@ -33,17 +33,6 @@ inline int32_t Mod(int32_t a, int32_t b) {
 inline int32_t ShiftLeft(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) << (b & 31)); }
 inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (b & 31); }
 
-inline bool Compare(uint8_t test, int32_t l, int32_t r) {
-  switch (test) {
-    case eRunEqual: return l == r;
-    case eRunNotEqual: return l != r;
-    case eRunGreater: return l > r;
-    case eRunLess: return l < r;
-    case eRunGreaterEqual: return l >= r;
-    default: return l <= r;
-  }
-}
-
 struct TCallDepth {
   TCallDepth() { ++gScriptCallDepth; }
   ~TCallDepth() { --gScriptCallDepth; }
@@ -66,48 +55,79 @@ bool GlobalKey(int32_t text, const int32_t* index, char* key, std::size_t size) 
 
 }  // namespace
 
-inline int32_t CCScript::Eval(int32_t index) {
+#define SCRIPT_HOT inline __attribute__((always_inline))
+
+SCRIPT_HOT int32_t CCScript::Eval(int32_t index) {
   const TScriptNode& n = mNodes.mArray[index];
-  if (n.run == eRunVariable) return mValues[n.a];
-  if (n.run == eRunConstant) return n.a;
-  return EvalNode(n);
+  switch (n.run) {
+    case eRunVariable: return mValues[n.a];
+    case eRunConstant: return n.a;
+    case eRunAddLeaves: return Add(*n.left, *n.right);
+    case eRunSubLeaves: return Sub(*n.left, *n.right);
+    default: return EvalNode(n);
+  }
 }
+
+int32_t CCScript::CallRecord(int32_t index) { return CallRecordInline(index); }
+
+SCRIPT_HOT int32_t CCScript::CallRecordInline(int32_t index) {
+  const TScriptCall& call = mHelper.Calls().mArray[index];
+  int32_t args[SCRIPT_MAX_PARAMS];
+  for (int32_t i = 0; i < call.count; ++i) args[i] = Eval(call.args[i]);
+  if (call.id & SCRIPT_LOCAL_CALL) return RunFunctionInline(call.id - SCRIPT_LOCAL_CALL, args, call.count);
+  if (!mSystemHandler) return 0;
+  return mSystemHandler->CallFunction(call.id, args, call.count, mCurrentInstance);
+}
+
+// The left operand is always taken before the right one is evaluated.
+#define SCRIPT_LEFT(n) ((n).left ? *(n).left : Eval((n).a))
+#define SCRIPT_RIGHT(n) ((n).right ? *(n).right : Eval((n).b))
+#define SCRIPT_BINARY(n, op)      \
+  {                               \
+    int32_t l = SCRIPT_LEFT(n);   \
+    return op(l, SCRIPT_RIGHT(n)); \
+  }
+
+namespace {
+inline int32_t Or(int32_t a, int32_t b) { return a | b; }
+inline int32_t And(int32_t a, int32_t b) { return a & b; }
+}  // namespace
 
 int32_t CCScript::EvalNode(const TScriptNode& n) {
   switch (n.run) {
     case eRunConstant: return n.a;
     case eRunVariable: return mValues[n.a];
     case eRunString: return n.a;
-    case eRunCall: return CallRecord(n.a);
-    case eRunVariableAddConstant: return Add(mValues[n.a], n.b);
-    case eRunVariableSubConstant: return Sub(mValues[n.a], n.b);
-    case eRunVariableAddVariable: return Add(mValues[n.a], mValues[n.b]);
-    case eRunVariableSubVariable: return Sub(mValues[n.a], mValues[n.b]);
-    default: break;
-  }
-  // The left operand is always taken before the right one is evaluated.
-  int32_t l = Eval(n.a);
-  switch (n.run) {
-    case eRunSub: return Sub(l, Eval(n.b));
-    case eRunAdd: return Add(l, Eval(n.b));
-    case eRunMod: return Mod(l, Eval(n.b));
-    case eRunMul: return Mul(l, Eval(n.b));
-    case eRunDiv: return Div(l, Eval(n.b));
-    case eRunShiftLeft: return ShiftLeft(l, Eval(n.b));
-    case eRunShiftRight: return ShiftRight(l, Eval(n.b));
-    case eRunOr: return l | Eval(n.b);
-    case eRunAnd: return l & Eval(n.b);
+    case eRunCall: return CallRecordInline(n.a);
+    case eRunAddLeaves: return Add(*n.left, *n.right);
+    case eRunSubLeaves: return Sub(*n.left, *n.right);
+    case eRunSub: SCRIPT_BINARY(n, Sub)
+    case eRunAdd: SCRIPT_BINARY(n, Add)
+    case eRunMod: SCRIPT_BINARY(n, Mod)
+    case eRunMul: SCRIPT_BINARY(n, Mul)
+    case eRunDiv: SCRIPT_BINARY(n, Div)
+    case eRunShiftLeft: SCRIPT_BINARY(n, ShiftLeft)
+    case eRunShiftRight: SCRIPT_BINARY(n, ShiftRight)
+    case eRunOr: SCRIPT_BINARY(n, Or)
+    case eRunAnd: SCRIPT_BINARY(n, And)
     default: break;
   }
   ReportScriptError("Invalid arg (%d) in expression.", n.run == eRunBadOperator ? n.a : -1);
 }
 
-bool CCScript::Test(int32_t index) {
+SCRIPT_HOT bool CCScript::Test(int32_t index) {
   const TScriptNode& n = mNodes.mArray[index];
-  int32_t l = Eval(n.a);
-  int32_t r = Eval(n.b);
-  if (n.run < eRunEqual || n.run > eRunLessEqual) ReportScriptError("Cannot test against result arg: %s (%d)", "?", n.run);
-  return Compare(n.run, l, r);
+  int32_t l = SCRIPT_LEFT(n);
+  int32_t r = SCRIPT_RIGHT(n);
+  switch (n.run) {
+    case eRunEqual: return l == r;
+    case eRunNotEqual: return l != r;
+    case eRunGreater: return l > r;
+    case eRunLess: return l < r;
+    case eRunGreaterEqual: return l >= r;
+    case eRunLessEqual: return l <= r;
+    default: ReportScriptError("Cannot test against result arg: %s (%d)", "?", n.run);
+  }
 }
 
 bool CCScript::EvaluateCondition(int32_t index) {
@@ -129,10 +149,12 @@ bool CCScript::EvaluateCondition(int32_t index) {
   }
 }
 
-inline void CCScript::ExecuteAction(uint8_t run, int32_t a, int32_t b) {
+#define SCRIPT_VALUE(right, b) ((right) ? *(right) : Eval(b))
+
+SCRIPT_HOT void CCScript::ExecuteAction(uint8_t run, int32_t a, int32_t b, const int32_t* right) {
   switch (run) {
     case eRunAssign: {
-      int32_t v = Eval(b);
+      int32_t v = SCRIPT_VALUE(right, b);
       mValues[a] = v;
       return;
     }
@@ -142,22 +164,22 @@ inline void CCScript::ExecuteAction(uint8_t run, int32_t a, int32_t b) {
     case eRunAddAssignConstant: mValues[a] = Add(mValues[a], b); return;
     // The right side first, then the variable as it is after that.
     case eRunAddAssign: {
-      int32_t v = Eval(b);
+      int32_t v = SCRIPT_VALUE(right, b);
       mValues[a] = Add(mValues[a], v);
       return;
     }
     case eRunSubAssign: {
-      int32_t v = Eval(b);
+      int32_t v = SCRIPT_VALUE(right, b);
       mValues[a] = Sub(mValues[a], v);
       return;
     }
     case eRunMulAssign: {
-      int32_t v = Eval(b);
+      int32_t v = SCRIPT_VALUE(right, b);
       mValues[a] = Mul(mValues[a], v);
       return;
     }
     case eRunDivAssign: {
-      int32_t v = Eval(b);
+      int32_t v = SCRIPT_VALUE(right, b);
       mValues[a] = Div(mValues[a], v);
       return;
     }
@@ -171,77 +193,112 @@ inline void CCScript::ExecuteAction(uint8_t run, int32_t a, int32_t b) {
 
 void CCScript::Execute(int32_t index) {
   const TScriptNode& n = mNodes.mArray[index];
-  ExecuteAction(n.run, n.a, n.b);
+  ExecuteAction(n.run, n.a, n.b, n.right);
 }
 
-int32_t CCScript::RunStatements(TScriptBlock& block, bool& returned) {
+CCScript::TRun CCScript::RunStatements(TScriptBlock& block) { return RunStatementsInline(block); }
+
+SCRIPT_HOT CCScript::TRun CCScript::RunStatementsInline(TScriptBlock& block) {
   TScriptStatement* s = block.statements.mArray;
   TScriptStatement* end = s + block.statementCount;
   for (; s != end; ++s) {
     gScriptCurrentStatement = s;
     switch (s->run) {
-      case eRunBlock: {
-        int32_t result = RunBlock(s->a, returned);
-        if (returned) return result;
+      case eRunIf: {
+        TScriptBlock& nested = mBlocks.mArray[s->a];
+        TRun run;
+        if (Test(s->b)) {
+          run = RunStatements(nested);
+        } else if (nested.elseBlock != SCRIPT_BLOCK_NONE) {
+          run = RunBlock(static_cast<int32_t>(nested.elseBlock));
+        } else {
+          break;
+        }
+        if (run.returned) return run;
         break;
       }
-      case eRunReturn: {
-        int32_t result = Eval(s->a);
-        returned = true;
-        return result;
+      case eRunBlock: {
+        TRun run = RunBlock(s->a);
+        if (run.returned) return run;
+        break;
       }
+      case eRunReturn: return {Eval(s->a), true};
       case eRunBreak:
         // A breakpoint for the debugger; it does not leave loops.
         break;
-      default: ExecuteAction(s->run, s->a, s->b); break;
+      default: ExecuteAction(s->run, s->a, s->b, s->right); break;
     }
   }
-  return 0;
+  return {0, false};
 }
 
-int32_t CCScript::RunBlock(int32_t index, bool& returned) {
+template <uint8_t kTest>
+CCScript::TRun CCScript::RunCounted(TScriptBlock& block) {
+  int32_t* variable = &mValues[block.loopVariable];
+  const int32_t* bound = block.loopBoundValue;
+  for (;;) {
+    int32_t l = *variable;
+    int32_t r = bound ? *bound : Eval(block.loopBound);
+    bool pass;
+    if constexpr (kTest == eRunLess) pass = l < r;
+    if constexpr (kTest == eRunLessEqual) pass = l <= r;
+    if constexpr (kTest == eRunGreater) pass = l > r;
+    if constexpr (kTest == eRunGreaterEqual) pass = l >= r;
+    if constexpr (kTest == eRunNotEqual) pass = l != r;
+    if constexpr (kTest == eRunEqual) pass = l == r;
+    if (!pass) return {0, false};
+    if (block.actionsOnly) {
+      // The common loop body, run here without the full statement walk.
+      TScriptStatement* s = block.statements.mArray;
+      for (TScriptStatement* end = s + block.statementCount; s != end; ++s) {
+        gScriptCurrentStatement = s;
+        ExecuteAction(s->run, s->a, s->b, s->right);
+      }
+    } else {
+      TRun run = RunStatements(block);
+      if (run.returned) return run;
+    }
+    *variable = Add(*variable, block.loopStep);
+  }
+}
+
+CCScript::TRun CCScript::RunBlock(int32_t index) {
   TScriptBlock& block = mBlocks.mArray[index];
   switch (block.run) {
-    case eBlockOnce: return RunStatements(block, returned);
+    case eBlockOnce: return RunStatements(block);
     case eBlockIf:
-      if (EvaluateCondition(static_cast<int32_t>(block.condition))) return RunStatements(block, returned);
-      if (block.elseBlock != SCRIPT_BLOCK_NONE) return RunBlock(static_cast<int32_t>(block.elseBlock), returned);
-      return 0;
+      if (EvaluateCondition(static_cast<int32_t>(block.condition))) return RunStatements(block);
+      if (block.elseBlock != SCRIPT_BLOCK_NONE) return RunBlock(static_cast<int32_t>(block.elseBlock));
+      return {0, false};
     case eBlockFor: {
       const TScriptFor& f = mFors.mArray[block.condition - SCRIPT_BLOCK_FOR];
       Execute(f.init);
       while (EvaluateCondition(f.test)) {
-        int32_t result = RunStatements(block, returned);
-        if (returned) return result;
+        TRun run = RunStatements(block);
+        if (run.returned) return run;
         Execute(f.increment);
       }
-      return 0;
+      return {0, false};
     }
     default: {
-      const TScriptFor& f = mFors.mArray[block.condition - SCRIPT_BLOCK_FOR];
-      Execute(f.init);
-      int32_t* variable = &mValues[block.loopVariable];
-      for (;;) {
-        int32_t l = *variable;
-        if (!Compare(block.loopTest, l, Eval(block.loopBound))) return 0;
-        int32_t result = RunStatements(block, returned);
-        if (returned) return result;
-        *variable = Add(*variable, block.loopStep);
+      Execute(mFors.mArray[block.condition - SCRIPT_BLOCK_FOR].init);
+      switch (block.loopTest) {
+        case eRunLess: return RunCounted<eRunLess>(block);
+        case eRunLessEqual: return RunCounted<eRunLessEqual>(block);
+        case eRunGreater: return RunCounted<eRunGreater>(block);
+        case eRunGreaterEqual: return RunCounted<eRunGreaterEqual>(block);
+        case eRunNotEqual: return RunCounted<eRunNotEqual>(block);
+        default: return RunCounted<eRunEqual>(block);
       }
     }
   }
 }
 
-int32_t CCScript::CallRecord(int32_t index) {
-  const TScriptCall& call = mHelper.Calls().mArray[index];
-  int32_t args[SCRIPT_MAX_PARAMS];
-  for (int32_t i = 0; i < call.count; ++i) args[i] = Eval(call.args[i]);
-  if (call.id & SCRIPT_LOCAL_CALL) return RunFunction(call.id - SCRIPT_LOCAL_CALL, args, call.count);
-  if (!mSystemHandler) return 0;
-  return mSystemHandler->CallFunction(call.id, args, call.count, mCurrentInstance);
+int32_t CCScript::RunFunction(int32_t index, const int32_t* values, int32_t count) {
+  return RunFunctionInline(index, values, count);
 }
 
-int32_t CCScript::RunFunction(int32_t index, const int32_t* values, int32_t count) {
+SCRIPT_HOT int32_t CCScript::RunFunctionInline(int32_t index, const int32_t* values, int32_t count) {
   int32_t functions = GetFunctionCount();
   if (index >= functions || index < 0) {
     if (index == functions) return GetGlobal(values, count);
@@ -271,8 +328,7 @@ int32_t CCScript::RunFunction(int32_t index, const int32_t* values, int32_t coun
     saved[n++] = v[f.localVariables[i]];
     v[f.localVariables[i]] = 0;
   }
-  bool returned = false;
-  int32_t result = RunBlock(f.body - 1, returned);
+  int32_t result = RunStatementsInline(mBlocks.mArray[f.body - 1]).value;  // a body always runs once
   for (int32_t i = f.localCount; i-- > 0;) v[f.localVariables[i]] = saved[--n];
   for (int32_t i = f.paramCount; i-- > 0;) v[f.paramVariables[i]] = saved[--n];
   if (profiled) ScriptProfiler()->End();

@@ -39,6 +39,15 @@ int32_t CCScript::LeafNode(int32_t lhs) {
   return static_cast<int32_t>(mNodes.add(node));
 }
 
+// Where the value of a variable or constant node lives; null for anything to evaluate. Valid
+// once the run form is complete: neither array moves after that.
+const int32_t* CCScript::LeafValue(int32_t index) {
+  const TScriptNode& node = mNodes[static_cast<uint32_t>(index)];
+  if (node.run == eRunVariable) return &mValues[node.a];
+  if (node.run == eRunConstant) return &node.a;
+  return nullptr;
+}
+
 void CCScript::BuildNode(int32_t index) {
   const TScriptExpression& e = mHelper.Expressions()[static_cast<uint32_t>(index)];
   TScriptNode node{};
@@ -91,28 +100,27 @@ void CCScript::BuildNode(int32_t index) {
     if (run == eRunBadOperator) {
       node = {eRunBadOperator, e.arg, 0};
     } else {
-      int32_t left = LeafNode(e.lhs);
-      const TScriptNode& l = mNodes[static_cast<uint32_t>(left)];
-      const TScriptNode& r = mNodes[static_cast<uint32_t>(e.rhs)];
-      node = {run, left, e.rhs};
-      if ((run == eRunAdd || run == eRunSub) && l.run == eRunVariable) {
-        if (r.run == eRunConstant) {
-          node = {static_cast<uint8_t>(run == eRunAdd ? eRunVariableAddConstant : eRunVariableSubConstant), l.a, r.a};
-        } else if (r.run == eRunVariable) {
-          node = {static_cast<uint8_t>(run == eRunAdd ? eRunVariableAddVariable : eRunVariableSubVariable), l.a, r.a};
-        }
-      }
+      node = {run, LeafNode(e.lhs), e.rhs};
     }
   }
   mNodes[static_cast<uint32_t>(index)] = node;
 }
 
 void CCScript::BuildBlock(TScriptBlock& block) {
+  block.actionsOnly = true;
   for (TScriptStatement& s : block.statements) {
     uint32_t code = static_cast<uint32_t>(s.code);
     if (code & SCRIPT_STATEMENT_BLOCK) {
       s.run = eRunBlock;
       s.a = static_cast<int32_t>(code & ~SCRIPT_STATEMENT_BLOCK);
+      const TScriptBlock& nested = mBlocks[static_cast<uint32_t>(s.a)];
+      if (nested.condition < SCRIPT_BLOCK_FOR) {
+        const TScriptCondition& c = mConditions[nested.condition];
+        if (c.join == SCRIPT_JOIN_NONE && c.test < SCRIPT_CONDITION_SUB) {
+          s.run = eRunIf;
+          s.b = static_cast<int32_t>(c.test);
+        }
+      }
     } else if (code & SCRIPT_STATEMENT_RETURN) {
       s.run = eRunReturn;
       s.a = static_cast<int32_t>(code - SCRIPT_STATEMENT_RETURN);
@@ -123,7 +131,9 @@ void CCScript::BuildBlock(TScriptBlock& block) {
       s.run = node.run;
       s.a = node.a;
       s.b = node.b;
+      s.right = node.right;
     }
+    if (s.run == eRunBlock || s.run == eRunIf || s.run == eRunReturn || s.run == eRunBreak) block.actionsOnly = false;
   }
 
   uint32_t condition = block.condition;
@@ -151,6 +161,7 @@ void CCScript::BuildBlock(TScriptBlock& block) {
   block.loopStep = step.run == eRunIncrement ? 1 : -1;
   block.loopVariable = left.a;
   block.loopBound = test.b;
+  block.loopBoundValue = LeafValue(test.b);
 }
 
 void CCScript::BuildRunForm() {
@@ -158,6 +169,17 @@ void CCScript::BuildRunForm() {
   mNodes.reset(expressions.mArrayCount + 1024);
   for (uint32_t i = 0; i < expressions.mArrayCount; ++i) mNodes.addEmpty();
   for (uint32_t i = 0; i < expressions.mArrayCount; ++i) BuildNode(static_cast<int32_t>(i));
-  for (TScriptBlock& block : mBlocks) BuildBlock(block);
   mValues = mHelper.Variables().Values();
+  // Operand values by pointer, now that no node array will move; tests and arithmetic take
+  // both operands, assignments their right side.
+  for (TScriptNode& node : mNodes) {
+    bool binary = (node.run >= eRunSub && node.run <= eRunAnd) || (node.run >= eRunEqual && node.run <= eRunLessEqual);
+    bool assignment = node.run == eRunAssign || node.run == eRunAddAssign || node.run == eRunSubAssign ||
+                      node.run == eRunMulAssign || node.run == eRunDivAssign;
+    if (binary) node.left = LeafValue(node.a);
+    if (binary || assignment) node.right = LeafValue(node.b);
+    if (node.left && node.right && node.run == eRunAdd) node.run = eRunAddLeaves;
+    if (node.left && node.right && node.run == eRunSub) node.run = eRunSubLeaves;
+  }
+  for (TScriptBlock& block : mBlocks) BuildBlock(block);
 }
