@@ -2,7 +2,6 @@
 
 #include "kernel/KernelReport.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -106,7 +105,11 @@ uint32_t ScriptStringTransient(const char* text) {
   TRingSlot& slot = t.ring[t.ringNext];
   t.ringNext = (t.ringNext + 1) % SCRIPT_STRING_RING_SIZE;
   ScriptStringRelease(slot.handle);
-  std::snprintf(slot.text, sizeof slot.text, "%s", text ? text : "");
+  // The text may be this very slot's old contents (a transient string handed back), so move it.
+  if (!text) text = "";
+  std::size_t length = strnlen(text, sizeof slot.text - 1);
+  std::memmove(slot.text, text, length);
+  slot.text[length] = 0;
   slot.handle = Allocate(slot.text);
   return slot.handle;
 }

@@ -57,6 +57,12 @@ TEST(ScriptStringsTest, FixedAndTransientHandles) {
   EXPECT_EQ(std::strlen(ScriptStringText(ScriptStringTransient(longText.c_str()))),
             static_cast<std::size_t>(SCRIPT_STRING_TRANSIENT_MAX - 1));
 
+  // A transient text handed back to the ring, as the ring comes round to its own slot.
+  uint32_t oldest = ScriptStringTransient("round");
+  for (int i = 1; i < SCRIPT_STRING_RING_SIZE; ++i) ScriptStringTransient("more");
+  uint32_t again2 = ScriptStringTransient(ScriptStringText(oldest));
+  EXPECT_STREQ(ScriptStringText(again2), "round");
+
   ScriptStringRelease(fixed);
   EXPECT_STREQ(ScriptStringText(fixed), "");
   // A released entry comes back under another handle.
