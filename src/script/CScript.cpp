@@ -95,6 +95,8 @@ int32_t CCScript::FindFunction(const char* name, int32_t& minParams, int32_t& ma
   return -1;
 }
 
+void CCScript::SetPath(const char* path) { std::snprintf(mPath, sizeof mPath, "%s", path ? path : ""); }
+
 const TScriptFunction& CCScript::GetFunction(int32_t index) const {
   if (index < 0 || index >= GetFunctionCount()) {
     KernelFatalError("index < GetFunctionCount()", __FILE__, __LINE__);

@@ -196,6 +196,8 @@ class CCScript final : public CScriptFunctionHandler {
   int32_t GetFunctionCount() const { return static_cast<int32_t>(mFunctions.mArrayCount); }
   const TScriptFunction& GetFunction(int32_t index) const;
   const char* GetPath() const { return mPath; }
+  // The script manager names a compiled script by its full path once it is loaded.
+  void SetPath(const char* path);
   uint32_t GetCRC() const { return mCRC; }
   // The preprocessed source (INCLUDEs expanded).
   const char* GetSource() const { return mSource.c_str(); }

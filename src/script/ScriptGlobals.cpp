@@ -52,3 +52,15 @@ void CScriptGlobals::SetGlobal(const char* name, int32_t value) {
   if (slot < 0) slot = TakeSlot(name);
   mSlots[slot].value = value;
 }
+
+void CScriptGlobals::Clear() {
+  for (TScriptGlobal& slot : mSlots) slot = TScriptGlobal{};
+}
+
+void CScriptGlobals::SetSlot(int index, const char* name, int32_t value) {
+  KASSERT(index >= 0 && index < SCRIPT_GLOBAL_SLOTS);
+  TScriptGlobal& slot = mSlots[index];
+  slot = TScriptGlobal{};
+  std::memcpy(slot.name, name, strnlen(name, SCRIPT_GLOBAL_NAME_MAX));
+  slot.value = value;
+}

@@ -19,6 +19,10 @@ class CScriptGlobals {
   void SetGlobal(const char* name, int32_t value);
 
   const TScriptGlobal& GetSlot(int index) const { return mSlots[index]; }
+  // Saving and loading with a battle: frees every slot; writes one slot (index below
+  // SCRIPT_GLOBAL_SLOTS) with the name cut at 63 characters.
+  void Clear();
+  void SetSlot(int index, const char* name, int32_t value);
 
  private:
   int FindSlot(const char* name) const;

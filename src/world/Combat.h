@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CBattleState;
+class CSyncLogSource;
 
 class CCombat : public CRouteFinder {
  public:
@@ -22,7 +23,13 @@ class CCombat : public CRouteFinder {
   // Keeps the map and sizes the cost map to it.
   void InitRouteGrid(CBattleMap* map);
 
+  // The next synchronised value, 0..32767 (world/CombatRandom.cpp). With sync logging on and a
+  // trace lent by the battle, the draw and the script call chain that made it are reported to
+  // the trace first.
+  std::uint32_t Random();
+
   std::uint8_t mSyncLogging = 0;
+  CSyncLogSource* mSyncLogSource = nullptr;
   CUnit* mActingUnit = nullptr;
   std::uint8_t mReactionMode = 255;
   std::uint8_t mFastMove = 0;

@@ -1,5 +1,7 @@
 #include "world/BattleState.h"
 
+#include "StreamText.h"
+
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
 #include "kernel/KernelEndian.h"
@@ -11,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -220,14 +221,7 @@ TEST(BattleState, CorruptBlocksStopReadingWithAReportNotAMemoryError) {
 namespace {
 
 std::string ChunkText(BattleState& store) {
-  char* buffer = nullptr;
-  size_t length = 0;
-  std::FILE* stream = open_memstream(&buffer, &length);
-  store.WriteChunk(stream);
-  std::fclose(stream);
-  std::string text(buffer, length);
-  std::free(buffer);
-  return text;
+  return worldtest::StreamText([&](std::FILE* stream) { store.WriteChunk(stream); });
 }
 
 // Parses the lines as a received file would be, and reads them into `store`.
@@ -238,14 +232,7 @@ EBattleChunkRead ReadLines(BattleState& store, const std::string& text) {
 }
 
 std::string BinaryLines(const uint8_t* bytes, uint32_t count) {
-  char* buffer = nullptr;
-  size_t length = 0;
-  std::FILE* stream = open_memstream(&buffer, &length);
-  WriteTagBinary(stream, "BB", bytes, count);
-  std::fclose(stream);
-  std::string text(buffer, length);
-  std::free(buffer);
-  return text;
+  return worldtest::StreamText([&](std::FILE* stream) { WriteTagBinary(stream, "BB", bytes, count); });
 }
 
 TEST(BattleStateChunk, SaveLinesReadBackAsTheSameRecords) {
