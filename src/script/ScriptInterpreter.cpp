@@ -5,6 +5,7 @@
 #include "script/CScript.h"
 
 #include "kernel/KernelReport.h"
+#include "script/ScriptCallChain.h"
 #include "script/ScriptError.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptProfiler.h"
@@ -34,7 +35,10 @@ inline int32_t ShiftLeft(int32_t a, int32_t b) { return Wrap(static_cast<uint32_
 inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (b & 31); }
 
 struct TCallDepth {
-  TCallDepth() { ++gScriptCallDepth; }
+  TCallDepth(const CCScript* script, int32_t function) {
+    ScriptCallChainEnter(script, function);
+    ++gScriptCallDepth;
+  }
   ~TCallDepth() { --gScriptCallDepth; }
 };
 
@@ -313,7 +317,7 @@ SCRIPT_HOT int32_t CCScript::RunFunctionInline(int32_t index, const int32_t* val
   if (gScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH) {
     ReportScriptError("FUNCTION calls nested too deeply (max is %d): %s", SCRIPT_MAX_CALL_DEPTH, f.name);
   }
-  TCallDepth depth;
+  TCallDepth depth(this, index);
 
   // Parameters and locals live in the script: keep the caller's values and put them back in
   // reverse order, so a name saved twice (a parameter declared twice) ends as it began.
