@@ -14,7 +14,8 @@ std::string ScriptCallChainText() {
     // The file name only: the folder a game is installed in differs between machines.
     const char* path = frame.script->GetPath();
     const char* slash = std::strrchr(path, '/');
-    uint32_t line = i + 1 < gScriptCallDepth ? gScriptCallFrames[i + 1].callerLine : ScriptCurrentLine();
+    const TScriptStatement* running = i + 1 < gScriptCallDepth ? gScriptCallFrames[i + 1].caller : gScriptCurrentStatement;
+    uint32_t line = running ? running->line : 0;
     char entry[SCRIPT_PATH_MAX + SCRIPT_FUNCTION_NAME_MAX + 32];
     std::snprintf(entry, sizeof(entry), "%s %s (line %u)\n", slash ? slash + 1 : path,
                   frame.script->GetFunction(frame.function).name, line);

@@ -12,8 +12,8 @@ class CCScript;
 
 struct TScriptCallFrame {
   const CCScript* script;
-  int32_t function;     // index of the FUNCTION
-  uint32_t callerLine;  // the line being run when the call was made
+  int32_t function;                // index of the FUNCTION
+  const TScriptStatement* caller;  // the statement being run when the call was made
 };
 
 // One frame per active FUNCTION call, outermost first; gScriptCallDepth of them are valid.
@@ -22,7 +22,7 @@ extern TScriptCallFrame gScriptCallFrames[SCRIPT_MAX_CALL_DEPTH];
 // Called by the interpreter as a FUNCTION starts, before the call depth rises; the frame is
 // dropped when the depth falls again.
 inline void ScriptCallChainEnter(const CCScript* script, int32_t function) {
-  gScriptCallFrames[gScriptCallDepth] = {script, function, ScriptCurrentLine()};
+  gScriptCallFrames[gScriptCallDepth] = {script, function, gScriptCurrentStatement};
 }
 
 // "FILE.BSF FUNCTION (line n)\n" for each active call, outermost first, where n is the line
