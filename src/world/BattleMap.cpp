@@ -250,12 +250,6 @@ void CBattleMap::ResolveTerrain(MapTile& tile) {
 
 void CBattleMap::ResolveTerrainAt(std::int32_t x, std::int32_t y) { ResolveTerrain(GetTile(x, y)); }
 
-void CBattleMap::RebuildTileFlags() {
-  if (mRebuildSuspended) return;
-  // Edges, object lists, derived tile bytes and the map checksums come from the objects and
-  // layers; that pass belongs with the tile-flag code and plugs in here.
-}
-
 void CBattleMap::RequestSightPass() const {
   if (gDeploymentTurnQuery && gDeploymentTurnQuery()) return;
   if (gCombat) gCombat->mLosRequest = 1;
@@ -391,6 +385,7 @@ void CBattleMap::InitObject(std::uint32_t index) {
   object.animCursor = 0;
   object.recordIndex = -1;
   object.animFrame = 0;
+  if (gObjectManager) gObjectManager->LoadObjectAssets(object.def);
   std::uint8_t anim = object.def ? object.def->anim : 0;
   if ((anim & 127) == 0) {
     object.animMode = 255;

@@ -135,6 +135,22 @@ class CMapEffectLinks {
   virtual void StopEffect(std::uint32_t effect) = 0;
 };
 
+// The state of one line-of-sight trace, kept between the tests of the tiles it passes.
+struct TSightTrace {
+  std::int32_t sx, sy, tx, ty;          // source and target tiles
+  std::int32_t ax, ay, bx, by;          // their centres in 1/128 tile
+  std::int32_t sourceHeight;
+  std::int32_t horizon;
+  std::int32_t lowest;                  // -999999: the trace has not started
+  std::int32_t highest;
+  std::int32_t sideHeight;
+  std::int32_t sideSign;                // on which side of the line the last grazed wall lies
+  std::uint8_t cornerMode;              // 0 normal, 2 the side tile of a corner, 1 the tile after it
+  std::uint8_t edgeMask;                // 1 or 3
+  std::uint8_t nearTarget;              // source and target at most one tile apart
+  std::uint8_t lastBlockingEdge;
+};
+
 class CBattleMap {
  public:
   // An empty map (0 x 0) with the scenario defaults; the side ids come from the side arena.
@@ -177,7 +193,55 @@ class CBattleMap {
   // The terrain in force on a tile from its undamaged terrain, its damage and its wreck.
   void ResolveTerrain(MapTile& tile);
   void ResolveTerrainAt(std::int32_t x, std::int32_t y);
+
+  // Derived tile data (BattleMapFlags.cpp): edges, edge masks, blocking bytes, wall and smoke
+  // flags, object heights and lists, terrain and the map checksums, all from the layers and
+  // the objects. Nothing happens while mRebuildSuspended is set.
   void RebuildTileFlags();
+  // Applies one object to its tile and the edges it stands on or walls.
+  void StampObject(std::uint32_t index);
+  // Terrain and shown terrain from the layers: of one tile, or of all in row order.
+  void ResetTileTerrain(std::int32_t x, std::int32_t y);
+  void ResetAllTerrain();
+  // Resets a tile's terrain, then puts every object's terrain back on its tile, shown to the
+  // viewing side only for objects it has seen.
+  void RefreshObjectTerrain(std::int32_t x, std::int32_t y, std::uint32_t viewingSide);
+  void ComputeChecksums();
+
+  // Edge bytes: bit 0 blocks sight, bit 1 gives cover only, bits 3-7 the cover level (value =
+  // level x 5, 100 none, lower better). Horizontal edge (x, y) is the top of tile (x, y),
+  // vertical edge (x, y) its left side. Callers keep within 0..W, 0..H.
+  std::uint8_t& HorizontalEdge(std::int32_t x, std::int32_t y) {
+    return mHorizontalEdges[static_cast<std::size_t>(y) * mWidth + x];
+  }
+  std::uint8_t& VerticalEdge(std::int32_t x, std::int32_t y) {
+    return mVerticalEdges[static_cast<std::size_t>(x) * mHeight + y];
+  }
+
+  // Line of sight (BattleMapSight.cpp), traced from tile centre to tile centre over edges,
+  // blocking objects and grid A. Mode 1 counts only sight-blocking edges, mode 0 every edge.
+  // True when the line is blocked.
+  bool TraceSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty, std::uint8_t mode);
+  // True when the line is clear. Bit 0 of openFlags opens the source tile's own edges for the
+  // trace, so that a unit sees out of its walled tile.
+  bool HasLineOfSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty, std::uint32_t openFlags,
+                      std::uint8_t mode);
+  // Writes side s's sight byte of every tile within `range` of (x, y) that a line reaches
+  // (ranges in 1/10 tile): 1 seen, 2 seen as terrain only beyond `coverRange`. Bit 0 of
+  // viewFlags opens the source tile's edges.
+  void UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
+                       std::int32_t coverRange, std::uint32_t viewFlags);
+  // Marks the objects side s sees for the first time and shows their terrain to the viewing
+  // side; true when any was marked.
+  bool UpdateObjectsSeen(std::uint32_t side, std::uint32_t viewingSide);
+  // The cover b has against a (100 none, lower better), and the best cover a tile's edges give.
+  std::int32_t GetCoverBetween(const CUnit& a, const CUnit& b);
+  std::int32_t GetTileEdgeCover(std::int32_t x, std::int32_t y, bool recurse);
+  // Fills the battle's route list with the tiles a trace between the two tiles walks.
+  void TraceLineTiles(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  // The edge byte that last blocked or squeezed a trace (0 none).
+  std::uint8_t GetLastBlockingEdge() const { return mSight.lastBlockingEdge; }
+  void ClearLastBlockingEdge() { mSight.lastBlockingEdge = 0; }
 
   void PlaceUnit(CUnit* unit);
   void ClearUnitFromTile(CUnit* unit);
@@ -283,6 +347,8 @@ class CBattleMap {
   void RenumberObjects();
   float ObjectHeightAt(const CObjectDef* def, float tileX, float tileY) const;
   void RequestSightPass() const;
+  void MarkEdge(std::uint8_t& edge, std::uint32_t level, bool blocking);
+  std::int32_t EdgeCoverOf(std::int32_t x, std::int32_t y);
   static void BuildObjectTransform(MapObject& object);
 
   std::int32_t mWidth = 0;
@@ -290,6 +356,11 @@ class CBattleMap {
   std::vector<MapTile> mTiles;
   std::vector<MapTileSide> mTileSides;
   std::vector<std::int16_t> mHeights;     // grid A then grid B
+  // The state of the trace in progress: each map keeps its own, so two battles' maps may be
+  // traced in one process (one map is traced by one thread at a time). The window holds what
+  // a sweep's traces read of each tile around the viewer.
+  TSightTrace mSight{};
+  std::vector<std::int32_t> mSightWindow;
   MapTile mNoTile{};                      // stands in for tile (0, 0) while the map is empty
   MapTileSide mNoTileSide{};
   CMapEffectLinks* mEffectLinks = nullptr;

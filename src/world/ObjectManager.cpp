@@ -303,8 +303,9 @@ std::string CObjectManager::DefinitionFolder(const CObjectDef* def) const {
   return std::string("DATA/OBJECTS/") + set.name;
 }
 
-void CObjectManager::LoadObjectAssets(CObjectDef* def) {
-  if (!def || def->assetsLoaded) return;
+void CObjectManager::LoadObjectAssets(const CObjectDef* constDef) {
+  if (!(constDef >= mDefs && constDef < mDefs + mDefCount) || constDef->assetsLoaded) return;
+  CObjectDef* def = &mDefs[constDef - mDefs];
   def->assetsLoaded = 1;
   std::string base = DefinitionFolder(def) + "/" + def->name;
   CWorldAssets* assets = GetWorldAssets();

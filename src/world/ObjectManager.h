@@ -129,8 +129,9 @@ class CObjectManager {
   std::int32_t NextFrame(const CObjectDef* def, std::int32_t anim, std::int32_t frame, bool loop) const;
   const TAnimRecord* GetAnimation(const CObjectDef* def, std::int32_t anim) const;
 
-  // The model, its textures and its animation file, on the first use of a definition.
-  void LoadObjectAssets(CObjectDef* def);
+  // The model, its textures and its animation file, on the first use of a definition of this
+  // store (others are left alone).
+  void LoadObjectAssets(const CObjectDef* def);
 
   std::uint32_t GetBaseDefCount() const { return mBaseDefCount; }
   std::uint32_t GetBaseSetCount() const { return mBaseSetCount; }
