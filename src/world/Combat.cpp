@@ -2,6 +2,7 @@
 
 #include "kernel/KernelReport.h"
 #include "platform/os/OsTime.h"
+#include "world/AStar.h"
 #include "world/BattleMap.h"
 #include "world/TerrainTypes.h"
 
@@ -22,5 +23,7 @@ void CCombat::InitRouteGrid(CBattleMap* map) {
   mMap = map;
   mCostWidth = map ? map->GetWidth() : 0;
   mCostHeight = map ? map->GetHeight() : 0;
+  mPathFinder.reset();
   std::vector<std::uint32_t>(static_cast<std::size_t>(mCostWidth) * static_cast<std::size_t>(mCostHeight), 0).swap(mCostMap);
+  mPathFinder = std::make_unique<CAStar>(mCostWidth, mCostHeight, mCostMap.data());
 }

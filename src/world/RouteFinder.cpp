@@ -1,6 +1,7 @@
 #include "world/RouteFinder.h"
 
 #include "kernel/KernelReport.h"
+#include "world/AStar.h"
 #include "world/BattleMap.h"
 #include "world/SideArena.h"
 #include "world/TerrainTypes.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 CRouteFinder::CRouteFinder() = default;
+CRouteFinder::~CRouteFinder() = default;
 
 void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, std::int32_t threat,
                                 std::int32_t occupancy, bool ignoreTarget) {

@@ -5,8 +5,10 @@
 #include "kernel/KernelArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CAStar;
 class CBattleMap;
 class CUnit;
 
@@ -37,9 +39,17 @@ enum : std::int32_t {
 // Cost-map freeze: the move-range display prices many searches over one build.
 enum : std::int32_t { COST_MAP_LIVE, COST_MAP_FREEZE_NEXT, COST_MAP_FROZEN };
 
+// The result of a route search that found nothing (bit 31, cost 0).
+inline constexpr std::int32_t ROUTE_NOT_FOUND = INT32_MIN;
+inline constexpr std::uint32_t ROUTE_REVERSE_BIT = 0x80000000u;
+inline constexpr std::uint32_t ROUTE_CUMULATIVE_MASK = 0x00FFFFFFu;
+
 class CRouteFinder {
  public:
   CRouteFinder();
+  ~CRouteFinder();
+  CRouteFinder(const CRouteFinder&) = delete;
+  CRouteFinder& operator=(const CRouteFinder&) = delete;
 
   // Fills the cost map for one unit. target is a tile or null; threat is 0..2 or -1.
   void BuildCostMap(const CUnit& unit, const std::int32_t* target, std::int32_t threat, std::int32_t occupancy,
@@ -49,6 +59,22 @@ class CRouteFinder {
     return mCostMap[static_cast<std::size_t>(y) * mCostWidth + static_cast<std::size_t>(x)];
   }
 
+  // Finds the unit's route to (x, y) over a cost map built for it and returns its total:
+  // ROUTE_NOT_FOUND when there is none, 0 when the unit may not move or stands on the
+  // target. A cost-only query leaves the route in the query list; otherwise it goes to the
+  // route list and to the unit, whose move starts.
+  std::int32_t SetRoute(CUnit& unit, std::int32_t x, std::int32_t y, bool reverse, bool costOnly, std::int32_t threat,
+                        std::int32_t occupancy, bool ignoreTarget, std::uint8_t reactMode);
+  // Sets the part of the route to (x, y) that the cost limit affords and returns its cost,
+  // or -1 when no step can be afforded or there is no route. With a threat map and a
+  // minimum step count the route stops short of a step into markedly higher threat.
+  std::int32_t SetRouteWithCost(CUnit& unit, std::int32_t x, std::int32_t y, std::int32_t limit, std::int32_t occupancy,
+                                std::int32_t threat, bool reverse, std::int32_t minSteps);
+  // Bit 31 when any single step of the query list costs at least the unit's base AP.
+  std::int32_t TestQueryStepCosts(const CUnit& unit) const;
+
+  CAStar* GetPathFinder() const { return mPathFinder.get(); }
+
   CBattleMap* mMap = nullptr;
   CKArray<TRouteStep> mRouteList{1024, 1024};
   CKArray<TRouteStep> mQueryList{1024, 1024};
@@ -57,4 +83,7 @@ class CRouteFinder {
   std::int32_t mCostWidth = 0;
   std::int32_t mCostHeight = 0;
   std::uint8_t mFlatCosts = 0;
+  std::unique_ptr<CAStar> mPathFinder;
+  // The route the battle screen shows: cost-limited searches copy their query into it.
+  CKArray<TRouteStep>* mDisplayedRoute = nullptr;
 };

@@ -24,3 +24,7 @@ void CSide::RemoveUnit(std::uint32_t index) {
     unit.mIndex = static_cast<std::int32_t>(i);
   }
 }
+
+void CSide::UpdateUnits() {
+  for (std::uint32_t i = 0; i < mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) mUnits[i].Update();
+}

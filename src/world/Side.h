@@ -14,6 +14,8 @@ class CSide {
   void Clear() { mUnitCount = 0; }
   // Removes unit `index`; later units move down one place and keep their carrier links.
   void RemoveUnit(std::uint32_t index);
+  // Once per battle tick, in index order.
+  void UpdateUnits();
 
   CUnit mUnits[MAX_UNITS_PER_SIDE];
   std::uint32_t mUnitCount = 0;

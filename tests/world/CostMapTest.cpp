@@ -15,19 +15,12 @@ namespace {
 
 using namespace worldtest;
 
-class CostMapTest : public ::testing::Test {
+class CostMapTest : public ::testing::Test, protected TBattleWorld {
  protected:
   void SetUp() override {
-    LoadTerrainText(kSmallTerrain);
-    std::string root = MakeSquadFolder(
-        "costmap", std::string("squads\nType,Name,ID,MadeBy,") + kRequiredColumns + "\n" + "FOOT,WALKER,1,ALPHA," +
-                       kRequiredValues + "\n" + "WHEELS,TRUCK,2,BRAVO," + kRequiredValues + "\n");
-    ScopedFolder folder(root);
-    arena = std::make_unique<CSideArena>(nullptr);
-    ASSERT_TRUE(map.ResizeMap(40, 40, 0, 0, nullptr, false, 0));
-    combat = std::make_unique<CCombat>();
-    gCombat = combat.get();
-    combat->InitRouteGrid(&map);
+    BuildBattle("costmap", std::string("squads\nType,Name,ID,MadeBy,") + kRequiredColumns + "\n" +
+                               "FOOT,WALKER,1,ALPHA," + kRequiredValues + "\n" + "WHEELS,TRUCK,2,BRAVO," +
+                               kRequiredValues + "\n");
     sides[0].mUnitCount = sides[1].mUnitCount = 4;
   }
 
@@ -46,11 +39,6 @@ class CostMapTest : public ::testing::Test {
 
   std::uint32_t Flags(int x, int y) const { return CostCellFlags(combat->GetCostCell(x, y)); }
   std::uint32_t Cost(int x, int y) const { return CostCellCost(combat->GetCostCell(x, y)); }
-
-  std::unique_ptr<CSideArena> arena;
-  CBattleMap map;
-  std::unique_ptr<CCombat> combat;
-  CSide sides[2];
 };
 
 TEST_F(CostMapTest, CostsComeFromTheTerrainOfEachTileForTheSquadType) {

@@ -1,14 +1,21 @@
 #pragma once
 // Shared set-up of the world tests: a terrain table parsed from text, a folder of data files
-// to run in, and the real data folder.
+// to run in, the real data folder, and a small battle for route and unit tests.
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "support/TestPaths.h"
+#include "world/BattleMap.h"
+#include "world/Combat.h"
 #include "world/LightingSettings.h"
 #include "world/MapHost.h"
+#include "world/Side.h"
+#include "world/SideArena.h"
 #include "world/TerrainTypes.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace worldtest {
@@ -100,5 +107,26 @@ inline std::string MakeSquadFolder(const std::string& name, const std::string& s
   testsupport::WriteFileBytes(root + "/DATA/SQUADS.CSV", squads);
   return root;
 }
+
+// The objects of a battle for route and unit tests: the small terrain, a side arena read from
+// the given squad file, a 40 x 40 map of open ground, and the combat object over it.
+struct TBattleWorld {
+  void BuildBattle(const std::string& folderName, const std::string& squads) {
+    LoadTerrainText(kSmallTerrain);
+    {
+      ScopedFolder folder(MakeSquadFolder(folderName, squads));
+      arena = std::make_unique<CSideArena>(nullptr);
+    }
+    ASSERT_TRUE(map.ResizeMap(40, 40, 0, 0, nullptr, false, 0));
+    combat = std::make_unique<CCombat>();
+    gCombat = combat.get();
+    combat->InitRouteGrid(&map);
+  }
+
+  std::unique_ptr<CSideArena> arena;
+  CBattleMap map;
+  std::unique_ptr<CCombat> combat;
+  CSide sides[2];
+};
 
 }  // namespace worldtest
