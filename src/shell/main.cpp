@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   std::printf("  tile sets:    %u sets, %u tile definitions\n", tiles->GetSetCount(), tiles->GetDefCount());
 
   auto objects = std::make_unique<CObjectManager>();
-  objects->Load(nullptr, tiles.get(), nullptr);
+  objects->Load(nullptr, tiles.get(), nullptr, nullptr);
   std::printf("  objects:      %u object sets, %u object definitions\n", objects->mSetCount, objects->mDefCount);
 
   std::printf("The game cannot be played yet: the battle, the screens and the window come later.\n");

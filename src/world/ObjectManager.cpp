@@ -6,7 +6,9 @@
 #include "kernel/KernelFileUtil.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
+#include "script/ScriptManager.h"
 #include "world/AnimFile.h"
+#include "world/Combat.h"
 #include "world/TerrainTypes.h"
 #include "world/TileSets.h"
 #include "world/WorldAssets.h"
@@ -41,12 +43,6 @@ std::string Beside(const std::string& path, const char* suffix) {
   return path.substr(0, path.size() >= kExtensionLength ? path.size() - kExtensionLength : 0) + suffix;
 }
 
-// A set's script. The script manager compiles and registers set scripts; until it is part of
-// the program no set has a script, and a definition that names a FUNCTION is refused.
-CScriptInstance* LoadObjectSetScript(std::uint32_t, const char*, CScriptFunctionHandler*) { return nullptr; }
-std::int32_t FindObjectSetFunction(CScriptInstance*, const char*) { return -1; }
-void ReleaseObjectSetScript(CScriptInstance*) {}
-
 }  // namespace
 
 CObjectManager::CObjectManager() {
@@ -77,8 +73,13 @@ void CObjectManager::ReleaseDefinition(CObjectDef& def) {
   }
 }
 
+void CObjectManager::ReleaseSetScript(CObjectSet& set) {
+  if (set.script && mScripts) mScripts->RemoveInstance(set.script);
+  set.script = nullptr;
+}
+
 void CObjectManager::Free() {
-  for (std::uint32_t s = 0; s < mSetCount; ++s) ReleaseObjectSetScript(mSets[s].script);
+  for (std::uint32_t s = 0; s < mSetCount; ++s) ReleaseSetScript(mSets[s]);
   for (std::uint32_t d = 0; d < mDefCount; ++d) ReleaseDefinition(mDefs[d]);
   Clear();
 }
@@ -105,9 +106,11 @@ CObjectDef* CObjectManager::AddDefinition(const char* name) {
   return &def;
 }
 
-void CObjectManager::Load(const char* campaignFolder, CTileSets* tileSets, CScriptFunctionHandler* scriptHandler) {
+void CObjectManager::Load(const char* campaignFolder, CTileSets* tileSets, CScriptManager* scripts,
+                          CScriptFunctionHandler* scriptHandler) {
   Free();
   mTileSets = tileSets;
+  mScripts = scripts;
   mScriptHandler = scriptHandler;
   mCampaignFolder = campaignFolder ? campaignFolder : "";
   mBaseLoading = true;
@@ -120,7 +123,7 @@ void CObjectManager::Load(const char* campaignFolder, CTileSets* tileSets, CScri
 }
 
 void CObjectManager::DropCampaignSets() {
-  for (std::uint32_t s = mBaseSetCount; s < mSetCount; ++s) ReleaseObjectSetScript(mSets[s].script);
+  for (std::uint32_t s = mBaseSetCount; s < mSetCount; ++s) ReleaseSetScript(mSets[s]);
   for (std::uint32_t d = mBaseDefCount; d < mDefCount; ++d) ReleaseDefinition(mDefs[d]);
   std::memset(&mDefs[mBaseDefCount], 0, sizeof(CObjectDef) * (mDefCount - mBaseDefCount));
   std::memset(&mSets[mBaseSetCount], 0, sizeof(CObjectSet) * (mSetCount - mBaseSetCount));
@@ -142,8 +145,10 @@ void CObjectManager::ScanSetFolder(const char* folder, bool campaign) {
     if (setIndex < 0) KernelFatalErrorF("Too many object sets, max is %u", MAX_OBJECT_SETS);
     CObjectSet& set = mSets[setIndex];
     std::string script = std::string(folder) + "/" + entry.fileName + "/OBJECTS.BSF";
-    set.script = LoadObjectSetScript(OBJECT_SET_SCRIPT_ID + static_cast<std::uint32_t>(setIndex), script.c_str(),
-                                     mScriptHandler);
+    // A set without a script file simply has none.
+    if (mScripts)
+      set.script = mScripts->AddScript(ScriptIdMapObject(static_cast<std::uint32_t>(setIndex)), script.c_str(),
+                                       mScriptHandler);
     set.campaign = campaign ? 1 : 0;
     ReadSetDefinitions((std::string(folder) + "/" + entry.fileName).c_str(), static_cast<std::uint32_t>(setIndex));
   }
@@ -238,7 +243,8 @@ void CObjectManager::ReadProperties(CParserChunk& chunk, CObjectDef& def, std::u
   for (int i = 0; i < 3; ++i) {
     if (!chunk.GetString(tags[i], text)) continue;
     if (!set.script) KernelFatalErrorF("%s used, but no OBJECTS.BSF script file found.\n%s", tags[i], folder);
-    *slots[i] = FindObjectSetFunction(set.script, text);
+    std::int32_t paramCount = 0;
+    *slots[i] = set.script->FindFunction(text, paramCount);
     if (*slots[i] < 0) KernelFatalErrorF("Failed to find function in %s for %s\n%s", tags[i], def.name, text);
     named = true;
   }
@@ -295,6 +301,21 @@ std::int32_t CObjectManager::NextFrame(const CObjectDef* def, std::int32_t anim,
   std::int32_t end = first + record->frameCount;
   if (frame + 1 < end) return frame + 1;
   return loop ? first : -1;
+}
+
+std::int32_t CObjectManager::GetRandomAnimation(const CObjectDef* def, const char* name) const {
+  if (!def || def->animTable == 0 || def->animTable > mAnimTableCount) return -1;
+  std::uint32_t table = def->animTable - 1u;
+  std::int32_t matches[MAX_OBJECT_ANIMS];
+  std::uint32_t count = 0;
+  for (std::uint32_t a = 0; a < mAnimCounts[table]; ++a) {
+    std::string stem(mAnimTables[table][a].name);
+    stem.resize(stem.size() > 2 ? stem.size() - 2 : 0);
+    if (KernelStricmp(stem.c_str(), name) == 0) matches[count++] = static_cast<std::int32_t>(a);
+  }
+  if (count == 0) return -1;
+  if (!gCombat) return matches[0];
+  return matches[gCombat->Random() % count];
 }
 
 std::string CObjectManager::DefinitionFolder(const CObjectDef* def) const {

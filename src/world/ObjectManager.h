@@ -16,6 +16,7 @@
 
 class CScriptFunctionHandler;
 class CScriptInstance;
+class CScriptManager;
 class CTileSets;
 
 inline constexpr std::uint32_t MAX_OBJECT_DEFS = 2048;
@@ -102,8 +103,10 @@ class CObjectManager {
 
   // Reads every set of "DATA/OBJECTS" as the base sets, then those of "<campaign>/OBJECTS"
   // after them (null for none). Groups and styles go into the tile sets' names (when given);
-  // set scripts are compiled with the system handler. Every error is fatal.
-  void Load(const char* campaignFolder, CTileSets* tileSets, CScriptFunctionHandler* scriptHandler);
+  // a set's "OBJECTS.BSF" becomes an instance of the script manager (when given) with the
+  // system handler, under the id OBJECT_SET_SCRIPT_ID + the set's index. Every error is fatal.
+  void Load(const char* campaignFolder, CTileSets* tileSets, CScriptManager* scripts,
+            CScriptFunctionHandler* scriptHandler);
   // Releases the set scripts, the models and the script entries, and empties the store.
   void Free();
 
@@ -123,10 +126,13 @@ class CObjectManager {
   const TObjectScriptEntry* GetScriptEntry(std::int32_t index) const;
   std::uint32_t GetScriptEntryCount() const { return mScriptEntries.mArrayCount; }
 
-  // Animations of a definition's table: the frame count (0 without a table) and the frame
-  // after `frame` (the first again at the end when looping, else -1; -1 without a table).
+  // Animations of a definition's table: the frame count (0 without a table), the frame after
+  // `frame` (the first again at the end when looping, else -1; -1 without a table), and one
+  // of the animations named like `name` less their last two characters (drawn with the
+  // battle's synchronised generator while a battle runs, else the first), or -1.
   std::int32_t GetFrameCount(const CObjectDef* def, std::int32_t anim) const;
   std::int32_t NextFrame(const CObjectDef* def, std::int32_t anim, std::int32_t frame, bool loop) const;
+  std::int32_t GetRandomAnimation(const CObjectDef* def, const char* name) const;
   const TAnimRecord* GetAnimation(const CObjectDef* def, std::int32_t anim) const;
 
   // The model, its textures and its animation file, on the first use of a definition of this
@@ -150,6 +156,7 @@ class CObjectManager {
   void ReadProperties(class CParserChunk& chunk, CObjectDef& def, std::uint32_t setIndex, const char* folder);
   std::string DefinitionFolder(const CObjectDef* def) const;
   void ReleaseDefinition(CObjectDef& def);
+  void ReleaseSetScript(CObjectSet& set);
 
   TAnimRecord mAnimTables[MAX_OBJECT_ANIM_TABLES][MAX_OBJECT_ANIMS];
   std::uint8_t mAnimCounts[MAX_OBJECT_ANIM_TABLES] = {};
@@ -161,6 +168,7 @@ class CObjectManager {
   CKArray<TObjectScriptEntry> mScriptEntries{0, 32};
   std::string mCampaignFolder;
   CTileSets* mTileSets = nullptr;
+  CScriptManager* mScripts = nullptr;
   CScriptFunctionHandler* mScriptHandler = nullptr;
 };
 

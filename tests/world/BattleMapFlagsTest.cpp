@@ -259,7 +259,7 @@ std::array<std::uint32_t, 7> BuildVillage(float hedgeShift) {
   LoadTerrainTypes(nullptr);
   auto objects = std::make_unique<CObjectManager>();
   auto tiles = std::make_unique<CTileSets>();
-  objects->Load(nullptr, tiles.get(), nullptr);
+  objects->Load(nullptr, tiles.get(), nullptr, nullptr);
   gObjectManager = objects.get();
   auto map = std::make_unique<CBattleMap>();
   map->ResizeMap(48, 48, 0, 0, nullptr, false, 0);

@@ -2,6 +2,8 @@
 #include "support/RecordingWorldAssets.h"
 #include "WorldFixtures.h"
 
+#include "script/ScriptManager.h"
+#include "world/Combat.h"
 #include "world/ObjectManager.h"
 #include "world/TerrainTypes.h"
 #include "world/TileSets.h"
@@ -17,6 +19,13 @@ namespace {
 using testsupport::MakeTempDir;
 using testsupport::WriteFileBytes;
 
+// Set scripts call no built-in here.
+class NoBuiltins : public CScriptFunctionHandler {
+ public:
+  std::int32_t CallFunction(std::int32_t, const std::int32_t*, std::int32_t, CScriptInstance*) override { return 0; }
+  std::int32_t FindFunction(const char*, std::int32_t&, std::int32_t&) override { return -1; }
+};
+
 class ObjectManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,13 +37,15 @@ class ObjectManagerTest : public ::testing::Test {
   void Put(const std::string& path, const std::string& bytes = "x") { WriteFileBytes(root + "/" + path, bytes); }
   void Load(const char* campaign = nullptr) {
     worldtest::ScopedFolder inRoot(root);
-    objects->Load(campaign, tiles.get(), nullptr);
+    objects->Load(campaign, tiles.get(), &scripts, &builtins);
   }
   const CObjectDef& Def(std::uint32_t i) const { return objects->mDefs[i]; }
 
   std::string root;
   std::unique_ptr<CTileSets> tiles;
-  std::unique_ptr<CObjectManager> objects;
+  CScriptManager scripts;
+  NoBuiltins builtins;
+  std::unique_ptr<CObjectManager> objects;   // released before the scripts it holds
   RecordingWorldAssets assets;
 };
 
@@ -147,6 +158,48 @@ TEST_F(ObjectManagerTest, LookupsAndCampaignSets) {
   EXPECT_STREQ(objects->mDefs[4].name, "2D_G");
 }
 
+TEST_F(ObjectManagerTest, SetScriptsGiveTheirFunctionsToDefinitions) {
+  Put("DATA/OBJECTS/A/2D_ROCK.TGA");
+  Put("DATA/OBJECTS/B/2D_MINE.TGA");
+  Put("DATA/OBJECTS/B/2D_WIRE.TGA");
+  Put("DATA/OBJECTS/B/2D_POST.TGA");
+  Put("DATA/OBJECTS/B/OBJECTS.BSF",
+      "FUNCTION MINE_REACT(TILEX, TILEY)\n{\nRETURN 1\n}\n"
+      "FUNCTION ON_TURN(OBJECTID)\n{\nRETURN 2\n}\n");
+  Put("DATA/OBJECTS/B/OBJECTS.TXT",
+      "[2D_MINE]\nSCRIPT_REACT mine_react\nSCRIPT_TURN ON_TURN\nSCRIPT_USER_VALUE 60\n"
+      "[2D_WIRE]\nSCRIPT_TURN ON_TURN\n"
+      "[2D_POST]\nSCRIPT_USER_VALUE 5\n");
+  Load();
+
+  EXPECT_EQ(objects->mSets[0].script, nullptr);
+  ASSERT_NE(objects->mSets[1].script, nullptr);
+  EXPECT_EQ(objects->mSets[1].script->GetId(), 0x0B6EC700u + 1);
+  EXPECT_EQ(scripts.GetInstanceCount(), 1u);
+
+  const CObjectDef* mine = objects->FindObject("B", "2D_MINE");
+  const CObjectDef* wire = objects->FindObject("B", "2D_WIRE");
+  ASSERT_EQ(mine->scriptEntry, 0);
+  ASSERT_EQ(wire->scriptEntry, 1);
+  EXPECT_EQ(objects->FindObject("B", "2D_POST")->scriptEntry, OBJECT_NO_SCRIPT_ENTRY);   // a value alone
+  EXPECT_EQ(objects->GetScriptEntryCount(), 2u);
+  std::int32_t params = 0;
+  const TObjectScriptEntry* entry = objects->GetScriptEntry(0);
+  EXPECT_EQ(entry->react, objects->mSets[1].script->FindFunction("MINE_REACT", params));
+  EXPECT_GE(entry->react, 0);
+  EXPECT_EQ(entry->tick, -1);
+  EXPECT_EQ(entry->turn, objects->mSets[1].script->FindFunction("ON_TURN", params));
+  EXPECT_EQ(entry->userValue, 60);
+  const std::int32_t objectId = 7;
+  EXPECT_EQ(objects->mSets[1].script->CallFunction(entry->turn, &objectId, 1), 2);
+
+  objects->Free();
+  EXPECT_EQ(scripts.GetInstanceCount(), 0u);
+
+  Put("DATA/OBJECTS/B/OBJECTS.TXT", "[2D_WIRE]\nSCRIPT_TICK ON_TICK\n");
+  EXPECT_FATAL(Load(), "Failed to find function in SCRIPT_TICK for 2D_WIRE\nON_TICK");
+}
+
 TEST_F(ObjectManagerTest, BrokenSetsStopLoading) {
   Put("DATA/OBJECTS/BITS/2D_A.TGA");
   Put("DATA/OBJECTS/BITS/OBJECTS.TXT", "[2D_A]\nSCRIPT_REACT MINE_REACT\n");
@@ -198,6 +251,23 @@ TEST_F(ObjectManagerTest, AssetsLoadOnFirstUse) {
   objects->LoadObjectAssets(tree);   // once only
   EXPECT_EQ(assets.models.size(), 1u);
 
+  // An animation named like "SWAY" less its number: the first without a battle, else drawn
+  // from the battle's synchronised generator.
+  EXPECT_EQ(objects->GetRandomAnimation(tree, "sway"), 0);
+  EXPECT_EQ(objects->GetRandomAnimation(tree, "SWAY0"), -1);
+  EXPECT_EQ(objects->GetRandomAnimation(&objects->mDefs[2], "SWAY"), -1);
+  {
+    CCombat combat;
+    gCombat = &combat;
+    combat.mSeed = 1;
+    std::int32_t drawn = objects->GetRandomAnimation(tree, "SWAY");
+    EXPECT_NE(combat.mSeed, 1u);
+    combat.mSeed = 1;
+    EXPECT_EQ(objects->GetRandomAnimation(tree, "SWAY"), drawn);
+    EXPECT_EQ(drawn, static_cast<std::int32_t>((((1u * 214013u + 2531011u) >> 16) & 0x7fff) % 2));
+    gCombat = nullptr;
+  }
+
   // A model without textures, and an animation file past the table, are fatal.
   EXPECT_FATAL(objects->LoadObjectAssets(bare), "Failed to find a texture on object BARE");
   assets.modelTextures["DATA/OBJECTS/NATURE/BARE.S3F"] = {"DATA/OBJECTS/NATURE/SKIN.TGA"};
@@ -216,7 +286,7 @@ TEST(ObjectManagerData, TheGamesOwnObjectSetsLoad) {
   RecordingWorldAssets assets;
   auto tiles = std::make_unique<CTileSets>();
   auto objects = std::make_unique<CObjectManager>();
-  objects->Load(nullptr, tiles.get(), nullptr);
+  objects->Load(nullptr, tiles.get(), nullptr, nullptr);
 
   ASSERT_EQ(objects->mSetCount, 2u);
   EXPECT_STREQ(objects->mSets[0].name, "BUILDINGS");
