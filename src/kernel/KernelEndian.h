@@ -13,3 +13,25 @@ inline void KernelWriteLE32(uint8_t* p, uint32_t value) {
   p[2] = static_cast<uint8_t>(value >> 16);
   p[3] = static_cast<uint8_t>(value >> 24);
 }
+
+inline uint16_t KernelReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+inline void KernelWriteLE16(uint8_t* p, uint16_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// IEEE single-precision floats travel as their bit pattern.
+inline float KernelReadLEFloat(const uint8_t* p) {
+  uint32_t bits = KernelReadLE32(p);
+  float value;
+  static_assert(sizeof(value) == sizeof(bits));
+  __builtin_memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+inline void KernelWriteLEFloat(uint8_t* p, float value) {
+  uint32_t bits;
+  __builtin_memcpy(&bits, &value, sizeof(bits));
+  KernelWriteLE32(p, bits);
+}

@@ -4,7 +4,9 @@
 #include "kernel/KernelFastMath.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
+#include "world/BattleTextManager.h"
 #include "world/Combat.h"
+#include "world/MapHost.h"
 #include "world/ObjectManager.h"
 #include "world/Side.h"
 #include "world/SideArena.h"
@@ -182,6 +184,7 @@ bool CBattleMap::ResizeMap(std::int32_t w, std::int32_t h, std::int32_t offsetX,
       point.x = std::clamp(point.x - offsetX, 0, w);
       point.y = std::clamp(point.y - offsetY, 0, h);
     }
+    if (CBattleTextManager* texts = GetMapHost().GetTextManager()) texts->ShiftEntries(dx, dz, w, h);
   }
   Allocate(w, h, keep, fillWord, offsetX, offsetY);
   BuildTerrainMesh();
