@@ -53,6 +53,14 @@ class CParserChunk {
   // The tokens of the tag's data, or null when the tag is missing.
   std::unique_ptr<CParserTokens> GetTokens(const char* tag);
 
+  // Sequential reading of a long run of lines written in order: after the first lookup
+  // (which scans), each lookup takes only the line after the last one found and fails at
+  // once when that line has another tag. Switching either way puts the cursor back.
+  void SetSequential(bool on) {
+    mSequential = on ? 1 : 0;
+    mCursor = -1;
+  }
+
   // True when a lookup of the tag succeeds; the lookup counts as a read.
   bool HasTag(const char* tag);
   void ClearReadFlags();

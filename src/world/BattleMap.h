@@ -11,6 +11,7 @@
 #include "world/TerrainMesh.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class CUnit;
 struct CObjectDef;
 
 inline constexpr std::uint32_t MAX_MAP_OBJECTS = 8192;
+inline constexpr std::int32_t MAP_FILE_VERSION = 2;
 inline constexpr std::uint32_t MAX_MAP_TILES = 65536;
 inline constexpr std::int32_t MAX_MAP_SIDE = 256;   // routes keep 8-bit tile coordinates
 inline constexpr std::int32_t MAP_BORDER = 16;
@@ -27,7 +29,6 @@ inline constexpr std::uint32_t MAX_AI_TEAMS = 8;
 inline constexpr std::uint32_t MAX_AI_POINTS = 24;
 inline constexpr std::uint32_t MAX_BONUS_NAMES = 16;
 inline constexpr std::uint32_t MAX_REINFORCEMENTS = 8;
-inline constexpr std::uint32_t MAP_GOAL_BLOCK_SIZE = 980;   // 5 achievement goals of 196 bytes
 inline constexpr std::uint16_t NO_MAP_OBJECT = 0xFFFF;
 inline constexpr std::uint32_t TILE_KEY_OUTSIDE = 0xFFFFFFFF;
 
@@ -119,6 +120,18 @@ struct ReinforcementEntry {
 };
 static_assert(sizeof(ReinforcementEntry) == 72);
 
+// A scenario achievement goal of the editor (kept in the map file's "[AUTOACH]" chunk).
+struct TAutoAchievementGoal {
+  char tag[52];
+  std::uint8_t dprop[64];
+  char message[64];
+  std::uint32_t prop[3];
+  std::uint8_t type;
+  std::uint8_t reserved[3];
+};
+static_assert(sizeof(TAutoAchievementGoal) == 196);
+inline constexpr std::uint32_t MAX_MAP_GOALS = 5;
+
 struct MapAIPoint {
   std::int32_t x;
   std::int32_t y;
@@ -155,11 +168,22 @@ class CBattleMap {
  public:
   // An empty map (0 x 0) with the scenario defaults; the side ids come from the side arena.
   CBattleMap();
+  // The map of a scenario's map file, read through the campaign archive when one is given.
+  CBattleMap(const char* path, class CCampaignAccess* archive);
   ~CBattleMap();
   CBattleMap(const CBattleMap&) = delete;
   CBattleMap& operator=(const CBattleMap&) = delete;
 
   static bool IsValidSize(std::int32_t w, std::int32_t h);
+
+  // The map file: LoadMapFile, then the lighting of the scenario and the terrain mesh.
+  void LoadScenario(const char* path, class CCampaignAccess* archive);
+  // Reads a ".RKM" map file (any generation); a missing file gives a 64 x 64 map of the
+  // default tile. Errors in the file are fatal.
+  void LoadMapFile(const char* path, class CCampaignAccess* archive);
+  // Writes the map file in the current generation; terrain-less for the skirmish map packed
+  // into a save (no tiles, objects or AI teams).
+  void Save(std::FILE* file, bool terrainLess) const;
 
   // New blocks for a map of w x h (both 0 frees everything). With keep, every old tile,
   // side record and grid corner whose position shifted by (-offsetX, -offsetY) lies inside
@@ -326,7 +350,7 @@ class CBattleMap {
   std::uint8_t mScenarioMarks[32] = {};
   std::uint32_t mGoalCount = 0;
   std::uint32_t mGoalChecksum = 0;
-  std::unique_ptr<std::uint8_t[]> mGoalBlock;   // only in preview and editor mode
+  std::unique_ptr<TAutoAchievementGoal[]> mGoalBlock;   // MAX_MAP_GOALS, only in preview and editor mode
   std::int32_t mRebuildSuspended = 0;
   std::unique_ptr<CTerrainMesh> mTerrainMesh;
   char mLighting[3][260] = {};                  // LIGHTING, LIGHTING_TWILIGHT, LIGHTING_NIGHT
@@ -341,6 +365,12 @@ class CBattleMap {
   std::size_t GridSize() const {
     return static_cast<std::size_t>(mWidth + 1) * static_cast<std::size_t>(mHeight + 1);
   }
+  // Parts of the map file reader.
+  void ReadMapTiles(class CParserFile& file, std::int32_t version, bool skirmish);
+  void ReadMapHeights(class CParserFile& file);
+  void ReadMapObjects(class CParserFile& file, std::int32_t version);
+  void ReadMapUnits(class CParserFile& file);
+  void ReadMapExtras(class CParserFile& file);
   void ClearScenarioTables();
   void ClearAITeams();
   void RemoveObjectRecord(std::uint32_t index);

@@ -210,7 +210,7 @@ void CBattleTextManager::WriteMarkers(std::FILE* file) const {
     WriteTagVectorCommas(file, "POS", e.position);
     WriteTagUnsigned(file, "FONT", e.font);
     WriteTagHex(file, "COLOUR", e.colour);
-    WriteTagString(file, "TAG", e.tag);
+    if (e.tag[0]) WriteTagString(file, "TAG", e.tag);   // an empty TAG line would not read
   }
 }
 

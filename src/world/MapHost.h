@@ -37,6 +37,11 @@ class CMapHost {
   // A "[PLUGIN]" chunk of the map file, for the plug-ins.
   virtual void ReadPluginChunk(CParserChunk& /*chunk*/) {}
 
+  // The squad textures a scenario may choose for a squad template: the index of a texture
+  // by name (0, the default, for none) and the name of an index (null for none).
+  virtual std::uint8_t FindSquadTexture(const char* /*name*/) { return 0; }
+  virtual const char* GetSquadTextureName(std::uint8_t /*index*/) { return nullptr; }
+
   // The battle's texts and markers, whose scenario markers the map file keeps; null for none.
   virtual CBattleTextManager* GetTextManager() { return nullptr; }
   // A unit by its id (side * 1000 + index), null for none.

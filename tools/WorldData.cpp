@@ -1,0 +1,24 @@
+#include "tools/WorldData.h"
+
+#include "world/ObjectManager.h"
+#include "world/SideArena.h"
+#include "world/TerrainTypes.h"
+#include "world/TileSets.h"
+
+CWorldData::CWorldData() {
+  LoadTerrainTypes(nullptr);
+  mTiles = std::make_unique<CTileSets>();
+  mTiles->LoadAll(nullptr);
+  gTileSets = mTiles.get();
+  mObjects = std::make_unique<CObjectManager>();
+  mObjects->Load(nullptr, mTiles.get(), nullptr);
+  gObjectManager = mObjects.get();
+  mArena = std::make_unique<CSideArena>(nullptr);
+}
+
+CWorldData::~CWorldData() {
+  mArena.reset();
+  if (gObjectManager == mObjects.get()) gObjectManager = nullptr;
+  mObjects.reset();
+  if (gTileSets == mTiles.get()) gTileSets = nullptr;
+}
