@@ -196,6 +196,11 @@ class CBattleMap {
   bool ResizeMap(std::int32_t w, std::int32_t h, std::int32_t offsetX, std::int32_t offsetY, const char* styleName,
                  bool keep, std::uint32_t fillWord);
 
+  // The map's section of the battle state. Unit links of tiles travel as 0 and the battle
+  // links them again; tile and object definitions travel by name.
+  void WriteState(class BattleState& store) const;
+  void ReadState(class BattleState& store);
+
   std::int32_t GetWidth() const { return mWidth; }
   std::int32_t GetHeight() const { return mHeight; }
   bool IsOnMap(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }

@@ -5,9 +5,9 @@
 // the neutral one below.
 #include <cstdint>
 
+class CBattleMap;
 class CBattleTextManager;
 class CParserChunk;
-class CUnit;
 struct CLightingSettings;
 
 class CMapHost {
@@ -44,8 +44,8 @@ class CMapHost {
 
   // The battle's texts and markers, whose scenario markers the map file keeps; null for none.
   virtual CBattleTextManager* GetTextManager() { return nullptr; }
-  // A unit by its id (side * 1000 + index), null for none.
-  virtual CUnit* FindUnitById(std::int32_t /*id*/) { return nullptr; }
+  // After the map's state is read: the occupants and wrecks of the tiles from the units.
+  virtual void RelinkTileUnits(CBattleMap& /*map*/) {}
 };
 
 // The installed host; the caller keeps ownership. Null puts the neutral host back.
