@@ -48,6 +48,7 @@ class MapStateTest : public ::testing::Test {
     objects.AddSet("BUILDINGS");
     house = objects.AddDefinition("HOUSE");
     house->anim = 3 | OBJECT_ANIM_LOOP;
+    house->flagsB = OBJECT_HIDES;   // so that its seen mask is its own
     gObjectManager = &objects;
   }
   void TearDown() override {
