@@ -11,7 +11,7 @@ CWorldData::CWorldData() {
   mTiles->LoadAll(nullptr);
   gTileSets = mTiles.get();
   mObjects = std::make_unique<CObjectManager>();
-  mObjects->Load(nullptr, mTiles.get(), nullptr);
+  mObjects->Load(nullptr, mTiles.get(), nullptr, nullptr);
   gObjectManager = mObjects.get();
   mArena = std::make_unique<CSideArena>(nullptr);
 }
