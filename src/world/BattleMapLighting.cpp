@@ -32,13 +32,16 @@ bool TryLighting(CLightingSettings& slot, const char* path) {
 // The scenario's own lighting file: "<campaign>/SCENARIOS/<scenario>" less ".RKM", then
 // "_LIGHTING" and the time of day.
 bool TryScenarioLighting(CLightingSettings& slot, const char* campaign, const char* scenario, std::uint32_t slotIndex) {
+  // A name too long for a path buffer names no file we could open; never open a cut one.
   char path[kNameSize];
-  std::snprintf(path, sizeof(path), "%s/SCENARIOS/%s", campaign, scenario);
+  int written = std::snprintf(path, sizeof(path), "%s/SCENARIOS/%s", campaign, scenario);
+  if (written < 0 || static_cast<std::size_t>(written) >= sizeof(path)) return false;
   std::size_t length = std::strlen(path);
   if (length >= 4 && KernelStricmp(path + length - 4, ".RKM") == 0) path[length - 4] = '\0';
   const char* suffix = slotIndex == 1 ? "_TWILIGHT" : slotIndex == 2 ? "_NIGHT" : "";
   char full[kNameSize];
-  std::snprintf(full, sizeof(full), "%s_LIGHTING%s.TXT", path, suffix);
+  written = std::snprintf(full, sizeof(full), "%s_LIGHTING%s.TXT", path, suffix);
+  if (written < 0 || static_cast<std::size_t>(written) >= sizeof(full)) return false;
   return TryLighting(slot, full);
 }
 
