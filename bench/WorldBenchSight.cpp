@@ -167,3 +167,4 @@ void BM_TraceSight(benchmark::State& state) {
 BENCHMARK(BM_TraceSight);
 
 }  // namespace
+

@@ -396,6 +396,11 @@ class CBattleMap {
   // a sweep's traces read of each tile around the viewer.
   TSightTrace mSight{};
   std::vector<std::int32_t> mSightWindow;
+  struct TSightTarget {
+    std::int16_t x, y;
+    std::uint8_t hidden, walled, beyondCover;
+  };
+  std::vector<TSightTarget> mSightTargets;
   MapTile mNoTile{};                      // stands in for tile (0, 0) while the map is empty
   MapTileSide mNoTileSide{};
   CMapEffectLinks* mEffectLinks = nullptr;

@@ -271,33 +271,16 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
                                  std::int32_t coverRange, std::uint32_t viewFlags) {
   if (side > 3) return;
   OpenedTileEdges opened(*this, viewFlags & 1, x, y);
-  // The window: every tile a trace of this sweep may test (a corner step past the target
-  // reaches one tile beyond the range), clamped to the map.
   const std::int32_t r = range / 10;
-  const std::int32_t wx0 = std::max(0, x - r - 1), wy0 = std::max(0, y - r - 1);
-  const std::int32_t wx1 = std::min(mWidth - 1, x + r + 1), wy1 = std::min(mHeight - 1, y + r + 1);
-  if (wx0 > wx1 || wy0 > wy1) return;
-  const std::int32_t span = wx1 - wx0 + 1;
-  const std::size_t windowSize = static_cast<std::size_t>(span) * static_cast<std::size_t>(wy1 - wy0 + 1);
-  if (mSightWindow.size() < windowSize) mSightWindow.resize(windowSize);
-  for (std::int32_t wy = wy0; wy <= wy1; ++wy) {
-    std::int32_t* row = mSightWindow.data() + static_cast<std::size_t>(wy - wy0) * span;
-    for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
-      bool edges = (HorizontalEdge(wx, wy) | VerticalEdge(wx + 1, wy) | HorizontalEdge(wx, wy + 1) | VerticalEdge(wx, wy)) & 1;
-      bool blocking = mTiles[static_cast<std::size_t>(wy) * mWidth + wx].blocking != 0;
-      // Heights are 16-bit, so the word holds them whole.
-      row[wx - wx0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(CentreHeight(mHeights.data(), mWidth, wx, wy)) << 8) |
-                (edges ? kWindowEdges : 0) | (blocking ? kWindowBlocking : 0);
-    }
-  }
-  const WindowTiles window{mSightWindow.data(), wx0, wy0, span};
-  const SightEdges edgeView{mHorizontalEdges.data(), mVerticalEdges.data(), mWidth, mHeight};
-  const std::int32_t sourceHeight = IsOnMap(x, y) ? window.Height(x, y) : GetSightHeight(x * 256 + 128, y * 256 + 128);
-
   const std::uint32_t shift = side * 8;
   const bool sourceWalled = IsOnMap(x, y) && (GetTile(x, y).objectFlags & kTileWall);
   const std::int64_t rangeSquared = static_cast<std::int64_t>(range) * range;
   const std::int64_t coverSquared = static_cast<std::int64_t>(coverRange) * coverRange;
+
+  // First the targets that need a line: not seen yet, and not already seen as terrain only
+  // when a line could give no more. Their box, with the viewer, bounds the window.
+  mSightTargets.clear();
+  std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
   for (std::int32_t dy = -r; dy <= r; ++dy) {
     for (std::int32_t dx = -r; dx <= r; ++dx) {
       std::int64_t d2 = static_cast<std::int64_t>(dx) * dx * 100 + static_cast<std::int64_t>(dy) * dy * 100;
@@ -310,27 +293,78 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
       }
       std::uint32_t current = (tile.unit && tile.unit->mForceVisible) ? 1 : (tile.sight >> shift) & 0xFF;
       if (current == 1) continue;
-      bool hidden = false;   // seen as terrain only, whatever else is found
+      bool beyondCover = d2 > coverSquared;
       bool walled = (tile.objectFlags & kTileWall) != 0;
-      if (d2 > coverSquared) {
+      bool hidden = false;   // seen as terrain only, whatever else is found
+      if (beyondCover) {
         bool coverTerrain = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
         hidden = coverTerrain || (walled && !sourceWalled);
       }
-      // A tile already seen as terrain only stays so when the line could give no more.
       if (hidden && current == 2) continue;
-      if (Trace(mSight, edgeView, window, sourceHeight, x, y, tx, ty, 1)) continue;
-      std::uint32_t value = 1;
-      if (d2 > coverSquared) {
-        if (hidden) {
-          value = 2;
-        } else if (walled) {
-          // Both behind walls: hidden when a line that counts every edge is stopped by one.
-          mSight.lastBlockingEdge = 0;
-          if (TraceSight(x, y, tx, ty, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
-        }
-      }
-      tile.sight = (tile.sight & ~(0xFFu << shift)) | (value << shift);
+      mSightTargets.push_back(TSightTarget{static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty),
+                                           static_cast<std::uint8_t>(hidden), static_cast<std::uint8_t>(walled),
+                                           static_cast<std::uint8_t>(beyondCover)});
+      bx0 = std::min(bx0, tx);
+      by0 = std::min(by0, ty);
+      bx1 = std::max(bx1, tx);
+      by1 = std::max(by1, ty);
     }
+  }
+  if (mSightTargets.empty()) return;
+
+  // The window: every tile those lines may test (a corner step past a target reaches one
+  // tile further), clamped to the map.
+  const std::int32_t wx0 = std::max(0, bx0 - 1), wy0 = std::max(0, by0 - 1);
+  const std::int32_t wx1 = std::min(mWidth - 1, bx1 + 1), wy1 = std::min(mHeight - 1, by1 + 1);
+  const std::int32_t span = wx1 - wx0 + 1;
+  const std::size_t windowSize = static_cast<std::size_t>(span) * static_cast<std::size_t>(wy1 - wy0 + 1);
+  if (mSightWindow.size() < windowSize) mSightWindow.resize(windowSize);
+  // Heights and blocking objects row by row, then the edges that block sight, each array in
+  // the order it is stored.
+  std::int32_t* words = mSightWindow.data();
+  for (std::int32_t wy = wy0; wy <= wy1; ++wy) {
+    std::int32_t* row = words + static_cast<std::size_t>(wy - wy0) * span;
+    const MapTile* tile = mTiles.data() + static_cast<std::size_t>(wy) * mWidth;
+    for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
+      // Heights are 16-bit, so the word holds them whole.
+      row[wx - wx0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(CentreHeight(mHeights.data(), mWidth, wx, wy)) << 8) |
+                      (tile[wx].blocking ? kWindowBlocking : 0);
+    }
+  }
+  for (std::int32_t ey = wy0; ey <= wy1 + 1; ++ey) {
+    const std::uint8_t* edge = mHorizontalEdges.data() + static_cast<std::size_t>(ey) * mWidth;
+    for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
+      if (!(edge[wx] & 1)) continue;
+      if (ey <= wy1) words[static_cast<std::size_t>(ey - wy0) * span + (wx - wx0)] |= kWindowEdges;        // its top
+      if (ey > wy0) words[static_cast<std::size_t>(ey - 1 - wy0) * span + (wx - wx0)] |= kWindowEdges;   // the bottom above
+    }
+  }
+  for (std::int32_t ex = wx0; ex <= wx1 + 1; ++ex) {
+    const std::uint8_t* edge = mVerticalEdges.data() + static_cast<std::size_t>(ex) * mHeight;
+    for (std::int32_t wy = wy0; wy <= wy1; ++wy) {
+      if (!(edge[wy] & 1)) continue;
+      if (ex <= wx1) words[static_cast<std::size_t>(wy - wy0) * span + (ex - wx0)] |= kWindowEdges;        // its left
+      if (ex > wx0) words[static_cast<std::size_t>(wy - wy0) * span + (ex - 1 - wx0)] |= kWindowEdges;   // the right beside
+    }
+  }
+  const WindowTiles window{words, wx0, wy0, span};
+  const SightEdges edgeView{mHorizontalEdges.data(), mVerticalEdges.data(), mWidth, mHeight};
+  const std::int32_t sourceHeight = IsOnMap(x, y) ? window.Height(x, y) : GetSightHeight(x * 256 + 128, y * 256 + 128);
+
+  for (const TSightTarget& target : mSightTargets) {
+    if (Trace(mSight, edgeView, window, sourceHeight, x, y, target.x, target.y, 1)) continue;   // keeps its byte
+    std::uint32_t value = 1;
+    if (target.beyondCover) {
+      if (target.hidden) {
+        value = 2;
+      } else if (target.walled) {
+        // Both behind walls: hidden when a line that counts every edge is stopped by one.
+        mSight.lastBlockingEdge = 0;
+        if (TraceSight(x, y, target.x, target.y, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
+      }
+    }
+    MapTile& tile = mTiles[static_cast<std::size_t>(target.y) * mWidth + target.x];
+    tile.sight = (tile.sight & ~(0xFFu << shift)) | (value << shift);
   }
 }
 
