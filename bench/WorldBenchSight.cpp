@@ -112,8 +112,9 @@ struct Battlefield {
   }
   ~Battlefield() { gObjectManager = nullptr; }
 
-  void Pass() {
-    map->SetAllTilesVisibility(0);
+  // A pass from nothing seen (clear) or over what earlier passes found.
+  void Pass(bool clear = true) {
+    if (clear) map->SetAllTilesVisibility(0);
     for (const Viewer& v : viewers) map->UpdateSightFrom(v.side, v.x, v.y, 300, 50, v.viewFlags);
   }
 };
@@ -136,6 +137,21 @@ void BM_SightPassScattered(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SightPassScattered)->Unit(benchmark::kMillisecond);
+
+// The pass after one unit's step: the bytes stay from the passes before, as in a battle,
+// so only what no one sees yet is traced again.
+void BM_SightPassAfterAStep(benchmark::State& state) {
+  Battlefield field(false);
+  field.Pass();
+  std::int32_t step = 1;
+  for (auto _ : state) {
+    field.viewers[5].x += step;
+    step = -step;
+    field.Pass(false);
+    benchmark::DoNotOptimize(field.map->GetTile(128, 128).sight);
+  }
+}
+BENCHMARK(BM_SightPassAfterAStep)->Unit(benchmark::kMillisecond);
 
 // One unit's sweep on its own (nothing seen yet, so every tile in range is traced).
 void BM_SightSweepOneUnit(benchmark::State& state) {
