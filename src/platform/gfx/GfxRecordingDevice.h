@@ -1,0 +1,151 @@
+#pragma once
+// The device of the recording backend. Every state Direct3D 9 keeps is kept here with
+// Direct3D's defaults (a reset puts them back), calls are checked as Direct3D checks them
+// and logged, and draws are validated against the bound buffers but draw nothing.
+//
+// A drawing backend may derive from it to reuse the state keeping and the checks,
+// overriding the calls that produce pixels and calling the base first.
+
+#include "platform/gfx/GfxInterfaces.h"
+#include "platform/gfx/GfxRecordingBackend.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class GfxRecordingResource;
+class GfxRecordingVertexBuffer;
+class GfxRecordingIndexBuffer;
+
+class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
+ public:
+  GfxRecordingDevice(GfxRecordingBackend& backend, const D3DPRESENT_PARAMETERS& params, std::uint32_t behaviourFlags);
+  ~GfxRecordingDevice() override;
+
+  HRESULT TestCooperativeLevel() override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+  HRESULT Present(const void* sourceRect, const void* destRect, void* destWindow, const void* dirtyRegion) override;
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(std::uint32_t rectCount, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
+                std::uint32_t stencil) override;
+
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) override;
+  HRESULT SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) override;
+  HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) override;
+  HRESULT SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+  HRESULT SetLight(std::uint32_t index, const D3DLIGHT9* light) override;
+  HRESULT LightEnable(std::uint32_t index, std::int32_t enable) override;
+
+  HRESULT SetStreamSource(std::uint32_t stream, IDirect3DVertexBuffer9* buffer, std::uint32_t offset,
+                          std::uint32_t stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+  HRESULT SetFVF(std::uint32_t fvf) override;
+  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex, std::uint32_t minIndex,
+                               std::uint32_t vertexCount, std::uint32_t startIndex,
+                               std::uint32_t primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
+                          std::uint32_t stride) override;
+
+  HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer9** buffer) override;
+  HRESULT CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** buffer) override;
+  HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                        D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) override;
+  HRESULT CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, D3DFORMAT format,
+                            D3DPOOL pool, IDirect3DCubeTexture9** texture) override;
+  HRESULT CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DSurface9** surface) override;
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                  IDirect3DVertexDeclaration9** declaration) override;
+
+  // ----- What a test reads back -----
+  std::uint32_t RenderState(D3DRENDERSTATETYPE state) const;
+  std::uint32_t SamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type) const;
+  std::uint32_t TextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type) const;
+  IDirect3DBaseTexture9* Texture(std::uint32_t stage) const;
+  D3DMATRIX Transform(D3DTRANSFORMSTATETYPE kind) const;  // identity until set
+  const D3DVIEWPORT9& Viewport() const { return mViewport; }
+  const D3DMATERIAL9& Material() const { return mMaterial; }
+  bool HasLight(std::uint32_t index) const { return mLights.count(index) != 0; }
+  D3DLIGHT9 Light(std::uint32_t index) const;
+  bool LightEnabled(std::uint32_t index) const;
+  IDirect3DVertexBuffer9* StreamSource(std::uint32_t* offset = nullptr, std::uint32_t* stride = nullptr) const;
+  IDirect3DIndexBuffer9* Indices() const;
+  std::uint32_t FVF() const { return mFVF; }
+  std::uint32_t BehaviourFlags() const { return mBehaviourFlags; }
+  const D3DPRESENT_PARAMETERS& PresentParameters() const { return mParams; }
+  bool IsLost() const { return mLost; }
+  bool InScene() const { return mInScene; }
+  std::uint32_t PresentCount() const { return mPresents; }
+  std::uint32_t ResetCount() const { return mResets; }
+  std::uint64_t PrimitivesDrawn() const { return mPrimitivesDrawn; }
+
+  // ----- Driver behaviour a test switches on (through the backend) -----
+  void SimulateLoss(std::uint32_t testsBeforeReset);
+  void FailNextResets(std::uint32_t count) { mFailResets = count; }
+
+  // ----- Bookkeeping of the device's resources -----
+  void Attach(GfxRecordingResource* resource);
+  void Detach(GfxRecordingResource* resource);
+  GfxRecordingBackend& Backend() const { return mBackend; }
+  const GfxRecordingConfig& Config() const;
+
+ protected:
+  void Log(std::string line);
+  // Checks presentation parameters as CreateDevice and Reset do.
+  static HRESULT CheckParameters(const GfxRecordingConfig& config, const D3DPRESENT_PARAMETERS& params);
+
+ private:
+  void SetDefaultState();
+  void UnbindAll();
+  bool ValidTransform(std::uint32_t kind) const;
+  // The bound buffer as a recording buffer, or null (with a dead use counted) when unusable.
+  GfxRecordingVertexBuffer* UsableStream();
+  GfxRecordingIndexBuffer* UsableIndices();
+  template <class T>
+  void Rebind(T*& slot, T* object);
+  // Logs a creation and, when it is valid, makes the object into *out.
+  template <class Made, class Interface, class... Args>
+  HRESULT Make(std::string line, bool valid, Interface** out, Args&&... args);
+
+  GfxRecordingBackend& mBackend;
+  D3DPRESENT_PARAMETERS mParams;
+  std::uint32_t mBehaviourFlags;
+
+  std::uint32_t mRenderStates[GFX_RENDERSTATE_COUNT];
+  std::uint32_t mSamplerStates[GFX_MAX_SAMPLERS][GFX_SAMPLERSTATE_COUNT];
+  std::uint32_t mStageStates[GFX_MAX_TEXTURE_STAGES][GFX_STAGESTATE_COUNT];
+  IDirect3DBaseTexture9* mTextures[GFX_MAX_SAMPLERS] = {};
+  std::map<std::uint32_t, D3DMATRIX> mTransforms;
+  D3DVIEWPORT9 mViewport{};
+  D3DMATERIAL9 mMaterial{};
+  std::map<std::uint32_t, D3DLIGHT9> mLights;
+  std::map<std::uint32_t, bool> mLightEnabled;
+  IDirect3DVertexBuffer9* mStream = nullptr;
+  std::uint32_t mStreamOffset = 0;
+  std::uint32_t mStreamStride = 0;
+  IDirect3DIndexBuffer9* mIndices = nullptr;
+  std::uint32_t mFVF = 0;
+  bool mInScene = false;
+
+  bool mLost = false;
+  std::uint32_t mLostTestsLeft = 0;
+  std::uint32_t mFailResets = 0;
+  std::uint32_t mPresents = 0;
+  std::uint32_t mResets = 0;
+  std::uint64_t mPrimitivesDrawn = 0;
+
+  std::vector<GfxRecordingResource*> mResources;  // in creation order
+};
