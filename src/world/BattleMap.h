@@ -325,6 +325,36 @@ class CBattleMap {
   bool PickTerrain(const float (&origin)[3], const float (&direction)[3], std::int32_t left, std::int32_t top,
                    std::int32_t right, std::int32_t bottom, float (&hit)[3]) const;
 
+  // Tile placement, the editor's and the scripts': a definition index places every
+  // textured cell of the definition from (x, y), turned with the editor; an id at or above
+  // the definition count is a packed id placing that one cell at (x, y). A cell whose
+  // terrain the terrain table does not know is refused (fatal when strict). With auto-edge
+  // (and refresh) roads and edges around each changed cell are derived again.
+  void PlaceTile(std::int32_t tileId, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge, bool strict,
+                 bool noRefresh);
+  // One cell by packed id on the layer of its definition; cells off the map are dropped.
+  void PlaceTileCell(std::uint32_t packed, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge,
+                     bool noRefresh);
+  // Another cell of the group, style and layer of the definition a layer value holds,
+  // chosen for (x, y); false when none fits.
+  bool AutoSelectTileVariant(std::uint32_t& value, std::int32_t& rotation, std::int32_t x, std::int32_t y) const;
+  // The index of the map's STYLE among the tile sets' styles (0 when unknown).
+  std::uint32_t GetStyleIndex() const;
+  // Regions around a cell: roads over x - 1 .. x + 2, edges and hills over x - 2 .. x + 3
+  // (and likewise in y), clamped to the map.
+  void RecomputeTileRegion(std::int32_t x, std::int32_t y, std::uint32_t style);
+  void RecomputeEdgeRegion(std::int32_t x, std::int32_t y, std::uint32_t style);
+  void RecomputeTilesAround(std::int32_t x, std::int32_t y, std::uint32_t style);
+  // Whole-map passes, each ending with a rebuild of the tile flags.
+  void RecomputeAllRoads(std::uint32_t style);
+  void RecomputeAllHillsAndEdges(std::uint32_t style);
+  // With `water` only water tiles lose their edge pieces; otherwise edge and blend pieces go
+  // and hill pieces become ground of the default group.
+  void StripEdges(bool water);
+  // The map in another style: every grouped tile and object becomes a variant of the style;
+  // with auto-edge hills, edges and roads are derived again.
+  void RecomputeAllTiles(std::uint32_t style, bool autoEdge);
+
   // Rebuilds both placement tables from the units standing on the map (sides[0], sides[1]).
   void StoreUnitPlacements(const class CSide* sides);
 
@@ -370,6 +400,19 @@ class CBattleMap {
   std::size_t GridSize() const {
     return static_cast<std::size_t>(mWidth + 1) * static_cast<std::size_t>(mHeight + 1);
   }
+  // Parts of the auto-tiling.
+  bool PlaceEdgeTile(std::uint32_t kind, std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t rotation,
+                     bool road);
+  bool TileHasRoadClass(std::uint32_t roadClass, std::int32_t x, std::int32_t y) const;
+  bool IsSameEdge(const struct TTileDef& def, std::int32_t x, std::int32_t y) const;
+  std::uint32_t EdgeMask(const struct TTileDef& def, std::int32_t x, std::int32_t y) const;
+  void ClearTileKinds(std::int32_t x, std::int32_t y, bool roads);
+  void AutoTileRoad(std::uint32_t style, std::int32_t x, std::int32_t y, std::uint32_t roadKind);
+  void AutoTileEdge(const struct TTileDef& def, std::uint32_t style, std::int32_t x, std::int32_t y);
+  void AutoTileWater(const struct TTileDef& def, std::uint32_t style, std::int32_t x, std::int32_t y);
+  void RefreshRoads(std::uint32_t style, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  void RefreshEdges(std::uint32_t style, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  void RefreshHills(std::uint32_t style, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
   // Parts of the map file reader.
   void ReadMapTiles(class CParserFile& file, std::int32_t version, bool skirmish);
   void ReadMapHeights(class CParserFile& file);

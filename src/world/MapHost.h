@@ -27,6 +27,11 @@ class CMapHost {
   // Set while the map is the skirmish map packed into a save (no file checksum, no tiles).
   virtual bool IsSkirmishMap() const { return false; }
 
+  // The editor's quarter turns, by which a placed tile's cells are laid out.
+  virtual std::int32_t GetEditorRotation() const { return 0; }
+  // A tile was placed: what the battle draws of the map is out of date.
+  virtual void RefreshMapDisplay() {}
+
   // The current light set goes to the scene; the fill colour to the one-colour texture.
   virtual void ApplySceneLights(const CLightingSettings& /*lighting*/) {}
   virtual void SetFillColour(std::uint32_t /*rgb*/) {}

@@ -78,6 +78,8 @@ class FakeMapHost : public CMapHost {
   std::int32_t GetRain() const override { return rain; }
   void SetRain(std::int32_t value) override { rain = value; }
   CBattleTextManager* GetTextManager() override { return texts; }
+  std::int32_t GetEditorRotation() const override { return editorRotation; }
+  void RefreshMapDisplay() override { ++displayRefreshes; }
 
   bool previewOrEditor = false;
   std::int32_t turn = 0;
@@ -90,6 +92,8 @@ class FakeMapHost : public CMapHost {
   std::uint32_t fillColour = 0;
   std::int32_t rain = 0;
   CBattleTextManager* texts = nullptr;
+  std::int32_t editorRotation = 0;
+  std::int32_t displayRefreshes = 0;
 };
 
 inline std::string RealDataFolder() { return testsupport::SourceDir() + "/data"; }
