@@ -29,6 +29,14 @@ bool TryLighting(CLightingSettings& slot, const char* path) {
   return slot.loaded != 0;
 }
 
+// A lighting file under a folder; a path too long for the buffer is never opened cut.
+bool TryLightingIn(CLightingSettings& slot, const char* format, const char* a, const char* b) {
+  char path[kNameSize];
+  int written = std::snprintf(path, sizeof(path), format, a, b);
+  if (written < 0 || static_cast<std::size_t>(written) >= sizeof(path)) return false;
+  return TryLighting(slot, path);
+}
+
 // The scenario's own lighting file: "<campaign>/SCENARIOS/<scenario>" less ".RKM", then
 // "_LIGHTING" and the time of day.
 bool TryScenarioLighting(CLightingSettings& slot, const char* campaign, const char* scenario, std::uint32_t slotIndex) {
@@ -74,7 +82,6 @@ void CBattleMap::LoadLightingSlot(CLightingSettings& slot, const char* name, std
   CMapHost& host = GetMapHost();
   const char* campaign = host.GetCampaignFolder();
   bool hasCampaign = campaign && campaign[0];
-  char path[kNameSize];
   ClearLighting(slot);
   if (name && name[0]) {
     // Lighting names arrive with downloaded maps and other players' saves: only a plain
@@ -82,21 +89,14 @@ void CBattleMap::LoadLightingSlot(CLightingSettings& slot, const char* name, std
     if (!KernelIsPlainFileName(name)) {
       KernelWarning("Lighting name %s is not a plain file name; it is ignored", name);
     } else {
-      if (hasCampaign) {
-        std::snprintf(path, sizeof(path), "%s/DATA/LIGHTING/%s.TXT", campaign, name);
-        if (TryLighting(slot, path)) return;
-      }
-      std::snprintf(path, sizeof(path), "DATA/LIGHTING/%s.TXT", name);
-      if (TryLighting(slot, path)) return;
+      if (hasCampaign && TryLightingIn(slot, "%s/DATA/LIGHTING/%s.TXT", campaign, name)) return;
+      if (TryLightingIn(slot, "%sDATA/LIGHTING/%s.TXT", "", name)) return;
     }
   }
   const char* scenario = host.GetScenarioName();
   if (hasCampaign && scenario && scenario[0] && TryScenarioLighting(slot, campaign, scenario, slotIndex)) return;
   const char* fallback = kDefaultLighting[slotIndex < 3 ? slotIndex : 0];
-  if (hasCampaign) {
-    std::snprintf(path, sizeof(path), "%s/%s", campaign, fallback);
-    if (TryLighting(slot, path)) return;
-  }
+  if (hasCampaign && TryLightingIn(slot, "%s/%s", campaign, fallback)) return;
   TryLighting(slot, fallback);
 }
 

@@ -256,6 +256,9 @@ TEST_F(LightingFilesTest, SlotsLoadFromTheFirstFileFound) {
   Write("DATA/SECRET.TXT", 4);
   EXPECT_EQ(blurFor("../SECRET", 2), 7);
   EXPECT_EQ(blurFor("..\\SECRET", 2), 7);
+  // A name too long for a path never opens the file its cut path would name.
+  Write("DATA/LIGHTING/" + std::string(245, 'L'), 3);
+  EXPECT_EQ(blurFor(std::string(250, 'L').c_str(), 2), 7);
 
   // SetLightingNames keeps the names and fills the three slots.
   map.SetLightingNames("SUNNY", nullptr, "SUNNY");
