@@ -332,6 +332,9 @@ class CBattleMap {
   // (and refresh) roads and edges around each changed cell are derived again.
   void PlaceTile(std::int32_t tileId, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge, bool strict,
                  bool noRefresh);
+  // One cell by packed id, refused like PlaceTile's cells when its terrain is unknown.
+  void PlaceTileValue(std::uint32_t packed, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge,
+                      bool strict, bool noRefresh);
   // One cell by packed id on the layer of its definition; cells off the map are dropped.
   void PlaceTileCell(std::uint32_t packed, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge,
                      bool noRefresh);

@@ -60,40 +60,38 @@ void CBattleMap::PlaceTile(std::int32_t tileId, std::int32_t x, std::int32_t y, 
                            bool strict, bool noRefresh) {
   if (tileId < 0 || !gTileSets || gTileSets->GetDefCount() == 0) return;
   auto id = static_cast<std::uint32_t>(tileId);
-  bool packed = id >= gTileSets->GetDefCount();
-  std::uint32_t defIndex = packed ? TileIdDef(id) : id;
-  if (defIndex >= gTileSets->GetDefCount()) return;
-  const TTileDef& def = gTileSets->GetDef(defIndex);
+  if (id >= gTileSets->GetDefCount()) {
+    PlaceTileValue(id, x, y, rotation, autoEdge, strict, noRefresh);
+    return;
+  }
+  // A whole definition lays its textured cells out from (x, y), turned with the editor.
+  const TTileDef& def = gTileSets->GetDef(id);
   std::int32_t q = GetMapHost().GetEditorRotation() & 3;
   for (std::uint32_t row = 0; row < TILE_DEF_SIZE; ++row) {
     for (std::uint32_t col = 0; col < TILE_DEF_SIZE; ++col) {
-      if (packed && (col != TileIdCellX(id) || row != TileIdCellY(id))) continue;
-      const TTileCell& cell = def.Cell(col, row);
-      if (!packed && !(cell.flags & TILE_CELL_TEXTURED)) continue;
-      if ((cell.flags & TILE_CELL_TEXTURED) && cell.terrain == TILE_TERRAIN_UNKNOWN) {
-        char text[128];
-        std::snprintf(text, sizeof(text), "Trying to use a tile without a valid terrain definition: tile is %s", def.name);
-        if (strict) KernelFatalErrorF("%s", text);
-        KernelMessageBoxA(text, "Error", KERNEL_MB_STOP);
-        continue;
-      }
-      // A packed id names the one cell placed at (x, y); a whole definition lays its cells
-      // out from there, turned with the editor.
-      std::int32_t dx = packed ? 0 : static_cast<std::int32_t>(col), dy = packed ? 0 : static_cast<std::int32_t>(row);
-      std::int32_t tx = dx, ty = dy;
-      if (q == 1) {
-        tx = -dy;
-        ty = dx;
-      } else if (q == 2) {
-        tx = -dx;
-        ty = -dy;
-      } else if (q == 3) {
-        tx = dy;
-        ty = -dx;
-      }
-      PlaceTileCell(TilePackId(defIndex, col, row), x + tx, y + ty, rotation, autoEdge, noRefresh);
+      if (!(def.Cell(col, row).flags & TILE_CELL_TEXTURED)) continue;
+      auto dx = static_cast<std::int32_t>(col), dy = static_cast<std::int32_t>(row);
+      std::int32_t tx = q == 1 ? -dy : q == 2 ? -dx : q == 3 ? dy : dx;
+      std::int32_t ty = q == 1 ? dx : q == 2 ? -dy : q == 3 ? -dx : dy;
+      PlaceTileValue(TilePackId(id, col, row), x + tx, y + ty, rotation, autoEdge, strict, noRefresh);
     }
   }
+}
+
+void CBattleMap::PlaceTileValue(std::uint32_t packed, std::int32_t x, std::int32_t y, std::int32_t rotation,
+                                bool autoEdge, bool strict, bool noRefresh) {
+  if (!gTileSets || TileIdDef(packed) >= gTileSets->GetDefCount()) return;
+  const TTileDef& def = gTileSets->GetDef(TileIdDef(packed));
+  if (TileIdCellX(packed) >= TILE_DEF_SIZE || TileIdCellY(packed) >= TILE_DEF_SIZE) return;
+  const TTileCell& cell = def.Cell(TileIdCellX(packed), TileIdCellY(packed));
+  if ((cell.flags & TILE_CELL_TEXTURED) && cell.terrain == TILE_TERRAIN_UNKNOWN) {
+    char text[128];
+    std::snprintf(text, sizeof(text), "Trying to use a tile without a valid terrain definition: tile is %s", def.name);
+    if (strict) KernelFatalErrorF("%s", text);
+    KernelMessageBoxA(text, "Error", KERNEL_MB_STOP);
+    return;
+  }
+  PlaceTileCell(packed, x, y, rotation, autoEdge, noRefresh);
 }
 
 void CBattleMap::PlaceTileCell(std::uint32_t packed, std::int32_t x, std::int32_t y, std::int32_t rotation,
