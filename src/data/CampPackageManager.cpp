@@ -244,7 +244,7 @@ void CCampPackageManager::UnpackEntry(const std::string& targetFolder, const std
   std::unique_ptr<uint8_t[]> data;
   uint32_t produced = 0;
   bool ok = blobLength >= ZlibRes::BLOB_HEADER_SIZE && size <= RK_CONTENT_MAX_ENTRY &&
-            inflatedTotal <= RK_CONTENT_MAX_PACKAGE;
+            size <= ZlibRes::MostInflatedSize(blobLength) && inflatedTotal <= RK_CONTENT_MAX_PACKAGE;
   if (ok) {
     data.reset(new uint8_t[size ? size : 1]);
     ok = ZlibRes::Decompress(blob, data.get(), &produced, blobLength, size) == 0 && produced == size;

@@ -51,7 +51,8 @@ bool CCampaignAccess::ReadDirectory(uint32_t count, uint32_t fileSize) {
     TCampaignRezEntry entry;
     CampaignRezReadEntry(bytes, entry);
     KernelFixSlashes(entry.mName);
-    if (uint64_t(entry.mOffset) + entry.mStoredSize > mDataSize || entry.mUncompressedSize > CAMPAIGN_REZ_MAX_FILE) {
+    if (uint64_t(entry.mOffset) + entry.mStoredSize > mDataSize || entry.mUncompressedSize > CAMPAIGN_REZ_MAX_FILE ||
+        entry.mUncompressedSize > ZlibRes::MostInflatedSize(entry.mStoredSize)) {
       KernelWarning("Damaged entry %s in the campaign rez of %s", entry.mName, mFolder);
       continue;
     }

@@ -28,7 +28,7 @@ constexpr uint32_t kFloatOverflow = 0xC0000091;
 constexpr uint32_t kFloatUnderflow = 0xC0000093;
 constexpr uint32_t kFatalAppExit = 0x40000015;  // what abort() raises there
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+[[maybe_unused]] constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxFrames = 64;
 // A fault this close to the stack pointer is the stack running out.
 constexpr uintptr_t kStackOverflowReach = 64 * 1024;

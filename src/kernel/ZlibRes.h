@@ -15,6 +15,12 @@ inline constexpr uint32_t BLOB_HEADER_SIZE = 4;
 // The size field; 0 for a blob too short to hold it.
 uint32_t GetUncompressedSize(const void* blob, uint32_t blobLength);
 
+// The most a blob of this length can inflate to: deflate never gives more than 1032 bytes for
+// one byte of its stream. A larger size field is a lie, refused before any room is made for it.
+inline constexpr uint64_t MostInflatedSize(uint32_t blobLength) {
+  return blobLength < BLOB_HEADER_SIZE ? 0 : uint64_t{blobLength - BLOB_HEADER_SIZE} * 1032;
+}
+
 // Room a caller gives Compress for a source of `sourceLength` bytes: every stream fits.
 inline constexpr uint64_t CompressBound(uint64_t sourceLength) { return sourceLength * 2 + 512; }
 

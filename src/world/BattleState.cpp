@@ -187,7 +187,8 @@ std::vector<uint8_t> BattleState::MakeDelta(BattleState& base) {
 
 bool BattleState::ApplyDelta(const void* blob, uint32_t blobLength) {
   uint32_t size = ZlibRes::GetUncompressedSize(blob, blobLength);
-  if (blobLength < ZlibRes::BLOB_HEADER_SIZE || size > BATTLE_STORE_MAX_DATA) {
+  if (blobLength < ZlibRes::BLOB_HEADER_SIZE || size > BATTLE_STORE_MAX_DATA ||
+      size > ZlibRes::MostInflatedSize(blobLength)) {
     KernelWarning("Corrupt battle state difference: bad size");
     return false;
   }

@@ -38,8 +38,8 @@ void BattleState::WriteChunk(FILE* stream) {
 
 EBattleChunkRead BattleState::ReadChunk(CParserChunk& chunk) {
   uint32_t size = 0;
-  if (!chunk.GetHex("BBSIZE", size))
-    KernelFatalError("Trying to load a battle chunk without a size...", __FILE__, __LINE__);
+  // A received file may lack the line: refused like any other damage, never a stop.
+  if (!chunk.GetHex("BBSIZE", size)) return Refuse("no BBSIZE line");
   if (size > BATTLE_STORE_MAX_DATA) return Refuse("BBSIZE too large");
   if (BinaryBytesInChunk(chunk, "BB") != size) return Refuse("BB lines do not hold BBSIZE bytes");
 

@@ -159,7 +159,9 @@ TEST_F(PackageTest, DamagedOrOversizedDataIsRefused) {
   huge[3] = 0x7F;  // claims about 2 GiB
   std::string liar = Blob("abc");
   liar[0] = 2;  // one byte less than it inflates to
-  for (const std::string& blob : {corrupt, huge, liar, std::string("\x01\x00", 2)}) {
+  std::string bloated = Blob("small");
+  bloated[3] = 0x08;  // claims 128 MiB, within the cap but more than its stream can hold
+  for (const std::string& blob : {corrupt, huge, liar, bloated, std::string("\x01\x00", 2)}) {
     Unpack(Package({{"A.TXT", blob}, {"B.TXT", Blob("b")}}), PACKAGE_BAD_DATA);
     EXPECT_FALSE(fs::exists(target_ + "/A.TXT"));
     EXPECT_FALSE(fs::exists(target_ + "/B.TXT"));

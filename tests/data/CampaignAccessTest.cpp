@@ -170,6 +170,26 @@ TEST_F(CampaignAccessTest, DamagedEntriesAreAbsentWithAWarning) {
   EXPECT_NE(file->FindChunk("MG"), nullptr);
 }
 
+TEST_F(CampaignAccessTest, SizesNoStoredBlobCanHoldAreRefusedAtOpening) {
+  std::string archive = Pack();
+  // UNITS.TXT (entry 2) and its blob both claim 64 MiB: more than its few stored bytes can hold.
+  uint32_t offset = 0;
+  EditEntry(archive, 2, [&](uint8_t* e) {
+    offset = KernelReadLE32(e + 260);
+    KernelWriteLE32(e + 268, 64u << 20);
+  });
+  size_t dataStart = CAMPAIGN_REZ_HEADER_SIZE + 3 * CAMPAIGN_REZ_ENTRY_SIZE;
+  KernelWriteLE32(reinterpret_cast<uint8_t*>(archive.data()) + dataStart + offset, 64u << 20);
+  WriteArchive(archive);
+
+  std::string before = LogText();
+  CCampaignAccess access(dir_.c_str());
+  ASSERT_TRUE(access.IsOpen());
+  EXPECT_NE(LogText().find("Damaged entry UNITS.TXT", before.size()), std::string::npos);
+  EXPECT_EQ(Load(access, dir_ + "/UNITS.TXT"), "<absent>");
+  EXPECT_EQ(Load(access, dir_ + "/SCENARIOS/MAP1.TXT"), "SIZE 32\n");
+}
+
 TEST_F(CampaignAccessTest, NullOutputsAreFatal) {
   CCampaignAccess access(dir_.c_str());
   std::unique_ptr<char[]> data;

@@ -115,6 +115,19 @@ TEST(ZlibRes, CorruptStreamReportsZlibError) {
   EXPECT_FALSE(ZlibRes::TestCompressedData(blob.data(), uint32_t(blob.size())));
 }
 
+// Readers refuse a size field above the bound before they allocate, so the bound must hold
+// for the most compressible data there is.
+TEST(ZlibRes, NoBlobInflatesPastTheMostInflatedSize) {
+  for (int level : {1, 6, 9}) {
+    std::vector<uint8_t> zeros(size_t(8) << 20);
+    std::vector<uint8_t> blob = MakeBlob(zeros, level);
+    EXPECT_LE(zeros.size(), ZlibRes::MostInflatedSize(uint32_t(blob.size()))) << level;
+  }
+  std::vector<uint8_t> empty = MakeBlob({});
+  EXPECT_EQ(ZlibRes::MostInflatedSize(uint32_t(empty.size())), 8u * 1032u);
+  EXPECT_EQ(ZlibRes::MostInflatedSize(3), 0u);
+}
+
 TEST(ZlibRes, CompressIntoTooLittleRoomRecordsBufferError) {
   std::vector<uint8_t> source = SampleData(5000);
   std::vector<uint8_t> blob(20);

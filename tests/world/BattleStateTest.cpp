@@ -192,6 +192,13 @@ TEST(BattleState, BrokenDeltaChangesNothing) {
   blob.resize(blob.size() - 3);
   EXPECT_FALSE(store.ApplyDelta(blob.data(), static_cast<uint32_t>(blob.size())));
   EXPECT_FALSE(store.ApplyDelta(blob.data(), 2));
+  // A size field no stream of that length can reach is refused before room is made for it.
+  std::vector<uint8_t> bloated = other.MakeDelta(store);
+  KernelWriteLE32(bloated.data(), 200u << 20);
+  size_t logBefore = testsupport::ReadFileBytes(KernelGetLogPath()).size();
+  EXPECT_FALSE(store.ApplyDelta(bloated.data(), static_cast<uint32_t>(bloated.size())));
+  EXPECT_EQ(testsupport::ReadFileBytes(KernelGetLogPath()).substr(logBefore),
+            "WARNING: Corrupt battle state difference: bad size\n");
   ASSERT_EQ(store.GetDataSize(), 4u);
   EXPECT_EQ(std::memcmp(store.GetData(), bytes, 4), 0);
 }
@@ -266,12 +273,6 @@ TEST(BattleStateChunk, WithoutCompressFlagTheRecordsAreUncompressed) {
   EXPECT_EQ(one[0], '!');
 }
 
-TEST(BattleStateChunk, MissingSizeIsFatal) {
-  BattleState store;
-  CParserFile file("BBVRSN 1\n", 9, false, nullptr, PARSER_ERRORS_RETURN);
-  EXPECT_FATAL(store.ReadChunk(*file.GetDefaultChunk()), "Trying to load a battle chunk without a size...");
-}
-
 // A received save is checked whole before it replaces anything.
 TEST(BattleStateChunk, CorruptChunksAreRefusedAndKeepTheStore) {
   BattleState source;
@@ -303,6 +304,10 @@ TEST(BattleStateChunk, CorruptChunksAreRefusedAndKeepTheStore) {
       {chunkOf(hugeBlock, used), "block larger than the staging buffer"},
       {chunkOf(garbage, used), "block does not inflate to its size"},
       {chunkOf(cut, static_cast<uint32_t>(cut.size())), "block past the used size"},
+      // A chunk without its size line (an empty file is one) is refused, not fatal.
+      {"", "no BBSIZE line"},
+      {"BBVRSN 1\nBBCOMP TRUE\n", "no BBSIZE line"},
+      {"BBSIZE\nBBCOMP TRUE\n", "no BBSIZE line"},
   };
   for (const Case& c : cases) {
     BattleState store;

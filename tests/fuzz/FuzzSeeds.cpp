@@ -1,0 +1,162 @@
+// Writes the seed corpora of the fuzz targets with the game's own writers, so that each
+// target starts from inputs its reader accepts:  fuzz_seeds <corpus folder>
+// The output is committed under tests/fuzz/corpus; keep every seed small.
+#include "FuzzWorld.h"
+
+#include "data/CampPackageManager.h"
+#include "data/ParserWrite.h"
+#include "kernel/KernelReport.h"
+#include "kernel/ZlibRes.h"
+#include "tools/CampaignRezPacker.h"
+#include "world/BattleState.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string gCorpus;
+std::string gScratch;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz_seeds: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Opens corpus/<target>/<name> for writing.
+std::FILE* Seed(const char* target, const char* name) {
+  fs::create_directories(fs::path(gCorpus) / target);
+  std::string path = (fs::path(gCorpus) / target / name).string();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) Fail("cannot write " + path);
+  return f;
+}
+
+void SeedBytes(const char* target, const char* name, const void* data, std::size_t size) {
+  std::FILE* f = Seed(target, name);
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+
+void CopySeed(const char* target, const char* name, const std::string& from) {
+  fs::create_directories(fs::path(gCorpus) / target);
+  fs::copy_file(from, fs::path(gCorpus) / target / name, fs::copy_options::overwrite_existing);
+}
+
+void ParserFileSeeds() {
+  std::FILE* f = Seed("parser_file", "every_value.txt");
+  std::fputs("// a file of every kind of line\r\nVERSION 3\r\n#URL http://example.invalid/a // comment\r\n", f);
+  std::fputs("\n[VALUES]\n", f);
+  WriteTagInt(f, "COUNT", -42);
+  WriteTagUnsigned(f, "SIZE", 4000000000u);
+  WriteTagHex(f, "COLOUR", 0xFF4060A0u);
+  WriteTagFloat(f, "SCALE", 1.5f);
+  WriteTagString(f, "NAME", "Rifle squad");
+  WriteTagBool(f, "ON", true);
+  const float at[3] = {1.0f, -2.5f, 1e6f};
+  WriteTagVector(f, "AT", at);
+  WriteTagVectorCommas(f, "TO", at);
+  const unsigned char bytes[] = {0, 1, 0x7F, 0x80, 0xFF, 'A'};
+  WriteTagBinary(f, "BIN", bytes, sizeof bytes);
+  std::fputs("LIST 1 2 -3 4\nNAME Rifles\n[[WIN]] NAME Rifles on this platform\n[[*WIN]] ONLY here\n", f);
+  std::fputs("[[*MAC]] ONLY elsewhere\n[  SPACED  ]\nEMPTY\nEND\nAFTER 1\n", f);
+  std::fclose(f);
+}
+
+void ZlibResSeeds() {
+  const char text[] = "[RIFLES]\nCOST 10\nNAME Rifle squad\n[RIFLES]\nCOST 10\nNAME Rifle squad\n";
+  for (const auto& [name, source, length] :
+       {std::tuple{"text.blob", text, uint32_t(sizeof text - 1)}, std::tuple{"empty.blob", text, 0u}}) {
+    std::vector<uint8_t> blob(ZlibRes::CompressBound(length));
+    uint32_t n = ZlibRes::Compress(source, blob.data(), length, uint32_t(blob.size()), 9);
+    SeedBytes("zlib_res", name, blob.data(), n);
+  }
+}
+
+void MakeCampaignFolder(const std::string& folder) {
+  fuzzworld::WriteText(folder + "/Campaign.txt", "CARRYOVER\n");
+  fuzzworld::WriteText(folder + "/UNITS.TXT", "[RIFLES]\nCOST 10\n[MG]\nCOST 25\n");
+  fuzzworld::WriteText(folder + "/SCENARIOS/MAP1.TXT", "SIZE 32\n");
+}
+
+void CampaignAccessSeeds() {
+  std::string folder = gScratch + "/REZ";
+  MakeCampaignFolder(folder);
+  std::string error;
+  std::string archive = gScratch + "/CAMPAIGN.REZ";
+  if (!PackCampaignFolder(folder.c_str(), archive.c_str(), error)) Fail(error);
+  CopySeed("campaign_access", "three_files.rez", archive);
+}
+
+void CampPackageSeeds() {
+  std::string folder = gScratch + "/Mine";
+  MakeCampaignFolder(folder);
+  CCampPackageManager manager;
+  if (manager.BuildPackage(folder.c_str(), 1234) != 0) Fail("cannot build a package");
+  CopySeed("camp_package", "three_files.cpf", folder + ".CPF");
+}
+
+void BattleStateSeeds() {
+  BattleState store;
+  store.SetVersion(4100);
+  std::vector<uint8_t> record(300);
+  for (std::size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 7);
+  store.Write(record.data(), 4);
+  store.Write(record.data(), uint32_t(record.size()));
+  store.Write(record.data(), 1);
+  std::FILE* f = Seed("battle_state", "compressed.txt");
+  std::fputs("VERSION 1004\n\n[INITIAL]\n", f);
+  store.WriteChunk(f);
+  std::fclose(f);
+
+  // A store written by an older writer: records as they are, each padded to 4 bytes.
+  const uint8_t raw[] = {2, 0, 0, 0, 'h', 'i', 0, 0, 1, 0, 0, 0, '!', 0, 0, 0};
+  BattleState old;
+  old.SetData(raw, sizeof raw);
+  old.SetCompressed(false);
+  f = Seed("battle_state", "uncompressed.txt");
+  old.WriteChunk(f);
+  std::fclose(f);
+
+  BattleState base;
+  base.Write(record.data(), 40);
+  std::vector<uint8_t> delta = store.MakeDelta(base);
+  SeedBytes("battle_state", "delta.blob", delta.data(), delta.size());
+}
+
+void SideDataSeeds() {
+  std::unique_ptr<CSideArena> arena = fuzzworld::MakeSmallSideArena(gScratch + "/SIDES");
+  std::FILE* f = Seed("side_data", "save.txt");
+  arena->SaveSideData(f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) Fail("usage: fuzz_seeds <corpus folder>");
+  gCorpus = fs::absolute(argv[1]).string();
+  gScratch = (fs::temp_directory_path() / ("salient-fuzz-seeds-" + std::to_string(getpid()))).string();
+  fs::remove_all(gScratch);
+  fs::create_directories(gScratch + "/Documents");
+  setenv("SALIENT_DOCUMENTS", (gScratch + "/Documents").c_str(), 1);
+  KernelSetLogPath((gScratch + "/error.log").c_str());
+  KernelSetDebuggerOutputEnabled(false);
+
+  ParserFileSeeds();
+  ZlibResSeeds();
+  CampaignAccessSeeds();
+  CampPackageSeeds();
+  BattleStateSeeds();
+  SideDataSeeds();
+
+  fs::remove_all(gScratch);
+  return 0;
+}
