@@ -1,3 +1,22 @@
+# A folder inside another target's folder is a target of its own (the OpenGL backend inside
+# platform/gfx, its tests inside tests/platform): its sources leave the outer target, which
+# stays free of its links. `kind` keeps libraries and test programs apart.
+function(salient_claim_folder kind name folder)
+  get_property(known GLOBAL PROPERTY SALIENT_${kind}_FOLDERS)
+  foreach(entry IN LISTS known)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 outer_name)
+    list(GET pair 1 outer_folder)
+    string(FIND "${folder}/" "${outer_folder}/" at)
+    if(at EQUAL 0)
+      get_target_property(outer_srcs ${outer_name} SOURCES)
+      list(FILTER outer_srcs EXCLUDE REGEX "/${folder}/")
+      set_property(TARGET ${outer_name} PROPERTY SOURCES ${outer_srcs})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY SALIENT_${kind}_FOLDERS "${name}=${folder}")
+endfunction()
+
 # One library per folder of src/. Sources are picked up by folder so that adding a file
 # needs no edit here; a file named main.cpp is never part of a library.
 function(salient_library name folder)
@@ -10,6 +29,7 @@ function(salient_library name folder)
   if(ARGN)
     target_link_libraries(${name} PUBLIC ${ARGN})
   endif()
+  salient_claim_folder(LIBRARY ${name} ${folder})
 endfunction()
 
 # One test program per folder of tests/, linked with the shared test support.
@@ -22,6 +42,7 @@ function(salient_tests folder)
   add_executable(${tname} ${srcs})
   target_link_libraries(${tname} PRIVATE salient_testsupport ${ARGN} GTest::gtest_main GTest::gmock)
   target_include_directories(${tname} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  salient_claim_folder(TESTS ${tname} ${folder})
   gtest_discover_tests(${tname}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST

@@ -1,16 +1,22 @@
 #pragma once
 // A CMDevice on the recording backend, with the device's information lines, its warnings
-// and its waits captured.
+// and its waits captured. With SALIENT_GFX_BACKEND=gl in the environment the same tests
+// run on the OpenGL backend (drawing offscreen, its call log kept), which checks every call
+// as the recording backend does.
 
 #include "engine/Device.h"
 #include "engine/DeviceParams.h"
 #include "kernel/KernelReport.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "platform/gfx/GfxRecordingDevice.h"
+#include "platform/gfx/gl/GfxGlBackend.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <stdexcept>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +68,18 @@ class DeviceFixture : public ::testing::Test {
     return LogSinceStart().find("WARNING: " + text + "\n") != std::string::npos;
   }
 
-  GfxRecordingBackend backend;
+  static std::unique_ptr<GfxRecordingBackend> MakeBackend() {
+    const char* choice = std::getenv("SALIENT_GFX_BACKEND");
+    if (!choice || std::strcmp(choice, "gl") != 0) return std::make_unique<GfxRecordingBackend>();
+    std::string error;
+    std::unique_ptr<GfxRecordingBackend> gl = GfxGlBackend::Create(nullptr, 1024, 768, error);
+    if (!gl) throw std::runtime_error(error);
+    gl->Config().keepLog = true;
+    return gl;
+  }
+
+  std::unique_ptr<GfxRecordingBackend> mBackend = MakeBackend();
+  GfxRecordingBackend& backend = *mBackend;
   GfxBackendScope scope{&backend};
   std::unique_ptr<CMDevice> device;
   std::vector<std::string> lines;  // information lines, in order

@@ -62,6 +62,11 @@ namespace {
 class SalientTestEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // No display and no sound card in tests, wherever they are started from: SDL's
+    // offscreen video and dummy audio, Mesa's software renderer.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     KernelSetFatalHook(&ThrowingFatalHook);
     KernelSetDebuggerOutputEnabled(std::getenv("SALIENT_TEST_VERBOSE") != nullptr);
     std::string root = testsupport::MakeTempDir("env");

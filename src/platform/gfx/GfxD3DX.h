@@ -31,3 +31,18 @@ class ID3DXEffectPool;
 HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* sourceFile, const D3DXMACRO* defines,
                                   ID3DXInclude* include, std::uint32_t flags, ID3DXEffectPool* pool,
                                   ID3DXEffect** effect, ID3DXBuffer** compilationErrors);
+
+enum D3DXIMAGE_FILEFORMAT : std::uint32_t {
+  D3DXIFF_BMP = 0,
+  D3DXIFF_JPG = 1,
+  D3DXIFF_TGA = 2,
+  D3DXIFF_PNG = 3,
+  D3DXIFF_DDS = 4,
+};
+
+// Writes a surface (all of it, or `rect`) to an image file: TGA, JPEG or PNG, any other
+// file format is refused. The surface must be lockable (an off-screen plain surface in
+// system memory) and hold an uncompressed colour format; formats with alpha keep it in TGA
+// and PNG. The file is written whole or not at all. `palette` is never used.
+HRESULT D3DXSaveSurfaceToFileA(const char* path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
+                               const void* palette, const D3DRECT* rect);

@@ -15,3 +15,10 @@ bool GfxIsDepthFormat(D3DFORMAT format);
 // number of such rows in `height` pixels; 0 bytes for a format this layer cannot size.
 std::uint32_t GfxFormatPitch(D3DFORMAT format, std::uint32_t width);
 std::uint32_t GfxFormatRows(D3DFORMAT format, std::uint32_t height);
+
+// One pixel of an uncompressed colour format (A8R8G8B8, X8R8G8B8, R8G8B8, R5G6B5, the 5-5-5
+// and 4-4-4 formats) to and from a colour. Packing keeps each channel's top bits; unpacking
+// widens a channel to 8 bits by repeating its top bits, so 5 bits c become c*8 + c/4. False
+// for any other format.
+bool GfxPackColour(D3DFORMAT format, D3DCOLOR colour, std::uint8_t* pixel);
+bool GfxUnpackColour(D3DFORMAT format, const std::uint8_t* pixel, D3DCOLOR& colour);

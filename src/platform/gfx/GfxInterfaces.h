@@ -46,9 +46,13 @@ class IDirect3DBaseTexture9 : public IDirect3DResource9 {
   virtual std::uint32_t GetLevelCount() = 0;
 };
 
+class IDirect3DSurface9;
+
 class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
  public:
   virtual HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) = 0;
+  // A surface standing for one level, holding a reference to the texture.
+  virtual HRESULT GetSurfaceLevel(std::uint32_t level, IDirect3DSurface9** surface) = 0;
   // `rect` null locks the whole level.
   virtual HRESULT LockRect(std::uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, std::uint32_t flags) = 0;
   virtual HRESULT UnlockRect(std::uint32_t level) = 0;
@@ -104,6 +108,20 @@ class IDirect3DDevice9 : public GfxUnknown {
   virtual HRESULT EndScene() = 0;
   virtual HRESULT Clear(std::uint32_t rectCount, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
                         std::uint32_t stencil) = 0;
+
+  // Render targets: back buffer 0 of swap chain 0 (mono), or a level of a render-target
+  // texture; the depth-stencil surface is the automatic one or none.
+  virtual HRESULT GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, D3DBACKBUFFER_TYPE type,
+                                IDirect3DSurface9** surface) = 0;
+  virtual HRESULT SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) = 0;
+  virtual HRESULT GetRenderTarget(std::uint32_t index, IDirect3DSurface9** surface) = 0;
+  virtual HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) = 0;
+  // D3DERR_NOTFOUND when none is set.
+  virtual HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) = 0;
+  // Copies a render target into a system-memory surface of the same size and format.
+  virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) = 0;
+  // Fills a rectangle (all of it for null) of a default-pool surface.
+  virtual HRESULT ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) = 0;
 
   virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
   virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) = 0;

@@ -83,8 +83,8 @@ class GfxRecordingDirect3D final : public GfxRefCounted<IDirect3D9> {
       return D3DERR_NOTAVAILABLE;
     }
     if (HRESULT hr = CheckPresentParameters(config, *params); GfxFailed(hr)) return hr;
-    *device = new GfxRecordingDevice(mBackend, *params, behaviourFlags);
-    return D3D_OK;
+    *device = mBackend.MakeDevice(*params, behaviourFlags);
+    return *device ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
 
   // The same checks as the device's Reset makes.
@@ -140,7 +140,12 @@ void GfxRecordingBackend::ClearLog() {
   mLog.clear();
 }
 
+GfxRecordingDevice* GfxRecordingBackend::MakeDevice(const D3DPRESENT_PARAMETERS& params, std::uint32_t behaviourFlags) {
+  return new GfxRecordingDevice(*this, params, behaviourFlags);
+}
+
 void GfxRecordingBackend::Record(std::string line) {
+  if (!mConfig.keepLog) return;
   std::lock_guard<std::mutex> guard(mLogLock);
   mLog.push_back(std::move(line));
 }

@@ -46,6 +46,8 @@ struct GfxRecordingConfig {
   // The client area a windowed back buffer of size 0 takes.
   std::uint32_t windowWidth = 1024;
   std::uint32_t windowHeight = 768;
+  // false: calls are checked but not written to the log (a drawing backend in the game).
+  bool keepLog = true;
 };
 
 class GfxRecordingBackend : public GfxBackend {
@@ -56,6 +58,9 @@ class GfxRecordingBackend : public GfxBackend {
   GfxRecordingBackend& operator=(const GfxRecordingBackend&) = delete;
 
   IDirect3D9* CreateDirect3D9() override;
+  // The device CreateDevice hands out once the parameters passed the checks; null when the
+  // backend cannot make one. A drawing backend makes its own kind.
+  virtual GfxRecordingDevice* MakeDevice(const D3DPRESENT_PARAMETERS& params, std::uint32_t behaviourFlags);
 
   // Read at each call, so a test may change it between calls.
   GfxRecordingConfig& Config() { return mConfig; }

@@ -112,6 +112,24 @@ std::string Name(const void* facadeObject, const GfxRecordingObject* object) {
   return object ? Name(object) : std::string("foreign");
 }
 
+// Whether Direct3D knows a state: a state's value may be anything, 0xFFFFFFFF included (the
+// texture factor's default), so being known is kept apart from the value.
+bool KnownRenderState(std::uint32_t state) {
+  if (state >= D3DRS_WRAP0 && state < D3DRS_WRAP0 + 8) return true;
+  for (const StateDefault& d : kRenderStateDefaults) {
+    if (d.state == state) return true;
+  }
+  return false;
+}
+
+template <class Type, std::size_t N>
+bool Listed(const Type (&list)[N], std::uint32_t type) {
+  for (Type t : list) {
+    if (t == type) return true;
+  }
+  return false;
+}
+
 GfxRecordingResource* AsResource(IDirect3DBaseTexture9* texture) {
   return dynamic_cast<GfxRecordingResource*>(texture);
 }
@@ -147,6 +165,7 @@ GfxRecordingDevice::GfxRecordingDevice(GfxRecordingBackend& backend, const D3DPR
 GfxRecordingDevice::~GfxRecordingDevice() {
   Log("ReleaseDevice()");
   UnbindAll();
+  ReleaseOwnSurfaces();
   std::vector<GfxRecordingResource*> left;
   left.swap(mResources);
   for (GfxRecordingResource* resource : left) resource->Orphan();
@@ -162,6 +181,16 @@ void GfxRecordingDevice::Attach(GfxRecordingResource* resource) { mResources.pus
 void GfxRecordingDevice::Detach(GfxRecordingResource* resource) {
   auto it = std::find(mResources.begin(), mResources.end(), resource);
   if (it != mResources.end()) mResources.erase(it);
+  ResourceFreed(*resource);
+}
+
+void GfxRecordingDevice::ResourceFreed(GfxRecordingResource& /*resource*/) {}
+
+void GfxRecordingDevice::ReleaseOwnSurfaces() {
+  if (mBackBuffer) mBackBuffer->Release();
+  if (mAutoDepth) mAutoDepth->Release();
+  mBackBuffer = nullptr;
+  mAutoDepth = nullptr;
 }
 
 template <class T>
@@ -176,6 +205,7 @@ void GfxRecordingDevice::UnbindAll() {
   for (IDirect3DBaseTexture9*& texture : mTextures) Rebind<IDirect3DBaseTexture9>(texture, nullptr);
   Rebind<IDirect3DVertexBuffer9>(mStream, nullptr);
   Rebind<IDirect3DIndexBuffer9>(mIndices, nullptr);
+  Rebind<IDirect3DSurface9>(mRenderTarget, nullptr);
   mStreamOffset = 0;
   mStreamStride = 0;
 }
@@ -227,6 +257,10 @@ void GfxRecordingDevice::SetDefaultState() {
     height = Config().windowHeight;
   }
   mViewport = {0, 0, width, height, 0.0f, 1.0f};
+  mBackWidth = width;
+  mBackHeight = height;
+  mBackFormat = mParams.BackBufferFormat != D3DFMT_UNKNOWN ? mParams.BackBufferFormat : Config().displayMode.Format;
+  mDepthAuto = mParams.EnableAutoDepthStencil != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,6 +294,7 @@ HRESULT GfxRecordingDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   // A real driver refuses the reset while default-pool resources live; here they are
   // destroyed for real, so that the code that kept them finds out when it uses them.
   UnbindAll();
+  ReleaseOwnSurfaces();
   std::vector<GfxRecordingResource*> resources = mResources;
   for (GfxRecordingResource* resource : resources) {
     if (resource->Pool() == D3DPOOL_DEFAULT) resource->Kill();
@@ -316,6 +351,162 @@ HRESULT GfxRecordingDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects,
 }
 
 // ---------------------------------------------------------------------------------------------
+// Render targets
+
+namespace {
+
+// The texture level behind a surface when it is a level of a live render-target texture of
+// `device`.
+GfxRecordingTextureLevel* TargetLevel(IDirect3DSurface9* surface, const GfxRecordingDevice* device) {
+  auto* level = dynamic_cast<GfxRecordingTextureLevel*>(surface);
+  if (!level || !(level->Texture().Usage() & D3DUSAGE_RENDERTARGET)) return nullptr;
+  if (!level->Texture().Usable() || level->Texture().Device() != device) return nullptr;
+  return level;
+}
+
+}  // namespace
+
+GfxRecordingSurface* GfxRecordingDevice::OwnBackBuffer() {
+  if (!mBackBuffer) {
+    const bool lockable = (mParams.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
+    mBackBuffer = new GfxRecordingSurface(*this, mBackWidth, mBackHeight, mBackFormat, D3DPOOL_DEFAULT,
+                                          D3DUSAGE_RENDERTARGET, lockable);
+  }
+  return mBackBuffer;
+}
+
+bool GfxRecordingDevice::IsBackBuffer(IDirect3DSurface9* surface) const {
+  return surface && surface == mBackBuffer && !mBackBuffer->IsDead();
+}
+
+HRESULT GfxRecordingDevice::GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, D3DBACKBUFFER_TYPE type,
+                                          IDirect3DSurface9** surface) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
+  *surface = OwnBackBuffer();
+  (*surface)->AddRef();
+  return D3D_OK;
+}
+
+HRESULT GfxRecordingDevice::SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) {
+  GfxRecordingTextureLevel* level = TargetLevel(surface, this);
+  Log(GfxFormatLine("SetRenderTarget(%u, %s)", index,
+                    !surface              ? "null"
+                    : IsBackBuffer(surface) ? "backbuffer"
+                    : level                 ? Name(level).c_str()
+                                            : "foreign"));
+  if (index != 0) return surface ? D3DERR_INVALIDCALL : D3D_OK;  // one target at a time
+  if (IsBackBuffer(surface)) {
+    Rebind<IDirect3DSurface9>(mRenderTarget, nullptr);
+  } else if (level) {
+    Rebind<IDirect3DSurface9>(mRenderTarget, surface);
+  } else {
+    return D3DERR_INVALIDCALL;
+  }
+  // As in Direct3D, a new target resets the viewport to the whole of it.
+  D3DSURFACE_DESC desc{};
+  surface->GetDesc(&desc);
+  mViewport = {0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
+  return D3D_OK;
+}
+
+HRESULT GfxRecordingDevice::GetRenderTarget(std::uint32_t index, IDirect3DSurface9** surface) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (index != 0) return D3DERR_NOTFOUND;
+  *surface = mRenderTarget ? mRenderTarget : OwnBackBuffer();
+  (*surface)->AddRef();
+  return D3D_OK;
+}
+
+HRESULT GfxRecordingDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+  Log(GfxFormatLine("SetDepthStencilSurface(%s)", !surface ? "null" : surface == mAutoDepth ? "auto" : "foreign"));
+  if (!surface) {
+    mDepthAuto = false;
+    return D3D_OK;
+  }
+  if (surface != mAutoDepth || mAutoDepth->IsDead()) return D3DERR_INVALIDCALL;
+  mDepthAuto = true;
+  return D3D_OK;
+}
+
+HRESULT GfxRecordingDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (!mDepthAuto) return D3DERR_NOTFOUND;
+  if (!mAutoDepth) {
+    mAutoDepth = new GfxRecordingSurface(*this, mBackWidth, mBackHeight, mParams.AutoDepthStencilFormat,
+                                         D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, false);
+  }
+  *surface = mAutoDepth;
+  mAutoDepth->AddRef();
+  return D3D_OK;
+}
+
+HRESULT GfxRecordingDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) {
+  Log("GetRenderTargetData()");
+  auto* target = dynamic_cast<GfxRecordingSurface*>(destination);
+  if (!target || !target->Usable() || target->Device() != this || target->Pool() != D3DPOOL_SYSTEMMEM) {
+    return D3DERR_INVALIDCALL;
+  }
+  const GfxRecordingImageLevels* source = nullptr;
+  std::uint32_t sourceLevel = 0;
+  if (IsBackBuffer(renderTarget)) {
+    source = &mBackBuffer->Levels();
+  } else if (GfxRecordingTextureLevel* level = TargetLevel(renderTarget, this)) {
+    source = &level->Texture().Levels();
+    sourceLevel = level->Level();
+  } else {
+    return D3DERR_INVALIDCALL;
+  }
+  D3DSURFACE_DESC from{}, to{};
+  renderTarget->GetDesc(&from);
+  target->GetDesc(&to);
+  if (from.Width != to.Width || from.Height != to.Height || from.Format != to.Format) return D3DERR_INVALIDCALL;
+  target->Levels().ChangeBytes(0) = source->Bytes(sourceLevel);
+  return D3D_OK;
+}
+
+HRESULT GfxRecordingDevice::ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) {
+  Log(GfxFormatLine("ColorFill(%u)", colour));
+  GfxRecordingImageLevels* levels = nullptr;
+  std::uint32_t level = 0;
+  if (GfxRecordingTextureLevel* textureLevel = TargetLevel(surface, this)) {
+    levels = &textureLevel->Texture().Levels();
+    level = textureLevel->Level();
+  } else if (auto* plain = dynamic_cast<GfxRecordingSurface*>(surface)) {
+    // Only default-pool colour surfaces: the back buffer or an off-screen plain surface.
+    if (!plain->Usable() || plain->Device() != this || plain->Pool() != D3DPOOL_DEFAULT ||
+        (plain->Usage() & D3DUSAGE_DEPTHSTENCIL)) {
+      return D3DERR_INVALIDCALL;
+    }
+    levels = &plain->Levels();
+  } else {
+    return D3DERR_INVALIDCALL;
+  }
+  D3DSURFACE_DESC desc{};
+  surface->GetDesc(&desc);
+  D3DRECT whole = {0, 0, static_cast<std::int32_t>(desc.Width), static_cast<std::int32_t>(desc.Height)};
+  if (!rect) rect = &whole;
+  if (rect->x1 < 0 || rect->y1 < 0 || rect->x1 >= rect->x2 || rect->y1 >= rect->y2 || rect->x2 > whole.x2 ||
+      rect->y2 > whole.y2) {
+    return D3DERR_INVALIDCALL;
+  }
+  std::uint8_t pixel[4];
+  const std::uint32_t size = GfxFormatBitsPerPixel(desc.Format) / 8;
+  if (!GfxPackColour(desc.Format, colour, pixel)) return D3DERR_INVALIDCALL;
+  const std::uint32_t pitch = levels->Pitch(level);
+  std::vector<std::uint8_t>& bytes = levels->ChangeBytes(level);
+  for (std::int32_t y = rect->y1; y < rect->y2; ++y) {
+    for (std::int32_t x = rect->x1; x < rect->x2; ++x) {
+      std::memcpy(bytes.data() + std::size_t(y) * pitch + std::size_t(x) * size, pixel, size);
+    }
+  }
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
 // States
 
 HRESULT GfxRecordingDevice::SetViewport(const D3DVIEWPORT9* viewport) {
@@ -348,7 +539,7 @@ D3DMATRIX GfxRecordingDevice::Transform(D3DTRANSFORMSTATETYPE kind) const {
 
 HRESULT GfxRecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
   Log(GfxFormatLine("SetRenderState(%u, %u)", state, value));
-  if (state >= GFX_RENDERSTATE_COUNT || mRenderStates[state] == kUnset) return D3DERR_INVALIDCALL;
+  if (!KnownRenderState(state)) return D3DERR_INVALIDCALL;
   mRenderStates[state] = value;
   return D3D_OK;
 }
@@ -359,9 +550,7 @@ std::uint32_t GfxRecordingDevice::RenderState(D3DRENDERSTATETYPE state) const {
 
 HRESULT GfxRecordingDevice::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
   Log(GfxFormatLine("SetSamplerState(%u, %u, %u)", sampler, type, value));
-  if (sampler >= GFX_MAX_SAMPLERS || type >= GFX_SAMPLERSTATE_COUNT || mSamplerStates[sampler][type] == kUnset) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (sampler >= GFX_MAX_SAMPLERS || !Listed(kSamplerStates, type)) return D3DERR_INVALIDCALL;
   mSamplerStates[sampler][type] = value;
   return D3D_OK;
 }
@@ -374,9 +563,7 @@ std::uint32_t GfxRecordingDevice::SamplerState(std::uint32_t sampler, D3DSAMPLER
 HRESULT GfxRecordingDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
                                                  std::uint32_t value) {
   Log(GfxFormatLine("SetTextureStageState(%u, %u, %u)", stage, type, value));
-  if (stage >= GFX_MAX_TEXTURE_STAGES || type >= GFX_STAGESTATE_COUNT || mStageStates[stage][type] == kUnset) {
-    return D3DERR_INVALIDCALL;
-  }
+  if (stage >= GFX_MAX_TEXTURE_STAGES || !Listed(kStageStates, type)) return D3DERR_INVALIDCALL;
   mStageStates[stage][type] = value;
   return D3D_OK;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class GfxRecordingResource;
+class GfxRecordingSurface;
 class GfxRecordingVertexBuffer;
 class GfxRecordingIndexBuffer;
 
@@ -32,6 +33,15 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   HRESULT EndScene() override;
   HRESULT Clear(std::uint32_t rectCount, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
                 std::uint32_t stencil) override;
+
+  HRESULT GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, D3DBACKBUFFER_TYPE type,
+                        IDirect3DSurface9** surface) override;
+  HRESULT SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) override;
+  HRESULT GetRenderTarget(std::uint32_t index, IDirect3DSurface9** surface) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+  HRESULT ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) override;
 
   HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) override;
@@ -96,9 +106,23 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   void SimulateLoss(std::uint32_t testsBeforeReset);
   void FailNextResets(std::uint32_t count) { mFailResets = count; }
 
+  // The render target drawn into, null for the back buffer; whether depth is the automatic
+  // buffer (false: no depth buffer).
+  IDirect3DSurface9* RenderTarget() const { return mRenderTarget; }
+  bool AutoDepthStencil() const { return mDepthAuto; }
+  // The back buffer's size and format.
+  std::uint32_t BackBufferWidth() const { return mBackWidth; }
+  std::uint32_t BackBufferHeight() const { return mBackHeight; }
+  D3DFORMAT BackBufferFormat() const { return mBackFormat; }
+  // True for the surface GetBackBuffer hands out.
+  bool IsBackBuffer(IDirect3DSurface9* surface) const;
+
   // ----- Bookkeeping of the device's resources -----
   void Attach(GfxRecordingResource* resource);
   void Detach(GfxRecordingResource* resource);
+  // Called when a resource's contents go, destroyed or killed by a reset; a drawing backend
+  // releases what it holds for it.
+  virtual void ResourceFreed(GfxRecordingResource& resource);
   GfxRecordingBackend& Backend() const { return mBackend; }
   const GfxRecordingConfig& Config() const;
 
@@ -110,6 +134,8 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
  private:
   void SetDefaultState();
   void UnbindAll();
+  void ReleaseOwnSurfaces();
+  GfxRecordingSurface* OwnBackBuffer();
   bool ValidTransform(std::uint32_t kind) const;
   // The bound buffer as a recording buffer, or null (with a dead use counted) when unusable.
   GfxRecordingVertexBuffer* UsableStream();
@@ -139,6 +165,14 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   IDirect3DIndexBuffer9* mIndices = nullptr;
   std::uint32_t mFVF = 0;
   bool mInScene = false;
+  IDirect3DSurface9* mRenderTarget = nullptr;  // null: the back buffer
+  bool mDepthAuto = false;
+  std::uint32_t mBackWidth = 0;
+  std::uint32_t mBackHeight = 0;
+  D3DFORMAT mBackFormat = D3DFMT_UNKNOWN;
+  // Made when first asked for; the device holds one reference until a reset or its end.
+  GfxRecordingSurface* mBackBuffer = nullptr;
+  GfxRecordingSurface* mAutoDepth = nullptr;
 
   bool mLost = false;
   std::uint32_t mLostTestsLeft = 0;

@@ -29,6 +29,7 @@ GfxRecordingResource::~GfxRecordingResource() {
 void GfxRecordingResource::Kill() {
   if (mDead) return;
   mDead = true;
+  if (mDevice) mDevice->ResourceFreed(*this);
   FreeContents();
   mBackend.ResourceKilled();
   mBackend.Record(GfxFormatLine("Kill(#%u)", mId));
@@ -166,6 +167,7 @@ HRESULT GfxRecordingImageLevels::Lock(std::uint32_t level, D3DLOCKED_RECT* locke
 HRESULT GfxRecordingImageLevels::Unlock(std::uint32_t level) {
   if (level >= mLevels.size() || !mLevels[level].locked) return D3DERR_INVALIDCALL;
   mLevels[level].locked = false;
+  ++mGeneration;
   return D3D_OK;
 }
 
@@ -205,6 +207,29 @@ HRESULT GfxRecordingTexture::UnlockRect(std::uint32_t level) {
   return mLevels.Unlock(level);
 }
 
+HRESULT GfxRecordingTexture::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface9** surface) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (!Usable() || level >= mLevels.Count()) return D3DERR_INVALIDCALL;
+  *surface = new GfxRecordingTextureLevel(*this, level);
+  return D3D_OK;
+}
+
+GfxRecordingTextureLevel::GfxRecordingTextureLevel(GfxRecordingTexture& texture, std::uint32_t level)
+    : GfxRecordingObject(texture.Backend()), mTexture(texture), mLevel(level) {
+  mTexture.AddRef();
+}
+
+GfxRecordingTextureLevel::~GfxRecordingTextureLevel() { mTexture.Release(); }
+
+HRESULT GfxRecordingTextureLevel::GetDesc(D3DSURFACE_DESC* desc) { return mTexture.GetLevelDesc(mLevel, desc); }
+
+HRESULT GfxRecordingTextureLevel::LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, std::uint32_t flags) {
+  return mTexture.LockRect(mLevel, locked, rect, flags);
+}
+
+HRESULT GfxRecordingTextureLevel::UnlockRect() { return mTexture.UnlockRect(mLevel); }
+
 GfxRecordingCubeTexture::GfxRecordingCubeTexture(GfxRecordingDevice& device, std::uint32_t edge, std::uint32_t levels,
                                                  std::uint32_t usage, D3DFORMAT format, D3DPOOL pool)
     : GfxRecordingResource(device, pool, usage), mLevels(edge, edge, levels, format, false) {}
@@ -214,14 +239,16 @@ HRESULT GfxRecordingCubeTexture::GetLevelDesc(std::uint32_t level, D3DSURFACE_DE
 }
 
 GfxRecordingSurface::GfxRecordingSurface(GfxRecordingDevice& device, std::uint32_t width, std::uint32_t height,
-                                         D3DFORMAT format, D3DPOOL pool)
-    : GfxRecordingResource(device, pool, 0), mLevels(width, height, 1, format, true) {}
+                                         D3DFORMAT format, D3DPOOL pool, std::uint32_t usage, bool lockable)
+    : GfxRecordingResource(device, pool, usage),
+      mLevels(width, height, 1, format, !(usage & D3DUSAGE_DEPTHSTENCIL)),
+      mLockable(lockable) {}
 
 HRESULT GfxRecordingSurface::GetDesc(D3DSURFACE_DESC* desc) { return mLevels.Describe(0, mUsage, mPool, desc); }
 
 HRESULT GfxRecordingSurface::LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, std::uint32_t flags) {
   mBackend.Record(GfxFormatLine("LockRect(#%u, 0, %u)", mId, flags));
-  if (!Usable()) {
+  if (!Usable() || !mLockable) {
     if (locked) *locked = {0, nullptr};
     return D3DERR_INVALIDCALL;
   }

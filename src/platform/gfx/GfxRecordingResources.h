@@ -133,8 +133,16 @@ class GfxRecordingImageLevels {
   void Free();
 
   const std::vector<std::uint8_t>& Bytes(std::uint32_t level) const { return mLevels[level].bytes; }
+  // The bytes to change in place; the change counts as one more generation.
+  std::vector<std::uint8_t>& ChangeBytes(std::uint32_t level) {
+    ++mGeneration;
+    return mLevels[level].bytes;
+  }
   std::uint32_t Pitch(std::uint32_t level) const { return mLevels[level].pitch; }
   bool IsLocked(std::uint32_t level) const { return mLevels[level].locked; }
+  // Counts the changes of the bytes (each unlock, each ChangeBytes), so that a drawing
+  // backend knows when its copy is stale.
+  std::uint64_t Generation() const { return mGeneration; }
 
   // The level count a creation with `levels` makes (0: the whole chain down to 1 x 1).
   static std::uint32_t ChainLength(std::uint32_t width, std::uint32_t height, std::uint32_t levels);
@@ -147,6 +155,7 @@ class GfxRecordingImageLevels {
   };
   D3DFORMAT mFormat;
   std::vector<Level> mLevels;
+  std::uint64_t mGeneration = 0;
 };
 
 class GfxRecordingTexture final : public GfxRefCounted<IDirect3DTexture9>, public GfxRecordingResource {
@@ -158,13 +167,34 @@ class GfxRecordingTexture final : public GfxRefCounted<IDirect3DTexture9>, publi
   HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override;
   HRESULT LockRect(std::uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, std::uint32_t flags) override;
   HRESULT UnlockRect(std::uint32_t level) override;
+  HRESULT GetSurfaceLevel(std::uint32_t level, IDirect3DSurface9** surface) override;
 
   const GfxRecordingImageLevels& Levels() const { return mLevels; }
+  GfxRecordingImageLevels& Levels() { return mLevels; }
 
  private:
   void FreeContents() override { mLevels.Free(); }
 
   GfxRecordingImageLevels mLevels;
+};
+
+// One level of a texture seen as a surface: render targets are set through it. It holds a
+// reference to its texture and does what the texture allows.
+class GfxRecordingTextureLevel final : public GfxRefCounted<IDirect3DSurface9>, public GfxRecordingObject {
+ public:
+  GfxRecordingTextureLevel(GfxRecordingTexture& texture, std::uint32_t level);
+  ~GfxRecordingTextureLevel() override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, std::uint32_t flags) override;
+  HRESULT UnlockRect() override;
+
+  GfxRecordingTexture& Texture() const { return mTexture; }
+  std::uint32_t Level() const { return mLevel; }
+
+ private:
+  GfxRecordingTexture& mTexture;
+  std::uint32_t mLevel;
 };
 
 // Cube textures are only ever render targets here: their faces keep no bytes.
@@ -176,27 +206,34 @@ class GfxRecordingCubeTexture final : public GfxRefCounted<IDirect3DCubeTexture9
   std::uint32_t GetLevelCount() override { return mLevels.Count(); }
   HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override;
 
- private:
-  void FreeContents() override { mLevels.Free(); }
-
-  GfxRecordingImageLevels mLevels;
-};
-
-class GfxRecordingSurface final : public GfxRefCounted<IDirect3DSurface9>, public GfxRecordingResource {
- public:
-  GfxRecordingSurface(GfxRecordingDevice& device, std::uint32_t width, std::uint32_t height, D3DFORMAT format,
-                      D3DPOOL pool);
-  D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
-  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
-  HRESULT LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, std::uint32_t flags) override;
-  HRESULT UnlockRect() override;
-
   const GfxRecordingImageLevels& Levels() const { return mLevels; }
 
  private:
   void FreeContents() override { mLevels.Free(); }
 
   GfxRecordingImageLevels mLevels;
+};
+
+// An off-screen plain surface, or one of the device's own: its back buffer (a render target,
+// lockable only when the presentation parameters ask for it) and its automatic depth-stencil
+// buffer (no bytes, never lockable).
+class GfxRecordingSurface final : public GfxRefCounted<IDirect3DSurface9>, public GfxRecordingResource {
+ public:
+  GfxRecordingSurface(GfxRecordingDevice& device, std::uint32_t width, std::uint32_t height, D3DFORMAT format,
+                      D3DPOOL pool, std::uint32_t usage = 0, bool lockable = true);
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, std::uint32_t flags) override;
+  HRESULT UnlockRect() override;
+
+  const GfxRecordingImageLevels& Levels() const { return mLevels; }
+  GfxRecordingImageLevels& Levels() { return mLevels; }
+
+ private:
+  void FreeContents() override { mLevels.Free(); }
+
+  GfxRecordingImageLevels mLevels;
+  bool mLockable;
 };
 
 class GfxRecordingVertexDeclaration final : public GfxRefCounted<IDirect3DVertexDeclaration9>,

@@ -134,6 +134,17 @@ bool OsCopyFile(const char* source, const char* destination, bool overwrite) {
   return ok;
 }
 
+bool OsWriteFileAtomically(const char* path, const void* data, uint64_t size) {
+  std::string pattern = std::string(path) + ".XXXXXX";
+  int out = mkostemp(pattern.data(), O_CLOEXEC);
+  if (out < 0) return false;
+  bool ok = fchmod(out, 0644) == 0 && WriteAll(out, static_cast<const char*>(data), size) && fsync(out) == 0;
+  if (close(out) != 0) ok = false;
+  if (ok) ok = rename(pattern.c_str(), path) == 0;
+  if (!ok) unlink(pattern.c_str());
+  return ok;
+}
+
 bool OsDeleteFile(const char* path) {
   struct stat st;
   if (lstat(path, &st) != 0 || S_ISDIR(st.st_mode)) return false;

@@ -47,6 +47,10 @@ bool OsListFolderNames(const char* folder, std::vector<std::string>& names);
 // written through, and a failed copy leaves the old destination whole. Without overwrite an
 // existing destination makes it fail.
 bool OsCopyFile(const char* source, const char* destination, bool overwrite);
+// Writes a whole file through a temporary file beside it, flushed to disk and renamed over
+// the old one, so no reader ever sees a cut file. False when anything failed; the old file
+// is then untouched and the temporary file removed.
+bool OsWriteFileAtomically(const char* path, const void* data, uint64_t size);
 bool OsDeleteFile(const char* path);    // a file or a link; never a folder
 bool OsCreateFolder(const char* path);  // one level: the parent must exist
 bool OsRemoveFolder(const char* path);  // an empty folder; a link to a folder is refused

@@ -1,0 +1,131 @@
+// Frames per second of the OpenGL backend drawing 40,000 textured, lit triangles at
+// 1024 x 768 through the facade: one indexed draw of a static grid, a clear and a present
+// per frame. Run by hand (offscreen unless a display is asked for):
+//   build/bench/bench_gfx_gl --benchmark_min_time=3
+#include "platform/gfx/GfxBackend.h"
+#include "platform/gfx/gl/GfxGlBackend.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kWidth = 1024;
+constexpr std::uint32_t kHeight = 768;
+constexpr std::uint32_t kColumns = 200;  // 200 x 100 quads: 40,000 triangles
+constexpr std::uint32_t kRows = 100;
+
+struct Vertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float u, v;
+};
+constexpr std::uint32_t kFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+
+void BM_TexturedLitTriangles(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  std::unique_ptr<GfxGlBackend> backend = GfxGlBackend::Create(nullptr, kWidth, kHeight, error);
+  if (!backend) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GfxBackendScope scope(backend.get());
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS params{};
+  params.BackBufferWidth = kWidth;
+  params.BackBufferHeight = kHeight;
+  params.BackBufferFormat = D3DFMT_X8R8G8B8;
+  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  params.Windowed = 1;
+  params.EnableAutoDepthStencil = 1;
+  params.AutoDepthStencilFormat = D3DFMT_D24S8;
+  params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  IDirect3DDevice9* d = nullptr;
+  d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &d);
+
+  // A grid filling the view, its normals tilted so that the light varies across it.
+  const std::uint32_t vertexCount = (kColumns + 1) * (kRows + 1);
+  IDirect3DVertexBuffer9* vb = nullptr;
+  d->CreateVertexBuffer(vertexCount * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFVF, D3DPOOL_MANAGED, &vb);
+  void* data = nullptr;
+  vb->Lock(0, 0, &data, 0);
+  auto* v = static_cast<Vertex*>(data);
+  for (std::uint32_t y = 0; y <= kRows; ++y) {
+    for (std::uint32_t x = 0; x <= kColumns; ++x) {
+      const float fx = static_cast<float>(x) / kColumns, fy = static_cast<float>(y) / kRows;
+      *v++ = {fx * 2.0f - 1.0f, 1.0f - fy * 2.0f, 0.5f, fx - 0.5f, 0.5f - fy, -1.0f, fx * 4.0f, fy * 4.0f};
+    }
+  }
+  vb->Unlock();
+  IDirect3DIndexBuffer9* ib = nullptr;
+  const std::uint32_t indexCount = kColumns * kRows * 6;
+  d->CreateIndexBuffer(indexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+  ib->Lock(0, 0, &data, 0);
+  auto* index = static_cast<std::uint16_t*>(data);
+  for (std::uint32_t y = 0; y < kRows; ++y) {
+    for (std::uint32_t x = 0; x < kColumns; ++x) {
+      const std::uint16_t a = static_cast<std::uint16_t>(y * (kColumns + 1) + x);
+      const std::uint16_t b = static_cast<std::uint16_t>(a + kColumns + 1);
+      for (std::uint16_t i : {a, static_cast<std::uint16_t>(a + 1), b, b, static_cast<std::uint16_t>(a + 1),
+                              static_cast<std::uint16_t>(b + 1)}) {
+        *index++ = i;
+      }
+    }
+  }
+  ib->Unlock();
+
+  IDirect3DTexture9* texture = nullptr;
+  d->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+  D3DLOCKED_RECT locked{};
+  texture->LockRect(0, &locked, nullptr, 0);
+  for (std::uint32_t y = 0; y < 256; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+    for (std::uint32_t x = 0; x < 256; ++x) row[x] = ((x ^ y) & 32) ? 0xFFC08040u : 0xFF4080C0u;
+  }
+  texture->UnlockRect(0);
+
+  D3DMATERIAL9 material{};
+  material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+  d->SetMaterial(&material);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Direction = {0.3f, -0.4f, 0.8f};
+  d->SetLight(0, &light);
+  d->LightEnable(0, 1);
+  d->SetRenderState(D3DRS_AMBIENT, 0x00303030u);
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  d->SetTexture(0, texture);
+  d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  d->SetFVF(kFVF);
+  d->SetStreamSource(0, vb, 0, sizeof(Vertex));
+  d->SetIndices(ib);
+
+  for (auto _ : state) {
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d->BeginScene();
+    d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertexCount, 0, kColumns * kRows * 2);
+    d->EndScene();
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["triangles"] = kColumns * kRows * 2;
+
+  d->SetTexture(0, nullptr);
+  d->SetStreamSource(0, nullptr, 0, 0);
+  d->SetIndices(nullptr);
+  texture->Release();
+  ib->Release();
+  vb->Release();
+  d->Release();
+  d3d->Release();
+}
+BENCHMARK(BM_TexturedLitTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

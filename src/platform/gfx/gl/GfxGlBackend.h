@@ -1,0 +1,35 @@
+#pragma once
+// The OpenGL backend: the recording backend's device, with its states and checks, drawing
+// real pixels through OpenGL's fixed-function pipeline into an SDL window. What the
+// "hardware" offers (formats, sizes, the display mode) comes from the GL context; the call
+// log is off unless a test switches it on (Config().keepLog).
+//
+// The program makes it once its main window exists and installs it with GfxSetBackend;
+// tests and benchmarks let it make a hidden window of its own (SDL_VIDEODRIVER=offscreen
+// runs it without a display).
+
+#include "platform/gfx/GfxRecordingBackend.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+class GfxGlContext;
+class GfxGlDevice;
+
+class GfxGlBackend final : public GfxRecordingBackend {
+ public:
+  // Null, with a message naming what is missing, when the window or context cannot be had.
+  static std::unique_ptr<GfxGlBackend> Create(SDL_Window* window, int width, int height, std::string& error);
+  ~GfxGlBackend() override;
+
+  GfxRecordingDevice* MakeDevice(const D3DPRESENT_PARAMETERS& params, std::uint32_t behaviourFlags) override;
+
+  GfxGlContext& Context() const { return *mContext; }
+
+ private:
+  GfxGlBackend(std::unique_ptr<GfxGlContext> context, GfxRecordingConfig config);
+
+  std::unique_ptr<GfxGlContext> mContext;
+};

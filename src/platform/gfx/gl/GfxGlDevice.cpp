@@ -1,0 +1,327 @@
+#include "platform/gfx/gl/GfxGlDevice.h"
+
+#include "platform/gfx/GfxRecordingResources.h"
+#include "platform/gfx/gl/GfxGlBackend.h"
+#include "platform/gfx/gl/GfxGlContext.h"
+#include "platform/gfx/gl/GfxGlVertexLayout.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <string>
+
+#if defined(SALIENT_SANITIZE)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// Mesa's shader compiler keeps a few bytes from the first draws, clears and blits for good,
+// in frames the leak checker cannot name; what the driver allocates while it draws is not
+// ours to free.
+struct [[maybe_unused]] DriverAllocations {
+#if defined(SALIENT_SANITIZE)
+  DriverAllocations() { __lsan_disable(); }
+  ~DriverAllocations() { __lsan_enable(); }
+#endif
+};
+
+// The GL primitive and the number of vertices (or indices) `count` primitives use.
+bool Primitive(D3DPRIMITIVETYPE type, std::uint32_t count, GLenum& mode, std::uint32_t& vertices) {
+  switch (type) {
+    case D3DPT_POINTLIST:
+      mode = GL_POINTS;
+      vertices = count;
+      return true;
+    case D3DPT_LINELIST:
+      mode = GL_LINES;
+      vertices = count * 2;
+      return true;
+    case D3DPT_LINESTRIP:
+      mode = GL_LINE_STRIP;
+      vertices = count + 1;
+      return true;
+    case D3DPT_TRIANGLELIST:
+      mode = GL_TRIANGLES;
+      vertices = count * 3;
+      return true;
+    case D3DPT_TRIANGLESTRIP:
+      mode = GL_TRIANGLE_STRIP;
+      vertices = count + 2;
+      return true;
+    case D3DPT_TRIANGLEFAN:
+      mode = GL_TRIANGLE_FAN;
+      vertices = count + 2;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+GfxGlDevice::GfxGlDevice(GfxGlBackend& backend, const D3DPRESENT_PARAMETERS& params, std::uint32_t behaviourFlags)
+    : GfxRecordingDevice(backend, params, behaviourFlags), mGl(backend) {
+  mGl.Context().MakeCurrent();
+  mPipeline.Create();
+  mReady = MakeTargets();
+}
+
+GfxGlDevice::~GfxGlDevice() {
+  mGl.Context().MakeCurrent();
+  mTextures.ForgetAll();
+  mPipeline.Destroy();
+  mTargets.Destroy();
+}
+
+bool GfxGlDevice::MakeTargets() {
+  std::string error;
+  const D3DPRESENT_PARAMETERS& params = PresentParameters();
+  return mTargets.Create(BackBufferFormat(), BackBufferWidth(), BackBufferHeight(), params.EnableAutoDepthStencil != 0,
+                         params.AutoDepthStencilFormat, error);
+}
+
+void GfxGlDevice::ResourceFreed(GfxRecordingResource& resource) { mTextures.Forget(resource.Id()); }
+
+bool GfxGlDevice::ColourSurfaceOf(IDirect3DSurface9* surface, GfxGlColourSurface& out) {
+  if (IsBackBuffer(surface)) {
+    out = mTargets.BackBuffer();
+    return true;
+  }
+  auto* level = dynamic_cast<GfxRecordingTextureLevel*>(surface);
+  if (!level || !(level->Texture().Usage() & D3DUSAGE_RENDERTARGET) || level->Texture().IsDead()) return false;
+  GfxGlTextureBinding binding = mTextures.For(level->Texture());
+  if (binding.name == 0) return false;
+  D3DSURFACE_DESC desc{};
+  level->GetDesc(&desc);
+  out = {binding.name, GL_TEXTURE_2D, level->Level(), desc.Width, desc.Height};
+  return true;
+}
+
+void GfxGlDevice::BindTarget() {
+  GfxGlColourSurface colour = mTargets.BackBuffer();
+  if (RenderTarget()) ColourSurfaceOf(RenderTarget(), colour);
+  mTargets.SetColour(colour);
+  mTargets.SetDepth(AutoDepthStencil());
+  mTargets.Bind();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+HRESULT GfxGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+  HRESULT hr = GfxRecordingDevice::Reset(params);
+  if (GfxFailed(hr)) return hr;
+  mGl.Context().MakeCurrent();
+  mTargets.Destroy();
+  mPipeline.ForgetLights();
+  // A back buffer OpenGL refuses leaves the device lost, as a failed reset does.
+  if (!MakeTargets()) {
+    SimulateLoss(0);
+    return D3DERR_DEVICELOST;
+  }
+  return D3D_OK;
+}
+
+HRESULT GfxGlDevice::Present(const void* sourceRect, const void* destRect, void* destWindow, const void* dirtyRegion) {
+  HRESULT hr = GfxRecordingDevice::Present(sourceRect, destRect, destWindow, dirtyRegion);
+  if (GfxFailed(hr)) return hr;
+  [[maybe_unused]] DriverAllocations driver;
+  mTargets.Present(mGl.Context());
+  return D3D_OK;
+}
+
+HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
+                           std::uint32_t stencil) {
+  HRESULT hr = GfxRecordingDevice::Clear(rectCount, rects, flags, colour, z, stencil);
+  if (GfxFailed(hr) || IsLost()) return hr;
+  BindTarget();
+  [[maybe_unused]] DriverAllocations driver;
+  mPipeline.PrepareClear(*this);
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    mask |= GL_COLOR_BUFFER_BIT;
+    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f);
+  }
+  if ((flags & D3DCLEAR_ZBUFFER) && mTargets.DepthOn()) {
+    mask |= GL_DEPTH_BUFFER_BIT;
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+  }
+  if ((flags & D3DCLEAR_STENCIL) && mTargets.DepthOn()) {
+    mask |= GL_STENCIL_BUFFER_BIT;
+    glClearStencil(static_cast<GLint>(stencil));
+  }
+  if (mask == 0) return hr;
+  if (rectCount == 0) {
+    glClear(mask);
+    return hr;
+  }
+  // Each rectangle, as far as it lies inside the viewport.
+  const D3DVIEWPORT9& vp = Viewport();
+  for (std::uint32_t i = 0; i < rectCount; ++i) {
+    const std::int64_t x1 = std::max<std::int64_t>(rects[i].x1, vp.X);
+    const std::int64_t y1 = std::max<std::int64_t>(rects[i].y1, vp.Y);
+    const std::int64_t x2 = std::min<std::int64_t>(rects[i].x2, std::int64_t{vp.X} + vp.Width);
+    const std::int64_t y2 = std::min<std::int64_t>(rects[i].y2, std::int64_t{vp.Y} + vp.Height);
+    if (x1 >= x2 || y1 >= y2) continue;
+    glScissor(static_cast<GLint>(x1), static_cast<GLint>(y1), static_cast<GLsizei>(x2 - x1),
+              static_cast<GLsizei>(y2 - y1));
+    glClear(mask);
+  }
+  return hr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Render targets
+
+HRESULT GfxGlDevice::SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) {
+  HRESULT hr = GfxRecordingDevice::SetRenderTarget(index, surface);
+  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kTransforms);
+  return hr;
+}
+
+HRESULT GfxGlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) {
+  HRESULT hr = GfxRecordingDevice::GetRenderTargetData(renderTarget, destination);
+  if (GfxFailed(hr) || IsLost()) return hr;
+  GfxGlColourSurface source;
+  if (!ColourSurfaceOf(renderTarget, source)) return D3DERR_INVALIDCALL;
+  [[maybe_unused]] DriverAllocations driver;
+  auto* target = static_cast<GfxRecordingSurface*>(destination);
+  D3DSURFACE_DESC desc{};
+  target->GetDesc(&desc);
+  std::vector<std::uint8_t>& bytes = target->Levels().ChangeBytes(0);
+  if (!mTargets.Read(source, desc.Format, bytes.data(), target->Levels().Pitch(0), desc.Width, desc.Height)) {
+    return D3DERR_INVALIDCALL;
+  }
+  return D3D_OK;
+}
+
+HRESULT GfxGlDevice::ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) {
+  HRESULT hr = GfxRecordingDevice::ColorFill(surface, rect, colour);
+  if (GfxFailed(hr) || IsLost()) return hr;
+  GfxGlColourSurface target;
+  if (ColourSurfaceOf(surface, target)) {
+    [[maybe_unused]] DriverAllocations driver;
+    mTargets.Fill(target, rect, colour);
+    mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kBlend);
+  }
+  return hr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// States: kept by the recording device, turned into GL state at the next draw
+
+HRESULT GfxGlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
+  HRESULT hr = GfxRecordingDevice::SetViewport(viewport);
+  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kTransforms);
+  return hr;
+}
+
+HRESULT GfxGlDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) {
+  HRESULT hr = GfxRecordingDevice::SetTransform(kind, matrix);
+  if (GfxSucceeded(hr)) mPipeline.TransformChanged(kind);
+  return hr;
+}
+
+HRESULT GfxGlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
+  HRESULT hr = GfxRecordingDevice::SetRenderState(state, value);
+  if (GfxSucceeded(hr)) mPipeline.RenderStateChanged(state);
+  return hr;
+}
+
+HRESULT GfxGlDevice::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
+  HRESULT hr = GfxRecordingDevice::SetSamplerState(sampler, type, value);
+  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kSamplers);
+  return hr;
+}
+
+HRESULT GfxGlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) {
+  HRESULT hr = GfxRecordingDevice::SetTextureStageState(stage, type, value);
+  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kStages);
+  return hr;
+}
+
+HRESULT GfxGlDevice::SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* texture) {
+  HRESULT hr = GfxRecordingDevice::SetTexture(stage, texture);
+  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kStages);
+  return hr;
+}
+
+HRESULT GfxGlDevice::SetMaterial(const D3DMATERIAL9* material) {
+  HRESULT hr = GfxRecordingDevice::SetMaterial(material);
+  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kLighting);
+  return hr;
+}
+
+HRESULT GfxGlDevice::SetLight(std::uint32_t index, const D3DLIGHT9* light) {
+  HRESULT hr = GfxRecordingDevice::SetLight(index, light);
+  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kLights);
+  return hr;
+}
+
+HRESULT GfxGlDevice::LightEnable(std::uint32_t index, std::int32_t enable) {
+  HRESULT hr = GfxRecordingDevice::LightEnable(index, enable);
+  if (GfxSucceeded(hr)) mPipeline.SetLightEnabled(index, enable != 0);
+  return hr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Draws
+
+void GfxGlDevice::Draw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std::uint32_t stride,
+                       const std::uint8_t* vertices, std::uint32_t firstVertex, const std::uint8_t* indices,
+                       bool indices32, std::uint32_t minIndex, std::uint32_t maxIndex) {
+  GLenum mode;
+  std::uint32_t count;
+  if (IsLost() || !Primitive(type, primitiveCount, mode, count)) return;
+  GfxGlVertexLayout layout = GfxGlLayoutFromFVF(FVF());
+  // The stream's stride rules, as long as it covers the vertex format.
+  if (!layout.valid || stride < layout.stride) return;
+  layout.stride = stride;
+  BindTarget();
+  const GfxGlColourSurface& target = mTargets.Colour();
+  mPipeline.Prepare(*this, layout, target.width, target.height, mTargets.DepthOn(), mTextures);
+  mPipeline.BindArrays(layout, vertices);
+  [[maybe_unused]] DriverAllocations driver;
+  if (indices) {
+    glDrawRangeElements(mode, minIndex, maxIndex, static_cast<GLsizei>(count),
+                        indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
+  } else {
+    glDrawArrays(mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(count));
+  }
+}
+
+HRESULT GfxGlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t startVertex, std::uint32_t primitiveCount) {
+  HRESULT hr = GfxRecordingDevice::DrawPrimitive(type, startVertex, primitiveCount);
+  if (GfxFailed(hr)) return hr;
+  std::uint32_t offset = 0, stride = 0;
+  auto* stream = static_cast<GfxRecordingVertexBuffer*>(StreamSource(&offset, &stride));
+  Draw(type, primitiveCount, stride, stream->Data().data() + offset, startVertex, nullptr, false, 0, 0);
+  return hr;
+}
+
+HRESULT GfxGlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex, std::uint32_t minIndex,
+                                          std::uint32_t vertexCount, std::uint32_t startIndex,
+                                          std::uint32_t primitiveCount) {
+  HRESULT hr =
+      GfxRecordingDevice::DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
+  if (GfxFailed(hr)) return hr;
+  std::uint32_t offset = 0, stride = 0;
+  auto* stream = static_cast<GfxRecordingVertexBuffer*>(StreamSource(&offset, &stride));
+  auto* indices = static_cast<GfxRecordingIndexBuffer*>(Indices());
+  const bool wide = indices->Format() == D3DFMT_INDEX32;
+  // The checks passed: base vertex plus every index lies inside the buffer.
+  const std::uint8_t* base = stream->Data().data() + offset + std::int64_t{baseVertex} * stride;
+  Draw(type, primitiveCount, stride, base, 0, indices->Data().data() + std::size_t{startIndex} * (wide ? 4 : 2), wide,
+       minIndex, minIndex + vertexCount - 1);
+  return hr;
+}
+
+HRESULT GfxGlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
+                                     std::uint32_t stride) {
+  HRESULT hr = GfxRecordingDevice::DrawPrimitiveUP(type, primitiveCount, vertices, stride);
+  if (GfxFailed(hr)) return hr;
+  Draw(type, primitiveCount, stride, static_cast<const std::uint8_t*>(vertices), 0, nullptr, false, 0, 0);
+  return hr;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The OpenGL backend's device. The recording device underneath keeps every state and
+// checks every call exactly as on the recording backend; this layer draws what a call that
+// passed asks for: clears, draws, colour fills, read-back of render targets and the
+// presentation of the back buffer. While the device is lost nothing is drawn.
+
+#include "platform/gfx/GfxRecordingDevice.h"
+#include "platform/gfx/gl/GfxGlPipeline.h"
+#include "platform/gfx/gl/GfxGlTargets.h"
+#include "platform/gfx/gl/GfxGlTextures.h"
+
+#include <cstdint>
+
+class GfxGlBackend;
+struct GfxGlVertexLayout;
+
+class GfxGlDevice final : public GfxRecordingDevice {
+ public:
+  GfxGlDevice(GfxGlBackend& backend, const D3DPRESENT_PARAMETERS& params, std::uint32_t behaviourFlags);
+  ~GfxGlDevice() override;
+
+  // False when OpenGL refused the back buffer; such a device is never handed out.
+  bool Ready() const { return mReady; }
+
+  HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+  HRESULT Present(const void* sourceRect, const void* destRect, void* destWindow, const void* dirtyRegion) override;
+  HRESULT Clear(std::uint32_t rectCount, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
+                std::uint32_t stencil) override;
+
+  HRESULT SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+  HRESULT ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) override;
+
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) override;
+  HRESULT SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) override;
+  HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) override;
+  HRESULT SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+  HRESULT SetLight(std::uint32_t index, const D3DLIGHT9* light) override;
+  HRESULT LightEnable(std::uint32_t index, std::int32_t enable) override;
+
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex, std::uint32_t minIndex,
+                               std::uint32_t vertexCount, std::uint32_t startIndex,
+                               std::uint32_t primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
+                          std::uint32_t stride) override;
+
+  void ResourceFreed(GfxRecordingResource& resource) override;
+
+ private:
+  bool MakeTargets();
+  // Points the frame buffer at the render target and depth buffer the device has set.
+  void BindTarget();
+  // The GL side of a render-target surface; false for a surface that lives in memory only.
+  bool ColourSurfaceOf(IDirect3DSurface9* surface, GfxGlColourSurface& out);
+  // Draws `count` vertices (or indices) of a primitive type from client memory.
+  void Draw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std::uint32_t stride, const std::uint8_t* vertices,
+            std::uint32_t firstVertex, const std::uint8_t* indices, bool indices32, std::uint32_t minIndex,
+            std::uint32_t maxIndex);
+
+  GfxGlBackend& mGl;
+  GfxGlPipeline mPipeline;
+  GfxGlTextures mTextures;
+  GfxGlTargets mTargets;
+  bool mReady = false;
+};
