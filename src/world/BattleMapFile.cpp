@@ -101,12 +101,6 @@ std::string ObjectEntry(const CObjectDef* def) {
   return text;
 }
 
-const char* TemplateName(std::uint32_t index) {
-  if (!gSideArena || !(index < gSideArena->mNumSquadTemplates))
-    KernelFatalError("squadIndex < mNumSquadTemplates", __FILE__, __LINE__);
-  return gSideArena->GetSquadTemplateName(index);
-}
-
 void Chunk(std::FILE* file, const char* name) { std::fprintf(file, "\n[%s]\n", name); }
 
 // Tag helpers: "NAME%d_%d" with one or two numbers.
@@ -605,7 +599,7 @@ void CBattleMap::Save(std::FILE* file, bool terrainLess) const {
     WriteTagInt(file, Tag("UNITCOUNT_%d", s), static_cast<std::int32_t>(mPlacementCount[s]));
     for (std::int32_t u = 0; u < static_cast<std::int32_t>(mPlacementCount[s]); ++u) {
       const MapUnitPlacement& p = mPlacements[s][u];
-      WriteTagString(file, Tag("UNITTS_%d_%d", s, u), TemplateName(p.squadTemplate));
+      WriteTagString(file, Tag("UNITTS_%d_%d", s, u), SquadTemplateName(p.squadTemplate));
       WriteTagInt(file, Tag("UNITX_%d_%d", s, u), p.x);
       WriteTagInt(file, Tag("UNITY_%d_%d", s, u), p.y);
       WriteTagInt(file, Tag("UNITROT_%d_%d", s, u), p.heading);
@@ -614,7 +608,7 @@ void CBattleMap::Save(std::FILE* file, bool terrainLess) const {
       WriteTagInt(file, Tag("UNITST_%d_%d", s, u), p.startState);
       WriteTagBool(file, Tag("UNITCAR_%d_%d", s, u), p.carryOver != 0);
       if (p.loadedTemplate >= 0)
-        WriteTagString(file, Tag("UNITL_%d_%d", s, u), TemplateName(static_cast<std::uint32_t>(p.loadedTemplate)));
+        WriteTagString(file, Tag("UNITL_%d_%d", s, u), SquadTemplateName(static_cast<std::uint32_t>(p.loadedTemplate)));
       WriteTagInt(file, Tag("UNITREINF_%d_%d", s, u), p.flags >> 1);
     }
   }

@@ -24,12 +24,6 @@ constexpr std::uint32_t kUpperLayer = 0x80000000u;
 
 CClipboard* gClipboard = nullptr;
 
-const char* TemplateName(std::uint32_t index) {
-  if (!gSideArena || !(index < gSideArena->mNumSquadTemplates))
-    KernelFatalError("squadIndex < mNumSquadTemplates", __FILE__, __LINE__);
-  return gSideArena->GetSquadTemplateName(index);
-}
-
 // Chunk "<NAME>_<n>" of a file, or null.
 CParserChunk* Numbered(CParserFile& file, const char* name, std::uint32_t n) {
   char text[PARSER_FILE_MAX_NAME];
@@ -144,7 +138,7 @@ bool CClipboard::Save(const char* path) const {
     const MapUnitPlacement& p = u.placement;
     std::fprintf(file, "\n[UNIT_%u]\n", i);
     WriteTagInt(file, "SIDE", u.side);
-    WriteTagString(file, "UNIT", TemplateName(p.squadTemplate));
+    WriteTagString(file, "UNIT", SquadTemplateName(p.squadTemplate));
     WriteTagInt(file, "X", p.x);
     WriteTagInt(file, "Y", p.y);
     WriteTagInt(file, "ROT", p.heading);
@@ -152,7 +146,7 @@ bool CClipboard::Save(const char* path) const {
     WriteTagBool(file, "FIX", (p.flags & 1) != 0);
     WriteTagInt(file, "ST", p.startState);
     WriteTagBool(file, "CAR", p.carryOver != 0);
-    if (p.loadedTemplate >= 0) WriteTagString(file, "LOADED", TemplateName(static_cast<std::uint32_t>(p.loadedTemplate)));
+    if (p.loadedTemplate >= 0) WriteTagString(file, "LOADED", SquadTemplateName(static_cast<std::uint32_t>(p.loadedTemplate)));
     WriteTagInt(file, "REINF", p.flags >> 1);
   }
   return writer.Commit();

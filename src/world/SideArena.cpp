@@ -136,6 +136,11 @@ const char* CSideArena::GetSquadTemplateName(std::uint32_t index) const {
   return mTemplateNames[index];
 }
 
+const char* SquadTemplateName(std::uint32_t index) {
+  if (!gSideArena) KernelFatalError("squadIndex < mNumSquadTemplates", __FILE__, __LINE__);
+  return gSideArena->GetSquadTemplateName(index);
+}
+
 const char* CSideArena::GetSquadTypeName(std::uint32_t index) const {
   if (!(index < mNumSquadTypes)) KernelFatalError("index < mNumSquadTypes", __FILE__, __LINE__);
   return mSquadTypeNames[index];

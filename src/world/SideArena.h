@@ -126,3 +126,7 @@ class CSideArena {
 };
 
 extern CSideArena* gSideArena;
+
+// The name of a squad template of the game's arena; an index beyond its templates (or no
+// arena) is fatal, as GetSquadTemplateName.
+const char* SquadTemplateName(std::uint32_t index);
