@@ -1,0 +1,62 @@
+// Builds the first sample scenario map of data/ through the game's own map code and writes
+// it with the map writer (see tools/SampleMap.cpp for what it holds).
+//   gen_sample_map <repository root>           writes data/<SAMPLE_MAP_PATH>
+//   gen_sample_map <repository root> --check   exits 1 when the file differs from the build
+#include "data/Tweak.h"
+#include "data/UserFile.h"
+#include "kernel/KernelFileSystem.h"
+#include "tools/SampleMap.h"
+#include "tools/WorldData.h"
+#include "world/BattleMap.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string MapText(const CBattleMap& map) {
+  std::FILE* file = std::tmpfile();
+  if (!file) return {};
+  map.Save(file, false);
+  std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+  std::rewind(file);
+  std::size_t read = std::fread(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  text.resize(read);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--check") != 0)) {
+    std::fprintf(stderr, "usage: gen_sample_map <repository root> [--check]\n");
+    return 2;
+  }
+  std::filesystem::current_path(std::filesystem::path(argv[1]) / "data");
+  gTweak.Set(TWEAK_HEIGHT_STEP, CTweak::Row(TWEAK_HEIGHT_STEP).mDefault);
+  CWorldData world;
+  CBattleMap map;
+  BuildSampleMap(map);
+  std::string text = MapText(map);
+
+  if (argc == 3) {
+    std::ifstream in(SAMPLE_MAP_PATH, std::ios::binary);
+    std::stringstream committed;
+    committed << in.rdbuf();
+    if (committed.str() == text) return 0;
+    std::fprintf(stderr, "data/%s differs from what gen_sample_map builds\n", SAMPLE_MAP_PATH);
+    return 1;
+  }
+  std::filesystem::create_directories(std::filesystem::path(SAMPLE_MAP_PATH).parent_path());
+  CUserFileWriter writer(SAMPLE_MAP_PATH);
+  if (!writer.File() || std::fwrite(text.data(), 1, text.size(), writer.File()) != text.size() || !writer.Commit()) {
+    std::fprintf(stderr, "could not write data/%s\n", SAMPLE_MAP_PATH);
+    return 1;
+  }
+  return 0;
+}
