@@ -1,9 +1,11 @@
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
+#include "WorldFixtures.h"
 
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
 #include "kernel/KernelEndian.h"
+#include "world/BattleMap.h"
 #include "world/BattleState.h"
 #include "world/BattleTextManager.h"
 
@@ -246,6 +248,29 @@ TEST_F(BattleTextManagerTest, DamagedStatesAreRefusedOrMadeSafe) {
   ASSERT_EQ(texts.GetCount(), 1u);
   EXPECT_EQ(std::string(texts.GetEntry(0).tag), std::string(63, 'A'));
   EXPECT_EQ(std::u16string(texts.GetEntry(0).text).size(), 127u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BattleTextShift, AResizedMapMovesItsMarkersAndKeepsThemOnIt) {
+  worldtest::FakeMapHost host;
+  CBattleTextManager texts;
+  host.texts = &texts;
+  CBattleMap map;
+  ASSERT_TRUE(map.ResizeMap(20, 20, 0, 0, "", false, 0));
+  const float inside[3] = {100.0f, 5.0f, -100.0f};
+  const float nearEdge[3] = {10.0f, 0.0f, -600.0f};
+  texts.ShowLiteralText(inside, u"a", 0, 0, 0.0f, -1, 1000);
+  texts.ShowLiteralText(nearEdge, u"b", 0, 0, 0.0f, -1, 1001);
+  // The content moves two tiles left and one down on a 10 x 10 map.
+  ASSERT_TRUE(map.ResizeMap(10, 10, 2, -1, "", true, 0));
+  EXPECT_FLOAT_EQ(texts.GetEntry(0).position[0], 36.0f);
+  EXPECT_FLOAT_EQ(texts.GetEntry(0).position[1], 5.0f);
+  EXPECT_FLOAT_EQ(texts.GetEntry(0).position[2], -132.0f);
+  EXPECT_FLOAT_EQ(texts.GetEntry(1).position[0], 0.0f);
+  EXPECT_FLOAT_EQ(texts.GetEntry(1).position[2], -320.0f);
 }
 
 }  // namespace
