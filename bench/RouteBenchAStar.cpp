@@ -2,9 +2,9 @@
 // buildings, by the game's path finder and, on the same grid with the same step costs and
 // the same heuristic, by Boost Graph's astar_search. Both report routes per second; the
 // set-up checks that both find routes of the same total.
-#include "world/AStar.h"
-#include "world/RouteFinder.h"
-#include "world/WorldMath.h"
+#include "world/routes/AStar.h"
+#include "world/routes/RouteFinder.h"
+#include "world/units/WorldMath.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/graph/astar_search.hpp>

@@ -1,10 +1,10 @@
 // Building the route cost map: done before every route search, so it must stay one cheap
 // pass over the tiles. A 256 x 256 map with 64 units a side on it.
-#include "world/BattleMap.h"
-#include "world/Combat.h"
-#include "world/Side.h"
-#include "world/SideArena.h"
-#include "world/TerrainTypes.h"
+#include "world/map/BattleMap.h"
+#include "world/combat/Combat.h"
+#include "world/units/Side.h"
+#include "world/units/SideArena.h"
+#include "world/content/TerrainTypes.h"
 
 #include "data/ParserFile.h"
 #include "kernel/KernelFile.h"

@@ -1,9 +1,9 @@
 // Line of sight: a full pass (every unit of both sides sweeping its range) runs after every
 // move of every unit, so it must stay well under a frame. A 256 x 256 map with hedgerows,
 // bocage, walled houses, woods and rolling hills; 64 units a side with a range of 30 tiles.
-#include "world/BattleMap.h"
-#include "world/ObjectManager.h"
-#include "world/TerrainTypes.h"
+#include "world/map/BattleMap.h"
+#include "world/content/ObjectManager.h"
+#include "world/content/TerrainTypes.h"
 
 #include "data/ParserFile.h"
 

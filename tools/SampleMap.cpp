@@ -1,11 +1,11 @@
 #include "tools/SampleMap.h"
 
 #include "kernel/KernelReport.h"
-#include "world/BattleMap.h"
-#include "world/MapAutoTile.h"
-#include "world/ObjectManager.h"
-#include "world/SideArena.h"
-#include "world/TileSets.h"
+#include "world/map/BattleMap.h"
+#include "world/map/MapAutoTile.h"
+#include "world/content/ObjectManager.h"
+#include "world/units/SideArena.h"
+#include "world/content/TileSets.h"
 
 #include <cstring>
 

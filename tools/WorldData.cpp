@@ -1,9 +1,9 @@
 #include "tools/WorldData.h"
 
-#include "world/ObjectManager.h"
-#include "world/SideArena.h"
-#include "world/TerrainTypes.h"
-#include "world/TileSets.h"
+#include "world/content/ObjectManager.h"
+#include "world/units/SideArena.h"
+#include "world/content/TerrainTypes.h"
+#include "world/content/TileSets.h"
 
 CWorldData::CWorldData() {
   LoadTerrainTypes(nullptr);

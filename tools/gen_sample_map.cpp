@@ -7,7 +7,7 @@
 #include "kernel/KernelFileSystem.h"
 #include "tools/SampleMap.h"
 #include "tools/WorldData.h"
-#include "world/BattleMap.h"
+#include "world/map/BattleMap.h"
 
 #include <cstdio>
 #include <cstring>

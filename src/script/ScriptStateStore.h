@@ -1,6 +1,6 @@
 #pragma once
 // The battle byte store as the script layer sees it: sized records written in a fixed order
-// and read back in the same order. The battle's store (world/BattleState.h) implements it,
+// and read back in the same order. The battle's store (world/state/BattleState.h) implements it,
 // so the script manager can save instance globals without knowing the battle.
 
 #include <cstdint>

@@ -10,10 +10,10 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelUserFolder.h"
 #include "kernel/KernelWideText.h"
-#include "world/ObjectManager.h"
-#include "world/SideArena.h"
-#include "world/TerrainTypes.h"
-#include "world/TileSets.h"
+#include "world/content/ObjectManager.h"
+#include "world/units/SideArena.h"
+#include "world/content/TerrainTypes.h"
+#include "world/content/TileSets.h"
 
 #include <cstdio>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "world/BattleState.h"
+#include "world/state/BattleState.h"
 
 #include <cstring>
 #include <vector>

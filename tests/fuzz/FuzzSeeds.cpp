@@ -8,7 +8,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/ZlibRes.h"
 #include "tools/CampaignRezPacker.h"
-#include "world/BattleState.h"
+#include "world/state/BattleState.h"
 
 #include <cstdio>
 #include <cstdlib>

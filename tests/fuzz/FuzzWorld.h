@@ -2,8 +2,8 @@
 // The smallest world a side arena builds from: two squad types, two sides, one squad with a
 // value and an array attribute of its own. Shared by the side-data target and its seeds.
 #include "data/ParserFile.h"
-#include "world/SideArena.h"
-#include "world/TerrainTypes.h"
+#include "world/units/SideArena.h"
+#include "world/content/TerrainTypes.h"
 
 #include <cstdio>
 #include <filesystem>

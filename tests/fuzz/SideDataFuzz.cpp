@@ -5,7 +5,7 @@
 #include "FuzzWorld.h"
 
 #include "data/ParserFile.h"
-#include "world/SideArena.h"
+#include "world/units/SideArena.h"
 
 #include <cstdio>
 #include <cstdlib>

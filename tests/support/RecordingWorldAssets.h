@@ -1,7 +1,7 @@
 #pragma once
 // A world assets loader that loads nothing: it hands out handles and remembers what was
 // asked for. Models get the textures a test gives them by path.
-#include "world/WorldAssets.h"
+#include "world/content/WorldAssets.h"
 
 #include <map>
 #include <string>

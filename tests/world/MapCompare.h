@@ -1,6 +1,6 @@
 #pragma once
 // Comparing two maps field by field, for the tests of the map file.
-#include "world/BattleMap.h"
+#include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
 

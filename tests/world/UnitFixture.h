@@ -3,13 +3,13 @@
 // (WALKER on foot, TANK on wheels, blocking, with a death twist), a 40 x 40 map of open
 // ground, the combat object with its route grid, the two sides, a stand-in for the battle
 // screen and unit scripts compiled from text whose built-ins record their calls.
-#include "WorldFixtures.h"
+#include "world/WorldFixtures.h"
 
 #include "script/CScript.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptInstance.h"
-#include "world/Unit.h"
-#include "world/UnitBattle.h"
+#include "world/units/Unit.h"
+#include "world/units/UnitBattle.h"
 
 #include <gtest/gtest.h>
 

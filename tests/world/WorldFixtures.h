@@ -4,13 +4,13 @@
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "support/TestPaths.h"
-#include "world/BattleMap.h"
-#include "world/Combat.h"
-#include "world/LightingSettings.h"
-#include "world/MapHost.h"
-#include "world/Side.h"
-#include "world/SideArena.h"
-#include "world/TerrainTypes.h"
+#include "world/map/BattleMap.h"
+#include "world/combat/Combat.h"
+#include "world/map/LightingSettings.h"
+#include "world/map/MapHost.h"
+#include "world/units/Side.h"
+#include "world/units/SideArena.h"
+#include "world/content/TerrainTypes.h"
 
 #include <gtest/gtest.h>
 

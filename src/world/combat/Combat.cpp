@@ -1,0 +1,29 @@
+#include "world/combat/Combat.h"
+
+#include "kernel/KernelReport.h"
+#include "platform/os/OsTime.h"
+#include "world/routes/AStar.h"
+#include "world/map/BattleMap.h"
+#include "world/content/TerrainTypes.h"
+
+CCombat* gCombat = nullptr;
+
+CCombat::CCombat() {
+  mSeed = OsTimeMs();
+  std::int32_t water = FindTerrainType("Water");
+  if (water < 0) KernelFatalErrorF("Cannot find a Water terrain type");
+  if (gTerrain.rows[water].waterColour == 0) gTerrain.rows[water].waterColour = 0xFFFFFFFFu;
+}
+
+CCombat::~CCombat() {
+  if (gCombat == this) gCombat = nullptr;
+}
+
+void CCombat::InitRouteGrid(CBattleMap* map) {
+  mMap = map;
+  mCostWidth = map ? map->GetWidth() : 0;
+  mCostHeight = map ? map->GetHeight() : 0;
+  mPathFinder.reset();
+  std::vector<std::uint32_t>(static_cast<std::size_t>(mCostWidth) * static_cast<std::size_t>(mCostHeight), 0).swap(mCostMap);
+  mPathFinder = std::make_unique<CAStar>(mCostWidth, mCostHeight, mCostMap.data());
+}

@@ -1,0 +1,463 @@
+#pragma once
+// The battle's map: tiles in three graphic layers, two height grids, tile edges, up to 8192
+// placed objects, the scenario's unit placements and header values. One per battle,
+// reached through gBattleMap.
+//
+// Tile (x, y) is stored at y * W + x. A band of 16 tiles along every edge lies outside
+// play. Tile (x, y) covers world x 32x .. 32x + 32 and world z -32y .. -32y - 32; heights
+// are in levels of 256 units, and a world height is a level times the HeightStep setting.
+
+#include "world/map/LightingSettings.h"
+#include "world/map/TerrainMesh.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CUnit;
+struct CObjectDef;
+
+inline constexpr std::uint32_t MAX_MAP_OBJECTS = 8192;
+inline constexpr std::int32_t MAP_FILE_VERSION = 2;
+inline constexpr std::uint32_t MAX_MAP_TILES = 65536;
+inline constexpr std::int32_t MAX_MAP_SIDE = 256;   // routes keep 8-bit tile coordinates
+inline constexpr std::int32_t MAP_BORDER = 16;
+inline constexpr std::uint32_t MAX_MAP_PLACEMENTS = 64;
+inline constexpr std::uint32_t MAX_AI_TEAMS = 8;
+inline constexpr std::uint32_t MAX_AI_POINTS = 24;
+inline constexpr std::uint32_t MAX_BONUS_NAMES = 16;
+inline constexpr std::uint32_t MAX_REINFORCEMENTS = 8;
+inline constexpr std::uint16_t NO_MAP_OBJECT = 0xFFFF;
+inline constexpr std::uint32_t TILE_KEY_OUTSIDE = 0xFFFFFFFF;
+
+// Bits of a tile's mark byte.
+inline constexpr std::uint8_t TILE_MARK_KEPT = 1;     // survives ClearTileMarks
+inline constexpr std::uint8_t TILE_MARK_BITS = 0x0F;
+
+// The terrain, sight and occupancy of one tile (its whole record is also the tile's part of
+// the battle state; the state writer stores the two unit links as unit references).
+struct MapTile {
+  std::uint32_t layers[3];        // layer word: cell x, cell y, tile definition; bit 31 used
+  std::uint32_t light[4];         // 0x00RRGGBB per triangle: top, right, left, bottom
+  std::uint32_t vertexColour[5];  // 0xFFRRGGBB: corners 0..3, centre
+  std::uint32_t sight;            // byte s: sight of side s (0 not seen, 1 seen, 2 terrain only)
+  CUnit* unit;                    // the occupant
+  CUnit* wreck;                   // a destroyed unit left here; the terrain is then its wreck row
+  float height;                   // tallest object HEIGHT and UIHEIGHT
+  float uiHeight;
+  std::uint8_t rotation[3];       // quarter turns of each layer
+  std::uint8_t threat[3];         // the three threat maps of the computer opponent
+  std::uint8_t damage;
+  std::uint8_t cluster;           // CLUSTER x 255 of the last object stamped here
+  std::uint8_t blocking;
+  std::uint8_t objectFlags;       // 1 HIDEDAMAGE, 2 wall, 4 smoke
+  std::uint8_t terrain;           // in force, after damage
+  std::uint8_t shownTerrain;      // without objects the viewing side has not seen
+  std::uint8_t mark;              // bits 0-3 engine marks, bits 4-7 the sight-blocking edges
+  std::uint8_t undamagedTerrain;
+  std::uint8_t reserved[2];
+};
+
+// Per-tile data scripts read and write, and the head of the tile's object list.
+struct MapTileSide {
+  std::uint8_t data[4];
+  std::uint16_t firstObject;      // NO_MAP_OBJECT: none
+};
+
+struct MapObject {
+  float transform[4][3];          // rotation-and-scale rows, then the position (x, height, z)
+  const CObjectDef* def;
+  std::uint32_t animCursor;       // the drawing side's animation iterator, 0 none
+  std::int32_t recordIndex;
+  float scale;
+  float rotation;                 // about the vertical axis, radians
+  std::uint32_t edgeKey;
+  std::uint32_t id;
+  std::uint32_t tileKey;          // y << 16 | x, TILE_KEY_OUTSIDE
+  std::int32_t data[2];           // script values
+  std::uint16_t animFrame;
+  std::uint16_t nextOnTile;
+  std::uint8_t drawFlag;
+  std::uint8_t seenMask;
+  std::uint8_t animMode;          // 255 none, else ANIM with bit 6 for a loop
+  std::uint8_t reserved;
+
+  float X() const { return transform[3][0]; }
+  float Height() const { return transform[3][1]; }
+  float Z() const { return transform[3][2]; }
+};
+
+struct MapUnitPlacement {
+  std::uint32_t squadTemplate;
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t heading;
+  std::int32_t team;
+  std::int32_t loadedTemplate;    // -1 none
+  std::int8_t startState;
+  std::uint8_t selection;         // bits 1-2: force-purchase selection value
+  std::uint8_t flags;             // bit 0 fixed, bits 1-7 reinforcement group
+  std::uint8_t carryOver;
+
+  void SetSelectionValue(std::int32_t value);
+};
+static_assert(sizeof(MapUnitPlacement) == 28);
+
+struct MapAITeam {
+  std::int32_t a;
+  std::int32_t d[4];
+  std::uint8_t state[152];
+};
+static_assert(sizeof(MapAITeam) == 172);
+
+struct ReinforcementEntry {
+  char tag[64];
+  std::int32_t turn;
+  std::uint8_t camera;
+  std::uint8_t reserved[3];
+};
+static_assert(sizeof(ReinforcementEntry) == 72);
+
+// A scenario achievement goal of the editor (kept in the map file's "[AUTOACH]" chunk).
+struct TAutoAchievementGoal {
+  char tag[52];
+  std::uint8_t dprop[64];
+  char message[64];
+  std::uint32_t prop[3];
+  std::uint8_t type;
+  std::uint8_t reserved[3];
+};
+static_assert(sizeof(TAutoAchievementGoal) == 196);
+inline constexpr std::uint32_t MAX_MAP_GOALS = 5;
+
+struct MapAIPoint {
+  std::int32_t x;
+  std::int32_t y;
+};
+
+// The battle's running particle effects as the map sees them: effects may be linked to an
+// object record by its index, and must follow when records move.
+class CMapEffectLinks {
+ public:
+  virtual ~CMapEffectLinks() = default;
+  virtual std::uint32_t GetEffectCount() const = 0;
+  virtual std::int32_t GetObjectLink(std::uint32_t effect) const = 0;   // -1: none
+  virtual void SetObjectLink(std::uint32_t effect, std::int32_t record) = 0;
+  virtual void StopEffect(std::uint32_t effect) = 0;
+};
+
+// The state of one line-of-sight trace, kept between the tests of the tiles it passes.
+struct TSightTrace {
+  std::int32_t sx, sy, tx, ty;          // source and target tiles
+  std::int32_t ax, ay, bx, by;          // their centres in 1/128 tile
+  std::int32_t sourceHeight;
+  std::int32_t horizon;
+  std::int32_t lowest;                  // -999999: the trace has not started
+  std::int32_t highest;
+  std::int32_t sideHeight;
+  std::int32_t sideSign;                // on which side of the line the last grazed wall lies
+  std::uint8_t cornerMode;              // 0 normal, 2 the side tile of a corner, 1 the tile after it
+  std::uint8_t edgeMask;                // 1 or 3
+  std::uint8_t nearTarget;              // source and target at most one tile apart
+  std::uint8_t lastBlockingEdge;
+};
+
+class CBattleMap {
+ public:
+  // An empty map (0 x 0) with the scenario defaults; the side ids come from the side arena.
+  CBattleMap();
+  // The map of a scenario's map file, read through the campaign archive when one is given.
+  CBattleMap(const char* path, class CCampaignAccess* archive);
+  ~CBattleMap();
+  CBattleMap(const CBattleMap&) = delete;
+  CBattleMap& operator=(const CBattleMap&) = delete;
+
+  static bool IsValidSize(std::int32_t w, std::int32_t h);
+
+  // The map file: LoadMapFile, then the lighting of the scenario and the terrain mesh.
+  void LoadScenario(const char* path, class CCampaignAccess* archive);
+  // Reads a ".RKM" map file (any generation); a missing file gives a 64 x 64 map of the
+  // default tile. Errors in the file are fatal.
+  void LoadMapFile(const char* path, class CCampaignAccess* archive);
+  // Writes the map file in the current generation; terrain-less for the skirmish map packed
+  // into a save (no tiles, objects or AI teams).
+  void Save(std::FILE* file, bool terrainLess) const;
+
+  // New blocks for a map of w x h (both 0 frees everything). With keep, every old tile,
+  // side record and grid corner whose position shifted by (-offsetX, -offsetY) lies inside
+  // the new map is copied. Sizes other than 0 x 0 or 1..256 on each side are fatal.
+  void Allocate(std::int32_t w, std::int32_t h, bool keep, std::uint32_t fillWord, std::int32_t offsetX,
+                std::int32_t offsetY);
+  // The editor's new-map operation. Without keep the scenario tables are cleared and STYLE
+  // takes the style name (empty for none); with keep the content moves by the offset.
+  // A size other than 1..256 on each side is refused with a warning (false).
+  bool ResizeMap(std::int32_t w, std::int32_t h, std::int32_t offsetX, std::int32_t offsetY, const char* styleName,
+                 bool keep, std::uint32_t fillWord);
+
+  // The map's section of the battle state. Unit links of tiles travel as 0 and the battle
+  // links them again; tile and object definitions travel by name.
+  void WriteState(class BattleState& store) const;
+  void ReadState(class BattleState& store);
+
+  std::int32_t GetWidth() const { return mWidth; }
+  std::int32_t GetHeight() const { return mHeight; }
+  bool IsOnMap(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
+  bool IsPlayable(std::int32_t x, std::int32_t y) const {
+    return x >= MAP_BORDER && y >= MAP_BORDER && x < mWidth - MAP_BORDER && y < mHeight - MAP_BORDER;
+  }
+
+  // Tiles: outside the map these give tile (0, 0), which lies in the border band.
+  MapTile& GetTile(std::int32_t x, std::int32_t y);
+  const MapTile& GetTile(std::int32_t x, std::int32_t y) const;
+  MapTileSide& GetTileSide(std::int32_t x, std::int32_t y);
+  std::uint32_t GetTileData(std::uint32_t id, std::int32_t x, std::int32_t y) const;   // vertex colour id
+  std::uint8_t GetTileDataByte(std::int32_t x, std::int32_t y, std::uint32_t slot) const;
+  void SetTileDataByte(std::int32_t x, std::int32_t y, std::uint32_t slot, std::uint8_t value);
+  void ClearTileMarks();
+  void ClearTileFlags();
+  void SetAllTilesVisibility(std::uint32_t value);
+
+  // The terrain in force on a tile from its undamaged terrain, its damage and its wreck.
+  void ResolveTerrain(MapTile& tile);
+  void ResolveTerrainAt(std::int32_t x, std::int32_t y);
+
+  // Derived tile data (BattleMapFlags.cpp): edges, edge masks, blocking bytes, wall and smoke
+  // flags, object heights and lists, terrain and the map checksums, all from the layers and
+  // the objects. Nothing happens while mRebuildSuspended is set.
+  void RebuildTileFlags();
+  // Applies one object to its tile and the edges it stands on or walls.
+  void StampObject(std::uint32_t index);
+  // Terrain and shown terrain from the layers: of one tile, or of all in row order.
+  void ResetTileTerrain(std::int32_t x, std::int32_t y);
+  void ResetAllTerrain();
+  // Resets a tile's terrain, then puts every object's terrain back on its tile, shown to the
+  // viewing side only for objects it has seen.
+  void RefreshObjectTerrain(std::int32_t x, std::int32_t y, std::uint32_t viewingSide);
+  void ComputeChecksums();
+
+  // Edge bytes: bit 0 blocks sight, bit 1 gives cover only, bits 3-7 the cover level (value =
+  // level x 5, 100 none, lower better). Horizontal edge (x, y) is the top of tile (x, y),
+  // vertical edge (x, y) its left side. Callers keep within 0..W, 0..H.
+  std::uint8_t& HorizontalEdge(std::int32_t x, std::int32_t y) {
+    return mHorizontalEdges[static_cast<std::size_t>(y) * mWidth + x];
+  }
+  std::uint8_t& VerticalEdge(std::int32_t x, std::int32_t y) {
+    return mVerticalEdges[static_cast<std::size_t>(x) * mHeight + y];
+  }
+
+  // Line of sight (BattleMapSight.cpp), traced from tile centre to tile centre over edges,
+  // blocking objects and grid A. Mode 1 counts only sight-blocking edges, mode 0 every edge.
+  // True when the line is blocked.
+  bool TraceSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty, std::uint8_t mode);
+  // True when the line is clear. Bit 0 of openFlags opens the source tile's own edges for the
+  // trace, so that a unit sees out of its walled tile.
+  bool HasLineOfSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty, std::uint32_t openFlags,
+                      std::uint8_t mode);
+  // Writes side s's sight byte of every tile within `range` of (x, y) that a line reaches
+  // (ranges in 1/10 tile): 1 seen, 2 seen as terrain only beyond `coverRange`. Bit 0 of
+  // viewFlags opens the source tile's edges.
+  void UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
+                       std::int32_t coverRange, std::uint32_t viewFlags);
+  // Marks the objects side s sees for the first time and shows their terrain to the viewing
+  // side; true when any was marked.
+  bool UpdateObjectsSeen(std::uint32_t side, std::uint32_t viewingSide);
+  // The cover b has against a (100 none, lower better), and the best cover a tile's edges give.
+  std::int32_t GetCoverBetween(const CUnit& a, const CUnit& b);
+  std::int32_t GetTileEdgeCover(std::int32_t x, std::int32_t y, bool recurse);
+  // Fills the battle's route list with the tiles a trace between the two tiles walks.
+  void TraceLineTiles(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  // The edge byte that last blocked or squeezed a trace (0 none).
+  std::uint8_t GetLastBlockingEdge() const { return mSight.lastBlockingEdge; }
+  void ClearLastBlockingEdge() { mSight.lastBlockingEdge = 0; }
+
+  void PlaceUnit(CUnit* unit);
+  void ClearUnitFromTile(CUnit* unit);
+
+  // Heights: corner (cx, cy) of a grid is at cy * (W + 1) + cx.
+  std::int16_t* GridA() { return mHeights.data(); }
+  std::int16_t* GridB() { return mHeights.data() + GridSize(); }
+  std::int16_t GetCorner(bool gridB, std::int32_t cx, std::int32_t cy) const;
+  void SetCorner(std::int32_t cx, std::int32_t cy, std::int16_t value);   // both grids
+  std::int32_t GetSightHeight(std::int32_t x, std::int32_t y) const;      // 1/256 tile in, 1/256 level out
+  float GetHeightAt(float x, float y) const;                                // tiles in, levels out
+  void AdjustTileHeight(std::int32_t x, std::int32_t y, std::int32_t delta, bool absolute);
+
+  // Objects.
+  MapObject* AddObject(float x, float y, const CObjectDef* def);
+  void InitObject(std::uint32_t index);
+  MapObject* FindObjectById(std::uint32_t id);
+  std::int32_t FindObjectByName(const char* setName, const char* defName, std::int32_t n) const;
+  std::int32_t FindObjectAtTile(std::int32_t x, std::int32_t y, std::int32_t n) const;
+  void DeleteObject(std::uint32_t id);
+  void DeleteObjectsNear(const float point[3]);
+  void FixEffectObjectLinks(std::uint32_t removedIndex);
+  void UpdateObjectHeights();
+  std::int32_t SnapObjectPosition(const CObjectDef* def, float position[3]) const;
+  void ListObjectsAt(std::int32_t x, std::int32_t y, std::string& text) const;
+  std::uint32_t GetObjectCount() const { return mObjectCount; }
+  MapObject& GetObject(std::uint32_t index) { return mObjects[index]; }
+
+  // Lighting (day, twilight and night slots and the current set). A slot loads from the
+  // first lighting file found: the name under the campaign and the data folder, the
+  // scenario's own lighting file, then the default of its time of day.
+  void LoadLightingSlot(CLightingSettings& slot, const char* name, std::uint32_t slotIndex);
+  void SetLightingNames(const char* day, const char* twilight, const char* night);
+  // SetLightingNames, then the lighting of the battle's turn (turn 0 in preview and editor).
+  void SetLighting(const char* day, const char* twilight, const char* night);
+  // Picks the slot for the time of day of the turn into the current set and relights.
+  void UpdateTimeOfDayLighting(std::int32_t turn);
+  // Makes the current set count: full-light colour, every tile relit, the scene told.
+  void ApplyCurrentLighting();
+  // The four triangle colours of a tile from its slopes and the current set.
+  void LightTile(std::int32_t x, std::int32_t y);
+  // Vertex colour id (corners 0..3, centre 4) as the average of the triangles around it.
+  void SmoothTileColour(std::uint32_t id, std::int32_t x, std::int32_t y);
+  void RelightAll();
+  // Light then smooth the tiles of a rectangle (clamped to the map).
+  void RelightRegion(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  // The terrain mesh from grid B; then tile flags and lighting again.
+  void BuildTerrainMesh();
+  const CTerrainMesh* GetTerrainMesh() const { return mTerrainMesh.get(); }
+  // The first terrain triangle that a ray meets among the tiles left..right, top..bottom
+  // (the visible ones), tiles taken row by row.
+  bool PickTerrain(const float (&origin)[3], const float (&direction)[3], std::int32_t left, std::int32_t top,
+                   std::int32_t right, std::int32_t bottom, float (&hit)[3]) const;
+
+  // Tile placement, the editor's and the scripts': a definition index places every
+  // textured cell of the definition from (x, y), turned with the editor; an id at or above
+  // the definition count is a packed id placing that one cell at (x, y). A cell whose
+  // terrain the terrain table does not know is refused (fatal when strict). With auto-edge
+  // (and refresh) roads and edges around each changed cell are derived again.
+  void PlaceTile(std::int32_t tileId, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge, bool strict,
+                 bool noRefresh);
+  // One cell by packed id, refused like PlaceTile's cells when its terrain is unknown.
+  void PlaceTileValue(std::uint32_t packed, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge,
+                      bool strict, bool noRefresh);
+  // One cell by packed id on the layer of its definition; cells off the map are dropped.
+  void PlaceTileCell(std::uint32_t packed, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge,
+                     bool noRefresh);
+  // Another cell of the group, style and layer of the definition a layer value holds,
+  // chosen for (x, y); false when none fits.
+  bool AutoSelectTileVariant(std::uint32_t& value, std::int32_t& rotation, std::int32_t x, std::int32_t y) const;
+  // The index of the map's STYLE among the tile sets' styles (0 when unknown).
+  std::uint32_t GetStyleIndex() const;
+  // Regions around a cell: roads over x - 1 .. x + 2, edges and hills over x - 2 .. x + 3
+  // (and likewise in y), clamped to the map.
+  void RecomputeTileRegion(std::int32_t x, std::int32_t y, std::uint32_t style);
+  void RecomputeEdgeRegion(std::int32_t x, std::int32_t y, std::uint32_t style);
+  void RecomputeTilesAround(std::int32_t x, std::int32_t y, std::uint32_t style);
+  // Whole-map passes, each ending with a rebuild of the tile flags.
+  void RecomputeAllRoads(std::uint32_t style);
+  void RecomputeAllHillsAndEdges(std::uint32_t style);
+  // With `water` only water tiles lose their edge pieces; otherwise edge and blend pieces go
+  // and hill pieces become ground of the default group.
+  void StripEdges(bool water);
+  // The map in another style: every grouped tile and object becomes a variant of the style;
+  // with auto-edge hills, edges and roads are derived again.
+  void RecomputeAllTiles(std::uint32_t style, bool autoEdge);
+
+  // Rebuilds both placement tables from the units standing on the map (sides[0], sides[1]).
+  void StoreUnitPlacements(const class CSide* sides);
+
+  void SetEffectLinks(CMapEffectLinks* links) { mEffectLinks = links; }
+
+  // Map content, in the order of the scenario's data.
+  std::unique_ptr<MapObject[]> mObjects;
+  std::uint32_t mObjectCount = 0;
+  std::uint32_t mChecksums[7] = {};
+  CLightingSettings mLightingSlots[3] = {};    // day, twilight, night
+  CLightingSettings mCurrentLighting = {};
+  std::uint32_t mFullLight = 0;                 // the current world light colour, 0x00RRGGBB
+  std::int32_t mSideId[2] = {0, 1};
+  MapUnitPlacement mPlacements[2][MAX_MAP_PLACEMENTS] = {};
+  std::uint32_t mPlacementCount[2] = {};
+  std::int32_t mPoints[2] = {};
+  std::int32_t mPointsCoop = 0;
+  std::int32_t mDeployment = 0;
+  MapAITeam mAITeams[2][MAX_AI_TEAMS] = {};
+  char mBonusNames[2][MAX_BONUS_NAMES][64] = {};
+  std::uint32_t mBonusCount[2] = {};
+  MapAIPoint mAIPoints[MAX_AI_POINTS] = {};
+  ReinforcementEntry mReinforcements[2][MAX_REINFORCEMENTS] = {};
+  std::uint32_t mFileChecksum = 0;
+  std::uint32_t mFlags = 0;
+  char mStyle[16] = {};
+  std::uint8_t mSquadTextures[1024] = {};
+  std::uint8_t mScenarioMarks[32] = {};
+  std::uint32_t mGoalCount = 0;
+  std::uint32_t mGoalChecksum = 0;
+  std::unique_ptr<TAutoAchievementGoal[]> mGoalBlock;   // MAX_MAP_GOALS, only in preview and editor mode
+  std::int32_t mRebuildSuspended = 0;
+  std::unique_ptr<CTerrainMesh> mTerrainMesh;
+  char mLighting[3][260] = {};                  // LIGHTING, LIGHTING_TWILIGHT, LIGHTING_NIGHT
+  std::uint16_t mStartTime = 540;
+  std::uint16_t mMinPerTurn = 15;
+
+  // Edge bytes: horizontal W x (H + 1) by rows, vertical (W + 1) x H by columns.
+  std::vector<std::uint8_t> mHorizontalEdges;
+  std::vector<std::uint8_t> mVerticalEdges;
+
+ private:
+  std::size_t GridSize() const {
+    return static_cast<std::size_t>(mWidth + 1) * static_cast<std::size_t>(mHeight + 1);
+  }
+  // Parts of the auto-tiling.
+  bool PlaceEdgeTile(std::uint32_t kind, std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t rotation,
+                     bool road);
+  bool TileHasRoadClass(std::uint32_t roadClass, std::int32_t x, std::int32_t y) const;
+  bool IsSameEdge(const struct TTileDef& def, std::int32_t x, std::int32_t y) const;
+  std::uint32_t EdgeMask(const struct TTileDef& def, std::int32_t x, std::int32_t y) const;
+  void ClearTileKinds(std::int32_t x, std::int32_t y, bool roads);
+  void AutoTileRoad(std::uint32_t style, std::int32_t x, std::int32_t y, std::uint32_t roadKind);
+  void AutoTileEdge(const struct TTileDef& def, std::uint32_t style, std::int32_t x, std::int32_t y);
+  void AutoTileWater(const struct TTileDef& def, std::uint32_t style, std::int32_t x, std::int32_t y);
+  void RefreshRoads(std::uint32_t style, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  void RefreshEdges(std::uint32_t style, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  void RefreshHills(std::uint32_t style, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  // Parts of the map file reader.
+  void ReadMapTiles(class CParserFile& file, std::int32_t version, bool skirmish);
+  void ReadMapHeights(class CParserFile& file);
+  void ReadMapObjects(class CParserFile& file, std::int32_t version);
+  void ReadMapUnits(class CParserFile& file);
+  void ReadMapExtras(class CParserFile& file);
+  void ClearScenarioTables();
+  void ClearAITeams();
+  void RemoveObjectRecord(std::uint32_t index);
+  void RenumberObjects();
+  float ObjectHeightAt(const CObjectDef* def, float tileX, float tileY) const;
+  void RequestSightPass() const;
+  void MarkEdge(std::uint8_t& edge, std::uint32_t level, bool blocking);
+  std::int32_t EdgeCoverOf(std::int32_t x, std::int32_t y);
+  static void BuildObjectTransform(MapObject& object);
+
+  std::int32_t mWidth = 0;
+  std::int32_t mHeight = 0;
+  std::vector<MapTile> mTiles;
+  std::vector<MapTileSide> mTileSides;
+  std::vector<std::int16_t> mHeights;     // grid A then grid B
+  // The state of the trace in progress: each map keeps its own, so two battles' maps may be
+  // traced in one process (one map is traced by one thread at a time). The window holds what
+  // a sweep's traces read of each tile around the viewer.
+  TSightTrace mSight{};
+  std::vector<std::int32_t> mSightWindow;
+  struct TSightTarget {
+    std::int16_t x, y;
+    std::uint8_t hidden, walled, beyondCover;
+  };
+  std::vector<TSightTarget> mSightTargets;
+  MapTile mNoTile{};                      // stands in for tile (0, 0) while the map is empty
+  MapTileSide mNoTileSide{};
+  CMapEffectLinks* mEffectLinks = nullptr;
+};
+
+extern CBattleMap* gBattleMap;
+
+// World units of one height level (the HeightStep setting).
+float MapHeightStep();
+
+// Whether the battle is placing units in deployment, when the map must not ask for sight
+// passes; the battle installs the answer.
+using DeploymentTurnQuery = bool (*)();
+void SetDeploymentTurnQuery(DeploymentTurnQuery query);

@@ -1,0 +1,222 @@
+#include "world/routes/AStar.h"
+
+#include "kernel/KernelReport.h"
+#include "world/map/BattleMap.h"
+#include "world/routes/RouteFinder.h"
+#include "world/units/WorldMath.h"
+
+#include <algorithm>
+
+namespace {
+
+// Neighbours are tried in this order; it decides between routes of equal cost.
+constexpr std::int32_t kDirX[8] = {0, 0, 1, -1, 1, 1, -1, -1};
+constexpr std::int32_t kDirY[8] = {-1, 1, 0, 0, 1, -1, 1, -1};
+
+// The edge bits a step crosses, by (dx + 1) * 3 + (dy + 1): 1 toward y - 1, 2 toward x + 1,
+// 4 toward y + 1, 8 toward x - 1.
+constexpr std::uint32_t kStepEdges[9] = {9, 8, 12, 1, 0, 4, 3, 2, 6};
+
+constexpr std::uint32_t StepEdges(std::int32_t dx, std::int32_t dy) { return kStepEdges[(dx + 1) * 3 + (dy + 1)]; }
+
+// Per direction: the edges the step leaves its tile by, and those it enters the next by.
+constexpr std::uint32_t EdgesOut(int d) { return StepEdges(kDirX[d], kDirY[d]); }
+constexpr std::uint32_t EdgesIn(int d) { return StepEdges(-kDirX[d], -kDirY[d]); }
+constexpr std::uint32_t kEdgesOut[8] = {EdgesOut(0), EdgesOut(1), EdgesOut(2), EdgesOut(3),
+                                        EdgesOut(4), EdgesOut(5), EdgesOut(6), EdgesOut(7)};
+constexpr std::uint32_t kEdgesIn[8] = {EdgesIn(0), EdgesIn(1), EdgesIn(2), EdgesIn(3),
+                                       EdgesIn(4), EdgesIn(5), EdgesIn(6), EdgesIn(7)};
+
+int Direction(std::int32_t dx, std::int32_t dy) {
+  for (int d = 0; d < 8; ++d) {
+    if (kDirX[d] == dx && kDirY[d] == dy) return d;
+  }
+  return -1;
+}
+
+// The cost of a step in direction d between two cells, the destination's tile cost times
+// `costlier` under its costlier flag and times the straight or diagonal charge; false when
+// the step is blocked: by the destination itself, by the source's own edge on the side of
+// travel, or by the destination's edge on the side it is entered from.
+inline bool StepCost(std::uint32_t from, std::uint32_t to, int d, std::uint32_t costlier, std::uint32_t diagonal,
+                     std::uint32_t& cost) {
+  std::uint32_t c = to >> 16;
+  if (to & COST_COSTLIER) c *= costlier;
+  if (to & COST_BLOCKED) return false;
+  if (from & kEdgesOut[d] & COST_EDGE_BITS) return false;
+  if (to & kEdgesIn[d] & COST_EDGE_BITS) return false;
+  // A costlier tile under the flood's factor can pass 32 bits; it wraps as it always did.
+  cost = c * (d >= 4 ? diagonal : 256u);
+  return true;
+}
+
+constexpr std::uint32_t kSearchCostlier = 2, kSearchDiagonal = 362;
+constexpr std::uint32_t kFloodCostlier = 100, kFloodDiagonal = 384;
+
+// f keeps only the low 24 bits of g, read as a signed number.
+std::int32_t Low24(std::int32_t g) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(g) << 8) >> 8;
+}
+
+std::int32_t AddWrapped(std::int32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + b);
+}
+
+// The heuristic squares 256 dx and 256 dy in 32 bits; each square fits, and their sum wraps
+// exactly when dx^2 + dy^2 passes 65536, so the heuristic depends only on the low 16 bits of
+// dx^2 + dy^2: IntSqrt(65536 m) for m of 0..65535, read from a table built once.
+const std::uint16_t* HeuristicTable() {
+  static const std::vector<std::uint16_t> table = [] {
+    std::vector<std::uint16_t> t(65536);
+    for (std::uint32_t m = 0; m < 65536; ++m) t[m] = static_cast<std::uint16_t>(IntSqrt(m << 16));
+    return t;
+  }();
+  return table.data();
+}
+
+}  // namespace
+
+CAStar::CAStar(std::int32_t width, std::int32_t height, const std::uint32_t* costMap)
+    : mCostMap(costMap), mHeuristic(HeuristicTable()), mWidth(width), mHeight(height) {
+  KASSERT(width >= 0 && height >= 0 && width <= MAX_MAP_SIDE && height <= MAX_MAP_SIDE);
+  std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  mOpen.Alloc(static_cast<std::uint32_t>(count));
+  mOpenMark.assign(count, 0);
+  mClosedMark.assign(count, 0);
+  mNodes.assign(count, TAStarNode{});
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      TAStarNode& node = mNodes[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      node.x = static_cast<std::uint8_t>(x);
+      node.y = static_cast<std::uint8_t>(y);
+    }
+  }
+  // Index steps of the directions.
+  const std::int32_t offset[8] = {-width, width, 1, -1, width + 1, 1 - width, width - 1, -width - 1};
+  std::copy(offset, offset + 8, mOffset);
+}
+
+TAStarNode& CAStar::GetNode(std::int32_t x, std::int32_t y) {
+  if (!(x >= 0)) KernelFatalError("x>=0", __FILE__, __LINE__);
+  if (!(x < mWidth)) KernelFatalError("x<ASTHE_WIDTH", __FILE__, __LINE__);
+  if (!(y >= 0)) KernelFatalError("y>=0", __FILE__, __LINE__);
+  if (!(y < mHeight)) KernelFatalError("y<ASTHE_HEIGHT", __FILE__, __LINE__);
+  return mNodes[static_cast<std::size_t>(y) * static_cast<std::size_t>(mWidth) + static_cast<std::size_t>(x)];
+}
+
+void CAStar::StartSearch() {
+  ++mStamp;
+  if (mStamp == 0) {
+    std::fill(mOpenMark.begin(), mOpenMark.end(), 0);
+    std::fill(mClosedMark.begin(), mClosedMark.end(), 0);
+    mStamp = 1;
+  }
+  mFound = nullptr;
+  mOpen.Clear();
+}
+
+bool CAStar::SearchStepCost(const TAStarNode& from, std::int32_t dx, std::int32_t dy, std::uint32_t& cost) const {
+  int d = Direction(dx, dy);
+  if (d < 0) return false;
+  std::uint32_t a = IndexOf(from);
+  std::uint32_t b = static_cast<std::uint32_t>(static_cast<std::int32_t>(a) + dy * mWidth + dx);
+  return StepCost(mCostMap[a], mCostMap[b], d, kSearchCostlier, kSearchDiagonal, cost);
+}
+
+bool CAStar::FloodStepCost(const TAStarNode& from, std::int32_t dx, std::int32_t dy, std::uint32_t& cost) const {
+  KASSERT(dx==-1 || dx==1 || dx == 0);
+  KASSERT(dy==-1 || dy==1 || dy == 0);
+  KASSERT(dx || dy);
+  std::uint32_t a = IndexOf(from);
+  std::uint32_t b = static_cast<std::uint32_t>(static_cast<std::int32_t>(a) + dy * mWidth + dx);
+  return StepCost(mCostMap[a], mCostMap[b], Direction(dx, dy), kFloodCostlier, kFloodDiagonal, cost);
+}
+
+std::int32_t CAStar::Heuristic(const TAStarNode& node, const TAStarNode& goal) const {
+  std::uint32_t dx = static_cast<std::uint32_t>(node.x - goal.x);
+  std::uint32_t dy = static_cast<std::uint32_t>(node.y - goal.y);
+  return mHeuristic[(dx * dx + dy * dy) & 0xFFFFu];
+}
+
+// Calls visit(neighbour, direction, cost) for each step out of node `index` that stays on
+// the grid and is not blocked, in the order of the directions.
+template <typename Visit>
+inline void CAStar::ForEachStep(std::uint32_t index, std::uint32_t costlier, std::uint32_t diagonal,
+                                Visit&& visit) const {
+  const TAStarNode& node = mNodes[index];
+  const std::uint32_t cell = mCostMap[index];
+  for (int d = 0; d < 8; ++d) {
+    const std::int32_t nx = node.x + kDirX[d];
+    const std::int32_t ny = node.y + kDirY[d];
+    if (nx < 0 || ny < 0 || nx >= mWidth || ny >= mHeight) continue;
+    const std::uint32_t next = static_cast<std::uint32_t>(static_cast<std::int32_t>(index) + mOffset[d]);
+    std::uint32_t cost;
+    if (StepCost(cell, mCostMap[next], d, costlier, diagonal, cost)) visit(next, d, cost);
+  }
+}
+
+// A node whose key fell: moved up when it is open, else opened.
+inline void CAStar::OpenOrRaise(std::uint32_t index, std::int32_t key) {
+  if (mOpenMark[index] == mStamp) {
+    mOpen.DecreaseKey(index, key);
+  } else {
+    mOpen.Push(index, key);
+    mOpenMark[index] = mStamp;
+  }
+}
+
+bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  StartSearch();
+  TAStarNode& start = GetNode(x0, y0);
+  TAStarNode& goal = GetNode(x1, y1);
+  start.g = 0;
+  start.f = Heuristic(start, goal);
+  start.dx = 0;
+  start.dy = 0;
+  OpenOrRaise(IndexOf(start), start.f);
+
+  const std::uint32_t goalIndex = IndexOf(goal);
+  while (!mOpen.IsEmpty()) {
+    const std::uint32_t index = mOpen.Pop();
+    mOpenMark[index] = 0;
+    if (index == goalIndex) {
+      mFound = &mNodes[index];
+      return true;
+    }
+    const std::int32_t g0 = mNodes[index].g;
+    ForEachStep(index, kSearchCostlier, kSearchDiagonal, [&](std::uint32_t n, int d, std::uint32_t cost) {
+      const std::int32_t g = AddWrapped(g0, cost);
+      TAStarNode& next = mNodes[n];
+      if ((mOpenMark[n] == mStamp || mClosedMark[n] == mStamp) && next.g <= g) return;
+      next.dx = static_cast<std::int8_t>(kDirX[d]);
+      next.dy = static_cast<std::int8_t>(kDirY[d]);
+      next.g = g;
+      next.f = AddWrapped(Low24(g), static_cast<std::uint32_t>(Heuristic(next, goal)));
+      mClosedMark[n] = 0;
+      OpenOrRaise(n, next.f);
+    });
+    mClosedMark[index] = mStamp;
+  }
+  return false;
+}
+
+void CAStar::FillCostsFrom(std::int32_t x, std::int32_t y) {
+  StartSearch();
+  TAStarNode& start = GetNode(x, y);
+  for (TAStarNode& node : mNodes) node.f = ASTAR_FLOOD_UNREACHED;
+  start.f = 0;
+  OpenOrRaise(IndexOf(start), 0);
+
+  while (!mOpen.IsEmpty()) {
+    const std::uint32_t index = mOpen.Pop();
+    mClosedMark[index] = mStamp;
+    const std::int32_t f0 = mNodes[index].f;
+    ForEachStep(index, kFloodCostlier, kFloodDiagonal, [&](std::uint32_t n, int, std::uint32_t cost) {
+      if (mClosedMark[n] == mStamp) return;
+      const std::int32_t v = AddWrapped(f0, cost);
+      if (v >= mNodes[n].f) return;
+      mNodes[n].f = v;
+      OpenOrRaise(n, v);
+    });
+  }
+}

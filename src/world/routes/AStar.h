@@ -1,0 +1,77 @@
+#pragma once
+// CAStar: the grid search over the route cost map, and the goal-less cost flood the
+// move-range display uses. Units step in eight directions; a straight step costs 256 times
+// the tile cost and a diagonal one 362 times (256 * sqrt 2); the flood charges 384 for a
+// diagonal instead.
+//
+// Searches allocate nothing: every search raises an 8-bit stamp, and a node is open or
+// closed in the current search only when its mark equals the stamp, so the mark grids are
+// cleared only when the stamp wraps, once every 255 searches.
+//
+// Results must be identical on every machine: f keeps only the low 24 bits of g (sign
+// extended) and the heuristic's squares wrap in 32 bits, exactly as the game always has.
+
+#include "world/routes/Heap.h"
+
+#include <cstdint>
+#include <vector>
+
+struct TAStarNode {
+  std::int32_t f;         // the heap key: estimated total in a search, cost from the start in the flood
+  std::int32_t g;         // cost from the start
+  std::uint8_t x;         // the grid is at most 256 x 256
+  std::uint8_t y;
+  std::int8_t dx;         // the step that last reached the node; (0, 0) on the start
+  std::int8_t dy;
+};
+
+inline constexpr std::int32_t ASTAR_FLOOD_UNREACHED = 9999999;
+
+class CAStar {
+ public:
+  // The cost map is the caller's: width x height cells (each 1..256), row by row, read at
+  // every search.
+  CAStar(std::int32_t width, std::int32_t height, const std::uint32_t* costMap);
+  CAStar(const CAStar&) = delete;
+  CAStar& operator=(const CAStar&) = delete;
+
+  // True when a route exists; the goal is then the found node and following dx, dy back
+  // from it reaches the start.
+  bool FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // Afterwards every node's f is the cheapest flood cost from (x, y), or
+  // ASTAR_FLOOD_UNREACHED.
+  void FillCostsFrom(std::int32_t x, std::int32_t y);
+
+  TAStarNode& GetNode(std::int32_t x, std::int32_t y);
+  TAStarNode* GetFoundNode() const { return mFound; }
+  std::uint8_t GetStamp() const { return mStamp; }
+  std::int32_t GetWidth() const { return mWidth; }
+  std::int32_t GetHeight() const { return mHeight; }
+
+  // The cost of the step from a node to its neighbour at (dx, dy), which must lie on the
+  // grid; false when the step is blocked.
+  bool SearchStepCost(const TAStarNode& from, std::int32_t dx, std::int32_t dy, std::uint32_t& cost) const;
+  bool FloodStepCost(const TAStarNode& from, std::int32_t dx, std::int32_t dy, std::uint32_t& cost) const;
+
+ private:
+  void StartSearch();
+  template <typename Visit>
+  void ForEachStep(std::uint32_t index, std::uint32_t costlier, std::uint32_t diagonal, Visit&& visit) const;
+  void OpenOrRaise(std::uint32_t index, std::int32_t key);
+  std::int32_t Heuristic(const TAStarNode& node, const TAStarNode& goal) const;
+  std::uint32_t IndexOf(const TAStarNode& node) const {
+    return static_cast<std::uint32_t>(&node - mNodes.data());
+  }
+
+  CHeap mOpen;
+  std::vector<TAStarNode> mNodes;
+  TAStarNode* mFound = nullptr;
+  std::vector<std::uint8_t> mOpenMark;
+  std::vector<std::uint8_t> mClosedMark;
+  std::uint8_t mStamp = 0;
+  const std::uint32_t* mCostMap;
+  const std::uint16_t* mHeuristic;
+  std::int32_t mWidth;
+  std::int32_t mHeight;
+  std::int32_t mOffset[8];
+};

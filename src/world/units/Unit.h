@@ -1,0 +1,188 @@
+#pragma once
+// A squad on the battle map: up to 8 men standing in a small formation on one tile, their
+// current attribute values, a route of at most 32 steps, and the unit's own chain of visual
+// steps that its men play one after another. Units live in the fixed records of the two
+// side blocks, so a unit's id is side * 1000 + its index within the side.
+//
+// Nothing here that moves a unit or changes its state uses floating point; all of it must
+// come out the same on both machines of a game.
+
+#include "world/routes/RouteFinder.h"
+#include "world/units/SquadTemplate.h"
+#include "world/units/UnitFormation.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+class CScriptInstance;
+struct TVizItem;
+
+inline constexpr std::uint32_t MAX_UNIT_MEN = 8;
+inline constexpr std::uint32_t MAX_ROUTE_STEPS = 32;
+inline constexpr std::uint32_t MAX_PENDING_ARGS = 12;
+
+// A man's state byte: bits 0-1 his life, bits 4-5 his user animation set.
+inline constexpr std::uint8_t MAN_NORMAL = 0;
+inline constexpr std::uint8_t MAN_DEAD = 1;
+inline constexpr std::uint8_t MAN_DYING = 2;
+inline constexpr std::uint8_t MAN_LIFE_BITS = 0x03;
+inline constexpr std::uint8_t MAN_USER_SET_BITS = 0x30;
+
+// The move-stop byte, set by the tile callback and acted on at the next step.
+inline constexpr std::uint8_t MOVE_STOP_NONE = 0;
+inline constexpr std::uint8_t MOVE_STOP_REFUND = 1;       // stop and give back the steps not taken
+inline constexpr std::uint8_t MOVE_STOP_TAKE_AP = 254;    // stop and take all action points
+inline constexpr std::uint8_t MOVE_STOP_HALT = 255;       // stop
+
+inline constexpr std::uint8_t REACT_MODE_UNSET = 255;
+
+// One man of a unit; positions in 1/64 tile, headings in degrees with 0 along +y.
+struct TMan {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t targetX = 0;
+  std::int32_t targetY = 0;
+  std::int32_t heading = 0;
+  std::int32_t targetHeading = 0;
+  std::int32_t turnSpeed = 100;   // 1/1000 degree per tick
+  std::int32_t turretHeading = 0;
+  std::int32_t turretTarget = 0;
+  std::int32_t frame = 0;         // frames played of the current animation
+  std::uint8_t anim = 0;          // index into the template's animation table
+  std::uint8_t situation = 0;     // terrain bit (high nibble) and user bit when the animation was set
+  std::uint8_t state = 0;
+  std::uint8_t countdown[2] = {}; // hold the walking animation for a few ticks
+
+  std::uint8_t Life() const { return state & MAN_LIFE_BITS; }
+  bool IsNormal() const { return Life() == MAN_NORMAL; }
+  bool IsDead() const { return Life() == MAN_DEAD; }
+  std::uint32_t UserSet() const { return (state & MAN_USER_SET_BITS) >> 4; }
+  void SetLife(std::uint8_t life) { state = static_cast<std::uint8_t>((state & ~MAN_LIFE_BITS) | life); }
+};
+
+class CUnit {
+ public:
+  CUnit();
+
+  // Current value of a required attribute (esaSpeed .. esaSeasonalMultiplier), its setter,
+  // and the value the squad template gives.
+  std::int32_t GetSquadDef(std::int32_t attrib) const;
+  void SetSquadDef(std::int32_t attrib, std::int32_t value);
+  std::int32_t GetBaseSquadDef(std::int32_t attrib) const;
+  // Any value attribute by name; an unknown name is warned about and reads 0.
+  std::int32_t GetAttrib(const char* name) const;
+  void SetAttrib(const char* name, std::int32_t value);
+
+  const CSquadTemplate& GetSquadTemplate() const;
+  std::int32_t GetId() const { return mSide * 1000 + mIndex; }
+  bool IsCarried() const { return mCarrier >= 0; }
+
+  // The route: at most 32 steps are kept; null empties it.
+  bool HasRoute() const { return mRouteCount != 0; }
+  void SetRoute(const TRouteStep* steps, std::uint32_t count);
+  // Stops the move; with refund the steps not taken give their action points back. Men
+  // on their way elsewhere come back to their places on the unit's tile.
+  void CancelRoute(bool refund);
+  void PopRouteStep();
+
+  // Moves the unit to another tile at once, men and all.
+  void SetTile(std::int32_t x, std::int32_t y);
+  void ResetManPositions();
+  // Where man `man` stands on tile (x, y) with the men now in the normal state.
+  TFormationOffset FormationPlace(std::uint32_t man, std::int32_t x, std::int32_t y) const;
+
+  // Takes the unit off the map: 0 only off its tile; 1 also marks it removed and clears
+  // its wreck; 2 clears its wreck and removes it after a countdown.
+  void Remove(int mode);
+
+  // Kills the men of the bit mask; the unit that loses its last man counts as a casualty,
+  // runs KILL_CALLBACK and leaves a wreck, stays, or goes.
+  void KillMen(std::uint32_t mask);
+  // Brings the men of the mask back to life in a unit that still has a living man.
+  void Revive(std::uint32_t mask);
+
+  // The ambient sample list of the men's animation: whether it holds a value, and one entry
+  // chosen by the shared generator (-1 when there is none).
+  bool ManTemplateListHas(std::int32_t value) const;
+  std::int32_t PickManTemplateListEntry() const;
+
+  // An animation of the family named by the order (the man's current family when null)
+  // that best fits his ground and user set; -1 when the family is empty.
+  std::int32_t PickManAnim(const char* order, std::uint32_t man) const;
+  // Gives the man the animation (force overrides the rule that a running variant of the
+  // same family finishes first); false when refused or when there is no such animation.
+  bool SetManAnim(std::uint32_t man, std::int32_t anim, bool force);
+  void JitterManFacing(std::uint32_t man);
+
+  // The unit's chain of visual steps.
+  void QueueAction(TVizItem* step);
+  void StartQueuedAction();
+  void FinishCurrentViz();
+  TVizItem* GetCurrentViz() const { return mChainHead; }
+
+  // Once per battle tick.
+  void Update();
+
+  // The visual-variety number of this tick for this unit: the same on every machine,
+  // drawn from no generator; 0 outside a battle.
+  std::uint32_t GetTickRandom() const;
+
+  std::int32_t mTeam = 0;
+  std::int32_t mReference = -1;
+  TMan mMen[MAX_UNIT_MEN];
+  std::uint32_t mManCount = 0;
+  std::int32_t mAttribs[MAX_VALUE_ATTRIBS] = {};
+  std::int32_t mArrays[MAX_ARRAY_ATTRIBS][ARRAY_ATTRIB_SIZE] = {};
+  std::int32_t mTileX = 0;
+  std::int32_t mTileY = 0;
+  std::int32_t mDestX = -1;
+  std::int32_t mDestY = -1;
+  std::uint32_t mSquadTemplate = 0;
+  std::int32_t mSide = 0;
+  std::int32_t mIndex = 0;
+  std::int8_t mStartState = 0;      // -1 ambush .. 2, from the placement
+  std::uint8_t mReinforcement = 0;  // the placement's flag byte: bit 0 fixed, bits 1-7 group
+  // The FUNCTION of the unit script run every tick until it returns 0 (-1 none).
+  std::int32_t mPendingFunction = -1;
+  std::int32_t mPendingArgs[MAX_PENDING_ARGS] = {};
+  std::int32_t mPendingArgCount = 0;
+  CScriptInstance* mScript = nullptr;
+  TVizItem* mChainHead = nullptr;
+  std::int32_t mCarrier = -1;   // index of the carrying unit in the same side block, -1 none
+  TRouteStep mRoute[MAX_ROUTE_STEPS] = {};
+  std::uint32_t mRouteCount = 0;
+  std::uint8_t mRemovalCountdown = 0;
+  std::uint8_t mDead = 0;
+  std::uint8_t mForceVisible = 0;
+  std::uint8_t mCannotControl = 0;
+  std::uint8_t mHasTurret = 0;
+  std::uint8_t mRemoved = 0;
+  std::uint8_t mHold = 0;
+  std::uint8_t mReactMode = REACT_MODE_UNSET;
+  std::uint8_t mMoveStop = MOVE_STOP_NONE;
+
+ private:
+  struct TNamedArg {
+    const char* name;
+    std::int32_t value;
+  };
+
+  static std::int32_t TileOf(std::int32_t position) { return position >> 6; }
+  std::uint32_t ManSlots() const;
+  std::uint32_t NormalManCount() const;
+  const TAnimRecord* ManAnim(const TMan& man) const;
+  const TAnimRecord* AmbientAnim() const;
+  std::uint8_t TerrainBit(const TMan& man) const;
+  std::uint8_t UserBit(const TMan& man) const { return static_cast<std::uint8_t>(1u << man.UserSet()); }
+  void SetMenTargetsOn(std::int32_t x, std::int32_t y, bool onlyAway);
+  bool RouteBlocked() const;
+  void MoveStep();
+  void StepOntoNextTile();
+  bool StartHead();
+  void LeaveHeadStep(std::uint32_t index);
+  void UpdateMan(std::uint32_t index, bool idle);
+  void WalkOrWait(std::uint32_t index, bool idle, bool animEnded);
+  void TurnTowardHeadStep(std::uint32_t index);
+  void TurnMan(TMan& man);
+  std::int32_t CallScript(CScriptInstance* script, const char* function, std::initializer_list<TNamedArg> args);
+};

@@ -1,0 +1,234 @@
+// The unit's battle tick: the move from tile to tile along its route, and each man's walk,
+// animation and turn.
+#include "world/units/Unit.h"
+
+#include "script/ScriptInstance.h"
+#include "world/map/BattleMap.h"
+#include "world/combat/Combat.h"
+#include "world/units/SideArena.h"
+#include "world/units/VizItem.h"
+#include "world/units/WorldMath.h"
+
+#include <algorithm>
+
+namespace {
+
+// The terrain bit of a man's situation byte.
+constexpr std::uint8_t kTerrainBits = 0xF0;
+
+// One tick of turning toward the target heading by at most `limit` thousandths of a degree,
+// the short way; true when the heading reached the target.
+bool TurnToward(std::int32_t& heading, std::int32_t target, std::int64_t limit) {
+  std::int64_t difference = WrapDegrees180(target - heading);
+  if ((difference < 0 ? -difference : difference) * 1000 <= limit) {
+    heading = target;
+    return true;
+  }
+  std::int64_t step = static_cast<std::int64_t>(target - heading) * 1000;
+  if (step > 180000 || step < -180000) step = -step;
+  step = std::clamp(step, -limit, limit);
+  heading = WrapDegrees360(static_cast<std::int32_t>((static_cast<std::int64_t>(heading) * 1000 + step) / 1000));
+  return false;
+}
+
+
+}  // namespace
+
+// The tick ------------------------------------------------------------------------------------
+
+void CUnit::Update() {
+  if (IsCarried()) {
+    if (mChainHead) FinishCurrentViz();
+    return;
+  }
+  if (mRemovalCountdown) {
+    if (++mRemovalCountdown >= 40) {
+      mRemovalCountdown = 0;
+      Remove(1);
+    }
+  }
+  const bool idle = gCombat && gCombat->mIdle;
+  if (idle) MoveStep();
+  for (std::uint32_t i = 0; i < ManSlots(); ++i) UpdateMan(i, idle);
+  if (NormalManCount() == 0 && mChainHead &&
+      (mChainHead->Type == VIZ_TURN_TO_FIRE || mChainHead->Type == VIZ_TURN_TO_FACE)) {
+    FinishCurrentViz();
+  }
+  if (!mDead && mPendingFunction >= 0 && mScript) {
+    std::int32_t count = std::clamp(mPendingArgCount, 0, static_cast<std::int32_t>(MAX_PENDING_ARGS));
+    if (mScript->CallFunction(mPendingFunction, mPendingArgs, count) == 0) mPendingFunction = -1;
+  }
+}
+
+// A normal man walks while the unit moves; a walking man whose hold on the walk ran out, or
+// a man whose animation has just ended, goes back to waiting.
+void CUnit::WalkOrWait(std::uint32_t index, bool idle, bool animEnded) {
+  TMan& man = mMen[index];
+  if (!man.IsNormal()) return;
+  if (idle && (man.x != man.targetX || man.y != man.targetY || HasRoute())) {
+    SetManAnim(index, PickManAnim("MOVE", index), false);
+    man.countdown[0] = 2;
+    return;
+  }
+  const TAnimRecord* anim = ManAnim(man);
+  if (animEnded || (anim && (anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) {
+    SetManAnim(index, PickManAnim("WAIT", index), false);
+  }
+}
+
+void CUnit::UpdateMan(std::uint32_t index, bool idle) {
+  TMan& man = mMen[index];
+  for (std::uint8_t& countdown : man.countdown) {
+    if (countdown) --countdown;
+  }
+  const bool animates = !man.IsDead();
+  if (animates) {
+    std::uint8_t terrainBit = TerrainBit(man);
+    if (terrainBit != (man.situation & kTerrainBits)) {
+      const TAnimRecord* anim = ManAnim(man);
+      if (anim && !(anim->situation & terrainBit) && (anim->family & terrainBit)) {
+        SetManAnim(index, PickManAnim(nullptr, index), false);
+      }
+    }
+    ++man.frame;
+    WalkOrWait(index, idle, false);
+  }
+
+  if (man.IsDead()) LeaveHeadStep(index);
+
+  if (animates) {
+    const TAnimRecord* anim = ManAnim(man);
+    if (anim && man.frame >= anim->frameCount) {
+      man.frame = mHold && anim->frameCount > 0 ? anim->frameCount - 1 : 0;
+      if (man.Life() == MAN_DYING && (anim->flags & ANIM_FLAG_DIE)) man.SetLife(MAN_DEAD);
+      LeaveHeadStep(index);
+      if (!mHold && !man.IsDead()) {
+        const TVizItem* step = mChainHead;
+        if (step && step->Type == VIZ_UNIT_ANIM && (step->Mask & (1 << index))) {
+          SetManAnim(index, PickManAnim(step->animName, index), true);
+        } else {
+          WalkOrWait(index, idle, true);
+        }
+      }
+    }
+  }
+
+  if (man.IsNormal()) TurnTowardHeadStep(index);
+  TurnMan(man);
+}
+
+void CUnit::TurnTowardHeadStep(std::uint32_t index) {
+  const TVizItem* step = mChainHead;
+  if (!step || (step->Type != VIZ_TURN_TO_FIRE && step->Type != VIZ_TURN_TO_FACE)) return;
+  TMan& man = mMen[index];
+  const bool toFire = step->Type == VIZ_TURN_TO_FIRE;
+  std::int32_t wanted = VectorToHeading(step->x * 64 + 32 - man.x, step->y * 64 + 32 - man.y);
+  if (toFire) wanted = WrapDegrees360(wanted + GetSquadDef(esaFireDirectionOffset));
+  if (mHasTurret) {
+    man.turretTarget = wanted;
+    if (!toFire) man.targetHeading = wanted;
+  } else {
+    man.targetHeading = wanted;
+  }
+  std::int32_t& turning = toFire && mHasTurret ? man.turretHeading : man.heading;
+  std::int32_t off = WrapDegrees180(turning - wanted);
+  if (off >= -3 && off <= 3) {
+    turning = wanted;
+    FinishCurrentViz();
+  }
+}
+
+void CUnit::TurnMan(TMan& man) {
+  if (man.heading != man.targetHeading) {
+    std::int64_t limit = static_cast<std::int64_t>(man.turnSpeed) * 2;
+    man.turnSpeed = static_cast<std::int32_t>(std::min<std::int64_t>(limit, static_cast<std::int64_t>(GetSquadDef(esaTurnRate)) * 30));
+    if (TurnToward(man.heading, man.targetHeading, limit)) man.turnSpeed = 100;
+  } else {
+    man.turnSpeed = 100;
+  }
+  if (man.turretHeading == man.turretTarget) {
+    if (HasRoute()) man.turretTarget = man.targetHeading;
+  } else {
+    TurnToward(man.turretHeading, man.turretTarget, 8000);
+  }
+}
+
+// Moving --------------------------------------------------------------------------------------
+
+bool CUnit::RouteBlocked() const {
+  if (!mRouteCount) return false;
+  const TRouteStep& next = mRoute[0];
+  const CUnit* occupant = gBattleMap ? gBattleMap->GetTile(next.x, next.y).unit : nullptr;
+  return (occupant && occupant != this) || next.cost > GetBaseSquadDef(esaAP);
+}
+
+void CUnit::MoveStep() {
+  if (mMoveStop) {
+    std::uint8_t stop = mMoveStop;
+    mMoveStop = MOVE_STOP_NONE;
+    CancelRoute(stop == MOVE_STOP_REFUND);
+    if (stop == MOVE_STOP_TAKE_AP) SetSquadDef(esaAP, 0);
+    return;
+  }
+
+  const std::int64_t baseSpeed = static_cast<std::int64_t>(GetSquadDef(esaSpeed)) * (gCombat && gCombat->mFastMove ? 4 : 1);
+  const bool reverse = mRouteCount && (mRoute[0].cumulative & ROUTE_REVERSE_BIT);
+  bool arrived = false;
+  for (std::uint32_t i = 0; i < ManSlots(); ++i) {
+    TMan& man = mMen[i];
+    if (!man.IsNormal()) continue;
+    std::int64_t speed = baseSpeed;
+    std::int32_t dx = man.targetX - man.x;
+    std::int32_t dy = man.targetY - man.y;
+    std::uint32_t udx = static_cast<std::uint32_t>(dx), udy = static_cast<std::uint32_t>(dy);
+    std::int64_t length = IntSqrt(udx * udx + udy * udy);
+    std::int64_t ux = 0, uy = 0;
+    if (length > 0) {
+      ux = 64 * static_cast<std::int64_t>(dx) / length;
+      uy = 64 * static_cast<std::int64_t>(dy) / length;
+      if (length > 64) speed = (speed * length) >> 6;
+      man.heading = man.targetHeading = reverse ? VectorToHeading(static_cast<std::int32_t>(-ux), static_cast<std::int32_t>(-uy))
+                                                : VectorToHeading(static_cast<std::int32_t>(ux), static_cast<std::int32_t>(uy));
+    }
+    if (length * 10000 > speed * 64) {
+      man.x = static_cast<std::int32_t>((static_cast<std::int64_t>(man.x) * 10000 + ux * speed + 4999) / 10000);
+      man.y = static_cast<std::int32_t>((static_cast<std::int64_t>(man.y) * 10000 + uy * speed + 4999) / 10000);
+    } else {
+      man.x = man.targetX;
+      man.y = man.targetY;
+      arrived = true;
+    }
+  }
+
+  if (RouteBlocked()) CancelRoute(true);
+  if (mRouteCount && arrived) StepOntoNextTile();
+}
+
+void CUnit::StepOntoNextTile() {
+  if (gBattleMap) gBattleMap->ClearUnitFromTile(this);
+  mTileX = mRoute[0].x;
+  mTileY = mRoute[0].y;
+  if (gBattleMap) gBattleMap->PlaceUnit(this);
+  PopRouteStep();
+  if (RouteBlocked()) CancelRoute(true);
+
+  std::int32_t result = 0;
+  if (mRouteCount) {
+    result = CallScript(mScript, "MOVE_FROM_TILE_CALLBACK", {{"ME", GetId()}});
+    if (result == -1) {
+      mMoveStop = MOVE_STOP_HALT;
+    } else if (result == -2) {
+      mMoveStop = MOVE_STOP_TAKE_AP;
+    } else if (result != 0) {
+      mMoveStop = MOVE_STOP_REFUND;
+    }
+  }
+  // A step the unit goes on from lets the other side react to it; not while the end of
+  // turn hurries the last moves along.
+  if (result == 0 && gCombat && !gCombat->mFastMove && mReactMode != REACT_MODE_UNSET) {
+    gCombat->mActingUnit = this;
+    gCombat->mReactionMode = mReactMode;
+  }
+  if (mRouteCount) SetMenTargetsOn(mRoute[0].x, mRoute[0].y, false);
+}
+

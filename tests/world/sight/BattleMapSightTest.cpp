@@ -1,0 +1,284 @@
+#include "support/Fatal.h"
+#include "world/WorldFixtures.h"
+
+#include "world/map/BattleMap.h"
+#include "world/combat/Combat.h"
+#include "world/units/SquadTemplate.h"
+#include "world/content/TerrainTypes.h"
+#include "world/units/Unit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace worldtest;
+
+constexpr std::uint8_t kBlocks = 1;       // an edge that blocks sight
+constexpr std::uint8_t kCover = 2;        // an edge that only gives cover
+constexpr std::uint8_t Level(int cover) { return static_cast<std::uint8_t>((cover / 5) << 3); }
+
+// Hand-made maps: edges, blocking tiles, walls and heights are written directly, and no
+// rebuild runs, so what a test draws is what the trace sees.
+class BattleMapSightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadTerrainText(kSmallTerrain);
+    ASSERT_TRUE(map.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+  }
+  std::uint8_t Sight(int x, int y, int side = 0) { return (map.GetTile(x, y).sight >> (8 * side)) & 0xFF; }
+  // Sets the four corners of a tile in grid A to a height in 1/256 level.
+  void RaiseTile(int x, int y, std::int16_t h) {
+    for (int cy = y; cy <= y + 1; ++cy)
+      for (int cx = x; cx <= x + 1; ++cx) map.SetCorner(cx, cy, h);
+  }
+
+  CBattleMap map;
+};
+
+TEST_F(BattleMapSightTest, EdgesAcrossTheLineBlockItByMode) {
+  EXPECT_FALSE(map.TraceSight(20, 20, 20, 20, 1));   // the source is never tested
+  EXPECT_FALSE(map.TraceSight(20, 20, 30, 27, 1));
+
+  map.VerticalEdge(22, 20) = kCover | Level(50);
+  EXPECT_FALSE(map.TraceSight(20, 20, 24, 20, 1));   // mode 1: sight-blocking edges only
+  EXPECT_TRUE(map.TraceSight(20, 20, 24, 20, 0));    // mode 0: every edge
+  EXPECT_EQ(map.GetLastBlockingEdge(), kCover | Level(50));
+  EXPECT_TRUE(map.TraceSight(24, 20, 20, 20, 0));    // from either side
+  EXPECT_FALSE(map.TraceSight(20, 20, 21, 20, 0));   // short of it
+  EXPECT_TRUE(map.TraceSight(20, 20, 22, 20, 0));    // the target's own near edge counts
+
+  map.VerticalEdge(22, 20) = kBlocks | Level(40);
+  EXPECT_TRUE(map.TraceSight(20, 20, 24, 20, 1));
+  EXPECT_FALSE(map.HasLineOfSight(20, 20, 24, 20, 0, 1));
+  // Opening the source tile: a unit sees out of its own walled tile, and the wall is back after.
+  EXPECT_TRUE(map.HasLineOfSight(21, 20, 24, 20, 1, 1));
+  EXPECT_FALSE(map.HasLineOfSight(21, 20, 24, 20, 0, 1));
+  EXPECT_EQ(map.VerticalEdge(22, 20), kBlocks | Level(40));
+  // The trace that failed last leaves its edge for the cover queries.
+  map.ClearLastBlockingEdge();
+  EXPECT_FALSE(map.TraceSight(20, 25, 24, 25, 1));
+  EXPECT_EQ(map.GetLastBlockingEdge(), 0);
+}
+
+TEST_F(BattleMapSightTest, GrazedWallEndsBlockOnlyFromBothSides) {
+  // The diagonal from (20, 20) to (24, 24) passes exactly through the corner (22, 22).
+  // A wall ending there on one side of the line does not block it, from either end.
+  map.VerticalEdge(22, 21) = kBlocks;   // from corner (22, 21) to (22, 22): below the line
+  EXPECT_FALSE(map.TraceSight(20, 20, 24, 24, 1));
+  EXPECT_FALSE(map.TraceSight(24, 24, 20, 20, 1));
+  map.VerticalEdge(22, 21) = 0;
+  map.VerticalEdge(22, 22) = kBlocks;   // from (22, 22) to (22, 23): above the line
+  EXPECT_FALSE(map.TraceSight(20, 20, 24, 24, 1));
+
+  // Both: a straight wall through the corner squeezes the line between them.
+  map.VerticalEdge(22, 21) = kBlocks | Level(25);
+  EXPECT_TRUE(map.TraceSight(20, 20, 24, 24, 1));
+  EXPECT_TRUE(map.TraceSight(24, 24, 20, 20, 1));
+
+  // A corner squeeze: two walls meeting at the corner, one on each side of the line, both
+  // edges of the one tile (22, 22).
+  map.VerticalEdge(22, 21) = 0;
+  map.VerticalEdge(22, 22) = 0;
+  map.HorizontalEdge(22, 22) = kBlocks;   // (22, 22)-(23, 22): below
+  EXPECT_FALSE(map.TraceSight(20, 20, 24, 24, 1));
+  map.VerticalEdge(22, 22) = kCover | Level(60);   // (22, 22)-(22, 23): above, cover only
+  EXPECT_FALSE(map.TraceSight(20, 20, 24, 24, 1));
+  EXPECT_TRUE(map.TraceSight(20, 20, 24, 24, 0));
+  // An L-shaped pair beside the corner (each wall on its own side) leaves a gap the line can
+  // pass when both walls lie on the same side.
+  map.VerticalEdge(22, 22) = 0;
+  map.VerticalEdge(23, 22) = kBlocks;   // (23, 22)-(23, 23), away from the corner
+  EXPECT_FALSE(map.TraceSight(20, 20, 24, 24, 1));
+}
+
+TEST_F(BattleMapSightTest, BlockingObjectsCloseTheirTileExceptAtTheEnds) {
+  map.GetTile(22, 20).blocking = 1;
+  EXPECT_TRUE(map.TraceSight(20, 20, 24, 20, 1));
+  EXPECT_FALSE(map.TraceSight(20, 20, 22, 20, 1));   // the target itself may hold one
+  map.GetTile(22, 20).blocking = 0;
+  // Between neighbours a blocking object does not close a tile: the diagonal step from
+  // (20, 20) to (21, 21) tests the side tile (21, 20).
+  map.GetTile(21, 20).blocking = 1;
+  EXPECT_FALSE(map.TraceSight(20, 20, 21, 21, 1));
+  // Further on, the line only grazes that tile's corner, with both its walls on one side.
+  EXPECT_FALSE(map.TraceSight(20, 20, 22, 22, 1));
+  map.GetTile(21, 20).blocking = 0;
+  map.GetTile(21, 21).blocking = 1;
+  EXPECT_TRUE(map.TraceSight(20, 20, 22, 22, 1));
+}
+
+TEST_F(BattleMapSightTest, RidgesHideWhatLiesBelowTheHorizon) {
+  // A ridge two levels high across column 23; its slopes fill columns 22 and 24.
+  for (int y = 10; y < 30; ++y) RaiseTile(23, y, 512);
+  ASSERT_EQ(map.GetSightHeight(22 * 256 + 128, 20 * 256 + 128), 256);
+
+  EXPECT_TRUE(map.TraceSight(20, 20, 26, 20, 1));    // the far foot of the ridge is hidden
+  EXPECT_TRUE(map.TraceSight(20, 20, 27, 20, 1));
+  EXPECT_FALSE(map.TraceSight(20, 20, 23, 20, 1));   // its crest is not
+  EXPECT_TRUE(map.TraceSight(20, 20, 24, 20, 1));    // the far slope lies in its shadow
+  EXPECT_FALSE(map.TraceSight(20, 20, 22, 20, 1));   // the near slope does not
+  EXPECT_FALSE(map.TraceSight(23, 20, 27, 20, 1));   // from the crest both sides show
+  EXPECT_FALSE(map.TraceSight(23, 20, 18, 20, 1));
+  EXPECT_FALSE(map.TraceSight(27, 20, 23, 20, 1));   // and the crest shows from both sides
+  EXPECT_TRUE(map.TraceSight(27, 20, 22, 20, 1));
+  // Across the slope, along the ridge, nothing is in the way.
+  EXPECT_FALSE(map.TraceSight(22, 12, 22, 28, 1));
+
+  // A higher hill behind the ridge shows over it.
+  for (int y = 10; y < 30; ++y) RaiseTile(28, y, 768);
+  EXPECT_FALSE(map.TraceSight(20, 20, 28, 20, 1));
+  // Lower ground between a viewer on a rise and its target is no obstacle.
+  for (int y = 18; y < 23; ++y) RaiseTile(17, y, 512);
+  EXPECT_FALSE(map.TraceSight(17, 20, 23, 20, 1));
+  EXPECT_TRUE(map.TraceSight(17, 20, 25, 20, 1));    // but the ridge still shades its far side
+}
+
+TEST_F(BattleMapSightTest, SweepsWriteTheirSidesSightBytes) {
+  map.SetAllTilesVisibility(0);
+  // Range 55: dx and dy run -5..5; (5, 0) is in since 2500 <= 3025, (4, 4) out since 3200.
+  map.UpdateSightFrom(1, 24, 24, 55, 0, 0);
+  EXPECT_EQ(Sight(29, 24, 1), 1);
+  EXPECT_EQ(Sight(29, 25, 1), 1);
+  EXPECT_EQ(Sight(28, 28, 1), 0);
+  EXPECT_EQ(Sight(30, 24, 1), 0);
+  EXPECT_EQ(Sight(29, 24, 0), 0);   // only the sweeping side's byte
+  int seen = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) seen += Sight(x, y, 1) == 1;
+  EXPECT_EQ(seen, 97);   // tiles with dx^2 + dy^2 <= 30
+
+  // Tiles outside the playable area are never seen, whatever they held.
+  map.SetAllTilesVisibility(0x01010101);
+  map.UpdateSightFrom(0, 18, 24, 50, 0, 0);
+  EXPECT_EQ(Sight(15, 24, 0), 0);
+  EXPECT_EQ(Sight(15, 24, 1), 1);
+  EXPECT_EQ(Sight(16, 24, 0), 1);
+
+  // Blocked tiles keep their byte; a force-visible occupant counts as seen already.
+  map.SetAllTilesVisibility(0x02);
+  map.VerticalEdge(26, 24) = kBlocks;
+  CUnit spotted;
+  spotted.mForceVisible = 1;
+  map.GetTile(24, 27).unit = &spotted;
+  map.UpdateSightFrom(0, 24, 24, 40, 40, 0);
+  EXPECT_EQ(Sight(27, 24), 2);
+  EXPECT_EQ(Sight(25, 24), 1);
+  EXPECT_EQ(Sight(24, 27), 2);
+  EXPECT_EQ(Sight(24, 26), 1);
+  map.GetTile(24, 27).unit = nullptr;
+}
+
+TEST_F(BattleMapSightTest, CoverHidesUnitsBeyondTheCoverRange) {
+  const std::uint8_t woods = static_cast<std::uint8_t>(FindTerrainType("WOODS"));
+  map.GetTile(30, 24).terrain = woods;
+  map.GetTile(26, 24).terrain = woods;
+  map.GetTile(24, 30).objectFlags = 2;   // a walled tile
+  map.SetAllTilesVisibility(0);
+  map.UpdateSightFrom(0, 24, 24, 100, 30, 0);
+  EXPECT_EQ(Sight(31, 24), 1);   // open, beyond the cover range
+  EXPECT_EQ(Sight(30, 24), 2);   // cover terrain beyond it
+  EXPECT_EQ(Sight(26, 24), 1);   // cover terrain within it
+  EXPECT_EQ(Sight(24, 30), 2);   // behind walls, seen from outside any
+
+  // From one walled tile to another: hidden only when a line counting every edge is stopped.
+  map.SetAllTilesVisibility(0);
+  map.GetTile(24, 24).objectFlags = 2;
+  map.UpdateSightFrom(0, 24, 24, 100, 30, 0);
+  EXPECT_EQ(Sight(24, 30), 1);
+  map.HorizontalEdge(24, 30) = kCover | Level(50);   // the wall on the side facing the viewer
+  map.SetAllTilesVisibility(0);
+  map.UpdateSightFrom(0, 24, 24, 100, 30, 0);
+  EXPECT_EQ(Sight(24, 30), 2);
+  EXPECT_EQ(Sight(24, 29), 1);
+}
+
+TEST_F(BattleMapSightTest, ViewFlagsOpenTheWalledSourceForTheSweep) {
+  map.HorizontalEdge(24, 24) = kBlocks;
+  map.VerticalEdge(25, 24) = kBlocks;
+  map.HorizontalEdge(24, 25) = kBlocks;
+  map.VerticalEdge(24, 24) = kBlocks;
+  map.SetAllTilesVisibility(0);
+  map.UpdateSightFrom(0, 24, 24, 50, 50, 0);
+  EXPECT_EQ(Sight(27, 24), 0);
+  EXPECT_EQ(Sight(24, 21), 0);
+  map.UpdateSightFrom(0, 24, 24, 50, 50, 1);
+  EXPECT_EQ(Sight(27, 24), 1);
+  EXPECT_EQ(Sight(24, 21), 1);
+  EXPECT_EQ(map.HorizontalEdge(24, 24), kBlocks);   // closed again
+  EXPECT_EQ(map.VerticalEdge(25, 24), kBlocks);
+}
+
+TEST_F(BattleMapSightTest, CoverBetweenUnitsAndTileEdgeCover) {
+  CUnit a, b;
+  a.SetSquadDef(esaViewFlags, 0);
+  auto at = [](CUnit& unit, int x, int y) {
+    unit.mTileX = x;
+    unit.mTileY = y;
+  };
+  at(a, 20, 20);
+  at(b, 26, 20);
+  EXPECT_EQ(map.GetCoverBetween(a, b), 100);   // open ground
+
+  // A hedge (cover only) between them: a sees b, and b in the open gets nothing from it.
+  map.VerticalEdge(23, 20) = kCover | Level(70);
+  EXPECT_EQ(map.GetCoverBetween(a, b), 100);
+  // Bocage blocks the line; the cover is the bocage's.
+  map.VerticalEdge(23, 20) = kBlocks | Level(40);
+  EXPECT_EQ(map.GetCoverBetween(a, b), 40);
+
+  // b in a ruin with a stone wall (cover only) facing a: the wall counts, seen from b.
+  map.VerticalEdge(23, 20) = 0;
+  map.GetTile(26, 20).objectFlags = 2;
+  map.VerticalEdge(26, 20) = kCover | Level(50);
+  EXPECT_EQ(map.GetCoverBetween(a, b), 50);
+  EXPECT_EQ(map.GetCoverBetween(b, a), 100);   // a stands in the open
+  at(a, 26, 14);                               // from the north the wall is not in the way
+  EXPECT_EQ(map.GetCoverBetween(a, b), 100);
+
+  // A tile's best edge: blocking edges always, cover-only edges on walled tiles.
+  EXPECT_EQ(map.GetTileEdgeCover(26, 20, false), 50);
+  map.HorizontalEdge(26, 21) = kBlocks | Level(25);   // its bottom
+  EXPECT_EQ(map.GetTileEdgeCover(26, 20, false), 25);
+  EXPECT_EQ(map.GetTileEdgeCover(26, 21, false), 25);   // the tile below shares that edge
+  EXPECT_EQ(map.GetTileEdgeCover(25, 20, false), 100);  // cover only, and not walled
+  // A walled tile without cover of its own takes its neighbours' when asked to.
+  map.GetTile(10, 10).objectFlags = 2;
+  map.VerticalEdge(12, 10) = kBlocks | Level(30);   // the right edge of (11, 10)
+  EXPECT_EQ(map.GetTileEdgeCover(10, 10, false), 100);
+  EXPECT_EQ(map.GetTileEdgeCover(10, 10, true), 30);
+  EXPECT_EQ(map.GetTileEdgeCover(-1, 10, true), 100);
+}
+
+TEST_F(BattleMapSightTest, EachMapKeepsItsOwnTrace) {
+  CBattleMap other;
+  ASSERT_TRUE(other.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+  map.VerticalEdge(22, 20) = kBlocks | Level(40);
+  other.VerticalEdge(22, 20) = kBlocks | Level(10);
+  EXPECT_TRUE(map.TraceSight(20, 20, 24, 20, 1));
+  EXPECT_TRUE(other.TraceSight(20, 20, 24, 20, 1));
+  EXPECT_FALSE(other.TraceSight(20, 21, 24, 21, 1));
+  EXPECT_EQ(map.GetLastBlockingEdge(), kBlocks | Level(40));
+  EXPECT_EQ(other.GetLastBlockingEdge(), kBlocks | Level(10));
+}
+
+TEST_F(BattleMapSightTest, TheTileLineFollowsTheTrace) {
+  CCombat combat;
+  gCombat = &combat;
+  map.TraceLineTiles(0, 0, 2, 2);
+  std::vector<std::pair<int, int>> walk;
+  for (const TRouteStep& step : combat.mRouteList) walk.emplace_back(step.x, step.y);
+  std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 2}};
+  EXPECT_EQ(walk, expected);
+  map.TraceLineTiles(5, 5, 2, 4);
+  walk.clear();
+  for (const TRouteStep& step : combat.mRouteList) walk.emplace_back(step.x, step.y);
+  expected = {{5, 5}, {4, 5}, {3, 5}, {4, 4}, {3, 4}, {2, 4}};
+  EXPECT_EQ(walk, expected);
+  gCombat = nullptr;
+}
+
+}  // namespace
