@@ -3,8 +3,8 @@
 
 The game never calls the maths library while it plays: every machine must compute the same
 values, so the tables are generated once here and committed. Sines and arc tangents are kept
-to six decimals, the precision the game has always used; square roots are the 23 mantissa
-bits of the single-precision root. Run from the repository root:
+to six decimals, the precision every result built on them is defined with; square roots are
+the 23 mantissa bits of the single-precision root. Run from the repository root:
 
     python3 tools/gen_fastmath_tables.py
 """

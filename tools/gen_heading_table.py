@@ -3,7 +3,8 @@
 
 Entry d (whole degrees, 0 along +y, 90 along +x) is (64 sin d, 64 cos d), each truncated
 toward zero, except that at 23, 67, 113, 157, 203, 247, 293 and 337 degrees the coordinate
-of magnitude 25 is 24 in magnitude, as the game has always had it.
+of magnitude 25 is 24 in magnitude (the game's own values there, which turning units and
+every machine rely on).
 
 The truncation is of the exact value. Where 64 sin d is a whole number (sin d is 0, 1/2 or
 1) a double computation lands a hair below it and would truncate to the wrong integer

@@ -17,8 +17,8 @@
 #include <utility>
 
 namespace kernel_array_detail {
-// A block whose byte size does not fit in 32 bits is refused, as the allocation was in the
-// 32-bit program; here it is a clear report instead of a failed allocation.
+// A block whose byte size does not fit in 32 bits is refused with a clear report: counts and
+// sizes are 32-bit throughout, and a larger block could only come from a runaway count.
 [[noreturn]] inline void TooLarge() { KernelFatalError("Array too large", "kernelarray", __LINE__); }
 
 inline std::uint32_t GrownCapacity(std::uint32_t capacity, std::uint32_t step, std::size_t elementSize) {

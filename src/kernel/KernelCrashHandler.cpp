@@ -15,7 +15,8 @@
 
 namespace {
 
-// Windows' exception codes, which the log lines have always carried.
+// The exception codes a crash line carries: one number per kind of fault, the same in every
+// log whichever machine wrote it, so that reports from players can be sorted by kind.
 constexpr uint32_t kAccessViolation = 0xC0000005;
 constexpr uint32_t kStackOverflow = 0xC00000FD;
 constexpr uint32_t kIllegalInstruction = 0xC000001D;

@@ -13,8 +13,9 @@ constexpr double kAtanStep = 0.024413;
 constexpr float kPi = 3.14159265f;
 constexpr float kHalfPi = 1.5707964f;
 
-// Truncates the scaled angle. Beyond 32 bits the conversion gives the processor's
-// "integer indefinite" value, which the game has always read, rather than undefined behaviour.
+// Truncates the scaled angle. Beyond 32 bits (and for not-a-number) the answer is INT32_MIN,
+// the value x86 processors give for such a conversion, made explicit here so that every
+// machine and compiler agree rather than meet undefined behaviour.
 std::int32_t ScaledAngle(float angle) {
   double scaled = angle * kStepsPerRadian;
   if (!(scaled > -2147483649.0 && scaled < 2147483648.0)) return INT32_MIN;

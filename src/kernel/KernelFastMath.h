@@ -16,7 +16,7 @@ extern const float gFastAtanTable[FAST_ATAN_ENTRIES];
 extern const std::uint32_t gFastSqrtTable[FAST_SQRT_ENTRIES];
 
 // Angles in radians. An angle too large to scale into 32 bits (or not a number) reads entry
-// 0 of the table, as the game always has.
+// 0 of the table, a defined answer the same on every machine.
 float FastSin(float angle);
 float FastCos(float angle);
 // The angle of (x, y) in -pi .. pi; 0 for (0, 0).

@@ -1,8 +1,8 @@
 #pragma once
 // The one way from a game path to a file on disk.
 //
-// The game names its files in upper case ("DATA/TEXT/TEXT0.TXT") and was written for a file
-// system that ignores case; the disk here may hold "data/text/Text0.txt". Every open, test
+// The game names its files in upper case ("DATA/TEXT/TEXT0.TXT"), and content is often made
+// on file systems that ignore case; the disk here may hold "data/text/Text0.txt". Every open, test
 // and listing resolves its path here: "\" becomes "/", and each part of the path that does
 // not exist as written is matched against the folder's entries without regard to the case of
 // a..z. When several entries match, the one written exactly wins, else the first in listing

@@ -1,8 +1,9 @@
 #pragma once
 // Name hashes and checksums.
 //
-// KernelStringHash keys every name index. Its bytes are taken as signed values, so names
-// with bytes from 0x80 up hash as they always have; keep that when changing anything here.
+// KernelStringHash keys every name index. Its bytes are taken as signed values, so a name
+// with bytes from 0x80 up hashes the same on every machine and in every stored checksum;
+// keep that when changing anything here.
 //
 // KernelCRC32 takes the caller's key as its polynomial (most significant bit first, no
 // inversion, no reflection). Each file family checksums with a key of its own, listed below;

@@ -1,6 +1,6 @@
 #pragma once
 // The user's folder: every file the player owns (options, saves, turn files, the log) lives
-// under the folder that stands for Windows' Documents (platform/os/OsFolders.h). The game's
+// under the player's documents folder (platform/os/OsFolders.h). The game's
 // product folder "My Games/Salient" is passed as the subfolder, or as the start of the name.
 // Out buffers hold KERNEL_MAX_PATH bytes; a path that would not fit leaves them empty and the
 // function returns false.

@@ -40,8 +40,8 @@ void FreeTree(TScriptProfileNode* node) {
   }
 }
 
-// Share of a script's total, as the report has always computed it (in hundreds, so that the
-// products stay in 32 bits); totals under 100 are shared out exactly.
+// Share of a script's total, computed in hundreds so that the products stay in 32 bits;
+// totals under 100 are shared out exactly.
 int Percent(uint32_t time, uint32_t total) {
   if (total / 100 == 0) return total ? static_cast<int>(uint64_t{time} * 100 / total) : 0;
   return static_cast<int>((time / 100) * 100 / (total / 100));

@@ -19,8 +19,8 @@ constexpr int kStackTextKept = 447;
 
 CScriptTrace::GameInfoLogger gGameInfoLogger = nullptr;
 
-// Offsets of the draw record in a file; the name reference of the original layout is kept
-// as a zero word.
+// Offsets of the draw record in a file. The built-in's name is not stored (the reader knows
+// the built-in by its index); the word at its place is written as zero and skipped on reading.
 constexpr uint32_t kEntryNumber = 0, kEntryTick = 4, kEntryBuiltin = 8, kEntryLine = 12, kEntryName = 16,
                    kEntrySeed = 20, kEntryValues = 24, kEntryText = 40;
 static_assert(kEntryText + sizeof(TScriptTraceEntry::text) == SCRIPT_TRACE_ENTRY_SIZE);

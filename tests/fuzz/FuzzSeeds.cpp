@@ -116,7 +116,7 @@ void BattleStateSeeds() {
   store.WriteChunk(f);
   std::fclose(f);
 
-  // A store written by an older writer: records as they are, each padded to 4 bytes.
+  // An uncompressed store: records as they are, each padded to 4 bytes.
   const uint8_t raw[] = {2, 0, 0, 0, 'h', 'i', 0, 0, 1, 0, 0, 0, '!', 0, 0, 0};
   BattleState old;
   old.SetData(raw, sizeof raw);

@@ -34,8 +34,8 @@ TEST(KernelStringTest, ConstructionAndNullAssignment) {
   EXPECT_FALSE(copy.HasBuffer());
 }
 
-// Appending to a string without a buffer used to leave no room for the terminator; the
-// sanitizer build catches the write past the block.
+// Appending to a string without a buffer must leave room for the terminator; the sanitizer
+// build catches a write past the block.
 TEST(KernelStringTest, AppendToStringWithoutBuffer) {
   CKString s("old");
   s.Clear();

@@ -1,7 +1,7 @@
 #pragma once
-// The numbers and records of the graphics facade. The engine was written against
-// Direct3D 9, and game data and scripts pass raw state numbers, so every enumeration keeps
-// Direct3D 9's name and numeric value. Only the subset the game uses is here.
+// The numbers and records of the graphics facade. The engine draws through a facade shaped
+// like Direct3D 9, and game data and scripts pass raw state numbers, so every enumeration
+// keeps Direct3D 9's name and numeric value. Only the subset the game uses is here.
 //
 // No Windows types are defined: results are HRESULT (a signed 32-bit code, negative on
 // failure), window handles are plain pointers, and flags and counts are uint32_t.

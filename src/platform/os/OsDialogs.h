@@ -3,7 +3,8 @@
 // display exists; without one a box is written to standard error and answered with the
 // configured default, so tests and CI never block.
 
-// Button sets and answers keep the values the game's code was written against.
+// Button sets and answers are numbers that scripts and data pass through unchanged, so they
+// keep fixed values.
 inline constexpr unsigned OS_MB_OK = 0x0;
 inline constexpr unsigned OS_MB_OKCANCEL = 0x1;
 inline constexpr unsigned OS_MB_YESNOCANCEL = 0x3;

@@ -1,6 +1,7 @@
 #pragma once
-// The folder that stands for Windows' "Documents": $SALIENT_DOCUMENTS when set, else
-// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share. No trailing "/".
+// The player's documents folder, where the game keeps what belongs to the player:
+// $SALIENT_DOCUMENTS when set, else $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share. No trailing "/".
 #include <string>
 
 std::string OsDocumentsFolder();

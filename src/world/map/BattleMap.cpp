@@ -287,8 +287,9 @@ void CBattleMap::SetCorner(std::int32_t cx, std::int32_t cy, std::int16_t value)
 
 std::int32_t CBattleMap::GetSightHeight(std::int32_t x, std::int32_t y) const {
   if (mHeights.empty()) return 0;
-  // The corner is wrapped into the grid as the game always has; its neighbour is clamped to
-  // the last corner so that points on the far edge never read past the grid.
+  // The corner is wrapped into the grid (sight heights off the map read a corner on it, the
+  // same one on every machine); its neighbour is clamped to the last corner so that points on
+  // the far edge never read past the grid.
   std::int32_t cx = static_cast<std::int32_t>(static_cast<std::uint32_t>(x >> 8) & 0x7FFFFFFFu) % (mWidth + 1);
   std::int32_t cy = static_cast<std::int32_t>(static_cast<std::uint32_t>(y >> 8) & 0x7FFFFFFFu) % (mHeight + 1);
   std::int32_t cx1 = std::min(cx + 1, mWidth), cy1 = std::min(cy + 1, mHeight);

@@ -45,7 +45,8 @@ inline bool StepCost(std::uint32_t from, std::uint32_t to, int d, std::uint32_t 
   if (to & COST_BLOCKED) return false;
   if (from & kEdgesOut[d] & COST_EDGE_BITS) return false;
   if (to & kEdgesIn[d] & COST_EDGE_BITS) return false;
-  // A costlier tile under the flood's factor can pass 32 bits; it wraps as it always did.
+  // A costlier tile under the flood's factor can pass 32 bits; it wraps, in unsigned
+  // arithmetic, so that every machine gets the same (wrapped) cost.
   cost = c * (d >= 4 ? diagonal : 256u);
   return true;
 }

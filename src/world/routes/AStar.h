@@ -9,7 +9,8 @@
 // cleared only when the stamp wraps, once every 255 searches.
 //
 // Results must be identical on every machine: f keeps only the low 24 bits of g (sign
-// extended) and the heuristic's squares wrap in 32 bits, exactly as the game always has.
+// extended) and the heuristic's squares wrap in 32 bits. Both are part of the route a search
+// returns, so neither may be widened.
 
 #include "world/routes/Heap.h"
 

@@ -71,14 +71,15 @@ std::uint32_t CHeap::Pop() {
   return top;
 }
 
-// The game found the element by scanning the heap for the node's x and y. A node is in the
-// heap at most once, so the slot it keeps while it is there finds the same element.
+// A node is in the heap at most once, so the slot it keeps while it is there finds its
+// element without a scan.
 void CHeap::DecreaseKey(std::uint32_t node, std::int32_t f) {
   if (node >= mSizeMax) return;
   std::uint32_t slot = mSlot[node];
   if (slot == 0 || slot > mN || mA[slot].node != node) return;
-  // f only keeps the low 24 bits of g, so a cheaper way can carry a higher key; the element
-  // then stays where it is, above children it no longer beats, as it always did.
+  // f only keeps the low 24 bits of g, so a cheaper way can carry a higher key. The element
+  // then stays where it is, above children it no longer beats: the order nodes leave the heap
+  // in decides which route a search returns, and every machine must take that same order.
   if (f > mA[slot].f) mOrdered = false;
   MoveUp(slot, TEntry{f, node});
 }

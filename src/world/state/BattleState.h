@@ -6,9 +6,9 @@
 // The record stream (a u32 little-endian size, then the bytes, for each Write) passes
 // through an 8192-byte staging buffer and is kept as zlib blocks:
 //   u32 L | blob of L bytes (ZlibRes: u32 size, zlib stream of up to 8192 bytes) | pad to 4
-// A record may span blocks. A store saved by an older writer may be uncompressed: records
-// one after another, each u32 size, the bytes, padding to a multiple of 4. Those are read
-// only; everything this program writes is compressed.
+// A record may span blocks. A store may also be uncompressed (a chunk whose BBCOMP is FALSE
+// or missing): records one after another, each u32 size, the bytes, padding to a multiple of
+// 4. Those are read only; everything this program writes is compressed.
 //
 // A store lives in a save chunk as the lines BBSIZE (hex used size), BB (the data block,
 // binary), BBVRSN (hex version) and BBCOMP (TRUE/FALSE). Chunks come from files that other
