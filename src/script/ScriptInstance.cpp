@@ -25,6 +25,11 @@ int32_t CScriptInstance::CallFunctionNamed(const char* name, const TScriptNamedV
   // GetGlobal and SetGlobal have no parameter names to bind to.
   if (index < 0 || index >= mScript->GetFunctionCount()) return 0;
   if (found) *found = true;
+  return CallFunctionNamedAt(index, values);
+}
+
+int32_t CScriptInstance::CallFunctionNamedAt(int32_t index, const TScriptNamedValue* values) {
+  if (index < 0 || index >= mScript->GetFunctionCount()) return 0;
   const TScriptFunction& function = mScript->GetFunction(index);
   int32_t args[SCRIPT_MAX_PARAMS] = {};
   for (const TScriptNamedValue* v = values; v && v->name[0]; ++v) {

@@ -29,6 +29,9 @@ class CScriptInstance {
   // is ignored. A FUNCTION the script does not define is skipped: 0, and *found (when given)
   // is false. `values` is ended by an entry with an empty name, or null.
   int32_t CallFunctionNamed(const char* name, const TScriptNamedValue* values, bool* found = nullptr);
+  // The same for a FUNCTION already found by FindFunction (an index of GetGlobal or SetGlobal,
+  // which have no parameter names, runs nothing and gives 0).
+  int32_t CallFunctionNamedAt(int32_t index, const TScriptNamedValue* values);
 
  private:
   CCScript* mScript;
