@@ -3,6 +3,7 @@
 #include "data/UserFile.h"
 #include "kernel/KernelReport.h"
 #include "support/TestPaths.h"
+#include "support/WorkingFolder.h"
 
 #include <filesystem>
 #include <string>
@@ -10,16 +11,7 @@
 namespace datatest {
 
 // Runs the test from another working folder and goes back afterwards.
-class ScopedWorkingFolder {
- public:
-  explicit ScopedWorkingFolder(const std::string& folder) : mOld(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~ScopedWorkingFolder() { std::filesystem::current_path(mOld); }
-
- private:
-  std::filesystem::path mOld;
-};
+using ScopedWorkingFolder = testsupport::ScopedWorkingFolder;
 
 // "<Documents>/My Games/Salient", made empty, as start-up leaves it.
 inline std::string FreshUserFolder() {

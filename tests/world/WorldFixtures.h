@@ -4,6 +4,7 @@
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "support/TestPaths.h"
+#include "support/WorkingFolder.h"
 #include "world/map/BattleMap.h"
 #include "world/combat/Combat.h"
 #include "world/map/LightingSettings.h"
@@ -34,16 +35,7 @@ inline void LoadTerrainText(const std::string& text) {
 }
 
 // Runs the test in a folder (the data root) and goes back afterwards.
-class ScopedFolder {
- public:
-  explicit ScopedFolder(const std::string& folder) : mOld(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~ScopedFolder() { std::filesystem::current_path(mOld); }
-
- private:
-  std::filesystem::path mOld;
-};
+using ScopedFolder = testsupport::ScopedWorkingFolder;
 
 // A setting changed for one test.
 class ScopedTweak {

@@ -1,0 +1,14 @@
+#pragma once
+// The input state seam: the mouse as the window procedure last saw it.
+#include <cstdint>
+
+inline constexpr int32_t UI_MOUSE_LEFT = 0;
+inline constexpr int32_t UI_MOUSE_RIGHT = 1;
+
+class CUIInputState {
+ public:
+  virtual ~CUIInputState() = default;
+  virtual bool IsMouseButtonDown(int32_t button) const = 0;
+  // Window client pixels.
+  virtual void GetMousePosition(int32_t& x, int32_t& y) const = 0;
+};

@@ -1,0 +1,211 @@
+#pragma once
+// CUIManager: the owner of every UI screen. Screens stand on 24 levels (23 on top), one
+// screen a level; every subsystem shows, hides and closes screens by name through the one
+// installed manager and finds objects by name or id through its caches.
+//
+// A change of the level-0 screen can go through a transition of ten UI ticks: while it runs,
+// shows and closes that are not forced are queued and applied together on the fifth tick,
+// and the input hook swallows every message.
+//
+// Main thread only.
+#include "ui/UIAnimPlayer.h"
+#include "ui/UIContext.h"
+#include "ui/UIEditor.h"
+#include "ui/UIGameLinks.h"
+#include "ui/UIObjectCache.h"
+#include "ui/UIScreenRecord.h"
+#include "ui/UITextures.h"
+#include "ui/UITypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CUIHooks;
+
+inline constexpr int32_t UI_TRANSITION_IDLE = -1000;
+inline constexpr int32_t UI_PENDING_NONE = -2;
+// Where CLOSEGAMEANDOPENLINK paths lead unless the game sets another address.
+inline constexpr const char* UI_DEFAULT_LINK_ADDRESS = "https://salient.example.com/";
+
+class CUIManager {
+ public:
+  explicit CUIManager(const CUIContext& context);
+  // Closes every screen and deletes every record.
+  ~CUIManager();
+  CUIManager(const CUIManager&) = delete;
+  CUIManager& operator=(const CUIManager&) = delete;
+
+  CUIContext& GetContext() { return mContext; }
+  int32_t GetScreenWidth() const { return mContext.screenWidth; }
+  int32_t GetScreenHeight() const { return mContext.screenHeight; }
+
+  // The next object id: 1 upward, started again only by Reload. Ids stay below the system
+  // screens' (32768): running out is fatal.
+  UIObjectId NextObjectId();
+
+  // Screens.
+  // Registers a root object as a screen (the record takes the tree) and returns its record.
+  TUIScreenRecord* AddScreen(CUIObject* root, UILevel level, UIScreenFlags flags);
+  // Puts the screen with the id on its level: the occupant is closed first, then the hooks
+  // hear of it, every object is activated and the screen's "START" animation begins.
+  void ActivateScreen(UIObjectId id, bool force);
+  void ShowScreen(const char* name);
+  // Takes the screen with the id off the stack; UI_ID_ALL_SCREENS closes every level at once,
+  // even during a transition.
+  void CloseScreen(UIObjectId id);
+  void HideScreen(const char* name);
+  void CloseAllScreens();
+  // Closes every screen from the level up; from level 0 this always starts a transition.
+  void CloseScreensFrom(UILevel level);
+  bool IsScreenActive(const char* name);
+  bool IsTopScreen(const char* name);
+  // The level of the shown screen that holds the object; -1 when it is not shown.
+  int32_t GetScreenLevel(CUIObject* object);
+  // The highest occupied level; 0 when none is.
+  UILevel GetTopScreenLevel() const;
+  CUIObject* GetLevelRoot(UILevel level) const;
+  TUIScreenRecord* GetLevelRecord(UILevel level) const;
+  TUIScreenRecord* FindScreenOfObject(CUIObject* object);
+  TUIScreenRecord* FindScreenRecord(UIObjectId id);
+  void SetScreenHooks(const char* name, CUIHooks* hooks);
+  // Suspends (non-zero) or resumes the shown screen of that name.
+  void SetScreenStateFlag(const char* name, uint8_t value);
+  void StartScreenAnim(TUIScreenRecord* record, const char* animName);
+  void PlayScreenAnim(const char* objectName, const char* animName);
+  // Deleting a record takes its screen off the stack at once, transition or not, and
+  // forgets any queued show or close of it.
+  void RemoveScreenRecord(UIObjectId id);
+  void RemoveScreen(const char* name);
+  void RemoveTemporaryScreens();
+  // Deletes every record but the system screens', empties the object cache and starts the
+  // object ids again from 1.
+  void Reload();
+  int32_t GetScreenCount() const { return static_cast<int32_t>(mRecords.size()); }
+
+  // The level-0 transition.
+  void SetTransitionEnabled(bool enabled) { mTransitionEnabled = enabled; }
+  bool IsTransitionRunning() const { return mTransitionCounter != UI_TRANSITION_IDLE; }
+  int32_t GetTransitionCounter() const { return mTransitionCounter; }
+  // One UI tick of the transition: queued closes, then queued shows, on the fifth.
+  void StepTransition();
+
+  // Lookups: by name (at most 31 characters, any case) or id; null when there is none.
+  CUIObject* FindObject(const char* name);
+  CUIObject* FindObjectById(UIObjectId id);
+  // Called by every object that dies: the caches, the pointer state and the editor drop it.
+  void ForgetObject(CUIObject* object);
+  // Called when an object is created, renamed or put into a tree.
+  void ClearMissCache() { mCache.ClearMisses(); }
+  const CUIObjectCache& GetCache() const { return mCache; }
+
+  // By name; a missing object does nothing.
+  void SetObjectText(const char* name, const char16_t* text);
+  void ShowObject(const char* name, bool visible, bool recurse);
+  void EnableObject(const char* name, bool enabled, bool recurse);
+  void SetObjectTooltip(const char* name, const char16_t* text);
+
+  // One UI tick: the transition, then the animations.
+  void Tick();
+  // The update of every shown object, top level first; screens below a modal one are
+  // updated as inactive.
+  void UpdateScreens(bool animate);
+  // Update on the object, then its UI script's UI_OBJ_UPDATE, then each child.
+  void UpdateObjectTree(CUIObject* object, bool active, bool animate);
+  // The last visible object under the mouse in the top screen that has one (never below a
+  // modal screen), leaving out the dragged object.
+  CUIObject* GetObjectUnderMouse();
+  // The mouse in virtual 1024 x 768 units, and the held buttons (bit 0 left, bit 1 right).
+  void GetMouseVirtual(int32_t& x, int32_t& y);
+  int32_t GetMouseButtons();
+
+  // 2D drawing through the renderer. A quad's corners are the rectangle's edges on pixel
+  // centres; a textured quad's coordinates are pulled in by half a texel; a non-zero angle
+  // (radians) turns the quad about its centre.
+  void DrawQuad(const KernelRect& rect, const TUITexture& texture, float u0, float v0, float u1, float v1,
+                uint32_t colour, float angle = 0.0f, bool additive = false);
+  // Nine quads: corners and edges 8 pixels wide; the default panel frame without a texture.
+  void DrawFrame(const KernelRect& rect, const TUITexture* texture, uint32_t colour);
+  TUITexture GetTooltipTexture();
+
+  CUIAnimPlayer& GetAnimPlayer() { return mAnimPlayer; }
+  CUIEditor& GetEditor() { return mEditor; }
+
+  // What the game flow fills in.
+  void SetCustomCommandHandler(UICustomCommandHandler handler) { mCustomCommand = handler; }
+  UICustomCommandHandler GetCustomCommandHandler() const { return mCustomCommand; }
+  void SetCampaignFolder(const CUICampaignFolder* campaign) { mCampaign = campaign; }
+  // The loaded campaign's folder, or null.
+  const char* GetCampaignFolder() const;
+  void SetLinkAddress(const char* address);
+  const char* GetLinkAddress() const { return mLinkAddress.c_str(); }
+
+  // The seams; a missing one is fatal.
+  CUIRenderer& Renderer();
+  CUITextMeasurer& TextMeasurer();
+  CUITextures& Textures();
+  CUISound& Sound();
+  CUIWindow& Window();
+  CUIInputState& Input();
+
+  // Pointer state: the focus object (also the object being dragged or resized), the hover
+  // object, the gamepad's selection and the drag.
+  CUIObject* mFocus = nullptr;
+  CUIObject* mHover = nullptr;
+  CUIObject* mGamepadSelected = nullptr;
+  CUIObject* mDragged = nullptr;
+  int32_t mDragState = 0;  // 0 none, 1 pressed, 2 dragging
+  bool mDragResize = false;
+  int32_t mDragLastX = 0;
+  int32_t mDragLastY = 0;
+
+  // Set by an object's move step; the update clears it before the per-object pass.
+  bool mObjectMoved = false;
+  // Set while a KEY command's key is being delivered.
+  bool mDeliveringKey = false;
+  uint32_t mDefaultTextColour = 0xFFFFFFFF;
+  int32_t mTooltipFont = 0;
+  KernelRect mLastTooltipRect;
+
+ private:
+  struct TPending {
+    int32_t activate = UI_PENDING_NONE;
+    int32_t close = UI_PENDING_NONE;
+  };
+
+  void StartTransition();
+  void ActivateTree(CUIObject* object);
+  void DeactivateTree(CUIObject* object);
+  // Takes the record off its level now: animations stopped, hooks told, objects deactivated.
+  void TakeOffStack(int32_t level);
+  void StopRecordAnims(const TUIScreenRecord* record);
+  void DeleteRecord(size_t index);
+  CUIObject* FindInTrees(const char* upperName, uint32_t hash);
+  CUIObject* FindInTreesById(UIObjectId id);
+
+  CUIContext mContext;
+  std::vector<std::unique_ptr<TUIScreenRecord>> mRecords;  // newest first
+  TUIScreenRecord* mStack[UI_LEVEL_COUNT] = {};
+  int32_t mTransitionCounter = UI_TRANSITION_IDLE;
+  bool mTransitionEnabled = false;
+  TPending mPending[UI_LEVEL_COUNT];
+  CUIObjectCache mCache;
+  CUIAnimPlayer mAnimPlayer;
+  CUIEditor mEditor;
+  int32_t mNextObjectId = 1;
+  UICustomCommandHandler mCustomCommand = nullptr;
+  const CUICampaignFolder* mCampaign = nullptr;
+  std::string mLinkAddress = UI_DEFAULT_LINK_ADDRESS;
+  TUITexture mTooltipTexture;
+  TUITexture mWindowTexture;
+  bool mTooltipTextureLoaded = false;
+  bool mWindowTextureLoaded = false;
+};
+
+// The one installed manager, or null. The caller keeps ownership; tests install a fresh one.
+void SetUIManager(CUIManager* manager);
+CUIManager* GetUIManager();
+
+// The back buffer's size as the installed manager knows it; 1024 x 768 without one.
+int32_t UIScreenWidth();
+int32_t UIScreenHeight();

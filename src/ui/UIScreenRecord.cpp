@@ -1,0 +1,10 @@
+#include "ui/UIScreenRecord.h"
+
+#include "kernel/KernelText.h"
+
+const TUIAnimDef* TUIScreenRecord::FindAnim(const char* name) const {
+  for (const TUIAnimDef& anim : anims) {
+    if (KernelStricmp(anim.name, name) == 0) return &anim;
+  }
+  return nullptr;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The sound seam: UI clicks and animation sounds go to the sound system through it.
+#include <cstdint>
+
+class CUISound {
+ public:
+  virtual ~CUISound() = default;
+  virtual void PlaySound(int32_t sample, int32_t bank) = 0;
+};

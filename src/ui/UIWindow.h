@@ -1,0 +1,15 @@
+#pragma once
+// The window seam: what UI commands ask of the program's main window.
+#include <cstdint>
+
+class CUIWindow {
+ public:
+  virtual ~CUIWindow() = default;
+  // A key-down message (256) with the key code and lParam 0, delivered synchronously: the
+  // UI's input hook has seen it when this returns.
+  virtual void SendKeyDown(int32_t key) = 0;
+  // Asks the main loop to end.
+  virtual void RequestQuit() = 0;
+  // The link the shell opens once the program has shut down ("#" and an address).
+  virtual void SetRunAfterExit(const char* link) = 0;
+};

@@ -1,0 +1,180 @@
+#pragma once
+// UI seams that remember what the UI asked of them. The text measurer has fixed metrics: every
+// character is 8 pixels wide and every line 16 pixels high; wrapping breaks at blanks (a word
+// longer than the width stands on a line of its own).
+#include "ui/UIClock.h"
+#include "ui/UIInputState.h"
+#include "ui/UIRenderer.h"
+#include "ui/UISound.h"
+#include "ui/UITextMeasurer.h"
+#include "ui/UITextures.h"
+#include "ui/UIWindow.h"
+
+#include <functional>
+#include <ostream>
+#include <map>
+#include <string>
+#include <vector>
+
+// Rectangles in test messages as (left, top, right, bottom).
+inline void PrintTo(const KernelRect& r, std::ostream* os) {
+  *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+namespace uitest {
+
+// UTF-16 to 8-bit for readable expectations (characters above 255 become '?').
+inline std::string Narrow(const char16_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += *text < 256 ? static_cast<char>(*text) : '?';
+  return out;
+}
+
+}  // namespace uitest
+
+class CRecordingUIRenderer : public CUIRenderer {
+ public:
+  struct TText {
+    std::string text;
+    KernelRect rect;
+    uint32_t flags;
+    int32_t font;
+    uint32_t colour;
+    float scale;
+  };
+  void DrawQuad(const TUIQuad& quad) override { quads.push_back(quad); }
+  void DrawText(const char16_t* text, const KernelRect& rect, uint32_t flags, int32_t font, uint32_t colour,
+                float scale) override {
+    texts.push_back(TText{uitest::Narrow(text), rect, flags, font, colour, scale});
+  }
+  void SetClipRect(const KernelRect* rect) override {
+    clips.push_back(rect ? *rect : KernelRect{-1, -1, -1, -1});
+  }
+  void ClearDepth() override { ++depthClears; }
+
+  std::vector<TUIQuad> quads;
+  std::vector<TText> texts;
+  std::vector<KernelRect> clips;  // (-1, -1, -1, -1) for a lifted clip
+  int depthClears = 0;
+};
+
+class CFixedUITextMeasurer : public CUITextMeasurer {
+ public:
+  static constexpr int32_t kCharWidth = 8;
+  static constexpr int32_t kLineHeight = 16;
+  struct TCall {
+    std::string text;
+    int32_t font;
+    int32_t wrapWidth;
+  };
+
+  TUITextSize MeasureText(const char16_t* text, int32_t font, int32_t wrapWidth) override {
+    std::string s = uitest::Narrow(text);
+    calls.push_back(TCall{s, font, wrapWidth});
+    int32_t widest = 0, lines = 0;
+    size_t start = 0;
+    for (;;) {
+      size_t end = s.find('\n', start);
+      std::string line = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      for (int32_t w : WrapLine(line, wrapWidth)) {
+        widest = w > widest ? w : widest;
+        ++lines;
+      }
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return TUITextSize{widest, lines * kLineHeight};
+  }
+
+  std::vector<TCall> calls;
+
+ private:
+  // The pixel width of each wrapped line of one text line.
+  static std::vector<int32_t> WrapLine(const std::string& line, int32_t wrapWidth) {
+    int32_t width = static_cast<int32_t>(line.size()) * kCharWidth;
+    if (wrapWidth <= 0 || width <= wrapWidth) return {width};
+    std::vector<int32_t> out;
+    int32_t current = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+      size_t blank = line.find(' ', i);
+      size_t end = blank == std::string::npos ? line.size() : blank;
+      int32_t word = static_cast<int32_t>(end - i) * kCharWidth;
+      int32_t joined = current == 0 ? word : current + kCharWidth + word;
+      if (current != 0 && joined > wrapWidth) {
+        out.push_back(current);
+        current = word;
+      } else {
+        current = joined;
+      }
+      i = end + 1;
+    }
+    out.push_back(current);
+    return out;
+  }
+};
+
+class CRecordingUITextures : public CUITextures {
+ public:
+  // Every texture is 64 x 64 unless `sizes` names it; each name keeps its handle.
+  TUITexture FindTexture(const char* folder, const char* name) override {
+    std::string key = std::string(folder) + "/" + name;
+    requests.push_back(key);
+    auto found = handles.find(key);
+    uint32_t handle = found != handles.end() ? found->second : (handles[key] = static_cast<uint32_t>(handles.size() + 1));
+    auto size = sizes.find(key);
+    return size == sizes.end() ? TUITexture{handle, 64, 64} : TUITexture{handle, size->second.first, size->second.second};
+  }
+  std::vector<std::string> requests;
+  std::map<std::string, uint32_t> handles;
+  std::map<std::string, std::pair<int32_t, int32_t>> sizes;
+};
+
+class CRecordingUISound : public CUISound {
+ public:
+  void PlaySound(int32_t sample, int32_t bank) override { played.push_back({sample, bank}); }
+  std::vector<std::pair<int32_t, int32_t>> played;
+};
+
+class CRecordingUIWindow : public CUIWindow {
+ public:
+  // `onKey`, when set, stands for the window procedure: it runs before SendKeyDown returns.
+  void SendKeyDown(int32_t key) override {
+    keys.push_back(key);
+    if (onKey) onKey(key);
+  }
+  void RequestQuit() override { ++quitRequests; }
+  void SetRunAfterExit(const char* link) override { links.push_back(link); }
+
+  std::vector<int32_t> keys;
+  int quitRequests = 0;
+  std::vector<std::string> links;
+  std::function<void(int32_t)> onKey;
+};
+
+class CRecordingUIInputState : public CUIInputState {
+ public:
+  bool IsMouseButtonDown(int32_t button) const override {
+    return button == UI_MOUSE_LEFT ? leftDown : button == UI_MOUSE_RIGHT ? rightDown : false;
+  }
+  void GetMousePosition(int32_t& x, int32_t& y) const override {
+    x = mouseX;
+    y = mouseY;
+  }
+  int32_t mouseX = 0;
+  int32_t mouseY = 0;
+  bool leftDown = false;
+  bool rightDown = false;
+};
+
+class CRecordingUIClock : public CUIClock {
+ public:
+  uint32_t GetTimeMs() override { return now; }
+  // Sleeping moves the clock on.
+  void Sleep(uint32_t milliseconds) override {
+    sleeps.push_back(milliseconds);
+    now += milliseconds;
+  }
+  uint32_t now = 0;
+  std::vector<uint32_t> sleeps;
+};
