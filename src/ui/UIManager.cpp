@@ -5,6 +5,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "ui/UIRenderer.h"
+#include "ui/UIWindow.h"
 
 #include <cstring>
 
@@ -122,6 +123,20 @@ void CUIManager::ForgetObject(CUIObject* object) {
   if (mGamepadSelected == object) mGamepadSelected = nullptr;
   if (mDragged == object) mDragged = nullptr;
   mEditor.ForgetObject(object);
+}
+
+void CUIManager::SetFocus(CUIObject* object) {
+  KASSERT(object && "focus");
+  if (object == mFocus || !object->IsFocusable()) return;
+  if (mFocus) mFocus->OnFocusLost();
+  object->OnFocusGained();
+  mFocus = object;
+}
+
+void CUIManager::ReleaseFocus() {
+  if (mFocus) mFocus->OnFocusLost();
+  mFocus = nullptr;
+  Window().ReleaseMouseCapture();
 }
 
 void CUIManager::SetObjectText(const char* name, const char16_t* text) {

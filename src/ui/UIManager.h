@@ -148,6 +148,11 @@ class CUIManager {
   CUIWindow& Window();
   CUIInputState& Input();
 
+  // The focus: a focusable object other than the focus takes it (the old one hears it lost it
+  // first); releasing tells the focus it lost it and gives the mouse capture back.
+  void SetFocus(CUIObject* object);
+  void ReleaseFocus();
+
   // Pointer state: the focus object (also the object being dragged or resized), the hover
   // object, the gamepad's selection and the drag.
   CUIObject* mFocus = nullptr;

@@ -230,6 +230,10 @@ CUIObject* CUIObject::FindById(UIObjectId id) {
   return nullptr;
 }
 
+void CUIObject::StopDragging() {
+  if (CUIManager* manager = GetUIManager()) manager->ReleaseFocus();
+}
+
 void CUIObject::AddEventHandler(UIEventHandler handler) { mHandlers.push_back(handler); }
 
 void CUIObject::AddCommand(int32_t command, std::unique_ptr<CParserTokens> tokens) {

@@ -150,6 +150,9 @@ class CUIObject {
   CUIObject* FindByPrefix(const char* prefix);
   CUIObject* FindById(UIObjectId id);
 
+  // Ends a drag or press of this object: the manager releases the focus.
+  void StopDragging();
+
   // Handlers run newest first.
   void AddEventHandler(UIEventHandler handler);
   // Appends a command (the object takes the token list).

@@ -12,4 +12,6 @@ class CUIWindow {
   virtual void RequestQuit() = 0;
   // The link the shell opens once the program has shut down ("#" and an address).
   virtual void SetRunAfterExit(const char* link) = 0;
+  // Gives the mouse back after a press captured it for the window.
+  virtual void ReleaseMouseCapture() = 0;
 };

@@ -38,6 +38,7 @@ class CNullUIWindow : public CUIWindow {
   void SendKeyDown(int32_t) override {}
   void RequestQuit() override {}
   void SetRunAfterExit(const char*) override {}
+  void ReleaseMouseCapture() override {}
 };
 
 class CNullUIInputState : public CUIInputState {

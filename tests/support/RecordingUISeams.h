@@ -145,10 +145,12 @@ class CRecordingUIWindow : public CUIWindow {
   }
   void RequestQuit() override { ++quitRequests; }
   void SetRunAfterExit(const char* link) override { links.push_back(link); }
+  void ReleaseMouseCapture() override { ++captureReleases; }
 
   std::vector<int32_t> keys;
   int quitRequests = 0;
   std::vector<std::string> links;
+  int captureReleases = 0;
   std::function<void(int32_t)> onKey;
 };
 

@@ -237,6 +237,28 @@ TEST(UIManagerScreensTest, HidingAScreenDropsTheFocusWithoutTellingIt) {
   EXPECT_TRUE(edit->mFocused);
 }
 
+TEST(UIManagerScreensTest, FocusGoesOnlyToFocusableObjects) {
+  CUIDriver ui;
+  CUIObject* root = ui.Screen("Dialog", 3);
+  CUIObject* first = ui.Add("First", root);
+  CUIObject* second = ui.Add("Second", root);
+  CUIObject* plain = ui.Add("Plain", root);
+  first->mFocusable = second->mFocusable = true;
+  CUIManager& m = ui.Manager();
+  m.SetFocus(first);
+  m.SetFocus(plain);
+  EXPECT_EQ(m.mFocus, first);
+  m.SetFocus(second);
+  EXPECT_EQ(m.mFocus, second);
+  EXPECT_FALSE(first->mFocused);
+  EXPECT_TRUE(second->mFocused);
+  second->StopDragging();
+  EXPECT_EQ(m.mFocus, nullptr);
+  EXPECT_FALSE(second->mFocused);
+  EXPECT_EQ(ui.window.captureReleases, 1);
+  EXPECT_FATAL(m.SetFocus(nullptr), "object && \"focus\"");
+}
+
 TEST(UIManagerScreensTest, ScreenLevelsOutsideTheStackAreFatal) {
   CUIDriver ui;
   auto* root = new CUIObject(ui.Manager().NextObjectId(), nullptr);
