@@ -2,6 +2,7 @@
 
 #include "support/Fatal.h"
 #include "support/UIDriver.h"
+#include "ui/UIAliases.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,25 @@ TEST(UIManagerScreensTest, FocusGoesOnlyToFocusableObjects) {
   EXPECT_FALSE(second->mFocused);
   EXPECT_EQ(ui.window.captureReleases, 1);
   EXPECT_FATAL(m.SetFocus(nullptr), "object && \"focus\"");
+}
+
+TEST(UIManagerScreensTest, OtherPartsNamesReachTheSameOperations) {
+  CUIDriver ui;
+  auto* root = new CUIObject(ui.Manager().NextObjectId(), nullptr);
+  root->SetName("Briefing");
+  TUIScreenRecord* record = uialias::AddScreen(ui.Manager(), root, UI_SCREEN_MODAL, UILevel{6});
+  EXPECT_EQ(record->level, UILevel{6});
+  EXPECT_TRUE(record->flags.IsModal());
+  CUIObject* child = ui.Add("Child", nullptr);
+  uialias::AddChild(*root, child);
+  EXPECT_EQ(child->GetParent(), root);
+  uialias::SetTexture(*child, u"layer two", 2);
+  uialias::SetColour(*child, 0xFF00FF00u, 2);
+  EXPECT_EQ(uitest::Narrow(child->GetTooltipText(2).GetText()), "layer two");
+  EXPECT_EQ(child->GetTooltipColour(2), 0xFF00FF00u);
+  uialias::RemoveChild(*root, child);
+  EXPECT_EQ(root->GetFirstChild(), nullptr);
+  delete child;
 }
 
 TEST(UIManagerScreensTest, ScreenLevelsOutsideTheStackAreFatal) {
