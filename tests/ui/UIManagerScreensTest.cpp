@@ -176,6 +176,22 @@ TEST(UIManagerScreensTest, DeletingARecordTakesItOffTheStackAndOutOfTheQueue) {
   EXPECT_EQ(m.FindObjectById(game), nullptr);
 }
 
+TEST(UIManagerScreensTest, TemporaryScreensAreDroppedAndKeptOnesStay) {
+  Screens s;
+  CUIManager& m = s.ui.Manager();
+  s.ui.Record("Game")->keep = 0;
+  s.ui.Record("Popup")->keep = 0;
+  s.ui.Show("Game");
+  s.ui.Show("Popup");
+  m.GetEditor().mCycledScreen = s.ui.Record("Popup");
+  m.RemoveTemporaryScreens();
+  EXPECT_EQ(m.GetScreenCount(), 1);
+  EXPECT_NE(s.ui.Find("Menu"), nullptr);
+  EXPECT_EQ(s.ui.Find("Popup"), nullptr);
+  EXPECT_EQ(m.GetEditor().mCycledScreen, nullptr);
+  EXPECT_EQ(s.ui.log, (Log{"shown Game", "shown Popup", "hidden Popup", "hidden Game"}));  // newest record first
+}
+
 TEST(UIManagerScreensTest, ReloadKeepsTheSystemScreensAndStartsIdsAgain) {
   CUIDriver ui;
   CUIManager& m = ui.Manager();
