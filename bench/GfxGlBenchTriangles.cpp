@@ -2,14 +2,11 @@
 // 1024 x 768 through the facade: one indexed draw of a static grid, a clear and a present
 // per frame. Run by hand (offscreen unless a display is asked for):
 //   build/bench/bench_gfx_gl --benchmark_min_time=3
-#include "platform/gfx/GfxBackend.h"
-#include "platform/gfx/gl/GfxGlBackend.h"
+#include "support/GlScene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -27,25 +24,12 @@ constexpr std::uint32_t kFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
 void BM_TexturedLitTriangles(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  std::unique_ptr<GfxGlBackend> backend = GfxGlBackend::Create(nullptr, kWidth, kHeight, error);
-  if (!backend) {
-    state.SkipWithError(error.c_str());
+  testsupport::GlScene scene(kWidth, kHeight);
+  if (!scene.Ok()) {
+    state.SkipWithError(scene.Error().c_str());
     return;
   }
-  GfxBackendScope scope(backend.get());
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS params{};
-  params.BackBufferWidth = kWidth;
-  params.BackBufferHeight = kHeight;
-  params.BackBufferFormat = D3DFMT_X8R8G8B8;
-  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  params.Windowed = 1;
-  params.EnableAutoDepthStencil = 1;
-  params.AutoDepthStencilFormat = D3DFMT_D24S8;
-  params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  IDirect3DDevice9* d = nullptr;
-  d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &d);
+  IDirect3DDevice9* d = scene.Device();
 
   // A grid filling the view, its normals tilted so that the light varies across it.
   const std::uint32_t vertexCount = (kColumns + 1) * (kRows + 1);
@@ -88,16 +72,7 @@ void BM_TexturedLitTriangles(benchmark::State& state) {
   }
   texture->UnlockRect(0);
 
-  D3DMATERIAL9 material{};
-  material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-  material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-  d->SetMaterial(&material);
-  D3DLIGHT9 light{};
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-  light.Direction = {0.3f, -0.4f, 0.8f};
-  d->SetLight(0, &light);
-  d->LightEnable(0, 1);
+  testsupport::SunAndMaterial(d, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.3f, -0.4f, 0.8f});
   d->SetRenderState(D3DRS_AMBIENT, 0x00303030u);
   d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   d->SetTexture(0, texture);
@@ -107,12 +82,21 @@ void BM_TexturedLitTriangles(benchmark::State& state) {
   d->SetStreamSource(0, vb, 0, sizeof(Vertex));
   d->SetIndices(ib);
 
-  for (auto _ : state) {
+  auto frame = [&] {
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     d->BeginScene();
     d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertexCount, 0, kColumns * kRows * 2);
     d->EndScene();
-    d->Present(nullptr, nullptr, nullptr, nullptr);
+  };
+  // The grid covers the view: a frame that leaves the clear colour drew nothing.
+  frame();
+  if ((scene.Pixel(kWidth / 2, kHeight / 2) & 0xFFFFFFu) == 0) {
+    state.SkipWithError("the grid was not drawn");
+  } else {
+    for (auto _ : state) {
+      frame();
+      d->Present(nullptr, nullptr, nullptr, nullptr);
+    }
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["triangles"] = kColumns * kRows * 2;
@@ -123,8 +107,6 @@ void BM_TexturedLitTriangles(benchmark::State& state) {
   texture->Release();
   ib->Release();
   vb->Release();
-  d->Release();
-  d3d->Release();
 }
 BENCHMARK(BM_TexturedLitTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
 

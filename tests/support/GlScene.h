@@ -1,15 +1,13 @@
 #pragma once
 // A Direct3D device on the OpenGL backend, drawing offscreen, for tests that look at
 // pixels: a back buffer of a given size, read back as A,R,G,B words, top row first.
-// Header-only, so that only the test programs that use it link OpenGL.
+// Header-only, so that only the programs that use it (tests, benchmarks) link OpenGL; it
+// needs no test framework.
 
 #include "platform/gfx/GfxBackend.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -88,9 +86,6 @@ class GlScene {
   std::string mError;
 };
 
-// Each channel of two 0xAARRGGBB colours within `tolerance`.
-::testing::AssertionResult ColourNear(std::uint32_t actual, std::uint32_t expected, std::uint32_t tolerance);
-
 
 inline GlScene::GlScene(std::uint32_t width, std::uint32_t height) : mWidth(width), mHeight(height) {
   mBackend = GfxGlBackend::Create(nullptr, static_cast<int>(width), static_cast<int>(height), mError);
@@ -154,19 +149,5 @@ inline std::uint32_t GlScene::Pixel(std::uint32_t x, std::uint32_t y, IDirect3DS
   std::size_t at = std::size_t{y} * desc.Width + x;
   return at < pixels.size() ? pixels[at] : 0xDEADBEEFu;
 }
-
-inline ::testing::AssertionResult ColourNear(std::uint32_t actual, std::uint32_t expected, std::uint32_t tolerance) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    int a = static_cast<int>((actual >> shift) & 0xFF);
-    int e = static_cast<int>((expected >> shift) & 0xFF);
-    if (a - e > static_cast<int>(tolerance) || e - a > static_cast<int>(tolerance)) {
-      char text[64];
-      std::snprintf(text, sizeof text, "0x%08X is not within %u of 0x%08X", actual, tolerance, expected);
-      return ::testing::AssertionFailure() << text;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 
 }  // namespace testsupport

@@ -68,6 +68,14 @@ void CBattleMap::ClearAITeams() {
     for (auto& team : side) ClearAITeam(team);
 }
 
+void CBattleMap::ClampRectToMap(std::int32_t& left, std::int32_t& top, std::int32_t& right,
+                                std::int32_t& bottom) const {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, mWidth - 1);
+  bottom = std::min(bottom, mHeight - 1);
+}
+
 bool CBattleMap::IsValidSize(std::int32_t w, std::int32_t h) {
   return w >= 1 && h >= 1 && w <= MAX_MAP_SIDE && h <= MAX_MAP_SIDE;
 }

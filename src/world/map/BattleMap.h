@@ -315,6 +315,9 @@ class CBattleMap {
   // Vertex colour id (corners 0..3, centre 4) as the average of the triangles around it.
   void SmoothTileColour(std::uint32_t id, std::int32_t x, std::int32_t y);
   void RelightAll();
+  // Cuts an inclusive tile rectangle to the map; it comes out empty (left > right or
+  // top > bottom) when it lies wholly off the map.
+  void ClampRectToMap(std::int32_t& left, std::int32_t& top, std::int32_t& right, std::int32_t& bottom) const;
   // Light then smooth the tiles of a rectangle (clamped to the map).
   void RelightRegion(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
   // The terrain mesh from grid B; then tile flags and lighting again.

@@ -212,10 +212,7 @@ void CBattleMap::AutoTileRoad(std::uint32_t style, std::int32_t x, std::int32_t 
 
 void CBattleMap::RefreshRoads(std::uint32_t style, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   if (!gTileSets) return;
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, mWidth - 1);
-  bottom = std::min(bottom, mHeight - 1);
+  ClampRectToMap(left, top, right, bottom);
   for (std::int32_t y = top; y <= bottom; ++y) {
     for (std::int32_t x = left; x <= right; ++x) {
       const MapTile& tile = GetTile(x, y);
@@ -328,10 +325,7 @@ void CBattleMap::AutoTileWater(const TTileDef& def, std::uint32_t style, std::in
 
 void CBattleMap::RefreshEdges(std::uint32_t style, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   if (!gTileSets) return;
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, mWidth - 1);
-  bottom = std::min(bottom, mHeight - 1);
+  ClampRectToMap(left, top, right, bottom);
   for (std::int32_t y = top; y <= bottom; ++y) {
     for (std::int32_t x = left; x <= right; ++x) {
       ClearTileKinds(x, y, false);
@@ -348,10 +342,7 @@ void CBattleMap::RefreshEdges(std::uint32_t style, std::int32_t left, std::int32
 
 void CBattleMap::RefreshHills(std::uint32_t style, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   if (!gTileSets) return;
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, mWidth - 1);
-  bottom = std::min(bottom, mHeight - 1);
+  ClampRectToMap(left, top, right, bottom);
   auto corner = [&](std::int32_t cx, std::int32_t cy) { return static_cast<float>(GetCorner(true, cx, cy)) / 256.0f; };
   auto differ = [](float a, float b) { return a - b > 0.01f || b - a > 0.01f; };
   for (std::int32_t y = top; y <= bottom; ++y) {

@@ -236,10 +236,7 @@ void CBattleMap::SmoothTileColour(std::uint32_t id, std::int32_t x, std::int32_t
 void CBattleMap::RelightAll() { RelightRegion(0, 0, mWidth - 1, mHeight - 1); }
 
 void CBattleMap::RelightRegion(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, mWidth - 1);
-  bottom = std::min(bottom, mHeight - 1);
+  ClampRectToMap(left, top, right, bottom);
   for (std::int32_t y = top; y <= bottom; ++y)
     for (std::int32_t x = left; x <= right; ++x) LightTile(x, y);
   for (std::int32_t y = top; y <= bottom; ++y)

@@ -69,6 +69,25 @@ TEST_F(BattleMapTest, PlayableAreaLeavesABandOfSixteenTiles) {
   EXPECT_FALSE(map.IsPlayable(20, 24));
 }
 
+TEST_F(BattleMapTest, RectanglesAreClampedToTheMap) {
+  struct Case {
+    std::int32_t in[4];
+    std::int32_t out[4];
+  };
+  const Case cases[] = {
+      {{3, 4, 10, 12}, {3, 4, 10, 12}},       // inside: unchanged
+      {{-2, -1, 41, 45}, {0, 0, 39, 39}},     // over every edge
+      {{38, 38, 42, 42}, {38, 38, 39, 39}},   // a corner
+      {{45, 2, 50, 3}, {45, 2, 39, 3}},       // wholly to the right: empty
+      {{2, -9, 3, -4}, {2, 0, 3, -4}},        // wholly above: empty
+  };
+  for (const Case& c : cases) {
+    std::int32_t r[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+    map.ClampRectToMap(r[0], r[1], r[2], r[3]);
+    EXPECT_EQ(std::vector<std::int32_t>(r, r + 4), std::vector<std::int32_t>(c.out, c.out + 4)) << c.in[0];
+  }
+}
+
 TEST_F(BattleMapTest, TileMarksAndVisibility) {
   map.GetTile(1, 1).mark = 0xFF;
   map.ClearTileMarks();

@@ -1,5 +1,6 @@
 // Tiny scenes drawn by the OpenGL backend and read back, one per Direct3D rule the engine
 // relies on. 2D probes compare exactly; 3D probes within 2 per channel.
+#include "support/ColourNear.h"
 #include "support/GlScene.h"
 
 #include <gtest/gtest.h>
