@@ -6,9 +6,9 @@
 //   DATA/OBJECTS/<SET>/2D_<NAME>.TGA       2D objects, 64 x 64, with _M, _D and _D_M
 //
 // Everything is drawn from integer value noise with fixed seeds, so every run writes the
-// same bytes on every machine. Colours are 24-bit and masks 8-bit grey, uncompressed, with
-// the first row at the top. The cell layout here is what the sets' TILES.TXT files name in
-// their TEXX, TEXY and TEXTURE tags: change both together.
+// same bytes on every machine. Colours are 24-bit and uncompressed, masks 24-bit grey and
+// run-length encoded, with the first row at the top. The cell layout here is what the sets'
+// TILES.TXT files name in their TEXX, TEXY and TEXTURE tags: change both together.
 //
 //   gen_world_textures <repository root>           writes the files
 //   gen_world_textures <repository root> --check   exits 1 when a file differs from them
@@ -48,17 +48,41 @@ struct Image {
   static uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 };
 
+// Colours are written raw (type 2); masks as run-length encoded grey in 24 bits (type 10),
+// since the game reads true-colour images only and a mask is mostly long runs.
 std::vector<uint8_t> EncodeTga(const Image& image) {
   std::vector<uint8_t> out(18, 0);
-  out[2] = image.grey ? 3 : 2;
+  out[2] = image.grey ? 10 : 2;
   out[12] = static_cast<uint8_t>(image.width & 255);
   out[13] = static_cast<uint8_t>(image.width >> 8);
   out[14] = static_cast<uint8_t>(image.height & 255);
   out[15] = static_cast<uint8_t>(image.height >> 8);
-  out[16] = image.grey ? 8 : 24;
+  out[16] = 24;
   out[17] = 0x20;  // first row at the top
   if (image.grey) {
-    out.insert(out.end(), image.pixels.begin(), image.pixels.end());
+    // Packets never cross a row: a run of equal pixels (up to 128) or up to 128 raw pixels.
+    for (int y = 0; y < image.height; ++y) {
+      const uint8_t* row = &image.pixels[size_t(y) * image.width];
+      int x = 0;
+      while (x < image.width) {
+        int run = 1;
+        while (x + run < image.width && run < 128 && row[x + run] == row[x]) ++run;
+        if (run > 1) {
+          out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+          out.insert(out.end(), 3, row[x]);
+          x += run;
+          continue;
+        }
+        int raw = 1;
+        while (x + raw < image.width && raw < 128 && row[x + raw] != row[x + raw - 1] &&
+               !(x + raw + 1 < image.width && row[x + raw + 1] == row[x + raw])) {
+          ++raw;
+        }
+        out.push_back(static_cast<uint8_t>(raw - 1));
+        for (int i = 0; i < raw; ++i) out.insert(out.end(), 3, row[x + i]);
+        x += raw;
+      }
+    }
   } else {
     for (size_t i = 0; i < image.pixels.size(); i += 3) {
       out.push_back(image.pixels[i + 2]);  // TGA keeps blue, green, red

@@ -23,11 +23,36 @@
 class CMDevice;
 class CMIndexBuffer;
 class CMMatrix;
+class CMRenderer;
+struct CMRendererSettings;
 class CMTexture;
 class CMVertexBuffer;
 class CZorvikFX;
 
 using CMSceneCallback = void (*)(CMDevice* device);
+
+// Drawn by the frame renderer after its render objects, with the camera's view matrix
+// (water, lights and the like register themselves).
+class CMSceneRenderable {
+ public:
+  virtual ~CMSceneRenderable() = default;
+  virtual void Render(CMDevice* device, const CMMatrix& view) = 0;
+};
+
+// A batch of textured lines (XYZ | TEX1 vertices) queued for the current frame.
+struct CMLineBatch {
+  CMTexture* texture = nullptr;
+  CMVertexBuffer* buffer = nullptr;
+  std::uint32_t count = 0;  // lines
+};
+
+// A batch of squad figures queued for the current frame; it draws itself into the device's
+// two shared squad buffers.
+class CMSquadBatch {
+ public:
+  virtual ~CMSquadBatch() = default;
+  virtual void Draw(CMDevice* device, CMVertexBuffer* vertices, CMVertexBuffer* positions) = 0;
+};
 using CMSleepFunction = void (*)(std::uint32_t milliseconds);
 
 // Set with the device's created flag once start-up has finished.
@@ -90,6 +115,9 @@ class CMDevice {
   CMSceneCallback& SceneStartCallback(std::uint32_t index);
   CMSceneCallback& SceneEndCallback(std::uint32_t index);
 
+  // The frame renderer of a viewport and clear colour; the caller owns it.
+  CMRenderer* CreateRenderer(const CMRendererSettings& settings);
+
   // ----- Buffers and draws -----
   CMVertexBuffer* CreateVertexBuffer(std::uint32_t bytes, std::uint32_t flags);
   void DeleteVertexBuffer(CMVertexBuffer* buffer);
@@ -125,6 +153,32 @@ class CMDevice {
   void DrawIndexed(CMVertexBuffer* buffer, std::uint32_t fvf, std::int32_t baseVertex, std::uint32_t vertexCount,
                    std::uint32_t firstIndex, std::uint32_t triangleCount, std::uint32_t stride);
 
+  // ----- What the frame renderer draws besides the frame tree -----
+  // Scene renderables stay registered until removed; line and squad batches are queued for
+  // one frame and the queue is emptied when drawn.
+  void AddSceneObject(CMSceneRenderable* object) { mSceneObjects.add(object); }
+  void RemoveSceneObject(CMSceneRenderable* object) { mSceneObjects.removeValue(object); }
+  void QueueLineBatch(CMLineBatch* batch) { mLineBatches.add(batch); }
+  void QueueSquadBatch(CMSquadBatch* batch) { mSquadBatches.add(batch); }
+  std::uint32_t QueuedLineBatches() const { return mLineBatches.mArrayCount; }
+  std::uint32_t QueuedSquadBatches() const { return mSquadBatches.mArrayCount; }
+  // The scene states, each queued squad batch with the shared squad buffers, then the
+  // fixed-function states.
+  void RenderSquadBatches();
+  void RenderSquads(CMSquadBatch* batch);
+  // Each scene renderable with the view matrix; then alpha blend off, z write on, Gouraud.
+  void RenderSceneObjects(const CMMatrix& view);
+  // Each queued line batch with lines in it, with ambient white; the ambient colour after.
+  void DrawLineBatches();
+
+  // ----- Textures -----
+  // Makes the Direct3D texture of a texture's image (one level, the best-matching format;
+  // flag 2 dynamic and flag 32 render target in the default pool and registered for resets,
+  // else managed) and copies the image in (not for a render target). Nothing happens when the
+  // texture already has a Direct3D texture or has no image. With `releaseImage` the image is
+  // freed afterwards. A failed creation is logged "Failed D3D call: %X".
+  void CreateTexture(CMTexture* texture, bool releaseImage);
+
   // ----- Registered textures and effects -----
   void AddTexture(CMTexture* texture) { mResources.AddTexture(texture); }
   void RemoveTexture(CMTexture* texture) { mResources.RemoveTexture(texture); }
@@ -152,6 +206,14 @@ class CMDevice {
   void SetCullMode(int mode);
   void SetTextureFactor(D3DCOLOR colour);
   void SetFogColour(D3DCOLOR colour);
+  // Linear vertex fog from `start` to `end` (fog itself is switched by EnableFog).
+  void SetLinearFogRange(float start, float end);
+  void SetZFunction(D3DCMPFUNC function);
+  void SetShadeMode(D3DSHADEMODE mode);
+  // The AMBIENT render state (SetAmbientColour keeps the colour that is restored).
+  void SetAmbientState(D3DCOLOR colour);
+  HRESULT BeginScene();
+  HRESULT EndScene();
   void SetLinearFilter(std::uint32_t stage);
   void SetPointFilter(std::uint32_t stage);
   void SetWrap(std::uint32_t stage);
@@ -173,6 +235,9 @@ class CMDevice {
   // Binds a texture on stage 0 with its alpha-test and lighting flags.
   void SetTexture(CMTexture* texture, bool keepLighting = false);
   CMTexture* GetLastTexture() const { return mLastTexture; }
+  // Unbinds stage 0 and forgets the cached texture, so the next SetTexture binds again
+  // (a texture about to be released must not stay bound or cached).
+  void ClearStageTexture();
   bool GetCachedLighting() const { return mLighting != 0; }
   bool GetCachedAlphaTest() const { return mAlphaTest != 0; }
 
@@ -229,6 +294,9 @@ class CMDevice {
   CMResourceList mResources;
   std::recursive_mutex mFrameLock;  // re-entrant, like the critical section it stands for
   CZorvikFX* mVertexDecs = nullptr;
+  CKArray<CMSceneRenderable*> mSceneObjects{0, 32};
+  CKArray<CMLineBatch*> mLineBatches{0, 32};
+  CKArray<CMSquadBatch*> mSquadBatches{0, 32};
 };
 
 // Logs a readable line for a Direct3D result code.

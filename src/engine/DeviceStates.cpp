@@ -81,6 +81,22 @@ void CMDevice::SetTextureFactor(D3DCOLOR colour) { SetRenderState(D3DRS_TEXTUREF
 
 void CMDevice::SetFogColour(D3DCOLOR colour) { SetRenderState(D3DRS_FOGCOLOR, colour); }
 
+void CMDevice::SetLinearFogRange(float start, float end) {
+  SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  SetRenderState(D3DRS_FOGSTART, FloatBits(start));
+  SetRenderState(D3DRS_FOGEND, FloatBits(end));
+}
+
+void CMDevice::SetZFunction(D3DCMPFUNC function) { SetRenderState(D3DRS_ZFUNC, function); }
+
+void CMDevice::SetShadeMode(D3DSHADEMODE mode) { SetRenderState(D3DRS_SHADEMODE, mode); }
+
+void CMDevice::SetAmbientState(D3DCOLOR colour) { SetRenderState(D3DRS_AMBIENT, colour); }
+
+HRESULT CMDevice::BeginScene() { return mD3DDevice ? mD3DDevice->BeginScene() : D3DERR_INVALIDCALL; }
+
+HRESULT CMDevice::EndScene() { return mD3DDevice ? mD3DDevice->EndScene() : D3DERR_INVALIDCALL; }
+
 void CMDevice::SetLinearFilter(std::uint32_t stage) {
   if (!mD3DDevice) return;
   mD3DDevice->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
@@ -186,6 +202,11 @@ void CMDevice::SetTexture(CMTexture* texture, bool keepLighting) {
     if (!keepLighting) LightingOn();
     if (changed && mD3DDevice) mD3DDevice->SetTexture(0, nullptr);
   }
+}
+
+void CMDevice::ClearStageTexture() {
+  mLastTexture = nullptr;
+  if (mD3DDevice) mD3DDevice->SetTexture(0, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -51,3 +51,25 @@ void CMMatrix::SetRotationAxis(CMVector4& vector, const CMVector3& axis, float a
 void CMMatrix::RotationAxis(CMVector4& vector, const CMVector3& axis, float angle) {
   SetRotationAxis(vector, axis, angle);
 }
+
+void CMMatrix::LookAtLH(CMMatrix& out, const CMVector3& eye, const CMVector3& at, const CMVector3& up) {
+  CMVector3 forward, right, trueUp;
+  CMVector3::Subtract(at, eye, forward);
+  forward.Normalize();
+  CMVector3::Cross(up, right, forward);
+  right.Normalize();
+  CMVector3::Cross(forward, trueUp, right);
+  ViewFromAxes(out, right, trueUp, forward, eye);
+}
+
+void CMMatrix::ViewFromAxes(CMMatrix& out, const CMVector3& right, const CMVector3& up, const CMVector3& forward,
+                            const CMVector3& eye) {
+  const CMVector3* axes[3] = {&right, &up, &forward};
+  out = CMMatrix();
+  for (int col = 0; col < 3; ++col) {
+    out.m[0][col] = axes[col]->x;
+    out.m[1][col] = axes[col]->y;
+    out.m[2][col] = axes[col]->z;
+    out.m[3][col] = -(axes[col]->x * eye.x + axes[col]->y * eye.y + axes[col]->z * eye.z);
+  }
+}

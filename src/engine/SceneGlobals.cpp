@@ -6,3 +6,7 @@ float gSquadMipBias = 0.0f;
 CMMatrix gEngineWorldMatrix;
 bool gFrameFogOn = false;
 bool gFrameRendererFog = false;
+CMRenderer* gCurrentRenderer = nullptr;
+CMDevice* gFrameDevice = nullptr;
+CMCamera* gCurrentCamera = nullptr;
+CMFrame* gCurrentFrameTree = nullptr;

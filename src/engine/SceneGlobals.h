@@ -3,6 +3,11 @@
 // read. None of them is owned by the device.
 
 #include "engine/Matrix.h"
+
+class CMCamera;
+class CMDevice;
+class CMFrame;
+class CMRenderer;
 #include "platform/gfx/GfxTypes.h"
 
 #include <cstdint>
@@ -13,3 +18,9 @@ extern float gSquadMipBias;            // sampler 0's level-of-detail bias for t
 extern CMMatrix gEngineWorldMatrix;    // the world transform the squad figures are drawn with
 extern bool gFrameFogOn;               // fog already switched on for this frame
 extern bool gFrameRendererFog;         // the renderer drawing this frame has fog enabled
+
+// The frame being drawn, set by CMRenderer::Prepare and Render and valid to the end of the frame.
+extern CMRenderer* gCurrentRenderer;
+extern CMDevice* gFrameDevice;
+extern CMCamera* gCurrentCamera;
+extern CMFrame* gCurrentFrameTree;

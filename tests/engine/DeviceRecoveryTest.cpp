@@ -155,8 +155,7 @@ TEST_F(DeviceRecovery, RegisteredResourcesAreReleasedAndMadeAgain) {
   EXPECT_EQ(effect->lost, 1);
   EXPECT_EQ(effect->reset, 1);
 
-  d.RemoveTexture(&texture);
-  texture.mD3DTexture->Release();
+  texture.Release();  // leaves the device's list and releases the Direct3D texture
   d.GetResources().RemoveCubeTarget(cube);
   cube->Release();
   d.GetResources().RemoveSurface(surface);
@@ -198,8 +197,7 @@ TEST_F(DeviceRecovery, CachedStatesAreSetAgainAfterAReset) {
   EXPECT_EQ(Recording().RenderState(D3DRS_LIGHTING), 0u);
   std::uint32_t id = dynamic_cast<GfxRecordingTexture*>(texture.mD3DTexture)->Id();
   EXPECT_THAT(backend.Log(), ElementsAre("SetRenderState(137, 0)", "SetTexture(0, #" + std::to_string(id) + ")"));
-  d.SetTexture(nullptr);
-  texture.mD3DTexture->Release();
+  texture.Release();
 }
 
 TEST_F(DeviceRecovery, InvalidateMarksEveryVertexBufferLost) {

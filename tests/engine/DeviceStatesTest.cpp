@@ -51,7 +51,7 @@ class DeviceStates : public DeviceFixture {
     gFrameFogOn = false;
     gFrameRendererFog = false;
     for (CMTexture& texture : textures) {
-      if (texture.mD3DTexture) texture.mD3DTexture->Release();
+      texture.Release();
     }
     DeviceFixture::TearDown();
   }
@@ -242,7 +242,7 @@ TEST_F(DeviceStates, TextureLocksAreTriedTwice) {
   auto id = std::to_string(dynamic_cast<GfxRecordingTexture*>(dynamic.mD3DTexture)->Id());
   EXPECT_THAT(backend.Log(), ElementsAre("LockRect(#" + id + ", 0, 8192)", "LockRect(#" + id + ", 0, 0)",
                                          "LockRect(#" + id + ", 0, 0)", "UnlockRect(#" + id + ", 0)"));
-  dynamic.mD3DTexture->Release();
+  dynamic.Release();
 }
 
 TEST_F(DeviceStates, DefaultPresetSetsExactlyItsStates) {

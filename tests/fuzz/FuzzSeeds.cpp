@@ -2,6 +2,7 @@
 // target starts from inputs its reader accepts:  fuzz_seeds <corpus folder>
 // The output is committed under tests/fuzz/corpus; keep every seed small.
 #include "FuzzWorld.h"
+#include "support/ImageFiles.h"
 
 #include "data/CampPackageManager.h"
 #include "data/ParserWrite.h"
@@ -140,6 +141,40 @@ void SideDataSeeds() {
 
 }  // namespace
 
+void ImageSeeds() {
+  using testsupport::DdsFile;
+  using testsupport::DdsLayout;
+  using testsupport::TgaFile;
+  const std::vector<uint8_t> raw = TgaFile({2, 2, 2, 32, 0x20}, std::vector<uint8_t>(16, 0x40));
+  SeedBytes("tga", "raw32.tga", raw.data(), raw.size());
+  const std::vector<uint8_t> runs = TgaFile({10, 3, 2, 24}, {0x81, 1, 2, 3, 0x00, 4, 5, 6, 0x02, 7, 8, 9, 1, 2, 3, 4, 5, 6});
+  SeedBytes("tga", "runs24.tga", runs.data(), runs.size());
+  testsupport::TgaLayout withId{2, 1, 2, 16};
+  withId.idLength = 3;
+  const std::vector<uint8_t> id = TgaFile(withId, {1, 2, 3, 4});
+  SeedBytes("tga", "id16.tga", id.data(), id.size());
+
+  DdsLayout dxt5;
+  dxt5.width = dxt5.height = 8, dxt5.mipCount = 4, dxt5.fourCC = testsupport::kFourCCDxt5;
+  std::vector<uint8_t> blocks(64 + 16 * 3);
+  for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i * 37);
+  const std::vector<uint8_t> chain = DdsFile(dxt5, blocks);
+  SeedBytes("dds", "dxt5_chain.dds", chain.data(), chain.size());
+  DdsLayout dxt1;
+  dxt1.width = 6, dxt1.height = 5, dxt1.fourCC = testsupport::kFourCCDxt1;
+  const std::vector<uint8_t> odd = DdsFile(dxt1, std::vector<uint8_t>(blocks.begin(), blocks.begin() + 32));
+  SeedBytes("dds", "dxt1_6x5.dds", odd.data(), odd.size());
+  DdsLayout cube = dxt1;
+  cube.width = cube.height = 4, cube.cube = true;
+  const std::vector<uint8_t> faces = DdsFile(cube, std::vector<uint8_t>(blocks.begin(), blocks.begin() + 48));
+  SeedBytes("dds", "cube.dds", faces.data(), faces.size());
+  DdsLayout masks;
+  masks.width = masks.height = 2, masks.bitCount = 16, masks.red = 0x7c00, masks.green = 0x3e0, masks.blue = 0x1f;
+  masks.alpha = 0x8000;
+  const std::vector<uint8_t> pixels = DdsFile(masks, {1, 0x80, 2, 0, 3, 0x80, 4, 0});
+  SeedBytes("dds", "a1r5g5b5.dds", pixels.data(), pixels.size());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) Fail("usage: fuzz_seeds <corpus folder>");
   gCorpus = fs::absolute(argv[1]).string();
@@ -156,6 +191,7 @@ int main(int argc, char** argv) {
   CampPackageSeeds();
   BattleStateSeeds();
   SideDataSeeds();
+  ImageSeeds();
 
   fs::remove_all(gScratch);
   return 0;

@@ -61,6 +61,10 @@ class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
 class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9 {
  public:
   virtual HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) = 0;
+  // Render-target cubes cannot be locked.
+  virtual HRESULT LockRect(D3DCUBEMAP_FACES face, std::uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect,
+                           std::uint32_t flags) = 0;
+  virtual HRESULT UnlockRect(D3DCUBEMAP_FACES face, std::uint32_t level) = 0;
 };
 
 class IDirect3DSurface9 : public IDirect3DResource9 {

@@ -232,10 +232,35 @@ HRESULT GfxRecordingTextureLevel::UnlockRect() { return mTexture.UnlockRect(mLev
 
 GfxRecordingCubeTexture::GfxRecordingCubeTexture(GfxRecordingDevice& device, std::uint32_t edge, std::uint32_t levels,
                                                  std::uint32_t usage, D3DFORMAT format, D3DPOOL pool)
-    : GfxRecordingResource(device, pool, usage), mLevels(edge, edge, levels, format, false) {}
+    : GfxRecordingResource(device, pool, usage) {
+  for (std::uint32_t face = 0; face < FACES; ++face) {
+    mFaces.emplace_back(edge, edge, levels, format, !(usage & D3DUSAGE_RENDERTARGET));
+  }
+}
 
 HRESULT GfxRecordingCubeTexture::GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) {
-  return mLevels.Describe(level, mUsage, mPool, desc);
+  return mFaces[0].Describe(level, mUsage, mPool, desc);
+}
+
+HRESULT GfxRecordingCubeTexture::LockRect(D3DCUBEMAP_FACES face, std::uint32_t level, D3DLOCKED_RECT* locked,
+                                          const D3DRECT* rect, std::uint32_t flags) {
+  mBackend.Record(GfxFormatLine("LockRect(#%u, %u, %u, %u)", mId, face, level, flags));
+  if (locked) *locked = {0, nullptr};
+  if (!Usable() || face >= FACES) return D3DERR_INVALIDCALL;
+  if (mPool == D3DPOOL_DEFAULT && !(mUsage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
+  return mFaces[face].Lock(level, locked, rect);
+}
+
+HRESULT GfxRecordingCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, std::uint32_t level) {
+  mBackend.Record(GfxFormatLine("UnlockRect(#%u, %u, %u)", mId, face, level));
+  if (!Usable() || face >= FACES) return D3DERR_INVALIDCALL;
+  return mFaces[face].Unlock(level);
+}
+
+std::uint64_t GfxRecordingCubeTexture::Generation() const {
+  std::uint64_t sum = 0;
+  for (const GfxRecordingImageLevels& face : mFaces) sum += face.Generation();
+  return sum;
 }
 
 GfxRecordingSurface::GfxRecordingSurface(GfxRecordingDevice& device, std::uint32_t width, std::uint32_t height,

@@ -197,21 +197,33 @@ class GfxRecordingTextureLevel final : public GfxRefCounted<IDirect3DSurface9>, 
   std::uint32_t mLevel;
 };
 
-// Cube textures are only ever render targets here: their faces keep no bytes.
+// A cube texture: six faces of levels. A render-target cube keeps no bytes and cannot be
+// locked; any other keeps each face's bytes, as a texture does.
 class GfxRecordingCubeTexture final : public GfxRefCounted<IDirect3DCubeTexture9>, public GfxRecordingResource {
  public:
+  static constexpr std::uint32_t FACES = 6;
+
   GfxRecordingCubeTexture(GfxRecordingDevice& device, std::uint32_t edge, std::uint32_t levels, std::uint32_t usage,
                           D3DFORMAT format, D3DPOOL pool);
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-  std::uint32_t GetLevelCount() override { return mLevels.Count(); }
+  std::uint32_t GetLevelCount() override { return mFaces[0].Count(); }
   HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DCUBEMAP_FACES face, std::uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect,
+                   std::uint32_t flags) override;
+  HRESULT UnlockRect(D3DCUBEMAP_FACES face, std::uint32_t level) override;
 
-  const GfxRecordingImageLevels& Levels() const { return mLevels; }
+  // The levels of face 0 (every face has the same sizes) and of any face.
+  const GfxRecordingImageLevels& Levels() const { return mFaces[0]; }
+  const GfxRecordingImageLevels& Face(std::uint32_t face) const { return mFaces[face]; }
+  // The sum of the faces' generations: it changes whenever any face's bytes change.
+  std::uint64_t Generation() const;
 
  private:
-  void FreeContents() override { mLevels.Free(); }
+  void FreeContents() override {
+    for (GfxRecordingImageLevels& face : mFaces) face.Free();
+  }
 
-  GfxRecordingImageLevels mLevels;
+  std::vector<GfxRecordingImageLevels> mFaces;
 };
 
 // An off-screen plain surface, or one of the device's own: its back buffer (a render target,

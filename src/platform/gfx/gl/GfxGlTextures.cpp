@@ -79,16 +79,23 @@ GfxGlTextureBinding GfxGlTextures::For(GfxRecordingCubeTexture& texture) {
   texture.GetLevelDesc(0, &desc);
   const GfxGlFormat* format = GfxGlFindFormat(desc.Format);
   if (!format) return {};
+  const bool target = (texture.Usage() & D3DUSAGE_RENDERTARGET) != 0;
   Entry& entry = mEntries[texture.Id()];
-  if (entry.name == 0) {
+  const std::uint64_t generation = texture.Generation();
+  const bool fresh = entry.name == 0;
+  if (fresh) {
     glGenTextures(1, &entry.name);
     entry.target = GL_TEXTURE_CUBE_MAP;
     glBindTexture(GL_TEXTURE_CUBE_MAP, entry.name);
-    mTouched = true;
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.GetLevelCount() - 1));
-    for (GLenum face = 0; face < 6; ++face) {
-      DefineLevels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, *format, texture.Levels(), false);
+  }
+  if (fresh || (!target && entry.generation != generation)) {
+    glBindTexture(GL_TEXTURE_CUBE_MAP, entry.name);
+    mTouched = true;
+    for (GLenum face = 0; face < GfxRecordingCubeTexture::FACES; ++face) {
+      DefineLevels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, *format, texture.Face(face), !target);
     }
+    entry.generation = generation;
   }
   return {entry.name, entry.target};
 }
