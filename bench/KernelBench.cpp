@@ -2,6 +2,8 @@
 // string tables: every name found once per iteration, then names that are absent.
 #include "kernel/KernelHashIndex.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,10 +27,20 @@ struct TNameTable {
     }
     index.Build(records.data(), kStride, kNames);
   }
+
+  // Every name found at its own index, and no absent name found.
+  bool Correct() const {
+    for (std::uint32_t i = 0; i < kNames; ++i) {
+      if (index.Find(&records[i * kStride], records.data(), kStride) != static_cast<std::int32_t>(i)) return false;
+      if (index.Find(&missing[i * kStride], records.data(), kStride) != -1) return false;
+    }
+    return true;
+  }
 };
 
 void BM_HashIndexFind(benchmark::State& state) {
   TNameTable table;
+  if (!BenchCheck(state, table.Correct(), "name lookups")) return;
   for (auto _ : state) {
     for (std::uint32_t i = 0; i < kNames; ++i) {
       benchmark::DoNotOptimize(table.index.Find(&table.records[i * kStride], table.records.data(), kStride));
@@ -40,6 +52,7 @@ BENCHMARK(BM_HashIndexFind);
 
 void BM_HashIndexFindMissing(benchmark::State& state) {
   TNameTable table;
+  if (!BenchCheck(state, table.Correct(), "name lookups")) return;
   for (auto _ : state) {
     for (std::uint32_t i = 0; i < kNames; ++i) {
       benchmark::DoNotOptimize(table.index.Find(&table.missing[i * kStride], table.records.data(), kStride));
@@ -52,6 +65,7 @@ BENCHMARK(BM_HashIndexFindMissing);
 void BM_HashIndexBuild(benchmark::State& state) {
   TNameTable table;
   for (auto _ : state) table.index.Build(table.records.data(), kStride, kNames);
+  BenchCheck(state, table.Correct(), "rebuilt index");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kNames);
 }
 BENCHMARK(BM_HashIndexBuild);

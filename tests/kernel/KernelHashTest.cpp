@@ -72,6 +72,27 @@ TEST(KernelHashTest, KeyedCrcMatchesBitwiseDefinitionForEveryLengthAndKey) {
   EXPECT_EQ(KernelCRC32(CRC_KEY_SCRIPT, bytes.data(), 300), ReferenceKeyedCrc(CRC_KEY_SCRIPT, bytes, 0));
 }
 
+// Long blocks run as lanes joined afterwards; the joins must give the bitwise CRC whatever the
+// key, the start value and the bytes left over after the lanes.
+TEST(KernelHashTest, KeyedCrcOfLongBlocksMatchesBitwiseDefinition) {
+  std::string bytes;
+  uint32_t x = 777;
+  for (int i = 0; i < 70000; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>(x >> 23));
+  }
+  for (uint32_t key : {CRC_KEY_PARSER_FILE, CRC_KEY_MAP_BLOCK, 1u, 0x80000000u}) {
+    for (size_t length : {3071u, 3072u, 3073u, 3095u, 3096u, 10007u, 65536u, 70000u}) {
+      std::string block = bytes.substr(70000 - length);
+      for (uint32_t start : {0u, 0xFFFFFFFFu}) {
+        ASSERT_EQ(KernelCRC32(key, block.data(), static_cast<uint32_t>(block.size()), true, start),
+                  ReferenceKeyedCrc(key, block, start))
+            << "key " << key << " length " << length << " start " << start;
+      }
+    }
+  }
+}
+
 TEST(KernelHashTest, KeyedCrcInPiecesEqualsWhole) {
   const std::string text = "The quick brown fox jumps over the lazy dog, twice over.";
   uint32_t whole = KernelCRC32(CRC_KEY_PARSER_FILE, text.data(), static_cast<uint32_t>(text.size()));
@@ -85,6 +106,7 @@ TEST(KernelHashTest, StandardCrc32) {
   EXPECT_EQ(CRC32("123456789", 9), 0xCBF43926u);
   EXPECT_EQ(CRC32("", 0), 0u);
   EXPECT_EQ(CRC32("a", 1), 0xE8B7BE43u);
+  EXPECT_EQ(CRC32("The quick brown fox jumps over the lazy dog", 43), 0x414FA339u);
 }
 
 }  // namespace

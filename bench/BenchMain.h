@@ -1,0 +1,17 @@
+#pragma once
+// What every benchmark program shares: its answer is checked once, outside the timed loop, and
+// a wrong answer fails the run (the program exits with 1 and the figure is not printed); pairs
+// of benchmarks, ours and a reference doing the same work, get their ratio printed at the end.
+#include <benchmark/benchmark.h>
+
+// Fails the benchmark when `ok` is false; returns `ok`, so a caller can stop before timing.
+bool BenchCheck(benchmark::State& state, bool ok, const char* what);
+
+// After the run, prints our time over the reference's for each pair of benchmark names (function
+// names; runs with the same arguments are paired). Below 1.0 ours is faster.
+int BenchRatio(const char* label, const char* ours, const char* reference);
+
+#define BENCH_RATIO_JOIN2(a, b) a##b
+#define BENCH_RATIO_JOIN(a, b) BENCH_RATIO_JOIN2(a, b)
+#define BENCH_RATIO(label, ours, reference) \
+  [[maybe_unused]] static const int BENCH_RATIO_JOIN(gBenchRatio, __LINE__) = BenchRatio(label, ours, reference)
