@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,14 @@ double Seconds(double value, benchmark::TimeUnit unit) {
   }
 }
 
-// Keeps each run's CPU time per iteration (the median when runs are repeated) and its errors.
-class CRatioReporter : public benchmark::ConsoleReporter {
+// Keeps each run's CPU time per iteration (the median when runs are repeated) and its errors,
+// and passes every report on to the reporter of the format asked for.
+class CRatioReporter : public benchmark::BenchmarkReporter {
  public:
-  // Colours only on a terminal, counters inline: the output is often kept in a file.
-  CRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+  explicit CRatioReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner, bool console)
+      : mInner(std::move(inner)), mOut(console ? stdout : stderr) {}
+
+  bool ReportContext(const Context& context) override { return mInner->ReportContext(context); }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -46,11 +50,12 @@ class CRatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       mTimes[run.run_name.function_name][run.run_name.args] = Seconds(run.GetAdjustedCPUTime(), run.time_unit);
     }
-    ConsoleReporter::ReportRuns(runs);
+    mInner->ReportRuns(runs);
   }
 
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    mInner->Finalize();
+    std::fflush(stdout);
     bool header = false;
     for (const TPair& pair : Pairs()) {
       auto ours = mTimes.find(pair.ours);
@@ -60,24 +65,40 @@ class CRatioReporter : public benchmark::ConsoleReporter {
         auto other = reference->second.find(args);
         if (other == reference->second.end() || other->second <= 0) continue;
         if (!header) {
-          std::printf("\n%-44s %12s %12s %8s\n", "ratio (our CPU time / the reference's)", "ours", "reference", "ratio");
+          std::fprintf(mOut, "\n%-44s %12s %12s %8s\n", "ratio (our CPU time / the reference's)", "ours", "reference", "ratio");
           header = true;
         }
         std::string label = args.empty() ? pair.label : pair.label + "/" + args;
-        std::printf("%-44s %10.3f ms %10.3f ms %8.2f\n", label.c_str(), time * 1e3, other->second * 1e3,
-                    time / other->second);
+        std::fprintf(mOut, "%-44s %10.3f ms %10.3f ms %8.2f\n", label.c_str(), time * 1e3, other->second * 1e3,
+                     time / other->second);
       }
     }
-    for (const std::string& failure : mFailures) std::printf("FAILED %s\n", failure.c_str());
-    std::fflush(stdout);
+    for (const std::string& failure : mFailures) std::fprintf(mOut, "FAILED %s\n", failure.c_str());
+    std::fflush(mOut);
   }
 
   bool Failed() const { return !mFailures.empty(); }
 
  private:
+  std::unique_ptr<benchmark::BenchmarkReporter> mInner;
+  std::FILE* mOut;
   std::map<std::string, std::map<std::string, double>> mTimes;
   std::vector<std::string> mFailures;
 };
+
+// The reporter of --benchmark_format (console by default: colours only on a terminal, counters
+// inline, since the output is often kept in a file).
+std::unique_ptr<benchmark::BenchmarkReporter> FormatReporter(int argc, char** argv, bool& console) {
+  std::string format = "console";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--benchmark_format=", 0) == 0) format = arg.substr(19);
+  }
+  console = format != "json";
+  if (!console) return std::make_unique<benchmark::JSONReporter>();
+  return std::make_unique<benchmark::ConsoleReporter>(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
+                                                                            : benchmark::ConsoleReporter::OO_None);
+}
 
 }  // namespace
 
@@ -92,9 +113,11 @@ int BenchRatio(const char* label, const char* ours, const char* reference) {
 }
 
 int main(int argc, char** argv) {
+  bool console = true;
+  std::unique_ptr<benchmark::BenchmarkReporter> inner = FormatReporter(argc, argv, console);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CRatioReporter reporter;
+  CRatioReporter reporter(std::move(inner), console);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return reporter.Failed() ? 1 : 0;

@@ -2,8 +2,11 @@
 // definitions file chunk by chunk.
 #include "data/ParserFile.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -38,25 +41,58 @@ const std::string& SampleFile() {
   return text;
 }
 
+// What a loader takes from one chunk.
+struct TUnit {
+  const char* name = nullptr;
+  int32_t cost = 0, speed = 0;
+  uint32_t flags = 0;
+  float pos[3] = {};
+  int weapons = 0;
+};
+
+TUnit LookUp(CParserChunk& chunk) {
+  TUnit unit;
+  chunk.GetString("NAME", unit.name);
+  chunk.GetValue("COST", unit.cost);
+  chunk.GetValue("SPEED", unit.speed);
+  chunk.GetVector("POS", unit.pos);
+  const char* weapon = nullptr;
+  while (chunk.GetString("WEAPON", weapon)) ++unit.weapons;
+  chunk.GetHex("FLAGS", unit.flags);
+  return unit;
+}
+
+// Every value as the generator wrote it, the override applied.
+bool ParsedExactly(const std::string& text) {
+  CParserFile file(text.data(), text.size(), false, nullptr);
+  if (file.GetChunkCount() != kChunks) return false;
+  char expected[32];
+  for (int i = 0; i < kChunks; ++i) {
+    CParserChunk& chunk = *file.GetChunk(i);
+    std::snprintf(expected, sizeof expected, "UNIT%05d", i);
+    if (std::string(chunk.GetName()) != expected || chunk.GetLineCount() != 7) return false;
+    TUnit unit = LookUp(chunk);
+    std::snprintf(expected, sizeof expected, "Sq%d", i);
+    if (!unit.name || std::string(unit.name) != expected) return false;
+    if (unit.cost != 100 + i % 400 || unit.speed != 4 + i % 5 || unit.weapons != 2) return false;
+    if (unit.flags != static_cast<uint32_t>(i * 7919)) return false;
+    if (unit.pos[0] != static_cast<float>(i % 64) + 0.5f || unit.pos[1] != 2.0f || unit.pos[2] != -static_cast<float>(i % 32)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void BM_ParseAndLookUpEveryTag(benchmark::State& state) {
   const std::string& text = SampleFile();
+  if (!BenchCheck(state, ParsedExactly(text), "parsed values")) return;
   int64_t sum = 0;
   for (auto _ : state) {
     CParserFile file(text.data(), text.size(), false, nullptr);
     for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
-      CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
-      const char* name = nullptr;
-      int32_t cost = 0, speed = 0;
-      uint32_t flags = 0;
-      float pos[3];
-      chunk->GetString("NAME", name);
-      chunk->GetValue("COST", cost);
-      chunk->GetValue("SPEED", speed);
-      chunk->GetVector("POS", pos);
-      const char* weapon = nullptr;
-      while (chunk->GetString("WEAPON", weapon)) ++sum;
-      chunk->GetHex("FLAGS", flags);
-      sum += cost + speed + static_cast<int64_t>(flags) + name[0];
+      TUnit unit = LookUp(*file.GetChunk(static_cast<int32_t>(i)));
+      sum += unit.cost + unit.speed + unit.weapons + static_cast<int64_t>(unit.flags) + unit.name[0] +
+             static_cast<int64_t>(unit.pos[0]);
     }
     benchmark::DoNotOptimize(sum);
   }
@@ -67,6 +103,7 @@ BENCHMARK(BM_ParseAndLookUpEveryTag)->Unit(benchmark::kMillisecond);
 
 void BM_ParseOnly(benchmark::State& state) {
   const std::string& text = SampleFile();
+  if (!BenchCheck(state, ParsedExactly(text), "parsed values")) return;
   for (auto _ : state) {
     CParserFile file(text.data(), text.size(), false, nullptr);
     benchmark::DoNotOptimize(file.GetChunkCount());

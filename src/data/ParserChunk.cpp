@@ -21,7 +21,8 @@ bool CParserChunk::ValueError(const char* format, const char* tag) const {
 }
 
 const TParserLine* CParserChunk::Find(const char* tag) {
-  if (!(std::strlen(tag) < PARSER_FILE_MAX_NAME)) {
+  const std::size_t length = std::strlen(tag);
+  if (!(length < PARSER_FILE_MAX_NAME)) {
     KernelFatalError("strlen(tag) <PARSER_FILE_MAX_NAME", __FILE__, __LINE__);
   }
   if (mSequential && mCursor >= 0 && static_cast<uint32_t>(mCursor) < mLineCount) {
@@ -33,12 +34,10 @@ const TParserLine* CParserChunk::Find(const char* tag) {
     if (!gParserFilePeek) line.mRead = 1;
     return &line;
   }
-  char upper[PARSER_FILE_MAX_NAME];
-  std::strcpy(upper, tag);
-  KernelStrUpr(upper);
+  const TParserTagBlock upper(tag, length);
   for (uint32_t i = 0; i < mLineCount; ++i) {
     TParserLine& line = mLines[i];
-    if (line.mRead || std::strcmp(line.mTag, upper) != 0) continue;
+    if (line.mRead || !upper.Matches(line.mTag)) continue;
     if (!gParserFilePeek) line.mRead = 1;
     if (mSequential) mCursor = static_cast<int32_t>(i + 1);
     return &line;

@@ -7,7 +7,10 @@
 // stays. Value errors (an empty value where a number is wanted...) are fatal for the
 // installed data files, and for a file parsed from untrusted data they become the file's
 // error (see CParserFile) and the getter returns false.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 class CParserFile;
@@ -26,6 +29,38 @@ struct TParserLine {
   uint32_t mRead;
   uint32_t mLineNumber;             // from 1; a line and its overrides count as one
   uint32_t mIndex;                  // within the chunk
+};
+
+// A line's tag as it is stored and compared: a..z upper-cased (bytes from 0x80 up untouched, as
+// KernelStrUpr does), zero-filled to its full width, built in registers as 64-bit words in
+// memory order, so that storing and comparing it are a few whole-word moves.
+struct TParserTagBlock {
+  static constexpr uint32_t kWords = PARSER_FILE_MAX_NAME / 8;
+  uint64_t words[kWords] = {};
+
+  // `length` is below PARSER_FILE_MAX_NAME.
+  TParserTagBlock(const char* tag, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+      auto c = static_cast<unsigned char>(tag[i]);
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - ('a' - 'A'));
+      words[i / 8] |= uint64_t{c} << (8 * (i % 8));
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+      for (uint64_t& word : words) word = __builtin_bswap64(word);
+    }
+  }
+
+  void Store(char (&tag)[PARSER_FILE_MAX_NAME]) const { std::memcpy(tag, words, sizeof words); }
+
+  bool Matches(const char (&tag)[PARSER_FILE_MAX_NAME]) const {
+    uint64_t differ = 0;
+    for (uint32_t w = 0; w < kWords; ++w) {
+      uint64_t word;
+      std::memcpy(&word, tag + 8 * w, 8);
+      differ |= word ^ words[w];
+    }
+    return differ == 0;
+  }
 };
 
 class CParserChunk {

@@ -10,6 +10,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 bool gParserFilePeek = false;
@@ -189,9 +191,13 @@ CParserFile::CParserFile(const void* data, std::size_t length, bool computeCRC, 
 
 CParserFile::~CParserFile() { Clear(); }
 
+// Chunks are placed in one block and never destroyed one by one.
+static_assert(std::is_trivially_destructible_v<CParserChunk>);
+void CParserFile::TChunkBlockFree::operator()(CParserChunk* block) const { ::operator delete(block); }
+
 void CParserFile::Clear() {
-  for (CParserChunk* chunk : mChunks) delete chunk;
   mChunks.reset(0);
+  mChunkBlock.reset();
   mLines.reset();
   mData.reset();
   mDefaultChunk->mLines = nullptr;
@@ -221,17 +227,53 @@ void CParserFile::ReadFile(const char* fileName, bool reportMissing, bool comput
   Parse(bytes.data(), static_cast<uint32_t>(bytes.size()), computeCRC);
 }
 
+namespace {
+
+// Upper bounds for one pass over the text: every logical line ends at a line feed or at the
+// end, and every chunk header starts with "[". Eight bytes at a time, each byte that matches
+// counted exactly.
+void CountFeedsAndBrackets(const char* data, uint32_t length, uint32_t& feeds, uint32_t& brackets) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  // 0x01 in each byte of `w` that is zero, 0x00 elsewhere.
+  auto zeroBytes = [](uint64_t w) { return (~(((w & kLow7) + kLow7) | w | kLow7)) >> 7; };
+  auto sumBytes = [](uint64_t w) { return static_cast<uint32_t>((w * kOnes) >> 56); };
+  feeds = 0;
+  brackets = 0;
+  uint32_t i = 0;
+  while (length - i >= 8) {
+    // Byte-wise sums of up to 255 words, before any byte can overflow.
+    uint64_t feedSum = 0, bracketSum = 0;
+    for (int n = 0; n < 255 && length - i >= 8; ++n, i += 8) {
+      uint64_t w;
+      std::memcpy(&w, data + i, 8);
+      feedSum += zeroBytes(w ^ (kOnes * '\n'));
+      bracketSum += zeroBytes(w ^ (kOnes * '['));
+    }
+    feeds += sumBytes(feedSum & 0x00FF00FF00FF00FFull) + sumBytes((feedSum >> 8) & 0x00FF00FF00FF00FFull);
+    brackets += sumBytes(bracketSum & 0x00FF00FF00FF00FFull) + sumBytes((bracketSum >> 8) & 0x00FF00FF00FF00FFull);
+  }
+  for (; i < length; ++i) {
+    feeds += data[i] == '\n';
+    brackets += data[i] == '[';
+  }
+}
+
+}  // namespace
+
 void CParserFile::Parse(const char* data, uint32_t length, bool computeCRC) {
   if (computeCRC) mCRC = ParserFileCRC(data, length);
-  uint32_t records = 0, dataBytes = 0, chunks = 0;
-  bool ok = Count(data, length, records, dataBytes, chunks);
-  if (ok) {
-    mLines.reset(new TParserLine[records ? records : 1]());
-    mData.reset(new char[dataBytes ? dataBytes : 1]());
-    if (chunks) mChunks.reset(chunks);
-    ok = Fill(data, length);
+  // One pass, into blocks sized from bounds: a line's data text with its terminator is never
+  // longer than the line it comes from, and no two lines share a physical line.
+  uint32_t feeds = 0, brackets = 0;
+  CountFeedsAndBrackets(data, length, feeds, brackets);
+  mLines.reset(new TParserLine[feeds + 1]);
+  mData.reset(new char[length + 1]);
+  if (brackets) {
+    mChunks.reset(brackets);
+    mChunkBlock.reset(static_cast<CParserChunk*>(::operator new(sizeof(CParserChunk) * brackets)));
   }
-  if (!ok) Clear();
+  if (!Fill(data, length)) Clear();
 }
 
 bool CParserFile::IsStopTag(const char* tag, uint32_t tagLength, const char* line, uint32_t lineLength) {
@@ -242,79 +284,69 @@ bool CParserFile::IsStopTag(const char* tag, uint32_t tagLength, const char* lin
   return TagEquals(TTextLine{tag, tagLength}, mStopTag);
 }
 
-bool CParserFile::Count(const char* data, uint32_t length, uint32_t& records, uint32_t& dataBytes,
-                        uint32_t& chunks) {
-  return WalkLines(*this, data, length, mLineNumber, [&](const TTextLine& line) {
-    if (line.text[0] == '[') {
-      ++chunks;
-      return WALK_ON;
-    }
-    TTextLine tag, value;
-    SplitTag(line, tag, value);
-    if (value.length >= PARSER_FILE_MAX_DATA) {
-      Fail("Data element of line is too long on line %d in %s", int(mLineNumber), mFileName);
-      return WALK_FAIL;
-    }
-    ++records;
-    dataBytes += value.length + 1;
-    if (IsStopTag(tag.text, tag.length, line.text, line.length)) return WALK_STOP;
-    return HasError() ? WALK_FAIL : WALK_ON;
-  });
-}
-
+// The lines are checked in two kinds: what makes the whole text unreadable (a broken override,
+// a data text too long, a stop-tag line whose tag is too long) is reported at once; a broken
+// chunk header or tag is reported only when the rest of the text, up to the stop tag, has none
+// of the first kind. Filling stops at the first broken header or tag.
 bool CParserFile::Fill(const char* data, uint32_t length) {
   CParserChunk* chunk = mDefaultChunk.get();
   TParserLine* record = mLines.get();
   char* text = mData.get();
-  return WalkLines(*this, data, length, mLineNumber, [&](const TTextLine& line) {
+  std::string deferred;
+  auto defer = [&](const char* format, auto... args) {
+    char message[KERNEL_FATAL_BUFFER];
+    std::snprintf(message, sizeof message, format, args...);
+    deferred = message;
+    return WALK_ON;
+  };
+  bool walked = WalkLines(*this, data, length, mLineNumber, [&](const TTextLine& line) {
     if (line.text[0] == '[') {
-      if (line.length > 1 && line.text[1] == '[') {
-        Fail("Found an unexpected override tag?\n%s", line.Str().c_str());
-        return WALK_FAIL;
-      }
+      if (!deferred.empty()) return WALK_ON;
+      if (line.length > 1 && line.text[1] == '[') return defer("Found an unexpected override tag?\n%s", line.Str().c_str());
       const void* close = std::memchr(line.text, ']', line.length);
-      if (!close) {
-        Fail("Invalid Chunk Header on line %d in %s", int(mLineNumber), mFileName);
-        return WALK_FAIL;
-      }
+      if (!close) return defer("Invalid Chunk Header on line %d in %s", int(mLineNumber), mFileName);
       const char* closeAt = static_cast<const char*>(close);
       const char* name = line.text + 1;
       while (name < closeAt && IsBlank(*name)) ++name;
       const char* nameEnd = name;
       while (nameEnd < closeAt && !IsBlank(*nameEnd)) ++nameEnd;
       uint32_t nameLength = static_cast<uint32_t>(nameEnd - name);
-      if (nameLength == 0) {
-        Fail("Empty chunk header at line %d in %s", int(mLineNumber), mFileName);
-        return WALK_FAIL;
-      }
-      if (nameLength > PARSER_FILE_MAX_NAME) {
-        Fail("strlen(name) <= PARSER_FILE_MAX_NAME");
-        return WALK_FAIL;
-      }
-      chunk = new CParserChunk(this, name, nameLength);
+      if (nameLength == 0) return defer("Empty chunk header at line %d in %s", int(mLineNumber), mFileName);
+      if (nameLength > PARSER_FILE_MAX_NAME) return defer("%s", "strlen(name) <= PARSER_FILE_MAX_NAME");
+      chunk = new (mChunkBlock.get() + mChunks.mArrayCount) CParserChunk(this, name, nameLength);
       mChunks.add(chunk);
       return WALK_ON;
     }
 
     TTextLine tag, value;
     SplitTag(line, tag, value);
-    if (tag.length >= PARSER_FILE_MAX_NAME) {
-      Fail("Tag is too long on line %d in %s", int(mLineNumber), mFileName);
+    if (value.length >= PARSER_FILE_MAX_DATA) {
+      Fail("Data element of line is too long on line %d in %s", int(mLineNumber), mFileName);
       return WALK_FAIL;
     }
+    bool stop = mHasStopTag && IsStopTag(tag.text, tag.length, line.text, line.length);
+    if (HasError()) return WALK_FAIL;
+    EWalk next = stop ? WALK_STOP : WALK_ON;
+    if (!deferred.empty()) return next;
+    if (tag.length >= PARSER_FILE_MAX_NAME) {
+      defer("Tag is too long on line %d in %s", int(mLineNumber), mFileName);
+      return next;
+    }
     if (!chunk->mLines) chunk->mLines = record;
-    std::memcpy(record->mTag, tag.text, tag.length);
-    record->mTag[tag.length] = 0;
-    KernelStrUpr(record->mTag);
+    TParserTagBlock(tag.text, tag.length).Store(record->mTag);
     std::memcpy(text, value.text, value.length);
     text[value.length] = 0;
     record->mData = text;
+    record->mRead = 0;
     record->mLineNumber = mLineNumber;
     record->mIndex = chunk->mLineCount++;
     text += value.length + 1;
     ++record;
-    return IsStopTag(tag.text, tag.length, line.text, line.length) ? WALK_STOP : WALK_ON;
+    return next;
   });
+  if (!walked) return false;
+  if (!deferred.empty()) return Fail("%s", deferred.c_str());
+  return true;
 }
 
 CParserChunk* CParserFile::GetChunk(int32_t index) {

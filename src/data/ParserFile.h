@@ -62,8 +62,6 @@ class CParserFile {
 
   void ReadFile(const char* fileName, bool reportMissing, bool computeCRC);
   void Parse(const char* data, uint32_t length, bool computeCRC);
-  bool Count(const char* data, uint32_t length, uint32_t& records, uint32_t& dataBytes,
-             uint32_t& chunks);
   bool Fill(const char* data, uint32_t length);
   bool IsStopTag(const char* tag, uint32_t tagLength, const char* line, uint32_t lineLength);
   void Clear();
@@ -72,7 +70,11 @@ class CParserFile {
 
   uint32_t mCRC = 0;
   char mFileName[PARSER_FILE_NAME_MAX] = {};
-  CKArray<CParserChunk*> mChunks{0, 32};
+  CKArray<CParserChunk*> mChunks{0, 32};  // into mChunkBlock
+  struct TChunkBlockFree {
+    void operator()(CParserChunk* block) const;
+  };
+  std::unique_ptr<CParserChunk, TChunkBlockFree> mChunkBlock;  // room for every chunk of the text
   std::unique_ptr<CParserChunk> mDefaultChunk;
   std::unique_ptr<TParserLine[]> mLines;
   std::unique_ptr<char[]> mData;

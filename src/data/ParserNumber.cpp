@@ -19,6 +19,8 @@ const char* SkipSpace(const char* p) {
 const char* ReadDigits(const char* p, int base, uint64_t& value, bool& any) {
   value = 0;
   any = false;
+  // Below this no digit can take the value past 64 bits, so the exact test is rarely needed.
+  const uint64_t safe = (UINT64_MAX - 15) / uint64_t(base);
   for (;; ++p) {
     int d;
     char c = *p;
@@ -27,7 +29,7 @@ const char* ReadDigits(const char* p, int base, uint64_t& value, bool& any) {
     else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
     else break;
     any = true;
-    if (value <= (UINT64_MAX - uint64_t(d)) / uint64_t(base)) value = value * uint64_t(base) + uint64_t(d);
+    if (value <= safe || value <= (UINT64_MAX - uint64_t(d)) / uint64_t(base)) value = value * uint64_t(base) + uint64_t(d);
     else value = UINT64_MAX;
   }
   return p;

@@ -282,6 +282,10 @@ TEST(ParserFile, FormatErrorsAreFatalWithLineNumbers) {
       {"[" + name33 + "]\n", "strlen(name) <= PARSER_FILE_MAX_NAME"},
       {"A 1\n\n" + tag32 + " 1\n", "Tag is too long on line 3 in <FromData>"},
       {"A 1\nB " + data256 + "\n", "Data element of line is too long on line 2 in <FromData>"},
+      // A text that cannot be read at all is reported before a broken header or tag earlier on.
+      {"[ ]\n" + tag32 + " 1\nB " + data256 + "\n", "Data element of line is too long on line 3 in <FromData>"},
+      {"[NAME\nX 1\n[[WI]] X 2\n", "Invalid override tag.  Must have form [[XXX]] where XXX is three char platform code.\n[[WI]] X 2"},
+      {"[ ]\n[NAME\n", "Empty chunk header at line 1 in <FromData>"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
@@ -291,6 +295,21 @@ TEST(ParserFile, FormatErrorsAreFatalWithLineNumbers) {
   auto ok = Parse("[" + name32 + "]\n" + tag31 + " " + data255 + "\n");
   ASSERT_EQ(ok->GetChunkCount(), 1u);
   EXPECT_EQ(String(ok->GetChunk(0), tag31.c_str()), data255);
+}
+
+TEST(ParserFile, TagLookupsFoldOnlyAtoZAndCompareWholeTags) {
+  std::string longTag = "abcdefghijklmnopqrstuvwxyz_0123";  // 31 bytes, the longest
+  auto file = Parse("ab\xE9" "Cd 1\nABCDEFGHI 2\nABCDEFGHJ 3\nCOSTS 4\nCOST 5\n" + longTag + " 6\n");
+  CParserChunk* c = file->GetDefaultChunk();
+  EXPECT_EQ(Value(c, "AB\xC9" "CD"), -999);  // bytes from 0x80 up are never folded
+  EXPECT_EQ(Value(c, "AB\xE9" "cD"), 1);
+  EXPECT_EQ(Value(c, "abcdefghj"), 3);
+  EXPECT_EQ(Value(c, "abcdefghi"), 2);
+  EXPECT_EQ(Value(c, "cost"), 5);
+  EXPECT_EQ(Value(c, "Costs"), 4);
+  EXPECT_EQ(Value(c, "COS"), -999);
+  EXPECT_EQ(Value(c, "ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123"), 6);
+  EXPECT_EQ(c->FindLineByKey(5)->mTag, std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123"));
 }
 
 TEST(ParserFile, OverridesApplyInOrderAndLastMatchWins) {
