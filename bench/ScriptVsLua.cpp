@@ -1,13 +1,29 @@
-// The interpreter against Lua 5.4 on the same two programs: a recursive Fibonacci (fib 25) and a
-// counting loop of 10 million steps. Run side by side:
+// The interpreter against Lua 5.4, case by case on the same programs, each written as a script
+// writes it and as Lua writes it at its best for that shape:
+//   - Fib: recursive Fibonacci of 25;
+//   - CountedLoop: FOR (i = 0; i < N; i++) with an assignment-only body, which the interpreter
+//     runs as a counted loop, against Lua's numeric for;
+//   - StepLoop: the same loop stepped with i += 1 (the general FOR), against Lua's while;
+//   - CallLoop: a loop whose body calls a script FUNCTION;
+//   - WorkArray: work-array reads and writes through built-ins, against a Lua table;
+//   - NestedIf: IF tests nested in ELSE blocks;
+//   - StringBuild: a work string built through string handles, against Lua's concatenation.
+// Each case's answer is checked on both sides before timing; the ratios (our time over Lua's)
+// are printed at the end:
 //   build/bench/bench_script --benchmark_min_time=1
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
+#include "script/ScriptStrings.h"
+
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -21,7 +37,7 @@ FUNCTION Fib(N)
   RETURN Fib(N - 1) + Fib(N - 2)
 }
 
-FUNCTION Count(N)
+FUNCTION CountedLoop(N)
 {
   INT i
   INT total
@@ -31,9 +47,99 @@ FUNCTION Count(N)
   }
   RETURN total
 }
+
+FUNCTION StepLoop(N)
+{
+  INT i
+  INT total
+  FOR (i = 0; i < N; i += 1)
+  {
+    total += 1
+  }
+  RETURN total
+}
+
+FUNCTION Add(A, B)
+{
+  RETURN A + B
+}
+
+FUNCTION CallLoop(N)
+{
+  INT i
+  INT total
+  FOR (i = 0; i < N; i += 1)
+  {
+    total = Add(total, i)
+  }
+  RETURN total
+}
+
+FUNCTION WorkArray(N)
+{
+  INT i
+  INT j
+  INT total
+  ClearArray(0)
+  FOR (i = 0; i < N; i += 1)
+  {
+    j = i & 255
+    SetArray(j, GetArray(j) + i)
+  }
+  FOR (i = 0; i < 256; i += 1)
+  {
+    total += GetArray(i)
+  }
+  RETURN total
+}
+
+FUNCTION NestedIf(N)
+{
+  INT i
+  INT j
+  INT a
+  INT b
+  INT c
+  FOR (i = 0; i < N; i += 1)
+  {
+    j = i % 3
+    IF (j == 0)
+    {
+      a += 1
+    }
+    ELSE
+    {
+      j = i % 5
+      IF (j == 0)
+      {
+        b += 1
+      }
+      ELSE
+      {
+        c += i
+      }
+    }
+  }
+  RETURN (a * 1000000) + (b * 1000) + c
+}
+
+FUNCTION StringBuild(N)
+{
+  INT i
+  INT total
+  FOR (i = 0; i < N; i += 1)
+  {
+    StartWorkString()
+    PrintWorkStringLiteral("Squad ")
+    PrintWorkStringInt(i)
+    PrintWorkStringLiteral(" ready")
+    total += GetStringLength(GetWorkString())
+  }
+  RETURN total
+}
 )";
 
-// Lua at its fastest: local functions, a numeric for.
+// Lua at its best for each shape: local functions, locals, integer arithmetic.
 const char* const kLua = R"(
 local function fib(n)
   if n < 2 then return n end
@@ -41,7 +147,7 @@ local function fib(n)
 end
 Fib = fib
 
-function Count(n)
+function CountedLoop(n)
   local total = 0
   for i = 0, n - 1 do
     total = total + 1
@@ -49,7 +155,7 @@ function Count(n)
   return total
 end
 
-function CountWhile(n)
+function StepLoop(n)
   local total = 0
   local i = 0
   while i < n do
@@ -58,17 +164,136 @@ function CountWhile(n)
   end
   return total
 end
+
+local function add(a, b)
+  return a + b
+end
+
+function CallLoop(n)
+  local total = 0
+  local i = 0
+  while i < n do
+    total = add(total, i)
+    i = i + 1
+  end
+  return total
+end
+
+function WorkArray(n)
+  local t = {}
+  for k = 1, 256 do t[k] = 0 end
+  local i = 0
+  while i < n do
+    local j = (i & 255) + 1
+    t[j] = t[j] + i
+    i = i + 1
+  end
+  local total = 0
+  for k = 1, 256 do total = total + t[k] end
+  return total
+end
+
+function NestedIf(n)
+  local a, b, c = 0, 0, 0
+  local i = 0
+  while i < n do
+    if i % 3 == 0 then
+      a = a + 1
+    elseif i % 5 == 0 then
+      b = b + 1
+    else
+      c = c + i
+    end
+    i = i + 1
+  end
+  return a * 1000000 + b * 1000 + c
+end
+
+function StringBuild(n)
+  local total = 0
+  local i = 0
+  while i < n do
+    local s = "Squad " .. i .. " ready"
+    total = total + #s
+    i = i + 1
+  end
+  return total
+end
 )";
 
-// Scripts need a system handler to compile calls; these programs call none of its built-ins.
-class CNoBuiltins : public CScriptFunctionHandler {
+// The few built-ins these programs call, as the battle's handler has them: work array 0 and
+// work string 0, strings passed as handles.
+class CBenchBuiltins : public CScriptFunctionHandler {
  public:
-  int32_t CallFunction(int32_t, const int32_t*, int32_t, CScriptInstance*) override { return 0; }
-  int32_t FindFunction(const char*, int32_t&, int32_t&) override { return -1; }
+  enum { kClearArray, kGetArray, kSetArray, kStartWorkString, kPrintWorkStringLiteral, kPrintWorkStringInt,
+         kGetWorkString, kGetStringLength, kCount };
+
+  CBenchBuiltins() : mWorkStringHandle(ScriptStringRegisterFixed(mWorkString)) {}
+  ~CBenchBuiltins() override { ScriptStringRelease(mWorkStringHandle); }
+  CBenchBuiltins(const CBenchBuiltins&) = delete;
+  CBenchBuiltins& operator=(const CBenchBuiltins&) = delete;
+
+  int32_t CallFunction(int32_t index, const int32_t* v, int32_t count, CScriptInstance*) override {
+    switch (index) {
+      case kClearArray:
+        for (int32_t& entry : mArray) entry = v[0];
+        return 0;
+      case kGetArray: return v[0] >= 0 && v[0] < 256 ? mArray[v[0]] : 0;
+      case kSetArray:
+        if (v[0] >= 0 && v[0] < 256) mArray[v[0]] = v[1];
+        return 0;
+      case kStartWorkString:
+        mWorkString[0] = 0;
+        mLength = 0;
+        return 0;
+      case kPrintWorkStringLiteral: Append(ScriptStringText(static_cast<uint32_t>(v[0]))); return 0;
+      case kPrintWorkStringInt: {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", v[0]);
+        Append(number);
+        return 0;
+      }
+      case kGetWorkString: return static_cast<int32_t>(mWorkStringHandle);
+      case kGetStringLength: return static_cast<int32_t>(std::strlen(ScriptStringText(static_cast<uint32_t>(v[0]))));
+      default: (void)count; return 0;
+    }
+  }
+
+  int32_t FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) override {
+    static const struct {
+      const char* name;
+      int32_t min, max;
+    } kTable[kCount] = {{"ClearArray", 1, 2},       {"GetArray", 1, 2},
+                        {"SetArray", 2, 3},         {"StartWorkString", 0, 1},
+                        {"PrintWorkStringLiteral", 1, 2}, {"PrintWorkStringInt", 1, 2},
+                        {"GetWorkString", 0, 1},    {"GetStringLength", 1, 1}};
+    for (int32_t i = 0; i < kCount; ++i) {
+      if (std::strcmp(kTable[i].name, name) == 0) {
+        minParams = kTable[i].min;
+        maxParams = kTable[i].max;
+        return i;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  void Append(const char* text) {
+    std::size_t length = std::strlen(text);
+    if (length > sizeof mWorkString - 1 - mLength) length = sizeof mWorkString - 1 - mLength;
+    std::memcpy(mWorkString + mLength, text, length);
+    mLength += length;
+    mWorkString[mLength] = 0;
+  }
+
+  int32_t mArray[256] = {};
+  char mWorkString[1024] = {};
+  std::size_t mLength = 0;
+  uint32_t mWorkStringHandle;
 };
 
 struct TScriptProgram {
-  CNoBuiltins builtins;
+  CBenchBuiltins builtins;
   std::unique_ptr<CCScript> script = std::make_unique<CCScript>("BENCH.BSF", kScript, &builtins, nullptr);
   CScriptInstance instance{script.get(), 1};
 
@@ -86,53 +311,64 @@ struct TLuaProgram {
     luaL_dostring(L, kLua);
   }
   ~TLuaProgram() { lua_close(L); }
+  TLuaProgram(const TLuaProgram&) = delete;
+  TLuaProgram& operator=(const TLuaProgram&) = delete;
 
-  lua_Integer Call(const char* name, lua_Integer n) {
+  // The result wrapped to 32 bits, as the script's arithmetic wraps.
+  int32_t Call(const char* name, int32_t n) {
     lua_getglobal(L, name);
     lua_pushinteger(L, n);
     lua_call(L, 1, 1);
-    lua_Integer result = lua_tointeger(L, -1);
+    auto result = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(lua_tointeger(L, -1))));
     lua_pop(L, 1);
     return result;
   }
 };
 
-void BM_Fib25_Script(benchmark::State& state) {
-  TScriptProgram program;
-  for (auto _ : state) benchmark::DoNotOptimize(program.Call("Fib", 25));
-  if (program.Call("Fib", 25) != 75025) state.SkipWithError("wrong result");
+// The answers, worked out here with 32-bit wrapping arithmetic.
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t FibAnswer(int32_t n) { return n < 2 ? n : FibAnswer(n - 1) + FibAnswer(n - 2); }
+int32_t CallLoopAnswer(int32_t n) { return Wrap(int64_t{n} * (n - 1) / 2); }
+int32_t WorkArrayAnswer(int32_t n) { return CallLoopAnswer(n); }
+int32_t NestedIfAnswer(int32_t n) {
+  int64_t a = 0, b = 0, c = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i % 3 == 0) ++a;
+    else if (i % 5 == 0) ++b;
+    else c += i;
+  }
+  return Wrap(a * 1000000 + b * 1000 + c);
 }
-BENCHMARK(BM_Fib25_Script)->Unit(benchmark::kMillisecond);
+int32_t StringBuildAnswer(int32_t n) {
+  int64_t total = 0;
+  char text[64];
+  for (int32_t i = 0; i < n; ++i) total += std::snprintf(text, sizeof text, "Squad %d ready", i);
+  return Wrap(total);
+}
 
-void BM_Fib25_Lua(benchmark::State& state) {
-  TLuaProgram program;
-  for (auto _ : state) benchmark::DoNotOptimize(program.Call("Fib", 25));
-  if (program.Call("Fib", 25) != 75025) state.SkipWithError("wrong result");
+template <typename TProgram>
+void RunCase(benchmark::State& state, const char* name, int32_t n, int32_t answer) {
+  TProgram program;
+  if (!BenchCheck(state, program.Call(name, n) == answer, name)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(program.Call(name, n));
 }
-BENCHMARK(BM_Fib25_Lua)->Unit(benchmark::kMillisecond);
 
-void BM_Count10M_Script(benchmark::State& state) {
-  TScriptProgram program;
-  for (auto _ : state) benchmark::DoNotOptimize(program.Call("Count", 10000000));
-  if (program.Call("Count", 10000000) != 10000000) state.SkipWithError("wrong result");
-}
-BENCHMARK(BM_Count10M_Script)->Unit(benchmark::kMillisecond);
+constexpr int32_t kLoopSteps = 10000000;
+constexpr int32_t kSteps = 1000000;
 
-void BM_Count10M_Lua(benchmark::State& state) {
-  TLuaProgram program;
-  for (auto _ : state) benchmark::DoNotOptimize(program.Call("Count", 10000000));
-  if (program.Call("Count", 10000000) != 10000000) state.SkipWithError("wrong result");
-}
-BENCHMARK(BM_Count10M_Lua)->Unit(benchmark::kMillisecond);
+#define BENCH_CASE(Case, n, answer)                                                                    \
+  void BM_Script_##Case(benchmark::State& state) { RunCase<TScriptProgram>(state, #Case, n, answer); } \
+  BENCHMARK(BM_Script_##Case)->Unit(benchmark::kMillisecond);                                        \
+  void BM_Lua_##Case(benchmark::State& state) { RunCase<TLuaProgram>(state, #Case, n, answer); }       \
+  BENCHMARK(BM_Lua_##Case)->Unit(benchmark::kMillisecond);                                           \
+  BENCH_RATIO(#Case, "BM_Script_" #Case, "BM_Lua_" #Case)
 
-// The same loop written as the script writes it (test and step as their own statements).
-void BM_Count10M_LuaWhile(benchmark::State& state) {
-  TLuaProgram program;
-  for (auto _ : state) benchmark::DoNotOptimize(program.Call("CountWhile", 10000000));
-  if (program.Call("CountWhile", 10000000) != 10000000) state.SkipWithError("wrong result");
-}
-BENCHMARK(BM_Count10M_LuaWhile)->Unit(benchmark::kMillisecond);
+BENCH_CASE(Fib, 25, FibAnswer(25));
+BENCH_CASE(CountedLoop, kLoopSteps, kLoopSteps);
+BENCH_CASE(StepLoop, kLoopSteps, kLoopSteps);
+BENCH_CASE(CallLoop, kSteps, CallLoopAnswer(kSteps));
+BENCH_CASE(WorkArray, kSteps, WorkArrayAnswer(kSteps));
+BENCH_CASE(NestedIf, kSteps, NestedIfAnswer(kSteps));
+BENCH_CASE(StringBuild, kSteps, StringBuildAnswer(kSteps));
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -60,51 +60,85 @@ struct TScriptFunction {
 };
 
 // How the interpreter runs a statement or an expression record. Each record is translated
-// once, after the compile, into one of these forms with its operands resolved.
+// once, after the compile, into one of these forms with its operands resolved. The table defines
+// every kind together with its class, in order: the translation maps operator codes onto kinds by
+// offset within a class, so the order of a class is a contract the asserts below check.
+#define SCRIPT_RUN_KINDS(X)                                                                       \
+  X(Constant, Value) /* a */                                                                   \
+  X(Variable, Value) /* variable a */                                                          \
+  X(String, Value) /* script-string handle a */                                                \
+  X(Call, Value) /* call record a */                                                           \
+  X(Sub, Arithmetic) /* node a <op> node b */                                                  \
+  X(Add, Arithmetic)                                                                           \
+  X(Mod, Arithmetic)                                                                           \
+  X(Mul, Arithmetic)                                                                           \
+  X(Div, Arithmetic)                                                                           \
+  X(ShiftLeft, Arithmetic)                                                                     \
+  X(ShiftRight, Arithmetic)                                                                    \
+  X(Or, Arithmetic)                                                                            \
+  X(And, Arithmetic)                                                                           \
+  X(AddLeaves, Fused) /* *left + *right: both operands a variable or a constant */             \
+  X(SubLeaves, Fused)                                                                          \
+  X(BadOperator, Error) /* a = operator code */                                                \
+  X(Equal, Test) /* node a <test> node b */                                                    \
+  X(NotEqual, Test)                                                                            \
+  X(Greater, Test)                                                                             \
+  X(Less, Test)                                                                                \
+  X(GreaterEqual, Test)                                                                        \
+  X(LessEqual, Test)                                                                           \
+  X(Assign, Assignment) /* variable a = node b (also statements; a call statement is Call) */  \
+  X(AssignConstant, Assignment) /* variable a = constant b */                                  \
+  X(Decrement, Assignment)                                                                     \
+  X(Increment, Assignment)                                                                     \
+  X(AddAssign, Assignment)                                                                     \
+  X(AddAssignConstant, Assignment)                                                             \
+  X(SubAssign, Assignment)                                                                     \
+  X(MulAssign, Assignment)                                                                     \
+  X(DivAssign, Assignment)                                                                     \
+  X(ExpressionLhs, Error) /* an expression on the left of an assignment */                     \
+  X(BadAssign, Error) /* a = variable, b = operator code */                                    \
+  X(Block, Statement) /* block a */                                                            \
+  X(If, Statement) /* block a, whose condition is the one test node b */                       \
+  X(Return, Statement) /* node a */                                                            \
+  X(Break, Statement)
+
 enum EScriptRun : uint8_t {
-  // values
-  eRunConstant,  // a
-  eRunVariable,  // variable a
-  eRunString,    // script-string handle a
-  eRunCall,      // call record a
-  eRunSub,       // node a <op> node b
-  eRunAdd,
-  eRunMod,
-  eRunMul,
-  eRunDiv,
-  eRunShiftLeft,
-  eRunShiftRight,
-  eRunOr,
-  eRunAnd,
-  eRunAddLeaves,  // *left + *right: both operands a variable or a constant
-  eRunSubLeaves,
-  eRunBadOperator,  // a = operator code
-  // tests: node a <test> node b
-  eRunEqual,
-  eRunNotEqual,
-  eRunGreater,
-  eRunLess,
-  eRunGreaterEqual,
-  eRunLessEqual,
-  eRunBadTest,  // a = variable, b = operator code
-  // assignments (also statements; a call statement is eRunCall with its result dropped)
-  eRunAssign,         // variable a = node b
-  eRunAssignConstant, // variable a = constant b
-  eRunDecrement,
-  eRunIncrement,
-  eRunAddAssign,
-  eRunAddAssignConstant,
-  eRunSubAssign,
-  eRunMulAssign,
-  eRunDivAssign,
-  eRunExpressionLhs,  // an expression on the left of an assignment
-  eRunBadAssign,      // a = variable, b = operator code
-  // statements only
-  eRunBlock,   // block a
-  eRunIf,      // block a, whose condition is the one test node b
-  eRunReturn,  // node a
-  eRunBreak,
+#define SCRIPT_RUN_ENUM(kind, kindClass) eRun##kind,
+  SCRIPT_RUN_KINDS(SCRIPT_RUN_ENUM)
+#undef SCRIPT_RUN_ENUM
+  eRunKindCount
 };
+
+enum EScriptRunClass : uint8_t {
+  eRunClassValue,
+  eRunClassArithmetic,  // a binary operator: node a <op> node b
+  eRunClassFused,       // a binary operator over two leaves
+  eRunClassTest,        // node a <test> node b
+  eRunClassAssignment,  // variable a <op>= node b
+  eRunClassStatement,
+  eRunClassError,
+};
+
+inline constexpr EScriptRunClass kScriptRunClass[eRunKindCount] = {
+#define SCRIPT_RUN_CLASS(kind, kindClass) eRunClass##kindClass,
+    SCRIPT_RUN_KINDS(SCRIPT_RUN_CLASS)
+#undef SCRIPT_RUN_CLASS
+};
+
+constexpr EScriptRunClass ScriptRunClass(uint8_t run) { return kScriptRunClass[run]; }
+
+// Whether the kinds first..last are exactly the kinds of the class, in one run.
+constexpr bool ScriptRunClassSpans(EScriptRunClass kindClass, EScriptRun first, EScriptRun last) {
+  for (int run = 0; run < eRunKindCount; ++run) {
+    if ((kScriptRunClass[run] == kindClass) != (run >= first && run <= last)) return false;
+  }
+  return true;
+}
+// The operator codes map onto these classes by offset (ScriptRunForm.cpp).
+static_assert(ScriptRunClassSpans(eRunClassTest, eRunEqual, eRunLessEqual));
+static_assert(eRunLessEqual - eRunEqual == eScriptArgLessEqual - eScriptArgEqual);
+static_assert(ScriptRunClassSpans(eRunClassArithmetic, eRunSub, eRunAnd));
+static_assert(ScriptRunClassSpans(eRunClassAssignment, eRunAssign, eRunDivAssign));
 
 // Operands that are a variable or a constant are also reached straight through a pointer to
 // their value (`left` for a, `right` for b), without a visit to their node.
@@ -114,6 +148,14 @@ struct TScriptNode {
   int32_t b = 0;
   const int32_t* left = nullptr;
   const int32_t* right = nullptr;
+};
+
+// An assignment or call with its operands resolved, as a statement or a FOR's init and step run.
+struct TScriptAction {
+  uint8_t run = eRunBreak;  // run form: EScriptRun with its operands
+  int32_t a = 0;
+  int32_t b = 0;
+  const int32_t* right = nullptr;  // the value of node b when it is a variable or a constant
 };
 
 struct TScriptStatement {
@@ -147,6 +189,9 @@ struct TScriptBlock {
   int32_t loopVariable = 0;
   int32_t loopBound = 0;        // node
   const int32_t* loopBoundValue = nullptr;  // its value, when a variable or a constant
+  int32_t testNode = -1;        // eBlockIf, eBlockFor: the condition's one test, or -1 to evaluate it
+  TScriptAction init;           // eBlockFor, eBlockCounted
+  TScriptAction step;           // eBlockFor
 };
 
 struct TScriptCondition {
@@ -224,17 +269,21 @@ class CCScript final : public CScriptFunctionHandler {
   };
   int32_t RunFunction(int32_t index, const int32_t* values, int32_t count);
   int32_t RunFunctionInline(int32_t index, const int32_t* values, int32_t count);
+  int32_t RunBody(int32_t index, const int32_t* values);
   TRun RunBlock(int32_t index);
   TRun RunStatements(TScriptBlock& block);
   TRun RunStatementsInline(TScriptBlock& block);
+  void RunActions(const TScriptBlock& block);
   template <uint8_t kTest>
   TRun RunCounted(TScriptBlock& block);
   bool EvaluateCondition(int32_t index);
   bool Test(int32_t node);
   int32_t Eval(int32_t node);
+  int32_t EvalOperand(int32_t node);
   int32_t EvalNode(const TScriptNode& node);
-  void Execute(int32_t node);
   void ExecuteAction(uint8_t run, int32_t a, int32_t b, const int32_t* right);
+  void ExecuteAction(const TScriptAction& action) { ExecuteAction(action.run, action.a, action.b, action.right); }
+  TScriptAction Action(int32_t node) const;
   int32_t CallRecord(int32_t index);
   int32_t CallRecordInline(int32_t index);
   int32_t GetGlobal(const int32_t* values, int32_t count);
@@ -255,5 +304,8 @@ class CCScript final : public CScriptFunctionHandler {
   int32_t mMetaCount = 0;
   // Run form: one node per expression record (same index), then the leaves the translation adds.
   CKArray<TScriptNode> mNodes{0, 1024};
+  // Per call record: the FUNCTION it runs when it is one of this script's own, with a body and as
+  // many arguments as parameters (checked once here, not on every call); otherwise -1.
+  CKArray<int32_t> mCallBodies{0, 256};
   int32_t* mValues = nullptr;
 };

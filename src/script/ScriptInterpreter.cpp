@@ -68,9 +68,22 @@ SCRIPT_HOT int32_t CCScript::Eval(int32_t index) {
     case eRunConstant: return n.a;
     case eRunAddLeaves: return Add(*n.left, *n.right);
     case eRunSubLeaves: return Sub(*n.left, *n.right);
+    case eRunCall: return CallRecord(n.a);
+    // Sums and differences of calls and nested records, the commonest operators, without a
+    // second dispatch; the left operand is taken first.
+    case eRunAdd: {
+      int32_t l = n.left ? *n.left : EvalOperand(n.a);
+      return Add(l, n.right ? *n.right : EvalOperand(n.b));
+    }
+    case eRunSub: {
+      int32_t l = n.left ? *n.left : EvalOperand(n.a);
+      return Sub(l, n.right ? *n.right : EvalOperand(n.b));
+    }
     default: return EvalNode(n);
   }
 }
+
+int32_t CCScript::EvalOperand(int32_t index) { return Eval(index); }
 
 int32_t CCScript::CallRecord(int32_t index) { return CallRecordInline(index); }
 
@@ -78,6 +91,7 @@ SCRIPT_HOT int32_t CCScript::CallRecordInline(int32_t index) {
   const TScriptCall& call = mHelper.Calls().mArray[index];
   int32_t args[SCRIPT_MAX_PARAMS];
   for (int32_t i = 0; i < call.count; ++i) args[i] = Eval(call.args[i]);
+  if (int32_t function = mCallBodies.mArray[index]; function >= 0) return RunBody(function, args);
   if (call.id & SCRIPT_LOCAL_CALL) return RunFunctionInline(call.id - SCRIPT_LOCAL_CALL, args, call.count);
   if (!mSystemHandler) return 0;
   return mSystemHandler->CallFunction(call.id, args, call.count, mCurrentInstance);
@@ -195,12 +209,17 @@ SCRIPT_HOT void CCScript::ExecuteAction(uint8_t run, int32_t a, int32_t b, const
   }
 }
 
-void CCScript::Execute(int32_t index) {
-  const TScriptNode& n = mNodes.mArray[index];
-  ExecuteAction(n.run, n.a, n.b, n.right);
-}
 
 CCScript::TRun CCScript::RunStatements(TScriptBlock& block) { return RunStatementsInline(block); }
+
+// A block of assignments and calls only: nothing in it can leave early.
+SCRIPT_HOT void CCScript::RunActions(const TScriptBlock& block) {
+  TScriptStatement* s = block.statements.mArray;
+  for (TScriptStatement* end = s + block.statementCount; s != end; ++s) {
+    gScriptCurrentStatement = s;
+    ExecuteAction(s->run, s->a, s->b, s->right);
+  }
+}
 
 SCRIPT_HOT CCScript::TRun CCScript::RunStatementsInline(TScriptBlock& block) {
   TScriptStatement* s = block.statements.mArray;
@@ -212,9 +231,15 @@ SCRIPT_HOT CCScript::TRun CCScript::RunStatementsInline(TScriptBlock& block) {
         TScriptBlock& nested = mBlocks.mArray[s->a];
         TRun run;
         if (Test(s->b)) {
+          // A guard that only returns, the commonest IF of all, runs here.
+          if (nested.statementCount == 1 && nested.statements.mArray[0].run == eRunReturn) {
+            gScriptCurrentStatement = nested.statements.mArray;
+            return {Eval(nested.statements.mArray[0].a), true};
+          }
           run = RunStatements(nested);
         } else if (nested.elseBlock != SCRIPT_BLOCK_NONE) {
-          run = RunBlock(static_cast<int32_t>(nested.elseBlock));
+          // An ELSE block has no condition of its own.
+          run = RunStatements(mBlocks.mArray[nested.elseBlock]);
         } else {
           break;
         }
@@ -252,12 +277,7 @@ CCScript::TRun CCScript::RunCounted(TScriptBlock& block) {
     if constexpr (kTest == eRunEqual) pass = l == r;
     if (!pass) return {0, false};
     if (block.actionsOnly) {
-      // The common loop body, run here without the full statement walk.
-      TScriptStatement* s = block.statements.mArray;
-      for (TScriptStatement* end = s + block.statementCount; s != end; ++s) {
-        gScriptCurrentStatement = s;
-        ExecuteAction(s->run, s->a, s->b, s->right);
-      }
+      RunActions(block);
     } else {
       TRun run = RunStatements(block);
       if (run.returned) return run;
@@ -275,17 +295,22 @@ CCScript::TRun CCScript::RunBlock(int32_t index) {
       if (block.elseBlock != SCRIPT_BLOCK_NONE) return RunBlock(static_cast<int32_t>(block.elseBlock));
       return {0, false};
     case eBlockFor: {
-      const TScriptFor& f = mFors.mArray[block.condition - SCRIPT_BLOCK_FOR];
-      Execute(f.init);
-      while (EvaluateCondition(f.test)) {
-        TRun run = RunStatements(block);
-        if (run.returned) return run;
-        Execute(f.increment);
+      const int32_t test = block.testNode;
+      const int32_t condition = mFors.mArray[block.condition - SCRIPT_BLOCK_FOR].test;
+      ExecuteAction(block.init);
+      while (test >= 0 ? Test(test) : EvaluateCondition(condition)) {
+        if (block.actionsOnly) {
+          RunActions(block);
+        } else {
+          TRun run = RunStatements(block);
+          if (run.returned) return run;
+        }
+        ExecuteAction(block.step);
       }
       return {0, false};
     }
     default: {
-      Execute(mFors.mArray[block.condition - SCRIPT_BLOCK_FOR].init);
+      ExecuteAction(block.init);
       switch (block.loopTest) {
         case eRunLess: return RunCounted<eRunLess>(block);
         case eRunLessEqual: return RunCounted<eRunLessEqual>(block);
@@ -310,10 +335,19 @@ SCRIPT_HOT int32_t CCScript::RunFunctionInline(int32_t index, const int32_t* val
     KernelFatalError("function < mFunctions.NumElements()", __FILE__, __LINE__);
   }
   const TScriptFunction& f = mFunctions.mArray[index];
+  if (count != f.paramCount || !f.body) [[unlikely]] {
+    if (gScriptProfiling) ScriptProfiler()->Begin(f.name, SCRIPT_PROFILE_FUNCTION, UINT32_MAX);
+    if (count != f.paramCount) ReportScriptError("Failed to correctly call FUNCTION %s", f.name);
+    ReportScriptError("Trying to call a FUNCTION (%s) which doesn't have an attached block", f.name);
+  }
+  return RunBody(index, values);
+}
+
+// A FUNCTION with a body, called with as many values as it has parameters.
+SCRIPT_HOT int32_t CCScript::RunBody(int32_t index, const int32_t* values) {
+  const TScriptFunction& f = mFunctions.mArray[index];
   bool profiled = gScriptProfiling;
   if (profiled) ScriptProfiler()->Begin(f.name, SCRIPT_PROFILE_FUNCTION, UINT32_MAX);
-  if (count != f.paramCount) ReportScriptError("Failed to correctly call FUNCTION %s", f.name);
-  if (!f.body) ReportScriptError("Trying to call a FUNCTION (%s) which doesn't have an attached block", f.name);
   if (gScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH) {
     ReportScriptError("FUNCTION calls nested too deeply (max is %d): %s", SCRIPT_MAX_CALL_DEPTH, f.name);
   }

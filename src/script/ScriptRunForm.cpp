@@ -106,6 +106,12 @@ void CCScript::BuildNode(int32_t index) {
   mNodes[static_cast<uint32_t>(index)] = node;
 }
 
+// The run form of an assignment or call record, as a statement runs it.
+TScriptAction CCScript::Action(int32_t index) const {
+  const TScriptNode& node = mNodes[static_cast<uint32_t>(index)];
+  return {node.run, node.a, node.b, node.right};
+}
+
 void CCScript::BuildBlock(TScriptBlock& block) {
   block.actionsOnly = true;
   for (TScriptStatement& s : block.statements) {
@@ -127,11 +133,11 @@ void CCScript::BuildBlock(TScriptBlock& block) {
     } else if (code == SCRIPT_STATEMENT_BREAK) {
       s.run = eRunBreak;
     } else {
-      const TScriptNode& node = mNodes[code];
-      s.run = node.run;
-      s.a = node.a;
-      s.b = node.b;
-      s.right = node.right;
+      TScriptAction action = Action(static_cast<int32_t>(code));
+      s.run = action.run;
+      s.a = action.a;
+      s.b = action.b;
+      s.right = action.right;
     }
     if (s.run == eRunBlock || s.run == eRunIf || s.run == eRunReturn || s.run == eRunBreak) block.actionsOnly = false;
   }
@@ -146,13 +152,17 @@ void CCScript::BuildBlock(TScriptBlock& block) {
     return;
   }
   block.run = eBlockFor;
-  // A loop that counts a variable up or down against a bound tests and steps it inline.
   const TScriptFor& f = mFors[condition - SCRIPT_BLOCK_FOR];
+  block.init = Action(f.init);
+  block.step = Action(f.increment);
+  // A condition of one test is tested straight away.
   const TScriptCondition& c = mConditions[static_cast<uint32_t>(f.test)];
   if (c.join != SCRIPT_JOIN_NONE || c.test >= SCRIPT_CONDITION_SUB) return;
+  block.testNode = static_cast<int32_t>(c.test);
+  // A loop that counts a variable up or down against a bound tests and steps it inline.
   const TScriptNode& test = mNodes[c.test];
   const TScriptNode& step = mNodes[static_cast<uint32_t>(f.increment)];
-  if (test.run < eRunEqual || test.run > eRunLessEqual) return;
+  if (ScriptRunClass(test.run) != eRunClassTest) return;
   const TScriptNode& left = mNodes[static_cast<uint32_t>(test.a)];
   if (left.run != eRunVariable || step.a != left.a) return;
   if (step.run != eRunIncrement && step.run != eRunDecrement) return;
@@ -173,7 +183,8 @@ void CCScript::BuildRunForm() {
   // Operand values by pointer, now that no node array will move; tests and arithmetic take
   // both operands, assignments their right side.
   for (TScriptNode& node : mNodes) {
-    bool binary = (node.run >= eRunSub && node.run <= eRunAnd) || (node.run >= eRunEqual && node.run <= eRunLessEqual);
+    const EScriptRunClass kind = ScriptRunClass(node.run);
+    bool binary = kind == eRunClassArithmetic || kind == eRunClassTest;
     bool assignment = node.run == eRunAssign || node.run == eRunAddAssign || node.run == eRunSubAssign ||
                       node.run == eRunMulAssign || node.run == eRunDivAssign;
     if (binary) node.left = LeafValue(node.a);
@@ -182,4 +193,12 @@ void CCScript::BuildRunForm() {
     if (node.left && node.right && node.run == eRunSub) node.run = eRunSubLeaves;
   }
   for (TScriptBlock& block : mBlocks) BuildBlock(block);
+  const CKArray<TScriptCall>& calls = mHelper.Calls();
+  mCallBodies.reset(calls.mArrayCount + 1);
+  for (const TScriptCall& call : calls) {
+    int32_t function = (call.id & SCRIPT_LOCAL_CALL) ? call.id - SCRIPT_LOCAL_CALL : -1;
+    bool direct = function >= 0 && function < GetFunctionCount() && mFunctions[static_cast<uint32_t>(function)].body &&
+                  mFunctions[static_cast<uint32_t>(function)].paramCount == call.count;
+    mCallBodies.add(direct ? function : -1);
+  }
 }

@@ -127,6 +127,29 @@ FUNCTION NoReturn()
   {
   }
 }
+
+FUNCTION Stepped(N)
+{
+  INT i
+  INT total
+  FOR (i = 0; i < N; i += 3)
+  {
+    total += i
+    total = total * 2
+  }
+  RETURN total
+}
+
+FUNCTION Both(N)
+{
+  INT i
+  INT total
+  FOR (i = 0; i < N && total < 20; i += 1)
+  {
+    total += i
+  }
+  RETURN (total * 100) + i
+}
 )");
   EXPECT_EQ(run("Sum", {10}), 55);
   EXPECT_EQ(run("Sum", {0}), 0);
@@ -136,6 +159,10 @@ FUNCTION NoReturn()
   EXPECT_EQ(run("Steps", {9}), 5);  // BREAK is a breakpoint: the loop goes on
   EXPECT_EQ(run("Skip", {10}), 5);
   EXPECT_EQ(run("NoReturn"), 0);
+  EXPECT_EQ(run("Stepped", {10}), ((((0 * 2) + 3) * 2 + 6) * 2 + 9) * 2);
+  EXPECT_EQ(run("Stepped", {0}), 0);
+  EXPECT_EQ(run("Both", {100}), 2107);  // 0+1+..+6 = 21 stops it after i = 6
+  EXPECT_EQ(run("Both", {3}), 303);
 }
 
 TEST(ScriptControlFlowTest, RecursionRestoresParametersAndLocals) {
@@ -358,7 +385,12 @@ FUNCTION Deep(N)
 }
 
 TEST(ScriptControlFlowTest, CurrentLineFollowsTheStatements) {
-  CRun run("FUNCTION F()\n{\n  INT x\n  x = 1\n  Print(x)\n}\n");
+  CRun run("FUNCTION F()\n{\n  INT x\n  x = 1\n  Print(x)\n}\n"
+           "FUNCTION G(N)\n{\n  IF (N < 2)\n  {\n    RETURN N\n  }\n  RETURN 0\n}\n");
+  EXPECT_EQ(run("G", {1}), 1);
+  EXPECT_EQ(ScriptCurrentLine(), 11u);
+  EXPECT_EQ(run("G", {5}), 0);
+  EXPECT_EQ(ScriptCurrentLine(), 13u);
   run("F");
   EXPECT_EQ(ScriptCurrentLine(), 5u);
   EXPECT_EQ(std::string(ScriptCurrentLineText()).substr(0, 10), "  Print(x)");
