@@ -4,9 +4,13 @@
 //   build/bench/bench_gfx_gl --benchmark_min_time=3
 #include "support/GlScene.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -14,6 +18,28 @@ constexpr std::uint32_t kWidth = 1024;
 constexpr std::uint32_t kHeight = 768;
 constexpr std::uint32_t kColumns = 200;  // 200 x 100 quads: 40,000 triangles
 constexpr std::uint32_t kRows = 100;
+
+// The drawn frame as the scene makes it: the grid covers the whole view (no pixel keeps the
+// black of the clear), both colours of the checker texture show, and the tilted normals light
+// the left and right of the view differently.
+bool FrameLooksRight(const std::vector<std::uint32_t>& pixels) {
+  if (pixels.size() != std::size_t{kWidth} * kHeight) return false;
+  std::size_t warm = 0, cool = 0;
+  double left = 0, right = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      std::uint32_t p = pixels[std::size_t{y} * kWidth + x];
+      std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r + g + b == 0) return false;
+      if (r > b) ++warm;
+      if (b > r) ++cool;
+      if (x < kWidth / 4) left += r + g + b;
+      if (x >= kWidth * 3 / 4) right += r + g + b;
+    }
+  }
+  const std::size_t tenth = pixels.size() / 10;
+  return warm > tenth && cool > tenth && (left > right * 1.1 || right > left * 1.1);
+}
 
 struct Vertex {
   float x, y, z;
@@ -88,18 +114,15 @@ void BM_TexturedLitTriangles(benchmark::State& state) {
     d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertexCount, 0, kColumns * kRows * 2);
     d->EndScene();
   };
-  // The grid covers the view: a frame that leaves the clear colour drew nothing.
   frame();
-  if ((scene.Pixel(kWidth / 2, kHeight / 2) & 0xFFFFFFu) == 0) {
-    state.SkipWithError("the grid was not drawn");
-  } else {
+  if (BenchCheck(state, FrameLooksRight(scene.Read()), "drawn frame")) {
     for (auto _ : state) {
       frame();
       d->Present(nullptr, nullptr, nullptr, nullptr);
     }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles"] = kColumns * kRows * 2;
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["triangles"] = kColumns * kRows * 2;
 
   d->SetTexture(0, nullptr);
   d->SetStreamSource(0, nullptr, 0, 0);
