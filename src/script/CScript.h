@@ -136,7 +136,11 @@ constexpr bool ScriptRunClassSpans(EScriptRunClass kindClass, EScriptRun first, 
 }
 // The operator codes map onto these classes by offset (ScriptRunForm.cpp).
 static_assert(ScriptRunClassSpans(eRunClassTest, eRunEqual, eRunLessEqual));
-static_assert(eRunLessEqual - eRunEqual == eScriptArgLessEqual - eScriptArgEqual);
+static_assert(eRunNotEqual - eRunEqual == eScriptArgNotEqual - eScriptArgEqual &&
+              eRunGreater - eRunEqual == eScriptArgGreater - eScriptArgEqual &&
+              eRunLess - eRunEqual == eScriptArgLess - eScriptArgEqual &&
+              eRunGreaterEqual - eRunEqual == eScriptArgGreaterEqual - eScriptArgEqual &&
+              eRunLessEqual - eRunEqual == eScriptArgLessEqual - eScriptArgEqual);
 static_assert(ScriptRunClassSpans(eRunClassArithmetic, eRunSub, eRunAnd));
 static_assert(ScriptRunClassSpans(eRunClassAssignment, eRunAssign, eRunDivAssign));
 

@@ -209,7 +209,6 @@ SCRIPT_HOT void CCScript::ExecuteAction(uint8_t run, int32_t a, int32_t b, const
   }
 }
 
-
 CCScript::TRun CCScript::RunStatements(TScriptBlock& block) { return RunStatementsInline(block); }
 
 // A block of assignments and calls only: nothing in it can leave early.
