@@ -49,8 +49,7 @@ struct TField {
         tile.threat[0] = static_cast<std::uint8_t>(x ^ y);
         tile.mark = static_cast<std::uint8_t>(((x * 5 + y) % 16) << 4);
       }
-    // Each side in a block of rows at its end of the play area, eight units to a row.
-    const std::int32_t playable = side - 2 * MAP_BORDER;
+    // Each side in rows of sixteen at its end of the play area (the largest map's layout, scaled).
     for (std::int32_t s = 0; s < 2; ++s) {
       sides[s].mUnitCount = units;
       for (std::int32_t i = 0; i < units; ++i) {
@@ -60,8 +59,8 @@ struct TField {
         unit.mIndex = i;
         unit.mForceVisible = i % 5 == 0;
         unit.mSquadTemplate = static_cast<std::uint32_t>(s * 7 + i % 6);
-        unit.mTileX = MAP_BORDER + 1 + (i % 8) * (playable - 2) / 8;
-        unit.mTileY = s == 0 ? MAP_BORDER + 1 + i / 8 : side - MAP_BORDER - 2 - i / 8;
+        unit.mTileX = 20 + (i % 16) * 13 * (side - 40) / 216;
+        unit.mTileY = (s == 0 ? MAP_BORDER + 14 * (side - 32) / 224 : side - MAP_BORDER - 40 * (side - 32) / 224) + i / 16 * 3;
         unit.SetSquadDef(esaSeasonalMultiplier, 150);
         map->PlaceUnit(&unit);
       }

@@ -93,11 +93,13 @@ struct Battlefield {
         m.AddObject(static_cast<float>(line) + 0.1f, i + 0.5f, def);                // along a column
       }
     }
-    // Villages of walled houses and ruins, one to every 64 x 64 tiles or so.
+    // Villages of walled houses and ruins, twelve on the largest map and as many to the tile on
+    // the others (every layout here scales the largest one's).
     const std::int32_t villages = std::max(1, 12 * size * size / (256 * 256));
+    const std::uint32_t villageSpread = static_cast<std::uint32_t>(190 * size / 256);
     for (std::int32_t v = 0; v < villages; ++v) {
-      std::int32_t vx = 16 + static_cast<std::int32_t>(Hash(v, 1) % static_cast<std::uint32_t>(size - 42));
-      std::int32_t vy = 16 + static_cast<std::int32_t>(Hash(v, 2) % static_cast<std::uint32_t>(size - 42));
+      std::int32_t vx = 30 * size / 256 + static_cast<std::int32_t>(Hash(v, 1) % villageSpread);
+      std::int32_t vy = 30 * size / 256 + static_cast<std::int32_t>(Hash(v, 2) % villageSpread);
       for (std::int32_t i = 0; i < 24 && m.GetObjectCount() < MAX_MAP_OBJECTS; ++i) {
         std::int32_t x = vx + static_cast<std::int32_t>(Hash(v, i) % 9), y = vy + static_cast<std::int32_t>(Hash(i, v) % 9);
         m.AddObject(x + 0.5f, y + 0.5f, i % 4 == 0 ? ruin : house);
@@ -106,7 +108,7 @@ struct Battlefield {
     m.mRebuildSuspended = 0;
     m.RebuildTileFlags();
 
-    // Facing: sixteen to a row, the rows of the two sides a quarter of the map apart.
+    // Facing: sixteen to a row, the rows of the two sides about a quarter of the map apart.
     const std::int32_t playable = size - 32;
     for (std::uint32_t side = 0; side < 2; ++side)
       for (std::int32_t i = 0; i < unitsPerSide; ++i) {
@@ -115,8 +117,8 @@ struct Battlefield {
           v.x = 16 + static_cast<std::int32_t>(Hash(side * 64 + i, 7) % static_cast<std::uint32_t>(playable));
           v.y = 16 + static_cast<std::int32_t>(Hash(side * 64 + i, 9) % static_cast<std::uint32_t>(playable));
         } else {
-          v.x = 16 + (i % 16) * playable / 16;
-          v.y = size / 2 + (side == 0 ? size / 8 + (i / 16) * 4 : -size / 8 - (i / 16) * 4);
+          v.x = 24 + (i % 16) * 13 * (size - 48) / 208;
+          v.y = size / 2 + (side == 0 ? 22 + (i / 16) * 4 : -38 - (i / 16) * 4) * size / 256;
         }
         viewers.push_back(v);
       }
