@@ -1,0 +1,59 @@
+#include "platform/snd/SndWav.h"
+
+#include <SDL.h>
+
+#include <climits>
+#include <cstring>
+
+bool SndDecodeWav(const void* bytes, std::size_t size, SndSample& out, std::string& error) {
+  out.pcm.clear();
+  if (!bytes || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
+    error = "empty or oversized image";
+    return false;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+  if (!rw) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec spec;
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_AudioCVT cvt;
+  int build = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                static_cast<Uint8>(SND_CHANNELS), static_cast<int>(SND_RATE));
+  if (build < 0) {
+    error = SDL_GetError();
+    SDL_FreeWAV(data);
+    return false;
+  }
+  // A whole number of source frames, so that the conversion never sees half a frame.
+  const Uint32 frameBytes = static_cast<Uint32>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+  if (frameBytes == 0) {
+    error = "no sample size";
+    SDL_FreeWAV(data);
+    return false;
+  }
+  length -= length % frameBytes;
+  std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult) + 16);
+  std::memcpy(work.data(), data, length);
+  SDL_FreeWAV(data);
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(length);
+  int converted = static_cast<int>(length);
+  if (build == 1) {
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    converted = cvt.len_cvt;
+  }
+  const std::size_t frames = static_cast<std::size_t>(converted) / (sizeof(int16_t) * SND_CHANNELS);
+  out.pcm.resize(frames * SND_CHANNELS);
+  std::memcpy(out.pcm.data(), work.data(), out.pcm.size() * sizeof(int16_t));
+  return true;
+}
