@@ -10,6 +10,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelUserFolder.h"
 #include "kernel/KernelWideText.h"
+#include "shell/SoundSystem.h"
 #include "world/content/ObjectManager.h"
 #include "world/units/SideArena.h"
 #include "world/content/TerrainTypes.h"
@@ -84,7 +85,21 @@ int main(int argc, char** argv) {
   objects->Load(nullptr, tiles.get(), nullptr, nullptr);
   std::printf("  objects:      %u object sets, %u object definitions\n", objects->mSetCount, objects->mDefCount);
 
+  // The sound as the game object will start it: banks, the music list and the front-end track.
+  gSoundSystem = new CSoundSystem();
+  gSoundSystem->LoadSfxFiles(nullptr, nullptr);
+  gSoundSystem->LoadMusicDefs("DATA/MUSIC.TXT", nullptr);
+  gSoundSystem->RestartMusic(0);
+  uint32_t tracks = 0;
+  for (int32_t t = 0; t < SFX_MAX_MUSIC; ++t) tracks += gSoundSystem->GetTrackName(t)[0] ? 1 : 0;
+  std::printf("  sound:        %s, %d samples in bank 0, %d in bank 1, %u music tracks\n",
+              gSoundSystem->IsEffectsAvailable() ? "on" : "off", gSoundSystem->GetSampleCount(0),
+              gSoundSystem->GetSampleCount(1), tracks);
+
   std::printf("The game cannot be played yet: the battle, the screens and the window come later.\n");
+
+  delete gSoundSystem;
+  gSoundSystem = nullptr;
 
   objects.reset();
   tiles.reset();

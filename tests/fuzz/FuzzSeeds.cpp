@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -139,6 +140,18 @@ void SideDataSeeds() {
   std::fclose(f);
 }
 
+// The sample lists of data/, and the same with CR LF line ends.
+void SoundListSeeds() {
+  const std::string bank = "// bank\nRIFLE 0\nMGBURST 1\nA 2\n[CHUNK]\nA 383\n";
+  const std::string music = "MENU\nA0\n\nA0 // battle\nWIN\n";
+  for (const auto& [target, text] : {std::pair<const char*, std::string>{"sound_bank", bank}, {"music_list", music}}) {
+    SeedBytes(target, "lf.txt", text.data(), text.size());
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    SeedBytes(target, "crlf.txt", crlf.data(), crlf.size());
+  }
+}
+
 }  // namespace
 
 void ImageSeeds() {
@@ -192,6 +205,7 @@ int main(int argc, char** argv) {
   BattleStateSeeds();
   SideDataSeeds();
   ImageSeeds();
+  SoundListSeeds();
 
   fs::remove_all(gScratch);
   return 0;

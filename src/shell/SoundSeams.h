@@ -1,0 +1,20 @@
+#pragma once
+// The sound system behind the seams of the libraries below the shell.
+#include "battleview/SfxChannels.h"
+
+class CSoundSystem;
+
+// The combat sounds' channels.
+class CSoundSfxChannels : public ISfxChannels {
+ public:
+  explicit CSoundSfxChannels(CSoundSystem& sound) : mSound(sound) {}
+  int32_t PlaySample(int32_t sample, int32_t volume, int32_t pan, int32_t first, int32_t end, int32_t bank) override;
+  int32_t PlaySound(int32_t sample, int32_t bank) override;
+  bool IsChannelPlaying(int32_t channel) override;
+  void StopChannel(int32_t channel) override;
+  void SetChannelVolumePan(int32_t channel, int32_t volume, int32_t pan) override;
+  int32_t GetSampleCount(int32_t bank) override;
+
+ private:
+  CSoundSystem& mSound;
+};

@@ -1,0 +1,142 @@
+#pragma once
+// CSoundSystem: the game's sound. Sound effects come from eight sample banks and play on 16
+// channels; music comes from up to 16 tracks, streamed on two music channels that take turns,
+// so that a change of track cross-fades (about 1.6 s: the old one falls and the new one rises
+// by 8 of 127 on each 100 ms tick of the fade timer).
+//
+// The game object makes the one instance (gSoundSystem), loads the banks and the music list,
+// and calls Update once per main-loop step. Without a sound card, or with the setting NoSound,
+// the object stays silent: every play returns -1 and music calls do nothing.
+//
+// Threads: the fade timer runs on a thread of its own and only raises the two music
+// channels' fade levels, which are atomics. Everything else runs on the main thread. The
+// mixer under it pulls on the audio device's thread behind its own lock.
+//
+// Files: banks "DATA/SFX<b>.TXT" (a campaign's own in its data folder), samples
+// "DATA/SOUNDS/<NAME>.WAV", the music list "DATA/MUSIC.TXT" and tracks
+// "DATA/MUSIC/<NAME>.MP3"; every name resolves without regard to case. A campaign's files
+// arrive as downloads: their faults are logged and skipped, never fatal, and their names
+// must be plain file names.
+#include "kernel/KernelPath.h"
+#include "platform/snd/SndDevice.h"
+#include "platform/snd/SndMixer.h"
+#include "platform/snd/SndTimer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+inline constexpr int32_t MAX_CHANNELS = 16;
+inline constexpr int32_t MAX_SAMPLE_BANKS = 8;
+inline constexpr int32_t MAX_BANK_SAMPLES = 384;
+inline constexpr int32_t SFX_MAX_MUSIC = 16;
+inline constexpr int32_t MAX_VOLUME = 127;
+inline constexpr uint32_t SFX_MUSIC_NAME_MAX = 31;  // characters of a track's name
+inline constexpr uint32_t SFX_TIMER_PERIOD_US = 100000;
+inline constexpr int32_t SFX_FADE_STEP = 8;
+
+// Where the sound goes: the sound card (with the fade timer on its own thread), or nowhere,
+// for tests that mix with CSndMixer::Render and tick the fades themselves.
+enum ESoundOutput : uint8_t { SOUND_OUTPUT_DEVICE, SOUND_OUTPUT_OFFLINE };
+
+// A music channel's fade.
+enum EMusicFade : int32_t { MUSIC_FADE_NONE = 0, MUSIC_FADE_OUT = 1, MUSIC_FADE_IN = 2 };
+
+class CSoundSystem {
+ public:
+  explicit CSoundSystem(ESoundOutput output = SOUND_OUTPUT_DEVICE);
+  ~CSoundSystem();
+  CSoundSystem(const CSoundSystem&) = delete;
+  CSoundSystem& operator=(const CSoundSystem&) = delete;
+
+  // Stops the timer and the device and frees every sample; the object is silent afterwards.
+  void Shutdown();
+
+  // Loads the eight banks again: the campaign's "<bankFolder>/SFX<b>.TXT" where it exists,
+  // else "DATA/SFX<b>.TXT"; a sample's WAV is taken from the sound folder, else the user's
+  // GLOBAL/SOUNDS folder, else DATA/SOUNDS. Null folders for the core banks.
+  void LoadSfxFiles(const char* bankFolder, const char* soundFolder);
+  // Reads a music list into the tracks from track 0, replacing the tracks it covers; with a
+  // campaign folder its own "<campaign>/DATA/MUSIC/<NAME>.MP3" files are preferred.
+  void LoadMusicDefs(const char* path, const char* campaignFolder);
+
+  // Plays a sample once on channel 0, centred, at the effects volume: 0, or -1.
+  int32_t PlaySound(int32_t sample, int32_t bank);
+  // Plays a sample at a volume (0..127, scaled by the effects volume) and pan (-63..63) on
+  // `first` itself when `end` is 255, else on the first channel of [first, end) that is not
+  // playing. The channel, or -1 when nothing plays.
+  int32_t PlaySample(int32_t sample, int32_t volume, int32_t pan, int32_t first, int32_t end, int32_t bank);
+  // Channels outside 0..15 are ignored: callers pass on the -1 of a failed play.
+  void SetChannelVolumePan(int32_t channel, int32_t volume, int32_t pan);
+  void StopChannel(int32_t channel);
+  bool IsChannelPlaying(int32_t channel);
+  void StopAllChannels();
+  void FreeSamples();
+
+  // Cross-fades to a track; nothing when its file is the one playing.
+  void PlayMusic(int32_t track);
+  void FadeOutMusic();
+  // Starts a track on the other music channel, fading in.
+  void SwitchMusicChannel(int32_t track);
+  // Starts a track on the other music channel at full level at once.
+  void RestartMusic(int32_t track);
+  // Once per main-loop step: applies the fade levels and follows tracks with variants.
+  void Update();
+  // The fade timer's work, every 100 ms on the timer's thread (by hand in offline tests).
+  void TimerTick();
+
+  bool IsEffectsAvailable() const { return (mFlags & 1) != 0; }
+  bool IsMusicAvailable() const { return (mFlags & 3) == 3; }
+  // The samples a bank can play: the highest index it loaded plus one, or bank 0's count
+  // when larger, since a sample a bank lacks plays from bank 0. 0 for a bank outside 0..7.
+  int32_t GetSampleCount(int32_t bank) const;
+  int32_t GetCurrentTrack() const { return mCurrentTrack; }
+  const char* GetTrackName(int32_t track) const;
+  uint32_t GetVariantCount(int32_t track) const;
+  int32_t GetEffectsVolume() const { return mEffectsVolume; }
+  int32_t GetMusicVolume() const { return mMusicVolume; }
+  // The music volume 0..127; channels at full level take it at once.
+  void SetMusicVolume(int32_t val);
+  int32_t GetLastChannel() const { return mLastChannel; }
+  int32_t GetMusicLevel(int32_t channel) const;
+  EMusicFade GetMusicFade(int32_t channel) const;
+  bool IsMusicStreamOpen(int32_t channel) const;
+  // The file a music channel streams (the variant picked), "" when none.
+  const char* GetMusicFile(int32_t channel) const;
+  CSndMixer& GetMixer() { return mMixer; }
+
+ private:
+  struct TMusicChannel {
+    std::atomic<int32_t> level{MAX_VOLUME};  // the timer thread raises it
+    EMusicFade fade = MUSIC_FADE_NONE;
+    uint8_t variant = 0;  // the stream plays once, so that another variant follows
+    uint8_t track = 0;
+    bool open = false;
+    char file[KERNEL_MAX_PATH] = {};
+  };
+
+  // The sample of a bank, or of bank 0 when the bank lacks it; null when neither holds it.
+  SndSampleRef FindSample(int32_t sample, int32_t bank) const;
+  void LoadBank(int32_t bank, const char* bankFolder, const char* soundFolder);
+  void LoadSample(int32_t bank, int32_t index, const char* name, const char* soundFolder);
+  void StartStream(int32_t channel, int32_t track);
+  void StopStream(int32_t channel);
+  void SetStreamVolume(int32_t volume, int32_t channel);
+
+  CSndMixer mMixer;
+  CSndDevice mDevice;
+  CSndTimer mTimer;
+  int32_t mCurrentTrack = -1;
+  char mTrackNames[SFX_MAX_MUSIC][KERNEL_MAX_PATH] = {};
+  uint8_t mVariantCounts[SFX_MAX_MUSIC] = {};
+  int32_t mEffectsVolume = 0;
+  int32_t mMusicVolume = 0;
+  uint32_t mFlags = 0;  // bit 0 effects available, bit 1 music available
+  int32_t mLastChannel = 0;
+  TMusicChannel mMusic[2];
+  SndSampleRef mBanks[MAX_SAMPLE_BANKS][MAX_BANK_SAMPLES];
+  int32_t mSampleCounts[MAX_SAMPLE_BANKS] = {};
+};
+
+// The one sound system, made by the game object; null before and after.
+extern CSoundSystem* gSoundSystem;

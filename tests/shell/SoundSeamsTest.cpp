@@ -1,0 +1,49 @@
+// The sound system behind the seams of the libraries below it.
+#include "shell/SoundSeams.h"
+
+#include "battleview/SFXCombat.h"
+#include "data/DataTestSupport.h"
+#include "data/Tweak.h"
+#include "shell/SoundSystem.h"
+#include "support/SfxFakes.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A smoke run: two combat sounds, one on each side of the listener, through the sound card.
+TEST(SoundSeams, CombatSoundsPlayPannedThroughTheSoundCard) {
+  datatest::ScopedWorkingFolder data(testsupport::SourceDir() + "/data");
+  gTweak.Set(TWEAK_NO_SOUND, 0);
+  gTweak.Set(TWEAK_MAX_HEAR_DISTANCE, 2000);
+  CSoundSystem sound(SOUND_OUTPUT_DEVICE);
+  ASSERT_TRUE(sound.IsEffectsAvailable());
+  sound.LoadSfxFiles(nullptr, nullptr);
+  CSoundSfxChannels channels(sound);
+  testsupport::FakeSfxWorld world;
+  CSFXCombat sfx(channels, world);
+  sfx.SetListener({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});
+
+  sfx.PlaySFX(1000, 500, 0, 0);   // the rifle to one side
+  sfx.PlaySFX(-1000, 500, 5, 0);  // the ricochet: negative x is held to 0
+  EXPECT_EQ(sfx.GetRecord(7).sample, 0);
+  EXPECT_EQ(sfx.GetRecord(8).sample, 5);
+  EXPECT_TRUE(sound.IsChannelPlaying(7));
+  EXPECT_TRUE(sound.IsChannelPlaying(8));
+  const auto start = std::chrono::steady_clock::now();
+  while ((sfx.GetRecord(7).sample != -1 || sfx.GetRecord(8).sample != -1) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    sfx.UpdateAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(sfx.GetRecord(7).sample, -1);  // played out, and let go
+  EXPECT_EQ(sfx.GetRecord(8).sample, -1);
+  EXPECT_EQ(channels.GetSampleCount(0), sound.GetSampleCount(0));
+  gTweak.Set(TWEAK_MAX_HEAR_DISTANCE, 0);
+}
+
+}  // namespace
