@@ -13,3 +13,5 @@ void CSoundSfxChannels::SetChannelVolumePan(int32_t channel, int32_t volume, int
   mSound.SetChannelVolumePan(channel, volume, pan);
 }
 int32_t CSoundSfxChannels::GetSampleCount(int32_t bank) { return mSound.GetSampleCount(bank); }
+
+void CSoundUISound::PlaySound(int32_t sample, int32_t bank) { mSound.PlaySound(sample, bank); }

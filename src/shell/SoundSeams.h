@@ -1,6 +1,7 @@
 #pragma once
 // The sound system behind the seams of the libraries below the shell.
 #include "battleview/SfxChannels.h"
+#include "ui/UISound.h"
 
 class CSoundSystem;
 
@@ -14,6 +15,17 @@ class CSoundSfxChannels : public ISfxChannels {
   void StopChannel(int32_t channel) override;
   void SetChannelVolumePan(int32_t channel, int32_t volume, int32_t pan) override;
   int32_t GetSampleCount(int32_t bank) override;
+
+ private:
+  CSoundSystem& mSound;
+};
+
+// The interface's sounds: clicks and animation sounds, from the sample and bank the UI files
+// give (a bank outside 0..7 plays from bank 0; a sample no bank holds plays nothing).
+class CSoundUISound : public CUISound {
+ public:
+  explicit CSoundUISound(CSoundSystem& sound) : mSound(sound) {}
+  void PlaySound(int32_t sample, int32_t bank) override;
 
  private:
   CSoundSystem& mSound;

@@ -46,4 +46,19 @@ TEST(SoundSeams, CombatSoundsPlayPannedThroughTheSoundCard) {
   gTweak.Set(TWEAK_MAX_HEAR_DISTANCE, 0);
 }
 
+// The interface's seam: a click plays on channel 0; what no bank holds plays nothing.
+TEST(SoundSeams, InterfaceSoundsPlayOnChannelZero) {
+  datatest::ScopedWorkingFolder data(testsupport::SourceDir() + "/data");
+  gTweak.Set(TWEAK_NO_SOUND, 0);
+  CSoundSystem sound(SOUND_OUTPUT_OFFLINE);
+  sound.LoadSfxFiles(nullptr, nullptr);
+  CSoundUISound ui(sound);
+  CUISound& seam = ui;
+  seam.PlaySound(-1, 0);
+  seam.PlaySound(400, 1);
+  EXPECT_FALSE(sound.IsChannelPlaying(0));
+  seam.PlaySound(9, 12);  // the radio click, from bank 0 in place of a bank that does not exist
+  EXPECT_TRUE(sound.IsChannelPlaying(0));
+}
+
 }  // namespace
