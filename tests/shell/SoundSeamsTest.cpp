@@ -26,10 +26,10 @@ TEST(SoundSeams, CombatSoundsPlayPannedThroughTheSoundCard) {
   CSoundSfxChannels channels(sound);
   testsupport::FakeSfxWorld world;
   CSFXCombat sfx(channels, world);
-  sfx.SetListener({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});
+  sfx.SetListener({160.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});  // at tile (5, 0)
 
-  sfx.PlaySFX(1000, 500, 0, 0);   // the rifle to one side
-  sfx.PlaySFX(-1000, 500, 5, 0);  // the ricochet: negative x is held to 0
+  sfx.PlaySFX(1000, 500, 0, 0);   // the rifle ahead on one side
+  sfx.PlaySFX(-1000, 500, 5, 0);  // the ricochet on the other: negative x is held to 0
   EXPECT_EQ(sfx.GetRecord(7).sample, 0);
   EXPECT_EQ(sfx.GetRecord(8).sample, 5);
   EXPECT_TRUE(sound.IsChannelPlaying(7));

@@ -13,7 +13,7 @@ struct SndMp3Reader {
     auto* s = static_cast<CSndMp3Stream*>(handle);
     std::size_t left = s->mBytes.size() - s->mPosition;
     std::size_t n = size < left ? size : left;
-    std::memcpy(buffer, s->mBytes.data() + s->mPosition, n);
+    if (n > 0) std::memcpy(buffer, s->mBytes.data() + s->mPosition, n);
     s->mPosition += n;
     return static_cast<mpg123_ssize_t>(n);
   }
