@@ -2,15 +2,14 @@
 // sound card makes. A battle at its loudest plays 16 sample voices and cross-fades two
 // music streams; the goal is under 2 % of one core. Voices alone and streams alone show
 // where the time goes. The music is the sample content of data/ (22050 Hz mono MP3, so the
-// decoder also doubles and resamples it). Run from the repository root, or set
-// SALIENT_SOURCE_DIR.
+// decoder also doubles and resamples it).
+#include "BenchMain.h"
+
 #include "platform/snd/SndMixer.h"
 #include "platform/snd/SndWav.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,8 +21,7 @@ namespace {
 constexpr uint32_t kPull = 1024;
 
 std::vector<uint8_t> ReadData(const std::string& relative) {
-  const char* source = std::getenv("SALIENT_SOURCE_DIR");
-  std::ifstream in(std::string(source ? source : ".") + "/data/" + relative, std::ios::binary);
+  std::ifstream in(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data/" + relative, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -70,18 +68,15 @@ void BM_MixOneSecond(benchmark::State& state) {
   const auto voices = static_cast<uint32_t>(state.range(0));
   const auto streams = static_cast<uint32_t>(state.range(1));
   std::unique_ptr<CSndMixer> mixer = LoudBattle(voices, streams);
-  if (!mixer) {
-    state.SkipWithError("the sample sounds and music of data/ cannot be read: run from the repository root");
-    return;
-  }
+  if (!BenchCheck(state, mixer != nullptr, "the sample sounds and music of data/ load")) return;
   std::vector<int16_t> out(kPull * SND_CHANNELS);
-  // The answer, checked once: everything asked for is still playing after a second, and the
-  // mix is not silence.
-  if (MixSecond(*mixer, out) <= 0.0) state.SkipWithError("the mix is silent");
-  for (uint32_t v = 0; v < voices; ++v)
-    if (mixer->VoiceStatus(v) != SND_STATUS_PLAYING) state.SkipWithError("a voice stopped");
-  for (uint32_t s = 0; s < streams; ++s)
-    if (mixer->StreamStatus(s) != SND_STATUS_PLAYING) state.SkipWithError("a stream stopped");
+  // The answer, checked once: the mix is not silence, and everything asked for still plays
+  // after a second.
+  bool playing = true;
+  const double energy = MixSecond(*mixer, out);
+  for (uint32_t v = 0; v < voices; ++v) playing = playing && mixer->VoiceStatus(v) == SND_STATUS_PLAYING;
+  for (uint32_t s = 0; s < streams; ++s) playing = playing && mixer->StreamStatus(s) == SND_STATUS_PLAYING;
+  if (!BenchCheck(state, energy > 0.0 && playing, "a second of sound from every voice and stream")) return;
 
   for (auto _ : state) {
     for (uint32_t done = 0; done < SND_RATE; done += kPull) {
