@@ -171,7 +171,7 @@ void CTweak::WriteDocs() const {
   if (!UserFilePath("AUTODOCS/TWEAKS.TXT", path)) return;
   FILE* f = OpenFile(path, "wb");
   if (!f) return;
-  std::fputs("// AUTODOC generated file\n//\n// Note that a * means that a tag can be used more than once\n\n", f);
+  std::fputs(AUTODOC_HEADER, f);
   for (const TTweakRow& row : kRows) std::fprintf(f, "//%s\n%s,  %d\n\n", row.mDoc, row.mName, row.mDefault);
   std::fclose(f);
 }

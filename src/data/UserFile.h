@@ -11,6 +11,10 @@
 #include <string>
 #include <sys/types.h>
 
+// The first lines of every file the game writes to AUTODOCS with the AutoDocs setting on.
+inline constexpr const char* AUTODOC_HEADER =
+    "// AUTODOC generated file\n//\n// Note that a * means that a tag can be used more than once\n\n";
+
 // "My Games/Salient": the subfolder of the Documents folder that holds every user file.
 const char* UserFilesFolder();
 // "<Documents>/My Games/Salient/<name>" into a buffer of KERNEL_MAX_PATH bytes; false (and

@@ -44,7 +44,7 @@ void CSideArena::WriteSquadDocs() {
   if (!UserFilePath("AUTODOCS/SQUADDEFS.TXT", path)) return;
   CUserFileWriter writer(path);
   if (!writer.File()) return;
-  std::fputs("// AUTODOC generated file\n//\n// Note that a * means that a tag can be used more than once\n\n", writer.File());
+  std::fputs(AUTODOC_HEADER, writer.File());
   for (std::int32_t a = 0; a < esaNumberOfSquadAttributes; ++a)
     std::fprintf(writer.File(), "//%s\n%s\n\n", GetSquadAttribDoc(a), GetSquadAttribName(a));
   writer.Commit();
