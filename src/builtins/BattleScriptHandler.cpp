@@ -1,0 +1,144 @@
+#include "builtins/BattleScriptHandler.h"
+
+#include "data/ParserFile.h"
+#include "data/Tweak.h"
+#include "kernel/KernelReport.h"
+#include "script/ScriptProfiler.h"
+#include "script/ScriptStrings.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Every row that no family claims.
+int32_t NotImplemented(TBuiltinCall& call) {
+  call.handler.Warning("not implemented");
+  return 0;
+}
+
+}  // namespace
+
+const char* TBuiltinCall::Text(int32_t i) const { return handler.Text(values[i]); }
+
+CBattleScriptHandler::CBattleScriptHandler(const char* tableFile) {
+  LoadBattleScriptTable(tableFile, mTable);
+  for (int32_t i = 0; i < BUILTIN_WORK_STRINGS; ++i) mWorkStringHandles[i] = ScriptStringRegisterFixed(mWorkStrings[i]);
+  if (gTweak[TWEAK_AUTO_DOCS]) WriteDocs();
+  mNameIndex.Build(mTable, sizeof(TBattleScriptFunction), BATTLE_SCRIPT_FUNCTION_COUNT);
+  for (uint32_t i = 0; i < BATTLE_SCRIPT_FUNCTION_COUNT; ++i) {
+    if (mNameIndex.Find(mTable[i].name, mTable, sizeof(TBattleScriptFunction)) != static_cast<int32_t>(i))
+      KernelFatalErrorF("Built-in %s is in the table twice", mTable[i].name);
+  }
+  BindFamilies();
+}
+
+CBattleScriptHandler::~CBattleScriptHandler() {
+  for (uint32_t handle : mWorkStringHandles) ScriptStringRelease(handle);
+  for (TBuiltinFromFile& entry : mFromFiles) delete entry.file;
+}
+
+void CBattleScriptHandler::BindFamilies() {
+  for (BuiltinFunction& function : mFunctions) function = &NotImplemented;
+  for (uint32_t f = 0; f < GetBuiltinFamilyCount(); ++f) {
+    uint32_t count;
+    const TBuiltinBinding* bindings = GetBuiltinFamily(f, count);
+    for (uint32_t b = 0; b < count; ++b) {
+      int32_t index = mNameIndex.Find(bindings[b].name, mTable, sizeof(TBattleScriptFunction));
+      // A family naming a function the table lacks, or one another family has, is a fault
+      // of the program, never of the data a player has.
+      if (index < 0) KernelFatalErrorF("Built-in %s is not in the table", bindings[b].name);
+      if (mFunctions[index] != &NotImplemented) KernelFatalErrorF("Built-in %s is bound twice", bindings[b].name);
+      mFunctions[index] = bindings[b].function;
+    }
+  }
+}
+
+int32_t CBattleScriptHandler::FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) {
+  int32_t index = mNameIndex.Find(name, mTable, sizeof(TBattleScriptFunction));
+  if (index < 0) return -1;
+  minParams = mTable[index].minParams;
+  maxParams = mTable[index].maxParams;
+  return index;
+}
+
+int32_t CBattleScriptHandler::CallFunction(int32_t index, const int32_t* values, int32_t count,
+                                           CScriptInstance* context) {
+  // The index is checked before anything reads its row.
+  uint32_t row = static_cast<uint32_t>(index);
+  if (row >= BATTLE_SCRIPT_FUNCTION_COUNT)
+    KernelFatalErrorF("Function %d is unknown or unhandled.  The max id is %d", index,
+                      static_cast<int32_t>(BATTLE_SCRIPT_FUNCTION_COUNT));
+  const TBattleScriptFunction& function = mTable[row];
+  uint32_t passed = static_cast<uint32_t>(count);
+  if (passed < function.minParams || passed > function.maxParams)
+    KernelFatalErrorF("Calling function %d (%s) with incorrect param count (%d, must be [%d, %d])", index,
+                      function.name, count, function.minParams, function.maxParams);
+  mCurrentFunction = index;
+
+  TBuiltinCall call{*this, values, count, context};
+  if (!gScriptProfiling) return mFunctions[row](call);
+  ScriptProfiler()->Begin(function.name, SCRIPT_PROFILE_BUILTIN, row);
+  int32_t result = mFunctions[row](call);
+  ScriptProfiler()->End();
+  return result;
+}
+
+void CBattleScriptHandler::Warning(const char* format, ...) {
+  // One buffer each, as the interpreter runs on the main thread only; both are cut to fit
+  // and always terminated.
+  static char message[BUILTIN_MESSAGE_SIZE];
+  static char line[BUILTIN_MESSAGE_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  // A long message is cut, never refused.
+  if (std::snprintf(line, sizeof line, "**WARNING**: %s %s", mTable[mCurrentFunction].name, message) < 0) return;
+  KernelDebugPrint("%s", line);
+}
+
+const char* CBattleScriptHandler::Text(int32_t handle) {
+  uint32_t h = static_cast<uint32_t>(handle);
+  if (ScriptStringIsValid(h)) return ScriptStringText(h);
+  Warning("Invalid string reference: %d", handle);
+  return "";
+}
+
+void CBattleScriptHandler::SetWorkString(int32_t index, const char* text) {
+  std::snprintf(mWorkStrings[index], BUILTIN_WORK_STRING_SIZE, "%s", text);
+}
+
+void CBattleScriptHandler::SortRows(int32_t (*rows)[4], int32_t count) {
+  // Passes over the rows until one swaps nothing; each pass leaves its largest key last, so
+  // the next stops one row earlier. Only a strictly greater key moves, which keeps the
+  // sort stable.
+  for (int32_t pass = 1; pass < count; ++pass) {
+    bool swapped = false;
+    for (int32_t j = 0; j < count - pass; ++j) {
+      if (rows[j][0] > rows[j + 1][0]) {
+        for (int32_t c = 0; c < 4; ++c) {
+          int32_t t = rows[j][c];
+          rows[j][c] = rows[j + 1][c];
+          rows[j + 1][c] = t;
+        }
+        swapped = true;
+      }
+    }
+    if (!swapped) break;
+  }
+}
+
+CBattleScriptHandler::CScriptNesting::CScriptNesting(CBattleScriptHandler& handler)
+    : mHandler(handler), mEntered(handler.mScriptNesting < BUILTIN_MAX_SCRIPT_NESTING) {
+  if (mEntered) {
+    ++mHandler.mScriptNesting;
+  } else {
+    mHandler.Warning("Script calls nested more than %d deep", BUILTIN_MAX_SCRIPT_NESTING);
+  }
+}
+
+CBattleScriptHandler::CScriptNesting::~CScriptNesting() {
+  if (mEntered) --mHandler.mScriptNesting;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// CBattleScriptHandler: the system handler of every script the game compiles (battle, unit,
+// UI, map-object and campaign scripts). It holds the table of the 429 built-in functions,
+// resolves a name to its index when a script is compiled, and carries out a call when the
+// interpreter reaches one. It also keeps what built-ins share between calls and scripts:
+// four work arrays, sixteen work strings, four UI strings, the image area of the next
+// drawing, the chosen visual queue and the data files scripts opened.
+//
+// Whoever builds the battle builds one handler and hands it to the battle screen; UI scripts
+// compile against the same one. Each family of built-ins lives in a source file of its own
+// (builtins/BuiltinRegistry.h).
+
+#include "builtins/BattleScriptTable.h"
+#include "builtins/BuiltinRegistry.h"
+#include "kernel/KernelArray.h"
+#include "kernel/KernelHashIndex.h"
+#include "kernel/KernelRect.h"
+#include "kernel/KernelString.h"
+#include "script/ScriptFunctionHandler.h"
+
+#include <cstdint>
+
+class CParserFile;
+
+inline constexpr int32_t BUILTIN_WORK_ARRAYS = 4;
+inline constexpr int32_t BUILTIN_WORK_ARRAY_SIZE = 256;
+inline constexpr int32_t BUILTIN_WORK_STRINGS = 16;
+inline constexpr int32_t BUILTIN_WORK_STRING_SIZE = 1024;  // at most 1023 characters
+inline constexpr int32_t BUILTIN_UI_STRINGS = 4;
+inline constexpr uint32_t BUILTIN_DEBUG_NAME_SIZE = 32;
+inline constexpr uint32_t BUILTIN_MESSAGE_SIZE = 1024;     // warnings and log lines, terminator included
+// How deeply built-ins that run script FUNCTIONs may nest inside each other.
+inline constexpr int32_t BUILTIN_MAX_SCRIPT_NESTING = 64;
+inline constexpr const char* BUILTIN_DOCS_FILE = "AUTODOCS/BATTLESCRIPT.TXT";
+
+// A data file a script opened by name, and the handle the script holds for it.
+struct TBuiltinFromFile {
+  CParserFile* file;
+  int32_t handle;
+};
+
+class CBattleScriptHandler final : public CScriptFunctionHandler {
+ public:
+  // Reads the table (relative to the working folder), binds every row to its family's
+  // function and, with the AutoDocs setting on, writes AUTODOCS/BATTLESCRIPT.TXT.
+  explicit CBattleScriptHandler(const char* tableFile = BATTLE_SCRIPT_TABLE_FILE);
+  ~CBattleScriptHandler() override;
+  CBattleScriptHandler(const CBattleScriptHandler&) = delete;
+  CBattleScriptHandler& operator=(const CBattleScriptHandler&) = delete;
+
+  // The dispatcher. A count outside the row's range, or an index outside the table, is fatal.
+  int32_t CallFunction(int32_t index, const int32_t* values, int32_t count, CScriptInstance* context) override;
+  // The row of exactly this name (case matters); -1, outputs untouched, when there is none.
+  int32_t FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) override;
+
+  // "**WARNING**: <built-in> <message>" to the battle's log and the error log; the built-in
+  // named is the one entered last. The message is cut to fit 1024 bytes.
+  void Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The text of a script-string handle; a bad handle reads "" after the warning
+  // "Invalid string reference: %d".
+  const char* Text(int32_t handle);
+
+  const TBattleScriptFunction& GetRow(uint32_t index) const { return mTable[index]; }
+  int32_t GetCurrentFunction() const { return mCurrentFunction; }
+
+  // Built-ins that run script FUNCTIONs enter through this guard: beyond 64 nested calls it
+  // warns and the built-in gives 0 without calling.
+  class CScriptNesting {
+   public:
+    explicit CScriptNesting(CBattleScriptHandler& handler);
+    ~CScriptNesting();
+    CScriptNesting(const CScriptNesting&) = delete;
+    CScriptNesting& operator=(const CScriptNesting&) = delete;
+    bool Entered() const { return mEntered; }
+
+   private:
+    CBattleScriptHandler& mHandler;
+    bool mEntered;
+  };
+
+  // Work strings: 8-bit texts passed to any built-in that takes a text.
+  char* WorkString(int32_t index) { return mWorkStrings[index]; }
+  uint32_t WorkStringHandle(int32_t index) const { return mWorkStringHandles[index]; }
+  // Copies a text into a work string, cut at 1023 characters.
+  void SetWorkString(int32_t index, const char* text);
+
+  // Sorts the first `count` rows of four-integer rows by their first value, upwards; rows
+  // with equal first values keep their order.
+  static void SortRows(int32_t (*rows)[4], int32_t count);
+
+  // Shared state of the built-ins.
+  CKString mUIStrings[BUILTIN_UI_STRINGS];
+  char mDebugUIObjectName[BUILTIN_DEBUG_NAME_SIZE] = {};
+  CKArray<TBuiltinFromFile> mFromFiles{0, 32};
+  int32_t mNextFromFileHandle = 1;
+  int32_t mWorkArrays[BUILTIN_WORK_ARRAYS][BUILTIN_WORK_ARRAY_SIZE] = {};
+  KernelRect mImageArea{0, 0, 1000, 1000};
+  int32_t mVizQueue = 0;
+  bool mImageSquare = false;
+
+ private:
+  void BindFamilies();
+  void WriteDocs() const;
+
+  TBattleScriptFunction mTable[BATTLE_SCRIPT_FUNCTION_COUNT + 1];
+  BuiltinFunction mFunctions[BATTLE_SCRIPT_FUNCTION_COUNT];
+  int32_t mCurrentFunction = BATTLE_SCRIPT_FUNCTION_COUNT;  // the closing row until a call
+  CKHashIndex mNameIndex;
+  char mWorkStrings[BUILTIN_WORK_STRINGS][BUILTIN_WORK_STRING_SIZE] = {};
+  uint32_t mWorkStringHandles[BUILTIN_WORK_STRINGS] = {};
+  int32_t mScriptNesting = 0;
+};

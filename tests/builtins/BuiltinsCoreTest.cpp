@@ -1,0 +1,143 @@
+#include "BuiltinsTestSupport.h"
+
+#include "builtins/BuiltinText.h"
+#include "kernel/KernelRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+using builtinstest::BuiltinsTest;
+using builtinstest::Lines;
+
+TEST_F(BuiltinsTest, ArithmeticWorksOnAll32Bits) {
+  struct Case {
+    const char* name;
+    std::initializer_list<int32_t> args;
+    int32_t result;
+  } cases[] = {
+      {"Min", {-1, 1}, -1},          {"Min", {INT_MIN, INT_MAX}, INT_MIN}, {"Max", {-1, 1}, 1},
+      {"Max", {INT_MIN, INT_MAX}, INT_MAX}, {"Not", {0}, -1},              {"Not", {-1}, 0},
+      {"Not", {INT_MIN}, INT_MAX},   {"SinScale", {0}, 0},                {"SinScale", {1}, 1},
+      {"SinScale", {50}, 70},        {"SinScale", {100}, 100},            {"SinScale", {-1}, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Call(c.name, c.args), c.result) << c.name;
+  EXPECT_EQ(Warnings(), Lines{"SinScale Invalid value: -1 (must be [0,100])"});
+}
+
+TEST_F(BuiltinsTest, FXRandUsesTheSharedGeneratorOverAnyRange) {
+  SetRandomSeed(12345);
+  uint32_t seed = 12345;
+  int32_t draw = static_cast<int32_t>(RandomStep(seed));
+  EXPECT_EQ(Call("FXRand", {10, 19}), 10 + draw % 10);
+  EXPECT_EQ(RandomSeed(), seed);
+  // An empty or reversed range gives its minimum and still draws once.
+  EXPECT_EQ(Call("FXRand", {5, 5}), 5);
+  EXPECT_EQ(Call("FXRand", {7, 3}), 7);
+  RandomStep(seed);
+  RandomStep(seed);
+  EXPECT_EQ(RandomSeed(), seed);
+  // The widest ranges wrap in 32 bits rather than overflowing; negative bounds work.
+  for (int i = 0; i < 50; ++i) {
+    int32_t wide = Call("FXRand", {INT_MIN, INT_MAX});
+    EXPECT_GE(wide, INT_MIN);
+    EXPECT_LT(wide, INT_MIN + 32768);
+    int32_t negative = Call("FXRand", {-20, -10});
+    EXPECT_GE(negative, -20);
+    EXPECT_LE(negative, -10);
+  }
+}
+
+TEST_F(BuiltinsTest, WorkArraysCheckTheArrayThenTheIndex) {
+  Call("ClearArray", {7});
+  Call("ClearArray", {-3, 3});
+  EXPECT_EQ(Call("GetArray", {255}), 7);
+  EXPECT_EQ(Call("GetArray", {0, 3}), -3);
+  EXPECT_EQ(Call("SetArray", {10, 99, 2}), 0);
+  EXPECT_EQ(Call("GetArray", {10, 2}), 99);
+  EXPECT_EQ(Call("GetArray", {10}), 7);
+  EXPECT_TRUE(Warnings().empty());
+
+  EXPECT_EQ(Call("GetArray", {256}), 0);
+  EXPECT_EQ(Call("GetArray", {0, 4}), 0);
+  EXPECT_EQ(Call("GetArray", {-1, -1}), 0);
+  Call("SetArray", {-1, 5});
+  Call("ClearArray", {1, 4});
+  EXPECT_EQ(Warnings(), (Lines{"GetArray Invalid array index: 256", "GetArray Invalid array: 4", "GetArray Invalid array: -1",
+                               "SetArray Invalid array index: -1", "ClearArray Invalid array: 4"}));
+  EXPECT_EQ(Call("GetArray", {0}), 7);
+}
+
+TEST_F(BuiltinsTest, SortArrayIsStableAndMovesTheOtherArraysAlong) {
+  int32_t(&a)[4][256] = handler_->mWorkArrays;
+  auto set = [&](int array, std::initializer_list<int32_t> values) {
+    int i = 0;
+    for (int32_t v : values) a[array][i++] = v;
+  };
+  set(1, {5, 1, 5, 99});
+  set(2, {10, 20, 30, 40});
+  Call("SortArray", {3, 1, 2});
+  EXPECT_EQ((std::vector<int32_t>(a[1], a[1] + 4)), (std::vector<int32_t>{1, 5, 5, 99}));
+  EXPECT_EQ((std::vector<int32_t>(a[2], a[2] + 4)), (std::vector<int32_t>{20, 10, 30, 40}));
+
+  // Up to three arrays follow the key; a bad one is warned about and left alone.
+  set(0, {3, -2, 3, -2, 0});
+  set(1, {1, 2, 3, 4, 5});
+  set(2, {6, 7, 8, 9, 10});
+  set(3, {11, 12, 13, 14, 15});
+  Call("SortArray", {5, 0, 1, 7, 3});
+  EXPECT_EQ((std::vector<int32_t>(a[0], a[0] + 5)), (std::vector<int32_t>{-2, -2, 0, 3, 3}));
+  EXPECT_EQ((std::vector<int32_t>(a[1], a[1] + 5)), (std::vector<int32_t>{2, 4, 5, 1, 3}));
+  EXPECT_EQ((std::vector<int32_t>(a[2], a[2] + 5)), (std::vector<int32_t>{6, 7, 8, 9, 10}));
+  EXPECT_EQ((std::vector<int32_t>(a[3], a[3] + 5)), (std::vector<int32_t>{12, 14, 15, 11, 13}));
+  EXPECT_EQ(Warnings(), Lines{"SortArray Invalid array used: 7"});
+
+  // A full reverse order needs every pass; entries from count on stay as they were.
+  for (int i = 0; i < 256; ++i) a[0][i] = 1000 - i;
+  Call("SortArray", {255, 0});
+  for (int i = 0; i < 255; ++i) EXPECT_EQ(a[0][i], 746 + i);
+  EXPECT_EQ(a[0][255], 745);
+
+  // 256 is refused; 0 sorts nothing.
+  a[0][0] = 9;
+  a[0][1] = 8;
+  Call("SortArray", {256, 0});
+  Call("SortArray", {0, 0});
+  Call("SortArray", {-1, 0});
+  EXPECT_EQ(a[0][0], 9);
+  EXPECT_EQ(Warnings(), (Lines{"SortArray Invalid count value: 256", "SortArray Invalid count value: -1"}));
+}
+
+TEST(BuiltinTextTest, NumbersWrapTo32Bits) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  } decimals[] = {
+      {"42", 42},          {"  -17xyz", -17},   {"\t+8", 8},        {"abc", 0},
+      {"", 0},             {"- 5", 0},          {"2147483647", INT_MAX}, {"2147483648", INT_MIN},
+      {"4294967297", 1},   {"-2147483648", INT_MIN}, {"99999999999", 1215752191},
+  };
+  for (const Case& c : decimals) EXPECT_EQ(BuiltinStringToInt(c.text), c.value) << c.text;
+
+  struct HexCase {
+    const char* text;
+    bool found;
+    uint32_t value;
+  } hexes[] = {
+      {"FF00FF00", true, 0xFF00FF00u}, {" 0xff ", true, 0xFFu},         {"7fffFFFF", true, 0x7FFFFFFFu},
+      {"123456789", true, 0x23456789u}, {"-1", true, 0xFFFFFFFFu},      {"0x", true, 0u},
+      {"xyz", false, 77u},              {"", false, 77u},                {"  g1", false, 77u},
+  };
+  for (const HexCase& c : hexes) {
+    uint32_t value = 77;
+    EXPECT_EQ(BuiltinReadHex(c.text, value), c.found) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  EXPECT_EQ(BuiltinColour("zz"), 0u);
+  EXPECT_EQ(BuiltinColour("80FF0000"), 0x80FF0000u);
+}
+
+}  // namespace

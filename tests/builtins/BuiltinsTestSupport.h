@@ -1,0 +1,93 @@
+#pragma once
+// What the built-in tests share: a handler over the shipped table, calls by name, script
+// texts as handles, and the warnings a call gave.
+#include "builtins/BattleScriptHandler.h"
+
+#include "support/TestPaths.h"
+
+#include "kernel/KernelReport.h"
+#include "script/ScriptStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace builtinstest {
+
+inline std::string TableFile() { return testsupport::SourceDir() + "/data/DATA/BUILTINS.TXT"; }
+
+// Every line the log hook sees while a capture is alive.
+class CLogCapture {
+ public:
+  CLogCapture() {
+    sCurrent = this;
+    KernelSetLogHook(&Record);
+  }
+  ~CLogCapture() {
+    KernelSetLogHook(nullptr);
+    sCurrent = nullptr;
+  }
+  CLogCapture(const CLogCapture&) = delete;
+  CLogCapture& operator=(const CLogCapture&) = delete;
+
+  // The lines that begin "**WARNING**: ", without that prefix; emptied by reading.
+  std::vector<std::string> TakeWarnings() {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+      if (line.rfind("**WARNING**: ", 0) == 0) out.push_back(line.substr(13));
+    }
+    lines.clear();
+    return out;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  static void Record(const char* text) { sCurrent->lines.emplace_back(text); }
+  static inline CLogCapture* sCurrent = nullptr;
+};
+
+class BuiltinsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { handler_ = std::make_unique<CBattleScriptHandler>(TableFile().c_str()); }
+  void TearDown() override {
+    handler_.reset();
+    for (uint32_t handle : texts_) ScriptStringRelease(handle);
+  }
+
+  // A script text as the interpreter passes it: a handle into the script-string table.
+  int32_t Str(const std::string& text) {
+    storage_.push_back(text);
+    uint32_t handle = ScriptStringRegisterFixed(storage_.back().c_str());
+    texts_.push_back(handle);
+    return static_cast<int32_t>(handle);
+  }
+
+  int32_t Call(const char* name, std::initializer_list<int32_t> args = {}) {
+    int32_t minParams, maxParams;
+    int32_t index = handler_->FindFunction(name, minParams, maxParams);
+    EXPECT_GE(index, 0) << name;
+    std::vector<int32_t> values(args);
+    return handler_->CallFunction(index, values.data(), static_cast<int32_t>(values.size()), nullptr);
+  }
+
+  // The warnings since the last look.
+  std::vector<std::string> Warnings() { return log_.TakeWarnings(); }
+
+  std::string WorkString(int32_t index) { return handler_->WorkString(index); }
+  std::u16string UIString(int32_t index) { return handler_->mUIStrings[index].GetText(); }
+
+  CLogCapture log_;
+  std::unique_ptr<CBattleScriptHandler> handler_;
+
+ private:
+  std::deque<std::string> storage_;
+  std::vector<uint32_t> texts_;
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace builtinstest
