@@ -5,6 +5,7 @@
 #include "kernel/KernelReport.h"
 #include "script/ScriptProfiler.h"
 #include "script/ScriptStrings.h"
+#include "world/map/BattleMap.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -108,6 +109,24 @@ const char* CBattleScriptHandler::Text(int32_t handle) {
 
 void CBattleScriptHandler::SetWorkString(int32_t index, const char* text) {
   std::snprintf(mWorkStrings[index], BUILTIN_WORK_STRING_SIZE, "%s", text);
+}
+
+CBattleMap* CBattleScriptHandler::Map() { return gBattleMap; }
+
+bool CBattleScriptHandler::IsTileInMap(int32_t x, int32_t y) {
+  const CBattleMap* map = Map();
+  return map && map->IsOnMap(x, y);
+}
+
+MapUnitPlacement* CBattleScriptHandler::GetMapUnit(int32_t id) {
+  int32_t side = id / 1000;
+  int32_t index = id % 1000;
+  CBattleMap* map = Map();
+  if (!map || (side != 0 && side != 1) || index < 0 || index >= static_cast<int32_t>(map->mPlacementCount[side])) {
+    Warning("Invalid map unit id: %d", id);
+    return nullptr;
+  }
+  return &map->mPlacements[side][index];
 }
 
 void CBattleScriptHandler::SortRows(int32_t (*rows)[4], int32_t count) {

@@ -20,7 +20,9 @@
 
 #include <cstdint>
 
+class CBattleMap;
 class CParserFile;
+struct MapUnitPlacement;
 
 inline constexpr int32_t BUILTIN_WORK_ARRAYS = 4;
 inline constexpr int32_t BUILTIN_WORK_ARRAY_SIZE = 256;
@@ -83,6 +85,14 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   uint32_t WorkStringHandle(int32_t index) const { return mWorkStringHandles[index]; }
   // Copies a text into a work string, cut at 1023 characters.
   void SetWorkString(int32_t index, const char* text);
+
+  // The battle map, or null when no battle runs.
+  static CBattleMap* Map();
+  // Whether x, y is a tile of the map (border included); false without a map.
+  static bool IsTileInMap(int32_t x, int32_t y);
+  // The scenario's unit placement side * 1000 + index; null after the warning
+  // "Invalid map unit id: %d" when there is none.
+  MapUnitPlacement* GetMapUnit(int32_t id);
 
   // Sorts the first `count` rows of four-integer rows by their first value, upwards; rows
   // with equal first values keep their order.
