@@ -52,6 +52,7 @@ const TOptionRow kRows[OPTION_COUNT] = {
     {"EditorCopyFlags", 3, 0, 7},
     {"ReactionDisplay", 1, 0, 3},
     {"HotseatWarning", 0, 0, 1},
+    {"ShareUsage", 0, 0, 1},
 };
 
 int32_t DefaultOf(uint32_t index) {

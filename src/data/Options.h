@@ -44,9 +44,10 @@ enum EOptionKey : uint32_t {
   OPTION_EDITOR_COPY_FLAGS,
   OPTION_REACTION_DISPLAY,
   OPTION_HOTSEAT_WARNING,
+  OPTION_SHARE_USAGE,  // the player agrees to send usage metrics and error logs; off by default
   OPTION_COUNT
 };
-static_assert(OPTION_COUNT == 34);
+static_assert(OPTION_COUNT == 35);
 
 inline constexpr uint32_t OPTIONS_USER_NAME_CHARS = 21;  // 20 characters and a terminator
 inline constexpr uint32_t OPTIONS_LOGIN_BYTES = 42;

@@ -26,3 +26,34 @@ bool CGamepadState::AnyPadActive() const {
   }
   return false;
 }
+
+bool CGamepadState::ButtonPressed(int32_t control) {
+  if (control < 0 || control >= GAMEPAD_CONTROL_COUNT) return false;
+  bool pressed = false;
+  for (Pad& pad : mPads) {
+    pressed = pressed || pad.pressed[control];
+    pad.pressed[control] = false;
+  }
+  return pressed;
+}
+
+bool CGamepadState::ButtonHeld(int32_t control) const {
+  if (control < 0 || control >= GAMEPAD_CONTROL_COUNT) return false;
+  for (const Pad& pad : mPads) {
+    if (pad.held[control]) return true;
+  }
+  return false;
+}
+
+void CGamepadState::SetPadActive(int32_t pad, bool active) {
+  if (pad < 0 || pad >= GAMEPAD_PAD_COUNT) return;
+  if (!active) mPads[pad] = Pad{};
+  mPads[pad].active = active;
+}
+
+void CGamepadState::SetControl(int32_t pad, int32_t control, bool down) {
+  if (pad < 0 || pad >= GAMEPAD_PAD_COUNT || control < 0 || control >= GAMEPAD_CONTROL_COUNT) return;
+  Pad& state = mPads[pad];
+  if (down && !state.held[control]) state.pressed[control] = true;
+  state.held[control] = down;
+}

@@ -16,9 +16,19 @@ int32_t GamepadControlFromName(const char* name);
 class CGamepadState {
  public:
   bool AnyPadActive() const;
+  // The pressed edge of a control on any pad, cleared on every pad by reading it; false for
+  // controls outside 0..23.
+  bool ButtonPressed(int32_t control);
+  bool ButtonHeld(int32_t control) const;
+
+  // Written by the input layer. A pad that goes is let go of entirely.
+  void SetPadActive(int32_t pad, bool active);
+  void SetControl(int32_t pad, int32_t control, bool down);
 
   struct Pad {
     bool active = false;
+    bool held[GAMEPAD_CONTROL_COUNT] = {};
+    bool pressed[GAMEPAD_CONTROL_COUNT] = {};
   };
   Pad mPads[GAMEPAD_PAD_COUNT];
 };

@@ -20,6 +20,7 @@ constexpr uint32_t kStopReserveSteps = 2;
 
 std::unique_ptr<CHTTPQueue> gQueue;                 // main thread only
 std::shared_ptr<CHttpCookieJar> gCookies;          // created with the first queue, never emptied
+std::string gCaFile;                               // main thread only; read when a queue starts
 
 std::string CutQuery(const std::string& text) { return text.substr(0, text.find_first_of("?#")); }
 
@@ -38,6 +39,7 @@ struct CHTTPQueue::Shared {
   std::atomic<uint8_t> stop{0};  // 1: asked to stop; back to 0 when the worker has ended
   std::atomic<bool> sessionOpen{false};
   std::shared_ptr<CHttpCookieJar> cookies;
+  std::string caFile;  // set before the worker starts, then only read
 };
 
 namespace {
@@ -216,6 +218,7 @@ void ProcessOne(Shared& shared, CHttpSession& session) {
 void WorkerMain(std::shared_ptr<Shared> shared) {
   {
     CHttpSession session(shared->cookies, kUserAgent);
+    if (!shared->caFile.empty()) session.SetCertificateAuthorities(shared->caFile);
     shared->sessionOpen = session.IsOpen();
     while (shared->stop.load() == 0) {
       ProcessOne(*shared, session);
@@ -255,6 +258,7 @@ CHTTPQueue::CHTTPQueue() : shared_(std::make_shared<Shared>()) {
   HttpTransportInit();
   if (!gCookies) gCookies = std::make_shared<CHttpCookieJar>();
   shared_->cookies = gCookies;
+  shared_->caFile = gCaFile;
   worker_ = std::thread(&WorkerMain, shared_);
 }
 
@@ -328,6 +332,8 @@ void CHTTPQueue::Shutdown(uint32_t timeoutMs) {
 void HTTPQueueStart() {
   if (!gQueue) gQueue = std::make_unique<CHTTPQueue>();
 }
+
+void HTTPQueueTrustCertificates(const char* pemFile) { gCaFile = pemFile ? pemFile : ""; }
 
 void HTTPQueueShutdown(uint32_t timeoutMs) {
   if (!gQueue) return;

@@ -50,6 +50,9 @@ struct HTTPResult {
 };
 
 void HTTPQueueStart();
+// Queues started from now on trust only the certificates in this PEM file (a local test
+// server); null or "" goes back to the system's.
+void HTTPQueueTrustCertificates(const char* pemFile);
 // Lets queued and running requests finish for up to about `timeoutMs`, then stops the worker
 // (aborting its transfer) and deletes the queue with every untaken result; waits in steps of
 // 250 ms and never longer than `timeoutMs` in all. A worker that has not stopped by then is left

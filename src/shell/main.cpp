@@ -1,20 +1,47 @@
-// The program. Start-up, the window and the main loop are still to come; until then it
-// starts the way the game will (user folders, log, crash handler, settings, options,
-// strings), loads the game's data the way a battle will, and says what it found.
+// The program. It starts the way the game will (product configuration, user folders, log,
+// crash handler, settings, options, strings), loads the game's data the way a battle will,
+// says what it found, then opens its window and runs the main loop until the window is
+// closed. Until the game object exists, a frame of the loop counts itself and ticks the UI
+// manager.
+//
+//   salient [--quit-after-frames N] [--close-after-frames N] [--] [command word ...]
+//
+// Our own options come first; the rest is joined into the one command word the game reads.
+// --quit-after-frames ends the loop after N game frames; --close-after-frames presses the
+// window's close button (through the window system's own event) after N frames.
 #include "data/Options.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
+#include "engine/ScreenGlobals.h"
 #include "kernel/KernelCrashHandler.h"
 #include "kernel/KernelFileSystem.h"
+#include "kernel/KernelLanguage.h"
+#include "kernel/KernelMetrics.h"
 #include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelUserFolder.h"
 #include "kernel/KernelWideText.h"
+#include "platform/gfx/gl/GfxGlContext.h"
+#include "platform/os/OsInstanceLock.h"
+#include "platform/os/OsTime.h"
+#include "platform/win/WinWindow.h"
+#include "shell/MainLoop.h"
+#include "shell/MainWindow.h"
+#include "shell/ProductConfig.h"
+#include "shell/ProgramOptions.h"
+#include "shell/ShellGame.h"
+#include "shell/ShellMetrics.h"
+#include "shell/ShellServices.h"
+#include "shell/ShellUISeams.h"
 #include "shell/SoundSystem.h"
+#include "shell/StartupLog.h"
+#include "shell/StaticObjects.h"
+#include "shell/UserFolders.h"
+#include "ui/UIManager.h"
 #include "world/content/ObjectManager.h"
-#include "world/units/SideArena.h"
 #include "world/content/TerrainTypes.h"
 #include "world/content/TileSets.h"
+#include "world/units/SideArena.h"
 
 #include <cstdio>
 #include <memory>
@@ -22,52 +49,50 @@
 
 namespace {
 
-constexpr const char* kProductFolder = "My Games/Salient";
-
 std::string Narrow(const char16_t* text) {
   std::string out;
   for (; text && *text; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
   return out;
 }
 
-bool PrepareUserFolder() {
-  if (!KernelCreateUserFolder("My Games") || !KernelCreateUserFolder("Salient", "My Games") ||
-      !KernelCreateUserFolder("AUTODOCS", kProductFolder)) {
-    return false;
-  }
-  char logPath[KERNEL_MAX_PATH];
-  if (!KernelUserPath("error.log", logPath, kProductFolder)) return false;
-  KernelSetLogPath(logPath);
-  return true;
-}
+// Stands in for the game object until it exists: each frame ticks and updates the UI
+// manager's screens (drawing them comes with the UI's drawing) and, until the UI manager
+// paces frames, lasts the FPSLimit setting.
+class CFrameCounter final : public IShellGame {
+ public:
+  CFrameCounter(const TProgramOptions& options, CUIManager& ui) : mOptions(options), mUI(ui) {}
 
-}  // namespace
+  bool Update() override {
+    ++mFrames;
+    mUI.Tick();
+    mUI.UpdateScreens(true);
+    if (mOptions.closeAfterFrames != 0 && mFrames == mOptions.closeAfterFrames) WinPushCloseEvent();
+    if (mOptions.quitAfterFrames != 0 && mFrames >= mOptions.quitAfterFrames) return false;
+    const int32_t limit = gTweak[TWEAK_FPS_LIMIT];
+    if (limit > 0) OsSleepMs(static_cast<uint32_t>(limit));
+    return true;
+  }
+  bool MayClose() override { return true; }
 
-int main(int argc, char** argv) {
-  std::string commandWord;
-  for (int i = 1; i < argc; ++i) {
-    if (!commandWord.empty()) commandWord += ' ';
-    commandWord += argv[i];
-  }
-  if (!FileExists("CONFIG/SYSTEM.TXT")) {
-    std::fprintf(stderr, "salient: run me from the game's data folder (no CONFIG/SYSTEM.TXT here)\n");
-    return 1;
-  }
-  if (!PrepareUserFolder()) {
-    std::fprintf(stderr, "salient: cannot create the user folder\n");
-    return 1;
-  }
-  InstallCrashHandler();
+  uint32_t Frames() const { return mFrames; }
 
-  char userFolder[KERNEL_MAX_PATH] = {};
-  KernelUserPath("", userFolder, kProductFolder);
+ private:
+  TProgramOptions mOptions;
+  CUIManager& mUI;
+  uint32_t mFrames = 0;
+};
+
+void LoadAndReport(const char* userFolder, const std::string& commandWord) {
   std::printf("Salient\n");
   std::printf("  user folder:  %s\n", userFolder);
   std::printf("  command line: %s\n", commandWord.empty() ? "(none)" : commandWord.c_str());
 
   gTweak.Init();
   gOptions = new COptions();
+  KernelSetLanguageCodeProvider(&ShellLanguageCode);
   gStringStore = new CStringStore("DATA/TEXT");
+  SetEchoMainThread();
+  KernelSetLogHook(&EchoLogLine);
   std::printf("  settings:     %u read from CONFIG/SYSTEM.TXT and USER.TXT\n", static_cast<unsigned>(TWEAK_COUNT));
   std::printf("  strings:      \"%s\"\n", Narrow(gStringStore->GetString("IDS_GAME_TITLE")).c_str());
 
@@ -86,6 +111,7 @@ int main(int argc, char** argv) {
   std::printf("  objects:      %u object sets, %u object definitions\n", objects->mSetCount, objects->mDefCount);
 
   // The sound as the game object will start it: banks, the music list and the front-end track.
+  // It plays while the loop runs.
   gSoundSystem = new CSoundSystem();
   gSoundSystem->LoadSfxFiles(nullptr, nullptr);
   gSoundSystem->LoadMusicDefs("DATA/MUSIC.TXT", nullptr);
@@ -96,18 +122,91 @@ int main(int argc, char** argv) {
               gSoundSystem->IsEffectsAvailable() ? "on" : "off", gSoundSystem->GetSampleCount(0),
               gSoundSystem->GetSampleCount(1), tracks);
 
-  std::printf("The game cannot be played yet: the battle, the screens and the window come later.\n");
+  std::printf("The game cannot be played yet: the window opens, but the screens and the battle come later.\n");
+  std::fflush(stdout);
+}
 
+// The window and the loop; false when the window could not be opened.
+bool RunWindow(const TProgramOptions& options) {
+  std::string error;
+  // The window is made ready for the graphics device that will draw into it.
+  if (!GfxGlPrepareWindow(error) || !CreateMainWindow(true, 0, GfxGlWindowFlags())) {
+    std::fprintf(stderr, "salient: the window could not be opened%s%s\n", error.empty() ? "" : ": ", error.c_str());
+    return false;
+  }
+  CShellUIWindow uiWindow;
+  CShellUIInput uiInput;
+  CShellUIClock uiClock;
+  CUIContext context;
+  context.screenWidth = static_cast<int32_t>(gScreenWidth);
+  context.screenHeight = static_cast<int32_t>(gScreenHeight);
+  context.window = &uiWindow;
+  context.input = &uiInput;
+  context.clock = &uiClock;
+  auto ui = std::make_unique<CUIManager>(context);
+  SetUIManager(ui.get());
+  CFrameCounter counter(options, *ui);
+  SetShellGame(&counter);
+  while (RunFrame()) {
+  }
+  SetShellGame(nullptr);
+  SetUIManager(nullptr);
+  ui.reset();
+  KernelDebugPrint("Main loop ended after %u frames", counter.Frames());
+  WinStopVideo();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TProgramOptions options;
+  std::string commandWord;
+  std::string optionError;
+  if (!ParseProgramOptions(argc, argv, options, commandWord, optionError)) {
+    std::fprintf(stderr, "salient: %s\n%s", optionError.c_str(), ProgramOptionsUsage());
+    return 2;
+  }
+  BuildStaticObjects();
+  if (!FileExists("CONFIG/SYSTEM.TXT")) {
+    std::fprintf(stderr, "salient: run me from the game's data folder (no CONFIG/SYSTEM.TXT here)\n");
+    return 1;
+  }
+  CProductConfig& config = ProductConfig();
+  if (!config.Read()) KernelFatalErrorF("Missing critical files. Try reinstalling the game to fix this error.");
+
+  if (!PrepareUserFolders(config.mSystemName, config.mUserFolder)) {
+    std::fprintf(stderr, "salient: cannot create the user folder\n");
+    return 1;
+  }
+  char userFolder[KERNEL_MAX_PATH] = {};
+  KernelUserPath("", userFolder, config.mUserFolder);
+  // Another copy's log is left alone: the lock comes before this copy writes any line.
+  COsInstanceLock instance;
+  if (!instance.TryAcquire(std::string(userFolder) + "instance.lock")) {
+    std::fprintf(stderr, "salient: another copy is already running for %s\n", userFolder);
+    return 0;
+  }
+  SetUserLogPath(config.mUserFolder);
+  InstallCrashHandler();
+  // Metrics go out only with the player's consent and to servers the configuration names.
+  static CShellMetrics metrics;
+  SetMetricsSink(&metrics);
+  LogVersionAndPlatform();
+
+  LoadAndReport(userFolder, commandWord);
+  const bool ran = RunWindow(options);
   delete gSoundSystem;
   gSoundSystem = nullptr;
 
-  objects.reset();
-  tiles.reset();
-  arena.reset();
   gOptions->Write();
   delete gStringStore;
   gStringStore = nullptr;
   delete gOptions;
   gOptions = nullptr;
-  return 0;
+  SetMetricsSink(nullptr);
+  KernelSetLogHook(nullptr);
+  KernelSetLanguageCodeProvider(nullptr);
+  config.Free();
+  return ran ? 0 : 1;
 }

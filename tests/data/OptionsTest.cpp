@@ -34,7 +34,8 @@ TEST_F(OptionsTest, DefaultsAreWrittenByteExactAndPrivate) {
       "TextureQuality 2\nFullscreen 1\nFirstRun 0\nHideCoverMarks 0\nMPHelp 0\nBetaIntro 0\nScrollSpeed 0\n"
       "VersionTag 0\nDiffMode 0\nDownloadVersion 0\nGameSpeed 0\nLang 0\nControlMode 1\nDeselectMode 0\n"
       "DisableMinimap 0\nDisableShake 0\nHelpFlags 0\nWinCount 0\nAskedForRating 0\nAdvancedOptions 0\n"
-      "EditorAutoEdge 1\nEditorAdvancedMode 0\nEditorCopyFlags 3\nReactionDisplay 1\nHotseatWarning 0\n";
+      "EditorAutoEdge 1\nEditorAdvancedMode 0\nEditorCopyFlags 3\nReactionDisplay 1\nHotseatWarning 0\n"
+      "ShareUsage 0\n";
   expected += "USERNAME " + std::string(80, '0') + "\n";
   expected += "VALUES " + std::string(254, '0') + "\n";
   expected += "VALUES 00\n";

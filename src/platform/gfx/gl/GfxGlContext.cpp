@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/GfxGlContext.h"
 
+#include "platform/os/OsDriverAllocations.h"
+
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
@@ -23,6 +25,7 @@ void RequestVersion(int major, int minor, int profile) {
 
 // What the system offers when our request is refused: a context made with no request at all.
 std::string OfferedVersion(SDL_Window* window) {
+  OsDriverAllocations driver;
   RequestVersion(1, 0, 0);
   SDL_GLContext probe = SDL_GL_CreateContext(window);
   RequestVersion(GFX_GL_MAJOR, GFX_GL_MINOR, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -56,6 +59,7 @@ std::unique_ptr<GfxGlContext> GfxGlContext::Create(SDL_Window* window, int width
   if (!GfxGlPrepareWindow(error)) return nullptr;
   std::unique_ptr<GfxGlContext> context(new GfxGlContext());
   if (!window) {
+    OsDriverAllocations driver;
     window = SDL_CreateWindow("Salient", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                               GfxGlWindowFlags() | SDL_WINDOW_HIDDEN);
     if (!window) {
@@ -65,6 +69,7 @@ std::unique_ptr<GfxGlContext> GfxGlContext::Create(SDL_Window* window, int width
     context->mOwnsWindow = true;
   }
   context->mWindow = window;
+  OsDriverAllocations driver;
   context->mContext = SDL_GL_CreateContext(window);
   if (!context->mContext) {
     error = Needed() + "; this system offers " + OfferedVersion(window);

@@ -4,27 +4,18 @@
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "platform/gfx/gl/GfxGlContext.h"
 #include "platform/gfx/gl/GfxGlVertexLayout.h"
+#include "platform/os/OsDriverAllocations.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <string>
 
-#if defined(SALIENT_SANITIZE)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
-// Mesa's shader compiler keeps a few bytes from the first draws, clears and blits for good,
-// in frames the leak checker cannot name; what the driver allocates while it draws is not
-// ours to free.
-struct [[maybe_unused]] DriverAllocations {
-#if defined(SALIENT_SANITIZE)
-  DriverAllocations() { __lsan_disable(); }
-  ~DriverAllocations() { __lsan_enable(); }
-#endif
-};
+// Mesa's shader compiler keeps a few bytes from the first draws, clears and blits for good;
+// what the driver allocates while it draws is not ours to free.
+using DriverAllocations = OsDriverAllocations;
 
 // The GL primitive and the number of vertices (or indices) `count` primitives use.
 bool Primitive(D3DPRIMITIVETYPE type, std::uint32_t count, GLenum& mode, std::uint32_t& vertices) {

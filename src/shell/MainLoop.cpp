@@ -1,0 +1,39 @@
+#include "shell/MainLoop.h"
+
+#include "platform/os/OsTime.h"
+#include "platform/win/WinWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/ShellGame.h"
+
+int PumpOneMessage() {
+  CWinMessageQueue& queue = WinMessageQueue();
+  WinPumpEvents(WinTranslator(), queue);
+  TWinMessage message;
+  if (!queue.Get(message)) return 0;
+  if (message.message == WM_QUIT) return -1;
+  MainWndProc(message.message, message.wParam, message.lParam);
+  return 1;
+}
+
+bool RunFrame() {
+  UpdateSound();
+  const int pumped = PumpOneMessage();
+  if (pumped == 0) {
+    IShellGame* game = GetShellGame();
+    if (game && !game->Update()) PostQuitMessage(0);
+    ShellSleep(0);
+  }
+  return pumped != -1;
+}
+
+uint32_t GetTimeMs() { return OsTimeMs(); }
+
+void ShellSleep(uint32_t ms) {
+  if (ms == 0) {
+    OsYield();
+  } else {
+    OsSleepMs(ms);
+  }
+}
+
+double ReadCpuTimestamp() { return OsReadCpuTimestamp(); }

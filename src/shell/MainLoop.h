@@ -1,0 +1,13 @@
+#pragma once
+// One step of the main loop. A step handles at most one waiting window message; only a step
+// that found no message runs a game frame. The loop never blocks: after a frame it yields.
+#include <cstdint>
+
+// One step; false once WM_QUIT was taken.
+bool RunFrame();
+// 0 when no message waited, 1 when one was handled, -1 when it was WM_QUIT.
+int PumpOneMessage();
+uint32_t GetTimeMs();
+// Sleeps; 0 only yields to other threads.
+void ShellSleep(uint32_t ms);
+double ReadCpuTimestamp();

@@ -1,0 +1,40 @@
+#pragma once
+// The product configuration, read at start-up from "CORE/PRELOAD.DAT" (stored form in
+// shell/PreloadFile.h). Its text names:
+//   PRODUCT     the product name (11 characters at most), which gives the product tag
+//   SYSNAME     the system name (11 characters at most): the folder under "My Games", the
+//               window's title and the name the single-instance lock is taken under
+//   NOPOSTFIX   present: the tag is the product name alone, else the name with "_pc"
+//   METRICSURL  the base address of the usage-metrics service, "https://host[:port]/path"
+//   FEEDHOST    the host the error log is uploaded to, "https://host[:port]"
+// The two server keys are ours; without them (as in the shipped data) nothing is sent. Their
+// lines begin with "#" so that "://" is not read as the start of a comment.
+#include <cstdint>
+
+inline constexpr const char* PRODUCT_CONFIG_FILE = "CORE/PRELOAD.DAT";
+inline constexpr uint32_t PRODUCT_NAME_SIZE = 12;    // 11 characters and the terminator
+inline constexpr uint32_t PRODUCT_TAG_SIZE = 16;     // 15 characters and the terminator
+inline constexpr uint32_t PRODUCT_FOLDER_SIZE = 32;  // "My Games/" and the system name
+inline constexpr uint32_t PRODUCT_HOST_SIZE = 256;
+
+class CProductConfig {
+ public:
+  // Reads the configuration file; false when it is missing, shorter than 5 bytes, not of
+  // the stored form, or lacks PRODUCT or SYSNAME. A failed read leaves every field empty.
+  bool Read(const char* path = PRODUCT_CONFIG_FILE);
+  // Parses the configuration's text (what Read does once the file is decoded).
+  bool ReadText(const char* text, uint32_t length);
+  void Free();
+  bool IsRead() const { return mUserFolder[0] != 0; }
+
+  char mUserFolder[PRODUCT_FOLDER_SIZE] = {};   // "My Games/<system name>"
+  char mProductName[PRODUCT_NAME_SIZE] = {};
+  char mProductTag[PRODUCT_TAG_SIZE] = {};
+  char mGameProductTag[PRODUCT_TAG_SIZE] = {};  // the copy the game flow reads
+  char mSystemName[PRODUCT_NAME_SIZE] = {};
+  char mMetricsUrl[PRODUCT_HOST_SIZE] = {};
+  char mFeedHost[PRODUCT_HOST_SIZE] = {};
+};
+
+// The one configuration, made on first use.
+CProductConfig& ProductConfig();

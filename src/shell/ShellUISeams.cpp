@@ -1,0 +1,31 @@
+#include "shell/ShellUISeams.h"
+
+#include "platform/win/WinWindow.h"
+#include "shell/MainLoop.h"
+#include "shell/MainWindow.h"
+#include "shell/ShellServices.h"
+
+void CShellUIWindow::SendKeyDown(int32_t key) { MainWndProc(WM_KEYDOWN, static_cast<uint32_t>(key), 0); }
+
+void CShellUIWindow::RequestQuit() { PostQuitMessage(0); }
+
+void CShellUIWindow::SetRunAfterExit(const char* link) { ::SetRunAfterExit(link); }
+
+void CShellUIWindow::ReleaseMouseCapture() { WinSetCapture(false); }
+
+CShellUIInput::CShellUIInput() { SetMousePositionRecord(&mPosition); }
+
+CShellUIInput::~CShellUIInput() {
+  if (GetMousePositionRecord() == &mPosition) SetMousePositionRecord(nullptr);
+}
+
+bool CShellUIInput::IsMouseButtonDown(int32_t button) const { return ::IsMouseButtonDown(button); }
+
+void CShellUIInput::GetMousePosition(int32_t& x, int32_t& y) const {
+  x = mPosition.x;
+  y = mPosition.y;
+}
+
+uint32_t CShellUIClock::GetTimeMs() { return ::GetTimeMs(); }
+
+void CShellUIClock::Sleep(uint32_t milliseconds) { ShellSleep(milliseconds); }

@@ -1,0 +1,37 @@
+#pragma once
+// The shell's side of the UI manager's window, input and clock seams: key-downs and the quit
+// request go to the main window and the loop, the link to open after exit is kept for
+// shutdown, the mouse is what the window procedure last wrote.
+#include "shell/KeyStateTable.h"
+#include "ui/UIClock.h"
+#include "ui/UIInputState.h"
+#include "ui/UIWindow.h"
+
+class CShellUIWindow final : public CUIWindow {
+ public:
+  void SendKeyDown(int32_t key) override;
+  void RequestQuit() override;
+  void SetRunAfterExit(const char* link) override;
+  void ReleaseMouseCapture() override;
+};
+
+// Owns the mouse position record the window procedure writes while this object lives.
+class CShellUIInput final : public CUIInputState {
+ public:
+  CShellUIInput();
+  ~CShellUIInput() override;
+  CShellUIInput(const CShellUIInput&) = delete;
+  CShellUIInput& operator=(const CShellUIInput&) = delete;
+
+  bool IsMouseButtonDown(int32_t button) const override;
+  void GetMousePosition(int32_t& x, int32_t& y) const override;
+
+ private:
+  TMousePosition mPosition;
+};
+
+class CShellUIClock final : public CUIClock {
+ public:
+  uint32_t GetTimeMs() override;
+  void Sleep(uint32_t milliseconds) override;
+};

@@ -1,0 +1,80 @@
+// The program's window and main loop, run offscreen as CI runs it.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using testsupport::DataFolder;
+using testsupport::RunProgram;
+
+TEST(ProgramLoopTest, QuitsByItselfAfterTheFramesAskedForAndStartsAgain) {
+  const std::string scratch = testsupport::MakeTempDir("program-loop");
+  const std::string documents = scratch + "/Documents";
+  const std::string userFolder = documents + "/My Games/Salient";
+  for (int start = 1; start <= 2; ++start) {
+    const auto run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "3", "check3d"});
+    EXPECT_TRUE(run.Exited(0)) << "start " << start << ": status " << run.status << "\n" << run.err;
+    EXPECT_NE(run.out.find("  command line: check3d\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  forces:       2 sides, 13 squad templates\n"), std::string::npos) << run.out;
+    const std::string log = testsupport::ReadFileBytes(userFolder + "/error.log");
+    for (const char* line : {"VER:10100\n", "PLATFORM: LINUX\n", "CPU String: ", "Cache Size = ",
+                             "Main loop ended after 3 frames\n"}) {
+      EXPECT_NE(log.find(line), std::string::npos) << line << " missing from\n" << log;
+    }
+  }
+}
+
+TEST(ProgramLoopTest, TheCloseButtonEndsItCleanly) {
+  const std::string scratch = testsupport::MakeTempDir("program-close");
+  const auto run = RunProgram(DataFolder(), scratch + "/Documents", scratch, {"--close-after-frames", "2"});
+  EXPECT_TRUE(run.Exited(0)) << run.err;
+  const std::string log = testsupport::ReadFileBytes(scratch + "/Documents/My Games/Salient/error.log");
+  EXPECT_NE(log.find("Main loop ended after 2 frames\n"), std::string::npos) << log;
+}
+
+TEST(ProgramLoopTest, OwnOptionsComeFirstAndAreChecked) {
+  const std::string scratch = testsupport::MakeTempDir("program-options");
+  auto run = RunProgram(DataFolder(), scratch + "/Documents", scratch, {"--quit-after-frames", "0"});
+  EXPECT_TRUE(run.Exited(2)) << run.status;
+  EXPECT_NE(run.err.find("usage: salient"), std::string::npos) << run.err;
+  run = RunProgram(DataFolder(), scratch + "/Documents", scratch, {"--frames", "3"});
+  EXPECT_TRUE(run.Exited(2));
+  EXPECT_NE(run.err.find("unknown option --frames"), std::string::npos) << run.err;
+  // After "--" (or the first word that is not an option) everything is the command word.
+  run = RunProgram(DataFolder(), scratch + "/Documents", scratch,
+                   {"--quit-after-frames", "1", "--", "--close-after-frames", "BUILD"});
+  EXPECT_TRUE(run.Exited(0)) << run.err;
+  EXPECT_NE(run.out.find("  command line: --close-after-frames BUILD\n"), std::string::npos) << run.out;
+}
+
+TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
+  const std::string scratch = testsupport::MakeTempDir("program-second");
+  const std::string firstScratch = testsupport::MakeTempDir("program-first");
+  const std::string documents = scratch + "/Documents";
+  // The first copy runs until it is asked to end; it holds the lock in the user folder.
+  const pid_t first = testsupport::StartProgram(DataFolder(), documents, firstScratch);
+  ASSERT_GT(first, 0);
+  const std::string log = documents + "/My Games/Salient/error.log";
+  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(log).find("PLATFORM: LINUX") == std::string::npos; ++i) {
+    usleep(25000);
+  }
+  const auto second = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "1"});
+  EXPECT_TRUE(second.Exited(0));
+  EXPECT_NE(second.err.find("another copy is already running"), std::string::npos) << second.err;
+  EXPECT_EQ(second.out.find("Salient\n"), std::string::npos) << "the second copy loads nothing";
+  // The system asking the first copy to end reaches it as the close button does.
+  kill(first, SIGTERM);
+  const auto firstRun = testsupport::FinishProgram(first, firstScratch);
+  EXPECT_TRUE(firstRun.Exited(0)) << firstRun.status << "\n" << firstRun.err;
+  // The second copy wrote nothing into the first copy's log.
+  const std::string written = testsupport::ReadFileBytes(log);
+  EXPECT_NE(written.find("VER:10100\nPLATFORM: LINUX\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("Main loop ended after"), std::string::npos) << written;
+}
+
+}  // namespace

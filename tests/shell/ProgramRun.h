@@ -1,0 +1,57 @@
+#pragma once
+// Runs the built program as a player runs it: in a data folder, with a Documents folder of
+// the test's own, its standard output and error kept.
+#include "support/TestPaths.h"
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+
+struct TProgramRun {
+  int status = -1;  // the wait status
+  std::string out;
+  std::string err;
+  bool Exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+};
+
+// Starts the program; its output goes to files in `scratch`. The process id, or -1.
+inline pid_t StartProgram(const std::string& dataFolder, const std::string& documents, const std::string& scratch,
+                          const std::vector<std::string>& arguments = {}) {
+  const std::string out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
+  std::vector<std::string> args = {SALIENT_PROGRAM};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dataFolder.c_str()) != 0 || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+      _exit(127);
+    setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    execv(SALIENT_PROGRAM, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits for a started program to end.
+inline TProgramRun FinishProgram(pid_t pid, const std::string& scratch) {
+  TProgramRun run;
+  if (pid > 0) waitpid(pid, &run.status, 0);
+  run.out = ReadFileBytes(scratch + "/stdout.txt");
+  run.err = ReadFileBytes(scratch + "/stderr.txt");
+  return run;
+}
+
+inline TProgramRun RunProgram(const std::string& dataFolder, const std::string& documents, const std::string& scratch,
+                              const std::vector<std::string>& arguments = {}) {
+  return FinishProgram(StartProgram(dataFolder, documents, scratch, arguments), scratch);
+}
+
+inline std::string DataFolder() { return SourceDir() + "/data"; }
+
+}  // namespace testsupport
