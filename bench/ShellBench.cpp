@@ -7,10 +7,8 @@
 #include "shell/ShellGame.h"
 #include "shell/TextureLookup.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,10 +77,10 @@ void BM_PumpTranslatedEvents(benchmark::State& state) {
   // down, character and up, then one more move; then the step that runs the frame.
   const uint64_t steps = PumpThroughLoop(events, translator);
   const uint64_t expected = (10000 / 9) * 4 + 1;
-  if (steps != expected + 1 || !WasKeyPressed('A' + static_cast<int>((10000 / 9 - 1) % 26))) {
-    std::fprintf(stderr, "pump gave %llu steps, expected %llu\n", static_cast<unsigned long long>(steps),
-                 static_cast<unsigned long long>(expected + 1));
-    std::abort();
+  const bool lastKeyPressed = WasKeyPressed('A' + static_cast<int>((10000 / 9 - 1) % 26));
+  if (!BenchCheck(state, steps == expected + 1 && lastKeyPressed, "one step per merged message, then the frame")) {
+    SetShellGame(nullptr);
+    return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(PumpThroughLoop(events, translator));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10000);
@@ -108,14 +106,16 @@ void BM_FindTextureHits(benchmark::State& state) {
   // Missing files are still got when not optional: each name is loaded once here.
   uint64_t sum = 0;
   for (const std::string& name : names) sum += FindTexture(name.c_str(), "DATA/OBJECTS", false, true);
-  if (source.loads != 1000 || sum != 1000 * 1001 / 2 || table.Count() != 1000) std::abort();
-  for (auto _ : state) {
-    uint64_t handles = 0;
-    for (const std::string& name : names) handles += FindTexture(name.c_str(), "DATA/OBJECTS", false, true);
-    benchmark::DoNotOptimize(handles);
+  const bool filled = source.loads == 1000 && sum == 1000 * 1001 / 2 && table.Count() == 1000;
+  if (BenchCheck(state, filled, "each texture loaded once, in order")) {
+    for (auto _ : state) {
+      uint64_t handles = 0;
+      for (const std::string& name : names) handles += FindTexture(name.c_str(), "DATA/OBJECTS", false, true);
+      benchmark::DoNotOptimize(handles);
+    }
+    BenchCheck(state, source.loads == 1000, "every timed lookup was a hit");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
   }
-  if (source.loads != 1000) std::abort();  // every timed lookup was a hit
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
   SetTextureSource(nullptr);
   gTextureLookup = nullptr;
 }
