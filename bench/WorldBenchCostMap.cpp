@@ -37,7 +37,7 @@ struct TField {
   std::int32_t units;
   std::unique_ptr<CBattleMap> map = std::make_unique<CBattleMap>();
   std::unique_ptr<CSide[]> sides = std::make_unique<CSide[]>(2);
-  std::unique_ptr<CCombat> combat = std::make_unique<CCombat>();
+  std::unique_ptr<CCombat> combat = std::make_unique<CCombat>(1);
 
   TField(std::int32_t mapSide, std::int32_t unitsPerSide) : side(mapSide), units(unitsPerSide) {
     map->ResizeMap(side, side, 0, 0, nullptr, false, 0);

@@ -5,6 +5,7 @@
 #include "kernel/KernelReport.h"
 #include "script/ScriptProfiler.h"
 #include "script/ScriptStrings.h"
+#include "world/BattleContext.h"
 #include "world/map/BattleMap.h"
 
 #include <cstdarg>
@@ -111,7 +112,7 @@ void CBattleScriptHandler::SetWorkString(int32_t index, const char* text) {
   std::snprintf(mWorkStrings[index], BUILTIN_WORK_STRING_SIZE, "%s", text);
 }
 
-CBattleMap* CBattleScriptHandler::Map() { return gBattleMap; }
+CBattleMap* CBattleScriptHandler::Map() { return BattleMapOrNull(); }
 
 bool CBattleScriptHandler::IsTileInMap(int32_t x, int32_t y) {
   const CBattleMap* map = Map();

@@ -28,8 +28,10 @@ class MapUnitsTest : public builtinstest::BuiltinsTest {
     }
     map_ = std::make_unique<CBattleMap>();
     ASSERT_TRUE(map_->ResizeMap(40, 40, 0, 0, nullptr, false, 0));
+    context_.context.map = map_.get();
   }
   void TearDown() override {
+    context_.context.map = nullptr;
     map_.reset();
     arena_.reset();
     BuiltinsTest::TearDown();
@@ -40,6 +42,7 @@ class MapUnitsTest : public builtinstest::BuiltinsTest {
 
   std::unique_ptr<CSideArena> arena_;
   std::unique_ptr<CBattleMap> map_;
+  ScopedBattleContext context_;
 };
 
 TEST_F(MapUnitsTest, AddedPlacementsReadBackAndChange) {
@@ -151,6 +154,7 @@ TEST_F(MapUnitsTest, BadIdsWarnAndChangeNothing) {
 }
 
 TEST_F(MapUnitsTest, NoMapMeansNoPlacements) {
+  context_.context.map = nullptr;
   map_.reset();
   EXPECT_EQ(Call("GetMapUnitCount", {0}), 0);
   EXPECT_EQ(Call("AddMapUnit", {0, 1, 1, Str("Rifles"), 0}), -1);

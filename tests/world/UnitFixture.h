@@ -81,12 +81,7 @@ class UnitFixture : public ::testing::Test, protected TBattleWorld {
                              // Blocking,FireDirectionOffset,TurnRate,SeasonalMultiplier
                              "FOOT,WALKER,1,ALPHA,0,400,300,50,20,1,1,100,100,4,0,0,200,150\n"
                              "WHEELS,TANK,2,BRAVO,30,400,300,50,20,1,2,100,100,1,1,180,200,100\n");
-    gUnitBattle = &battle;
-  }
-
-  void TearDown() override {
-    gUnitBattle = nullptr;
-    gCombat = nullptr;
+    context.context.battle = &battle;
   }
 
   // Gives a template an animation table, with each record's family byte filled in.

@@ -3,6 +3,7 @@
 // to run in, the real data folder, and a small battle for route and unit tests.
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
+#include "support/ScopedBattleContext.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 #include "world/map/BattleMap.h"
@@ -51,8 +52,7 @@ class ScopedTweak {
 // A battle as the map sees it, with every answer settable; installed for its lifetime.
 class FakeMapHost : public CMapHost {
  public:
-  FakeMapHost() { SetMapHost(this); }
-  ~FakeMapHost() override { SetMapHost(nullptr); }
+  FakeMapHost() { mContext.context.mapHost = this; }
   FakeMapHost(const FakeMapHost&) = delete;
   FakeMapHost& operator=(const FakeMapHost&) = delete;
 
@@ -86,7 +86,13 @@ class FakeMapHost : public CMapHost {
   CBattleTextManager* texts = nullptr;
   std::int32_t editorRotation = 0;
   std::int32_t displayRefreshes = 0;
+
+ private:
+  ScopedBattleContext mContext;
 };
+
+// The synchronised generator's first seed in tests that need a combat object.
+inline constexpr std::uint32_t kTestSeed = 12345;
 
 inline std::string RealDataFolder() { return testsupport::SourceDir() + "/data"; }
 
@@ -105,7 +111,8 @@ inline std::string MakeSquadFolder(const std::string& name, const std::string& s
 }
 
 // The objects of a battle for route and unit tests: the small terrain, a side arena read from
-// the given squad file, a 40 x 40 map of open ground, and the combat object over it.
+// the given squad file, a 40 x 40 map of open ground, and the combat object over it, installed
+// in a battle context of their own.
 struct TBattleWorld {
   void BuildBattle(const std::string& folderName, const std::string& squads) {
     LoadTerrainText(kSmallTerrain);
@@ -114,8 +121,9 @@ struct TBattleWorld {
       arena = std::make_unique<CSideArena>(nullptr);
     }
     ASSERT_TRUE(map.ResizeMap(40, 40, 0, 0, nullptr, false, 0));
-    combat = std::make_unique<CCombat>();
-    gCombat = combat.get();
+    combat = std::make_unique<CCombat>(kTestSeed);
+    context.context.map = &map;
+    context.context.combat = combat.get();
     combat->InitRouteGrid(&map);
   }
 
@@ -123,6 +131,7 @@ struct TBattleWorld {
   CBattleMap map;
   std::unique_ptr<CCombat> combat;
   CSide sides[2];
+  ScopedBattleContext context;
 };
 
 }  // namespace worldtest

@@ -1,23 +1,18 @@
 #include "world/combat/Combat.h"
 
 #include "kernel/KernelReport.h"
-#include "platform/os/OsTime.h"
 #include "world/routes/AStar.h"
 #include "world/map/BattleMap.h"
 #include "world/content/TerrainTypes.h"
 
-CCombat* gCombat = nullptr;
-
-CCombat::CCombat() {
-  mSeed = OsTimeMs();
+CCombat::CCombat(std::uint32_t firstSeed) {
+  mSeed = firstSeed;
   std::int32_t water = FindTerrainType("Water");
   if (water < 0) KernelFatalErrorF("Cannot find a Water terrain type");
   if (gTerrain.rows[water].waterColour == 0) gTerrain.rows[water].waterColour = 0xFFFFFFFFu;
 }
 
-CCombat::~CCombat() {
-  if (gCombat == this) gCombat = nullptr;
-}
+CCombat::~CCombat() = default;
 
 void CCombat::InitRouteGrid(CBattleMap* map) {
   mMap = map;

@@ -14,8 +14,9 @@ class CSyncLogSource;
 class CCombat : public CRouteFinder {
  public:
   // The terrain table must hold a "Water" row (fatal otherwise); one whose WATERCOLOUR is 0
-  // is made to count as water.
-  CCombat();
+  // is made to count as water. The synchronised generator starts from `firstSeed`: the
+  // battle takes it from its clock, tests fix it.
+  explicit CCombat(std::uint32_t firstSeed);
   ~CCombat();
   CCombat(const CCombat&) = delete;
   CCombat& operator=(const CCombat&) = delete;
@@ -39,5 +40,3 @@ class CCombat : public CRouteFinder {
   std::uint32_t mSeed = 0;
   std::uint8_t mIdle = 0;
 };
-
-extern CCombat* gCombat;

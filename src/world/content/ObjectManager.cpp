@@ -1,4 +1,5 @@
 #include "world/content/ObjectManager.h"
+#include "world/BattleContext.h"
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
@@ -314,8 +315,9 @@ std::int32_t CObjectManager::GetRandomAnimation(const CObjectDef* def, const cha
     if (KernelStricmp(stem.c_str(), name) == 0) matches[count++] = static_cast<std::int32_t>(a);
   }
   if (count == 0) return -1;
-  if (!gCombat) return matches[0];
-  return matches[gCombat->Random() % count];
+  CCombat* combat = CombatOrNull();
+  if (!combat) return matches[0];
+  return matches[combat->Random() % count];
 }
 
 std::string CObjectManager::DefinitionFolder(const CObjectDef* def) const {

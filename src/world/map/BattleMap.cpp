@@ -1,4 +1,5 @@
 #include "world/map/BattleMap.h"
+#include "world/BattleContext.h"
 
 #include "data/Tweak.h"
 #include "kernel/KernelFastMath.h"
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-CBattleMap* gBattleMap = nullptr;
 
 namespace {
 
@@ -55,12 +55,10 @@ CBattleMap::CBattleMap() : mObjects(new MapObject[MAX_MAP_OBJECTS]()) {
   // The first two sides of the side arena are sides 0 and 1.
   mSideId[0] = 0;
   mSideId[1] = 1;
-  gBattleMap = this;
 }
 
 CBattleMap::~CBattleMap() {
   Allocate(0, 0, false, 0, 0, 0);
-  if (gBattleMap == this) gBattleMap = nullptr;
 }
 
 void CBattleMap::ClearAITeams() {
@@ -263,7 +261,7 @@ void CBattleMap::ResolveTerrainAt(std::int32_t x, std::int32_t y) { ResolveTerra
 
 void CBattleMap::RequestSightPass() const {
   if (gDeploymentTurnQuery && gDeploymentTurnQuery()) return;
-  if (gCombat) gCombat->mLosRequest = 1;
+  if (CCombat* combat = CombatOrNull()) combat->mLosRequest = 1;
 }
 
 void CBattleMap::PlaceUnit(CUnit* unit) {

@@ -1,7 +1,7 @@
 #pragma once
 // The battle's map: tiles in three graphic layers, two height grids, tile edges, up to 8192
 // placed objects, the scenario's unit placements and header values. One per battle,
-// reached through gBattleMap.
+// reached through the battle context (world/BattleContext.h).
 //
 // Tile (x, y) is stored at y * W + x. A band of 16 tiles along every edge lies outside
 // play. Tile (x, y) covers world x 32x .. 32x + 32 and world z -32y .. -32y - 32; heights
@@ -57,7 +57,8 @@ struct MapTile {
   std::uint8_t shownTerrain;      // without objects the viewing side has not seen
   std::uint8_t mark;              // bits 0-3 engine marks, bits 4-7 the sight-blocking edges
   std::uint8_t undamagedTerrain;
-  std::uint8_t reserved[2];
+  std::uint8_t textTimer;         // ticks before the next floating text may show here
+  std::uint8_t reserved;
 };
 
 // Per-tile data scripts read and write, and the head of the tile's object list.
@@ -454,8 +455,6 @@ class CBattleMap {
   MapTileSide mNoTileSide{};
   CMapEffectLinks* mEffectLinks = nullptr;
 };
-
-extern CBattleMap* gBattleMap;
 
 // World units of one height level (the HeightStep setting).
 float MapHeightStep();

@@ -113,7 +113,8 @@ void WriteTile(const MapTile& t, std::uint8_t* bytes) {
   w.U8(t.shownTerrain);
   w.U8(t.mark);
   w.U8(t.undamagedTerrain);
-  w.Bytes(t.reserved, 2);
+  w.U8(t.textTimer);
+  w.U8(t.reserved);
 }
 
 // Everything but the unit links and the vertex colours, which the tile keeps.
@@ -138,7 +139,8 @@ void ReadTile(MapTile& t, const std::uint8_t* bytes) {
   t.shownTerrain = r.U8();
   t.mark = r.U8();
   t.undamagedTerrain = r.U8();
-  r.Bytes(t.reserved, 2);
+  t.textTimer = r.U8();
+  t.reserved = r.U8();
 }
 
 // The stored layer word in terms of the definitions in memory.

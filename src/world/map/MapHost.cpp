@@ -1,12 +1,14 @@
 #include "world/map/MapHost.h"
 
+#include "world/BattleContext.h"
+
 namespace {
 
 CMapHost gNeutralHost;
-CMapHost* gHost = nullptr;
 
 }  // namespace
 
-void SetMapHost(CMapHost* host) { gHost = host; }
-
-CMapHost& GetMapHost() { return gHost ? *gHost : gNeutralHost; }
+CMapHost& GetMapHost() {
+  CMapHost* host = GetBattleContext().mapHost;
+  return host ? *host : gNeutralHost;
+}

@@ -1,8 +1,8 @@
 #pragma once
 // What the battle map asks of the battle that holds it: the screen's modes and turn, the
 // campaign and scenario it was loaded for, the scene it lights, the units its state names.
-// The battle installs its host; without one (tools, tests, the map alone) every answer is
-// the neutral one below.
+// The battle puts its host into the battle context; without one (tools, tests, the map
+// alone) every answer is the neutral one below.
 #include <cstdint>
 
 class CBattleMap;
@@ -53,6 +53,5 @@ class CMapHost {
   virtual void RelinkTileUnits(CBattleMap& /*map*/) {}
 };
 
-// The installed host; the caller keeps ownership. Null puts the neutral host back.
-void SetMapHost(CMapHost* host);
+// The host of the installed battle context (world/BattleContext.h), or the neutral one.
 CMapHost& GetMapHost();

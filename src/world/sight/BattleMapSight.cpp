@@ -5,6 +5,7 @@
 // above the horizon of grid A. All of it is integer work on the map's own arrays.
 
 #include "world/map/BattleMap.h"
+#include "world/BattleContext.h"
 
 #include "kernel/KernelGeometry.h"
 #include "world/combat/Combat.h"
@@ -220,8 +221,9 @@ bool CBattleMap::TraceSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, s
 }
 
 void CBattleMap::TraceLineTiles(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  if (!gCombat) return;
-  CKArray<TRouteStep>& route = gCombat->mRouteList;
+  CCombat* combat = CombatOrNull();
+  if (!combat) return;
+  CKArray<TRouteStep>& route = combat->mRouteList;
   route.mArrayCount = 0;
   for (TraceWalk walk(x1, y1, x2, y2); !walk.Done(); walk.Step()) {
     route.add(TRouteStep{walk.x, walk.y, 0, 0});

@@ -1,4 +1,5 @@
 #include "world/units/Unit.h"
+#include "world/BattleContext.h"
 
 #include "kernel/KernelReport.h"
 #include "script/ScriptInstance.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-CUnitBattle* gUnitBattle = nullptr;
 
 CUnit::CUnit() = default;
 
@@ -59,8 +59,9 @@ const CSquadTemplate& CUnit::GetSquadTemplate() const {
 }
 
 std::uint32_t CUnit::GetTickRandom() const {
-  if (!gUnitBattle) return 0;
-  return TickRandom(gUnitBattle->GetTurnTick()) + static_cast<std::uint32_t>(mIndex);
+  CUnitBattle* battle = UnitBattleOrNull();
+  if (!battle) return 0;
+  return TickRandom(battle->GetTurnTick()) + static_cast<std::uint32_t>(mIndex);
 }
 
 // Men ------------------------------------------------------------------------------------
@@ -76,7 +77,8 @@ std::uint32_t CUnit::NormalManCount() const {
 TFormationOffset CUnit::FormationPlace(std::uint32_t man, std::int32_t x, std::int32_t y) const {
   std::uint32_t place = 0;
   for (std::uint32_t i = 0; i < man && i < ManSlots(); ++i) place += mMen[i].IsNormal() ? 1 : 0;
-  std::uint8_t scale = gBattleMap ? gBattleMap->GetTile(x, y).cluster : 0;
+  CBattleMap* map = BattleMapOrNull();
+  std::uint8_t scale = map ? map->GetTile(x, y).cluster : 0;
   return FormationOffset(x, y, place, NormalManCount(), scale);
 }
 
@@ -134,16 +136,17 @@ void CUnit::CancelRoute(bool refund) {
 }
 
 void CUnit::SetTile(std::int32_t x, std::int32_t y) {
-  if (gBattleMap) gBattleMap->ClearUnitFromTile(this);
+  CBattleMap* map = BattleMapOrNull();
+  if (map) map->ClearUnitFromTile(this);
   mTileX = x;
   mTileY = y;
-  if (gBattleMap) gBattleMap->PlaceUnit(this);
+  if (map) map->PlaceUnit(this);
   ResetManPositions();
 }
 
 void CUnit::Remove(int mode) {
-  if (!gBattleMap) return;
-  CBattleMap& map = *gBattleMap;
+  if (!BattleMapOrNull()) return;
+  CBattleMap& map = *BattleMapOrNull();
   MapTile& tile = map.GetTile(mTileX, mTileY);
   if (tile.unit == this) map.ClearUnitFromTile(this);
   if (mode == 0) return;
@@ -191,25 +194,27 @@ void CUnit::KillMen(std::uint32_t mask) {
   if (wasDead || !mDead) return;
 
   const CSquadTemplate& squad = GetSquadTemplate();
-  if (gCombat && mSide >= 0 && mSide < 2) {
-    if (squad.mSquadType < MAX_SQUAD_TYPES) ++gCombat->mCasualtiesByType[mSide][squad.mSquadType];
-    if (mSquadTemplate < MAX_SQUAD_TEMPLATES) ++gCombat->mCasualtiesByTemplate[mSide][mSquadTemplate];
+  CCombat* combat = CombatOrNull();
+  CUnitBattle* battle = UnitBattleOrNull();
+  if (combat && mSide >= 0 && mSide < 2) {
+    if (squad.mSquadType < MAX_SQUAD_TYPES) ++combat->mCasualtiesByType[mSide][squad.mSquadType];
+    if (mSquadTemplate < MAX_SQUAD_TEMPLATES) ++combat->mCasualtiesByTemplate[mSide][mSquadTemplate];
   }
-  CallScript(gUnitBattle ? gUnitBattle->GetCampaignScript() : nullptr, "KILL_CALLBACK", {{"SIDE", mSide}, {"ID", GetId()}});
+  CallScript(battle ? battle->GetCampaignScript() : nullptr, "KILL_CALLBACK", {{"SIDE", mSide}, {"ID", GetId()}});
   CallScript(mScript, "KILL_CALLBACK", {{"SIDE", mSide}, {"ID", GetId()}});
   mRouteCount = 0;
-  if (gCombat) gCombat->mLosRequest = 1;
-  if (gUnitBattle) gUnitBattle->RemoveUnitReference(*this);
+  if (combat) combat->mLosRequest = 1;
+  if (battle) battle->RemoveUnitReference(*this);
 
   if (IsCarried()) {
     Remove(1);
   } else if (GetSquadDef(esaBlocking) != 0) {
     Remove(0);
-    if (gBattleMap) {
-      MapTile& tile = gBattleMap->GetTile(mTileX, mTileY);
+    if (CBattleMap* map = BattleMapOrNull()) {
+      MapTile& tile = map->GetTile(mTileX, mTileY);
       if (!tile.wreck) {
         tile.wreck = this;
-        gBattleMap->ResolveTerrainAt(mTileX, mTileY);
+        map->ResolveTerrainAt(mTileX, mTileY);
       } else {
         Remove(1);
       }

@@ -160,6 +160,7 @@ class CUnit {
   std::uint8_t mHold = 0;
   std::uint8_t mReactMode = REACT_MODE_UNSET;
   std::uint8_t mMoveStop = MOVE_STOP_NONE;
+  std::uint8_t mTextCountdown = 0;  // ticks before the unit may show another floating text
 
  private:
   struct TNamedArg {

@@ -1,6 +1,7 @@
 // How the men of a unit choose and play their animations, and the unit's chain of visual
 // steps that the men play one after another.
 #include "world/units/Unit.h"
+#include "world/BattleContext.h"
 
 #include "kernel/KernelRandom.h"
 #include "world/map/BattleMap.h"
@@ -44,8 +45,8 @@ const TAnimRecord* CUnit::ManAnim(const TMan& man) const {
 
 std::uint8_t CUnit::TerrainBit(const TMan& man) const {
   std::uint32_t animSet = 0;
-  if (gBattleMap) {
-    std::uint8_t terrain = gBattleMap->GetTile(TileOf(man.x), TileOf(man.y)).terrain;
+  if (CBattleMap* map = BattleMapOrNull()) {
+    std::uint8_t terrain = map->GetTile(TileOf(man.x), TileOf(man.y)).terrain;
     if (terrain < MAX_TERRAIN_ROWS) animSet = gTerrain.rows[terrain].animSet & 3u;
   }
   return static_cast<std::uint8_t>(16u << animSet);
@@ -81,7 +82,7 @@ std::int32_t CUnit::PickManAnim(const char* order, std::uint32_t man) const {
     if (score == bestScore) best[bestCount++] = static_cast<std::uint8_t>(a);
   }
   if (bestCount == 0) return -1;
-  if (!gUnitBattle) return best[0];
+  if (!UnitBattleOrNull()) return best[0];
   std::uint32_t pick = (GetTickRandom() + (man + 99u) * 199u) % bestCount;
   return best[pick];
 }

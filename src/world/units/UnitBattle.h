@@ -1,6 +1,6 @@
 #pragma once
-// What units need of the battle screen that holds them. The battle installs its link while
-// it runs; without one, units behave as outside a battle: no tick variety (the first of
+// What units need of the battle screen that holds them. The battle puts itself into the
+// battle context (world/BattleContext.h) while it runs; without one, units behave as outside a battle: no tick variety (the first of
 // several equal animations is taken), no campaign script, no references to clear.
 
 #include "world/combat/SyncLogSource.h"
@@ -17,5 +17,3 @@ class CUnitBattle : public CSyncLogSource {
   // The unit is dead: selections, targets and queued reactions must let go of it.
   virtual void RemoveUnitReference(CUnit& unit) = 0;
 };
-
-extern CUnitBattle* gUnitBattle;

@@ -1,6 +1,7 @@
 // The unit's battle tick: the move from tile to tile along its route, and each man's walk,
 // animation and turn.
 #include "world/units/Unit.h"
+#include "world/BattleContext.h"
 
 #include "script/ScriptInstance.h"
 #include "world/map/BattleMap.h"
@@ -47,7 +48,8 @@ void CUnit::Update() {
       Remove(1);
     }
   }
-  const bool idle = gCombat && gCombat->mIdle;
+  const CCombat* combat = CombatOrNull();
+  const bool idle = combat && combat->mIdle;
   if (idle) MoveStep();
   for (std::uint32_t i = 0; i < ManSlots(); ++i) UpdateMan(i, idle);
   if (NormalManCount() == 0 && mChainHead &&
@@ -158,7 +160,8 @@ void CUnit::TurnMan(TMan& man) {
 bool CUnit::RouteBlocked() const {
   if (!mRouteCount) return false;
   const TRouteStep& next = mRoute[0];
-  const CUnit* occupant = gBattleMap ? gBattleMap->GetTile(next.x, next.y).unit : nullptr;
+  const CBattleMap* map = BattleMapOrNull();
+  const CUnit* occupant = map ? map->GetTile(next.x, next.y).unit : nullptr;
   return (occupant && occupant != this) || next.cost > GetBaseSquadDef(esaAP);
 }
 
@@ -171,7 +174,7 @@ void CUnit::MoveStep() {
     return;
   }
 
-  const std::int64_t baseSpeed = static_cast<std::int64_t>(GetSquadDef(esaSpeed)) * (gCombat && gCombat->mFastMove ? 4 : 1);
+  const std::int64_t baseSpeed = static_cast<std::int64_t>(GetSquadDef(esaSpeed)) * (CombatOrNull() && CombatOrNull()->mFastMove ? 4 : 1);
   const bool reverse = mRouteCount && (mRoute[0].cumulative & ROUTE_REVERSE_BIT);
   bool arrived = false;
   for (std::uint32_t i = 0; i < ManSlots(); ++i) {
@@ -205,10 +208,11 @@ void CUnit::MoveStep() {
 }
 
 void CUnit::StepOntoNextTile() {
-  if (gBattleMap) gBattleMap->ClearUnitFromTile(this);
+  CBattleMap* map = BattleMapOrNull();
+  if (map) map->ClearUnitFromTile(this);
   mTileX = mRoute[0].x;
   mTileY = mRoute[0].y;
-  if (gBattleMap) gBattleMap->PlaceUnit(this);
+  if (map) map->PlaceUnit(this);
   PopRouteStep();
   if (RouteBlocked()) CancelRoute(true);
 
@@ -225,9 +229,10 @@ void CUnit::StepOntoNextTile() {
   }
   // A step the unit goes on from lets the other side react to it; not while the end of
   // turn hurries the last moves along.
-  if (result == 0 && gCombat && !gCombat->mFastMove && mReactMode != REACT_MODE_UNSET) {
-    gCombat->mActingUnit = this;
-    gCombat->mReactionMode = mReactMode;
+  CCombat* combat = CombatOrNull();
+  if (result == 0 && combat && !combat->mFastMove && mReactMode != REACT_MODE_UNSET) {
+    combat->mActingUnit = this;
+    combat->mReactionMode = mReactMode;
   }
   if (mRouteCount) SetMenTargetsOn(mRoute[0].x, mRoute[0].y, false);
 }

@@ -3,14 +3,11 @@
 // animation, a floating text, a pause...). The visualisation queues hand the steps that
 // animate a unit to that unit's own chain, so the record is shared by both.
 //
-// Its 192-byte form is written little-endian in the order of the fields below, with the
-// unit, instance, animation name and chain links written as 0 (they are rebuilt by whoever
-// reads the record back).
+// Steps live in memory only. A step names its unit and its script instance by id, and the
+// queue finds them again when the step plays: a unit or script that has gone by then makes
+// the step be skipped, never followed into freed memory.
 
 #include <cstdint>
-
-class CUnit;
-class CScriptInstance;
 
 enum EVizType : std::int32_t {
   VIZ_CAMERA = 0,          // move the camera to show or centre a tile
@@ -27,29 +24,28 @@ enum EVizType : std::int32_t {
 };
 
 inline constexpr std::uint32_t VIZ_ANIM_FILE_SIZE = 32;
+inline constexpr std::uint32_t VIZ_ANIM_NAME_SIZE = 32;
 inline constexpr std::uint32_t VIZ_STRING_SIZE = 64;
 inline constexpr std::uint32_t VIZ_PARAM_COUNT = 12;
-inline constexpr std::uint32_t VIZ_ITEM_RECORD_SIZE = 192;
+inline constexpr std::int32_t VIZ_NO_UNIT = -1;
 
 struct TVizItem {
   std::int32_t Type = VIZ_UNUSED;
   char animFile[VIZ_ANIM_FILE_SIZE] = {};
   char string[VIZ_STRING_SIZE] = {};
-  CUnit* Unit = nullptr;                 // types 1, 2, 3, 6, 9
-  CScriptInstance* Instance = nullptr;   // type 7: the owner of a script FUNCTION; shares Unit's slot
+  std::int32_t Unit = VIZ_NO_UNIT;       // unit id (side * 1000 + index): types 1, 2, 3, 6, 9
+  std::uint32_t Instance = 0;            // type 7: id of the script instance that owns the FUNCTION
+  std::uint8_t hasInstance = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::int32_t data = 0;
-  const char* animName = nullptr;        // type 3; the text must outlive the item
+  char animName[VIZ_ANIM_NAME_SIZE] = {}; // type 3
   std::uint32_t Colour = 0;
   std::int32_t Mask = 0;                 // type 3: men bits, negative = hold the last animation
   std::int32_t endFrame = 0;             // types 1, 2, 3: the no-wait flag
   std::int32_t params[VIZ_PARAM_COUNT] = {};
+  std::int32_t ticksLeft = 0;            // type 4, once started: ticks until it ends
   std::uint32_t sequenceId = 0;
   std::uint8_t done = 0;
   TVizItem* next = nullptr;              // the following step of the unit's chain
 };
-
-void WriteVizItem(const TVizItem& item, std::uint8_t (&out)[VIZ_ITEM_RECORD_SIZE]);
-// The pointer fields come back empty.
-TVizItem ReadVizItem(const std::uint8_t (&in)[VIZ_ITEM_RECORD_SIZE]);

@@ -69,7 +69,7 @@ class SyncRandomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     worldtest::LoadTerrainText(worldtest::kSmallTerrain);
-    combat_ = std::make_unique<CCombat>();
+    combat_ = std::make_unique<CCombat>(worldtest::kTestSeed);
     handler_.combat = combat_.get();
     handler_.battle = &battle_;
     script_ = std::make_unique<CCScript>("SCRIPTS/TURN.BSF", kScript, &handler_, nullptr);

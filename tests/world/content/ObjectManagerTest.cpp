@@ -257,15 +257,14 @@ TEST_F(ObjectManagerTest, AssetsLoadOnFirstUse) {
   EXPECT_EQ(objects->GetRandomAnimation(tree, "SWAY0"), -1);
   EXPECT_EQ(objects->GetRandomAnimation(&objects->mDefs[2], "SWAY"), -1);
   {
-    CCombat combat;
-    gCombat = &combat;
-    combat.mSeed = 1;
+    CCombat combat(1);
+    ScopedBattleContext context;
+    context.context.combat = &combat;
     std::int32_t drawn = objects->GetRandomAnimation(tree, "SWAY");
     EXPECT_NE(combat.mSeed, 1u);
     combat.mSeed = 1;
     EXPECT_EQ(objects->GetRandomAnimation(tree, "SWAY"), drawn);
     EXPECT_EQ(drawn, static_cast<std::int32_t>((((1u * 214013u + 2531011u) >> 16) & 0x7fff) % 2));
-    gCombat = nullptr;
   }
 
   // A model without textures, and an animation file past the table, are fatal.

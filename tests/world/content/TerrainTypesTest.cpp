@@ -106,13 +106,14 @@ TEST(TerrainTypesTest, CombatMakesTheWaterRowWater) {
   LoadTerrainText("TYPE FOOT\n[water]\nFOOT 9998\n[WRECK]\nFOOT 2\n");
   EXPECT_FALSE(IsTerrainWater(0));
   {
-    CCombat combat;
+    CCombat combat(worldtest::kTestSeed);
     EXPECT_TRUE(IsTerrainWater(0));
+    EXPECT_EQ(combat.mSeed, worldtest::kTestSeed);
     EXPECT_EQ(combat.mLosRequest, 1);
     EXPECT_EQ(combat.mReactionMode, 255);
   }
   LoadTerrainText("TYPE FOOT\n[OPEN]\nFOOT 2\n[WRECK]\nFOOT 2\n");
-  EXPECT_FATAL(CCombat combat, "Cannot find a Water terrain type");
+  EXPECT_FATAL(CCombat combat(worldtest::kTestSeed), "Cannot find a Water terrain type");
 }
 
 TEST(TerrainTypesTest, TheGamesOwnTerrainFileLoads) {

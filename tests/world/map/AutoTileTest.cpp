@@ -268,9 +268,9 @@ TEST_F(AutoTileTest, HillsEdgeRoughGroundAlongSteps) {
 }
 
 TEST_F(AutoTileTest, VariantsComeFromTheCellHashAndDrawNothing) {
-  CCombat combat;
-  combat.mSeed = 12345;
-  gCombat = &combat;
+  CCombat combat(12345);
+  ScopedBattleContext context;
+  context.context.combat = &combat;
 
   // Ground has two cells: the cell comes from HashRandom(x, y, 2), a free rotation from
   // HashRandom(y, x, 4).
@@ -316,7 +316,6 @@ TEST_F(AutoTileTest, VariantsComeFromTheCellHashAndDrawNothing) {
       for (std::uint32_t l = 0; l < 3; ++l) twice.push_back(map->GetTile(x, y).layers[l] << 2 | Rot(x, y, l));
   EXPECT_EQ(once, twice);
   EXPECT_EQ(combat.mSeed, 12345u);
-  gCombat = nullptr;
 }
 
 TEST_F(AutoTileTest, PlacingTilesFollowsThePackedIdAndTheEditorRotation) {

@@ -266,8 +266,9 @@ TEST_F(BattleMapSightTest, EachMapKeepsItsOwnTrace) {
 }
 
 TEST_F(BattleMapSightTest, TheTileLineFollowsTheTrace) {
-  CCombat combat;
-  gCombat = &combat;
+  CCombat combat(worldtest::kTestSeed);
+  ScopedBattleContext context;
+  context.context.combat = &combat;
   map.TraceLineTiles(0, 0, 2, 2);
   std::vector<std::pair<int, int>> walk;
   for (const TRouteStep& step : combat.mRouteList) walk.emplace_back(step.x, step.y);
@@ -278,7 +279,6 @@ TEST_F(BattleMapSightTest, TheTileLineFollowsTheTrace) {
   for (const TRouteStep& step : combat.mRouteList) walk.emplace_back(step.x, step.y);
   expected = {{5, 5}, {4, 5}, {3, 5}, {4, 4}, {3, 4}, {2, 4}};
   EXPECT_EQ(walk, expected);
-  gCombat = nullptr;
 }
 
 }  // namespace

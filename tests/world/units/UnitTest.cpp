@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace worldtest;
@@ -270,9 +272,9 @@ TEST_F(UnitAnimTest, VariantsAreChosenByTheTickRandomNumber) {
   battle.tick = 1;
   EXPECT_EQ(unit.PickManAnim("WAIT", 0), WAIT01);
   // Without a battle the first of the best is taken.
-  gUnitBattle = nullptr;
+  context.context.battle = nullptr;
   EXPECT_EQ(unit.PickManAnim("WAIT", 0), WAIT01);
-  gUnitBattle = &battle;
+  context.context.battle = &battle;
   // No order name: the man's own family.
   unit.mMen[0].anim = FIRE01;
   EXPECT_EQ(unit.PickManAnim(nullptr, 0), FIRE01);
@@ -327,9 +329,9 @@ TEST_F(UnitAnimTest, TheChainPlaysItsStepsInTurn) {
   combat->mIdle = 0;
   TVizItem fire, die;
   fire.Type = die.Type = VIZ_UNIT_ANIM;
-  fire.animName = "FIRE";
+  std::strcpy(fire.animName, "FIRE");
   fire.Mask = 3;
-  die.animName = "DIE";
+  std::strcpy(die.animName, "DIE");
   die.Mask = 1;
   unit.QueueAction(&fire);
   unit.QueueAction(&die);
@@ -349,7 +351,7 @@ TEST_F(UnitAnimTest, TheChainPlaysItsStepsInTurn) {
   // A step no man can play (no such family) finishes at once; the men keep their animation.
   TVizItem odd;
   odd.Type = VIZ_UNIT_ANIM;
-  odd.animName = "ASSAULT";
+  std::strcpy(odd.animName, "ASSAULT");
   odd.Mask = 3;
   unit.mChainHead = nullptr;
   unit.QueueAction(&odd);
@@ -364,10 +366,10 @@ TEST_F(UnitAnimTest, NoWaitAndHoldStepsFinishAtOnce) {
   combat->mIdle = 0;
   TVizItem quick, held, after;
   quick.Type = held.Type = after.Type = VIZ_UNIT_ANIM;
-  quick.animName = "FIRE";
+  std::strcpy(quick.animName, "FIRE");
   quick.Mask = 1;
   quick.endFrame = 1;
-  held.animName = "DIE";
+  std::strcpy(held.animName, "DIE");
   held.Mask = -1;
   after.Type = VIZ_TURN_TO_FACE;
   after.x = 20;
