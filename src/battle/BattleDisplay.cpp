@@ -1,0 +1,256 @@
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleAssets.h"
+#include "battle/seams/BattleClock.h"
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattlePresenter.h"
+#include "battle/seams/BattleView.h"
+#include "battle/seams/GameContext.h"
+#include "kernel/KernelReport.h"
+#include "script/ScriptFunctionHandler.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptTrace.h"
+#include "ui/UIManager.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
+
+namespace {
+
+CBattleDisplay* gBattleDisplay = nullptr;
+
+// The textures of the battle screen's own marks and panels.
+const char* const kBattleUITextures[BATTLE_UI_TEXTURE_COUNT] = {
+    "DATA/UI/TEXTURES/EDGESHOW.TGA",
+    "DATA/UI/TEXTURES/BATTLE/TILE0.TGA",
+    "DATA/UI/TEXTURES/BATTLE/TILEBAD0.TGA",
+    "DATA/UI/TEXTURES/BATTLE/TILESHOW0.TGA",
+    "DATA/UI/TEXTURES/BATTLE/EDGRID.TGA",
+    "DATA/UI/TEXTURES/BATTLE/UNITMOVE0.TGA",
+    "DATA/UI/TEXTURES/BATTLE/SELECTTILE.TGA",
+    "DATA/UI/TEXTURES/ACTION_SELECT.TGA",
+    "DATA/UI/TEXTURES/BATTLE/UNIT_WAYPOINTSELECTED.TGA",
+    "DATA/UI/TEXTURES/BATTLE/BORDER.TGA",
+    "DATA/UI/TEXTURES/BATTLE/BORDERCORNER.TGA",
+    "DATA/UI/TEXTURES/BATTLE/DEPLOYTILE0.TGA",
+    "DATA/UI/TEXTURES/BATTLE/DEPLOYTILE1.TGA",
+    "DATA/UI/TEXTURES/BATTLE/FORCETILE0.TGA",
+    "DATA/UI/TEXTURES/BATTLE/FORCETILE1.TGA",
+    "DATA/UI/TEXTURES/BATTLE/NONFIX0.TGA",
+    "DATA/UI/TEXTURES/BATTLE/NONFIX1.TGA",
+    "DATA/UI/TEXTURES/BATTLE/NONFIXOFF.TGA",
+    "DATA/UI/TEXTURES/BATTLE/COOP.TGA",
+};
+
+// One large and two small plain textures that marks are tinted from.
+struct TSolidTexture {
+  std::int32_t width;
+  std::int32_t height;
+};
+const TSolidTexture kSolidTextures[BATTLE_SOLID_TEXTURE_COUNT] = {{256, 256}, {16, 16}, {16, 16}};
+constexpr std::uint32_t kSolidColour = 0xFFFFFFFFu;
+
+}  // namespace
+
+CBattleDisplay* GetBattleDisplay() { return gBattleDisplay; }
+
+CBattleDisplay::CBattleDisplay(CUIObject* parent, const KernelRect& rect, BattleContext& context,
+                               const TBattleSeams& seams, CScriptManager& scripts,
+                               std::unique_ptr<CScriptFunctionHandler> builtins)
+    : CUIObject(UI_ID_BATTLE_SCREEN, parent),
+      mContext(context),
+      mSeams(seams),
+      mScripts(scripts),
+      mBuiltins(std::move(builtins)) {
+  CUIManager* manager = GetUIManager();
+  if (!manager) KernelFatalError("The battle screen needs a UI manager", __FILE__, __LINE__);
+  SetName(BATTLE_SCREEN_NAME);
+  KernelRect screenRect = rect;
+  ScaleRectToScreen(&screenRect, false);
+  SetRect(screenRect);
+
+  ResetBattleState();
+  mPhase = BATTLE_PHASE_UNSET;
+
+  for (std::uint32_t i = 0; i < BATTLE_UI_TEXTURE_COUNT; ++i) mUITextures[i] = Assets().LoadTexture(kBattleUITextures[i]);
+  for (std::uint32_t i = 0; i < BATTLE_SOLID_TEXTURE_COUNT; ++i) {
+    mSolidTextures[i] = Assets().CreateSolidTexture(kSolidColour, kSolidTextures[i].width, kSolidTextures[i].height);
+  }
+  View().CreateCamera(BATTLE_CAMERA_FIELD_OF_VIEW, BATTLE_CAMERA_NEAR, BATTLE_CAMERA_FAR);
+
+  // The plug-ins' UI hangs under one root that survives UI reloads.
+  auto* pluginRoot = new CUIObject(UI_ID_SYSTEM_SCREEN, nullptr);
+  pluginRoot->SetName(BATTLE_PLUGIN_ROOT_NAME);
+  manager->AddScreen(pluginRoot, UILevel{BATTLE_PLUGIN_ROOT_LEVEL}, UI_SCREEN_PLAIN);
+
+  mEditorAutoEdge = Game().GetOption("EditorAutoEdge") != 0;
+  mEditorNoFill = Game().GetOption("EditorNoFill") != 0;
+
+  mContext.battle = this;
+  mContext.mapHost = this;
+  mPreviousContext = InstalledBattleContext();
+  InstallBattleContext(&mContext);
+  gBattleDisplay = this;
+}
+
+CBattleDisplay::~CBattleDisplay() {
+  // The UI manager may be deleting its screens: only what the battle screen owns is let go.
+  ReleaseBattleObjects();
+  mTrace.reset();
+  if (mSeams.assets) {
+    for (std::uint32_t texture : mSolidTextures) mSeams.assets->ReleaseTexture(texture);
+    for (std::uint32_t texture : mUITextures) mSeams.assets->ReleaseTexture(texture);
+  }
+  mBuiltins.reset();
+  if (mContext.battle == this) mContext.battle = nullptr;
+  if (mContext.mapHost == this) mContext.mapHost = nullptr;
+  if (InstalledBattleContext() == &mContext) InstallBattleContext(mPreviousContext);
+  if (gBattleDisplay == this) gBattleDisplay = nullptr;
+}
+
+void CBattleDisplay::ClearSides() {
+  for (CSide& side : mSides) {
+    for (CUnit& unit : side.mUnits) unit = CUnit();
+    side.Clear();
+  }
+}
+
+void CBattleDisplay::ResetBattleState() {
+  ClearSides();
+  mSideToMove = 0;
+  mViewingSide = 0;
+  mPlayingAs = 0;
+  mHalfTurn = 0;
+  mTurnTick = 0;
+  mCoopPhase = 0;
+  mRememberedSelection[0] = mRememberedSelection[1] = -1;
+  mSelectedUnit = -1;
+  mActingUnit = -1;
+  mPreviewMode = mEditorMode = mLoadingSavedBattle = mBattleEnded = 0;
+  mInPluginCall = mDeploymentTurn = mShowAll = mSightHold = 0;
+  mScenarioScript = mHelpersScript = mCoreScript = mAIScript = nullptr;
+  mPlugins.clear();
+  for (auto& side : mBonusScripts)
+    for (CScriptInstance*& script : side) script = nullptr;
+  mBonusScriptCount[0] = mBonusScriptCount[1] = 0;
+  mUniversalVars.Clear();
+  for (CScriptGlobals& array : mUniversalArrays) array.Clear();
+}
+
+// Drawing, input, and the update --------------------------------------------------------------
+
+void CBattleDisplay::Update(bool, bool) {}
+
+void CBattleDisplay::Render(float value) { Presenter().Render(value); }
+
+void CBattleDisplay::OnDeactivate() {
+  if (mKeepBattle) {
+    mKeepBattle = false;
+    return;
+  }
+  CloseBattle();
+}
+
+bool CBattleDisplay::HandleKeyboard(std::uint32_t message, UIWParam wParam, UILParam lParam) {
+  return Input().HandleKeyboard(message, wParam, lParam);
+}
+
+bool CBattleDisplay::HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam,
+                                 UILParam lParam) {
+  return Input().HandleMouse(message, x, y, wParam, lParam);
+}
+
+// The world's view of the battle ---------------------------------------------------------------
+
+CScriptInstance* CBattleDisplay::GetCampaignScript() { return Game().GetCampaignScript(); }
+
+const char* CBattleDisplay::GetCampaignFolder() const {
+  return mSeams.game ? mSeams.game->GetCampaignFolder() : "";
+}
+
+void CBattleDisplay::RemoveUnitReference(CUnit& unit) {
+  if (unit.mSide == mSideToMove && unit.mIndex == mSelectedUnit) mSelectedUnit = -1;
+  if (mActingUnit == unit.GetId()) mActingUnit = -1;
+}
+
+CUnit* CBattleDisplay::FindUnit(std::int32_t unitId) {
+  if (unitId < 0) return nullptr;
+  std::int32_t side = unitId / 1000;
+  std::int32_t index = unitId % 1000;
+  if (side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return nullptr;
+  if (index >= static_cast<std::int32_t>(mSides[side].mUnitCount)) return nullptr;
+  return &mSides[side].mUnits[index];
+}
+
+// The objects of one battle ---------------------------------------------------------------------
+
+void CBattleDisplay::CreateCombat() {
+  mCombat = std::make_unique<CCombat>(Clock().GetTimeMs());
+  mCombat->mSyncLogSource = this;
+  if (mMap) mCombat->InitRouteGrid(mMap.get());
+  mContext.combat = mCombat.get();
+}
+
+void CBattleDisplay::SetMap(std::unique_ptr<CBattleMap> map) {
+  mMap = std::move(map);
+  mContext.map = mMap.get();
+  if (mCombat) mCombat->InitRouteGrid(mMap.get());
+}
+
+void CBattleDisplay::CreateTextManager() { mTextManager = std::make_unique<CBattleTextManager>(); }
+
+void CBattleDisplay::CloseBattle() {
+  if (CUIManager* manager = GetUIManager()) {
+    CUIObject* pluginRoot = manager->FindObject(BATTLE_PLUGIN_ROOT_NAME);
+    for (const TBattlePlugin& plugin : mPlugins) {
+      if (!plugin.root) continue;
+      if (pluginRoot) pluginRoot->RemoveChild(plugin.root);
+      manager->RemoveScreenRecord(plugin.root->GetId());
+    }
+  }
+  mPlugins.clear();
+  mTrace.reset();
+  for (CScriptInstance** slot : {&mCoreScript, &mAIScript, &mScenarioScript, &mHelpersScript}) {
+    if (*slot) mScripts.RemoveInstance(*slot);
+    *slot = nullptr;
+  }
+  for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
+    for (std::uint32_t i = 0; i < mBonusScriptCount[side]; ++i) {
+      if (mBonusScripts[side][i]) mScripts.RemoveInstance(mBonusScripts[side][i]);
+      mBonusScripts[side][i] = nullptr;
+    }
+    mBonusScriptCount[side] = 0;
+  }
+  ReleaseBattleObjects();
+  mScripts.PurgeUnusedScripts();
+  mSideToMove = 0;
+  mViewingSide = 0;
+}
+
+void CBattleDisplay::ReleaseBattleObjects() {
+  ClearSides();
+  if (mContext.combat == mCombat.get()) mContext.combat = nullptr;
+  mCombat.reset();
+  if (mContext.map == mMap.get()) mContext.map = nullptr;
+  mMap.reset();
+  mTextManager.reset();
+}
+
+// Seams -----------------------------------------------------------------------------------------
+
+template <class T>
+T& CBattleDisplay::Need(T* seam, const char* name) {
+  if (!seam) KernelFatalErrorF("The battle's %s seam is missing", name);
+  return *seam;
+}
+
+CBattleClock& CBattleDisplay::Clock() { return Need(mSeams.clock, "clock"); }
+CBattleView& CBattleDisplay::View() { return Need(mSeams.view, "view"); }
+CBattlePresenter& CBattleDisplay::Presenter() { return Need(mSeams.presenter, "presenter"); }
+CBattleSound& CBattleDisplay::Sound() { return Need(mSeams.sound, "sound"); }
+CBattleAssets& CBattleDisplay::Assets() { return Need(mSeams.assets, "assets"); }
+CBattleUI& CBattleDisplay::UI() { return Need(mSeams.ui, "battle UI"); }
+CBattleInput& CBattleDisplay::Input() { return Need(mSeams.input, "input"); }
+CGameContext& CBattleDisplay::Game() { return Need(mSeams.game, "game context"); }
+CBattleLobby& CBattleDisplay::Lobby() { return Need(mSeams.lobby, "lobby"); }
+CBattleMetrics& CBattleDisplay::Metrics() { return Need(mSeams.metrics, "metrics"); }

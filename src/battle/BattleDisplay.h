@@ -1,0 +1,208 @@
+#pragma once
+// CBattleDisplay: the owner of a battle. It is the battle screen of the UI (id 32768, named
+// "BATTLEDISPLAY"), made once with the game and reused for every battle: a battle is set up
+// into it and closed again. It holds the battle's sides, scripts, queues and counters, and
+// runs headless: what it shows, how it is looked at and what it plays go through the seams
+// it is handed (battle/seams/), which the presentation implements and tests replace.
+//
+// While it lives it is the battle of the battle context it is given (world/BattleContext.h):
+// the map, the combat object and the map host that the world's code reaches go through
+// that context, which the battle installs.
+//
+// Main thread only.
+#include "battle/seams/BattleSeams.h"
+#include "kernel/KernelArray.h"
+#include "script/ScriptGlobals.h"
+#include "ui/UIObject.h"
+#include "world/BattleContext.h"
+#include "world/map/MapHost.h"
+#include "world/units/Side.h"
+#include "world/units/UnitBattle.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBattleMap;
+class CBattleTextManager;
+class CCombat;
+class CScriptFunctionHandler;
+class CScriptInstance;
+class CScriptManager;
+class CScriptTrace;
+
+inline constexpr const char* BATTLE_SCREEN_NAME = "BATTLEDISPLAY";
+inline constexpr const char* BATTLE_PLUGIN_ROOT_NAME = "$PLUGINS$";
+// The level the plug-in root is registered on, above the battle screen.
+inline constexpr std::int32_t BATTLE_PLUGIN_ROOT_LEVEL = 1;
+
+// Battle phases.
+inline constexpr std::int32_t BATTLE_PHASE_UNSET = -1;   // constructed, never set up
+inline constexpr std::int32_t BATTLE_PHASE_TURNS = 0;
+inline constexpr std::int32_t BATTLE_PHASE_DEPLOYMENT = 1;
+inline constexpr std::int32_t BATTLE_PHASE_NO_MAP_INPUT = 2;
+
+inline constexpr std::uint32_t MAX_BATTLE_SIDES = 2;
+inline constexpr std::uint32_t MAX_BONUS_SCRIPTS = 16;
+inline constexpr std::uint32_t MAX_UNIVERSAL_ARRAYS = 8;
+inline constexpr std::uint32_t BATTLE_UI_TEXTURE_COUNT = 19;
+inline constexpr std::uint32_t BATTLE_SOLID_TEXTURE_COUNT = 3;
+
+// The battle screen's camera.
+inline constexpr float BATTLE_CAMERA_FIELD_OF_VIEW = 45.0f;
+inline constexpr float BATTLE_CAMERA_NEAR = 10.0f;
+inline constexpr float BATTLE_CAMERA_FAR = 5000.0f;
+
+// What the game hands the battle when it sets one up; the game fills the rest of its record.
+struct TBattleSetupRecord {
+  std::string scenarioPath;
+  std::string scenarioName;
+  std::int32_t playerSide = 0;
+  std::string sourceText;
+};
+
+// A loaded plug-in: a folder of UI files whose root object hangs under "$PLUGINS$".
+struct TBattlePlugin {
+  std::string folder;
+  std::string title;
+  std::string description;
+  CUIObject* root = nullptr;
+  CScriptInstance* script = nullptr;
+};
+
+class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
+ public:
+  // Builds the battle screen below `parent` (null for a screen of its own) over `rect` in
+  // 1024 x 768 units. `context` becomes the battle context while the battle screen lives; the
+  // seams and the script manager are the caller's; `builtins` is the system handler every
+  // battle script is compiled against, and the battle screen keeps it. A UI manager must be
+  // installed: the plug-in root is registered with it.
+  CBattleDisplay(CUIObject* parent, const KernelRect& rect, BattleContext& context, const TBattleSeams& seams,
+                 CScriptManager& scripts, std::unique_ptr<CScriptFunctionHandler> builtins);
+  ~CBattleDisplay() override;
+
+  // CUIObject: the battle screen's drawing and input go to the presenter and input seams.
+  void Update(bool active, bool animate) override;
+  void Render(float value) override;
+  // Hiding the battle screen closes the battle, unless the game asked to keep it once.
+  void OnDeactivate() override;
+  bool HandleKeyboard(std::uint32_t message, UIWParam wParam, UILParam lParam) override;
+  bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam lParam) override;
+  bool WantsKeyboard() override { return true; }
+  bool IsFocusable() override { return true; }
+
+  // CUnitBattle.
+  CScriptTrace* GetSyncTrace() override { return mTrace.get(); }
+  std::uint32_t GetTurnTick() const override { return static_cast<std::uint32_t>(mTurnTick); }
+  CScriptInstance* GetCampaignScript() override;
+  void RemoveUnitReference(CUnit& unit) override;
+
+  // CMapHost.
+  bool IsPreviewOrEditor() const override { return mPreviewMode || mEditorMode; }
+  std::int32_t GetCurrentTurn() const override { return mHalfTurn; }
+  const char* GetCampaignFolder() const override;
+  const char* GetScenarioName() const override { return mSetup.scenarioName.c_str(); }
+  CBattleTextManager* GetTextManager() override { return mTextManager.get(); }
+
+  // The next hide of the battle screen keeps the battle (the flag is used up by it).
+  void KeepBattleOnNextHide() { mKeepBattle = true; }
+  bool IsKeepingBattle() const { return mKeepBattle; }
+
+  // The objects of one battle, made by the set-up and released by CloseBattle. The combat
+  // object's first seed is the clock's time.
+  void CreateCombat();
+  void SetMap(std::unique_ptr<CBattleMap> map);
+  void CreateTextManager();
+  // Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen
+  // then holds no map, no combat object and no units.
+  void CloseBattle();
+  bool HasBattle() const { return mMap != nullptr; }
+
+  // The seams; a missing one is a fatal report.
+  CBattleClock& Clock();
+  CBattleView& View();
+  CBattlePresenter& Presenter();
+  CBattleSound& Sound();
+  CBattleAssets& Assets();
+  CBattleUI& UI();
+  CBattleInput& Input();
+  CGameContext& Game();
+  CBattleLobby& Lobby();
+  CBattleMetrics& Metrics();
+
+  BattleContext& GetContext() { return mContext; }
+  CScriptManager& GetScriptManager() { return mScripts; }
+  CScriptFunctionHandler* GetBuiltinHandler() const { return mBuiltins.get(); }
+  CBattleMap* GetMap() const { return mMap.get(); }
+  CCombat* GetCombat() const { return mCombat.get(); }
+  CSide& GetSide(std::uint32_t side) { return mSides[side]; }
+  // The unit of an id (side * 1000 + index), or null when the id names none.
+  CUnit* FindUnit(std::int32_t unitId);
+
+  // State that other parts of the battle set and read.
+  CSide mSides[MAX_BATTLE_SIDES];
+  std::int32_t mPhase = BATTLE_PHASE_UNSET;
+  std::int32_t mSideToMove = 0;
+  std::int32_t mViewingSide = 0;
+  std::int32_t mPlayingAs = 0;
+  std::int32_t mHalfTurn = 0;
+  std::int32_t mTurnTick = 0;
+  std::int32_t mCoopPhase = 0;
+  std::int32_t mRememberedSelection[MAX_BATTLE_SIDES] = {-1, -1};
+  std::int32_t mSelectedUnit = -1;
+  std::int32_t mActingUnit = -1;
+  std::uint8_t mPreviewMode = 0;
+  std::uint8_t mEditorMode = 0;
+  std::uint8_t mLoadingSavedBattle = 0;
+  std::uint8_t mBattleEnded = 0;
+  std::uint8_t mInPluginCall = 0;
+  std::uint8_t mDeploymentTurn = 0;
+  std::uint8_t mShowAll = 0;
+  std::uint8_t mSightHold = 0;
+  std::uint8_t mEditorAutoEdge = 0;
+  std::uint8_t mEditorNoFill = 0;
+  TBattleSetupRecord mSetup;
+
+  // Scripts: the fixed four, the plug-ins' and the bonus scripts of each side.
+  CScriptInstance* mScenarioScript = nullptr;
+  CScriptInstance* mHelpersScript = nullptr;
+  CScriptInstance* mCoreScript = nullptr;
+  CScriptInstance* mAIScript = nullptr;
+  std::vector<TBattlePlugin> mPlugins;
+  CScriptInstance* mBonusScripts[MAX_BATTLE_SIDES][MAX_BONUS_SCRIPTS] = {};
+  std::uint32_t mBonusScriptCount[MAX_BATTLE_SIDES] = {};
+
+  // The universal variables of the battle's scripts.
+  CScriptGlobals mUniversalVars;
+  CScriptGlobals mUniversalArrays[MAX_UNIVERSAL_ARRAYS];
+
+  // Camera values.
+  float mCameraRotation = 0.0f;
+  float mCameraPitch = 0.0f;
+  float mCameraZoom = 0.0f;
+
+ private:
+  template <class T>
+  T& Need(T* seam, const char* name);
+  // Everything a battle fills, back to its state before the first set-up.
+  void ResetBattleState();
+  void ReleaseBattleObjects();
+  void ClearSides();
+
+  BattleContext& mContext;
+  BattleContext* mPreviousContext = nullptr;
+  TBattleSeams mSeams;
+  CScriptManager& mScripts;
+  std::unique_ptr<CScriptFunctionHandler> mBuiltins;
+  std::unique_ptr<CBattleMap> mMap;
+  std::unique_ptr<CCombat> mCombat;
+  std::unique_ptr<CBattleTextManager> mTextManager;
+  std::unique_ptr<CScriptTrace> mTrace;
+  bool mKeepBattle = false;
+  std::uint32_t mUITextures[BATTLE_UI_TEXTURE_COUNT] = {};
+  std::uint32_t mSolidTextures[BATTLE_SOLID_TEXTURE_COUNT] = {};
+};
+
+// The battle screen, set by its constructor; null before the game made it.
+CBattleDisplay* GetBattleDisplay();

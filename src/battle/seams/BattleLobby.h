@@ -1,0 +1,15 @@
+#pragma once
+// The lobby seam: the players of a multiplayer game and the sending of turns.
+#include <cstdint>
+
+class CBattleLobby {
+ public:
+  virtual ~CBattleLobby() = default;
+  // The name of the player of a side, "" when unknown.
+  virtual const char* GetPlayerName(std::int32_t side) = 0;
+  // Queues the turn file for upload; false when it could not be queued.
+  virtual bool SendTurn(const char* path, bool chatOnly, bool winnerSet) = 0;
+  // Handles the replies that arrived: -9999 while a request is pending, 0 when the turn was
+  // accepted, anything else for a failure.
+  virtual std::int32_t ProcessReplies() = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The battle view seam: the camera that looks at the battle. The view keeps the camera and
+// knows the screen; the battle only asks for moves, and nothing it decides depends on the
+// answers (a camera step pauses the whole battle while it runs).
+#include <cstdint>
+
+class CBattleView {
+ public:
+  virtual ~CBattleView() = default;
+  // The battle's camera, made once with the battle screen: field of view in degrees and the
+  // near and far distances.
+  virtual void CreateCamera(float fieldOfView, float nearDistance, float farDistance) = 0;
+  // Moves the camera towards the tile point (x, y) (in tiles) until the point is well inside
+  // the screen, a single step with `once`; `force` moves it even when the point is already
+  // in view. True while the camera moved.
+  virtual bool UpdateCameraFrame(float x, float y, bool once, bool force) = 0;
+};

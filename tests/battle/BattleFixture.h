@@ -1,0 +1,106 @@
+#pragma once
+// A battle screen for tests: recording seams, a fresh battle context, a fresh UI manager with
+// the battle screen on it as the level-0 screen, and a test built-in handler. Scripts compiled
+// against the handler can call:
+//   Log("name", v...)   appends "name:v1,v2,..." to `log`
+//   Rand()      draws from the battle's synchronised generator
+// Battles are built by hand: a small terrain table, a map of open ground, the combat object.
+#include "battle/BattleDisplay.h"
+#include "script/ScriptFunctionHandler.h"
+#include "script/ScriptInstance.h"
+#include "script/ScriptStrings.h"
+#include "support/RecordingBattleSeams.h"
+#include "support/TestPaths.h"
+#include "support/UIDriver.h"
+#include "world/WorldFixtures.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace battletest {
+
+class CTestBuiltins : public CScriptFunctionHandler {
+ public:
+  std::int32_t CallFunction(std::int32_t index, const std::int32_t* values, std::int32_t count,
+                            CScriptInstance* context) override {
+    calls.push_back({index, std::vector<std::int32_t>(values, values + count), context});
+    if (index == 0) {
+      std::string line = count > 0 ? std::string(ScriptStringText(static_cast<std::uint32_t>(values[0]))) + ":" : "";
+      for (std::int32_t i = 1; i < count; ++i) line += (i > 1 ? "," : "") + std::to_string(values[i]);
+      log.push_back(line);
+      return 0;
+    }
+    if (index == 1) {
+      CCombat* combat = GetBattleContext().combat;
+      return combat ? static_cast<std::int32_t>(combat->Random()) : 0;
+    }
+    return 0;
+  }
+  std::int32_t FindFunction(const char* name, std::int32_t& minParams, std::int32_t& maxParams) override {
+    if (std::string(name) == "Log") {
+      minParams = 0;
+      maxParams = SCRIPT_MAX_PARAMS;
+      return 0;
+    }
+    if (std::string(name) == "Rand") {
+      minParams = maxParams = 0;
+      return 1;
+    }
+    return -1;
+  }
+
+  struct TCall {
+    std::int32_t index;
+    std::vector<std::int32_t> values;
+    CScriptInstance* context;
+  };
+  std::vector<TCall> calls;
+  std::vector<std::string> log;
+};
+
+class BattleFixture : public ::testing::Test {
+ protected:
+  BattleFixture() {
+    auto builtins = std::make_unique<CTestBuiltins>();
+    handler = builtins.get();
+    battle = new CBattleDisplay(nullptr, KernelRect{0, 0, UI_VIRTUAL_WIDTH, UI_VIRTUAL_HEIGHT}, context,
+                                seams.Seams(), ui.scripts, std::move(builtins));
+    ui.Manager().AddScreen(battle, UILevel{0}, UI_SCREEN_PLAIN);
+  }
+
+  // Gives the battle a w x h map of open ground on the small terrain table, a combat object
+  // seeded with `seed` and a text manager.
+  void BuildBattle(std::int32_t w = 40, std::int32_t h = 40, std::uint32_t seed = 1234) {
+    worldtest::LoadTerrainText(worldtest::kSmallTerrain);
+    auto map = std::make_unique<CBattleMap>();
+    ASSERT_TRUE(map->ResizeMap(w, h, 0, 0, nullptr, false, 0));
+    battle->SetMap(std::move(map));
+    seams.clock.now = seed;
+    battle->CreateCombat();
+    battle->CreateTextManager();
+  }
+
+  // A script instance compiled from text against the test handler, kept by the script manager
+  // of the UI driver under `id`.
+  CScriptInstance* Script(const std::string& path, const std::string& text, std::uint32_t id) {
+    std::string root = testsupport::MakeTempDir("battle_scripts");
+    std::string full = root + "/" + path;
+    testsupport::WriteFileBytes(full, text);
+    CScriptInstance* instance = ui.scripts.AddScript(id, full.c_str(), handler);
+    EXPECT_NE(instance, nullptr) << path;
+    return instance;
+  }
+
+  CRecordingBattleSeams seams;
+  BattleContext context;
+  CUIDriver ui;
+  CTestBuiltins* handler = nullptr;
+  CBattleDisplay* battle = nullptr;
+};
+
+}  // namespace battletest

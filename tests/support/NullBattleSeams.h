@@ -1,0 +1,107 @@
+#pragma once
+// Battle seams that do nothing: time stands at 0, the camera never moves, nothing is drawn or
+// played, every texture and font is 0 and no battle animation exists, no key or click is
+// taken, the game is single-player with no campaign and every option 0, the lobby knows no
+// one and sends nothing. `Seams()` bundles one of each for a battle screen.
+#include "battle/seams/BattleAssets.h"
+#include "battle/seams/BattleClock.h"
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleLobby.h"
+#include "battle/seams/BattleMetrics.h"
+#include "battle/seams/BattlePresenter.h"
+#include "battle/seams/BattleSeams.h"
+#include "battle/seams/BattleSound.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/BattleView.h"
+#include "battle/seams/GameContext.h"
+
+class CNullBattleClock : public CBattleClock {
+ public:
+  std::uint32_t GetTimeMs() override { return 0; }
+  std::uint32_t GetFrameTimeMs() override { return 0; }
+};
+
+class CNullBattleView : public CBattleView {
+ public:
+  void CreateCamera(float, float, float) override {}
+  bool UpdateCameraFrame(float, float, bool, bool) override { return false; }
+};
+
+class CNullBattlePresenter : public CBattlePresenter {
+ public:
+  void Render(float) override {}
+  void StartSpotAnimation(const TSpotAnimation&) override {}
+};
+
+class CNullBattleSound : public CBattleSound {
+ public:
+  void FadeOutMusic() override {}
+  void SwitchMusicChannel(std::int32_t) override {}
+  void PlayUnitSound(std::int32_t, std::int32_t) override {}
+};
+
+class CNullBattleAssets : public CBattleAssets {
+ public:
+  std::uint32_t LoadTexture(const char*) override { return 0; }
+  std::uint32_t CreateSolidTexture(std::uint32_t, std::int32_t, std::int32_t) override { return 0; }
+  void ReleaseTexture(std::uint32_t) override {}
+  std::int32_t FindFont(const char*) override { return 0; }
+  std::int32_t GetBattleAnimTicks(const char*) override { return -1; }
+};
+
+class CNullBattleUI : public CBattleUI {
+ public:
+  void ShowScreen(const char*) override {}
+  void HideScreen(const char*) override {}
+  void ShowObject(const char*, bool, bool) override {}
+  void ShowConfirm(const char16_t*, BattleConfirmCallback) override {}
+  void ShowError(const char16_t*) override {}
+  void ShowLoading() override {}
+};
+
+class CNullBattleInput : public CBattleInput {
+ public:
+  bool HandleKeyboard(std::uint32_t, UIWParam, UILParam) override { return false; }
+  bool HandleMouse(std::uint32_t, std::int32_t, std::int32_t, UIWParam, UILParam) override { return false; }
+  bool IsKeyDown(std::int32_t) override { return false; }
+  bool WasKeyPressed(std::int32_t) override { return false; }
+};
+
+class CNullGameContext : public CGameContext {
+ public:
+  std::int32_t GetGameMode() override { return GAME_MODE_SINGLE; }
+  const char* GetCampaignFolder() override { return ""; }
+  CScriptInstance* GetCampaignScript() override { return nullptr; }
+  std::int32_t GetOption(const char*) override { return 0; }
+  void SetPendingRequest(std::int32_t) override {}
+};
+
+class CNullBattleLobby : public CBattleLobby {
+ public:
+  const char* GetPlayerName(std::int32_t) override { return ""; }
+  bool SendTurn(const char*, bool, bool) override { return false; }
+  std::int32_t ProcessReplies() override { return 0; }
+};
+
+class CNullBattleMetrics : public CBattleMetrics {
+ public:
+  void SendMetric(const char*, std::int32_t, std::int32_t) override {}
+  void UploadErrorLog() override {}
+};
+
+struct CNullBattleSeams {
+  CNullBattleClock clock;
+  CNullBattleView view;
+  CNullBattlePresenter presenter;
+  CNullBattleSound sound;
+  CNullBattleAssets assets;
+  CNullBattleUI ui;
+  CNullBattleInput input;
+  CNullGameContext game;
+  CNullBattleLobby lobby;
+  CNullBattleMetrics metrics;
+
+  TBattleSeams Seams() {
+    return TBattleSeams{&clock, &view, &presenter, &sound, &assets, &ui, &input, &game, &lobby, &metrics};
+  }
+};
