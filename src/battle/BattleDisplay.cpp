@@ -233,6 +233,9 @@ void CBattleDisplay::ReleaseBattleObjects() {
   mCombat.reset();
   if (mContext.map == mMap.get()) mContext.map = nullptr;
   mMap.reset();
+  for (auto& queue : mVizQueues) queue.reset();
+  mCameraWait = 0;
+  mTileTimers.clear();
   mTextManager.reset();
 }
 

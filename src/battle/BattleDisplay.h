@@ -10,6 +10,7 @@
 // that context, which the battle installs.
 //
 // Main thread only.
+#include "battle/VizQueue.h"
 #include "battle/seams/BattleSeams.h"
 #include "kernel/KernelArray.h"
 #include "script/ScriptGlobals.h"
@@ -31,6 +32,7 @@ class CScriptFunctionHandler;
 class CScriptInstance;
 class CScriptManager;
 class CScriptTrace;
+struct MapTile;
 
 inline constexpr const char* BATTLE_SCREEN_NAME = "BATTLEDISPLAY";
 inline constexpr const char* BATTLE_PLUGIN_ROOT_NAME = "$PLUGINS$";
@@ -53,6 +55,17 @@ inline constexpr std::uint32_t BATTLE_SOLID_TEXTURE_COUNT = 3;
 inline constexpr float BATTLE_CAMERA_FIELD_OF_VIEW = 45.0f;
 inline constexpr float BATTLE_CAMERA_NEAR = 10.0f;
 inline constexpr float BATTLE_CAMERA_FAR = 5000.0f;
+
+// Floating texts: how long a tile or unit waits before its next text, and how they look.
+inline constexpr std::uint8_t VIZ_TEXT_TICKS = 20;
+inline constexpr const char* VIZ_TEXT_FONT = "BattleTextFont";
+inline constexpr float VIZ_TEXT_DRIFT = 1.6f;
+inline constexpr std::int32_t VIZ_TEXT_LIFE = 57;
+// A wait for a unit's move gives up on this tick.
+inline constexpr std::int32_t VIZ_WAIT_ON_MOVE_TICKS = 301;
+// Battle ticks in a second, for animation end times given in milliseconds.
+inline constexpr std::int32_t BATTLE_TICKS_PER_SECOND = 30;
+inline constexpr std::uint32_t VIZ_QUEUE_COUNT = 2;
 
 // What the game hands the battle when it sets one up; the game fills the rest of its record.
 struct TBattleSetupRecord {
@@ -114,6 +127,24 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void CreateCombat();
   void SetMap(std::unique_ptr<CBattleMap> map);
   void CreateTextManager();
+  // The two visualisation queues, made by the set-up; queue 0 alone takes camera steps.
+  void CreateVizQueues();
+  CVizQueue* GetVizQueue(std::uint32_t index) const { return mVizQueues[index].get(); }
+  // Plays both queues for one battle tick: every step that is done at once and the first that
+  // needs time. In the editor or the preview every step is dropped unseen.
+  void PlayVizQueues();
+  void PlayVizQueue(std::uint32_t index);
+  // Ends the head step of whichever queue has the id at its head.
+  void FinishVizItem(std::uint32_t sequenceId);
+  // Once per battle tick while a camera step holds both queues: moves the camera one step and
+  // ends the camera step when the camera has arrived.
+  void StepCameraWait();
+  bool IsCameraWaiting() const { return mCameraWait != 0; }
+  // Once per battle tick: the tile text timers count down; a tile leaves the list when its
+  // timer is out.
+  void StepTileTimers();
+  const std::vector<std::uint32_t>& GetTileTimers() const { return mTileTimers; }
+
   // Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen
   // then holds no map, no combat object and no units.
   void CloseBattle();
@@ -189,6 +220,16 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void ResetBattleState();
   void ReleaseBattleObjects();
   void ClearSides();
+  void StartVizItem(TVizItem& item);
+  void ActOnVizHead(std::uint32_t queue, TVizItem& item);
+  void StartSpotAnimation(TVizItem& item);
+  void ShowTileText(TVizItem& item);
+  void ShowUnitText(TVizItem& item);
+  void RunVizCall(TVizItem& item);
+  bool IsTileSeen(const MapTile& tile) const;
+  void ShowVizText(std::int32_t x, std::int32_t y, const char* text, bool literal, std::uint32_t colour);
+  // The unit a step names; null (with a warning, and the step done) when it has gone.
+  CUnit* VizUnit(TVizItem& item);
 
   BattleContext& mContext;
   BattleContext* mPreviousContext = nullptr;
@@ -198,6 +239,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::unique_ptr<CBattleMap> mMap;
   std::unique_ptr<CCombat> mCombat;
   std::unique_ptr<CBattleTextManager> mTextManager;
+  std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
+  std::uint8_t mCameraWait = 0;
+  std::vector<std::uint32_t> mTileTimers;  // y << 16 | x of every tile whose text timer runs
   std::unique_ptr<CScriptTrace> mTrace;
   bool mKeepBattle = false;
   std::uint32_t mUITextures[BATTLE_UI_TEXTURE_COUNT] = {};

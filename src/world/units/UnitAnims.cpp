@@ -153,6 +153,7 @@ std::int32_t CUnit::PickManTemplateListEntry() const {
 
 void CUnit::QueueAction(TVizItem* step) {
   step->next = nullptr;
+  step->inUnitChain = 1;
   if (!mChainHead) {
     mChainHead = step;
     StartQueuedAction();
@@ -195,6 +196,7 @@ void CUnit::StartQueuedAction() {
 void CUnit::FinishCurrentViz() {
   while (mChainHead) {
     mChainHead->done = 1;
+    mChainHead->inUnitChain = 0;
     mChainHead = mChainHead->next;
     if (!StartHead()) break;
   }

@@ -47,5 +47,6 @@ struct TVizItem {
   std::int32_t ticksLeft = 0;            // type 4, once started: ticks until it ends
   std::uint32_t sequenceId = 0;
   std::uint8_t done = 0;
+  std::uint8_t inUnitChain = 0;          // a unit's chain still holds the step
   TVizItem* next = nullptr;              // the following step of the unit's chain
 };

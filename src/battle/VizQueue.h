@@ -1,0 +1,81 @@
+#pragma once
+// CVizQueue: the first-in first-out queue of timed visual steps (TVizItem) that shows, one
+// after another, results the battle computed at once. The battle screen owns two that play
+// side by side; the battle screen acts on the head of each (battle/BattleDisplayViz.cpp), the
+// queue only keeps the steps in order.
+//
+// Steps are pooled and handed out in pool order; the pool grows by 16 when every step is in
+// use and starts again from its first step whenever the queue is found empty. A step that a
+// unit's chain still holds is never handed out again.
+//
+// Main thread only.
+#include "world/units/VizItem.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+inline constexpr std::uint32_t VIZ_POOL_STEP = 16;
+inline constexpr std::uint32_t VIZ_QUEUE_0_SEQUENCE_BASE = 0;
+inline constexpr std::uint32_t VIZ_QUEUE_1_SEQUENCE_BASE = 0x4000000;
+// A spot animation that has been started.
+inline constexpr std::int32_t VIZ_SPOT_STARTED = -99;
+
+class CVizQueue {
+ public:
+  // The first step gets the id base + 2.
+  explicit CVizQueue(std::uint32_t sequenceBase);
+  CVizQueue(const CVizQueue&) = delete;
+  CVizQueue& operator=(const CVizQueue&) = delete;
+
+  // Each add queues one step and returns it. Units are named by id (side * 1000 + index).
+  TVizItem& AddCamera(std::int32_t x, std::int32_t y, std::int32_t centre, std::int32_t showSide);
+  TVizItem& AddUnitTurnToFire(std::int32_t unitId, std::int32_t x, std::int32_t y, std::int32_t noWait);
+  TVizItem& AddUnitTurnToFace(std::int32_t unitId, std::int32_t x, std::int32_t y, std::int32_t noWait);
+  // A name of more than 31 characters is cut, with a warning.
+  TVizItem& AddUnitAnim(std::int32_t unitId, const char* animName, std::int32_t mask, std::int32_t wait);
+  // A file name of 32 characters or more is a fatal report. `endTime` in 1/1000 s, -1 for the
+  // animation's own end; `x`, `y` in 1/100 tile.
+  TVizItem& AddAnimation(std::int32_t x, std::int32_t y, const char* animFile, std::int32_t effect,
+                         std::int32_t endTime, std::int32_t showSide, std::int32_t facing);
+  // A text of more than 63 characters is cut, with a warning.
+  TVizItem& AddText(std::int32_t x, std::int32_t y, const char* text, std::uint32_t colour, std::int32_t alwaysShow);
+  TVizItem& AddUnitText(std::int32_t unitId, const char* text, std::uint32_t colour, std::int32_t alwaysShow);
+  // `id` is a built-in's index (0 or more) or -(FUNCTION index + 1) of the script instance
+  // `instanceId` (when `hasInstance`). More than 12 arguments are refused with a warning:
+  // nothing is queued and the result is null.
+  TVizItem* AddFunctionCall(std::int32_t id, const std::int32_t* args, std::int32_t count, std::uint32_t instanceId,
+                            bool hasInstance);
+  TVizItem& AddDelay(std::int32_t ticks);
+  TVizItem& AddWaitOnMove(std::int32_t unitId);
+
+  // The first step of the queue, or null.
+  TVizItem* GetHead() const { return mActive.empty() ? nullptr : mActive.front(); }
+  std::uint32_t GetCount() const { return static_cast<std::uint32_t>(mActive.size()); }
+  bool IsHeadStarted() const { return mHeadStarted != 0; }
+
+  // One drain step: an empty queue starts the pool again from its first step; a finished head
+  // is removed; a head not yet started is marked started and returned, so that the caller
+  // starts it. Null when no step was started.
+  TVizItem* DrainStep();
+
+  // The pool, its next step to hand out, and the last id handed out.
+  std::uint32_t GetPoolSize() const { return static_cast<std::uint32_t>(mPool.size()); }
+  const TVizItem* GetPoolItem(std::uint32_t index) const { return mPool[index].get(); }
+  std::uint32_t GetItemWalk() const { return mItemWalk; }
+  std::uint32_t GetLastSequenceId() const { return mSequence; }
+  void SetLastSequenceId(std::uint32_t id) { mSequence = id; }
+
+  // Writes the head step to the log, each line prefixed by `prefix`.
+  void DumpHead(std::int32_t prefix) const;
+
+ private:
+  TVizItem& Reserve(std::int32_t type);
+  TVizItem& Queue(TVizItem& item);
+
+  std::vector<TVizItem*> mActive;                  // head first
+  std::vector<std::unique_ptr<TVizItem>> mPool;     // every step ever made, in hand-out order
+  std::uint32_t mItemWalk = 0;
+  std::uint32_t mSequence;
+  std::uint8_t mHeadStarted = 0;
+};

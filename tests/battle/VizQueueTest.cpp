@@ -1,0 +1,385 @@
+#include "battle/VizQueue.h"
+
+#include "battle/BattleFixture.h"
+#include "support/Fatal.h"
+#include "world/map/BattleTextManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+TEST(VizQueueTest, SequenceIdsStartAfterTheBaseAndNeverAreZero) {
+  CVizQueue zero(VIZ_QUEUE_0_SEQUENCE_BASE);
+  CVizQueue one(VIZ_QUEUE_1_SEQUENCE_BASE);
+  EXPECT_EQ(zero.AddDelay(0).sequenceId, 2u);
+  EXPECT_EQ(zero.AddDelay(0).sequenceId, 3u);
+  EXPECT_EQ(one.AddDelay(0).sequenceId, 0x4000002u);
+  zero.SetLastSequenceId(0xFFFFFFFEu);
+  EXPECT_EQ(zero.AddDelay(0).sequenceId, 0xFFFFFFFFu);
+  EXPECT_EQ(zero.AddDelay(0).sequenceId, 1u);
+}
+
+TEST(VizQueueTest, AddsFillTheirFieldsAndCutOrRefuseWhatDoesNotFit) {
+  CVizQueue q(0);
+  TVizItem& anim = q.AddUnitAnim(1002, "FIRE", -3, 1);
+  EXPECT_EQ(anim.Type, VIZ_UNIT_ANIM);
+  EXPECT_EQ(anim.Unit, 1002);
+  EXPECT_STREQ(anim.animName, "FIRE");
+  EXPECT_EQ(anim.Mask, -3);
+  EXPECT_EQ(anim.endFrame, 0);
+  EXPECT_EQ(q.AddUnitAnim(3, "FIRE", 1, 0).endFrame, 1);
+
+  TVizItem& spot = q.AddAnimation(250, 175, "SMOKE", 4, -1, 1, 90);
+  EXPECT_STREQ(spot.animFile, "SMOKE");
+  EXPECT_EQ(spot.x, 250);
+  EXPECT_EQ(spot.data, 4);
+  EXPECT_EQ(spot.endFrame, -1);
+  EXPECT_EQ(spot.Mask, 1);
+  EXPECT_EQ(spot.params[0], 90);
+
+  std::string longText(70, 'T');
+  EXPECT_EQ(std::string(q.AddText(1, 2, longText.c_str(), 0xFF00FF00u, 0).string), std::string(63, 'T'));
+  EXPECT_EQ(std::string(q.AddUnitAnim(3, std::string(40, 'A').c_str(), 1, 1).animName), std::string(31, 'A'));
+  EXPECT_FATAL(q.AddAnimation(0, 0, std::string(32, 'F').c_str(), -1, -1, -1, 0),
+               "AddAnimation:: animFile " + std::string(32, 'F') + " too long (max is 32)");
+
+  std::int32_t args[13] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  std::uint32_t before = q.GetCount();
+  EXPECT_EQ(q.AddFunctionCall(5, args, 13, 0, false), nullptr);
+  EXPECT_EQ(q.GetCount(), before);
+  TVizItem* call = q.AddFunctionCall(-3, args, 12, 0x1234, true);
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->Mask, -3);
+  EXPECT_EQ(call->Colour, 12u);
+  EXPECT_EQ(call->params[11], 12);
+  EXPECT_EQ(call->Instance, 0x1234u);
+  EXPECT_EQ(call->hasInstance, 1);
+}
+
+TEST(VizQueueTest, ThePoolGrowsBySixteenAndIsReusedOnceEmpty) {
+  CVizQueue q(0);
+  for (int i = 0; i < 17; ++i) q.AddDelay(0);
+  EXPECT_EQ(q.GetPoolSize(), 32u);
+  EXPECT_EQ(q.GetItemWalk(), 17u);
+  const TVizItem* first = q.GetHead();
+  EXPECT_EQ(first, q.GetPoolItem(0));
+  EXPECT_EQ(q.GetPoolItem(20)->Type, VIZ_UNUSED);
+  // Drained to empty, the next step is the first of the pool again.
+  while (q.GetCount() != 0) {
+    q.DrainStep();
+    if (TVizItem* head = q.GetHead()) head->done = 1;
+  }
+  q.DrainStep();
+  EXPECT_EQ(q.GetItemWalk(), 0u);
+  EXPECT_EQ(&q.AddDelay(1), first);
+  EXPECT_EQ(q.GetPoolSize(), 32u);
+}
+
+TEST(VizQueueTest, AStepAUnitStillPlaysIsNotHandedOutAgain) {
+  CVizQueue q(0);
+  TVizItem& turn = q.AddUnitTurnToFace(1, 5, 5, 1);
+  turn.inUnitChain = 1;
+  turn.done = 1;
+  q.DrainStep();
+  q.DrainStep();
+  q.DrainStep();
+  EXPECT_EQ(q.GetCount(), 0u);
+  TVizItem& next = q.AddDelay(0);
+  EXPECT_NE(&next, &turn);
+  EXPECT_EQ(turn.Type, VIZ_TURN_TO_FACE);
+  EXPECT_EQ(&next, q.GetPoolItem(1));
+}
+
+// A battle with two units on a 40 x 40 map; each Tick is the battle tick's share of the work.
+class VizPlayTest : public BattleFixture {
+ protected:
+  void SetUp() override {
+    BuildBattle();
+    battle->CreateVizQueues();
+    for (std::int32_t side = 0; side < 2; ++side) {
+      CSide& s = battle->GetSide(static_cast<std::uint32_t>(side));
+      s.mUnitCount = 1;
+      s.mUnits[0].mSide = side;
+      s.mUnits[0].mIndex = 0;
+      s.mUnits[0].mTileX = 20 + side;
+      s.mUnits[0].mTileY = 20;
+    }
+    ui.NewLogLines();
+  }
+  void Tick(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      battle->StepTileTimers();
+      battle->StepCameraWait();
+      battle->PlayVizQueues();
+    }
+  }
+  CVizQueue& Q(std::uint32_t index) { return *battle->GetVizQueue(index); }
+  CUnit& Unit(std::uint32_t side) { return battle->GetSide(side).mUnits[0]; }
+  std::uint32_t Texts() { return battle->GetTextManager()->GetCount(); }
+  void SeeTile(std::int32_t x, std::int32_t y, std::uint32_t side) {
+    battle->GetMap()->GetTile(x, y).sight |= 1u << (8 * side);
+  }
+};
+
+TEST_F(VizPlayTest, DelaysHoldTheirQueueForTheirTicks) {
+  struct TCase {
+    std::int32_t ticks;
+    int heldTicks;
+  };
+  for (TCase c : {TCase{0, 0}, TCase{3, 3}}) {
+    Q(0).AddDelay(c.ticks);
+    Q(0).AddDelay(0);
+    int ticks = 0;
+    while (Q(0).GetCount() != 0 && ticks < 10) {
+      Tick();
+      ++ticks;
+    }
+    // The tick that ends the delay also plays the step behind it.
+    EXPECT_EQ(ticks, c.heldTicks + 1) << c.ticks;
+  }
+}
+
+TEST_F(VizPlayTest, TwoTextsOnOneTileComeTwentyTicksApartWhileTheOtherQueueGoesOn) {
+  SeeTile(10, 10, 0);
+  Q(0).AddText(10, 10, "IDS_HIT", 0xFFFF0000u, 0);
+  Q(0).AddText(10, 10, "IDS_MISS", 0xFFFF0000u, 0);
+  Q(0).AddDelay(0);
+  for (int i = 0; i < 5; ++i) Q(1).AddDelay(0);
+  Tick();
+  EXPECT_EQ(Texts(), 1u);
+  EXPECT_EQ(battle->GetTileTimers(), std::vector<std::uint32_t>{10u << 16 | 10u});
+  // Queue 1 plays everything at once; queue 0 waits for the tile.
+  EXPECT_EQ(Q(1).GetCount(), 0u);
+  int ticks = 0;
+  while (Texts() < 2 && ticks < 40) {
+    Tick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 20);
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+  const TBattleText& text = battle->GetTextManager()->GetEntry(1);
+  EXPECT_STREQ(text.tag, "IDS_MISS");
+  EXPECT_FLOAT_EQ(text.position[0], 10.5f * 32.0f);
+  EXPECT_FLOAT_EQ(text.position[2], 10.5f * -32.0f);
+  EXPECT_EQ(text.colour, 0xFFFF0000u);
+  EXPECT_EQ(text.life, VIZ_TEXT_LIFE);
+  // The tile leaves the timer list on the tick after its timer ran out.
+  Tick(20);
+  EXPECT_EQ(battle->GetMap()->GetTile(10, 10).textTimer, 0);
+  EXPECT_EQ(battle->GetTileTimers().size(), 1u);
+  Tick();
+  EXPECT_TRUE(battle->GetTileTimers().empty());
+}
+
+TEST_F(VizPlayTest, TextsShowOnlyWhereTheViewingSideSeesUnlessAlwaysShown) {
+  battle->mViewingSide = 0;
+  SeeTile(5, 5, 1);  // the other side sees it
+  // Unit 1000 stands unseen, but is forced visible.
+  battle->GetMap()->GetTile(21, 20).unit = &Unit(1);
+  Unit(1).mForceVisible = 1;
+  Q(0).AddText(5, 5, "IDS_A", 0, 0);
+  Q(0).AddText(6, 6, "IDS_B", 0, 1);
+  Q(0).AddUnitText(1000, "$Hello", 0, 0);
+  Q(1).AddUnitText(1000, "IDS_C", 0, 0);
+  Tick();
+  // Hidden: not shown, but the tile's timer runs.
+  EXPECT_EQ(battle->GetMap()->GetTile(5, 5).textTimer, VIZ_TEXT_TICKS);
+  ASSERT_EQ(Texts(), 2u);
+  EXPECT_STREQ(battle->GetTextManager()->GetEntry(0).tag, "IDS_B");
+  EXPECT_EQ(battle->GetTextManager()->GetEntry(1).flags, BATTLE_TEXT_LITERAL);
+  EXPECT_EQ(std::u16string(battle->GetTextManager()->GetEntry(1).text), u"Hello");
+  EXPECT_EQ(Unit(1).mTextCountdown, VIZ_TEXT_TICKS);
+  // Queue 1's text for the same unit waits for the unit's countdown.
+  EXPECT_EQ(Q(1).GetCount(), 1u);
+  Tick(3);
+  EXPECT_EQ(Q(1).GetCount(), 1u);
+  Unit(1).mTextCountdown = 0;
+  Tick();
+  EXPECT_EQ(Texts(), 3u);
+  EXPECT_STREQ(battle->GetTextManager()->GetEntry(2).tag, "IDS_C");
+  EXPECT_EQ(Q(1).GetCount(), 0u);
+}
+
+TEST_F(VizPlayTest, CameraStepsWaitForTheCameraOnlyInQueueZeroAndOnlyForTheViewingSide) {
+  battle->mViewingSide = 0;
+  // In queue 1: a warning, and the queue goes on.
+  Q(1).AddCamera(3, 4, 0, -1);
+  Q(1).AddDelay(0);
+  Tick();
+  EXPECT_EQ(Q(1).GetCount(), 0u);
+  EXPECT_NE(ui.NewLogLines().find("Invalid Camera queue - camera controls should only be placed in queue 0"),
+            std::string::npos);
+  EXPECT_FALSE(battle->IsCameraWaiting());
+
+  // For the other side: skipped without a camera move.
+  Q(0).AddCamera(3, 4, 0, 1);
+  Q(0).AddDelay(0);
+  Tick();
+  EXPECT_TRUE(battle->IsCameraWaiting());
+  Tick();
+  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+  EXPECT_TRUE(seams.view.moves.empty());
+
+  // For this side: both queues wait while the camera moves, then go on.
+  seams.view.stepsPerMove = 2;
+  Q(0).AddCamera(3, 4, 1, 0);
+  Q(1).AddDelay(0);
+  Tick();
+  EXPECT_TRUE(battle->IsCameraWaiting());
+  EXPECT_EQ(Q(1).GetCount(), 1u);
+  Tick(2);
+  EXPECT_TRUE(battle->IsCameraWaiting());
+  Tick();
+  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+  EXPECT_EQ(Q(1).GetCount(), 0u);
+  ASSERT_EQ(seams.view.moves.size(), 3u);
+  EXPECT_FLOAT_EQ(seams.view.moves[0].x, 3.5f);
+  EXPECT_FLOAT_EQ(seams.view.moves[0].y, 4.5f);
+  EXPECT_TRUE(seams.view.moves[0].once);
+  EXPECT_TRUE(seams.view.moves[0].force);
+
+  // A wait with no camera step at the head is dropped with a warning.
+  ui.NewLogLines();
+  Q(0).AddCamera(1, 1, 0, -1);
+  Tick();
+  Q(0).GetHead()->Type = VIZ_DELAY;
+  Tick();
+  EXPECT_NE(ui.NewLogLines().find("Invalid state:  camera wait on without camera q entry"), std::string::npos);
+  EXPECT_FALSE(battle->IsCameraWaiting());
+}
+
+TEST_F(VizPlayTest, UnitStepsPlayInTheUnitsChainAndNoWaitOnesLetTheQueueGoOn) {
+  Q(0).AddUnitTurnToFace(0, 25, 25, 1);
+  Q(0).AddUnitTurnToFire(1000, 25, 25, 0);
+  Q(0).AddDelay(0);
+  Tick();
+  // The no-wait turn started and the queue went on to the next turn in the same tick.
+  ASSERT_NE(Unit(0).GetCurrentViz(), nullptr);
+  EXPECT_EQ(Unit(0).GetCurrentViz()->Type, VIZ_TURN_TO_FACE);
+  ASSERT_NE(Unit(1).GetCurrentViz(), nullptr);
+  EXPECT_EQ(Q(0).GetCount(), 2u);
+  Tick(3);
+  EXPECT_EQ(Q(0).GetCount(), 2u);
+  // The unit finishing its turn lets the queue go on; several done steps go in one tick.
+  Unit(1).FinishCurrentViz();
+  Tick();
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+
+  // A step for a unit that has gone is skipped with a warning.
+  ui.NewLogLines();
+  Q(0).AddUnitTurnToFace(7, 1, 1, 0);
+  Q(0).AddWaitOnMove(1005);
+  Tick();
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+  std::string log = ui.NewLogLines();
+  EXPECT_NE(log.find("names unit 7, which has gone"), std::string::npos);
+  EXPECT_NE(log.find("names unit 1005, which has gone"), std::string::npos);
+}
+
+TEST_F(VizPlayTest, WaitOnMoveEndsWhenTheUnitStopsOrOnTheThreeHundredAndFirstTick) {
+  TRouteStep step{};
+  step.x = 21;
+  step.y = 21;
+  Unit(0).mRouteCount = 1;
+  Unit(0).mRoute[0] = step;
+  Q(0).AddWaitOnMove(0);
+  Tick(300);
+  EXPECT_EQ(Q(0).GetCount(), 1u);
+  Tick();
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+
+  Q(0).AddWaitOnMove(0);
+  Tick(5);
+  Unit(0).mRouteCount = 0;
+  Tick();
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+}
+
+TEST_F(VizPlayTest, SpotAnimationsLastTheirDataLengthOrTheirEndTime) {
+  seams.assets.animTicks["BLAST"] = 4;
+  Q(0).AddAnimation(1050, 2025, "blast", 7, -1, 1, 45);
+  Q(1).AddAnimation(100, 100, "BLAST", -1, 100, -1, 0);  // 100 ms: 3 ticks
+  Tick();
+  ASSERT_EQ(seams.presenter.spots.size(), 2u);
+  const auto& shown = seams.presenter.spots[0];
+  EXPECT_FLOAT_EQ(shown.x, 10.5f);
+  EXPECT_FLOAT_EQ(shown.y, 20.25f);
+  EXPECT_EQ(shown.name, "blast");
+  EXPECT_EQ(shown.effect, 7);
+  EXPECT_EQ(shown.ticks, 4);
+  EXPECT_EQ(shown.sequenceId, 2u);
+  EXPECT_EQ(shown.showSide, 1);
+  EXPECT_EQ(shown.facing, 45);
+  EXPECT_EQ(seams.presenter.spots[1].ticks, 3);
+  Tick(3);
+  EXPECT_EQ(Q(0).GetCount(), 1u);
+  EXPECT_EQ(Q(1).GetCount(), 0u);
+  Tick();
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+
+  // No battle animation of that name: a warning, and the step ends at once.
+  ui.NewLogLines();
+  Q(0).AddAnimation(0, 0, "NOSUCH", -1, -1, -1, 0);
+  Q(0).AddDelay(0);
+  Tick();
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+  EXPECT_NE(ui.NewLogLines().find("Could not find animation NOSUCH.  Is it in the campaign ANIM folder?"),
+            std::string::npos);
+  EXPECT_EQ(seams.presenter.spots.size(), 2u);
+
+  // The drawing may end a step early by its id; nothing else does.
+  Q(1).AddAnimation(0, 0, "BLAST", -1, -1, -1, 0);
+  Tick();
+  battle->FinishVizItem(Q(1).GetHead()->sequenceId);
+  Tick();
+  EXPECT_EQ(Q(1).GetCount(), 0u);
+}
+
+TEST_F(VizPlayTest, CallsRunABuiltInByIndexOrAScriptFunctionByNegativeId) {
+  CScriptInstance* script = Script("CALLS.BSF",
+                                   "FUNCTION FIRST(A)\n{\nLog(\"first\", A)\n}\n"
+                                   "FUNCTION SECOND(A, B)\n{\nLog(\"second\", A, B)\n}\n",
+                                   0x7000);
+  std::int32_t args[2] = {11, 22};
+  Q(0).AddFunctionCall(7, args, 2, 0, false);
+  Q(0).AddFunctionCall(-2, args, 2, script->GetId(), true);
+  Q(0).AddFunctionCall(-1, args, 1, 0x7001, true);  // no such script
+  Tick();
+  EXPECT_EQ(Q(0).GetCount(), 0u);
+  ASSERT_GE(handler->calls.size(), 2u);
+  EXPECT_EQ(handler->calls[0].index, 7);
+  EXPECT_EQ(handler->calls[0].values, (std::vector<std::int32_t>{11, 22}));
+  EXPECT_EQ(handler->calls[0].context, nullptr);
+  EXPECT_EQ(handler->log, std::vector<std::string>{"second:11,22"});
+  EXPECT_NE(ui.NewLogLines().find("calls a FUNCTION of script 7001, which has gone"), std::string::npos);
+}
+
+TEST_F(VizPlayTest, TheEditorAndThePreviewDropEveryStepUnseen) {
+  for (int mode = 0; mode < 2; ++mode) {
+    battle->mEditorMode = mode == 0;
+    battle->mPreviewMode = mode == 1;
+    seams.assets.animTicks["BLAST"] = 10;
+    Q(0).AddCamera(1, 1, 0, -1);
+    Q(0).AddAnimation(0, 0, "BLAST", -1, -1, -1, 0);
+    Q(0).AddUnitTurnToFace(0, 3, 3, 0);
+    Q(1).AddText(4, 4, "IDS_X", 0, 1);
+    Q(1).AddDelay(50);
+    Tick();
+    EXPECT_EQ(Q(0).GetCount(), 0u) << mode;
+    EXPECT_EQ(Q(1).GetCount(), 0u) << mode;
+    EXPECT_EQ(Q(0).GetItemWalk(), 0u) << mode;
+    EXPECT_FALSE(battle->IsCameraWaiting());
+    EXPECT_TRUE(seams.presenter.spots.empty());
+    EXPECT_EQ(Unit(0).GetCurrentViz(), nullptr);
+    EXPECT_EQ(Texts(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace battletest
