@@ -9,27 +9,12 @@
 #include "kernel/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
+#include "support/CountingNew.h"
 
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
-
-namespace {
-unsigned long gAllocations = 0;
-}
-
-// Not inlined, so that the compiler never pairs malloc() and free() with operator new and delete.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -83,9 +68,9 @@ void RunLoop(benchmark::State& state, const char* function) {
   int32_t n = kCalls;
   // Both loops end with N - 1 in total, and a whole loop takes nothing from the heap; checked
   // once, outside the timing.
-  unsigned long before = gAllocations;
+  unsigned long before = testsupport::HeapAllocations();
   int32_t total = instance.CallFunction(index, &n, 1);
-  unsigned long allocations = gAllocations - before;
+  unsigned long allocations = testsupport::HeapAllocations() - before;
   if (!BenchCheck(state, total == kCalls - 1, "the loop's total")) return;
   if (!BenchCheck(state, allocations == 0, "no heap allocation in the loop")) return;
   for (auto _ : state) benchmark::DoNotOptimize(instance.CallFunction(index, &n, 1));

@@ -13,6 +13,7 @@
 #include "battle/VizQueue.h"
 #include "battle/seams/BattleSeams.h"
 #include "kernel/KernelArray.h"
+#include "script/ScriptFunctionHandler.h"
 #include "script/ScriptGlobals.h"
 #include "ui/UIObject.h"
 #include "world/BattleContext.h"
@@ -66,6 +67,13 @@ inline constexpr std::int32_t VIZ_WAIT_ON_MOVE_TICKS = 301;
 // Battle ticks in a second, for animation end times given in milliseconds.
 inline constexpr std::int32_t BATTLE_TICKS_PER_SECOND = 30;
 inline constexpr std::uint32_t VIZ_QUEUE_COUNT = 2;
+
+// Achievement FUNCTIONs of a scenario script ("ACHIEVEMENT_..."), at most.
+inline constexpr std::uint32_t MAX_SCENARIO_ACHIEVEMENTS = 5;
+// What CallBonusFunction gives when no bonus script of the side has the FUNCTION.
+inline constexpr std::int32_t BONUS_FUNCTION_MISSING = -999;
+// A score hook result that leaves the score to the survivors' costs.
+inline constexpr std::int32_t SCORE_HOOK_PASS = -1;
 
 // What the game hands the battle when it sets one up; the game fills the rest of its record.
 struct TBattleSetupRecord {
@@ -145,6 +153,46 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void StepTileTimers();
   const std::vector<std::uint32_t>& GetTileTimers() const { return mTileTimers; }
 
+  // Script hooks (battle/BattleDisplayHooks.cpp). The one calling convention: the FUNCTION
+  // of that name (without regard to case) in the instance, each named value bound to the
+  // first parameter of its name; 0 and *found false when the instance is null or lacks the
+  // FUNCTION. `values` ends with an empty name, or is null.
+  std::int32_t CallScriptFunction(const char* name, CScriptInstance* script, const TScriptNamedValue* values,
+                                  bool* found = nullptr);
+  // The start of a side's turn: the side's bonus scripts' STARTTURN_ FUNCTIONs, then STARTTURN
+  // of the plug-ins, the core rules and the scenario, then the map objects' turn FUNCTIONs.
+  void StartTurnScripts(std::int32_t side);
+  // STARTTURNPOST of the plug-ins, the core rules and the scenario.
+  void StartTurnPostScripts(std::int32_t side);
+  // After a line-of-sight pass: POSTLOSACTIONS of the plug-ins and the scenario.
+  void PostLOSActions();
+  // Once per tick: FLAG_TILES_CALLBACK of the selected unit that may act.
+  void FlagTilesCallback();
+  // After a line-of-sight pass or a change of selection: the overlay marks and the move
+  // display of the selected unit.
+  void AfterLOS();
+  // Marks the tiles the selected unit can reach (bit 0 of each tile's mark byte).
+  void ShowMoveRange();
+  // A unit joins the battle: its turn and trigger FUNCTIONs are found, and with `runInit`
+  // its INIT_ FUNCTIONs run. A unit script without STARTTURN is a fatal report.
+  void SetupUnitScript(CUnit& unit, bool runInit);
+  // A click at screen pixels (x, y) offered to the selected unit's script; true when taken.
+  bool BlockClickCallback(std::int32_t kind, std::int32_t x, std::int32_t y);
+  // The battle's score for side 0, 0..100, kept in mScore.
+  std::int32_t ScoreBattle();
+  // Runs the scenario's achievement FUNCTIONs not yet met.
+  void CheckAchievements();
+  // The scenario's FUNCTION of that name, when it takes at most `count` values; else 0.
+  std::int32_t TryToCallScenarioFunction(const char* name, const std::int32_t* args, std::int32_t count);
+  // The FUNCTION in every bonus script of the side that has it; the last result, or
+  // BONUS_FUNCTION_MISSING.
+  std::int32_t CallBonusFunction(const char* name, std::int32_t side, std::int32_t x, std::int32_t y,
+                                 std::int32_t unit);
+  // Whether the computer moves now: in single-player and co-operative play while side 1 is to move.
+  bool IsAITurn();
+  // The selected unit of the side to move, or null.
+  CUnit* GetSelectedUnit();
+
   // Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen
   // then holds no map, no combat object and no units.
   void CloseBattle();
@@ -207,6 +255,15 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The universal variables of the battle's scripts.
   CScriptGlobals mUniversalVars;
   CScriptGlobals mUniversalArrays[MAX_UNIVERSAL_ARRAYS];
+
+  // The score, the scenario's achievement FUNCTIONs (indices in the scenario script) and the
+  // mask of those met.
+  std::int32_t mScore = 0;
+  std::int32_t mAchievementFunctions[MAX_SCENARIO_ACHIEVEMENTS] = {};
+  std::uint32_t mAchievementCount = 0;
+  std::uint32_t mAchievementsMet = 0;
+  // Set while a zone is drawn over the map; AfterLOS clears it.
+  std::uint8_t mZoneOverlay = 0;
 
   // Camera values.
   float mCameraRotation = 0.0f;

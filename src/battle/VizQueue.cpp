@@ -157,6 +157,9 @@ TVizItem* CVizQueue::DrainStep() {
     mActive.erase(mActive.begin());
     mHeadStarted = 0;
   }
+  // A queue emptied here starts the pool over too: steps added before the next drain step
+  // would otherwise grow the pool without end.
+  if (mActive.empty()) mItemWalk = 0;
   if (mActive.empty() || mHeadStarted) return nullptr;
   mHeadStarted = 1;
   return mActive.front();

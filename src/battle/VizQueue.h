@@ -54,8 +54,8 @@ class CVizQueue {
   std::uint32_t GetCount() const { return static_cast<std::uint32_t>(mActive.size()); }
   bool IsHeadStarted() const { return mHeadStarted != 0; }
 
-  // One drain step: an empty queue starts the pool again from its first step; a finished head
-  // is removed; a head not yet started is marked started and returned, so that the caller
+  // One drain step: a finished head is removed; a queue found empty, before or after that,
+  // starts the pool again from its first step; a head not yet started is marked started and returned, so that the caller
   // starts it. Null when no step was started.
   TVizItem* DrainStep();
 

@@ -15,9 +15,11 @@
 #include "world/WorldFixtures.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +87,31 @@ class BattleFixture : public ::testing::Test {
     battle->CreateTextManager();
   }
 
+  // Squad templates WALKER (cost 100) and TANK (cost 300) of sides ALPHA and BRAVO.
+  void BuildArena() {
+    worldtest::LoadTerrainText(worldtest::kSmallTerrain);
+    worldtest::ScopedFolder folder(worldtest::MakeSquadFolder(
+        "battle_squads", std::string("squads\nType,Name,ID,MadeBy,Cost,") + worldtest::kRequiredColumns + "\n" +
+                             "FOOT,WALKER,1,ALPHA,100," + worldtest::kRequiredValues + "\n" +
+                             "WHEELS,TANK,2,BRAVO,300," + worldtest::kRequiredValues + "\n"));
+    arena = std::make_unique<CSideArena>(nullptr);
+  }
+
+  // Unit `index` of a side, made from a template, on tile (x, y) of the map.
+  CUnit& Unit(std::uint32_t side, std::uint32_t index, std::uint32_t squad = 0, std::int32_t x = 20,
+              std::int32_t y = 20) {
+    CSide& s = battle->GetSide(side);
+    if (s.mUnitCount <= index) s.mUnitCount = index + 1;
+    CUnit& unit = s.mUnits[index];
+    unit.mSide = static_cast<std::int32_t>(side);
+    unit.mIndex = static_cast<std::int32_t>(index);
+    unit.mSquadTemplate = squad;
+    std::memcpy(unit.mAttribs, arena->GetSquadTemplate(squad).mAttribs, sizeof unit.mAttribs);
+    unit.mManCount = 1;
+    unit.SetTile(x, y);
+    return unit;
+  }
+
   // A script instance compiled from text against the test handler, kept by the script manager
   // of the UI driver under `id`.
   CScriptInstance* Script(const std::string& path, const std::string& text, std::uint32_t id) {
@@ -96,6 +123,7 @@ class BattleFixture : public ::testing::Test {
     return instance;
   }
 
+  std::unique_ptr<CSideArena> arena;
   CRecordingBattleSeams seams;
   BattleContext context;
   CUIDriver ui;

@@ -68,12 +68,12 @@ TEST(VizQueueTest, ThePoolGrowsBySixteenAndIsReusedOnceEmpty) {
   const TVizItem* first = q.GetHead();
   EXPECT_EQ(first, q.GetPoolItem(0));
   EXPECT_EQ(q.GetPoolItem(20)->Type, VIZ_UNUSED);
-  // Drained to empty, the next step is the first of the pool again.
+  // Drained to empty, the next step is the first of the pool again, even when it is added
+  // before another drain step looks at the empty queue.
   while (q.GetCount() != 0) {
     q.DrainStep();
     if (TVizItem* head = q.GetHead()) head->done = 1;
   }
-  q.DrainStep();
   EXPECT_EQ(q.GetItemWalk(), 0u);
   EXPECT_EQ(&q.AddDelay(1), first);
   EXPECT_EQ(q.GetPoolSize(), 32u);

@@ -2,31 +2,9 @@
 // the interpreter many thousands of times a turn. Every allocation of this test program is
 // counted, and the count must not move while scripts run.
 #include "ScriptTestSupport.h"
+#include "support/CountingNew.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-unsigned long gAllocations = 0;
-}
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++gAllocations;
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -65,10 +43,10 @@ FUNCTION Work(N)
   int32_t fib = run.instance->FindFunction("Fib", count);
   int32_t work = run.instance->FindFunction("Work", count);
   const int32_t fifteen = 15, fifty = 50;
-  unsigned long before = gAllocations;
+  unsigned long before = testsupport::HeapAllocations();
   EXPECT_EQ(run.instance->CallFunction(fib, &fifteen, 1), 610);
   run.instance->CallFunction(work, &fifty, 1);
-  EXPECT_EQ(gAllocations, before);
+  EXPECT_EQ(testsupport::HeapAllocations(), before);
 }
 
 }  // namespace

@@ -147,6 +147,10 @@ class CUnit {
   std::int32_t mPendingArgs[MAX_PENDING_ARGS] = {};
   std::int32_t mPendingArgCount = 0;
   CScriptInstance* mScript = nullptr;
+  // FUNCTIONs of the unit script: the one run at each of its side's turn starts, and the one
+  // animation-frame triggers call (-1 none).
+  std::int32_t mTurnFunction = -1;
+  std::int32_t mTriggerFunction = -1;
   TVizItem* mChainHead = nullptr;
   std::int32_t mCarrier = -1;   // index of the carrying unit in the same side block, -1 none
   TRouteStep mRoute[MAX_ROUTE_STEPS] = {};

@@ -1,0 +1,20 @@
+#include "battle/SyncSeedGuard.h"
+
+#include "kernel/KernelReport.h"
+#include "world/BattleContext.h"
+#include "world/combat/Combat.h"
+
+CSyncSeedGuard::CSyncSeedGuard(const char* hook) : mHook(hook) {
+  if (const CCombat* combat = CombatOrNull()) {
+    mWatching = true;
+    mSeed = combat->mSeed;
+  }
+}
+
+CSyncSeedGuard::~CSyncSeedGuard() {
+  const CCombat* combat = CombatOrNull();
+  if (mWatching && combat && combat->mSeed != mSeed) {
+    KernelWarning("%s changed the synchronised seed (%X to %X): a hook driven by local input must not draw from it",
+                  mHook, mSeed, combat->mSeed);
+  }
+}
