@@ -13,6 +13,8 @@ void CShellUIWindow::SetRunAfterExit(const char* link) { ::SetRunAfterExit(link)
 
 void CShellUIWindow::ReleaseMouseCapture() { WinSetCapture(false); }
 
+bool CShellUIWindow::GetClipboardText(std::u16string& text) { return WinGetClipboardText(text); }
+
 CShellUIInput::CShellUIInput() { SetMousePositionRecord(&mPosition); }
 
 CShellUIInput::~CShellUIInput() {
@@ -25,6 +27,8 @@ void CShellUIInput::GetMousePosition(int32_t& x, int32_t& y) const {
   x = mPosition.x;
   y = mPosition.y;
 }
+
+bool CShellUIInput::IsKeyDown(int32_t key) const { return ::IsKeyDown(key); }
 
 uint32_t CShellUIClock::GetTimeMs() { return ::GetTimeMs(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's side of the UI manager's window, input and clock seams: key-downs and the quit
 // request go to the main window and the loop, the link to open after exit is kept for
-// shutdown, the mouse is what the window procedure last wrote.
+// shutdown, the mouse and the keys are what the window procedure last wrote.
 #include "shell/KeyStateTable.h"
 #include "ui/UIClock.h"
 #include "ui/UIInputState.h"
@@ -13,6 +13,7 @@ class CShellUIWindow final : public CUIWindow {
   void RequestQuit() override;
   void SetRunAfterExit(const char* link) override;
   void ReleaseMouseCapture() override;
+  bool GetClipboardText(std::u16string& text) override;
 };
 
 // Owns the mouse position record the window procedure writes while this object lives.
@@ -25,6 +26,7 @@ class CShellUIInput final : public CUIInputState {
 
   bool IsMouseButtonDown(int32_t button) const override;
   void GetMousePosition(int32_t& x, int32_t& y) const override;
+  bool IsKeyDown(int32_t key) const override;
 
  private:
   TMousePosition mPosition;
@@ -35,3 +37,4 @@ class CShellUIClock final : public CUIClock {
   uint32_t GetTimeMs() override;
   void Sleep(uint32_t milliseconds) override;
 };
+

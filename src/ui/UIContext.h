@@ -4,6 +4,7 @@
 // (lookups, screens, events) can leave the drawing seams out.
 #include <cstdint>
 
+class CScriptFunctionHandler;
 class CScriptManager;
 class CUIClock;
 class CUIInputState;
@@ -26,6 +27,8 @@ struct CUIContext {
   CUIWindow* window = nullptr;
   CUIInputState* input = nullptr;
   CUIClock* clock = nullptr;
-  // UI scripts are compiled and kept by the script manager.
+  // UI scripts are compiled and kept by the script manager; they call the built-ins through
+  // the battle screen's handler, the same ones battle scripts call.
   CScriptManager* scripts = nullptr;
+  CScriptFunctionHandler* scriptHandler = nullptr;
 };

@@ -34,4 +34,8 @@ class CUIRenderer {
   virtual void SetClipRect(const KernelRect* rect) = 0;
   // Each screen after the first one drawn starts on a cleared depth buffer.
   virtual void ClearDepth() = 0;
+  // A frame drawn at once while data loads, outside the game's frame: the back buffer is
+  // cleared to black and the depth buffer to 1, and 2D drawing is set up; Present shows it.
+  virtual void BeginLoadingFrame() = 0;
+  virtual void PresentLoadingFrame() = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The text measurer seam: the size a text takes in a font. The font system implements it;
-// tests use fixed metrics.
+// The text measurer seam: fonts by name and the size a text takes in a font. The font system
+// implements it; tests use fixed metrics.
 #include <cstdint>
 
 struct TUITextSize {
@@ -14,4 +14,6 @@ class CUITextMeasurer {
   // The extent of the text in the font, in pixels at scale 1. With a wrap width above 0 the
   // text is word-wrapped at that width; otherwise only its line breaks start new lines.
   virtual TUITextSize MeasureText(const char16_t* text, int32_t font, int32_t wrapWidth) = 0;
+  // The index of the font of that name (any case), or -1 without a message.
+  virtual int32_t FindFont(const char* name) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The window seam: what UI commands ask of the program's main window.
 #include <cstdint>
+#include <string>
 
 class CUIWindow {
  public:
@@ -14,4 +15,7 @@ class CUIWindow {
   virtual void SetRunAfterExit(const char* link) = 0;
   // Gives the mouse back after a press captured it for the window.
   virtual void ReleaseMouseCapture() = 0;
+  // The clipboard's text, decoded from the platform's UTF-8; false (and nothing pasted) when
+  // the clipboard is empty or holds no text.
+  virtual bool GetClipboardText(std::u16string& text) = 0;
 };

@@ -1,8 +1,11 @@
 #pragma once
-// UI seams that do nothing: nothing is drawn, every text measures 0 x 0, every texture is
-// handle 0, no key reaches anyone, the mouse rests at (0, 0) with no button held and time
-// stands still.
+// UI seams that do nothing: nothing is drawn, every text measures 0 x 0 and every font is
+// font 0, every texture is handle 0, no key reaches anyone and none is held, the clipboard is
+// empty, the mouse rests at (0, 0) with no button held and time stands still.
+#include "script/ScriptFunctionHandler.h"
+#include "script/ScriptManager.h"
 #include "ui/UIClock.h"
+#include "ui/UIContext.h"
 #include "ui/UIInputState.h"
 #include "ui/UIRenderer.h"
 #include "ui/UISound.h"
@@ -16,11 +19,14 @@ class CNullUIRenderer : public CUIRenderer {
   void DrawText(const char16_t*, const KernelRect&, uint32_t, int32_t, uint32_t, float) override {}
   void SetClipRect(const KernelRect*) override {}
   void ClearDepth() override {}
+  void BeginLoadingFrame() override {}
+  void PresentLoadingFrame() override {}
 };
 
 class CNullUITextMeasurer : public CUITextMeasurer {
  public:
   TUITextSize MeasureText(const char16_t*, int32_t, int32_t) override { return {}; }
+  int32_t FindFont(const char*) override { return 0; }
 };
 
 class CNullUITextures : public CUITextures {
@@ -39,16 +45,43 @@ class CNullUIWindow : public CUIWindow {
   void RequestQuit() override {}
   void SetRunAfterExit(const char*) override {}
   void ReleaseMouseCapture() override {}
+  bool GetClipboardText(std::u16string&) override { return false; }
 };
 
 class CNullUIInputState : public CUIInputState {
  public:
   bool IsMouseButtonDown(int32_t) const override { return false; }
   void GetMousePosition(int32_t& x, int32_t& y) const override { x = y = 0; }
+  bool IsKeyDown(int32_t) const override { return false; }
 };
 
 class CNullUIClock : public CUIClock {
  public:
   uint32_t GetTimeMs() override { return 0; }
   void Sleep(uint32_t) override {}
+};
+
+// Scripts that find no built-ins.
+class CNullScriptBuiltins : public CScriptFunctionHandler {
+ public:
+  int32_t CallFunction(int32_t, const int32_t*, int32_t, CScriptInstance*) override { return 0; }
+  int32_t FindFunction(const char*, int32_t&, int32_t&) override { return -1; }
+};
+
+// Everything a UI manager needs to run headless with nothing to show for it: the seams above
+// and a script manager of its own.
+struct CNullUISetup {
+  CUIContext Context(int32_t width = UI_VIRTUAL_WIDTH, int32_t height = UI_VIRTUAL_HEIGHT) {
+    return CUIContext{width, height, &renderer, &text, &textures, &sound, &window, &input, &clock, &scripts, &builtins};
+  }
+
+  CNullUIRenderer renderer;
+  CNullUITextMeasurer text;
+  CNullUITextures textures;
+  CNullUISound sound;
+  CNullUIWindow window;
+  CNullUIInputState input;
+  CNullUIClock clock;
+  CScriptManager scripts;
+  CNullScriptBuiltins builtins;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // UI seams that remember what the UI asked of them. The text measurer has fixed metrics: every
 // character is 8 pixels wide and every line 16 pixels high; wrapping breaks at blanks (a word
-// longer than the width stands on a line of its own).
+// longer than the width stands on a line of its own). It knows the fonts named in `fonts`.
 #include "ui/UIClock.h"
 #include "ui/UIInputState.h"
 #include "ui/UIRenderer.h"
@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,15 @@ class CRecordingUIRenderer : public CUIRenderer {
     clips.push_back(rect ? *rect : KernelRect{-1, -1, -1, -1});
   }
   void ClearDepth() override { ++depthClears; }
+  void BeginLoadingFrame() override { ++loadingFrames; }
+  void PresentLoadingFrame() override { ++loadingPresents; }
 
   std::vector<TUIQuad> quads;
   std::vector<TText> texts;
   std::vector<KernelRect> clips;  // (-1, -1, -1, -1) for a lifted clip
   int depthClears = 0;
+  int loadingFrames = 0;
+  int loadingPresents = 0;
 };
 
 class CFixedUITextMeasurer : public CUITextMeasurer {
@@ -86,7 +91,15 @@ class CFixedUITextMeasurer : public CUITextMeasurer {
     return TUITextSize{widest, lines * kLineHeight};
   }
 
+  int32_t FindFont(const char* name) override {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    auto found = fonts.find(upper);
+    return found == fonts.end() ? -1 : found->second;
+  }
+
   std::vector<TCall> calls;
+  std::map<std::string, int32_t> fonts;  // upper-case names
 
  private:
   // The pixel width of each wrapped line of one text line.
@@ -146,12 +159,19 @@ class CRecordingUIWindow : public CUIWindow {
   void RequestQuit() override { ++quitRequests; }
   void SetRunAfterExit(const char* link) override { links.push_back(link); }
   void ReleaseMouseCapture() override { ++captureReleases; }
+  bool GetClipboardText(std::u16string& text) override {
+    if (!hasClipboardText) return false;
+    text = clipboard;
+    return true;
+  }
 
   std::vector<int32_t> keys;
   int quitRequests = 0;
   std::vector<std::string> links;
   int captureReleases = 0;
   std::function<void(int32_t)> onKey;
+  std::u16string clipboard;
+  bool hasClipboardText = false;
 };
 
 class CRecordingUIInputState : public CUIInputState {
@@ -163,6 +183,8 @@ class CRecordingUIInputState : public CUIInputState {
     x = mouseX;
     y = mouseY;
   }
+  bool IsKeyDown(int32_t key) const override { return keysDown.count(key) != 0; }
+  std::set<int32_t> keysDown;
   int32_t mouseX = 0;
   int32_t mouseY = 0;
   bool leftDown = false;
