@@ -4,6 +4,7 @@
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellServices.h"
+#include "ui/UIManager.h"
 
 void CShellUIWindow::SendKeyDown(int32_t key) { MainWndProc(WM_KEYDOWN, static_cast<uint32_t>(key), 0); }
 
@@ -29,6 +30,11 @@ void CShellUIInput::GetMousePosition(int32_t& x, int32_t& y) const {
 }
 
 bool CShellUIInput::IsKeyDown(int32_t key) const { return ::IsKeyDown(key); }
+
+bool CShellUIInputHook::HandleInput(uint32_t message, uint32_t wParam, int32_t lParam, bool enabled) {
+  CUIManager* manager = GetUIManager();
+  return manager && manager->HandleInput(message, wParam, lParam, enabled);
+}
 
 uint32_t CShellUIClock::GetTimeMs() { return ::GetTimeMs(); }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The shell's side of the UI manager's window, input and clock seams: key-downs and the quit
 // request go to the main window and the loop, the link to open after exit is kept for
-// shutdown, the mouse and the keys are what the window procedure last wrote.
+// shutdown, the mouse and the keys are what the window procedure last wrote. And the hook
+// through which every window message reaches the installed UI manager first.
 #include "shell/KeyStateTable.h"
+#include "shell/ShellGame.h"
 #include "ui/UIClock.h"
 #include "ui/UIInputState.h"
 #include "ui/UIWindow.h"
@@ -38,3 +40,8 @@ class CShellUIClock final : public CUIClock {
   void Sleep(uint32_t milliseconds) override;
 };
 
+class CShellUIInputHook final : public IWindowInputHook {
+ public:
+  // False when no UI manager is installed.
+  bool HandleInput(uint32_t message, uint32_t wParam, int32_t lParam, bool enabled) override;
+};

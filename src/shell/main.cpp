@@ -145,11 +145,14 @@ bool RunWindow(const TProgramOptions& options) {
   context.clock = &uiClock;
   auto ui = std::make_unique<CUIManager>(context);
   SetUIManager(ui.get());
+  CShellUIInputHook inputHook;
+  SetWindowInputHook(&inputHook);
   CFrameCounter counter(options, *ui);
   SetShellGame(&counter);
   while (RunFrame()) {
   }
   SetShellGame(nullptr);
+  SetWindowInputHook(nullptr);
   SetUIManager(nullptr);
   ui.reset();
   KernelDebugPrint("Main loop ended after %u frames", counter.Frames());

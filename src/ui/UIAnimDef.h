@@ -6,6 +6,8 @@
 inline constexpr int32_t UI_ANIM_MAX_ENTRIES = 64;
 inline constexpr int32_t UI_ANIM_NAME_SIZE = 16;  // 15 characters and the terminator
 inline constexpr int32_t UI_ANIM_MAX_RUNNING = 6;
+// The largest number an ANIM line may hold, either way.
+inline constexpr int32_t UI_ANIM_NUMBER_MAX = 32767;
 
 enum EUIAnimType : int32_t {
   UI_ANIM_PLACE = 0,

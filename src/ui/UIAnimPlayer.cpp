@@ -2,6 +2,7 @@
 
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
+#include "ui/UILoadErrors.h"
 #include "ui/UIManager.h"
 #include "ui/UISound.h"
 
@@ -29,7 +30,7 @@ uint32_t ColourByte(uint32_t colour, int shift) { return (colour >> shift) & 0xF
 
 }  // namespace
 
-bool CUIAnimPlayer::ParseEntry(const char* line, TUIAnimEntry& out) {
+bool CUIAnimPlayer::ParseEntry(const char* line, TUIAnimEntry& out, CUILoadErrors* errors) {
   char text[kLineMax + 1] = {};
   std::strncpy(text, line ? line : "", kLineMax);
   const char* words[kWordsMax] = {};
@@ -50,12 +51,25 @@ bool CUIAnimPlayer::ParseEntry(const char* line, TUIAnimEntry& out) {
   }
   if (!type) return false;
   if (type->type == UI_ANIM_OFF && object->GetParent()) {
-    KernelFatalErrorF("Can only use UI anim tag OFF on a root object (screen).  Bad entry in:\n%s", line);
+    CUILoadErrors fatal(true);
+    return (errors ? *errors : fatal).Fail("Can only use UI anim tag OFF on a root object (screen).  Bad entry in:\n%s", line);
   }
   if (count < type->minWords || count > type->maxWords) return false;
 
+  // Every number of a line is a small one (positions in 1024 x 768 units, frames, scales in
+  // thousandths, sample numbers); a line with a number past that does not parse, so scaling
+  // it to pixels cannot overflow.
+  int32_t numbers[kWordsMax] = {};
+  for (int32_t i = 2; i < count; ++i) {
+    bool colour = type->type == UI_ANIM_FADE && (i == 3 || i == 4);
+    if (colour) continue;
+    long value = std::strtol(words[i], nullptr, 10);
+    if (value < -UI_ANIM_NUMBER_MAX || value > UI_ANIM_NUMBER_MAX) return false;
+    numbers[i] = static_cast<int32_t>(value);
+  }
+
   int32_t w = mManager.GetScreenWidth(), h = mManager.GetScreenHeight();
-  auto number = [&](int32_t i) { return std::atoi(words[i]); };
+  auto number = [&](int32_t i) { return numbers[i]; };
   auto x = [&](int32_t i) { return number(i) * w / UI_VIRTUAL_WIDTH; };
   auto y = [&](int32_t i) { return number(i) * h / UI_VIRTUAL_HEIGHT; };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class CUILoadErrors;
 class CUIManager;
 
 class CUIAnimPlayer {
@@ -17,8 +18,8 @@ class CUIAnimPlayer {
   // One ANIM line of a UI file: type word, object name, start frame, parameters, separated by
   // blanks or commas. False (nothing reported) when the line has fewer than three words, names
   // no existing object, or its type word or word count does not match. OFF on an object that
-  // has a parent is fatal.
-  bool ParseEntry(const char* line, TUIAnimEntry& out);
+  // has a parent is an error: fatal, unless `errors` keeps it.
+  bool ParseEntry(const char* line, TUIAnimEntry& out, CUILoadErrors* errors = nullptr);
 
   // Starts a copy of the entries and applies those that begin at frame 0; a seventh running
   // animation is discarded with a warning.

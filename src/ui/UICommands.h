@@ -24,9 +24,6 @@ int32_t UIFindCommand(const char* word);
 // anything else.
 int32_t ParseKeyName(const char* name);
 
-// The window message a KEY command sends.
-inline constexpr uint32_t UI_WM_KEYDOWN = 256;
-
 // A path that a link may carry after the game's web address: letters, digits and "/_.-"
 // only, and never "..".
 bool IsSafeLinkPath(const char* path);

@@ -6,6 +6,7 @@
 #include "kernel/KernelText.h"
 #include "ui/UIRenderer.h"
 #include "ui/UIWindow.h"
+#include "ui/files/UITypeFactories.h"
 
 #include <cstring>
 
@@ -20,9 +21,10 @@ CUIManager* GetUIManager() { return gUIManager; }
 int32_t UIScreenWidth() { return gUIManager ? gUIManager->GetScreenWidth() : UI_VIRTUAL_WIDTH; }
 int32_t UIScreenHeight() { return gUIManager ? gUIManager->GetScreenHeight() : UI_VIRTUAL_HEIGHT; }
 
-CUIManager::CUIManager(const CUIContext& context) : mContext(context), mAnimPlayer(*this) {}
+CUIManager::CUIManager(const CUIContext& context) : mContext(context), mAnimPlayer(*this) { LoadUIDefaults(); }
 
 CUIManager::~CUIManager() {
+  SaveTutorialProgress();
   // The trees are deleted while this manager answers their objects' last calls.
   CUIManager* installed = gUIManager;
   gUIManager = this;
@@ -42,6 +44,23 @@ UIObjectId CUIManager::NextObjectId() {
 const char* CUIManager::GetCampaignFolder() const { return mCampaign ? mCampaign->GetCampaignFolder() : nullptr; }
 
 void CUIManager::SetLinkAddress(const char* address) { mLinkAddress = address ? address : ""; }
+
+void CUIManager::SetTypeFactory(int32_t typeId, UITypeFactory factory) {
+  KASSERT((typeId == UI_TYPE_GAMEVIEW || typeId == UI_TYPE_LOBBY || typeId == UI_TYPE_FORCESELECTION ||
+           typeId == UI_TYPE_BONUSCONTROL) &&
+          "only the game's and the lobby's types are provided from outside");
+  mTypeFactories[typeId] = factory;
+}
+
+UITypeFactory CUIManager::GetTypeFactory(int32_t typeId) const {
+  if (typeId < 0 || typeId >= UI_TYPE_COUNT) return nullptr;
+  return mTypeFactories[typeId] ? mTypeFactories[typeId] : UIDefaultTypeFactory(typeId);
+}
+
+UIEventHandler CUIManager::LookupHandler(const char* name) const {
+  if (mHandlerLookup) return mHandlerLookup(name);
+  return KernelStricmp(name, "COMMONUI") == 0 ? &CommonUIHandler : nullptr;
+}
 
 CUIRenderer& CUIManager::Renderer() {
   KASSERT(mContext.renderer && "the UI has no renderer");

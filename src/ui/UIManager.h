@@ -16,8 +16,12 @@
 #include "ui/UIScreenRecord.h"
 #include "ui/UITextures.h"
 #include "ui/UITypes.h"
+#include "ui/dialogs/UIDefaults.h"
+#include "ui/dialogs/UITutorial.h"
+#include "ui/files/UIObjectSpec.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +31,19 @@ inline constexpr int32_t UI_TRANSITION_IDLE = -1000;
 inline constexpr int32_t UI_PENDING_NONE = -2;
 // Where CLOSEGAMEANDOPENLINK paths lead unless the game sets another address.
 inline constexpr const char* UI_DEFAULT_LINK_ADDRESS = "https://salient.example.com/";
+
+// The answer of the confirm dialog: 1 for OK, 0 for Cancel.
+using UIConfirmCallback = std::function<void(int32_t ok)>;
+// The answer of the text-entry dialog with the text entered; true closes the dialog, false
+// keeps it open so that the player may try again.
+using UIGetStringCallback = std::function<bool(int32_t ok, const char16_t* text)>;
+// Confirm dialog buttons.
+inline constexpr uint32_t UI_CONFIRM_OK = 1;
+inline constexpr uint32_t UI_CONFIRM_CANCEL = 2;
+// Mouse movement, in pixels along either axis, that turns a press on a title band into a drag.
+inline constexpr int32_t UI_DRAG_THRESHOLD = 6;
+// UI ticks between two loading tips.
+inline constexpr int32_t UI_LOADING_TIP_TICKS = 60;
 
 class CUIManager {
  public:
@@ -43,6 +60,7 @@ class CUIManager {
   // The next object id: 1 upward, started again only by Reload. Ids stay below the system
   // screens' (32768): running out is fatal.
   UIObjectId NextObjectId();
+  bool HasFreeObjectId() const { return mNextObjectId < UI_ID_COUNTER_LIMIT; }
 
   // Screens.
   // Registers a root object as a screen (the record takes the tree) and returns its record.
@@ -68,6 +86,10 @@ class CUIManager {
   TUIScreenRecord* GetLevelRecord(UILevel level) const;
   TUIScreenRecord* FindScreenOfObject(CUIObject* object);
   TUIScreenRecord* FindScreenRecord(UIObjectId id);
+  // The screen loaded from the UI file of that name (without folder and extension).
+  TUIScreenRecord* FindScreenByFile(const char* fileName);
+  // The records in list order (the newest first).
+  TUIScreenRecord* GetScreenRecord(int32_t index) const;
   void SetScreenHooks(const char* name, CUIHooks* hooks);
   // Suspends (non-zero) or resumes the shown screen of that name.
   void SetScreenStateFlag(const char* name, uint8_t value);
@@ -105,7 +127,77 @@ class CUIManager {
   void EnableObject(const char* name, bool enabled, bool recurse);
   void SetObjectTooltip(const char* name, const char16_t* text);
 
-  // One UI tick: the transition, then the animations.
+  // Input routing. Every window message reaches HandleInput first; true means the UI took
+  // it (a key the UI took gets no pressed edge). Mouse messages carry client pixels.
+  bool HandleInput(uint32_t message, UIWParam wParam, UILParam lParam, bool enabled = true);
+  // The object under the point that the mouse can reach: the top screen first, never below
+  // a modal one, suspended screens left out; within a tree the last child hit wins.
+  CUIObject* HitTestScreens(int32_t x, int32_t y);
+  // Once a frame: the hover object follows the mouse.
+  void UpdateHover(int32_t x, int32_t y);
+  // The first enabled, visible edit box or object that wants the keyboard, top screen first.
+  CUIObject* GetKeyboardTarget();
+  // The first object with the hot key, top screen first, gets OnHotkey; false when none.
+  bool PressHotkeys(int32_t key);
+  // Chooses the gamepad's selected button in the direction (dx, dy) from the selected one:
+  // within 45 degrees of it, the nearest by distance squared over the cube of the cosine;
+  // (0, 0) makes the default selection.
+  void SelectButton(int32_t dx, int32_t dy);
+  // The object is in the tree of a shown screen.
+  bool IsObjectShown(CUIObject* object);
+  bool IsGamepadNavigating() const { return mGamepadNavigating; }
+
+  // Dialogs. CheckDialogObjects runs once the core UI folder is loaded: every command list is
+  // checked and the dialogs' objects must exist.
+  void CheckDialogObjects();
+  void ShowError(const char16_t* text);
+  // Flags: UI_CONFIRM_OK and UI_CONFIRM_CANCEL, the buttons shown. One confirm at a time.
+  void ShowConfirm(const char16_t* text, UIConfirmCallback callback, uint32_t flags);
+  // Hides the confirm dialog; its callback is dropped without being called.
+  void CloseConfirm();
+  // One text entry at a time; the edit box takes the focus and starts with `text`.
+  void ShowGetString(const char16_t* title, const char16_t* text, UIGetStringCallback callback,
+                     const char16_t* info);
+  void ShowInfo(const char16_t* text);
+  bool HasPendingConfirm() const { return static_cast<bool>(mConfirmCallback); }
+  bool HasPendingGetString() const { return static_cast<bool>(mGetStringCallback); }
+  // The dialogs' buttons, as events of the handler "COMMONUI" reach them.
+  void HandleCommonEvent(const CUIEvent* event);
+  // Draws one frame of the loading screen at once; its bar advances by 10 a call.
+  void ShowLoading();
+  // Picks a new loading tip at most every 60 UI ticks and shows the current one.
+  void SetLoadingTip(const char* screenName);
+  int32_t GetLoadingCounter() const { return mLoadingCounter; }
+  bool IsDrawingLoadingFrame() const { return mLoadingFrame; }
+  // The object through its UI script's passes, then its children; an object with CLIPPING
+  // confines its children's drawing to itself.
+  void DrawObjectTree(CUIObject* object);
+
+  // The tutorial popups: the table of "DATA/TUT.TXT" and the player's progress.
+  void LoadTutorialInfo(const char* file) { mTutorial.Load(file); }
+  // After every screen shown (pressed 0) and every button pressed (1); always false, so a
+  // press goes on.
+  bool TutorialCheck(UIObjectId id, int32_t pressed) { return mTutorial.Check(*this, id, pressed); }
+  void SaveTutorialProgress() { mTutorial.SaveProgress(); }
+  CUITutorial& GetTutorial() { return mTutorial; }
+
+  // Reads "SYSTEM/UIDEFAULTS.TXT" (the constructor does); a key the file lacks keeps its
+  // default.
+  void LoadUIDefaults();
+  // Colours and the briefing layout the battle screen takes; the tooltip colour is
+  // mDefaultTextColour.
+  TUIDefaults mDefaults;
+
+  // The classes of UI file types that the game flow and the lobby provide (GAMEVIEW, LOBBY,
+  // FORCESELECTION, BONUSCONTROL); the UI's own placeholders stand in until then.
+  void SetTypeFactory(int32_t typeId, UITypeFactory factory);
+  UITypeFactory GetTypeFactory(int32_t typeId) const;
+  // The game's table of handlers that UI files name; without one only "COMMONUI" is known.
+  void SetHandlerLookup(UIHandlerLookup lookup) { mHandlerLookup = lookup; }
+  UIEventHandler LookupHandler(const char* name) const;
+  void SetMainMenuHandler(UIMainMenuHandler handler) { mMainMenu = handler; }
+
+  // One UI tick: the loading tip's countdown, the transition, then the animations.
   void Tick();
   // The update of every shown object, top level first; screens below a modal one are
   // updated as inactive.
@@ -163,6 +255,10 @@ class CUIManager {
   bool mDragResize = false;
   int32_t mDragLastX = 0;
   int32_t mDragLastY = 0;
+  int32_t mDragPressX = 0;
+  int32_t mDragPressY = 0;
+  // 0 makes the UI ignore the mouse.
+  bool mMouseInputEnabled = true;
 
   // Set by an object's move step; the update clears it before the per-object pass.
   bool mObjectMoved = false;
@@ -178,6 +274,19 @@ class CUIManager {
     int32_t close = UI_PENDING_NONE;
   };
 
+  bool HandleKeyMessage(uint32_t message, UIWParam wParam, UILParam lParam);
+  bool HandleMouseMessage(uint32_t message, UIWParam wParam, UILParam lParam);
+  // The mouse branch once a target is known (the focus, or what the hit test found).
+  bool RouteToTarget(CUIObject* target, uint32_t message, int32_t x, int32_t y, UIWParam wParam, UILParam lParam);
+  // The drop of a dragged object: its screen's UI script hears of it.
+  void NotifyDrop(int32_t x, int32_t y);
+  // A press on a title band or a resize corner: a drag of the target may follow.
+  void StartPress(CUIObject* target, int32_t x, int32_t y, bool resize);
+  void EndDrag();
+  CUIObject* GetObjectUnderPoint(int32_t x, int32_t y);
+  // Finds a dialog object that CheckDialogObjects made sure of.
+  CUIObject* DialogObject(const char* name);
+  void ActivateGamepadDefault();
   void StartTransition();
   void ActivateTree(CUIObject* object);
   void DeactivateTree(CUIObject* object);
@@ -205,7 +314,24 @@ class CUIManager {
   TUITexture mWindowTexture;
   bool mTooltipTextureLoaded = false;
   bool mWindowTextureLoaded = false;
+  bool mGamepadNavigating = false;
+  KernelRect mClipRect;  // while mClipping: what the objects drawn now are confined to
+  bool mClipping = false;
+  UIConfirmCallback mConfirmCallback;
+  UIGetStringCallback mGetStringCallback;
+  int32_t mLoadingCounter = 0;
+  int32_t mLoadingTipCountdown = 0;
+  CKString mLoadingTip;
+  bool mLoadingFrame = false;
+  CUITutorial mTutorial;
+  UITypeFactory mTypeFactories[UI_TYPE_COUNT] = {};
+  UIHandlerLookup mHandlerLookup = nullptr;
+  UIMainMenuHandler mMainMenu = nullptr;
 };
+
+// The handler "COMMONUI": the buttons of the dialogs. It never consumes the event, which goes
+// on to the object's script and its own handler.
+bool CommonUIHandler(const CUIEvent* event);
 
 // The one installed manager, or null. The caller keeps ownership; tests install a fresh one.
 void SetUIManager(CUIManager* manager);

@@ -31,6 +31,18 @@ TUIScreenRecord* CUIManager::FindScreenRecord(UIObjectId id) {
   return nullptr;
 }
 
+TUIScreenRecord* CUIManager::FindScreenByFile(const char* fileName) {
+  for (const auto& record : mRecords) {
+    if (record->fileName == fileName) return record.get();
+  }
+  return nullptr;
+}
+
+TUIScreenRecord* CUIManager::GetScreenRecord(int32_t index) const {
+  if (index < 0 || index >= GetScreenCount()) return nullptr;
+  return mRecords[static_cast<size_t>(index)].get();
+}
+
 void CUIManager::StartTransition() {
   mTransitionCounter = -5;
   for (TPending& pending : mPending) pending = TPending{};
@@ -75,7 +87,10 @@ void CUIManager::ActivateScreen(UIObjectId id, bool force) {
     if (record) mPending[record->level.value].activate = id.value;
     return;
   }
-  if (!record) return;
+  if (!record) {
+    TutorialCheck(id, 0);
+    return;
+  }
   int32_t level = record->level.value;
   if (level == 0 && !force && mTransitionEnabled) {
     StartTransition();
@@ -88,11 +103,11 @@ void CUIManager::ActivateScreen(UIObjectId id, bool force) {
   mStack[level] = record;
   if (record->hooks) record->hooks->OnScreenShown(0);
   ActivateTree(record->root.get());
-  // The gamepad's default selection is made by the input routing when a pad is active.
-  mGamepadSelected = nullptr;
+  ActivateGamepadDefault();
   bool playing = false;
   for (const TUIAnimDef& anim : record->anims) playing = playing || mAnimPlayer.IsPlaying(&anim);
   if (!playing) StartScreenAnim(record, "START");
+  TutorialCheck(id, 0);
 }
 
 void CUIManager::ShowScreen(const char* name) {
@@ -117,7 +132,7 @@ void CUIManager::CloseScreen(UIObjectId id) {
       mPending[level].close = id.value;
     }
   }
-  if (topClosed) mGamepadSelected = nullptr;
+  if (topClosed) ActivateGamepadDefault();
 }
 
 void CUIManager::HideScreen(const char* name) {

@@ -5,6 +5,7 @@
 #include "ui/UIScriptValues.h"
 
 void CUIManager::Tick() {
+  if (mLoadingTipCountdown > 0) --mLoadingTipCountdown;
   StepTransition();
   mAnimPlayer.Update();
 }
@@ -56,6 +57,10 @@ void LastHit(CUIObject* object, int32_t x, int32_t y, const CUIObject* skip, CUI
 CUIObject* CUIManager::GetObjectUnderMouse() {
   int32_t x = 0, y = 0;
   Input().GetMousePosition(x, y);
+  return GetObjectUnderPoint(x, y);
+}
+
+CUIObject* CUIManager::GetObjectUnderPoint(int32_t x, int32_t y) {
   for (int32_t level = UI_LEVEL_COUNT - 1; level >= 0; --level) {
     TUIScreenRecord* record = mStack[level];
     if (!record) continue;

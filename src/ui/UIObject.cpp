@@ -332,6 +332,12 @@ void CUIObject::ScalePointToScreen(int32_t& x, int32_t& y) const {
   y = y * UIScreenHeight() / UI_VIRTUAL_HEIGHT;
 }
 
+void CUIObject::SetVirtualRect(const KernelRect& rect, bool keepAspect) {
+  KernelRect scaled = rect;
+  ScaleRectToScreen(&scaled, keepAspect);
+  SetRect(scaled);
+}
+
 uint32_t CUIObject::GetTextFormat() const {
   uint32_t flags = UI_TEXT_WORD_WRAP;
   if (mAlignment == UI_ALIGN_CENTRE) flags |= UI_TEXT_CENTRE;

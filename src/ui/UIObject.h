@@ -19,6 +19,7 @@
 #include <vector>
 
 class CParserTokens;
+class CUILoadErrors;
 class CScriptFunctionHandler;
 class CScriptInstance;
 class CScriptManager;
@@ -34,9 +35,20 @@ inline constexpr int32_t UI_TYPE_OBJECT = 0;
 inline constexpr int32_t UI_TYPE_BUTTON = 1;
 inline constexpr int32_t UI_TYPE_EDITBOX = 2;
 inline constexpr int32_t UI_TYPE_IMEEDITBOX = 3;
+inline constexpr int32_t UI_TYPE_DISPLAY = 4;
 inline constexpr int32_t UI_TYPE_TEXT = 5;
+inline constexpr int32_t UI_TYPE_GAMEVIEW = 6;
 inline constexpr int32_t UI_TYPE_LISTBOX = 7;
 inline constexpr int32_t UI_TYPE_IMAGE = 8;
+inline constexpr int32_t UI_TYPE_PROGRESSBAR = 9;
+inline constexpr int32_t UI_TYPE_WHEEL = 10;
+inline constexpr int32_t UI_TYPE_LOBBY = 11;
+inline constexpr int32_t UI_TYPE_INFODISPLAY = 12;
+inline constexpr int32_t UI_TYPE_FORCESELECTION = 13;
+inline constexpr int32_t UI_TYPE_BONUSCONTROL = 14;
+inline constexpr int32_t UI_TYPE_REGIONMAP = 15;
+inline constexpr int32_t UI_TYPE_CUSTOM = 16;
+inline constexpr int32_t UI_TYPE_COUNT = 17;
 
 // The UI script FUNCTIONs an object remembers by index.
 enum EUIScriptFunction : int32_t {
@@ -160,6 +172,8 @@ class CUIObject {
   int32_t GetCommandCount() const { return static_cast<int32_t>(mCommands.size()); }
   // Runs the command list in order.
   void ExecuteCommands();
+  // The check of ValidateCommands, reporting to `errors`; false at the first bad command.
+  bool CheckCommands(CUILoadErrors& errors);
 
   // Starts a zoom on the object and every descendant and applies its first step: the scale
   // runs from start to end over 1 / speed updates, overshooting to 1.2 x the larger of the
@@ -174,6 +188,8 @@ class CUIObject {
   // scales the size by the smaller of the two factors and centres it in the stretched box.
   void ScaleRectToScreen(KernelRect* rect, bool keepAspect);
   void ScalePointToScreen(int32_t& x, int32_t& y) const;
+  // Both rectangles from a rectangle in 1024 x 768 units.
+  void SetVirtualRect(const KernelRect& rect, bool keepAspect);
   // Word wrap, plus the alignment.
   uint32_t GetTextFormat() const;
   bool IsHiddenByGamepad() const;
@@ -185,9 +201,10 @@ class CUIObject {
   bool SendEvent(const CUIEvent* event);
 
   // Binds the UI script `scriptName`, searched in `folder`, the campaign's UI scripts and the
-  // game's; nothing and no message when none loads. A script without UI_OBJ_HANDLE is fatal.
+  // game's; nothing and no message when none loads. A script without UI_OBJ_HANDLE is an
+  // error (fatal unless `errors` says otherwise); the object then has no script.
   void BindScript(uint32_t scriptId, const char* scriptName, const char* folder,
-                  CScriptFunctionHandler* systemHandler);
+                  CScriptFunctionHandler* systemHandler, CUILoadErrors* errors = nullptr);
   CScriptInstance* GetScript() const { return mScript; }
   bool HasScriptFunction(EUIScriptFunction function) const { return mScriptFunctions[function] >= 0; }
   // Runs a UI script FUNCTION with the named values (a list ended by an empty name, or

@@ -7,6 +7,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "ui/UICommands.h"
+#include "ui/UILoadErrors.h"
 #include "ui/UIManager.h"
 #include "ui/UIWindow.h"
 
@@ -14,6 +15,11 @@
 #include <string>
 
 void CUIObject::ValidateCommands() {
+  CUILoadErrors fatal(true);
+  CheckCommands(fatal);
+}
+
+bool CUIObject::CheckCommands(CUILoadErrors& errors) {
   CUIManager* manager = GetUIManager();
   for (const TCommand& c : mCommands) {
     uint32_t words = c.tokens ? c.tokens->mTokenCount : 0;
@@ -21,30 +27,31 @@ void CUIObject::ValidateCommands() {
       case UI_COMMAND_ENABLE:
       case UI_COMMAND_DISABLE:
       case UI_COMMAND_PRESS:
-        if (words < 2) KernelFatalErrorF("UIError in %s", mName);
+        if (words < 2) return errors.Fail("UIError in %s", mName);
         if (!manager || !manager->FindObject(c.tokens->GetToken(1))) {
-          KernelFatalErrorF("Cannot find UI object %s in %s", c.tokens->GetToken(1), mName);
+          return errors.Fail("Cannot find UI object %s in %s", c.tokens->GetToken(1), mName);
         }
         break;
       case UI_COMMAND_SHOWBOX:
-        if (words < 2) KernelFatalErrorF("UIError in %s", mName);
+        if (words < 2) return errors.Fail("UIError in %s", mName);
         break;
       case UI_COMMAND_OPENLINK:
-        if (words < 2) KernelFatalErrorF("CLOSEGAMEANDOPENLINK UIError in %s", mName);
+        if (words < 2) return errors.Fail("CLOSEGAMEANDOPENLINK UIError in %s", mName);
         break;
       case UI_COMMAND_CUSTOM:
-        if (words < 2) KernelFatalErrorF("CUSTOM UIError in %s", mName);
+        if (words < 2) return errors.Fail("CUSTOM UIError in %s", mName);
         break;
       case UI_COMMAND_KEY:
-        if (words < 2) KernelFatalErrorF("KEY UIError in %s", mName);
+        if (words < 2) return errors.Fail("KEY UIError in %s", mName);
         if (ParseKeyName(c.tokens->GetToken(1)) < 0) {
-          KernelFatalErrorF("KEY UIError in %s, unknown key %s", mName, c.tokens->GetToken(1));
+          return errors.Fail("KEY UIError in %s, unknown key %s", mName, c.tokens->GetToken(1));
         }
         break;
       default:
-        KernelFatalErrorF("Unknown command %d in control %s", c.command, mName);
+        return errors.Fail("Unknown command %d in control %s", c.command, mName);
     }
   }
+  return true;
 }
 
 void CUIObject::ExecuteCommands() {

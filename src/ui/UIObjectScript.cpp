@@ -7,6 +7,7 @@
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
+#include "ui/UILoadErrors.h"
 #include "ui/UIManager.h"
 #include "ui/UIScriptValues.h"
 
@@ -28,7 +29,7 @@ bool CUIObject::LoadScript(CScriptManager& scripts, uint32_t scriptId, const cha
 }
 
 void CUIObject::BindScript(uint32_t scriptId, const char* scriptName, const char* folder,
-                           CScriptFunctionHandler* systemHandler) {
+                           CScriptFunctionHandler* systemHandler, CUILoadErrors* errors) {
   CUIManager* manager = GetUIManager();
   KASSERT(manager && manager->GetContext().scripts && "UI scripts need the script manager");
   CScriptManager& scripts = *manager->GetContext().scripts;
@@ -59,7 +60,11 @@ void CUIObject::BindScript(uint32_t scriptId, const char* scriptName, const char
   int32_t paramCount = 0;
   mScriptFunctions[UI_SCRIPT_HANDLE] = mScript->FindFunction("UI_OBJ_HANDLE", paramCount);
   if (mScriptFunctions[UI_SCRIPT_HANDLE] < 0) {
-    KernelFatalErrorF("Missing UI_OBJ_HANDLE function in script %s for UI object %s", path, mName);
+    CUILoadErrors fatal(true);
+    (errors ? *errors : fatal).Fail("Missing UI_OBJ_HANDLE function in script %s for UI object %s", path, mName);
+    mScriptManager->RemoveInstance(mScript);
+    mScript = nullptr;
+    return;
   }
   for (int32_t f : {UI_SCRIPT_RENDER, UI_SCRIPT_UPDATE, UI_SCRIPT_ACTIVATE, UI_SCRIPT_DEACTIVATE}) {
     mScriptFunctions[f] = mScript->FindFunction(kScriptFunctionNames[f], paramCount);

@@ -188,6 +188,14 @@ void ImageSeeds() {
   SeedBytes("dds", "a1r5g5b5.dds", pixels.data(), pixels.size());
 }
 
+// The fixture UI files of the UI tests, every type and keyword among them.
+void UIFileSeeds() {
+  fs::path fixtures = fs::path(gCorpus) / ".." / ".." / "ui" / "fixtures" / "CORE" / "UI";
+  for (const char* name : {"MAINMENU.TXT", "OPTIONS.TXT", "GAME.TXT", "GETSTRING.TXT", "LOADING.TXT"}) {
+    CopySeed("ui_file", name, (fixtures / name).string());
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) Fail("usage: fuzz_seeds <corpus folder>");
   gCorpus = fs::absolute(argv[1]).string();
@@ -206,6 +214,7 @@ int main(int argc, char** argv) {
   SideDataSeeds();
   ImageSeeds();
   SoundListSeeds();
+  UIFileSeeds();
 
   fs::remove_all(gScratch);
   return 0;

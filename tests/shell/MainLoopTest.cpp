@@ -7,6 +7,7 @@
 #include "shell/ShellUISeams.h"
 #include "platform/win/WinMessageQueue.h"
 #include "support/FakeShellGame.h"
+#include "support/UIDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,39 @@ TEST_F(MainLoopTest, TheUIReadsTheMouseTheWindowProcedureWrote) {
   EXPECT_EQ(GetMousePositionRecord(), nullptr);
   Post(WM_MOUSEMOVE, 0, WinPackPoint(1, 1));
   Drain();
+}
+
+// Counts its hot key.
+class CHotkeyObject : public CUIObject {
+ public:
+  using CUIObject::CUIObject;
+  void OnHotkey() override { ++presses; }
+  int presses = 0;
+};
+
+TEST_F(MainLoopTest, WindowMessagesReachTheInstalledUIManagerFirst) {
+  CShellUIInputHook hook;
+  SetWindowInputHook(&hook);
+  // Without a UI manager the hook takes nothing.
+  Post(WM_KEYDOWN, 'O');
+  Drain();
+  EXPECT_TRUE(WasKeyPressed('O'));
+  {
+    CUIDriver ui;
+    auto* options = ui.Add<CHotkeyObject>("Options", ui.Screen("Menu", 0));
+    options->mHotKey = 'O';
+    ui.Show("Menu");
+    CShellUIInput input;
+    Post(WM_KEYDOWN, 'O');
+    Post(WM_KEYDOWN, 'P');
+    Drain();
+    EXPECT_EQ(options->presses, 1);
+    // The key the UI took gets no pressed edge; both are held.
+    EXPECT_FALSE(WasKeyPressed('O'));
+    EXPECT_TRUE(WasKeyPressed('P'));
+    EXPECT_TRUE(input.IsKeyDown('O'));
+    EXPECT_TRUE(input.IsKeyDown('P'));
+  }
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 #pragma once
 // Drives the UI headless: a fresh UI manager over recording seams, installed for the life of
 // the driver, with its own script manager. Tests build screens and objects in code (layout in
-// 1024 x 768 units, as UI files give it), show and hide screens, tick the manager, find
-// objects and record the events, screen notifications and UI script calls that result.
+// 1024 x 768 units, as UI files give it) or load UI files, show and hide screens, tick the
+// manager, click, press keys and type through the input hook, find objects and record the
+// events, screen notifications and UI script calls that result.
 #include "kernel/KernelReport.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptManager.h"
 #include "support/RecordingUISeams.h"
 #include "support/TestPaths.h"
+#include "platform/win/WinMessages.h"
 #include "ui/UIHooks.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
+#include "ui/files/UIScript.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -48,7 +53,9 @@ class CUIDriver {
     context.input = &input;
     context.clock = &clock;
     context.scripts = &scripts;
+    context.scriptHandler = &scriptHandler;
     mManager = std::make_unique<CUIManager>(context);
+    mLoader = std::make_unique<CUIScript>(*mManager);
     mPreviousManager = GetUIManager();
     mPreviousDriver = Current();
     SetUIManager(mManager.get());
@@ -57,6 +64,7 @@ class CUIDriver {
   }
   // A driver made while another lives hands the UI back to it.
   ~CUIDriver() {
+    mLoader.reset();
     mManager.reset();
     SetUIManager(mPreviousManager);
     Current() = mPreviousDriver;
@@ -65,6 +73,11 @@ class CUIDriver {
   CUIDriver& operator=(const CUIDriver&) = delete;
 
   CUIManager& Manager() { return *mManager; }
+  // The driver's UI file loader (one for the driver's life, as the game has).
+  CUIScript& Loader() { return *mLoader; }
+  void LoadAll(const char* folder) { mLoader->LoadAll(folder); }
+  bool LoadFolder(const char* folder) { return mLoader->LoadFolder(folder); }
+  bool LoadFile(const char* path) { return mLoader->LoadFile(path); }
 
   // A screen: a root object with the next id, registered on its level.
   template <class T = CUIObject, class... Args>
@@ -78,6 +91,15 @@ class CUIDriver {
   template <class T = CUIObject, class... Args>
   T* Add(const char* name, CUIObject* parent, KernelRect rect = {0, 0, 100, 100}, Args&&... args) {
     return Build<T>(name, parent, rect, std::forward<Args>(args)...);
+  }
+
+  // A widget below a parent, with the next id, made by its own constructor (which takes the
+  // rectangle in 1024 x 768 units among `args`).
+  template <class T, class... Args>
+  T* Widget(const char* name, CUIObject* parent, Args&&... args) {
+    T* object = new T(mManager->NextObjectId(), parent, std::forward<Args>(args)...);
+    object->SetName(name);
+    return object;
   }
 
   // Gives the named screen an animation of ANIM lines, as a "#" chunk of its UI file would;
@@ -106,6 +128,63 @@ class CUIDriver {
       mManager->Tick();
       mManager->UpdateScreens(true);
     }
+  }
+
+  // Window messages through the UI's input hook; true when the UI took the message. Mouse
+  // positions are client pixels, and the input state follows what the messages say.
+  bool Send(uint32_t message, UIWParam wParam = 0, UILParam lParam = 0) {
+    return mManager->HandleInput(message, wParam, lParam);
+  }
+  bool MouseMove(int32_t x, int32_t y) { return Mouse(WM_MOUSEMOVE, x, y); }
+  bool MouseDown(int32_t x, int32_t y, bool right = false) {
+    (right ? input.rightDown : input.leftDown) = true;
+    return Mouse(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y);
+  }
+  bool MouseUp(int32_t x, int32_t y, bool right = false) {
+    (right ? input.rightDown : input.leftDown) = false;
+    return Mouse(right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y);
+  }
+  // A press and a release at one point; true when either was taken.
+  bool Click(int32_t x, int32_t y, bool right = false) {
+    bool down = MouseDown(x, y, right);
+    bool up = MouseUp(x, y, right);
+    return down || up;
+  }
+  // A click on the middle of the named object.
+  bool ClickObject(const char* name) {
+    CUIObject* object = Find(name);
+    EXPECT_TRUE(object) << name;
+    if (!object) return false;
+    return Click(object->GetX() + object->GetWidth() / 2, object->GetY() + object->GetHeight() / 2);
+  }
+  // The named object's Click as a press of it by the mouse would give (left button, with
+  // sound).
+  void Press(const char* name) {
+    CUIObject* object = Find(name);
+    EXPECT_TRUE(object) << name;
+    if (object) object->Click(0, 0);
+  }
+  // The text the named object holds (GetText), narrowed.
+  std::string Text(const char* name) {
+    CUIObject* object = Find(name);
+    EXPECT_TRUE(object) << name;
+    CKString text;
+    if (object) object->GetText(text);
+    return uitest::Narrow(text.GetText());
+  }
+  bool KeyDown(uint32_t key) { return Send(WM_KEYDOWN, key); }
+  bool KeyUp(uint32_t key) { return Send(WM_KEYUP, key, KEY_LPARAM_PREVIOUS | KEY_LPARAM_TRANSITION); }
+  // A key pressed and released; true when the press was taken.
+  bool Key(uint32_t key) {
+    bool taken = KeyDown(key);
+    KeyUp(key);
+    return taken;
+  }
+  // Each character as WM_CHAR; true when every one was taken.
+  bool Type(const char16_t* text) {
+    bool all = true;
+    for (const char16_t* p = text; *p; ++p) all = Send(WM_CHAR, *p) && all;
+    return all;
   }
 
   // Adds the recording handler to the object: every event that reaches it is kept in
@@ -163,14 +242,20 @@ class CUIDriver {
   T* Build(const char* name, CUIObject* parent, KernelRect rect, Args&&... args) {
     T* object = new T(mManager->NextObjectId(), parent, std::forward<Args>(args)...);
     object->SetName(name);
-    object->ScaleRectToScreen(&rect, false);
-    object->SetRect(rect);
+    object->SetVirtualRect(rect, false);
     return object;
+  }
+
+  bool Mouse(uint32_t message, int32_t x, int32_t y) {
+    input.mouseX = x;
+    input.mouseY = y;
+    return Send(message, (input.leftDown ? MK_LBUTTON : 0u) | (input.rightDown ? MK_RBUTTON : 0u), WinPackPoint(x, y));
   }
 
   std::vector<std::unique_ptr<CHooks>> mHooks;
   size_t mLogSeen = 0;
   std::unique_ptr<CUIManager> mManager;
+  std::unique_ptr<CUIScript> mLoader;
   CUIManager* mPreviousManager = nullptr;
   CUIDriver* mPreviousDriver = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "data/ParserTokens.h"
 #include "data/StringStore.h"
 #include "support/Fatal.h"
+#include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 
@@ -116,13 +117,12 @@ TEST(UICommandsTest, ShowBoxShowsTheHelpPopupWithTheTaggedText) {
   CommandScreens s;
   s.ui.Screen("HelpPopup", 10);
   CClickable* text = s.ui.Add<CClickable>("HelpPopupText", s.ui.Find("HelpPopup"));
-  CStringStore store(testsupport::MakeTempDir("uishowbox").c_str());
-  store.SetString("IDS_HELP_MOVE", u"Drag to move");
-  CStringStore* previous = gStringStore;
-  gStringStore = &store;
-  Command(s.button, "SHOWBOX IDS_HELP_MOVE");
-  s.button->ExecuteCommands();
-  gStringStore = previous;
+  {
+    CScopedStringStore strings;
+    strings.Set("IDS_HELP_MOVE", u"Drag to move");
+    Command(s.button, "SHOWBOX IDS_HELP_MOVE");
+    s.button->ExecuteCommands();
+  }
   EXPECT_TRUE(s.ui.Shown("HelpPopup"));
   EXPECT_EQ(text->text, "Drag to move");
 }
