@@ -119,3 +119,44 @@ std::unique_ptr<CKArray<KernelVec2>> BuildBentStripTriangles(const KernelVec2& s
   } while (t > 0);
   return points;
 }
+
+namespace {
+
+void Sub3(const float (&a)[3], const float (&b)[3], float (&out)[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
+}
+
+void Cross3(const float (&a)[3], const float (&b)[3], float (&out)[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+float Dot3(const float (&a)[3], const float (&b)[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+}  // namespace
+
+bool IntersectRayTriangle(const float (&origin)[3], const float (&direction)[3], const float (&p0)[3],
+                          const float (&p1)[3], const float (&p2)[3], float& u, float& v, float* distance) {
+  float edge1[3], edge2[3], p[3];
+  Sub3(p1, p0, edge1);
+  Sub3(p2, p0, edge2);
+  Cross3(direction, edge2, p);
+  const float det = Dot3(edge1, p);
+  if (det > -1e-5f && det < 1e-5f) return false;
+  const float inv = 1.0f / det;
+  float t[3];
+  Sub3(origin, p0, t);
+  const float hitU = Dot3(t, p) * inv;
+  if (hitU < 0.0f || hitU > 1.0f) return false;
+  float q[3];
+  Cross3(t, edge1, q);
+  const float hitV = Dot3(direction, q) * inv;
+  if (hitV < 0.0f || hitU + hitV > 1.0f) return false;
+  const float along = Dot3(edge2, q) * inv;
+  if (!(along > 1e-5f)) return false;
+  u = hitU;
+  v = hitV;
+  if (distance) *distance = along;
+  return true;
+}

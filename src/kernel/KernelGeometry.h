@@ -1,5 +1,6 @@
 #pragma once
-// Segment crossing in integers, and the bent arrow strip that the UI draws for orders.
+// Segment crossing in integers, the bent arrow strip that the UI draws for orders, and where
+// a ray meets a triangle (picking on the map and on models).
 #include "kernel/KernelArray.h"
 
 #include <cstdint>
@@ -28,3 +29,10 @@ void BendStripPoint(KernelVec2& out, const KernelVec2& d, const KernelVec2& s, f
 std::unique_ptr<CKArray<KernelVec2>> BuildBentStripTriangles(const KernelVec2& start, const KernelVec2& end,
                                                              float fraction, float bulge, float halfWidth,
                                                              float taper);
+
+// Where a ray meets the triangle p0, p1, p2 (Moller-Trumbore): true with the barycentric
+// (u, v) of the hit, and its distance along the direction when asked. A determinant within
+// 1e-5 of zero (a ray parallel to the triangle) is a miss, and so is a hit at or behind
+// 1e-5 along the ray; u + v = 1 (the far edge) still hits.
+bool IntersectRayTriangle(const float (&origin)[3], const float (&direction)[3], const float (&p0)[3],
+                          const float (&p1)[3], const float (&p2)[3], float& u, float& v, float* distance = nullptr);

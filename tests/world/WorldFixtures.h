@@ -8,7 +8,7 @@
 #include "support/WorkingFolder.h"
 #include "world/map/BattleMap.h"
 #include "world/combat/Combat.h"
-#include "world/map/LightingSettings.h"
+#include "data/LightingSettings.h"
 #include "world/map/MapHost.h"
 #include "world/units/Side.h"
 #include "world/units/SideArena.h"

@@ -7,7 +7,7 @@
 // play. Tile (x, y) covers world x 32x .. 32x + 32 and world z -32y .. -32y - 32; heights
 // are in levels of 256 units, and a world height is a level times the HeightStep setting.
 
-#include "world/map/LightingSettings.h"
+#include "data/LightingSettings.h"
 #include "world/map/TerrainMesh.h"
 
 #include <cstdint>

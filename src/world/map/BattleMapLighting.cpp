@@ -4,6 +4,7 @@
 
 #include "kernel/KernelFastMath.h"
 #include "kernel/KernelFileSystem.h"
+#include "kernel/KernelGeometry.h"
 #include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -295,7 +296,8 @@ bool CBattleMap::PickTerrain(const float (&origin)[3], const float (&direction)[
         vertex(mesh.indices[first + t * 3], a);
         vertex(mesh.indices[first + t * 3 + 1], b);
         vertex(mesh.indices[first + t * 3 + 2], c);
-        if (!IntersectRayTriangle(origin, direction, a, b, c, distance)) continue;
+        float u = 0.0f, v = 0.0f;
+        if (!IntersectRayTriangle(origin, direction, a, b, c, u, v, &distance)) continue;
         for (int i = 0; i < 3; ++i) hit[i] = origin[i] + direction[i] * distance;
         return true;
       }

@@ -20,7 +20,3 @@ struct CTerrainMesh {
   }
 };
 
-// Where a ray meets a triangle: true, with the distance along the direction, unless the ray
-// runs parallel to it (determinant within 1e-5), misses it or meets it behind the origin.
-bool IntersectRayTriangle(const float (&origin)[3], const float (&direction)[3], const float (&a)[3],
-                          const float (&b)[3], const float (&c)[3], float& distance);

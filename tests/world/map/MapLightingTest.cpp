@@ -2,7 +2,7 @@
 #include "world/WorldFixtures.h"
 
 #include "world/map/BattleMap.h"
-#include "world/map/LightingSettings.h"
+#include "data/LightingSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,261 @@
+#include "engine/Squad.h"
+
+#include "engine/3DTxtLoader.h"
+#include "engine/Frame.h"
+#include "engine/IndexBuffer.h"
+#include "engine/Mesh.h"
+#include "engine/VertexBuffer.h"
+#include "kernel/KernelFastMath.h"
+#include "kernel/KernelReport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+CMSquadShadowReceiver gSquadShadowReceiver = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kFigureFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+
+// Depth first, the frame before its children: every visible frame's mesh.
+template <class Visit>
+void VisitMeshes(CMFrame* frame, Visit&& visit) {
+  if (frame->IsVisible() && frame->mMesh) {
+    if (auto* mesh = dynamic_cast<CMMesh*>(frame->mMesh)) visit(*mesh);
+  }
+  for (CMFrame* child = frame->GetFirstChild(); child; child = child->GetNextSibling()) VisitMeshes(child, visit);
+}
+
+}  // namespace
+
+// What copies of a renderer share: the model, its faces and texture coordinates, and the
+// index buffer that repeats the faces.
+struct CMSquad::Shared {
+  ~Shared() {
+    CMDevice* device = CMDevice::GetSystemDevice();
+    if (indices && device) device->DeleteIndexBuffer(indices);
+    if (root) DeleteFrameTree(&root);
+  }
+  std::unique_ptr<C3DTxtLoader> model;
+  CMFrame* root = nullptr;
+  std::vector<std::uint16_t> faces;
+  std::vector<float> texCoords;
+  CMIndexBuffer* indices = nullptr;
+};
+
+CMSquad::CMSquad(std::uint32_t capacity)
+    : mPositions(std::size_t{capacity} * 3, 0.0f),
+      mFrames(capacity, 0),
+      mHeadings(capacity, 0.0f),
+      mAnims(capacity, 0),
+      mCapacity(capacity),
+      mShared(std::make_shared<Shared>()) {
+  for (auto& spare : mSpare) spare.assign(capacity, 0);
+}
+
+CMSquad::~CMSquad() {
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (device) {
+    if (mOwnVertices) device->DeleteVertexBuffer(mOwnVertices);
+    if (mOwnPositions) device->DeleteVertexBuffer(mOwnPositions);
+  }
+}
+
+CMFrame* CMSquad::GetModel() const { return mShared->root; }
+
+void CMSquad::SetModel(std::unique_ptr<C3DTxtLoader> model) {
+  mShared = std::make_shared<Shared>();
+  mShared->root = model ? model->TakeRoot() : nullptr;
+  mShared->model = std::move(model);
+  BuildIndices(mShared->root);
+}
+
+void CMSquad::BuildIndices(CMFrame* tree) {
+  Shared& shared = *mShared;
+  std::uint32_t vertices = 0, faces = 0;
+  if (tree) {
+    VisitMeshes(tree, [&](CMMesh& mesh) {
+      vertices += mesh.mVertexCount;
+      faces += mesh.mFaceCount;
+    });
+  }
+  // A figure of no vertices would make every batch endless.
+  if (vertices == 0) {
+    const char* name = shared.model && !shared.model->mPath.empty() ? shared.model->mPath.c_str() : "(no file)";
+    KernelFatalErrorF("Squad model %s has no vertices", name);
+  }
+  shared.faces.assign(std::size_t{faces} * 3, 0);
+  shared.texCoords.assign(std::size_t{vertices} * 2, 0.0f);
+  std::uint32_t vertexBase = 0, faceBase = 0;
+  VisitMeshes(tree, [&](CMMesh& mesh) {
+    for (std::size_t i = 0; i < std::size_t{mesh.mFaceCount} * 3; ++i) {
+      shared.faces[std::size_t{faceBase} * 3 + i] = static_cast<std::uint16_t>(mesh.mFaces[i] + vertexBase);
+    }
+    if (mesh.HasTexCoords()) {
+      std::memcpy(&shared.texCoords[std::size_t{vertexBase} * 2], mesh.mTexCoords.data(),
+                  std::size_t{mesh.mVertexCount} * 2 * sizeof(float));
+    }
+    vertexBase += mesh.mVertexCount;
+    faceBase += mesh.mFaceCount;
+  });
+  mVertexCount = vertices;
+  mFaceCount = faces;
+  mBatchSize = SQUAD_ZORVIK_BUFFER_VERTICES / vertices;
+  KASSERT(mBatchSize > 0 && "batch > 0");
+  for (std::size_t i = 0; i < shared.faces.size(); ++i) {
+    if (shared.faces[i] >= mVertexCount) KernelFatalError("mIndices[i] < mVertexCount", __FILE__, __LINE__);
+  }
+  mPose.assign(std::size_t{vertices} * 24, 0);
+
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (shared.indices && device) device->DeleteIndexBuffer(shared.indices);
+  shared.indices = nullptr;
+  if (!device || !device->HasDevice() || faces == 0) return;
+  const std::uint32_t count = mBatchSize * faces * 3;
+  shared.indices = device->CreateIndexBuffer(count, CMIndexBuffer::FLAG_16BIT);
+  if (GfxSucceeded(shared.indices->Lock())) {
+    std::uint32_t at = 0;
+    for (std::uint32_t copy = 0; copy < mBatchSize; ++copy) {
+      for (std::uint16_t index : shared.faces) shared.indices->SetIndex(at++, index + copy * vertices);
+    }
+    shared.indices->Unlock();
+  }
+}
+
+void CMSquad::CreateBuffers() {
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (!device) return;
+  if (mOwnVertices) device->DeleteVertexBuffer(mOwnVertices);
+  if (mOwnPositions) device->DeleteVertexBuffer(mOwnPositions);
+  const std::uint32_t vertices = mCapacity * mVertexCount;
+  mOwnVertices = device->CreateVertexBuffer(vertices * 56, CMVertexBuffer::FLAG_DYNAMIC);
+  mOwnPositions = device->CreateVertexBuffer(vertices * 12, CMVertexBuffer::FLAG_DYNAMIC);
+}
+
+void CMSquad::CopyFrom(const CMSquad& other) {
+  mShared = other.mShared;
+  mTexture = other.mTexture;
+  mVariationFlags = other.mVariationFlags;
+  std::memcpy(mAnimTables, other.mAnimTables, sizeof(mAnimTables));
+  mVertexCount = other.mVertexCount;
+  mFaceCount = other.mFaceCount;
+  mBatchSize = other.mBatchSize;
+  mPose.assign(std::size_t{mVertexCount} * 24, 0);
+  if (other.mOwnVertices) CreateBuffers();
+}
+
+void CMSquad::LoadEffect(const char* file) {
+  if (!file) return;
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (!device) return;
+  ID3DXEffect* effect = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  if (GfxFailed(device->CreateEffect(file, nullptr, nullptr, 0, nullptr, &effect, &errors))) {
+    KernelDebugPrint("Failed to load effect...%s", errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+  }
+  if (errors) errors->Release();
+  if (effect) device->ReleaseEffect(effect);
+}
+
+void CMSquad::GetQuadrant(std::uint32_t figure, float& u, float& v) const {
+  std::uint32_t w = mSeed >> ((figure & 3) + 1);
+  w ^= figure * 713911651u;
+  u = (mVariationFlags & VARY_NO_HORIZONTAL) ? 0.0f : 0.5f * static_cast<float>(w & 1);
+  v = mVariationFlags == 0 ? 0.5f * static_cast<float>((w >> 3) & 1) : 0.0f;
+}
+
+void CMSquad::Flush(CMDevice* device, CMVertexBuffer* vertices, CMVertexBuffer* positions, std::uint32_t figures) {
+  vertices->Unlock();
+  if (gSquadShadowReceiver && positions) {
+    positions->Unlock();
+    gSquadShadowReceiver(this, positions, figures, -1);
+  }
+  device->SetTexture(mTexture, true);
+  device->DrawIndexed(vertices, kFigureFVF, 0, figures * mVertexCount, 0, figures * mFaceCount, SQUAD_VERTEX_BYTES);
+}
+
+void CMSquad::Draw(CMDevice* device, CMVertexBuffer* vertices, CMVertexBuffer* positions) {
+  const auto start = std::chrono::steady_clock::now();
+  if (mOwnVertices) {
+    vertices = mOwnVertices;
+    positions = mOwnPositions;
+  }
+  CMFrame* model = mShared->root;
+  if (!device || !vertices || !model || !mShared->indices || mVertexCount == 0) return;
+
+  // Figures of one animation and frame next to each other, so each pose is taken once.
+  mOrder.clear();
+  for (std::uint32_t figure = 0; figure < mCapacity; ++figure) {
+    if (mAnims[figure] <= 0) continue;
+    const std::uint32_t key = (static_cast<std::uint32_t>(mAnims[figure]) << 16 | mFrames[figure]) & 0xFFFFFFu;
+    mOrder.push_back(std::uint64_t{key} << 32 | figure);
+  }
+  if (mOrder.empty()) return;
+  std::stable_sort(mOrder.begin(), mOrder.end(), [](std::uint64_t a, std::uint64_t b) { return (a >> 32) < (b >> 32); });
+
+  const bool shadows = gSquadShadowReceiver && positions;
+  mShared->indices->Select();
+  void* locked = nullptr;
+  void* lockedPositions = nullptr;
+  if (GfxFailed(vertices->Lock(&locked, D3DLOCK_DISCARD)) || !locked) return;
+  if (shadows && GfxFailed(positions->Lock(&lockedPositions, D3DLOCK_DISCARD))) lockedPositions = nullptr;
+  auto* out = static_cast<std::uint8_t*>(locked);
+  auto* outPositions = static_cast<std::uint8_t*>(lockedPositions);
+  const std::uint8_t* end = out + std::min<std::size_t>(vertices->GetSize(), std::size_t{SQUAD_ZORVIK_BUFFER_VERTICES} * 56);
+
+  std::uint32_t inBatch = 0;
+  std::int64_t posedTime = -1;
+  const float* uv = mShared->texCoords.data();
+  for (std::uint64_t entry : mOrder) {
+    const auto figure = static_cast<std::uint32_t>(entry);
+    if (inBatch == mBatchSize) {
+      Flush(device, vertices, shadows ? positions : nullptr, inBatch);
+      inBatch = 0;
+      if (GfxFailed(vertices->Lock(&locked, D3DLOCK_DISCARD)) || !locked) return;
+      out = static_cast<std::uint8_t*>(locked);
+      end = out + std::min<std::size_t>(vertices->GetSize(), std::size_t{SQUAD_ZORVIK_BUFFER_VERTICES} * 56);
+      if (shadows && GfxSucceeded(positions->Lock(&lockedPositions, D3DLOCK_DISCARD))) {
+        outPositions = static_cast<std::uint8_t*>(lockedPositions);
+      }
+    }
+    const float heading = mHeadings[figure] * 3.1415927f / 180.0f;
+    const float s = FastSin(heading), c = FastCos(heading);
+    float du, dv;
+    GetQuadrant(figure, du, dv);
+    const std::uint32_t animation = static_cast<std::uint32_t>(mAnims[figure] - 1) % SQUAD_ANIM_TABLE_SIZE;
+    const std::int64_t time = std::int64_t{mAnimTables[1][animation]} + mFrames[figure];
+    if (time != posedTime) {
+      std::uint8_t* cursor = mPose.data();
+      model->AnimateTree(static_cast<float>(time), &cursor, 0);
+      posedTime = time;
+    }
+    const float* place = &mPositions[std::size_t{figure} * 3];
+    if (out + std::size_t{mVertexCount} * SQUAD_VERTEX_BYTES > end) {
+      KernelFatalError("((u1*)fp)<=(testPtr + (SQUAD_ZORVIK_BUFFER_VERTICES*56))", __FILE__, __LINE__);
+    }
+    const std::uint8_t* pose = mPose.data();
+    for (std::uint32_t i = 0; i < mVertexCount; ++i, pose += 24) {
+      float v[6];
+      std::memcpy(v, pose, sizeof(v));
+      const float written[8] = {v[0] * c + v[2] * s + place[0],
+                                v[1] + place[1],
+                                v[2] * c - v[0] * s + place[2],
+                                v[3] * c + v[5] * s,
+                                v[4],
+                                v[5] * c - v[3] * s,
+                                uv[i * 2] + du,
+                                uv[i * 2 + 1] + dv};
+      std::memcpy(out, written, sizeof(written));
+      out += sizeof(written);
+      if (outPositions) {
+        std::memcpy(outPositions, written, 12);
+        outPositions += 12;
+      }
+    }
+    ++inBatch;
+  }
+  Flush(device, vertices, shadows ? positions : nullptr, inBatch);
+  mDrawMicroseconds += static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+}
