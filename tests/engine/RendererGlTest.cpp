@@ -8,6 +8,7 @@
 #include "engine/SceneGlobals.h"
 #include "engine/Texture.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
+#include "support/BackBufferPixel.h"
 #include "support/ColourNear.h"
 
 #include <gtest/gtest.h>
@@ -50,26 +51,6 @@ class QuadMesh : public CMFrameMesh {
   CMTexture* mTexture;
 };
 
-std::uint32_t ReadPixel(IDirect3DDevice9* device, std::uint32_t x, std::uint32_t y) {
-  IDirect3DSurface9* back = nullptr;
-  IDirect3DSurface9* copy = nullptr;
-  std::uint32_t value = 0xDEADBEEF;
-  if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return value;
-  D3DSURFACE_DESC desc{};
-  back->GetDesc(&desc);
-  if (device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy) == D3D_OK &&
-      device->GetRenderTargetData(back, copy) == D3D_OK) {
-    D3DLOCKED_RECT locked{};
-    if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      std::memcpy(&value, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-      copy->UnlockRect();
-    }
-  }
-  if (copy) copy->Release();
-  back->Release();
-  return value | 0xFF000000u;
-}
-
 TEST(RendererGl, ATexturedFrameFadesIntoTheFog) {
   std::string error;
   std::unique_ptr<GfxGlBackend> backend = GfxGlBackend::Create(nullptr, 64, 64, error);
@@ -100,13 +81,13 @@ TEST(RendererGl, ATexturedFrameFadesIntoTheFog) {
     renderer->mFogEnd = 100.0f;  // the quad at 50 is half fogged
     renderer->Prepare(&camera, &scene.mRoot);
     renderer->Render(&camera, &scene.mRoot);
-    EXPECT_TRUE(testsupport::ColourNear(ReadPixel(device.GetD3DDevice(), 32, 32), 0xFF800080u, 8));
+    EXPECT_TRUE(testsupport::ColourNear(testsupport::ReadBackBufferPixel(device.GetD3DDevice(), 32, 32), 0xFF800080u, 8));
 
     // Without fog the texture shows as it is (each frame is prepared anew: drawing empties the queue).
     renderer->mFog = 0;
     renderer->Prepare(&camera, &scene.mRoot);
     renderer->Render(&camera, &scene.mRoot);
-    EXPECT_TRUE(testsupport::ColourNear(ReadPixel(device.GetD3DDevice(), 32, 32), 0xFFFF0000u, 2));
+    EXPECT_TRUE(testsupport::ColourNear(testsupport::ReadBackBufferPixel(device.GetD3DDevice(), 32, 32), 0xFFFF0000u, 2));
     scene.Destroy();
     texture.Release();
   }

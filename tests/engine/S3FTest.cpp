@@ -36,7 +36,7 @@ TEST_F(S3F, OneQuadComesOutStandingUpInEngineAxes) {
   EXPECT_EQ(mesh.GetFaceTexture(1), model->mMaterials[0].texture);
   EXPECT_FALSE(model->mMaterials[0].texture->mFlags & CMTexture::FLAG_PLACEHOLDER);
   // The file's corner (0.5, 0, 1) lies at engine (0.5, 1, 0); the file's -y normal is -z.
-  const std::uint16_t corner = mesh.mFaces[2];  // the first face's third corner: column 1, row 1
+  const std::uint16_t corner = mesh.mFaces[1];  // the first face's second corner: column 1, row 1
   EXPECT_FLOAT_EQ(mesh.mPositions[corner * 3 + 0], 0.5f);
   EXPECT_FLOAT_EQ(mesh.mPositions[corner * 3 + 1], 1.0f);
   EXPECT_FLOAT_EQ(mesh.mPositions[corner * 3 + 2], 0.0f);

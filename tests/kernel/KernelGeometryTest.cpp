@@ -88,3 +88,32 @@ TEST(KernelGeometryTest, DegenerateArrows) {
 }
 
 }  // namespace
+
+TEST(KernelGeometry, RayTriangleHitsAheadInsideTheTriangleOnly) {
+  const float p0[3] = {0, 0, 10}, p1[3] = {10, 0, 10}, p2[3] = {0, 10, 10};
+  struct Case {
+    float origin[3];
+    float direction[3];
+    bool hit;
+    float u, v, distance;
+  };
+  const Case cases[] = {
+      {{2, 3, 0}, {0, 0, 1}, true, 0.2f, 0.3f, 10.0f},     // straight through
+      {{5, 5, 0}, {0, 0, 1}, true, 0.5f, 0.5f, 10.0f},     // u + v = 1: the far edge still hits
+      {{6, 5, 0}, {0, 0, 1}, false, 0, 0, 0},              // just past that edge
+      {{-1, 3, 0}, {0, 0, 1}, false, 0, 0, 0},             // u below 0
+      {{2, 3, 0}, {1, 0, 0}, false, 0, 0, 0},              // parallel to the triangle
+      {{2, 3, 20}, {0, 0, 1}, false, 0, 0, 0},             // the triangle is behind the origin
+      {{2, 3, 10}, {0, 0, 1}, false, 0, 0, 0},             // starting on it: no distance ahead
+      {{2, 3, 20}, {0, 0, -2}, true, 0.2f, 0.3f, 5.0f},    // distance in lengths of the direction
+  };
+  for (const Case& c : cases) {
+    float u = -1, v = -1, distance = -1;
+    EXPECT_EQ(IntersectRayTriangle(c.origin, c.direction, p0, p1, p2, u, v, &distance), c.hit)
+        << c.origin[0] << "," << c.origin[1] << "," << c.origin[2];
+    if (!c.hit) continue;
+    EXPECT_NEAR(u, c.u, 1e-5f);
+    EXPECT_NEAR(v, c.v, 1e-5f);
+    EXPECT_NEAR(distance, c.distance, 1e-4f);
+  }
+}

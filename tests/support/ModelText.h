@@ -36,9 +36,10 @@ inline std::string GridModelS3F(const GridModel& m) {
   for (int r = 0; r < m.rows; ++r) {
     for (int c = 0; c < m.columns; ++c) {
       const int a = r * across + c + 1, b = a + 1, d = a + across, e = d + 1;
-      add("f [%d, %d, %d]\nf [%d, %d, %d]\n", a, d, e, a, e, b);
+      // Counter-clockwise seen from the front, as the modelling tool writes them.
+      add("f [%d, %d, %d]\nf [%d, %d, %d]\n", a, e, d, a, b, e);
       char pair[96];
-      std::snprintf(pair, sizeof(pair), "tf [%d, %d, %d]\ntf [%d, %d, %d]\n", a, d, e, a, e, b);
+      std::snprintf(pair, sizeof(pair), "tf [%d, %d, %d]\ntf [%d, %d, %d]\n", a, e, d, a, b, e);
       corners += pair;
     }
   }
