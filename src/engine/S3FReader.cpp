@@ -21,6 +21,7 @@
 namespace {
 
 constexpr std::uint32_t kMaxMeshVertices = 65535;  // faces hold 16-bit indices
+constexpr std::uint64_t kMaxAnimFloats = 64u << 20;  // 256 MB of mesh animation for one object
 
 // Equal floats give equal keys (0 and -0 included).
 std::uint32_t FloatKey(float value) {
@@ -419,8 +420,8 @@ bool CS3FReader::ReadFrame(Object& object, std::uint32_t frame, std::uint32_t& c
   float* outPositions = mesh.mPositions.data();
   float* outNormals = mesh.mNormals.data();
   if (object.animated) {
-    outPositions = &object.anim[std::size_t{frame - 1} * count * 3];
-    outNormals = &object.anim[(std::size_t{mFrames} + frame - 1) * count * 3];
+    outPositions = object.anim.data() + std::size_t{frame - 1} * count * 3;
+    outNormals = object.anim.data() + (std::size_t{mFrames} + frame - 1) * count * 3;
   }
   for (std::size_t i = 0; i < count; ++i) {
     const Object::Vertex& vertex = object.vertices[i];
@@ -465,7 +466,7 @@ bool CS3FReader::ReadFrame(Object& object, std::uint32_t frame, std::uint32_t& c
       outNormals[i * 3 + 2] = n.z;
     }
   }
-  if (object.animated && frame == 1) {
+  if (object.animated && frame == 1 && count) {
     std::memcpy(mesh.mPositions.data(), outPositions, count * 3 * sizeof(float));
     std::memcpy(mesh.mNormals.data(), outNormals, count * 3 * sizeof(float));
   }
@@ -559,6 +560,7 @@ bool CS3FReader::Read() {
   if (mFile.HasError()) return Fail("%s", mFile.GetError());
   CParserChunk* top = mFile.GetDefaultChunk();
   top->GetValue("VERSION", mVersion);
+  if (mVersion < 0) mVersion = 0;  // below the first version: as the first, without normals
   std::uint32_t frames = 0;
   top->GetUnsigned("FRAMES", frames);
   mChunkCount = mFile.GetChunkCount();
@@ -584,7 +586,21 @@ bool CS3FReader::Read() {
     }
     if (!ReadFaces(object)) return false;
     object.worlds.resize(mFrames);
-    if (object.animated) object.anim.resize(std::size_t{mFrames} * object.vertices.size() * 6);
+    if (object.animated) {
+      // Every frame must be there, with its vertices, before room is made for them all.
+      for (std::uint32_t k = 1; k <= mFrames; ++k) {
+        const CParserChunk* chunk = FrameChunk(object, k, chunkIndex + k - 1);
+        if (!chunk) return false;
+        if (object.positionCount > chunk->GetLineCount()) {
+          return Fail("Missing v entries for object %s in %s", object.name, mFile.GetName());
+        }
+      }
+      const std::uint64_t floats = std::uint64_t{mFrames} * object.vertices.size() * 6;
+      if (floats > kMaxAnimFloats) {
+        return Fail("The mesh animation of object %s is too large in %s", object.name, mFile.GetName());
+      }
+      object.anim.resize(static_cast<std::size_t>(floats));
+    }
     for (std::uint32_t k = 1; k <= mFrames; ++k) {
       if (!ReadFrame(object, k, chunkIndex)) return false;
     }

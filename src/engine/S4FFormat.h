@@ -99,7 +99,7 @@ class CS4FWriter {
   void PutName(const char* text, std::size_t size);
   template <class Record>
   void PutRecord(const Record& record) {
-    Record::Fields(record, [this](const auto& field) { Put(field); });
+    Record::Fields(record, [&](const auto& field) { this->Put(field); });
   }
   // Zero bytes up to the next multiple of 4.
   void Align4();
@@ -134,7 +134,7 @@ class CS4FCursor {
   }
   template <class Record>
   bool GetRecord(Record& record) {
-    Record::Fields(record, [this](auto& field) { Get(field); });
+    Record::Fields(record, [&](auto& field) { this->Get(field); });
     return mOk;
   }
 

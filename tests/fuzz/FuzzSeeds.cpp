@@ -3,8 +3,11 @@
 // The output is committed under tests/fuzz/corpus; keep every seed small.
 #include "FuzzWorld.h"
 #include "support/ImageFiles.h"
+#include "support/ModelText.h"
 
 #include "data/CampPackageManager.h"
+#include "engine/3DTxtLoader.h"
+#include "engine/TextureCache.h"
 #include "data/ParserWrite.h"
 #include "kernel/KernelReport.h"
 #include "kernel/ZlibRes.h"
@@ -196,6 +199,45 @@ void UIFileSeeds() {
   }
 }
 
+void ModelSeeds() {
+  testsupport::GridModel still;
+  const std::string grid = testsupport::GridModelS3F(still);
+  SeedBytes("s3f", "quad.s3f", grid.data(), grid.size());
+  const std::string family =
+      "VERSION 2\nFRAMES 2\nMATS 1\nMAT SKIN\nMAP C:\\ART\\SKIN@.TGA\n"
+      "[ARM]\nFACECOUNT 1\nVERTCOUNT 3\nMAT SKIN\nPARENT BODY\nf [1, 2, 3]\nTVERTS 2\ntv [0, 0, 0]\ntv [1, 1, 0]\n"
+      "tf [1, 2, 2]\nsg 1\n"
+      "[ARM__FRM1]\ntrx (matrix3 [0, 1, 0] [-1, 0, 0] [0, 0, 1] [1, 0, 2])\nv [1, 0, 2]\nv [1, 1, 2]\nv [2, 0, 3]\n"
+      "n [0, -1, 0]\nn [0, -1, 0]\nn [0, -1, 0]\n"
+      "[ARM__FRM2]\ntrx (matrix3 [0, 1, 0] [-1, 0, 0] [0, 0, 1] [11, 0, 2])\n"
+      "[BODY]\nFACECOUNT 1\nVERTCOUNT 3\nMAT SKIN\nMESHANIM true\nf [1, 2, 3]\nTVERTS 0\nsg 3\n"
+      "[BODY__FRM1]\ntrx (matrix3 [1, 0, 0] [0, 1, 0] [0, 0, 1] [0, 0, 0])\nv [0, 0, 0]\nv [1, 0, 0]\nv [0, 0, 1]\n"
+      "n [0, -1, 0]\nn [0, -1, 0]\nn [0, -1, 0]\n"
+      "[BODY__FRM2]\ntrx (matrix3 [1, 0, 0] [0, 1, 0] [0, 0, 1] [10, 0, 0])\nv [0, 0, 1]\nv [1, 0, 1]\nv [0, 0, 2]\n"
+      "n [0, -1, 0]\nn [0, -1, 0]\nn [0, -1, 0]\n";
+  SeedBytes("s3f", "family.s3f", family.data(), family.size());
+
+  // The caches of both (never named as caches: no S4F file is committed), one quantised.
+  TexCacheInit();
+  for (const auto& [name, text, flags] :
+       {std::tuple{"quad.bin", &grid, 0u}, std::tuple{"family.bin", &family, 0u},
+        std::tuple{"family_quantised.bin", &family, unsigned{C3DTxtLoader::FLAG_COMPRESS_ANIM}}}) {
+    C3DTxtLoader loader(flags);
+    if (!loader.ParseS3FText(text->data(), text->size(), PARSER_ERRORS_RETURN)) Fail(loader.GetError());
+    const std::vector<uint8_t> bytes = loader.EncodeS4F();
+    SeedBytes("s4f", name, bytes.data(), bytes.size());
+  }
+  TexCacheShutdown();
+}
+
+void LightingSeeds() {
+  const char day[] =
+      "SHADOWCOLOUR 0.30 , 0.32 , 0.38\nBLOOMSHARPNESS 5\nBLOOMBLUR 4\nFILLCOLOUR 0.55 0.62 0.72\n"
+      "[WORLDLIGHT]\nDIRECTION 0.35 , -0.85 , 0.40\nAMBIENT 0.42 , 0.44 , 0.48\nCOLOUR 1.00 , 0.97 , 0.90\n"
+      "[SQUADLIGHT]\nDIRECTION 0 0 0\n[FOG]\nSTART 2600\nEND 7000\nCOLOUR 2 , 0.76 , -1\n";
+  SeedBytes("lighting", "day.txt", day, sizeof day - 1);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) Fail("usage: fuzz_seeds <corpus folder>");
   gCorpus = fs::absolute(argv[1]).string();
@@ -215,6 +257,8 @@ int main(int argc, char** argv) {
   ImageSeeds();
   SoundListSeeds();
   UIFileSeeds();
+  ModelSeeds();
+  LightingSeeds();
 
   fs::remove_all(gScratch);
   return 0;
