@@ -24,20 +24,6 @@ std::int8_t ClampToInt8(float value) {
   return static_cast<std::int8_t>(value);
 }
 
-void WriteFloats(std::uint8_t*& out, const float* values, std::uint32_t count) {
-  std::memcpy(out, values, count * sizeof(float));
-  out += count * sizeof(float);
-}
-
-// A point through the rotation rows and the translation row; a direction through the rotation rows.
-void PlacePoint(const CMTransform& t, const float (&p)[3], float (&out)[3]) {
-  for (int c = 0; c < 3; ++c) out[c] = p[0] * t.m[0][c] + p[1] * t.m[1][c] + p[2] * t.m[2][c] + t.m[3][c];
-}
-
-void TurnDirection(const CMTransform& t, const float (&n)[3], float (&out)[3]) {
-  for (int c = 0; c < 3; ++c) out[c] = n[0] * t.m[0][c] + n[1] * t.m[1][c] + n[2] * t.m[2][c];
-}
-
 }  // namespace
 
 CMMesh::~CMMesh() {
@@ -181,11 +167,59 @@ void CMMesh::SetMeshAnim(const void* data, std::uint32_t frames, std::uint32_t m
   mAnimFrames = frames;
 }
 
+// One loop per source, each with its pointers set up once: this runs for every figure of
+// every squad each frame.
+template <bool kTexCoords>
+std::uint8_t* CMMesh::WriteVertices(const CMTransform& world, std::uint32_t index, std::uint8_t* out) const {
+  const std::size_t v = mVertexCount;
+  const float* uv = HasTexCoords() ? mTexCoords.data() : nullptr;
+  const float(&m)[4][3] = world.m;
+  auto emit = [&](std::size_t i, const float* p, const float* n) {
+    float vertex[8];
+    for (int c = 0; c < 3; ++c) {
+      vertex[c] = p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c];
+      vertex[3 + c] = n[0] * m[0][c] + n[1] * m[1][c] + n[2] * m[2][c];
+    }
+    if constexpr (kTexCoords) {
+      vertex[6] = uv ? uv[i * 2] : 0.0f;
+      vertex[7] = uv ? uv[i * 2 + 1] : 0.0f;
+    }
+    constexpr std::size_t kBytes = kTexCoords ? 32 : 24;
+    std::memcpy(out, vertex, kBytes);
+    out += kBytes;
+  };
+  float p[3], n[3];
+  if (!mAnimData) {
+    for (std::size_t i = 0; i < v; ++i) emit(i, &mPositions[i * 3], &mNormals[i * 3]);
+  } else if (mFlags & FLAG_ANIM_QUANTISED) {
+    const std::size_t stored = (std::size_t{mAnimFrames} + 1) / 2;
+    const std::size_t set = index / 2;
+    const std::uint8_t* pos = mAnimData + set * v * 6;
+    const std::uint8_t* nrm = mAnimData + stored * v * 6 + set * v * 3;
+    const float scale = mDequantScale;
+    for (std::size_t i = 0; i < v; ++i, pos += 6, nrm += 3) {
+      for (int c = 0; c < 3; ++c) {
+        p[c] = static_cast<float>(static_cast<std::int16_t>(KernelReadLE16(pos + c * 2))) * scale;
+        n[c] = static_cast<float>(static_cast<std::int8_t>(nrm[c])) * (1.0f / 127.0f);
+      }
+      emit(i, p, n);
+    }
+  } else {
+    const std::uint8_t* pos = mAnimData + std::size_t{index} * v * 12;
+    const std::uint8_t* nrm = mAnimData + (std::size_t{mAnimFrames} + index) * v * 12;
+    for (std::size_t i = 0; i < v; ++i, pos += 12, nrm += 12) {
+      std::memcpy(p, pos, sizeof(p));
+      std::memcpy(n, nrm, sizeof(n));
+      emit(i, p, n);
+    }
+  }
+  return out;
+}
+
 void CMMesh::GetVertexData(const CMTransform& world, float frame, std::uint8_t** cursor, std::uint32_t flags) {
   if (!mNormals.size() && mVertexCount) KernelFatalError("mNormalStream && \"GetVertexData\"", __FILE__, __LINE__);
   std::uint8_t* out = *cursor;
   const bool texCoords = (flags & (VERTEX_TEXCOORDS | VERTEX_SQUAD)) != 0;
-  const std::size_t v = mVertexCount;
 
   // The animation frame: negative is 0, the fraction is dropped, modulo the frame count.
   std::uint32_t index = 0;
@@ -197,35 +231,10 @@ void CMMesh::GetVertexData(const CMTransform& world, float frame, std::uint8_t**
     index %= mAnimFrames;
   }
 
-  float p[3], n[3], placed[3], turned[3];
-  for (std::size_t i = 0; i < v; ++i) {
-    if (!mAnimData) {
-      std::memcpy(p, &mPositions[i * 3], sizeof(p));
-      std::memcpy(n, &mNormals[i * 3], sizeof(n));
-    } else if (mFlags & FLAG_ANIM_QUANTISED) {
-      const std::size_t stored = (std::size_t{mAnimFrames} + 1) / 2;
-      const std::size_t set = index / 2;
-      const std::uint8_t* pos = mAnimData + (set * v + i) * 6;
-      const std::uint8_t* nrm = mAnimData + stored * v * 6 + (set * v + i) * 3;
-      for (int c = 0; c < 3; ++c) {
-        p[c] = static_cast<float>(static_cast<std::int16_t>(KernelReadLE16(pos + c * 2))) * mDequantScale;
-        n[c] = static_cast<float>(static_cast<std::int8_t>(nrm[c])) * (1.0f / 127.0f);
-      }
-    } else {
-      const std::uint8_t* pos = mAnimData + (std::size_t{index} * v + i) * 12;
-      const std::uint8_t* nrm = mAnimData + (std::size_t{mAnimFrames} * v + std::size_t{index} * v + i) * 12;
-      std::memcpy(p, pos, sizeof(p));
-      std::memcpy(n, nrm, sizeof(n));
-    }
-    PlacePoint(world, p, placed);
-    TurnDirection(world, n, turned);
-    WriteFloats(out, placed, 3);
-    WriteFloats(out, turned, 3);
-    if (texCoords) {
-      float uv[2] = {0.0f, 0.0f};
-      if (HasTexCoords()) std::memcpy(uv, &mTexCoords[i * 2], sizeof(uv));
-      WriteFloats(out, uv, 2);
-    }
+  if (texCoords) {
+    out = WriteVertices<true>(world, index, out);
+  } else {
+    out = WriteVertices<false>(world, index, out);
   }
   *cursor = out;
 }

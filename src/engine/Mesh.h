@@ -123,6 +123,8 @@ class CMMesh : public CMFrameMesh {
   bool Quantise(const float* plain, std::uint32_t frames);
   void Reorder();
   void FillBuffers();
+  template <bool kTexCoords>
+  std::uint8_t* WriteVertices(const CMTransform& world, std::uint32_t index, std::uint8_t* out) const;
 
   const std::uint8_t* mAnimData = nullptr;
   std::unique_ptr<std::uint8_t[]> mAnimOwned;

@@ -106,7 +106,6 @@ void CMSquad::BuildIndices(CMFrame* tree) {
   for (std::size_t i = 0; i < shared.faces.size(); ++i) {
     if (shared.faces[i] >= mVertexCount) KernelFatalError("mIndices[i] < mVertexCount", __FILE__, __LINE__);
   }
-  mPose.assign(std::size_t{vertices} * 24, 0);
 
   CMDevice* device = CMDevice::GetSystemDevice();
   if (shared.indices && device) device->DeleteIndexBuffer(shared.indices);
@@ -141,7 +140,6 @@ void CMSquad::CopyFrom(const CMSquad& other) {
   mVertexCount = other.mVertexCount;
   mFaceCount = other.mFaceCount;
   mBatchSize = other.mBatchSize;
-  mPose.assign(std::size_t{mVertexCount} * 24, 0);
   if (other.mOwnVertices) CreateBuffers();
 }
 
@@ -204,57 +202,58 @@ void CMSquad::Draw(CMDevice* device, CMVertexBuffer* vertices, CMVertexBuffer* p
   auto* outPositions = static_cast<std::uint8_t*>(lockedPositions);
   const std::uint8_t* end = out + std::min<std::size_t>(vertices->GetSize(), std::size_t{SQUAD_ZORVIK_BUFFER_VERTICES} * 56);
 
+  // Each figure is posed straight into the buffer: its heading and place ride on the model's
+  // root as an attached transform, so posing writes turned, placed vertices with their
+  // texture coordinates in one pass.
+  CMTransform placement;
+  const CMTransform* attached = model->mAttached;
+  const std::uint32_t attachMode = model->mAttachMode;
+  model->mAttached = &placement;
+  model->mAttachMode = 0;
   std::uint32_t inBatch = 0;
-  std::int64_t posedTime = -1;
-  const float* uv = mShared->texCoords.data();
   for (std::uint64_t entry : mOrder) {
     const auto figure = static_cast<std::uint32_t>(entry);
     if (inBatch == mBatchSize) {
       Flush(device, vertices, shadows ? positions : nullptr, inBatch);
       inBatch = 0;
-      if (GfxFailed(vertices->Lock(&locked, D3DLOCK_DISCARD)) || !locked) return;
+      if (GfxFailed(vertices->Lock(&locked, D3DLOCK_DISCARD)) || !locked) break;
       out = static_cast<std::uint8_t*>(locked);
       end = out + std::min<std::size_t>(vertices->GetSize(), std::size_t{SQUAD_ZORVIK_BUFFER_VERTICES} * 56);
       if (shadows && GfxSucceeded(positions->Lock(&lockedPositions, D3DLOCK_DISCARD))) {
         outPositions = static_cast<std::uint8_t*>(lockedPositions);
       }
     }
+    // x' = x cos h + z sin h + px, y' = y + py, z' = z cos h - x sin h + pz.
     const float heading = mHeadings[figure] * 3.1415927f / 180.0f;
     const float s = FastSin(heading), c = FastCos(heading);
-    float du, dv;
-    GetQuadrant(figure, du, dv);
-    const std::uint32_t animation = static_cast<std::uint32_t>(mAnims[figure] - 1) % SQUAD_ANIM_TABLE_SIZE;
-    const std::int64_t time = std::int64_t{mAnimTables[1][animation]} + mFrames[figure];
-    if (time != posedTime) {
-      std::uint8_t* cursor = mPose.data();
-      model->AnimateTree(static_cast<float>(time), &cursor, 0);
-      posedTime = time;
-    }
     const float* place = &mPositions[std::size_t{figure} * 3];
+    const float rows[4][3] = {{c, 0.0f, -s}, {0.0f, 1.0f, 0.0f}, {s, 0.0f, c}, {place[0], place[1], place[2]}};
+    std::memcpy(placement.m, rows, sizeof(rows));
     if (out + std::size_t{mVertexCount} * SQUAD_VERTEX_BYTES > end) {
       KernelFatalError("((u1*)fp)<=(testPtr + (SQUAD_ZORVIK_BUFFER_VERTICES*56))", __FILE__, __LINE__);
     }
-    const std::uint8_t* pose = mPose.data();
-    for (std::uint32_t i = 0; i < mVertexCount; ++i, pose += 24) {
-      float v[6];
-      std::memcpy(v, pose, sizeof(v));
-      const float written[8] = {v[0] * c + v[2] * s + place[0],
-                                v[1] + place[1],
-                                v[2] * c - v[0] * s + place[2],
-                                v[3] * c + v[5] * s,
-                                v[4],
-                                v[5] * c - v[3] * s,
-                                uv[i * 2] + du,
-                                uv[i * 2 + 1] + dv};
-      std::memcpy(out, written, sizeof(written));
-      out += sizeof(written);
+    const std::uint32_t animation = static_cast<std::uint32_t>(mAnims[figure] - 1) % SQUAD_ANIM_TABLE_SIZE;
+    const std::int64_t time = std::int64_t{mAnimTables[1][animation]} + mFrames[figure];
+    std::uint8_t* first = out;
+    model->AnimateTree(static_cast<float>(time), &out, CMMesh::VERTEX_SQUAD);
+    float du, dv;
+    GetQuadrant(figure, du, dv);
+    for (std::uint8_t* vertex = first; vertex < out; vertex += SQUAD_VERTEX_BYTES) {
+      float uv[2];
+      std::memcpy(uv, vertex + 24, sizeof(uv));
+      uv[0] += du;
+      uv[1] += dv;
+      std::memcpy(vertex + 24, uv, sizeof(uv));
       if (outPositions) {
-        std::memcpy(outPositions, written, 12);
+        std::memcpy(outPositions, vertex, 12);
         outPositions += 12;
       }
     }
     ++inBatch;
   }
+  model->mAttached = attached;
+  model->mAttachMode = attachMode;
+  if (inBatch == 0) return;
   Flush(device, vertices, shadows ? positions : nullptr, inBatch);
   mDrawMicroseconds += static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());

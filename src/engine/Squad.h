@@ -2,8 +2,8 @@
 // CMSquad: draws many copies of one small animated figure model (the men of the battle's
 // squads) in few draw calls. Each figure has a position, a heading, an animation and a
 // frame; every frame the visible figures are posed on the CPU (figures in the same
-// animation and frame one after another, so each pose is taken once), turned, placed and
-// written into a dynamic vertex buffer, and as many figures as fit in 16384 vertices are
+// animation and frame one after another), turned and placed as they are posed, straight
+// into a dynamic vertex buffer, and as many figures as fit in 16384 vertices are
 // drawn by one call against an index buffer that repeats the model's faces once per figure.
 // Each figure shows one quarter of the texture, picked from the variation seed and its index.
 
@@ -90,7 +90,6 @@ class CMSquad : public CMSquadBatch {
   std::uint32_t mBatchSize = 0;         // figures per draw
   CMVertexBuffer* mOwnVertices = nullptr;
   CMVertexBuffer* mOwnPositions = nullptr;
-  std::vector<std::uint8_t> mPose;      // one posed figure: position and normal per vertex
   std::vector<std::uint64_t> mOrder;    // sort key << 32 | figure
   std::uint64_t mDrawMicroseconds = 0;
 };
