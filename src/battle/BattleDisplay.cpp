@@ -128,6 +128,8 @@ void CBattleDisplay::ResetBattleState() {
   mActingUnit = -1;
   mPreviewMode = mEditorMode = mLoadingSavedBattle = mBattleEnded = 0;
   mInPluginCall = mDeploymentTurn = mShowAll = mSightHold = 0;
+  mSkipFirstPlayerTurn = mIconMask = 0;
+  mShowStartTurnPanel = 1;
   mScenarioScript = mHelpersScript = mCoreScript = mAIScript = nullptr;
   mPlugins.clear();
   for (auto& side : mBonusScripts)

@@ -241,6 +241,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mSightHold = 0;
   std::uint8_t mEditorAutoEdge = 0;
   std::uint8_t mEditorNoFill = 0;
+  // Set by scripts: skip the first player turn after the deployment phase; the icons a check
+  // FUNCTION hands back for the order it checks; whether this turn shows its start panel.
+  std::uint8_t mSkipFirstPlayerTurn = 0;
+  std::uint8_t mIconMask = 0;
+  std::uint8_t mShowStartTurnPanel = 1;
   TBattleSetupRecord mSetup;
 
   // Scripts: the fixed four, the plug-ins' and the bonus scripts of each side.

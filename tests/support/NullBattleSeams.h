@@ -2,7 +2,8 @@
 // Battle seams that do nothing: time stands at 0, the camera never moves, nothing is drawn or
 // played, every texture and font is 0 and no battle animation exists, no key or click is
 // taken, the game is single-player with no campaign and every option 0, the lobby knows no
-// one and sends nothing. `Seams()` bundles one of each for a battle screen.
+// one and sends nothing; scripts draw on a 1024 x 768 screen where every text measures 0 x 0
+// and no texture or list box exists. `Seams()` bundles one of each for a battle screen.
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleClock.h"
 #include "battle/seams/BattleInput.h"
@@ -31,6 +32,8 @@ class CNullBattlePresenter : public CBattlePresenter {
  public:
   void Render(float) override {}
   void StartSpotAnimation(const TSpotAnimation&) override {}
+  std::uint32_t GetUnitIconSheet(std::int32_t) override { return 0; }
+  void RefreshUnitIconSheets() override {}
 };
 
 class CNullBattleSound : public CBattleSound {
@@ -57,6 +60,21 @@ class CNullBattleUI : public CBattleUI {
   void ShowConfirm(const char16_t*, BattleConfirmCallback) override {}
   void ShowError(const char16_t*) override {}
   void ShowLoading() override {}
+  void GetScreenSize(std::int32_t& width, std::int32_t& height) override {
+    width = 1024;
+    height = 768;
+  }
+  KernelRect MeasureText(const char16_t*, std::int32_t, const KernelRect& box, std::uint32_t) override {
+    return KernelRect{box.left, box.top, box.left, box.top};
+  }
+  void DrawText(const char16_t*, const KernelRect&, std::uint32_t, std::int32_t, std::uint32_t, std::uint32_t, float) override {}
+  std::uint32_t FindTexture(const char*, const char*) override { return 0; }
+  void DrawQuad(std::uint32_t, const KernelRect&, float, float, float, float, std::uint32_t) override {}
+  void ExtendDirtyRect(const KernelRect&) override {}
+  void AddTooltipRegion(const KernelRect&, const char16_t*, std::uint8_t) override {}
+  void SetDrawnObjectTooltip(const char16_t*) override {}
+  void SetDrawnObjectTexture(const char*, const char*, std::uint32_t) override {}
+  void AddLogLine(const char*, const char*) override {}
 };
 
 class CNullBattleInput : public CBattleInput {
@@ -74,6 +92,11 @@ class CNullGameContext : public CGameContext {
   CScriptInstance* GetCampaignScript() override { return nullptr; }
   std::int32_t GetOption(const char*) override { return 0; }
   void SetPendingRequest(std::int32_t) override {}
+  std::int32_t* FindCampaignVar(const char*) override { return nullptr; }
+  std::int32_t* FindCampaignArray(const char*) override { return nullptr; }
+  void SetBonusBaseValue(const char*, std::int32_t, std::int32_t) override {}
+  std::int32_t GetBonusBaseValue(const char*, std::int32_t) override { return 0; }
+  std::int32_t GetBonusValue(const char*, std::int32_t, const char*) override { return 0; }
 };
 
 class CNullBattleLobby : public CBattleLobby {

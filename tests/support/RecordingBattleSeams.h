@@ -2,7 +2,10 @@
 // Battle seams that remember what the battle asked of them, with answers a test can set:
 // the clock's time, the camera's moves, the shown spot animations, played sounds, loaded
 // textures (each path keeps its handle), fonts and battle animations by name, screens and
-// objects shown, keys held, the game mode and options, the lobby's players and metrics sent.
+// objects shown, keys held, the game mode and options, the campaign's variables and the bonus
+// values, what scripts drew (texts measure `charWidth` pixels a character and `lineHeight` a
+// line, without wrapping), the UI areas they claimed and the log lines they wrote, the lobby's
+// players and metrics sent.
 // `Seams()` bundles one of each for a battle screen.
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleClock.h"
@@ -67,8 +70,12 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   void StartSpotAnimation(const TSpotAnimation& a) override {
     spots.push_back({a.x, a.y, a.name, a.effect, a.ticks, a.sequenceId, a.showSide, a.facing});
   }
+  std::uint32_t GetUnitIconSheet(std::int32_t sheet) override { return sheet >= 0 && sheet < 3 ? iconSheets[sheet] : 0; }
+  void RefreshUnitIconSheets() override { ++iconSheetRefreshes; }
   std::vector<float> renders;
   std::vector<TShownSpot> spots;
+  std::uint32_t iconSheets[3] = {};
+  int iconSheetRefreshes = 0;
 };
 
 class CRecordingBattleSound : public CBattleSound {
@@ -135,6 +142,82 @@ class CRecordingBattleUI : public CBattleUI {
   void ShowLoading() override { calls.push_back("loading"); }
   std::vector<std::string> calls;
   BattleConfirmCallback confirm = nullptr;
+
+  struct TText {
+    std::u16string text;
+    KernelRect rect;
+    std::uint32_t flags;
+    std::int32_t font;
+    std::uint32_t colour, shadowColour;
+    float scale;
+  };
+  struct TQuad {
+    std::uint32_t texture;
+    KernelRect rect;
+    float u0, v0, u1, v1;
+    std::uint32_t colour;
+  };
+  struct TRegion {
+    KernelRect area;
+    bool hasTooltip;
+    std::u16string tooltip;
+    std::uint8_t id;
+  };
+  void GetScreenSize(std::int32_t& width, std::int32_t& height) override {
+    width = screenWidth;
+    height = screenHeight;
+  }
+  KernelRect MeasureText(const char16_t* text, std::int32_t font, const KernelRect& box, std::uint32_t flags) override {
+    measured.push_back({text, box, flags, font, 0, 0, 1.0f});
+    std::int32_t lines = 1, column = 0, widest = 0;
+    for (const char16_t* c = text; *c; ++c) {
+      if (*c == u'\n') {
+        ++lines;
+        column = 0;
+      } else {
+        widest = std::max(widest, ++column);
+      }
+    }
+    return KernelRect{box.left, box.top, box.left + widest * charWidth, box.top + lines * lineHeight};
+  }
+  void DrawText(const char16_t* text, const KernelRect& rect, std::uint32_t flags, std::int32_t font, std::uint32_t colour,
+                std::uint32_t shadowColour, float scale) override {
+    texts.push_back({text, rect, flags, font, colour, shadowColour, scale});
+  }
+  std::uint32_t FindTexture(const char* folder, const char* name) override {
+    std::string key = std::string(folder) + "/" + name;
+    textureLookups.push_back(key);
+    auto found = uiTextures.find(key);
+    return found == uiTextures.end() ? 0 : found->second;
+  }
+  void DrawQuad(std::uint32_t texture, const KernelRect& rect, float u0, float v0, float u1, float v1,
+                std::uint32_t colour) override {
+    quads.push_back({texture, rect, u0, v0, u1, v1, colour});
+  }
+  void ExtendDirtyRect(const KernelRect& area) override { dirty.push_back(area); }
+  void AddTooltipRegion(const KernelRect& area, const char16_t* tooltip, std::uint8_t id) override {
+    regions.push_back({area, tooltip != nullptr, tooltip ? tooltip : u"", id});
+  }
+  void SetDrawnObjectTooltip(const char16_t* text) override { drawnTooltips.push_back(text); }
+  void SetDrawnObjectTexture(const char* folder, const char* name, std::uint32_t colour) override {
+    drawnTextures.push_back(std::string(folder) + "/" + name + " " + std::to_string(colour));
+  }
+  void AddLogLine(const char* listName, const char* text) override { logLines.push_back(std::string(listName) + ": " + text); }
+
+  std::int32_t screenWidth = 1024;
+  std::int32_t screenHeight = 768;
+  std::int32_t charWidth = 8;
+  std::int32_t lineHeight = 20;
+  std::map<std::string, std::uint32_t> uiTextures;  // "FOLDER/NAME" as asked
+  std::vector<std::string> textureLookups;
+  std::vector<TText> measured;
+  std::vector<TText> texts;
+  std::vector<TQuad> quads;
+  std::vector<KernelRect> dirty;
+  std::vector<TRegion> regions;
+  std::vector<std::u16string> drawnTooltips;
+  std::vector<std::string> drawnTextures;  // "FOLDER/NAME colour"
+  std::vector<std::string> logLines;       // "list: text"
 };
 
 class CRecordingBattleInput : public CBattleInput {
@@ -167,12 +250,40 @@ class CRecordingGameContext : public CGameContext {
     return found == options.end() ? 0 : found->second;
   }
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
+  std::int32_t* FindCampaignVar(const char* name) override { return Find(campaignVars, name); }
+  std::int32_t* FindCampaignArray(const char* name) override { return Find(campaignArrays, name); }
+  void SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) override {
+    bonusBase[Upper(name) + "/" + std::to_string(side)] = value;
+  }
+  std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) override {
+    auto found = bonusBase.find(Upper(name) + "/" + std::to_string(side));
+    return found == bonusBase.end() ? 0 : found->second;
+  }
+  std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) override {
+    auto found = bonus.find(Upper(std::string(base ? base : "") + name) + "/" + std::to_string(side));
+    return found == bonus.end() ? 0 : found->second;
+  }
   std::int32_t mode = GAME_MODE_SINGLE;
   std::string campaign;
   CScriptInstance* campaignScript = nullptr;
   std::map<std::string, std::int32_t> options;
   std::vector<std::string> optionReads;
   std::vector<std::int32_t> requests;
+  // Upper-case names: variables of 8 values, arrays ("$...") of 256.
+  std::map<std::string, std::vector<std::int32_t>> campaignVars;
+  std::map<std::string, std::vector<std::int32_t>> campaignArrays;
+  std::map<std::string, std::int32_t> bonusBase;  // "NAME/side"
+  std::map<std::string, std::int32_t> bonus;      // "BASENAME/side"
+
+ private:
+  static std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+  }
+  static std::int32_t* Find(std::map<std::string, std::vector<std::int32_t>>& table, const char* name) {
+    auto found = table.find(Upper(name));
+    return found == table.end() ? nullptr : found->second.data();
+  }
 };
 
 class CRecordingBattleLobby : public CBattleLobby {

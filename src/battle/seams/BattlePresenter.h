@@ -22,4 +22,8 @@ class CBattlePresenter {
   // The battle screen's drawing of one frame.
   virtual void Render(float value) = 0;
   virtual void StartSpotAnimation(const TSpotAnimation& animation) = 0;
+  // The unit icon sheets: 0 and 1 of the two sides, 2 of the co-operative partner; 0 when a
+  // sheet is missing. They follow the sides' ids: a changed id asks for them again.
+  virtual std::uint32_t GetUnitIconSheet(std::int32_t sheet) = 0;
+  virtual void RefreshUnitIconSheets() = 0;
 };

@@ -23,4 +23,17 @@ class CGameContext {
   virtual std::int32_t GetOption(const char* name) = 0;
   // A request code the game acts on at the start of its next frame (10: back to the lobby).
   virtual void SetPendingRequest(std::int32_t code) = 0;
+
+  // The loaded campaign's variable of that name (its eight values), or its array (a name that
+  // begins with "$", 256 values), found without regard to case; null when the campaign has
+  // none of that name or no campaign is loaded.
+  virtual std::int32_t* FindCampaignVar(const char* name) = 0;
+  virtual std::int32_t* FindCampaignArray(const char* name) = 0;
+
+  // The named bonus values of each side (0 or 1): the base value, and the current one with the
+  // side's bonus cards; with a base name, the value named base followed by name. A name the
+  // game does not know is reported by the game; reading it gives 0.
+  virtual void SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) = 0;
+  virtual std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) = 0;
+  virtual std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) = 0;
 };

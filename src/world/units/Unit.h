@@ -164,6 +164,8 @@ class CUnit {
   std::uint8_t mHold = 0;
   std::uint8_t mReactMode = REACT_MODE_UNSET;
   std::uint8_t mMoveStop = MOVE_STOP_NONE;
+  // The icons of the unit's tag shown all the time (scripts set them, for friendly units).
+  std::uint8_t mIconMask = 0;
   std::uint8_t mTextCountdown = 0;  // ticks before the unit may show another floating text
 
  private:
