@@ -192,6 +192,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   bool IsAITurn();
   // The selected unit of the side to move, or null.
   CUnit* GetSelectedUnit();
+  // Selects unit `index` of the side to move, or nothing for -1 or an index beyond the side's
+  // units; outside the deployment phase the selection's move display follows (AfterLOS).
+  void SetCurrentSelectedUnit(std::int32_t index);
 
   // Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen
   // then holds no map, no combat object and no units.

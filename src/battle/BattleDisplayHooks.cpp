@@ -115,6 +115,13 @@ void CBattleDisplay::FlagTilesCallback() {
   CallScriptFunction("FLAG_TILES_CALLBACK", unit->mScript, values);
 }
 
+void CBattleDisplay::SetCurrentSelectedUnit(std::int32_t index) {
+  bool valid = index >= 0 && mSideToMove >= 0 && mSideToMove < static_cast<std::int32_t>(MAX_BATTLE_SIDES) &&
+               index < static_cast<std::int32_t>(mSides[mSideToMove].mUnitCount);
+  mSelectedUnit = valid ? index : -1;
+  if (mPhase != BATTLE_PHASE_DEPLOYMENT) AfterLOS();
+}
+
 void CBattleDisplay::AfterLOS() {
   mZoneOverlay = 0;
   if (mMap) {

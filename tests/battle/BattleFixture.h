@@ -67,9 +67,10 @@ class CTestBuiltins : public CScriptFunctionHandler {
 
 class BattleFixture : public ::testing::Test {
  protected:
-  BattleFixture() {
-    auto builtins = std::make_unique<CTestBuiltins>();
-    handler = builtins.get();
+  BattleFixture() : BattleFixture(std::make_unique<CTestBuiltins>()) {}
+  // The same battle screen over another built-in handler (`handler` is then null).
+  explicit BattleFixture(std::unique_ptr<CScriptFunctionHandler> builtins) {
+    handler = dynamic_cast<CTestBuiltins*>(builtins.get());
     battle = new CBattleDisplay(nullptr, KernelRect{0, 0, UI_VIRTUAL_WIDTH, UI_VIRTUAL_HEIGHT}, context,
                                 seams.Seams(), ui.scripts, std::move(builtins));
     ui.Manager().AddScreen(battle, UILevel{0}, UI_SCREEN_PLAIN);
