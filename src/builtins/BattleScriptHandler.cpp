@@ -1,12 +1,18 @@
 #include "builtins/BattleScriptHandler.h"
 
+#include "battle/BattleDisplay.h"
+#include "battle/seams/BattleUI.h"
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptProfiler.h"
+#include "script/ScriptRunState.h"
 #include "script/ScriptStrings.h"
+#include "script/ScriptTrace.h"
 #include "world/BattleContext.h"
+#include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
+#include "world/units/UnitBattle.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -98,7 +104,22 @@ void CBattleScriptHandler::Warning(const char* format, ...) {
   va_end(args);
   // A long message is cut, never refused.
   if (std::snprintf(line, sizeof line, "**WARNING**: %s %s", mTable[mCurrentFunction].name, message) < 0) return;
+  LogLine(line);
   KernelDebugPrint("%s", line);
+}
+
+void CBattleScriptHandler::LogLine(const char* text) {
+  CBattleDisplay* battle = Battle();
+  if (battle && mDebugUIObjectName[0]) battle->UI().AddLogLine(mDebugUIObjectName, text);
+}
+
+void CBattleScriptHandler::TraceSynchronisedDraw() {
+  CUnitBattle* battle = UnitBattleOrNull();
+  CCombat* combat = CombatOrNull();
+  CScriptTrace* trace = battle ? battle->GetSyncTrace() : nullptr;
+  if (!trace || !combat) return;
+  trace->AddEntry(battle->GetTurnTick(), combat->mSeed, mCurrentFunction, mTable[mCurrentFunction].name,
+                  ScriptGetRunningScript(), ScriptCurrentLineText(), static_cast<int32_t>(ScriptCurrentLine()), nullptr);
 }
 
 const char* CBattleScriptHandler::Text(int32_t handle) {
@@ -111,6 +132,8 @@ const char* CBattleScriptHandler::Text(int32_t handle) {
 void CBattleScriptHandler::SetWorkString(int32_t index, const char* text) {
   std::snprintf(mWorkStrings[index], BUILTIN_WORK_STRING_SIZE, "%s", text);
 }
+
+CBattleDisplay* CBattleScriptHandler::Battle() { return GetBattleDisplay(); }
 
 CBattleMap* CBattleScriptHandler::Map() { return BattleMapOrNull(); }
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+class CBattleDisplay;
 class CBattleMap;
 class CParserFile;
 struct MapUnitPlacement;
@@ -58,6 +59,12 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   // "**WARNING**: <built-in> <message>" to the battle's log and the error log; the built-in
   // named is the one entered last. The message is cut to fit 1024 bytes.
   void Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A line for the debug list box that SetDebugUIObject named; nowhere without one.
+  void LogLine(const char* text);
+  // Before a built-in draws from the battle's synchronised generator: when the battle keeps a
+  // script trace, the draw is recorded there (the built-in, the running script's line, the
+  // seed before the draw).
+  void TraceSynchronisedDraw();
   // The text of a script-string handle; a bad handle reads "" after the warning
   // "Invalid string reference: %d".
   const char* Text(int32_t handle);
@@ -86,6 +93,8 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   // Copies a text into a work string, cut at 1023 characters.
   void SetWorkString(int32_t index, const char* text);
 
+  // The battle screen, null before the game made it (UI scripts may run without one).
+  static CBattleDisplay* Battle();
   // The battle map, or null when no battle runs.
   static CBattleMap* Map();
   // Whether x, y is a tile of the map (border included); false without a map.

@@ -2,8 +2,13 @@
 // table, logging, small arithmetic and the four shared work arrays.
 #include "builtins/BattleScriptHandler.h"
 
+#include "battle/BattleDisplay.h"
 #include "kernel/KernelRandom.h"
 #include "kernel/KernelReport.h"
+#include "world/BattleContext.h"
+#include "world/combat/Combat.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -23,6 +28,24 @@ int32_t RangeFromDraw(uint32_t draw, int32_t min, int32_t max) {
   return static_cast<int32_t>(draw % static_cast<uint32_t>(range) + static_cast<uint32_t>(min));
 }
 
+int32_t GetTurn(TBuiltinCall&) {
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  return battle ? battle->mHalfTurn : 0;
+}
+
+int32_t GetTurnTick(TBuiltinCall&) {
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  return battle ? battle->mTurnTick : 0;
+}
+
+int32_t Rand(TBuiltinCall& call) {
+  // Outside a battle there is no synchronised generator to draw from: the range's minimum.
+  CCombat* combat = CombatOrNull();
+  if (!combat) return call[0];
+  call.handler.TraceSynchronisedDraw();
+  return RangeFromDraw(combat->Random(), call[0], call[1]);
+}
+
 int32_t FXRand(TBuiltinCall& call) {
   // The shared generator: looks only, never the battle's seed.
   return RangeFromDraw(static_cast<uint32_t>(RandomNumber()), call[0], call[1]);
@@ -35,6 +58,17 @@ int32_t SinScale(TBuiltinCall& call) {
     return value;
   }
   return kSinScale[value];
+}
+
+int32_t Log(TBuiltinCall& call) {
+  static const char* const kFormats[] = {"%s", "%s: %d", "%s: %d %d", "%s: %d %d %d", "%s: %d %d %d %d"};
+  int32_t v[4] = {};
+  for (int32_t i = 1; i < call.count; ++i) v[i - 1] = call[i];
+  char line[BUILTIN_MESSAGE_SIZE];
+  // Cut to fit, never refused.
+  if (std::snprintf(line, sizeof line, kFormats[call.count - 1], call.Text(0), v[0], v[1], v[2], v[3]) < 0) return 0;
+  call.handler.LogLine(line);
+  return 0;
 }
 
 int32_t DebugLog(TBuiltinCall& call) {
@@ -110,6 +144,7 @@ int32_t SortArray(TBuiltinCall& call) {
 }
 
 const TBuiltinBinding kBindings[] = {
+    {"GetTurn", GetTurn},       {"GetTurnTick", GetTurnTick}, {"Rand", Rand},           {"Log", Log},
     {"FXRand", FXRand},         {"SinScale", SinScale},     {"DebugLog", DebugLog},   {"Min", Min},
     {"Max", Max},               {"Not", Not},               {"ClearArray", ClearArray}, {"GetArray", GetArray},
     {"SetArray", SetArray},     {"SortArray", SortArray},

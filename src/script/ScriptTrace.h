@@ -25,7 +25,7 @@ struct TScriptTraceEntry {
   uint32_t builtin;   // index of the built-in that drew
   uint32_t line;      // current script line number
   char name[32];      // the built-in's name; not stored in files (the file keeps a zero there)
-  uint32_t seed;      // the synchronised seed after the draw
+  uint32_t seed;      // the synchronised seed of the draw (before it, for the built-ins)
   int32_t values[4];  // caller values, zero when none were given
   char text[64];      // the current script line, at most 63 characters
 };
@@ -60,7 +60,8 @@ class CScriptTrace : public CKernelDebuggerReporter {
 
   // A synchronised draw by a built-in. `script` is the running script (null outside any
   // script); `lineText` the current line (up to its end, at most 63 characters are kept);
-  // `values` are four caller values or null. The seed is the one after the draw.
+  // `values` are four caller values or null. The seed is the synchronised seed as the caller
+  // gives it: the built-ins give the one before their draw.
   void AddEntry(uint32_t tick, uint32_t seed, int32_t builtin, const char* name, const CCScript* script,
                 const char* lineText, int32_t line, const int32_t* values);
 

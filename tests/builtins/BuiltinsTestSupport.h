@@ -50,13 +50,15 @@ class CLogCapture {
   static inline CLogCapture* sCurrent = nullptr;
 };
 
-class BuiltinsTest : public ::testing::Test {
- protected:
-  void SetUp() override { handler_ = std::make_unique<CBattleScriptHandler>(TableFile().c_str()); }
-  void TearDown() override {
-    handler_.reset();
+// Calls into a handler by name, script texts as handles, and the warnings the calls gave.
+class CBuiltinCalls {
+ public:
+  CBuiltinCalls() = default;
+  virtual ~CBuiltinCalls() {
     for (uint32_t handle : texts_) ScriptStringRelease(handle);
   }
+  CBuiltinCalls(const CBuiltinCalls&) = delete;
+  CBuiltinCalls& operator=(const CBuiltinCalls&) = delete;
 
   // A script text as the interpreter passes it: a handle into the script-string table.
   int32_t Str(const std::string& text) {
@@ -68,24 +70,35 @@ class BuiltinsTest : public ::testing::Test {
 
   int32_t Call(const char* name, std::initializer_list<int32_t> args = {}) {
     int32_t minParams, maxParams;
-    int32_t index = handler_->FindFunction(name, minParams, maxParams);
+    int32_t index = Handler().FindFunction(name, minParams, maxParams);
     EXPECT_GE(index, 0) << name;
     std::vector<int32_t> values(args);
-    return handler_->CallFunction(index, values.data(), static_cast<int32_t>(values.size()), nullptr);
+    return Handler().CallFunction(index, values.data(), static_cast<int32_t>(values.size()), nullptr);
   }
 
   // The warnings since the last look.
   std::vector<std::string> Warnings() { return log_.TakeWarnings(); }
 
-  std::string WorkString(int32_t index) { return handler_->WorkString(index); }
-  std::u16string UIString(int32_t index) { return handler_->mUIStrings[index].GetText(); }
+  std::string WorkString(int32_t index) { return Handler().WorkString(index); }
+  std::u16string UIString(int32_t index) { return Handler().mUIStrings[index].GetText(); }
+
+  virtual CBattleScriptHandler& Handler() = 0;
 
   CLogCapture log_;
-  std::unique_ptr<CBattleScriptHandler> handler_;
 
  private:
   std::deque<std::string> storage_;
   std::vector<uint32_t> texts_;
+};
+
+// A handler on its own: no battle, no map.
+class BuiltinsTest : public ::testing::Test, public CBuiltinCalls {
+ protected:
+  void SetUp() override { handler_ = std::make_unique<CBattleScriptHandler>(TableFile().c_str()); }
+  void TearDown() override { handler_.reset(); }
+  CBattleScriptHandler& Handler() override { return *handler_; }
+
+  std::unique_ptr<CBattleScriptHandler> handler_;
 };
 
 using Lines = std::vector<std::string>;
