@@ -103,6 +103,12 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   // "Invalid map unit id: %d" when there is none.
   MapUnitPlacement* GetMapUnit(int32_t id);
 
+  // Draws an image in 1024 x 768 units: the named one (from `path`, or DATA/UI/TEXTURES when
+  // null), or with no name the icon of unit `unit`. A negative width or height mirrors it.
+  // The part mImageArea names is drawn, and mImageArea is the whole image again afterwards.
+  void RenderImage(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour, const char* imageName,
+                   const char* path, int32_t unit);
+
   // Sorts the first `count` rows of four-integer rows by their first value, upwards; rows
   // with equal first values keep their order.
   static void SortRows(int32_t (*rows)[4], int32_t count);

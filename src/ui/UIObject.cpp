@@ -309,9 +309,11 @@ void CUIObject::MoveStep() {
 }
 
 void CUIObject::ScaleRectToScreen(KernelRect* rect, bool keepAspect) {
-  KernelRect& r = rect ? *rect : mRect;
+  UIScaleRectToScreen(rect ? *rect : mRect, keepAspect, UIScreenWidth(), UIScreenHeight());
+}
+
+void UIScaleRectToScreen(KernelRect& r, bool keepAspect, int32_t w, int32_t h) {
   const KernelRect given = r;
-  int32_t w = UIScreenWidth(), h = UIScreenHeight();
   r.left = given.left * w / UI_VIRTUAL_WIDTH;
   r.right = given.right * w / UI_VIRTUAL_WIDTH;
   r.top = given.top * h / UI_VIRTUAL_HEIGHT;

@@ -184,8 +184,8 @@ class CUIObject {
   float GetScale() const { return mScale; }
   bool IsZooming() const { return mZoomSpeed != 0.0f; }
 
-  // From 1024 x 768 units to pixels, in place (the outer rectangle when null). Keep aspect
-  // scales the size by the smaller of the two factors and centres it in the stretched box.
+  // From 1024 x 768 units to pixels, in place (the outer rectangle when null), for the
+  // installed manager's screen (UIScaleRectToScreen).
   void ScaleRectToScreen(KernelRect* rect, bool keepAspect);
   void ScalePointToScreen(int32_t& x, int32_t& y) const;
   // Both rectangles from a rectangle in 1024 x 768 units.
@@ -288,3 +288,8 @@ class CUIObject {
   UIObjectId mId;
   std::vector<UIEventHandler> mHandlers;  // oldest first; run from the back
 };
+
+// From 1024 x 768 units to the pixels of a screen of the given size, in place. Keep aspect
+// scales the size by the smaller of the two factors and centres it in the stretched box (a
+// rectangle at the left edge stays there).
+void UIScaleRectToScreen(KernelRect& rect, bool keepAspect, int32_t screenWidth, int32_t screenHeight);
