@@ -135,3 +135,10 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   uint32_t mWorkStringHandles[BUILTIN_WORK_STRINGS] = {};
   int32_t mScriptNesting = 0;
 };
+
+// A built-in that gives one number the battle screen keeps, 0 without a battle screen.
+template <int32_t CBattleDisplay::*Field>
+int32_t BuiltinBattleValue(TBuiltinCall&) {
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  return battle ? battle->*Field : 0;
+}

@@ -28,16 +28,6 @@ int32_t RangeFromDraw(uint32_t draw, int32_t min, int32_t max) {
   return static_cast<int32_t>(draw % static_cast<uint32_t>(range) + static_cast<uint32_t>(min));
 }
 
-int32_t GetTurn(TBuiltinCall&) {
-  CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle ? battle->mHalfTurn : 0;
-}
-
-int32_t GetTurnTick(TBuiltinCall&) {
-  CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle ? battle->mTurnTick : 0;
-}
-
 int32_t Rand(TBuiltinCall& call) {
   // Outside a battle there is no synchronised generator to draw from: the range's minimum.
   CCombat* combat = CombatOrNull();
@@ -144,10 +134,20 @@ int32_t SortArray(TBuiltinCall& call) {
 }
 
 const TBuiltinBinding kBindings[] = {
-    {"GetTurn", GetTurn},       {"GetTurnTick", GetTurnTick}, {"Rand", Rand},           {"Log", Log},
-    {"FXRand", FXRand},         {"SinScale", SinScale},     {"DebugLog", DebugLog},   {"Min", Min},
-    {"Max", Max},               {"Not", Not},               {"ClearArray", ClearArray}, {"GetArray", GetArray},
-    {"SetArray", SetArray},     {"SortArray", SortArray},
+    {"GetTurn", BuiltinBattleValue<&CBattleDisplay::mHalfTurn>},
+    {"GetTurnTick", BuiltinBattleValue<&CBattleDisplay::mTurnTick>},
+    {"Rand", Rand},
+    {"FXRand", FXRand},
+    {"SinScale", SinScale},
+    {"Log", Log},
+    {"DebugLog", DebugLog},
+    {"Min", Min},
+    {"Max", Max},
+    {"Not", Not},
+    {"ClearArray", ClearArray},
+    {"GetArray", GetArray},
+    {"SetArray", SetArray},
+    {"SortArray", SortArray},
 };
 const CBuiltinFamily kFamily(kBindings);
 

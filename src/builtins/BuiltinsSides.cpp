@@ -185,25 +185,15 @@ int32_t* CampaignEntry(TBuiltinCall& call, int32_t indexArg) {
   }
   const char* name = call.Text(0);
   int32_t index = call.Has(indexArg) ? call[indexArg] : 0;
-  if (name[0] == '$') {
-    int32_t* values = battle->Game().FindCampaignArray(name);
-    if (!values) {
-      call.handler.Warning("Unknown array name: %s", name);
-      return nullptr;
-    }
-    if (index < 0 || index > 255) {
-      call.handler.Warning("Invalid array index: %s : %d", name, index);
-      index = 0;
-    }
-    return values + index;
-  }
-  int32_t* values = battle->Game().FindCampaignVar(name);
+  // A name beginning with "$" is an array of 256, any other a variable of 8.
+  bool array = name[0] == '$';
+  int32_t* values = array ? battle->Game().FindCampaignArray(name) : battle->Game().FindCampaignVar(name);
   if (!values) {
-    call.handler.Warning("Unknown var name: %s", name);
+    call.handler.Warning(array ? "Unknown array name: %s" : "Unknown var name: %s", name);
     return nullptr;
   }
-  if (index < 0 || index > 7) {
-    call.handler.Warning("Invalid index: %s : %d", name, index);
+  if (index < 0 || index >= (array ? 256 : 8)) {
+    call.handler.Warning(array ? "Invalid array index: %s : %d" : "Invalid index: %s : %d", name, index);
     index = 0;
   }
   return values + index;
@@ -339,16 +329,6 @@ int32_t IsAITurn(TBuiltinCall&) {
   return battle && battle->HasBattle() && battle->IsAITurn() ? 1 : 0;
 }
 
-int32_t GetCurrentSide(TBuiltinCall&) {
-  CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle ? battle->mSideToMove : 0;
-}
-
-int32_t GetShowSide(TBuiltinCall&) {
-  CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle ? battle->mViewingSide : 0;
-}
-
 int32_t GetCurrentSelectedUnit(TBuiltinCall&) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   const CUnit* unit = battle ? battle->GetSelectedUnit() : nullptr;
@@ -429,8 +409,8 @@ const TBuiltinBinding kBindings[] = {
     {"DisableStartTurn", DisableStartTurn},
     {"IsValidTile", IsValidTile},
     {"IsAITurn", IsAITurn},
-    {"GetCurrentSide", GetCurrentSide},
-    {"GetShowSide", GetShowSide},
+    {"GetCurrentSide", BuiltinBattleValue<&CBattleDisplay::mSideToMove>},
+    {"GetShowSide", BuiltinBattleValue<&CBattleDisplay::mViewingSide>},
     {"GetCurrentSelectedUnit", GetCurrentSelectedUnit},
     {"SetCurrentSelectedUnit", SetCurrentSelectedUnit},
     {"SetBonusBaseValue", SetBonusBaseValue},
