@@ -153,6 +153,14 @@ MapUnitPlacement* CBattleScriptHandler::GetMapUnit(int32_t id) {
   return &map->mPlacements[side][index];
 }
 
+CParserChunk* CBattleScriptHandler::GetFromFileValue(int32_t handle, const char* key) {
+  for (TBuiltinFromFile& entry : mFromFiles) {
+    if (entry.handle != handle) continue;
+    return key[0] ? entry.file->FindChunk(key) : entry.file->GetDefaultChunk();
+  }
+  return nullptr;
+}
+
 void CBattleScriptHandler::SortRows(int32_t (*rows)[4], int32_t count) {
   // Passes over the rows until one swaps nothing; each pass leaves its largest key last, so
   // the next stops one row earlier. Only a strictly greater key moves, which keeps the

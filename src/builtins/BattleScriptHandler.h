@@ -22,6 +22,7 @@
 
 class CBattleDisplay;
 class CBattleMap;
+class CParserChunk;
 class CParserFile;
 struct MapUnitPlacement;
 
@@ -102,6 +103,11 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   // The scenario's unit placement side * 1000 + index; null after the warning
   // "Invalid map unit id: %d" when there is none.
   MapUnitPlacement* GetMapUnit(int32_t id);
+
+  // The chunk named `key` of the data file a script opened as `handle`, or the file's
+  // default chunk (its lines before the first named chunk) for an empty key; null when no
+  // open file has the handle or the file has no chunk of that name.
+  CParserChunk* GetFromFileValue(int32_t handle, const char* key);
 
   // Draws an image in 1024 x 768 units: the named one (from `path`, or DATA/UI/TEXTURES when
   // null), or with no name the icon of unit `unit`. A negative width or height mirrors it.

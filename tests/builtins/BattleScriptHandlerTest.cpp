@@ -3,6 +3,7 @@
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 
+#include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
 
@@ -113,6 +114,22 @@ TEST_F(BuiltinsTest, NestedScriptCallsStopAt64) {
   depth.pop_back();
   CBattleScriptHandler::CScriptNesting again(*handler_);
   EXPECT_TRUE(again.Entered());
+}
+
+TEST_F(BuiltinsTest, OpenedDataFilesAreFoundByHandle) {
+  const char text[] = "TOP 1\n[Units]\nCOUNT 3\n";
+  handler_->mFromFiles.add(TBuiltinFromFile{new CParserFile(text, sizeof text - 1, false, nullptr), 4});
+  CParserChunk* top = handler_->GetFromFileValue(4, "");
+  ASSERT_NE(top, nullptr);
+  int32_t value = 0;
+  EXPECT_TRUE(top->GetValue("TOP", value));
+  EXPECT_EQ(value, 1);
+  CParserChunk* units = handler_->GetFromFileValue(4, "UNITS");
+  ASSERT_NE(units, nullptr);
+  EXPECT_TRUE(units->GetValue("COUNT", value));
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(handler_->GetFromFileValue(4, "Other"), nullptr);
+  EXPECT_EQ(handler_->GetFromFileValue(5, ""), nullptr);
 }
 
 class BuiltinDocsTest : public ::testing::Test {
