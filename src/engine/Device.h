@@ -221,6 +221,8 @@ class CMDevice {
   void SetStageTextureOnly();
   void SetStageModulateColour(std::uint32_t stage);
   void SetStageModulate(std::uint32_t stage);
+  // Texture times the texture factor, colour and alpha: flat-coloured 2D drawing.
+  void SetStageModulateFactor(std::uint32_t stage);
   void DisableStage(std::uint32_t stage);
   void SetStageTexture(std::uint32_t stage, CMTexture* texture);
   void SetViewport(const D3DVIEWPORT9& viewport);

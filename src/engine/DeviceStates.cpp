@@ -138,6 +138,16 @@ void CMDevice::SetStageModulateColour(std::uint32_t stage) { SetStageCombine(sta
 
 void CMDevice::SetStageModulate(std::uint32_t stage) { SetStageCombine(stage, D3DTOP_MODULATE, D3DTOP_MODULATE); }
 
+void CMDevice::SetStageModulateFactor(std::uint32_t stage) {
+  if (!mD3DDevice) return;
+  mD3DDevice->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  mD3DDevice->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+  mD3DDevice->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  mD3DDevice->SetTextureStageState(stage, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  mD3DDevice->SetTextureStageState(stage, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+  mD3DDevice->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+}
+
 void CMDevice::DisableStage(std::uint32_t stage) {
   if (!mD3DDevice) return;
   mD3DDevice->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);

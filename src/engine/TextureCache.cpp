@@ -18,6 +18,7 @@ CTexCacheFolder gCurrentFolder{};
 int gDefaultLevel = 0;
 CMKeepAliveCallback gKeepAlive = nullptr;
 CMPlaceholderProvider gPlaceholderProvider = nullptr;
+CMTextureRemovedCallback gRemovedCallback = nullptr;
 
 void CopyPath(char* to, std::size_t room, const char* from) {
   std::snprintf(to, room, "%s", from ? from : "");
@@ -51,6 +52,7 @@ bool SameKey(const char* a, const char* b) {
 
 void DeleteTexture(CMTexture* texture) {
   if (!texture) return;
+  if (gRemovedCallback) gRemovedCallback(texture);
   texture->Release();
   delete texture;
 }
@@ -156,6 +158,7 @@ int TexCacheGetDefaultLevel() { return gDefaultLevel; }
 void TexCacheSetKeepAlive(CMKeepAliveCallback callback) { gKeepAlive = callback; }
 void TexCacheSetPlaceholderProvider(CMPlaceholderProvider provider) { gPlaceholderProvider = provider; }
 CMPlaceholderProvider TexCacheGetPlaceholderProvider() { return gPlaceholderProvider; }
+void TexCacheSetRemovedCallback(CMTextureRemovedCallback callback) { gRemovedCallback = callback; }
 
 CMTexture* LoadTextureFile(const char* fullPath, bool noCreate) {
   const std::string path = fullPath ? fullPath : "";

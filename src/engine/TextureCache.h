@@ -73,6 +73,10 @@ void TexCacheSetDefaultLevel(int level);
 int TexCacheGetDefaultLevel();
 void TexCacheSetKeepAlive(CMKeepAliveCallback callback);
 void TexCacheSetPlaceholderProvider(CMPlaceholderProvider provider);
+// Told of every texture the cache releases and deletes, just before it goes, so that whoever
+// keeps its address (the UI's texture handles) lets go of it. One listener; null for none.
+using CMTextureRemovedCallback = void (*)(const CMTexture* texture);
+void TexCacheSetRemovedCallback(CMTextureRemovedCallback callback);
 CMPlaceholderProvider TexCacheGetPlaceholderProvider();
 
 // Loads a texture from a full path: the path with its extension made ".DDS" through D3DX,

@@ -13,4 +13,6 @@ class CUIInputState {
   virtual void GetMousePosition(int32_t& x, int32_t& y) const = 0;
   // Whether the key with the virtual-key code is held.
   virtual bool IsKeyDown(int32_t key) const = 0;
+  // Whether the key went down since the key table's edges were last cleared (once a frame).
+  virtual bool WasKeyPressed(int32_t key) const = 0;
 };

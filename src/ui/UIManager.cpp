@@ -86,6 +86,10 @@ CUIInputState& CUIManager::Input() {
   KASSERT(mContext.input && "the UI has no input state");
   return *mContext.input;
 }
+CUIClock& CUIManager::Clock() {
+  KASSERT(mContext.clock && "the UI has no clock");
+  return *mContext.clock;
+}
 
 // Lookups.
 

@@ -11,6 +11,7 @@
 #include "ui/UIAnimPlayer.h"
 #include "ui/UIContext.h"
 #include "ui/UIEditor.h"
+#include "ui/UIFrameState.h"
 #include "ui/UIGameLinks.h"
 #include "ui/UIObjectCache.h"
 #include "ui/UIScreenRecord.h"
@@ -205,7 +206,7 @@ class CUIManager {
   // Update on the object, then its UI script's UI_OBJ_UPDATE, then each child.
   void UpdateObjectTree(CUIObject* object, bool active, bool animate);
   // The last visible object under the mouse in the top screen that has one (never below a
-  // modal screen), leaving out the dragged object.
+  // modal screen, never in a suspended one), leaving out the dragged object.
   CUIObject* GetObjectUnderMouse();
   // The mouse in virtual 1024 x 768 units, and the held buttons (bit 0 left, bit 1 right).
   void GetMouseVirtual(int32_t& x, int32_t& y);
@@ -219,6 +220,47 @@ class CUIManager {
   // Nine quads: corners and edges 8 pixels wide; the default panel frame without a texture.
   void DrawFrame(const KernelRect& rect, const TUITexture* texture, uint32_t colour);
   TUITexture GetTooltipTexture();
+  // Four white one-pixel lines along the rectangle's edges.
+  void DrawOutline(const KernelRect& rect);
+
+  // ----- The frame -----
+  // Once per game frame: the frame limiter (a frame shorter than the FPSLimit setting is
+  // stretched to it with a sleep), the 33 ms UI tick, hover, the update of every shown
+  // object, the click a script asked for, the developer keys, gamepad stepping, the cursor
+  // and the sound system.
+  void Update();
+  // The frame's start: the frames-per-second count.
+  void BeginFrame();
+  // The shown screens from level 0 up (each after the first on a cleared depth buffer), the
+  // statistics or the message, the tooltip, the transition fade, the cursor and the arrows.
+  void Render();
+  // In editor mode with frames shown: the frame round a visible object, yellow when selected.
+  void DrawEditorFrame(CUIObject* object);
+  TUIFrameState& Frame() { return mFrame; }
+  const TUIFrameState& Frame() const { return mFrame; }
+  // The click the built-in TriggerUIObject asks for; the next update gives it to the object.
+  void SetPendingTrigger(UIObjectId id, int32_t eventCode);
+  // Arrows drawn every frame until the next UI tick.
+  void QueueImageDraw(const TUIArrow& arrow) { mFrame.arrows.push_back(arrow); }
+  void DrawArrow(const TUIArrow& arrow);
+  // The text shown over the left half of the screen while not empty.
+  void SetScreenMessage(const char16_t* text);
+  // The texture "NAME.TGA" of "DATA/UI/MOUSE" into a cursor slot (0..31).
+  void LoadCursor(int32_t slot, const char* name);
+
+  // ----- Text -----
+  // Writes back the rectangle the text takes (the flags as the font takes them).
+  void MeasureText(const char16_t* text, KernelRect& rect, uint32_t flags, int32_t font);
+  // Mode 1 raises the top by as much as the text is taller than the rectangle; modes 2 and 3
+  // move the left edge left by as much as it is wider (3 without its last character); the
+  // offset moves the rectangle down. With UI_TEXT_MEASURE_ONLY the rectangle is measured
+  // instead of drawn.
+  void DrawTextColoured(const char16_t* text, KernelRect& rect, uint32_t flags, int32_t font, uint32_t colour,
+                        float scale, int32_t mode, int32_t offset);
+  // With a shadow colour (non-zero) the text's outline is drawn in it first.
+  void DrawTextEx(const char16_t* text, const KernelRect& rect, uint32_t flags, int32_t font, uint32_t colour,
+                  uint32_t shadowColour, float scale);
+  void DrawTextUnscaled(const char16_t* text, KernelRect& rect, uint32_t flags, int32_t font, uint32_t colour);
 
   CUIAnimPlayer& GetAnimPlayer() { return mAnimPlayer; }
   CUIEditor& GetEditor() { return mEditor; }
@@ -239,6 +281,7 @@ class CUIManager {
   CUISound& Sound();
   CUIWindow& Window();
   CUIInputState& Input();
+  CUIClock& Clock();
 
   // The focus: a focusable object other than the focus takes it (the old one hears it lost it
   // first); releasing tells the focus it lost it and gives the mouse capture back.
@@ -306,6 +349,7 @@ class CUIManager {
   CUIObjectCache mCache;
   CUIAnimPlayer mAnimPlayer;
   CUIEditor mEditor;
+  TUIFrameState mFrame;
   int32_t mNextObjectId = 1;
   UICustomCommandHandler mCustomCommand = nullptr;
   const CUICampaignFolder* mCampaign = nullptr;

@@ -7,11 +7,13 @@
 void CUIManager::Tick() {
   if (mLoadingTipCountdown > 0) --mLoadingTipCountdown;
   StepTransition();
+  mFrame.arrows.clear();
+  // Whether objects move is asked of the time since the last tick.
+  mObjectMoved = false;
   mAnimPlayer.Update();
 }
 
 void CUIManager::UpdateScreens(bool animate) {
-  mObjectMoved = false;
   bool active = true;
   for (int32_t level = UI_LEVEL_COUNT - 1; level >= 0; --level) {
     TUIScreenRecord* record = mStack[level];
@@ -63,7 +65,7 @@ CUIObject* CUIManager::GetObjectUnderMouse() {
 CUIObject* CUIManager::GetObjectUnderPoint(int32_t x, int32_t y) {
   for (int32_t level = UI_LEVEL_COUNT - 1; level >= 0; --level) {
     TUIScreenRecord* record = mStack[level];
-    if (!record) continue;
+    if (!record || record->suspended) continue;
     CUIObject* result = nullptr;
     LastHit(record->root.get(), x, y, mDragged, result);
     if (result) return result;

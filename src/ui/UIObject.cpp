@@ -31,6 +31,8 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 
 CUIObject::CUIObject(UIObjectId id, CUIObject* parent) : mId(id) {
   CUIManager* manager = GetUIManager();
+  mTooltipOffsetX = 32 * UIScreenWidth() / UI_VIRTUAL_WIDTH;
+  mTooltipOffsetY = 32 * UIScreenHeight() / UI_VIRTUAL_HEIGHT;
   uint32_t colour = manager ? manager->mDefaultTextColour : 0xFFFFFFFF;
   for (uint32_t& c : mTooltipColour) c = colour;
   SetRect(KernelRect{-1, -1, -1, -1});

@@ -224,6 +224,10 @@ class CUIObject {
   int32_t mDragBand = 0;               // DRAGGABLE, in 768-units; negative: band without corner
   int32_t mAlwaysTooltipX = 0;         // ALWAYSTOOLX, ALWAYSTOOLY in pixels
   int32_t mAlwaysTooltipY = 0;
+  // Where the hover tooltip stands from the mouse, in pixels: 32 virtual units right and down
+  // unless the object says otherwise.
+  int32_t mTooltipOffsetX = 0;
+  int32_t mTooltipOffsetY = 0;
   const CKString* mExtraTooltip = nullptr;  // owned elsewhere; appended to column 0
   bool mHovered = false;
   bool mFocused = false;

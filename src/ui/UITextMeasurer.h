@@ -1,6 +1,8 @@
 #pragma once
 // The text measurer seam: fonts by name and the size a text takes in a font. The font system
 // implements it; tests use fixed metrics.
+#include "kernel/KernelRect.h"
+
 #include <cstdint>
 
 struct TUITextSize {
@@ -14,6 +16,13 @@ class CUITextMeasurer {
   // The extent of the text in the font, in pixels at scale 1. With a wrap width above 0 the
   // text is word-wrapped at that width; otherwise only its line breaks start new lines.
   virtual TUITextSize MeasureText(const char16_t* text, int32_t font, int32_t wrapWidth) = 0;
+  // Lays the text out in the rectangle with the layout flags, drawing nothing, and writes back
+  // the rectangle it takes: the bottom becomes the end of the last line; when the text makes
+  // two lines or more, or the rectangle has no width, the right edge becomes the widest line's
+  // end + 1 (never past a right edge given beyond the left).
+  virtual void MeasureTextRect(const char16_t* text, KernelRect& rect, uint32_t flags, int32_t font) = 0;
   // The index of the font of that name (any case), or -1 without a message.
   virtual int32_t FindFont(const char* name) = 0;
+  // The font with the smallest height; 0 without fonts.
+  virtual int32_t GetSmallestFont() = 0;
 };

@@ -21,12 +21,15 @@ class CNullUIRenderer : public CUIRenderer {
   void ClearDepth() override {}
   void BeginLoadingFrame() override {}
   void PresentLoadingFrame() override {}
+  void DrawShapes(const KernelVec2*, uint32_t, uint32_t, EUIShapes) override {}
 };
 
 class CNullUITextMeasurer : public CUITextMeasurer {
  public:
   TUITextSize MeasureText(const char16_t*, int32_t, int32_t) override { return {}; }
   int32_t FindFont(const char*) override { return 0; }
+  void MeasureTextRect(const char16_t*, KernelRect& rect, uint32_t, int32_t) override { rect.bottom = rect.top; }
+  int32_t GetSmallestFont() override { return 0; }
 };
 
 class CNullUITextures : public CUITextures {
@@ -53,6 +56,7 @@ class CNullUIInputState : public CUIInputState {
   bool IsMouseButtonDown(int32_t) const override { return false; }
   void GetMousePosition(int32_t& x, int32_t& y) const override { x = y = 0; }
   bool IsKeyDown(int32_t) const override { return false; }
+  bool WasKeyPressed(int32_t) const override { return false; }
 };
 
 class CNullUIClock : public CUIClock {

@@ -1,7 +1,8 @@
 #pragma once
 // UI seams that remember what the UI asked of them. The text measurer has fixed metrics: every
 // character is 8 pixels wide and every line 16 pixels high; wrapping breaks at blanks (a word
-// longer than the width stands on a line of its own). It knows the fonts named in `fonts`.
+// longer than the width stands on a line of its own). It knows the fonts named in `fonts`; the
+// smallest is font 0.
 #include "ui/UIClock.h"
 #include "ui/UIInputState.h"
 #include "ui/UIRenderer.h"
@@ -11,8 +12,8 @@
 #include "ui/UIWindow.h"
 
 #include <functional>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,8 +55,17 @@ class CRecordingUIRenderer : public CUIRenderer {
   void ClearDepth() override { ++depthClears; }
   void BeginLoadingFrame() override { ++loadingFrames; }
   void PresentLoadingFrame() override { ++loadingPresents; }
+  void DrawShapes(const KernelVec2* points, uint32_t count, uint32_t colour, EUIShapes kind) override {
+    shapes.push_back(TShapes{std::vector<KernelVec2>(points, points + count), colour, kind});
+  }
 
+  struct TShapes {
+    std::vector<KernelVec2> points;
+    uint32_t colour;
+    EUIShapes kind;
+  };
   std::vector<TUIQuad> quads;
+  std::vector<TShapes> shapes;
   std::vector<TText> texts;
   std::vector<KernelRect> clips;  // (-1, -1, -1, -1) for a lifted clip
   int depthClears = 0;
@@ -90,6 +100,19 @@ class CFixedUITextMeasurer : public CUITextMeasurer {
     }
     return TUITextSize{widest, lines * kLineHeight};
   }
+  // The same metrics laid out the way the font lays a rectangle out.
+  void MeasureTextRect(const char16_t* text, KernelRect& rect, uint32_t flags, int32_t font) override {
+    const bool wrap = (flags & UI_TEXT_WORD_WRAP) != 0 && rect.right > rect.left;
+    const TUITextSize size = MeasureText(text, font, wrap ? rect.right - rect.left : 0);
+    const int32_t lines = size.height / kLineHeight;
+    if (lines >= 2 || rect.left == rect.right) {
+      int32_t right = rect.left + size.width + 1;
+      if (rect.right > rect.left && right > rect.right) right = rect.right;
+      rect.right = right;
+    }
+    rect.bottom = rect.top + size.height;
+  }
+  int32_t GetSmallestFont() override { return 0; }
 
   int32_t FindFont(const char* name) override {
     std::string upper = name;
@@ -146,7 +169,9 @@ class CRecordingUITextures : public CUITextures {
 class CRecordingUISound : public CUISound {
  public:
   void PlaySound(int32_t sample, int32_t bank) override { played.push_back({sample, bank}); }
+  void Update() override { ++updates; }
   std::vector<std::pair<int32_t, int32_t>> played;
+  int updates = 0;
 };
 
 class CRecordingUIWindow : public CUIWindow {
@@ -184,7 +209,16 @@ class CRecordingUIInputState : public CUIInputState {
     y = mouseY;
   }
   bool IsKeyDown(int32_t key) const override { return keysDown.count(key) != 0; }
+  bool WasKeyPressed(int32_t key) const override { return pressed.count(key) != 0; }
+  // The key goes down this frame (held, with its pressed edge).
+  void Press(int32_t key) {
+    keysDown.insert(key);
+    pressed.insert(key);
+  }
+  // What the shell does at the end of every game frame.
+  void ClearEdges() { pressed.clear(); }
   std::set<int32_t> keysDown;
+  std::set<int32_t> pressed;
   int32_t mouseX = 0;
   int32_t mouseY = 0;
   bool leftDown = false;

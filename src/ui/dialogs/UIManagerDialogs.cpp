@@ -164,6 +164,7 @@ void CUIManager::SetLoadingTip(const char* screenName) {
 
 void CUIManager::DrawObjectTree(CUIObject* object) {
   object->Draw(0.0f);
+  DrawEditorFrame(object);
   bool clips = (object->mStyle & UI_STYLE_CLIPPING) != 0;
   KernelRect previous = mClipRect;
   bool hadClip = mClipping;

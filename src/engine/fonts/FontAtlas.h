@@ -1,0 +1,75 @@
+#pragma once
+// CFontAtlas: every glyph of every loaded TrueType face, at every height asked for, in one
+// texture pair: the glyphs (white, alpha = coverage) and a one-pixel outline of them (each
+// pixel the largest coverage of its four neighbours). Faces are opened through FreeType and
+// cut into cells when loaded; Build packs the cells into the smallest square power-of-two
+// image that holds them (at most 4096), renders them and uploads both textures. Nothing is
+// rasterised while drawing.
+#include "engine/fonts/FTBitmapFont.h"
+#include "engine/fonts/RectPackNode.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CMTexture;
+struct CFontFaceFile;
+typedef struct FT_LibraryRec_* FT_Library;
+
+inline constexpr int32_t FONT_ATLAS_MAX_SIDE = 4096;
+
+class CFontAtlas {
+ public:
+  CFontAtlas();
+  // Every font (its slots, cells and face), both textures and FreeType when still held.
+  ~CFontAtlas();
+  CFontAtlas(const CFontAtlas&) = delete;
+  CFontAtlas& operator=(const CFontAtlas&) = delete;
+
+  // Opens the face at `path` (a game path, read whole) at the pixel height and makes its cells;
+  // a face already loaded at that height is kept. A missing file or a path of 64 characters
+  // or more is fatal.
+  void LoadFace(const char* path, int32_t height);
+  // The font of that height whose path equals `path` without regard to case, or null.
+  FTBitmapFont* FindFont(const char* path, int32_t height) const;
+  // Packs, renders and uploads; once, after every face. Cells that do not fit at 4096 x 4096
+  // stop the program with "Too big for texture".
+  void Build();
+
+  // The side the packing starts from: 32 doubled while the area is larger than a side squared.
+  static int32_t StartSide(uint64_t totalArea);
+  // Packs the cells (largest area first, stable) into a square of `side`, doubling it until all
+  // fit; their positions and texture coordinates are set. Returns the side used.
+  static int32_t Pack(std::vector<FTBitmapChar*>& cells, int32_t side, CRectPackPool& pool);
+  // The outline of an 8-bit coverage image: each pixel the largest of its four neighbours.
+  static std::vector<uint8_t> Outline(const std::vector<uint8_t>& coverage, int32_t width, int32_t height);
+
+  int32_t GetWidth() const { return mWidth; }
+  int32_t GetHeight() const { return mHeight; }
+  CMTexture* GetTexture() const { return mTexture.get(); }
+  CMTexture* GetOutlineTexture() const { return mOutlineTexture.get(); }
+  const FTBitmapChar& GetWholeAtlas() const { return mWholeAtlas; }
+  const std::vector<FTBitmapChar*>& GetCells() const { return mCells; }
+  // The coverage image of the last Build, kept for tests when asked for.
+  void KeepImages(bool keep) { mKeepImages = keep; }
+  const std::vector<uint8_t>& GetCoverage() const { return mCoverage; }
+  const std::vector<uint8_t>& GetOutlineCoverage() const { return mOutlineCoverage; }
+
+ private:
+  std::unique_ptr<CMTexture> MakeTexture(const std::vector<uint8_t>& coverage) const;
+  void ReleaseFreeType();
+
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+  FT_Library mLibrary = nullptr;
+  std::vector<FTBitmapChar*> mCells;
+  std::vector<std::unique_ptr<FTBitmapFont>> mFonts;
+  std::vector<std::unique_ptr<CFontFaceFile>> mFaceFiles;
+  std::unique_ptr<CMTexture> mTexture;
+  std::unique_ptr<CMTexture> mOutlineTexture;
+  FTBitmapChar mWholeAtlas;
+  bool mKeepFreeType = false;
+  bool mKeepImages = false;
+  std::vector<uint8_t> mCoverage;
+  std::vector<uint8_t> mOutlineCoverage;
+};
