@@ -15,3 +15,4 @@ void CSoundSfxChannels::SetChannelVolumePan(int32_t channel, int32_t volume, int
 int32_t CSoundSfxChannels::GetSampleCount(int32_t bank) { return mSound.GetSampleCount(bank); }
 
 void CSoundUISound::PlaySound(int32_t sample, int32_t bank) { mSound.PlaySound(sample, bank); }
+void CSoundUISound::Update() { mSound.Update(); }

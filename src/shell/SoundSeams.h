@@ -26,6 +26,8 @@ class CSoundUISound : public CUISound {
  public:
   explicit CSoundUISound(CSoundSystem& sound) : mSound(sound) {}
   void PlaySound(int32_t sample, int32_t bank) override;
+  // The end of the UI's update: the sound system's own update.
+  void Update() override;
 
  private:
   CSoundSystem& mSound;
