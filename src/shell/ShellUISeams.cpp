@@ -31,6 +31,8 @@ void CShellUIInput::GetMousePosition(int32_t& x, int32_t& y) const {
 
 bool CShellUIInput::IsKeyDown(int32_t key) const { return ::IsKeyDown(key); }
 
+bool CShellUIInput::WasKeyPressed(int32_t key) const { return ::WasKeyPressed(key); }
+
 bool CShellUIInputHook::HandleInput(uint32_t message, uint32_t wParam, int32_t lParam, bool enabled) {
   CUIManager* manager = GetUIManager();
   return manager && manager->HandleInput(message, wParam, lParam, enabled);

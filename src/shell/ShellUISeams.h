@@ -29,6 +29,7 @@ class CShellUIInput final : public CUIInputState {
   bool IsMouseButtonDown(int32_t button) const override;
   void GetMousePosition(int32_t& x, int32_t& y) const override;
   bool IsKeyDown(int32_t key) const override;
+  bool WasKeyPressed(int32_t key) const override;
 
  private:
   TMousePosition mPosition;

@@ -1,8 +1,8 @@
 // The program. It starts the way the game will (product configuration, user folders, log,
 // crash handler, settings, options, strings), loads the game's data the way a battle will,
 // says what it found, then opens its window and runs the main loop until the window is
-// closed. Until the game object exists, a frame of the loop counts itself and ticks the UI
-// manager.
+// closed. Until the game object exists, a frame of the loop counts itself, updates the UI
+// manager (which paces the frame) and draws it.
 //
 //   salient [--quit-after-frames N] [--close-after-frames N] [--] [command word ...]
 //
@@ -12,7 +12,10 @@
 #include "data/Options.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
+#include "engine/DeviceOwner.h"
 #include "engine/ScreenGlobals.h"
+#include "engine/TextureCache.h"
+#include "engine/uidraw/UIDrawing.h"
 #include "kernel/KernelCrashHandler.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelLanguage.h"
@@ -21,6 +24,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelUserFolder.h"
 #include "kernel/KernelWideText.h"
+#include "platform/gfx/gl/GfxGlBackend.h"
 #include "platform/gfx/gl/GfxGlContext.h"
 #include "platform/os/OsInstanceLock.h"
 #include "platform/os/OsTime.h"
@@ -58,27 +62,73 @@ std::string Narrow(const char16_t* text) {
 // Stands in for the game object until it exists: each frame ticks and updates the UI
 // manager's screens (drawing them comes with the UI's drawing) and, until the UI manager
 // paces frames, lasts the FPSLimit setting.
+// The device on the main window and the UI's drawing over it. OpenGL draws through the
+// window, so all of it goes before the window does.
+class CProgramDrawing {
+ public:
+  // Nothing is drawn when the device cannot be made (the reason is logged).
+  void Start(SDL_Window* window) {
+    std::string error;
+    mBackend = GfxGlBackend::Create(window, static_cast<int>(gScreenWidth), static_cast<int>(gScreenHeight), error);
+    if (!mBackend) {
+      KernelDebugPrint("No graphics device: %s", error.c_str());
+      return;
+    }
+    mBackend->Config().keepLog = false;
+    mScope = std::make_unique<GfxBackendScope>(mBackend.get());
+    gDevice = new CDevice(window, true);
+    TexCacheInit();
+    mDrawing = std::make_unique<CMUIDrawing>();
+    // The fonts come with the UI's content; until then the screens draw without text.
+    if (FileExists("SYSTEM/FONT.TXT")) mDrawing->LoadFonts("SYSTEM/FONT");
+  }
+  void Release() {
+    mDrawing.reset();
+    if (gZorvikTexCache) TexCacheShutdown();
+    delete gDevice;
+    gDevice = nullptr;
+    mScope.reset();
+    mBackend.reset();
+  }
+  ~CProgramDrawing() { Release(); }
+  CMUIDrawing* Get() const { return mDrawing.get(); }
+
+ private:
+  std::unique_ptr<GfxGlBackend> mBackend;
+  std::unique_ptr<GfxBackendScope> mScope;
+  std::unique_ptr<CMUIDrawing> mDrawing;
+};
+
 class CFrameCounter final : public IShellGame {
  public:
-  CFrameCounter(const TProgramOptions& options, CUIManager& ui) : mOptions(options), mUI(ui) {}
+  CFrameCounter(const TProgramOptions& options, CUIManager& ui, CProgramDrawing& drawing)
+      : mOptions(options), mUI(ui), mDrawing(drawing) {}
 
   bool Update() override {
     ++mFrames;
-    mUI.Tick();
-    mUI.UpdateScreens(true);
+    mUI.Update();
+    mUI.BeginFrame();
+    if (mDrawing.Get() && gDevice && gDevice->IsActive()) {
+      gDevice->GetDevice()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+      mDrawing.Get()->RenderUI(mUI);
+      gDevice->Present();
+    }
     if (mOptions.closeAfterFrames != 0 && mFrames == mOptions.closeAfterFrames) WinPushCloseEvent();
     if (mOptions.quitAfterFrames != 0 && mFrames >= mOptions.quitAfterFrames) return false;
-    const int32_t limit = gTweak[TWEAK_FPS_LIMIT];
-    if (limit > 0) OsSleepMs(static_cast<uint32_t>(limit));
     return true;
   }
-  bool MayClose() override { return true; }
+  // The window closes at once: the drawing goes first.
+  bool MayClose() override {
+    mDrawing.Release();
+    return true;
+  }
 
   uint32_t Frames() const { return mFrames; }
 
  private:
   TProgramOptions mOptions;
   CUIManager& mUI;
+  CProgramDrawing& mDrawing;
   uint32_t mFrames = 0;
 };
 
@@ -130,10 +180,13 @@ void LoadAndReport(const char* userFolder, const std::string& commandWord) {
 bool RunWindow(const TProgramOptions& options) {
   std::string error;
   // The window is made ready for the graphics device that will draw into it.
-  if (!GfxGlPrepareWindow(error) || !CreateMainWindow(true, 0, GfxGlWindowFlags())) {
+  SDL_Window* window = nullptr;
+  if (!GfxGlPrepareWindow(error) || !(window = CreateMainWindow(true, 0, GfxGlWindowFlags()))) {
     std::fprintf(stderr, "salient: the window could not be opened%s%s\n", error.empty() ? "" : ": ", error.c_str());
     return false;
   }
+  CProgramDrawing drawing;
+  drawing.Start(window);
   CShellUIWindow uiWindow;
   CShellUIInput uiInput;
   CShellUIClock uiClock;
@@ -143,11 +196,12 @@ bool RunWindow(const TProgramOptions& options) {
   context.window = &uiWindow;
   context.input = &uiInput;
   context.clock = &uiClock;
+  if (drawing.Get()) drawing.Get()->FillContext(context);
   auto ui = std::make_unique<CUIManager>(context);
   SetUIManager(ui.get());
   CShellUIInputHook inputHook;
   SetWindowInputHook(&inputHook);
-  CFrameCounter counter(options, *ui);
+  CFrameCounter counter(options, *ui, drawing);
   SetShellGame(&counter);
   while (RunFrame()) {
   }
@@ -155,6 +209,7 @@ bool RunWindow(const TProgramOptions& options) {
   SetWindowInputHook(nullptr);
   SetUIManager(nullptr);
   ui.reset();
+  drawing.Release();
   KernelDebugPrint("Main loop ended after %u frames", counter.Frames());
   WinStopVideo();
   return true;
