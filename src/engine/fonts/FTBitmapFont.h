@@ -84,6 +84,7 @@ class FTBitmapFont {
   // Adds to every cell's y offset.
   void ShiftCells(int32_t dy);
 
+  CFontAtlas* GetAtlas() const { return mAtlas; }
   FT_Face GetFace() const { return mFace; }
   void ReleaseFace();
   int32_t GetSize() const { return mSize; }
