@@ -74,7 +74,7 @@ void CUIManager::Update() {
     if (input.IsKeyDown(kKeyControl) && input.WasKeyPressed(kKeyU)) f.editorMode = !f.editorMode;
   }
 
-  CUIObject* under = GetObjectUnderMouse();
+  CUIObject* under = HitTestScreens(mouseX, mouseY);
   f.cursorIndex = under ? static_cast<int32_t>(static_cast<uint32_t>(under->GetCursorIndex()) % UI_CURSOR_SLOTS) : 0;
 
   if (mContext.sound) mContext.sound->Update();

@@ -62,7 +62,7 @@ void CUIManager::Render() {
     int32_t mouseX = 0, mouseY = 0;
     Input().GetMousePosition(mouseX, mouseY);
     const bool pad = gGamepadState.AnyPadActive();
-    CUIObject* target = pad ? mGamepadSelected : GetObjectUnderMouse();
+    CUIObject* target = pad ? mGamepadSelected : HitTestScreens(mouseX, mouseY);
     if (target) {
       int32_t x = mouseX + target->mTooltipOffsetX, y = mouseY + target->mTooltipOffsetY;
       if (pad) x = target->GetX(), y = target->GetY() + target->GetHeight();
