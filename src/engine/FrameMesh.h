@@ -14,6 +14,10 @@ class CMFrameMesh {
   virtual void GetVertexData(const CMTransform& world, float frame, std::uint8_t** cursor, std::uint32_t flags) = 0;
   // Draws the mesh with the world transform; `overrideTexture` (or null) replaces the faces' textures.
   virtual void Draw(const CMTransform& world, CMTexture* overrideTexture) = 0;
+  // Draws the faces with the world transform the caller has set (the ground shadows flatten
+  // meshes this way): each run of faces with its own texture when `setTextures`, else all of
+  // them with the texture bound.
+  virtual void DrawBatches(bool setTextures) = 0;
   // Prepares the device copy of the mesh.
   virtual void BuildBuffers() = 0;
   virtual std::uint32_t GetFaceCount() const = 0;

@@ -7,7 +7,7 @@
 #include "engine/SceneGlobals.h"
 #include "kernel/KernelReport.h"
 
-void CMDecal::Render(CMDevice* /*device*/) { KernelDebugPrint("Empty Decal Render...."); }
+void CMDecal::Render(CMDevice* /*device*/, const CMMatrix& /*view*/) { KernelDebugPrint("Empty Decal Render...."); }
 
 CMRenderer::CMRenderer(const CMRendererSettings& settings) : mSettings(settings) {}
 
@@ -68,7 +68,7 @@ void CMRenderer::Render(CMCamera* camera, CMFrame** holder) {
   }
   DrawQueued();
   device->RenderSquadBatches();
-  for (CMDecal* object : mRenderObjects) object->Render(device);
+  for (CMDecal* object : mRenderObjects) object->Render(device, camera->mView);
   device->RenderSceneObjects(camera->mView);
   device->DrawLineBatches();
   for (std::uint32_t i = 0; i < CMDevice::SCENE_CALLBACKS; ++i) {

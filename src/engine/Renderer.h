@@ -5,7 +5,8 @@
 // meshes, the squad batches, the render objects, the scene renderables, the line batches and
 // the scene-end callbacks. A lost device skips the whole frame.
 //
-// CMDecal is the base of the render objects (decal and particle batches).
+// CMDecal is the base of the render objects: batches of camera-facing quads (the particle
+// effects' sprites, the battle's marks), drawn with the camera's view matrix.
 
 #include "kernel/KernelArray.h"
 #include "platform/gfx/GfxTypes.h"
@@ -15,12 +16,13 @@
 class CMCamera;
 class CMDevice;
 class CMFrame;
+class CMMatrix;
 
 class CMDecal {
  public:
   virtual ~CMDecal() = default;
   // The base logs "Empty Decal Render....".
-  virtual void Render(CMDevice* device);
+  virtual void Render(CMDevice* device, const CMMatrix& view);
 };
 
 // What the renderer is made from: the viewport in pixels and the clear colour.

@@ -29,6 +29,7 @@ class FakeMesh : public CMFrameMesh {
   void Draw(const CMTransform& world, CMTexture* overrideTexture) override {
     mLog.push_back("draw " + mName + (overrideTexture ? " override" : "") + " x" + std::to_string(int(world.m[3][0])));
   }
+  void DrawBatches(bool setTextures) override { mLog.push_back("batches " + mName + (setTextures ? " own" : "")); }
   void BuildBuffers() override { mLog.push_back("build " + mName); }
   std::uint32_t GetFaceCount() const override { return mFaces; }
   CMTexture* GetFaceTexture(std::uint32_t) const override { return mTexture; }

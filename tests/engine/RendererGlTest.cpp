@@ -43,6 +43,7 @@ class QuadMesh : public CMFrameMesh {
                             {100, 100, 50, 0xFFFFFFFF, 1, 0},   {100, -100, 50, 0xFFFFFFFF, 1, 1}};
     d->DrawPrimitiveUP(quad, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 2, sizeof(Vertex));
   }
+  void DrawBatches(bool) override {}
   void BuildBuffers() override {}
   std::uint32_t GetFaceCount() const override { return 0; }
   CMTexture* GetFaceTexture(std::uint32_t) const override { return nullptr; }

@@ -24,13 +24,14 @@ class OrderMesh : public CMFrameMesh {
  public:
   void GetVertexData(const CMTransform&, float, std::uint8_t**, std::uint32_t) override {}
   void Draw(const CMTransform&, CMTexture*) override { gOrder->push_back("mesh"); }
+  void DrawBatches(bool) override {}
   void BuildBuffers() override {}
   std::uint32_t GetFaceCount() const override { return 0; }
   CMTexture* GetFaceTexture(std::uint32_t) const override { return nullptr; }
 };
 class OrderDecal : public CMDecal {
  public:
-  void Render(CMDevice*) override { gOrder->push_back("decal"); }
+  void Render(CMDevice*, const CMMatrix&) override { gOrder->push_back("decal"); }
 };
 class OrderSquads : public CMSquadBatch {
  public:

@@ -1,0 +1,304 @@
+#include "engine/ground/GroundShadows.h"
+
+#include "engine/Camera.h"
+#include "engine/Device.h"
+#include "engine/Frame.h"
+#include "engine/IndexBuffer.h"
+#include "engine/Texture.h"
+#include "engine/VertexBuffer.h"
+#include "engine/ground/GroundStates.h"
+#include "engine/ground/TileOverlay.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The shadows that installed the squad hook.
+CMGroundShadows* gHookOwner = nullptr;
+
+void SquadShadowHook(const CMSquadShadowBatch& batch) {
+  if (gHookOwner) gHookOwner->RenderSquadShadow(batch);
+}
+
+void Release(IDirect3DSurface9*& surface) {
+  if (surface) surface->Release();
+  surface = nullptr;
+}
+
+CMMatrix Widen(const CMTransform& t) {
+  CMMatrix m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) m.m[r][c] = t.m[r][c];
+  return m;
+}
+
+}  // namespace
+
+CMGroundShadows::CMGroundShadows(CMDevice& device, std::int32_t shadowType) : mDevice(device), mShadowType(shadowType) {}
+
+CMGroundShadows::~CMGroundShadows() {
+  if (gHookOwner == this) {
+    gHookOwner = nullptr;
+    gSquadShadowHook = nullptr;
+  }
+  ReleaseShadowTexture();
+  ReleaseSolidTexture();
+}
+
+void CMGroundShadows::ReleaseShadowTexture() {
+  if (!mShadowTexture) return;
+  mDevice.ClearStageTexture();
+  mShadowTexture->Release();
+  delete mShadowTexture;
+  mShadowTexture = nullptr;
+}
+
+void CMGroundShadows::ReleaseSolidTexture() {
+  if (!mSolidTexture) return;
+  mDevice.ClearStageTexture();
+  mSolidTexture->Release();
+  delete mSolidTexture;
+  mSolidTexture = nullptr;
+}
+
+bool CMGroundShadows::CanCast() const {
+  return IsOn() && mShadowTexture && mShadowTexture->mD3DTexture &&
+         (mShadowTexture->mFlags & CMTexture::FLAG_RENDERTARGET) != 0;
+}
+
+void CMGroundShadows::CreateShadowTexture() {
+  if (!IsOn()) return;
+  ReleaseShadowTexture();
+  std::uint32_t size = mShadowType == 2 ? 2048 : mShadowType == 3 ? 4096 : 1024;
+  IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
+  for (;;) {
+    IDirect3DTexture9* texture = nullptr;
+    if (d3d && GfxSucceeded(d3d->CreateTexture(size, size, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT,
+                                               &texture))) {
+      mShadowTexture = new CMTexture(size, size, texture);
+      mShadowTexture->mPixelFormat = 0x5650;
+      mShadowTexture->mFlags |= CMTexture::FLAG_RENDERTARGET;
+      mDevice.AddTexture(mShadowTexture);
+      return;
+    }
+    size /= 2;
+    if (size <= 512) break;
+  }
+  // No render target: a white stand-in that the receiver pass multiplies by, casting nothing.
+  mShadowTexture = new CMTexture(32, 32, 0x5650);
+  std::memset(mShadowTexture->GetImage(), 0xFF, 32 * 32 * 2);
+  mDevice.CreateTexture(mShadowTexture, false);
+}
+
+void CMGroundShadows::CreateSolidTexture(D3DCOLOR colour) {
+  if (!IsOn()) return;
+  ReleaseSolidTexture();
+  mSolidTexture = new CMTexture(4, 4, 0x8888);
+  std::uint8_t* texel = mSolidTexture->GetImage();
+  for (int i = 0; i < 16; ++i, texel += 4) {
+    texel[0] = static_cast<std::uint8_t>(colour);
+    texel[1] = static_cast<std::uint8_t>(colour >> 8);
+    texel[2] = static_cast<std::uint8_t>(colour >> 16);
+    texel[3] = static_cast<std::uint8_t>(colour >> 24);
+  }
+  mDevice.CreateTexture(mSolidTexture, false);
+}
+
+void CMGroundShadows::SetupShadowProjection(const CMCamera& camera) {
+  if (!IsOn()) return;
+  gHookOwner = this;
+  gSquadShadowHook = &SquadShadowHook;
+  mCamera = &camera;
+  // Planar projection onto the plane P = (0, 1, 0, 0) from the light L = -direction (w 0):
+  // [i][j] = P.L - P[i] L[j] on the diagonal, -P[i] L[j] elsewhere.
+  const float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+  const float light[4] = {-mLightDirection.x, -mLightDirection.y, -mLightDirection.z, 0.0f};
+  const float d = plane[0] * light[0] + plane[1] * light[1] + plane[2] * light[2] + plane[3] * light[3];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) mPlanar.m[i][j] = (i == j ? d : 0.0f) - plane[i] * light[j];
+
+  CMVector3 at = camera.mEye;
+  at += camera.mForward;
+  CMMatrix::LookAtLH(mView, camera.mEye, at, camera.mUp);
+  mProjection = camera.mProjection;
+  mProjection.m[0][0] *= 0.9f;
+  mProjection.m[1][1] *= 0.9f;
+  CMMatrix bias;
+  bias.m[0][0] = 0.5f;
+  bias.m[1][1] = -0.5f;
+  bias.m[3][0] = 0.5f;
+  bias.m[3][1] = 0.5f;
+  CMMatrix viewProjection;
+  viewProjection.Multiply(mView, mProjection);
+  mTextureMatrix.Multiply(viewProjection, bias);
+  if (CanCast()) ClearShadowTexture();
+}
+
+void CMGroundShadows::ClearShadowTexture() {
+  IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
+  if (!d3d || !CanCast()) return;
+  IDirect3DSurface9* surface = nullptr;
+  if (GfxFailed(mShadowTexture->mD3DTexture->GetSurfaceLevel(0, &surface))) return;
+  d3d->ColorFill(surface, nullptr, 0xFFFFFFFFu);
+  surface->Release();
+}
+
+void CMGroundShadows::BeginPass() {
+  IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
+  d3d->GetRenderTarget(0, &mKeptTarget);
+  if (GfxFailed(d3d->GetDepthStencilSurface(&mKeptDepth))) mKeptDepth = nullptr;
+  d3d->SetDepthStencilSurface(nullptr);
+  mShadowTexture->mD3DTexture->GetSurfaceLevel(0, &mShadowSurface);
+  d3d->SetRenderTarget(0, mShadowSurface);
+  mDevice.SetTransform(D3DTS_VIEW, mView);
+  mDevice.SetTransform(D3DTS_PROJECTION, mProjection);
+  mDevice.EnableZ(false);
+}
+
+void CMGroundShadows::EndPass() {
+  IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
+  mDevice.EnableZ(true);
+  Release(mShadowSurface);
+  d3d->SetRenderTarget(0, mKeptTarget);
+  d3d->SetDepthStencilSurface(mKeptDepth);
+  Release(mKeptTarget);
+  Release(mKeptDepth);
+  // A new target resets the viewport to the whole of it: the frame's own comes back.
+  mDevice.SetViewport(mDevice.GetViewport());
+  mDevice.SetTransform(D3DTS_WORLD, CMMatrix());
+  if (mCamera) {
+    mDevice.SetTransform(D3DTS_VIEW, mCamera->mView);
+    mDevice.SetTransform(D3DTS_PROJECTION, mCamera->mProjection);
+  }
+}
+
+void CMGroundShadows::BeginQuadPass() {
+  if (!CanCast()) return;
+  BeginPass();
+  mDrawnCasters = 0;
+  mDevice.SetTextureFactor(mShadowColour);
+  SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+              D3DTA_CURRENT);
+  mDevice.DisableStage(1);
+  mDevice.EnableAlphaTest(true);
+}
+
+void CMGroundShadows::EndQuadPass() {
+  if (!CanCast()) return;
+  mDevice.SetStageModulateColour(0);
+  EndPass();
+}
+
+void CMGroundShadows::RenderToTexturePass(const COverlayVertex (&quad)[6], bool begun) {
+  if (!CanCast()) return;
+  if (!begun) BeginQuadPass();
+  mDevice.SetTransform(D3DTS_WORLD, mPlanar);
+  mDevice.DrawPrimitiveUP(quad, 0, OVERLAY_VERTEX_FORMAT, 2, sizeof(COverlayVertex));
+  if (!begun) EndQuadPass();
+}
+
+void CMGroundShadows::RenderSquadShadow(const CMSquadShadowBatch& batch) {
+  if (!CanCast() || !batch.positions || !batch.indices || batch.figures == 0) return;
+  BeginPass();
+  mDevice.LightingOff();
+  mDevice.SetTexture(mSolidTexture, true);
+  mDevice.SetTransform(D3DTS_WORLD, mPlanar);
+  IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
+  d3d->SetVertexShader(nullptr);
+  d3d->SetPixelShader(nullptr);
+  ForceVertexFormat(mDevice, D3DFVF_XYZ);
+  batch.indices->Select();
+  mDevice.DrawIndexed(batch.positions, D3DFVF_XYZ, 0, batch.figures * batch.verticesPerFigure, 0,
+                      batch.figures * batch.facesPerFigure, 12);
+  mDevice.LightingOn();
+  EndPass();
+}
+
+void CMGroundShadows::RenderObjectShadows(CMObjectShadowSource& source) {
+  if (!CanCast()) return;
+  BeginPass();
+  mDrawnCasters = 0;
+  mDevice.LightingOff();
+  mDevice.SetTexture(mSolidTexture, true);
+  mDevice.EnableAlphaTest(false);
+  mDevice.SetTextureFactor(mShadowColour);
+  SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+              D3DTA_CURRENT);
+  mDevice.DisableStage(1);
+  mDevice.SetCullMode(0);
+
+  mObjects.Clear();
+  source.CollectObjectShadows(mObjects);
+  mDrawnCasters = mObjects.Casters();
+  CMObjectShadow* entries = mObjects.Entries();
+  // Runs of one texture and one model draw one after another.
+  std::stable_sort(entries, entries + mObjects.Count(), [](const CMObjectShadow& a, const CMObjectShadow& b) {
+    const auto at = reinterpret_cast<std::uintptr_t>(a.overrideTexture);
+    const auto bt = reinterpret_cast<std::uintptr_t>(b.overrideTexture);
+    if (at != bt) return at < bt;
+    return reinterpret_cast<std::uintptr_t>(a.model) < reinterpret_cast<std::uintptr_t>(b.model);
+  });
+  for (std::uint32_t i = 0; i < mObjects.Count(); ++i) {
+    const CMObjectShadow& entry = entries[i];
+    CMFrame* root = entry.model;
+    if (!root) continue;
+    const CMTransform* keptAttached = root->mAttached;
+    const std::uint32_t keptMode = root->mAttachMode;
+    root->mAttached = entry.placement;
+    root->mAttachMode = 0;
+    if (entry.hasAnimFrame) root->SetAnimFrame(entry.animFrame, true);
+    DrawFrameShadow(root, entry.overrideTexture);
+    root->mAttached = keptAttached;
+    root->mAttachMode = keptMode;
+  }
+
+  mDevice.SetStageModulateColour(0);
+  mDevice.SetCullMode(1);
+  mDevice.LightingOn();
+  EndPass();
+}
+
+void CMGroundShadows::DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture) {
+  if (!frame) return;
+  {
+    // Every frame's world transform is brought up to date, so that its children's are right.
+    frame->UpdateWorldMatrix();
+    const char* name = frame->GetName();
+    if (frame->mMesh && frame->IsVisible() && !(name && name[0] == '?')) {
+      CMMatrix world;
+      world.Multiply(Widen(frame->mWorld), mPlanar);
+      mDevice.SetTransform(D3DTS_WORLD, world);
+      if (overrideTexture) {
+        mDevice.SetTexture(overrideTexture, true);
+        frame->mMesh->DrawBatches(false);
+      } else {
+        frame->mMesh->DrawBatches(true);
+      }
+    }
+    for (CMFrame* child = frame->GetFirstChild(); child; child = child->GetNextSibling()) {
+      DrawFrameShadow(child, overrideTexture);
+    }
+  }
+}
+
+void CMGroundShadows::SetShadowReceiverStates() {
+  if (!IsOn() || !mShadowTexture) return;
+  mDevice.SetTexture(mShadowTexture, true);
+  ForceVertexFormat(mDevice, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE4(0));
+  SetTextureTransform(mDevice, 0, mTextureMatrix);
+  SetStageState(mDevice, 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
+  mDevice.SetClamp(0);
+  mDevice.EnableAlphaBlend(true);
+  mDevice.SetBlendFunc(4, 0);
+}
+
+void CMGroundShadows::SetTileLightStates(CMTexture* tileLightTexture) {
+  if (!IsOn()) return;
+  SetStageState(mDevice, 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  SetTextureTransform(mDevice, 0, CMMatrix());
+  mDevice.SetWrap(0);
+  mDevice.SetTexture(tileLightTexture, true);
+  mDevice.SetBlendFunc(1, 1);
+}

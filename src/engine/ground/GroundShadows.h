@@ -1,0 +1,108 @@
+#pragma once
+// CMGroundShadows: the battle scene's shadows, drawn into one square render-target texture
+// (the shadow texture) and laid over the terrain. Every frame the texture is cleared to
+// white; casters (squad figures, unit quads, map objects) are flattened onto the ground
+// plane y = 0 along the world light and drawn into it in the shadow colour, seen through a
+// copy of the camera with a slightly wider field; then the terrain tiles are drawn again
+// with the texture projected onto them and multiplied into the frame.
+//
+// Shadows are on when the ShadowType option is not 0; when off, every operation does
+// nothing. A device that cannot make the render target at 1024 or more gets a 32 x 32 white
+// texture instead: casters are skipped and the receiver pass multiplies by white.
+//
+// Matrices are the engine's: row vectors times matrices, left-handed view and projection.
+
+#include "engine/Matrix.h"
+#include "engine/Vector3.h"
+#include "engine/ground/ShadowCaster.h"
+#include "platform/gfx/GfxTypes.h"
+
+#include <cstdint>
+
+class CMCamera;
+class CMDevice;
+class CMFrame;
+class CMTexture;
+class IDirect3DSurface9;
+struct COverlayVertex;
+
+class CMGroundShadows {
+ public:
+  // `shadowType` is the option's value, taken once: 0 off; 1 (and anything else) 1024
+  // texels a side, 2 2048, 3 4096.
+  CMGroundShadows(CMDevice& device, std::int32_t shadowType);
+  // Releases both textures and takes the squad hook away when it is this object's.
+  ~CMGroundShadows();
+  CMGroundShadows(const CMGroundShadows&) = delete;
+  CMGroundShadows& operator=(const CMGroundShadows&) = delete;
+
+  bool IsOn() const { return mShadowType != 0; }
+
+  // At battle set-up: the render target, halved on failure down to 1024, else the white
+  // 32 x 32 stand-in.
+  void CreateShadowTexture();
+  // The 4 x 4 texture of the shadow colour, made again whenever the light set changes.
+  void CreateSolidTexture(D3DCOLOR colour);
+  // Once a frame before any caster: installs the squad hook, builds the planar shadow
+  // matrix from mLightDirection and the shadow view, projection and texture matrices from
+  // the camera, and clears the shadow texture.
+  void SetupShadowProjection(const CMCamera& camera);
+  // Fills the shadow texture with white.
+  void ClearShadowTexture();
+
+  // One caster quad (two triangles) into the shadow texture. With `begun` the caller has
+  // opened a run of quads with BeginQuadPass and closes it with EndQuadPass.
+  void RenderToTexturePass(const COverlayVertex (&quad)[6], bool begun);
+  void BeginQuadPass();
+  void EndQuadPass();
+  // A batch of squad figures into the shadow texture (the squad hook calls it).
+  void RenderSquadShadow(const CMSquadShadowBatch& batch);
+  // The map objects the source lists, sorted by texture and model, flattened into the
+  // shadow texture.
+  void RenderObjectShadows(CMObjectShadowSource& source);
+  // A model's frames flattened: every visible frame with a mesh whose name does not begin
+  // with "?", with `overrideTexture` (when given) instead of its own textures.
+  void DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture);
+
+  // States for the receiver pass: the tiles drawn again, white, with the four-component
+  // texture coordinate (x, 0, z, 1) of each vertex, multiply the frame by the shadow texture.
+  void SetShadowReceiverStates();
+  // States for the tile light pass that follows: the tile light texture added on.
+  void SetTileLightStates(CMTexture* tileLightTexture);
+
+  // The current light set's world light direction (where the light travels) and packed
+  // shadow colour.
+  CMVector3 mLightDirection{0.0f, -1.0f, 0.0f};
+  D3DCOLOR mShadowColour = 0;
+
+  // ----- What tests read -----
+  CMTexture* GetShadowTexture() const { return mShadowTexture; }
+  CMTexture* GetSolidTexture() const { return mSolidTexture; }
+  bool CanCast() const;
+  const CMMatrix& GetPlanarMatrix() const { return mPlanar; }
+  const CMMatrix& GetShadowView() const { return mView; }
+  const CMMatrix& GetShadowProjection() const { return mProjection; }
+  const CMMatrix& GetTextureMatrix() const { return mTextureMatrix; }
+  std::uint32_t GetDrawnCasters() const { return mDrawnCasters; }
+
+ private:
+  void BeginPass();
+  void EndPass();
+  void ReleaseShadowTexture();
+  void ReleaseSolidTexture();
+
+  CMDevice& mDevice;
+  std::int32_t mShadowType;
+  CMTexture* mShadowTexture = nullptr;  // owned
+  CMTexture* mSolidTexture = nullptr;   // owned
+  CMMatrix mPlanar;
+  CMMatrix mView;
+  CMMatrix mProjection;
+  CMMatrix mTextureMatrix;
+  std::uint32_t mDrawnCasters = 0;
+  const CMCamera* mCamera = nullptr;
+  IDirect3DSurface9* mKeptTarget = nullptr;
+  IDirect3DSurface9* mKeptDepth = nullptr;
+  IDirect3DSurface9* mShadowSurface = nullptr;
+  CMObjectShadowList mObjects;
+};
