@@ -257,6 +257,12 @@ bool CTracerQueue::Add(const CTracerLine& line) {
   return true;
 }
 
+void WriteTracerVertices(const CTracerLine& line, float u, COverlayVertex (&out)[2]) {
+  const float v = static_cast<float>(line.type) * 0.0625f + 0.03125f;
+  out[0] = {line.start[0], line.start[1], line.start[2], 0xFFFFFFFFu, u, v};
+  out[1] = {line.end[0], line.end[1], line.end[2], 0xFFFFFFFFu, u + 8.0f, v};
+}
+
 void DrawTracers(CMDevice& device, CTracerQueue& queue, CMTexture* tracerTexture) {
   const std::uint32_t count = queue.count < CTracerQueue::MAX_TRACERS ? queue.count : CTracerQueue::MAX_TRACERS;
   queue.count = 0;
@@ -268,11 +274,10 @@ void DrawTracers(CMDevice& device, CTracerQueue& queue, CMTexture* tracerTexture
   device.SetTexture(tracerTexture, true);
   COverlayVertex vertices[CTracerQueue::MAX_TRACERS * 2];
   for (std::uint32_t i = 0; i < count; ++i) {
-    const CTracerLine& line = queue.lines[i];
-    const float u = static_cast<float>(RandomNumber() & 63) / 63.0f;
-    const float v = static_cast<float>(line.type) * 0.0625f + 0.03125f;
-    vertices[i * 2] = {line.start[0], line.start[1], line.start[2], 0xFFFFFFFFu, u, v};
-    vertices[i * 2 + 1] = {line.end[0], line.end[1], line.end[2], 0xFFFFFFFFu, u + 8.0f, v};
+    COverlayVertex line[2];
+    WriteTracerVertices(queue.lines[i], static_cast<float>(RandomNumber() & 63) / 63.0f, line);
+    vertices[i * 2] = line[0];
+    vertices[i * 2 + 1] = line[1];
   }
   device.DrawPrimitiveUP(vertices, 2, OVERLAY_VERTEX_FORMAT, count, sizeof(COverlayVertex));
   device.EnableAlphaBlend(false);

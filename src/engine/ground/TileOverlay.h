@@ -155,6 +155,10 @@ struct CTracerQueue {
   bool Add(const CTracerLine& line);
 };
 
+// The two vertices of a tracer line starting at texture column `u`: white, from u to u + 8
+// along its type's row.
+void WriteTracerVertices(const CTracerLine& line, float u, COverlayVertex (&out)[2]);
+
 // Draws the queued lines with the tracer texture (white, blended, each starting at a random
 // column) and empties the queue, drawn or not.
 void DrawTracers(CMDevice& device, CTracerQueue& queue, CMTexture* tracerTexture);

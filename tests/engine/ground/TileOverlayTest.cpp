@@ -1,0 +1,231 @@
+// The tile batches: the shared index pattern, marker quads over tiles with their rotations
+// and heights, the ring of buffers, terrain and tile-batch draws, and the tracer lines.
+#include "engine/EngineDrawFixture.h"
+
+#include "data/Tweak.h"
+#include "engine/IndexBuffer.h"
+#include "engine/Texture.h"
+#include "engine/ground/GroundStates.h"
+#include "engine/ground/TileOverlay.h"
+#include "engine/ground/Water.h"
+#include "platform/gfx/GfxRecordingResources.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// An 8 x 8 map whose corners rise one level per column, every tile drawn except (7, 7).
+class Map : public CTileOverlayHost {
+ public:
+  bool IsTileDrawn(std::int32_t x, std::int32_t y) const override { return !(x == 7 && y == 7); }
+  std::int16_t CornerHeight(std::int32_t x, std::int32_t) const override { return static_cast<std::int16_t>(x * 256 + 17); }
+  float GroundOffset(std::int32_t x, std::int32_t y) const override { return (x < 0 || y < 0) ? 0.0f : 0.5f; }
+  float OverlayLift() const override { return 1.0f; }
+};
+
+class TileBatches : public EngineDrawFixture {
+ protected:
+  void SetUp() override {
+    EngineDrawFixture::SetUp();
+    gTweak.Set(TWEAK_HEIGHT_STEP, 10);
+    overlay = std::make_unique<CTileOverlay>(*device, map);
+    overlay->CreateBuffers();
+    markers.mWidth = markers.mHeight = 64;
+    other.mWidth = other.mHeight = 64;
+  }
+  void TearDown() override {
+    overlay.reset();
+    gTweak.Set(TWEAK_HEIGHT_STEP, 0);
+    EngineDrawFixture::TearDown();
+  }
+  std::vector<COverlayVertex> Quad(std::uint32_t ring, std::uint32_t tile = 0) {
+    auto all = Records<COverlayVertex>(overlay->GetRingBuffer(ring), (tile + 1) * 5);
+    return {all.begin() + tile * 5, all.end()};
+  }
+
+  Map map;
+  std::unique_ptr<CTileOverlay> overlay;
+  CMTexture markers;  // no image: only its size is read
+  CMTexture other;
+};
+
+TEST_F(TileBatches, EveryTileOfABatchIsFourTrianglesAroundItsCentre) {
+  auto* indices = dynamic_cast<GfxRecordingIndexBuffer*>(overlay->GetIndexBuffer()->GetD3DBuffer());
+  ASSERT_TRUE(indices);
+  ASSERT_EQ(indices->Data().size(), 1536u * 2);
+  std::vector<std::uint16_t> all(1536);
+  std::memcpy(all.data(), indices->Data().data(), all.size() * 2);
+  EXPECT_THAT(std::vector<std::uint16_t>(all.begin(), all.begin() + 12), ElementsAre(0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4));
+  EXPECT_THAT(std::vector<std::uint16_t>(all.end() - 12, all.end()),
+              ElementsAre(635, 637, 636, 635, 638, 637, 635, 639, 638, 635, 636, 639));
+}
+
+TEST_F(TileBatches, AMarkerQuadTakesItsTextureCornersByRotation) {
+  struct Case {
+    std::int32_t rotation;
+    float u[4], v[4];  // corners (x, y), (x+1, y), (x+1, y+1), (x, y+1)
+  };
+  // Rectangle 0.25..0.75 across, 0..0.5 down, inset by half a texel of 64.
+  const float l = 0.25f + 0.5f / 64, r = 0.75f - 0.5f / 64, t = 0.5f / 64, b = 0.5f - 0.5f / 64;
+  const Case cases[] = {
+      {0, {l, r, r, l}, {t, t, b, b}},
+      {1, {l, l, r, r}, {b, t, t, b}},
+      {2, {r, l, l, r}, {b, b, t, t}},  // turned half round: (x, y) gets (uR, vB)
+      {3, {r, r, l, l}, {t, b, b, t}},
+      {7, {r, r, l, l}, {t, b, b, t}},  // anything else acts as 3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    const std::uint32_t ring = overlay->GetRingIndex();
+    overlay->Begin();
+    overlay->AddTileQuad(&markers, 2, 3, c.rotation, 0.25f, 0.0f, 0.75f, 0.5f, 0xFF00FF00u);
+    overlay->Flush();
+    const auto v = Quad(ring);
+    EXPECT_FLOAT_EQ(v[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(v[0].v, 0.25f);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_FLOAT_EQ(v[k + 1].u, c.u[k]);
+      EXPECT_FLOAT_EQ(v[k + 1].v, c.v[k]);
+      EXPECT_EQ(v[k + 1].colour, 0xFF00FF00u);
+    }
+  }
+}
+
+TEST_F(TileBatches, AMarkerQuadFollowsTheCornerHeights) {
+  overlay->Begin();
+  overlay->AddTileQuad(&markers, 2, 3, 0, 0, 0, 1, 1, 0xFFFFFFFFu);
+  overlay->AddTileQuad(&markers, 7, 7, 0, 0, 0, 1, 1, 0xFFFFFFFFu);  // not drawn: nothing queued
+  EXPECT_EQ(overlay->GetQuadCount(), 1u);
+  overlay->Flush();
+  const auto v = Quad(0);
+  // Base 1 (lift) + 0.1 + 0.5 (ground); corners at levels 2 and 3 of 10 units.
+  const float base = 1.0f + 0.1f + 0.5f;
+  EXPECT_FLOAT_EQ(v[0].x, 80.0f);
+  EXPECT_FLOAT_EQ(v[0].z, -112.0f);
+  EXPECT_FLOAT_EQ(v[0].y, 25.0f + base);
+  EXPECT_FLOAT_EQ(v[1].x, 64.0f);
+  EXPECT_FLOAT_EQ(v[1].y, 20.0f + base);
+  EXPECT_FLOAT_EQ(v[1].z, -96.0f);
+  EXPECT_FLOAT_EQ(v[2].x, 96.0f);
+  EXPECT_FLOAT_EQ(v[2].y, 30.0f + base);
+  EXPECT_FLOAT_EQ(v[3].z, -128.0f);
+  EXPECT_FLOAT_EQ(v[4].y, 20.0f + base);
+}
+
+TEST_F(TileBatches, The129thQuadOrAnotherTextureStartsANewDraw) {
+  overlay->Begin();
+  backend.ClearLog();
+  for (int i = 0; i < 129; ++i) overlay->AddTileQuad(&markers, i % 7, i / 7 % 7, 0, 0, 0, 1, 1, 0xFFFFFFFFu);
+  overlay->AddTileQuad(&other, 0, 0, 0, 0, 0, 1, 1, 0xFFFFFFFFu);
+  overlay->Flush();
+  EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 640, 0, 512)", "DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)",
+                                   "DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)"));
+  EXPECT_EQ(overlay->GetRingIndex(), 3u);
+  EXPECT_EQ(overlay->GetOverlayTexture(), &other);
+  // Overlay vertices, blended, without z writes while drawn.
+  EXPECT_EQ(StateAtDraw("SetFVF("), std::to_string(OVERLAY_VERTEX_FORMAT));
+  EXPECT_EQ(StateAtDraw("SetRenderState(14, "), "0");
+  EXPECT_EQ(StateAtDraw("SetRenderState(27, "), "1");
+  EXPECT_EQ(Recording().RenderState(D3DRS_ZWRITEENABLE), 1u);
+}
+
+TEST_F(TileBatches, FlushingNothingOnlyUnlocksAndKeepsTheRingWhereItWas) {
+  overlay->Begin();
+  EXPECT_TRUE(overlay->GetRingBuffer(0)->IsLocked());
+  backend.ClearLog();
+  overlay->Flush();
+  overlay->FlushTerrain();
+  EXPECT_FALSE(overlay->GetRingBuffer(0)->IsLocked());
+  EXPECT_EQ(overlay->GetRingIndex(), 0u);
+  EXPECT_TRUE(Draws().empty());
+  EXPECT_EQ(backend.CallCount("SetRenderState"), 0u);
+  // The ring goes round: the 17th draw comes back to the first buffer.
+  for (int i = 0; i < 17; ++i) {
+    overlay->Begin();
+    overlay->AddTileQuad(&markers, 1, 1, 0, 0, 0, 1, 1, 0xFFFFFFFFu);
+    overlay->Flush();
+  }
+  EXPECT_EQ(overlay->GetRingIndex(), 1u);
+}
+
+TEST_F(TileBatches, TerrainBlendsTwoTexturesByTheMaskInFourStages) {
+  CMTexture mask, grass, rock;
+  overlay->mBlendMask = &mask;
+  overlay->mTerrainTextures[0] = &grass;
+  overlay->mTerrainTextures[1] = &rock;
+  overlay->mTerrainMode = CTileOverlay::MODE_TERRAIN;
+  overlay->SetTerrainStates();
+  overlay->Begin();
+  CTileVertex tile[5] = {};
+  for (int i = 0; i < 130; ++i) overlay->AddTerrainTile(tile);
+  backend.ClearLog();
+  overlay->FlushTerrain();
+  EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 10, 0, 8)"));  // 128 went before
+  EXPECT_EQ(overlay->GetRingIndex(), 2u);
+  const std::string op = std::to_string(D3DTOP_BLENDCURRENTALPHA);
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 11, "), "1");  // the mask reads set 1
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(2, 1, "), op);
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(3, 1, "), std::to_string(D3DTOP_MODULATE));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(4, 1, "), std::to_string(D3DTOP_DISABLE));
+  EXPECT_EQ(StateAtDraw("SetSamplerState(3, 8, "), std::to_string(FloatState(-2.0f)));
+  EXPECT_EQ(StateAtDraw("SetFVF("), std::to_string(TILE_VERTEX_FORMAT));
+  // Afterwards: one texture stage modulating, set indexes and bias back.
+  EXPECT_EQ(Recording().TextureStageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+  EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_TEXCOORDINDEX), 0u);
+  EXPECT_EQ(Recording().SamplerState(2, D3DSAMP_MIPMAPLODBIAS), 0u);
+  EXPECT_EQ(Recording().Texture(2), nullptr);
+}
+
+TEST_F(TileBatches, WaterWithoutBumpMappingIsDrawnAsTerrain) {
+  CMWater water(device.get(), "dummy");  // the recording device reports no bump mapping
+  ASSERT_FALSE(water.IsBumpEnabled());
+  overlay->mWater = &water;
+  overlay->mTerrainMode = CTileOverlay::MODE_WATER;
+  overlay->Begin();
+  CTileVertex tile[5] = {};
+  overlay->AddTerrainTile(tile);
+  backend.ClearLog();
+  overlay->FlushTerrain();
+  EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)"));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(2, 1, "), std::to_string(D3DTOP_BLENDCURRENTALPHA));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 1, "), std::to_string(D3DTOP_SELECTARG1));
+}
+
+TEST_F(TileBatches, TheTileBatchDrawsInTheFormatThePassForced) {
+  device->SetDefaultVertexFormat(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE4(0));
+  overlay->ResetTileBatch();
+  CTileVertex tile[5] = {};
+  backend.ClearLog();
+  for (int i = 0; i < 129; ++i) overlay->AddTileVertices(tile, sizeof(CTileVertex));
+  overlay->FlushTileBatch();
+  overlay->FlushTileBatch();
+  EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 640, 0, 512)", "DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)"));
+  EXPECT_EQ(StateAtDraw("SetFVF("), std::to_string(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE4(0)));
+  EXPECT_EQ(overlay->GetTileBatchCount(), 0u);
+}
+
+TEST_F(TileBatches, TracersTakeTheirTypesRowAndTheQueueEmpties) {
+  CTracerQueue queue;
+  for (int i = 0; i < 65; ++i) EXPECT_EQ(queue.Add({{0, 0, 0}, {10, 0, 0}, 15}), i < 64);
+  COverlayVertex line[2];
+  WriteTracerVertices(queue.lines[0], 0.5f, line);
+  EXPECT_FLOAT_EQ(line[0].v, 0.96875f);
+  EXPECT_FLOAT_EQ(line[1].v, 0.96875f);
+  EXPECT_FLOAT_EQ(line[1].u, 8.5f);
+  EXPECT_EQ(line[0].colour, 0xFFFFFFFFu);
+  backend.ClearLog();
+  DrawTracers(*device, queue, &markers);
+  EXPECT_THAT(backend.Calls("DrawPrimitiveUP"), ElementsAre("DrawPrimitiveUP(2, 64, 24)"));
+  EXPECT_EQ(queue.count, 0u);
+  EXPECT_EQ(Recording().RenderState(D3DRS_ALPHABLENDENABLE), 0u);
+  backend.ClearLog();
+  DrawTracers(*device, queue, &markers);
+  EXPECT_TRUE(backend.Log().empty());
+}
+
+}  // namespace
