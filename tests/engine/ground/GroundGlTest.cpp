@@ -1,0 +1,168 @@
+// The ground passes on the OpenGL backend, offscreen, checked by their pixels: the terrain's
+// four-stage blend of two textures by the mask, and a caster's shadow on the receiver.
+#include "engine/Camera.h"
+#include "engine/Device.h"
+#include "engine/DeviceParams.h"
+#include "engine/Matrix.h"
+#include "engine/SceneGlobals.h"
+#include "engine/Texture.h"
+#include "engine/ground/GroundShadows.h"
+#include "engine/ground/TileOverlay.h"
+#include "platform/gfx/gl/GfxGlBackend.h"
+#include "support/ColourNear.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+class FlatMap : public CTileOverlayHost {
+ public:
+  bool IsTileDrawn(std::int32_t, std::int32_t) const override { return true; }
+  std::int16_t CornerHeight(std::int32_t, std::int32_t) const override { return 0; }
+  float GroundOffset(std::int32_t, std::int32_t) const override { return 0.0f; }
+  float OverlayLift() const override { return 0.0f; }
+};
+
+// A 2 x 2 texture of one B, G, R, A colour per column.
+void Fill(CMTexture& texture, const std::uint8_t (&left)[4], const std::uint8_t (&right)[4]) {
+  for (int i = 0; i < 4; ++i) std::memcpy(texture.GetImage() + i * 4, (i % 2) ? right : left, 4);
+}
+
+class GroundGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    backend = GfxGlBackend::Create(nullptr, 64, 64, error);
+    ASSERT_TRUE(backend) << error;
+    scope = std::make_unique<GfxBackendScope>(backend.get());
+    CMDevice::SetSleepFunction([](std::uint32_t) {});
+    CMDeviceParams params;
+    params.mWindowed = 1;
+    params.mDepth = 32;
+    device = std::make_unique<CMDevice>(params);
+    ASSERT_TRUE(device->HasDevice());
+    device->SetViewport({0, 0, 64, 64, 0.0f, 1.0f});
+  }
+  void TearDown() override {
+    device.reset();
+    CMDevice::SetSleepFunction(nullptr);
+    gCurrentCamera = nullptr;
+  }
+  std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) {
+    IDirect3DDevice9* d3d = device->GetD3DDevice();
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    std::uint32_t value = 0xDEADBEEF;
+    if (d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return value;
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    if (d3d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy) == D3D_OK &&
+        d3d->GetRenderTargetData(back, copy) == D3D_OK) {
+      D3DLOCKED_RECT locked{};
+      if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        std::memcpy(&value, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        copy->UnlockRect();
+      }
+    }
+    if (copy) copy->Release();
+    back->Release();
+    return value | 0xFF000000u;
+  }
+
+  std::unique_ptr<GfxGlBackend> backend;
+  std::unique_ptr<GfxBackendScope> scope;
+  std::unique_ptr<CMDevice> device;
+  FlatMap map;
+};
+
+TEST_F(GroundGl, TerrainShowsTheSecondTextureWhereTheMaskIsOpaqueLitByTheVertexColour) {
+  CMTexture mask(2, 2, 0x8888), red(2, 2, 0x8888), blue(2, 2, 0x8888);
+  Fill(mask, {0, 0, 0, 0}, {0, 0, 0, 255});
+  Fill(red, {0, 0, 255, 255}, {0, 0, 255, 255});
+  Fill(blue, {255, 0, 0, 255}, {255, 0, 0, 255});
+  for (CMTexture* t : {&mask, &red, &blue}) device->CreateTexture(t, true);
+  CTileOverlay overlay(*device, map);
+  overlay.CreateBuffers();
+  overlay.mBlendMask = &mask;
+  overlay.mTerrainTextures[0] = &red;
+  overlay.mTerrainTextures[1] = &blue;
+  overlay.mTerrainMode = CTileOverlay::MODE_TERRAIN;
+
+  device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  device->BeginScene();
+  device->SetTransform(D3DTS_VIEW, CMMatrix());
+  device->SetTransform(D3DTS_PROJECTION, CMMatrix());
+  device->SetCullMode(0);
+  overlay.SetTerrainStates();
+  overlay.Begin();
+  // Two tiles in clip space, the left reading the mask's clear column, the right its opaque one.
+  for (int tile = 0; tile < 2; ++tile) {
+    const float x0 = tile ? 0.0f : -1.0f, x1 = x0 + 1.0f, mu = tile ? 0.75f : 0.25f;
+    const CTileVertex v[5] = {{(x0 + x1) / 2, 0.0f, 0.5f, 0xFF808080u, 0.5f, 0.5f, mu, 0.5f},
+                              {x0, 1.0f, 0.5f, 0xFF808080u, 0, 0, mu, 0.5f},
+                              {x1, 1.0f, 0.5f, 0xFF808080u, 1, 0, mu, 0.5f},
+                              {x1, -1.0f, 0.5f, 0xFF808080u, 1, 1, mu, 0.5f},
+                              {x0, -1.0f, 0.5f, 0xFF808080u, 0, 1, mu, 0.5f}};
+    overlay.AddTerrainTile(v);
+  }
+  overlay.FlushTerrain();
+  device->EndScene();
+  EXPECT_TRUE(testsupport::ColourNear(Pixel(16, 32), 0xFF800000u, 3)) << std::hex << Pixel(16, 32);
+  EXPECT_TRUE(testsupport::ColourNear(Pixel(48, 32), 0xFF000080u, 3)) << std::hex << Pixel(48, 32);
+  overlay.DeleteBuffers();
+  for (CMTexture* t : {&mask, &red, &blue}) t->Release();
+}
+
+TEST_F(GroundGl, AQuadCasterDarkensTheGroundUnderIt) {
+  CMCamera camera;
+  camera.mEye = CMVector3(0.0f, 200.0f, 0.0f);
+  camera.mForward = CMVector3(0.0f, -1.0f, 0.0f);
+  camera.mUp = CMVector3(0.0f, 0.0f, 1.0f);
+  camera.BuildView();
+  CMMatrix projection;
+  CMCamera::SetProjection(64.0f, 64.0f, camera, projection, device.get());
+  device->SetTransform(D3DTS_VIEW, camera.mView);
+
+  CMGroundShadows shadows(*device, 1);
+  shadows.mShadowColour = 0x00404040u;
+  shadows.CreateShadowTexture();
+  shadows.CreateSolidTexture(shadows.mShadowColour);
+  ASSERT_TRUE(shadows.CanCast());
+  device->SetCullMode(0);
+  device->LightingOff();
+  shadows.SetupShadowProjection(camera);
+  // A 20-unit square 10 units above the ground, lit from straight above.
+  const COverlayVertex a{-10, 10, -10, 0xFFFFFFFFu, 0, 0}, b{10, 10, -10, 0xFFFFFFFFu, 1, 0},
+      c{10, 10, 10, 0xFFFFFFFFu, 1, 1}, d{-10, 10, 10, 0xFFFFFFFFu, 0, 1};
+  const COverlayVertex quad[6] = {a, b, c, a, c, d};
+  shadows.RenderToTexturePass(quad, false);
+
+  // The receiver: one tile of ground 128 units wide, white, its coordinates its own ground point.
+  device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
+  device->BeginScene();
+  CTileOverlay overlay(*device, map);
+  overlay.CreateBuffers();
+  shadows.SetShadowReceiverStates();
+  struct Receiver {
+    float x, y, z;
+    D3DCOLOR colour;
+    float s, t, r, q;
+  };
+  static_assert(sizeof(Receiver) == 32);
+  auto at = [](float x, float z) { return Receiver{x, 0.0f, z, 0xFFFFFFFFu, x, 0.0f, z, 1.0f}; };
+  const Receiver tile[5] = {at(0, 0), at(-64, 64), at(64, 64), at(64, -64), at(-64, -64)};
+  overlay.ResetTileBatch();
+  overlay.AddTileVertices(tile, sizeof(Receiver));
+  overlay.FlushTileBatch();
+  device->EndScene();
+  EXPECT_TRUE(testsupport::ColourNear(Pixel(32, 32), 0xFF424242u, 10)) << std::hex << Pixel(32, 32);
+  EXPECT_TRUE(testsupport::ColourNear(Pixel(32, 10), 0xFFFFFFFFu, 4)) << std::hex << Pixel(32, 10);
+  EXPECT_TRUE(testsupport::ColourNear(Pixel(10, 32), 0xFFFFFFFFu, 4)) << std::hex << Pixel(10, 32);
+  overlay.DeleteBuffers();
+}
+
+}  // namespace

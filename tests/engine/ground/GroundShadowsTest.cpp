@@ -1,0 +1,276 @@
+// Ground shadows on the recording device: what is made and tried, the planar projection, the
+// caster passes and what they put back, and the squad and object casters.
+#include "engine/EngineDrawFixture.h"
+
+#include "engine/Camera.h"
+#include "engine/Frame.h"
+#include "engine/IndexBuffer.h"
+#include "engine/Texture.h"
+#include "engine/Vector4.h"
+#include "engine/ground/GroundShadows.h"
+#include "engine/ground/TileOverlay.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// A point times a matrix, divided by w.
+CMVector3 Project(float x, float y, float z, const CMMatrix& m) {
+  float out[4];
+  for (int c = 0; c < 4; ++c) out[c] = x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + m.m[3][c];
+  return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
+}
+
+class Shadows : public EngineDrawFixture {
+ protected:
+  void SetUp() override {
+    EngineDrawFixture::SetUp();
+    camera.mEye = CMVector3(0.0f, 200.0f, 0.0f);
+    camera.mForward = CMVector3(0.0f, -1.0f, 0.0f);
+    camera.mUp = CMVector3(0.0f, 0.0f, 1.0f);
+    camera.BuildView();
+    CMMatrix projection;
+    CMCamera::SetProjection(640.0f, 480.0f, camera, projection, nullptr);
+  }
+  void TearDown() override {
+    gSquadShadowHook = nullptr;
+    EngineDrawFixture::TearDown();
+  }
+  static void Quad(COverlayVertex (&quad)[6]) {
+    const COverlayVertex a{-10, 10, -10, 0xFFFFFFFFu, 0, 0}, b{10, 10, -10, 0xFFFFFFFFu, 1, 0},
+        c{10, 10, 10, 0xFFFFFFFFu, 1, 1}, d{-10, 10, 10, 0xFFFFFFFFu, 0, 1};
+    const COverlayVertex q[6] = {a, b, c, a, c, d};
+    std::copy(q, q + 6, quad);
+  }
+
+  CMCamera camera;
+};
+
+TEST_F(Shadows, ShadowType0MakesNothingAndRunsNoPass) {
+  CMGroundShadows shadows(*device, 0);
+  backend.ClearLog();
+  shadows.CreateShadowTexture();
+  shadows.CreateSolidTexture(0x00404040u);
+  shadows.SetupShadowProjection(camera);
+  COverlayVertex quad[6];
+  Quad(quad);
+  shadows.RenderToTexturePass(quad, false);
+  shadows.SetShadowReceiverStates();
+  shadows.SetTileLightStates(nullptr);
+  EXPECT_TRUE(backend.Log().empty());
+  EXPECT_EQ(shadows.GetShadowTexture(), nullptr);
+  EXPECT_EQ(gSquadShadowHook, nullptr);
+}
+
+TEST_F(Shadows, ATextureThatCannotBeMadeIsHalvedDownTo1024ThenWhite) {
+  auto& formats = backend.Config().renderTargetFormats;
+  formats.erase(std::remove(formats.begin(), formats.end(), D3DFMT_R5G6B5), formats.end());
+  struct Case {
+    std::int32_t type;
+    std::vector<std::string> tried;
+  };
+  const std::string rt = ", 1, 1, 23, 0)";
+  const Case cases[] = {
+      {3, {"CreateTexture(4096, 4096" + rt, "CreateTexture(2048, 2048" + rt, "CreateTexture(1024, 1024" + rt,
+           "CreateTexture(32, 32, 1, 0, 23, 1) -> #"}},
+      {2, {"CreateTexture(2048, 2048" + rt, "CreateTexture(1024, 1024" + rt, "CreateTexture(32, 32, 1, 0, 23, 1) -> #"}},
+      {7, {"CreateTexture(1024, 1024" + rt, "CreateTexture(32, 32, 1, 0, 23, 1) -> #"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    CMGroundShadows shadows(*device, c.type);
+    backend.ClearLog();
+    shadows.CreateShadowTexture();
+    auto made = backend.Calls("CreateTexture");
+    ASSERT_EQ(made.size(), c.tried.size());
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].substr(0, c.tried[i].size()), c.tried[i]);
+    CMTexture* white = shadows.GetShadowTexture();
+    ASSERT_TRUE(white && white->mD3DTexture);
+    EXPECT_EQ(white->mWidth, 32u);
+    EXPECT_FALSE(shadows.CanCast());
+    // Every caster pass is skipped.
+    shadows.CreateSolidTexture(0x00404040u);
+    shadows.SetupShadowProjection(camera);
+    backend.ClearLog();
+    COverlayVertex quad[6];
+    Quad(quad);
+    shadows.RenderToTexturePass(quad, false);
+    CMSquadShadowBatch batch;
+    gSquadShadowHook(batch);
+    EXPECT_TRUE(backend.Log().empty());
+  }
+}
+
+TEST_F(Shadows, TheLightFlattensPointsOntoTheGround) {
+  CMGroundShadows shadows(*device, 1);
+  shadows.SetupShadowProjection(camera);  // the light straight down
+  for (const CMVector3& p : {CMVector3(3, 7, -2), CMVector3(-40, 0, 12), CMVector3(0, -5, 0)}) {
+    const CMVector3 q = Project(p.x, p.y, p.z, shadows.GetPlanarMatrix());
+    EXPECT_FLOAT_EQ(q.x, p.x);
+    EXPECT_EQ(q.y, 0.0f);
+    EXPECT_FLOAT_EQ(q.z, p.z);
+  }
+  shadows.mLightDirection = CMVector3(1.0f, -1.0f, 0.0f);  // falling at 45 degrees towards +x
+  shadows.SetupShadowProjection(camera);
+  const CMVector3 q = Project(5, 10, 3, shadows.GetPlanarMatrix());
+  EXPECT_FLOAT_EQ(q.x, 15.0f);
+  EXPECT_EQ(q.y, 0.0f);
+  EXPECT_FLOAT_EQ(q.z, 3.0f);
+  // What the camera looks at lands in the middle of the shadow texture.
+  const CMVector3 t = Project(0, 0, 0, shadows.GetTextureMatrix());
+  EXPECT_NEAR(t.x, 0.5f, 1e-6f);
+  EXPECT_NEAR(t.y, 0.5f, 1e-6f);
+  EXPECT_FLOAT_EQ(shadows.GetShadowProjection().m[0][0], camera.mProjection.m[0][0] * 0.9f);
+}
+
+TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
+  CMGroundShadows shadows(*device, 1);
+  shadows.mShadowColour = 0x00303030u;
+  shadows.CreateShadowTexture();
+  shadows.CreateSolidTexture(shadows.mShadowColour);
+  ASSERT_TRUE(shadows.CanCast());
+  device->SetViewport({10, 20, 300, 200, 0.0f, 1.0f});
+  backend.ClearLog();
+  shadows.SetupShadowProjection(camera);
+  EXPECT_THAT(backend.Calls("ColorFill"), ElementsAre("ColorFill(4294967295)"));
+  COverlayVertex quad[6];
+  Quad(quad);
+  backend.ClearLog();
+  shadows.RenderToTexturePass(quad, false);
+  const auto log = backend.Log();
+  const auto at = [&](const std::string& prefix) {
+    return std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }) - log.begin();
+  };
+  EXPECT_LT(at("SetRenderTarget(0, #"), at("DrawPrimitiveUP"));
+  EXPECT_LT(at("SetDepthStencilSurface(null)"), at("DrawPrimitiveUP"));
+  EXPECT_GT(at("SetRenderTarget(0, backbuffer)"), at("DrawPrimitiveUP"));
+  EXPECT_EQ(StateAtDraw("SetRenderState(7, ", 0, "DrawPrimitiveUP"), "0");       // no z test
+  EXPECT_EQ(StateAtDraw("SetRenderState(60, ", 0, "DrawPrimitiveUP"), "3158064");  // the shadow colour
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 2, ", 0, "DrawPrimitiveUP"), std::to_string(D3DTA_TFACTOR));
+  EXPECT_EQ(Recording().RenderTarget(), nullptr);
+  EXPECT_TRUE(Recording().AutoDepthStencil());
+  EXPECT_EQ(Recording().RenderState(D3DRS_ZENABLE), 1u);
+  EXPECT_EQ(Recording().Viewport().X, 10u);
+  EXPECT_EQ(Recording().Viewport().Width, 300u);
+  const D3DMATRIX view = Recording().Transform(D3DTS_VIEW);
+  const D3DMATRIX projection = Recording().Transform(D3DTS_PROJECTION);
+  const D3DMATRIX world = Recording().Transform(D3DTS_WORLD);
+  EXPECT_EQ(std::memcmp(view.m, camera.mView.m, sizeof view.m), 0);
+  EXPECT_EQ(std::memcmp(projection.m, camera.mProjection.m, sizeof projection.m), 0);
+  EXPECT_EQ(world.m[1][1], 1.0f);
+  EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+}
+
+TEST_F(Shadows, TheSquadHookDrawsEachBatchOfFiguresFlattened) {
+  CMVertexBuffer* positions = device->CreateVertexBuffer(12 * 600, 0);
+  CMIndexBuffer* faces = device->CreateIndexBuffer(3 * 20 * 6, CMIndexBuffer::FLAG_16BIT);
+  {
+    CMGroundShadows shadows(*device, 2);
+    shadows.CreateShadowTexture();
+    shadows.CreateSolidTexture(0);
+    EXPECT_EQ(gSquadShadowHook, nullptr);
+    shadows.SetupShadowProjection(camera);
+    ASSERT_NE(gSquadShadowHook, nullptr);
+    backend.ClearLog();
+    gSquadShadowHook({positions, faces, 6, 100, 20});
+    EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 600, 0, 120)"));
+    EXPECT_EQ(StateAtDraw("SetFVF("), std::to_string(D3DFVF_XYZ));
+    const std::string stream = StateAtDraw("SetStreamSource(0, ");
+    EXPECT_EQ(stream.substr(stream.find(',')), ", 0, 12");  // positions only
+    EXPECT_EQ(StateAtDraw("SetRenderState(137, "), "0");  // no lighting
+    EXPECT_EQ(Recording().RenderState(D3DRS_LIGHTING), 1u);
+  }
+  EXPECT_EQ(gSquadShadowHook, nullptr);  // gone with the shadows that installed it
+  device->DeleteVertexBuffer(positions);
+  device->DeleteIndexBuffer(faces);
+}
+
+// A mesh that logs the world transform's translation it is drawn with.
+class LogMesh : public CMFrameMesh {
+ public:
+  LogMesh(std::vector<std::string>& log, std::string name) : mLog(log), mName(std::move(name)) {}
+  void GetVertexData(const CMTransform&, float, std::uint8_t**, std::uint32_t) override {}
+  void Draw(const CMTransform&, CMTexture*) override { mLog.push_back("draw " + mName); }
+  void DrawBatches(bool own) override { mLog.push_back(mName + (own ? " own" : " override")); }
+  void BuildBuffers() override {}
+  std::uint32_t GetFaceCount() const override { return 1; }
+  CMTexture* GetFaceTexture(std::uint32_t) const override { return nullptr; }
+
+ private:
+  std::vector<std::string>& mLog;
+  std::string mName;
+};
+
+class Objects : public CMObjectShadowSource {
+ public:
+  void CollectObjectShadows(CMObjectShadowList& list) override {
+    for (const CMObjectShadow& entry : entries) list.Add(entry);
+    list.CountDrawn();  // an animated one drawn at once
+  }
+  std::vector<CMObjectShadow> entries;
+};
+
+TEST_F(Shadows, ObjectsAreFlattenedSortedByTextureAndModelSkippingHiddenFrames) {
+  std::vector<std::string> log;
+  auto model = [&](const std::string& name) {
+    auto* root = new CMFrame(nullptr);
+    root->mMesh = new LogMesh(log, name);
+    auto* hidden = new CMFrame(root);
+    hidden->SetName("#hidden");
+    hidden->mMesh = new LogMesh(log, name + " hidden");
+    auto* marker = new CMFrame(root);
+    marker->SetName("?marker");
+    marker->mMesh = new LogMesh(log, name + " marker");
+    auto* part = new CMFrame(hidden);  // a child of a hidden frame still casts
+    part->SetName("part");
+    part->mMesh = new LogMesh(log, name + " part");
+    return root;
+  };
+  CMFrame* tree = model("tree");
+  CMFrame* hut = model("hut");
+  CMTexture burnt;
+  CMTransform placeA, placeB;
+  placeA.m[3][0] = 32.0f;
+  placeB.m[3][0] = 64.0f;
+  Objects objects;
+  CMFrame* models[2] = {tree, hut};
+  std::sort(models, models + 2);  // the list sorts by address after the texture
+  objects.entries = {{models[1], nullptr, &placeA}, {models[0], &burnt, &placeB}, {models[0], nullptr, &placeB}};
+  CMGroundShadows shadows(*device, 1);
+  shadows.CreateShadowTexture();
+  shadows.CreateSolidTexture(0);
+  shadows.SetupShadowProjection(camera);
+  shadows.RenderObjectShadows(objects);
+  EXPECT_EQ(shadows.GetDrawnCasters(), 4u);
+  const std::string a = models[0] == tree ? "tree" : "hut", b = models[0] == tree ? "hut" : "tree";
+  EXPECT_THAT(log, ElementsAre(a + " own", a + " part own", b + " own", b + " part own", a + " override",
+                               a + " part override"));
+  EXPECT_EQ(tree->mAttached, nullptr);  // placements are detached again
+  EXPECT_EQ(Recording().RenderState(D3DRS_CULLMODE), D3DCULL_CW);
+  DeleteFrameTree(&tree);
+  DeleteFrameTree(&hut);
+}
+
+TEST_F(Shadows, TheReceiverMultipliesTheFrameByTheProjectedTexture) {
+  CMGroundShadows shadows(*device, 1);
+  shadows.CreateShadowTexture();
+  shadows.SetupShadowProjection(camera);
+  shadows.SetShadowReceiverStates();
+  EXPECT_EQ(Recording().RenderState(D3DRS_SRCBLEND), D3DBLEND_DESTCOLOR);
+  EXPECT_EQ(Recording().RenderState(D3DRS_DESTBLEND), D3DBLEND_ZERO);
+  EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS), D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
+  EXPECT_EQ(device->GetDefaultVertexFormat(), D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE4(0));
+  EXPECT_EQ(Recording().Texture(0), shadows.GetShadowTexture()->mD3DTexture);
+  shadows.SetTileLightStates(nullptr);
+  EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS), D3DTTFF_DISABLE);
+  EXPECT_EQ(Recording().RenderState(D3DRS_SRCBLEND), D3DBLEND_ONE);
+  EXPECT_EQ(Recording().SamplerState(0, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP);
+}
+
+}  // namespace
