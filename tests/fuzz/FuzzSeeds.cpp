@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -238,6 +239,21 @@ void LightingSeeds() {
   SeedBytes("lighting", "day.txt", day, sizeof day - 1);
 }
 
+// Effect files and water tuning: texts as a campaign would write them.
+void EffectSeeds() {
+  const char* const effects =
+      "TEX0 FIRE.DDS\nTILES0 4\nTILES1 2\n[SPARK]\nVelBase 0, 2, 0\nVelRand 1, 1, 1\nLifeBase 20\nEmission 2.5\n"
+      "RBase 255\nAFadeBase -4\nTexBase 1\nTexRand 2\n[SMOKE]\nType 3\nGravity 0.1\nSizeDelta 1.05\n"
+      "EmissionArea 4, 0, 4\n[$STREAM]\nPARTICLE SPARK\nPARTICLE SMOKE\nSTART 1\nEND 2\n[$POP]\nPARTICLE SPARK\n"
+      "[%ONCE]\nLOOPS false\nMAXTIME 0\nEMITTER POP\n[%LOOP]\nMAXTIME 1\nEMITTER STREAM\nEMITTER POP\n"
+      "POP0> 0\nPOP0< 0.25\nPOP1> 0.5\nPOP1< 0.75\n";
+  SeedBytes("fxf", "effects.fxf", effects, std::strlen(effects));
+  const char* const water = "6.1 1.0 0.01 0.0002 0.3\n";
+  SeedBytes("water_tuning", "five.txt", water, std::strlen(water));
+  const char* const three = "7 1 0.02";
+  SeedBytes("water_tuning", "three.txt", three, std::strlen(three));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) Fail("usage: fuzz_seeds <corpus folder>");
   gCorpus = fs::absolute(argv[1]).string();
@@ -259,6 +275,7 @@ int main(int argc, char** argv) {
   UIFileSeeds();
   ModelSeeds();
   LightingSeeds();
+  EffectSeeds();
 
   fs::remove_all(gScratch);
   return 0;
