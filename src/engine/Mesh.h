@@ -91,7 +91,7 @@ class CMMesh : public CMFrameMesh {
   CMTexture* GetFaceTexture(std::uint32_t face) const override;
 
   // Selects the index buffer and draws each batch, setting its first face's texture when asked.
-  void DrawBatches(bool setTextures);
+  void DrawBatches(bool setTextures) override;
   void ReleaseBuffers();
 
   bool HasTexCoords() const { return !mTexCoords.empty(); }

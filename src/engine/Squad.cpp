@@ -62,6 +62,8 @@ CMSquad::~CMSquad() {
   }
 }
 
+CMIndexBuffer* CMSquad::GetIndexBuffer() const { return mShared ? mShared->indices : nullptr; }
+
 CMFrame* CMSquad::GetModel() const { return mShared->root; }
 
 void CMSquad::SetModel(std::unique_ptr<C3DTxtLoader> model) {

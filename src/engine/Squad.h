@@ -64,6 +64,8 @@ class CMSquad : public CMSquadBatch {
   std::uint32_t GetFaceCount() const { return mFaceCount; }
   std::uint32_t GetCapacity() const { return mCapacity; }
   CMFrame* GetModel() const;
+  // The faces repeated once per figure of a batch (shared with copies); null before BuildIndices.
+  CMIndexBuffer* GetIndexBuffer() const;
   // Microseconds spent drawing, summed over every Draw.
   std::uint64_t GetDrawTime() const { return mDrawMicroseconds; }
 

@@ -13,6 +13,19 @@
 #include <string>
 #include <vector>
 
+// The value of the last call starting with `prefix` (such as "SetRenderState(19, ") made
+// before draw number `draw` (from 0) of the calls named `drawCall`; "" when none was.
+inline std::string StateBeforeDraw(const GfxRecordingBackend& backend, const std::string& prefix, std::size_t draw = 0,
+                                   const std::string& drawCall = "DrawIndexedPrimitive") {
+  std::string value;
+  std::size_t draws = 0;
+  for (const std::string& line : backend.Log()) {
+    if (line.rfind(drawCall + "(", 0) == 0 && draws++ == draw) return value;
+    if (line.rfind(prefix, 0) == 0) value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+  }
+  return "";
+}
+
 class EngineDrawFixture : public DeviceFixture {
  protected:
   void SetUp() override {
@@ -32,17 +45,9 @@ class EngineDrawFixture : public DeviceFixture {
 
   // The lines of indexed draws, in order.
   std::vector<std::string> Draws() const { return backend.Calls("DrawIndexedPrimitive"); }
-  // The value of the last call starting with `prefix` (such as "SetRenderState(19, ") made
-  // before draw number `draw` (from 0) of the calls named `drawCall`; "" when none was.
   std::string StateAtDraw(const std::string& prefix, std::size_t draw = 0,
                           const std::string& drawCall = "DrawIndexedPrimitive") const {
-    std::string value;
-    std::size_t draws = 0;
-    for (const std::string& line : backend.Log()) {
-      if (line.rfind(drawCall + "(", 0) == 0 && draws++ == draw) return value;
-      if (line.rfind(prefix, 0) == 0) value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
-    }
-    return "";
+    return StateBeforeDraw(backend, prefix, draw, drawCall);
   }
   // A buffer's bytes as records of T.
   template <class T>

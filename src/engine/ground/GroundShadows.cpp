@@ -4,6 +4,7 @@
 #include "engine/Device.h"
 #include "engine/Frame.h"
 #include "engine/IndexBuffer.h"
+#include "engine/Squad.h"
 #include "engine/Texture.h"
 #include "engine/VertexBuffer.h"
 #include "engine/ground/GroundStates.h"
@@ -15,11 +16,18 @@
 
 namespace {
 
-// The shadows that installed the squad hook.
+// The shadows that installed the squad shadow receiver.
 CMGroundShadows* gHookOwner = nullptr;
 
-void SquadShadowHook(const CMSquadShadowBatch& batch) {
-  if (gHookOwner) gHookOwner->RenderSquadShadow(batch);
+void SquadShadowHook(CMSquad* squad, CMVertexBuffer* positions, std::uint32_t figures, std::int32_t /*kind*/) {
+  if (!gHookOwner || !squad) return;
+  CMSquadShadowBatch batch;
+  batch.positions = positions;
+  batch.indices = squad->GetIndexBuffer();
+  batch.figures = figures;
+  batch.verticesPerFigure = squad->GetVerticesPerFigure();
+  batch.facesPerFigure = squad->GetFaceCount();
+  gHookOwner->RenderSquadShadow(batch);
 }
 
 void Release(IDirect3DSurface9*& surface) {
@@ -41,7 +49,7 @@ CMGroundShadows::CMGroundShadows(CMDevice& device, std::int32_t shadowType) : mD
 CMGroundShadows::~CMGroundShadows() {
   if (gHookOwner == this) {
     gHookOwner = nullptr;
-    gSquadShadowHook = nullptr;
+    gSquadShadowReceiver = nullptr;
   }
   ReleaseShadowTexture();
   ReleaseSolidTexture();
@@ -109,7 +117,7 @@ void CMGroundShadows::CreateSolidTexture(D3DCOLOR colour) {
 void CMGroundShadows::SetupShadowProjection(const CMCamera& camera) {
   if (!IsOn()) return;
   gHookOwner = this;
-  gSquadShadowHook = &SquadShadowHook;
+  gSquadShadowReceiver = &SquadShadowHook;
   mCamera = &camera;
   // Planar projection onto the plane P = (0, 1, 0, 0) from the light L = -direction (w 0):
   // [i][j] = P.L - P[i] L[j] on the diagonal, -P[i] L[j] elsewhere.

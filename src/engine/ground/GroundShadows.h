@@ -31,7 +31,7 @@ class CMGroundShadows {
   // `shadowType` is the option's value, taken once: 0 off; 1 (and anything else) 1024
   // texels a side, 2 2048, 3 4096.
   CMGroundShadows(CMDevice& device, std::int32_t shadowType);
-  // Releases both textures and takes the squad hook away when it is this object's.
+  // Releases both textures and takes the squad shadow receiver away when it is this object's.
   ~CMGroundShadows();
   CMGroundShadows(const CMGroundShadows&) = delete;
   CMGroundShadows& operator=(const CMGroundShadows&) = delete;
@@ -43,7 +43,8 @@ class CMGroundShadows {
   void CreateShadowTexture();
   // The 4 x 4 texture of the shadow colour, made again whenever the light set changes.
   void CreateSolidTexture(D3DCOLOR colour);
-  // Once a frame before any caster: installs the squad hook, builds the planar shadow
+  // Once a frame before any caster: installs the squad shadow receiver (gSquadShadowReceiver),
+  // builds the planar shadow
   // matrix from mLightDirection and the shadow view, projection and texture matrices from
   // the camera, and clears the shadow texture.
   void SetupShadowProjection(const CMCamera& camera);
@@ -55,7 +56,7 @@ class CMGroundShadows {
   void RenderToTexturePass(const COverlayVertex (&quad)[6], bool begun);
   void BeginQuadPass();
   void EndQuadPass();
-  // A batch of squad figures into the shadow texture (the squad hook calls it).
+  // A batch of squad figures into the shadow texture (the squad shadow receiver calls it).
   void RenderSquadShadow(const CMSquadShadowBatch& batch);
   // The map objects the source lists, sorted by texture and model, flattened into the
   // shadow texture.

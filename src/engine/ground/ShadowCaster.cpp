@@ -1,7 +1,5 @@
 #include "engine/ground/ShadowCaster.h"
 
-CMSquadShadowHook gSquadShadowHook = nullptr;
-
 CMObjectShadowList::CMObjectShadowList() : mEntries(new CMObjectShadow[CAPACITY]) {}
 
 CMObjectShadowList::~CMObjectShadowList() { delete[] mEntries; }

@@ -1,9 +1,10 @@
 #pragma once
 // What casts a shadow onto the ground, as the shadow passes (GroundShadows.h) take it.
 //
-// Squad figures: the squad renderer, after drawing a batch of figures, calls
-// gSquadShadowHook (when one is installed) with the batch's placed positions and its shared
-// index buffer; the shadow passes install it each frame while shadows are on.
+// Squad figures: the squad renderer, after drawing a batch of figures, tells its shadow
+// receiver (gSquadShadowReceiver, Squad.h) of the batch's placed positions; the shadow passes
+// install the receiver each frame while shadows are on and flatten the batch as a
+// CMSquadShadowBatch: the positions with the squad's faces repeated per figure.
 //
 // Map objects: the battle display walks the drawn tiles and lists each visible object's
 // model, texture override and placement in a CMObjectShadowList; objects with an animation
@@ -25,10 +26,6 @@ struct CMSquadShadowBatch {
   std::uint32_t verticesPerFigure = 0;
   std::uint32_t facesPerFigure = 0;
 };
-
-using CMSquadShadowHook = void (*)(const CMSquadShadowBatch& batch);
-// Null while no shadow pass wants the figures.
-extern CMSquadShadowHook gSquadShadowHook;
 
 // One map object to flatten into the shadow texture.
 struct CMObjectShadow {

@@ -1,10 +1,12 @@
 // Ground shadows on the recording device: what is made and tried, the planar projection, the
 // caster passes and what they put back, and the squad and object casters.
 #include "engine/EngineDrawFixture.h"
+#include "engine/ModelFixture.h"
 
 #include "engine/Camera.h"
 #include "engine/Frame.h"
 #include "engine/IndexBuffer.h"
+#include "engine/Squad.h"
 #include "engine/Texture.h"
 #include "engine/Vector4.h"
 #include "engine/ground/GroundShadows.h"
@@ -39,7 +41,7 @@ class Shadows : public EngineDrawFixture {
     CMCamera::SetProjection(640.0f, 480.0f, camera, projection, nullptr);
   }
   void TearDown() override {
-    gSquadShadowHook = nullptr;
+    gSquadShadowReceiver = nullptr;
     EngineDrawFixture::TearDown();
   }
   static void Quad(COverlayVertex (&quad)[6]) {
@@ -65,7 +67,7 @@ TEST_F(Shadows, ShadowType0MakesNothingAndRunsNoPass) {
   shadows.SetTileLightStates(nullptr);
   EXPECT_TRUE(backend.Log().empty());
   EXPECT_EQ(shadows.GetShadowTexture(), nullptr);
-  EXPECT_EQ(gSquadShadowHook, nullptr);
+  EXPECT_EQ(gSquadShadowReceiver, nullptr);
 }
 
 TEST_F(Shadows, ATextureThatCannotBeMadeIsHalvedDownTo1024ThenWhite) {
@@ -97,13 +99,14 @@ TEST_F(Shadows, ATextureThatCannotBeMadeIsHalvedDownTo1024ThenWhite) {
     // Every caster pass is skipped.
     shadows.CreateSolidTexture(0x00404040u);
     shadows.SetupShadowProjection(camera);
+    CMIndexBuffer* faces = device->CreateIndexBuffer(6, CMIndexBuffer::FLAG_16BIT);
     backend.ClearLog();
     COverlayVertex quad[6];
     Quad(quad);
     shadows.RenderToTexturePass(quad, false);
-    CMSquadShadowBatch batch;
-    gSquadShadowHook(batch);
+    shadows.RenderSquadShadow({device->GetSmallSquadBuffer(), faces, 1, 3, 2});
     EXPECT_TRUE(backend.Log().empty());
+    device->DeleteIndexBuffer(faces);
   }
 }
 
@@ -165,30 +168,6 @@ TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
   EXPECT_EQ(std::memcmp(projection.m, camera.mProjection.m, sizeof projection.m), 0);
   EXPECT_EQ(world.m[1][1], 1.0f);
   EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
-}
-
-TEST_F(Shadows, TheSquadHookDrawsEachBatchOfFiguresFlattened) {
-  CMVertexBuffer* positions = device->CreateVertexBuffer(12 * 600, 0);
-  CMIndexBuffer* faces = device->CreateIndexBuffer(3 * 20 * 6, CMIndexBuffer::FLAG_16BIT);
-  {
-    CMGroundShadows shadows(*device, 2);
-    shadows.CreateShadowTexture();
-    shadows.CreateSolidTexture(0);
-    EXPECT_EQ(gSquadShadowHook, nullptr);
-    shadows.SetupShadowProjection(camera);
-    ASSERT_NE(gSquadShadowHook, nullptr);
-    backend.ClearLog();
-    gSquadShadowHook({positions, faces, 6, 100, 20});
-    EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 600, 0, 120)"));
-    EXPECT_EQ(StateAtDraw("SetFVF("), std::to_string(D3DFVF_XYZ));
-    const std::string stream = StateAtDraw("SetStreamSource(0, ");
-    EXPECT_EQ(stream.substr(stream.find(',')), ", 0, 12");  // positions only
-    EXPECT_EQ(StateAtDraw("SetRenderState(137, "), "0");  // no lighting
-    EXPECT_EQ(Recording().RenderState(D3DRS_LIGHTING), 1u);
-  }
-  EXPECT_EQ(gSquadShadowHook, nullptr);  // gone with the shadows that installed it
-  device->DeleteVertexBuffer(positions);
-  device->DeleteIndexBuffer(faces);
 }
 
 // A mesh that logs the world transform's translation it is drawn with.
@@ -271,6 +250,56 @@ TEST_F(Shadows, TheReceiverMultipliesTheFrameByTheProjectedTexture) {
   EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS), D3DTTFF_DISABLE);
   EXPECT_EQ(Recording().RenderState(D3DRS_SRCBLEND), D3DBLEND_ONE);
   EXPECT_EQ(Recording().SamplerState(0, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP);
+}
+
+// The squad renderer's figures through its shadow receiver.
+class SquadShadows : public ModelFixture {
+ protected:
+  void TearDown() override {
+    gSquadShadowReceiver = nullptr;
+    ModelFixture::TearDown();
+  }
+};
+
+TEST_F(SquadShadows, EachBatchOfFiguresIsDrawnAgainFlattenedIntoTheShadowTexture) {
+  testsupport::GridModel grid;
+  grid.columns = 23;
+  grid.rows = 24;  // 600 vertices: 27 figures a batch
+  CMSquad squad(30);
+  squad.SetModel(C3DTxtLoader::LoadModel(WriteModel("MAN.S3F", testsupport::GridModelS3F(grid)).c_str(),
+                                         C3DTxtLoader::FLAG_NO_CACHE, false));
+  for (std::uint32_t f = 0; f < 28; ++f) squad.mAnims[f] = 1;
+  const std::uint32_t faces = squad.GetFaceCount();
+  CMCamera camera;
+  CMMatrix projection;
+  CMCamera::SetProjection(640.0f, 480.0f, camera, projection, nullptr);
+  {
+    CMGroundShadows shadows(*device, 2);
+    shadows.CreateShadowTexture();
+    shadows.CreateSolidTexture(0);
+    EXPECT_EQ(gSquadShadowReceiver, nullptr);
+    shadows.SetupShadowProjection(camera);
+    ASSERT_NE(gSquadShadowReceiver, nullptr);
+    backend.ClearLog();
+    squad.Draw(device.get(), device->GetLargeSquadBuffer(), device->GetSmallSquadBuffer());
+    // Each batch into the shadow texture as positions only, then drawn.
+    const std::string big = std::to_string(27 * 600) + ", 0, " + std::to_string(27 * faces) + ")";
+    const std::string small = "600, 0, " + std::to_string(faces) + ")";
+    const auto draws = backend.Calls("DrawIndexedPrimitive");
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0], "DrawIndexedPrimitive(4, 0, 0, " + big);
+    EXPECT_EQ(draws[1], draws[0]);
+    EXPECT_EQ(draws[2], "DrawIndexedPrimitive(4, 0, 0, " + small);
+    EXPECT_EQ(draws[3], draws[2]);
+    const std::string shadowStream = StateBeforeDraw(backend, "SetStreamSource(0, ", 0);
+    EXPECT_EQ(shadowStream.substr(shadowStream.find(',')), ", 0, 12");
+    EXPECT_EQ(StateBeforeDraw(backend, "SetFVF(", 0), std::to_string(D3DFVF_XYZ));
+    EXPECT_EQ(StateBeforeDraw(backend, "SetRenderState(137, ", 0), "0");  // unlit
+    EXPECT_EQ(StateBeforeDraw(backend, "SetRenderTarget(0, ", 0).rfind("#", 0), 0u);
+    EXPECT_EQ(Recording().RenderTarget(), nullptr);
+    EXPECT_EQ(Recording().RenderState(D3DRS_LIGHTING), 1u);
+  }
+  EXPECT_EQ(gSquadShadowReceiver, nullptr);  // gone with the shadows that installed it
 }
 
 }  // namespace
