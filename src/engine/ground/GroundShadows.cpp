@@ -51,24 +51,17 @@ CMGroundShadows::~CMGroundShadows() {
     gHookOwner = nullptr;
     gSquadShadowReceiver = nullptr;
   }
-  ReleaseShadowTexture();
-  ReleaseSolidTexture();
+  ReleaseTexture(mShadowTexture);
+  ReleaseTexture(mSolidTexture);
 }
 
-void CMGroundShadows::ReleaseShadowTexture() {
-  if (!mShadowTexture) return;
+// Frees one of the owned textures; the device's stage cache may still name it.
+void CMGroundShadows::ReleaseTexture(CMTexture*& texture) {
+  if (!texture) return;
   mDevice.ClearStageTexture();
-  mShadowTexture->Release();
-  delete mShadowTexture;
-  mShadowTexture = nullptr;
-}
-
-void CMGroundShadows::ReleaseSolidTexture() {
-  if (!mSolidTexture) return;
-  mDevice.ClearStageTexture();
-  mSolidTexture->Release();
-  delete mSolidTexture;
-  mSolidTexture = nullptr;
+  texture->Release();
+  delete texture;
+  texture = nullptr;
 }
 
 bool CMGroundShadows::CanCast() const {
@@ -78,7 +71,7 @@ bool CMGroundShadows::CanCast() const {
 
 void CMGroundShadows::CreateShadowTexture() {
   if (!IsOn()) return;
-  ReleaseShadowTexture();
+  ReleaseTexture(mShadowTexture);
   std::uint32_t size = mShadowType == 2 ? 2048 : mShadowType == 3 ? 4096 : 1024;
   IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
   for (;;) {
@@ -102,7 +95,7 @@ void CMGroundShadows::CreateShadowTexture() {
 
 void CMGroundShadows::CreateSolidTexture(D3DCOLOR colour) {
   if (!IsOn()) return;
-  ReleaseSolidTexture();
+  ReleaseTexture(mSolidTexture);
   mSolidTexture = new CMTexture(4, 4, 0x8888);
   std::uint8_t* texel = mSolidTexture->GetImage();
   for (int i = 0; i < 16; ++i, texel += 4) {

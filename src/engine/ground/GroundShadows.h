@@ -15,6 +15,7 @@
 #include "engine/Matrix.h"
 #include "engine/Vector3.h"
 #include "engine/ground/ShadowCaster.h"
+#include "engine/ground/TileOverlay.h"
 #include "platform/gfx/GfxTypes.h"
 
 #include <cstdint>
@@ -24,7 +25,6 @@ class CMDevice;
 class CMFrame;
 class CMTexture;
 class IDirect3DSurface9;
-struct COverlayVertex;
 
 class CMGroundShadows {
  public:
@@ -89,8 +89,7 @@ class CMGroundShadows {
  private:
   void BeginPass();
   void EndPass();
-  void ReleaseShadowTexture();
-  void ReleaseSolidTexture();
+  void ReleaseTexture(CMTexture*& texture);
 
   CMDevice& mDevice;
   std::int32_t mShadowType;

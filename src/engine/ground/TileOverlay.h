@@ -17,6 +17,7 @@
 // World placement: corner (x, y) lies at x = 32x, z = -32y; a corner's height is its value's
 // high byte times the HeightStep setting.
 
+#include "engine/effects/DecalQuads.h"
 #include "platform/gfx/GfxTypes.h"
 
 #include <cstdint>
@@ -50,16 +51,11 @@ struct CTileVertex {
 };
 static_assert(sizeof(CTileVertex) == 32);
 
-// The overlay vertex (XYZ | DIFFUSE | TEX1).
-struct COverlayVertex {
-  float x, y, z;
-  D3DCOLOR colour;
-  float u, v;
-};
-static_assert(sizeof(COverlayVertex) == 24);
+// The overlay vertex (XYZ | DIFFUSE | TEX1): the decals' vertex.
+using COverlayVertex = CMDecalVertex;
 
 inline constexpr std::uint32_t TILE_VERTEX_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
-inline constexpr std::uint32_t OVERLAY_VERTEX_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+inline constexpr std::uint32_t OVERLAY_VERTEX_FORMAT = DECAL_VERTEX_FORMAT;
 
 class CTileOverlay {
  public:

@@ -9,6 +9,7 @@
 #include "engine/ground/GroundShadows.h"
 #include "engine/ground/TileOverlay.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
+#include "support/BackBufferPixel.h"
 #include "support/ColourNear.h"
 
 #include <gtest/gtest.h>
@@ -53,24 +54,7 @@ class GroundGl : public ::testing::Test {
     gCurrentCamera = nullptr;
   }
   std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) {
-    IDirect3DDevice9* d3d = device->GetD3DDevice();
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    std::uint32_t value = 0xDEADBEEF;
-    if (d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return value;
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    if (d3d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy) == D3D_OK &&
-        d3d->GetRenderTargetData(back, copy) == D3D_OK) {
-      D3DLOCKED_RECT locked{};
-      if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-        std::memcpy(&value, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-        copy->UnlockRect();
-      }
-    }
-    if (copy) copy->Release();
-    back->Release();
-    return value | 0xFF000000u;
+    return testsupport::ReadBackBufferPixel(device->GetD3DDevice(), x, y);
   }
 
   std::unique_ptr<GfxGlBackend> backend;
