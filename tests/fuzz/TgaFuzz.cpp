@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       fuzzsupport::Fault("a refused file changed the texture");
     return 0;
   }
-  if (texture.mWidth != (data[12] | data[13] << 8u) || texture.mHeight != (data[14] | data[15] << 8u))
+  const std::uint32_t headerWidth = data[12] | data[13] << 8u;
+  const std::uint32_t headerHeight = data[14] | data[15] << 8u;
+  if (texture.mWidth != headerWidth || texture.mHeight != headerHeight)
     fuzzsupport::Fault("the image is not the header's size");
   if (texture.mWidth == 0 || texture.mHeight == 0 || texture.mWidth > 8192 || texture.mHeight > 8192)
     fuzzsupport::Fault("an image outside the limits was accepted");
