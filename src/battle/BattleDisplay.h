@@ -12,6 +12,8 @@
 // Main thread only.
 #include "battle/VizQueue.h"
 #include "battle/seams/BattleSeams.h"
+#include "battle/view/UnitPoses.h"
+#include "battle/view/VisibleTiles.h"
 #include "kernel/KernelArray.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptGlobals.h"
@@ -70,6 +72,31 @@ inline constexpr std::uint32_t VIZ_QUEUE_COUNT = 2;
 
 // Achievement FUNCTIONs of a scenario script ("ACHIEVEMENT_..."), at most.
 inline constexpr std::uint32_t MAX_SCENARIO_ACHIEVEMENTS = 5;
+// The system tips the battle screen keeps: the newest eight.
+inline constexpr std::uint32_t MAX_SYSTEM_TIPS = 8;
+struct TSystemTip {
+  CKString first;
+  CKString second;
+  std::int32_t shown = 0;   // 0 when the tip is added
+};
+// The computer opponent's teams of a side.
+inline constexpr std::int32_t MAX_TEAMS_PER_SIDE = 8;
+// What a scenario's achievement FUNCTION is called for a player: its name after the prefix,
+// and whether the player has met it.
+inline constexpr const char* ACHIEVEMENT_FUNCTION_PREFIX = "ACHIEVEMENT_";
+struct TAchievementSlot {
+  char name[52];
+  std::uint8_t met;
+};
+static_assert(sizeof(TAchievementSlot) == 53);
+// A player's record of met achievements, as the achievement system keeps it.
+class CAchievementRecord {
+ public:
+  virtual ~CAchievementRecord() = default;
+  // Whether the achievement of this full name ("ACHIEVEMENT_...") is met.
+  virtual bool HasMet(const char* name) const = 0;
+};
+
 // What CallBonusFunction gives when no bonus script of the side has the FUNCTION.
 inline constexpr std::int32_t BONUS_FUNCTION_MISSING = -999;
 // A score hook result that leaves the score to the survivors' costs.
@@ -196,6 +223,33 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // units; outside the deployment phase the selection's move display follows (AfterLOS).
   void SetCurrentSelectedUnit(std::int32_t index);
 
+  // Back ends of built-ins and of the drawing (battle/screen/BattleScreenBackEnds.cpp).
+  // A tip of two texts; beyond eight the oldest goes.
+  void ShowSystemTip(const CKString& a, const CKString& b);
+  std::uint32_t GetSystemTipCount() const { return mSystemTipCount; }
+  const TSystemTip& GetSystemTip(std::uint32_t index) const { return mSystemTips[index]; }
+  // The id of the selected unit of the side to move, -1 without a selection.
+  std::int32_t GetCurrentSelectedUnit();
+  // The average tile of the team's members that are alive, not carried and on the map (0, 0
+  // when none), kept in the map's record of the team. Side and team out of range are fatal.
+  void GetTeamPosition(std::int32_t side, std::int32_t team, std::int32_t& x, std::int32_t& y);
+  // The lighting files a scenario may use: the campaign's, then the core's, by name once, and
+  // the map's three lighting slots as positions in that list (from 1; 0 none).
+  void BuildLightingList();
+  const std::vector<std::string>& GetLightingList() const { return mLightingList; }
+  std::int32_t mLightingSlots[3] = {};
+  // Registers the scenario's ACHIEVEMENT_ FUNCTIONs (at most five) and fills one slot for
+  // each with its name and whether `player` has met it (none met without a record).
+  void RegisterAchievementFunctions(const CAchievementRecord* player,
+                                    TAchievementSlot (&output)[MAX_SCENARIO_ACHIEVEMENTS]);
+  // The tiles the camera may see this frame, from the view seam's camera.
+  void CollectVisibleTiles();
+  const CVisibleTiles& GetVisibleTiles() const { return mVisibleTiles; }
+  // The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands
+  // on the map alive and the battle is no editor or preview: its vertices (at most
+  // REACTION_CHANCE_ENTRIES x REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
+  std::uint32_t ShowReactionChance(const CUnit& unit, TOverlayVertex* out);
+
   // Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen
   // then holds no map, no combat object and no units.
   void CloseBattle();
@@ -306,6 +360,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::unique_ptr<CBattleTextManager> mTextManager;
   std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
   std::uint8_t mCameraWait = 0;
+  TSystemTip mSystemTips[MAX_SYSTEM_TIPS];
+  std::uint32_t mSystemTipCount = 0;
+  std::vector<std::string> mLightingList;
+  CVisibleTiles mVisibleTiles;
   std::vector<std::uint32_t> mTileTimers;  // y << 16 | x of every tile whose text timer runs
   std::unique_ptr<CScriptTrace> mTrace;
   bool mKeepBattle = false;

@@ -26,6 +26,7 @@ class CNullBattleView : public CBattleView {
  public:
   void CreateCamera(float, float, float) override {}
   bool UpdateCameraFrame(float, float, bool, bool) override { return false; }
+  void GetCameraFrame(TBattleCameraFrame& frame) override { frame = TBattleCameraFrame{}; }
 };
 
 class CNullBattlePresenter : public CBattlePresenter {

@@ -49,8 +49,11 @@ class CRecordingBattleView : public CBattleView {
     if (moves.size() == 1 || moves[moves.size() - 2].x != x || moves[moves.size() - 2].y != y) mStepsTaken = 0;
     return mStepsTaken++ < stepsPerMove;
   }
+  // Answers with `camera`, which a test sets.
+  void GetCameraFrame(TBattleCameraFrame& frame) override { frame = camera; }
   std::vector<std::vector<float>> cameras;
   std::vector<TMove> moves;
+  TBattleCameraFrame camera;
   int stepsPerMove = 1;
 
  private:

@@ -4,6 +4,15 @@
 // answers (a camera step pauses the whole battle while it runs).
 #include <cstdint>
 
+// What the camera looks like this frame: view and projection matrices with points as row
+// vectors (clip = point x view x projection), and the map point it looks at, in tiles.
+struct TBattleCameraFrame {
+  float view[4][4] = {};
+  float projection[4][4] = {};
+  float focusX = 0.0f;
+  float focusY = 0.0f;
+};
+
 class CBattleView {
  public:
   virtual ~CBattleView() = default;
@@ -14,4 +23,6 @@ class CBattleView {
   // the screen, a single step with `once`; `force` moves it even when the point is already
   // in view. True while the camera moved.
   virtual bool UpdateCameraFrame(float x, float y, bool once, bool force) = 0;
+  // The camera as the frame being drawn sees it.
+  virtual void GetCameraFrame(TBattleCameraFrame& frame) = 0;
 };

@@ -1,4 +1,6 @@
 #include "world/map/BattleMap.h"
+
+#include "kernel/KernelEndian.h"
 #include "world/BattleContext.h"
 
 #include "data/Tweak.h"
@@ -44,6 +46,16 @@ void ClearAITeam(MapAITeam& team) {
 }  // namespace
 
 void SetDeploymentTurnQuery(DeploymentTurnQuery query) { gDeploymentTurnQuery = query; }
+
+std::int32_t MapAITeam::GetStateValue(std::uint32_t offset) const {
+  KASSERT(offset + 4 <= sizeof state);
+  return static_cast<std::int32_t>(KernelReadLE32(state + offset));
+}
+
+void MapAITeam::SetStateValue(std::uint32_t offset, std::int32_t value) {
+  KASSERT(offset + 4 <= sizeof state);
+  KernelWriteLE32(state + offset, static_cast<std::uint32_t>(value));
+}
 
 void MapUnitPlacement::SetSelectionValue(std::int32_t value) {
   if (!(value >= 0 && value <= 3)) KernelFatalError("value>=0 && value<=3 && \"SetSelectionValue\"", __FILE__, __LINE__);

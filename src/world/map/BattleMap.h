@@ -106,10 +106,18 @@ struct MapUnitPlacement {
 };
 static_assert(sizeof(MapUnitPlacement) == 28);
 
+// A computer-opponent team of one side. Its state belongs to the opponent's scripts, except
+// the members' average tile, which the battle fills when a script asks for it.
+inline constexpr std::uint32_t AI_TEAM_AVERAGE_X = 16;   // offsets in the state, 32-bit LE
+inline constexpr std::uint32_t AI_TEAM_AVERAGE_Y = 20;
+
 struct MapAITeam {
   std::int32_t a;
   std::int32_t d[4];
   std::uint8_t state[152];
+
+  std::int32_t GetStateValue(std::uint32_t offset) const;
+  void SetStateValue(std::uint32_t offset, std::int32_t value);
 };
 static_assert(sizeof(MapAITeam) == 172);
 

@@ -75,6 +75,11 @@ class CRouteFinder {
 
   CAStar* GetPathFinder() const { return mPathFinder.get(); }
 
+  // The check route that scripts read: whichever of the two lists a search or a tile line
+  // filled last.
+  const CKArray<TRouteStep>& GetCheckRoute() const { return *mCheckRoute; }
+  void SetCheckRoute(CKArray<TRouteStep>& list) { mCheckRoute = &list; }
+
   CBattleMap* mMap = nullptr;
   CKArray<TRouteStep> mRouteList{1024, 1024};
   CKArray<TRouteStep> mQueryList{1024, 1024};
@@ -82,8 +87,12 @@ class CRouteFinder {
   std::vector<std::uint32_t> mCostMap;
   std::int32_t mCostWidth = 0;
   std::int32_t mCostHeight = 0;
+  // Every tile costs the same while set; whoever sets it clears it again.
   std::uint8_t mFlatCosts = 0;
   std::unique_ptr<CAStar> mPathFinder;
   // The route the battle screen shows: cost-limited searches copy their query into it.
   CKArray<TRouteStep>* mDisplayedRoute = nullptr;
+
+ private:
+  CKArray<TRouteStep>* mCheckRoute = &mQueryList;
 };

@@ -36,6 +36,7 @@ std::int32_t CRouteFinder::SetRoute(CUnit& unit, std::int32_t x, std::int32_t y,
   if (!costOnly && (unit.mDead || unit.IsCarried() || unit.mRemoved)) return 0;
   CKArray<TRouteStep>& list = costOnly ? mQueryList : mRouteList;
   list.mArrayCount = 0;
+  SetCheckRoute(list);
   if (x == unit.mTileX && y == unit.mTileY) return 0;
 
   KASSERT(mMap != nullptr && mPathFinder != nullptr);

@@ -225,6 +225,7 @@ void CBattleMap::TraceLineTiles(std::int32_t x1, std::int32_t y1, std::int32_t x
   if (!combat) return;
   CKArray<TRouteStep>& route = combat->mRouteList;
   route.mArrayCount = 0;
+  combat->SetCheckRoute(route);
   for (TraceWalk walk(x1, y1, x2, y2); !walk.Done(); walk.Step()) {
     route.add(TRouteStep{walk.x, walk.y, 0, 0});
     if (walk.AtCorner()) route.add(TRouteStep{walk.x + walk.stepX, walk.y, 0, 0});
