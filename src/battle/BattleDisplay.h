@@ -249,6 +249,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // on the map alive and the battle is no editor or preview: its vertices (at most
   // REACTION_CHANCE_ENTRIES x REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
   std::uint32_t ShowReactionChance(const CUnit& unit, TOverlayVertex* out);
+  // Plays an effect on one man of the unit.
+  void SetUnitAnimation(const CUnit& unit, std::uint32_t man, const char* effect);
 
   // Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen
   // then holds no map, no combat object and no units.

@@ -135,11 +135,22 @@ void CBattleScriptHandler::SetWorkString(int32_t index, const char* text) {
 
 CBattleDisplay* CBattleScriptHandler::Battle() { return GetBattleDisplay(); }
 
+CUnit* CBattleScriptHandler::Unit(int32_t id) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  return battle ? battle->FindUnit(id) : nullptr;
+}
+
 CBattleMap* CBattleScriptHandler::Map() { return BattleMapOrNull(); }
 
 bool CBattleScriptHandler::IsTileInMap(int32_t x, int32_t y) {
   const CBattleMap* map = Map();
   return map && map->IsOnMap(x, y);
+}
+
+int32_t CBattleScriptHandler::ThreatMap(int32_t index) {
+  if (index >= -1 && index <= 2) return index;
+  Warning("Ignoring invalid threat map %d", index);
+  return -1;
 }
 
 MapUnitPlacement* CBattleScriptHandler::GetMapUnit(int32_t id) {

@@ -24,6 +24,7 @@ class CBattleDisplay;
 class CBattleMap;
 class CParserChunk;
 class CParserFile;
+class CUnit;
 struct MapUnitPlacement;
 
 inline constexpr int32_t BUILTIN_WORK_ARRAYS = 4;
@@ -96,10 +97,15 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
 
   // The battle screen, null before the game made it (UI scripts may run without one).
   static CBattleDisplay* Battle();
+  // The battle's unit of an id (side * 1000 + index), or null (also without a battle screen).
+  static CUnit* Unit(int32_t id);
   // The battle map, or null when no battle runs.
   static CBattleMap* Map();
   // Whether x, y is a tile of the map (border included); false without a map.
   static bool IsTileInMap(int32_t x, int32_t y);
+  // A threat map as built-ins take it: 0..2, or -1 for none; any other value becomes -1
+  // after the warning "Ignoring invalid threat map %d".
+  int32_t ThreatMap(int32_t index);
   // The scenario's unit placement side * 1000 + index; null after the warning
   // "Invalid map unit id: %d" when there is none.
   MapUnitPlacement* GetMapUnit(int32_t id);

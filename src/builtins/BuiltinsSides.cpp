@@ -21,10 +21,7 @@
 
 namespace {
 
-CUnit* Unit(int32_t id) {
-  CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle ? battle->FindUnit(id) : nullptr;
-}
+CUnit* Unit(int32_t id) { return CBattleScriptHandler::Unit(id); }
 
 bool CheckSide(TBuiltinCall& call, int32_t side, const char* format) {
   if (side == 0 || side == 1) return true;

@@ -33,6 +33,7 @@ class CNullBattlePresenter : public CBattlePresenter {
  public:
   void Render(float) override {}
   void StartSpotAnimation(const TSpotAnimation&) override {}
+  void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
   std::uint32_t GetUnitIconSheet(std::int32_t) override { return 0; }
   void RefreshUnitIconSheets() override {}
 };

@@ -75,8 +75,12 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   }
   std::uint32_t GetUnitIconSheet(std::int32_t sheet) override { return sheet >= 0 && sheet < 3 ? iconSheets[sheet] : 0; }
   void RefreshUnitIconSheets() override { ++iconSheetRefreshes; }
+  void PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) override {
+    manEffects.push_back(std::to_string(unitId) + " " + std::to_string(man) + " " + effect);
+  }
   std::vector<float> renders;
   std::vector<TShownSpot> spots;
+  std::vector<std::string> manEffects;  // unit, man and effect of each
   std::uint32_t iconSheets[3] = {};
   int iconSheetRefreshes = 0;
 };

@@ -3,6 +3,7 @@
 // achievement FUNCTIONs, the visible-tile set and the reaction-chance dial.
 #include "battle/BattleDisplay.h"
 
+#include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
 #include "data/Tweak.h"
@@ -150,4 +151,8 @@ std::uint32_t CBattleDisplay::ShowReactionChance(const CUnit& unit, TOverlayVert
   float cy = static_cast<float>(unit.mTileY) + 0.5f;
   float ground = mMap->GetHeightAt(cx, cy) * MapHeightStep();
   return BuildReactionChanceDial(cx * 32.0f, -cy * 32.0f, ground, values, out);
+}
+
+void CBattleDisplay::SetUnitAnimation(const CUnit& unit, std::uint32_t man, const char* effect) {
+  Presenter().PlayManEffect(unit.GetId(), man, effect);
 }

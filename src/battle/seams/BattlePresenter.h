@@ -22,6 +22,8 @@ class CBattlePresenter {
   // The battle screen's drawing of one frame.
   virtual void Render(float value) = 0;
   virtual void StartSpotAnimation(const TSpotAnimation& animation) = 0;
+  // Plays the named effect on man `man` of the unit (side * 1000 + index).
+  virtual void PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) = 0;
   // The unit icon sheets: 0 and 1 of the two sides, 2 of the co-operative partner; 0 when a
   // sheet is missing. They follow the sides' ids: a changed id asks for them again.
   virtual std::uint32_t GetUnitIconSheet(std::int32_t sheet) = 0;
