@@ -118,6 +118,7 @@ void CBattleDisplay::ClearSides() {
 void CBattleDisplay::ResetBattleState() {
   ClearSides();
   mSystemTipCount = 0;
+  mWeather = 0;
   mSideToMove = 0;
   mViewingSide = 0;
   mPlayingAs = 0;

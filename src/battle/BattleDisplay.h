@@ -305,6 +305,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mSkipFirstPlayerTurn = 0;
   std::uint8_t mIconMask = 0;
   std::uint8_t mShowStartTurnPanel = 1;
+  // The weather scripts set for the battle to show: 0 none, 1 rain, 2 snow.
+  std::int32_t mWeather = 0;
   TBattleSetupRecord mSetup;
 
   // Scripts: the fixed four, the plug-ins' and the bonus scripts of each side.

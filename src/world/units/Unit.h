@@ -52,6 +52,11 @@ struct TMan {
   std::uint8_t situation = 0;     // terrain bit (high nibble) and user bit when the animation was set
   std::uint8_t state = 0;
   std::uint8_t countdown[2] = {}; // hold the walking animation for a few ticks
+  // Tracer fire: the end point in 1/100 tile (x low 16 bits, y high 16 bits), how many ticks
+  // it shows, and the firing point (low nibble) and tracer type (high nibble).
+  std::uint32_t tracerEnd = 0;
+  std::uint8_t tracerTicks = 0;
+  std::uint8_t tracerPointType = 0;
 
   std::uint8_t Life() const { return state & MAN_LIFE_BITS; }
   bool IsNormal() const { return Life() == MAN_NORMAL; }
