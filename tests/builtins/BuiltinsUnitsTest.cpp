@@ -75,6 +75,8 @@ TEST_F(UnitBuiltinsTest, FacingAndAngleTheEnemyShowsMe) {
       {60, 1, 60},     // dot 32: angle entry 96 is exactly 60
       {90, 1, 90},     // across
       {120, 1, 120},   // dot -32: angle entry 32 is exactly 120
+      {135, 2, 135},   // dot -45: the game's own entries 18 and 19, one above the cosine's
+      {136, 2, 136},   // dot -46
       {150, 2, 149},   // dot -55
       {180, 2, 180},   // away: opposite directions are exactly -64
       {270, 1, 90},
