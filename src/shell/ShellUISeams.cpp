@@ -12,6 +12,7 @@ void CShellUIWindow::RequestQuit() { PostQuitMessage(0); }
 
 void CShellUIWindow::SetRunAfterExit(const char* link) { ::SetRunAfterExit(link); }
 
+void CShellUIWindow::CaptureMouse() { WinSetCapture(true); }
 void CShellUIWindow::ReleaseMouseCapture() { WinSetCapture(false); }
 
 bool CShellUIWindow::GetClipboardText(std::u16string& text) { return WinGetClipboardText(text); }

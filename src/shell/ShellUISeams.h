@@ -14,6 +14,7 @@ class CShellUIWindow final : public CUIWindow {
   void SendKeyDown(int32_t key) override;
   void RequestQuit() override;
   void SetRunAfterExit(const char* link) override;
+  void CaptureMouse() override;
   void ReleaseMouseCapture() override;
   bool GetClipboardText(std::u16string& text) override;
 };

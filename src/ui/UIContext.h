@@ -8,6 +8,7 @@ class CScriptFunctionHandler;
 class CScriptManager;
 class CUIClock;
 class CUIInputState;
+class CUIModels;
 class CUIRenderer;
 class CUISound;
 class CUITextMeasurer;
@@ -31,4 +32,6 @@ struct CUIContext {
   // the battle screen's handler, the same ones battle scripts call.
   CScriptManager* scripts = nullptr;
   CScriptFunctionHandler* scriptHandler = nullptr;
+  // Optional: without it, DISPLAY panels show no models.
+  CUIModels* models = nullptr;
 };

@@ -211,8 +211,7 @@ void CUIManager::DrawQuad(const KernelRect& rect, const TUITexture& texture, flo
   Renderer().DrawQuad(quad);
 }
 
-void CUIManager::DrawFrame(const KernelRect& rect, const TUITexture* texture, uint32_t colour) {
-  constexpr int32_t kBorder = 8;
+void CUIManager::DrawFrame(const KernelRect& rect, const TUITexture* texture, uint32_t colour, int32_t border) {
   if (!texture || !texture->handle) {
     if (!mWindowTextureLoaded) {
       mWindowTexture = Textures().FindTexture("DATA/UI/TEXTURES", "WINDOW.TGA");
@@ -220,10 +219,10 @@ void CUIManager::DrawFrame(const KernelRect& rect, const TUITexture* texture, ui
     }
     texture = &mWindowTexture;
   }
-  float bu = texture->width > 0 ? static_cast<float>(kBorder) / static_cast<float>(texture->width) : 0.0f;
-  float bv = texture->height > 0 ? static_cast<float>(kBorder) / static_cast<float>(texture->height) : 0.0f;
-  const int32_t xs[4] = {rect.left, rect.left + kBorder, rect.right - kBorder, rect.right};
-  const int32_t ys[4] = {rect.top, rect.top + kBorder, rect.bottom - kBorder, rect.bottom};
+  float bu = texture->width > 0 ? static_cast<float>(border) / static_cast<float>(texture->width) : 0.0f;
+  float bv = texture->height > 0 ? static_cast<float>(border) / static_cast<float>(texture->height) : 0.0f;
+  const int32_t xs[4] = {rect.left, rect.left + border, rect.right - border, rect.right};
+  const int32_t ys[4] = {rect.top, rect.top + border, rect.bottom - border, rect.bottom};
   const float us[4] = {0.0f, bu, 1.0f - bu, 1.0f};
   const float vs[4] = {0.0f, bv, 1.0f - bv, 1.0f};
   for (int row = 0; row < 3; ++row) {

@@ -26,7 +26,14 @@
 #include <memory>
 #include <vector>
 
+class CUIButton;
 class CUIHooks;
+
+// The clip of the UI's drawing: a rectangle, or none.
+struct TUIClip {
+  KernelRect rect;
+  bool on = false;
+};
 
 inline constexpr int32_t UI_TRANSITION_IDLE = -1000;
 inline constexpr int32_t UI_PENDING_NONE = -2;
@@ -128,6 +135,15 @@ class CUIManager {
   void EnableObject(const char* name, bool enabled, bool recurse);
   void SetObjectTooltip(const char* name, const char16_t* text);
 
+  // Radio groups, within the screen of the object given: the BUTTONs of a group whose radio
+  // value equals the one chosen are selected, the others of the group are not.
+  void SetRadioValue(CUIObject* object, uint16_t group, int16_t value);
+  // The value of the first selected BUTTON of the group (depth first, an object before its
+  // children); 0 when none is selected.
+  int32_t GetRadioValue(CUIObject* object, uint16_t group);
+  // The button's click: its value becomes its group's choice.
+  void PressRadioButton(CUIButton* button);
+
   // Input routing. Every window message reaches HandleInput first; true means the UI took
   // it (a key the UI took gets no pressed edge). Mouse messages carry client pixels.
   bool HandleInput(uint32_t message, UIWParam wParam, UILParam lParam, bool enabled = true);
@@ -217,8 +233,9 @@ class CUIManager {
   // (radians) turns the quad about its centre.
   void DrawQuad(const KernelRect& rect, const TUITexture& texture, float u0, float v0, float u1, float v1,
                 uint32_t colour, float angle = 0.0f, bool additive = false);
-  // Nine quads: corners and edges 8 pixels wide; the default panel frame without a texture.
-  void DrawFrame(const KernelRect& rect, const TUITexture* texture, uint32_t colour);
+  // Nine quads: corners and edges `border` pixels wide, taking as many texels of the texture;
+  // the default panel frame without a texture.
+  void DrawFrame(const KernelRect& rect, const TUITexture* texture, uint32_t colour, int32_t border = 8);
   TUITexture GetTooltipTexture();
   // Four white one-pixel lines along the rectangle's edges.
   void DrawOutline(const KernelRect& rect);
@@ -261,6 +278,10 @@ class CUIManager {
   void DrawTextEx(const char16_t* text, const KernelRect& rect, uint32_t flags, int32_t font, uint32_t colour,
                   uint32_t shadowColour, float scale);
   void DrawTextUnscaled(const char16_t* text, KernelRect& rect, uint32_t flags, int32_t font, uint32_t colour);
+  // Confines drawing to the rectangle within the current clip; returns the clip before, which
+  // RestoreClip puts back.
+  TUIClip NarrowClip(const KernelRect& rect);
+  void RestoreClip(const TUIClip& previous);
 
   CUIAnimPlayer& GetAnimPlayer() { return mAnimPlayer; }
   CUIEditor& GetEditor() { return mEditor; }

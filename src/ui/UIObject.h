@@ -219,6 +219,8 @@ class CUIObject {
   int32_t GetTypeId() const { return mTypeId; }
   const CKString& GetTooltipText(uint32_t column) const { return mTooltipText[column]; }
   uint32_t GetTooltipColour(uint32_t column) const { return mTooltipColour[column]; }
+  // The column's font; -1 for the UI manager's tooltip font.
+  int32_t GetTooltipFont(uint32_t column) const { return mTooltipFont[column]; }
 
   // Fields that the loader, the manager and the built-ins set directly.
   int32_t mDragBand = 0;               // DRAGGABLE, in 768-units; negative: band without corner

@@ -13,6 +13,9 @@ class CUIWindow {
   virtual void RequestQuit() = 0;
   // The link the shell opens once the program has shut down ("#" and an address).
   virtual void SetRunAfterExit(const char* link) = 0;
+  // Keeps the mouse's messages coming to the window while a button is held, wherever the
+  // mouse goes.
+  virtual void CaptureMouse() = 0;
   // Gives the mouse back after a press captured it for the window.
   virtual void ReleaseMouseCapture() = 0;
   // The clipboard's text, decoded from the platform's UTF-8; false (and nothing pasted) when

@@ -47,6 +47,7 @@ class CNullUIWindow : public CUIWindow {
   void SendKeyDown(int32_t) override {}
   void RequestQuit() override {}
   void SetRunAfterExit(const char*) override {}
+  void CaptureMouse() override {}
   void ReleaseMouseCapture() override {}
   bool GetClipboardText(std::u16string&) override { return false; }
 };

@@ -183,6 +183,7 @@ class CRecordingUIWindow : public CUIWindow {
   }
   void RequestQuit() override { ++quitRequests; }
   void SetRunAfterExit(const char* link) override { links.push_back(link); }
+  void CaptureMouse() override { ++captures; }
   void ReleaseMouseCapture() override { ++captureReleases; }
   bool GetClipboardText(std::u16string& text) override {
     if (!hasClipboardText) return false;
@@ -193,6 +194,7 @@ class CRecordingUIWindow : public CUIWindow {
   std::vector<int32_t> keys;
   int quitRequests = 0;
   std::vector<std::string> links;
+  int captures = 0;
   int captureReleases = 0;
   std::function<void(int32_t)> onKey;
   std::u16string clipboard;

@@ -165,29 +165,9 @@ void CUIManager::SetLoadingTip(const char* screenName) {
 void CUIManager::DrawObjectTree(CUIObject* object) {
   object->Draw(0.0f);
   DrawEditorFrame(object);
-  bool clips = (object->mStyle & UI_STYLE_CLIPPING) != 0;
-  KernelRect previous = mClipRect;
-  bool hadClip = mClipping;
-  if (clips) {
-    const KernelRect& r = object->GetRect();
-    KernelRect clip = r;
-    if (mClipping) {
-      clip.left = std::max(clip.left, mClipRect.left);
-      clip.top = std::max(clip.top, mClipRect.top);
-      clip.right = std::min(clip.right, mClipRect.right);
-      clip.bottom = std::min(clip.bottom, mClipRect.bottom);
-    }
-    // An empty intersection clips everything away.
-    if (clip.right < clip.left) clip.right = clip.left;
-    if (clip.bottom < clip.top) clip.bottom = clip.top;
-    mClipRect = clip;
-    mClipping = true;
-    Renderer().SetClipRect(&mClipRect);
-  }
+  const bool clips = (object->mStyle & UI_STYLE_CLIPPING) != 0;
+  TUIClip previous;
+  if (clips) previous = NarrowClip(object->GetRect());
   for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) DrawObjectTree(child);
-  if (clips) {
-    mClipRect = previous;
-    mClipping = hadClip;
-    Renderer().SetClipRect(hadClip ? &mClipRect : nullptr);
-  }
+  if (clips) RestoreClip(previous);
 }

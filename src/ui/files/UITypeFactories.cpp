@@ -132,6 +132,7 @@ CUIObject* MakeButton(const TUIObjectSpec& s) {
 CUIObject* MakeEditBox(const TUIObjectSpec& s) {
   auto* box = new CUIEditBox(s.id, s.parent, s.rect);
   s.chunk->GetValue("MAXCHARS", box->mMaxChars);
+  s.chunk->GetBool("MASKED", box->mMasked);
   box->mFont = s.font;
   box->mColour = s.colour;
   return box;
@@ -185,11 +186,14 @@ CUIObject* MakeListBox(const TUIObjectSpec& s) {
   int32_t barSize = 0;
   if (!BoxOf(s, kTextBox, textRect) || !Layout(s, "BARSIZE", barSize)) return nullptr;
   auto* list = new CUIListBox(s.id, s.parent, s.rect, textRect, frame.c_str(), control.c_str(), selection.c_str());
-  list->mBarSize = barSize * UIScreenWidth() / UI_VIRTUAL_WIDTH;
-  chunk.GetBool("AUTOSCROLL", list->mAutoScroll);
-  chunk.GetBool("TEXTMODE", list->mTextMode);
+  // BARSIZE gives the scroll bar's width where the control texture's half would not do.
+  if (barSize > 0) list->mScrollBarWidth = barSize * UIScreenWidth() / UI_VIRTUAL_WIDTH;
+  chunk.GetBool("AUTOSCROLL", list->mAutoScrollToEnd);
+  bool wrap = false;
+  chunk.GetBool("TEXTMODE", wrap);
+  list->SetWordWrap(wrap);
   list->SetFont(s.font);
-  list->mColour = s.colour;
+  list->mDefaultColour = s.colour;
   return list;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// CUIImage (TYPE IMAGE): a texture, or a part of it, tinted; or a set of images it cycles
-// through with fades (ANIMSPEED frames each, ANIMFADE frames of fade).
+// CUIImage (TYPE IMAGE): a texture, or a part of it, tinted, optionally turned; or a set of
+// images it cycles through at random with fades (ANIMSPEED frames each, ANIMFADE frames of
+// fade), never one of the last four shown while another can be had.
 #include "ui/UIObject.h"
 #include "ui/UITextures.h"
 
@@ -15,11 +16,20 @@ class CUIImage : public CUIObject {
   CUIImage(UIObjectId id, CUIObject* parent, const KernelRect& rect, const char* file, int32_t holdFrames,
            int32_t fadeFrames);
 
+  // With an image set: the fades and the change of image, once per animated update.
+  void Update(bool active, bool animate) override;
+  void Render(float value) override;
   // A FADE animation tints the image.
   void SetAnimColour(uint32_t colour) override;
 
-  // The texture and, as texel rectangle, the whole of it.
+  // The texture and, as texel rectangle, the whole of it (unless the KeepImageBounds setting
+  // keeps a texel rectangle already set).
   void SetTexture(const TUITexture& texture);
+  // Makes the outer rectangle a square about its centre (both rectangles), then turns the
+  // image by the angle in radians.
+  void SetRotation(float angle);
+  // The colour drawn: the tint, darkened while an image of the set fades.
+  uint32_t GetDrawColour() const;
   const TUITexture& GetTexture() const { return mTexture; }
 
   KernelRect mTexelRect;  // IMAGELEFT .. IMAGEHEIGHT
@@ -34,5 +44,7 @@ class CUIImage : public CUIObject {
   bool mTexelAligned = false;
 
  private:
+  void ChooseNextImage();
+
   TUITexture mTexture;
 };

@@ -20,8 +20,13 @@ class CUIProgressBar : public CUIObject {
   // The rectangle is given in 1024 x 768 units; `file` is the background texture.
   CUIProgressBar(UIObjectId id, CUIObject* parent, const KernelRect& rect, const char* file);
 
+  void Update(bool active, bool animate) override;
+  void Render(float value) override;
   void SetText(const char16_t* text) override;
   void GetText(CKString& out) override;
+  // A press on the bar fires EVENT 0 with the place pressed along the bar box, in percent
+  // (only within 0..100); a press anywhere on the object is taken.
+  bool HandleMouse(uint32_t message, int32_t x, int32_t y, UIWParam wParam, UILParam lParam) override;
   bool IsFocusable() override;
 
   // Clamped to 0..100.

@@ -1,19 +1,27 @@
 #pragma once
 // CUIText (TYPE TEXT): a block of text over an optional background, drawn in its own text
-// rectangle inside the object.
+// rectangle inside the object. A text may name its own background: "{NAME}rest" shows "rest"
+// over the texture NAME.tga, and the next text without one shows the default background
+// again. A RESCALE text grows to fit its text; a FOCUS text reports clicks.
 #include "kernel/KernelString.h"
 #include "ui/UIObject.h"
 #include "ui/UITextures.h"
 
 #include <cstdint>
 
+// The longest texture name a text may give in braces.
+inline constexpr int32_t UI_TEXT_BACKGROUND_NAME_MAX = 31;
+
 class CUIText : public CUIObject {
  public:
   // The rectangle is given in 1024 x 768 units.
   CUIText(UIObjectId id, CUIObject* parent, const KernelRect& rect);
 
+  void Render(float value) override;
   void SetText(const char16_t* text) override;
   void GetText(CKString& out) override;
+  // With FOCUS: a press gives EVENT 0 (left) or 1 (right).
+  bool HandleMouse(uint32_t message, int32_t x, int32_t y, UIWParam wParam, UILParam lParam) override;
   // The text rectangles move with the object.
   void Move(int32_t dx, int32_t dy) override;
   // A FADE animation colours the text.
@@ -40,5 +48,10 @@ class CUIText : public CUIObject {
   bool mRescale = false;
 
  private:
+  // RESCALE: the text rectangle takes the height the text needs in the recorded width, and
+  // the object keeps its recorded margins around it.
+  void Rescale(const char16_t* text);
+
   CKString mText;
+  bool mRecorded = false;
 };

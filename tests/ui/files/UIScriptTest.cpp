@@ -60,7 +60,7 @@ TEST(UIScriptFixtureTest, TheCoreFolderLoadsToTheGoldenDumpAndShowsItsStartScree
   ASSERT_EQ(ui.Record("Options")->anims.size(), 1u);
   EXPECT_STREQ(ui.Record("Options")->anims[0].name, "START");
   EXPECT_EQ(ui.Record("Options")->anims[0].count, 2);
-  EXPECT_EQ(As<CUIListBox>(ui.Find("OptionsList"), UI_TYPE_LISTBOX)->mBarSize, 16);
+  EXPECT_EQ(As<CUIListBox>(ui.Find("OptionsList"), UI_TYPE_LISTBOX)->mScrollBarWidth, 16);
   const TUIBarBox& volume = As<CUIProgressBar>(ui.Find("OptionsVolume"), UI_TYPE_PROGRESSBAR)->mBarBox;
   EXPECT_EQ((std::vector<int32_t>{volume.left, volume.top, volume.width, volume.bottom}),
             (std::vector<int32_t>{552, 200, 200, 220}));

@@ -114,9 +114,10 @@ TEST_F(UIInputTest, HotKeysFireOnKeyDownOnlyNeverWhileTypingNorBelowAModalScreen
   EXPECT_TRUE(ui.Send(WM_CHAR, 'O'));
   EXPECT_EQ(Take(), Trail{"OPTIONS hotkey"});
 
-  // Typing into the focused edit box: the key-down is nobody's, the character the box's.
+  // Typing into the focused edit box: the box takes the key-down (no hot key, and the key
+  // table gets no pressed edge) and the character.
   ui.Manager().SetFocus(name);
-  EXPECT_FALSE(ui.KeyDown('O'));
+  EXPECT_TRUE(ui.KeyDown('O'));
   EXPECT_TRUE(ui.Send(WM_CHAR, 'o'));
   EXPECT_EQ(Take(), Trail{});
   EXPECT_EQ(uitest::Narrow(name->GetTextRef().GetText()), "Oo");

@@ -1,0 +1,24 @@
+#include "ui/widgets/UIWidgetDraw.h"
+
+#include "ui/UIManager.h"
+#include "ui/UIRenderer.h"
+
+uint32_t UITickCount() { return 0; }
+float UIFrameSeconds() { return 0.033f; }
+
+uint32_t UIModulateColour(uint32_t a, uint32_t b) {
+  uint32_t out = 0;
+  for (uint32_t shift = 0; shift < 32; shift += 8) {
+    const uint32_t product = ((a >> shift) & 0xFFu) * ((b >> shift) & 0xFFu);
+    out |= ((product + 127u) / 255u) << shift;
+  }
+  return out;
+}
+
+void UIDrawBorderedText(const char16_t* text, const KernelRect& rect, uint32_t flags, int32_t font, uint32_t colour,
+                        uint32_t border, float scale) {
+  CUIManager* manager = GetUIManager();
+  if (!manager || !text || !*text) return;
+  (void)border;
+  manager->Renderer().DrawText(text, rect, flags, font, colour, scale);
+}
