@@ -317,16 +317,21 @@ KernelRect CUIListBox::RowRect(int32_t index, int32_t first, int32_t origin, int
   return rect;
 }
 
-int32_t CUIListBox::RowAt(int32_t x, int32_t y) {
+template <class F>
+int32_t CUIListBox::VisitShownRows(F&& visit) {
   int32_t first = 0, origin = 0;
   LayoutRows(first, origin);
   const int32_t height = GetRowHeight();
   for (int32_t i = first; i < GetItemCount(); ++i) {
     const KernelRect rect = RowRect(i, first, origin, height);
     if (rect.top >= mScrollRect.bottom) break;
-    if (Contains(rect, x, y)) return i;
+    if (visit(i, rect)) return i;
   }
   return -1;
+}
+
+int32_t CUIListBox::RowAt(int32_t x, int32_t y) {
+  return VisitShownRows([x, y](int32_t, const KernelRect& rect) { return Contains(rect, x, y); });
 }
 
 // The frame.
@@ -378,14 +383,10 @@ void CUIListBox::Render(float value) {
   if (manager->GetContext().input) manager->Input().GetMousePosition(mouseX, mouseY);
   mHoverRow = RowAt(mouseX, mouseY);
   const TUIClip previous = manager->NarrowClip(mScrollRect);
-  int32_t first = 0, origin = 0;
-  LayoutRows(first, origin);
-  const int32_t height = GetRowHeight();
-  for (int32_t i = first; i < GetItemCount(); ++i) {
-    const KernelRect rect = RowRect(i, first, origin, height);
-    if (rect.top >= mScrollRect.bottom) break;
-    DrawRow(i, rect);
-  }
+  VisitShownRows([this](int32_t row, const KernelRect& rect) {
+    DrawRow(row, rect);
+    return false;
+  });
   manager->RestoreClip(previous);
 
   if (!IsScrollBarNeeded() || mHideBar) return;

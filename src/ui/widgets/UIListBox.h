@@ -121,6 +121,9 @@ class CUIListBox : public CUIObject {
   // Where the rows are drawn: the first row shown and the top of its rectangle.
   void LayoutRows(int32_t& first, int32_t& origin);
   KernelRect RowRect(int32_t index, int32_t first, int32_t origin, int32_t height) const;
+  // Each row shown, with its rectangle, until `visit` answers true; the row it stopped at, or -1.
+  template <class F>
+  int32_t VisitShownRows(F&& visit);
   void ClampScroll();
   void Scroll(int32_t rows);
   // Wraps one item into rows.
