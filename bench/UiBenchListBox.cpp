@@ -27,7 +27,11 @@ class CFixedMeasurer : public CUITextMeasurer {
     while (text[length]) ++length;
     return TUITextSize{length * 8, 16};
   }
+  void MeasureTextRect(const char16_t* text, KernelRect& rect, uint32_t, int32_t font) override {
+    rect.bottom = rect.top + MeasureText(text, font, 0).height;
+  }
   int32_t FindFont(const char*) override { return 0; }
+  int32_t GetSmallestFont() override { return 0; }
 };
 
 // Texts of words drawn from a fixed generator: 40 characters, a blank, then 29 more, so

@@ -17,8 +17,8 @@
 
 namespace {
 
-// Row texts stand on one line and may run past the row.
-constexpr uint32_t kRowTextFlags = 0x120;
+// Row texts stand on one line and may run past the row (0x100: not clipped to it).
+constexpr uint32_t kRowTextFlags = UI_TEXT_SINGLE_LINE | 0x100;
 // Rows scrolled by one notch of the wheel.
 constexpr int32_t kWheelLines = 3;
 // The height of a script-drawn row when the script does not give one, in 768-units.
@@ -410,8 +410,9 @@ void CUIListBox::DrawRow(int32_t row, const KernelRect& rect) {
     manager->DrawQuad(KernelRect{r.left, r.top, r.left + side, r.top + side}, item.icon, 0.0f, 0.0f, 1.0f, 1.0f, kWhite);
     r.left += side;
   }
-  manager->Renderer().DrawText(item.text.GetText(), r, kRowTextFlags, mFont,
-                               item.colour ? item.colour : mDefaultColour, 1.0f);
+  KernelRect textRect = r;
+  manager->DrawTextUnscaled(item.text.GetText(), textRect, kRowTextFlags, mFont,
+                            item.colour ? item.colour : mDefaultColour);
   if (mRowCallback) mRowCallback(*this, &item, r, UI_ROW_DRAW_AFTER, state);
 }
 

@@ -3,8 +3,15 @@
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"
 
-uint32_t UITickCount() { return 0; }
-float UIFrameSeconds() { return 0.033f; }
+uint32_t UITickCount() {
+  CUIManager* manager = GetUIManager();
+  return manager ? manager->Frame().tickCount : 0;
+}
+
+float UIFrameSeconds() {
+  CUIManager* manager = GetUIManager();
+  return manager ? manager->Frame().frameSeconds : 0.0f;
+}
 
 uint32_t UIModulateColour(uint32_t a, uint32_t b) {
   uint32_t out = 0;
@@ -19,6 +26,5 @@ void UIDrawBorderedText(const char16_t* text, const KernelRect& rect, uint32_t f
                         uint32_t border, float scale) {
   CUIManager* manager = GetUIManager();
   if (!manager || !text || !*text) return;
-  (void)border;
-  manager->Renderer().DrawText(text, rect, flags, font, colour, scale);
+  manager->DrawTextEx(text, rect, flags, font, colour, border, scale);
 }
