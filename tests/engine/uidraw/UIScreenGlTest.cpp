@@ -1,20 +1,11 @@
 // A screen drawn by the UI manager through the engine on the OpenGL backend, offscreen, and
 // read back: 2D pixels are exact, so every quad edge, glyph and clip is checked pixel by pixel.
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
-#include "engine/TextureCache.h"
-#include "engine/fonts/FontTestFolder.h"
-#include "engine/uidraw/UIDrawing.h"
-#include "platform/gfx/gl/GfxGlBackend.h"
-#include "support/RecordingUISeams.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "engine/uidraw/UIScreenGlFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -38,84 +29,13 @@ class Panel : public CUIObject {
   const char16_t* mText;
 };
 
-class UIScreenGl : public ::testing::Test {
+class UIScreenGl : public UIScreenGlFixture {
  protected:
-  void SetUp() override {
-    std::string error;
-    backend = GfxGlBackend::Create(nullptr, kWidth, kHeight, error);
-    ASSERT_TRUE(backend) << error;
-    scope = std::make_unique<GfxBackendScope>(backend.get());
-    CMDevice::SetSleepFunction([](uint32_t) {});
-    CMDeviceParams params;
-    params.mWindowed = 1;
-    params.mDepth = 32;
-    device = std::make_unique<CMDevice>(params);
-    ASSERT_TRUE(device->HasDevice());
-    TexCacheInit();
-    folder.Write("SYSTEM/FONT.TXT", "[BODY]\nNAME box\nHEIGHT 16\n[SANS]\nNAME dejavu\nHEIGHT 24\n");
-    folder.Write("CORE/DEJAVU.TTF",
-                 testsupport::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    drawing = std::make_unique<CMUIDrawing>();
-    drawing->LoadFonts("SYSTEM/FONT");
-    CUIContext context;
-    context.screenWidth = kWidth;
-    context.screenHeight = kHeight;
-    drawing->FillContext(context);
-    context.input = &input;
-    context.clock = &clock;
-    ui = std::make_unique<CUIManager>(context);
-    SetUIManager(ui.get());
-    ui->Frame().showCursor = false;
-    input.mouseX = input.mouseY = -100;
-  }
-  void TearDown() override {
-    ui.reset();
-    SetUIManager(nullptr);
-    drawing.reset();
-    if (gZorvikTexCache) TexCacheShutdown();
-    device.reset();
-    CMDevice::SetSleepFunction(nullptr);
-  }
-
-  // Clears the back buffer to black, draws the UI and reads the pixels back.
-  std::vector<uint32_t> Frame() {
-    device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    drawing->RenderUI(*ui);
-    std::vector<uint32_t> pixels(kWidth * kHeight, 0);
-    IDirect3DDevice9* d = device->GetD3DDevice();
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    if (d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) == D3D_OK &&
-        d->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy) == D3D_OK &&
-        d->GetRenderTargetData(back, copy) == D3D_OK) {
-      D3DLOCKED_RECT locked{};
-      if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-        for (uint32_t y = 0; y < kHeight; ++y) {
-          std::memcpy(&pixels[y * kWidth], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch, kWidth * 4);
-        }
-        copy->UnlockRect();
-      }
-    }
-    if (copy) copy->Release();
-    if (back) back->Release();
-    for (uint32_t& p : pixels) p |= 0xFF000000u;
-    return pixels;
-  }
+  UIScreenGl() : UIScreenGlFixture(kWidth, kHeight) {}
   template <class T = Panel, class... Args>
   T* Add(CUIObject* parent, KernelRect rect, Args&&... args) {
-    T* object = new T(ui->NextObjectId(), parent, std::forward<Args>(args)...);
-    object->SetRect(rect);
-    return object;
+    return AddObject<T>(parent, rect, std::forward<Args>(args)...);
   }
-
-  FontTestFolder folder{"ui-screen-gl"};
-  std::unique_ptr<GfxGlBackend> backend;
-  std::unique_ptr<GfxBackendScope> scope;
-  std::unique_ptr<CMDevice> device;
-  std::unique_ptr<CMUIDrawing> drawing;
-  CRecordingUIInputState input;
-  CRecordingUIClock clock;
-  std::unique_ptr<CUIManager> ui;
 };
 
 TEST_F(UIScreenGl, QuadsGlyphsAndClipsLandOnExactPixels) {
