@@ -15,6 +15,7 @@ void CMUIDrawing::FillContext(CUIContext& context) {
   context.renderer = &mRenderer;
   context.text = &mText;
   context.textures = &mTextures;
+  context.models = &mModels;
 }
 
 void CMUIDrawing::RenderUI(CUIManager& ui) {

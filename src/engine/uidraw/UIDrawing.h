@@ -5,6 +5,7 @@
 #include "engine/fonts/FontManager.h"
 #include "engine/uidraw/UIDeviceRenderer.h"
 #include "engine/uidraw/UIFontText.h"
+#include "engine/uidraw/UIModelSet.h"
 #include "engine/uidraw/UITextureTable.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ class CMUIDrawing {
 
   // Reads the font file (base name without ".TXT") and builds the atlas.
   void LoadFonts(const char* base) { mFonts.LoadFonts(base); }
-  // Fills the UI's renderer, text measurer and textures seams.
+  // Fills the UI's renderer, text measurer, textures and models seams.
   void FillContext(CUIContext& context);
   // The UI-draw callback: the UI manager's drawing on the device, inside a scene, from a
   // fresh set of 2D states and no clip; nothing while the device is lost. The UI manager's
@@ -33,10 +34,12 @@ class CMUIDrawing {
   CMUIDeviceRenderer& Renderer() { return mRenderer; }
   CMUITextureTable& Textures() { return mTextures; }
   CMUIFontText& Text() { return mText; }
+  CMUIModelSet& Models() { return mModels; }
 
  private:
   CFontManager mFonts;
   CMUIFontText mText{mFonts};
   CMUITextureTable mTextures;
   CMUIDeviceRenderer mRenderer{mFonts, mText, mTextures};
+  CMUIModelSet mModels{mRenderer};
 };
