@@ -1,6 +1,7 @@
 #include "ui/widgets/UIButton.h"
 
 #include "data/ParserTokens.h"
+#include "kernel/GamepadState.h"
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "ui/UICommands.h"
@@ -289,6 +290,44 @@ TEST_F(UIButtonTest, OrderBarExtrasColourTheIconAndItsCaption) {
   EXPECT_EQ(ui.renderer.texts.back().text, "Go");
   // The caption stands centred on one line in the middle of the button.
   EXPECT_EQ(ui.renderer.texts.back().rect, (KernelRect{100, 112, 200, 128}));
+}
+
+TEST_F(UIButtonTest, GamepadButtonsClickOnTheirPressedEdge) {
+  button->mGamepadControl[0] = GamepadControlFromName("ButtonA");
+  button->mGamepadControl[1] = GamepadControlFromName("ButtonB");
+  gGamepadState.SetPadActive(0, true);
+  gGamepadState.SetControl(0, button->mGamepadControl[1], true);
+  ui.Tick();
+  ASSERT_EQ(ui.events.size(), 1u);
+  EXPECT_EQ(ui.events[0].EVENT, 1);
+  // Held, the control has no new edge.
+  ui.Tick();
+  EXPECT_EQ(ui.events.size(), 1u);
+  gGamepadState.SetControl(0, button->mGamepadControl[1], false);
+  gGamepadState.SetControl(0, button->mGamepadControl[0], true);
+  ui.Tick();
+  ASSERT_EQ(ui.events.size(), 2u);
+  EXPECT_EQ(ui.events[1].EVENT, 0);
+  // The icon of the first control is drawn over the button's lower part.
+  const std::vector<TUIQuad> quads = Draw();
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[1].texture, ui.textures.handles["DATA/UI/TEXTURES/360/ButtonA.tga"]);
+  EXPECT_FLOAT_EQ(quads[1].y[0], 140.0f - 8.0f - 0.5f);
+  gGamepadState.SetPadActive(0, false);
+}
+
+TEST_F(UIButtonTest, AnAlwaysShownTooltipStandsOnTheButtonsLowerEdge) {
+  button->mAlwaysTooltip = true;
+  button->SetTooltipText(u"Play now", 0);
+  Draw();
+  // The image, then the tooltip's frame with a border of 4 round the measured text, its top
+  // 20 percent of the height above the bottom.
+  ASSERT_EQ(ui.renderer.quads.size(), 10u);
+  EXPECT_FLOAT_EQ(ui.renderer.quads[1].x[0], 150.0f - 32.0f - 4.0f - 0.5f);
+  EXPECT_FLOAT_EQ(ui.renderer.quads[1].y[0], 132.0f - 4.0f - 0.5f);
+  EXPECT_FLOAT_EQ(ui.renderer.quads[3].x[1], 150.0f + 32.0f + 4.0f - 0.5f);
+  ASSERT_EQ(ui.renderer.texts.size(), 1u);
+  EXPECT_EQ(ui.renderer.texts[0].rect, (KernelRect{118, 132, 182, 148}));
 }
 
 TEST_F(UIButtonTest, FollowingItsParentKeepsTheOffset) {
