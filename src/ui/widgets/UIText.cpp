@@ -108,8 +108,8 @@ void CUIText::Render(float value) {
       const KernelRect bounds{t.left, t.top, manager->GetScreenWidth(), manager->GetScreenHeight()};
       DrawTooltip(t.left, t.top, mText.GetText(), mFont, &bounds, -1, mAlpha);
     }
-    // Hit tests follow the box drawn.
-    mRect = manager->mLastTooltipRect;
+    // Hit tests follow the box drawn (an always-tooltip object draws none).
+    if (!mAlwaysTooltip) mRect = manager->mLastTooltipRect;
     return;
   }
   if (mBackground.handle) {

@@ -125,6 +125,15 @@ TEST_F(UITextTest, DrawingTakesTheAlphaFrameAndAlignment) {
   ASSERT_EQ(ui.renderer.texts.size(), 1u);
   EXPECT_EQ(text->GetRect(), ui.Manager().mLastTooltipRect);
   EXPECT_EQ(text->GetRect().left, 100);
+
+  // An always-shown tooltip object draws no box, so it keeps its own rather than the last one drawn.
+  ui.renderer.texts.clear();
+  const KernelRect own = text->GetRect();
+  ui.Manager().mLastTooltipRect = KernelRect{500, 400, 620, 430};
+  text->mAlwaysTooltip = true;
+  text->Render(0.0f);
+  EXPECT_TRUE(ui.renderer.texts.empty());
+  EXPECT_EQ(text->GetRect(), own);
 }
 
 }  // namespace
