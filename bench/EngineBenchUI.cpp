@@ -15,6 +15,7 @@
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
+#include "support/EngineUIManager.h"
 #include "support/RecordingUISeams.h"
 #include "support/TestFont.h"
 #include "support/WorkingFolder.h"
@@ -114,13 +115,7 @@ class CUIFrameRig {
     TexCacheInit();
     mDrawing = std::make_unique<CMUIDrawing>();
     mDrawing->LoadFonts("SYSTEM/FONT");
-    CUIContext context;
-    mDrawing->FillContext(context);
-    context.input = &mInput;
-    context.clock = &mClock;
-    mUI = std::make_unique<CUIManager>(context);
-    SetUIManager(mUI.get());
-    mUI->Frame().showCursor = false;
+    mUI = MakeEngineUIManager(*mDrawing, mInput, mClock);
     for (int i = 0; i < 3; ++i) {
       mTextures[i] = mDrawing->Textures().FindTexture("BENCH", (std::string("PANEL") + char('0' + i) + ".TGA").c_str());
     }

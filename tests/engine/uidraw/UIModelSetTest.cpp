@@ -4,6 +4,7 @@
 #include "engine/Frame.h"
 #include "engine/Texture.h"
 #include "engine/uidraw/UIDrawing.h"
+#include "support/EngineUIManager.h"
 #include "support/RecordingUISeams.h"
 #include "support/WorkingFolder.h"
 #include "ui/UIManager.h"
@@ -26,14 +27,7 @@ class UIModelSetTest : public ModelFixture {
     testsupport::WriteFileBytes(folder + "/DATA/UI/3D/TANK.S3F", testsupport::GridModelS3F({2, 1, 1.0f, 4}));
     working = std::make_unique<testsupport::ScopedWorkingFolder>(folder);
     drawing = std::make_unique<CMUIDrawing>();
-    CUIContext context;
-    drawing->FillContext(context);
-    context.input = &input;
-    context.clock = &clock;
-    ui = std::make_unique<CUIManager>(context);
-    SetUIManager(ui.get());
-    ui->Frame().showCursor = false;
-    input.mouseX = input.mouseY = -100;
+    ui = MakeEngineUIManager(*drawing, input, clock);
     root = new CUIObject(ui->NextObjectId(), nullptr);
     root->SetVirtualRect(KernelRect{0, 0, 1024, 768}, false);
     ui->AddScreen(root, UILevel{0}, UI_SCREEN_PLAIN);

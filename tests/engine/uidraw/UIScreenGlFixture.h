@@ -8,6 +8,7 @@
 #include "engine/fonts/FontTestFolder.h"
 #include "engine/uidraw/UIDrawing.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
+#include "support/EngineUIManager.h"
 #include "support/RecordingUISeams.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
@@ -42,16 +43,7 @@ class UIScreenGlFixture : public ::testing::Test {
                  testsupport::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     drawing = std::make_unique<CMUIDrawing>();
     drawing->LoadFonts("SYSTEM/FONT");
-    CUIContext context;
-    context.screenWidth = width;
-    context.screenHeight = height;
-    drawing->FillContext(context);
-    context.input = &input;
-    context.clock = &clock;
-    ui = std::make_unique<CUIManager>(context);
-    SetUIManager(ui.get());
-    ui->Frame().showCursor = false;
-    input.mouseX = input.mouseY = -100;
+    ui = MakeEngineUIManager(*drawing, input, clock, static_cast<int32_t>(width), static_cast<int32_t>(height));
   }
   void TearDown() override {
     ui.reset();
