@@ -76,8 +76,10 @@ int32_t ScriptRow(CUIListBox& list, const CUIListBoxItem* item, KernelRect& rect
   bool found = false;
   const int32_t w = UIScreenWidth(), h = UIScreenHeight();
   if (mode == UI_ROW_HEIGHT) {
-    int32_t height = script->CallFunctionNamed("UI_ITEM_HEIGHT", nullptr, &found);
-    return (found ? height : kScriptRowHeight) * h / UI_VIRTUAL_HEIGHT;
+    const int32_t height = script->CallFunctionNamed("UI_ITEM_HEIGHT", nullptr, &found);
+    // Scaled in 64 bits and held to a screen: a script's height is any number it returns.
+    const int64_t pixels = static_cast<int64_t>(found ? height : kScriptRowHeight) * h / UI_VIRTUAL_HEIGHT;
+    return static_cast<int32_t>(std::min<int64_t>(pixels, h));
   }
   if (mode == UI_ROW_DRAW_BEFORE) return 0;
   if (mode != UI_ROW_DRAW_AFTER || !item) return -1;

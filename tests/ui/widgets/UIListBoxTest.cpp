@@ -278,6 +278,28 @@ TEST_F(UIListBoxTest, ScriptDrawnRowsAreThirtyTwoUnitsHighWithoutAHeight) {
             (std::vector<std::vector<int32_t>>{{11, 10, 10, 168, 32}, {22, 10, 42, 168, 32}}));
 }
 
+// A script's row height is in 768-high units; one beyond a screen is held to a screen.
+TEST(UIListBoxScriptTest, ScriptRowHeightsAreScaledAndHeldToTheScreen) {
+  struct {
+    const char* returned;
+    int32_t rowHeight;
+  } cases[] = {{"48", 48}, {"0", 16}, {"-5", 16}, {"2000000000", 768}, {"-2000000000", 16}};
+  for (const auto& c : cases) {
+    CUIDriver ui;
+    CUIObject* menu = ui.Screen("Menu", 0);
+    auto* list = ui.Widget<CUIListBox>("List", menu, KernelRect{0, 0, 240, 84}, KernelRect{10, 10, 210, 74},
+                                       "FRAME.TGA", "CONTROL.TGA", "SEL.TGA");
+    const std::string folder = MakeTempDir("listheight");
+    WriteFileBytes(folder + "/ROWS.BSF", std::string("FUNCTION UI_OBJ_HANDLE(ID, EVENT, DATA)\n{\n}\n"
+                                                     "FUNCTION UI_ITEM_HEIGHT()\n{\n  RETURN ") +
+                                             c.returned + "\n}\n");
+    menu->BindScript(0, "ROWS.BSF", folder.c_str(), &ui.scriptHandler);
+    ui.Show("Menu");
+    EXPECT_EQ(list->GetRowHeight(), c.rowHeight) << c.returned;
+    EXPECT_EQ(list->GetVisibleRows(), (64 + c.rowHeight - 1) / c.rowHeight) << c.returned;
+  }
+}
+
 TEST_F(UIListBoxTest, ARowCallbackMayMoveTheRowAndDrawAfterIt) {
   MakeList(64, 2);
   std::vector<std::pair<int32_t, KernelRect>> calls;
