@@ -6,6 +6,7 @@
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
+#include "battle/units/ReinforcementPopupTexts.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptManager.h"
@@ -139,6 +140,10 @@ void CBattleDisplay::ResetBattleState() {
   mBonusScriptCount[0] = mBonusScriptCount[1] = 0;
   mUniversalVars.Clear();
   for (CScriptGlobals& array : mUniversalArrays) array.Clear();
+  mWinner = NO_WINNER;
+  mEndCountdown = 0;
+  mPopupShown = 0;
+  mUnitScriptCounter = FIRST_UNIT_SCRIPT_ID;
 }
 
 // Drawing, input, and the update --------------------------------------------------------------
@@ -177,7 +182,7 @@ void CBattleDisplay::RemoveUnitReference(CUnit& unit) {
   if (mActingUnit == unit.GetId()) mActingUnit = -1;
 }
 
-CUnit* CBattleDisplay::FindUnit(std::int32_t unitId) {
+CUnit* CBattleDisplay::GetUnit(std::int32_t unitId) {
   if (unitId < 0) return nullptr;
   std::int32_t side = unitId / 1000;
   std::int32_t index = unitId % 1000;
@@ -198,6 +203,7 @@ void CBattleDisplay::CreateCombat() {
 void CBattleDisplay::SetMap(std::unique_ptr<CBattleMap> map) {
   mMap = std::move(map);
   mContext.map = mMap.get();
+  if (mMap && mParticles) mMap->SetEffectLinks(mParticles.get());
   if (mCombat) mCombat->InitRouteGrid(mMap.get());
 }
 
@@ -218,14 +224,12 @@ void CBattleDisplay::CloseBattle() {
     if (*slot) mScripts.RemoveInstance(*slot);
     *slot = nullptr;
   }
-  for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
-    for (std::uint32_t i = 0; i < mBonusScriptCount[side]; ++i) {
-      if (mBonusScripts[side][i]) mScripts.RemoveInstance(mBonusScripts[side][i]);
-      mBonusScripts[side][i] = nullptr;
-    }
-    mBonusScriptCount[side] = 0;
-  }
+  ReleaseBonusScripts();
+  ReleaseUnitVisuals();
   ReleaseBattleObjects();
+  mWinner = NO_WINNER;
+  mEndCountdown = 0;
+  mUnitScriptCounter = FIRST_UNIT_SCRIPT_ID;
   mScripts.PurgeUnusedScripts();
   mSideToMove = 0;
   mViewingSide = 0;
@@ -237,6 +241,7 @@ void CBattleDisplay::ReleaseBattleObjects() {
   mCombat.reset();
   if (mContext.map == mMap.get()) mContext.map = nullptr;
   mMap.reset();
+  mParticles.reset();
   for (auto& queue : mVizQueues) queue.reset();
   mCameraWait = 0;
   mTileTimers.clear();

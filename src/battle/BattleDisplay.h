@@ -11,6 +11,8 @@
 //
 // Main thread only.
 #include "battle/VizQueue.h"
+#include "battle/effects/ParticleManager.h"
+#include "battle/units/UnitPictures2D.h"
 #include "battle/seams/BattleSeams.h"
 #include "battle/view/UnitPoses.h"
 #include "battle/view/VisibleTiles.h"
@@ -35,6 +37,7 @@ class CScriptFunctionHandler;
 class CScriptInstance;
 class CScriptManager;
 class CScriptTrace;
+class CReinforcementPopupTexts;
 struct MapTile;
 
 inline constexpr const char* BATTLE_SCREEN_NAME = "BATTLEDISPLAY";
@@ -96,6 +99,29 @@ class CAchievementRecord {
   // Whether the achievement of this full name ("ACHIEVEMENT_...") is met.
   virtual bool HasMet(const char* name) const = 0;
 };
+
+// Unit script ids: a battle counter that starts here at set-up.
+inline constexpr std::uint32_t FIRST_UNIT_SCRIPT_ID = 4096;
+// How far SpawnReinforcements looks around a reinforcement's tile for a free one.
+inline constexpr std::int32_t REINFORCEMENT_RADIUS = 2;
+// Battle ticks from the end of a battle to the end-of-battle screen, unless EndBattle is
+// given a delay.
+inline constexpr std::int32_t DEFAULT_END_DELAY = 40;
+inline constexpr std::int32_t NO_WINNER = -1;
+// The built-in that shows a pop-up from four texts: its name, animation, message and picture.
+inline constexpr std::int32_t BUILTIN_SHOW_UI_SCREEN = 289;
+// The work string the helpers script's GetHeadImage leaves a reinforcement's picture in.
+inline constexpr std::int32_t REINFORCEMENT_PICTURE_WORK_STRING = 13;
+inline constexpr std::uint32_t MAX_BATTLE_MESSAGE = 1024;
+
+// One unit of a campaign's carry-over area: what a unit kept from the battle before.
+struct TCarryoverRecord {
+  std::int32_t templatePlusOne = 0;   // squad template index + 1, 0 an empty slot
+  std::uint32_t variant = 0;          // texture variant + 1; bit 31: the data values count
+  std::int32_t men = 0;               // men still standing
+  std::int32_t data[7] = {};          // "Carryover_Data"
+};
+inline constexpr std::uint32_t CARRYOVER_HAS_DATA = 0x80000000u;
 
 // What CallBonusFunction gives when no bonus script of the side has the FUNCTION.
 inline constexpr std::int32_t BONUS_FUNCTION_MISSING = -999;
@@ -252,6 +278,69 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Plays an effect on one man of the unit.
   void SetUnitAnimation(const CUnit& unit, std::uint32_t man, const char* effect);
 
+  // Bonus cards and unit scripts and pictures (battle/units/BattleUnitScripts.cpp).
+  // Gives the side the bonus card's script (campaign copy first) and runs its STARTTURN_
+  // FUNCTIONs; false when the side has 16 already or the card does not exist.
+  bool AddBonus(std::int32_t side, const char* bonusName);
+  // Loads the bonus scripts the map names for both sides again, dropping (with a message)
+  // names no bonus file has.
+  void LoadBonus();
+  // Releases every bonus script of both sides.
+  void ReleaseBonusScripts();
+  // The unit's script, found for its template in the campaign, then the core folder, then the
+  // campaign's and the core $DEFAULT.BSF; none of them is a fatal report.
+  CScriptInstance* LoadUnitScripts(CUnit& unit);
+  // The flat pictures of the unit's template and their description (shipped data: a broken
+  // description is fatal).
+  void LoadUnitTextures2D(const CUnit& unit, TUnitPictures2D& record);
+  // The squad texture `fileName` for every man of the unit, from `folder` (null: the unit
+  // texture folder). A name that is not one plain file name is refused: the unit's texture
+  // then becomes none.
+  void SetUnitTexture(CUnit& unit, const char* fileName, const char* folder);
+  // A message line for the battle's log.
+  void LogMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // The units' life cycle (battle/units/BattleUnitLifeCycle.cpp).
+  // The one creation routine: a unit of the template on tile (x, y) of the side, at `slot` (or
+  // appended for -1), its script loaded and set up. Not yet on the map. Null when the side is
+  // full; more than 8 men is fatal.
+  CUnit* CreateUnit(std::int32_t side, std::uint32_t templateIndex, std::int32_t x, std::int32_t y,
+                    std::int32_t heading, std::int32_t startState, std::int32_t menOverride, std::int32_t slot,
+                    std::int32_t team);
+  // A unit on the tile or the nearest free one within `radius` rings, put on the map; with a
+  // carried template a second unit loaded into it. Null when no tile or no slot is free.
+  CUnit* SpawnUnitNear(std::int32_t side, std::uint32_t templateIndex, std::int32_t x, std::int32_t y,
+                       std::int32_t heading, std::int32_t team, std::int32_t carriedTemplate, std::int32_t startState,
+                       bool carryOver, std::int32_t radius);
+  // A unit of the named template on the tile, put on the map; on a full side, with
+  // `allowReplace`, it takes the slot of the first unit off the map, else of the first dead
+  // one. Its id, or -1.
+  std::int32_t CreateUnitOnTile(std::int32_t x, std::int32_t y, std::int32_t side, const char* templateName,
+                                std::int32_t menOverride, bool allowReplace);
+  // Both sides built from the map's placements.
+  void CreateMapUnits();
+  // The reinforcement groups of the side due at this half-turn.
+  void SpawnReinforcements(std::int32_t side);
+  // A campaign's carried-over unit on the tile; its index, or -1.
+  std::int32_t PlaceCarryoverUnit(std::int32_t x, std::int32_t y, std::int32_t side, const TCarryoverRecord& record);
+  // After a unit table was read back: the unit's script by its id, its carrier from its
+  // stored reference, and with `withVisual` its model and script set up again.
+  void RelinkUnit(CUnit& unit, bool withVisual);
+  // The battle's result: the first winner stays. The end-of-battle screen follows after
+  // `delay` ticks (the default when it is not above 0).
+  void EndBattle(std::int32_t winner, std::int32_t delay);
+
+  // Small operations of the battle screen that built-ins call (battle/screen/).
+  // Whether a unit of the template could not stand on the tile: a unit is there, or a wreck
+  // that the template may not share the tile with.
+  bool IsTileBlocked(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
+  // Every tile's occupant and wreck again from the units; the selection is cleared.
+  CBattleDisplay& RebuildTileOccupancy();
+  // Stops every running effect that follows a man of the unit.
+  void StopUnitEffects(const CUnit& unit);
+  CParticleManager* GetParticles() const { return mParticles.get(); }
+  void CreateParticleManager();
+
   // Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen
   // then holds no map, no combat object and no units.
   void CloseBattle();
@@ -276,7 +365,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   CCombat* GetCombat() const { return mCombat.get(); }
   CSide& GetSide(std::uint32_t side) { return mSides[side]; }
   // The unit of an id (side * 1000 + index), or null when the id names none.
-  CUnit* FindUnit(std::int32_t unitId);
+  CUnit* GetUnit(std::int32_t unitId);
 
   // State that other parts of the battle set and read.
   CSide mSides[MAX_BATTLE_SIDES];
@@ -307,6 +396,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mShowStartTurnPanel = 1;
   // The weather scripts set for the battle to show: 0 none, 1 rain, 2 snow.
   std::int32_t mWeather = 0;
+  std::uint8_t mPopupShown = 0;
+  // The result (-1 while the battle runs) and the ticks left before the end-of-battle screen.
+  std::int32_t mWinner = NO_WINNER;
+  std::int32_t mEndCountdown = 0;
+  // The script id the next unit gets.
+  std::uint32_t mUnitScriptCounter = FIRST_UNIT_SCRIPT_ID;
   TBattleSetupRecord mSetup;
 
   // Scripts: the fixed four, the plug-ins' and the bonus scripts of each side.
@@ -353,6 +448,16 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void ShowVizText(std::int32_t x, std::int32_t y, const char* text, bool literal, std::uint32_t colour);
   // The unit a step names; null (with a warning, and the step done) when it has gone.
   CUnit* VizUnit(TVizItem& item);
+  // Parts of the unit life cycle.
+  bool CanSpawnOn(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
+  void QueueReinforcementPopup(std::int32_t side, std::uint32_t group);
+  void ReleaseUnitVisuals();
+  // Frees the unit's model and script.
+  void ReleaseUnit(CUnit& unit);
+  // A texture of `folder`, the campaign's copy first, .TGA before .DDS; 0 when none. The file
+  // name found goes to `foundName` when given.
+  std::uint32_t FindBattleTexture(const char* folder, const char* name, std::string* foundName = nullptr);
+  std::unique_ptr<CReinforcementPopupTexts> mPopupTexts;
 
   BattleContext& mContext;
   BattleContext* mPreviousContext = nullptr;
@@ -362,6 +467,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::unique_ptr<CBattleMap> mMap;
   std::unique_ptr<CCombat> mCombat;
   std::unique_ptr<CBattleTextManager> mTextManager;
+  std::unique_ptr<CParticleManager> mParticles;
   std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
   std::uint8_t mCameraWait = 0;
   TSystemTip mSystemTips[MAX_SYSTEM_TIPS];

@@ -23,22 +23,12 @@
 
 namespace {
 
-// Whether a FUNCTION name begins with the prefix, without regard to case.
-bool HasPrefix(const char* name, const char* prefix) {
-  for (; *prefix; ++name, ++prefix) {
-    if (!*name || KernelFoldCase(static_cast<unsigned char>(*name)) != KernelFoldCase(static_cast<unsigned char>(*prefix))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Runs every FUNCTION of the instance whose name begins with the prefix, in script order.
 void RunPrefixed(CScriptInstance* script, const char* prefix, const TScriptNamedValue* values) {
   if (!script) return;
   const CCScript& compiled = *script->GetScript();
   for (std::int32_t f = 0; f < compiled.GetFunctionCount(); ++f) {
-    if (HasPrefix(compiled.GetFunction(f).name, prefix)) script->CallFunctionNamedAt(f, values);
+    if (KernelHasPrefix(compiled.GetFunction(f).name, prefix)) script->CallFunctionNamedAt(f, values);
   }
 }
 
@@ -197,7 +187,7 @@ void CBattleDisplay::SetupUnitScript(CUnit& unit, bool runInit) {
     const char* name = compiled.GetFunction(f).name;
     if (KernelStricmp(name, "STARTTURN") == 0) unit.mTurnFunction = f;
     if (KernelStricmp(name, "CUSTOM_TRIGGER") == 0) unit.mTriggerFunction = f;
-    if (runInit && HasPrefix(name, "INIT_")) script->CallFunctionNamedAt(f, values);
+    if (runInit && KernelHasPrefix(name, "INIT_")) script->CallFunctionNamedAt(f, values);
   }
   if (unit.mTurnFunction < 0) {
     KernelFatalErrorF("Failed to find a StartTurn function for unit %s", SquadTemplateName(unit.mSquadTemplate));

@@ -60,7 +60,7 @@ void CBattleDisplay::PlayVizQueue(std::uint32_t index) {
 }
 
 CUnit* CBattleDisplay::VizUnit(TVizItem& item) {
-  CUnit* unit = FindUnit(item.Unit);
+  CUnit* unit = GetUnit(item.Unit);
   if (!unit) {
     KernelWarning("Visual step %u of type %d names unit %d, which has gone: skipped", item.sequenceId, item.Type,
                   item.Unit);

@@ -137,7 +137,7 @@ CBattleDisplay* CBattleScriptHandler::Battle() { return GetBattleDisplay(); }
 
 CUnit* CBattleScriptHandler::Unit(int32_t id) {
   CBattleDisplay* battle = GetBattleDisplay();
-  return battle ? battle->FindUnit(id) : nullptr;
+  return battle ? battle->GetUnit(id) : nullptr;
 }
 
 CBattleMap* CBattleScriptHandler::Map() { return BattleMapOrNull(); }

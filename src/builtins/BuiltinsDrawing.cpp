@@ -190,7 +190,7 @@ void CBattleScriptHandler::RenderImage(int32_t x, int32_t y, int32_t width, int3
       texture = battle->Presenter().GetUnitIconSheet(name[9] - '0');
     }
     if (!texture) texture = ui.FindTexture(path ? path : kUITextureFolder, name);
-  } else if (const CUnit* drawn = battle->FindUnit(unit)) {
+  } else if (const CUnit* drawn = battle->GetUnit(unit)) {
     if (gSideArena && drawn->mSquadTemplate < gSideArena->mNumSquadTemplates)
       texture = gSideArena->GetSquadTemplate(drawn->mSquadTemplate).mIcon;
   }

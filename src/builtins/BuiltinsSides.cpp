@@ -335,7 +335,7 @@ int32_t GetCurrentSelectedUnit(TBuiltinCall&) {
 int32_t SetCurrentSelectedUnit(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   if (!battle) return 0;
-  const CUnit* unit = battle->FindUnit(call[0]);
+  const CUnit* unit = battle->GetUnit(call[0]);
   battle->SetCurrentSelectedUnit(unit && unit->mSide == battle->mSideToMove ? unit->mIndex : -1);
   return 0;
 }

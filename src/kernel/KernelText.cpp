@@ -34,6 +34,15 @@ int KernelStricmp(const char* a, const char* b) {
   return *pa == *pb ? 0 : 1;
 }
 
+bool KernelHasPrefix(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix) {
+    if (!*text || KernelFoldCase(static_cast<unsigned char>(*text)) != KernelFoldCase(static_cast<unsigned char>(*prefix))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void KernelStrUpr(char* text) {
   for (auto* p = reinterpret_cast<unsigned char*>(text); *p; ++p) *p = gCaseTable[*p];
 }

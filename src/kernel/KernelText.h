@@ -10,6 +10,8 @@ unsigned char KernelFoldCase(unsigned char c);
 
 // Equality ignoring the case of a..z: 0 when equal, 1 otherwise. It gives no ordering.
 int KernelStricmp(const char* a, const char* b);
+// Whether `text` begins with `prefix`, ignoring the case of a..z.
+bool KernelHasPrefix(const char* text, const char* prefix);
 // Upper-cases a..z in place.
 void KernelStrUpr(char* text);
 

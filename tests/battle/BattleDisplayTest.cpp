@@ -99,8 +99,8 @@ TEST_F(BattleDisplayTest, DrawingAndInputGoToTheirSeams) {
 TEST_F(BattleDisplayTest, UnitsAreFoundByIdOnlyWhileTheyExist) {
   battle->GetSide(1).mUnitCount = 3;
   battle->GetSide(1).mUnits[2].mIndex = 2;
-  EXPECT_EQ(battle->FindUnit(1002), &battle->GetSide(1).mUnits[2]);
-  for (std::int32_t id : {-1, 3, 1003, 2000, 1999}) EXPECT_EQ(battle->FindUnit(id), nullptr) << id;
+  EXPECT_EQ(battle->GetUnit(1002), &battle->GetSide(1).mUnits[2]);
+  for (std::int32_t id : {-1, 3, 1003, 2000, 1999}) EXPECT_EQ(battle->GetUnit(id), nullptr) << id;
 }
 
 TEST(BattleDisplayLifeTest, AMissingSeamIsFatalAndTheBattleLetsGoOfEverything) {

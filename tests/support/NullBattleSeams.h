@@ -36,6 +36,11 @@ class CNullBattlePresenter : public CBattlePresenter {
   void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
   std::uint32_t GetUnitIconSheet(std::int32_t) override { return 0; }
   void RefreshUnitIconSheets() override {}
+  void CreateUnitVisual(std::int32_t, std::uint32_t) override {}
+  void FreeUnitVisual(std::int32_t) override {}
+  void SetUnitTexture(std::int32_t, std::uint32_t) override {}
+  void AttachManEffect(std::int32_t, std::int32_t, std::uint32_t) override {}
+  void DrawTexturedQuad(const TTexturedQuad&) override {}
 };
 
 class CNullBattleSound : public CBattleSound {
@@ -50,6 +55,10 @@ class CNullBattleAssets : public CBattleAssets {
   std::uint32_t LoadTexture(const char*) override { return 0; }
   std::uint32_t CreateSolidTexture(std::uint32_t, std::int32_t, std::int32_t) override { return 0; }
   void ReleaseTexture(std::uint32_t) override {}
+  bool GetTextureSize(std::uint32_t, std::int32_t& width, std::int32_t& height) override {
+    width = height = 0;
+    return false;
+  }
   std::int32_t FindFont(const char*) override { return 0; }
   std::int32_t GetBattleAnimTicks(const char*) override { return -1; }
 };

@@ -18,6 +18,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
+#include "kernel/KernelFileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,11 +79,25 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   void PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) override {
     manEffects.push_back(std::to_string(unitId) + " " + std::to_string(man) + " " + effect);
   }
+
+  void CreateUnitVisual(std::int32_t unitId, std::uint32_t squadTemplate) override {
+    visuals.push_back("create " + std::to_string(unitId) + " " + std::to_string(squadTemplate));
+  }
+  void FreeUnitVisual(std::int32_t unitId) override { visuals.push_back("free " + std::to_string(unitId)); }
+  void SetUnitTexture(std::int32_t unitId, std::uint32_t texture) override { unitTextures[unitId] = texture; }
+  void AttachManEffect(std::int32_t instance, std::int32_t unitId, std::uint32_t man) override {
+    attached.push_back({instance, unitId, static_cast<std::int32_t>(man)});
+  }
+  void DrawTexturedQuad(const TTexturedQuad& quad) override { quads.push_back(quad); }
   std::vector<float> renders;
   std::vector<TShownSpot> spots;
   std::vector<std::string> manEffects;  // unit, man and effect of each
   std::uint32_t iconSheets[3] = {};
   int iconSheetRefreshes = 0;
+  std::vector<std::string> visuals;                    // "create <id> <template>", "free <id>"
+  std::map<std::int32_t, std::uint32_t> unitTextures;  // unit id -> texture
+  std::vector<std::vector<std::int32_t>> attached;     // instance, unit id, man
+  std::vector<TTexturedQuad> quads;
 };
 
 class CRecordingBattleSound : public CBattleSound {
@@ -99,6 +114,7 @@ class CRecordingBattleAssets : public CBattleAssets {
  public:
   std::uint32_t LoadTexture(const char* path) override {
     textures.push_back(path);
+    if (checkFiles && !KernelFileExists(path)) return 0;
     auto found = handles.find(path);
     return found != handles.end() ? found->second : (handles[path] = NextHandle());
   }
@@ -107,6 +123,12 @@ class CRecordingBattleAssets : public CBattleAssets {
     return NextHandle();
   }
   void ReleaseTexture(std::uint32_t texture) override { released.push_back(texture); }
+  bool GetTextureSize(std::uint32_t texture, std::int32_t& width, std::int32_t& height) override {
+    auto found = sizes.find(texture);
+    width = found == sizes.end() ? 0 : found->second.first;
+    height = found == sizes.end() ? 0 : found->second.second;
+    return found != sizes.end();
+  }
   std::int32_t FindFont(const char* name) override {
     auto found = fonts.find(Upper(name));
     return found == fonts.end() ? 0 : found->second;
@@ -119,6 +141,9 @@ class CRecordingBattleAssets : public CBattleAssets {
 
   std::vector<std::string> textures;
   std::map<std::string, std::uint32_t> handles;
+  // With checkFiles, a path that names no file (through the kernel's resolver) gives 0.
+  bool checkFiles = false;
+  std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> sizes;  // handle -> width, height
   std::vector<std::vector<std::uint32_t>> solids;  // colour, width, height
   std::vector<std::uint32_t> released;
   std::map<std::string, std::int32_t> fonts;       // upper-case names

@@ -12,6 +12,8 @@ class CBattleAssets {
   // A texture of one colour (0xAARRGGBB).
   virtual std::uint32_t CreateSolidTexture(std::uint32_t colour, std::int32_t width, std::int32_t height) = 0;
   virtual void ReleaseTexture(std::uint32_t texture) = 0;
+  // The size in texels of a loaded texture; false (and 0 x 0) for 0 or an unknown handle.
+  virtual bool GetTextureSize(std::uint32_t texture, std::int32_t& width, std::int32_t& height) = 0;
   // A font by name; 0 when there is none of that name.
   virtual std::int32_t FindFont(const char* name) = 0;
   // The length in battle ticks of a battle animation found by name without regard to case,

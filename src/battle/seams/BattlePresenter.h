@@ -2,6 +2,11 @@
 // The battle presenter seam: everything the battle screen shows. The presenter watches the
 // battle and draws it; it never decides anything, and how long a shown step lasts is fixed by
 // the battle, not by the drawing.
+//
+// Units are named by id (side * 1000 + index). A unit's visual (its model and pictures) is made
+// when the unit joins the battle and freed when it leaves or its slot is reused; the battle
+// tells the presenter which squad texture the unit's men wear and which running effect follows
+// which man.
 #include <cstdint>
 
 // A spot animation to show: an animation file played at a map point.
@@ -16,6 +21,20 @@ struct TSpotAnimation {
   std::int32_t facing = 0;     // degrees
 };
 
+// One textured quad of the UI, in screen pixels, with its texture square.
+struct TTexturedQuad {
+  std::uint32_t texture = 0;
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+  float u0 = 0.0f;
+  float v0 = 0.0f;
+  float u1 = 0.0f;
+  float v1 = 0.0f;
+  std::uint32_t colour = 0xFFFFFFFFu;  // 0xAARRGGBB
+};
+
 class CBattlePresenter {
  public:
   virtual ~CBattlePresenter() = default;
@@ -28,4 +47,14 @@ class CBattlePresenter {
   // sheet is missing. They follow the sides' ids: a changed id asks for them again.
   virtual std::uint32_t GetUnitIconSheet(std::int32_t sheet) = 0;
   virtual void RefreshUnitIconSheets() = 0;
+
+  // A unit's model and pictures, made from its squad template, and their release.
+  virtual void CreateUnitVisual(std::int32_t unitId, std::uint32_t squadTemplate) = 0;
+  virtual void FreeUnitVisual(std::int32_t unitId) = 0;
+  // The squad texture every man of the unit wears (0: the template's own).
+  virtual void SetUnitTexture(std::int32_t unitId, std::uint32_t texture) = 0;
+  // The running effect `instance` follows man `man` of the unit from now on.
+  virtual void AttachManEffect(std::int32_t instance, std::int32_t unitId, std::uint32_t man) = 0;
+  // A textured quad through the UI's drawing (the editor's tile thumbnails).
+  virtual void DrawTexturedQuad(const TTexturedQuad& quad) = 0;
 };

@@ -93,6 +93,7 @@ struct CSquadTemplate {
   std::unique_ptr<TAnimRecord[]> mAnims;   // created on the first load of the unit file
   std::uint8_t mAnimCount = 0;
   bool mAnimsLoaded = false;
+  bool mPictures2DLoaded = false;       // the battle read its flat pictures and their description
   std::uint8_t mSquadType = NO_SQUAD_TYPE;
   std::uint32_t mIcon = 0;                 // texture handles of the engine, 0 none
   std::uint32_t mSlotIcon = 0;

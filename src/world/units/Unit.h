@@ -20,6 +20,8 @@ struct TVizItem;
 inline constexpr std::uint32_t MAX_UNIT_MEN = 8;
 inline constexpr std::uint32_t MAX_ROUTE_STEPS = 32;
 inline constexpr std::uint32_t MAX_PENDING_ARGS = 12;
+// The file name of a unit's squad texture: one path component, at most 63 characters.
+inline constexpr std::uint32_t UNIT_TEXTURE_NAME_SIZE = 64;
 
 // A man's state byte: bits 0-1 his life, bits 4-5 his user animation set.
 inline constexpr std::uint8_t MAN_NORMAL = 0;
@@ -123,7 +125,12 @@ class CUnit {
   void QueueAction(TVizItem* step);
   void StartQueuedAction();
   void FinishCurrentViz();
+  // Every step of the chain is done and the chain is empty; nothing further starts.
+  void CancelAllViz();
   TVizItem* GetCurrentViz() const { return mChainHead; }
+
+  // Every man's heading (and the heading he turns to) becomes `heading`, brought into 0..359.
+  void SetMenFacing(std::int32_t heading);
 
   // Once per battle tick.
   void Update();
@@ -172,6 +179,14 @@ class CUnit {
   // The icons of the unit's tag shown all the time (scripts set them, for friendly units).
   std::uint8_t mIconMask = 0;
   std::uint8_t mTextCountdown = 0;  // ticks before the unit may show another floating text
+  std::uint8_t mPlaced = 0;         // set once the unit has been made on its tile
+  // The id its script instance is registered under (a battle counter from 4096), kept so the
+  // script is found again after the unit table has been read back.
+  std::uint32_t mScriptId = 0;
+  // Which of the squad's textures its men wear (campaign carry-over keeps it).
+  std::int32_t mTextureVariant = 0;
+  // The squad texture's file name, empty for the template's own.
+  char mTextureName[UNIT_TEXTURE_NAME_SIZE] = {};
 
  private:
   struct TNamedArg {

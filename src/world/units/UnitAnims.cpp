@@ -202,6 +202,21 @@ void CUnit::FinishCurrentViz() {
   }
 }
 
+void CUnit::CancelAllViz() {
+  while (mChainHead) {
+    TVizItem* step = mChainHead;
+    mChainHead = step->next;
+    step->done = 1;
+    step->inUnitChain = 0;
+    step->next = nullptr;
+  }
+}
+
+void CUnit::SetMenFacing(std::int32_t heading) {
+  std::int32_t wrapped = WrapDegrees360(heading);
+  for (TMan& man : mMen) man.heading = man.targetHeading = wrapped;
+}
+
 // Drops man `index` from the mask of a head animation step, finishing the step when no man
 // is left in it.
 void CUnit::LeaveHeadStep(std::uint32_t index) {

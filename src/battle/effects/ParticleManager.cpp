@@ -1,0 +1,150 @@
+#include "battle/effects/ParticleManager.h"
+
+#include "world/state/BattleState.h"
+#include "world/state/RecordBytes.h"
+
+#include <algorithm>
+
+namespace {
+
+void WriteU32(BattleState& store, std::uint32_t value) {
+  std::uint8_t bytes[4];
+  CRecordWriter(bytes).U32(value);
+  store.Write(bytes, 4);
+}
+
+// position, velocity, a zero byte and gravity, size, size delta, colour, fades, tile, life, pad
+static_assert(12 + 6 + 1 + 1 + 2 + 2 + 4 + 4 + 2 + 1 + 1 == PARTICLE_RECORD_SIZE);
+// effect, time, emitter count, 8 emitters (count, 4 particles, 4 accumulators), anchor, caller
+static_assert(4 + 4 + 4 + MAX_EMITTERS_IN_EFFECT * (4 + 4 * 4 + 4 * 4) + 4 + 4 == EFFECT_INSTANCE_RECORD_SIZE);
+
+void WriteParticle(CRecordWriter& w, const TParticle& p) {
+  for (float c : p.position) w.F32(c);
+  for (std::int16_t v : p.velocity) w.U16(static_cast<std::uint16_t>(v));
+  w.U8(0);
+  w.U8(p.gravity);
+  w.U16(p.size);
+  w.U16(p.sizeDelta);
+  w.U32(p.colour);
+  w.Bytes(p.fades, 4);
+  w.U16(p.tile);
+  w.U8(p.life);
+  w.Zeros(1);
+}
+
+}  // namespace
+
+CParticleManager::CParticleManager(std::uint32_t instanceCount) : mInstances(instanceCount) {}
+
+std::int32_t CParticleManager::AddEffect(const TEffectDef& def) {
+  mDefs.push_back(def);
+  return static_cast<std::int32_t>(mDefs.size()) - 1;
+}
+
+std::int32_t CParticleManager::StartEffect(std::int32_t effect, std::int32_t callerValue) {
+  if (effect < 0 || effect >= static_cast<std::int32_t>(mDefs.size())) return -1;
+  for (std::uint32_t i = 0; i < mInstances.size(); ++i) {
+    TEffectInstance& instance = mInstances[i];
+    if (instance.effect != EFFECT_FREE) continue;
+    const TEffectDef& def = mDefs[static_cast<std::size_t>(effect)];
+    instance = TEffectInstance();
+    instance.effect = effect;
+    instance.emitterCount = std::min(def.emitterCount, MAX_EMITTERS_IN_EFFECT);
+    for (std::uint32_t e = 0; e < instance.emitterCount; ++e) {
+      instance.emitters[e].particleCount = std::min(def.emitters[e].particleCount, MAX_PARTICLES_PER_EMITTER);
+      for (std::uint32_t p = 0; p < MAX_PARTICLES_PER_EMITTER; ++p) instance.emitters[e].particles[p] = def.emitters[e].particles[p];
+    }
+    instance.callerValue = callerValue;
+    return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+void CParticleManager::StopEffect(std::uint32_t instance) {
+  if (instance < mInstances.size()) mInstances[instance] = TEffectInstance();
+}
+
+void CParticleManager::ClearEmitters() {
+  for (TEffectInstance& instance : mInstances) instance = TEffectInstance();
+  mParticles[0].clear();
+  mParticles[1].clear();
+}
+
+bool CParticleManager::IsRunning(std::int32_t instance) const {
+  return instance >= 0 && instance < static_cast<std::int32_t>(mInstances.size()) &&
+         mInstances[static_cast<std::size_t>(instance)].effect != EFFECT_FREE;
+}
+
+bool CParticleManager::IsEffectLooping(std::int32_t instance) const {
+  if (!IsRunning(instance)) return false;
+  return mDefs[static_cast<std::size_t>(mInstances[static_cast<std::size_t>(instance)].effect)].loops;
+}
+
+void CParticleManager::SetAnchor(std::uint32_t instance, const TEffectAnchor& anchor) {
+  if (instance < mInstances.size()) mInstances[instance].anchor = anchor;
+}
+
+std::uint32_t CParticleManager::AnchorReference(std::uint32_t instance) const {
+  if (instance >= mInstances.size() || mInstances[instance].effect == EFFECT_FREE) return 0;
+  const TEffectAnchor& a = mInstances[instance].anchor;
+  switch (a.kind) {
+    case EEffectAnchor::Man:
+      return EFFECT_REF_MAN | (static_cast<std::uint32_t>(a.side) & 0x3F) << 24 |
+             (static_cast<std::uint32_t>(a.index) & 0xFFFF) << 8 | (static_cast<std::uint32_t>(a.man) & 0xFF);
+    case EEffectAnchor::AnimSlot:
+      return EFFECT_REF_ANIM_SLOT | (static_cast<std::uint32_t>(a.index) & 0x3FFFFFFF);
+    case EEffectAnchor::Object:
+      return EFFECT_REF_OBJECT | (static_cast<std::uint32_t>(a.index) & 0x1FFFFFFF);
+    case EEffectAnchor::None:
+      break;
+  }
+  return 0;
+}
+
+std::int32_t CParticleManager::GetObjectLink(std::uint32_t effect) const {
+  if (effect >= mInstances.size() || mInstances[effect].anchor.kind != EEffectAnchor::Object) return -1;
+  return mInstances[effect].anchor.index;
+}
+
+void CParticleManager::SetObjectLink(std::uint32_t effect, std::int32_t record) {
+  if (effect >= mInstances.size()) return;
+  TEffectAnchor& anchor = mInstances[effect].anchor;
+  if (record < 0) {
+    anchor = TEffectAnchor();
+    return;
+  }
+  anchor.kind = EEffectAnchor::Object;
+  anchor.index = record;
+}
+
+void CParticleManager::WriteState(BattleState& store) const {
+  std::vector<std::uint8_t> bytes;
+  for (const std::vector<TParticle>& list : mParticles) {
+    std::uint32_t count = static_cast<std::uint32_t>(std::min<std::size_t>(list.size(), BATTLE_PARTICLE_CAPACITY));
+    WriteU32(store, count);
+    if (count == 0) continue;
+    bytes.assign(static_cast<std::size_t>(count) * PARTICLE_RECORD_SIZE, 0);
+    CRecordWriter w(bytes.data());
+    for (std::uint32_t i = 0; i < count; ++i) WriteParticle(w, list[i]);
+    store.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  }
+  std::uint32_t count = static_cast<std::uint32_t>(mInstances.size());
+  WriteU32(store, count);
+  if (count == 0) return;
+  bytes.assign(static_cast<std::size_t>(count) * EFFECT_INSTANCE_RECORD_SIZE, 0);
+  CRecordWriter w(bytes.data());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const TEffectInstance& instance = mInstances[i];
+    w.I32(instance.effect);
+    w.F32(instance.time);
+    w.U32(instance.emitterCount);
+    for (const TEffectEmitter& emitter : instance.emitters) {
+      w.U32(emitter.particleCount);
+      for (std::int32_t particle : emitter.particles) w.I32(particle);
+      for (float accumulator : emitter.accumulators) w.F32(accumulator);
+    }
+    w.U32(AnchorReference(i));
+    w.I32(instance.callerValue);
+  }
+  store.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
