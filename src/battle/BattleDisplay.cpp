@@ -15,6 +15,7 @@
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/map/BattleTextManager.h"
+#include "world/state/BattleState.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ CBattleDisplay::CBattleDisplay(CUIObject* parent, const KernelRect& rect, Battle
       mContext(context),
       mSeams(seams),
       mScripts(scripts),
-      mBuiltins(std::move(builtins)) {
+      mBuiltins(std::move(builtins)),
+      mStore(std::make_unique<BattleState>()) {
   CUIManager* manager = GetUIManager();
   if (!manager) KernelFatalError("The battle screen needs a UI manager", __FILE__, __LINE__);
   SetName(BATTLE_SCREEN_NAME);

@@ -11,7 +11,9 @@
 //
 // Main thread only.
 #include "battle/VizQueue.h"
+#include "battle/effects/BattleAnimSlot.h"
 #include "battle/effects/ParticleManager.h"
+#include "battle/queries/BattleMath.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/seams/BattleSeams.h"
 #include "battle/view/UnitPoses.h"
@@ -26,10 +28,12 @@
 #include "world/units/UnitBattle.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+class BattleState;
 class CBattleMap;
 class CBattleTextManager;
 class CCombat;
@@ -330,6 +334,60 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // `delay` ticks (the default when it is not above 0).
   void EndBattle(std::int32_t winner, std::int32_t delay);
 
+  // Queries of the rest of the engine (battle/queries/BattleQueries.cpp).
+  std::int32_t GetUnitId(const CUnit& unit) const { return unit.GetId(); }
+  // The unit of either side whose saved self-reference is `value`, or null.
+  CUnit* FindUnitBySavedRef(std::int32_t value);
+  // The first unit loaded on the carrier, or null.
+  CUnit* FindLoadedUnit(const CUnit& carrier);
+  // Every unit loaded on the carrier loses all its men.
+  void KillLoadedUnits(const CUnit& carrier);
+  // The unit's own placement flag, or bits 1-2 of the flag byte of its side's placement at
+  // its tile.
+  bool HasPlacementFlags(const CUnit& unit);
+  // The first unit after `after` (default the selected unit; wrapping to the first) of the side
+  // (default the side to move) that stands in play, is this player's, is not loaded, removed
+  // or dead, and (unless bit 0 of `flags`) has not acted this turn; -1 when none.
+  std::int32_t NextSelectableUnit(std::uint32_t flags, std::int32_t side = -1, std::int32_t after = -1);
+  // A loaded unit's carrier as the battle state stores it: side << 24 | (index + 1), 0 none.
+  std::uint32_t RemapCarrier(const CUnit& unit) const;
+  // Co-operative play: whether this player owns what the owner value names; the partner's
+  // phase (0 or 1; -1 outside co-operative play and in the enemy's phase).
+  bool IsLocalCoopOwner(std::int32_t owner);
+  std::int32_t GetCoopPhase();
+  // Picks this machine's side in multiplayer play.
+  void SetCoopSide();
+  // Whether the visual queues and reactions are done (a wait for a move counts as done).
+  bool IsActionManagerIdle(bool log);
+  bool IsInputBlocked();
+  bool IsAnyUnitMoving();
+  bool CanEndTurn();
+  bool IsForcePurchaseNeeded();
+  // A turn could not be sent: the message after the first two failures offers to cancel.
+  void OnSendFailed();
+  // A map object of the set placed at (x, y) in 1/100 tile; its id or -1.
+  std::int32_t PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName);
+  static bool IsTextTagOf(const char* tag, const char* name);
+  std::int32_t GetControlMode();
+  // The "[MPFORCE]" section: the phase and which placements are in each side's force.
+  void WriteMPForce(std::FILE* file);
+  // An effect that ended reports its owner reference: a running battle animation's slot is
+  // freed (unless it loops) and its visual step finished.
+  void OnEffectEnded(std::uint32_t reference);
+  // An animation frame event of a man: his heading gets its jitter.
+  void OnManFrameEvent(CUnit& unit, std::uint32_t man);
+  void ShowLoadingScreen();
+  void ReleaseSightHold();
+  // Whether the side does not see the tile, or the tile lies in the border.
+  bool IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side);
+
+  // The whole battle state into the store, or into the battle's own store when none is given
+  // (battle/state/BattleStateWriter.cpp). Only the current version is written.
+  void WriteBattleState(BattleState* store = nullptr);
+  BattleState& GetStore() { return *mStore; }
+  // Whether WriteBattleState logs the running size after each block.
+  bool mLogStateSizes = true;
+
   // Small operations of the battle screen that built-ins call (battle/screen/).
   // Whether a unit of the template could not stand on the tile: a unit is there, or a wreck
   // that the template may not share the tile with.
@@ -340,6 +398,28 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void StopUnitEffects(const CUnit& unit);
   CParticleManager* GetParticles() const { return mParticles.get(); }
   void CreateParticleManager();
+  // Clears layers 1 and 2 of the tile where they hold the tile id (bit 31 aside); with
+  // `autoEdge`, the automatic tile variants around it are chosen again. Callers pass a tile on
+  // the map.
+  void RemoveTile(std::int32_t x, std::int32_t y, std::uint32_t tileId, bool autoEdge);
+  // One more line of the tooltip shown over the map.
+  void AddTileTooltip(const CKString& text);
+  // Starts the effect and makes it follow the man; the instance, or -1 when it did not start.
+  std::int32_t AttachManEffect(CUnit& unit, std::uint32_t man, std::int32_t effect);
+  // The FUNCTION in every plug-in that has it and takes at most `count` values; the last
+  // result, 0 when none ran.
+  std::int32_t CallPluginFunction(const char* name, const std::int32_t* args, std::int32_t count);
+  // Finds the scenario-selection list "ScenSelList" (fatal when the UI has none).
+  CUIObject* GetScenarioList();
+  // Whether the force panel offers a unit not yet bought up to its maximum that the points
+  // left pay for; false without the panel.
+  bool CanBuyMoreForces();
+  // The new-scenario panel's starting values, then its screen.
+  void OpenNewScenarioPanel();
+  // The item-draw answer of the editor's tile list: message 16 gives -1 and message 1 gives
+  // 0 without drawing; any other draws the thumbnail of tile definition `defIndex` in a square
+  // at the left of the item (whose left edge moves past it) and gives 0.
+  std::int32_t DrawTileListItem(std::int32_t defIndex, KernelRect& rect, std::uint32_t message);
 
   // Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen
   // then holds no map, no combat object and no units.
@@ -387,6 +467,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mDeploymentTurn = 0;
   std::uint8_t mShowAll = 0;
   std::uint8_t mSightHold = 0;
+  std::uint8_t mNoStop = 0;
   std::uint8_t mEditorAutoEdge = 0;
   std::uint8_t mEditorNoFill = 0;
   // Set by scripts: skip the first player turn after the deployment phase; the icons a check
@@ -400,6 +481,29 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The result (-1 while the battle runs) and the ticks left before the end-of-battle screen.
   std::int32_t mWinner = NO_WINNER;
   std::int32_t mEndCountdown = 0;
+  // Co-operative and multiplayer state: this player's co-operative slot (-1 none), the hold of
+  // the computer's turn, a co-operative or network state value that bars the end of a turn,
+  // and failed sends.
+  std::int32_t mLocalCoopSlot = -1;
+  std::uint8_t mCoopHold = 0;
+  std::int32_t mNetworkState = 0;
+  std::int32_t mSendFailures = 0;
+  // The tooltip over the map, the scenario list, and the editor's choices the new-scenario
+  // panel starts from: its tool (0 tiles), the chosen tile definition and the copy selection.
+  CKString mTileTooltipText;
+  CUIObject* mScenarioList = nullptr;
+  std::int32_t mEditorTool = 0;
+  std::int32_t mEditorTileDef = -1;
+  bool mCopySelected = false;
+  std::int32_t mCopyCorners[2][2] = {};   // two corner tiles, x and y, in any order
+  struct TNewScenarioValues {
+    std::int32_t offsetX = 0, offsetY = 0, width = 0, height = 0;
+    std::uint32_t style = 0;
+  } mNewScenario;
+  // Queued reactions.
+  std::uint32_t mReactionCount = 0;
+  // Running battle animations.
+  TBattleAnimSlot mAnimSlots[BATTLE_ANIM_SLOTS];
   // The script id the next unit gets.
   std::uint32_t mUnitScriptCounter = FIRST_UNIT_SCRIPT_ID;
   TBattleSetupRecord mSetup;
@@ -468,6 +572,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::unique_ptr<CCombat> mCombat;
   std::unique_ptr<CBattleTextManager> mTextManager;
   std::unique_ptr<CParticleManager> mParticles;
+  std::unique_ptr<BattleState> mStore;
   std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
   std::uint8_t mCameraWait = 0;
   TSystemTip mSystemTips[MAX_SYSTEM_TIPS];

@@ -115,6 +115,8 @@ class CNullBattleLobby : public CBattleLobby {
   const char* GetPlayerName(std::int32_t) override { return ""; }
   bool SendTurn(const char*, bool, bool) override { return false; }
   std::int32_t ProcessReplies() override { return 0; }
+  const char* GetLocalPlayerName() override { return ""; }
+  std::int32_t GetLocalSide() override { return 0; }
 };
 
 class CNullBattleMetrics : public CBattleMetrics {

@@ -326,7 +326,11 @@ class CRecordingBattleLobby : public CBattleLobby {
     return sendSucceeds;
   }
   std::int32_t ProcessReplies() override { return status; }
+  const char* GetLocalPlayerName() override { return localName.c_str(); }
+  std::int32_t GetLocalSide() override { return localSide; }
   std::string names[2];
+  std::string localName;
+  std::int32_t localSide = 0;
   std::vector<std::string> sent;
   bool sendSucceeds = true;
   std::int32_t status = 0;

@@ -7,6 +7,10 @@ class CBattleLobby {
   virtual ~CBattleLobby() = default;
   // The name of the player of a side, "" when unknown.
   virtual const char* GetPlayerName(std::int32_t side) = 0;
+  // The name this machine's player logged in with, "" when none.
+  virtual const char* GetLocalPlayerName() = 0;
+  // The side the lobby's record of the game gives this machine's player.
+  virtual std::int32_t GetLocalSide() = 0;
   // Queues the turn file for upload; false when it could not be queued.
   virtual bool SendTurn(const char* path, bool chatOnly, bool winnerSet) = 0;
   // Handles the replies that arrived: -9999 while a request is pending, 0 when the turn was

@@ -29,6 +29,13 @@ class CCombat : public CRouteFinder {
   // the trace first.
   std::uint32_t Random();
 
+  // The combat object's part of the battle state (world/combat/CombatState.cpp): the casualty
+  // counters by squad type, then by squad template, each as its count and its values.
+  void WriteState(class BattleState& store) const;
+  void ReadState(class BattleState& store);
+  // The same part for a battle without a combat object: every counter 0.
+  static void WriteEmptyState(class BattleState& store);
+
   std::uint8_t mSyncLogging = 0;
   CSyncLogSource* mSyncLogSource = nullptr;
   CUnit* mActingUnit = nullptr;

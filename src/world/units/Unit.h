@@ -180,6 +180,7 @@ class CUnit {
   std::uint8_t mIconMask = 0;
   std::uint8_t mTextCountdown = 0;  // ticks before the unit may show another floating text
   std::uint8_t mPlaced = 0;         // set once the unit has been made on its tile
+  std::uint8_t mActed = 0;          // ordered this turn (cleared at its side's turn start)
   // The id its script instance is registered under (a battle counter from 4096), kept so the
   // script is found again after the unit table has been read back.
   std::uint32_t mScriptId = 0;

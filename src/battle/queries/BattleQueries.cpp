@@ -1,0 +1,237 @@
+// What the rest of the engine asks the battle: units by id and by reference, what is loaded
+// on what, which unit to select next, whether input is blocked or the battle idle, and the
+// co-operative and multiplayer state.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleLobby.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "data/ParserWrite.h"
+#include "data/StringStore.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+#include "world/combat/Combat.h"
+#include "world/content/ObjectManager.h"
+#include "world/map/BattleMap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::int32_t kMaxSendFailures = 64;
+constexpr std::int32_t kSendFailuresBeforeCancel = 3;
+
+void OnSendRetry(std::int32_t) {}
+
+}  // namespace
+
+CUnit* CBattleDisplay::FindUnitBySavedRef(std::int32_t value) {
+  for (CSide& side : mSides)
+    for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i)
+      if (side.mUnits[i].mReference == value) return &side.mUnits[i];
+  return nullptr;
+}
+
+CUnit* CBattleDisplay::FindLoadedUnit(const CUnit& carrier) {
+  if (carrier.mSide < 0 || carrier.mSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return nullptr;
+  CSide& side = mSides[carrier.mSide];
+  for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+    CUnit& unit = side.mUnits[i];
+    if (&unit != &carrier && unit.mCarrier == carrier.mIndex) return &unit;
+  }
+  return nullptr;
+}
+
+void CBattleDisplay::KillLoadedUnits(const CUnit& carrier) {
+  if (carrier.mSide < 0 || carrier.mSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
+  CSide& side = mSides[carrier.mSide];
+  for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+    CUnit& unit = side.mUnits[i];
+    if (&unit != &carrier && unit.mCarrier == carrier.mIndex) unit.KillMen(0xFF);
+  }
+}
+
+bool CBattleDisplay::HasPlacementFlags(const CUnit& unit) {
+  if (unit.mReinforcement & 1) return true;
+  if (!mMap || unit.mSide < 0 || unit.mSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return false;
+  std::uint32_t side = static_cast<std::uint32_t>(unit.mSide);
+  for (std::uint32_t i = 0; i < mMap->mPlacementCount[side] && i < MAX_MAP_PLACEMENTS; ++i) {
+    const MapUnitPlacement& p = mMap->mPlacements[side][i];
+    if (p.x == unit.mTileX && p.y == unit.mTileY) return (p.flags & 6) != 0;
+  }
+  return false;
+}
+
+std::int32_t CBattleDisplay::NextSelectableUnit(std::uint32_t flags, std::int32_t side, std::int32_t after) {
+  if (side < 0) side = mSideToMove;
+  if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) || !mMap) return -1;
+  if (after < 0) after = mSelectedUnit;
+  CSide& units = mSides[side];
+  auto selectable = [&](const CUnit& unit) {
+    return mMap->IsPlayable(unit.mTileX, unit.mTileY) && IsLocalCoopOwner(unit.mTeam) && !unit.IsCarried() &&
+           !unit.mRemoved && !unit.mDead && ((flags & 1) || !unit.mActed);
+  };
+  std::int32_t first = -1;
+  for (std::uint32_t i = 0; i < units.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+    if (!selectable(units.mUnits[i])) continue;
+    if (static_cast<std::int32_t>(i) > after) return static_cast<std::int32_t>(i);
+    if (first < 0) first = static_cast<std::int32_t>(i);
+  }
+  return first;
+}
+
+std::uint32_t CBattleDisplay::RemapCarrier(const CUnit& unit) const {
+  if (!unit.IsCarried()) return 0;
+  return static_cast<std::uint32_t>(unit.mSide) << 24 | (static_cast<std::uint32_t>(unit.mCarrier) + 1);
+}
+
+bool CBattleDisplay::IsLocalCoopOwner(std::int32_t owner) {
+  if (Game().GetGameMode() != GAME_MODE_COOP || mLocalCoopSlot < 0) return true;
+  return (owner & 1) == mLocalCoopSlot;
+}
+
+std::int32_t CBattleDisplay::GetCoopPhase() {
+  if (Game().GetGameMode() != GAME_MODE_COOP || mSideToMove != 0) return -1;
+  return mCoopPhase == 0 || mCoopPhase == 1 ? mCoopPhase : -1;
+}
+
+void CBattleDisplay::SetCoopSide() {
+  std::int32_t mode = Game().GetGameMode();
+  if (mode == GAME_MODE_COOP) {
+    mPlayingAs = 0;
+  } else if (mode == GAME_MODE_VERSUS) {
+    const std::string& text = mSetup.sourceText;
+    std::size_t equals = text.find('=');
+    if (text.empty() || equals == std::string::npos) {
+      mPlayingAs = Lobby().GetLocalSide();
+    } else {
+      std::int32_t number = std::atoi(text.substr(0, equals).c_str());
+      bool mine = KernelStricmp(text.c_str() + equals + 1, Lobby().GetLocalPlayerName()) == 0;
+      mPlayingAs = mine ? number : (number + 1) & 1;
+    }
+  } else {
+    return;
+  }
+  KernelDebugPrint("Playing as: %d", mPlayingAs);
+}
+
+bool CBattleDisplay::IsActionManagerIdle(bool log) {
+  bool busy[VIZ_QUEUE_COUNT] = {};
+  bool waitOnMove = false;
+  for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
+    TVizItem* head = mVizQueues[q] ? mVizQueues[q]->GetHead() : nullptr;
+    busy[q] = head != nullptr;
+    waitOnMove = waitOnMove || (head && head->Type == VIZ_WAIT_ON_MOVE);
+  }
+  if (log) {
+    KernelDebugPrint("AM: mReactCount: %u", mReactionCount);
+    KernelDebugPrint("AM: VQ: %d %d", busy[0] ? 1 : 0, busy[1] ? 1 : 0);
+  }
+  if (!busy[0] && !busy[1]) return mReactionCount == 0;
+  return waitOnMove;
+}
+
+bool CBattleDisplay::IsInputBlocked() {
+  if (IsAITurn() && !(Game().GetGameMode() == GAME_MODE_COOP && mCoopHold)) return true;
+  if (mReactionCount != 0) return true;
+  for (auto& queue : mVizQueues)
+    if (queue && queue->GetCount() != 0) return true;
+  CUnit* selected = GetSelectedUnit();
+  return selected && selected->HasRoute();
+}
+
+bool CBattleDisplay::IsAnyUnitMoving() {
+  for (CSide& side : mSides)
+    for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i)
+      if (side.mUnits[i].HasRoute()) return true;
+  return false;
+}
+
+bool CBattleDisplay::CanEndTurn() {
+  if (IsInputBlocked() || mNetworkState != 0) return false;
+  for (CSide& side : mSides)
+    for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i)
+      if (side.mUnits[i].GetCurrentViz()) return false;
+  return true;
+}
+
+bool CBattleDisplay::IsForcePurchaseNeeded() {
+  if (!mMap || (mMap->mPoints[0] <= 0 && mMap->mPoints[1] <= 0)) return false;
+  for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side)
+    for (std::uint32_t i = 0; i < mMap->mPlacementCount[side] && i < MAX_MAP_PLACEMENTS; ++i)
+      if (!(mMap->mPlacements[side][i].flags & 1)) return true;
+  return false;
+}
+
+void CBattleDisplay::OnSendFailed() {
+  if (mSendFailures < kMaxSendFailures) ++mSendFailures;
+  const char* tag = mSendFailures < kSendFailuresBeforeCancel ? "IDS_MP_FAILEDSEND" : "IDS_MP_FAILEDSENDCANCEL";
+  const char16_t* text = gStringStore ? gStringStore->GetString(tag) : u"";
+  if (mSendFailures < kSendFailuresBeforeCancel) {
+    UI().ShowError(text);
+  } else {
+    UI().ShowConfirm(text, &OnSendRetry);
+  }
+}
+
+std::int32_t CBattleDisplay::PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName) {
+  if (!mMap || !gObjectManager || !objectSet || !objectName) return -1;
+  const CObjectDef* def = gObjectManager->FindObject(objectSet, objectName);
+  if (!def) return -1;
+  MapObject* object = mMap->AddObject(static_cast<float>(x) / 100.0f, static_cast<float>(y) / 100.0f, def);
+  return object ? static_cast<std::int32_t>(object->id) : -1;
+}
+
+bool CBattleDisplay::IsTextTagOf(const char* tag, const char* name) {
+  std::string prefix = std::string("IDS_") + (name ? name : "") + "_";
+  return tag && KernelHasPrefix(tag, prefix.c_str());
+}
+
+std::int32_t CBattleDisplay::GetControlMode() { return Game().GetOption("ControlMode"); }
+
+void CBattleDisplay::WriteMPForce(std::FILE* file) {
+  std::fprintf(file, "\n[MPFORCE]\n");
+  WriteTagInt(file, "PHASE", mPhase);
+  for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
+    std::uint32_t count = mMap ? mMap->mPlacementCount[side] : 0;
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "MPFC%u", side);
+    WriteTagUnsigned(file, tag, count);
+    for (std::uint32_t i = 0; i < count && i < MAX_MAP_PLACEMENTS; ++i) {
+      std::snprintf(tag, sizeof tag, "U%u_%u", side, i);
+      WriteTagInt(file, tag, mMap->mPlacements[side][i].flags & 1);
+    }
+  }
+}
+
+void CBattleDisplay::OnEffectEnded(std::uint32_t reference) {
+  if ((reference & 0xC0000000u) != 0xC0000000u) return;
+  std::uint32_t slot = reference & 0x3FFFFFFFu;
+  if (slot >= BATTLE_ANIM_SLOTS) return;
+  TBattleAnimSlot& anim = mAnimSlots[slot];
+  std::uint32_t sequenceId = anim.sequenceId;
+  if (!anim.loops) anim = TBattleAnimSlot();
+  FinishVizItem(sequenceId);
+}
+
+void CBattleDisplay::OnManFrameEvent(CUnit& unit, std::uint32_t man) {
+  if (man < MAX_UNIT_MEN) unit.JitterManFacing(man);
+}
+
+void CBattleDisplay::ShowLoadingScreen() {
+  if (!mEditorMode) UI().ShowLoading();
+}
+
+void CBattleDisplay::ReleaseSightHold() {
+  mSightHold = 0;
+  if (mCombat) mCombat->mLosRequest = 1;
+}
+
+bool CBattleDisplay::IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side) {
+  if (!mMap || !mMap->IsPlayable(x, y) || side < 0 || side > 3) return true;
+  const MapTile& tile = mMap->GetTile(x, y);
+  if ((tile.sight >> (8 * side) & 0xFF) == 1) return false;
+  return !(tile.unit && tile.unit->mForceVisible);
+}

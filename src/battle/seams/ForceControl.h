@@ -1,0 +1,19 @@
+#pragma once
+// What the battle reads of the force-purchase panel, the UI object "ForceControl": its list
+// of units on offer (how many were bought of each and how many may be) and the points left.
+// The front end's panel implements it.
+#include <cstdint>
+
+struct TForceOffer {
+  std::uint32_t squadTemplate = 0;
+  std::int32_t bought = 0;
+  std::int32_t maximum = 0;
+};
+
+class CForceControlPanel {
+ public:
+  virtual ~CForceControlPanel() = default;
+  virtual std::uint32_t GetOfferCount() const = 0;
+  virtual TForceOffer GetOffer(std::uint32_t index) const = 0;
+  virtual std::int32_t GetRemainingPoints() const = 0;
+};

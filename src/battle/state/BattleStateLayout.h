@@ -1,0 +1,43 @@
+#pragma once
+// The layout of the battle state that the battle writes into its byte store, block by block:
+//   1 u32 0                         8 script globals of every instance
+//   2 u32 synchronised seed         9 running battle animations: per slot name + record
+//   3 unit FUNCTION names           10 the combat object's counters
+//   4 both sides' unit tables       11 the misc block
+//   5 the map                       12 the battle texts
+//   6 the effects                   13 the three lighting names (first, third, second)
+//   7 the units' squad textures     14 the universal variables and the 8 universal arrays
+// Every record is little-endian, written field by field (docs/formats.md).
+#include <cstdint>
+
+inline constexpr std::uint32_t BATTLE_STATE_VERSION = 4100;
+inline constexpr std::uint32_t STATE_FUNCTION_NAME_SIZE = 68;
+inline constexpr std::uint32_t STATE_TEXTURE_NAME_SIZE = 260;
+inline constexpr const char* STATE_NO_TEXTURE = "dummy.tga";
+
+// The misc block: three records of 256, 128 and 32 bytes.
+inline constexpr std::uint32_t MISC_VALUES_SIZE = 256;
+inline constexpr std::uint32_t MISC_RESERVED_SIZE = 128;
+inline constexpr std::uint32_t MISC_FLAGS_SIZE = 32;
+// Offsets in the 256-byte record.
+inline constexpr std::uint32_t MISC_TURN_TICK = 0;
+inline constexpr std::uint32_t MISC_HALF_TURN = 4;
+inline constexpr std::uint32_t MISC_PHASE = 8;
+inline constexpr std::uint32_t MISC_WINNER = 12;
+inline constexpr std::uint32_t MISC_SELECTED_UNIT = 16;
+inline constexpr std::uint32_t MISC_SIDE_TO_MOVE = 20;
+inline constexpr std::uint32_t MISC_END_COUNTDOWN = 24;
+inline constexpr std::uint32_t MISC_DEPLOYMENT = 28;
+inline constexpr std::uint32_t MISC_COOP_PHASE = 132;
+inline constexpr std::uint32_t MISC_ACHIEVEMENTS_MET = 136;
+inline constexpr std::uint32_t MISC_COOP_SLOT = 140;       // (slot + 1) << 8 | hold
+inline constexpr std::uint32_t MISC_TEMPLATE_COUNT = 160;
+inline constexpr std::uint32_t MISC_UNIT_SCRIPT_COUNTER = 164;
+inline constexpr std::uint32_t MISC_VIZ_SEQUENCE_0 = 168;
+inline constexpr std::uint32_t MISC_VIZ_SEQUENCE_1 = 172;
+inline constexpr std::uint32_t MISC_OBJECT_COUNT = 176;
+inline constexpr std::uint32_t MISC_LOBBY_VALUE = 180;
+// Offsets in the 32-byte record.
+inline constexpr std::uint32_t MISC_FLAG_DEPLOYMENT_TURN = 0;
+inline constexpr std::uint32_t MISC_FLAG_SHOW_ALL = 1;
+inline constexpr std::uint32_t MISC_FLAG_NO_STOP = 2;

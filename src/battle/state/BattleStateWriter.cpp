@@ -1,0 +1,238 @@
+// The battle state: everything a battle needs to go on from this moment, written block by
+// block into the battle byte store (battle/state/BattleStateLayout.h). It is taken at every
+// turn start and for saves, and compared between machines, so it holds no address and no
+// byte that depends on what memory held before: unused unit slots are written as new units.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateLayout.h"
+#include "battle/state/UnitRecord.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
+#include "script/ScriptManager.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
+#include "world/state/BattleState.h"
+#include "world/state/RecordBytes.h"
+#include "world/units/SideArena.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kGlobalRecordSize = 68;
+static_assert(SCRIPT_GLOBAL_SLOTS * kGlobalRecordSize == 4352);
+
+void WriteU32(BattleState& store, std::uint32_t value) {
+  std::uint8_t bytes[4];
+  CRecordWriter(bytes).U32(value);
+  store.Write(bytes, 4);
+}
+
+// A text cut to end inside a field of `size` bytes, the rest zero.
+void WriteName(CRecordWriter& w, const char* text, std::size_t size) {
+  std::size_t length = text ? strnlen(text, size - 1) : 0;
+  w.Bytes(text, length);
+  w.Zeros(size - length);
+}
+
+void WriteGlobals(BattleState& store, const CScriptGlobals& globals) {
+  std::uint8_t bytes[SCRIPT_GLOBAL_SLOTS * kGlobalRecordSize];
+  CRecordWriter w(bytes);
+  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) {
+    const TScriptGlobal& slot = globals.GetSlot(i);
+    WriteName(w, slot.name, sizeof slot.name);
+    w.I32(slot.value);
+  }
+  store.Write(bytes, sizeof bytes);
+}
+
+// The repeating FUNCTION's name of a unit, or null.
+const char* PendingName(const CUnit& unit) {
+  if (unit.mPendingFunction < 0 || !unit.mScript) return nullptr;
+  const CCScript& script = *unit.mScript->GetScript();
+  if (unit.mPendingFunction >= script.GetFunctionCount()) return nullptr;
+  return script.GetFunction(unit.mPendingFunction).name;
+}
+
+}  // namespace
+
+void CBattleDisplay::WriteBattleState(BattleState* target) {
+  BattleState& store = target ? *target : *mStore;
+  store.SetVersion(BATTLE_STATE_VERSION);
+  std::int32_t mode = Game().GetGameMode();
+  if (mCombat && (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP)) mCombat->mSyncLogging = 1;
+  auto logSize = [&](const char* block) {
+    if (mLogStateSizes) KernelDebugPrint("%s: %d", block, static_cast<int>(store.GetDataSize()));
+  };
+
+  // 1, 2.
+  WriteU32(store, 0);
+  WriteU32(store, mCombat ? mCombat->mSeed : 0);
+
+  // 3: the distinct names of the units' repeating FUNCTIONs, in first-seen order.
+  std::vector<const char*> names;
+  std::int32_t pendingIndex[MAX_BATTLE_SIDES][MAX_UNITS_PER_SIDE];
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    for (std::uint32_t i = 0; i < MAX_UNITS_PER_SIDE; ++i) {
+      pendingIndex[s][i] = -1;
+      if (i >= mSides[s].mUnitCount) continue;
+      const char* name = PendingName(mSides[s].mUnits[i]);
+      if (!name) continue;
+      std::size_t n = 0;
+      while (n < names.size() && KernelStricmp(names[n], name) != 0) ++n;
+      if (n == names.size()) names.push_back(name);
+      pendingIndex[s][i] = static_cast<std::int32_t>(n);
+    }
+  }
+  WriteU32(store, static_cast<std::uint32_t>(names.size()));
+  for (const char* name : names) {
+    std::uint8_t entry[STATE_FUNCTION_NAME_SIZE];
+    CRecordWriter w(entry);
+    WriteName(w, name, sizeof entry);
+    store.Write(entry, sizeof entry);
+  }
+
+  // 4: each side's 64 unit records, then its count.
+  {
+    std::vector<std::uint8_t> block(MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE);
+    std::uint8_t unused[UNIT_RECORD_SIZE];
+    WriteUnitRecord(CUnit(), 0, -1, unused);
+    for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+      const CSide& side = mSides[s];
+      for (std::uint32_t i = 0; i < MAX_UNITS_PER_SIDE; ++i) {
+        std::uint8_t* record = block.data() + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE;
+        if (i < side.mUnitCount) {
+          WriteUnitRecord(side.mUnits[i], RemapCarrier(side.mUnits[i]), pendingIndex[s][i], record);
+        } else {
+          std::memcpy(record, unused, UNIT_RECORD_SIZE);
+        }
+      }
+      store.Write(block.data(), static_cast<std::uint32_t>(block.size()));
+      WriteU32(store, side.mUnitCount);
+    }
+  }
+  logSize("UNITS");
+
+  // 5.
+  if (mMap) {
+    mMap->WriteState(store);
+  } else {
+    CBattleMap().WriteState(store);
+  }
+  logSize("MAP");
+
+  // 6.
+  if (mParticles) {
+    mParticles->WriteState(store);
+  } else {
+    CParticleManager(0).WriteState(store);
+  }
+  logSize("PARTS");
+
+  // 7.
+  for (const CSide& side : mSides) {
+    for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+      const char* texture = side.mUnits[i].mTextureName;
+      std::uint8_t name[STATE_TEXTURE_NAME_SIZE];
+      CRecordWriter w(name);
+      WriteName(w, texture[0] ? texture : STATE_NO_TEXTURE, sizeof name);
+      store.Write(name, sizeof name);
+    }
+  }
+  logSize("TEX");
+
+  // 8.
+  mScripts.SaveGlobals(store);
+  logSize("SCR");
+
+  // 9.
+  for (const TBattleAnimSlot& slot : mAnimSlots) {
+    std::uint8_t name[BATTLE_ANIM_NAME_SIZE];
+    CRecordWriter n(name);
+    WriteName(n, slot.anim == BATTLE_ANIM_FREE ? "" : slot.name, sizeof name);
+    store.Write(name, sizeof name);
+    std::uint8_t record[BATTLE_ANIM_SLOT_RECORD_SIZE];
+    CRecordWriter w(record);
+    w.I32(slot.anim);
+    w.F32(slot.x);
+    w.F32(slot.y);
+    w.I32(slot.effect);
+    w.I32(slot.effectInstance);
+    w.I32(slot.ticksLeft);
+    w.U32(slot.sequenceId);
+    w.I32(slot.showSide);
+    w.I32(slot.facing);
+    w.I32(slot.frame);
+    w.U8(slot.loops);
+    w.Zeros(7);
+    static_assert(10 * 4 + 1 + 7 == BATTLE_ANIM_SLOT_RECORD_SIZE);
+    store.Write(record, sizeof record);
+  }
+  logSize("ANIM");
+
+  // 10.
+  if (mCombat) {
+    mCombat->WriteState(store);
+  } else {
+    CCombat::WriteEmptyState(store);
+  }
+  logSize("COMBAT");
+
+  // 11.
+  {
+    std::uint8_t values[MISC_VALUES_SIZE] = {};
+    auto put = [&](std::uint32_t offset, std::uint32_t value) { KernelWriteLE32(values + offset, value); };
+    put(MISC_TURN_TICK, static_cast<std::uint32_t>(mTurnTick));
+    put(MISC_HALF_TURN, static_cast<std::uint32_t>(mHalfTurn));
+    put(MISC_PHASE, static_cast<std::uint32_t>(mPhase));
+    put(MISC_WINNER, static_cast<std::uint32_t>(mWinner));
+    put(MISC_SELECTED_UNIT, static_cast<std::uint32_t>(mSelectedUnit));
+    put(MISC_SIDE_TO_MOVE, static_cast<std::uint32_t>(mSideToMove));
+    put(MISC_END_COUNTDOWN, static_cast<std::uint32_t>(mEndCountdown));
+    put(MISC_DEPLOYMENT, mMap ? static_cast<std::uint32_t>(mMap->mDeployment) : 0);
+    put(MISC_COOP_PHASE, static_cast<std::uint32_t>(mCoopPhase));
+    put(MISC_ACHIEVEMENTS_MET, mAchievementsMet);
+    put(MISC_COOP_SLOT, static_cast<std::uint32_t>(mLocalCoopSlot + 1) << 8 | (mCoopHold ? 1u : 0u));
+    put(MISC_TEMPLATE_COUNT, gSideArena ? gSideArena->mNumSquadTemplates : 0);
+    put(MISC_UNIT_SCRIPT_COUNTER, mUnitScriptCounter);
+    put(MISC_VIZ_SEQUENCE_0, mVizQueues[0] ? mVizQueues[0]->GetLastSequenceId() : 0);
+    put(MISC_VIZ_SEQUENCE_1, mVizQueues[1] ? mVizQueues[1]->GetLastSequenceId() : 0);
+    put(MISC_OBJECT_COUNT, mMap ? mMap->GetObjectCount() : 0);
+    store.Write(values, sizeof values);
+    std::uint8_t reserved[MISC_RESERVED_SIZE] = {};
+    store.Write(reserved, sizeof reserved);
+    std::uint8_t flags[MISC_FLAGS_SIZE] = {};
+    flags[MISC_FLAG_DEPLOYMENT_TURN] = mDeploymentTurn;
+    flags[MISC_FLAG_SHOW_ALL] = mShowAll;
+    flags[MISC_FLAG_NO_STOP] = mNoStop;
+    store.Write(flags, sizeof flags);
+  }
+  logSize("MISC");
+
+  // 12.
+  if (mTextManager) {
+    mTextManager->WriteState(store);
+  } else {
+    CBattleTextManager().WriteState(store);
+  }
+  logSize("TEXT");
+
+  // 13: the lighting names of day, night and twilight.
+  for (std::uint32_t text : {0u, 2u, 1u}) {
+    const char* value = mMap ? mMap->mLighting[text] : "";
+    std::uint32_t length = static_cast<std::uint32_t>(strnlen(value, sizeof mMap->mLighting[text] - 1));
+    WriteU32(store, length);
+    if (length) store.Write(value, length);
+  }
+  logSize("TEXT");
+
+  // 14.
+  WriteGlobals(store, mUniversalVars);
+  for (const CScriptGlobals& array : mUniversalArrays) WriteGlobals(store, array);
+}
