@@ -10,7 +10,9 @@
 namespace {
 
 constexpr uint32_t kGrowStep = 16384;
-constexpr int kZlibLevel = 6;
+// The battle writes its whole state at every turn start: the fastest level keeps that well
+// under a frame's worth of time on the largest map.
+constexpr int kZlibLevel = 1;
 
 uint64_t RoundUp4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
