@@ -28,6 +28,13 @@ int32_t RangeFromDraw(uint32_t draw, int32_t min, int32_t max) {
   return static_cast<int32_t>(draw % static_cast<uint32_t>(range) + static_cast<uint32_t>(min));
 }
 
+int32_t EndBattle(TBuiltinCall& call) {
+  // Only a battle that is up has a result to set; the battle keeps the first winner.
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  if (battle && battle->HasBattle()) battle->EndBattle(call[0], -1);
+  return 0;
+}
+
 int32_t Rand(TBuiltinCall& call) {
   // Outside a battle there is no synchronised generator to draw from: the range's minimum.
   CCombat* combat = CombatOrNull();
@@ -136,6 +143,7 @@ int32_t SortArray(TBuiltinCall& call) {
 const TBuiltinBinding kBindings[] = {
     {"GetTurn", BuiltinBattleValue<&CBattleDisplay::mHalfTurn>},
     {"GetTurnTick", BuiltinBattleValue<&CBattleDisplay::mTurnTick>},
+    {"EndBattle", EndBattle},
     {"Rand", Rand},
     {"FXRand", FXRand},
     {"SinScale", SinScale},

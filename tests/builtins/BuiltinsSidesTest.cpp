@@ -37,6 +37,22 @@ TEST_F(BuiltinsBattleTest, TurnCountersAndLogLines) {
   EXPECT_EQ(seams.ui.logLines[4], "DebugList: **WARNING**: GetArray Invalid array index: 999");
 }
 
+TEST_F(BuiltinsBattleTest, EndBattleSetsTheFirstWinnerOfABattleThatIsUp) {
+  EXPECT_EQ(Call("EndBattle", {1}), 0);   // no battle yet: nothing to end
+  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  BuildBattle();
+  EXPECT_EQ(Call("EndBattle", {1}), 0);
+  EXPECT_EQ(battle->mWinner, 1);
+  EXPECT_EQ(battle->mEndCountdown, DEFAULT_END_DELAY);
+  battle->mEndCountdown = 3;
+  battle->mPopupShown = 1;
+  Call("EndBattle", {0});
+  EXPECT_EQ(battle->mWinner, 1);
+  EXPECT_EQ(battle->mEndCountdown, 3);
+  EXPECT_EQ(battle->mPopupShown, 0);
+  EXPECT_TRUE(Warnings().empty());
+}
+
 TEST_F(BuiltinsBattleTest, RandDrawsOnceFromTheSynchronisedSeed) {
   BuildBattle(40, 40, 1234);
   CCombat& combat = *battle->GetCombat();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +85,21 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   battle->mShowAll = 1;
   battle->mNoStop = 1;
   battle->GetMap()->SetLightingNames("DAY.TXT", "", "NIGHT.TXT");
+  // A running spot animation in slot 3; slot 4 is free again but still holds a name.
+  TBattleAnimSlot& blast = battle->mAnimSlots[3];
+  std::snprintf(blast.name, sizeof blast.name, "BLAST");
+  blast.anim = 2;
+  blast.x = 20.5f;
+  blast.y = 21.25f;
+  blast.effect = 4;
+  blast.effectInstance = 1;
+  blast.ticksLeft = 30;
+  blast.sequenceId = 0x77;
+  blast.showSide = 1;
+  blast.facing = 90;
+  blast.frame = 5;
+  blast.loops = 1;
+  std::snprintf(battle->mAnimSlots[4].name, sizeof blast.name, "STALE");
   battle->mUniversalVars.SetGlobal("gX", 5);
   battle->mUniversalArrays[7].SetGlobal("0", -2);
   ui.NewLogLines();
@@ -146,9 +163,19 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
 
   // Blocks 8-10.
   EXPECT_FALSE(ui.scripts.LoadGlobals(store));
+  // Block 9: per slot the animation's name and its record; a free slot has no name.
   for (std::uint32_t slot = 0; slot < BATTLE_ANIM_SLOTS; ++slot) {
-    EXPECT_EQ(Next(32), Bytes(32, 0));
-    EXPECT_EQ(Bytes(Next(48)).size(), 48u);
+    if (slot == 3) {
+      EXPECT_EQ(Next(32), Field("BLAST", 32));
+      EXPECT_EQ(Next(48), Cat({Le(2), Le(std::bit_cast<std::uint32_t>(20.5f)), Le(std::bit_cast<std::uint32_t>(21.25f)),
+                               Le(4), Le(1), Le(30), Le(0x77), Le(1), Le(90), Le(5), Bytes{1, 0, 0, 0, 0, 0, 0, 0}}))
+          << slot;
+      continue;
+    }
+    EXPECT_EQ(Next(32), Bytes(32, 0)) << slot;
+    EXPECT_EQ(Next(48), Cat({Le(0xFFFFFFFFu), Le(0), Le(0), Le(0xFFFFFFFFu), Le(0xFFFFFFFFu), Le(0), Le(0),
+                             Le(0xFFFFFFFFu), Le(0), Le(0), Bytes(8, 0)}))
+        << slot;
   }
   EXPECT_EQ(NextU32(), 32u);
   Next(256);
