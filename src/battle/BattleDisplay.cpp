@@ -212,15 +212,7 @@ void CBattleDisplay::SetMap(std::unique_ptr<CBattleMap> map) {
 void CBattleDisplay::CreateTextManager() { mTextManager = std::make_unique<CBattleTextManager>(); }
 
 void CBattleDisplay::CloseBattle() {
-  if (CUIManager* manager = GetUIManager()) {
-    CUIObject* pluginRoot = manager->FindObject(BATTLE_PLUGIN_ROOT_NAME);
-    for (const TBattlePlugin& plugin : mPlugins) {
-      if (!plugin.root) continue;
-      if (pluginRoot) pluginRoot->RemoveChild(plugin.root);
-      manager->RemoveScreenRecord(plugin.root->GetId());
-    }
-  }
-  mPlugins.clear();
+  ReleasePlugins();
   mTrace.reset();
   for (CScriptInstance** slot : {&mCoreScript, &mAIScript, &mScenarioScript, &mHelpersScript}) {
     if (*slot) mScripts.RemoveInstance(*slot);

@@ -14,6 +14,8 @@
 #include "battle/effects/BattleAnimSlot.h"
 #include "battle/effects/ParticleManager.h"
 #include "battle/queries/BattleMath.h"
+#include "battle/orders/OrderChoice.h"
+#include "battle/orders/OrderRecord.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/seams/BattleSeams.h"
 #include "battle/view/UnitPoses.h"
@@ -35,6 +37,7 @@
 
 class BattleState;
 class CBattleMap;
+class CCampaignAccess;
 class CBattleTextManager;
 class CCombat;
 class CScriptFunctionHandler;
@@ -63,6 +66,8 @@ inline constexpr std::uint32_t BATTLE_SOLID_TEXTURE_COUNT = 3;
 
 // The battle screen's camera.
 inline constexpr float BATTLE_CAMERA_FIELD_OF_VIEW = 45.0f;
+// How far the camera may zoom out when MAPVIEW.TXT does not say (never less than the start zoom).
+inline constexpr float BATTLE_DEFAULT_ZOOM_LIMIT = 900.0f;
 inline constexpr float BATTLE_CAMERA_NEAR = 10.0f;
 inline constexpr float BATTLE_CAMERA_FAR = 5000.0f;
 
@@ -76,6 +81,8 @@ inline constexpr std::int32_t VIZ_WAIT_ON_MOVE_TICKS = 301;
 // Battle ticks in a second, for animation end times given in milliseconds.
 inline constexpr std::int32_t BATTLE_TICKS_PER_SECOND = 30;
 inline constexpr std::uint32_t VIZ_QUEUE_COUNT = 2;
+// The most order choices offered at once (the script action buttons).
+inline constexpr std::uint32_t MAX_ORDER_CHOICES = 16;
 
 // Achievement FUNCTIONs of a scenario script ("ACHIEVEMENT_..."), at most.
 inline constexpr std::uint32_t MAX_SCENARIO_ACHIEVEMENTS = 5;
@@ -138,16 +145,28 @@ struct TBattleSetupRecord {
   std::string scenarioName;
   std::int32_t playerSide = 0;
   std::string sourceText;
+  // A battle without a window (the headless runner, tests): it loads no plug-ins.
+  bool headless = false;
 };
 
-// A loaded plug-in: a folder of UI files whose root object hangs under "$PLUGINS$".
+// A loaded plug-in: a folder of UI files whose root object hangs under "$PLUGINS$" (which
+// owns it) while the plug-in is active; a closed plug-in's root is hidden and its script hears
+// no more calls.
 struct TBattlePlugin {
   std::string folder;
-  std::string title;
-  std::string description;
+  std::u16string title;
+  std::u16string description;
   CUIObject* root = nullptr;
   CScriptInstance* script = nullptr;
+  bool active = true;
 };
+// The longest plug-in folder name; longer ones are skipped.
+inline constexpr std::size_t MAX_PLUGIN_NAME = 31;
+inline constexpr std::size_t MAX_PLUGIN_TITLE = 63;
+inline constexpr std::size_t MAX_PLUGIN_DESCRIPTION = 255;
+// The string-store group of the plug-ins' texts.
+inline constexpr std::uint32_t PLUGIN_STRING_GROUP = 2;
+inline constexpr const char* PLUGIN_FOLDER = "TOOLS";
 
 class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
  public:
@@ -506,6 +525,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   TBattleAnimSlot mAnimSlots[BATTLE_ANIM_SLOTS];
   // The script id the next unit gets.
   std::uint32_t mUnitScriptCounter = FIRST_UNIT_SCRIPT_ID;
+  // Switches scripts set: where the compass points north (degrees), whether a reaction is
+  // being checked or carried out, and whether the computer's units may move fast (the
+  // computer's driver applies it to the combat object's fast move).
+  std::int32_t mCompassNorth = 0;
+  std::uint8_t mReactionInProgress = 0;
+  std::uint8_t mAIFastMove = 0;
   TBattleSetupRecord mSetup;
 
   // Scripts: the fixed four, the plug-ins' and the bonus scripts of each side.
@@ -535,6 +560,126 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   float mCameraPitch = 0.0f;
   float mCameraZoom = 0.0f;
 
+  float mCameraZoomLimit = BATTLE_DEFAULT_ZOOM_LIMIT;
+  float mCameraZoomInLimit = 0.0f;
+  float mCameraPitchLimit = 0.0f;
+  float mCameraFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
+  float mUnitCameraAngle = 0.0f;
+  float mUnitCameraOffset = 0.0f;
+  float mUnitCameraDistance = 0.0f;
+  bool mUnitCamera = false;
+  float mCameraTargetX = 0.0f;  // tiles
+  float mCameraTargetY = 0.0f;
+  float mAltViewZoom = 0.0f;
+  float m2DViewZoom = 0.0f;
+
+  // Set-up and the start of a battle (battle/setup/BattleSetup.cpp).
+  // Makes the battle screen one ready battle of the scenario the record names: its four fixed
+  // scripts (the campaign's copy of each first), plug-ins (not in a headless or multiplayer
+  // battle), map, camera and combat object, whose first seed is the clock's; a new battle then
+  // gets PRESTARTBATTLE with MODE and its force points. It ends in phase 2 with side 0 to move.
+  void InitBattle(const TBattleSetupRecord& setup, bool fromSave, bool editor);
+  // The camera's values: the defaults, then MAPVIEW.TXT's first chunk (the campaign's copy
+  // first).
+  void ReadMapView(const char* campaign);
+  // The force points of the side to move (FORCE_POINTS_CALLBACK may replace the map's) and the
+  // force panel's buttons; the camera looks at the map's centre.
+  void SetupForcePurchase();
+  // For a scripted or computer side: every placement the scenario offers by default (a
+  // selection value, not fixed, not a reinforcement) joins its side's force while the side's
+  // points pay for it.
+  void ApplyDefaultForce();
+  // Leaves force selection: the placements in the force become units and the first turn starts,
+  // half-turn 0 with side 0 to move.
+  void BeginBattle();
+  // The force panel's "done": BeginBattle, the camera on the first unit of the side to move, the
+  // force screen hidden and the battle's music. In a multiplayer force phase it asks first.
+  void FinishForceSelection();
+
+  // The first turns (battle/turns/BattleTurns.cpp).
+  void StartFirstTurn();
+  void StartSideTurn(std::int32_t side);
+  void BeginTurn(std::int32_t side);
+  void EndTurn();
+
+  // Set while InitBattle runs.
+  std::uint8_t mSettingUp = 0;
+  std::uint8_t mBattleStarted = 0;
+  std::uint8_t mAlternateMode = 0;
+  std::uint8_t mMultiplayerReady = 0;
+  std::uint8_t mForcePhase = 0;
+  std::uint8_t mAIRebuildRequested = 0;
+  std::int32_t mDepartedCoopPlayer = -1;
+  std::int32_t mTurnOrderCount = 0;
+  std::int32_t mForcePoints[MAX_BATTLE_SIDES] = {};
+  // The map's style among the tile sets' styles.
+  std::uint32_t mStyleIndex = 0;
+  // One bit a tile, the tiles on screen (the presentation fills it).
+  std::vector<std::uint32_t> mTileFlagBits;
+  // The particle effects file of the battle (the campaign's copy first).
+  std::string mEffectsFile;
+
+  // Plug-ins (battle/plugins/BattlePlugins.cpp).
+  // Scans the folder for plug-in folders (sorted) and loads each: its texts, its UI files, its
+  // root object under "$PLUGINS$", and its PLUGIN_INIT, which must set the script global
+  // PLUGIN_INIT (a fatal report otherwise).
+  void LoadPlugins(const char* folder);
+  // Closes the plug-in whose script is `script`: its UI is hidden and its script hears no
+  // more calls. Nothing for a script no plug-in runs, or none.
+  void ClosePlugin(const CScriptInstance* script);
+  // Lets every plug-in go: their UI and scripts are deleted and their texts unloaded.
+  void ReleasePlugins();
+
+  // Orders (battle/orders/).
+  // The order choices of a script: one for each FUNCTION whose name begins with `prefix`, in
+  // script order, at most `maximum`, checked by its CHECK_ (DEPLOYCHECK_ in deployment)
+  // companion against the target. `usable` counts those whose check gave 0 or more.
+  std::vector<TOrderChoice> BuildOrderChoices(std::int32_t kind, std::int32_t owner, std::int32_t limit,
+                                              CScriptInstance* script, const char* prefix, std::int32_t targetUnit,
+                                              std::int32_t targetX, std::int32_t targetY, std::uint32_t maximum,
+                                              std::int32_t* usable = nullptr);
+  // The orders of the selected unit (FUNCTIONs "UNIT_") against the target tile, its action
+  // points the limit; they become the offered choices.
+  void BuildUnitOrderChoices(std::int32_t targetX, std::int32_t targetY);
+  // On every visible unit, which of the selected unit's orders could target it.
+  void CheckUnitOrders();
+  // The script a choice runs in: a unit order's unit script, a bonus order's bonus script.
+  CScriptInstance* GetOrderScript(const TOrderChoice& choice);
+  // Issues offered choice `index` against the target tile onto the pending list.
+  void IssueOrder(std::int32_t index);
+  // A scripted controller's order: the unit's FUNCTION at the tile, bound and checked as a
+  // player's. False (nothing issued) when the unit, FUNCTION or tile is not valid or the
+  // check refuses it.
+  bool IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y);
+  // A script's order: the FUNCTION of `script` (the scenario script when null) with the
+  // values; 0, or -1 when there is no script or no such FUNCTION.
+  std::int32_t AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,
+                              CScriptInstance* script);
+  // The end-of-turn record, straight into the replay list.
+  void QueueEndTurnMessage();
+  // Runs one record: its FUNCTION in its script with its arguments. A fresh record gets its
+  // seeds and its name and joins the replay list; a replayed one keeps what it carries.
+  void ExecuteOrder(TOrderRecord& record, bool replaying);
+  // Every pending record in the order issued, each taken off the list once it ran.
+  void ExecutePendingOrders();
+  // Fills a record's script id again from its kind and owner (records read from files).
+  void RelinkOrderScript(TOrderRecord& record);
+
+  // The id of the unit on the tile (its occupant, else its wreck), -1 for none.
+  std::int32_t TargetTileUnit(std::int32_t x, std::int32_t y);
+
+  std::vector<TOrderRecord> mPendingOrders;
+  std::vector<TOrderRecord> mReplayOrders;
+  std::int32_t mReplayPosition = -1;  // -1 no replay, -2 pending
+  // The offered choices and the target they were built for (-1 none).
+  std::vector<TOrderChoice> mOrderChoices;
+  std::int32_t mTargetX = -1;
+  std::int32_t mTargetY = -1;
+  // The bonus card selected instead of a unit, -1 none.
+  std::int32_t mSelectedBonus = -1;
+  // Per unit, the marks of the selected unit's orders that could target it.
+  std::uint8_t mTargetMarks[MAX_BATTLE_SIDES][MAX_UNITS_PER_SIDE] = {};
+
  private:
   template <class T>
   T& Need(T* seam, const char* name);
@@ -562,6 +707,18 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // name found goes to `foundName` when given.
   std::uint32_t FindBattleTexture(const char* folder, const char* name, std::string* foundName = nullptr);
   std::unique_ptr<CReinforcementPopupTexts> mPopupTexts;
+  // Set-up: PRESTARTBATTLE in the multiplayer modes only when the map has points to buy
+  // with, its flag bit 0 set and a placement outside the reinforcement groups.
+  bool MultiplayerForcePurchase() const;
+  void LoadBattleScripts(const TBattleSetupRecord& setup, const char* campaign, CCampaignAccess* archive);
+  CScriptInstance* AddBattleScript(std::uint32_t id, const char* campaign, const char* campaignPath,
+                                   const char* corePath);
+  std::uint32_t mTracerTexture = 0;
+  std::uint32_t mReactTexture = 0;
+  // An order record of the FUNCTION onto the pending list, its arguments bound by name to the
+  // target tile, the unit on it and the selected unit.
+  void PendOrder(std::int32_t kind, std::int32_t owner, CScriptInstance& script, std::int32_t function,
+                 std::int32_t x, std::int32_t y);
 
   BattleContext& mContext;
   BattleContext* mPreviousContext = nullptr;

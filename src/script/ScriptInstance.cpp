@@ -28,10 +28,11 @@ int32_t CScriptInstance::CallFunctionNamed(const char* name, const TScriptNamedV
   return CallFunctionNamedAt(index, values);
 }
 
-int32_t CScriptInstance::CallFunctionNamedAt(int32_t index, const TScriptNamedValue* values) {
-  if (index < 0 || index >= mScript->GetFunctionCount()) return 0;
+int32_t CScriptInstance::BindNamedValues(int32_t index, const TScriptNamedValue* values,
+                                         int32_t (&args)[SCRIPT_MAX_PARAMS]) const {
+  for (int32_t& arg : args) arg = 0;
+  if (index < 0 || index >= mScript->GetFunctionCount()) return -1;
   const TScriptFunction& function = mScript->GetFunction(index);
-  int32_t args[SCRIPT_MAX_PARAMS] = {};
   for (const TScriptNamedValue* v = values; v && v->name[0]; ++v) {
     for (int32_t p = 0; p < function.paramCount; ++p) {
       if (KernelStricmp(function.paramNames[p], v->name) == 0) {
@@ -40,5 +41,11 @@ int32_t CScriptInstance::CallFunctionNamedAt(int32_t index, const TScriptNamedVa
       }
     }
   }
-  return CallFunction(index, args, function.paramCount);
+  return function.paramCount;
+}
+
+int32_t CScriptInstance::CallFunctionNamedAt(int32_t index, const TScriptNamedValue* values) {
+  int32_t args[SCRIPT_MAX_PARAMS];
+  int32_t paramCount = BindNamedValues(index, values, args);
+  return paramCount < 0 ? 0 : CallFunction(index, args, paramCount);
 }

@@ -32,6 +32,9 @@ class CScriptInstance {
   // The same for a FUNCTION already found by FindFunction (an index of GetGlobal or SetGlobal,
   // which have no parameter names, runs nothing and gives 0).
   int32_t CallFunctionNamedAt(int32_t index, const TScriptNamedValue* values);
+  // The arguments CallFunctionNamedAt would pass, zeroed first and bound by the same rule;
+  // the FUNCTION's parameter count, or -1 (the arguments all 0) for an index that names none.
+  int32_t BindNamedValues(int32_t index, const TScriptNamedValue* values, int32_t (&args)[SCRIPT_MAX_PARAMS]) const;
 
  private:
   CCScript* mScript;

@@ -106,6 +106,9 @@ class CUIManager {
   // Deleting a record takes its screen off the stack at once, transition or not, and
   // forgets any queued show or close of it.
   void RemoveScreenRecord(UIObjectId id);
+  // Like RemoveScreenRecord, but the root's tree is handed to the caller instead of deleted
+  // (null when no record has the id); the battle hangs plug-in screens under its own root.
+  std::unique_ptr<CUIObject> TakeScreenRoot(UIObjectId id);
   void RemoveScreen(const char* name);
   void RemoveTemporaryScreens();
   // Deletes every record but the system screens', empties the object cache and starts the
@@ -358,6 +361,8 @@ class CUIManager {
   void TakeOffStack(int32_t level);
   void StopRecordAnims(const TUIScreenRecord* record);
   void DeleteRecord(size_t index);
+  // Takes the record off the stack and out of the list, and hands it over whole.
+  std::unique_ptr<TUIScreenRecord> DetachRecord(size_t index);
   CUIObject* FindInTrees(const char* upperName, uint32_t hash);
   CUIObject* FindInTreesById(UIObjectId id);
 

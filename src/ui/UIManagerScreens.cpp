@@ -231,7 +231,9 @@ void CUIManager::PlayScreenAnim(const char* objectName, const char* animName) {
   }
 }
 
-void CUIManager::DeleteRecord(size_t index) {
+void CUIManager::DeleteRecord(size_t index) { DetachRecord(index).reset(); }
+
+std::unique_ptr<TUIScreenRecord> CUIManager::DetachRecord(size_t index) {
   TUIScreenRecord* record = mRecords[index].get();
   int32_t id = record->GetId().value;
   // Off the stack at once, even mid-transition, and no queued show or close may name it.
@@ -242,9 +244,16 @@ void CUIManager::DeleteRecord(size_t index) {
   }
   StopRecordAnims(record);
   mEditor.ForgetScreen(record);
-  std::unique_ptr<TUIScreenRecord> doomed = std::move(mRecords[index]);
+  std::unique_ptr<TUIScreenRecord> detached = std::move(mRecords[index]);
   mRecords.erase(mRecords.begin() + static_cast<std::ptrdiff_t>(index));
-  doomed.reset();
+  return detached;
+}
+
+std::unique_ptr<CUIObject> CUIManager::TakeScreenRoot(UIObjectId id) {
+  for (size_t i = 0; i < mRecords.size(); ++i) {
+    if (mRecords[i]->GetId() == id) return std::move(DetachRecord(i)->root);
+  }
+  return nullptr;
 }
 
 void CUIManager::RemoveScreenRecord(UIObjectId id) {

@@ -25,6 +25,7 @@ class CNullBattleClock : public CBattleClock {
 class CNullBattleView : public CBattleView {
  public:
   void CreateCamera(float, float, float) override {}
+  void SetFieldOfView(float) override {}
   bool UpdateCameraFrame(float, float, bool, bool) override { return false; }
   void GetCameraFrame(TBattleCameraFrame& frame) override { frame = TBattleCameraFrame{}; }
 };
@@ -41,6 +42,8 @@ class CNullBattlePresenter : public CBattlePresenter {
   void SetUnitTexture(std::int32_t, std::uint32_t) override {}
   void AttachManEffect(std::int32_t, std::int32_t, std::uint32_t) override {}
   void DrawTexturedQuad(const TTexturedQuad&) override {}
+  void PrepareBattle() override {}
+  void PrepareMap() override {}
 };
 
 class CNullBattleSound : public CBattleSound {
@@ -61,6 +64,9 @@ class CNullBattleAssets : public CBattleAssets {
   }
   std::int32_t FindFont(const char*) override { return 0; }
   std::int32_t GetBattleAnimTicks(const char*) override { return -1; }
+  void PushTextureFolder(const char*) override {}
+  void PopTextureFolder() override {}
+  void SetTextureFallbackFolder(const char*) override {}
 };
 
 class CNullBattleUI : public CBattleUI {
@@ -68,6 +74,7 @@ class CNullBattleUI : public CBattleUI {
   void ShowScreen(const char*) override {}
   void HideScreen(const char*) override {}
   void ShowObject(const char*, bool, bool) override {}
+  void SetObjectText(const char*, const char16_t*) override {}
   void ShowConfirm(const char16_t*, BattleConfirmCallback) override {}
   void ShowError(const char16_t*) override {}
   void ShowLoading() override {}

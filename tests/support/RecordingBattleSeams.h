@@ -44,6 +44,8 @@ class CRecordingBattleView : public CBattleView {
   void CreateCamera(float fieldOfView, float nearDistance, float farDistance) override {
     cameras.push_back({fieldOfView, nearDistance, farDistance});
   }
+  void SetFieldOfView(float fieldOfView) override { fieldsOfView.push_back(fieldOfView); }
+  std::vector<float> fieldsOfView;
   // Answers "moved" for the first `stepsPerMove` calls towards a point, then "arrived".
   bool UpdateCameraFrame(float x, float y, bool once, bool force) override {
     moves.push_back({x, y, once, force});
@@ -89,6 +91,9 @@ class CRecordingBattlePresenter : public CBattlePresenter {
     attached.push_back({instance, unitId, static_cast<std::int32_t>(man)});
   }
   void DrawTexturedQuad(const TTexturedQuad& quad) override { quads.push_back(quad); }
+  void PrepareBattle() override { prepared.push_back("battle"); }
+  void PrepareMap() override { prepared.push_back("map"); }
+  std::vector<std::string> prepared;
   std::vector<float> renders;
   std::vector<TShownSpot> spots;
   std::vector<std::string> manEffects;  // unit, man and effect of each
@@ -138,6 +143,12 @@ class CRecordingBattleAssets : public CBattleAssets {
     auto found = animTicks.find(Upper(name));
     return found == animTicks.end() ? -1 : found->second;
   }
+  void PushTextureFolder(const char* folder) override { textureFolders.push_back(std::string("push ") + folder); }
+  void PopTextureFolder() override { textureFolders.push_back("pop"); }
+  void SetTextureFallbackFolder(const char* folder) override {
+    textureFolders.push_back(std::string("fallback ") + (folder ? folder : "none"));
+  }
+  std::vector<std::string> textureFolders;  // "push F", "pop", "fallback F|none"
 
   std::vector<std::string> textures;
   std::map<std::string, std::uint32_t> handles;
@@ -165,6 +176,9 @@ class CRecordingBattleUI : public CBattleUI {
   void HideScreen(const char* name) override { calls.push_back(std::string("hide ") + name); }
   void ShowObject(const char* name, bool visible, bool) override {
     calls.push_back(std::string(visible ? "object on " : "object off ") + name);
+  }
+  void SetObjectText(const char* name, const char16_t* text) override {
+    calls.push_back(std::string("text ") + name + " " + std::string(text, text + std::char_traits<char16_t>::length(text)));
   }
   void ShowConfirm(const char16_t*, BattleConfirmCallback callback) override {
     calls.push_back("confirm");

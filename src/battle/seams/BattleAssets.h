@@ -19,4 +19,9 @@ class CBattleAssets {
   // The length in battle ticks of a battle animation found by name without regard to case,
   // or -1 when no loaded battle animation has the name.
   virtual std::int32_t GetBattleAnimTicks(const char* name) = 0;
+  // The folders textures are searched in while UI files load: a folder pushed is searched
+  // first until it is popped; the fallback (null for none) is searched last.
+  virtual void PushTextureFolder(const char* folder) = 0;
+  virtual void PopTextureFolder() = 0;
+  virtual void SetTextureFallbackFolder(const char* folder) = 0;
 };

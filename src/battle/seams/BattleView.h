@@ -19,6 +19,7 @@ class CBattleView {
   // The battle's camera, made once with the battle screen: field of view in degrees and the
   // near and far distances.
   virtual void CreateCamera(float fieldOfView, float nearDistance, float farDistance) = 0;
+  virtual void SetFieldOfView(float fieldOfView) = 0;
   // Moves the camera towards the tile point (x, y) (in tiles) until the point is well inside
   // the screen, a single step with `once`; `force` moves it even when the point is already
   // in view. True while the camera moved.

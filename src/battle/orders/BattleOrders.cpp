@@ -1,0 +1,290 @@
+// Orders: what the selected unit or bonus card is offered, which units its orders could
+// target, how a choice, a scripted controller or a script issues one onto the pending list,
+// and how a record runs. Every order of a battle passes ExecuteOrder, fresh or replayed.
+#include "battle/BattleDisplay.h"
+
+#include "battle/SyncSeedGuard.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
+#include "script/ScriptManager.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+#include "world/units/Unit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kUnitOrderPrefix = "UNIT_";
+
+// The companion that checks an order: "CHECK_" or, in deployment, "DEPLOYCHECK_" and the name.
+std::string CheckName(const char* function, bool deployment) {
+  return std::string(deployment ? "DEPLOYCHECK_" : "CHECK_") + function;
+}
+
+}  // namespace
+
+std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, std::int32_t owner, std::int32_t limit,
+                                                            CScriptInstance* script, const char* prefix,
+                                                            std::int32_t targetUnit, std::int32_t targetX,
+                                                            std::int32_t targetY, std::uint32_t maximum,
+                                                            std::int32_t* usable) {
+  std::vector<TOrderChoice> choices;
+  if (usable) *usable = 0;
+  if (!script) return choices;
+  const CUnit* selected = GetSelectedUnit();
+  const std::int32_t me = selected ? selected->GetId() : -1;
+  const bool deployment = mPhase == BATTLE_PHASE_DEPLOYMENT;
+  const CCScript& compiled = *script->GetScript();
+  const std::size_t prefixLength = std::strlen(prefix);
+
+  for (std::int32_t f = 0; f < compiled.GetFunctionCount() && choices.size() < maximum; ++f) {
+    const char* name = compiled.GetFunction(f).name;
+    if (!KernelHasPrefix(name, prefix)) continue;
+    std::string check = CheckName(name, deployment);
+    std::int32_t paramCount = 0;
+    std::int32_t checkFunction = script->FindFunction(check.c_str(), paramCount);
+    std::int32_t result = -2;
+    std::int32_t value = 0;
+    if (checkFunction >= 0) {
+      const TScriptNamedValue values[] = {
+          {"TILEX", targetX}, {"TILEY", targetY}, {"UNIT", targetUnit}, {"ME", me}, {"", 0}};
+      mIconMask = 0;
+      CSyncSeedGuard guard("CHECK_");
+      result = script->CallFunctionNamedAt(checkFunction, values);
+      value = mIconMask;
+    } else if (!deployment) {
+      KernelFatalErrorF("Failed to find function %s", check.c_str());
+    }
+    if (result < -1) continue;
+
+    TOrderChoice choice;
+    choice.result = result;
+    choice.function = f;
+    choice.kind = kind;
+    choice.owner = owner;
+    choice.value = value;
+    choice.enabled = result >= 0 && result <= limit;
+    const char* shortName = name + prefixLength;
+    if (result >= 0) {
+      char label[SCRIPT_FUNCTION_NAME_MAX + 32];
+      std::snprintf(label, sizeof label, "%s (%d/%d)", shortName, result, limit);
+      choice.label = label;
+      if (usable) ++*usable;
+    } else {
+      choice.label = shortName;
+    }
+    choices.push_back(std::move(choice));
+  }
+  return choices;
+}
+
+void CBattleDisplay::BuildUnitOrderChoices(std::int32_t targetX, std::int32_t targetY) {
+  mOrderChoices.clear();
+  mTargetX = targetX;
+  mTargetY = targetY;
+  CUnit* unit = GetSelectedUnit();
+  if (!unit || !mMap || !mMap->IsOnMap(targetX, targetY)) return;
+  mOrderChoices = BuildOrderChoices(ORDER_KIND_UNIT, unit->GetId(), unit->mAttribs[esaAP], unit->mScript,
+                                    kUnitOrderPrefix, TargetTileUnit(targetX, targetY), targetX, targetY,
+                                    MAX_ORDER_CHOICES);
+}
+
+std::int32_t CBattleDisplay::TargetTileUnit(std::int32_t x, std::int32_t y) {
+  if (!mMap || !mMap->IsOnMap(x, y)) return -1;
+  // The tile's occupant, else the wreck left on it.
+  const MapTile& tile = mMap->GetTile(x, y);
+  if (tile.unit) return tile.unit->GetId();
+  if (tile.wreck) return tile.wreck->GetId();
+  return -1;
+}
+
+void CBattleDisplay::CheckUnitOrders() {
+  for (auto& side : mTargetMarks)
+    for (std::uint8_t& marks : side) marks = 0;
+  CUnit* selected = GetSelectedUnit();
+  if (!selected || !selected->mScript || !mMap) return;
+  CScriptInstance& script = *selected->mScript;
+  const CCScript& compiled = *script.GetScript();
+  const std::uint8_t savedMask = mIconMask;
+  for (std::int32_t f = 0; f < compiled.GetFunctionCount(); ++f) {
+    const char* name = compiled.GetFunction(f).name;
+    if (!KernelHasPrefix(name, kUnitOrderPrefix)) continue;
+    std::string check = CheckName(name, false);
+    std::int32_t paramCount = 0;
+    std::int32_t checkFunction = script.FindFunction(check.c_str(), paramCount);
+    if (checkFunction < 0) KernelFatalErrorF("Failed to find function %s", check.c_str());
+    for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+      for (std::uint32_t i = 0; i < mSides[s].mUnitCount; ++i) {
+        CUnit& target = mSides[s].mUnits[i];
+        if (target.IsCarried() || target.mRemoved || target.mDead) continue;
+        if (!mMap->IsOnMap(target.mTileX, target.mTileY)) continue;
+        const MapTile& tile = mMap->GetTile(target.mTileX, target.mTileY);
+        bool seen = target.mForceVisible || ((tile.sight >> (8 * mSideToMove)) & 0xFF) == 1;
+        if (!seen) continue;
+        const TScriptNamedValue values[] = {{"TILEX", target.mTileX},
+                                            {"TILEY", target.mTileY},
+                                            {"UNIT", target.GetId()},
+                                            {"ME", selected->GetId()},
+                                            {"", 0}};
+        mIconMask = 0;
+        std::int32_t result;
+        {
+          CSyncSeedGuard guard("CHECK_");
+          result = script.CallFunctionNamedAt(checkFunction, values);
+        }
+        if (result >= 0 && mViewingSide == mSideToMove) mTargetMarks[s][i] |= mIconMask;
+      }
+    }
+  }
+  mIconMask = savedMask;
+}
+
+CScriptInstance* CBattleDisplay::GetOrderScript(const TOrderChoice& choice) {
+  if (choice.kind == ORDER_KIND_BONUS) {
+    std::int32_t side = choice.owner >> 8;
+    std::int32_t index = choice.owner & 255;
+    if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) ||
+        index >= static_cast<std::int32_t>(mBonusScriptCount[side])) {
+      KernelFatalErrorF("Invalid bonus index passed in option: %X", static_cast<unsigned>(choice.owner));
+    }
+    return mBonusScripts[side][index];
+  }
+  CUnit* unit = GetUnit(choice.owner);
+  return unit ? unit->mScript : nullptr;
+}
+
+void CBattleDisplay::IssueOrder(std::int32_t index) {
+  if (mTargetX < 0 || mTargetY < 0) return;
+  UI().ShowObject("BattleReplayMP", false, false);
+  if (index >= 0 && index < static_cast<std::int32_t>(mOrderChoices.size())) {
+    const TOrderChoice choice = mOrderChoices[static_cast<std::size_t>(index)];
+    CScriptInstance* script = GetOrderScript(choice);
+    if (script && choice.function >= 0 && choice.function < script->GetScript()->GetFunctionCount()) {
+      PendOrder(choice.kind, choice.owner, *script, choice.function, mTargetX, mTargetY);
+    }
+  }
+  if (mSelectedBonus >= 0) {
+    mSelectedBonus = -1;
+    mSelectedUnit = mRememberedSelection[mSideToMove & 1];
+  }
+}
+
+void CBattleDisplay::PendOrder(std::int32_t kind, std::int32_t owner, CScriptInstance& script, std::int32_t function,
+                               std::int32_t x, std::int32_t y) {
+  CUnit* selected = GetSelectedUnit();
+  const std::int32_t me = selected ? selected->GetId() : -1;
+  if (selected) selected->mActed = 1;
+  const TScriptNamedValue values[] = {{"TILEX", x}, {"TILEY", y}, {"UNIT", TargetTileUnit(x, y)}, {"ME", me}, {"", 0}};
+  TOrderRecord record;
+  record.kind = kind;
+  record.tick = mTurnTick;
+  record.owner = kind == ORDER_KIND_UNIT ? me : owner;
+  record.function = function;
+  script.BindNamedValues(function, values, record.args);
+  record.scriptId = script.GetId();
+  mPendingOrders.push_back(record);
+}
+
+bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y) {
+  CUnit* unit = GetUnit(unitId);
+  if (!unit || unit->mSide != mSideToMove || !unit->mScript || !function) return false;
+  if (!mMap || !mMap->IsOnMap(x, y)) return false;
+  const std::int32_t previous = mSelectedUnit;
+  mSelectedUnit = unit->mIndex;
+  BuildUnitOrderChoices(x, y);
+  for (std::size_t i = 0; i < mOrderChoices.size(); ++i) {
+    const TOrderChoice& choice = mOrderChoices[i];
+    if (KernelStricmp(unit->mScript->GetScript()->GetFunction(choice.function).name, function) != 0) continue;
+    if (!choice.enabled) break;
+    IssueOrder(static_cast<std::int32_t>(i));
+    return true;
+  }
+  mSelectedUnit = previous;
+  return false;
+}
+
+std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,
+                                            CScriptInstance* script) {
+  if (!script) script = mScenarioScript;
+  if (!script || !function) return -1;
+  std::int32_t paramCount = 0;
+  std::int32_t index = script->FindFunction(function, paramCount);
+  if (index < 0 || index >= script->GetScript()->GetFunctionCount()) return -1;
+  TOrderRecord record;
+  record.kind = ORDER_KIND_CUSTOM;
+  record.tick = mTurnTick;
+  record.owner = static_cast<std::int32_t>(script->GetId());
+  record.function = index;
+  for (std::int32_t i = 0; i < count && i < ORDER_ARG_COUNT; ++i) record.args[i] = values[i];
+  record.scriptId = script->GetId();
+  mPendingOrders.push_back(record);
+  return 0;
+}
+
+void CBattleDisplay::QueueEndTurnMessage() {
+  TOrderRecord record;
+  record.kind = ORDER_KIND_NO_FUNCTION;
+  record.tick = mTurnTick;
+  record.owner = -1;
+  record.seedBefore = record.seedAfter = mCombat ? mCombat->mSeed : 0;
+  mReplayOrders.push_back(record);
+}
+
+void CBattleDisplay::RelinkOrderScript(TOrderRecord& record) {
+  CScriptInstance* script = nullptr;
+  if (record.kind == ORDER_KIND_UNIT) {
+    CUnit* unit = GetUnit(record.owner);
+    script = unit ? unit->mScript : nullptr;
+  } else if (record.kind == ORDER_KIND_BONUS) {
+    std::int32_t side = record.owner >> 8;
+    std::int32_t index = record.owner & 255;
+    if (side >= 0 && side < static_cast<std::int32_t>(MAX_BATTLE_SIDES) &&
+        index < static_cast<std::int32_t>(mBonusScriptCount[side])) {
+      script = mBonusScripts[side][index];
+    }
+  } else if (record.kind == ORDER_KIND_CUSTOM) {
+    record.scriptId = static_cast<std::uint32_t>(record.owner);
+    return;
+  }
+  record.scriptId = script ? script->GetId() : 0;
+}
+
+void CBattleDisplay::ExecuteOrder(TOrderRecord& record, bool replaying) {
+  CScriptInstance* script = mScripts.FindInstanceById(record.scriptId);
+  const char* name = "";
+  if (script && record.function >= 0 && record.function < script->GetScript()->GetFunctionCount()) {
+    name = script->GetScript()->GetFunction(record.function).name;
+  } else {
+    // A record that names no FUNCTION of a living script runs nothing, on every machine alike.
+    KernelWarning("Order for a missing script or FUNCTION: script %X, FUNCTION %d", record.scriptId, record.function);
+    return;
+  }
+  const std::int32_t mode = Game().GetGameMode();
+  if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) {
+    KernelDebugPrint("%d: %s : %d, %d, %d, %d : %X", record.tick, name, record.args[0], record.args[1],
+                     record.args[2], record.args[3], mCombat ? mCombat->mSeed : 0);
+  }
+  if (!replaying && mCombat) record.seedBefore = mCombat->mSeed;
+  script->CallFunction(record.function, record.args, script->GetScript()->GetFunction(record.function).paramCount);
+  if (!replaying && mCombat) record.seedAfter = mCombat->mSeed;
+  if (!mSightHold && mCombat) mCombat->mLosRequest = 1;
+  if (!replaying) {
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    mReplayOrders.push_back(record);
+  }
+  if (Game().GetOption("DeselectMode")) SetCurrentSelectedUnit(-1);
+}
+
+void CBattleDisplay::ExecutePendingOrders() {
+  // An order may issue further orders; they wait for the next update.
+  std::vector<TOrderRecord> due;
+  due.swap(mPendingOrders);
+  for (TOrderRecord& record : due) ExecuteOrder(record, false);
+}

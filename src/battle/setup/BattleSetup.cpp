@@ -1,0 +1,302 @@
+// Setting a battle up: the reused battle screen becomes one ready battle (its scripts, map,
+// combat object and camera, and for a new battle its PRESTARTBATTLE call and the force points),
+// left in phase 2 with side 0 to move. Starting it is BeginBattle's.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleAssets.h"
+#include "battle/seams/BattleMetrics.h"
+#include "battle/seams/BattlePresenter.h"
+#include "battle/seams/BattleSound.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/BattleView.h"
+#include "battle/seams/GameContext.h"
+#include "data/CampaignAccess.h"
+#include "data/ParserChunk.h"
+#include "data/ParserFile.h"
+#include "data/StringStore.h"
+#include "data/Tweak.h"
+#include "kernel/KernelEndian.h"
+#include "kernel/KernelFileSystem.h"
+#include "kernel/KernelMetrics.h"
+#include "kernel/KernelReport.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptTrace.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The bonus card buttons of the battle screen, at most.
+constexpr std::int32_t kMaxBonusButtons = 16;
+// The three planning values of a computer team that a new battle starts unset (32-bit words
+// at these offsets of the team's state).
+constexpr std::uint32_t kAITeamTargetOffsets[] = {0, 4, 8};
+
+// A campaign's copy of a file when it has one, else the core copy.
+std::string CampaignFirst(const char* campaign, const char* campaignPath, const char* corePath) {
+  if (campaign && *campaign) {
+    std::string path = std::string(campaign) + "/" + campaignPath;
+    if (KernelFileExists(path.c_str())) return path;
+  }
+  return corePath;
+}
+
+}  // namespace
+
+void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, bool editor) {
+  // A battle still set up is let go first: its scripts and units belong to it.
+  if (HasBattle() || mScenarioScript || mCoreScript) CloseBattle();
+  const std::int32_t mode = Game().GetGameMode();
+  const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+  const char* campaign = Game().GetCampaignFolder();
+
+  // 1. Every per-battle value back to idle.
+  mSettingUp = 1;
+  ResetBattleState();
+  mPendingOrders.clear();
+  mReplayOrders.clear();
+  mReplayPosition = -1;
+  mOrderChoices.clear();
+  mTargetX = mTargetY = -1;
+  mSelectedBonus = -1;
+  mReactionCount = 0;
+  mTileTimers.clear();
+  if (gTweak[TWEAK_SHOW_RATINGS]) mUniversalVars.SetGlobal("!gRangeDisplay", 1);
+  UI().ShowObject("BattleReplayMP", false, false);
+
+  // 2-5. The trace, the usage count, the mode flags.
+  mTrace = std::make_unique<CScriptTrace>();
+  if (!editor) Metrics().SendMetric("Battles", 1, METRIC_SET_ADD);
+  mEditorMode = editor ? 1 : 0;
+  mPreviewMode = 0;
+  UI().ShowObject("BattleToggleUIBack", false, false);
+  UI().ShowObject("DeployRetreat", true, false);
+  if (!mTracerTexture) mTracerTexture = Assets().LoadTexture("DATA/UI/TEXTURES/BATTLE/TRACER.TGA");
+  if (!mReactTexture) mReactTexture = Assets().LoadTexture("DATA/UI/TEXTURES/BATTLE/REACTDISPLAY.TGA");
+  mAlternateMode = mode == GAME_MODE_LOCAL ? 1 : 0;
+  mSelectedUnit = -1;
+  mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  if (gTweak[TWEAK_DEBUG_MODE] && !multiplayer) {
+    std::u16string name(setup.scenarioName.begin(), setup.scenarioName.end());
+    UI().SetObjectText("BattleHelpInfo", name.c_str());
+  }
+
+  // 6-8. The screen's buttons, effects and meshes are the presentation's; the bonus card grid
+  // has room for 16 buttons.
+  const std::int32_t bonusButtons = gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS] * gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_DOWN];
+  if (bonusButtons > kMaxBonusButtons) {
+    KernelFatalErrorF("You can only define a bonus button area with a max of %d buttons", kMaxBonusButtons);
+  }
+  CreateParticleManager();
+  mEffectsFile = CampaignFirst(campaign, "EXPLOSIONS.FXF", "CORE/EXPLOSIONS.FXF");
+  Presenter().PrepareBattle();
+
+  // 9-10. The four fixed scripts, the campaign's copy of each first.
+  CCampaignAccess archive(campaign);
+  LoadBattleScripts(setup, campaign, &archive);
+
+  // 11-14. Texts, queues, the record, the sides.
+  CreateTextManager();
+  UI().ShowObject("BattleDebug", false, false);
+  CreateVizQueues();
+  mSetup = setup;
+  ClearSides();
+  mSideToMove = 0;
+  mSelectedUnit = -1;
+  mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  mCoopPhase = 0;
+  mDepartedCoopPlayer = -1;
+
+  // 15. Which side this machine plays.
+  mPlayingAs = setup.playerSide;
+  if (multiplayer) {
+    SetCoopSide();
+  } else {
+    KernelDebugPrint("Playing as: %d", mPlayingAs);
+  }
+
+  // 16. Plug-ins run code inside the battle: never in a battle without a window, nor in the
+  // multiplayer modes, whose turns must replay alike on the other machine.
+  if (!setup.headless && !multiplayer) LoadPlugins(PLUGIN_FOLDER);
+
+  // 17-20. The map, the camera, the map's style, the combat object.
+  SetMap(std::make_unique<CBattleMap>(setup.scenarioPath.c_str(), &archive));
+  ReadMapView(campaign);
+  mStyleIndex = mMap->GetStyleIndex();
+  CreateCombat();
+  mTileFlagBits.assign((static_cast<std::size_t>(mMap->GetWidth()) * mMap->GetHeight() + 31) / 32, 0);
+  Presenter().PrepareMap();
+
+  // 21-22. A new battle gives the scenario its PRESTARTBATTLE and the force points.
+  if (fromSave) {
+    mLoadingSavedBattle = 1;
+  } else {
+    mSideToMove = 0;
+    mBattleStarted = 1;
+    if (!editor && (!multiplayer || MultiplayerForcePurchase())) {
+      const TScriptNamedValue values[] = {{"MODE", mode}, {"", 0}};
+      CallScriptFunction("PRESTARTBATTLE", mScenarioScript, values);
+      SetupForcePurchase();
+    }
+    if (multiplayer) mMultiplayerReady = 1;
+  }
+
+  // 24. A new battle's computer teams start without plans.
+  if (!fromSave) {
+    for (auto& side : mMap->mAITeams) {
+      for (MapAITeam& team : side) {
+        for (std::uint32_t offset : kAITeamTargetOffsets) KernelWriteLE32(team.state + offset, 0xFFFFFFFFu);
+      }
+    }
+  }
+
+  // 25-28.
+  UI().ShowObject("BattleMPSave", multiplayer, false);
+  mSettingUp = 0;
+}
+
+bool CBattleDisplay::MultiplayerForcePurchase() const {
+  if (!(mMap->mFlags & 1)) return false;
+  if (mMap->mPoints[0] <= 0 && mMap->mPoints[1] <= 0) return false;
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    for (std::uint32_t i = 0; i < mMap->mPlacementCount[s]; ++i) {
+      if ((mMap->mPlacements[s][i].flags >> 1) == 0) return true;
+    }
+  }
+  return false;
+}
+
+void CBattleDisplay::LoadBattleScripts(const TBattleSetupRecord& setup, const char* campaign, CCampaignAccess* archive) {
+  CScriptFunctionHandler* handler = mBuiltins.get();
+  std::string scenario = setup.scenarioPath;
+  std::string achievements = scenario;
+  if (scenario.size() >= 3) scenario.replace(scenario.size() - 3, 3, "BSF");
+  if (achievements.size() >= 4) achievements.replace(achievements.size() - 4, 4, "_AUTOACH.BSF");
+  const char* const extra[] = {achievements.c_str(), nullptr};
+  mScenarioScript = mScripts.AddScript(SCRIPT_ID_SCENARIO, scenario.c_str(), handler, nullptr, archive, campaign, extra);
+  mCoreScript = AddBattleScript(SCRIPT_ID_CORE, campaign, "CORE.BSF", "CORE/CORE.BSF");
+  mAIScript = AddBattleScript(SCRIPT_ID_AI, campaign, "AI/AI.BSF", "CORE/AI/AI.BSF");
+  mHelpersScript = AddBattleScript(SCRIPT_ID_HELPERS, campaign, "DATA/BATTLE/SCRIPTS/HELPERS.BSF",
+                                   "DATA/BATTLE/SCRIPTS/HELPERS.BSF");
+}
+
+CScriptInstance* CBattleDisplay::AddBattleScript(std::uint32_t id, const char* campaign, const char* campaignPath,
+                                                 const char* corePath) {
+  std::string path = CampaignFirst(campaign, campaignPath, corePath);
+  return mScripts.AddScript(id, path.c_str(), mBuiltins.get(), nullptr, nullptr, campaign);
+}
+
+void CBattleDisplay::ReadMapView(const char* campaign) {
+  mCameraPitch = 45.0f;
+  mCameraZoom = 150.0f;
+  mCameraZoomLimit = BATTLE_DEFAULT_ZOOM_LIMIT;
+  mCameraZoomInLimit = 150.0f;
+  mCameraRotation = 0.0f;
+  mUnitCameraAngle = 0.0f;
+  mUnitCameraOffset = 0.0f;
+  mUnitCameraDistance = 20.0f;
+  mCameraPitchLimit = 0.0f;
+  mUnitCamera = false;
+  mCameraTargetX = mCameraTargetY = 16.0f;
+  mAltViewZoom = 95.0f;
+  m2DViewZoom = 500.0f;
+
+  std::string path = CampaignFirst(campaign, "DATA/MAPVIEW.TXT", "DATA/MAPVIEW.TXT");
+  CParserFile file(path.c_str(), false);
+  CParserChunk* chunk = file.GetChunkCount() > 0 ? file.GetChunk(0) : nullptr;
+  if (!chunk) return;
+  chunk->GetFloat("PITCH", mCameraPitch);
+  chunk->GetFloat("ZOOM", mCameraZoom);
+  chunk->GetFloat("ZOOMLIMIT", mCameraZoomLimit);
+  chunk->GetFloat("ZOOMINLIMIT", mCameraZoomInLimit);
+  chunk->GetFloat("ROTATE", mCameraRotation);
+  chunk->GetFloat("UNITCAMERAANGLE", mUnitCameraAngle);
+  chunk->GetFloat("UNITCAMERAOFFSET", mUnitCameraOffset);
+  chunk->GetFloat("UNITCAMERADISTANCE", mUnitCameraDistance);
+  chunk->GetFloat("PITCHLIMIT", mCameraPitchLimit);
+  if (chunk->GetFloat("FOV", mCameraFieldOfView)) View().SetFieldOfView(mCameraFieldOfView);
+  chunk->GetBool("UNITCAMERA", mUnitCamera);
+  // The camera may always zoom out as far as it starts.
+  mCameraZoomLimit = std::max(mCameraZoomLimit, mCameraZoom);
+}
+
+void CBattleDisplay::SetupForcePurchase() {
+  const std::int32_t side = mSideToMove & 1;
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) mForcePoints[s] = mMap ? mMap->mPoints[s] : 0;
+  const TScriptNamedValue values[] = {{"SIDE", side}, {"POINTS", mForcePoints[side]}, {"", 0}};
+  bool found = false;
+  std::int32_t points = CallScriptFunction("FORCE_POINTS_CALLBACK", mScenarioScript, values, &found);
+  if (found && points >= 0) mForcePoints[side] = points;
+  if (mMap) {
+    mCameraTargetX = static_cast<float>(mMap->GetWidth()) / 2.0f;
+    mCameraTargetY = static_cast<float>(mMap->GetHeight()) / 2.0f;
+  }
+  const std::int32_t mode = Game().GetGameMode();
+  UI().ShowObject("ForceCancel", mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP, false);
+  UI().ShowObject("ForceDifficultyBack", mode == GAME_MODE_SINGLE, false);
+}
+
+void CBattleDisplay::ApplyDefaultForce() {
+  if (!mMap || !gSideArena) return;
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    std::int64_t left = mForcePoints[s];
+    for (std::uint32_t i = 0; i < mMap->mPlacementCount[s]; ++i) {
+      MapUnitPlacement& p = mMap->mPlacements[s][i];
+      if ((p.flags & 1) || (p.flags >> 1) != 0 || ((p.selection >> 1) & 3) == 0) continue;
+      std::int64_t cost = gSideArena->GetSquadTemplate(p.squadTemplate).mCost;
+      if (cost > left) continue;
+      left -= cost;
+      p.flags |= 1;
+    }
+  }
+}
+
+void CBattleDisplay::BeginBattle() {
+  const std::int32_t mode = Game().GetGameMode();
+  const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+  if (!mMap) return;
+  // Placements that joined the force (bit 0 of the flag byte) are the units made now.
+  auto joinForce = [&](std::int32_t side) {
+    if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
+    for (std::uint32_t i = 0; i < mMap->mPlacementCount[side]; ++i) {
+      MapUnitPlacement& p = mMap->mPlacements[side][i];
+      if (p.selection < 2) p.flags |= 1;
+    }
+  };
+  if (mForcePhase == 3 && mode == GAME_MODE_COOP) {
+    joinForce(mPlayingAs);
+  } else {
+    if (multiplayer || mPreviewMode) joinForce(mSideToMove);
+    joinForce(mPlayingAs);
+  }
+  CreateMapUnits();
+  mTurnOrderCount = 0;
+  KernelDebugPrint("SIDE 0");
+  mHalfTurn = -2;
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    mRememberedSelection[s] = NextSelectableUnit(0, static_cast<std::int32_t>(s), -1);
+  }
+  StartFirstTurn();
+  EndTurn();
+  mBattleStarted = 1;
+}
+
+void CBattleDisplay::FinishForceSelection() {
+  if (mForcePhase == 1 || mForcePhase == 2) {
+    UI().ShowConfirm(gStringStore ? gStringStore->GetString("IDS_MP_ENDTURN_CONF") : u"", nullptr);
+    return;
+  }
+  BeginBattle();
+  CSide& side = mSides[mSideToMove & 1];
+  if (side.mUnitCount > 0) {
+    mCameraTargetX = static_cast<float>(side.mUnits[0].mTileX) + 0.5f;
+    mCameraTargetY = static_cast<float>(side.mUnits[0].mTileY) + 0.5f;
+  }
+  UI().HideScreen("Force");
+  Sound().FadeOutMusic();
+  Sound().SwitchMusicChannel(3);
+}
