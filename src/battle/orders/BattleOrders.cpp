@@ -196,18 +196,32 @@ bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, s
   CUnit* unit = GetUnit(unitId);
   if (!unit || unit->mSide != mSideToMove || !unit->mScript || !function) return false;
   if (!mMap || !mMap->IsOnMap(x, y)) return false;
-  const std::int32_t previous = mSelectedUnit;
+  // The controller's order passes through the player's path; what the player was offered and
+  // had selected is theirs again afterwards.
+  const std::int32_t previousUnit = mSelectedUnit;
+  const std::int32_t previousBonus = mSelectedBonus;
+  std::vector<TOrderChoice> previousChoices = std::move(mOrderChoices);
+  const std::int32_t previousX = mTargetX;
+  const std::int32_t previousY = mTargetY;
   mSelectedUnit = unit->mIndex;
+  mSelectedBonus = -1;
   BuildUnitOrderChoices(x, y);
+  bool issued = false;
   for (std::size_t i = 0; i < mOrderChoices.size(); ++i) {
     const TOrderChoice& choice = mOrderChoices[i];
     if (KernelStricmp(unit->mScript->GetScript()->GetFunction(choice.function).name, function) != 0) continue;
-    if (!choice.enabled) break;
-    IssueOrder(static_cast<std::int32_t>(i));
-    return true;
+    if (choice.enabled) {
+      IssueOrder(static_cast<std::int32_t>(i));
+      issued = true;
+    }
+    break;
   }
-  mSelectedUnit = previous;
-  return false;
+  mSelectedUnit = previousUnit;
+  mSelectedBonus = previousBonus;
+  mOrderChoices = std::move(previousChoices);
+  mTargetX = previousX;
+  mTargetY = previousY;
+  return issued;
 }
 
 std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,

@@ -100,8 +100,10 @@ void CBattleDisplay::LoadPlugins(const char* folder) {
 void CBattleDisplay::ClosePlugin(const CScriptInstance* script) {
   if (!script) return;
   for (TBattlePlugin& plugin : mPlugins) {
-    if (plugin.script != script || !plugin.active) continue;
+    if (plugin.script != script) continue;
     plugin.active = false;
+    // The hook chains and CallPluginFunction walk only plug-ins that still have a script.
+    plugin.script = nullptr;
     if (plugin.root) plugin.root->SetVisible(false, true);
   }
 }

@@ -49,7 +49,7 @@ std::string CampaignFirst(const char* campaign, const char* campaignPath, const 
 
 void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, bool editor) {
   // A battle still set up is let go first: its scripts and units belong to it.
-  if (HasBattle() || mScenarioScript || mCoreScript) CloseBattle();
+  if (HasBattle() || mScenarioScript || mCoreScript || !mPlugins.empty()) CloseBattle();
   const std::int32_t mode = Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
   const char* campaign = Game().GetCampaignFolder();
@@ -64,7 +64,12 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mTargetX = mTargetY = -1;
   mSelectedBonus = -1;
   mReactionCount = 0;
+  mReactionInProgress = 0;
+  mCompassNorth = 0;
   mTileTimers.clear();
+  for (std::int32_t& points : mForcePoints) points = 0;
+  mBattleStarted = mMultiplayerReady = mAIRebuildRequested = 0;
+  mTurnOrderCount = 0;
   if (gTweak[TWEAK_SHOW_RATINGS]) mUniversalVars.SetGlobal("!gRangeDisplay", 1);
   UI().ShowObject("BattleReplayMP", false, false);
 

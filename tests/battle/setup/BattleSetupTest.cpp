@@ -1,0 +1,256 @@
+#include "battle/UnitsFixture.h"
+
+#include "kernel/KernelRandom.h"
+#include "script/ScriptManager.h"
+#include "support/Fatal.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using battletest::UnitsFixture;
+
+constexpr const char* kCampaign = "CAMPAIGNS/FIX";
+
+// Each fixed script says where it came from when WHO runs.
+std::string Who(const std::string& origin) {
+  return "FUNCTION WHO()\n{\nLog(\"" + origin + "\")\nRETURN 0\n}\n";
+}
+
+class BattleSetupTest : public UnitsFixture {
+ protected:
+  BattleSetupTest() {
+    testsupport::WriteFileBytes(root + "/CORE/CORE.BSF", Who("core rules"));
+    testsupport::WriteFileBytes(root + "/CORE/AI/AI.BSF", Who("core ai"));
+    testsupport::WriteFileBytes(root + "/DATA/Battle/scripts/HELPERS.BSF", Who("core helpers"));
+    seams.game.campaign = kCampaign;
+    seams.clock.now = 777;
+  }
+
+  // A 40 x 40 scenario of open ground: two WALKERs of side 0 at (20, 20) and (21, 20), a TANK
+  // of side 1 at (25, 25); `edit` changes the map before it is written, and `flags` (when not
+  // -1) replaces the FLAGS value the map file is written with.
+  void Scenario(const std::string& name, const std::string& script,
+                const std::function<void(CBattleMap&)>& edit = nullptr, std::int32_t flags = -1) {
+    CBattleMap map;
+    ASSERT_TRUE(map.ResizeMap(40, 40, 0, 0, nullptr, false, 0));
+    Place(map, 0, "WALKER", 20, 20);
+    Place(map, 0, "WALKER", 21, 20);
+    Place(map, 1, "TANK", 25, 25);
+    if (edit) edit(map);
+    std::string path = root + "/" + kCampaign + "/SCENARIOS/" + name + ".RKM";
+    testsupport::WriteFileBytes(path, "");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    map.Save(file, false);
+    std::fclose(file);
+    if (flags >= 0) {
+      std::string text = testsupport::ReadFileBytes(path);
+      std::size_t at = text.find("FLAGS ");
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, text.find('\n', at) - at, "FLAGS " + std::to_string(flags));
+      testsupport::WriteFileBytes(path, text);
+    }
+    testsupport::WriteFileBytes(root + "/" + kCampaign + "/SCENARIOS/" + name + ".BSF", script);
+  }
+
+  MapUnitPlacement& Place(CBattleMap& map, std::uint32_t side, const char* squad, std::int32_t x, std::int32_t y) {
+    MapUnitPlacement& p = map.mPlacements[side][map.mPlacementCount[side]++];
+    p = {};
+    p.squadTemplate = Template(squad);
+    p.x = x;
+    p.y = y;
+    p.loadedTemplate = -1;
+    p.flags = 1;
+    return p;
+  }
+
+  TBattleSetupRecord Record(const std::string& name) {
+    TBattleSetupRecord record;
+    record.scenarioPath = std::string(kCampaign) + "/SCENARIOS/" + name + ".RKM";
+    record.scenarioName = name;
+    record.headless = true;
+    return record;
+  }
+
+  std::vector<std::string>& Log() { return handler->log; }
+};
+
+inline const char* kPrestart =
+    "FUNCTION PRESTARTBATTLE(MODE)\n{\nLog(\"prestart\", MODE, Rand())\nRETURN 0\n}\n";
+
+TEST_F(BattleSetupTest, ANewBattleIsReadyInPhaseTwoWithTheClocksSeed) {
+  Scenario("S", kPrestart);
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_EQ(battle->mSideToMove, 0);
+  EXPECT_EQ(battle->GetMap()->GetWidth(), 40);
+  ASSERT_NE(battle->GetCombat(), nullptr);
+  EXPECT_EQ(battle->GetContext().combat, battle->GetCombat());
+
+  // PRESTARTBATTLE ran once, with MODE, and drew from the seed the clock gave.
+  CCombat reference(777);
+  std::int32_t draw = static_cast<std::int32_t>(reference.Random());
+  EXPECT_EQ(Log(), (std::vector<std::string>{"prestart:0," + std::to_string(draw)}));
+  EXPECT_EQ(battle->GetCombat()->mSeed, reference.mSeed);
+  EXPECT_EQ(seams.metrics.metrics, (std::vector<std::string>{"Battles 1"}));
+
+  // The same clock sets the same battle up again.
+  Log().clear();
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"prestart:0," + std::to_string(draw)}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleSetupTest, TheCampaignsCopyOfAFixedScriptWinsWithTheSameId) {
+  Scenario("S", Who("scenario"));
+  testsupport::WriteFileBytes(root + "/" + kCampaign + "/CORE.BSF", Who("campaign rules"));
+  testsupport::WriteFileBytes(root + "/" + kCampaign + "/DATA/BATTLE/SCRIPTS/HELPERS.BSF", Who("campaign helpers"));
+  battle->InitBattle(Record("S"), false, false);
+
+  struct TCase {
+    CScriptInstance* script;
+    std::uint32_t id;
+    const char* origin;
+  } cases[] = {
+      {battle->mScenarioScript, SCRIPT_ID_SCENARIO, "scenario"},
+      {battle->mCoreScript, SCRIPT_ID_CORE, "campaign rules"},
+      {battle->mAIScript, SCRIPT_ID_AI, "core ai"},
+      {battle->mHelpersScript, SCRIPT_ID_HELPERS, "campaign helpers"},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_NE(c.script, nullptr) << c.origin;
+    EXPECT_EQ(c.script->GetId(), c.id) << c.origin;
+    Log().clear();
+    battle->CallScriptFunction("WHO", c.script, nullptr);
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(c.origin) + ":"}));
+  }
+}
+
+TEST_F(BattleSetupTest, TheCameraTakesItsDefaultsThenTheMapViewFile) {
+  Scenario("S", "");
+  // Without any MAPVIEW.TXT every value is its default and the field of view stays 45.
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(battle->mCameraPitch, 45.0f);
+  EXPECT_EQ(battle->mCameraZoom, 150.0f);
+  EXPECT_EQ(battle->mCameraZoomLimit, BATTLE_DEFAULT_ZOOM_LIMIT);
+  EXPECT_EQ(battle->mCameraZoomInLimit, 150.0f);
+  EXPECT_EQ(battle->mUnitCameraDistance, 20.0f);
+  EXPECT_EQ(battle->mCameraFieldOfView, 45.0f);
+  EXPECT_FALSE(battle->mUnitCamera);
+  EXPECT_TRUE(seams.view.fieldsOfView.empty());
+
+  // The core file is read when the campaign has none; the campaign's copy wins over it. A key
+  // left out keeps its default; a start zoom beyond the limit raises the limit.
+  testsupport::WriteFileBytes(root + "/DATA/MAPVIEW.TXT", "[VIEW]\nPITCH 30\nFOV 60\n");
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(battle->mCameraPitch, 30.0f);
+  EXPECT_EQ(battle->mCameraFieldOfView, 60.0f);
+  EXPECT_EQ(seams.view.fieldsOfView, (std::vector<float>{60.0f}));
+
+  testsupport::WriteFileBytes(root + "/" + kCampaign + "/DATA/MAPVIEW.TXT",
+                              "[VIEW]\nZOOM 1200\nROTATE 90\nUNITCAMERA TRUE\n");
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(battle->mCameraPitch, 45.0f);
+  EXPECT_EQ(battle->mCameraZoom, 1200.0f);
+  EXPECT_EQ(battle->mCameraZoomLimit, 1200.0f);
+  EXPECT_EQ(battle->mCameraRotation, 90.0f);
+  EXPECT_TRUE(battle->mUnitCamera);
+  EXPECT_EQ(seams.view.fieldsOfView, (std::vector<float>{60.0f}));
+}
+
+TEST_F(BattleSetupTest, PrestartBattleRunsOnlyForANewBattleAndInMultiplayerOnlyWithSomethingToBuy) {
+  struct TCase {
+    const char* name;
+    std::int32_t mode;
+    bool fromSave, editor;
+    std::uint32_t mapFlags;
+    std::int32_t points;
+    bool allReinforcements;
+    bool prestart;
+  } cases[] = {
+      {"single player", GAME_MODE_SINGLE, false, false, 0, 0, false, true},
+      {"local play", GAME_MODE_LOCAL, false, false, 0, 0, false, true},
+      {"a saved battle", GAME_MODE_SINGLE, true, false, 1, 500, false, false},
+      {"the editor", GAME_MODE_SINGLE, false, true, 1, 500, false, false},
+      {"versus with points", GAME_MODE_VERSUS, false, false, 1, 500, false, true},
+      {"co-op with points", GAME_MODE_COOP, false, false, 1, 500, false, true},
+      {"versus without points", GAME_MODE_VERSUS, false, false, 1, 0, false, false},
+      {"versus without the map flag", GAME_MODE_VERSUS, false, false, 0, 500, false, false},
+      {"versus with only reinforcements", GAME_MODE_VERSUS, false, false, 1, 500, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario("S", kPrestart + std::string("FUNCTION FORCE_POINTS_CALLBACK(SIDE, POINTS)\n{\nRETURN POINTS + 5\n}\n"),
+             [&](CBattleMap& map) {
+               map.mPoints[1] = c.points;
+               if (!c.allReinforcements) return;
+               for (std::uint32_t s = 0; s < 2; ++s)
+                 for (std::uint32_t i = 0; i < map.mPlacementCount[s]; ++i) map.mPlacements[s][i].flags = 1 << 1;
+             },
+             static_cast<std::int32_t>(c.mapFlags));
+    seams.game.mode = c.mode;
+    Log().clear();
+    battle->InitBattle(Record("S"), c.fromSave, c.editor);
+    ASSERT_EQ(Log().size(), c.prestart ? 1u : 0u);
+    if (c.prestart) {
+      EXPECT_EQ(Log()[0].rfind("prestart:" + std::to_string(c.mode) + ",", 0), 0u) << Log()[0];
+    }
+    // The force points come with PRESTARTBATTLE: the callback's answer for the side to move.
+    EXPECT_EQ(battle->mForcePoints[0], c.prestart ? 5 : 0);
+    EXPECT_EQ(battle->mLoadingSavedBattle, c.fromSave ? 1 : 0);
+    EXPECT_EQ(battle->mMultiplayerReady, c.mode >= GAME_MODE_VERSUS && !c.fromSave ? 1 : 0);
+    EXPECT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+    EXPECT_EQ(battle->mSideToMove, 0);
+  }
+}
+
+TEST_F(BattleSetupTest, ANewBattleForgetsItsComputerTeamsPlansButALoadedOneKeepsThem) {
+  // The map file starts every plan at 0; a saved battle's plans come back with its state.
+  Scenario("S", "");
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(battle->GetMap()->mAITeams[1][3].state[4], 0xFF);
+  EXPECT_EQ(battle->GetMap()->mAITeams[0][7].state[11], 0xFF);
+  EXPECT_EQ(battle->GetMap()->mAITeams[0][7].state[12], 0);
+  battle->InitBattle(Record("S"), true, false);
+  EXPECT_EQ(battle->GetMap()->mAITeams[1][3].state[4], 0);
+}
+
+TEST_F(BattleSetupTest, ADefaultForceAndBeginBattleStartTheFirstTurnForSideZero) {
+  // Side 1 may buy one more TANK with its 300 points; a second offered one is beyond them. The
+  // map file leaves both out of the force; a script offers them with a selection value.
+  Scenario("S", "", [&](CBattleMap& map) {
+    for (std::int32_t x : {30, 32}) Place(map, 1, "TANK", x, 25).flags = 0;
+  });
+  battle->InitBattle(Record("S"), false, false);
+  for (std::uint32_t i : {1u, 2u}) battle->GetMap()->mPlacements[1][i].SetSelectionValue(1);
+  battle->mForcePoints[1] = 300;
+  battle->ApplyDefaultForce();
+  battle->BeginBattle();
+  EXPECT_EQ(battle->mHalfTurn, 0);
+  EXPECT_EQ(battle->mSideToMove, 0);
+  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(battle->mBattleStarted, 1);
+  EXPECT_EQ(battle->GetSide(0).mUnitCount, 2u);
+  ASSERT_EQ(battle->GetSide(1).mUnitCount, 2u);
+  EXPECT_EQ(battle->GetSide(1).mUnits[1].mTileX, 30);
+}
+
+TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {
+  // No mesh file exists in this tree: a headless set-up does not look for one.
+  Scenario("S", "");
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(seams.presenter.prepared, (std::vector<std::string>{"battle", "map"}));
+}
+
+}  // namespace
