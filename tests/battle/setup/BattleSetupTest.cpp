@@ -254,3 +254,30 @@ TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleSetupTest, PluginsLoadOnlyInABattleWithAWindowOutsideMultiplayer) {
+  Scenario("S", "");
+  testsupport::WriteFileBytes(root + "/TOOLS/MAPTOOL/UI/MAPTOOL.TXT",
+                              "[MAPTOOL]\nTYPE OBJECT\nLEVEL 2\nSCRIPT maptool.bsf\n");
+  testsupport::WriteFileBytes(root + "/TOOLS/MAPTOOL/UI/MAPTOOL.BSF",
+                              "FUNCTION UI_OBJ_HANDLE(ID, EVENT, DATA)\n{\nRETURN 0\n}\n"
+                              "FUNCTION PLUGIN_INIT()\n{\nSetGlobal(\"PLUGIN_INIT\", 1)\nRETURN 0\n}\n");
+  struct TCase {
+    bool headless;
+    std::int32_t mode;
+    std::size_t plugins;
+  } cases[] = {{true, GAME_MODE_SINGLE, 0},  {false, GAME_MODE_SINGLE, 1}, {false, GAME_MODE_LOCAL, 1},
+               {false, GAME_MODE_VERSUS, 0}, {false, GAME_MODE_COOP, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TBattleSetupRecord record = Record("S");
+    record.headless = c.headless;
+    seams.game.mode = c.mode;
+    battle->InitBattle(record, false, false);
+    EXPECT_EQ(battle->mPlugins.size(), c.plugins);
+  }
+}
+
+}  // namespace
