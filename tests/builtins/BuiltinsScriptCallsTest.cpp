@@ -1,0 +1,184 @@
+// One script reaching another through built-ins: calls by id and by name, other scripts'
+// globals, custom orders, plug-in calls and the battle switches.
+#include "BuiltinsBattleFixture.h"
+
+#include "script/ScriptInstance.h"
+#include "script/ScriptManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using builtinstest::BuiltinsBattleTest;
+using builtinstest::Lines;
+
+// Logs what it is given; PAIR takes two values, COUNT three.
+const char* kOther =
+    "FUNCTION PAIR(A, B)\n{\nLog(\"pair\", A, B)\nRETURN A + B\n}\n"
+    "FUNCTION COUNT(A, B, C)\n{\nLog(\"count\", A, B, C)\nRETURN 3\n}\n"
+    "FUNCTION KNOW()\n{\nSetGlobal(\"KNOWN\", 3)\nRETURN 0\n}\n"
+    "FUNCTION WHOAMI()\n{\nRETURN GetCurrentScriptID()\n}\n";
+
+class BuiltinsScriptCallsTest : public BuiltinsBattleTest {
+ protected:
+  BuiltinsScriptCallsTest() {
+    std::strcpy(Handler().mDebugUIObjectName, "L");
+    BuildBattle();
+    other = Compiled("SCRIPTS/OTHER.BSF", kOther, 0x77);
+  }
+
+  CScriptInstance* Compiled(const std::string& path, const std::string& text, std::uint32_t id) {
+    std::string full = testsupport::MakeTempDir("script_calls") + "/" + path;
+    testsupport::WriteFileBytes(full, text);
+    CScriptInstance* instance = ui.scripts.AddScript(id, full.c_str(), &Handler());
+    EXPECT_NE(instance, nullptr) << path;
+    return instance;
+  }
+
+  // The scripts' log lines since the last look, without the list's name (warnings, which go
+  // to the list too, are left to Warnings()).
+  Lines Logged() {
+    Lines out;
+    for (const std::string& line : seams.ui.logLines)
+      if (line.find("**WARNING**") == std::string::npos) out.push_back(line.substr(3));
+    seams.ui.logLines.clear();
+    return out;
+  }
+
+  CScriptInstance* other = nullptr;
+};
+
+TEST_F(BuiltinsScriptCallsTest, CallFunctionInScriptCallsOnlyWithExactlyTheValuesTheFunctionTakes) {
+  EXPECT_EQ(Call("CallFunctionInScript", {0x77, Str("pair"), 2, 5}), 7);
+  EXPECT_EQ(Logged(), (Lines{"pair: 2 5"}));
+  EXPECT_TRUE(Warnings().empty());
+
+  struct TCase {
+    std::vector<int32_t> values;
+    const char* warning;
+  } cases[] = {
+      {{0x77, Str("PAIR"), 2, 5, 9}, "CallFunctionInScript Called with incorrect param count: PAIR 3 requires 2"},
+      {{0x77, Str("PAIR"), 2}, "CallFunctionInScript Called with incorrect param count: PAIR 1 requires 2"},
+      {{0x77, Str("MISSING"), 2}, "CallFunctionInScript Unknown function called: MISSING"},
+      {{0x78, Str("PAIR"), 2, 5}, "CallFunctionInScript Invalid script id"},
+  };
+  for (const TCase& c : cases) {
+    int32_t minParams, maxParams;
+    int32_t index = Handler().FindFunction("CallFunctionInScript", minParams, maxParams);
+    EXPECT_EQ(Handler().CallFunction(index, c.values.data(), static_cast<int32_t>(c.values.size()), nullptr), 0);
+    EXPECT_EQ(Warnings(), (Lines{c.warning}));
+  }
+  EXPECT_TRUE(Logged().empty());
+}
+
+TEST_F(BuiltinsScriptCallsTest, AnotherScriptsGlobalsAreReadAndSetButNeverMade) {
+  EXPECT_EQ(Call("GetScriptGlobal", {Str("other"), Str("KNOWN")}), 0);
+  EXPECT_EQ(Call("CheckScriptGlobal", {Str("other"), Str("KNOWN")}), 0);
+  EXPECT_EQ(Call("SetScriptGlobal", {Str("other"), Str("KNOWN"), 9}), 0);
+  EXPECT_EQ(Call("CheckScriptGlobal", {Str("other"), Str("KNOWN")}), 0);
+
+  other->CallFunctionNamed("KNOW", nullptr);
+  EXPECT_EQ(Call("CheckScriptGlobal", {Str("OTHER"), Str("KNOWN")}), 1);
+  EXPECT_EQ(Call("GetScriptGlobal", {Str("OTHER"), Str("KNOWN")}), 3);
+  EXPECT_EQ(Call("SetScriptGlobal", {Str("OTHER"), Str("KNOWN"), 9}), 1);
+  EXPECT_EQ(Call("GetScriptGlobal", {Str("OTHER"), Str("KNOWN")}), 9);
+  EXPECT_EQ(Call("GetScriptGlobal", {Str("NOSUCH"), Str("KNOWN")}), 0);
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(BuiltinsScriptCallsTest, ACustomOrderWaitsForTheNextUpdateAndIsKeptForTheReplay) {
+  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kOther, SCRIPT_ID_SCENARIO);
+  battle->mTurnTick = 12;
+  // Values are numbers, never texts: a text handle travels as its number.
+  const int32_t handle = Str("not read");
+  EXPECT_EQ(Call("AddCustomOrder", {Str("PAIR"), 4, handle}), 0);
+  EXPECT_EQ(Call("AddCustomOrderInScript", {0x77, Str("COUNT"), 1, 2, 3}), 0);
+  EXPECT_TRUE(Logged().empty());
+  ASSERT_EQ(battle->mPendingOrders.size(), 2u);
+  const TOrderRecord& first = battle->mPendingOrders[0];
+  EXPECT_EQ(first.kind, ORDER_KIND_CUSTOM);
+  EXPECT_EQ(first.owner, static_cast<int32_t>(SCRIPT_ID_SCENARIO));
+  EXPECT_EQ(first.tick, 12);
+  EXPECT_EQ(first.args[1], handle);
+  EXPECT_EQ(first.args[2], 0);
+  EXPECT_EQ(battle->mPendingOrders[1].owner, 0x77);
+
+  battle->ExecutePendingOrders();
+  EXPECT_EQ(Logged(), (Lines{"pair: 4 " + std::to_string(handle), "count: 1 2 3"}));
+  ASSERT_EQ(battle->mReplayOrders.size(), 2u);
+  EXPECT_STREQ(battle->mReplayOrders[1].name, "COUNT");
+
+  // Refusals: the scenario's missing FUNCTION warns; another script's missing FUNCTION gives -1
+  // quietly; an unknown script id warns and gives 0.
+  EXPECT_EQ(Call("AddCustomOrder", {Str("MISSING")}), -1);
+  EXPECT_EQ(Warnings(), (Lines{"AddCustomOrder Invalid parameters found"}));
+  EXPECT_EQ(Call("AddCustomOrderInScript", {0x77, Str("MISSING")}), -1);
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_EQ(Call("AddCustomOrderInScript", {0x99, Str("PAIR"), 1}), 0);
+  EXPECT_EQ(Warnings(), (Lines{"AddCustomOrderInScript Invalid script id"}));
+  EXPECT_TRUE(battle->mPendingOrders.empty());
+
+  // A record whose script has gone runs nothing, and no instance stands in for it.
+  TOrderRecord stale;
+  stale.kind = ORDER_KIND_CUSTOM;
+  stale.owner = 0x55;
+  battle->RelinkOrderScript(stale);
+  battle->ExecuteOrder(stale, false);
+  EXPECT_TRUE(Logged().empty());
+  EXPECT_EQ(battle->mReplayOrders.size(), 2u);
+}
+
+TEST_F(BuiltinsScriptCallsTest, TheScenarioIsCalledOnlyWhenItHasTheFunctionAndEnoughValues) {
+  EXPECT_EQ(Call("TryToCallScenarioFunction", {Str("PAIR"), 1, 2}), 0);  // no scenario script
+  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kOther, SCRIPT_ID_SCENARIO);
+  EXPECT_EQ(Call("TryToCallScenarioFunction", {Str("PAIR"), 1, 2, 3}), 3);
+  EXPECT_EQ(Call("TryToCallScenarioFunction", {Str("PAIR"), 1}), 0);
+  EXPECT_EQ(Call("TryToCallScenarioFunction", {Str("MISSING"), 1}), 0);
+  EXPECT_EQ(Logged(), (Lines{"pair: 1 2"}));
+
+  // The bonus scripts of a side without any answer -999; a side outside 0..1 warns.
+  EXPECT_EQ(Call("CallBonusFunction", {Str("PAIR"), 1, 0, 0, 0}), BONUS_FUNCTION_MISSING);
+  EXPECT_EQ(Call("CallBonusFunction", {Str("PAIR"), 2, 0, 0, 0}), 0);
+  EXPECT_EQ(Warnings(), (Lines{"CallBonusFunction Invalid side value: PAIR 2"}));
+}
+
+TEST_F(BuiltinsScriptCallsTest, TheCallingScriptsIdAndTheBattleSwitches) {
+  EXPECT_EQ(other->CallFunctionNamed("WHOAMI", nullptr), 0x77);
+  EXPECT_EQ(Call("GetCurrentScriptID"), 0);
+  Call("ClosePlugin");  // no calling script: nothing to close
+
+  struct TCompass {
+    int32_t angle, stored;
+  } compass[] = {{90, 90}, {0, 0}, {359, 359}, {360, 0}, {-1, 0}};
+  for (const TCompass& c : compass) {
+    battle->mCompassNorth = 45;
+    Call("SetCompassNorth", {c.angle});
+    EXPECT_EQ(battle->mCompassNorth, c.stored) << c.angle;
+  }
+
+  EXPECT_EQ(Call("IsReaction"), 0);
+  battle->mReactionInProgress = 1;
+  EXPECT_EQ(Call("IsReaction"), 1);
+
+  Call("SetAIFastMove", {5});
+  EXPECT_EQ(battle->mAIFastMove, 1);
+  Call("SetAIFastMove", {0});
+  EXPECT_EQ(battle->mAIFastMove, 0);
+
+  Call("SetStopOnNew", {0});
+  EXPECT_EQ(battle->mNoStop, 1);
+  Call("SetStopOnNew", {1});
+  EXPECT_EQ(battle->mNoStop, 0);
+
+  EXPECT_EQ(Call("InEditor"), 0);
+  battle->mEditorMode = 1;
+  EXPECT_EQ(Call("InEditor"), 1);
+  battle->mEditorMode = 0;
+  battle->mPreviewMode = 1;
+  EXPECT_EQ(Call("InEditor"), 1);
+  EXPECT_TRUE(Warnings().empty());
+}
+
+}  // namespace
