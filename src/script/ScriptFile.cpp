@@ -12,6 +12,11 @@ namespace {
 // The text ends at its first NUL: the compiler, the checksum and the error reports all read
 // it as a C string, so they must all stop at the same place.
 void SetSource(const char* bytes, std::size_t size, std::string& text) {
+  // An empty file may come with no buffer at all.
+  if (size == 0) {
+    text.clear();
+    return;
+  }
   const void* nul = std::memchr(bytes, 0, size);
   text.assign(bytes, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : size);
   for (char& c : text) {

@@ -5,6 +5,8 @@
 #include "data/Tweak.h"
 #include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
 #include "script/ScriptStateStore.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
@@ -122,6 +124,13 @@ TEST_F(ScriptManagerTest, MissingFileAddsNothingAndSaysNothing) {
   EXPECT_EQ(manager_.GetScriptCount(), 0u);
   EXPECT_EQ(manager_.GetInstanceCount(), 0u);
   EXPECT_EQ(Log(), before);
+}
+
+TEST_F(ScriptManagerTest, AnEmptyFileIsAScriptWithoutFunctions) {
+  Write("EMPTY.BSF", "");
+  CScriptInstance* empty = Add(2, "EMPTY.BSF");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->GetScript()->GetFunctionCount(), 0);
 }
 
 TEST_F(ScriptManagerTest, DuplicateIdWarnsAndTheFirstIsFound) {
