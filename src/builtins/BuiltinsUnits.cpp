@@ -8,7 +8,7 @@
 #include "builtins/BattleScriptHandler.h"
 
 #include "battle/BattleDisplay.h"
-#include "kernel/KernelHeadingTable.h"
+#include "battle/queries/BattleMath.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/BattleContext.h"
@@ -81,7 +81,7 @@ TDir TileDirection(int32_t dx, int32_t dy) {
 }
 
 TDir HeadingDirection(int32_t heading) {
-  const KernelHeadingVector& v = gHeadingTable[WrapDegrees360(heading)];
+  KernelHeadingVector v = HeadingToVector(heading);
   return {v.x, v.y};
 }
 
@@ -299,8 +299,7 @@ int32_t SetUnitTurnToFace(TBuiltinCall& call) {
   if (!unit) return 0;
   uint32_t dx = static_cast<uint32_t>(call[1] - unit->mTileX) * 64u;
   uint32_t dy = static_cast<uint32_t>(call[2] - unit->mTileY) * 64u;
-  int32_t heading = VectorToHeading(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
-  for (TMan& man : unit->mMen) man.heading = man.targetHeading = heading;
+  unit->SetMenFacing(VectorToHeading(static_cast<int32_t>(dx), static_cast<int32_t>(dy)));
   return 0;
 }
 
@@ -459,6 +458,41 @@ int32_t ReviveUnit(TBuiltinCall& call) {
   return 0;
 }
 
+// Units added, tiles blocked, textures ---------------------------------------------------------
+
+int32_t AddUnit(TBuiltinCall& call) {
+  int32_t x = call[0], y = call[1], side = call[2];
+  if (side < 0 || side >= static_cast<int32_t>(MAX_BATTLE_SIDES)) {
+    call.handler.Warning("Invalid side index: %d", side);
+    return -1;
+  }
+  if (!CBattleScriptHandler::IsTileInMap(x, y)) {
+    call.handler.Warning("Tile off map: %d, %d", x, y);
+    return -1;
+  }
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  if (!battle) return -1;
+  return battle->CreateUnitOnTile(x, y, side, call.Text(3), -1, call.Has(4) && call[4] == 1);
+}
+
+int32_t IsTileBlocked(TBuiltinCall& call) {
+  int32_t x = call[1], y = call[2];
+  if (!CBattleScriptHandler::IsTileInMap(x, y)) {
+    call.handler.Warning("Tile outside map: %d, %d (%d)", x, y, call[0]);
+    return 0;
+  }
+  const CUnit* unit = Unit(call[0]);
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  return unit && battle && battle->IsTileBlocked(unit->mSquadTemplate, x, y) ? 1 : 0;
+}
+
+int32_t SetUnitTexture(TBuiltinCall& call) {
+  CUnit* unit = NamedUnit(call, call[0], "Unknown Unit: %d");
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  if (unit && battle) battle->SetUnitTexture(*unit, call.Text(1), call.Has(2) ? call.Text(2) : nullptr);
+  return 0;
+}
+
 // The unit's own FUNCTIONs ----------------------------------------------------------------
 
 // The FUNCTION of that name in the unit's script: its index and parameter count, or -1.
@@ -527,6 +561,25 @@ int32_t LoadUnit(TBuiltinCall& call) {
   return 0;
 }
 
+int32_t GetLoadedUnit(TBuiltinCall& call) {
+  const CUnit* carrier = Unit(call[0]);
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  const CUnit* carried = carrier && battle ? battle->FindLoadedUnit(*carrier) : nullptr;
+  return carried ? carried->GetId() : -1;
+}
+
+// The carrier's first unit onto a clear tile of the map: 0, else -1.
+int32_t UnloadUnit(TBuiltinCall& call) {
+  CUnit* carrier = Unit(call[0]);
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  CUnit* carried = carrier && battle ? battle->FindLoadedUnit(*carrier) : nullptr;
+  int32_t x = call[1], y = call[2];
+  if (!carried || !CBattleScriptHandler::IsTileInMap(x, y) || battle->IsTileBlocked(carried->mSquadTemplate, x, y)) return -1;
+  carried->mCarrier = -1;
+  carried->SetTile(x, y);
+  return 0;
+}
+
 int32_t GetLoadedOn(TBuiltinCall& call) {
   const CUnit* unit = Unit(call[0]);
   if (!unit || !unit->IsCarried()) return -1;
@@ -534,6 +587,7 @@ int32_t GetLoadedOn(TBuiltinCall& call) {
 }
 
 const TBuiltinBinding kBindings[] = {
+    {"AddUnit", AddUnit},
     {"GetUnitSide", GetUnitSide},
     {"IsUnitType", IsUnitType},
     {"IsUnitSquadType", IsUnitSquadType},
@@ -573,11 +627,13 @@ const TBuiltinBinding kBindings[] = {
     {"GetUnitFacing", GetUnitFacing},
     {"SetUnitCheckFunction", SetUnitCheckFunction},
     {"SetUnitTracer", SetUnitTracer},
+    {"SetUnitTexture", SetUnitTexture},
     {"SetWeather", SetWeather},
     {"GetWeather", GetWeather},
     {"GetTimeOfDay", GetTimeOfDay},
     {"GetMinutesPerTurn", GetMinutesPerTurn},
     {"GetWreckOnTile", GetWreckOnTile},
+    {"IsTileBlocked", IsTileBlocked},
     {"UnitDeploy", UnitDeploy},
     {"GetUnitFunction", GetUnitFunction},
     {"CallUnitFunctionDirect", CallUnitFunctionDirect},
@@ -586,6 +642,8 @@ const TBuiltinBinding kBindings[] = {
     {"RemoveUnit", RemoveUnit},
     {"ReviveUnit", ReviveUnit},
     {"LoadUnit", LoadUnit},
+    {"GetLoadedUnit", GetLoadedUnit},
+    {"UnloadUnit", UnloadUnit},
     {"GetLoadedOn", GetLoadedOn},
 };
 const CBuiltinFamily kFamily(kBindings);

@@ -18,7 +18,11 @@ inline const char* kUnitScript =
 
 class UnitsFixture : public BattleFixture {
  protected:
-  UnitsFixture() {
+  UnitsFixture() { Build(); }
+  // The same battle over another built-in handler.
+  explicit UnitsFixture(std::unique_ptr<CScriptFunctionHandler> builtins) : BattleFixture(std::move(builtins)) { Build(); }
+
+  void Build() {
     worldtest::LoadTerrainText(worldtest::kSmallTerrain);
     std::string head = std::string("Type,Name,ID,MadeBy,Cost,") + worldtest::kRequiredColumns + "\n";
     // Speed,LOS,CoverLOS,AP,ViewFlags,MoveCost,IconSize,IconHeight,ManCount,Blocking,...

@@ -1,5 +1,7 @@
 #include "BuiltinsBattleFixture.h"
 
+#include "battle/UnitsFixture.h"
+
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"
@@ -368,6 +370,110 @@ TEST_F(UnitBuiltinsTest, SightAndReaction) {
   Call("SetUnitTurnToFace", {1000, 25, 20});
   EXPECT_EQ(enemy->mMen[1].heading, 90);
   EXPECT_EQ(enemy->mMen[0].targetHeading, 90);
+}
+
+// Units made through the battle's life cycle: a data tree with WALKER (8 men), TANK (2 men,
+// blocking) and SCOUT (1 man) and a core unit script, on a 64 x 64 map.
+class UnitLifeBuiltinsTest : public battletest::UnitsFixture, public builtinstest::CBuiltinCalls {
+ protected:
+  UnitLifeBuiltinsTest() : UnitsFixture(std::make_unique<CBattleScriptHandler>(builtinstest::TableFile().c_str())) {}
+  CBattleScriptHandler& Handler() override { return static_cast<CBattleScriptHandler&>(*battle->GetBuiltinHandler()); }
+};
+
+TEST_F(UnitLifeBuiltinsTest, AddUnitOnAClearTileOfTheMap) {
+  EXPECT_EQ(Call("AddUnit", {30, 30, 1, Str("walker")}), 1000);
+  EXPECT_EQ(Call("GetUnitOnTile", {30, 30}), 1000);
+  EXPECT_EQ(Call("GetUnitMen", {1000}), 8);
+  EXPECT_EQ(Call("AddUnit", {31, 30, 1, Str("TANK"), 0}), 1001);
+
+  struct Case {
+    std::initializer_list<int32_t> args;
+    const char* warning;   // "" none
+  } refused[] = {
+      {{30, 30, 0, Str("SCOUT")}, ""},                            // the tile is taken
+      {{32, 30, 0, Str("NOBODY")}, ""},                           // no such template
+      {{32, 30, 2, Str("SCOUT")}, "AddUnit Invalid side index: 2"},
+      {{32, 30, -1, Str("SCOUT")}, "AddUnit Invalid side index: -1"},
+      {{64, 30, 0, Str("SCOUT")}, "AddUnit Tile off map: 64, 30"},
+      {{30, -1, 0, Str("SCOUT")}, "AddUnit Tile off map: 30, -1"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(Call("AddUnit", c.args), -1);
+    Lines expected;
+    if (*c.warning) expected.push_back(c.warning);
+    EXPECT_EQ(Warnings(), expected);
+  }
+  EXPECT_EQ(battle->GetSide(0).mUnitCount, 0u);
+}
+
+TEST_F(UnitLifeBuiltinsTest, AFullSideMakesRoomOnlyWhenAskedToRecycle) {
+  for (int32_t i = 0; i < static_cast<int32_t>(MAX_UNITS_PER_SIDE); ++i)
+    ASSERT_EQ(Call("AddUnit", {16 + i % 32, 16 + i / 32, 0, Str("SCOUT")}), i);
+  Call("RemoveUnit", {7, 1});
+  EXPECT_EQ(Call("AddUnit", {40, 40, 0, Str("SCOUT")}), -1);
+  EXPECT_EQ(Call("AddUnit", {40, 40, 0, Str("SCOUT"), 2}), -1);
+  EXPECT_EQ(Call("AddUnit", {40, 40, 0, Str("SCOUT"), 1}), 7);
+  EXPECT_EQ(Call("GetUnitX", {7}), 40);
+  EXPECT_EQ(Call("GetUnitActive", {7}), 1);
+}
+
+TEST_F(UnitLifeBuiltinsTest, BlockedTilesAndCarriedUnits) {
+  int32_t tank = Call("AddUnit", {30, 30, 1, Str("TANK")});
+  int32_t rider = Call("AddUnit", {31, 30, 1, Str("WALKER")});
+  int32_t other = Call("AddUnit", {32, 30, 1, Str("SCOUT")});
+  // A wreck bars a blocking template, not one that may share its tile.
+  battle->GetMap()->GetTile(33, 30).wreck = battle->GetUnit(other);
+  struct Case {
+    int32_t unit, x;
+    int32_t blocked;
+  } cases[] = {{tank, 32, 1}, {rider, 32, 1}, {tank, 33, 1}, {rider, 33, 0}, {tank, 34, 0}, {77, 34, 0}};
+  for (const Case& c : cases) EXPECT_EQ(Call("IsTileBlocked", {c.unit, c.x, 30}), c.blocked) << c.unit << " " << c.x;
+  EXPECT_EQ(Call("IsTileBlocked", {tank, 64, 3}), 0);
+  EXPECT_EQ(Warnings(), (Lines{"IsTileBlocked Tile outside map: 64, 3 (1000)"}));
+  battle->GetMap()->GetTile(33, 30).wreck = nullptr;
+
+  EXPECT_EQ(Call("GetLoadedUnit", {tank}), -1);
+  Call("LoadUnit", {tank, rider});
+  Call("LoadUnit", {tank, other});
+  EXPECT_EQ(Call("GetLoadedOn", {rider}), tank);
+  EXPECT_EQ(Call("GetLoadedUnit", {tank}), rider);
+  EXPECT_EQ(Call("GetUnitOnTile", {31, 30}), -1);
+  EXPECT_EQ(Call("GetUnitOnTile", {32, 30}), -1);
+
+  // Not onto a taken tile or off the map: the unit stays carried.
+  Call("AddUnit", {35, 30, 0, Str("SCOUT")});
+  EXPECT_EQ(Call("UnloadUnit", {tank, 35, 30}), -1);
+  EXPECT_EQ(Call("UnloadUnit", {tank, 64, 30}), -1);
+  EXPECT_EQ(Call("UnloadUnit", {rider, 36, 30}), -1);
+  EXPECT_EQ(Call("GetLoadedOn", {rider}), tank);
+  // The first carried unit comes down, then the next.
+  EXPECT_EQ(Call("UnloadUnit", {tank, 36, 30}), 0);
+  EXPECT_EQ(Call("GetLoadedOn", {rider}), -1);
+  EXPECT_EQ(Call("GetUnitOnTile", {36, 30}), rider);
+  EXPECT_EQ(Call("GetLoadedUnit", {tank}), other);
+  EXPECT_EQ(Call("UnloadUnit", {tank, 37, 30}), 0);
+  EXPECT_EQ(Call("GetLoadedUnit", {tank}), -1);
+  EXPECT_EQ(Call("UnloadUnit", {tank, 38, 30}), -1);
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(UnitLifeBuiltinsTest, TexturesComeOnlyFromTheTextureFolders) {
+  seams.assets.checkFiles = true;
+  testsupport::WriteFileBytes(root + "/DATA/Battle/UnitTextures/Green.tga", "x");
+  testsupport::WriteFileBytes(root + "/DATA/Battle/UnitTextures/Desert/Sand.tga", "x");
+  testsupport::WriteFileBytes(root + "/DATA/SECRET.TGA", "x");
+  int32_t id = Call("AddUnit", {30, 30, 0, Str("WALKER")});
+  const CUnit& unit = *battle->GetUnit(id);
+  Call("SetUnitTexture", {id, Str("green")});
+  EXPECT_STREQ(unit.mTextureName, "GREEN.TGA");
+  Call("SetUnitTexture", {id, Str("sand"), Str("DATA/BATTLE/UNITTEXTURES/DESERT")});
+  EXPECT_STREQ(unit.mTextureName, "SAND.TGA");
+  Call("SetUnitTexture", {id, Str("../../SECRET")});
+  EXPECT_STREQ(unit.mTextureName, "");
+  Call("SetUnitTexture", {id + 5, Str("green")});
+  Lines warnings = Warnings();
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(warnings.back(), "SetUnitTexture Unknown Unit: " + std::to_string(id + 5));
 }
 
 }  // namespace
