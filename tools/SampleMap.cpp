@@ -208,6 +208,72 @@ class CSampleMapBuilder {
   std::uint32_t mStyle = 0;
 };
 
+// The duel field: small enough for battles that end in a few turns.
+class CDuelMapBuilder {
+ public:
+  explicit CDuelMapBuilder(CBattleMap& map) : mMap(map) {}
+
+  void Build() {
+    constexpr std::int32_t size = DUEL_MAP_PLAY_SIZE + 2 * kBorder;
+    if (!mMap.ResizeMap(size, size, 0, 0, "TEMPERATE", false, 0)) KernelFatalErrorF("Duel map size refused");
+    std::uint32_t style = mMap.GetStyleIndex();
+    for (std::int32_t y = 0; y < size; ++y)
+      for (std::int32_t x = 0; x < size; ++x) Paint(style, "GROUND", x, y);
+    for (std::int32_t y = 4; y <= 7; ++y)
+      for (std::int32_t x = 4; x <= 7; ++x) Paint(style, "ROUGH", P(x), P(y));
+    for (std::int32_t y = 0; y <= 2; ++y)
+      for (std::int32_t x = 4; x <= 7; ++x) Paint(style, "WOODS", P(x), P(y));
+    for (std::int32_t y = 9; y <= 11; ++y)
+      for (std::int32_t x = 3; x <= 6; ++x) Paint(style, "FIELDS", P(x), P(y));
+    for (std::int32_t cy = P(5); cy <= P(7); ++cy)
+      for (std::int32_t cx = P(5); cx <= P(7); ++cx) mMap.SetCorner(cx, cy, 256);
+    mMap.RecomputeAllHillsAndEdges(style);
+    Place("BUILDINGS", "2D_HOUSE_SMALL", 6.5f, 6.5f, 0.0f);
+    for (std::int32_t x = 3; x <= 6; ++x) Place("DEFENCES", "2D_HEDGE", static_cast<float>(x) + 0.5f, 9.0f, 0.0f);
+    Unit(0, "VR_RIFLES", 1, 5, 90);
+    Unit(0, "VR_MG", 0, 7, 90);
+    Unit(1, "KS_RIFLES", 10, 6, 270);
+    Unit(1, "KS_MG", 11, 4, 270);
+    mMap.mSideId[0] = gSideArena->FindSide("VALDORA");
+    mMap.mSideId[1] = gSideArena->FindSide("KESSIA");
+    mMap.mAIPoints[0] = {P(6), P(6)};
+    mMap.mAITeams[1][0].a = 2;
+    mMap.mAITeams[1][0].d[0] = 0;
+    mMap.BuildTerrainMesh();
+  }
+
+ private:
+  void Paint(std::uint32_t style, const char* group, std::int32_t x, std::int32_t y) {
+    std::uint32_t packed = 0;
+    std::int32_t rotation = 0;
+    if (!ChooseTileVariant(style, gTileSets->AddGroupName(group, false), 0, x, y, packed, rotation))
+      KernelFatalErrorF("The duel map needs %s ground", group);
+    mMap.PlaceTileCell(packed, x, y, rotation, false, true);
+  }
+  void Place(const char* set, const char* name, float x, float y, float rotation) {
+    CObjectDef* def = gObjectManager->FindObject(set, name);
+    if (!def || std::strcmp(def->name, name) != 0) KernelFatalErrorF("The duel map needs the object %s", name);
+    MapObject* object = mMap.AddObject(static_cast<float>(kBorder) + x, static_cast<float>(kBorder) + y, def);
+    object->rotation = rotation;
+    mMap.InitObject(static_cast<std::uint32_t>(object - &mMap.GetObject(0)));
+  }
+  void Unit(std::uint32_t side, const char* name, std::int32_t x, std::int32_t y, std::int32_t heading) {
+    std::int32_t squad = gSideArena->FindSquadTemplate(name);
+    if (squad < 0) KernelFatalErrorF("The duel map needs the squad %s", name);
+    MapUnitPlacement& p = mMap.mPlacements[side][mMap.mPlacementCount[side]++];
+    p = {};
+    p.squadTemplate = static_cast<std::uint32_t>(squad);
+    p.x = P(x);
+    p.y = P(y);
+    p.heading = heading;
+    p.loadedTemplate = -1;
+    p.flags = 1;
+  }
+
+  CBattleMap& mMap;
+};
+
 }  // namespace
 
 void BuildSampleMap(CBattleMap& map) { CSampleMapBuilder(map).Build(); }
+void BuildDuelMap(CBattleMap& map) { CDuelMapBuilder(map).Build(); }

@@ -1,7 +1,7 @@
-// Builds the first sample scenario map of data/ through the game's own map code and writes
-// it with the map writer (see tools/SampleMap.cpp for what it holds).
-//   gen_sample_map <repository root>           writes data/<SAMPLE_MAP_PATH>
-//   gen_sample_map <repository root> --check   exits 1 when the file differs from the build
+// Builds the sample scenario maps of data/ through the game's own map code and writes them
+// with the map writer (see tools/SampleMap.cpp for what they hold).
+//   gen_sample_map <repository root>           writes data/<SAMPLE_MAP_PATH> and data/<DUEL_MAP_PATH>
+//   gen_sample_map <repository root> --check   exits 1 when a file differs from the build
 #include "data/Tweak.h"
 #include "data/UserFile.h"
 #include "kernel/KernelFileSystem.h"
@@ -40,23 +40,30 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(std::filesystem::path(argv[1]) / "data");
   gTweak.Set(TWEAK_HEIGHT_STEP, CTweak::Row(TWEAK_HEIGHT_STEP).mDefault);
   CWorldData world;
-  CBattleMap map;
-  BuildSampleMap(map);
-  std::string text = MapText(map);
-
-  if (argc == 3) {
-    std::ifstream in(SAMPLE_MAP_PATH, std::ios::binary);
-    std::stringstream committed;
-    committed << in.rdbuf();
-    if (committed.str() == text) return 0;
-    std::fprintf(stderr, "data/%s differs from what gen_sample_map builds\n", SAMPLE_MAP_PATH);
-    return 1;
+  const struct {
+    const char* path;
+    void (*build)(CBattleMap&);
+  } maps[] = {{SAMPLE_MAP_PATH, &BuildSampleMap}, {DUEL_MAP_PATH, &BuildDuelMap}};
+  int result = 0;
+  for (const auto& entry : maps) {
+    CBattleMap map;
+    entry.build(map);
+    std::string text = MapText(map);
+    if (argc == 3) {
+      std::ifstream in(entry.path, std::ios::binary);
+      std::stringstream committed;
+      committed << in.rdbuf();
+      if (committed.str() == text) continue;
+      std::fprintf(stderr, "data/%s differs from what gen_sample_map builds\n", entry.path);
+      result = 1;
+      continue;
+    }
+    std::filesystem::create_directories(std::filesystem::path(entry.path).parent_path());
+    CUserFileWriter writer(entry.path);
+    if (!writer.File() || std::fwrite(text.data(), 1, text.size(), writer.File()) != text.size() || !writer.Commit()) {
+      std::fprintf(stderr, "could not write data/%s\n", entry.path);
+      result = 1;
+    }
   }
-  std::filesystem::create_directories(std::filesystem::path(SAMPLE_MAP_PATH).parent_path());
-  CUserFileWriter writer(SAMPLE_MAP_PATH);
-  if (!writer.File() || std::fwrite(text.data(), 1, text.size(), writer.File()) != text.size() || !writer.Commit()) {
-    std::fprintf(stderr, "could not write data/%s\n", SAMPLE_MAP_PATH);
-    return 1;
-  }
-  return 0;
+  return result;
 }

@@ -437,7 +437,7 @@ Image Craters(const Look& k, Image& mask) {
 
 constexpr int kObj = 64;
 
-enum class Draw { Fence, Hedge, StoneWall, Bocage, Trench, House, StoneHouse, Barn, Chapel, WallRuin };
+enum class Draw { Fence, Hedge, StoneWall, Bocage, Trench, House, StoneHouse, Barn, Chapel, WallRuin, Smoke };
 
 struct ObjectPicture {
   const char* set;
@@ -459,6 +459,7 @@ const ObjectPicture kObjects[] = {
     {"BUILDINGS", "2D_BARN", Draw::Barn, {{128, 60, 44}, 18}, {{110, 84, 56}, 12}},
     {"BUILDINGS", "2D_CHAPEL", Draw::Chapel, {{120, 118, 124}, 12}, {{180, 170, 150}, 12}},
     {"BUILDINGS", "2D_WALL_RUIN", Draw::WallRuin, {{150, 144, 132}, 22}, {{100, 96, 90}, 12}},
+    {"EFFECTS", "2D_SMOKE", Draw::Smoke, {{200, 200, 196}, 20}, {{150, 150, 148}, 16}},
 };
 
 // Colour and cover (0..255) of one pixel of an object picture, whole or damaged.
@@ -516,6 +517,14 @@ void ObjectPixel(const ObjectPicture& o, int x, int y, bool damaged, uint32_t se
       if ((x + y) % 5 == 0) colour = Shade(o.detail, n);
       if (alpha && (Hash(x / 5, y / 5, seed + 7) & 7) == 0) alpha = 0;
       break;
+    case Draw::Smoke: {
+      // A billowing cloud over the whole tile, thinning out at its ragged rim.
+      int dx = x - mid, dy = y - mid;
+      int edge = mid * mid - (dx * dx + dy * dy) + (n - 128) * 4;
+      if (edge > 0) alpha = std::min(230, edge / 3);
+      if ((Hash(x / 4, y / 4, seed) & 3) == 0) colour = Shade(o.detail, n);
+      break;
+    }
   }
   if (damaged && alpha) {
     colour = Mix(colour, {40, 36, 32}, 110);  // scorched
