@@ -287,9 +287,10 @@ TEST(ObjectManagerData, TheGamesOwnObjectSetsLoad) {
   auto objects = std::make_unique<CObjectManager>();
   objects->Load(nullptr, tiles.get(), nullptr, nullptr);
 
-  ASSERT_EQ(objects->mSetCount, 2u);
+  ASSERT_EQ(objects->mSetCount, 3u);
   EXPECT_STREQ(objects->mSets[0].name, "BUILDINGS");
   EXPECT_STREQ(objects->mSets[1].name, "DEFENCES");
+  EXPECT_STREQ(objects->mSets[2].name, "EFFECTS");
   struct Expect {
     const char* set;
     const char* name;
@@ -303,6 +304,8 @@ TEST(ObjectManagerData, TheGamesOwnObjectSetsLoad) {
       {"DEFENCES", "2D_TRENCH", OBJECT_HIDES, 100, "TRENCH"},
       {"BUILDINGS", "2D_HOUSE_SMALL", OBJECT_BLOCKING | 0xF0, 40, "BUILDING"},
       {"BUILDINGS", "2D_WALL_RUIN", 0x30, 50, "RUBBLE"},
+      // Smoke screens belong to no tile group: only orders place them.
+      {"EFFECTS", "2D_SMOKE", OBJECT_BLOCKING | OBJECT_HIDES, 100, nullptr},
   };
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.name);
@@ -312,7 +315,11 @@ TEST(ObjectManagerData, TheGamesOwnObjectSetsLoad) {
     EXPECT_EQ(def->flagsB, e.flagsB);
     EXPECT_EQ(def->cover, e.cover);
     EXPECT_EQ(def->terrain, e.terrain ? FindTerrainType(e.terrain) : OBJECT_TERRAIN_NONE);
-    EXPECT_NE(def->group, 0);
+    bool smoke = std::string(e.set) == "EFFECTS";
+    EXPECT_EQ((def->flagsA & OBJECT_SMOKE) != 0, smoke);
+    if (!smoke) {
+      EXPECT_NE(def->group, 0);
+    }
   }
   for (const std::string& path : assets.textures) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
