@@ -1,6 +1,6 @@
 #pragma once
 // Battle seams that do nothing: time stands at 0, the camera never moves, nothing is drawn or
-// played, every texture and font is 0 and no battle animation exists, no key or click is
+// played (every bank is empty), every texture and font is 0 and no battle animation exists, no key or click is
 // taken, the game is single-player with no campaign and every option 0, the lobby knows no
 // one and sends nothing; scripts draw on a 1024 x 768 screen where every text measures 0 x 0
 // and no texture or list box exists. `Seams()` bundles one of each for a battle screen.
@@ -50,7 +50,13 @@ class CNullBattleSound : public CBattleSound {
  public:
   void FadeOutMusic() override {}
   void SwitchMusicChannel(std::int32_t) override {}
+  void PlayMusic(std::int32_t) override {}
   void PlayUnitSound(std::int32_t, std::int32_t) override {}
+  void PlayUnitSFX(std::int32_t, std::int32_t, std::int32_t) override {}
+  void PlayUnitUISFX(std::int32_t, std::int32_t, std::int32_t) override {}
+  void PlaySFX(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+  void PlayUISFX(std::int32_t, std::int32_t) override {}
+  std::int32_t GetSampleCount(std::int32_t) override { return 0; }
 };
 
 class CNullBattleAssets : public CBattleAssets {

@@ -1,11 +1,11 @@
 #pragma once
 // Battle seams that remember what the battle asked of them, with answers a test can set:
-// the clock's time, the camera's moves, the shown spot animations, played sounds, loaded
-// textures (each path keeps its handle), fonts and battle animations by name, screens and
-// objects shown, keys held, the game mode and options, the campaign's variables and the bonus
-// values, what scripts drew (texts measure `charWidth` pixels a character and `lineHeight` a
-// line, without wrapping), the UI areas they claimed and the log lines they wrote, the lobby's
-// players and metrics sent.
+// the clock's time, the camera's moves, the shown spot animations, played sounds (with the
+// sample count of each bank), loaded textures (each path keeps its handle), fonts and battle
+// animations by name, screens and objects shown, keys held, the game mode and options, the
+// campaign's variables and the bonus values, what scripts drew (texts measure `charWidth`
+// pixels a character and `lineHeight` a line, without wrapping), the UI areas they claimed and
+// the log lines they wrote, the lobby's players and metrics sent.
 // `Seams()` bundles one of each for a battle screen.
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleClock.h"
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -109,10 +110,32 @@ class CRecordingBattleSound : public CBattleSound {
  public:
   void FadeOutMusic() override { calls.push_back("fade"); }
   void SwitchMusicChannel(std::int32_t track) override { calls.push_back("music " + std::to_string(track)); }
+  void PlayMusic(std::int32_t track) override { calls.push_back("play music " + std::to_string(track)); }
   void PlayUnitSound(std::int32_t unitId, std::int32_t sample) override {
     calls.push_back("sound " + std::to_string(unitId) + " " + std::to_string(sample));
   }
+  void PlayUnitSFX(std::int32_t unitId, std::int32_t type, std::int32_t bank) override {
+    calls.push_back("unit sfx " + Join({unitId, type, bank}));
+  }
+  void PlayUnitUISFX(std::int32_t unitId, std::int32_t type, std::int32_t bank) override {
+    calls.push_back("unit ui sfx " + Join({unitId, type, bank}));
+  }
+  void PlaySFX(std::int32_t x, std::int32_t y, std::int32_t sample, std::int32_t bank) override {
+    calls.push_back("sfx " + Join({x, y, sample, bank}));
+  }
+  void PlayUISFX(std::int32_t sample, std::int32_t bank) override { calls.push_back("ui sfx " + Join({sample, bank})); }
+  std::int32_t GetSampleCount(std::int32_t bank) override {
+    return bank >= 0 && bank < 8 ? sampleCounts[bank] : 0;
+  }
   std::vector<std::string> calls;
+  std::int32_t sampleCounts[8] = {};
+
+ private:
+  static std::string Join(std::initializer_list<std::int32_t> values) {
+    std::string out;
+    for (std::int32_t v : values) out += (out.empty() ? "" : " ") + std::to_string(v);
+    return out;
+  }
 };
 
 class CRecordingBattleAssets : public CBattleAssets {
