@@ -1,9 +1,10 @@
 #pragma once
 // Battle seams that do nothing: time stands at 0, the camera never moves, nothing is drawn or
-// played (every bank is empty), every texture and font is 0 and no battle animation exists, no key or click is
-// taken, the game is single-player with no campaign and every option 0, the lobby knows no
-// one and sends nothing; scripts draw on a 1024 x 768 screen where every text measures 0 x 0
-// and no texture or list box exists. `Seams()` bundles one of each for a battle screen.
+// played (every bank is empty), every texture and font is 0 and no battle animation exists, no
+// key or click is taken, the game is single-player with no campaign and no skirmish and every
+// option 0, the lobby knows no one and sends nothing; scripts draw on a 1024 x 768 screen where
+// every text measures 0 x 0 and no texture or list box exists. `Seams()` bundles one of each
+// for a battle screen.
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleClock.h"
 #include "battle/seams/BattleInput.h"
@@ -44,6 +45,7 @@ class CNullBattlePresenter : public CBattlePresenter {
   void DrawTexturedQuad(const TTexturedQuad&) override {}
   void PrepareBattle() override {}
   void PrepareMap() override {}
+  void HideEffectMarker(std::int32_t) override {}
 };
 
 class CNullBattleSound : public CBattleSound {
@@ -99,6 +101,8 @@ class CNullBattleUI : public CBattleUI {
   void SetDrawnObjectTooltip(const char16_t*) override {}
   void SetDrawnObjectTexture(const char*, const char*, std::uint32_t) override {}
   void AddLogLine(const char*, const char*) override {}
+  void AddTileQuad(std::uint32_t, std::int32_t, std::int32_t, std::int32_t, float, float, float, float,
+                   std::uint32_t) override {}
 };
 
 class CNullBattleInput : public CBattleInput {
@@ -115,12 +119,23 @@ class CNullGameContext : public CGameContext {
   const char* GetCampaignFolder() override { return ""; }
   CScriptInstance* GetCampaignScript() override { return nullptr; }
   std::int32_t GetOption(const char*) override { return 0; }
+  void SetOption(const char*, std::int32_t) override {}
   void SetPendingRequest(std::int32_t) override {}
   std::int32_t* FindCampaignVar(const char*) override { return nullptr; }
   std::int32_t* FindCampaignArray(const char*) override { return nullptr; }
   void SetBonusBaseValue(const char*, std::int32_t, std::int32_t) override {}
   std::int32_t GetBonusBaseValue(const char*, std::int32_t) override { return 0; }
   std::int32_t GetBonusValue(const char*, std::int32_t, const char*) override { return 0; }
+  void SetGameMode(std::int32_t) override {}
+  bool IsSkirmish() override { return false; }
+  std::int32_t GetMissionCount() override { return -1; }
+  const char* GetMissionName(std::int32_t) override { return ""; }
+  std::uint32_t GetCompletedMissions() override { return 0; }
+  const std::int32_t* GetCarryoverSlot(std::int32_t, std::int32_t, std::int32_t) override { return nullptr; }
+  void StartBattleFromScript(const char*) override {}
+  void StartSkirmishFromScript() override {}
+  void SetChosenMission(std::int32_t) override {}
+  void InitLoadSave(std::int32_t, std::int32_t, const char*) override {}
 };
 
 class CNullBattleLobby : public CBattleLobby {

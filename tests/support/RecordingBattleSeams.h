@@ -1,11 +1,12 @@
 #pragma once
 // Battle seams that remember what the battle asked of them, with answers a test can set:
-// the clock's time, the camera's moves, the shown spot animations, played sounds (with the
-// sample count of each bank), loaded textures (each path keeps its handle), fonts and battle
-// animations by name, screens and objects shown, keys held, the game mode and options, the
-// campaign's variables and the bonus values, what scripts drew (texts measure `charWidth`
-// pixels a character and `lineHeight` a line, without wrapping), the UI areas they claimed and
-// the log lines they wrote, the lobby's players and metrics sent.
+// the clock's time, the camera's moves, the shown spot animations and hidden markers, played
+// sounds (with the sample count of each bank), loaded textures (each path keeps its handle),
+// fonts and battle animations by name, screens and objects shown, keys held, the game mode,
+// options, campaign missions, progress and carry-over slots, battles started, the campaign's
+// variables and the bonus values, what scripts drew (texts measure `charWidth` pixels a
+// character and `lineHeight` a line, without wrapping) and laid on tiles, the UI areas they
+// claimed and the log lines they wrote, the lobby's players and metrics sent.
 // `Seams()` bundles one of each for a battle screen.
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleClock.h"
@@ -72,10 +73,13 @@ class CRecordingBattlePresenter : public CBattlePresenter {
     std::int32_t effect, ticks;
     std::uint32_t sequenceId;
     std::int32_t showSide, facing;
+    std::int32_t markerId;
+    std::uint32_t minimapColour;
   };
   void Render(float value) override { renders.push_back(value); }
   void StartSpotAnimation(const TSpotAnimation& a) override {
-    spots.push_back({a.x, a.y, a.name, a.effect, a.ticks, a.sequenceId, a.showSide, a.facing});
+    spots.push_back({a.x, a.y, a.name, a.effect, a.ticks, a.sequenceId, a.showSide, a.facing, a.markerId,
+                     a.minimapColour});
   }
   std::uint32_t GetUnitIconSheet(std::int32_t sheet) override { return sheet >= 0 && sheet < 3 ? iconSheets[sheet] : 0; }
   void RefreshUnitIconSheets() override { ++iconSheetRefreshes; }
@@ -95,6 +99,7 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   void PrepareBattle() override { prepared.push_back("battle"); }
   void PrepareMap() override { prepared.push_back("map"); }
   std::vector<std::string> prepared;
+  void HideEffectMarker(std::int32_t id) override { hiddenMarkers.push_back(id); }
   std::vector<float> renders;
   std::vector<TShownSpot> spots;
   std::vector<std::string> manEffects;  // unit, man and effect of each
@@ -104,6 +109,7 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   std::map<std::int32_t, std::uint32_t> unitTextures;  // unit id -> texture
   std::vector<std::vector<std::int32_t>> attached;     // instance, unit id, man
   std::vector<TTexturedQuad> quads;
+  std::vector<std::int32_t> hiddenMarkers;
 };
 
 class CRecordingBattleSound : public CBattleSound {
@@ -209,6 +215,16 @@ class CRecordingBattleUI : public CBattleUI {
   }
   void ShowError(const char16_t*) override { calls.push_back("error"); }
   void ShowLoading() override { calls.push_back("loading"); }
+  struct TTileQuad {
+    std::uint32_t texture;
+    std::int32_t x, y, mode;
+    float u0, v0, u1, v1;
+    std::uint32_t colour;
+  };
+  void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t mode, float u0, float v0,
+                   float u1, float v1, std::uint32_t colour) override {
+    tileQuads.push_back({texture, x, y, mode, u0, v0, u1, v1, colour});
+  }
   std::vector<std::string> calls;
   BattleConfirmCallback confirm = nullptr;
 
@@ -287,6 +303,7 @@ class CRecordingBattleUI : public CBattleUI {
   std::vector<std::u16string> drawnTooltips;
   std::vector<std::string> drawnTextures;  // "FOLDER/NAME colour"
   std::vector<std::string> logLines;       // "list: text"
+  std::vector<TTileQuad> tileQuads;
 };
 
 class CRecordingBattleInput : public CBattleInput {
@@ -318,6 +335,7 @@ class CRecordingGameContext : public CGameContext {
     auto found = options.find(name);
     return found == options.end() ? 0 : found->second;
   }
+  void SetOption(const char* name, std::int32_t value) override { options[name] = value; }
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
   std::int32_t* FindCampaignVar(const char* name) override { return Find(campaignVars, name); }
   std::int32_t* FindCampaignArray(const char* name) override { return Find(campaignArrays, name); }
@@ -332,7 +350,35 @@ class CRecordingGameContext : public CGameContext {
     auto found = bonus.find(Upper(std::string(base ? base : "") + name) + "/" + std::to_string(side));
     return found == bonus.end() ? 0 : found->second;
   }
+  void SetGameMode(std::int32_t value) override { mode = value; }
+  bool IsSkirmish() override { return skirmish; }
+  // No campaign while `missions` is empty.
+  std::int32_t GetMissionCount() override { return missions.empty() ? -1 : static_cast<std::int32_t>(missions.size()); }
+  const char* GetMissionName(std::int32_t mission) override {
+    return mission >= 0 && mission < static_cast<std::int32_t>(missions.size()) ? missions[mission].c_str() : "";
+  }
+  std::uint32_t GetCompletedMissions() override { return completed; }
+  // Slots not set in `slots` are empty.
+  const std::int32_t* GetCarryoverSlot(std::int32_t mission, std::int32_t side, std::int32_t slot) override {
+    if (mission < 0 || mission >= GetMissionCount() || side < 0 || side > 1 || slot < 0 || slot >= CARRYOVER_SLOTS)
+      return nullptr;
+    std::vector<std::int32_t>& values = slots[{mission, side, slot}];
+    values.resize(CARRYOVER_SLOT_VALUES);
+    return values.data();
+  }
+  void StartBattleFromScript(const char* scenario) override { starts.push_back(std::string("battle ") + scenario); }
+  void StartSkirmishFromScript() override { starts.push_back("skirmish"); }
+  void SetChosenMission(std::int32_t mission) override { chosenMission = mission; }
+  void InitLoadSave(std::int32_t mode, std::int32_t flag, const char* listObject) override {
+    starts.push_back("load save " + std::to_string(mode) + " " + std::to_string(flag) + " " + listObject);
+  }
   std::int32_t mode = GAME_MODE_SINGLE;
+  bool skirmish = false;
+  std::vector<std::string> missions;
+  std::uint32_t completed = 0;
+  std::map<std::vector<std::int32_t>, std::vector<std::int32_t>> slots;  // {mission, side, slot}
+  std::vector<std::string> starts;
+  std::int32_t chosenMission = -2;
   std::string campaign;
   CScriptInstance* campaignScript = nullptr;
   std::map<std::string, std::int32_t> options;

@@ -19,6 +19,8 @@ struct TSpotAnimation {
   std::uint32_t sequenceId = 0;
   std::int32_t showSide = -1;  // the side that may see it, -1 both
   std::int32_t facing = 0;     // degrees
+  std::int32_t markerId = 0;   // an effect marker's id (negative loops it), 0 for a visual step
+  std::uint32_t minimapColour = 0;  // an effect marker shown on the minimap in this colour, 0 not
 };
 
 // One textured quad of the UI, in screen pixels, with its texture square.
@@ -62,4 +64,6 @@ class CBattlePresenter {
   // decals, index buffers, side icons and scenario list.
   virtual void PrepareBattle() = 0;
   virtual void PrepareMap() = 0;
+  // Removes the effect markers of that id.
+  virtual void HideEffectMarker(std::int32_t id) = 0;
 };

@@ -2,7 +2,8 @@
 // The battle UI seam: the screens and objects the battle shows and hides by name, questions
 // whose answers come back later, errors and the loading screen; and what scripts draw on the
 // screen while a screen or a battle button is drawn, the areas they claim for the UI, the UI
-// object being drawn, and the list box that takes their log lines.
+// object being drawn, the list box that takes their log lines, and textured quads they lay on
+// map tiles.
 #include "kernel/KernelRect.h"
 
 #include <cstdint>
@@ -46,4 +47,7 @@ class CBattleUI {
   virtual void SetDrawnObjectTexture(const char* folder, const char* name, std::uint32_t colour) = 0;
   // Appends a row to the list box of that name and scrolls to it; nothing when there is none.
   virtual void AddLogLine(const char* listName, const char* text) = 0;
+  // A textured quad laid over map tile (x, y), following its corner heights.
+  virtual void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t mode, float u0, float v0,
+                           float u1, float v1, std::uint32_t colour) = 0;
 };

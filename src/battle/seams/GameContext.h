@@ -1,6 +1,8 @@
 #pragma once
 // The game context seam: what the battle reads of the game that runs it (the game mode, the
-// campaign, the player's options) and the requests it leaves for the game's next frame.
+// campaign with its missions, carried-over units and progress, the player's options) and the
+// requests it leaves for the game: the next frame's request code, battles started from a
+// campaign screen.
 #include <cstdint>
 
 class CScriptInstance;
@@ -10,6 +12,12 @@ inline constexpr std::int32_t GAME_MODE_SINGLE = 0;    // against the computer, 
 inline constexpr std::int32_t GAME_MODE_LOCAL = 1;     // turns handed over through the replay
 inline constexpr std::int32_t GAME_MODE_VERSUS = 2;    // multiplayer
 inline constexpr std::int32_t GAME_MODE_COOP = 3;      // two players share side 0 against the computer
+
+// A campaign keeps, per mission and side, this many slots of units carried over; a slot holds
+// the squad template + 1 (0 empty), the icon row + 1 (bit 31: data follows), the men count
+// and 7 carried values.
+inline constexpr std::int32_t CARRYOVER_SLOTS = 64;
+inline constexpr std::int32_t CARRYOVER_SLOT_VALUES = 10;
 
 class CGameContext {
  public:
@@ -21,6 +29,7 @@ class CGameContext {
   virtual CScriptInstance* GetCampaignScript() = 0;
   // A user option by name; the editor's no-fill choice is "EditorNoFill".
   virtual std::int32_t GetOption(const char* name) = 0;
+  virtual void SetOption(const char* name, std::int32_t value) = 0;
   // A request code the game acts on at the start of its next frame (10: back to the lobby).
   virtual void SetPendingRequest(std::int32_t code) = 0;
 
@@ -36,4 +45,24 @@ class CGameContext {
   virtual void SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) = 0;
   virtual std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) = 0;
   virtual std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) = 0;
+  virtual void SetGameMode(std::int32_t mode) = 0;
+  // Whether the battle is a skirmish.
+  virtual bool IsSkirmish() = 0;
+  // The loaded campaign's missions: their count (-1 when no campaign is loaded) and names.
+  virtual std::int32_t GetMissionCount() = 0;
+  virtual const char* GetMissionName(std::int32_t mission) = 0;
+  // Bit i set: mission i of the campaign has been completed.
+  virtual std::uint32_t GetCompletedMissions() = 0;
+  // The CARRYOVER_SLOT_VALUES values of one carry-over slot, or null outside the campaign's
+  // missions, sides 0..1 and slots 0..63.
+  virtual const std::int32_t* GetCarryoverSlot(std::int32_t mission, std::int32_t side, std::int32_t slot) = 0;
+
+  // Battles a campaign screen starts: a scenario of the campaign by name; the skirmish set up
+  // beforehand, on a generated map, marked as started from a script; the choice of the saved
+  // force to carry into a mission (the mission to start, then the load-and-save screen made
+  // ready in a mode for a list object).
+  virtual void StartBattleFromScript(const char* scenario) = 0;
+  virtual void StartSkirmishFromScript() = 0;
+  virtual void SetChosenMission(std::int32_t mission) = 0;
+  virtual void InitLoadSave(std::int32_t mode, std::int32_t flag, const char* listObject) = 0;
 };
