@@ -227,6 +227,7 @@ void CBattleDisplay::CloseBattle() {
   mScripts.PurgeUnusedScripts();
   mSideToMove = 0;
   mViewingSide = 0;
+  mTransient = 0;
 }
 
 void CBattleDisplay::ReleaseBattleObjects() {

@@ -84,6 +84,16 @@ inline constexpr std::uint32_t VIZ_QUEUE_COUNT = 2;
 // The most order choices offered at once (the script action buttons).
 inline constexpr std::uint32_t MAX_ORDER_CHOICES = 16;
 
+// The tile display: a texture shown on each tile whose display value (bits 1 to 3 of the
+// tile's mark byte) is 1 to 4, texture value - 1.
+inline constexpr std::uint32_t TILE_DISPLAY_TEXTURES = 4;
+inline constexpr std::uint8_t TILE_DISPLAY_MASK = 0x0E;
+inline constexpr std::uint32_t TILE_DISPLAY_SHIFT = 1;
+// Bit 0 of the battle screen's state word: the skirmish was started by a script.
+inline constexpr std::uint32_t BATTLE_STATE_SCRIPT_SKIRMISH = 1;
+// What the tile back end answers for a tile id that no tile definition has.
+inline constexpr std::int32_t PLACE_TILE_UNKNOWN = -1;
+
 // Achievement FUNCTIONs of a scenario script ("ACHIEVEMENT_..."), at most.
 inline constexpr std::uint32_t MAX_SCENARIO_ACHIEVEMENTS = 5;
 // The system tips the battle screen keeps: the newest eight.
@@ -440,6 +450,19 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // at the left of the item (whose left edge moves past it) and gives 0.
   std::int32_t DrawTileListItem(std::int32_t defIndex, KernelRect& rect, std::uint32_t message);
 
+  // Back ends of built-ins on tiles and markers (battle/screen/BattleDisplayBackEnds.cpp).
+  // Puts tile `id` (a tile definition index, or a packed tile id) at (x, y) in its layer, the
+  // rotation taken modulo 4; PLACE_TILE_UNKNOWN (nothing placed) for an id no definition has,
+  // else the number of its cells that fell off the map.
+  std::int32_t PlaceTile(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge);
+  // The tile id in a layer of the tile; -1 off the map, for a layer other than 0..2 and for an
+  // empty upper layer.
+  std::int32_t GetTileOnTile(std::int32_t layer, std::int32_t x, std::int32_t y) const;
+  // An animation shown at a map point (tiles) until hidden, as an effect marker of that id.
+  void ShowEffectMarker(float x, float y, const char* animFile, std::int32_t effect, std::int32_t id,
+                        std::int32_t showSide, std::uint32_t minimapColour);
+  void HideEffectMarker(std::int32_t id);
+
   // Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen
   // then holds no map, no combat object and no units.
   void CloseBattle();
@@ -555,10 +578,32 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Set while a zone is drawn over the map; AfterLOS clears it.
   std::uint8_t mZoneOverlay = 0;
 
-  // Camera values.
+  // Camera values; the target in tiles.
   float mCameraRotation = 0.0f;
   float mCameraPitch = 0.0f;
   float mCameraZoom = 0.0f;
+  float mCameraTarget[2] = {16.0f, 16.0f};
+
+  // What scripts set for the battle screen to show: the tooltip colour of the control being
+  // drawn (the map's tooltip lines are mTileTooltipText); for the order whose CHECK_ FUNCTION runs, whether a
+  // single click may give it and the priority of its icon; the rectangle the scenario UI drew
+  // over (1024 x 768 units); the tile display (on, its textures, kept on in computer turns and
+  // replays); the screen shake (ticks left, scale).
+  std::uint32_t mUITooltipColour = 0xFFFFFFFFu;
+  std::uint8_t mSingleClick = 0;
+  std::int32_t mIconPriority = 0;
+  KernelRect mScenarioUIRect{};
+  std::uint8_t mTileDisplayOn = 0;
+  std::uint32_t mTileDisplayTextures[TILE_DISPLAY_TEXTURES] = {};
+  std::uint8_t mTileDisplayKeepOn = 0;
+  std::int32_t mShakeTicks = 0;
+  float mShakeScale = 0.0f;
+  // A value scripts keep during one battle: 0 at the start of each, never saved.
+  std::int32_t mTransient = 0;
+  // BATTLE_STATE_ bits.
+  std::uint32_t mStateWord = 0;
+  // The index of the map's style among the tile sets' styles.
+  std::uint32_t mStyleIndex = 0;
 
   float mCameraZoomLimit = BATTLE_DEFAULT_ZOOM_LIMIT;
   float mCameraZoomInLimit = 0.0f;

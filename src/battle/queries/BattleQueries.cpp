@@ -178,8 +178,11 @@ void CBattleDisplay::OnSendFailed() {
 
 std::int32_t CBattleDisplay::PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName) {
   if (!mMap || !gObjectManager || !objectSet || !objectName) return -1;
+  // The store answers a name it lacks with its first definition: only an exact find counts.
   const CObjectDef* def = gObjectManager->FindObject(objectSet, objectName);
-  if (!def) return -1;
+  if (!def || KernelStricmp(def->name, objectName) != 0 ||
+      KernelStricmp(gObjectManager->GetObjectSet(def).name, objectSet) != 0)
+    return -1;
   MapObject* object = mMap->AddObject(static_cast<float>(x) / 100.0f, static_cast<float>(y) / 100.0f, def);
   return object ? static_cast<std::int32_t>(object->id) : -1;
 }

@@ -17,15 +17,21 @@
 #include <algorithm>
 
 void CBattleDisplay::RemoveTile(std::int32_t x, std::int32_t y, std::uint32_t tileId, bool autoEdge) {
-  if (!mMap) return;
+  if (!mMap || !mMap->IsOnMap(x, y)) return;
   MapTile& tile = mMap->GetTile(x, y);
   bool cleared = false;
   for (std::uint32_t layer = 1; layer <= 2; ++layer) {
     if ((tile.layers[layer] & 0x7FFFFFFFu) != tileId) continue;
     tile.layers[layer] = 0;
+    tile.rotation[layer] = 0;
     cleared = true;
   }
-  if (cleared && autoEdge) mMap->RecomputeTileRegion(x, y, mMap->GetStyleIndex());
+  if (!cleared) return;
+  if (autoEdge) mMap->RecomputeTileRegion(x, y, mMap->GetStyleIndex());
+  // The ground the removed tile gave goes with it.
+  mMap->ResetTileTerrain(x, y);
+  tile.undamagedTerrain = tile.terrain;
+  mMap->ResolveTerrain(tile);
 }
 
 void CBattleDisplay::AddTileTooltip(const CKString& text) {

@@ -42,6 +42,9 @@ class CCombat : public CRouteFinder {
   std::uint8_t mReactionMode = 255;
   std::uint8_t mFastMove = 0;
   std::uint8_t mLosRequest = 1;
+  // Set (by scripts that move objects) to have the battle's derived data brought up to date in
+  // full.
+  std::uint8_t mUpdateAll = 0;
   std::int32_t mCasualtiesByType[2][MAX_SQUAD_TYPES] = {};
   std::int32_t mCasualtiesByTemplate[2][MAX_SQUAD_TEMPLATES] = {};
   std::uint32_t mSeed = 0;

@@ -305,6 +305,10 @@ class CBattleMap {
   void UpdateObjectHeights();
   std::int32_t SnapObjectPosition(const CObjectDef* def, float position[3]) const;
   void ListObjectsAt(std::int32_t x, std::int32_t y, std::string& text) const;
+  // The world height an object of the definition stands at on tile point (x, y).
+  float ObjectHeightAt(const CObjectDef* def, float tileX, float tileY) const;
+  // The rotation-and-scale rows of an object from its rotation and scale.
+  static void BuildObjectTransform(MapObject& object);
   std::uint32_t GetObjectCount() const { return mObjectCount; }
   MapObject& GetObject(std::uint32_t index) { return mObjects[index]; }
 
@@ -341,8 +345,9 @@ class CBattleMap {
   // textured cell of the definition from (x, y), turned with the editor; an id at or above
   // the definition count is a packed id placing that one cell at (x, y). A cell whose
   // terrain the terrain table does not know is refused (fatal when strict). With auto-edge
-  // (and refresh) roads and edges around each changed cell are derived again.
-  void PlaceTile(std::int32_t tileId, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge, bool strict,
+  // (and refresh) roads and edges around each changed cell are derived again. The result is
+  // the number of cells that fell off the map and were dropped.
+  std::uint32_t PlaceTile(std::int32_t tileId, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge, bool strict,
                  bool noRefresh);
   // One cell by packed id, refused like PlaceTile's cells when its terrain is unknown.
   void PlaceTileValue(std::uint32_t packed, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge,
@@ -438,11 +443,9 @@ class CBattleMap {
   void ClearAITeams();
   void RemoveObjectRecord(std::uint32_t index);
   void RenumberObjects();
-  float ObjectHeightAt(const CObjectDef* def, float tileX, float tileY) const;
   void RequestSightPass() const;
   void MarkEdge(std::uint8_t& edge, std::uint32_t level, bool blocking);
   std::int32_t EdgeCoverOf(std::int32_t x, std::int32_t y);
-  static void BuildObjectTransform(MapObject& object);
 
   std::int32_t mWidth = 0;
   std::int32_t mHeight = 0;

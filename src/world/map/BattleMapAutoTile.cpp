@@ -56,26 +56,29 @@ bool Any(std::uint32_t mask, std::uint32_t bits) { return (mask & bits) != 0; }
 
 std::uint32_t CBattleMap::GetStyleIndex() const { return gTileSets ? gTileSets->FindStyle(mStyle, false) : 0; }
 
-void CBattleMap::PlaceTile(std::int32_t tileId, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge,
-                           bool strict, bool noRefresh) {
-  if (tileId < 0 || !gTileSets || gTileSets->GetDefCount() == 0) return;
+std::uint32_t CBattleMap::PlaceTile(std::int32_t tileId, std::int32_t x, std::int32_t y, std::int32_t rotation,
+                                    bool autoEdge, bool strict, bool noRefresh) {
+  if (tileId < 0 || !gTileSets || gTileSets->GetDefCount() == 0) return 0;
   auto id = static_cast<std::uint32_t>(tileId);
   if (id >= gTileSets->GetDefCount()) {
     PlaceTileValue(id, x, y, rotation, autoEdge, strict, noRefresh);
-    return;
+    return IsOnMap(x, y) ? 0 : 1;
   }
   // A whole definition lays its textured cells out from (x, y), turned with the editor.
   const TTileDef& def = gTileSets->GetDef(id);
   std::int32_t q = GetMapHost().GetEditorRotation() & 3;
+  std::uint32_t dropped = 0;
   for (std::uint32_t row = 0; row < TILE_DEF_SIZE; ++row) {
     for (std::uint32_t col = 0; col < TILE_DEF_SIZE; ++col) {
       if (!(def.Cell(col, row).flags & TILE_CELL_TEXTURED)) continue;
       auto dx = static_cast<std::int32_t>(col), dy = static_cast<std::int32_t>(row);
       std::int32_t tx = q == 1 ? -dy : q == 2 ? -dx : q == 3 ? dy : dx;
       std::int32_t ty = q == 1 ? dx : q == 2 ? -dy : q == 3 ? -dx : dy;
+      if (!IsOnMap(x + tx, y + ty)) ++dropped;
       PlaceTileValue(TilePackId(id, col, row), x + tx, y + ty, rotation, autoEdge, strict, noRefresh);
     }
   }
+  return dropped;
 }
 
 void CBattleMap::PlaceTileValue(std::uint32_t packed, std::int32_t x, std::int32_t y, std::int32_t rotation,
