@@ -1,6 +1,7 @@
 #include "builtins/BuiltinBattle.h"
 
-#include <cctype>
+#include "kernel/KernelText.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -20,10 +21,9 @@ void BuiltinCopyName(TBuiltinCall& call, const char* name, char (&out)[BUILTIN_N
   out[length] = '\0';
 }
 
-void BuiltinTextureName(const char* name, char* out, std::size_t size) {
-  if (size == 0) return;
-  std::size_t length = std::strlen(name);
-  bool hasExtension = length >= 5 && name[length - 4] == '.';
-  std::snprintf(out, size, hasExtension ? "%s" : "%s.TGA", name);
-  for (char* p = out; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+void BuiltinTextureName(const char* name, char (&out)[260]) {
+  std::snprintf(out, sizeof out, "%s", name);
+  KernelStrUpr(out);
+  std::size_t length = std::strlen(out);
+  if (!(length >= 5 && out[length - 4] == '.') && length + 4 < sizeof out) std::memcpy(out + length, ".TGA", 5);
 }

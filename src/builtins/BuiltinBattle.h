@@ -26,5 +26,5 @@ inline constexpr std::size_t BUILTIN_NAME_SIZE = 32;
 void BuiltinCopyName(TBuiltinCall& call, const char* name, char (&out)[BUILTIN_NAME_SIZE]);
 
 // A texture file name as scripts give it: upper-cased, with ".TGA" added unless it has at
-// least 5 characters and a "." four from its end. Cut to fit `size`.
-void BuiltinTextureName(const char* name, char* out, std::size_t size);
+// least 5 characters and a "." four from its end.
+void BuiltinTextureName(const char* name, char (&out)[260]);

@@ -2,6 +2,7 @@
 // screen areas claimed for the UI, and the texture and tooltip of the UI object being drawn.
 // Scripts give positions in 1024 x 768 units; the battle UI seam draws in pixels.
 #include "builtins/BattleScriptHandler.h"
+#include "builtins/BuiltinBattle.h"
 #include "builtins/BuiltinText.h"
 
 #include "battle/BattleDisplay.h"
@@ -54,15 +55,6 @@ TScreen Screen(CBattleUI& ui) {
 CBattleUI* UI() {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   return battle ? &battle->UI() : nullptr;
-}
-
-// A texture file name as the UI keeps it: upper case, ".TGA" added unless it ends in a
-// three-letter extension.
-void TextureFileName(const char* name, char (&out)[260]) {
-  std::snprintf(out, sizeof out, "%s", name);
-  KernelStrUpr(out);
-  std::size_t length = std::strlen(out);
-  if (!(length >= 5 && out[length - 4] == '.') && length + 4 < sizeof out) std::memcpy(out + length, ".TGA", 5);
 }
 
 int32_t GetStringHeight(TBuiltinCall& call) {
@@ -133,7 +125,7 @@ int32_t SetUITexture(TBuiltinCall& call) {
   CBattleUI* ui = UI();
   if (!ui) return 0;
   char name[260];
-  TextureFileName(call.Text(0), name);
+  BuiltinTextureName(call.Text(0), name);
   ui->SetDrawnObjectTexture(kUITextureFolder, name, BuiltinColour(call.Text(1)));
   return 0;
 }
@@ -182,7 +174,7 @@ void CBattleScriptHandler::RenderImage(int32_t x, int32_t y, int32_t width, int3
   uint32_t texture = 0;
   if (named) {
     char name[260];
-    TextureFileName(imageName, name);
+    BuiltinTextureName(imageName, name);
     // "UNITICONS0.TGA" to "UNITICONS2.TGA" are the battle's unit icon sheets, wherever the
     // script says they are.
     if (std::strlen(name) > 9 && std::strncmp(name, "UNITICONS", 9) == 0 && name[9] >= '0' && name[9] <= '2' &&
