@@ -1,5 +1,6 @@
 #include "shell/SoundSeams.h"
 
+#include "battleview/SFXCombat.h"
 #include "shell/SoundSystem.h"
 
 int32_t CSoundSfxChannels::PlaySample(int32_t sample, int32_t volume, int32_t pan, int32_t first, int32_t end,
@@ -16,3 +17,21 @@ int32_t CSoundSfxChannels::GetSampleCount(int32_t bank) { return mSound.GetSampl
 
 void CSoundUISound::PlaySound(int32_t sample, int32_t bank) { mSound.PlaySound(sample, bank); }
 void CSoundUISound::Update() { mSound.Update(); }
+
+void CSoundBattleSound::FadeOutMusic() { mSound.FadeOutMusic(); }
+void CSoundBattleSound::SwitchMusicChannel(int32_t track) { mSound.SwitchMusicChannel(track); }
+void CSoundBattleSound::PlayMusic(int32_t track) { mSound.PlayMusic(track); }
+void CSoundBattleSound::PlayUnitSound(int32_t unitId, int32_t sample) {
+  mCombat.PlayManSound(unitId, sample, SFX_EFFECT_FIRST, SFX_EFFECT_END, MAX_VOLUME, 0);
+}
+void CSoundBattleSound::PlayUnitSFX(int32_t unitId, int32_t type, int32_t bank) {
+  mCombat.PlayUnitSFX(unitId, type, bank);
+}
+void CSoundBattleSound::PlayUnitUISFX(int32_t unitId, int32_t type, int32_t bank) {
+  mCombat.PlayUnitUISFX(unitId, type, bank);
+}
+void CSoundBattleSound::PlaySFX(int32_t x, int32_t y, int32_t sample, int32_t bank) {
+  mCombat.PlaySFX(x, y, sample, bank);
+}
+void CSoundBattleSound::PlayUISFX(int32_t sample, int32_t bank) { mSound.PlaySound(sample, bank); }
+int32_t CSoundBattleSound::GetSampleCount(int32_t bank) { return mSound.GetSampleCount(bank); }

@@ -1,8 +1,10 @@
 #pragma once
 // The sound system behind the seams of the libraries below the shell.
+#include "battle/seams/BattleSound.h"
 #include "battleview/SfxChannels.h"
 #include "ui/UISound.h"
 
+class CSFXCombat;
 class CSoundSystem;
 
 // The combat sounds' channels.
@@ -31,4 +33,25 @@ class CSoundUISound : public CUISound {
 
  private:
   CSoundSystem& mSound;
+};
+
+// The battle's sounds: what has a place in the map goes through the combat sounds (which
+// follow the listener), interface sounds and music straight to the sound system.
+class CSoundBattleSound : public CBattleSound {
+ public:
+  CSoundBattleSound(CSoundSystem& sound, CSFXCombat& combat) : mSound(sound), mCombat(combat) {}
+  void FadeOutMusic() override;
+  void SwitchMusicChannel(int32_t track) override;
+  void PlayMusic(int32_t track) override;
+  // A man's sound, on the effect channels like the sound events of his animations.
+  void PlayUnitSound(int32_t unitId, int32_t sample) override;
+  void PlayUnitSFX(int32_t unitId, int32_t type, int32_t bank) override;
+  void PlayUnitUISFX(int32_t unitId, int32_t type, int32_t bank) override;
+  void PlaySFX(int32_t x, int32_t y, int32_t sample, int32_t bank) override;
+  void PlayUISFX(int32_t sample, int32_t bank) override;
+  int32_t GetSampleCount(int32_t bank) override;
+
+ private:
+  CSoundSystem& mSound;
+  CSFXCombat& mCombat;
 };

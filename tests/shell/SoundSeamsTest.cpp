@@ -61,4 +61,53 @@ TEST(SoundSeams, InterfaceSoundsPlayOnChannelZero) {
   EXPECT_TRUE(sound.IsChannelPlaying(0));
 }
 
+// The battle's seam: what has a place goes to the combat sounds on the effect channels, the
+// rest straight to the sound system; music cross-fades there.
+TEST(SoundSeams, TheBattlesSoundsReachTheCombatSoundsAndTheSoundSystem) {
+  datatest::ScopedWorkingFolder data(testsupport::SourceDir() + "/data");
+  gTweak.Set(TWEAK_NO_SOUND, 0);
+  gTweak.Set(TWEAK_MAX_HEAR_DISTANCE, 2000);
+  CSoundSystem sound(SOUND_OUTPUT_OFFLINE);
+  sound.LoadSfxFiles(nullptr, nullptr);
+  sound.LoadMusicDefs("DATA/MUSIC.TXT", nullptr);
+  CSoundSfxChannels channels(sound);
+  testsupport::FakeSfxWorld world;
+  world.units[1000].x = 5;
+  world.units[1000].y = 2;
+  world.units[1000].sfx[2] = {3};
+  CSFXCombat sfx(channels, world);
+  sfx.SetListener({160.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});
+  CSoundBattleSound battle(sound, sfx);
+  CBattleSound& seam = battle;
+
+  seam.PlayUnitSFX(1000, 2, 0);   // the unit's variation of type 2
+  seam.PlayUnitSound(1000, 4);    // one of its samples
+  seam.PlaySFX(500, 100, 5, 0);   // a point of the map
+  seam.PlaySFX(500, 100, 5000, 0);  // no bank holds it
+  const int32_t samples[] = {3, 4, 5, -1};
+  for (int32_t c = 0; c < 4; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(sfx.GetRecord(7 + c).sample, samples[c]);
+    EXPECT_EQ(sound.IsChannelPlaying(7 + c), samples[c] >= 0);
+  }
+  EXPECT_EQ(sfx.GetRecord(8).unit, 1000);
+  EXPECT_FALSE(sound.IsChannelPlaying(0));
+  seam.PlayUISFX(9, 12);  // an interface sound, from bank 0 in place of a bank that does not exist
+  EXPECT_TRUE(sound.IsChannelPlaying(0));
+  EXPECT_EQ(seam.GetSampleCount(12), 0);
+  EXPECT_GT(seam.GetSampleCount(0), 9);
+
+  sound.RestartMusic(0);  // the front end's music plays on channel 0
+  seam.PlayMusic(2);
+  EXPECT_EQ(sound.GetCurrentTrack(), 2);
+  EXPECT_EQ(sound.GetMusicFade(0), MUSIC_FADE_OUT);
+  EXPECT_EQ(sound.GetMusicFade(1), MUSIC_FADE_IN);
+  seam.FadeOutMusic();
+  EXPECT_EQ(sound.GetMusicFade(1), MUSIC_FADE_OUT);
+  seam.SwitchMusicChannel(3);
+  EXPECT_EQ(sound.GetCurrentTrack(), 3);
+  EXPECT_STREQ(sound.GetMusicFile(sound.GetLastChannel()), "DATA/MUSIC/WIN.MP3");
+  gTweak.Set(TWEAK_MAX_HEAR_DISTANCE, 0);
+}
+
 }  // namespace
