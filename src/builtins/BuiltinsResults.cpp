@@ -94,28 +94,28 @@ int32_t GetCasualties(TBuiltinCall& call) {
   return static_cast<int32_t>(total);
 }
 
-int32_t GetCasualtiesByType(TBuiltinCall& call) {
+// A side's casualties of the template or squad type named by the second argument; `find`
+// looks the name up in the arena, `table` is the combat's count by that index.
+template <uint32_t N>
+int32_t CasualtiesByName(TBuiltinCall& call, int32_t (CSideArena::*find)(const char*) const,
+                         int32_t (CCombat::*table)[2][N]) {
   const CCombat* combat = CombatOrNull();
   if (!combat || call[0] < 0 || call[0] > 1) return 0;
   const char* name = call.Text(1);
-  int32_t squad = gSideArena ? gSideArena->FindSquadTemplate(name) : -1;
-  if (squad < 0 || static_cast<uint32_t>(squad) >= MAX_SQUAD_TEMPLATES) {
+  int32_t index = gSideArena ? (gSideArena->*find)(name) : -1;
+  if (index < 0 || static_cast<uint32_t>(index) >= N) {
     call.handler.Warning("Unknown type %s", name);
     return 0;
   }
-  return combat->mCasualtiesByTemplate[call[0]][squad];
+  return (combat->*table)[call[0]][index];
+}
+
+int32_t GetCasualtiesByType(TBuiltinCall& call) {
+  return CasualtiesByName(call, &CSideArena::FindSquadTemplate, &CCombat::mCasualtiesByTemplate);
 }
 
 int32_t GetCasualtiesBySquadType(TBuiltinCall& call) {
-  const CCombat* combat = CombatOrNull();
-  if (!combat || call[0] < 0 || call[0] > 1) return 0;
-  const char* name = call.Text(1);
-  int32_t type = gSideArena ? gSideArena->FindSquadType(name) : -1;
-  if (type < 0 || static_cast<uint32_t>(type) >= MAX_SQUAD_TYPES) {
-    call.handler.Warning("Unknown type %s", name);
-    return 0;
-  }
-  return combat->mCasualtiesByType[call[0]][type];
+  return CasualtiesByName(call, &CSideArena::FindSquadType, &CCombat::mCasualtiesByType);
 }
 
 bool MissionCompleted(int32_t mission) {
