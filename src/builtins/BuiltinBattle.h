@@ -14,7 +14,7 @@ inline CBattleDisplay* BuiltinBattle() { return CBattleScriptHandler::Battle(); 
 // The unit of an id (side * 1000 + index), or null.
 inline CUnit* BuiltinUnit(int32_t id) {
   CBattleDisplay* battle = BuiltinBattle();
-  return battle ? battle->FindUnit(id) : nullptr;
+  return battle ? battle->GetUnit(id) : nullptr;
 }
 
 // The unit of an id, or null after the warning "Unknown unit: %d".

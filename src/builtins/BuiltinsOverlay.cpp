@@ -227,7 +227,7 @@ int32_t SetHasBeenOrdered(TBuiltinCall& call) {
     call.handler.Warning("Invalid unit index: %d", call[0]);
     return 0;
   }
-  unit->mHasBeenOrdered = 1;
+  unit->mActed = 1;
   return 0;
 }
 

@@ -75,7 +75,8 @@ int32_t GetTileOnTile(TBuiltinCall& call) {
 
 int32_t RemoveTile(TBuiltinCall& call) {
   CBattleDisplay* battle = BuiltinBattle();
-  if (battle && OnMap(call, call[0], call[1])) battle->RemoveTile(call[0], call[1], call[2], AutoEdge(call, 3));
+  if (battle && OnMap(call, call[0], call[1]))
+    battle->RemoveTile(call[0], call[1], static_cast<uint32_t>(call[2]), AutoEdge(call, 3));
   return 0;
 }
 
@@ -83,7 +84,7 @@ float Hundredths(int32_t value) { return static_cast<float>(value) / 100.0f; }
 
 int32_t PlaceObject(TBuiltinCall& call) {
   CBattleDisplay* battle = BuiltinBattle();
-  return battle ? battle->PlaceObject(Hundredths(call[0]), Hundredths(call[1]), call.Text(2), call.Text(3)) : -1;
+  return battle ? battle->PlaceObject(call[0], call[1], call.Text(2), call.Text(3)) : -1;
 }
 
 int32_t GetTileObject(TBuiltinCall& call) {

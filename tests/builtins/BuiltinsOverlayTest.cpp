@@ -148,7 +148,7 @@ TEST_F(OverlayBuiltinsTest, BattleScreenSwitches) {
 
   CUnit& unit = Unit(0, 1);
   Call("SetHasBeenOrdered", {1});
-  EXPECT_EQ(unit.mHasBeenOrdered, 1);
+  EXPECT_EQ(unit.mActed, 1);
   Call("SetHasBeenOrdered", {2});
   Call("SetUpdateAllFlag", {1});
   EXPECT_EQ(Call("GetUpdateAllFlag"), 1);
