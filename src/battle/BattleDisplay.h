@@ -602,8 +602,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t mTransient = 0;
   // BATTLE_STATE_ bits.
   std::uint32_t mStateWord = 0;
-  // The index of the map's style among the tile sets' styles.
-  std::uint32_t mStyleIndex = 0;
 
   float mCameraZoomLimit = BATTLE_DEFAULT_ZOOM_LIMIT;
   float mCameraZoomInLimit = 0.0f;
