@@ -508,16 +508,23 @@ int32_t GetUnitFunction(TBuiltinCall& call) {
   return unit && UnitFunction(*unit, call.Text(1), params) >= 0 ? params : -1;
 }
 
-int32_t CallUnitFunctionDirect(TBuiltinCall& call) {
+// The scripted unit and its FUNCTION named by a call's first two values; null (with a warning
+// for an unknown name) when there is nothing to call.
+CUnit* CalledUnitFunction(TBuiltinCall& call, int32_t& function, int32_t& params) {
   CUnit* unit = Unit(call[0]);
-  if (!unit || !unit->mScript) return 0;
-  const char* name = call.Text(1);
+  if (!unit || !unit->mScript) return nullptr;
+  function = UnitFunction(*unit, call.Text(1), params);
+  if (function >= 0) return unit;
+  call.handler.Warning("Unknown function called: %s", call.Text(1));
+  return nullptr;
+}
+
+int32_t CallUnitFunctionDirect(TBuiltinCall& call) {
+  int32_t function = -1;
   int32_t params = 0;
-  int32_t function = UnitFunction(*unit, name, params);
-  if (function < 0) {
-    call.handler.Warning("Unknown function called: %s", name);
-    return 0;
-  }
+  CUnit* unit = CalledUnitFunction(call, function, params);
+  if (!unit) return 0;
+  const char* name = call.Text(1);
   int32_t values = call.count - 2;
   if (values != params) {
     call.handler.Warning("Called with incorrect param count: %s %d requires %d", name, values, params);
@@ -531,15 +538,10 @@ int32_t CallUnitFunctionDirect(TBuiltinCall& call) {
 }
 
 int32_t CallUnitFunction(TBuiltinCall& call) {
-  CUnit* unit = Unit(call[0]);
-  if (!unit || !unit->mScript) return 0;
-  const char* name = call.Text(1);
+  int32_t function = -1;
   int32_t params = 0;
-  int32_t function = UnitFunction(*unit, name, params);
-  if (function < 0) {
-    call.handler.Warning("Unknown function called: %s", name);
-    return 0;
-  }
+  CUnit* unit = CalledUnitFunction(call, function, params);
+  if (!unit) return 0;
   CBattleScriptHandler::CScriptNesting nesting(call.handler);
   if (!nesting.Entered()) return 0;
   // Values the call leaves out are 0.
