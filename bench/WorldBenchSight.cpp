@@ -125,10 +125,13 @@ struct Battlefield {
   }
   ~Battlefield() { gObjectManager = nullptr; }
 
-  // A pass from nothing seen (clear) or over what earlier passes found.
-  void Pass(bool clear = true) {
+  // A pass from nothing seen (clear) or over what earlier passes found: the sweeps share one
+  // read of the map, as the battle's pass does, unless `shared` is off.
+  void Pass(bool clear = true, bool shared = true) {
     if (clear) map->SetAllTilesVisibility(0);
+    if (shared) map->BeginSightPass();
     for (const Viewer& v : viewers) map->UpdateSightFrom(v.side, v.x, v.y, 300, 50, v.viewFlags);
+    if (shared) map->EndSightPass();
   }
 
   // The same pass the slow way: every tile in range traced on its own with the map's public
@@ -181,23 +184,25 @@ struct Battlefield {
 };
 
 // On a 64 x 64 map with 8 units a side, facing and scattered: a pass from nothing and a pass
-// after a unit's step give the sight bytes of the slow sweep.
+// after a unit's step give the sight bytes of the slow sweep, with the pass's shared read of
+// the map and without it.
 bool SightMatchesReference() {
   static const bool matches = [] {
-    for (bool spread : {false, true}) {
-      Battlefield field(spread, 64, 8);
-      field.Pass();
-      std::vector<std::uint32_t> fast = field.SightBytes();
-      field.ReferencePass();
-      std::vector<std::uint32_t> before = field.SightBytes();
-      if (fast != before) return false;
-      field.viewers[5].x += 1;
-      field.Pass(false);
-      fast = field.SightBytes();
-      field.SetSightBytes(before);
-      field.ReferencePass(false);
-      if (fast != field.SightBytes()) return false;
-    }
+    for (bool spread : {false, true})
+      for (bool shared : {true, false}) {
+        Battlefield field(spread, 64, 8);
+        field.Pass(true, shared);
+        std::vector<std::uint32_t> fast = field.SightBytes();
+        field.ReferencePass();
+        std::vector<std::uint32_t> before = field.SightBytes();
+        if (fast != before) return false;
+        field.viewers[5].x += 1;
+        field.Pass(false, shared);
+        fast = field.SightBytes();
+        field.SetSightBytes(before);
+        field.ReferencePass(false);
+        if (fast != field.SightBytes()) return false;
+      }
     return true;
   }();
   return matches;
@@ -249,12 +254,15 @@ void BM_SightPassAfterAStep(benchmark::State& state) {
 }
 BENCHMARK(BM_SightPassAfterAStep)->Apply(SightArgs);
 
-// One unit's sweep on its own (nothing seen yet, so every tile in range is traced).
+// One unit's sweep on its own (nothing seen yet, so every tile in range is traced). Only the
+// tiles the sweep can reach are cleared before each sweep, so the sweep is what is timed.
 void BM_SightSweepOneUnit(benchmark::State& state) {
   if (!BenchCheck(state, SightMatchesReference(), "sight bytes")) return;
   Battlefield field(false);
+  field.map->SetAllTilesVisibility(0);
   for (auto _ : state) {
-    field.map->SetAllTilesVisibility(0);
+    for (std::int32_t y = 150 - 30; y <= 150 + 30; ++y)
+      for (std::int32_t x = 128 - 30; x <= 128 + 30; ++x) field.map->GetTile(x, y).sight = 0;
     field.map->UpdateSightFrom(0, 128, 150, 300, 50, 1);
   }
 }

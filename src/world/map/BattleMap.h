@@ -107,13 +107,22 @@ struct MapUnitPlacement {
 static_assert(sizeof(MapUnitPlacement) == 28);
 
 // A computer-opponent team of one side. Its state belongs to the opponent's scripts, except
-// the members' average tile, which the battle fills when a script asks for it.
-inline constexpr std::uint32_t AI_TEAM_AVERAGE_X = 16;   // offsets in the state, 32-bit LE
+// the members' average tile, which the battle fills when a script asks for it. Offsets in the
+// state of the values the built-ins keep, each 32-bit LE: done, destination, target, average
+// tile and six orders.
+inline constexpr std::uint32_t AI_TEAM_DONE = 0;
+inline constexpr std::uint32_t AI_TEAM_DEST_X = 4;
+inline constexpr std::uint32_t AI_TEAM_DEST_Y = 8;
+inline constexpr std::uint32_t AI_TEAM_TARGET = 12;
+inline constexpr std::uint32_t AI_TEAM_AVERAGE_X = 16;
 inline constexpr std::uint32_t AI_TEAM_AVERAGE_Y = 20;
+inline constexpr std::uint32_t AI_TEAM_ORDERS = 24;
+inline constexpr std::uint32_t MAX_TEAM_DATA = 4;
+inline constexpr std::uint32_t MAX_TEAM_ORDERS = 6;
 
 struct MapAITeam {
-  std::int32_t a;
-  std::int32_t d[4];
+  std::int32_t a;          // aggression
+  std::int32_t d[4];       // team data
   std::uint8_t state[152];
 
   std::int32_t GetStateValue(std::uint32_t offset) const;
@@ -269,6 +278,13 @@ class CBattleMap {
   // viewFlags opens the source tile's edges.
   void UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
                        std::int32_t coverRange, std::uint32_t viewFlags);
+  // A sight pass: the sweeps between these two calls share what they read of the map (heights,
+  // blocking objects, where sight-blocking edges are), read once at the start. Nothing of it
+  // outlives the pass, so the map may change freely between passes; it must not change during
+  // one. A pass may be left open without harm only if nothing changes the map until it ends.
+  void BeginSightPass();
+  void EndSightPass();
+  bool IsSightPassOpen() const { return mSightPassOpen; }
   // Marks the objects side s sees for the first time and shows their terrain to the viewing
   // side; true when any was marked.
   bool UpdateObjectsSeen(std::uint32_t side, std::uint32_t viewingSide);
@@ -462,6 +478,11 @@ class CBattleMap {
     std::uint8_t hidden, walled, beyondCover;
   };
   std::vector<TSightTarget> mSightTargets;
+  // The whole map's window, filled by BeginSightPass and good until EndSightPass.
+  std::vector<std::int32_t> mPassWindow;
+  bool mSightPassOpen = false;
+  // Fills `words` with the window words of the tiles x0..x1, y0..y1 (a row `span` long).
+  void FillSightWindow(std::int32_t* words, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;
   MapTile mNoTile{};                      // stands in for tile (0, 0) while the map is empty
   MapTileSide mNoTileSide{};
   CMapEffectLinks* mEffectLinks = nullptr;

@@ -270,6 +270,48 @@ bool CBattleMap::HasLineOfSight(std::int32_t sx, std::int32_t sy, std::int32_t t
   return !TraceSight(sx, sy, tx, ty, mode);
 }
 
+void CBattleMap::FillSightWindow(std::int32_t* words, std::int32_t wx0, std::int32_t wy0, std::int32_t wx1,
+                                 std::int32_t wy1) const {
+  const std::int32_t span = wx1 - wx0 + 1;
+  // Heights and blocking objects row by row, then the edges that block sight, each array in
+  // the order it is stored.
+  for (std::int32_t wy = wy0; wy <= wy1; ++wy) {
+    std::int32_t* row = words + static_cast<std::size_t>(wy - wy0) * span;
+    const MapTile* tile = mTiles.data() + static_cast<std::size_t>(wy) * mWidth;
+    for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
+      // Heights are 16-bit, so the word holds them whole.
+      row[wx - wx0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(CentreHeight(mHeights.data(), mWidth, wx, wy)) << 8) |
+                      (tile[wx].blocking ? kWindowBlocking : 0);
+    }
+  }
+  for (std::int32_t ey = wy0; ey <= wy1 + 1; ++ey) {
+    const std::uint8_t* edge = mHorizontalEdges.data() + static_cast<std::size_t>(ey) * mWidth;
+    for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
+      if (!(edge[wx] & 1)) continue;
+      if (ey <= wy1) words[static_cast<std::size_t>(ey - wy0) * span + (wx - wx0)] |= kWindowEdges;        // its top
+      if (ey > wy0) words[static_cast<std::size_t>(ey - 1 - wy0) * span + (wx - wx0)] |= kWindowEdges;   // the bottom above
+    }
+  }
+  for (std::int32_t ex = wx0; ex <= wx1 + 1; ++ex) {
+    const std::uint8_t* edge = mVerticalEdges.data() + static_cast<std::size_t>(ex) * mHeight;
+    for (std::int32_t wy = wy0; wy <= wy1; ++wy) {
+      if (!(edge[wy] & 1)) continue;
+      if (ex <= wx1) words[static_cast<std::size_t>(wy - wy0) * span + (ex - wx0)] |= kWindowEdges;        // its left
+      if (ex > wx0) words[static_cast<std::size_t>(wy - wy0) * span + (ex - 1 - wx0)] |= kWindowEdges;   // the right beside
+    }
+  }
+}
+
+void CBattleMap::BeginSightPass() {
+  mSightPassOpen = false;
+  if (mTiles.empty()) return;
+  mPassWindow.resize(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight));
+  FillSightWindow(mPassWindow.data(), 0, 0, mWidth - 1, mHeight - 1);
+  mSightPassOpen = true;
+}
+
+void CBattleMap::EndSightPass() { mSightPassOpen = false; }
+
 void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
                                  std::int32_t coverRange, std::uint32_t viewFlags) {
   if (side > 3) return;
@@ -316,41 +358,19 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   if (mSightTargets.empty()) return;
 
   // The window: every tile those lines may test (a corner step past a target reaches one
-  // tile further), clamped to the map.
+  // tile further), clamped to the map. A pass reads the whole map once for all its sweeps.
   const std::int32_t wx0 = std::max(0, bx0 - 1), wy0 = std::max(0, by0 - 1);
   const std::int32_t wx1 = std::min(mWidth - 1, bx1 + 1), wy1 = std::min(mHeight - 1, by1 + 1);
-  const std::int32_t span = wx1 - wx0 + 1;
-  const std::size_t windowSize = static_cast<std::size_t>(span) * static_cast<std::size_t>(wy1 - wy0 + 1);
-  if (mSightWindow.size() < windowSize) mSightWindow.resize(windowSize);
-  // Heights and blocking objects row by row, then the edges that block sight, each array in
-  // the order it is stored.
-  std::int32_t* words = mSightWindow.data();
-  for (std::int32_t wy = wy0; wy <= wy1; ++wy) {
-    std::int32_t* row = words + static_cast<std::size_t>(wy - wy0) * span;
-    const MapTile* tile = mTiles.data() + static_cast<std::size_t>(wy) * mWidth;
-    for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
-      // Heights are 16-bit, so the word holds them whole.
-      row[wx - wx0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(CentreHeight(mHeights.data(), mWidth, wx, wy)) << 8) |
-                      (tile[wx].blocking ? kWindowBlocking : 0);
-    }
+  WindowTiles window{nullptr, 0, 0, mWidth};
+  if (mSightPassOpen) {
+    window.words = mPassWindow.data();
+  } else {
+    const std::int32_t span = wx1 - wx0 + 1;
+    const std::size_t windowSize = static_cast<std::size_t>(span) * static_cast<std::size_t>(wy1 - wy0 + 1);
+    if (mSightWindow.size() < windowSize) mSightWindow.resize(windowSize);
+    FillSightWindow(mSightWindow.data(), wx0, wy0, wx1, wy1);
+    window = WindowTiles{mSightWindow.data(), wx0, wy0, span};
   }
-  for (std::int32_t ey = wy0; ey <= wy1 + 1; ++ey) {
-    const std::uint8_t* edge = mHorizontalEdges.data() + static_cast<std::size_t>(ey) * mWidth;
-    for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
-      if (!(edge[wx] & 1)) continue;
-      if (ey <= wy1) words[static_cast<std::size_t>(ey - wy0) * span + (wx - wx0)] |= kWindowEdges;        // its top
-      if (ey > wy0) words[static_cast<std::size_t>(ey - 1 - wy0) * span + (wx - wx0)] |= kWindowEdges;   // the bottom above
-    }
-  }
-  for (std::int32_t ex = wx0; ex <= wx1 + 1; ++ex) {
-    const std::uint8_t* edge = mVerticalEdges.data() + static_cast<std::size_t>(ex) * mHeight;
-    for (std::int32_t wy = wy0; wy <= wy1; ++wy) {
-      if (!(edge[wy] & 1)) continue;
-      if (ex <= wx1) words[static_cast<std::size_t>(wy - wy0) * span + (ex - wx0)] |= kWindowEdges;        // its left
-      if (ex > wx0) words[static_cast<std::size_t>(wy - wy0) * span + (ex - 1 - wx0)] |= kWindowEdges;   // the right beside
-    }
-  }
-  const WindowTiles window{words, wx0, wy0, span};
   const SightEdges edgeView{mHorizontalEdges.data(), mVerticalEdges.data(), mWidth, mHeight};
   const std::int32_t sourceHeight = IsOnMap(x, y) ? window.Height(x, y) : GetSightHeight(x * 256 + 128, y * 256 + 128);
 

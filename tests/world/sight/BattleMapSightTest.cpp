@@ -282,3 +282,67 @@ TEST_F(BattleMapSightTest, TheTileLineFollowsTheTrace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A busy 48 x 48 map drawn from a fixed hash: rolling heights, sight-blocking and cover edges,
+// blocking objects, walled tiles and woods.
+void Clutter(CBattleMap& map) {
+  auto hash = [](std::uint32_t x, std::uint32_t y, std::uint32_t k) {
+    std::uint32_t h = x * 0x85EBCA77u ^ y * 0xC2B2AE3Du ^ k * 0x27D4EB2Fu;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    return h ^ (h >> 12);
+  };
+  const std::uint8_t woods = static_cast<std::uint8_t>(FindTerrainType("WOODS"));
+  for (std::int32_t cy = 0; cy <= 48; ++cy)
+    for (std::int32_t cx = 0; cx <= 48; ++cx) map.SetCorner(cx, cy, static_cast<std::int16_t>((hash(cx / 5, cy / 5, 1) & 3) * 256));
+  for (std::int32_t y = 0; y < 48; ++y)
+    for (std::int32_t x = 0; x < 48; ++x) {
+      std::uint32_t h = hash(x, y, 2);
+      if (h % 9 == 0) map.HorizontalEdge(x, y) = kBlocks | Level(40);
+      if (h % 11 == 0) map.VerticalEdge(x, y) = kCover | Level(60);
+      if (h % 13 == 0) map.VerticalEdge(x, y) = kBlocks | Level(30);
+      if (h % 23 == 0) map.GetTile(x, y).blocking = 1;
+      if (h % 17 == 0) map.GetTile(x, y).objectFlags = 2;
+      if (h % 7 == 0) map.GetTile(x, y).terrain = woods;
+    }
+}
+
+}  // namespace
+
+// A pass reads the map once for all its sweeps; what it writes is what sweeps on their own
+// write, whether from nothing seen or over bytes earlier passes left.
+TEST_F(BattleMapSightTest, APassGivesTheBytesOfSweepsOnTheirOwn) {
+  Clutter(map);
+  struct Viewer {
+    std::uint32_t side;
+    std::int32_t x, y;
+    std::uint32_t flags;
+  };
+  const Viewer viewers[] = {{0, 20, 20, 1}, {0, 22, 31, 0}, {0, 30, 18, 3}, {1, 28, 28, 1}, {1, 17, 40, 2}, {1, 40, 25, 1}};
+  auto sweep = [&](bool pass, std::int32_t shift) {
+    if (pass) map.BeginSightPass();
+    EXPECT_EQ(map.IsSightPassOpen(), pass);
+    for (const Viewer& v : viewers) map.UpdateSightFrom(v.side, v.x + shift, v.y, 120, 40, v.flags);
+    if (pass) map.EndSightPass();
+    std::vector<std::uint32_t> bytes;
+    for (std::int32_t y = 0; y < 48; ++y)
+      for (std::int32_t x = 0; x < 48; ++x) bytes.push_back(map.GetTile(x, y).sight);
+    return bytes;
+  };
+  map.SetAllTilesVisibility(0);
+  std::vector<std::uint32_t> alone = sweep(false, 0);
+  std::vector<std::uint32_t> aloneAfterAStep = sweep(false, 1);
+  map.SetAllTilesVisibility(0);
+  EXPECT_EQ(sweep(true, 0), alone);
+  EXPECT_EQ(sweep(true, 1), aloneAfterAStep);
+  EXPECT_FALSE(map.IsSightPassOpen());
+  std::size_t seen = 0, hidden = 0;
+  for (std::uint32_t b : alone) {
+    seen += (b & 0xFF) == 1;
+    hidden += (b & 0xFF) == 2;
+  }
+  EXPECT_GT(seen, 100u);
+  EXPECT_GT(hidden, 10u);
+}
