@@ -143,6 +143,34 @@ struct TCarryoverRecord {
   std::int32_t data[7] = {};          // "Carryover_Data"
 };
 inline constexpr std::uint32_t CARRYOVER_HAS_DATA = 0x80000000u;
+// Reactions waiting to run, at most; a reactor word with this bit names a map object.
+inline constexpr std::uint32_t MAX_REACTIONS = 64;
+inline constexpr std::uint32_t REACTOR_OBJECT_BIT = 0x80000000u;
+// The computer opponent: its unit list, its teams a side, the enemies a closest-unit list
+// holds, the ticks its last seen action stays on screen before its turn ends, and the key
+// that lets its step mode go on.
+inline constexpr std::uint32_t MAX_AI_UNIT_LIST = 64;
+inline constexpr std::uint32_t MAX_CLOSEST_UNITS = 128;
+inline constexpr std::int32_t AI_END_TURN_DELAY = 90;
+inline constexpr std::int32_t AI_STEP_KEY = 73;
+// Sounds of one unit's men that may start in one tick.
+inline constexpr std::uint32_t MAX_MAN_SOUNDS_PER_TICK = 3;
+
+// One queued reaction: five words in this order.
+struct TReactionEntry {
+  std::int32_t actingUnit;   // id of the unit whose action provoked it
+  std::uint32_t reactor;     // side << 24 | index, or object id | REACTOR_OBJECT_BIT
+  std::int32_t score;        // higher runs first
+  std::int32_t function;     // the reactor's FUNCTION that won
+  std::int32_t check;        // its CHECK_ result (0 for objects)
+};
+static_assert(sizeof(TReactionEntry) == 20);
+
+// One entry of the closest-unit list: the squared distance in tiles and the enemy's id.
+struct TClosestUnit {
+  std::int32_t distance;
+  std::int32_t unitId;
+};
 
 // What CallBonusFunction gives when no bonus script of the side has the FUNCTION.
 inline constexpr std::int32_t BONUS_FUNCTION_MISSING = -999;
@@ -449,6 +477,52 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // 0 without drawing; any other draws the thumbnail of tile definition `defIndex` in a square
   // at the left of the item (whose left edge moves past it) and gives 0.
   std::int32_t DrawTileListItem(std::int32_t defIndex, KernelRect& rect, std::uint32_t message);
+  // One battle tick (battle/flow/BattleTick.cpp): script tick hooks, the sight pass when one
+  // was asked for, tile timers, the computer opponent, the units, one reaction, the visual
+  // queues and the men's animation events. Gives the combat object's per-tick result.
+  std::int32_t Tick();
+  // The men's animation events of this tick for every unit of both sides.
+  void PlayManEvents();
+
+  // The sight pass (battle/flow/BattleSightPass.cpp): both sides' sight from their units,
+  // then the after-sight scripts, the reaction queue, spotting and the computer's rebuild.
+  void UpdateLineOfSight();
+
+  // Reactions (battle/flow/BattleReactions.cpp). CheckReactions queues the best reaction of
+  // every reactor to the combat object's acting unit; RunReaction runs the first queued one.
+  void CheckReactions();
+  static void SortReactionQueue(TReactionEntry* entries, std::uint32_t count);
+  void RunReaction();
+  std::uint32_t GetReactionCount() const { return mReactionCount; }
+  const TReactionEntry& GetReaction(std::uint32_t index) const { return mReactions[index]; }
+
+  // The computer opponent's driver (battle/ai/BattleAIDriver.cpp).
+  std::int32_t RunAITeamPass();
+  void RebuildAI();
+  std::int32_t NextAIUnit();
+  void RunAIUnit();
+  // Step 4 of the tick: one driver step when the battle is quiet, and the end of the
+  // computer's turn once its units are done and the delay has run out.
+  void DriveComputer();
+  // Co-operative play: this player is ready for the computer's turn to end (state 1 to 2, 2 to 3).
+  void CoopReadyStep();
+  // Whether the tile is seen by the viewing side (sight byte 1 or a force-visible occupant).
+  bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
+
+  // What the computer opponent's scripts ask of teams and enemies (battle/ai/BattleAITeams.cpp).
+  // Builds the closest-unit list of the team's members (or of `unit` alone) against the other
+  // side's units; its count.
+  std::int32_t MakeClosestUnitsList(std::int32_t side, std::int32_t team, bool includeHidden, const CUnit* unit);
+  std::int32_t GetClosestUnitCount() const { return mClosestCount; }
+  const TClosestUnit& GetClosestUnitEntry(std::int32_t index) const { return mClosestUnits[index]; }
+  // The smallest distance in tiles from a member of the team to (x, y); -1 with no member.
+  std::int32_t FindDistanceFromTeam(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y);
+  // Whether every member of the team has done what it can towards its own destination.
+  bool CheckTeamDestination(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y);
+  std::int32_t GetCheckTeamTotal() const { return mCheckTeamTotal; }
+  std::int32_t GetCheckTeamFailed() const { return mCheckTeamFailed; }
+  // The presentation lets the player place AI point `point`; marker 0 is the default marker.
+  void PlaceAIPoint(std::int32_t point, std::int32_t marker);
 
   // Back ends of built-ins on tiles and markers (battle/screen/BattleDisplayBackEnds.cpp).
   // Puts tile `id` (a tile definition index, or a packed tile id) at (x, y) in its layer, the
@@ -577,6 +651,36 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint32_t mAchievementsMet = 0;
   // Set while a zone is drawn over the map; AfterLOS clears it.
   std::uint8_t mZoneOverlay = 0;
+
+  // The sight pass: keep the sight bytes (with the sight hold), a redraw is due, and a reaction
+  // queue is being built or run.
+  std::uint8_t mKeepSight = 0;
+  std::uint8_t mRedraw = 0;
+  std::uint8_t mReactionRunning = 0;
+  TReactionEntry mReactions[MAX_REACTIONS] = {};
+
+  // The computer opponent: its unit list (indices within the side to move), the cursor in
+  // it, passes made and allowed beyond the first, ticks before its turn may end, and the
+  // developer's step mode.
+  std::int32_t mAIUnitList[MAX_AI_UNIT_LIST] = {};
+  std::int32_t mAIUnitCount = 0;
+  std::int32_t mAICursor = -1;
+  std::int32_t mAIPass = 0;
+  std::int32_t mAIPassLimit = 0;
+  std::int32_t mAIEndDelay = 0;
+  std::uint8_t mAIStepMode = 0;
+  // The AI point the player is placing (-1 none) and its marker.
+  std::int32_t mAIPointPlacing = -1;
+  std::int32_t mAIPointMarker = 0;
+  // The closest-unit list and the totals of the last team check, read by scripts right after
+  // they are built.
+  TClosestUnit mClosestUnits[MAX_CLOSEST_UNITS] = {};
+  std::int32_t mClosestCount = 0;
+  std::int32_t mCheckTeamTotal = 0;
+  std::int32_t mCheckTeamFailed = 0;
+  // Co-operative play: bits of the turn's end asked for (bit 2 by the computer's side).
+  std::uint8_t mCoopEndRequest = 0;
+  std::int32_t mCoopState = 0;
 
   // Camera values; the target in tiles.
   float mCameraRotation = 0.0f;

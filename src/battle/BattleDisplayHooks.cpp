@@ -81,8 +81,8 @@ void CBattleDisplay::PostLOSActions() {
 }
 
 bool CBattleDisplay::IsAITurn() {
-  std::int32_t mode = Game().GetGameMode();
-  return (mode == GAME_MODE_SINGLE || mode == GAME_MODE_COOP) && mSideToMove == 1;
+  if (mSideToMove < 0 || mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return false;
+  return (Game().GetAISideMask() >> mSideToMove) & 1u;
 }
 
 CUnit* CBattleDisplay::GetSelectedUnit() {

@@ -22,7 +22,10 @@ void CSoundBattleSound::FadeOutMusic() { mSound.FadeOutMusic(); }
 void CSoundBattleSound::SwitchMusicChannel(int32_t track) { mSound.SwitchMusicChannel(track); }
 void CSoundBattleSound::PlayMusic(int32_t track) { mSound.PlayMusic(track); }
 void CSoundBattleSound::PlayUnitSound(int32_t unitId, int32_t sample) {
-  mCombat.PlayManSound(unitId, sample, SFX_EFFECT_FIRST, SFX_EFFECT_END, MAX_VOLUME, 0);
+  PlayManSound(unitId, sample, SFX_EFFECT_FIRST, SFX_EFFECT_END, MAX_VOLUME);
+}
+void CSoundBattleSound::PlayManSound(int32_t unitId, int32_t sound, int32_t first, int32_t end, int32_t volume) {
+  mCombat.PlayManSound(unitId, sound, first, end, volume, 0);
 }
 void CSoundBattleSound::PlayUnitSFX(int32_t unitId, int32_t type, int32_t bank) {
   mCombat.PlayUnitSFX(unitId, type, bank);

@@ -45,6 +45,8 @@ class CSoundBattleSound : public CBattleSound {
   void PlayMusic(int32_t track) override;
   // A man's sound, on the effect channels like the sound events of his animations.
   void PlayUnitSound(int32_t unitId, int32_t sample) override;
+  // The sound events of a man's animation: the battle names the channel range and volume.
+  void PlayManSound(int32_t unitId, int32_t sound, int32_t first, int32_t end, int32_t volume) override;
   void PlayUnitSFX(int32_t unitId, int32_t type, int32_t bank) override;
   void PlayUnitUISFX(int32_t unitId, int32_t type, int32_t bank) override;
   void PlaySFX(int32_t x, int32_t y, int32_t sample, int32_t bank) override;

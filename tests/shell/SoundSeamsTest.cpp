@@ -82,15 +82,17 @@ TEST(SoundSeams, TheBattlesSoundsReachTheCombatSoundsAndTheSoundSystem) {
 
   seam.PlayUnitSFX(1000, 2, 0);   // the unit's variation of type 2
   seam.PlayUnitSound(1000, 4);    // one of its samples
+  seam.PlayManSound(1000, 6, 7, 15, 127);  // a sound event of a man's animation
   seam.PlaySFX(500, 100, 5, 0);   // a point of the map
   seam.PlaySFX(500, 100, 5000, 0);  // no bank holds it
-  const int32_t samples[] = {3, 4, 5, -1};
-  for (int32_t c = 0; c < 4; ++c) {
+  const int32_t samples[] = {3, 4, 6, 5, -1};
+  for (int32_t c = 0; c < 5; ++c) {
     SCOPED_TRACE(c);
     EXPECT_EQ(sfx.GetRecord(7 + c).sample, samples[c]);
     EXPECT_EQ(sound.IsChannelPlaying(7 + c), samples[c] >= 0);
   }
   EXPECT_EQ(sfx.GetRecord(8).unit, 1000);
+  EXPECT_EQ(sfx.GetRecord(9).unit, 1000);
   EXPECT_FALSE(sound.IsChannelPlaying(0));
   seam.PlayUISFX(9, 12);  // an interface sound, from bank 0 in place of a bank that does not exist
   EXPECT_TRUE(sound.IsChannelPlaying(0));

@@ -29,6 +29,7 @@ class CNullBattleView : public CBattleView {
   void SetFieldOfView(float) override {}
   bool UpdateCameraFrame(float, float, bool, bool) override { return false; }
   void GetCameraFrame(TBattleCameraFrame& frame) override { frame = TBattleCameraFrame{}; }
+  bool IsTileOnScreen(std::int32_t, std::int32_t) override { return true; }
 };
 
 class CNullBattlePresenter : public CBattlePresenter {
@@ -46,6 +47,7 @@ class CNullBattlePresenter : public CBattlePresenter {
   void PrepareBattle() override {}
   void PrepareMap() override {}
   void HideEffectMarker(std::int32_t) override {}
+  void RefreshUnitTexture(std::int32_t) override {}
 };
 
 class CNullBattleSound : public CBattleSound {
@@ -59,6 +61,7 @@ class CNullBattleSound : public CBattleSound {
   void PlaySFX(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
   void PlayUISFX(std::int32_t, std::int32_t) override {}
   std::int32_t GetSampleCount(std::int32_t) override { return 0; }
+  void PlayManSound(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
 };
 
 class CNullBattleAssets : public CBattleAssets {

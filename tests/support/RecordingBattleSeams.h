@@ -56,6 +56,11 @@ class CRecordingBattleView : public CBattleView {
   }
   // Answers with `camera`, which a test sets.
   void GetCameraFrame(TBattleCameraFrame& frame) override { frame = camera; }
+  // Every tile is on screen unless listed in `offScreen` as y << 16 | x.
+  bool IsTileOnScreen(std::int32_t x, std::int32_t y) override {
+    return offScreen.count(static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x)) == 0;
+  }
+  std::set<std::uint32_t> offScreen;
   std::vector<std::vector<float>> cameras;
   std::vector<TMove> moves;
   TBattleCameraFrame camera;
@@ -100,6 +105,8 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   void PrepareMap() override { prepared.push_back("map"); }
   std::vector<std::string> prepared;
   void HideEffectMarker(std::int32_t id) override { hiddenMarkers.push_back(id); }
+  void RefreshUnitTexture(std::int32_t unitId) override { textureRefreshes.push_back(unitId); }
+  std::vector<std::int32_t> textureRefreshes;
   std::vector<float> renders;
   std::vector<TShownSpot> spots;
   std::vector<std::string> manEffects;  // unit, man and effect of each
@@ -132,6 +139,10 @@ class CRecordingBattleSound : public CBattleSound {
   void PlayUISFX(std::int32_t sample, std::int32_t bank) override { calls.push_back("ui sfx " + Join({sample, bank})); }
   std::int32_t GetSampleCount(std::int32_t bank) override {
     return bank >= 0 && bank < 8 ? sampleCounts[bank] : 0;
+  }
+  void PlayManSound(std::int32_t unitId, std::int32_t sound, std::int32_t a, std::int32_t b, std::int32_t c) override {
+    calls.push_back("man sound " + std::to_string(unitId) + " " + std::to_string(sound) + " " + std::to_string(a) +
+                    "," + std::to_string(b) + "," + std::to_string(c));
   }
   std::vector<std::string> calls;
   std::int32_t sampleCounts[8] = {};
@@ -328,6 +339,7 @@ class CRecordingBattleInput : public CBattleInput {
 class CRecordingGameContext : public CGameContext {
  public:
   std::int32_t GetGameMode() override { return mode; }
+  std::uint32_t GetAISideMask() override { return aiSides >= 0 ? static_cast<std::uint32_t>(aiSides) : CGameContext::GetAISideMask(); }
   const char* GetCampaignFolder() override { return campaign.c_str(); }
   CScriptInstance* GetCampaignScript() override { return campaignScript; }
   std::int32_t GetOption(const char* name) override {
@@ -379,6 +391,7 @@ class CRecordingGameContext : public CGameContext {
   std::map<std::vector<std::int32_t>, std::vector<std::int32_t>> slots;  // {mission, side, slot}
   std::vector<std::string> starts;
   std::int32_t chosenMission = -2;
+  std::int32_t aiSides = -1;   // the computer's sides as a mask; -1 leaves them to the game mode
   std::string campaign;
   CScriptInstance* campaignScript = nullptr;
   std::map<std::string, std::int32_t> options;

@@ -66,4 +66,6 @@ class CBattlePresenter {
   virtual void PrepareMap() = 0;
   // Removes the effect markers of that id.
   virtual void HideEffectMarker(std::int32_t id) = 0;
+  // The unit's squad texture is chosen again (its team decides it in co-operative play).
+  virtual void RefreshUnitTexture(std::int32_t unitId) = 0;
 };

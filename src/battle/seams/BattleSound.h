@@ -23,4 +23,7 @@ class CBattleSound {
   virtual void PlayUISFX(std::int32_t sample, std::int32_t bank) = 0;
   // How many samples the bank holds (the highest sample loaded + 1).
   virtual std::int32_t GetSampleCount(std::int32_t bank) = 0;
+  // A sound of a man's animation, with the combat sounds' channel arguments (the battle
+  // gives 7, 15 and 127).
+  virtual void PlayManSound(std::int32_t unitId, std::int32_t sound, std::int32_t a, std::int32_t b, std::int32_t c) = 0;
 };

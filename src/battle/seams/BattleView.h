@@ -26,4 +26,6 @@ class CBattleView {
   virtual bool UpdateCameraFrame(float x, float y, bool once, bool force) = 0;
   // The camera as the frame being drawn sees it.
   virtual void GetCameraFrame(TBattleCameraFrame& frame) = 0;
+  // Whether the tile is on the screen now. A view without a screen answers true for every tile.
+  virtual bool IsTileOnScreen(std::int32_t x, std::int32_t y) = 0;
 };

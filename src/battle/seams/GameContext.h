@@ -23,6 +23,12 @@ class CGameContext {
  public:
   virtual ~CGameContext() = default;
   virtual std::int32_t GetGameMode() = 0;
+  // The sides the computer plays, bit s for side s: side 1 in single-player and co-operative
+  // play. A game (or the headless runner) may hand it both sides, or none.
+  virtual std::uint32_t GetAISideMask() {
+    std::int32_t mode = GetGameMode();
+    return mode == GAME_MODE_SINGLE || mode == GAME_MODE_COOP ? 2u : 0u;
+  }
   // The loaded campaign's folder, "" when none is loaded.
   virtual const char* GetCampaignFolder() = 0;
   // The campaign's script, or null.

@@ -28,6 +28,7 @@ void CBattleDisplay::StartSideTurn(std::int32_t side) {
     for (std::uint32_t i = 0; i < mSides[s].mUnitCount; ++i) {
       CUnit& unit = mSides[s].mUnits[i];
       unit.mActed = 0;
+      unit.mSpotted = 0;
       if (static_cast<std::int32_t>(s) != side) continue;
       unit.mAttribs[esaAP] = unit.GetSquadDef(esaAP);
       if (!unit.mScript || unit.mTurnFunction < 0) continue;

@@ -149,6 +149,7 @@ class CUnit {
   std::int32_t mTileY = 0;
   std::int32_t mDestX = -1;
   std::int32_t mDestY = -1;
+  std::int32_t mTarget = -1;        // the unit id the computer opponent aims it at, -1 none
   std::uint32_t mSquadTemplate = 0;
   std::int32_t mSide = 0;
   std::int32_t mIndex = 0;
@@ -188,6 +189,8 @@ class CUnit {
   std::int32_t mTextureVariant = 0;
   // The squad texture's file name, empty for the template's own.
   char mTextureName[UNIT_TEXTURE_NAME_SIZE] = {};
+  std::uint8_t mSpotted = 0;        // the side to move has seen it this turn
+  std::uint8_t mAIDone = 0;         // the computer has finished with it in this pass
 
  private:
   struct TNamedArg {

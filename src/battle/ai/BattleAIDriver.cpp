@@ -1,0 +1,129 @@
+// The computer opponent's driver. Its decisions live in the AI script; the battle only lets the
+// script plan per team, lets it order its unit list, then asks it to act for one unit at a
+// time whenever the battle is quiet, until every unit has said it is done (AI_UNIT gives -1),
+// passes over the list as often as the script asked, and finally ends the computer's turn once
+// its last action the player could see has stayed on screen for a while.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleView.h"
+#include "battle/seams/GameContext.h"
+#include "kernel/KernelReport.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+
+namespace {
+
+bool Drivable(const CUnit& unit) { return !unit.mDead && !unit.IsCarried() && !unit.mRemoved; }
+
+}  // namespace
+
+bool CBattleDisplay::IsTileSeenByViewer(std::int32_t x, std::int32_t y) const {
+  if (!mMap || !mMap->IsOnMap(x, y) || mViewingSide < 0 || mViewingSide > 3) return false;
+  const MapTile& tile = mMap->GetTile(x, y);
+  return ((tile.sight >> (8 * mViewingSide)) & 0xFF) == 1 || (tile.unit && tile.unit->mForceVisible);
+}
+
+std::int32_t CBattleDisplay::RunAITeamPass() {
+  const std::int32_t side = mSideToMove;
+  if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return mSelectedUnit = -1;
+  for (std::int32_t team = 0; team < static_cast<std::int32_t>(MAX_AI_TEAMS); ++team) {
+    const TScriptNamedValue values[] = {{"SIDE", side}, {"TEAM", team}, {"", 0}};
+    CallScriptFunction("AI_TEAM", mAIScript, values);
+  }
+  CSide& own = mSides[side];
+  for (std::uint32_t i = 0; i < own.mUnitCount; ++i) own.mUnits[i].mAIDone = 0;
+  mAIUnitCount = static_cast<std::int32_t>(own.mUnitCount);
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_AI_UNIT_LIST); ++i) mAIUnitList[i] = i;
+  // TEAM keeps the value of the last team call.
+  const TScriptNamedValue values[] = {{"SIDE", side}, {"TEAM", static_cast<std::int32_t>(MAX_AI_TEAMS) - 1}, {"", 0}};
+  CallScriptFunction("AI_BUILD_LIST", mAIScript, values);
+  mAICursor = -1;
+  mSelectedUnit = NextAIUnit();
+  return mSelectedUnit;
+}
+
+void CBattleDisplay::RebuildAI() {
+  mAIPass = 0;
+  const TScriptNamedValue values[] = {{"SIDE", mSideToMove}, {"TEAM", 0}, {"", 0}};
+  CallScriptFunction("AI_REBUILD", mAIScript, values);
+  RunAITeamPass();
+}
+
+std::int32_t CBattleDisplay::NextAIUnit() {
+  const CSide* own = mSideToMove >= 0 && mSideToMove < static_cast<std::int32_t>(MAX_BATTLE_SIDES) ? &mSides[mSideToMove]
+                                                                                                  : nullptr;
+  std::int32_t count = mAIUnitCount < 0 ? 0 : mAIUnitCount;
+  if (count > static_cast<std::int32_t>(MAX_AI_UNIT_LIST)) count = static_cast<std::int32_t>(MAX_AI_UNIT_LIST);
+  for (std::int32_t cursor = mAICursor + 1 < 0 ? 0 : mAICursor + 1; own && cursor < count; ++cursor) {
+    std::int32_t index = mAIUnitList[cursor];
+    if (index < 0 || index >= static_cast<std::int32_t>(own->mUnitCount) || !Drivable(own->mUnits[index])) continue;
+    mAICursor = cursor;
+    return index;
+  }
+  mAICursor = count;
+  return -1;
+}
+
+void CBattleDisplay::RunAIUnit() {
+  CUnit* unit = GetSelectedUnit();
+  if (!unit || !mMap) return;
+  const std::int32_t x = unit->mTileX, y = unit->mTileY;
+  const bool seen = IsTileSeenByViewer(x, y);
+  // A unit the player can see but not on screen: the camera goes to it first, in every game
+  // mode, and the unit acts on a later tick once it is in view.
+  if (seen && mMap->IsPlayable(x, y) && !View().IsTileOnScreen(x, y)) {
+    View().UpdateCameraFrame(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, false, false);
+    return;
+  }
+
+  if (!unit->mAIDone) {
+    std::int32_t result = -1;
+    if (!unit->mDead) {
+      const bool coop = Game().GetGameMode() == GAME_MODE_COOP;
+      const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
+      if (coop) KernelDebugPrint("AI_UNIT PRE %d %d %d %x", unit->GetId(), x, y, seed);
+      const TScriptNamedValue values[] = {{"ME", unit->GetId()}, {"", 0}};
+      result = CallScriptFunction("AI_UNIT", mAIScript, values);
+      if (coop) KernelDebugPrint("AI_UNIT POST %d %d %d %x", unit->GetId(), unit->mTileX, unit->mTileY, mCombat ? mCombat->mSeed : 0);
+    }
+    if (result == -1) unit->mAIDone = 1;
+  }
+
+  bool queuesEmpty = true;
+  for (const auto& queue : mVizQueues) queuesEmpty = queuesEmpty && (!queue || queue->GetCount() == 0);
+  if (!unit->mAIDone || unit->HasRoute() || !queuesEmpty) return;
+  // The developer's step mode: one unit each time the key is held.
+  if (mAIStepMode && !Input().IsKeyDown(AI_STEP_KEY)) return;
+  if (IsTileSeenByViewer(unit->mTileX, unit->mTileY)) mAIEndDelay = AI_END_TURN_DELAY;
+  mSelectedUnit = NextAIUnit();
+  if (mSelectedUnit == -1 && mAIPass < mAIPassLimit) {
+    RunAITeamPass();
+    ++mAIPass;
+  }
+}
+
+void CBattleDisplay::DriveComputer() {
+  if (!IsAITurn()) return;
+  CUnit* selected = GetSelectedUnit();
+  if (selected && selected->HasRoute()) return;
+  if (!IsActionManagerIdle(false)) return;
+  bool heads = false;
+  for (const auto& queue : mVizQueues) heads = heads || (queue && queue->GetHead());
+  if (!heads && !IsAnyUnitMoving() && selected) RunAIUnit();
+
+  const std::int32_t side = mSideToMove;
+  const bool unitLeft = mSelectedUnit >= 0 && mSelectedUnit < static_cast<std::int32_t>(mSides[side].mUnitCount);
+  if (mAIEndDelay != 0 || unitLeft) return;
+  if (Game().GetGameMode() != GAME_MODE_COOP) {
+    EndTurn();
+  } else if (mLocalCoopSlot == 0) {
+    mCoopEndRequest |= 4;
+  } else if (!mBattleEnded && !mCoopHold) {
+    CoopReadyStep();
+  }
+}
+
+void CBattleDisplay::CoopReadyStep() {
+  if (mCoopState == 1 || mCoopState == 2) ++mCoopState;
+}

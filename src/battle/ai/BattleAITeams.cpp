@@ -1,0 +1,127 @@
+// What the computer opponent's scripts ask about teams and enemies: the list of enemies nearest
+// a team or a unit, a team's distance from a tile and its average tile, and whether a team has
+// got as far towards its units' destinations as it can this turn. Only units that count take
+// part: alive, on the map and not loaded. Distances are in tiles; all of it is integer work.
+#include "battle/BattleDisplay.h"
+
+#include "kernel/KernelReport.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+#include "world/units/WorldMath.h"
+
+namespace {
+
+bool Counts(const CUnit& unit) { return !unit.mDead && !unit.mRemoved && !unit.IsCarried(); }
+
+std::int32_t SquaredDistance(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  // Done in unsigned arithmetic: tile coordinates of a hostile map cannot overflow it into
+  // undefined behaviour.
+  std::uint32_t dx = static_cast<std::uint32_t>(x1) - static_cast<std::uint32_t>(x0);
+  std::uint32_t dy = static_cast<std::uint32_t>(y1) - static_cast<std::uint32_t>(y0);
+  return static_cast<std::int32_t>(dx * dx + dy * dy);
+}
+
+bool ValidTeam(std::int32_t side, std::int32_t team) {
+  return side >= 0 && side < static_cast<std::int32_t>(MAX_BATTLE_SIDES) && team >= 0 &&
+         team < static_cast<std::int32_t>(MAX_AI_TEAMS);
+}
+
+}  // namespace
+
+std::int32_t CBattleDisplay::MakeClosestUnitsList(std::int32_t side, std::int32_t team, bool includeHidden,
+                                                  const CUnit* unit) {
+  for (TClosestUnit& entry : mClosestUnits) entry = TClosestUnit{};
+  mClosestCount = 0;
+  if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) || !mMap) return 0;
+  const CSide& own = mSides[side];
+  const CSide& enemies = mSides[1 - side];
+
+  // Every member walks the enemies in the same order, so entry k always belongs to the same
+  // enemy and keeps the smallest distance any member has to it.
+  auto measureFrom = [&](const CUnit& member) {
+    mClosestCount = 0;
+    for (std::uint32_t i = 0; i < enemies.mUnitCount; ++i) {
+      const CUnit& enemy = enemies.mUnits[i];
+      if (!Counts(enemy)) continue;
+      if (!includeHidden) {
+        const MapTile& tile =
+            mMap->IsOnMap(enemy.mTileX, enemy.mTileY) ? mMap->GetTile(enemy.mTileX, enemy.mTileY) : mMap->GetTile(0, 0);
+        bool seen = ((tile.sight >> (8 * side)) & 0xFF) == 1 || (tile.unit && tile.unit->mForceVisible);
+        if (!seen) continue;
+      }
+      std::int32_t d = SquaredDistance(member.mTileX, member.mTileY, enemy.mTileX, enemy.mTileY);
+      TClosestUnit& entry = mClosestUnits[mClosestCount++];
+      if (entry.distance == 0 || d < entry.distance) entry.distance = d;
+      entry.unitId = enemy.GetId();
+    }
+  };
+  if (unit) {
+    measureFrom(*unit);
+  } else {
+    for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
+      const CUnit& member = own.mUnits[i];
+      if (member.mTeam == team && Counts(member)) measureFrom(member);
+    }
+  }
+
+  // Nearest first; enemies at equal distances stay in unit order.
+  for (std::int32_t i = 1; i < mClosestCount; ++i) {
+    TClosestUnit moving = mClosestUnits[i];
+    std::int32_t j = i;
+    for (; j > 0 && mClosestUnits[j - 1].distance > moving.distance; --j) mClosestUnits[j] = mClosestUnits[j - 1];
+    mClosestUnits[j] = moving;
+  }
+  return mClosestCount;
+}
+
+std::int32_t CBattleDisplay::FindDistanceFromTeam(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y) {
+  if (!ValidTeam(side, team)) return -1;
+  bool any = false;
+  std::uint32_t best = 0;
+  const CSide& own = mSides[side];
+  for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
+    const CUnit& member = own.mUnits[i];
+    if (member.mTeam != team || !Counts(member)) continue;
+    std::uint32_t d = static_cast<std::uint32_t>(SquaredDistance(member.mTileX, member.mTileY, x, y));
+    if (!any || d < best) best = d;
+    any = true;
+  }
+  if (!any) return -1;
+  return best == 0 ? 0 : static_cast<std::int32_t>(IntSqrt(best));
+}
+
+bool CBattleDisplay::CheckTeamDestination(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y) {
+  if (!ValidTeam(side, team) || !mMap || !mCombat || !mMap->IsOnMap(x, y)) return false;
+  bool result = true;
+  std::int32_t checked = 0, failed = 0;
+  const MapTile& callTile = mMap->GetTile(x, y);
+  const bool friendOnTile = callTile.unit && callTile.unit->mSide == side;
+  CSide& own = mSides[side];
+  for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
+    CUnit& member = own.mUnits[i];
+    if (member.mTeam != team || !Counts(member)) continue;
+    ++checked;
+    if (member.mTileX == member.mDestX && member.mTileY == member.mDestY) continue;
+    if (!mMap->IsOnMap(member.mDestX, member.mDestY)) continue;
+    // Priced only: a check must not set anyone moving.
+    std::int32_t found =
+        mCombat->SetRoute(member, member.mDestX, member.mDestY, false, true, -1, OCCUPANCY_IGNORE, false, REACT_MODE_UNSET);
+    if (found == ROUTE_NOT_FOUND) continue;
+    const CKArray<TRouteStep>& route = mCombat->mQueryList;
+    bool outOfReach = false;
+    const std::int32_t ap = member.GetSquadDef(esaAP);
+    for (const TRouteStep& step : route) outOfReach = outOfReach || step.cost >= ap;
+    if (outOfReach) continue;
+    if (friendOnTile && route.mArrayCount < 4) continue;
+    result = false;
+    ++failed;
+  }
+  mCheckTeamTotal = checked;
+  mCheckTeamFailed = failed;
+  return result;
+}
+
+void CBattleDisplay::PlaceAIPoint(std::int32_t point, std::int32_t marker) {
+  mAIPointPlacing = point;
+  mAIPointMarker = marker;
+}

@@ -1,0 +1,234 @@
+#include "battle/flow/FlowFixture.h"
+
+#include "battle/seams/GameContext.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+// The computer's script logs every call; AI_UNIT says a unit is done (-1) once it has been
+// asked as often as the global "rounds" says (default once).
+const char* kLoggingAI = R"(
+FUNCTION AI_REBUILD(SIDE, TEAM)
+{
+  Log("rebuild", SIDE, TEAM)
+  RETURN 0
+}
+FUNCTION AI_TEAM(SIDE, TEAM)
+{
+  Log("team", SIDE, TEAM)
+  RETURN 0
+}
+FUNCTION AI_BUILD_LIST(SIDE, TEAM)
+{
+  Log("list", SIDE, TEAM)
+  RETURN 0
+}
+FUNCTION AI_UNIT(ME)
+{
+  Log("unit", ME)
+  SetGlobal("asked", GetGlobal("asked") + 1)
+  IF (GetGlobal("asked") < GetGlobal("rounds"))
+  {
+    RETURN 0
+  }
+  SetGlobal("asked", 0)
+  RETURN -1
+}
+)";
+
+class AIDriverTest : public FlowFixture {
+ protected:
+  void SetUp() override {
+    FlowFixture::SetUp();
+    battle->mAIScript = Script("AI.BSF", kLoggingAI, SCRIPT_ID_AI);
+  }
+  // The computer's turn for side 1 begins as a turn does: a rebuild at the next sight pass.
+  void StartComputerTurn(std::int32_t side = 1) {
+    battle->mSideToMove = side;
+    battle->mAIRebuildRequested = 1;
+    battle->GetCombat()->mLosRequest = 1;
+  }
+  // Ticks until the side to move changes; the ticks taken, or -1 after `limit`.
+  std::int32_t TicksUntilTheTurnEnds(std::int32_t limit = 1000) {
+    std::int32_t side = battle->mSideToMove;
+    for (std::int32_t t = 1; t <= limit; ++t) {
+      battle->Tick();
+      ++ticks;
+      if (battle->mSideToMove != side) return t;
+    }
+    return -1;
+  }
+  std::vector<std::string> Calls(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& line : Log())
+      if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    return out;
+  }
+  std::int32_t ticks = 0;
+};
+
+TEST_F(AIDriverTest, ATurnRebuildsPlansThenAsksEachDrivableUnitInListOrder) {
+  Place(1, 0, 30, 30);
+  Place(1, 1, 31, 30).mDead = 1;
+  Place(1, 2, 32, 30).mCarrier = 0;
+  Place(1, 3, 33, 30);
+  StartComputerTurn();
+  ASSERT_EQ(TicksUntilTheTurnEnds(), 2) << "one tick a unit, and nothing the player saw holds the end";
+
+  std::vector<std::string> expected = {"rebuild:1,0"};
+  for (int team = 0; team < 8; ++team) expected.push_back("team:1," + std::to_string(team));
+  expected.insert(expected.end(), {"list:1,7", "unit:1000", "unit:1003"});
+  EXPECT_EQ(Log(), expected);
+  EXPECT_EQ(battle->mHalfTurn, 1);
+}
+
+TEST_F(AIDriverTest, AUnitIsAskedUntilItSaysItIsDone) {
+  Place(1, 0, 30, 30);
+  Place(1, 1, 32, 30);
+  battle->mAIScript->GetGlobals().SetGlobal("rounds", 3);
+  StartComputerTurn();
+  TicksUntilTheTurnEnds();
+  EXPECT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000", "unit:1000", "unit:1000", "unit:1001", "unit:1001",
+                                                      "unit:1001"}));
+}
+
+TEST_F(AIDriverTest, ExtraPassesRebuildTheListButNotThePlans) {
+  Place(1, 0, 30, 30);
+  battle->mAIPassLimit = 2;  // SetAIPasses 3
+  StartComputerTurn();
+  TicksUntilTheTurnEnds();
+  EXPECT_EQ(Calls("rebuild:").size(), 1u);
+  EXPECT_EQ(Calls("list:").size(), 3u);
+  EXPECT_EQ(Calls("team:").size(), 24u);
+  EXPECT_EQ(Calls("unit:").size(), 3u);
+}
+
+TEST_F(AIDriverTest, TheListSkipsBadIndicesAndUnitsThatCannotAct) {
+  Place(1, 0, 30, 30);
+  Place(1, 1, 31, 30).mDead = 1;
+  Place(1, 2, 32, 30).mRemoved = 1;
+  Place(1, 3, 33, 30);
+  battle->mSideToMove = 1;
+  const std::int32_t list[] = {3, 70, -1, 1, 2, 0};
+  std::copy(std::begin(list), std::end(list), battle->mAIUnitList);
+  battle->mAIUnitCount = 6;
+  battle->mAICursor = -1;
+  EXPECT_EQ(battle->NextAIUnit(), 3);
+  EXPECT_EQ(battle->mAICursor, 0);
+  EXPECT_EQ(battle->NextAIUnit(), 0);
+  EXPECT_EQ(battle->NextAIUnit(), -1);
+  EXPECT_EQ(battle->mAICursor, 6);
+
+  // A list shortened to nothing selects no unit.
+  battle->mAIUnitCount = 0;
+  battle->mAICursor = -1;
+  EXPECT_EQ(battle->NextAIUnit(), -1);
+}
+
+// The turn ends 90 ticks after the last step the player could see; a step out of sight sets
+// no delay.
+TEST_F(AIDriverTest, TheTurnEndsNinetyTicksAfterTheLastVisibleStep) {
+  Place(0, 0, 20, 20);
+  Place(1, 0, 47, 47);  // out of the player's sight
+  Place(1, 1, 25, 20);
+  battle->mAIScript->GetGlobals().SetGlobal("rounds", 1);
+  StartComputerTurn();
+  std::int32_t lastStep = -1;
+  std::int32_t side = battle->mSideToMove;
+  std::int32_t ended = -1;
+  for (std::int32_t t = 1; t <= 300 && ended < 0; ++t) {
+    std::size_t before = Log().size();
+    battle->Tick();
+    if (Log().size() != before && Log().back() == "unit:1001") lastStep = t;
+    if (battle->mSideToMove != side) ended = t;
+  }
+  ASSERT_GT(lastStep, 0);
+  EXPECT_EQ(ended - lastStep, AI_END_TURN_DELAY);
+}
+
+TEST_F(AIDriverTest, OnlyTheComputersSidesAreDriven) {
+  struct Case {
+    std::int32_t mode, aiSides;
+    bool driven;
+  };
+  const Case cases[] = {{GAME_MODE_SINGLE, -1, true},  {GAME_MODE_LOCAL, -1, false}, {GAME_MODE_VERSUS, -1, false},
+                        {GAME_MODE_COOP, -1, true},    {GAME_MODE_VERSUS, 2, true},  {GAME_MODE_SINGLE, 1, false}};
+  Place(1, 0, 30, 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.aiSides));
+    seams.game.mode = c.mode;
+    seams.game.aiSides = c.aiSides;
+    Log().clear();
+    StartComputerTurn();
+    battle->mLocalCoopSlot = 0;
+    battle->mCoopEndRequest = 0;
+    for (int t = 0; t < 5; ++t) battle->Tick();
+    EXPECT_EQ(!Calls("unit:").empty(), c.driven);
+    if (c.mode == GAME_MODE_COOP) {
+      EXPECT_EQ(battle->mCoopEndRequest, 4) << "co-operative play asks for the end through its bits";
+      EXPECT_EQ(battle->mSideToMove, 1);
+    }
+  }
+}
+
+TEST_F(AIDriverTest, TheComputerPlaysItselfThroughTheAISideMask) {
+  seams.game.aiSides = 3;
+  Place(0, 0, 20, 20, 30);
+  Place(1, 0, 40, 40, 30);
+  StartComputerTurn();
+  for (int turn = 0; turn < 4; ++turn) ASSERT_GT(TicksUntilTheTurnEnds(), 0) << turn;
+  EXPECT_EQ(Calls("rebuild:"), (std::vector<std::string>{"rebuild:1,0", "rebuild:0,0", "rebuild:1,0", "rebuild:0,0"}));
+  EXPECT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000", "unit:0", "unit:1000", "unit:0"}));
+  EXPECT_EQ(battle->mHalfTurn, 4);
+}
+
+TEST_F(AIDriverTest, ASeenUnitOffScreenWaitsForTheCamera) {
+  Place(0, 0, 20, 20);
+  Place(1, 0, 25, 20);
+  seams.view.offScreen.insert(20u << 16 | 25u);
+  StartComputerTurn();
+  for (int t = 0; t < 3; ++t) battle->Tick();
+  EXPECT_TRUE(Calls("unit:").empty());
+  ASSERT_FALSE(seams.view.moves.empty());
+  EXPECT_EQ(seams.view.moves.back().x, 25.5f);
+  EXPECT_EQ(seams.view.moves.back().y, 20.5f);
+  seams.view.offScreen.clear();
+  battle->Tick();
+  EXPECT_EQ(Calls("unit:"), std::vector<std::string>{"unit:1000"});
+}
+
+TEST_F(AIDriverTest, StepModeWaitsForItsKey) {
+  Place(1, 0, 30, 30);
+  Place(1, 1, 32, 30);
+  battle->mAIStepMode = 1;
+  StartComputerTurn();
+  for (int t = 0; t < 5; ++t) battle->Tick();
+  EXPECT_EQ(Calls("unit:"), std::vector<std::string>{"unit:1000"});
+  seams.input.held.insert(AI_STEP_KEY);
+  battle->Tick();
+  battle->Tick();
+  EXPECT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000", "unit:1001"}));
+}
+
+TEST_F(AIDriverTest, TheComputerWaitsWhileAReactionOrAStepIsPending) {
+  Place(1, 0, 30, 30);
+  StartComputerTurn();
+  HoldQueue0();
+  for (int t = 0; t < 5; ++t) battle->Tick();
+  EXPECT_TRUE(Calls("unit:").empty());
+  battle->GetVizQueue(0)->GetHead()->done = 1;
+  battle->Tick();
+  battle->Tick();
+  EXPECT_EQ(Calls("unit:"), std::vector<std::string>{"unit:1000"});
+}
+
+}  // namespace
+}  // namespace battletest

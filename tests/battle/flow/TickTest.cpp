@@ -1,0 +1,148 @@
+#include "battle/flow/FlowFixture.h"
+
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+std::string Logs(const std::string& name, const std::string& params = "") {
+  return "FUNCTION " + name + "(" + params + ")\n{\nLog(\"" + name + "\")\nRETURN 0\n}\n";
+}
+
+class TickTest : public FlowFixture {
+ protected:
+  void AddPlugin(const std::string& text) {
+    TBattlePlugin plugin;
+    plugin.folder = "P" + std::to_string(battle->mPlugins.size());
+    plugin.script = Script(plugin.folder + ".BSF", text, 0x9000 + static_cast<std::uint32_t>(battle->mPlugins.size()));
+    battle->mPlugins.push_back(plugin);
+  }
+  // The squad template's only animation, with its triggers.
+  TAnimRecord& Anim() {
+    CSquadTemplate& squad = arena->GetSquadTemplate(0);
+    if (!squad.mAnims) {
+      squad.mAnims = std::make_unique<TAnimRecord[]>(1);
+      std::memset(squad.mAnims.get(), 0, sizeof(TAnimRecord));
+      squad.mAnimCount = 1;
+      squad.mAnims[0].frameCount = 10;
+    }
+    return squad.mAnims[0];
+  }
+  void AddTrigger(std::uint8_t kind, std::uint16_t frame, std::initializer_list<std::int32_t> values) {
+    TAnimRecord& anim = Anim();
+    TAnimTrigger& trigger = anim.triggers[anim.triggerCount++];
+    trigger = TAnimTrigger{};
+    trigger.kind = kind;
+    trigger.frame = frame;
+    std::uint8_t n = 0;
+    for (std::int32_t v : values) trigger.values[n++] = v;
+    trigger.valueCount = n;
+  }
+};
+
+TEST_F(TickTest, TheStepsRunInTheirOrder) {
+  AddPlugin(Logs("TICK", "SIDE"));
+  battle->mCoreScript = Script("CORE.BSF", Logs("TICK"), SCRIPT_ID_CORE);
+  battle->mScenarioScript = Script("SCEN.BSF", Logs("TICK") + Logs("POSTLOSACTIONS"), SCRIPT_ID_SCENARIO);
+  CUnit& acting = Place(0, 0, 30, 30);
+  CUnit& reactor = Place(1, 0, 25, 30);
+  UnitScript(reactor, Logs("STARTTURN", "ME") + Logs("UNIT_FIRE") + "FUNCTION CHECK_UNIT_FIRE()\n{\nRETURN 0\n}\n" +
+                          "FUNCTION REACT_UNIT_FIRE()\n{\nRETURN 1\n}\n");
+  CScriptInstance* script = UnitScript(acting, Logs("STARTTURN", "ME") + "FUNCTION PENDING()\n{\nLog(\"pending\")\nRETURN 0\n}\n");
+  std::int32_t params = 0;
+  acting.mPendingFunction = script->FindFunction("PENDING", params);
+  battle->GetCombat()->mActingUnit = &acting;
+  battle->GetCombat()->mReactionMode = 1;
+  battle->GetCombat()->mLosRequest = 1;
+
+  battle->Tick();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"TICK:", "TICK:", "TICK:", "POSTLOSACTIONS:", "pending:", "UNIT_FIRE:"}));
+  EXPECT_EQ(battle->GetCombat()->mLosRequest, 1) << "the reaction asks for the next pass";
+
+  // One pass a tick, and only when asked.
+  Log().clear();
+  battle->GetCombat()->mLosRequest = 0;
+  battle->Tick();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"TICK:", "TICK:", "TICK:"}));
+}
+
+TEST_F(TickTest, TheEditorAndThePreviewRunOnlyThePluginTick) {
+  AddPlugin(Logs("TICK") + Logs("PLUGIN_TICK"));
+  battle->mCoreScript = Script("CORE.BSF", Logs("TICK"), SCRIPT_ID_CORE);
+  for (int mode = 0; mode < 2; ++mode) {
+    Log().clear();
+    battle->mEditorMode = mode == 0;
+    battle->mPreviewMode = mode == 1;
+    battle->GetVizQueue(1)->AddDelay(50);
+    battle->Tick();
+    EXPECT_EQ(Log(), std::vector<std::string>{"PLUGIN_TICK:"});
+    EXPECT_EQ(battle->mInPluginCall, 0);
+    EXPECT_EQ(battle->GetVizQueue(1)->GetCount(), 0u) << "the queues empty at once";
+  }
+}
+
+TEST_F(TickTest, AUnitPlaysAtMostThreeSoundsATick) {
+  AddTrigger(ANIM_TRIGGER_SFX, 0, {11});
+  AddTrigger(ANIM_TRIGGER_SFX, 0, {12, 13});
+  AddTrigger(ANIM_TRIGGER_SFX, 1, {14});
+  CUnit& first = Place(0, 0, 30, 30);
+  first.mManCount = 2;
+  CUnit& second = Place(0, 1, 32, 30);
+  second.mManCount = 2;
+  second.mMen[1].frame = 1;
+  battle->PlayManEvents();
+  std::vector<std::string> played = seams.sound.calls;
+  ASSERT_EQ(played.size(), 6u);
+  EXPECT_EQ(played[0], "man sound 0 11 7,15,127");
+  EXPECT_TRUE(played[1] == "man sound 0 12 7,15,127" || played[1] == "man sound 0 13 7,15,127") << played[1];
+  EXPECT_EQ(played[2], "man sound 0 11 7,15,127");
+  EXPECT_EQ(played[5], "man sound 1 14 7,15,127") << "the second unit has its own three";
+}
+
+TEST_F(TickTest, ACallEventHandsTheFunctionAsManyValuesAsItTakes) {
+  AddTrigger(ANIM_TRIGGER_CALL, 2, {5, 6, 7});
+  CUnit& unit = Place(0, 3, 30, 30);
+  unit.mManCount = 2;
+  unit.mMen[1].frame = 2;
+  struct Case {
+    const char* params;
+    const char* logged;
+  };
+  const Case cases[] = {{"u, m, a", "trigger:3,1,5"}, {"u, m, a, b, c, d", "trigger:3,1,5,6,7,0"}, {"u", "trigger:3"}};
+  std::uint32_t id = 0x7000;
+  for (const Case& c : cases) {
+    ++id;
+    Log().clear();
+    std::string params = c.params;
+    std::string logged = params;
+    unit.mScript = Script("EVENT" + std::to_string(id) + ".BSF",
+                          Logs("STARTTURN", "ME") + "FUNCTION CUSTOM_TRIGGER(" + params + ")\n{\nLog(\"trigger\", " +
+                              logged + ")\nRETURN 0\n}\n",
+                          id);
+    battle->SetupUnitScript(unit, false);
+    battle->PlayManEvents();
+    EXPECT_EQ(Log(), std::vector<std::string>{c.logged}) << c.params;
+  }
+}
+
+TEST_F(TickTest, TheTextCountdownRunsDownOnceATick) {
+  CUnit& unit = Place(0, 0, 30, 30);
+  unit.mTextCountdown = 2;
+  battle->Tick();
+  EXPECT_EQ(unit.mTextCountdown, 1);
+  battle->Tick();
+  battle->Tick();
+  EXPECT_EQ(unit.mTextCountdown, 0);
+}
+
+}  // namespace
+}  // namespace battletest
