@@ -5,27 +5,19 @@
 //
 // Before timing, two fields run the same 120 ticks and must end in the same state, with units
 // moved and sight passes run.
+#include "BattleBenchField.h"
 #include "BenchMain.h"
-#include "battle/BattleDisplay.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
-#include "script/ScriptManager.h"
-#include "support/NullBattleSeams.h"
-#include "ui/UIManager.h"
-#include "world/combat/Combat.h"
-#include "world/content/TerrainTypes.h"
-#include "world/map/BattleMap.h"
-#include "world/units/SideArena.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
+
+using namespace benchfield;
 
 class CNoBuiltins : public CScriptFunctionHandler {
  public:
@@ -39,64 +31,19 @@ const char* kUnitScript =
     "FUNCTION CHECK_UNIT_FIRE(ME, UNIT, TILEX, TILEY)\n{\nRETURN TILEX - TILEY\n}\n"
     "FUNCTION REACT_UNIT_FIRE(ME, UNIT)\n{\nRETURN -1\n}\n";
 
-// The installed terrain and squads, read once.
-CSideArena& Arena() {
-  static std::unique_ptr<CSideArena> arena = [] {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
-    LoadTerrainTypes(nullptr);
-    auto made = std::make_unique<CSideArena>(nullptr);
-    std::filesystem::current_path(old);
-    return made;
-  }();
-  return *arena;
-}
-
-constexpr std::int32_t kMapSide = 256;
-constexpr std::int32_t kUnitsPerSide = 64;
 constexpr std::int32_t kWalk = 6;  // tiles a unit walks before it turns back
 
-class CTickField {
+// The field, each unit with an instance of the unit script.
+class CTickField : public CBattleField {
  public:
-  CTickField() : mManager(CUIContext{}) {
-    CSideArena& arena = Arena();
-    SetUIManager(&mManager);
-    battle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mContext, mNulls.Seams(), mScripts,
-                                std::make_unique<CNoBuiltins>());
-    mManager.AddScreen(battle, UILevel{0}, UI_SCREEN_PLAIN);
-    auto map = std::make_unique<CBattleMap>();
-    map->ResizeMap(kMapSide, kMapSide, 0, 0, nullptr, false, 0);
-    // Fields bounded by sight-blocking hedges every 12 rows, with gaps.
-    for (std::int32_t row = 20; row < kMapSide - 16; row += 12)
-      for (std::int32_t x = 16; x < kMapSide - 16; ++x)
-        if ((x * 7 + row) % 5 != 0) map->HorizontalEdge(x, row) = 1 | (8 << 3);
-    battle->SetMap(std::move(map));
-    battle->CreateCombat();
-    battle->CreateVizQueues();
+  CTickField() : CBattleField(std::make_unique<CNoBuiltins>()) {
     mCompiled = std::make_unique<CCScript>("BENCHUNIT.BSF", kUnitScript, battle->GetBuiltinHandler(), nullptr);
-
-    for (std::uint32_t s = 0; s < 2; ++s) {
-      CSide& side = battle->GetSide(s);
-      side.mUnitCount = kUnitsPerSide;
+    for (std::uint32_t s = 0; s < 2; ++s)
       for (std::int32_t i = 0; i < kUnitsPerSide; ++i) {
-        CUnit& unit = side.mUnits[i];
-        unit.mSide = static_cast<std::int32_t>(s);
-        unit.mIndex = i;
-        unit.mSquadTemplate = 0;
-        std::memcpy(unit.mAttribs, arena.GetSquadTemplate(0).mAttribs, sizeof unit.mAttribs);
-        unit.SetSquadDef(esaLOS, 300);
-        unit.SetSquadDef(esaCoverLOS, 50);
-        unit.mManCount = 4;
         mScriptsOfUnits.push_back(std::make_unique<CScriptInstance>(mCompiled.get(), 0x5000 + s * 1000 + i));
-        unit.mScript = mScriptsOfUnits.back().get();
-        // Sixteen to a row, the two sides facing each other across the middle.
-        std::int32_t x = 24 + (i % 16) * 13;
-        std::int32_t y = kMapSide / 2 + (s == 0 ? 22 + (i / 16) * 4 : -38 - (i / 16) * 4);
-        unit.SetTile(x, y);
+        battle->GetSide(s).mUnits[i].mScript = mScriptsOfUnits.back().get();
       }
-    }
   }
-  ~CTickField() { SetUIManager(nullptr); }
 
   // One tick; a unit that has stopped walks back the other way. With 128 units walking, some
   // unit steps onto a new tile in nearly every tick: the tick is measured with a pass each time.
@@ -110,7 +57,7 @@ class CTickField {
       for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
         CUnit& unit = side.mUnits[i];
         if (unit.HasRoute()) continue;
-        std::int32_t home = 24 + static_cast<std::int32_t>(i % 16) * 13;
+        std::int32_t home = StartX(static_cast<std::int32_t>(i));
         std::int32_t step = unit.mTileX > home ? -1 : 1;
         TRouteStep route[kWalk];
         for (std::int32_t k = 0; k < kWalk; ++k)
@@ -134,14 +81,9 @@ class CTickField {
     return state;
   }
 
-  CBattleDisplay* battle = nullptr;
   std::int64_t passes = 0;
 
  private:
-  CNullBattleSeams mNulls;
-  BattleContext mContext;
-  CScriptManager mScripts;
-  CUIManager mManager;
   std::unique_ptr<CCScript> mCompiled;
   std::vector<std::unique_ptr<CScriptInstance>> mScriptsOfUnits;
 };

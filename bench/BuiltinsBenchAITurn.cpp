@@ -5,29 +5,21 @@
 // tick by tick (sight passes, reactions checked, the driver) until the computer ends it.
 //
 // Before timing, two turns from the same start must end in the same state, every unit asked once.
+#include "BattleBenchField.h"
 #include "BenchMain.h"
-
-#include "battle/BattleDisplay.h"
 #include "builtins/BattleScriptHandler.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
-#include "script/ScriptManager.h"
-#include "support/NullBattleSeams.h"
-#include "ui/UIManager.h"
-#include "world/combat/Combat.h"
-#include "world/content/TerrainTypes.h"
-#include "world/map/BattleMap.h"
-#include "world/units/SideArena.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace benchfield;
 
 const char* const kStressAI = R"(
 FUNCTION AI_REBUILD(SIDE, TEAM)
@@ -66,57 +58,18 @@ FUNCTION AI_UNIT(ME)
 }
 )";
 
-constexpr std::int32_t kMapSide = 256;
-constexpr std::int32_t kUnitsPerSide = 64;
-
-CSideArena& Arena() {
-  static std::unique_ptr<CSideArena> arena = [] {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
-    LoadTerrainTypes(nullptr);
-    auto made = std::make_unique<CSideArena>(nullptr);
-    std::filesystem::current_path(old);
-    return made;
-  }();
-  return *arena;
+std::unique_ptr<CScriptFunctionHandler> RealBuiltins() {
+  std::string table = std::string(SALIENT_BENCH_SOURCE_DIR) + "/data/" + BATTLE_SCRIPT_TABLE_FILE;
+  return std::make_unique<CBattleScriptHandler>(table.c_str());
 }
 
-class CTurnField {
+class CTurnField : public CBattleField {
  public:
-  CTurnField() : mManager(CUIContext{}) {
-    Arena();
-    SetUIManager(&mManager);
-    std::string table = std::string(SALIENT_BENCH_SOURCE_DIR) + "/data/" + BATTLE_SCRIPT_TABLE_FILE;
-    battle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mContext, mNulls.Seams(), mScripts,
-                                std::make_unique<CBattleScriptHandler>(table.c_str()));
-    mManager.AddScreen(battle, UILevel{0}, UI_SCREEN_PLAIN);
-    auto map = std::make_unique<CBattleMap>();
-    map->ResizeMap(kMapSide, kMapSide, 0, 0, nullptr, false, 0);
-    for (std::int32_t row = 20; row < kMapSide - 16; row += 12)
-      for (std::int32_t x = 16; x < kMapSide - 16; ++x)
-        if ((x * 7 + row) % 5 != 0) map->HorizontalEdge(x, row) = 1 | (8 << 3);
-    battle->SetMap(std::move(map));
-    battle->CreateCombat();
-    battle->CreateVizQueues();
+  CTurnField() : CBattleField(RealBuiltins()) {
     mCompiled = std::make_unique<CCScript>("STRESSAI.BSF", kStressAI, battle->GetBuiltinHandler(), nullptr);
     mAI = std::make_unique<CScriptInstance>(mCompiled.get(), SCRIPT_ID_AI);
     battle->mAIScript = mAI.get();
-    for (std::uint32_t s = 0; s < 2; ++s) {
-      CSide& side = battle->GetSide(s);
-      side.mUnitCount = kUnitsPerSide;
-      for (std::int32_t i = 0; i < kUnitsPerSide; ++i) {
-        CUnit& unit = side.mUnits[i];
-        unit.mSide = static_cast<std::int32_t>(s);
-        unit.mIndex = i;
-        unit.mTeam = i % 8;
-        std::memcpy(unit.mAttribs, Arena().GetSquadTemplate(0).mAttribs, sizeof unit.mAttribs);
-        unit.SetSquadDef(esaLOS, 300);
-        unit.SetSquadDef(esaAP, 20);
-        unit.mManCount = 4;
-      }
-    }
   }
-  ~CTurnField() { SetUIManager(nullptr); }
 
   // Both sides back on their start tiles, the computer's turn about to begin.
   void Reset() {
@@ -127,10 +80,9 @@ class CTurnField {
         CUnit& unit = battle->GetSide(s).mUnits[i];
         unit.CancelRoute(false);
         unit.SetSquadDef(esaAP, 20);
-        const std::int32_t y = kMapSide / 2 + (s == 0 ? 22 + (i / 16) * 4 : -38 - (i / 16) * 4);
-        unit.SetTile(24 + (i % 16) * 13, y);
+        unit.SetTile(StartX(i), StartY(s, i));
         unit.mDestX = unit.mTileX + 6;
-        unit.mDestY = y;
+        unit.mDestY = unit.mTileY;
       }
     battle->GetMap()->SetAllTilesVisibility(0);
     mAI->GetGlobals().SetGlobal("asked", 0);
@@ -159,14 +111,9 @@ class CTurnField {
     return state;
   }
 
-  CBattleDisplay* battle = nullptr;
   std::unique_ptr<CScriptInstance> mAI;
 
  private:
-  CNullBattleSeams mNulls;
-  BattleContext mContext;
-  CScriptManager mScripts;
-  CUIManager mManager;
   std::unique_ptr<CCScript> mCompiled;
 };
 

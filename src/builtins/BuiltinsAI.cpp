@@ -284,29 +284,16 @@ int32_t ClearUnitDestination(TBuiltinCall& call) {
   return 0;
 }
 
-int32_t GetUnitDestinationX(TBuiltinCall& call) {
+// A number a unit keeps, or `missing` when no unit has the id.
+template <int32_t CUnit::*Field, int32_t Missing>
+int32_t GetUnitField(TBuiltinCall& call) {
   const CUnit* unit = Unit(call[0]);
-  return unit ? unit->mDestX : 0;
-}
-
-int32_t GetUnitDestinationY(TBuiltinCall& call) {
-  const CUnit* unit = Unit(call[0]);
-  return unit ? unit->mDestY : 0;
+  return unit ? unit->*Field : Missing;
 }
 
 int32_t SetUnitTarget(TBuiltinCall& call) {
   if (CUnit* unit = Unit(call[0])) unit->mTarget = call[1];
   return 0;
-}
-
-int32_t GetUnitTarget(TBuiltinCall& call) {
-  const CUnit* unit = Unit(call[0]);
-  return unit ? unit->mTarget : 0;
-}
-
-int32_t GetUnitTeam(TBuiltinCall& call) {
-  const CUnit* unit = Unit(call[0]);
-  return unit ? unit->mTeam : -1;
 }
 
 int32_t SetUnitTeam(TBuiltinCall& call) {
@@ -330,13 +317,19 @@ int32_t SetUnitTeam(TBuiltinCall& call) {
 
 int32_t GetSideCount(TBuiltinCall&) { return static_cast<int32_t>(MAX_BATTLE_SIDES); }
 
-int32_t GetUnitCount(TBuiltinCall& call) {
+// The number of unit records of the side; -1 after the warning for a side other than 0 or 1.
+int32_t SideUnitCount(TBuiltinCall& call) {
   if (call[0] != 0 && call[0] != 1) {
     call.handler.Warning("Invalid side %d", call[0]);
-    return 0;
+    return -1;
   }
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   return battle ? static_cast<int32_t>(battle->GetSide(static_cast<uint32_t>(call[0])).mUnitCount) : 0;
+}
+
+int32_t GetUnitCount(TBuiltinCall& call) {
+  int32_t count = SideUnitCount(call);
+  return count < 0 ? 0 : count;
 }
 
 int32_t IsUnitValid(TBuiltinCall& call) {
@@ -345,12 +338,8 @@ int32_t IsUnitValid(TBuiltinCall& call) {
 }
 
 int32_t GetUnitID(TBuiltinCall& call) {
-  if (call[0] != 0 && call[0] != 1) {
-    call.handler.Warning("Invalid side %d", call[0]);
-    return 0;
-  }
-  CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  int32_t count = battle ? static_cast<int32_t>(battle->GetSide(static_cast<uint32_t>(call[0])).mUnitCount) : 0;
+  int32_t count = SideUnitCount(call);
+  if (count < 0) return 0;
   if (call[1] < 0 || call[1] >= count) {
     call.handler.Warning("Invalid side index %d (max is %d)", call[1], count);
     return 0;
@@ -425,11 +414,11 @@ const TBuiltinBinding kBindings[] = {
     {"GetClosestUnit", GetClosestUnit},
     {"SetUnitDestination", SetUnitDestination},
     {"ClearUnitDestination", ClearUnitDestination},
-    {"GetUnitDestinationX", GetUnitDestinationX},
-    {"GetUnitDestinationY", GetUnitDestinationY},
+    {"GetUnitDestinationX", GetUnitField<&CUnit::mDestX, 0>},
+    {"GetUnitDestinationY", GetUnitField<&CUnit::mDestY, 0>},
     {"SetUnitTarget", SetUnitTarget},
-    {"GetUnitTarget", GetUnitTarget},
-    {"GetUnitTeam", GetUnitTeam},
+    {"GetUnitTarget", GetUnitField<&CUnit::mTarget, 0>},
+    {"GetUnitTeam", GetUnitField<&CUnit::mTeam, -1>},
     {"SetUnitTeam", SetUnitTeam},
     {"GetSideCount", GetSideCount},
     {"GetUnitCount", GetUnitCount},

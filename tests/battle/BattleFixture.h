@@ -14,6 +14,8 @@
 #include "support/UIDriver.h"
 #include "world/WorldFixtures.h"
 #include "world/combat/Combat.h"
+#include "world/content/ObjectManager.h"
+#include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
@@ -113,6 +115,35 @@ class BattleFixture : public ::testing::Test {
     return unit;
   }
 
+  // A plug-in whose script is compiled from `text` (none for an empty text).
+  void AddPlugin(const std::string& text) {
+    TBattlePlugin plugin;
+    plugin.folder = "P" + std::to_string(battle->mPlugins.size());
+    if (!text.empty()) plugin.script = Script(plugin.folder + ".BSF", text, 0x9000 + static_cast<std::uint32_t>(battle->mPlugins.size()));
+    battle->mPlugins.push_back(plugin);
+  }
+
+  // Object set "B" of two objects, a mine (the lines of its chunk in OBJECTS.TXT) and a rock
+  // without a script, whose set script is `script`; the manager is installed until the battle
+  // fixture ends. One of each is put on the map, the rock at (20.5, 20.5) and the mine at
+  // (mineX, mineY); the mine's id.
+  std::uint32_t AddMineAndRock(const std::string& mineLines, const std::string& script, float mineX, float mineY) {
+    std::string root = testsupport::MakeTempDir("battle_objects");
+    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/2D_MINE.TGA", "x");
+    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/2D_ROCK.TGA", "x");
+    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/OBJECTS.BSF", script);
+    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/OBJECTS.TXT", "[2D_MINE]\n" + mineLines);
+    objectTiles = std::make_unique<CTileSets>();
+    objects = std::make_unique<CObjectManager>();
+    {
+      worldtest::ScopedFolder inRoot(root);
+      objects->Load(nullptr, objectTiles.get(), &ui.scripts, handler);
+    }
+    gObjectManager = objects.get();
+    battle->GetMap()->AddObject(20.5f, 20.5f, objects->FindObject("B", "2D_ROCK"));
+    return battle->GetMap()->AddObject(mineX, mineY, objects->FindObject("B", "2D_MINE"))->id;
+  }
+
   // A script instance compiled from text against the test handler, kept by the script manager
   // of the UI driver under `id`.
   CScriptInstance* Script(const std::string& path, const std::string& text, std::uint32_t id) {
@@ -124,7 +155,13 @@ class BattleFixture : public ::testing::Test {
     return instance;
   }
 
+  ~BattleFixture() override {
+    if (objects && gObjectManager == objects.get()) gObjectManager = nullptr;
+  }
+
   std::unique_ptr<CSideArena> arena;
+  std::unique_ptr<CTileSets> objectTiles;
+  std::unique_ptr<CObjectManager> objects;
   CRecordingBattleSeams seams;
   BattleContext context;
   CUIDriver ui;

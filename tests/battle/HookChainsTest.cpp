@@ -26,40 +26,18 @@ class HookChainsTest : public BattleFixture {
     BuildBattle();
     ui.NewLogLines();
   }
-  ~HookChainsTest() override { gObjectManager = nullptr; }
 
   void AddBonus(std::uint32_t side, const std::string& text) {
     std::uint32_t n = battle->mBonusScriptCount[side]++;
     battle->mBonusScripts[side][n] =
         Script("BONUS" + std::to_string(side) + std::to_string(n) + ".BSF", text, ScriptIdBonus(side, n));
   }
-  void AddPlugin(const std::string& text) {
-    TBattlePlugin plugin;
-    plugin.folder = "P" + std::to_string(battle->mPlugins.size());
-    if (!text.empty()) plugin.script = Script(plugin.folder + ".BSF", text, 0x9000 + static_cast<std::uint32_t>(battle->mPlugins.size()));
-    battle->mPlugins.push_back(plugin);
-  }
   // A map object set whose script has ON_TURN, and two objects on the map: a mine (turn
   // FUNCTION, user value 60) and a rock (no script).
   void AddMapObjects(const std::string& turnFunction) {
-    std::string root = testsupport::MakeTempDir("battle_objects");
-    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/2D_MINE.TGA", "x");
-    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/2D_ROCK.TGA", "x");
-    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/OBJECTS.BSF", turnFunction);
-    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/OBJECTS.TXT", "[2D_MINE]\nSCRIPT_TURN ON_TURN\nSCRIPT_USER_VALUE 60\n");
-    tiles = std::make_unique<CTileSets>();
-    objects = std::make_unique<CObjectManager>();
-    {
-      worldtest::ScopedFolder inRoot(root);
-      objects->Load(nullptr, tiles.get(), &ui.scripts, handler);
-    }
-    gObjectManager = objects.get();
-    battle->GetMap()->AddObject(20.5f, 20.5f, objects->FindObject("B", "2D_ROCK"));
-    mineId = static_cast<std::int32_t>(battle->GetMap()->AddObject(22.5f, 20.5f, objects->FindObject("B", "2D_MINE"))->id);
+    mineId = static_cast<std::int32_t>(AddMineAndRock("SCRIPT_TURN ON_TURN\nSCRIPT_USER_VALUE 60\n", turnFunction, 22.5f, 20.5f));
   }
 
-  std::unique_ptr<CTileSets> tiles;
-  std::unique_ptr<CObjectManager> objects;
   std::int32_t mineId = -1;
 };
 

@@ -60,7 +60,6 @@ class ReactionsTest : public FlowFixture {
     acting = &Place(0, 0, 30, 30);
     SetSight(1, 30, 30, 1);
   }
-  ~ReactionsTest() override { gObjectManager = nullptr; }
 
   // Reactor `index` of side 1 on (x, y) whose two reactions score `fire` and `ambush`.
   CUnit& Reactor(std::uint32_t index, std::int32_t x, std::int32_t y, std::int32_t fire, std::int32_t ambush = -1) {
@@ -76,23 +75,11 @@ class ReactionsTest : public FlowFixture {
   }
   // Map objects of a set whose reaction FUNCTION scores `score` (a mine), and a rock without one.
   void AddMine(std::int32_t score) {
-    std::string root = testsupport::MakeTempDir("battle_reaction_objects");
-    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/2D_MINE.TGA", "x");
-    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/2D_ROCK.TGA", "x");
-    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/OBJECTS.BSF",
-                                "FUNCTION BOOM(TILEX, TILEY, UNIT, OBJECTID, OBJECTX, OBJECTY, CHECK, USER)\n{\n"
-                                "Log(\"boom\", UNIT, OBJECTX, OBJECTY, CHECK, USER)\nRETURN " +
-                                    std::to_string(score) + "\n}\n");
-    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/B/OBJECTS.TXT", "[2D_MINE]\nSCRIPT_REACT BOOM\nSCRIPT_USER_VALUE 9\n");
-    tiles = std::make_unique<CTileSets>();
-    objects = std::make_unique<CObjectManager>();
-    {
-      worldtest::ScopedFolder inRoot(root);
-      objects->Load(nullptr, tiles.get(), &ui.scripts, handler);
-    }
-    gObjectManager = objects.get();
-    battle->GetMap()->AddObject(20.5f, 20.5f, objects->FindObject("B", "2D_ROCK"));
-    mineId = battle->GetMap()->AddObject(33.5f, 34.5f, objects->FindObject("B", "2D_MINE"))->id;
+    mineId = AddMineAndRock("SCRIPT_REACT BOOM\nSCRIPT_USER_VALUE 9\n",
+                            "FUNCTION BOOM(TILEX, TILEY, UNIT, OBJECTID, OBJECTX, OBJECTY, CHECK, USER)\n{\n"
+                            "Log(\"boom\", UNIT, OBJECTX, OBJECTY, CHECK, USER)\nRETURN " +
+                                std::to_string(score) + "\n}\n",
+                            33.5f, 34.5f);
   }
   std::vector<std::uint32_t> Reactors() {
     std::vector<std::uint32_t> out;
@@ -101,8 +88,6 @@ class ReactionsTest : public FlowFixture {
   }
 
   CUnit* acting = nullptr;
-  std::unique_ptr<CTileSets> tiles;
-  std::unique_ptr<CObjectManager> objects;
   std::uint32_t mineId = 0;
 };
 

@@ -20,12 +20,6 @@ std::string Logs(const std::string& name, const std::string& params = "") {
 
 class TickTest : public FlowFixture {
  protected:
-  void AddPlugin(const std::string& text) {
-    TBattlePlugin plugin;
-    plugin.folder = "P" + std::to_string(battle->mPlugins.size());
-    plugin.script = Script(plugin.folder + ".BSF", text, 0x9000 + static_cast<std::uint32_t>(battle->mPlugins.size()));
-    battle->mPlugins.push_back(plugin);
-  }
   // The squad template's only animation, with its triggers.
   TAnimRecord& Anim() {
     CSquadTemplate& squad = arena->GetSquadTemplate(0);
