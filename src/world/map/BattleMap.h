@@ -478,6 +478,19 @@ class CBattleMap {
     std::uint8_t hidden, walled, beyondCover;
   };
   std::vector<TSightTarget> mSightTargets;
+  // The sight-blocking edges near the viewer of the sweep in progress, by direction.
+  struct TNearEdge {
+    std::int32_t sx, sy, ex, ey;   // as the tile beside it tests it, in 1/128 tile
+    std::int32_t low, high;        // the directions of its ends
+    bool wraps;
+  };
+  std::vector<TNearEdge> mNearEdges;
+  std::vector<std::uint32_t> mNearEdgeStart;
+  std::vector<std::uint32_t> mNearEdgeOrder;
+  std::vector<std::uint32_t> mNearEdgeFill;
+  void IndexNearEdges(std::int32_t x, std::int32_t y);
+  // Whether the line from (ax, ay) to (bx, by) (1/128 tile) crosses the inside of a near edge.
+  bool CrossesNearEdge(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) const;
   // The whole map's window, filled by BeginSightPass and good until EndSightPass.
   std::vector<std::int32_t> mPassWindow;
   bool mSightPassOpen = false;

@@ -210,6 +210,20 @@ bool Trace(TSightTrace& state, const SightEdges& map, const Tiles& tiles, std::i
   return blocked;
 }
 
+// The direction of (dx, dy) as a number that grows with the angle: 0 along +x, a quarter
+// turn every kQuarter, below 4 * kQuarter; integer work only.
+constexpr std::int32_t kQuarter = 1024;
+constexpr std::int32_t kDirectionBuckets = 256;
+constexpr std::int32_t kBucketShift = 4;   // 4 * kQuarter / kDirectionBuckets = 16
+std::int32_t Direction(std::int32_t dx, std::int32_t dy) {
+  if (dy >= 0) {
+    if (dx >= 0) return dx + dy == 0 ? 0 : static_cast<std::int32_t>(std::int64_t{kQuarter} * dy / (dx + dy));
+    return kQuarter + static_cast<std::int32_t>(std::int64_t{kQuarter} * -dx / (dy - dx));
+  }
+  if (dx < 0) return 2 * kQuarter + static_cast<std::int32_t>(std::int64_t{kQuarter} * -dy / (-dx - dy));
+  return 3 * kQuarter + static_cast<std::int32_t>(std::int64_t{kQuarter} * dx / (dx - dy));
+}
+
 }  // namespace
 
 bool CBattleMap::TraceSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty, std::uint8_t mode) {
@@ -374,7 +388,10 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const SightEdges edgeView{mHorizontalEdges.data(), mVerticalEdges.data(), mWidth, mHeight};
   const std::int32_t sourceHeight = IsOnMap(x, y) ? window.Height(x, y) : GetSightHeight(x * 256 + 128, y * 256 + 128);
 
+  IndexNearEdges(x, y);
+  const std::int32_t ax = x * 128 + 64, ay = y * 128 + 64;
   for (const TSightTarget& target : mSightTargets) {
+    if (CrossesNearEdge(ax, ay, target.x * 128 + 64, target.y * 128 + 64)) continue;   // keeps its byte
     if (Trace(mSight, edgeView, window, sourceHeight, x, y, target.x, target.y, 1)) continue;   // keeps its byte
     std::uint32_t value = 1;
     if (target.beyondCover) {
@@ -389,6 +406,79 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     MapTile& tile = mTiles[static_cast<std::size_t>(target.y) * mWidth + target.x];
     tile.sight = (tile.sight & ~(0xFFu << shift)) | (value << shift);
   }
+}
+
+// The sight-blocking edges within a few tiles of a viewer block most of the lines that are
+// blocked at all. Each is kept as the tile beside it that a trace tests it from, in the
+// directions from the viewer it spans; a line whose direction falls there is tested against
+// those edges alone, by the same test the trace makes in that tile. A hit settles the line as
+// blocked: a line crossing the inside of an edge passes through the tiles on both sides, and
+// the one kept is never the viewer's own. A miss settles nothing, and the line is traced.
+void CBattleMap::IndexNearEdges(std::int32_t x, std::int32_t y) {
+  mNearEdges.clear();
+  mNearEdgeStart.assign(kDirectionBuckets + 1, 0);
+  if (!IsOnMap(x, y)) return;
+  constexpr std::int32_t kNear = 8;
+  const std::int32_t ax = x * 128 + 64, ay = y * 128 + 64;
+  const std::int32_t x0 = std::max(0, x - kNear), x1 = std::min(mWidth, x + kNear + 1);
+  const std::int32_t y0 = std::max(0, y - kNear), y1 = std::min(mHeight, y + kNear + 1);
+  // Both ends of the segment as the tile (tx, ty) tests it.
+  auto keep = [&](std::int32_t tx, std::int32_t ty, std::int32_t sx, std::int32_t sy, std::int32_t ex, std::int32_t ey) {
+    if (!IsOnMap(tx, ty) || (tx == x && ty == y)) return false;
+    std::int32_t d0 = Direction(sx - ax, sy - ay), d1 = Direction(ex - ax, ey - ay);
+    std::int32_t low = std::min(d0, d1), high = std::max(d0, d1);
+    bool wraps = high - low > 2 * kQuarter;   // the short way round passes 0
+    mNearEdges.push_back(TNearEdge{sx, sy, ex, ey, low, high, wraps});
+    return true;
+  };
+  for (std::int32_t ey = y0; ey <= y1; ++ey)
+    for (std::int32_t ex = x0; ex < x1; ++ex) {
+      if (!(HorizontalEdge(ex, ey) & 1)) continue;
+      const std::int32_t px = ex * 128, py = ey * 128;
+      // The top of tile (ex, ey), else the bottom of the tile above.
+      if (!keep(ex, ey, px, py, px + 128, py)) keep(ex, ey - 1, px + 128, py, px, py);
+    }
+  for (std::int32_t ex = x0; ex <= x1; ++ex)
+    for (std::int32_t ey = y0; ey < y1; ++ey) {
+      if (!(VerticalEdge(ex, ey) & 1)) continue;
+      const std::int32_t px = ex * 128, py = ey * 128;
+      // The left of tile (ex, ey), else the right of the tile before.
+      if (!keep(ex, ey, px, py + 128, px, py)) keep(ex - 1, ey, px, py, px, py + 128);
+    }
+  // The edges by direction bucket, a margin of one bucket each way.
+  auto forBuckets = [&](const TNearEdge& e, auto&& visit) {
+    auto span = [&](std::int32_t from, std::int32_t to) {
+      for (std::int32_t b = std::max(0, (from >> kBucketShift) - 1); b <= std::min(kDirectionBuckets - 1, (to >> kBucketShift) + 1); ++b)
+        visit(b);
+    };
+    if (!e.wraps) {
+      span(e.low, e.high);
+    } else {
+      span(e.high, 4 * kQuarter - 1);
+      span(0, e.low);
+      visit(0);
+      visit(kDirectionBuckets - 1);
+    }
+  };
+  for (const TNearEdge& e : mNearEdges) forBuckets(e, [&](std::int32_t b) { ++mNearEdgeStart[b + 1]; });
+  for (std::int32_t b = 0; b < kDirectionBuckets; ++b) mNearEdgeStart[b + 1] += mNearEdgeStart[b];
+  mNearEdgeOrder.assign(mNearEdgeStart[kDirectionBuckets], 0);
+  std::vector<std::uint32_t>& fill = mNearEdgeFill;
+  fill.assign(mNearEdgeStart.begin(), mNearEdgeStart.end() - 1);
+  for (std::uint32_t i = 0; i < mNearEdges.size(); ++i)
+    forBuckets(mNearEdges[i], [&](std::int32_t b) { mNearEdgeOrder[fill[b]++] = i; });
+}
+
+bool CBattleMap::CrossesNearEdge(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) const {
+  if (mNearEdges.empty()) return false;
+  const std::int32_t bucket = Direction(bx - ax, by - ay) >> kBucketShift;
+  for (std::uint32_t k = mNearEdgeStart[bucket]; k < mNearEdgeStart[bucket + 1]; ++k) {
+    const TNearEdge& e = mNearEdges[mNearEdgeOrder[k]];
+    std::int32_t u = 0, along = 0;
+    if (!SegmentsIntersect(ax, ay, bx, by, e.sx, e.sy, e.ex, e.ey, &u, &along)) continue;
+    if (u >= 0 && u <= 128 && along >= 1 && along <= 127) return true;
+  }
+  return false;
 }
 
 bool CBattleMap::UpdateObjectsSeen(std::uint32_t side, std::uint32_t viewingSide) {
