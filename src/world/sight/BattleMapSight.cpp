@@ -418,7 +418,7 @@ void CBattleMap::IndexNearEdges(std::int32_t x, std::int32_t y) {
   mNearEdges.clear();
   mNearEdgeStart.assign(kDirectionBuckets + 1, 0);
   if (!IsOnMap(x, y)) return;
-  constexpr std::int32_t kNear = 8;
+  constexpr std::int32_t kNear = 16;
   const std::int32_t ax = x * 128 + 64, ay = y * 128 + 64;
   const std::int32_t x0 = std::max(0, x - kNear), x1 = std::min(mWidth, x + kNear + 1);
   const std::int32_t y0 = std::max(0, y - kNear), y1 = std::min(mHeight, y + kNear + 1);
