@@ -16,6 +16,7 @@
 #include "battle/queries/BattleMath.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
+#include "battle/screen/MapPin.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/seams/BattleSeams.h"
 #include "battle/view/UnitPoses.h"
@@ -765,6 +766,19 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::vector<std::uint32_t> mTileFlagBits;
   // The particle effects file of the battle (the campaign's copy first).
   std::string mEffectsFile;
+  // Per viewing side, the players' map pins; the tile under the mouse pointer (x, y; -1
+  // none); the compass of the battle screens (null when they have none); the side icons of
+  // the map's two sides ("SIDEICON%d.TGA" by the side's id).
+  TMapPin mMapPins[MAX_BATTLE_SIDES][MAX_MAP_PINS];
+  std::int32_t mPointerTile[2] = {-1, -1};
+  CUIObject* mCompass = nullptr;
+  std::uint32_t mSideIcons[MAX_BATTLE_SIDES] = {};
+  // The bonus cards the scenario editor offers: the campaign's, then the core's, each name
+  // once, at most 48; filled at set-up.
+  void FillScenEdBonusList();
+  std::vector<std::string> mScenEdBonusNames;
+  // The scenario's achievements as the scenario editor shows them.
+  TAchievementSlot mAchievementSlots[MAX_SCENARIO_ACHIEVEMENTS] = {};
 
   // Plug-ins (battle/plugins/BattlePlugins.cpp).
   // Scans the folder for plug-in folders (sorted) and loads each: its texts, its UI files, its

@@ -44,7 +44,7 @@ class CNullBattlePresenter : public CBattlePresenter {
   void SetUnitTexture(std::int32_t, std::uint32_t) override {}
   void AttachManEffect(std::int32_t, std::int32_t, std::uint32_t) override {}
   void DrawTexturedQuad(const TTexturedQuad&) override {}
-  void PrepareBattle() override {}
+  void PrepareBattle(const TBattlePresentationSetup&) override {}
   void PrepareMap() override {}
   void HideEffectMarker(std::int32_t) override {}
   void RefreshUnitTexture(std::int32_t) override {}
@@ -126,6 +126,7 @@ class CNullGameContext : public CGameContext {
   void SetPendingRequest(std::int32_t) override {}
   std::int32_t* FindCampaignVar(const char*) override { return nullptr; }
   std::int32_t* FindCampaignArray(const char*) override { return nullptr; }
+  void ResetAutoAchievements(const char*) override {}
   void SetBonusBaseValue(const char*, std::int32_t, std::int32_t) override {}
   std::int32_t GetBonusBaseValue(const char*, std::int32_t) override { return 0; }
   std::int32_t GetBonusValue(const char*, std::int32_t, const char*) override { return 0; }
@@ -144,6 +145,7 @@ class CNullGameContext : public CGameContext {
 class CNullBattleLobby : public CBattleLobby {
  public:
   const char* GetPlayerName(std::int32_t) override { return ""; }
+  bool IsReplayable() override { return false; }
   bool SendTurn(const char*, bool, bool) override { return false; }
   std::int32_t ProcessReplies() override { return 0; }
   const char* GetLocalPlayerName() override { return ""; }

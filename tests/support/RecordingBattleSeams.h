@@ -101,7 +101,16 @@ class CRecordingBattlePresenter : public CBattlePresenter {
     attached.push_back({instance, unitId, static_cast<std::int32_t>(man)});
   }
   void DrawTexturedQuad(const TTexturedQuad& quad) override { quads.push_back(quad); }
-  void PrepareBattle() override { prepared.push_back("battle"); }
+  void PrepareBattle(const TBattlePresentationSetup& setup) override {
+    prepared.push_back("battle");
+    battleSetups.push_back({setup.bonusColumns, setup.bonusRows, setup.effectsFile, setup.editor});
+  }
+  struct TSetup {
+    std::int32_t bonusColumns, bonusRows;
+    std::string effectsFile;
+    bool editor;
+  };
+  std::vector<TSetup> battleSetups;
   void PrepareMap() override { prepared.push_back("map"); }
   std::vector<std::string> prepared;
   void HideEffectMarker(std::int32_t id) override { hiddenMarkers.push_back(id); }
@@ -351,6 +360,10 @@ class CRecordingGameContext : public CGameContext {
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
   std::int32_t* FindCampaignVar(const char* name) override { return Find(campaignVars, name); }
   std::int32_t* FindCampaignArray(const char* name) override { return Find(campaignArrays, name); }
+  void ResetAutoAchievements(const char* scenarioPath) override {
+    achievementResets.push_back(scenarioPath ? scenarioPath : "none");
+  }
+  std::vector<std::string> achievementResets;  // the scenario path, or "none"
   void SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) override {
     bonusBase[Upper(name) + "/" + std::to_string(side)] = value;
   }
@@ -417,6 +430,8 @@ class CRecordingGameContext : public CGameContext {
 class CRecordingBattleLobby : public CBattleLobby {
  public:
   const char* GetPlayerName(std::int32_t side) override { return side >= 0 && side < 2 ? names[side].c_str() : ""; }
+  bool IsReplayable() override { return replayable; }
+  bool replayable = false;
   bool SendTurn(const char* path, bool, bool) override {
     sent.push_back(path);
     return sendSucceeds;

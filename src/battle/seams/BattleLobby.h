@@ -11,6 +11,8 @@ class CBattleLobby {
   virtual const char* GetLocalPlayerName() = 0;
   // The side the lobby's record of the game gives this machine's player.
   virtual std::int32_t GetLocalSide() = 0;
+  // Whether the lobby marks the game as one whose turns may be watched again.
+  virtual bool IsReplayable() = 0;
   // Queues the turn file for upload; false when it could not be queued.
   virtual bool SendTurn(const char* path, bool chatOnly, bool winnerSet) = 0;
   // Handles the replies that arrived: -9999 while a request is pending, 0 when the turn was

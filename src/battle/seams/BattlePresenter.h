@@ -37,6 +37,30 @@ struct TTexturedQuad {
   std::uint32_t colour = 0xFFFFFFFFu;  // 0xAARRGGBB
 };
 
+// The buttons of the battle screen a battle being set up has made, all hidden at first: hint
+// buttons stacked 48 units apart, a help text in "SmoothFont", the order buttons that show
+// the offered order choices (choice i on button BATTLE_ORDER_BUTTON_ID + i), and the bonus
+// card grid, each order and bonus button with the battle's button callback.
+inline constexpr std::uint32_t BATTLE_HINT_BUTTON_ID = 0x0BE00000u;
+inline constexpr std::uint32_t BATTLE_HINT_BUTTONS = 8;
+inline constexpr std::uint32_t BATTLE_HELP_TEXT_ID = 0x0BE00008u;
+inline constexpr std::uint32_t BATTLE_ORDER_BUTTON_ID = 0x00BA0001u;
+inline constexpr std::uint32_t BATTLE_ORDER_BUTTONS = 16;
+inline constexpr std::uint32_t BATTLE_BONUS_BUTTON_ID = 0x00BB0001u;
+inline constexpr std::uint32_t BATTLE_MAX_BONUS_BUTTONS = 16;
+inline constexpr std::int32_t BATTLE_BUTTON_SPACING = 48;
+
+// What the battle decides of the presentation of a battle being set up.
+struct TBattlePresentationSetup {
+  // The bonus card grid, columns x rows buttons (never more than BATTLE_MAX_BONUS_BUTTONS).
+  std::int32_t bonusColumns = 0;
+  std::int32_t bonusRows = 0;
+  // The particle effects file (the campaign's copy when it has one).
+  const char* effectsFile = "";
+  // The battle is set up in the scenario editor.
+  bool editor = false;
+};
+
 class CBattlePresenter {
  public:
   virtual ~CBattlePresenter() = default;
@@ -59,10 +83,10 @@ class CBattlePresenter {
   virtual void AttachManEffect(std::int32_t instance, std::int32_t unitId, std::uint32_t man) = 0;
   // A textured quad through the UI's drawing (the editor's tile thumbnails).
   virtual void DrawTexturedQuad(const TTexturedQuad& quad) = 0;
-  // A battle being set up: the screen's buttons, weather, meshes (a required one missing is a
-  // fatal report) and effect slots; then, once its map exists, the map's textures, water,
-  // decals, index buffers, side icons and scenario list.
-  virtual void PrepareBattle() = 0;
+  // A battle being set up: the screen's buttons (below), weather, meshes (a required one
+  // missing is a fatal report) and effect slots; then, once its map exists, the map's
+  // textures, water, decals, index buffers, chat box and scenario list.
+  virtual void PrepareBattle(const TBattlePresentationSetup& setup) = 0;
   virtual void PrepareMap() = 0;
   // Removes the effect markers of that id.
   virtual void HideEffectMarker(std::int32_t id) = 0;

@@ -45,6 +45,10 @@ class CGameContext {
   virtual std::int32_t* FindCampaignVar(const char* name) = 0;
   virtual std::int32_t* FindCampaignArray(const char* name) = 0;
 
+  // The automatic achievements start again for a battle: with the scenario file of a battle
+  // set up in the scenario editor, or with none (null) for a battle that is played.
+  virtual void ResetAutoAchievements(const char* scenarioPath) = 0;
+
   // The named bonus values of each side (0 or 1): the base value, and the current one with the
   // side's bonus cards; with a base name, the value named base followed by name. A name the
   // game does not know is reported by the game; reading it gives 0.

@@ -4,6 +4,7 @@
 #include "battle/BattleDisplay.h"
 
 #include "battle/seams/BattleAssets.h"
+#include "battle/seams/BattleLobby.h"
 #include "battle/seams/BattleMetrics.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleSound.h"
@@ -21,17 +22,17 @@
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptTrace.h"
+#include "ui/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
 
-// The bonus card buttons of the battle screen, at most.
-constexpr std::int32_t kMaxBonusButtons = 16;
 // The three planning values of a computer team that a new battle starts unset (32-bit words
 // at these offsets of the team's state).
 constexpr std::uint32_t kAITeamTargetOffsets[] = {0, 4, 8};
@@ -92,13 +93,18 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
 
   // 6-8. The screen's buttons, effects and meshes are the presentation's; the bonus card grid
   // has room for 16 buttons.
-  const std::int32_t bonusButtons = gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS] * gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_DOWN];
-  if (bonusButtons > kMaxBonusButtons) {
-    KernelFatalErrorF("You can only define a bonus button area with a max of %d buttons", kMaxBonusButtons);
+  TBattlePresentationSetup presentation;
+  presentation.bonusColumns = gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS];
+  presentation.bonusRows = gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_DOWN];
+  if (presentation.bonusColumns * presentation.bonusRows > static_cast<std::int32_t>(BATTLE_MAX_BONUS_BUTTONS)) {
+    KernelFatalErrorF("You can only define a bonus button area with a max of %d buttons",
+                      static_cast<int>(BATTLE_MAX_BONUS_BUTTONS));
   }
   CreateParticleManager();
   mEffectsFile = CampaignFirst(campaign, "EXPLOSIONS.FXF", "CORE/EXPLOSIONS.FXF");
-  Presenter().PrepareBattle();
+  presentation.effectsFile = mEffectsFile.c_str();
+  presentation.editor = editor;
+  Presenter().PrepareBattle(presentation);
 
   // 9-10. The four fixed scripts, the campaign's copy of each first.
   CCampaignAccess archive(campaign);
@@ -159,9 +165,32 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
     }
   }
 
-  // 25-28.
+  // 23. The scenario editor's bonus cards and achievements; a played battle's automatic
+  // achievements start from nothing.
+  FillScenEdBonusList();
+  if (editor) {
+    RegisterAchievementFunctions(nullptr, mAchievementSlots);
+    Game().ResetAutoAchievements(setup.scenarioPath.c_str());
+  } else {
+    Game().ResetAutoAchievements(nullptr);
+  }
+
+  // 25-26. The multiplayer buttons and the sides' icons.
   UI().ShowObject("BattleMPSave", multiplayer, false);
+  if (multiplayer && Lobby().IsReplayable()) UI().ShowObject("BattleReplayMP", true, false);
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    char path[64];
+    std::snprintf(path, sizeof path, "DATA/UI/TEXTURES/SIDEICON%d.TGA", mMap->mSideId[s]);
+    mSideIcons[s] = Assets().LoadTexture(path);
+  }
   mSettingUp = 0;
+
+  // 28. No pins, no pointer tile, and the compass of the battle screens.
+  for (auto& side : mMapPins)
+    for (TMapPin& pin : side) pin.Free();
+  mPointerTile[0] = mPointerTile[1] = -1;
+  CUIManager* manager = GetUIManager();
+  mCompass = manager ? manager->FindObject("BattleCompass") : nullptr;
 }
 
 bool CBattleDisplay::MultiplayerForcePurchase() const {

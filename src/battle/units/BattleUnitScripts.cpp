@@ -150,6 +150,8 @@ void CBattleDisplay::ReleaseBonusScripts() {
   }
 }
 
+void CBattleDisplay::FillScenEdBonusList() { mScenEdBonusNames = AvailableBonuses(GetCampaignFolder()); }
+
 void CBattleDisplay::LoadBonus() {
   if (!mMap) return;
   std::string campaign = GetCampaignFolder();

@@ -3,11 +3,13 @@
 #include "kernel/KernelRandom.h"
 #include "script/ScriptManager.h"
 #include "support/Fatal.h"
+#include "world/WorldFixtures.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -247,10 +249,111 @@ TEST_F(BattleSetupTest, ADefaultForceAndBeginBattleStartTheFirstTurnForSideZero)
 }
 
 TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {
-  // No mesh file exists in this tree: a headless set-up does not look for one.
+  // No mesh file exists in this tree: a headless set-up does not look for one. What the
+  // battle decides of the screen (the bonus grid, the effects file, the editor) goes with it.
+  worldtest::ScopedTweak across(TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS, 4);
+  worldtest::ScopedTweak down(TWEAK_LAYOUT_BONUS_BUTTONS_DOWN, 4);
+  Scenario("S", "", [&](CBattleMap& map) {
+    map.mSideId[0] = 3;
+    map.mSideId[1] = 7;
+  });
+  testsupport::WriteFileBytes(root + "/" + kCampaign + "/EXPLOSIONS.FXF", "");
+  battle->InitBattle(Record("S"), false, true);
+  EXPECT_EQ(seams.presenter.prepared, (std::vector<std::string>{"battle", "map"}));
+  ASSERT_EQ(seams.presenter.battleSetups.size(), 1u);
+  EXPECT_EQ(seams.presenter.battleSetups[0].bonusColumns, 4);
+  EXPECT_EQ(seams.presenter.battleSetups[0].bonusRows, 4);
+  EXPECT_EQ(seams.presenter.battleSetups[0].effectsFile, std::string(kCampaign) + "/EXPLOSIONS.FXF");
+  EXPECT_TRUE(seams.presenter.battleSetups[0].editor);
+
+  // The side icons follow the map's side ids.
+  auto loaded = [&](const std::string& path) {
+    return std::count(seams.assets.textures.begin(), seams.assets.textures.end(), path);
+  };
+  EXPECT_EQ(loaded("DATA/UI/TEXTURES/SIDEICON3.TGA"), 1);
+  EXPECT_EQ(loaded("DATA/UI/TEXTURES/SIDEICON7.TGA"), 1);
+  EXPECT_NE(battle->mSideIcons[0], 0u);
+  EXPECT_NE(battle->mSideIcons[0], battle->mSideIcons[1]);
+}
+
+TEST_F(BattleSetupTest, ABonusGridOfMoreThanSixteenButtonsIsFatal) {
+  worldtest::ScopedTweak across(TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS, 17);
+  worldtest::ScopedTweak down(TWEAK_LAYOUT_BONUS_BUTTONS_DOWN, 1);
+  Scenario("S", "");
+  EXPECT_FATAL(battle->InitBattle(Record("S"), false, false),
+               "You can only define a bonus button area with a max of 16 buttons");
+}
+
+TEST_F(BattleSetupTest, TheMultiplayerButtonsFollowTheModeAndTheLobby) {
+  Scenario("S", "");
+  struct TCase {
+    std::int32_t mode;
+    bool replayable;
+    bool save, replay;
+  } cases[] = {{GAME_MODE_SINGLE, true, false, false},
+               {GAME_MODE_VERSUS, false, true, false},
+               {GAME_MODE_VERSUS, true, true, true},
+               {GAME_MODE_COOP, true, true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    seams.game.mode = c.mode;
+    seams.lobby.replayable = c.replayable;
+    seams.ui.calls.clear();
+    battle->InitBattle(Record("S"), false, false);
+    auto shown = [&](const char* call) {
+      return std::count(seams.ui.calls.begin(), seams.ui.calls.end(), std::string(call)) > 0;
+    };
+    EXPECT_EQ(shown("object on BattleMPSave"), c.save);
+    EXPECT_EQ(shown("object on BattleReplayMP"), c.replay);
+  }
+}
+
+TEST_F(BattleSetupTest, TheEditorGetsTheBonusCardsAndAchievementsAPlayedBattleResetsThemWithNone) {
+  // The campaign's bonus cards come first, each name once; the list holds 48 at most.
+  testsupport::WriteFileBytes(root + "/" + kCampaign + "/BONUS/ZULU.BSF", "");
+  testsupport::WriteFileBytes(root + "/CORE/BONUS/ALPHA.BSF", "");
+  testsupport::WriteFileBytes(root + "/CORE/BONUS/ZULU.BSF", "");
+  Scenario("S", "FUNCTION ACHIEVEMENT_HOLD()\n{\nRETURN 0\n}\n");
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(battle->mScenEdBonusNames, (std::vector<std::string>{"ZULU.BSF", "ALPHA.BSF"}));
+  EXPECT_EQ(seams.game.achievementResets, (std::vector<std::string>{"none"}));
+  EXPECT_EQ(battle->mAchievementSlots[0].name[0], '\0');
+
+  battle->InitBattle(Record("S"), false, true);
+  EXPECT_EQ(seams.game.achievementResets, (std::vector<std::string>{"none", Record("S").scenarioPath}));
+  EXPECT_STREQ(battle->mAchievementSlots[0].name, "HOLD");
+  EXPECT_EQ(battle->mAchievementCount, 1u);
+
+  for (int i = 0; i < 50; ++i) {
+    testsupport::WriteFileBytes(root + "/CORE/BONUS/CARD" + std::to_string(100 + i) + ".BSF", "");
+  }
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(battle->mScenEdBonusNames.size(), 48u);
+  EXPECT_EQ(battle->mScenEdBonusNames[0], "ZULU.BSF");
+}
+
+TEST_F(BattleSetupTest, SetUpFreesThePinsAndThePointerTileAndFindsTheCompass) {
   Scenario("S", "");
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(seams.presenter.prepared, (std::vector<std::string>{"battle", "map"}));
+  EXPECT_EQ(battle->mCompass, nullptr);
+
+  TMapPin& pin = battle->mMapPins[1][MAX_MAP_PINS - 1];
+  pin.mTileX = 5;
+  pin.mTileY = 6;
+  pin.mText = CKString("ford");
+  battle->mPointerTile[0] = battle->mPointerTile[1] = 9;
+  CUIObject* compass = ui.Add("BattleCompass", ui.Screen("BattleCommon", 0));
+  battle->InitBattle(Record("S"), true, false);
+  for (const auto& side : battle->mMapPins) {
+    for (const TMapPin& each : side) {
+      EXPECT_TRUE(each.IsFree());
+      EXPECT_EQ(each.mTileY, -1);
+      EXPECT_TRUE(each.mText.IsEmpty());
+    }
+  }
+  EXPECT_EQ(battle->mPointerTile[0], -1);
+  EXPECT_EQ(battle->mPointerTile[1], -1);
+  EXPECT_EQ(battle->mCompass, compass);
 }
 
 }  // namespace
