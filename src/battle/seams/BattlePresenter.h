@@ -83,9 +83,9 @@ class CBattlePresenter {
   virtual void AttachManEffect(std::int32_t instance, std::int32_t unitId, std::uint32_t man) = 0;
   // A textured quad through the UI's drawing (the editor's tile thumbnails).
   virtual void DrawTexturedQuad(const TTexturedQuad& quad) = 0;
-  // A battle being set up: the screen's buttons (below), weather, meshes (a required one
-  // missing is a fatal report) and effect slots; then, once its map exists, the map's
-  // textures, water, decals, index buffers, chat box and scenario list.
+  // A battle being set up: the screen's buttons (above), weather, meshes and effect slots;
+  // then, once its map exists, the map's textures, water, decals, index buffers, chat box and
+  // scenario list.
   virtual void PrepareBattle(const TBattlePresentationSetup& setup) = 0;
   virtual void PrepareMap() = 0;
   // Removes the effect markers of that id.

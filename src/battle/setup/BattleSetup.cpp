@@ -18,6 +18,7 @@
 #include "data/Tweak.h"
 #include "kernel/KernelEndian.h"
 #include "kernel/KernelFileSystem.h"
+#include "kernel/KernelFileUtil.h"
 #include "kernel/KernelMetrics.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
@@ -33,6 +34,8 @@
 
 namespace {
 
+// The meshes a shown battle cannot do without.
+constexpr const char* kRequiredMeshes[] = {"DATA/UI/3D/QUESTION_MARK.S3F", "DATA/UI/3D/AI_POINT.S3F"};
 // The three planning values of a computer team that a new battle starts unset (32-bit words
 // at these offsets of the team's state).
 constexpr std::uint32_t kAITeamTargetOffsets[] = {0, 4, 8};
@@ -99,6 +102,11 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   if (presentation.bonusColumns * presentation.bonusRows > static_cast<std::int32_t>(BATTLE_MAX_BONUS_BUTTONS)) {
     KernelFatalErrorF("You can only define a bonus button area with a max of %d buttons",
                       static_cast<int>(BATTLE_MAX_BONUS_BUTTONS));
+  }
+  // The question mark and the AI point are drawn by every shown battle: a missing one stops
+  // the program before the battle opens. A battle without a window draws neither.
+  if (!setup.headless) {
+    for (const char* mesh : kRequiredMeshes) CheckRequiredS3FFile(mesh, true);
   }
   CreateParticleManager();
   mEffectsFile = CampaignFirst(campaign, "EXPLOSIONS.FXF", "CORE/EXPLOSIONS.FXF");

@@ -276,6 +276,18 @@ TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {
   EXPECT_NE(battle->mSideIcons[0], battle->mSideIcons[1]);
 }
 
+TEST_F(BattleSetupTest, AShownBattleNeedsItsTwoMeshesAndAHeadlessOneNeither) {
+  Scenario("S", "");
+  TBattleSetupRecord shown = Record("S");
+  shown.headless = false;
+  EXPECT_FATAL(battle->InitBattle(shown, false, false), "Missing required S3F/S4F file: DATA/UI/3D/QUESTION_MARK.S3F");
+  testsupport::WriteFileBytes(root + "/DATA/UI/3D/QUESTION_MARK.S3F", "");
+  EXPECT_FATAL(battle->InitBattle(shown, false, false), "Missing required S3F/S4F file: DATA/UI/3D/AI_POINT.S3F");
+  testsupport::WriteFileBytes(root + "/DATA/UI/3D/AI_POINT.S3F", "");
+  battle->InitBattle(shown, false, false);
+  EXPECT_TRUE(battle->HasBattle());
+}
+
 TEST_F(BattleSetupTest, ABonusGridOfMoreThanSixteenButtonsIsFatal) {
   worldtest::ScopedTweak across(TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS, 17);
   worldtest::ScopedTweak down(TWEAK_LAYOUT_BONUS_BUTTONS_DOWN, 1);
@@ -362,6 +374,8 @@ namespace {
 
 TEST_F(BattleSetupTest, PluginsLoadOnlyInABattleWithAWindowOutsideMultiplayer) {
   Scenario("S", "");
+  for (const char* mesh : {"QUESTION_MARK.S3F", "AI_POINT.S3F"})
+    testsupport::WriteFileBytes(root + "/DATA/UI/3D/" + mesh, "");
   testsupport::WriteFileBytes(root + "/TOOLS/MAPTOOL/UI/MAPTOOL.TXT",
                               "[MAPTOOL]\nTYPE OBJECT\nLEVEL 2\nSCRIPT maptool.bsf\n");
   testsupport::WriteFileBytes(root + "/TOOLS/MAPTOOL/UI/MAPTOOL.BSF",
