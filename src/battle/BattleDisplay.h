@@ -818,6 +818,14 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
                               CScriptInstance* script);
   // The end-of-turn record, straight into the replay list.
   void QueueEndTurnMessage();
+  // Moves the unit being deployed to tile (x, y), or with x below 0 to the last tile it was
+  // offered, when the unit may stand there, its action points pay for the terrain and its
+  // DEPLOYCHECK_ALL_MOVE and DEPLOYCHECK_TILE_MOVE FUNCTIONs agree (without a script: the
+  // side to move sees the tile; the editor asks neither). A move in the deployment phase
+  // outside the editor is recorded in the replay list. True when the unit was moved.
+  bool PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std::int32_t y);
+  // The last tile PlaceDeployingUnit was offered (-1 none).
+  std::int32_t mDeployTile[2] = {-1, -1};
   // Runs one record: its FUNCTION in its script with its arguments. A fresh record gets its
   // seeds and its name and joins the replay list; a replayed one keeps what it carries.
   void ExecuteOrder(TOrderRecord& record, bool replaying);
@@ -860,6 +868,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   CUnit* VizUnit(TVizItem& item);
   // Parts of the unit life cycle.
   bool CanSpawnOn(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
+  // What entering the tile's terrain costs a unit of the template (0 when nothing is charged).
+  std::int64_t TerrainMoveCost(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
   void QueueReinforcementPopup(std::int32_t side, std::uint32_t group);
   void ReleaseUnitVisuals();
   // Frees the unit's model and script.

@@ -78,15 +78,19 @@ CUnit* CBattleDisplay::CreateUnit(std::int32_t side, std::uint32_t templateIndex
   return &placed;
 }
 
-bool CBattleDisplay::CanSpawnOn(std::uint32_t templateIndex, std::int32_t x, std::int32_t y) {
-  if (IsTileBlocked(templateIndex, x, y)) return false;
+std::int64_t CBattleDisplay::TerrainMoveCost(std::uint32_t templateIndex, std::int32_t x, std::int32_t y) {
   const CSquadTemplate& squad = gSideArena->GetSquadTemplate(templateIndex);
   std::uint32_t terrain = mMap->GetTile(x, y).terrain;
-  if (squad.mSquadType == NO_SQUAD_TYPE || terrain >= MAX_TERRAIN_ROWS) return true;
+  if (squad.mSquadType == NO_SQUAD_TYPE || terrain >= MAX_TERRAIN_ROWS) return 0;
   const TTerrainType& row = gTerrain.rows[terrain];
   std::int64_t cost = row.moveCost[squad.mSquadType];
   if (row.seasonal) cost = cost * squad.GetSquadDef(esaSeasonalMultiplier) / 100;
-  return cost <= squad.GetSquadDef(esaAP);
+  return cost;
+}
+
+bool CBattleDisplay::CanSpawnOn(std::uint32_t templateIndex, std::int32_t x, std::int32_t y) {
+  if (IsTileBlocked(templateIndex, x, y)) return false;
+  return TerrainMoveCost(templateIndex, x, y) <= gSideArena->GetSquadTemplate(templateIndex).GetSquadDef(esaAP);
 }
 
 CUnit* CBattleDisplay::SpawnUnitNear(std::int32_t side, std::uint32_t templateIndex, std::int32_t x, std::int32_t y,

@@ -1,0 +1,77 @@
+// Deployment placement: a unit dragged to a tile before the battle proper. The move is no
+// order (no FUNCTION runs), but the other machine must see it: in the deployment phase it goes
+// straight into the replay list as a record of the unit and the tile.
+#include "battle/BattleDisplay.h"
+
+#include "battle/SyncSeedGuard.h"
+#include "kernel/KernelText.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+#include "world/units/Unit.h"
+
+namespace {
+
+// The unit script's FUNCTIONs that may refuse a deployment tile.
+constexpr const char* kDeployChecks[] = {"DEPLOYCHECK_ALL_MOVE", "DEPLOYCHECK_TILE_MOVE"};
+
+}  // namespace
+
+bool CBattleDisplay::PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std::int32_t y) {
+  CUnit* unit = GetUnit(unitId);
+  if (!unit || !mMap) return false;
+  if (x >= 0 && mMap->IsOnMap(x, y)) {
+    mDeployTile[0] = x;
+    mDeployTile[1] = y;
+  } else {
+    x = mDeployTile[0];
+    y = mDeployTile[1];
+  }
+  if (!mMap->IsOnMap(x, y)) return false;
+  if (IsTileBlocked(unit->mSquadTemplate, x, y)) return false;
+  if (TerrainMoveCost(unit->mSquadTemplate, x, y) > unit->mAttribs[esaAP]) return false;
+
+  if (!mEditorMode) {
+    if (unit->mScript) {
+      const CCScript& compiled = *unit->mScript->GetScript();
+      const TScriptNamedValue values[] = {{"TILEX", x}, {"TILEY", y}, {"UNIT", -1}, {"ME", unitId}, {"", 0}};
+      CSyncSeedGuard guard("DEPLOYCHECK_");
+      for (std::int32_t f = 0; f < compiled.GetFunctionCount(); ++f) {
+        const char* name = compiled.GetFunction(f).name;
+        bool check = false;
+        for (const char* each : kDeployChecks) check = check || KernelStricmp(name, each) == 0;
+        if (check && unit->mScript->CallFunctionNamedAt(f, values) < 0) return false;
+      }
+    } else if (((mMap->GetTile(x, y).sight >> (8 * (mSideToMove & 1))) & 0xFF) != 1) {
+      return false;
+    }
+  }
+
+  // The unit's placement entry follows it, so that the map keeps where it was deployed.
+  const std::uint32_t side = static_cast<std::uint32_t>(unit->mSide) & 1;
+  for (std::uint32_t i = 0; i < mMap->mPlacementCount[side]; ++i) {
+    MapUnitPlacement& placement = mMap->mPlacements[side][i];
+    if (placement.squadTemplate != unit->mSquadTemplate || placement.x != unit->mTileX ||
+        placement.y != unit->mTileY)
+      continue;
+    placement.x = x;
+    placement.y = y;
+    break;
+  }
+  unit->SetTile(x, y);
+
+  if (mPhase == BATTLE_PHASE_DEPLOYMENT && !mEditorMode) {
+    TOrderRecord record;
+    record.kind = ORDER_KIND_NO_FUNCTION;
+    record.tick = mTurnTick;
+    record.owner = unitId;
+    record.seedBefore = record.seedAfter = mCombat ? mCombat->mSeed : 0;
+    record.args[0] = x;
+    record.args[1] = y;
+    mReplayOrders.push_back(record);
+  }
+  // A unit moved about its deployment zone uncovers nothing: the sight pass waits for the battle.
+  if (!mEditorMode && mCombat) mCombat->mLosRequest = 0;
+  return true;
+}
