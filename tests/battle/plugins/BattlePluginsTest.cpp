@@ -3,6 +3,7 @@
 #include "kernel/KernelReport.h"
 #include "script/ScriptGlobals.h"
 #include "support/Fatal.h"
+#include "support/ScopedStringStore.h"
 #include "world/WorldFixtures.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,41 @@ TEST_F(BattlePluginsTest, FoldersLoadInNameOrderAndNamesPastThirtyOneCharactersA
 TEST_F(BattlePluginsTest, APluginInitThatLeavesItsGlobalAtZeroIsFatal) {
   Plugin("LAZY", PluginScript(1, false));
   EXPECT_FATAL(battle->LoadPlugins("TOOLS"), "Failed to set the PLUGIN_INIT global in TOOLS/LAZY:");
+}
+
+// A string table of ASCII lines as the store reads it: UTF-16LE after its byte-order mark.
+std::string StringTable(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST_F(BattlePluginsTest, APluginsTextsTexturesAndTheEditorsScreen) {
+  CScopedStringStore strings;
+  const std::string longTitle(70, 'T');
+  Plugin("ALPHA", PluginScript(1));
+  testsupport::WriteFileBytes(root + "/TOOLS/ALPHA/TEXT0.TXT",
+                              StringTable("IDS_P_ALPHA,\"" + longTitle + "\",\r\nIDS_PD_ALPHA,\"Draws a grid\",\r\n"));
+  battle->mEditorMode = 1;
+  battle->LoadPlugins("TOOLS");
+  ASSERT_EQ(battle->mPlugins.size(), 1u);
+  // The title is cut to 63 characters.
+  EXPECT_EQ(battle->mPlugins[0].title, std::u16string(MAX_PLUGIN_TITLE, u'T'));
+  EXPECT_EQ(battle->mPlugins[0].description, u"Draws a grid");
+  // Its UI files find their textures in its own folder first, the shared folder last.
+  EXPECT_EQ(seams.assets.textureFolders, (std::vector<std::string>{"fallback DATA/UI/TEXTURES",
+                                                                    "push TOOLS/ALPHA/UI/TEXTURES", "pop",
+                                                                    "fallback none"}));
+  EXPECT_EQ(seams.ui.calls, (std::vector<std::string>{std::string("show ") + BATTLE_PLUGIN_ROOT_NAME}));
+
+  // A new scan forgets the texts of the plug-ins it does not find again.
+  battle->ReleasePlugins();
+  battle->LoadPlugins("NOTOOLS");
+  EXPECT_TRUE(battle->mPlugins.empty());
+  EXPECT_FALSE(gStringStore->HasString("IDS_P_ALPHA"));
 }
 
 TEST_F(BattlePluginsTest, PluginCallsReachOpenPluginsThatTakeTheValuesAndAClosedOneHearsNoMore) {
