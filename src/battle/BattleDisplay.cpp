@@ -150,7 +150,6 @@ void CBattleDisplay::ResetBattleState() {
 
 // Drawing, input, and the update --------------------------------------------------------------
 
-void CBattleDisplay::Update(bool, bool) {}
 
 void CBattleDisplay::Render(float value) { Presenter().Render(value); }
 

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,11 @@ inline constexpr std::int32_t REINFORCEMENT_RADIUS = 2;
 // given a delay.
 inline constexpr std::int32_t DEFAULT_END_DELAY = 40;
 inline constexpr std::int32_t NO_WINNER = -1;
+// The turn busy timer's length in ticks.
+inline constexpr std::int32_t BATTLE_BUSY_TICKS = 90;
+// Keys the battle reads.
+inline constexpr std::int32_t BATTLE_KEY_SHIFT = 0x10;
+inline constexpr std::int32_t BATTLE_KEY_RETURN = 0x0D;
 // The built-in that shows a pop-up from four texts: its name, animation, message and picture.
 inline constexpr std::int32_t BUILTIN_SHOW_UI_SCREEN = 289;
 // The work string the helpers script's GetHeadImage leaves a reinforcement's picture in.
@@ -186,6 +192,8 @@ struct TBattleSetupRecord {
   std::string sourceText;
   // A battle without a window (the headless runner, tests): it loads no plug-ins.
   bool headless = false;
+  // A game played online: the end of a turn goes back to the lobby.
+  bool online = false;
 };
 
 // A loaded plug-in: a folder of UI files whose root object hangs under "$PLUGINS$" (which
@@ -744,11 +752,68 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // force screen hidden and the battle's music. In a multiplayer force phase it asks first.
   void FinishForceSelection();
 
-  // The first turns (battle/turns/BattleTurns.cpp).
+  // The turn sequence (battle/turns/BattleTurns.cpp).
   void StartFirstTurn();
   void StartSideTurn(std::int32_t side);
   void BeginTurn(std::int32_t side);
+  // Ends the half-turn and begins the next side's (in co-operative play the next step of the
+  // three-step cycle).
   void EndTurn();
+  // The end-turn button: true when the request was taken (ended, asked or handed over), false
+  // when refused (input blocked, the turn may not end, a replay runs).
+  bool RequestEndTurn();
+  // The end-turn or "done" button: in deployment it ends the deployment (and, by the game mode
+  // and the skip flag, the turn); in battle turns it asks for the end of the turn.
+  void OnEndTurnButton();
+  void EndDeployment();
+  // The co-operative end-of-turn record, straight into the replay list.
+  void AppendCoopEndRecord();
+  // Tells the co-operative player whose units are all gone, or who resigned.
+  void CoopEliminationCheck();
+
+  // The battle update (battle/flow/BattleUpdate.cpp): one tick's pending orders, turn tick,
+  // end countdown, busy timer, battle tick and end-of-battle detection.
+  void RunUpdateTick();
+  // The winner by elimination (1 when side 0 has nothing left standing, else 0 when side 1
+  // has nothing, else -1), as WIN_SCENARIO_CALLBACK may replace it.
+  std::int32_t DetectWinner();
+  // The end-of-battle screen, once the countdown is out.
+  void OpenEndOfBattle();
+  // Each side's carried-over units into the campaign's area (40 bytes a unit).
+  void CollectCarryover();
+
+  // The confirmations (battle/turns/BattleConfirmations.cpp).
+  void CompleteEndTurn();
+  void UpdateForceControl();
+  void Surrender();
+  void ExitBattle();
+  void OnBattleEnded();
+
+  // Hears the turn's orders just before the end of a turn empties the replay list (the
+  // headless runner's digest).
+  std::function<void(const std::vector<TOrderRecord>&)> mTurnOrdersObserver;
+  std::uint8_t mTurnEnded = 0;
+  std::uint8_t mCoopResigned = 0;
+  std::uint8_t mKeepVisibility = 0;
+  std::uint8_t mCameraRequest = 0;
+  std::uint8_t mCameraFollow = 0;
+  std::uint8_t mDebugOption = 0;
+  std::uint8_t mResigned = 0;
+  std::uint8_t mLobbyGame = 0;
+  // The co-operative force stage (0 none, 1, 2, 3).
+  std::uint8_t mCoopForceStage = 0;
+  // Bit 0: a co-operative hand-over is pending (the scripted part of the tick waits); bit 1:
+  // end the turn at the end of this frame.
+  std::uint8_t mCoopHandOver = 0;
+  // The busy timer: full while the action manager works, then down one a tick.
+  std::int32_t mBusyTimer = 0;
+  // Frames left before the next tick may run.
+  std::int32_t mTickDelay = 0;
+  // The clock: the accumulator gains the rate each frame and a tick runs per whole 1.0.
+  float mTickAccumulator = 0.0f;
+  float mTickRate = 1.0f;
+  // Raised before every unit turn FUNCTION call.
+  std::uint32_t mScriptCallSerial = 0;
 
   // Set while InitBattle runs.
   std::uint8_t mSettingUp = 0;
@@ -913,6 +978,13 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint32_t mUITextures[BATTLE_UI_TEXTURE_COUNT] = {};
   std::uint32_t mSolidTextures[BATTLE_SOLID_TEXTURE_COUNT] = {};
 };
+
+// The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a
+// co-operative surrender, the battle's exit and the editor's exit.
+void OnConfirmEndTurn(std::int32_t answer);
+void OnConfirmSurrender(std::int32_t answer);
+void OnConfirmExitBattle(std::int32_t answer);
+void OnConfirmLeaveEditor(std::int32_t answer);
 
 // The battle screen, set by its constructor; null before the game made it.
 CBattleDisplay* GetBattleDisplay();

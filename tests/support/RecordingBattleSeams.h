@@ -358,6 +358,8 @@ class CRecordingGameContext : public CGameContext {
   }
   void SetOption(const char* name, std::int32_t value) override { options[name] = value; }
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
+  std::int32_t* GetCarryoverArea(std::int32_t side) override { return side == 0 || side == 1 ? carryover[side] : nullptr; }
+  void ShowMainMenu() override { ++mainMenus; }
   std::int32_t* FindCampaignVar(const char* name) override { return Find(campaignVars, name); }
   std::int32_t* FindCampaignArray(const char* name) override { return Find(campaignArrays, name); }
   void ResetAutoAchievements(const char* scenarioPath) override {
@@ -410,6 +412,8 @@ class CRecordingGameContext : public CGameContext {
   std::map<std::string, std::int32_t> options;
   std::vector<std::string> optionReads;
   std::vector<std::int32_t> requests;
+  std::int32_t* carryover[2] = {nullptr, nullptr};  // 64 records of 10 words a side
+  std::int32_t mainMenus = 0;
   // Upper-case names: variables of 8 values, arrays ("$...") of 256.
   std::map<std::string, std::vector<std::int32_t>> campaignVars;
   std::map<std::string, std::vector<std::int32_t>> campaignArrays;

@@ -18,6 +18,9 @@ inline constexpr std::int32_t GAME_MODE_COOP = 3;      // two players share side
 // and 7 carried values.
 inline constexpr std::int32_t CARRYOVER_SLOTS = 64;
 inline constexpr std::int32_t CARRYOVER_SLOT_VALUES = 10;
+// Requests the battle leaves for the game: back to the lobby; a single-player battle's end is
+// the winner + 1.
+inline constexpr std::int32_t GAME_REQUEST_LOBBY = 10;
 
 class CGameContext {
  public:
@@ -36,6 +39,12 @@ class CGameContext {
   // A user option by name; the editor's no-fill choice is "EditorNoFill".
   virtual std::int32_t GetOption(const char* name) = 0;
   virtual void SetOption(const char* name, std::int32_t value) = 0;
+  // The campaign's carry-over area of the side for the current scenario, the slots
+  // GetCarryoverSlot reads back (CARRYOVER_SLOTS of CARRYOVER_SLOT_VALUES words); null when the
+  // campaign carries no units over.
+  virtual std::int32_t* GetCarryoverArea(std::int32_t /*side*/) { return nullptr; }
+  // Leaves for the game's main menu (the editor's exit).
+  virtual void ShowMainMenu() {}
   // A request code the game acts on at the start of its next frame (10: back to the lobby).
   virtual void SetPendingRequest(std::int32_t code) = 0;
 

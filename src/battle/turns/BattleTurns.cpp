@@ -1,14 +1,32 @@
-// The first turns of a battle: the first side's start (StartFirstTurn), a side's start with
-// its hook chains, reinforcements, lighting and unit turn FUNCTIONs (StartSideTurn), and the
-// change of side at the end of a turn (EndTurn) on the path of single and local play.
+// The turn sequence: the first turn of a battle, a side's start with its hook chains,
+// reinforcements, lighting and unit turn FUNCTIONs, the end of a half-turn with the change of
+// side (the co-operative three-step cycle included), and the player's request to end a turn.
 #include "battle/BattleDisplay.h"
 
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
+#include "data/StringStore.h"
 #include "kernel/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
+#include "world/state/BattleState.h"
+
+namespace {
+
+// Every tile seen by both sides: a preview shows the whole map.
+constexpr std::uint32_t kRevealAll = 0x01010101u;
+
+const char16_t* Text(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
+
+void OnConfirmCoopEndTurn(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->CoopReadyStep();
+}
+
+}  // namespace
 
 void CBattleDisplay::StartFirstTurn() {
   mTurnTick = 0;
@@ -32,7 +50,9 @@ void CBattleDisplay::StartSideTurn(std::int32_t side) {
       if (static_cast<std::int32_t>(s) != side) continue;
       unit.mAttribs[esaAP] = unit.GetSquadDef(esaAP);
       if (!unit.mScript || unit.mTurnFunction < 0) continue;
+      // The turn FUNCTION gets twelve zeros, and its unit's id where a parameter is named ME.
       const TScriptNamedValue values[] = {{"ME", unit.GetId()}, {"", 0}};
+      ++mScriptCallSerial;
       unit.mScript->CallFunctionNamedAt(unit.mTurnFunction, values);
     }
   }
@@ -48,21 +68,207 @@ void CBattleDisplay::BeginTurn(std::int32_t side) {
   mAIRebuildRequested = 1;
 }
 
-void CBattleDisplay::EndTurn() {
-  mTurnTick = 0;
-  mTurnOrderCount = 0;
-  ++mHalfTurn;
-  mSideToMove = (mSideToMove + 1) & 1;
-  if (mMap) mMap->SetAllTilesVisibility(mPreviewMode ? 0x01010101u : 0u);
+bool CBattleDisplay::RequestEndTurn() {
+  if (IsInputBlocked() || !CanEndTurn() || mReplayPosition != -1) return false;
+  const std::int32_t mode = Game().GetGameMode();
+  if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) {
+    if (mode == GAME_MODE_COOP && mCoopPhase != 0) {
+      if (mPhase == BATTLE_PHASE_DEPLOYMENT && !mDeploymentTurn) {
+        UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"), OnConfirmCoopEndTurn);
+        return true;
+      }
+      AppendCoopEndRecord();
+      EndTurn();
+      return true;
+    }
+    if (mSetup.online) {
+      Game().SetPendingRequest(GAME_REQUEST_LOBBY);
+    } else if (mode == GAME_MODE_COOP && mDepartedCoopPlayer == 1) {
+      AppendCoopEndRecord();
+      EndTurn();
+    } else {
+      UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"), OnConfirmCoopEndTurn);
+    }
+    return true;
+  }
+  if (mode == GAME_MODE_LOCAL) mReplayPosition = -2;
+  EndTurn();
+  return true;
+}
 
+void CBattleDisplay::EndDeployment() {
+  mPhase = BATTLE_PHASE_TURNS;
+  if (mCombat) mCombat->mLosRequest = 1;
+}
+
+void CBattleDisplay::OnEndTurnButton() {
+  if (mPhase == BATTLE_PHASE_TURNS) {
+    RequestEndTurn();
+    return;
+  }
+  if (mPhase != BATTLE_PHASE_DEPLOYMENT) return;
+  const std::int32_t mode = Game().GetGameMode();
+  if (mode == GAME_MODE_COOP) {
+    RequestEndTurn();
+  } else if (mode == GAME_MODE_SINGLE) {
+    EndDeployment();
+    if (mSkipFirstPlayerTurn) RequestEndTurn();
+  } else if (mMap && mMap->mDeployment == 2) {
+    if (mSideToMove == 1 && mSkipFirstPlayerTurn) {
+      QueueEndTurnMessage();
+      EndDeployment();
+    } else {
+      RequestEndTurn();
+    }
+  } else if (!mSkipFirstPlayerTurn) {
+    QueueEndTurnMessage();
+    EndDeployment();
+  } else {
+    RequestEndTurn();
+  }
+}
+
+void CBattleDisplay::AppendCoopEndRecord() {
+  TOrderRecord record;
+  record.kind = ORDER_KIND_TURN_CONTROL;
+  record.tick = mTurnTick;
+  record.seedBefore = record.seedAfter = mCombat ? mCombat->mSeed : 0;
+  record.function = ORDER_TURN_CONTROL_COOP_END;
+  mReplayOrders.push_back(record);
+}
+
+void CBattleDisplay::CoopEliminationCheck() {
+  bool owns = false;
+  for (std::uint32_t i = 0; i < mSides[0].mUnitCount; ++i) {
+    const CUnit& unit = mSides[0].mUnits[i];
+    if (unit.mDead || unit.IsCarried() || unit.mRemoved) continue;
+    if ((unit.mTeam & 1) == mLocalCoopSlot) owns = true;
+  }
+  if (!owns) {
+    UI().ShowConfirm(Text("IDS_COOP_ELIMINATED"), nullptr);
+  } else if (mCoopResigned) {
+    UI().ShowConfirm(Text("IDS_COOP_RESIGNED"), nullptr);
+  }
+}
+
+void CBattleDisplay::EndTurn() {
+  const std::int32_t mode = Game().GetGameMode();
+  mCameraRequest = 0;
+  mTurnEnded = 1;
+  mCoopEndRequest = 0;
+
+  // A received turn waits: the other side's orders replay before anything here changes.
+  if (mode == GAME_MODE_LOCAL && mReplayPosition == -2) {
+    mViewingSide = (mViewingSide + 1) & 1;
+    BeginTurn(mSideToMove);
+    UpdateLineOfSight();
+    return;
+  }
+  if ((mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && mReplayPosition == -2) {
+    mViewingSide = mode == GAME_MODE_VERSUS ? (mViewingSide + 1) % 2 : mPlayingAs;
+    if (!(mode == GAME_MODE_COOP && mCoopPhase == 1 && mDepartedCoopPlayer != 0)) BeginTurn(mSideToMove);
+    UpdateLineOfSight();
+    return;
+  }
+
+  const std::uint32_t reveal = mPreviewMode ? kRevealAll : 0u;
+  if (mode == GAME_MODE_COOP && !IsPreviewOrEditor()) {
+    mCoopPhase = (mCoopPhase + 1) % 3;
+    if (mCoopPhase == 2) {
+      if (mMultiplayerReady == 3) {
+        mCoopPhase = 0;
+      } else if (mPhase == BATTLE_PHASE_DEPLOYMENT) {
+        mPhase = BATTLE_PHASE_TURNS;
+        if (mCombat) mCombat->mLosRequest = 1;
+        if (!mDeploymentTurn) {
+          mCoopPhase = 0;
+          ++mHalfTurn;
+        }
+      }
+    }
+    if (mCoopPhase == 0) {
+      mTurnTick = 0;
+      mTurnOrderCount = 0;
+      ++mHalfTurn;
+      mSideToMove = 0;
+      if (mDepartedCoopPlayer != 0) {
+        CoopEliminationCheck();
+      } else {
+        mCoopPhase = 1;
+      }
+    }
+    if (mCoopPhase == 1) {
+      mSideToMove = 0;
+      if (mDepartedCoopPlayer != 1) {
+        CoopEliminationCheck();
+        mTurnOrderCount = 0;
+        mKeepVisibility = 1;
+      } else {
+        mCoopPhase = 2;
+      }
+    }
+    if (mCoopPhase == 2) {
+      mTurnTick = 0;
+      ++mHalfTurn;
+      mSideToMove = 1;
+    }
+    KernelDebugPrint("Starting Coop turn %d %d %d %d %x", mHalfTurn, mSideToMove, mCoopPhase, mTurnTick,
+                     mCombat ? mCombat->mSeed : 0u);
+  } else {
+    mTurnTick = 0;
+    mTurnOrderCount = 0;
+    ++mHalfTurn;
+    mSideToMove = (mSideToMove + 1) & 1;
+  }
+  if (!mKeepVisibility && mMap) mMap->SetAllTilesVisibility(reveal);
+
+  // The new side starts from the selection it left; the computer's side selects as it plays.
   mRememberedSelection[mSideToMove] = mSelectedUnit;
+  UI().ShowObject("DeployFightButton", true, false);
   mViewingSide = mSideToMove;
+  mAICursor = -1;
+  mAIEndDelay = 0;
   if (IsAITurn()) {
     mSelectedUnit = 0;
-    mViewingSide = 0;
+    if (!(mDebugOption && Input().IsKeyDown(BATTLE_KEY_SHIFT))) mViewingSide = 0;
+    UI().ShowObject("DeployFightButton", false, false);
   }
   CUnit* selected = GetSelectedUnit();
-  if (selected && (selected->mDead || selected->IsCarried() || selected->mRemoved)) mSelectedUnit = -1;
-  if (mSelectedUnit < 0) mSelectedUnit = NextSelectableUnit(0, mSideToMove, -1);
-  BeginTurn(mSideToMove);
+  if (selected && (selected->mDead || selected->IsCarried() || selected->mRemoved ||
+                   (mode == GAME_MODE_COOP && !IsLocalCoopOwner(selected->mTeam)))) {
+    mSelectedUnit = -1;
+    selected = nullptr;
+  }
+  if (!selected) {
+    mSelectedUnit = NextSelectableUnit(0, mSideToMove, -1);
+    selected = GetSelectedUnit();
+  }
+  if (selected && !IsAITurn()) {
+    if (mHalfTurn == 0) {
+      mCameraTargetX = static_cast<float>(selected->mTileX) + 0.5f;
+      mCameraTargetY = static_cast<float>(selected->mTileY) + 0.5f;
+    } else {
+      mCameraFollow = 1;
+    }
+  }
+
+  // The replay list holds this turn's orders only; the state the turn starts from is kept.
+  const bool coopComputer = mode == GAME_MODE_COOP && mCoopPhase == 2;
+  if (!coopComputer) {
+    if (mTurnOrdersObserver) mTurnOrdersObserver(mReplayOrders);
+    mReplayOrders.clear();
+    if (mMap && mCombat) {
+      mStore->Free();
+      WriteBattleState();
+    }
+  }
+  if (mode == GAME_MODE_COOP && mCoopPhase == 1) {
+    if (mDepartedCoopPlayer == 0 && !mCoopResigned) BeginTurn(mSideToMove);
+  } else {
+    BeginTurn(mSideToMove);
+  }
+  UpdateLineOfSight();
+  if (mEditorMode) mCameraTargetX = mCameraTargetY = 17.0f;
+  if (mCoopPhase != 2) mCoopResigned = 0;
+  mKeepVisibility = 0;
 }

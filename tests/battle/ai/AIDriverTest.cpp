@@ -185,7 +185,9 @@ TEST_F(AIDriverTest, TheComputerPlaysItselfThroughTheAISideMask) {
   Place(1, 0, 40, 40, 30);
   StartComputerTurn();
   for (int turn = 0; turn < 4; ++turn) ASSERT_GT(TicksUntilTheTurnEnds(), 0) << turn;
-  EXPECT_EQ(Calls("rebuild:"), (std::vector<std::string>{"rebuild:1,0", "rebuild:0,0", "rebuild:1,0", "rebuild:0,0"}));
+  // The end of a turn runs the new turn's sight pass at once: the fifth turn has planned too.
+  EXPECT_EQ(Calls("rebuild:"),
+            (std::vector<std::string>{"rebuild:1,0", "rebuild:0,0", "rebuild:1,0", "rebuild:0,0", "rebuild:1,0"}));
   EXPECT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000", "unit:0", "unit:1000", "unit:0"}));
   EXPECT_EQ(battle->mHalfTurn, 4);
 }

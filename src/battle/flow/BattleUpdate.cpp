@@ -1,0 +1,159 @@
+// The battle's clock, run once a frame by the UI: whether a tick is due, and in a tick the
+// pending orders, the turn tick, the end-of-battle countdown, the busy timer, the battle tick
+// and the end-of-battle detection. Drawing, camera fitting and panels belong to the
+// presentation, which watches the battle through the seams.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleMetrics.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "data/StringStore.h"
+#include "data/Tweak.h"
+#include "kernel/KernelReport.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
+#include "world/combat/Combat.h"
+#include "world/units/SideArena.h"
+
+namespace {
+
+// Attribute data a carried-over unit keeps.
+constexpr std::uint32_t kCarryoverDataCount = 7;
+constexpr std::uint32_t kCarryoverRecords = CARRYOVER_SLOTS;
+constexpr std::uint32_t kCarryoverWords = CARRYOVER_SLOT_VALUES;
+static_assert(kCarryoverWords * 4 == sizeof(TCarryoverRecord));
+static_assert(kCarryoverDataCount + 3 == kCarryoverWords);
+
+bool SideEliminated(const CSide& side) {
+  for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+    const CUnit& unit = side.mUnits[i];
+    if (!unit.mDead && !unit.IsCarried() && !unit.mRemoved) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CBattleDisplay::Update(bool live, bool advance) {
+  if (!mMap || !mCombat) return;
+  const std::int32_t mode = Game().GetGameMode();
+  const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+
+  bool tickDue = false;
+  if (advance) {
+    if (multiplayer) {
+      tickDue = true;
+    } else if (mTickRate == 0.0f) {
+      // Full speed: a tick every frame, and the accumulator is left alone so that a later
+      // change of speed does not find it owing ticks.
+      tickDue = true;
+    } else {
+      mTickAccumulator += mTickRate;
+      if (mTickAccumulator >= 1.0f) {
+        mTickAccumulator -= 1.0f;
+        tickDue = true;
+      }
+    }
+  }
+
+  if (live) {
+    if (mTickDelay != 0) {
+      --mTickDelay;
+    } else if (tickDue) {
+      RunUpdateTick();
+      if (!mBattleEnded && Input().WasKeyPressed(BATTLE_KEY_RETURN)) OnEndTurnButton();
+    }
+  }
+
+  if (mCoopHandOver & 2) {
+    mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver & ~2);
+    EndTurn();
+  }
+}
+
+void CBattleDisplay::RunUpdateTick() {
+  const std::int32_t mode = Game().GetGameMode();
+  // Pending orders wait while a received turn replays; then all run in this tick, oldest
+  // first.
+  if (mReplayPosition == -1) ExecutePendingOrders();
+  ++mTurnTick;
+
+  if (mEndCountdown != 0 && !IsInputBlocked()) {
+    if (--mEndCountdown == 0) OpenEndOfBattle();
+  }
+
+  if (!IsActionManagerIdle(false)) mBusyTimer = BATTLE_BUSY_TICKS;
+  if (mBusyTimer != 0) --mBusyTimer;
+
+  if (mode == GAME_MODE_VERSUS && mCombat->mFastMove) {
+    KernelFatalError("AITurnFast is on in PBEM game...", __FILE__, __LINE__);
+  }
+  if (mode != GAME_MODE_COOP && (mCoopHandOver & 1)) {
+    KernelDebugPrint("coop control info set in game mode %d", mode);
+    mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver & ~1);
+  }
+  if (!(mCoopHandOver & 1)) {
+    Tick();
+    CheckAchievements();
+  }
+
+  if (!mEditorMode && !mShowAll && mode != GAME_MODE_LOCAL && mWinner == NO_WINNER) {
+    const std::int32_t winner = DetectWinner();
+    if (winner != NO_WINNER) EndBattle(winner, -1);
+  }
+}
+
+std::int32_t CBattleDisplay::DetectWinner() {
+  std::int32_t candidate = NO_WINNER;
+  if (SideEliminated(mSides[0])) {
+    candidate = 1;
+  } else if (SideEliminated(mSides[1])) {
+    candidate = 0;
+  }
+  bool found = false;
+  const TScriptNamedValue values[] = {{"WINNER", candidate}, {"", 0}};
+  const std::int32_t result = CallScriptFunction("WIN_SCENARIO_CALLBACK", mScenarioScript, values, &found);
+  return found ? result : candidate;
+}
+
+void CBattleDisplay::OpenEndOfBattle() {
+  UI().ShowScreen("EndBattle");
+  mBattleEnded = 1;
+  const bool won = mWinner == mViewingSide;
+  const char* tag = won ? (mResigned ? "IDS_BATTLEWON_RESIGN" : "IDS_BATTLEWON")
+                        : (mResigned ? "IDS_BATTLELOST_RESIGN" : "IDS_BATTLELOST");
+  UI().SetObjectText("EndBattleText", gStringStore ? gStringStore->GetString(tag) : u"");
+  const std::int32_t mode = Game().GetGameMode();
+  if (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP && mWinner == mPlayingAs) {
+    Metrics().SendMetric("Wins", 1, 0);
+  }
+}
+
+void CBattleDisplay::CollectCarryover() {
+  const std::int32_t carried = gSideArena ? gSideArena->FindAttrib("System_Carryover") : -1;
+  const std::int32_t data = gSideArena ? gSideArena->FindAttribArray("Carryover_Data") : -1;
+  for (std::int32_t s = 0; s < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++s) {
+    std::int32_t* area = Game().GetCarryoverArea(s);
+    if (!area) continue;
+    for (std::uint32_t w = 0; w < kCarryoverRecords * kCarryoverWords; ++w) area[w] = 0;
+    if (carried < 0) continue;
+    std::uint32_t next = 0;
+    const CSide& side = mSides[s];
+    for (std::uint32_t i = 0; i < side.mUnitCount && next < kCarryoverRecords; ++i) {
+      const CUnit& unit = side.mUnits[i];
+      if (unit.mDead || unit.mRemoved || unit.mAttribs[carried] != 1) continue;
+      std::int32_t* record = area + next++ * kCarryoverWords;
+      record[0] = static_cast<std::int32_t>(unit.mSquadTemplate) + 1;
+      std::uint32_t variant = static_cast<std::uint32_t>(unit.mTextureVariant + 1);
+      if (data >= 0) variant |= CARRYOVER_HAS_DATA;
+      record[1] = static_cast<std::int32_t>(variant);
+      std::int32_t standing = 0;
+      for (std::uint32_t m = 0; m < unit.mManCount && m < MAX_UNIT_MEN; ++m) {
+        if ((unit.mMen[m].state & 3) == 0) ++standing;
+      }
+      record[2] = standing;
+      for (std::uint32_t v = 0; v < kCarryoverDataCount; ++v) record[3 + v] = data >= 0 ? unit.mArrays[data][v] : 0;
+    }
+  }
+}

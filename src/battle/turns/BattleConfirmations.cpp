@@ -1,0 +1,101 @@
+// The decisive steps a player confirms: a multiplayer end of turn, a co-operative surrender, an
+// exit from the battle or from the editor; and the end-of-battle callback that hands the
+// result to the game. Each question's callback acts on "yes" (1) only.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/ForceControl.h"
+#include "battle/seams/GameContext.h"
+#include "script/ScriptInstance.h"
+#include "ui/UIManager.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+
+void OnConfirmEndTurn(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->CompleteEndTurn();
+}
+
+void OnConfirmSurrender(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->Surrender();
+}
+
+void OnConfirmExitBattle(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->ExitBattle();
+}
+
+void OnConfirmLeaveEditor(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->Game().ShowMainMenu();
+}
+
+void CBattleDisplay::CompleteEndTurn() {
+  if (mPhase == BATTLE_PHASE_DEPLOYMENT) QueueEndTurnMessage();
+  if (mCoopForceStage != 0) {
+    UpdateForceControl();
+    if (mCoopForceStage == 1 || mCoopForceStage == 2) ++mCoopForceStage;
+  }
+}
+
+void CBattleDisplay::UpdateForceControl() {
+  CUIManager* manager = GetUIManager();
+  auto* panel = dynamic_cast<CForceControlPanel*>(manager ? manager->FindObject("ForceControl") : nullptr);
+  if (!panel || !mMap || mSideToMove < 0 || mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
+  const bool coop = Game().GetGameMode() == GAME_MODE_COOP;
+  const std::int32_t partner = mCoopForceStage == 2 ? 1 : 0;
+  const std::uint32_t count = mMap->mPlacementCount[mSideToMove];
+  for (std::uint32_t o = 0; o < panel->GetOfferCount(); ++o) {
+    const TForceOffer offer = panel->GetOffer(o);
+    for (std::int32_t n = 0; n < offer.bought; ++n) {
+      MapUnitPlacement* chosen = nullptr;
+      for (std::uint32_t i = 0; i < count && i < MAX_MAP_PLACEMENTS; ++i) {
+        MapUnitPlacement& p = mMap->mPlacements[mSideToMove][i];
+        if (p.squadTemplate != offer.squadTemplate || (p.flags & 1) || p.carryOver >= 2) continue;
+        // The partner's own entries: the owner taken modulo 2, with the sign of the value.
+        if (coop && p.team % 2 != partner) continue;
+        if (p.carryOver == 1) {
+          chosen = &p;
+          break;
+        }
+        if (!chosen && (p.selection & 6)) chosen = &p;
+      }
+      if (chosen) chosen->flags |= 1;
+    }
+  }
+}
+
+void CBattleDisplay::Surrender() {
+  const std::int32_t winner = (mViewingSide + 1) & 1;
+  TOrderRecord record;
+  record.kind = ORDER_KIND_TURN_CONTROL;
+  record.tick = mTurnTick;
+  record.owner = winner;
+  record.seedBefore = record.seedAfter = mCombat ? mCombat->mSeed : 0;
+  mReplayOrders.push_back(record);
+  if (Game().GetGameMode() == GAME_MODE_COOP && mLocalCoopSlot < 0) {
+    mLocalCoopSlot = GetCoopPhase();
+    CompleteEndTurn();
+    return;
+  }
+  EndBattle(winner, -1);
+}
+
+void CBattleDisplay::ExitBattle() {
+  mResigned = 1;
+  EndBattle(1, -1);
+}
+
+void CBattleDisplay::OnBattleEnded() {
+  const std::int32_t mode = Game().GetGameMode();
+  if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) {
+    if (mLobbyGame) Game().SetPendingRequest(GAME_REQUEST_LOBBY);
+    return;
+  }
+  Game().SetPendingRequest(mWinner + 1);
+  if (CScriptInstance* campaign = Game().GetCampaignScript()) {
+    const TScriptNamedValue values[] = {{"winner", mWinner}, {"", 0}};
+    CallScriptFunction("BattleEndedCallback", campaign, values);
+  }
+}

@@ -1,0 +1,159 @@
+#include "battle/flow/FlowFixture.h"
+
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+class BattleUpdateTest : public FlowFixture {
+ protected:
+  void SetUp() override {
+    FlowFixture::SetUp();
+    battle->mPhase = BATTLE_PHASE_TURNS;
+    seams.game.aiSides = 0;
+  }
+  // The ticks that `frames` frames run, read from the turn tick.
+  std::int32_t TicksOver(std::int32_t frames) {
+    const std::int32_t before = battle->mTurnTick;
+    for (std::int32_t i = 0; i < frames; ++i) battle->Update(true, true);
+    return battle->mTurnTick - before;
+  }
+  void BothSidesStanding() {
+    Place(0, 0, 20, 20);
+    Place(1, 0, 30, 30);
+  }
+};
+
+TEST_F(BattleUpdateTest, TheClockRunsTicksByTheGameSpeed) {
+  BothSidesStanding();
+  struct TCase {
+    std::int32_t mode;
+    float rate;
+    std::int32_t ticks;  // over 8 frames
+  };
+  for (const TCase& c : {TCase{GAME_MODE_SINGLE, 1.0f, 8}, TCase{GAME_MODE_SINGLE, 0.5f, 4},
+                         TCase{GAME_MODE_SINGLE, 0.25f, 2}, TCase{GAME_MODE_SINGLE, 0.0f, 8},
+                         TCase{GAME_MODE_VERSUS, 0.25f, 8}, TCase{GAME_MODE_COOP, 0.5f, 8}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + " at " + std::to_string(c.rate));
+    seams.game.mode = c.mode;
+    battle->mTickRate = c.rate;
+    battle->mTickAccumulator = 0.0f;
+    EXPECT_EQ(TicksOver(8), c.ticks);
+    // Full speed leaves the accumulator alone, so that a slower speed later owes no ticks.
+    if (c.rate == 0.0f) {
+      EXPECT_EQ(battle->mTickAccumulator, 0.0f);
+    }
+  }
+  // A frame that does not advance runs no tick; a tick delay holds ticks for its frames.
+  seams.game.mode = GAME_MODE_SINGLE;
+  battle->mTickRate = 1.0f;
+  const std::int32_t before = battle->mTurnTick;
+  battle->Update(true, false);
+  EXPECT_EQ(battle->mTurnTick, before);
+  battle->mTickDelay = 2;
+  EXPECT_EQ(TicksOver(3), 1);
+}
+
+TEST_F(BattleUpdateTest, PendingOrdersWaitWhileAReplayRuns) {
+  BothSidesStanding();
+  battle->mScenarioScript = Script("S.BSF", "FUNCTION GO(A)\n{\nLog(\"go\", A)\nRETURN 0\n}\n", 0x101);
+  const std::int32_t value = 7;
+  const std::int32_t issued = battle->mTurnTick;
+  ASSERT_EQ(battle->AddCustomOrder("GO", &value, 1, nullptr), 0);
+  battle->mReplayPosition = 0;
+  battle->Update(true, true);
+  EXPECT_EQ(battle->mPendingOrders.size(), 1u);
+  EXPECT_TRUE(Log().empty());
+  battle->mReplayPosition = -1;
+  battle->Update(true, true);
+  EXPECT_TRUE(battle->mPendingOrders.empty());
+  EXPECT_EQ(Log(), (std::vector<std::string>{"go:7"}));
+  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
+  EXPECT_EQ(battle->mReplayOrders[0].tick, issued);
+}
+
+TEST_F(BattleUpdateTest, TheEndScreenWaitsForItsCountdownAndForInput) {
+  BothSidesStanding();
+  battle->EndBattle(0, 3);
+  battle->Update(true, true);
+  HoldQueue0();  // input blocked: the countdown pauses
+  for (int i = 0; i < 5; ++i) battle->Update(true, true);
+  EXPECT_EQ(battle->mEndCountdown, 2);
+  EXPECT_EQ(battle->mBattleEnded, 0);
+  battle->FinishVizItem(battle->GetVizQueue(0)->GetHead()->sequenceId);
+  for (int i = 0; i < 3 && battle->mEndCountdown != 0; ++i) battle->Update(true, true);
+  EXPECT_EQ(battle->mEndCountdown, 0);
+  EXPECT_EQ(battle->mBattleEnded, 1);
+  EXPECT_NE(std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "show EndBattle"), seams.ui.calls.end());
+}
+
+TEST_F(BattleUpdateTest, EliminationAndTheScenarioCallbackDecideTheWinner) {
+  struct TCase {
+    const char* name;
+    std::int32_t mode;
+    bool side0Gone, side1Gone;
+    const char* callback;  // the body of WIN_SCENARIO_CALLBACK, or null for none
+    std::int32_t winner;
+  };
+  const TCase cases[] = {
+      {"side 1 gone", GAME_MODE_SINGLE, false, true, nullptr, 0},
+      {"side 0 gone", GAME_MODE_SINGLE, true, false, nullptr, 1},
+      {"both gone in one tick", GAME_MODE_SINGLE, true, true, nullptr, 1},
+      {"nobody gone", GAME_MODE_SINGLE, false, false, nullptr, -1},
+      {"the callback keeps the battle going", GAME_MODE_SINGLE, false, true, "RETURN -1", -1},
+      {"the callback ends it on its own", GAME_MODE_SINGLE, false, false, "RETURN 1", 1},
+      {"the callback hears the candidate", GAME_MODE_SINGLE, true, false, "RETURN WINNER", 1},
+      {"the local mode never ends by elimination", GAME_MODE_LOCAL, false, true, nullptr, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    seams.game.mode = c.mode;
+    battle->mWinner = NO_WINNER;
+    battle->mEndCountdown = 0;
+    battle->mScenarioScript =
+        c.callback ? Script(std::string("W") + std::to_string(&c - cases) + ".BSF",
+                            std::string("FUNCTION WIN_SCENARIO_CALLBACK(WINNER)\n{\n") + c.callback + "\n}\n",
+                            0x200 + static_cast<std::uint32_t>(&c - cases))
+                   : nullptr;
+    Place(0, 0, 20, 20).mDead = c.side0Gone;
+    Place(1, 0, 30, 30).mDead = c.side1Gone;
+    battle->Update(true, true);
+    EXPECT_EQ(battle->mWinner, c.winner);
+    if (c.winner != NO_WINNER) {
+      EXPECT_GT(battle->mEndCountdown, 0);
+    }
+  }
+}
+
+TEST_F(BattleUpdateTest, TheEndOfABattleCollectsTheCarriedOverUnits) {
+  std::vector<std::int32_t> areas[2] = {std::vector<std::int32_t>(640, -1), std::vector<std::int32_t>(640, -1)};
+  seams.game.carryover[0] = areas[0].data();
+  seams.game.carryover[1] = areas[1].data();
+  const std::int32_t carried = arena->FindAttrib("System_Carryover") >= 0 ? arena->FindAttrib("System_Carryover")
+                                                                           : arena->AddAttrib("System_Carryover");
+  CUnit& kept = Place(0, 0, 20, 20);
+  kept.mManCount = 3;
+  kept.mMen[1].SetLife(MAN_DEAD);
+  kept.mAttribs[carried] = 1;
+  kept.mTextureVariant = 2;
+  Place(0, 1, 21, 20);                             // not carried over
+  Place(0, 2, 22, 20).mAttribs[carried] = 1;       // carried over, but dead
+  battle->GetSide(0).mUnits[2].mDead = 1;
+  Place(1, 0, 30, 30);
+  battle->EndBattle(0, -1);
+  EXPECT_EQ(std::vector<std::int32_t>(areas[0].begin(), areas[0].begin() + 3),
+            (std::vector<std::int32_t>{static_cast<std::int32_t>(kept.mSquadTemplate) + 1, 3, 2}));
+  // The rest of the area is zeroed: one record of 40 bytes for one unit.
+  for (std::size_t w = 10; w < areas[0].size(); ++w) ASSERT_EQ(areas[0][w], 0) << w;
+  for (std::int32_t w : areas[1]) ASSERT_EQ(w, 0);
+}
+
+}  // namespace
+}  // namespace battletest

@@ -1,0 +1,106 @@
+#include "battle/flow/FlowFixture.h"
+
+#include "world/combat/Combat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+class ConfirmationsTest : public FlowFixture {
+ protected:
+  void SetUp() override {
+    FlowFixture::SetUp();
+    battle->mPhase = BATTLE_PHASE_TURNS;
+    Place(0, 0, 20, 20);
+    Place(1, 0, 30, 30);
+  }
+};
+
+TEST_F(ConfirmationsTest, OnlyYesActs) {
+  struct TCase {
+    const char* name;
+    BattleConfirmCallback callback;
+  };
+  for (const TCase& c : {TCase{"surrender", OnConfirmSurrender}, TCase{"exit", OnConfirmExitBattle},
+                         TCase{"leave the editor", OnConfirmLeaveEditor}, TCase{"end the turn", OnConfirmEndTurn}}) {
+    SCOPED_TRACE(c.name);
+    battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+    for (std::int32_t answer : {0, 2, -1}) c.callback(answer);
+    EXPECT_EQ(battle->mWinner, NO_WINNER);
+    EXPECT_TRUE(battle->mReplayOrders.empty());
+    EXPECT_EQ(seams.game.mainMenus, 0);
+  }
+  OnConfirmExitBattle(1);
+  EXPECT_EQ(battle->mWinner, 1);
+  EXPECT_EQ(battle->mResigned, 1);
+  OnConfirmLeaveEditor(1);
+  EXPECT_EQ(seams.game.mainMenus, 1);
+  // A confirmed end of turn in the deployment queues the end-of-turn record.
+  OnConfirmEndTurn(1);
+  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
+  EXPECT_EQ(battle->mReplayOrders[0].kind, ORDER_KIND_NO_FUNCTION);
+}
+
+TEST_F(ConfirmationsTest, ASurrenderNamesTheOtherSideAndIsRecordedNotRun) {
+  for (std::int32_t viewing : {0, 1}) {
+    SCOPED_TRACE(viewing);
+    battle->mWinner = NO_WINNER;
+    battle->mReplayOrders.clear();
+    battle->mViewingSide = viewing;
+    battle->mSideToMove = 0;  // whoever moves, the other side of the surrendering player wins
+    battle->mTurnTick = 12;
+    const std::uint32_t seed = battle->GetCombat()->mSeed;
+    battle->Surrender();
+    EXPECT_EQ(battle->mWinner, 1 - viewing);
+    ASSERT_EQ(battle->mReplayOrders.size(), 1u);
+    const TOrderRecord& record = battle->mReplayOrders[0];
+    EXPECT_EQ(record.kind, ORDER_KIND_TURN_CONTROL);
+    EXPECT_EQ(record.tick, 12);
+    EXPECT_EQ(record.owner, 1 - viewing);
+    EXPECT_EQ(record.seedBefore, seed);
+    EXPECT_EQ(record.seedAfter, seed);
+    EXPECT_EQ(battle->GetCombat()->mSeed, seed);
+  }
+}
+
+TEST_F(ConfirmationsTest, ACooperativeSurrenderWithoutASlotHandsTheTurnOn) {
+  seams.game.mode = GAME_MODE_COOP;
+  battle->mLocalCoopSlot = -1;
+  battle->Surrender();
+  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(battle->mReplayOrders.size(), 1u);
+}
+
+TEST_F(ConfirmationsTest, TheEndOfABattlePostsItsRequest) {
+  struct TCase {
+    std::int32_t mode;
+    std::int32_t winner;
+    std::uint8_t lobbyGame;
+    std::vector<std::int32_t> requests;
+  };
+  for (const TCase& c : {TCase{GAME_MODE_SINGLE, 0, 0, {1}}, TCase{GAME_MODE_SINGLE, 1, 0, {2}},
+                         TCase{GAME_MODE_VERSUS, 0, 1, {GAME_REQUEST_LOBBY}}, TCase{GAME_MODE_COOP, 1, 0, {}}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + " won by " + std::to_string(c.winner));
+    seams.game.requests.clear();
+    seams.game.mode = c.mode;
+    battle->mLobbyGame = c.lobbyGame;
+    battle->mWinner = c.winner;
+    battle->OnBattleEnded();
+    EXPECT_EQ(seams.game.requests, c.requests);
+  }
+}
+
+TEST_F(ConfirmationsTest, TheCampaignHearsWhoWon) {
+  seams.game.campaignScript =
+      Script("CAMPAIGN.BSF", "FUNCTION BattleEndedCallback(winner)\n{\nLog(\"ended\", winner)\nRETURN 0\n}\n", 0x300);
+  battle->mWinner = 1;
+  battle->OnBattleEnded();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"ended:1"}));
+}
+
+}  // namespace
+}  // namespace battletest

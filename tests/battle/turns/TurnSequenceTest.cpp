@@ -1,0 +1,165 @@
+#include "battle/flow/FlowFixture.h"
+
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+#include "world/state/BattleState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+// A FUNCTION that logs its name and the value of its one parameter.
+std::string Logs(const std::string& name, const std::string& param) {
+  return "FUNCTION " + name + "(" + param + ")\n{\nLog(\"" + name + "\", " + param + ")\nRETURN 0\n}\n";
+}
+
+class TurnSequenceTest : public FlowFixture {
+ protected:
+  void SetUp() override {
+    FlowFixture::SetUp();
+    battle->mPhase = BATTLE_PHASE_TURNS;
+  }
+  // Drops what the set-up logged.
+  void Clear() { Log().clear(); }
+};
+
+TEST_F(TurnSequenceTest, TheFirstTurnsRunTheHooksInTheirOrder) {
+  battle->mCoreScript = Script("CORE.BSF", Logs("STARTTURN", "SIDE") + Logs("STARTTURNPOST", "SIDE"), 0x100);
+  battle->mScenarioScript = Script("S.BSF",
+                                   Logs("STARTTURN", "SIDE") + Logs("POSTLOSACTIONS", "SIDE") + Logs("TICK", "SIDE"),
+                                   0x101);
+  CUnit& mine = Place(0, 0, 20, 20);
+  UnitScript(mine, "FUNCTION STARTTURN(ME)\n{\nLog(\"unit\", ME)\nRETURN 0\n}\n");
+  mine.mTurnFunction = 0;
+  Place(1, 0, 30, 30);
+  battle->mHalfTurn = -2;
+  battle->mSideToMove = 0;
+  battle->StartFirstTurn();
+  EXPECT_EQ(battle->mHalfTurn, -1);
+  Clear();
+  battle->EndTurn();
+  battle->Update(true, true);
+  EXPECT_EQ(battle->mHalfTurn, 0);
+  EXPECT_EQ(battle->mSideToMove, 0);
+  // The sight pass the new turn asked for runs in the first tick, after TICK.
+  EXPECT_EQ(Log(), (std::vector<std::string>{"STARTTURN:0", "STARTTURN:0", "unit:0", "STARTTURNPOST:0",
+                                              "POSTLOSACTIONS:0", "TICK:0", "POSTLOSACTIONS:0"}));
+}
+
+TEST_F(TurnSequenceTest, ARefusedEndOfTurnChangesNothing) {
+  struct TCase {
+    const char* name;
+    std::uint32_t reactions;
+    std::int32_t replay;
+  };
+  for (const TCase& c : {TCase{"a reaction waits", 1, -1}, TCase{"a replay runs", 0, 0},
+                         TCase{"a replay waits", 0, -2}}) {
+    SCOPED_TRACE(c.name);
+    Place(0, 0, 20, 20);
+    battle->mHalfTurn = 4;
+    battle->mSideToMove = 0;
+    battle->mReplayPosition = c.replay;
+    battle->mReactionCount = c.reactions;
+    EXPECT_FALSE(battle->RequestEndTurn());
+    EXPECT_EQ(battle->mHalfTurn, 4);
+    EXPECT_EQ(battle->mSideToMove, 0);
+    battle->mReactionCount = 0;
+    battle->mReplayPosition = -1;
+  }
+  EXPECT_TRUE(battle->RequestEndTurn());
+  EXPECT_EQ(battle->mHalfTurn, 5);
+  EXPECT_EQ(battle->mSideToMove, 1);
+}
+
+TEST_F(TurnSequenceTest, ADeadSelectedUnitGivesWayToTheNextSelectableOne) {
+  seams.game.aiSides = 0;
+  Place(0, 0, 20, 20);
+  Place(0, 1, 21, 20);
+  Place(1, 0, 30, 30);
+  battle->mSideToMove = 1;
+  battle->mSelectedUnit = 0;
+  battle->mRememberedSelection[0] = -1;
+  battle->GetSide(0).mUnits[0].mDead = 1;
+  battle->EndTurn();
+  EXPECT_EQ(battle->mSideToMove, 0);
+  EXPECT_EQ(battle->mSelectedUnit, 1);
+}
+
+TEST_F(TurnSequenceTest, ASidesStartResetsActionPointsAndMarksAndCallsEveryTurnFunction) {
+  CUnit& mover = Place(0, 0, 20, 20);
+  CUnit& other = Place(1, 0, 30, 30);
+  // The turn FUNCTION has no parameter named ME: it still runs, with zeros.
+  UnitScript(mover, "FUNCTION STARTTURN(WHO)\n{\nLog(\"turn\", WHO)\nRETURN 0\n}\n");
+  mover.mTurnFunction = 0;
+  const std::int32_t base = mover.GetSquadDef(esaAP);
+  mover.mAttribs[esaAP] = 0;
+  other.mAttribs[esaAP] = 0;
+  mover.mActed = other.mActed = 1;
+  mover.mSpotted = other.mSpotted = 1;
+  const std::uint32_t serial = battle->mScriptCallSerial;
+  battle->StartSideTurn(0);
+  EXPECT_EQ(mover.mAttribs[esaAP], base);
+  EXPECT_EQ(other.mAttribs[esaAP], 0);
+  EXPECT_EQ(mover.mActed + other.mActed + mover.mSpotted + other.mSpotted, 0);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"turn:0"}));
+  EXPECT_EQ(battle->mScriptCallSerial, serial + 1);
+
+  // A preview changes sides without any of it.
+  Log().clear();
+  mover.mAttribs[esaAP] = 0;
+  battle->mPreviewMode = 1;
+  battle->StartSideTurn(0);
+  EXPECT_EQ(mover.mAttribs[esaAP], 0);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(TurnSequenceTest, TheCooperativeCyclePassesItsThreeStepsAndTwoHalfTurns) {
+  seams.game.mode = GAME_MODE_COOP;
+  Place(0, 0, 20, 20).mTeam = 0;
+  Place(1, 0, 30, 30);
+  battle->mLocalCoopSlot = 0;
+  battle->mDepartedCoopPlayer = -1;
+  battle->mMultiplayerReady = 1;
+  battle->mCoopPhase = 0;
+  battle->mHalfTurn = 6;
+  std::vector<std::int32_t> phases, sides;
+  for (int i = 0; i < 3; ++i) {
+    battle->EndTurn();
+    phases.push_back(battle->mCoopPhase);
+    sides.push_back(battle->mSideToMove);
+  }
+  EXPECT_EQ(phases, (std::vector<std::int32_t>{1, 2, 0}));
+  EXPECT_EQ(sides, (std::vector<std::int32_t>{0, 1, 0}));
+  EXPECT_EQ(battle->mHalfTurn, 8);
+}
+
+TEST_F(TurnSequenceTest, TheEndOfATurnKeepsOnlyTheNextTurnsOrders) {
+  Place(0, 0, 20, 20);
+  Place(1, 0, 30, 30);
+  battle->mReplayOrders.resize(3);
+  std::size_t heard = 0;
+  battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& orders) { heard = orders.size(); };
+  battle->EndTurn();
+  EXPECT_EQ(heard, 3u);
+  EXPECT_TRUE(battle->mReplayOrders.empty());
+  EXPECT_GT(battle->GetStore().GetDataSize(), 0u);
+}
+
+TEST_F(TurnSequenceTest, TheEndTurnButtonEndsTheDeploymentFirst) {
+  Place(0, 0, 20, 20);
+  Place(1, 0, 30, 30);
+  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  battle->mHalfTurn = 0;
+  battle->OnEndTurnButton();
+  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(battle->mHalfTurn, 0);
+  battle->OnEndTurnButton();
+  EXPECT_EQ(battle->mHalfTurn, 1);
+}
+
+}  // namespace
+}  // namespace battletest

@@ -1,0 +1,290 @@
+#include "tools/HeadlessBattle.h"
+
+#include "battle/BattleDisplay.h"
+#include "builtins/BattleScriptHandler.h"
+#include "kernel/KernelReport.h"
+#include "script/ScriptManager.h"
+#include "support/NullBattleSeams.h"
+#include "tools/WorldData.h"
+#include "ui/UIManager.h"
+#include "world/combat/Combat.h"
+#include "world/state/BattleState.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ParseNumber(const char* text, std::int64_t low, std::int64_t high, std::int64_t& out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  long long value = std::strtoll(text, &end, 10);
+  if (*end != '\0' || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  return buffer;
+}
+
+// 64-bit FNV-1a: the same bytes give the same hash on every machine.
+std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (std::uint32_t i = 0; i < size; ++i) {
+    hash ^= bytes[i];
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::string OrderLine(const TOrderRecord& record) {
+  std::string line = Format("order tick %d kind %d owner %d function %s args", record.tick, record.kind, record.owner,
+                            record.name[0] ? record.name : "-");
+  for (std::int32_t a = 0; a < ORDER_ARG_COUNT; ++a) line += Format(" %d", record.args[a]);
+  line += Format(" seeds %08x %08x\n", record.seedBefore, record.seedAfter);
+  return line;
+}
+
+// The reactions the battle queues and carries out, from its log.
+std::string* gReactionDigest = nullptr;
+void CatchReactions(const char* text) {
+  if (gReactionDigest && (std::strncmp(text, "RQ:", 3) == 0 || std::strncmp(text, "RD:", 3) == 0)) {
+    *gReactionDigest += text;
+    *gReactionDigest += '\n';
+  }
+}
+
+class CSeededClock : public CNullBattleClock {
+ public:
+  explicit CSeededClock(std::uint32_t seed) : mSeed(seed) {}
+  std::uint32_t GetTimeMs() override { return mSeed; }
+
+ private:
+  std::uint32_t mSeed;
+};
+
+class CRunnerGame : public CNullGameContext {
+ public:
+  std::uint32_t GetAISideMask() override { return aiSides; }
+  const char* GetCampaignFolder() override { return campaign.c_str(); }
+  void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
+  std::string campaign;
+  std::uint32_t aiSides = 0;
+  std::vector<std::int32_t> requests;
+};
+
+}  // namespace
+
+bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string key = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!value) {
+      error = "option " + key + " needs a value";
+      return false;
+    }
+    ++i;
+    std::int64_t number = 0;
+    if (key == "--data") {
+      options.dataFolder = value;
+    } else if (key == "--campaign") {
+      options.campaign = value;
+    } else if (key == "--scenario") {
+      options.scenario = value;
+    } else if (key == "--seed" && ParseNumber(value, 0, 0xFFFFFFFFll, number)) {
+      options.seed = static_cast<std::uint32_t>(number);
+    } else if (key == "--ai-sides" && ParseNumber(value, 0, 3, number)) {
+      options.aiSides = static_cast<std::uint32_t>(number);
+    } else if ((key == "--controller0" || key == "--controller1") && std::strncmp(value, "script:", 7) == 0) {
+      options.controllers[key.back() - '0'] = value + 7;
+    } else if (key == "--max-turns" && ParseNumber(value, 1, 100000, number)) {
+      options.maxTurns = static_cast<std::int32_t>(number);
+    } else if (key == "--max-ticks-per-turn" && ParseNumber(value, 1, 100000000, number)) {
+      options.maxTicksPerTurn = static_cast<std::int32_t>(number);
+    } else {
+      error = "bad option " + key + " " + value;
+      return false;
+    }
+  }
+  if (options.dataFolder.empty() || options.campaign.empty() || options.scenario.empty()) {
+    error = "--data, --campaign and --scenario are needed";
+    return false;
+  }
+  // The scenario's name makes a file name: it stays one name inside the campaign.
+  if (options.scenario.find_first_of("/\\") != std::string::npos || options.scenario.find("..") != std::string::npos) {
+    error = "bad scenario name " + options.scenario;
+    return false;
+  }
+  return true;
+}
+
+bool ReadHeadlessOrders(const std::string& path, std::vector<THeadlessOrderLine>& orders, std::string& error) {
+  std::ifstream file(path);
+  if (!file) {
+    error = "cannot read controller file " + path;
+    return false;
+  }
+  std::string line;
+  std::int32_t number = 0;
+  while (std::getline(file, line)) {
+    ++number;
+    const std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::istringstream fields(line);
+    THeadlessOrderLine order;
+    std::string rest;
+    if (!(fields >> order.halfTurn >> order.unitId >> order.function >> order.x >> order.y) || (fields >> rest) ||
+        order.halfTurn < 0 || order.function.size() >= ORDER_NAME_SIZE) {
+      error = path + ":" + std::to_string(number) + ": expected <half-turn> <unit> <FUNCTION> <x> <y>";
+      return false;
+    }
+    orders.push_back(order);
+  }
+  return true;
+}
+
+int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std::string& error) {
+  std::vector<THeadlessOrderLine> controllerOrders[2];
+  for (int s = 0; s < 2; ++s) {
+    if (!options.controllers[s].empty() && !ReadHeadlessOrders(options.controllers[s], controllerOrders[s], error)) {
+      return HEADLESS_EXIT_USAGE;
+    }
+  }
+  std::error_code failed;
+  fs::current_path(options.dataFolder, failed);
+  if (failed) {
+    error = "cannot enter data folder " + options.dataFolder;
+    return HEADLESS_EXIT_USAGE;
+  }
+  const std::string scenarioPath = options.campaign + "/SCENARIOS/" + options.scenario + ".RKM";
+  if (!fs::is_regular_file(scenarioPath)) {
+    error = "no scenario " + scenarioPath;
+    return HEADLESS_EXIT_USAGE;
+  }
+
+  KernelSetDebuggerOutputEnabled(false);
+  CWorldData world;
+  CNullBattleSeams nulls;
+  CSeededClock clock(options.seed);
+  CRunnerGame game;
+  game.campaign = options.campaign;
+  game.aiSides = options.aiSides;
+  TBattleSeams seams = nulls.Seams();
+  seams.clock = &clock;
+  seams.game = &game;
+  BattleContext context;
+  CScriptManager scripts;
+  CUIManager manager{CUIContext{}};
+  SetUIManager(&manager);
+  auto* battle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, context, seams, scripts,
+                                    std::make_unique<CBattleScriptHandler>());
+  manager.AddScreen(battle, UILevel{0}, UI_SCREEN_PLAIN);
+  battle->mLogStateSizes = false;
+
+  gReactionDigest = &digest;
+  KernelSetLogHook(CatchReactions);
+  // A turn's end hands over its orders and starts the next half-turn, whose line follows them
+  // at once: a turn that ends within one frame is still listed.
+  std::size_t printed = 0;
+  std::int32_t halfTurns = 0;
+  battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) {
+    for (std::size_t i = printed; i < records.size(); ++i) digest += OrderLine(records[i]);
+    printed = 0;
+    ++halfTurns;
+    digest += Format("half-turn %d side %d seed %08x\n", battle->mHalfTurn, battle->mSideToMove,
+                     battle->GetCombat() ? battle->GetCombat()->mSeed : 0u);
+  };
+  auto printNewOrders = [&]() {
+    for (; printed < battle->mReplayOrders.size(); ++printed) digest += OrderLine(battle->mReplayOrders[printed]);
+  };
+
+  TBattleSetupRecord record;
+  record.scenarioPath = scenarioPath;
+  record.scenarioName = options.scenario;
+  record.headless = true;
+  battle->InitBattle(record, false, false);
+  battle->ApplyDefaultForce();
+  battle->BeginBattle();
+
+  // Where every unit starts: what a controller file's orders aim at.
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    const CSide& units = battle->GetSide(s);
+    for (std::uint32_t i = 0; i < units.mUnitCount; ++i) {
+      const CUnit& unit = units.mUnits[i];
+      digest += Format("unit %d at %d %d\n", unit.GetId(), unit.mTileX, unit.mTileY);
+    }
+  }
+  int result = HEADLESS_EXIT_OK;
+  std::int32_t halfTurn = -1000;
+  std::int32_t ticks = 0;
+  std::size_t next[2] = {0, 0};
+  // The end-of-battle countdown waits for a player's input: with the computer on both sides
+  // the battle is over once it has a winner.
+  const bool noPlayer = (options.aiSides & 3u) == 3u;
+  while (!battle->mBattleEnded && !(noPlayer && battle->mWinner != NO_WINNER)) {
+    if (halfTurns > options.maxTurns) {
+      digest += "watchdog: too many turns\n";
+      result = HEADLESS_EXIT_WATCHDOG;
+      break;
+    }
+    if (battle->mHalfTurn != halfTurn) {
+      halfTurn = battle->mHalfTurn;
+      ticks = 0;
+    }
+    const std::int32_t side = battle->mSideToMove & 1;
+    if (battle->mWinner == NO_WINNER && !((options.aiSides >> side) & 1u) && !battle->IsInputBlocked() &&
+        battle->mPendingOrders.empty()) {
+      std::vector<THeadlessOrderLine>& lines = controllerOrders[side];
+      while (next[side] < lines.size() && lines[next[side]].halfTurn < halfTurn) ++next[side];
+      if (next[side] < lines.size() && lines[next[side]].halfTurn == halfTurn) {
+        const THeadlessOrderLine& order = lines[next[side]++];
+        if (!battle->IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y)) {
+          digest += Format("refused unit %d function %s at %d %d\n", order.unitId, order.function.c_str(), order.x,
+                           order.y);
+        }
+      } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || battle->CanEndTurn()) {
+        // The end-turn button: in deployment it ends the deployment first.
+        battle->OnEndTurnButton();
+      }
+    }
+    battle->Update(true, true);
+    printNewOrders();
+    if (++ticks > options.maxTicksPerTurn) {
+      digest += "watchdog: too many ticks in a turn\n";
+      result = HEADLESS_EXIT_WATCHDOG;
+      break;
+    }
+  }
+  if (battle->mWinner != NO_WINNER) battle->OnBattleEnded();
+  for (std::int32_t code : game.requests) digest += Format("request %d\n", code);
+  digest += Format("winner %d\n", battle->mWinner);
+  BattleState state;
+  BattleState copy;
+  battle->WriteBattleState(&state);
+  state.CopyTo(copy);
+  digest += Format("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
+
+  KernelSetLogHook(nullptr);
+  gReactionDigest = nullptr;
+  battle->mTurnOrdersObserver = nullptr;
+  // The UI manager deletes the battle screen with its screens.
+  SetUIManager(nullptr);
+  return result;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The headless battle runner: sets a scenario up without a window, lets scripted controllers
+// and the computer play its sides frame by frame through the battle's own update, and writes a
+// digest of everything that decides the battle: per half-turn the side and seed, per order its
+// tick, kind, owner, FUNCTION, arguments and seeds, the reactions queued (RQ) and done (RD),
+// the winner and a hash of the final battle state. Two runs with the same options write the
+// same bytes.
+//
+// A scripted controller is a text file of orders, one a line (blank lines and lines from "#"
+// are skipped):
+//   <half-turn> <unit id> <FUNCTION> <x> <y>
+// In its side's half-turns the runner issues the lines of that half-turn in file order, each
+// once the battle takes input again, as a player's order (IssueUnitOrder), then asks for the
+// end of the turn once the battle allows it, as the end-turn button does (in a deployment
+// the button ends the deployment first, and the side's orders follow in the battle's phase).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Exit codes of the runner.
+inline constexpr int HEADLESS_EXIT_OK = 0;
+inline constexpr int HEADLESS_EXIT_USAGE = 2;      // bad options or a bad controller file
+inline constexpr int HEADLESS_EXIT_WATCHDOG = 3;   // a turn or the battle ran past its limit
+
+struct THeadlessOrderLine {
+  std::int32_t halfTurn = 0;
+  std::int32_t unitId = 0;
+  std::string function;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+struct THeadlessOptions {
+  std::string dataFolder;
+  std::string campaign;      // folder of the campaign, relative to the data folder or absolute
+  std::string scenario;      // the scenario's name: <campaign>/SCENARIOS/<name>.RKM and .BSF
+  std::uint32_t seed = 1;
+  std::uint32_t aiSides = 0; // bit s: the computer plays side s
+  std::string controllers[2];  // "script:FILE", or empty: the side only ends its turns
+  std::int32_t maxTurns = 40;          // half-turns before the watchdog ends the battle
+  std::int32_t maxTicksPerTurn = 20000;
+};
+
+// Reads the options from the command line; false with `error` set when they are not valid.
+bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error);
+// Reads a controller file; false with `error` naming the file and line when it is not valid.
+bool ReadHeadlessOrders(const std::string& path, std::vector<THeadlessOrderLine>& orders, std::string& error);
+
+// Plays the battle and appends the digest to `digest`; gives the exit code. The working folder
+// becomes the data folder.
+int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std::string& error);

@@ -1,0 +1,24 @@
+// Plays a scenario without a window and prints its digest (tools/HeadlessBattle.h):
+//   battle_headless --data D --campaign C --scenario S [--seed N] [--ai-sides M]
+//                   [--controller0 script:FILE] [--controller1 script:FILE] [--max-turns T]
+//                   [--max-ticks-per-turn K]
+// Exit 0 when the battle ran to its end, 2 for bad options or files, 3 when the watchdog
+// stopped it.
+#include "tools/HeadlessBattle.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+  THeadlessOptions options;
+  std::string error;
+  if (!ParseHeadlessOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "battle_headless: %s\n", error.c_str());
+    return HEADLESS_EXIT_USAGE;
+  }
+  std::string digest;
+  const int result = RunHeadlessBattle(options, digest, error);
+  std::fwrite(digest.data(), 1, digest.size(), stdout);
+  if (!error.empty()) std::fprintf(stderr, "battle_headless: %s\n", error.c_str());
+  return result;
+}
