@@ -749,7 +749,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // half-turn 0 with side 0 to move.
   void BeginBattle();
   // The force panel's "done": BeginBattle, the camera on the first unit of the side to move, the
-  // force screen hidden and the battle's music. In a multiplayer force phase it asks first.
+  // force screen hidden and the battle's music. In force phases 1 and 2 it only asks; a yes
+  // commits the force and goes on to the next phase (CompleteEndTurn).
   void FinishForceSelection();
 
   // The turn sequence (battle/turns/BattleTurns.cpp).
@@ -800,8 +801,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mDebugOption = 0;
   std::uint8_t mResigned = 0;
   std::uint8_t mLobbyGame = 0;
-  // The co-operative force stage (0 none, 1, 2, 3).
-  std::uint8_t mCoopForceStage = 0;
   // Bit 0: a co-operative hand-over is pending (the scripted part of the tick waits); bit 1:
   // end the turn at the end of this frame.
   std::uint8_t mCoopHandOver = 0;
@@ -820,6 +819,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mBattleStarted = 0;
   std::uint8_t mAlternateMode = 0;
   std::uint8_t mMultiplayerReady = 0;
+  // The multiplayer force phase: 0 none, 1 to 3 the steps of choosing the forces; a confirmed
+  // step commits the force chosen and goes on to the next.
   std::uint8_t mForcePhase = 0;
   std::uint8_t mAIRebuildRequested = 0;
   std::int32_t mDepartedCoopPlayer = -1;

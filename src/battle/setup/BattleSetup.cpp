@@ -329,7 +329,8 @@ void CBattleDisplay::BeginBattle() {
 
 void CBattleDisplay::FinishForceSelection() {
   if (mForcePhase == 1 || mForcePhase == 2) {
-    UI().ShowConfirm(gStringStore ? gStringStore->GetString("IDS_MP_ENDTURN_CONF") : u"", nullptr);
+    // A yes commits this step's force and goes on to the next step.
+    UI().ShowConfirm(gStringStore ? gStringStore->GetString("IDS_MP_ENDTURN_CONF") : u"", &OnConfirmEndTurn);
     return;
   }
   BeginBattle();

@@ -33,9 +33,9 @@ void OnConfirmLeaveEditor(std::int32_t answer) {
 
 void CBattleDisplay::CompleteEndTurn() {
   if (mPhase == BATTLE_PHASE_DEPLOYMENT) QueueEndTurnMessage();
-  if (mCoopForceStage != 0) {
+  if (mForcePhase != 0) {
     UpdateForceControl();
-    if (mCoopForceStage == 1 || mCoopForceStage == 2) ++mCoopForceStage;
+    if (mForcePhase == 1 || mForcePhase == 2) ++mForcePhase;
   }
 }
 
@@ -44,7 +44,7 @@ void CBattleDisplay::UpdateForceControl() {
   auto* panel = dynamic_cast<CForceControlPanel*>(manager ? manager->FindObject("ForceControl") : nullptr);
   if (!panel || !mMap || mSideToMove < 0 || mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
   const bool coop = Game().GetGameMode() == GAME_MODE_COOP;
-  const std::int32_t partner = mCoopForceStage == 2 ? 1 : 0;
+  const std::int32_t partner = mForcePhase == 2 ? 1 : 0;
   const std::uint32_t count = mMap->mPlacementCount[mSideToMove];
   for (std::uint32_t o = 0; o < panel->GetOfferCount(); ++o) {
     const TForceOffer offer = panel->GetOffer(o);

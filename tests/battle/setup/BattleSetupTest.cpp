@@ -248,6 +248,33 @@ TEST_F(BattleSetupTest, ADefaultForceAndBeginBattleStartTheFirstTurnForSideZero)
   EXPECT_EQ(battle->GetSide(1).mUnits[1].mTileX, 30);
 }
 
+TEST_F(BattleSetupTest, AMultiplayerForceStepIsConfirmedBeforeTheBattleGoesOn) {
+  Scenario("S", "");
+  seams.game.mode = GAME_MODE_VERSUS;
+  battle->InitBattle(Record("S"), false, false);
+  battle->mForcePhase = 1;
+  battle->FinishForceSelection();
+  ASSERT_EQ(seams.ui.calls.back(), "confirm");
+  ASSERT_NE(seams.ui.confirm, nullptr);
+  // "No" leaves the step as it was; "yes" goes on to the other side's step, then to the start.
+  seams.ui.confirm(0);
+  EXPECT_EQ(battle->mForcePhase, 1);
+  seams.ui.confirm(1);
+  EXPECT_EQ(battle->mForcePhase, 2);
+  battle->FinishForceSelection();
+  seams.ui.confirm(1);
+  EXPECT_EQ(battle->mForcePhase, 3);
+  EXPECT_EQ(battle->GetSide(0).mUnitCount, 0u);
+
+  // In the last phase the battle begins without a question.
+  seams.ui.calls.clear();
+  battle->FinishForceSelection();
+  EXPECT_EQ(std::count(seams.ui.calls.begin(), seams.ui.calls.end(), std::string("confirm")), 0);
+  EXPECT_EQ(battle->mHalfTurn, 0);
+  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(battle->GetSide(0).mUnitCount, 2u);
+}
+
 TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {
   // No mesh file exists in this tree: a headless set-up does not look for one. What the
   // battle decides of the screen (the bonus grid, the effects file, the editor) goes with it.
