@@ -22,6 +22,8 @@
 namespace {
 
 constexpr const char* kUnitOrderPrefix = "UNIT_";
+constexpr const char* kTileOrderPrefix = "TILE_";
+constexpr const char* kAllOrderPrefix = "ALL_";
 
 // The companion that checks an order: "CHECK_" or, in deployment, "DEPLOYCHECK_" and the name.
 std::string CheckName(const char* function, bool deployment) {
@@ -90,10 +92,20 @@ void CBattleDisplay::BuildUnitOrderChoices(std::int32_t targetX, std::int32_t ta
   mTargetX = targetX;
   mTargetY = targetY;
   CUnit* unit = GetSelectedUnit();
-  if (!unit || !mMap || !mMap->IsOnMap(targetX, targetY)) return;
-  mOrderChoices = BuildOrderChoices(ORDER_KIND_UNIT, unit->GetId(), unit->mAttribs[esaAP], unit->mScript,
-                                    kUnitOrderPrefix, TargetTileUnit(targetX, targetY), targetX, targetY,
-                                    MAX_ORDER_CHOICES);
+  if (!unit || !unit->mScript || unit->mDead || unit->mCannotControl || !mMap || !mMap->IsOnMap(targetX, targetY))
+    return;
+  // UNIT_ orders aim at a unit the side to move sees on the tile; without one (or with one
+  // unseen) the tile is the target. ALL_ orders are offered either way, after them.
+  const std::int32_t target = TargetTileUnit(targetX, targetY);
+  const CUnit* targetUnit = target >= 0 ? GetUnit(target) : nullptr;
+  const std::uint32_t sight = mMap->GetTile(targetX, targetY).sight;
+  const bool seen = targetUnit && (targetUnit->mForceVisible || ((sight >> (8 * mSideToMove)) & 0xFF) == 1);
+  for (const char* prefix : {seen ? kUnitOrderPrefix : kTileOrderPrefix, kAllOrderPrefix}) {
+    const std::uint32_t room = MAX_ORDER_CHOICES - static_cast<std::uint32_t>(mOrderChoices.size());
+    std::vector<TOrderChoice> pass = BuildOrderChoices(ORDER_KIND_UNIT, unit->GetId(), unit->GetSquadDef(esaAP),
+                                                       unit->mScript, prefix, target, targetX, targetY, room);
+    for (TOrderChoice& choice : pass) mOrderChoices.push_back(std::move(choice));
+  }
 }
 
 std::int32_t CBattleDisplay::TargetTileUnit(std::int32_t x, std::int32_t y) {

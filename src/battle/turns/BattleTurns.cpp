@@ -48,7 +48,7 @@ void CBattleDisplay::StartSideTurn(std::int32_t side) {
       unit.mActed = 0;
       unit.mSpotted = 0;
       if (static_cast<std::int32_t>(s) != side) continue;
-      unit.mAttribs[esaAP] = unit.GetSquadDef(esaAP);
+      unit.SetSquadDef(esaAP, unit.GetBaseSquadDef(esaAP));
       if (!unit.mScript || unit.mTurnFunction < 0) continue;
       // The turn FUNCTION gets twelve zeros, and its unit's id where a parameter is named ME.
       const TScriptNamedValue values[] = {{"ME", unit.GetId()}, {"", 0}};

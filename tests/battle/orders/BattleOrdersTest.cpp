@@ -18,11 +18,11 @@ using battletest::UnitsFixture;
 // their order. HOLD has no check.
 const char* kOrderScript =
     "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n"
-    "FUNCTION UNIT_MOVE(UNIT, TILEY, ME, TILEX)\n{\nLog(\"move\", TILEX, TILEY, UNIT, ME, Rand())\nRETURN 0\n}\n"
-    "FUNCTION CHECK_UNIT_MOVE(TILEX, TILEY, UNIT, ME)\n{\nRETURN TILEX - 10\n}\n"
-    "FUNCTION DEPLOYCHECK_UNIT_MOVE(TILEX)\n{\nRETURN 0\n}\n"
-    "FUNCTION UNIT_WAIT(ME)\n{\nLog(\"wait\", ME)\nRETURN 0\n}\n"
-    "FUNCTION CHECK_UNIT_WAIT(ME)\n{\nRETURN 1\n}\n";
+    "FUNCTION TILE_MOVE(UNIT, TILEY, ME, TILEX)\n{\nLog(\"move\", TILEX, TILEY, UNIT, ME, Rand())\nRETURN 0\n}\n"
+    "FUNCTION CHECK_TILE_MOVE(TILEX, TILEY, UNIT, ME)\n{\nRETURN TILEX - 10\n}\n"
+    "FUNCTION DEPLOYCHECK_TILE_MOVE(TILEX)\n{\nRETURN 0\n}\n"
+    "FUNCTION ALL_WAIT(ME)\n{\nLog(\"wait\", ME)\nRETURN 0\n}\n"
+    "FUNCTION CHECK_ALL_WAIT(ME)\n{\nRETURN 1\n}\n";
 
 class BattleOrdersTest : public UnitsFixture {
  protected:
@@ -34,7 +34,7 @@ class BattleOrdersTest : public UnitsFixture {
   // A unit made on the tile with the 20 action points its turn gives it.
   CUnit& Ready(std::int32_t side, const char* squad, std::int32_t x, std::int32_t y) {
     CUnit& unit = Made(side, squad, x, y);
-    unit.mAttribs[esaAP] = 20;
+    unit.SetSquadDef(esaAP, 20);
     return unit;
   }
 
@@ -82,9 +82,9 @@ TEST_F(BattleOrdersTest, ChoicesAreLabelledAndEnabledByTheirCheckAgainstTheActio
 
 TEST_F(BattleOrdersTest, AnOrderWithoutItsCheckIsAFatalReport) {
   testsupport::WriteFileBytes(root + "/DATA/Battle/scripts/$default.BSF",
-                              "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\nFUNCTION UNIT_JUMP(ME)\n{\nRETURN 0\n}\n");
+                              "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\nFUNCTION ALL_JUMP(ME)\n{\nRETURN 0\n}\n");
   Ready(0, "WALKER", 20, 20);
-  EXPECT_FATAL(Offer(0, 21, 21), "Failed to find function CHECK_UNIT_JUMP");
+  EXPECT_FATAL(Offer(0, 21, 21), "Failed to find function CHECK_ALL_JUMP");
   TOrderChoice bonus;
   bonus.kind = ORDER_KIND_BONUS;
   bonus.owner = 1 << 8 | 3;
@@ -122,7 +122,7 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   for (const TOrderRecord& record : replay) {
     EXPECT_EQ(record.kind, ORDER_KIND_UNIT);
     EXPECT_EQ(record.tick, 5);
-    EXPECT_STREQ(record.name, "UNIT_MOVE");
+    EXPECT_STREQ(record.name, "TILE_MOVE");
   }
   EXPECT_EQ(replay[0].owner, 0);
   EXPECT_EQ(replay[1].owner, 1);
@@ -170,13 +170,13 @@ TEST_F(BattleOrdersTest, AScriptedControllerIssuesOnlyWhatTheCheckAllows) {
     std::int32_t x;
     bool issued;
   } cases[] = {
-      {1, "unit_move", 30, true},  // the limit itself, the name without regard to case
-      {1, "UNIT_MOVE", 31, false}, // beyond the unit's action points
-      {1, "UNIT_MOVE", 9, false},  // the check refuses
+      {1, "tile_move", 30, true},  // the limit itself, the name without regard to case
+      {1, "TILE_MOVE", 31, false}, // beyond the unit's action points
+      {1, "TILE_MOVE", 9, false},  // the check refuses
       {1, "UNIT_FLY", 25, false},  // no such order
-      {1000, "UNIT_WAIT", 25, false}, // not the side to move
-      {1, "UNIT_MOVE", -1, false},  // off the map
-      {77, "UNIT_WAIT", 25, false}, // no such unit
+      {1000, "ALL_WAIT", 25, false}, // not the side to move
+      {1, "TILE_MOVE", -1, false},  // off the map
+      {77, "ALL_WAIT", 25, false}, // no such unit
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.x));

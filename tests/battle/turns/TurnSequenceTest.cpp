@@ -95,25 +95,27 @@ TEST_F(TurnSequenceTest, ASidesStartResetsActionPointsAndMarksAndCallsEveryTurnF
   // The turn FUNCTION has no parameter named ME: it still runs, with zeros.
   UnitScript(mover, "FUNCTION STARTTURN(WHO)\n{\nLog(\"turn\", WHO)\nRETURN 0\n}\n");
   mover.mTurnFunction = 0;
-  const std::int32_t base = mover.GetSquadDef(esaAP);
-  mover.mAttribs[esaAP] = 0;
-  other.mAttribs[esaAP] = 0;
+  // The template's action points, not what the unit has left.
+  const std::int32_t base = mover.GetBaseSquadDef(esaAP);
+  ASSERT_GT(base, 0);
+  mover.SetSquadDef(esaAP, 0);
+  other.SetSquadDef(esaAP, 0);
   mover.mActed = other.mActed = 1;
   mover.mSpotted = other.mSpotted = 1;
   const std::uint32_t serial = battle->mScriptCallSerial;
   battle->StartSideTurn(0);
-  EXPECT_EQ(mover.mAttribs[esaAP], base);
-  EXPECT_EQ(other.mAttribs[esaAP], 0);
+  EXPECT_EQ(mover.GetSquadDef(esaAP), base);
+  EXPECT_EQ(other.GetSquadDef(esaAP), 0);
   EXPECT_EQ(mover.mActed + other.mActed + mover.mSpotted + other.mSpotted, 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"turn:0"}));
   EXPECT_EQ(battle->mScriptCallSerial, serial + 1);
 
   // A preview changes sides without any of it.
   Log().clear();
-  mover.mAttribs[esaAP] = 0;
+  mover.SetSquadDef(esaAP, 0);
   battle->mPreviewMode = 1;
   battle->StartSideTurn(0);
-  EXPECT_EQ(mover.mAttribs[esaAP], 0);
+  EXPECT_EQ(mover.GetSquadDef(esaAP), 0);
   EXPECT_TRUE(Log().empty());
 }
 
