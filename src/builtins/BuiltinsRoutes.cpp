@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr uint8_t kReactNone = 0;
-constexpr uint8_t kReactObjectsOnly = 2;
-constexpr uint8_t kReactNormal = 255;
 constexpr int32_t kFlatCostsBit = 128;
 constexpr int32_t kAvoidanceBits = 15;
 
@@ -60,10 +57,10 @@ void ShowCheckRoute(CCombat& combat) {
 }
 
 uint8_t ReactMode(TBuiltinCall& call, int32_t argument) {
-  if (!call.Has(argument)) return kReactNormal;
-  if (call[argument] == 0) return kReactNone;
-  if (call[argument] == 2) return kReactObjectsOnly;
-  return kReactNormal;
+  if (!call.Has(argument)) return REACT_MODE_NORMAL;
+  if (call[argument] == 0) return REACT_MODE_NONE;
+  if (call[argument] == 2) return REACT_MODE_OBJECTS;
+  return REACT_MODE_NORMAL;
 }
 
 template <bool Reverse>
@@ -80,7 +77,7 @@ int32_t SetRouteUsingThreat(TBuiltinCall& call) {
   CUnit* unit = RouteUnit(call);
   if (!unit) return 0;
   int32_t threat = call.handler.ThreatMap(call[3]);
-  CombatOrNull()->SetRoute(*unit, call[1], call[2], false, false, threat, OCCUPANCY_BLOCK, false, kReactNormal);
+  CombatOrNull()->SetRoute(*unit, call[1], call[2], false, false, threat, OCCUPANCY_BLOCK, false, REACT_MODE_NORMAL);
   return 0;
 }
 
@@ -100,7 +97,7 @@ int32_t GetRouteCost(TBuiltinCall& call) {
   if (!unit) return 0;
   if (flat) costs.Set();
   CCombat& combat = *CombatOrNull();
-  int32_t cost = combat.SetRoute(*unit, call[1], call[2], false, true, -1, avoidance, false, kReactNormal);
+  int32_t cost = combat.SetRoute(*unit, call[1], call[2], false, true, -1, avoidance, false, REACT_MODE_NORMAL);
   if (call.Has(3) && call[3] != 0) ShowCheckRoute(combat);
   return RouteCost(cost);
 }
@@ -114,7 +111,7 @@ int32_t CheckTileStep(TBuiltinCall& call) {
   if (dx < -1 || dx > 1 || dy < -1 || dy > 1) return 0;
   costs.Set();
   CCombat& combat = *CombatOrNull();
-  int32_t cost = combat.SetRoute(*unit, call[1], call[2], false, true, -1, OCCUPANCY_IGNORE, true, kReactNormal);
+  int32_t cost = combat.SetRoute(*unit, call[1], call[2], false, true, -1, OCCUPANCY_IGNORE, true, REACT_MODE_NORMAL);
   if (cost < 0) return 0;
   return combat.GetCheckRoute().mArrayCount == 2 ? 1 : 0;
 }
@@ -151,7 +148,7 @@ int32_t GetRouteCostUsingThreat(TBuiltinCall& call) {
   int32_t ignoreUnit = call[4];
   CCombat& combat = *CombatOrNull();
   int32_t cost = combat.SetRoute(*unit, call[1], call[2], false, true, call.handler.ThreatMap(call[5]),
-                                 ignoreUnit == 2 ? OCCUPANCY_AVOID : OCCUPANCY_BLOCK, ignoreUnit >= 1, kReactNormal);
+                                 ignoreUnit == 2 ? OCCUPANCY_AVOID : OCCUPANCY_BLOCK, ignoreUnit >= 1, REACT_MODE_NORMAL);
   if (call[3] != 0) ShowCheckRoute(combat);
   return RouteCost(cost);
 }

@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint8_t kFixedBit = 1;   // bit 0 of the placement flags a unit keeps
 constexpr int32_t kFrontDot = 44;  // a dot product above this faces me; at or below -44 turns away
-constexpr uint8_t kReactNormal = 255;
 
 // The angle in whole degrees whose cosine is (i - 64) / 64, for a dot product of two
 // directions of length 64; entries 18 and 19 are the game's own (136, 135). Written out so
@@ -308,7 +307,7 @@ int32_t SetUnitForReaction(TBuiltinCall& call) {
   CCombat* combat = CombatOrNull();
   if (!unit || !combat) return 0;
   combat->mActingUnit = unit;
-  combat->mReactionMode = kReactNormal;
+  combat->mReactionMode = REACT_MODE_NORMAL;
   combat->mLosRequest = 1;
   return 0;
 }

@@ -105,7 +105,7 @@ bool CBattleDisplay::CheckTeamDestination(std::int32_t side, std::int32_t team, 
     if (!mMap->IsOnMap(member.mDestX, member.mDestY)) continue;
     // Priced only: a check must not set anyone moving.
     std::int32_t found =
-        mCombat->SetRoute(member, member.mDestX, member.mDestY, false, true, -1, OCCUPANCY_IGNORE, false, REACT_MODE_UNSET);
+        mCombat->SetRoute(member, member.mDestX, member.mDestY, false, true, -1, OCCUPANCY_IGNORE, false, REACT_MODE_NORMAL);
     if (found == ROUTE_NOT_FOUND) continue;
     const CKArray<TRouteStep>& route = mCombat->mQueryList;
     bool outOfReach = false;

@@ -73,7 +73,7 @@ std::int32_t CRouteFinder::SetRoute(CUnit& unit, std::int32_t x, std::int32_t y,
 std::int32_t CRouteFinder::SetRouteWithCost(CUnit& unit, std::int32_t x, std::int32_t y, std::int32_t limit,
                                             std::int32_t occupancy, std::int32_t threat, bool reverse,
                                             std::int32_t minSteps) {
-  std::int32_t found = SetRoute(unit, x, y, reverse, true, threat, occupancy, true, REACT_MODE_UNSET);
+  std::int32_t found = SetRoute(unit, x, y, reverse, true, threat, occupancy, true, REACT_MODE_NORMAL);
   if (mDisplayedRoute) {
     mDisplayedRoute->mArrayCount = 0;
     for (const TRouteStep& step : mQueryList) mDisplayedRoute->add(step);
@@ -100,7 +100,7 @@ std::int32_t CRouteFinder::SetRouteWithCost(CUnit& unit, std::int32_t x, std::in
   }
   if (cut < 1) return -1;
   const TRouteStep& target = mQueryList[static_cast<std::uint32_t>(cut)];
-  return SetRoute(unit, target.x, target.y, reverse, false, threat, occupancy, true, REACT_MODE_UNSET);
+  return SetRoute(unit, target.x, target.y, reverse, false, threat, occupancy, true, REACT_MODE_NORMAL);
 }
 
 std::int32_t CRouteFinder::TestQueryStepCosts(const CUnit& unit) const {

@@ -36,7 +36,11 @@ inline constexpr std::uint8_t MOVE_STOP_REFUND = 1;       // stop and give back 
 inline constexpr std::uint8_t MOVE_STOP_TAKE_AP = 254;    // stop and take all action points
 inline constexpr std::uint8_t MOVE_STOP_HALT = 255;       // stop
 
-inline constexpr std::uint8_t REACT_MODE_UNSET = 255;
+// How the other side may react to a unit's route steps: not at all (the mode of a unit never
+// given a route), map objects only, or units and objects (the mode routes get by default).
+inline constexpr std::uint8_t REACT_MODE_NONE = 0;
+inline constexpr std::uint8_t REACT_MODE_OBJECTS = 2;
+inline constexpr std::uint8_t REACT_MODE_NORMAL = 255;
 
 // One man of a unit; positions in 1/64 tile, headings in degrees with 0 along +y.
 struct TMan {
@@ -175,7 +179,7 @@ class CUnit {
   std::uint8_t mHasTurret = 0;
   std::uint8_t mRemoved = 0;
   std::uint8_t mHold = 0;
-  std::uint8_t mReactMode = REACT_MODE_UNSET;
+  std::uint8_t mReactMode = REACT_MODE_NONE;
   std::uint8_t mMoveStop = MOVE_STOP_NONE;
   // The icons of the unit's tag shown all the time (scripts set them, for friendly units).
   std::uint8_t mIconMask = 0;

@@ -230,7 +230,7 @@ void CUnit::StepOntoNextTile() {
   // A step the unit goes on from lets the other side react to it; not while the end of
   // turn hurries the last moves along.
   CCombat* combat = CombatOrNull();
-  if (result == 0 && combat && !combat->mFastMove && mReactMode != REACT_MODE_UNSET) {
+  if (result == 0 && combat && !combat->mFastMove && mReactMode != REACT_MODE_NONE) {
     combat->mActingUnit = this;
     combat->mReactionMode = mReactMode;
   }

@@ -127,6 +127,24 @@ TEST_F(UnitTest, TheTileCallbackStopsTheMove) {
   }
 }
 
+// The mode a route carries decides whether its steps call for reactions: the normal mode
+// (255, what SetRoute gives by default) and objects-only do; mode 0 does not.
+TEST_F(UnitTest, ARouteStepMakesTheUnitTheActingUnitUnlessItsModeIsNone) {
+  const std::uint8_t modes[] = {REACT_MODE_NORMAL, REACT_MODE_OBJECTS, REACT_MODE_NONE};
+  std::int32_t index = 0;
+  for (std::uint8_t mode : modes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    CUnit& unit = Make(0, index, 20, 18 + 2 * index, 4);
+    ASSERT_GT(combat->SetRoute(unit, 22, unit.mTileY, false, false, -1, OCCUPANCY_BLOCK, false, mode), 0);
+    combat->mActingUnit = nullptr;
+    combat->mReactionMode = 0;
+    Ticks(unit, 1);
+    EXPECT_EQ(combat->mActingUnit, mode == REACT_MODE_NONE ? nullptr : &unit);
+    EXPECT_EQ(combat->mReactionMode, mode == REACT_MODE_NONE ? 0 : mode);
+    ++index;
+  }
+}
+
 TEST_F(UnitTest, AUnitWalksItsRouteTileByTile) {
   CUnit& unit = Make(0, 0, 20, 20, 4);
   unit.mScript = Script("FUNCTION MOVE_FROM_TILE_CALLBACK(ME)\n{\n  Record(ME)\n  RETURN 0\n}\n");
