@@ -71,6 +71,16 @@ void CatchReactions(const char* text) {
   }
 }
 
+// Where a unit stands and what is left of it: the men alive, its status, action points and
+// suppression.
+std::string UnitLine(const CUnit& unit, const char* what) {
+  std::uint32_t alive = 0;
+  for (std::uint32_t m = 0; m < unit.mManCount; ++m) alive += unit.mMen[m].IsNormal() ? 1u : 0u;
+  return Format("unit %d %s %d %d men %u status %d ap %d suppr %d%s\n", unit.GetId(), what, unit.mTileX, unit.mTileY,
+                alive, unit.mStartState, unit.GetSquadDef(esaAP), unit.GetAttrib("Suppr"),
+                unit.mDead ? " dead" : (unit.IsCarried() ? " carried" : ""));
+}
+
 class CSeededClock : public CNullBattleClock {
  public:
   explicit CSeededClock(std::uint32_t seed) : mSeed(seed) {}
@@ -273,6 +283,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     }
   }
   if (battle->mWinner != NO_WINNER) battle->OnBattleEnded();
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    const CSide& units = battle->GetSide(s);
+    for (std::uint32_t i = 0; i < units.mUnitCount; ++i) digest += UnitLine(units.mUnits[i], "ends at");
+  }
   for (std::int32_t code : game.requests) digest += Format("request %d\n", code);
   digest += Format("winner %d\n", battle->mWinner);
   BattleState state;
