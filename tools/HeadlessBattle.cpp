@@ -1,6 +1,7 @@
 #include "tools/HeadlessBattle.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/SyncSeedGuard.h"
 #include "builtins/BattleScriptHandler.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
@@ -190,6 +191,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   }
 
   KernelSetDebuggerOutputEnabled(false);
+  const std::uint32_t guardWarnings = SyncSeedGuardWarnings();
   CWorldData world;
   CNullBattleSeams nulls;
   CSeededClock clock(options.seed);
@@ -286,6 +288,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     const CSide& units = battle->GetSide(s);
     for (std::uint32_t i = 0; i < units.mUnitCount; ++i) digest += UnitLine(units.mUnits[i], "ends at");
+  }
+  // A hook of local input that drew from the synchronised generator would part two machines.
+  if (SyncSeedGuardWarnings() != guardWarnings) {
+    digest += Format("seed guard warned %u times\n", SyncSeedGuardWarnings() - guardWarnings);
   }
   for (std::int32_t code : game.requests) digest += Format("request %d\n", code);
   digest += Format("winner %d\n", battle->mWinner);

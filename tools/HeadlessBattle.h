@@ -3,8 +3,8 @@
 // and the computer play its sides frame by frame through the battle's own update, and writes a
 // digest of everything that decides the battle: per half-turn the side and seed, per order its
 // tick, kind, owner, FUNCTION, arguments and seeds, the reactions queued (RQ) and done (RD),
-// where every unit ends (tile, men alive, status, action points, suppression), the winner
-// and a hash of the final battle state. Two runs with the same options write the
+// where every unit ends (tile, men alive, status, action points, suppression), how often the
+// seed guard warned (only when it did), the winner and a hash of the final battle state. Two runs with the same options write the
 // same bytes.
 //
 // A scripted controller is a text file of orders, one a line (blank lines and lines from "#"

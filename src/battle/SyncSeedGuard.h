@@ -5,6 +5,9 @@
 // between its making and its end. Every caller of such a hook runs it inside one.
 #include <cstdint>
 
+// How many times a guard has warned since the program started: a headless battle reports them.
+std::uint32_t SyncSeedGuardWarnings();
+
 class CSyncSeedGuard {
  public:
   explicit CSyncSeedGuard(const char* hook);

@@ -1,4 +1,5 @@
 #include "battle/BattleFixture.h"
+#include "battle/SyncSeedGuard.h"
 #include "support/Fatal.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"
@@ -238,7 +239,9 @@ TEST_F(HookChainsTest, HooksOfLocalInputWarnWhenTheyDrawFromTheSynchronisedGener
   std::uint32_t seed = battle->GetCombat()->mSeed;
   battle->FlagTilesCallback();
   EXPECT_EQ(ui.NewLogLines().find("changed the synchronised seed"), std::string::npos);
+  const std::uint32_t warnings = SyncSeedGuardWarnings();
   battle->BlockClickCallback(0, 1, 1);
+  EXPECT_EQ(SyncSeedGuardWarnings(), warnings + 1);
   EXPECT_NE(battle->GetCombat()->mSeed, seed);
   EXPECT_NE(ui.NewLogLines().find("UI_BLOCK_CLICK_CALLBACK changed the synchronised seed"), std::string::npos);
 }
