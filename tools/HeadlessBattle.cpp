@@ -171,6 +171,68 @@ bool ReadHeadlessOrders(const std::string& path, std::vector<THeadlessOrderLine>
   return true;
 }
 
+struct CHeadlessBattle::TParts {
+  explicit TParts(const THeadlessOptions& options) : clock(options.seed) {
+    game.campaign = options.campaign;
+    game.aiSides = options.aiSides;
+    seams = nulls.Seams();
+    seams.clock = &clock;
+    seams.game = &game;
+  }
+  CWorldData world;
+  CNullBattleSeams nulls;
+  CSeededClock clock;
+  CRunnerGame game;
+  TBattleSeams seams;
+  BattleContext context;
+  CScriptManager scripts;
+  CUIManager manager{CUIContext{}};
+};
+
+CHeadlessBattle::CHeadlessBattle() = default;
+
+CHeadlessBattle::~CHeadlessBattle() {
+  if (!mParts) return;
+  // The UI manager deletes the battle screen with its screens.
+  SetUIManager(nullptr);
+  mParts.reset();
+}
+
+bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
+  std::error_code failed;
+  fs::current_path(options.dataFolder, failed);
+  if (failed) {
+    error = "cannot enter data folder " + options.dataFolder;
+    return false;
+  }
+  mScenarioPath = options.campaign + "/SCENARIOS/" + options.scenario + ".RKM";
+  mScenarioName = options.scenario;
+  if (!fs::is_regular_file(mScenarioPath)) {
+    error = "no scenario " + mScenarioPath;
+    return false;
+  }
+  KernelSetDebuggerOutputEnabled(false);
+  mParts = std::make_unique<TParts>(options);
+  SetUIManager(&mParts->manager);
+  mBattle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mParts->context, mParts->seams, mParts->scripts,
+                               std::make_unique<CBattleScriptHandler>());
+  mParts->manager.AddScreen(mBattle, UILevel{0}, UI_SCREEN_PLAIN);
+  mBattle->mLogStateSizes = false;
+  return true;
+}
+
+void CHeadlessBattle::Begin() {
+  TBattleSetupRecord record;
+  record.scenarioPath = mScenarioPath;
+  record.scenarioName = mScenarioName;
+  record.headless = true;
+  mBattle->InitBattle(record, false, false);
+  mBattle->ApplyDefaultForce();
+  mBattle->BeginBattle();
+}
+
+const std::vector<std::int32_t>& CHeadlessBattle::Requests() const { return mParts->game.requests; }
+
 int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std::string& error) {
   std::vector<THeadlessOrderLine> controllerOrders[2];
   for (int s = 0; s < 2; ++s) {
@@ -178,37 +240,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
       return HEADLESS_EXIT_USAGE;
     }
   }
-  std::error_code failed;
-  fs::current_path(options.dataFolder, failed);
-  if (failed) {
-    error = "cannot enter data folder " + options.dataFolder;
-    return HEADLESS_EXIT_USAGE;
-  }
-  const std::string scenarioPath = options.campaign + "/SCENARIOS/" + options.scenario + ".RKM";
-  if (!fs::is_regular_file(scenarioPath)) {
-    error = "no scenario " + scenarioPath;
-    return HEADLESS_EXIT_USAGE;
-  }
-
-  KernelSetDebuggerOutputEnabled(false);
   const std::uint32_t guardWarnings = SyncSeedGuardWarnings();
-  CWorldData world;
-  CNullBattleSeams nulls;
-  CSeededClock clock(options.seed);
-  CRunnerGame game;
-  game.campaign = options.campaign;
-  game.aiSides = options.aiSides;
-  TBattleSeams seams = nulls.Seams();
-  seams.clock = &clock;
-  seams.game = &game;
-  BattleContext context;
-  CScriptManager scripts;
-  CUIManager manager{CUIContext{}};
-  SetUIManager(&manager);
-  auto* battle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, context, seams, scripts,
-                                    std::make_unique<CBattleScriptHandler>());
-  manager.AddScreen(battle, UILevel{0}, UI_SCREEN_PLAIN);
-  battle->mLogStateSizes = false;
+  CHeadlessBattle session;
+  if (!session.Set(options, error)) return HEADLESS_EXIT_USAGE;
+  CBattleDisplay* battle = &session.Battle();
 
   gReactionDigest = &digest;
   KernelSetLogHook(CatchReactions);
@@ -227,13 +262,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     for (; printed < battle->mReplayOrders.size(); ++printed) digest += OrderLine(battle->mReplayOrders[printed]);
   };
 
-  TBattleSetupRecord record;
-  record.scenarioPath = scenarioPath;
-  record.scenarioName = options.scenario;
-  record.headless = true;
-  battle->InitBattle(record, false, false);
-  battle->ApplyDefaultForce();
-  battle->BeginBattle();
+  session.Begin();
 
   // Where every unit starts: what a controller file's orders aim at.
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
@@ -293,7 +322,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   if (SyncSeedGuardWarnings() != guardWarnings) {
     digest += Format("seed guard warned %u times\n", SyncSeedGuardWarnings() - guardWarnings);
   }
-  for (std::int32_t code : game.requests) digest += Format("request %d\n", code);
+  for (std::int32_t code : session.Requests()) digest += Format("request %d\n", code);
   digest += Format("winner %d\n", battle->mWinner);
   BattleState state;
   BattleState copy;
@@ -304,7 +333,5 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   KernelSetLogHook(nullptr);
   gReactionDigest = nullptr;
   battle->mTurnOrdersObserver = nullptr;
-  // The UI manager deletes the battle screen with its screens.
-  SetUIManager(nullptr);
   return result;
 }

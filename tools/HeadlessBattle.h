@@ -15,8 +15,11 @@
 // end of the turn once the battle allows it, as the end-turn button does (in a deployment
 // the button ends the deployment first, and the side's orders follow in the battle's phase).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CBattleDisplay;
 
 // Exit codes of the runner.
 inline constexpr int HEADLESS_EXIT_OK = 0;
@@ -46,6 +49,32 @@ struct THeadlessOptions {
 bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error);
 // Reads a controller file; false with `error` naming the file and line when it is not valid.
 bool ReadHeadlessOrders(const std::string& path, std::vector<THeadlessOrderLine>& orders, std::string& error);
+
+// A scenario of a data folder set up without a window over do-nothing seams, the clock giving
+// the options' seed and the game the sides the computer plays: what the runner plays and
+// what tests of the rules drive. The working folder becomes the data folder.
+class CHeadlessBattle {
+ public:
+  CHeadlessBattle();
+  ~CHeadlessBattle();
+  CHeadlessBattle(const CHeadlessBattle&) = delete;
+  CHeadlessBattle& operator=(const CHeadlessBattle&) = delete;
+
+  // Makes the battle screen; false with `error` set when the data folder or the scenario is
+  // missing. Begin then sets the scenario up with its default forces and starts the battle.
+  bool Set(const THeadlessOptions& options, std::string& error);
+  void Begin();
+  CBattleDisplay& Battle() { return *mBattle; }
+  // The requests the battle left for the game (its end, the lobby).
+  const std::vector<std::int32_t>& Requests() const;
+
+ private:
+  struct TParts;
+  std::unique_ptr<TParts> mParts;
+  CBattleDisplay* mBattle = nullptr;  // owned by the parts' UI manager
+  std::string mScenarioPath;
+  std::string mScenarioName;
+};
 
 // Plays the battle and appends the digest to `digest`; gives the exit code. The working folder
 // becomes the data folder.
