@@ -1,5 +1,7 @@
 // The headless runner's wall time for the fixture battle of 20 half-turns (the computer against
-// itself, then scripted side 0 against the computer), digest and final state hash included.
+// itself, then scripted side 0 against the computer), and for the Crossing (24 half-turns) and
+// the Duel (8) of data/ with both sides scripted by the end-to-end tests' controllers; digest
+// and final state hash included.
 #include "BenchMain.h"
 #include "tools/HeadlessBattle.h"
 
@@ -52,6 +54,39 @@ void RunBattle(benchmark::State& state, bool scripted) {
     benchmark::DoNotOptimize(RunHeadlessBattle(options, digest, error));
   }
 }
+
+// A scenario of data/ played by the controllers of tests/headless/controllers.
+void RunShipped(benchmark::State& state, const char* campaign, const char* scenario, const char* controllers) {
+  const fs::path source = SALIENT_BENCH_SOURCE_DIR;
+  THeadlessOptions options;
+  options.dataFolder = (source / "data").string();
+  options.campaign = campaign;
+  options.scenario = scenario;
+  options.seed = 7;
+  for (int s = 0; s < 2; ++s) {
+    options.controllers[s] =
+        (source / "tests/headless/controllers" / (std::string(controllers) + "_side" + std::to_string(s) + ".txt")).string();
+  }
+  std::string first, again, error;
+  const int code = RunHeadlessBattle(options, first, error);
+  RunHeadlessBattle(options, again, error);
+  if (!BenchCheck(state, code == HEADLESS_EXIT_OK && first == again && first.find("\nwinner ") != std::string::npos,
+                  "the scenario plays to a winner with the same digest twice")) {
+    return;
+  }
+  for (auto _ : state) {
+    std::string digest;
+    benchmark::DoNotOptimize(RunHeadlessBattle(options, digest, error));
+  }
+}
+
+void BM_HeadlessCrossingScripted(benchmark::State& state) {
+  RunShipped(state, "CAMPAIGNS/ASTERVALLEY", "CROSSING", "crossing");
+}
+BENCHMARK(BM_HeadlessCrossingScripted)->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessDuelScripted(benchmark::State& state) { RunShipped(state, "CAMPAIGNS/SAMPLES", "DUEL", "duel"); }
+BENCHMARK(BM_HeadlessDuelScripted)->Unit(benchmark::kMillisecond);
 
 void BM_HeadlessBattleAIAgainstAI(benchmark::State& state) { RunBattle(state, false); }
 BENCHMARK(BM_HeadlessBattleAIAgainstAI)->Unit(benchmark::kMillisecond);
