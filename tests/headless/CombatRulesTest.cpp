@@ -64,6 +64,14 @@ class CField {
     return unit.mScript->CallFunctionNamedAt(index, values);
   }
 
+  // Runs a FUNCTION of the unit's script with the named values given.
+  std::int32_t CallWith(CUnit& unit, const char* function, const TScriptNamedValue* values) {
+    std::int32_t params = 0;
+    std::int32_t index = unit.mScript->FindFunction(function, params);
+    EXPECT_GE(index, 0) << function;
+    return unit.mScript->CallFunctionNamedAt(index, values);
+  }
+
  private:
   CHeadlessBattle mSession;
 };
@@ -178,6 +186,22 @@ TEST_F(CombatRulesTest, RallyingAndCloseAssaultGoEitherWayByTheRoll) {
       EXPECT_EQ(Men(broken), c.actorMen);
     }
   }
+}
+
+// A mortar's smoke round puts a smoke screen of the EFFECTS set on the tile: a shot at a squad
+// there loses 30 from its chance to hit, and the round is spent.
+TEST_F(CombatRulesTest, SmokeOnTheTargetsTileSpoilsTheAim) {
+  CField field;
+  CUnit& mortar = field.Add(0, "VR_MORTAR", 16, 26);
+  CUnit& rifles = field.Add(0, "VR_RIFLES", 16, 24);
+  CUnit& target = field.Add(1, "KS_RIFLES", 21, 24);
+  const TScriptNamedValue aim[] = {{"ME", rifles.GetId()}, {"T", target.GetId()}, {"W", 1}, {"", 0}};
+  const std::int32_t clear = field.CallWith(rifles, "R_ToHit", aim);
+  const std::int32_t smokeRounds = mortar.GetAttrib("Smoke");
+  field.Call(mortar, "ALL_SMOKE", &target, 1);
+  EXPECT_EQ(field.CallWith(rifles, "R_ToHit", aim), clear - 30);
+  EXPECT_EQ(mortar.GetAttrib("Smoke"), smokeRounds - 1);
+  EXPECT_EQ(mortar.GetSquadDef(esaAP), mortar.GetBaseSquadDef(esaAP) - 8);
 }
 
 // Reaction fire through the battle's own sight pass and queue: a Kessian MG six tiles off
