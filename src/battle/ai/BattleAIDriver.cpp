@@ -84,7 +84,10 @@ void CBattleDisplay::RunAIUnit() {
       const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
       if (coop) KernelDebugPrint("AI_UNIT PRE %d %d %d %x", unit->GetId(), x, y, seed);
       const TScriptNamedValue values[] = {{"ME", unit->GetId()}, {"", 0}};
-      result = CallScriptFunction("AI_UNIT", mAIScript, values);
+      // Without an AI_UNIT the unit has nothing to do: it is done, else the turn never ends.
+      bool found = false;
+      const std::int32_t answer = CallScriptFunction("AI_UNIT", mAIScript, values, &found);
+      if (found) result = answer;
       if (coop) KernelDebugPrint("AI_UNIT POST %d %d %d %x", unit->GetId(), unit->mTileX, unit->mTileY, mCombat ? mCombat->mSeed : 0);
     }
     if (result == -1) unit->mAIDone = 1;
@@ -114,7 +117,8 @@ void CBattleDisplay::DriveComputer() {
 
   const std::int32_t side = mSideToMove;
   const bool unitLeft = mSelectedUnit >= 0 && mSelectedUnit < static_cast<std::int32_t>(mSides[side].mUnitCount);
-  if (mAIEndDelay != 0 || unitLeft) return;
+  // The computer's last orders run in its own turn, and go with that turn's orders.
+  if (mAIEndDelay != 0 || unitLeft || !mPendingOrders.empty()) return;
   if (Game().GetGameMode() != GAME_MODE_COOP) {
     EndTurn();
   } else if (mLocalCoopSlot == 0) {

@@ -14,6 +14,7 @@
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
 namespace {
@@ -69,6 +70,11 @@ void CBattleDisplay::Update(bool live, bool advance) {
   if (mCoopHandOver & 2) {
     mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver & ~2);
     EndTurn();
+  }
+  // A script that turned the map's sight updates off must turn them on again within the frame.
+  if (mMap->mRebuildSuspended) {
+    KernelFatalError("LOS updates not enabled. EnableLOSUpdates(0) must be balanced by EnableLOSUpdates(1)", __FILE__,
+                     __LINE__);
   }
 }
 
@@ -127,6 +133,7 @@ void CBattleDisplay::OpenEndOfBattle() {
   const std::int32_t mode = Game().GetGameMode();
   if (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP && mWinner == mPlayingAs) {
     Metrics().SendMetric("Wins", 1, 0);
+    Game().SetOption("WinCount", Game().GetOption("WinCount") + 1);
   }
 }
 

@@ -52,10 +52,12 @@ void CBattleDisplay::UpdateForceControl() {
       MapUnitPlacement* chosen = nullptr;
       for (std::uint32_t i = 0; i < count && i < MAX_MAP_PLACEMENTS; ++i) {
         MapUnitPlacement& p = mMap->mPlacements[mSideToMove][i];
-        if (p.squadTemplate != offer.squadTemplate || (p.flags & 1) || p.carryOver >= 2) continue;
+        // The kind is the start state the entry copied from its unit: 1 is placed with the
+        // force at once, 2 and above is kept back from the purchase.
+        if (p.squadTemplate != offer.squadTemplate || (p.flags & 1) || p.startState >= 2) continue;
         // The partner's own entries: the owner taken modulo 2, with the sign of the value.
         if (coop && p.team % 2 != partner) continue;
-        if (p.carryOver == 1) {
+        if (p.startState == 1) {
           chosen = &p;
           break;
         }

@@ -220,6 +220,37 @@ TEST_F(AIDriverTest, StepModeWaitsForItsKey) {
   EXPECT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000", "unit:1001"}));
 }
 
+// Without an AI script, or with one that has no AI_UNIT, every unit is done at once.
+TEST_F(AIDriverTest, AComputerWithNothingToAskEndsItsTurn) {
+  Place(1, 0, 30, 30);
+  for (const char* text : {static_cast<const char*>(nullptr), "FUNCTION AI_REBUILD(SIDE, TEAM)\n{\nRETURN 0\n}\n"}) {
+    SCOPED_TRACE(text ? "no AI_UNIT" : "no script");
+    battle->mAIScript = text ? Script("NOUNIT.BSF", text, 0x7100) : nullptr;
+    StartComputerTurn();
+    EXPECT_EQ(TicksUntilTheTurnEnds(50), 1);
+  }
+}
+
+// An order the computer gave runs in its own turn and goes with that turn's orders: the turn
+// waits for it.
+TEST_F(AIDriverTest, TheTurnWaitsForTheComputersOrders) {
+  Place(0, 0, 16, 16, 10);
+  Place(1, 0, 30, 30);
+  battle->mScenarioScript = Script("S.BSF", "FUNCTION GO(A)\n{\nLog(\"go\", A)\nRETURN 0\n}\n", 0x7200);
+  std::vector<std::size_t> turnOrders;
+  battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) { turnOrders.push_back(records.size()); };
+  StartComputerTurn();
+  const std::int32_t value = 5;
+  ASSERT_EQ(battle->AddCustomOrder("GO", &value, 1, nullptr), 0);
+  for (int t = 0; t < 3; ++t) battle->Tick();
+  EXPECT_EQ(battle->mSideToMove, 1);
+  EXPECT_TRUE(turnOrders.empty());
+  battle->Update(true, true);
+  EXPECT_EQ(Calls("go:"), std::vector<std::string>{"go:5"});
+  EXPECT_EQ(battle->mSideToMove, 0);
+  EXPECT_EQ(turnOrders, std::vector<std::size_t>{1});
+}
+
 TEST_F(AIDriverTest, TheComputerWaitsWhileAReactionOrAStepIsPending) {
   Place(1, 0, 30, 30);
   StartComputerTurn();

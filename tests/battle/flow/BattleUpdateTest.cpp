@@ -1,4 +1,5 @@
 #include "battle/flow/FlowFixture.h"
+#include "support/Fatal.h"
 
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
@@ -92,6 +93,17 @@ TEST_F(BattleUpdateTest, TheEndScreenWaitsForItsCountdownAndForInput) {
   EXPECT_EQ(battle->mEndCountdown, 0);
   EXPECT_EQ(battle->mBattleEnded, 1);
   EXPECT_NE(std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "show EndBattle"), seams.ui.calls.end());
+  EXPECT_EQ(seams.game.options["WinCount"], 1) << "the player's side won";
+}
+
+// EnableLOSUpdates(0) left unbalanced by the end of a frame is a script fault.
+TEST_F(BattleUpdateTest, SightUpdatesLeftOffAtTheEndOfAFrameAreFatal) {
+  BothSidesStanding();
+  battle->GetMap()->mRebuildSuspended = 1;
+  EXPECT_FATAL(battle->Update(false, false),
+               "LOS updates not enabled. EnableLOSUpdates(0) must be balanced by EnableLOSUpdates(1)");
+  battle->GetMap()->mRebuildSuspended = 0;
+  battle->Update(true, true);
 }
 
 TEST_F(BattleUpdateTest, EliminationAndTheScenarioCallbackDecideTheWinner) {

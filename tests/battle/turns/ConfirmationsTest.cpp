@@ -1,6 +1,8 @@
 #include "battle/flow/FlowFixture.h"
 
+#include "battle/seams/ForceControl.h"
 #include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,65 @@ TEST_F(ConfirmationsTest, TheEndOfABattlePostsItsRequest) {
     battle->mWinner = c.winner;
     battle->OnBattleEnded();
     EXPECT_EQ(seams.game.requests, c.requests);
+  }
+}
+
+// A force panel with a list of offers.
+class CTestForcePanel : public CUIObject, public CForceControlPanel {
+ public:
+  explicit CTestForcePanel(CUIObject* parent) : CUIObject(UIObjectId{0x4244}, parent) { SetName("ForceControl"); }
+  std::uint32_t GetOfferCount() const override { return static_cast<std::uint32_t>(offers.size()); }
+  TForceOffer GetOffer(std::uint32_t index) const override { return offers[index]; }
+  std::int32_t GetRemainingPoints() const override { return 0; }
+  std::vector<TForceOffer> offers;
+};
+
+// Each unit bought takes a placement of its template: an entry of kind 1 at once, else the
+// first the purchase chose (selection bits); entries already used or of kind 2 stay; in
+// co-operative play only the partner's own entries count (the owner modulo 2, with its sign).
+TEST_F(ConfirmationsTest, ACommittedForceMarksThePlacementsItBought) {
+  struct TEntry {
+    std::uint32_t squad;
+    std::int8_t kind;
+    std::uint8_t selection, flags;
+    std::int32_t owner;
+  };
+  const TEntry entries[] = {
+      {0, 0, 2, 0, 1},   // chosen on the panel
+      {0, 1, 0, 0, 3},   // placed with the force at once
+      {0, 2, 2, 0, 1},   // kept back
+      {0, 0, 4, 1, 1},   // already used
+      {1, 0, 0, 0, -1},  // not chosen
+      {1, 0, 6, 0, -1},  // chosen, but partner -1 in co-operative play
+      {1, 0, 2, 0, 1},
+  };
+  struct TCase {
+    const char* name;
+    std::int32_t mode, stage;
+    std::vector<std::uint8_t> used;
+  };
+  const TCase cases[] = {
+      {"single play", GAME_MODE_SINGLE, 0, {1, 1, 0, 1, 0, 1, 0}},
+      {"the second partner", GAME_MODE_COOP, 2, {1, 1, 0, 1, 0, 0, 1}},
+      {"the first partner owns none", GAME_MODE_COOP, 1, {0, 0, 0, 1, 0, 0, 0}},
+  };
+  auto* panel = new CTestForcePanel(battle);
+  panel->offers = {{0, 2, 3}, {1, 1, 2}};
+  CBattleMap& map = *battle->GetMap();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    seams.game.mode = c.mode;
+    battle->mForcePhase = static_cast<std::uint8_t>(c.stage);
+    battle->mSideToMove = 1;
+    map.mPlacementCount[1] = 0;
+    for (const TEntry& e : entries) {
+      MapUnitPlacement& p = map.mPlacements[1][map.mPlacementCount[1]++];
+      p = MapUnitPlacement{e.squad, 20, 20, 0, e.owner, -1, e.kind, e.selection, e.flags, 0};
+    }
+    battle->UpdateForceControl();
+    std::vector<std::uint8_t> used;
+    for (std::uint32_t i = 0; i < map.mPlacementCount[1]; ++i) used.push_back(map.mPlacements[1][i].flags & 1);
+    EXPECT_EQ(used, c.used);
   }
 }
 
