@@ -136,6 +136,15 @@ inline constexpr std::int32_t BATTLE_BUSY_TICKS = 90;
 // Keys the battle reads.
 inline constexpr std::int32_t BATTLE_KEY_SHIFT = 0x10;
 inline constexpr std::int32_t BATTLE_KEY_RETURN = 0x0D;
+inline constexpr std::int32_t BATTLE_KEY_TAB = 0x09;
+inline constexpr std::int32_t BATTLE_KEY_CONTROL = 0x11;
+inline constexpr std::int32_t BATTLE_KEY_SPACE = 0x20;
+inline constexpr std::int32_t BATTLE_KEY_F3 = 0x72;
+inline constexpr std::int32_t BATTLE_KEY_F7 = 0x76;
+// Ticks the Tab key's highlight stays on the unit it selects.
+inline constexpr std::int32_t SELECT_HIGHLIGHT_TICKS = 60;
+// Carry-over groups a campaign may have, one scenario mark of the map each.
+inline constexpr std::int32_t MAX_CARRYOVER_GROUPS = 32;
 // The built-in that shows a pop-up from four texts: its name, animation, message and picture.
 inline constexpr std::int32_t BUILTIN_SHOW_UI_SCREEN = 289;
 // The work string the helpers script's GetHeadImage leaves a reinforcement's picture in.
@@ -755,6 +764,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
 
   // The turn sequence (battle/turns/BattleTurns.cpp).
   void StartFirstTurn();
+  // Each in-use carry-over record of the campaign's groups whose scenario mark the map has
+  // goes to the first free tile of its group and side, rows from the top; one without a tile
+  // stays behind.
+  void PlaceCarriedOverUnits();
   void StartSideTurn(std::int32_t side);
   void BeginTurn(std::int32_t side);
   // Ends the half-turn and begins the next side's (in co-operative play the next step of the
@@ -782,6 +795,14 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void OpenEndOfBattle();
   // Each side's carried-over units into the campaign's area (40 bytes a unit).
   void CollectCarryover();
+  // The scenario's tip, once a battle, on the first half-turn.
+  void ShowScenarioTip();
+
+  // The battle screen's hot keys (battle/flow/BattleHotKeys.cpp), read after a tick's work.
+  void HandleHotKeys();
+  // The debug keys' forced win (WIN_SCENARIO_CALLBACK may refuse it) and the end of side 1.
+  void ForceWin();
+  void DestroySideOne();
 
   // The confirmations (battle/turns/BattleConfirmations.cpp).
   void CompleteEndTurn();
@@ -808,6 +829,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t mBusyTimer = 0;
   // Frames left before the next tick may run.
   std::int32_t mTickDelay = 0;
+  // The scenario's tip has been shown in this battle.
+  std::uint8_t mTipShown = 0;
+  // Ticks left of the Tab key's highlight on the selected unit; the debug display mode the
+  // debug Tab key cycles (0..6).
+  std::int32_t mSelectHighlight = 0;
+  std::int32_t mDebugDisplayMode = 0;
   // The clock: the accumulator gains the rate each frame and a tick runs per whole 1.0.
   float mTickAccumulator = 0.0f;
   float mTickRate = 1.0f;

@@ -48,6 +48,7 @@ class CNullBattlePresenter : public CBattlePresenter {
   void PrepareMap() override {}
   void HideEffectMarker(std::int32_t) override {}
   void RefreshUnitTexture(std::int32_t) override {}
+  void ClearOrderButtons() override {}
 };
 
 class CNullBattleSound : public CBattleSound {

@@ -115,6 +115,8 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   std::vector<std::string> prepared;
   void HideEffectMarker(std::int32_t id) override { hiddenMarkers.push_back(id); }
   void RefreshUnitTexture(std::int32_t unitId) override { textureRefreshes.push_back(unitId); }
+  void ClearOrderButtons() override { ++orderButtonClears; }
+  std::int32_t orderButtonClears = 0;
   std::vector<std::int32_t> textureRefreshes;
   std::vector<float> renders;
   std::vector<TShownSpot> spots;
@@ -360,6 +362,8 @@ class CRecordingGameContext : public CGameContext {
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
   std::int32_t* GetCarryoverArea(std::int32_t side) override { return side == 0 || side == 1 ? carryover[side] : nullptr; }
   void ShowMainMenu() override { ++mainMenus; }
+  void WriteDebugSave(const char* file, const char* name) override { debugSaves.push_back(std::string(file) + " " + name); }
+  std::vector<std::string> debugSaves;
   std::int32_t* FindCampaignVar(const char* name) override { return Find(campaignVars, name); }
   std::int32_t* FindCampaignArray(const char* name) override { return Find(campaignArrays, name); }
   void ResetAutoAchievements(const char* scenarioPath) override {

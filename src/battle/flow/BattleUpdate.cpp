@@ -17,6 +17,8 @@
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
+#include <string>
+
 namespace {
 
 // Attribute data a carried-over unit keeps.
@@ -63,7 +65,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
       --mTickDelay;
     } else if (tickDue) {
       RunUpdateTick();
-      if (!mBattleEnded && Input().WasKeyPressed(BATTLE_KEY_RETURN)) OnEndTurnButton();
+      HandleHotKeys();
     }
   }
 
@@ -80,6 +82,8 @@ void CBattleDisplay::Update(bool live, bool advance) {
 
 void CBattleDisplay::RunUpdateTick() {
   const std::int32_t mode = Game().GetGameMode();
+  if (mSelectHighlight > 0) --mSelectHighlight;
+  ShowScenarioTip();
   // Pending orders wait while a received turn replays; then all run in this tick, oldest
   // first.
   if (mReplayPosition == -1) ExecutePendingOrders();
@@ -121,6 +125,16 @@ std::int32_t CBattleDisplay::DetectWinner() {
   const TScriptNamedValue values[] = {{"WINNER", candidate}, {"", 0}};
   const std::int32_t result = CallScriptFunction("WIN_SCENARIO_CALLBACK", mScenarioScript, values, &found);
   return found ? result : candidate;
+}
+
+void CBattleDisplay::ShowScenarioTip() {
+  if (mTipShown || mHalfTurn != 0 || mTurnTick < 15) return;
+  mTipShown = 1;
+  const std::string tag = "IDS_TIP_" + mSetup.scenarioName;
+  if (!gStringStore || !gStringStore->HasString(tag.c_str())) return;
+  UI().SetObjectText("BattleHelp0", gStringStore->GetString(tag.c_str()));
+  UI().ShowObject("BattleHelp0", true, false);
+  UI().ShowScreen("BattleHelp0");
 }
 
 void CBattleDisplay::OpenEndOfBattle() {

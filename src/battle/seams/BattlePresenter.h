@@ -92,4 +92,6 @@ class CBattlePresenter {
   virtual void HideEffectMarker(std::int32_t id) = 0;
   // The unit's squad texture is chosen again (its team decides it in co-operative play).
   virtual void RefreshUnitTexture(std::int32_t unitId) = 0;
+  // Every order button is hidden and the order-button bar emptied.
+  virtual void ClearOrderButtons() = 0;
 };

@@ -45,6 +45,8 @@ class CGameContext {
   virtual std::int32_t* GetCarryoverArea(std::int32_t /*side*/) { return nullptr; }
   // Leaves for the game's main menu (the editor's exit).
   virtual void ShowMainMenu() {}
+  // Saves the game as the debug save of a side's turn: file in the user folder, save name.
+  virtual void WriteDebugSave(const char* /*file*/, const char* /*name*/) {}
   // A request code the game acts on at the start of its next frame (10: back to the lobby).
   virtual void SetPendingRequest(std::int32_t code) = 0;
 

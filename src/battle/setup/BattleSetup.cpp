@@ -72,7 +72,8 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mCompassNorth = 0;
   mTileTimers.clear();
   for (std::int32_t& points : mForcePoints) points = 0;
-  mBattleStarted = mMultiplayerReady = mAIRebuildRequested = 0;
+  mBattleStarted = mMultiplayerReady = mAIRebuildRequested = mTipShown = 0;
+  mDebugOption = gTweak[TWEAK_DEBUG_MODE] != 0 ? 1 : 0;
   mTurnOrderCount = 0;
   if (gTweak[TWEAK_SHOW_RATINGS]) mUniversalVars.SetGlobal("!gRangeDisplay", 1);
   UI().ShowObject("BattleReplayMP", false, false);

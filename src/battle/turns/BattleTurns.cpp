@@ -7,12 +7,18 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
+#include "data/Tweak.h"
 #include "kernel/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,8 +39,40 @@ void CBattleDisplay::StartFirstTurn() {
   if (mMap) mMap->SetAllTilesVisibility(0);
   ++mHalfTurn;
   mSideToMove = (mSideToMove + 1) % 2;
+  if (!IsPreviewOrEditor()) PlaceCarriedOverUnits();
   StartSideTurn(mSideToMove);
   mPhase = mMap && mMap->mDeployment != 0 ? BATTLE_PHASE_DEPLOYMENT : BATTLE_PHASE_TURNS;
+}
+
+void CBattleDisplay::PlaceCarriedOverUnits() {
+  if (!mMap) return;
+  const std::int32_t groups = std::min(Game().GetMissionCount(), MAX_CARRYOVER_GROUPS);
+  std::vector<std::pair<std::int32_t, std::int32_t>> tiles;
+  for (std::int32_t group = 0; group < groups; ++group) {
+    if (!mMap->mScenarioMarks[group]) continue;
+    for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
+      // The group's tiles for the side, rows from the top and each row from the left.
+      const std::uint8_t mark = static_cast<std::uint8_t>((group + 1) | (side * 64));
+      tiles.clear();
+      for (std::int32_t y = 0; y < mMap->GetHeight(); ++y) {
+        for (std::int32_t x = 0; x < mMap->GetWidth(); ++x) {
+          if (mMap->GetTileDataByte(x, y, 0) == mark) tiles.emplace_back(x, y);
+        }
+      }
+      for (std::int32_t slot = 0; slot < CARRYOVER_SLOTS && !tiles.empty(); ++slot) {
+        const std::int32_t* values = Game().GetCarryoverSlot(group, side, slot);
+        if (!values || values[0] == 0) continue;
+        TCarryoverRecord record;
+        record.templatePlusOne = values[0];
+        record.variant = static_cast<std::uint32_t>(values[1]);
+        record.men = values[2];
+        for (std::uint32_t v = 0; v < std::size(record.data); ++v) record.data[v] = values[3 + v];
+        for (const auto& [x, y] : tiles) {
+          if (!mMap->GetTile(x, y).unit && PlaceCarryoverUnit(x, y, side, record) >= 0) break;
+        }
+      }
+    }
+  }
 }
 
 void CBattleDisplay::StartSideTurn(std::int32_t side) {
@@ -156,6 +194,10 @@ void CBattleDisplay::EndTurn() {
   mCameraRequest = 0;
   mTurnEnded = 1;
   mCoopEndRequest = 0;
+  if (mDebugOption && mode == GAME_MODE_SINGLE && gTweak[TWEAK_DEBUG_SAVES]) {
+    Game().WriteDebugSave(mSideToMove == 1 ? "SAVES/13001.DEB" : "SAVES/13000.DEB",
+                          mSideToMove == 1 ? "DebugSave1" : "DebugSave0");
+  }
 
   // A received turn waits: the other side's orders replay before anything here changes.
   if (mode == GAME_MODE_LOCAL && mReplayPosition == -2) {

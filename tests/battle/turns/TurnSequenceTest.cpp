@@ -2,6 +2,7 @@
 
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
+#include "world/WorldFixtures.h"
 #include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,23 @@ TEST_F(TurnSequenceTest, TheFirstTurnsRunTheHooksInTheirOrder) {
   // The sight pass the new turn asked for runs in the first tick, after TICK.
   EXPECT_EQ(Log(), (std::vector<std::string>{"STARTTURN:0", "STARTTURN:0", "unit:0", "STARTTURNPOST:0",
                                               "POSTLOSACTIONS:0", "TICK:0", "POSTLOSACTIONS:0"}));
+}
+
+// In DebugMode single play each end of turn saves the game as the debug save of the side
+// that moved.
+TEST_F(TurnSequenceTest, DebugModeSavesEachTurn) {
+  worldtest::ScopedTweak saves(TWEAK_DEBUG_SAVES, 1);
+  Place(0, 0, 20, 20);
+  Place(1, 0, 30, 30);
+  battle->EndTurn();
+  EXPECT_TRUE(seams.game.debugSaves.empty());
+  battle->mDebugOption = 1;
+  battle->EndTurn();
+  battle->EndTurn();
+  seams.game.mode = GAME_MODE_VERSUS;
+  battle->EndTurn();
+  EXPECT_EQ(seams.game.debugSaves,
+            (std::vector<std::string>{"SAVES/13001.DEB DebugSave1", "SAVES/13000.DEB DebugSave0"}));
 }
 
 TEST_F(TurnSequenceTest, ARefusedEndOfTurnChangesNothing) {

@@ -293,6 +293,38 @@ TEST_F(UnitLifeCycleTest, ACarriedOverUnitKeepsItsVariantDataAndLosses) {
   EXPECT_EQ(battle->PlaceCarryoverUnit(30, 30, 0, empty), -1);
 }
 
+// Carried-over units go to the first free tiles of their group's mark for their side, rows
+// from the top; a group whose mark the map lacks stays behind, as does a record with no tile.
+TEST_F(UnitLifeCycleTest, TheFirstTurnPlacesTheCarriedOverUnits) {
+  CBattleMap& map = *battle->GetMap();
+  seams.game.missions = {"ONE", "TWO", "THREE"};
+  map.mScenarioMarks[2] = 1;
+  const std::uint8_t side1Group2 = 3 | 64;
+  map.SetTileDataByte(30, 21, 0, side1Group2);
+  map.SetTileDataByte(25, 20, 0, side1Group2);  // taken
+  map.SetTileDataByte(31, 20, 0, side1Group2);
+  map.SetTileDataByte(26, 22, 0, 3);            // group 2, side 0
+  Made(1, "SCOUT", 25, 20);
+  const std::int32_t squad = static_cast<std::int32_t>(Template("SCOUT")) + 1;
+  seams.game.slots[{2, 1, 0}] = {squad, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  seams.game.slots[{2, 1, 5}] = {squad, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  seams.game.slots[{2, 1, 9}] = {squad, 1, 0, 0, 0, 0, 0, 0, 0, 0};  // no tile left
+  seams.game.slots[{2, 0, 0}] = {squad, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  seams.game.slots[{0, 0, 0}] = {squad, 1, 0, 0, 0, 0, 0, 0, 0, 0};  // no mark for group 0
+  battle->mHalfTurn = -2;
+  battle->mSideToMove = 0;
+  battle->StartFirstTurn();
+  std::vector<std::string> placed[2];
+  for (std::uint32_t s = 0; s < 2; ++s) {
+    for (std::uint32_t i = 0; i < battle->GetSide(s).mUnitCount; ++i) {
+      const CUnit& unit = battle->GetSide(s).mUnits[i];
+      placed[s].push_back(std::to_string(unit.mTileX) + "," + std::to_string(unit.mTileY));
+    }
+  }
+  EXPECT_EQ(placed[0], std::vector<std::string>{"26,22"});
+  EXPECT_EQ(placed[1], (std::vector<std::string>{"25,20", "31,20", "30,21"}));
+}
+
 TEST_F(UnitLifeCycleTest, RelinkUnitFindsItsScriptAndCarrierAgain) {
   CUnit& tank = Made(1, "TANK", 20, 20);
   CUnit& scout = Made(1, "SCOUT", 21, 20);

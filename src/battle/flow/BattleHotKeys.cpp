@@ -1,0 +1,92 @@
+// The battle screen's hot keys, read from the input seam once a tick's work is done: a key
+// pressed acts on its pressed edge, a modifier counts while held. Debug keys act only with
+// DebugMode on; keys that change what a player sees or controls stay out of multiplayer games.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattlePresenter.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "data/Tweak.h"
+#include "kernel/KernelReport.h"
+#include "script/ScriptInstance.h"
+
+void CBattleDisplay::HandleHotKeys() {
+  CBattleInput& input = Input();
+  const std::int32_t mode = Game().GetGameMode();
+  const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+  const bool debug = gTweak[TWEAK_DEBUG_MODE] != 0;
+  const bool editor = mEditorMode != 0;
+  const bool ctrl = input.IsKeyDown(BATTLE_KEY_CONTROL);
+  const bool shift = input.IsKeyDown(BATTLE_KEY_SHIFT);
+  const bool blocked = IsInputBlocked();
+
+  if (!editor && !blocked && input.WasKeyPressed(BATTLE_KEY_SPACE)) {
+    mSelectedUnit = -1;
+    Presenter().ClearOrderButtons();
+  }
+  if (!mBattleEnded && input.WasKeyPressed(BATTLE_KEY_RETURN)) OnEndTurnButton();
+
+  // U alone shows everything; its Ctrl and Shift forms are the presentation's debug flags.
+  if (debug && !multiplayer && !ctrl && !shift && input.WasKeyPressed('U')) {
+    mShowAll = mShowAll ? 0 : 1;
+    UpdateLineOfSight();
+  }
+  if (debug && !multiplayer && !(ctrl && editor) && input.WasKeyPressed('V')) {
+    mViewingSide = mViewingSide == 0 ? 1 : 0;
+    UpdateLineOfSight();
+  }
+  if (debug && !editor && !multiplayer && ctrl && input.WasKeyPressed('W')) {
+    if (shift) {
+      DestroySideOne();
+    } else {
+      ForceWin();
+    }
+  }
+  // The script debugger is not part of the battle: its keys log a break and play goes on.
+  if (debug && !multiplayer) {
+    for (std::int32_t key = BATTLE_KEY_F3; key <= BATTLE_KEY_F7; ++key) {
+      if (key == BATTLE_KEY_F3 + 3 || (key == BATTLE_KEY_F7 && shift) || !input.WasKeyPressed(key)) continue;
+      KernelDebugPrint("BREAK: F%d", key - BATTLE_KEY_F3 + 3);
+    }
+  }
+
+  // Selection keys pick among the side to move's units while its player watches.
+  const bool ownView = mSideToMove == mViewingSide && !editor;
+  if (!blocked && input.WasKeyPressed(BATTLE_KEY_TAB)) {
+    if (debug && shift) {
+      mDebugDisplayMode = (mDebugDisplayMode + 1) % 7;
+    } else if (ownView) {
+      const std::int32_t next = NextSelectableUnit(1);
+      if (next >= 0) {
+        SetCurrentSelectedUnit(next);
+        mSelectHighlight = SELECT_HIGHLIGHT_TICKS;
+      }
+    }
+  }
+  if (!blocked && ownView && input.WasKeyPressed('N')) {
+    const std::int32_t next = NextSelectableUnit(0);
+    if (next >= 0) SetCurrentSelectedUnit(next);
+  }
+}
+
+void CBattleDisplay::ForceWin() {
+  bool found = false;
+  const TScriptNamedValue values[] = {{"WINNER", 0}, {"FORCED", 1}, {"", 0}};
+  const std::int32_t result = CallScriptFunction("WIN_SCENARIO_CALLBACK", mScenarioScript, values, &found);
+  if (!found || result == 0) {
+    EndBattle(0, -1);
+  } else {
+    UI().ShowConfirm(u"WIN_SCENARIO_CALLBACK prevented the battle from ending...", nullptr);
+  }
+}
+
+void CBattleDisplay::DestroySideOne() {
+  CSide& side = mSides[1];
+  for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+    CUnit& unit = side.mUnits[i];
+    if (unit.mRemoved) continue;
+    if (!unit.mDead) unit.KillMen(0xFFFFFFFFu);
+    unit.Remove(1);
+  }
+}

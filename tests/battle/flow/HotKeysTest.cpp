@@ -1,0 +1,144 @@
+#include "battle/flow/FlowFixture.h"
+
+#include "battle/seams/GameContext.h"
+#include "data/StringStore.h"
+#include "world/WorldFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+class HotKeysTest : public FlowFixture {
+ protected:
+  void SetUp() override {
+    FlowFixture::SetUp();
+    battle->mPhase = BATTLE_PHASE_TURNS;
+    seams.game.aiSides = 0;
+    Place(0, 0, 20, 20, 10);
+    Place(0, 1, 21, 20, 10).mActed = 1;
+    Place(0, 2, 22, 20, 10);
+    Place(1, 0, 40, 40, 10);
+    Place(1, 1, 41, 40, 10);
+  }
+  // One frame with the key pressed and the modifiers held.
+  void Press(std::int32_t key, std::set<std::int32_t> held = {}) {
+    seams.input.pressed = {key};
+    seams.input.held = held;
+    battle->Update(true, true);
+    seams.input.pressed.clear();
+    seams.input.held.clear();
+  }
+  bool Asked() {
+    return std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "confirm") != seams.ui.calls.end();
+  }
+};
+
+// Tab takes the next unit (one that acted too) and highlights it; N only a unit that can still
+// act; Space lets the selection go and clears the order buttons.
+TEST_F(HotKeysTest, SelectionKeys) {
+  battle->mSelectedUnit = 0;
+  Press(BATTLE_KEY_TAB);
+  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(battle->mSelectHighlight, SELECT_HIGHLIGHT_TICKS);
+  Press('N');
+  EXPECT_EQ(battle->mSelectedUnit, 2);
+  Press('N');
+  EXPECT_EQ(battle->mSelectedUnit, 0) << "past the last unit, the first that can act";
+  Press(BATTLE_KEY_SPACE);
+  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(seams.presenter.orderButtonClears, 1);
+
+  // Nothing while the viewing side is not the side to move, or while input is blocked.
+  battle->mViewingSide = 1;
+  Press(BATTLE_KEY_TAB);
+  EXPECT_EQ(battle->mSelectedUnit, -1);
+  battle->mViewingSide = 0;
+  HoldQueue0();
+  Press(BATTLE_KEY_TAB);
+  Press(BATTLE_KEY_SPACE);
+  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(seams.presenter.orderButtonClears, 1);
+}
+
+TEST_F(HotKeysTest, DebugKeysNeedDebugModeAndStayOutOfMultiplayerGames) {
+  Press('V');
+  Press('U');
+  Press('W', {BATTLE_KEY_CONTROL});
+  EXPECT_EQ(battle->mViewingSide, 0);
+  EXPECT_EQ(battle->mShowAll, 0);
+  EXPECT_EQ(battle->mWinner, NO_WINNER);
+
+  worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
+  Press('V');
+  EXPECT_EQ(battle->mViewingSide, 1);
+  Press('V');
+  Press('U');
+  EXPECT_EQ(battle->mShowAll, 1);
+  Press('U');
+  EXPECT_EQ(battle->mShowAll, 0);
+  Press(BATTLE_KEY_F3);
+  Press(BATTLE_KEY_F7, {BATTLE_KEY_SHIFT});
+  EXPECT_EQ(logLines.Take("BREAK"), std::vector<std::string>{"BREAK: F3"});
+  seams.game.mode = GAME_MODE_VERSUS;
+  Press('V');
+  Press('W', {BATTLE_KEY_CONTROL});
+  EXPECT_EQ(battle->mViewingSide, 0);
+  EXPECT_EQ(battle->mWinner, NO_WINNER);
+}
+
+// Ctrl + W wins for side 0 unless WIN_SCENARIO_CALLBACK, told the win is forced, says no;
+// Ctrl + Shift + W kills side 1 and takes it off the map.
+TEST_F(HotKeysTest, ForcedWinAndTheEndOfSideOne) {
+  worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
+  battle->mScenarioScript = Script("REFUSE.BSF",
+                                   "FUNCTION WIN_SCENARIO_CALLBACK(WINNER, FORCED)\n{\nIF (FORCED == 1)\n{\nRETURN "
+                                   "1\n}\nRETURN -1\n}\n",
+                                   0x7400);
+  Press('W', {BATTLE_KEY_CONTROL});
+  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_TRUE(Asked());
+  battle->mScenarioScript = nullptr;
+  Press('W', {BATTLE_KEY_CONTROL});
+  EXPECT_EQ(battle->mWinner, 0);
+
+  battle->mWinner = NO_WINNER;
+  Press('W', {BATTLE_KEY_CONTROL, BATTLE_KEY_SHIFT});
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(battle->GetSide(1).mUnits[i].mDead, 1);
+    EXPECT_NE(battle->GetSide(1).mUnits[i].mRemoved, 0);
+  }
+}
+
+// The scenario's tip shows once, on the first half-turn when its turn tick reaches 15, and
+// only when the string store has one for the scenario.
+TEST_F(HotKeysTest, TheScenarioTipShowsOnceOnTheFirstHalfTurn) {
+  CStringStore strings(nullptr);
+  gStringStore = &strings;
+  strings.SetString("IDS_TIP_RIVER", u"Hold the bridge");
+  battle->mSetup.scenarioName = "RIVER";
+  battle->mHalfTurn = 0;
+  auto shown = [&]() {
+    return std::count(seams.ui.calls.begin(), seams.ui.calls.end(), std::string("show BattleHelp0"));
+  };
+  battle->mTurnTick = 10;
+  for (int frame = 0; frame < 5; ++frame) battle->Update(true, true);
+  EXPECT_EQ(shown(), 0);
+  for (int frame = 0; frame < 5; ++frame) battle->Update(true, true);
+  EXPECT_EQ(shown(), 1);
+  EXPECT_NE(std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "text BattleHelp0 Hold the bridge"),
+            seams.ui.calls.end());
+  battle->mTipShown = 0;
+  battle->mSetup.scenarioName = "PLAIN";
+  battle->Update(true, true);
+  EXPECT_EQ(shown(), 1);
+  gStringStore = nullptr;
+}
+
+}  // namespace
+}  // namespace battletest
