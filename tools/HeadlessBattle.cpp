@@ -125,6 +125,10 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.aiSides = static_cast<std::uint32_t>(number);
     } else if ((key == "--controller0" || key == "--controller1") && std::strncmp(value, "script:", 7) == 0) {
       options.controllers[key.back() - '0'] = value + 7;
+    } else if (key == "--ai-script0" || key == "--ai-script1") {
+      options.aiScripts[key.back() - '0'] = fs::absolute(value).string();
+    } else if (key == "--games" && ParseNumber(value, 1, 100000, number)) {
+      options.games = static_cast<std::int32_t>(number);
     } else if (key == "--max-turns" && ParseNumber(value, 1, 100000, number)) {
       options.maxTurns = static_cast<std::int32_t>(number);
     } else if (key == "--max-ticks-per-turn" && ParseNumber(value, 1, 100000000, number)) {
@@ -207,6 +211,13 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
   }
   mScenarioPath = options.campaign + "/SCENARIOS/" + options.scenario + ".RKM";
   mScenarioName = options.scenario;
+  for (int s = 0; s < 2; ++s) {
+    mAIScriptPaths[s] = options.aiScripts[s];
+    if (!mAIScriptPaths[s].empty() && !fs::is_regular_file(mAIScriptPaths[s])) {
+      error = "no AI script " + mAIScriptPaths[s];
+      return false;
+    }
+  }
   if (!fs::is_regular_file(mScenarioPath)) {
     error = "no scenario " + mScenarioPath;
     return false;
@@ -227,8 +238,22 @@ void CHeadlessBattle::Begin() {
   record.scenarioName = mScenarioName;
   record.headless = true;
   mBattle->InitBattle(record, false, false);
+  mAIScripts[2] = mBattle->mAIScript;
+  for (std::uint32_t s = 0; s < 2; ++s) {
+    if (!mAIScriptPaths[s].empty())
+      mAIScripts[s] = mParts->scripts.AddScript(SCRIPT_ID_AI + 1 + s, mAIScriptPaths[s].c_str(),
+                                                mBattle->GetBuiltinHandler(), nullptr, nullptr,
+                                                mParts->game.campaign.c_str());
+  }
   mBattle->ApplyDefaultForce();
+  ChooseAIScript();
   mBattle->BeginBattle();
+}
+
+void CHeadlessBattle::ChooseAIScript() {
+  const std::int32_t side = mBattle->mSideToMove;
+  CScriptInstance* own = side == 0 || side == 1 ? mAIScripts[side] : nullptr;
+  mBattle->mAIScript = own ? own : mAIScripts[2];
 }
 
 const std::vector<std::int32_t>& CHeadlessBattle::Requests() const { return mParts->game.requests; }
@@ -305,6 +330,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
         battle->OnEndTurnButton();
       }
     }
+    session.ChooseAIScript();
     battle->Update(true, true);
     printNewOrders();
     if (++ticks > options.maxTicksPerTurn) {

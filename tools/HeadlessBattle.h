@@ -43,6 +43,8 @@ struct THeadlessOptions {
   std::string controllers[2];  // "script:FILE", or empty: the side only ends its turns
   std::int32_t maxTurns = 40;          // half-turns before the watchdog ends the battle
   std::int32_t maxTicksPerTurn = 20000;
+  std::string aiScripts[2];  // "--ai-scriptN FILE": side N's computer plays that AI script
+  std::int32_t games = 0;    // "--games N": N battles from the seed on, win counts (HeadlessGames.h)
 };
 
 // Reads the options from the command line; false with `error` set when they are not valid.
@@ -65,6 +67,8 @@ class CHeadlessBattle {
   bool Set(const THeadlessOptions& options, std::string& error);
   void Begin();
   CBattleDisplay& Battle() { return *mBattle; }
+  // Gives the computer the AI script of the side to move: its own when the options name one.
+  void ChooseAIScript();
   // The requests the battle left for the game (its end, the lobby).
   const std::vector<std::int32_t>& Requests() const;
 
@@ -74,6 +78,8 @@ class CHeadlessBattle {
   CBattleDisplay* mBattle = nullptr;  // owned by the parts' UI manager
   std::string mScenarioPath;
   std::string mScenarioName;
+  std::string mAIScriptPaths[2];
+  class CScriptInstance* mAIScripts[3] = {};  // side 0's, side 1's, the battle's own
 };
 
 // Plays the battle and appends the digest to `digest`; gives the exit code. The working folder

@@ -1,10 +1,11 @@
 // Plays a scenario without a window and prints its digest (tools/HeadlessBattle.h):
 //   battle_headless --data D --campaign C --scenario S [--seed N] [--ai-sides M]
 //                   [--controller0 script:FILE] [--controller1 script:FILE] [--max-turns T]
-//                   [--max-ticks-per-turn K]
+//                   [--max-ticks-per-turn K] [--ai-script0 FILE] [--ai-script1 FILE] [--games N]
 // Exit 0 when the battle ran to its end, 2 for bad options or files, 3 when the watchdog
 // stopped it.
 #include "tools/HeadlessBattle.h"
+#include "tools/HeadlessGames.h"
 
 #include <cstdio>
 #include <string>
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
     return HEADLESS_EXIT_USAGE;
   }
   std::string digest;
-  const int result = RunHeadlessBattle(options, digest, error);
+  const int result =
+      options.games > 0 ? RunHeadlessGames(options, digest, error) : RunHeadlessBattle(options, digest, error);
   std::fwrite(digest.data(), 1, digest.size(), stdout);
   if (!error.empty()) std::fprintf(stderr, "battle_headless: %s\n", error.c_str());
   return result;

@@ -188,6 +188,21 @@ TEST_F(ShippedScriptsTest, ScriptsKeepTheHookContract) {
   }
 }
 
+// The computer opponent: only AI_ hooks and R_ helpers (a name the battle scans for, such as
+// UNIT_ or STARTTURN, would be taken for a hook of another kind), and no call of a random
+// built-in anywhere in its text or its includes: it must never move the synchronised seed.
+TEST_F(ShippedScriptsTest, TheComputerOpponentHasOnlyItsHooksAndDrawsNothing) {
+  const std::string text = ExpandedText("CORE/AI/AI.BSF");
+  auto functions = Functions(text);
+  for (const char* hook : {"AI_REBUILD", "AI_TEAM", "AI_BUILD_LIST", "AI_UNIT"}) EXPECT_TRUE(functions.count(hook)) << hook;
+  for (const auto& [name, params] : functions)
+    EXPECT_TRUE(StartsWith(name, "AI_") || StartsWith(name, "R_")) << name;
+  std::regex random(R"(\b(Rand|GetAttribRand|FindRandomSquad)\s*\()");
+  const std::string code = std::regex_replace(text, std::regex("//[^\n]*"), "");
+  std::smatch m;
+  EXPECT_FALSE(std::regex_search(code, m, random)) << m.str();
+}
+
 // Every scenario map of data/ loads with the world's data, has both sides' units inside the
 // playable area and a scenario script beside it that declares objectives and decides a winner.
 TEST_F(ShippedScriptsTest, EveryScenarioLoadsWithItsScript) {

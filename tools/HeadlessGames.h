@@ -1,0 +1,13 @@
+#pragma once
+// Many headless battles of one scenario in a row, one seed after another, to count who wins:
+// how two computer opponents (or a computer and a scripted side) compare.
+//   battle_headless ... --games N [--seed S]
+// plays seeds S to S + N - 1 with the other options as given and prints a line per game and
+// the win counts of each side.
+#include "tools/HeadlessBattle.h"
+
+#include <string>
+
+// Plays `options.games` battles and appends the report to `report`; the exit code is
+// HEADLESS_EXIT_WATCHDOG when any battle met the watchdog, else that of the last battle.
+int RunHeadlessGames(const THeadlessOptions& options, std::string& report, std::string& error);
