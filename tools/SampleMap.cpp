@@ -1,11 +1,9 @@
 #include "tools/SampleMap.h"
 
-#include "kernel/KernelReport.h"
+#include "tools/MapBuildKit.h"
+
 #include "world/map/BattleMap.h"
-#include "world/map/MapAutoTile.h"
-#include "world/content/ObjectManager.h"
 #include "world/units/SideArena.h"
-#include "world/content/TileSets.h"
 
 #include <cstring>
 
@@ -13,7 +11,6 @@ namespace {
 
 constexpr std::int32_t kBorder = MAP_BORDER;
 constexpr std::int32_t kSize = SAMPLE_MAP_PLAY_SIZE + 2 * MAP_BORDER;
-constexpr float kQuarter = 1.5707964f;
 
 // Map coordinates of a playable-area position.
 constexpr std::int32_t P(std::int32_t v) { return kBorder + v; }
@@ -22,13 +19,12 @@ constexpr std::int32_t P(std::int32_t v) { return kBorder + v; }
 constexpr std::int32_t kStream = 22;
 constexpr std::int32_t kRoad = 20;
 
-class CSampleMapBuilder {
+class CSampleMapBuilder : public CMapBuildKit {
  public:
-  explicit CSampleMapBuilder(CBattleMap& map) : mMap(map) {}
+  explicit CSampleMapBuilder(CBattleMap& map) : CMapBuildKit(map) {}
 
   void Build() {
-    if (!mMap.ResizeMap(kSize, kSize, 0, 0, "TEMPERATE", false, 0)) KernelFatalErrorF("Sample map size refused");
-    mStyle = mMap.GetStyleIndex();
+    Resize(SAMPLE_MAP_PLAY_SIZE, "TEMPERATE");
     Ground();
     Heights();
     Ways();
@@ -45,27 +41,6 @@ class CSampleMapBuilder {
   }
 
  private:
-  std::uint32_t Group(const char* name) { return gTileSets->AddGroupName(name, false); }
-
-  // A variant of the group's ground at the tile.
-  void Paint(const char* group, std::int32_t x, std::int32_t y) {
-    std::uint32_t packed = 0;
-    std::int32_t rotation = 0;
-    if (!ChooseTileVariant(mStyle, Group(group), 0, x, y, packed, rotation))
-      KernelFatalErrorF("The sample map needs %s ground", group);
-    mMap.PlaceTileCell(packed, x, y, rotation, false, true);
-  }
-  void PaintRect(const char* group, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-    for (std::int32_t y = P(top); y <= P(bottom); ++y)
-      for (std::int32_t x = P(left); x <= P(right); ++x) Paint(group, x, y);
-  }
-  // The first piece of a road group on its upper layer; the road pass turns it to fit.
-  void Way(const char* group, std::int32_t x, std::int32_t y) {
-    std::uint32_t packed = FindTileByType(mStyle, Group(group));
-    if (!packed) KernelFatalErrorF("The sample map needs %s pieces", group);
-    mMap.PlaceTileCell(packed, x, y, 0, false, true);
-  }
-
   void Ground() {
     for (std::int32_t y = 0; y < kSize; ++y)
       for (std::int32_t x = 0; x < kSize; ++x) Paint("GROUND", x, y);
@@ -100,26 +75,6 @@ class CSampleMapBuilder {
     for (std::int32_t x = P(14); x < P(kStream); ++x) Way("TRACK", x, P(31));
   }
 
-  MapObject* Place(const char* set, const char* name, float x, float y, float rotation) {
-    CObjectDef* def = gObjectManager->FindObject(set, name);
-    if (!def || std::strcmp(def->name, name) != 0) KernelFatalErrorF("The sample map needs the object %s", name);
-    MapObject* object = mMap.AddObject(static_cast<float>(kBorder) + x, static_cast<float>(kBorder) + y, def);
-    object->rotation = rotation;
-    mMap.InitObject(static_cast<std::uint32_t>(object - &mMap.GetObject(0)));
-    return object;
-  }
-  // An edge object along the top of tile (x, y), or along its left side.
-  void TopEdge(const char* set, const char* name, std::int32_t x, std::int32_t y) {
-    Place(set, name, static_cast<float>(x) + 0.5f, static_cast<float>(y), 0.0f);
-  }
-  void LeftEdge(const char* set, const char* name, std::int32_t x, std::int32_t y) {
-    Place(set, name, static_cast<float>(x), static_cast<float>(y) + 0.5f, kQuarter);
-  }
-  void Building(const char* name, std::int32_t x, std::int32_t y, std::int32_t quarterTurns) {
-    Place("BUILDINGS", name, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
-          kQuarter * static_cast<float>(quarterTurns));
-  }
-
   void Objects() {
     // The chapel in its walled yard; the track comes in through a gap in the south wall.
     Building("2D_CHAPEL", 30, 11, 0);
@@ -151,22 +106,6 @@ class CSampleMapBuilder {
     }
     for (std::int32_t x = 4; x <= 9; ++x) TopEdge("DEFENCES", "2D_FENCE", x, 22);
     for (std::int32_t x = 1; x <= 8; ++x) TopEdge("DEFENCES", "2D_BOCAGE", x, 29);
-  }
-
-  void Unit(std::uint32_t side, const char* name, std::int32_t x, std::int32_t y, std::int32_t heading, std::int32_t team,
-            const char* loaded = nullptr, std::uint8_t group = 0) {
-    std::int32_t squad = gSideArena->FindSquadTemplate(name);
-    std::int32_t carried = loaded ? gSideArena->FindSquadTemplate(loaded) : -1;
-    if (squad < 0 || (loaded && carried < 0)) KernelFatalErrorF("The sample map needs the squad %s", name);
-    MapUnitPlacement& p = mMap.mPlacements[side][mMap.mPlacementCount[side]++];
-    p = {};
-    p.squadTemplate = static_cast<std::uint32_t>(squad);
-    p.x = P(x);
-    p.y = P(y);
-    p.heading = heading;
-    p.team = team;
-    p.loadedTemplate = carried;
-    p.flags = static_cast<std::uint8_t>(1 | group << 1);
   }
 
   void Units() {
@@ -203,37 +142,30 @@ class CSampleMapBuilder {
     mMap.mAITeams[1][1].a = 2;
     mMap.mAITeams[1][1].d[0] = 1;
   }
-
-  CBattleMap& mMap;
-  std::uint32_t mStyle = 0;
 };
 
 // The duel field: small enough for battles that end in a few turns.
-class CDuelMapBuilder {
+class CDuelMapBuilder : public CMapBuildKit {
  public:
-  explicit CDuelMapBuilder(CBattleMap& map) : mMap(map) {}
+  explicit CDuelMapBuilder(CBattleMap& map) : CMapBuildKit(map) {}
 
   void Build() {
+    Resize(DUEL_MAP_PLAY_SIZE, "TEMPERATE");
     constexpr std::int32_t size = DUEL_MAP_PLAY_SIZE + 2 * kBorder;
-    if (!mMap.ResizeMap(size, size, 0, 0, "TEMPERATE", false, 0)) KernelFatalErrorF("Duel map size refused");
-    std::uint32_t style = mMap.GetStyleIndex();
     for (std::int32_t y = 0; y < size; ++y)
-      for (std::int32_t x = 0; x < size; ++x) Paint(style, "GROUND", x, y);
-    for (std::int32_t y = 4; y <= 7; ++y)
-      for (std::int32_t x = 4; x <= 7; ++x) Paint(style, "ROUGH", P(x), P(y));
-    for (std::int32_t y = 0; y <= 2; ++y)
-      for (std::int32_t x = 4; x <= 7; ++x) Paint(style, "WOODS", P(x), P(y));
-    for (std::int32_t y = 9; y <= 11; ++y)
-      for (std::int32_t x = 3; x <= 6; ++x) Paint(style, "FIELDS", P(x), P(y));
+      for (std::int32_t x = 0; x < size; ++x) Paint("GROUND", x, y);
+    PaintRect("ROUGH", 4, 4, 7, 7);
+    PaintRect("WOODS", 4, 0, 7, 2);
+    PaintRect("FIELDS", 3, 9, 6, 11);
     for (std::int32_t cy = P(5); cy <= P(7); ++cy)
       for (std::int32_t cx = P(5); cx <= P(7); ++cx) mMap.SetCorner(cx, cy, 256);
-    mMap.RecomputeAllHillsAndEdges(style);
+    mMap.RecomputeAllHillsAndEdges(mStyle);
     Place("BUILDINGS", "2D_HOUSE_SMALL", 6.5f, 6.5f, 0.0f);
-    for (std::int32_t x = 3; x <= 6; ++x) Place("DEFENCES", "2D_HEDGE", static_cast<float>(x) + 0.5f, 9.0f, 0.0f);
-    Unit(0, "VR_RIFLES", 1, 5, 90);
-    Unit(0, "VR_MG", 0, 7, 90);
-    Unit(1, "KS_RIFLES", 10, 6, 270);
-    Unit(1, "KS_MG", 11, 4, 270);
+    for (std::int32_t x = 3; x <= 6; ++x) TopEdge("DEFENCES", "2D_HEDGE", x, 9);
+    Unit(0, "VR_RIFLES", 1, 5, 90, 0);
+    Unit(0, "VR_MG", 0, 7, 90, 0);
+    Unit(1, "KS_RIFLES", 10, 6, 270, 0);
+    Unit(1, "KS_MG", 11, 4, 270, 0);
     mMap.mSideId[0] = gSideArena->FindSide("VALDORA");
     mMap.mSideId[1] = gSideArena->FindSide("KESSIA");
     mMap.mAIPoints[0] = {P(6), P(6)};
@@ -241,36 +173,6 @@ class CDuelMapBuilder {
     mMap.mAITeams[1][0].d[0] = 0;
     mMap.BuildTerrainMesh();
   }
-
- private:
-  void Paint(std::uint32_t style, const char* group, std::int32_t x, std::int32_t y) {
-    std::uint32_t packed = 0;
-    std::int32_t rotation = 0;
-    if (!ChooseTileVariant(style, gTileSets->AddGroupName(group, false), 0, x, y, packed, rotation))
-      KernelFatalErrorF("The duel map needs %s ground", group);
-    mMap.PlaceTileCell(packed, x, y, rotation, false, true);
-  }
-  void Place(const char* set, const char* name, float x, float y, float rotation) {
-    CObjectDef* def = gObjectManager->FindObject(set, name);
-    if (!def || std::strcmp(def->name, name) != 0) KernelFatalErrorF("The duel map needs the object %s", name);
-    MapObject* object = mMap.AddObject(static_cast<float>(kBorder) + x, static_cast<float>(kBorder) + y, def);
-    object->rotation = rotation;
-    mMap.InitObject(static_cast<std::uint32_t>(object - &mMap.GetObject(0)));
-  }
-  void Unit(std::uint32_t side, const char* name, std::int32_t x, std::int32_t y, std::int32_t heading) {
-    std::int32_t squad = gSideArena->FindSquadTemplate(name);
-    if (squad < 0) KernelFatalErrorF("The duel map needs the squad %s", name);
-    MapUnitPlacement& p = mMap.mPlacements[side][mMap.mPlacementCount[side]++];
-    p = {};
-    p.squadTemplate = static_cast<std::uint32_t>(squad);
-    p.x = P(x);
-    p.y = P(y);
-    p.heading = heading;
-    p.loadedTemplate = -1;
-    p.flags = 1;
-  }
-
-  CBattleMap& mMap;
 };
 
 }  // namespace
