@@ -44,10 +44,14 @@ inline std::int32_t StartY(std::uint32_t side, std::int32_t i) {
 
 class CBattleField {
  public:
-  explicit CBattleField(std::unique_ptr<CScriptFunctionHandler> builtins) : mManager(CUIContext{}) {
+  // `game`, when given, stands for the do-nothing game (a game mode other than single play).
+  explicit CBattleField(std::unique_ptr<CScriptFunctionHandler> builtins, CGameContext* game = nullptr)
+      : mManager(CUIContext{}) {
     CSideArena& arena = Arena();
     SetUIManager(&mManager);
-    battle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mContext, mNulls.Seams(), mScripts,
+    TBattleSeams seams = mNulls.Seams();
+    if (game) seams.game = game;
+    battle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mContext, seams, mScripts,
                                 std::move(builtins));
     mManager.AddScreen(battle, UILevel{0}, UI_SCREEN_PLAIN);
     auto map = std::make_unique<CBattleMap>();

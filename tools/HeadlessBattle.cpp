@@ -93,11 +93,13 @@ class CSeededClock : public CNullBattleClock {
 
 class CRunnerGame : public CNullGameContext {
  public:
+  std::int32_t GetGameMode() override { return mode; }
   std::uint32_t GetAISideMask() override { return aiSides; }
   const char* GetCampaignFolder() override { return campaign.c_str(); }
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
   std::string campaign;
   std::uint32_t aiSides = 0;
+  std::int32_t mode = 0;
   std::vector<std::int32_t> requests;
 };
 
@@ -179,6 +181,7 @@ struct CHeadlessBattle::TParts {
   explicit TParts(const THeadlessOptions& options) : clock(options.seed) {
     game.campaign = options.campaign;
     game.aiSides = options.aiSides;
+    game.mode = options.gameMode;
     seams = nulls.Seams();
     seams.clock = &clock;
     seams.game = &game;

@@ -40,6 +40,7 @@ struct THeadlessOptions {
   std::string scenario;      // the scenario's name: <campaign>/SCENARIOS/<name>.RKM and .BSF
   std::uint32_t seed = 1;
   std::uint32_t aiSides = 0; // bit s: the computer plays side s
+  std::int32_t gameMode = 0; // the game's mode (GameContext.h)
   std::string controllers[2];  // "script:FILE", or empty: the side only ends its turns
   std::int32_t maxTurns = 40;          // half-turns before the watchdog ends the battle
   std::int32_t maxTicksPerTurn = 20000;

@@ -210,6 +210,8 @@ void CBattleDisplay::SetMap(std::unique_ptr<CBattleMap> map) {
 
 void CBattleDisplay::CreateTextManager() { mTextManager = std::make_unique<CBattleTextManager>(); }
 
+void CBattleDisplay::CreateTrace() { mTrace = std::make_unique<CScriptTrace>(); }
+
 void CBattleDisplay::CloseBattle() {
   ReleasePlugins();
   mTrace.reset();

@@ -19,6 +19,7 @@
 #include "battle/screen/MapPin.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/seams/BattleSeams.h"
+#include "battle/turns/TurnFileSections.h"
 #include "battle/view/UnitPoses.h"
 #include "battle/view/VisibleTiles.h"
 #include "kernel/KernelArray.h"
@@ -41,6 +42,7 @@ class BattleState;
 class CBattleMap;
 class CCampaignAccess;
 class CBattleTextManager;
+class CParserFile;
 class CCombat;
 class CScriptFunctionHandler;
 class CScriptInstance;
@@ -267,6 +269,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void CreateCombat();
   void SetMap(std::unique_ptr<CBattleMap> map);
   void CreateTextManager();
+  // A new, empty script trace of the battle's draws.
+  void CreateTrace();
   // The two visualisation queues, made by the set-up; queue 0 alone takes camera steps.
   void CreateVizQueues();
   CVizQueue* GetVizQueue(std::uint32_t index) const { return mVizQueues[index].get(); }
@@ -444,8 +448,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName);
   static bool IsTextTagOf(const char* tag, const char* name);
   std::int32_t GetControlMode();
-  // The "[MPFORCE]" section: the phase and which placements are in each side's force.
-  void WriteMPForce(std::FILE* file);
   // An effect that ended reports its owner reference: a running battle animation's slot is
   // freed (unless it loops) and its visual step finished.
   void OnEffectEnded(std::uint32_t reference);
@@ -788,6 +790,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The battle update (battle/flow/BattleUpdate.cpp): one tick's pending orders, turn tick,
   // end countdown, busy timer, battle tick and end-of-battle detection.
   void RunUpdateTick();
+  // One pass of the tick: pending orders, the turn tick, the end countdown, the busy timer, the
+  // battle tick and the end-of-battle detection.
+  void RunUpdatePass(std::int32_t mode);
   // The winner by elimination (1 when side 0 has nothing left standing, else 0 when side 1
   // has nothing, else -1), as WIN_SCENARIO_CALLBACK may replace it.
   std::int32_t DetectWinner();
@@ -917,6 +922,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // side to move sees the tile; the editor asks neither). A move in the deployment phase
   // outside the editor is recorded in the replay list. True when the unit was moved.
   bool PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std::int32_t y);
+  // The deployed unit, its placement entry and a unit loaded on it to tile (x, y); the tile is
+  // the caller's to check.
+  void MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t y);
   // The last tile PlaceDeployingUnit was offered (-1 none).
   std::int32_t mDeployTile[2] = {-1, -1};
   // Runs one record: its FUNCTION in its script with its arguments. A fresh record gets its
@@ -929,6 +937,39 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
 
   // The id of the unit on the tile (its occupant, else its wreck), -1 for none.
   std::int32_t TargetTileUnit(std::int32_t x, std::int32_t y);
+
+  // Turn-file sections (battle/turns/BattleTurnFiles.cpp). The writers put the battle's
+  // orders and trace, its chat and its force choices on an open file; WriteReplay reports
+  // records out of tick order to the log and the error-log upload. The readers take a
+  // received file (parsed in the untrusted mode): a damaged section changes nothing and gives
+  // ETurnSection::Damaged with the reason in `error`.
+  void WriteReplay(std::FILE* file);
+  void WriteMPChat(std::FILE* file);
+  void WriteMPForce(std::FILE* file);
+  ETurnSection ReadReplay(CParserFile& file, std::string* error = nullptr);
+  ETurnSection ReadMPChat(CParserFile& file, std::string* error = nullptr);
+  ETurnSection ReadMPForce(CParserFile& file, std::string* error = nullptr);
+  // Writes the turn as "SAVES/TEMP.TMP" in the user folder (the saved game, the orders, chat
+  // and force choices, and unless `chatOnly` the state the turn started from), reads it back
+  // and hands it to the lobby: 1 when the lobby took it, else 0 (with the error shown, and
+  // the send-failure handling when the save or the lobby failed).
+  std::int32_t SaveTurnForSending(bool chatOnly);
+  // One step of the replay of a turn's orders (battle/turns/BattleReplay.cpp), run by the
+  // update while the replay position is not -1: at -2 it starts (restoring the turn's start
+  // state and beginning the turn unless `keepState`), then each record runs at the turn tick
+  // it was given, the synchronised seed forced before it and checked after it; 42 idle calls
+  // after the last record the replayed side's turn ends.
+  void ReplayTurn(bool keepState);
+  // A received record that cannot be what the sender's game did, or a seed that differs: the
+  // battle is out of step. Once a battle; the version warning only when the sender's version
+  // is not ours.
+  void ReportOutOfStep();
+  std::vector<TChatMessage> mChatMessages;
+  // The replay's state: the battle went out of step (once a battle), the loaded turn file
+  // carried the state its turn started from, and the version of the program that sent it.
+  std::uint8_t mOutOfStep = 0;
+  std::uint8_t mHasInitialState = 0;
+  std::uint32_t mSenderVersion = 0;
 
   std::vector<TOrderRecord> mPendingOrders;
   std::vector<TOrderRecord> mReplayOrders;
@@ -945,6 +986,19 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
  private:
   template <class T>
   T& Need(T* seam, const char* name);
+  // Parts of the replay. The script a received record of kind 0, 1 or 5 runs in, or null;
+  // `refused` when the record names what the replayed side could not have run.
+  CScriptInstance* ReplayScript(const TOrderRecord& record, bool& refused);
+  // Whether a custom order may run in the script: a battle script or the campaign's, never a
+  // plug-in's.
+  bool IsReplayableScript(const CScriptInstance& script);
+  void ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, bool refused);
+  void ReplayRecord(TOrderRecord& record, bool last);
+  void ReplayPlacement(const TOrderRecord& record);
+  // The trace compares the replayed draws with the received ones, numbered alike.
+  void StartReplayTrace();
+  // The battle back to the state its turn started from (the main store).
+  void RestoreTurnStart();
   // Everything a battle fills, back to its state before the first set-up.
   void ResetBattleState();
   void ReleaseBattleObjects();

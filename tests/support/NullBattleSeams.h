@@ -147,7 +147,7 @@ class CNullBattleLobby : public CBattleLobby {
  public:
   const char* GetPlayerName(std::int32_t) override { return ""; }
   bool IsReplayable() override { return false; }
-  bool SendTurn(const char*, bool, bool) override { return false; }
+  bool SendTurn(const std::vector<std::uint8_t>&, bool, bool) override { return false; }
   std::int32_t ProcessReplies() override { return 0; }
   const char* GetLocalPlayerName() override { return ""; }
   std::int32_t GetLocalSide() override { return 0; }

@@ -360,6 +360,14 @@ class CRecordingGameContext : public CGameContext {
   }
   void SetOption(const char* name, std::int32_t value) override { options[name] = value; }
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
+  // The saved game is a stand-in text, or nothing when the save is to fail.
+  bool WriteSavedGame(std::FILE* file) override {
+    if (!saveSucceeds) return false;
+    std::fputs(savedGameText.c_str(), file);
+    return true;
+  }
+  bool saveSucceeds = true;
+  std::string savedGameText = "[GAME]\nNAME SAVED\n";
   std::int32_t* GetCarryoverArea(std::int32_t side) override { return side == 0 || side == 1 ? carryover[side] : nullptr; }
   void ShowMainMenu() override { ++mainMenus; }
   void WriteDebugSave(const char* file, const char* name) override { debugSaves.push_back(std::string(file) + " " + name); }
@@ -440,17 +448,22 @@ class CRecordingBattleLobby : public CBattleLobby {
   const char* GetPlayerName(std::int32_t side) override { return side >= 0 && side < 2 ? names[side].c_str() : ""; }
   bool IsReplayable() override { return replayable; }
   bool replayable = false;
-  bool SendTurn(const char* path, bool, bool) override {
-    sent.push_back(path);
+  // Keeps the bytes of every turn file handed over.
+  bool SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnly, bool winnerSet) override {
+    sent.push_back(turnFile);
+    sentChatOnly.push_back(chatOnly);
+    sentWithWinner.push_back(winnerSet);
     return sendSucceeds;
   }
+  std::vector<bool> sentChatOnly;
+  std::vector<bool> sentWithWinner;
   std::int32_t ProcessReplies() override { return status; }
   const char* GetLocalPlayerName() override { return localName.c_str(); }
   std::int32_t GetLocalSide() override { return localSide; }
   std::string names[2];
   std::string localName;
   std::int32_t localSide = 0;
-  std::vector<std::string> sent;
+  std::vector<std::vector<std::uint8_t>> sent;
   bool sendSucceeds = true;
   std::int32_t status = 0;
 };

@@ -36,6 +36,9 @@ bool SideEliminated(const CSide& side) {
   return true;
 }
 
+// Ticks a replay may run in one frame.
+constexpr std::int32_t kFastForwardPasses = 250;
+
 }  // namespace
 
 void CBattleDisplay::Update(bool live, bool advance) {
@@ -84,6 +87,22 @@ void CBattleDisplay::RunUpdateTick() {
   const std::int32_t mode = Game().GetGameMode();
   if (mSelectHighlight > 0) --mSelectHighlight;
   ShowScenarioTip();
+  const bool replays = mode == GAME_MODE_LOCAL || mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+  // A replay runs the ticks between its orders within one frame, up to a limit: a received turn
+  // need not wait for the visual pacing of what nobody watches.
+  for (std::int32_t pass = 0; pass < kFastForwardPasses; ++pass) {
+    bool again = false;
+    if (replays && !IsCameraWaiting() && mReplayPosition != -1) {
+      ReplayTurn(false);
+      again = !mReplayOrders.empty() && mReplayOrders.front().tick != mTurnTick && !IsInputBlocked() &&
+              mReplayPosition > -3;
+    }
+    RunUpdatePass(mode);
+    if (!again) break;
+  }
+}
+
+void CBattleDisplay::RunUpdatePass(std::int32_t mode) {
   // Pending orders wait while a received turn replays; then all run in this tick, oldest
   // first.
   if (mReplayPosition == -1) ExecutePendingOrders();

@@ -48,18 +48,7 @@ bool CBattleDisplay::PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std
     }
   }
 
-  // The unit's placement entry follows it, so that the map keeps where it was deployed.
-  const std::uint32_t side = static_cast<std::uint32_t>(unit->mSide) & 1;
-  for (std::uint32_t i = 0; i < mMap->mPlacementCount[side]; ++i) {
-    MapUnitPlacement& placement = mMap->mPlacements[side][i];
-    if (placement.squadTemplate != unit->mSquadTemplate || placement.x != unit->mTileX ||
-        placement.y != unit->mTileY)
-      continue;
-    placement.x = x;
-    placement.y = y;
-    break;
-  }
-  unit->SetTile(x, y);
+  MoveDeployedUnit(*unit, x, y);
 
   if (mPhase == BATTLE_PHASE_DEPLOYMENT && !mEditorMode) {
     TOrderRecord record;
@@ -74,4 +63,23 @@ bool CBattleDisplay::PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std
   // A unit moved about its deployment zone uncovers nothing: the sight pass waits for the battle.
   if (!mEditorMode && mCombat) mCombat->mLosRequest = 0;
   return true;
+}
+
+void CBattleDisplay::MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t y) {
+  // The unit's placement entry follows it, so that the map keeps where it was deployed.
+  const std::uint32_t side = static_cast<std::uint32_t>(unit.mSide) & 1;
+  for (std::uint32_t i = 0; i < mMap->mPlacementCount[side]; ++i) {
+    MapUnitPlacement& placement = mMap->mPlacements[side][i];
+    if (placement.squadTemplate != unit.mSquadTemplate || placement.x != unit.mTileX || placement.y != unit.mTileY)
+      continue;
+    placement.x = x;
+    placement.y = y;
+    break;
+  }
+  unit.SetTile(x, y);
+  // What it carries goes with it, without taking the tile from it.
+  if (CUnit* loaded = FindLoadedUnit(unit)) {
+    loaded->mTileX = x;
+    loaded->mTileY = y;
+  }
 }

@@ -6,7 +6,6 @@
 #include "battle/seams/BattleLobby.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
-#include "data/ParserWrite.h"
 #include "data/StringStore.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -193,21 +192,6 @@ bool CBattleDisplay::IsTextTagOf(const char* tag, const char* name) {
 }
 
 std::int32_t CBattleDisplay::GetControlMode() { return Game().GetOption("ControlMode"); }
-
-void CBattleDisplay::WriteMPForce(std::FILE* file) {
-  std::fprintf(file, "\n[MPFORCE]\n");
-  WriteTagInt(file, "PHASE", mPhase);
-  for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
-    std::uint32_t count = mMap ? mMap->mPlacementCount[side] : 0;
-    char tag[32];
-    std::snprintf(tag, sizeof tag, "MPFC%u", side);
-    WriteTagUnsigned(file, tag, count);
-    for (std::uint32_t i = 0; i < count && i < MAX_MAP_PLACEMENTS; ++i) {
-      std::snprintf(tag, sizeof tag, "U%u_%u", side, i);
-      WriteTagInt(file, tag, mMap->mPlacements[side][i].flags & 1);
-    }
-  }
-}
 
 void CBattleDisplay::OnEffectEnded(std::uint32_t reference) {
   if ((reference & 0xC0000000u) != 0xC0000000u) return;

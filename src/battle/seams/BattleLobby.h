@@ -1,6 +1,7 @@
 #pragma once
 // The lobby seam: the players of a multiplayer game and the sending of turns.
 #include <cstdint>
+#include <vector>
 
 class CBattleLobby {
  public:
@@ -13,8 +14,11 @@ class CBattleLobby {
   virtual std::int32_t GetLocalSide() = 0;
   // Whether the lobby marks the game as one whose turns may be watched again.
   virtual bool IsReplayable() = 0;
-  // Queues the turn file for upload; false when it could not be queued.
-  virtual bool SendTurn(const char* path, bool chatOnly, bool winnerSet) = 0;
+  // Queues the turn file's bytes for upload; false when they could not be queued.
+  virtual bool SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnly, bool winnerSet) = 0;
+  // Writes what the lobby knows of the game (players, game id) to the log, for a report of a
+  // game that went out of step.
+  virtual void LogGameInfo() {}
   // Handles the replies that arrived: -9999 while a request is pending, 0 when the turn was
   // accepted, anything else for a failure.
   virtual std::int32_t ProcessReplies() = 0;

@@ -4,6 +4,7 @@
 // requests it leaves for the game: the next frame's request code, battles started from a
 // campaign screen.
 #include <cstdint>
+#include <cstdio>
 
 class CScriptInstance;
 
@@ -47,6 +48,9 @@ class CGameContext {
   virtual void ShowMainMenu() {}
   // Saves the game as the debug save of a side's turn: file in the user folder, save name.
   virtual void WriteDebugSave(const char* /*file*/, const char* /*name*/) {}
+  // Writes the saved game (the game's own keys, then the battle's sections) onto an open text
+  // file; false when it was not written.
+  virtual bool WriteSavedGame(std::FILE* /*file*/) { return false; }
   // A request code the game acts on at the start of its next frame (10: back to the lobby).
   virtual void SetPendingRequest(std::int32_t code) = 0;
 

@@ -21,6 +21,7 @@
 #include "kernel/KernelFileUtil.h"
 #include "kernel/KernelMetrics.h"
 #include "kernel/KernelReport.h"
+#include "kernel/KernelVersion.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptTrace.h"
 #include "ui/UIManager.h"
@@ -64,6 +65,10 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mPendingOrders.clear();
   mReplayOrders.clear();
   mReplayPosition = -1;
+  mOutOfStep = mHasInitialState = 0;
+  // A battle that no received file set up has only this program's orders.
+  mSenderVersion = GetGameVersion();
+  mChatMessages.clear();
   mOrderChoices.clear();
   mTargetX = mTargetY = -1;
   mSelectedBonus = -1;
@@ -79,7 +84,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   UI().ShowObject("BattleReplayMP", false, false);
 
   // 2-5. The trace, the usage count, the mode flags.
-  mTrace = std::make_unique<CScriptTrace>();
+  CreateTrace();
   if (!editor) Metrics().SendMetric("Battles", 1, METRIC_SET_ADD);
   mEditorMode = editor ? 1 : 0;
   mPreviewMode = 0;

@@ -1,0 +1,140 @@
+// The battle's part of a turn file: its sections written from the battle and read into it.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleLobby.h"
+#include "battle/seams/BattleMetrics.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "data/FileBytes.h"
+#include "data/StringStore.h"
+#include "data/UserFile.h"
+#include "kernel/KernelReport.h"
+#include "script/ScriptTrace.h"
+#include "world/map/BattleMap.h"
+#include "world/state/BattleState.h"
+
+#include <memory>
+
+namespace {
+
+// The turn file, in the user folder, before it goes to the lobby.
+constexpr const char* kTurnFileName = "SAVES/TEMP.TMP";
+
+ETurnSection Refuse(ETurnSection result, const std::string& why, std::string* error) {
+  KernelWarning("Turn file refused: %s", why.c_str());
+  if (error) *error = why;
+  return result;
+}
+
+}  // namespace
+
+void CBattleDisplay::WriteReplay(std::FILE* file) {
+  const std::uint32_t mask = WriteReplaySection(file, mReplayOrders, mTrace.get());
+  if (mask == 0) return;
+  // The records went out all the same: the receiver drops what is out of order, and the log
+  // tells which game it was.
+  KernelDebugPrint("SaveReplayError: %X (%d)", mask, mHasInitialState);
+  KernelDebugPrint("Players: %s -vs- %s", Lobby().GetPlayerName(0), Lobby().GetPlayerName(1));
+  KernelDebugPrint("Map: %s", mSetup.scenarioPath.c_str());
+  Metrics().UploadErrorLog();
+}
+
+void CBattleDisplay::WriteMPChat(std::FILE* file) { WriteChatSection(file, mChatMessages); }
+
+void CBattleDisplay::WriteMPForce(std::FILE* file) { WriteForceSection(file, mForcePhase, mMap.get()); }
+
+ETurnSection CBattleDisplay::ReadReplay(CParserFile& file, std::string* error) {
+  TReplaySection section;
+  std::string why;
+  const ETurnSection result = ReadReplaySection(file, mTrace != nullptr, section, why);
+  if (result == ETurnSection::Damaged) return Refuse(result, why, error);
+  mReplayOrders = std::move(section.orders);
+  if (result == ETurnSection::Absent) return result;
+  if (mTrace && section.hasTrace) {
+    mTrace->SetCount(section.traceCount);
+    for (const TScriptTraceEntry& entry : section.traceEntries) mTrace->GetEntries(0).add(entry);
+    for (const TScriptTraceStack& stack : section.traceStacks) mTrace->GetStacks(0).add(stack);
+  }
+  return result;
+}
+
+ETurnSection CBattleDisplay::ReadMPChat(CParserFile& file, std::string* error) {
+  std::vector<TChatMessage> messages;
+  std::string why;
+  const ETurnSection result = ReadChatSection(file, messages, why);
+  if (result == ETurnSection::Damaged) return Refuse(result, why, error);
+  mChatMessages = std::move(messages);
+  return result;
+}
+
+ETurnSection CBattleDisplay::ReadMPForce(CParserFile& file, std::string* error) {
+  std::uint32_t entries[2] = {};
+  for (std::uint32_t side = 0; side < 2 && mMap; ++side) entries[side] = mMap->mPlacementCount[side];
+  TForceSection section;
+  std::string why;
+  const ETurnSection result = ReadForceSection(file, entries, section, why);
+  if (result == ETurnSection::Damaged) return Refuse(result, why, error);
+  mForcePhase = section.phase;
+  if (result == ETurnSection::Absent || !mMap) return result;
+  for (std::uint32_t side = 0; side < 2; ++side) {
+    for (std::uint32_t i = 0; i < entries[side] && i < MAX_MAP_PLACEMENTS; ++i) {
+      std::uint8_t& flags = mMap->mPlacements[side][i].flags;
+      flags = static_cast<std::uint8_t>((flags & ~1u) | (i < section.count[side] ? section.chosen[side][i] : 0u));
+    }
+  }
+  return result;
+}
+
+std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
+  BattleState initial;
+  const std::int32_t winner = mWinner;
+  const char16_t* failedText = gStringStore ? gStringStore->GetString("IDS_MP_FAILEDSAVESEND") : u"";
+  char path[KERNEL_MAX_PATH];
+  std::unique_ptr<CUserFileWriter> writer;
+  if (UserFilePath(kTurnFileName, path)) writer = std::make_unique<CUserFileWriter>(path);
+  if (!writer || !writer->File()) {
+    UI().ShowError(failedText);
+    return 0;
+  }
+  if (mForcePhase == 0) {
+    if (chatOnly) {
+      // A chat-only file carries the battle as its turn began: the other side replays from it.
+      ReleaseUnitVisuals();
+      RestoreTurnStart();
+    } else {
+      mStore->CopyTo(initial);
+    }
+  }
+  std::FILE* file = writer->File();
+  bool saved = Game().WriteSavedGame(file);
+  if (saved) {
+    WriteReplay(file);
+    WriteMPChat(file);
+    WriteMPForce(file);
+    if (!chatOnly) {
+      std::fprintf(file, "\n[INITIAL]\n");
+      initial.WriteChunk(file);
+    }
+    saved = std::ferror(file) == 0;
+  }
+  // Only a whole file takes the place of the last one, and only a whole file is sent.
+  saved = saved && writer->Commit();
+  writer.reset();
+  std::int32_t result = 0;
+  if (saved) {
+    std::vector<char> text;
+    if (!ReadWholeFile(path, text)) {
+      UI().ShowError(u"Failed to reload the game for sending.");
+      return 0;
+    }
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    result = Lobby().SendTurn(bytes, chatOnly, winner != NO_WINNER) ? 1 : 0;
+  } else {
+    UI().ShowError(failedText);
+  }
+  if (result == 0) {
+    OnSendFailed();
+    mWinner = winner;
+  }
+  return result;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The sections a turn file carries after the saved battle: the turn's orders ("[REPLAY]"), the
+// script trace of its draws ("[TRACE]"), the players' chat ("[MPCHAT]") and the force choices
+// ("[MPFORCE]"). A turn file comes from another player, so every reader here is untrusted-input
+// code: it reads into plain values first and reports a damaged section as an error, never as a
+// fatal report, so that the caller can refuse the file and keep the battle it has.
+//
+// Binary values are little-endian whatever the machine: an order record is its 140 bytes
+// (OrderRecord.h), a trace entry its 104 and a stack record its 520 (ScriptTrace.h), a chat
+// text its UTF-16 code units with the terminating zero unit.
+#include "battle/orders/OrderRecord.h"
+#include "kernel/KernelString.h"
+#include "script/ScriptTrace.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CParserFile;
+class CBattleMap;
+
+// One chat message: the side of the player who wrote it and its text.
+struct TChatMessage {
+  std::int32_t side = -1;
+  CKString text;
+};
+
+// A received chat text is read as at most this many bytes into a zeroed buffer of the second
+// size, so it always ends in a zero unit.
+inline constexpr std::uint32_t CHAT_TEXT_READ_BYTES = 2000;
+inline constexpr std::uint32_t CHAT_TEXT_BUFFER_BYTES = 2048;
+static_assert(CHAT_TEXT_BUFFER_BYTES % 2 == 0 && CHAT_TEXT_READ_BYTES + 2 <= CHAT_TEXT_BUFFER_BYTES);
+
+// The highest multiplayer force phase (0 none, 1 to 3 the steps of choosing forces).
+inline constexpr std::uint32_t MAX_FORCE_PHASE = 3;
+
+// What a section reader found.
+enum class ETurnSection : std::int32_t {
+  Absent,   // the file has no such chunk; nothing was read
+  Read,     // read whole
+  Damaged,  // refused: the error says why; nothing was taken from it
+};
+
+// The chat text as bytes: each UTF-16 code unit little-endian, then a zero unit.
+std::vector<std::uint8_t> ChatTextBytes(const CKString& text);
+// A chat text from bytes as a file holds them: code units up to the first zero unit, at most
+// CHAT_TEXT_READ_BYTES bytes of them (an odd last byte is dropped).
+CKString ChatTextFromBytes(const std::uint8_t* bytes, std::uint32_t count);
+
+// The "[REPLAY]" section's orders and, when it had one, the "[TRACE]" section.
+struct TReplaySection {
+  std::vector<TOrderRecord> orders;
+  // Records dropped because their tick was below the tick of the record kept before them.
+  std::uint32_t dropped = 0;
+  bool hasTrace = false;
+  bool traceHasCount = false;
+  std::uint32_t traceCount = 0;
+  std::vector<TScriptTraceEntry> traceEntries;
+  std::vector<TScriptTraceStack> traceStacks;
+};
+
+// The "[MPFORCE]" section: the force phase and, per side, the force-selection bit of each of
+// the first `count` pre-placed entries.
+struct TForceSection {
+  std::uint8_t phase = 0;
+  std::uint32_t count[2] = {};
+  std::uint8_t chosen[2][64] = {};
+};
+
+// Writers. The replay writer gives its error mask: bit 0, a record whose tick is below the tick
+// of the record before it (all records are written all the same); the trace follows when
+// `trace` is not null.
+std::uint32_t WriteReplaySection(std::FILE* file, const std::vector<TOrderRecord>& orders, CScriptTrace* trace);
+void WriteChatSection(std::FILE* file, const std::vector<TChatMessage>& messages);
+void WriteForceSection(std::FILE* file, std::uint8_t phase, const CBattleMap* map);
+
+// Readers. The parser file should have been made in the untrusted mode (PARSER_ERRORS_RETURN);
+// an error the file holds after the read makes the section damaged. `readTrace` asks for the
+// "[TRACE]" chunk too (a battle without a trace leaves it).
+ETurnSection ReadReplaySection(CParserFile& file, bool readTrace, TReplaySection& out, std::string& error);
+ETurnSection ReadChatSection(CParserFile& file, std::vector<TChatMessage>& out, std::string& error);
+// `entryCount` is each side's count of pre-placed entries: no bit is set at or beyond it.
+ETurnSection ReadForceSection(CParserFile& file, const std::uint32_t (&entryCount)[2], TForceSection& out,
+                              std::string& error);

@@ -1,0 +1,235 @@
+#include "battle/flow/FlowFixture.h"
+
+#include "battle/seams/GameContext.h"
+#include "kernel/KernelVersion.h"
+#include "script/ScriptManager.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+// A unit order that logs its name and draws once from the synchronised generator.
+std::string Order(const std::string& name) {
+  return "FUNCTION " + name + "(ME)\n{\nLog(\"" + name + "\", ME)\nRand()\nRETURN 0\n}\n";
+}
+
+class ReplayTurnTest : public FlowFixture {
+ protected:
+  void SetUp() override {
+    FlowFixture::SetUp();
+    seams.game.mode = GAME_MODE_VERSUS;
+    battle->mPhase = BATTLE_PHASE_TURNS;
+    CUnit& mine = Place(0, 0, 20, 20);
+    UnitScript(mine, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + Order("UNIT_A") + Order("TILE_B") +
+                         Order("STARTTURN_X"));
+    CUnit& theirs = Place(1, 0, 30, 30);
+    UnitScript(theirs, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + Order("UNIT_A"));
+    battle->mSideToMove = 0;
+    battle->mTurnTick = 5;
+  }
+
+  CCombat& Combat() { return *battle->GetCombat(); }
+
+  // A record as the sender's battle would have made it: the seeds it had before and after.
+  TOrderRecord Record(std::int32_t kind, std::int32_t tick, std::int32_t owner, const char* name) {
+    TOrderRecord record;
+    record.kind = kind;
+    record.tick = tick;
+    record.owner = owner;
+    record.function = 999;  // found again by name
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    return record;
+  }
+  // Seeds of a record that draws once, starting from `seed`.
+  static void Seeds(TOrderRecord& record, std::uint32_t seed) {
+    CCombat probe(seed);
+    probe.mSeed = seed;
+    probe.Random();
+    record.seedBefore = seed;
+    record.seedAfter = probe.mSeed;
+  }
+  void StartReplay(std::vector<TOrderRecord> records) {
+    battle->mReplayOrders = std::move(records);
+    battle->mReplayPosition = -2;
+  }
+};
+
+TEST_F(ReplayTurnTest, AnEmptyListWindsDownFortyTwoCallsThenEndsTheReplayedSidesTurn) {
+  for (std::int32_t mode : {GAME_MODE_LOCAL, GAME_MODE_VERSUS}) {
+    seams.game.mode = mode;
+    battle->mSideToMove = 0;
+    const std::int32_t halfTurn = battle->mHalfTurn;
+    StartReplay({});
+    battle->ReplayTurn(true);
+    EXPECT_EQ(battle->mReplayPosition, -45);
+    for (int call = 0; call < 42; ++call) battle->ReplayTurn(false);
+    EXPECT_EQ(battle->mReplayPosition, -3);
+    EXPECT_EQ(battle->mHalfTurn, halfTurn);
+    battle->ReplayTurn(false);
+    EXPECT_EQ(battle->mReplayPosition, -1);
+    EXPECT_EQ(battle->mHalfTurn, halfTurn + 1) << mode;
+    EXPECT_EQ(battle->mSideToMove, 1) << mode;
+  }
+}
+
+TEST_F(ReplayTurnTest, RecordsOfOneTickRunInListOrderAndLaterOnesWait) {
+  std::uint32_t seed = Combat().mSeed;
+  TOrderRecord b = Record(ORDER_KIND_UNIT, 5, 0, "TILE_B");
+  Seeds(b, seed);
+  TOrderRecord a = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
+  Seeds(a, b.seedAfter);
+  TOrderRecord later = Record(ORDER_KIND_UNIT, 7, 0, "UNIT_A");
+  Seeds(later, a.seedAfter);
+  StartReplay({b, a, later});
+  CLogLines lines;
+  battle->ReplayTurn(true);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"TILE_B:0", "UNIT_A:0"}));
+  EXPECT_EQ(battle->mReplayPosition, 0);
+  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
+  battle->mTurnTick = 6;
+  battle->ReplayTurn(false);
+  EXPECT_EQ(Log().size(), 2u);
+  battle->mTurnTick = 7;
+  battle->ReplayTurn(false);
+  EXPECT_EQ(Log().size(), 3u);
+  EXPECT_EQ(battle->mReplayPosition, -45);
+  EXPECT_EQ(battle->mOutOfStep, 0);
+  EXPECT_TRUE(lines.Take("OOS").empty());
+  EXPECT_TRUE(seams.ui.calls.empty() || std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "error") ==
+                                            seams.ui.calls.end());
+}
+
+// The sender's seed is forced before each order: after one differing seed the turn follows
+// the record again, and only the first difference of a battle is reported.
+TEST_F(ReplayTurnTest, ADifferingSeedIsReportedOnceAndTheRestFollowsTheRecord) {
+  TOrderRecord first = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
+  Seeds(first, 0x13572468u);
+  TOrderRecord second = Record(ORDER_KIND_UNIT, 5, 0, "TILE_B");
+  Seeds(second, first.seedAfter);
+  TOrderRecord third = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
+  Seeds(third, 0x0BADBEEFu);
+  StartReplay({first, second, third});
+  CLogLines lines;
+  battle->ReplayTurn(true);
+  const std::vector<std::string> oos = lines.Take("OOS");
+  ASSERT_EQ(oos.size(), 1u);
+  EXPECT_EQ(oos[0].rfind("OOS at order, expecting: 13572468 vs ", 0), 0u) << oos[0];
+  EXPECT_EQ(battle->mOutOfStep, 1);
+  EXPECT_EQ(Log().size(), 3u);
+  EXPECT_EQ(Combat().mSeed, third.seedAfter) << "the last order ran from its recorded seed";
+}
+
+TEST_F(ReplayTurnTest, TheVersionWarningComesOnlyWithAnOutOfStepEventAndAnotherVersion) {
+  struct TCase {
+    std::uint32_t sender;
+    bool seedDiffers;
+    int warnings;
+  } cases[] = {
+      {GetGameVersion(), true, 0},
+      {GetGameVersion() + 1, false, 0},
+      {GetGameVersion() + 1, true, 1},
+  };
+  for (const TCase& c : cases) {
+    battle->mOutOfStep = 0;
+    battle->mSenderVersion = c.sender;
+    seams.ui.calls.clear();
+    TOrderRecord record = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
+    Seeds(record, c.seedDiffers ? Combat().mSeed + 1 : Combat().mSeed);
+    TOrderRecord again = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
+    // After a first difference, a second one warns no more.
+    Seeds(again, c.seedDiffers ? record.seedAfter + 1 : record.seedAfter);
+    StartReplay({record, again});
+    battle->ReplayTurn(true);
+    EXPECT_EQ(std::count(seams.ui.calls.begin(), seams.ui.calls.end(), "error"), c.warnings) << c.sender;
+  }
+}
+
+// A received record may only do what the replayed side's own turn could have: anything else is
+// an out-of-step event, nothing of it runs and nothing is drawn for the check.
+TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
+  battle->mScenarioScript = Script("SCEN.BSF", Order("MYORDER") + Order("TICK") + Order("AI_UNIT") +
+                                                   Order("STARTTURN_ALL") + Order("ACHIEVEMENT_X"),
+                                   SCRIPT_ID_SCENARIO);
+  AddPlugin(Order("PLUGORDER"));
+  CUnit& dead = Place(0, 1, 22, 22);
+  UnitScript(dead, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + Order("UNIT_A"));
+  dead.mDead = 1;
+  struct TCase {
+    const char* what;
+    TOrderRecord record;
+    std::size_t runs;
+  } cases[] = {
+      {"a unit order", Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A"), 1},
+      {"an order of the other side's unit", Record(ORDER_KIND_UNIT, 5, 1000, "UNIT_A"), 0},
+      {"a dead unit's order", Record(ORDER_KIND_UNIT, 5, 1, "UNIT_A"), 0},
+      {"a unit's hook as an order", Record(ORDER_KIND_UNIT, 5, 0, "STARTTURN_X"), 0},
+      {"a record without a FUNCTION name", Record(ORDER_KIND_UNIT, 5, 0, ""), 0},
+      {"a scenario order", Record(ORDER_KIND_CUSTOM, 5, static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "MYORDER"), 1},
+      {"the tick hook", Record(ORDER_KIND_CUSTOM, 5, static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "TICK"), 0},
+      {"a computer hook", Record(ORDER_KIND_CUSTOM, 5, static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "AI_UNIT"), 0},
+      {"a turn hook", Record(ORDER_KIND_CUSTOM, 5, static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "STARTTURN_ALL"), 0},
+      {"an achievement", Record(ORDER_KIND_CUSTOM, 5, static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "ACHIEVEMENT_X"),
+       0},
+      {"a plug-in's order", Record(ORDER_KIND_CUSTOM, 5, 0x9000, "PLUGORDER"), 0},
+      {"a script no battle has", Record(ORDER_KIND_CUSTOM, 5, 0x7777, "MYORDER"), 0},
+  };
+  for (TCase& c : cases) {
+    Seeds(c.record, Combat().mSeed);
+    battle->mOutOfStep = 0;
+    Log().clear();
+    StartReplay({c.record});
+    battle->ReplayTurn(true);
+    EXPECT_EQ(Log().size(), c.runs) << c.what;
+    EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1) << c.what;
+    EXPECT_EQ(Combat().mSeed, c.runs ? c.record.seedAfter : c.record.seedBefore) << c.what;
+  }
+}
+
+TEST_F(ReplayTurnTest, APlacementMovesOnlyALiveUnitOfTheReplayedSideOntoThePlayableMap) {
+  CUnit& mine = battle->GetSide(0).mUnits[0];
+  struct TCase {
+    const char* what;
+    std::int32_t owner, x, y;
+    bool moves;
+  } cases[] = {
+      {"onto the map", 0, 24, 25, true},
+      {"into the border", 0, 2, 25, false},
+      {"off the map", 0, -70000, 25, false},
+      {"the other side's unit", 1000, 26, 26, false},
+  };
+  for (const TCase& c : cases) {
+    mine.SetTile(20, 20);
+    battle->GetSide(1).mUnits[0].SetTile(30, 30);
+    battle->mOutOfStep = 0;
+    TOrderRecord record = Record(ORDER_KIND_NO_FUNCTION, 5, c.owner, "");
+    record.args[0] = c.x;
+    record.args[1] = c.y;
+    StartReplay({record});
+    battle->ReplayTurn(true);
+    CUnit* unit = battle->GetUnit(c.owner);
+    EXPECT_EQ(unit->mTileX == c.x && unit->mTileY == c.y, c.moves) << c.what;
+    EXPECT_EQ(battle->mOutOfStep, c.moves ? 0 : 1) << c.what;
+  }
+}
+
+TEST_F(ReplayTurnTest, AFunctionTheScriptLacksDoesNotRunButItsSeedIsForced) {
+  TOrderRecord record = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_GONE");
+  record.seedBefore = record.seedAfter = Combat().mSeed = 0x2468ACE0u;
+  TOrderRecord next = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
+  Seeds(next, 0x2468ACE0u);
+  StartReplay({record, next});
+  battle->ReplayTurn(true);
+  EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
+  EXPECT_EQ(battle->mOutOfStep, 0);
+}
+
+}  // namespace
+}  // namespace battletest

@@ -1,0 +1,42 @@
+// A turn file from another player, read and replayed against a fixed scenario (the Duel of
+// data/, with its default forces): its order, trace, chat and force sections read in the
+// non-fatal mode, then its orders replayed until the replay winds down. Whatever the file
+// holds, it may not crash the battle, make it report a fatal error or run code no order could.
+#include "FuzzSupport.h"
+
+#include "battle/BattleDisplay.h"
+#include "battle/seams/GameContext.h"
+#include "data/ParserFile.h"
+#include "tools/HeadlessBattle.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Frames a replay may take before the target gives up on it (a record far in the future).
+constexpr int kMostFrames = 4000;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  THeadlessOptions options;
+  options.dataFolder = std::string(SALIENT_FUZZ_SOURCE_DIR) + "/data";
+  options.campaign = "CAMPAIGNS/SAMPLES";
+  options.scenario = "DUEL";
+  options.aiSides = 0;
+  options.gameMode = GAME_MODE_VERSUS;
+  CHeadlessBattle session;
+  std::string error;
+  if (!session.Set(options, error)) __builtin_trap();
+  session.Begin();
+  CBattleDisplay& battle = session.Battle();
+  CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN);
+  if (file.HasError()) return 0;
+  if (battle.ReadReplay(file) == ETurnSection::Damaged) return 0;
+  if (battle.ReadMPChat(file) == ETurnSection::Damaged) return 0;
+  if (battle.ReadMPForce(file) == ETurnSection::Damaged) return 0;
+  battle.mReplayPosition = -2;
+  for (int frame = 0; frame < kMostFrames && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
+  return 0;
+}
