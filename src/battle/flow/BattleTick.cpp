@@ -64,7 +64,8 @@ std::int32_t CBattleDisplay::Tick() {
   for (const auto& queue : mVizQueues) heads = heads || (queue && queue->GetHead());
   if (!heads && mReactionCount != 0) RunReaction();
 
-  // 7. The visual queues.
+  // 7. The visual queues, once a camera step they wait on has brought the camera there.
+  StepCameraWait();
   PlayVizQueues();
 
   // 8. The men's animation events.

@@ -138,5 +138,23 @@ TEST_F(TickTest, TheTextCountdownRunsDownOnceATick) {
   EXPECT_EQ(unit.mTextCountdown, 0);
 }
 
+// A camera step of the visual queue (a reinforcement's arrival, a script's AddVizCam) holds
+// both queues only until the camera has arrived: the tick moves the camera on, else the
+// battle would wait for it for ever.
+TEST_F(TickTest, ACameraStepEndsOnceTheCameraArrives) {
+  battle->CreateVizQueues();
+  battle->mViewingSide = 0;
+  seams.view.stepsPerMove = 2;
+  battle->GetVizQueue(0)->AddCamera(12, 14, 1, 0);
+  battle->GetVizQueue(1)->AddDelay(0);
+  for (int tick = 0; tick < 10 && battle->GetVizQueue(0)->GetCount() != 0; ++tick) battle->Tick();
+  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_EQ(battle->GetVizQueue(0)->GetCount(), 0u);
+  EXPECT_EQ(battle->GetVizQueue(1)->GetCount(), 0u);
+  ASSERT_FALSE(seams.view.moves.empty());
+  EXPECT_FLOAT_EQ(seams.view.moves.back().x, 12.5f);
+  EXPECT_FLOAT_EQ(seams.view.moves.back().y, 14.5f);
+}
+
 }  // namespace
 }  // namespace battletest
