@@ -318,8 +318,12 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
       ticks = 0;
     }
     const std::int32_t side = battle->mSideToMove & 1;
-    if (battle->mWinner == NO_WINNER && !((options.aiSides >> side) & 1u) && !battle->IsInputBlocked() &&
-        battle->mPendingOrders.empty()) {
+    const bool computer = (options.aiSides >> side) & 1u;
+    // The computer places no units: its deployment ends at once, as a player's button ends it.
+    if (computer && battle->mPhase == BATTLE_PHASE_DEPLOYMENT && battle->mPendingOrders.empty()) {
+      battle->OnEndTurnButton();
+    }
+    if (battle->mWinner == NO_WINNER && !computer && !battle->IsInputBlocked() && battle->mPendingOrders.empty()) {
       std::vector<THeadlessOrderLine>& lines = controllerOrders[side];
       while (next[side] < lines.size() && lines[next[side]].halfTurn < halfTurn) ++next[side];
       if (next[side] < lines.size() && lines[next[side]].halfTurn == halfTurn) {

@@ -7,6 +7,7 @@
 #include "world/map/MapAutoTile.h"
 #include "world/units/SideArena.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -80,4 +81,13 @@ MapUnitPlacement& CMapBuildKit::Unit(std::uint32_t side, const char* name, std::
   p.loadedTemplate = carried;
   p.flags = static_cast<std::uint8_t>(1 | group << 1);
   return p;
+}
+
+void CMapBuildKit::Arrival(std::uint32_t side, std::uint32_t group, const char* tag, std::int32_t turn) {
+  // A placement of group g arrives with entry g - 1: group 0 is on the map from the start.
+  if (group < 1 || group > MAX_REINFORCEMENTS) KernelFatalErrorF("Reinforcement group %u out of range", group);
+  ReinforcementEntry& arrival = mMap.mReinforcements[side][group - 1];
+  std::snprintf(arrival.tag, sizeof arrival.tag, "%s", tag);
+  arrival.turn = turn;
+  arrival.camera = 1;
 }

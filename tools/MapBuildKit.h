@@ -30,6 +30,9 @@ class CMapBuildKit {
   void LeftEdge(const char* set, const char* name, std::int32_t x, std::int32_t y);
   void Building(const char* name, std::int32_t x, std::int32_t y, std::int32_t quarterTurns);
   // A fixed placement of the side; `group` 0 is on the map from the start.
+  // When reinforcement group `group` (1 and up, as Unit takes it) of the side arrives, with the
+  // text shown then.
+  void Arrival(std::uint32_t side, std::uint32_t group, const char* tag, std::int32_t turn);
   MapUnitPlacement& Unit(std::uint32_t side, const char* name, std::int32_t x, std::int32_t y, std::int32_t heading,
                          std::int32_t team, const char* loaded = nullptr, std::uint8_t group = 0);
 

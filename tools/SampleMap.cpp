@@ -5,7 +5,6 @@
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
-#include <cstring>
 
 namespace {
 
@@ -130,10 +129,7 @@ class CSampleMapBuilder : public CMapBuildKit {
   void Scenario() {
     mMap.mSideId[0] = gSideArena->FindSide("VALDORA");
     mMap.mSideId[1] = gSideArena->FindSide("KESSIA");
-    ReinforcementEntry& arrival = mMap.mReinforcements[1][1];
-    std::strcpy(arrival.tag, "IDS_CROSSING_REINFORCE");
-    arrival.turn = 5;
-    arrival.camera = 1;
+    Arrival(1, 1, "IDS_CROSSING_REINFORCE", 5);
     // The computer's points: chapel, ford, mill; the village team holds, the carriers advance.
     const std::int32_t points[3][2] = {{30, 11}, {kStream, kRoad}, {24, 24}};
     for (std::int32_t i = 0; i < 3; ++i) mMap.mAIPoints[i] = {P(points[i][0]), P(points[i][1])};

@@ -1,10 +1,11 @@
 // Builds the sample scenario maps of data/ through the game's own map code and writes them
 // with the map writer (see tools/SampleMap.cpp for what they hold).
-//   gen_sample_map <repository root>           writes data/<SAMPLE_MAP_PATH> and data/<DUEL_MAP_PATH>
+//   gen_sample_map <repository root>           writes the Crossing, the Duel, the Orchard and the Ridge
 //   gen_sample_map <repository root> --check   exits 1 when a file differs from the build
 #include "data/Tweak.h"
 #include "data/UserFile.h"
 #include "kernel/KernelFileSystem.h"
+#include "tools/CampaignMaps.h"
 #include "tools/SampleMap.h"
 #include "tools/WorldData.h"
 #include "world/map/BattleMap.h"
@@ -43,7 +44,10 @@ int main(int argc, char** argv) {
   const struct {
     const char* path;
     void (*build)(CBattleMap&);
-  } maps[] = {{SAMPLE_MAP_PATH, &BuildSampleMap}, {DUEL_MAP_PATH, &BuildDuelMap}};
+  } maps[] = {{SAMPLE_MAP_PATH, &BuildSampleMap},
+                {DUEL_MAP_PATH, &BuildDuelMap},
+                {ORCHARD_MAP_PATH, &BuildOrchardMap},
+                {RIDGE_MAP_PATH, &BuildRidgeMap}};
   int result = 0;
   for (const auto& entry : maps) {
     CBattleMap map;

@@ -1,7 +1,7 @@
 // The rules scripts of data/ in play on the Duel's field: fixed seeds give a table of combat
 // outcomes (fire that hits and misses, cover, suppression, morale, rallying, close assault,
 // reaction fire and armour) as the shipped unit script resolves them.
-#include "support/TestPaths.h"
+#include "headless/DataRoot.h"
 #include "support/WorkingFolder.h"
 #include "tools/HeadlessBattle.h"
 
@@ -12,18 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Absolute, since the tests run inside it.
-std::string DataRoot() {
-  static const std::string root = fs::absolute(testsupport::SourceDir() + "/data").lexically_normal().string();
-  return root;
-}
+using headlesstest::DataRoot;
 
 // A fresh Duel battle at its first half-turn (side 0 to move), where a case puts its units.
 class CField {

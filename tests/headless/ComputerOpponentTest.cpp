@@ -1,7 +1,7 @@
 // The computer opponent of data/ (CORE/AI/AI.BSF) in play: its hooks only read the battle and
 // queue orders, so asking them at any moment of a battle leaves the synchronised seed where it
 // was, and everything they ask for is a custom order into a unit's own script.
-#include "support/TestPaths.h"
+#include "headless/DataRoot.h"
 #include "tools/HeadlessBattle.h"
 
 #include "battle/BattleDisplay.h"
@@ -12,19 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Absolute, since the tests run inside it.
-std::string DataRoot() {
-  static const std::string root = fs::absolute(testsupport::SourceDir() + "/data").lexically_normal().string();
-  return root;
-}
+using headlesstest::DataRoot;
 
 struct TAIRun {
   std::int32_t turnsAsked = 0;

@@ -73,7 +73,8 @@ TEST_F(SampleMapTest, TheCrossingLoadsWithWhatItShouldHold) {
   const MapUnitPlacement& carrier = map.mPlacements[1][map.mPlacementCount[1] - 1];
   EXPECT_EQ(carrier.loadedTemplate, world.Arena().FindSquadTemplate("KS_RIFLES"));
   EXPECT_EQ(carrier.flags >> 1, 1);
-  EXPECT_EQ(map.mReinforcements[1][1].turn, 5);
+  // Placement group 1 arrives with the side's first reinforcement entry.
+  EXPECT_EQ(map.mReinforcements[1][0].turn, 5);
 
   // Buildings, walls, hedges and the rest of the objects.
   std::map<std::string, int> objects;
