@@ -63,10 +63,12 @@ std::string OrderLine(const TOrderRecord& record) {
   return line;
 }
 
-// The reactions the battle queues and carries out, from its log.
+// The reactions the battle queues and carries out, and where it went out of step, from its
+// log.
 std::string* gReactionDigest = nullptr;
 void CatchReactions(const char* text) {
-  if (gReactionDigest && (std::strncmp(text, "RQ:", 3) == 0 || std::strncmp(text, "RD:", 3) == 0)) {
+  if (gReactionDigest && (std::strncmp(text, "RQ:", 3) == 0 || std::strncmp(text, "RD:", 3) == 0 ||
+                          std::strncmp(text, "OOS", 3) == 0)) {
     *gReactionDigest += text;
     *gReactionDigest += '\n';
   }
@@ -129,6 +131,16 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.controllers[key.back() - '0'] = value + 7;
     } else if (key == "--ai-script0" || key == "--ai-script1") {
       options.aiScripts[key.back() - '0'] = fs::absolute(value).string();
+    } else if (key == "--game-mode" && ParseNumber(value, 0, 2, number)) {
+      options.gameMode = static_cast<std::int32_t>(number);
+    } else if (key == "--send-turns") {
+      options.sendTurns = fs::absolute(value).string();
+      options.gameMode = 2;
+    } else if (key == "--receive-turns") {
+      options.receiveTurns = fs::absolute(value).string();
+      options.gameMode = 2;
+    } else if (key == "--corrupt-first-seed" && ParseNumber(value, 0, 1, number)) {
+      options.corruptFirstSeed = number != 0;
     } else if (key == "--games" && ParseNumber(value, 1, 100000, number)) {
       options.games = static_cast<std::int32_t>(number);
     } else if (key == "--max-turns" && ParseNumber(value, 1, 100000, number)) {

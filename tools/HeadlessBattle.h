@@ -40,7 +40,10 @@ struct THeadlessOptions {
   std::string scenario;      // the scenario's name: <campaign>/SCENARIOS/<name>.RKM and .BSF
   std::uint32_t seed = 1;
   std::uint32_t aiSides = 0; // bit s: the computer plays side s
-  std::int32_t gameMode = 0; // the game's mode (GameContext.h)
+  std::int32_t gameMode = 0; // "--game-mode N": 0 single play, 1 each turn replayed from its start, 2 multiplayer
+  std::string sendTurns;     // "--send-turns DIR": game mode 2, each turn's file written to DIR (HeadlessTurnFiles.h)
+  std::string receiveTurns;  // "--receive-turns DIR": the turn files of DIR loaded and replayed in order
+  bool corruptFirstSeed = false;  // "--corrupt-first-seed 1": the first received order's seed is wrong
   std::string controllers[2];  // "script:FILE", or empty: the side only ends its turns
   std::int32_t maxTurns = 40;          // half-turns before the watchdog ends the battle
   std::int32_t maxTicksPerTurn = 20000;

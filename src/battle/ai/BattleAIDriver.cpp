@@ -107,7 +107,8 @@ void CBattleDisplay::RunAIUnit() {
 }
 
 void CBattleDisplay::DriveComputer() {
-  if (!IsAITurn()) return;
+  // A turn being replayed is played already: its orders are the record's.
+  if (!IsAITurn() || mReplayPosition != -1) return;
   CUnit* selected = GetSelectedUnit();
   if (selected && selected->HasRoute()) return;
   if (!IsActionManagerIdle(false)) return;
@@ -120,6 +121,8 @@ void CBattleDisplay::DriveComputer() {
   // The computer's last orders run in its own turn, and go with that turn's orders.
   if (mAIEndDelay != 0 || unitLeft || !mPendingOrders.empty()) return;
   if (Game().GetGameMode() != GAME_MODE_COOP) {
+    // In the local mode every turn is handed over through its replay, the computer's too.
+    if (Game().GetGameMode() == GAME_MODE_LOCAL) mReplayPosition = -2;
     EndTurn();
   } else if (mLocalCoopSlot == 0) {
     mCoopEndRequest |= 4;

@@ -133,7 +133,10 @@ bool CBattleDisplay::IsActionManagerIdle(bool log) {
 }
 
 bool CBattleDisplay::IsInputBlocked() {
-  if (IsAITurn() && !(Game().GetGameMode() == GAME_MODE_COOP && mCoopHold)) return true;
+  const std::int32_t mode = Game().GetGameMode();
+  // In the local mode a computer's turn that replays is played already: it waits for no one.
+  if (IsAITurn() && !(mode == GAME_MODE_COOP && mCoopHold) && !(mode == GAME_MODE_LOCAL && mReplayPosition != -1))
+    return true;
   if (mReactionCount != 0) return true;
   for (auto& queue : mVizQueues)
     if (queue && queue->GetCount() != 0) return true;

@@ -11,6 +11,7 @@
 #include "kernel/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
+#include "script/ScriptTrace.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
@@ -299,6 +300,8 @@ void CBattleDisplay::EndTurn() {
   if (!coopComputer) {
     if (mTurnOrdersObserver) mTurnOrdersObserver(mReplayOrders);
     mReplayOrders.clear();
+    // So is the trace: a turn file carries the draws of its own turn.
+    if (mTrace) mTrace->Clear();
     if (mMap && mCombat) {
       mStore->Free();
       WriteBattleState();

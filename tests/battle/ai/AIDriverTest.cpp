@@ -221,6 +221,29 @@ TEST_F(AIDriverTest, StepModeWaitsForItsKey) {
 }
 
 // Without an AI script, or with one that has no AI_UNIT, every unit is done at once.
+// In the local mode the computer's turn is handed over through its replay like a player's:
+// the replay runs its orders again, and the computer is not asked while it runs.
+TEST_F(AIDriverTest, InTheLocalModeTheComputersTurnEndsThroughItsReplay) {
+  seams.game.mode = GAME_MODE_LOCAL;
+  seams.game.aiSides = 2;
+  Place(1, 0, 30, 30);
+  StartComputerTurn();
+  std::int32_t updates = 0;
+  while (battle->mReplayPosition != -2 && updates < 100) {
+    battle->Update(true, true);
+    ++updates;
+  }
+  ASSERT_EQ(battle->mReplayPosition, -2);
+  EXPECT_EQ(battle->mSideToMove, 1) << "the side moves on after the replay";
+  while (battle->mSideToMove == 1 && updates < 300) {
+    battle->Update(true, true);
+    ++updates;
+  }
+  EXPECT_EQ(battle->mSideToMove, 0);
+  EXPECT_EQ(battle->mReplayPosition, -1);
+  EXPECT_EQ(Calls("unit:"), std::vector<std::string>{"unit:1000"});
+}
+
 TEST_F(AIDriverTest, AComputerWithNothingToAskEndsItsTurn) {
   Place(1, 0, 30, 30);
   for (const char* text : {static_cast<const char*>(nullptr), "FUNCTION AI_REBUILD(SIDE, TEAM)\n{\nRETURN 0\n}\n"}) {

@@ -3,6 +3,7 @@
 #include "battle/seams/GameContext.h"
 #include "kernel/KernelVersion.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptTrace.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 
@@ -229,6 +230,29 @@ TEST_F(ReplayTurnTest, AFunctionTheScriptLacksDoesNotRunButItsSeedIsForced) {
   battle->ReplayTurn(true);
   EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
   EXPECT_EQ(battle->mOutOfStep, 0);
+}
+
+// The replayed draws are numbered from where the sender's turn began, so that the trace can
+// compare them record by record; the next turn's file carries that turn's draws only.
+TEST_F(ReplayTurnTest, TheTraceComparesTheReplayedDrawsWithTheReceivedOnes) {
+  battle->CreateTrace();
+  CScriptTrace& trace = *battle->GetSyncTrace();
+  trace.SetCount(500);
+  TScriptTraceEntry draw{};
+  draw.number = 120;
+  trace.GetEntries(0).add(draw);
+  TScriptTraceStack stack{};
+  stack.number = 119;
+  trace.GetStacks(0).add(stack);
+  StartReplay({});
+  battle->ReplayTurn(true);
+  EXPECT_EQ(trace.GetCount(), 119u);
+  EXPECT_EQ(trace.GetPhase(), 1);
+  for (int call = 0; call < 43; ++call) battle->ReplayTurn(false);
+  EXPECT_EQ(battle->mReplayPosition, -1);
+  EXPECT_EQ(trace.GetPhase(), 0);
+  EXPECT_EQ(trace.GetEntries(0).mArrayCount, 0u);
+  EXPECT_EQ(trace.GetStacks(0).mArrayCount, 0u);
 }
 
 }  // namespace
