@@ -93,10 +93,9 @@ class COrchardMapBuilder : public CScenarioMapBuilder {
     Team(0, 0, 1, 0);
     Team(0, 1, 1, 1);
     Team(0, 2, 1, 0);
-    Team(1, 0, 2, 0);
+    Team(1, 0, 3, 0);
     Team(1, 1, 3, 1);
     Team(1, 2, 3, 0);
-    mMap.mAITeams[0][0].d[1] = 3;
     mMap.BuildTerrainMesh();
   }
 
@@ -106,15 +105,16 @@ class COrchardMapBuilder : public CScenarioMapBuilder {
     Unit(0, "VR_RIFLES", 14, 16, 90, 0);
     Unit(0, "VR_RIFLES", 14, 20, 90, 0);
     Unit(0, "VR_MG", 21, 12, 90, 1);
-    Unit(0, "VR_RIFLES", 25, 13, 90, 1);
     // Turn 3: the scout car with the AT gun in tow up the road.
     Unit(0, "VR_SCOUTCAR", 1, 28, 90, 2, "VR_ATGUN", 1);
-    Unit(1, "KS_COMMAND", 36, 18, 270, 0);
-    Unit(1, "KS_RIFLES", 35, 14, 270, 0);
-    Unit(1, "KS_RIFLES", 35, 22, 270, 0);
-    Unit(1, "KS_MG", 33, 18, 270, 0);
-    Unit(1, "KS_CARRIER", 37, 10, 270, 1, "KS_RIFLES");
-    Unit(1, "KS_ATROCKET", 36, 27, 270, 1);
+    Unit(1, "KS_COMMAND", 31, 18, 270, 0);
+    Unit(1, "KS_RIFLES", 29, 14, 270, 0);
+    Unit(1, "KS_RIFLES", 29, 22, 270, 0);
+    Unit(1, "KS_RIFLES", 28, 26, 270, 0);
+    Unit(1, "KS_RIFLES", 30, 10, 270, 0);
+    Unit(1, "KS_MG", 28, 18, 270, 0);
+    Unit(1, "KS_CARRIER", 34, 10, 270, 1, "KS_RIFLES");
+    Unit(1, "KS_ATROCKET", 32, 27, 270, 1);
     // Turn 4: the heavy tank down the road.
     Unit(1, "KS_HVTANK", 39, 28, 270, 2, nullptr, 2);
   }
