@@ -6,6 +6,7 @@
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
 #include "support/NullBattleSeams.h"
+#include "tools/HeadlessTurnFiles.h"
 #include "tools/WorldData.h"
 #include "ui/UIManager.h"
 #include "world/combat/Combat.h"
@@ -45,15 +46,6 @@ std::string Format(const char* format, ...) {
   return buffer;
 }
 
-// 64-bit FNV-1a: the same bytes give the same hash on every machine.
-std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (std::uint32_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
 
 std::string OrderLine(const TOrderRecord& record) {
   std::string line = Format("order tick %d kind %d owner %d function %s args", record.tick, record.kind, record.owner,
@@ -99,6 +91,8 @@ class CRunnerGame : public CNullGameContext {
   std::uint32_t GetAISideMask() override { return aiSides; }
   const char* GetCampaignFolder() override { return campaign.c_str(); }
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
+  // The game's own part of a saved game; the battle's sections follow it.
+  bool WriteSavedGame(std::FILE* file) override { return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0; }
   std::string campaign;
   std::uint32_t aiSides = 0;
   std::int32_t mode = 0;
@@ -106,6 +100,15 @@ class CRunnerGame : public CNullGameContext {
 };
 
 }  // namespace
+
+std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (std::uint32_t i = 0; i < size; ++i) {
+    hash ^= bytes[i];
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
 
 bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -197,7 +200,12 @@ struct CHeadlessBattle::TParts {
     seams = nulls.Seams();
     seams.clock = &clock;
     seams.game = &game;
+    if (!options.sendTurns.empty()) {
+      turnLobby = std::make_unique<CTurnFolderLobby>(options.sendTurns);
+      seams.lobby = turnLobby.get();
+    }
   }
+  std::unique_ptr<CTurnFolderLobby> turnLobby;
   CWorldData world;
   CNullBattleSeams nulls;
   CSeededClock clock;
@@ -273,6 +281,8 @@ void CHeadlessBattle::ChooseAIScript() {
 
 const std::vector<std::int32_t>& CHeadlessBattle::Requests() const { return mParts->game.requests; }
 
+CTurnFolderLobby* CHeadlessBattle::TurnLobby() const { return mParts ? mParts->turnLobby.get() : nullptr; }
+
 int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std::string& error) {
   std::vector<THeadlessOrderLine> controllerOrders[2];
   for (int s = 0; s < 2; ++s) {
@@ -298,6 +308,14 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     digest += Format("half-turn %d side %d seed %08x\n", battle->mHalfTurn, battle->mSideToMove,
                      battle->GetCombat() ? battle->GetCombat()->mSeed : 0u);
   };
+  if (CTurnFolderLobby* lobby = session.TurnLobby()) {
+    // The turn that ends goes out to the other player before the next one begins.
+    auto print = std::move(battle->mTurnOrdersObserver);
+    battle->mTurnOrdersObserver = [&, lobby, print](const std::vector<TOrderRecord>& records) {
+      if (battle->mHalfTurn > 0) SendHeadlessTurn(*battle, *lobby, battle->mHalfTurn - 1, digest);
+      print(records);
+    };
+  }
   auto printNewOrders = [&]() {
     for (; printed < battle->mReplayOrders.size(); ++printed) digest += OrderLine(battle->mReplayOrders[printed]);
   };

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CBattleDisplay;
+class CTurnFolderLobby;
 
 // Exit codes of the runner.
 inline constexpr int HEADLESS_EXIT_OK = 0;
@@ -51,6 +52,9 @@ struct THeadlessOptions {
   std::int32_t games = 0;    // "--games N": N battles from the seed on, win counts (HeadlessGames.h)
 };
 
+// 64-bit FNV-1a: the same bytes give the same hash on every machine (the digest's state hash).
+std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size);
+
 // Reads the options from the command line; false with `error` set when they are not valid.
 bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error);
 // Reads a controller file; false with `error` naming the file and line when it is not valid.
@@ -75,6 +79,8 @@ class CHeadlessBattle {
   void ChooseAIScript();
   // The requests the battle left for the game (its end, the lobby).
   const std::vector<std::int32_t>& Requests() const;
+  // The lobby that keeps the turns sent (--send-turns), or null.
+  CTurnFolderLobby* TurnLobby() const;
 
  private:
   struct TParts;

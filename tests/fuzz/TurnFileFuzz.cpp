@@ -7,6 +7,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/seams/GameContext.h"
 #include "data/ParserFile.h"
+#include "support/WorkingFolder.h"
 #include "tools/HeadlessBattle.h"
 
 #include <cstdint>
@@ -20,8 +21,12 @@ constexpr int kMostFrames = 4000;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The battle works from the data folder; the fuzzer's own paths are relative to where it
+  // was started.
+  const std::string dataFolder = std::string(SALIENT_FUZZ_SOURCE_DIR) + "/data";
+  testsupport::ScopedWorkingFolder keep(dataFolder);
   THeadlessOptions options;
-  options.dataFolder = std::string(SALIENT_FUZZ_SOURCE_DIR) + "/data";
+  options.dataFolder = dataFolder;
   options.campaign = "CAMPAIGNS/SAMPLES";
   options.scenario = "DUEL";
   options.aiSides = 0;

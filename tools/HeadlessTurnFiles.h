@@ -1,0 +1,54 @@
+#pragma once
+// The headless runner's multiplayer turns, played by two processes through a folder:
+//   battle_headless ... --send-turns DIR
+//     plays the battle in game mode 2; at the end of each turn the battle saves the turn for
+//     sending, and the lobby stand-in writes the bytes it is handed to DIR/TURNnnnn.TXT (nnnn
+//     the half-turn the file's orders were given in).
+//   battle_headless ... --receive-turns DIR [--corrupt-first-seed 1]
+//     for each turn file of DIR in name order sets the scenario up again, reads the file,
+//     replays its orders from the state its turn began in to the end of the turn, and prints a
+//     line per file: the out-of-step lines of its replay, the hash of the state the replay
+//     ended the turn with, and the hash of the start state the next file carries (the same,
+//     when both machines went through the same battle). With --corrupt-first-seed the first
+//     order of the first file with orders carries a wrong seed: one "OOS at order, expecting"
+//     line, and the rest of that turn follows the record.
+#include "battle/seams/BattleLobby.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBattleDisplay;
+struct THeadlessOptions;
+
+// The lobby of a headless game that sends its turns: each turn file goes into a folder.
+class CTurnFolderLobby : public CBattleLobby {
+ public:
+  explicit CTurnFolderLobby(std::string folder) : mFolder(std::move(folder)) {}
+  const char* GetPlayerName(std::int32_t) override { return ""; }
+  const char* GetLocalPlayerName() override { return ""; }
+  std::int32_t GetLocalSide() override { return 0; }
+  bool IsReplayable() override { return false; }
+  // The file is named after the half-turn set with SetHalfTurn.
+  bool SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnly, bool winnerSet) override;
+  std::int32_t ProcessReplies() override { return 0; }
+  void SetHalfTurn(std::int32_t halfTurn) { mHalfTurn = halfTurn; }
+  std::uint32_t GetSentCount() const { return mSent; }
+
+ private:
+  std::string mFolder;
+  std::int32_t mHalfTurn = 0;
+  std::uint32_t mSent = 0;
+};
+
+// The name of the turn file of a half-turn, inside its folder.
+std::string TurnFileName(std::int32_t halfTurn);
+
+// The sending side's work at the end of a turn: the turn saved and sent (its orders are the
+// battle's replay list; the observer of the turn's orders calls it). A failed send is a line
+// of the digest.
+void SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest);
+
+// The receiving process: every turn file of `options.receiveTurns` replayed in order, the
+// report appended to `digest`; the exit code.
+int RunHeadlessReceiver(const THeadlessOptions& options, std::string& digest, std::string& error);
