@@ -1,0 +1,68 @@
+# Turns handed over through their replay, with the computer on both sides. Called by ctest with
+# TOOL (the runner), SOURCE (the source tree), WORK (a scratch folder), CAMPAIGN and SCENARIO (a
+# scenario of data/), TURNS (the half-turns to play) and MODE:
+#   local   one run in game mode 1, each turn replayed from its start: no out-of-step line.
+#   versus  a run in game mode 2 writes its turn files into a folder, a second run replays
+#           them: no out-of-step line, and each replay ends its turn in the state the next file
+#           starts from. With CORRUPT, the first order's seed is wrong in the second run: one
+#           "OOS at order, expecting" line, and every other turn still ends in the sender's
+#           state.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/turns)
+# The turn file is written in the user folder first.
+set(ENV{SALIENT_DOCUMENTS} ${WORK}/Documents)
+set(common --data ${SOURCE}/data --campaign ${CAMPAIGN} --scenario ${SCENARIO} --seed 7)
+
+function(run_tool out)
+  execute_process(COMMAND ${TOOL} ${common} ${ARGN} OUTPUT_VARIABLE digest RESULT_VARIABLE code)
+  # The local mode has no end-of-battle detection: the half-turn limit ends it.
+  if(NOT code EQUAL 0 AND NOT code EQUAL 3)
+    message(FATAL_ERROR "${ARGN} ended with ${code}:\n${digest}")
+  endif()
+  set(${out} "${digest}" PARENT_SCOPE)
+endfunction()
+
+if(MODE STREQUAL "local")
+  run_tool(digest --game-mode 1 --ai-sides 3 --max-turns ${TURNS})
+  if(digest MATCHES "OOS")
+    message(FATAL_ERROR "a replayed turn went out of step:\n${digest}")
+  endif()
+  if(NOT digest MATCHES "half-turn [1-9]")
+    message(FATAL_ERROR "no turn was handed over:\n${digest}")
+  endif()
+  return()
+endif()
+
+run_tool(sent --send-turns ${WORK}/turns --ai-sides 3 --max-turns ${TURNS})
+if(sent MATCHES "not sent")
+  message(FATAL_ERROR "a turn was not sent:\n${sent}")
+endif()
+if(CORRUPT)
+  run_tool(received --receive-turns ${WORK}/turns --corrupt-first-seed 1)
+else()
+  run_tool(received --receive-turns ${WORK}/turns)
+endif()
+string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT" replayed "${received}")
+list(LENGTH replayed count)
+if(count LESS 2)
+  message(FATAL_ERROR "fewer than two turns were replayed:\n${received}")
+endif()
+if(received MATCHES "refused|watchdog")
+  message(FATAL_ERROR "a turn file was not replayed:\n${received}")
+endif()
+# The corrupted turn's first order ran from the wrong seed; every other turn must end where
+# the sender's did.
+string(REGEX MATCHALL " differs" parted "${received}")
+list(LENGTH parted differing)
+if((CORRUPT AND differing GREATER 1) OR (NOT CORRUPT AND differing GREATER 0))
+  message(FATAL_ERROR "the receiver's battle parted from the sender's:\n${received}")
+endif()
+string(REGEX MATCHALL "OOS[^\n]*" lines "${received}")
+list(LENGTH lines oos)
+if(CORRUPT)
+  if(NOT oos EQUAL 1 OR NOT received MATCHES "OOS at order, expecting: ")
+    message(FATAL_ERROR "a wrong seed gave ${oos} out-of-step lines, not one \"OOS at order, expecting\":\n${received}")
+  endif()
+elseif(NOT oos EQUAL 0)
+  message(FATAL_ERROR "the replay went out of step:\n${received}")
+endif()
