@@ -36,9 +36,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BattleState;
+class CParserFile;
 class CBattleMap;
 class CCampaignAccess;
 class CBattleTextManager;
@@ -225,6 +227,22 @@ inline constexpr std::size_t MAX_PLUGIN_DESCRIPTION = 255;
 // The string-store group of the plug-ins' texts.
 inline constexpr std::uint32_t PLUGIN_STRING_GROUP = 2;
 inline constexpr const char* PLUGIN_FOLDER = "TOOLS";
+
+// What a save carries beside the binary state: the briefing's texts (at most four of 255
+// characters), the multiplayer side text, the pins' texts (UTF-16, at most 256 bytes), the
+// globals of a plug-in (at most 64) and the battle flags.
+inline constexpr std::uint32_t MAX_BRIEFING_ARGS = 4;
+inline constexpr std::uint32_t BRIEFING_ARG_SIZE = 256;
+inline constexpr std::uint32_t MP_SIDE_INFO_SIZE = 256;
+inline constexpr std::uint32_t MAP_PIN_TEXT_BYTES = 256;
+inline constexpr std::uint32_t MAX_PLUGIN_RECORDS = 64;
+inline constexpr std::uint32_t BATTLE_FLAG_SKIRMISH = 1;
+// A plug-in's globals and show flag as a file holds them.
+struct TPluginGlobals {
+  std::string folder;
+  std::vector<std::pair<std::string, std::int32_t>> values;
+  bool shown = false;
+};
 
 class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
  public:
@@ -464,6 +482,51 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   BattleState& GetStore() { return *mStore; }
   // Whether WriteBattleState logs the running size after each block.
   bool mLogStateSizes = true;
+  // The state back from the store, or from the battle's own store when none is given
+  // (battle/state/BattleStateReader.cpp): the units relinked (with `withVisuals` their models
+  // and scripts made again), their visual chains empty, the tiles' occupants rebuilt, the
+  // winner none and "!gRangeDisplay" this player's option. Only the current version is read.
+  // False, with a warning, for a state that is refused or ends early (a store in the
+  // refusing mode); the battle is then partly overwritten, so callers read states they do not
+  // trust into a scratch battle.
+  bool ReadBattleState(BattleState* store, bool withVisuals);
+  // Parts of it (battle/state/BattleStateSettings.cpp): the settings block with its data
+  // checks, and the three lighting names (false when the store failed or a name is too long
+  // to be one).
+  void ReadBattleStateMisc(BattleState& store);
+  bool ReadBattleStateNames(BattleState& store);
+  // What each running effect follows, from the references the state stored (one an
+  // instance): a man that exists, an animation slot, a map object; else nothing.
+  void RelinkEmitterAttachments(const std::vector<std::uint32_t>& references);
+  // Set by the last read when the state was made with other data (squad templates, map
+  // objects) or held values out of range; whether the script globals' checksums differed.
+  std::uint8_t mDataMismatch = 0;
+  std::uint8_t mGlobalsMismatch = 0;
+
+  // Saving and loading (battle/save/). SaveBattle writes the battle's sections onto an open
+  // file: 1, or with `skirmish` whether the generated map went in whole. Nothing is written
+  // (and 1 given) without a battle.
+  std::uint8_t SaveBattle(std::FILE* file, bool skirmish);
+  void WriteMapPins(std::FILE* file);
+  bool PackSkirmishMap(std::FILE* file);
+  void WritePluginChunk(std::FILE* file);
+  // Reads a save or turn file into the battle set up from the same scenario and puts the
+  // battle in its mode. False, with a warning, for a file that is refused: the battle is then
+  // as it was.
+  bool LoadBattle(CParserFile& file);
+  // The [PLUGIN] section: the globals of each loaded plug-in, in load order.
+  bool ReadPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out);
+  void ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals);
+  // The briefing's texts, the battle flags (BATTLE_FLAG_), the battle's id; whether a pin
+  // came from a file, whether the battle came from a file, and whether this co-operative
+  // player moves now.
+  std::int32_t mBriefingCount = 0;
+  char mBriefingArgs[MAX_BRIEFING_ARGS][BRIEFING_ARG_SIZE] = {};
+  std::uint32_t mBattleFlags = 0;
+  std::uint32_t mUniqueBattleId = 0;
+  std::uint8_t mPinsLoaded = 0;
+  std::uint8_t mLoadedBattle = 0;
+  std::uint8_t mCoopLocalTurn = 0;
 
   // Small operations of the battle screen that built-ins call (battle/screen/).
   // Whether a unit of the template could not stand on the tile: a unit is there, or a wreck

@@ -148,7 +148,8 @@ bool CScriptManager::LoadGlobals(CScriptStateStore& store) {
   for (const std::unique_ptr<CScriptInstance>& instance : mInstances) instance->GetGlobals().Clear();
 
   bool differed = false;
-  for (uint32_t id = ReadWord(store); id != 0; id = ReadWord(store)) {
+  // A refusing store that failed gives zeros: the lists end there.
+  for (uint32_t id = ReadWord(store); id != 0 && !store.HasFailed(); id = ReadWord(store)) {
     uint32_t crc = ReadWord(store);
     CScriptInstance* instance = FindInstanceById(id);
     if (!instance || instance->GetScript()->GetCRC() == crc) continue;
@@ -159,7 +160,7 @@ bool CScriptManager::LoadGlobals(CScriptStateStore& store) {
   }
 
   uint32_t count = ReadWord(store);
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count && !store.HasFailed(); ++i) {
     uint32_t id = ReadWord(store);
     uint32_t slot = ReadWord(store);
     char name[sizeof(TScriptGlobal::name)];

@@ -12,4 +12,7 @@ class CScriptStateStore {
   virtual void Write(const void* bytes, uint32_t size) = 0;
   // Reads the next record; it must have been written with exactly `size` bytes.
   virtual void Read(void* bytes, uint32_t size) = 0;
+  // A store that refuses bad data instead of stopping the game: whether a read has failed
+  // (every read since gave zeros).
+  virtual bool HasFailed() const { return false; }
 };

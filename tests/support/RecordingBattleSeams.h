@@ -237,6 +237,7 @@ class CRecordingBattleUI : public CBattleUI {
   }
   void ShowError(const char16_t*) override { calls.push_back("error"); }
   void ShowLoading() override { calls.push_back("loading"); }
+  void ShowBriefing(std::int32_t mode) override { calls.push_back("briefing " + std::to_string(mode)); }
   struct TTileQuad {
     std::uint32_t texture;
     std::int32_t x, y, mode;
@@ -460,7 +461,9 @@ class CRecordingBattleLobby : public CBattleLobby {
   std::int32_t ProcessReplies() override { return status; }
   const char* GetLocalPlayerName() override { return localName.c_str(); }
   std::int32_t GetLocalSide() override { return localSide; }
+  std::int32_t GetSideToMove() override { return sideToMove; }
   std::string names[2];
+  std::int32_t sideToMove = -1;
   std::string localName;
   std::int32_t localSide = 0;
   std::vector<std::vector<std::uint8_t>> sent;

@@ -1,5 +1,6 @@
 #include "battle/effects/ParticleManager.h"
 
+#include "kernel/KernelReport.h"
 #include "world/state/BattleState.h"
 #include "world/state/RecordBytes.h"
 
@@ -30,6 +31,28 @@ void WriteParticle(CRecordWriter& w, const TParticle& p) {
   w.U16(p.tile);
   w.U8(p.life);
   w.Zeros(1);
+}
+
+TParticle ReadParticle(CRecordReader& r) {
+  TParticle p{};
+  for (float& c : p.position) c = r.F32();
+  for (std::int16_t& v : p.velocity) v = static_cast<std::int16_t>(r.U16());
+  r.Skip(1);
+  p.gravity = r.U8();
+  p.size = r.U16();
+  p.sizeDelta = r.U16();
+  p.colour = r.U32();
+  r.Bytes(p.fades, 4);
+  p.tile = r.U16();
+  p.life = r.U8();
+  r.Skip(1);
+  return p;
+}
+
+std::uint32_t ReadU32(BattleState& store) {
+  std::uint8_t bytes[4];
+  store.Read(bytes, 4);
+  return KernelReadLE32(bytes);
 }
 
 }  // namespace
@@ -147,4 +170,54 @@ void CParticleManager::WriteState(BattleState& store) const {
     w.I32(instance.callerValue);
   }
   store.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+bool CParticleManager::ReadState(BattleState& store, std::vector<std::uint32_t>& references) {
+  ClearEmitters();
+  references.assign(mInstances.size(), 0);
+  std::vector<std::uint8_t> bytes;
+  for (std::vector<TParticle>& list : mParticles) {
+    std::uint32_t count = ReadU32(store);
+    if (count > BATTLE_PARTICLE_CAPACITY) {
+      KernelWarning("Too many particles in the saved state: %u, max is %u", count, BATTLE_PARTICLE_CAPACITY);
+      ClearEmitters();
+      return false;
+    }
+    if (count == 0) continue;
+    bytes.assign(static_cast<std::size_t>(count) * PARTICLE_RECORD_SIZE, 0);
+    store.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    CRecordReader r(bytes.data());
+    list.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) list.push_back(ReadParticle(r));
+  }
+  std::uint32_t count = ReadU32(store);
+  if (count > mInstances.size()) {
+    KernelWarning("Too many effects in the saved state: %u, max is %u", count,
+                  static_cast<std::uint32_t>(mInstances.size()));
+    ClearEmitters();
+    return false;
+  }
+  if (count == 0) return true;
+  bytes.assign(static_cast<std::size_t>(count) * EFFECT_INSTANCE_RECORD_SIZE, 0);
+  store.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  CRecordReader r(bytes.data());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    TEffectInstance& instance = mInstances[i];
+    instance.effect = r.I32();
+    instance.time = r.F32();
+    instance.emitterCount = r.U32();
+    for (TEffectEmitter& emitter : instance.emitters) {
+      emitter.particleCount = std::min(r.U32(), MAX_PARTICLES_PER_EMITTER);
+      for (std::int32_t& particle : emitter.particles) particle = r.I32();
+      for (float& accumulator : emitter.accumulators) accumulator = r.F32();
+    }
+    references[i] = r.U32();
+    instance.callerValue = r.I32();
+    instance.emitterCount = std::min(instance.emitterCount, MAX_EMITTERS_IN_EFFECT);
+    if (instance.effect < 0 || static_cast<std::uint32_t>(instance.effect) >= mDefs.size()) {
+      instance = TEffectInstance();
+      references[i] = 0;
+    }
+  }
+  return true;
 }

@@ -113,6 +113,11 @@ class CParticleManager : public CMapEffectLinks {
   // 36-byte records, then the instance count and the 308-byte instance records, each with
   // the reference of what it follows.
   void WriteState(BattleState& store) const;
+  // Reads that block back. What each instance follows comes back as its stored reference in
+  // `references` (one per instance), for the battle to resolve; the anchors are cleared. An
+  // instance of an effect this manager does not define is freed. False, with a warning and
+  // the manager emptied, when a count exceeds what the manager holds.
+  bool ReadState(BattleState& store, std::vector<std::uint32_t>& references);
 
   // CMapEffectLinks: instances following map objects follow their records when records move.
   std::uint32_t GetEffectCount() const override { return GetInstanceCount(); }

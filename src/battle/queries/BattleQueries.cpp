@@ -108,7 +108,13 @@ void CBattleDisplay::SetCoopSide() {
     } else {
       std::int32_t number = std::atoi(text.substr(0, equals).c_str());
       bool mine = KernelStricmp(text.c_str() + equals + 1, Lobby().GetLocalPlayerName()) == 0;
-      mPlayingAs = mine ? number : (number + 1) & 1;
+      if (number != 0 && number != 1) {
+        // The text travels in files from the other player: a side no battle has is not taken.
+        KernelWarning("The multiplayer side text names side %d: playing the lobby's side", number);
+        mPlayingAs = Lobby().GetLocalSide();
+      } else {
+        mPlayingAs = mine ? number : (number + 1) & 1;
+      }
     }
   } else {
     return;

@@ -12,6 +12,8 @@ class CBattleLobby {
   virtual const char* GetLocalPlayerName() = 0;
   // The side the lobby's record of the game gives this machine's player.
   virtual std::int32_t GetLocalSide() = 0;
+  // The side to move in the lobby's record of the game; -1 when it keeps none.
+  virtual std::int32_t GetSideToMove() { return -1; }
   // Whether the lobby marks the game as one whose turns may be watched again.
   virtual bool IsReplayable() = 0;
   // Queues the turn file's bytes for upload; false when they could not be queued.

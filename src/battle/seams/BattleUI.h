@@ -22,6 +22,8 @@ class CBattleUI {
   virtual void ShowConfirm(const char16_t* text, BattleConfirmCallback callback) = 0;
   virtual void ShowError(const char16_t* text) = 0;
   virtual void ShowLoading() = 0;
+  // The scenario's briefing: 0 as the battle starts, 1 over the force selection.
+  virtual void ShowBriefing(std::int32_t /*mode*/) {}
 
   // Script drawing, in back-buffer pixels.
   virtual void GetScreenSize(std::int32_t& width, std::int32_t& height) = 0;

@@ -5,6 +5,8 @@
 #include "kernel/ZlibRes.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -16,14 +18,8 @@ constexpr int kZlibLevel = 1;
 
 uint64_t RoundUp4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
-[[noreturn]] void PastTheEnd(uint32_t size) {
-  KernelFatalErrorF("BattleState::Read past the end of stored data:  size %d", static_cast<int>(size));
-}
-
-[[noreturn]] void SizeMismatch(uint32_t stored, uint32_t asked) {
-  KernelFatalErrorF("Failed to fetch data from battle state:  Sizes do not match: state:%d != call:%d",
-                    static_cast<int>(stored), static_cast<int>(asked));
-}
+constexpr const char* kPastTheEnd = "BattleState::Read past the end of stored data:  size %d";
+constexpr const char* kSizeMismatch = "Failed to fetch data from battle state:  Sizes do not match: state:%d != call:%d";
 
 }  // namespace
 
@@ -58,7 +54,19 @@ void BattleState::Free() {
   ResetReading();
 }
 
+void BattleState::Fail(const char* format, ...) {
+  char text[KERNEL_REPORT_BUFFER];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (!mRefusing) KernelFatalError(text, __FILE__, __LINE__);
+  KernelWarning("Refused battle state: %s", text);
+  mFailed = true;
+}
+
 void BattleState::ResetReading() {
+  mFailed = false;
   mReading = false;
   mReadPos = 0;
   mCompWalk = 0;
@@ -111,21 +119,25 @@ void BattleState::Read(void* bytes, uint32_t size) {
   // Pending writes are flushed before the check, so a store read straight after it was
   // written (without a save in between) is not taken for an empty one.
   if (!mReading) StartReading();
-  if (mUsed == 0) KernelFatalError("mData && \"No data in BattleState.\"", __FILE__, __LINE__);
-  if (!mCompressed) {
-    ReadUncompressed(bytes, size);
-    return;
+  if (!mFailed && mUsed == 0) Fail("%s", "mData && \"No data in BattleState.\"");
+  if (!mFailed) {
+    if (!mCompressed) {
+      ReadUncompressed(bytes, size);
+    } else {
+      uint8_t header[4];
+      Take(header, 4, size);
+      uint32_t stored = KernelReadLE32(header);
+      if (!mFailed && stored != size) Fail(kSizeMismatch, static_cast<int>(stored), static_cast<int>(size));
+      if (!mFailed) Take(static_cast<uint8_t*>(bytes), size, size);
+    }
   }
-  uint8_t header[4];
-  Take(header, 4, size);
-  uint32_t stored = KernelReadLE32(header);
-  if (stored != size) SizeMismatch(stored, size);
-  Take(static_cast<uint8_t*>(bytes), size, size);
+  if (mFailed && size > 0) std::memset(bytes, 0, size);
 }
 
 void BattleState::Take(uint8_t* out, uint32_t size, uint32_t recordSize) {
   while (size > 0) {
     if (mCompWalk == mCompValid) LoadNextBlock(recordSize);
+    if (mFailed) return;
     uint32_t n = std::min(size, mCompValid - mCompWalk);
     std::memcpy(out, mCompBuf + mCompWalk, n);
     mCompWalk += n;
@@ -135,20 +147,20 @@ void BattleState::Take(uint8_t* out, uint32_t size, uint32_t recordSize) {
 }
 
 void BattleState::LoadNextBlock(uint32_t recordSize) {
-  if (mReadPos >= mUsed) PastTheEnd(recordSize);
+  if (mReadPos >= mUsed) return Fail(kPastTheEnd, static_cast<int>(recordSize));
   uint32_t produced = 0, next = 0;
   if (const char* fault = InflateBlock(mData.data(), mUsed, mReadPos, mCompBuf, &produced, &next))
-    KernelFatalErrorF("Corrupt battle state at offset %u: %s", mReadPos, fault);
+    return Fail("Corrupt battle state at offset %u: %s", mReadPos, fault);
   mReadPos = next;
   mCompWalk = 0;
   mCompValid = produced;
 }
 
 void BattleState::ReadUncompressed(void* bytes, uint32_t size) {
-  if (mReadPos >= (mUsed & ~3u)) PastTheEnd(size);
+  if (mReadPos >= (mUsed & ~3u)) return Fail(kPastTheEnd, static_cast<int>(size));
   uint32_t stored = KernelReadLE32(mData.data() + mReadPos);
-  if (stored != size) SizeMismatch(stored, size);
-  if (uint64_t{mReadPos} + 4 + size > mUsed) PastTheEnd(size);
+  if (stored != size) return Fail(kSizeMismatch, static_cast<int>(stored), static_cast<int>(size));
+  if (uint64_t{mReadPos} + 4 + size > mUsed) return Fail(kPastTheEnd, static_cast<int>(size));
   if (size > 0) std::memcpy(bytes, mData.data() + mReadPos + 4, size);
   mReadPos = static_cast<uint32_t>(std::min<uint64_t>(mUsed, mReadPos + 4 + RoundUp4(size)));
 }

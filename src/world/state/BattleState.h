@@ -47,8 +47,18 @@ class BattleState : public CScriptStateStore {
 
   // Appends one record. Fatal once reading has begun.
   void Write(const void* bytes, uint32_t size) override;
-  // Reads the next record, which must have been written with exactly this size.
+  // Reads the next record, which must have been written with exactly this size. A short or
+  // out-of-step store is a fatal report, or in the refusing mode a warning: the read then
+  // fails, and it and every later read give zeros.
   void Read(void* bytes, uint32_t size) override;
+  bool HasFailed() const override { return mFailed; }
+
+  // The refusing mode, for stores that come from other players; setting it clears a failure.
+  void SetRefusing(bool refusing) {
+    mRefusing = refusing;
+    mFailed = false;
+  }
+  bool IsRefusing() const { return mRefusing; }
 
   // Flushes the staging buffer and writes the four save lines onto an open text stream.
   void WriteChunk(std::FILE* stream);
@@ -83,6 +93,8 @@ class BattleState : public CScriptStateStore {
   void LoadNextBlock(uint32_t recordSize);
   void ReadUncompressed(void* bytes, uint32_t size);
   void ResetReading();
+  // A fault of the read: fatal, or in the refusing mode a warning and the failed state.
+  void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
   static const char* InflateBlock(const uint8_t* data, uint32_t used, uint32_t pos, uint8_t* staging,
                                   uint32_t* produced, uint32_t* next);
 
@@ -97,4 +109,6 @@ class BattleState : public CScriptStateStore {
 
   uint32_t mVersion = 0;
   uint8_t mCompressed = 1;
+  bool mRefusing = false;
+  bool mFailed = false;
 };

@@ -1,0 +1,352 @@
+// A saved game or received turn read back into a battle that the set-up prepared from the
+// same scenario, and the mode the battle goes on in: running, replaying a received turn, or
+// back in the multiplayer force selection.
+//
+// Files come from other players as often as from this one, so nothing in them is trusted:
+// the sections are read and checked into locals first, the binary state is read in the
+// store's refusing mode, and a file refused at any point leaves the battle as it was (the
+// state the battle had is written aside first and read back on a refusal).
+#include "battle/BattleDisplay.h"
+
+#include "battle/save/GlobalPairKeys.h"
+#include "battle/seams/BattleLobby.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateLayout.h"
+#include "battle/turns/TurnFileSections.h"
+#include "data/ParserChunk.h"
+#include "data/ParserFile.h"
+#include "data/Tweak.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+#include "script/ScriptInstance.h"
+#include "world/combat/Combat.h"
+#include "world/state/BattleState.h"
+#include "world/state/RecordBytes.h"
+#include "world/units/SideArena.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The pins of the file: per viewing side and pin, whether it was given, its tile and text.
+struct TLoadedPin {
+  bool given = false;
+  std::int32_t x = -1, y = -1;
+  std::u16string text;
+};
+
+// The keys of the [BATTLE] section, checked, before any of them reaches the battle.
+struct TBattleKeys {
+  std::uint32_t version = 0;
+  bool hasTurnTick = false, hasUniqueId = false, hasAchievements = false, hasSkip = false;
+  std::int32_t turnTick = 0;
+  std::uint32_t uniqueId = 0, achievements = 0;
+  bool skip = false;
+  std::uint32_t side = 0;
+  bool hasSide = false;
+  std::int32_t show = 0;
+  bool hasShow = false;
+  float sx = 0.0f, sy = 0.0f;
+  bool hasSx = false, hasSy = false;
+  std::uint32_t flags = 0;
+  std::int32_t winner = NO_WINNER;
+  std::vector<std::string> briefings;
+  std::string sideInfo;
+  std::vector<std::pair<std::string, std::int32_t>> vars;
+  std::vector<std::pair<std::string, std::int32_t>> arrays[MAX_UNIVERSAL_ARRAYS];
+  TLoadedPin pins[MAX_BATTLE_SIDES][MAX_MAP_PINS];
+};
+
+// A text value of at most `limit` characters; longer ones are cut with a warning.
+std::string Cut(const char* text, std::size_t limit, const char* what) {
+  std::string value(text, strnlen(text, limit + 1));
+  if (value.size() > limit) {
+    KernelWarning("Battle file: %s longer than %u characters is cut", what, static_cast<unsigned>(limit));
+    value.resize(limit);
+  }
+  return value;
+}
+
+// Numbered name and value pairs until the first missing one, at most a table's slots.
+void ReadPairs(CParserChunk& chunk, std::int32_t array, std::vector<std::pair<std::string, std::int32_t>>& out) {
+  for (std::int32_t n = 0; n < SCRIPT_GLOBAL_SLOTS; ++n) {
+    const TGlobalPairKeys keys = GlobalPairKeys(array, n);
+    const char* text = nullptr;
+    std::int32_t number = 0;
+    if (!chunk.GetString(keys.name, text) || !chunk.GetValue(keys.value, number)) break;
+    out.emplace_back(Cut(text, sizeof(TScriptGlobal::name) - 1, keys.name), number);
+  }
+}
+
+// A whole [BATTLE] section read into keys; false with a warning for a value no battle has.
+bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
+  chunk.GetHex("VERSION", k.version);
+  k.hasTurnTick = chunk.GetValue("TURNTICK", k.turnTick);
+  k.hasSide = chunk.GetUnsigned("SIDE", k.side);
+  k.hasUniqueId = chunk.GetUnsigned("UNIQUEID", k.uniqueId);
+  k.hasAchievements = chunk.GetUnsigned("ACHM", k.achievements);
+  k.hasShow = chunk.GetValue("SHOW", k.show);
+  k.hasSx = chunk.GetFloat("SX", k.sx);
+  k.hasSy = chunk.GetFloat("SY", k.sy);
+  chunk.GetHex("FLAGS", k.flags);
+  chunk.GetValue("WINNER", k.winner);
+  k.hasSkip = chunk.GetBool("SKIP", k.skip);
+  if (k.hasSide && k.side > 1) {
+    KernelWarning("Battle file: side to move %u", k.side);
+    return false;
+  }
+  if (k.hasShow && (k.show < 0 || k.show > 1)) {
+    KernelWarning("Battle file: viewing side %d", k.show);
+    return false;
+  }
+  if ((k.hasSx && !std::isfinite(k.sx)) || (k.hasSy && !std::isfinite(k.sy))) {
+    KernelWarning("Battle file: the camera's focus is not a number");
+    return false;
+  }
+  if (k.winner < NO_WINNER || k.winner > 1) k.winner = NO_WINNER;
+  // The winner is never taken from a file: a battle read back has not ended.
+  k.winner = NO_WINNER;
+
+  std::int32_t count = 0;
+  chunk.GetValue("BRC", count);
+  if (count < 0 || count > static_cast<std::int32_t>(MAX_BRIEFING_ARGS)) {
+    KernelWarning("Battle file: %d briefing texts, at most %u are kept", count, MAX_BRIEFING_ARGS);
+    count = std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(MAX_BRIEFING_ARGS));
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    const char* text = nullptr;
+    if (!chunk.GetString("BRS", text)) break;
+    k.briefings.push_back(Cut(text, BRIEFING_ARG_SIZE - 1, "a briefing text"));
+  }
+  char info[MP_SIDE_INFO_SIZE] = {};
+  chunk.GetBinary("MPSIDEINFO", info, sizeof info);
+  k.sideInfo.assign(info, strnlen(info, sizeof info - 1));
+
+  ReadPairs(chunk, -1, k.vars);
+  for (std::int32_t a = 0; a < static_cast<std::int32_t>(MAX_UNIVERSAL_ARRAYS); ++a) ReadPairs(chunk, a, k.arrays[a]);
+
+  for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
+    for (std::int32_t n = 0; n < static_cast<std::int32_t>(MAX_MAP_PINS); ++n) {
+      char tag[32];
+      std::snprintf(tag, sizeof tag, "PIN_%d_%d", side, n);
+      std::int32_t xy[2] = {};
+      if (chunk.GetValueArray(tag, xy, 2) != 2) continue;
+      TLoadedPin& pin = k.pins[side][n];
+      pin.given = true;
+      pin.x = xy[0];
+      pin.y = xy[1];
+      std::uint8_t bytes[MAP_PIN_TEXT_BYTES];
+      std::snprintf(tag, sizeof tag, "PINT_%d_%d", side, n);
+      const std::uint32_t length = chunk.GetBinary(tag, bytes, sizeof bytes);
+      for (std::uint32_t i = 0; i + 1 < length; i += 2)
+        pin.text.push_back(static_cast<char16_t>(KernelReadLE16(bytes + i)));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CBattleDisplay::LoadBattle(CParserFile& file) {
+  mBattleFlags = 0;
+  if (!mCombat) return true;
+  const std::int32_t mode = Game().GetGameMode();
+  const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+  if (multiplayer) mCombat->mSyncLogging = 1;
+
+  CParserChunk* chunk = file.FindChunk("BATTLE");
+  if (!chunk) {
+    KernelWarning("Trying to load a battle from a file without a battle chunk...");
+    return false;
+  }
+
+  // Everything of the file, checked, before the battle changes.
+  auto keys = std::make_unique<TBattleKeys>();
+  if (file.HasError() || !ReadBattleKeys(*chunk, *keys)) return false;
+  const std::uint8_t forcePhase = mForcePhase;
+  {
+    // The turn files' sections are read for the battle once it is taken: here only checked.
+    std::uint32_t entries[2] = {};
+    for (std::uint32_t side = 0; side < 2 && mMap; ++side) entries[side] = mMap->mPlacementCount[side];
+    TForceSection force;
+    TReplaySection replay;
+    std::vector<TChatMessage> chat;
+    std::string why;
+    if (ReadForceSection(file, entries, force, why) == ETurnSection::Damaged ||
+        ReadChatSection(file, chat, why) == ETurnSection::Damaged ||
+        ReadReplaySection(file, mTrace != nullptr, replay, why) == ETurnSection::Damaged) {
+      KernelWarning("Battle file: %s", why.c_str());
+      return false;
+    }
+    for (const char* name : {"MPFORCE", "MPCHAT", "REPLAY", "TRACE"})
+      if (CParserChunk* section = file.FindChunk(name)) section->ClearReadFlags();
+    mForcePhase = force.phase;
+  }
+  const bool withState = mForcePhase == 0 || Game().IsSkirmish();
+  BattleState state;
+  if (withState && state.ReadChunk(*chunk) == EBattleChunkRead::Corrupt) return false;
+  BattleState initial;
+  CParserChunk* initialChunk = file.FindChunk("INITIAL");
+  if (initialChunk && initial.ReadChunk(*initialChunk) == EBattleChunkRead::Corrupt) return false;
+  std::vector<TPluginGlobals> plugins;
+  if (!ReadPluginChunk(file, plugins)) return false;
+
+  // The binary state, with the battle's own written aside in case the file's is refused.
+  const std::int32_t sideToMove = mSideToMove, playingAs = mPlayingAs;
+  const std::string sideInfo = mSetup.sourceText;
+  BattleState backup;
+  auto refuse = [&]() {
+    mSideToMove = sideToMove;
+    mPlayingAs = playingAs;
+    mSetup.sourceText = sideInfo;
+    mForcePhase = forcePhase;
+    if (withState) ReadBattleState(&backup, true);
+    return false;
+  };
+  if (withState) {
+    const bool logSizes = mLogStateSizes;
+    mLogStateSizes = false;
+    WriteBattleState(&backup);
+    mLogStateSizes = logSizes;
+    if (mParticles) mParticles->ClearEmitters();
+    state.SetRefusing(true);
+    if (!ReadBattleState(&state, true)) {
+      KernelWarning("The battle state of the file is damaged: the battle stays as it was");
+      return refuse();
+    }
+  }
+
+  // The sides: the file's must agree with what the lobby records of a multiplayer game.
+  if (keys->hasSide) mSideToMove = static_cast<std::int32_t>(keys->side);
+  mSetup.sourceText = keys->sideInfo;
+  SetCoopSide();
+  const std::int32_t lobbyMove = multiplayer ? Lobby().GetSideToMove() : -1;
+  const std::int32_t lobbySide = mode == GAME_MODE_VERSUS ? Lobby().GetLocalSide() : -1;
+  if ((lobbyMove >= 0 && lobbyMove != mSideToMove) || (lobbySide >= 0 && lobbySide != mPlayingAs)) {
+    KernelWarning("The file's sides (%d to move, playing %d) are not the lobby's (%d, %d)", mSideToMove, mPlayingAs,
+                  lobbyMove, lobbySide);
+    return refuse();
+  }
+
+  // From here the file is taken.
+  if (gSideArena) gSideArena->LoadSideData(file);
+  ReadMPForce(file);
+  mSenderVersion = keys->version;
+  if (keys->hasTurnTick) mTurnTick = keys->turnTick;
+  if (keys->hasUniqueId) mUniqueBattleId = keys->uniqueId;
+  if (keys->hasAchievements) mAchievementsMet = keys->achievements;
+  if (keys->hasShow) mViewingSide = keys->show;
+  if (keys->hasSx) mCameraTargetX = keys->sx;
+  if (keys->hasSy) mCameraTargetY = keys->sy;
+  mBattleFlags = keys->flags;
+  mWinner = keys->winner;
+  if (keys->hasSkip) mSkipFirstPlayerTurn = keys->skip ? 1 : 0;
+  mBriefingCount = static_cast<std::int32_t>(keys->briefings.size());
+  std::memset(mBriefingArgs, 0, sizeof mBriefingArgs);
+  for (std::size_t i = 0; i < keys->briefings.size(); ++i)
+    std::memcpy(mBriefingArgs[i], keys->briefings[i].data(), keys->briefings[i].size());
+  // By name: the pairs are numbered without the free slots between them, and a value set in
+  // slot n would leave a second slot of the same name where the binary state put it.
+  for (const auto& [name, value] : keys->vars) mUniversalVars.SetGlobal(name.c_str(), value);
+  for (std::uint32_t a = 0; a < MAX_UNIVERSAL_ARRAYS; ++a)
+    for (const auto& [name, value] : keys->arrays[a]) mUniversalArrays[a].SetGlobal(name.c_str(), value);
+  mUniversalVars.SetGlobal("!gRangeDisplay", gTweak[TWEAK_SHOW_RATINGS] ? 1 : 0);
+  for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
+    for (std::uint32_t n = 0; n < MAX_MAP_PINS; ++n) {
+      const TLoadedPin& pin = keys->pins[side][n];
+      if (!pin.given) continue;
+      mPinsLoaded = 1;
+      mMapPins[side][n].mTileX = pin.x;
+      mMapPins[side][n].mTileY = pin.y;
+      if (!pin.text.empty()) mMapPins[side][n].mText = pin.text.c_str();
+    }
+  }
+  ApplyPluginGlobals(plugins);
+  ReadMPChat(file);
+
+  // The state this turn started from, for the replay of a received turn.
+  mHasInitialState = initialChunk ? 1 : 0;
+  if (initialChunk) initial.CopyTo(*mStore);
+  mLoadedBattle = (mode == GAME_MODE_SINGLE || initialChunk) ? 1 : 0;
+  if (mode == GAME_MODE_COOP) {
+    if (mCoopPhase == 2) {
+      mSideToMove = 1;
+    } else {
+      mSideToMove = 0;
+      mCoopLocalTurn = (initialChunk ? mCoopPhase == 1 : mCoopPhase == 0) ? 1 : 0;
+    }
+  }
+
+  mReplayOrders.clear();
+  if (ReadReplay(file) == ETurnSection::Read) {
+    if (mForcePhase == 0 && !initialChunk) {
+      if (mHalfTurn == 0 && !IsForcePurchaseNeeded()) UI().ShowBriefing(0);
+      mReplayPosition = -2;
+      EndTurn();
+    } else if (mForcePhase == 3) {
+      mSideToMove = 0;
+      mPlayingAs = 1;
+      BeginBattle();
+      mForcePhase = 0;
+    } else if (mForcePhase == 2) {
+      if (mode == GAME_MODE_COOP) {
+        mSideToMove = 0;
+        mPlayingAs = 1;
+        mCoopLocalTurn = 1;
+      } else {
+        mSideToMove = 1;
+        mPlayingAs = 0;
+      }
+      SetupForcePurchase();
+      UI().ShowScreen("FORCE");
+      UI().ShowBriefing(1);
+    }
+  }
+  return true;
+}
+
+bool CBattleDisplay::ReadPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out) {
+  out.clear();
+  CParserChunk* chunk = file.FindChunk("PLUGIN");
+  if (!chunk) return true;
+  for (const TBattlePlugin& plugin : mPlugins) {
+    TPluginGlobals globals;
+    globals.folder = plugin.folder;
+    for (std::uint32_t n = 0; plugin.script && n < MAX_PLUGIN_RECORDS; ++n) {
+      char tag[64];
+      std::snprintf(tag, sizeof tag, "%s_%u", plugin.folder.c_str(), n);
+      std::uint8_t record[sizeof(TScriptGlobal)];
+      if (chunk->GetBinary(tag, record, sizeof record) != sizeof record) break;
+      // The name's last byte is always its end, whatever the file held there.
+      record[sizeof(TScriptGlobal::name) - 1] = 0;
+      CRecordReader r(record);
+      char name[sizeof(TScriptGlobal::name)];
+      r.Bytes(name, sizeof name);
+      const std::int32_t value = r.I32();
+      if (name[0]) globals.values.emplace_back(name, value);
+    }
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "%s_SHOW", plugin.folder.c_str());
+    globals.shown = chunk->GetBool(tag, globals.shown) && globals.shown;
+    out.push_back(std::move(globals));
+  }
+  return true;
+}
+
+void CBattleDisplay::ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals) {
+  for (std::size_t i = 0; i < globals.size() && i < mPlugins.size(); ++i) {
+    TBattlePlugin& plugin = mPlugins[i];
+    if (plugin.script) {
+      for (const auto& [name, value] : globals[i].values) plugin.script->GetGlobals().SetGlobal(name.c_str(), value);
+    }
+    if (IsPreviewOrEditor()) {
+      plugin.active = globals[i].shown;
+      if (plugin.root) plugin.root->SetVisible(plugin.active, false);
+    }
+  }
+}

@@ -1,0 +1,76 @@
+#include "battle/save/SkirmishMapBlocks.h"
+
+#include "data/ParserChunk.h"
+#include "data/ParserWrite.h"
+#include "kernel/KernelReport.h"
+#include "kernel/ZlibRes.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kZlibLevel = 6;
+
+}  // namespace
+
+bool WriteSkirmishBlocks(std::FILE* out, std::FILE* map, std::uint32_t size) {
+  std::fprintf(out, "[SKIRMISH]\n");
+  std::uint8_t piece[SKIRMISH_BLOCK_SIZE];
+  std::uint8_t blob[SKIRMISH_BLOB_MAX];
+  std::uint32_t remaining = size, largest = 0, blocks = 0;
+  bool good = true;
+  while (remaining > 0) {
+    const std::uint32_t read = map ? static_cast<std::uint32_t>(std::fread(piece, 1, sizeof piece, map)) : 0;
+    const std::uint32_t length = read ? ZlibRes::Compress(piece, blob, read, sizeof blob, kZlibLevel) : 0;
+    const bool compressed = length != 0 && ZlibRes::GetLastResult() == 0;
+    if (remaining < read || read == 0 || !compressed) {
+      KernelWarning("Unexpected condition compressing skirmish map (s %d) (r %d) (c %d)", static_cast<int>(remaining),
+                    static_cast<int>(read), static_cast<int>(compressed ? length : 0));
+      good = false;
+      break;
+    }
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "M_%u", blocks++);
+    WriteTagBinary(out, tag, blob, length);
+    largest = std::max(largest, length);
+    remaining -= read;
+  }
+  if (!good || blocks == 0) return false;
+  WriteTagUnsigned(out, "USZ", SKIRMISH_BLOCK_SIZE);
+  WriteTagUnsigned(out, "CSZ", largest);
+  return true;
+}
+
+bool ReadSkirmishBlocks(CParserChunk& chunk, std::vector<std::uint8_t>& map) {
+  map.clear();
+  std::uint32_t pieceSize = 0, largest = 0;
+  if (!chunk.GetUnsigned("USZ", pieceSize) || !chunk.GetUnsigned("CSZ", largest) ||
+      pieceSize != SKIRMISH_BLOCK_SIZE || largest < ZlibRes::BLOB_HEADER_SIZE || largest > SKIRMISH_BLOB_MAX) {
+    KernelWarning("The skirmish map of the save has no block sizes, or wrong ones");
+    return false;
+  }
+  // One byte more than a blob may hold tells an oversized one from a full one.
+  std::uint8_t blob[SKIRMISH_BLOB_MAX + 1];
+  std::uint8_t piece[SKIRMISH_BLOCK_SIZE];
+  for (std::uint32_t n = 0;; ++n) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "M_%u", n);
+    const std::uint32_t length = chunk.GetBinary(tag, blob, sizeof blob);
+    if (length == 0) break;
+    const std::uint32_t size = length >= ZlibRes::BLOB_HEADER_SIZE ? ZlibRes::GetUncompressedSize(blob, length) : 0;
+    bool good = length <= largest && size != 0 && size <= SKIRMISH_BLOCK_SIZE && map.size() + size <= SKIRMISH_MAP_MAX;
+    std::uint32_t out = 0;
+    good = good && ZlibRes::Decompress(blob, piece, &out, length, sizeof piece) == 0 && out == size;
+    if (!good) {
+      KernelWarning("The skirmish map of the save is damaged at block %u", n);
+      map.clear();
+      return false;
+    }
+    map.insert(map.end(), piece, piece + size);
+  }
+  if (map.empty()) {
+    KernelWarning("The skirmish map of the save has no blocks");
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// A generated skirmish map travels inside the save that plays it: the map file cut into
+// 2048-byte pieces, each compressed into a blob (kernel/ZlibRes.h) and written as the binary
+// key "M_%d" of the [SKIRMISH] section, then "USZ" (the piece size) and "CSZ" (the largest
+// blob) once every piece went in whole.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+class CParserChunk;
+
+inline constexpr std::uint32_t SKIRMISH_BLOCK_SIZE = 2048;
+inline constexpr std::uint32_t SKIRMISH_BLOB_MAX = 2560;
+// A map file read back from a save is refused beyond this size.
+inline constexpr std::uint32_t SKIRMISH_MAP_MAX = 16u << 20;
+
+// Writes the section line and the blocks of the map file `map` (open for reading, `size`
+// bytes) onto `out`; true when every block was written whole and there was at least one.
+bool WriteSkirmishBlocks(std::FILE* out, std::FILE* map, std::uint32_t size);
+// The map file's bytes from a [SKIRMISH] section. A section from another player may hold
+// anything: false, with a warning, for a missing or oversized piece, a blob that does not
+// inflate to its size or a section without its sizes.
+bool ReadSkirmishBlocks(CParserChunk& chunk, std::vector<std::uint8_t>& map);

@@ -1,0 +1,291 @@
+// The battle state read back: the writer's blocks (battle/state/BattleStateLayout.h) in the
+// writer's order. A state may come from another player's save or turn, so every count is
+// bounded before anything is read for it, every name is terminated within its field, and
+// every reference is checked before it becomes a link; a store in the refusing mode that
+// runs short ends the read with a failure.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateLayout.h"
+#include "battle/state/UnitRecord.h"
+#include "data/Tweak.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
+#include "script/ScriptManager.h"
+#include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
+#include "world/state/BattleState.h"
+#include "world/state/RecordBytes.h"
+#include "world/units/SideArena.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kGlobalRecordSize = 68;
+// Distinct repeating FUNCTION names: at most one a unit.
+constexpr std::uint32_t kMaxFunctionNames = MAX_BATTLE_SIDES * MAX_UNITS_PER_SIDE;
+
+std::uint32_t ReadU32(BattleState& store) {
+  std::uint8_t bytes[4];
+  store.Read(bytes, 4);
+  return KernelReadLE32(bytes);
+}
+
+// A name field's text, ending at its first zero or one byte before the field's end.
+std::string FieldText(const std::uint8_t* field, std::size_t size) {
+  const char* text = reinterpret_cast<const char*>(field);
+  return std::string(text, strnlen(text, size - 1));
+}
+
+void ReadGlobals(BattleState& store, CScriptGlobals& globals) {
+  std::uint8_t bytes[SCRIPT_GLOBAL_SLOTS * kGlobalRecordSize];
+  store.Read(bytes, sizeof bytes);
+  if (store.HasFailed()) return;
+  CRecordReader r(bytes);
+  globals.Clear();
+  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) {
+    std::uint8_t name[sizeof(TScriptGlobal::name)];
+    r.Bytes(name, sizeof name);
+    std::int32_t value = r.I32();
+    std::string text = FieldText(name, sizeof name);
+    if (!text.empty()) globals.SetSlot(i, text.c_str(), value);
+  }
+}
+
+// The counts and indices of a unit read from elsewhere, brought within its arrays; false when
+// the unit cannot be kept (a squad template this battle does not have).
+bool CheckUnit(CUnit& unit, std::uint32_t side, std::uint32_t index) {
+  unit.mSide = static_cast<std::int32_t>(side);
+  unit.mIndex = static_cast<std::int32_t>(index);
+  if (!gSideArena || unit.mSquadTemplate >= gSideArena->mNumSquadTemplates) {
+    KernelWarning("Unit %u of side %u has squad template %u, which this battle does not have", index, side,
+                  unit.mSquadTemplate);
+    return false;
+  }
+  unit.mManCount = std::min(unit.mManCount, MAX_UNIT_MEN);
+  unit.mRouteCount = std::min(unit.mRouteCount, MAX_ROUTE_STEPS);
+  unit.mPendingArgCount = std::clamp<std::int32_t>(unit.mPendingArgCount, 0, static_cast<std::int32_t>(MAX_PENDING_ARGS));
+  return true;
+}
+
+// A FUNCTION index the unit's script has, else -1.
+std::int32_t ScriptFunction(const CUnit& unit, std::int32_t index) {
+  if (!unit.mScript || index < 0 || index >= unit.mScript->GetScript()->GetFunctionCount()) return -1;
+  return index;
+}
+
+}  // namespace
+
+bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
+  BattleState& store = source ? *source : *mStore;
+  if (store.GetVersion() != BATTLE_STATE_VERSION) {
+    KernelWarning("Battle state of version %u: only version %u is read", store.GetVersion(), BATTLE_STATE_VERSION);
+    return false;
+  }
+  auto failed = [&]() {
+    if (store.HasFailed()) KernelWarning("The battle state ended early");
+    return store.HasFailed();
+  };
+  mDataMismatch = 0;
+
+  // 1, 2.
+  ReadU32(store);
+  std::uint32_t seed = ReadU32(store);
+  if (mCombat) mCombat->mSeed = seed;
+
+  // 3.
+  std::uint32_t nameCount = ReadU32(store);
+  if (nameCount > kMaxFunctionNames) {
+    KernelWarning("Too many unit FUNCTION names in the battle state: %u, max is %u", nameCount, kMaxFunctionNames);
+    return false;
+  }
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < nameCount; ++i) {
+    std::uint8_t entry[STATE_FUNCTION_NAME_SIZE];
+    store.Read(entry, sizeof entry);
+    names.push_back(FieldText(entry, sizeof entry));
+  }
+  if (failed()) return false;
+
+  // 4.
+  {
+    std::vector<std::uint8_t> block(MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE);
+    for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+      store.Read(block.data(), static_cast<std::uint32_t>(block.size()));
+      std::uint32_t count = ReadU32(store);
+      if (failed()) return false;
+      if (count > MAX_UNITS_PER_SIDE) {
+        KernelWarning("Too many units of side %u in the battle state: %u, max is %u", s, count, MAX_UNITS_PER_SIDE);
+        return false;
+      }
+      CSide& side = mSides[s];
+      for (std::uint32_t i = 0; i < MAX_UNITS_PER_SIDE; ++i) {
+        CUnit& unit = side.mUnits[i];
+        if (i >= count) {
+          unit = CUnit();
+          continue;
+        }
+        ReadUnitRecord(unit, block.data() + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE);
+        unit.mTextureName[0] = '\0';
+        if (!CheckUnit(unit, s, i)) return false;
+      }
+      side.mUnitCount = count;
+    }
+    for (CSide& side : mSides) {
+      for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
+        CUnit& unit = side.mUnits[i];
+        const std::int32_t stored = unit.mPendingFunction;
+        RelinkUnit(unit, withVisuals);
+        unit.mTurnFunction = ScriptFunction(unit, unit.mTurnFunction);
+        unit.mTriggerFunction = ScriptFunction(unit, unit.mTriggerFunction);
+        unit.mPendingFunction = -1;
+        if (stored < 0 || !unit.mScript) continue;
+        if (static_cast<std::uint32_t>(stored) >= names.size()) {
+          KernelDebugPrint("Bad check fn index: %d vs %d", stored, static_cast<int>(names.size()));
+          continue;
+        }
+        std::int32_t params = 0;
+        unit.mPendingFunction = unit.mScript->FindFunction(names[stored].c_str(), params);
+        if (unit.mPendingFunction < 0) KernelWarning("Failed to find a unit check fn: %s", names[stored].c_str());
+      }
+    }
+  }
+
+  // 5: the map's tiles find their units again through the battle.
+  if (mMap) mMap->ReadState(store);
+  if (failed()) return false;
+  RebuildTileOccupancy();
+
+  // 6.
+  {
+    std::vector<std::uint32_t> references;
+    CParticleManager scratch(0);
+    CParticleManager& particles = mParticles ? *mParticles : scratch;
+    if (!particles.ReadState(store, references) || failed()) return false;
+    RelinkEmitterAttachments(references);
+  }
+
+  // 7.
+  for (CSide& side : mSides) {
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
+      std::uint8_t field[STATE_TEXTURE_NAME_SIZE];
+      store.Read(field, sizeof field);
+      std::string name = FieldText(field, sizeof field);
+      std::replace(name.begin(), name.end(), '\\', '/');
+      CUnit& unit = side.mUnits[i];
+      if (name.empty() || KernelStricmp(name.c_str(), STATE_NO_TEXTURE) == 0) continue;
+      if (withVisuals) {
+        SetUnitTexture(unit, name.c_str(), nullptr);
+      } else {
+        std::snprintf(unit.mTextureName, sizeof unit.mTextureName, "%s", name.c_str());
+      }
+    }
+  }
+  if (failed()) return false;
+
+  // 8.
+  mGlobalsMismatch = mScripts.LoadGlobals(store) ? 1 : 0;
+  if (failed()) return false;
+  for (TBattlePlugin& plugin : mPlugins) {
+    // Reading a missing global would create it: ask first.
+    CScriptGlobals* globals = plugin.script ? &plugin.script->GetGlobals() : nullptr;
+    if (globals && (!globals->HasGlobal("PLUGIN_INIT") || globals->GetGlobal("PLUGIN_INIT") == 0))
+      CallScriptFunction("PLUGIN_INIT", plugin.script, nullptr);
+  }
+
+  // 9.
+  for (TBattleAnimSlot& slot : mAnimSlots) {
+    std::uint8_t name[BATTLE_ANIM_NAME_SIZE];
+    store.Read(name, sizeof name);
+    std::uint8_t record[BATTLE_ANIM_SLOT_RECORD_SIZE];
+    store.Read(record, sizeof record);
+    CRecordReader r(record);
+    slot = TBattleAnimSlot();
+    std::snprintf(slot.name, sizeof slot.name, "%s", FieldText(name, sizeof name).c_str());
+    slot.anim = r.I32();
+    slot.x = r.F32();
+    slot.y = r.F32();
+    slot.effect = r.I32();
+    slot.effectInstance = r.I32();
+    slot.ticksLeft = r.I32();
+    slot.sequenceId = r.U32();
+    slot.showSide = r.I32();
+    slot.facing = r.I32();
+    slot.frame = r.I32();
+    slot.loops = r.U8();
+    if (slot.anim < 0 && slot.anim != BATTLE_ANIM_FREE) slot.anim = BATTLE_ANIM_FREE;
+  }
+  if (failed()) return false;
+
+  // 10.
+  if (mCombat) {
+    mCombat->ReadState(store);
+  } else {
+    CCombat(0).ReadState(store);
+  }
+  if (failed()) return false;
+
+  // 11, then 12 and 13.
+  ReadBattleStateMisc(store);
+  if (failed()) return false;
+  if (mTextManager) {
+    mTextManager->ReadState(store);
+  } else {
+    CBattleTextManager().ReadState(store);
+  }
+  if (failed()) return false;
+  if (!ReadBattleStateNames(store)) return false;
+
+  // 14.
+  ReadGlobals(store, mUniversalVars);
+  for (CScriptGlobals& array : mUniversalArrays) ReadGlobals(store, array);
+  if (failed()) return false;
+
+  // The range display follows this player's option, whatever the state's player chose.
+  mUniversalVars.SetGlobal("!gRangeDisplay", gTweak[TWEAK_SHOW_RATINGS] ? 1 : 0);
+  return true;
+}
+
+void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& references) {
+  if (!mParticles) return;
+  for (std::uint32_t i = 0; i < references.size() && i < mParticles->GetInstanceCount(); ++i) {
+    if (!mParticles->IsRunning(static_cast<std::int32_t>(i))) continue;
+    const std::uint32_t ref = references[i];
+    TEffectAnchor anchor;
+    if (ref == 0) {
+      KernelDebugPrint("Missing iterator...?");
+    } else if (ref & EFFECT_REF_MAN) {
+      const std::uint32_t side = ref >> 24 & 0x7F, index = ref >> 8 & 0xFFFF, man = ref & 0xFF;
+      if (side < MAX_BATTLE_SIDES && index < mSides[side].mUnitCount && man < mSides[side].mUnits[index].mManCount) {
+        anchor.kind = EEffectAnchor::Man;
+        anchor.side = static_cast<std::int32_t>(side);
+        anchor.index = static_cast<std::int32_t>(index);
+        anchor.man = static_cast<std::int32_t>(man);
+      } else {
+        KernelWarning("Bad flagged entry %X: no such man", ref);
+      }
+    } else if (ref & EFFECT_REF_ANIM_SLOT) {
+      const std::uint32_t slot = ref & 0x3FFFFFFF;
+      if (slot < BATTLE_ANIM_SLOTS) {
+        anchor.kind = EEffectAnchor::AnimSlot;
+        anchor.index = static_cast<std::int32_t>(slot);
+      }
+    } else if (ref & EFFECT_REF_OBJECT) {
+      const std::uint32_t object = ref & 0x1FFFFFFF;
+      if (mMap && object < mMap->GetObjectCount()) {
+        anchor.kind = EEffectAnchor::Object;
+        anchor.index = static_cast<std::int32_t>(object);
+      }
+    } else {
+      KernelWarning("Bad flagged entry %X", ref);
+    }
+    mParticles->SetAnchor(i, anchor);
+  }
+}

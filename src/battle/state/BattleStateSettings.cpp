@@ -1,0 +1,127 @@
+// The battle state's settings block (block 11) and lighting names (block 13) read back. The
+// block's check values tell whether this machine's data still match those the battle was
+// played with: a difference sets the data-mismatch flag and the read goes on. A value out of
+// its range (another player's state) is put back to its default and sets the flag too.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateLayout.h"
+#include "kernel/KernelEndian.h"
+#include "kernel/KernelReport.h"
+#include "world/map/BattleMap.h"
+#include "world/state/BattleState.h"
+#include "world/units/SideArena.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Lighting names longer than this are cut (the map's fields hold 259 characters).
+constexpr std::uint32_t kMaxLightingName = 259;
+// A stored lighting name longer than this is not read at all.
+constexpr std::uint32_t kMaxStoredLightingName = 4096;
+
+}  // namespace
+
+void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
+  std::uint8_t values[MISC_VALUES_SIZE] = {};
+  std::uint8_t reserved[MISC_RESERVED_SIZE] = {};
+  std::uint8_t flags[MISC_FLAGS_SIZE] = {};
+  store.Read(values, sizeof values);
+  store.Read(reserved, sizeof reserved);
+  store.Read(flags, sizeof flags);
+  if (store.HasFailed()) return;
+  auto get = [&](std::uint32_t offset) { return static_cast<std::int32_t>(KernelReadLE32(values + offset)); };
+  auto reset = [&](const char* what, std::int32_t value) {
+    KernelWarning("Battle state: %s %d is out of range", what, value);
+    mDataMismatch = 1;
+  };
+
+  mTurnTick = get(MISC_TURN_TICK);
+  mHalfTurn = get(MISC_HALF_TURN);
+  mPhase = get(MISC_PHASE);
+  if (mPhase < BATTLE_PHASE_UNSET || mPhase > BATTLE_PHASE_NO_MAP_INPUT) {
+    reset("phase", mPhase);
+    mPhase = BATTLE_PHASE_TURNS;
+  }
+  // A battle read back has not ended, whatever the state held.
+  mWinner = NO_WINNER;
+  mSideToMove = get(MISC_SIDE_TO_MOVE);
+  if (mSideToMove != 0 && mSideToMove != 1) {
+    reset("side to move", mSideToMove);
+    mSideToMove = 0;
+  }
+  mSelectedUnit = get(MISC_SELECTED_UNIT);
+  if (mSelectedUnit < -1 || mSelectedUnit >= static_cast<std::int32_t>(mSides[mSideToMove].mUnitCount)) {
+    reset("selected unit", mSelectedUnit);
+    mSelectedUnit = -1;
+  }
+  mEndCountdown = get(MISC_END_COUNTDOWN);
+  if (mMap) {
+    std::int32_t deployment = get(MISC_DEPLOYMENT);
+    if (deployment < 0 || deployment > 255) {
+      reset("deployment mode", deployment);
+      deployment = 0;
+    }
+    mMap->mDeployment = deployment;
+  }
+  mCoopPhase = get(MISC_COOP_PHASE);
+  mAchievementsMet = static_cast<std::uint32_t>(get(MISC_ACHIEVEMENTS_MET));
+  const std::uint32_t coop = static_cast<std::uint32_t>(get(MISC_COOP_SLOT));
+  mCoopHold = (coop & 1) ? 1 : 0;
+  mLocalCoopSlot = static_cast<std::int32_t>(coop >> 8) - 1;
+  if (mLocalCoopSlot < -1 || mLocalCoopSlot > 1) {
+    reset("co-operative slot", mLocalCoopSlot);
+    mLocalCoopSlot = -1;
+  }
+
+  // The check values and the counters that travel with them.
+  const std::uint32_t templates = static_cast<std::uint32_t>(get(MISC_TEMPLATE_COUNT));
+  if (templates != (gSideArena ? gSideArena->mNumSquadTemplates : 0)) {
+    KernelWarning("Battle state: %u squad templates, this game has %u", templates,
+                  gSideArena ? gSideArena->mNumSquadTemplates : 0);
+    mDataMismatch = 1;
+  }
+  mUnitScriptCounter = static_cast<std::uint32_t>(get(MISC_UNIT_SCRIPT_COUNTER));
+  if (mVizQueues[0]) mVizQueues[0]->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_0)));
+  if (mVizQueues[1]) mVizQueues[1]->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_1)));
+  const std::uint32_t objects = static_cast<std::uint32_t>(get(MISC_OBJECT_COUNT));
+  if (objects != 0 && mMap && objects != mMap->GetObjectCount()) {
+    KernelWarning("Battle state: %u map objects, the map has %u", objects, mMap->GetObjectCount());
+    mDataMismatch = 1;
+  }
+
+  mDeploymentTurn = flags[MISC_FLAG_DEPLOYMENT_TURN];
+  mShowAll = flags[MISC_FLAG_SHOW_ALL];
+  mNoStop = flags[MISC_FLAG_NO_STOP];
+}
+
+bool CBattleDisplay::ReadBattleStateNames(BattleState& store) {
+  // Stored day, night, twilight; the map's fields are day, twilight, night.
+  std::string names[3];
+  for (std::uint32_t slot : {0u, 2u, 1u}) {
+    std::uint8_t bytes[4];
+    store.Read(bytes, 4);
+    const std::uint32_t length = KernelReadLE32(bytes);
+    if (store.HasFailed()) return false;
+    if (length > kMaxStoredLightingName) {
+      KernelWarning("Battle state: a lighting name of %u bytes", length);
+      return false;
+    }
+    if (length == 0) continue;
+    std::vector<char> text(length);
+    store.Read(text.data(), length);
+    if (store.HasFailed()) return false;
+    std::string name(text.data(), strnlen(text.data(), length));
+    if (name.size() > kMaxLightingName) {
+      KernelWarning("Battle state: a lighting name of %u bytes is cut", length);
+      name.resize(kMaxLightingName);
+      mDataMismatch = 1;
+    }
+    names[slot] = name;
+  }
+  if (mMap) mMap->SetLighting(names[0].c_str(), names[1].c_str(), names[2].c_str());
+  return true;
+}

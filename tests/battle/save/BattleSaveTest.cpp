@@ -1,0 +1,301 @@
+#include "battle/UnitsFixture.h"
+#include "battle/save/SkirmishMapBlocks.h"
+#include "battle/state/StateRecords.h"
+#include "data/ParserChunk.h"
+#include "data/ParserFile.h"
+#include "world/state/BattleState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+// What a writer put on a stream.
+std::string Written(const std::function<void(std::FILE*)>& write) {
+  std::FILE* file = std::tmpfile();
+  write(file);
+  std::fflush(file);
+  std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+  std::rewind(file);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+  std::fclose(file);
+  return text;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+std::size_t CountLines(const std::string& text, const std::string& start) {
+  std::size_t count = 0;
+  for (std::size_t at = ("\n" + text).find("\n" + start); at != std::string::npos; at = ("\n" + text).find("\n" + start, at + 1))
+    ++count;
+  return count;
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+class BattleSaveTest : public UnitsFixture {
+ protected:
+  BattleSaveTest() {
+    battle->mLogStateSizes = false;
+    battle->mSetup.scenarioName = "DUEL";
+    Made(0, "WALKER", 20, 20);
+    Made(1, "TANK", 30, 30);
+    battle->CreateParticleManager();
+    battle->mSideToMove = 1;
+    battle->mViewingSide = 1;
+    battle->mCameraTargetX = 12.5f;
+    battle->mCameraTargetY = 7.25f;
+    battle->mTurnTick = 40;
+    battle->mUniversalVars.SetSlot(0, "gA", 3);
+    battle->mUniversalVars.SetSlot(1, "!gRangeDisplay", 0);
+    battle->mUniversalVars.SetSlot(5, "gB", -4);
+    battle->mUniversalArrays[2].SetSlot(3, "7", 9);
+    battle->mMapPins[0][2].mTileX = 3;
+    battle->mMapPins[0][2].mTileY = 4;
+    battle->mMapPins[0][2].mText = u"Hi";
+    battle->mMapPins[1][5].mTileX = 6;
+    battle->mMapPins[1][5].mTileY = 8;
+    battle->mBriefingCount = 2;
+    std::snprintf(battle->mBriefingArgs[0], BRIEFING_ARG_SIZE, "DUEL_MAP");
+    std::snprintf(battle->mBriefingArgs[1], BRIEFING_ARG_SIZE, "IDS_DUEL_INTRO");
+    battle->mSetup.sourceText = "1=Ann";
+  }
+
+  std::string Save(bool skirmish = false) {
+    return Written([&](std::FILE* file) { EXPECT_EQ(battle->SaveBattle(file, skirmish), 1); });
+  }
+
+  bool Load(const std::string& text) {
+    CParserFile file(text.data(), text.size(), false, nullptr, PARSER_ERRORS_RETURN);
+    return battle->LoadBattle(file);
+  }
+
+  // The battle's state as the writer gives it, to tell whether anything changed.
+  Records State() {
+    BattleState store;
+    battle->WriteBattleState(&store);
+    return RecordsOf(store);
+  }
+};
+
+TEST_F(BattleSaveTest, TheBattleSectionHoldsTheStateAndItsKeysInOrder) {
+  std::string text = Save();
+  std::size_t at = 0;
+  for (const char* line : {"[SIDEDATA]", "[BATTLE]", "SCE DUEL", "BBSIZE ", "BBCOMP TRUE", "SIDE 1", "SHOW 1",
+                           "SX 12.5", "SY 7.25", "VERSION 10100", "FLAGS 0", "BRC 2", "BRS DUEL_MAP",
+                           "BRS IDS_DUEL_INTRO", "MPSIDEINFO ", "UVN_0 gA", "UVV_0 3", "UVN_2 gB", "UVV_2 -4",
+                           "UVA_2_0 7", "UAV_2_0 9", "PIN_0_2 3 4", "PINT_0_2 ", "PIN_1_5 6 8", "[PLUGIN]"}) {
+    at = text.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in\n" << text;
+  }
+  // Pairs are numbered over the used slots; a pin without text has no text line.
+  EXPECT_EQ(text.find("UVN_3"), std::string::npos);
+  EXPECT_EQ(text.find("PINT_1_5"), std::string::npos);
+  EXPECT_EQ(CountLines(text, "BRS "), 2u);
+  for (const char* absent : {"TURNTICK", "UNIQUEID", "ACHM", "WINNER", "SKIP", "[SKIRMISH]"})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+
+  // In a multiplayer force selection a scenario battle's state is not written; a skirmish's is.
+  battle->mForcePhase = 2;
+  EXPECT_EQ(Save().find("BBSIZE"), std::string::npos);
+  seams.game.skirmish = true;
+  EXPECT_NE(Written([&](std::FILE* f) { battle->SaveBattle(f, true); }).find("BBSIZE"), std::string::npos);
+}
+
+TEST_F(BattleSaveTest, WithoutABattleNothingIsWritten) {
+  battle->CloseBattle();
+  EXPECT_EQ(Written([&](std::FILE* f) { EXPECT_EQ(battle->SaveBattle(f, true), 1); }), "");
+}
+
+TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
+  battle->mWinner = 0;
+  std::string text = Save();
+  Records saved = State();
+  battle->mSideToMove = 0;
+  battle->mViewingSide = 0;
+  battle->mCameraTargetX = battle->mCameraTargetY = 0.0f;
+  battle->mTurnTick = 1;
+  battle->GetSide(0).mUnits[0].mTileX = 25;
+  battle->mUniversalVars.Clear();
+  battle->mMapPins[0][2].Free();
+  battle->mBriefingCount = 0;
+  seams.ui.calls.clear();
+
+  ASSERT_TRUE(Load(text));
+  EXPECT_EQ(battle->mSideToMove, 1);
+  EXPECT_EQ(battle->mViewingSide, 1);
+  EXPECT_EQ(battle->mCameraTargetX, 12.5f);
+  EXPECT_EQ(battle->mCameraTargetY, 7.25f);
+  EXPECT_EQ(battle->mTurnTick, 40);
+  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(battle->mSenderVersion, 0x10100u);
+  EXPECT_EQ(battle->mBriefingCount, 2);
+  EXPECT_STREQ(battle->mBriefingArgs[1], "IDS_DUEL_INTRO");
+  EXPECT_EQ(battle->mUniversalVars.GetGlobal("gB"), -4);
+  EXPECT_EQ(battle->mUniversalArrays[2].GetGlobal("7"), 9);
+  EXPECT_EQ(battle->mMapPins[0][2].mTileX, 3);
+  EXPECT_TRUE(battle->mMapPins[0][2].mText.Compare(CKString(u"Hi")) == 0);
+  EXPECT_EQ(battle->mPinsLoaded, 1);
+  EXPECT_EQ(battle->mSetup.sourceText, "1=Ann");
+  EXPECT_EQ(battle->mLoadedBattle, 1);
+  EXPECT_EQ(battle->mHasInitialState, 0);
+  EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 20);
+  battle->mWinner = 0;
+  Records now = State();
+  ASSERT_EQ(now.size(), saved.size());
+  for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], saved[i]) << "record " << i;
+
+  // Pairs are read up to the first gap: pairs numbered 0, 1 and 3 give slots 0 and 1 (in a
+  // force selection, where the binary state does not bring them back).
+  battle->mForcePhase = 2;
+  text = Save() + Written([&](std::FILE* f) { battle->WriteMPForce(f); });
+  EXPECT_TRUE(HasLine(text, "UVN_2 gB"));
+  Replace(text, "UVN_2 ", "UVN_3 ");
+  Replace(text, "UVV_2 ", "UVV_3 ");
+  battle->mUniversalVars.Clear();
+  ASSERT_TRUE(Load(text));
+  EXPECT_TRUE(battle->mUniversalVars.HasGlobal("gA"));
+  EXPECT_FALSE(battle->mUniversalVars.HasGlobal("gB"));
+}
+
+TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
+  const std::string good = Save();
+  auto bad = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    Replace(text, from, to);
+    return text;
+  };
+  std::string corruptState = good;
+  corruptState[corruptState.find("\nBB ") + 10] ^= 0x07;
+  const struct {
+    const char* what;
+    std::string text;
+    const char* warning;
+  } cases[] = {
+      {"no battle section", bad("[BATTLE]", "[BATTLES]"), "without a battle chunk"},
+      {"a side that does not exist", bad("SIDE 1", "SIDE 5"), "side to move 5"},
+      {"a viewing side that does not exist", bad("SHOW 1", "SHOW -3"), "viewing side -3"},
+      {"a damaged state", corruptState, "orrupt battle state"},
+      {"a state cut short", bad("BBSIZE ", "BBSIZE 1"), "BBSIZE"},
+      {"a replay missing its records", good + "[REPLAY]\nCOUNT 5\n", "Battle file:"},
+  };
+  battle->mSideToMove = 0;
+  const Records before = State();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.NewLogLines();
+    EXPECT_FALSE(Load(c.text));
+    EXPECT_NE(ui.NewLogLines().find(c.warning), std::string::npos);
+    EXPECT_EQ(battle->mSideToMove, 0);
+    EXPECT_EQ(State(), before);
+  }
+}
+
+TEST_F(BattleSaveTest, TextsFromTheFileAreBoundedAndTheSidesMustBeTheLobbys) {
+  std::string text = Save();
+  // Nine briefing texts announced: four are kept, the longest a line may hold whole.
+  Replace(text, "BRC 2", "BRC 9");
+  Replace(text, "BRS DUEL_MAP", "BRS " + std::string(255, 'M'));
+  for (int i = 0; i < 5; ++i) Replace(text, "MPSIDEINFO ", "BRS more\nMPSIDEINFO ");
+  ASSERT_TRUE(Load(text)) << ui.NewLogLines();
+  EXPECT_EQ(battle->mBriefingCount, 4);
+  EXPECT_EQ(std::string(battle->mBriefingArgs[0]), std::string(255, 'M'));
+  EXPECT_STREQ(battle->mBriefingArgs[3], "more");
+
+  // Multiplayer: the side text decides the local side; a side no battle has gives the lobby's.
+  seams.game.mode = GAME_MODE_VERSUS;
+  seams.lobby.localName = "ann";
+  seams.lobby.localSide = 1;
+  ASSERT_TRUE(Load(Save()));
+  EXPECT_EQ(battle->mPlayingAs, 1);
+  battle->mSetup.sourceText = "7=Ann";
+  ui.NewLogLines();
+  ASSERT_TRUE(Load(Save()));
+  EXPECT_NE(ui.NewLogLines().find("names side 7"), std::string::npos);
+  EXPECT_EQ(battle->mPlayingAs, 1);
+
+  // A file whose side to move or local side is not the lobby's is refused.
+  battle->mSetup.sourceText = "1=Ann";
+  const std::string file = Save();
+  seams.lobby.sideToMove = 0;
+  EXPECT_FALSE(Load(file));
+  seams.lobby.sideToMove = 1;
+  seams.lobby.localSide = 0;
+  EXPECT_FALSE(Load(file));
+  seams.lobby.localSide = 1;
+  EXPECT_TRUE(Load(file));
+}
+
+TEST_F(BattleSaveTest, AReplayWithoutItsInitialStateEndsTheTurnIntoAPendingReplay) {
+  std::string text = Save() + "[REPLAY]\nCOUNT 0\n";
+  battle->mHalfTurn = 3;
+  ASSERT_TRUE(Load(text));
+  EXPECT_EQ(battle->mReplayPosition, -2);
+}
+
+TEST_F(BattleSaveTest, PluginGlobalsComeBackByNameAndNeverPastTheirField) {
+  AddPlugin("FUNCTION PLUGIN_INIT()\n{\nRETURN 0\n}\n");
+  AddPlugin("");
+  CScriptGlobals& globals = battle->mPlugins[0].script->GetGlobals();
+  globals.SetGlobal("gKept", 11);
+  globals.SetGlobal("gAlso", 12);
+  std::string text = Save();
+  EXPECT_NE(text.find("P0_0 "), std::string::npos);
+  EXPECT_NE(text.find("P0_1 "), std::string::npos);
+  EXPECT_NE(ui.NewLogLines().find("Missing script for a plugin?  P1"), std::string::npos);
+  globals.Clear();
+  ASSERT_TRUE(Load(text));
+  EXPECT_EQ(globals.GetGlobal("gKept"), 11);
+  EXPECT_EQ(globals.GetGlobal("gAlso"), 12);
+}
+
+TEST(SkirmishMapBlocksTest, AMapGoesInPiecesOf2048AndComesBackWhole) {
+  for (std::uint32_t size : {4096u, 5000u, 1u}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> map(size);
+    for (std::uint32_t i = 0; i < size; ++i) map[i] = static_cast<std::uint8_t>(i * 7 + i / 100);
+    std::FILE* in = std::tmpfile();
+    std::fwrite(map.data(), 1, size, in);
+    std::rewind(in);
+    bool whole = false;
+    std::string text = Written([&](std::FILE* out) { whole = WriteSkirmishBlocks(out, in, size); });
+    std::fclose(in);
+    EXPECT_TRUE(whole);
+    const std::uint32_t blocks = (size + 2047) / 2048;
+    EXPECT_NE(text.find("M_" + std::to_string(blocks - 1) + " "), std::string::npos);
+    EXPECT_EQ(text.find("M_" + std::to_string(blocks) + " "), std::string::npos);
+    EXPECT_TRUE(HasLine(text, "USZ 2048"));
+    CParserFile file(text.data(), text.size(), false, nullptr, PARSER_ERRORS_RETURN);
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(ReadSkirmishBlocks(*file.FindChunk("SKIRMISH"), back));
+    EXPECT_EQ(back, map);
+
+    // A damaged block refuses the whole map.
+    std::string damaged = text;
+    damaged[damaged.find("M_0 ") + 20] ^= 0x03;
+    CParserFile bad(damaged.data(), damaged.size(), false, nullptr, PARSER_ERRORS_RETURN);
+    EXPECT_FALSE(ReadSkirmishBlocks(*bad.FindChunk("SKIRMISH"), back));
+  }
+}
+
+TEST(SkirmishMapBlocksTest, AnEmptyMapGivesTheSectionLineAloneAndFails) {
+  std::FILE* in = std::tmpfile();
+  bool whole = true;
+  std::string text = Written([&](std::FILE* out) { whole = WriteSkirmishBlocks(out, in, 0); });
+  std::fclose(in);
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(text, "[SKIRMISH]\n");
+}
+
+}  // namespace
+}  // namespace battletest

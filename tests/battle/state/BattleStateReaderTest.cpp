@@ -1,0 +1,293 @@
+#include "battle/UnitsFixture.h"
+#include "battle/state/StateRecords.h"
+#include "battle/state/BattleStateLayout.h"
+#include "battle/state/UnitRecord.h"
+#include "data/Tweak.h"
+#include "kernel/KernelEndian.h"
+#include "kernel/ZlibRes.h"
+#include "support/Fatal.h"
+#include "world/state/BattleState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+// The index of the first record of `size` bytes (from `from`).
+std::size_t Find(const Records& records, std::size_t size, std::size_t from = 0) {
+  for (std::size_t i = from; i < records.size(); ++i)
+    if (records[i].size() == size) return i;
+  ADD_FAILURE() << "no record of " << size << " bytes";
+  return 0;
+}
+
+// The offset of a field in the unit record: where a value written only into that field lands.
+std::size_t UnitFieldOffset(const std::function<void(CUnit&)>& mark) {
+  CUnit plain, marked;
+  mark(marked);
+  Bytes a(UNIT_RECORD_SIZE), b(UNIT_RECORD_SIZE);
+  WriteUnitRecord(plain, 0, -1, a.data());
+  WriteUnitRecord(marked, 0, -1, b.data());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return i & ~std::size_t{3};
+  ADD_FAILURE() << "the mark changed nothing";
+  return 0;
+}
+
+// The offset of the repeating FUNCTION's name index, which the writer takes apart from the unit.
+std::size_t PendingOffset() {
+  Bytes a(UNIT_RECORD_SIZE), b(UNIT_RECORD_SIZE);
+  WriteUnitRecord(CUnit(), 0, -1, a.data());
+  WriteUnitRecord(CUnit(), 0, 0x01020304, b.data());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return i & ~std::size_t{3};
+  return 0;
+}
+
+// The settings block: its records of 256, 128 and 32 bytes in a row.
+std::size_t FindMisc(const Records& r) {
+  for (std::size_t i = 0; i + 2 < r.size(); ++i)
+    if (r[i].size() == MISC_VALUES_SIZE && r[i + 1].size() == MISC_RESERVED_SIZE && r[i + 2].size() == MISC_FLAGS_SIZE)
+      return i;
+  ADD_FAILURE() << "no settings block";
+  return 0;
+}
+
+void Put(Bytes& record, std::size_t offset, std::uint32_t value) { KernelWriteLE32(record.data() + offset, value); }
+
+class BattleStateReaderTest : public UnitsFixture {
+ protected:
+  // A battle in progress: side 1's tank carries a scout and both run repeating FUNCTIONs, an
+  // effect follows the tank's second man, a spot animation runs, the lighting has two names.
+  void Populate() {
+    battle->mLogStateSizes = false;
+    CUnit& walker = Made(0, "WALKER", 20, 20);
+    CUnit& tank = Made(1, "TANK", 30, 30);
+    CUnit& scout = *battle->CreateUnit(1, Template("SCOUT"), 30, 30, 0, 0, -1, -1, 0);
+    scout.mCarrier = tank.mIndex;
+    walker.mPendingFunction = 1;
+    tank.mPendingFunction = 1;
+    scout.mPendingFunction = 0;
+    battle->CreateParticleManager();
+    TEffectDef smoke;
+    smoke.emitterCount = 1;
+    smoke.emitters[0].particleCount = 2;
+    battle->GetParticles()->AddEffect(smoke);
+    battle->AttachManEffect(tank, 1, 0);
+    battle->GetParticles()->Particles(1).push_back(TParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
+    battle->GetCombat()->mSeed = 0x12345678;
+    battle->mTurnTick = 17;
+    battle->mHalfTurn = 6;
+    battle->mPhase = BATTLE_PHASE_TURNS;
+    battle->mSideToMove = 1;
+    battle->mSelectedUnit = 1;
+    battle->mAchievementsMet = 5;
+    battle->mLocalCoopSlot = 1;
+    battle->mCoopHold = 1;
+    battle->mShowAll = 1;
+    battle->mUnitScriptCounter = 5000;
+    battle->GetVizQueue(1)->SetLastSequenceId(77);
+    battle->GetMap()->SetLightingNames("DAY.TXT", "", "NIGHT.TXT");
+    TBattleAnimSlot& blast = battle->mAnimSlots[3];
+    std::snprintf(blast.name, sizeof blast.name, "BLAST");
+    blast.anim = 2;
+    blast.x = 20.5f;
+    blast.sequenceId = 0x77;
+    blast.loops = 1;
+    battle->mUniversalVars.SetGlobal("!gRangeDisplay", 0);
+    battle->mUniversalVars.SetGlobal("gX", 5);
+    battle->mUniversalArrays[7].SetGlobal("0", -2);
+    gTweak.Set(TWEAK_SHOW_RATINGS, 0);
+  }
+
+  // Another battle's values over everything the state holds.
+  void Scramble() {
+    battle->GetSide(0).mUnitCount = 0;
+    battle->GetSide(1).mUnits[0].mTeam = 9;
+    battle->GetCombat()->mSeed = 1;
+    battle->mTurnTick = battle->mHalfTurn = 0;
+    battle->mSelectedUnit = -1;
+    battle->mUnitScriptCounter = 1;
+    battle->GetParticles()->ClearEmitters();
+    battle->mAnimSlots[3] = TBattleAnimSlot();
+    battle->GetMap()->SetLightingNames("", "", "");
+    battle->mUniversalVars.Clear();
+    battle->mUniversalArrays[7].Clear();
+  }
+
+  // The written state patched, read back in the refusing mode: the read's result.
+  bool ReadPatched(const std::function<void(Records&)>& patch, std::uint32_t version = BATTLE_STATE_VERSION) {
+    Records records = RecordsOf(written);
+    patch(records);
+    BattleState store;
+    StoreOf(records, store, version);
+    store.SetRefusing(true);
+    ui.NewLogLines();
+    return battle->ReadBattleState(&store, false);
+  }
+
+  BattleState written;
+};
+
+TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
+  Populate();
+  battle->WriteBattleState(&written);
+  Scramble();
+  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+  BattleState again;
+  battle->WriteBattleState(&again);
+  Records before = RecordsOf(written), after = RecordsOf(again);
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], after[i]) << "record " << i;
+
+  // The links the state does not hold: scripts by id, the carrier, the repeating FUNCTION by
+  // name, the tiles' occupants, the effect's man.
+  CUnit& tank = battle->GetSide(1).mUnits[0];
+  CUnit& scout = battle->GetSide(1).mUnits[1];
+  EXPECT_NE(tank.mScript, nullptr);
+  EXPECT_EQ(scout.mCarrier, 0);
+  EXPECT_EQ(tank.mPendingFunction, 1);
+  EXPECT_EQ(battle->GetMap()->GetTile(30, 30).unit, &tank);
+  EXPECT_EQ(battle->GetMap()->GetTile(20, 20).unit, &battle->GetSide(0).mUnits[0]);
+  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EEffectAnchor::Man);
+  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.man, 1);
+  EXPECT_EQ(battle->mUnitScriptCounter, 5000u);
+  EXPECT_EQ(battle->GetVizQueue(1)->GetLastSequenceId(), 77u);
+  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(battle->mDataMismatch, 0);
+}
+
+TEST_F(BattleStateReaderTest, TheWinnerIsNoneAndTheRangeDisplayFollowsThisPlayersOption) {
+  Populate();
+  battle->mWinner = 1;
+  battle->WriteBattleState(&written);
+  gTweak.Set(TWEAK_SHOW_RATINGS, 1);
+  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(battle->mUniversalVars.GetGlobal("!gRangeDisplay"), 1);
+  gTweak.Set(TWEAK_SHOW_RATINGS, 0);
+}
+
+TEST_F(BattleStateReaderTest, AFunctionNameTheScriptNoLongerHasOrABadIndexLeavesNoRepeatingFunction) {
+  Populate();
+  battle->WriteBattleState(&written);
+  // Names: INIT_LOG (0), STARTTURN (1).
+  ASSERT_TRUE(ReadPatched([](Records& r) { r[3].assign(68, 0);
+    std::memcpy(r[3].data(), "GONE", 4); }));
+  EXPECT_EQ(battle->GetSide(0).mUnits[0].mPendingFunction, -1);
+  EXPECT_NE(ui.NewLogLines().find("Failed to find a unit check fn: GONE"), std::string::npos);
+  EXPECT_EQ(battle->GetSide(1).mUnits[1].mPendingFunction, 0);
+
+  const std::size_t pending = PendingOffset();
+  ASSERT_TRUE(ReadPatched([&](Records& r) { Put(r[Find(r, MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE)], pending, 7); }));
+  EXPECT_EQ(battle->GetSide(0).mUnits[0].mPendingFunction, -1);
+  EXPECT_NE(ui.NewLogLines().find("Bad check fn index: 7 vs 2"), std::string::npos);
+}
+
+TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAFatalReport) {
+  Populate();
+  battle->WriteBattleState(&written);
+  const std::size_t units = MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE;
+  const std::size_t squad = UnitFieldOffset([](CUnit& u) { u.mSquadTemplate = 0x01020304; });
+  const std::size_t menCount = UnitFieldOffset([](CUnit& u) { u.mManCount = 0x01020304; });
+  const std::size_t routeCount = UnitFieldOffset([](CUnit& u) { u.mRouteCount = 0x01020304; });
+  const std::size_t effectRef = 4 + 4 + 4 + MAX_EMITTERS_IN_EFFECT * 36;
+  auto misc = [](Records& r) -> Bytes& { return r[FindMisc(r)]; };
+  struct TCase {
+    const char* what;
+    std::function<void(Records&)> patch;
+    bool read;
+    const char* warning;
+  };
+  const TCase cases[] = {
+      {"cut short", [](Records& r) { r.resize(r.size() - 3); }, false, "ended early"},
+      {"out of step", [](Records& r) { r[5].push_back(0); }, false, "Sizes do not match"},
+      {"too many names", [](Records& r) { Put(r[2], 0, 129); }, false, "Too many unit FUNCTION names"},
+      {"too many units", [&](Records& r) { Put(r[Find(r, units) + 1], 0, 65); }, false, "Too many units of side 0"},
+      {"unknown squad", [&](Records& r) { Put(r[Find(r, units)], squad, 99); }, false, "squad template 99"},
+      {"too many particles", [&](Records& r) {
+         std::size_t i = Find(r, 36) - 1;
+         Put(r[i], 0, BATTLE_PARTICLE_CAPACITY + 1);
+       }, false, "Too many particles"},
+      {"a long lighting name", [&](Records& r) {
+         std::size_t i = Find(r, 7, FindMisc(r));
+         Put(r[i - 1], 0, 5000);
+         r[i].assign(5000, 'L');
+       }, false, "lighting name of 5000 bytes"},
+      {"a lighting name cut", [&](Records& r) {
+         std::size_t i = Find(r, 7, FindMisc(r));
+         Put(r[i - 1], 0, 300);
+         r[i].assign(300, 'L');
+       }, true, "is cut"},
+      {"men and route past their arrays", [&](Records& r) {
+         Put(r[Find(r, units)], menCount, 200);
+         Put(r[Find(r, units)], routeCount, 200);
+       }, true, nullptr},
+      {"an effect on a man who is not there", [&](Records& r) {
+         Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 0u << 8 | 9u);
+       }, true, "Bad flagged entry"},
+      {"phase, side, selection and slot out of range", [&](Records& r) {
+         Put(misc(r), MISC_PHASE, 9);
+         Put(misc(r), MISC_SELECTED_UNIT, 70);
+         Put(misc(r), MISC_COOP_SLOT, 7u << 8);
+       }, true, "out of range"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mDataMismatch = 0;
+    EXPECT_EQ(ReadPatched(c.patch), c.read);
+    std::string log = ui.NewLogLines();
+    if (c.warning) {
+      EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    }
+  }
+  // What the kept cases left: the settings at their defaults and the data marked as not
+  // matching; every count within its array; no link to a missing man; a name cut to its field.
+  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(battle->mLocalCoopSlot, -1);
+  EXPECT_EQ(battle->mDataMismatch, 1);
+  ASSERT_TRUE(ReadPatched([&](Records& r) {
+    Put(r[Find(r, units)], menCount, 200);
+    Put(r[Find(r, units)], routeCount, 200);
+  }));
+  EXPECT_EQ(battle->GetSide(0).mUnits[0].mManCount, MAX_UNIT_MEN);
+  EXPECT_EQ(battle->GetSide(0).mUnits[0].mRouteCount, MAX_ROUTE_STEPS);
+  ASSERT_TRUE(ReadPatched([&](Records& r) {
+    Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 0u << 8 | 9u);
+  }));
+  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EEffectAnchor::None);
+  ASSERT_TRUE(ReadPatched([&](Records& r) {
+    std::size_t i = Find(r, 7, FindMisc(r));
+    Put(r[i - 1], 0, 300);
+    r[i].assign(300, 'L');
+  }));
+  EXPECT_EQ(std::string(battle->GetMap()->mLighting[0]), std::string(259, 'L'));
+}
+
+TEST_F(BattleStateReaderTest, OnlyTheCurrentVersionIsRead) {
+  Populate();
+  battle->WriteBattleState(&written);
+  EXPECT_FALSE(ReadPatched([](Records&) {}, 4099));
+  EXPECT_NE(ui.NewLogLines().find("version 4099"), std::string::npos);
+  EXPECT_TRUE(ReadPatched([](Records&) {}));
+}
+
+TEST_F(BattleStateReaderTest, AStoreThatIsNotRefusingStillStopsTheGameWhenShort) {
+  Populate();
+  battle->WriteBattleState(&written);
+  Records records = RecordsOf(written);
+  records.resize(4);
+  BattleState store;
+  StoreOf(records, store);
+  EXPECT_FATAL_CONTAINS(battle->ReadBattleState(&store, false), "past the end");
+}
+
+}  // namespace
+}  // namespace battletest
