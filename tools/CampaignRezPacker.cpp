@@ -6,6 +6,7 @@
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelText.h"
 #include "kernel/ZlibRes.h"
+#include "platform/os/OsAtomicFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -80,9 +81,9 @@ bool PackCampaignFolder(const char* folder, const char* archivePath, std::string
   KernelWriteLE32(out.data() + CAMPAIGN_REZ_COUNT_OFFSET, uint32_t(files.size()));
   KernelWriteLE32(out.data() + CAMPAIGN_REZ_SIZE_OFFSET, uint32_t(out.size()));
 
-  FILE* f = OpenFile(archivePath, "wb");
-  bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (f) ok = std::fclose(f) == 0 && ok;
-  if (!ok) error = std::string("cannot write ") + archivePath;
-  return ok;
+  // Written whole or not at all: a packer stopped halfway never leaves a cut archive.
+  COsAtomicFile file(KernelResolvePath(archivePath).c_str());
+  if (file.Write(out.data(), out.size()) && file.Commit()) return true;
+  error = std::string("cannot write ") + archivePath;
+  return false;
 }

@@ -343,7 +343,8 @@ int CCampPackageManager::CreateCampaignFolder(const char* name, const char16_t* 
   std::string upper = name;
   KernelStrUpr(upper.data());
   std::string folder = std::string(base) + "/" + upper;
-  if (!KernelCreateFolder(folder.c_str())) return 1;
+  // A campaign of that name is never written over.
+  if (KernelFileExists(folder.c_str()) || !KernelCreateFolder(folder.c_str())) return 1;
 
   if (sourceFolder) {
     mRoot = sourceFolder;

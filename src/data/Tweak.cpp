@@ -145,7 +145,7 @@ void CTweak::Init() {
 
 void CTweak::ReadFile(const char* fileName, bool userFile) {
   if (userFile && !KernelFileExists(fileName)) {
-    if (FILE* f = OpenFile(fileName, "wb")) std::fclose(f);
+    CUserFileWriter(fileName).Commit();
     return;
   }
   CParserFile file(fileName, true, false);
@@ -169,9 +169,10 @@ void CTweak::ReadFile(const char* fileName, bool userFile) {
 void CTweak::WriteDocs() const {
   char path[KERNEL_MAX_PATH];
   if (!UserFilePath("AUTODOCS/TWEAKS.TXT", path)) return;
-  FILE* f = OpenFile(path, "wb");
+  CUserFileWriter writer(path);
+  FILE* f = writer.File();
   if (!f) return;
   std::fputs(AUTODOC_HEADER, f);
   for (const TTweakRow& row : kRows) std::fprintf(f, "//%s\n%s,  %d\n\n", row.mDoc, row.mName, row.mDefault);
-  std::fclose(f);
+  writer.Commit();
 }

@@ -6,6 +6,7 @@
 // CUserFileWriter: into a temporary file beside it, flushed to disk, then renamed over the
 // old one, so a crash or a full disk never leaves a cut file that stops the next start.
 #include "kernel/KernelPath.h"
+#include "platform/os/OsAtomicFile.h"
 
 #include <cstdio>
 #include <string>
@@ -26,19 +27,15 @@ class CUserFileWriter {
   // Opens a temporary file beside `path` with the given permissions. File() is null when
   // that failed.
   explicit CUserFileWriter(const char* path, mode_t mode = 0644);
-  ~CUserFileWriter();  // without Commit the old file stays as it was
   CUserFileWriter(const CUserFileWriter&) = delete;
   CUserFileWriter& operator=(const CUserFileWriter&) = delete;
 
-  FILE* File() const { return mFile; }
-  // Flushes and closes the temporary file and renames it over `path`. False when anything
-  // failed; the old file is then untouched and the temporary file removed.
+  FILE* File() const { return mFile.File(); }
+  // Flushes the temporary file to disk and renames it over `path`. False when anything
+  // failed; the old file is then untouched and the temporary file removed. Without Commit
+  // the old file stays as it was.
   bool Commit();
 
  private:
-  void Discard();
-
-  std::string mPath;
-  std::string mTempPath;
-  FILE* mFile = nullptr;
+  COsAtomicFile mFile;
 };

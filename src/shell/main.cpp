@@ -26,6 +26,7 @@
 #include "kernel/KernelWideText.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "platform/gfx/gl/GfxGlContext.h"
+#include "platform/os/OsAtomicFile.h"
 #include "platform/os/OsInstanceLock.h"
 #include "platform/os/OsTime.h"
 #include "platform/win/WinWindow.h"
@@ -251,6 +252,10 @@ int main(int argc, char** argv) {
   static CShellMetrics metrics;
   SetMetricsSink(&metrics);
   LogVersionAndPlatform();
+  // A copy killed while it saved left its unfinished temporary files behind; nothing else
+  // writes here while this copy holds the lock.
+  if (unsigned leftovers = OsRemoveAtomicLeftovers(userFolder))
+    KernelDebugPrint("Removed %u unfinished files from the user folder", leftovers);
 
   LoadAndReport(userFolder, commandWord);
   const bool ran = RunWindow(options);

@@ -211,7 +211,9 @@ TEST_F(KernelFileSystemTest, DeleteCreateAndRemoveFolders) {
 
   EXPECT_FALSE(KernelCreateFolder(At("One/Two").c_str()));  // one level only
   EXPECT_TRUE(KernelCreateFolder(At("One").c_str()));
-  EXPECT_FALSE(KernelCreateFolder(At("ONE").c_str()));  // already there, whatever its case
+  EXPECT_TRUE(KernelCreateFolder(At("ONE").c_str()));  // already there, whatever its case
+  WriteFileBytes(At("Plain"), "a file");
+  EXPECT_FALSE(KernelCreateFolder(At("Plain").c_str()));  // a file is no folder
   EXPECT_TRUE(KernelCreateFolder(At("ONE/Two").c_str()));
   EXPECT_TRUE(fs::is_directory(At("One/Two")));
 }

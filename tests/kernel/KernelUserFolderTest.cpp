@@ -32,6 +32,7 @@ TEST(KernelUserFolderTest, CreateFoldersAndOpenFiles) {
   EXPECT_FALSE(KernelCreateUserFolder("Salient", "My Games/Nowhere"));
   EXPECT_TRUE(KernelCreateUserFolder("My Games"));
   EXPECT_TRUE(KernelCreateUserFolder("Salient", "My Games"));
+  EXPECT_TRUE(KernelCreateUserFolder("Salient", "My Games")) << "a folder already there is no failure";
   EXPECT_TRUE(fs::is_directory(Documents() + "/My Games/Salient"));
 
   FILE* f = KernelOpenUserFile("TUT.INF", "wb", "MY GAMES/SALIENT");

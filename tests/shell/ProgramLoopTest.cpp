@@ -16,7 +16,8 @@ TEST(ProgramLoopTest, QuitsByItselfAfterTheFramesAskedForAndStartsAgain) {
   const std::string scratch = testsupport::MakeTempDir("program-loop");
   const std::string documents = scratch + "/Documents";
   const std::string userFolder = documents + "/My Games/Salient";
-  for (int start = 1; start <= 2; ++start) {
+  // A player's second and third starts find the folders the first one made.
+  for (int start = 1; start <= 3; ++start) {
     const auto run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "3", "check3d"});
     EXPECT_TRUE(run.Exited(0)) << "start " << start << ": status " << run.status << "\n" << run.err;
     EXPECT_NE(run.out.find("  command line: check3d\n"), std::string::npos) << run.out;
@@ -60,7 +61,9 @@ TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
   const pid_t first = testsupport::StartProgram(DataFolder(), documents, firstScratch);
   ASSERT_GT(first, 0);
   const std::string log = documents + "/My Games/Salient/error.log";
-  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(log).find("PLATFORM: LINUX") == std::string::npos; ++i) {
+  // Asked to end before its window is up, a copy would end another way than a player sees.
+  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(log).find("MIS: Done Init 3D Device") == std::string::npos;
+       ++i) {
     usleep(25000);
   }
   const auto second = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "1"});
@@ -75,6 +78,32 @@ TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
   const std::string written = testsupport::ReadFileBytes(log);
   EXPECT_NE(written.find("VER:10100\nPLATFORM: LINUX\n"), std::string::npos) << written;
   EXPECT_NE(written.find("Main loop ended after"), std::string::npos) << written;
+}
+
+TEST(ProgramLoopTest, ABrokenDataFileStopsItWithTheReasonInTheLog) {
+  const std::string scratch = testsupport::MakeTempDir("program-broken");
+  const std::string data = scratch + "/data";
+  std::filesystem::copy(DataFolder(), data, std::filesystem::copy_options::recursive);
+  testsupport::WriteFileBytes(data + "/DATA/SIDES.TXT", "[VALDORA\nNATION 0\n");
+  const auto run = RunProgram(data, scratch + "/Documents", scratch, {"--quit-after-frames", "3"});
+  EXPECT_FALSE(run.Exited(0)) << run.status;
+  const std::string log = testsupport::ReadFileBytes(scratch + "/Documents/My Games/Salient/error.log");
+  EXPECT_NE(log.find("Invalid Chunk Header on line 1 in DATA/SIDES.TXT"), std::string::npos) << log << run.err;
+  EXPECT_EQ(log.find("Main loop ended"), std::string::npos) << log;
+}
+
+TEST(ProgramLoopTest, StartingRemovesWhatAKilledSaveLeftBehind) {
+  const std::string scratch = testsupport::MakeTempDir("program-leftovers");
+  const std::string userFolder = scratch + "/Documents/My Games/Salient";
+  testsupport::WriteFileBytes(userFolder + "/SAVES/.~salient.a1B2c3", "half a save");
+  testsupport::WriteFileBytes(userFolder + "/SAVES/.~salient.keep", "not ours");
+  testsupport::WriteFileBytes(userFolder + "/.~salient.Zz9_x0", "half a string table");
+  const auto run = RunProgram(DataFolder(), scratch + "/Documents", scratch, {"--quit-after-frames", "1"});
+  EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+  EXPECT_FALSE(std::filesystem::exists(userFolder + "/SAVES/.~salient.a1B2c3"));
+  EXPECT_FALSE(std::filesystem::exists(userFolder + "/.~salient.Zz9_x0"));
+  EXPECT_TRUE(std::filesystem::exists(userFolder + "/SAVES/.~salient.keep"));
+  EXPECT_NE(testsupport::ReadFileBytes(userFolder + "/error.log").find("Removed 2 unfinished files"), std::string::npos);
 }
 
 }  // namespace

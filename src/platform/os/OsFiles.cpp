@@ -1,5 +1,7 @@
 #include "platform/os/OsFiles.h"
 
+#include "platform/os/OsAtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,46 +31,19 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Copies the open source into a fresh temporary file beside `destination`; its name is
-// returned in `tempPath`.
-bool CopyToTemporary(int in, const struct stat& st, const std::string& destination, std::string& tempPath) {
-  std::string pattern = destination + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int out = mkstemp(name.data());
-  if (out < 0) return false;
-  tempPath = name.data();
+// Copies the open source into the atomic file: bytes, permissions and times.
+bool CopyInto(int in, const struct stat& st, COsAtomicFile& out) {
   char buffer[64 * 1024];
-  bool ok = true;
   for (;;) {
     ssize_t n = read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
-      ok = false;
-      break;
-    }
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!out.Write(buffer, static_cast<size_t>(n))) return false;
   }
-  if (ok) ok = fchmod(out, st.st_mode & 07777) == 0;
-  if (ok) {
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = futimens(out, times) == 0;
-  }
-  if (close(out) != 0) ok = false;
-  if (!ok) unlink(tempPath.c_str());
-  return ok;
+  if (std::fflush(out.File()) != 0 || fchmod(out.Descriptor(), st.st_mode & 07777) != 0) return false;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  return futimens(out.Descriptor(), times) == 0;
 }
 
 }  // namespace
@@ -117,32 +92,15 @@ bool OsCopyFile(const char* source, const char* destination, bool overwrite) {
     close(in);
     return false;
   }
-  std::string temp;
-  bool ok = CopyToTemporary(in, st, destination, temp);
+  COsAtomicFile out(destination);
+  bool ok = out.File() && CopyInto(in, st, out);
   close(in);
-  if (!ok) return false;
-  if (overwrite) {
-    ok = rename(temp.c_str(), destination) == 0;
-  } else {
-    // A hard link never replaces an existing name, so no check-then-rename race.
-    ok = link(temp.c_str(), destination) == 0;
-    if (!ok && errno != EEXIST && !OsPathExists(destination)) {
-      ok = rename(temp.c_str(), destination) == 0;  // a file system without hard links
-    }
-  }
-  unlink(temp.c_str());
-  return ok;
+  return ok && out.Commit(overwrite);
 }
 
 bool OsWriteFileAtomically(const char* path, const void* data, uint64_t size) {
-  std::string pattern = std::string(path) + ".XXXXXX";
-  int out = mkostemp(pattern.data(), O_CLOEXEC);
-  if (out < 0) return false;
-  bool ok = fchmod(out, 0644) == 0 && WriteAll(out, static_cast<const char*>(data), size) && fsync(out) == 0;
-  if (close(out) != 0) ok = false;
-  if (ok) ok = rename(pattern.c_str(), path) == 0;
-  if (!ok) unlink(pattern.c_str());
-  return ok;
+  COsAtomicFile out(path);
+  return out.Write(data, size) && out.Commit();
 }
 
 bool OsDeleteFile(const char* path) {
@@ -151,7 +109,11 @@ bool OsDeleteFile(const char* path) {
   return unlink(path) == 0;
 }
 
-bool OsCreateFolder(const char* path) { return mkdir(path, 0777) == 0; }
+bool OsCreateFolder(const char* path) {
+  if (mkdir(path, 0777) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool OsRemoveFolder(const char* path) {
   struct stat st;

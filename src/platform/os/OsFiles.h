@@ -52,7 +52,8 @@ bool OsCopyFile(const char* source, const char* destination, bool overwrite);
 // is then untouched and the temporary file removed.
 bool OsWriteFileAtomically(const char* path, const void* data, uint64_t size);
 bool OsDeleteFile(const char* path);    // a file or a link; never a folder
-bool OsCreateFolder(const char* path);  // one level: the parent must exist
+// One level: the parent must exist. A folder already there (or a link to one) is success.
+bool OsCreateFolder(const char* path);
 bool OsRemoveFolder(const char* path);  // an empty folder; a link to a folder is refused
 std::string OsCurrentFolder();
 
