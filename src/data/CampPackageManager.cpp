@@ -39,7 +39,7 @@ bool StartsWithNoCase(const char* text, const std::string& prefix) {
 
 // Makes every folder of `relativeFolder` under `base`, refusing to pass through a link or
 // anything that is not a folder. Returns the resolved folder, or "" on failure.
-std::string MakeFolders(const std::string& base, const std::string& relativeFolder) {
+std::string MakeFolders(const std::string& base, const std::string& relativeFolder, std::vector<std::string>& made) {
   std::string path = KernelResolvePath(base.c_str());
   size_t start = 0;
   while (start < relativeFolder.size()) {
@@ -49,7 +49,10 @@ std::string MakeFolders(const std::string& base, const std::string& relativeFold
     std::error_code ec;
     fs::file_status st = fs::symlink_status(path, ec);
     if (fs::is_symlink(st)) return "";
-    if (!fs::exists(st) && !KernelCreateFolder(path.c_str())) return "";
+    if (!fs::exists(st)) {
+      if (!KernelCreateFolder(path.c_str())) return "";
+      made.push_back(path);
+    }
     if (!fs::is_directory(fs::symlink_status(path, ec))) return "";
     start = slash + 1;
   }
@@ -119,7 +122,8 @@ void CCampPackageManager::AddFile(const std::string& relativePath) {
 
 void CCampPackageManager::CopyFile(const std::string& relativePath, const std::string& destination) {
   size_t slash = relativePath.rfind('/');
-  std::string folder = MakeFolders(destination, slash == std::string::npos ? "" : relativePath.substr(0, slash));
+  std::vector<std::string> made;
+  std::string folder = MakeFolders(destination, slash == std::string::npos ? "" : relativePath.substr(0, slash), made);
   std::string target = folder + "/" + relativePath.substr(slash == std::string::npos ? 0 : slash + 1);
   if (folder.empty() || !KernelCopyFile((mRoot + "/" + relativePath).c_str(), target.c_str(), true)) {
     mStatus |= PACKAGE_WRITE_FAILED;
@@ -227,33 +231,36 @@ std::string PackageName(std::string name) {
 
 }  // namespace
 
-void CCampPackageManager::UnpackEntry(const std::string& targetFolder, const std::string& name, const uint8_t* blob,
-                                      uint32_t blobLength, uint64_t& inflatedTotal) {
+bool CCampPackageManager::InflateEntry(const std::string& name, const uint8_t* blob, uint32_t blobLength,
+                                       uint64_t& inflatedTotal, std::vector<uint8_t>& bytes) {
+  uint32_t size = ZlibRes::GetUncompressedSize(blob, blobLength);
+  inflatedTotal += size;
+  uint32_t produced = 0;
+  bool ok = blobLength >= ZlibRes::BLOB_HEADER_SIZE && size <= RK_CONTENT_MAX_ENTRY &&
+            size <= ZlibRes::MostInflatedSize(blobLength) && inflatedTotal <= RK_CONTENT_MAX_PACKAGE;
+  if (ok) {
+    bytes.assign(size ? size : 1, 0);
+    ok = ZlibRes::Decompress(blob, bytes.data(), &produced, blobLength, size) == 0 && produced == size;
+    bytes.resize(size);
+  }
+  if (!ok) {
+    mStatus |= PACKAGE_BAD_DATA;
+    KernelDebugPrint("Damaged data in package entry:\n%s", name.c_str());
+  }
+  return ok;
+}
+
+void CCampPackageManager::WriteEntry(const std::string& targetFolder, const std::string& name,
+                                     const std::vector<uint8_t>& bytes) {
   std::string path = targetFolder + "/" + name;
   size_t slash = name.rfind('/');
-  std::string folder = MakeFolders(targetFolder, slash == std::string::npos ? "" : name.substr(0, slash));
+  std::string folder = MakeFolders(targetFolder, slash == std::string::npos ? "" : name.substr(0, slash), mMadeFolders);
   if (folder.empty()) {
     mStatus |= PACKAGE_WRITE_FAILED;
     KernelDebugPrint("Failed to open file to write to:\n%s", path.c_str());
     return;
   }
   path = folder + "/" + name.substr(slash == std::string::npos ? 0 : slash + 1);
-
-  uint32_t size = ZlibRes::GetUncompressedSize(blob, blobLength);
-  inflatedTotal += size;
-  std::unique_ptr<uint8_t[]> data;
-  uint32_t produced = 0;
-  bool ok = blobLength >= ZlibRes::BLOB_HEADER_SIZE && size <= RK_CONTENT_MAX_ENTRY &&
-            size <= ZlibRes::MostInflatedSize(blobLength) && inflatedTotal <= RK_CONTENT_MAX_PACKAGE;
-  if (ok) {
-    data.reset(new uint8_t[size ? size : 1]);
-    ok = ZlibRes::Decompress(blob, data.get(), &produced, blobLength, size) == 0 && produced == size;
-  }
-  if (!ok) {
-    mStatus |= PACKAGE_BAD_DATA;
-    KernelDebugPrint("Damaged data in package entry:\n%s", path.c_str());
-    return;
-  }
   // Written beside the target and renamed over it: a read-only file is replaced, and a
   // link in its place is replaced, never written through.
   CUserFileWriter writer(path.c_str());
@@ -263,22 +270,21 @@ void CCampPackageManager::UnpackEntry(const std::string& targetFolder, const std
     KernelDebugPrint("Failed to open file to write to:\n%s", path.c_str());
     return;
   }
-  if (std::fwrite(data.get(), 1, size, f) != size || !writer.Commit()) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || !writer.Commit()) {
     mStatus |= PACKAGE_SHORT_WRITE;
     KernelDebugPrint("Failed to write data to:\n%s", path.c_str());
   }
 }
 
-uint32_t CCampPackageManager::UnpackPackage(const char* targetFolder, const void* image, uint64_t length) {
-  mStatus = 0;
-  const auto* bytes = static_cast<const uint8_t*>(image);
-  if (!bytes || length < RK_CONTENT_HEADER_SIZE) {
-    mStatus |= PACKAGE_TRUNCATED;
-    return mStatus;
+void CCampPackageManager::RemoveMadeFolders() {
+  // Deepest first; a folder inside one already removed is gone with it.
+  for (size_t i = mMadeFolders.size(); i-- > 0;) {
+    if (KernelFileExists(mMadeFolders[i].c_str())) RemoveFolder(mMadeFolders[i].c_str());
   }
-  uint32_t count = KernelReadLE32(bytes + 16);
-  std::string target = targetFolder ? targetFolder : "";
+  mMadeFolders.clear();
+}
 
+bool CCampPackageManager::CheckNames(const uint8_t* bytes, uint64_t length, uint32_t count) {
   // Every name is checked before anything is written: one bad name refuses the package.
   TPackageReader check{bytes + RK_CONTENT_HEADER_SIZE, bytes + length};
   for (uint32_t i = 0; i < count; ++i) {
@@ -289,10 +295,19 @@ uint32_t CCampPackageManager::UnpackPackage(const char* targetFolder, const void
     if (!IsSafePackageName(PackageName(name))) {
       mStatus |= PACKAGE_BAD_NAME;
       KernelDebugPrint("Refused a package with the unsafe file name:\n%s", PackageName(name).c_str());
-      return mStatus;
+      return false;
     }
   }
+  return true;
+}
 
+template <class OnEntry>
+uint32_t CCampPackageManager::InflateEntries(const void* image, uint64_t length, OnEntry onEntry) {
+  mStatus = 0;
+  const auto* bytes = static_cast<const uint8_t*>(image);
+  if (!bytes || length < RK_CONTENT_HEADER_SIZE) return mStatus |= PACKAGE_TRUNCATED;
+  uint32_t count = KernelReadLE32(bytes + 16);
+  if (!CheckNames(bytes, length, count)) return mStatus;
   TPackageReader reader{bytes + RK_CONTENT_HEADER_SIZE, bytes + length};
   uint64_t inflatedTotal = 0;
   for (uint32_t i = 0; i < count && mStatus == 0; ++i) {
@@ -304,9 +319,41 @@ uint32_t CCampPackageManager::UnpackPackage(const char* targetFolder, const void
       break;
     }
     if (blobLength == 0) continue;
-    UnpackEntry(target, PackageName(name), blob, blobLength, inflatedTotal);
+    TPackageFile file{PackageName(name), {}};
+    if (InflateEntry(file.name, blob, blobLength, inflatedTotal, file.bytes)) onEntry(std::move(file));
   }
   return mStatus;
+}
+
+uint32_t CCampPackageManager::UnpackPackage(const char* targetFolder, const void* image, uint64_t length) {
+  mMadeFolders.clear();
+  std::string target = targetFolder ? targetFolder : "";
+  InflateEntries(image, length, [&](TPackageFile file) { WriteEntry(target, file.name, file.bytes); });
+  return FinishWriting();
+}
+
+uint32_t CCampPackageManager::ReadPackage(const void* image, uint64_t length, std::vector<TPackageFile>& files) {
+  files.clear();
+  InflateEntries(image, length, [&](TPackageFile file) { files.push_back(std::move(file)); });
+  if (mStatus != 0) files.clear();
+  return mStatus;
+}
+
+uint32_t CCampPackageManager::FinishWriting() {
+  // The folders this unpack made go again with what it wrote in them.
+  const uint32_t status = mStatus;
+  if (status != 0) RemoveMadeFolders();
+  mMadeFolders.clear();
+  mStatus |= status;
+  return mStatus;
+}
+
+uint32_t CCampPackageManager::WritePackage(const char* targetFolder, const std::vector<TPackageFile>& files) {
+  mStatus = 0;
+  mMadeFolders.clear();
+  std::string target = targetFolder ? targetFolder : "";
+  for (size_t i = 0; i < files.size() && mStatus == 0; ++i) WriteEntry(target, files[i].name, files[i].bytes);
+  return FinishWriting();
 }
 
 uint32_t CCampPackageManager::RemoveFolder(const char* folder) {

@@ -32,6 +32,12 @@ inline constexpr uint32_t PACKAGE_SHORT_WRITE = 128;   // fewer bytes were writt
 inline constexpr uint32_t PACKAGE_BAD_DATA = 256;      // an entry did not inflate to its size, or is too large
 inline constexpr uint32_t PACKAGE_BAD_NAME = 512;      // an entry name is not a safe relative path
 
+// One inflated entry of a package: its upper-cased relative name and its bytes.
+struct TPackageFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
 class CCampPackageManager {
  public:
   // 0 when valid; 1 for a null image or one shorter than the header; otherwise 2 when the
@@ -42,7 +48,12 @@ class CCampPackageManager {
   // file). Returns the status word.
   uint32_t BuildPackage(const char* rootFolder, uint32_t callerValue);
   // Writes every entry of a package image under `targetFolder`. Returns the status word.
+  // Unpacking stops at its first failure; the folders it made are then removed again.
   uint32_t UnpackPackage(const char* targetFolder, const void* image, uint64_t length);
+  // Inflates every entry into memory, writing nothing; all or none (the status word says why).
+  uint32_t ReadPackage(const void* image, uint64_t length, std::vector<TPackageFile>& files);
+  // Writes inflated entries under `targetFolder`, as UnpackPackage does.
+  uint32_t WritePackage(const char* targetFolder, const std::vector<TPackageFile>& files);
   // Walks the root (or `subfolder` under it): copies each file under `destination`, or adds
   // it to the package being built when there is none. With `skipScenarioFiles`, the files
   // of the scenarios of the "SCENARIOS" folder and "SCENUI_" files are left out.
@@ -61,13 +72,23 @@ class CCampPackageManager {
  private:
   void AddFile(const std::string& relativePath);
   void CopyFile(const std::string& relativePath, const std::string& destination);
-  void UnpackEntry(const std::string& targetFolder, const std::string& name, const uint8_t* blob, uint32_t blobLength,
-                   uint64_t& inflatedTotal);
+  bool CheckNames(const uint8_t* image, uint64_t length, uint32_t count);
+  bool InflateEntry(const std::string& name, const uint8_t* blob, uint32_t blobLength, uint64_t& inflatedTotal,
+                    std::vector<uint8_t>& bytes);
+  void WriteEntry(const std::string& targetFolder, const std::string& name, const std::vector<uint8_t>& bytes);
+  void RemoveMadeFolders();
+  // Inflates each entry of the image in turn and hands it to `onEntry`; stops at the first
+  // failure. The status word.
+  template <class OnEntry>
+  uint32_t InflateEntries(const void* image, uint64_t length, OnEntry onEntry);
+  // After a write: a failure removes the folders the write made. The status word.
+  uint32_t FinishWriting();
 
   uint32_t mStatus = 0;
   uint32_t mEntryCount = 0;
   std::vector<uint8_t> mPackingData;
   std::string mRoot;
+  std::vector<std::string> mMadeFolders;  // by the unpack in progress, parents first
 };
 
 // True for a name a package may carry: a relative path of non-empty components, none of

@@ -1,12 +1,22 @@
 #include "data/CampaignRez.h"
 
 #include "kernel/KernelEndian.h"
+#include "kernel/KernelRecord.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t kNameEnd = CAMPAIGN_REZ_NAME_SIZE;
+// The directory entry, as the archive keeps it (before scrambling).
+template <class Entry, class Io>
+constexpr void VisitEntry(Entry& e, Io& io) {
+  io.Bytes(e.mName, sizeof(e.mName));
+  io.U32(e.mOffset);
+  io.U32(e.mStoredSize);
+  io.U32(e.mUncompressedSize);
+  io.Bytes(e.mUnused, sizeof(e.mUnused));
+}
+static_assert(RecordSize<TCampaignRezEntry>([](auto& r, auto& io) { VisitEntry(r, io); }) == CAMPAIGN_REZ_ENTRY_SIZE);
 
 // The directory key is made when first needed rather than stored as eight plain bytes.
 const uint8_t* DirectoryKey() {
@@ -31,18 +41,12 @@ void CampaignRezScrambleEntry(uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE]) {
 }
 
 void CampaignRezReadEntry(const uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE], TCampaignRezEntry& entry) {
-  std::memcpy(entry.mName, bytes, CAMPAIGN_REZ_NAME_SIZE);
+  CRecordIn in(bytes);
+  VisitEntry(entry, in);
   entry.mName[CAMPAIGN_REZ_NAME_SIZE - 1] = 0;
-  entry.mOffset = KernelReadLE32(bytes + kNameEnd);
-  entry.mStoredSize = KernelReadLE32(bytes + kNameEnd + 4);
-  entry.mUncompressedSize = KernelReadLE32(bytes + kNameEnd + 8);
-  std::memcpy(entry.mUnused, bytes + kNameEnd + 12, sizeof entry.mUnused);
 }
 
 void CampaignRezWriteEntry(const TCampaignRezEntry& entry, uint8_t (&bytes)[CAMPAIGN_REZ_ENTRY_SIZE]) {
-  std::memcpy(bytes, entry.mName, CAMPAIGN_REZ_NAME_SIZE);
-  KernelWriteLE32(bytes + kNameEnd, entry.mOffset);
-  KernelWriteLE32(bytes + kNameEnd + 4, entry.mStoredSize);
-  KernelWriteLE32(bytes + kNameEnd + 8, entry.mUncompressedSize);
-  std::memcpy(bytes + kNameEnd + 12, entry.mUnused, sizeof entry.mUnused);
+  CRecordOut out(bytes);
+  VisitEntry(entry, out);
 }

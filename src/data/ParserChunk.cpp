@@ -97,6 +97,7 @@ bool CParserChunk::GetFloat(const char* tag, float& value) {
   const char* data = FindData(tag);
   if (!data) return false;
   if (!*data) return ValueError("Empty string trying to find float: %s in %s", tag);
+  if (ParserIsNonFiniteFloat(data)) return ValueError("Not a finite float in tag %s in %s", tag);
   value = ParserReadFloat(data);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "data/ParserNumber.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -73,7 +74,10 @@ int32_t ParserReadInt(const char* text) {
 bool ParserReadUnsigned(const char* text, uint32_t& value) { return ReadUnsignedBase(text, 10, value); }
 bool ParserReadHex(const char* text, uint32_t& value) { return ReadUnsignedBase(text, 16, value); }
 
-std::size_t ParserScanFloat(const char* text, float& value) {
+namespace {
+
+// strtod's reading of the number at `text`: the characters used (0: none) and its value.
+std::size_t ScanDouble(const char* text, double& value) {
   const char* p = SkipSpace(text);
   bool negative = false;
   if (*p == '+' || *p == '-') negative = (*p++ == '-');
@@ -92,8 +96,27 @@ std::size_t ParserScanFloat(const char* text, float& value) {
     }
     d = tiny ? 0.0 : __builtin_huge_val();
   }
-  value = static_cast<float>(negative ? -d : d);
+  value = negative ? -d : d;
   return static_cast<std::size_t>(r.ptr - text);
+}
+
+bool IsFiniteFloat(double d) { return d >= -FLT_MAX && d <= FLT_MAX; }
+
+}  // namespace
+
+std::size_t ParserScanFloat(const char* text, float& value) {
+  double d = 0;
+  std::size_t used = ScanDouble(text, d);
+  // "nan", "inf" and numbers past the float range would reach positions and integer
+  // conversions: they are no number.
+  if (!used || !IsFiniteFloat(d)) return 0;
+  value = static_cast<float>(d);
+  return used;
+}
+
+bool ParserIsNonFiniteFloat(const char* text) {
+  double d = 0;
+  return ScanDouble(text, d) && !IsFiniteFloat(d);
 }
 
 float ParserReadFloat(const char* text) {

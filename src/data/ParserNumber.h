@@ -11,7 +11,10 @@ bool ParserReadUnsigned(const char* text, uint32_t& value);
 bool ParserReadHex(const char* text, uint32_t& value);
 // atof: blanks, then the longest number there; 0 when there is none.
 float ParserReadFloat(const char* text);
-// Reads "%f" at `text` after blanks; returns the characters used, 0 when no number is there.
+// Reads "%f" at `text` after blanks; returns the characters used, 0 when no number is there
+// or the number is not a finite float ("nan", "inf", 1e39).
 std::size_t ParserScanFloat(const char* text, float& value);
+// True when `text` starts with a number that ParserScanFloat refuses for not being finite.
+bool ParserIsNonFiniteFloat(const char* text);
 // Writes "%f" (six decimals) into `out`; returns `out`.
 char* ParserFormatFloat(double value, char* out, std::size_t size);

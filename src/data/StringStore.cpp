@@ -6,6 +6,7 @@
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelLanguage.h"
 #include "kernel/KernelMessageBox.h"
+#include "kernel/KernelRefusal.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "kernel/KernelWideText.h"
@@ -165,6 +166,22 @@ char16_t* CStringStore::ReadCsvField(char16_t*& pos) {
 bool CStringStore::ReadTextFile(const char* fileName, uint32_t groupId, std::unique_ptr<TGroup>& group) {
   std::vector<char> bytes;
   if (!ReadWholeFile(fileName, bytes)) return false;
+  ParseTable(bytes, fileName, groupId, group);
+  return true;
+}
+
+bool CStringStore::CheckUntrustedTable(const void* bytes, std::size_t length, const char* name, std::string& reason) {
+  const auto* begin = static_cast<const char*>(bytes);
+  std::vector<char> copy(begin, begin + length);
+  CStringStore store(nullptr);
+  std::unique_ptr<TGroup> group;
+  const bool read = KernelReadRefusing([&] { store.ParseTable(copy, name, 0, group); }, reason);
+  store.mReadFile = nullptr;
+  return read;
+}
+
+void CStringStore::ParseTable(std::vector<char>& bytes, const char* fileName, uint32_t groupId,
+                              std::unique_ptr<TGroup>& group) {
   if (bytes.empty()) KernelFatalErrorF("Invalid text file, (file empty?) must be standard windows UNICODE: %s", fileName);
 
   group = std::make_unique<TGroup>();
@@ -215,7 +232,6 @@ bool CStringStore::ReadTextFile(const char* fileName, uint32_t groupId, std::uni
   }
   mReadFile = nullptr;
   group->mIndex.Build(group->mEntries.mArray, sizeof(TStringEntry), group->mEntries.mArrayCount);
-  return true;
 }
 
 int32_t CStringStore::FindRuntime(const char* upperTag) const {

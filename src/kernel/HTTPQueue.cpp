@@ -20,6 +20,7 @@ constexpr uint32_t kStopReserveSteps = 2;
 
 std::unique_ptr<CHTTPQueue> gQueue;                 // main thread only
 std::shared_ptr<CHttpCookieJar> gCookies;          // created with the first queue, never emptied
+uint64_t gReplyLimit = HTTP_DEFAULT_MAX_BODY;      // main thread only; copied into each request
 std::string gCaFile;                               // main thread only; read when a queue starts
 
 std::string CutQuery(const std::string& text) { return text.substr(0, text.find_first_of("?#")); }
@@ -56,7 +57,7 @@ class CReplySink : public IHttpTransferSink {
   }
 
   bool OnBody(const char* data, size_t size) override {
-    if (body_.size() + size > kMaxBody) {
+    if (body_.size() + size > std::min(kMaxBody, request_.maxBody)) {
       tooLarge_ = true;
       return false;
     }
@@ -125,6 +126,7 @@ void WarnPostFailure(const HTTPRequest& request, const HttpTransferResult& outco
   switch (outcome.failure) {
     case HttpFailure::None:
     case HttpFailure::Aborted:
+    case HttpFailure::TooLarge:
       break;
     case HttpFailure::Connect:
       KernelWarning("Failed InternetConnect for:\n%s/%s", host.c_str(), path.c_str());
@@ -162,11 +164,20 @@ void Perform(Shared& shared, CHttpSession& session, const HTTPRequest& request, 
   } else {
     transfer.url = request.url;
   }
+  transfer.maxBody = std::min(kMaxBody, request.maxBody);
 
   CReplySink sink(shared, request);
   HttpTransferResult outcome = session.Perform(transfer, sink);
   if (outcome.Ok()) sink.Finish();
   dropped = sink.Cancelled();
+  if (outcome.failure == HttpFailure::TooLarge || sink.TooLarge()) {
+    const std::string where = request.isPost ? HttpUrlForLog(request.host) + "/" + CutQuery(request.url)
+                                             : HttpUrlForLog(request.url);
+    KernelWarning("The reply to %s is longer than %llu bytes; it is refused", where.c_str(),
+                  static_cast<unsigned long long>(transfer.maxBody));
+    result.status = HTTP_STATUS_REPLY_TOO_LARGE;
+    return;
+  }
   if (!outcome.Ok() || dropped) {
     if (request.isPost) WarnPostFailure(request, outcome);
     return;  // an incomplete reply is no reply: no body, status 0
@@ -230,6 +241,7 @@ void WorkerMain(std::shared_ptr<Shared> shared) {
 }
 
 void Queue(HTTPRequest request) {
+  request.maxBody = gReplyLimit;
   if (gQueue) gQueue->Add(std::move(request));
 }
 
@@ -332,6 +344,8 @@ void CHTTPQueue::Shutdown(uint32_t timeoutMs) {
 void HTTPQueueStart() {
   if (!gQueue) gQueue = std::make_unique<CHTTPQueue>();
 }
+
+void HTTPSetReplyLimit(uint64_t bytes) { gReplyLimit = bytes; }
 
 void HTTPQueueTrustCertificates(const char* pemFile) { gCaFile = pemFile ? pemFile : ""; }
 

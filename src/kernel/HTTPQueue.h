@@ -19,6 +19,8 @@ inline constexpr uint32_t HTTP_PROGRESS_ID = 0x80000000u; // set in the request 
 inline constexpr uint32_t HTTP_CHUNK_SIZE = 0x40000;      // a progress record per 256 KB received
 inline constexpr int32_t HTTP_NO_REQUESTER = -1;          // the tag of requests whose answer nobody reads
 inline constexpr uint32_t HTTP_SHUTDOWN_STEP_MS = 250;
+// The status of a request whose reply was longer than its limit: refused, with no body.
+inline constexpr int32_t HTTP_STATUS_REPLY_TOO_LARGE = -2;
 
 // One queued request.
 struct HTTPRequest {
@@ -32,6 +34,7 @@ struct HTTPRequest {
   bool keepHeaders = false;
   bool isPost = false;
   bool refused = false;  // answered with an empty result without going to the network
+  uint64_t maxBody = 0;  // the reply's limit in bytes, set when queued (HTTPSetReplyLimit)
 };
 
 // A finished request, or a progress record of a GET that asked for them.
@@ -42,7 +45,9 @@ struct HTTPResult {
   uint32_t requestId = 0;  // in a progress record: the id | HTTP_PROGRESS_ID
   int32_t requesterTag = HTTP_NO_REQUESTER;
   uint32_t callerValue = 0;
-  int32_t status = 0;           // HTTP status of the reply; 0 when no complete reply arrived
+  // HTTP status of the reply; 0 when no complete reply arrived, HTTP_STATUS_REPLY_TOO_LARGE
+  // when it was longer than the request's limit.
+  int32_t status = 0;
   uint32_t expectedLength = 0;  // progress record: the announced total, 0 when not announced
 
   bool IsProgress() const { return (requestId & HTTP_PROGRESS_ID) != 0; }
@@ -69,6 +74,10 @@ void HTTPSendURLKeepHeaders(int32_t requesterTag, const char* url, uint32_t requ
 // or more is fatal; a host that long is refused with a warning and an empty result.
 void HTTPPostData(const void* data, uint32_t length, int32_t requesterTag, const char* host, const char* path,
                   uint32_t requestId, uint32_t callerValue);
+
+// The most a reply's body may hold, for requests queued from now on (64 MiB unless set); a
+// longer reply fails its request with the status HTTP_STATUS_REPLY_TOO_LARGE.
+void HTTPSetReplyLimit(uint64_t bytes);
 
 // Takes the oldest result or progress record of the tag.
 bool HTTPGetResult(int32_t requesterTag, HTTPResult& out);

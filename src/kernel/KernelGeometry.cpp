@@ -3,6 +3,7 @@
 #include "kernel/KernelFastMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,7 +70,10 @@ std::unique_ptr<CKArray<KernelVec2>> BuildBentStripTriangles(const KernelVec2& s
     points->add(c);
   };
 
-  const float length = Length(end - start);
+  // Ends that are not numbers, or too far apart for a float, have no arrow to draw.
+  const KernelVec2 span = end - start;
+  if (!std::isfinite(span.x) || !std::isfinite(span.y)) return points;
+  const float length = Length(span);
   const float head = 9.0f * halfWidth;
   if (length < head) {
     fraction = 1.0f;

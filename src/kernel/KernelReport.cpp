@@ -1,6 +1,7 @@
 #include "kernel/KernelReport.h"
 
 #include "kernel/KernelMessageBox.h"
+#include "kernel/KernelRefusal.h"
 #include "platform/os/OsDialogs.h"
 
 #include <atomic>
@@ -97,6 +98,8 @@ void KernelFatalError(const char* message, const char* sourceFile, int line) {
   // The message may live in this thread's report buffer, which the lines below reuse.
   char saved[KERNEL_FATAL_BUFFER];
   std::snprintf(saved, sizeof saved, "%s", message ? message : "");
+  // Content from outside is refused, not fatal (kernel/KernelRefusal.h).
+  if (KernelIsRefusing()) KernelRefuse(saved);
   const char* file = sourceFile ? sourceFile : "";
   {
     std::lock_guard<std::recursive_mutex> guard(LogLock());

@@ -132,7 +132,7 @@ bool CScriptCompiler::FindInclude(const std::string& name, std::string& text) {
   candidates.push_back("DATA/SCRIPTS/" + name);
   candidates.push_back(name);
   for (const std::string& path : candidates) {
-    if (ReadScriptFileFromDisk(path.c_str(), text)) return true;
+    if (ReadScriptInclude(path.c_str(), text)) return true;
   }
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include "kernel/KernelReport.h"
 #include "kernel/KernelMessageBox.h"
+#include "kernel/KernelRefusal.h"
 #include "script/CScript.h"
 #include "script/ScriptRunState.h"
 
@@ -31,6 +32,8 @@ int gLoadDepth = 0;
   report.append(context, strnlen(context, SCRIPT_ERROR_CONTEXT_MAX));
   std::memcpy(gReport, report.c_str(), report.size() + 1);
 
+  // A script from outside is refused with the report; nobody is asked.
+  if (KernelIsRefusing()) KernelFatalError(gReport, __FILE__, __LINE__);
   bool yes = KernelMessageBoxA(gReport, "Error", KERNEL_MB_YESNO);
   if (yes && gScriptCompiling > 0 && gLoadDepth > 0) throw CScriptRecompileRequest{};
   KernelFatalError(gReport, __FILE__, __LINE__);

@@ -37,7 +37,23 @@ bool ReadOne(const char* path, CCampaignAccess* archive, std::string& text) {
   return ReadScriptFileFromDisk(path, text);
 }
 
+const TScriptIncludeReader* gIncludeReader = nullptr;
+
 }  // namespace
+
+CScriptIncludeScope::CScriptIncludeScope(const TScriptIncludeReader& reader) : mPrevious(gIncludeReader) {
+  gIncludeReader = &reader;
+}
+
+CScriptIncludeScope::~CScriptIncludeScope() { gIncludeReader = mPrevious; }
+
+bool ReadScriptInclude(const char* path, std::string& text) {
+  if (!gIncludeReader) return ReadScriptFileFromDisk(path, text);
+  std::string bytes;
+  if (!(*gIncludeReader)(path, bytes)) return false;
+  SetSource(bytes.data(), bytes.size(), text);
+  return true;
+}
 
 bool ReadScriptFileFromDisk(const char* path, std::string& text) {
   std::vector<char> bytes;

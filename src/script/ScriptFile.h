@@ -2,6 +2,7 @@
 // Reading script sources. Every byte from 0x80 up becomes a space: scripts are 8-bit text and
 // the language knows nothing above ASCII.
 
+#include <functional>
 #include <string>
 
 class CCampaignAccess;
@@ -12,5 +13,21 @@ class CCampaignAccess;
 // the text. False when nothing was found.
 bool ReadScriptFile(const char* path, CCampaignAccess* archive, const char* const* extraFiles, std::string& text);
 
-// One file from disk only (INCLUDEs are always read from disk).
+// One file from disk only.
 bool ReadScriptFileFromDisk(const char* path, std::string& text);
+
+// Where INCLUDE reads its files: from disk, except inside a CScriptIncludeScope, where the
+// scope's reader alone answers (the bytes of the file by that path, or false). A content
+// package is checked so: its scripts include only its own files and read nothing else.
+using TScriptIncludeReader = std::function<bool(const char* path, std::string& bytes)>;
+class CScriptIncludeScope {
+ public:
+  explicit CScriptIncludeScope(const TScriptIncludeReader& reader);
+  ~CScriptIncludeScope();
+  CScriptIncludeScope(const CScriptIncludeScope&) = delete;
+  CScriptIncludeScope& operator=(const CScriptIncludeScope&) = delete;
+
+ private:
+  const TScriptIncludeReader* mPrevious;
+};
+bool ReadScriptInclude(const char* path, std::string& text);

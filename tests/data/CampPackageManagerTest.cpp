@@ -4,6 +4,7 @@
 #include "data/StringStore.h"
 #include "kernel/KernelEndian.h"
 #include "kernel/ZlibRes.h"
+#include "support/PackageImage.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -23,30 +24,9 @@ uint32_t Word(const std::string& image, int index) {
   return KernelReadLE32(reinterpret_cast<const uint8_t*>(image.data()) + index * 4);
 }
 
-void PutU32(std::string& out, uint32_t v) {
-  uint8_t bytes[4];
-  KernelWriteLE32(bytes, v);
-  out.append(reinterpret_cast<const char*>(bytes), 4);
-}
-
-std::string Blob(const std::string& bytes) {
-  std::vector<uint8_t> blob(ZlibRes::CompressBound(bytes.size()));
-  uint32_t n = ZlibRes::Compress(bytes.data(), blob.data(), uint32_t(bytes.size()), uint32_t(blob.size()), 9);
-  return std::string(reinterpret_cast<char*>(blob.data()), n);
-}
-
-// A package image from (name, blob) pairs.
+std::string Blob(const std::string& bytes) { return testsupport::PackageBlob(bytes); }
 std::string Package(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string block;
-  for (const auto& [name, blob] : entries) {
-    PutU32(block, uint32_t(name.size()));
-    block += name;
-    PutU32(block, uint32_t(blob.size()));
-    block += blob;
-  }
-  std::string image;
-  for (uint32_t w : {RK_CONTENT_MAGIC, 0u, 0u, uint32_t(block.size()), uint32_t(entries.size()), 0u, 0u, 0u}) PutU32(image, w);
-  return image + block;
+  return testsupport::PackageImage(entries);
 }
 
 std::vector<std::string> Tree(const std::string& root) {
@@ -150,6 +130,38 @@ TEST_F(PackageTest, UnsafeNamesRefuseTheWholePackage) {
   std::string longest = std::string(200, 'N') + "/" + std::string(58, 'M');
   Unpack(Package({{longest, Blob("long")}}), 0);
   EXPECT_EQ(ReadFileBytes(target_ + "/" + longest), "long");
+}
+
+TEST_F(PackageTest, NamesUpToTheLongestLegalComponentUnpack) {
+  for (size_t length : {248u, 251u, 255u}) {
+    const std::string name = "SUB/" + std::string(length, 'L');
+    Unpack(Package({{name, Blob("long")}}), 0);
+    EXPECT_EQ(ReadFileBytes(target_ + "/" + name), "long") << length;
+  }
+  EXPECT_EQ(Tree(target_).size(), 4u) << "no temporary file is left";
+}
+
+TEST_F(PackageTest, AFailedUnpackRemovesTheFoldersItMade) {
+  fs::create_directories(target_ + "/KEPT");
+  WriteFileBytes(target_ + "/KEPT/OLD.TXT", "old");
+  std::string bad = Blob("abc");
+  bad[0] = 2;  // inflates to one byte more than it says
+  Unpack(Package({{"KEPT/NEW.TXT", Blob("n")}, {"MADE/DEEP/A.TXT", Blob("a")}, {"MADE/B.TXT", bad}}), PACKAGE_BAD_DATA);
+  EXPECT_EQ(Tree(target_), (std::vector<std::string>{"KEPT/", "KEPT/NEW.TXT", "KEPT/OLD.TXT"}));
+
+  // Read whole into memory first, nothing is written for a damaged package.
+  CCampPackageManager manager;
+  std::vector<TPackageFile> files;
+  const std::string damaged = Package({{"X/A.TXT", Blob("a")}, {"B.TXT", bad}});
+  EXPECT_EQ(manager.ReadPackage(damaged.data(), damaged.size(), files), PACKAGE_BAD_DATA);
+  EXPECT_TRUE(files.empty());
+  const std::string good = Package({{"x/a.txt", Blob("a")}, {"EMPTY.TXT", ""}, {"B.TXT", Blob("bb")}});
+  EXPECT_EQ(manager.ReadPackage(good.data(), good.size(), files), 0u);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].name, "X/A.TXT");
+  EXPECT_EQ(std::string(files[1].bytes.begin(), files[1].bytes.end()), "bb");
+  EXPECT_EQ(manager.WritePackage(target_.c_str(), files), 0u);
+  EXPECT_EQ(ReadFileBytes(target_ + "/X/A.TXT"), "a");
 }
 
 TEST_F(PackageTest, DamagedOrOversizedDataIsRefused) {

@@ -1,4 +1,5 @@
 #include "data/CampaignAccess.h"
+#include "data/CampaignRez.h"
 
 #include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
@@ -9,10 +10,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
+
+TEST(CampaignRezEntryTest, TheDirectoryEntryKeepsItsBytesAtFixedOffsets) {
+  TCampaignRezEntry entry = {};
+  std::snprintf(entry.mName, sizeof entry.mName, "SCENARIOS/HILL.RKM");
+  entry.mOffset = 0x01020304;
+  entry.mStoredSize = 0x0A0B0C0D;
+  entry.mUncompressedSize = 0xFFEE;
+  entry.mUnused[31] = 0x5A;
+  uint8_t bytes[CAMPAIGN_REZ_ENTRY_SIZE];
+  CampaignRezWriteEntry(entry, bytes);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes)), "SCENARIOS/HILL.RKM");
+  EXPECT_EQ(KernelReadLE32(bytes + 260), 0x01020304u);
+  EXPECT_EQ(KernelReadLE32(bytes + 264), 0x0A0B0C0Du);
+  EXPECT_EQ(KernelReadLE32(bytes + 268), 0xFFEEu);
+  EXPECT_EQ(bytes[303], 0x5A);
+  // A name that fills its field is cut to end inside it on reading.
+  std::memset(bytes, 'N', CAMPAIGN_REZ_NAME_SIZE);
+  TCampaignRezEntry back;
+  CampaignRezReadEntry(bytes, back);
+  EXPECT_EQ(std::strlen(back.mName), CAMPAIGN_REZ_NAME_SIZE - 1);
+  EXPECT_EQ(back.mOffset, 0x01020304u);
+  EXPECT_EQ(back.mUnused[31], 0x5A);
+}
 
 const char kUnits[] =
     "// units of the campaign\r\n"

@@ -1,4 +1,5 @@
 #include "data/ParserFile.h"
+#include "data/ParserNumber.h"
 #include "data/ParserTokens.h"
 #include "data/ParserWrite.h"
 
@@ -409,6 +410,36 @@ TEST(ParserFile, UntrustedDataReportsFirstErrorWithoutStopping) {
   EXPECT_STREQ(file->GetError(), "Empty string trying to find value: A in <FromData>");
   EXPECT_EQ(Value(file->GetDefaultChunk(), "B"), 1);
   EXPECT_STREQ(file->GetError(), "Empty string trying to find value: A in <FromData>");
+}
+
+TEST(ParserFile, FloatsThatAreNotFiniteAreRefusedInBothModes) {
+  struct Case {
+    const char* text;
+    size_t used;  // 0: refused
+    float value;
+  };
+  const Case cases[] = {
+      {"nan", 0, 0},       {"-NaN", 0, 0},      {"inf", 0, 0},      {" -infinity", 0, 0}, {"1e39", 0, 0},
+      {"-1e300", 0, 0},    {"1e999", 0, 0},     {"2.5x", 3, 2.5f},  {"-1e-60", 6, -0.0f}, {"3.4e38", 6, 3.4e38f},
+      {"  +7", 4, 7.0f},   {"abc", 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    float value = 99;
+    EXPECT_EQ(ParserScanFloat(k.text, value), k.used);
+    EXPECT_EQ(value, k.used ? k.value : 99.0f) << "a refusal leaves the value alone";
+  }
+  // A tag holding one stops an installed file and is the error of an untrusted one.
+  float unused = 0;
+  EXPECT_FATAL(Parse("F nan\n")->GetDefaultChunk()->GetFloat("F", unused),
+               "Not a finite float in tag F in <FromData>");
+  auto file = Parse("F inf\nV 1 nan 2\n", nullptr, PARSER_ERRORS_RETURN);
+  float f = 4, v[3] = {5, 5, 5};
+  EXPECT_FALSE(file->GetDefaultChunk()->GetFloat("F", f));
+  EXPECT_EQ(f, 4.0f);
+  EXPECT_STREQ(file->GetError(), "Not a finite float in tag F in <FromData>");
+  EXPECT_FALSE(file->GetDefaultChunk()->GetVector("V", v));
+  EXPECT_EQ(v[1], 5.0f);
 }
 
 TEST(ParserFile, ChunkIndexChecks) {

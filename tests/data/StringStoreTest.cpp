@@ -93,7 +93,14 @@ TEST_F(StringStoreTest, BrokenTablesStopTheProgram) {
     SCOPED_TRACE(k.message);
     testsupport::WriteFileBytes(path, k.bytes);
     EXPECT_FATAL(CStringStore(campaign_.c_str()), k.message);
+    // The same table from outside is refused with the same report, and nothing stops.
+    std::string reason;
+    EXPECT_FALSE(CStringStore::CheckUntrustedTable(k.bytes.data(), k.bytes.size(), path.c_str(), reason));
+    EXPECT_EQ(reason, k.message);
   }
+  std::string reason;
+  const std::string good = Table("HELLO,\"fine\",\r\n");
+  EXPECT_TRUE(CStringStore::CheckUntrustedTable(good.data(), good.size(), "TEXT1.TXT", reason)) << reason;
   WriteTable(path, tag63 + ",\"x\",\n");
   CStringStore store(campaign_.c_str());
   EXPECT_EQ(Text(store.GetString(tag63.c_str())), u"x");

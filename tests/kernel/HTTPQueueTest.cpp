@@ -1,4 +1,5 @@
 #include "kernel/HTTPQueue.h"
+#include "platform/http/HttpSession.h"
 
 #include "kernel/KernelReport.h"
 #include "support/Fatal.h"
@@ -49,6 +50,17 @@ class HTTPQueueTest : public ::testing::Test {
       res.set_content("small " + req.get_param_value("n"), "text/plain");
     });
     s.Get("/large", [](const httplib::Request&, httplib::Response& res) { res.set_content(LargeBody(), "text/plain"); });
+    // 5000 bytes in chunks, with no length announced.
+    s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+        if (offset >= 5000) {
+          sink.done();
+          return true;
+        }
+        std::string piece(500, 'c');
+        return sink.write(piece.data(), piece.size());
+      });
+    });
     s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("no such page", "text/plain");
@@ -347,13 +359,36 @@ TEST_F(HTTPQueueTest, PurgeTagClearsOneRequesterOnly) {
   EXPECT_EQ(Get("/small?n=fresh"), "small fresh");
 }
 
+TEST_F(HTTPQueueTest, AReplyOverItsLimitFailsWithAStatusOfItsOwn) {
+  HTTPSetReplyLimit(4999);
+  // Announced too long, and too long without an announcement.
+  HTTPSendURLWithCommand(kTag, server_.Url("/large").c_str(), 1, 0, 0);
+  HTTPSendURLWithCommand(kTag, server_.Url("/chunked").c_str(), 2, 0, HTTP_OPTION_PROGRESS);
+  HTTPSendURLWithCommand(kTag, server_.Url("/small?n=1").c_str(), 3, 0, 0);
+  HTTPSetReplyLimit(5000);
+  HTTPSendURLWithCommand(kTag, server_.Url("/chunked").c_str(), 4, 0, 0);
+  HTTPSetReplyLimit(HTTP_DEFAULT_MAX_BODY);
+  std::vector<HTTPResult> finals;
+  for (const HTTPResult& r : TakeUntilFinals(kTag, 4))
+    if (!r.IsProgress()) finals.push_back(r);
+  ASSERT_EQ(finals.size(), 4u);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(finals[i].status, HTTP_STATUS_REPLY_TOO_LARGE) << i;
+    EXPECT_FALSE(finals[i].Succeeded());
+    EXPECT_EQ(finals[i].body, "") << i;
+  }
+  EXPECT_EQ(finals[2].body, "small 1");
+  EXPECT_EQ(finals[3].body, std::string(5000, 'c'));
+  EXPECT_NE(Log().find("/large is longer than 4999 bytes; it is refused"), std::string::npos) << Log();
+}
+
 TEST_F(HTTPQueueTest, ShutdownWhileTheServerStallsKeepsItsTimeOutAndRestartWorks) {
   HTTPSendURLWithCommand(kTag, server_.Url("/stall").c_str(), 1, 0, 0);
   ASSERT_TRUE(CLocalHttpServer::WaitFor(stallReached_));
-  auto start = Clock::now();
+  // The stalled transfer is abandoned: the worker ends within the time-out, which the log
+  // would otherwise say.
   HTTPQueueShutdown(1000);
-  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  EXPECT_LE(took, 1000 + 500);  // the last wait may overrun a little on a busy machine
+  EXPECT_EQ(Log().find("did not stop within 1000 ms"), std::string::npos) << Log();
   EXPECT_FALSE(HTTPHasSession());
 
   HTTPQueueStart();

@@ -81,9 +81,12 @@ TEST(KernelGeometryTest, DegenerateArrows) {
     EXPECT_FLOAT_EQ((*shortArrow)[i].y, (*straight)[i].y);
   }
   EXPECT_NEAR((*straight)[2].y, 10, 1e-3);
-  // Inputs whose steps are lost in rounding, or are not numbers, still end.
+  // Inputs whose steps are lost in rounding still end; an end that is not a number, or
+  // whose distance is past a float, draws nothing.
   EXPECT_GT(BuildBentStripTriangles({0, 0}, {1e9f, 0}, 1, 0, 2, 0)->mArrayCount, 0u);
-  EXPECT_GT(BuildBentStripTriangles({0, 0}, {NAN, 0}, 1, 0, 2, 0)->mArrayCount, 0u);
+  EXPECT_EQ(BuildBentStripTriangles({0, 0}, {NAN, 0}, 1, 0, 2, 0)->mArrayCount, 0u);
+  EXPECT_EQ(BuildBentStripTriangles({NAN, 3}, {10, 0}, 1, 0, 2, 0)->mArrayCount, 0u);
+  EXPECT_EQ(BuildBentStripTriangles({-3e38f, 0}, {3e38f, 0}, 1, 0, 2, 0)->mArrayCount, 0u);
   EXPECT_GT(BuildBentStripTriangles({0, 0}, {10, 0}, 1, 0, 0, 0)->mArrayCount, 0u);
 }
 

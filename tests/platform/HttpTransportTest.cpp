@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,28 @@ TEST(HttpCookieJarTest, KeepsOneCookiePerNameAndHonoursExpiry) {
     EXPECT_EQ(jar.HeaderFor("host.example", false, now), c.expected) << c.setCookies[0];
     EXPECT_EQ(jar.HeaderFor("other.example", false, now), "");
   }
+}
+
+TEST(HttpCookieJarTest, AHostKeepsFiftyCookiesOfAtMost4096Bytes) {
+  CHttpCookieJar jar;
+  const std::string big(4096 - 3, 'v');   // with a three-letter name: 4096 bytes
+  // Sixty names c00, c10 .. c90, c01 .. c95, in that order.
+  for (int i = 0; i < 60; ++i) jar.Store("greedy.example", "c" + std::to_string(i % 10) + std::to_string(i / 10) + "=" + big, 5);
+  std::vector<HttpCookie> kept = jar.CookiesOf("greedy.example", 5);
+  ASSERT_EQ(kept.size(), HTTP_COOKIES_PER_HOST);
+  EXPECT_EQ(kept.front().name, "c01") << "the oldest ten made room";
+  EXPECT_EQ(kept.back().name, "c95");
+  EXPECT_EQ(kept.back().value, big);
+  // One byte over is ignored; a replaced cookie keeps its place; other hosts are not touched.
+  jar.Store("greedy.example", "c01=" + big + "w", 5);
+  jar.Store("greedy.example", "c02=x", 5);
+  kept = jar.CookiesOf("greedy.example", 5);
+  ASSERT_EQ(kept.size(), HTTP_COOKIES_PER_HOST);
+  EXPECT_EQ(kept[0].value, big);
+  EXPECT_EQ(kept[10].name, "c02");
+  EXPECT_EQ(kept[10].value, "x");
+  jar.Store("other.example", "a=1", 5);
+  EXPECT_EQ(jar.HeaderFor("other.example", false, 5), "a=1");
 }
 
 TEST(HttpCookieJarTest, CookiesExpireWithTimeAndSecureOnesGoOverHttpsOnly) {

@@ -147,7 +147,7 @@ void CParticleManager::WriteState(BattleState& store) const {
     WriteU32(store, count);
     if (count == 0) continue;
     bytes.assign(static_cast<std::size_t>(count) * PARTICLE_RECORD_SIZE, 0);
-    CRecordWriter w(bytes.data());
+    CRecordWriter w(bytes);
     for (std::uint32_t i = 0; i < count; ++i) WriteParticle(w, list[i]);
     store.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   }
@@ -155,7 +155,7 @@ void CParticleManager::WriteState(BattleState& store) const {
   WriteU32(store, count);
   if (count == 0) return;
   bytes.assign(static_cast<std::size_t>(count) * EFFECT_INSTANCE_RECORD_SIZE, 0);
-  CRecordWriter w(bytes.data());
+  CRecordWriter w(bytes);
   for (std::uint32_t i = 0; i < count; ++i) {
     const TEffectInstance& instance = mInstances[i];
     w.I32(instance.effect);
@@ -186,7 +186,7 @@ bool CParticleManager::ReadState(BattleState& store, std::vector<std::uint32_t>&
     if (count == 0) continue;
     bytes.assign(static_cast<std::size_t>(count) * PARTICLE_RECORD_SIZE, 0);
     store.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    CRecordReader r(bytes.data());
+    CRecordReader r(bytes);
     list.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) list.push_back(ReadParticle(r));
   }
@@ -200,7 +200,7 @@ bool CParticleManager::ReadState(BattleState& store, std::vector<std::uint32_t>&
   if (count == 0) return true;
   bytes.assign(static_cast<std::size_t>(count) * EFFECT_INSTANCE_RECORD_SIZE, 0);
   store.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  CRecordReader r(bytes.data());
+  CRecordReader r(bytes);
   for (std::uint32_t i = 0; i < count; ++i) {
     TEffectInstance& instance = mInstances[i];
     instance.effect = r.I32();

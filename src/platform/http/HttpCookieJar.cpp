@@ -73,6 +73,7 @@ void CHttpCookieJar::Store(const std::string& host, const std::string& setCookie
     }
   }
   if (!SafeCookieText(cookie.name) || !SafeCookieText(cookie.value)) return;
+  if (cookie.name.size() + cookie.value.size() > HTTP_COOKIE_MAX_BYTES) return;
 
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<HttpCookie>& jar = jars_[Lower(host)];
@@ -83,6 +84,7 @@ void CHttpCookieJar::Store(const std::string& host, const std::string& setCookie
     jar.push_back(cookie);
   }
   DropExpired(jar, now);
+  if (jar.size() > HTTP_COOKIES_PER_HOST) jar.erase(jar.begin(), jar.end() - static_cast<std::ptrdiff_t>(HTTP_COOKIES_PER_HOST));
 }
 
 std::vector<HttpCookie> CHttpCookieJar::CookiesOf(const std::string& host, int64_t now) {

@@ -2,12 +2,18 @@
 // The server's cookies, kept in memory only and never written to disk. Each host has its own
 // jar: a cookie is only ever sent back to the host that set it (a Domain attribute cannot
 // widen that), a cookie of the same name replaces the old one, and expired cookies are
-// dropped. Safe to share between threads.
+// dropped. A host keeps at most HTTP_COOKIES_PER_HOST cookies (the oldest goes to make room,
+// as browsers do) of at most HTTP_COOKIE_MAX_BYTES each (name and value; a longer one is
+// ignored), so a server cannot fill the memory. Safe to share between threads.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+inline constexpr size_t HTTP_COOKIES_PER_HOST = 50;
+inline constexpr size_t HTTP_COOKIE_MAX_BYTES = 4096;
 
 struct HttpCookie {
   std::string name;

@@ -1,5 +1,6 @@
 #include "platform/http/HttpSession.h"
 
+#include "platform/http/HttpReply.h"
 #include "platform/http/HttpUrl.h"
 
 #include <curl/curl.h>
@@ -14,16 +15,6 @@
 namespace {
 
 CURL* Handle(void* h) { return static_cast<CURL*>(h); }
-
-std::string HeaderValue(const std::string& line, size_t nameLength) {
-  size_t b = nameLength;
-  while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
-  return line.substr(b);
-}
-
-bool IsRedirectStatus(int32_t status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 // Scheme and lower-case host of an absolute URL; false when libcurl cannot parse it.
 bool SplitUrl(const std::string& url, std::string& scheme, std::string& host) {
@@ -48,84 +39,16 @@ bool SplitUrl(const std::string& url, std::string& scheme, std::string& host) {
   return ok;
 }
 
-// What one request/reply exchange (one hop of a redirect chain) has seen so far.
-struct Exchange {
-  CHttpCookieJar* cookies = nullptr;
-  IHttpTransferSink* sink = nullptr;
-  std::string host;
-  bool keepHeaders = false;
-  int32_t status = 0;
-  bool haveLocation = false;
-  bool redirect = false;  // a redirect reply: its body is not the caller's
-  uint64_t contentLength = 0;
-  std::string headers;
-  bool sinkStopped = false;
-  bool aborted = false;
-};
-
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
-  Exchange& x = *static_cast<Exchange*>(user);
-  size_t n = size * count;
-  std::string line(data, n);
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-
-  if (HttpStartsWithNoCase(line, "HTTP/")) {
-    // A new reply (after an interim 1xx one): start over.
-    x.status = 0;
-    x.headers.clear();
-    x.haveLocation = false;
-    x.redirect = false;
-    x.contentLength = 0;
-    size_t space = line.find(' ');
-    if (space != std::string::npos) {
-      int32_t status = 0;
-      for (size_t i = space + 1; i < line.size() && i < space + 4 && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
-        status = status * 10 + (line[i] - '0');
-      }
-      x.status = status;
-    }
-  } else if (line.empty()) {
-    if (x.status >= 200) {
-      x.redirect = IsRedirectStatus(x.status) && x.haveLocation;
-      if (!x.redirect) x.sink->OnResponse(x.contentLength);
-    }
-  } else if (HttpStartsWithNoCase(line, "Set-Cookie:")) {
-    x.cookies->Store(x.host, HeaderValue(line, 11), static_cast<int64_t>(std::time(nullptr)));
-  } else if (HttpStartsWithNoCase(line, "Location:")) {
-    x.haveLocation = true;
-  } else if (HttpStartsWithNoCase(line, "Content-Length:")) {
-    std::string v = HeaderValue(line, 15);
-    uint64_t length = 0;
-    bool valid = !v.empty();
-    for (char c : v) {
-      if (!std::isdigit(static_cast<unsigned char>(c)) || length > (UINT64_MAX - 9) / 10) {
-        valid = false;
-        break;
-      }
-      length = length * 10 + static_cast<uint64_t>(c - '0');
-    }
-    x.contentLength = valid ? length : 0;
-  }
-  if (x.keepHeaders) {
-    x.headers += line;
-    x.headers += '\0';
-  }
-  return n;
+  return static_cast<HttpExchange*>(user)->HeaderLine(data, size * count);
 }
 
 size_t OnBodyData(char* data, size_t size, size_t count, void* user) {
-  Exchange& x = *static_cast<Exchange*>(user);
-  size_t n = size * count;
-  if (x.redirect || x.status < 200) return n;
-  if (!x.sink->OnBody(data, n)) {
-    x.sinkStopped = true;
-    return 0;
-  }
-  return n;
+  return static_cast<HttpExchange*>(user)->BodyData(data, size * count);
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  Exchange& x = *static_cast<Exchange*>(user);
+  HttpExchange& x = *static_cast<HttpExchange*>(user);
   if (x.sink->ShouldAbort()) {
     x.aborted = true;
     return 1;
@@ -133,7 +56,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-HttpFailure Classify(CURLcode rc, const Exchange& x, CURL* h, bool post) {
+HttpFailure Classify(CURLcode rc, const HttpExchange& x, CURL* h, bool post) {
+  if (x.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return HttpFailure::TooLarge;
   if (x.aborted || x.sinkStopped || rc == CURLE_ABORTED_BY_CALLBACK) return HttpFailure::Aborted;
   switch (rc) {
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -161,7 +85,7 @@ HttpFailure Classify(CURLcode rc, const Exchange& x, CURL* h, bool post) {
 
 // Runs the transfer on the session's multi handle, so that the caller's abort test is made at
 // least every 100 ms even while the server sends nothing.
-CURLcode Run(CURLM* multi, CURL* h, Exchange& x) {
+CURLcode Run(CURLM* multi, CURL* h, HttpExchange& x) {
   if (curl_multi_add_handle(multi, h) != CURLM_OK) return CURLE_FAILED_INIT;
   CURLcode rc = CURLE_OK;
   for (;;) {
@@ -243,11 +167,12 @@ HttpTransferResult CHttpSession::Perform(const HttpTransfer& transfer, IHttpTran
     }
     bool https = scheme == "https";
 
-    Exchange x;
+    HttpExchange x;
     x.cookies = cookies_.get();
     x.sink = &sink;
     x.host = host;
     x.keepHeaders = transfer.keepHeaders;
+    x.maxBody = transfer.maxBody;
 
     curl_slist* headers = nullptr;
     std::string cookie = cookies_->HeaderFor(host, https, static_cast<int64_t>(std::time(nullptr)));
@@ -271,6 +196,7 @@ HttpTransferResult CHttpSession::Perform(const HttpTransfer& transfer, IHttpTran
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile_.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile_.c_str());
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 0x40000L);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBody));
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &x);

@@ -20,7 +20,11 @@ enum class HttpFailure : uint8_t {
   Receive,     // the reply broke off or stalled
   Redirect,    // a redirect that is refused (HTTPS to HTTP, other schemes, too many)
   Aborted,     // stopped by the caller
+  TooLarge,    // the reply's body is longer than the transfer's limit
 };
+
+// What a reply's body may hold unless a transfer says otherwise.
+inline constexpr uint64_t HTTP_DEFAULT_MAX_BODY = 64ull << 20;
 
 struct HttpTransfer {
   bool post = false;
@@ -28,6 +32,7 @@ struct HttpTransfer {
   const void* postData = nullptr;  // POST body, not copied; must outlive Perform
   size_t postLength = 0;
   bool keepHeaders = false;
+  uint64_t maxBody = HTTP_DEFAULT_MAX_BODY;  // a longer body fails the transfer (TooLarge)
 };
 
 struct HttpTransferResult {

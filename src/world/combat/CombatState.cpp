@@ -16,7 +16,7 @@ void WriteCounters(BattleState& store, const std::int32_t (&counters)[2][N]) {
   CRecordWriter(count).U32(static_cast<std::uint32_t>(N));
   store.Write(count, 4);
   std::vector<std::uint8_t> bytes(2 * N * 4);
-  CRecordWriter w(bytes.data());
+  CRecordWriter w(bytes);
   for (const auto& side : counters)
     for (std::int32_t value : side) w.I32(value);
   store.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
@@ -28,7 +28,7 @@ void ReadCounters(BattleState& store, std::int32_t (&counters)[2][N]) {
   store.Read(count, 4);
   std::vector<std::uint8_t> bytes(2 * N * 4);
   store.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  CRecordReader r(bytes.data());
+  CRecordReader r(bytes);
   for (auto& side : counters)
     for (std::int32_t& value : side) value = r.I32();
 }

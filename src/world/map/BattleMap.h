@@ -199,6 +199,12 @@ class CBattleMap {
   // Reads a ".RKM" map file (any generation); a missing file gives a 64 x 64 map of the
   // default tile. Errors in the file are fatal.
   void LoadMapFile(const char* path, class CCampaignAccess* archive);
+  // The same for a map from outside (a save, a turn file, a download): a file whose reading
+  // would be a fatal report is refused, with the reason, and this map stays as it was.
+  bool LoadUntrustedMapFile(const char* path, class CCampaignAccess* archive, std::string& reason);
+  // Whether the bytes of a map file read without a fault (a content package is checked so
+  // before it is installed); nothing of the game changes.
+  static bool CheckUntrustedMap(const void* bytes, std::size_t length, std::string& reason);
   // Writes the map file in the current generation; terrain-less for the skirmish map packed
   // into a save (no tiles, objects or AI teams).
   void Save(std::FILE* file, bool terrainLess) const;
@@ -218,6 +224,10 @@ class CBattleMap {
   // links them again; tile and object definitions travel by name.
   void WriteState(class BattleState& store) const;
   void ReadState(class BattleState& store);
+  // The same for a state from outside (a save or turn file from another player): one whose
+  // reading would be a fatal report is refused with the reason, and the map is put back as
+  // it was (the store's read position is not).
+  bool ReadUntrustedState(class BattleState& store, std::string& reason);
 
   std::int32_t GetWidth() const { return mWidth; }
   std::int32_t GetHeight() const { return mHeight; }
@@ -436,6 +446,8 @@ class CBattleMap {
   std::size_t GridSize() const {
     return static_cast<std::size_t>(mWidth + 1) * static_cast<std::size_t>(mHeight + 1);
   }
+  // The content of an opened map file, after the tables it fills were emptied.
+  void ReadMapFile(class CParserFile& file);
   // Parts of the auto-tiling.
   bool PlaceEdgeTile(std::uint32_t kind, std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t rotation,
                      bool road);

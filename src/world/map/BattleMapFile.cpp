@@ -8,6 +8,7 @@
 #include "data/ParserNumber.h"
 #include "data/ParserWrite.h"
 #include "kernel/KernelEndian.h"
+#include "kernel/KernelRefusal.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "world/map/BattleTextManager.h"
@@ -149,6 +150,27 @@ void CBattleMap::LoadMapFile(const char* path, CCampaignAccess* archive) {
   // 2. The file and its checksum.
   std::unique_ptr<CParserFile> file =
       archive ? archive->OpenParserFile(path, false, true) : std::make_unique<CParserFile>(path, false, true);
+  ReadMapFile(*file);
+}
+
+bool CBattleMap::LoadUntrustedMapFile(const char* path, CCampaignAccess* archive, std::string& reason) {
+  // Read once into a map of its own, so a refused file leaves this one as it was.
+  if (!KernelReadRefusing([&] { CBattleMap().LoadMapFile(path, archive); }, reason)) return false;
+  return KernelReadRefusing([&] { LoadMapFile(path, archive); }, reason);
+}
+
+bool CBattleMap::CheckUntrustedMap(const void* bytes, std::size_t length, std::string& reason) {
+  return KernelReadRefusing(
+      [&] {
+        CParserFile file(bytes, length, true, nullptr);
+        CBattleMap().ReadMapFile(file);
+      },
+      reason);
+}
+
+void CBattleMap::ReadMapFile(CParserFile& source) {
+  CMapHost& host = GetMapHost();
+  CParserFile* file = &source;
   bool skirmish = host.IsSkirmishMap();
   mFileChecksum = skirmish ? 0 : file->GetCRC();
 
@@ -396,7 +418,7 @@ void CBattleMap::ReadMapUnits(CParserFile& file) {
       chunk->GetValue(Tag("UNITY_%d_%d", s, u), p.y);
       std::int32_t face = 0;
       if (!chunk->GetValue(Tag("UNITROT_%d_%d", s, u), p.heading) && chunk->GetValue(Tag("UNITFACE_%d_%d", s, u), face))
-        p.heading = face * 90;
+        p.heading = (face % 4) * 90;  // a quarter turn each; any count past a whole turn is the same facing
       chunk->GetValue(Tag("UNITTEAM_%d_%d", s, u), p.team);
       bool fixed = true, carry = false;
       chunk->GetBool(Tag("UNITFIX_%d_%d", s, u), fixed);

@@ -5,6 +5,8 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
+#include "kernel/KernelFileSystem.h"
+#include "kernel/KernelRefusal.h"
 #include "kernel/KernelReport.h"
 #include "world/state/BattleState.h"
 #include "world/map/MapHost.h"
@@ -12,7 +14,10 @@
 #include "world/state/RecordBytes.h"
 #include "world/content/TileSets.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,7 +72,11 @@ void ReadNamesFromStore(BattleState& store, TTileNames& names) {
 }
 
 // Stores before version 3 named their tiles by the table that came with the data files.
-void ReadNamesFromTileInfo(TTileNames& names) {
+void ReadNamesFromTileInfo(TTileNames& names, std::uint32_t version) {
+  // The game ships no such table: its own stores name their tiles themselves.
+  if (!KernelFileExists("CORE/TILEINFO.TXT"))
+    KernelFatalErrorF("The battle state is of version %u, older than this game reads (no CORE/TILEINFO.TXT names its tiles)",
+                      version);
   CParserFile file("CORE/TILEINFO.TXT");
   CParserChunk& chunk = *file.GetDefaultChunk();
   char tag[32];
@@ -92,56 +101,87 @@ void ReadNamesFromTileInfo(TTileNames& names) {
   }
 }
 
-void WriteTile(const MapTile& t, std::uint8_t* bytes) {
-  CRecordWriter w(bytes);
-  for (std::uint32_t v : t.layers) w.U32(v);
-  for (std::uint32_t v : t.light) w.U32(v);
-  for (std::uint32_t v : t.vertexColour) w.U32(v);
-  w.U32(t.sight);
-  // The occupant and the wreck are links to units: the battle links them again on load.
-  w.U32(0);
-  w.U32(0);
-  w.F32(t.height);
-  w.F32(t.uiHeight);
-  w.Bytes(t.rotation, 3);
-  w.Bytes(t.threat, 3);
-  w.U8(t.damage);
-  w.U8(t.cluster);
-  w.U8(t.blocking);
-  w.U8(t.objectFlags);
-  w.U8(t.terrain);
-  w.U8(t.shownTerrain);
-  w.U8(t.mark);
-  w.U8(t.undamagedTerrain);
-  w.U8(t.textTimer);
-  w.U8(t.reserved);
+// The tile record: the occupant and the wreck are links to units, written as 0 and linked
+// again by the battle on load; the vertex colours are written but the tile keeps its own.
+template <class Tile, class Io>
+constexpr void VisitTile(Tile& t, Io& io) {
+  for (auto& v : t.layers) io.U32(v);
+  for (auto& v : t.light) io.U32(v);
+  io.Kept(t.vertexColour);
+  io.U32(t.sight);
+  io.Zeros(8);
+  io.F32(t.height);
+  io.F32(t.uiHeight);
+  io.Bytes(t.rotation, 3);
+  io.Bytes(t.threat, 3);
+  io.U8(t.damage);
+  io.U8(t.cluster);
+  io.U8(t.blocking);
+  io.U8(t.objectFlags);
+  io.U8(t.terrain);
+  io.U8(t.shownTerrain);
+  io.U8(t.mark);
+  io.U8(t.undamagedTerrain);
+  io.U8(t.textTimer);
+  io.U8(t.reserved);
+}
+static_assert(RecordSize<MapTile>([](auto& r, auto& io) { VisitTile(r, io); }) == kTileRecordSize);
+
+// An object as the store keeps it: its "object:set" key and its placement and battle values,
+// each piece a record of its own (kObjectPieces), the key and position first.
+struct TObjectRecord {
+  char key[kObjectKeySize];
+  float position[3];
+  float scale;
+  float rotation;
+  std::uint8_t drawFlag;
+  std::uint8_t seenMask;
+  std::int32_t data[2];
+  std::int32_t recordIndex;
+  std::uint8_t animMode;
+  std::uint16_t animFrame;
+};
+
+template <class Record, class Io>
+constexpr void VisitObject(Record& o, Io& io) {
+  io.Bytes(o.key, sizeof(o.key));
+  for (auto& c : o.position) io.F32(c);
+  io.F32(o.scale);
+  io.F32(o.rotation);
+  io.U8(o.drawFlag);
+  io.U8(o.seenMask);
+  for (auto& d : o.data) io.I32(d);
+  io.I32(o.recordIndex);
+  io.U8(o.animMode);
+  io.U16(o.animFrame);
+}
+// The values an object and its record share by name.
+template <class From, class To>
+void CopyPlacement(const From& from, To& to) {
+  to.scale = from.scale;
+  to.rotation = from.rotation;
+  to.drawFlag = from.drawFlag;
+  to.seenMask = from.seenMask;
+  to.data[0] = from.data[0];
+  to.data[1] = from.data[1];
 }
 
-// Everything but the unit links and the vertex colours, which the tile keeps.
-void ReadTile(MapTile& t, const std::uint8_t* bytes) {
-  CRecordReader r(bytes);
-  for (std::uint32_t& v : t.layers) v = r.U32();
-  for (std::uint32_t& v : t.light) v = r.U32();
-  r.Skip(5 * 4);
-  t.sight = r.U32();
-  r.Skip(8);
-  t.unit = nullptr;
-  t.wreck = nullptr;
-  t.height = r.F32();
-  t.uiHeight = r.F32();
-  r.Bytes(t.rotation, 3);
-  r.Bytes(t.threat, 3);
-  t.damage = r.U8();
-  t.cluster = r.U8();
-  t.blocking = r.U8();
-  t.objectFlags = r.U8();
-  t.terrain = r.U8();
-  t.shownTerrain = r.U8();
-  t.mark = r.U8();
-  t.undamagedTerrain = r.U8();
-  t.textTimer = r.U8();
-  t.reserved = r.U8();
+constexpr std::uint32_t kObjectPieces[] = {kObjectKeySize, 12, 4, 4, 1, 1, 8, 4, 1, 2};
+constexpr std::uint32_t kObjectRecordSize = 293;
+static_assert(RecordSize<TObjectRecord>([](auto& r, auto& io) { VisitObject(r, io); }) == kObjectRecordSize);
+static_assert([] {
+  std::uint32_t sum = 0;
+  for (std::uint32_t piece : kObjectPieces) sum += piece;
+  return sum;
+}() == kObjectRecordSize);
+
+template <class Team, class Io>
+constexpr void VisitTeam(Team& team, Io& io) {
+  io.I32(team.a);
+  for (auto& d : team.d) io.I32(d);
+  io.Bytes(team.state, sizeof(team.state));
 }
+static_assert(RecordSize<MapAITeam>([](auto& r, auto& io) { VisitTeam(r, io); }) == kTeamRecordSize);
 
 // The stored layer word in terms of the definitions in memory.
 std::uint32_t RemapLayer(std::uint32_t word, const TTileNames& names) {
@@ -161,28 +201,45 @@ std::uint32_t RemapLayer(std::uint32_t word, const TTileNames& names) {
 
 void WriteTeams(BattleState& store, const MapAITeam (&teams)[2][MAX_AI_TEAMS]) {
   std::uint8_t bytes[kTeamBlockSize];
-  CRecordWriter w(bytes);
-  for (const auto& side : teams) {
-    for (const MapAITeam& team : side) {
-      w.I32(team.a);
-      for (std::int32_t d : team.d) w.I32(d);
-      w.Bytes(team.state, sizeof(team.state));
-    }
-  }
+  CRecordOut out(bytes);
+  for (const auto& side : teams)
+    for (const MapAITeam& team : side) VisitTeam(team, out);
   store.Write(bytes, sizeof(bytes));
 }
 
 void ReadTeams(BattleState& store, MapAITeam (&teams)[2][MAX_AI_TEAMS]) {
   std::uint8_t bytes[kTeamBlockSize];
   store.Read(bytes, sizeof(bytes));
-  CRecordReader r(bytes);
-  for (auto& side : teams) {
-    for (MapAITeam& team : side) {
-      team.a = r.I32();
-      for (std::int32_t& d : team.d) d = r.I32();
-      r.Bytes(team.state, sizeof(team.state));
-    }
+  CRecordIn in(bytes);
+  for (auto& side : teams)
+    for (MapAITeam& team : side) VisitTeam(team, in);
+}
+
+void WriteObject(BattleState& store, const TObjectRecord& record) {
+  std::uint8_t bytes[kObjectRecordSize];
+  CRecordOut out(bytes);
+  VisitObject(record, out);
+  std::uint32_t at = 0;
+  for (std::uint32_t piece : kObjectPieces) {
+    store.Write(bytes + at, piece);
+    at += piece;
   }
+}
+
+// The "object:set" key, checked before anything after it is read.
+std::string ReadObject(BattleState& store, TObjectRecord& record) {
+  std::uint8_t bytes[kObjectRecordSize];
+  store.Read(bytes, kObjectPieces[0]);
+  std::string key = FieldText(bytes, kObjectKeySize);
+  if (key.find(':') == std::string::npos) KernelFatalErrorF("Malformed OBJ entry %s in state", key.c_str());
+  std::uint32_t at = kObjectPieces[0];
+  for (std::size_t p = 1; p < std::size(kObjectPieces); ++p) {
+    store.Read(bytes + at, kObjectPieces[p]);
+    at += kObjectPieces[p];
+  }
+  CRecordIn in(bytes);
+  VisitObject(record, in);
+  return key;
 }
 
 }  // namespace
@@ -207,36 +264,23 @@ void CBattleMap::WriteState(BattleState& store) const {
 
   for (const MapTile& tile : mTiles) {
     std::uint8_t record[kTileRecordSize];
-    WriteTile(tile, record);
+    CRecordOut out(record);
+    VisitTile(tile, out);
     store.Write(record, sizeof(record));
   }
 
   WriteU32(store, mObjectCount);
   for (std::uint32_t i = 0; i < mObjectCount; ++i) {
     const MapObject& object = mObjects[i];
-    char key[kObjectKeySize] = {};
+    TObjectRecord record{};
     const char* set = gObjectManager && object.def ? gObjectManager->GetObjectSet(object.def).name : "";
-    std::snprintf(key, sizeof(key), "%s:%s", object.def ? object.def->name : "", set);
-    store.Write(key, sizeof(key));
-    std::uint8_t bytes[12];
-    CRecordWriter position(bytes);
-    for (int c = 0; c < 3; ++c) position.F32(object.transform[3][c]);
-    store.Write(bytes, 12);
-    CRecordWriter(bytes).F32(object.scale);
-    store.Write(bytes, 4);
-    CRecordWriter(bytes).F32(object.rotation);
-    store.Write(bytes, 4);
-    store.Write(&object.drawFlag, 1);
-    store.Write(&object.seenMask, 1);
-    CRecordWriter data(bytes);
-    data.I32(object.data[0]);
-    data.I32(object.data[1]);
-    store.Write(bytes, 8);
-    CRecordWriter(bytes).I32(object.recordIndex);
-    store.Write(bytes, 4);
-    store.Write(&object.animMode, 1);
-    CRecordWriter(bytes).U16(object.animFrame);
-    store.Write(bytes, 2);
+    std::snprintf(record.key, sizeof(record.key), "%s:%s", object.def ? object.def->name : "", set);
+    for (int c = 0; c < 3; ++c) record.position[c] = object.transform[3][c];
+    CopyPlacement(object, record);
+    record.recordIndex = object.recordIndex;
+    record.animMode = object.animMode;
+    record.animFrame = object.animFrame;
+    WriteObject(store, record);
   }
 
   WriteTeams(store, mAITeams);
@@ -248,13 +292,16 @@ void CBattleMap::ReadState(BattleState& store) {
   if (version >= 3) {
     ReadNamesFromStore(store, names);
   } else {
-    ReadNamesFromTileInfo(names);
+    ReadNamesFromTileInfo(names, version);
   }
 
   for (MapTile& tile : mTiles) {
     std::uint8_t record[kTileRecordSize];
     store.Read(record, sizeof(record));
-    ReadTile(tile, record);
+    CRecordIn in(record);
+    VisitTile(tile, in);
+    tile.unit = nullptr;
+    tile.wreck = nullptr;
     tile.layers[0] = RemapLayer(tile.layers[0], names);
     for (int l = 1; l < 3; ++l)
       if (tile.layers[l] != 0) tile.layers[l] = RemapLayer(tile.layers[l], names);
@@ -268,35 +315,20 @@ void CBattleMap::ReadState(BattleState& store) {
     for (std::uint32_t i = 0; i < MAX_MAP_OBJECTS; ++i) std::memset(&mObjects[i], 0, sizeof(MapObject));
     mObjectCount = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint8_t key[kObjectKeySize];
-      store.Read(key, sizeof(key));
-      std::string text = FieldText(key, sizeof(key));
-      std::size_t colon = text.find(':');
-      if (colon == std::string::npos) KernelFatalErrorF("Malformed OBJ entry %s in state", text.c_str());
+      TObjectRecord record{};
+      const std::string text = ReadObject(store, record);
+      const std::size_t colon = text.find(':');
       MapObject& object = mObjects[mObjectCount];
       object.def = gObjectManager ? gObjectManager->FindObject(text.c_str() + colon + 1, text.substr(0, colon).c_str())
                                   : nullptr;
-      std::uint8_t bytes[12];
-      store.Read(bytes, 12);
-      CRecordReader position(bytes);
-      for (int c = 0; c < 3; ++c) object.transform[3][c] = position.F32();
-      store.Read(bytes, 4);
-      object.scale = CRecordReader(bytes).F32();
-      store.Read(bytes, 4);
-      object.rotation = CRecordReader(bytes).F32();
-      store.Read(&object.drawFlag, 1);
-      store.Read(&object.seenMask, 1);
-      store.Read(bytes, 8);
-      CRecordReader data(bytes);
-      object.data[0] = data.I32();
-      object.data[1] = data.I32();
+      for (int c = 0; c < 3; ++c) object.transform[3][c] = record.position[c];
+      CopyPlacement(record, object);
       ++mObjectCount;
       InitObject(mObjectCount - 1);
-      store.Read(bytes, 4);
-      object.recordIndex = CRecordReader(bytes).I32();
-      store.Read(&object.animMode, 1);
-      store.Read(bytes, 2);
-      object.animFrame = CRecordReader(bytes).U16();
+      // What InitObject sets afresh, the store gives back.
+      object.recordIndex = record.recordIndex;
+      object.animMode = record.animMode;
+      object.animFrame = record.animFrame;
     }
     RebuildTileFlags();
   } else {
@@ -305,4 +337,23 @@ void CBattleMap::ReadState(BattleState& store) {
 
   ReadTeams(store, mAITeams);
   GetMapHost().RelinkTileUnits(*this);
+}
+
+bool CBattleMap::ReadUntrustedState(BattleState& store, std::string& reason) {
+  // What the read changes, put back whole when it is refused halfway.
+  std::vector<MapTile> tiles = mTiles;
+  std::vector<MapTileSide> sides = mTileSides;
+  std::vector<MapObject> objects(mObjects.get(), mObjects.get() + MAX_MAP_OBJECTS);
+  const std::uint32_t objectCount = mObjectCount;
+  MapAITeam teams[2][MAX_AI_TEAMS];
+  std::memcpy(teams, mAITeams, sizeof(teams));
+  if (KernelReadRefusing([&] { ReadState(store); }, reason)) return true;
+  mTiles = std::move(tiles);
+  mTileSides = std::move(sides);
+  std::copy(objects.begin(), objects.end(), mObjects.get());
+  mObjectCount = objectCount;
+  std::memcpy(mAITeams, teams, sizeof(teams));
+  RebuildTileFlags();
+  GetMapHost().RelinkTileUnits(*this);
+  return false;
 }

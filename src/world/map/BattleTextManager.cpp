@@ -4,6 +4,7 @@
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
 #include "data/StringStore.h"
+#include "kernel/KernelRefusal.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptStateStore.h"
 #include "world/state/RecordBytes.h"
@@ -25,34 +26,31 @@ void CopyTag(char (&out)[BATTLE_TEXT_TAG_SIZE], const char* tag) {
   if (tag) std::strncpy(out, tag, sizeof(out) - 1);
 }
 
+// The battle-text record, as the state keeps it.
+template <class Text, class Io>
+constexpr void VisitEntry(Text& e, Io& io) {
+  for (auto& p : e.position) io.F32(p);
+  for (auto& r : e.rect) io.I32(r);
+  io.F32(e.drift);
+  io.I32(e.life);
+  io.U16(e.font);
+  io.U16(e.flags);
+  io.U32(e.colour);
+  io.F32(e.driftSpeed);
+  io.Bytes(e.tag, sizeof(e.tag));
+  for (auto& c : e.text) io.U16(c);
+  io.I32(e.id);
+}
+static_assert(RecordSize<TBattleText>([](auto& r, auto& io) { VisitEntry(r, io); }) == BATTLE_TEXT_RECORD_SIZE);
+
 void WriteEntry(const TBattleText& e, std::uint8_t* bytes) {
-  CRecordWriter w(bytes);
-  for (float p : e.position) w.F32(p);
-  for (std::int32_t r : e.rect) w.I32(r);
-  w.F32(e.drift);
-  w.I32(e.life);
-  w.U16(e.font);
-  w.U16(e.flags);
-  w.U32(e.colour);
-  w.F32(e.driftSpeed);
-  w.Bytes(e.tag, sizeof(e.tag));
-  for (char16_t c : e.text) w.U16(c);
-  w.I32(e.id);
+  CRecordOut out(bytes, BATTLE_TEXT_RECORD_SIZE);
+  VisitEntry(e, out);
 }
 
 void ReadEntry(TBattleText& e, const std::uint8_t* bytes) {
-  CRecordReader r(bytes);
-  for (float& p : e.position) p = r.F32();
-  for (std::int32_t& v : e.rect) v = r.I32();
-  e.drift = r.F32();
-  e.life = r.I32();
-  e.font = r.U16();
-  e.flags = r.U16();
-  e.colour = r.U32();
-  e.driftSpeed = r.F32();
-  r.Bytes(e.tag, sizeof(e.tag));
-  for (char16_t& c : e.text) c = r.U16();
-  e.id = r.I32();
+  CRecordIn in(bytes, BATTLE_TEXT_RECORD_SIZE);
+  VisitEntry(e, in);
   // Saved states come from other players: both texts end inside their fields.
   e.tag[BATTLE_TEXT_TAG_SIZE - 1] = '\0';
   e.text[BATTLE_TEXT_SIZE - 1] = u'\0';
@@ -262,6 +260,16 @@ void CBattleTextManager::ReadState(CScriptStateStore& store) {
     if (!(e.flags & BATTLE_TEXT_LITERAL)) TakeTagText(e);
     Measure(e);
   }
+}
+
+bool CBattleTextManager::ReadUntrustedState(CScriptStateStore& store, std::string& reason) {
+  auto entries = std::make_unique<TBattleText[]>(MAX_BATTLE_TEXTS);
+  std::copy(mEntries, mEntries + MAX_BATTLE_TEXTS, entries.get());
+  const std::uint32_t count = mCount;
+  if (KernelReadRefusing([&] { ReadState(store); }, reason)) return true;
+  std::copy(entries.get(), entries.get() + MAX_BATTLE_TEXTS, mEntries);
+  mCount = count;
+  return false;
 }
 
 void CBattleTextManager::ShiftEntries(float dx, float dz, std::int32_t w, std::int32_t h) {

@@ -5,6 +5,7 @@
 // state as 372-byte records.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class CParserFile;
 class CScriptStateStore;
@@ -86,6 +87,9 @@ class CBattleTextManager {
   void WriteState(CScriptStateStore& store) const;
   // A count above 64 is a fatal report. Tag texts are taken again from the string table.
   void ReadState(CScriptStateStore& store);
+  // The same for a state from outside: one whose reading would be a fatal report is refused
+  // with the reason, and the texts stay as they were.
+  bool ReadUntrustedState(CScriptStateStore& store, std::string& reason);
 
   // Moves every entry by (dx, dz) world units and keeps it on a map of w x h tiles.
   void ShiftEntries(float dx, float dz, std::int32_t w, std::int32_t h);

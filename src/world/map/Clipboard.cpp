@@ -158,6 +158,18 @@ void CClipboard::Load(const char* path) {
   CParserChunk& top = *file.GetDefaultChunk();
   top.GetValue("WIDTH", mWidth);
   top.GetValue("HEIGHT", mHeight);
+  // Clipboards are passed between players: a rectangle no map can hold is refused, and so
+  // is every entry outside the rectangle, so a paste stays next to the point it is centred on.
+  if (mWidth < 0 || mHeight < 0 || mWidth > MAX_MAP_SIDE || mHeight > MAX_MAP_SIDE) {
+    KernelWarning("Clipboard %s refused: its size %d x %d is not that of a map part", path, mWidth, mHeight);
+    Clear();
+    return;
+  }
+  const auto inside = [&](const char* kind, std::uint32_t n, double x, double y, double width, double height) {
+    if (x >= 0 && y >= 0 && x < width && y < height) return true;
+    KernelWarning("Clipboard %s %u of %s lies outside its rectangle; it is left out", kind, n, path);
+    return false;
+  };
 
   for (std::uint32_t n = 0;; ++n) {
     CParserChunk* chunk = Numbered(file, "TILE", n);
@@ -168,6 +180,7 @@ void CClipboard::Load(const char* path) {
     chunk->GetUnsigned("Y", t.y);
     chunk->GetUnsigned("ROT", rotation);
     t.rotation = static_cast<std::uint8_t>(rotation & 3);
+    if (!inside("tile", n, t.x, t.y, mWidth, mHeight)) continue;
     const char* text = nullptr;
     if (!chunk->GetString("TILE", text)) continue;
     std::string fields[4];
@@ -211,6 +224,7 @@ void CClipboard::Load(const char* path) {
     bool drawFlag = false;
     chunk->GetBool("D", drawFlag);
     o.drawFlag = drawFlag ? 1 : 0;
+    if (!inside("object", n, o.x, o.y, mWidth * double{kTileWorld}, mHeight * double{kTileWorld})) continue;
     mObjects.add(o);
   }
 
@@ -238,7 +252,7 @@ void CClipboard::Load(const char* path) {
     std::int32_t reinforcement = 0;
     chunk->GetValue("REINF", reinforcement);
     p.flags = static_cast<std::uint8_t>((fixed ? 1 : 0) | ((static_cast<std::uint32_t>(reinforcement) & 127) << 1));
-    if (squad < 0) continue;
+    if (squad < 0 || !inside("unit", n, p.x, p.y, mWidth, mHeight)) continue;
     // A unit belongs to side 0 or side 1; the side indexes the battle's two sides.
     if (side != 0 && side != 1) {
       KernelWarning("Clipboard unit %u of %s has side %d; it is left out", n, path, side);

@@ -227,6 +227,31 @@ TEST_F(BattleTextManagerTest, StateRoundTripsInTheCurrentLanguage) {
   EXPECT_EQ(loaded.GetCount(), 0u);
 }
 
+TEST_F(BattleTextManagerTest, TheStateRecordKeepsItsBytesAtFixedOffsets) {
+  const float at[3] = {1.0f, -2.0f, 0.5f};
+  texts.ShowLiteralText(at, u"AB", 3, 0x11223344, 0.25f, 9, 77);
+  BattleState store;
+  texts.WriteState(store);
+  std::uint8_t count[4];
+  store.Read(count, 4);
+  EXPECT_EQ(KernelReadLE32(count), 1u);
+  std::vector<std::uint8_t> r(BATTLE_TEXT_RECORD_SIZE);
+  store.Read(r.data(), BATTLE_TEXT_RECORD_SIZE);
+  EXPECT_EQ(KernelReadLE32(&r[0]), 0x3F800000u);
+  EXPECT_EQ(KernelReadLE32(&r[4]), 0xC0000000u);
+  EXPECT_EQ(KernelReadLE32(&r[8]), 0x3F000000u);
+  EXPECT_EQ(KernelReadLE32(&r[32]), 9u);           // life
+  EXPECT_EQ(KernelReadLE16(&r[36]), 3u);           // font
+  EXPECT_EQ(KernelReadLE16(&r[38]), BATTLE_TEXT_LITERAL);
+  EXPECT_EQ(KernelReadLE32(&r[40]), 0x11223344u);  // colour
+  EXPECT_EQ(KernelReadLE32(&r[44]), 0x3E800000u);  // drift speed
+  EXPECT_EQ(r[48], 0) << "a literal text has no tag";
+  EXPECT_EQ(KernelReadLE16(&r[112]), u'A');
+  EXPECT_EQ(KernelReadLE16(&r[114]), u'B');
+  EXPECT_EQ(KernelReadLE16(&r[116]), 0u);
+  EXPECT_EQ(KernelReadLE32(&r[368]), 77u);         // id, the last field
+}
+
 TEST_F(BattleTextManagerTest, DamagedStatesAreRefusedOrMadeSafe) {
   BattleState tooMany;
   std::uint8_t count[4];
@@ -248,6 +273,21 @@ TEST_F(BattleTextManagerTest, DamagedStatesAreRefusedOrMadeSafe) {
   ASSERT_EQ(texts.GetCount(), 1u);
   EXPECT_EQ(std::string(texts.GetEntry(0).tag), std::string(63, 'A'));
   EXPECT_EQ(std::u16string(texts.GetEntry(0).text).size(), 127u);
+
+  // From outside, a damaged state is refused and the texts stay as they were.
+  std::string reason;
+  BattleState tooManyAgain;
+  KernelWriteLE32(count, 65);
+  tooManyAgain.Write(count, 4);
+  tooManyAgain.Write(records.data(), static_cast<std::uint32_t>(records.size()));
+  EXPECT_FALSE(texts.ReadUntrustedState(tooManyAgain, reason));
+  EXPECT_EQ(reason, "Too many battle texts in the saved state: 65, max is 64");
+  BattleState cut;
+  KernelWriteLE32(count, 1);
+  cut.Write(count, 4);   // one text promised, none follows
+  EXPECT_FALSE(texts.ReadUntrustedState(cut, reason));
+  ASSERT_EQ(texts.GetCount(), 1u);
+  EXPECT_EQ(std::string(texts.GetEntry(0).tag), std::string(63, 'A'));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "world/WorldFixtures.h"
 
 #include "data/Options.h"
+#include "kernel/KernelReport.h"
 #include "tools/WorldData.h"
 #include "world/map/BattleMap.h"
 #include "world/map/Clipboard.h"
@@ -181,6 +182,50 @@ TEST_F(ClipboardTest, LoadingDropsWhatNoLongerExists) {
   EXPECT_EQ(clip.GetUnits()[0].placement.startState, 2);
 
   EXPECT_FATAL(clip.Load((temp + "/NONE.CLP").c_str()), "Could not open file " + temp + "/NONE.CLP to parse");
+}
+
+TEST_F(ClipboardTest, EntriesOutsideTheRectangleAreLeftOutAtLoad) {
+  COptions options;
+  gOptions = &options;
+  CClipboard clip;
+  const std::string path = temp + "/FAR.CLP";
+  testsupport::WriteFileBytes(path,
+                              "WIDTH 3\nHEIGHT 2\n"
+                              "[TILE_0]\nX 2\nY 1\nTILE GROUND:TEMPERATE:0:0\n"
+                              "[TILE_1]\nX 4294967295\nY 0\nTILE GROUND:TEMPERATE:0:0\n"
+                              "[TILE_2]\nX 0\nY 2\nTILE GROUND:TEMPERATE:0:0\n"
+                              "[OBJECT_0]\nOBJ 2D_HEDGE:DEFENCES\nX 95.5\nY 63\n"
+                              "[OBJECT_1]\nOBJ 2D_HEDGE:DEFENCES\nX 96\nY 1\n"
+                              "[OBJECT_2]\nOBJ 2D_HEDGE:DEFENCES\nX -0.5\nY 1\n"
+                              "[OBJECT_3]\nOBJ 2D_HEDGE:DEFENCES\nX 1e38\nY 1\n"
+                              "[UNIT_0]\nSIDE 0\nUNIT VR_RIFLES\nX 2147483647\nY 1\n"
+                              "[UNIT_1]\nSIDE 0\nUNIT VR_RIFLES\nX 1\nY -2147483648\n"
+                              "[UNIT_2]\nSIDE 0\nUNIT VR_RIFLES\nX 2\nY 1\n");
+  clip.Load(path.c_str());
+  ASSERT_EQ(clip.GetTiles().mArrayCount, 1u);
+  EXPECT_EQ(clip.GetTiles()[0].x, 2u);
+  ASSERT_EQ(clip.GetObjects().mArrayCount, 1u);
+  EXPECT_FLOAT_EQ(clip.GetObjects()[0].x, 95.5f);
+  ASSERT_EQ(clip.GetUnits().mArrayCount, 1u);
+  EXPECT_EQ(clip.GetUnits()[0].placement.x, 2);
+  EXPECT_NE(testsupport::ReadFileBytes(KernelGetLogPath()).find("Clipboard unit 0 of " + path + " lies outside its rectangle"),
+            std::string::npos);
+
+  // What is left pastes next to the point.
+  options.SetOption("EditorCopyFlags", CLIPBOARD_TILES | CLIPBOARD_OBJECTS | CLIPBOARD_UNITS);
+  FakeUnitCreator units;
+  clip.Paste(5, 5, map, &units);
+  EXPECT_EQ(map.GetTile(6, 5).layers[0], Word("GROUND", 0));
+  ASSERT_EQ(units.GetUnitCount(0), 1u);
+  EXPECT_EQ(units.sides[0].mUnits[0].mTileX, 6);
+
+  // A rectangle no map could hold refuses the whole clipboard.
+  for (const char* size : {"WIDTH 257\nHEIGHT 1\n", "WIDTH 1\nHEIGHT -1\n", "WIDTH 2147483647\nHEIGHT 2\n"}) {
+    testsupport::WriteFileBytes(path, std::string(size) + "[TILE_0]\nTILE GROUND:TEMPERATE:0:0\n");
+    clip.Load(path.c_str());
+    EXPECT_EQ(clip.GetWidth(), 0) << size;
+    EXPECT_EQ(clip.GetTiles().mArrayCount, 0u) << size;
+  }
 }
 
 TEST_F(ClipboardTest, PasteFollowsTheCopyFlags) {

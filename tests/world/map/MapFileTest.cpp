@@ -217,16 +217,16 @@ TEST_F(MapFileTest, OptionalChunksMayBeMissingAndAMissingFileIsDefaultGround) {
   EXPECT_EQ(map.mFileChecksum, 0u);
 }
 
-TEST_F(MapFileTest, BrokenFilesStopWithTheirMessage) {
-  CBattleMap map;
-  std::string file = temp + "/LOADED.RKM";
+struct TBrokenMap {
+  std::string text;
+  std::string message;
+};
+
+// Map files that do not read, each with the report that names its fault.
+std::vector<TBrokenMap> BrokenMaps(const std::string& file) {
   const std::string tiles = "VERSION 2\n[TILES]\nWIDTH 4\nHEIGHT 4\nDIC 1\nDE GROUND:TEMPERATE:0:0\n";
   const std::string objects = "[OBJECTS]\nOBJECTCOUNT 0\n";
-  struct Case {
-    std::string text;
-    std::string message;
-  };
-  const Case cases[] = {
+  return {
       {"VERSION 2\n" + objects, "Missing TILES chunk in map file: " + file},
       {tiles, "Missing OBJECTS chunk in map file: " + file},
       {tiles + "T7_0 0 4\n" + objects, "Bad ROT value T7_0 = 4"},
@@ -252,7 +252,14 @@ TEST_F(MapFileTest, BrokenFilesStopWithTheirMessage) {
       {tiles + objects + "[TILEDATA]\nD1_1_1 256\n", "Invalid data in TILEDATA entry"},
       {tiles + objects + "[TILEDATA]\nD1_1_0 64\n", "side>=0 && side<MAX_CAMPAIGN_SCENARIOS"},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(MapFileTest, BrokenFilesStopWithTheirMessage) {
+  CBattleMap map;
+  std::string file = temp + "/LOADED.RKM";
+  const std::string tiles = "VERSION 2\n[TILES]\nWIDTH 4\nHEIGHT 4\nDIC 1\nDE GROUND:TEMPERATE:0:0\n";
+  const std::string objects = "[OBJECTS]\nOBJECTCOUNT 0\n";
+  for (const TBrokenMap& c : BrokenMaps(file)) {
     testsupport::WriteFileBytes(file, c.text);
     SCOPED_TRACE(c.text);
     EXPECT_FATAL(map.LoadMapFile(file.c_str(), nullptr), c.message);
@@ -261,6 +268,46 @@ TEST_F(MapFileTest, BrokenFilesStopWithTheirMessage) {
   for (int i = 0; i < 17; ++i) bonuses += "BONUS1 B" + std::to_string(i) + "\n";
   testsupport::WriteFileBytes(file, bonuses);
   EXPECT_FATAL(map.LoadMapFile(file.c_str(), nullptr), "Trying to load too many BONUS entries into the map, max is 16");
+}
+
+TEST_F(MapFileTest, MapsFromOutsideAreRefusedAndTheMapStaysAsItWas) {
+  CBattleMap map;
+  LoadText(map, "VERSION 2\nPOINTS 300\n[TILES]\nWIDTH 3\nHEIGHT 2\nDIC 1\nDE WAY_ROAD:TEMPERATE:0:0\nT1_1 0 2\n"
+                "[OBJECTS]\nOBJECTCOUNT 1\nDIC 1\nDE 2D_HEDGE:DEFENCES\nO 0\nOP 40 0 -40\n"
+                "[UNITS]\nUNITCOUNT_1 1\nUNITTS_1_0 VR_RIFLES\nUNITX_1_0 2\n");
+  const std::string before = SaveText(map);
+  const std::string file = temp + "/OUTSIDE.RKM";
+  std::vector<TBrokenMap> cases = BrokenMaps(file);
+  std::string bonuses = "VERSION 2\n[TILES]\nWIDTH 4\nHEIGHT 4\n[OBJECTS]\n[BONUS]\n";
+  for (int i = 0; i < 17; ++i) bonuses += "BONUS1 B" + std::to_string(i) + "\n";
+  cases.push_back({bonuses, "Trying to load too many BONUS entries into the map, max is 16"});
+  cases.push_back({"VERSION 2\n[TILES]\nWIDTH 4\nHEIGHT 4\n[OBJECTS]\nOBJECTCOUNT 1\nDIC 1\n"
+                   "DE 2D_HEDGE:DEFENCES\nO 0\nOP 1 inf 1\n",
+                   "Failed to read the vector from tag OP in " + file});
+  for (const TBrokenMap& c : cases) {
+    SCOPED_TRACE(c.text);
+    testsupport::WriteFileBytes(file, c.text);
+    std::string reason;
+    EXPECT_FALSE(map.LoadUntrustedMapFile(file.c_str(), nullptr, reason));
+    EXPECT_EQ(reason, c.message);
+    EXPECT_EQ(SaveText(map), before);
+  }
+  std::string reason;
+  testsupport::WriteFileBytes(file, "VERSION 2\n[TILES]\nWIDTH 5\nHEIGHT 4\n[OBJECTS]\n");
+  EXPECT_TRUE(map.LoadUntrustedMapFile(file.c_str(), nullptr, reason)) << reason;
+  EXPECT_EQ(map.GetWidth(), 5);
+  EXPECT_EQ(map.GetObjectCount(), 0u);
+}
+
+TEST_F(MapFileTest, AUnitFacingIsAQuarterTurnCountedOnceRound) {
+  const std::int32_t cases[][2] = {{0, 0},     {1, 90},           {3, 270},         {4, 0},   {-1, -90},
+                                   {23860930, 180}, {2147483647, 270}, {-2147483647 - 1, 0}};
+  for (const auto& c : cases) {
+    CBattleMap map;
+    LoadText(map, "VERSION 2\n[TILES]\nWIDTH 2\nHEIGHT 2\n[OBJECTS]\n[UNITS]\nUNITCOUNT_0 1\nUNITT_0_0 3\nUNITFACE_0_0 " +
+                      std::to_string(c[0]) + "\n");
+    EXPECT_EQ(map.mPlacements[0][0].heading, c[1]) << c[0];
+  }
 }
 
 TEST_F(MapFileTest, TheTerrainLessFormKeepsOnlyTheScenario) {

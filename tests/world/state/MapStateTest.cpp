@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,93 @@ TEST_F(MapStateTest, TilesReadBackWhateverOrderTheSetsAreLoadedIn) {
   EXPECT_EQ(loaded.GetTile(3, 3).unit, nullptr);
   EXPECT_EQ(loaded.GetTile(3, 2).wreck, nullptr);
   EXPECT_EQ(host.relinked, &loaded);
+}
+
+// The bytes of the map's records, at the offsets other machines read them from.
+TEST_F(MapStateTest, RecordsKeepTheirBytesAtFixedOffsets) {
+  auto sets = LoadSets(false);
+  CBattleMap map;
+  ASSERT_TRUE(map.ResizeMap(1, 1, 0, 0, "", false, Word("ALPHA", "MUD", 1, false)));
+  MapObject* object = map.AddObject(0.5f, 0.5f, house);
+  ASSERT_NE(object, nullptr);
+  object->scale = 2.0f;
+  object->rotation = 0.25f;
+  object->drawFlag = 1;
+  object->seenMask = 2;
+  object->data[0] = -2;
+  object->data[1] = 0x11223344;
+  object->recordIndex = 5;
+  object->animMode = 66;
+  object->animFrame = 0x0102;
+  map.mAITeams[1][7].a = 0x0A0B0C0D;
+  map.mAITeams[1][7].d[3] = -1;
+  map.mAITeams[1][7].state[151] = 0xEE;
+  // The tile last: adding the object works its values out afresh.
+  MapTile& t = map.GetTile(0, 0);
+  for (std::uint32_t i = 0; i < 4; ++i) t.light[i] = 0x00A0B0C0u + i;
+  for (std::uint32_t i = 0; i < 5; ++i) t.vertexColour[i] = 0xFF000000u + i;
+  t.sight = 0x01020304;
+  CUnit unit;
+  t.unit = &unit;
+  t.height = 1.5f;
+  t.uiHeight = -2.0f;
+  t.rotation[2] = 3;
+  t.threat[0] = 7;
+  t.damage = 11, t.cluster = 12, t.blocking = 13, t.objectFlags = 14, t.terrain = 15, t.shownTerrain = 16;
+  t.mark = 17, t.undamagedTerrain = 18, t.textTimer = 19, t.reserved = 20;
+
+  BattleState store;
+  store.SetVersion(4100);
+  map.WriteState(store);
+  auto read = [&](std::uint32_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    store.Read(bytes.data(), size);
+    return bytes;
+  };
+  auto u32 = [](const std::vector<std::uint8_t>& b, std::size_t at) { return KernelReadLE32(&b[at]); };
+  const std::uint32_t setCount = u32(read(4), 0);
+  for (std::uint32_t i = 0; i < setCount; ++i) read(32);
+  const std::uint32_t defCount = u32(read(4), 0);
+  for (std::uint32_t i = 0; i < defCount; ++i) read(33);
+
+  const std::vector<std::uint8_t> tile = read(84);
+  EXPECT_EQ(u32(tile, 0), Word("ALPHA", "MUD", 1, false));
+  EXPECT_EQ(u32(tile, 12), 0x00A0B0C0u);
+  EXPECT_EQ(u32(tile, 24), 0x00A0B0C3u);
+  EXPECT_EQ(u32(tile, 28), 0xFF000000u);
+  EXPECT_EQ(u32(tile, 44), 0xFF000004u);
+  EXPECT_EQ(u32(tile, 48), 0x01020304u);
+  EXPECT_EQ(u32(tile, 52), 0u) << "the occupant travels as 0";
+  EXPECT_EQ(u32(tile, 56), 0u);
+  EXPECT_EQ(u32(tile, 60), 0x3FC00000u);   // 1.5f
+  EXPECT_EQ(u32(tile, 64), 0xC0000000u);   // -2.0f
+  EXPECT_EQ(tile[70], 3);
+  EXPECT_EQ(tile[71], 7);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(tile[74 + i], 11 + i) << 74 + i;
+
+  EXPECT_EQ(u32(read(4), 0), 1u);
+  const std::vector<std::uint8_t> key = read(256);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(key.data())), "HOUSE:BUILDINGS");
+  const std::vector<std::uint8_t> position = read(12);
+  EXPECT_EQ(u32(position, 0), 0x41800000u);   // 16.0f: the middle of tile 0
+  EXPECT_EQ(u32(read(4), 0), 0x40000000u);    // scale
+  EXPECT_EQ(u32(read(4), 0), 0x3E800000u);    // rotation
+  EXPECT_EQ(read(1)[0], 1);
+  EXPECT_EQ(read(1)[0], 2);
+  const std::vector<std::uint8_t> data = read(8);
+  EXPECT_EQ(u32(data, 0), 0xFFFFFFFEu);
+  EXPECT_EQ(u32(data, 4), 0x11223344u);
+  EXPECT_EQ(u32(read(4), 0), 5u);
+  EXPECT_EQ(read(1)[0], 66);
+  const std::vector<std::uint8_t> frame = read(2);
+  EXPECT_EQ(frame[0], 0x02);
+  EXPECT_EQ(frame[1], 0x01);
+
+  const std::vector<std::uint8_t> teams = read(2752);
+  const std::size_t team = (MAX_AI_TEAMS + 7) * 172;   // side 1, team 7
+  EXPECT_EQ(u32(teams, team), 0x0A0B0C0Du);
+  EXPECT_EQ(u32(teams, team + 16), 0xFFFFFFFFu);
+  EXPECT_EQ(teams[team + 171], 0xEE);
 }
 
 TEST_F(MapStateTest, ObjectsAreRenumberedAndKeepTheirBattleValues) {
@@ -268,6 +356,57 @@ TEST_F(MapStateTest, DamagedStatesAreRefusedOrMadeSafe) {
   EXPECT_EQ(map.GetTile(0, 0).layers[1], 0u);
   ASSERT_EQ(map.GetObjectCount(), 1u);
   EXPECT_EQ(map.GetObject(0).def, house);
+}
+
+TEST_F(MapStateTest, StatesFromOutsideAreRefusedAndTheMapIsPutBack) {
+  auto sets = LoadSets(false);
+  CBattleMap map;
+  ASSERT_TRUE(map.ResizeMap(1, 1, 0, 0, "", false, Word("ALPHA", "MUD", 1, false)));
+  map.AddObject(0.5f, 0.5f, tree);
+  map.mAITeams[1][2].a = 9;
+  struct Case {
+    std::function<void(StateBuilder&)> more;
+    std::vector<std::string> sets;
+    std::vector<std::pair<std::string, std::uint8_t>> defs;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {nullptr, {"ALPHA"}, {{"GRASS", 1}}, "Invalid set in tile def: 1 max is 1"},
+      {[](StateBuilder& b) { b.U32(MAX_MAP_OBJECTS + 1); }, {"ALPHA"}, {{"GRASS", 0}},
+       "Too many objects in the saved state: 8193, max is 8192"},
+      // Two objects promised, the store ends after the first's name.
+      {[](StateBuilder& b) {
+         b.U32(2);
+         b.Name("TREE:NATURE", 256);
+       },
+       {"ALPHA"}, {{"GRASS", 0}}, ""},
+  };
+  for (const Case& k : cases) {
+    StateBuilder state(k.sets, k.defs, 0);
+    if (k.more) k.more(state);
+    std::string reason;
+    EXPECT_FALSE(map.ReadUntrustedState(state.store, reason));
+    if (!k.reason.empty()) {
+      EXPECT_EQ(reason, k.reason);
+    }
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(Describe(map.GetTile(0, 0).layers[0]), "ALPHA/MUD/1/0");
+    ASSERT_EQ(map.GetObjectCount(), 1u);
+    EXPECT_EQ(map.GetObject(0).def, tree);
+    EXPECT_EQ(map.mAITeams[1][2].a, 9);
+    EXPECT_EQ(host.relinked, &map);
+  }
+
+  // A store older than version 3 names its tiles by a table the game does not ship.
+  std::string root = testsupport::MakeTempDir("tileinfo-none");
+  ScopedFolder inRoot(root);
+  BattleState old;
+  old.SetVersion(2);
+  std::string reason;
+  EXPECT_FALSE(map.ReadUntrustedState(old, reason));
+  EXPECT_EQ(reason,
+            "The battle state is of version 2, older than this game reads (no CORE/TILEINFO.TXT names its tiles)");
+  EXPECT_EQ(Describe(map.GetTile(0, 0).layers[0]), "ALPHA/MUD/1/0");
 }
 
 TEST_F(MapStateTest, OldStatesTakeTheirNamesFromTheTileInfoFile) {

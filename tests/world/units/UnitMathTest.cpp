@@ -15,11 +15,17 @@ TEST(WorldMathTest, HeadingsOfDirections) {
   const std::int32_t exact[][3] = {{0, 5, 0},   {7, 0, 90},   {0, -1, 180}, {-3, 0, 270},
                                    {2, 2, 45},  {-4, -4, 225}, {9, -9, 135}, {-1, 1, 315}};
   for (const auto& c : exact) EXPECT_EQ(VectorToHeading(c[0], c[1]), c[2]) << c[0] << "," << c[1];
-  // Other directions come from the table, to within the fast arc tangent's degree or so,
-  // and a direction's length does not matter.
-  EXPECT_NEAR(VectorToHeading(64, 32), 63, 1);
-  EXPECT_NEAR(VectorToHeading(-32, 64), 333, 1);
-  EXPECT_EQ(VectorToHeading(640, 320), VectorToHeading(64, 32));
+  // Other directions come from the table built with the fast arc tangent. Headings are
+  // synchronised between machines, so each is pinned to the degree: a change of the table,
+  // the rounding or the normalisation shows here.
+  const std::int32_t pinned[][3] = {
+      {64, 32, 63},    {-32, 64, 333},  {640, 320, 63},   {1, 2, 26},      {2, 1, 63},       {3, -7, 157},
+      {-5, -12, 201},  {-12, 5, 292},   {100, 1, 90},     {1, 100, 0},     {-1, -100, 180},  {7, 24, 15},
+      {24, -7, 105},   {-24, -7, 254},  {-7, 24, 344},    {1000, 999, 44}, {-999, 1000, 315}, {46341, 46340, 44},
+      // Squares that wrap in 32 bits, as every unit move computes them: the clamp decides.
+      {-65536, 3, 315}, {2147483647, 1, 315}, {-2147483647, -2147483647, 225},
+  };
+  for (const auto& c : pinned) EXPECT_EQ(VectorToHeading(c[0], c[1]), c[2]) << c[0] << "," << c[1];
   EXPECT_NEAR(VectorToDegrees(1.0f, -1.0f), 45.0f, 1.0f);
   TDirection d = DegreesToVector(90.0f);
   EXPECT_NEAR(d.x, 1.0f, 1e-3f);

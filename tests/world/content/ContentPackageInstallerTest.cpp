@@ -1,0 +1,103 @@
+// A content package from outside is checked whole before anything of it is written.
+#include "support/Fatal.h"
+#include "support/PackageImage.h"
+#include "world/WorldFixtures.h"
+
+#include "tools/WorldData.h"
+#include "world/content/ContentPackageInstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace worldtest;
+using testsupport::PackageBlob;
+using testsupport::ReadFileBytes;
+
+std::string Utf16Table(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : ascii) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+class ContentPackageInstallerTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(target)) files.push_back(fs::relative(e.path(), target).string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  uint32_t Install(const std::vector<std::pair<std::string, std::string>>& files, std::string& refusal) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& [name, bytes] : files) entries.emplace_back(name, PackageBlob(bytes));
+    const std::string image = testsupport::PackageImage(entries);
+    return InstallContentPackage(target.c_str(), image.data(), image.size(), nullptr, refusal);
+  }
+
+  FakeMapHost host;
+  ScopedFolder folder{RealDataFolder()};
+  CWorldData world;
+  std::string target = testsupport::MakeTempDir("content-install");
+  const std::string map = "VERSION 2\n[TILES]\nWIDTH 2\nHEIGHT 3\nDIC 1\nDE GROUND:TEMPERATE:0:0\nT0_0 0 1\n[OBJECTS]\n";
+  const std::string script = "INCLUDE \"COMMON.BSF\"\nFUNCTION Run()\n{\n  RETURN 1\n}\n";
+  const std::string common = "FUNCTION Shared()\n{\n  RETURN 7\n}\n";
+};
+
+TEST_F(ContentPackageInstallerTest, ASoundPackageIsInstalledWhole) {
+  std::string refusal = "untouched";
+  EXPECT_EQ(Install({{"SCENARIOS/HILL.RKM", map},
+                     {"TEXT1.TXT", Utf16Table("IDS_CAMPAIGN_NAME, \"Hill\",\r\n")},
+                     {"CAMPAIGN.TXT", "CARRYOVER\n"},
+                     {"DATA/SCRIPTS/COMMON.BSF", common},
+                     {"SCENARIOS/HILL.BSF", script},
+                     {"README.DOC", "anything"}},
+                    refusal),
+            0u);
+  EXPECT_EQ(refusal, "");
+  EXPECT_EQ(ReadFileBytes(target + "/SCENARIOS/HILL.RKM"), map);
+  EXPECT_EQ(Tree().size(), 9u);   // six files and three folders
+}
+
+TEST_F(ContentPackageInstallerTest, OneBrokenFileRefusesThePackageNamingIt) {
+  const std::string brokenMap = "VERSION 2\n[TILES]\nWIDTH 2\nHEIGHT 2\nT1_0 0 4\n[OBJECTS]\n";
+  struct Case {
+    std::string name, bytes, refusal;
+  };
+  const Case cases[] = {
+      {"SCENARIOS/BAD.RKM", brokenMap, "SCENARIOS/BAD.RKM: Bad ROT value T1_0 = 4"},
+      {"SCENARIOS/NAN.RKM", "VERSION 2\n[TILES]\nWIDTH 1\nHEIGHT 1\n[OBJECTS]\nOBJECTCOUNT 1\nDIC 1\n"
+                            "DE 2D_HEDGE:DEFENCES\nO 0\nOP nan 0 0\n",
+       "SCENARIOS/NAN.RKM: Failed to read the vector from tag OP in <FromData>"},
+      {"TEXT2.TXT", "IDS_X, \"x\",\r\n", "TEXT2.TXT: Invalid text file, must be standard windows UNICODE: TEXT2.TXT"},
+      {"DATA/SIDES.TXT", "[VALDORA\nNATION 0\n", "DATA/SIDES.TXT: Invalid Chunk Header on line 1 in <FromData>"},
+      {"SCENARIOS/BAD.BSF", "FUNCTION Run(\n", "SCENARIOS/BAD.BSF: Script Error in SCENARIOS/BAD.BSF:\n"},
+      {"SCENARIOS/OUT.BSF", "INCLUDE \"../../CONFIG/SYSTEM.TXT\"\n",
+       "SCENARIOS/OUT.BSF: Script Error in SCENARIOS/OUT.BSF:\nInvalid INCLUDE file name"},
+      // The game's own scripts are not the package's: found only among its files.
+      {"SCENARIOS/DISK.BSF", "INCLUDE \"CORE.BSF\"\n",
+       "SCENARIOS/DISK.BSF: Script Error in SCENARIOS/DISK.BSF:\nFailed to load file CORE.BSF"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string refusal;
+    EXPECT_EQ(Install({{"SCENARIOS/HILL.RKM", map}, {k.name, k.bytes}, {"CAMPAIGN.TXT", ""}}, refusal),
+              PACKAGE_BAD_CONTENT);
+    EXPECT_EQ(refusal.substr(0, k.refusal.size()), k.refusal) << refusal;
+    EXPECT_TRUE(Tree().empty()) << "nothing of a refused package is written";
+  }
+  std::string refusal;
+  EXPECT_EQ(Install({{"../UP.TXT", "x"}}, refusal), PACKAGE_BAD_NAME);
+  EXPECT_EQ(refusal, "the package is damaged");
+}
+
+}  // namespace
