@@ -201,16 +201,20 @@ void CBattleDisplay::EndTurn() {
   }
 
   // A received turn waits: the other side's orders replay before anything here changes.
+  // In the local mode the turn just played replays from its start; a received turn replays
+  // from the battle the file held, its turn begun here.
   if (mode == GAME_MODE_LOCAL && mReplayPosition == -2) {
     mViewingSide = (mViewingSide + 1) & 1;
     BeginTurn(mSideToMove);
     UpdateLineOfSight();
+    ReplayTurn(false);
     return;
   }
   if ((mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && mReplayPosition == -2) {
     mViewingSide = mode == GAME_MODE_VERSUS ? (mViewingSide + 1) % 2 : mPlayingAs;
     if (!(mode == GAME_MODE_COOP && mCoopPhase == 1 && mDepartedCoopPlayer != 0)) BeginTurn(mSideToMove);
     UpdateLineOfSight();
+    ReplayTurn(true);
     return;
   }
 

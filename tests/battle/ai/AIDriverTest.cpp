@@ -229,11 +229,11 @@ TEST_F(AIDriverTest, InTheLocalModeTheComputersTurnEndsThroughItsReplay) {
   Place(1, 0, 30, 30);
   StartComputerTurn();
   std::int32_t updates = 0;
-  while (battle->mReplayPosition != -2 && updates < 100) {
+  while (battle->mReplayPosition == -1 && updates < 100) {
     battle->Update(true, true);
     ++updates;
   }
-  ASSERT_EQ(battle->mReplayPosition, -2);
+  ASSERT_NE(battle->mReplayPosition, -1) << "the end of the computer's turn starts its replay";
   EXPECT_EQ(battle->mSideToMove, 1) << "the side moves on after the replay";
   while (battle->mSideToMove == 1 && updates < 300) {
     battle->Update(true, true);

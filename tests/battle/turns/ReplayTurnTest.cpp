@@ -81,6 +81,19 @@ TEST_F(ReplayTurnTest, AnEmptyListWindsDownFortyTwoCallsThenEndsTheReplayedSides
   }
 }
 
+// A received turn without its start state replays from the battle the file held: the end of
+// the turn the load asks for begins the turn and runs the records of its first tick at once.
+TEST_F(ReplayTurnTest, AReceivedTurnStartsWithTheEndOfTheTurnThatWaitsForIt) {
+  battle->mTurnTick = 0;
+  TOrderRecord first = Record(ORDER_KIND_UNIT, 0, 0, "UNIT_A");
+  Seeds(first, Combat().mSeed);
+  StartReplay({first, Record(ORDER_KIND_UNIT, 3, 0, "UNIT_A")});
+  battle->EndTurn();
+  EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
+  EXPECT_EQ(battle->mReplayPosition, 0);
+  EXPECT_EQ(battle->mSideToMove, 0) << "the replayed side keeps the move until its replay ends";
+}
+
 TEST_F(ReplayTurnTest, RecordsOfOneTickRunInListOrderAndLaterOnesWait) {
   std::uint32_t seed = Combat().mSeed;
   TOrderRecord b = Record(ORDER_KIND_UNIT, 5, 0, "TILE_B");
