@@ -66,16 +66,6 @@ void CatchReactions(const char* text) {
   }
 }
 
-// Where a unit stands and what is left of it: the men alive, its status, action points and
-// suppression.
-std::string UnitLine(const CUnit& unit, const char* what) {
-  std::uint32_t alive = 0;
-  for (std::uint32_t m = 0; m < unit.mManCount; ++m) alive += unit.mMen[m].IsNormal() ? 1u : 0u;
-  return Format("unit %d %s %d %d men %u status %d ap %d suppr %d%s\n", unit.GetId(), what, unit.mTileX, unit.mTileY,
-                alive, unit.mStartState, unit.GetSquadDef(esaAP), unit.GetAttrib("Suppr"),
-                unit.mDead ? " dead" : (unit.IsCarried() ? " carried" : ""));
-}
-
 class CSeededClock : public CNullBattleClock {
  public:
   explicit CSeededClock(std::uint32_t seed) : mSeed(seed) {}
@@ -92,7 +82,10 @@ class CRunnerGame : public CNullGameContext {
   const char* GetCampaignFolder() override { return campaign.c_str(); }
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
   // The game's own part of a saved game; the battle's sections follow it.
-  bool WriteSavedGame(std::FILE* file) override { return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0; }
+  bool WriteSavedGame(std::FILE* file) override {
+    CBattleDisplay* battle = GetBattleDisplay();
+    return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle && battle->SaveBattle(file, false) != 0;
+  }
   std::string campaign;
   std::uint32_t aiSides = 0;
   std::int32_t mode = 0;
@@ -100,6 +93,16 @@ class CRunnerGame : public CNullGameContext {
 };
 
 }  // namespace
+
+// Where a unit stands and what is left of it: the men alive, its status, action points and
+// suppression.
+std::string UnitLine(const CUnit& unit, const char* what) {
+  std::uint32_t alive = 0;
+  for (std::uint32_t m = 0; m < unit.mManCount; ++m) alive += unit.mMen[m].IsNormal() ? 1u : 0u;
+  return Format("unit %d %s %d %d men %u status %d ap %d suppr %d%s\n", unit.GetId(), what, unit.mTileX, unit.mTileY,
+                alive, unit.mStartState, unit.GetSquadDef(esaAP), unit.GetAttrib("Suppr"),
+                unit.mDead ? " dead" : (unit.IsCarried() ? " carried" : ""));
+}
 
 std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -312,7 +315,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     // The turn that ends goes out to the other player before the next one begins.
     auto print = std::move(battle->mTurnOrdersObserver);
     battle->mTurnOrdersObserver = [&, lobby, print](const std::vector<TOrderRecord>& records) {
-      if (battle->mHalfTurn > 0) SendHeadlessTurn(*battle, *lobby, battle->mHalfTurn - 1, digest);
+      if (battle->mHalfTurn > 0) {
+        SendHeadlessTurn(*battle, *lobby, battle->mHalfTurn - 1, digest);
+        digest += "turn " + TurnFileName(battle->mHalfTurn - 1) + " end " + TurnEndHash(*battle) + "\n";
+      }
       print(records);
     };
   }

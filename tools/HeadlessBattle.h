@@ -20,6 +20,7 @@
 #include <vector>
 
 class CBattleDisplay;
+class CUnit;
 class CTurnFolderLobby;
 
 // Exit codes of the runner.
@@ -54,6 +55,9 @@ struct THeadlessOptions {
 
 // 64-bit FNV-1a: the same bytes give the same hash on every machine (the digest's state hash).
 std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size);
+
+// A unit's line of the digest: where it stands (`what` says when) and what is left of it.
+std::string UnitLine(const CUnit& unit, const char* what);
 
 // Reads the options from the command line; false with `error` set when they are not valid.
 bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error);

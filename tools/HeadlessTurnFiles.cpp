@@ -6,6 +6,7 @@
 #include "data/UserFile.h"
 #include "kernel/KernelReport.h"
 #include "tools/HeadlessBattle.h"
+#include "world/combat/Combat.h"
 #include "world/state/BattleState.h"
 
 #include <algorithm>
@@ -18,16 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The hash of a store's data, as the digest prints it.
-std::string StoreHash(BattleState& store) {
-  BattleState copy;
-  store.CopyTo(copy);
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llx",
-                static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
-  return text;
-}
-
 // The out-of-step lines of the battle's log while a replay runs.
 std::string* gOutOfStepLines = nullptr;
 void CatchOutOfStep(const char* text) {
@@ -37,38 +28,23 @@ void CatchOutOfStep(const char* text) {
   }
 }
 
-// The turn file's sections into the battle: its orders, trace, chat and force choices, and the
-// state its turn began in into the battle's store. False with the reason when it is refused.
-bool ReadTurnFile(CBattleDisplay& battle, CParserFile& file, std::string& why) {
-  if (file.HasError()) {
-    why = file.GetError();
-    return false;
-  }
-  if (battle.ReadReplay(file, &why) == ETurnSection::Damaged || battle.ReadMPChat(file, &why) == ETurnSection::Damaged ||
-      battle.ReadMPForce(file, &why) == ETurnSection::Damaged) {
-    return false;
-  }
-  CParserChunk* initial = file.FindChunk("INITIAL");
-  if (!initial || battle.GetStore().ReadChunk(*initial) == EBattleChunkRead::Corrupt) {
-    why = "no start state";
-    return false;
-  }
-  battle.mHasInitialState = 1;
-  return true;
-}
-
-// The start state a turn file carries, as a hash; "-" when it has none.
-std::string InitialHash(const std::string& path) {
-  std::vector<char> bytes;
-  if (!ReadWholeFile(path.c_str(), bytes)) return "-";
-  CParserFile file(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
-  CParserChunk* initial = file.FindChunk("INITIAL");
-  BattleState store;
-  if (!initial || store.ReadChunk(*initial) == EBattleChunkRead::Corrupt) return "-";
-  return StoreHash(store);
-}
-
 }  // namespace
+
+std::string TurnEndHash(CBattleDisplay& battle) {
+  std::string lines;
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    const CSide& side = battle.GetSide(s);
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i) lines += UnitLine(side.mUnits[i], "at");
+  }
+  char seed[16];
+  std::snprintf(seed, sizeof seed, "%08x", battle.GetCombat() ? battle.GetCombat()->mSeed : 0u);
+  lines += seed;
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(
+                    HashBytes(reinterpret_cast<const std::uint8_t*>(lines.data()), static_cast<std::uint32_t>(lines.size()))));
+  return text;
+}
 
 std::string TurnFileName(std::int32_t halfTurn) {
   char name[32];
@@ -124,9 +100,8 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     session.Begin();
     CBattleDisplay& battle = session.Battle();
     CParserFile file(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
-    std::string why;
-    if (!ReadTurnFile(battle, file, why)) {
-      digest += "turn " + name + " refused: " + why + "\n";
+    if (file.HasError() || !battle.LoadBattle(file) || !battle.mHasInitialState) {
+      digest += "turn " + name + " refused\n";
       continue;
     }
     const std::size_t orders = battle.mReplayOrders.size();
@@ -135,6 +110,8 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
       corrupted = true;
     }
     std::string lines;
+    std::string endHash = "-";
+    battle.mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) { endHash = TurnEndHash(battle); };
     gOutOfStepLines = &lines;
     KernelSetLogHook(CatchOutOfStep);
     battle.mReplayPosition = -2;
@@ -150,11 +127,9 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
       digest += "watchdog: the replay of " + name + " did not end\n";
       result = HEADLESS_EXIT_WATCHDOG;
     }
-    const std::string state = StoreHash(battle.GetStore());
-    const std::string next = f + 1 < files.size() ? InitialHash(files[f + 1]) : state;
+    battle.mTurnOrdersObserver = nullptr;
     digest += lines;
-    digest += "turn " + name + " orders " + std::to_string(orders) + " state " + state + " next " + next +
-              (state == next ? " same\n" : " differs\n");
+    digest += "turn " + name + " orders " + std::to_string(orders) + " end " + endHash + "\n";
   }
   return result;
 }

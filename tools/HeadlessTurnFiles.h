@@ -5,11 +5,10 @@
 //     sending, and the lobby stand-in writes the bytes it is handed to DIR/TURNnnnn.TXT (nnnn
 //     the half-turn the file's orders were given in).
 //   battle_headless ... --receive-turns DIR [--corrupt-first-seed 1]
-//     for each turn file of DIR in name order sets the scenario up again, reads the file,
+//     for each turn file of DIR in name order sets the scenario up again, loads the file,
 //     replays its orders from the state its turn began in to the end of the turn, and prints a
-//     line per file: the out-of-step lines of its replay, the hash of the state the replay
-//     ended the turn with, and the hash of the start state the next file carries (the same,
-//     when both machines went through the same battle). With --corrupt-first-seed the first
+//     line per file: the out-of-step lines of its replay and the hash of what the turn ended
+//     with (TurnEndHash), which the sending run prints for the same turn. With --corrupt-first-seed the first
 //     order of the first file with orders carries a wrong seed: one "OOS at order, expecting"
 //     line, and the rest of that turn follows the record.
 #include "battle/seams/BattleLobby.h"
@@ -40,6 +39,11 @@ class CTurnFolderLobby : public CBattleLobby {
   std::int32_t mHalfTurn = 0;
   std::uint32_t mSent = 0;
 };
+
+// The hash of what a turn ends with, as the battle's end of the turn sees it: every unit's
+// tile, men, status, action points and suppression, and the synchronised seed. Both machines
+// print it for each turn.
+std::string TurnEndHash(CBattleDisplay& battle);
 
 // The name of the turn file of a half-turn, inside its folder.
 std::string TurnFileName(std::int32_t halfTurn);

@@ -1,6 +1,6 @@
-// A turn file from another player, read and replayed against a fixed scenario (the Duel of
-// data/, with its default forces): its order, trace, chat and force sections read in the
-// non-fatal mode, then its orders replayed until the replay winds down. Whatever the file
+// A turn file from another player, loaded and replayed against a fixed scenario (the Duel of
+// data/, with its default forces) as a received turn is: the load in the non-fatal mode, then
+// its orders replayed until the replay winds down. Whatever the file
 // holds, it may not crash the battle, make it report a fatal error or run code no order could.
 #include "FuzzSupport.h"
 
@@ -37,11 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.Begin();
   CBattleDisplay& battle = session.Battle();
   CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN);
-  if (file.HasError()) return 0;
-  if (battle.ReadReplay(file) == ETurnSection::Damaged) return 0;
-  if (battle.ReadMPChat(file) == ETurnSection::Damaged) return 0;
-  if (battle.ReadMPForce(file) == ETurnSection::Damaged) return 0;
-  battle.mReplayPosition = -2;
+  if (file.HasError() || !battle.LoadBattle(file)) return 0;
+  // A file with the state its turn began in replays from that state; one without has begun
+  // its replay in the load.
+  if (battle.mHasInitialState && battle.mReplayPosition == -1) battle.mReplayPosition = -2;
   for (int frame = 0; frame < kMostFrames && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
   return 0;
 }

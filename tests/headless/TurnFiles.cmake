@@ -3,10 +3,10 @@
 # scenario of data/), TURNS (the half-turns to play) and MODE:
 #   local   one run in game mode 1, each turn replayed from its start: no out-of-step line.
 #   versus  a run in game mode 2 writes its turn files into a folder, a second run replays
-#           them: no out-of-step line, and each replay ends its turn in the state the next file
-#           starts from. With CORRUPT, the first order's seed is wrong in the second run: one
-#           "OOS at order, expecting" line, and every other turn still ends in the sender's
-#           state.
+#           them: no out-of-step line, and each replayed turn ends as the sender's did (the
+#           same TurnEndHash). With CORRUPT, the first order's seed is wrong in the second run:
+#           one "OOS at order, expecting" line, and every other turn still ends as the
+#           sender's.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/turns)
 # The turn file is written in the user folder first.
@@ -42,20 +42,28 @@ if(CORRUPT)
 else()
   run_tool(received --receive-turns ${WORK}/turns)
 endif()
-string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT" replayed "${received}")
-list(LENGTH replayed count)
+# Each turn's end as the sender saw it, and as the replay ended it.
+string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT end [0-9a-f]+" sent_ends "${sent}")
+string(REGEX REPLACE "turn (TURN[0-9]+\\.TXT) orders [0-9]+ end" "turn \\1 end" received_ends "${received}")
+string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT end [0-9a-f-]+" received_ends "${received_ends}")
+list(LENGTH sent_ends count)
 if(count LESS 2)
-  message(FATAL_ERROR "fewer than two turns were replayed:\n${received}")
+  message(FATAL_ERROR "fewer than two turns were sent:\n${sent}")
 endif()
 if(received MATCHES "refused|watchdog")
   message(FATAL_ERROR "a turn file was not replayed:\n${received}")
 endif()
-# The corrupted turn's first order ran from the wrong seed; every other turn must end where
-# the sender's did.
-string(REGEX MATCHALL " differs" parted "${received}")
-list(LENGTH parted differing)
+# The corrupted turn's first order ran from the wrong seed; every other turn must end as the
+# sender's did.
+set(differing 0)
+foreach(line IN LISTS sent_ends)
+  list(FIND received_ends "${line}" found)
+  if(found EQUAL -1)
+    math(EXPR differing "${differing} + 1")
+  endif()
+endforeach()
 if((CORRUPT AND differing GREATER 1) OR (NOT CORRUPT AND differing GREATER 0))
-  message(FATAL_ERROR "the receiver's battle parted from the sender's:\n${received}")
+  message(FATAL_ERROR "the receiver's battle parted from the sender's in ${differing} turns:\n${sent}\n${received}")
 endif()
 string(REGEX MATCHALL "OOS[^\n]*" lines "${received}")
 list(LENGTH lines oos)

@@ -274,6 +274,7 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
 }
 
 void CBattleDisplay::RestoreTurnStart() {
-  // Reading a battle state back is not there yet: the replay runs from the battle as it is.
-  KernelWarning("The turn's start state cannot be restored for its replay");
+  // The store was written by this program at the end of the last turn, or checked whole by
+  // the load of the file that carried it.
+  if (!ReadBattleState(mStore.get(), true)) KernelWarning("The turn's start state could not be read back");
 }
