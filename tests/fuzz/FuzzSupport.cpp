@@ -57,6 +57,18 @@ void WriteBytes(const std::string& path, const uint8_t* data, std::size_t size) 
   if (!out) Fault("cannot write a scratch file");
 }
 
+std::string Written(const std::function<void(std::FILE*)>& write) {
+  char* buffer = nullptr;
+  std::size_t length = 0;
+  std::FILE* stream = open_memstream(&buffer, &length);
+  if (!stream) Fault("cannot open a memory stream");
+  write(stream);
+  std::fclose(stream);
+  std::string text(buffer, length);
+  std::free(buffer);
+  return text;
+}
+
 void Fault(const char* what) {
   std::fprintf(stderr, "==fuzz== %s\n", what);
   std::abort();

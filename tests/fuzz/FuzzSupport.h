@@ -4,6 +4,8 @@
 // the user folder and the log live in a private scratch folder that goes away at exit).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace fuzzsupport {
@@ -14,6 +16,8 @@ const std::string& ScratchDir();
 std::string FreshDir(const std::string& name);
 // Replaces a file with the bytes.
 void WriteBytes(const std::string& path, const uint8_t* data, std::size_t size);
+// What `write` writes to a stream, as text.
+std::string Written(const std::function<void(std::FILE*)>& write);
 // Stops the run as a crash of the input: a fault the harness found beyond a sanitizer's reach.
 [[noreturn]] void Fault(const char* what);
 

@@ -21,14 +21,7 @@ CSideArena& Arena() {
 }
 
 std::string Saved(const CSideArena& arena) {
-  char* buffer = nullptr;
-  std::size_t length = 0;
-  std::FILE* stream = open_memstream(&buffer, &length);
-  arena.SaveSideData(stream);
-  std::fclose(stream);
-  std::string text(buffer, length);
-  std::free(buffer);
-  return text;
+  return fuzzsupport::Written([&](std::FILE* stream) { arena.SaveSideData(stream); });
 }
 
 }  // namespace
