@@ -12,6 +12,7 @@
 #include "kernel/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
+#include "support/WorkingFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +65,8 @@ class CVersusGame : public CNullGameContext {
   std::uint32_t GetAISideMask() override { return 0; }
 };
 
+constexpr const char* kScriptPath = "DATA/BATTLE/SCRIPTS/$DEFAULT.BSF";
+
 const char* kUnitScript =
     "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n"
     "FUNCTION UNIT_WALK(ME, X)\n{\nRand()\nWalk(ME, X)\nRETURN 0\n}\n"
@@ -74,12 +77,12 @@ class CReplayField : public CBattleField {
  public:
   CReplayField() : CBattleField(std::make_unique<CReplayBuiltins>(), &VersusGame()) {
     // Orders find their scripts through the battle's script manager, as a battle's own do.
-    const std::string path = ScriptFile();
+    const std::string path = ScriptRoot() + "/" + kScriptPath;
     for (std::uint32_t s = 0; s < 2; ++s)
       for (std::int32_t i = 0; i < kUnitsPerSide; ++i) {
         CUnit& unit = battle->GetSide(s).mUnits[i];
-        unit.mScript = battle->GetScriptManager().AddScript(0x5000 + s * 1000 + static_cast<std::uint32_t>(i),
-                                                            path.c_str(), battle->GetBuiltinHandler());
+        unit.mScriptId = 0x5000 + s * 1000 + static_cast<std::uint32_t>(i);
+        unit.mScript = battle->GetScriptManager().AddScript(unit.mScriptId, path.c_str(), battle->GetBuiltinHandler());
         unit.mTurnFunction = 0;
       }
     battle->mPhase = BATTLE_PHASE_TURNS;
@@ -89,6 +92,7 @@ class CReplayField : public CBattleField {
   // Plays the turn: unit i's order is issued at tick i * kOrderGap; the turn lasts until
   // every unit has stopped. Its records.
   std::vector<TOrderRecord> Play() {
+    testsupport::ScopedWorkingFolder root(ScriptRoot());
     std::int32_t params = 0;
     const std::int32_t function = battle->GetSide(0).mUnits[0].mScript->FindFunction("UNIT_WALK", params);
     battle->BeginTurn(0);
@@ -112,6 +116,7 @@ class CReplayField : public CBattleField {
 
   // Replays the records from the turn's start to the end of the turn; the frames it took.
   std::int32_t Replay(const std::vector<TOrderRecord>& records) {
+    testsupport::ScopedWorkingFolder root(ScriptRoot());
     // The state the turn started from, as a received file's start state fills the store.
     battle->WriteBattleState();
     battle->mReplayOrders = records;
@@ -140,19 +145,19 @@ class CReplayField : public CBattleField {
     static CVersusGame game;
     return game;
   }
-  // The unit script, written once where the script manager reads it.
-  static std::string ScriptFile() {
-    static const std::string path = [] {
+  // A data root whose default unit script is the bench's: reading a state back makes the
+  // units' scripts again from their squad's folder.
+  static const std::string& ScriptRoot() {
+    static const std::string root = [] {
       const std::filesystem::path folder = std::filesystem::temp_directory_path() / "salient_bench_replay";
-      std::filesystem::create_directories(folder);
-      const std::string file = (folder / "BENCHUNIT.BSF").string();
-      if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+      std::filesystem::create_directories(folder / "DATA/BATTLE/SCRIPTS");
+      if (std::FILE* f = std::fopen((folder / kScriptPath).string().c_str(), "wb")) {
         std::fputs(kUnitScript, f);
         std::fclose(f);
       }
-      return file;
+      return folder.string();
     }();
-    return path;
+    return root;
   }
 };
 
