@@ -198,6 +198,8 @@ class CRidgeMapBuilder : public CScenarioMapBuilder {
     Ambush("KS_MG", 41, 21, 2);
     Ambush("KS_COMMAND", 42, 18, 2);
     Unit(1, "KS_CARRIER", 47, 24, 270, 1, "KS_RIFLES", 1);
+    // A second anti-tank team in the crest's wood, so that the ridge can hold against tanks.
+    Ambush("KS_ATROCKET", 28, 19, 0);
   }
 };
 
