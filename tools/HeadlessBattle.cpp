@@ -153,6 +153,7 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.maxTurns = static_cast<std::int32_t>(number);
     } else if (key == "--max-ticks-per-turn" && ParseNumber(value, 1, 100000000, number)) {
       options.maxTicksPerTurn = static_cast<std::int32_t>(number);
+    } else if (bool good = false; ParseSaveLoadOption(key, value, options.saveLoad, good) && good) {
     } else {
       error = "bad option " + key + " " + value;
       return false;
@@ -259,11 +260,25 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
 }
 
 void CHeadlessBattle::Begin() {
+  SetUp(false);
+  mBattle->ApplyDefaultForce();
+  ChooseAIScript();
+  mBattle->BeginBattle();
+}
+
+bool CHeadlessBattle::Load(CParserFile& file) {
+  SetUp(true);
+  if (!mBattle->LoadBattle(file)) return false;
+  ChooseAIScript();
+  return true;
+}
+
+void CHeadlessBattle::SetUp(bool fromSave) {
   TBattleSetupRecord record;
   record.scenarioPath = mScenarioPath;
   record.scenarioName = mScenarioName;
   record.headless = true;
-  mBattle->InitBattle(record, false, false);
+  mBattle->InitBattle(record, fromSave, false);
   mAIScripts[2] = mBattle->mAIScript;
   for (std::uint32_t s = 0; s < 2; ++s) {
     if (!mAIScriptPaths[s].empty())
@@ -271,9 +286,6 @@ void CHeadlessBattle::Begin() {
                                                 mBattle->GetBuiltinHandler(), nullptr, nullptr,
                                                 mParts->game.campaign.c_str());
   }
-  mBattle->ApplyDefaultForce();
-  ChooseAIScript();
-  mBattle->BeginBattle();
 }
 
 void CHeadlessBattle::ChooseAIScript() {
@@ -326,7 +338,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     for (; printed < battle->mReplayOrders.size(); ++printed) digest += OrderLine(battle->mReplayOrders[printed]);
   };
 
-  session.Begin();
+  CHeadlessSaveLoad saveLoad(options.saveLoad);
+  bool loaded = false;
+  if (!saveLoad.Begin(session, error, loaded)) return HEADLESS_EXIT_USAGE;
+  if (!loaded) session.Begin();
 
   // Where every unit starts: what a controller file's orders aim at.
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
@@ -352,6 +367,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     if (battle->mHalfTurn != halfTurn) {
       halfTurn = battle->mHalfTurn;
       ticks = 0;
+    }
+    if (bool saved = true; saveLoad.Frame(*battle, halfTurn, digest.size(), error, saved)) {
+      if (!saved) result = HEADLESS_EXIT_USAGE;
+      break;
     }
     const std::int32_t side = battle->mSideToMove & 1;
     const bool computer = (options.aiSides >> side) & 1u;
@@ -398,6 +417,8 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   battle->WriteBattleState(&state);
   state.CopyTo(copy);
   digest += Format("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
+
+  saveLoad.Finish(digest);
 
   KernelSetLogHook(nullptr);
   gReactionDigest = nullptr;

@@ -14,12 +14,15 @@
 // once the battle takes input again, as a player's order (IssueUnitOrder), then asks for the
 // end of the turn once the battle allows it, as the end-turn button does (in a deployment
 // the button ends the deployment first, and the side's orders follow in the battle's phase).
+#include "tools/HeadlessSaveLoad.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CBattleDisplay;
+class CParserFile;
 class CUnit;
 class CTurnFolderLobby;
 
@@ -51,6 +54,7 @@ struct THeadlessOptions {
   std::int32_t maxTicksPerTurn = 20000;
   std::string aiScripts[2];  // "--ai-scriptN FILE": side N's computer plays that AI script
   std::int32_t games = 0;    // "--games N": N battles from the seed on, win counts (HeadlessGames.h)
+  THeadlessSaveLoad saveLoad;  // a save at an idle point, or a load (HeadlessSaveLoad.h)
 };
 
 // 64-bit FNV-1a: the same bytes give the same hash on every machine (the digest's state hash).
@@ -78,6 +82,9 @@ class CHeadlessBattle {
   // missing. Begin then sets the scenario up with its default forces and starts the battle.
   bool Set(const THeadlessOptions& options, std::string& error);
   void Begin();
+  // Sets the scenario up for a load instead and loads the file into it; false when the file
+  // was refused.
+  bool Load(CParserFile& file);
   CBattleDisplay& Battle() { return *mBattle; }
   // Gives the computer the AI script of the side to move: its own when the options name one.
   void ChooseAIScript();
@@ -87,6 +94,8 @@ class CHeadlessBattle {
   CTurnFolderLobby* TurnLobby() const;
 
  private:
+  // The scenario set up (for a load, or a new battle) with its AI scripts.
+  void SetUp(bool fromSave);
   struct TParts;
   std::unique_ptr<TParts> mParts;
   CBattleDisplay* mBattle = nullptr;  // owned by the parts' UI manager

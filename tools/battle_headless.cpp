@@ -2,6 +2,7 @@
 //   battle_headless --data D --campaign C --scenario S [--seed N] [--ai-sides M]
 //                   [--controller0 script:FILE] [--controller1 script:FILE] [--max-turns T]
 //                   [--max-ticks-per-turn K] [--ai-script0 FILE] [--ai-script1 FILE] [--games N]
+//                   [--save-at-turn N --save-file F | --load F] [--continue-ticks K]
 //                   [--game-mode M] [--send-turns DIR | --receive-turns DIR [--corrupt-first-seed 1]]
 // Exit 0 when the battle ran to its end, 2 for bad options or files, 3 when the watchdog
 // stopped it.

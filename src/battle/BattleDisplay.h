@@ -498,6 +498,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // What each running effect follows, from the references the state stored (one an
   // instance): a man that exists, an animation slot, a map object; else nothing.
   void RelinkEmitterAttachments(const std::vector<std::uint32_t>& references);
+  // The universal variable "!gRangeDisplay" as this player's ShowRatings setting says.
+  void FollowRangeDisplayOption();
   // Set by the last read when the state was made with other data (squad templates, map
   // objects) or held values out of range; whether the script globals' checksums differed.
   std::uint8_t mDataMismatch = 0;

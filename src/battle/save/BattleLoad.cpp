@@ -255,7 +255,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   for (const auto& [name, value] : keys->vars) mUniversalVars.SetGlobal(name.c_str(), value);
   for (std::uint32_t a = 0; a < MAX_UNIVERSAL_ARRAYS; ++a)
     for (const auto& [name, value] : keys->arrays[a]) mUniversalArrays[a].SetGlobal(name.c_str(), value);
-  mUniversalVars.SetGlobal("!gRangeDisplay", gTweak[TWEAK_SHOW_RATINGS] ? 1 : 0);
+  FollowRangeDisplayOption();
   for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
     for (std::uint32_t n = 0; n < MAX_MAP_PINS; ++n) {
       const TLoadedPin& pin = keys->pins[side][n];

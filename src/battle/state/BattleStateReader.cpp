@@ -162,6 +162,11 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   if (mMap) mMap->ReadState(store);
   if (failed()) return false;
   RebuildTileOccupancy();
+  // The tiles whose text timers still run count down again.
+  mTileTimers.clear();
+  for (std::int32_t y = 0; mMap && y < mMap->GetHeight(); ++y)
+    for (std::int32_t x = 0; x < mMap->GetWidth(); ++x)
+      if (mMap->GetTile(x, y).textTimer != 0) mTileTimers.push_back(static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x));
 
   // 6.
   {
@@ -248,9 +253,18 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   for (CScriptGlobals& array : mUniversalArrays) ReadGlobals(store, array);
   if (failed()) return false;
 
-  // The range display follows this player's option, whatever the state's player chose.
-  mUniversalVars.SetGlobal("!gRangeDisplay", gTweak[TWEAK_SHOW_RATINGS] ? 1 : 0);
+  FollowRangeDisplayOption();
   return true;
+}
+
+void CBattleDisplay::FollowRangeDisplayOption() {
+  // Whatever the state's player chose. A missing global reads as 0, and is made only when the
+  // option is on: a battle read back holds the slots it had, as a battle set up anew does.
+  if (gTweak[TWEAK_SHOW_RATINGS]) {
+    mUniversalVars.SetGlobal("!gRangeDisplay", 1);
+  } else if (mUniversalVars.HasGlobal("!gRangeDisplay")) {
+    mUniversalVars.SetGlobal("!gRangeDisplay", 0);
+  }
 }
 
 void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& references) {

@@ -11,10 +11,11 @@ namespace {
 static_assert(10 * 4 + 5 + 3 == UNIT_MAN_RECORD_SIZE);
 // team, reference, men, man count, attributes, arrays, tile, destination, template, side,
 // index, start state + reinforcement + 2 pad, pending call (FUNCTION, 12 values, count),
-// script id, turn and trigger FUNCTIONs, carrier, route, route count, 12 flag bytes, variant
+// script id, turn and trigger FUNCTIONs, carrier, route, route count, 12 flag bytes, variant,
+// spotted + 3 pad
 static_assert(4 + 4 + MAX_UNIT_MEN * UNIT_MAN_RECORD_SIZE + 4 + MAX_VALUE_ATTRIBS * 4 +
                   MAX_ARRAY_ATTRIBS * ARRAY_ATTRIB_SIZE * 4 + 16 + 12 + 4 + (4 + MAX_PENDING_ARGS * 4 + 4) + 4 + 8 +
-                  4 + MAX_ROUTE_STEPS * 16 + 4 + 12 + 4 ==
+                  4 + MAX_ROUTE_STEPS * 16 + 4 + 12 + 4 + 4 ==
               UNIT_RECORD_SIZE);
 
 class CFieldWriter {
@@ -122,6 +123,9 @@ void WalkUnit(Walk& w, Unit& u) {
   w.U8(u.mPlaced);
   w.U8(u.mActed);
   w.I32(u.mTextureVariant);
+  // Whether the side to move has seen it this turn: a unit first seen stops the mover.
+  w.U8(u.mSpotted);
+  w.Pad(3);
 }
 
 }  // namespace

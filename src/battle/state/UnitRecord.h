@@ -8,7 +8,7 @@
 #include <cstdint>
 
 inline constexpr std::uint32_t UNIT_MAN_RECORD_SIZE = 48;
-inline constexpr std::uint32_t UNIT_RECORD_SIZE = 2056;
+inline constexpr std::uint32_t UNIT_RECORD_SIZE = 2060;
 
 // Writes the unit with the two fields the state rewrites: the carrier reference and the
 // index of its repeating FUNCTION in the state's name table (-1 none).

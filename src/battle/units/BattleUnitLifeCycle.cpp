@@ -307,6 +307,8 @@ void CBattleDisplay::RelinkUnit(CUnit& unit, bool withVisual) {
       KernelWarning("Unit %d names carrier %X, which is not a unit of its side", unit.GetId(), carrier);
     }
   }
+  // The men's animations play by the template's unit file, as for a unit made anew.
+  if (gSideArena && unit.mSquadTemplate < gSideArena->mNumSquadTemplates) gSideArena->LoadUnitAnimFile(unit.mSquadTemplate);
   if (!withVisual) return;
   Presenter().CreateUnitVisual(unit.GetId(), unit.mSquadTemplate);
   if (!unit.mScript) LoadUnitScripts(unit);

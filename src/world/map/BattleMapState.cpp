@@ -308,6 +308,8 @@ void CBattleMap::ReadState(BattleState& store) {
   }
 
   if (version >= 2) {
+    std::vector<std::uint8_t> shown(mTiles.size());
+    for (std::size_t i = 0; i < mTiles.size(); ++i) shown[i] = mTiles[i].shownTerrain;
     std::uint32_t count = ReadU32(store);
     // States come in other players' saves and turns: the count is checked before any record.
     if (count > MAX_MAP_OBJECTS)
@@ -331,6 +333,8 @@ void CBattleMap::ReadState(BattleState& store) {
       object.animFrame = record.animFrame;
     }
     RebuildTileFlags();
+    // Setting the objects up shows their terrain; what the viewing side saw is the state's.
+    for (std::size_t i = 0; i < mTiles.size(); ++i) mTiles[i].shownTerrain = shown[i];
   } else {
     for (std::uint32_t i = 0; i < mObjectCount; ++i) store.Read(&mObjects[i].seenMask, 1);
   }

@@ -1,0 +1,45 @@
+#pragma once
+// A headless battle saved at an idle point and played on from the save in another process:
+//   battle_headless ... --save-at-turn N --save-file F [--continue-ticks K]
+// plays as usual; at the first frame of half-turn N where the side to move could act (the
+// battle idle, nothing pending), the battle is saved to F and the digest starts again there;
+//   battle_headless ... --load F [--continue-ticks K]
+// sets the scenario up for a load, loads F and plays on with the same options. With
+// --continue-ticks the run stops K frames after the save or the load, so two such runs of one
+// point must give the same digest.
+#include <cstdint>
+#include <string>
+
+class CBattleDisplay;
+class CHeadlessBattle;
+
+struct THeadlessSaveLoad {
+  std::int32_t saveAtTurn = -1;
+  std::string saveFile;
+  std::string loadFile;
+  std::int32_t continueTicks = 0;
+};
+
+// Takes an option of the list above: true when `key` was one (then `ok` says whether its value
+// was good).
+bool ParseSaveLoadOption(const std::string& key, const char* value, THeadlessSaveLoad& options, bool& ok);
+
+class CHeadlessSaveLoad {
+ public:
+  explicit CHeadlessSaveLoad(const THeadlessSaveLoad& options) : mOptions(options) {}
+
+  // With a file to load: the session set up from it, in place of a new battle. False with
+  // `error` set when the file is missing or refused; `loaded` says whether it took the start.
+  bool Begin(CHeadlessBattle& session, std::string& error, bool& loaded);
+  // Once a frame before the players act: saves at the asked point; true when the run is to
+  // stop (the frames after the point are used up). False in `ok` when the save failed.
+  bool Frame(CBattleDisplay& battle, std::int32_t halfTurn, std::size_t digestSize, std::string& error, bool& ok);
+  // The digest from the point on.
+  void Finish(std::string& digest) const;
+
+ private:
+  THeadlessSaveLoad mOptions;
+  bool mReached = false;
+  std::size_t mMark = 0;
+  std::int32_t mFrames = 0;
+};
