@@ -159,7 +159,13 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   }
 
   // 5: the map's tiles find their units again through the battle.
-  if (mMap) mMap->ReadState(store);
+  // A store from elsewhere: what would stop the game in the map's reader refuses the state.
+  std::string why;
+  if (mMap && store.IsRefusing() && !mMap->ReadUntrustedState(store, why)) {
+    KernelWarning("Battle state refused: %s", why.c_str());
+    return false;
+  }
+  if (mMap && !store.IsRefusing()) mMap->ReadState(store);
   if (failed()) return false;
   RebuildTileOccupancy();
   // The tiles whose text timers still run count down again.
@@ -240,10 +246,14 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   // 11, then 12 and 13.
   ReadBattleStateMisc(store);
   if (failed()) return false;
-  if (mTextManager) {
-    mTextManager->ReadState(store);
-  } else {
-    CBattleTextManager().ReadState(store);
+  {
+    CBattleTextManager scratch;
+    CBattleTextManager& texts = mTextManager ? *mTextManager : scratch;
+    if (store.IsRefusing() && !texts.ReadUntrustedState(store, why)) {
+      KernelWarning("Battle state refused: %s", why.c_str());
+      return false;
+    }
+    if (!store.IsRefusing()) texts.ReadState(store);
   }
   if (failed()) return false;
   if (!ReadBattleStateNames(store)) return false;
