@@ -517,7 +517,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // as it was.
   bool LoadBattle(CParserFile& file);
   // The [PLUGIN] section: the globals of each loaded plug-in, in load order.
-  bool ReadPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out);
+  bool ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out);
   void ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals);
   // The briefing's texts, the battle flags (BATTLE_FLAG_), the battle's id; whether a pin
   // came from a file, whether the battle came from a file, and whether this co-operative

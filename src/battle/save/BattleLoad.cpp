@@ -194,7 +194,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   CParserChunk* initialChunk = file.FindChunk("INITIAL");
   if (initialChunk && initial.ReadChunk(*initialChunk) == EBattleChunkRead::Corrupt) return false;
   std::vector<TPluginGlobals> plugins;
-  if (!ReadPluginChunk(file, plugins)) return false;
+  if (!ReadSavedPluginChunk(file, plugins)) return false;
 
   // The binary state, with the battle's own written aside in case the file's is refused.
   const std::int32_t sideToMove = mSideToMove, playingAs = mPlayingAs;
@@ -310,7 +310,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   return true;
 }
 
-bool CBattleDisplay::ReadPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out) {
+bool CBattleDisplay::ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out) {
   out.clear();
   CParserChunk* chunk = file.FindChunk("PLUGIN");
   if (!chunk) return true;
