@@ -824,10 +824,13 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Leaves force selection: the placements in the force become units and the first turn starts,
   // half-turn 0 with side 0 to move.
   void BeginBattle();
-  // The force panel's "done": BeginBattle, the camera on the first unit of the side to move, the
-  // force screen hidden and the battle's music. In force phases 1 and 2 it only asks; a yes
-  // commits the force and goes on to the next phase (CompleteEndTurn).
+  // The force panel's "done": BeginBattle, the camera at its stored rotation and on the first
+  // unit of the side to move, the battle's screen resumed, the force screen hidden and the
+  // battle's music. In force phases 1 and 2 it only asks; a yes commits the force and goes on
+  // to the next phase (CompleteEndTurn).
   void FinishForceSelection();
+  // The answer to a question that finishes the force selection: FinishForceSelection on yes (1).
+  static void OnFinishForceConfirm(std::int32_t answer);
 
   // The turn sequence (battle/turns/BattleTurns.cpp).
   void StartFirstTurn();

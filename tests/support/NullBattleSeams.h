@@ -27,6 +27,7 @@ class CNullBattleView : public CBattleView {
  public:
   void CreateCamera(float, float, float) override {}
   void SetFieldOfView(float) override {}
+  void SetCameraRotation(float) override {}
   bool UpdateCameraFrame(float, float, bool, bool) override { return false; }
   void GetCameraFrame(TBattleCameraFrame& frame) override { frame = TBattleCameraFrame{}; }
   bool IsTileOnScreen(std::int32_t, std::int32_t) override { return true; }
@@ -86,6 +87,7 @@ class CNullBattleUI : public CBattleUI {
   void ShowScreen(const char*) override {}
   void HideScreen(const char*) override {}
   void ShowObject(const char*, bool, bool) override {}
+  void SetScreenStateFlag(const char*, std::uint8_t) override {}
   void SetObjectText(const char*, const char16_t*) override {}
   void ShowConfirm(const char16_t*, BattleConfirmCallback) override {}
   void ShowError(const char16_t*) override {}

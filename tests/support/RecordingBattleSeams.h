@@ -48,6 +48,8 @@ class CRecordingBattleView : public CBattleView {
   }
   void SetFieldOfView(float fieldOfView) override { fieldsOfView.push_back(fieldOfView); }
   std::vector<float> fieldsOfView;
+  void SetCameraRotation(float degrees) override { rotations.push_back(degrees); }
+  std::vector<float> rotations;
   // Answers "moved" for the first `stepsPerMove` calls towards a point, then "arrived".
   bool UpdateCameraFrame(float x, float y, bool once, bool force) override {
     moves.push_back({x, y, once, force});
@@ -227,6 +229,9 @@ class CRecordingBattleUI : public CBattleUI {
   void HideScreen(const char* name) override { calls.push_back(std::string("hide ") + name); }
   void ShowObject(const char* name, bool visible, bool) override {
     calls.push_back(std::string(visible ? "object on " : "object off ") + name);
+  }
+  void SetScreenStateFlag(const char* name, std::uint8_t value) override {
+    calls.push_back(std::string("state ") + name + " " + std::to_string(value));
   }
   void SetObjectText(const char* name, const char16_t* text) override {
     calls.push_back(std::string("text ") + name + " " + std::string(text, text + std::char_traits<char16_t>::length(text)));

@@ -18,6 +18,9 @@ class CBattleUI {
   virtual void ShowScreen(const char* name) = 0;
   virtual void HideScreen(const char* name) = 0;
   virtual void ShowObject(const char* name, bool visible, bool recurse) = 0;
+  // Suspends (non-zero) or resumes a shown screen: a suspended one is updated but neither
+  // drawn nor reached by the mouse.
+  virtual void SetScreenStateFlag(const char* name, std::uint8_t value) = 0;
   virtual void SetObjectText(const char* name, const char16_t* text) = 0;
   virtual void ShowConfirm(const char16_t* text, BattleConfirmCallback callback) = 0;
   virtual void ShowError(const char16_t* text) = 0;

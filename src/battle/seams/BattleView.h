@@ -20,6 +20,9 @@ class CBattleView {
   // near and far distances.
   virtual void CreateCamera(float fieldOfView, float nearDistance, float farDistance) = 0;
   virtual void SetFieldOfView(float fieldOfView) = 0;
+  // Turns the camera to a rotation about the vertical, in degrees (the battle keeps the one
+  // the map's view gives; camera keys turn the view's own copy).
+  virtual void SetCameraRotation(float degrees) = 0;
   // Moves the camera towards the tile point (x, y) (in tiles) until the point is well inside
   // the screen, a single step with `once`; `force` moves it even when the point is already
   // in view. True while the camera moved.

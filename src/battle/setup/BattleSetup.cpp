@@ -318,6 +318,9 @@ void CBattleDisplay::BeginBattle() {
   if (mForcePhase == 3 && mode == GAME_MODE_COOP) {
     joinForce(mPlayingAs);
   } else {
+    // What the player bought on the force screen joins; each multiplayer step's purchase
+    // joined already when the step was committed.
+    if (mForcePhase == 0) UpdateForceControl();
     if (multiplayer || mPreviewMode) joinForce(mSideToMove);
     joinForce(mPlayingAs);
   }
@@ -340,11 +343,15 @@ void CBattleDisplay::FinishForceSelection() {
     return;
   }
   BeginBattle();
+  // The camera turns back to the rotation the map's view gave it, wherever the force screen
+  // left it, and looks at the first unit of the side to move.
+  View().SetCameraRotation(mCameraRotation);
   CSide& side = mSides[mSideToMove & 1];
   if (side.mUnitCount > 0) {
     mCameraTargetX = static_cast<float>(side.mUnits[0].mTileX) + 0.5f;
     mCameraTargetY = static_cast<float>(side.mUnits[0].mTileY) + 0.5f;
   }
+  UI().SetScreenStateFlag("BATTLECOMMON", 0);
   UI().HideScreen("Force");
   Sound().FadeOutMusic();
   Sound().SwitchMusicChannel(3);

@@ -26,6 +26,11 @@ void OnConfirmExitBattle(std::int32_t answer) {
   if (answer == 1 && battle) battle->ExitBattle();
 }
 
+void CBattleDisplay::OnFinishForceConfirm(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->FinishForceSelection();
+}
+
 void OnConfirmLeaveEditor(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
   if (answer == 1 && battle) battle->Game().ShowMainMenu();

@@ -1,7 +1,7 @@
 #include "battle/UnitsFixture.h"
-#include "battle/seams/ForceControl.h"
 #include "support/Fatal.h"
 #include "support/RecordingWorldAssets.h"
+#include "support/TestForcePanel.h"
 #include "world/content/TileSets.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +21,6 @@ class BattleScreenOperationsTest : public UnitsFixture {
     plugin.script = Script(plugin.folder + ".BSF", text, 0x9000 + static_cast<std::uint32_t>(battle->mPlugins.size()));
     battle->mPlugins.push_back(plugin);
   }
-};
-
-// A force panel with a list of offers.
-class CTestForcePanel : public CUIObject, public CForceControlPanel {
- public:
-  explicit CTestForcePanel(CUIObject* parent) : CUIObject(UIObjectId{0x4242}, parent) { SetName("ForceControl"); }
-  std::uint32_t GetOfferCount() const override { return static_cast<std::uint32_t>(offers.size()); }
-  TForceOffer GetOffer(std::uint32_t index) const override { return offers[index]; }
-  std::int32_t GetRemainingPoints() const override { return points; }
-  std::vector<TForceOffer> offers;
-  std::int32_t points = 0;
 };
 
 TEST_F(BattleScreenOperationsTest, RemoveTileClearsOnlyTheUpperLayersHoldingTheTile) {

@@ -3,6 +3,7 @@
 #include "kernel/KernelRandom.h"
 #include "script/ScriptManager.h"
 #include "support/Fatal.h"
+#include "support/TestForcePanel.h"
 #include "world/WorldFixtures.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
@@ -273,6 +274,40 @@ TEST_F(BattleSetupTest, AMultiplayerForceStepIsConfirmedBeforeTheBattleGoesOn) {
   EXPECT_EQ(battle->mHalfTurn, 0);
   EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 2u);
+}
+
+TEST_F(BattleSetupTest, FinishingTheForceSelectionStartsTheBattleAtTheFirstUnitWithTheMapsRotation) {
+  // The panel bought one WALKER of the two offered beside the fixed ones; "yes" to the
+  // question that finishes the selection begins the battle, "no" leaves it.
+  Scenario("S", "", [&](CBattleMap& map) {
+    for (std::int32_t x : {30, 32}) Place(map, 0, "WALKER", x, 22).flags = 0;
+  });
+  testsupport::WriteFileBytes(root + "/DATA/MAPVIEW.TXT", "[VIEW]\nROTATE 135\n");
+  battle->InitBattle(Record("S"), false, false);
+  auto* panel = new CTestForcePanel(battle);
+  panel->offers = {{Template("WALKER"), 1, 2}};
+  for (std::uint32_t i : {2u, 3u}) battle->GetMap()->mPlacements[0][i].SetSelectionValue(1);
+  seams.ui.calls.clear();
+  CBattleDisplay::OnFinishForceConfirm(0);
+  EXPECT_EQ(battle->mHalfTurn, 0);
+  EXPECT_TRUE(seams.ui.calls.empty());
+
+  battle->mHalfTurn = -5;
+  CBattleDisplay::OnFinishForceConfirm(1);
+  EXPECT_EQ(battle->mHalfTurn, 0);
+  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
+  ASSERT_EQ(battle->GetSide(0).mUnitCount, 3u);
+  EXPECT_EQ(battle->GetSide(0).mUnits[2].mTileX, 30);
+  EXPECT_EQ(seams.view.rotations, (std::vector<float>{135.0f}));
+  EXPECT_EQ(battle->mCameraTargetX, 20.5f);
+  EXPECT_EQ(battle->mCameraTargetY, 20.5f);
+  auto at = [&](const char* call) {
+    return std::find(seams.ui.calls.begin(), seams.ui.calls.end(), std::string(call)) - seams.ui.calls.begin();
+  };
+  EXPECT_LT(at("state BATTLECOMMON 0"), static_cast<std::ptrdiff_t>(seams.ui.calls.size()));
+  EXPECT_LT(at("hide Force"), static_cast<std::ptrdiff_t>(seams.ui.calls.size()));
+  EXPECT_EQ(std::vector<std::string>(seams.sound.calls.end() - 2, seams.sound.calls.end()),
+            (std::vector<std::string>{"fade", "music 3"}));
 }
 
 TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {

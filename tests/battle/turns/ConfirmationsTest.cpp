@@ -1,6 +1,6 @@
 #include "battle/flow/FlowFixture.h"
 
-#include "battle/seams/ForceControl.h"
+#include "support/TestForcePanel.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 
@@ -95,16 +95,6 @@ TEST_F(ConfirmationsTest, TheEndOfABattlePostsItsRequest) {
     EXPECT_EQ(seams.game.requests, c.requests);
   }
 }
-
-// A force panel with a list of offers.
-class CTestForcePanel : public CUIObject, public CForceControlPanel {
- public:
-  explicit CTestForcePanel(CUIObject* parent) : CUIObject(UIObjectId{0x4244}, parent) { SetName("ForceControl"); }
-  std::uint32_t GetOfferCount() const override { return static_cast<std::uint32_t>(offers.size()); }
-  TForceOffer GetOffer(std::uint32_t index) const override { return offers[index]; }
-  std::int32_t GetRemainingPoints() const override { return 0; }
-  std::vector<TForceOffer> offers;
-};
 
 // Each unit bought takes a placement of its template: an entry of kind 1 at once, else the
 // first the purchase chose (selection bits); entries already used or of kind 2 stay; in
