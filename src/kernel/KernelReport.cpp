@@ -3,12 +3,14 @@
 #include "kernel/KernelMessageBox.h"
 #include "kernel/KernelRefusal.h"
 #include "platform/os/OsDialogs.h"
+#include "platform/os/OsFiles.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 namespace {
@@ -20,6 +22,12 @@ std::recursive_mutex& LogLock() {
 
 char gLogPath[KERNEL_LOG_PATH_MAX] = "error.log";
 bool gLogEmptied = false;
+// The log stays open between lines (a busy battle reports thousands), and is let go when the
+// path no longer names it: moved, deleted or replaced, or a relative path after a change of
+// working folder. Every line is flushed before its report returns, so none is lost when the
+// game dies.
+std::FILE* gLogFile = nullptr;
+OsFileIdentity gLogIdentity;
 std::atomic<KernelLogHook> gLogHook{nullptr};
 std::atomic<KernelFatalHook> gFatalHook{&KernelDefaultFatalHook};
 std::atomic<bool> gDebuggerOutput{true};
@@ -41,18 +49,48 @@ void KernelDebuggerOutput(const char* text) {
 
 void KernelSetDebuggerOutputEnabled(bool enabled) { gDebuggerOutput = enabled; }
 
-void KernelLogAppend(const char* text) {
-  std::lock_guard<std::recursive_mutex> guard(LogLock());
-  FILE* f = std::fopen(gLogPath, gLogEmptied ? "a" : "w");
-  if (!f) return;
-  gLogEmptied = true;
-  std::fputs(text, f);
-  std::fflush(f);
-  std::fclose(f);
+namespace {
+
+void CloseLog() {
+  if (gLogFile) std::fclose(gLogFile);
+  gLogFile = nullptr;
 }
+
+// The held log, when the path still names it; else the path opened anew. The first open of
+// a run empties the file; later ones append.
+std::FILE* OpenLog() {
+  if (gLogFile) {
+    OsFileIdentity named;
+    if (OsGetFileIdentity(gLogPath, named) && named == gLogIdentity) return gLogFile;
+    CloseLog();
+  }
+  if (!gLogEmptied) {
+    std::FILE* emptied = std::fopen(gLogPath, "w");
+    if (!emptied) return nullptr;
+    std::fclose(emptied);
+    gLogEmptied = true;
+  }
+  gLogFile = std::fopen(gLogPath, "a");
+  if (gLogFile && !OsGetOpenFileIdentity(gLogFile, gLogIdentity)) CloseLog();
+  return gLogFile;
+}
+
+// One line, in pieces, written and flushed as one.
+void AppendLine(std::initializer_list<const char*> pieces) {
+  std::lock_guard<std::recursive_mutex> guard(LogLock());
+  std::FILE* f = OpenLog();
+  if (!f) return;
+  for (const char* piece : pieces) std::fputs(piece, f);
+  std::fflush(f);
+}
+
+}  // namespace
+
+void KernelLogAppend(const char* text) { AppendLine({text}); }
 
 void KernelSetLogPath(const char* path) {
   std::lock_guard<std::recursive_mutex> guard(LogLock());
+  CloseLog();
   std::snprintf(gLogPath, sizeof gLogPath, "%s", path ? path : "");
   gLogEmptied = false;
 }
@@ -74,8 +112,7 @@ void KernelDebugPrint(const char* format, ...) {
     std::lock_guard<std::recursive_mutex> guard(LogLock());
     KernelDebuggerOutput(text);
     KernelDebuggerOutput("\n");
-    KernelLogAppend(text);
-    KernelLogAppend("\n");
+    AppendLine({text, "\n"});
   }
   if (KernelLogHook hook = gLogHook.load()) hook(text);
 }
@@ -89,9 +126,7 @@ void KernelWarning(const char* format, ...) {
   KernelDebuggerOutput("WARNING: ");
   KernelDebuggerOutput(text);
   KernelDebuggerOutput("\n");
-  KernelLogAppend("WARNING: ");
-  KernelLogAppend(text);
-  KernelLogAppend("\n");
+  AppendLine({"WARNING: ", text, "\n"});
 }
 
 void KernelFatalError(const char* message, const char* sourceFile, int line) {
@@ -106,14 +141,11 @@ void KernelFatalError(const char* message, const char* sourceFile, int line) {
     KernelDebuggerOutput("ERROR\n");
     KernelDebuggerOutput(saved);
     KernelDebuggerOutput("\n");
-    KernelLogAppend("ERROR\n");
-    KernelLogAppend(saved);
-    KernelLogAppend("\n");
+    AppendLine({"ERROR\n", saved, "\n"});
     char where[KERNEL_REPORT_BUFFER];
     std::snprintf(where, sizeof where, "%s(%d) : Failed\nERROR\n", file, line);
     KernelDebuggerOutput(where);
-    KernelLogAppend(where);
-    KernelLogAppend("\n");
+    AppendLine({where, "\n"});
   }
   gFatalHook.load()(saved, file, line);
   std::abort();

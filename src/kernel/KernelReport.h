@@ -22,7 +22,8 @@ void KernelSetLogHook(KernelLogHook hook);
 
 // The one writer of the log file. The first successful open of a run empties the file;
 // every later write appends, even after an open that failed, so a run never loses its
-// own earlier lines.
+// own earlier lines. The file is held open between writes while the path still names it,
+// and each write is flushed before it returns.
 void KernelLogAppend(const char* text);
 void KernelSetLogPath(const char* path);
 const char* KernelGetLogPath();

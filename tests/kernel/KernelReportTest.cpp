@@ -50,6 +50,21 @@ TEST_F(KernelReportTest, AppendAfterFailedOpenKeepsFile) {
   EXPECT_EQ(Log(), "a\nb\n");
 }
 
+// The log is held open between lines: a file taken away from the path is let go, and the
+// next line goes to whatever the path names then.
+TEST_F(KernelReportTest, LinesFollowThePathWhenTheFileIsTakenAway) {
+  KernelDebugPrint("a");
+  std::string moved = dir_ + "/moved.log";
+  ASSERT_EQ(std::rename(log_.c_str(), moved.c_str()), 0);
+  KernelDebugPrint("b");
+  EXPECT_EQ(testsupport::ReadFileBytes(moved), "a\n");
+  EXPECT_EQ(Log(), "b\n");
+  ASSERT_EQ(std::remove(log_.c_str()), 0);
+  testsupport::WriteFileBytes(log_, "put back\n");
+  KernelWarning("c");
+  EXPECT_EQ(Log(), "put back\nWARNING: c\n");
+}
+
 TEST_F(KernelReportTest, WarningHasPrefixAndSkipsHook) {
   gHooked.clear();
   KernelSetLogHook(&RecordHook);

@@ -55,6 +55,20 @@ bool OsGetFileInfo(const char* path, OsFileInfo& info) {
   return true;
 }
 
+bool OsGetFileIdentity(const char* path, OsFileIdentity& identity) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return false;
+  identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+bool OsGetOpenFileIdentity(std::FILE* file, OsFileIdentity& identity) {
+  struct stat st;
+  if (!file || fstat(fileno(file), &st) != 0) return false;
+  identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
 bool OsPathExists(const char* path) {
   struct stat st;
   return path && lstat(path, &st) == 0;

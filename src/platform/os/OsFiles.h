@@ -6,6 +6,7 @@
 // Nothing here follows a symbolic link on behalf of a bulk operation: listings describe a
 // link as a link, deleting a link deletes the link, and removing a folder never enters one.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,18 @@ struct OsFolderEntry {
   std::string name;
   OsFileInfo info;
 };
+
+// Which file a path or an open stream stands for: two equal identities are one file, under
+// whatever name. A renamed file keeps its identity; a file made anew under the old name has
+// another.
+struct OsFileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const OsFileIdentity&) const = default;
+};
+// False when nothing is there (links are followed).
+bool OsGetFileIdentity(const char* path, OsFileIdentity& identity);
+bool OsGetOpenFileIdentity(std::FILE* file, OsFileIdentity& identity);
 
 // Describes what the path names, following links (existence and times of the file a link
 // points to). False when nothing is there.
