@@ -7,7 +7,6 @@
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
 #include "data/Tweak.h"
-#include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "script/CScript.h"
@@ -20,8 +19,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::size_t kLightingExtension = 4;   // ".TXT"
 
 // Whether `name` begins with `prefix`, without regard to case.
 bool HasPrefix(const char* name, const char* prefix) {
@@ -74,29 +71,12 @@ void CBattleDisplay::GetTeamPosition(std::int32_t side, std::int32_t team, std::
 }
 
 void CBattleDisplay::BuildLightingList() {
-  mLightingList.clear();
-  for (std::int32_t& slot : mLightingSlots) slot = 0;
-  const char* campaign = Game().GetCampaignFolder();
-  std::string patterns[2];
-  if (campaign && *campaign) patterns[0] = std::string(campaign) + "/DATA/LIGHTING/*.TXT";
-  patterns[1] = "DATA/LIGHTING/*.TXT";
-  for (const std::string& pattern : patterns) {
-    if (pattern.empty()) continue;
-    std::unique_ptr<CKArray<KernelFindData>> files = FindFilesInDir(pattern.c_str(), true);
-    for (const KernelFindData& file : *files) {
-      std::size_t length = std::strlen(file.fileName);
-      if (length <= kLightingExtension) continue;
-      std::string name(file.fileName, length - kLightingExtension);
-      KernelStrUpr(name.data());
-      bool known = false;
-      for (const std::string& listed : mLightingList) known |= listed == name;
-      if (known) continue;
-      mLightingList.push_back(name);
-      if (!mMap) continue;
-      for (std::uint32_t s = 0; s < 3; ++s) {
-        if (KernelStricmp(mMap->mLighting[s], name.c_str()) == 0)
-          mLightingSlots[s] = static_cast<std::int32_t>(mLightingList.size());
-      }
+  mLightingList = ListLightingNames(Game().GetCampaignFolder());
+  for (std::uint32_t s = 0; s < 3; ++s) {
+    mLightingSlots[s] = 0;
+    for (std::size_t i = 0; mMap && i < mLightingList.size() && !mLightingSlots[s]; ++i) {
+      if (KernelStricmp(mMap->mLighting[s], mLightingList[i].c_str()) == 0)
+        mLightingSlots[s] = static_cast<std::int32_t>(i + 1);
     }
   }
 }

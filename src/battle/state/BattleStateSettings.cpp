@@ -8,6 +8,7 @@
 #include "battle/state/BattleStateLayout.h"
 #include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 #include "world/units/SideArena.h"
@@ -121,6 +122,19 @@ bool CBattleDisplay::ReadBattleStateNames(BattleState& store) {
       mDataMismatch = 1;
     }
     names[slot] = name;
+  }
+  // A name that none of this game's lighting files has was played with other data: the map
+  // falls back to its own lighting for it.
+  std::vector<std::string> files;
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    if (files.empty()) files = ListLightingNames(Game().GetCampaignFolder());
+    bool known = false;
+    for (const std::string& file : files) known = known || KernelStricmp(file.c_str(), name.c_str()) == 0;
+    if (!known) {
+      KernelWarning("Battle state: no lighting file %.64s here", name.c_str());
+      mDataMismatch = 1;
+    }
   }
   if (mMap) mMap->SetLighting(names[0].c_str(), names[1].c_str(), names[2].c_str());
   return true;

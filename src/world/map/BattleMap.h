@@ -516,6 +516,11 @@ class CBattleMap {
 // World units of one height level (the HeightStep setting).
 float MapHeightStep();
 
+// The lighting files there are to choose from: the names (upper case, without ".TXT") of
+// "<campaign>/DATA/LIGHTING/*.TXT" and then of "DATA/LIGHTING/*.TXT", each once, in that
+// order; `campaign` may be null or empty.
+std::vector<std::string> ListLightingNames(const char* campaign);
+
 // Whether the battle is placing units in deployment, when the map must not ask for sight
 // passes; the battle installs the answer.
 using DeploymentTurnQuery = bool (*)();

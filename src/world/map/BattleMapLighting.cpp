@@ -79,6 +79,26 @@ void RotateAboutDown(float (&v)[3], float angle) {
 
 }  // namespace
 
+std::vector<std::string> ListLightingNames(const char* campaign) {
+  constexpr std::size_t kExtension = 4;  // ".TXT"
+  std::vector<std::string> names;
+  std::string patterns[2];
+  if (campaign && *campaign) patterns[0] = std::string(campaign) + "/DATA/LIGHTING/*.TXT";
+  patterns[1] = "DATA/LIGHTING/*.TXT";
+  for (const std::string& pattern : patterns) {
+    if (pattern.empty()) continue;
+    std::unique_ptr<CKArray<KernelFindData>> files = FindFilesInDir(pattern.c_str(), true);
+    for (const KernelFindData& file : *files) {
+      const std::size_t length = std::strlen(file.fileName);
+      if (length <= kExtension) continue;
+      std::string name(file.fileName, length - kExtension);
+      KernelStrUpr(name.data());
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
 void CBattleMap::LoadLightingSlot(CLightingSettings& slot, const char* name, std::uint32_t slotIndex) {
   CMapHost& host = GetMapHost();
   const char* campaign = host.GetCampaignFolder();

@@ -93,7 +93,10 @@ class BattleStateReaderTest : public UnitsFixture {
     battle->mShowAll = 1;
     battle->mUnitScriptCounter = 5000;
     battle->GetVizQueue(1)->SetLastSequenceId(77);
-    battle->GetMap()->SetLightingNames("DAY.TXT", "", "NIGHT.TXT");
+    // Lighting files of this game's data folder: a state naming them matches the data.
+    testsupport::WriteFileBytes(root + "/DATA/LIGHTING/DAYTIME.TXT", "");
+    testsupport::WriteFileBytes(root + "/DATA/LIGHTING/Night.txt", "");
+    battle->GetMap()->SetLightingNames("DAYTIME", "", "NIGHT");
     TBattleAnimSlot& blast = battle->mAnimSlots[3];
     std::snprintf(blast.name, sizeof blast.name, "BLAST");
     blast.anim = 2;
@@ -269,6 +272,56 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
     r[i].assign(300, 'L');
   }));
   EXPECT_EQ(std::string(battle->GetMap()->mLighting[0]), std::string(259, 'L'));
+}
+
+TEST_F(BattleStateReaderTest, LightingNamesAreCheckedAgainstTheLightingFilesAndCutToTheirField) {
+  Populate();
+  battle->WriteBattleState(&written);
+  // Day, night and twilight names as the state holds them (in that order).
+  auto names = [&](const std::string& day, const std::string& night, const std::string& twilight) {
+    return [=](Records& r) {
+      std::size_t i = Find(r, 7, FindMisc(r)) - 1;  // the day name's length
+      const std::string given[3] = {day, night, twilight};
+      Records replaced;
+      for (const std::string& name : given) {
+        Bytes length(4);
+        Put(length, 0, static_cast<std::uint32_t>(name.size()));
+        replaced.push_back(length);
+        if (!name.empty()) replaced.emplace_back(name.begin(), name.end());
+      }
+      // Day and its text, night's length and text, twilight's length (empty as written).
+      r.erase(r.begin() + static_cast<std::ptrdiff_t>(i), r.begin() + static_cast<std::ptrdiff_t>(i) + 5);
+      r.insert(r.begin() + static_cast<std::ptrdiff_t>(i), replaced.begin(), replaced.end());
+    };
+  };
+  struct TCase {
+    const char* what;
+    std::string day, night, twilight;
+    std::string mapDay, mapTwilight, mapNight;
+    bool mismatch;
+    const char* warning;
+  };
+  const std::string longName(300, 'L');
+  const TCase cases[] = {
+      {"files of this game, in any case", "daytime", "NIGHT", "", "daytime", "", "NIGHT", false, nullptr},
+      {"twilight read third into the map's second slot", "DAYTIME", "", "night", "DAYTIME", "night", "", false, nullptr},
+      {"a file this game lacks", "NOON", "NIGHT", "", "NOON", "", "NIGHT", true, "no lighting file NOON here"},
+      {"a name that leaves the folder", "../../SAVES/X", "", "", "../../SAVES/X", "", "", true, "no lighting file"},
+      {"a name longer than the field", longName, "", "", std::string(259, 'L'), "", "", true, "is cut"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mDataMismatch = 0;
+    ASSERT_TRUE(ReadPatched(names(c.day, c.night, c.twilight)));
+    const std::string log = ui.NewLogLines();
+    EXPECT_EQ(std::string(battle->GetMap()->mLighting[0]), c.mapDay);
+    EXPECT_EQ(std::string(battle->GetMap()->mLighting[1]), c.mapTwilight);
+    EXPECT_EQ(std::string(battle->GetMap()->mLighting[2]), c.mapNight);
+    EXPECT_EQ(battle->mDataMismatch, c.mismatch ? 1 : 0);
+    if (c.warning) {
+      EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    }
+  }
 }
 
 TEST_F(BattleStateReaderTest, OnlyTheCurrentVersionIsRead) {
