@@ -2,6 +2,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
+#include "battle/save/SkirmishMapBlocks.h"
 #include "builtins/BattleScriptHandler.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
@@ -84,9 +85,11 @@ class CRunnerGame : public CNullGameContext {
   // The game's own part of a saved game; the battle's sections follow it.
   bool WriteSavedGame(std::FILE* file) override {
     CBattleDisplay* battle = GetBattleDisplay();
-    return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle && battle->SaveBattle(file, false) != 0;
+    return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle && battle->SaveBattle(file, skirmish) != 0;
   }
+  bool IsSkirmish() override { return skirmish; }
   std::string campaign;
+  bool skirmish = false;
   std::uint32_t aiSides = 0;
   std::int32_t mode = 0;
   std::vector<std::int32_t> requests;
@@ -201,6 +204,7 @@ struct CHeadlessBattle::TParts {
     game.campaign = options.campaign;
     game.aiSides = options.aiSides;
     game.mode = options.gameMode;
+    game.skirmish = options.saveLoad.skirmish;
     seams = nulls.Seams();
     seams.clock = &clock;
     seams.game = &game;
@@ -267,15 +271,25 @@ void CHeadlessBattle::Begin() {
 }
 
 bool CHeadlessBattle::Load(CParserFile& file) {
-  SetUp(true);
+  // A skirmish's map travels in the file: it is read and checked before anything of the
+  // battle here changes, and the battle is set up from it.
+  std::string mapPath;
+  if (IsSkirmishFile(file)) {
+    std::string reason;
+    if (!SaveSkirmishMap(file, mapPath, reason)) return false;
+    mParts->game.skirmish = true;
+  }
+  SetUp(true, mapPath);
+  if (!mapPath.empty()) std::remove(mapPath.c_str());
   if (!mBattle->LoadBattle(file)) return false;
   ChooseAIScript();
   return true;
 }
 
-void CHeadlessBattle::SetUp(bool fromSave) {
+void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
   TBattleSetupRecord record;
   record.scenarioPath = mScenarioPath;
+  record.mapPath = mapPath;
   record.scenarioName = mScenarioName;
   record.headless = true;
   mBattle->InitBattle(record, fromSave, false);

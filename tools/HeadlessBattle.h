@@ -83,7 +83,7 @@ class CHeadlessBattle {
   bool Set(const THeadlessOptions& options, std::string& error);
   void Begin();
   // Sets the scenario up for a load instead and loads the file into it; false when the file
-  // was refused.
+  // was refused. A skirmish's file gives the map as well.
   bool Load(CParserFile& file);
   CBattleDisplay& Battle() { return *mBattle; }
   // Gives the computer the AI script of the side to move: its own when the options name one.
@@ -94,8 +94,9 @@ class CHeadlessBattle {
   CTurnFolderLobby* TurnLobby() const;
 
  private:
-  // The scenario set up (for a load, or a new battle) with its AI scripts.
-  void SetUp(bool fromSave);
+  // The scenario set up (for a load, or a new battle) with its AI scripts; the map from
+  // `mapPath` when one is given (a skirmish map restored from a save).
+  void SetUp(bool fromSave, const std::string& mapPath = std::string());
   struct TParts;
   std::unique_ptr<TParts> mParts;
   CBattleDisplay* mBattle = nullptr;  // owned by the parts' UI manager

@@ -6,6 +6,7 @@
 #include "tools/HeadlessBattle.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,9 @@ bool ParseSaveLoadOption(const std::string& key, const char* value, THeadlessSav
     const long number = std::strtol(value, &end, 10);
     ok = end != value && *end == '\0' && number >= 0 && number <= 1000000;
     (key == "--save-at-turn" ? options.saveAtTurn : options.continueTicks) = static_cast<std::int32_t>(number);
+  } else if (key == "--save-skirmish") {
+    ok = std::strcmp(value, "0") == 0 || std::strcmp(value, "1") == 0;
+    options.skirmish = ok && value[0] == '1';
   } else if (key == "--save-file") {
     options.saveFile = fs::absolute(value).string();
   } else if (key == "--load") {
@@ -75,7 +79,7 @@ bool CHeadlessSaveLoad::Frame(CBattleDisplay& battle, std::int32_t halfTurn, std
     if (mOptions.saveAtTurn < 0 || mOptions.saveFile.empty() || halfTurn != mOptions.saveAtTurn) return false;
     if (!IsIdle(battle)) return false;
     CUserFileWriter writer(mOptions.saveFile.c_str());
-    ok = writer.File() && battle.SaveBattle(writer.File(), false) == 1 && writer.Commit();
+    ok = writer.File() && battle.SaveBattle(writer.File(), mOptions.skirmish) == 1 && writer.Commit();
     if (!ok) {
       error = "cannot write the save " + mOptions.saveFile;
       return true;

@@ -6,7 +6,8 @@
 //   battle_headless ... --load F [--continue-ticks K]
 // sets the scenario up for a load, loads F and plays on with the same options. With
 // --continue-ticks the run stops K frames after the save or the load, so two such runs of one
-// point must give the same digest.
+// point must give the same digest. With --save-skirmish 1 the battle is a skirmish: its save
+// carries the map in [SKIRMISH], and the load sets the battle up from that map.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,7 @@ struct THeadlessSaveLoad {
   std::string saveFile;
   std::string loadFile;
   std::int32_t continueTicks = 0;
+  bool skirmish = false;
 };
 
 // Takes an option of the list above: true when `key` was one (then `ok` says whether its value

@@ -200,6 +200,8 @@ inline constexpr std::int32_t SCORE_HOOK_PASS = -1;
 // What the game hands the battle when it sets one up; the game fills the rest of its record.
 struct TBattleSetupRecord {
   std::string scenarioPath;
+  // The map when it is not the scenario's own file: a skirmish map restored from a save.
+  std::string mapPath;
   std::string scenarioName;
   std::int32_t playerSide = 0;
   std::string sourceText;
@@ -276,6 +278,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t GetCurrentTurn() const override { return mHalfTurn; }
   const char* GetCampaignFolder() const override;
   const char* GetScenarioName() const override { return mSetup.scenarioName.c_str(); }
+  bool IsSkirmishMap() const override { return !mSetup.mapPath.empty(); }
   CBattleTextManager* GetTextManager() override { return mTextManager.get(); }
 
   // The next hide of the battle screen keeps the battle (the flag is used up by it).

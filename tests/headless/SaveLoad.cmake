@@ -3,7 +3,9 @@
 # on for 300 frames; a second run sets the scenario up, loads the save and goes on for 300
 # frames. Their digests from the save on must be the same byte for byte. Called by ctest with
 # TOOL, SOURCE, WORK, CAMPAIGN and SCENARIO (a scenario of data/), CONTROLLER (the name of the
-# controller files in tests/headless/controllers) and TURNS (","-separated).
+# controller files in tests/headless/controllers) and TURNS (","-separated). With SKIRMISH set
+# the battle is a skirmish: the saves carry its map, the loads set the battle up from that map,
+# and a save whose map is damaged is refused.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
@@ -11,6 +13,9 @@ set(controllers ${SOURCE}/tests/headless/controllers)
 set(common --data ${SOURCE}/data --campaign ${CAMPAIGN} --scenario ${SCENARIO} --seed 7
     --controller0 script:${controllers}/${CONTROLLER}_side0.txt --controller1 script:${controllers}/${CONTROLLER}_side1.txt
     --continue-ticks 300)
+if(SKIRMISH)
+  list(APPEND common --save-skirmish 1)
+endif()
 string(REPLACE "," ";" TURNS "${TURNS}")
 foreach(turn ${TURNS})
   set(save ${WORK}/turn${turn}.sav)
@@ -33,3 +38,21 @@ foreach(turn ${TURNS})
     message(FATAL_ERROR "half-turn ${turn}: no state in the digest:\n${played}")
   endif()
 endforeach()
+
+if(SKIRMISH)
+  file(READ ${save} text)
+  string(REPLACE "USZ 2048" "USZ 1" damaged "${text}")
+  if(damaged STREQUAL text)
+    message(FATAL_ERROR "the skirmish save ${save} has no map")
+  endif()
+  file(WRITE ${WORK}/damaged.sav "${damaged}")
+  execute_process(COMMAND ${TOOL} ${common} --load ${WORK}/damaged.sav
+                  OUTPUT_VARIABLE ignored RESULT_VARIABLE code ERROR_VARIABLE error)
+  if(code EQUAL 0 OR NOT error MATCHES "was refused")
+    message(FATAL_ERROR "a save with a damaged skirmish map was taken (${code}): ${error}")
+  endif()
+  file(GLOB left "${WORK}/documents/*/*/SAVES/*")
+  if(left)
+    message(FATAL_ERROR "the skirmish map was left in the user folder: ${left}")
+  endif()
+endif()

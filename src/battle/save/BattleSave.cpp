@@ -28,8 +28,6 @@
 
 namespace {
 
-// A temporary of the user folder, deleted once packed.
-constexpr const char* kSkirmishMapName = "SAVES/SKIRMISH.RKM";
 constexpr int kSkirmishOpenTries = 5;
 
 // A global as the file keeps it: its 64 name bytes as they stand, then its value.
@@ -113,7 +111,7 @@ void CBattleDisplay::WriteMapPins(std::FILE* file) {
 
 bool CBattleDisplay::PackSkirmishMap(std::FILE* file) {
   char path[KERNEL_MAX_PATH] = {};
-  if (mMap && UserFilePath(kSkirmishMapName, path)) {
+  if (mMap && UserFilePath(SKIRMISH_MAP_FILE, path)) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }

@@ -1,11 +1,17 @@
 #include "battle/save/SkirmishMapBlocks.h"
 
+#include "battle/BattleDisplay.h"
 #include "data/ParserChunk.h"
+#include "data/ParserFile.h"
 #include "data/ParserWrite.h"
+#include "data/UserFile.h"
 #include "kernel/KernelReport.h"
 #include "kernel/ZlibRes.h"
+#include "world/map/BattleMap.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -72,5 +78,47 @@ bool ReadSkirmishBlocks(CParserChunk& chunk, std::vector<std::uint8_t>& map) {
     KernelWarning("The skirmish map of the save has no blocks");
     return false;
   }
+  return true;
+}
+
+bool IsSkirmishFile(CParserFile& file) {
+  if (file.FindChunk("SKIRMISH")) return true;
+  CParserChunk* battle = file.FindChunk("BATTLE");
+  if (!battle) return false;
+  std::uint32_t flags = 0;
+  const bool skirmish = battle->GetHex("FLAGS", flags) && (flags & BATTLE_FLAG_SKIRMISH) != 0;
+  battle->ClearReadFlags();
+  return skirmish;
+}
+
+bool SaveSkirmishMap(CParserFile& file, std::string& path, std::string& reason) {
+  path.clear();
+  CParserChunk* chunk = file.FindChunk("SKIRMISH");
+  std::vector<std::uint8_t> map;
+  if (!chunk || !ReadSkirmishBlocks(*chunk, map)) {
+    reason = chunk ? "the skirmish map of the file is damaged" : "the file has no skirmish map";
+    KernelWarning("%s", reason.c_str());
+    return false;
+  }
+  chunk->ClearReadFlags();
+  if (!CBattleMap::CheckUntrustedMap(map.data(), map.size(), reason)) {
+    KernelWarning("The skirmish map of the file is refused: %s", reason.c_str());
+    return false;
+  }
+  char full[KERNEL_MAX_PATH] = {};
+  if (!UserFilePath(SKIRMISH_MAP_FILE, full)) {
+    reason = "no room for the user folder's path";
+    KernelWarning("Failed to write the skirmish map: %s", reason.c_str());
+    return false;
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);
+  CUserFileWriter writer(full);
+  if (!writer.File() || std::fwrite(map.data(), 1, map.size(), writer.File()) != map.size() || !writer.Commit()) {
+    reason = std::string("cannot write ") + full;
+    KernelWarning("Failed to write the skirmish map: %s", reason.c_str());
+    return false;
+  }
+  path = full;
   return true;
 }

@@ -5,12 +5,17 @@
 // blob) once every piece went in whole.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class CParserChunk;
+class CParserFile;
 
 inline constexpr std::uint32_t SKIRMISH_BLOCK_SIZE = 2048;
 inline constexpr std::uint32_t SKIRMISH_BLOB_MAX = 2560;
+// The temporary of the user folder that a skirmish map goes through on its way into and out
+// of a save.
+inline constexpr const char* SKIRMISH_MAP_FILE = "SAVES/SKIRMISH.RKM";
 // A map file read back from a save is refused beyond this size.
 inline constexpr std::uint32_t SKIRMISH_MAP_MAX = 16u << 20;
 
@@ -21,3 +26,12 @@ bool WriteSkirmishBlocks(std::FILE* out, std::FILE* map, std::uint32_t size);
 // anything: false, with a warning, for a missing or oversized piece, a blob that does not
 // inflate to its size or a section without its sizes.
 bool ReadSkirmishBlocks(CParserChunk& chunk, std::vector<std::uint8_t>& map);
+
+// Whether a save or turn file plays a skirmish: its [BATTLE] flags say so, or it carries a
+// [SKIRMISH] section.
+bool IsSkirmishFile(CParserFile& file);
+// The skirmish map of a file written to SKIRMISH_MAP_FILE in the user folder (through a
+// temporary beside it), for the battle to be set up from; `path` receives where. The map is
+// read once through the refusing map reader first: false, with a warning in `reason` and
+// nothing written, for a missing or damaged section or a map the reader refuses.
+bool SaveSkirmishMap(CParserFile& file, std::string& path, std::string& reason);

@@ -149,7 +149,8 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   if (!setup.headless && !multiplayer) LoadPlugins(PLUGIN_FOLDER);
 
   // 17-20. The map, the camera, the map's style, the combat object.
-  SetMap(std::make_unique<CBattleMap>(setup.scenarioPath.c_str(), &archive));
+  const std::string& mapPath = setup.mapPath.empty() ? setup.scenarioPath : setup.mapPath;
+  SetMap(std::make_unique<CBattleMap>(mapPath.c_str(), &archive));
   ReadMapView(campaign);
   mStyleIndex = mMap->GetStyleIndex();
   CreateCombat();

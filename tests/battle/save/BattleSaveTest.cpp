@@ -3,6 +3,8 @@
 #include "battle/state/StateRecords.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
+#include "data/UserFile.h"
+#include "support/TestPaths.h"
 #include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +259,70 @@ TEST_F(BattleSaveTest, PluginGlobalsComeBackByNameAndNeverPastTheirField) {
   ASSERT_TRUE(Load(text));
   EXPECT_EQ(globals.GetGlobal("gKept"), 11);
   EXPECT_EQ(globals.GetGlobal("gAlso"), 12);
+}
+
+TEST_F(BattleSaveTest, ASkirmishFileGivesItsMapToTheUserFolderOnlyWhenItIsWhole) {
+  const std::string good = Save(true);
+  const std::string mapText = Written([&](std::FILE* out) { battle->GetMap()->Save(out, true); });
+  char target[KERNEL_MAX_PATH];
+  ASSERT_TRUE(UserFilePath(SKIRMISH_MAP_FILE, target));
+  auto restore = [&](const std::string& text, std::string& path, std::string& reason) {
+    CParserFile file(text.data(), text.size(), false, nullptr, PARSER_ERRORS_RETURN);
+    EXPECT_TRUE(IsSkirmishFile(file));
+    return SaveSkirmishMap(file, path, reason);
+  };
+  std::string path, reason;
+  ASSERT_TRUE(restore(good, path, reason)) << reason;
+  EXPECT_EQ(path, target);
+  EXPECT_EQ(testsupport::ReadFileBytes(path), mapText);
+  {
+    const std::string plain = Save(false);
+    CParserFile file(plain.data(), plain.size(), false, nullptr, PARSER_ERRORS_RETURN);
+    EXPECT_FALSE(IsSkirmishFile(file));
+  }
+
+  // The [SKIRMISH] section replaced by the blocks of another map file.
+  const std::size_t from = good.find("[SKIRMISH]"), to = good.find("\n[PLUGIN]");
+  ASSERT_LT(from, to);
+  auto withMap = [&](const std::string& map) {
+    std::FILE* in = std::tmpfile();
+    std::fwrite(map.data(), 1, map.size(), in);
+    std::rewind(in);
+    std::string blocks = Written([&](std::FILE* out) { WriteSkirmishBlocks(out, in, static_cast<std::uint32_t>(map.size())); });
+    std::fclose(in);
+    return good.substr(0, from) + blocks + good.substr(to);
+  };
+  auto bad = [&](const std::string& at, const std::string& with) {
+    std::string text = good;
+    Replace(text, at, with);
+    return text;
+  };
+  std::string stream = good;
+  stream[stream.find("M_0 ") + 24] ^= 0x05;
+  const struct {
+    const char* what;
+    std::string text;
+    const char* warning;
+  } cases[] = {
+      {"the flag without the section", bad("[SKIRMISH]", "[ELSEWHERE]"), "no skirmish map"},
+      {"a piece size that is not the writer's", bad("USZ 2048", "USZ 4096"), "no block sizes, or wrong ones"},
+      {"a blob size no blob has", bad("CSZ ", "CSZ 9"), "no block sizes, or wrong ones"},
+      {"a damaged stream", stream, "damaged at block 0"},
+      {"a block without its first line", bad("M_0 ", "X_0 "), "damaged at block 0"},
+      {"a map the map reader refuses", withMap("VERSION 2\n[UNITS]\nUNITCOUNT_1 65\n"), "skirmish map of the file is refused"},
+  };
+  testsupport::WriteFileBytes(target, "kept");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.NewLogLines();
+    reason.clear();
+    EXPECT_FALSE(restore(c.text, path, reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(path.empty());
+    const std::string log = ui.NewLogLines();
+    EXPECT_NE(log.find(c.warning), std::string::npos) << log << reason;
+    EXPECT_EQ(testsupport::ReadFileBytes(target), "kept");
+  }
 }
 
 TEST(SkirmishMapBlocksTest, AMapGoesInPiecesOf2048AndComesBackWhole) {
