@@ -98,6 +98,8 @@ CBattleDisplay::CBattleDisplay(CUIObject* parent, const KernelRect& rect, Battle
 
 CBattleDisplay::~CBattleDisplay() {
   // The UI manager may be deleting its screens: only what the battle screen owns is let go.
+  for (const TBattlePlugin& plugin : mPlugins)
+    if (plugin.held) delete plugin.root;
   ReleaseBattleObjects();
   mTrace.reset();
   if (mSeams.assets) {

@@ -221,6 +221,9 @@ struct TBattlePlugin {
   CUIObject* root = nullptr;
   CScriptInstance* script = nullptr;
   bool active = true;
+  // The root is out of "$PLUGINS$" (a loaded battle shows only the plug-ins its save marked
+  // shown): the battle screen owns it until it is put back.
+  bool held = false;
 };
 // The longest plug-in folder name; longer ones are skipped.
 inline constexpr std::size_t MAX_PLUGIN_NAME = 31;

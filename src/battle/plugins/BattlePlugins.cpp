@@ -113,7 +113,7 @@ void CBattleDisplay::ReleasePlugins() {
   CUIObject* pluginRoot = manager ? manager->FindObject(BATTLE_PLUGIN_ROOT_NAME) : nullptr;
   for (const TBattlePlugin& plugin : mPlugins) {
     // Deleting the root takes it out of "$PLUGINS$" and lets its script go.
-    if (plugin.root && pluginRoot && plugin.root->GetParent() == pluginRoot) delete plugin.root;
+    if (plugin.root && (plugin.held || (pluginRoot && plugin.root->GetParent() == pluginRoot))) delete plugin.root;
   }
   mPlugins.clear();
   if (gStringStore) gStringStore->UnloadGroup(PLUGIN_STRING_GROUP);

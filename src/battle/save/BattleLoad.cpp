@@ -20,6 +20,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "script/ScriptInstance.h"
+#include "ui/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/state/BattleState.h"
 #include "world/state/RecordBytes.h"
@@ -339,14 +340,25 @@ bool CBattleDisplay::ReadSavedPluginChunk(CParserFile& file, std::vector<TPlugin
 }
 
 void CBattleDisplay::ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals) {
+  CUIManager* manager = GetUIManager();
+  CUIObject* pluginRoot = manager ? manager->FindObject(BATTLE_PLUGIN_ROOT_NAME) : nullptr;
   for (std::size_t i = 0; i < globals.size() && i < mPlugins.size(); ++i) {
     TBattlePlugin& plugin = mPlugins[i];
     if (plugin.script) {
       for (const auto& [name, value] : globals[i].values) plugin.script->GetGlobals().SetGlobal(name.c_str(), value);
     }
-    if (IsPreviewOrEditor()) {
-      plugin.active = globals[i].shown;
-      if (plugin.root) plugin.root->SetVisible(plugin.active, false);
+    // A plug-in's screen hangs under the root only while it is shown; the save says which are
+    // in the editor and the preview, and a played battle shows none.
+    if (!plugin.root || !pluginRoot) continue;
+    if (plugin.root->GetParent() == pluginRoot) {
+      pluginRoot->RemoveChild(plugin.root);
+      plugin.held = true;
+    }
+    if (!IsPreviewOrEditor()) continue;
+    plugin.active = globals[i].shown;
+    if (plugin.active && plugin.held) {
+      pluginRoot->AddChild(plugin.root);
+      plugin.held = false;
     }
   }
 }

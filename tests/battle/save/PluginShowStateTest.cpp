@@ -1,0 +1,100 @@
+#include "battle/UnitsFixture.h"
+
+#include "data/ParserFile.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+// Two plug-ins with a screen each under "$PLUGINS$", beside an object of the root's own.
+class PluginShowStateTest : public UnitsFixture {
+ protected:
+  PluginShowStateTest() {
+    battle->mLogStateSizes = false;
+    Made(0, "WALKER", 20, 20);
+    Made(1, "TANK", 30, 30);
+    pluginRoot = ui.Manager().FindObject(BATTLE_PLUGIN_ROOT_NAME);
+    new CUIObject(UIObjectId{0x4301}, pluginRoot);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      AddPlugin("FUNCTION PLUGIN_INIT()\n{\nRETURN 0\n}\n");
+      TBattlePlugin& plugin = battle->mPlugins.back();
+      plugin.root = new CUIObject(UIObjectId{static_cast<std::int32_t>(0x4310 + i)}, pluginRoot);
+      plugin.root->SetName(plugin.folder.c_str());
+    }
+  }
+
+  // A save written in the editor with P0 shown and P1 not.
+  std::string EditorSave() {
+    battle->mEditorMode = 1;
+    battle->mPlugins[0].active = true;
+    battle->mPlugins[1].active = false;
+    std::FILE* file = std::tmpfile();
+    EXPECT_EQ(battle->SaveBattle(file, false), 1);
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    battle->mEditorMode = 0;
+    return text;
+  }
+
+  // The names of the root's children, first to last.
+  std::vector<std::string> Children() {
+    std::vector<std::string> names;
+    for (CUIObject* child = pluginRoot->GetFirstChild(); child; child = child->GetNextSibling())
+      names.push_back(child->GetName());
+    return names;
+  }
+
+  CUIObject* pluginRoot = nullptr;
+};
+
+TEST_F(PluginShowStateTest, ALoadHangsOnlyThePluginsTheSaveShowsBackFirstAndOnlyInTheEditorOrPreview) {
+  const std::string saved = EditorSave();
+  ASSERT_NE(saved.find("P0_SHOW TRUE"), std::string::npos);
+  ASSERT_NE(saved.find("P1_SHOW FALSE"), std::string::npos);
+  std::string withoutShow = saved;
+  for (const char* line : {"P0_SHOW TRUE\n", "P1_SHOW FALSE\n"}) withoutShow.erase(withoutShow.find(line), std::string(line).size());
+
+  struct TCase {
+    const char* name;
+    bool editor, preview;
+    const std::string* text;
+    std::vector<std::string> children;
+  };
+  const TCase cases[] = {
+      {"the editor", true, false, &saved, {"P0", ""}},
+      {"the preview", false, true, &saved, {"P0", ""}},
+      {"a played battle", false, false, &saved, {""}},
+      {"a save without show keys in the editor", true, false, &withoutShow, {""}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each load starts from both plug-ins hanging under the root.
+    for (TBattlePlugin& plugin : battle->mPlugins) {
+      pluginRoot->AddChild(plugin.root);
+      plugin.held = false;
+    }
+    battle->mEditorMode = c.editor ? 1 : 0;
+    battle->mPreviewMode = c.preview ? 1 : 0;
+    CParserFile file(c.text->data(), c.text->size(), false, nullptr, PARSER_ERRORS_RETURN);
+    ASSERT_TRUE(battle->LoadBattle(file));
+    EXPECT_EQ(Children(), c.children);
+    if (c.editor || c.preview) {
+      EXPECT_EQ(battle->mPlugins[0].active, c.children.size() == 2);
+      EXPECT_FALSE(battle->mPlugins[1].active);
+    }
+  }
+  // The screens left out belong to the battle, which lets them go with the battle.
+  battle->CloseBattle();
+  EXPECT_EQ(Children(), std::vector<std::string>{""});
+}
+
+}  // namespace
+}  // namespace battletest
