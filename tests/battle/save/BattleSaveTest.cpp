@@ -3,13 +3,17 @@
 #include "battle/state/StateRecords.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
+#include "data/ParserWrite.h"
 #include "data/UserFile.h"
 #include "support/TestPaths.h"
 #include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,6 +263,96 @@ TEST_F(BattleSaveTest, PluginGlobalsComeBackByNameAndNeverPastTheirField) {
   ASSERT_TRUE(Load(text));
   EXPECT_EQ(globals.GetGlobal("gKept"), 11);
   EXPECT_EQ(globals.GetGlobal("gAlso"), 12);
+}
+
+// The lines of a binary key as the writer puts them.
+std::string BinaryLines(const char* tag, const std::vector<std::uint8_t>& bytes) {
+  return Written([&](std::FILE* f) { WriteTagBinary(f, tag, bytes.data(), static_cast<std::uint32_t>(bytes.size())); });
+}
+
+// A plug-in global's 68-byte record: the name's bytes as given (no end added), then the value.
+std::vector<std::uint8_t> GlobalRecord(const std::string& name, std::int32_t value) {
+  std::vector<std::uint8_t> record(sizeof(TScriptGlobal), 0);
+  std::memcpy(record.data(), name.data(), std::min(name.size(), sizeof(TScriptGlobal::name)));
+  KernelWriteLE32(record.data() + sizeof(TScriptGlobal::name), static_cast<std::uint32_t>(value));
+  return record;
+}
+
+// What ARefusedFileLeavesTheBattleAsItWas does not cover: keys of a file from elsewhere that
+// are brought into their fields. (A text longer than a line's 255 characters, or a number the
+// parser does not take, never reaches the battle: the line or the key is refused first.)
+TEST_F(BattleSaveTest, HostileKeysAreBroughtIntoTheirFields) {
+  AddPlugin("FUNCTION PLUGIN_INIT()\n{\nRETURN 0\n}\n");
+  CScriptGlobals& plugin = battle->mPlugins[0].script->GetGlobals();
+  const std::string good = Save();
+  // The file with the lines of `tag` (one key or a binary key's run of lines) in place of
+  // those it had, or added before [PLUGIN]'s end when it had none.
+  auto with = [&](const std::string& tag, const std::string& lines) {
+    std::string text, kept;
+    std::size_t at = std::string::npos;
+    std::size_t start = 0;
+    while (start < good.size()) {
+      const std::size_t end = good.find('\n', start);
+      const std::string line = good.substr(start, end - start + 1);
+      if (line.compare(0, tag.size() + 1, tag + " ") == 0) {
+        if (at == std::string::npos) at = text.size();
+      } else {
+        text += line;
+      }
+      start = end == std::string::npos ? good.size() : end + 1;
+    }
+    if (at == std::string::npos) at = text.size();
+    return text.substr(0, at) + lines + text.substr(at);
+  };
+  std::string manyRecords;
+  for (int n = 0; n < 70; ++n)
+    manyRecords += BinaryLines(("P0_" + std::to_string(n)).c_str(), GlobalRecord("g" + std::to_string(n), n));
+  const std::string longName(80, 'N');
+  const struct {
+    const char* what;
+    std::string text;
+    const char* warning;
+    std::function<void()> check;
+  } cases[] = {
+      {"a negative briefing count", with("BRC", "BRC -3\n"), "-3 briefing texts",
+       [&] { EXPECT_EQ(battle->mBriefingCount, 0); }},
+      {"more briefing texts announced than given", with("BRC", "BRC 4\n"), nullptr,
+       [&] { EXPECT_EQ(battle->mBriefingCount, 2); }},
+      {"a variable name past its field", with("UVN_0", "UVN_0 " + longName + "\n"), "longer than 63",
+       [&] { EXPECT_EQ(battle->mUniversalVars.GetGlobal(longName.substr(0, 63).c_str()), 3); }},
+      {"a side text without its end",
+       with("MPSIDEINFO", BinaryLines("MPSIDEINFO", std::vector<std::uint8_t>(256, '1'))), nullptr,
+       [&] { EXPECT_EQ(battle->mSetup.sourceText, std::string(255, '1')); }},
+      {"a pin text past its field", with("PINT_0_2", BinaryLines("PINT_0_2", std::vector<std::uint8_t>(600, 'A'))),
+       nullptr,
+       [&] {
+         EXPECT_EQ(battle->mMapPins[0][2].mText.GetLength(), static_cast<std::int32_t>(MAP_PIN_TEXT_BYTES / 2));
+       }},
+      {"a pin with one number", with("PIN_1_5", "PIN_1_5 6\n"), nullptr,
+       [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
+      {"more plug-in records than the 64 kept", with("P0_0", manyRecords), nullptr, [&] {
+         EXPECT_EQ(plugin.GetGlobal("g63"), 63);
+         EXPECT_FALSE(plugin.HasGlobal("g64"));
+       }},
+      {"plug-in records without a name or without its end",
+       with("P0_0", BinaryLines("P0_0", GlobalRecord("", 1)) + BinaryLines("P0_1", GlobalRecord(std::string(64, 'L'), 2))),
+       nullptr, [&] {
+         EXPECT_FALSE(plugin.HasGlobal(""));
+         EXPECT_EQ(plugin.GetGlobal(std::string(63, 'L').c_str()), 2);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mMapPins[1][5].Free();
+    plugin.Clear();
+    ui.NewLogLines();
+    EXPECT_TRUE(Load(c.text));
+    const std::string log = ui.NewLogLines();
+    if (c.warning) {
+      EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    }
+    if (c.check) c.check();
+  }
 }
 
 TEST_F(BattleSaveTest, ASkirmishFileGivesItsMapToTheUserFolderOnlyWhenItIsWhole) {

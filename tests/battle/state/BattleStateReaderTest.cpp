@@ -235,6 +235,12 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
       {"an effect on a man who is not there", [&](Records& r) {
          Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 0u << 8 | 9u);
        }, true, "Bad flagged entry"},
+      {"an effect on a side that does not exist", [&](Records& r) {
+         Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 2u << 24 | 0u << 8 | 0u);
+       }, true, "Bad flagged entry"},
+      {"an effect on a unit that is not there", [&](Records& r) {
+         Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 9u << 8 | 0u);
+       }, true, "Bad flagged entry"},
       {"phase, side, selection and slot out of range", [&](Records& r) {
          Put(misc(r), MISC_PHASE, 9);
          Put(misc(r), MISC_SELECTED_UNIT, 70);
