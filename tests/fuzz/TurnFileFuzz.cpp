@@ -2,16 +2,15 @@
 // data/, with its default forces) as a received turn is: the load in the non-fatal mode, then
 // its orders replayed until the replay winds down. Whatever the file
 // holds, it may not crash the battle, make it report a fatal error or run code no order could.
+#include "FuzzDuel.h"
 #include "FuzzSupport.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/GameContext.h"
 #include "data/ParserFile.h"
 #include "support/WorkingFolder.h"
-#include "tools/HeadlessBattle.h"
 
 #include <cstdint>
-#include <string>
 
 namespace {
 
@@ -23,17 +22,9 @@ constexpr int kMostFrames = 4000;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The battle works from the data folder; the fuzzer's own paths are relative to where it
   // was started.
-  const std::string dataFolder = std::string(SALIENT_FUZZ_SOURCE_DIR) + "/data";
-  testsupport::ScopedWorkingFolder keep(dataFolder);
-  THeadlessOptions options;
-  options.dataFolder = dataFolder;
-  options.campaign = "CAMPAIGNS/SAMPLES";
-  options.scenario = "DUEL";
-  options.aiSides = 0;
-  options.gameMode = GAME_MODE_VERSUS;
+  testsupport::ScopedWorkingFolder keep(fuzzduel::DataFolder());
   CHeadlessBattle session;
-  std::string error;
-  if (!session.Set(options, error)) __builtin_trap();
+  fuzzduel::Set(session, GAME_MODE_VERSUS);
   session.Begin();
   CBattleDisplay& battle = session.Battle();
   CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN);
