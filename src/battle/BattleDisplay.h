@@ -904,6 +904,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Bit 0: a co-operative hand-over is pending (the scripted part of the tick waits); bit 1:
   // end the turn at the end of this frame.
   std::uint8_t mCoopHandOver = 0;
+  // The computer is done with a turn that is replayed: the frame ends it after its tick.
+  std::uint8_t mComputerTurnOver = 0;
   // The busy timer: full while the action manager works, then down one a tick.
   std::int32_t mBusyTimer = 0;
   // Frames left before the next tick may run.

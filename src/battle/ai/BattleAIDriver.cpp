@@ -121,9 +121,14 @@ void CBattleDisplay::DriveComputer() {
   // The computer's last orders run in its own turn, and go with that turn's orders.
   if (mAIEndDelay != 0 || unitLeft || !mPendingOrders.empty()) return;
   if (Game().GetGameMode() != GAME_MODE_COOP) {
-    // In the local mode every turn is handed over through its replay, the computer's too.
-    if (Game().GetGameMode() == GAME_MODE_LOCAL) mReplayPosition = -2;
-    EndTurn();
+    if (Game().GetGameMode() == GAME_MODE_SINGLE) {
+      EndTurn();
+    } else {
+      // Where the computer plays a turn that is replayed (the local and the multiplayer modes),
+      // the turn ends between ticks as a player's end-turn button ends it: the next turn then
+      // begins where its replay begins, not with the rest of this tick.
+      mComputerTurnOver = 1;
+    }
   } else if (mLocalCoopSlot == 0) {
     mCoopEndRequest |= 4;
   } else if (!mBattleEnded && !mCoopHold) {

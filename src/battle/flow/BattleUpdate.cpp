@@ -72,6 +72,12 @@ void CBattleDisplay::Update(bool live, bool advance) {
     }
   }
 
+  if (mComputerTurnOver) {
+    mComputerTurnOver = 0;
+    // In the local mode every turn is handed over through its replay, the computer's too.
+    if (Game().GetGameMode() == GAME_MODE_LOCAL) mReplayPosition = -2;
+    EndTurn();
+  }
   if (mCoopHandOver & 2) {
     mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver & ~2);
     EndTurn();

@@ -116,6 +116,12 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
 
   // 4.
   {
+    // The scripts of the units there are now; those of units the state does not have (made
+    // after it was taken) go below, or a unit made again would find its old script's id taken.
+    std::vector<CScriptInstance*> held;
+    for (const CSide& side : mSides)
+      for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i)
+        if (side.mUnits[i].mScript) held.push_back(side.mUnits[i].mScript);
     std::vector<std::uint8_t> block(MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE);
     for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
       store.Read(block.data(), static_cast<std::uint32_t>(block.size()));
@@ -155,6 +161,12 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
         unit.mPendingFunction = unit.mScript->FindFunction(names[stored].c_str(), params);
         if (unit.mPendingFunction < 0) KernelWarning("Failed to find a unit check fn: %s", names[stored].c_str());
       }
+    }
+    for (CScriptInstance* script : held) {
+      bool kept = false;
+      for (const CSide& side : mSides)
+        for (std::uint32_t i = 0; i < side.mUnitCount && !kept; ++i) kept = side.mUnits[i].mScript == script;
+      if (!kept) mScripts.RemoveInstance(script);
     }
   }
 

@@ -90,7 +90,16 @@ CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, bool& 
     case ORDER_KIND_CUSTOM: {
       CScriptInstance* script = mScripts.FindInstanceById(static_cast<std::uint32_t>(record.owner));
       refused = !record.name[0] || !script || !IsReplayableScript(*script) || IsReservedHook(record.name);
-      return refused ? nullptr : script;
+      if (refused) return nullptr;
+      // An order into a unit's own script is that unit's order, and selects it as a unit order
+      // does: the computer gives its units' orders so, its acting unit selected, and the
+      // selection decides whose walk a newly seen enemy stops.
+      const CSide& own = mSides[side];
+      for (std::uint32_t i = 0; i < own.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+        const CUnit& unit = own.mUnits[i];
+        if (unit.mScript == script && !unit.mDead && !unit.mRemoved && !unit.IsCarried()) mSelectedUnit = unit.mIndex;
+      }
+      return script;
     }
     default:
       return nullptr;
@@ -236,10 +245,11 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
     if (multiplayer && mCombat) mCombat->mSyncLogging = 1;
     mReplayPosition = 0;
     if (!keepState) {
+      StartReplayTrace();
       RestoreTurnStart();
       BeginTurn(mSideToMove);
+      UpdateLineOfSight();
     }
-    StartReplayTrace();
   }
   if (mReplayPosition < -2) {
     if (IsInputBlocked()) return;

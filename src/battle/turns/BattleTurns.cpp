@@ -205,13 +205,12 @@ void CBattleDisplay::EndTurn() {
   // from the battle the file held, its turn begun here.
   if (mode == GAME_MODE_LOCAL && mReplayPosition == -2) {
     mViewingSide = (mViewingSide + 1) & 1;
-    BeginTurn(mSideToMove);
-    UpdateLineOfSight();
     ReplayTurn(false);
     return;
   }
   if ((mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && mReplayPosition == -2) {
     mViewingSide = mode == GAME_MODE_VERSUS ? (mViewingSide + 1) % 2 : mPlayingAs;
+    StartReplayTrace();
     if (!(mode == GAME_MODE_COOP && mCoopPhase == 1 && mDepartedCoopPlayer != 0)) BeginTurn(mSideToMove);
     UpdateLineOfSight();
     ReplayTurn(true);

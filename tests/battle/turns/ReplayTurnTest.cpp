@@ -6,6 +6,7 @@
 #include "script/ScriptTrace.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
+#include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>
 
@@ -246,26 +247,49 @@ TEST_F(ReplayTurnTest, AFunctionTheScriptLacksDoesNotRunButItsSeedIsForced) {
 }
 
 // The replayed draws are numbered from where the sender's turn began, so that the trace can
-// compare them record by record; the next turn's file carries that turn's draws only.
+// compare them record by record; the draws of the turn's start are the sender's first ones, so
+// the comparison begins before the turn does, on both ways a replay starts (the headless runs
+// of tests/headless/TurnFiles.cmake meet such draws). The next turn's file carries that turn's
+// draws only.
 TEST_F(ReplayTurnTest, TheTraceComparesTheReplayedDrawsWithTheReceivedOnes) {
   battle->CreateTrace();
   CScriptTrace& trace = *battle->GetSyncTrace();
-  trace.SetCount(500);
-  TScriptTraceEntry draw{};
-  draw.number = 120;
-  trace.GetEntries(0).add(draw);
-  TScriptTraceStack stack{};
-  stack.number = 119;
-  trace.GetStacks(0).add(stack);
-  StartReplay({});
-  battle->ReplayTurn(true);
-  EXPECT_EQ(trace.GetCount(), 119u);
-  EXPECT_EQ(trace.GetPhase(), 1);
-  for (int call = 0; call < 43; ++call) battle->ReplayTurn(false);
-  EXPECT_EQ(battle->mReplayPosition, -1);
-  EXPECT_EQ(trace.GetPhase(), 0);
-  EXPECT_EQ(trace.GetEntries(0).mArrayCount, 0u);
-  EXPECT_EQ(trace.GetStacks(0).mArrayCount, 0u);
+  // The start state keeps the units' scripts by id.
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s)
+    for (std::uint32_t i = 0; i < battle->GetSide(s).mUnitCount; ++i) {
+      CUnit& unit = battle->GetSide(s).mUnits[i];
+      if (unit.mScript) unit.mScriptId = unit.mScript->GetId();
+    }
+  for (bool received : {true, false}) {
+    battle->mSideToMove = 0;
+    battle->mTurnTick = 0;
+    battle->GetStore().Free();
+    battle->WriteBattleState();
+    trace.Clear();
+    trace.SetPhase(0);
+    trace.SetCount(500);
+    TScriptTraceEntry draw{};
+    draw.number = 120;
+    trace.GetEntries(0).add(draw);
+    TScriptTraceStack stack{};
+    stack.number = 119;
+    trace.GetStacks(0).add(stack);
+    StartReplay({});
+    if (received) {
+      // A received turn: its end begins the turn, then replays.
+      battle->EndTurn();
+    } else {
+      // A turn replayed from the start state the battle keeps.
+      battle->ReplayTurn(false);
+    }
+    EXPECT_EQ(trace.GetPhase(), 1) << received;
+    EXPECT_EQ(trace.GetCount(), 119u) << received;
+    for (int call = 0; call < 43 && battle->mReplayPosition != -1; ++call) battle->ReplayTurn(false);
+    EXPECT_EQ(battle->mReplayPosition, -1);
+    EXPECT_EQ(trace.GetPhase(), 0);
+    EXPECT_EQ(trace.GetEntries(0).mArrayCount, 0u);
+    EXPECT_EQ(trace.GetStacks(0).mArrayCount, 0u);
+  }
 }
 
 }  // namespace
