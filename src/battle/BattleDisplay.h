@@ -18,6 +18,7 @@
 #include "battle/orders/OrderRecord.h"
 #include "battle/screen/MapPin.h"
 #include "battle/units/UnitPictures2D.h"
+#include "battle/seams/AchievementSlot.h"
 #include "battle/seams/BattleSeams.h"
 #include "battle/turns/TurnFileSections.h"
 #include "battle/view/UnitPoses.h"
@@ -100,8 +101,6 @@ inline constexpr std::uint32_t BATTLE_STATE_SCRIPT_SKIRMISH = 1;
 // What the tile back end answers for a tile id that no tile definition has.
 inline constexpr std::int32_t PLACE_TILE_UNKNOWN = -1;
 
-// Achievement FUNCTIONs of a scenario script ("ACHIEVEMENT_..."), at most.
-inline constexpr std::uint32_t MAX_SCENARIO_ACHIEVEMENTS = 5;
 // The system tips the battle screen keeps: the newest eight.
 inline constexpr std::uint32_t MAX_SYSTEM_TIPS = 8;
 struct TSystemTip {
@@ -111,22 +110,6 @@ struct TSystemTip {
 };
 // The computer opponent's teams of a side.
 inline constexpr std::int32_t MAX_TEAMS_PER_SIDE = 8;
-// What a scenario's achievement FUNCTION is called for a player: its name after the prefix,
-// and whether the player has met it.
-inline constexpr const char* ACHIEVEMENT_FUNCTION_PREFIX = "ACHIEVEMENT_";
-struct TAchievementSlot {
-  char name[52];
-  std::uint8_t met;
-};
-static_assert(sizeof(TAchievementSlot) == 53);
-// A player's record of met achievements, as the achievement system keeps it.
-class CAchievementRecord {
- public:
-  virtual ~CAchievementRecord() = default;
-  // Whether the achievement of this full name ("ACHIEVEMENT_...") is met.
-  virtual bool HasMet(const char* name) const = 0;
-};
-
 // Unit script ids: a battle counter that starts here at set-up.
 inline constexpr std::uint32_t FIRST_UNIT_SCRIPT_ID = 4096;
 // How far SpawnReinforcements looks around a reinforcement's tile for a free one.
@@ -837,6 +820,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void FinishForceSelection();
   // The answer to a question that finishes the force selection: FinishForceSelection on yes (1).
   static void OnFinishForceConfirm(std::int32_t answer);
+  // A battle just set up goes to its force selection: the force screen's achievement stars are
+  // filled; a preview begins at once; outside the multiplayer modes, or in one of their force
+  // steps, the "Force" screen shows with the force briefing; otherwise the battle begins with
+  // its briefing. A preview the game opened for a scenario choice shows "ScenSel" too. With
+  // `skip` (a battle read back from a save) only the stars are filled.
+  void ShowForceSelect(bool skip);
 
   // The turn sequence (battle/turns/BattleTurns.cpp).
   void StartFirstTurn();

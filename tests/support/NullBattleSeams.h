@@ -50,6 +50,8 @@ class CNullBattlePresenter : public CBattlePresenter {
   void HideEffectMarker(std::int32_t) override {}
   void RefreshUnitTexture(std::int32_t) override {}
   void ClearOrderButtons() override {}
+  void ShowForceStars(const TAchievementSlot*, std::uint32_t) override {}
+  void FillScenarioList() override {}
 };
 
 class CNullBattleSound : public CBattleSound {
@@ -134,6 +136,8 @@ class CNullGameContext : public CGameContext {
   std::int32_t GetBonusBaseValue(const char*, std::int32_t) override { return 0; }
   std::int32_t GetBonusValue(const char*, std::int32_t, const char*) override { return 0; }
   void SetGameMode(std::int32_t) override {}
+  const CAchievementRecord* GetAchievementRecord() override { return nullptr; }
+  bool IsScenarioSelection() override { return false; }
   bool IsSkirmish() override { return false; }
   std::int32_t GetMissionCount() override { return -1; }
   const char* GetMissionName(std::int32_t) override { return ""; }

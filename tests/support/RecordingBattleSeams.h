@@ -118,6 +118,15 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   void HideEffectMarker(std::int32_t id) override { hiddenMarkers.push_back(id); }
   void RefreshUnitTexture(std::int32_t unitId) override { textureRefreshes.push_back(unitId); }
   void ClearOrderButtons() override { ++orderButtonClears; }
+  // Each star as "NAME" or "NAME done".
+  void ShowForceStars(const TAchievementSlot* slots, std::uint32_t count) override {
+    std::vector<std::string> shown;
+    for (std::uint32_t i = 0; i < count; ++i) shown.push_back(std::string(slots[i].name) + (slots[i].met ? " done" : ""));
+    forceStars.push_back(shown);
+  }
+  std::vector<std::vector<std::string>> forceStars;
+  void FillScenarioList() override { ++scenarioListFills; }
+  int scenarioListFills = 0;
   std::int32_t orderButtonClears = 0;
   std::vector<std::int32_t> textureRefreshes;
   std::vector<float> renders;
@@ -396,6 +405,10 @@ class CRecordingGameContext : public CGameContext {
     return found == bonus.end() ? 0 : found->second;
   }
   void SetGameMode(std::int32_t value) override { mode = value; }
+  const CAchievementRecord* GetAchievementRecord() override { return achievements; }
+  const CAchievementRecord* achievements = nullptr;
+  bool IsScenarioSelection() override { return scenarioSelection; }
+  bool scenarioSelection = false;
   bool IsSkirmish() override { return skirmish; }
   // No campaign while `missions` is empty.
   std::int32_t GetMissionCount() override { return missions.empty() ? -1 : static_cast<std::int32_t>(missions.size()); }

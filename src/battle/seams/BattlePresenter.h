@@ -7,6 +7,8 @@
 // when the unit joins the battle and freed when it leaves or its slot is reused; the battle
 // tells the presenter which squad texture the unit's men wear and which running effect follows
 // which man.
+#include "battle/seams/AchievementSlot.h"
+
 #include <cstdint>
 
 // A spot animation to show: an animation file played at a map point.
@@ -94,4 +96,9 @@ class CBattlePresenter {
   virtual void RefreshUnitTexture(std::int32_t unitId) = 0;
   // Every order button is hidden and the order-button bar emptied.
   virtual void ClearOrderButtons() = 0;
+  // The force screen's achievement stars: the scenario's achievements in order (at most five),
+  // those the player has met shown done.
+  virtual void ShowForceStars(const TAchievementSlot* slots, std::uint32_t count) = 0;
+  // The scenario-selection list filled with the campaign's scenarios (and the new-scenario row).
+  virtual void FillScenarioList() = 0;
 };

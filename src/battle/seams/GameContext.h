@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+class CAchievementRecord;
 class CScriptInstance;
 
 // Game modes.
@@ -71,6 +72,10 @@ class CGameContext {
   virtual std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) = 0;
   virtual std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) = 0;
   virtual void SetGameMode(std::int32_t mode) = 0;
+  // The player's record of met achievements; null when there is none.
+  virtual const CAchievementRecord* GetAchievementRecord() = 0;
+  // Whether the game asks for the scenario selection (a scenario previewed for the editor).
+  virtual bool IsScenarioSelection() = 0;
   // Whether the battle is a skirmish.
   virtual bool IsSkirmish() = 0;
   // The loaded campaign's missions: their count (-1 when no campaign is loaded) and names.

@@ -337,6 +337,32 @@ void CBattleDisplay::BeginBattle() {
   mBattleStarted = 1;
 }
 
+void CBattleDisplay::ShowForceSelect(bool skip) {
+  TAchievementSlot stars[MAX_SCENARIO_ACHIEVEMENTS];
+  RegisterAchievementFunctions(Game().GetAchievementRecord(), stars);
+  Presenter().ShowForceStars(stars, mAchievementCount);
+  if (skip) return;
+  const std::int32_t mode = Game().GetGameMode();
+  const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+  if (mPreviewMode) {
+    Sound().FadeOutMusic();
+    Sound().SwitchMusicChannel(3);
+    BeginBattle();
+  } else if (!multiplayer || mForcePhase != 0) {
+    UI().ShowScreen("Force");
+    UI().ShowBriefing(1);
+  } else {
+    Sound().FadeOutMusic();
+    Sound().SwitchMusicChannel(3);
+    BeginBattle();
+    UI().ShowBriefing(0);
+  }
+  if (Game().IsScenarioSelection() && mPreviewMode) {
+    Presenter().FillScenarioList();
+    UI().ShowScreen("ScenSel");
+  }
+}
+
 void CBattleDisplay::FinishForceSelection() {
   if (mForcePhase == 1 || mForcePhase == 2) {
     // A yes commits this step's force and goes on to the next step.

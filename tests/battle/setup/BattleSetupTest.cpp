@@ -310,6 +310,60 @@ TEST_F(BattleSetupTest, FinishingTheForceSelectionStartsTheBattleAtTheFirstUnitW
             (std::vector<std::string>{"fade", "music 3"}));
 }
 
+// The player has met TAKE of the scenario's two achievements.
+class TakeMet : public CAchievementRecord {
+ public:
+  bool HasMet(const char* name) const override { return std::string(name) == "ACHIEVEMENT_TAKE"; }
+};
+
+TEST_F(BattleSetupTest, TheForceSelectionShowsItsScreenOrBeginsTheBattleByModeStepAndPreview) {
+  Scenario("S", "FUNCTION ACHIEVEMENT_HOLD()\n{\nRETURN 0\n}\nFUNCTION ACHIEVEMENT_TAKE()\n{\nRETURN 0\n}\n");
+  TakeMet player;
+  seams.game.achievements = &player;
+  struct TCase {
+    const char* name;
+    std::int32_t mode, forcePhase;
+    bool preview, scenarioSelection, skip;
+    bool begins;
+    std::vector<std::string> ui;
+  };
+  const TCase cases[] = {
+      {"a save read back", GAME_MODE_VERSUS, 0, true, true, true, false, {}},
+      {"single play", GAME_MODE_SINGLE, 0, false, false, false, false, {"show Force", "briefing 1"}},
+      {"local play", GAME_MODE_LOCAL, 0, false, true, false, false, {"show Force", "briefing 1"}},
+      {"a multiplayer force step", GAME_MODE_VERSUS, 1, false, false, false, false, {"show Force", "briefing 1"}},
+      {"multiplayer without force steps", GAME_MODE_VERSUS, 0, false, false, false, true, {"briefing 0"}},
+      {"co-op without force steps", GAME_MODE_COOP, 0, false, false, false, true, {"briefing 0"}},
+      {"a preview", GAME_MODE_SINGLE, 0, true, false, false, true, {}},
+      {"a preview for a scenario choice", GAME_MODE_SINGLE, 0, true, true, false, true, {"show ScenSel"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    seams.game.mode = c.mode;
+    seams.game.scenarioSelection = c.scenarioSelection;
+    battle->InitBattle(Record("S"), false, false);
+    battle->mPreviewMode = c.preview ? 1 : 0;
+    battle->mForcePhase = static_cast<std::uint8_t>(c.forcePhase);
+    battle->mHalfTurn = -5;
+    seams.ui.calls.clear();
+    seams.sound.calls.clear();
+    seams.presenter.forceStars.clear();
+    seams.presenter.scenarioListFills = 0;
+
+    battle->ShowForceSelect(c.skip);
+
+    EXPECT_EQ(seams.presenter.forceStars, (std::vector<std::vector<std::string>>{{"HOLD", "TAKE done"}}));
+    EXPECT_EQ(battle->mHalfTurn != -5, c.begins);
+    const std::vector<std::string> music = {"fade", "music 3"};
+    EXPECT_EQ(seams.sound.calls, c.begins ? music : std::vector<std::string>());
+    std::vector<std::string> shown;
+    for (const std::string& call : seams.ui.calls)
+      if (call.rfind("show ", 0) == 0 || call.rfind("briefing ", 0) == 0) shown.push_back(call);
+    EXPECT_EQ(shown, c.ui);
+    EXPECT_EQ(seams.presenter.scenarioListFills, c.preview && c.scenarioSelection && !c.skip ? 1 : 0);
+  }
+}
+
 TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {
   // No mesh file exists in this tree: a headless set-up does not look for one. What the
   // battle decides of the screen (the bonus grid, the effects file, the editor) goes with it.

@@ -1,0 +1,22 @@
+#pragma once
+// A scenario's achievements as the battle hands them to the screens that show them, and the
+// player's record of the ones met, which the achievement system keeps.
+#include <cstdint>
+
+// Achievement FUNCTIONs of a scenario script ("ACHIEVEMENT_..."), at most.
+inline constexpr std::uint32_t MAX_SCENARIO_ACHIEVEMENTS = 5;
+// What a scenario's achievement FUNCTION is called for a player: its name after the prefix,
+// and whether the player has met it.
+inline constexpr const char* ACHIEVEMENT_FUNCTION_PREFIX = "ACHIEVEMENT_";
+struct TAchievementSlot {
+  char name[52];
+  std::uint8_t met;
+};
+static_assert(sizeof(TAchievementSlot) == 53);
+// A player's record of met achievements, as the achievement system keeps it.
+class CAchievementRecord {
+ public:
+  virtual ~CAchievementRecord() = default;
+  // Whether the achievement of this full name ("ACHIEVEMENT_...") is met.
+  virtual bool HasMet(const char* name) const = 0;
+};
