@@ -1,18 +1,21 @@
 // A 64 against 64 battle on the largest map saved and read back: SaveBattle onto a file (the
 // whole binary state compressed into its store, then the keys), and the read of that file (the
 // text parsed, the store's chunk checked and the state read back into the battle, without
-// models). The counters give the save's size in bytes.
+// models). The counters give the save's size in bytes. The field is laid with the data's
+// default tile, so that the state names real tile definitions as a scenario's does.
 //
 // Before timing, the state read back must write the same bytes as the state saved.
 #include "BattleBenchField.h"
 #include "BenchMain.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
+#include "world/content/TileSets.h"
 #include "world/state/BattleState.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,28 @@ class CNoBuiltins : public CScriptFunctionHandler {
   std::int32_t CallFunction(std::int32_t, const std::int32_t*, std::int32_t, CScriptInstance*) override { return 0; }
   std::int32_t FindFunction(const char*, std::int32_t&, std::int32_t&) override { return -1; }
 };
+
+// The data's tile sets, read once and installed for the run.
+CTileSets& Tiles() {
+  static std::unique_ptr<CTileSets> tiles = [] {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
+    auto made = std::make_unique<CTileSets>();
+    made->LoadAll(nullptr);
+    std::filesystem::current_path(old);
+    return made;
+  }();
+  gTileSets = tiles.get();
+  return *tiles;
+}
+
+// Every tile of the field laid with the default tile of the data.
+void LayDataTiles(CBattleDisplay& battle) {
+  const std::uint32_t tile = Tiles().GetDefaultTile();
+  CBattleMap& map = *battle.GetMap();
+  for (std::int32_t y = 0; y < map.GetHeight(); ++y)
+    for (std::int32_t x = 0; x < map.GetWidth(); ++x) map.GetTile(x, y).layers[0] = tile;
+}
 
 std::string SaveText(CBattleDisplay& battle) {
   std::FILE* file = std::tmpfile();
@@ -56,6 +81,7 @@ std::vector<std::uint8_t> StateBytes(CBattleDisplay& battle) {
 void BM_SaveBattle64v64(benchmark::State& state) {
   CBattleField field(std::make_unique<CNoBuiltins>());
   field.battle->mLogStateSizes = false;
+  LayDataTiles(*field.battle);
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = SaveText(*field.battle).size();
@@ -69,6 +95,7 @@ void BM_LoadBattle64v64(benchmark::State& state) {
   CBattleField field(std::make_unique<CNoBuiltins>());
   CBattleDisplay& battle = *field.battle;
   battle.mLogStateSizes = false;
+  LayDataTiles(battle);
   const std::string text = SaveText(battle);
   const std::vector<std::uint8_t> before = StateBytes(battle);
   if (!ReadBack(battle, text) || StateBytes(battle) != before) {

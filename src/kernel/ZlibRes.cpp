@@ -17,6 +17,31 @@ thread_local int32_t tLastResult = Z_OK;
 
 constexpr uint32_t INFLATE_STEP = 32768;
 
+// A deflate stream kept per thread and reset for each blob: the battle's byte store packs its
+// state in thousands of 8 KB blobs, and a stream made and freed for each (what compress2 does)
+// cost more than the packing. A reset stream gives the same bytes as a new one.
+struct TDeflater {
+  z_stream stream{};
+  int level = 0;
+  bool open = false;
+  TDeflater() = default;
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+  ~TDeflater() {
+    if (open) deflateEnd(&stream);
+  }
+  // Ready for a new blob at `level`; false when zlib could not make the stream.
+  bool Start(int wanted) {
+    if (open && level == wanted) return deflateReset(&stream) == Z_OK;
+    if (open) deflateEnd(&stream);
+    stream = z_stream{};
+    open = deflateInit(&stream, wanted) == Z_OK;
+    level = wanted;
+    return open;
+  }
+};
+thread_local TDeflater tDeflater;
+
 }  // namespace
 
 uint32_t GetUncompressedSize(const void* blob, uint32_t blobLength) {
@@ -31,12 +56,21 @@ uint32_t Compress(const void* source, void* dest, uint32_t sourceLength, uint32_
     return 0;
   }
   KernelWriteLE32(static_cast<uint8_t*>(dest), sourceLength);
-  uLongf streamLength = destCapacity - BLOB_HEADER_SIZE;
   static const Bytef kNothing = 0;
-  const Bytef* src = source ? static_cast<const Bytef*>(source) : &kNothing;
-  tLastResult = compress2(static_cast<Bytef*>(dest) + BLOB_HEADER_SIZE, &streamLength, src,
-                          sourceLength, level);
-  return static_cast<uint32_t>(streamLength) + BLOB_HEADER_SIZE;
+  TDeflater& deflater = tDeflater;
+  if (!deflater.Start(level)) {
+    tLastResult = Z_STREAM_ERROR;
+    return BLOB_HEADER_SIZE;
+  }
+  z_stream& stream = deflater.stream;
+  stream.next_in = const_cast<Bytef*>(source ? static_cast<const Bytef*>(source) : &kNothing);
+  stream.avail_in = sourceLength;
+  stream.next_out = static_cast<Bytef*>(dest) + BLOB_HEADER_SIZE;
+  stream.avail_out = destCapacity - BLOB_HEADER_SIZE;
+  const int result = deflate(&stream, Z_FINISH);
+  // Out of room before the end is a buffer error, as compress2 reports it.
+  tLastResult = result == Z_STREAM_END ? Z_OK : (result == Z_OK ? Z_BUF_ERROR : result);
+  return static_cast<uint32_t>(stream.total_out) + BLOB_HEADER_SIZE;
 }
 
 int Decompress(const void* blob, void* dest, uint32_t* outLength, uint32_t blobLength,
