@@ -3,6 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
 #include "battle/save/SkirmishMapBlocks.h"
+#include "battle/seams/GameContext.h"
 #include "builtins/BattleScriptHandler.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
@@ -330,7 +331,17 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   // at once: a turn that ends within one frame is still listed.
   std::size_t printed = 0;
   std::int32_t halfTurns = 0;
+  // In the modes that replay turns, the state where the replay of a turn ends it, as played
+  // and (in the local mode) as replayed.
+  const bool replays = options.gameMode == GAME_MODE_LOCAL || options.gameMode == GAME_MODE_VERSUS;
+  CReplayEndWatch watch(options.gameMode == GAME_MODE_LOCAL);
+  std::string replayedHash = "-";
   battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) {
+    if (options.gameMode == GAME_MODE_LOCAL && battle->mHalfTurn > 0) {
+      digest += Format("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.Hash().c_str(),
+                       replayedHash.c_str());
+    }
+    replayedHash = "-";
     for (std::size_t i = printed; i < records.size(); ++i) digest += OrderLine(records[i]);
     printed = 0;
     ++halfTurns;
@@ -343,7 +354,8 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     battle->mTurnOrdersObserver = [&, lobby, print](const std::vector<TOrderRecord>& records) {
       if (battle->mHalfTurn > 0) {
         SendHeadlessTurn(*battle, *lobby, battle->mHalfTurn - 1, digest);
-        digest += "turn " + TurnFileName(battle->mHalfTurn - 1) + " end " + TurnEndHash(*battle) + "\n";
+        digest += "turn " + TurnFileName(battle->mHalfTurn - 1) + " end " + TurnEndHash(*battle) + " state " +
+                  watch.Hash() + "\n";
       }
       print(records);
     };
@@ -386,6 +398,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
       if (!saved) result = HEADLESS_EXIT_USAGE;
       break;
     }
+    if (replays) watch.BeforeInput(*battle);
     const std::int32_t side = battle->mSideToMove & 1;
     const bool computer = (options.aiSides >> side) & 1u;
     // The computer places no units: its deployment ends at once, as a player's button ends it.
@@ -407,7 +420,13 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
       }
     }
     session.ChooseAIScript();
+    if (replays) watch.BeforeUpdate(*battle);
     battle->Update(true, true);
+    if (replays) {
+      watch.AfterUpdate(*battle);
+      // The next update ends the replayed turn unless something is still shown.
+      if (battle->mReplayPosition == -3) replayedHash = TurnStateHash(*battle);
+    }
     printNewOrders();
     if (++ticks > options.maxTicksPerTurn) {
       digest += "watchdog: too many ticks in a turn\n";

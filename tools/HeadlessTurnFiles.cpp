@@ -1,12 +1,17 @@
 #include "tools/HeadlessTurnFiles.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/VizQueue.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
 #include "kernel/KernelReport.h"
+#include "script/ScriptGlobals.h"
+#include "script/ScriptInstance.h"
+#include "script/ScriptManager.h"
 #include "tools/HeadlessBattle.h"
 #include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 
 #include <algorithm>
@@ -14,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -44,6 +51,135 @@ std::string TurnEndHash(CBattleDisplay& battle) {
                 static_cast<unsigned long long>(
                     HashBytes(reinterpret_cast<const std::uint8_t*>(lines.data()), static_cast<std::uint32_t>(lines.size()))));
   return text;
+}
+
+std::string TurnStateHash(CBattleDisplay& battle) {
+  // Each of these is set aside for the write and put back after it. Besides the selection and
+  // the computer's globals: the units' destinations and the map's team records are the
+  // computer's plan, which its team passes change within its turn; the terrain a tile shows is
+  // what the viewing side has seen there, and the two machines view from different sides.
+  const std::int32_t selected = battle.mSelectedUnit;
+  battle.mSelectedUnit = -1;
+  std::vector<std::pair<std::int32_t, std::int32_t>> destinations;
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    CSide& side = battle.GetSide(s);
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
+      destinations.emplace_back(side.mUnits[i].mDestX, side.mUnits[i].mDestY);
+      side.mUnits[i].mDestX = side.mUnits[i].mDestY = -1;
+    }
+  }
+  std::vector<std::uint8_t> shown;
+  CBattleMap* map = battle.GetMap();
+  std::vector<MapAITeam> teams;
+  if (map)
+    for (auto& side : map->mAITeams)
+      for (MapAITeam& team : side) {
+        teams.push_back(team);
+        team = MapAITeam{};
+      }
+  for (std::int32_t y = 0; map && y < map->GetHeight(); ++y)
+    for (std::int32_t x = 0; x < map->GetWidth(); ++x) {
+      shown.push_back(map->GetTile(x, y).shownTerrain);
+      map->GetTile(x, y).shownTerrain = 0;
+    }
+  CScriptManager& scripts = battle.GetScriptManager();
+  std::vector<std::pair<CScriptInstance*, CScriptGlobals>> computer;
+  for (std::uint32_t id : {SCRIPT_ID_AI, SCRIPT_ID_AI + 1, SCRIPT_ID_AI + 2}) {
+    CScriptInstance* script = scripts.FindInstanceById(id);
+    if (!script) continue;
+    computer.emplace_back(script, script->GetGlobals());
+    script->GetGlobals().Clear();
+  }
+  BattleState state;
+  battle.WriteBattleState(&state);
+  for (auto& [script, globals] : computer) script->GetGlobals() = globals;
+  battle.mSelectedUnit = selected;
+  std::size_t at = 0;
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    CSide& side = battle.GetSide(s);
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i, ++at)
+      std::tie(side.mUnits[i].mDestX, side.mUnits[i].mDestY) = destinations[at];
+  }
+  at = 0;
+  if (map)
+    for (auto& side : map->mAITeams)
+      for (MapAITeam& team : side) team = teams[at++];
+  at = 0;
+  for (std::int32_t y = 0; map && y < map->GetHeight(); ++y)
+    for (std::int32_t x = 0; x < map->GetWidth(); ++x) map->GetTile(x, y).shownTerrain = shown[at++];
+  BattleState copy;
+  state.CopyTo(copy);
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
+  return text;
+}
+
+namespace {
+
+// What holds a replay's wind-down (CBattleDisplay::IsInputBlocked), but for the computer's
+// turn: on the replaying machine nobody plays the replayed side.
+bool WindDownWaits(CBattleDisplay& battle) {
+  if (battle.GetReactionCount() != 0) return true;
+  for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
+    const CVizQueue* queue = battle.GetVizQueue(q);
+    if (queue && queue->GetCount() != 0) return true;
+  }
+  const CUnit* selected = battle.GetSelectedUnit();
+  return selected && selected->HasRoute();
+}
+
+}  // namespace
+
+void CReplayEndWatch::BeforeInput(const CBattleDisplay& battle) { mRecords = battle.mReplayOrders.size(); }
+
+void CReplayEndWatch::BeforeUpdate(CBattleDisplay& battle) {
+  NoteTurn(battle);
+  // Only the turn as played is watched, not its replay in the local mode.
+  if (battle.mReplayPosition != -1 || mPosition == kOver) return;
+  // The computer does not end a turn before its replay would: its end waits.
+  if (battle.IsAITurn() && battle.mAIEndDelay < 2) battle.mAIEndDelay = 2;
+  // The local mode's replay begins within the end of the turn just played and runs the
+  // records of tick 0 there, before the turn's first update: its wind-down may already rise
+  // in that update.
+  if (mPosition == kFirstUpdate && mLocal) mPosition = -45;
+  if (mPosition == kFirstUpdate || WindDownWaits(battle)) return;
+  if (mPosition < -3) {
+    ++mPosition;
+    return;
+  }
+  // This update's replay would end the turn.
+  mHash = TurnStateHash(battle);
+  mPosition = kOver;
+}
+
+void CReplayEndWatch::AfterUpdate(const CBattleDisplay& battle) {
+  NoteTurn(battle);
+  if (battle.mReplayPosition != -1) return;
+  // A turn of the local mode begins within the update that ends the replay of the one
+  // before, and that update runs its tick 0: its replay would already have risen once there
+  // (the turn's start shows nothing yet).
+  if (mPosition == kFirstUpdate && mLocal && battle.mTurnTick >= 1) {
+    mPosition = -44;
+    return;
+  }
+  // The replay runs the records of an update's tick in that update, and winds down from
+  // there; without records it winds down from the turn's first update, the one that runs its
+  // tick 0 (the update that began the turn, when the turn began before that update's tick).
+  const bool tickZero = battle.mTurnTick <= 1;
+  if ((mPosition == kFirstUpdate && battle.mTurnTick >= 1) ||
+      (battle.mReplayOrders.size() != mRecords && !(mLocal && tickZero))) {
+    mPosition = -45;
+    mHash = "-";
+  }
+}
+
+void CReplayEndWatch::NoteTurn(const CBattleDisplay& battle) {
+  if (battle.mHalfTurn == mHalfTurn) return;
+  mHalfTurn = battle.mHalfTurn;
+  mPosition = kFirstUpdate;
+  mHash = "-";
+  mRecords = battle.mReplayOrders.size();
 }
 
 std::string TurnFileName(std::int32_t halfTurn) {
@@ -80,9 +216,10 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     return HEADLESS_EXIT_USAGE;
   }
   std::sort(files.begin(), files.end());
-  // This machine only replays: nobody plays a side here.
+  // This machine only replays: nobody plays a side here. Sides the computer played for the
+  // sender are the computer's here too, so that its turns replay as the local mode replays
+  // them: the turn's start runs the computer's planning (its threat maps steer its moves).
   THeadlessOptions options = given;
-  options.aiSides = 0;
   options.controllers[0].clear();
   options.controllers[1].clear();
 
@@ -104,6 +241,7 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
       digest += "turn " + name + " refused\n";
       continue;
     }
+    session.ChooseAIScript();
     const std::size_t orders = battle.mReplayOrders.size();
     if (!corrupted && orders > 0) {
       battle.mReplayOrders[0].seedBefore ^= 0x5A5A5A5Au;
@@ -111,6 +249,7 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     }
     std::string lines;
     std::string endHash = "-";
+    std::string stateHash = "-";
     battle.mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) { endHash = TurnEndHash(battle); };
     gOutOfStepLines = &lines;
     KernelSetLogHook(CatchOutOfStep);
@@ -120,6 +259,8 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     do {
       battle.Update(true, true);
       ++frames;
+      // The next update ends the turn unless something is still shown: the state until then.
+      if (battle.mReplayPosition == -3) stateHash = TurnStateHash(battle);
     } while (battle.mReplayPosition != -1 && frames < options.maxTicksPerTurn);
     KernelSetLogHook(nullptr);
     gOutOfStepLines = nullptr;
@@ -129,7 +270,7 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     }
     battle.mTurnOrdersObserver = nullptr;
     digest += lines;
-    digest += "turn " + name + " orders " + std::to_string(orders) + " end " + endHash + "\n";
+    digest += "turn " + name + " orders " + std::to_string(orders) + " end " + endHash + " state " + stateHash + "\n";
   }
   return result;
 }

@@ -4,15 +4,20 @@
 //     plays the battle in game mode 2; at the end of each turn the battle saves the turn for
 //     sending, and the lobby stand-in writes the bytes it is handed to DIR/TURNnnnn.TXT (nnnn
 //     the half-turn the file's orders were given in).
-//   battle_headless ... --receive-turns DIR [--corrupt-first-seed 1]
+//   battle_headless ... --receive-turns DIR [--ai-sides N] [--corrupt-first-seed 1]
 //     for each turn file of DIR in name order sets the scenario up again, loads the file,
 //     replays its orders from the state its turn began in to the end of the turn, and prints a
-//     line per file: the out-of-step lines of its replay and the hash of what the turn ended
-//     with (TurnEndHash), which the sending run prints for the same turn. With --corrupt-first-seed the first
+//     line per file: the out-of-step lines of its replay, the hash of what the turn ended with
+//     (TurnEndHash) and the hash of the battle state where the replay ended the turn
+//     (TurnStateHash), which the sending run prints for the same turn, the latter where the
+//     replay would end it (CReplayEndWatch). The sides the computer played for the sender
+//     (--ai-sides) are its sides here too: a replayed turn of the computer begins with its
+//     planning, as in the local mode. With --corrupt-first-seed the first
 //     order of the first file with orders carries a wrong seed: one "OOS at order, expecting"
 //     line, and the rest of that turn follows the record.
 #include "battle/seams/BattleLobby.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +49,44 @@ class CTurnFolderLobby : public CBattleLobby {
 // tile, men, status, action points and suppression, and the synchronised seed. Both machines
 // print it for each turn.
 std::string TurnEndHash(CBattleDisplay& battle);
+
+// The hash of the whole battle state, as the battle state writer puts it into a turn file,
+// less what the machine that plays a computer's turn keeps apart from the orders: the
+// computer's current unit (the battle's selection, which the replay sets only from the orders
+// it runs), the globals of the computer's scripts and its plan (the units' destinations and
+// the map's team records), which its hooks change within its turn; and less the terrain the
+// tiles show, which is what the viewing side has seen. Both machines print it where the
+// replay of a turn ends it.
+std::string TurnStateHash(CBattleDisplay& battle);
+
+// Where the replay of the turn being played would end it, watched while the turn is played:
+// a replay ends a turn 42 updates after the update that ran its last record (or its first
+// update, without records), counting only updates in which nothing is shown or walks
+// (CBattleDisplay::ReplayTurn). There the watch takes the TurnStateHash, so that the turn as
+// played can be compared with its replay, whenever the player (or the computer) ends it. The
+// runner calls it around every update of a battle in game mode 1 or 2.
+class CReplayEndWatch {
+ public:
+  // `local`: the battle is in the local mode (1), else in the multiplayer one (2).
+  explicit CReplayEndWatch(bool local) : mLocal(local) {}
+  // Before the runner's input for the update.
+  void BeforeInput(const CBattleDisplay& battle);
+  void BeforeUpdate(CBattleDisplay& battle);
+  void AfterUpdate(const CBattleDisplay& battle);
+  // The hash of the turn being played where its replay would end it, or "-" before that.
+  const std::string& Hash() const { return mHash; }
+
+ private:
+  void NoteTurn(const CBattleDisplay& battle);
+  // A position of the replay's wind-down (-45 to -3), or one of these.
+  static constexpr std::int32_t kOver = -1;
+  static constexpr std::int32_t kFirstUpdate = 1;
+  bool mLocal;
+  std::int32_t mPosition = kOver;
+  std::int32_t mHalfTurn = -1000;
+  std::size_t mRecords = 0;
+  std::string mHash = "-";
+};
 
 // The name of the turn file of a half-turn, inside its folder.
 std::string TurnFileName(std::int32_t halfTurn);

@@ -1,11 +1,14 @@
 # Turns handed over through their replay, with the computer on both sides. Called by ctest with
 # TOOL (the runner), SOURCE (the source tree), WORK (a scratch folder), CAMPAIGN and SCENARIO (a
 # scenario of data/), TURNS (the half-turns to play) and MODE:
-#   local   one run in game mode 1, each turn replayed from its start: no out-of-step line.
+#   local   one run in game mode 1, each turn replayed from its start: no out-of-step line,
+#           and each turn's replay reaches the state the turn as played had where the replay
+#           ends it (the same TurnStateHash, "turn N played H replayed H").
 #   versus  a run in game mode 2 writes its turn files into a folder, a second run replays
 #           them: no out-of-step line, and each replayed turn ends as the sender's did (the
-#           same TurnEndHash). With CORRUPT, the first order's seed is wrong in the second run:
-#           one "OOS at order, expecting" line, and every other turn still ends as the
+#           same TurnEndHash) with the state the sender had where the replay ends it (the
+#           same TurnStateHash). With CORRUPT, the first order's seed is wrong in the second
+#           run: one "OOS at order, expecting" line, and every other turn still ends as the
 #           sender's.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/turns)
@@ -30,6 +33,16 @@ if(MODE STREQUAL "local")
   if(NOT digest MATCHES "half-turn [1-9]")
     message(FATAL_ERROR "no turn was handed over:\n${digest}")
   endif()
+  string(REGEX MATCHALL "turn [0-9]+ played [0-9a-f-]+ replayed [0-9a-f-]+" turns "${digest}")
+  list(LENGTH turns count)
+  if(count LESS 2)
+    message(FATAL_ERROR "fewer than two turns were compared:\n${digest}")
+  endif()
+  foreach(turn IN LISTS turns)
+    if(NOT turn MATCHES "played ([0-9a-f]+) replayed ([0-9a-f]+)$" OR NOT CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)
+      message(FATAL_ERROR "a replayed turn parted from the turn as played (${turn}):\n${digest}")
+    endif()
+  endforeach()
   return()
 endif()
 
@@ -37,15 +50,16 @@ run_tool(sent --send-turns ${WORK}/turns --ai-sides 3 --max-turns ${TURNS})
 if(sent MATCHES "not sent")
   message(FATAL_ERROR "a turn was not sent:\n${sent}")
 endif()
+# The computer played both sides for the sender: so it does for the receiver.
 if(CORRUPT)
-  run_tool(received --receive-turns ${WORK}/turns --corrupt-first-seed 1)
+  run_tool(received --receive-turns ${WORK}/turns --ai-sides 3 --corrupt-first-seed 1)
 else()
-  run_tool(received --receive-turns ${WORK}/turns)
+  run_tool(received --receive-turns ${WORK}/turns --ai-sides 3)
 endif()
-# Each turn's end as the sender saw it, and as the replay ended it.
-string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT end [0-9a-f]+" sent_ends "${sent}")
+# Each turn's end and state as the sender saw them, and as the replay ended the turn.
+string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT end [0-9a-f]+ state [0-9a-f]+" sent_ends "${sent}")
 string(REGEX REPLACE "turn (TURN[0-9]+\\.TXT) orders [0-9]+ end" "turn \\1 end" received_ends "${received}")
-string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT end [0-9a-f-]+" received_ends "${received_ends}")
+string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT end [0-9a-f-]+ state [0-9a-f-]+" received_ends "${received_ends}")
 list(LENGTH sent_ends count)
 if(count LESS 2)
   message(FATAL_ERROR "fewer than two turns were sent:\n${sent}")

@@ -140,9 +140,10 @@ bool CBattleDisplay::IsActionManagerIdle(bool log) {
 
 bool CBattleDisplay::IsInputBlocked() {
   const std::int32_t mode = Game().GetGameMode();
-  // In the local mode a computer's turn that replays is played already: it waits for no one.
-  if (IsAITurn() && !(mode == GAME_MODE_COOP && mCoopHold) && !(mode == GAME_MODE_LOCAL && mReplayPosition != -1))
-    return true;
+  // A computer's turn that replays (in the local mode, or received from a computer that played
+  // it) is played already: it waits for no one.
+  const bool replayed = (mode == GAME_MODE_LOCAL || mode == GAME_MODE_VERSUS) && mReplayPosition != -1;
+  if (IsAITurn() && !(mode == GAME_MODE_COOP && mCoopHold) && !replayed) return true;
   if (mReactionCount != 0) return true;
   for (auto& queue : mVizQueues)
     if (queue && queue->GetCount() != 0) return true;
