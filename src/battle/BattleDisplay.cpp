@@ -130,6 +130,7 @@ void CBattleDisplay::ResetBattleState() {
   mHalfTurn = 0;
   mTurnTick = 0;
   mCoopPhase = 0;
+  mForcePhase = 0;
   mRememberedSelection[0] = mRememberedSelection[1] = -1;
   mSelectedUnit = -1;
   mActingUnit = -1;

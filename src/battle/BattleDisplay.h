@@ -53,6 +53,7 @@ class CScriptManager;
 class CScriptTrace;
 class CReinforcementPopupTexts;
 struct MapTile;
+struct TSkirmishSettings;
 
 inline constexpr const char* BATTLE_SCREEN_NAME = "BATTLEDISPLAY";
 inline constexpr const char* BATTLE_PLUGIN_ROOT_NAME = "$PLUGINS$";
@@ -826,6 +827,16 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // its briefing. A preview the game opened for a scenario choice shows "ScenSel" too. With
   // `skip` (a battle read back from a save) only the stars are filled.
   void ShowForceSelect(bool skip);
+  // A skirmish on a built map (battle/setup/SkirmishStart.cpp): the game sets the "SKIRMISH"
+  // battle up, its map is made new in the settings' style and the scenario's RandomMap_Build
+  // builds it from the settings; the extra points become the force points (in co-operative
+  // play with the first partner's share), the force selection follows and the state is kept
+  // as the initial state. False only when the game set no battle up.
+  bool StartSkirmish(const TSkirmishSettings& settings);
+  // Of side 0's force points, the part the first co-operative partner spends: half, but no
+  // more than the even owners' entries still to be bought cost, and no less than what the
+  // odd owners' entries cannot take.
+  std::int32_t CoopPointsShare(std::int32_t points) const;
 
   // The turn sequence (battle/turns/BattleTurns.cpp).
   void StartFirstTurn();

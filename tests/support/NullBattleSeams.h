@@ -145,6 +145,7 @@ class CNullGameContext : public CGameContext {
   const std::int32_t* GetCarryoverSlot(std::int32_t, std::int32_t, std::int32_t) override { return nullptr; }
   void StartBattleFromScript(const char*) override {}
   void StartSkirmishFromScript() override {}
+  void LoadSkirmishBattle() override {}
   void SetChosenMission(std::int32_t) override {}
   void InitLoadSave(std::int32_t, std::int32_t, const char*) override {}
 };

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -426,6 +427,12 @@ class CRecordingGameContext : public CGameContext {
   }
   void StartBattleFromScript(const char* scenario) override { starts.push_back(std::string("battle ") + scenario); }
   void StartSkirmishFromScript() override { starts.push_back("skirmish"); }
+  // Runs `setUpSkirmish`, which stands for the game's battle loader.
+  void LoadSkirmishBattle() override {
+    starts.push_back("load skirmish");
+    if (setUpSkirmish) setUpSkirmish();
+  }
+  std::function<void()> setUpSkirmish;
   void SetChosenMission(std::int32_t mission) override { chosenMission = mission; }
   void InitLoadSave(std::int32_t mode, std::int32_t flag, const char* listObject) override {
     starts.push_back("load save " + std::to_string(mode) + " " + std::to_string(flag) + " " + listObject);
@@ -465,6 +472,8 @@ class CRecordingGameContext : public CGameContext {
 class CRecordingBattleLobby : public CBattleLobby {
  public:
   const char* GetPlayerName(std::int32_t side) override { return side >= 0 && side < 2 ? names[side].c_str() : ""; }
+  bool IsOnlineVersusGame() override { return onlineVersus; }
+  bool onlineVersus = false;
   bool IsReplayable() override { return replayable; }
   bool replayable = false;
   // Keeps the bytes of every turn file handed over.

@@ -14,6 +14,9 @@ class CBattleLobby {
   virtual std::int32_t GetLocalSide() = 0;
   // The side to move in the lobby's record of the game; -1 when it keeps none.
   virtual std::int32_t GetSideToMove() { return -1; }
+  // Whether the lobby has an online game in hand that is player against player (not
+  // co-operative).
+  virtual bool IsOnlineVersusGame() { return false; }
   // Whether the lobby marks the game as one whose turns may be watched again.
   virtual bool IsReplayable() = 0;
   // Queues the turn file's bytes for upload; false when they could not be queued.

@@ -93,6 +93,9 @@ class CGameContext {
   // ready in a mode for a list object).
   virtual void StartBattleFromScript(const char* scenario) = 0;
   virtual void StartSkirmishFromScript() = 0;
+  // Loads and sets up the battle "SKIRMISH" of the campaign as a skirmish (the game's battle
+  // loader sets the battle screen up from it).
+  virtual void LoadSkirmishBattle() = 0;
   virtual void SetChosenMission(std::int32_t mission) = 0;
   virtual void InitLoadSave(std::int32_t mode, std::int32_t flag, const char* listObject) = 0;
 };
