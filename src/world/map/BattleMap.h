@@ -289,9 +289,10 @@ class CBattleMap {
   void UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
                        std::int32_t coverRange, std::uint32_t viewFlags);
   // A sight pass: the sweeps between these two calls share what they read of the map (heights,
-  // blocking objects, where sight-blocking edges are), read once at the start. Nothing of it
-  // outlives the pass, so the map may change freely between passes; it must not change during
-  // one. A pass may be left open without harm only if nothing changes the map until it ends.
+  // blocking objects, where sight-blocking edges are, the sight bytes), read once at the start.
+  // Nothing of it outlives the pass, so the map may change freely between passes; it must not
+  // change during one, and only the sweeps write sight bytes. A pass may be left open without
+  // harm only if nothing changes the map until it ends.
   void BeginSightPass();
   void EndSightPass();
   bool IsSightPassOpen() const { return mSightPassOpen; }
@@ -505,6 +506,12 @@ class CBattleMap {
   bool CrossesNearEdge(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) const;
   // The whole map's window, filled by BeginSightPass and good until EndSightPass.
   std::vector<std::int32_t> mPassWindow;
+  // Through a pass, each side's sight byte of every tile as a sweep finds it (1 for a
+  // force-visible occupant), one plane of bytes a side: kept with the tiles by the sweeps.
+  std::vector<std::uint8_t> mPassSeen;
+  // Which rows of the window (last) and of each side's plane the pass has read.
+  std::vector<std::uint8_t> mPassRowsRead;
+  void ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1);
   bool mSightPassOpen = false;
   // Fills `words` with the window words of the tiles x0..x1, y0..y1 (a row `span` long).
   void FillSightWindow(std::int32_t* words, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;

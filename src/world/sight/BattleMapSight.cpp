@@ -16,12 +16,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr std::int32_t kNoHeight = -999999;
 constexpr std::uint8_t kTileWall = 2;
 constexpr std::int32_t kNoCover = 100;
+// Sides whose sight bytes a tile holds.
+constexpr std::uint32_t kSightPlanes = 4;
 
 // Window word: the tile holds a blocking object; an edge of it blocks sight; the height above.
 constexpr std::int32_t kWindowBlocking = 1;
@@ -319,18 +322,45 @@ void CBattleMap::FillSightWindow(std::int32_t* words, std::int32_t wx0, std::int
 void CBattleMap::BeginSightPass() {
   mSightPassOpen = false;
   if (mTiles.empty()) return;
-  mPassWindow.resize(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight));
-  FillSightWindow(mPassWindow.data(), 0, 0, mWidth - 1, mHeight - 1);
+  mPassWindow.resize(mTiles.size());
+  mPassSeen.resize(kSightPlanes * mTiles.size());
+  // Rows are read the first time a sweep reaches them.
+  mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes + 1) * mHeight, 0);
   mSightPassOpen = true;
+}
+
+void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1) {
+  y0 = std::max(0, y0);
+  y1 = std::min(mHeight - 1, y1);
+  const std::size_t plane = mTiles.size();
+  std::uint8_t* windowRead = mPassRowsRead.data() + static_cast<std::size_t>(kSightPlanes) * mHeight;
+  std::uint8_t* seenRead = mPassRowsRead.data() + static_cast<std::size_t>(side) * mHeight;
+  for (std::int32_t y = y0; y <= y1; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * mWidth;
+    if (!windowRead[y]) {
+      FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
+      windowRead[y] = 1;
+    }
+    if (!seenRead[y]) {
+      std::uint8_t* seen = mPassSeen.data() + side * plane + row;
+      const MapTile* tile = mTiles.data() + row;
+      for (std::int32_t x = 0; x < mWidth; ++x)
+        seen[x] = (tile[x].unit && tile[x].unit->mForceVisible) ? 1 : static_cast<std::uint8_t>(tile[x].sight >> (8 * side));
+      seenRead[y] = 1;
+    }
+  }
 }
 
 void CBattleMap::EndSightPass() { mSightPassOpen = false; }
 
 void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
                                  std::int32_t coverRange, std::uint32_t viewFlags) {
-  if (side > 3) return;
-  OpenedTileEdges opened(*this, viewFlags & 1, x, y);
+  if (side >= kSightPlanes) return;
   const std::int32_t r = range / 10;
+  // What the pass has not read yet of the rows the sweep may reach, read before the viewer's
+  // own edges are opened for it.
+  if (mSightPassOpen && r >= 0) ReadPassRows(side, y - r - 1, y + r + 1);
+  OpenedTileEdges opened(*this, viewFlags & 1, x, y);
   const std::uint32_t shift = side * 8;
   const bool sourceWalled = IsOnMap(x, y) && (GetTile(x, y).objectFlags & kTileWall);
   const std::int64_t rangeSquared = static_cast<std::int64_t>(range) * range;
@@ -340,33 +370,79 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   // when a line could give no more. Their box, with the viewer, bounds the window.
   mSightTargets.clear();
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
+  const std::size_t plane = mTiles.size();
+  std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
+  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, MapTile& tile, std::uint32_t current) {
+    bool beyondCover = d2 > coverSquared;
+    bool walled = (tile.objectFlags & kTileWall) != 0;
+    bool hidden = false;   // seen as terrain only, whatever else is found
+    if (beyondCover) {
+      bool coverTerrain = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
+      hidden = coverTerrain || (walled && !sourceWalled);
+    }
+    if (hidden && current == 2) return;
+    mSightTargets.push_back(TSightTarget{static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty),
+                                         static_cast<std::uint8_t>(hidden), static_cast<std::uint8_t>(walled),
+                                         static_cast<std::uint8_t>(beyondCover)});
+    bx0 = std::min(bx0, tx);
+    by0 = std::min(by0, ty);
+    bx1 = std::max(bx1, tx);
+    by1 = std::max(by1, ty);
+  };
+  // The circle row by row: row dy holds the dx within -r..r for which 100 (dx² + dy²) <= R².
+  std::int32_t w = -1;
   for (std::int32_t dy = -r; dy <= r; ++dy) {
-    for (std::int32_t dx = -r; dx <= r; ++dx) {
-      std::int64_t d2 = static_cast<std::int64_t>(dx) * dx * 100 + static_cast<std::int64_t>(dy) * dy * 100;
-      std::int32_t tx = x + dx, ty = y + dy;
-      if (d2 > rangeSquared || !IsOnMap(tx, ty)) continue;
-      MapTile& tile = mTiles[static_cast<std::size_t>(ty) * mWidth + tx];
-      if (!IsPlayable(tx, ty)) {
-        tile.sight &= ~(0xFFu << shift);
+    const std::int64_t rowD2 = static_cast<std::int64_t>(dy) * dy * 100;
+    const std::int64_t room = rangeSquared - rowD2;
+    // The half width grows to the middle row and shrinks after it.
+    if (dy <= 0) {
+      while (w < r && room >= 0 && static_cast<std::int64_t>(w + 1) * (w + 1) * 100 <= room) ++w;
+    } else {
+      while (w >= 0 && static_cast<std::int64_t>(w) * w * 100 > room) --w;
+    }
+    const std::int32_t ty = y + dy;
+    if (w < 0 || ty < 0 || ty >= mHeight) continue;
+    const std::int32_t tx0 = std::max(0, x - w), tx1 = std::min(mWidth - 1, x + w);
+    if (tx0 > tx1) continue;
+    const std::size_t row = static_cast<std::size_t>(ty) * mWidth;
+    // Tiles outside the playable area are seen by no one.
+    const bool playableRow = ty >= MAP_BORDER && ty < mHeight - MAP_BORDER;
+    const std::int32_t px0 = playableRow ? std::max(tx0, MAP_BORDER) : tx1 + 1;
+    const std::int32_t px1 = playableRow ? std::min(tx1, mWidth - MAP_BORDER - 1) : tx1;
+    for (std::int32_t tx = tx0; tx <= tx1; ++tx) {
+      if (tx == px0 && px0 <= px1) {
+        tx = px1;
         continue;
       }
-      std::uint32_t current = (tile.unit && tile.unit->mForceVisible) ? 1 : (tile.sight >> shift) & 0xFF;
-      if (current == 1) continue;
-      bool beyondCover = d2 > coverSquared;
-      bool walled = (tile.objectFlags & kTileWall) != 0;
-      bool hidden = false;   // seen as terrain only, whatever else is found
-      if (beyondCover) {
-        bool coverTerrain = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
-        hidden = coverTerrain || (walled && !sourceWalled);
+      MapTile& tile = mTiles[row + tx];
+      if (!((tile.sight >> shift) & 0xFF)) continue;
+      tile.sight &= ~(0xFFu << shift);
+      if (seen) seen[row + tx] = (tile.unit && tile.unit->mForceVisible) ? 1 : 0;
+    }
+    if (px0 > px1) continue;
+    if (seen) {
+      // Through a pass, runs of tiles already seen are passed over eight at a time.
+      constexpr std::uint64_t kAllSeen = 0x0101010101010101ull;
+      for (std::int32_t tx = px0; tx <= px1;) {
+        if (tx + 8 <= px1 + 1) {
+          std::uint64_t eight;
+          std::memcpy(&eight, seen + row + tx, sizeof eight);
+          if (eight == kAllSeen) {
+            tx += 8;
+            continue;
+          }
+        }
+        const std::uint32_t current = seen[row + tx];
+        if (current != 1)
+          consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, mTiles[row + tx], current);
+        ++tx;
       }
-      if (hidden && current == 2) continue;
-      mSightTargets.push_back(TSightTarget{static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty),
-                                           static_cast<std::uint8_t>(hidden), static_cast<std::uint8_t>(walled),
-                                           static_cast<std::uint8_t>(beyondCover)});
-      bx0 = std::min(bx0, tx);
-      by0 = std::min(by0, ty);
-      bx1 = std::max(bx1, tx);
-      by1 = std::max(by1, ty);
+    } else {
+      for (std::int32_t tx = px0; tx <= px1; ++tx) {
+        MapTile& tile = mTiles[row + tx];
+        const std::uint32_t current = (tile.unit && tile.unit->mForceVisible) ? 1 : (tile.sight >> shift) & 0xFF;
+        if (current != 1) consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, tile, current);
+      }
     }
   }
   if (mSightTargets.empty()) return;
@@ -403,8 +479,9 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
         if (TraceSight(x, y, target.x, target.y, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
       }
     }
-    MapTile& tile = mTiles[static_cast<std::size_t>(target.y) * mWidth + target.x];
-    tile.sight = (tile.sight & ~(0xFFu << shift)) | (value << shift);
+    const std::size_t at = static_cast<std::size_t>(target.y) * mWidth + target.x;
+    mTiles[at].sight = (mTiles[at].sight & ~(0xFFu << shift)) | (value << shift);
+    if (seen) seen[at] = static_cast<std::uint8_t>(value);
   }
 }
 
