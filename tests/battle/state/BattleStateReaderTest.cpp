@@ -166,6 +166,28 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   EXPECT_EQ(battle->mDataMismatch, 0);
 }
 
+// A state taken before a unit was made (a turn's start, before its reinforcements) drops the
+// unit's script when read back: the unit made again after the read takes the same script id,
+// and orders given by that id must reach its script, not the dropped one.
+TEST_F(BattleStateReaderTest, ReadingBackDropsTheScriptsOfUnitsTheStateDoesNotHave) {
+  Populate();
+  battle->WriteBattleState(&written);
+  CUnit* late = battle->CreateUnit(0, Template("SCOUT"), 24, 24, 0, 0, -1, -1, 0);
+  ASSERT_NE(late, nullptr);
+  const std::uint32_t id = late->mScriptId;
+  ASSERT_NE(battle->GetScriptManager().FindInstanceById(id), nullptr);
+  const std::uint32_t instances = battle->GetScriptManager().GetInstanceCount();
+  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+  EXPECT_EQ(battle->GetScriptManager().FindInstanceById(id), nullptr);
+  EXPECT_EQ(battle->GetScriptManager().GetInstanceCount(), instances - 1);
+  for (const CSide& side : battle->mSides)
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i) EXPECT_NE(side.mUnits[i].mScript, nullptr);
+  CUnit* again = battle->CreateUnit(0, Template("SCOUT"), 24, 24, 0, 0, -1, -1, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->mScriptId, id);
+  EXPECT_EQ(battle->GetScriptManager().FindInstanceById(id), again->mScript);
+}
+
 TEST_F(BattleStateReaderTest, TheWinnerIsNoneAndTheRangeDisplayFollowsThisPlayersOption) {
   Populate();
   battle->mWinner = 1;

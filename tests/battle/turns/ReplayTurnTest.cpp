@@ -208,6 +208,33 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
   }
 }
 
+// The computer gives its units' orders as orders into their own scripts, with the acting unit
+// selected; the selection decides whose walk a newly seen enemy stops, so the replay selects
+// that unit too. An order into another script leaves the selection alone.
+TEST_F(ReplayTurnTest, AnOrderIntoAUnitsOwnScriptSelectsThatUnit) {
+  CUnit& second = Place(0, 1, 22, 22);
+  CScriptInstance* script = UnitScript(second, Order("AIO_MOVE"));
+  battle->mScenarioScript = Script("SCEN.BSF", Order("MYORDER"), SCRIPT_ID_SCENARIO);
+  struct TCase {
+    const char* what;
+    std::int32_t owner;
+    const char* name;
+    std::int32_t selected;
+  } cases[] = {
+      {"an order into the unit's script", static_cast<std::int32_t>(script->GetId()), "AIO_MOVE", 1},
+      {"a scenario order", static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "MYORDER", 0},
+  };
+  for (const TCase& c : cases) {
+    battle->mSelectedUnit = 0;
+    TOrderRecord record = Record(ORDER_KIND_CUSTOM, 5, c.owner, c.name);
+    Seeds(record, Combat().mSeed);
+    StartReplay({record});
+    battle->ReplayTurn(true);
+    EXPECT_EQ(battle->mSelectedUnit, c.selected) << c.what;
+    EXPECT_EQ(battle->mOutOfStep, 0) << c.what;
+  }
+}
+
 TEST_F(ReplayTurnTest, APlacementMovesOnlyALiveUnitOfTheReplayedSideOntoThePlayableMap) {
   CUnit& mine = battle->GetSide(0).mUnits[0];
   struct TCase {
