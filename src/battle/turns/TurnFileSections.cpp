@@ -144,16 +144,12 @@ ETurnSection ReadReplaySection(CParserFile& file, bool readTrace, TReplaySection
     if (CParserChunk* trace = file.FindChunk("TRACE")) {
       out.hasTrace = true;
       trace->ClearReadFlags();
-      std::int32_t traceCount = 0;
-      out.traceHasCount = trace->GetValue("COUNT", traceCount);
-      out.traceCount = static_cast<std::uint32_t>(traceCount);
       if (!ReadTraceList<SCRIPT_TRACE_ENTRY_SIZE>(*trace, "T%u", ReadScriptTraceEntry, out.traceEntries, error) ||
           !ReadTraceList<SCRIPT_TRACE_STACK_SIZE>(*trace, "K%u", ReadScriptTraceStack, out.traceStacks, error)) {
         return ETurnSection::Damaged;
       }
-      if (!out.traceHasCount) {
-        out.traceCount = static_cast<std::uint32_t>(out.traceEntries.size() + out.traceStacks.size());
-      }
+      // The file's COUNT is not trusted: the count is what was read.
+      out.traceCount = static_cast<std::uint32_t>(out.traceEntries.size() + out.traceStacks.size());
     }
   }
   return Finish(file, "[REPLAY]", error);

@@ -54,7 +54,6 @@ struct TReplaySection {
   // Records dropped because their tick was below the tick of the record kept before them.
   std::uint32_t dropped = 0;
   bool hasTrace = false;
-  bool traceHasCount = false;
   std::uint32_t traceCount = 0;
   std::vector<TScriptTraceEntry> traceEntries;
   std::vector<TScriptTraceStack> traceStacks;

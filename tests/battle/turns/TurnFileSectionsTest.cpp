@@ -131,7 +131,7 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
       EXPECT_EQ(got.scriptId, 0u) << "no script travels";
       EXPECT_STREQ(got.name, sent[i].name);
     }
-    EXPECT_EQ(trace.GetCount(), 43u);
+    EXPECT_EQ(trace.GetCount(), 2u) << "the count is the records read, not the file's COUNT of 43";
     ASSERT_EQ(trace.GetEntries(0).mArrayCount, 1u);
     EXPECT_EQ(trace.GetEntries(0)[0].seed, 0xABCDEF01u);
     EXPECT_EQ(trace.GetEntries(0)[0].values[3], -9);
