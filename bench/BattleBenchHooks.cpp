@@ -4,6 +4,7 @@
 // once (64 drain steps, and the 64 adds that queued them). Neither may touch the heap once
 // warmed up: every operator new of the program is counted.
 #include "BenchMain.h"
+#include "BenchNoBuiltins.h"
 #include "battle/BattleDisplay.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
@@ -17,12 +18,6 @@
 #include <memory>
 
 namespace {
-
-class CNoBuiltins : public CScriptFunctionHandler {
- public:
-  std::int32_t CallFunction(std::int32_t, const std::int32_t*, std::int32_t, CScriptInstance*) override { return 0; }
-  std::int32_t FindFunction(const char*, std::int32_t&, std::int32_t&) override { return -1; }
-};
 
 const char* kScript =
     "FUNCTION FILLER_A(X)\n{\nRETURN X\n}\n"

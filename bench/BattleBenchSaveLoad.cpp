@@ -7,6 +7,7 @@
 // Before timing, the state read back must write the same bytes as the state saved.
 #include "BattleBenchField.h"
 #include "BenchMain.h"
+#include "BenchNoBuiltins.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "world/content/TileSets.h"
@@ -23,12 +24,6 @@
 namespace {
 
 using namespace benchfield;
-
-class CNoBuiltins : public CScriptFunctionHandler {
- public:
-  std::int32_t CallFunction(std::int32_t, const std::int32_t*, std::int32_t, CScriptInstance*) override { return 0; }
-  std::int32_t FindFunction(const char*, std::int32_t&, std::int32_t&) override { return -1; }
-};
 
 // The data's tile sets, read once and installed for the run.
 CTileSets& Tiles() {

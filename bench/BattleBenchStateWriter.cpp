@@ -2,6 +2,7 @@
 // at every turn start. A 256 x 256 map with 64 units a side, headless; the time of one write
 // and the bytes it makes.
 #include "BenchMain.h"
+#include "BenchNoBuiltins.h"
 #include "battle/BattleDisplay.h"
 #include "battle/state/BattleStateLayout.h"
 #include "script/ScriptManager.h"
@@ -21,12 +22,6 @@
 #include <string>
 
 namespace {
-
-class CNoBuiltins : public CScriptFunctionHandler {
- public:
-  std::int32_t CallFunction(std::int32_t, const std::int32_t*, std::int32_t, CScriptInstance*) override { return 0; }
-  std::int32_t FindFunction(const char*, std::int32_t&, std::int32_t&) override { return -1; }
-};
 
 // The installed terrain and squads, found through the source tree wherever the program runs.
 CSideArena& Arena() {

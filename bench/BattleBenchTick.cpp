@@ -7,6 +7,7 @@
 // moved and sight passes run.
 #include "BattleBenchField.h"
 #include "BenchMain.h"
+#include "BenchNoBuiltins.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 
@@ -18,12 +19,6 @@
 namespace {
 
 using namespace benchfield;
-
-class CNoBuiltins : public CScriptFunctionHandler {
- public:
-  std::int32_t CallFunction(std::int32_t, const std::int32_t*, std::int32_t, CScriptInstance*) override { return 0; }
-  std::int32_t FindFunction(const char*, std::int32_t&, std::int32_t&) override { return -1; }
-};
 
 const char* kUnitScript =
     "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n"
