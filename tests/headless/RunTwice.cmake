@@ -7,6 +7,8 @@
 # OVERLAY (a folder under tests/headless/fixtures) laid over it. MATCH is a regular
 # expression the digest must match; without it the digest must not report the seed guard.
 file(REMOVE_RECURSE ${WORK})
+# The run's log and user files go into the scratch folder, never into data/ or the home folder.
+set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
 if(CAMPAIGN)
   set(campaign ${CAMPAIGN})
 else()
@@ -45,6 +47,9 @@ if(EXPECT EQUAL 0 AND NOT digest1 MATCHES "\nwinner [01]\nstate [0-9a-f]+\n$")
 endif()
 if(MATCH AND NOT digest1 MATCHES "${MATCH}")
   message(FATAL_ERROR "the digest does not match ${MATCH}:\n${digest1}")
+endif()
+if(NOT EXISTS "${WORK}/documents/My Games/Salient/error.log")
+  message(FATAL_ERROR "the run left no error.log in its user folder ${WORK}/documents")
 endif()
 if(NOT MATCH MATCHES "seed guard" AND digest1 MATCHES "seed guard")
   message(FATAL_ERROR "a hook of local input drew from the synchronised generator:\n${digest1}")
