@@ -76,6 +76,7 @@ const char* kUnitScript =
 class CReplayField : public CBattleField {
  public:
   CReplayField() : CBattleField(std::make_unique<CReplayBuiltins>(), &VersusGame()) {
+    LayDataTiles(*battle);
     // Orders find their scripts through the battle's script manager, as a battle's own do.
     const std::string path = ScriptRoot() + "/" + kScriptPath;
     for (std::uint32_t s = 0; s < 2; ++s)

@@ -12,7 +12,7 @@
 // Main thread only.
 #include "battle/VizQueue.h"
 #include "battle/effects/BattleAnimSlot.h"
-#include "battle/effects/ParticleManager.h"
+#include "battle/effects/BattleEffectState.h"
 #include "battle/queries/BattleMath.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
@@ -528,7 +528,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   CBattleDisplay& RebuildTileOccupancy();
   // Stops every running effect that follows a man of the unit.
   void StopUnitEffects(const CUnit& unit);
-  CParticleManager* GetParticles() const { return mParticles.get(); }
+  CBattleEffectState* GetParticles() const { return mParticles.get(); }
   void CreateParticleManager();
   // Clears layers 1 and 2 of the tile where they hold the tile id (bit 31 aside); with
   // `autoEdge`, the automatic tile variants around it are chosen again. Callers pass a tile on
@@ -1122,7 +1122,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::unique_ptr<CBattleMap> mMap;
   std::unique_ptr<CCombat> mCombat;
   std::unique_ptr<CBattleTextManager> mTextManager;
-  std::unique_ptr<CParticleManager> mParticles;
+  std::unique_ptr<CBattleEffectState> mParticles;
   std::unique_ptr<BattleState> mStore;
   std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
   std::uint8_t mCameraWait = 0;

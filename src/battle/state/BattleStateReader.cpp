@@ -189,8 +189,8 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   // 6.
   {
     std::vector<std::uint32_t> references;
-    CParticleManager scratch(0);
-    CParticleManager& particles = mParticles ? *mParticles : scratch;
+    CBattleEffectState scratch(0);
+    CBattleEffectState& particles = mParticles ? *mParticles : scratch;
     if (!particles.ReadState(store, references) || failed()) return false;
     RelinkEmitterAttachments(references);
   }
@@ -294,13 +294,13 @@ void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& 
   for (std::uint32_t i = 0; i < references.size() && i < mParticles->GetInstanceCount(); ++i) {
     if (!mParticles->IsRunning(static_cast<std::int32_t>(i))) continue;
     const std::uint32_t ref = references[i];
-    TEffectAnchor anchor;
+    TBattleEffectAnchor anchor;
     if (ref == 0) {
       KernelDebugPrint("Missing iterator...?");
     } else if (ref & EFFECT_REF_MAN) {
       const std::uint32_t side = ref >> 24 & 0x7F, index = ref >> 8 & 0xFFFF, man = ref & 0xFF;
       if (side < MAX_BATTLE_SIDES && index < mSides[side].mUnitCount && man < mSides[side].mUnits[index].mManCount) {
-        anchor.kind = EEffectAnchor::Man;
+        anchor.kind = EBattleEffectAnchor::Man;
         anchor.side = static_cast<std::int32_t>(side);
         anchor.index = static_cast<std::int32_t>(index);
         anchor.man = static_cast<std::int32_t>(man);
@@ -310,13 +310,13 @@ void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& 
     } else if (ref & EFFECT_REF_ANIM_SLOT) {
       const std::uint32_t slot = ref & 0x3FFFFFFF;
       if (slot < BATTLE_ANIM_SLOTS) {
-        anchor.kind = EEffectAnchor::AnimSlot;
+        anchor.kind = EBattleEffectAnchor::AnimSlot;
         anchor.index = static_cast<std::int32_t>(slot);
       }
     } else if (ref & EFFECT_REF_OBJECT) {
       const std::uint32_t object = ref & 0x1FFFFFFF;
       if (mMap && object < mMap->GetObjectCount()) {
-        anchor.kind = EEffectAnchor::Object;
+        anchor.kind = EBattleEffectAnchor::Object;
         anchor.index = static_cast<std::int32_t>(object);
       }
     } else {

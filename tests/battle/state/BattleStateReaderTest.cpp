@@ -75,12 +75,12 @@ class BattleStateReaderTest : public UnitsFixture {
     tank.mPendingFunction = 1;
     scout.mPendingFunction = 0;
     battle->CreateParticleManager();
-    TEffectDef smoke;
+    TBattleEffectDef smoke;
     smoke.emitterCount = 1;
     smoke.emitters[0].particleCount = 2;
     battle->GetParticles()->AddEffect(smoke);
     battle->AttachManEffect(tank, 1, 0);
-    battle->GetParticles()->Particles(1).push_back(TParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
+    battle->GetParticles()->Particles(1).push_back(TBattleParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
     battle->GetCombat()->mSeed = 0x12345678;
     battle->mTurnTick = 17;
     battle->mHalfTurn = 6;
@@ -158,7 +158,7 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   EXPECT_EQ(tank.mPendingFunction, 1);
   EXPECT_EQ(battle->GetMap()->GetTile(30, 30).unit, &tank);
   EXPECT_EQ(battle->GetMap()->GetTile(20, 20).unit, &battle->GetSide(0).mUnits[0]);
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EEffectAnchor::Man);
+  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
   EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.man, 1);
   EXPECT_EQ(battle->mUnitScriptCounter, 5000u);
   EXPECT_EQ(battle->GetVizQueue(1)->GetLastSequenceId(), 77u);
@@ -222,7 +222,7 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
   const std::size_t squad = UnitFieldOffset([](CUnit& u) { u.mSquadTemplate = 0x01020304; });
   const std::size_t menCount = UnitFieldOffset([](CUnit& u) { u.mManCount = 0x01020304; });
   const std::size_t routeCount = UnitFieldOffset([](CUnit& u) { u.mRouteCount = 0x01020304; });
-  const std::size_t effectRef = 4 + 4 + 4 + MAX_EMITTERS_IN_EFFECT * 36;
+  const std::size_t effectRef = 4 + 4 + 4 + BATTLE_EMITTERS_IN_EFFECT * 36;
   auto misc = [](Records& r) -> Bytes& { return r[FindMisc(r)]; };
   struct TCase {
     const char* what;
@@ -293,7 +293,7 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 0u << 8 | 9u);
   }));
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EEffectAnchor::None);
+  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::None);
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     std::size_t i = Find(r, 7, FindMisc(r));
     Put(r[i - 1], 0, 300);
