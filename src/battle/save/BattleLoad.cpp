@@ -55,7 +55,6 @@ struct TBattleKeys {
   float sx = 0.0f, sy = 0.0f;
   bool hasSx = false, hasSy = false;
   std::uint32_t flags = 0;
-  std::int32_t winner = NO_WINNER;
   std::vector<std::string> briefings;
   std::string sideInfo;
   std::vector<std::pair<std::string, std::int32_t>> vars;
@@ -95,7 +94,6 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
   k.hasSx = chunk.GetFloat("SX", k.sx);
   k.hasSy = chunk.GetFloat("SY", k.sy);
   chunk.GetHex("FLAGS", k.flags);
-  chunk.GetValue("WINNER", k.winner);
   k.hasSkip = chunk.GetBool("SKIP", k.skip);
   if (k.hasSide && k.side > 1) {
     KernelWarning("Battle file: side to move %u", k.side);
@@ -109,10 +107,6 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
     KernelWarning("Battle file: the camera's focus is not a number");
     return false;
   }
-  if (k.winner < NO_WINNER || k.winner > 1) k.winner = NO_WINNER;
-  // The winner is never taken from a file: a battle read back has not ended.
-  k.winner = NO_WINNER;
-
   std::int32_t count = 0;
   chunk.GetValue("BRC", count);
   if (count < 0 || count > static_cast<std::int32_t>(MAX_BRIEFING_ARGS)) {
@@ -245,7 +239,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   if (keys->hasSx) mCameraTargetX = keys->sx;
   if (keys->hasSy) mCameraTargetY = keys->sy;
   mBattleFlags = keys->flags;
-  mWinner = keys->winner;
+  // The winner is the battle state's: a "WINNER" key, which no save writes, is not taken.
   if (keys->hasSkip) mSkipFirstPlayerTurn = keys->skip ? 1 : 0;
   mBriefingCount = static_cast<std::int32_t>(keys->briefings.size());
   std::memset(mBriefingArgs, 0, sizeof mBriefingArgs);

@@ -124,13 +124,17 @@ TEST_F(BattleSaveTest, WithoutABattleNothingIsWritten) {
 }
 
 TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
+  // Saved while its end is shown: the loaded battle ends as the saved one would have.
   battle->mWinner = 0;
+  battle->mEndCountdown = 25;
   std::string text = Save();
   Records saved = State();
   battle->mSideToMove = 0;
   battle->mViewingSide = 0;
   battle->mCameraTargetX = battle->mCameraTargetY = 0.0f;
   battle->mTurnTick = 1;
+  battle->mWinner = NO_WINNER;
+  battle->mEndCountdown = 0;
   battle->GetSide(0).mUnits[0].mTileX = 25;
   battle->mUniversalVars.Clear();
   battle->mMapPins[0][2].Free();
@@ -143,7 +147,8 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   EXPECT_EQ(battle->mCameraTargetX, 12.5f);
   EXPECT_EQ(battle->mCameraTargetY, 7.25f);
   EXPECT_EQ(battle->mTurnTick, 40);
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(battle->mWinner, 0);
+  EXPECT_EQ(battle->mEndCountdown, 25);
   EXPECT_EQ(battle->mSenderVersion, 0x10100u);
   EXPECT_EQ(battle->mBriefingCount, 2);
   EXPECT_STREQ(battle->mBriefingArgs[1], "IDS_DUEL_INTRO");
@@ -156,7 +161,6 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   EXPECT_EQ(battle->mLoadedBattle, 1);
   EXPECT_EQ(battle->mHasInitialState, 0);
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 20);
-  battle->mWinner = 0;
   Records now = State();
   ASSERT_EQ(now.size(), saved.size());
   for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], saved[i]) << "record " << i;
