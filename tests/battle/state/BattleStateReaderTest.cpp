@@ -188,6 +188,33 @@ TEST_F(BattleStateReaderTest, ReadingBackDropsTheScriptsOfUnitsTheStateDoesNotHa
   EXPECT_EQ(battle->GetScriptManager().FindInstanceById(id), again->mScript);
 }
 
+// The scripts a read makes again for its units come in the order the battle made the units,
+// not side by side: the state lists the scripts' globals in that order, so a battle read back
+// writes the state it was read from (a reinforcement of side 0 made after side 1's units).
+TEST_F(BattleStateReaderTest, UnitScriptsMadeAgainComeInTheOrderTheUnitsWereMade) {
+  Populate();
+  ASSERT_NE(battle->CreateUnit(0, Template("SCOUT"), 24, 24, 0, 0, -1, -1, 0), nullptr);
+  auto order = [&] {
+    std::vector<std::uint32_t> ids;
+    CScriptManager& scripts = battle->GetScriptManager();
+    for (std::uint32_t i = 0; i < scripts.GetInstanceCount(); ++i) ids.push_back(scripts.GetInstance(i)->GetId());
+    return ids;
+  };
+  battle->WriteBattleState(&written);
+  const std::vector<std::uint32_t> made = order();
+  // As in a battle set up for a load: no unit has its script yet.
+  for (CSide& side : battle->mSides)
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
+      battle->GetScriptManager().RemoveInstance(side.mUnits[i].mScript);
+      side.mUnits[i].mScript = nullptr;
+    }
+  ASSERT_TRUE(battle->ReadBattleState(&written, true));
+  EXPECT_EQ(order(), made);
+  BattleState again;
+  battle->WriteBattleState(&again);
+  EXPECT_EQ(RecordsOf(again), RecordsOf(written));
+}
+
 // A battle taken while its end is shown has its winner still, and its countdown to the end
 // screen goes on.
 TEST_F(BattleStateReaderTest, TheWinnerStaysAndTheRangeDisplayFollowsThisPlayersOption) {
