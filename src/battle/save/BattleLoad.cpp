@@ -60,6 +60,11 @@ struct TBattleKeys {
   std::vector<std::pair<std::string, std::int32_t>> vars;
   std::vector<std::pair<std::string, std::int32_t>> arrays[MAX_UNIVERSAL_ARRAYS];
   TLoadedPin pins[MAX_BATTLE_SIDES][MAX_MAP_PINS];
+  // What the battle had pending for its next tick (absent in older files).
+  bool hasSightPass = false, sightPass = false;
+  bool hasComputer = false;
+  std::int32_t computer[6] = {};  // unit count, cursor, pass, passes allowed, end delay, current unit done
+  std::int32_t computerUnits[MAX_AI_UNIT_LIST] = {};
 };
 
 // A text value of at most `limit` characters; longer ones are cut with a warning.
@@ -81,6 +86,24 @@ void ReadPairs(CParserChunk& chunk, std::int32_t array, std::vector<std::pair<st
     if (!chunk.GetString(keys.name, text) || !chunk.GetValue(keys.value, number)) break;
     out.emplace_back(Cut(text, sizeof(TScriptGlobal::name) - 1, keys.name), number);
   }
+}
+
+// The sight pass asked for and the computer's way through its turn; false with a warning for
+// values no computer's turn has.
+bool ReadPendingKeys(CParserChunk& chunk, TBattleKeys& k) {
+  k.hasSightPass = chunk.GetBool("LOSPASS", k.sightPass);
+  std::int32_t* ai = k.computer;
+  k.hasComputer = chunk.GetValueArray("AITURN", ai, 6) == 6;
+  if (!k.hasComputer) return true;
+  const std::int32_t most = static_cast<std::int32_t>(MAX_AI_UNIT_LIST);
+  if (ai[0] < 0 || ai[0] > most || ai[1] < -1 || ai[1] > most || ai[2] < 0 || ai[3] < 0 || ai[4] < 0 ||
+      ai[4] > AI_END_TURN_DELAY || ai[5] < 0 || ai[5] > 1 ||
+      chunk.GetValueArray("AIUNITS", k.computerUnits, MAX_AI_UNIT_LIST) != MAX_AI_UNIT_LIST) {
+    KernelWarning("Battle file: the computer's turn %d %d %d %d %d %d is not one a battle has", ai[0], ai[1], ai[2],
+                  ai[3], ai[4], ai[5]);
+    return false;
+  }
+  return true;
 }
 
 // A whole [BATTLE] section read into keys; false with a warning for a value no battle has.
@@ -122,6 +145,7 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
   chunk.GetBinary("MPSIDEINFO", info, sizeof info);
   k.sideInfo.assign(info, strnlen(info, sizeof info - 1));
 
+  if (!ReadPendingKeys(chunk, k)) return false;
   ReadPairs(chunk, -1, k.vars);
   for (std::int32_t a = 0; a < static_cast<std::int32_t>(MAX_UNIVERSAL_ARRAYS); ++a) ReadPairs(chunk, a, k.arrays[a]);
 
@@ -241,6 +265,16 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   mBattleFlags = keys->flags;
   // The winner is the battle state's: a "WINNER" key, which no save writes, is not taken.
   if (keys->hasSkip) mSkipFirstPlayerTurn = keys->skip ? 1 : 0;
+  if (keys->hasSightPass) mCombat->mLosRequest = keys->sightPass ? 1 : 0;
+  if (keys->hasComputer) {
+    mAIUnitCount = keys->computer[0];
+    mAICursor = keys->computer[1];
+    mAIPass = keys->computer[2];
+    mAIPassLimit = keys->computer[3];
+    mAIEndDelay = keys->computer[4];
+    std::memcpy(mAIUnitList, keys->computerUnits, sizeof mAIUnitList);
+    if (CUnit* current = GetSelectedUnit()) current->mAIDone = static_cast<std::uint8_t>(keys->computer[5]);
+  }
   mBriefingCount = static_cast<std::int32_t>(keys->briefings.size());
   std::memset(mBriefingArgs, 0, sizeof mBriefingArgs);
   for (std::size_t i = 0; i < keys->briefings.size(); ++i)
