@@ -509,6 +509,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
         pressEndTurn(true);
       }
     }
+    if (!saveLoad.BeforeUpdate(*battle, digest.size(), error)) {
+      result = HEADLESS_EXIT_USAGE;
+      break;
+    }
     session.ChooseAIScript();
     if (replays) watch.BeforeUpdate(*battle);
     battle->Update(true, true);
@@ -543,7 +547,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   state.CopyTo(copy);
   digest += Format("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
 
-  saveLoad.Finish(digest);
+  if (!saveLoad.Finish(digest, error) && result == HEADLESS_EXIT_OK) result = HEADLESS_EXIT_USAGE;
 
   KernelSetLogHook(nullptr);
   gReactionDigest = nullptr;

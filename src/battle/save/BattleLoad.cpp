@@ -55,12 +55,16 @@ struct TBattleKeys {
   float sx = 0.0f, sy = 0.0f;
   bool hasSx = false, hasSy = false;
   std::uint32_t flags = 0;
-  std::int32_t winner = NO_WINNER;
   std::vector<std::string> briefings;
   std::string sideInfo;
   std::vector<std::pair<std::string, std::int32_t>> vars;
   std::vector<std::pair<std::string, std::int32_t>> arrays[MAX_UNIVERSAL_ARRAYS];
   TLoadedPin pins[MAX_BATTLE_SIDES][MAX_MAP_PINS];
+  // What the battle had pending for its next tick (absent in older files).
+  bool hasSightPass = false, sightPass = false;
+  bool hasComputer = false;
+  std::int32_t computer[6] = {};  // unit count, cursor, pass, passes allowed, end delay, current unit done
+  std::int32_t computerUnits[MAX_AI_UNIT_LIST] = {};
 };
 
 // A text value of at most `limit` characters; longer ones are cut with a warning.
@@ -84,6 +88,24 @@ void ReadPairs(CParserChunk& chunk, std::int32_t array, std::vector<std::pair<st
   }
 }
 
+// The sight pass asked for and the computer's way through its turn; false with a warning for
+// values no computer's turn has.
+bool ReadPendingKeys(CParserChunk& chunk, TBattleKeys& k) {
+  k.hasSightPass = chunk.GetBool("LOSPASS", k.sightPass);
+  std::int32_t* ai = k.computer;
+  k.hasComputer = chunk.GetValueArray("AITURN", ai, 6) == 6;
+  if (!k.hasComputer) return true;
+  const std::int32_t most = static_cast<std::int32_t>(MAX_AI_UNIT_LIST);
+  if (ai[0] < 0 || ai[0] > most || ai[1] < -1 || ai[1] > most || ai[2] < 0 || ai[3] < 0 || ai[4] < 0 ||
+      ai[4] > AI_END_TURN_DELAY || ai[5] < 0 || ai[5] > 1 ||
+      chunk.GetValueArray("AIUNITS", k.computerUnits, MAX_AI_UNIT_LIST) != MAX_AI_UNIT_LIST) {
+    KernelWarning("Battle file: the computer's turn %d %d %d %d %d %d is not one a battle has", ai[0], ai[1], ai[2],
+                  ai[3], ai[4], ai[5]);
+    return false;
+  }
+  return true;
+}
+
 // A whole [BATTLE] section read into keys; false with a warning for a value no battle has.
 bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
   chunk.GetHex("VERSION", k.version);
@@ -95,7 +117,6 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
   k.hasSx = chunk.GetFloat("SX", k.sx);
   k.hasSy = chunk.GetFloat("SY", k.sy);
   chunk.GetHex("FLAGS", k.flags);
-  chunk.GetValue("WINNER", k.winner);
   k.hasSkip = chunk.GetBool("SKIP", k.skip);
   if (k.hasSide && k.side > 1) {
     KernelWarning("Battle file: side to move %u", k.side);
@@ -109,10 +130,6 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
     KernelWarning("Battle file: the camera's focus is not a number");
     return false;
   }
-  if (k.winner < NO_WINNER || k.winner > 1) k.winner = NO_WINNER;
-  // The winner is never taken from a file: a battle read back has not ended.
-  k.winner = NO_WINNER;
-
   std::int32_t count = 0;
   chunk.GetValue("BRC", count);
   if (count < 0 || count > static_cast<std::int32_t>(MAX_BRIEFING_ARGS)) {
@@ -128,6 +145,7 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
   chunk.GetBinary("MPSIDEINFO", info, sizeof info);
   k.sideInfo.assign(info, strnlen(info, sizeof info - 1));
 
+  if (!ReadPendingKeys(chunk, k)) return false;
   ReadPairs(chunk, -1, k.vars);
   for (std::int32_t a = 0; a < static_cast<std::int32_t>(MAX_UNIVERSAL_ARRAYS); ++a) ReadPairs(chunk, a, k.arrays[a]);
 
@@ -245,8 +263,18 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   if (keys->hasSx) mCameraTargetX = keys->sx;
   if (keys->hasSy) mCameraTargetY = keys->sy;
   mBattleFlags = keys->flags;
-  mWinner = keys->winner;
+  // The winner is the battle state's: a "WINNER" key, which no save writes, is not taken.
   if (keys->hasSkip) mSkipFirstPlayerTurn = keys->skip ? 1 : 0;
+  if (keys->hasSightPass) mCombat->mLosRequest = keys->sightPass ? 1 : 0;
+  if (keys->hasComputer) {
+    mAIUnitCount = keys->computer[0];
+    mAICursor = keys->computer[1];
+    mAIPass = keys->computer[2];
+    mAIPassLimit = keys->computer[3];
+    mAIEndDelay = keys->computer[4];
+    std::memcpy(mAIUnitList, keys->computerUnits, sizeof mAIUnitList);
+    if (CUnit* current = GetSelectedUnit()) current->mAIDone = static_cast<std::uint8_t>(keys->computer[5]);
+  }
   mBriefingCount = static_cast<std::int32_t>(keys->briefings.size());
   std::memset(mBriefingArgs, 0, sizeof mBriefingArgs);
   for (std::size_t i = 0; i < keys->briefings.size(); ++i)

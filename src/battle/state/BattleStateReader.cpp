@@ -144,23 +144,29 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
       }
       side.mUnitCount = count;
     }
-    for (CSide& side : mSides) {
-      for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
-        CUnit& unit = side.mUnits[i];
-        const std::int32_t stored = unit.mPendingFunction;
-        RelinkUnit(unit, withVisuals);
-        unit.mTurnFunction = ScriptFunction(unit, unit.mTurnFunction);
-        unit.mTriggerFunction = ScriptFunction(unit, unit.mTriggerFunction);
-        unit.mPendingFunction = -1;
-        if (stored < 0 || !unit.mScript) continue;
-        if (static_cast<std::uint32_t>(stored) >= names.size()) {
-          KernelDebugPrint("Bad check fn index: %d vs %d", stored, static_cast<int>(names.size()));
-          continue;
-        }
-        std::int32_t params = 0;
-        unit.mPendingFunction = unit.mScript->FindFunction(names[stored].c_str(), params);
-        if (unit.mPendingFunction < 0) KernelWarning("Failed to find a unit check fn: %s", names[stored].c_str());
+    // In the order the battle made the units (their script ids rise with each unit made): a
+    // unit whose script is made here again takes its place among the scripts, whose globals
+    // the state lists in that order.
+    std::vector<CUnit*> made;
+    for (CSide& side : mSides)
+      for (std::uint32_t i = 0; i < side.mUnitCount; ++i) made.push_back(&side.mUnits[i]);
+    std::stable_sort(made.begin(), made.end(),
+                     [](const CUnit* a, const CUnit* b) { return a->mScriptId < b->mScriptId; });
+    for (CUnit* each : made) {
+      CUnit& unit = *each;
+      const std::int32_t stored = unit.mPendingFunction;
+      RelinkUnit(unit, withVisuals);
+      unit.mTurnFunction = ScriptFunction(unit, unit.mTurnFunction);
+      unit.mTriggerFunction = ScriptFunction(unit, unit.mTriggerFunction);
+      unit.mPendingFunction = -1;
+      if (stored < 0 || !unit.mScript) continue;
+      if (static_cast<std::uint32_t>(stored) >= names.size()) {
+        KernelDebugPrint("Bad check fn index: %d vs %d", stored, static_cast<int>(names.size()));
+        continue;
       }
+      std::int32_t params = 0;
+      unit.mPendingFunction = unit.mScript->FindFunction(names[stored].c_str(), params);
+      if (unit.mPendingFunction < 0) KernelWarning("Failed to find a unit check fn: %s", names[stored].c_str());
     }
     for (CScriptInstance* script : held) {
       bool kept = false;

@@ -47,8 +47,13 @@ void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
     reset("phase", mPhase);
     mPhase = BATTLE_PHASE_TURNS;
   }
-  // A battle read back has not ended, whatever the state held.
-  mWinner = NO_WINNER;
+  // A battle saved while its end was shown ends as it would have: the winner stays decided and
+  // the countdown to the end screen goes on from where it was.
+  mWinner = get(MISC_WINNER);
+  if (mWinner < NO_WINNER || mWinner > 1) {
+    reset("winner", mWinner);
+    mWinner = NO_WINNER;
+  }
   mSideToMove = get(MISC_SIDE_TO_MOVE);
   if (mSideToMove != 0 && mSideToMove != 1) {
     reset("side to move", mSideToMove);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,13 +125,17 @@ TEST_F(BattleSaveTest, WithoutABattleNothingIsWritten) {
 }
 
 TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
+  // Saved while its end is shown: the loaded battle ends as the saved one would have.
   battle->mWinner = 0;
+  battle->mEndCountdown = 25;
   std::string text = Save();
   Records saved = State();
   battle->mSideToMove = 0;
   battle->mViewingSide = 0;
   battle->mCameraTargetX = battle->mCameraTargetY = 0.0f;
   battle->mTurnTick = 1;
+  battle->mWinner = NO_WINNER;
+  battle->mEndCountdown = 0;
   battle->GetSide(0).mUnits[0].mTileX = 25;
   battle->mUniversalVars.Clear();
   battle->mMapPins[0][2].Free();
@@ -143,7 +148,8 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   EXPECT_EQ(battle->mCameraTargetX, 12.5f);
   EXPECT_EQ(battle->mCameraTargetY, 7.25f);
   EXPECT_EQ(battle->mTurnTick, 40);
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(battle->mWinner, 0);
+  EXPECT_EQ(battle->mEndCountdown, 25);
   EXPECT_EQ(battle->mSenderVersion, 0x10100u);
   EXPECT_EQ(battle->mBriefingCount, 2);
   EXPECT_STREQ(battle->mBriefingArgs[1], "IDS_DUEL_INTRO");
@@ -156,7 +162,6 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   EXPECT_EQ(battle->mLoadedBattle, 1);
   EXPECT_EQ(battle->mHasInitialState, 0);
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 20);
-  battle->mWinner = 0;
   Records now = State();
   ASSERT_EQ(now.size(), saved.size());
   for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], saved[i]) << "record " << i;
@@ -174,7 +179,61 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   EXPECT_FALSE(battle->mUniversalVars.HasGlobal("gB"));
 }
 
+// What the binary state does not hold but the next tick needs: the sight pass asked for, and
+// the computer's way through its turn while it moves (on a player's turn it plans its next
+// turn anew when that begins).
+TEST_F(BattleSaveTest, TheSightPassAskedForAndTheComputersWayThroughItsTurnGoWithTheSave) {
+  seams.game.aiSides = 2;
+  battle->mAIUnitCount = 2;
+  battle->mAIUnitList[0] = 1;
+  battle->mAIUnitList[1] = 0;
+  battle->mAIUnitList[5] = 9;
+  battle->mAICursor = 1;
+  battle->mAIPass = 1;
+  battle->mAIPassLimit = 2;
+  battle->mAIEndDelay = 40;
+  battle->mSelectedUnit = 0;
+  battle->GetSide(1).mUnits[0].mAIDone = 1;
+  battle->GetCombat()->mLosRequest = 0;
+  const std::string text = Save();
+  EXPECT_TRUE(HasLine(text, "LOSPASS FALSE"));
+  EXPECT_TRUE(HasLine(text, "AITURN 2 1 1 2 40 1"));
+  EXPECT_NE(text.find("\nAIUNITS 1 0 0 0 0 9 0 "), std::string::npos) << text;
+
+  battle->mAIUnitCount = 0;
+  std::fill(std::begin(battle->mAIUnitList), std::end(battle->mAIUnitList), 0);
+  battle->mAICursor = -1;
+  battle->mAIPass = battle->mAIPassLimit = battle->mAIEndDelay = 0;
+  battle->GetSide(1).mUnits[0].mAIDone = 0;
+  battle->GetCombat()->mLosRequest = 1;
+  ASSERT_TRUE(Load(text));
+  EXPECT_EQ(battle->GetCombat()->mLosRequest, 0);
+  EXPECT_EQ(battle->mAIUnitCount, 2);
+  EXPECT_EQ(battle->mAIUnitList[0], 1);
+  EXPECT_EQ(battle->mAIUnitList[5], 9);
+  EXPECT_EQ(battle->mAICursor, 1);
+  EXPECT_EQ(battle->mAIPass, 1);
+  EXPECT_EQ(battle->mAIPassLimit, 2);
+  EXPECT_EQ(battle->mAIEndDelay, 40);
+  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_EQ(battle->GetSide(1).mUnits[0].mAIDone, 1);
+
+  // A player's turn: the sight pass only.
+  seams.game.aiSides = 1;
+  battle->GetCombat()->mLosRequest = 1;
+  const std::string player = Save();
+  EXPECT_TRUE(HasLine(player, "LOSPASS TRUE"));
+  EXPECT_EQ(player.find("AITURN"), std::string::npos);
+  EXPECT_EQ(player.find("AIUNITS"), std::string::npos);
+  battle->GetCombat()->mLosRequest = 0;
+  ASSERT_TRUE(Load(player));
+  EXPECT_EQ(battle->GetCombat()->mLosRequest, 1);
+}
+
 TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
+  // The computer moves: its way through its turn is in the file too.
+  seams.game.aiSides = 2;
+  battle->mAIUnitCount = 1;
   const std::string good = Save();
   auto bad = [&](const std::string& from, const std::string& to) {
     std::string text = good;
@@ -194,6 +253,10 @@ TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
       {"a damaged state", corruptState, "orrupt battle state"},
       {"a state cut short", bad("BBSIZE ", "BBSIZE 1"), "BBSIZE"},
       {"a replay missing its records", good + "[REPLAY]\nCOUNT 5\n", "Battle file:"},
+      {"a computer's list longer than a side", bad("AITURN 1 ", "AITURN 65 "), "the computer's turn 65"},
+      {"a computer's end of turn further off than it waits",
+       bad("AITURN 1 -1 0 0 0 0", "AITURN 1 -1 0 0 91 0"), "the computer's turn"},
+      {"a computer's list cut short", bad("\nAIUNITS ", "\nAIUNITS 0 0\nAIUNITS_REST "), "the computer's turn"},
   };
   battle->mSideToMove = 0;
   const Records before = State();

@@ -188,13 +188,46 @@ TEST_F(BattleStateReaderTest, ReadingBackDropsTheScriptsOfUnitsTheStateDoesNotHa
   EXPECT_EQ(battle->GetScriptManager().FindInstanceById(id), again->mScript);
 }
 
-TEST_F(BattleStateReaderTest, TheWinnerIsNoneAndTheRangeDisplayFollowsThisPlayersOption) {
+// The scripts a read makes again for its units come in the order the battle made the units,
+// not side by side: the state lists the scripts' globals in that order, so a battle read back
+// writes the state it was read from (a reinforcement of side 0 made after side 1's units).
+TEST_F(BattleStateReaderTest, UnitScriptsMadeAgainComeInTheOrderTheUnitsWereMade) {
+  Populate();
+  ASSERT_NE(battle->CreateUnit(0, Template("SCOUT"), 24, 24, 0, 0, -1, -1, 0), nullptr);
+  auto order = [&] {
+    std::vector<std::uint32_t> ids;
+    CScriptManager& scripts = battle->GetScriptManager();
+    for (std::uint32_t i = 0; i < scripts.GetInstanceCount(); ++i) ids.push_back(scripts.GetInstance(i)->GetId());
+    return ids;
+  };
+  battle->WriteBattleState(&written);
+  const std::vector<std::uint32_t> made = order();
+  // As in a battle set up for a load: no unit has its script yet.
+  for (CSide& side : battle->mSides)
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
+      battle->GetScriptManager().RemoveInstance(side.mUnits[i].mScript);
+      side.mUnits[i].mScript = nullptr;
+    }
+  ASSERT_TRUE(battle->ReadBattleState(&written, true));
+  EXPECT_EQ(order(), made);
+  BattleState again;
+  battle->WriteBattleState(&again);
+  EXPECT_EQ(RecordsOf(again), RecordsOf(written));
+}
+
+// A battle taken while its end is shown has its winner still, and its countdown to the end
+// screen goes on.
+TEST_F(BattleStateReaderTest, TheWinnerStaysAndTheRangeDisplayFollowsThisPlayersOption) {
   Populate();
   battle->mWinner = 1;
+  battle->mEndCountdown = 12;
   battle->WriteBattleState(&written);
+  battle->mWinner = NO_WINNER;
+  battle->mEndCountdown = 0;
   gTweak.Set(TWEAK_SHOW_RATINGS, 1);
   ASSERT_TRUE(battle->ReadBattleState(&written, false));
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(battle->mWinner, 1);
+  EXPECT_EQ(battle->mEndCountdown, 12);
   EXPECT_EQ(battle->mUniversalVars.GetGlobal("!gRangeDisplay"), 1);
   gTweak.Set(TWEAK_SHOW_RATINGS, 0);
 }
@@ -263,8 +296,9 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
       {"an effect on a unit that is not there", [&](Records& r) {
          Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 9u << 8 | 0u);
        }, true, "Bad flagged entry"},
-      {"phase, side, selection and slot out of range", [&](Records& r) {
+      {"phase, winner, side, selection and slot out of range", [&](Records& r) {
          Put(misc(r), MISC_PHASE, 9);
+         Put(misc(r), MISC_WINNER, 5);
          Put(misc(r), MISC_SELECTED_UNIT, 70);
          Put(misc(r), MISC_COOP_SLOT, 7u << 8);
        }, true, "out of range"},
@@ -281,6 +315,7 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
   // What the kept cases left: the settings at their defaults and the data marked as not
   // matching; every count within its array; no link to a missing man; a name cut to its field.
   EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(battle->mWinner, NO_WINNER);
   EXPECT_EQ(battle->mSelectedUnit, -1);
   EXPECT_EQ(battle->mLocalCoopSlot, -1);
   EXPECT_EQ(battle->mDataMismatch, 1);
