@@ -151,6 +151,7 @@ const char* HeadlessUsage() {
          "  --max-ticks-per-turn K    frames of one turn before the guard stops it (20000)\n"
          "  --games N                 N battles from the seed on, one a seed, and the sides' wins\n"
          "  --save-at-turn N          saves at the first idle frame of half-turn N, into --save-file\n"
+         "  --save-idle-frame I       saves at the I-th idle frame of that half-turn instead (0)\n"
          "  --save-file F             the file of that save\n"
          "  --load F                  sets the scenario up from the save F and plays on\n"
          "  --continue-ticks K        stops K frames after the save or the load\n"
