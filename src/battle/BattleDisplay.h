@@ -987,7 +987,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // check refuses it.
   bool IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y);
   // A script's order: the FUNCTION of `script` (the scenario script when null) with the
-  // values; 0, or -1 when there is no script or no such FUNCTION.
+  // values; 0, -1 when there is no script or no such FUNCTION, ORDER_LIST_FULL when the
+  // pending list is full and the order dropped. While a replay runs it queues nothing and
+  // answers 0 for a FUNCTION that exists.
   std::int32_t AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,
                               CScriptInstance* script);
   // The end-of-turn record, straight into the replay list.
@@ -1006,7 +1008,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Runs one record: its FUNCTION in its script with its arguments. A fresh record gets its
   // seeds and its name and joins the replay list; a replayed one keeps what it carries.
   void ExecuteOrder(TOrderRecord& record, bool replaying);
-  // Every pending record in the order issued, each taken off the list once it ran.
+  // Every pending record in the order issued, and those they issue, until none is left.
   void ExecutePendingOrders();
   // Fills a record's script id again from its kind and owner (records read from files).
   void RelinkOrderScript(TOrderRecord& record);
@@ -1048,6 +1050,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint32_t mSenderVersion = 0;
 
   std::vector<TOrderRecord> mPendingOrders;
+  std::uint32_t mDroppedOrders = 0;  // dropped, the pending list full, since it last took one
   std::vector<TOrderRecord> mReplayOrders;
   std::int32_t mReplayPosition = -1;  // -1 no replay, -2 pending
   // The offered choices and the target they were built for (-1 none).

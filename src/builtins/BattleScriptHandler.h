@@ -103,8 +103,8 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   static CBattleMap* Map();
   // Whether x, y is a tile of the map (border included); false without a map.
   static bool IsTileInMap(int32_t x, int32_t y);
-  // A threat map as built-ins take it: 0..2, or -1 for none; any other value becomes -1
-  // after the warning "Ignoring invalid threat map %d".
+  // A threat map as the route built-ins take it: 0..2, or -1 for none; any other value
+  // becomes -1 after the warning "Ignoring invalid threat map %d".
   int32_t ThreatMap(int32_t index);
   // The scenario's unit placement side * 1000 + index; null after the warning
   // "Invalid map unit id: %d" when there is none.

@@ -117,11 +117,12 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   EXPECT_EQ(Log()[1].rfind("move:26,23,-1,1,", 0), 0u) << Log()[1];
   EXPECT_EQ(combat.mLosRequest, 1);
 
+  // Each record carries the tick it ran at, which the replay runs it at.
   const std::vector<TOrderRecord>& replay = battle->mReplayOrders;
   ASSERT_EQ(replay.size(), 2u);
   for (const TOrderRecord& record : replay) {
     EXPECT_EQ(record.kind, ORDER_KIND_UNIT);
-    EXPECT_EQ(record.tick, 5);
+    EXPECT_EQ(record.tick, 6);
     EXPECT_STREQ(record.name, "TILE_MOVE");
   }
   EXPECT_EQ(replay[0].owner, 0);
@@ -193,6 +194,20 @@ TEST_F(BattleOrdersTest, AScriptedControllerIssuesOnlyWhatTheCheckAllows) {
     EXPECT_EQ(battle->mOrderChoices.size(), offered);
     EXPECT_EQ(battle->mTargetX, 12);
   }
+}
+
+TEST_F(BattleOrdersTest, APlayersOrderFindsTheListFullAndIsDropped) {
+  Ready(0, "WALKER", 20, 20);
+  battle->mPendingOrders.assign(MAX_PENDING_ORDERS, TOrderRecord{});
+  Offer(0, 25, 20);
+  battle->IssueOrder(0);
+  battle->IssueOrder(0);
+  EXPECT_EQ(battle->mPendingOrders.size(), MAX_PENDING_ORDERS);
+  EXPECT_EQ(battle->mDroppedOrders, 2u);
+  battle->mPendingOrders.clear();
+  battle->IssueOrder(0);
+  ASSERT_EQ(battle->mPendingOrders.size(), 1u);
+  EXPECT_EQ(battle->mDroppedOrders, 0u);
 }
 
 TEST_F(BattleOrdersTest, TheDeselectOptionClearsTheSelectionAfterAnOrder) {
