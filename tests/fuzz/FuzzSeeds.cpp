@@ -74,6 +74,15 @@ void ParserFileSeeds() {
   std::fputs("LIST 1 2 -3 4\nNAME Rifles\n[[WIN]] NAME Rifles on this platform\n[[*WIN]] ONLY here\n", f);
   std::fputs("[[*MAC]] ONLY elsewhere\n[  SPACED  ]\nEMPTY\nEND\nAFTER 1\n", f);
   std::fclose(f);
+
+  // Line and chunk counts past what 8 and 16 bits hold, which the parser's tables are sized by.
+  for (const auto& [name, line, count] : {std::tuple{"lines_256.txt", "A\n", 256},
+                                          std::tuple{"headers_256.txt", "[A]\n", 256},
+                                          std::tuple{"headers_65537.txt", "[A]\n", 65537}}) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    SeedBytes("parser_file", name, text.data(), text.size());
+  }
 }
 
 void ZlibResSeeds() {
