@@ -195,13 +195,20 @@ CParserFile::~CParserFile() { Clear(); }
 static_assert(std::is_trivially_destructible_v<CParserChunk>);
 void CParserFile::TChunkBlockFree::operator()(CParserChunk* block) const { ::operator delete(block); }
 
+CParserTagIndex* CParserFile::KeepTagIndex(std::unique_ptr<CParserTagIndex> index) const {
+  mTagIndexes.push_back(std::move(index));
+  return mTagIndexes.back().get();
+}
+
 void CParserFile::Clear() {
+  mTagIndexes.clear();
   mChunks.reset(0);
   mChunkBlock.reset();
   mLines.reset();
   mData.reset();
   mDefaultChunk->mLines = nullptr;
   mDefaultChunk->mLineCount = 0;
+  mDefaultChunk->mTagIndex = nullptr;
 }
 
 bool CParserFile::Fail(const char* format, ...) const {

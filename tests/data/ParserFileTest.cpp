@@ -482,6 +482,68 @@ TEST(ParserFile, ManyShortLinesFitTheTablesSizedForThem) {
   }
 }
 
+// Long chunks find their lines through an index; whatever the chunk's length, a look-up must
+// return what a scan from its first line returns: the first unread line of the tag, repeated
+// tags in file order, peeks consuming nothing, sequential runs, cleared flags starting over.
+TEST(ParserFile, LookUpsInLongChunksReturnWhatAScanWould) {
+  const char* const tags[] = {"A", "B", "C", "D", "E", "MISSING"};
+  for (uint32_t lines : {5u, 16u, 17u, 400u}) {
+    SCOPED_TRACE("lines " + std::to_string(lines));
+    uint32_t state = 12345u + lines;
+    auto next = [&state](uint32_t n) {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 8) % n;
+    };
+    std::string text = "[C]\n";
+    for (uint32_t i = 0; i < lines; ++i) text += std::string(tags[next(5)]) + " " + std::to_string(i) + "\n";
+    auto file = Parse(text);
+    CParserChunk* chunk = file->GetChunk(0);
+    ASSERT_EQ(chunk->GetLineCount(), lines);
+
+    // The scan as the format describes it, over a copy of the read flags.
+    std::vector<bool> read(lines, false);
+    bool sequential = false;
+    int32_t cursor = -1;
+    auto expected = [&](const char* tag, bool peek) -> int32_t {
+      if (sequential && cursor >= 0 && uint32_t(cursor) < lines) {
+        if (std::string(chunk->FindLineByKey(uint32_t(cursor))->mTag) != tag) return -1;
+        if (!peek) read[size_t(cursor)] = true;
+        return cursor++;
+      }
+      for (uint32_t i = 0; i < lines; ++i) {
+        if (read[i] || std::string(chunk->FindLineByKey(i)->mTag) != tag) continue;
+        if (!peek) read[i] = true;
+        if (sequential) cursor = int32_t(i + 1);
+        return int32_t(i);
+      }
+      return -1;
+    };
+    for (int step = 0; step < 4000; ++step) {
+      uint32_t what = next(100);
+      if (what == 0) {
+        chunk->ClearReadFlags();
+        std::fill(read.begin(), read.end(), false);
+      } else if (what == 1) {
+        sequential = !sequential;
+        cursor = -1;
+        chunk->SetSequential(sequential);
+      } else {
+        const char* tag = tags[next(6)];
+        bool peek = what < 10;
+        int32_t want = expected(tag, peek);
+        gParserFilePeek = peek;
+        const char* data = nullptr;
+        bool found = chunk->GetString(tag, data);
+        gParserFilePeek = false;
+        ASSERT_EQ(found, want >= 0) << "step " << step << " tag " << tag;
+        if (found) {
+          ASSERT_STREQ(data, chunk->FindLineByKey(uint32_t(want))->mData) << "step " << step;
+        }
+      }
+    }
+  }
+}
+
 TEST(ParserFile, ChunkIndexChecks) {
   auto file = Parse("[A]\n[B]\n");
   EXPECT_STREQ(file->GetChunk(1)->GetName(), "B");
