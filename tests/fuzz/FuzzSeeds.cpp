@@ -4,6 +4,7 @@
 #include "FuzzWorld.h"
 #include "support/ImageFiles.h"
 #include "support/ModelText.h"
+#include "support/PackageImage.h"
 
 #include "data/CampPackageManager.h"
 #include "engine/3DTxtLoader.h"
@@ -116,6 +117,16 @@ void CampPackageSeeds() {
   CCampPackageManager manager;
   if (manager.BuildPackage(folder.c_str(), 1234) != 0) Fail("cannot build a package");
   CopySeed("camp_package", "three_files.cpf", folder + ".CPF");
+
+  // Refused from their headers, before anything is written: a count of a million entries, and
+  // one name twice (in two spellings).
+  using testsupport::PackageBlob;
+  std::string million = testsupport::PackageImage({{"A.TXT", PackageBlob("a")}, {"SUB/B.TXT", PackageBlob("b")}});
+  million.replace(16, 4, "\x40\x42\x0F\x00", 4);
+  SeedBytes("camp_package", "million_entries.cpf", million.data(), million.size());
+  const std::string twice = testsupport::PackageImage(
+      {{"SUB/A.TXT", PackageBlob("a")}, {"B.TXT", PackageBlob("b")}, {"sub\\a.txt", PackageBlob("c")}});
+  SeedBytes("camp_package", "one_name_twice.cpf", twice.data(), twice.size());
 }
 
 void BattleStateSeeds() {
