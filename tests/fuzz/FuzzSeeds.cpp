@@ -218,6 +218,12 @@ void UIFileSeeds() {
   for (const char* name : {"MAINMENU.TXT", "OPTIONS.TXT", "GAME.TXT", "GETSTRING.TXT", "LOADING.TXT"}) {
     CopySeed("ui_file", name, (fixtures / name).string());
   }
+  // A chain of objects, each the parent of the next, deeper than a UI file may go.
+  std::string chain = "[Root]\nTYPE OBJECT\nLEVEL 1\n[L1]\nTYPE OBJECT\n";
+  for (int i = 2; i <= 100; ++i) {
+    chain += "[L" + std::to_string(i) + "]\nTYPE OBJECT\nPARENT L" + std::to_string(i - 1) + "\n";
+  }
+  SeedBytes("ui_file", "DEEPCHAIN.TXT", chain.data(), chain.size());
 }
 
 void ModelSeeds() {
