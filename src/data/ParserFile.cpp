@@ -2,6 +2,7 @@
 
 #include "data/FileBytes.h"
 #include "data/ParserLine.h"
+#include "data/ParserTagIndex.h"
 
 #include "kernel/KernelHash.h"
 #include "kernel/KernelReport.h"

@@ -15,7 +15,6 @@
 // with PARSER_ERRORS_RETURN: the first error becomes the file's error, the file is then
 // empty, and nothing stops.
 #include "data/ParserChunk.h"
-#include "data/ParserTagIndex.h"
 #include "kernel/KernelArray.h"
 
 #include <cstddef>
@@ -23,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class CParserTagIndex;
 
 inline constexpr uint32_t PARSER_FILE_NAME_MAX = 260;   // with its terminator
 inline constexpr const char* PARSER_PLATFORM_CODE = "WIN";
