@@ -272,17 +272,27 @@ EInflated InflateBlob(const uint8_t* blob, uint32_t blobLength, std::FILE* out) 
   return result;
 }
 
-// The deepest folder along `path` that exists (the path itself when it does).
-std::string NearestFolder(const std::string& path) {
-  std::string at = KernelResolvePath(path.c_str());
+// The deepest folder along `path` that exists (the path itself when it does), and in `rest`
+// the folders of the path below it, which do not exist yet.
+std::string NearestFolder(const std::string& path, std::string& rest) {
+  const std::string resolved = KernelResolvePath(path.c_str());
+  std::string at = resolved;
   for (;;) {
     std::error_code ec;
-    if (!at.empty() && fs::is_directory(fs::symlink_status(at, ec))) return at;
+    if (!at.empty() && fs::is_directory(fs::symlink_status(at, ec))) break;
     const size_t slash = at.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos) {
+      rest = resolved;
+      return ".";
+    }
+    if (slash == 0) {
+      rest = resolved.substr(1);
+      return "/";
+    }
     at.resize(slash);
   }
+  rest = at.size() < resolved.size() ? resolved.substr(at.size() + 1) : "";
+  return at;
 }
 
 }  // namespace
@@ -443,7 +453,7 @@ CCampPackageManager::~CCampPackageManager() { DiscardStagedFiles(); }
 uint32_t CCampPackageManager::StagePackage(const char* targetFolder, const void* image, uint64_t length) {
   DiscardStagedFiles();
   mStageTarget = targetFolder ? targetFolder : "";
-  mStageFolder = NearestFolder(mStageTarget);
+  mStageFolder = NearestFolder(mStageTarget, mStageRest);
   ForEachEntry(image, length, [&](const std::string& name, const uint8_t* blob, uint32_t blobLength) {
     StageEntry(name, blob, blobLength);
   });
@@ -465,12 +475,10 @@ uint32_t CCampPackageManager::StagePackage(const char* targetFolder, const void*
 uint32_t CCampPackageManager::PlaceStagedFiles() {
   mStatus = 0;
   mMadeFolders.clear();
-  // The target's own folders that do not exist yet are made first, and go again on failure.
-  const std::string target = KernelResolvePath(mStageTarget.c_str());
-  if (!mStaged.empty() && target.size() > mStageFolder.size() + 1 &&
-      MakeFolders(mStageFolder, target.substr(mStageFolder.size() + 1), mMadeFolders).empty()) {
+  // The target's own folders that did not exist are made first, and go again on failure.
+  if (!mStaged.empty() && !mStageRest.empty() && MakeFolders(mStageFolder, mStageRest, mMadeFolders).empty()) {
     mStatus |= PACKAGE_WRITE_FAILED;
-    KernelDebugPrint("Failed to open file to write to:\n%s", target.c_str());
+    KernelDebugPrint("Failed to open file to write to:\n%s", mStageTarget.c_str());
   }
   for (size_t i = 0; i < mStaged.size() && mStatus == 0; ++i) {
     TStagedFile& file = mStaged[i];

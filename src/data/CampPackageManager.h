@@ -115,6 +115,7 @@ class CCampPackageManager {
   std::vector<std::string> mMadeFolders;  // by the unpack in progress, parents first
   std::string mStageTarget;
   std::string mStageFolder;               // where the temporary files are
+  std::string mStageRest;                 // the target's folders below it, made when placing
   std::vector<TStagedFile> mStaged;
 };
 

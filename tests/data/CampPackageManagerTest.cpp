@@ -270,6 +270,14 @@ TEST_F(PackageTest, AStagedPackageIsOnlyTemporaryFilesUntilPlaced) {
   EXPECT_TRUE(ReadFileBytes(target + "/SCENARIOS/A.RKM") == std::string(300000, 'm'));
   EXPECT_EQ(fs::status(target + "/B.TXT").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+  // A target named from the working folder, none of its folders there yet.
+  datatest::ScopedWorkingFolder in(dir_ + "/OUT");
+  CCampPackageManager relative;
+  ASSERT_EQ(relative.StagePackage("REL/CAMP", image.data(), image.size()), 0u);
+  EXPECT_EQ(relative.PlaceStagedFiles(), 0u);
+  EXPECT_EQ(Tree(target_), (std::vector<std::string>{"REL/", "REL/CAMP/", "REL/CAMP/B.TXT", "REL/CAMP/SCENARIOS/",
+                                                     "REL/CAMP/SCENARIOS/A.RKM"}));
 }
 
 TEST_F(PackageTest, SymbolicLinksAreNeverFollowed) {
