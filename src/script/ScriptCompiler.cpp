@@ -87,9 +87,12 @@ void CScriptCompiler::Preprocess(std::string& text) {
     }
     if (!ScriptNextToken(cursor, token)) ReportScriptCompileError("Missing INCLUDE file.\n%s", line.c_str());
     KernelStrUpr(token.text);
-    std::string name = token.length >= 2 ? std::string(token.text + 1, token.length - 2) : std::string();
-    // Include names are plain relative names: they resolve only under the folders searched below.
-    if (name.empty() || name.find("..") != std::string::npos || name[0] == '/' ||
+    // The token's text holds at most SCRIPT_TOKEN_MAX of its characters.
+    std::size_t kept = std::strlen(token.text);
+    std::string name = kept >= 2 ? std::string(token.text + 1, kept - 2) : std::string();
+    // Include names are plain relative names no longer than a path: they resolve only under the
+    // folders searched below.
+    if (name.empty() || name.size() >= KERNEL_MAX_PATH || name.find("..") != std::string::npos || name[0] == '/' ||
         name.find_first_of("\\:") != std::string::npos) {
       ReportScriptCompileError("Invalid INCLUDE file name %s in file %s", name.c_str(), mScript.mPath);
     }
