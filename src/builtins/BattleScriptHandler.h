@@ -32,6 +32,7 @@ inline constexpr int32_t BUILTIN_WORK_ARRAY_SIZE = 256;
 inline constexpr int32_t BUILTIN_WORK_STRINGS = 16;
 inline constexpr int32_t BUILTIN_WORK_STRING_SIZE = 1024;  // at most 1023 characters
 inline constexpr int32_t BUILTIN_UI_STRINGS = 4;
+inline constexpr int32_t BUILTIN_UI_STRING_MAX = 4096;     // characters of one UI string
 inline constexpr uint32_t BUILTIN_DEBUG_NAME_SIZE = 32;
 inline constexpr uint32_t BUILTIN_MESSAGE_SIZE = 1024;     // warnings and log lines, terminator included
 // How deeply built-ins that run script FUNCTIONs may nest inside each other.

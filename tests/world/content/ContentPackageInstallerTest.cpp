@@ -70,6 +70,11 @@ TEST_F(ContentPackageInstallerTest, ASoundPackageIsInstalledWhole) {
 
 TEST_F(ContentPackageInstallerTest, OneBrokenFileRefusesThePackageNamingIt) {
   const std::string brokenMap = "VERSION 2\n[TILES]\nWIDTH 2\nHEIGHT 2\nT1_0 0 4\n[OBJECTS]\n";
+  // Nesting deep enough to overflow the stack of a compiler without limits.
+  std::string deepSum = "FUNCTION Run()\n{\n  RETURN 1";
+  for (int i = 0; i < 8000; ++i) deepSum += "+1";
+  std::string deepIf = "FUNCTION Run(A)\n{\n";
+  for (int i = 0; i < 20000; ++i) deepIf += "IF (A > 0)\n{\n";
   struct Case {
     std::string name, bytes, refusal;
   };
@@ -86,6 +91,10 @@ TEST_F(ContentPackageInstallerTest, OneBrokenFileRefusesThePackageNamingIt) {
       // The game's own scripts are not the package's: found only among its files.
       {"SCENARIOS/DISK.BSF", "INCLUDE \"CORE.BSF\"\n",
        "SCENARIOS/DISK.BSF: Script Error in SCENARIOS/DISK.BSF:\nFailed to load file CORE.BSF"},
+      {"SCENARIOS/SUM.BSF", deepSum + "\n}\n",
+       "SCENARIOS/SUM.BSF: Script Error in SCENARIOS/SUM.BSF:\nExpression nested too deeply on line 3"},
+      {"SCENARIOS/NEST.BSF", deepIf,
+       "SCENARIOS/NEST.BSF: Script Error in SCENARIOS/NEST.BSF:\nBlocks nested too deeply on line 131"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
