@@ -18,10 +18,18 @@
 namespace battletest {
 namespace {
 
-// A unit order that logs its name and draws once from the synchronised generator.
+// An order on a tile that logs its name and draws once from the synchronised generator.
 std::string Order(const std::string& name) {
-  return "FUNCTION " + name + "(ME)\n{\nLog(\"" + name + "\", ME)\nRand()\nRETURN 0\n}\n";
+  return "FUNCTION " + name + "(ME, TILEX, TILEY)\n{\nLog(\"" + name + "\", ME)\nRand()\nRETURN 0\n}\n";
 }
+
+// A unit order with the check that allows it at the cost given.
+std::string CheckedOrder(const std::string& name, std::int32_t cost = 0) {
+  return Order(name) + "FUNCTION CHECK_" + name + "(ME)\n{\nRETURN " + std::to_string(cost) + "\n}\n";
+}
+
+// The tile the fixture's unit orders aim at: on the map, nobody on it.
+constexpr std::int32_t kTargetX = 25, kTargetY = 26;
 
 class ReplayTurnTest : public FlowFixture {
  protected:
@@ -30,10 +38,10 @@ class ReplayTurnTest : public FlowFixture {
     seams.game.mode = GAME_MODE_VERSUS;
     battle->mPhase = BATTLE_PHASE_TURNS;
     CUnit& mine = Place(0, 0, 20, 20);
-    UnitScript(mine, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + Order("UNIT_A") + Order("TILE_B") +
-                         Order("STARTTURN_X"));
+    UnitScript(mine, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + CheckedOrder("UNIT_A") + CheckedOrder("TILE_B") +
+                         CheckedOrder("STARTTURN_X"));
     CUnit& theirs = Place(1, 0, 30, 30);
-    UnitScript(theirs, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + Order("UNIT_A"));
+    UnitScript(theirs, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + CheckedOrder("UNIT_A"));
     battle->mSideToMove = 0;
     battle->mTurnTick = 5;
   }
@@ -48,6 +56,10 @@ class ReplayTurnTest : public FlowFixture {
     record.owner = owner;
     record.function = 999;  // found again by name
     std::snprintf(record.name, sizeof record.name, "%s", name);
+    // ME, TILEX, TILEY as the issue binds them.
+    record.args[0] = owner;
+    record.args[1] = kTargetX;
+    record.args[2] = kTargetY;
     return record;
   }
   // Seeds of a record that draws once, starting from `seed`.
@@ -175,7 +187,7 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
                                    SCRIPT_ID_SCENARIO);
   AddPlugin(Order("PLUGORDER"));
   CUnit& dead = Place(0, 1, 22, 22);
-  UnitScript(dead, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + Order("UNIT_A"));
+  UnitScript(dead, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + CheckedOrder("UNIT_A"));
   dead.mDead = 1;
   struct TCase {
     const char* what;
@@ -241,16 +253,20 @@ TEST_F(ReplayTurnTest, APlacementMovesOnlyALiveUnitOfTheReplayedSideOntoThePlaya
     const char* what;
     std::int32_t owner, x, y;
     bool moves;
+    std::int32_t phase = BATTLE_PHASE_DEPLOYMENT;
   } cases[] = {
       {"onto the map", 0, 24, 25, true},
       {"into the border", 0, 2, 25, false},
       {"off the map", 0, -70000, 25, false},
       {"the other side's unit", 1000, 26, 26, false},
+      {"onto another unit", 0, 30, 30, false},
+      {"after the deployment", 0, 24, 25, false, BATTLE_PHASE_TURNS},
   };
   for (const TCase& c : cases) {
     mine.SetTile(20, 20);
     battle->GetSide(1).mUnits[0].SetTile(30, 30);
     battle->mOutOfStep = 0;
+    battle->mPhase = c.phase;
     TOrderRecord record = Record(ORDER_KIND_NO_FUNCTION, 5, c.owner, "");
     record.args[0] = c.x;
     record.args[1] = c.y;
