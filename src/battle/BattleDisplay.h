@@ -1075,6 +1075,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Whether a custom order of `side` may run in the script: a battle script or the
   // campaign's, the side's own units' and bonus cards', never a plug-in's.
   bool IsReplayableScript(const CScriptInstance& script, std::int32_t side);
+  // Whether the record's arguments a FUNCTION of the script names TILEX and TILEY lie on the
+  // map, and, for a unit's own script (`unit`), whether its ME is that unit. False with what
+  // was expected.
+  bool CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
+                           std::string& expected);
   // A received record that is not run: the out-of-step event, logged once a battle.
   void RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected);
   void ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, const std::string& expected);

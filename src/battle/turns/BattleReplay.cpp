@@ -44,6 +44,17 @@ bool HasAnyPrefix(const char* name, const char* const* prefixes, std::size_t cou
   return false;
 }
 
+// The argument a record gives the FUNCTION's first parameter of that name (as the game binds
+// named values); false when the FUNCTION has no such parameter.
+bool ParamValue(const TScriptFunction& function, const TOrderRecord& record, const char* name, std::int32_t& value) {
+  for (std::int32_t p = 0; p < function.paramCount && p < ORDER_ARG_COUNT; ++p) {
+    if (KernelStricmp(function.paramNames[p], name) != 0) continue;
+    value = record.args[p];
+    return true;
+  }
+  return false;
+}
+
 bool IsReservedHook(const char* name) {
   if (HasAnyPrefix(name, kReservedPrefixes, std::size(kReservedPrefixes))) return true;
   for (const char* reserved : kReservedNames) {
@@ -102,6 +113,7 @@ CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, std::s
         return nullptr;
       }
       if (owner != side) expected = "a bonus card of side " + std::to_string(side);
+      if (expected.empty()) CheckOrderArguments(record, *mBonusScripts[owner][index], nullptr, expected);
       return expected.empty() ? mBonusScripts[owner][index] : nullptr;
     }
     case ORDER_KIND_CUSTOM: {
@@ -116,10 +128,11 @@ CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, std::s
       // does: the computer gives its units' orders so, its acting unit selected, and the
       // selection decides whose walk a newly seen enemy stops.
       const CSide& own = mSides[side];
-      for (std::uint32_t i = 0; i < own.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
-        const CUnit& unit = own.mUnits[i];
-        if (unit.mScript == script && !unit.mDead && !unit.mRemoved && !unit.IsCarried()) mSelectedUnit = unit.mIndex;
-      }
+      const CUnit* owner = nullptr;
+      for (std::uint32_t i = 0; i < own.mUnitCount && i < MAX_UNITS_PER_SIDE && !owner; ++i)
+        if (own.mUnits[i].mScript == script) owner = &own.mUnits[i];
+      if (!CheckOrderArguments(record, *script, owner, expected)) return nullptr;
+      if (owner && !owner->mDead && !owner->mRemoved && !owner->IsCarried()) mSelectedUnit = owner->mIndex;
       return script;
     }
     default:
@@ -142,24 +155,12 @@ bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::strin
   // The target is what the issue bound to the order's TILEX and TILEY; the other values it
   // binds follow from the tile and the unit, and every argument the issue leaves is 0.
   const TScriptFunction& order = script.GetScript()->GetFunction(function);
-  std::int32_t tile[2] = {};
-  bool bound[2] = {};
-  for (std::int32_t p = 0; p < order.paramCount && p < ORDER_ARG_COUNT; ++p) {
-    for (std::int32_t axis = 0; axis < 2; ++axis) {
-      if (bound[axis] || KernelStricmp(order.paramNames[p], axis == 0 ? "TILEX" : "TILEY") != 0) continue;
-      tile[axis] = record.args[p];
-      bound[axis] = true;
-    }
-  }
-  if (!bound[0] || !bound[1]) {
+  std::int32_t x = 0, y = 0;
+  if (!ParamValue(order, record, "TILEX", x) || !ParamValue(order, record, "TILEY", y)) {
     expected = std::string(record.name) + " to take its target tile";
     return false;
   }
-  const std::int32_t x = tile[0], y = tile[1];
-  if (!mMap->IsOnMap(x, y)) {
-    expected = "a target on the map, not " + std::to_string(x) + ", " + std::to_string(y);
-    return false;
-  }
+  if (!CheckOrderArguments(record, script, unit, expected)) return false;
   const TScriptNamedValue values[] = {{"TILEX", x}, {"TILEY", y}, {"UNIT", TargetTileUnit(x, y)}, {"ME", unit->GetId()},
                                       {"", 0}};
   std::int32_t args[SCRIPT_MAX_PARAMS];
@@ -194,6 +195,26 @@ bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::strin
   const std::int32_t limit = unit->GetSquadDef(esaAP);
   if (cost < 0 || cost > limit) {
     expected = check + " to allow it, not " + std::to_string(cost) + " of " + std::to_string(limit) + " action points";
+    return false;
+  }
+  return true;
+}
+
+bool CBattleDisplay::CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
+                                         std::string& expected) {
+  std::int32_t params = 0;
+  const std::int32_t function = script.FindFunction(record.name, params);
+  // A FUNCTION the script lacks runs nothing: the replay warns of it.
+  if (function < 0) return true;
+  const TScriptFunction& order = script.GetScript()->GetFunction(function);
+  std::int32_t x = 0, y = 0, me = 0;
+  const bool hasX = ParamValue(order, record, "TILEX", x), hasY = ParamValue(order, record, "TILEY", y);
+  if ((hasX && (x < 0 || !mMap || x >= mMap->GetWidth())) || (hasY && (y < 0 || !mMap || y >= mMap->GetHeight()))) {
+    expected = "a target on the map, not " + std::to_string(hasX ? x : 0) + ", " + std::to_string(hasY ? y : 0);
+    return false;
+  }
+  if (unit && ParamValue(order, record, "ME", me) && me != unit->GetId()) {
+    expected = "unit " + std::to_string(unit->GetId()) + " to act in its own script, not " + std::to_string(me);
     return false;
   }
   return true;

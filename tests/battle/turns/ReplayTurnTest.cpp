@@ -56,10 +56,15 @@ class ReplayTurnTest : public FlowFixture {
     record.owner = owner;
     record.function = 999;  // found again by name
     std::snprintf(record.name, sizeof record.name, "%s", name);
-    // ME, TILEX, TILEY as the issue binds them.
-    record.args[0] = owner;
+    // ME, TILEX, TILEY as the issue binds them (ME the unit's own id in its script).
+    record.args[0] = kind == ORDER_KIND_UNIT ? owner : 0;
     record.args[1] = kTargetX;
     record.args[2] = kTargetY;
+    return record;
+  }
+  // The record with argument `index` set to `value`.
+  static TOrderRecord With(TOrderRecord record, std::int32_t index, std::int32_t value) {
+    record.args[index] = value;
     return record;
   }
   // Seeds of a record that draws once, starting from `seed`.
@@ -189,6 +194,7 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
   CUnit& dead = Place(0, 1, 22, 22);
   UnitScript(dead, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + CheckedOrder("UNIT_A"));
   dead.mDead = 1;
+  const TOrderRecord scenario = Record(ORDER_KIND_CUSTOM, 5, static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "MYORDER");
   struct TCase {
     const char* what;
     TOrderRecord record;
@@ -208,6 +214,9 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
       {"a plug-in's order", Record(ORDER_KIND_CUSTOM, 5, 0x9000, "PLUGORDER"), 0},
       {"an order into the other side's unit", Record(ORDER_KIND_CUSTOM, 5, 0x5000 + 1000, "UNIT_A"), 0},
       {"an order into its own unit", Record(ORDER_KIND_CUSTOM, 5, 0x5000, "UNIT_A"), 1},
+      {"an order into its own unit for the other side's", With(Record(ORDER_KIND_CUSTOM, 5, 0x5000, "UNIT_A"), 0, 1000), 0},
+      {"a scenario order off the map", With(scenario, 2, -2147483647 - 1), 0},
+      {"a scenario order at the map's last tile", With(With(scenario, 1, 63), 2, 63), 1},
       {"a script no battle has", Record(ORDER_KIND_CUSTOM, 5, 0x7777, "MYORDER"), 0},
   };
   for (TCase& c : cases) {
@@ -257,7 +266,7 @@ TEST_F(ReplayTurnTest, AUnitOrderRunsOnlyWhenItsCheckAllowsItAsTheButtonsDid) {
     bool runs;
     std::int32_t phase = BATTLE_PHASE_TURNS;
   };
-  TCase cases[] = {
+  const TCase cases[] = {
       {"fire at the other side's unit", record("UNIT_FIRE", 30, 30, 1000), true},
       {"fire at an empty tile", record("UNIT_FIRE", 26, 26, -1), false},
       {"fire naming a unit that is not on the tile", record("UNIT_FIRE", 26, 26, 1000), false},
@@ -270,39 +279,28 @@ TEST_F(ReplayTurnTest, AUnitOrderRunsOnlyWhenItsCheckAllowsItAsTheButtonsDid) {
       {"an order that does not take its tile", record("ALL_AIMLESS", 30, 31), false},
       {"a placement order while deploying", record("TILE_PLACE", 23, 24), true, BATTLE_PHASE_DEPLOYMENT},
       {"a placement order after the deployment", record("TILE_PLACE", 23, 24), false},
+      // Values that are not those the issue binds.
+      {"an order as a reaction", With(record("UNIT_FIRE", 30, 30, 1000), 4, 1), false},
+      {"an order for another unit's ME", With(record("ALL_ALL", 30, 31), 0, 0), false},
+      {"an order with a value past its parameters", With(record("ALL_ALL", 30, 31), 6, 9), false},
   };
-  // Orders whose values are not those the issue binds.
-  cases[0].record.args[4] = 1;  // REACTION set: a reaction's fire, not an order
-  TCase forged[] = {
-      {"an order as a reaction", cases[0].record, false},
-      {"an order for another unit's ME", record("ALL_ALL", 30, 31), false},
-      {"an order with a value past its parameters", record("ALL_ALL", 30, 31), false},
-  };
-  cases[0].record.args[4] = 0;
-  forged[1].record.args[0] = 0;
-  forged[2].record.args[6] = 9;
-  for (const TCase* group : {static_cast<const TCase*>(cases), static_cast<const TCase*>(forged)}) {
-    const std::size_t count = group == cases ? std::size(cases) : std::size(forged);
-    for (std::size_t i = 0; i < count; ++i) {
-      const TCase& c = group[i];
-      SCOPED_TRACE(c.what);
-      battle->mPhase = c.phase;
-      battle->mOutOfStep = 0;
-      battle->mSelectedUnit = 0;
-      Log().clear();
-      TOrderRecord r = c.record;
-      Seeds(r, Combat().mSeed);
-      r.seedAfter = r.seedBefore;  // the orders draw nothing; their checks' draws are put back
-      StartReplay({r});
-      CLogLines lines;
-      battle->ReplayTurn(true);
-      EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
-      EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1);
-      const std::vector<std::string> oos = lines.Take("OOS at order, expecting: ");
-      EXPECT_EQ(oos.size(), c.runs ? 0u : 1u);
-      EXPECT_EQ(battle->mSelectedUnit, c.runs ? gunner.mIndex : 0) << "a refused order selects nobody";
-      EXPECT_EQ(Combat().mSeed, r.seedBefore);
-    }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mPhase = c.phase;
+    battle->mOutOfStep = 0;
+    battle->mSelectedUnit = 0;
+    Log().clear();
+    TOrderRecord r = c.record;
+    Seeds(r, Combat().mSeed);
+    r.seedAfter = r.seedBefore;  // the orders draw nothing; their checks' draws are put back
+    StartReplay({r});
+    CLogLines lines;
+    battle->ReplayTurn(true);
+    EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
+    EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1);
+    EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), c.runs ? 0u : 1u);
+    EXPECT_EQ(battle->mSelectedUnit, c.runs ? gunner.mIndex : 0) << "a refused order selects nobody";
+    EXPECT_EQ(Combat().mSeed, r.seedBefore);
   }
 }
 
@@ -355,7 +353,9 @@ TEST_F(ReplayTurnTest, AnOrderIntoAUnitsOwnScriptSelectsThatUnit) {
   };
   for (const TCase& c : cases) {
     battle->mSelectedUnit = 0;
+    battle->mOutOfStep = 0;
     TOrderRecord record = Record(ORDER_KIND_CUSTOM, 5, c.owner, c.name);
+    record.args[0] = c.selected;  // ME: the unit whose script it is
     Seeds(record, Combat().mSeed);
     StartReplay({record});
     battle->ReplayTurn(true);
