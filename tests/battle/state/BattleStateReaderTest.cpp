@@ -145,6 +145,27 @@ class BattleStateReaderTest : public UnitsFixture {
     return battle->ReadBattleState(&store, false);
   }
 
+  // A patch of the written state: whether the state is read with it, and the warning it gives
+  // (none when null).
+  struct TPatchCase {
+    const char* what;
+    std::function<void(Records&)> patch;
+    bool read;
+    const char* warning;
+  };
+  template <std::size_t N>
+  void ExpectReads(const TPatchCase (&cases)[N]) {
+    for (const TPatchCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      battle->mDataMismatch = 0;
+      EXPECT_EQ(ReadPatched(c.patch), c.read);
+      const std::string log = ui.NewLogLines();
+      if (c.warning) {
+        EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+      }
+    }
+  }
+
   BattleState written;
 };
 
@@ -242,13 +263,7 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
   };
   const std::size_t effectRef = 4 + 4 + 4 + MAX_EMITTERS_IN_EFFECT * 36;
   auto misc = [](Records& r) -> Bytes& { return r[FindMisc(r)]; };
-  struct TCase {
-    const char* what;
-    std::function<void(Records&)> patch;
-    bool read;
-    const char* warning;
-  };
-  const TCase cases[] = {
+  const TPatchCase cases[] = {
       {"cut short", [](Records& r) { r.resize(r.size() - 3); }, false, "ended early"},
       {"out of step", [](Records& r) { r[5].push_back(0); }, false, "Sizes do not match"},
       {"too many names", [](Records& r) { Put(r[2], 0, 129); }, false, "Too many unit FUNCTION names"},
@@ -288,15 +303,7 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
          Put(misc(r), MISC_COOP_SLOT, 7u << 8);
        }, true, "out of range"},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    battle->mDataMismatch = 0;
-    EXPECT_EQ(ReadPatched(c.patch), c.read);
-    std::string log = ui.NewLogLines();
-    if (c.warning) {
-      EXPECT_NE(log.find(c.warning), std::string::npos) << log;
-    }
-  }
+  ExpectReads(cases);
   // What the kept cases left: the settings at their defaults and the data marked as not
   // matching; every count within its array; no link to a missing man; a name cut to its field.
   EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
@@ -356,13 +363,7 @@ TEST_F(BattleStateReaderTest, UnitsOffTheirMapOrBeyondTheirCountersRefuseTheStat
       Put(r[block], at + offset, value);
     };
   };
-  struct TCase {
-    const char* what;
-    std::function<void(Records&)> patch;
-    bool read;
-    const char* warning;
-  };
-  const TCase cases[] = {
+  const TPatchCase cases[] = {
       {"a tile left of and far below the map", [&](Records& r) {
          unit(0, 0, tile, static_cast<std::uint32_t>(-5))(r);
          unit(0, 0, tile + 4, 70000)(r);
@@ -389,14 +390,7 @@ TEST_F(BattleStateReaderTest, UnitsOffTheirMapOrBeyondTheirCountersRefuseTheStat
       // A carried unit's men stay where it was loaded; its tile follows the carrier.
       {"a carried unit's man away from it", unit(side1, scoutAt, man, 40 * 64), true, nullptr},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ReadPatched(c.patch), c.read);
-    const std::string log = ui.NewLogLines();
-    if (c.warning) {
-      EXPECT_NE(log.find(c.warning), std::string::npos) << log;
-    }
-  }
+  ExpectReads(cases);
 }
 
 // Counters the battle raises or lowers by one, read at values no battle reaches, would run
