@@ -231,7 +231,10 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   std::vector<TPluginGlobals> plugins;
   if (!ReadSavedPluginChunk(file, plugins)) return false;
 
-  // The binary state, with the battle's own written aside in case the file's is refused.
+  // The binary state, with the battle's own written aside in case the file's is refused. The
+  // state its turn began in is read through once as well: the replay takes it back later as
+  // the battle's own, in the mode that stops the game on a fault.
+  const bool readsStates = withState || initialChunk;
   const std::int32_t sideToMove = mSideToMove, playingAs = mPlayingAs;
   const std::string sideInfo = mSetup.sourceText;
   BattleState backup;
@@ -240,15 +243,27 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
     mPlayingAs = playingAs;
     mSetup.sourceText = sideInfo;
     mForcePhase = forcePhase;
-    if (withState) ReadBattleState(&backup, true);
+    if (readsStates) ReadBattleState(&backup, true);
     return false;
   };
-  if (withState) {
+  if (readsStates) {
     const bool logSizes = mLogStateSizes;
     mLogStateSizes = false;
     WriteBattleState(&backup);
     mLogStateSizes = logSizes;
     if (mParticles) mParticles->ClearEmitters();
+  }
+  if (initialChunk) {
+    BattleState probe;
+    initial.CopyTo(probe);
+    probe.SetRefusing(true);
+    if (!ReadBattleState(&probe, false)) {
+      KernelWarning("The turn's start state of the file is damaged: the battle stays as it was");
+      return refuse();
+    }
+    if (!withState) ReadBattleState(&backup, true);
+  }
+  if (withState) {
     state.SetRefusing(true);
     if (!ReadBattleState(&state, true)) {
       KernelWarning("The battle state of the file is damaged: the battle stays as it was");

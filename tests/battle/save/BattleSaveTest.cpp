@@ -219,6 +219,44 @@ TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
   }
 }
 
+// The state a turn began in comes with a received turn and is read back when its replay
+// starts, as the battle's own: it is read through at the load, and a file whose start state
+// would not read is refused before the replay could stop the game on it.
+TEST_F(BattleSaveTest, ATurnsStartStateIsReadThroughBeforeTheFileIsTaken) {
+  const std::string good = Save();
+  battle->mTurnTick = 3;
+  battle->GetSide(0).mUnits[0].SetTile(22, 21);
+  BattleState start;
+  battle->WriteBattleState(&start);
+  auto withStart = [&](const Records& records) {
+    BattleState store;
+    StoreOf(records, store);
+    return good + Written([&](std::FILE* f) {
+             std::fprintf(f, "\n[INITIAL]\n");
+             store.WriteChunk(f);
+           });
+  };
+  const Records whole = RecordsOf(start);
+  Records cut = whole;
+  cut.resize(cut.size() / 2);
+
+  battle->mTurnTick = 9;
+  const Records before = State();
+  ui.NewLogLines();
+  EXPECT_FALSE(Load(withStart(cut)));
+  EXPECT_NE(ui.NewLogLines().find("start state of the file is damaged"), std::string::npos);
+  EXPECT_EQ(State(), before);
+
+  ASSERT_TRUE(Load(withStart(whole)));
+  EXPECT_EQ(battle->mHasInitialState, 1);
+  // The battle is the file's; the store keeps the start for the replay.
+  EXPECT_EQ(battle->mTurnTick, 40);
+  EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 20);
+  ASSERT_TRUE(battle->ReadBattleState(nullptr, false));
+  EXPECT_EQ(battle->mTurnTick, 3);
+  EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 22);
+}
+
 TEST_F(BattleSaveTest, TextsFromTheFileAreBoundedAndTheSidesMustBeTheLobbys) {
   std::string text = Save();
   // Nine briefing texts announced: four are kept, the longest a line may hold whole.
