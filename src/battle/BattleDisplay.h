@@ -488,8 +488,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // What each running effect follows, from the references the state stored (one an
   // instance): a man that exists, an animation slot, a map object; else nothing.
   void RelinkEmitterAttachments(const std::vector<std::uint32_t>& references);
-  // The universal variable "!gRangeDisplay" as this player's ShowRatings setting says.
-  void FollowRangeDisplayOption();
+  // The universal variable "!gRangeDisplay" as this player's ShowRatings setting says; false
+  // (with a warning, nothing set) when the variables have no slot left for it.
+  bool FollowRangeDisplayOption();
   // Set by the last read when the state was made with other data (squad templates, map
   // objects) or held values out of range; whether the script globals' checksums differed.
   std::uint8_t mDataMismatch = 0;
@@ -1042,6 +1043,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // battle is out of step. Once a battle; the version warning only when the sender's version
   // is not ours.
   void ReportOutOfStep();
+  // Whether a unit order's record (kind 0) is one the order buttons could have issued on the
+  // battle as it is now: its FUNCTION takes a target tile on the map, its arguments are those
+  // the issue binds for that tile and unit, and its CHECK_ (DEPLOYCHECK_ while deploying)
+  // FUNCTION allows it within the unit's action points. False with what was expected.
+  bool CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected);
   std::vector<TChatMessage> mChatMessages;
   // The replay's state: the battle went out of step (once a battle), the loaded turn file
   // carried the state its turn started from, and the version of the program that sent it.
@@ -1066,12 +1072,20 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   template <class T>
   T& Need(T* seam, const char* name);
   // Parts of the replay. The script a received record of kind 0, 1 or 5 runs in, or null;
-  // `refused` when the record names what the replayed side could not have run.
-  CScriptInstance* ReplayScript(const TOrderRecord& record, bool& refused);
-  // Whether a custom order may run in the script: a battle script or the campaign's, never a
-  // plug-in's.
-  bool IsReplayableScript(const CScriptInstance& script);
-  void ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, bool refused);
+  // `expected` says what the record should have been when it names what the replayed side
+  // could not have run (empty otherwise).
+  CScriptInstance* ReplayScript(const TOrderRecord& record, std::string& expected);
+  // Whether a custom order of `side` may run in the script: a battle script or the
+  // campaign's, the side's own units' and bonus cards', never a plug-in's.
+  bool IsReplayableScript(const CScriptInstance& script, std::int32_t side);
+  // Whether the record's arguments a FUNCTION of the script names TILEX and TILEY lie on the
+  // map, and, for a unit's own script (`unit`), whether its ME is that unit. False with what
+  // was expected.
+  bool CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
+                           std::string& expected);
+  // A received record that is not run: the out-of-step event, logged once a battle.
+  void RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected);
+  void ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, const std::string& expected);
   void ReplayRecord(TOrderRecord& record, bool last);
   void ReplayPlacement(const TOrderRecord& record);
   // The trace compares the replayed draws with the received ones, numbered alike.

@@ -53,6 +53,20 @@ void CScriptGlobals::SetGlobal(const char* name, int32_t value) {
   mSlots[slot].value = value;
 }
 
+bool CScriptGlobals::CanTake(const std::vector<std::string>& names) const {
+  int free = 0;
+  for (const TScriptGlobal& slot : mSlots) free += slot.name[0] == '\0';
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.size() > SCRIPT_GLOBAL_NAME_MAX) return false;
+    if (name.empty() || FindSlot(name.c_str()) >= 0) continue;
+    bool repeated = false;
+    for (std::size_t j = 0; j < i && !repeated; ++j) repeated = names[j] == name;
+    if (!repeated && --free < 0) return false;
+  }
+  return true;
+}
+
 void CScriptGlobals::Clear() {
   for (TScriptGlobal& slot : mSlots) slot = TScriptGlobal{};
 }

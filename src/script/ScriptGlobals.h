@@ -5,6 +5,8 @@
 #include "script/ScriptFunctionHandler.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline constexpr int SCRIPT_GLOBAL_SLOTS = 64;
 inline constexpr int SCRIPT_GLOBAL_NAME_MAX = 63;
@@ -17,6 +19,11 @@ class CScriptGlobals {
   // Reading a global that does not exist creates it with 0.
   int32_t GetGlobal(const char* name);
   void SetGlobal(const char* name, int32_t value);
+  // Whether setting every name of the list (a name may come more than once) would find a
+  // slot: the table holds it already, or a free slot is left for it. A name over 63
+  // characters never fits. Callers with names from a file ask first, since a full table
+  // stops the game.
+  bool CanTake(const std::vector<std::string>& names) const;
 
   const TScriptGlobal& GetSlot(int index) const { return mSlots[index]; }
   // Saving and loading with a battle: frees every slot; writes one slot (index below

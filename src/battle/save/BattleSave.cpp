@@ -130,28 +130,17 @@ void CBattleDisplay::WriteMapPins(std::FILE* file) {
 }
 
 bool CBattleDisplay::PackSkirmishMap(std::FILE* file) {
-  char path[KERNEL_MAX_PATH] = {};
-  if (mMap && UserFilePath(SKIRMISH_MAP_FILE, path)) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  }
-  if (!mMap || !path[0]) {
+  std::string path;
+  if (!mMap || !WriteSkirmishMapFile(*mMap, path)) {
     KernelWarning("Failed to open skirmish map for saving");
     return false;
   }
-  std::FILE* out = std::fopen(path, "w");
-  if (!out) {
-    KernelWarning("Failed to open skirmish map for saving");
-    return false;
-  }
-  mMap->Save(out, true);
-  std::fclose(out);
 
-  std::FILE* in = std::fopen(path, "rb");
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   for (int attempt = 0; !in && attempt < kSkirmishOpenTries; ++attempt) {
     KernelWarning("Failed to open skirmish map for compression (%d)", attempt);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    in = std::fopen(path, "rb");
+    in = std::fopen(path.c_str(), "rb");
   }
   std::uint32_t size = 0;
   if (!in) {
@@ -165,7 +154,7 @@ bool CBattleDisplay::PackSkirmishMap(std::FILE* file) {
   }
   const bool whole = WriteSkirmishBlocks(file, in, size);
   if (in) std::fclose(in);
-  std::remove(path);
+  std::remove(path.c_str());
   return whole;
 }
 

@@ -60,8 +60,9 @@ void ReadGlobals(BattleState& store, CScriptGlobals& globals) {
 }
 
 // The counts and indices of a unit read from elsewhere, brought within its arrays; false when
-// the unit cannot be kept (a squad template this battle does not have).
-bool CheckUnit(CUnit& unit, std::uint32_t side, std::uint32_t index) {
+// the unit cannot be kept (a squad template this battle does not have, a place or counter no
+// battle on this map reaches).
+bool CheckUnit(CUnit& unit, std::uint32_t side, std::uint32_t index, const CBattleMap* map) {
   unit.mSide = static_cast<std::int32_t>(side);
   unit.mIndex = static_cast<std::int32_t>(index);
   if (!gSideArena || unit.mSquadTemplate >= gSideArena->mNumSquadTemplates) {
@@ -72,7 +73,25 @@ bool CheckUnit(CUnit& unit, std::uint32_t side, std::uint32_t index) {
   unit.mManCount = std::min(unit.mManCount, MAX_UNIT_MEN);
   unit.mRouteCount = std::min(unit.mRouteCount, MAX_ROUTE_STEPS);
   unit.mPendingArgCount = std::clamp<std::int32_t>(unit.mPendingArgCount, 0, static_cast<std::int32_t>(MAX_PENDING_ARGS));
+  // The carrier is still its stored reference: 0 none.
+  const bool carried = unit.mCarrier != 0 && unit.mCarrier != -1;
+  std::string why;
+  if (map && !CheckReadUnit(unit, carried, map->GetWidth(), map->GetHeight(), why)) {
+    KernelWarning("Unit %u of side %u cannot be in this battle: %s", index, side, why.c_str());
+    return false;
+  }
   return true;
+}
+
+// Whether a unit is carried, however deep, by a unit that it carries itself: such units never
+// reach the map again and their side counts them lost.
+bool CarriesItsCarrier(const CSide& side, std::uint32_t index) {
+  std::int32_t carrier = side.mUnits[index].mCarrier;
+  for (std::uint32_t step = 0; carrier >= 0 && step < side.mUnitCount; ++step) {
+    if (static_cast<std::uint32_t>(carrier) == index) return true;
+    carrier = side.mUnits[carrier].mCarrier;
+  }
+  return carrier >= 0;
 }
 
 // A FUNCTION index the unit's script has, else -1.
@@ -140,7 +159,7 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
         }
         ReadUnitRecord(unit, block.data() + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE);
         unit.mTextureName[0] = '\0';
-        if (!CheckUnit(unit, s, i)) return false;
+        if (!CheckUnit(unit, s, i, mMap.get())) return false;
       }
       side.mUnitCount = count;
     }
@@ -167,6 +186,13 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
       std::int32_t params = 0;
       unit.mPendingFunction = unit.mScript->FindFunction(names[stored].c_str(), params);
       if (unit.mPendingFunction < 0) KernelWarning("Failed to find a unit check fn: %s", names[stored].c_str());
+    }
+    for (const CSide& side : mSides) {
+      for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
+        if (!CarriesItsCarrier(side, i)) continue;
+        KernelWarning("Unit %u of side %d is carried by a unit it carries", i, side.mUnits[i].mSide);
+        return false;
+      }
     }
     for (CScriptInstance* script : held) {
       bool kept = false;
@@ -281,18 +307,23 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   for (CScriptGlobals& array : mUniversalArrays) ReadGlobals(store, array);
   if (failed()) return false;
 
-  FollowRangeDisplayOption();
-  return true;
+  // A state from elsewhere that leaves no slot for it is refused; the battle's own keeps going.
+  return FollowRangeDisplayOption() || !store.IsRefusing();
 }
 
-void CBattleDisplay::FollowRangeDisplayOption() {
+bool CBattleDisplay::FollowRangeDisplayOption() {
   // Whatever the state's player chose. A missing global reads as 0, and is made only when the
   // option is on: a battle read back holds the slots it had, as a battle set up anew does.
   if (gTweak[TWEAK_SHOW_RATINGS]) {
+    if (!mUniversalVars.CanTake({"!gRangeDisplay"})) {
+      KernelWarning("The universal variables have no slot left for !gRangeDisplay");
+      return false;
+    }
     mUniversalVars.SetGlobal("!gRangeDisplay", 1);
   } else if (mUniversalVars.HasGlobal("!gRangeDisplay")) {
     mUniversalVars.SetGlobal("!gRangeDisplay", 0);
   }
+  return true;
 }
 
 void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& references) {
