@@ -158,15 +158,20 @@ class CDuelMapBuilder : public CMapBuildKit {
     mMap.RecomputeAllHillsAndEdges(mStyle);
     Place("BUILDINGS", "2D_HOUSE_SMALL", 6.5f, 6.5f, 0.0f);
     for (std::int32_t x = 3; x <= 6; ++x) TopEdge("DEFENCES", "2D_HEDGE", x, 9);
+    // The two forces stand mirrored about the middle of the rise; each side's team attacks
+    // the crest beside the farm, so that they meet on it under their machine guns.
     Unit(0, "VR_RIFLES", 1, 5, 90, 0);
     Unit(0, "VR_MG", 0, 7, 90, 0);
-    Unit(1, "KS_RIFLES", 10, 6, 270, 0);
-    Unit(1, "KS_MG", 11, 4, 270, 0);
+    Unit(1, "KS_RIFLES", 10, 5, 270, 0);
+    Unit(1, "KS_MG", 11, 7, 270, 0);
     mMap.mSideId[0] = gSideArena->FindSide("VALDORA");
     mMap.mSideId[1] = gSideArena->FindSide("KESSIA");
-    mMap.mAIPoints[0] = {P(6), P(6)};
-    mMap.mAITeams[1][0].a = 2;
-    mMap.mAITeams[1][0].d[0] = 0;
+    mMap.mAIPoints[0] = {P(5), P(5)};
+    mMap.mAIPoints[1] = {P(6), P(5)};
+    for (std::uint32_t side = 0; side < 2; ++side) {
+      mMap.mAITeams[side][0].a = 3;
+      mMap.mAITeams[side][0].d[0] = static_cast<std::int32_t>(side);
+    }
     mMap.BuildTerrainMesh();
   }
 };
