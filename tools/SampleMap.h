@@ -2,8 +2,8 @@
 // The first sample scenario, "CROSSING" of the Aster Valley campaign, built through the
 // game's own map code: a stream with a ford where the valley road crosses it, a Kessian
 // outpost (chapel in a walled yard, houses, the mill, a trench) east of it, hedged fields,
-// woods and a hill on the Valdoran side, both sides' units and a Kessian carrier group
-// arriving on turn 5.
+// woods and a hill on the Valdoran side, both sides' units in two computer teams each, and a
+// Kessian carrier group arriving on turn 5.
 //
 // The world data (terrain, tile sets, objects, squads and sides) must be loaded.
 #include <cstdint>
