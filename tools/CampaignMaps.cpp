@@ -167,6 +167,7 @@ class CRidgeMapBuilder : public CScenarioMapBuilder {
     Team(1, 0, 1, 0);
     Team(1, 1, 2, 1);
     Team(1, 2, 1, 2);
+    Team(1, 3, 0, 0);
     mMap.BuildTerrainMesh();
   }
 
@@ -193,7 +194,9 @@ class CRidgeMapBuilder : public CScenarioMapBuilder {
     Ambush("KS_RIFLES", 29, 14, 0);
     Ambush("KS_RIFLES", 29, 30, 0);
     Ambush("KS_MG", 30, 22, 0);
-    Ambush("KS_ATROCKET", 31, 25, 0);
+    // An anti-tank team on the reverse slope, a team of its own that holds its ground: one that
+    // joins the ridge's counter-attack leaves its cover to the tanks and is lost at once.
+    Ambush("KS_ATROCKET", 32, 23, 3);
     Ambush("KS_RIFLES", 37, 23, 1);
     Ambush("KS_MG", 41, 21, 2);
     Ambush("KS_COMMAND", 42, 18, 2);
