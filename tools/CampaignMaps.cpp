@@ -105,8 +105,10 @@ class COrchardMapBuilder : public CScenarioMapBuilder {
     Unit(0, "VR_RIFLES", 14, 16, 90, 0);
     Unit(0, "VR_RIFLES", 14, 20, 90, 0);
     Unit(0, "VR_MG", 21, 12, 90, 1);
-    // Turn 3: the scout car with the AT gun in tow up the road.
+    // Turn 3: the scout car with the AT gun in tow up the road, and a rifle squad with it:
+    // without the survivors a campaign carries over, the orchard fell in four battles of five.
     Unit(0, "VR_SCOUTCAR", 1, 28, 90, 2, "VR_ATGUN", 1);
+    Unit(0, "VR_RIFLES", 2, 27, 90, 2, nullptr, 1);
     Unit(1, "KS_COMMAND", 31, 18, 270, 0);
     Unit(1, "KS_RIFLES", 29, 14, 270, 0);
     Unit(1, "KS_RIFLES", 29, 22, 270, 0);
