@@ -339,6 +339,20 @@ void CBattleDisplay::ExecutePendingOrders() {
   for (std::size_t i = 0; i < mPendingOrders.size(); ++i) {
     // A copy: the FUNCTION may append to the list and move it.
     TOrderRecord record = mPendingOrders[i];
+    // A unit order is checked again where it runs, as the other machine's replay checks it:
+    // its button was offered frames ago, and a unit that moved or a point spent since may
+    // have taken its target or its cost away.
+    std::string expected;
+    const CScriptInstance* script =
+        record.kind == ORDER_KIND_UNIT ? mScripts.FindInstanceById(record.scriptId) : nullptr;
+    if (script && record.function >= 0 && record.function < script->GetScript()->GetFunctionCount()) {
+      std::snprintf(record.name, sizeof record.name, "%s", script->GetScript()->GetFunction(record.function).name);
+    }
+    if (script && !CheckUnitOrderRecord(record, expected)) {
+      KernelDebugPrint("Order %s of unit %d no longer allowed: expecting %s", record.name, record.owner,
+                       expected.c_str());
+      continue;
+    }
     ExecuteOrder(record, false);
   }
   mPendingOrders.clear();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,36 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   EXPECT_EQ(end.tick, 6);
   EXPECT_EQ(end.seedBefore, combat.mSeed);
   EXPECT_EQ(end.seedAfter, combat.mSeed);
+}
+
+// A unit order runs only when its check still allows it where it runs, as the other machine's
+// replay checks it there: what changed since its button was offered decides.
+TEST_F(BattleOrdersTest, AnOrderIsCheckedAgainWhereItRuns) {
+  struct TCase {
+    const char* what;
+    std::function<void(CUnit& unit, std::int32_t row)> meanwhile;
+    bool runs;
+  } cases[] = {
+      {"nothing changed", [](CUnit&, std::int32_t) {}, true},
+      {"its points spent", [](CUnit& unit, std::int32_t) { unit.SetSquadDef(esaAP, 10); }, false},
+      {"a unit stepped onto its target", [this](CUnit&, std::int32_t row) { Ready(1, "TANK", 26, row); }, false},
+  };
+  std::int32_t index = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t row = 20 + 3 * index;
+    CUnit& unit = Ready(0, "WALKER", 20, row);
+    Offer(index++, 26, row);  // costs 16 of the unit's 20 points
+    battle->IssueOrder(0);
+    ASSERT_EQ(battle->mPendingOrders.size(), 1u);
+    c.meanwhile(unit, row);
+    Log().clear();
+    battle->mReplayOrders.clear();
+    battle->ExecutePendingOrders();
+    EXPECT_TRUE(battle->mPendingOrders.empty());
+    EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
+    EXPECT_EQ(battle->mReplayOrders.size(), c.runs ? 1u : 0u);
+  }
 }
 
 TEST_F(BattleOrdersTest, AScriptedControllerIssuesOnlyWhatTheCheckAllows) {
