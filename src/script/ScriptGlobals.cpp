@@ -31,7 +31,10 @@ int CScriptGlobals::TakeSlot(const char* name) {
       return i;
     }
   }
-  KernelFatalErrorF("Failed to find space for new Script Instance global %s", name);
+  // A table filled to its last slot, by the script itself or by a battle state that came
+  // from another player, costs the new global, not the game: both machines drop it alike.
+  KernelWarning("Failed to find space for new Script Instance global %s", name);
+  return -1;
 }
 
 bool CScriptGlobals::HasGlobal(const char* name) const {
@@ -43,14 +46,14 @@ int32_t CScriptGlobals::GetGlobal(const char* name) {
   CheckName(name);
   int slot = FindSlot(name);
   if (slot < 0) slot = TakeSlot(name);
-  return mSlots[slot].value;
+  return slot < 0 ? 0 : mSlots[slot].value;
 }
 
 void CScriptGlobals::SetGlobal(const char* name, int32_t value) {
   CheckName(name);
   int slot = FindSlot(name);
   if (slot < 0) slot = TakeSlot(name);
-  mSlots[slot].value = value;
+  if (slot >= 0) mSlots[slot].value = value;
 }
 
 bool CScriptGlobals::CanTake(const std::vector<std::string>& names) const {
