@@ -67,7 +67,11 @@ void ScriptSetCurrentPath(const char* path) {
 const char* ScriptGetCurrentPath() { return gCurrentPath; }
 
 void ScriptSetErrorContext(const char* text) {
-  std::snprintf(gContext, sizeof gContext, "%s", text ? text : "");
+  // The compiler passes the rest of the whole source: read only as much of it as is kept, so
+  // that setting the context for every line costs the same however long the script is.
+  std::size_t length = text ? strnlen(text, SCRIPT_ERROR_CONTEXT_MAX) : 0;
+  if (length > 0) std::memcpy(gContext, text, length);
+  gContext[length] = 0;
 }
 
 const char* ScriptGetLastReport() { return gReport; }

@@ -5,6 +5,7 @@
 #include "script/CScript.h"
 
 #include "kernel/KernelReport.h"
+#include "script/ScriptRecordGrowth.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int32_t CCScript::LeafNode(int32_t lhs) {
     node.run = eRunVariable;
     node.a = lhs;
   }
-  return static_cast<int32_t>(mNodes.add(node));
+  return static_cast<int32_t>(ScriptAddRecord(mNodes, node));
 }
 
 // Where the value of a variable or constant node lives; null for anything to evaluate. Valid
