@@ -1,9 +1,9 @@
 // The interpreter against Lua 5.4, case by case on the same programs, each written as a script
 // writes it and as Lua writes it at its best for that shape:
 //   - Fib: recursive Fibonacci of 25;
-//   - CountedLoop: FOR (i = 0; i < N; i++) with an assignment-only body, which the interpreter
-//     runs as a counted loop, against Lua's numeric for;
-//   - StepLoop: the same loop stepped with i += 1 (the general FOR), against Lua's while;
+//   - CountedLoop: FOR (i = 0; i < N; i++) with an assignment-only body, whose step and test the
+//     interpreter runs as one operation, against Lua's numeric for;
+//   - StepLoop: the same loop stepped with i += 1, against Lua's while;
 //   - CallLoop: a loop whose body calls a script FUNCTION;
 //   - WorkArray: work-array reads and writes through built-ins, against a Lua table;
 //   - NestedIf: IF tests nested in ELSE blocks;
