@@ -18,6 +18,9 @@
 //                                                 squads' icons and slots, order icons, side
 //                                                 icons and the sides' heads
 //   DATA/UI/MOUSE/MOUSE.TGA                       the pointer
+//   DATA/OBJECTS/STRUCTURES/                      a stone wall, a hedge and a farmhouse as
+//                                                 models, their texture with its _M, _D and
+//                                                 _D_M beside it, and their OBJECTS.TXT
 //
 // Models are written through tools/art/ArtModel (S3F text), pictures through
 // tools/art/ArtImage. Everything is integer arithmetic with fixed seeds: every run writes the
@@ -876,6 +879,116 @@ CArtImage Head(int side) {
   return image;
 }
 
+
+// ---- 3D map objects ------------------------------------------------------------------------
+
+// The 3D objects' shared texture, 128 x 128 in quadrants: stone (top left), roof tiles (top
+// right), leaves (bottom left), plaster with a door and a window (bottom right). Damaged:
+// blackened and holed; the masks are the pictures' alpha as grey.
+CArtImage StructureTexture(bool damaged) {
+  CArtImage image(128, 128);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      // Courses of stone, each block a little different, dark mortar between.
+      const int course = y / 8, block = (x + (course % 2) * 8) / 16;
+      const int tone = static_cast<int>(ArtHash(static_cast<std::uint32_t>(block), static_cast<std::uint32_t>(course), 9700) % 40);
+      const bool mortar = y % 8 == 7 || (x + (course % 2) * 8) % 16 == 15;
+      image.Set(x, y, mortar ? TArtColour{70, 66, 60, 255} : TArtColour{130 + tone, 124 + tone, 112 + tone, 255});
+      // Roof tiles: rows of rounded tiles in red-brown.
+      const int shade = (x % 8) < 4 ? (x % 8) * 6 : (8 - x % 8) * 6;
+      image.Set(64 + x, y, y % 8 == 7 ? TArtColour{70, 34, 24, 255} : TArtColour{150 + shade, 70 + shade / 2, 50, 255});
+      // Leaves: noisy greens, with gaps of shadow.
+      const int leaf = ArtFractal(x, y, 64, 9800);
+      image.Set(x, 64 + y, leaf < 90 ? TArtColour{24, 40, 20, 255} : TArtColour{40 + leaf / 6, 80 + leaf / 4, 30 + leaf / 10, 255});
+      // Plaster; a door in the lower middle and a window above it.
+      TArtColour plaster = ArtShade({214, 204, 180, 255}, (ArtFractal(x, y, 64, 9900) - 128) / 10);
+      if (x >= 24 && x < 40 && y >= 36) plaster = {96, 62, 36, 255};
+      if (x >= 22 && x < 42 && y >= 10 && y < 24) plaster = (x - 22) % 10 == 9 || y == 17 ? TArtColour{96, 62, 36, 255} : TArtColour{40, 50, 60, 255};
+      image.Set(64 + x, 64 + y, plaster);
+    }
+  if (damaged) {
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        const int soot = ArtFractal(x, y, 128, 9950);
+        TArtColour c = ArtMix(image.Get(x, y), {30, 28, 26, 255}, 60 + soot / 2);
+        if (soot > 200) c.a = 0;  // holes blown through
+        image.Set(x, y, c);
+      }
+  }
+  return image;
+}
+
+// The quadrants of the structure texture.
+const TArtUv kStone = {0, 0, 5000, 5000}, kRoof = {5000, 0, 10000, 5000}, kLeaves = {0, 5000, 5000, 10000},
+             kPlaster = {5000, 5000, 10000, 10000};
+
+// The objects stand on a tile of 32 units, their origin its middle, y towards the tile's top
+// edge; edge objects (the wall and the hedge) along that edge.
+std::string StoneWall() {
+  CArtModel m(1);
+  m.AddMaterial("STONE", "STRUCTURES.TGA");
+  const int wall = m.AddObject("WALL", -1, "STONE");
+  m.Box(wall, {-16000, 15200, 0}, {16000, 16800, 3600}, kStone);
+  m.Box(wall, {-16000, 15000, 3600}, {16000, 17000, 4200}, kStone);  // the coping
+  return m.Text();
+}
+
+std::string Hedge() {
+  CArtModel m(1);
+  m.AddMaterial("LEAVES", "STRUCTURES.TGA");
+  const int hedge = m.AddObject("HEDGE", -1, "LEAVES");
+  m.Box(hedge, {-16000, 14500, 0}, {16000, 17500, 7000}, kLeaves);
+  for (int i = 0; i < 4; ++i) {  // bushy crowns along the top
+    const TArtTransform at = ArtThen(ArtRotateZ(450 + 300 * i), ArtTranslate(-12000 + 8000 * i, 16000, 7000));
+    m.Box(hedge, {-2600, -1800, -1200}, {2600, 1800, 2600}, kLeaves, &at);
+  }
+  return m.Text();
+}
+
+std::string House() {
+  CArtModel m(1);
+  m.AddMaterial("HOUSE", "STRUCTURES.TGA");
+  const int house = m.AddObject("HOUSE", -1, "HOUSE");
+  constexpr std::int64_t w = 11000, l = 9000, h = 12000, ridge = 19000, eave = 800;
+  m.Box(house, {-w, -l, 0}, {w, l, h}, kPlaster);
+  m.Box(house, {-w - 200, -l - 200, 0}, {w + 200, l + 200, 1500}, kStone);  // the plinth
+  // The roof: two slopes from the eaves to the ridge along x, and the gables.
+  m.Quad(house, {-w - eave, -l - eave, h}, {w + eave, -l - eave, h}, {w + eave, 0, ridge}, {-w - eave, 0, ridge}, kRoof);
+  m.Quad(house, {w + eave, l + eave, h}, {-w - eave, l + eave, h}, {-w - eave, 0, ridge}, {w + eave, 0, ridge}, kRoof);
+  m.Triangle(house, {-w, l, h}, {-w, -l, h}, {-w, 0, ridge}, kPlaster);
+  m.Triangle(house, {w, -l, h}, {w, l, h}, {w, 0, ridge}, kPlaster);
+  m.Box(house, {4000, -2000, ridge - 3000}, {6000, 0, ridge + 2200}, kStone);  // the chimney
+  return m.Text();
+}
+
+const char kStructures[] =
+    "// Objects drawn as models: a stone wall and a hedge on a tile edge and a farmhouse on a\n"
+    "// tile, with the same rules as their flat pictures. Models and textures are drawn by\n"
+    "// tools/gen_battle_art.cpp.\n"
+    "STYLE GENERIC\n"
+    "\n"
+    "[WALL_STONE]\n"
+    "EDGE TRUE\n"
+    "COVER 50\n"
+    "HEIGHT 8\n"
+    "GROUP STONEWALL\n"
+    "\n"
+    "[HEDGE_ROW]\n"
+    "EDGE TRUE\n"
+    "COVER 70\n"
+    "HEIGHT 12\n"
+    "GROUP HEDGE\n"
+    "\n"
+    "[HOUSE_FARM]\n"
+    "TERRAIN BUILDING\n"
+    "WALL 15\n"
+    "BLOCKING TRUE\n"
+    "COVER 40\n"
+    "HEIGHT 40\n"
+    "UIHEIGHT 44\n"
+    "DAMAGE 150\n"
+    "GROUP HOUSE\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -924,5 +1037,18 @@ int main(int argc, char** argv) {
   for (int side = 0; side < 2; ++side) out.Put(textures + "SIDEICON" + std::to_string(side) + ".TGA", SideIcon(side).Tga(true, true));
   out.Put(textures + "HEAD_VALDORA.TGA", Head(0).Tga(false, true));
   out.Put(textures + "HEAD_KESSIA.TGA", Head(1).Tga(false, true));
+
+  // 3D map objects, each texture with its mask, damaged form and damaged mask beside it.
+  const std::string structures = data + "DATA/OBJECTS/STRUCTURES/";
+  out.Put(structures + "OBJECTS.TXT", std::string(kStructures));
+  out.Put(structures + "WALL_STONE.S3F", StoneWall());
+  out.Put(structures + "HEDGE_ROW.S3F", Hedge());
+  out.Put(structures + "HOUSE_FARM.S3F", House());
+  for (int damaged = 0; damaged < 2; ++damaged) {
+    const CArtImage texture = StructureTexture(damaged != 0);
+    const std::string stem = structures + (damaged ? "STRUCTURES_D" : "STRUCTURES");
+    out.Put(stem + ".TGA", texture.Tga(damaged != 0, true));
+    out.Put(stem + "_M.TGA", texture.AlphaMaskTga());
+  }
   return out.Finish("gen_battle_art");
 }
