@@ -69,7 +69,7 @@ void Puff(CArtImage& image, int x0, int y0, int size, TArtColour c, std::uint32_
     for (int x = 0; x < size; ++x) {
       const int d2 = (x - half) * (x - half) + (y - half) * (y - half);
       const int noise = ArtFractal(x, y, size, seed);
-      const int fall = 255 - 255 * d2 / r2 - (255 - noise) / 2;
+      const int fall = (255 - 255 * d2 / r2 - (255 - noise) / 2) * 2;
       if (fall <= 0) continue;
       TArtColour p = ArtShade(c, (noise - 128) / 4);
       p.a = c.a * (fall > 255 ? 255 : fall) / 255;
@@ -910,8 +910,8 @@ CArtImage StructureTexture(bool damaged) {
     for (int y = 0; y < 128; ++y)
       for (int x = 0; x < 128; ++x) {
         const int soot = ArtFractal(x, y, 128, 9950);
-        TArtColour c = ArtMix(image.Get(x, y), {30, 28, 26, 255}, 60 + soot / 2);
-        if (soot > 200) c.a = 0;  // holes blown through
+        TArtColour c = ArtMix(image.Get(x, y), {30, 28, 26, 255}, 90 + soot / 2);
+        if (soot > 170) c.a = 0;  // holes blown through
         image.Set(x, y, c);
       }
   }
