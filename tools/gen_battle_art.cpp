@@ -963,21 +963,20 @@ std::string House() {
 
 const char kStructures[] =
     "// Objects drawn as models: a stone wall and a hedge on a tile edge and a farmhouse on a\n"
-    "// tile, with the same rules as their flat pictures. Models and textures are drawn by\n"
-    "// tools/gen_battle_art.cpp.\n"
+    "// tile, with the same rules as their flat pictures. They join no GROUP, so the maps' choice\n"
+    "// among a group's pictures stays as it was; they are placed by name. Models and textures\n"
+    "// are drawn by tools/gen_battle_art.cpp.\n"
     "STYLE GENERIC\n"
     "\n"
     "[WALL_STONE]\n"
     "EDGE TRUE\n"
     "COVER 50\n"
     "HEIGHT 8\n"
-    "GROUP STONEWALL\n"
     "\n"
     "[HEDGE_ROW]\n"
     "EDGE TRUE\n"
     "COVER 70\n"
     "HEIGHT 12\n"
-    "GROUP HEDGE\n"
     "\n"
     "[HOUSE_FARM]\n"
     "TERRAIN BUILDING\n"
@@ -986,8 +985,7 @@ const char kStructures[] =
     "COVER 40\n"
     "HEIGHT 40\n"
     "UIHEIGHT 44\n"
-    "DAMAGE 150\n"
-    "GROUP HOUSE\n";
+    "DAMAGE 150\n";
 
 }  // namespace
 
