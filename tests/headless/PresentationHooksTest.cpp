@@ -9,6 +9,8 @@
 #include "builtins/BattleScriptHandler.h"
 #include "data/StringStore.h"
 #include "script/ScriptInstance.h"
+#include "script/ScriptManager.h"
+#include "ui/UIManager.h"
 #include "script/ScriptStrings.h"
 #include "world/combat/Combat.h"
 #include "world/units/Unit.h"
@@ -25,6 +27,16 @@ std::string Narrow(const char16_t* text) {
   return out;
 }
 
+// The headless runner shows no text; the hooks read the game's string table as a shown battle
+// does.
+struct TGameStrings {
+  TGameStrings() { gStringStore = new CStringStore("DATA/TEXT"); }
+  ~TGameStrings() {
+    delete gStringStore;
+    gStringStore = nullptr;
+  }
+};
+
 TEST(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
   testsupport::ScopedWorkingFolder folder{headlesstest::DataRoot()};
   THeadlessOptions options;
@@ -36,14 +48,7 @@ TEST(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
   ASSERT_TRUE(session.Set(options, error)) << error;
   session.Begin();
   CBattleDisplay& battle = session.Battle();
-  // The headless runner shows no text; the hooks read the game's string table as a shown battle does.
-  struct TStrings {
-    TStrings() { gStringStore = new CStringStore("DATA/TEXT"); }
-    ~TStrings() {
-      delete gStringStore;
-      gStringStore = nullptr;
-    }
-  } strings;
+  TGameStrings strings;
   ASSERT_NE(battle.mHelpersScript, nullptr);
   auto& handler = static_cast<CBattleScriptHandler&>(*battle.GetBuiltinHandler());
   CUnit* own = battle.GetUnit(0);
@@ -87,6 +92,49 @@ TEST(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
   }
   ScriptStringRelease(woods);
 
+  EXPECT_EQ(battle.GetCombat()->mSeed, seedBefore);
+  EXPECT_EQ(TurnStateHash(battle), stateBefore);
+}
+
+// The victory-point plug-in loaded into the Duel as a shown battle loads it: it mirrors the
+// objective's holder, draws its panel, and leaves the battle as it was.
+TEST(PresentationHooksTest, TheVictoryPointPlugInMirrorsTheObjectivesAndChangesNothing) {
+  testsupport::ScopedWorkingFolder folder{headlesstest::DataRoot()};
+  THeadlessOptions options;
+  options.dataFolder = headlesstest::DataRoot();
+  options.campaign = "CAMPAIGNS/SAMPLES";
+  options.scenario = "DUEL";
+  CHeadlessBattle session;
+  std::string error;
+  ASSERT_TRUE(session.Set(options, error)) << error;
+  session.Begin();
+  CBattleDisplay& battle = session.Battle();
+  TGameStrings strings;
+  // A shown battle's UI scripts run in the battle's script manager with its built-ins.
+  CUIContext& ui = GetUIManager()->GetContext();
+  ui.scripts = &battle.GetScriptManager();
+  ui.scriptHandler = battle.GetBuiltinHandler();
+  battle.LoadPlugins("TOOLS");
+  ASSERT_EQ(battle.mPlugins.size(), 1u);
+  const TBattlePlugin& plugin = battle.mPlugins[0];
+  EXPECT_EQ(plugin.title, u"Victory points");
+  ASSERT_NE(plugin.script, nullptr);
+
+  CScriptManager& scripts = battle.GetScriptManager();
+  const char* name = "Quarv_VictoryPoints";
+  // The Duel's one objective is nobody's at the start; the other seven are unused.
+  EXPECT_EQ(scripts.GetScriptGlobal(name, "VP#0"), 2);
+  EXPECT_EQ(scripts.GetScriptGlobal(name, "VP#1"), -1);
+  EXPECT_EQ(scripts.GetScriptGlobal(name, "VP_MyVPs"), 0);
+
+  const std::string stateBefore = TurnStateHash(battle);
+  const std::uint32_t seedBefore = battle.GetCombat()->mSeed;
+  const TScriptNamedValue values[] = {{"SIDE", 0}, {"MODE", 0}, {"", 0}};
+  for (const char* hook : {"STARTTURNPOST", "DrawScenarioUI"}) {
+    bool found = false;
+    plugin.script->CallFunctionNamed(hook, values, &found);
+    EXPECT_TRUE(found) << hook;
+  }
   EXPECT_EQ(battle.GetCombat()->mSeed, seedBefore);
   EXPECT_EQ(TurnStateHash(battle), stateBefore);
 }
