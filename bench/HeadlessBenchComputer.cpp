@@ -4,7 +4,9 @@
 //   the map code (woods, fields and a road; eight teams of eight a side, every role), from the
 //   start of side 0's first turn to its end, team passes, threat maps, routes, fire and moves
 //   included, and the computer's thinking in it alone (its hooks, without the battle playing
-//   out the orders).
+//   out the orders);
+// - the load of the Duel: the battle screen made, the scenario's map, scripts and forces set
+//   up and the battle begun, as the runner does before the first tick.
 // Before timing, each battle is played twice and must give the same digest and a winner; the
 // big turn is played twice and must end in the same places with every side-0 unit ordered.
 #include "BenchMain.h"
@@ -72,6 +74,35 @@ BENCHMARK(BM_ComputerBattleRidge)->Unit(benchmark::kMillisecond);
 
 void BM_ComputerBattleDuel(benchmark::State& state) { RunComputerBattle(state, "CAMPAIGNS/SAMPLES", "DUEL", 10); }
 BENCHMARK(BM_ComputerBattleDuel)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDuel(benchmark::State& state) {
+  THeadlessOptions options;
+  options.dataFolder = DataFolder();
+  options.campaign = "CAMPAIGNS/SAMPLES";
+  options.scenario = "DUEL";
+  options.seed = 7;
+  options.aiSides = 3;
+  auto load = [&options](std::string& error) {
+    auto session = std::make_unique<CHeadlessBattle>();
+    if (!session->Set(options, error)) return std::unique_ptr<CHeadlessBattle>();
+    session->Begin();
+    return session;
+  };
+  std::string error;
+  auto first = load(error);
+  const bool loaded = first && first->Battle().GetMap() && first->Battle().mAIScript &&
+                      first->Battle().GetSide(0).mUnitCount == 2 && first->Battle().GetSide(1).mUnitCount == 2;
+  first.reset();
+  if (!BenchCheck(state, loaded, "the Duel loads with its map, its computer and two units a side")) return;
+  for (auto _ : state) {
+    auto session = load(error);
+    benchmark::DoNotOptimize(session.get());
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadDuel)->Unit(benchmark::kMillisecond);
 
 // The big field: 224 playable tiles square, two armies of 64 facing each other across it.
 class CBigFieldBuilder : public CMapBuildKit {
