@@ -67,11 +67,7 @@ void ScriptSetCurrentPath(const char* path) {
 const char* ScriptGetCurrentPath() { return gCurrentPath; }
 
 void ScriptSetErrorContext(const char* text) {
-  // The compiler passes the start of each line within the whole source: only the part a
-  // report shows is measured and copied, or every line would cost the rest of the file.
-  const std::size_t length = text ? strnlen(text, SCRIPT_ERROR_CONTEXT_MAX) : 0;
-  if (length > 0) std::memcpy(gContext, text, length);
-  gContext[length] = '\0';
+  std::snprintf(gContext, sizeof gContext, "%s", text ? text : "");
 }
 
 const char* ScriptGetLastReport() { return gReport; }
