@@ -151,6 +151,7 @@ const char* HeadlessUsage() {
          "  --max-ticks-per-turn K    frames of one turn before the guard stops it (20000)\n"
          "  --games N                 N battles from the seed on, one a seed, and the sides' wins\n"
          "  --save-at-turn N          saves at the first idle frame of half-turn N, into --save-file\n"
+         "  --save-idle-frame I       saves at the I-th idle frame of that half-turn instead (0)\n"
          "  --save-file F             the file of that save\n"
          "  --load F                  sets the scenario up from the save F and plays on\n"
          "  --continue-ticks K        stops K frames after the save or the load\n"
@@ -526,6 +527,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
         pressEndTurn(true);
       }
     }
+    if (!saveLoad.BeforeUpdate(*battle, digest.size(), error)) {
+      result = HEADLESS_EXIT_USAGE;
+      break;
+    }
     session.ChooseAIScript();
     if (replays) watch.BeforeUpdate(*battle);
     battle->Update(true, true);
@@ -560,7 +565,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   state.CopyTo(copy);
   digest += Format("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
 
-  saveLoad.Finish(digest);
+  if (!saveLoad.Finish(digest, error) && result == HEADLESS_EXIT_OK) result = HEADLESS_EXIT_USAGE;
 
   KernelSetLogHook(nullptr);
   gReactionDigest = nullptr;

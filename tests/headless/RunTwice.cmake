@@ -12,15 +12,8 @@ set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
 if(CAMPAIGN)
   set(campaign ${CAMPAIGN})
 else()
-  file(COPY ${SOURCE}/tests/headless/fixtures/campaign DESTINATION ${WORK})
-  if(OVERLAY)
-    # Not file(COPY): it skips a file whose copy has the same time stamp, as a fresh checkout
-    # gives the overlay and the campaign it overlays.
-    execute_process(COMMAND ${CMAKE_COMMAND} -E copy_directory ${SOURCE}/tests/headless/fixtures/${OVERLAY}
-                    ${WORK}/campaign)
-  endif()
-  file(COPY ${SOURCE}/data/CAMPAIGNS/ASTERVALLEY/SCENARIOS/CROSSING.RKM DESTINATION ${WORK}/campaign/SCENARIOS)
-  set(campaign ${WORK}/campaign)
+  include(${CMAKE_CURRENT_LIST_DIR}/FixtureCampaign.cmake)
+  set(campaign ${CAMPAIGN})
   set(SCENARIO CROSSING)
 endif()
 if(NOT SEED)

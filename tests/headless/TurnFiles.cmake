@@ -2,7 +2,8 @@
 # scripted by the controller files CONTROLLER_side0.txt and CONTROLLER_side1.txt of
 # tests/headless/controllers when CONTROLLER is given. Called by ctest with TOOL (the runner),
 # SOURCE (the source tree), WORK (a scratch folder), CAMPAIGN and SCENARIO (a scenario of
-# data/), TURNS (the half-turns to play) and MODE:
+# data/; with OVERLAY, SCENARIO alone, one of the fixture campaign), TURNS (the half-turns to
+# play) and MODE:
 #   local   one run in game mode 1, each turn replayed from its start: no out-of-step line,
 #           and each turn's replay reaches the state the turn as played had where the replay
 #           ends it (the same TurnStateHash, "turn N played H replayed H").
@@ -14,6 +15,10 @@
 #           (4), and every other turn still ends as the sender's.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/turns)
+# With OVERLAY, SCENARIO is one of the fixture campaign's (tests/headless/FixtureCampaign.cmake).
+if(OVERLAY)
+  include(${CMAKE_CURRENT_LIST_DIR}/FixtureCampaign.cmake)
+endif()
 # The turn file is written in the user folder first.
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/Documents)
 set(common --data ${SOURCE}/data --campaign ${CAMPAIGN} --scenario ${SCENARIO} --seed 7)

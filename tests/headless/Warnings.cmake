@@ -8,11 +8,6 @@ set(log "${WORK}/documents/My Games/Salient/error.log")
 
 # Warnings that content still to come takes away; each goes when what its comment names is done.
 set(allowed
-    # CORE/AI/AI.BSF measures the distance from a unit that has no destination (-1, -1) and
-    # asks for the AI point of a team that has none (-1): gone with the computer opponent's fix
-    # of its content.
-    "GetDistanceBetweenTiles Tiles outside of map: -1, -1, "
-    "GetAIPoint[XY] Invalid AI point index -1"
     # The Ridge's FORCE_POINTS_CALLBACK reads the campaign variable SUPPLY, which no campaign
     # file of the Aster Valley defines yet: gone with the campaign's own file.
     "GetCampaignVar Unknown var name: SUPPLY"
