@@ -378,7 +378,16 @@ bool CFuzzDuel::PutBack() {
   for (CSide& side : battle.mSides)
     for (CUnit& unit : side.mUnits) unit.mChainHead = nullptr;
   battle.CreateVizQueues();
-  battle.CreateTrace();
+  // The trace emptied in place: a new one costs the allocation of its lists on every input. Its
+  // context is written before every use; a trace that reported a fault is made anew.
+  CScriptTrace& trace = *battle.GetSyncTrace();
+  if (trace.HasReported()) {
+    battle.CreateTrace();
+  } else {
+    trace.Clear();
+    trace.SetCount(0);
+    trace.SetPhase(0);
+  }
   PutValuesBack(*gSideArena, snapshot.arena);
   if (!mStateKept) {
     BattleState state;
@@ -415,7 +424,8 @@ bool CFuzzDuel::PutBack() {
 }
 
 void CFuzzDuel::Refused() {
-  if (!mTaken) return;
+  // Writing the state to compare costs more than reading it back: only a checking run looks.
+  if (!mTaken || !mCheck) return;
   mStateKept = StateBytes(mSession->Battle()) == mSnapshot->stateBytes;
   if (!mStateKept) KernelFatalError("A refused file changed the battle state", __FILE__, __LINE__);
 }

@@ -43,8 +43,9 @@ class CFuzzDuel {
   // The same point without handing the battle out (set up on the first call, put back when
   // an input took it): for the parts of an input that read the world before the battle.
   void Clean();
-  // The input that took the battle was refused: the battle must be as it was. A state other
-  // than the set-up's is a fatal report; the same state spares the next put-back its read.
+  // The input that took the battle was refused: the battle must be as it was. When the duel
+  // checks its put-backs, a state other than the set-up's is a fatal report, and the same
+  // state spares the next put-back its read.
   void Refused();
   // Lets the battle go: the next input meets one set up anew.
   void Drop();
