@@ -343,10 +343,18 @@ bool CHeadlessBattle::Load(CParserFile& file) {
   if (IsSkirmishFile(file)) {
     std::string reason;
     if (!SaveSkirmishMap(file, mapPath, reason)) return false;
-    mParts->game.skirmish = true;
   }
-  SetUp(true, mapPath);
+  SetUpForLoad(mapPath);
   if (!mapPath.empty()) std::remove(mapPath.c_str());
+  return LoadSetUp(file);
+}
+
+void CHeadlessBattle::SetUpForLoad(const std::string& mapPath) {
+  if (!mapPath.empty()) mParts->game.skirmish = true;
+  SetUp(true, mapPath);
+}
+
+bool CHeadlessBattle::LoadSetUp(CParserFile& file) {
   if (!mBattle->LoadBattle(file)) return false;
   ChooseAIScript();
   return true;
@@ -375,6 +383,15 @@ void CHeadlessBattle::ChooseAIScript() {
 }
 
 const std::vector<std::int32_t>& CHeadlessBattle::Requests() const { return mParts->game.requests; }
+
+CHeadlessBattle::TSeamMark CHeadlessBattle::MarkSeams() const {
+  return TSeamMark{mParts->ui.waiting, mParts->game.requests.size()};
+}
+
+void CHeadlessBattle::ResetSeams(const TSeamMark& mark) {
+  mParts->ui.waiting = mark.waiting;
+  if (mParts->game.requests.size() > mark.requests) mParts->game.requests.resize(mark.requests);
+}
 
 CTurnFolderLobby* CHeadlessBattle::TurnLobby() const { return mParts ? mParts->turnLobby.get() : nullptr; }
 
