@@ -491,19 +491,34 @@ class CBattleMap {
     std::uint8_t hidden, walled, beyondCover;
   };
   std::vector<TSightTarget> mSightTargets;
-  // The sight-blocking edges near the viewer of the sweep in progress, by direction.
-  struct TNearEdge {
-    std::int32_t sx, sy, ex, ey;   // as the tile beside it tests it, in 1/128 tile
-    std::int32_t low, high;        // the directions of its ends
-    bool wraps;
+  // Every line of a sweep of one range, as a tree of the tiles the lines walk from the viewer
+  // outward (one node a tile, in depth-first order), so that lines sharing their first tiles
+  // share their work on them. Lines are numbered so that those through a node are a run.
+  struct TSightFanNode {
+    std::int16_t dx, dy;            // from the viewer
+    std::uint8_t side;              // the tile beside a corner the line passes through
+    std::uint8_t afterSide;         // the parent is such a tile
+    std::uint16_t depth;            // the viewer's own tile is at 0
+    std::uint32_t end;              // the node after this one's subtree
+    std::uint32_t lineLo, lineHi;   // the lines through it
+    std::int32_t targetLine;        // the line ending here, -1 none
   };
-  std::vector<TNearEdge> mNearEdges;
-  std::vector<std::uint32_t> mNearEdgeStart;
-  std::vector<std::uint32_t> mNearEdgeOrder;
-  std::vector<std::uint32_t> mNearEdgeFill;
-  void IndexNearEdges(std::int32_t x, std::int32_t y);
-  // Whether the line from (ax, ay) to (bx, by) (1/128 tile) crosses the inside of a near edge.
-  bool CrossesNearEdge(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) const;
+  struct TSightFan {
+    std::int32_t range = -1;
+    std::int32_t radius = 0;
+    std::uint32_t depth = 0;        // the deepest node's
+    std::vector<TSightFanNode> nodes;
+    std::vector<std::uint32_t> lineAt;   // line to offset (dx, dy): (dy + radius) * (2 radius + 1) + dx + radius
+    std::vector<std::int16_t> lineTarget;   // dx, dy of each line's target
+  };
+  std::vector<TSightFan> mSightFans;
+  const TSightFan& SightFan(std::int32_t range);
+  // Through one sweep: the lines still open and asked for (each points at the next such
+  // line at or after it), and the side of the line of a grazed corner of each, carried from a
+  // corner's side tile to the tile after it.
+  std::vector<std::uint32_t> mFanNext;
+  std::vector<std::int32_t> mFanSideSign;
+  std::vector<TSightTrace> mFanState;
   // The whole map's window, filled by BeginSightPass and good until EndSightPass.
   std::vector<std::int32_t> mPassWindow;
   // Through a pass, each side's sight byte of every tile as a sweep finds it (1 for a
