@@ -10,6 +10,7 @@
 #include "data/LightingSettings.h"
 #include "world/map/TerrainMesh.h"
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -290,9 +291,12 @@ class CBattleMap {
                        std::int32_t coverRange, std::uint32_t viewFlags);
   // A sight pass: the sweeps between these two calls share what they read of the map (heights,
   // blocking objects, where sight-blocking edges are, the sight bytes), read once at the start.
-  // Nothing of it outlives the pass, so the map may change freely between passes; it must not
-  // change during one, and only the sweeps write sight bytes. A pass may be left open without
-  // harm only if nothing changes the map until it ends.
+  // The map may change freely between passes; it must not change during one, and only the
+  // sweeps write sight bytes. A pass may be left open without harm only if nothing changes the
+  // map until it ends. Sight bytes only grow from sweep to sweep, so a viewer swept by the last
+  // pass, unchanged and with nothing changed around it since, would find nothing new: such a
+  // viewer is not swept again, unless the sight bytes were lowered (or a force-visible
+  // occupant left its tile) in between, when every viewer is.
   void BeginSightPass();
   void EndSightPass();
   bool IsSightPassOpen() const { return mSightPassOpen; }
@@ -528,6 +532,26 @@ class CBattleMap {
   std::vector<std::uint8_t> mPassRowsRead;
   void ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1);
   bool mSightPassOpen = false;
+  // What the last pass left, for the next to sweep only the viewers that changed or whose
+  // surroundings did: its viewers, each tile's sight word and what the sweeps read of it
+  // (blocking 1, wall 2, cover terrain 4, a force-visible occupant 8), the edges and heights.
+  struct TSightViewer {
+    std::uint32_t side;
+    std::int32_t x, y, range, coverRange;
+    std::uint32_t viewFlags;
+    auto operator<=>(const TSightViewer&) const = default;
+  };
+  std::vector<TSightViewer> mPassViewers;
+  std::vector<TSightViewer> mLastViewers;   // in order
+  std::vector<std::uint8_t> mLastViewerKept;
+  std::vector<std::uint32_t> mLastSight;
+  std::vector<std::uint8_t> mLastTileFlags;
+  std::vector<std::uint8_t> mLastHorizontalEdges, mLastVerticalEdges;
+  std::vector<std::int16_t> mLastHeights;
+  std::vector<std::int32_t> mPassChangedTiles;   // x, y of each tile changed since the last pass
+  bool mPassKeepsSweeps = false;
+  bool CompareWithLastPass();
+  bool KeepsLastSweep(const TSightViewer& viewer);
   // Fills `words` with the window words of the tiles x0..x1, y0..y1 (a row `span` long).
   void FillSightWindow(std::int32_t* words, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;
   MapTile mNoTile{};                      // stands in for tile (0, 0) while the map is empty

@@ -510,7 +510,112 @@ void CBattleMap::BeginSightPass() {
   mPassSeen.resize(kSightPlanes * mTiles.size());
   // Rows are read the first time a sweep reaches them.
   mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes + 1) * mHeight, 0);
+  mPassKeepsSweeps = CompareWithLastPass();
+  mPassViewers.clear();
+  mLastViewerKept.assign(mLastViewers.size(), 0);
   mSightPassOpen = true;
+}
+
+namespace {
+
+// A sight byte's place among what a sweep may leave: nothing, terrain only, seen.
+std::int32_t SightRank(std::uint32_t value) { return value == 0 ? 0 : value == 2 ? 1 : value == 1 ? 2 : -1; }
+
+// True when every side's byte of `now` is the one of `before` or one no sweep would change
+// (seen where it was terrain only or nothing, terrain only where it was nothing).
+bool SightOnlyGrew(std::uint32_t before, std::uint32_t now) {
+  for (std::uint32_t shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t b = (before >> shift) & 0xFF, n = (now >> shift) & 0xFF;
+    if (b != n && (SightRank(b) < 0 || SightRank(n) <= SightRank(b))) return false;
+  }
+  return true;
+}
+
+// Compares `now` with the copy `last` element by element, calling `changed(i)` for each that
+// differs, and brings the copy up to date; a copy of another size is taken afresh and reports
+// false.
+template <class T, class Changed>
+bool CompareAndCopy(const std::vector<T>& now, std::vector<T>& last, Changed&& changed) {
+  if (last.size() != now.size()) {
+    last = now;
+    return false;
+  }
+  if (std::memcmp(now.data(), last.data(), now.size() * sizeof(T)) == 0) return true;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (now[i] != last[i]) {
+      changed(i);
+      last[i] = now[i];
+    }
+  return true;
+}
+
+}  // namespace
+
+bool CBattleMap::CompareWithLastPass() {
+  // Beyond this many changed tiles, every viewer is swept anyway.
+  constexpr std::size_t kMostChanges = 2048;
+  mPassChangedTiles.clear();
+  auto changedTile = [&](std::int32_t x, std::int32_t y) { mPassChangedTiles.insert(mPassChangedTiles.end(), {x, y}); };
+  bool keeps = !mLastViewers.empty() && mLastSight.size() == mTiles.size() && mLastTileFlags.size() == mTiles.size();
+  mLastSight.resize(mTiles.size());
+  mLastTileFlags.resize(mTiles.size());
+  for (std::int32_t y = 0; y < mHeight; ++y)
+    for (std::int32_t x = 0; x < mWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * mWidth + x;
+      const MapTile& tile = mTiles[i];
+      const bool cover = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
+      const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | (tile.objectFlags & kTileWall) |
+                                                           (cover ? 4 : 0) | (tile.unit && tile.unit->mForceVisible ? 8 : 0));
+      const std::uint8_t before = mLastTileFlags[i];
+      if (flags != before) {
+        // A force-visible occupant kept the sweeps from its tile; now they would write it.
+        if ((before & 8) && !(flags & 8)) keeps = false;
+        if ((flags ^ before) & 7) changedTile(x, y);
+        mLastTileFlags[i] = flags;
+      }
+      if (tile.sight != mLastSight[i]) {
+        // Outside the playable area sweeps clear the bytes; inside they only raise them.
+        if (!IsPlayable(x, y) || !SightOnlyGrew(mLastSight[i], tile.sight)) keeps = false;
+        mLastSight[i] = tile.sight;
+      }
+    }
+  // The tiles on both sides of a changed edge, and the four around a changed corner.
+  keeps &= CompareAndCopy(mHorizontalEdges, mLastHorizontalEdges, [&](std::size_t i) {
+    const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
+    const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth));
+    changedTile(x, y - 1);
+    changedTile(x, y);
+  });
+  keeps &= CompareAndCopy(mVerticalEdges, mLastVerticalEdges, [&](std::size_t i) {
+    const std::int32_t x = static_cast<std::int32_t>(i / static_cast<std::size_t>(mHeight));
+    const std::int32_t y = static_cast<std::int32_t>(i % static_cast<std::size_t>(mHeight));
+    changedTile(x - 1, y);
+    changedTile(x, y);
+  });
+  keeps &= CompareAndCopy(mHeights, mLastHeights, [&](std::size_t i) {
+    const std::size_t row = static_cast<std::size_t>(mWidth) + 1;
+    const std::int32_t x = static_cast<std::int32_t>(i % row);
+    const std::int32_t y = static_cast<std::int32_t>((i / row) % (static_cast<std::size_t>(mHeight) + 1));
+    for (std::int32_t dy = -1; dy <= 0; ++dy)
+      for (std::int32_t dx = -1; dx <= 0; ++dx) changedTile(x + dx, y + dy);
+  });
+  return keeps && mPassChangedTiles.size() / 2 <= kMostChanges;
+}
+
+bool CBattleMap::KeepsLastSweep(const TSightViewer& viewer) {
+  auto [first, last] = std::equal_range(mLastViewers.begin(), mLastViewers.end(), viewer);
+  std::size_t at = static_cast<std::size_t>(first - mLastViewers.begin());
+  const std::size_t end = static_cast<std::size_t>(last - mLastViewers.begin());
+  while (at < end && mLastViewerKept[at]) ++at;
+  if (at == end) return false;
+  // Every tile the sweep reads lies within a tile of its range; a margin more for the edges
+  // and corners it shares with the tiles around.
+  const std::int32_t reach = std::max(0, viewer.range / 10) + 2;
+  for (std::size_t i = 0; i < mPassChangedTiles.size(); i += 2)
+    if (std::abs(mPassChangedTiles[i] - viewer.x) <= reach && std::abs(mPassChangedTiles[i + 1] - viewer.y) <= reach)
+      return false;
+  mLastViewerKept[at] = 1;
+  return true;
 }
 
 void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1) {
@@ -535,11 +640,29 @@ void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t 
   }
 }
 
-void CBattleMap::EndSightPass() { mSightPassOpen = false; }
+void CBattleMap::EndSightPass() {
+  if (mSightPassOpen) {
+    // What the sweeps wrote: only rows they read.
+    const std::uint8_t* windowRead = mPassRowsRead.data() + static_cast<std::size_t>(kSightPlanes) * mHeight;
+    for (std::int32_t y = 0; y < mHeight; ++y) {
+      if (!windowRead[y]) continue;
+      const std::size_t row = static_cast<std::size_t>(y) * mWidth;
+      for (std::int32_t x = 0; x < mWidth; ++x) mLastSight[row + x] = mTiles[row + x].sight;
+    }
+    mLastViewers = mPassViewers;
+    std::sort(mLastViewers.begin(), mLastViewers.end());
+  }
+  mSightPassOpen = false;
+}
 
 void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
                                  std::int32_t coverRange, std::uint32_t viewFlags) {
   if (side >= kSightPlanes) return;
+  if (mSightPassOpen) {
+    const TSightViewer viewer{side, x, y, range, coverRange, viewFlags};
+    mPassViewers.push_back(viewer);
+    if (mPassKeepsSweeps && KeepsLastSweep(viewer)) return;
+  }
   const std::int32_t r = range / 10;
   // What the pass has not read yet of the rows the sweep may reach, read before the viewer's
   // own edges are opened for it.
