@@ -410,12 +410,15 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   const bool replays = options.gameMode == GAME_MODE_LOCAL || options.gameMode == GAME_MODE_VERSUS;
   CReplayEndWatch watch(options.gameMode == GAME_MODE_LOCAL);
   std::string replayedHash = "-";
+  std::int32_t replayedTick = -1;
   battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) {
     if (options.gameMode == GAME_MODE_LOCAL && battle->mHalfTurn > 0) {
-      digest += Format("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.Hash().c_str(),
+      digest += Format("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
                        replayedHash.c_str());
     }
+    if (replays) watch.TurnBegins(*battle);
     replayedHash = "-";
+    replayedTick = -1;
     for (std::size_t i = printed; i < records.size(); ++i) digest += OrderLine(records[i]);
     printed = 0;
     ++halfTurns;
@@ -503,7 +506,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
           digest += Format("refused unit %d function %s at %d %d\n", order.unitId, order.function.c_str(), order.x,
                            order.y);
         }
-      } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || (battle->CanEndTurn() && !(replays && watch.Hash() == "-"))) {
+      } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || (battle->CanEndTurn() && !(replays && !watch.Done()))) {
         // The end-turn button: in deployment it ends the deployment first. Where turns are
         // replayed the player waits until the replay would end the turn, as the computer
         // waits there, so that the turn as played is seen where its replay ends.
@@ -520,7 +523,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     if (replays) {
       watch.AfterUpdate(*battle);
       // The next update ends the replayed turn unless something is still shown.
-      if (battle->mReplayPosition == -3) replayedHash = TurnStateHash(*battle);
+      if (battle->mReplayPosition == -3) {
+        replayedHash = TurnStateHash(*battle);
+        replayedTick = battle->mTurnTick;
+      }
     }
     printNewOrders();
     if (++ticks > options.maxTicksPerTurn) {
