@@ -7,6 +7,8 @@
 //   beside FreeType alone loading and rendering the same glyphs, the floor of that work.
 // Run by hand: build/bench/bench_engine --benchmark_filter=UI --benchmark_min_time=1
 #include "BenchMain.h"
+#include "data/ParserChunk.h"
+#include "data/ParserFile.h"
 #include "engine/Device.h"
 #include "engine/DeviceParams.h"
 #include "engine/TextureCache.h"
@@ -208,6 +210,44 @@ void BM_UIFontAtlasBuild(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(cells));
 }
 BENCHMARK(BM_UIFontAtlasBuild)->Unit(benchmark::kMillisecond);
+
+// The game's own fonts as SYSTEM/FONT.TXT names them, on a 1024 x 768 screen: each face at
+// each of its heights in one atlas.
+void BM_UIFontAtlasGameFonts(benchmark::State& state) {
+  testsupport::ScopedWorkingFolder working(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
+  std::vector<std::pair<std::string, int32_t>> fonts;
+  {
+    CParserFile file("SYSTEM/FONT.TXT");
+    for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
+      CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
+      const char* face = nullptr;
+      int32_t height = 0;
+      if (chunk->GetString("NAME", face) && chunk->GetValue("HEIGHT", height))
+        fonts.emplace_back("CORE/" + std::string(face) + ".TTF", height);
+    }
+  }
+  auto build = [&fonts] {
+    auto atlas = std::make_unique<CFontAtlas>();
+    for (const auto& [face, height] : fonts) atlas->LoadFace(face.c_str(), height);
+    atlas->Build();
+    return atlas;
+  };
+  std::unique_ptr<CFontAtlas> check = build();
+  const size_t cells = check->GetCells().size();
+  bool all = !fonts.empty();
+  for (const auto& [face, height] : fonts) all = all && check->FindFont(face.c_str(), height) != nullptr;
+  if (!BenchCheck(state, all && fonts.size() >= 6 && check->GetWidth() <= FONT_ATLAS_MAX_SIDE,
+                  "every font of the game's font file in one atlas")) {
+    return;
+  }
+  state.counters["fonts"] = static_cast<double>(fonts.size());
+  state.counters["cells"] = static_cast<double>(cells);
+  state.counters["side"] = check->GetWidth();
+  check.reset();
+  for (auto _ : state) benchmark::DoNotOptimize(build());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(cells));
+}
+BENCHMARK(BM_UIFontAtlasGameFonts)->Unit(benchmark::kMillisecond);
 
 // The reference: FreeType alone opening the face at the same heights and rendering every
 // glyph the atlas renders, with nothing packed or copied.

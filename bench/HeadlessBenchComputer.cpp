@@ -1,10 +1,12 @@
 // The computer opponent of data/ (CORE/AI/AI.BSF) at work in the headless runner:
 // - the wall time of a whole battle, the computer on both sides, for each scenario of data/;
-// - one computer turn of the largest battle: 64 units a side on a 256 x 256 map built through
-//   the map code (woods, fields and a road; eight teams of eight a side, every role), from the
-//   start of side 0's first turn to its end, team passes, threat maps, routes, fire and moves
-//   included, and the computer's thinking in it alone (its hooks, without the battle playing
-//   out the orders).
+// - one computer turn of a big battle: N units a side (16, 32, 64; 64 is the largest battle)
+//   on a 256 x 256 map built through the map code (woods, fields and a road; teams of eight,
+//   every role), from the start of side 0's first turn to its end, team passes, threat maps,
+//   routes, fire and moves included, and the computer's thinking in it alone (its hooks,
+//   without the battle playing out the orders);
+// - the load of the Duel: the battle screen made, the scenario's map, scripts and forces set
+//   up and the battle begun, as the runner does before the first tick.
 // Before timing, each battle is played twice and must give the same digest and a winner; the
 // big turn is played twice and must end in the same places with every side-0 unit ordered.
 #include "BenchMain.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,12 +76,42 @@ BENCHMARK(BM_ComputerBattleRidge)->Unit(benchmark::kMillisecond);
 void BM_ComputerBattleDuel(benchmark::State& state) { RunComputerBattle(state, "CAMPAIGNS/SAMPLES", "DUEL", 10); }
 BENCHMARK(BM_ComputerBattleDuel)->Unit(benchmark::kMillisecond);
 
-// The big field: 224 playable tiles square, two armies of 64 facing each other across it.
+void BM_LoadDuel(benchmark::State& state) {
+  THeadlessOptions options;
+  options.dataFolder = DataFolder();
+  options.campaign = "CAMPAIGNS/SAMPLES";
+  options.scenario = "DUEL";
+  options.seed = 7;
+  options.aiSides = 3;
+  auto load = [&options](std::string& error) {
+    auto session = std::make_unique<CHeadlessBattle>();
+    if (!session->Set(options, error)) return std::unique_ptr<CHeadlessBattle>();
+    session->Begin();
+    return session;
+  };
+  std::string error;
+  auto first = load(error);
+  const bool loaded = first && first->Battle().GetMap() && first->Battle().mAIScript &&
+                      first->Battle().GetSide(0).mUnitCount == 2 && first->Battle().GetSide(1).mUnitCount == 2;
+  first.reset();
+  if (!BenchCheck(state, loaded, "the Duel loads with its map, its computer and two units a side")) return;
+  for (auto _ : state) {
+    auto session = load(error);
+    benchmark::DoNotOptimize(session.get());
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadDuel)->Unit(benchmark::kMillisecond);
+
+// The big field: 224 playable tiles square, two armies of `units` (at most 64) facing each
+// other across it.
 class CBigFieldBuilder : public CMapBuildKit {
  public:
   using CMapBuildKit::CMapBuildKit;
 
-  void Build() {
+  void Build(std::int32_t units) {
     constexpr std::int32_t play = 224;
     Resize(play, "TEMPERATE");
     for (std::int32_t y = 0; y < play + 2 * MAP_BORDER; ++y)
@@ -95,7 +128,7 @@ class CBigFieldBuilder : public CMapBuildKit {
         {"VR_RIFLES", "VR_RIFLES", "VR_RIFLES", "VR_RIFLES", "VR_MG", "VR_MORTAR", "VR_ATGUN", "VR_COMMAND"},
         {"KS_RIFLES", "KS_RIFLES", "KS_RIFLES", "KS_RIFLES", "KS_MG", "KS_ATROCKET", "KS_RIFLES", "KS_COMMAND"}};
     for (std::uint32_t side = 0; side < 2; ++side) {
-      for (std::int32_t i = 0; i < 64; ++i) {
+      for (std::int32_t i = 0; i < units; ++i) {
         const std::int32_t x = 20 + (i % 16) * 12;
         const std::int32_t y = side == 0 ? 150 + (i / 16) * 3 : 70 - (i / 16) * 3;
         Unit(side, kSquads[side][i % 8], x, y, side == 0 ? 0 : 180, i / 8);
@@ -135,10 +168,11 @@ FUNCTION ACHIEVEMENT_NONE()
 }
 )";
 
-// A campaign folder holding the big field and its script, made once.
+// A campaign folder holding the big field with `units` a side and its script, made once a size.
 struct TBigCampaign {
-  TBigCampaign() {
-    folder = fs::temp_directory_path() / ("salient-bench-computer-" + std::to_string(::getpid()));
+  explicit TBigCampaign(std::int32_t units) {
+    folder = fs::temp_directory_path() /
+             ("salient-bench-computer-" + std::to_string(::getpid()) + "-" + std::to_string(units));
     fs::remove_all(folder);
     fs::create_directories(folder / "SCENARIOS");
     const fs::path old = fs::current_path();
@@ -147,7 +181,7 @@ struct TBigCampaign {
     {
       CWorldData world;
       CBattleMap map;
-      CBigFieldBuilder(map).Build();
+      CBigFieldBuilder(map).Build(units);
       std::FILE* file = std::fopen((folder / "SCENARIOS/BIG.RKM").c_str(), "wb");
       if (file) {
         map.Save(file, false);
@@ -160,6 +194,13 @@ struct TBigCampaign {
   ~TBigCampaign() { fs::remove_all(folder); }
   fs::path folder;
 };
+
+const TBigCampaign& BigCampaign(std::int32_t units) {
+  static std::map<std::int32_t, std::unique_ptr<TBigCampaign>> made;
+  auto& campaign = made[units];
+  if (!campaign) campaign = std::make_unique<TBigCampaign>(units);
+  return *campaign;
+}
 
 // Side 0's first turn on the big field; the tiles of side 0's units at its end.
 std::vector<std::int32_t> BigTurn(CHeadlessBattle& session, std::int32_t& orders) {
@@ -187,9 +228,9 @@ THeadlessOptions BigOptions(const TBigCampaign& campaign) {
   return options;
 }
 
-void BM_ComputerTurn64UnitsOn256(benchmark::State& state) {
-  static TBigCampaign campaign;
-  const THeadlessOptions options = BigOptions(campaign);
+void BM_ComputerTurnOn256(benchmark::State& state) {
+  const auto units = static_cast<std::int32_t>(state.range(0));
+  const THeadlessOptions options = BigOptions(BigCampaign(units));
   std::vector<std::int32_t> tiles[2];
   std::int32_t orders[2] = {0, 0};
   for (int run = 0; run < 2; ++run) {
@@ -199,7 +240,9 @@ void BM_ComputerTurn64UnitsOn256(benchmark::State& state) {
     session.Begin();
     tiles[run] = BigTurn(session, orders[run]);
   }
-  if (!BenchCheck(state, tiles[0].size() == 64 && tiles[0] == tiles[1] && orders[0] == orders[1] && orders[0] >= 64,
+  if (!BenchCheck(state,
+                  tiles[0].size() == static_cast<std::size_t>(units) && tiles[0] == tiles[1] && orders[0] == orders[1] &&
+                      orders[0] >= units,
                   "the big turn ends alike twice with an order for every unit")) {
     return;
   }
@@ -218,7 +261,7 @@ void BM_ComputerTurn64UnitsOn256(benchmark::State& state) {
   }
   state.counters["orders"] = orders[0];
 }
-BENCHMARK(BM_ComputerTurn64UnitsOn256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputerTurnOn256)->ArgName("units")->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // The computer's own thinking in that turn, without the battle playing out its orders: the
 // turn's rebuild, a team pass, the unit list and the first action of every unit; the orders
@@ -241,17 +284,17 @@ std::int32_t Think(CBattleDisplay& battle) {
   return asked;
 }
 
-void BM_ComputerThinking64UnitsOn256(benchmark::State& state) {
-  static TBigCampaign campaign;
+void BM_ComputerThinkingOn256(benchmark::State& state) {
+  const auto units = static_cast<std::int32_t>(state.range(0));
   CHeadlessBattle session;
   std::string error;
-  if (!BenchCheck(state, session.Set(BigOptions(campaign), error), "the big field loads")) return;
+  if (!BenchCheck(state, session.Set(BigOptions(BigCampaign(units)), error), "the big field loads")) return;
   session.Begin();
   CBattleDisplay& battle = session.Battle();
   const std::int32_t first = Think(battle);
-  if (!BenchCheck(state, first == 64 && Think(battle) == first, "an order for every unit, the same each time")) return;
+  if (!BenchCheck(state, first == units && Think(battle) == first, "an order for every unit, the same each time")) return;
   for (auto _ : state) benchmark::DoNotOptimize(Think(battle));
 }
-BENCHMARK(BM_ComputerThinking64UnitsOn256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputerThinkingOn256)->ArgName("units")->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace

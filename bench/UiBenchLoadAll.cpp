@@ -120,6 +120,34 @@ void BM_ParseSameFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSameFiles)->Unit(benchmark::kMillisecond);
 
+// The game's own screens: CORE/UI as at start-up, then DATA/UI as a battle loads it.
+void BM_LoadGameUI(benchmark::State& state) {
+  fs::path old = fs::current_path();
+  fs::current_path(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
+  CNullUISetup seams;
+  auto load = [&seams] {
+    CUIManager manager(seams.Context());
+    SetUIManager(&manager);
+    CUIScript loader(manager);
+    loader.LoadAll("CORE/UI");
+    const bool battle = loader.LoadFolder("DATA/UI");
+    TLoaded loaded{battle ? manager.NextObjectId().value - 1 : -1, manager.GetScreenCount(),
+                   manager.IsScreenActive("MAINMENU")};
+    SetUIManager(nullptr);
+    return loaded;
+  };
+  const TLoaded loaded = load();
+  if (BenchCheck(state, loaded.objects > 150 && loaded.screens > 30 && loaded.started,
+                 "both folders load whole and the main menu is shown")) {
+    for (auto _ : state) benchmark::DoNotOptimize(load());
+    state.counters["objects"] = loaded.objects;
+    state.counters["screens"] = loaded.screens;
+    state.SetItemsProcessed(state.iterations() * loaded.objects);
+  }
+  fs::current_path(old);
+}
+BENCHMARK(BM_LoadGameUI)->Unit(benchmark::kMillisecond);
+
 // Not the same work: what loading adds to reading and parsing.
 BENCH_RATIO("LoadAll / parsing the same 60 files", "BM_LoadAll", "BM_ParseSameFiles");
 

@@ -343,10 +343,18 @@ bool CHeadlessBattle::Load(CParserFile& file) {
   if (IsSkirmishFile(file)) {
     std::string reason;
     if (!SaveSkirmishMap(file, mapPath, reason)) return false;
-    mParts->game.skirmish = true;
   }
-  SetUp(true, mapPath);
+  SetUpForLoad(mapPath);
   if (!mapPath.empty()) std::remove(mapPath.c_str());
+  return LoadSetUp(file);
+}
+
+void CHeadlessBattle::SetUpForLoad(const std::string& mapPath) {
+  if (!mapPath.empty()) mParts->game.skirmish = true;
+  SetUp(true, mapPath);
+}
+
+bool CHeadlessBattle::LoadSetUp(CParserFile& file) {
   if (!mBattle->LoadBattle(file)) return false;
   ChooseAIScript();
   return true;
@@ -375,6 +383,15 @@ void CHeadlessBattle::ChooseAIScript() {
 }
 
 const std::vector<std::int32_t>& CHeadlessBattle::Requests() const { return mParts->game.requests; }
+
+CHeadlessBattle::TSeamMark CHeadlessBattle::MarkSeams() const {
+  return TSeamMark{mParts->ui.waiting, mParts->game.requests.size()};
+}
+
+void CHeadlessBattle::ResetSeams(const TSeamMark& mark) {
+  mParts->ui.waiting = mark.waiting;
+  if (mParts->game.requests.size() > mark.requests) mParts->game.requests.resize(mark.requests);
+}
 
 CTurnFolderLobby* CHeadlessBattle::TurnLobby() const { return mParts ? mParts->turnLobby.get() : nullptr; }
 
@@ -410,12 +427,15 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   const bool replays = options.gameMode == GAME_MODE_LOCAL || options.gameMode == GAME_MODE_VERSUS;
   CReplayEndWatch watch(options.gameMode == GAME_MODE_LOCAL);
   std::string replayedHash = "-";
+  std::int32_t replayedTick = -1;
   battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) {
     if (options.gameMode == GAME_MODE_LOCAL && battle->mHalfTurn > 0) {
-      digest += Format("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.Hash().c_str(),
+      digest += Format("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
                        replayedHash.c_str());
     }
+    if (replays) watch.TurnBegins(*battle);
     replayedHash = "-";
+    replayedTick = -1;
     for (std::size_t i = printed; i < records.size(); ++i) digest += OrderLine(records[i]);
     printed = 0;
     ++halfTurns;
@@ -503,7 +523,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
           digest += Format("refused unit %d function %s at %d %d\n", order.unitId, order.function.c_str(), order.x,
                            order.y);
         }
-      } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || (battle->CanEndTurn() && !(replays && watch.Hash() == "-"))) {
+      } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || (battle->CanEndTurn() && !(replays && !watch.Done()))) {
         // The end-turn button: in deployment it ends the deployment first. Where turns are
         // replayed the player waits until the replay would end the turn, as the computer
         // waits there, so that the turn as played is seen where its replay ends.
@@ -520,7 +540,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     if (replays) {
       watch.AfterUpdate(*battle);
       // The next update ends the replayed turn unless something is still shown.
-      if (battle->mReplayPosition == -3) replayedHash = TurnStateHash(*battle);
+      if (battle->mReplayPosition == -3) {
+        replayedHash = TurnStateHash(*battle);
+        replayedTick = battle->mTurnTick;
+      }
     }
     printNewOrders();
     if (++ticks > options.maxTicksPerTurn) {

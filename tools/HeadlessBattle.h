@@ -18,8 +18,10 @@
 // the replay would end the turn (CReplayEndWatch). What the button asks is answered yes; in
 // the multiplayer mode the yes hands the turn over, and in the runner's one battle the turn
 // ends there.
+#include "battle/seams/BattleUI.h"
 #include "tools/HeadlessSaveLoad.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,6 +104,11 @@ class CHeadlessBattle {
   // Sets the scenario up for a load instead and loads the file into it; false when the file
   // was refused. A skirmish's file gives the map as well.
   bool Load(CParserFile& file);
+  // The two steps of Load, for a caller that sets one battle up for many files: the scenario
+  // set up for a load (on the map of `mapPath`, a skirmish's, when one is given), then a file
+  // loaded into that battle; false when it was refused.
+  void SetUpForLoad(const std::string& mapPath = std::string());
+  bool LoadSetUp(CParserFile& file);
   CBattleDisplay& Battle() { return *mBattle; }
   // Gives the computer the AI script of the side to move: its own when the options name one.
   void ChooseAIScript();
@@ -112,6 +119,14 @@ class CHeadlessBattle {
   // Answers the question the battle asks last (a confirmation with a callback) as a player
   // pressing yes; false when none waits.
   bool AnswerYes();
+  // What the seams hold for the runner: the question waiting and the number of requests. A
+  // caller that puts the battle back to a point puts these back with it.
+  struct TSeamMark {
+    BattleConfirmCallback waiting = nullptr;
+    std::size_t requests = 0;
+  };
+  TSeamMark MarkSeams() const;
+  void ResetSeams(const TSeamMark& mark);
 
  private:
   // The scenario set up (for a load, or a new battle) with its AI scripts; the map from

@@ -13,13 +13,16 @@
 #include "tools/HeadlessBattle.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
 #include "world/state/BattleState.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -54,13 +57,20 @@ std::string TurnEndHash(CBattleDisplay& battle) {
   return text;
 }
 
+namespace {
+
+// The id the floating texts take while they are set aside.
+constexpr std::int32_t kSetAsideText = INT32_MIN;
+
+}  // namespace
+
 std::string TurnStateHash(CBattleDisplay& battle) {
   // Each of these is set aside for the write and put back after it. Besides the selection and
   // the computer's globals: the units' destinations and the map's team records are the
   // computer's plan, which its team passes change within its turn; a unit's ordered flag is
   // the player's own mark of the units given an order, set where the order is given and not
-  // by its replay; the terrain a tile shows is what the viewing side has seen there, and the
-  // two machines view from different sides.
+  // by its replay; the terrain a tile shows and the texts that float up are what the viewing
+  // side has seen, and the two machines view from different sides.
   const std::int32_t selected = battle.mSelectedUnit;
   battle.mSelectedUnit = -1;
   std::vector<std::pair<std::int32_t, std::int32_t>> destinations;
@@ -73,6 +83,16 @@ std::string TurnStateHash(CBattleDisplay& battle) {
       side.mUnits[i].mDestX = side.mUnits[i].mDestY = -1;
       side.mUnits[i].mActed = 0;
     }
+  }
+  // The floating texts go; the scenario's permanent markers stay, in their order.
+  std::unique_ptr<CBattleTextManager> texts;
+  if (CBattleTextManager* shownTexts = battle.GetTextManager()) {
+    texts = std::make_unique<CBattleTextManager>(*shownTexts);
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < shownTexts->GetCount(); ++i)
+      if (shownTexts->GetEntry(i).life == -1) shownTexts->GetEntry(kept++) = shownTexts->GetEntry(i);
+    for (std::uint32_t i = kept; i < shownTexts->GetCount(); ++i) shownTexts->GetEntry(i).id = kSetAsideText;
+    shownTexts->HideTextMarker(kSetAsideText);
   }
   std::vector<std::uint8_t> shown;
   CBattleMap* map = battle.GetMap();
@@ -115,6 +135,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   at = 0;
   for (std::int32_t y = 0; map && y < map->GetHeight(); ++y)
     for (std::int32_t x = 0; x < map->GetWidth(); ++x) map->GetTile(x, y).shownTerrain = shown[at++];
+  if (texts) *battle.GetTextManager() = *texts;
   BattleState copy;
   state.CopyTo(copy);
   char text[24];
@@ -139,26 +160,47 @@ bool WindDownWaits(CBattleDisplay& battle) {
 
 }  // namespace
 
+void CReplayEndWatch::TurnBegins(CBattleDisplay& battle) {
+  NoteTurn(battle);
+  // The end of the turn before empties the replay list after this.
+  mRecords = 0;
+  HoldComputer(battle);
+}
+
 void CReplayEndWatch::BeforeInput(const CBattleDisplay& battle) { mRecords = battle.mReplayOrders.size(); }
+
+void CReplayEndWatch::HoldComputer(CBattleDisplay& battle) const {
+  // The computer does not end a turn before its replay would: its end waits. A turn that
+  // begins within an update (in the local mode, where the replay of the turn before ends)
+  // would otherwise end in that update when the computer has nothing to do.
+  if (battle.mReplayPosition == -1 && mPosition != kOver && battle.IsAITurn() && battle.mAIEndDelay < 2)
+    battle.mAIEndDelay = 2;
+}
 
 void CReplayEndWatch::BeforeUpdate(CBattleDisplay& battle) {
   NoteTurn(battle);
   // Only the turn as played is watched, not its replay in the local mode.
   if (battle.mReplayPosition != -1 || mPosition == kOver) return;
-  // The computer does not end a turn before its replay would: its end waits.
-  if (battle.IsAITurn() && battle.mAIEndDelay < 2) battle.mAIEndDelay = 2;
+  HoldComputer(battle);
   // The local mode's replay begins within the end of the turn just played and runs the
   // records of tick 0 there, before the turn's first update: its wind-down may already rise
   // in that update.
   if (mPosition == kFirstUpdate && mLocal) mPosition = -45;
   if (mPosition == kFirstUpdate || WindDownWaits(battle)) return;
-  if (mPosition < -3) {
+  if (mPosition < kFirstNear) {
     ++mPosition;
     return;
   }
-  // This update's replay would end the turn.
-  mHash = TurnStateHash(battle);
-  mPosition = kOver;
+  // This update's replay would end the turn (-3); in the local mode also where it would be
+  // one update ahead of the watch (-4) or behind it (-2).
+  const bool last = mPosition == (mLocal ? -2 : -3);
+  if (mLocal || mPosition == -3) {
+    auto& [tick, hash] = mNear[mPosition - kFirstNear];
+    tick = battle.mTurnTick;
+    hash = TurnStateHash(battle);
+    if (mPosition == -3) mHash = hash;
+  }
+  mPosition = last ? kOver : mPosition + 1;
 }
 
 void CReplayEndWatch::AfterUpdate(CBattleDisplay& battle) {
@@ -167,6 +209,8 @@ void CReplayEndWatch::AfterUpdate(CBattleDisplay& battle) {
   // A turn of the local mode begins within the update that ends the replay of the one
   // before, and that update runs its tick 0: its replay would already have risen once there,
   // unless the turn's start shows something (its wind-down then waits from the first update).
+  // What the start showed may be over within that tick: the replay then waits one update
+  // more than the watch counts, and ends the turn where the watch takes its hash at -2.
   if (mPosition == kFirstUpdate && mLocal && battle.mTurnTick >= 1) {
     mPosition = WindDownWaits(battle) ? -45 : -44;
     return;
@@ -178,16 +222,28 @@ void CReplayEndWatch::AfterUpdate(CBattleDisplay& battle) {
   if ((mPosition == kFirstUpdate && battle.mTurnTick >= 1) ||
       (battle.mReplayOrders.size() != mRecords && !(mLocal && tickZero))) {
     mPosition = -45;
-    mHash = "-";
+    ForgetHashes();
   }
+}
+
+const std::string& CReplayEndWatch::HashAt(std::int32_t turnTick) const {
+  static const std::string none = "-";
+  for (const auto& [tick, hash] : mNear)
+    if (tick == turnTick) return hash;
+  return none;
 }
 
 void CReplayEndWatch::NoteTurn(const CBattleDisplay& battle) {
   if (battle.mHalfTurn == mHalfTurn) return;
   mHalfTurn = battle.mHalfTurn;
   mPosition = kFirstUpdate;
-  mHash = "-";
+  ForgetHashes();
   mRecords = battle.mReplayOrders.size();
+}
+
+void CReplayEndWatch::ForgetHashes() {
+  mHash = "-";
+  for (auto& near : mNear) near = {-1, "-"};
 }
 
 std::string TurnFileName(std::int32_t halfTurn) {

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CBattleDisplay;
@@ -64,29 +65,48 @@ std::string TurnStateHash(CBattleDisplay& battle);
 // a replay ends a turn 42 updates after the update that ran its last record (or its first
 // update, without records), counting only updates in which nothing is shown or walks
 // (CBattleDisplay::ReplayTurn). There the watch takes the TurnStateHash, so that the turn as
-// played can be compared with its replay, whenever the player (or the computer) ends it. The
-// runner calls it around every update of a battle in game mode 1 or 2.
+// played can be compared with its replay, and it holds the turn until then: the runner ends
+// a player's turn once the watch is done, and the computer's end waits for it. The runner
+// calls it where each turn begins and around every update of a battle in game mode 1 or 2.
+//
+// In the local mode a turn begins within the update that ends the replay of the one before,
+// where the watch cannot see whether the turn's start showed something that the replay will
+// wait for: the watch also takes the hashes one update before and one after, and the runner
+// compares the replayed turn with the turn as played at the turn tick where the replay ended
+// it.
 class CReplayEndWatch {
  public:
   // `local`: the battle is in the local mode (1), else in the multiplayer one (2).
   explicit CReplayEndWatch(bool local) : mLocal(local) {}
+  // At the end of the turn before (CBattleDisplay::mTurnOrdersObserver).
+  void TurnBegins(CBattleDisplay& battle);
   // Before the runner's input for the update.
   void BeforeInput(const CBattleDisplay& battle);
   void BeforeUpdate(CBattleDisplay& battle);
   void AfterUpdate(CBattleDisplay& battle);
+  // Every hash of the turn being played is taken: the turn may end.
+  bool Done() const { return mPosition == kOver; }
   // The hash of the turn being played where its replay would end it, or "-" before that.
   const std::string& Hash() const { return mHash; }
+  // In the local mode: the hash taken at that turn tick, or "-".
+  const std::string& HashAt(std::int32_t turnTick) const;
 
  private:
   void NoteTurn(const CBattleDisplay& battle);
+  void HoldComputer(CBattleDisplay& battle) const;
+  void ForgetHashes();
   // A position of the replay's wind-down (-45 to -3), or one of these.
   static constexpr std::int32_t kOver = -1;
   static constexpr std::int32_t kFirstUpdate = 1;
+  // The first position whose hash is taken.
+  static constexpr std::int32_t kFirstNear = -4;
   bool mLocal;
   std::int32_t mPosition = kOver;
   std::int32_t mHalfTurn = -1000;
   std::size_t mRecords = 0;
   std::string mHash = "-";
+  // Turn tick and hash at the positions -4, -3 and -2.
+  std::pair<std::int32_t, std::string> mNear[3] = {{-1, "-"}, {-1, "-"}, {-1, "-"}};
 };
 
 // The name of the turn file of a half-turn, inside its folder.

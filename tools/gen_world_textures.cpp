@@ -12,10 +12,12 @@
 //
 //   gen_world_textures <repository root>           writes the files
 //   gen_world_textures <repository root> --check   exits 1 when a file differs from them
+#include "tools/art/ArtNoise.h"
+#include "tools/art/ArtOutput.h"
+#include "tools/art/ArtTga.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,84 +49,6 @@ struct Image {
 
   static uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 };
-
-// Colours are written raw (type 2); masks as run-length encoded grey in 24 bits (type 10),
-// since the game reads true-colour images only and a mask is mostly long runs.
-std::vector<uint8_t> EncodeTga(const Image& image) {
-  std::vector<uint8_t> out(18, 0);
-  out[2] = image.grey ? 10 : 2;
-  out[12] = static_cast<uint8_t>(image.width & 255);
-  out[13] = static_cast<uint8_t>(image.width >> 8);
-  out[14] = static_cast<uint8_t>(image.height & 255);
-  out[15] = static_cast<uint8_t>(image.height >> 8);
-  out[16] = 24;
-  out[17] = 0x20;  // first row at the top
-  if (image.grey) {
-    // Packets never cross a row: a run of equal pixels (up to 128) or up to 128 raw pixels.
-    for (int y = 0; y < image.height; ++y) {
-      const uint8_t* row = &image.pixels[size_t(y) * image.width];
-      int x = 0;
-      while (x < image.width) {
-        int run = 1;
-        while (x + run < image.width && run < 128 && row[x + run] == row[x]) ++run;
-        if (run > 1) {
-          out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
-          out.insert(out.end(), 3, row[x]);
-          x += run;
-          continue;
-        }
-        int raw = 1;
-        while (x + raw < image.width && raw < 128 && row[x + raw] != row[x + raw - 1] &&
-               !(x + raw + 1 < image.width && row[x + raw + 1] == row[x + raw])) {
-          ++raw;
-        }
-        out.push_back(static_cast<uint8_t>(raw - 1));
-        for (int i = 0; i < raw; ++i) out.insert(out.end(), 3, row[x + i]);
-        x += raw;
-      }
-    }
-  } else {
-    for (size_t i = 0; i < image.pixels.size(); i += 3) {
-      out.push_back(image.pixels[i + 2]);  // TGA keeps blue, green, red
-      out.push_back(image.pixels[i + 1]);
-      out.push_back(image.pixels[i]);
-    }
-  }
-  return out;
-}
-
-// ---- noise ---------------------------------------------------------------------------------
-
-uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
-  uint32_t h = seed * 0x9E3779B1u ^ x * 0x85EBCA77u ^ y * 0xC2B2AE3Du;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  h *= 0x297A2D39u;
-  h ^= h >> 15;
-  return h;
-}
-
-// Value noise 0..255 over a lattice of `cells` x `cells` points per `period` pixels, wrapping
-// at the period so that a cell of that size tiles with itself.
-int ValueNoise(int x, int y, int period, int cells, uint32_t seed) {
-  int step = period / cells;
-  int ix = (x / step) % cells, iy = (y / step) % cells;
-  int fx = (x % step) * 256 / step, fy = (y % step) * 256 / step;
-  // Smoothstep in 1/256: 3t^2 - 2t^3.
-  fx = fx * fx * (768 - 2 * fx) / 65536;
-  fy = fy * fy * (768 - 2 * fy) / 65536;
-  auto at = [&](int cx, int cy) { return static_cast<int>(Hash(cx % cells, cy % cells, seed) & 255); };
-  int top = at(ix, iy) * (256 - fx) + at(ix + 1, iy) * fx;
-  int bottom = at(ix, iy + 1) * (256 - fx) + at(ix + 1, iy + 1) * fx;
-  return (top * (256 - fy) + bottom * fy) >> 16;
-}
-
-int Fractal(int x, int y, int period, uint32_t seed) {
-  return (ValueNoise(x, y, period, 2, seed) * 8 + ValueNoise(x, y, period, 4, seed + 1) * 4 +
-          ValueNoise(x, y, period, 8, seed + 2) * 3 + ValueNoise(x, y, period, 16, seed + 3)) /
-         16;
-}
 
 // ---- palettes ------------------------------------------------------------------------------
 
@@ -183,7 +107,7 @@ void FillCell(Atlas& a, int cx, int cy, const Palette& p, uint32_t seed, int per
       int gx = cx * kCell + x, gy = cy * kCell + y;
       // A multi-cell picture (period > 32) takes its noise from the whole block.
       int px = period > kCell ? gx % period : x, py = period > kCell ? gy % period : y;
-      a.colour.Set(gx, gy, Shade(p, Fractal(px, py, period, seed)));
+      a.colour.Set(gx, gy, Shade(p, ArtFractal(px, py, period, seed)));
       a.mask.SetGrey(gx, gy, 255);
     }
 }
@@ -191,7 +115,7 @@ void FillCell(Atlas& a, int cx, int cy, const Palette& p, uint32_t seed, int per
 // Dots of a second colour: tree crowns, bushes, stones.
 void Speckle(Atlas& a, int cx, int cy, const Palette& p, uint32_t seed, int density, int radius) {
   for (int i = 0; i < density; ++i) {
-    uint32_t h = Hash(i, cx * 8 + cy, seed);
+    uint32_t h = ArtHash(i, cx * 8 + cy, seed);
     int ox = h % kCell, oy = (h >> 8) % kCell, r = radius + int((h >> 16) % 3);
     for (int y = -r; y <= r; ++y)
       for (int x = -r; x <= r; ++x) {
@@ -240,7 +164,7 @@ void Path(Atlas& a, int cx, int cy, const Palette& p, int sides, int w, uint32_t
       if (p2 && OnPath(x, y, sides2, w2)) use = p2;
       a.mask.SetGrey(cx * kCell + x, cy * kCell + y, use ? 255 : 0);
       if (!use) continue;
-      a.colour.Set(cx * kCell + x, cy * kCell + y, Shade(*use, Fractal(x, y, kCell, seed)));
+      a.colour.Set(cx * kCell + x, cy * kCell + y, Shade(*use, ArtFractal(x, y, kCell, seed)));
     }
 }
 
@@ -256,7 +180,7 @@ int ShapeAt(Shape shape, int x, int y, uint32_t seed) {
     if (d >= to) return 0;
     return 255 * (to - d) / (to - from);
   };
-  int wobble = (ValueNoise(x, 0, kCell, 4, seed) - 128) / 40;  // +-3 pixels along the edge
+  int wobble = (ArtValueNoise(x, 0, kCell, 4, seed) - 128) / 40;  // +-3 pixels along the edge
   switch (shape) {
     case Shape::Edge:  // covers the top, fading by the middle
       return ramp(y + wobble, 8, 20);
@@ -298,7 +222,7 @@ int ShapeAt(Shape shape, int x, int y, uint32_t seed) {
 void Overlay(Atlas& a, int cx, int cy, const Palette& p, Shape shape, uint32_t seed) {
   for (int y = 0; y < kCell; ++y)
     for (int x = 0; x < kCell; ++x) {
-      a.colour.Set(cx * kCell + x, cy * kCell + y, Shade(p, Fractal(x, y, kCell, seed)));
+      a.colour.Set(cx * kCell + x, cy * kCell + y, Shade(p, ArtFractal(x, y, kCell, seed)));
       a.mask.SetGrey(cx * kCell + x, cy * kCell + y, ShapeAt(shape, x, y, seed));
     }
 }
@@ -310,7 +234,7 @@ void Banks(Atlas& a, int cx, int cy, const Palette& water, Shape shape, uint32_t
     for (int x = 0; x < kCell; ++x) {
       int t = ShapeAt(shape, x, y, seed);
       Rgb ground = a.colour.Get(cx * kCell + x, cy * kCell + y);
-      a.colour.Set(cx * kCell + x, cy * kCell + y, Mix(ground, Shade(water, Fractal(x, y, kCell, seed + 7)), t));
+      a.colour.Set(cx * kCell + x, cy * kCell + y, Mix(ground, Shade(water, ArtFractal(x, y, kCell, seed + 7)), t));
       a.mask.SetGrey(cx * kCell + x, cy * kCell + y, 255 - t);
     }
 }
@@ -367,7 +291,7 @@ Atlas Ground(const Look& k) {
       if (d > 26 * 26) continue;
       int t = d < 22 * 22 ? 256 : 256 * (26 * 26 - d) / (26 * 26 - 22 * 22);
       int gx = 6 * kCell + x, gy = 3 * kCell + y;
-      a.colour.Set(gx, gy, Mix(a.colour.Get(gx, gy), Shade(k.water, Fractal(x, y, 2 * kCell, s + 340)), t));
+      a.colour.Set(gx, gy, Mix(a.colour.Get(gx, gy), Shade(k.water, ArtFractal(x, y, 2 * kCell, s + 340)), t));
     }
 
   const Shape blends[4] = {Shape::Edge, Shape::OuterCorner, Shape::InnerCorner, Shape::Band};
@@ -423,7 +347,7 @@ Image Craters(const Look& k, Image& mask) {
     for (int x = 0; x < 128; ++x) {
       int qx = x / 64, qy = y / 64, dx = x % 64 - 32, dy = y % 64 - 32;
       int r = 14 + 4 * (qx + 2 * qy), d2 = dx * dx + dy * dy;
-      int n = Fractal(x % 64, y % 64, 64, k.seed + 900 + qx + 2 * qy);
+      int n = ArtFractal(x % 64, y % 64, 64, k.seed + 900 + qx + 2 * qy);
       Rgb col = Shade(k.craters, n);
       if (d2 < (r - 4) * (r - 4)) col = Shade(k.mud, n - 40 + (dx + dy));  // the hole, lit from the top left
       c.Set(x, y, col);
@@ -464,10 +388,10 @@ const ObjectPicture kObjects[] = {
 
 // Colour and cover (0..255) of one pixel of an object picture, whole or damaged.
 void ObjectPixel(const ObjectPicture& o, int x, int y, bool damaged, uint32_t seed, Rgb& colour, int& alpha) {
-  int n = Fractal(x, y, kObj, seed);
+  int n = ArtFractal(x, y, kObj, seed);
   int mid = kObj / 2;
   int ay = y - mid < 0 ? mid - y : y - mid;
-  bool broken = damaged && (Hash(x / 6, y / 6, seed + 99) & 3) == 0;  // holes knocked out of it
+  bool broken = damaged && (ArtHash(x / 6, y / 6, seed + 99) & 3) == 0;  // holes knocked out of it
   colour = Shade(o.main, n);
   alpha = 0;
   switch (o.draw) {
@@ -477,7 +401,7 @@ void ObjectPixel(const ObjectPicture& o, int x, int y, bool damaged, uint32_t se
       break;
     case Draw::Hedge:
       if (ay + (n - 128) / 24 <= 6) alpha = 255;
-      if ((Hash(x / 3, y / 3, seed) & 7) == 0) colour = Shade(o.detail, n);
+      if ((ArtHash(x / 3, y / 3, seed) & 7) == 0) colour = Shade(o.detail, n);
       break;
     case Draw::StoneWall:
       if (ay <= 4) alpha = 255;
@@ -485,7 +409,7 @@ void ObjectPixel(const ObjectPicture& o, int x, int y, bool damaged, uint32_t se
       break;
     case Draw::Bocage:
       if (ay <= 5) alpha = 255, colour = Shade(o.detail, n);  // the bank
-      if (ay + (n - 128) / 16 <= 9 && (Hash(x / 4, y / 4, seed) & 3) != 0) alpha = 255, colour = Shade(o.main, n);
+      if (ay + (n - 128) / 16 <= 9 && (ArtHash(x / 4, y / 4, seed) & 3) != 0) alpha = 255, colour = Shade(o.main, n);
       break;
     case Draw::Trench: {
       int zig = (x / 8) % 2 ? x % 8 : 8 - x % 8;  // a zigzag run along the edge
@@ -515,14 +439,14 @@ void ObjectPixel(const ObjectPicture& o, int x, int y, bool damaged, uint32_t se
       // Walls along the top and right sides of the tile.
       if (y < 6 || x >= kObj - 6) alpha = 255;
       if ((x + y) % 5 == 0) colour = Shade(o.detail, n);
-      if (alpha && (Hash(x / 5, y / 5, seed + 7) & 7) == 0) alpha = 0;
+      if (alpha && (ArtHash(x / 5, y / 5, seed + 7) & 7) == 0) alpha = 0;
       break;
     case Draw::Smoke: {
       // A billowing cloud over the whole tile, thinning out at its ragged rim.
       int dx = x - mid, dy = y - mid;
       int edge = mid * mid - (dx * dx + dy * dy) + (n - 128) * 4;
       if (edge > 0) alpha = std::min(230, edge / 3);
-      if ((Hash(x / 4, y / 4, seed) & 3) == 0) colour = Shade(o.detail, n);
+      if ((ArtHash(x / 4, y / 4, seed) & 3) == 0) colour = Shade(o.detail, n);
       break;
     }
   }
@@ -534,54 +458,26 @@ void ObjectPixel(const ObjectPicture& o, int x, int y, bool damaged, uint32_t se
 
 // ---- files ---------------------------------------------------------------------------------
 
-struct Output {
-  std::string root;
-  bool check = false;
-  int differing = 0;
-  int written = 0;
-
-  void Put(const std::string& relative, const Image& image) {
-    std::vector<uint8_t> bytes = EncodeTga(image);
-    std::string path = root + "/" + relative;
-    if (check) {
-      std::vector<uint8_t> old;
-      if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) old.insert(old.end(), buffer, buffer + n);
-        std::fclose(f);
-      }
-      if (old != bytes) {
-        std::fprintf(stderr, "differs: %s\n", relative.c_str());
-        ++differing;
-      }
-      return;
-    }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      ++differing;
-    }
-    if (f) std::fclose(f);
-    ++written;
-  }
-};
-
-void TileSet(Output& out, const Look& k) {
-  std::string folder = std::string("data/DATA/TILES/") + k.set + "/";
-  Atlas ground = Ground(k);
-  out.Put(folder + "TEX0.TGA", ground.colour);
-  out.Put(folder + "TEX0_M.TGA", ground.mask);
-  Atlas paths = Paths(k);
-  out.Put(folder + "TEX1.TGA", paths.colour);
-  out.Put(folder + "TEX1_M.TGA", paths.mask);
-  Image craterMask(128, 128, true);
-  Image craters = Craters(k, craterMask);
-  out.Put(folder + "CRATERS.TGA", craters);
-  out.Put(folder + "CRATERS_M.TGA", craterMask);
+// Colours are written raw; masks run-length encoded, since a mask is mostly long runs.
+void Put(CArtOutput& out, const std::string& relative, const Image& image) {
+  out.Put(relative, ArtEncodeTga(image.width, image.height, image.grey ? 1 : 3, image.pixels.data(), image.grey));
 }
 
-void Objects(Output& out) {
+void TileSet(CArtOutput& out, const Look& k) {
+  std::string folder = std::string("data/DATA/TILES/") + k.set + "/";
+  Atlas ground = Ground(k);
+  Put(out, folder + "TEX0.TGA", ground.colour);
+  Put(out, folder + "TEX0_M.TGA", ground.mask);
+  Atlas paths = Paths(k);
+  Put(out, folder + "TEX1.TGA", paths.colour);
+  Put(out, folder + "TEX1_M.TGA", paths.mask);
+  Image craterMask(128, 128, true);
+  Image craters = Craters(k, craterMask);
+  Put(out, folder + "CRATERS.TGA", craters);
+  Put(out, folder + "CRATERS_M.TGA", craterMask);
+}
+
+void Objects(CArtOutput& out) {
   uint32_t seed = 7000;
   for (const ObjectPicture& o : kObjects) {
     ++seed;
@@ -597,8 +493,8 @@ void Objects(Output& out) {
           mask.SetGrey(x, y, alpha);
         }
       std::string suffix = damaged ? "_D" : "";
-      out.Put(base + suffix + ".TGA", colour);
-      out.Put(base + suffix + "_M.TGA", mask);
+      Put(out, base + suffix + ".TGA", colour);
+      Put(out, base + suffix + "_M.TGA", mask);
     }
   }
 }
@@ -606,21 +502,12 @@ void Objects(Output& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || (argc == 3 && std::strcmp(argv[2], "--check") != 0) || argc > 3) {
-    std::fprintf(stderr, "usage: gen_world_textures <repository root> [--check]\n");
-    return 2;
-  }
-  Output out;
-  out.root = argv[1];
-  out.check = argc == 3;
+  std::string root;
+  bool check = false;
+  if (!ArtParseArguments(argc, argv, "gen_world_textures", root, check)) return 2;
+  CArtOutput out(root, check);
   TileSet(out, kTemperate);
   TileSet(out, kWinter);
   Objects(out);
-  if (out.check) {
-    if (out.differing) return 1;
-    std::printf("gen_world_textures: every picture is up to date\n");
-    return 0;
-  }
-  std::printf("gen_world_textures: %d files written\n", out.written);
-  return out.differing ? 1 : 0;
+  return out.Finish("gen_world_textures");
 }

@@ -1,5 +1,6 @@
-// Loads a data folder's core UI files headless, as the game does at start-up, and prints
-// every object: id, name, type, parent, screen level and rectangle (see UIDump.h).
+// Loads a data folder's core UI files headless, as the game does at start-up, then its
+// DATA/UI as a battle loads it, and prints every object: id, name, type, parent, screen level
+// and rectangle (see UIDump.h). A DATA/UI file that the game would skip fails the run.
 //   ui_dump <data folder> [width height]        prints the dump
 //   ui_dump --check <golden file> <data folder>  compares with a golden dump (exit 1 on a difference)
 #include "support/NullUISeams.h"
@@ -17,23 +18,28 @@
 
 namespace {
 
-std::string Dump(const char* dataFolder, int32_t width, int32_t height) {
+// False when a DATA/UI file was skipped (the reason went to the log and stderr).
+bool Dump(const char* dataFolder, int32_t width, int32_t height, std::string& dump) {
   // UI scripts of the dumped files find no built-ins.
   CNullUISetup seams;
 
   std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(dataFolder);
-  std::string dump;
+  bool ok = true;
   {
     CUIManager manager(seams.Context(width, height));
     SetUIManager(&manager);
     CUIScript loader(manager);
     loader.LoadAll(UI_CORE_FOLDER);
+    if (std::filesystem::is_directory("DATA/UI") && !loader.LoadFolder("DATA/UI")) {
+      std::fprintf(stderr, "ui_dump: a file of DATA/UI is not loaded: %s\n", loader.GetLastError().c_str());
+      ok = false;
+    }
     dump = DumpUIObjects(manager);
   }
   SetUIManager(nullptr);
   std::filesystem::current_path(old);
-  return dump;
+  return ok;
 }
 
 }  // namespace
@@ -43,8 +49,9 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[2], std::ios::binary);
     std::stringstream golden;
     golden << in.rdbuf();
-    std::string dump = Dump(argv[3], 1024, 768);
-    if (dump == golden.str()) return 0;
+    std::string dump;
+    const bool loaded = Dump(argv[3], 1024, 768, dump);
+    if (loaded && dump == golden.str()) return 0;
     std::fprintf(stderr, "ui_dump: the UI of %s differs from %s:\n%s", argv[3], argv[2], dump.c_str());
     return 1;
   }
@@ -58,6 +65,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ui_dump: the screen size must be positive\n");
     return 2;
   }
-  std::fputs(Dump(argv[1], width, height).c_str(), stdout);
-  return 0;
+  std::string dump;
+  const bool loaded = Dump(argv[1], width, height, dump);
+  std::fputs(dump.c_str(), stdout);
+  return loaded ? 0 : 1;
 }

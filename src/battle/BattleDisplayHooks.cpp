@@ -114,10 +114,7 @@ void CBattleDisplay::SetCurrentSelectedUnit(std::int32_t index) {
 
 void CBattleDisplay::AfterLOS() {
   mZoneOverlay = 0;
-  if (mMap) {
-    for (std::int32_t y = 0; y < mMap->GetHeight(); ++y)
-      for (std::int32_t x = 0; x < mMap->GetWidth(); ++x) mMap->GetTile(x, y).mark &= 0xF0;
-  }
+  if (mMap) mMap->ClearTileFlags();
   CUnit* unit = GetSelectedUnit();
   if (!unit || IsAITurn()) return;
   if (unit->mDead || unit->IsCarried() || unit->mRemoved) {

@@ -67,11 +67,9 @@ void ScriptSetCurrentPath(const char* path) {
 const char* ScriptGetCurrentPath() { return gCurrentPath; }
 
 void ScriptSetErrorContext(const char* text) {
-  // The compiler passes the rest of the whole source: read only as much of it as is kept, so
-  // that setting the context for every line costs the same however long the script is.
-  std::size_t length = text ? strnlen(text, SCRIPT_ERROR_CONTEXT_MAX) : 0;
-  if (length > 0) std::memcpy(gContext, text, length);
-  gContext[length] = 0;
+  // The text runs on to the end of the script: only what the context keeps is read, or every
+  // line the compiler passes would cost the rest of the script.
+  std::snprintf(gContext, sizeof gContext, "%.*s", static_cast<int>(sizeof gContext - 1), text ? text : "");
 }
 
 const char* ScriptGetLastReport() { return gReport; }

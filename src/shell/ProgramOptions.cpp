@@ -30,6 +30,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
     uint32_t* count = nullptr;
     if (std::strcmp(option, "--quit-after-frames") == 0) count = &options.quitAfterFrames;
     if (std::strcmp(option, "--close-after-frames") == 0) count = &options.closeAfterFrames;
+    if (std::strcmp(option, "--screenshot-after-frames") == 0) count = &options.screenshotAfterFrames;
     if (!count) {
       error = std::string("unknown option ") + option;
       return false;
@@ -39,6 +40,13 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
       return false;
     }
     ++at;
+    if (count == &options.screenshotAfterFrames) {
+      if (at >= argc || !*argv[at] || argv[at][0] == '-') {
+        error = std::string(option) + " needs a number of frames and a file name";
+        return false;
+      }
+      options.screenshotPath = argv[at++];
+    }
   }
   for (; at < argc; ++at) {
     if (!commandWord.empty()) commandWord += ' ';
@@ -48,5 +56,6 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
 }
 
 const char* ProgramOptionsUsage() {
-  return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--] [command word ...]\n";
+  return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE]\n"
+         "               [--] [command word ...]\n";
 }

@@ -8,6 +8,8 @@
 struct TProgramOptions {
   uint32_t quitAfterFrames = 0;   // 0: run until the window closes
   uint32_t closeAfterFrames = 0;  // 0: never press the close button by ourselves
+  uint32_t screenshotAfterFrames = 0;  // 0: no screenshot of our own
+  std::string screenshotPath;          // where that screenshot goes
 };
 
 // False, with the reason in `error`, for an unknown option or a count that is not a whole

@@ -1,14 +1,16 @@
 // The program. It starts the way the game will (product configuration, user folders, log,
 // crash handler, settings, options, strings), loads the game's data the way a battle will,
 // says what it found, then opens its window and runs the main loop until the window is
-// closed. Until the game object exists, a frame of the loop counts itself, updates the UI
-// manager (which paces the frame) and draws it.
+// closed. Until the game object exists, the window shows the main menu, and a frame of the
+// loop counts itself, updates the UI manager (which paces the frame) and draws it.
 //
-//   salient [--quit-after-frames N] [--close-after-frames N] [--] [command word ...]
+//   salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE]
+//           [--] [command word ...]
 //
 // Our own options come first; the rest is joined into the one command word the game reads.
 // --quit-after-frames ends the loop after N game frames; --close-after-frames presses the
-// window's close button (through the window system's own event) after N frames.
+// window's close button (through the window system's own event) after N frames;
+// --screenshot-after-frames writes frame N to FILE (in the ScreenShotOutput setting's format).
 #include "data/Options.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
@@ -43,6 +45,7 @@
 #include "shell/StaticObjects.h"
 #include "shell/UserFolders.h"
 #include "ui/UIManager.h"
+#include "ui/files/UIScript.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TerrainTypes.h"
 #include "world/content/TileSets.h"
@@ -112,6 +115,9 @@ class CFrameCounter final : public IShellGame {
     if (mDrawing.Get() && gDevice && gDevice->IsActive()) {
       gDevice->GetDevice()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
       mDrawing.Get()->RenderUI(mUI);
+      if (mOptions.screenshotAfterFrames != 0 && mFrames == mOptions.screenshotAfterFrames) {
+        std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", mOptions.screenshotPath.c_str());
+      }
       gDevice->Present();
     }
     if (mOptions.closeAfterFrames != 0 && mFrames == mOptions.closeAfterFrames) WinPushCloseEvent();
@@ -173,7 +179,7 @@ void LoadAndReport(const char* userFolder, const std::string& commandWord) {
               gSoundSystem->IsEffectsAvailable() ? "on" : "off", gSoundSystem->GetSampleCount(0),
               gSoundSystem->GetSampleCount(1), tracks);
 
-  std::printf("The game cannot be played yet: the window opens, but the screens and the battle come later.\n");
+  std::printf("The game cannot be played yet: the window shows the main menu, but its buttons and the battle come later.\n");
   std::fflush(stdout);
 }
 
@@ -200,6 +206,11 @@ bool RunWindow(const TProgramOptions& options) {
   if (drawing.Get()) drawing.Get()->FillContext(context);
   auto ui = std::make_unique<CUIManager>(context);
   SetUIManager(ui.get());
+  // The core screens load as the game object will load them: their start screen is the main
+  // menu, and its overlay goes over it.
+  auto coreUI = std::make_unique<CUIScript>(*ui);
+  coreUI->LoadAll("CORE/UI");
+  ui->ShowScreen("MAINMENUOVERLAY");
   CShellUIInputHook inputHook;
   SetWindowInputHook(&inputHook);
   CFrameCounter counter(options, *ui, drawing);
@@ -209,6 +220,7 @@ bool RunWindow(const TProgramOptions& options) {
   SetShellGame(nullptr);
   SetWindowInputHook(nullptr);
   SetUIManager(nullptr);
+  coreUI.reset();
   ui.reset();
   drawing.Release();
   KernelDebugPrint("Main loop ended after %u frames", counter.Frames());

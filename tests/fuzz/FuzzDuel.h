@@ -1,27 +1,106 @@
 #pragma once
 // The fixed scenario that the targets of battle files load into: the Duel of data/ with its
-// default forces, set up headless from the source tree (the caller keeps the data folder as
-// its working folder for the whole input).
+// default forces, set up headless once per process and put back to the point right after
+// its set-up before every input that may have changed it, so that each input meets the same
+// battle as it would in a process of its own.
+//
+// The put-back reads the battle state taken after the set-up back through the battle's own
+// reader, then puts back what the state does not carry: the battle screen's other values,
+// the map's and the combat object's, the turn's store, the visual queues and the trace, the
+// side arena's attribute names, the shared random seed, the runner's seams and the script
+// instances the input made. Where that cannot be exact (a script instance of the set-up is
+// gone, or the state read back is not the state taken) the battle is set up anew.
+//
+// With SALIENT_FUZZ_CHECK_RESTORE set, every put-back is checked against the set-up: a
+// difference is a fatal report naming it.
 #include "tools/HeadlessBattle.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+class CBattleDisplay;
+
+// What the set-up does before the snapshot: a battle begun with its default forces, or a
+// battle set up for a load (whose file comes with the input).
+enum class EFuzzDuelStart { Battle, Load };
+
+class CFuzzDuel {
+ public:
+  CFuzzDuel(std::string dataFolder, std::int32_t gameMode, EFuzzDuelStart start);
+  ~CFuzzDuel();
+  CFuzzDuel(const CFuzzDuel&) = delete;
+  CFuzzDuel& operator=(const CFuzzDuel&) = delete;
+
+  const std::string& DataFolder() const { return mDataFolder; }
+  // The battle at the point right after its set-up, for an input to change: set up on the
+  // first call, put back on the later ones. `mapPath` (a battle set up for a load) names a
+  // skirmish's map file: a map other than the one the battle stands on now sets it up anew.
+  CHeadlessBattle& Take(const std::string& mapPath = std::string());
+  // The same point without handing the battle out (set up on the first call, put back when
+  // an input took it): for the parts of an input that read the world before the battle.
+  void Clean();
+  // The input that took the battle was refused: the battle must be as it was. When the duel
+  // checks its put-backs, a state other than the set-up's is a fatal report, and the same
+  // state spares the next put-back its read.
+  void Refused();
+  // Lets the battle go: the next input meets one set up anew.
+  void Drop();
+  // The parts of the battle the put-back restores, as text; and that text right after the
+  // set-up of the battle that stands now.
+  std::string Fingerprint();
+  const std::string& SetUpFingerprint() const { return mSetUpPrint; }
+  // How many times the battle was set up (the first set-up included), and taken.
+  std::uint32_t SetUps() const { return mSetUps; }
+  std::uint32_t Takes() const { return mTakes; }
+  // Whether every put-back is checked (SALIENT_FUZZ_CHECK_RESTORE).
+  bool Checks() const { return mCheck; }
+
+ private:
+  struct TSnapshot;
+  void SetUp(const std::vector<std::uint8_t>& map);
+  // False when the put-back cannot be exact: the caller sets the battle up anew.
+  bool PutBack();
+
+  std::string mDataFolder;
+  std::int32_t mGameMode;
+  EFuzzDuelStart mStart;
+  bool mCheck = false;
+  bool mTaken = false;
+  // The last input was refused and left the state as the set-up's.
+  bool mStateKept = false;
+  std::uint32_t mSetUps = 0;
+  std::uint32_t mTakes = 0;
+  std::unique_ptr<CHeadlessBattle> mSession;
+  std::unique_ptr<TSnapshot> mSnapshot;
+  // The map file the battle stands on (empty for the scenario's own).
+  std::vector<std::uint8_t> mMap;
+  std::string mSetUpPrint;
+};
 
 namespace fuzzduel {
 
+// The data folder of the source tree the targets were built from.
+#ifdef SALIENT_FUZZ_SOURCE_DIR
 inline std::string DataFolder() { return std::string(SALIENT_FUZZ_SOURCE_DIR) + "/data"; }
+#endif
 
-// Makes the Duel's battle screen in `session` for the game mode; a data folder without the
-// Duel is a fault of the harness, never of the input.
-inline void Set(CHeadlessBattle& session, std::int32_t gameMode) {
-  THeadlessOptions options;
-  options.dataFolder = DataFolder();
-  options.campaign = "CAMPAIGNS/SAMPLES";
-  options.scenario = "DUEL";
-  options.aiSides = 0;
-  options.gameMode = gameMode;
-  std::string error;
-  if (!session.Set(options, error)) __builtin_trap();
-}
+// The targets' work on one input, shared with the test of the put-back; each gives what the
+// input did, as text.
+// A turn file received in the multiplayer mode (the duel begun in that mode): the load in the
+// non-fatal mode, then its orders replayed until the replay winds down.
+std::string RunTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size);
+// A saved game (the duel set up for a load in the single-player mode): a skirmish's map read
+// from the save through the refusing map reader and the battle set up on it, the battle's
+// sections loaded in the non-fatal mode, then 50 frames of the battle it gave.
+std::string RunSaveFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size);
+// Runs one input of a target. When the duel checks its put-backs the input runs twice, on the
+// battle put back and on one set up anew, and the runs must end alike (what the input did,
+// the fingerprint of the battle it left and the battle's log lines): a difference is a fatal
+// report.
+void Run(CFuzzDuel& duel, const std::function<std::string()>& input);
 
 }  // namespace fuzzduel

@@ -69,6 +69,11 @@ std::string Written(const std::function<void(std::FILE*)>& write) {
   return text;
 }
 
+bool CheckRestores() {
+  static const bool check = std::getenv("SALIENT_FUZZ_CHECK_RESTORE") != nullptr;
+  return check;
+}
+
 void Fault(const char* what) {
   std::fprintf(stderr, "==fuzz== %s\n", what);
   std::abort();

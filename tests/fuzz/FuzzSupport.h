@@ -20,5 +20,8 @@ void WriteBytes(const std::string& path, const uint8_t* data, std::size_t size);
 std::string Written(const std::function<void(std::FILE*)>& write);
 // Stops the run as a crash of the input: a fault the harness found beyond a sanitizer's reach.
 [[noreturn]] void Fault(const char* what);
+// Whether SALIENT_FUZZ_CHECK_RESTORE asks the targets that put their world back before each
+// input to check that it is back as it was.
+bool CheckRestores();
 
 }  // namespace fuzzsupport

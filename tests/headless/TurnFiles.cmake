@@ -5,8 +5,9 @@
 # data/; with OVERLAY, SCENARIO alone, one of the fixture campaign), TURNS (the half-turns to
 # play) and MODE:
 #   local   one run in game mode 1, each turn replayed from its start: no out-of-step line,
-#           and each turn's replay reaches the state the turn as played had where the replay
-#           ends it (the same TurnStateHash, "turn N played H replayed H").
+#           and each turn that ended was compared: its replay reaches the state the turn as
+#           played had where the replay ends it (the same TurnStateHash, "turn N played H
+#           replayed H").
 #   versus  a run in game mode 2 writes its turn files into a folder, a second run replays
 #           them: no out-of-step line, and each replayed turn ends as the sender's did (the
 #           same TurnEndHash) with the state the sender had where the replay ends it (the
@@ -55,6 +56,13 @@ if(MODE STREQUAL "local")
   list(LENGTH turns count)
   if(count LESS 2)
     message(FATAL_ERROR "fewer than two turns were compared:\n${digest}")
+  endif()
+  # Every turn that ended was compared: each begun half-turn but the last.
+  string(REGEX MATCHALL "(^|\n)half-turn [0-9]+ side" begun "${digest}")
+  list(LENGTH begun begun)
+  math(EXPR ended "${begun} - 1")
+  if(NOT count EQUAL ended)
+    message(FATAL_ERROR "${count} of the ${ended} turns that ended were compared:\n${digest}")
   endif()
   foreach(turn IN LISTS turns)
     if(NOT turn MATCHES "played ([0-9a-f]+) replayed ([0-9a-f]+)$" OR NOT CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)

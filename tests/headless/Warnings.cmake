@@ -11,7 +11,8 @@ set(allowed
     # The Ridge's FORCE_POINTS_CALLBACK reads the campaign variable SUPPLY, which no campaign
     # file of the Aster Valley defines yet: gone with the campaign's own file.
     "GetCampaignVar Unknown var name: SUPPLY"
-    # The battle's effects have no animation art yet: gone with the art pipeline.
+    # The runner's seams read no animation lengths (CORE/ANIM holds the art): gone when the
+    # battle registers its ANIM meshes.
     "Could not find animation (EXPLOSION|SMOKE_SCREEN)\\.")
 
 execute_process(

@@ -10,6 +10,7 @@
 #include "data/LightingSettings.h"
 #include "world/map/TerrainMesh.h"
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -290,9 +291,12 @@ class CBattleMap {
                        std::int32_t coverRange, std::uint32_t viewFlags);
   // A sight pass: the sweeps between these two calls share what they read of the map (heights,
   // blocking objects, where sight-blocking edges are, the sight bytes), read once at the start.
-  // Nothing of it outlives the pass, so the map may change freely between passes; it must not
-  // change during one, and only the sweeps write sight bytes. A pass may be left open without
-  // harm only if nothing changes the map until it ends.
+  // The map may change freely between passes; it must not change during one, and only the
+  // sweeps write sight bytes. A pass may be left open without harm only if nothing changes the
+  // map until it ends. Sight bytes only grow from sweep to sweep, so a viewer swept by the last
+  // pass, unchanged and with nothing changed around it since, would find nothing new: such a
+  // viewer is not swept again, unless the sight bytes were lowered (or a force-visible
+  // occupant left its tile) in between, when every viewer is.
   void BeginSightPass();
   void EndSightPass();
   bool IsSightPassOpen() const { return mSightPassOpen; }
@@ -491,19 +495,34 @@ class CBattleMap {
     std::uint8_t hidden, walled, beyondCover;
   };
   std::vector<TSightTarget> mSightTargets;
-  // The sight-blocking edges near the viewer of the sweep in progress, by direction.
-  struct TNearEdge {
-    std::int32_t sx, sy, ex, ey;   // as the tile beside it tests it, in 1/128 tile
-    std::int32_t low, high;        // the directions of its ends
-    bool wraps;
+  // Every line of a sweep of one range, as a tree of the tiles the lines walk from the viewer
+  // outward (one node a tile, in depth-first order), so that lines sharing their first tiles
+  // share their work on them. Lines are numbered so that those through a node are a run.
+  struct TSightFanNode {
+    std::int16_t dx, dy;            // from the viewer
+    std::uint8_t side;              // the tile beside a corner the line passes through
+    std::uint8_t afterSide;         // the parent is such a tile
+    std::uint16_t depth;            // the viewer's own tile is at 0
+    std::uint32_t end;              // the node after this one's subtree
+    std::uint32_t lineLo, lineHi;   // the lines through it
+    std::int32_t targetLine;        // the line ending here, -1 none
   };
-  std::vector<TNearEdge> mNearEdges;
-  std::vector<std::uint32_t> mNearEdgeStart;
-  std::vector<std::uint32_t> mNearEdgeOrder;
-  std::vector<std::uint32_t> mNearEdgeFill;
-  void IndexNearEdges(std::int32_t x, std::int32_t y);
-  // Whether the line from (ax, ay) to (bx, by) (1/128 tile) crosses the inside of a near edge.
-  bool CrossesNearEdge(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) const;
+  struct TSightFan {
+    std::int32_t range = -1;
+    std::int32_t radius = 0;
+    std::uint32_t depth = 0;        // the deepest node's
+    std::vector<TSightFanNode> nodes;
+    std::vector<std::uint32_t> lineAt;   // line to offset (dx, dy): (dy + radius) * (2 radius + 1) + dx + radius
+    std::vector<std::int16_t> lineTarget;   // dx, dy of each line's target
+  };
+  std::vector<TSightFan> mSightFans;
+  const TSightFan& SightFan(std::int32_t range);
+  // Through one sweep: the lines still open and asked for (each points at the next such
+  // line at or after it), and the side of the line of a grazed corner of each, carried from a
+  // corner's side tile to the tile after it.
+  std::vector<std::uint32_t> mFanNext;
+  std::vector<std::int32_t> mFanSideSign;
+  std::vector<TSightTrace> mFanState;
   // The whole map's window, filled by BeginSightPass and good until EndSightPass.
   std::vector<std::int32_t> mPassWindow;
   // Through a pass, each side's sight byte of every tile as a sweep finds it (1 for a
@@ -513,6 +532,26 @@ class CBattleMap {
   std::vector<std::uint8_t> mPassRowsRead;
   void ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1);
   bool mSightPassOpen = false;
+  // What the last pass left, for the next to sweep only the viewers that changed or whose
+  // surroundings did: its viewers, each tile's sight word and what the sweeps read of it
+  // (blocking 1, wall 2, cover terrain 4, a force-visible occupant 8), the edges and heights.
+  struct TSightViewer {
+    std::uint32_t side;
+    std::int32_t x, y, range, coverRange;
+    std::uint32_t viewFlags;
+    auto operator<=>(const TSightViewer&) const = default;
+  };
+  std::vector<TSightViewer> mPassViewers;
+  std::vector<TSightViewer> mLastViewers;   // in order
+  std::vector<std::uint8_t> mLastViewerKept;
+  std::vector<std::uint32_t> mLastSight;
+  std::vector<std::uint8_t> mLastTileFlags;
+  std::vector<std::uint8_t> mLastHorizontalEdges, mLastVerticalEdges;
+  std::vector<std::int16_t> mLastHeights;
+  std::vector<std::int32_t> mPassChangedTiles;   // x, y of each tile changed since the last pass
+  bool mPassKeepsSweeps = false;
+  bool CompareWithLastPass();
+  bool KeepsLastSweep(const TSightViewer& viewer);
   // Fills `words` with the window words of the tiles x0..x1, y0..y1 (a row `span` long).
   void FillSightWindow(std::int32_t* words, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;
   MapTile mNoTile{};                      // stands in for tile (0, 0) while the map is empty

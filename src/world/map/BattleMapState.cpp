@@ -347,7 +347,8 @@ bool CBattleMap::ReadUntrustedState(BattleState& store, std::string& reason) {
   // What the read changes, put back whole when it is refused halfway.
   std::vector<MapTile> tiles = mTiles;
   std::vector<MapTileSide> sides = mTileSides;
-  std::vector<MapObject> objects(mObjects.get(), mObjects.get() + MAX_MAP_OBJECTS);
+  // The objects in use: the slots past them are empty, and are emptied again on a refusal.
+  std::vector<MapObject> objects(mObjects.get(), mObjects.get() + mObjectCount);
   const std::uint32_t objectCount = mObjectCount;
   MapAITeam teams[2][MAX_AI_TEAMS];
   std::memcpy(teams, mAITeams, sizeof(teams));
@@ -355,6 +356,7 @@ bool CBattleMap::ReadUntrustedState(BattleState& store, std::string& reason) {
   mTiles = std::move(tiles);
   mTileSides = std::move(sides);
   std::copy(objects.begin(), objects.end(), mObjects.get());
+  std::fill(mObjects.get() + objectCount, mObjects.get() + MAX_MAP_OBJECTS, MapObject{});
   mObjectCount = objectCount;
   std::memcpy(mAITeams, teams, sizeof(teams));
   RebuildTileFlags();

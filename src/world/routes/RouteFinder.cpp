@@ -42,15 +42,31 @@ void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, s
     y1 = h - MAP_BORDER;
   }
 
+  // What each terrain row costs this unit, worked out once rather than once a tile; rows past
+  // the table cost the most and take no threat.
+  std::uint64_t rowCost[256];
+  bool known[256];
+  for (std::uint32_t t = 0; t < 256; ++t) {
+    known[t] = t < MAX_TERRAIN_ROWS;
+    rowCost[t] = 0xFFFF;
+    if (!known[t]) continue;
+    const TTerrainType& row = gTerrain.rows[t];
+    rowCost[t] = row.moveCost[squadType];
+    if (row.seasonal) rowCost[t] = rowCost[t] * seasonal / 100;
+  }
+  const bool checkTarget = ignoreTarget && target;
+
   for (std::int32_t y = y0; y < y1; ++y) {
+    // Rows of the tile grid are whole and in order: one look-up a row, not one a tile.
+    const MapTile* tiles = &map.GetTile(x0, y) - x0;
+    std::uint32_t* cells = &mCostMap[static_cast<std::size_t>(y) * w];
     for (std::int32_t x = x0; x < x1; ++x) {
-      const MapTile& tile = map.GetTile(x, y);
+      const MapTile& tile = tiles[x];
       std::uint32_t flags = (tile.mark >> 4) & COST_EDGE_BITS;
 
       const CUnit* occupant = tile.unit;
-      bool ownTile = x == unit.mTileX && y == unit.mTileY;
-      if (ignoreTarget && target && x == target[0] && y == target[1]) occupant = nullptr;
-      if (occupant && !ownTile) {
+      if (occupant && checkTarget && x == target[0] && y == target[1]) occupant = nullptr;
+      if (occupant && !(x == unit.mTileX && y == unit.mTileY)) {
         switch (occupancy) {
           case OCCUPANCY_BLOCK:
             // A unit the side cannot see does not stop the plan; the move finds it.
@@ -67,17 +83,12 @@ void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, s
         }
       }
 
-      std::uint64_t cost = 0xFFFF;
-      if (tile.terrain < MAX_TERRAIN_ROWS) {
-        const TTerrainType& row = gTerrain.rows[tile.terrain];
-        cost = row.moveCost[squadType];
-        if (row.seasonal) cost = cost * seasonal / 100;
-        if (useThreat) cost = (cost * tile.threat[threat]) >> 4;
-      }
+      std::uint64_t cost = rowCost[tile.terrain];
+      if (useThreat && known[tile.terrain]) cost = (cost * tile.threat[threat]) >> 4;
       if (mFlatCosts) cost = 32;
       // Saturates: a wrapped cost would make the dearest ground the cheapest.
       cost = std::min<std::uint64_t>(cost, 0xFFFF);
-      mCostMap[static_cast<std::size_t>(y) * w + x] = flags | static_cast<std::uint32_t>(cost << 16);
+      cells[x] = flags | static_cast<std::uint32_t>(cost << 16);
     }
   }
 

@@ -108,16 +108,11 @@ struct TraceWalk {
   std::int32_t dx, dy, count, stepX, stepY, error;
 };
 
-// The test of one tile of a trace: true when the line is blocked in it.
-template <class Tiles>
-[[gnu::always_inline]] inline bool TestSightThroughTile(TSightTrace& t, const SightEdges& map, const Tiles& tiles,
-                                                        std::int32_t x, std::int32_t y) {
-  if ((x == t.sx && y == t.sy) || !map.OnMap(x, y)) return false;
-  bool isTarget = x == t.tx && y == t.ty;
-  bool allEdges = !isTarget && !t.nearTarget && tiles.Blocking(x, y);
-
+// The heights of a tile the line passes, `hC` its height: they raise the horizon or the
+// lowest and highest ground seen. True when the tile lies below the horizon (never for the
+// side tile of a corner, whose height is only kept for the tile after it).
+[[gnu::always_inline]] inline bool PassHeights(TSightTrace& t, std::int32_t hC) {
   std::int32_t hS = t.sourceHeight;
-  std::int32_t hC = tiles.Height(x, y);
   if (t.lowest == kNoHeight) {
     t.lowest = t.highest = hS;
     t.horizon = kNoHeight;
@@ -125,55 +120,82 @@ template <class Tiles>
   std::int32_t low = hC, high = hC;
   if (t.cornerMode == 2) {
     t.sideHeight = hC;   // compared with the tile after the corner
-  } else if (t.cornerMode == 1) {
+    return false;
+  }
+  if (t.cornerMode == 1) {
     low = std::min(hC, t.sideHeight);
     high = std::max(hC, t.sideHeight);
     t.cornerMode = 0;
   }
-  if (t.cornerMode == 0) {
-    if (hS < low - 128 || (hS <= low && t.lowest < hS && t.lowest < low)) t.horizon = std::max(t.horizon, low);
-    if (high + 64 < t.horizon && hS < t.highest)
-      t.horizon = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.horizon) & ~255u) + 65;
-    if (high + 64 < t.lowest) t.lowest = high;
-    if (t.highest < low - 128) t.highest = low;
-    if (isTarget && high + 64 < t.horizon) allEdges = true;   // the target lies below the horizon
-  }
-  if (!allEdges && !tiles.MayHaveEdges(x, y, t.edgeMask)) return false;
+  if (hS < low - 128 || (hS <= low && t.lowest < hS && t.lowest < low)) t.horizon = std::max(t.horizon, low);
+  if (high + 64 < t.horizon && hS < t.highest)
+    t.horizon = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.horizon) & ~255u) + 65;
+  if (high + 64 < t.lowest) t.lowest = high;
+  if (t.highest < low - 128) t.highest = low;
+  return high + 64 < t.horizon;
+}
 
-  // Top, right, bottom, left, each from its start corner to its end corner.
-  const std::uint8_t edges[4] = {map.Horizontal(x, y), map.Vertical(x + 1, y), map.Horizontal(x, y + 1),
-                                 map.Vertical(x, y)};
-  if (!allEdges && !((edges[0] | edges[1] | edges[2] | edges[3]) & t.edgeMask)) return false;
+// The edges of tile (x, y) the line (ax, ay)-(bx, by) crosses: true when one stops it.
+// `edges` are its top, right, bottom and left; only those in `mask` count unless `allEdges`.
+// `sideSign` notes on which side of the line a grazed corner's wall lies.
+[[gnu::always_inline]] inline bool CrossesTileEdges(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by,
+                                                    const std::uint8_t (&edges)[4], std::int32_t x, std::int32_t y,
+                                                    bool allEdges, std::uint8_t mask, std::int32_t& sideSign,
+                                                    std::uint8_t& lastBlockingEdge) {
+  // Each edge from its start corner to its end corner.
   const std::int32_t x0 = x * 128, y0 = y * 128, x1 = x0 + 128, y1 = y0 + 128;
   const std::int32_t corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
   bool blocked = false;
   for (int e = 0; e < 4; ++e) {
     std::uint8_t value = edges[e];
-    if (!(value & t.edgeMask) && !allEdges) continue;
+    if (!(value & mask) && !allEdges) continue;
     const std::int32_t* start = corners[e];
     const std::int32_t* end = corners[e + 1];
     std::int32_t u = 0, along = 0;
-    if (!SegmentsIntersect(t.ax, t.ay, t.bx, t.by, start[0], start[1], end[0], end[1], &u, &along)) continue;
+    if (!SegmentsIntersect(ax, ay, bx, by, start[0], start[1], end[0], end[1], &u, &along)) continue;
     if (u < 0 || u > 128 || along < 0 || along > 128) continue;
     if (along < 1 || along > 127) {
       // The line grazes a corner: note on which side of it the rest of the wall lies; walls
       // touching it from both sides squeeze it shut.
       const std::int32_t* p = along < 1 ? end : start;
-      std::uint32_t cross = static_cast<std::uint32_t>(p[0] - t.ax) * static_cast<std::uint32_t>(t.ay - t.by) +
-                            static_cast<std::uint32_t>(p[1] - t.ay) * static_cast<std::uint32_t>(t.bx - t.ax);
+      std::uint32_t cross = static_cast<std::uint32_t>(p[0] - ax) * static_cast<std::uint32_t>(ay - by) +
+                            static_cast<std::uint32_t>(p[1] - ay) * static_cast<std::uint32_t>(bx - ax);
       std::int32_t side = static_cast<std::int32_t>(cross) >> 7;
-      if (t.sideSign == 0) {
-        t.sideSign = side;
-      } else if ((t.sideSign < 0 && side > 0) || (t.sideSign > 0 && side < 0)) {
+      if (sideSign == 0) {
+        sideSign = side;
+      } else if ((sideSign < 0 && side > 0) || (sideSign > 0 && side < 0)) {
         blocked = true;
-        t.lastBlockingEdge = value;
+        lastBlockingEdge = value;
       }
     } else {
       blocked = true;
-      t.lastBlockingEdge = value;
+      lastBlockingEdge = value;
     }
   }
   return blocked;
+}
+
+// Top, right, bottom and left edge of a tile.
+void ReadTileEdges(const SightEdges& map, std::int32_t x, std::int32_t y, std::uint8_t (&edges)[4]) {
+  edges[0] = map.Horizontal(x, y);
+  edges[1] = map.Vertical(x + 1, y);
+  edges[2] = map.Horizontal(x, y + 1);
+  edges[3] = map.Vertical(x, y);
+}
+
+// The test of one tile of a trace: true when the line is blocked in it.
+template <class Tiles>
+[[gnu::always_inline]] inline bool TestSightThroughTile(TSightTrace& t, const SightEdges& map, const Tiles& tiles,
+                                                        std::int32_t x, std::int32_t y) {
+  if ((x == t.sx && y == t.sy) || !map.OnMap(x, y)) return false;
+  bool isTarget = x == t.tx && y == t.ty;
+  bool allEdges = !isTarget && !t.nearTarget && tiles.Blocking(x, y);
+  if (PassHeights(t, tiles.Height(x, y)) && isTarget) allEdges = true;   // the target lies below the horizon
+  if (!allEdges && !tiles.MayHaveEdges(x, y, t.edgeMask)) return false;
+  std::uint8_t edges[4];
+  ReadTileEdges(map, x, y, edges);
+  if (!allEdges && !((edges[0] | edges[1] | edges[2] | edges[3]) & t.edgeMask)) return false;
+  return CrossesTileEdges(t.ax, t.ay, t.bx, t.by, edges, x, y, allEdges, t.edgeMask, t.sideSign, t.lastBlockingEdge);
 }
 
 // A whole trace; the caller's state is worked on in a copy and written back at the end.
@@ -213,18 +235,82 @@ bool Trace(TSightTrace& state, const SightEdges& map, const Tiles& tiles, std::i
   return blocked;
 }
 
-// The direction of (dx, dy) as a number that grows with the angle: 0 along +x, a quarter
-// turn every kQuarter, below 4 * kQuarter; integer work only.
-constexpr std::int32_t kQuarter = 1024;
-constexpr std::int32_t kDirectionBuckets = 256;
-constexpr std::int32_t kBucketShift = 4;   // 4 * kQuarter / kDirectionBuckets = 16
-std::int32_t Direction(std::int32_t dx, std::int32_t dy) {
-  if (dy >= 0) {
-    if (dx >= 0) return dx + dy == 0 ? 0 : static_cast<std::int32_t>(std::int64_t{kQuarter} * dy / (dx + dy));
-    return kQuarter + static_cast<std::int32_t>(std::int64_t{kQuarter} * -dx / (dy - dx));
+// The first open line at or after `i`: open lines point at themselves, closed ones further
+// on (the pointers are shortened as they are followed).
+std::uint32_t NextOpen(std::uint32_t* next, std::uint32_t i) {
+  std::uint32_t open = i;
+  while (next[open] != open) open = next[open];
+  while (next[i] != open) {
+    std::uint32_t after = next[i];
+    next[i] = open;
+    i = after;
   }
-  if (dx < 0) return 2 * kQuarter + static_cast<std::int32_t>(std::int64_t{kQuarter} * -dy / (-dx - dy));
-  return 3 * kQuarter + static_cast<std::int32_t>(std::int64_t{kQuarter} * dx / (dx - dy));
+  return open;
+}
+
+// All the lines of a fan from viewer (sx, sy) at once: the heights of a tile are passed once
+// for every line through it, as each of their traces would pass them, and the edges are
+// tested line by line only where a tile has edges that may stop a line, is blocking, or is
+// the target of a line and below its horizon. Lines open in `next` (see NextOpen) are the
+// ones asked for; those found blocked are closed. A subtree without an open line is passed
+// over. `states` holds the trace at each depth of the walk.
+template <class Fan>
+void WalkFan(const Fan& fan, const SightEdges& map, const WindowTiles& window, std::int32_t sourceHeight,
+             std::int32_t sx, std::int32_t sy, std::uint32_t* next, std::int32_t* sideSigns, TSightTrace* states) {
+  TSightTrace& start = states[0];
+  start = TSightTrace{};
+  start.sourceHeight = sourceHeight;
+  start.lowest = kNoHeight;
+  const std::int32_t ax = sx * 128 + 64, ay = sy * 128 + 64;
+  const std::size_t count = fan.nodes.size();
+  std::uint8_t lastEdge = 0;
+  for (std::size_t i = 1; i < count;) {
+    const auto& node = fan.nodes[i];
+    if (NextOpen(next, node.lineLo) >= node.lineHi) {
+      i = node.end;
+      continue;
+    }
+    ++i;
+    TSightTrace& t = states[node.depth];
+    t = states[node.depth - 1];
+    // On a side tile, `sideSign` tells the tile after it whether the side tile tested lines.
+    t.sideSign = 0;
+    if (node.side) {
+      t.cornerMode = 2;
+      t.sideHeight = kNoHeight;
+    }
+    const std::int32_t x = sx + node.dx, y = sy + node.dy;
+    if ((node.dx == 0 && node.dy == 0) || !map.OnMap(x, y)) {
+      if (node.side) t.cornerMode = 1;
+      continue;
+    }
+    const bool below = PassHeights(t, window.Height(x, y));
+    if (node.side) t.cornerMode = 1;
+    const bool blocking = window.Blocking(x, y);
+    std::uint8_t edges[4] = {};
+    bool someEdge = false;
+    if (window.MayHaveEdges(x, y, 1)) {
+      ReadTileEdges(map, x, y, edges);
+      someEdge = ((edges[0] | edges[1] | edges[2] | edges[3]) & 1) != 0;
+    }
+    const bool targetBelow = below && node.targetLine >= 0 && next[node.targetLine] == static_cast<std::uint32_t>(node.targetLine);
+    if (!blocking && !someEdge && !targetBelow) continue;
+    if (node.side) t.sideSign = 1;
+    const bool carriesSign = node.afterSide && states[node.depth - 1].sideSign;
+    for (std::uint32_t line = NextOpen(next, node.lineLo); line < node.lineHi; line = NextOpen(next, line + 1)) {
+      const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
+      const bool isTarget = static_cast<std::int32_t>(line) == node.targetLine;
+      const bool nearTarget = tdx >= -1 && tdx <= 1 && tdy >= -1 && tdy <= 1;
+      bool allEdges = !isTarget && !nearTarget && blocking;
+      if (isTarget && below) allEdges = true;   // the target lies below the horizon
+      std::int32_t sign = carriesSign ? sideSigns[line] : 0;
+      const bool blocked = (allEdges || someEdge) &&
+                           CrossesTileEdges(ax, ay, (sx + tdx) * 128 + 64, (sy + tdy) * 128 + 64, edges, x, y, allEdges,
+                                            1, sign, lastEdge);
+      if (node.side) sideSigns[line] = sign;
+      if (blocked) next[line] = line + 1;
+    }
+  }
 }
 
 }  // namespace
@@ -235,6 +321,104 @@ bool CBattleMap::TraceSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, s
   const MapTiles tiles{mTiles.data(), mHeights.data(), mWidth};
   std::int32_t sourceHeight = IsOnMap(sx, sy) ? tiles.Height(sx, sy) : GetSightHeight(sx * 256 + 128, sy * 256 + 128);
   return Trace(mSight, map, tiles, sourceHeight, sx, sy, tx, ty, mode);
+}
+
+const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
+  for (const TSightFan& fan : mSightFans)
+    if (fan.range == range) return fan;
+  TSightFan fan;
+  fan.range = range;
+  fan.radius = std::max(0, range / 10);
+  const std::int32_t r = fan.radius, span = 2 * r + 1;
+  // The tree as it grows: children in a list, and the line that ends at a node and the one
+  // whose target it is.
+  struct Grown {
+    std::int16_t dx, dy;
+    std::uint8_t side;
+    std::int32_t firstChild, nextSibling, endsLine, targetLine;
+  };
+  std::vector<Grown> tree{Grown{0, 0, 0, -1, -1, -1, -1}};
+  std::vector<std::int16_t> targets;
+  const std::int64_t rangeSquared = static_cast<std::int64_t>(range) * range;
+  for (std::int32_t dy = -r; dy <= r; ++dy)
+    for (std::int32_t dx = -r; dx <= r; ++dx)
+      if (range >= 0 && (static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy) * 100 <= rangeSquared)
+        targets.insert(targets.end(), {static_cast<std::int16_t>(dx), static_cast<std::int16_t>(dy)});
+  const std::int32_t lines = static_cast<std::int32_t>(targets.size() / 2);
+  for (std::int32_t k = 0; k < lines; ++k) {
+    const std::int16_t tdx = targets[2 * k], tdy = targets[2 * k + 1];
+    std::int32_t node = 0;
+    auto visit = [&](std::int32_t x, std::int32_t y, std::uint8_t side) {
+      std::int32_t c = tree[node].firstChild;
+      while (c >= 0 && !(tree[c].dx == x && tree[c].dy == y && tree[c].side == side)) c = tree[c].nextSibling;
+      if (c < 0) {
+        c = static_cast<std::int32_t>(tree.size());
+        tree.push_back(Grown{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), side, -1, tree[node].firstChild, -1, -1});
+        tree[node].firstChild = c;
+      }
+      node = c;
+      if (x == tdx && y == tdy) tree[c].targetLine = k;
+    };
+    if (tdx == 0 && tdy == 0) tree[0].targetLine = k;
+    for (TraceWalk walk(0, 0, tdx, tdy); !walk.Done(); walk.Step()) {
+      if (walk.x != 0 || walk.y != 0) visit(walk.x, walk.y, 0);
+      if (walk.AtCorner()) visit(walk.x + walk.stepX, walk.y, 1);
+    }
+    tree[node].endsLine = k;
+  }
+
+  // Depth first, numbering the lines as their last nodes are reached.
+  std::vector<std::uint32_t> lineId(static_cast<std::size_t>(lines));
+  fan.nodes.reserve(tree.size());
+  fan.lineTarget.resize(targets.size());
+  fan.lineAt.assign(static_cast<std::size_t>(span) * span, 0);
+  std::uint32_t numbered = 0;
+  struct Open {
+    std::int32_t grown;
+    std::uint32_t flat;
+    std::int32_t child;
+  };
+  std::vector<Open> stack;
+  std::vector<std::int32_t> grownOf;
+  grownOf.reserve(tree.size());
+  auto enter = [&](std::int32_t g, std::uint16_t depth, bool afterSide) {
+    const Grown& n = tree[static_cast<std::size_t>(g)];
+    const std::uint32_t flat = static_cast<std::uint32_t>(fan.nodes.size());
+    fan.nodes.push_back(TSightFanNode{n.dx, n.dy, n.side, static_cast<std::uint8_t>(afterSide), depth, 0, numbered, 0, -1});
+    fan.depth = std::max<std::uint32_t>(fan.depth, depth);
+    grownOf.push_back(g);
+    if (n.endsLine >= 0) {
+      const std::int32_t k = n.endsLine;
+      lineId[static_cast<std::size_t>(k)] = numbered;
+      fan.lineTarget[2 * numbered] = targets[2 * k];
+      fan.lineTarget[2 * numbered + 1] = targets[2 * k + 1];
+      fan.lineAt[static_cast<std::size_t>(targets[2 * k + 1] + r) * span + (targets[2 * k] + r)] = numbered;
+      ++numbered;
+    }
+    stack.push_back(Open{g, flat, n.firstChild});
+  };
+  enter(0, 0, false);
+  while (!stack.empty()) {
+    Open& top = stack.back();
+    if (top.child >= 0) {
+      const std::int32_t child = top.child;
+      top.child = tree[static_cast<std::size_t>(child)].nextSibling;
+      const TSightFanNode& parent = fan.nodes[top.flat];
+      enter(child, static_cast<std::uint16_t>(parent.depth + 1), parent.side != 0);
+      continue;
+    }
+    TSightFanNode& done = fan.nodes[top.flat];
+    done.end = static_cast<std::uint32_t>(fan.nodes.size());
+    done.lineHi = numbered;
+    stack.pop_back();
+  }
+  // Targets by line number, now that lines have them.
+  for (std::size_t f = 0; f < fan.nodes.size(); ++f) {
+    const std::int32_t k = tree[static_cast<std::size_t>(grownOf[f])].targetLine;
+    if (k >= 0) fan.nodes[f].targetLine = static_cast<std::int32_t>(lineId[static_cast<std::size_t>(k)]);
+  }
+  mSightFans.push_back(std::move(fan));
+  return mSightFans.back();
 }
 
 void CBattleMap::TraceLineTiles(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
@@ -326,7 +510,112 @@ void CBattleMap::BeginSightPass() {
   mPassSeen.resize(kSightPlanes * mTiles.size());
   // Rows are read the first time a sweep reaches them.
   mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes + 1) * mHeight, 0);
+  mPassKeepsSweeps = CompareWithLastPass();
+  mPassViewers.clear();
+  mLastViewerKept.assign(mLastViewers.size(), 0);
   mSightPassOpen = true;
+}
+
+namespace {
+
+// A sight byte's place among what a sweep may leave: nothing, terrain only, seen.
+std::int32_t SightRank(std::uint32_t value) { return value == 0 ? 0 : value == 2 ? 1 : value == 1 ? 2 : -1; }
+
+// True when every side's byte of `now` is the one of `before` or one no sweep would change
+// (seen where it was terrain only or nothing, terrain only where it was nothing).
+bool SightOnlyGrew(std::uint32_t before, std::uint32_t now) {
+  for (std::uint32_t shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t b = (before >> shift) & 0xFF, n = (now >> shift) & 0xFF;
+    if (b != n && (SightRank(b) < 0 || SightRank(n) <= SightRank(b))) return false;
+  }
+  return true;
+}
+
+// Compares `now` with the copy `last` element by element, calling `changed(i)` for each that
+// differs, and brings the copy up to date; a copy of another size is taken afresh and reports
+// false.
+template <class T, class Changed>
+bool CompareAndCopy(const std::vector<T>& now, std::vector<T>& last, Changed&& changed) {
+  if (last.size() != now.size()) {
+    last = now;
+    return false;
+  }
+  if (std::memcmp(now.data(), last.data(), now.size() * sizeof(T)) == 0) return true;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (now[i] != last[i]) {
+      changed(i);
+      last[i] = now[i];
+    }
+  return true;
+}
+
+}  // namespace
+
+bool CBattleMap::CompareWithLastPass() {
+  // Beyond this many changed tiles, every viewer is swept anyway.
+  constexpr std::size_t kMostChanges = 2048;
+  mPassChangedTiles.clear();
+  auto changedTile = [&](std::int32_t x, std::int32_t y) { mPassChangedTiles.insert(mPassChangedTiles.end(), {x, y}); };
+  bool keeps = !mLastViewers.empty() && mLastSight.size() == mTiles.size() && mLastTileFlags.size() == mTiles.size();
+  mLastSight.resize(mTiles.size());
+  mLastTileFlags.resize(mTiles.size());
+  for (std::int32_t y = 0; y < mHeight; ++y)
+    for (std::int32_t x = 0; x < mWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * mWidth + x;
+      const MapTile& tile = mTiles[i];
+      const bool cover = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
+      const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | (tile.objectFlags & kTileWall) |
+                                                           (cover ? 4 : 0) | (tile.unit && tile.unit->mForceVisible ? 8 : 0));
+      const std::uint8_t before = mLastTileFlags[i];
+      if (flags != before) {
+        // A force-visible occupant kept the sweeps from its tile; now they would write it.
+        if ((before & 8) && !(flags & 8)) keeps = false;
+        if ((flags ^ before) & 7) changedTile(x, y);
+        mLastTileFlags[i] = flags;
+      }
+      if (tile.sight != mLastSight[i]) {
+        // Outside the playable area sweeps clear the bytes; inside they only raise them.
+        if (!IsPlayable(x, y) || !SightOnlyGrew(mLastSight[i], tile.sight)) keeps = false;
+        mLastSight[i] = tile.sight;
+      }
+    }
+  // The tiles on both sides of a changed edge, and the four around a changed corner.
+  keeps &= CompareAndCopy(mHorizontalEdges, mLastHorizontalEdges, [&](std::size_t i) {
+    const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
+    const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth));
+    changedTile(x, y - 1);
+    changedTile(x, y);
+  });
+  keeps &= CompareAndCopy(mVerticalEdges, mLastVerticalEdges, [&](std::size_t i) {
+    const std::int32_t x = static_cast<std::int32_t>(i / static_cast<std::size_t>(mHeight));
+    const std::int32_t y = static_cast<std::int32_t>(i % static_cast<std::size_t>(mHeight));
+    changedTile(x - 1, y);
+    changedTile(x, y);
+  });
+  keeps &= CompareAndCopy(mHeights, mLastHeights, [&](std::size_t i) {
+    const std::size_t row = static_cast<std::size_t>(mWidth) + 1;
+    const std::int32_t x = static_cast<std::int32_t>(i % row);
+    const std::int32_t y = static_cast<std::int32_t>((i / row) % (static_cast<std::size_t>(mHeight) + 1));
+    for (std::int32_t dy = -1; dy <= 0; ++dy)
+      for (std::int32_t dx = -1; dx <= 0; ++dx) changedTile(x + dx, y + dy);
+  });
+  return keeps && mPassChangedTiles.size() / 2 <= kMostChanges;
+}
+
+bool CBattleMap::KeepsLastSweep(const TSightViewer& viewer) {
+  auto [first, last] = std::equal_range(mLastViewers.begin(), mLastViewers.end(), viewer);
+  std::size_t at = static_cast<std::size_t>(first - mLastViewers.begin());
+  const std::size_t end = static_cast<std::size_t>(last - mLastViewers.begin());
+  while (at < end && mLastViewerKept[at]) ++at;
+  if (at == end) return false;
+  // Every tile the sweep reads lies within a tile of its range; a margin more for the edges
+  // and corners it shares with the tiles around.
+  const std::int32_t reach = std::max(0, viewer.range / 10) + 2;
+  for (std::size_t i = 0; i < mPassChangedTiles.size(); i += 2)
+    if (std::abs(mPassChangedTiles[i] - viewer.x) <= reach && std::abs(mPassChangedTiles[i + 1] - viewer.y) <= reach)
+      return false;
+  mLastViewerKept[at] = 1;
+  return true;
 }
 
 void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1) {
@@ -351,11 +640,29 @@ void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t 
   }
 }
 
-void CBattleMap::EndSightPass() { mSightPassOpen = false; }
+void CBattleMap::EndSightPass() {
+  if (mSightPassOpen) {
+    // What the sweeps wrote: only rows they read.
+    const std::uint8_t* windowRead = mPassRowsRead.data() + static_cast<std::size_t>(kSightPlanes) * mHeight;
+    for (std::int32_t y = 0; y < mHeight; ++y) {
+      if (!windowRead[y]) continue;
+      const std::size_t row = static_cast<std::size_t>(y) * mWidth;
+      for (std::int32_t x = 0; x < mWidth; ++x) mLastSight[row + x] = mTiles[row + x].sight;
+    }
+    mLastViewers = mPassViewers;
+    std::sort(mLastViewers.begin(), mLastViewers.end());
+  }
+  mSightPassOpen = false;
+}
 
 void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
                                  std::int32_t coverRange, std::uint32_t viewFlags) {
   if (side >= kSightPlanes) return;
+  if (mSightPassOpen) {
+    const TSightViewer viewer{side, x, y, range, coverRange, viewFlags};
+    mPassViewers.push_back(viewer);
+    if (mPassKeepsSweeps && KeepsLastSweep(viewer)) return;
+  }
   const std::int32_t r = range / 10;
   // What the pass has not read yet of the rows the sweep may reach, read before the viewer's
   // own edges are opened for it.
@@ -464,11 +771,21 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const SightEdges edgeView{mHorizontalEdges.data(), mVerticalEdges.data(), mWidth, mHeight};
   const std::int32_t sourceHeight = IsOnMap(x, y) ? window.Height(x, y) : GetSightHeight(x * 256 + 128, y * 256 + 128);
 
-  IndexNearEdges(x, y);
-  const std::int32_t ax = x * 128 + 64, ay = y * 128 + 64;
+  const TSightFan& fan = SightFan(range);
+  const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
+  mFanNext.resize(lines + 1);
+  for (std::uint32_t i = 0; i <= lines; ++i) mFanNext[i] = i + 1;
+  mFanNext[lines] = lines;
+  const std::int32_t fanSpan = 2 * fan.radius + 1;
+  auto lineOf = [&](const TSightTarget& target) {
+    return fan.lineAt[static_cast<std::size_t>(target.y - y + fan.radius) * fanSpan + (target.x - x + fan.radius)];
+  };
+  for (const TSightTarget& target : mSightTargets) mFanNext[lineOf(target)] = lineOf(target);
+  mFanSideSign.resize(lines);
+  mFanState.resize(fan.depth + 1);
+  WalkFan(fan, edgeView, window, sourceHeight, x, y, mFanNext.data(), mFanSideSign.data(), mFanState.data());
   for (const TSightTarget& target : mSightTargets) {
-    if (CrossesNearEdge(ax, ay, target.x * 128 + 64, target.y * 128 + 64)) continue;   // keeps its byte
-    if (Trace(mSight, edgeView, window, sourceHeight, x, y, target.x, target.y, 1)) continue;   // keeps its byte
+    if (mFanNext[lineOf(target)] != lineOf(target)) continue;   // blocked: keeps its byte
     std::uint32_t value = 1;
     if (target.beyondCover) {
       if (target.hidden) {
@@ -483,79 +800,6 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     mTiles[at].sight = (mTiles[at].sight & ~(0xFFu << shift)) | (value << shift);
     if (seen) seen[at] = static_cast<std::uint8_t>(value);
   }
-}
-
-// The sight-blocking edges within a few tiles of a viewer block most of the lines that are
-// blocked at all. Each is kept as the tile beside it that a trace tests it from, in the
-// directions from the viewer it spans; a line whose direction falls there is tested against
-// those edges alone, by the same test the trace makes in that tile. A hit settles the line as
-// blocked: a line crossing the inside of an edge passes through the tiles on both sides, and
-// the one kept is never the viewer's own. A miss settles nothing, and the line is traced.
-void CBattleMap::IndexNearEdges(std::int32_t x, std::int32_t y) {
-  mNearEdges.clear();
-  mNearEdgeStart.assign(kDirectionBuckets + 1, 0);
-  if (!IsOnMap(x, y)) return;
-  constexpr std::int32_t kNear = 16;
-  const std::int32_t ax = x * 128 + 64, ay = y * 128 + 64;
-  const std::int32_t x0 = std::max(0, x - kNear), x1 = std::min(mWidth, x + kNear + 1);
-  const std::int32_t y0 = std::max(0, y - kNear), y1 = std::min(mHeight, y + kNear + 1);
-  // Both ends of the segment as the tile (tx, ty) tests it.
-  auto keep = [&](std::int32_t tx, std::int32_t ty, std::int32_t sx, std::int32_t sy, std::int32_t ex, std::int32_t ey) {
-    if (!IsOnMap(tx, ty) || (tx == x && ty == y)) return false;
-    std::int32_t d0 = Direction(sx - ax, sy - ay), d1 = Direction(ex - ax, ey - ay);
-    std::int32_t low = std::min(d0, d1), high = std::max(d0, d1);
-    bool wraps = high - low > 2 * kQuarter;   // the short way round passes 0
-    mNearEdges.push_back(TNearEdge{sx, sy, ex, ey, low, high, wraps});
-    return true;
-  };
-  for (std::int32_t ey = y0; ey <= y1; ++ey)
-    for (std::int32_t ex = x0; ex < x1; ++ex) {
-      if (!(HorizontalEdge(ex, ey) & 1)) continue;
-      const std::int32_t px = ex * 128, py = ey * 128;
-      // The top of tile (ex, ey), else the bottom of the tile above.
-      if (!keep(ex, ey, px, py, px + 128, py)) keep(ex, ey - 1, px + 128, py, px, py);
-    }
-  for (std::int32_t ex = x0; ex <= x1; ++ex)
-    for (std::int32_t ey = y0; ey < y1; ++ey) {
-      if (!(VerticalEdge(ex, ey) & 1)) continue;
-      const std::int32_t px = ex * 128, py = ey * 128;
-      // The left of tile (ex, ey), else the right of the tile before.
-      if (!keep(ex, ey, px, py + 128, px, py)) keep(ex - 1, ey, px, py, px, py + 128);
-    }
-  // The edges by direction bucket, a margin of one bucket each way.
-  auto forBuckets = [&](const TNearEdge& e, auto&& visit) {
-    auto span = [&](std::int32_t from, std::int32_t to) {
-      for (std::int32_t b = std::max(0, (from >> kBucketShift) - 1); b <= std::min(kDirectionBuckets - 1, (to >> kBucketShift) + 1); ++b)
-        visit(b);
-    };
-    if (!e.wraps) {
-      span(e.low, e.high);
-    } else {
-      span(e.high, 4 * kQuarter - 1);
-      span(0, e.low);
-      visit(0);
-      visit(kDirectionBuckets - 1);
-    }
-  };
-  for (const TNearEdge& e : mNearEdges) forBuckets(e, [&](std::int32_t b) { ++mNearEdgeStart[b + 1]; });
-  for (std::int32_t b = 0; b < kDirectionBuckets; ++b) mNearEdgeStart[b + 1] += mNearEdgeStart[b];
-  mNearEdgeOrder.assign(mNearEdgeStart[kDirectionBuckets], 0);
-  std::vector<std::uint32_t>& fill = mNearEdgeFill;
-  fill.assign(mNearEdgeStart.begin(), mNearEdgeStart.end() - 1);
-  for (std::uint32_t i = 0; i < mNearEdges.size(); ++i)
-    forBuckets(mNearEdges[i], [&](std::int32_t b) { mNearEdgeOrder[fill[b]++] = i; });
-}
-
-bool CBattleMap::CrossesNearEdge(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) const {
-  if (mNearEdges.empty()) return false;
-  const std::int32_t bucket = Direction(bx - ax, by - ay) >> kBucketShift;
-  for (std::uint32_t k = mNearEdgeStart[bucket]; k < mNearEdgeStart[bucket + 1]; ++k) {
-    const TNearEdge& e = mNearEdges[mNearEdgeOrder[k]];
-    std::int32_t u = 0, along = 0;
-    if (!SegmentsIntersect(ax, ay, bx, by, e.sx, e.sy, e.ex, e.ey, &u, &along)) continue;
-    if (u >= 0 && u <= 128 && along >= 1 && along <= 127) return true;
-  }
-  return false;
 }
 
 bool CBattleMap::UpdateObjectsSeen(std::uint32_t side, std::uint32_t viewingSide) {

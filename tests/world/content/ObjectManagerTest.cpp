@@ -287,10 +287,21 @@ TEST(ObjectManagerData, TheGamesOwnObjectSetsLoad) {
   auto objects = std::make_unique<CObjectManager>();
   objects->Load(nullptr, tiles.get(), nullptr, nullptr);
 
-  ASSERT_EQ(objects->mSetCount, 3u);
+  ASSERT_EQ(objects->mSetCount, 4u);
   EXPECT_STREQ(objects->mSets[0].name, "BUILDINGS");
   EXPECT_STREQ(objects->mSets[1].name, "DEFENCES");
   EXPECT_STREQ(objects->mSets[2].name, "EFFECTS");
+  EXPECT_STREQ(objects->mSets[3].name, "STRUCTURES");
+  // The models of the last set keep the rules of the pictures they stand for, but join no
+  // group: the maps' choice among a group's pictures stays as it was.
+  for (const char* name : {"WALL_STONE", "HEDGE_ROW", "HOUSE_FARM"}) {
+    CObjectDef* def = objects->FindObject("STRUCTURES", name);
+    ASSERT_STREQ(def->name, name);
+    EXPECT_FALSE(def->is2D) << name;
+    EXPECT_EQ(def->group, 0) << name;
+  }
+  EXPECT_EQ(objects->FindObject("STRUCTURES", "HOUSE_FARM")->terrain, FindTerrainType("BUILDING"));
+  EXPECT_EQ(objects->FindObject("STRUCTURES", "HEDGE_ROW")->flagsB, OBJECT_EDGE);
   struct Expect {
     const char* set;
     const char* name;

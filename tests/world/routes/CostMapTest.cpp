@@ -45,17 +45,22 @@ TEST_F(CostMapTest, CostsComeFromTheTerrainOfEachTileForTheSquadType) {
   map.GetTile(20, 20).terrain = 1;     // WOODS, seasonal
   map.GetTile(21, 20).terrain = 2;     // WATER
   map.GetTile(22, 20).mark = 0x50;     // top and bottom edges block sight
+  map.GetTile(23, 20).terrain = 255;   // no row of the table
   CUnit& walker = Place(0, 0, 18, 18);
   combat->BuildCostMap(walker, nullptr, -1, OCCUPANCY_BLOCK, false);
   EXPECT_EQ(Cost(19, 19), 4u);
   EXPECT_EQ(Cost(20, 20), 6u * 150 / 100);
   EXPECT_EQ(Cost(21, 20), 9998u);
   EXPECT_EQ(Flags(22, 20), 5u);
+  EXPECT_EQ(Cost(23, 20), 0xFFFFu);
 
   map.GetTile(19, 19).threat[1] = 40;
+  map.GetTile(20, 20).threat[1] = 32;
   combat->BuildCostMap(walker, nullptr, 1, OCCUPANCY_BLOCK, false);
   EXPECT_EQ(Cost(19, 19), (4u * 40) >> 4);
+  EXPECT_EQ(Cost(20, 20), (6u * 150 / 100 * 32) >> 4);   // the season first, then the threat
   EXPECT_EQ(Cost(19, 20), 0u);   // threat 0 frees the tile
+  EXPECT_EQ(Cost(23, 20), 0xFFFFu);   // but not ground without a row
 
   combat->mFlatCosts = 1;
   combat->BuildCostMap(walker, nullptr, -1, OCCUPANCY_BLOCK, false);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -345,4 +346,93 @@ TEST_F(BattleMapSightTest, APassGivesTheBytesOfSweepsOnTheirOwn) {
   }
   EXPECT_GT(seen, 100u);
   EXPECT_GT(hidden, 10u);
+}
+
+// Passes sweep again only the viewers that changed or whose surroundings did. After random
+// steps, changes of range and view flags, smoke (blocking tiles), terrain damage (woods,
+// walls, edges knocked down or raised, ground dug), bytes lowered or raised by others and a
+// force-visible occupant coming and going, a map swept by passes holds the bytes of a twin
+// whose viewers all sweep every time.
+TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
+  CBattleMap twin;
+  ASSERT_TRUE(twin.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+  Clutter(map);
+  Clutter(twin);
+  struct Viewer {
+    std::uint32_t side;
+    std::int32_t x, y, range;
+    std::uint32_t flags;
+  };
+  std::vector<Viewer> viewers = {{0, 20, 20, 120, 1}, {0, 22, 31, 120, 0}, {0, 30, 18, 90, 3},
+                                 {1, 28, 28, 120, 1}, {1, 17, 40, 150, 2}, {1, 40, 25, 120, 1}};
+  std::uint32_t seed = 12345;
+  auto draw = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  CUnit visible;
+  visible.mForceVisible = 1;
+  const std::uint8_t woods = static_cast<std::uint8_t>(FindTerrainType("WOODS"));
+  std::int32_t visibleX = -1, visibleY = -1;
+  auto both = [&](auto&& change) {
+    change(map);
+    change(twin);
+  };
+  for (int round = 0; round < 1000; ++round) {
+    SCOPED_TRACE(round);
+    for (std::uint32_t changes = draw(3); changes-- > 0;) {
+      const std::int32_t x = 1 + static_cast<std::int32_t>(draw(46)), y = 1 + static_cast<std::int32_t>(draw(46));
+      switch (draw(12)) {
+        case 0: case 1: case 2: {   // a step
+          Viewer& v = viewers[draw(static_cast<std::uint32_t>(viewers.size()))];
+          v.x = std::clamp(v.x + static_cast<std::int32_t>(draw(3)) - 1, 0, 47);
+          v.y = std::clamp(v.y + static_cast<std::int32_t>(draw(3)) - 1, 0, 47);
+          break;
+        }
+        case 3: {   // men lost, or the unit turned its view
+          Viewer& v = viewers[draw(static_cast<std::uint32_t>(viewers.size()))];
+          if (draw(2)) v.range = 60 + 10 * static_cast<std::int32_t>(draw(10));
+          else v.flags = draw(4);
+          break;
+        }
+        case 4: both([&](CBattleMap& m) { m.GetTile(x, y).blocking ^= 1; }); break;   // smoke
+        case 5: both([&](CBattleMap& m) { m.GetTile(x, y).terrain = woods; }); break;
+        case 6: both([&](CBattleMap& m) { m.GetTile(x, y).objectFlags ^= 2; }); break;
+        case 7: {
+          const std::uint8_t edge = draw(2) ? 0 : kBlocks | Level(40);
+          both([&](CBattleMap& m) { m.HorizontalEdge(x, y) = edge; });
+          break;
+        }
+        case 8: both([&](CBattleMap& m) { m.VerticalEdge(x, y) ^= kBlocks; }); break;
+        case 9: both([&](CBattleMap& m) { m.SetCorner(x, y, static_cast<std::int16_t>(m.GetCorner(false, x, y) - 256)); }); break;
+        case 10: {   // others write bytes: lowered, raised, or all cleared
+          const std::uint32_t what = draw(3);
+          both([&](CBattleMap& m) {
+            if (what == 2) m.SetAllTilesVisibility(0);
+            else m.GetTile(x, y).sight = what == 0 ? 0 : 0x0101;
+          });
+          break;
+        }
+        default:   // a force-visible occupant comes or goes
+          both([&](CBattleMap& m) {
+            if (visibleX >= 0) m.GetTile(visibleX, visibleY).unit = nullptr;
+            if (visibleX < 0) m.GetTile(x, y).unit = &visible;
+          });
+          if (visibleX >= 0) visibleX = visibleY = -1;
+          else visibleX = x, visibleY = y;
+          break;
+      }
+    }
+    map.BeginSightPass();
+    for (const Viewer& v : viewers) map.UpdateSightFrom(v.side, v.x, v.y, v.range, 40, v.flags);
+    map.EndSightPass();
+    for (const Viewer& v : viewers) twin.UpdateSightFrom(v.side, v.x, v.y, v.range, 40, v.flags);
+    for (std::int32_t y = 0; y < 48; ++y)
+      for (std::int32_t x = 0; x < 48; ++x)
+        ASSERT_EQ(map.GetTile(x, y).sight, twin.GetTile(x, y).sight) << x << ", " << y;
+  }
+  if (visibleX >= 0) {
+    map.GetTile(visibleX, visibleY).unit = nullptr;
+    twin.GetTile(visibleX, visibleY).unit = nullptr;
+  }
 }

@@ -1,0 +1,191 @@
+// The duel the battle-file fuzz targets share (tests/fuzz/FuzzDuel.h) is set up once and put
+// back before every input: each input must meet the battle it would meet in a process of its
+// own, or a crash found in a long run would not come again when its input is replayed alone.
+// The inputs are turn files and saves of the Duel played by the runner, damaged ones among
+// them; each runs in one long-lived duel, in an order that changes the battle before it, and
+// alone in a duel of its own.
+#include "fuzz/FuzzDuel.h"
+#include "headless/DataRoot.h"
+#include "support/TestPaths.h"
+#include "support/WorkingFolder.h"
+
+#include "battle/seams/GameContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using headlesstest::DataRoot;
+namespace fs = std::filesystem;
+
+struct TInput {
+  std::string name;
+  std::string bytes;
+};
+
+THeadlessOptions DuelOptions() {
+  THeadlessOptions options;
+  options.dataFolder = DataRoot();
+  options.campaign = "CAMPAIGNS/SAMPLES";
+  options.scenario = "DUEL";
+  const std::string controllers = testsupport::SourceDir() + "/tests/headless/controllers/";
+  options.controllers[0] = controllers + "duel_side0.txt";
+  options.controllers[1] = controllers + "duel_side1.txt";
+  return options;
+}
+
+void Play(const THeadlessOptions& options) {
+  testsupport::ScopedWorkingFolder keep(fs::current_path().string());
+  std::string digest, error;
+  const int code = RunHeadlessBattle(options, digest, error);
+  ASSERT_TRUE(code == HEADLESS_EXIT_OK || code == HEADLESS_EXIT_WATCHDOG) << code << " " << error;
+}
+
+// Each file, then copies that are cut short or have a line changed: refused at different
+// depths, or taken with other values (a side to move, a camera, flags, a record count, fewer
+// attribute names, no attribute names at all).
+std::vector<TInput> WithDamage(const std::vector<TInput>& files) {
+  struct TEdit {
+    const char* find;
+    const char* with;  // in place of the rest of the line (after `find`), or of `find` alone when null
+    bool wholeLine;
+  };
+  static const TEdit kEdits[] = {{"\nSIDE ", "1", false},     {"\nSX ", "1", false},         {"\nFLAGS ", "1", false},
+                                 {"\nCOUNT ", "1", false},    {"\nAVC ", "3", true},         {"[SIDEDATA]", "[SIDEDATX]", false}};
+  std::vector<TInput> inputs = files;
+  for (const TInput& file : files) {
+    inputs.push_back({file.name + " cut in half", file.bytes.substr(0, file.bytes.size() / 2)});
+    for (const TEdit& edit : kEdits) {
+      const std::string find = edit.find;
+      const std::size_t at = file.bytes.find(find);
+      if (at == std::string::npos) continue;
+      std::string changed = file.bytes;
+      if (find.back() != ' ') {
+        changed.replace(at, find.size(), edit.with);
+      } else if (edit.wholeLine) {
+        const std::size_t from = at + find.size();
+        changed.replace(from, changed.find('\n', from) - from, edit.with);
+      } else {
+        changed.insert(at + find.size(), edit.with);
+      }
+      inputs.push_back({file.name + " with " + find.substr(find.find_first_not_of('\n')) + "changed", changed});
+    }
+  }
+  return inputs;
+}
+
+// The turn files the Duel's first half-turns send in the multiplayer mode.
+const std::vector<TInput>& TurnFiles() {
+  static const std::vector<TInput> inputs = [] {
+    const std::string folder = testsupport::MakeTempDir("fuzz_duel_turns");
+    THeadlessOptions options = DuelOptions();
+    options.gameMode = GAME_MODE_VERSUS;
+    options.sendTurns = folder;
+    options.maxTurns = 3;
+    Play(options);
+    std::vector<TInput> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      files.push_back({entry.path().filename().string(), testsupport::ReadFileBytes(entry.path().string())});
+    std::sort(files.begin(), files.end(), [](const TInput& a, const TInput& b) { return a.name < b.name; });
+    return WithDamage(files);
+  }();
+  return inputs;
+}
+
+// Saves of the Duel at its first half-turns, as a scenario and as a skirmish (whose map travels
+// in the save).
+const std::vector<TInput>& Saves() {
+  static const std::vector<TInput> inputs = [] {
+    const std::string folder = testsupport::MakeTempDir("fuzz_duel_saves");
+    std::vector<TInput> files;
+    for (int turn : {0, 2}) {
+      for (bool skirmish : {false, true}) {
+        THeadlessOptions options = DuelOptions();
+        options.saveLoad.saveAtTurn = turn;
+        options.saveLoad.saveFile = folder + "/save" + std::to_string(turn) + (skirmish ? "s" : "") + ".sav";
+        options.saveLoad.continueTicks = 1;
+        options.saveLoad.skirmish = skirmish;
+        Play(options);
+        files.push_back({fs::path(options.saveLoad.saveFile).filename().string(),
+                         testsupport::ReadFileBytes(options.saveLoad.saveFile)});
+      }
+    }
+    return WithDamage(files);
+  }();
+  return inputs;
+}
+
+using TRun = std::function<std::string(CFuzzDuel&, const std::uint8_t*, std::size_t)>;
+
+struct TTargetCase {
+  const char* name;
+  std::int32_t gameMode;
+  EFuzzDuelStart start;
+  TRun run;
+  const std::vector<TInput>& (*inputs)();
+};
+
+const TTargetCase kTargets[] = {
+    {"turn_file", GAME_MODE_VERSUS, EFuzzDuelStart::Battle, fuzzduel::RunTurnFile, TurnFiles},
+    {"save_file", GAME_MODE_SINGLE, EFuzzDuelStart::Load, fuzzduel::RunSaveFile, Saves},
+};
+
+class FuzzDuelTest : public ::testing::TestWithParam<TTargetCase> {
+ protected:
+  // What the input did and, when it took the battle, the fingerprint of the battle it left.
+  static std::string Outcome(CFuzzDuel& duel, const TInput& input) {
+    const std::uint32_t takes = duel.Takes();
+    const std::string what = GetParam().run(duel, reinterpret_cast<const std::uint8_t*>(input.bytes.data()),
+                                            input.bytes.size());
+    return what + "\n" + (duel.Takes() != takes ? duel.Fingerprint() : std::string());
+  }
+};
+
+TEST_P(FuzzDuelTest, EveryInputMeetsTheBattleOfItsOwnProcess) {
+  const std::vector<TInput>& inputs = GetParam().inputs();
+  ASSERT_GE(inputs.size(), 8u);
+  std::vector<std::string> alone;
+  for (const TInput& input : inputs) {
+    CFuzzDuel duel(DataRoot(), GetParam().gameMode, GetParam().start);
+    alone.push_back(Outcome(duel, input));
+  }
+  // Forwards, backwards, and each one twice: every input follows others that changed the battle.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < inputs.size(); ++i) order.push_back(i);
+  for (std::size_t i = inputs.size(); i-- > 0;) order.insert(order.end(), {i, i});
+  CFuzzDuel duel(DataRoot(), GetParam().gameMode, GetParam().start);
+  // The battle is put back, not set up again; only a skirmish's map (the saves' skirmishes all
+  // carry the Duel's) sets it up on that map, and a scenario's save after it on the scenario's.
+  std::uint32_t setUps = 0;
+  int standsOn = -1;
+  for (std::size_t i : order) {
+    const std::uint32_t takes = duel.Takes();
+    EXPECT_EQ(Outcome(duel, inputs[i]), alone[i]) << inputs[i].name;
+    const int map = inputs[i].bytes.find("[SKIRMISH]") != std::string::npos ? 1 : 0;
+    if (duel.Takes() != takes && map != standsOn) {
+      ++setUps;
+      standsOn = map;
+    }
+  }
+  EXPECT_EQ(duel.SetUps(), setUps);
+}
+
+TEST_P(FuzzDuelTest, PutBackBattleHasTheStateOfItsSetUp) {
+  CFuzzDuel duel(DataRoot(), GetParam().gameMode, GetParam().start);
+  for (const TInput& input : GetParam().inputs()) {
+    Outcome(duel, input);
+    duel.Clean();
+    EXPECT_EQ(duel.Fingerprint(), duel.SetUpFingerprint()) << "after " << input.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzDuelTest, ::testing::ValuesIn(kTargets),
+                         [](const ::testing::TestParamInfo<TTargetCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

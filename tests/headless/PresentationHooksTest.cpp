@@ -1,0 +1,142 @@
+// The helpers script's presentation hooks on the Duel as set up headless: each leaves the text
+// a player would see in the UI string, and none of them changes the battle or draws a number.
+#include "headless/DataRoot.h"
+#include "support/WorkingFolder.h"
+#include "tools/HeadlessBattle.h"
+#include "tools/HeadlessTurnFiles.h"
+
+#include "battle/BattleDisplay.h"
+#include "builtins/BattleScriptHandler.h"
+#include "data/StringStore.h"
+#include "script/ScriptInstance.h"
+#include "script/ScriptManager.h"
+#include "ui/UIManager.h"
+#include "script/ScriptStrings.h"
+#include "world/combat/Combat.h"
+#include "world/units/Unit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Narrow(const char16_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
+  return out;
+}
+
+// The headless runner shows no text; the hooks read the game's string table as a shown battle
+// does.
+struct TGameStrings {
+  TGameStrings() { gStringStore = new CStringStore("DATA/TEXT"); }
+  ~TGameStrings() {
+    delete gStringStore;
+    gStringStore = nullptr;
+  }
+};
+
+TEST(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
+  testsupport::ScopedWorkingFolder folder{headlesstest::DataRoot()};
+  THeadlessOptions options;
+  options.dataFolder = headlesstest::DataRoot();
+  options.campaign = "CAMPAIGNS/SAMPLES";
+  options.scenario = "DUEL";
+  CHeadlessBattle session;
+  std::string error;
+  ASSERT_TRUE(session.Set(options, error)) << error;
+  session.Begin();
+  CBattleDisplay& battle = session.Battle();
+  TGameStrings strings;
+  ASSERT_NE(battle.mHelpersScript, nullptr);
+  auto& handler = static_cast<CBattleScriptHandler&>(*battle.GetBuiltinHandler());
+  CUnit* own = battle.GetUnit(0);
+  ASSERT_NE(own, nullptr);
+
+  const std::string stateBefore = TurnStateHash(battle);
+  const std::uint32_t seedBefore = battle.GetCombat()->mSeed;
+  const std::uint32_t woods = ScriptStringRegisterFixed("Woods");
+
+  struct THookCase {
+    const char* hook;
+    std::int32_t unit, tileX, tileY, terrainString;
+    const char* start;     // the UI string before the call (a tile tooltip is appended to it)
+    std::int32_t result;   // -1: not compared (the hook's result is ignored)
+    const char* expected;  // the UI string afterwards
+  };
+  const THookCase cases[] = {
+      {"HELPER_UNIT_TOOLTIP", own->GetId(), own->mTileX, own->mTileY, 0, "", 1, "Valdoran"},
+      {"HELPER_UNIT_TOOLTIP", -1, 0, 0, 0, "", 0, ""},
+      {"HELPER_TERRAIN_TOOLTIP", -1, 3, 3, static_cast<std::int32_t>(woods), "", 1, "Woods Effect "},
+      {"HELPER_TILE_TOOLTIP", -1, 22, 22, 0, "Open", -1, "Open - Objective worth 2, held by nobody"},
+      {"HELPER_TILE_TOOLTIP", -1, 3, 3, 0, "Open", -1, "Open"},
+      {"HELPER_SHOW_TIME", -1, 0, 0, 0, "", -1, "Turn 1 / 4  "},
+  };
+  for (const THookCase& c : cases) {
+    SCOPED_TRACE(c.hook);
+    handler.mUIStrings[0] = CKString(c.start);
+    const TScriptNamedValue values[] = {{"SIDE", 0},          {"UNIT", c.unit},
+                                        {"TILEX", c.tileX},   {"TILEY", c.tileY},
+                                        {"TERRAIN", 0},       {"TERRAINSTRING", c.terrainString},
+                                        {"", 0}};
+    bool found = false;
+    const std::int32_t result = battle.mHelpersScript->CallFunctionNamed(c.hook, values, &found);
+    ASSERT_TRUE(found);
+    if (c.result >= 0) {
+      EXPECT_EQ(result, c.result);
+    }
+    const std::string text = Narrow(handler.mUIStrings[0].GetText());
+    EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
+    EXPECT_EQ(text.find("MISSING_"), std::string::npos) << text;
+  }
+  ScriptStringRelease(woods);
+
+  EXPECT_EQ(battle.GetCombat()->mSeed, seedBefore);
+  EXPECT_EQ(TurnStateHash(battle), stateBefore);
+}
+
+// The victory-point plug-in loaded into the Duel as a shown battle loads it: it mirrors the
+// objective's holder, draws its panel, and leaves the battle as it was.
+TEST(PresentationHooksTest, TheVictoryPointPlugInMirrorsTheObjectivesAndChangesNothing) {
+  testsupport::ScopedWorkingFolder folder{headlesstest::DataRoot()};
+  THeadlessOptions options;
+  options.dataFolder = headlesstest::DataRoot();
+  options.campaign = "CAMPAIGNS/SAMPLES";
+  options.scenario = "DUEL";
+  CHeadlessBattle session;
+  std::string error;
+  ASSERT_TRUE(session.Set(options, error)) << error;
+  session.Begin();
+  CBattleDisplay& battle = session.Battle();
+  TGameStrings strings;
+  // A shown battle's UI scripts run in the battle's script manager with its built-ins.
+  CUIContext& ui = GetUIManager()->GetContext();
+  ui.scripts = &battle.GetScriptManager();
+  ui.scriptHandler = battle.GetBuiltinHandler();
+  battle.LoadPlugins("TOOLS");
+  ASSERT_EQ(battle.mPlugins.size(), 1u);
+  const TBattlePlugin& plugin = battle.mPlugins[0];
+  EXPECT_EQ(plugin.title, u"Victory points");
+  ASSERT_NE(plugin.script, nullptr);
+
+  CScriptManager& scripts = battle.GetScriptManager();
+  const char* name = "Quarv_VictoryPoints";
+  // The Duel's one objective is nobody's at the start; the other seven are unused.
+  EXPECT_EQ(scripts.GetScriptGlobal(name, "VP#0"), 2);
+  EXPECT_EQ(scripts.GetScriptGlobal(name, "VP#1"), -1);
+  EXPECT_EQ(scripts.GetScriptGlobal(name, "VP_MyVPs"), 0);
+
+  const std::string stateBefore = TurnStateHash(battle);
+  const std::uint32_t seedBefore = battle.GetCombat()->mSeed;
+  const TScriptNamedValue values[] = {{"SIDE", 0}, {"MODE", 0}, {"", 0}};
+  for (const char* hook : {"STARTTURNPOST", "DrawScenarioUI"}) {
+    bool found = false;
+    plugin.script->CallFunctionNamed(hook, values, &found);
+    EXPECT_TRUE(found) << hook;
+  }
+  EXPECT_EQ(battle.GetCombat()->mSeed, seedBefore);
+  EXPECT_EQ(TurnStateHash(battle), stateBefore);
+}
+
+}  // namespace

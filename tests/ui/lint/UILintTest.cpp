@@ -1,0 +1,170 @@
+// The game's own UI folders checked against everything that asks for a UI name, a font, a
+// texture or a string: the list of names in ui_names.txt, SYSTEM/FONT.TXT, DATA/UI/TEXTURES
+// and the string table.
+#include "support/NullUISeams.h"
+#include "support/TestPaths.h"
+#include "support/WorkingFolder.h"
+
+#include "data/ParserChunk.h"
+#include "data/ParserFile.h"
+#include "data/StringStore.h"
+#include "kernel/KernelText.h"
+#include "ui/UIManager.h"
+#include "ui/files/UIScript.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+struct TNameRow {
+  std::string name, kind, need, owner;
+  int line = 0;
+};
+
+std::vector<TNameRow> ReadNames() {
+  std::ifstream in(testsupport::SourceDir() + "/tests/ui/lint/ui_names.txt");
+  std::vector<TNameRow> rows;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line.rfind("//", 0) == 0) continue;
+    std::istringstream fields(line);
+    TNameRow row;
+    row.line = number;
+    fields >> row.name >> row.kind >> row.need >> row.owner;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Every UI file of the game's two folders, in the order the game loads them.
+std::vector<std::string> UIFiles() {
+  std::vector<std::string> files;
+  for (const char* folder : {"CORE/UI", "DATA/UI"}) {
+    std::vector<std::string> here;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (Upper(entry.path().extension().string()) == ".TXT") here.push_back(std::string(folder) + "/" + entry.path().filename().string());
+    }
+    std::sort(here.begin(), here.end());
+    files.insert(files.end(), here.begin(), here.end());
+  }
+  return files;
+}
+
+// The values of `tag` in every chunk of every UI file, with where each was found.
+std::vector<std::pair<std::string, std::string>> Values(const std::vector<std::string>& files,
+                                                       std::initializer_list<const char*> tags) {
+  std::vector<std::pair<std::string, std::string>> found;
+  for (const std::string& path : files) {
+    CParserFile file(path.c_str());
+    for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
+      CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
+      for (const char* tag : tags) {
+        const char* value = nullptr;
+        while (chunk->GetString(tag, value)) found.emplace_back(value, path + " [" + chunk->GetName() + "] " + tag);
+      }
+    }
+  }
+  return found;
+}
+
+class UILintTest : public ::testing::Test {
+ protected:
+  testsupport::ScopedWorkingFolder folder{testsupport::SourceDir() + "/data"};
+};
+
+TEST_F(UILintTest, EveryNameTheGameAsksForIsInTheFoldersItIsLookedUpIn) {
+  CNullUISetup seams;
+  CUIManager manager(seams.Context());
+  SetUIManager(&manager);
+  CUIScript loader(manager);
+  loader.LoadAll("CORE/UI");
+  EXPECT_TRUE(loader.LoadFolder("DATA/UI")) << loader.GetLastError();
+
+  const std::vector<TNameRow> rows = ReadNames();
+  ASSERT_GT(rows.size(), 100u);
+  std::set<std::string> seen;
+  int later = 0;
+  for (const TNameRow& row : rows) {
+    SCOPED_TRACE("ui_names.txt line " + std::to_string(row.line) + ": " + row.name);
+    EXPECT_TRUE(row.kind == "screen" || row.kind == "object");
+    EXPECT_TRUE(row.need == "fatal" || row.need == "warn");
+    EXPECT_TRUE(seen.insert(Upper(row.name)).second) << "listed twice";
+    // A later issue's names are listed for it; its screens come with it.
+    if (row.owner.rfind('#', 0) == 0) {
+      ++later;
+      continue;
+    }
+    EXPECT_TRUE(row.owner == "core" || row.owner == "battle") << row.owner;
+    CUIObject* object = manager.FindObject(row.name.c_str());
+    std::string problem;
+    if (!object) problem = "no object of that name";
+    else if (row.kind == "screen" && !manager.FindScreenRecord(object->GetId())) problem = "not the root of a screen";
+    if (problem.empty()) continue;
+    if (row.need == "fatal") ADD_FAILURE() << problem;
+    else std::printf("warning: %s (line %d): %s\n", row.name.c_str(), row.line, problem.c_str());
+  }
+  EXPECT_GT(later, 0);
+  SetUIManager(nullptr);
+}
+
+TEST_F(UILintTest, EveryFontTextureAndStringAUIFileNamesExists) {
+  const std::vector<std::string> files = UIFiles();
+  ASSERT_GT(files.size(), 20u);
+
+  // Fonts: each FONT is a chunk of SYSTEM/FONT.TXT, and each of those has its face.
+  std::set<std::string> fonts;
+  {
+    CParserFile file("SYSTEM/FONT.TXT");
+    for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
+      CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
+      fonts.insert(Upper(chunk->GetName()));
+      const char* face = nullptr;
+      ASSERT_TRUE(chunk->GetString("NAME", face)) << chunk->GetName();
+      EXPECT_TRUE(fs::exists("CORE/" + Upper(face) + ".TTF")) << chunk->GetName() << ": " << face;
+    }
+  }
+  for (const char* needed : {"DEFAULT", "SMALLFONT", "SMOOTHFONT", "TOOLTIPFONT", "SMALLTOOLTIPFONT", "BATTLETEXTFONT"}) {
+    EXPECT_TRUE(fonts.count(needed)) << needed;
+  }
+  for (const auto& [font, where] : Values(files, {"FONT"})) EXPECT_TRUE(fonts.count(Upper(font))) << where << " " << font;
+
+  // Textures: in DATA/UI/TEXTURES, square and a power of two.
+  for (const auto& [name, where] : Values(files, {"FILE", "HITEX", "FRAMETEX", "CONTROLTEX", "SELTEX", "BARTEXTURE"})) {
+    const std::string path = "DATA/UI/TEXTURES/" + Upper(name);
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[18] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) {
+      ADD_FAILURE() << where << ": no texture " << path;
+      continue;
+    }
+    const int width = header[12] | header[13] << 8, height = header[14] | header[15] << 8;
+    EXPECT_TRUE(width == height && width > 0 && (width & (width - 1)) == 0) << path << " is " << width << " x " << height;
+  }
+
+  // Strings: every tag a UI file or the tutorial shows is in the table.
+  CStringStore strings("DATA/TEXT");
+  auto values = Values(files, {"STRING", "TOOLTIP"});
+  for (const auto& value : Values({"DATA/TUT.TXT"}, {"STRING"})) values.push_back(value);
+  for (const auto& [tag, where] : values) {
+    const std::u16string text = strings.GetString(tag.c_str());
+    EXPECT_NE(text.rfind(u"MISSING_", 0), 0u) << where << " " << tag;
+  }
+}
+
+}  // namespace
