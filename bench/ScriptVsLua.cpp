@@ -1,12 +1,16 @@
 // The interpreter against Lua 5.4, case by case on the same programs, each written as a script
 // writes it and as Lua writes it at its best for that shape:
 //   - Fib: recursive Fibonacci of 25;
-//   - CountedLoop: FOR (i = 0; i < N; i++) with an assignment-only body, which the interpreter
-//     runs as a counted loop, against Lua's numeric for;
-//   - StepLoop: the same loop stepped with i += 1 (the general FOR), against Lua's while;
+//   - CountedLoop: FOR (i = 0; i < N; i++) with an assignment-only body, whose step and test the
+//     interpreter runs as one operation, against Lua's numeric for;
+//   - StepLoop: the same loop stepped with i += 1, against Lua's while;
 //   - CallLoop: a loop whose body calls a script FUNCTION;
 //   - WorkArray: work-array reads and writes through built-ins, against a Lua table;
 //   - NestedIf: IF tests nested in ELSE blocks;
+//   - StepIfElse: a loop stepped with i = i + 1 whose body branches with IF and ELSE;
+//   - WhileLoop: a loop shaped as a WHILE: a flag in the FOR header, the step and the exit test
+//     in the body (a script cannot leave a loop but by RETURN or its test), against Lua's
+//     while true with break;
 //   - StringBuild: a work string built through string handles, against Lua's concatenation.
 // Each case's answer is checked on both sides before timing; the ratios (our time over Lua's)
 // are printed at the end:
@@ -123,6 +127,44 @@ FUNCTION NestedIf(N)
   RETURN (a * 1000000) + (b * 1000) + c
 }
 
+FUNCTION StepIfElse(N)
+{
+  INT i
+  INT r
+  INT odd
+  INT even
+  FOR (i = 0; i < N; i = i + 1)
+  {
+    r = i & 1
+    IF (r == 1)
+    {
+      odd += i
+    }
+    ELSE
+    {
+      even += 1
+    }
+  }
+  RETURN odd - even
+}
+
+FUNCTION WhileLoop(N)
+{
+  INT i
+  INT total
+  INT more
+  FOR (more = 1; more > 0; more += 0)
+  {
+    total += i
+    i = i + 1
+    IF (i >= N)
+    {
+      more = 0
+    }
+  }
+  RETURN total
+}
+
 FUNCTION StringBuild(N)
 {
   INT i
@@ -207,6 +249,31 @@ function NestedIf(n)
     i = i + 1
   end
   return a * 1000000 + b * 1000 + c
+end
+
+function StepIfElse(n)
+  local odd, even = 0, 0
+  local i = 0
+  while i < n do
+    if i & 1 == 1 then
+      odd = odd + i
+    else
+      even = even + 1
+    end
+    i = i + 1
+  end
+  return odd - even
+end
+
+function WhileLoop(n)
+  local total = 0
+  local i = 0
+  while true do
+    total = total + i
+    i = i + 1
+    if i >= n then break end
+  end
+  return total
 end
 
 function StringBuild(n)
@@ -339,6 +406,14 @@ int32_t NestedIfAnswer(int32_t n) {
   }
   return Wrap(a * 1000000 + b * 1000 + c);
 }
+int32_t StepIfElseAnswer(int32_t n) {
+  int64_t odd = 0, even = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i & 1) odd += i;
+    else ++even;
+  }
+  return Wrap(odd - even);
+}
 int32_t StringBuildAnswer(int32_t n) {
   int64_t total = 0;
   char text[64];
@@ -369,6 +444,8 @@ BENCH_CASE(StepLoop, kLoopSteps, kLoopSteps);
 BENCH_CASE(CallLoop, kSteps, CallLoopAnswer(kSteps));
 BENCH_CASE(WorkArray, kSteps, WorkArrayAnswer(kSteps));
 BENCH_CASE(NestedIf, kSteps, NestedIfAnswer(kSteps));
+BENCH_CASE(StepIfElse, kLoopSteps, StepIfElseAnswer(kLoopSteps));
+BENCH_CASE(WhileLoop, kLoopSteps, CallLoopAnswer(kLoopSteps));
 BENCH_CASE(StringBuild, kSteps, StringBuildAnswer(kSteps));
 
 }  // namespace

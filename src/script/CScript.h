@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCampaignAccess;
 
@@ -60,12 +61,13 @@ struct TScriptFunction {
   uint16_t hash;  // KernelStringHash of the upper-cased name
   uint16_t next;  // next FUNCTION of the same hash bucket; 0 ends the chain
   int32_t stackWeight;  // the weight of its deepest point (script/ScriptRunState.h)
+  int32_t code;         // where its body's operations start
 };
 
-// How the interpreter runs a statement or an expression record. Each record is translated
-// once, after the compile, into one of these forms with its operands resolved. The table defines
-// every kind together with its class, in order: the translation maps operator codes onto kinds by
-// offset within a class, so the order of a class is a contract the asserts below check.
+// How the interpreter evaluates an expression record. Each record is translated once, after the
+// compile, into one of these forms with its operands resolved. The table defines every kind
+// together with its class, in order: the translation maps operator codes onto kinds by offset
+// within a class, so the order of a class is a contract the asserts below check.
 #define SCRIPT_RUN_KINDS(X)                                                                       \
   X(Constant, Value) /* a */                                                                   \
   X(Variable, Value) /* variable a */                                                          \
@@ -80,8 +82,15 @@ struct TScriptFunction {
   X(ShiftRight, Arithmetic)                                                                    \
   X(Or, Arithmetic)                                                                            \
   X(And, Arithmetic)                                                                           \
-  X(AddLeaves, Fused) /* *left + *right: both operands a variable or a constant */             \
-  X(SubLeaves, Fused)                                                                          \
+  X(SubLeaves, Fused) /* *left <op> *right: both operands a variable, constant or string */  \
+  X(AddLeaves, Fused)                                                                          \
+  X(ModLeaves, Fused)                                                                          \
+  X(MulLeaves, Fused)                                                                          \
+  X(DivLeaves, Fused)                                                                          \
+  X(ShiftLeftLeaves, Fused)                                                                    \
+  X(ShiftRightLeaves, Fused)                                                                   \
+  X(OrLeaves, Fused)                                                                           \
+  X(AndLeaves, Fused)                                                                          \
   X(BadOperator, Error) /* a = operator code */                                                \
   X(Equal, Test) /* node a <test> node b */                                                    \
   X(NotEqual, Test)                                                                            \
@@ -89,7 +98,7 @@ struct TScriptFunction {
   X(Less, Test)                                                                                \
   X(GreaterEqual, Test)                                                                        \
   X(LessEqual, Test)                                                                           \
-  X(Assign, Assignment) /* variable a = node b (also statements; a call statement is Call) */  \
+  X(Assign, Assignment) /* variable a = node b (a call statement is Call) */                   \
   X(AssignConstant, Assignment) /* variable a = constant b */                                  \
   X(Decrement, Assignment)                                                                     \
   X(Increment, Assignment)                                                                     \
@@ -99,11 +108,7 @@ struct TScriptFunction {
   X(MulAssign, Assignment)                                                                     \
   X(DivAssign, Assignment)                                                                     \
   X(ExpressionLhs, Error) /* an expression on the left of an assignment */                     \
-  X(BadAssign, Error) /* a = variable, b = operator code */                                    \
-  X(Block, Statement) /* block a */                                                            \
-  X(If, Statement) /* block a, whose condition is the one test node b */                       \
-  X(Return, Statement) /* node a */                                                            \
-  X(Break, Statement)
+  X(BadAssign, Error) /* a = variable, b = operator code */
 
 enum EScriptRun : uint8_t {
 #define SCRIPT_RUN_ENUM(kind, kindClass) eRun##kind,
@@ -118,7 +123,6 @@ enum EScriptRunClass : uint8_t {
   eRunClassFused,       // a binary operator over two leaves
   eRunClassTest,        // node a <test> node b
   eRunClassAssignment,  // variable a <op>= node b
-  eRunClassStatement,
   eRunClassError,
 };
 
@@ -145,6 +149,9 @@ static_assert(eRunNotEqual - eRunEqual == eScriptArgNotEqual - eScriptArgEqual &
               eRunGreaterEqual - eRunEqual == eScriptArgGreaterEqual - eScriptArgEqual &&
               eRunLessEqual - eRunEqual == eScriptArgLessEqual - eScriptArgEqual);
 static_assert(ScriptRunClassSpans(eRunClassArithmetic, eRunSub, eRunAnd));
+// An arithmetic kind becomes its fused kind by offset.
+static_assert(ScriptRunClassSpans(eRunClassFused, eRunSubLeaves, eRunAndLeaves) &&
+              eRunAndLeaves - eRunSubLeaves == eRunAnd - eRunSub && eRunModLeaves - eRunSubLeaves == eRunMod - eRunSub);
 static_assert(ScriptRunClassSpans(eRunClassAssignment, eRunAssign, eRunDivAssign));
 
 // Operands that are a variable or a constant are also reached straight through a pointer to
@@ -157,30 +164,11 @@ struct TScriptNode {
   const int32_t* right = nullptr;
 };
 
-// An assignment or call with its operands resolved, as a statement or a FOR's init and step run.
-struct TScriptAction {
-  uint8_t run = eRunBreak;  // run form: EScriptRun with its operands
-  int32_t a = 0;
-  int32_t b = 0;
-  const int32_t* right = nullptr;  // the value of node b when it is a variable or a constant
-};
-
 struct TScriptStatement {
   int32_t code;
   uint32_t line;        // 1-based, in the preprocessed source
   uint32_t flags;       // SCRIPT_STATEMENT_BREAKPOINT
   const char* lineText; // start of the statement's line in the source
-  uint8_t run;          // run form: EScriptRun with its operands
-  int32_t a;
-  int32_t b;
-  const int32_t* right; // the value of node b when it is a variable or a constant
-};
-
-enum EScriptBlockRun : uint8_t {
-  eBlockOnce,     // no condition
-  eBlockIf,       // condition
-  eBlockFor,      // FOR record
-  eBlockCounted,  // FOR (v = ...; v < bound; v++) and its kin: the loop variable and test inline
 };
 
 struct TScriptBlock {
@@ -188,17 +176,6 @@ struct TScriptBlock {
   int32_t statementCount = 0;
   uint32_t elseBlock = SCRIPT_BLOCK_NONE;
   CKArray<TScriptStatement> statements{0, 8};
-  // run form
-  uint8_t run = eBlockOnce;
-  uint8_t loopTest = eRunLess;  // eBlockCounted: the test of the loop variable against the bound
-  int8_t loopStep = 1;          // eBlockCounted: +1 or -1
-  bool actionsOnly = false;     // only assignments and calls: nothing can leave the block early
-  int32_t loopVariable = 0;
-  int32_t loopBound = 0;        // node
-  const int32_t* loopBoundValue = nullptr;  // its value, when a variable or a constant
-  int32_t testNode = -1;        // eBlockIf, eBlockFor: the condition's one test, or -1 to evaluate it
-  TScriptAction init;           // eBlockFor, eBlockCounted
-  TScriptAction step;           // eBlockFor
 };
 
 struct TScriptCondition {
@@ -211,6 +188,95 @@ struct TScriptFor {
   int32_t init;       // assignment expression record
   int32_t test;       // condition
   int32_t increment;  // assignment expression record
+};
+
+// How a FUNCTION's body runs: its blocks, statements and conditions are laid out once, after
+// the compile, as one straight run of operations with jumps (script/ScriptRunForm.cpp), which
+// the interpreter steps through in one loop. An IF is its tests jumping past the block, a FOR
+// its start, its test, the block, and its step with the test again jumping back.
+//
+// Operations that begin a statement make that statement the current one (script/ScriptRunState.h)
+// before they do anything else; each of them has a second, "Marked" form for that. The same
+// operation without the mark runs a FOR's step and its test after the first pass, which see
+// the statement last run, as they always have.
+//
+// Fields: `slot` is the variable written; `left` and `right` point at operand values (a
+// variable or a constant); `a` is a node, a call record or the jump target; `b` a node.
+#define SCRIPT_OPS(PLAIN, MARKABLE)                                                              \
+  MARKABLE(Nop)         /* BREAK */                                                              \
+  MARKABLE(Assign)      /* *slot = node a */                                                     \
+  MARKABLE(AssignValue) /* *slot = *right */                                                     \
+  MARKABLE(AssignSub)   /* *slot = *left <op> *right, in the order of the arithmetic kinds */    \
+  MARKABLE(AssignAdd)                                                                            \
+  MARKABLE(AssignMod)                                                                            \
+  MARKABLE(AssignMul)                                                                            \
+  MARKABLE(AssignDiv)                                                                            \
+  MARKABLE(AssignShiftLeft)                                                                      \
+  MARKABLE(AssignShiftRight)                                                                     \
+  MARKABLE(AssignOr)                                                                             \
+  MARKABLE(AssignAnd)                                                                            \
+  MARKABLE(AddValue)  /* *slot += *right (also ++, --, -= a constant) */                         \
+  MARKABLE(AddAssign) /* *slot <op>= (right ? *right : node a) */                                \
+  MARKABLE(SubAssign)                                                                            \
+  MARKABLE(MulAssign)                                                                            \
+  MARKABLE(DivAssign)                                                                            \
+  MARKABLE(Call)   /* call record a, its result dropped */                                       \
+  MARKABLE(Fail)   /* the error of the assignment node a */                                      \
+  MARKABLE(Return) /* ends the FUNCTION with right ? *right : node a */                          \
+  MARKABLE(IfEqual) /* jump to a when *left <test> *right, in the order of the test kinds */     \
+  MARKABLE(IfNotEqual)                                                                           \
+  MARKABLE(IfGreater)                                                                            \
+  MARKABLE(IfLess)                                                                               \
+  MARKABLE(IfGreaterEqual)                                                                       \
+  MARKABLE(IfLessEqual)                                                                          \
+  MARKABLE(IfTest)     /* jump to a when test node b holds */                                    \
+  MARKABLE(UnlessTest) /* jump to a when test node b fails */                                    \
+  PLAIN(Jump)          /* jump to a */                                                           \
+  PLAIN(End)           /* ends the FUNCTION with 0 */                                            \
+  PLAIN(StepEqual) /* a FOR's step and test: *slot += *left, then jump to a when *slot <test> */ \
+  PLAIN(StepNotEqual) /* *right */                                                               \
+  PLAIN(StepGreater)                                                                             \
+  PLAIN(StepLess)                                                                                \
+  PLAIN(StepGreaterEqual)                                                                        \
+  PLAIN(StepLessEqual)
+
+enum EScriptOp : uint8_t {
+#define SCRIPT_OP_PLAIN(name) eOp##name,
+#define SCRIPT_OP_MARKABLE(name) eOp##name, eOp##name##Marked,
+  SCRIPT_OPS(SCRIPT_OP_PLAIN, SCRIPT_OP_MARKABLE)
+#undef SCRIPT_OP_PLAIN
+#undef SCRIPT_OP_MARKABLE
+  eOpCount
+};
+// Kinds map onto operations by offset.
+static_assert(eOpAssignAnd - eOpAssignSub == 2 * (eRunAnd - eRunSub) &&
+              eOpAssignMod - eOpAssignSub == 2 * (eRunMod - eRunSub));
+static_assert(eOpIfLessEqual - eOpIfEqual == 2 * (eRunLessEqual - eRunEqual) &&
+              eOpIfLess - eOpIfEqual == 2 * (eRunLess - eRunEqual));
+static_assert(eOpStepLessEqual - eOpStepEqual == eRunLessEqual - eRunEqual &&
+              eOpStepLess - eOpStepEqual == eRunLess - eRunEqual);
+
+struct TScriptOp {
+  uint8_t op = eOpNop;
+  int32_t a = 0;
+  int32_t b = 0;
+  int32_t* slot = nullptr;
+  const int32_t* left = nullptr;
+  const int32_t* right = nullptr;
+  const TScriptStatement* statement = nullptr;  // the statement a Marked operation makes current
+  const void* code = nullptr;                   // where the interpreter's code for `op` starts
+};
+
+// A call record with its operands resolved: each argument read straight from its variable or
+// constant where it is one, evaluated otherwise.
+struct TScriptCallRun {
+  // The FUNCTION it runs when it is one of this script's own, with a body and as many arguments as
+  // parameters (checked once here, not on every call); otherwise -1.
+  int32_t body = -1;
+  int32_t id = 0;  // the handler's index, with SCRIPT_LOCAL_CALL for the script's own
+  int32_t count = 0;
+  int32_t nodes[SCRIPT_MAX_PARAMS] = {};
+  const int32_t* values[SCRIPT_MAX_PARAMS] = {};
 };
 
 struct TScriptMeta {
@@ -265,34 +331,27 @@ class CCScript final : public CScriptFunctionHandler {
   void BuildRunForm();
   void BuildNode(int32_t index);
   int32_t LeafNode(int32_t lhs);
-  const int32_t* LeafValue(int32_t node);
-  void BuildBlock(TScriptBlock& block);
+  const int32_t* LeafValue(int32_t node) const;
+  // Laying out the operations (script/ScriptRunForm.cpp). `mark` is the statement the next
+  // operation makes current, or null; Emit clears it.
+  int32_t Emit(TScriptOp op, const TScriptStatement*& mark);
+  void EmitBlock(int32_t block);
+  void EmitStatement(const TScriptStatement& statement);
+  void EmitFor(const TScriptBlock& block, const TScriptStatement*& mark);
+  TScriptOp ActionOp(int32_t node) const;
+  void EmitTestJump(uint32_t test, bool when, std::vector<int32_t>& jumps, const TScriptStatement*& mark);
+  void EmitConditionJumps(int32_t condition, bool when, std::vector<int32_t>& jumps, const TScriptStatement*& mark);
+  void Land(std::vector<int32_t>& jumps);
 
-  // What running statements gave: the RETURN value, and whether a RETURN ran (which ends the
-  // FUNCTION). Small enough to come back in a register.
-  struct TRun {
-    int32_t value;
-    bool returned;
-  };
   int32_t RunFunction(int32_t index, const int32_t* values, int32_t count);
   int32_t RunFunctionInline(int32_t index, const int32_t* values, int32_t count);
   int32_t RunBody(int32_t index, const int32_t* values);
-  TRun RunBlock(int32_t index);
-  TRun RunStatements(TScriptBlock& block);
-  TRun RunStatementsInline(TScriptBlock& block);
-  void RunActions(const TScriptBlock& block);
-  template <uint8_t kTest>
-  TRun RunCounted(TScriptBlock& block);
-  bool EvaluateCondition(int32_t index);
+  int32_t Execute(int32_t entry);  // entry -1 fills in each operation's code
   bool Test(int32_t node);
+  int32_t Operand(const int32_t* value, int32_t node);
   int32_t Eval(int32_t node);
-  int32_t EvalOperand(int32_t node);
-  int32_t EvalNode(const TScriptNode& node);
-  void ExecuteAction(uint8_t run, int32_t a, int32_t b, const int32_t* right);
-  void ExecuteAction(const TScriptAction& action) { ExecuteAction(action.run, action.a, action.b, action.right); }
-  TScriptAction Action(int32_t node) const;
+  [[noreturn]] void ActionError(int32_t node);
   int32_t CallRecord(int32_t index);
-  int32_t CallRecordInline(int32_t index);
   int32_t GetGlobal(const int32_t* values, int32_t count);
   int32_t SetGlobal(const int32_t* values, int32_t count);
 
@@ -311,8 +370,9 @@ class CCScript final : public CScriptFunctionHandler {
   int32_t mMetaCount = 0;
   // Run form: one node per expression record (same index), then the leaves the translation adds.
   CKArray<TScriptNode> mNodes{0, 1024};
-  // Per call record: the FUNCTION it runs when it is one of this script's own, with a body and as
-  // many arguments as parameters (checked once here, not on every call); otherwise -1.
-  CKArray<int32_t> mCallBodies{0, 256};
+  // Per call record, resolved once: what it runs and where its arguments come from.
+  CKArray<TScriptCallRun> mCallRuns{0, 256};
+  // The operations of every FUNCTION body, each body ending in End.
+  CKArray<TScriptOp> mCode{0, 256};
   int32_t* mValues = nullptr;
 };

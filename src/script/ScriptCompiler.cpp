@@ -10,6 +10,7 @@
 #include "script/ScriptError.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptHelper.h"
+#include "script/ScriptRecordGrowth.h"
 #include "script/ScriptRunState.h"
 
 #include <cstring>
@@ -260,26 +261,25 @@ void CScriptCompiler::ReadFunctionHeader(TLine& line, const char* cursor, TScrip
   }
   if (!record) return;
 
-  for (const TScriptFunction& f : mScript.mFunctions) {
-    if (KernelStricmp(f.name, name.text) == 0) {
-      ReportScriptCompileError("Duplicate function body for FUNCTION %s", name.text);
-    }
-  }
-  KASSERT(mScript.mFunctions.mArrayCount < SCRIPT_FUNCTION_NONE && "too many FUNCTIONs");
-  std::memcpy(record->name, name.text, name.length + 1);
-  record->paramCount = count;
   char upper[SCRIPT_FUNCTION_NAME_MAX + 1];
   std::memcpy(upper, name.text, name.length + 1);
   KernelStrUpr(upper);
   record->hash = static_cast<uint16_t>(KernelStringHash(upper));
-  uint32_t index = mScript.mFunctions.add(*record);
-  uint16_t* link = &mScript.mFunctionHeads[record->hash & (SCRIPT_FUNCTION_BUCKETS - 1)];
-  if (*link != SCRIPT_FUNCTION_NONE) {
-    uint16_t last = *link;
-    while (mScript.mFunctions[last].next) last = mScript.mFunctions[last].next;
-    link = &mScript.mFunctions[last].next;
+  // Names equal without regard to case share a bucket: only its chain can hold a duplicate.
+  uint16_t& head = mScript.mFunctionHeads[record->hash & (SCRIPT_FUNCTION_BUCKETS - 1)];
+  uint16_t last = SCRIPT_FUNCTION_NONE;
+  for (uint16_t i = head; i != SCRIPT_FUNCTION_NONE; i = mScript.mFunctions[i].next ? mScript.mFunctions[i].next : SCRIPT_FUNCTION_NONE) {
+    if (KernelStricmp(mScript.mFunctions[i].name, name.text) == 0) {
+      ReportScriptCompileError("Duplicate function body for FUNCTION %s", name.text);
+    }
+    last = i;
   }
-  *link = static_cast<uint16_t>(index);
+  KASSERT(mScript.mFunctions.mArrayCount < SCRIPT_FUNCTION_NONE && "too many FUNCTIONs");
+  std::memcpy(record->name, name.text, name.length + 1);
+  record->paramCount = count;
+  uint16_t index = static_cast<uint16_t>(ScriptAddRecord(mScript.mFunctions, *record));
+  // Behind the last FUNCTION of its bucket.
+  (last == SCRIPT_FUNCTION_NONE ? head : mScript.mFunctions[last].next) = index;
 }
 
 int32_t CScriptCompiler::AddStatement(int32_t block, int32_t code, const TLine& line, uint32_t flags) {
@@ -289,7 +289,7 @@ int32_t CScriptCompiler::AddStatement(int32_t block, int32_t code, const TLine& 
   s.line = line.number;
   s.flags = flags;
   s.lineText = line.start;
-  b.statementCount = static_cast<int32_t>(b.statements.add(s)) + 1;
+  b.statementCount = static_cast<int32_t>(ScriptAddRecord(b.statements, s)) + 1;
   return b.statementCount - 1;
 }
 
@@ -309,7 +309,7 @@ void CScriptCompiler::OpenBlock() {
 int32_t CScriptCompiler::CompileBlock(int depth, int32_t function, uint32_t condition) {
   TScriptBlock fresh;
   fresh.condition = condition;
-  int32_t index = static_cast<int32_t>(mScript.mBlocks.add(std::move(fresh)));
+  int32_t index = static_cast<int32_t>(ScriptAddRecord(mScript.mBlocks, std::move(fresh)));
 
   mHelper.NoteWeight(mBlockWeight);
 
@@ -551,7 +551,7 @@ int32_t CScriptCompiler::ParseCondition(const char*& cursor, const char* line) {
   }
   int32_t next = 0;
   for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-    next = static_cast<int32_t>(mScript.mConditions.add({part->test, part->join, part == parts.rbegin() ? 0 : next}));
+    next = static_cast<int32_t>(ScriptAddRecord(mScript.mConditions, TScriptCondition{part->test, part->join, part == parts.rbegin() ? 0 : next}));
   }
   return next;
 }
@@ -580,5 +580,5 @@ int32_t CScriptCompiler::ParseForHeader(const char* cursor, const char* line) {
   const char* test = parts[1].c_str();
   record.test = ParseCondition(test, line);
   record.increment = mHelper.AddExpression(mHelper.ParseAssignment(parts[2].c_str()));
-  return static_cast<int32_t>(mScript.mFors.add(record));
+  return static_cast<int32_t>(ScriptAddRecord(mScript.mFors, record));
 }

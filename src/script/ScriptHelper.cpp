@@ -2,6 +2,7 @@
 
 #include "kernel/KernelReport.h"
 #include "script/ScriptError.h"
+#include "script/ScriptRecordGrowth.h"
 #include "script/ScriptRunState.h"
 #include "script/ScriptToken.h"
 
@@ -35,7 +36,7 @@ int32_t CScriptHelper::AddExpression(const TScriptExpression& e) {
   if (mExpressions.mArrayCount >= SCRIPT_EXPR_INDEX) {
     ReportScriptError("Too many expressions in the script (max is %d)", SCRIPT_EXPR_INDEX);
   }
-  return static_cast<int32_t>(mExpressions.add(e));
+  return static_cast<int32_t>(ScriptAddRecord(mExpressions, e));
 }
 
 void CScriptHelper::StartLine(uint32_t number, int32_t blockWeight) {
@@ -124,7 +125,7 @@ int32_t CScriptHelper::MakeFunctionCall(const char*& cursor, const char* name, i
   if (mCalls.mArrayCount >= SCRIPT_EXPR_INDEX) {
     ReportScriptError("Too many function calls in the script (max is %d)", SCRIPT_EXPR_INDEX);
   }
-  return SCRIPT_EXPR_CALL + static_cast<int32_t>(mCalls.add(call));
+  return SCRIPT_EXPR_CALL + static_cast<int32_t>(ScriptAddRecord(mCalls, call));
 }
 
 int32_t CScriptHelper::ParseOperand(const char*& cursor, const char* text) {

@@ -1,6 +1,6 @@
-// Running a compiled FUNCTION: a walk over the run form of its blocks, statements, conditions
-// and expressions (script/ScriptRunForm.cpp). All values are signed 32-bit integers and all
-// arithmetic wraps at 32 bits; dividing by 0 gives the left value.
+// Running a compiled FUNCTION: a loop over the operations of its body, which evaluates the
+// nodes of its expressions (script/ScriptRunForm.cpp). All values are signed 32-bit integers and
+// all arithmetic wraps at 32 bits; dividing by 0 gives the left value.
 
 #include "script/CScript.h"
 
@@ -66,76 +66,62 @@ bool GlobalKey(int32_t text, const int32_t* index, char* key, std::size_t size) 
 
 #define SCRIPT_HOT inline __attribute__((always_inline))
 
-SCRIPT_HOT int32_t CCScript::Eval(int32_t index) {
-  const TScriptNode& n = mNodes.mArray[index];
-  switch (n.run) {
-    case eRunVariable: return mValues[n.a];
-    case eRunConstant: return n.a;
-    case eRunAddLeaves: return Add(*n.left, *n.right);
-    case eRunSubLeaves: return Sub(*n.left, *n.right);
-    case eRunCall: return CallRecord(n.a);
-    // Sums and differences of calls and nested records, the commonest operators, without a
-    // second dispatch; the left operand is taken first.
-    case eRunAdd: {
-      int32_t l = n.left ? *n.left : EvalOperand(n.a);
-      return Add(l, n.right ? *n.right : EvalOperand(n.b));
-    }
-    case eRunSub: {
-      int32_t l = n.left ? *n.left : EvalOperand(n.a);
-      return Sub(l, n.right ? *n.right : EvalOperand(n.b));
-    }
-    default: return EvalNode(n);
-  }
-}
-
-int32_t CCScript::EvalOperand(int32_t index) { return Eval(index); }
-
-int32_t CCScript::CallRecord(int32_t index) { return CallRecordInline(index); }
-
-SCRIPT_HOT int32_t CCScript::CallRecordInline(int32_t index) {
-  const TScriptCall& call = mHelper.Calls().mArray[index];
-  int32_t args[SCRIPT_MAX_PARAMS];
-  for (int32_t i = 0; i < call.count; ++i) args[i] = Eval(call.args[i]);
-  if (int32_t function = mCallBodies.mArray[index]; function >= 0) return RunBody(function, args);
-  if (call.id & SCRIPT_LOCAL_CALL) return RunFunctionInline(call.id - SCRIPT_LOCAL_CALL, args, call.count);
-  if (!mSystemHandler) return 0;
-  return mSystemHandler->CallFunction(call.id, args, call.count, mCurrentInstance);
-}
-
-// The left operand is always taken before the right one is evaluated.
-#define SCRIPT_LEFT(n) ((n).left ? *(n).left : Eval((n).a))
-#define SCRIPT_RIGHT(n) ((n).right ? *(n).right : Eval((n).b))
-#define SCRIPT_BINARY(n, op)      \
-  {                               \
-    int32_t l = SCRIPT_LEFT(n);   \
-    return op(l, SCRIPT_RIGHT(n)); \
-  }
-
 namespace {
 inline int32_t Or(int32_t a, int32_t b) { return a | b; }
 inline int32_t And(int32_t a, int32_t b) { return a & b; }
 }  // namespace
 
-int32_t CCScript::EvalNode(const TScriptNode& n) {
+// The left operand is always taken before the right one is evaluated.
+// (Plain reads here, not Operand: the nested expressions recurse through these, and each level's
+// frame must stay as small as the stack weights count on.)
+#define SCRIPT_LEFT(n) ((n).left ? *(n).left : Eval((n).a))
+#define SCRIPT_RIGHT(n) ((n).right ? *(n).right : Eval((n).b))
+#define SCRIPT_BINARY(kind, op)     \
+  case eRun##kind: {                \
+    int32_t l = SCRIPT_LEFT(n);     \
+    return op(l, SCRIPT_RIGHT(n));  \
+  }                                 \
+  case eRun##kind##Leaves: return op(*n.left, *n.right);
+
+// An operand: read straight from its variable or constant, or evaluated. A call, the commonest
+// operand to evaluate, is made from here: a branch at each place that takes operands, which the
+// processor predicts place by place, rather than through the one shared switch of Eval.
+SCRIPT_HOT int32_t CCScript::Operand(const int32_t* value, int32_t index) {
+  if (value) return *value;
+  const TScriptNode& n = mNodes.mArray[index];
+  if (n.run == eRunCall) return CallRecord(n.a);
+  return Eval(index);
+}
+
+int32_t CCScript::Eval(int32_t index) {
+  const TScriptNode& n = mNodes.mArray[index];
   switch (n.run) {
-    case eRunConstant: return n.a;
     case eRunVariable: return mValues[n.a];
+    case eRunConstant: return n.a;
     case eRunString: return n.a;
-    case eRunCall: return CallRecordInline(n.a);
-    case eRunAddLeaves: return Add(*n.left, *n.right);
-    case eRunSubLeaves: return Sub(*n.left, *n.right);
-    case eRunSub: SCRIPT_BINARY(n, Sub)
-    case eRunAdd: SCRIPT_BINARY(n, Add)
-    case eRunMod: SCRIPT_BINARY(n, Mod)
-    case eRunMul: SCRIPT_BINARY(n, Mul)
-    case eRunDiv: SCRIPT_BINARY(n, Div)
-    case eRunShiftLeft: SCRIPT_BINARY(n, ShiftLeft)
-    case eRunShiftRight: SCRIPT_BINARY(n, ShiftRight)
-    case eRunOr: SCRIPT_BINARY(n, Or)
-    case eRunAnd: SCRIPT_BINARY(n, And)
+    case eRunCall: return CallRecord(n.a);
+    SCRIPT_BINARY(Sub, Sub)
+    SCRIPT_BINARY(Add, Add)
+    SCRIPT_BINARY(Mod, Mod)
+    SCRIPT_BINARY(Mul, Mul)
+    SCRIPT_BINARY(Div, Div)
+    SCRIPT_BINARY(ShiftLeft, ShiftLeft)
+    SCRIPT_BINARY(ShiftRight, ShiftRight)
+    SCRIPT_BINARY(Or, Or)
+    SCRIPT_BINARY(And, And)
     default: break;
   }
   ReportScriptError("Invalid arg (%d) in expression.", n.run == eRunBadOperator ? n.a : -1);
+}
+
+int32_t CCScript::CallRecord(int32_t index) {
+  const TScriptCallRun& run = mCallRuns.mArray[index];
+  int32_t args[SCRIPT_MAX_PARAMS];
+  for (int32_t i = 0; i < run.count; ++i) args[i] = Operand(run.values[i], run.nodes[i]);
+  if (run.body >= 0) return RunBody(run.body, args);
+  if (run.id & SCRIPT_LOCAL_CALL) return RunFunctionInline(run.id - SCRIPT_LOCAL_CALL, args, run.count);
+  if (!mSystemHandler) return 0;
+  return mSystemHandler->CallFunction(run.id, args, run.count, mCurrentInstance);
 }
 
 SCRIPT_HOT bool CCScript::Test(int32_t index) {
@@ -153,178 +139,141 @@ SCRIPT_HOT bool CCScript::Test(int32_t index) {
   }
 }
 
-bool CCScript::EvaluateCondition(int32_t index) {
-  for (;;) {
-    const TScriptCondition& c = mConditions.mArray[index];
-    bool result = c.test < SCRIPT_CONDITION_SUB ? Test(static_cast<int32_t>(c.test))
-                                                : EvaluateCondition(static_cast<int32_t>(c.test - SCRIPT_CONDITION_SUB));
-    switch (c.join) {
-      case SCRIPT_JOIN_NONE: return result;
-      case SCRIPT_JOIN_AND:
-        if (!result) return false;
-        break;
-      case SCRIPT_JOIN_OR:
-        if (result) return true;
-        break;
-      default: KernelFatalError("t.op == 2", __FILE__, __LINE__);
-    }
-    index = c.next;
-  }
+void CCScript::ActionError(int32_t index) {
+  const TScriptNode& n = mNodes.mArray[index];
+  if (n.run == eRunExpressionLhs) ReportScriptError("Expression on the lhs of an assignment!!");
+  if (n.run == eRunBadAssign) ReportScriptError("Cannot execute a prereq arg: %s (%d)", ScriptOperatorText(n.b), n.b);
+  ReportScriptError("Cannot execute a prereq arg: %s (%d)", "?", 0);
 }
 
-#define SCRIPT_VALUE(right, b) ((right) ? *(right) : Eval(b))
-
-SCRIPT_HOT void CCScript::ExecuteAction(uint8_t run, int32_t a, int32_t b, const int32_t* right) {
-  switch (run) {
-    case eRunAssign: {
-      int32_t v = SCRIPT_VALUE(right, b);
-      mValues[a] = v;
-      return;
-    }
-    case eRunAssignConstant: mValues[a] = b; return;
-    case eRunIncrement: mValues[a] = Add(mValues[a], 1); return;
-    case eRunDecrement: mValues[a] = Sub(mValues[a], 1); return;
-    case eRunAddAssignConstant: mValues[a] = Add(mValues[a], b); return;
-    // The right side first, then the variable as it is after that.
-    case eRunAddAssign: {
-      int32_t v = SCRIPT_VALUE(right, b);
-      mValues[a] = Add(mValues[a], v);
-      return;
-    }
-    case eRunSubAssign: {
-      int32_t v = SCRIPT_VALUE(right, b);
-      mValues[a] = Sub(mValues[a], v);
-      return;
-    }
-    case eRunMulAssign: {
-      int32_t v = SCRIPT_VALUE(right, b);
-      mValues[a] = Mul(mValues[a], v);
-      return;
-    }
-    case eRunDivAssign: {
-      int32_t v = SCRIPT_VALUE(right, b);
-      mValues[a] = Div(mValues[a], v);
-      return;
-    }
-    case eRunCall: CallRecord(a); return;
-    case eRunExpressionLhs: ReportScriptError("Expression on the lhs of an assignment!!");
-    case eRunBadAssign:
-      ReportScriptError("Cannot execute a prereq arg: %s (%d)", ScriptOperatorText(b), b);
-    default: ReportScriptError("Cannot execute a prereq arg: %s (%d)", "?", 0);
+// Steps through a FUNCTION body's operations from `entry` to its RETURN or its end. Each
+// operation jumps straight to the next one's code (a jump per operation, which the processor
+// predicts per operation, rather than one shared switch).
+int32_t CCScript::Execute(int32_t entry) {
+  static const void* const kLabels[eOpCount] = {
+#define SCRIPT_OP_PLAIN(name) &&Op##name,
+#define SCRIPT_OP_MARKABLE(name) &&Op##name, &&Op##name##Marked,
+      SCRIPT_OPS(SCRIPT_OP_PLAIN, SCRIPT_OP_MARKABLE)
+#undef SCRIPT_OP_PLAIN
+#undef SCRIPT_OP_MARKABLE
+  };
+  if (entry < 0) {
+    // Called once after the run form is laid out: each operation learns its code's address.
+    for (TScriptOp& op : mCode) op.code = kLabels[op.op];
+    return 0;
   }
-}
+  const TScriptOp* const code = mCode.mArray;
+  const TScriptOp* ip = code + entry;
 
-CCScript::TRun CCScript::RunStatements(TScriptBlock& block) { return RunStatementsInline(block); }
-
-// A block of assignments and calls only: nothing in it can leave early.
-SCRIPT_HOT void CCScript::RunActions(const TScriptBlock& block) {
-  TScriptStatement* s = block.statements.mArray;
-  for (TScriptStatement* end = s + block.statementCount; s != end; ++s) {
-    gScriptCurrentStatement = s;
-    ExecuteAction(s->run, s->a, s->b, s->right);
+#define SCRIPT_DISPATCH goto* ip->code
+#define SCRIPT_NEXT \
+  ++ip;             \
+  SCRIPT_DISPATCH
+#define SCRIPT_JUMP     \
+  ip = code + ip->a;    \
+  SCRIPT_DISPATCH
+// The Marked form makes its statement current and goes on as the plain form.
+#define SCRIPT_MARKABLE(name)                   \
+  Op##name##Marked:                             \
+  gScriptCurrentStatement = ip->statement;      \
+  Op##name:
+#define SCRIPT_ASSIGN(kind)                                \
+  SCRIPT_MARKABLE(Assign##kind)                            \
+  *ip->slot = kind(*ip->left, *ip->right);                 \
+  SCRIPT_NEXT;
+#define SCRIPT_COMPOUND(kind)                                          \
+  SCRIPT_MARKABLE(kind##Assign) {                                      \
+    int32_t v = Operand(ip->right, ip->a);                  \
+    *ip->slot = kind(*ip->slot, v);                                    \
+    SCRIPT_NEXT;                                                       \
   }
-}
-
-SCRIPT_HOT CCScript::TRun CCScript::RunStatementsInline(TScriptBlock& block) {
-  TScriptStatement* s = block.statements.mArray;
-  TScriptStatement* end = s + block.statementCount;
-  for (; s != end; ++s) {
-    gScriptCurrentStatement = s;
-    switch (s->run) {
-      case eRunIf: {
-        TScriptBlock& nested = mBlocks.mArray[s->a];
-        TRun run;
-        if (Test(s->b)) {
-          // A guard that only returns, the commonest IF of all, runs here.
-          if (nested.statementCount == 1 && nested.statements.mArray[0].run == eRunReturn) {
-            gScriptCurrentStatement = nested.statements.mArray;
-            return {Eval(nested.statements.mArray[0].a), true};
-          }
-          run = RunStatements(nested);
-        } else if (nested.elseBlock != SCRIPT_BLOCK_NONE) {
-          // An ELSE block has no condition of its own.
-          run = RunStatements(mBlocks.mArray[nested.elseBlock]);
-        } else {
-          break;
-        }
-        if (run.returned) return run;
-        break;
-      }
-      case eRunBlock: {
-        TRun run = RunBlock(s->a);
-        if (run.returned) return run;
-        break;
-      }
-      case eRunReturn: return {Eval(s->a), true};
-      case eRunBreak:
-        // A breakpoint for the debugger; it does not leave loops.
-        break;
-      default: ExecuteAction(s->run, s->a, s->b, s->right); break;
-    }
+#define SCRIPT_IF(kind, compare)                  \
+  SCRIPT_MARKABLE(If##kind)                       \
+  if (*ip->left compare *ip->right) {             \
+    SCRIPT_JUMP;                                  \
+  }                                               \
+  SCRIPT_NEXT;
+#define SCRIPT_STEP(kind, compare)                   \
+  Op##Step##kind : {                                 \
+    int32_t v = Add(*ip->slot, *ip->left);           \
+    *ip->slot = v;                                   \
+    if (v compare *ip->right) {                      \
+      SCRIPT_JUMP;                                   \
+    }                                                \
+    SCRIPT_NEXT;                                     \
   }
-  return {0, false};
-}
 
-template <uint8_t kTest>
-CCScript::TRun CCScript::RunCounted(TScriptBlock& block) {
-  int32_t* variable = &mValues[block.loopVariable];
-  const int32_t* bound = block.loopBoundValue;
-  for (;;) {
-    int32_t l = *variable;
-    int32_t r = bound ? *bound : Eval(block.loopBound);
-    bool pass;
-    if constexpr (kTest == eRunLess) pass = l < r;
-    if constexpr (kTest == eRunLessEqual) pass = l <= r;
-    if constexpr (kTest == eRunGreater) pass = l > r;
-    if constexpr (kTest == eRunGreaterEqual) pass = l >= r;
-    if constexpr (kTest == eRunNotEqual) pass = l != r;
-    if constexpr (kTest == eRunEqual) pass = l == r;
-    if (!pass) return {0, false};
-    if (block.actionsOnly) {
-      RunActions(block);
-    } else {
-      TRun run = RunStatements(block);
-      if (run.returned) return run;
-    }
-    *variable = Add(*variable, block.loopStep);
-  }
-}
+  SCRIPT_DISPATCH;
 
-CCScript::TRun CCScript::RunBlock(int32_t index) {
-  TScriptBlock& block = mBlocks.mArray[index];
-  switch (block.run) {
-    case eBlockOnce: return RunStatements(block);
-    case eBlockIf:
-      if (EvaluateCondition(static_cast<int32_t>(block.condition))) return RunStatements(block);
-      if (block.elseBlock != SCRIPT_BLOCK_NONE) return RunBlock(static_cast<int32_t>(block.elseBlock));
-      return {0, false};
-    case eBlockFor: {
-      const int32_t test = block.testNode;
-      const int32_t condition = mFors.mArray[block.condition - SCRIPT_BLOCK_FOR].test;
-      ExecuteAction(block.init);
-      while (test >= 0 ? Test(test) : EvaluateCondition(condition)) {
-        if (block.actionsOnly) {
-          RunActions(block);
-        } else {
-          TRun run = RunStatements(block);
-          if (run.returned) return run;
-        }
-        ExecuteAction(block.step);
-      }
-      return {0, false};
-    }
-    default: {
-      ExecuteAction(block.init);
-      switch (block.loopTest) {
-        case eRunLess: return RunCounted<eRunLess>(block);
-        case eRunLessEqual: return RunCounted<eRunLessEqual>(block);
-        case eRunGreater: return RunCounted<eRunGreater>(block);
-        case eRunGreaterEqual: return RunCounted<eRunGreaterEqual>(block);
-        case eRunNotEqual: return RunCounted<eRunNotEqual>(block);
-        default: return RunCounted<eRunEqual>(block);
-      }
-    }
+  SCRIPT_MARKABLE(Nop)
+  SCRIPT_NEXT;
+  SCRIPT_MARKABLE(Assign) {
+    int32_t v = Operand(nullptr, ip->a);
+    *ip->slot = v;
+    SCRIPT_NEXT;
   }
+  SCRIPT_MARKABLE(AssignValue)
+  *ip->slot = *ip->right;
+  SCRIPT_NEXT;
+  SCRIPT_ASSIGN(Sub)
+  SCRIPT_ASSIGN(Add)
+  SCRIPT_ASSIGN(Mod)
+  SCRIPT_ASSIGN(Mul)
+  SCRIPT_ASSIGN(Div)
+  SCRIPT_ASSIGN(ShiftLeft)
+  SCRIPT_ASSIGN(ShiftRight)
+  SCRIPT_ASSIGN(Or)
+  SCRIPT_ASSIGN(And)
+  SCRIPT_MARKABLE(AddValue)
+  *ip->slot = Add(*ip->slot, *ip->right);
+  SCRIPT_NEXT;
+  // The right side first, then the variable as it is after that.
+  SCRIPT_COMPOUND(Add)
+  SCRIPT_COMPOUND(Sub)
+  SCRIPT_COMPOUND(Mul)
+  SCRIPT_COMPOUND(Div)
+  SCRIPT_MARKABLE(Call)
+  CallRecord(ip->a);
+  SCRIPT_NEXT;
+  SCRIPT_MARKABLE(Fail)
+  ActionError(ip->a);
+  SCRIPT_MARKABLE(Return)
+  return Operand(ip->right, ip->a);
+  SCRIPT_IF(Equal, ==)
+  SCRIPT_IF(NotEqual, !=)
+  SCRIPT_IF(Greater, >)
+  SCRIPT_IF(Less, <)
+  SCRIPT_IF(GreaterEqual, >=)
+  SCRIPT_IF(LessEqual, <=)
+  SCRIPT_MARKABLE(IfTest)
+  if (Test(ip->b)) {
+    SCRIPT_JUMP;
+  }
+  SCRIPT_NEXT;
+  SCRIPT_MARKABLE(UnlessTest)
+  if (!Test(ip->b)) {
+    SCRIPT_JUMP;
+  }
+  SCRIPT_NEXT;
+OpJump:
+  SCRIPT_JUMP;
+OpEnd:
+  return 0;
+  SCRIPT_STEP(Equal, ==)
+  SCRIPT_STEP(NotEqual, !=)
+  SCRIPT_STEP(Greater, >)
+  SCRIPT_STEP(Less, <)
+  SCRIPT_STEP(GreaterEqual, >=)
+  SCRIPT_STEP(LessEqual, <=)
+
+#undef SCRIPT_DISPATCH
+#undef SCRIPT_NEXT
+#undef SCRIPT_JUMP
+#undef SCRIPT_MARKABLE
+#undef SCRIPT_ASSIGN
+#undef SCRIPT_COMPOUND
+#undef SCRIPT_IF
+#undef SCRIPT_STEP
 }
 
 int32_t CCScript::RunFunction(int32_t index, const int32_t* values, int32_t count) {
@@ -373,7 +322,7 @@ SCRIPT_HOT int32_t CCScript::RunBody(int32_t index, const int32_t* values) {
     saved[n++] = v[f.localVariables[i]];
     v[f.localVariables[i]] = 0;
   }
-  int32_t result = RunStatementsInline(mBlocks.mArray[f.body - 1]).value;  // a body always runs once
+  int32_t result = Execute(f.code);
   for (int32_t i = f.localCount; i-- > 0;) v[f.localVariables[i]] = saved[--n];
   for (int32_t i = f.paramCount; i-- > 0;) v[f.paramVariables[i]] = saved[--n];
   if (profiled) ScriptProfiler()->End();

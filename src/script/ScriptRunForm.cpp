@@ -1,10 +1,12 @@
-// The run form of a compiled script: each expression record, statement and block translated
-// once, after the compile, into a node the interpreter runs directly (variables resolved to
-// indexes, literals to script-string handles, common shapes fused into one node).
+// The run form of a compiled script, built once after the compile: each expression record
+// becomes a node the interpreter evaluates directly (variables resolved to their values,
+// literals to script-string handles, operators over two leaves fused), and each FUNCTION body
+// becomes a straight run of operations with jumps (script/CScript.h).
 
 #include "script/CScript.h"
 
 #include "kernel/KernelReport.h"
+#include "script/ScriptRecordGrowth.h"
 
 namespace {
 
@@ -23,6 +25,24 @@ uint8_t ArithmeticRun(int32_t op) {
   }
 }
 
+// The test that holds exactly when `test` fails.
+uint8_t OppositeTest(uint8_t test) {
+  switch (test) {
+    case eRunEqual: return eRunNotEqual;
+    case eRunNotEqual: return eRunEqual;
+    case eRunGreater: return eRunLessEqual;
+    case eRunLess: return eRunGreaterEqual;
+    case eRunGreaterEqual: return eRunLess;
+    default: return eRunGreater;
+  }
+}
+
+// ++ and -- add these.
+const int32_t kPlusOne = 1;
+const int32_t kMinusOne = -1;
+
+bool Markable(uint8_t op) { return op < eOpJump; }
+
 }  // namespace
 
 // The node of an operand word: a nested record is its own node; anything else gets a new leaf.
@@ -36,15 +56,15 @@ int32_t CCScript::LeafNode(int32_t lhs) {
     node.run = eRunVariable;
     node.a = lhs;
   }
-  return static_cast<int32_t>(mNodes.add(node));
+  return static_cast<int32_t>(ScriptAddRecord(mNodes, node));
 }
 
-// Where the value of a variable or constant node lives; null for anything to evaluate. Valid
+// Where the value of a variable, constant or string node lives; null for anything to evaluate. Valid
 // once the run form is complete: neither array moves after that.
-const int32_t* CCScript::LeafValue(int32_t index) {
+const int32_t* CCScript::LeafValue(int32_t index) const {
   const TScriptNode& node = mNodes[static_cast<uint32_t>(index)];
   if (node.run == eRunVariable) return &mValues[node.a];
-  if (node.run == eRunConstant) return &node.a;
+  if (node.run == eRunConstant || node.run == eRunString) return &node.a;
   return nullptr;
 }
 
@@ -106,72 +126,210 @@ void CCScript::BuildNode(int32_t index) {
   mNodes[static_cast<uint32_t>(index)] = node;
 }
 
-// The run form of an assignment or call record, as a statement runs it.
-TScriptAction CCScript::Action(int32_t index) const {
-  const TScriptNode& node = mNodes[static_cast<uint32_t>(index)];
-  return {node.run, node.a, node.b, node.right};
+int32_t CCScript::Emit(TScriptOp op, const TScriptStatement*& mark) {
+  if (mark) {
+    KASSERT(Markable(op.op));
+    op.op = static_cast<uint8_t>(op.op + 1);
+    op.statement = mark;
+    mark = nullptr;
+  }
+  return static_cast<int32_t>(ScriptAddRecord(mCode, op));
 }
 
-void CCScript::BuildBlock(TScriptBlock& block) {
-  block.actionsOnly = true;
-  for (TScriptStatement& s : block.statements) {
-    uint32_t code = static_cast<uint32_t>(s.code);
-    if (code & SCRIPT_STATEMENT_BLOCK) {
-      s.run = eRunBlock;
-      s.a = static_cast<int32_t>(code & ~SCRIPT_STATEMENT_BLOCK);
-      const TScriptBlock& nested = mBlocks[static_cast<uint32_t>(s.a)];
-      if (nested.condition < SCRIPT_BLOCK_FOR) {
-        const TScriptCondition& c = mConditions[nested.condition];
-        if (c.join == SCRIPT_JOIN_NONE && c.test < SCRIPT_CONDITION_SUB) {
-          s.run = eRunIf;
-          s.b = static_cast<int32_t>(c.test);
-        }
-      }
-    } else if (code & SCRIPT_STATEMENT_RETURN) {
-      s.run = eRunReturn;
-      s.a = static_cast<int32_t>(code - SCRIPT_STATEMENT_RETURN);
-    } else if (code == SCRIPT_STATEMENT_BREAK) {
-      s.run = eRunBreak;
-    } else {
-      TScriptAction action = Action(static_cast<int32_t>(code));
-      s.run = action.run;
-      s.a = action.a;
-      s.b = action.b;
-      s.right = action.right;
-    }
-    if (s.run == eRunBlock || s.run == eRunIf || s.run == eRunReturn || s.run == eRunBreak) block.actionsOnly = false;
-  }
+// Points the jumps at the next operation.
+void CCScript::Land(std::vector<int32_t>& jumps) {
+  for (int32_t jump : jumps) mCode[static_cast<uint32_t>(jump)].a = static_cast<int32_t>(mCode.mArrayCount);
+  jumps.clear();
+}
 
-  uint32_t condition = block.condition;
-  if (condition == SCRIPT_BLOCK_NONE) {
-    block.run = eBlockOnce;
+// An assignment or call record as the operation that runs it.
+TScriptOp CCScript::ActionOp(int32_t index) const {
+  const TScriptNode& node = mNodes[static_cast<uint32_t>(index)];
+  TScriptOp op;
+  const bool assignment = ScriptRunClass(node.run) == eRunClassAssignment;
+  if (assignment) op.slot = &mValues[node.a];
+  // The right side, when it is a variable or a constant.
+  const int32_t* right = nullptr;
+  if (assignment && node.run != eRunIncrement && node.run != eRunDecrement && node.run != eRunAssignConstant &&
+      node.run != eRunAddAssignConstant) {
+    right = LeafValue(node.b);
+  }
+  switch (node.run) {
+    case eRunAssign: {
+      const TScriptNode& value = mNodes[static_cast<uint32_t>(node.b)];
+      op.a = node.b;
+      if (right) {
+        op.op = eOpAssignValue;
+        op.right = right;
+      } else if (ScriptRunClass(value.run) == eRunClassFused) {
+        op.left = value.left;
+        op.right = value.right;
+        if (value.run == eRunAddLeaves && (value.left == op.slot || value.right == op.slot)) {
+          // v = v + x and v = x + v add to v in place.
+          op.op = eOpAddValue;
+          op.right = value.left == op.slot ? value.right : value.left;
+        } else {
+          op.op = static_cast<uint8_t>(eOpAssignSub + 2 * (value.run - eRunSubLeaves));
+        }
+      } else {
+        op.op = eOpAssign;
+      }
+      break;
+    }
+    case eRunAssignConstant:
+      op.op = eOpAssignValue;
+      op.right = &node.b;
+      break;
+    case eRunIncrement:
+      op.op = eOpAddValue;
+      op.right = &kPlusOne;
+      break;
+    case eRunDecrement:
+      op.op = eOpAddValue;
+      op.right = &kMinusOne;
+      break;
+    case eRunAddAssignConstant:
+      op.op = eOpAddValue;
+      op.right = &node.b;
+      break;
+    case eRunAddAssign:
+    case eRunSubAssign:
+    case eRunMulAssign:
+    case eRunDivAssign:
+      op.op = static_cast<uint8_t>(eOpAddAssign + 2 * (node.run == eRunAddAssign   ? 0
+                                                       : node.run == eRunSubAssign ? 1
+                                                       : node.run == eRunMulAssign ? 2
+                                                                                   : 3));
+      if (node.run == eRunAddAssign && right) op.op = eOpAddValue;
+      op.a = node.b;
+      op.right = right;
+      break;
+    case eRunCall:
+      op.op = eOpCall;
+      op.a = node.a;
+      break;
+    default:
+      op.op = eOpFail;
+      op.a = index;
+      break;
+  }
+  return op;
+}
+
+// Emits a jump taken when one test word of a condition (a test record or a bracketed
+// sub-condition) comes out as `when`; control falls through otherwise.
+void CCScript::EmitTestJump(uint32_t test, bool when, std::vector<int32_t>& jumps, const TScriptStatement*& mark) {
+  if (test >= SCRIPT_CONDITION_SUB) {
+    EmitConditionJumps(static_cast<int32_t>(test - SCRIPT_CONDITION_SUB), when, jumps, mark);
     return;
   }
-  if (condition < SCRIPT_BLOCK_FOR) {
-    block.run = eBlockIf;
-    return;
+  const TScriptNode& node = mNodes[test];
+  TScriptOp op;
+  if (ScriptRunClass(node.run) == eRunClassTest && node.left && node.right) {
+    // Two leaves: compared straight away, the test turned round to jump when it fails.
+    uint8_t kind = when ? node.run : OppositeTest(node.run);
+    op.op = static_cast<uint8_t>(eOpIfEqual + 2 * (kind - eRunEqual));
+    op.left = node.left;
+    op.right = node.right;
+  } else {
+    op.op = when ? eOpIfTest : eOpUnlessTest;
+    op.b = static_cast<int32_t>(test);
   }
-  block.run = eBlockFor;
-  const TScriptFor& f = mFors[condition - SCRIPT_BLOCK_FOR];
-  block.init = Action(f.init);
-  block.step = Action(f.increment);
-  // A condition of one test is tested straight away.
+  jumps.push_back(Emit(op, mark));
+}
+
+// Emits the tests of a condition chain, left to right as far as they decide it: the jumps
+// added to `jumps` are taken when the condition comes out as `when`; control falls through
+// when it comes out the other way.
+void CCScript::EmitConditionJumps(int32_t condition, bool when, std::vector<int32_t>& jumps,
+                                  const TScriptStatement*& mark) {
+  // The tests that settle the condition the other way jump past the rest.
+  std::vector<int32_t> settled;
+  for (int32_t index = condition;;) {
+    const TScriptCondition& c = mConditions[static_cast<uint32_t>(index)];
+    switch (c.join) {
+      case SCRIPT_JOIN_NONE: EmitTestJump(c.test, when, jumps, mark); break;
+      // A failed test settles an AND chain, a test that holds an OR chain.
+      case SCRIPT_JOIN_AND: EmitTestJump(c.test, false, when ? settled : jumps, mark); break;
+      case SCRIPT_JOIN_OR: EmitTestJump(c.test, true, when ? jumps : settled, mark); break;
+      default: KernelFatalError("t.op == 2", __FILE__, __LINE__);
+    }
+    if (c.join == SCRIPT_JOIN_NONE) break;
+    index = c.next;
+  }
+  Land(settled);
+}
+
+void CCScript::EmitFor(const TScriptBlock& block, const TScriptStatement*& mark) {
+  const TScriptFor& f = mFors[block.condition - SCRIPT_BLOCK_FOR];
+  Emit(ActionOp(f.init), mark);
+  std::vector<int32_t> exits;
+  EmitConditionJumps(f.test, false, exits, mark);
+  const int32_t body = static_cast<int32_t>(mCode.mArrayCount);
+  for (int32_t i = 0; i < block.statementCount; ++i) EmitStatement(block.statements[static_cast<uint32_t>(i)]);
+  // A step that adds to the variable the one test compares with a leaf is one operation.
+  TScriptOp step = ActionOp(f.increment);
   const TScriptCondition& c = mConditions[static_cast<uint32_t>(f.test)];
-  if (c.join != SCRIPT_JOIN_NONE || c.test >= SCRIPT_CONDITION_SUB) return;
-  block.testNode = static_cast<int32_t>(c.test);
-  // A loop that counts a variable up or down against a bound tests and steps it inline.
-  const TScriptNode& test = mNodes[c.test];
-  const TScriptNode& step = mNodes[static_cast<uint32_t>(f.increment)];
-  if (ScriptRunClass(test.run) != eRunClassTest) return;
-  const TScriptNode& left = mNodes[static_cast<uint32_t>(test.a)];
-  if (left.run != eRunVariable || step.a != left.a) return;
-  if (step.run != eRunIncrement && step.run != eRunDecrement) return;
-  block.run = eBlockCounted;
-  block.loopTest = test.run;
-  block.loopStep = step.run == eRunIncrement ? 1 : -1;
-  block.loopVariable = left.a;
-  block.loopBound = test.b;
-  block.loopBoundValue = LeafValue(test.b);
+  if (step.op == eOpAddValue && c.join == SCRIPT_JOIN_NONE && c.test < SCRIPT_CONDITION_SUB) {
+    const TScriptNode& test = mNodes[c.test];
+    if (ScriptRunClass(test.run) == eRunClassTest && test.left == step.slot && test.right) {
+      step.op = static_cast<uint8_t>(eOpStepEqual + (test.run - eRunEqual));
+      step.left = step.right;
+      step.right = test.right;
+      step.a = body;
+      Emit(step, mark);
+      Land(exits);
+      return;
+    }
+  }
+  Emit(step, mark);
+  std::vector<int32_t> again;
+  EmitConditionJumps(f.test, true, again, mark);
+  for (int32_t jump : again) mCode[static_cast<uint32_t>(jump)].a = body;
+  Land(exits);
+}
+
+void CCScript::EmitStatement(const TScriptStatement& s) {
+  const TScriptStatement* mark = &s;
+  const uint32_t code = static_cast<uint32_t>(s.code);
+  if (code & SCRIPT_STATEMENT_BLOCK) {
+    const TScriptBlock& block = mBlocks[code & ~SCRIPT_STATEMENT_BLOCK];
+    if (block.condition == SCRIPT_BLOCK_NONE) {
+      Emit({}, mark);  // eOpNop
+      EmitBlock(static_cast<int32_t>(code & ~SCRIPT_STATEMENT_BLOCK));
+    } else if (block.condition >= SCRIPT_BLOCK_FOR) {
+      EmitFor(block, mark);
+    } else {
+      std::vector<int32_t> skips;
+      EmitConditionJumps(static_cast<int32_t>(block.condition), false, skips, mark);
+      EmitBlock(static_cast<int32_t>(code & ~SCRIPT_STATEMENT_BLOCK));
+      if (block.elseBlock != SCRIPT_BLOCK_NONE) {
+        TScriptOp jump;
+        jump.op = eOpJump;
+        std::vector<int32_t> over{Emit(jump, mark)};
+        Land(skips);
+        EmitBlock(static_cast<int32_t>(block.elseBlock));
+        Land(over);
+      }
+      Land(skips);
+    }
+  } else if (code & SCRIPT_STATEMENT_RETURN) {
+    TScriptOp op;
+    op.op = eOpReturn;
+    op.a = static_cast<int32_t>(code - SCRIPT_STATEMENT_RETURN);
+    op.right = LeafValue(op.a);
+    Emit(op, mark);
+  } else if (code == SCRIPT_STATEMENT_BREAK) {
+    // A breakpoint for the debugger; it does not leave loops.
+    Emit({}, mark);
+  } else {
+    Emit(ActionOp(static_cast<int32_t>(code)), mark);
+  }
+}
+
+void CCScript::EmitBlock(int32_t index) {
+  const TScriptBlock& block = mBlocks[static_cast<uint32_t>(index)];
+  for (int32_t i = 0; i < block.statementCount; ++i) EmitStatement(block.statements[static_cast<uint32_t>(i)]);
 }
 
 void CCScript::BuildRunForm() {
@@ -184,21 +342,38 @@ void CCScript::BuildRunForm() {
   // both operands, assignments their right side.
   for (TScriptNode& node : mNodes) {
     const EScriptRunClass kind = ScriptRunClass(node.run);
-    bool binary = kind == eRunClassArithmetic || kind == eRunClassTest;
-    bool assignment = node.run == eRunAssign || node.run == eRunAddAssign || node.run == eRunSubAssign ||
-                      node.run == eRunMulAssign || node.run == eRunDivAssign;
-    if (binary) node.left = LeafValue(node.a);
-    if (binary || assignment) node.right = LeafValue(node.b);
-    if (node.left && node.right && node.run == eRunAdd) node.run = eRunAddLeaves;
-    if (node.left && node.right && node.run == eRunSub) node.run = eRunSubLeaves;
+    if (kind != eRunClassArithmetic && kind != eRunClassTest) continue;
+    node.left = LeafValue(node.a);
+    node.right = LeafValue(node.b);
+    if (kind == eRunClassArithmetic && node.left && node.right) {
+      node.run = static_cast<uint8_t>(eRunSubLeaves + (node.run - eRunSub));
+    }
   }
-  for (TScriptBlock& block : mBlocks) BuildBlock(block);
   const CKArray<TScriptCall>& calls = mHelper.Calls();
-  mCallBodies.reset(calls.mArrayCount + 1);
+  mCallRuns.reset(calls.mArrayCount + 1);
   for (const TScriptCall& call : calls) {
+    TScriptCallRun run;
     int32_t function = (call.id & SCRIPT_LOCAL_CALL) ? call.id - SCRIPT_LOCAL_CALL : -1;
-    bool direct = function >= 0 && function < GetFunctionCount() && mFunctions[static_cast<uint32_t>(function)].body &&
-                  mFunctions[static_cast<uint32_t>(function)].paramCount == call.count;
-    mCallBodies.add(direct ? function : -1);
+    if (function >= 0 && function < GetFunctionCount() && mFunctions[static_cast<uint32_t>(function)].body &&
+        mFunctions[static_cast<uint32_t>(function)].paramCount == call.count) {
+      run.body = function;
+    }
+    run.id = call.id;
+    run.count = call.count;
+    for (int32_t i = 0; i < call.count; ++i) {
+      run.nodes[i] = call.args[i];
+      run.values[i] = LeafValue(call.args[i]);
+    }
+    mCallRuns.add(run);
   }
+  for (TScriptFunction& f : mFunctions) {
+    f.code = static_cast<int32_t>(mCode.mArrayCount);
+    if (!f.body) continue;
+    EmitBlock(f.body - 1);
+    const TScriptStatement* none = nullptr;
+    TScriptOp end;
+    end.op = eOpEnd;
+    Emit(end, none);
+  }
+  Execute(-1);
 }

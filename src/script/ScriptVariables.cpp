@@ -4,6 +4,7 @@
 #include "kernel/KernelText.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptError.h"
+#include "script/ScriptRecordGrowth.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,8 +37,8 @@ int32_t CScriptVariables::Find(const char* name, bool mayCreate) {
   TScriptVariable v{};
   std::snprintf(v.name, sizeof v.name, "%s", name);
   v.hash = hash;
-  int32_t index = static_cast<int32_t>(mVariables.add(v));
-  mValues.add(0);
+  int32_t index = static_cast<int32_t>(ScriptAddRecord(mVariables, v));
+  ScriptAddRecord(mValues, 0);
   if (last < 0) {
     mHeads[bucket] = static_cast<uint16_t>(index);
   } else {

@@ -440,4 +440,22 @@ TEST(ScriptControlFlowTest, CurrentLineFollowsTheStatements) {
   EXPECT_EQ(ScriptCurrentLine(), 0u);
 }
 
+// A FOR's start and first test run on the FOR's line; its later tests on the line of the
+// statement last run in its block. A condition's tests run on its IF's line.
+TEST(ScriptControlFlowTest, CurrentLineInsideLoopsAndConditions) {
+  CRun run("FUNCTION F(N)\n{\n  INT i\n  FOR (i = Touch(0); i < Touch(N); i++)\n  {\n"
+           "    IF (i == Touch(1))\n    {\n      Print(i)\n    }\n    ELSE\n    {\n      Print(0)\n    }\n"
+           "  }\n  RETURN Touch(7)\n}\n"
+           "FUNCTION G()\n{\n  INT i\n  FOR (i = 0; i < 2; i++)\n  {\n    IF (Touch(i) == 5 || (Touch(i) < 0 && i == 1))\n"
+           "    {\n    }\n  }\n  RETURN Touch(9)\n}\n");
+  Handler().touchLines.clear();
+  Handler().keepTouchLines = true;
+  EXPECT_EQ(run("F", {2}), 7);
+  EXPECT_EQ(Handler().touchLines, (std::vector<uint32_t>{4, 4, 6, 12, 6, 8, 15}));
+  Handler().touchLines.clear();
+  EXPECT_EQ(run("G"), 9);
+  EXPECT_EQ(Handler().touchLines, (std::vector<uint32_t>{22, 22, 22, 22, 26}));
+  Handler().keepTouchLines = false;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "support/Fatal.h"
 
 #include "platform/os/OsDialogs.h"
+#include "script/ScriptRunState.h"
 #include "script/ScriptStrings.h"
 
 #include <cctype>
@@ -52,7 +53,10 @@ int32_t CTestHandler::CallFunction(int32_t index, const int32_t* values, int32_t
   lastContext = context;
   switch (index) {
     case 0: printed.emplace_back(values, values + count); return 0;
-    case 1: ++touches; return values[0];
+    case 1:
+      ++touches;
+      if (keepTouchLines) touchLines.push_back(ScriptCurrentLine());
+      return values[0];
     case 2: return values[0] + values[1];
     case 3: return static_cast<int32_t>(std::strlen(ScriptStringText(static_cast<uint32_t>(values[0]))));
     case 4: texts.emplace_back(ScriptStringText(static_cast<uint32_t>(values[0]))); return 0;

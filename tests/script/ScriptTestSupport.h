@@ -15,7 +15,8 @@ namespace scripttest {
 
 // Built-ins, matched by exact name:
 //   Print(v...)   0..12 values: appends them to `printed`, one vector per call; returns 0
-//   Touch(v)      counts a call in `touches` and returns v (for short-circuit tests)
+//   Touch(v)      counts a call in `touches` and returns v (for short-circuit tests); keeps the
+//                 current line in `touchLines` while `keepTouchLines` is set
 //   Add(a, b)     returns a + b
 //   Length(s)     the length of a script string
 //   Echo(s)       appends the text of a script string to `texts`; returns 0
@@ -28,6 +29,8 @@ class CTestHandler : public CScriptFunctionHandler {
   std::vector<std::vector<int32_t>> printed;
   std::vector<std::string> texts;
   int touches = 0;
+  std::vector<uint32_t> touchLines;
+  bool keepTouchLines = false;
   CScriptInstance* lastContext = nullptr;
 };
 
