@@ -10,6 +10,7 @@
 #include "ui/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"
+#include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
@@ -34,6 +35,30 @@ inline CSideArena& Arena() {
     return made;
   }();
   return *arena;
+}
+
+// The data's tile sets, read once and installed for the run.
+inline CTileSets& DataTileSets() {
+  static std::unique_ptr<CTileSets> tiles = [] {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
+    auto made = std::make_unique<CTileSets>();
+    made->LoadAll(nullptr);
+    std::filesystem::current_path(old);
+    return made;
+  }();
+  gTileSets = tiles.get();
+  return *tiles;
+}
+
+// Every tile of the field laid with the default tile of the data, so that a state written of
+// the battle names real tile definitions as a scenario's does (a field of tile 0 without tile
+// sets makes a warning of every tile a state read meets).
+inline void LayDataTiles(CBattleDisplay& battle) {
+  const std::uint32_t tile = DataTileSets().GetDefaultTile();
+  CBattleMap& map = *battle.GetMap();
+  for (std::int32_t y = 0; y < map.GetHeight(); ++y)
+    for (std::int32_t x = 0; x < map.GetWidth(); ++x) map.GetTile(x, y).layers[0] = tile;
 }
 
 // Unit i's tile at the start: its column, and its side's row.

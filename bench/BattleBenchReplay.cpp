@@ -17,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,8 +31,8 @@ using namespace benchfield;
 constexpr std::int32_t kWalk = 6;
 constexpr std::int32_t kOrderGap = 4;  // ticks between two units' orders
 
-// Rand() draws from the synchronised generator; Walk(ME, X) gives unit ME a route of X tiles
-// along +x.
+// Rand() draws from the synchronised generator; Walk(ME, X) gives unit ME a route along +x to
+// column X, at most kWalk tiles.
 class CReplayBuiltins : public CScriptFunctionHandler {
  public:
   std::int32_t CallFunction(std::int32_t index, const std::int32_t* values, std::int32_t, CScriptInstance*) override {
@@ -39,10 +41,11 @@ class CReplayBuiltins : public CScriptFunctionHandler {
     if (index == 0) return static_cast<std::int32_t>(battle->GetCombat()->Random());
     CUnit* unit = battle->GetUnit(values[0]);
     if (!unit) return 0;
+    const std::int32_t steps = std::clamp(values[1] - unit->mTileX, 0, kWalk);
     TRouteStep route[kWalk];
-    for (std::int32_t k = 0; k < kWalk && k < values[1]; ++k)
+    for (std::int32_t k = 0; k < steps; ++k)
       route[k] = TRouteStep{unit->mTileX + k + 1, unit->mTileY, 4, static_cast<std::uint32_t>(4 * (k + 1))};
-    unit->SetRoute(route, static_cast<std::uint32_t>(values[1] < kWalk ? values[1] : kWalk));
+    unit->SetRoute(route, static_cast<std::uint32_t>(steps));
     unit->mReactMode = 1;
     return 0;
   }
@@ -69,13 +72,14 @@ constexpr const char* kScriptPath = "DATA/BATTLE/SCRIPTS/$DEFAULT.BSF";
 
 const char* kUnitScript =
     "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n"
-    "FUNCTION UNIT_WALK(ME, X)\n{\nRand()\nWalk(ME, X)\nRETURN 0\n}\n"
-    "FUNCTION CHECK_UNIT_WALK(ME, UNIT, TILEX, TILEY)\n{\nRETURN TILEX - TILEY\n}\n"
+    "FUNCTION UNIT_WALK(ME, TILEX, TILEY)\n{\nRand()\nWalk(ME, TILEX)\nRETURN 0\n}\n"
+    "FUNCTION CHECK_UNIT_WALK(ME, UNIT, TILEX, TILEY)\n{\nRETURN 1\n}\n"
     "FUNCTION REACT_UNIT_WALK(ME, UNIT)\n{\nRETURN -1\n}\n";
 
 class CReplayField : public CBattleField {
  public:
   CReplayField() : CBattleField(std::make_unique<CReplayBuiltins>(), &VersusGame()) {
+    LayDataTiles(*battle);
     // Orders find their scripts through the battle's script manager, as a battle's own do.
     const std::string path = ScriptRoot() + "/" + kScriptPath;
     for (std::uint32_t s = 0; s < 2; ++s)
@@ -98,14 +102,18 @@ class CReplayField : public CBattleField {
     battle->BeginTurn(0);
     for (std::int32_t i = 0; i < kUnitsPerSide || battle->IsAnyUnitMoving() || !battle->IsActionManagerIdle(false);) {
       if (i < kUnitsPerSide && battle->mTurnTick == i * kOrderGap) {
+        // The order a click on the tile kWalk east of the unit gives, as the replay checks it.
+        CUnit& unit = battle->GetSide(0).mUnits[i];
+        const TScriptNamedValue values[] = {
+            {"TILEX", unit.mTileX + kWalk}, {"TILEY", unit.mTileY}, {"UNIT", -1}, {"ME", unit.GetId()}, {"", 0}};
         TOrderRecord record;
         record.kind = ORDER_KIND_UNIT;
         record.tick = battle->mTurnTick;
-        record.owner = i;
+        record.owner = unit.GetId();
         record.function = function;
-        record.args[0] = i;
-        record.args[1] = kWalk;
-        record.scriptId = battle->GetSide(0).mUnits[i].mScript->GetId();
+        std::strcpy(record.name, "UNIT_WALK");
+        unit.mScript->BindNamedValues(function, values, record.args);
+        record.scriptId = unit.mScript->GetId();
         battle->mPendingOrders.push_back(record);
         ++i;
       }

@@ -10,7 +10,6 @@
 #include "BenchNoBuiltins.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "world/content/TileSets.h"
 #include "world/state/BattleState.h"
 
 #include <benchmark/benchmark.h>
@@ -24,28 +23,6 @@
 namespace {
 
 using namespace benchfield;
-
-// The data's tile sets, read once and installed for the run.
-CTileSets& Tiles() {
-  static std::unique_ptr<CTileSets> tiles = [] {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
-    auto made = std::make_unique<CTileSets>();
-    made->LoadAll(nullptr);
-    std::filesystem::current_path(old);
-    return made;
-  }();
-  gTileSets = tiles.get();
-  return *tiles;
-}
-
-// Every tile of the field laid with the default tile of the data.
-void LayDataTiles(CBattleDisplay& battle) {
-  const std::uint32_t tile = Tiles().GetDefaultTile();
-  CBattleMap& map = *battle.GetMap();
-  for (std::int32_t y = 0; y < map.GetHeight(); ++y)
-    for (std::int32_t x = 0; x < map.GetWidth(); ++x) map.GetTile(x, y).layers[0] = tile;
-}
 
 std::string SaveText(CBattleDisplay& battle) {
   std::FILE* file = std::tmpfile();

@@ -132,7 +132,7 @@ void BM_ExecuteMoveOrder(benchmark::State& state) {
   battle.mPendingOrders.clear();
   TOrderRecord check = issued;
   battle.ExecuteOrder(check, false);
-  bool ok = battle.mReplayOrders.size() == 1 && std::string(check.name) == "UNIT_MOVE" &&
+  bool ok = battle.mReplayOrders.size() == 1 && std::string(check.name) == "TILE_MOVE" &&
             check.seedAfter != check.seedBefore && check.args[0] == unit.mTileX + 1;
   if (!BenchCheck(state, ok, "the move order ran and was kept with its seeds")) return;
   for (auto _ : state) {

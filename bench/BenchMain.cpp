@@ -2,7 +2,11 @@
 // the registered pairs, and an exit code of 1 when any benchmark's answer was wrong.
 #include "BenchMain.h"
 
+#include "kernel/KernelReport.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,6 +104,29 @@ std::unique_ptr<benchmark::BenchmarkReporter> FormatReporter(int argc, char** ar
                                                                             : benchmark::ConsoleReporter::OO_None);
 }
 
+// A user folder of the run's own, with the log in it: benchmarks work inside data/ and the
+// source tree, where nothing of a run may be left behind.
+class CBenchUserFolder {
+ public:
+  CBenchUserFolder() {
+    char pattern[] = "/tmp/salient-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    mRoot = pattern;
+    const std::string docs = mRoot + "/Documents";
+    std::filesystem::create_directories(docs);
+    setenv("SALIENT_DOCUMENTS", docs.c_str(), 1);
+    KernelSetLogPath((mRoot + "/error.log").c_str());
+  }
+  ~CBenchUserFolder() {
+    if (mRoot.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(mRoot, ec);
+  }
+
+ private:
+  std::string mRoot;
+};
+
 }  // namespace
 
 bool BenchCheck(benchmark::State& state, bool ok, const char* what) {
@@ -113,6 +140,7 @@ int BenchRatio(const char* label, const char* ours, const char* reference) {
 }
 
 int main(int argc, char** argv) {
+  CBenchUserFolder userFolder;
   bool console = true;
   std::unique_ptr<benchmark::BenchmarkReporter> inner = FormatReporter(argc, argv, console);
   benchmark::Initialize(&argc, argv);

@@ -124,13 +124,11 @@ class CFixture {
   std::unique_ptr<CCScript> mCompiled;
 };
 
-CFixture& Fixture() {
-  static CFixture fixture;
-  return fixture;
-}
-
+// Each benchmark sets its battle up afresh: the battle screen, its context, the UI manager,
+// the side arena and the terrain types are the program's globals, which the other benchmarks'
+// battles replace and clear.
 void BM_RouteCostFromScript(benchmark::State& state) {
-  CFixture& f = Fixture();
+  CFixture f;
   std::int32_t params = 0;
   std::int32_t index = f.script->FindFunction("PriceRoutes", params);
   std::int32_t n = kRoutes;
@@ -142,7 +140,7 @@ void BM_RouteCostFromScript(benchmark::State& state) {
 }
 
 void BM_RouteCostDirect(benchmark::State& state) {
-  CFixture& f = Fixture();
+  CFixture f;
   if (!BenchCheck(state, f.PriceDirectly() > 0, "routes found")) return;
   for (auto _ : state) benchmark::DoNotOptimize(f.PriceDirectly());
   state.SetItemsProcessed(state.iterations() * kRoutes);

@@ -33,17 +33,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A private folder holding SKIN.TGA's stand-in and the models, made once.
+// A private folder holding SKIN.TGA's stand-in and the models, made once and removed at exit.
+struct TModelFolder {
+  TModelFolder() : path((fs::temp_directory_path() / ("salient-bench-models-" + std::to_string(getpid()))).string()) {
+    fs::create_directories(path);
+  }
+  ~TModelFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string path;
+};
+
 const std::string& Folder() {
-  static const std::string folder = [] {
-    fs::path dir = fs::temp_directory_path() / ("salient-bench-models-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    TexCacheInit();
-    TexCachePushPath(dir.string().c_str());
-    return dir.string();
-  }();
-  return folder;
+  static const TModelFolder folder;
+  return folder.path;
 }
+
+// The texture cache, looking in the models' folder, for the length of one benchmark: later
+// benchmarks of the program start from a cache of their own.
+class CModelTextures {
+ public:
+  CModelTextures() {
+    TexCacheInit();
+    TexCachePushPath(Folder().c_str());
+  }
+  ~CModelTextures() {
+    TexCachePopPath();
+    TexCacheShutdown();
+  }
+};
 
 std::string WriteModel(const std::string& name, const std::string& text) {
   const std::string path = Folder() + "/" + name;
@@ -64,6 +83,7 @@ std::string Model2000() {
 CMMesh* MeshOf(const C3DTxtLoader& model) { return dynamic_cast<CMMesh*>(model.mRoot->mMesh); }
 
 void BM_S3FParse2000(benchmark::State& state) {
+  CModelTextures textures;
   const std::string path = Model2000();
   auto check = C3DTxtLoader::LoadModel(path.c_str(), C3DTxtLoader::FLAG_NO_CACHE, false);
   if (!BenchCheck(state, MeshOf(*check)->mVertexCount == 2000 && MeshOf(*check)->mFaceCount == 3822, "2,000 vertices")) return;
@@ -76,6 +96,7 @@ void BM_S3FParse2000(benchmark::State& state) {
 BENCHMARK(BM_S3FParse2000)->Unit(benchmark::kMicrosecond);
 
 void BM_S4FLoad2000(benchmark::State& state) {
+  CModelTextures textures;
   const std::string path = Model2000();
   auto parsed = C3DTxtLoader::LoadModel(path.c_str(), C3DTxtLoader::FLAG_NO_CACHE, false);
   const std::string cache = Folder() + "/M2000.S4F";
@@ -106,6 +127,7 @@ void BM_SquadPoseAndFill64x8(benchmark::State& state) {
   CMDevice::SetSleepFunction([](std::uint32_t) {});
   {
     CMDevice device(params);
+    CModelTextures textures;
     testsupport::GridModel figure;
     figure.columns = 14;
     figure.rows = 19;

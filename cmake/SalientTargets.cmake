@@ -30,6 +30,7 @@ function(salient_library name folder)
     target_link_libraries(${name} PUBLIC ${ARGN})
   endif()
   salient_claim_folder(LIBRARY ${name} ${folder})
+  set_property(GLOBAL APPEND PROPERTY SALIENT_LIBRARIES ${name})
 endfunction()
 
 # One test program per folder of tests/, linked with the shared test support.

@@ -105,8 +105,10 @@ class COrchardMapBuilder : public CScenarioMapBuilder {
     Unit(0, "VR_RIFLES", 14, 16, 90, 0);
     Unit(0, "VR_RIFLES", 14, 20, 90, 0);
     Unit(0, "VR_MG", 21, 12, 90, 1);
-    // Turn 3: the scout car with the AT gun in tow up the road.
+    // Turn 3: the scout car with the AT gun in tow up the road, and a rifle squad with it:
+    // without the survivors a campaign carries over, the orchard fell in four battles of five.
     Unit(0, "VR_SCOUTCAR", 1, 28, 90, 2, "VR_ATGUN", 1);
+    Unit(0, "VR_RIFLES", 2, 27, 90, 2, nullptr, 1);
     Unit(1, "KS_COMMAND", 31, 18, 270, 0);
     Unit(1, "KS_RIFLES", 29, 14, 270, 0);
     Unit(1, "KS_RIFLES", 29, 22, 270, 0);
@@ -167,6 +169,7 @@ class CRidgeMapBuilder : public CScenarioMapBuilder {
     Team(1, 0, 1, 0);
     Team(1, 1, 2, 1);
     Team(1, 2, 1, 2);
+    Team(1, 3, 0, 0);
     mMap.BuildTerrainMesh();
   }
 
@@ -193,7 +196,9 @@ class CRidgeMapBuilder : public CScenarioMapBuilder {
     Ambush("KS_RIFLES", 29, 14, 0);
     Ambush("KS_RIFLES", 29, 30, 0);
     Ambush("KS_MG", 30, 22, 0);
-    Ambush("KS_ATROCKET", 31, 25, 0);
+    // An anti-tank team on the reverse slope, a team of its own that holds its ground: one that
+    // joins the ridge's counter-attack leaves its cover to the tanks and is lost at once.
+    Ambush("KS_ATROCKET", 32, 23, 3);
     Ambush("KS_RIFLES", 37, 23, 1);
     Ambush("KS_MG", 41, 21, 2);
     Ambush("KS_COMMAND", 42, 18, 2);

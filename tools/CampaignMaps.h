@@ -3,9 +3,9 @@
 // the Crossing (tools/SampleMap.h):
 // - "ORCHARD": Valdora holds an orchard and a farm against a Kessian attack from the east.
 //   The Valdoran survivors stand in the orchard (their tiles marked for units carried over
-//   from the Crossing), a scout car towing an AT gun comes up the road on turn 3, a Kessian
-//   carrier brings its rifles and a heavy tank arrives on turn 4. Valdora deploys in the
-//   western half.
+//   from the Crossing), a scout car towing an AT gun and a rifle squad come up the road on
+//   turn 3, a Kessian carrier brings its rifles and a heavy tank arrives on turn 4. Valdora
+//   deploys in the western half.
 // - "RIDGE": Valdora attacks a wooded ridge, a crossroads and a village at dusk with two fixed
 //   tanks and a force bought from its points, deployed in the western third; the Kessians lie
 //   in ambush and a carrier group comes on turn 6.

@@ -60,11 +60,13 @@ std::string OrderLine(const TOrderRecord& record) {
 // The reactions the battle queues and carries out, and where it went out of step, from its
 // log.
 std::string* gReactionDigest = nullptr;
+std::uint32_t gOutOfStepLines = 0;
 void CatchReactions(const char* text) {
-  if (gReactionDigest && (std::strncmp(text, "RQ:", 3) == 0 || std::strncmp(text, "RD:", 3) == 0 ||
-                          std::strncmp(text, "OOS", 3) == 0)) {
+  const bool outOfStep = std::strncmp(text, "OOS", 3) == 0;
+  if (gReactionDigest && (std::strncmp(text, "RQ:", 3) == 0 || std::strncmp(text, "RD:", 3) == 0 || outOfStep)) {
     *gReactionDigest += text;
     *gReactionDigest += '\n';
+    gOutOfStepLines += outOfStep ? 1u : 0u;
   }
 }
 
@@ -75,6 +77,15 @@ class CSeededClock : public CNullBattleClock {
 
  private:
   std::uint32_t mSeed;
+};
+
+// The questions the battle asks: the last one with a callback waits for the runner's answer.
+class CRunnerUI : public CNullBattleUI {
+ public:
+  void ShowConfirm(const char16_t*, BattleConfirmCallback callback) override {
+    if (callback) waiting = callback;
+  }
+  BattleConfirmCallback waiting = nullptr;
 };
 
 class CRunnerGame : public CNullGameContext {
@@ -117,9 +128,57 @@ std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size) {
   return hash;
 }
 
+int WorseHeadlessExit(int a, int b) {
+  for (int code : {HEADLESS_EXIT_USAGE, HEADLESS_EXIT_OUT_OF_STEP, HEADLESS_EXIT_REFUSED, HEADLESS_EXIT_WATCHDOG})
+    if (a == code || b == code) return code;
+  return a != HEADLESS_EXIT_OK ? a : b;
+}
+
+const char* HeadlessUsage() {
+  return "usage: battle_headless --data DIR --campaign DIR --scenario NAME [option VALUE]...\n"
+         "Plays a scenario without a window and prints its digest on standard output.\n"
+         "  --data DIR                the game's data folder; the run works inside it\n"
+         "  --campaign DIR            the campaign folder, relative to the data folder or absolute\n"
+         "  --scenario NAME           the scenario: <campaign>/SCENARIOS/NAME.RKM and NAME.BSF\n"
+         "  --seed N                  the battle's first seed (1)\n"
+         "  --ai-sides M              the computer plays side 0 when bit 0 is set, side 1 when bit 1 (0)\n"
+         "  --controller0 script:F    side 0 gives the orders of the controller file F\n"
+         "  --controller1 script:F    side 1 gives the orders of the controller file F\n"
+         "  --ai-script0 F            side 0's computer plays the AI script F\n"
+         "  --ai-script1 F            side 1's computer plays the AI script F\n"
+         "  --game-mode M             0 single play, 1 each turn replayed from its start, 2 multiplayer (0)\n"
+         "  --max-turns T             half-turns before the guard stops the battle (40)\n"
+         "  --max-ticks-per-turn K    frames of one turn before the guard stops it (20000)\n"
+         "  --games N                 N battles from the seed on, one a seed, and the sides' wins\n"
+         "  --save-at-turn N          saves at the first idle frame of half-turn N, into --save-file\n"
+         "  --save-idle-frame I       saves at the I-th idle frame of that half-turn instead (0)\n"
+         "  --save-file F             the file of that save\n"
+         "  --load F                  sets the scenario up from the save F and plays on\n"
+         "  --continue-ticks K        stops K frames after the save or the load\n"
+         "  --save-skirmish 0|1       the battle is a skirmish: its map goes into the save\n"
+         "  --send-turns DIR          game mode 2; each turn's file is written into DIR\n"
+         "  --receive-turns DIR       replays the turn files of DIR in name order\n"
+         "  --corrupt-first-seed 0|1  the first received order carries a wrong seed\n"
+         "  --help                    this text\n"
+         "The run's log is error.log in the user folder ($SALIENT_DOCUMENTS, else $XDG_DATA_HOME or\n"
+         "~/.local/share, then \"My Games/Salient\"); standard error tells its warnings and its path.\n"
+         "Exit codes:\n"
+         "  0  the battle ran to its winner (or to the frame --continue-ticks asked for); every\n"
+         "     received turn file replayed in step\n"
+         "  2  bad options, or a file they name is missing or not valid\n"
+         "  3  the guard stopped the run: too many half-turns or frames in a turn\n"
+         "  4  out of step: an out-of-step line, or a warning of the seed guard\n"
+         "  5  a save or a turn file was refused or could not be read\n"
+         "When a run meets more than one, the first of 2, 4, 5, 3 in this list is its code.\n";
+}
+
 bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
+    if (key == "--help" || key == "-h") {
+      options.help = true;
+      return true;
+    }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!value) {
       error = "option " + key + " needs a value";
@@ -128,7 +187,7 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
     ++i;
     std::int64_t number = 0;
     if (key == "--data") {
-      options.dataFolder = value;
+      options.dataFolder = fs::absolute(value).string();
     } else if (key == "--campaign") {
       options.campaign = value;
     } else if (key == "--scenario") {
@@ -138,7 +197,7 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
     } else if (key == "--ai-sides" && ParseNumber(value, 0, 3, number)) {
       options.aiSides = static_cast<std::uint32_t>(number);
     } else if ((key == "--controller0" || key == "--controller1") && std::strncmp(value, "script:", 7) == 0) {
-      options.controllers[key.back() - '0'] = value + 7;
+      options.controllers[key.back() - '0'] = fs::absolute(value + 7).string();
     } else if (key == "--ai-script0" || key == "--ai-script1") {
       options.aiScripts[key.back() - '0'] = fs::absolute(value).string();
     } else if (key == "--game-mode" && ParseNumber(value, 0, 2, number)) {
@@ -207,6 +266,7 @@ struct CHeadlessBattle::TParts {
     game.mode = options.gameMode;
     game.skirmish = options.saveLoad.skirmish;
     seams = nulls.Seams();
+    seams.ui = &ui;
     seams.clock = &clock;
     seams.game = &game;
     if (!options.sendTurns.empty()) {
@@ -215,13 +275,15 @@ struct CHeadlessBattle::TParts {
     }
   }
   std::unique_ptr<CTurnFolderLobby> turnLobby;
-  CWorldData world;
+  // The object sets' scripts live in the battle's script manager: the data goes first.
+  CScriptManager scripts;
+  CWorldData world{false};
   CNullBattleSeams nulls;
+  CRunnerUI ui;
   CSeededClock clock;
   CRunnerGame game;
   TBattleSeams seams;
   BattleContext context;
-  CScriptManager scripts;
   CUIManager manager{CUIContext{}};
 };
 
@@ -261,6 +323,9 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
                                std::make_unique<CBattleScriptHandler>());
   mParts->manager.AddScreen(mBattle, UILevel{0}, UI_SCREEN_PLAIN);
   mBattle->mLogStateSizes = false;
+  // The game loads the object sets before any battle, their scripts against the battle's
+  // built-ins.
+  mParts->world.LoadObjects(options.campaign.c_str(), mParts->scripts, *mBattle->GetBuiltinHandler());
   return true;
 }
 
@@ -313,6 +378,14 @@ const std::vector<std::int32_t>& CHeadlessBattle::Requests() const { return mPar
 
 CTurnFolderLobby* CHeadlessBattle::TurnLobby() const { return mParts ? mParts->turnLobby.get() : nullptr; }
 
+bool CHeadlessBattle::AnswerYes() {
+  const BattleConfirmCallback callback = mParts ? mParts->ui.waiting : nullptr;
+  if (!callback) return false;
+  mParts->ui.waiting = nullptr;
+  callback(1);
+  return true;
+}
+
 int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std::string& error) {
   std::vector<THeadlessOrderLine> controllerOrders[2];
   for (int s = 0; s < 2; ++s) {
@@ -326,6 +399,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   CBattleDisplay* battle = &session.Battle();
 
   gReactionDigest = &digest;
+  gOutOfStepLines = 0;
   KernelSetLogHook(CatchReactions);
   // A turn's end hands over its orders and starts the next half-turn, whose line follows them
   // at once: a turn that ends within one frame is still listed.
@@ -366,7 +440,11 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
 
   CHeadlessSaveLoad saveLoad(options.saveLoad);
   bool loaded = false;
-  if (!saveLoad.Begin(session, error, loaded)) return HEADLESS_EXIT_USAGE;
+  if (!saveLoad.Begin(session, error, loaded)) {
+    // A file that is there but was not taken is refused; a missing one is a bad option.
+    std::error_code failed;
+    return fs::is_regular_file(options.saveLoad.loadFile, failed) ? HEADLESS_EXIT_REFUSED : HEADLESS_EXIT_USAGE;
+  }
   if (!loaded) session.Begin();
 
   // Where every unit starts: what a controller file's orders aim at.
@@ -384,6 +462,13 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   // The end-of-battle countdown waits for a player's input: with the computer on both sides
   // the battle is over once it has a winner.
   const bool noPlayer = (options.aiSides & 3u) == 3u;
+  // The end-turn button, and a yes to what it asks. In the multiplayer mode the player's yes
+  // hands the turn to the other player, whose machine replays it and ends it there; in this
+  // one battle the turn then ends, as the computer's own turn ends in that mode.
+  auto pressEndTurn = [&](bool player) {
+    battle->OnEndTurnButton();
+    if (session.AnswerYes() && player && options.gameMode == GAME_MODE_VERSUS) battle->EndTurn();
+  };
   while (!battle->mBattleEnded && !(noPlayer && battle->mWinner != NO_WINNER)) {
     if (halfTurns > options.maxTurns) {
       digest += "watchdog: too many turns\n";
@@ -403,21 +488,31 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     const bool computer = (options.aiSides >> side) & 1u;
     // The computer places no units: its deployment ends at once, as a player's button ends it.
     if (computer && battle->mPhase == BATTLE_PHASE_DEPLOYMENT && battle->mPendingOrders.empty()) {
-      battle->OnEndTurnButton();
+      pressEndTurn(false);
     }
     if (battle->mWinner == NO_WINNER && !computer && !battle->IsInputBlocked() && battle->mPendingOrders.empty()) {
       std::vector<THeadlessOrderLine>& lines = controllerOrders[side];
       while (next[side] < lines.size() && lines[next[side]].halfTurn < halfTurn) ++next[side];
       if (next[side] < lines.size() && lines[next[side]].halfTurn == halfTurn) {
         const THeadlessOrderLine& order = lines[next[side]++];
+        // A player's order comes from the unit selected: the click on the unit comes first,
+        // and the unit stays selected, as the replay of the order selects it.
+        if (const CUnit* unit = battle->GetUnit(order.unitId); unit && unit->mSide == battle->mSideToMove)
+          battle->SetCurrentSelectedUnit(unit->mIndex);
         if (!battle->IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y)) {
           digest += Format("refused unit %d function %s at %d %d\n", order.unitId, order.function.c_str(), order.x,
                            order.y);
         }
-      } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || battle->CanEndTurn()) {
-        // The end-turn button: in deployment it ends the deployment first.
-        battle->OnEndTurnButton();
+      } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || (battle->CanEndTurn() && !(replays && watch.Hash() == "-"))) {
+        // The end-turn button: in deployment it ends the deployment first. Where turns are
+        // replayed the player waits until the replay would end the turn, as the computer
+        // waits there, so that the turn as played is seen where its replay ends.
+        pressEndTurn(true);
       }
+    }
+    if (!saveLoad.BeforeUpdate(*battle, digest.size(), error)) {
+      result = HEADLESS_EXIT_USAGE;
+      break;
     }
     session.ChooseAIScript();
     if (replays) watch.BeforeUpdate(*battle);
@@ -442,7 +537,9 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   // A hook of local input that drew from the synchronised generator would part two machines.
   if (SyncSeedGuardWarnings() != guardWarnings) {
     digest += Format("seed guard warned %u times\n", SyncSeedGuardWarnings() - guardWarnings);
+    result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
   }
+  if (gOutOfStepLines != 0) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
   for (std::int32_t code : session.Requests()) digest += Format("request %d\n", code);
   digest += Format("winner %d\n", battle->mWinner);
   BattleState state;
@@ -451,7 +548,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   state.CopyTo(copy);
   digest += Format("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
 
-  saveLoad.Finish(digest);
+  if (!saveLoad.Finish(digest, error) && result == HEADLESS_EXIT_OK) result = HEADLESS_EXIT_USAGE;
 
   KernelSetLogHook(nullptr);
   gReactionDigest = nullptr;

@@ -11,9 +11,13 @@
 // are skipped):
 //   <half-turn> <unit id> <FUNCTION> <x> <y>
 // In its side's half-turns the runner issues the lines of that half-turn in file order, each
-// once the battle takes input again, as a player's order (IssueUnitOrder), then asks for the
-// end of the turn once the battle allows it, as the end-turn button does (in a deployment
-// the button ends the deployment first, and the side's orders follow in the battle's phase).
+// once the battle takes input again, as a player's order: the unit is selected, then given
+// the order (IssueUnitOrder). Then it asks for the end of the turn once the battle allows it,
+// as the end-turn button does (in a deployment the button ends the deployment first, and the
+// side's orders follow in the battle's phase); in the modes that replay turns it waits until
+// the replay would end the turn (CReplayEndWatch). What the button asks is answered yes; in
+// the multiplayer mode the yes hands the turn over, and in the runner's one battle the turn
+// ends there.
 #include "tools/HeadlessSaveLoad.h"
 
 #include <cstdint>
@@ -26,10 +30,17 @@ class CParserFile;
 class CUnit;
 class CTurnFolderLobby;
 
-// Exit codes of the runner.
+// Exit codes of the runner (its --help lists them). 0: the battle ran to its winner, or to
+// the frame it was asked to stop at; a receiver replayed every turn file in step.
 inline constexpr int HEADLESS_EXIT_OK = 0;
-inline constexpr int HEADLESS_EXIT_USAGE = 2;      // bad options or a bad controller file
-inline constexpr int HEADLESS_EXIT_WATCHDOG = 3;   // a turn or the battle ran past its limit
+inline constexpr int HEADLESS_EXIT_USAGE = 2;        // bad options, or a file they name is missing or not valid
+inline constexpr int HEADLESS_EXIT_WATCHDOG = 3;     // a turn or the battle ran past its limit
+inline constexpr int HEADLESS_EXIT_OUT_OF_STEP = 4;  // an out-of-step line, or a warning of the seed guard
+inline constexpr int HEADLESS_EXIT_REFUSED = 5;      // a save or a turn file was refused or unreadable
+
+// The code of a run that met both: bad options before out of step, before a refusal, before
+// the watchdog, before a clean end.
+int WorseHeadlessExit(int a, int b);
 
 struct THeadlessOrderLine {
   std::int32_t halfTurn = 0;
@@ -40,7 +51,8 @@ struct THeadlessOrderLine {
 };
 
 struct THeadlessOptions {
-  std::string dataFolder;
+  bool help = false;         // "--help": the options and exit codes are printed, nothing is played
+  std::string dataFolder;    // made absolute: every battle of the run enters it
   std::string campaign;      // folder of the campaign, relative to the data folder or absolute
   std::string scenario;      // the scenario's name: <campaign>/SCENARIOS/<name>.RKM and .BSF
   std::uint32_t seed = 1;
@@ -49,7 +61,7 @@ struct THeadlessOptions {
   std::string sendTurns;     // "--send-turns DIR": game mode 2, each turn's file written to DIR (HeadlessTurnFiles.h)
   std::string receiveTurns;  // "--receive-turns DIR": the turn files of DIR loaded and replayed in order
   bool corruptFirstSeed = false;  // "--corrupt-first-seed 1": the first received order's seed is wrong
-  std::string controllers[2];  // "script:FILE", or empty: the side only ends its turns
+  std::string controllers[2];  // "script:FILE" (the file, made absolute), or empty: the side only ends its turns
   std::int32_t maxTurns = 40;          // half-turns before the watchdog ends the battle
   std::int32_t maxTicksPerTurn = 20000;
   std::string aiScripts[2];  // "--ai-scriptN FILE": side N's computer plays that AI script
@@ -64,13 +76,18 @@ std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size);
 std::string UnitLine(const CUnit& unit, const char* what);
 
 // Reads the options from the command line; false with `error` set when they are not valid.
+// Relative paths are taken from the working folder.
 bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error);
+// The options, one line each, and the exit codes: the text of --help.
+const char* HeadlessUsage();
 // Reads a controller file; false with `error` naming the file and line when it is not valid.
 bool ReadHeadlessOrders(const std::string& path, std::vector<THeadlessOrderLine>& orders, std::string& error);
 
 // A scenario of a data folder set up without a window over do-nothing seams, the clock giving
 // the options' seed and the game the sides the computer plays: what the runner plays and
-// what tests of the rules drive. The working folder becomes the data folder.
+// what tests of the rules drive. The object sets of the data folder and of the campaign load
+// with their scripts, as the game loads them before a battle. The working folder becomes the
+// data folder.
 class CHeadlessBattle {
  public:
   CHeadlessBattle();
@@ -92,6 +109,9 @@ class CHeadlessBattle {
   const std::vector<std::int32_t>& Requests() const;
   // The lobby that keeps the turns sent (--send-turns), or null.
   CTurnFolderLobby* TurnLobby() const;
+  // Answers the question the battle asks last (a confirmation with a callback) as a player
+  // pressing yes; false when none waits.
+  bool AnswerYes();
 
  private:
   // The scenario set up (for a load, or a new battle) with its AI scripts; the map from

@@ -23,11 +23,9 @@ std::string Line(const char* format, long a, long b, long c = 0) {
 
 int RunHeadlessGames(const THeadlessOptions& options, std::string& report, std::string& error) {
   namespace fs = std::filesystem;
-  // Every battle enters the data folder: the files are named from where the runner started.
+  // Every battle enters the data folder (the options name it and the other files absolute);
+  // each goes back to where the runner started.
   THeadlessOptions each = options;
-  each.dataFolder = fs::absolute(options.dataFolder).string();
-  for (std::string& path : each.controllers)
-    if (!path.empty()) path = fs::absolute(path).string();
   const fs::path start = fs::current_path();
   int result = HEADLESS_EXIT_OK;
   long wins[2] = {0, 0};
@@ -38,7 +36,7 @@ int RunHeadlessGames(const THeadlessOptions& options, std::string& report, std::
     const int code = RunHeadlessBattle(each, digest, error);
     fs::current_path(start);
     if (code == HEADLESS_EXIT_USAGE) return code;
-    if (code == HEADLESS_EXIT_WATCHDOG) result = code;
+    result = WorseHeadlessExit(result, code);
     const int winner = DigestWinner(digest);
     if (winner == 0 || winner == 1) {
       ++wins[winner];

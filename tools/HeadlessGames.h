@@ -8,6 +8,6 @@
 
 #include <string>
 
-// Plays `options.games` battles and appends the report to `report`; the exit code is
-// HEADLESS_EXIT_WATCHDOG when any battle met the watchdog, else that of the last battle.
+// Plays `options.games` battles and appends the report to `report`; the exit code is the
+// worst of the battles' (WorseHeadlessExit).
 int RunHeadlessGames(const THeadlessOptions& options, std::string& report, std::string& error);

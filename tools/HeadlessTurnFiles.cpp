@@ -1,6 +1,7 @@
 #include "tools/HeadlessTurnFiles.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/SyncSeedGuard.h"
 #include "battle/VizQueue.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
@@ -56,16 +57,21 @@ std::string TurnEndHash(CBattleDisplay& battle) {
 std::string TurnStateHash(CBattleDisplay& battle) {
   // Each of these is set aside for the write and put back after it. Besides the selection and
   // the computer's globals: the units' destinations and the map's team records are the
-  // computer's plan, which its team passes change within its turn; the terrain a tile shows is
-  // what the viewing side has seen there, and the two machines view from different sides.
+  // computer's plan, which its team passes change within its turn; a unit's ordered flag is
+  // the player's own mark of the units given an order, set where the order is given and not
+  // by its replay; the terrain a tile shows is what the viewing side has seen there, and the
+  // two machines view from different sides.
   const std::int32_t selected = battle.mSelectedUnit;
   battle.mSelectedUnit = -1;
   std::vector<std::pair<std::int32_t, std::int32_t>> destinations;
+  std::vector<std::uint8_t> ordered;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     CSide& side = battle.GetSide(s);
     for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
       destinations.emplace_back(side.mUnits[i].mDestX, side.mUnits[i].mDestY);
+      ordered.push_back(side.mUnits[i].mActed);
       side.mUnits[i].mDestX = side.mUnits[i].mDestY = -1;
+      side.mUnits[i].mActed = 0;
     }
   }
   std::vector<std::uint8_t> shown;
@@ -97,8 +103,10 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   std::size_t at = 0;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     CSide& side = battle.GetSide(s);
-    for (std::uint32_t i = 0; i < side.mUnitCount; ++i, ++at)
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i, ++at) {
       std::tie(side.mUnits[i].mDestX, side.mUnits[i].mDestY) = destinations[at];
+      side.mUnits[i].mActed = ordered[at];
+    }
   }
   at = 0;
   if (map)
@@ -153,14 +161,14 @@ void CReplayEndWatch::BeforeUpdate(CBattleDisplay& battle) {
   mPosition = kOver;
 }
 
-void CReplayEndWatch::AfterUpdate(const CBattleDisplay& battle) {
+void CReplayEndWatch::AfterUpdate(CBattleDisplay& battle) {
   NoteTurn(battle);
   if (battle.mReplayPosition != -1) return;
   // A turn of the local mode begins within the update that ends the replay of the one
-  // before, and that update runs its tick 0: its replay would already have risen once there
-  // (the turn's start shows nothing yet).
+  // before, and that update runs its tick 0: its replay would already have risen once there,
+  // unless the turn's start shows something (its wind-down then waits from the first update).
   if (mPosition == kFirstUpdate && mLocal && battle.mTurnTick >= 1) {
-    mPosition = -44;
+    mPosition = WindDownWaits(battle) ? -45 : -44;
     return;
   }
   // The replay runs the records of an update's tick in that update, and winds down from
@@ -225,11 +233,13 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
 
   bool corrupted = !options.corruptFirstSeed;
   int result = HEADLESS_EXIT_OK;
+  const std::uint32_t guardWarnings = SyncSeedGuardWarnings();
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string name = fs::path(files[f]).filename().string();
     std::vector<char> bytes;
     if (!ReadWholeFile(files[f].c_str(), bytes)) {
       digest += "turn " + name + " unreadable\n";
+      result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
       continue;
     }
     CHeadlessBattle session;
@@ -239,6 +249,7 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     CParserFile file(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
     if (file.HasError() || !battle.LoadBattle(file) || !battle.mHasInitialState) {
       digest += "turn " + name + " refused\n";
+      result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
       continue;
     }
     session.ChooseAIScript();
@@ -266,11 +277,17 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     gOutOfStepLines = nullptr;
     if (frames >= options.maxTicksPerTurn) {
       digest += "watchdog: the replay of " + name + " did not end\n";
-      result = HEADLESS_EXIT_WATCHDOG;
+      result = WorseHeadlessExit(result, HEADLESS_EXIT_WATCHDOG);
     }
+    if (!lines.empty()) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
     battle.mTurnOrdersObserver = nullptr;
     digest += lines;
     digest += "turn " + name + " orders " + std::to_string(orders) + " end " + endHash + " state " + stateHash + "\n";
+  }
+  // A hook that drew from the synchronised generator in the replay would part the machines.
+  if (SyncSeedGuardWarnings() != guardWarnings) {
+    digest += "seed guard warned " + std::to_string(SyncSeedGuardWarnings() - guardWarnings) + " times\n";
+    result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
   }
   return result;
 }

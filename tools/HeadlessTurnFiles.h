@@ -54,9 +54,10 @@ std::string TurnEndHash(CBattleDisplay& battle);
 // less what the machine that plays a computer's turn keeps apart from the orders: the
 // computer's current unit (the battle's selection, which the replay sets only from the orders
 // it runs), the globals of the computer's scripts and its plan (the units' destinations and
-// the map's team records), which its hooks change within its turn; and less the terrain the
-// tiles show, which is what the viewing side has seen. Both machines print it where the
-// replay of a turn ends it.
+// the map's team records), which its hooks change within its turn; less the units' ordered
+// flags, which a player's order sets where it is given and its replay does not; and less the
+// terrain the tiles show, which is what the viewing side has seen. Both machines print it
+// where the replay of a turn ends it.
 std::string TurnStateHash(CBattleDisplay& battle);
 
 // Where the replay of the turn being played would end it, watched while the turn is played:
@@ -72,7 +73,7 @@ class CReplayEndWatch {
   // Before the runner's input for the update.
   void BeforeInput(const CBattleDisplay& battle);
   void BeforeUpdate(CBattleDisplay& battle);
-  void AfterUpdate(const CBattleDisplay& battle);
+  void AfterUpdate(CBattleDisplay& battle);
   // The hash of the turn being played where its replay would end it, or "-" before that.
   const std::string& Hash() const { return mHash; }
 

@@ -109,13 +109,14 @@ class CSampleMapBuilder : public CMapBuildKit {
 
   void Units() {
     // Valdora attacks from the west: three rifle squads, command, a machine gun on the
-    // hill and the mortar behind it.
+    // hill and the mortar behind it. The southern rifles, the MG and the mortar are the
+    // computer's second team, the one that takes the ford and holds it.
     Unit(0, "VR_COMMAND", 5, 18, 90, 0);
     Unit(0, "VR_RIFLES", 6, 16, 90, 0);
     Unit(0, "VR_RIFLES", 7, 21, 90, 0);
-    Unit(0, "VR_RIFLES", 10, 27, 90, 0);
-    Unit(0, "VR_MG", 9, 10, 90, 0);
-    Unit(0, "VR_MORTAR", 2, 19, 90, 0);
+    Unit(0, "VR_RIFLES", 10, 27, 90, 1);
+    Unit(0, "VR_MG", 9, 10, 90, 1);
+    Unit(0, "VR_MORTAR", 2, 19, 90, 1);
     // The Kessian outpost holds the village and the chapel.
     Unit(1, "KS_COMMAND", 31, 16, 270, 0);
     Unit(1, "KS_RIFLES", 26, 16, 270, 0);
@@ -130,13 +131,14 @@ class CSampleMapBuilder : public CMapBuildKit {
     mMap.mSideId[0] = gSideArena->FindSide("VALDORA");
     mMap.mSideId[1] = gSideArena->FindSide("KESSIA");
     Arrival(1, 1, "IDS_CROSSING_REINFORCE", 5);
-    // The computer's points: chapel, ford, mill; the village team holds, the carriers advance.
+    // The computer's points: chapel, ford, mill; the village team holds, the carriers make
+    // for the mill.
     const std::int32_t points[3][2] = {{30, 11}, {kStream, kRoad}, {24, 24}};
     for (std::int32_t i = 0; i < 3; ++i) mMap.mAIPoints[i] = {P(points[i][0]), P(points[i][1])};
     mMap.mAITeams[1][0].a = 1;
     mMap.mAITeams[1][0].d[0] = 0;
     mMap.mAITeams[1][1].a = 2;
-    mMap.mAITeams[1][1].d[0] = 1;
+    mMap.mAITeams[1][1].d[0] = 2;
   }
 };
 
@@ -158,15 +160,20 @@ class CDuelMapBuilder : public CMapBuildKit {
     mMap.RecomputeAllHillsAndEdges(mStyle);
     Place("BUILDINGS", "2D_HOUSE_SMALL", 6.5f, 6.5f, 0.0f);
     for (std::int32_t x = 3; x <= 6; ++x) TopEdge("DEFENCES", "2D_HEDGE", x, 9);
+    // The two forces stand mirrored about the middle of the rise; each side's team attacks
+    // the crest beside the farm, so that they meet on it under their machine guns.
     Unit(0, "VR_RIFLES", 1, 5, 90, 0);
     Unit(0, "VR_MG", 0, 7, 90, 0);
-    Unit(1, "KS_RIFLES", 10, 6, 270, 0);
-    Unit(1, "KS_MG", 11, 4, 270, 0);
+    Unit(1, "KS_RIFLES", 10, 5, 270, 0);
+    Unit(1, "KS_MG", 11, 7, 270, 0);
     mMap.mSideId[0] = gSideArena->FindSide("VALDORA");
     mMap.mSideId[1] = gSideArena->FindSide("KESSIA");
-    mMap.mAIPoints[0] = {P(6), P(6)};
-    mMap.mAITeams[1][0].a = 2;
-    mMap.mAITeams[1][0].d[0] = 0;
+    mMap.mAIPoints[0] = {P(5), P(5)};
+    mMap.mAIPoints[1] = {P(6), P(5)};
+    for (std::uint32_t side = 0; side < 2; ++side) {
+      mMap.mAITeams[side][0].a = 3;
+      mMap.mAITeams[side][0].d[0] = static_cast<std::int32_t>(side);
+    }
     mMap.BuildTerrainMesh();
   }
 };

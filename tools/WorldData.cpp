@@ -5,15 +5,19 @@
 #include "world/content/TerrainTypes.h"
 #include "world/content/TileSets.h"
 
-CWorldData::CWorldData() {
+CWorldData::CWorldData(bool objects) {
   LoadTerrainTypes(nullptr);
   mTiles = std::make_unique<CTileSets>();
   mTiles->LoadAll(nullptr);
   gTileSets = mTiles.get();
   mObjects = std::make_unique<CObjectManager>();
-  mObjects->Load(nullptr, mTiles.get(), nullptr, nullptr);
+  if (objects) mObjects->Load(nullptr, mTiles.get(), nullptr, nullptr);
   gObjectManager = mObjects.get();
   mArena = std::make_unique<CSideArena>(nullptr);
+}
+
+void CWorldData::LoadObjects(const char* campaignFolder, CScriptManager& scripts, CScriptFunctionHandler& builtins) {
+  mObjects->Load(campaignFolder, mTiles.get(), &scripts, &builtins);
 }
 
 CWorldData::~CWorldData() {

@@ -5,15 +5,25 @@
 #include <memory>
 
 class CObjectManager;
+class CScriptFunctionHandler;
+class CScriptManager;
 class CSideArena;
 class CTileSets;
 
 class CWorldData {
  public:
-  CWorldData();
+  // Everything, the object sets without their scripts: a definition that names a FUNCTION
+  // of its set's OBJECTS.BSF stops the program. With `objects` false the object store stays
+  // empty until LoadObjects fills it.
+  explicit CWorldData(bool objects = true);
   ~CWorldData();
   CWorldData(const CWorldData&) = delete;
   CWorldData& operator=(const CWorldData&) = delete;
+
+  // The object sets as a battle plays them: those of DATA/OBJECTS, then those of the
+  // campaign's OBJECTS folder (null for none), each set's OBJECTS.BSF compiled into `scripts`
+  // against the battle's built-ins. The scripts must outlive this data.
+  void LoadObjects(const char* campaignFolder, CScriptManager& scripts, CScriptFunctionHandler& builtins);
 
   CTileSets& Tiles() { return *mTiles; }
   CObjectManager& Objects() { return *mObjects; }

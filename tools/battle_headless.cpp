@@ -1,30 +1,61 @@
-// Plays a scenario without a window and prints its digest (tools/HeadlessBattle.h):
-//   battle_headless --data D --campaign C --scenario S [--seed N] [--ai-sides M]
-//                   [--controller0 script:FILE] [--controller1 script:FILE] [--max-turns T]
-//                   [--max-ticks-per-turn K] [--ai-script0 FILE] [--ai-script1 FILE] [--games N]
-//                   [--save-at-turn N --save-file F | --load F] [--continue-ticks K]
-//                   [--game-mode M] [--send-turns DIR | --receive-turns DIR [--corrupt-first-seed 1]]
-// Exit 0 when the battle ran to its end, 2 for bad options or files, 3 when the watchdog
-// stopped it.
+// Plays a scenario without a window and prints its digest (tools/HeadlessBattle.h); the
+// options and the exit codes are in HeadlessUsage (--help). The run's log goes where the
+// program's goes, error.log in the user folder, and standard error tells how many warning
+// lines it holds.
+#include "data/UserFile.h"
+#include "kernel/KernelReport.h"
 #include "tools/HeadlessBattle.h"
 #include "tools/HeadlessGames.h"
 #include "tools/HeadlessTurnFiles.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+namespace {
+
+// The log in the user folder, its folder made when missing; "" when the path does not fit.
+std::string UseUserLog() {
+  char path[KERNEL_MAX_PATH];
+  if (!UserFilePath("error.log", path)) return std::string();
+  std::error_code failed;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failed);
+  // Emptied now, as the program's first line empties it: no warning of an earlier run is
+  // counted for this one.
+  std::ofstream(path, std::ios::trunc);
+  KernelSetLogPath(path);
+  return path;
+}
+
+// The lines of the log that carry a warning: the kernel's and the script built-ins'.
+unsigned CountWarningLines(const std::string& path) {
+  std::ifstream log(path, std::ios::binary);
+  unsigned count = 0;
+  for (std::string line; std::getline(log, line);) count += line.find("WARNING") != std::string::npos ? 1u : 0u;
+  return count;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   THeadlessOptions options;
   std::string error;
   if (!ParseHeadlessOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "battle_headless: %s\n", error.c_str());
+    std::fprintf(stderr, "battle_headless: %s (--help lists the options)\n", error.c_str());
     return HEADLESS_EXIT_USAGE;
   }
+  if (options.help) {
+    std::fputs(HeadlessUsage(), stdout);
+    return HEADLESS_EXIT_OK;
+  }
+  const std::string log = UseUserLog();
   std::string digest;
   const int result = !options.receiveTurns.empty() ? RunHeadlessReceiver(options, digest, error)
                      : options.games > 0           ? RunHeadlessGames(options, digest, error)
                                                    : RunHeadlessBattle(options, digest, error);
   std::fwrite(digest.data(), 1, digest.size(), stdout);
   if (!error.empty()) std::fprintf(stderr, "battle_headless: %s\n", error.c_str());
+  if (!log.empty()) std::fprintf(stderr, "battle_headless: %u warning lines in %s\n", CountWarningLines(log), log.c_str());
   return result;
 }

@@ -12,7 +12,7 @@
 // Main thread only.
 #include "battle/VizQueue.h"
 #include "battle/effects/BattleAnimSlot.h"
-#include "battle/effects/ParticleManager.h"
+#include "battle/effects/BattleEffectState.h"
 #include "battle/queries/BattleMath.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
@@ -488,8 +488,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // What each running effect follows, from the references the state stored (one an
   // instance): a man that exists, an animation slot, a map object; else nothing.
   void RelinkEmitterAttachments(const std::vector<std::uint32_t>& references);
-  // The universal variable "!gRangeDisplay" as this player's ShowRatings setting says.
-  void FollowRangeDisplayOption();
+  // The universal variable "!gRangeDisplay" as this player's ShowRatings setting says; false
+  // (with a warning, nothing set) when the variables have no slot left for it.
+  bool FollowRangeDisplayOption();
   // Set by the last read when the state was made with other data (squad templates, map
   // objects) or held values out of range; whether the script globals' checksums differed.
   std::uint8_t mDataMismatch = 0;
@@ -528,7 +529,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   CBattleDisplay& RebuildTileOccupancy();
   // Stops every running effect that follows a man of the unit.
   void StopUnitEffects(const CUnit& unit);
-  CParticleManager* GetParticles() const { return mParticles.get(); }
+  CBattleEffectState* GetParticles() const { return mParticles.get(); }
   void CreateParticleManager();
   // Clears layers 1 and 2 of the tile where they hold the tile id (bit 31 aside); with
   // `autoEdge`, the automatic tile variants around it are chosen again. Callers pass a tile on
@@ -987,7 +988,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // check refuses it.
   bool IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y);
   // A script's order: the FUNCTION of `script` (the scenario script when null) with the
-  // values; 0, or -1 when there is no script or no such FUNCTION.
+  // values; 0, -1 when there is no script or no such FUNCTION, ORDER_LIST_FULL when the
+  // pending list is full and the order dropped. While a replay runs it queues nothing and
+  // answers 0 for a FUNCTION that exists.
   std::int32_t AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,
                               CScriptInstance* script);
   // The end-of-turn record, straight into the replay list.
@@ -1006,7 +1009,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Runs one record: its FUNCTION in its script with its arguments. A fresh record gets its
   // seeds and its name and joins the replay list; a replayed one keeps what it carries.
   void ExecuteOrder(TOrderRecord& record, bool replaying);
-  // Every pending record in the order issued, each taken off the list once it ran.
+  // Every pending record in the order issued, and those they issue, until none is left.
   void ExecutePendingOrders();
   // Fills a record's script id again from its kind and owner (records read from files).
   void RelinkOrderScript(TOrderRecord& record);
@@ -1040,6 +1043,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // battle is out of step. Once a battle; the version warning only when the sender's version
   // is not ours.
   void ReportOutOfStep();
+  // Whether a unit order's record (kind 0) is one the order buttons could have issued on the
+  // battle as it is now: its FUNCTION takes a target tile on the map, its arguments are those
+  // the issue binds for that tile and unit, and its CHECK_ (DEPLOYCHECK_ while deploying)
+  // FUNCTION allows it within the unit's action points. False with what was expected.
+  bool CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected);
   std::vector<TChatMessage> mChatMessages;
   // The replay's state: the battle went out of step (once a battle), the loaded turn file
   // carried the state its turn started from, and the version of the program that sent it.
@@ -1048,6 +1056,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint32_t mSenderVersion = 0;
 
   std::vector<TOrderRecord> mPendingOrders;
+  std::uint32_t mDroppedOrders = 0;  // dropped, the pending list full, since it last took one
   std::vector<TOrderRecord> mReplayOrders;
   std::int32_t mReplayPosition = -1;  // -1 no replay, -2 pending
   // The offered choices and the target they were built for (-1 none).
@@ -1063,12 +1072,20 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   template <class T>
   T& Need(T* seam, const char* name);
   // Parts of the replay. The script a received record of kind 0, 1 or 5 runs in, or null;
-  // `refused` when the record names what the replayed side could not have run.
-  CScriptInstance* ReplayScript(const TOrderRecord& record, bool& refused);
-  // Whether a custom order may run in the script: a battle script or the campaign's, never a
-  // plug-in's.
-  bool IsReplayableScript(const CScriptInstance& script);
-  void ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, bool refused);
+  // `expected` says what the record should have been when it names what the replayed side
+  // could not have run (empty otherwise).
+  CScriptInstance* ReplayScript(const TOrderRecord& record, std::string& expected);
+  // Whether a custom order of `side` may run in the script: a battle script or the
+  // campaign's, the side's own units' and bonus cards', never a plug-in's.
+  bool IsReplayableScript(const CScriptInstance& script, std::int32_t side);
+  // Whether the record's arguments a FUNCTION of the script names TILEX and TILEY lie on the
+  // map, and, for a unit's own script (`unit`), whether its ME is that unit. False with what
+  // was expected.
+  bool CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
+                           std::string& expected);
+  // A received record that is not run: the out-of-step event, logged once a battle.
+  void RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected);
+  void ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, const std::string& expected);
   void ReplayRecord(TOrderRecord& record, bool last);
   void ReplayPlacement(const TOrderRecord& record);
   // The trace compares the replayed draws with the received ones, numbered alike.
@@ -1122,7 +1139,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::unique_ptr<CBattleMap> mMap;
   std::unique_ptr<CCombat> mCombat;
   std::unique_ptr<CBattleTextManager> mTextManager;
-  std::unique_ptr<CParticleManager> mParticles;
+  std::unique_ptr<CBattleEffectState> mParticles;
   std::unique_ptr<BattleState> mStore;
   std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
   std::uint8_t mCameraWait = 0;

@@ -22,101 +22,122 @@ void CopyField(char (&field)[N], const char* text, const char* what) {
 
 CVizQueue::CVizQueue(std::uint32_t sequenceBase) : mSequence(sequenceBase + 1) {}
 
-TVizItem& CVizQueue::Reserve(std::int32_t type) {
+TVizItem* CVizQueue::Reserve(std::int32_t type) {
   if (mItemWalk > mPool.size()) KernelFatalError("mItemWalk <= mQSize && \"item walk off the end of the list entirely...\"", __FILE__, __LINE__);
-  // A step a unit is still playing stays its own until the unit lets go of it.
-  while (mItemWalk < mPool.size() && mPool[mItemWalk]->inUnitChain) ++mItemWalk;
-  if (mItemWalk == mPool.size()) {
-    mActive.reserve(mPool.size() + VIZ_POOL_STEP);
-    for (std::uint32_t i = 0; i < VIZ_POOL_STEP; ++i) mPool.push_back(std::make_unique<TVizItem>());
+  // A step still queued, or that a unit is still playing, stays its own until it is let go.
+  if (mActive.size() < VIZ_QUEUE_MAX) {
+    for (std::uint32_t looked = 0; looked <= VIZ_QUEUE_MAX; ++looked, ++mItemWalk) {
+      if (mItemWalk == mPool.size()) {
+        if (mPool.size() == VIZ_QUEUE_MAX) {
+          mItemWalk = 0;
+        } else {
+          mActive.reserve(mPool.size() + VIZ_POOL_STEP);
+          for (std::uint32_t i = 0; i < VIZ_POOL_STEP; ++i) mPool.push_back(std::make_unique<TVizItem>());
+          mQueued.resize(mPool.size(), 0);
+        }
+      }
+      if (mQueued[mItemWalk] || mPool[mItemWalk]->inUnitChain) continue;
+      TVizItem& item = *mPool[mItemWalk];
+      item = TVizItem();
+      item.Type = type;
+      return &item;
+    }
   }
-  TVizItem& item = *mPool[mItemWalk];
-  item = TVizItem();
-  item.Type = type;
-  return item;
+  ++mRefused;
+  return nullptr;
 }
 
-TVizItem& CVizQueue::Queue(TVizItem& item) {
+template <typename Fill>
+TVizItem* CVizQueue::Add(std::int32_t type, Fill fill) {
+  TVizItem* item = Reserve(type);
+  if (!item) return nullptr;
+  fill(*item);
+  return Queue(*item);
+}
+
+TVizItem* CVizQueue::Queue(TVizItem& item) {
   item.done = 0;
   ++mSequence;
   if (mSequence == 0) ++mSequence;
   item.sequenceId = mSequence;
-  mActive.push_back(&item);
+  mActive.push_back(mItemWalk);
+  mQueued[mItemWalk] = 1;
   ++mItemWalk;
-  return item;
+  mRefused = 0;
+  return &item;
 }
 
-TVizItem& CVizQueue::AddCamera(std::int32_t x, std::int32_t y, std::int32_t centre, std::int32_t showSide) {
-  TVizItem& item = Reserve(VIZ_CAMERA);
-  item.x = x;
-  item.y = y;
-  item.data = centre;
-  item.Mask = showSide;
-  return Queue(item);
+TVizItem* CVizQueue::AddCamera(std::int32_t x, std::int32_t y, std::int32_t centre, std::int32_t showSide) {
+  return Add(VIZ_CAMERA, [&](TVizItem& item) {
+    item.x = x;
+    item.y = y;
+    item.data = centre;
+    item.Mask = showSide;
+  });
 }
 
-TVizItem& CVizQueue::AddUnitTurnToFire(std::int32_t unitId, std::int32_t x, std::int32_t y, std::int32_t noWait) {
-  TVizItem& item = Reserve(VIZ_TURN_TO_FIRE);
-  item.Unit = unitId;
-  item.x = x;
-  item.y = y;
-  item.endFrame = noWait;
-  return Queue(item);
+TVizItem* CVizQueue::AddTurn(std::int32_t type, std::int32_t unitId, std::int32_t x, std::int32_t y,
+                             std::int32_t noWait) {
+  return Add(type, [&](TVizItem& item) {
+    item.Unit = unitId;
+    item.x = x;
+    item.y = y;
+    item.endFrame = noWait;
+  });
 }
 
-TVizItem& CVizQueue::AddUnitTurnToFace(std::int32_t unitId, std::int32_t x, std::int32_t y, std::int32_t noWait) {
-  TVizItem& item = Reserve(VIZ_TURN_TO_FACE);
-  item.Unit = unitId;
-  item.x = x;
-  item.y = y;
-  item.endFrame = noWait;
-  return Queue(item);
+TVizItem* CVizQueue::AddUnitTurnToFire(std::int32_t unitId, std::int32_t x, std::int32_t y, std::int32_t noWait) {
+  return AddTurn(VIZ_TURN_TO_FIRE, unitId, x, y, noWait);
 }
 
-TVizItem& CVizQueue::AddUnitAnim(std::int32_t unitId, const char* animName, std::int32_t mask, std::int32_t wait) {
-  TVizItem& item = Reserve(VIZ_UNIT_ANIM);
-  item.Unit = unitId;
-  CopyField(item.animName, animName, "animation name");
-  item.Mask = mask;
-  item.endFrame = wait == 1 ? 0 : 1;
-  return Queue(item);
+TVizItem* CVizQueue::AddUnitTurnToFace(std::int32_t unitId, std::int32_t x, std::int32_t y, std::int32_t noWait) {
+  return AddTurn(VIZ_TURN_TO_FACE, unitId, x, y, noWait);
 }
 
-TVizItem& CVizQueue::AddAnimation(std::int32_t x, std::int32_t y, const char* animFile, std::int32_t effect,
+TVizItem* CVizQueue::AddUnitAnim(std::int32_t unitId, const char* animName, std::int32_t mask, std::int32_t wait) {
+  return Add(VIZ_UNIT_ANIM, [&](TVizItem& item) {
+    item.Unit = unitId;
+    CopyField(item.animName, animName, "animation name");
+    item.Mask = mask;
+    item.endFrame = wait == 1 ? 0 : 1;
+  });
+}
+
+TVizItem* CVizQueue::AddAnimation(std::int32_t x, std::int32_t y, const char* animFile, std::int32_t effect,
                                   std::int32_t endTime, std::int32_t showSide, std::int32_t facing) {
   if (!animFile) animFile = "";
   if (std::strlen(animFile) >= VIZ_ANIM_FILE_SIZE) {
     KernelFatalErrorF("AddAnimation:: animFile %s too long (max is %d)", animFile, static_cast<int>(VIZ_ANIM_FILE_SIZE));
   }
-  TVizItem& item = Reserve(VIZ_SPOT_ANIM);
-  CopyField(item.animFile, animFile, "animation file");
-  item.x = x;
-  item.y = y;
-  item.data = effect;
-  item.endFrame = endTime;
-  item.Mask = showSide;
-  item.params[0] = facing;
-  return Queue(item);
+  return Add(VIZ_SPOT_ANIM, [&](TVizItem& item) {
+    CopyField(item.animFile, animFile, "animation file");
+    item.x = x;
+    item.y = y;
+    item.data = effect;
+    item.endFrame = endTime;
+    item.Mask = showSide;
+    item.params[0] = facing;
+  });
 }
 
-TVizItem& CVizQueue::AddText(std::int32_t x, std::int32_t y, const char* text, std::uint32_t colour,
+TVizItem* CVizQueue::AddText(std::int32_t x, std::int32_t y, const char* text, std::uint32_t colour,
                              std::int32_t alwaysShow) {
-  TVizItem& item = Reserve(VIZ_TILE_TEXT);
-  item.x = x;
-  item.y = y;
-  CopyField(item.string, text, "text");
-  item.Colour = colour;
-  item.Mask = alwaysShow;
-  return Queue(item);
+  return Add(VIZ_TILE_TEXT, [&](TVizItem& item) {
+    item.x = x;
+    item.y = y;
+    CopyField(item.string, text, "text");
+    item.Colour = colour;
+    item.Mask = alwaysShow;
+  });
 }
 
-TVizItem& CVizQueue::AddUnitText(std::int32_t unitId, const char* text, std::uint32_t colour, std::int32_t alwaysShow) {
-  TVizItem& item = Reserve(VIZ_UNIT_TEXT);
-  item.Unit = unitId;
-  CopyField(item.string, text, "text");
-  item.Colour = colour;
-  item.Mask = alwaysShow;
-  return Queue(item);
+TVizItem* CVizQueue::AddUnitText(std::int32_t unitId, const char* text, std::uint32_t colour, std::int32_t alwaysShow) {
+  return Add(VIZ_UNIT_TEXT, [&](TVizItem& item) {
+    item.Unit = unitId;
+    CopyField(item.string, text, "text");
+    item.Colour = colour;
+    item.Mask = alwaysShow;
+  });
 }
 
 TVizItem* CVizQueue::AddFunctionCall(std::int32_t id, const std::int32_t* args, std::int32_t count,
@@ -126,26 +147,24 @@ TVizItem* CVizQueue::AddFunctionCall(std::int32_t id, const std::int32_t* args, 
                   static_cast<int>(VIZ_PARAM_COUNT));
     return nullptr;
   }
-  TVizItem& item = Reserve(VIZ_CALL);
-  item.Mask = id;
-  item.Colour = static_cast<std::uint32_t>(count);
-  for (std::int32_t i = 0; i < count; ++i) item.params[i] = args[i];
-  item.Instance = instanceId;
-  item.hasInstance = hasInstance ? 1 : 0;
-  return &Queue(item);
+  return Add(VIZ_CALL, [&](TVizItem& item) {
+    item.Mask = id;
+    item.Colour = static_cast<std::uint32_t>(count);
+    for (std::int32_t i = 0; i < count; ++i) item.params[i] = args[i];
+    item.Instance = instanceId;
+    item.hasInstance = hasInstance ? 1 : 0;
+  });
 }
 
-TVizItem& CVizQueue::AddDelay(std::int32_t ticks) {
-  TVizItem& item = Reserve(VIZ_DELAY);
-  item.x = ticks;
-  return Queue(item);
+TVizItem* CVizQueue::AddDelay(std::int32_t ticks) {
+  return Add(VIZ_DELAY, [&](TVizItem& item) { item.x = ticks; });
 }
 
-TVizItem& CVizQueue::AddWaitOnMove(std::int32_t unitId) {
-  TVizItem& item = Reserve(VIZ_WAIT_ON_MOVE);
-  item.Unit = unitId;
-  item.data = 0;
-  return Queue(item);
+TVizItem* CVizQueue::AddWaitOnMove(std::int32_t unitId) {
+  return Add(VIZ_WAIT_ON_MOVE, [&](TVizItem& item) {
+    item.Unit = unitId;
+    item.data = 0;
+  });
 }
 
 TVizItem* CVizQueue::DrainStep() {
@@ -153,7 +172,8 @@ TVizItem* CVizQueue::DrainStep() {
     mItemWalk = 0;
     return nullptr;
   }
-  if (mActive.front()->done) {
+  if (GetHead()->done) {
+    mQueued[mActive.front()] = 0;
     mActive.erase(mActive.begin());
     mHeadStarted = 0;
   }
@@ -162,7 +182,7 @@ TVizItem* CVizQueue::DrainStep() {
   if (mActive.empty()) mItemWalk = 0;
   if (mActive.empty() || mHeadStarted) return nullptr;
   mHeadStarted = 1;
-  return mActive.front();
+  return GetHead();
 }
 
 void CVizQueue::DumpHead(std::int32_t prefix) const {

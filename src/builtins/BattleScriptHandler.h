@@ -32,6 +32,7 @@ inline constexpr int32_t BUILTIN_WORK_ARRAY_SIZE = 256;
 inline constexpr int32_t BUILTIN_WORK_STRINGS = 16;
 inline constexpr int32_t BUILTIN_WORK_STRING_SIZE = 1024;  // at most 1023 characters
 inline constexpr int32_t BUILTIN_UI_STRINGS = 4;
+inline constexpr int32_t BUILTIN_UI_STRING_MAX = 4096;     // characters of one UI string
 inline constexpr uint32_t BUILTIN_DEBUG_NAME_SIZE = 32;
 inline constexpr uint32_t BUILTIN_MESSAGE_SIZE = 1024;     // warnings and log lines, terminator included
 // How deeply built-ins that run script FUNCTIONs may nest inside each other.
@@ -103,8 +104,8 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   static CBattleMap* Map();
   // Whether x, y is a tile of the map (border included); false without a map.
   static bool IsTileInMap(int32_t x, int32_t y);
-  // A threat map as built-ins take it: 0..2, or -1 for none; any other value becomes -1
-  // after the warning "Ignoring invalid threat map %d".
+  // A threat map as the route built-ins take it: 0..2, or -1 for none; any other value
+  // becomes -1 after the warning "Ignoring invalid threat map %d".
   int32_t ThreatMap(int32_t index);
   // The scenario's unit placement side * 1000 + index; null after the warning
   // "Invalid map unit id: %d" when there is none.

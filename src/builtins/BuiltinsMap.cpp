@@ -20,6 +20,8 @@ constexpr uint8_t kTileSmoke = 4;          // bit of a tile's object flags
 constexpr int32_t kNoEdgeCover = 100;
 constexpr int32_t kCraterDamage = 31;      // damage above this may leave smoke
 constexpr const char* kCraterEffect = "crater_smoke";
+constexpr int32_t kThreatMaps = 3;
+static_assert(sizeof(MapTile::threat) == kThreatMaps);
 
 // The map, when the tile lies on it; null after the warning otherwise.
 CBattleMap* MapAt(TBuiltinCall& call, int32_t x, int32_t y, const char* format) {
@@ -45,26 +47,37 @@ int32_t GetMapHeight(TBuiltinCall&) {
 
 // Threat maps ------------------------------------------------------------------------------
 
+// Whether `index` names one of the three threat maps. The route built-ins read a bad index
+// as no map at all; these name the map they work on, and -1 is no map to work on.
+bool IsThreatMap(int32_t index) { return index >= 0 && index < kThreatMaps; }
+
 int32_t ClearThreatMap(TBuiltinCall& call) {
-  int32_t threat = call.handler.ThreatMap(call[0]);
+  const int32_t threat = call[0];
+  if (!IsThreatMap(threat)) {
+    call.handler.Warning("Invalid threatIndex: %d", threat);
+    return 0;
+  }
   CBattleMap* map = CBattleScriptHandler::Map();
-  if (threat < 0 || !map) return 0;
+  if (!map) return 0;
   auto value = static_cast<uint8_t>(call[1]);
   for (int32_t y = 0; y < map->GetHeight(); ++y)
     for (int32_t x = 0; x < map->GetWidth(); ++x) map->GetTile(x, y).threat[threat] = value;
   return 0;
 }
 
-// The tile's byte of the threat map, or null (with a warning for a tile off the map).
+// The tile's byte of the threat map, or null after a warning: the map index is checked
+// first, then the tile.
 uint8_t* ThreatByte(TBuiltinCall& call, int32_t x, int32_t y, int32_t index) {
-  int32_t threat = call.handler.ThreatMap(index);
-  if (threat < 0) return nullptr;
+  if (!IsThreatMap(index)) {
+    call.handler.Warning("Invalid threatIndex: %d, %d (%d)", x, y, index);
+    return nullptr;
+  }
   CBattleMap* map = CBattleScriptHandler::Map();
   if (!map || !map->IsOnMap(x, y)) {
     call.handler.Warning("Tile outside map: %d, %d (%d)", x, y, index);
     return nullptr;
   }
-  return &map->GetTile(x, y).threat[threat];
+  return &map->GetTile(x, y).threat[index];
 }
 
 int32_t GetThreatMapValue(TBuiltinCall& call) {

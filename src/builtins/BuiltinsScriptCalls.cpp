@@ -85,18 +85,30 @@ int32_t GetCurrentScriptID(TBuiltinCall& call) {
 
 // Orders from scripts -----------------------------------------------------------------------
 
+// An order dropped because the pending list is full is told in the log, once until the list
+// takes an order again; the script is answered as though it was queued, as a replay, which
+// queues nothing, answers it.
+int32_t OrderQueued(TBuiltinCall& call, int32_t result, const char* function) {
+  if (result != ORDER_LIST_FULL) return result;
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  if (battle && battle->mDroppedOrders == 1) call.handler.Warning("Too many orders pending, dropped: %s", function);
+  return 0;
+}
+
 int32_t AddCustomOrder(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  int32_t result = battle ? battle->AddCustomOrder(call.Text(0), call.values + 1, call.count - 1, nullptr) : -1;
-  if (result != 0) call.handler.Warning("Invalid parameters found");
-  return result;
+  const char* function = call.Text(0);
+  int32_t result = battle ? battle->AddCustomOrder(function, call.values + 1, call.count - 1, nullptr) : -1;
+  if (result == -1) call.handler.Warning("Invalid parameters found");
+  return OrderQueued(call, result, function);
 }
 
 int32_t AddCustomOrderInScript(TBuiltinCall& call) {
   CScriptInstance* instance = InstanceById(call, call[0]);
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   if (!instance || !battle) return 0;
-  return battle->AddCustomOrder(call.Text(1), call.values + 2, call.count - 2, instance);
+  const char* function = call.Text(1);
+  return OrderQueued(call, battle->AddCustomOrder(function, call.values + 2, call.count - 2, instance), function);
 }
 
 // Other scripts' globals ------------------------------------------------------------------

@@ -60,16 +60,27 @@ CKString& UIString(TBuiltinCall& call, int32_t argument) {
   return call.handler.mUIStrings[index];
 }
 
+// Appends to a UI string when the whole text fits in its BUILTIN_UI_STRING_MAX characters;
+// otherwise the UI string stays as it was, with a warning, so that a script appending without
+// end cannot grow it without end.
+void AppendUIString(TBuiltinCall& call, CKString& target, const CKString& text) {
+  if (target.GetLength() > BUILTIN_UI_STRING_MAX - text.GetLength()) {
+    call.handler.Warning("UI string full (max is %d characters): text not added", BUILTIN_UI_STRING_MAX);
+    return;
+  }
+  target += text;
+}
+
 // The localised text of a tag; without a string store every tag is missing.
-void AppendTagText(CKString& target, const char* tag, const int32_t* number) {
+void AppendTagText(TBuiltinCall& call, CKString& target, const char* tag, const int32_t* number) {
   if (gStringStore) {
-    target += number ? gStringStore->GetStringIndexed(tag, *number) : gStringStore->GetString(tag);
+    AppendUIString(call, target, number ? gStringStore->GetStringIndexed(tag, *number) : gStringStore->GetString(tag));
     return;
   }
   char missing[BUILTIN_MESSAGE_SIZE];
   if (number) std::snprintf(missing, sizeof missing, "MISSING_%s%d", tag, *number);
   else std::snprintf(missing, sizeof missing, "MISSING_%s", tag);
-  target += CKString(missing);
+  AppendUIString(call, target, CKString(missing));
 }
 
 int32_t StartString(TBuiltinCall& call) {
@@ -78,26 +89,26 @@ int32_t StartString(TBuiltinCall& call) {
 }
 
 int32_t PrintString(TBuiltinCall& call) {
-  AppendTagText(UIString(call, 1), call.Text(0), nullptr);
+  AppendTagText(call, UIString(call, 1), call.Text(0), nullptr);
   return 0;
 }
 
 int32_t PrintStringIndexed(TBuiltinCall& call) {
   int32_t number = call[1];
-  AppendTagText(UIString(call, 2), call.Text(0), &number);
+  AppendTagText(call, UIString(call, 2), call.Text(0), &number);
   return 0;
 }
 
 int32_t PrintStringLiteral(TBuiltinCall& call) {
   // Each byte becomes the character of the same value, 0xE9 U+00E9.
-  UIString(call, 1) += CKString(call.Text(0));
+  AppendUIString(call, UIString(call, 1), CKString(call.Text(0)));
   return 0;
 }
 
 int32_t PrintInt(TBuiltinCall& call) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%d", call[0]);
-  UIString(call, 1) += CKString(digits);
+  AppendUIString(call, UIString(call, 1), CKString(digits));
   return 0;
 }
 

@@ -20,6 +20,14 @@ CVizQueue* Queue(TBuiltinCall& call) {
   return battle ? battle->GetVizQueue(static_cast<uint32_t>(call.handler.mVizQueue)) : nullptr;
 }
 
+// A step the queue had no room for is dropped, with a warning once until the queue takes a
+// step again: a script adding steps without end neither grows the queue nor floods the log.
+void Added(TBuiltinCall& call, const CVizQueue& queue, const TVizItem* step) {
+  if (step || queue.GetRefusedCount() != 1) return;
+  call.handler.Warning("Visual queue %d is full (max is %u steps): steps are dropped until it plays",
+                       call.handler.mVizQueue, VIZ_QUEUE_MAX);
+}
+
 uint32_t Colour(TBuiltinCall& call, int32_t i) {
   uint32_t colour = kDefaultColour;
   BuiltinReadHex(call.Text(i), colour);
@@ -46,7 +54,7 @@ void UnitAnim(TBuiltinCall& call, int32_t wait) {
   if (!queue || !BuiltinKnownUnit(call, call[0])) return;
   char name[BUILTIN_NAME_SIZE];
   BuiltinCopyName(call, call.Text(1), name);
-  queue->AddUnitAnim(call[0], name, call[2], wait);
+  Added(call, *queue, queue->AddUnitAnim(call[0], name, call[2], wait));
 }
 
 int32_t AddVizAnim(TBuiltinCall& call) {
@@ -60,7 +68,9 @@ int32_t AddVizAnimNoWait(TBuiltinCall& call) {
 }
 
 int32_t Camera(TBuiltinCall& call, int32_t centre) {
-  if (CVizQueue* queue = Queue(call)) queue->AddCamera(call[0], call[1], centre, CameraSide(call, 2));
+  if (CVizQueue* queue = Queue(call)) {
+    Added(call, *queue, queue->AddCamera(call[0], call[1], centre, CameraSide(call, 2)));
+  }
   return 0;
 }
 
@@ -70,25 +80,28 @@ int32_t AddVizCamCenter(TBuiltinCall& call) { return Camera(call, 1); }
 int32_t AddVizCamUnit(TBuiltinCall& call) {
   CVizQueue* queue = Queue(call);
   if (!queue) return 0;
-  if (const CUnit* unit = BuiltinKnownUnit(call, call[0])) queue->AddCamera(unit->mTileX, unit->mTileY, 0, CameraSide(call, 1));
+  if (const CUnit* unit = BuiltinKnownUnit(call, call[0])) {
+    Added(call, *queue, queue->AddCamera(unit->mTileX, unit->mTileY, 0, CameraSide(call, 1)));
+  }
   return 0;
 }
 
 int32_t AddVizDelay(TBuiltinCall& call) {
-  if (CVizQueue* queue = Queue(call)) queue->AddDelay(call[0]);
+  if (CVizQueue* queue = Queue(call)) Added(call, *queue, queue->AddDelay(call[0]));
   return 0;
 }
 
 int32_t AddVizText(TBuiltinCall& call) {
-  if (CVizQueue* queue = Queue(call))
-    queue->AddText(call[0], call[1], call.Text(2), Colour(call, 3), call.Has(4) ? call[4] : 0);
+  if (CVizQueue* queue = Queue(call)) {
+    Added(call, *queue, queue->AddText(call[0], call[1], call.Text(2), Colour(call, 3), call.Has(4) ? call[4] : 0));
+  }
   return 0;
 }
 
 int32_t AddVizUnitText(TBuiltinCall& call) {
   CVizQueue* queue = Queue(call);
   if (!queue || !BuiltinKnownUnit(call, call[0])) return 0;
-  queue->AddUnitText(call[0], call.Text(1), Colour(call, 2), call.Has(3) ? call[3] : 0);
+  Added(call, *queue, queue->AddUnitText(call[0], call.Text(1), Colour(call, 2), call.Has(3) ? call[3] : 0));
   return 0;
 }
 
@@ -106,8 +119,9 @@ int32_t AddVizUnitSpotAnim(TBuiltinCall& call) {
   // Men the unit does not have still stand at their stored places.
   for (uint32_t man = 0; man < MAX_UNIT_MEN; ++man) {
     if (!(static_cast<uint32_t>(call[1]) & (1u << man))) continue;
-    queue->AddAnimation(ManToHundredths(unit->mMen[man].x), ManToHundredths(unit->mMen[man].y), file, call[3], call[4],
-                        showSide, 0);
+    Added(call, *queue,
+          queue->AddAnimation(ManToHundredths(unit->mMen[man].x), ManToHundredths(unit->mMen[man].y), file, call[3],
+                              call[4], showSide, 0));
   }
   return 0;
 }
@@ -117,7 +131,9 @@ int32_t AddVizSpotAnim(TBuiltinCall& call) {
   if (!queue) return 0;
   char file[BUILTIN_NAME_SIZE];
   BuiltinCopyName(call, call.Text(2), file);
-  queue->AddAnimation(call[0], call[1], file, call[3], call[4], call.Has(5) ? call[5] : -1, call.Has(6) ? call[6] : 0);
+  Added(call, *queue,
+        queue->AddAnimation(call[0], call[1], file, call[3], call[4], call.Has(5) ? call[5] : -1,
+                            call.Has(6) ? call[6] : 0));
   return 0;
 }
 
@@ -125,11 +141,9 @@ int32_t Turn(TBuiltinCall& call, bool toFire) {
   CVizQueue* queue = Queue(call);
   if (!queue || !BuiltinKnownUnit(call, call[0])) return 0;
   int32_t noWait = call.Has(3) ? call[3] : 0;
-  if (toFire) {
-    queue->AddUnitTurnToFire(call[0], call[1], call[2], noWait);
-  } else {
-    queue->AddUnitTurnToFace(call[0], call[1], call[2], noWait);
-  }
+  Added(call, *queue,
+        toFire ? queue->AddUnitTurnToFire(call[0], call[1], call[2], noWait)
+               : queue->AddUnitTurnToFace(call[0], call[1], call[2], noWait));
   return 0;
 }
 
@@ -155,14 +169,16 @@ int32_t AddVizFunctionCall(TBuiltinCall& call) {
   int32_t index = call.handler.FindFunction(name, minParams, maxParams);
   if (index >= 0) {
     if (!CountFits(call, name, count, minParams, maxParams)) return 0;
-    if (CVizQueue* queue = Queue(call)) queue->AddFunctionCall(index, values, count, 0, false);
+    if (CVizQueue* queue = Queue(call)) Added(call, *queue, queue->AddFunctionCall(index, values, count, 0, false));
     return 0;
   }
   if (call.context && call.context->GetScript()) {
     index = call.context->GetScript()->FindFunction(name, minParams, maxParams);
     if (index >= 0) {
       if (!CountFits(call, name, count, minParams, maxParams)) return 0;
-      if (CVizQueue* queue = Queue(call)) queue->AddFunctionCall(-(index + 1), values, count, call.context->GetId(), true);
+      if (CVizQueue* queue = Queue(call)) {
+        Added(call, *queue, queue->AddFunctionCall(-(index + 1), values, count, call.context->GetId(), true));
+      }
       return 0;
     }
   }
@@ -172,7 +188,7 @@ int32_t AddVizFunctionCall(TBuiltinCall& call) {
 
 int32_t AddVizWaitOnMove(TBuiltinCall& call) {
   CVizQueue* queue = Queue(call);
-  if (queue && BuiltinKnownUnit(call, call[0])) queue->AddWaitOnMove(call[0]);
+  if (queue && BuiltinKnownUnit(call, call[0])) Added(call, *queue, queue->AddWaitOnMove(call[0]));
   return 0;
 }
 

@@ -9,10 +9,17 @@
 #include "kernel/KernelText.h"
 #include "kernel/KernelUserFolder.h"
 #include "kernel/ZlibRes.h"
+#include "platform/os/OsAtomicFile.h"
+
+#include <zlib.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -229,38 +236,97 @@ std::string PackageName(std::string name) {
   return name;
 }
 
-}  // namespace
+enum class EInflated { Done, BadData, ShortWrite };
 
-bool CCampPackageManager::InflateEntry(const std::string& name, const uint8_t* blob, uint32_t blobLength,
-                                       uint64_t& inflatedTotal, std::vector<uint8_t>& bytes) {
-  uint32_t size = ZlibRes::GetUncompressedSize(blob, blobLength);
-  inflatedTotal += size;
-  uint32_t produced = 0;
-  bool ok = blobLength >= ZlibRes::BLOB_HEADER_SIZE && size <= RK_CONTENT_MAX_ENTRY &&
-            size <= ZlibRes::MostInflatedSize(blobLength) && inflatedTotal <= RK_CONTENT_MAX_PACKAGE;
-  if (ok) {
-    bytes.assign(size ? size : 1, 0);
-    ok = ZlibRes::Decompress(blob, bytes.data(), &produced, blobLength, size) == 0 && produced == size;
-    bytes.resize(size);
+// Inflates a blob whose header was checked into `out`, a window at a time: exactly its size
+// field's bytes, and the stream whole.
+EInflated InflateBlob(const uint8_t* blob, uint32_t blobLength, std::FILE* out) {
+  constexpr uint32_t kWindow = 64 * 1024;
+  const uint64_t size = ZlibRes::GetUncompressedSize(blob, blobLength);
+  z_stream stream{};
+  stream.next_in = const_cast<Bytef*>(blob + ZlibRes::BLOB_HEADER_SIZE);
+  stream.avail_in = blobLength - ZlibRes::BLOB_HEADER_SIZE;
+  if (inflateInit(&stream) != Z_OK) return EInflated::BadData;
+  std::vector<Bytef> window(kWindow);
+  uint64_t produced = 0;
+  EInflated result = EInflated::BadData;
+  for (;;) {
+    stream.next_out = window.data();
+    stream.avail_out = kWindow;
+    const int z = inflate(&stream, Z_NO_FLUSH);
+    const uint32_t got = kWindow - stream.avail_out;
+    produced += got;
+    if (produced > size) break;  // more than the blob says
+    if (got && std::fwrite(window.data(), 1, got, out) != got) {
+      result = EInflated::ShortWrite;
+      break;
+    }
+    if (z == Z_STREAM_END) {
+      if (produced == size) result = EInflated::Done;
+      break;
+    }
+    // Damaged, or (no progress) the stream ended before its end marker.
+    if (z != Z_OK) break;
   }
-  if (!ok) {
-    mStatus |= PACKAGE_BAD_DATA;
-    KernelDebugPrint("Damaged data in package entry:\n%s", name.c_str());
-  }
-  return ok;
+  inflateEnd(&stream);
+  return result;
 }
 
-void CCampPackageManager::WriteEntry(const std::string& targetFolder, const std::string& name,
-                                     const std::vector<uint8_t>& bytes) {
-  std::string path = targetFolder + "/" + name;
+// The deepest folder along `path` that exists (the path itself when it does), and in `rest`
+// the folders of the path below it, which do not exist yet.
+std::string NearestFolder(const std::string& path, std::string& rest) {
+  const std::string resolved = KernelResolvePath(path.c_str());
+  std::string at = resolved;
+  for (;;) {
+    std::error_code ec;
+    if (!at.empty() && fs::is_directory(fs::symlink_status(at, ec))) break;
+    const size_t slash = at.rfind('/');
+    if (slash == std::string::npos) {
+      rest = resolved;
+      return ".";
+    }
+    if (slash == 0) {
+      rest = resolved.substr(1);
+      return "/";
+    }
+    at.resize(slash);
+  }
+  rest = at.size() < resolved.size() ? resolved.substr(at.size() + 1) : "";
+  return at;
+}
+
+}  // namespace
+
+bool CCampPackageManager::InflateInto(const std::string& name, const uint8_t* blob, uint32_t blobLength,
+                                      std::FILE* file, const std::string& path) {
+  switch (InflateBlob(blob, blobLength, file)) {
+    case EInflated::Done: return true;
+    case EInflated::BadData:
+      mStatus |= PACKAGE_BAD_DATA;
+      KernelDebugPrint("Damaged data in package entry:\n%s", name.c_str());
+      return false;
+    case EInflated::ShortWrite: break;
+  }
+  mStatus |= PACKAGE_SHORT_WRITE;
+  KernelDebugPrint("Failed to write data to:\n%s", path.c_str());
+  return false;
+}
+
+std::string CCampPackageManager::MakeEntryPath(const std::string& targetFolder, const std::string& name) {
   size_t slash = name.rfind('/');
   std::string folder = MakeFolders(targetFolder, slash == std::string::npos ? "" : name.substr(0, slash), mMadeFolders);
   if (folder.empty()) {
     mStatus |= PACKAGE_WRITE_FAILED;
-    KernelDebugPrint("Failed to open file to write to:\n%s", path.c_str());
-    return;
+    KernelDebugPrint("Failed to open file to write to:\n%s", (targetFolder + "/" + name).c_str());
+    return "";
   }
-  path = folder + "/" + name.substr(slash == std::string::npos ? 0 : slash + 1);
+  return folder + "/" + name.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+void CCampPackageManager::WriteEntry(const std::string& targetFolder, const std::string& name, const uint8_t* blob,
+                                     uint32_t blobLength) {
+  const std::string path = MakeEntryPath(targetFolder, name);
+  if (path.empty()) return;
   // Written beside the target and renamed over it: a read-only file is replaced, and a
   // link in its place is replaced, never written through.
   CUserFileWriter writer(path.c_str());
@@ -270,9 +336,27 @@ void CCampPackageManager::WriteEntry(const std::string& targetFolder, const std:
     KernelDebugPrint("Failed to open file to write to:\n%s", path.c_str());
     return;
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || !writer.Commit()) {
+  if (InflateInto(name, blob, blobLength, f, path) && !writer.Commit()) {
     mStatus |= PACKAGE_SHORT_WRITE;
     KernelDebugPrint("Failed to write data to:\n%s", path.c_str());
+  }
+}
+
+void CCampPackageManager::StageEntry(const std::string& name, const uint8_t* blob, uint32_t blobLength) {
+  std::string temp = mStageFolder + "/" + OS_ATOMIC_TEMP_PREFIX + "XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  FILE* f = fd >= 0 && fchmod(fd, 0644) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (fd >= 0) mStaged.push_back(TStagedFile{name, temp, ZlibRes::GetUncompressedSize(blob, blobLength)});
+  if (!f) {
+    if (fd >= 0) close(fd);
+    mStatus |= PACKAGE_WRITE_FAILED;
+    KernelDebugPrint("Failed to open file to write to:\n%s", temp.c_str());
+    return;
+  }
+  const bool inflated = InflateInto(name, blob, blobLength, f, temp);
+  if (std::fclose(f) != 0 && inflated) {
+    mStatus |= PACKAGE_SHORT_WRITE;
+    KernelDebugPrint("Failed to write data to:\n%s", temp.c_str());
   }
 }
 
@@ -284,17 +368,41 @@ void CCampPackageManager::RemoveMadeFolders() {
   mMadeFolders.clear();
 }
 
-bool CCampPackageManager::CheckNames(const uint8_t* bytes, uint64_t length, uint32_t count) {
-  // Every name is checked before anything is written: one bad name refuses the package.
+bool CCampPackageManager::CheckEntries(const uint8_t* bytes, uint64_t length, uint32_t count) {
+  if (count > RK_CONTENT_MAX_ENTRIES) {
+    mStatus |= PACKAGE_TOO_MANY_ENTRIES;
+    KernelDebugPrint("Refused a package of %u entries (at most %u)", count, RK_CONTENT_MAX_ENTRIES);
+    return false;
+  }
+  // What the entries' headers say is checked before anything is written: one bad name or
+  // size refuses the package. Where the image ends is found out by the unpack itself.
   TPackageReader check{bytes + RK_CONTENT_HEADER_SIZE, bytes + length};
+  std::set<std::string> names;
+  uint64_t inflatedTotal = 0;
   for (uint32_t i = 0; i < count; ++i) {
     std::string name;
     const uint8_t* blob;
     uint32_t blobLength;
     if (!check.Entry(name, blob, blobLength)) break;
-    if (!IsSafePackageName(PackageName(name))) {
+    name = PackageName(name);
+    if (!IsSafePackageName(name)) {
       mStatus |= PACKAGE_BAD_NAME;
-      KernelDebugPrint("Refused a package with the unsafe file name:\n%s", PackageName(name).c_str());
+      KernelDebugPrint("Refused a package with the unsafe file name:\n%s", name.c_str());
+      return false;
+    }
+    if (blobLength == 0) continue;
+    // Checked as one file and installed as another: a second entry of a name is refused.
+    if (!names.insert(name).second) {
+      mStatus |= PACKAGE_BAD_NAME;
+      KernelDebugPrint("Refused a package that holds one file twice:\n%s", name.c_str());
+      return false;
+    }
+    const uint32_t size = ZlibRes::GetUncompressedSize(blob, blobLength);
+    inflatedTotal += size;
+    if (blobLength < ZlibRes::BLOB_HEADER_SIZE || size > RK_CONTENT_MAX_ENTRY ||
+        size > ZlibRes::MostInflatedSize(blobLength) || inflatedTotal > RK_CONTENT_MAX_PACKAGE) {
+      mStatus |= PACKAGE_BAD_DATA;
+      KernelDebugPrint("Damaged data in package entry:\n%s", name.c_str());
       return false;
     }
   }
@@ -302,14 +410,13 @@ bool CCampPackageManager::CheckNames(const uint8_t* bytes, uint64_t length, uint
 }
 
 template <class OnEntry>
-uint32_t CCampPackageManager::InflateEntries(const void* image, uint64_t length, OnEntry onEntry) {
+uint32_t CCampPackageManager::ForEachEntry(const void* image, uint64_t length, OnEntry onEntry) {
   mStatus = 0;
   const auto* bytes = static_cast<const uint8_t*>(image);
   if (!bytes || length < RK_CONTENT_HEADER_SIZE) return mStatus |= PACKAGE_TRUNCATED;
   uint32_t count = KernelReadLE32(bytes + 16);
-  if (!CheckNames(bytes, length, count)) return mStatus;
+  if (!CheckEntries(bytes, length, count)) return mStatus;
   TPackageReader reader{bytes + RK_CONTENT_HEADER_SIZE, bytes + length};
-  uint64_t inflatedTotal = 0;
   for (uint32_t i = 0; i < count && mStatus == 0; ++i) {
     std::string name;
     const uint8_t* blob;
@@ -318,9 +425,7 @@ uint32_t CCampPackageManager::InflateEntries(const void* image, uint64_t length,
       mStatus |= PACKAGE_TRUNCATED;
       break;
     }
-    if (blobLength == 0) continue;
-    TPackageFile file{PackageName(name), {}};
-    if (InflateEntry(file.name, blob, blobLength, inflatedTotal, file.bytes)) onEntry(std::move(file));
+    if (blobLength != 0) onEntry(PackageName(name), blob, blobLength);
   }
   return mStatus;
 }
@@ -328,15 +433,10 @@ uint32_t CCampPackageManager::InflateEntries(const void* image, uint64_t length,
 uint32_t CCampPackageManager::UnpackPackage(const char* targetFolder, const void* image, uint64_t length) {
   mMadeFolders.clear();
   std::string target = targetFolder ? targetFolder : "";
-  InflateEntries(image, length, [&](TPackageFile file) { WriteEntry(target, file.name, file.bytes); });
+  ForEachEntry(image, length, [&](const std::string& name, const uint8_t* blob, uint32_t blobLength) {
+    WriteEntry(target, name, blob, blobLength);
+  });
   return FinishWriting();
-}
-
-uint32_t CCampPackageManager::ReadPackage(const void* image, uint64_t length, std::vector<TPackageFile>& files) {
-  files.clear();
-  InflateEntries(image, length, [&](TPackageFile file) { files.push_back(std::move(file)); });
-  if (mStatus != 0) files.clear();
-  return mStatus;
 }
 
 uint32_t CCampPackageManager::FinishWriting() {
@@ -348,12 +448,59 @@ uint32_t CCampPackageManager::FinishWriting() {
   return mStatus;
 }
 
-uint32_t CCampPackageManager::WritePackage(const char* targetFolder, const std::vector<TPackageFile>& files) {
+CCampPackageManager::~CCampPackageManager() { DiscardStagedFiles(); }
+
+uint32_t CCampPackageManager::StagePackage(const char* targetFolder, const void* image, uint64_t length) {
+  DiscardStagedFiles();
+  mStageTarget = targetFolder ? targetFolder : "";
+  mStageFolder = NearestFolder(mStageTarget, mStageRest);
+  ForEachEntry(image, length, [&](const std::string& name, const uint8_t* blob, uint32_t blobLength) {
+    StageEntry(name, blob, blobLength);
+  });
+  // One flush of the whole file system rather than one per file: the staged files are on
+  // the disk before any of them takes its place.
+  if (mStatus == 0 && !mStaged.empty()) {
+    const int folder = open(mStageFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = folder >= 0 && syncfs(folder) == 0;
+    if (folder >= 0) close(folder);
+    if (!synced) {
+      mStatus |= PACKAGE_SHORT_WRITE;
+      KernelDebugPrint("Failed to write data to:\n%s", mStageFolder.c_str());
+    }
+  }
+  if (mStatus != 0) DiscardStagedFiles();
+  return mStatus;
+}
+
+uint32_t CCampPackageManager::PlaceStagedFiles() {
   mStatus = 0;
   mMadeFolders.clear();
-  std::string target = targetFolder ? targetFolder : "";
-  for (size_t i = 0; i < files.size() && mStatus == 0; ++i) WriteEntry(target, files[i].name, files[i].bytes);
+  // The target's own folders that did not exist are made first, and go again on failure.
+  if (!mStaged.empty() && !mStageRest.empty() && MakeFolders(mStageFolder, mStageRest, mMadeFolders).empty()) {
+    mStatus |= PACKAGE_WRITE_FAILED;
+    KernelDebugPrint("Failed to open file to write to:\n%s", mStageTarget.c_str());
+  }
+  for (size_t i = 0; i < mStaged.size() && mStatus == 0; ++i) {
+    TStagedFile& file = mStaged[i];
+    const std::string path = MakeEntryPath(mStageTarget, file.name);
+    if (path.empty()) break;
+    // A rename replaces a read-only file, and a link in its place, never writing through it.
+    if (std::rename(file.tempPath.c_str(), path.c_str()) != 0) {
+      mStatus |= PACKAGE_WRITE_FAILED;
+      KernelDebugPrint("Failed to open file to write to:\n%s", path.c_str());
+      break;
+    }
+    file.tempPath.clear();
+  }
+  DiscardStagedFiles();
   return FinishWriting();
+}
+
+void CCampPackageManager::DiscardStagedFiles() {
+  for (const TStagedFile& file : mStaged) {
+    if (!file.tempPath.empty()) unlink(file.tempPath.c_str());
+  }
+  mStaged.clear();
 }
 
 uint32_t CCampPackageManager::RemoveFolder(const char* folder) {

@@ -8,12 +8,15 @@
 //
 // Operations go on past a failed file and report it as a bit of the status word and in the
 // log; unpacking stops at its first failure. Packages come from other players, so
-// unpacking trusts nothing: every name must be a safe relative path (the whole package is
-// refused otherwise, before anything is written), sizes are capped, every entry must
-// inflate to exactly its size, and no symbolic link is followed or created.
+// unpacking trusts nothing: the whole package is checked from its entries' headers before
+// anything is written (every name a safe relative path and none twice, the entry count and
+// the sizes within their caps), every entry must inflate to exactly its size, and no symbolic
+// link is followed or created. Entries are inflated straight into their files, a window at a
+// time, so a package needs no more memory than its image.
 #include "kernel/KernelPath.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@ inline constexpr uint32_t RK_CONTENT_MAGIC = 0x6DC04A91u;
 inline constexpr uint32_t RK_CONTENT_MAX_NAME = 259;
 inline constexpr uint32_t RK_CONTENT_MAX_ENTRY = 256u << 20;    // inflated bytes of one entry
 inline constexpr uint64_t RK_CONTENT_MAX_PACKAGE = 1ull << 30;  // inflated bytes of a package
+inline constexpr uint32_t RK_CONTENT_MAX_ENTRIES = 4096;        // entries of a package
 
 // Status bits.
 inline constexpr uint32_t PACKAGE_NOT_DELETED = 8;     // a file or folder was not deleted
@@ -30,16 +34,24 @@ inline constexpr uint32_t PACKAGE_WRITE_FAILED = 32;   // an output file failed 
 inline constexpr uint32_t PACKAGE_TRUNCATED = 64;      // the image ended before a field that should follow
 inline constexpr uint32_t PACKAGE_SHORT_WRITE = 128;   // fewer bytes were written than the file holds
 inline constexpr uint32_t PACKAGE_BAD_DATA = 256;      // an entry did not inflate to its size, or is too large
-inline constexpr uint32_t PACKAGE_BAD_NAME = 512;      // an entry name is not a safe relative path
+inline constexpr uint32_t PACKAGE_BAD_NAME = 512;      // an entry name is not a safe relative path, or is there twice
+inline constexpr uint32_t PACKAGE_TOO_MANY_ENTRIES = 2048;  // more entries than RK_CONTENT_MAX_ENTRIES
 
-// One inflated entry of a package: its upper-cased relative name and its bytes.
-struct TPackageFile {
-  std::string name;
-  std::vector<uint8_t> bytes;
+// One entry of a package inflated into a temporary file, not yet in its place.
+struct TStagedFile {
+  std::string name;      // upper-cased, relative to the target folder
+  std::string tempPath;  // empty once the file is in its place
+  uint64_t size = 0;
 };
 
 class CCampPackageManager {
  public:
+  CCampPackageManager() = default;
+  CCampPackageManager(const CCampPackageManager&) = delete;
+  CCampPackageManager& operator=(const CCampPackageManager&) = delete;
+  // Removes the temporary files of a stage that was not placed.
+  ~CCampPackageManager();
+
   // 0 when valid; 1 for a null image or one shorter than the header; otherwise 2 when the
   // magic differs, plus 4 when the header's sizes do not add up to the length.
   static uint32_t ValidateHeader(const void* image, uint64_t length);
@@ -50,10 +62,18 @@ class CCampPackageManager {
   // Writes every entry of a package image under `targetFolder`. Returns the status word.
   // Unpacking stops at its first failure; the folders it made are then removed again.
   uint32_t UnpackPackage(const char* targetFolder, const void* image, uint64_t length);
-  // Inflates every entry into memory, writing nothing; all or none (the status word says why).
-  uint32_t ReadPackage(const void* image, uint64_t length, std::vector<TPackageFile>& files);
-  // Writes inflated entries under `targetFolder`, as UnpackPackage does.
-  uint32_t WritePackage(const char* targetFolder, const std::vector<TPackageFile>& files);
+  // An install in two steps, so that a package can be checked whole before any of it is seen.
+  // StagePackage inflates every entry into a temporary file (named as COsAtomicFile names its
+  // own, so that start-up clears what a killed install leaves) in the nearest existing folder
+  // of `targetFolder`'s path; all or none: after a failure no temporary file is left. The
+  // status word.
+  uint32_t StagePackage(const char* targetFolder, const void* image, uint64_t length);
+  const std::vector<TStagedFile>& GetStagedFiles() const { return mStaged; }
+  // Moves the staged files to their places under the target folder, as UnpackPackage writes
+  // them, and stops at its first failure. The status word.
+  uint32_t PlaceStagedFiles();
+  // Removes the temporary files of the stage.
+  void DiscardStagedFiles();
   // Walks the root (or `subfolder` under it): copies each file under `destination`, or adds
   // it to the package being built when there is none. With `skipScenarioFiles`, the files
   // of the scenarios of the "SCENARIOS" folder and "SCENUI_" files are left out.
@@ -72,15 +92,19 @@ class CCampPackageManager {
  private:
   void AddFile(const std::string& relativePath);
   void CopyFile(const std::string& relativePath, const std::string& destination);
-  bool CheckNames(const uint8_t* image, uint64_t length, uint32_t count);
-  bool InflateEntry(const std::string& name, const uint8_t* blob, uint32_t blobLength, uint64_t& inflatedTotal,
-                    std::vector<uint8_t>& bytes);
-  void WriteEntry(const std::string& targetFolder, const std::string& name, const std::vector<uint8_t>& bytes);
+  bool CheckEntries(const uint8_t* image, uint64_t length, uint32_t count);
+  // Inflates a checked entry into an open file; false (and the status bit) when it failed.
+  bool InflateInto(const std::string& name, const uint8_t* blob, uint32_t blobLength, std::FILE* file,
+                   const std::string& path);
+  void WriteEntry(const std::string& targetFolder, const std::string& name, const uint8_t* blob, uint32_t blobLength);
+  void StageEntry(const std::string& name, const uint8_t* blob, uint32_t blobLength);
+  // The folders of `name` made under `targetFolder`, and the path of the file; "" on failure.
+  std::string MakeEntryPath(const std::string& targetFolder, const std::string& name);
   void RemoveMadeFolders();
-  // Inflates each entry of the image in turn and hands it to `onEntry`; stops at the first
-  // failure. The status word.
+  // Checks the package whole, then hands each entry of the image in turn to `onEntry`; stops
+  // at the first failure. The status word.
   template <class OnEntry>
-  uint32_t InflateEntries(const void* image, uint64_t length, OnEntry onEntry);
+  uint32_t ForEachEntry(const void* image, uint64_t length, OnEntry onEntry);
   // After a write: a failure removes the folders the write made. The status word.
   uint32_t FinishWriting();
 
@@ -89,6 +113,10 @@ class CCampPackageManager {
   std::vector<uint8_t> mPackingData;
   std::string mRoot;
   std::vector<std::string> mMadeFolders;  // by the unpack in progress, parents first
+  std::string mStageTarget;
+  std::string mStageFolder;               // where the temporary files are
+  std::string mStageRest;                 // the target's folders below it, made when placing
+  std::vector<TStagedFile> mStaged;
 };
 
 // True for a name a package may carry: a relative path of non-empty components, none of

@@ -2,6 +2,7 @@
 
 #include "data/ParserFile.h"
 #include "data/ParserNumber.h"
+#include "data/ParserTagIndex.h"
 #include "data/ParserTokens.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -34,13 +35,20 @@ const TParserLine* CParserChunk::Find(const char* tag) {
     if (!gParserFilePeek) line.mRead = 1;
     return &line;
   }
-  const TParserTagBlock upper(tag, length);
+  TParserLine* line = FindUnread(TParserTagBlock(tag, length));
+  if (!line) return nullptr;
+  if (!gParserFilePeek) line->mRead = 1;
+  if (mSequential) mCursor = static_cast<int32_t>(line->mIndex + 1);
+  return line;
+}
+
+TParserLine* CParserChunk::FindUnread(const TParserTagBlock& tag) {
+  if (mLineCount > kScanLines) {
+    if (!mTagIndex) mTagIndex = mFile->KeepTagIndex(std::make_unique<CParserTagIndex>(mLines, mLineCount));
+    return mTagIndex->FindUnread(tag);
+  }
   for (uint32_t i = 0; i < mLineCount; ++i) {
-    TParserLine& line = mLines[i];
-    if (line.mRead || !upper.Matches(line.mTag)) continue;
-    if (!gParserFilePeek) line.mRead = 1;
-    if (mSequential) mCursor = static_cast<int32_t>(i + 1);
-    return &line;
+    if (!mLines[i].mRead && tag.Matches(mLines[i].mTag)) return &mLines[i];
   }
   return nullptr;
 }
@@ -210,6 +218,7 @@ bool CParserChunk::HasTag(const char* tag) { return Find(tag) != nullptr; }
 
 void CParserChunk::ClearReadFlags() {
   for (uint32_t i = 0; i < mLineCount; ++i) mLines[i].mRead = 0;
+  if (mTagIndex) mTagIndex->Rewind();
 }
 
 void CParserChunk::GetUnreadTags(std::unique_ptr<char[]>& block, uint32_t& count) const {

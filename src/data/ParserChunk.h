@@ -14,6 +14,7 @@
 #include <memory>
 
 class CParserFile;
+class CParserTagIndex;
 class CParserTokens;
 
 inline constexpr uint32_t PARSER_FILE_MAX_NAME = 32;   // chunk names; tags are shorter
@@ -107,7 +108,11 @@ class CParserChunk {
  private:
   friend class CParserFile;
 
+  // Chunks longer than this find their lines through an index, built at their first look-up.
+  static constexpr uint32_t kScanLines = 16;
+
   const TParserLine* Find(const char* tag);
+  TParserLine* FindUnread(const TParserTagBlock& tag);
   const char* FindData(const char* tag);
   // A value error: fatal, or the file's error in the untrusted mode. Returns false.
   bool ValueError(const char* format, const char* tag) const;
@@ -119,4 +124,5 @@ class CParserChunk {
   const CParserFile* mFile;
   int32_t mCursor = -1;
   uint8_t mSequential = 0;
+  CParserTagIndex* mTagIndex = nullptr;  // owned by the file
 };

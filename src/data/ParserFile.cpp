@@ -2,6 +2,7 @@
 
 #include "data/FileBytes.h"
 #include "data/ParserLine.h"
+#include "data/ParserTagIndex.h"
 
 #include "kernel/KernelHash.h"
 #include "kernel/KernelReport.h"
@@ -195,13 +196,20 @@ CParserFile::~CParserFile() { Clear(); }
 static_assert(std::is_trivially_destructible_v<CParserChunk>);
 void CParserFile::TChunkBlockFree::operator()(CParserChunk* block) const { ::operator delete(block); }
 
+CParserTagIndex* CParserFile::KeepTagIndex(std::unique_ptr<CParserTagIndex> index) const {
+  mTagIndexes.push_back(std::move(index));
+  return mTagIndexes.back().get();
+}
+
 void CParserFile::Clear() {
+  mTagIndexes.clear();
   mChunks.reset(0);
   mChunkBlock.reset();
   mLines.reset();
   mData.reset();
   mDefaultChunk->mLines = nullptr;
   mDefaultChunk->mLineCount = 0;
+  mDefaultChunk->mTagIndex = nullptr;
 }
 
 bool CParserFile::Fail(const char* format, ...) const {
@@ -227,46 +235,12 @@ void CParserFile::ReadFile(const char* fileName, bool reportMissing, bool comput
   Parse(bytes.data(), static_cast<uint32_t>(bytes.size()), computeCRC);
 }
 
-namespace {
-
-// Upper bounds for one pass over the text: every logical line ends at a line feed or at the
-// end, and every chunk header starts with "[". Eight bytes at a time, each byte that matches
-// counted exactly.
-void CountFeedsAndBrackets(const char* data, uint32_t length, uint32_t& feeds, uint32_t& brackets) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  // 0x01 in each byte of `w` that is zero, 0x00 elsewhere.
-  auto zeroBytes = [](uint64_t w) { return (~(((w & kLow7) + kLow7) | w | kLow7)) >> 7; };
-  auto sumBytes = [](uint64_t w) { return static_cast<uint32_t>((w * kOnes) >> 56); };
-  feeds = 0;
-  brackets = 0;
-  uint32_t i = 0;
-  while (length - i >= 8) {
-    // Byte-wise sums of up to 255 words, before any byte can overflow.
-    uint64_t feedSum = 0, bracketSum = 0;
-    for (int n = 0; n < 255 && length - i >= 8; ++n, i += 8) {
-      uint64_t w;
-      std::memcpy(&w, data + i, 8);
-      feedSum += zeroBytes(w ^ (kOnes * '\n'));
-      bracketSum += zeroBytes(w ^ (kOnes * '['));
-    }
-    feeds += sumBytes(feedSum & 0x00FF00FF00FF00FFull) + sumBytes((feedSum >> 8) & 0x00FF00FF00FF00FFull);
-    brackets += sumBytes(bracketSum & 0x00FF00FF00FF00FFull) + sumBytes((bracketSum >> 8) & 0x00FF00FF00FF00FFull);
-  }
-  for (; i < length; ++i) {
-    feeds += data[i] == '\n';
-    brackets += data[i] == '[';
-  }
-}
-
-}  // namespace
-
 void CParserFile::Parse(const char* data, uint32_t length, bool computeCRC) {
   if (computeCRC) mCRC = ParserFileCRC(data, length);
   // One pass, into blocks sized from bounds: a line's data text with its terminator is never
   // longer than the line it comes from, and no two lines share a physical line.
   uint32_t feeds = 0, brackets = 0;
-  CountFeedsAndBrackets(data, length, feeds, brackets);
+  ParserCountFeedsAndBrackets(data, length, feeds, brackets);
   mLines.reset(new TParserLine[feeds + 1]);
   mData.reset(new char[length + 1]);
   if (brackets) {

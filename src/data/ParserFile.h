@@ -21,6 +21,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+class CParserTagIndex;
 
 inline constexpr uint32_t PARSER_FILE_NAME_MAX = 260;   // with its terminator
 inline constexpr const char* PARSER_PLATFORM_CODE = "WIN";
@@ -60,6 +63,8 @@ class CParserFile {
   friend class CParserChunk;
   friend class CParserLineReader;
 
+  // Keeps a chunk's index for as long as the file's lines live.
+  CParserTagIndex* KeepTagIndex(std::unique_ptr<CParserTagIndex> index) const;
   void ReadFile(const char* fileName, bool reportMissing, bool computeCRC);
   void Parse(const char* data, uint32_t length, bool computeCRC);
   bool Fill(const char* data, uint32_t length);
@@ -78,6 +83,7 @@ class CParserFile {
   std::unique_ptr<CParserChunk> mDefaultChunk;
   std::unique_ptr<TParserLine[]> mLines;
   std::unique_ptr<char[]> mData;
+  mutable std::vector<std::unique_ptr<CParserTagIndex>> mTagIndexes;  // of the chunks looked into
   uint32_t mLineNumber = 0;
   std::string mStopTag;
   bool mHasStopTag = false;

@@ -9,3 +9,6 @@
 // Reads the line at `p` (the text runs to `end`) into `text` and `length` (pointing into the
 // text, not terminated) and returns the start of the next physical line.
 const char* ParserReadPhysicalLine(const char* p, const char* end, const char*& text, uint32_t& length);
+// Upper bounds for one pass over a text: every logical line ends at a line feed or at the
+// end, and every chunk header starts with "[". Each byte that matches is counted exactly.
+void ParserCountFeedsAndBrackets(const char* data, uint32_t length, uint32_t& feeds, uint32_t& brackets);

@@ -27,6 +27,8 @@ inline constexpr int SCRIPT_MAX_META = 16;
 inline constexpr int SCRIPT_META_TEXT_MAX = 63;
 inline constexpr int SCRIPT_MAX_INCLUDES = 64;
 inline constexpr int SCRIPT_MAX_GLOBAL_NAMES = 64;
+// IF, ELSE and FOR blocks nest at most this deep inside a FUNCTION's body.
+inline constexpr int SCRIPT_MAX_BLOCK_DEPTH = 64;
 inline constexpr int SCRIPT_FUNCTION_BUCKETS = 64;
 inline constexpr uint16_t SCRIPT_FUNCTION_NONE = 0xFFFF;
 
@@ -57,6 +59,7 @@ struct TScriptFunction {
   int32_t localVariables[SCRIPT_MAX_LOCALS];
   uint16_t hash;  // KernelStringHash of the upper-cased name
   uint16_t next;  // next FUNCTION of the same hash bucket; 0 ends the chain
+  int32_t stackWeight;  // the weight of its deepest point (script/ScriptRunState.h)
 };
 
 // How the interpreter runs a statement or an expression record. Each record is translated

@@ -10,6 +10,7 @@
 #include "script/ScriptError.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptHelper.h"
+#include "script/ScriptRunState.h"
 
 #include <cstring>
 
@@ -86,9 +87,12 @@ void CScriptCompiler::Preprocess(std::string& text) {
     }
     if (!ScriptNextToken(cursor, token)) ReportScriptCompileError("Missing INCLUDE file.\n%s", line.c_str());
     KernelStrUpr(token.text);
-    std::string name = token.length >= 2 ? std::string(token.text + 1, token.length - 2) : std::string();
-    // Include names are plain relative names: they resolve only under the folders searched below.
-    if (name.empty() || name.find("..") != std::string::npos || name[0] == '/' ||
+    // The token's text holds at most SCRIPT_TOKEN_MAX of its characters.
+    std::size_t kept = std::strlen(token.text);
+    std::string name = kept >= 2 ? std::string(token.text + 1, kept - 2) : std::string();
+    // Include names are plain relative names no longer than a path: they resolve only under the
+    // folders searched below.
+    if (name.empty() || name.size() >= KERNEL_MAX_PATH || name.find("..") != std::string::npos || name[0] == '/' ||
         name.find_first_of("\\:") != std::string::npos) {
       ReportScriptCompileError("Invalid INCLUDE file name %s in file %s", name.c_str(), mScript.mPath);
     }
@@ -307,9 +311,12 @@ int32_t CScriptCompiler::CompileBlock(int depth, int32_t function, uint32_t cond
   fresh.condition = condition;
   int32_t index = static_cast<int32_t>(mScript.mBlocks.add(std::move(fresh)));
 
+  mHelper.NoteWeight(mBlockWeight);
+
   TLine line;
   while (ReadLine(line)) {
     SetContext(line);
+    mHelper.StartLine(line.number, mBlockWeight);
     const char* cursor = line.text.c_str();
     TScriptToken token;
     ScriptNextToken(cursor, token);
@@ -327,8 +334,9 @@ int32_t CScriptCompiler::CompileBlock(int depth, int32_t function, uint32_t cond
       if (!ScriptNextToken(cursor, token) || !Is(token, '(')) {
         KernelFatalError("Missing start ( for IF", __FILE__, __LINE__);
       }
-      int32_t c = ParseCondition(cursor, false, line.text.c_str());
-      int32_t b = CompileBlockAfter(depth, function, static_cast<uint32_t>(c));
+      int32_t weight = EnterBlock(depth, SCRIPT_STACK_IF, line);
+      int32_t c = ParseCondition(cursor, line.text.c_str());
+      int32_t b = CompileBlockAfter(depth, function, static_cast<uint32_t>(c), weight);
       if (ScriptNextToken(cursor, token)) {
         SetContext(line);
         ReportScriptCompileError("Unexpected tokens or missing brackets at end of IF statement\n%s",
@@ -339,8 +347,9 @@ int32_t CScriptCompiler::CompileBlock(int depth, int32_t function, uint32_t cond
       if (!ScriptNextToken(cursor, token) || !Is(token, '(')) {
         KernelFatalError("Missing start ( for FOR", __FILE__, __LINE__);
       }
+      int32_t weight = EnterBlock(depth, SCRIPT_STACK_FOR, line);
       int32_t f = ParseForHeader(cursor, line.text.c_str());
-      int32_t b = CompileBlockAfter(depth, function, SCRIPT_BLOCK_FOR + static_cast<uint32_t>(f));
+      int32_t b = CompileBlockAfter(depth, function, SCRIPT_BLOCK_FOR + static_cast<uint32_t>(f), weight);
       AddStatement(index, static_cast<int32_t>(SCRIPT_STATEMENT_BLOCK + static_cast<uint32_t>(b)), line);
     } else if (ScriptTokenIs(token, "ELSE")) {
       CompileElse(depth, function, index, line);
@@ -358,9 +367,23 @@ int32_t CScriptCompiler::CompileBlock(int depth, int32_t function, uint32_t cond
   return index;
 }
 
-int32_t CScriptCompiler::CompileBlockAfter(int depth, int32_t function, uint32_t condition) {
+int32_t CScriptCompiler::EnterBlock(int depth, int32_t weight, const TLine& line) {
+  if (depth > SCRIPT_MAX_BLOCK_DEPTH) {
+    ReportScriptCompileError("Blocks nested too deeply on line %u (max is %d):\n%s", line.number,
+                             SCRIPT_MAX_BLOCK_DEPTH, line.text.c_str());
+  }
+  // The block's header (its condition, a FOR's start and step) runs in the block's own frame.
+  mHelper.StartLine(line.number, mBlockWeight + weight);
+  return mBlockWeight + weight;
+}
+
+int32_t CScriptCompiler::CompileBlockAfter(int depth, int32_t function, uint32_t condition, int32_t weight) {
   OpenBlock();
-  return CompileBlock(depth + 1, function, condition);
+  int32_t outer = mBlockWeight;
+  mBlockWeight = weight;
+  int32_t index = CompileBlock(depth + 1, function, condition);
+  mBlockWeight = outer;
+  return index;
 }
 
 void CScriptCompiler::CompileLocal(int depth, int32_t function, int32_t block, const TLine& line,
@@ -437,8 +460,11 @@ void CScriptCompiler::CompileFunction(int depth, int32_t block, TLine& line, con
     f->paramVariables[i] = v;
     variables.Get(v).hidden = 0;
   }
-  int32_t body = CompileBlockAfter(depth, index, SCRIPT_BLOCK_NONE);
+  // The body runs in the frame of the call itself.
+  mHelper.TakeDeepestWeight();
+  int32_t body = CompileBlockAfter(depth, index, SCRIPT_BLOCK_NONE, 0);
   f = &mScript.mFunctions[static_cast<uint32_t>(index)];
+  f->stackWeight = mHelper.TakeDeepestWeight();
   for (int32_t i = 0; i < f->paramCount; ++i) variables.Get(f->paramVariables[i]).hidden = 1;
   for (int32_t i = 0; i < f->localCount; ++i) variables.Get(f->localVariables[i]).hidden = 1;
   variables.PopContext();
@@ -462,55 +488,72 @@ void CScriptCompiler::CompileElse(int depth, int32_t function, int32_t block, co
   if (condition == SCRIPT_BLOCK_NONE || mScript.mBlocks[target].elseBlock != SCRIPT_BLOCK_NONE) {
     ReportScriptCompileError("ELSE found without corresponding IF statement:\n%s", text);
   }
-  int32_t elseBlock = CompileBlockAfter(depth, function, SCRIPT_BLOCK_NONE);
+  int32_t elseBlock = CompileBlockAfter(depth, function, SCRIPT_BLOCK_NONE, EnterBlock(depth, SCRIPT_STACK_IF, line));
   mScript.mBlocks[target].elseBlock = static_cast<uint32_t>(elseBlock);
 }
 
-int32_t CScriptCompiler::ParseCondition(const char*& cursor, bool rightOfJoin, const char* line) {
-  uint32_t test;
-  int32_t join = SCRIPT_JOIN_NONE;
-  TScriptToken token;
-  if (ScriptPeekToken(cursor, token) && Is(token, '(')) {
-    ScriptNextToken(cursor, token);
-    test = SCRIPT_CONDITION_SUB + static_cast<uint32_t>(ParseCondition(cursor, false, line));
-    bool have = ScriptNextToken(cursor, token);
-    if (have && (std::strcmp(token.text, "&&") == 0 || std::strcmp(token.text, "&") == 0)) {
-      join = SCRIPT_JOIN_AND;
-    } else if (have && (std::strcmp(token.text, "||") == 0 || std::strcmp(token.text, "|") == 0)) {
-      join = SCRIPT_JOIN_OR;
-    } else if (!have || !Is(token, ')')) {
-      ReportScriptCompileError("Unexpected tokens or missing brackets in conditional line:\n%s", line);
-    }
-  } else {
-    const char* end = cursor;
-    for (int brackets = 0;; ++end) {
-      char c = *end;
-      if (!c) ReportScriptCompileError("Failed to find end of conditional line %s", line);
-      if (c == '(') {
-        ++brackets;
-      } else if (c == ')') {
-        if (brackets == 0) break;
-        --brackets;
-      } else if (c == '&' || c == '|') {
-        if (brackets > 0) {
-          ReportScriptCompileError(c == '&' ? "Misplaced & in test line:\n%s" : "Misplaced | in test line:\n%s", line);
-        }
-        break;
+// A chain of tests joined by && or ||, up to the ")" that closes it. The records are appended
+// last first, each naming the one after it.
+int32_t CScriptCompiler::ParseCondition(const char*& cursor, const char* line) {
+  struct TPart {
+    uint32_t test;
+    int32_t join;
+  };
+  std::vector<TPart> parts;
+  for (bool rightOfJoin = false;; rightOfJoin = true) {
+    uint32_t test;
+    int32_t join = SCRIPT_JOIN_NONE;
+    TScriptToken token;
+    if (ScriptPeekToken(cursor, token) && Is(token, '(')) {
+      ScriptNextToken(cursor, token);
+      {
+        CScriptHelper::CNesting level(mHelper, SCRIPT_STACK_CONDITION, line);
+        test = SCRIPT_CONDITION_SUB + static_cast<uint32_t>(ParseCondition(cursor, line));
       }
-    }
-    std::string text(cursor, end);
-    if (*end == ')') {
-      cursor = end + 1;
+      bool have = ScriptNextToken(cursor, token);
+      if (have && (std::strcmp(token.text, "&&") == 0 || std::strcmp(token.text, "&") == 0)) {
+        join = SCRIPT_JOIN_AND;
+      } else if (have && (std::strcmp(token.text, "||") == 0 || std::strcmp(token.text, "|") == 0)) {
+        join = SCRIPT_JOIN_OR;
+      } else if (!have || !Is(token, ')')) {
+        ReportScriptCompileError("Unexpected tokens or missing brackets in conditional line:\n%s", line);
+      }
     } else {
-      join = *end == '&' ? SCRIPT_JOIN_AND : SCRIPT_JOIN_OR;
-      cursor = end + (end[1] == end[0] ? 2 : 1);
-      if (rightOfJoin) ReportScriptCompileError("Too many && or || on line.  Use brakets\n%s", line);
+      const char* end = cursor;
+      for (int brackets = 0;; ++end) {
+        char c = *end;
+        if (!c) ReportScriptCompileError("Failed to find end of conditional line %s", line);
+        if (c == '(') {
+          ++brackets;
+        } else if (c == ')') {
+          if (brackets == 0) break;
+          --brackets;
+        } else if (c == '&' || c == '|') {
+          if (brackets > 0) {
+            ReportScriptCompileError(c == '&' ? "Misplaced & in test line:\n%s" : "Misplaced | in test line:\n%s",
+                                     line);
+          }
+          break;
+        }
+      }
+      std::string text(cursor, end);
+      if (*end == ')') {
+        cursor = end + 1;
+      } else {
+        join = *end == '&' ? SCRIPT_JOIN_AND : SCRIPT_JOIN_OR;
+        cursor = end + (end[1] == end[0] ? 2 : 1);
+        if (rightOfJoin) ReportScriptCompileError("Too many && or || on line.  Use brakets\n%s", line);
+      }
+      test = static_cast<uint32_t>(mHelper.AddExpression(mHelper.ParseTest(text.c_str())));
     }
-    test = static_cast<uint32_t>(mHelper.AddExpression(mHelper.ParseTest(text.c_str())));
+    parts.push_back({test, join});
+    if (join == SCRIPT_JOIN_NONE) break;
   }
   int32_t next = 0;
-  if (join != SCRIPT_JOIN_NONE) next = ParseCondition(cursor, true, line);
-  return static_cast<int32_t>(mScript.mConditions.add({test, join, next}));
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    next = static_cast<int32_t>(mScript.mConditions.add({part->test, part->join, part == parts.rbegin() ? 0 : next}));
+  }
+  return next;
 }
 
 int32_t CScriptCompiler::ParseForHeader(const char* cursor, const char* line) {
@@ -535,7 +578,7 @@ int32_t CScriptCompiler::ParseForHeader(const char* cursor, const char* line) {
   record.init = mHelper.AddExpression(mHelper.ParseAssignment(parts[0].c_str()));
   parts[1] += ')';
   const char* test = parts[1].c_str();
-  record.test = ParseCondition(test, false, line);
+  record.test = ParseCondition(test, line);
   record.increment = mHelper.AddExpression(mHelper.ParseAssignment(parts[2].c_str()));
   return static_cast<int32_t>(mScript.mFors.add(record));
 }

@@ -38,15 +38,19 @@ class CScriptCompiler {
   void ReadFunctionHeader(TLine& line, const char* cursor, TScriptFunction* record);
 
   int32_t CompileBlock(int depth, int32_t function, uint32_t condition);
-  // Checks that the next line opens a block, then compiles it one level deeper.
-  int32_t CompileBlockAfter(int depth, int32_t function, uint32_t condition);
+  // A block opened on `line` inside a block of `depth`: refused beyond SCRIPT_MAX_BLOCK_DEPTH;
+  // the stack weight inside it, the enclosing blocks' and its own `weight` together.
+  int32_t EnterBlock(int depth, int32_t weight, const TLine& line);
+  // Checks that the next line opens a block, then compiles it one level deeper, its statements
+  // weighing `weight`.
+  int32_t CompileBlockAfter(int depth, int32_t function, uint32_t condition, int32_t weight);
   void OpenBlock();
   int32_t AddStatement(int32_t block, int32_t code, const TLine& line, uint32_t flags = 0);
   void CompileLocal(int depth, int32_t function, int32_t block, const TLine& line, const char* cursor);
   void CompileMeta(int depth, const TLine& line, const char* cursor);
   void CompileFunction(int depth, int32_t block, TLine& line, const char* cursor);
   void CompileElse(int depth, int32_t function, int32_t block, const TLine& line);
-  int32_t ParseCondition(const char*& cursor, bool rightOfJoin, const char* line);
+  int32_t ParseCondition(const char*& cursor, const char* line);
   int32_t ParseForHeader(const char* cursor, const char* line);
 
   CCScript& mScript;
@@ -59,4 +63,6 @@ class CScriptCompiler {
   const char* mPosition = nullptr;
   const char* mEnd = nullptr;
   uint32_t mLineNumber = 1;
+  // The stack weight of the blocks around the statement being compiled (script/ScriptRunState.h).
+  int32_t mBlockWeight = 0;
 };

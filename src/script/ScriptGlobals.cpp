@@ -31,7 +31,10 @@ int CScriptGlobals::TakeSlot(const char* name) {
       return i;
     }
   }
-  KernelFatalErrorF("Failed to find space for new Script Instance global %s", name);
+  // A table filled to its last slot, by the script itself or by a battle state that came
+  // from another player, costs the new global, not the game: both machines drop it alike.
+  KernelWarning("Failed to find space for new Script Instance global %s", name);
+  return -1;
 }
 
 bool CScriptGlobals::HasGlobal(const char* name) const {
@@ -43,14 +46,28 @@ int32_t CScriptGlobals::GetGlobal(const char* name) {
   CheckName(name);
   int slot = FindSlot(name);
   if (slot < 0) slot = TakeSlot(name);
-  return mSlots[slot].value;
+  return slot < 0 ? 0 : mSlots[slot].value;
 }
 
 void CScriptGlobals::SetGlobal(const char* name, int32_t value) {
   CheckName(name);
   int slot = FindSlot(name);
   if (slot < 0) slot = TakeSlot(name);
-  mSlots[slot].value = value;
+  if (slot >= 0) mSlots[slot].value = value;
+}
+
+bool CScriptGlobals::CanTake(const std::vector<std::string>& names) const {
+  int free = 0;
+  for (const TScriptGlobal& slot : mSlots) free += slot.name[0] == '\0';
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.size() > SCRIPT_GLOBAL_NAME_MAX) return false;
+    if (name.empty() || FindSlot(name.c_str()) >= 0) continue;
+    bool repeated = false;
+    for (std::size_t j = 0; j < i && !repeated; ++j) repeated = names[j] == name;
+    if (!repeated && --free < 0) return false;
+  }
+  return true;
 }
 
 void CScriptGlobals::Clear() {

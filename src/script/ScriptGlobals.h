@@ -5,6 +5,8 @@
 #include "script/ScriptFunctionHandler.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline constexpr int SCRIPT_GLOBAL_SLOTS = 64;
 inline constexpr int SCRIPT_GLOBAL_NAME_MAX = 63;
@@ -14,9 +16,15 @@ class CScriptGlobals {
   CScriptGlobals();
 
   bool HasGlobal(const char* name) const;
-  // Reading a global that does not exist creates it with 0.
+  // Reading a global that does not exist creates it with 0. With all 64 slots taken a new
+  // name is not made: a warning, reads give 0 and writes are dropped.
   int32_t GetGlobal(const char* name);
   void SetGlobal(const char* name, int32_t value);
+  // Whether setting every name of the list (a name may come more than once) would find a
+  // slot: the table holds it already, or a free slot is left for it. A name over 63
+  // characters never fits. Callers with names from a file ask first, so that a file is
+  // refused whole rather than losing some of its names.
+  bool CanTake(const std::vector<std::string>& names) const;
 
   const TScriptGlobal& GetSlot(int index) const { return mSlots[index]; }
   // Saving and loading with a battle: frees every slot; writes one slot (index below
@@ -26,6 +34,7 @@ class CScriptGlobals {
 
  private:
   int FindSlot(const char* name) const;
+  // A free slot named `name`; -1, with a warning, when none is left.
   int TakeSlot(const char* name);
 
   TScriptGlobal mSlots[SCRIPT_GLOBAL_SLOTS];

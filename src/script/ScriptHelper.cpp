@@ -2,6 +2,7 @@
 
 #include "kernel/KernelReport.h"
 #include "script/ScriptError.h"
+#include "script/ScriptRunState.h"
 #include "script/ScriptToken.h"
 
 #include <cstring>
@@ -35,6 +36,30 @@ int32_t CScriptHelper::AddExpression(const TScriptExpression& e) {
     ReportScriptError("Too many expressions in the script (max is %d)", SCRIPT_EXPR_INDEX);
   }
   return static_cast<int32_t>(mExpressions.add(e));
+}
+
+void CScriptHelper::StartLine(uint32_t number, int32_t blockWeight) {
+  mLine = number;
+  mDepth = 0;
+  mWeight = blockWeight;
+  NoteWeight(blockWeight);
+}
+
+int32_t CScriptHelper::TakeDeepestWeight() {
+  int32_t deepest = mDeepestWeight;
+  mDeepestWeight = 0;
+  return deepest;
+}
+
+CScriptHelper::CNesting::CNesting(CScriptHelper& helper, int32_t weight, const char* text)
+    : mHelper(helper), mWeight(weight) {
+  if (helper.mDepth == SCRIPT_MAX_EXPRESSION_DEPTH) {
+    ReportScriptError("Expression nested too deeply on line %u (max is %d levels):\n%.128s", helper.mLine,
+                      SCRIPT_MAX_EXPRESSION_DEPTH, text);
+  }
+  ++helper.mDepth;
+  helper.mWeight += weight;
+  helper.NoteWeight(helper.mWeight);
 }
 
 int32_t CScriptHelper::VisibleVariable(const char* name) {
@@ -76,6 +101,8 @@ int32_t CScriptHelper::MakeFunctionCall(const char*& cursor, const char* name, i
   }
   TScriptCall call{};
   call.id = id;
+  // The call's own frame holds its arguments while they are worked out.
+  NoteWeight(mWeight + SCRIPT_STACK_CALL);
   for (;;) {
     const char* before = cursor;
     if (!ScriptNextToken(cursor, token)) break;
@@ -84,7 +111,7 @@ int32_t CScriptHelper::MakeFunctionCall(const char*& cursor, const char* name, i
     if (call.count == SCRIPT_MAX_PARAMS) {
       ReportScriptError("Too many params for function call %s\nmax is %d:\n%s", name, SCRIPT_MAX_PARAMS, text);
     }
-    call.args[call.count++] = ParseExpression(cursor, text);
+    call.args[call.count++] = ParseNested(cursor, text, SCRIPT_STACK_CALL + SCRIPT_STACK_EXPRESSION);
   }
   if (call.count < minParams || call.count > maxParams) {
     if (minParams == maxParams) {
@@ -132,7 +159,7 @@ int32_t CScriptHelper::ParseOperand(const char*& cursor, const char* text) {
     inner[length] = 0;
     cursor = close + 1;
     const char* innerCursor = inner;
-    int32_t e = ParseExpression(innerCursor, inner);
+    int32_t e = ParseNested(innerCursor, inner, SCRIPT_STACK_EXPRESSION);
     return AddExpression({static_cast<int32_t>(0x80000000u | static_cast<uint32_t>(e)), 0, 0});
   }
 
@@ -159,6 +186,12 @@ int32_t CScriptHelper::ParseOperand(const char*& cursor, const char* text) {
 }
 
 int32_t CScriptHelper::ParseExpression(const char*& cursor, const char* text) {
+  return ParseNested(cursor, text, SCRIPT_STACK_EXPRESSION);
+}
+
+// Every operator takes the rest of the line as its right operand, one level deeper.
+int32_t CScriptHelper::ParseNested(const char*& cursor, const char* text, int32_t weight) {
+  CNesting level(*this, weight, text);
   int32_t left = ParseOperand(cursor, text);
   const char* before = cursor;
   TScriptToken token;
@@ -170,7 +203,7 @@ int32_t CScriptHelper::ParseExpression(const char*& cursor, const char* text) {
   int32_t op = ScriptOperatorCode(token.text);
   if (op < eScriptArgSub || op > eScriptArgAnd) ReportScriptError("Invalid expression argument in %s", text);
   if (!ScriptSkipSeparators(cursor)) ReportScriptError("Missing RHS for expression %s", text);
-  int32_t right = ParseExpression(cursor, text);
+  int32_t right = ParseNested(cursor, text, SCRIPT_STACK_EXPRESSION);
   return AddExpression({static_cast<int32_t>(0x80000000u | static_cast<uint32_t>(left)), op, right});
 }
 

@@ -73,6 +73,9 @@ struct TScriptCall {
 
 // The longest text between a pair of brackets in an expression.
 inline constexpr int SCRIPT_BRACKET_MAX = 128;
+// How deeply one line may nest its operators, brackets, call arguments and bracketed tests:
+// a + b + c is a + (b + c), three levels. Parsing and running both recurse level by level.
+inline constexpr int SCRIPT_MAX_EXPRESSION_DEPTH = 100;
 
 class CScriptHelper {
  public:
@@ -96,6 +99,32 @@ class CScriptHelper {
 
   int32_t AddExpression(const TScriptExpression& e);
 
+  // The statement compiler hands over one line at a time: its number for messages, and the
+  // stack weight (script/ScriptRunState.h) the blocks around it already hold.
+  void StartLine(uint32_t number, int32_t blockWeight);
+  // The greatest stack weight reached since the last call, which starts the count again.
+  int32_t TakeDeepestWeight();
+  void NoteWeight(int32_t weight) {
+    if (weight > mDeepestWeight) mDeepestWeight = weight;
+  }
+  // One level of an expression or a condition while it is parsed, with the stack weight the
+  // level takes when it runs. A level beyond SCRIPT_MAX_EXPRESSION_DEPTH is a compile error
+  // quoting `text`.
+  class CNesting {
+   public:
+    CNesting(CScriptHelper& helper, int32_t weight, const char* text);
+    ~CNesting() {
+      --mHelper.mDepth;
+      mHelper.mWeight -= mWeight;
+    }
+    CNesting(const CNesting&) = delete;
+    CNesting& operator=(const CNesting&) = delete;
+
+   private:
+    CScriptHelper& mHelper;
+    int32_t mWeight;
+  };
+
   CScriptVariables& Variables() { return mVariables; }
   const CScriptVariables& Variables() const { return mVariables; }
   const CKArray<TScriptExpression>& Expressions() const { return mExpressions; }
@@ -107,6 +136,8 @@ class CScriptHelper {
 
  private:
   int32_t ParseOperand(const char*& cursor, const char* text);
+  // An expression one level deeper, taking `weight` more of the stack.
+  int32_t ParseNested(const char*& cursor, const char* text, int32_t weight);
   // The left side of an assignment, call statement or test: a call (its operand word), or -1
   // when `name` is an identifier to be read as a variable.
   int32_t ParseLeftSide(const char*& cursor, const char* text, TScriptToken& name);
@@ -118,4 +149,8 @@ class CScriptHelper {
   CScriptLiteralPool mLiterals;
   CScriptFunctionHandler* mSystemHandler;
   CScriptFunctionHandler* mLocalHandler;
+  uint32_t mLine = 0;
+  int mDepth = 0;
+  int32_t mWeight = 0;
+  int32_t mDeepestWeight = 0;
 };

@@ -35,11 +35,16 @@ inline int32_t ShiftLeft(int32_t a, int32_t b) { return Wrap(static_cast<uint32_
 inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (b & 31); }
 
 struct TCallDepth {
-  TCallDepth(const CCScript* script, int32_t function) {
+  TCallDepth(const CCScript* script, int32_t function, int32_t stackWeight) : weight(stackWeight) {
     ScriptCallChainEnter(script, function);
     ++gScriptCallDepth;
+    gScriptStackUse += weight;
   }
-  ~TCallDepth() { --gScriptCallDepth; }
+  ~TCallDepth() {
+    --gScriptCallDepth;
+    gScriptStackUse -= weight;
+  }
+  int32_t weight;
 };
 
 // The key of a global: the text of a script string, with "#index" for an indexed name.
@@ -350,7 +355,10 @@ SCRIPT_HOT int32_t CCScript::RunBody(int32_t index, const int32_t* values) {
   if (gScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH) {
     ReportScriptError("FUNCTION calls nested too deeply (max is %d): %s", SCRIPT_MAX_CALL_DEPTH, f.name);
   }
-  TCallDepth depth(this, index);
+  if (gScriptStackUse + f.stackWeight > SCRIPT_STACK_BUDGET) {
+    ReportScriptError("FUNCTION calls nested too deeply with their blocks and expressions: %s", f.name);
+  }
+  TCallDepth depth(this, index, f.stackWeight);
 
   // Parameters and locals live in the script: keep the caller's values and put them back in
   // reverse order, so a name saved twice (a parameter declared twice) ends as it began.

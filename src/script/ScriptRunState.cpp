@@ -8,6 +8,7 @@ CCScript* gRunningScript = nullptr;
 
 const TScriptStatement* gScriptCurrentStatement = nullptr;
 int gScriptCallDepth = 0;
+int32_t gScriptStackUse = 0;
 int gScriptCompiling = 0;
 
 CCScript* ScriptGetRunningScript() { return gRunningScript; }

@@ -24,6 +24,24 @@ extern int gScriptCallDepth;
 // otherwise overflow the program's stack.
 inline constexpr int SCRIPT_MAX_CALL_DEPTH = 1000;
 
+// The interpreter recurses through blocks, expressions and calls, so a thousand calls each
+// nested deeply would still overflow the stack. The compiler weighs every point of a FUNCTION
+// by the stack the interpreter holds there, in units of about 64 bytes of the hungriest build
+// (the one with the address sanitizer): a call, counted where it is made, holds 32; a FOR
+// block 24; an IF or ELSE block 12; a bracketed test 3; an expression level 1. A call is
+// charged the weight of the deepest point of its FUNCTION, and the calls running at once
+// together hold at most SCRIPT_STACK_BUDGET (about 6.4 MB of that build's stack, less in any
+// other). The weights depend only on the source, so every machine stops the same script at
+// the same call.
+inline constexpr int32_t SCRIPT_STACK_CALL = 32;
+inline constexpr int32_t SCRIPT_STACK_FOR = 24;
+inline constexpr int32_t SCRIPT_STACK_IF = 12;
+inline constexpr int32_t SCRIPT_STACK_CONDITION = 3;
+inline constexpr int32_t SCRIPT_STACK_EXPRESSION = 1;
+inline constexpr int32_t SCRIPT_STACK_BUDGET = 100000;
+// The weight the running calls hold now.
+extern int32_t gScriptStackUse;
+
 // Whether a compile is in progress (CCScript's constructor); reports then name the file being
 // compiled and its compile context.
 extern int gScriptCompiling;

@@ -15,25 +15,25 @@ namespace {
 TEST(VizQueueTest, SequenceIdsStartAfterTheBaseAndNeverAreZero) {
   CVizQueue zero(VIZ_QUEUE_0_SEQUENCE_BASE);
   CVizQueue one(VIZ_QUEUE_1_SEQUENCE_BASE);
-  EXPECT_EQ(zero.AddDelay(0).sequenceId, 2u);
-  EXPECT_EQ(zero.AddDelay(0).sequenceId, 3u);
-  EXPECT_EQ(one.AddDelay(0).sequenceId, 0x4000002u);
+  EXPECT_EQ(zero.AddDelay(0)->sequenceId, 2u);
+  EXPECT_EQ(zero.AddDelay(0)->sequenceId, 3u);
+  EXPECT_EQ(one.AddDelay(0)->sequenceId, 0x4000002u);
   zero.SetLastSequenceId(0xFFFFFFFEu);
-  EXPECT_EQ(zero.AddDelay(0).sequenceId, 0xFFFFFFFFu);
-  EXPECT_EQ(zero.AddDelay(0).sequenceId, 1u);
+  EXPECT_EQ(zero.AddDelay(0)->sequenceId, 0xFFFFFFFFu);
+  EXPECT_EQ(zero.AddDelay(0)->sequenceId, 1u);
 }
 
 TEST(VizQueueTest, AddsFillTheirFieldsAndCutOrRefuseWhatDoesNotFit) {
   CVizQueue q(0);
-  TVizItem& anim = q.AddUnitAnim(1002, "FIRE", -3, 1);
+  TVizItem& anim = *q.AddUnitAnim(1002, "FIRE", -3, 1);
   EXPECT_EQ(anim.Type, VIZ_UNIT_ANIM);
   EXPECT_EQ(anim.Unit, 1002);
   EXPECT_STREQ(anim.animName, "FIRE");
   EXPECT_EQ(anim.Mask, -3);
   EXPECT_EQ(anim.endFrame, 0);
-  EXPECT_EQ(q.AddUnitAnim(3, "FIRE", 1, 0).endFrame, 1);
+  EXPECT_EQ(q.AddUnitAnim(3, "FIRE", 1, 0)->endFrame, 1);
 
-  TVizItem& spot = q.AddAnimation(250, 175, "SMOKE", 4, -1, 1, 90);
+  TVizItem& spot = *q.AddAnimation(250, 175, "SMOKE", 4, -1, 1, 90);
   EXPECT_STREQ(spot.animFile, "SMOKE");
   EXPECT_EQ(spot.x, 250);
   EXPECT_EQ(spot.data, 4);
@@ -42,8 +42,8 @@ TEST(VizQueueTest, AddsFillTheirFieldsAndCutOrRefuseWhatDoesNotFit) {
   EXPECT_EQ(spot.params[0], 90);
 
   std::string longText(70, 'T');
-  EXPECT_EQ(std::string(q.AddText(1, 2, longText.c_str(), 0xFF00FF00u, 0).string), std::string(63, 'T'));
-  EXPECT_EQ(std::string(q.AddUnitAnim(3, std::string(40, 'A').c_str(), 1, 1).animName), std::string(31, 'A'));
+  EXPECT_EQ(std::string(q.AddText(1, 2, longText.c_str(), 0xFF00FF00u, 0)->string), std::string(63, 'T'));
+  EXPECT_EQ(std::string(q.AddUnitAnim(3, std::string(40, 'A').c_str(), 1, 1)->animName), std::string(31, 'A'));
   EXPECT_FATAL(q.AddAnimation(0, 0, std::string(32, 'F').c_str(), -1, -1, -1, 0),
                "AddAnimation:: animFile " + std::string(32, 'F') + " too long (max is 32)");
 
@@ -75,23 +75,79 @@ TEST(VizQueueTest, ThePoolGrowsBySixteenAndIsReusedOnceEmpty) {
     if (TVizItem* head = q.GetHead()) head->done = 1;
   }
   EXPECT_EQ(q.GetItemWalk(), 0u);
-  EXPECT_EQ(&q.AddDelay(1), first);
+  EXPECT_EQ(q.AddDelay(1), first);
   EXPECT_EQ(q.GetPoolSize(), 32u);
 }
 
 TEST(VizQueueTest, AStepAUnitStillPlaysIsNotHandedOutAgain) {
   CVizQueue q(0);
-  TVizItem& turn = q.AddUnitTurnToFace(1, 5, 5, 1);
+  TVizItem& turn = *q.AddUnitTurnToFace(1, 5, 5, 1);
   turn.inUnitChain = 1;
   turn.done = 1;
   q.DrainStep();
   q.DrainStep();
   q.DrainStep();
   EXPECT_EQ(q.GetCount(), 0u);
-  TVizItem& next = q.AddDelay(0);
+  TVizItem& next = *q.AddDelay(0);
   EXPECT_NE(&next, &turn);
   EXPECT_EQ(turn.Type, VIZ_TURN_TO_FACE);
   EXPECT_EQ(&next, q.GetPoolItem(1));
+}
+
+// Plays the head step of a queue to its end, as the battle's tick would.
+void PlayHead(CVizQueue& q) {
+  q.DrainStep();
+  q.GetHead()->done = 1;
+  q.DrainStep();
+}
+
+TEST(VizQueueTest, AFullPoolRefusesStepsUntilOneIsPlayed) {
+  CVizQueue q(0);
+  for (std::uint32_t i = 0; i < VIZ_QUEUE_MAX; ++i) ASSERT_NE(q.AddDelay(static_cast<std::int32_t>(i)), nullptr);
+  const TVizItem* first = q.GetHead();
+  EXPECT_EQ(q.AddDelay(-1), nullptr);
+  EXPECT_EQ(q.AddText(1, 1, "IDS_HIT", 0, 0), nullptr);
+  EXPECT_EQ(q.GetRefusedCount(), 2u);
+  EXPECT_EQ(q.GetCount(), VIZ_QUEUE_MAX);
+  EXPECT_EQ(q.GetPoolSize(), VIZ_QUEUE_MAX);
+
+  // The played step is the one handed out again, behind the rest.
+  PlayHead(q);
+  TVizItem* again = q.AddDelay(-2);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(q.GetRefusedCount(), 0u);
+  EXPECT_EQ(q.GetHead()->x, 1);
+  EXPECT_EQ(again->sequenceId, VIZ_QUEUE_MAX + 2);
+  EXPECT_EQ(q.AddDelay(-3), nullptr);
+}
+
+TEST(VizQueueTest, AQueueThatNeverEmptiesKeepsToItsPool) {
+  // One step played for each one added: the walk never starts over from an empty queue, and
+  // goes round the bounded pool instead of growing it.
+  CVizQueue q(0);
+  for (std::int32_t i = 0; i < 3; ++i) q.AddDelay(i);
+  for (std::int32_t i = 3; i < static_cast<std::int32_t>(3 * VIZ_QUEUE_MAX); ++i) {
+    PlayHead(q);
+    ASSERT_NE(q.AddDelay(i), nullptr);
+    ASSERT_EQ(q.GetHead()->x, i - 2);
+  }
+  EXPECT_EQ(q.GetCount(), 3u);
+  EXPECT_EQ(q.GetPoolSize(), VIZ_QUEUE_MAX);
+}
+
+TEST(VizQueueTest, StepsUnitsStillPlayCountAgainstTheBound) {
+  CVizQueue q(0);
+  for (std::uint32_t i = 0; i < VIZ_QUEUE_MAX; ++i) {
+    TVizItem* turn = q.AddUnitTurnToFace(1, 2, 3, 1);
+    turn->inUnitChain = 1;
+    turn->done = 1;
+  }
+  while (q.GetCount() != 0) q.DrainStep();
+  EXPECT_EQ(q.AddDelay(0), nullptr);
+  // The unit lets go of one: that one is free again.
+  TVizItem* released = const_cast<TVizItem*>(q.GetPoolItem(VIZ_QUEUE_MAX - 5));
+  released->inUnitChain = 0;
+  EXPECT_EQ(q.AddDelay(0), released);
 }
 
 // A battle with two units on a 40 x 40 map; each Tick is the battle tick's share of the work.

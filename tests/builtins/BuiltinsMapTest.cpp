@@ -46,20 +46,32 @@ TEST_F(MapBuiltinsTest, SizeAndThreatMaps) {
   EXPECT_EQ(Call("GetThreatMapValue", {20, 23, 1}), 200);
   EXPECT_TRUE(Warnings().empty());
 
-  // -1 is no map and does nothing; other values are that with a warning.
+  // A map outside 0..2 (-1 too, which the route built-ins take as no map) and a tile off the
+  // map each warn and change nothing; the map index is judged first.
   Call("ClearThreatMap", {-1, 9});
   Call("ClearThreatMap", {3, 0});
   EXPECT_EQ(Call("GetThreatMapValue", {20, 21, 7}), 0);
   Call("SetThreatMapValue", {20, 21, -2, 1});
   EXPECT_EQ(Call("GetThreatMapValue", {20, 21, -1}), 0);
+  Call("SetThreatMapValue", {20, 21, -1, 1});
+  EXPECT_EQ(Call("GetThreatMapValue", {20, 21, 3}), 0);
+  Call("SetThreatMapValue", {20, 21, 3, 1});
   EXPECT_EQ(Call("GetThreatMapValue", {40, 0, 1}), 0);
   Call("SetThreatMapValue", {0, -1, 2, 1});
-  EXPECT_EQ(Warnings(), (Lines{"ClearThreatMap Ignoring invalid threat map 3",
-                               "GetThreatMapValue Ignoring invalid threat map 7",
-                               "SetThreatMapValue Ignoring invalid threat map -2",
+  EXPECT_EQ(Call("GetThreatMapValue", {-1, 30, 3}), 0);
+  EXPECT_EQ(Warnings(), (Lines{"ClearThreatMap Invalid threatIndex: -1",
+                               "ClearThreatMap Invalid threatIndex: 3",
+                               "GetThreatMapValue Invalid threatIndex: 20, 21 (7)",
+                               "SetThreatMapValue Invalid threatIndex: 20, 21 (-2)",
+                               "GetThreatMapValue Invalid threatIndex: 20, 21 (-1)",
+                               "SetThreatMapValue Invalid threatIndex: 20, 21 (-1)",
+                               "GetThreatMapValue Invalid threatIndex: 20, 21 (3)",
+                               "SetThreatMapValue Invalid threatIndex: 20, 21 (3)",
                                "GetThreatMapValue Tile outside map: 40, 0 (1)",
-                               "SetThreatMapValue Tile outside map: 0, -1 (2)"}));
+                               "SetThreatMapValue Tile outside map: 0, -1 (2)",
+                               "GetThreatMapValue Invalid threatIndex: -1, 30 (3)"}));
   EXPECT_EQ(Call("GetThreatMapValue", {20, 21, 1}), 255);
+  for (int32_t m = 0; m < 3; ++m) EXPECT_EQ(Map().GetTile(0, 0).threat[m], m == 1 ? 44 : m == 2 ? 7 : 0) << m;
   EXPECT_EQ(Map().GetTile(5, 5).threat[1], 44);
 }
 

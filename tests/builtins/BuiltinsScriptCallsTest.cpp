@@ -4,6 +4,7 @@
 
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
+#include "world/combat/Combat.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,102 @@ TEST_F(BuiltinsScriptCallsTest, ACustomOrderWaitsForTheNextUpdateAndIsKeptForThe
   battle->ExecuteOrder(stale, false);
   EXPECT_TRUE(Logged().empty());
   EXPECT_EQ(battle->mReplayOrders.size(), 2u);
+}
+
+// A scenario whose orders issue orders: FIRST issues SECOND and THIRD, SECOND another THIRD;
+// each draws from the synchronised generator. LOOP issues itself without end.
+const char* kChains =
+    "FUNCTION PAIR(A, B)\n{\nLog(\"pair\", A, B)\nRETURN A + B\n}\n"
+    "FUNCTION FIRST(N)\n{\nLog(\"first\", N)\nRand(0, 99)\nAddCustomOrder(\"SECOND\", N + 1)\n"
+    "AddCustomOrder(\"THIRD\", N + 2)\nRETURN 0\n}\n"
+    "FUNCTION SECOND(N)\n{\nLog(\"second\", N)\nRand(0, 99)\nAddCustomOrder(\"THIRD\", N + 10)\nRETURN 0\n}\n"
+    "FUNCTION THIRD(N)\n{\nLog(\"third\", N)\nRand(0, 99)\nRETURN 0\n}\n"
+    "FUNCTION NOTHING(N)\n{\nRETURN 0\n}\n"
+    "FUNCTION LOOP(N)\n{\nAddCustomOrder(\"LOOP\", N + 1)\nRETURN 0\n}\n";
+
+TEST_F(BuiltinsScriptCallsTest, OrdersAnOrderIssuesRunInItsUpdateAndReplayOnceEach) {
+  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kChains, SCRIPT_ID_SCENARIO);
+  CCombat& combat = *battle->GetCombat();
+  const std::uint32_t start = combat.mSeed;
+  battle->mTurnTick = 11;
+  EXPECT_EQ(Call("AddCustomOrder", {Str("FIRST"), 1}), 0);
+  EXPECT_EQ(Call("AddCustomOrder", {Str("PAIR"), 4, 5}), 0);
+  // The update runs a tick later than the orders were issued; all of it, what FIRST and
+  // SECOND issue included, runs in it, after the orders issued before.
+  battle->mTurnTick = 12;
+  battle->ExecutePendingOrders();
+  const Lines played{"first: 1", "pair: 4 5", "second: 2", "third: 3", "third: 12"};
+  EXPECT_EQ(Logged(), played);
+  EXPECT_TRUE(battle->mPendingOrders.empty());
+  const std::vector<TOrderRecord> recorded = battle->mReplayOrders;
+  ASSERT_EQ(recorded.size(), 5u);
+  const char* names[] = {"FIRST", "PAIR", "SECOND", "THIRD", "THIRD"};
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(recorded[i].name, names[i]);
+    EXPECT_EQ(recorded[i].tick, 12);
+    EXPECT_EQ(recorded[i].seedBefore, i == 0 ? start : recorded[i - 1].seedAfter);
+  }
+  EXPECT_NE(recorded[0].seedAfter, recorded[0].seedBefore);
+  EXPECT_EQ(recorded.back().seedAfter, combat.mSeed);
+
+  // The replay holds every order of the turn: each runs once, at its tick, in step, and what
+  // the FUNCTIONs issue again is not queued to run a second time after the replay.
+  combat.mSeed = start;
+  battle->mReplayOrders = recorded;
+  battle->mReplayPosition = -2;
+  battle->ReplayTurn(true);
+  EXPECT_EQ(Logged(), played);
+  EXPECT_TRUE(battle->mPendingOrders.empty());
+  EXPECT_TRUE(battle->mReplayOrders.empty());
+  EXPECT_EQ(battle->mOutOfStep, 0);
+  EXPECT_EQ(combat.mSeed, recorded.back().seedAfter);
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(BuiltinsScriptCallsTest, WhileAReplayRunsAScriptsOrderIsAnsweredAsPlayedButNotQueued) {
+  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kChains, SCRIPT_ID_SCENARIO);
+  // Waiting to start, replaying, and winding down after the last record.
+  for (int32_t position : {-2, 0, 3, -45, -3}) {
+    SCOPED_TRACE(position);
+    battle->mReplayPosition = position;
+    EXPECT_EQ(Call("AddCustomOrder", {Str("PAIR"), 1, 2}), 0);
+    EXPECT_EQ(Call("AddCustomOrderInScript", {0x77, Str("COUNT"), 1, 2, 3}), 0);
+    EXPECT_EQ(Call("AddCustomOrderInScript", {0x77, Str("MISSING")}), -1);
+    EXPECT_EQ(Call("AddCustomOrder", {Str("MISSING")}), -1);
+    EXPECT_EQ(Warnings(), (Lines{"AddCustomOrder Invalid parameters found"}));
+    EXPECT_TRUE(battle->mPendingOrders.empty());
+  }
+  battle->mReplayPosition = -1;
+  EXPECT_EQ(Call("AddCustomOrder", {Str("PAIR"), 1, 2}), 0);
+  EXPECT_EQ(battle->mPendingOrders.size(), 1u);
+}
+
+TEST_F(BuiltinsScriptCallsTest, ThePendingListIsBoundedAndARunawayChainIsCutWithinItsUpdate) {
+  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kChains, SCRIPT_ID_SCENARIO);
+  // A loop past the limit: the surplus is dropped, warned about once, and answered 0.
+  const int32_t limit = static_cast<int32_t>(MAX_PENDING_ORDERS);
+  for (int32_t i = 0; i < limit + 5; ++i) ASSERT_EQ(Call("AddCustomOrder", {Str("NOTHING"), i}), 0) << i;
+  ASSERT_EQ(battle->mPendingOrders.size(), MAX_PENDING_ORDERS);
+  EXPECT_EQ(battle->mPendingOrders.back().args[0], limit - 1);
+  EXPECT_EQ(Warnings(), (Lines{"AddCustomOrder Too many orders pending, dropped: NOTHING"}));
+  // The battle goes on: the list runs and takes orders again.
+  battle->ExecutePendingOrders();
+  EXPECT_EQ(battle->mReplayOrders.size(), MAX_PENDING_ORDERS);
+  EXPECT_EQ(Call("AddCustomOrderInScript", {SCRIPT_ID_SCENARIO, Str("NOTHING"), 0}), 0);
+  EXPECT_EQ(battle->mPendingOrders.size(), 1u);
+  EXPECT_EQ(battle->mDroppedOrders, 0u);
+
+  // An order that issues itself runs until the update has run as many orders as the list
+  // holds, then the chain is cut.
+  battle->mPendingOrders.clear();
+  battle->mReplayOrders.clear();
+  EXPECT_EQ(Call("AddCustomOrder", {Str("LOOP"), 0}), 0);
+  battle->ExecutePendingOrders();
+  EXPECT_TRUE(battle->mPendingOrders.empty());
+  ASSERT_EQ(battle->mReplayOrders.size(), MAX_PENDING_ORDERS);
+  EXPECT_EQ(battle->mReplayOrders.back().args[0], limit - 1);
+  EXPECT_EQ(Warnings(), (Lines{"AddCustomOrder Too many orders pending, dropped: LOOP"}));
 }
 
 TEST_F(BuiltinsScriptCallsTest, TheScenarioIsCalledOnlyWhenItHasTheFunctionAndEnoughValues) {

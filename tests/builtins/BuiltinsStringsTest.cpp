@@ -110,6 +110,31 @@ TEST_F(BuiltinsTest, UIStringsBuildUTF16Text) {
   EXPECT_TRUE(Warnings().empty());
 }
 
+TEST_F(BuiltinsTest, UIStringsStopGrowingAtTheirLimit) {
+  // Appends that would take a UI string past 4096 characters are refused whole, whichever
+  // built-in makes them, so a script appending without end keeps it at that size.
+  Call("StartString", {1});
+  const int32_t chunk = Str(std::string(1000, 'a'));
+  for (int i = 0; i < 4; ++i) Call("PrintStringLiteral", {chunk, 1});
+  Call("PrintStringLiteral", {Str(std::string(97, 'b')), 1});
+  Call("PrintStringLiteral", {Str(std::string(95, 'b')), 1});
+  Call("PrintInt", {12, 1});
+  Call("PrintInt", {7, 1});
+  Call("PrintString", {Str("IDS_NOPE"), 1});
+  Call("PrintStringIndexed", {Str("IDS_NOPE"), 2, 1});
+  EXPECT_EQ(UIString(1), std::u16string(4000, u'a') + std::u16string(95, u'b') + u"7");
+  const std::string full = " UI string full (max is 4096 characters): text not added";
+  EXPECT_EQ(Warnings(), (Lines{"PrintStringLiteral" + full, "PrintInt" + full, "PrintString" + full,
+                               "PrintStringIndexed" + full}));
+  for (int i = 0; i < 1000; ++i) Call("PrintStringLiteral", {chunk, 1});
+  EXPECT_EQ(UIString(1).size(), 4096u);
+  EXPECT_EQ(Warnings().size(), 1000u);
+  // Started again, it takes text again.
+  Call("StartString", {1});
+  Call("PrintStringLiteral", {chunk, 1});
+  EXPECT_EQ(UIString(1).size(), 1000u);
+}
+
 TEST_F(BuiltinsTest, StringTableTextsAndTheirMissingForms) {
   std::string folder = testsupport::MakeTempDir("builtin-strings");
   // UTF-16LE with a byte-order mark: one tag.

@@ -135,6 +135,47 @@ TEST_F(VizBuiltinsTest, LongNamesAreCutWithAWarning) {
   EXPECT_EQ(std::string(Step(0, 1).animName), name.substr(0, 31));
 }
 
+const char* kFloodScript = R"(
+FUNCTION Flood(N)
+{
+  INT i
+  FOR (i = 0; i < N; i++)
+  {
+    AddVizDelay(0)
+    AddVizUnitSpotAnim(0, 65535, "blood", 4, 250)
+  }
+  RETURN i
+}
+)";
+
+TEST_F(VizBuiltinsTest, AScriptFillingAQueueWithoutEndIsWarnedOnceAndGoesOn) {
+  Unit(0, 0, 0, 20, 20, 8);
+  CScriptInstance* script = Script(kFloodScript, 0x5151);
+  ASSERT_NE(script, nullptr);
+  int32_t params = 0;
+  int32_t flood = script->FindFunction("Flood", params);
+  int32_t count = 100000;
+  EXPECT_EQ(script->CallFunction(flood, &count, 1), count);
+  EXPECT_EQ(Queue(0).GetCount(), VIZ_QUEUE_MAX);
+  EXPECT_EQ(Queue(0).GetPoolSize(), VIZ_QUEUE_MAX);
+  const std::string full = "Visual queue 0 is full (max is 4096 steps): steps are dropped until it plays";
+  EXPECT_EQ(Warnings(), Lines{"AddVizUnitSpotAnim " + full});
+
+  // The other queue has room of its own; once played, this one has room again, and a new
+  // fill is warned again.
+  Call("UseVizQueue", {1});
+  Call("AddVizDelay", {0});
+  EXPECT_EQ(Queue(1).GetCount(), 1u);
+  Call("UseVizQueue", {0});
+  Queue(0).DrainStep();
+  Queue(0).GetHead()->done = 1;
+  Queue(0).DrainStep();
+  Call("AddVizDelay", {0});
+  EXPECT_EQ(Queue(0).GetCount(), VIZ_QUEUE_MAX);
+  Call("AddVizText", {1, 1, Str("IDS_HIT"), Str("ff")});
+  EXPECT_EQ(Warnings(), Lines{"AddVizText " + full});
+}
+
 const char* kOrderScript = R"(
 FUNCTION Order(ME)
 {

@@ -4,6 +4,7 @@
 #include "data/StringStore.h"
 #include "kernel/KernelEndian.h"
 #include "kernel/ZlibRes.h"
+#include "platform/os/OsAtomicFile.h"
 #include "support/PackageImage.h"
 #include "support/TestPaths.h"
 
@@ -149,19 +150,24 @@ TEST_F(PackageTest, AFailedUnpackRemovesTheFoldersItMade) {
   Unpack(Package({{"KEPT/NEW.TXT", Blob("n")}, {"MADE/DEEP/A.TXT", Blob("a")}, {"MADE/B.TXT", bad}}), PACKAGE_BAD_DATA);
   EXPECT_EQ(Tree(target_), (std::vector<std::string>{"KEPT/", "KEPT/NEW.TXT", "KEPT/OLD.TXT"}));
 
-  // Read whole into memory first, nothing is written for a damaged package.
+  // Staged whole first, nothing is written for a damaged package, and no temporary file stays.
+  {
+    CCampPackageManager manager;
+    const std::string damaged = Package({{"X/A.TXT", Blob("a")}, {"B.TXT", bad}});
+    EXPECT_EQ(manager.StagePackage(target_.c_str(), damaged.data(), damaged.size()), PACKAGE_BAD_DATA);
+    EXPECT_TRUE(manager.GetStagedFiles().empty());
+    EXPECT_EQ(Tree(target_), (std::vector<std::string>{"KEPT/", "KEPT/NEW.TXT", "KEPT/OLD.TXT"}));
+  }
   CCampPackageManager manager;
-  std::vector<TPackageFile> files;
-  const std::string damaged = Package({{"X/A.TXT", Blob("a")}, {"B.TXT", bad}});
-  EXPECT_EQ(manager.ReadPackage(damaged.data(), damaged.size(), files), PACKAGE_BAD_DATA);
-  EXPECT_TRUE(files.empty());
   const std::string good = Package({{"x/a.txt", Blob("a")}, {"EMPTY.TXT", ""}, {"B.TXT", Blob("bb")}});
-  EXPECT_EQ(manager.ReadPackage(good.data(), good.size(), files), 0u);
-  ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(files[0].name, "X/A.TXT");
-  EXPECT_EQ(std::string(files[1].bytes.begin(), files[1].bytes.end()), "bb");
-  EXPECT_EQ(manager.WritePackage(target_.c_str(), files), 0u);
+  EXPECT_EQ(manager.StagePackage(target_.c_str(), good.data(), good.size()), 0u);
+  ASSERT_EQ(manager.GetStagedFiles().size(), 2u);
+  EXPECT_EQ(manager.GetStagedFiles()[0].name, "X/A.TXT");
+  EXPECT_EQ(manager.GetStagedFiles()[1].size, 2u);
+  EXPECT_EQ(ReadFileBytes(manager.GetStagedFiles()[1].tempPath), "bb");
+  EXPECT_EQ(manager.PlaceStagedFiles(), 0u);
   EXPECT_EQ(ReadFileBytes(target_ + "/X/A.TXT"), "a");
+  EXPECT_EQ(Tree(target_), (std::vector<std::string>{"B.TXT", "KEPT/", "KEPT/NEW.TXT", "KEPT/OLD.TXT", "X/", "X/A.TXT"}));
 }
 
 TEST_F(PackageTest, DamagedOrOversizedDataIsRefused) {
@@ -178,6 +184,100 @@ TEST_F(PackageTest, DamagedOrOversizedDataIsRefused) {
     EXPECT_FALSE(fs::exists(target_ + "/A.TXT"));
     EXPECT_FALSE(fs::exists(target_ + "/B.TXT"));
   }
+}
+
+// The image with its header's entry count replaced.
+std::string WithCount(std::string image, uint32_t count) {
+  uint8_t bytes[4];
+  KernelWriteLE32(bytes, count);
+  image.replace(16, 4, reinterpret_cast<const char*>(bytes), 4);
+  return image;
+}
+
+// A blob whose size field says `size`, within what its stream could hold (it holds
+// incompressible bytes, so it is long) but not what it inflates to.
+std::string Claiming(uint32_t size) {
+  std::string bytes(300000, '\0');
+  uint32_t state = size;
+  for (char& c : bytes) c = char((state = state * 1664525u + 1013904223u) >> 24);
+  std::string blob = Blob(bytes);
+  KernelWriteLE32(reinterpret_cast<uint8_t*>(blob.data()), size);
+  return blob;
+}
+
+TEST_F(PackageTest, WhatTheHeadersSayIsCheckedBeforeAnythingIsWritten) {
+  // Entries of no length are skipped, never written: a package of the most entries is cheap.
+  std::vector<std::pair<std::string, std::string>> most(RK_CONTENT_MAX_ENTRIES, {"SKIPPED.TXT", ""});
+  most[0] = {"FIRST.TXT", Blob("1")};
+  const std::string atLimit = Package(most);
+  most.push_back({"LAST.TXT", Blob("2")});
+  const std::string pastLimit = Package(most);
+  struct Case {
+    const char* what;
+    std::string image;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"the most entries", atLimit, 0},
+      {"one entry more", pastLimit, PACKAGE_TOO_MANY_ENTRIES},
+      {"a count of a million", WithCount(Package({{"A.TXT", Blob("a")}}), 1000000), PACKAGE_TOO_MANY_ENTRIES},
+      {"one name twice", Package({{"SUB/A.TXT", Blob("a")}, {"B.TXT", Blob("b")}, {"sub\\a.txt", Blob("c")}}),
+       PACKAGE_BAD_NAME},
+      {"sizes past the package's cap",
+       Package({{"A.TXT", Claiming(251u << 20)}, {"B.TXT", Claiming(251u << 20)}, {"C.TXT", Claiming(251u << 20)},
+                {"D.TXT", Claiming(251u << 20)}, {"E.TXT", Blob("e")}}),
+       PACKAGE_BAD_DATA},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Unpack(k.image, k.status);
+    if (k.status != 0) {
+      EXPECT_TRUE(Tree(target_).empty());
+    }
+    CCampPackageManager stager;
+    EXPECT_EQ(stager.StagePackage(target_.c_str(), k.image.data(), k.image.size()), k.status);
+    EXPECT_EQ(stager.GetStagedFiles().size(), k.status == 0 ? 1u : 0u);
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+  }
+}
+
+TEST_F(PackageTest, AStagedPackageIsOnlyTemporaryFilesUntilPlaced) {
+  const std::string image = Package({{"SCENARIOS/A.RKM", Blob(std::string(300000, 'm'))}, {"B.TXT", Blob("b")}});
+  const std::string target = dir_ + "/NEW/CAMPAIGN";  // neither folder exists yet
+  {
+    CCampPackageManager manager;
+    ASSERT_EQ(manager.StagePackage(target.c_str(), image.data(), image.size()), 0u);
+    // Staged in the nearest folder that exists, under names that start-up clears when a
+    // killed install leaves them.
+    std::vector<std::string> staged;
+    for (auto& e : fs::directory_iterator(dir_)) {
+      if (e.is_regular_file()) staged.push_back(e.path().filename().string());
+    }
+    ASSERT_EQ(staged.size(), 2u);
+    for (const std::string& name : staged) EXPECT_TRUE(OsIsAtomicLeftover(name.c_str())) << name;
+    EXPECT_FALSE(fs::exists(dir_ + "/NEW"));
+    EXPECT_TRUE(ReadFileBytes(manager.GetStagedFiles()[0].tempPath) == std::string(300000, 'm'));
+  }
+  EXPECT_EQ(Tree(dir_), (std::vector<std::string>{"OUT/"})) << "a stage not placed leaves nothing";
+
+  CCampPackageManager manager;
+  ASSERT_EQ(manager.StagePackage(target.c_str(), image.data(), image.size()), 0u);
+  EXPECT_EQ(manager.PlaceStagedFiles(), 0u);
+  EXPECT_TRUE(manager.GetStagedFiles().empty());
+  EXPECT_EQ(Tree(dir_), (std::vector<std::string>{"NEW/", "NEW/CAMPAIGN/", "NEW/CAMPAIGN/B.TXT", "NEW/CAMPAIGN/SCENARIOS/",
+                                                  "NEW/CAMPAIGN/SCENARIOS/A.RKM", "OUT/"}));
+  EXPECT_TRUE(ReadFileBytes(target + "/SCENARIOS/A.RKM") == std::string(300000, 'm'));
+  EXPECT_EQ(fs::status(target + "/B.TXT").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+  // A target named from the working folder, none of its folders there yet.
+  datatest::ScopedWorkingFolder in(dir_ + "/OUT");
+  CCampPackageManager relative;
+  ASSERT_EQ(relative.StagePackage("REL/CAMP", image.data(), image.size()), 0u);
+  EXPECT_EQ(relative.PlaceStagedFiles(), 0u);
+  EXPECT_EQ(Tree(target_), (std::vector<std::string>{"REL/", "REL/CAMP/", "REL/CAMP/B.TXT", "REL/CAMP/SCENARIOS/",
+                                                     "REL/CAMP/SCENARIOS/A.RKM"}));
 }
 
 TEST_F(PackageTest, SymbolicLinksAreNeverFollowed) {

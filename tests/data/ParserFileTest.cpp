@@ -1,4 +1,5 @@
 #include "data/ParserFile.h"
+#include "data/ParserLine.h"
 #include "data/ParserNumber.h"
 #include "data/ParserTokens.h"
 #include "data/ParserWrite.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -441,6 +443,106 @@ TEST(ParserFile, FloatsThatAreNotFiniteAreRefusedInBothModes) {
   EXPECT_STREQ(file->GetError(), "Not a finite float in tag F in <FromData>");
   EXPECT_FALSE(file->GetDefaultChunk()->GetVector("V", v));
   EXPECT_EQ(v[1], 5.0f);
+}
+
+// The tables of lines and chunks are sized from a count of line feeds and "[" taken eight bytes
+// at a time; counts that reach the width of a byte or of 16 bits must neither wrap nor fall
+// short of what the lines need.
+TEST(ParserFile, ManyShortLinesFitTheTablesSizedForThem) {
+  struct Shape {
+    const char* line;
+    uint32_t records, chunks;  // of one line
+  };
+  const Shape shapes[] = {{"A\n", 1, 0}, {"[A]\n", 0, 1}, {"\n", 0, 0}, {"[A]\nB\n", 1, 1}, {"A 1\r\n", 1, 0}};
+  const uint32_t counts[] = {255, 256, 257, 1020, 2040, 2041, 65535, 65536, 65537};
+  for (const Shape& shape : shapes) {
+    for (uint32_t count : counts) {
+      SCOPED_TRACE(std::string(shape.line) + " x " + std::to_string(count));
+      std::string text;
+      for (uint32_t i = 0; i < count; ++i) text += shape.line;
+      uint32_t feeds = 0, brackets = 0;
+      ParserCountFeedsAndBrackets(text.data(), uint32_t(text.size()), feeds, brackets);
+      EXPECT_EQ(feeds, uint32_t(std::count(text.begin(), text.end(), '\n')));
+      EXPECT_EQ(brackets, uint32_t(std::count(text.begin(), text.end(), '[')));
+
+      auto file = Parse(text, nullptr, PARSER_ERRORS_RETURN);
+      ASSERT_FALSE(file->HasError()) << file->GetError();
+      EXPECT_EQ(file->GetChunkCount(), shape.chunks * count);
+      uint32_t records = file->GetDefaultChunk()->GetLineCount();
+      for (uint32_t c = 0; c < file->GetChunkCount(); ++c) records += file->GetChunk(int32_t(c))->GetLineCount();
+      EXPECT_EQ(records, shape.records * count);
+    }
+  }
+  // The counts at every offset from a word's start, and a tail shorter than a word.
+  for (size_t lead = 0; lead < 9; ++lead) {
+    std::string text = std::string(lead, 'x') + std::string(300, '\n') + std::string(300, '[') + "\n[";
+    uint32_t feeds = 0, brackets = 0;
+    ParserCountFeedsAndBrackets(text.data(), uint32_t(text.size()), feeds, brackets);
+    EXPECT_EQ(feeds, 301u);
+    EXPECT_EQ(brackets, 301u);
+  }
+}
+
+// Long chunks find their lines through an index; whatever the chunk's length, a look-up must
+// return what a scan from its first line returns: the first unread line of the tag, repeated
+// tags in file order, peeks consuming nothing, sequential runs, cleared flags starting over.
+TEST(ParserFile, LookUpsInLongChunksReturnWhatAScanWould) {
+  const char* const tags[] = {"A", "B", "C", "D", "E", "MISSING"};
+  for (uint32_t lines : {5u, 16u, 17u, 400u}) {
+    SCOPED_TRACE("lines " + std::to_string(lines));
+    uint32_t state = 12345u + lines;
+    auto next = [&state](uint32_t n) {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 8) % n;
+    };
+    std::string text = "[C]\n";
+    for (uint32_t i = 0; i < lines; ++i) text += std::string(tags[next(5)]) + " " + std::to_string(i) + "\n";
+    auto file = Parse(text);
+    CParserChunk* chunk = file->GetChunk(0);
+    ASSERT_EQ(chunk->GetLineCount(), lines);
+
+    // The scan as the format describes it, over a copy of the read flags.
+    std::vector<bool> read(lines, false);
+    bool sequential = false;
+    int32_t cursor = -1;
+    auto expected = [&](const char* tag, bool peek) -> int32_t {
+      if (sequential && cursor >= 0 && uint32_t(cursor) < lines) {
+        if (std::string(chunk->FindLineByKey(uint32_t(cursor))->mTag) != tag) return -1;
+        if (!peek) read[size_t(cursor)] = true;
+        return cursor++;
+      }
+      for (uint32_t i = 0; i < lines; ++i) {
+        if (read[i] || std::string(chunk->FindLineByKey(i)->mTag) != tag) continue;
+        if (!peek) read[i] = true;
+        if (sequential) cursor = int32_t(i + 1);
+        return int32_t(i);
+      }
+      return -1;
+    };
+    for (int step = 0; step < 4000; ++step) {
+      uint32_t what = next(100);
+      if (what == 0) {
+        chunk->ClearReadFlags();
+        std::fill(read.begin(), read.end(), false);
+      } else if (what == 1) {
+        sequential = !sequential;
+        cursor = -1;
+        chunk->SetSequential(sequential);
+      } else {
+        const char* tag = tags[next(6)];
+        bool peek = what < 10;
+        int32_t want = expected(tag, peek);
+        gParserFilePeek = peek;
+        const char* data = nullptr;
+        bool found = chunk->GetString(tag, data);
+        gParserFilePeek = false;
+        ASSERT_EQ(found, want >= 0) << "step " << step << " tag " << tag;
+        if (found) {
+          ASSERT_STREQ(data, chunk->FindLineByKey(uint32_t(want))->mData) << "step " << step;
+        }
+      }
+    }
+  }
 }
 
 TEST(ParserFile, ChunkIndexChecks) {

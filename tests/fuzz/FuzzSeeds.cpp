@@ -4,6 +4,7 @@
 #include "FuzzWorld.h"
 #include "support/ImageFiles.h"
 #include "support/ModelText.h"
+#include "support/PackageImage.h"
 
 #include "data/CampPackageManager.h"
 #include "engine/3DTxtLoader.h"
@@ -74,6 +75,15 @@ void ParserFileSeeds() {
   std::fputs("LIST 1 2 -3 4\nNAME Rifles\n[[WIN]] NAME Rifles on this platform\n[[*WIN]] ONLY here\n", f);
   std::fputs("[[*MAC]] ONLY elsewhere\n[  SPACED  ]\nEMPTY\nEND\nAFTER 1\n", f);
   std::fclose(f);
+
+  // Line and chunk counts past what 8 and 16 bits hold, which the parser's tables are sized by.
+  for (const auto& [name, line, count] : {std::tuple{"lines_256.txt", "A\n", 256},
+                                          std::tuple{"headers_256.txt", "[A]\n", 256},
+                                          std::tuple{"headers_65537.txt", "[A]\n", 65537}}) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    SeedBytes("parser_file", name, text.data(), text.size());
+  }
 }
 
 void ZlibResSeeds() {
@@ -107,6 +117,16 @@ void CampPackageSeeds() {
   CCampPackageManager manager;
   if (manager.BuildPackage(folder.c_str(), 1234) != 0) Fail("cannot build a package");
   CopySeed("camp_package", "three_files.cpf", folder + ".CPF");
+
+  // Refused from their headers, before anything is written: a count of a million entries, and
+  // one name twice (in two spellings).
+  using testsupport::PackageBlob;
+  std::string million = testsupport::PackageImage({{"A.TXT", PackageBlob("a")}, {"SUB/B.TXT", PackageBlob("b")}});
+  million.replace(16, 4, "\x40\x42\x0F\x00", 4);
+  SeedBytes("camp_package", "million_entries.cpf", million.data(), million.size());
+  const std::string twice = testsupport::PackageImage(
+      {{"SUB/A.TXT", PackageBlob("a")}, {"B.TXT", PackageBlob("b")}, {"sub\\a.txt", PackageBlob("c")}});
+  SeedBytes("camp_package", "one_name_twice.cpf", twice.data(), twice.size());
 }
 
 void BattleStateSeeds() {
@@ -198,6 +218,12 @@ void UIFileSeeds() {
   for (const char* name : {"MAINMENU.TXT", "OPTIONS.TXT", "GAME.TXT", "GETSTRING.TXT", "LOADING.TXT"}) {
     CopySeed("ui_file", name, (fixtures / name).string());
   }
+  // A chain of objects, each the parent of the next, deeper than a UI file may go.
+  std::string chain = "[Root]\nTYPE OBJECT\nLEVEL 1\n[L1]\nTYPE OBJECT\n";
+  for (int i = 2; i <= 100; ++i) {
+    chain += "[L" + std::to_string(i) + "]\nTYPE OBJECT\nPARENT L" + std::to_string(i - 1) + "\n";
+  }
+  SeedBytes("ui_file", "DEEPCHAIN.TXT", chain.data(), chain.size());
 }
 
 void ModelSeeds() {

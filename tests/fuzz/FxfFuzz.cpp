@@ -6,7 +6,7 @@
 
 #include "engine/TextureCache.h"
 #include "engine/effects/FXDecal.h"
-#include "engine/effects/ParticleManager.h"
+#include "engine/effects/FxParticles.h"
 #include "kernel/KernelReport.h"
 
 #include <cstring>
@@ -22,7 +22,7 @@ struct Refused : std::runtime_error {
 
 [[noreturn]] void RefusingFatalHook(const char* message, const char*, int) { throw Refused(message); }
 
-void Check(const CParticleManager& fx) {
+void Check(const CFxParticles& fx) {
   if (fx.GetParticleDefCount() > MAX_PARTICLE_DEFS || fx.GetEmitterDefCount() > MAX_EMITTER_DEFS ||
       fx.GetEffectCount() > MAX_EFFECTS_COUNT) {
     fuzzsupport::Fault("a table holds more than its limit");
@@ -38,7 +38,7 @@ void Check(const CParticleManager& fx) {
     }
   }
   for (std::uint32_t e = 0; e < fx.GetEffectCount(); ++e) {
-    const TEffectDef& effect = fx.GetEffectDef(e);
+    const TFxEffectDef& effect = fx.GetEffectDef(e);
     if (effect.emitterCount > MAX_EMITTERS_IN_EFFECT) fuzzsupport::Fault("an effect has too many emitters");
     for (std::uint32_t k = 0; k < effect.emitterCount; ++k) {
       if (effect.emitters[k] >= fx.GetEmitterDefCount()) fuzzsupport::Fault("an effect names no emitter");
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }();
   fuzzsupport::WriteBytes(path, data, size);
   try {
-    CParticleManager fx(nullptr, path.c_str(), nullptr, 2);
+    CFxParticles fx(nullptr, path.c_str(), nullptr, 2);
     fx.LoadFXFile(path.c_str(), 1);
     Check(fx);
     for (std::int32_t e = 0; e < 4; ++e) {

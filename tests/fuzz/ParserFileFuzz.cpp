@@ -11,6 +11,12 @@
 
 namespace {
 
+// Each line of a chunk is looked up through every getter; the first lines of it with the read
+// flags cleared before each, so that every getter starts from the chunk's first line. Past
+// them each look-up goes on from where the last one stopped, and a chunk of any length is read
+// in time linear in its lines.
+constexpr uint32_t kLinesReadFromTheStart = 64;
+
 void ReadEveryLine(CParserChunk& chunk) {
   for (uint32_t i = 0; i < chunk.GetLineCount(); ++i) {
     const TParserLine* line = chunk.FindLineByKey(i);
@@ -44,7 +50,7 @@ void ReadEveryLine(CParserChunk& chunk) {
         if (!*tokens->GetToken(t)) fuzzsupport::Fault("an empty token");
       }
     }
-    chunk.ClearReadFlags();
+    if (i < kLinesReadFromTheStart) chunk.ClearReadFlags();
     uint8_t binary[600];
     chunk.GetBinary(tag, binary, sizeof binary);
     chunk.HasTag(tag);

@@ -1,6 +1,6 @@
 // A ".BSF" script from a content package, compiled as the installer compiles it: refused,
 // not fatal, when it does not compile, and its INCLUDEs find only the package's own files
-// (here one, "COMMON.BSF").
+// (here one, "COMMON.BSF"). One built-in, Add(a, b), lets calls nest in each other.
 #include "FuzzSupport.h"
 
 #include "kernel/KernelRefusal.h"
@@ -9,6 +9,22 @@
 
 #include <cstring>
 #include <string>
+
+namespace {
+
+class CFuzzBuiltins final : public CScriptFunctionHandler {
+ public:
+  int32_t CallFunction(int32_t, const int32_t* values, int32_t, CScriptInstance*) override {
+    return values[0] + values[1];
+  }
+  int32_t FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) override {
+    if (std::strcmp(name, "Add") != 0) return -1;
+    minParams = maxParams = 2;
+    return 0;
+  }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const TScriptIncludeReader reader = [](const char* path, std::string& text) {
@@ -24,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   text.resize(std::strlen(text.c_str()));
   std::string reason;
-  KernelReadRefusing([&] { CCScript script("SCENARIOS/FUZZ.BSF", text, nullptr, nullptr); }, reason);
+  CFuzzBuiltins builtins;
+  KernelReadRefusing([&] { CCScript script("SCENARIOS/FUZZ.BSF", text, &builtins, nullptr); }, reason);
   return 0;
 }

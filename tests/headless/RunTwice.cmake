@@ -7,18 +7,13 @@
 # OVERLAY (a folder under tests/headless/fixtures) laid over it. MATCH is a regular
 # expression the digest must match; without it the digest must not report the seed guard.
 file(REMOVE_RECURSE ${WORK})
+# The run's log and user files go into the scratch folder, never into data/ or the home folder.
+set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
 if(CAMPAIGN)
   set(campaign ${CAMPAIGN})
 else()
-  file(COPY ${SOURCE}/tests/headless/fixtures/campaign DESTINATION ${WORK})
-  if(OVERLAY)
-    # Not file(COPY): it skips a file whose copy has the same time stamp, as a fresh checkout
-    # gives the overlay and the campaign it overlays.
-    execute_process(COMMAND ${CMAKE_COMMAND} -E copy_directory ${SOURCE}/tests/headless/fixtures/${OVERLAY}
-                    ${WORK}/campaign)
-  endif()
-  file(COPY ${SOURCE}/data/CAMPAIGNS/ASTERVALLEY/SCENARIOS/CROSSING.RKM DESTINATION ${WORK}/campaign/SCENARIOS)
-  set(campaign ${WORK}/campaign)
+  include(${CMAKE_CURRENT_LIST_DIR}/FixtureCampaign.cmake)
+  set(campaign ${CAMPAIGN})
   set(SCENARIO CROSSING)
 endif()
 if(NOT SEED)
@@ -45,6 +40,9 @@ if(EXPECT EQUAL 0 AND NOT digest1 MATCHES "\nwinner [01]\nstate [0-9a-f]+\n$")
 endif()
 if(MATCH AND NOT digest1 MATCHES "${MATCH}")
   message(FATAL_ERROR "the digest does not match ${MATCH}:\n${digest1}")
+endif()
+if(NOT EXISTS "${WORK}/documents/My Games/Salient/error.log")
+  message(FATAL_ERROR "the run left no error.log in its user folder ${WORK}/documents")
 endif()
 if(NOT MATCH MATCHES "seed guard" AND digest1 MATCHES "seed guard")
   message(FATAL_ERROR "a hook of local input drew from the synchronised generator:\n${digest1}")

@@ -1,6 +1,9 @@
-# Turns handed over through their replay, with the computer on both sides. Called by ctest with
-# TOOL (the runner), SOURCE (the source tree), WORK (a scratch folder), CAMPAIGN and SCENARIO (a
-# scenario of data/), TURNS (the half-turns to play) and MODE:
+# Turns handed over through their replay, with the computer on both sides, or with both sides
+# scripted by the controller files CONTROLLER_side0.txt and CONTROLLER_side1.txt of
+# tests/headless/controllers when CONTROLLER is given. Called by ctest with TOOL (the runner),
+# SOURCE (the source tree), WORK (a scratch folder), CAMPAIGN and SCENARIO (a scenario of
+# data/; with OVERLAY, SCENARIO alone, one of the fixture campaign), TURNS (the half-turns to
+# play) and MODE:
 #   local   one run in game mode 1, each turn replayed from its start: no out-of-step line,
 #           and each turn's replay reaches the state the turn as played had where the replay
 #           ends it (the same TurnStateHash, "turn N played H replayed H").
@@ -8,25 +11,40 @@
 #           them: no out-of-step line, and each replayed turn ends as the sender's did (the
 #           same TurnEndHash) with the state the sender had where the replay ends it (the
 #           same TurnStateHash). With CORRUPT, the first order's seed is wrong in the second
-#           run: one "OOS at order, expecting" line, and every other turn still ends as the
-#           sender's.
+#           run: one "OOS at order, expecting" line, the receiver's exit code says out of step
+#           (4), and every other turn still ends as the sender's.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/turns)
+# With OVERLAY, SCENARIO is one of the fixture campaign's (tests/headless/FixtureCampaign.cmake).
+if(OVERLAY)
+  include(${CMAKE_CURRENT_LIST_DIR}/FixtureCampaign.cmake)
+endif()
 # The turn file is written in the user folder first.
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/Documents)
 set(common --data ${SOURCE}/data --campaign ${CAMPAIGN} --scenario ${SCENARIO} --seed 7)
+if(CONTROLLER)
+  set(controllers ${SOURCE}/tests/headless/controllers/${CONTROLLER})
+  set(players --controller0 script:${controllers}_side0.txt --controller1 script:${controllers}_side1.txt)
+  set(computer 0)
+else()
+  set(players --ai-sides 3)
+  set(computer 3)
+endif()
 
+# The run's exit code must be one of the codes after `out`.
 function(run_tool out)
-  execute_process(COMMAND ${TOOL} ${common} ${ARGN} OUTPUT_VARIABLE digest RESULT_VARIABLE code)
-  # The local mode has no end-of-battle detection: the half-turn limit ends it.
-  if(NOT code EQUAL 0 AND NOT code EQUAL 3)
-    message(FATAL_ERROR "${ARGN} ended with ${code}:\n${digest}")
+  cmake_parse_arguments(RUN "" "" "CODES;ARGS" ${ARGN})
+  execute_process(COMMAND ${TOOL} ${common} ${RUN_ARGS} OUTPUT_VARIABLE digest RESULT_VARIABLE code)
+  list(FIND RUN_CODES "${code}" known)
+  if(known EQUAL -1)
+    message(FATAL_ERROR "${RUN_ARGS} ended with ${code}, not one of ${RUN_CODES}:\n${digest}")
   endif()
   set(${out} "${digest}" PARENT_SCOPE)
 endfunction()
 
 if(MODE STREQUAL "local")
-  run_tool(digest --game-mode 1 --ai-sides 3 --max-turns ${TURNS})
+  # The local mode has no end-of-battle detection: the half-turn limit ends it (3).
+  run_tool(digest CODES 0 3 ARGS --game-mode 1 ${players} --max-turns ${TURNS})
   if(digest MATCHES "OOS")
     message(FATAL_ERROR "a replayed turn went out of step:\n${digest}")
   endif()
@@ -46,15 +64,15 @@ if(MODE STREQUAL "local")
   return()
 endif()
 
-run_tool(sent --send-turns ${WORK}/turns --ai-sides 3 --max-turns ${TURNS})
+run_tool(sent CODES 0 3 ARGS --send-turns ${WORK}/turns ${players} --max-turns ${TURNS})
 if(sent MATCHES "not sent")
   message(FATAL_ERROR "a turn was not sent:\n${sent}")
 endif()
-# The computer played both sides for the sender: so it does for the receiver.
+# The sides the computer played for the sender it plays for the receiver.
 if(CORRUPT)
-  run_tool(received --receive-turns ${WORK}/turns --ai-sides 3 --corrupt-first-seed 1)
+  run_tool(received CODES 4 ARGS --receive-turns ${WORK}/turns --ai-sides ${computer} --corrupt-first-seed 1)
 else()
-  run_tool(received --receive-turns ${WORK}/turns --ai-sides 3)
+  run_tool(received CODES 0 ARGS --receive-turns ${WORK}/turns --ai-sides ${computer})
 endif()
 # Each turn's end and state as the sender saw them, and as the replay ended the turn.
 string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT end [0-9a-f]+ state [0-9a-f]+" sent_ends "${sent}")

@@ -167,6 +167,61 @@ TEST(ScriptCompileErrorTest, LimitsThatStillCompile) {
   EXPECT_EQ(CompileError(Body(globals + "  SetGlobal(\"G64\", 1)")), "Too many globals in script TEST.BSF, max is 64");
 }
 
+// `count` blocks of one kind, each inside the one before, around a RETURN.
+std::string NestedBlocks(const std::string& open, int count) {
+  std::string text = "FUNCTION F(a)\n{\n  INT i\n";
+  for (int k = 0; k < count; ++k) text += open + "\n{\n";
+  text += "RETURN 1\n";
+  for (int k = 0; k < count; ++k) text += "}\n";
+  return text + "}\n";
+}
+
+std::string Repeat(const std::string& part, int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) text += part;
+  return text;
+}
+
+// Compiling and running both recurse once per level of nesting: a line or a nest of blocks of
+// any depth must end in an error that names the line, never in a stack overflow.
+TEST(ScriptCompileErrorTest, NestingBeyondTheLimitsNamesTheLine) {
+  const std::string sum8000 = "x = 1" + Repeat("+1", 8000);
+  const std::string calls = "x = " + Repeat("Add(1, ", 20000) + "1" + Repeat(")", 20000);
+  const std::string brackets = "IF (" + Repeat("(", 20000) + "a > 0" + Repeat(")", 20000) + ")";
+  const std::string deepIf = "Blocks nested too deeply on line 132 (max is 64):\n";
+  const TErrorCase cases[] = {
+      {Body("  " + sum8000), "Expression nested too deeply on line 4 (max is 100 levels):\n" + sum8000.substr(0, 128)},
+      {Body("  " + calls), "Expression nested too deeply on line 4 (max is 100 levels):\n" + calls.substr(0, 128)},
+      {Body("  RETURN " + calls.substr(4)),
+       "Expression nested too deeply on line 4 (max is 100 levels):\nRETURN " + calls.substr(4, 121)},
+      {Body("  " + brackets + "\n  {\n  }"),
+       "Expression nested too deeply on line 4 (max is 100 levels):\n" + brackets.substr(0, 128)},
+      {NestedBlocks("IF (a > 0)", 20000), deepIf + "IF (a > 0)"},
+      {NestedBlocks("FOR (i = 0; i < 1; i++)", 6000), deepIf + "FOR (i = 0; i < 1; i++)"},
+      {NestedBlocks("IF (a < 0)\n{\n}\nELSE", 6000), "Blocks nested too deeply on line 324 (max is 64):\nIF (a < 0)"},
+  };
+  for (const TErrorCase& c : cases) {
+    EXPECT_EQ(CompileError(c.script), c.message) << c.script.substr(0, 200);
+  }
+  // A deep FOR header is weighed on its own line.
+  const std::string step = " x = " + Repeat("1+", 100) + "1";
+  EXPECT_EQ(CompileError(Body("  FOR (x = 0; x < 1;" + step + ")\n  {\n  }")),
+            "Expression nested too deeply on line 4 (max is 100 levels):\n" + step.substr(0, 128));
+
+  // The deepest nesting allowed compiles and runs.
+  EXPECT_EQ(CompileError(NestedBlocks("IF (a > 0)", 64)), "");
+  EXPECT_EQ(CompileError(NestedBlocks("FOR (i = 0; i < 1; i++)", 65)), deepIf + "FOR (i = 0; i < 1; i++)");
+  scripttest::CRun blocks(NestedBlocks("FOR (i = 0; i < 1; i++)", 64));
+  EXPECT_EQ(blocks("F", {1}), 1);
+  scripttest::CRun sum(Body("  x = 1" + Repeat(" + 1", 99) + "\n  RETURN x"));
+  EXPECT_EQ(sum("F", {0}), 100);
+  const std::string over = "x = 1" + Repeat(" + 1", 100);
+  EXPECT_EQ(CompileError(Body("  " + over)),
+            "Expression nested too deeply on line 4 (max is 100 levels):\n" + over.substr(0, 128));
+  scripttest::CRun nested(Body("  RETURN " + Repeat("Add(1, ", 99) + "1" + Repeat(")", 99)));
+  EXPECT_EQ(nested("F", {0}), 100);
+}
+
 TEST(ScriptCompileErrorTest, FatalStructuralErrors) {
   scripttest::CBoxAnswers box;
   EXPECT_FATAL(Compile("FUNCTION F()\n{\n  RETURN 1\n"), "Missing closing } on block");

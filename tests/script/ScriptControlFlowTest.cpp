@@ -384,6 +384,45 @@ FUNCTION Deep(N)
   EXPECT_FATAL(run.script->GetFunction(deep + 1), "index < GetFunctionCount()");
 }
 
+std::string Repeat(const std::string& part, int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) text += part;
+  return text;
+}
+
+// R calls itself from inside `count` blocks opened by `open`, in `statement`.
+std::string Recursion(const std::string& open, int count, const std::string& statement) {
+  return "FUNCTION R(N)\n{\n  INT i\n" + Repeat(open + "\n{\n", count) + statement + "\n" + Repeat("}\n", count) +
+         "RETURN 1\n}\n";
+}
+
+// Each call nests blocks and expressions as deeply as a line and a FUNCTION may: the calls
+// stop with a script error well before the stack runs out (this test also runs under the
+// address sanitizer, whose frames are the largest), while recursion through ordinary nesting
+// still goes the full 1000 calls deep.
+TEST(ScriptControlFlowTest, RecursionThroughDeepNestingStopsBeforeTheStackRunsOut) {
+  const std::string recurse = "RETURN R(N + 1)";
+  const std::string shapes[] = {
+      Recursion("FOR (i = 0; i < 1; i++)", 64, recurse),
+      Recursion("IF (N >= 0)", 64, recurse),
+      Recursion("IF (N < 0)\n{\n}\nELSE", 64, recurse),
+      Recursion("", 0, "RETURN " + Repeat("Add(1, ", 97) + "R(N + 1)" + Repeat(")", 97)),
+      Recursion("", 0, "RETURN " + Repeat("1 + ", 96) + "R(N + 1)"),
+      Recursion("IF (" + Repeat("(", 97) + "R(N + 1) > 0" + Repeat(")", 97) + ")", 1, "RETURN 1"),
+  };
+  scripttest::CBoxAnswers box;
+  for (const std::string& shape : shapes) {
+    SCOPED_TRACE(shape.substr(0, 200));
+    CRun run(shape);
+    EXPECT_FATAL_CONTAINS(run("R", {0}), "FUNCTION calls nested too deeply with their blocks and expressions: R");
+    EXPECT_EQ(gScriptCallDepth, 0);
+    EXPECT_EQ(gScriptStackUse, 0);
+  }
+  CRun ordinary(Recursion("IF (N < 999)\n{\nFOR (i = 0; i < 1; i++)", 1, "RETURN 1 + R(N + 1)\n}"));
+  EXPECT_EQ(ordinary("R", {0}), 1000);
+  EXPECT_EQ(gScriptStackUse, 0);
+}
+
 TEST(ScriptControlFlowTest, CurrentLineFollowsTheStatements) {
   CRun run("FUNCTION F()\n{\n  INT x\n  x = 1\n  Print(x)\n}\n"
            "FUNCTION G(N)\n{\n  IF (N < 2)\n  {\n    RETURN N\n  }\n  RETURN 0\n}\n");

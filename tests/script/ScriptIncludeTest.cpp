@@ -122,6 +122,12 @@ TEST_F(ScriptIncludeTest, NamesOutsideTheRootsAreRefused) {
     EXPECT_EQ(LoadError(main), "Invalid INCLUDE file name " + upper + " in file " + main) << name;
   }
   EXPECT_EQ(LoadError(Write("S/NONE.BSF", "INCLUDE\n")), "Missing INCLUDE file.\nINCLUDE");
+  // A name longer than any path, and longer than a token's text holds, is refused unread.
+  const std::string longName(2000, 'A');
+  std::string error = LoadError(Write("S/LONG.BSF", "INCLUDE \"" + longName + "\"\n"));
+  EXPECT_EQ(error.substr(0, 40), "Invalid INCLUDE file name " + longName.substr(0, 14));
+  EXPECT_EQ(LoadError(Write("S/PATH.BSF", "INCLUDE \"" + std::string(260, 'B') + "\"\n")),
+            "Invalid INCLUDE file name " + std::string(260, 'B') + " in file " + mRoot + "/S/PATH.BSF");
 }
 
 TEST_F(ScriptIncludeTest, MetaTags) {

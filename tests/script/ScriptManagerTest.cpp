@@ -193,6 +193,18 @@ TEST_F(ScriptManagerTest, PresetGlobalsAreSetInOrder) {
   EXPECT_EQ(Call(unit, "BUMP"), 41);
 }
 
+// A table whose 64 slots a battle state filled (another player's file may name any globals)
+// costs the script its new global, not the game: reads give 0 and writes are dropped.
+TEST_F(ScriptManagerTest, AFullTableDropsANewGlobalWithAWarning) {
+  CScriptInstance* unit = Add(1, "UNIT.BSF");
+  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) unit->GetGlobals().SetSlot(i, ("Junk" + std::to_string(i)).c_str(), 7);
+  EXPECT_EQ(Call(unit, "BUMP"), 1) << "Count read as 0 and never kept";
+  EXPECT_EQ(Call(unit, "BUMP"), 1);
+  EXPECT_FALSE(unit->GetGlobals().HasGlobal("Count"));
+  EXPECT_EQ(unit->GetGlobals().GetGlobal("Junk5"), 7);
+  EXPECT_NE(Log().find("Failed to find space for new Script Instance global Count"), std::string::npos);
+}
+
 TEST_F(ScriptManagerTest, SavedGlobalsLayout) {
   CScriptInstance* a = Add(0xA, "UNIT.BSF");
   CScriptInstance* none = Add(0, "UNIT.BSF");

@@ -6,15 +6,15 @@
 #include "world/map/BattleMap.h"
 
 void CBattleDisplay::CreateParticleManager() {
-  mParticles = std::make_unique<CParticleManager>();
+  mParticles = std::make_unique<CBattleEffectState>();
   if (mMap) mMap->SetEffectLinks(mParticles.get());
 }
 
 void CBattleDisplay::StopUnitEffects(const CUnit& unit) {
   if (!mParticles) return;
   for (std::uint32_t i = 0; i < mParticles->GetInstanceCount(); ++i) {
-    const TEffectInstance& instance = mParticles->GetInstance(i);
-    if (instance.effect == EFFECT_FREE || instance.anchor.kind != EEffectAnchor::Man) continue;
+    const TBattleEffectInstance& instance = mParticles->GetInstance(i);
+    if (instance.effect == EFFECT_FREE || instance.anchor.kind != EBattleEffectAnchor::Man) continue;
     if (instance.anchor.side == unit.mSide && instance.anchor.index == unit.mIndex) mParticles->StopEffect(i);
   }
 }

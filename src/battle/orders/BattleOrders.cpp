@@ -15,6 +15,7 @@
 #include "world/map/BattleMap.h"
 #include "world/units/Unit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,19 @@ constexpr const char* kAllOrderPrefix = "ALL_";
 // The companion that checks an order: "CHECK_" or, in deployment, "DEPLOYCHECK_" and the name.
 std::string CheckName(const char* function, bool deployment) {
   return std::string(deployment ? "DEPLOYCHECK_" : "CHECK_") + function;
+}
+
+// Appends the record unless the list is full; false when it was dropped. `dropped` counts the
+// records dropped since the list last took one, so that a script's runaway loop is warned
+// about once, not on every pass of the loop.
+bool Pend(std::vector<TOrderRecord>& pending, std::uint32_t& dropped, const TOrderRecord& record) {
+  if (pending.size() >= MAX_PENDING_ORDERS) {
+    if (dropped != UINT32_MAX) ++dropped;
+    return false;
+  }
+  pending.push_back(record);
+  dropped = 0;
+  return true;
 }
 
 }  // namespace
@@ -201,7 +215,9 @@ void CBattleDisplay::PendOrder(std::int32_t kind, std::int32_t owner, CScriptIns
   record.function = function;
   script.BindNamedValues(function, values, record.args);
   record.scriptId = script.GetId();
-  mPendingOrders.push_back(record);
+  if (!Pend(mPendingOrders, mDroppedOrders, record) && mDroppedOrders == 1) {
+    KernelWarning("Too many orders pending, dropped: %s", script.GetScript()->GetFunction(function).name);
+  }
 }
 
 bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y) {
@@ -243,6 +259,10 @@ std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int
   std::int32_t paramCount = 0;
   std::int32_t index = script->FindFunction(function, paramCount);
   if (index < 0 || index >= script->GetScript()->GetFunctionCount()) return -1;
+  // A replay holds every order of its turn, those that scripts issued while it was played
+  // too: the script that issues one again as the replay runs it is answered as it was then,
+  // and the order is not queued, or it would run a second time after the replay.
+  if (mReplayPosition != -1) return 0;
   TOrderRecord record;
   record.kind = ORDER_KIND_CUSTOM;
   record.tick = mTurnTick;
@@ -250,8 +270,7 @@ std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int
   record.function = index;
   for (std::int32_t i = 0; i < count && i < ORDER_ARG_COUNT; ++i) record.args[i] = values[i];
   record.scriptId = script->GetId();
-  mPendingOrders.push_back(record);
-  return 0;
+  return Pend(mPendingOrders, mDroppedOrders, record) ? 0 : ORDER_LIST_FULL;
 }
 
 void CBattleDisplay::QueueEndTurnMessage() {
@@ -297,7 +316,12 @@ void CBattleDisplay::ExecuteOrder(TOrderRecord& record, bool replaying) {
     KernelDebugPrint("%d: %s : %d, %d, %d, %d : %X", record.tick, name, record.args[0], record.args[1],
                      record.args[2], record.args[3], mCombat ? mCombat->mSeed : 0);
   }
-  if (!replaying && mCombat) record.seedBefore = mCombat->mSeed;
+  if (!replaying) {
+    // The replay runs a record at its tick: an order issued by another order's FUNCTION runs
+    // in the same update, so it carries that update's tick, not the tick it was issued at.
+    record.tick = mTurnTick;
+    if (mCombat) record.seedBefore = mCombat->mSeed;
+  }
   script->CallFunction(record.function, record.args, script->GetScript()->GetFunction(record.function).paramCount);
   if (!replaying && mCombat) record.seedAfter = mCombat->mSeed;
   if (!mSightHold && mCombat) mCombat->mLosRequest = 1;
@@ -309,8 +333,27 @@ void CBattleDisplay::ExecuteOrder(TOrderRecord& record, bool replaying) {
 }
 
 void CBattleDisplay::ExecutePendingOrders() {
-  // An order may issue further orders; they wait for the next update.
-  std::vector<TOrderRecord> due;
-  due.swap(mPendingOrders);
-  for (TOrderRecord& record : due) ExecuteOrder(record, false);
+  // An order may issue further orders: they run in this update as well, after the orders
+  // before them, until none is left. Records stay on the list until the last has run, so the
+  // list's limit counts every order of the update and cuts a chain that would never end.
+  for (std::size_t i = 0; i < mPendingOrders.size(); ++i) {
+    // A copy: the FUNCTION may append to the list and move it.
+    TOrderRecord record = mPendingOrders[i];
+    // A unit order is checked again where it runs, as the other machine's replay checks it:
+    // its button was offered frames ago, and a unit that moved or a point spent since may
+    // have taken its target or its cost away.
+    std::string expected;
+    const CScriptInstance* script =
+        record.kind == ORDER_KIND_UNIT ? mScripts.FindInstanceById(record.scriptId) : nullptr;
+    if (script && record.function >= 0 && record.function < script->GetScript()->GetFunctionCount()) {
+      std::snprintf(record.name, sizeof record.name, "%s", script->GetScript()->GetFunction(record.function).name);
+    }
+    if (script && !CheckUnitOrderRecord(record, expected)) {
+      KernelDebugPrint("Order %s of unit %d no longer allowed: expecting %s", record.name, record.owner,
+                       expected.c_str());
+      continue;
+    }
+    ExecuteOrder(record, false);
+  }
+  mPendingOrders.clear();
 }

@@ -6,7 +6,7 @@
 // saves and turn files as 140 little-endian bytes:
 //
 //   offset  0  kind                      offset 24  12 arguments
-//          4  turn tick when issued             72  0 (the script, found again on reading)
+//          4  turn tick it ran at               72  0 (the script, found again on reading)
 //          8  owner                             76  FUNCTION name, 64 bytes, terminated
 //         12  seed before, 16 seed after
 //         20  FUNCTION index (turn-control records: the sub-kind)
@@ -19,6 +19,13 @@
 inline constexpr std::size_t ORDER_RECORD_SIZE = 140;
 inline constexpr std::int32_t ORDER_ARG_COUNT = 12;
 inline constexpr std::size_t ORDER_NAME_SIZE = 64;
+// Records the pending list holds at most, counting those run in the current update: ten
+// orders for every unit of both sides (2 x 64), far past what the game's own scripts queue at
+// once. An order past it is dropped with a warning, and so a chain of orders that issue
+// orders without end is cut within its update.
+inline constexpr std::size_t MAX_PENDING_ORDERS = 1280;
+// What AddCustomOrder answers when the pending list is full.
+inline constexpr std::int32_t ORDER_LIST_FULL = -2;
 
 // Kinds.
 inline constexpr std::int32_t ORDER_KIND_UNIT = 0;          // owner: the acting unit's id

@@ -22,10 +22,12 @@
 #include "script/ScriptInstance.h"
 #include "ui/UIManager.h"
 #include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 #include "world/state/RecordBytes.h"
 #include "world/units/SideArena.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -55,12 +57,16 @@ struct TBattleKeys {
   float sx = 0.0f, sy = 0.0f;
   bool hasSx = false, hasSy = false;
   std::uint32_t flags = 0;
-  std::int32_t winner = NO_WINNER;
   std::vector<std::string> briefings;
   std::string sideInfo;
   std::vector<std::pair<std::string, std::int32_t>> vars;
   std::vector<std::pair<std::string, std::int32_t>> arrays[MAX_UNIVERSAL_ARRAYS];
   TLoadedPin pins[MAX_BATTLE_SIDES][MAX_MAP_PINS];
+  // What the battle had pending for its next tick (absent in older files).
+  bool hasSightPass = false, sightPass = false;
+  bool hasComputer = false;
+  std::int32_t computer[6] = {};  // unit count, cursor, pass, passes allowed, end delay, current unit done
+  std::int32_t computerUnits[MAX_AI_UNIT_LIST] = {};
 };
 
 // A text value of at most `limit` characters; longer ones are cut with a warning.
@@ -80,12 +86,45 @@ void ReadPairs(CParserChunk& chunk, std::int32_t array, std::vector<std::pair<st
     const char* text = nullptr;
     std::int32_t number = 0;
     if (!chunk.GetString(keys.name, text) || !chunk.GetValue(keys.value, number)) break;
-    out.emplace_back(Cut(text, sizeof(TScriptGlobal::name) - 1, keys.name), number);
+    // A pair without a name holds nothing a slot could keep.
+    if (text[0]) out.emplace_back(Cut(text, sizeof(TScriptGlobal::name) - 1, keys.name), number);
   }
 }
 
+// The sight pass asked for and the computer's way through its turn; false with a warning for
+// values no computer's turn has.
+bool ReadPendingKeys(CParserChunk& chunk, TBattleKeys& k) {
+  k.hasSightPass = chunk.GetBool("LOSPASS", k.sightPass);
+  std::int32_t* ai = k.computer;
+  k.hasComputer = chunk.GetValueArray("AITURN", ai, 6) == 6;
+  if (!k.hasComputer) return true;
+  const std::int32_t most = static_cast<std::int32_t>(MAX_AI_UNIT_LIST);
+  if (ai[0] < 0 || ai[0] > most || ai[1] < -1 || ai[1] > most || ai[2] < 0 || ai[3] < 0 || ai[4] < 0 ||
+      ai[4] > AI_END_TURN_DELAY || ai[5] < 0 || ai[5] > 1 ||
+      chunk.GetValueArray("AIUNITS", k.computerUnits, MAX_AI_UNIT_LIST) != MAX_AI_UNIT_LIST) {
+    KernelWarning("Battle file: the computer's turn %d %d %d %d %d %d is not one a battle has", ai[0], ai[1], ai[2],
+                  ai[3], ai[4], ai[5]);
+    return false;
+  }
+  return true;
+}
+
+// Whether the table has a slot for every name of the pairs (and `extra`, when given): a table
+// with no room left would stop the game at the first name it cannot take.
+bool HasRoom(const CScriptGlobals& table, const std::vector<std::pair<std::string, std::int32_t>>& pairs,
+             const char* what, const char* extra = nullptr) {
+  std::vector<std::string> names;
+  for (const auto& pair : pairs) names.push_back(pair.first);
+  if (extra) names.emplace_back(extra);
+  if (table.CanTake(names)) return true;
+  KernelWarning("Battle file: %s names more globals than the table has free slots for", what);
+  return false;
+}
+
 // A whole [BATTLE] section read into keys; false with a warning for a value no battle has.
-bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
+// A position on the map (the camera's focus, a pin) is checked against the battle's map of
+// `width` by `height` tiles.
+bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k, std::int32_t width, std::int32_t height) {
   chunk.GetHex("VERSION", k.version);
   k.hasTurnTick = chunk.GetValue("TURNTICK", k.turnTick);
   k.hasSide = chunk.GetUnsigned("SIDE", k.side);
@@ -95,7 +134,6 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
   k.hasSx = chunk.GetFloat("SX", k.sx);
   k.hasSy = chunk.GetFloat("SY", k.sy);
   chunk.GetHex("FLAGS", k.flags);
-  chunk.GetValue("WINNER", k.winner);
   k.hasSkip = chunk.GetBool("SKIP", k.skip);
   if (k.hasSide && k.side > 1) {
     KernelWarning("Battle file: side to move %u", k.side);
@@ -109,9 +147,17 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
     KernelWarning("Battle file: the camera's focus is not a number");
     return false;
   }
-  if (k.winner < NO_WINNER || k.winner > 1) k.winner = NO_WINNER;
-  // The winner is never taken from a file: a battle read back has not ended.
-  k.winner = NO_WINNER;
+  if (k.hasTurnTick && (k.turnTick < 0 || k.turnTick > MAX_TURN_TICK)) {
+    KernelWarning("Battle file: turn tick %d, a turn reaches %d", k.turnTick, MAX_TURN_TICK);
+    return false;
+  }
+  // The camera looks at the map: a focus beyond it is brought to its edge.
+  const float right = static_cast<float>(width), bottom = static_cast<float>(height);
+  if ((k.hasSx && (k.sx < 0.0f || k.sx > right)) || (k.hasSy && (k.sy < 0.0f || k.sy > bottom))) {
+    KernelWarning("Battle file: the camera's focus %g, %g is off the map", k.sx, k.sy);
+    k.sx = std::clamp(k.sx, 0.0f, right);
+    k.sy = std::clamp(k.sy, 0.0f, bottom);
+  }
 
   std::int32_t count = 0;
   chunk.GetValue("BRC", count);
@@ -128,6 +174,7 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
   chunk.GetBinary("MPSIDEINFO", info, sizeof info);
   k.sideInfo.assign(info, strnlen(info, sizeof info - 1));
 
+  if (!ReadPendingKeys(chunk, k)) return false;
   ReadPairs(chunk, -1, k.vars);
   for (std::int32_t a = 0; a < static_cast<std::int32_t>(MAX_UNIVERSAL_ARRAYS); ++a) ReadPairs(chunk, a, k.arrays[a]);
 
@@ -137,6 +184,11 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k) {
       std::snprintf(tag, sizeof tag, "PIN_%d_%d", side, n);
       std::int32_t xy[2] = {};
       if (chunk.GetValueArray(tag, xy, 2) != 2) continue;
+      // A pin lies on a tile of the map, or is free (x below 0).
+      if (xy[0] >= 0 && (xy[0] >= width || xy[1] < 0 || xy[1] >= height)) {
+        KernelWarning("Battle file: pin %d of side %d at %d, %d is off the map and stays free", n, side, xy[0], xy[1]);
+        continue;
+      }
       TLoadedPin& pin = k.pins[side][n];
       pin.given = true;
       pin.x = xy[0];
@@ -168,7 +220,8 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
 
   // Everything of the file, checked, before the battle changes.
   auto keys = std::make_unique<TBattleKeys>();
-  if (file.HasError() || !ReadBattleKeys(*chunk, *keys)) return false;
+  if (file.HasError() || !ReadBattleKeys(*chunk, *keys, mMap ? mMap->GetWidth() : 0, mMap ? mMap->GetHeight() : 0))
+    return false;
   const std::uint8_t forcePhase = mForcePhase;
   {
     // The turn files' sections are read for the battle once it is taken: here only checked.
@@ -197,7 +250,10 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   std::vector<TPluginGlobals> plugins;
   if (!ReadSavedPluginChunk(file, plugins)) return false;
 
-  // The binary state, with the battle's own written aside in case the file's is refused.
+  // The binary state, with the battle's own written aside in case the file's is refused. The
+  // state its turn began in is read through once as well: the replay takes it back later as
+  // the battle's own, in the mode that stops the game on a fault.
+  const bool readsStates = withState || initialChunk;
   const std::int32_t sideToMove = mSideToMove, playingAs = mPlayingAs;
   const std::string sideInfo = mSetup.sourceText;
   BattleState backup;
@@ -206,15 +262,27 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
     mPlayingAs = playingAs;
     mSetup.sourceText = sideInfo;
     mForcePhase = forcePhase;
-    if (withState) ReadBattleState(&backup, true);
+    if (readsStates) ReadBattleState(&backup, true);
     return false;
   };
-  if (withState) {
+  if (readsStates) {
     const bool logSizes = mLogStateSizes;
     mLogStateSizes = false;
     WriteBattleState(&backup);
     mLogStateSizes = logSizes;
     if (mParticles) mParticles->ClearEmitters();
+  }
+  if (initialChunk) {
+    BattleState probe;
+    initial.CopyTo(probe);
+    probe.SetRefusing(true);
+    if (!ReadBattleState(&probe, false)) {
+      KernelWarning("The turn's start state of the file is damaged: the battle stays as it was");
+      return refuse();
+    }
+    if (!withState) ReadBattleState(&backup, true);
+  }
+  if (withState) {
     state.SetRefusing(true);
     if (!ReadBattleState(&state, true)) {
       KernelWarning("The battle state of the file is damaged: the battle stays as it was");
@@ -234,6 +302,14 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
     return refuse();
   }
 
+  // The names the file adds must find slots in the tables the battle now holds.
+  bool room = HasRoom(mUniversalVars, keys->vars, "[BATTLE]", gTweak[TWEAK_SHOW_RATINGS] ? "!gRangeDisplay" : nullptr);
+  for (std::uint32_t a = 0; a < MAX_UNIVERSAL_ARRAYS; ++a)
+    room = room && HasRoom(mUniversalArrays[a], keys->arrays[a], "a universal array");
+  for (std::size_t i = 0; i < plugins.size() && i < mPlugins.size(); ++i)
+    room = room && (!mPlugins[i].script || HasRoom(mPlugins[i].script->GetGlobals(), plugins[i].values, "[PLUGIN]"));
+  if (!room) return refuse();
+
   // From here the file is taken.
   if (gSideArena) gSideArena->LoadSideData(file);
   ReadMPForce(file);
@@ -245,8 +321,18 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   if (keys->hasSx) mCameraTargetX = keys->sx;
   if (keys->hasSy) mCameraTargetY = keys->sy;
   mBattleFlags = keys->flags;
-  mWinner = keys->winner;
+  // The winner is the battle state's: a "WINNER" key, which no save writes, is not taken.
   if (keys->hasSkip) mSkipFirstPlayerTurn = keys->skip ? 1 : 0;
+  if (keys->hasSightPass) mCombat->mLosRequest = keys->sightPass ? 1 : 0;
+  if (keys->hasComputer) {
+    mAIUnitCount = keys->computer[0];
+    mAICursor = keys->computer[1];
+    mAIPass = keys->computer[2];
+    mAIPassLimit = keys->computer[3];
+    mAIEndDelay = keys->computer[4];
+    std::memcpy(mAIUnitList, keys->computerUnits, sizeof mAIUnitList);
+    if (CUnit* current = GetSelectedUnit()) current->mAIDone = static_cast<std::uint8_t>(keys->computer[5]);
+  }
   mBriefingCount = static_cast<std::int32_t>(keys->briefings.size());
   std::memset(mBriefingArgs, 0, sizeof mBriefingArgs);
   for (std::size_t i = 0; i < keys->briefings.size(); ++i)

@@ -12,6 +12,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelVersion.h"
 #include "script/ScriptInstance.h"
+#include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 #include "world/state/RecordBytes.h"
@@ -51,6 +52,24 @@ void WriteGlobalPairs(std::FILE* file, const CScriptGlobals& globals, std::int32
   }
 }
 
+// What the battle holds for its next tick and the binary state does not: the sight pass
+// asked for, and, while the computer moves, its way through its turn (the length of its unit
+// list, where it stands in it, the passes made and allowed, the ticks before its turn may
+// end, whether its current unit is done, then the list). A battle read back goes on from them
+// as if it had never stopped.
+void WritePendingKeys(std::FILE* file, CBattleDisplay& battle) {
+  WriteTagBool(file, "LOSPASS", battle.GetCombat()->mLosRequest != 0);
+  if (!battle.IsAITurn()) return;
+  const std::int32_t count =
+      std::clamp<std::int32_t>(battle.mAIUnitCount, 0, static_cast<std::int32_t>(MAX_AI_UNIT_LIST));
+  const CUnit* current = battle.GetSelectedUnit();
+  std::fprintf(file, "AITURN %d %d %d %d %d %d\n", count, battle.mAICursor, battle.mAIPass, battle.mAIPassLimit,
+               battle.mAIEndDelay, current && current->mAIDone ? 1 : 0);
+  std::fprintf(file, "AIUNITS");
+  for (std::int32_t entry : battle.mAIUnitList) std::fprintf(file, " %d", entry);
+  std::fprintf(file, "\n");
+}
+
 }  // namespace
 
 std::uint8_t CBattleDisplay::SaveBattle(std::FILE* file, bool skirmish) {
@@ -83,6 +102,7 @@ std::uint8_t CBattleDisplay::SaveBattle(std::FILE* file, bool skirmish) {
   WriteGlobalPairs(file, mUniversalVars, -1);
   for (std::int32_t a = 0; a < static_cast<std::int32_t>(MAX_UNIVERSAL_ARRAYS); ++a)
     WriteGlobalPairs(file, mUniversalArrays[a], a);
+  WritePendingKeys(file, *this);
   WriteMapPins(file);
   std::uint8_t result = 1;
   if (skirmish) result = PackSkirmishMap(file) ? 1 : 0;
@@ -110,28 +130,17 @@ void CBattleDisplay::WriteMapPins(std::FILE* file) {
 }
 
 bool CBattleDisplay::PackSkirmishMap(std::FILE* file) {
-  char path[KERNEL_MAX_PATH] = {};
-  if (mMap && UserFilePath(SKIRMISH_MAP_FILE, path)) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  }
-  if (!mMap || !path[0]) {
+  std::string path;
+  if (!mMap || !WriteSkirmishMapFile(*mMap, path)) {
     KernelWarning("Failed to open skirmish map for saving");
     return false;
   }
-  std::FILE* out = std::fopen(path, "w");
-  if (!out) {
-    KernelWarning("Failed to open skirmish map for saving");
-    return false;
-  }
-  mMap->Save(out, true);
-  std::fclose(out);
 
-  std::FILE* in = std::fopen(path, "rb");
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   for (int attempt = 0; !in && attempt < kSkirmishOpenTries; ++attempt) {
     KernelWarning("Failed to open skirmish map for compression (%d)", attempt);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    in = std::fopen(path, "rb");
+    in = std::fopen(path.c_str(), "rb");
   }
   std::uint32_t size = 0;
   if (!in) {
@@ -145,7 +154,7 @@ bool CBattleDisplay::PackSkirmishMap(std::FILE* file) {
   }
   const bool whole = WriteSkirmishBlocks(file, in, size);
   if (in) std::fclose(in);
-  std::remove(path);
+  std::remove(path.c_str());
   return whole;
 }
 

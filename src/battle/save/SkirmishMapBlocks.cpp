@@ -11,11 +11,32 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace {
 
 constexpr int kZlibLevel = 6;
+
+// SKIRMISH_MAP_FILE of the user folder written whole by `write`, through a temporary and a
+// rename; `path` receives where, `reason` why not.
+bool WriteUserMapFile(const std::function<bool(std::FILE*)>& write, std::string& path, std::string& reason) {
+  path.clear();
+  char full[KERNEL_MAX_PATH] = {};
+  if (!UserFilePath(SKIRMISH_MAP_FILE, full)) {
+    reason = "no room for the user folder's path";
+    return false;
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);
+  CUserFileWriter writer(full);
+  if (!writer.File() || !write(writer.File()) || std::ferror(writer.File()) || !writer.Commit()) {
+    reason = std::string("cannot write ") + full;
+    return false;
+  }
+  path = full;
+  return true;
+}
 
 }  // namespace
 
@@ -105,20 +126,21 @@ bool SaveSkirmishMap(CParserFile& file, std::string& path, std::string& reason) 
     KernelWarning("The skirmish map of the file is refused: %s", reason.c_str());
     return false;
   }
-  char full[KERNEL_MAX_PATH] = {};
-  if (!UserFilePath(SKIRMISH_MAP_FILE, full)) {
-    reason = "no room for the user folder's path";
+  const auto bytes = [&](std::FILE* out) { return std::fwrite(map.data(), 1, map.size(), out) == map.size(); };
+  if (!WriteUserMapFile(bytes, path, reason)) {
     KernelWarning("Failed to write the skirmish map: %s", reason.c_str());
     return false;
   }
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);
-  CUserFileWriter writer(full);
-  if (!writer.File() || std::fwrite(map.data(), 1, map.size(), writer.File()) != map.size() || !writer.Commit()) {
-    reason = std::string("cannot write ") + full;
-    KernelWarning("Failed to write the skirmish map: %s", reason.c_str());
-    return false;
-  }
-  path = full;
   return true;
+}
+
+bool WriteSkirmishMapFile(const CBattleMap& map, std::string& path) {
+  std::string reason;
+  const auto text = [&](std::FILE* out) {
+    map.Save(out, true);
+    return true;
+  };
+  if (WriteUserMapFile(text, path, reason)) return true;
+  KernelWarning("Failed to write the skirmish map: %s", reason.c_str());
+  return false;
 }

@@ -19,6 +19,8 @@ inline constexpr const char* SKIRMISH_MAP_FILE = "SAVES/SKIRMISH.RKM";
 // A map file read back from a save is refused beyond this size.
 inline constexpr std::uint32_t SKIRMISH_MAP_MAX = 16u << 20;
 
+class CBattleMap;
+
 // Writes the section line and the blocks of the map file `map` (open for reading, `size`
 // bytes) onto `out`; true when every block was written whole and there was at least one.
 bool WriteSkirmishBlocks(std::FILE* out, std::FILE* map, std::uint32_t size);
@@ -35,3 +37,8 @@ bool IsSkirmishFile(CParserFile& file);
 // read once through the refusing map reader first: false, with a warning in `reason` and
 // nothing written, for a missing or damaged section or a map the reader refuses.
 bool SaveSkirmishMap(CParserFile& file, std::string& path, std::string& reason);
+// The battle's map as a map file at SKIRMISH_MAP_FILE in the user folder, for the blocks of a
+// save to be cut from; `path` receives where. Written through a temporary beside it and renamed
+// over it, so a link planted under that name is replaced, never written through. False, with a
+// warning, when it could not be written (nothing is left at the name then).
+bool WriteSkirmishMapFile(const CBattleMap& map, std::string& path);

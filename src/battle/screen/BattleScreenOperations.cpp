@@ -41,8 +41,8 @@ void CBattleDisplay::AddTileTooltip(const CKString& text) {
 
 std::int32_t CBattleDisplay::AttachManEffect(CUnit& unit, std::uint32_t man, std::int32_t effect) {
   if (!mParticles || man >= MAX_UNIT_MEN) return -1;
-  TEffectAnchor anchor;
-  anchor.kind = EEffectAnchor::Man;
+  TBattleEffectAnchor anchor;
+  anchor.kind = EBattleEffectAnchor::Man;
   anchor.side = unit.mSide;
   anchor.index = unit.mIndex;
   anchor.man = static_cast<std::int32_t>(man);

@@ -15,6 +15,14 @@ inline constexpr std::uint32_t STATE_FUNCTION_NAME_SIZE = 68;
 inline constexpr std::uint32_t STATE_TEXTURE_NAME_SIZE = 260;
 inline constexpr const char* STATE_NO_TEXTURE = "dummy.tga";
 
+// The furthest the battle's counters go. A turn's tick counts the frames of one side's turn
+// (30 or more a second): 2^20 is over nine hours of it, and a replay fast-forwards a record's
+// tick at 250 a frame. The half-turn counter and the end-of-battle countdown stay far below
+// theirs. A save or turn file beyond them is refused or brought back to the default.
+inline constexpr std::int32_t MAX_TURN_TICK = 1 << 20;
+inline constexpr std::int32_t MAX_HALF_TURN = 1 << 16;
+inline constexpr std::int32_t MAX_END_COUNTDOWN = 1 << 16;
+
 // The misc block: three records of 256, 128 and 32 bytes.
 inline constexpr std::uint32_t MISC_VALUES_SIZE = 256;
 inline constexpr std::uint32_t MISC_RESERVED_SIZE = 128;

@@ -60,8 +60,9 @@ void ReadGlobals(BattleState& store, CScriptGlobals& globals) {
 }
 
 // The counts and indices of a unit read from elsewhere, brought within its arrays; false when
-// the unit cannot be kept (a squad template this battle does not have).
-bool CheckUnit(CUnit& unit, std::uint32_t side, std::uint32_t index) {
+// the unit cannot be kept (a squad template this battle does not have, a place or counter no
+// battle on this map reaches).
+bool CheckUnit(CUnit& unit, std::uint32_t side, std::uint32_t index, const CBattleMap* map) {
   unit.mSide = static_cast<std::int32_t>(side);
   unit.mIndex = static_cast<std::int32_t>(index);
   if (!gSideArena || unit.mSquadTemplate >= gSideArena->mNumSquadTemplates) {
@@ -72,7 +73,25 @@ bool CheckUnit(CUnit& unit, std::uint32_t side, std::uint32_t index) {
   unit.mManCount = std::min(unit.mManCount, MAX_UNIT_MEN);
   unit.mRouteCount = std::min(unit.mRouteCount, MAX_ROUTE_STEPS);
   unit.mPendingArgCount = std::clamp<std::int32_t>(unit.mPendingArgCount, 0, static_cast<std::int32_t>(MAX_PENDING_ARGS));
+  // The carrier is still its stored reference: 0 none.
+  const bool carried = unit.mCarrier != 0 && unit.mCarrier != -1;
+  std::string why;
+  if (map && !CheckReadUnit(unit, carried, map->GetWidth(), map->GetHeight(), why)) {
+    KernelWarning("Unit %u of side %u cannot be in this battle: %s", index, side, why.c_str());
+    return false;
+  }
   return true;
+}
+
+// Whether a unit is carried, however deep, by a unit that it carries itself: such units never
+// reach the map again and their side counts them lost.
+bool CarriesItsCarrier(const CSide& side, std::uint32_t index) {
+  std::int32_t carrier = side.mUnits[index].mCarrier;
+  for (std::uint32_t step = 0; carrier >= 0 && step < side.mUnitCount; ++step) {
+    if (static_cast<std::uint32_t>(carrier) == index) return true;
+    carrier = side.mUnits[carrier].mCarrier;
+  }
+  return carrier >= 0;
 }
 
 // A FUNCTION index the unit's script has, else -1.
@@ -140,26 +159,39 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
         }
         ReadUnitRecord(unit, block.data() + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE);
         unit.mTextureName[0] = '\0';
-        if (!CheckUnit(unit, s, i)) return false;
+        if (!CheckUnit(unit, s, i, mMap.get())) return false;
       }
       side.mUnitCount = count;
     }
-    for (CSide& side : mSides) {
+    // In the order the battle made the units (their script ids rise with each unit made): a
+    // unit whose script is made here again takes its place among the scripts, whose globals
+    // the state lists in that order.
+    std::vector<CUnit*> made;
+    for (CSide& side : mSides)
+      for (std::uint32_t i = 0; i < side.mUnitCount; ++i) made.push_back(&side.mUnits[i]);
+    std::stable_sort(made.begin(), made.end(),
+                     [](const CUnit* a, const CUnit* b) { return a->mScriptId < b->mScriptId; });
+    for (CUnit* each : made) {
+      CUnit& unit = *each;
+      const std::int32_t stored = unit.mPendingFunction;
+      RelinkUnit(unit, withVisuals);
+      unit.mTurnFunction = ScriptFunction(unit, unit.mTurnFunction);
+      unit.mTriggerFunction = ScriptFunction(unit, unit.mTriggerFunction);
+      unit.mPendingFunction = -1;
+      if (stored < 0 || !unit.mScript) continue;
+      if (static_cast<std::uint32_t>(stored) >= names.size()) {
+        KernelDebugPrint("Bad check fn index: %d vs %d", stored, static_cast<int>(names.size()));
+        continue;
+      }
+      std::int32_t params = 0;
+      unit.mPendingFunction = unit.mScript->FindFunction(names[stored].c_str(), params);
+      if (unit.mPendingFunction < 0) KernelWarning("Failed to find a unit check fn: %s", names[stored].c_str());
+    }
+    for (const CSide& side : mSides) {
       for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
-        CUnit& unit = side.mUnits[i];
-        const std::int32_t stored = unit.mPendingFunction;
-        RelinkUnit(unit, withVisuals);
-        unit.mTurnFunction = ScriptFunction(unit, unit.mTurnFunction);
-        unit.mTriggerFunction = ScriptFunction(unit, unit.mTriggerFunction);
-        unit.mPendingFunction = -1;
-        if (stored < 0 || !unit.mScript) continue;
-        if (static_cast<std::uint32_t>(stored) >= names.size()) {
-          KernelDebugPrint("Bad check fn index: %d vs %d", stored, static_cast<int>(names.size()));
-          continue;
-        }
-        std::int32_t params = 0;
-        unit.mPendingFunction = unit.mScript->FindFunction(names[stored].c_str(), params);
-        if (unit.mPendingFunction < 0) KernelWarning("Failed to find a unit check fn: %s", names[stored].c_str());
+        if (!CarriesItsCarrier(side, i)) continue;
+        KernelWarning("Unit %u of side %d is carried by a unit it carries", i, side.mUnits[i].mSide);
+        return false;
       }
     }
     for (CScriptInstance* script : held) {
@@ -189,8 +221,8 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   // 6.
   {
     std::vector<std::uint32_t> references;
-    CParticleManager scratch(0);
-    CParticleManager& particles = mParticles ? *mParticles : scratch;
+    CBattleEffectState scratch(0);
+    CBattleEffectState& particles = mParticles ? *mParticles : scratch;
     if (!particles.ReadState(store, references) || failed()) return false;
     RelinkEmitterAttachments(references);
   }
@@ -275,18 +307,23 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   for (CScriptGlobals& array : mUniversalArrays) ReadGlobals(store, array);
   if (failed()) return false;
 
-  FollowRangeDisplayOption();
-  return true;
+  // A state from elsewhere that leaves no slot for it is refused; the battle's own keeps going.
+  return FollowRangeDisplayOption() || !store.IsRefusing();
 }
 
-void CBattleDisplay::FollowRangeDisplayOption() {
+bool CBattleDisplay::FollowRangeDisplayOption() {
   // Whatever the state's player chose. A missing global reads as 0, and is made only when the
   // option is on: a battle read back holds the slots it had, as a battle set up anew does.
   if (gTweak[TWEAK_SHOW_RATINGS]) {
+    if (!mUniversalVars.CanTake({"!gRangeDisplay"})) {
+      KernelWarning("The universal variables have no slot left for !gRangeDisplay");
+      return false;
+    }
     mUniversalVars.SetGlobal("!gRangeDisplay", 1);
   } else if (mUniversalVars.HasGlobal("!gRangeDisplay")) {
     mUniversalVars.SetGlobal("!gRangeDisplay", 0);
   }
+  return true;
 }
 
 void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& references) {
@@ -294,13 +331,13 @@ void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& 
   for (std::uint32_t i = 0; i < references.size() && i < mParticles->GetInstanceCount(); ++i) {
     if (!mParticles->IsRunning(static_cast<std::int32_t>(i))) continue;
     const std::uint32_t ref = references[i];
-    TEffectAnchor anchor;
+    TBattleEffectAnchor anchor;
     if (ref == 0) {
       KernelDebugPrint("Missing iterator...?");
     } else if (ref & EFFECT_REF_MAN) {
       const std::uint32_t side = ref >> 24 & 0x7F, index = ref >> 8 & 0xFFFF, man = ref & 0xFF;
       if (side < MAX_BATTLE_SIDES && index < mSides[side].mUnitCount && man < mSides[side].mUnits[index].mManCount) {
-        anchor.kind = EEffectAnchor::Man;
+        anchor.kind = EBattleEffectAnchor::Man;
         anchor.side = static_cast<std::int32_t>(side);
         anchor.index = static_cast<std::int32_t>(index);
         anchor.man = static_cast<std::int32_t>(man);
@@ -310,13 +347,13 @@ void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& 
     } else if (ref & EFFECT_REF_ANIM_SLOT) {
       const std::uint32_t slot = ref & 0x3FFFFFFF;
       if (slot < BATTLE_ANIM_SLOTS) {
-        anchor.kind = EEffectAnchor::AnimSlot;
+        anchor.kind = EBattleEffectAnchor::AnimSlot;
         anchor.index = static_cast<std::int32_t>(slot);
       }
     } else if (ref & EFFECT_REF_OBJECT) {
       const std::uint32_t object = ref & 0x1FFFFFFF;
       if (mMap && object < mMap->GetObjectCount()) {
-        anchor.kind = EEffectAnchor::Object;
+        anchor.kind = EBattleEffectAnchor::Object;
         anchor.index = static_cast<std::int32_t>(object);
       }
     } else {

@@ -40,15 +40,28 @@ void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
     mDataMismatch = 1;
   };
 
-  mTurnTick = get(MISC_TURN_TICK);
-  mHalfTurn = get(MISC_HALF_TURN);
+  // Counters the battle raises or lowers by one: each within the range a battle reaches.
+  auto counter = [&](const char* what, std::uint32_t offset, std::int32_t low, std::int32_t high) {
+    const std::int32_t value = get(offset);
+    if (value >= low && value <= high) return value;
+    reset(what, value);
+    return 0;
+  };
+  mTurnTick = counter("turn tick", MISC_TURN_TICK, 0, MAX_TURN_TICK);
+  // Below 0 only while the battle proper begins.
+  mHalfTurn = counter("half-turn", MISC_HALF_TURN, -2, MAX_HALF_TURN);
   mPhase = get(MISC_PHASE);
   if (mPhase < BATTLE_PHASE_UNSET || mPhase > BATTLE_PHASE_NO_MAP_INPUT) {
     reset("phase", mPhase);
     mPhase = BATTLE_PHASE_TURNS;
   }
-  // A battle read back has not ended, whatever the state held.
-  mWinner = NO_WINNER;
+  // A battle saved while its end was shown ends as it would have: the winner stays decided and
+  // the countdown to the end screen goes on from where it was.
+  mWinner = get(MISC_WINNER);
+  if (mWinner < NO_WINNER || mWinner > 1) {
+    reset("winner", mWinner);
+    mWinner = NO_WINNER;
+  }
   mSideToMove = get(MISC_SIDE_TO_MOVE);
   if (mSideToMove != 0 && mSideToMove != 1) {
     reset("side to move", mSideToMove);
@@ -59,7 +72,7 @@ void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
     reset("selected unit", mSelectedUnit);
     mSelectedUnit = -1;
   }
-  mEndCountdown = get(MISC_END_COUNTDOWN);
+  mEndCountdown = counter("end-of-battle countdown", MISC_END_COUNTDOWN, 0, MAX_END_COUNTDOWN);
   if (mMap) {
     std::int32_t deployment = get(MISC_DEPLOYMENT);
     if (deployment < 0 || deployment > 255) {
@@ -68,7 +81,7 @@ void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
     }
     mMap->mDeployment = deployment;
   }
-  mCoopPhase = get(MISC_COOP_PHASE);
+  mCoopPhase = counter("co-operative phase", MISC_COOP_PHASE, 0, 2);
   mAchievementsMet = static_cast<std::uint32_t>(get(MISC_ACHIEVEMENTS_MET));
   const std::uint32_t coop = static_cast<std::uint32_t>(get(MISC_COOP_SLOT));
   mCoopHold = (coop & 1) ? 1 : 0;

@@ -131,7 +131,7 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
   if (mParticles) {
     mParticles->WriteState(store);
   } else {
-    CParticleManager(0).WriteState(store);
+    CBattleEffectState(0).WriteState(store);
   }
   logSize("PARTS");
 

@@ -3,6 +3,8 @@
 #include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -128,7 +130,66 @@ void WalkUnit(Walk& w, Unit& u) {
   w.Pad(3);
 }
 
+// Positions of men are in 1/64 tile.
+constexpr std::int32_t kManUnits = 64;
+// A man's animation frame grows by one a tick while no animation ends it.
+constexpr std::int32_t kMaxManFrame = 1 << 30;
+// Which of a squad's textures the men wear: the campaign keeps one byte of it.
+constexpr std::int32_t kMaxTextureVariant = 255;
+
+bool Fault(std::string& why, const char* format, std::int32_t a, std::int32_t b = 0, std::int32_t c = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  why = text;
+  return false;
+}
+
+// Whether two tiles are the same or neighbours.
+bool Near(std::int32_t x, std::int32_t y, std::int32_t tx, std::int32_t ty) {
+  return std::abs(x - tx) <= 1 && std::abs(y - ty) <= 1;
+}
+
+bool IsHeading(std::int32_t degrees) { return degrees >= 0 && degrees < 360; }
+
 }  // namespace
+
+bool CheckReadUnit(const CUnit& unit, bool carried, std::int32_t width, std::int32_t height, std::string& why) {
+  auto onMap = [&](std::int32_t x, std::int32_t y) { return x >= 0 && y >= 0 && x < width && y < height; };
+  if (!onMap(unit.mTileX, unit.mTileY)) return Fault(why, "its tile %d, %d is off the map", unit.mTileX, unit.mTileY);
+  if (!(unit.mDestX == -1 && unit.mDestY == -1) && !onMap(unit.mDestX, unit.mDestY))
+    return Fault(why, "its destination %d, %d is off the map", unit.mDestX, unit.mDestY);
+  const bool onFoot = !carried;
+  for (std::uint32_t i = 0; i < unit.mManCount && i < MAX_UNIT_MEN; ++i) {
+    const TMan& man = unit.mMen[i];
+    const std::int32_t m = static_cast<std::int32_t>(i);
+    const std::int32_t places[2][2] = {{man.x, man.y}, {man.targetX, man.targetY}};
+    for (const auto& [x, y] : places) {
+      if (x < 0 || y < 0 || !onMap(x / kManUnits, y / kManUnits))
+        return Fault(why, "man %d stands or walks to %d, %d, off the map", m, x, y);
+      if (onFoot && man.IsNormal() && !Near(x / kManUnits, y / kManUnits, unit.mTileX, unit.mTileY))
+        return Fault(why, "man %d stands or walks to %d, %d, away from his unit's tile", m, x, y);
+    }
+    if (!IsHeading(man.heading) || !IsHeading(man.targetHeading) || !IsHeading(man.turretHeading) ||
+        !IsHeading(man.turretTarget))
+      return Fault(why, "man %d turns to %d (turret %d), not a heading", m, man.heading, man.turretHeading);
+    if (man.frame < 0 || man.frame > kMaxManFrame) return Fault(why, "man %d is at frame %d", m, man.frame);
+  }
+  for (std::uint32_t i = 0; i < unit.mRouteCount && i < MAX_ROUTE_STEPS; ++i) {
+    const TRouteStep& step = unit.mRoute[i];
+    const std::int32_t s = static_cast<std::int32_t>(i);
+    if (!onMap(step.x, step.y)) return Fault(why, "route step %d at %d, %d is off the map", s, step.x, step.y);
+    // The first step is the tile the unit stands on or the next one; a carried unit's tile
+    // may have moved on since.
+    const bool joined = i > 0 ? Near(step.x, step.y, unit.mRoute[i - 1].x, unit.mRoute[i - 1].y)
+                              : !onFoot || Near(step.x, step.y, unit.mTileX, unit.mTileY);
+    if (!joined) return Fault(why, "route step %d at %d, %d is not next to the step before", s, step.x, step.y);
+    if (step.cost < 0 || static_cast<std::uint32_t>(step.cost) > ROUTE_CUMULATIVE_MASK)
+      return Fault(why, "route step %d costs %d", s, step.cost);
+  }
+  if (unit.mTextureVariant < 0 || unit.mTextureVariant > kMaxTextureVariant)
+    return Fault(why, "its texture variant is %d", unit.mTextureVariant);
+  return true;
+}
 
 void WriteUnitRecord(const CUnit& unit, std::uint32_t carrierRef, std::int32_t pendingName, std::uint8_t* record) {
   CUnit copy = unit;

@@ -5,6 +5,7 @@
 // a file from another player may only do what that player's own turn could have done.
 #include "battle/BattleDisplay.h"
 
+#include "battle/SyncSeedGuard.h"
 #include "battle/seams/BattleLobby.h"
 #include "battle/seams/BattleMetrics.h"
 #include "battle/seams/BattleUI.h"
@@ -22,6 +23,7 @@
 #include "world/units/Unit.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -38,6 +40,17 @@ constexpr const char* kReservedNames[] = {"TICK", "POSTLOSACTIONS"};
 bool HasAnyPrefix(const char* name, const char* const* prefixes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     if (KernelHasPrefix(name, prefixes[i])) return true;
+  }
+  return false;
+}
+
+// The argument a record gives the FUNCTION's first parameter of that name (as the game binds
+// named values); false when the FUNCTION has no such parameter.
+bool ParamValue(const TScriptFunction& function, const TOrderRecord& record, const char* name, std::int32_t& value) {
+  for (std::int32_t p = 0; p < function.paramCount && p < ORDER_ARG_COUNT; ++p) {
+    if (KernelStricmp(function.paramNames[p], name) != 0) continue;
+    value = record.args[p];
+    return true;
   }
   return false;
 }
@@ -60,9 +73,13 @@ void CBattleDisplay::ReportOutOfStep() {
   mOutOfStep = 1;
 }
 
-CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, bool& refused) {
-  refused = false;
+CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, std::string& expected) {
+  expected.clear();
   const std::int32_t side = mSideToMove & 1;
+  if (!record.name[0]) {
+    expected = "a FUNCTION to run";
+    return nullptr;
+  }
   switch (record.kind) {
     case ORDER_KIND_UNIT: {
       CUnit* unit = GetUnit(record.owner);
@@ -70,10 +87,21 @@ CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, bool& 
         KernelWarning("A unit replay without a unit??");
         return nullptr;
       }
-      refused = !record.name[0] || unit->mSide != side || unit->mDead || unit->mRemoved || unit->IsCarried() || !unit->mScript ||
-                !HasAnyPrefix(record.name, kUnitOrderPrefixes, std::size(kUnitOrderPrefixes));
-      if (refused) return nullptr;
+      if (unit->mSide != side) {
+        expected = "a unit of side " + std::to_string(side);
+      } else if (unit->mDead || unit->mRemoved || unit->IsCarried() || unit->mCannotControl || !unit->mScript) {
+        expected = "a unit that takes orders";
+      } else if (!HasAnyPrefix(record.name, kUnitOrderPrefixes, std::size(kUnitOrderPrefixes))) {
+        expected = "a unit's order";
+      }
+      if (!expected.empty()) return nullptr;
+      // The order's check runs as the sender's did, with the unit selected.
+      const std::int32_t selected = mSelectedUnit;
       mSelectedUnit = unit->mIndex;
+      if (!CheckUnitOrderRecord(record, expected)) {
+        mSelectedUnit = selected;
+        return nullptr;
+      }
       return unit->mScript;
     }
     case ORDER_KIND_BONUS: {
@@ -84,21 +112,27 @@ CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, bool& 
         KernelWarning("Invalid bonus index found in replay: %X", static_cast<std::uint32_t>(record.owner));
         return nullptr;
       }
-      refused = !record.name[0] || owner != side;
-      return refused ? nullptr : mBonusScripts[owner][index];
+      if (owner != side) expected = "a bonus card of side " + std::to_string(side);
+      if (expected.empty()) CheckOrderArguments(record, *mBonusScripts[owner][index], nullptr, expected);
+      return expected.empty() ? mBonusScripts[owner][index] : nullptr;
     }
     case ORDER_KIND_CUSTOM: {
       CScriptInstance* script = mScripts.FindInstanceById(static_cast<std::uint32_t>(record.owner));
-      refused = !record.name[0] || !script || !IsReplayableScript(*script) || IsReservedHook(record.name);
-      if (refused) return nullptr;
+      if (!script || !IsReplayableScript(*script, side)) {
+        expected = "a battle script or one of side " + std::to_string(side);
+      } else if (IsReservedHook(record.name)) {
+        expected = "an order, not a hook";
+      }
+      if (!expected.empty()) return nullptr;
       // An order into a unit's own script is that unit's order, and selects it as a unit order
       // does: the computer gives its units' orders so, its acting unit selected, and the
       // selection decides whose walk a newly seen enemy stops.
       const CSide& own = mSides[side];
-      for (std::uint32_t i = 0; i < own.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
-        const CUnit& unit = own.mUnits[i];
-        if (unit.mScript == script && !unit.mDead && !unit.mRemoved && !unit.IsCarried()) mSelectedUnit = unit.mIndex;
-      }
+      const CUnit* owner = nullptr;
+      for (std::uint32_t i = 0; i < own.mUnitCount && i < MAX_UNITS_PER_SIDE && !owner; ++i)
+        if (own.mUnits[i].mScript == script) owner = &own.mUnits[i];
+      if (!CheckOrderArguments(record, *script, owner, expected)) return nullptr;
+      if (owner && !owner->mDead && !owner->mRemoved && !owner->IsCarried()) mSelectedUnit = owner->mIndex;
       return script;
     }
     default:
@@ -106,7 +140,87 @@ CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, bool& 
   }
 }
 
-bool CBattleDisplay::IsReplayableScript(const CScriptInstance& script) {
+bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected) {
+  CUnit* unit = GetUnit(record.owner);
+  if (!unit || !unit->mScript || !mMap) {
+    expected = "a unit with its script";
+    return false;
+  }
+  CScriptInstance& script = *unit->mScript;
+  std::int32_t params = 0;
+  const std::int32_t function = script.FindFunction(record.name, params);
+  // A FUNCTION the script lacks runs nothing: the replay warns of it.
+  if (function < 0) return true;
+
+  // The target is what the issue bound to the order's TILEX and TILEY; the other values it
+  // binds follow from the tile and the unit, and every argument the issue leaves is 0.
+  const TScriptFunction& order = script.GetScript()->GetFunction(function);
+  std::int32_t x = 0, y = 0;
+  if (!ParamValue(order, record, "TILEX", x) || !ParamValue(order, record, "TILEY", y)) {
+    expected = std::string(record.name) + " to take its target tile";
+    return false;
+  }
+  if (!CheckOrderArguments(record, script, unit, expected)) return false;
+  const TScriptNamedValue values[] = {{"TILEX", x}, {"TILEY", y}, {"UNIT", TargetTileUnit(x, y)}, {"ME", unit->GetId()},
+                                      {"", 0}};
+  std::int32_t args[SCRIPT_MAX_PARAMS];
+  script.BindNamedValues(function, values, args);
+  static_assert(SCRIPT_MAX_PARAMS == ORDER_ARG_COUNT);
+  if (!std::equal(args, args + ORDER_ARG_COUNT, record.args)) {
+    expected = "the values an order on " + std::to_string(x) + ", " + std::to_string(y) + " binds";
+    return false;
+  }
+
+  // The order's check, as the order buttons run it for the side to move; it draws nothing and
+  // changes nothing the battle keeps.
+  const std::string check = std::string(mPhase == BATTLE_PHASE_DEPLOYMENT ? "DEPLOYCHECK_" : "CHECK_") + record.name;
+  const std::int32_t checkFunction = script.FindFunction(check.c_str(), params);
+  if (checkFunction < 0) {
+    expected = check + " to allow it";
+    return false;
+  }
+  const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
+  const std::uint8_t iconMask = mIconMask;
+  const std::int32_t viewing = mViewingSide;
+  mViewingSide = mSideToMove;
+  mIconMask = 0;
+  std::int32_t cost = 0;
+  {
+    CSyncSeedGuard guard("CHECK_");
+    cost = script.CallFunctionNamedAt(checkFunction, values);
+  }
+  mViewingSide = viewing;
+  mIconMask = iconMask;
+  if (mCombat) mCombat->mSeed = seed;
+  const std::int32_t limit = unit->GetSquadDef(esaAP);
+  if (cost < 0 || cost > limit) {
+    expected = check + " to allow it, not " + std::to_string(cost) + " of " + std::to_string(limit) + " action points";
+    return false;
+  }
+  return true;
+}
+
+bool CBattleDisplay::CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
+                                         std::string& expected) {
+  std::int32_t params = 0;
+  const std::int32_t function = script.FindFunction(record.name, params);
+  // A FUNCTION the script lacks runs nothing: the replay warns of it.
+  if (function < 0) return true;
+  const TScriptFunction& order = script.GetScript()->GetFunction(function);
+  std::int32_t x = 0, y = 0, me = 0;
+  const bool hasX = ParamValue(order, record, "TILEX", x), hasY = ParamValue(order, record, "TILEY", y);
+  if ((hasX && (x < 0 || !mMap || x >= mMap->GetWidth())) || (hasY && (y < 0 || !mMap || y >= mMap->GetHeight()))) {
+    expected = "a target on the map, not " + std::to_string(hasX ? x : 0) + ", " + std::to_string(hasY ? y : 0);
+    return false;
+  }
+  if (unit && ParamValue(order, record, "ME", me) && me != unit->GetId()) {
+    expected = "unit " + std::to_string(unit->GetId()) + " to act in its own script, not " + std::to_string(me);
+    return false;
+  }
+  return true;
+}
+
+bool CBattleDisplay::IsReplayableScript(const CScriptInstance& script, std::int32_t side) {
   for (const TBattlePlugin& plugin : mPlugins) {
     if (plugin.script == &script) return false;
   }
@@ -115,20 +229,32 @@ bool CBattleDisplay::IsReplayableScript(const CScriptInstance& script) {
   for (const CScriptInstance* each : fixed) {
     if (each == &script) return true;
   }
-  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
-    for (std::uint32_t n = 0; n < mBonusScriptCount[s] && n < MAX_BONUS_SCRIPTS; ++n) {
-      if (mBonusScripts[s][n] == &script) return true;
-    }
-    for (std::uint32_t i = 0; i < mSides[s].mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
-      if (mSides[s].mUnits[i].mScript == &script) return true;
-    }
+  // A side's own bonus cards and units; never the other side's.
+  const std::uint32_t s = static_cast<std::uint32_t>(side) & 1;
+  for (std::uint32_t n = 0; n < mBonusScriptCount[s] && n < MAX_BONUS_SCRIPTS; ++n) {
+    if (mBonusScripts[s][n] == &script) return true;
+  }
+  for (std::uint32_t i = 0; i < mSides[s].mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+    if (mSides[s].mUnits[i].mScript == &script) return true;
   }
   return false;
 }
 
-void CBattleDisplay::ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, bool refused) {
+void CBattleDisplay::RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected) {
+  // The first refusal of a battle is its out-of-step event, in the form of a differing seed.
+  if (mOutOfStep) {
+    KernelDebugPrint("Refused order, expecting: %s (kind %d owner %d %s)", expected.c_str(), record.kind, record.owner,
+                     record.name);
+    return;
+  }
+  KernelDebugPrint("OOS at order, expecting: %s (kind %d owner %d %s)", expected.c_str(), record.kind, record.owner,
+                   record.name);
+  ReportOutOfStep();
+}
+
+void CBattleDisplay::ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, const std::string& expected) {
   // A record without its script (no such unit or bonus card) was warned about: nothing runs.
-  if (!script && !refused) return;
+  if (!script && expected.empty()) return;
   const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
   if (!mOutOfStep && record.seedBefore != seed) {
     KernelDebugPrint("OOS at order, expecting: %X vs %X", record.seedBefore, seed);
@@ -145,10 +271,7 @@ void CBattleDisplay::ReplayScriptedRecord(TOrderRecord& record, CScriptInstance*
   }
   // The sender's seed, also for a record that does not run: the rest of the turn follows it.
   if (mCombat) mCombat->mSeed = record.seedBefore;
-  if (refused) {
-    KernelDebugPrint("OOS refused order: kind %d owner %d %s", record.kind, record.owner, record.name);
-    ReportOutOfStep();
-  }
+  if (!expected.empty()) RefuseReplayedRecord(record, expected);
   if (runs) {
     record.scriptId = script->GetId();
     ExecuteOrder(record, true);
@@ -165,20 +288,24 @@ void CBattleDisplay::ReplayRecord(TOrderRecord& record, bool last) {
     case ORDER_KIND_UNIT:
     case ORDER_KIND_BONUS:
     case ORDER_KIND_CUSTOM: {
-      bool refused = false;
-      CScriptInstance* script = ReplayScript(record, refused);
-      ReplayScriptedRecord(record, script, refused);
+      std::string expected;
+      CScriptInstance* script = ReplayScript(record, expected);
+      ReplayScriptedRecord(record, script, expected);
       return;
     }
     case ORDER_KIND_TURN_CONTROL:
       if (record.function == 0) {
-        if (mode == GAME_MODE_COOP && !mCoopResigned) {
+        // The replayed side gives up: the record names the other side as the winner.
+        const std::int32_t winner = (mSideToMove + 1) & 1;
+        if (record.owner != winner) {
+          RefuseReplayedRecord(record, "side " + std::to_string(winner) + " to win the surrender");
+        } else if (mode == GAME_MODE_COOP && !mCoopResigned) {
           mCoopResigned = 1;
           mLocalCoopSlot = GetCoopPhase();
         } else {
           mResigned = 1;
           mWinner = NO_WINNER;
-          EndBattle(record.owner & 1, -1);
+          EndBattle(winner, -1);
         }
       } else if (record.function == ORDER_TURN_CONTROL_COOP_END) {
         const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
@@ -211,17 +338,20 @@ void CBattleDisplay::ReplayRecord(TOrderRecord& record, bool last) {
 }
 
 void CBattleDisplay::ReplayPlacement(const TOrderRecord& record) {
-  // Only the replayed side's own living units move, and only onto the playable map.
+  // Only the replayed side's own living units move, only while it deploys and only onto a
+  // tile of the playable map that they may stand on.
   CUnit* unit = GetUnit(record.owner);
   const std::int32_t x = record.args[0];
   const std::int32_t y = record.args[1];
-  if (!unit || !mMap || unit->mSide != (mSideToMove & 1) || unit->mDead || unit->mRemoved || unit->IsCarried() ||
-      !mMap->IsPlayable(x, y)) {
-    KernelDebugPrint("OOS refused placement: unit %d to %d %d", record.owner, x, y);
-    ReportOutOfStep();
-    return;
+  if (!unit || !mMap || unit->mSide != (mSideToMove & 1) || unit->mDead || unit->mRemoved || unit->IsCarried()) {
+    RefuseReplayedRecord(record, "a unit of side " + std::to_string(mSideToMove & 1) + " to deploy");
+  } else if (mPhase != BATTLE_PHASE_DEPLOYMENT) {
+    RefuseReplayedRecord(record, "a placement while the side deploys");
+  } else if (!mMap->IsPlayable(x, y) || IsTileBlocked(unit->mSquadTemplate, x, y)) {
+    RefuseReplayedRecord(record, "a free tile of the map, not " + std::to_string(x) + ", " + std::to_string(y));
+  } else {
+    MoveDeployedUnit(*unit, x, y);
   }
-  MoveDeployedUnit(*unit, x, y);
 }
 
 void CBattleDisplay::StartReplayTrace() {

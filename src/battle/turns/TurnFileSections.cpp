@@ -1,5 +1,6 @@
 #include "battle/turns/TurnFileSections.h"
 
+#include "battle/state/BattleStateLayout.h"
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
 #include "kernel/KernelEndian.h"
@@ -133,6 +134,12 @@ ETurnSection ReadReplaySection(CParserFile& file, bool readTrace, TReplaySection
       return Damaged(error, std::string("Missing a replay turn chunk: ") + key.text);
     }
     TOrderRecord record = ReadOrderRecord(bytes);
+    // A tick no turn reaches would hold the replay (and the player's input) for as long as
+    // the fast-forward takes to get there, then run the tick past its end.
+    if (record.tick < 0 || record.tick > MAX_TURN_TICK) {
+      return Damaged(error, std::string("[REPLAY]: ") + key.text + " at tick " + std::to_string(record.tick) +
+                                ", a turn reaches " + std::to_string(MAX_TURN_TICK));
+    }
     if (!out.orders.empty() && record.tick < out.orders.back().tick) {
       KernelDebugPrint("TO: %d (out of order...)", record.tick);
       ++out.dropped;

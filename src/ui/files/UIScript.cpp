@@ -97,6 +97,7 @@ class CUIScript::CFileLoad {
   CUIObject* mRoot = nullptr;
   TUIScreenRecord* mRecord = nullptr;
   std::vector<CUIObject*> mObjects;  // in file order, for PARENT
+  std::vector<int32_t> mDepths;      // of each object, below the root
   CUIObject* mFirstPadControl = nullptr;
   uint32_t mScriptId = 0;
   std::string mScriptName;
@@ -154,14 +155,21 @@ bool CUIScript::CFileLoad::LoadObject(CParserFile& file, CParserChunk* chunk) {
   }
 
   CUIObject* parent = mRoot;
+  int32_t depth = mRoot ? 1 : 0;
   const char* parentName = nullptr;
   if (chunk->GetString("PARENT", parentName)) {
     if (!mRoot) return mErrors.Fail("Cannot define parent for root object %s in %s", name, Path());
     parent = nullptr;
-    for (CUIObject* object : mObjects) {
-      if (KernelStricmp(object->GetName(), parentName) == 0) parent = object;
+    for (size_t i = 0; i < mObjects.size(); ++i) {
+      if (KernelStricmp(mObjects[i]->GetName(), parentName) != 0) continue;
+      parent = mObjects[i];
+      depth = mDepths[i] + 1;
     }
     if (!parent) return mErrors.Fail("Failed to find parent %s in object %s in file %s", parentName, name, Path());
+    if (depth > UI_FILE_MAX_DEPTH) {
+      return mErrors.Fail("Object %s is more than %d levels below its screen in file %s", name, UI_FILE_MAX_DEPTH,
+                          Path());
+    }
   }
 
   // The keywords of every object.
@@ -300,6 +308,7 @@ bool CUIScript::CFileLoad::LoadObject(CParserFile& file, CParserChunk* chunk) {
     if (const char16_t* tooltip = UIStringText(tooltipTag)) object->SetTooltipText(tooltip, 0);
   }
   mObjects.push_back(object);
+  mDepths.push_back(depth);
   return true;
 }
 
@@ -362,6 +371,7 @@ void CUIScript::CFileLoad::Abandon() {
   mRoot = nullptr;
   mUnregisteredRoot.reset();
   mObjects.clear();
+  mDepths.clear();
   mLoader.mStartScreen = mStartBefore;
 }
 

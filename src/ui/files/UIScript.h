@@ -27,6 +27,9 @@ inline constexpr const char* UI_CORE_FOLDER = "CORE/UI";
 inline constexpr int32_t UI_FILE_NAME_MAX = 63;
 inline constexpr int32_t UI_FILE_MAX_ANIMS = 16;
 inline constexpr int32_t UI_ANIM_CHUNK_NAME_MAX = 16;  // with the "#"
+// The most levels an object may stand below its screen's root: what walks the tree (drawing,
+// input, checks) goes down it one call per level.
+inline constexpr int32_t UI_FILE_MAX_DEPTH = 64;
 
 class CUIScript {
  public:

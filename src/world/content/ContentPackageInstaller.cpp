@@ -1,6 +1,7 @@
 #include "world/content/ContentPackageInstaller.h"
 
 #include "data/CampPackageManager.h"
+#include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
 #include "kernel/KernelRefusal.h"
@@ -56,43 +57,90 @@ std::string Resolve(const std::string& path) {
   return joined;
 }
 
-const TPackageFile* Find(const std::vector<TPackageFile>& files, const char* path) {
-  std::string wanted = path ? path : "";
-  for (char& c : wanted) {
-    if (c == '\\') c = '/';
+// The staged files by name, and what their scripts have read so far.
+class CPackageFiles {
+ public:
+  explicit CPackageFiles(const std::vector<TStagedFile>& files) : mFiles(files) {}
+
+  // The file an INCLUDE names, as a path relative to the package; null when it has none.
+  const TStagedFile* Find(const char* path) const {
+    std::string wanted = path ? path : "";
+    for (char& c : wanted) {
+      if (c == '\\') c = '/';
+    }
+    KernelStrUpr(wanted.data());
+    wanted = Resolve(wanted);
+    if (wanted.empty()) return nullptr;
+    for (const TStagedFile& file : mFiles) {
+      if (file.name == wanted) return &file;
+    }
+    return nullptr;
   }
-  KernelStrUpr(wanted.data());
-  wanted = Resolve(wanted);
-  if (wanted.empty()) return nullptr;
-  for (const TPackageFile& file : files) {
-    if (file.name == wanted) return &file;
+
+  // Reads a file a script pulls in, its own or an INCLUDE, counting it against what all the
+  // package's scripts may read; false once that is spent.
+  bool ReadScriptText(const TStagedFile& file, std::string& text) {
+    if (file.size > CONTENT_MAX_SCRIPT_TEXT - mScriptText) {
+      mScriptTextSpent = true;
+      return false;
+    }
+    mScriptText += file.size;
+    std::vector<char> bytes;
+    if (!ReadWholeFile(file.tempPath.c_str(), bytes)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
   }
-  return nullptr;
+  bool ScriptTextSpent() const { return mScriptTextSpent; }
+
+ private:
+  const std::vector<TStagedFile>& mFiles;
+  uint64_t mScriptText = 0;
+  bool mScriptTextSpent = false;
+};
+
+bool CheckScript(const TStagedFile& file, CPackageFiles& files, CScriptFunctionHandler* builtins, std::string& reason) {
+  const TScriptIncludeReader reader = [&files](const char* path, std::string& text) {
+    const TStagedFile* found = files.Find(path);
+    return found && files.ReadScriptText(*found, text);
+  };
+  CScriptIncludeScope includes(reader);
+  std::string text;
+  bool compiled = ReadScriptInclude(file.name.c_str(), text) &&
+                  KernelReadRefusing([&] { CCScript script(file.name.c_str(), text, builtins, nullptr); }, reason);
+  if (files.ScriptTextSpent()) {
+    reason = "the package's scripts read more than " + std::to_string(CONTENT_MAX_SCRIPT_TEXT) +
+             " bytes with their INCLUDEs";
+    return false;
+  }
+  if (!compiled && reason.empty()) reason = "cannot be read";
+  return compiled;
 }
 
-bool CheckFile(const TPackageFile& file, const std::vector<TPackageFile>& files, CScriptFunctionHandler* builtins,
-               std::string& reason) {
-  const void* bytes = file.bytes.data();
-  const std::size_t size = file.bytes.size();
-  if (EndsWith(file.name, ".RKM")) return CBattleMap::CheckUntrustedMap(bytes, size, reason);
-  if (IsStringTable(file.name)) return CStringStore::CheckUntrustedTable(bytes, size, file.name.c_str(), reason);
-  if (EndsWith(file.name, ".TXT")) {
-    CParserFile parsed(bytes, size, false, nullptr, PARSER_ERRORS_RETURN);
-    if (parsed.HasError()) reason = parsed.GetError();
-    return !parsed.HasError();
+bool CheckFile(const TStagedFile& file, CPackageFiles& files, CScriptFunctionHandler* builtins, std::string& reason) {
+  const bool map = EndsWith(file.name, ".RKM"), table = IsStringTable(file.name);
+  const bool text = EndsWith(file.name, ".TXT"), script = EndsWith(file.name, ".BSF");
+  if (!map && !table && !text && !script) return true;
+  if (file.size > CONTENT_MAX_CHECKED_FILE) {
+    reason = "larger than " + std::to_string(CONTENT_MAX_CHECKED_FILE) + " bytes, the most a map, text or script may be";
+    return false;
   }
-  if (EndsWith(file.name, ".BSF")) {
-    const TScriptIncludeReader reader = [&files](const char* path, std::string& text) {
-      const TPackageFile* found = Find(files, path);
-      if (found) text.assign(found->bytes.begin(), found->bytes.end());
-      return found != nullptr;
-    };
-    CScriptIncludeScope includes(reader);
-    std::string text;
-    ReadScriptInclude(file.name.c_str(), text);
-    return KernelReadRefusing([&] { CCScript script(file.name.c_str(), text, builtins, nullptr); }, reason);
+  if (script) return CheckScript(file, files, builtins, reason);
+  std::vector<char> bytes;
+  if (!ReadWholeFile(file.tempPath.c_str(), bytes)) {
+    reason = "cannot be read";
+    return false;
   }
-  return true;
+  if (map) return CBattleMap::CheckUntrustedMap(bytes.data(), bytes.size(), reason);
+  if (table) return CStringStore::CheckUntrustedTable(bytes.data(), bytes.size(), file.name.c_str(), reason);
+  CParserFile parsed(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  if (parsed.HasError()) reason = parsed.GetError();
+  return !parsed.HasError();
+}
+
+uint32_t Refuse(const char* targetFolder, uint32_t status, const std::string& why, std::string& refusal) {
+  refusal = why;
+  KernelWarning("Refused the content package for %s: %s", targetFolder ? targetFolder : "", refusal.c_str());
+  return status;
 }
 
 }  // namespace
@@ -101,21 +149,24 @@ uint32_t InstallContentPackage(const char* targetFolder, const void* image, uint
                                CScriptFunctionHandler* builtins, std::string& refusal) {
   refusal.clear();
   CCampPackageManager manager;
-  std::vector<TPackageFile> files;
-  uint32_t status = manager.ReadPackage(image, length, files);
-  if (status != 0) {
-    refusal = "the package is damaged";
-    KernelWarning("Refused the content package for %s: %s", targetFolder ? targetFolder : "", refusal.c_str());
-    return status;
+  uint32_t status = manager.StagePackage(targetFolder, image, length);
+  if (status & PACKAGE_TOO_MANY_ENTRIES) {
+    return Refuse(targetFolder, status, "the package holds more than " + std::to_string(RK_CONTENT_MAX_ENTRIES) + " files",
+                  refusal);
   }
-  for (const TPackageFile& file : files) {
+  if (status & (PACKAGE_WRITE_FAILED | PACKAGE_SHORT_WRITE)) {
+    return Refuse(targetFolder, status, "the package could not be written", refusal);
+  }
+  if (status != 0) return Refuse(targetFolder, status, "the package is damaged", refusal);
+  // The staged files are removed with the manager when one of them is refused.
+  CPackageFiles files(manager.GetStagedFiles());
+  for (const TStagedFile& file : manager.GetStagedFiles()) {
     std::string reason;
-    if (CheckFile(file, files, builtins, reason)) continue;
-    refusal = file.name + ": " + reason;
-    KernelWarning("Refused the content package for %s: %s", targetFolder ? targetFolder : "", refusal.c_str());
-    return PACKAGE_BAD_CONTENT;
+    if (!CheckFile(file, files, builtins, reason)) {
+      return Refuse(targetFolder, PACKAGE_BAD_CONTENT, file.name + ": " + reason, refusal);
+    }
   }
-  status = manager.WritePackage(targetFolder, files);
+  status = manager.PlaceStagedFiles();
   if (status != 0) refusal = "the package could not be written";
   return status;
 }

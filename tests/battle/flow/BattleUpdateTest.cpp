@@ -76,8 +76,9 @@ TEST_F(BattleUpdateTest, PendingOrdersWaitWhileAReplayRuns) {
   battle->Update(true, true);
   EXPECT_TRUE(battle->mPendingOrders.empty());
   EXPECT_EQ(Log(), (std::vector<std::string>{"go:7"}));
+  // It ran a tick after it was issued, and its record says so: a replay runs it there.
   ASSERT_EQ(battle->mReplayOrders.size(), 1u);
-  EXPECT_EQ(battle->mReplayOrders[0].tick, issued);
+  EXPECT_EQ(battle->mReplayOrders[0].tick, issued + 1);
 }
 
 TEST_F(BattleUpdateTest, TheEndScreenWaitsForItsCountdownAndForInput) {

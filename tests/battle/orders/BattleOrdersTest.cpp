@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,11 +118,12 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   EXPECT_EQ(Log()[1].rfind("move:26,23,-1,1,", 0), 0u) << Log()[1];
   EXPECT_EQ(combat.mLosRequest, 1);
 
+  // Each record carries the tick it ran at, which the replay runs it at.
   const std::vector<TOrderRecord>& replay = battle->mReplayOrders;
   ASSERT_EQ(replay.size(), 2u);
   for (const TOrderRecord& record : replay) {
     EXPECT_EQ(record.kind, ORDER_KIND_UNIT);
-    EXPECT_EQ(record.tick, 5);
+    EXPECT_EQ(record.tick, 6);
     EXPECT_STREQ(record.name, "TILE_MOVE");
   }
   EXPECT_EQ(replay[0].owner, 0);
@@ -154,6 +156,36 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   EXPECT_EQ(end.tick, 6);
   EXPECT_EQ(end.seedBefore, combat.mSeed);
   EXPECT_EQ(end.seedAfter, combat.mSeed);
+}
+
+// A unit order runs only when its check still allows it where it runs, as the other machine's
+// replay checks it there: what changed since its button was offered decides.
+TEST_F(BattleOrdersTest, AnOrderIsCheckedAgainWhereItRuns) {
+  struct TCase {
+    const char* what;
+    std::function<void(CUnit& unit, std::int32_t row)> meanwhile;
+    bool runs;
+  } cases[] = {
+      {"nothing changed", [](CUnit&, std::int32_t) {}, true},
+      {"its points spent", [](CUnit& unit, std::int32_t) { unit.SetSquadDef(esaAP, 10); }, false},
+      {"a unit stepped onto its target", [this](CUnit&, std::int32_t row) { Ready(1, "TANK", 26, row); }, false},
+  };
+  std::int32_t index = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t row = 20 + 3 * index;
+    CUnit& unit = Ready(0, "WALKER", 20, row);
+    Offer(index++, 26, row);  // costs 16 of the unit's 20 points
+    battle->IssueOrder(0);
+    ASSERT_EQ(battle->mPendingOrders.size(), 1u);
+    c.meanwhile(unit, row);
+    Log().clear();
+    battle->mReplayOrders.clear();
+    battle->ExecutePendingOrders();
+    EXPECT_TRUE(battle->mPendingOrders.empty());
+    EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
+    EXPECT_EQ(battle->mReplayOrders.size(), c.runs ? 1u : 0u);
+  }
 }
 
 TEST_F(BattleOrdersTest, AScriptedControllerIssuesOnlyWhatTheCheckAllows) {
@@ -193,6 +225,20 @@ TEST_F(BattleOrdersTest, AScriptedControllerIssuesOnlyWhatTheCheckAllows) {
     EXPECT_EQ(battle->mOrderChoices.size(), offered);
     EXPECT_EQ(battle->mTargetX, 12);
   }
+}
+
+TEST_F(BattleOrdersTest, APlayersOrderFindsTheListFullAndIsDropped) {
+  Ready(0, "WALKER", 20, 20);
+  battle->mPendingOrders.assign(MAX_PENDING_ORDERS, TOrderRecord{});
+  Offer(0, 25, 20);
+  battle->IssueOrder(0);
+  battle->IssueOrder(0);
+  EXPECT_EQ(battle->mPendingOrders.size(), MAX_PENDING_ORDERS);
+  EXPECT_EQ(battle->mDroppedOrders, 2u);
+  battle->mPendingOrders.clear();
+  battle->IssueOrder(0);
+  ASSERT_EQ(battle->mPendingOrders.size(), 1u);
+  EXPECT_EQ(battle->mDroppedOrders, 0u);
 }
 
 TEST_F(BattleOrdersTest, TheDeselectOptionClearsTheSelectionAfterAnOrder) {

@@ -14,12 +14,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace battletest {
 namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
 
 bool HasLine(const std::string& text, const std::string& line) {
   return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
@@ -113,13 +125,17 @@ TEST_F(BattleSaveTest, WithoutABattleNothingIsWritten) {
 }
 
 TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
+  // Saved while its end is shown: the loaded battle ends as the saved one would have.
   battle->mWinner = 0;
+  battle->mEndCountdown = 25;
   std::string text = Save();
   Records saved = State();
   battle->mSideToMove = 0;
   battle->mViewingSide = 0;
   battle->mCameraTargetX = battle->mCameraTargetY = 0.0f;
   battle->mTurnTick = 1;
+  battle->mWinner = NO_WINNER;
+  battle->mEndCountdown = 0;
   battle->GetSide(0).mUnits[0].mTileX = 25;
   battle->mUniversalVars.Clear();
   battle->mMapPins[0][2].Free();
@@ -132,7 +148,8 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   EXPECT_EQ(battle->mCameraTargetX, 12.5f);
   EXPECT_EQ(battle->mCameraTargetY, 7.25f);
   EXPECT_EQ(battle->mTurnTick, 40);
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(battle->mWinner, 0);
+  EXPECT_EQ(battle->mEndCountdown, 25);
   EXPECT_EQ(battle->mSenderVersion, 0x10100u);
   EXPECT_EQ(battle->mBriefingCount, 2);
   EXPECT_STREQ(battle->mBriefingArgs[1], "IDS_DUEL_INTRO");
@@ -145,7 +162,6 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   EXPECT_EQ(battle->mLoadedBattle, 1);
   EXPECT_EQ(battle->mHasInitialState, 0);
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 20);
-  battle->mWinner = 0;
   Records now = State();
   ASSERT_EQ(now.size(), saved.size());
   for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], saved[i]) << "record " << i;
@@ -163,7 +179,61 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   EXPECT_FALSE(battle->mUniversalVars.HasGlobal("gB"));
 }
 
+// What the binary state does not hold but the next tick needs: the sight pass asked for, and
+// the computer's way through its turn while it moves (on a player's turn it plans its next
+// turn anew when that begins).
+TEST_F(BattleSaveTest, TheSightPassAskedForAndTheComputersWayThroughItsTurnGoWithTheSave) {
+  seams.game.aiSides = 2;
+  battle->mAIUnitCount = 2;
+  battle->mAIUnitList[0] = 1;
+  battle->mAIUnitList[1] = 0;
+  battle->mAIUnitList[5] = 9;
+  battle->mAICursor = 1;
+  battle->mAIPass = 1;
+  battle->mAIPassLimit = 2;
+  battle->mAIEndDelay = 40;
+  battle->mSelectedUnit = 0;
+  battle->GetSide(1).mUnits[0].mAIDone = 1;
+  battle->GetCombat()->mLosRequest = 0;
+  const std::string text = Save();
+  EXPECT_TRUE(HasLine(text, "LOSPASS FALSE"));
+  EXPECT_TRUE(HasLine(text, "AITURN 2 1 1 2 40 1"));
+  EXPECT_NE(text.find("\nAIUNITS 1 0 0 0 0 9 0 "), std::string::npos) << text;
+
+  battle->mAIUnitCount = 0;
+  std::fill(std::begin(battle->mAIUnitList), std::end(battle->mAIUnitList), 0);
+  battle->mAICursor = -1;
+  battle->mAIPass = battle->mAIPassLimit = battle->mAIEndDelay = 0;
+  battle->GetSide(1).mUnits[0].mAIDone = 0;
+  battle->GetCombat()->mLosRequest = 1;
+  ASSERT_TRUE(Load(text));
+  EXPECT_EQ(battle->GetCombat()->mLosRequest, 0);
+  EXPECT_EQ(battle->mAIUnitCount, 2);
+  EXPECT_EQ(battle->mAIUnitList[0], 1);
+  EXPECT_EQ(battle->mAIUnitList[5], 9);
+  EXPECT_EQ(battle->mAICursor, 1);
+  EXPECT_EQ(battle->mAIPass, 1);
+  EXPECT_EQ(battle->mAIPassLimit, 2);
+  EXPECT_EQ(battle->mAIEndDelay, 40);
+  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_EQ(battle->GetSide(1).mUnits[0].mAIDone, 1);
+
+  // A player's turn: the sight pass only.
+  seams.game.aiSides = 1;
+  battle->GetCombat()->mLosRequest = 1;
+  const std::string player = Save();
+  EXPECT_TRUE(HasLine(player, "LOSPASS TRUE"));
+  EXPECT_EQ(player.find("AITURN"), std::string::npos);
+  EXPECT_EQ(player.find("AIUNITS"), std::string::npos);
+  battle->GetCombat()->mLosRequest = 0;
+  ASSERT_TRUE(Load(player));
+  EXPECT_EQ(battle->GetCombat()->mLosRequest, 1);
+}
+
 TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
+  // The computer moves: its way through its turn is in the file too.
+  seams.game.aiSides = 2;
+  battle->mAIUnitCount = 1;
   const std::string good = Save();
   auto bad = [&](const std::string& from, const std::string& to) {
     std::string text = good;
@@ -183,6 +253,11 @@ TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
       {"a damaged state", corruptState, "orrupt battle state"},
       {"a state cut short", bad("BBSIZE ", "BBSIZE 1"), "BBSIZE"},
       {"a replay missing its records", good + "[REPLAY]\nCOUNT 5\n", "Battle file:"},
+      {"a computer's list longer than a side", bad("AITURN 1 ", "AITURN 65 "), "the computer's turn 65"},
+      {"a computer's end of turn further off than it waits",
+       bad("AITURN 1 -1 0 0 0 0", "AITURN 1 -1 0 0 91 0"), "the computer's turn"},
+      {"a computer's list cut short", bad("\nAIUNITS ", "\nAIUNITS 0 0\nAIUNITS_REST "), "the computer's turn"},
+      {"a turn tick no turn reaches", bad("SIDE 1", "TURNTICK 2147483647\nSIDE 1"), "turn tick 2147483647"},
   };
   battle->mSideToMove = 0;
   const Records before = State();
@@ -194,6 +269,44 @@ TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
     EXPECT_EQ(battle->mSideToMove, 0);
     EXPECT_EQ(State(), before);
   }
+}
+
+// The state a turn began in comes with a received turn and is read back when its replay
+// starts, as the battle's own: it is read through at the load, and a file whose start state
+// would not read is refused before the replay could stop the game on it.
+TEST_F(BattleSaveTest, ATurnsStartStateIsReadThroughBeforeTheFileIsTaken) {
+  const std::string good = Save();
+  battle->mTurnTick = 3;
+  battle->GetSide(0).mUnits[0].SetTile(22, 21);
+  BattleState start;
+  battle->WriteBattleState(&start);
+  auto withStart = [&](const Records& records) {
+    BattleState store;
+    StoreOf(records, store);
+    return good + Written([&](std::FILE* f) {
+             std::fprintf(f, "\n[INITIAL]\n");
+             store.WriteChunk(f);
+           });
+  };
+  const Records whole = RecordsOf(start);
+  Records cut = whole;
+  cut.resize(cut.size() / 2);
+
+  battle->mTurnTick = 9;
+  const Records before = State();
+  ui.NewLogLines();
+  EXPECT_FALSE(Load(withStart(cut)));
+  EXPECT_NE(ui.NewLogLines().find("start state of the file is damaged"), std::string::npos);
+  EXPECT_EQ(State(), before);
+
+  ASSERT_TRUE(Load(withStart(whole)));
+  EXPECT_EQ(battle->mHasInitialState, 1);
+  // The battle is the file's; the store keeps the start for the replay.
+  EXPECT_EQ(battle->mTurnTick, 40);
+  EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 20);
+  ASSERT_TRUE(battle->ReadBattleState(nullptr, false));
+  EXPECT_EQ(battle->mTurnTick, 3);
+  EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 22);
 }
 
 TEST_F(BattleSaveTest, TextsFromTheFileAreBoundedAndTheSidesMustBeTheLobbys) {
@@ -267,6 +380,74 @@ std::vector<std::uint8_t> GlobalRecord(const std::string& name, std::int32_t val
   return record;
 }
 
+// A file that names more globals than a table has free slots would stop the game at the first
+// name with no slot: it is refused whole. Names the table holds already, or that the file
+// names twice, take no second slot.
+TEST_F(BattleSaveTest, NamesPastATablesFreeSlotsRefuseTheFile) {
+  AddPlugin("FUNCTION PLUGIN_INIT()\n{\nRETURN 0\n}\n");
+  CScriptGlobals& plugin = battle->mPlugins[0].script->GetGlobals();
+  for (int i = 0; i < 10; ++i) plugin.SetGlobal(("gOld" + std::to_string(i)).c_str(), i);
+  // The state brings back gA, !gRangeDisplay and gB (61 slots free), "7" in universal array 2
+  // (63 free) and the plug-in's ten (54 free); the keys after it name what the test gives.
+  std::string good;
+  for (const std::string& line : Lines(Save()))
+    if (line.rfind("UVN_", 0) != 0 && line.rfind("UVV_", 0) != 0 && line.rfind("UVA_", 0) != 0 &&
+        line.rfind("UAV_", 0) != 0 && line.rfind("P0_", 0) != 0)
+      good += line + "\n";
+  auto with = [&](const std::string& keys) {
+    std::string text = good;
+    Replace(text, "[PLUGIN]\n", keys + "[PLUGIN]\n");
+    return text;
+  };
+  // Pairs of keys `name` and `value` numbered from 0, one per name.
+  auto pairs = [](const std::string& name, const std::string& value, const std::vector<std::string>& names) {
+    std::string keys;
+    for (std::size_t n = 0; n < names.size(); ++n)
+      keys += name + std::to_string(n) + " " + names[n] + "\n" + value + std::to_string(n) + " 1\n";
+    return keys;
+  };
+  auto named = [](const std::string& prefix, int count, std::vector<std::string> names = {}) {
+    for (int n = 0; n < count; ++n) names.push_back(prefix + std::to_string(n));
+    return names;
+  };
+  auto pluginKeys = [&](const std::vector<std::string>& names) {
+    std::string keys;
+    for (std::size_t n = 0; n < names.size(); ++n)
+      keys += BinaryLines(("P0_" + std::to_string(n)).c_str(), GlobalRecord(names[n], 1));
+    std::string text = good;
+    Replace(text, "[PLUGIN]\n", "[PLUGIN]\n" + keys);
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    bool taken;
+  } cases[] = {
+      {"62 new universal variables", with(pairs("UVN_", "UVV_", named("gNew", 62))), false},
+      {"61 new universal variables", with(pairs("UVN_", "UVV_", named("gNew", 61))), true},
+      {"64 variables, three of them held", with(pairs("UVN_", "UVV_", named("gNew", 61, {"gA", "!gRangeDisplay", "gB"}))),
+       true},
+      {"a new name given twice", with(pairs("UVN_", "UVV_", named("gNew", 61, {"gNew0"}))), true},
+      {"64 new names in an array", with(pairs("UVA_2_", "UAV_2_", named("a", 64))), false},
+      {"63 new names in an array", with(pairs("UVA_2_", "UAV_2_", named("a", 63))), true},
+      {"plug-in globals past its free slots", pluginKeys(named("gNew", 55)), false},
+      {"plug-in globals, ten of them held", pluginKeys(named("gNew", 54, named("gOld", 10))), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mSideToMove = 0;
+    const Records before = State();
+    ui.NewLogLines();
+    EXPECT_EQ(Load(c.text), c.taken);
+    const std::string log = ui.NewLogLines();
+    if (!c.taken) {
+      EXPECT_NE(log.find("more globals than the table has free slots"), std::string::npos) << log;
+      EXPECT_EQ(battle->mSideToMove, 0);
+      EXPECT_EQ(State(), before);
+    }
+  }
+}
+
 // What ARefusedFileLeavesTheBattleAsItWas does not cover: keys of a file from elsewhere that
 // are brought into their fields. (A text longer than a line's 255 characters, or a number the
 // parser does not take, never reaches the battle: the line or the key is refused first.)
@@ -319,6 +500,16 @@ TEST_F(BattleSaveTest, HostileKeysAreBroughtIntoTheirFields) {
        }},
       {"a pin with one number", with("PIN_1_5", "PIN_1_5 6\n"), nullptr,
        [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
+      {"a pin below the map", with("PIN_1_5", "PIN_1_5 6 70000\n"), "off the map and stays free",
+       [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
+      {"a pin at the largest number", with("PIN_1_5", "PIN_1_5 2147483647 8\n"), "off the map and stays free",
+       [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
+      {"a camera focus far off the map", with("SX", "SX 1e30\n") , "off the map", [&] {
+         EXPECT_EQ(battle->mCameraTargetX, 64.0f);
+         EXPECT_EQ(battle->mCameraTargetY, 7.25f);
+       }},
+      {"a camera focus before the map", with("SY", "SY -3000000000\n"), "off the map",
+       [&] { EXPECT_EQ(battle->mCameraTargetY, 0.0f); }},
       {"more plug-in records than the 64 kept", with("P0_0", manyRecords), nullptr, [&] {
          EXPECT_EQ(plugin.GetGlobal("g63"), 63);
          EXPECT_FALSE(plugin.HasGlobal("g64"));
@@ -406,6 +597,43 @@ TEST_F(BattleSaveTest, ASkirmishFileGivesItsMapToTheUserFolderOnlyWhenItIsWhole)
     EXPECT_NE(log.find(c.warning), std::string::npos) << log << reason;
     EXPECT_EQ(testsupport::ReadFileBytes(target), "kept");
   }
+}
+
+// A link planted at the skirmish map's name in the user folder must not carry the write (a
+// save's or a received file's) to the file it points at: the map goes to a temporary beside
+// it that takes the name, and the file outside keeps its bytes.
+TEST_F(BattleSaveTest, ASkirmishMapReplacesALinkPlantedAtItsNameAndNeverWritesThroughIt) {
+  namespace fs = std::filesystem;
+  char target[KERNEL_MAX_PATH];
+  ASSERT_TRUE(UserFilePath(SKIRMISH_MAP_FILE, target));
+  const std::string outside = testsupport::MakeTempDir("skirmish_link") + "/precious.txt";
+  auto plant = [&] {
+    testsupport::WriteFileBytes(outside, "precious");
+    std::error_code ignored;
+    fs::remove(target, ignored);
+    fs::create_directories(fs::path(target).parent_path());
+    fs::create_symlink(outside, target);
+    ASSERT_TRUE(fs::is_symlink(target));
+  };
+  const std::string mapText = Written([&](std::FILE* out) { battle->GetMap()->Save(out, true); });
+
+  // Saving: the map is cut into the save and the file at the name deleted; the link's file
+  // outside is as it was.
+  plant();
+  const std::string saved = Save(true);
+  EXPECT_NE(saved.find("\nUSZ 2048\n"), std::string::npos);
+  EXPECT_TRUE(testsupport::ReadFileBytes(outside) == "precious") << "the file outside was written";
+  std::error_code missing;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target, missing)));
+
+  // Loading: the map of the file takes the name as a file of its own.
+  plant();
+  CParserFile file(saved.data(), saved.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  std::string path, reason;
+  ASSERT_TRUE(SaveSkirmishMap(file, path, reason)) << reason;
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(testsupport::ReadFileBytes(path), mapText);
+  EXPECT_TRUE(testsupport::ReadFileBytes(outside) == "precious") << "the file outside was written";
 }
 
 TEST(SkirmishMapBlocksTest, AMapGoesInPiecesOf2048AndComesBackWhole) {

@@ -76,7 +76,7 @@ TEST_F(BattleScreenOperationsTest, AManEffectFollowsItsManUntilTheUnitGoes) {
   EXPECT_EQ(battle->AttachManEffect(unit, 0, 0), -1);   // no manager
   battle->CreateParticleManager();
   EXPECT_EQ(battle->AttachManEffect(unit, 0, 0), -1);   // no effect defined
-  battle->GetParticles()->AddEffect(TEffectDef());
+  battle->GetParticles()->AddEffect(TBattleEffectDef());
   EXPECT_EQ(battle->AttachManEffect(unit, 1, 0), 0);
   EXPECT_EQ(battle->AttachManEffect(unit, 0, 0), 1);
   EXPECT_EQ(seams.presenter.attached, (std::vector<std::vector<std::int32_t>>{{0, 1000, 1}, {1, 1000, 0}}));

@@ -50,6 +50,16 @@ std::size_t PendingOffset() {
   return 0;
 }
 
+// The offset of the carrier reference, which the writer takes apart from the unit too.
+std::size_t CarrierOffset() {
+  Bytes a(UNIT_RECORD_SIZE), b(UNIT_RECORD_SIZE);
+  WriteUnitRecord(CUnit(), 0, -1, a.data());
+  WriteUnitRecord(CUnit(), 0x01020304, -1, b.data());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return i & ~std::size_t{3};
+  return 0;
+}
+
 // The settings block: its records of 256, 128 and 32 bytes in a row.
 std::size_t FindMisc(const Records& r) {
   for (std::size_t i = 0; i + 2 < r.size(); ++i)
@@ -75,12 +85,12 @@ class BattleStateReaderTest : public UnitsFixture {
     tank.mPendingFunction = 1;
     scout.mPendingFunction = 0;
     battle->CreateParticleManager();
-    TEffectDef smoke;
+    TBattleEffectDef smoke;
     smoke.emitterCount = 1;
     smoke.emitters[0].particleCount = 2;
     battle->GetParticles()->AddEffect(smoke);
     battle->AttachManEffect(tank, 1, 0);
-    battle->GetParticles()->Particles(1).push_back(TParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
+    battle->GetParticles()->Particles(1).push_back(TBattleParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
     battle->GetCombat()->mSeed = 0x12345678;
     battle->mTurnTick = 17;
     battle->mHalfTurn = 6;
@@ -135,6 +145,27 @@ class BattleStateReaderTest : public UnitsFixture {
     return battle->ReadBattleState(&store, false);
   }
 
+  // A patch of the written state: whether the state is read with it, and the warning it gives
+  // (none when null).
+  struct TPatchCase {
+    const char* what;
+    std::function<void(Records&)> patch;
+    bool read;
+    const char* warning;
+  };
+  template <std::size_t N>
+  void ExpectReads(const TPatchCase (&cases)[N]) {
+    for (const TPatchCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      battle->mDataMismatch = 0;
+      EXPECT_EQ(ReadPatched(c.patch), c.read);
+      const std::string log = ui.NewLogLines();
+      if (c.warning) {
+        EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+      }
+    }
+  }
+
   BattleState written;
 };
 
@@ -158,7 +189,7 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   EXPECT_EQ(tank.mPendingFunction, 1);
   EXPECT_EQ(battle->GetMap()->GetTile(30, 30).unit, &tank);
   EXPECT_EQ(battle->GetMap()->GetTile(20, 20).unit, &battle->GetSide(0).mUnits[0]);
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EEffectAnchor::Man);
+  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
   EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.man, 1);
   EXPECT_EQ(battle->mUnitScriptCounter, 5000u);
   EXPECT_EQ(battle->GetVizQueue(1)->GetLastSequenceId(), 77u);
@@ -188,13 +219,46 @@ TEST_F(BattleStateReaderTest, ReadingBackDropsTheScriptsOfUnitsTheStateDoesNotHa
   EXPECT_EQ(battle->GetScriptManager().FindInstanceById(id), again->mScript);
 }
 
-TEST_F(BattleStateReaderTest, TheWinnerIsNoneAndTheRangeDisplayFollowsThisPlayersOption) {
+// The scripts a read makes again for its units come in the order the battle made the units,
+// not side by side: the state lists the scripts' globals in that order, so a battle read back
+// writes the state it was read from (a reinforcement of side 0 made after side 1's units).
+TEST_F(BattleStateReaderTest, UnitScriptsMadeAgainComeInTheOrderTheUnitsWereMade) {
+  Populate();
+  ASSERT_NE(battle->CreateUnit(0, Template("SCOUT"), 24, 24, 0, 0, -1, -1, 0), nullptr);
+  auto order = [&] {
+    std::vector<std::uint32_t> ids;
+    CScriptManager& scripts = battle->GetScriptManager();
+    for (std::uint32_t i = 0; i < scripts.GetInstanceCount(); ++i) ids.push_back(scripts.GetInstance(i)->GetId());
+    return ids;
+  };
+  battle->WriteBattleState(&written);
+  const std::vector<std::uint32_t> made = order();
+  // As in a battle set up for a load: no unit has its script yet.
+  for (CSide& side : battle->mSides)
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
+      battle->GetScriptManager().RemoveInstance(side.mUnits[i].mScript);
+      side.mUnits[i].mScript = nullptr;
+    }
+  ASSERT_TRUE(battle->ReadBattleState(&written, true));
+  EXPECT_EQ(order(), made);
+  BattleState again;
+  battle->WriteBattleState(&again);
+  EXPECT_EQ(RecordsOf(again), RecordsOf(written));
+}
+
+// A battle taken while its end is shown has its winner still, and its countdown to the end
+// screen goes on.
+TEST_F(BattleStateReaderTest, TheWinnerStaysAndTheRangeDisplayFollowsThisPlayersOption) {
   Populate();
   battle->mWinner = 1;
+  battle->mEndCountdown = 12;
   battle->WriteBattleState(&written);
+  battle->mWinner = NO_WINNER;
+  battle->mEndCountdown = 0;
   gTweak.Set(TWEAK_SHOW_RATINGS, 1);
   ASSERT_TRUE(battle->ReadBattleState(&written, false));
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(battle->mWinner, 1);
+  EXPECT_EQ(battle->mEndCountdown, 12);
   EXPECT_EQ(battle->mUniversalVars.GetGlobal("!gRangeDisplay"), 1);
   gTweak.Set(TWEAK_SHOW_RATINGS, 0);
 }
@@ -222,15 +286,17 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
   const std::size_t squad = UnitFieldOffset([](CUnit& u) { u.mSquadTemplate = 0x01020304; });
   const std::size_t menCount = UnitFieldOffset([](CUnit& u) { u.mManCount = 0x01020304; });
   const std::size_t routeCount = UnitFieldOffset([](CUnit& u) { u.mRouteCount = 0x01020304; });
-  const std::size_t effectRef = 4 + 4 + 4 + MAX_EMITTERS_IN_EFFECT * 36;
-  auto misc = [](Records& r) -> Bytes& { return r[FindMisc(r)]; };
-  struct TCase {
-    const char* what;
-    std::function<void(Records&)> patch;
-    bool read;
-    const char* warning;
+  const std::size_t routeStep = UnitFieldOffset([](CUnit& u) { u.mRoute[0].x = 0x01020304; });
+  // The walker's route slots as steps on its own tile, so that a count past them reads a route.
+  auto fullRoute = [&](Records& r) {
+    for (std::uint32_t i = 0; i < MAX_ROUTE_STEPS; ++i) {
+      Put(r[Find(r, units)], routeStep + 16 * i, 20);
+      Put(r[Find(r, units)], routeStep + 16 * i + 4, 20);
+    }
   };
-  const TCase cases[] = {
+  const std::size_t effectRef = 4 + 4 + 4 + BATTLE_EMITTERS_IN_EFFECT * 36;
+  auto misc = [](Records& r) -> Bytes& { return r[FindMisc(r)]; };
+  const TPatchCase cases[] = {
       {"cut short", [](Records& r) { r.resize(r.size() - 3); }, false, "ended early"},
       {"out of step", [](Records& r) { r[5].push_back(0); }, false, "Sizes do not match"},
       {"too many names", [](Records& r) { Put(r[2], 0, 129); }, false, "Too many unit FUNCTION names"},
@@ -253,6 +319,7 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
       {"men and route past their arrays", [&](Records& r) {
          Put(r[Find(r, units)], menCount, 200);
          Put(r[Find(r, units)], routeCount, 200);
+         fullRoute(r);
        }, true, nullptr},
       {"an effect on a man who is not there", [&](Records& r) {
          Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 0u << 8 | 9u);
@@ -263,43 +330,153 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
       {"an effect on a unit that is not there", [&](Records& r) {
          Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 9u << 8 | 0u);
        }, true, "Bad flagged entry"},
-      {"phase, side, selection and slot out of range", [&](Records& r) {
+      {"phase, winner, side, selection and slot out of range", [&](Records& r) {
          Put(misc(r), MISC_PHASE, 9);
+         Put(misc(r), MISC_WINNER, 5);
          Put(misc(r), MISC_SELECTED_UNIT, 70);
          Put(misc(r), MISC_COOP_SLOT, 7u << 8);
        }, true, "out of range"},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    battle->mDataMismatch = 0;
-    EXPECT_EQ(ReadPatched(c.patch), c.read);
-    std::string log = ui.NewLogLines();
-    if (c.warning) {
-      EXPECT_NE(log.find(c.warning), std::string::npos) << log;
-    }
-  }
+  ExpectReads(cases);
   // What the kept cases left: the settings at their defaults and the data marked as not
   // matching; every count within its array; no link to a missing man; a name cut to its field.
   EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(battle->mWinner, NO_WINNER);
   EXPECT_EQ(battle->mSelectedUnit, -1);
   EXPECT_EQ(battle->mLocalCoopSlot, -1);
   EXPECT_EQ(battle->mDataMismatch, 1);
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     Put(r[Find(r, units)], menCount, 200);
     Put(r[Find(r, units)], routeCount, 200);
+    fullRoute(r);
   }));
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mManCount, MAX_UNIT_MEN);
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mRouteCount, MAX_ROUTE_STEPS);
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 0u << 8 | 9u);
   }));
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EEffectAnchor::None);
+  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::None);
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     std::size_t i = Find(r, 7, FindMisc(r));
     Put(r[i - 1], 0, 300);
     r[i].assign(300, 'L');
   }));
   EXPECT_EQ(std::string(battle->GetMap()->mLighting[0]), std::string(259, 'L'));
+}
+
+// Units that no battle on this map could hold: each would stop or corrupt the game at its
+// first tick (the route search asserts its tiles, positions far out overflow the sight and
+// movement arithmetic, two units carrying each other both vanish), so the state is refused.
+TEST_F(BattleStateReaderTest, UnitsOffTheirMapOrBeyondTheirCountersRefuseTheState) {
+  Populate();
+  // The tank walks east: its route starts on its tile, its men on their way to the next.
+  CUnit& tank = battle->GetSide(1).mUnits[0];
+  const TRouteStep route[] = {{30, 30, 0, 0}, {31, 30, 4, 4}, {32, 31, 6, 10}};
+  tank.SetRoute(route, 3);
+  tank.mMen[0].targetX = 31 * 64 + 20;
+  tank.mMen[0].x = 30 * 64 + 60;
+  tank.mDestX = 32;
+  tank.mDestY = 31;
+  battle->WriteBattleState(&written);
+  const std::size_t units = MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE;
+  const std::size_t tile = UnitFieldOffset([](CUnit& u) { u.mTileX = 0x01020304; });
+  const std::size_t dest = UnitFieldOffset([](CUnit& u) { u.mDestX = 0x01020304; });
+  const std::size_t man = UnitFieldOffset([](CUnit& u) { u.mMen[0].y = 0x01020304; });
+  const std::size_t target = UnitFieldOffset([](CUnit& u) { u.mMen[0].targetX = 0x01020304; });
+  const std::size_t heading = UnitFieldOffset([](CUnit& u) { u.mMen[0].heading = 0x01020304; });
+  const std::size_t frame = UnitFieldOffset([](CUnit& u) { u.mMen[0].frame = 0x01020304; });
+  const std::size_t step = UnitFieldOffset([](CUnit& u) { u.mRoute[1].x = 0x01020304; });
+  const std::size_t variant = UnitFieldOffset([](CUnit& u) { u.mTextureVariant = 0x01020304; });
+  const std::size_t carrier = CarrierOffset();
+  const std::size_t menState = UnitFieldOffset([](CUnit& u) { u.mMen[0].state = 0x04; });
+  const std::uint32_t side1 = 1, tankAt = 0, scoutAt = UNIT_RECORD_SIZE;
+  // Patches of the first unit of side 0 (the walker) or of side 1 (tank, then its scout).
+  auto unit = [&](std::uint32_t side, std::size_t at, std::size_t offset, std::uint32_t value) {
+    return [=](Records& r) {
+      std::size_t block = Find(r, units);
+      if (side == 1) block = Find(r, units, block + 1);
+      Put(r[block], at + offset, value);
+    };
+  };
+  const TPatchCase cases[] = {
+      {"a tile left of and far below the map", [&](Records& r) {
+         unit(0, 0, tile, static_cast<std::uint32_t>(-5))(r);
+         unit(0, 0, tile + 4, 70000)(r);
+       }, false, "its tile -5, 70000 is off the map"},
+      {"a tile at the largest number", unit(0, 0, tile, 0x7FFFFFFF), false, "is off the map"},
+      {"a destination off the map", unit(side1, tankAt, dest, 400), false, "its destination 400"},
+      {"a man off his unit's tiles", unit(0, 0, man, 40 * 64), false, "away from his unit's tile"},
+      {"a man at the smallest number", unit(0, 0, man, 0x80000000u), false, "off the map"},
+      {"a man walking off the map", unit(side1, tankAt, target, 0x7FFFFFF0), false, "off the map"},
+      {"a heading past a whole turn", unit(0, 0, heading, 400), false, "not a heading"},
+      {"a frame no animation reaches", unit(0, 0, frame, 0x7FFFFFFF), false, "at frame"},
+      {"a route step off the map", unit(side1, tankAt, step, 0x7FFFFFFF), false, "route step 1"},
+      {"a route step that jumps", unit(side1, tankAt, step, 40), false, "not next to the step before"},
+      {"a route step of a huge cost", unit(side1, tankAt, step + 8, 0x7FFFFFFF), false, "route step 1 costs"},
+      {"a texture variant past a byte", unit(0, 0, variant, 0x7FFFFFFF), false, "texture variant"},
+      {"two units carrying each other", unit(side1, tankAt, carrier, 1u << 24 | 2u), false,
+       "carried by a unit it carries"},
+      // A dead man stays where he fell, wherever his unit went since.
+      {"a dead man away from his unit", [&](Records& r) {
+         // The word of animation, situation, state and first countdown: the state is its third byte.
+         unit(0, 0, menState, static_cast<std::uint32_t>(MAN_DEAD) << 16)(r);
+         unit(0, 0, man, 40 * 64)(r);
+       }, true, nullptr},
+      // A carried unit's men stay where it was loaded; its tile follows the carrier.
+      {"a carried unit's man away from it", unit(side1, scoutAt, man, 40 * 64), true, nullptr},
+  };
+  ExpectReads(cases);
+}
+
+// Counters the battle raises or lowers by one, read at values no battle reaches, would run
+// past the end of their numbers: each goes back to 0, and the data counts as not matching.
+TEST_F(BattleStateReaderTest, CountersBeyondWhatABattleReachesGoBackToTheirStart) {
+  Populate();
+  battle->mEndCountdown = 12;
+  battle->WriteBattleState(&written);
+  struct TCase {
+    const char* what;
+    std::uint32_t offset, value;
+    std::int32_t CBattleDisplay::*field;
+    std::int32_t kept;
+  };
+  const TCase cases[] = {
+      {"turn tick", MISC_TURN_TICK, 0x7FFFFFFF, &CBattleDisplay::mTurnTick, 17},
+      {"turn tick", MISC_TURN_TICK, static_cast<std::uint32_t>(-1), &CBattleDisplay::mTurnTick, 17},
+      {"half-turn", MISC_HALF_TURN, 0x7FFFFFFF, &CBattleDisplay::mHalfTurn, 6},
+      {"end-of-battle countdown", MISC_END_COUNTDOWN, 0x80000000u, &CBattleDisplay::mEndCountdown, 12},
+      {"co-operative phase", MISC_COOP_PHASE, 0x7FFFFFFF, &CBattleDisplay::mCoopPhase, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mDataMismatch = 0;
+    ASSERT_TRUE(ReadPatched([&](Records& r) { Put(r[FindMisc(r)], c.offset, c.value); }));
+    EXPECT_EQ(battle->*c.field, 0);
+    EXPECT_EQ(battle->mDataMismatch, 1);
+    EXPECT_NE(ui.NewLogLines().find(std::string(c.what) + " "), std::string::npos);
+    // The value as written comes back as it was.
+    battle->mDataMismatch = 0;
+    ASSERT_TRUE(ReadPatched([](Records&) {}));
+    EXPECT_EQ(battle->*c.field, c.kept);
+    EXPECT_EQ(battle->mDataMismatch, 0);
+  }
+}
+
+// Every universal variable slot taken by names of the state leaves none for this player's
+// range display: a state from elsewhere is refused, since the next name would stop the game.
+TEST_F(BattleStateReaderTest, UniversalVariablesWithNoSlotLeftForTheRangeDisplayRefuseTheState) {
+  Populate();
+  battle->mUniversalVars.Clear();
+  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) battle->mUniversalVars.SetGlobal(("g" + std::to_string(i)).c_str(), i);
+  battle->WriteBattleState(&written);
+  gTweak.Set(TWEAK_SHOW_RATINGS, 1);
+  EXPECT_FALSE(ReadPatched([](Records&) {}));
+  EXPECT_NE(ui.NewLogLines().find("no slot left for !gRangeDisplay"), std::string::npos);
+  // The battle's own state reads on, without the variable.
+  EXPECT_TRUE(battle->ReadBattleState(&written, false));
+  EXPECT_FALSE(battle->mUniversalVars.HasGlobal("!gRangeDisplay"));
+  gTweak.Set(TWEAK_SHOW_RATINGS, 0);
+  EXPECT_TRUE(ReadPatched([](Records&) {}));
 }
 
 TEST_F(BattleStateReaderTest, LightingNamesAreCheckedAgainstTheLightingFilesAndCutToTheirField) {

@@ -67,7 +67,7 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   scout.mPendingFunction = 0;    // STARTTURN
   battle->SetUnitTexture(walker, "green", nullptr);
   battle->CreateParticleManager();
-  TEffectDef smoke;
+  TBattleEffectDef smoke;
   smoke.emitterCount = 1;
   smoke.emitters[0].particleCount = 2;
   ASSERT_EQ(battle->GetParticles()->AddEffect(smoke), 0);

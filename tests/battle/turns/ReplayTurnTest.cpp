@@ -18,10 +18,18 @@
 namespace battletest {
 namespace {
 
-// A unit order that logs its name and draws once from the synchronised generator.
+// An order on a tile that logs its name and draws once from the synchronised generator.
 std::string Order(const std::string& name) {
-  return "FUNCTION " + name + "(ME)\n{\nLog(\"" + name + "\", ME)\nRand()\nRETURN 0\n}\n";
+  return "FUNCTION " + name + "(ME, TILEX, TILEY)\n{\nLog(\"" + name + "\", ME)\nRand()\nRETURN 0\n}\n";
 }
+
+// A unit order with the check that allows it at the cost given.
+std::string CheckedOrder(const std::string& name, std::int32_t cost = 0) {
+  return Order(name) + "FUNCTION CHECK_" + name + "(ME)\n{\nRETURN " + std::to_string(cost) + "\n}\n";
+}
+
+// The tile the fixture's unit orders aim at: on the map, nobody on it.
+constexpr std::int32_t kTargetX = 25, kTargetY = 26;
 
 class ReplayTurnTest : public FlowFixture {
  protected:
@@ -30,10 +38,10 @@ class ReplayTurnTest : public FlowFixture {
     seams.game.mode = GAME_MODE_VERSUS;
     battle->mPhase = BATTLE_PHASE_TURNS;
     CUnit& mine = Place(0, 0, 20, 20);
-    UnitScript(mine, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + Order("UNIT_A") + Order("TILE_B") +
-                         Order("STARTTURN_X"));
+    UnitScript(mine, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + CheckedOrder("UNIT_A") + CheckedOrder("TILE_B") +
+                         CheckedOrder("STARTTURN_X"));
     CUnit& theirs = Place(1, 0, 30, 30);
-    UnitScript(theirs, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + Order("UNIT_A"));
+    UnitScript(theirs, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + CheckedOrder("UNIT_A"));
     battle->mSideToMove = 0;
     battle->mTurnTick = 5;
   }
@@ -48,6 +56,15 @@ class ReplayTurnTest : public FlowFixture {
     record.owner = owner;
     record.function = 999;  // found again by name
     std::snprintf(record.name, sizeof record.name, "%s", name);
+    // ME, TILEX, TILEY as the issue binds them (ME the unit's own id in its script).
+    record.args[0] = kind == ORDER_KIND_UNIT ? owner : 0;
+    record.args[1] = kTargetX;
+    record.args[2] = kTargetY;
+    return record;
+  }
+  // The record with argument `index` set to `value`.
+  static TOrderRecord With(TOrderRecord record, std::int32_t index, std::int32_t value) {
+    record.args[index] = value;
     return record;
   }
   // Seeds of a record that draws once, starting from `seed`.
@@ -175,8 +192,9 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
                                    SCRIPT_ID_SCENARIO);
   AddPlugin(Order("PLUGORDER"));
   CUnit& dead = Place(0, 1, 22, 22);
-  UnitScript(dead, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + Order("UNIT_A"));
+  UnitScript(dead, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + CheckedOrder("UNIT_A"));
   dead.mDead = 1;
+  const TOrderRecord scenario = Record(ORDER_KIND_CUSTOM, 5, static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "MYORDER");
   struct TCase {
     const char* what;
     TOrderRecord record;
@@ -194,6 +212,11 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
       {"an achievement", Record(ORDER_KIND_CUSTOM, 5, static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "ACHIEVEMENT_X"),
        0},
       {"a plug-in's order", Record(ORDER_KIND_CUSTOM, 5, 0x9000, "PLUGORDER"), 0},
+      {"an order into the other side's unit", Record(ORDER_KIND_CUSTOM, 5, 0x5000 + 1000, "UNIT_A"), 0},
+      {"an order into its own unit", Record(ORDER_KIND_CUSTOM, 5, 0x5000, "UNIT_A"), 1},
+      {"an order into its own unit for the other side's", With(Record(ORDER_KIND_CUSTOM, 5, 0x5000, "UNIT_A"), 0, 1000), 0},
+      {"a scenario order off the map", With(scenario, 2, -2147483647 - 1), 0},
+      {"a scenario order at the map's last tile", With(With(scenario, 1, 63), 2, 63), 1},
       {"a script no battle has", Record(ORDER_KIND_CUSTOM, 5, 0x7777, "MYORDER"), 0},
   };
   for (TCase& c : cases) {
@@ -205,6 +228,110 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
     EXPECT_EQ(Log().size(), c.runs) << c.what;
     EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1) << c.what;
     EXPECT_EQ(Combat().mSeed, c.runs ? c.record.seedAfter : c.record.seedBefore) << c.what;
+  }
+}
+
+// A unit order arrives as the record the order buttons made: a target tile, the values the
+// issue binds for it and the unit, and a check that allowed it. The replay runs the same check
+// on the same battle; a record that no button could have made runs nothing and puts the battle
+// out of step (a forged turn: firing at a tile off the map, past its range or its points).
+TEST_F(ReplayTurnTest, AUnitOrderRunsOnlyWhenItsCheckAllowsItAsTheButtonsDid) {
+  CUnit& gunner = Place(0, 2, 22, 24);
+  const std::int32_t ap = gunner.GetSquadDef(esaAP);
+  ASSERT_GT(ap, 0);
+  auto order = [](const std::string& name, const std::string& params, const std::string& check) {
+    std::string text = "FUNCTION " + name + "(" + params + ")\n{\nLog(\"" + name + "\", ME)\nRETURN 0\n}\n";
+    if (!check.empty()) text += "FUNCTION " + check + "_" + name + "(ME, TILEX, TILEY, UNIT)\n{\n";
+    return text;
+  };
+  const std::string body = "ME, TILEX, TILEY";
+  UnitScript(gunner,
+             order("UNIT_FIRE", body + ", UNIT, REACTION", "CHECK") + "IF (UNIT == -1)\n{\nRETURN -1\n}\nRETURN 3\n}\n" +
+                 order("ALL_BOMBARD", body, "CHECK") + "IF (TILEX > 40)\n{\nRETURN -1\n}\nRand()\nRETURN 2\n}\n" +
+                 order("ALL_DEAR", body, "CHECK") + "RETURN " + std::to_string(ap + 1) + "\n}\n" +
+                 order("ALL_ALL", body, "CHECK") + "RETURN " + std::to_string(ap) + "\n}\n" +
+                 order("ALL_BARE", body, "") + order("ALL_AIMLESS", "ME", "CHECK") + "RETURN 0\n}\n" +
+                 order("TILE_PLACE", body, "DEPLOYCHECK") + "RETURN 0\n}\n");
+  // ME, TILEX, TILEY as the issue binds them; UNIT (fourth) the tile's unit, REACTION 0.
+  auto record = [&](const char* name, std::int32_t x, std::int32_t y, std::int32_t unit = -2) {
+    TOrderRecord r = Record(ORDER_KIND_UNIT, 5, gunner.GetId(), name);
+    r.args[1] = x;
+    r.args[2] = y;
+    if (unit != -2) r.args[3] = unit;
+    return r;
+  };
+  struct TCase {
+    const char* what;
+    TOrderRecord record;
+    bool runs;
+    std::int32_t phase = BATTLE_PHASE_TURNS;
+  };
+  const TCase cases[] = {
+      {"fire at the other side's unit", record("UNIT_FIRE", 30, 30, 1000), true},
+      {"fire at an empty tile", record("UNIT_FIRE", 26, 26, -1), false},
+      {"fire naming a unit that is not on the tile", record("UNIT_FIRE", 26, 26, 1000), false},
+      {"bombard in range, the check drawing", record("ALL_BOMBARD", 30, 31), true},
+      {"bombard out of range", record("ALL_BOMBARD", 45, 31), false},
+      {"bombard off the map", record("ALL_BOMBARD", -2147483647 - 1, 2147483647), false},
+      {"an order costing every point", record("ALL_ALL", 30, 31), true},
+      {"an order costing more points than the unit has", record("ALL_DEAR", 30, 31), false},
+      {"an order without its check", record("ALL_BARE", 30, 31), false},
+      {"an order that does not take its tile", record("ALL_AIMLESS", 30, 31), false},
+      {"a placement order while deploying", record("TILE_PLACE", 23, 24), true, BATTLE_PHASE_DEPLOYMENT},
+      {"a placement order after the deployment", record("TILE_PLACE", 23, 24), false},
+      // Values that are not those the issue binds.
+      {"an order as a reaction", With(record("UNIT_FIRE", 30, 30, 1000), 4, 1), false},
+      {"an order for another unit's ME", With(record("ALL_ALL", 30, 31), 0, 0), false},
+      {"an order with a value past its parameters", With(record("ALL_ALL", 30, 31), 6, 9), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mPhase = c.phase;
+    battle->mOutOfStep = 0;
+    battle->mSelectedUnit = 0;
+    Log().clear();
+    TOrderRecord r = c.record;
+    Seeds(r, Combat().mSeed);
+    r.seedAfter = r.seedBefore;  // the orders draw nothing; their checks' draws are put back
+    StartReplay({r});
+    CLogLines lines;
+    battle->ReplayTurn(true);
+    EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
+    EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1);
+    EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), c.runs ? 0u : 1u);
+    EXPECT_EQ(battle->mSelectedUnit, c.runs ? gunner.mIndex : 0) << "a refused order selects nobody";
+    EXPECT_EQ(Combat().mSeed, r.seedBefore);
+  }
+}
+
+// A surrender ends the battle with the other side as the winner, whatever the record names;
+// a record naming the replayed side itself as winner is a forged turn and changes nothing.
+TEST_F(ReplayTurnTest, ASurrenderMakesTheOtherSideWinAndNeverTheSender) {
+  struct TCase {
+    const char* what;
+    std::int32_t owner;
+    std::int32_t winner;
+  } cases[] = {
+      {"the other side named", 1, 1},
+      {"the sender named", 0, NO_WINNER},
+      {"a side that does not exist", 3, NO_WINNER},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mWinner = NO_WINNER;
+    battle->mOutOfStep = 0;
+    battle->mResigned = 0;
+    battle->mSideToMove = 0;
+    TOrderRecord record = Record(ORDER_KIND_TURN_CONTROL, 5, c.owner, "");
+    record.function = 0;
+    record.seedBefore = record.seedAfter = Combat().mSeed;
+    StartReplay({record});
+    CLogLines lines;
+    battle->ReplayTurn(true);
+    EXPECT_EQ(battle->mWinner, c.winner);
+    EXPECT_EQ(battle->mResigned, c.winner == NO_WINNER ? 0 : 1);
+    EXPECT_EQ(battle->mOutOfStep, c.winner == NO_WINNER ? 1 : 0);
+    EXPECT_EQ(lines.Take("OOS at order, expecting: side 1 to win").size(), c.winner == NO_WINNER ? 1u : 0u);
   }
 }
 
@@ -226,7 +353,9 @@ TEST_F(ReplayTurnTest, AnOrderIntoAUnitsOwnScriptSelectsThatUnit) {
   };
   for (const TCase& c : cases) {
     battle->mSelectedUnit = 0;
+    battle->mOutOfStep = 0;
     TOrderRecord record = Record(ORDER_KIND_CUSTOM, 5, c.owner, c.name);
+    record.args[0] = c.selected;  // ME: the unit whose script it is
     Seeds(record, Combat().mSeed);
     StartReplay({record});
     battle->ReplayTurn(true);
@@ -241,16 +370,20 @@ TEST_F(ReplayTurnTest, APlacementMovesOnlyALiveUnitOfTheReplayedSideOntoThePlaya
     const char* what;
     std::int32_t owner, x, y;
     bool moves;
+    std::int32_t phase = BATTLE_PHASE_DEPLOYMENT;
   } cases[] = {
       {"onto the map", 0, 24, 25, true},
       {"into the border", 0, 2, 25, false},
       {"off the map", 0, -70000, 25, false},
       {"the other side's unit", 1000, 26, 26, false},
+      {"onto another unit", 0, 30, 30, false},
+      {"after the deployment", 0, 24, 25, false, BATTLE_PHASE_TURNS},
   };
   for (const TCase& c : cases) {
     mine.SetTile(20, 20);
     battle->GetSide(1).mUnits[0].SetTile(30, 30);
     battle->mOutOfStep = 0;
+    battle->mPhase = c.phase;
     TOrderRecord record = Record(ORDER_KIND_NO_FUNCTION, 5, c.owner, "");
     record.args[0] = c.x;
     record.args[1] = c.y;

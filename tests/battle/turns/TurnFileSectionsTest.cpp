@@ -2,6 +2,7 @@
 
 #include "battle/WrittenText.h"
 #include "battle/flow/FlowFixture.h"
+#include "battle/state/BattleStateLayout.h"
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
 #include "data/FileBytes.h"
@@ -141,6 +142,15 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
   }
 }
 
+TEST_F(TurnFileSectionsTest, ARecordAtTheLastTickATurnReachesIsRead) {
+  battle->mReplayOrders = {Order(ORDER_KIND_UNIT, MAX_TURN_TICK, 0, "LAST")};
+  auto file = Received(Written([&](std::FILE* f) { battle->WriteReplay(f); }));
+  battle->mReplayOrders.clear();
+  ASSERT_EQ(battle->ReadReplay(*file), ETurnSection::Read);
+  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
+  EXPECT_EQ(battle->mReplayOrders[0].tick, MAX_TURN_TICK);
+}
+
 TEST_F(TurnFileSectionsTest, ARecordOutOfTickOrderIsWrittenAndReportedAndDroppedOnReading) {
   battle->mReplayOrders = {Order(ORDER_KIND_UNIT, 9, 0, "A"), Order(ORDER_KIND_UNIT, 4, 0, "B"),
                            Order(ORDER_KIND_UNIT, 9, 0, "C")};
@@ -167,6 +177,10 @@ TEST_F(TurnFileSectionsTest, ADamagedSectionIsRefusedAndChangesNothing) {
   const std::string record(2 * ORDER_RECORD_SIZE, '0');
   const std::string half(ORDER_RECORD_SIZE, '0');
   const std::string entry(2 * SCRIPT_TRACE_ENTRY_SIZE, '0');
+  // A replay of one record at the tick given, as a writer puts it.
+  auto at = [](std::int32_t tick) {
+    return Written([&](std::FILE* f) { WriteReplaySection(f, {Order(ORDER_KIND_UNIT, tick, 0, "A")}, nullptr); });
+  };
   enum { kReplay, kChat, kForce };
   struct TCase {
     const char* what;
@@ -179,6 +193,11 @@ TEST_F(TurnFileSectionsTest, ADamagedSectionIsRefusedAndChangesNothing) {
       {"a negative count", kReplay, "[REPLAY]\nCOUNT -1\n"},
       {"a count that is no number", kReplay, "[REPLAY]\nCOUNT\n"},
       {"a short trace entry", kReplay, "[REPLAY]\nCOUNT 0\n[TRACE]\nT0 " + entry.substr(0, 100) + "\n"},
+      // The replay would hold the player's input while it fast-forwards there, then run the
+      // tick past its end.
+      {"a record at a tick no turn reaches", kReplay, at(2147483647)},
+      {"a record one tick past a turn's reach", kReplay, at(MAX_TURN_TICK + 1)},
+      {"a record before the turn", kReplay, at(-1)},
       {"more chat than lines", kChat, "[MPCHAT]\nMPCT 4000000000\n"},
       {"a force phase beyond the last", kForce, "[MPFORCE]\nPHASE 4\n"},
   };

@@ -23,6 +23,16 @@ struct TErrorCase {
 };
 
 const std::string kRoot = "[Root]\nTYPE OBJECT\nLEVEL 1\n";
+
+// A chain of objects below the root, each the parent of the next: the last is `depth` levels
+// below the root.
+std::string Chain(int depth) {
+  std::string text = kRoot + "[L1]\nTYPE OBJECT\n";
+  for (int i = 2; i <= depth; ++i) {
+    text += "[L" + std::to_string(i) + "]\nTYPE OBJECT\nPARENT L" + std::to_string(i - 1) + "\n";
+  }
+  return text;
+}
 const std::string kButton = "TYPE BUTTON\nFILE b.tga\n";
 
 const TErrorCase kCases[] = {
@@ -87,6 +97,10 @@ const TErrorCase kCases[] = {
     {"command target", "X.TXT", kRoot + "[Go]\n" + kButton + "COMMAND ENABLE Nowhere\n",
      "Cannot find UI object Nowhere in GO"},
     {"key command", "X.TXT", kRoot + "[Go]\n" + kButton + "COMMAND KEY F13\n", "KEY UIError in GO, unknown key F13"},
+    {"depth", "X.TXT", Chain(UI_FILE_MAX_DEPTH + 1),
+     "Object L65 is more than 64 levels below its screen in file {path}"},
+    // Deep enough to run out of stack in whatever walks the tree, were it let in.
+    {"far depth", "X.TXT", Chain(32000), "Object L65 is more than 64 levels below its screen in file {path}"},
 };
 
 std::string Expected(const TErrorCase& c, const std::string& path) {
@@ -128,6 +142,15 @@ TEST_F(UIScriptErrorsTest, AnyOtherFileIsReportedSkippedAndRemovedWhole) {
     for (const char* name : {"Root", "Child", "Go", "A", "B", "Later", "Label"}) EXPECT_FALSE(ui.Find(name)) << name;
     EXPECT_EQ(ui.Loader().GetStartScreen(), UI_ID_NONE);
   }
+}
+
+TEST_F(UIScriptErrorsTest, ATreeAsDeepAsAllowedLoads) {
+  Write("DATA/UI/DEEP.TXT", Chain(UI_FILE_MAX_DEPTH));
+  CUIDriver ui;
+  EXPECT_TRUE(ui.LoadFile("DATA/UI/DEEP.TXT")) << ui.Loader().GetLastError();
+  int levels = 0;
+  for (CUIObject* object = ui.Find("L64"); object && object != ui.Find("Root"); object = object->GetParent()) ++levels;
+  EXPECT_EQ(levels, UI_FILE_MAX_DEPTH);
 }
 
 TEST_F(UIScriptErrorsTest, ABrokenFileFromOutsideIsRefusedWithTheParsersMessage) {

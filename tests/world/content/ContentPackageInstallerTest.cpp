@@ -70,6 +70,11 @@ TEST_F(ContentPackageInstallerTest, ASoundPackageIsInstalledWhole) {
 
 TEST_F(ContentPackageInstallerTest, OneBrokenFileRefusesThePackageNamingIt) {
   const std::string brokenMap = "VERSION 2\n[TILES]\nWIDTH 2\nHEIGHT 2\nT1_0 0 4\n[OBJECTS]\n";
+  // Nesting deep enough to overflow the stack of a compiler without limits.
+  std::string deepSum = "FUNCTION Run()\n{\n  RETURN 1";
+  for (int i = 0; i < 8000; ++i) deepSum += "+1";
+  std::string deepIf = "FUNCTION Run(A)\n{\n";
+  for (int i = 0; i < 20000; ++i) deepIf += "IF (A > 0)\n{\n";
   struct Case {
     std::string name, bytes, refusal;
   };
@@ -86,6 +91,10 @@ TEST_F(ContentPackageInstallerTest, OneBrokenFileRefusesThePackageNamingIt) {
       // The game's own scripts are not the package's: found only among its files.
       {"SCENARIOS/DISK.BSF", "INCLUDE \"CORE.BSF\"\n",
        "SCENARIOS/DISK.BSF: Script Error in SCENARIOS/DISK.BSF:\nFailed to load file CORE.BSF"},
+      {"SCENARIOS/SUM.BSF", deepSum + "\n}\n",
+       "SCENARIOS/SUM.BSF: Script Error in SCENARIOS/SUM.BSF:\nExpression nested too deeply on line 3"},
+      {"SCENARIOS/NEST.BSF", deepIf,
+       "SCENARIOS/NEST.BSF: Script Error in SCENARIOS/NEST.BSF:\nBlocks nested too deeply on line 131"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -98,6 +107,53 @@ TEST_F(ContentPackageInstallerTest, OneBrokenFileRefusesThePackageNamingIt) {
   std::string refusal;
   EXPECT_EQ(Install({{"../UP.TXT", "x"}}, refusal), PACKAGE_BAD_NAME);
   EXPECT_EQ(refusal, "the package is damaged");
+}
+
+TEST_F(ContentPackageInstallerTest, PackagesPastTheLimitsAreRefusedAndLeaveNothing) {
+  // Nine INCLUDEs of 4 MiB: more than the scripts of a package may read in all.
+  const std::string filler = [] {
+    std::string text;
+    while (text.size() < (4u << 20)) text += "// filler line of an included file\n";
+    return text;
+  }();
+  std::vector<std::pair<std::string, std::string>> includes{{"SCENARIOS/BIG.BSF", ""}};
+  for (int i = 0; i < 9; ++i) {
+    includes[0].second += "INCLUDE \"PART" + std::to_string(i) + ".INC\"\n";
+    includes.emplace_back("SCENARIOS/PART" + std::to_string(i) + ".INC", filler);
+  }
+  includes[0].second += script;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    uint32_t status;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"scripts that read too much", includes, PACKAGE_BAD_CONTENT,
+       "SCENARIOS/BIG.BSF: the package's scripts read more than 33554432 bytes with their INCLUDEs"},
+      {"a text file too large to check", {{"CAMPAIGN.TXT", ""}, {"DATA/BIG.TXT", std::string((8u << 20) + 1, '\n')}},
+       PACKAGE_BAD_CONTENT, "DATA/BIG.TXT: larger than 8388608 bytes, the most a map, text or script may be"},
+      {"one file twice", {{"CAMPAIGN.TXT", ""}, {"campaign.txt", "CARRYOVER\n"}}, PACKAGE_BAD_NAME,
+       "the package is damaged"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string refusal;
+    EXPECT_EQ(Install(k.files, refusal), k.status);
+    EXPECT_EQ(refusal, k.refusal);
+    EXPECT_TRUE(Tree().empty()) << "nothing of a refused package is written, no temporary file stays";
+  }
+
+  // A header that claims a million entries is refused before any of them is read.
+  std::string image = testsupport::PackageImage({{"CAMPAIGN.TXT", PackageBlob("")}});
+  image[16] = '\x40';
+  image[17] = '\x42';
+  image[18] = '\x0F';  // 1,000,000
+  std::string refusal;
+  EXPECT_EQ(InstallContentPackage(target.c_str(), image.data(), image.size(), nullptr, refusal),
+            PACKAGE_TOO_MANY_ENTRIES);
+  EXPECT_EQ(refusal, "the package holds more than 4096 files");
+  EXPECT_TRUE(Tree().empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// CParticleManager: instances, emission and the per-frame update.
-#include "engine/effects/ParticleManager.h"
+// CFxParticles: instances, emission and the per-frame update.
+#include "engine/effects/FxParticles.h"
 
 #include "engine/FrameIterator.h"
 #include "engine/Transform.h"
@@ -15,7 +15,7 @@ namespace {
 // The manager's generator starts from a constant: particles are for looks only.
 constexpr std::uint32_t kManagerSeed = 0x0F1A2E5u;
 
-bool EmitterActive(const TEffectDef& effect, std::uint32_t emitter, float time) {
+bool EmitterActive(const TFxEffectDef& effect, std::uint32_t emitter, float time) {
   const std::uint32_t timings = effect.timingCount[emitter];
   if (timings == 0) return true;
   for (std::uint32_t t = 0; t < timings; ++t) {
@@ -33,11 +33,11 @@ bool SourcePoint(CMIterator* source, std::int32_t index, CMVector3& point) {
 
 }  // namespace
 
-CParticleManager::CParticleManager(const char* folder, const char* file, CMDevice* device, std::uint32_t instanceCount)
+CFxParticles::CFxParticles(const char* folder, const char* file, CMDevice* device, std::uint32_t instanceCount)
     : mParticleDefs(new TParticleDef[MAX_PARTICLE_DEFS]),
       mEmitterDefs(new TEmitterDef[MAX_EMITTER_DEFS]),
-      mEffects(new TEffectDef[MAX_EFFECTS_COUNT]),
-      mInstances(new TEffectInstance[instanceCount]),
+      mEffects(new TFxEffectDef[MAX_EFFECTS_COUNT]),
+      mInstances(new TFxEffectInstance[instanceCount]),
       mInstanceCount(instanceCount),
       mSeed(kManagerSeed),
       mDevice(device) {
@@ -51,24 +51,24 @@ CParticleManager::CParticleManager(const char* folder, const char* file, CMDevic
   for (std::uint32_t i = 0; i < mInstanceCount; ++i) mInstances[i].effect = -1;
 }
 
-CParticleManager::~CParticleManager() = default;
+CFxParticles::~CFxParticles() = default;
 
-float CParticleManager::RandomFloat() {
+float CFxParticles::RandomFloat() {
   RandomStep(mSeed);
   return static_cast<float>((mSeed >> 16) & 0xFFFu) / 4095.0f;
 }
 
-std::int32_t CParticleManager::RandomInt() { return static_cast<std::int32_t>(RandomStep(mSeed)); }
+std::int32_t CFxParticles::RandomInt() { return static_cast<std::int32_t>(RandomStep(mSeed)); }
 
-std::int32_t CParticleManager::StartEffect(std::int32_t index, std::uint32_t slot, std::int32_t callerValue) {
+std::int32_t CFxParticles::StartEffect(std::int32_t index, std::uint32_t slot, std::int32_t callerValue) {
   if (slot >= MAX_FX_FILES || index < 0) return -1;
   const std::uint64_t effect = std::uint64_t{mSlotFirstEffect[slot]} + static_cast<std::uint64_t>(index);
   if (effect >= mEffectCount) return -1;
   for (std::uint32_t i = 0; i < mInstanceCount; ++i) {
-    TEffectInstance& instance = mInstances[i];
+    TFxEffectInstance& instance = mInstances[i];
     if (instance.effect != -1) continue;
-    instance = TEffectInstance();
-    const TEffectDef& def = mEffects[effect];
+    instance = TFxEffectInstance();
+    const TFxEffectDef& def = mEffects[effect];
     instance.effect = static_cast<std::int32_t>(effect);
     instance.emitterCount = def.emitterCount;
     for (std::uint32_t e = 0; e < def.emitterCount; ++e) {
@@ -84,31 +84,31 @@ std::int32_t CParticleManager::StartEffect(std::int32_t index, std::uint32_t slo
   return -1;
 }
 
-void CParticleManager::StopEffect(std::int32_t instance) {
+void CFxParticles::StopEffect(std::int32_t instance) {
   if (instance < 0 || static_cast<std::uint32_t>(instance) >= mInstanceCount) return;
   mInstances[instance].effect = -1;
   mInstances[instance].source = nullptr;
 }
 
-void CParticleManager::ClearEmitters() {
+void CFxParticles::ClearEmitters() {
   for (std::uint32_t i = 0; i < mInstanceCount; ++i) StopEffect(static_cast<std::int32_t>(i));
   for (auto& page : mPages) {
     if (page) page->Clear();
   }
 }
 
-bool CParticleManager::IsEffectLooping(std::int32_t instance) const {
+bool CFxParticles::IsEffectLooping(std::int32_t instance) const {
   if (instance < 0 || static_cast<std::uint32_t>(instance) >= mInstanceCount) return false;
   const std::int32_t effect = mInstances[instance].effect;
   return effect != -1 && mEffects[effect].loops;
 }
 
-void CParticleManager::SetSource(std::int32_t instance, CMIterator* source) {
+void CFxParticles::SetSource(std::int32_t instance, CMIterator* source) {
   if (instance < 0 || static_cast<std::uint32_t>(instance) >= mInstanceCount) return;
   if (mInstances[instance].effect != -1) mInstances[instance].source = source;
 }
 
-void CParticleManager::EmitParticle(const TParticleDef& def, const CMVector3& start, const CMVector3& end,
+void CFxParticles::EmitParticle(const TParticleDef& def, const CMVector3& start, const CMVector3& end,
                                     const CMTransform* transform) {
   if (def.type & PARTICLE_TYPE_NO_TRANSFORM) transform = nullptr;
   CMVector3 offset;
@@ -154,11 +154,11 @@ void CParticleManager::EmitParticle(const TParticleDef& def, const CMVector3& st
   if (page) page->Add(p);
 }
 
-void CParticleManager::Update(float seconds) {
+void CFxParticles::Update(float seconds) {
   for (std::uint32_t i = 0; i < mInstanceCount; ++i) {
-    TEffectInstance& instance = mInstances[i];
+    TFxEffectInstance& instance = mInstances[i];
     if (instance.effect == -1) continue;
-    const TEffectDef& effect = mEffects[instance.effect];
+    const TFxEffectDef& effect = mEffects[instance.effect];
     if (instance.source) instance.source->Finish();
     for (std::uint32_t e = 0; e < instance.emitterCount; ++e) {
       if (instance.particleCount[e] == 0 || !EmitterActive(effect, e, instance.time)) continue;
@@ -182,9 +182,9 @@ void CParticleManager::Update(float seconds) {
     if (instance.time > effect.maxTime && effect.loops) instance.time -= effect.maxTime;
   }
   for (std::uint32_t i = 0; i < mInstanceCount; ++i) {
-    TEffectInstance& instance = mInstances[i];
+    TFxEffectInstance& instance = mInstances[i];
     if (instance.effect == -1) continue;
-    const TEffectDef& effect = mEffects[instance.effect];
+    const TFxEffectDef& effect = mEffects[instance.effect];
     if (effect.loops || !(instance.time > effect.maxTime)) continue;
     if (mFinish) mFinish(instance.callerValue);
     StopEffect(static_cast<std::int32_t>(i));
@@ -194,7 +194,7 @@ void CParticleManager::Update(float seconds) {
   }
 }
 
-void CParticleManager::Render(CMDevice* device, const CMMatrix& view) {
+void CFxParticles::Render(CMDevice* device, const CMMatrix& view) {
   for (auto& page : mPages) {
     if (page) page->Render(device, view);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// CParticleManager: the battle's running particle effects as the battle keeps them. Effects
+// CBattleEffectState: the battle's running particle effects as the battle keeps them. Effects
 // are defined by the effect files the drawing side loads (AddEffect); the battle starts them
 // by index, stops them by instance, and says what each one follows: a man of a unit, a
 // running battle animation, or a map object. The particles an effect has emitted live in two
@@ -19,8 +19,8 @@ class BattleState;
 
 inline constexpr std::uint32_t BATTLE_EFFECT_INSTANCES = 256;
 inline constexpr std::uint32_t BATTLE_PARTICLE_CAPACITY = 8192;
-inline constexpr std::uint32_t MAX_EMITTERS_IN_EFFECT = 8;
-inline constexpr std::uint32_t MAX_PARTICLES_PER_EMITTER = 4;
+inline constexpr std::uint32_t BATTLE_EMITTERS_IN_EFFECT = 8;
+inline constexpr std::uint32_t BATTLE_PARTICLES_PER_EMITTER = 4;
 inline constexpr std::uint32_t PARTICLE_RECORD_SIZE = 36;
 inline constexpr std::uint32_t EFFECT_INSTANCE_RECORD_SIZE = 308;
 inline constexpr std::int32_t EFFECT_FREE = -1;
@@ -31,7 +31,7 @@ inline constexpr std::uint32_t EFFECT_REF_ANIM_SLOT = 0x40000000u; // | slot
 inline constexpr std::uint32_t EFFECT_REF_OBJECT = 0x20000000u;   // | object record index
 
 // One emitted particle (36 bytes in the battle state).
-struct TParticle {
+struct TBattleParticle {
   float position[3];
   std::int16_t velocity[3];   // world units x 512
   std::uint8_t gravity;       // low 8 bits of gravity x 512
@@ -43,49 +43,49 @@ struct TParticle {
   std::uint8_t life;
 };
 
-struct TEffectEmitterDef {
+struct TBattleEmitterDef {
   std::uint32_t particleCount;
-  std::int32_t particles[MAX_PARTICLES_PER_EMITTER];
+  std::int32_t particles[BATTLE_PARTICLES_PER_EMITTER];
 };
 
 // An effect as a loaded effect file defines it.
-struct TEffectDef {
+struct TBattleEffectDef {
   std::uint32_t emitterCount = 0;
-  TEffectEmitterDef emitters[MAX_EMITTERS_IN_EFFECT] = {};
+  TBattleEmitterDef emitters[BATTLE_EMITTERS_IN_EFFECT] = {};
   float maxTime = 0.0f;
   bool loops = true;
 };
 
-enum class EEffectAnchor : std::uint8_t { None, Man, AnimSlot, Object };
+enum class EBattleEffectAnchor : std::uint8_t { None, Man, AnimSlot, Object };
 
-struct TEffectAnchor {
-  EEffectAnchor kind = EEffectAnchor::None;
+struct TBattleEffectAnchor {
+  EBattleEffectAnchor kind = EBattleEffectAnchor::None;
   std::int32_t side = 0;
   std::int32_t index = 0;  // unit index, animation slot or object record
   std::int32_t man = 0;
 };
 
-struct TEffectEmitter {
+struct TBattleEffectEmitter {
   std::uint32_t particleCount;
-  std::int32_t particles[MAX_PARTICLES_PER_EMITTER];
-  float accumulators[MAX_PARTICLES_PER_EMITTER];
+  std::int32_t particles[BATTLE_PARTICLES_PER_EMITTER];
+  float accumulators[BATTLE_PARTICLES_PER_EMITTER];
 };
 
-struct TEffectInstance {
+struct TBattleEffectInstance {
   std::int32_t effect = EFFECT_FREE;
   float time = 0.0f;
   std::uint32_t emitterCount = 0;
-  TEffectEmitter emitters[MAX_EMITTERS_IN_EFFECT] = {};
-  TEffectAnchor anchor;
+  TBattleEffectEmitter emitters[BATTLE_EMITTERS_IN_EFFECT] = {};
+  TBattleEffectAnchor anchor;
   std::int32_t callerValue = 0;
 };
 
-class CParticleManager : public CMapEffectLinks {
+class CBattleEffectState : public CMapEffectLinks {
  public:
-  explicit CParticleManager(std::uint32_t instanceCount = BATTLE_EFFECT_INSTANCES);
+  explicit CBattleEffectState(std::uint32_t instanceCount = BATTLE_EFFECT_INSTANCES);
 
   // A defined effect; its index.
-  std::int32_t AddEffect(const TEffectDef& def);
+  std::int32_t AddEffect(const TBattleEffectDef& def);
   std::uint32_t GetEffectDefCount() const { return static_cast<std::uint32_t>(mDefs.size()); }
 
   // The first free instance running effect `effect` with the caller's value; -1 when the
@@ -98,8 +98,8 @@ class CParticleManager : public CMapEffectLinks {
   bool IsEffectLooping(std::int32_t instance) const;
   bool IsRunning(std::int32_t instance) const;
 
-  void SetAnchor(std::uint32_t instance, const TEffectAnchor& anchor);
-  const TEffectInstance& GetInstance(std::uint32_t instance) const { return mInstances[instance]; }
+  void SetAnchor(std::uint32_t instance, const TBattleEffectAnchor& anchor);
+  const TBattleEffectInstance& GetInstance(std::uint32_t instance) const { return mInstances[instance]; }
   std::uint32_t GetInstanceCount() const { return static_cast<std::uint32_t>(mInstances.size()); }
 
   // The reference the battle state stores for what a running instance follows; 0 for a free
@@ -107,7 +107,7 @@ class CParticleManager : public CMapEffectLinks {
   std::uint32_t AnchorReference(std::uint32_t instance) const;
 
   // The particles of texture page 0 and 1, at most BATTLE_PARTICLE_CAPACITY each.
-  std::vector<TParticle>& Particles(std::uint32_t page) { return mParticles[page]; }
+  std::vector<TBattleParticle>& Particles(std::uint32_t page) { return mParticles[page]; }
 
   // The manager's block of the battle state: each particle list as its count and its
   // 36-byte records, then the instance count and the 308-byte instance records, each with
@@ -125,7 +125,7 @@ class CParticleManager : public CMapEffectLinks {
   void SetObjectLink(std::uint32_t effect, std::int32_t record) override;
 
  private:
-  std::vector<TEffectDef> mDefs;
-  std::vector<TEffectInstance> mInstances;
-  std::vector<TParticle> mParticles[2];
+  std::vector<TBattleEffectDef> mDefs;
+  std::vector<TBattleEffectInstance> mInstances;
+  std::vector<TBattleParticle> mParticles[2];
 };

@@ -1,7 +1,7 @@
-// CParticleManager: reading FXF files. Files may come with a campaign, so every name and
+// CFxParticles: reading FXF files. Files may come with a campaign, so every name and
 // count is bounded before it is stored; definition errors stop the game with a message
 // naming the file, as for every other effect data.
-#include "engine/effects/ParticleManager.h"
+#include "engine/effects/FxParticles.h"
 
 #include "data/ParserFile.h"
 #include "engine/effects/FXDecal.h"
@@ -73,7 +73,7 @@ void ReportUnreadTags(const CParserChunk& chunk, const char* path) {
 
 }  // namespace
 
-void CParticleManager::LoadFXFile(const char* path, std::uint32_t slot) {
+void CFxParticles::LoadFXFile(const char* path, std::uint32_t slot) {
   if (slot >= MAX_FX_FILES) {
     KernelWarning("Ran out of slots for FX files...");
     return;
@@ -90,7 +90,7 @@ void CParticleManager::LoadFXFile(const char* path, std::uint32_t slot) {
   }
 }
 
-void CParticleManager::ParseFile(const char* path) {
+void CFxParticles::ParseFile(const char* path) {
   CParserFile file(path, false);
   if (!file.WasFound()) return;
   CParserChunk* top = file.GetDefaultChunk();
@@ -119,7 +119,7 @@ void CParticleManager::ParseFile(const char* path) {
   }
 }
 
-std::int32_t CParticleManager::FindParticle(const char* name) const {
+std::int32_t CFxParticles::FindParticle(const char* name) const {
   for (std::uint32_t i = mFileFirstParticle; i < mParticleCount; ++i) {
     if (KernelStricmp(mParticleDefs[i].name, name) == 0) return static_cast<std::int32_t>(i);
   }
@@ -127,14 +127,14 @@ std::int32_t CParticleManager::FindParticle(const char* name) const {
 }
 
 // The newest definition of the name wins, so a later file's emitters shadow an earlier one's.
-std::int32_t CParticleManager::FindEmitter(const char* name) const {
+std::int32_t CFxParticles::FindEmitter(const char* name) const {
   for (std::uint32_t i = mEmitterCount; i-- > 0;) {
     if (KernelStricmp(mEmitterDefs[i].name, name) == 0) return static_cast<std::int32_t>(i);
   }
   return -1;
 }
 
-void CParticleManager::ReadEmitter(CParserChunk& chunk, const char* name, const char* path) {
+void CFxParticles::ReadEmitter(CParserChunk& chunk, const char* name, const char* path) {
   if (mEmitterCount >= MAX_EMITTER_DEFS) {
     KernelFatalErrorF("Too many emitter definitions.  Max is %d in %s", static_cast<int>(MAX_EMITTER_DEFS), path);
   }
@@ -154,10 +154,10 @@ void CParticleManager::ReadEmitter(CParserChunk& chunk, const char* name, const 
   ++mEmitterCount;
 }
 
-void CParticleManager::ReadEffect(CParserChunk& chunk, const char* name, const char* path) {
+void CFxParticles::ReadEffect(CParserChunk& chunk, const char* name, const char* path) {
   KASSERT(mEffectCount < MAX_EFFECTS_COUNT && "Too many effects");
-  TEffectDef& e = mEffects[mEffectCount];
-  e = TEffectDef();
+  TFxEffectDef& e = mEffects[mEffectCount];
+  e = TFxEffectDef();
   CopyName(e.name, name);
   chunk.GetBool("LOOPS", e.loops);
   chunk.GetFloat("MAXTIME", e.maxTime);
@@ -192,7 +192,7 @@ void CParticleManager::ReadEffect(CParserChunk& chunk, const char* name, const c
   ++mEffectCount;
 }
 
-void CParticleManager::ReadParticle(CParserChunk& chunk, const char* name, const char* /*path*/) {
+void CFxParticles::ReadParticle(CParserChunk& chunk, const char* name, const char* /*path*/) {
   if (mParticleCount >= MAX_PARTICLE_DEFS) {
     KernelFatalErrorF("Too many particle definitions.  Max is %d", static_cast<int>(MAX_PARTICLE_DEFS));
   }

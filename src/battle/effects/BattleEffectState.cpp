@@ -1,4 +1,4 @@
-#include "battle/effects/ParticleManager.h"
+#include "battle/effects/BattleEffectState.h"
 
 #include "kernel/KernelReport.h"
 #include "world/state/BattleState.h"
@@ -17,9 +17,9 @@ void WriteU32(BattleState& store, std::uint32_t value) {
 // position, velocity, a zero byte and gravity, size, size delta, colour, fades, tile, life, pad
 static_assert(12 + 6 + 1 + 1 + 2 + 2 + 4 + 4 + 2 + 1 + 1 == PARTICLE_RECORD_SIZE);
 // effect, time, emitter count, 8 emitters (count, 4 particles, 4 accumulators), anchor, caller
-static_assert(4 + 4 + 4 + MAX_EMITTERS_IN_EFFECT * (4 + 4 * 4 + 4 * 4) + 4 + 4 == EFFECT_INSTANCE_RECORD_SIZE);
+static_assert(4 + 4 + 4 + BATTLE_EMITTERS_IN_EFFECT * (4 + 4 * 4 + 4 * 4) + 4 + 4 == EFFECT_INSTANCE_RECORD_SIZE);
 
-void WriteParticle(CRecordWriter& w, const TParticle& p) {
+void WriteParticle(CRecordWriter& w, const TBattleParticle& p) {
   for (float c : p.position) w.F32(c);
   for (std::int16_t v : p.velocity) w.U16(static_cast<std::uint16_t>(v));
   w.U8(0);
@@ -33,8 +33,8 @@ void WriteParticle(CRecordWriter& w, const TParticle& p) {
   w.Zeros(1);
 }
 
-TParticle ReadParticle(CRecordReader& r) {
-  TParticle p{};
+TBattleParticle ReadParticle(CRecordReader& r) {
+  TBattleParticle p{};
   for (float& c : p.position) c = r.F32();
   for (std::int16_t& v : p.velocity) v = static_cast<std::int16_t>(r.U16());
   r.Skip(1);
@@ -57,25 +57,25 @@ std::uint32_t ReadU32(BattleState& store) {
 
 }  // namespace
 
-CParticleManager::CParticleManager(std::uint32_t instanceCount) : mInstances(instanceCount) {}
+CBattleEffectState::CBattleEffectState(std::uint32_t instanceCount) : mInstances(instanceCount) {}
 
-std::int32_t CParticleManager::AddEffect(const TEffectDef& def) {
+std::int32_t CBattleEffectState::AddEffect(const TBattleEffectDef& def) {
   mDefs.push_back(def);
   return static_cast<std::int32_t>(mDefs.size()) - 1;
 }
 
-std::int32_t CParticleManager::StartEffect(std::int32_t effect, std::int32_t callerValue) {
+std::int32_t CBattleEffectState::StartEffect(std::int32_t effect, std::int32_t callerValue) {
   if (effect < 0 || effect >= static_cast<std::int32_t>(mDefs.size())) return -1;
   for (std::uint32_t i = 0; i < mInstances.size(); ++i) {
-    TEffectInstance& instance = mInstances[i];
+    TBattleEffectInstance& instance = mInstances[i];
     if (instance.effect != EFFECT_FREE) continue;
-    const TEffectDef& def = mDefs[static_cast<std::size_t>(effect)];
-    instance = TEffectInstance();
+    const TBattleEffectDef& def = mDefs[static_cast<std::size_t>(effect)];
+    instance = TBattleEffectInstance();
     instance.effect = effect;
-    instance.emitterCount = std::min(def.emitterCount, MAX_EMITTERS_IN_EFFECT);
+    instance.emitterCount = std::min(def.emitterCount, BATTLE_EMITTERS_IN_EFFECT);
     for (std::uint32_t e = 0; e < instance.emitterCount; ++e) {
-      instance.emitters[e].particleCount = std::min(def.emitters[e].particleCount, MAX_PARTICLES_PER_EMITTER);
-      for (std::uint32_t p = 0; p < MAX_PARTICLES_PER_EMITTER; ++p) instance.emitters[e].particles[p] = def.emitters[e].particles[p];
+      instance.emitters[e].particleCount = std::min(def.emitters[e].particleCount, BATTLE_PARTICLES_PER_EMITTER);
+      for (std::uint32_t p = 0; p < BATTLE_PARTICLES_PER_EMITTER; ++p) instance.emitters[e].particles[p] = def.emitters[e].particles[p];
     }
     instance.callerValue = callerValue;
     return static_cast<std::int32_t>(i);
@@ -83,66 +83,66 @@ std::int32_t CParticleManager::StartEffect(std::int32_t effect, std::int32_t cal
   return -1;
 }
 
-void CParticleManager::StopEffect(std::uint32_t instance) {
-  if (instance < mInstances.size()) mInstances[instance] = TEffectInstance();
+void CBattleEffectState::StopEffect(std::uint32_t instance) {
+  if (instance < mInstances.size()) mInstances[instance] = TBattleEffectInstance();
 }
 
-void CParticleManager::ClearEmitters() {
-  for (TEffectInstance& instance : mInstances) instance = TEffectInstance();
+void CBattleEffectState::ClearEmitters() {
+  for (TBattleEffectInstance& instance : mInstances) instance = TBattleEffectInstance();
   mParticles[0].clear();
   mParticles[1].clear();
 }
 
-bool CParticleManager::IsRunning(std::int32_t instance) const {
+bool CBattleEffectState::IsRunning(std::int32_t instance) const {
   return instance >= 0 && instance < static_cast<std::int32_t>(mInstances.size()) &&
          mInstances[static_cast<std::size_t>(instance)].effect != EFFECT_FREE;
 }
 
-bool CParticleManager::IsEffectLooping(std::int32_t instance) const {
+bool CBattleEffectState::IsEffectLooping(std::int32_t instance) const {
   if (!IsRunning(instance)) return false;
   return mDefs[static_cast<std::size_t>(mInstances[static_cast<std::size_t>(instance)].effect)].loops;
 }
 
-void CParticleManager::SetAnchor(std::uint32_t instance, const TEffectAnchor& anchor) {
+void CBattleEffectState::SetAnchor(std::uint32_t instance, const TBattleEffectAnchor& anchor) {
   if (instance < mInstances.size()) mInstances[instance].anchor = anchor;
 }
 
-std::uint32_t CParticleManager::AnchorReference(std::uint32_t instance) const {
+std::uint32_t CBattleEffectState::AnchorReference(std::uint32_t instance) const {
   if (instance >= mInstances.size() || mInstances[instance].effect == EFFECT_FREE) return 0;
-  const TEffectAnchor& a = mInstances[instance].anchor;
+  const TBattleEffectAnchor& a = mInstances[instance].anchor;
   switch (a.kind) {
-    case EEffectAnchor::Man:
+    case EBattleEffectAnchor::Man:
       return EFFECT_REF_MAN | (static_cast<std::uint32_t>(a.side) & 0x3F) << 24 |
              (static_cast<std::uint32_t>(a.index) & 0xFFFF) << 8 | (static_cast<std::uint32_t>(a.man) & 0xFF);
-    case EEffectAnchor::AnimSlot:
+    case EBattleEffectAnchor::AnimSlot:
       return EFFECT_REF_ANIM_SLOT | (static_cast<std::uint32_t>(a.index) & 0x3FFFFFFF);
-    case EEffectAnchor::Object:
+    case EBattleEffectAnchor::Object:
       return EFFECT_REF_OBJECT | (static_cast<std::uint32_t>(a.index) & 0x1FFFFFFF);
-    case EEffectAnchor::None:
+    case EBattleEffectAnchor::None:
       break;
   }
   return 0;
 }
 
-std::int32_t CParticleManager::GetObjectLink(std::uint32_t effect) const {
-  if (effect >= mInstances.size() || mInstances[effect].anchor.kind != EEffectAnchor::Object) return -1;
+std::int32_t CBattleEffectState::GetObjectLink(std::uint32_t effect) const {
+  if (effect >= mInstances.size() || mInstances[effect].anchor.kind != EBattleEffectAnchor::Object) return -1;
   return mInstances[effect].anchor.index;
 }
 
-void CParticleManager::SetObjectLink(std::uint32_t effect, std::int32_t record) {
+void CBattleEffectState::SetObjectLink(std::uint32_t effect, std::int32_t record) {
   if (effect >= mInstances.size()) return;
-  TEffectAnchor& anchor = mInstances[effect].anchor;
+  TBattleEffectAnchor& anchor = mInstances[effect].anchor;
   if (record < 0) {
-    anchor = TEffectAnchor();
+    anchor = TBattleEffectAnchor();
     return;
   }
-  anchor.kind = EEffectAnchor::Object;
+  anchor.kind = EBattleEffectAnchor::Object;
   anchor.index = record;
 }
 
-void CParticleManager::WriteState(BattleState& store) const {
+void CBattleEffectState::WriteState(BattleState& store) const {
   std::vector<std::uint8_t> bytes;
-  for (const std::vector<TParticle>& list : mParticles) {
+  for (const std::vector<TBattleParticle>& list : mParticles) {
     std::uint32_t count = static_cast<std::uint32_t>(std::min<std::size_t>(list.size(), BATTLE_PARTICLE_CAPACITY));
     WriteU32(store, count);
     if (count == 0) continue;
@@ -157,11 +157,11 @@ void CParticleManager::WriteState(BattleState& store) const {
   bytes.assign(static_cast<std::size_t>(count) * EFFECT_INSTANCE_RECORD_SIZE, 0);
   CRecordWriter w(bytes);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const TEffectInstance& instance = mInstances[i];
+    const TBattleEffectInstance& instance = mInstances[i];
     w.I32(instance.effect);
     w.F32(instance.time);
     w.U32(instance.emitterCount);
-    for (const TEffectEmitter& emitter : instance.emitters) {
+    for (const TBattleEffectEmitter& emitter : instance.emitters) {
       w.U32(emitter.particleCount);
       for (std::int32_t particle : emitter.particles) w.I32(particle);
       for (float accumulator : emitter.accumulators) w.F32(accumulator);
@@ -172,11 +172,11 @@ void CParticleManager::WriteState(BattleState& store) const {
   store.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
-bool CParticleManager::ReadState(BattleState& store, std::vector<std::uint32_t>& references) {
+bool CBattleEffectState::ReadState(BattleState& store, std::vector<std::uint32_t>& references) {
   ClearEmitters();
   references.assign(mInstances.size(), 0);
   std::vector<std::uint8_t> bytes;
-  for (std::vector<TParticle>& list : mParticles) {
+  for (std::vector<TBattleParticle>& list : mParticles) {
     std::uint32_t count = ReadU32(store);
     if (count > BATTLE_PARTICLE_CAPACITY) {
       KernelWarning("Too many particles in the saved state: %u, max is %u", count, BATTLE_PARTICLE_CAPACITY);
@@ -202,20 +202,20 @@ bool CParticleManager::ReadState(BattleState& store, std::vector<std::uint32_t>&
   store.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   CRecordReader r(bytes);
   for (std::uint32_t i = 0; i < count; ++i) {
-    TEffectInstance& instance = mInstances[i];
+    TBattleEffectInstance& instance = mInstances[i];
     instance.effect = r.I32();
     instance.time = r.F32();
     instance.emitterCount = r.U32();
-    for (TEffectEmitter& emitter : instance.emitters) {
-      emitter.particleCount = std::min(r.U32(), MAX_PARTICLES_PER_EMITTER);
+    for (TBattleEffectEmitter& emitter : instance.emitters) {
+      emitter.particleCount = std::min(r.U32(), BATTLE_PARTICLES_PER_EMITTER);
       for (std::int32_t& particle : emitter.particles) particle = r.I32();
       for (float& accumulator : emitter.accumulators) accumulator = r.F32();
     }
     references[i] = r.U32();
     instance.callerValue = r.I32();
-    instance.emitterCount = std::min(instance.emitterCount, MAX_EMITTERS_IN_EFFECT);
+    instance.emitterCount = std::min(instance.emitterCount, BATTLE_EMITTERS_IN_EFFECT);
     if (instance.effect < 0 || static_cast<std::uint32_t>(instance.effect) >= mDefs.size()) {
-      instance = TEffectInstance();
+      instance = TBattleEffectInstance();
       references[i] = 0;
     }
   }

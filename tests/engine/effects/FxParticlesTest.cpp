@@ -4,7 +4,7 @@
 
 #include "engine/FrameIterator.h"
 #include "engine/effects/FXDecal.h"
-#include "engine/effects/ParticleManager.h"
+#include "engine/effects/FxParticles.h"
 #include "support/Fatal.h"
 #include "support/WorkingFolder.h"
 
@@ -75,11 +75,11 @@ EMITTER POP
 
 class Particles : public EngineDrawFixture {
  protected:
-  std::unique_ptr<CParticleManager> Load(const std::string& text, std::uint32_t instances = 4) {
+  std::unique_ptr<CFxParticles> Load(const std::string& text, std::uint32_t instances = 4) {
     Write("FX.FXF", text);
-    return std::make_unique<CParticleManager>(folder.c_str(), "FX.FXF", device.get(), instances);
+    return std::make_unique<CFxParticles>(folder.c_str(), "FX.FXF", device.get(), instances);
   }
-  static std::uint32_t Count(const CParticleManager& m, std::uint32_t page) { return m.GetPage(page)->GetCount(); }
+  static std::uint32_t Count(const CFxParticles& m, std::uint32_t page) { return m.GetPage(page)->GetCount(); }
   static void Finished(std::int32_t value) { sFinished.push_back(value); }
   static inline std::vector<std::int32_t> sFinished;
 };
@@ -110,7 +110,7 @@ TEST_F(Particles, AFileDefinesPagesParticlesEmittersAndEffects) {
   EXPECT_EQ(fx->GetEmitterDef(1).end, 0);  // END defaults to START
   ASSERT_EQ(fx->GetEffectCount(), 3u);
   EXPECT_FALSE(fx->GetEffectDef(0).loops);
-  const TEffectDef& loop = fx->GetEffectDef(1);
+  const TFxEffectDef& loop = fx->GetEffectDef(1);
   EXPECT_TRUE(loop.loops);
   EXPECT_EQ(loop.maxTime, 1.0f);
   EXPECT_EQ(loop.emitterCount, 2u);
@@ -292,7 +292,7 @@ TEST_F(Particles, StartingWhatCannotRunGivesMinusOneAndChangesNothing) {
 
 TEST_F(Particles, TheGamesOwnEffectsLoad) {
   testsupport::ScopedWorkingFolder data(testsupport::SourceDir() + "/data");
-  CParticleManager fx(nullptr, "CORE/EXPLOSIONS.FXF", device.get(), 256);
+  CFxParticles fx(nullptr, "CORE/EXPLOSIONS.FXF", device.get(), 256);
   ASSERT_GT(fx.GetEffectCount(), 0u);
   for (std::uint32_t e = 0; e < fx.GetEffectCount(); ++e) {
     ASSERT_GE(fx.StartEffect(static_cast<std::int32_t>(e), 0, 0), 0) << fx.GetEffectDef(e).name;

@@ -1,5 +1,5 @@
 #pragma once
-// CParticleManager: the battle's particle effects (explosions, smoke, dust...). Effects are
+// CFxParticles: the battle's particle effects (explosions, smoke, dust...). Effects are
 // defined in FXF files (text data files), loaded into up to 64 file slots, started by index
 // within a slot and stopped by instance. The manager only emits: the particles live in two
 // effect-decal batches, one per texture page, which move, fade and draw them.
@@ -73,7 +73,7 @@ struct TEmitterDef {
   std::uint32_t particles[MAX_PARTICLES_PER_EMITTER] = {};
 };
 
-struct TEffectDef {
+struct TFxEffectDef {
   char name[FX_NAME_SIZE] = {};
   std::uint32_t emitterCount = 0;
   std::uint32_t emitters[MAX_EMITTERS_IN_EFFECT] = {};
@@ -83,7 +83,7 @@ struct TEffectDef {
   bool loops = true;
 };
 
-struct TEffectInstance {
+struct TFxEffectInstance {
   std::int32_t effect = -1;  // -1: free
   float time = 0.0f;
   std::uint32_t emitterCount = 0;
@@ -97,14 +97,14 @@ struct TEffectInstance {
 // Called with the caller value of an instance whose non-looping effect has ended.
 using CParticleFinishCallback = void (*)(std::int32_t callerValue);
 
-class CParticleManager {
+class CFxParticles {
  public:
   // Loads "folder/file" (the file alone without a folder) into slot 0 and makes
   // `instanceCount` free instances.
-  CParticleManager(const char* folder, const char* file, CMDevice* device, std::uint32_t instanceCount);
-  ~CParticleManager();
-  CParticleManager(const CParticleManager&) = delete;
-  CParticleManager& operator=(const CParticleManager&) = delete;
+  CFxParticles(const char* folder, const char* file, CMDevice* device, std::uint32_t instanceCount);
+  ~CFxParticles();
+  CFxParticles(const CFxParticles&) = delete;
+  CFxParticles& operator=(const CFxParticles&) = delete;
 
   // Adds a file's definitions as slot `slot`; a slot of 64 or more warns "Ran out of slots
   // for FX files..." and loads nothing. A missing file adds nothing.
@@ -129,10 +129,10 @@ class CParticleManager {
   std::uint32_t GetEffectCount() const { return mEffectCount; }
   const TParticleDef& GetParticleDef(std::uint32_t index) const { return mParticleDefs[index]; }
   const TEmitterDef& GetEmitterDef(std::uint32_t index) const { return mEmitterDefs[index]; }
-  const TEffectDef& GetEffectDef(std::uint32_t index) const { return mEffects[index]; }
+  const TFxEffectDef& GetEffectDef(std::uint32_t index) const { return mEffects[index]; }
   std::uint32_t GetSlotFirstEffect(std::uint32_t slot) const { return mSlotFirstEffect[slot]; }
   std::uint32_t GetInstanceCount() const { return mInstanceCount; }
-  const TEffectInstance& GetInstance(std::uint32_t index) const { return mInstances[index]; }
+  const TFxEffectInstance& GetInstance(std::uint32_t index) const { return mInstances[index]; }
   const char* GetPageName(std::uint32_t page) const { return mPageNames[page]; }
   // The batch of page 0 (TEX0) or 1 (TEX1); null before the first file.
   CFXDecal* GetPage(std::uint32_t page) const { return mPages[page].get(); }
@@ -153,13 +153,13 @@ class CParticleManager {
   std::uint32_t mPageCells[2] = {4, 4};
   std::unique_ptr<TParticleDef[]> mParticleDefs;
   std::unique_ptr<TEmitterDef[]> mEmitterDefs;
-  std::unique_ptr<TEffectDef[]> mEffects;
+  std::unique_ptr<TFxEffectDef[]> mEffects;
   std::uint32_t mParticleCount = 0;
   std::uint32_t mEmitterCount = 0;
   std::uint32_t mEffectCount = 0;
   std::uint32_t mSlotFirstEffect[MAX_FX_FILES] = {};
   std::uint32_t mFileFirstParticle = 0;  // particle names resolve from here on
-  std::unique_ptr<TEffectInstance[]> mInstances;
+  std::unique_ptr<TFxEffectInstance[]> mInstances;
   std::uint32_t mInstanceCount = 0;
   std::unique_ptr<CFXDecal> mPages[2];
   CParticleFinishCallback mFinish = nullptr;

@@ -1,0 +1,79 @@
+# The headless runner's command line as a user meets it. Called by ctest with TOOL (the
+# runner), SOURCE (the source tree), WORK (a scratch folder) and CASE:
+#   help              --help lists every option, one a line, and the exit codes, and exits 0
+#   bad_options       an option without its value, an unknown option and a missing scenario end
+#                     with 2 and a message that points at --help
+#   relative_receiver turns sent and received with --data, the controllers and the turn folder
+#                     given relative to the working folder: every file is replayed, in step
+#   refused_turn      a turn folder holding a damaged file beside good ones: the good ones are
+#                     replayed, the damaged one is refused and the exit code says so (5)
+#   missing_load      --load of a file that is not there is a bad option (2)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
+set(duel --campaign CAMPAIGNS/SAMPLES --scenario DUEL --seed 7)
+
+function(expect_code code)
+  execute_process(COMMAND ${TOOL} ${ARGN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE got OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT got EQUAL code)
+    message(FATAL_ERROR "${ARGN} ended with ${got}, not ${code}:\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+if(CASE STREQUAL "help")
+  expect_code(0 --help)
+  foreach(option --data --campaign --scenario --seed --ai-sides --controller0 --controller1 --ai-script0 --ai-script1
+                 --game-mode --max-turns --max-ticks-per-turn --games --save-at-turn --save-file --load
+                 --continue-ticks --save-skirmish --send-turns --receive-turns --corrupt-first-seed --help)
+    if(NOT out MATCHES "\n  ${option} [^\n]+\n")
+      message(FATAL_ERROR "--help has no line of its own for ${option}:\n${out}")
+    endif()
+  endforeach()
+  foreach(code 0 2 3 4 5)
+    if(NOT out MATCHES "\n  ${code}  [^\n]+")
+      message(FATAL_ERROR "--help does not say what exit code ${code} means:\n${out}")
+    endif()
+  endforeach()
+elseif(CASE STREQUAL "bad_options")
+  foreach(args "--data;${SOURCE}/data;${duel};--seed" "--data;${SOURCE}/data;${duel};--no-such-option;1"
+               "--data;${SOURCE}/data;--campaign;CAMPAIGNS/SAMPLES" "--data;${SOURCE}/data;${duel};--game-mode;3")
+    expect_code(2 ${args})
+    if(NOT err MATCHES "--help")
+      message(FATAL_ERROR "${args}: the message does not point at --help: ${err}")
+    endif()
+  endforeach()
+elseif(CASE STREQUAL "relative_receiver")
+  file(RELATIVE_PATH data ${WORK} ${SOURCE}/data)
+  file(RELATIVE_PATH controllers ${WORK} ${SOURCE}/tests/headless/controllers)
+  file(MAKE_DIRECTORY ${WORK}/turns)
+  expect_code(3 --data ${data} ${duel} --controller0 script:${controllers}/duel_side0.txt
+              --controller1 script:${controllers}/duel_side1.txt --send-turns turns --max-turns 4)
+  expect_code(0 --data ${data} ${duel} --receive-turns turns)
+  string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT orders" replayed "${out}")
+  list(LENGTH replayed count)
+  if(NOT count EQUAL 4)
+    message(FATAL_ERROR "${count} of the 4 turn files were replayed:\n${out}\n${err}")
+  endif()
+elseif(CASE STREQUAL "refused_turn")
+  file(MAKE_DIRECTORY ${WORK}/turns)
+  expect_code(3 --data ${SOURCE}/data ${duel} --ai-sides 3 --send-turns ${WORK}/turns --max-turns 3)
+  # The battle state's size no longer matches its bytes.
+  file(READ ${WORK}/turns/TURN0001.TXT text)
+  string(REGEX REPLACE "\nBBSIZE [0-9A-F]+\n" "\nBBSIZE 7FFFFFF\n" damaged "${text}")
+  if(damaged STREQUAL text)
+    message(FATAL_ERROR "TURN0001.TXT holds no battle state")
+  endif()
+  file(WRITE ${WORK}/turns/TURN0001.TXT "${damaged}")
+  expect_code(5 --data ${SOURCE}/data ${duel} --ai-sides 3 --receive-turns ${WORK}/turns)
+  if(NOT out MATCHES "turn TURN0001\\.TXT refused\n" OR NOT out MATCHES "turn TURN0000\\.TXT orders"
+     OR NOT out MATCHES "turn TURN0002\\.TXT orders")
+    message(FATAL_ERROR "the damaged file was not refused alone:\n${out}")
+  endif()
+elseif(CASE STREQUAL "missing_load")
+  expect_code(2 --data ${SOURCE}/data ${duel} --load ${WORK}/no-such.sav)
+else()
+  message(FATAL_ERROR "no case ${CASE}")
+endif()
