@@ -43,6 +43,15 @@ function(salient_tests folder)
   add_executable(${tname} ${srcs})
   target_link_libraries(${tname} PRIVATE salient_testsupport ${ARGN} GTest::gtest_main GTest::gmock)
   target_include_directories(${tname} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(SALIENT_UNITY_TESTS)
+    # Eight files to a translation unit: the headers and the test framework's templates are
+    # compiled once for the batch.
+    set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC takes the batch's files for headers and warns of fixtures in anonymous namespaces.
+      target_compile_options(${tname} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   salient_claim_folder(TESTS ${tname} ${folder})
   gtest_discover_tests(${tname}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

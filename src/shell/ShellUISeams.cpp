@@ -4,6 +4,8 @@
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellServices.h"
+#include "kernel/KernelFileSystem.h"
+#include "kernel/KernelText.h"
 #include "ui/UIManager.h"
 
 void CShellUIWindow::SendKeyDown(int32_t key) { MainWndProc(WM_KEYDOWN, static_cast<uint32_t>(key), 0); }
@@ -42,3 +44,11 @@ bool CShellUIInputHook::HandleInput(uint32_t message, uint32_t wParam, int32_t l
 uint32_t CShellUIClock::GetTimeMs() { return ::GetTimeMs(); }
 
 void CShellUIClock::Sleep(uint32_t milliseconds) { ShellSleep(milliseconds); }
+
+CShellUITextures::CShellUITextures(CUITextures& engine)
+    : mEngine(engine), mCursorArt(FileExists("DATA/UI/MOUSE/MOUSE.TGA")) {}
+
+TUITexture CShellUITextures::FindTexture(const char* folder, const char* name) {
+  if (!mCursorArt && folder && KernelStricmp(folder, "DATA/UI/MOUSE") == 0) return TUITexture{};
+  return mEngine.FindTexture(folder, name);
+}

@@ -7,6 +7,7 @@
 #include "shell/ShellGame.h"
 #include "ui/UIClock.h"
 #include "ui/UIInputState.h"
+#include "ui/UITextures.h"
 #include "ui/UIWindow.h"
 
 class CShellUIWindow final : public CUIWindow {
@@ -46,4 +47,18 @@ class CShellUIInputHook final : public IWindowInputHook {
  public:
   // False when no UI manager is installed.
   bool HandleInput(uint32_t message, uint32_t wParam, int32_t lParam, bool enabled) override;
+};
+
+// The UI's textures as the engine gives them, but no cursor pictures while the cursor art
+// (DATA/UI/MOUSE/MOUSE.TGA) is missing: the UI then draws no cursor of its own, where it would
+// draw the missing-texture pattern, and the system's cursor stands in until the art arrives.
+class CShellUITextures final : public CUITextures {
+ public:
+  explicit CShellUITextures(CUITextures& engine);
+  TUITexture FindTexture(const char* folder, const char* name) override;
+  bool HasCursorArt() const { return mCursorArt; }
+
+ private:
+  CUITextures& mEngine;
+  bool mCursorArt;
 };

@@ -27,13 +27,15 @@ CSoundSystem::CSoundSystem(ESoundOutput output) {
     } else {
       std::string error;
       driver = mDevice.Open(mMixer, error);
-      if (!driver) KernelDebugPrint("MILESERROR: %s", error.c_str());
+      // Most often there is simply no sound device (a server, a container): one line says so,
+      // without guessing that another program holds the card.
+      if (!driver) KernelDebugPrint("Sound is off: the sound device could not be opened (%s)", error.c_str());
     }
     mEffectsVolume = MAX_VOLUME;
     mMusicVolume = 84;
   }
   if (!driver) {
-    KernelDebugPrint("Couldn't initialise sound driver - sound card already in use");
+    if (gTweak[TWEAK_NO_SOUND] != 0) KernelDebugPrint("Couldn't initialise sound driver - sound card already in use");
     return;
   }
   mFlags = 3;

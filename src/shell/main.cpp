@@ -29,6 +29,7 @@
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "platform/gfx/gl/GfxGlContext.h"
 #include "platform/os/OsAtomicFile.h"
+#include "platform/os/OsDialogs.h"
 #include "platform/os/OsInstanceLock.h"
 #include "platform/os/OsTime.h"
 #include "platform/win/WinWindow.h"
@@ -204,6 +205,15 @@ bool RunWindow(const TProgramOptions& options) {
   context.input = &uiInput;
   context.clock = &uiClock;
   if (drawing.Get()) drawing.Get()->FillContext(context);
+  std::unique_ptr<CShellUITextures> textures;
+  if (context.textures) {
+    textures = std::make_unique<CShellUITextures>(*context.textures);
+    context.textures = textures.get();
+    if (!textures->HasCursorArt()) {
+      OsShowCursor(true);
+      KernelDebugPrint("No cursor art (DATA/UI/MOUSE/MOUSE.TGA): the system's cursor stands in");
+    }
+  }
   auto ui = std::make_unique<CUIManager>(context);
   SetUIManager(ui.get());
   // The core screens load as the game object will load them: their start screen is the main

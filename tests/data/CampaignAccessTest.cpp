@@ -4,6 +4,7 @@
 #include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
 #include "kernel/ZlibRes.h"
+#include "DataTestSupport.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 #include "tools/CampaignRezPacker.h"
@@ -15,6 +16,8 @@
 #include <string>
 
 namespace {
+
+using datatest::LogText;
 
 TEST(CampaignRezEntryTest, TheDirectoryEntryKeepsItsBytesAtFixedOffsets) {
   TCampaignRezEntry entry = {};
@@ -43,8 +46,6 @@ const char kUnits[] =
     "// units of the campaign\r\n"
     "[RIFLES]\r\nCOST 10\r\nNAME Rifle squad\r\n[[WIN]] NAME Rifles\r\n"
     "[MG]\r\nCOST 25\r\n";
-
-std::string LogText() { return testsupport::ReadFileBytes(KernelGetLogPath()); }
 
 // The lines of a parsed file as text, to compare two parses.
 std::string Dump(CParserFile& file) {

@@ -5,6 +5,7 @@
 #include "data/ParserWrite.h"
 
 #include "kernel/KernelReport.h"
+#include "DataTestSupport.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using datatest::LogText;
 
 std::unique_ptr<CParserFile> Parse(const std::string& text, const char* stopTag = nullptr,
                                    EParserErrors errors = PARSER_ERRORS_FATAL) {
@@ -33,8 +36,6 @@ std::string WrittenText(std::FILE* f) {
   std::fclose(f);
   return text;
 }
-
-std::string LogText() { return testsupport::ReadFileBytes(KernelGetLogPath()); }
 
 // An independent keyed CRC-32: most significant bit first, the key as polynomial.
 uint32_t ReferenceCRC(const std::string& bytes) {

@@ -77,7 +77,9 @@ TEST_F(SafeArrayTest, AssignShrinksAndGrowsTheCount) {
   EXPECT_EQ(small.mArrayCapacity, 5u);
   EXPECT_EQ(Names(small), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 
-  small = small;
+  // Assigned to itself (through a reference, which compilers do not warn of), it keeps its items.
+  const CSafeArray<TTracked>& same = small;
+  small = same;
   EXPECT_EQ(small.mArrayCount, 5u);
 }
 

@@ -9,6 +9,7 @@
 using scripttest::Compile;
 using scripttest::CompileError;
 using scripttest::CompileReport;
+using scripttest::Repeat;
 
 namespace {
 
@@ -174,12 +175,6 @@ std::string NestedBlocks(const std::string& open, int count) {
   text += "RETURN 1\n";
   for (int k = 0; k < count; ++k) text += "}\n";
   return text + "}\n";
-}
-
-std::string Repeat(const std::string& part, int count) {
-  std::string text;
-  for (int k = 0; k < count; ++k) text += part;
-  return text;
 }
 
 // Compiling and running both recurse once per level of nesting: a line or a nest of blocks of

@@ -8,6 +8,7 @@
 
 using scripttest::CRun;
 using scripttest::Handler;
+using scripttest::Repeat;
 
 namespace {
 
@@ -382,12 +383,6 @@ FUNCTION Deep(N)
   EXPECT_FATAL(run.instance->CallFunction(deep + 3, nullptr, 0), "function < mFunctions.NumElements()");
   EXPECT_FATAL(run.script->CallWithContext(deep, nullptr, 0, nullptr), "context");
   EXPECT_FATAL(run.script->GetFunction(deep + 1), "index < GetFunctionCount()");
-}
-
-std::string Repeat(const std::string& part, int count) {
-  std::string text;
-  for (int k = 0; k < count; ++k) text += part;
-  return text;
 }
 
 // R calls itself from inside `count` blocks opened by `open`, in `statement`.

@@ -64,4 +64,11 @@ class CRun {
   std::unique_ptr<CScriptInstance> instance;
 };
 
+// `part` written `count` times: long lines and deep nests of script text.
+inline std::string Repeat(const std::string& part, int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) text += part;
+  return text;
+}
+
 }  // namespace scripttest

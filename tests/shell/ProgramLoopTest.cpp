@@ -1,9 +1,12 @@
 // The program's window and main loop, run offscreen as CI runs it.
 #include "ProgramRun.h"
+#include "shell/ProgramOptions.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -53,6 +56,30 @@ TEST(ProgramLoopTest, OwnOptionsComeFirstAndAreChecked) {
   EXPECT_NE(run.out.find("  command line: --close-after-frames BUILD\n"), std::string::npos) << run.out;
 }
 
+// scripts/play -h and --help explain the program's own options (the program has no help of
+// its own); the usage line is the program's, so the two cannot drift apart.
+TEST(ProgramLoopTest, PlayScriptHelpShowsTheProgramsOptions) {
+  std::string usage = ProgramOptionsUsage();
+  usage.replace(usage.find("salient"), 7, "scripts/play");
+  for (const char* flag : {"-h", "--help"}) {
+    SCOPED_TRACE(flag);
+    const std::string command = testsupport::SourceDir() + "/scripts/play " + flag;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string help;
+    char chunk[512];
+    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) help.append(chunk, got);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(help.substr(0, usage.size()), usage) << help;
+    // Each option of the usage line is explained on a line of its own.
+    for (size_t at = usage.find("[--"); at != std::string::npos; at = usage.find("[--", at + 1)) {
+      const std::string option = usage.substr(at + 1, usage.find_first_of(" ]", at) - at - 1);
+      EXPECT_NE(help.find("\n  " + option + " "), std::string::npos) << option << " unexplained in\n" << help;
+    }
+  }
+}
+
 TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
   const std::string scratch = testsupport::MakeTempDir("program-second");
   const std::string firstScratch = testsupport::MakeTempDir("program-first");
@@ -78,6 +105,26 @@ TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
   const std::string written = testsupport::ReadFileBytes(log);
   EXPECT_NE(written.find("VER:10100\nPLATFORM: LINUX\n"), std::string::npos) << written;
   EXPECT_NE(written.find("Main loop ended after"), std::string::npos) << written;
+}
+
+// A newcomer's machine: no sound device, and data/ without the cursor art so far. Each is said
+// once, plainly, and the game runs on.
+TEST(ProgramLoopTest, WithoutASoundDeviceOrCursorArtItSaysSoOnceAndRuns) {
+  const std::string scratch = testsupport::MakeTempDir("program-newcomer");
+  ASSERT_FALSE(std::filesystem::exists(DataFolder() + "/DATA/UI/MOUSE/MOUSE.TGA"));
+  const testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  const auto run = RunProgram(DataFolder(), scratch + "/Documents", scratch, {"--quit-after-frames", "2"});
+  EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+  EXPECT_NE(run.out.find("  sound:        off,"), std::string::npos) << run.out;
+  const std::string log = testsupport::ReadFileBytes(scratch + "/Documents/My Games/Salient/error.log");
+  for (const char* line : {"Sound is off: the sound device could not be opened (",
+                           "No cursor art (DATA/UI/MOUSE/MOUSE.TGA): the system's cursor stands in\n"}) {
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << line << " missing from\n" << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << line << " said twice in\n" << log;
+  }
+  EXPECT_EQ(log.find("already in use"), std::string::npos) << log;
+  EXPECT_NE(log.find("Main loop ended after 2 frames\n"), std::string::npos) << log;
 }
 
 TEST(ProgramLoopTest, ABrokenDataFileStopsItWithTheReasonInTheLog) {

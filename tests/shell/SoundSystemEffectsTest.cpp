@@ -3,9 +3,12 @@
 
 #include "shell/SoundTestFolder.h"
 #include "support/Fatal.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -190,23 +193,48 @@ TEST_F(SoundEffects, SamplesInTheUsersGlobalFolderReplaceTheGamesOwn) {
   EXPECT_EQ(Render(sound, 1)[0], 1234);
 }
 
-TEST_F(SoundEffects, NoSoundLeavesTheSystemSilent) {
+// The NoSound setting, or no sound device at all (SDL finds no driver here): the system works
+// silently. The reason is said in one line; a missing device is not blamed on another program.
+TEST_F(SoundEffects, NoSoundOrNoDeviceLeavesTheSystemSilent) {
   Write("DATA/SFX0.TXT", "SHORT 0\n");
-  gTweak.Set(TWEAK_NO_SOUND, 1);
-  const size_t mark = LogMark();
-  CSoundSystem sound(SOUND_OUTPUT_OFFLINE);
-  gTweak.Set(TWEAK_NO_SOUND, 0);
-  EXPECT_NE(datatest::LogSince(mark).find("Couldn't initialise sound driver - sound card already in use"),
-            std::string::npos);
-  sound.LoadSfxFiles(nullptr, nullptr);
-  EXPECT_FALSE(sound.IsEffectsAvailable());
-  EXPECT_EQ(sound.PlaySample(0, 127, 0, 0, 16, 0), -1);
-  EXPECT_EQ(sound.PlaySample(0, 127, 0, 3, 255, 0), -1);
-  EXPECT_EQ(sound.PlaySound(0, 0), -1);
-  sound.PlayMusic(1);  // music calls do nothing, even before any RestartMusic
-  sound.FadeOutMusic();
-  sound.Update();
-  EXPECT_EQ(sound.GetCurrentTrack(), -1);
+  const struct {
+    const char* why;
+    bool noSoundSetting;  // else the device is asked for and none opens
+    const char* said;
+  } cases[] = {
+      {"the NoSound setting", true, "Couldn't initialise sound driver - sound card already in use"},
+      {"no sound device", false, "Sound is off: the sound device could not be opened ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const size_t mark = LogMark();
+    std::unique_ptr<CSoundSystem> made;
+    if (c.noSoundSetting) {
+      gTweak.Set(TWEAK_NO_SOUND, 1);
+      made = std::make_unique<CSoundSystem>(SOUND_OUTPUT_OFFLINE);
+      gTweak.Set(TWEAK_NO_SOUND, 0);
+    } else {
+      testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+      made = std::make_unique<CSoundSystem>(SOUND_OUTPUT_DEVICE);
+    }
+    CSoundSystem& sound = *made;
+    const std::string log = datatest::LogSince(mark);
+    const size_t at = log.find(c.said);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(c.said, at + 1), std::string::npos) << "said once\n" << log;
+    if (!c.noSoundSetting) {
+      EXPECT_EQ(log.find("already in use"), std::string::npos) << log;
+    }
+    sound.LoadSfxFiles(nullptr, nullptr);
+    EXPECT_FALSE(sound.IsEffectsAvailable());
+    EXPECT_EQ(sound.PlaySample(0, 127, 0, 0, 16, 0), -1);
+    EXPECT_EQ(sound.PlaySample(0, 127, 0, 3, 255, 0), -1);
+    EXPECT_EQ(sound.PlaySound(0, 0), -1);
+    sound.PlayMusic(1);  // music calls do nothing, even before any RestartMusic
+    sound.FadeOutMusic();
+    sound.Update();
+    EXPECT_EQ(sound.GetCurrentTrack(), -1);
+  }
 }
 
 }  // namespace

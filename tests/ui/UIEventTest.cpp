@@ -18,20 +18,20 @@ using testsupport::MakeTempDir;
 using testsupport::WriteFileBytes;
 using Calls = std::vector<std::vector<int32_t>>;
 
-std::vector<std::string>& Trail() {
+std::vector<std::string>& Handled() {
   static std::vector<std::string> trail;
   return trail;
 }
 bool OldHandler(const CUIEvent*) {
-  Trail().push_back("old handler");
+  Handled().push_back("old handler");
   return false;
 }
 bool NewHandler(const CUIEvent*) {
-  Trail().push_back("new handler");
+  Handled().push_back("new handler");
   return false;
 }
 bool ConsumingHandler(const CUIEvent*) {
-  Trail().push_back("consumer");
+  Handled().push_back("consumer");
   return true;
 }
 
@@ -40,7 +40,7 @@ class CEventObject : public CUIObject {
  public:
   CEventObject(UIObjectId id, CUIObject* parent, bool consume = false) : CUIObject(id, parent), mConsume(consume) {}
   bool HandleEvent(const CUIEvent* event) override {
-    Trail().push_back(std::string(GetName()) + " " + std::to_string(event->ID) + "/" + std::to_string(event->EVENT) +
+    Handled().push_back(std::string(GetName()) + " " + std::to_string(event->ID) + "/" + std::to_string(event->EVENT) +
                       "/" + std::to_string(event->DATA));
     return mConsume;
   }
@@ -57,7 +57,7 @@ std::string HandlerScript(int tag) {
 class UIEventTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Trail().clear();
+    Handled().clear();
     mFolder = MakeTempDir("uievents");
   }
   void Script(const std::string& name, const std::string& text) { WriteFileBytes(mFolder + "/" + name, text); }
@@ -84,7 +84,7 @@ TEST_F(UIEventTest, EventsPassHandlersScriptAndObjectThenClimbToTheRoot) {
   button->FireEvent(button->GetId(), 1, 7);
   int32_t id = button->GetId().value;
   std::string ids = std::to_string(id) + "/1/7";
-  EXPECT_EQ(Trail(), (std::vector<std::string>{"new handler", "old handler", "BUTTON " + ids, "PANEL " + ids,
+  EXPECT_EQ(Handled(), (std::vector<std::string>{"new handler", "old handler", "BUTTON " + ids, "PANEL " + ids,
                                                "ROOT " + ids}));
   EXPECT_EQ(ui.scriptHandler.logged, (Calls{{2, id, 1, 7}, {1, id, 1, 7}}));
   ASSERT_EQ(ui.events.size(), 1u);
@@ -102,17 +102,17 @@ TEST_F(UIEventTest, AConsumingHandlerStopsTheEventWhereItIs) {
   button->AddEventHandler(&ConsumingHandler);
   button->AddEventHandler(&OldHandler);
   button->FireEvent(button->GetId(), 0, 0);
-  EXPECT_EQ(Trail(), (std::vector<std::string>{"old handler", "consumer"}));
+  EXPECT_EQ(Handled(), (std::vector<std::string>{"old handler", "consumer"}));
   EXPECT_TRUE(ui.scriptHandler.logged.empty());
 
   // An object whose own HandleEvent consumes keeps the event from its parents, but its script
   // has seen it.
-  Trail().clear();
+  Handled().clear();
   auto* keeper = ui.Add<CEventObject>("Keeper", root, {0, 0, 1, 1}, true);
   Bind(keeper, "BUTTON.BSF");
   EXPECT_TRUE(keeper->SendEvent(&ui.events.emplace_back(CUIEvent{5, 6, 7, 0})));
   keeper->FireEvent(UIObjectId{5}, 6, 7);
-  EXPECT_EQ(Trail(), (std::vector<std::string>{"KEEPER 5/6/7", "KEEPER 5/6/7"}));
+  EXPECT_EQ(Handled(), (std::vector<std::string>{"KEEPER 5/6/7", "KEEPER 5/6/7"}));
   EXPECT_EQ(ui.scriptHandler.logged, (Calls{{2, 5, 6, 7}, {2, 5, 6, 7}}));
 }
 

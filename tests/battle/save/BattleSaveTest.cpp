@@ -1,4 +1,5 @@
 #include "battle/UnitsFixture.h"
+#include "battle/WrittenText.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/state/StateRecords.h"
 #include "data/ParserChunk.h"
@@ -21,18 +22,6 @@
 
 namespace battletest {
 namespace {
-
-// What a writer put on a stream.
-std::string Written(const std::function<void(std::FILE*)>& write) {
-  std::FILE* file = std::tmpfile();
-  write(file);
-  std::fflush(file);
-  std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-  std::rewind(file);
-  EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
-  std::fclose(file);
-  return text;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -1,5 +1,6 @@
 #include "battle/turns/TurnFileSections.h"
 
+#include "battle/WrittenText.h"
 #include "battle/flow/FlowFixture.h"
 #include "battle/state/BattleStateLayout.h"
 #include "data/ParserFile.h"
@@ -21,17 +22,6 @@
 
 namespace battletest {
 namespace {
-
-// What a writer puts on a file, as text.
-std::string Written(const std::function<void(std::FILE*)>& write) {
-  std::FILE* file = std::tmpfile();
-  write(file);
-  std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-  std::rewind(file);
-  EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
-  std::fclose(file);
-  return text;
-}
 
 // Received files may come with CR LF line ends.
 std::string WithCrLf(const std::string& text) {

@@ -14,7 +14,7 @@ namespace battletest {
 namespace {
 
 // A FUNCTION that logs its name and the value of its one parameter.
-std::string Logs(const std::string& name, const std::string& param) {
+std::string LogsArg(const std::string& name, const std::string& param) {
   return "FUNCTION " + name + "(" + param + ")\n{\nLog(\"" + name + "\", " + param + ")\nRETURN 0\n}\n";
 }
 
@@ -29,10 +29,9 @@ class TurnSequenceTest : public FlowFixture {
 };
 
 TEST_F(TurnSequenceTest, TheFirstTurnsRunTheHooksInTheirOrder) {
-  battle->mCoreScript = Script("CORE.BSF", Logs("STARTTURN", "SIDE") + Logs("STARTTURNPOST", "SIDE"), 0x100);
-  battle->mScenarioScript = Script("S.BSF",
-                                   Logs("STARTTURN", "SIDE") + Logs("POSTLOSACTIONS", "SIDE") + Logs("TICK", "SIDE"),
-                                   0x101);
+  battle->mCoreScript = Script("CORE.BSF", LogsArg("STARTTURN", "SIDE") + LogsArg("STARTTURNPOST", "SIDE"), 0x100);
+  battle->mScenarioScript = Script(
+      "S.BSF", LogsArg("STARTTURN", "SIDE") + LogsArg("POSTLOSACTIONS", "SIDE") + LogsArg("TICK", "SIDE"), 0x101);
   CUnit& mine = Place(0, 0, 20, 20);
   UnitScript(mine, "FUNCTION STARTTURN(ME)\n{\nLog(\"unit\", ME)\nRETURN 0\n}\n");
   mine.mTurnFunction = 0;

@@ -185,12 +185,12 @@ TEST_F(UIScriptTest, AFolderFromOutsideLoadsAroundAFileThatFails) {
 }
 
 // The handlers the game would offer UI files, as a stub table.
-std::vector<std::string>& Heard() {
+std::vector<std::string>& Stubs() {
   static std::vector<std::string> heard;
   return heard;
 }
 bool StubHandler(const CUIEvent* event) {
-  Heard().push_back("stub " + std::to_string(event->ID));
+  Stubs().push_back("stub " + std::to_string(event->ID));
   return false;
 }
 UIEventHandler StubTable(const char* name) { return std::string(name) == "Stub" ? &StubHandler : nullptr; }
@@ -210,7 +210,7 @@ TEST_F(UIScriptTest, HandlersResolveThroughTheGamesTableAndTypesThroughItsFactor
         "[Lobby]\nTYPE LOBBY\nLEVEL 0\nWIDTH 640\nHEIGHT 480\n"
         "[Known]\nTYPE OBJECT\nHANDLER Stub\n"
         "[Unknown]\nTYPE OBJECT\nHANDLER NoSuchHandler\n");
-  Heard().clear();
+  Stubs().clear();
   CUIDriver ui;
   ui.Manager().SetHandlerLookup(&StubTable);
   ui.Manager().SetTypeFactory(UI_TYPE_LOBBY, &MakeTestLobby);
@@ -219,7 +219,7 @@ TEST_F(UIScriptTest, HandlersResolveThroughTheGamesTableAndTypesThroughItsFactor
   EXPECT_EQ(ui.Find("Lobby")->GetRect(), (KernelRect{0, 0, 640, 480}));
   ui.Find("Known")->FireEvent(ui.Find("Known")->GetId(), 0, 0);
   ui.Find("Unknown")->FireEvent(ui.Find("Unknown")->GetId(), 0, 0);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"stub " + std::to_string(ui.Find("Known")->GetId().value)}));
+  EXPECT_EQ(Stubs(), (std::vector<std::string>{"stub " + std::to_string(ui.Find("Known")->GetId().value)}));
   // Without the game's table only the dialogs' handler is known.
   EXPECT_TRUE(CUIDriver().Manager().LookupHandler("commonui"));
   EXPECT_FALSE(CUIDriver().Manager().LookupHandler("Stub"));

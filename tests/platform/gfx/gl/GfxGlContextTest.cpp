@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/GfxGlContext.h"
 
+#include "support/ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,28 +9,7 @@
 
 namespace {
 
-// Sets an environment variable for the life of a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : mName(name) {
-    const char* old = std::getenv(name);
-    mHad = old != nullptr;
-    if (mHad) mOld = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (mHad) {
-      setenv(mName, mOld.c_str(), 1);
-    } else {
-      unsetenv(mName);
-    }
-  }
-
- private:
-  const char* mName;
-  bool mHad = false;
-  std::string mOld;
-};
+using testsupport::ScopedEnv;
 
 TEST(GfxGlContext, ComesUpOffscreenWithACompatibilityContext) {
   std::string error;

@@ -27,7 +27,7 @@ struct Vertex {
   float u, v;
 };
 
-struct ScreenVertex {
+struct PlainVertex {
   float x, y, z, rhw;
   D3DCOLOR colour;
 };
@@ -89,12 +89,12 @@ void DrawScene(IDirect3DDevice9* d, IDirect3DTexture9* checker) {
   d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  const ScreenVertex band[4] = {{-0.5f, 3.5f, 0, 1, 0x80FFFFFFu},
+  const PlainVertex band[4] = {{-0.5f, 3.5f, 0, 1, 0x80FFFFFFu},
                                 {63.5f, 3.5f, 0, 1, 0x80FFFFFFu},
                                 {-0.5f, 9.5f, 0, 1, 0x20FF0000u},
                                 {63.5f, 9.5f, 0, 1, 0x20FF0000u}};
   d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-  d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, band, sizeof(ScreenVertex));
+  d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, band, sizeof(PlainVertex));
 }
 
 std::string GoldenPath(const char* name) {
