@@ -56,6 +56,6 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
 }
 
 const char* ProgramOptionsUsage() {
-  return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE]\n"
-         "               [--] [command word ...]\n";
+  return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE] [--] "
+         "[command word ...]\n";
 }

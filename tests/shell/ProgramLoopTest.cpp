@@ -107,13 +107,16 @@ TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
   EXPECT_NE(written.find("Main loop ended after"), std::string::npos) << written;
 }
 
-// A newcomer's machine: no sound device, and data/ without the cursor art so far. Each is said
+// A newcomer's machine: no sound device, and a data folder without the cursor art. Each is said
 // once, plainly, and the game runs on.
 TEST(ProgramLoopTest, WithoutASoundDeviceOrCursorArtItSaysSoOnceAndRuns) {
   const std::string scratch = testsupport::MakeTempDir("program-newcomer");
-  ASSERT_FALSE(std::filesystem::exists(DataFolder() + "/DATA/UI/MOUSE/MOUSE.TGA"));
+  // A data folder whose cursor art is not there (yet, or no longer).
+  const std::string data = scratch + "/data";
+  std::filesystem::copy(DataFolder(), data, std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(std::filesystem::remove(data + "/DATA/UI/MOUSE/MOUSE.TGA"));
   const testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-  const auto run = RunProgram(DataFolder(), scratch + "/Documents", scratch, {"--quit-after-frames", "2"});
+  const auto run = RunProgram(data, scratch + "/Documents", scratch, {"--quit-after-frames", "2"});
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
   EXPECT_NE(run.out.find("  sound:        off,"), std::string::npos) << run.out;
   const std::string log = testsupport::ReadFileBytes(scratch + "/Documents/My Games/Salient/error.log");
