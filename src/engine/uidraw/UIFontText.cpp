@@ -12,10 +12,12 @@ FTBitmapFont* CMUIFontText::Font(int32_t index) const {
 TUITextSize CMUIFontText::MeasureText(const char16_t* text, int32_t font, int32_t wrapWidth) {
   FTBitmapFont* face = Font(font);
   if (!face) return {};
-  const KernelRect rect{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
+  // Measured as the font measures a box (the widest line plus one), so that the same text
+  // drawn with word wrap into a box of the measured width stays on the lines measured.
+  KernelRect rect{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
   const uint32_t flags = FONT_MEASURE | (wrapWidth > 0 ? FONT_WORD_WRAP : 0u);
-  const TTextExtent extent = face->Layout(text, rect, flags, 0, nullptr);
-  return TUITextSize{extent.maxX - rect.left, extent.bottom - rect.top};
+  face->DrawString(text, rect, flags, 0, nullptr, nullptr);
+  return TUITextSize{rect.right - rect.left, rect.bottom - rect.top};
 }
 
 void CMUIFontText::MeasureTextRect(const char16_t* text, KernelRect& rect, uint32_t flags, int32_t font) {

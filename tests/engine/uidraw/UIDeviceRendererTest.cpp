@@ -112,6 +112,17 @@ TEST_F(UIDeviceRenderer, TheBatchSwitchesFogAndLightingOffAndBlendsByAlpha) {
   EXPECT_EQ(Recording().RenderState(D3DRS_DESTBLEND), static_cast<uint32_t>(D3DBLEND_ONE));
 }
 
+// A tooltip is sized by measuring its text, then drawn with word wrap in a box of that width:
+// the text must stay on the lines it was measured on.
+TEST_F(UIDeviceRenderer, TextWrappedAtItsOwnMeasuredWidthKeepsItsLines) {
+  for (const char16_t* words : {u"AB CD", u"Play a campaign of linked battles."}) {
+    const TUITextSize one = text->MeasureText(words, 0, 0);
+    const TUITextSize again = text->MeasureText(words, 0, one.width);
+    EXPECT_EQ(again.height, one.height);
+    EXPECT_EQ(again.width, one.width);
+  }
+}
+
 TEST_F(UIDeviceRenderer, GlyphsMoveOntoPixelCentresAndShadowsDrawFromTheOutline) {
   renderer->DrawText(u"A", KernelRect{100, 50, 300, 100}, 0, 0, 0xFF112233, 1.0f);
   ASSERT_EQ(Recording().Texture(0), fonts.GetTexture()->mD3DTexture);
