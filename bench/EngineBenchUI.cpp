@@ -35,6 +35,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -182,50 +184,11 @@ BENCHMARK(BM_UIFrameOpenGL)->Unit(benchmark::kMicrosecond);
 
 constexpr int32_t kAtlasHeights[] = {12, 16, 20, 28};
 
-void BM_UIFontAtlasBuild(benchmark::State& state) {
-  const std::string folder = MakeTempDir("bench-atlas");
-  const std::string face = ReadFileBytes(kDejaVu);
-  if (!BenchCheck(state, !face.empty(), "DejaVu Sans installed")) return;
-  WriteFileBytes(folder + "/CORE/DEJAVU.TTF", face);
-  testsupport::ScopedWorkingFolder working(folder);
-  auto build = [] {
-    auto atlas = std::make_unique<CFontAtlas>();
-    for (int32_t height : kAtlasHeights) atlas->LoadFace("CORE/DEJAVU.TTF", height);
-    atlas->Build();
-    return atlas;
-  };
-  // Checked once: four fonts of the glyphs the face has, in one atlas of at most 4096.
-  std::unique_ptr<CFontAtlas> check = build();
-  const size_t cells = check->GetCells().size();
-  if (!BenchCheck(state,
-                  cells >= 4 * 1000 && check->GetWidth() <= FONT_ATLAS_MAX_SIDE &&
-                      check->FindFont("CORE/DEJAVU.TTF", 28) != nullptr,
-                  "four fonts of the face in one atlas")) {
-    return;
-  }
-  state.counters["cells"] = static_cast<double>(cells);
-  state.counters["side"] = check->GetWidth();
-  check.reset();
-  for (auto _ : state) benchmark::DoNotOptimize(build());
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(cells));
-}
-BENCHMARK(BM_UIFontAtlasBuild)->Unit(benchmark::kMillisecond);
+using TAtlasFonts = std::vector<std::pair<std::string, int32_t>>;
 
-// The game's own fonts as SYSTEM/FONT.TXT names them, on a 1024 x 768 screen: each face at
-// each of its heights in one atlas.
-void BM_UIFontAtlasGameFonts(benchmark::State& state) {
-  testsupport::ScopedWorkingFolder working(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
-  std::vector<std::pair<std::string, int32_t>> fonts;
-  {
-    CParserFile file("SYSTEM/FONT.TXT");
-    for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
-      CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
-      const char* face = nullptr;
-      int32_t height = 0;
-      if (chunk->GetString("NAME", face) && chunk->GetValue("HEIGHT", height))
-        fonts.emplace_back("CORE/" + std::string(face) + ".TTF", height);
-    }
-  }
+// Builds an atlas of the faces at their heights once to check it (every font in it, at least
+// `leastCells` glyphs, one atlas of at most the largest side), then times building it.
+void TimeAtlasBuilds(benchmark::State& state, const TAtlasFonts& fonts, size_t leastCells, const char* what) {
   auto build = [&fonts] {
     auto atlas = std::make_unique<CFontAtlas>();
     for (const auto& [face, height] : fonts) atlas->LoadFace(face.c_str(), height);
@@ -236,16 +199,42 @@ void BM_UIFontAtlasGameFonts(benchmark::State& state) {
   const size_t cells = check->GetCells().size();
   bool all = !fonts.empty();
   for (const auto& [face, height] : fonts) all = all && check->FindFont(face.c_str(), height) != nullptr;
-  if (!BenchCheck(state, all && fonts.size() >= 6 && check->GetWidth() <= FONT_ATLAS_MAX_SIDE,
-                  "every font of the game's font file in one atlas")) {
-    return;
-  }
+  if (!BenchCheck(state, all && cells >= leastCells && check->GetWidth() <= FONT_ATLAS_MAX_SIDE, what)) return;
   state.counters["fonts"] = static_cast<double>(fonts.size());
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["side"] = check->GetWidth();
   check.reset();
   for (auto _ : state) benchmark::DoNotOptimize(build());
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(cells));
+}
+
+void BM_UIFontAtlasBuild(benchmark::State& state) {
+  const std::string folder = MakeTempDir("bench-atlas");
+  const std::string face = ReadFileBytes(kDejaVu);
+  if (!BenchCheck(state, !face.empty(), "DejaVu Sans installed")) return;
+  WriteFileBytes(folder + "/CORE/DEJAVU.TTF", face);
+  testsupport::ScopedWorkingFolder working(folder);
+  TAtlasFonts fonts;
+  for (int32_t height : kAtlasHeights) fonts.emplace_back("CORE/DEJAVU.TTF", height);
+  TimeAtlasBuilds(state, fonts, 4 * 1000, "four fonts of the face in one atlas");
+}
+BENCHMARK(BM_UIFontAtlasBuild)->Unit(benchmark::kMillisecond);
+
+// The game's own fonts as SYSTEM/FONT.TXT names them, on a 1024 x 768 screen: each face at
+// each of its heights in one atlas.
+void BM_UIFontAtlasGameFonts(benchmark::State& state) {
+  testsupport::ScopedWorkingFolder working(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
+  TAtlasFonts fonts;
+  CParserFile file("SYSTEM/FONT.TXT");
+  for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
+    CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
+    const char* face = nullptr;
+    int32_t height = 0;
+    if (chunk->GetString("NAME", face) && chunk->GetValue("HEIGHT", height))
+      fonts.emplace_back("CORE/" + std::string(face) + ".TTF", height);
+  }
+  if (!BenchCheck(state, fonts.size() >= 6, "the game's font file names its fonts")) return;
+  TimeAtlasBuilds(state, fonts, 1000, "every font of the game's font file in one atlas");
 }
 BENCHMARK(BM_UIFontAtlasGameFonts)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "support/BackBufferPixel.h"
 #include "support/ColourNear.h"
+#include "support/FrameGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,7 @@ TEST(RendererGl, ATexturedFrameFadesIntoTheFog) {
     texture.Release();
   }
   CMDevice::SetSleepFunction(nullptr);
-  gCurrentRenderer = nullptr;
-  gCurrentCamera = nullptr;
-  gCurrentFrameTree = nullptr;
-  gFrameDevice = nullptr;
-  gFrameFogOn = gFrameRendererFog = false;
+  testsupport::ResetFrameGlobals();
 }
 
 }  // namespace

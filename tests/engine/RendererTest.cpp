@@ -6,6 +6,7 @@
 #include "engine/SceneGlobals.h"
 #include "engine/VertexBuffer.h"
 #include "support/Fatal.h"
+#include "support/FrameGlobals.h"
 
 #include <gmock/gmock.h>
 
@@ -66,11 +67,7 @@ class Renderer : public DeviceFixture {
       }
     }
     gOrder = nullptr;
-    gCurrentRenderer = nullptr;
-    gCurrentCamera = nullptr;
-    gCurrentFrameTree = nullptr;
-    gFrameDevice = nullptr;
-    gFrameFogOn = gFrameRendererFog = false;
+    testsupport::ResetFrameGlobals();
     if (scene.mRoot) scene.Destroy();
     DeviceFixture::TearDown();
   }

@@ -14,6 +14,7 @@
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "support/BackBufferPixel.h"
 #include "support/ColourNear.h"
+#include "support/FrameGlobals.h"
 #include "support/ModelText.h"
 #include "support/TestPaths.h"
 
@@ -99,11 +100,7 @@ TEST(SquadGl, EightLitFiguresStandWhereTheyArePlaced) {
   }
   TexCacheShutdown();
   CMDevice::SetSleepFunction(nullptr);
-  gCurrentRenderer = nullptr;
-  gCurrentCamera = nullptr;
-  gCurrentFrameTree = nullptr;
-  gFrameDevice = nullptr;
-  gFrameFogOn = gFrameRendererFog = false;
+  testsupport::ResetFrameGlobals();
 }
 
 }  // namespace

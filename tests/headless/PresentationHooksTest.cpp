@@ -1,13 +1,14 @@
 // The helpers script's presentation hooks on the Duel as set up headless: each leaves the text
 // a player would see in the UI string, and none of them changes the battle or draws a number.
 #include "headless/DataRoot.h"
+#include "support/RecordingUISeams.h"
+#include "support/ScopedStringStore.h"
 #include "support/WorkingFolder.h"
 #include "tools/HeadlessBattle.h"
 #include "tools/HeadlessTurnFiles.h"
 
 #include "battle/BattleDisplay.h"
 #include "builtins/BattleScriptHandler.h"
-#include "data/StringStore.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "ui/UIManager.h"
@@ -17,38 +18,33 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
 
-std::string Narrow(const char16_t* text) {
-  std::string out;
-  for (; text && *text; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
-  return out;
-}
-
-// The headless runner shows no text; the hooks read the game's string table as a shown battle
-// does.
-struct TGameStrings {
-  TGameStrings() { gStringStore = new CStringStore("DATA/TEXT"); }
-  ~TGameStrings() {
-    delete gStringStore;
-    gStringStore = nullptr;
+// The Duel set up headless, with the game's string table: the headless runner shows no text,
+// but the hooks read the strings as a shown battle does.
+class PresentationHooksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    THeadlessOptions options;
+    options.dataFolder = headlesstest::DataRoot();
+    options.campaign = "CAMPAIGNS/SAMPLES";
+    options.scenario = "DUEL";
+    std::string error;
+    ASSERT_TRUE(session.Set(options, error)) << error;
+    session.Begin();
+    strings = std::make_unique<CScopedStringStore>("DATA/TEXT");
   }
+
+  testsupport::ScopedWorkingFolder folder{headlesstest::DataRoot()};
+  CHeadlessBattle session;
+  std::unique_ptr<CScopedStringStore> strings;
 };
 
-TEST(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
-  testsupport::ScopedWorkingFolder folder{headlesstest::DataRoot()};
-  THeadlessOptions options;
-  options.dataFolder = headlesstest::DataRoot();
-  options.campaign = "CAMPAIGNS/SAMPLES";
-  options.scenario = "DUEL";
-  CHeadlessBattle session;
-  std::string error;
-  ASSERT_TRUE(session.Set(options, error)) << error;
-  session.Begin();
+TEST_F(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
   CBattleDisplay& battle = session.Battle();
-  TGameStrings strings;
   ASSERT_NE(battle.mHelpersScript, nullptr);
   auto& handler = static_cast<CBattleScriptHandler&>(*battle.GetBuiltinHandler());
   CUnit* own = battle.GetUnit(0);
@@ -86,7 +82,7 @@ TEST(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
     if (c.result >= 0) {
       EXPECT_EQ(result, c.result);
     }
-    const std::string text = Narrow(handler.mUIStrings[0].GetText());
+    const std::string text = uitest::Narrow(handler.mUIStrings[0].GetText());
     EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
     EXPECT_EQ(text.find("MISSING_"), std::string::npos) << text;
   }
@@ -98,18 +94,8 @@ TEST(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
 
 // The victory-point plug-in loaded into the Duel as a shown battle loads it: it mirrors the
 // objective's holder, draws its panel, and leaves the battle as it was.
-TEST(PresentationHooksTest, TheVictoryPointPlugInMirrorsTheObjectivesAndChangesNothing) {
-  testsupport::ScopedWorkingFolder folder{headlesstest::DataRoot()};
-  THeadlessOptions options;
-  options.dataFolder = headlesstest::DataRoot();
-  options.campaign = "CAMPAIGNS/SAMPLES";
-  options.scenario = "DUEL";
-  CHeadlessBattle session;
-  std::string error;
-  ASSERT_TRUE(session.Set(options, error)) << error;
-  session.Begin();
+TEST_F(PresentationHooksTest, TheVictoryPointPlugInMirrorsTheObjectivesAndChangesNothing) {
   CBattleDisplay& battle = session.Battle();
-  TGameStrings strings;
   // A shown battle's UI scripts run in the battle's script manager with its built-ins.
   CUIContext& ui = GetUIManager()->GetContext();
   ui.scripts = &battle.GetScriptManager();

@@ -27,19 +27,10 @@ TEST(ShellUITextures, TheUIDrawsItsCursorOnlyOnceTheCursorArtIsThere) {
     EXPECT_EQ(textures.HasCursorArt(), art);
 
     CRecordingUIRenderer renderer;
-    CNullUITextMeasurer text;
-    CNullUISound sound;
-    CNullUIWindow window;
-    CNullUIInputState input;
-    CNullUIClock clock;
-    CUIContext context;
+    CNullUISetup seams;
+    CUIContext context = seams.Context();
     context.renderer = &renderer;
-    context.text = &text;
     context.textures = &textures;
-    context.sound = &sound;
-    context.window = &window;
-    context.input = &input;
-    context.clock = &clock;
     CUIManager ui(context);
     ui.Render();
     size_t cursors = 0;

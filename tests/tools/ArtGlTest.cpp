@@ -14,6 +14,7 @@
 #include "engine/TextureCache.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "support/BackBufferPixel.h"
+#include "support/FrameGlobals.h"
 #include "support/WorkingFolder.h"
 #include "tools/ArtDataFiles.h"
 
@@ -99,11 +100,7 @@ class ArtGl : public ::testing::Test {
     }
     TexCacheShutdown();
     CMDevice::SetSleepFunction(nullptr);
-    gCurrentRenderer = nullptr;
-    gCurrentCamera = nullptr;
-    gCurrentFrameTree = nullptr;
-    gFrameDevice = nullptr;
-    gFrameFogOn = gFrameRendererFog = false;
+    testsupport::ResetFrameGlobals();
     return picture;
   }
 

@@ -3,8 +3,8 @@
 // artefacts/ui/ of the build and checked to show its screen.
 #include "UIScreenGlFixture.h"
 
-#include "data/StringStore.h"
 #include "platform/gfx/GfxImageFile.h"
+#include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 #include "ui/files/UIScript.h"
@@ -22,7 +22,7 @@ class GameScreensGl : public UIScreenGlFixture {
     UIScreenGlFixture::SetUp();
     data = std::make_unique<testsupport::ScopedWorkingFolder>(testsupport::SourceDir() + "/data");
     drawing->LoadFonts("SYSTEM/FONT");
-    gStringStore = new CStringStore("DATA/TEXT");
+    strings = std::make_unique<CScopedStringStore>("DATA/TEXT");
     loader = std::make_unique<CUIScript>(*ui);
     loader->LoadAll("CORE/UI");
     ASSERT_TRUE(loader->LoadFolder("DATA/UI")) << loader->GetLastError();
@@ -30,8 +30,7 @@ class GameScreensGl : public UIScreenGlFixture {
   void TearDown() override {
     loader.reset();
     UIScreenGlFixture::TearDown();
-    delete gStringStore;
-    gStringStore = nullptr;
+    strings.reset();
     data.reset();
   }
 
@@ -64,6 +63,7 @@ class GameScreensGl : public UIScreenGlFixture {
   std::filesystem::path artefacts;
   std::unique_ptr<testsupport::ScopedWorkingFolder> data;
   std::unique_ptr<CUIScript> loader;
+  std::unique_ptr<CScopedStringStore> strings;
 };
 
 TEST_F(GameScreensGl, EachDialogAndTheBattleBarDrawItsFrameButtonsAndText) {
