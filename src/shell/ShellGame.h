@@ -2,7 +2,13 @@
 // What the main loop and the window procedure need of the game object: one game frame, and
 // its answer when the player closes the window. The game object sets itself here while it
 // lives; with none set the loop only handles messages and the window closes when asked.
+#include "ui/UIContext.h"
+
 #include <cstdint>
+#include <memory>
+
+class CScriptManager;
+class CUIManager;
 
 class IShellGame {
  public:
@@ -15,6 +21,26 @@ class IShellGame {
 
 void SetShellGame(IShellGame* game);
 IShellGame* GetShellGame();
+
+// The drawing of one game frame on the device: the UI manager's frame, then the present (which
+// writes the device's pending screenshot). Where no device exists nothing is drawn.
+class IShellDisplay {
+ public:
+  virtual ~IShellDisplay() = default;
+  virtual void DrawFrame(CUIManager& ui) = 0;
+};
+
+// What the shell hands the game object it makes last in start-up. `ui` holds the UI's seams
+// over the window, the device and the input; the game object fills in the sound, the script
+// manager and its battle screen's built-ins itself. `display` is null when nothing is drawn.
+struct TShellGameStart {
+  CUIContext ui;
+  IShellDisplay* display = nullptr;
+  CScriptManager* scripts = nullptr;
+};
+
+// Makes the game object; the program names the one it links (the shell stands below the game).
+using ShellGameFactory = std::unique_ptr<IShellGame> (*)(const TShellGameStart& start);
 
 // The UI manager's input hook: every window message is offered to it first. True for a key
 // message means the UI took the key (it then gets no pressed edge).
