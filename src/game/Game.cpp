@@ -340,7 +340,10 @@ void CGame::HandleHotKeys() {
     }
   }
   // The lobby's debug turn (Ctrl+Shift+F1 in debug mode) comes with the lobby.
-  if (WasKeyPressed(GAME_KEY_F1)) mUI->ShowScreen("BattleHelpDisplay");
+  if (WasKeyPressed(GAME_KEY_F1)) {
+    mStart.scripts->SetScriptGlobal("BATTLEHELP", "gShowDebugShortcuts", gTweak[TWEAK_DEBUG_MODE] != 0 ? 1 : 0);
+    mUI->ShowScreen("BattleHelpDisplay");
+  }
   if (WasKeyPressed(VK_ESCAPE)) {
     if (mUI->IsScreenActive("Loadsave") || mUI->IsScreenActive("Options")) {
       mUI->HideScreen("Loadsave");

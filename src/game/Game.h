@@ -100,7 +100,10 @@ class CGame final : public IShellGame, public CUIHooks {
   CBattleDisplay* GetBattleDisplay() const { return mBattleDisplay; }
   CUIManager& UI() const { return *mUI; }
   CUIObject* GetGameView() const { return mGameView; }
+  // 0 single player, 1 single player in debug mode, 2 and 3 multiplayer (a scenario of
+  // "MULTIPLAYER/" or of "CAMPAIGNS/").
   int32_t GetGameType() const { return mGameType; }
+  void SetGameType(int32_t type) { mGameType = type; }
   bool IsFromLobby() const { return mFromLobby; }
 
   // The campaign's win step after a won single-player battle: true when the campaign is
@@ -155,6 +158,8 @@ class CGame final : public IShellGame, public CUIHooks {
   uint32_t mAwardMask = 0;
   uint32_t mStartMs = 0;
   bool mConstructed = false;
+  // The army-list help opens by itself once a run.
+  bool mArmyListHelpShown = false;
 
   std::function<bool()> mCampaignWin;
   BattleContext mBattleContext;

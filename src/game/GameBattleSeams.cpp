@@ -70,6 +70,7 @@ void CGameBattleMetrics::SendMetric(const char* name, std::int32_t value, std::i
 void CGameBattleMetrics::UploadErrorLog() { ::UploadErrorLog(); }
 
 std::int32_t CGameBattleContext::GetGameMode() { return mGame.GetGameType(); }
+void CGameBattleContext::SetGameMode(std::int32_t mode) { mGame.SetGameType(mode); }
 
 std::int32_t CGameBattleContext::GetOption(const char* name) { return gOptions ? gOptions->GetOption(name) : 0; }
 

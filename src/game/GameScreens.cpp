@@ -19,9 +19,6 @@
 
 namespace {
 
-// The army-list help opens by itself once a run.
-bool gArmyListHelpShown = false;
-
 // Main-menu buttons whose screens are not part of the game yet.
 constexpr const char* kLaterMenuButtons[] = {"MainCampaign", "MainActualSkirmish", "MainSkirmish", "MainPlay",
                                              "MainEditor"};
@@ -93,10 +90,10 @@ void CGame::OnScreenShown(int32_t value) {
   (void)value;
   CLightingSettings lights;
   ClearLighting(lights);
-  if (!gArmyListHelpShown && gTweak[TWEAK_DEBUG_MODE] == 0) {
+  if (!mArmyListHelpShown && gTweak[TWEAK_DEBUG_MODE] == 0) {
     if (CUIObject* help = mUI->FindObject("ARMYLISTHELPBUTTON")) help->Click(0, 0);
   }
-  gArmyListHelpShown = true;
+  mArmyListHelpShown = true;
   mUI->HideScreen("BuySquadInfo");
   mUI->ShowObject("ARMYLISTSQUADNAME", true, true);
   mUI->ShowObject("ARMYLISTSKILLBOX", false, true);

@@ -13,9 +13,11 @@
 #include "kernel/KernelReport.h"
 #include "shell/KeyStateTable.h"
 #include "ui/UIManager.h"
+#include "ui/UIObject.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,5 +88,23 @@ class GameFixture : public ::testing::Test {
   TShellGameStart start;
   std::unique_ptr<CGame> game;
 };
+
+}  // namespace gametest
+
+namespace gametest {
+
+// A screen of plain objects made by the test (the game's data has none of that name yet):
+// the root is named as the screen, the children as given.
+inline CUIObject* AddTestScreen(CUIManager& ui, const char* name, std::initializer_list<const char*> children = {},
+                                int32_t level = 1) {
+  auto* root = new CUIObject(ui.NextObjectId(), nullptr);
+  root->SetName(name);
+  for (const char* child : children) {
+    auto* object = new CUIObject(ui.NextObjectId(), root);
+    object->SetName(child);
+  }
+  ui.AddScreen(root, UILevel{level}, UI_SCREEN_PLAIN);
+  return root;
+}
 
 }  // namespace gametest
