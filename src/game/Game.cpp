@@ -237,6 +237,7 @@ bool CGame::Update() {
     // The language change rebuilds the UI: the rest of the frame waits for the next one.
     if (ActOnRequest()) return true;
   }
+  ShowServerMessage();
   mUI->Update();
   DrawFrame();
   UpdateLobbyWait();
@@ -296,13 +297,11 @@ void CGame::EndBattle(int32_t code) {
 void CGame::ChangeLanguage() {
   mUI->ShowLoading();
   mUI->CloseAllScreens();
-  // The battle screen outlives the reload of the screens.
-  std::unique_ptr<CUIObject> battle = mUI->TakeScreenRoot(mBattleDisplay->GetId());
+  // The battle screen is one of the two screens the reload keeps.
   mUI->Reload();
   delete gStringStore;
   gStringStore = new CStringStore("DATA/TEXT");
   mCoreUI.reset();
-  if (battle) mUI->AddScreen(battle.release(), UILevel{0}, UI_SCREEN_PLAIN);
   LoadCoreUI();
   FindGameViewObjects();
   if (gOptions) gOptions->Save();

@@ -14,6 +14,7 @@
 #include "world/BattleContext.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,14 @@ inline constexpr int32_t GAME_KEY_F2 = 0x71;
 // The lobby wait panel offers Cancel once the player waited this long.
 inline constexpr uint32_t GAME_LOBBY_WAIT_CANCEL_MS = 60000;
 inline constexpr const char* GAME_MESSAGES_FILE = "MESSAGES.DAT";
+
+// A message of the game's server, shown once in a popup.
+struct TServerMessage {
+  int32_t id = 0;
+  std::u16string subject;
+  std::u16string text;
+  bool fromPrivateList = false;  // the server is told when it has been shown
+};
 
 // What the battle's SETTINGS.TXT switches: the battle and its map objects are drawn flat.
 extern bool gUse2D;
@@ -110,6 +119,10 @@ class CGame final : public IShellGame, public CUIHooks {
   // finished. Until campaigns arrive no step is set and the campaign view is shown.
   void SetCampaignWinStep(std::function<bool()> step) { mCampaignWin = std::move(step); }
 
+  // A server message waits for the popup, behind those that came before it.
+  void AddServerMessage(TServerMessage message) { mServerMessages.push_back(std::move(message)); }
+  size_t GetWaitingMessageCount() const { return mServerMessages.size(); }
+
   // The server messages already seen, as MESSAGES.DAT holds them.
   const std::vector<int32_t>& GetSeenMessageIds() const { return mSeenMessageIds; }
   void AddSeenMessageId(int32_t id) { mSeenMessageIds.push_back(id); }
@@ -131,6 +144,7 @@ class CGame final : public IShellGame, public CUIHooks {
   bool ActOnRequest();
   void EndBattle(int32_t code);
   void ChangeLanguage();
+  void ShowServerMessage();
   void UpdateLobbyWait();
   void PulseNewContent();
   void HandleHotKeys();
@@ -154,6 +168,7 @@ class CGame final : public IShellGame, public CUIHooks {
   bool mCapturing = false;
   std::string mMovieFolder;
   std::string mLastScreenshot;
+  std::deque<TServerMessage> mServerMessages;
   std::vector<int32_t> mSeenMessageIds;
   uint32_t mAwardMask = 0;
   uint32_t mStartMs = 0;

@@ -4,6 +4,7 @@
 #include "game/Game.h"
 #include "kernel/HTTPQueue.h"
 #include "shell/ProductConfig.h"
+#include "ui/UIManager.h"
 
 #include <cstdio>
 
@@ -34,6 +35,30 @@ void CGame::RequestStartupInfo() {
   for (const TGameServerRequest& request : GameStartupRequests(ProductConfig())) {
     HTTPSendURLWithCommand(GAME_HTTP_REQUESTER, request.url.c_str(), request.id, 0, 0);
   }
+}
+
+std::string GameMessageViewedUrl(const CProductConfig& config, int32_t messageId) {
+  if (config.mContentUrl[0] == 0) return "";
+  char url[HTTP_URL_FIELD];
+  const int length =
+      std::snprintf(url, sizeof url, "%s/ServerMessages/%s/messages_list_private.php?SetViewed=1&MessageID=%d",
+                    config.mContentUrl, config.mGameProductTag, messageId);
+  return length < 0 || static_cast<size_t>(length) >= sizeof url ? "" : url;
+}
+
+void CGame::ShowServerMessage() {
+  // Not over a question the player has not answered yet, and one popup at a time.
+  if (mServerMessages.empty() || mUI->HasPendingConfirm() || mUI->HasPendingGetString()) return;
+  if (mUI->IsScreenActive("ShowMessages")) return;
+  const TServerMessage message = std::move(mServerMessages.front());
+  mServerMessages.pop_front();
+  mUI->SetObjectText("ShowMessagesSubject", message.subject.c_str());
+  mUI->SetObjectText("ShowMessagesText", message.text.c_str());
+  mUI->ShowScreen("ShowMessages");
+  if (!message.fromPrivateList) return;
+  // Nobody reads the answer.
+  const std::string url = GameMessageViewedUrl(ProductConfig(), message.id);
+  if (!url.empty()) HTTPSendURLWithCommand(HTTP_NO_REQUESTER, url.c_str(), GAME_HTTP_PRIVATE_MESSAGES, 0, 0);
 }
 
 void CGame::PollServer() {

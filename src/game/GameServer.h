@@ -15,3 +15,6 @@ struct TGameServerRequest {
 };
 
 std::vector<TGameServerRequest> GameStartupRequests(const CProductConfig& config);
+
+// The address that tells the server a private message has been shown; "" without one.
+std::string GameMessageViewedUrl(const CProductConfig& config, int32_t messageId);

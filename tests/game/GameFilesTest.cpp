@@ -186,3 +186,16 @@ TEST_F(GameFixture, IsFolderTellsFoldersFromFilesAndMissingPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameServerTest, TellsTheServerOfAShownPrivateMessageOnlyWithAnAddress) {
+  CProductConfig config;
+  EXPECT_EQ(GameMessageViewedUrl(config, 5), "");
+  std::snprintf(config.mContentUrl, sizeof config.mContentUrl, "https://content.example");
+  std::snprintf(config.mGameProductTag, sizeof config.mGameProductTag, "Salient_pc");
+  EXPECT_EQ(GameMessageViewedUrl(config, 5),
+            "https://content.example/ServerMessages/Salient_pc/messages_list_private.php?SetViewed=1&MessageID=5");
+}
+
+}  // namespace

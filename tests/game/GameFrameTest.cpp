@@ -217,3 +217,48 @@ TEST_F(GameFixture, TheLobbyWaitPanelCountsTimeAndOffersCancelAfterAMinute) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string TextOf(CUIObject* object) {
+  CKString text;
+  object->GetText(text);
+  return text.GetText();
+}
+
+TEST_F(GameFixture, ServerMessagesShowOneAtATime) {
+  Make();
+  CUIObject* popup = AddTestScreen(UI(), "ShowMessages", {}, 2);
+  for (const char* name : {"ShowMessagesSubject", "ShowMessagesText"}) {
+    auto* text = new CUIText(UI().NextObjectId(), popup, KernelRect{0, 0, 100, 20});
+    text->SetName(name);
+  }
+  game->AddServerMessage({1, u"First", u"One", false});
+  game->AddServerMessage({2, u"Second", u"Two", true});
+  game->Update();
+  EXPECT_TRUE(UI().IsScreenActive("ShowMessages"));
+  EXPECT_EQ(TextOf(UI().FindObject("ShowMessagesSubject")), u"First");
+  EXPECT_EQ(TextOf(UI().FindObject("ShowMessagesText")), u"One");
+  game->Update();
+  game->Update();
+  EXPECT_EQ(game->GetWaitingMessageCount(), 1u);
+  EXPECT_EQ(TextOf(UI().FindObject("ShowMessagesSubject")), u"First");
+
+  UI().HideScreen("ShowMessages");
+  game->Update();
+  game->Update();
+  EXPECT_EQ(game->GetWaitingMessageCount(), 0u);
+  EXPECT_TRUE(UI().IsScreenActive("ShowMessages"));
+  EXPECT_EQ(TextOf(UI().FindObject("ShowMessagesSubject")), u"Second");
+}
+
+TEST_F(GameFixture, ServerMessagesWaitWhileAQuestionIsOpen) {
+  Make();
+  AddTestScreen(UI(), "ShowMessages", {}, 2);
+  UI().ShowConfirm(u"Sure?", [](int32_t) {}, UI_CONFIRM_OK);
+  game->AddServerMessage({1, u"First", u"One", false});
+  game->Update();
+  EXPECT_EQ(game->GetWaitingMessageCount(), 1u);
+}
+
+}  // namespace
