@@ -10,11 +10,11 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelVersion.h"
 #include "kernel/KernelWideText.h"
-#include "shell/SoundSeams.h"
 #include "script/ScriptManager.h"
 #include "shell/KeyStateTable.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
+#include "shell/SoundSeams.h"
 #include "shell/SoundSystem.h"
 #include "ui/UIClock.h"
 #include "ui/UIManager.h"
@@ -96,15 +96,19 @@ void CGame::Construct() {
     mOwnScripts = std::make_unique<CScriptManager>();
     mStart.scripts = mOwnScripts.get();
   }
-  mUI = std::make_unique<CUIManager>(mStart.ui);
-  SetUIManager(mUI.get());
-  mUI->SetHandlerLookup(LookupUIHandler);
-
-  // The battle's combat sounds hold the sound system from the start; its banks load below.
+  if (!mStart.ui.scripts) mStart.ui.scripts = mStart.scripts;
+  // The sound system is made before anything that plays through it (the UI's clicks, the
+  // battle's combat sounds); its banks load with the loading bar below.
   if (!gSoundSystem) {
     mOwnSound = std::make_unique<CSoundSystem>();
     gSoundSystem = mOwnSound.get();
   }
+  mUISound = std::make_unique<CSoundUISound>(*gSoundSystem);
+  if (!mStart.ui.sound) mStart.ui.sound = mUISound.get();
+  mUI = std::make_unique<CUIManager>(mStart.ui);
+  SetUIManager(mUI.get());
+  mUI->SetHandlerLookup(LookupUIHandler);
+
   mSeams = std::make_unique<CGameBattleSeams>(*this, *mUI, mUI->Clock(), *gSoundSystem);
   auto builtins = std::make_unique<CBattleScriptHandler>();
   mUI->GetContext().scriptHandler = builtins.get();
@@ -118,8 +122,6 @@ void CGame::Construct() {
 
   SetLoadingBar(10);
   gSoundSystem->LoadSfxFiles(nullptr, nullptr);
-  mUISound = std::make_unique<CSoundUISound>(*gSoundSystem);
-  if (!mUI->GetContext().sound) mUI->GetContext().sound = mUISound.get();
   // The options screen is filled from the options with the load/save screens.
 
   SetLoadingBar(30);
@@ -151,7 +153,9 @@ void CGame::Construct() {
   LogTimestamp("LT");
   mUI->LoadTutorialInfo("DATA/TUT.TXT");
   CUIObject* campaignName = mUI->FindObject("NewCampName");
-  if (campaignName && campaignName->GetTypeId() == UI_TYPE_EDITBOX) static_cast<CUIEditBox*>(campaignName)->mNoSpaces = true;
+  if (campaignName && campaignName->GetTypeId() == UI_TYPE_EDITBOX) {
+    static_cast<CUIEditBox*>(campaignName)->mNoSpaces = true;
+  }
 
   LogTimestamp("InitDLUI");
   // The downloads screen and the battle screen's speed options come with their screens.
@@ -168,6 +172,7 @@ void CGame::TearDown() {
   mSeenMessageIds.clear();
   mObjects.reset();
   mTileSets.reset();
+  // The side and squad-template store a battle's loading made, when one did.
   delete gSideArena;
   // The sound stops here; the object goes once nothing that plays through it is left.
   if (mOwnSound) mOwnSound->Shutdown();

@@ -10,7 +10,6 @@
 #include "game/GameRequests.h"
 #include "shell/ShellGame.h"
 #include "ui/UIHooks.h"
-
 #include "world/BattleContext.h"
 
 #include <cstdint>

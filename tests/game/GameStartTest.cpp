@@ -50,6 +50,17 @@ TEST_F(GameFixture, LeavesTheMainMenuShownWithTheButtonsOfLaterScreensDisabled) 
   EXPECT_NE(game->GetGameView(), nullptr);
 }
 
+TEST_F(GameFixture, FillsInTheSoundAndScriptsTheShellLeavesOut) {
+  start.ui.sound = nullptr;
+  start.ui.scripts = nullptr;
+  start.ui.scriptHandler = nullptr;
+  Make();
+  EXPECT_NE(UI().GetContext().sound, nullptr);
+  EXPECT_EQ(UI().GetContext().scripts, start.scripts);
+  EXPECT_EQ(UI().GetContext().scriptHandler, game->GetScriptHandler());
+  EXPECT_TRUE(game->Update());
+}
+
 TEST_F(GameFixture, TearingDownLeavesNoGlobalBehind) {
   Make();
   game.reset();
