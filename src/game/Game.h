@@ -70,6 +70,10 @@ class CGame final : public IShellGame, public CUIHooks {
   void SetPendingRequest(int32_t code) { mPendingRequest = code; }
   int32_t GetPendingRequest() const { return mPendingRequest; }
 
+  // Draws the loading screen during a long load: lets waiting window messages through, sets
+  // the "LoadingBar" (clamped to 0..100) and runs the UI's update and frame.
+  void SetLoadingBar(int32_t percent);
+
   // "TS: <stage>" to the log.
   static void LogTimestamp(const char* stage);
 
@@ -134,7 +138,6 @@ class CGame final : public IShellGame, public CUIHooks {
   void PollServer();
   void LoadCoreUI();
   void FindGameViewObjects();
-  void SetLoadingBar(int32_t percent);
   void SetLoadingTexts();
   void DrawFrame();
   void ApplyLanguageSelector(bool consultSwitch);
