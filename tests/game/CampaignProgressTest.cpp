@@ -2,7 +2,7 @@
 // them and to the carry-over autosave.
 #include "game/CampaignProgress.h"
 
-#include "data/UserFile.h"
+#include "game/GameFixture.h"
 #include "kernel/KernelReport.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
@@ -16,33 +16,22 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string UserPath(const std::string& name) {
-  char path[KERNEL_MAX_PATH];
-  EXPECT_TRUE(UserFilePath(name.c_str(), path));
-  return path;
-}
-
-std::vector<std::string>& Logged() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-void KeepLine(const char* text) { Logged().emplace_back(text); }
+using gametest::UserFile;
 
 class CampaignProgressTest : public ::testing::Test {
  protected:
   CampaignProgressTest() {
-    fs::remove_all(UserPath("SAVES"));
-    Logged().clear();
-    KernelSetLogHook(&KeepLine);
+    fs::remove_all(UserFile("SAVES"));
+    gametest::LoggedLines().clear();
+    KernelSetLogHook(&gametest::KeepLogLine);
   }
   ~CampaignProgressTest() override { KernelSetLogHook(nullptr); }
 
   static std::string FileOf(const char* folder) {
-    return testsupport::ReadFileBytes(UserPath(CCampaignProgress::UserFileName(folder)));
+    return testsupport::ReadFileBytes(UserFile(CCampaignProgress::UserFileName(folder)));
   }
   static bool Logs(const std::string& text) {
-    for (const std::string& line : Logged()) {
+    for (const std::string& line : gametest::LoggedLines()) {
       if (line.find(text) != std::string::npos) return true;
     }
     return false;
@@ -88,9 +77,9 @@ TEST_F(CampaignProgressTest, ACarryOverCampaignLeavesAnEmptyFileAndReadsNothing)
   progress = 2;
   mask = 3;
   ASSERT_TRUE(record.Write("CAMPAIGNS/Carry", true));
-  EXPECT_TRUE(fs::exists(UserPath(CCampaignProgress::UserFileName("CAMPAIGNS/Carry"))));
+  EXPECT_TRUE(fs::exists(UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/Carry"))));
   EXPECT_EQ(FileOf("CAMPAIGNS/Carry"), "");
-  testsupport::WriteFileBytes(UserPath(CCampaignProgress::UserFileName("CAMPAIGNS/Carry")), "PROG 2\nPROGMASK 3\n");
+  testsupport::WriteFileBytes(UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/Carry")), "PROG 2\nPROGMASK 3\n");
   record.Read("CAMPAIGNS/Carry", true);
   EXPECT_EQ(progress, 0);
   EXPECT_EQ(mask, 0u);
@@ -113,7 +102,7 @@ TEST_F(CampaignProgressTest, AMissingOrDamagedFileReadsAsNoProgress) {
       {"bad number", true, "PROG two\nPROGMASK 6\n", 0, 6},
   };
   for (const TCase& c : cases) {
-    const std::string path = UserPath(CCampaignProgress::UserFileName("CAMPAIGNS/X"));
+    const std::string path = UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/X"));
     fs::remove(path);
     if (c.present) testsupport::WriteFileBytes(path, c.text);
     progress = 7;
@@ -126,10 +115,10 @@ TEST_F(CampaignProgressTest, AMissingOrDamagedFileReadsAsNoProgress) {
 
 TEST_F(CampaignProgressTest, AWriteThatFailsIsReportedAndKeepsTheOldFile) {
   // A folder where the file should be: nothing can replace it.
-  fs::create_directories(UserPath(CCampaignProgress::UserFileName("CAMPAIGNS/X")));
+  fs::create_directories(UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/X")));
   EXPECT_FALSE(record.Write("CAMPAIGNS/X", false));
   EXPECT_TRUE(Logs("Could not write"));
-  EXPECT_TRUE(fs::is_directory(UserPath(CCampaignProgress::UserFileName("CAMPAIGNS/X"))));
+  EXPECT_TRUE(fs::is_directory(UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/X"))));
 }
 
 TEST_F(CampaignProgressTest, AWonBattleOpensTheNextScenarioAndMarksItsOwn) {
@@ -157,7 +146,7 @@ TEST_F(CampaignProgressTest, AWonBattleOpensTheNextScenarioAndMarksItsOwn) {
       {"no scenarios", {}, "Only", 0, 0, 0, 0, 0, true},
   };
   for (const TCase& c : cases) {
-    fs::remove_all(UserPath("SAVES"));
+    fs::remove_all(UserFile("SAVES"));
     progress = c.progressBefore;
     mask = c.maskBefore;
     TCampaignWinFacts facts;
@@ -186,7 +175,7 @@ TEST_F(CampaignProgressTest, ACampaignWithItsOwnDisplayFileKeepsNoProgress) {
   EXPECT_FALSE(record.RecordWin(facts));
   EXPECT_EQ(progress, 1);
   EXPECT_EQ(mask, 1u);
-  EXPECT_FALSE(fs::exists(UserPath(CCampaignProgress::UserFileName("CAMPAIGNS/Shown"))));
+  EXPECT_FALSE(fs::exists(UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/Shown"))));
 }
 
 TEST(CampaignAutosave, IsLeftOnlyBetweenTheScenariosOfACarryOverCampaign) {
