@@ -143,6 +143,13 @@ class CGame final : public IShellGame, public CUIHooks {
   // The main menu pulses its content buttons while the list holds something new.
   bool IsAnnouncingNewContent() const { return mPulseNewContent; }
 
+  // "CampSelList": a row "CAMPAIGNS/<name>" or "MULTIPLAYER/<name>" for every campaign folder of
+  // the working folder.
+  void FillCampaignFolderList();
+  // "NewCampCopy" names the campaign a new one copies (none when the name is empty or null);
+  // "NewCampCopyLess" is shown only while one is chosen.
+  void UpdateNewCampaignCopyLabel(const char* copySourceName);
+
   // A server message waits for the popup, behind those that came before it.
   void AddServerMessage(TServerMessage message) { mServerMessages.push_back(std::move(message)); }
   size_t GetWaitingMessageCount() const { return mServerMessages.size(); }

@@ -1,19 +1,33 @@
-// The game object's two small persistent records of the front end: the downloadable content
-// list with its new-content announcement, and the loaded campaign's progress.
+// The game object's two small persistent records of the front end, the downloadable content
+// list with its new-content announcement and the loaded campaign's progress, and two small
+// operations of the campaign screens: the list of campaign folders and the copy choice's label.
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "game/CampaignProgress.h"
 #include "game/Game.h"
 #include "kernel/HTTPQueue.h"
+#include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
+#include "kernel/KernelWideText.h"
+#include "platform/os/OsFiles.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIListBox.h"
+
+#include <string>
 
 namespace {
 
 const char16_t* GameString(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
 
 bool DebugModeOn() { return gTweak[TWEAK_DEBUG_MODE] != 0; }
+
+std::u16string Wide(const char* text) {
+  std::u16string wide(std::char_traits<char>::length(text) + 1, u'\0');
+  KernelAnsiToWide(wide.data(), text);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
 
 }  // namespace
 
@@ -65,4 +79,28 @@ bool CGame::WriteCampaignAutosave(const TCampaignAutosave& autosave) {
   // ISAUTO set for the save and cleared after it, the game saved to autosave.file.
   KernelDebugPrint("Autosave %s not written: no saved-game writer", autosave.file.c_str());
   return false;
+}
+
+void CGame::FillCampaignFolderList() {
+  auto* list = dynamic_cast<CUIListBox*>(mUI->FindObject("CampSelList"));
+  if (!list) return;
+  list->Clear();
+  for (const char* folder : {"CAMPAIGNS", "MULTIPLAYER"}) {
+    const auto found = FindFilesInDir((std::string(folder) + "/*").c_str(), false);
+    for (uint32_t i = 0; found && i < found->mArrayCount; ++i) {
+      const KernelFindData& entry = (*found)[i];
+      if ((entry.attributes & OS_FILE_ATTRIBUTE_DIRECTORY) == 0 || entry.fileName[0] == '.') continue;
+      const std::u16string row = Wide((std::string(folder) + "/" + entry.fileName).c_str());
+      list->AddItem(row.c_str(), 0, 0, TUITexture{}, nullptr);
+    }
+  }
+}
+
+void CGame::UpdateNewCampaignCopyLabel(const char* copySourceName) {
+  std::u16string label = GameString("IDS_ED_COPY_CAMPAIGN");
+  label += u" ";
+  const bool chosen = copySourceName && copySourceName[0] != 0;
+  label += chosen ? Wide(copySourceName) : std::u16string(GameString("IDS_ED_COPY_NONE"));
+  mUI->SetObjectText("NewCampCopy", label.c_str());
+  mUI->ShowObject("NewCampCopyLess", chosen, true);
 }

@@ -1,12 +1,15 @@
-// The game object's content list arrivals, with the main menu's announcement, and its
-// records of a won campaign battle.
+// The game object's content list arrivals, with the main menu's announcement, its records of
+// a won campaign battle, and the campaign screens' folder list and copy label.
 #include "game/GameFixture.h"
 
 #include "data/StringStore.h"
 #include "game/CampaignProgress.h"
 #include "kernel/HTTPQueue.h"
+#include "kernel/KernelUtf8.h"
+#include "support/TempDataFolder.h"
 #include "support/TestPaths.h"
 #include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIListBox.h"
 
 #include <filesystem>
 
@@ -109,6 +112,58 @@ TEST_F(GameContentTest, ProgressIsReadAndWrittenForTheLoadedCampaign) {
   EXPECT_EQ(game->GetCompletedMask(), 3u);
   EXPECT_TRUE(game->WriteProgress("CAMPAIGNS/New", false));
   EXPECT_EQ(testsupport::ReadFileBytes(UserFile("SAVES/CAMPAIGNS_New.DAT")), "PROG 2\nPROGMASK 3\n");
+}
+
+}  // namespace
+
+namespace {
+
+using gametest::GameFixture;
+
+TEST_F(GameFixture, TheCampaignFolderListHoldsTheFoldersOfCampaignsThenMultiplayer) {
+  Make();
+  auto* root = new CUIObject(UI().NextObjectId(), nullptr);
+  root->SetName("CampSel");
+  auto* list = new CUIListBox(UI().NextObjectId(), root, KernelRect{0, 0, 200, 200}, KernelRect{180, 0, 200, 200},
+                              nullptr, nullptr, nullptr);
+  list->SetName("CampSelList");
+  list->AddItem(u"stale", 3, 0, {}, nullptr);
+  UI().AddScreen(root, UILevel{1}, UI_SCREEN_PLAIN);
+
+  testsupport::CTempDataFolder folder;
+  for (const char* file : {"CAMPAIGNS/Beta/CAMPAIGN.TXT", "CAMPAIGNS/alpha/CAMPAIGN.TXT", "CAMPAIGNS/.hidden/X",
+                           "CAMPAIGNS/loose.txt", "MULTIPLAYER/Duel/X", "OTHER/Not/X"}) {
+    folder.Write(file, "");
+  }
+  game->FillCampaignFolderList();
+  std::vector<std::string> rows;
+  for (int32_t i = 0; i < list->GetItemCount(); ++i) {
+    rows.push_back(KernelWideToUtf8(list->GetItem(i).text.GetText()));
+    EXPECT_EQ(list->GetItem(i).data, 0);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"CAMPAIGNS/alpha", "CAMPAIGNS/Beta", "MULTIPLAYER/Duel"}));
+}
+
+TEST_F(GameFixture, TheCopyLabelNamesTheChosenCampaignOrNone) {
+  Make();
+  auto* root = new CUIObject(UI().NextObjectId(), nullptr);
+  root->SetName("NewCamp");
+  auto* label = new CUIButton(UI().NextObjectId(), root, KernelRect{0, 0, 200, 20}, nullptr);
+  label->SetName("NewCampCopy");
+  auto* less = new CUIObject(UI().NextObjectId(), root);
+  less->SetName("NewCampCopyLess");
+  UI().AddScreen(root, UILevel{1}, UI_SCREEN_PLAIN);
+  const std::string copy = KernelWideToUtf8(gStringStore->GetString("IDS_ED_COPY_CAMPAIGN"));
+
+  CKString text;
+  game->UpdateNewCampaignCopyLabel("Winter War");
+  label->GetText(text);
+  EXPECT_EQ(KernelWideToUtf8(text.GetText()), copy + " Winter War");
+  EXPECT_TRUE(less->IsVisible());
+  game->UpdateNewCampaignCopyLabel("");
+  label->GetText(text);
+  EXPECT_EQ(KernelWideToUtf8(text.GetText()), copy + " " + KernelWideToUtf8(gStringStore->GetString("IDS_ED_COPY_NONE")));
+  EXPECT_FALSE(less->IsVisible());
 }
 
 }  // namespace
