@@ -34,6 +34,14 @@ bool IsDigits(const char* text, size_t count) {
   return true;
 }
 
+// Whether a variable's name can stand in a save key: one word without control characters, and
+// nothing the data-file reader would take for a comment.
+bool IsKeyName(const char* name) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+    if (*p <= ' ' || *p == 0x7F) return false;
+  return std::strstr(name, "//") == nullptr;
+}
+
 int32_t Digits(const char* text, size_t count) {
   int32_t value = 0;
   for (size_t i = 0; i < count; ++i) value = value * 10 + (text[i] - '0');
@@ -157,6 +165,7 @@ bool CCampaign::AddVar(const char* name, const char* path) {
       return Limit("Too many campaign arrays in campaign file %s\nMax is %d", path, int(CAMPAIGN_MAX_ARRAYS));
     if (std::strlen(name) > CAMPAIGN_VAR_NAME_MAX)
       return Limit("Campaign array name is too long in %s\n%s\nmax is %d", path, name, int(CAMPAIGN_VAR_NAME_MAX));
+    if (!IsKeyName(name)) return Limit("Campaign array name is not one word in %s\n%s", path, name);
     TCampaignArray& added = mArrays[mArrayCount++];
     CopyName(added.name, name, false);
     std::memset(added.data, 0, sizeof added.data);
@@ -166,6 +175,7 @@ bool CCampaign::AddVar(const char* name, const char* path) {
     return Limit("Too many campaign vars in campaign file %s\nMax is %d", path, int(CAMPAIGN_MAX_VARS));
   if (std::strlen(name) > CAMPAIGN_VAR_NAME_MAX)
     return Limit("Campaign var name is too long in %s\n%s\nmax is %d", path, name, int(CAMPAIGN_VAR_NAME_MAX));
+  if (!IsKeyName(name)) return Limit("Campaign var name is not one word in %s\n%s", path, name);
   TCampaignVar& added = mVars[mVarCount++];
   CopyName(added.name, name, false);
   std::memset(added.values, 0, sizeof added.values);

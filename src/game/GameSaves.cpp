@@ -4,7 +4,6 @@
 #include "battle/save/SkirmishMapBlocks.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
-#include "data/ParserWrite.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
 #include "game/Campaign.h"
@@ -32,17 +31,8 @@ CCampaign* CGame::CreateCampaign(const char* folder) {
 }
 
 bool CGame::WriteSaveGame(std::FILE* file) {
-  WriteTagInt(file, "TYPE", mGameType);
-  const char* carried = mCampaign && mCampaign->CarriesOver() ? mCampaign->GetScenarioName(mCampaignProgress) : nullptr;
-  if (carried && carried[0]) WriteTagString(file, "CARRYMISSION", carried);
-  mSaveHeader.Write(file);
-  if (mCampaign) {
-    mCampaign->WriteSave(file);
-  } else {
-    std::fprintf(file, "\n[CAMPAIGN]\n");
-  }
-  const bool battleWritten = !mBattleDisplay || mBattleDisplay->SaveBattle(file, mIsSkirmish) != 0;
-  return battleWritten && std::ferror(file) == 0;
+  return CSavedGame::Write(file, mGameType, mCampaign.get(), mCampaignProgress, mSaveHeader, mBattleDisplay,
+                           mIsSkirmish);
 }
 
 bool CGame::SaveGameToFile(const char* name, const char16_t* displayName) {

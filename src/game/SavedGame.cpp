@@ -1,7 +1,10 @@
 #include "game/SavedGame.h"
 
+#include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
 #include "data/ParserFile.h"
+#include "data/ParserWrite.h"
+#include "game/Campaign.h"
 #include "data/UserFile.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -29,6 +32,21 @@ bool IsSavedCampaignPathSafe(const char* path) {
   if (IsPlainCampaignFolder(path)) return true;
   const std::string userFiles = OsDocumentsFolder() + "/" + UserFilesFolder() + "/";
   return KernelHasPrefix(path, userFiles.c_str()) && IsPlainCampaignFolder(path + userFiles.size());
+}
+
+bool CSavedGame::Write(std::FILE* file, int32_t type, const CCampaign* campaign, int32_t progress,
+                       const TSaveHeader& header, CBattleDisplay* battle, bool skirmish) {
+  WriteTagInt(file, "TYPE", type);
+  const char* carried = campaign && campaign->CarriesOver() ? campaign->GetScenarioName(progress) : nullptr;
+  if (carried && carried[0]) WriteTagString(file, "CARRYMISSION", carried);
+  header.Write(file);
+  if (campaign) {
+    campaign->WriteSave(file);
+  } else {
+    std::fprintf(file, "\n[CAMPAIGN]\n");
+  }
+  const bool battleWritten = !battle || battle->SaveBattle(file, skirmish) != 0;
+  return battleWritten && std::ferror(file) == 0;
 }
 
 bool CSavedGame::Read(CParserFile& file) {

@@ -10,8 +10,11 @@
 #include "game/SaveHeader.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+class CBattleDisplay;
+class CCampaign;
 class CParserFile;
 
 inline constexpr const char* SAVE_SKIRMISH_CAMPAIGN = "||SKIRMISH";
@@ -19,6 +22,12 @@ inline constexpr int32_t SAVE_GAME_TYPE_MAX = 3;
 
 class CSavedGame {
  public:
+  // A whole save onto an open file: TYPE, CARRYMISSION (when the campaign carries units over
+  // and names a scenario at `progress`), the header, the [CAMPAIGN] chunk (empty without a
+  // campaign) and the battle's sections. False when something was not written.
+  static bool Write(std::FILE* file, int32_t type, const CCampaign* campaign, int32_t progress,
+                    const TSaveHeader& header, CBattleDisplay* battle, bool skirmish);
+
   // False, with a warning, when the file is refused.
   bool Read(CParserFile& file);
 

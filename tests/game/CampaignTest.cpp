@@ -151,6 +151,10 @@ TEST_F(CampaignTest, LimitsOfTheCampaignFile) {
       {"VAR " + name30 + "\n[S]\n", "Campaign var name is too long in %s\n" + name30 + "\nmax is 29"},
       {"VAR $" + std::string(29, 'A') + "\n[S]\n",
        "Campaign array name is too long in %s\n$" + std::string(29, 'A') + "\nmax is 29"},
+      // A name that would not stand as one save key.
+      {"VAR My Gold\n[S]\n", "Campaign var name is not one word in %s\nMy Gold"},
+      {"VAR $A\tB\n[S]\n", "Campaign array name is not one word in %s\n$A\tB"},
+      {"#VAR A://B\n[S]\n", "Campaign var name is not one word in %s\nA://B"},
   };
   const std::string documents = testsupport::MakeTempDir("campaign-docs");
   testsupport::ScopedEnv docs("SALIENT_DOCUMENTS", documents.c_str());
