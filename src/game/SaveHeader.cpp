@@ -54,8 +54,12 @@ bool TSaveHeader::Read(CParserFile& file) {
   std::string text = line->mData;
   KernelFixSlashes(text.data());
   KernelStrUpr(text.data());
-  // "::" stands for this machine's Documents folder, whatever it was where the save was made.
-  if (text.rfind("::", 0) == 0) text = OsDocumentsFolder() + text.substr(2);
-  SetCampaign(text.c_str());
+  // "::" stands for this machine's Documents folder, whatever it was where the save was made;
+  // a full path into another machine's user folder (older saves) is moved into ours.
+  if (text.rfind("::", 0) == 0) {
+    SetCampaign((OsDocumentsFolder() + text.substr(2)).c_str());
+  } else {
+    RelocateUserPath(text.c_str(), campaign, sizeof campaign);
+  }
   return true;
 }

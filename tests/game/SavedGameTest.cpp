@@ -7,6 +7,7 @@
 #include "game/Campaign.h"
 #include "game/SavedGame.h"
 #include "kernel/KernelString.h"
+#include "shell/ProductConfig.h"
 #include "world/content/TerrainTypes.h"
 #include "world/units/SideArena.h"
 
@@ -102,6 +103,15 @@ TEST_F(SavedGameTest, SaveResumesOnAnotherMachinesDocumentsFolder) {
   EXPECT_EQ(game->GetCampaignObject()->FindVar("Gold")[7], 107);
   EXPECT_EQ(game->GetCampaignProgress(), 1);  // CARRYMISSION TWO
   EXPECT_EQ(game->GetGameType(), 0);
+
+  // A full path into another machine's user folder is moved into this one's.
+  const std::string config = "PRODUCT SALIENT\nSYSNAME Salient\n";
+  ASSERT_TRUE(ProductConfig().ReadText(config.data(), static_cast<uint32_t>(config.size())));
+  game->SaveHeader().Clear();
+  const bool relocated = Start("CAMPAIGN C:\\Users\\Bob\\Documents\\My Games\\Salient\\Campaigns\\Mine\n");
+  ProductConfig().Free();
+  EXPECT_TRUE(relocated);
+  EXPECT_EQ(std::string(game->SaveHeader().campaign), documents + "/My Games/Salient/CAMPAIGNS/MINE");
 }
 
 TEST_F(SavedGameTest, CarryMissionAndTypeWhenMissingOrUnknown) {
