@@ -5,6 +5,7 @@
 #include "data/Options.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
+#include "game/Campaign.h"
 #include "game/GameBattleSeams.h"
 #include "game/UIHandlerTable.h"
 #include "kernel/KernelReport.h"
@@ -169,6 +170,7 @@ CGame::~CGame() { TearDown(); }
 
 void CGame::TearDown() {
   if (mConstructed) WriteSeenMessages();
+  mCampaign.reset();
   mSeenMessageIds.clear();
   mObjects.reset();
   mTileSets.reset();

@@ -9,6 +9,7 @@
 // Main thread only. While it lives it is the one game (GetGame).
 #include "game/ContentCatalogue.h"
 #include "game/GameRequests.h"
+#include "game/SaveHeader.h"
 #include "shell/ShellGame.h"
 #include "ui/UIHooks.h"
 #include "world/BattleContext.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 class CBattleDisplay;
+class CCampaign;
+class CParserFile;
 class CGameBattleSeams;
 class CObjectManager;
 class CSoundSystem;
@@ -150,6 +153,37 @@ class CGame final : public IShellGame, public CUIHooks {
   // "NewCampCopyLess" is shown only while one is chosen.
   void UpdateNewCampaignCopyLabel(const char* copySourceName);
 
+  // Saved games (GameSaves.cpp). The campaign object of a folder, in place of the one before
+  // (null when the folder's content is refused).
+  CCampaign* CreateCampaign(const char* folder);
+  CCampaign* GetCampaignObject() const { return mCampaign.get(); }
+  TSaveHeader& SaveHeader() { return mSaveHeader; }
+  int32_t GetCampaignProgress() const { return mCampaignProgress; }
+  void SetCampaignProgress(int32_t progress) { mCampaignProgress = progress; }
+  // Bit i: scenario i of the campaign has been won.
+  uint32_t GetCompletedMask() const { return mCompletedMask; }
+  bool IsSkirmish() const { return mIsSkirmish; }
+  void SetSkirmish(bool skirmish) { mIsSkirmish = skirmish; }
+  // The game's keys, the [CAMPAIGN] chunk and the battle's sections onto an open file (a save
+  // or a turn body); false when something was not written.
+  bool WriteSaveGame(std::FILE* file);
+  // Saves the game to a file of the user folder under a display name (cut to 31 characters).
+  // Nothing is written without a campaign unless the game is a skirmish (true: nothing to
+  // save). A save that fails is reported to the player; false then.
+  bool SaveGameToFile(const char* name, const char16_t* displayName);
+  // Reads a save of the user folder and starts it; false when it could not be read or was
+  // refused (the player is told, the game is as it was).
+  bool LoadSaveGame(const char* name);
+  // Starts the game a parsed save or turn body holds: its header and campaign, then the
+  // campaign view (between scenarios) or its battle. False when refused.
+  bool StartScenario(CParserFile& file, int32_t playerSide, const char* scenario);
+  // Sets the battle of a scenario up for a save's battle sections to be read into: the
+  // scenario's name, the map file when it is a skirmish's ("" otherwise), the local player's
+  // side (-1 for none). Until the start of scenarios arrives no loader is set, and a save
+  // holding a battle is refused.
+  using BattleLoader = std::function<bool(const char* scenario, const char* mapPath, int32_t playerSide)>;
+  void SetBattleLoader(BattleLoader loader) { mBattleLoader = std::move(loader); }
+
   // A server message waits for the popup, behind those that came before it.
   void AddServerMessage(TServerMessage message) { mServerMessages.push_back(std::move(message)); }
   size_t GetWaitingMessageCount() const { return mServerMessages.size(); }
@@ -183,6 +217,7 @@ class CGame final : public IShellGame, public CUIHooks {
   void HandleHotKeys();
   void ReadSeenMessages();
   void WriteSeenMessages() const;
+  void RefuseSavedGame();
 
   TShellGameStart mStart;
   int32_t mPendingRequest = 0;
@@ -211,6 +246,9 @@ class CGame final : public IShellGame, public CUIHooks {
   bool mArmyListHelpShown = false;
 
   std::function<bool()> mCampaignWin;
+  BattleLoader mBattleLoader;
+  TSaveHeader mSaveHeader;
+  std::unique_ptr<CCampaign> mCampaign;
   BattleContext mBattleContext;
 
   std::unique_ptr<CScriptManager> mOwnScripts;

@@ -1,8 +1,10 @@
 #include "game/GameBattleSeams.h"
 
 #include "data/Options.h"
+#include "game/Campaign.h"
 #include "game/Game.h"
 #include "kernel/KernelMetrics.h"
+#include "kernel/KernelWideText.h"
 #include "shell/KeyStateTable.h"
 #include "ui/UIClock.h"
 #include "ui/UIManager.h"
@@ -77,6 +79,60 @@ std::int32_t CGameBattleContext::GetOption(const char* name) { return gOptions ?
 void CGameBattleContext::SetOption(const char* name, std::int32_t value) {
   if (gOptions) gOptions->SetOption(name, value);
 }
+
+const char* CGameBattleContext::GetCampaignFolder() {
+  const CCampaign* campaign = mGame.GetCampaignObject();
+  return campaign ? campaign->GetFolder() : "";
+}
+
+CScriptInstance* CGameBattleContext::GetCampaignScript() {
+  const CCampaign* campaign = mGame.GetCampaignObject();
+  return campaign ? campaign->GetScript() : nullptr;
+}
+
+std::int32_t* CGameBattleContext::FindCampaignVar(const char* name) {
+  CCampaign* campaign = mGame.GetCampaignObject();
+  return campaign ? campaign->FindVar(name) : nullptr;
+}
+
+std::int32_t* CGameBattleContext::FindCampaignArray(const char* name) {
+  CCampaign* campaign = mGame.GetCampaignObject();
+  return campaign ? campaign->FindArray(name) : nullptr;
+}
+
+std::int32_t* CGameBattleContext::GetCarryoverArea(std::int32_t side) {
+  CCampaign* campaign = mGame.GetCampaignObject();
+  return campaign && campaign->CarriesOver() ? campaign->GetCarriedArea(mGame.GetCampaignProgress(), side) : nullptr;
+}
+
+const std::int32_t* CGameBattleContext::GetCarryoverSlot(std::int32_t mission, std::int32_t side, std::int32_t slot) {
+  CCampaign* campaign = mGame.GetCampaignObject();
+  if (!campaign || mission < 0 || static_cast<std::uint32_t>(mission) >= campaign->GetScenarioCount()) return nullptr;
+  return campaign->GetCarriedSlot(mission, side, slot);
+}
+
+std::int32_t CGameBattleContext::GetMissionCount() {
+  const CCampaign* campaign = mGame.GetCampaignObject();
+  return campaign ? static_cast<std::int32_t>(campaign->GetScenarioCount()) : -1;
+}
+
+const char* CGameBattleContext::GetMissionName(std::int32_t mission) {
+  const CCampaign* campaign = mGame.GetCampaignObject();
+  const char* name = campaign ? campaign->GetScenarioName(mission) : nullptr;
+  return name ? name : "";
+}
+
+std::uint32_t CGameBattleContext::GetCompletedMissions() { return mGame.GetCompletedMask(); }
+bool CGameBattleContext::IsSkirmish() { return mGame.IsSkirmish(); }
+
+void CGameBattleContext::WriteDebugSave(const char* file, const char* name) {
+  // Only the first characters of a save name are kept.
+  const std::string cut = std::string(name ? name : "").substr(0, SAVE_NAME_CHARS - 1);
+  char16_t wide[SAVE_NAME_CHARS];
+  mGame.SaveGameToFile(file, KernelAnsiToWide(wide, cut.c_str()));
+}
+
+bool CGameBattleContext::WriteSavedGame(std::FILE* file) { return mGame.WriteSaveGame(file); }
 
 void CGameBattleContext::ShowMainMenu() { mGame.ShowMainMenu(); }
 void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.SetPendingRequest(code); }

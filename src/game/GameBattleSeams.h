@@ -161,14 +161,17 @@ class CGameBattleContext final : public CGameContext {
  public:
   explicit CGameBattleContext(CGame& game) : mGame(game) {}
   std::int32_t GetGameMode() override;
-  const char* GetCampaignFolder() override { return ""; }
-  CScriptInstance* GetCampaignScript() override { return nullptr; }
+  const char* GetCampaignFolder() override;
+  CScriptInstance* GetCampaignScript() override;
   std::int32_t GetOption(const char* name) override;
   void SetOption(const char* name, std::int32_t value) override;
   void ShowMainMenu() override;
   void SetPendingRequest(std::int32_t code) override;
-  std::int32_t* FindCampaignVar(const char*) override { return nullptr; }
-  std::int32_t* FindCampaignArray(const char*) override { return nullptr; }
+  std::int32_t* FindCampaignVar(const char* name) override;
+  std::int32_t* FindCampaignArray(const char* name) override;
+  std::int32_t* GetCarryoverArea(std::int32_t side) override;
+  void WriteDebugSave(const char* file, const char* name) override;
+  bool WriteSavedGame(std::FILE* file) override;
   void ResetAutoAchievements(const char*) override {}
   void SetBonusBaseValue(const char*, std::int32_t, std::int32_t) override {}
   std::int32_t GetBonusBaseValue(const char*, std::int32_t) override { return 0; }
@@ -176,11 +179,11 @@ class CGameBattleContext final : public CGameContext {
   void SetGameMode(std::int32_t mode) override;
   const CAchievementRecord* GetAchievementRecord() override { return nullptr; }
   bool IsScenarioSelection() override { return false; }
-  bool IsSkirmish() override { return false; }
-  std::int32_t GetMissionCount() override { return -1; }
-  const char* GetMissionName(std::int32_t) override { return ""; }
-  std::uint32_t GetCompletedMissions() override { return 0; }
-  const std::int32_t* GetCarryoverSlot(std::int32_t, std::int32_t, std::int32_t) override { return nullptr; }
+  bool IsSkirmish() override;
+  std::int32_t GetMissionCount() override;
+  const char* GetMissionName(std::int32_t mission) override;
+  std::uint32_t GetCompletedMissions() override;
+  const std::int32_t* GetCarryoverSlot(std::int32_t mission, std::int32_t side, std::int32_t slot) override;
   void StartBattleFromScript(const char*) override {}
   void StartSkirmishFromScript() override {}
   void LoadSkirmishBattle() override {}

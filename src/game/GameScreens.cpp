@@ -4,6 +4,7 @@
 #include "data/Tweak.h"
 #include "engine/DeviceOwner.h"
 #include "engine/RenderSettings.h"
+#include "game/Campaign.h"
 #include "game/Game.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/KernelLanguage.h"
@@ -39,7 +40,7 @@ void CGame::ShowCampaignView(bool fromLobby, int32_t flag) {
 }
 
 void CGame::ShowMainMenu() {
-  // The campaign object goes here once campaigns exist.
+  mCampaign.reset();
   PlayMenuMusic();
   mUI->CloseAllScreens();
   if (mFromLobby) {

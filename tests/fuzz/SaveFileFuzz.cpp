@@ -3,16 +3,31 @@
 // map reader and the battle set up from it, then the battle's sections through LoadBattle in
 // the non-fatal mode, then a few frames of the battle it gave. Whatever the save holds, it may
 // not crash the battle or make it report a fatal error. The duel is set up for a load once
-// (and again for each skirmish map) and put back before each input (FuzzDuel.h).
+// (and again for each skirmish map) and put back before each input (FuzzDuel.h). The game's
+// own part goes first: the header and the [CAMPAIGN] chunk into a small campaign.
+#include "FuzzCampaign.h"
 #include "FuzzDuel.h"
 #include "FuzzSupport.h"
 
 #include "battle/seams/GameContext.h"
+#include "game/SavedGame.h"
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CFuzzDuel* duel = new CFuzzDuel(fuzzduel::DataFolder(), GAME_MODE_SINGLE, EFuzzDuelStart::Load);
+  static const char kCampaign[] = "CARRYOVER TRUE\nVAR GOLD\nVAR $SEEN\n[ONE]\n[TWO]\n";
+  static CCampaign* campaign = fuzzcampaign::Make(fuzzsupport::FreshDir("CAMPAIGN"),
+                                                  reinterpret_cast<const uint8_t*>(kCampaign), sizeof kCampaign - 1)
+                                   .release();
+  {
+    CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN);
+    CSavedGame saved;
+    if (saved.Read(file) && saved.header.campaign[0] && !IsSavedCampaignPathSafe(saved.header.campaign))
+      fuzzsupport::Fault("an unsafe campaign path was taken");
+    campaign->ReadSave(file);
+    fuzzcampaign::CheckSaveReadsBack(*campaign);
+  }
   fuzzduel::Run(*duel, [&] { return fuzzduel::RunSaveFile(*duel, data, size); });
   return 0;
 }
