@@ -136,8 +136,6 @@ class CGame final : public IShellGame, public CUIHooks {
   void ReadProgress(const char* folder, bool carryOver);
   bool WriteProgress(const char* folder, bool carryOver);
   static std::string GetProgressFileName(const char* folder);
-  int32_t GetCampaignProgress() const { return mCampaignProgress; }
-  uint32_t GetCompletedMask() const { return mCompletedMask; }
 
   // The downloadable content, and its lists as they arrive from the server.
   const CContentCatalogue& GetCatalogue() const { return mCatalogue; }

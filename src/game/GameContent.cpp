@@ -75,10 +75,11 @@ bool CGame::OnCampaignBattleWon(const TCampaignWinFacts& facts) {
 }
 
 bool CGame::WriteCampaignAutosave(const TCampaignAutosave& autosave) {
-  // To come with the saved-game writer: the load/save screen in save mode 2, the header's
-  // ISAUTO set for the save and cleared after it, the game saved to autosave.file.
-  KernelDebugPrint("Autosave %s not written: no saved-game writer", autosave.file.c_str());
-  return false;
+  // ISAUTO marks the file only while it is written: a game resumed from it is a plain game.
+  mSaveHeader.isAuto = 1;
+  const bool saved = SaveGameToFile(autosave.file.c_str(), autosave.name.c_str());
+  mSaveHeader.isAuto = 0;
+  return saved;
 }
 
 void CGame::FillCampaignFolderList() {

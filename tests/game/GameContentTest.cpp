@@ -93,11 +93,17 @@ TEST_F(GameContentTest, AWonCampaignBattleRaisesTheProgressAndAsksForTheAutosave
   facts.carryOver = true;
   facts.highestSaveSlot = 5;
   facts.playedScenario = "Two";
+  std::snprintf(game->SaveHeader().campaign, sizeof game->SaveHeader().campaign, "%s", "CAMPAIGNS/MY CAMP");
   EXPECT_FALSE(game->OnCampaignBattleWon(facts));
-  EXPECT_EQ(LinesStartingWith("Autosave"), std::vector<std::string>{"Autosave SAVES/6.LSF not written: no saved-game writer"});
+  // The autosave is marked as one only in its file; the game goes on as a plain game.
+  const std::string autosave = testsupport::ReadFileBytes(UserFile("SAVES/6.LSF"));
+  EXPECT_NE(autosave.find("ISAUTO TRUE"), std::string::npos) << autosave;
+  EXPECT_EQ(game->SaveHeader().isAuto, 0);
+  fs::remove(UserFile("SAVES/6.LSF"));
   facts.playedScenario = "Three";
   EXPECT_TRUE(game->OnCampaignBattleWon(facts));
-  EXPECT_EQ(LinesStartingWith("Autosave").size(), 1u) << "the last scenario leaves none";
+  EXPECT_FALSE(fs::exists(UserFile("SAVES/6.LSF"))) << "the last scenario leaves none";
+  EXPECT_FALSE(fs::exists(UserFile("SAVES/7.LSF")));
 
   game->ReadProgress("CAMPAIGNS/My Camp", false);
   EXPECT_EQ(game->GetCampaignProgress(), 0) << "a carry-over campaign's file is empty";
