@@ -530,6 +530,9 @@ class CBattleMap {
   // Through a pass, each side's sight byte of every tile as a sweep finds it (1 for a
   // force-visible occupant), one plane of bytes a side: kept with the tiles by the sweeps.
   std::vector<std::uint8_t> mPassSeen;
+  // Through a pass, whether each tile is behind walls and is cover terrain, read with the
+  // window's rows.
+  std::vector<std::uint8_t> mPassKinds;
   // Which rows of the window (last) and of each side's plane the pass has read.
   std::vector<std::uint8_t> mPassRowsRead;
   void ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1);

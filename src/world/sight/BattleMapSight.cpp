@@ -508,6 +508,7 @@ void CBattleMap::BeginSightPass() {
   mSightPassOpen = false;
   if (mTiles.empty()) return;
   mPassWindow.resize(mTiles.size());
+  mPassKinds.resize(mTiles.size());
   mPassSeen.resize(kSightPlanes * mTiles.size());
   // Rows are read the first time a sweep reaches them.
   mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes + 1) * mHeight, 0);
@@ -518,6 +519,13 @@ void CBattleMap::BeginSightPass() {
 }
 
 namespace {
+
+// What a sweep asks of a target tile: behind walls, and cover terrain.
+constexpr std::uint8_t kKindWalled = 1, kKindCover = 2;
+std::uint8_t KindOf(const MapTile& tile) {
+  const bool cover = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
+  return static_cast<std::uint8_t>(((tile.objectFlags & kTileWall) ? kKindWalled : 0) | (cover ? kKindCover : 0));
+}
 
 // A sight byte's place among what a sweep may leave: nothing, terrain only, seen.
 std::int32_t SightRank(std::uint32_t value) { return value == 0 ? 0 : value == 2 ? 1 : value == 1 ? 2 : -1; }
@@ -564,9 +572,8 @@ bool CBattleMap::CompareWithLastPass() {
     const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
     const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth));
     const MapTile& tile = mTiles[i];
-    const bool cover = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
-    const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | (tile.objectFlags & kTileWall) |
-                                                         (cover ? 4 : 0) | (tile.unit && tile.unit->mForceVisible ? 8 : 0));
+    const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | KindOf(tile) << 1 |
+                                                         (tile.unit && tile.unit->mForceVisible ? 8 : 0));
     const std::uint8_t before = mLastTileFlags[i];
     if (flags != before) {
       // A force-visible occupant kept the sweeps from its tile; now they would write it.
@@ -645,6 +652,8 @@ void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t 
     const std::size_t row = static_cast<std::size_t>(y) * mWidth;
     if (!windowRead[y]) {
       FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
+      const MapTile* tile = mTiles.data() + row;
+      for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
       windowRead[y] = 1;
     }
     if (!seenRead[y]) {
@@ -704,14 +713,11 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
   const std::size_t plane = mTiles.size();
   std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
-  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, MapTile& tile, std::uint32_t current) {
+  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, std::uint8_t kind, std::uint32_t current) {
     bool beyondCover = d2 > coverSquared;
-    bool walled = (tile.objectFlags & kTileWall) != 0;
+    bool walled = (kind & kKindWalled) != 0;
     bool hidden = false;   // seen as terrain only, whatever else is found
-    if (beyondCover) {
-      bool coverTerrain = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
-      hidden = coverTerrain || (walled && !sourceWalled);
-    }
+    if (beyondCover) hidden = (kind & kKindCover) || (walled && !sourceWalled);
     if (hidden && current == 2) return;
     mSightTargets.push_back(TSightTarget{static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty),
                                          static_cast<std::uint8_t>(hidden), static_cast<std::uint8_t>(walled),
@@ -766,14 +772,14 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
         }
         const std::uint32_t current = seen[row + tx];
         if (current != 1)
-          consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, mTiles[row + tx], current);
+          consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, mPassKinds[row + tx], current);
         ++tx;
       }
     } else {
       for (std::int32_t tx = px0; tx <= px1; ++tx) {
         MapTile& tile = mTiles[row + tx];
         const std::uint32_t current = (tile.unit && tile.unit->mForceVisible) ? 1 : (tile.sight >> shift) & 0xFF;
-        if (current != 1) consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, tile, current);
+        if (current != 1) consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, KindOf(tile), current);
       }
     }
   }
