@@ -135,6 +135,7 @@ void CBattleMap::Allocate(std::int32_t w, std::int32_t h, bool keep, std::uint32
   }
 
   mTiles.swap(tiles);
+  NoteAllTiles();
   mTileSides.swap(sides);
   mHeights.swap(heights);
   mWidth = w;
@@ -212,12 +213,55 @@ bool CBattleMap::ResizeMap(std::int32_t w, std::int32_t h, std::int32_t offsetX,
 
 MapTile& CBattleMap::GetTile(std::int32_t x, std::int32_t y) {
   if (mTiles.empty()) return mNoTile;
+  const std::size_t i = IsOnMap(x, y) ? static_cast<std::size_t>(y) * mWidth + x : 0;
+  if (i >= mTileNoted.size() || mTileNoted[i] != kNotedByAll) NoteTile(i);
+  return mTiles[i];
+}
+
+const MapTile& CBattleMap::GetTile(std::int32_t x, std::int32_t y) const {
+  if (mTiles.empty()) return mNoTile;
   if (!IsOnMap(x, y)) return mTiles[0];
   return mTiles[static_cast<std::size_t>(y) * mWidth + x];
 }
 
-const MapTile& CBattleMap::GetTile(std::int32_t x, std::int32_t y) const {
-  return const_cast<CBattleMap*>(this)->GetTile(x, y);
+void CBattleMap::NoteTile(std::size_t i) {
+  if (mTileNoted.size() != mTiles.size()) {
+    NoteAllTiles();
+    return;
+  }
+  // Beyond this many tiles, reading the whole map is as quick as going through the list.
+  constexpr std::size_t kMostNoted = 4096;
+  for (std::uint32_t reader = 0; reader < kTileReaders; ++reader) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << reader);
+    if ((mTileNoted[i] & bit) || mAllTilesNoted[reader]) continue;
+    if (mNotedTiles[reader].size() >= kMostNoted) mAllTilesNoted[reader] = true;
+    else mNotedTiles[reader].push_back(static_cast<std::uint32_t>(i));
+  }
+  mTileNoted[i] = kNotedByAll;
+}
+
+void CBattleMap::NoteAllTiles() {
+  for (std::uint32_t reader = 0; reader < kTileReaders; ++reader) mAllTilesNoted[reader] = true;
+}
+
+bool CBattleMap::TakeNotedTiles(std::uint32_t reader, std::vector<std::uint32_t>& tiles) {
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << reader);
+  tiles.clear();
+  if (mTileNoted.size() != mTiles.size()) {
+    // The map was made anew: every reader starts again from the whole of it.
+    mTileNoted.assign(mTiles.size(), 0);
+    for (std::vector<std::uint32_t>& noted : mNotedTiles) noted.clear();
+    NoteAllTiles();
+  }
+  if (mAllTilesNoted[reader]) {
+    for (std::uint8_t& noted : mTileNoted) noted = static_cast<std::uint8_t>(noted & ~bit);
+    mNotedTiles[reader].clear();
+    mAllTilesNoted[reader] = false;
+    return false;
+  }
+  tiles.swap(mNotedTiles[reader]);
+  for (std::uint32_t i : tiles) mTileNoted[i] = static_cast<std::uint8_t>(mTileNoted[i] & ~bit);
+  return true;
 }
 
 MapTileSide& CBattleMap::GetTileSide(std::int32_t x, std::int32_t y) {
@@ -247,10 +291,18 @@ void CBattleMap::ClearTileMarks() {
 }
 
 void CBattleMap::ClearTileFlags() {
-  for (MapTile& tile : mTiles) tile.mark &= static_cast<std::uint8_t>(~TILE_MARK_BITS);
+  // Marks are set only through GetTile or with whole maps: the tiles noted since the last
+  // clear hold every mark there is.
+  constexpr std::uint8_t kKeep = static_cast<std::uint8_t>(~TILE_MARK_BITS);
+  if (!TakeNotedTiles(kMarkReader, mMarkedTiles)) {
+    for (MapTile& tile : mTiles) tile.mark &= kKeep;
+    return;
+  }
+  for (std::uint32_t i : mMarkedTiles) mTiles[i].mark &= kKeep;
 }
 
 void CBattleMap::SetAllTilesVisibility(std::uint32_t value) {
+  NoteAllTiles();
   for (MapTile& tile : mTiles) {
     tile.sight = value;
     tile.mark &= static_cast<std::uint8_t>(~TILE_MARK_BITS);

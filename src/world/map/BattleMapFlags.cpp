@@ -57,6 +57,7 @@ void CBattleMap::MarkEdge(std::uint8_t& edge, std::uint32_t level, bool blocking
 
 void CBattleMap::RebuildTileFlags() {
   if (mRebuildSuspended) return;
+  NoteAllTiles();
   std::fill(mHorizontalEdges.begin(), mHorizontalEdges.end(), 0);
   std::fill(mVerticalEdges.begin(), mVerticalEdges.end(), 0);
   for (MapTile& tile : mTiles) {

@@ -287,6 +287,7 @@ void CBattleMap::WriteState(BattleState& store) const {
 }
 
 void CBattleMap::ReadState(BattleState& store) {
+  NoteAllTiles();
   std::uint32_t version = store.GetVersion();
   TTileNames names;
   if (version >= 3) {
@@ -354,6 +355,7 @@ bool CBattleMap::ReadUntrustedState(BattleState& store, std::string& reason) {
   std::memcpy(teams, mAITeams, sizeof(teams));
   if (KernelReadRefusing([&] { ReadState(store); }, reason)) return true;
   mTiles = std::move(tiles);
+  NoteAllTiles();
   mTileSides = std::move(sides);
   std::copy(objects.begin(), objects.end(), mObjects.get());
   std::fill(mObjects.get() + objectCount, mObjects.get() + MAX_MAP_OBJECTS, MapObject{});
