@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,9 +22,9 @@ TEST(ProgramLoopTest, QuitsByItselfAfterTheFramesAskedForAndStartsAgain) {
   const std::string userFolder = documents + "/My Games/Salient";
   // A player's second and third starts find the folders the first one made.
   for (int start = 1; start <= 3; ++start) {
-    const auto run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "3", "check3d"});
+    const auto run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "3", "skirmish"});
     EXPECT_TRUE(run.Exited(0)) << "start " << start << ": status " << run.status << "\n" << run.err;
-    EXPECT_NE(run.out.find("  command line: check3d\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  command line: skirmish\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  forces:       2 sides, 13 squad templates\n"), std::string::npos) << run.out;
     const std::string log = testsupport::ReadFileBytes(userFolder + "/error.log");
     for (const char* line : {"VER:10100\n", "PLATFORM: LINUX\n", "CPU String: ", "Cache Size = ",
@@ -33,12 +34,135 @@ TEST(ProgramLoopTest, QuitsByItselfAfterTheFramesAskedForAndStartsAgain) {
   }
 }
 
-TEST(ProgramLoopTest, TheCloseButtonEndsItCleanly) {
+// Each line once, in this order; the text between them is free.
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
+  size_t from = 0;
+  for (const std::string& line : lines) {
+    const size_t at = log.find(line, from);
+    ASSERT_NE(at, std::string::npos) << "\"" << line << "\" missing (or out of order) in\n" << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "\"" << line << "\" twice in\n" << log;
+    from = at + line.size();
+  }
+}
+
+std::string UserLog(const std::string& documents) {
+  return testsupport::ReadFileBytes(documents + "/My Games/Salient/error.log");
+}
+
+// Start-up brings the services up in its order (the log says where it got to) and shutdown
+// takes them down, its memory report last. The close button goes through the window's close
+// message and the game's answer: the loop ends on the frame after the press.
+TEST(ProgramLoopTest, StartsInOrderAndTheCloseButtonEndsItCleanly) {
   const std::string scratch = testsupport::MakeTempDir("program-close");
   const auto run = RunProgram(DataFolder(), scratch + "/Documents", scratch, {"--close-after-frames", "2"});
   EXPECT_TRUE(run.Exited(0)) << run.err;
-  const std::string log = testsupport::ReadFileBytes(scratch + "/Documents/My Games/Salient/error.log");
-  EXPECT_NE(log.find("Main loop ended after 2 frames\n"), std::string::npos) << log;
+  const std::string log = UserLog(scratch + "/Documents");
+  ExpectInOrder(log, {"VER:10100\nPLATFORM: LINUX\nCPU String: ", "Cache Size = ", "\n[Salient]\nWelcome",
+                      "Creating Device.....\n", "MIS: Done Init 3D Device\n", "Main loop ended after 2 frames\n"});
+  const std::string last = "KERNEL MEMORY CHECKING IS **OFF**\n";
+  ASSERT_GE(log.size(), last.size());
+  EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+}
+
+// The data and the program come from one release: CORE/V.TXT holds the version (hexadecimal).
+// A developer's asset pass works on any data and skips the check.
+TEST(ProgramLoopTest, TheDataMustBeOfTheProgramsVersion) {
+  const std::string scratch = testsupport::MakeTempDir("program-version");
+  const std::string data = scratch + "/data";
+  std::filesystem::copy(DataFolder(), data, std::filesystem::copy_options::recursive);
+  const std::string versionFile = data + "/CORE/V.TXT";
+  struct TCase {
+    const char* name;
+    const char* contents;  // null: no file
+    const char* word;
+    const char* fatal;     // null: runs
+  };
+  const TCase cases[] = {
+      {"the shipped file", "10100\n", "", nullptr},
+      {"spaces around it", "  10100  \n", "", nullptr},
+      {"no file", nullptr, "", "Missing version info file."},
+      {"another release", "10101\n", "", "Version mismatch."},
+      {"decimal of the version", "65792\n", "", "Version mismatch."},
+      {"an empty file", "", "", "Version mismatch."},
+      {"not a number", "version 1.1\n", "", "Version mismatch."},
+      {"no file, asset pass", nullptr, "build", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(versionFile);
+    if (c.contents) testsupport::WriteFileBytes(versionFile, c.contents);
+    const std::string documents = scratch + "/Documents-" + std::to_string(&c - cases);
+    std::vector<std::string> args = {"--quit-after-frames", "1"};
+    if (c.word[0]) args.push_back(c.word);
+    const auto run = RunProgram(data, documents, scratch, args);
+    const std::string log = UserLog(documents);
+    if (c.fatal) {
+      EXPECT_FALSE(run.Exited(0)) << run.status;
+      EXPECT_NE(log.find(c.fatal), std::string::npos) << log;
+      EXPECT_EQ(log.find("Creating Device"), std::string::npos) << "stopped before the window and the device\n" << log;
+    } else {
+      EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+      EXPECT_EQ(log.find("Version mismatch."), std::string::npos) << log;
+      EXPECT_EQ(log.find("Missing version info file."), std::string::npos) << log;
+    }
+  }
+}
+
+// A word the developers use runs the asset pass in place of the game: no main loop, and
+// shutdown as after a game. Any other word, in any case, is the game's.
+TEST(ProgramLoopTest, ADeveloperWordRunsTheAssetPassInsteadOfTheGame) {
+  const std::string scratch = testsupport::MakeTempDir("program-pass");
+  for (const char* word : {"build", "CHECK3D"}) {
+    SCOPED_TRACE(word);
+    const std::string documents = scratch + "/Documents-" + word;
+    const auto run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "2", word});
+    EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+    const std::string log = UserLog(documents);
+    EXPECT_EQ(log.find("Main loop ended"), std::string::npos) << log;
+    EXPECT_NE(log.find("KERNEL MEMORY CHECKING IS **OFF**"), std::string::npos) << log;
+  }
+}
+
+// The first start welcomes the player once and takes the desktop's size (1024 x 768 under the
+// offscreen driver) as the resolution; later starts keep the player's choice.
+TEST(ProgramLoopTest, TheFirstStartWelcomesOnceAndTakesTheDesktopSize) {
+  const std::string scratch = testsupport::MakeTempDir("program-first-run");
+  const std::string documents = scratch + "/Documents";
+  const std::string options = documents + "/My Games/Salient/OPTIONS.TXT";
+  testsupport::WriteFileBytes(options, "RezX 800\nRezY 600\nFirstRun 0\n");
+  auto run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "1"});
+  EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+  std::string log = UserLog(documents);
+  ExpectInOrder(log, {"[Salient]\nWelcome to Salient.", "Main loop ended after 1 frames\n"});
+  std::string written = testsupport::ReadFileBytes(options);
+  for (const char* line : {"RezX 1024\n", "RezY 768\n", "FirstRun 1\n"}) {
+    EXPECT_NE(written.find(line), std::string::npos) << line << " missing from\n" << written;
+  }
+
+  testsupport::WriteFileBytes(options, "RezX 800\nRezY 600\nFirstRun 1\n");
+  run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "1"});
+  EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+  log = UserLog(documents);
+  EXPECT_EQ(log.find("Welcome to Salient."), std::string::npos) << log;
+  written = testsupport::ReadFileBytes(options);
+  EXPECT_NE(written.find("RezX 800\nRezY 600\n"), std::string::npos) << written;
+}
+
+// SDL's dummy video driver has no OpenGL: the window cannot carry a context and the device
+// cannot be made. The player is told once, shutdown runs, and the program ends with a failure.
+TEST(ProgramLoopTest, WithoutA3DDeviceItSaysSoOnceAndEnds) {
+  const std::string scratch = testsupport::MakeTempDir("program-no-device");
+  const std::string documents = scratch + "/Documents";
+  const auto run =
+      RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "2"}, {"SDL_VIDEODRIVER=dummy"});
+  EXPECT_TRUE(run.Exited(1)) << run.status << "\n" << run.err;
+  const std::string log = UserLog(documents);
+  const size_t box = log.find("could not create the 3D device");
+  ASSERT_NE(box, std::string::npos) << log;
+  EXPECT_EQ(log.find("could not create the 3D device", box + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("Main loop ended"), std::string::npos) << log;
+  ExpectInOrder(log, {"could not create the 3D device", "KERNEL MEMORY CHECKING IS **OFF**\n"});
+  EXPECT_EQ(run.out.find("Salient\n"), std::string::npos) << "no game object was made\n" << run.out;
 }
 
 TEST(ProgramLoopTest, OwnOptionsComeFirstAndAreChecked) {
@@ -97,6 +221,8 @@ TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
   EXPECT_TRUE(second.Exited(0));
   EXPECT_NE(second.err.find("another copy is already running"), std::string::npos) << second.err;
   EXPECT_EQ(second.out.find("Salient\n"), std::string::npos) << "the second copy loads nothing";
+  // It still went through shutdown, whose last report reaches only its standard error.
+  EXPECT_NE(second.err.find("KERNEL MEMORY CHECKING IS **OFF**"), std::string::npos) << second.err;
   // The system asking the first copy to end reaches it as the close button does.
   kill(first, SIGTERM);
   const auto firstRun = testsupport::FinishProgram(first, firstScratch);
@@ -105,6 +231,7 @@ TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
   const std::string written = testsupport::ReadFileBytes(log);
   EXPECT_NE(written.find("VER:10100\nPLATFORM: LINUX\n"), std::string::npos) << written;
   EXPECT_NE(written.find("Main loop ended after"), std::string::npos) << written;
+  ExpectInOrder(written, {"VER:10100\n", "KERNEL MEMORY CHECKING IS **OFF**\n"});
 }
 
 // A newcomer's machine: no sound device, and a data folder without the cursor art. Each is said
