@@ -16,6 +16,8 @@ enum EDevMode : int32_t {
 // is no pass.
 EDevMode DevModeFromCommandWord(const std::string& word);
 
-// Walks `folder` (null: the working folder) recursively and handles each file of the mode's kind.
-// Needs the device (models fetch their textures) and logs what it did.
+// Walks `folder` (null: the working folder) recursively, in listing order and past folders whose
+// name begins with ".", and handles each file of the mode's kind. Needs the device (models fetch
+// their textures) and logs what it did. Textures are converted here, by our own DDS writer, and
+// a converted file replaces the old one only once it is written whole.
 void RunAssetPass(EDevMode mode, const char* folder);
