@@ -108,18 +108,23 @@ TEST(ProgramLoopTest, TheDataMustBeOfTheProgramsVersion) {
   }
 }
 
-// A word the developers use runs the asset pass in place of the game: no main loop, and
-// shutdown as after a game. Any other word, in any case, is the game's.
+// A word the developers use runs the asset pass in place of the game, with the device made:
+// no main loop, and shutdown as after a game. BUILDPC loads the models' sources, which writes
+// their caches beside them (in a copy of the data); CHECK3D then loads those caches.
 TEST(ProgramLoopTest, ADeveloperWordRunsTheAssetPassInsteadOfTheGame) {
   const std::string scratch = testsupport::MakeTempDir("program-pass");
-  for (const char* word : {"build", "CHECK3D"}) {
+  const std::string data = scratch + "/data";
+  std::filesystem::copy(DataFolder(), data, std::filesystem::copy_options::recursive);
+  for (const char* word : {"buildpc", "CHECK3D"}) {
     SCOPED_TRACE(word);
     const std::string documents = scratch + "/Documents-" + word;
-    const auto run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "2", word});
+    const auto run = RunProgram(data, documents, scratch, {"--quit-after-frames", "2", word});
     EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
     const std::string log = UserLog(documents);
     EXPECT_EQ(log.find("Main loop ended"), std::string::npos) << log;
-    EXPECT_NE(log.find("KERNEL MEMORY CHECKING IS **OFF**"), std::string::npos) << log;
+    ExpectInOrder(log, {"MIS: Done Init 3D Device\n", "KERNEL MEMORY CHECKING IS **OFF**\n"});
+    const size_t loaded = log.find("Loaded: ");
+    EXPECT_TRUE(loaded != std::string::npos && loaded > log.find("MIS: Done Init 3D Device")) << log;
   }
 }
 
