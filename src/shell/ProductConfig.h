@@ -7,7 +7,9 @@
 //   NOPOSTFIX   present: the tag is the product name alone, else the name with "_pc"
 //   METRICSURL  the base address of the usage-metrics service, "https://host[:port]/path"
 //   FEEDHOST    the host the error log is uploaded to, "https://host[:port]"
-// The two server keys are ours; without them (as in the shipped data) nothing is sent. Their
+//   CONTENTURL  the base address of the game's own server requests (version, messages,
+//               content list and packages, awards), "https://host[:port]/path"
+// The three server keys are ours; without them (as in the shipped data) nothing is sent. Their
 // lines begin with "#" so that "://" is not read as the start of a comment.
 #include <cstdint>
 
@@ -34,6 +36,7 @@ class CProductConfig {
   char mSystemName[PRODUCT_NAME_SIZE] = {};
   char mMetricsUrl[PRODUCT_HOST_SIZE] = {};
   char mFeedHost[PRODUCT_HOST_SIZE] = {};
+  char mContentUrl[PRODUCT_HOST_SIZE] = {};
 };
 
 // The one configuration, made on first use.

@@ -187,6 +187,8 @@ class CUIManager {
   void ShowLoading();
   // Picks a new loading tip at most every 60 UI ticks and shows the current one.
   void SetLoadingTip(const char* screenName);
+  // The next loading screen picks a new tip.
+  void ResetLoadingTip() { mLoadingTipCountdown = 0; }
   int32_t GetLoadingCounter() const { return mLoadingCounter; }
   bool IsDrawingLoadingFrame() const { return mLoadingFrame; }
   // The object through its UI script's passes, then its children; an object with CLIPPING

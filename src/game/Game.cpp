@@ -1,0 +1,360 @@
+#include "game/Game.h"
+
+#include "battle/BattleDisplay.h"
+#include "builtins/BattleScriptHandler.h"
+#include "data/Options.h"
+#include "data/StringStore.h"
+#include "data/Tweak.h"
+#include "game/GameBattleSeams.h"
+#include "game/UIHandlerTable.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelVersion.h"
+#include "kernel/KernelWideText.h"
+#include "script/ScriptManager.h"
+#include "shell/KeyStateTable.h"
+#include "shell/MainLoop.h"
+#include "shell/MainWindow.h"
+#include "shell/SoundSeams.h"
+#include "shell/SoundSystem.h"
+#include "ui/UIClock.h"
+#include "ui/UIManager.h"
+#include "ui/UIWindow.h"
+#include "ui/files/UIScript.h"
+#include "ui/widgets/UIEditBox.h"
+#include "ui/widgets/UIProgressBar.h"
+#include "world/content/ObjectManager.h"
+#include "world/content/TerrainTypes.h"
+#include "world/content/TileSets.h"
+#include "world/units/SideArena.h"
+
+#include <cstdio>
+
+namespace {
+
+CGame* gGame = nullptr;
+
+std::u16string& AppendAscii(std::u16string& text, const char* ascii) {
+  for (; *ascii; ++ascii) text += static_cast<char16_t>(static_cast<unsigned char>(*ascii));
+  return text;
+}
+
+// Lets waiting window messages through while a long load runs; a quit taken here is posted
+// again so that the main loop still ends.
+void LetMessagesThrough() {
+  for (int i = 0; i < 100; ++i) {
+    const int handled = PumpOneMessage();
+    if (handled == 0) break;
+    if (handled < 0) {
+      PostQuitMessage(0);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+CGame* GetGame() { return gGame; }
+
+std::unique_ptr<IShellGame> CreateGame(const TShellGameStart& start) { return std::make_unique<CGame>(start); }
+
+void CGame::LogTimestamp(const char* stage) { KernelDebugPrint("TS: %s", stage); }
+
+CGame::CGame(const TShellGameStart& start) : mStart(start) {
+  gGame = this;
+  try {
+    Construct();
+  } catch (...) {
+    // A fatal report that returns (tests) leaves nothing of the game installed.
+    TearDown();
+    throw;
+  }
+  mConstructed = true;
+}
+
+void CGame::Construct() {
+  LogTimestamp("Start");
+  LoadSettings(nullptr);
+  mSeenMessageIds.clear();
+  mCampaignProgress = 0;
+  mCompletedMask = 0;
+
+  RequestStartupInfo();
+
+  CUIClock* clock = mStart.ui.clock;
+  mStartMs = clock ? clock->GetTimeMs() : 0;
+  mPulseNewContent = false;
+  mWaitStartMs = mStartMs;
+  mBattleDisplay = nullptr;
+  mLoadSaveMode = -1;
+  mIsSkirmish = false;
+  mFromLobby = false;
+  mCaptureFrame = 0;
+  mCapturing = gTweak[TWEAK_FORCE_MOVIE] != 0;
+  mPendingRequest = GAME_REQUEST_NONE;
+
+  if (!mStart.scripts) {
+    mOwnScripts = std::make_unique<CScriptManager>();
+    mStart.scripts = mOwnScripts.get();
+  }
+  if (!mStart.ui.scripts) mStart.ui.scripts = mStart.scripts;
+  // The sound system is made before anything that plays through it (the UI's clicks, the
+  // battle's combat sounds); its banks load with the loading bar below.
+  if (!gSoundSystem) {
+    mOwnSound = std::make_unique<CSoundSystem>();
+    gSoundSystem = mOwnSound.get();
+  }
+  mUISound = std::make_unique<CSoundUISound>(*gSoundSystem);
+  if (!mStart.ui.sound) mStart.ui.sound = mUISound.get();
+  mUI = std::make_unique<CUIManager>(mStart.ui);
+  SetUIManager(mUI.get());
+  mUI->SetHandlerLookup(LookupUIHandler);
+
+  mSeams = std::make_unique<CGameBattleSeams>(*this, *mUI, mUI->Clock(), *gSoundSystem);
+  auto builtins = std::make_unique<CBattleScriptHandler>();
+  mUI->GetContext().scriptHandler = builtins.get();
+  mBattleDisplay = new CBattleDisplay(nullptr, KernelRect{0, 0, UI_VIRTUAL_WIDTH, UI_VIRTUAL_HEIGHT}, mBattleContext,
+                                      mSeams->Seams(), *mStart.scripts, std::move(builtins));
+  mUI->AddScreen(mBattleDisplay, UILevel{0}, UI_SCREEN_PLAIN);
+
+  LoadCoreUI();
+  LogTimestamp("UILoaded");
+  SetLoadingTexts();
+
+  SetLoadingBar(10);
+  gSoundSystem->LoadSfxFiles(nullptr, nullptr);
+  // The options screen is filled from the options with the load/save screens.
+
+  SetLoadingBar(30);
+  gSoundSystem->LoadMusicDefs("DATA/MUSIC.TXT", nullptr);
+  gSoundSystem->RestartMusic(0);
+
+  SetLoadingBar(50);
+  KernelDebugPrint("INITIAL LOAD %d", static_cast<int>(Now() - mStartMs));
+
+  // The unit texture set comes with the battle's drawing.
+  SetLoadingBar(60);
+  mUI->SetScreenHooks("ARMYLIST", this);
+  LogTimestamp("BattleObj");
+
+  LoadTerrainTypes(nullptr);
+  mTileSets = std::make_unique<CTileSets>();
+  SetLoadingBar(80);
+
+  mObjects = std::make_unique<CObjectManager>();
+  SetLoadingBar(100);
+  LogTimestamp("Managers");
+
+  ApplyLanguageSelector(true);
+  mUI->ShowScreen("MAINMENU");
+  mUI->ShowScreen("MAINMENUOVERLAY");
+  DisableLaterMenuButtons();
+  FindGameViewObjects();
+
+  LogTimestamp("LT");
+  mUI->LoadTutorialInfo("DATA/TUT.TXT");
+  CUIObject* campaignName = mUI->FindObject("NewCampName");
+  if (campaignName && campaignName->GetTypeId() == UI_TYPE_EDITBOX) {
+    static_cast<CUIEditBox*>(campaignName)->mNoSpaces = true;
+  }
+
+  LogTimestamp("InitDLUI");
+  // The downloads screen and the battle screen's speed options come with their screens.
+
+  LogTimestamp("Messages");
+  ReadSeenMessages();
+  LogTimestamp("Ended");
+}
+
+CGame::~CGame() { TearDown(); }
+
+void CGame::TearDown() {
+  if (mConstructed) WriteSeenMessages();
+  mSeenMessageIds.clear();
+  mObjects.reset();
+  mTileSets.reset();
+  // The side and squad-template store a battle's loading made, when one did.
+  delete gSideArena;
+  // The sound stops here; the object goes once nothing that plays through it is left.
+  if (mOwnSound) mOwnSound->Shutdown();
+  mCoreUI.reset();
+  // The battle screen is one of the UI manager's screens and goes with it.
+  if (GetUIManager() == mUI.get()) SetUIManager(nullptr);
+  mUI.reset();
+  mBattleDisplay = nullptr;
+  mSeams.reset();
+  mUISound.reset();
+  if (mOwnSound && gSoundSystem == mOwnSound.get()) gSoundSystem = nullptr;
+  mOwnSound.reset();
+  if (gGame == this) gGame = nullptr;
+}
+
+uint32_t CGame::Now() const { return mStart.ui.clock ? mStart.ui.clock->GetTimeMs() : 0; }
+
+CScriptFunctionHandler* CGame::GetScriptHandler() const {
+  return mBattleDisplay ? mBattleDisplay->GetBuiltinHandler() : nullptr;
+}
+
+void CGame::LoadCoreUI() {
+  mCoreUI = std::make_unique<CUIScript>(*mUI);
+  mCoreUI->LoadAll("CORE/UI");
+}
+
+void CGame::FindGameViewObjects() {
+  mGameView = mUI->FindObject("GAMEVIEW");
+  if (!mGameView) KernelFatalError("Failed to find the GAMEVIEW object", __FILE__, __LINE__);
+  LogTimestamp("BFBB");
+  mFeedbackBox = mUI->FindObject("BETAFEEDBACKBOX");
+  if (mFeedbackBox && mFeedbackBox->GetTypeId() == UI_TYPE_EDITBOX) {
+    auto* box = static_cast<CUIEditBox*>(mFeedbackBox);
+    box->mMultiLine = true;
+    box->mMaxChars = 1000;
+  }
+}
+
+void CGame::SetLoadingTexts() {
+  mUI->SetLoadingTip("Loading");
+  const uint32_t version = GetGameVersion();
+  char numbers[64];
+  std::snprintf(numbers, sizeof numbers, " (%u.%u.%u)", (version >> 16) & 0xFFu, (version >> 8) & 0xFFu,
+                version & 0xFFu);
+  const char16_t* beta = gStringStore ? gStringStore->GetString("IDS_LOAD_BETA") : nullptr;
+  std::u16string text = beta ? beta : u"";
+  mUI->SetObjectText("LoadingBetaMessage", AppendAscii(text, numbers).c_str());
+}
+
+void CGame::SetLoadingBar(int32_t percent) {
+  LetMessagesThrough();
+  CUIObject* bar = mUI->FindObject("LoadingBar");
+  if (bar && bar->GetTypeId() == UI_TYPE_PROGRESSBAR) static_cast<CUIProgressBar*>(bar)->SetValue(percent);
+  mUI->Update();
+  DrawFrame();
+}
+
+void CGame::DrawFrame() {
+  mUI->BeginFrame();
+  if (mStart.display) mStart.display->DrawFrame(*mUI);
+}
+
+bool CGame::Update() {
+  mSeams->Clock().StartFrame();
+  PollServer();
+  if (mPendingRequest != GAME_REQUEST_NONE) {
+    // The language change rebuilds the UI: the rest of the frame waits for the next one.
+    if (ActOnRequest()) return true;
+  }
+  ShowServerMessage();
+  mUI->Update();
+  DrawFrame();
+  UpdateLobbyWait();
+  PulseNewContent();
+  HandleHotKeys();
+  ClearKeyPresses();
+  return true;
+}
+
+bool CGame::ActOnRequest() {
+  // The battle screen's running flag is cleared here once battles run in the game.
+  const int32_t code = mPendingRequest;
+  switch (code) {
+    case GAME_REQUEST_LANGUAGE:
+      ChangeLanguage();
+      return true;
+    case GAME_REQUEST_LOBBY_CLOSE_ALL:
+    case GAME_REQUEST_LOBBY_KEEP:
+      if (code == GAME_REQUEST_LOBBY_CLOSE_ALL) mUI->CloseAllScreens();
+      mUI->ShowScreen("LOBBY");
+      break;
+    case GAME_REQUEST_SIDE0_WON:
+    case GAME_REQUEST_SIDE1_WON:
+      EndBattle(code);
+      break;
+    case GAME_REQUEST_CAMPAIGN_VIEW:
+      ShowCampaignView(false, 1);
+      break;
+    case GAME_REQUEST_QUIT:
+      mUI->CloseAllScreens();
+      mUI->Window().RequestQuit();
+      break;
+    default:
+      break;
+  }
+  mPendingRequest = GAME_REQUEST_NONE;
+  return false;
+}
+
+void CGame::EndBattle(int32_t code) {
+  mUI->CloseAllScreens();
+  // Only a won single-player battle moves a campaign on; a loss (code 2), a debug or a
+  // multiplayer game never does.
+  bool finished = false;
+  if (mGameType == 0 && code == GAME_REQUEST_SIDE0_WON && mCampaignWin) finished = mCampaignWin();
+  if (finished) {
+    mUI->CloseScreensFrom(UILevel{1});
+    mUI->ShowScreen("EndCampaign");
+  } else {
+    mUI->ShowScreen("GAMEVIEW");
+    mUI->ShowScreen("GAMEVIEWINFO");
+    mUI->ShowScreen("QUESTCONTROLS");
+  }
+  if (gSoundSystem && gSoundSystem->GetCurrentTrack() != 1) gSoundSystem->PlayMusic(1);
+}
+
+void CGame::ChangeLanguage() {
+  mUI->ShowLoading();
+  mUI->CloseAllScreens();
+  // The battle screen is one of the two screens the reload keeps.
+  mUI->Reload();
+  delete gStringStore;
+  gStringStore = new CStringStore("DATA/TEXT");
+  mCoreUI.reset();
+  LoadCoreUI();
+  FindGameViewObjects();
+  if (gOptions) gOptions->Save();
+  ShowMainMenu();
+  mPendingRequest = GAME_REQUEST_NONE;
+  ApplyLanguageSelector(false);
+  mUI->ResetLoadingTip();
+}
+
+void CGame::UpdateLobbyWait() {
+  if (!mUI->IsScreenActive("LobbyTalking")) return;
+  const uint32_t waited = Now() - mWaitStartMs;
+  if (waited > GAME_LOBBY_WAIT_CANCEL_MS) mUI->ShowObject("LobbyTalkingCancel", true, true);
+  const std::u16string text = FormatLobbyWait(gStringStore ? gStringStore->GetString("IDS_WAITING") : nullptr, waited);
+  mUI->SetObjectText("LobbyTalkingText", text.c_str());
+}
+
+std::u16string FormatLobbyWait(const char16_t* waiting, uint32_t waitedMs) {
+  char time[32];
+  std::snprintf(time, sizeof time, " %u:%02u", waitedMs / 60000u, waitedMs / 1000u % 60u);
+  std::u16string text = waiting ? waiting : u"";
+  return AppendAscii(text, time);
+}
+
+void CGame::HandleHotKeys() {
+  if (mCapturing) {
+    if (IsKeyDown(VK_CONTROL) && WasKeyPressed(GAME_KEY_F2)) mCapturing = false;
+    TakeScreenshot(static_cast<int32_t>(mCaptureFrame));
+    ++mCaptureFrame;
+  } else if (WasKeyPressed(GAME_KEY_F2)) {
+    if (IsKeyDown(VK_CONTROL)) {
+      mCapturing = true;
+    } else {
+      TakeScreenshot(-1);
+    }
+  }
+  // The lobby's debug turn (Ctrl+Shift+F1 in debug mode) comes with the lobby.
+  if (WasKeyPressed(GAME_KEY_F1)) {
+    mStart.scripts->SetScriptGlobal("BATTLEHELP", "gShowDebugShortcuts", gTweak[TWEAK_DEBUG_MODE] != 0 ? 1 : 0);
+    mUI->ShowScreen("BattleHelpDisplay");
+  }
+  if (WasKeyPressed(VK_ESCAPE)) {
+    if (mUI->IsScreenActive("Loadsave") || mUI->IsScreenActive("Options")) {
+      mUI->HideScreen("Loadsave");
+      mUI->HideScreen("Options");
+    } else {
+      mUI->ShowScreen("Options");
+    }
+  }
+  // L opens the saved games over the main menu once the load/save screen exists.
+}

@@ -1,0 +1,198 @@
+#pragma once
+// CGame: the game's one top-level object. The shell makes it last in start-up (CreateGame),
+// runs one game frame per loop step through Update and deletes it at shutdown. It makes the
+// UI manager, the battle screen, the sound system and the world's shared definitions, loads
+// the core screens, shows the main menu and from then on drives the front end: the pending
+// request that other parts leave for the start of the next frame, the server-message popup,
+// the lobby wait panel and the front-end hot keys.
+//
+// Main thread only. While it lives it is the one game (GetGame).
+#include "game/GameRequests.h"
+#include "shell/ShellGame.h"
+#include "ui/UIHooks.h"
+#include "world/BattleContext.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBattleDisplay;
+class CGameBattleSeams;
+class CObjectManager;
+class CSoundSystem;
+class CTileSets;
+class CUIManager;
+class CUIObject;
+class CUIScript;
+class CScriptFunctionHandler;
+class CScriptManager;
+class CSoundUISound;
+struct CLightingSettings;
+
+// The per-frame hot keys (virtual-key codes).
+inline constexpr int32_t GAME_KEY_F1 = 0x70;
+inline constexpr int32_t GAME_KEY_F2 = 0x71;
+// The lobby wait panel offers Cancel once the player waited this long.
+inline constexpr uint32_t GAME_LOBBY_WAIT_CANCEL_MS = 60000;
+inline constexpr const char* GAME_MESSAGES_FILE = "MESSAGES.DAT";
+
+// A message of the game's server, shown once in a popup.
+struct TServerMessage {
+  int32_t id = 0;
+  std::u16string subject;
+  std::u16string text;
+  bool fromPrivateList = false;  // the server is told when it has been shown
+};
+
+// What the battle's SETTINGS.TXT switches: the battle and its map objects are drawn flat.
+extern bool gUse2D;
+
+class CGame final : public IShellGame, public CUIHooks {
+ public:
+  // Builds everything in start-up order (the "TS:" stages of the log). A core UI without a
+  // "GAMEVIEW" object is fatal.
+  explicit CGame(const TShellGameStart& start);
+  ~CGame() override;
+  CGame(const CGame&) = delete;
+  CGame& operator=(const CGame&) = delete;
+
+  // IShellGame. One frame of the whole game; always true.
+  bool Update() override;
+  bool MayClose() override { return true; }
+
+  // CUIHooks of the "ARMYLIST" screen: sets up its panel.
+  void OnScreenShown(int32_t value) override;
+
+  // The request acted on at the start of the next frame; a later one replaces an earlier one.
+  void SetPendingRequest(int32_t code) { mPendingRequest = code; }
+  int32_t GetPendingRequest() const { return mPendingRequest; }
+
+  // "TS: <stage>" to the log.
+  static void LogTimestamp(const char* stage);
+
+  // "CORE/SETTINGS.TXT", then the campaign's settings file when given: a later file
+  // overrides an earlier one only for the keys it holds.
+  static void LoadSettings(const char* campaignSettings);
+  // Asks the device for a screenshot at the end of this frame: a single one (frame -1) as the
+  // first free "SCREENS/Screen_%08d" of the user folder, or a captured movie frame. Does
+  // nothing without a device. Returns the path asked for ("" when none could be made).
+  std::string TakeScreenshot(int32_t frame);
+  // The file the last screenshot or movie frame was asked as.
+  const std::string& GetLastScreenshot() const { return mLastScreenshot; }
+  // Movie frames are written every frame while capture is on; each frame then lasts one UI tick.
+  void SetFrameCapture(bool on);
+  bool IsCapturing() const { return mCapturing; }
+
+  // Leaves the main menu for the campaign view.
+  void ShowCampaignView(bool fromLobby, int32_t flag);
+  void ShowMainMenu();
+  void ShowGameView();
+  void ShowLobbyTalking();
+  void ApplySceneLights(const CLightingSettings& lights);
+
+  // The first texture of the name, and the second one when asked, in the award folders of the
+  // side's award bits, from the highest bit down; false (textures cleared) when none has it.
+  bool FindAwardTextures(int32_t side, int32_t turn, const char* name, uint32_t& texture, const char* secondName,
+                         uint32_t* secondTexture);
+  uint32_t GetAwardMask(int32_t side, int32_t turn) const;
+  void SetAwardMask(uint32_t mask) { mAwardMask = mask; }
+  static bool IsFolder(const char* path);
+  // The last index of the campaign's missions named as the battle's scenario; -1 when none.
+  int32_t GetScenarioIndexInCampaign() const;
+
+  // The battle screen's built-ins, every UI script's system handler.
+  CScriptFunctionHandler* GetScriptHandler() const;
+  CBattleDisplay* GetBattleDisplay() const { return mBattleDisplay; }
+  CUIManager& UI() const { return *mUI; }
+  CUIObject* GetGameView() const { return mGameView; }
+  // 0 single player, 1 single player in debug mode, 2 and 3 multiplayer (a scenario of
+  // "MULTIPLAYER/" or of "CAMPAIGNS/").
+  int32_t GetGameType() const { return mGameType; }
+  void SetGameType(int32_t type) { mGameType = type; }
+  bool IsFromLobby() const { return mFromLobby; }
+
+  // The campaign's win step after a won single-player battle: true when the campaign is
+  // finished. Until campaigns arrive no step is set and the campaign view is shown.
+  void SetCampaignWinStep(std::function<bool()> step) { mCampaignWin = std::move(step); }
+
+  // A server message waits for the popup, behind those that came before it.
+  void AddServerMessage(TServerMessage message) { mServerMessages.push_back(std::move(message)); }
+  size_t GetWaitingMessageCount() const { return mServerMessages.size(); }
+
+  // The server messages already seen, as MESSAGES.DAT holds them.
+  const std::vector<int32_t>& GetSeenMessageIds() const { return mSeenMessageIds; }
+  void AddSeenMessageId(int32_t id) { mSeenMessageIds.push_back(id); }
+
+ private:
+  void Construct();
+  void TearDown();
+  uint32_t Now() const;
+  void RequestStartupInfo();
+  void PollServer();
+  void LoadCoreUI();
+  void FindGameViewObjects();
+  void SetLoadingBar(int32_t percent);
+  void SetLoadingTexts();
+  void DrawFrame();
+  void ApplyLanguageSelector(bool consultSwitch);
+  void DisableLaterMenuButtons();
+  // True when the frame ends with the request (the language change).
+  bool ActOnRequest();
+  void EndBattle(int32_t code);
+  void ChangeLanguage();
+  void ShowServerMessage();
+  void UpdateLobbyWait();
+  void PulseNewContent();
+  void HandleHotKeys();
+  void ReadSeenMessages();
+  void WriteSeenMessages() const;
+
+  TShellGameStart mStart;
+  int32_t mPendingRequest = 0;
+  CUIObject* mGameView = nullptr;
+  CUIObject* mFeedbackBox = nullptr;
+  CBattleDisplay* mBattleDisplay = nullptr;
+  uint32_t mWaitStartMs = 0;
+  int32_t mCampaignProgress = 0;
+  uint32_t mCompletedMask = 0;
+  int32_t mLoadSaveMode = -1;
+  bool mPulseNewContent = false;
+  int32_t mGameType = 0;
+  bool mIsSkirmish = false;
+  bool mFromLobby = false;
+  uint32_t mCaptureFrame = 0;
+  bool mCapturing = false;
+  std::string mMovieFolder;
+  std::string mLastScreenshot;
+  std::deque<TServerMessage> mServerMessages;
+  std::vector<int32_t> mSeenMessageIds;
+  uint32_t mAwardMask = 0;
+  uint32_t mStartMs = 0;
+  bool mConstructed = false;
+  // The army-list help opens by itself once a run.
+  bool mArmyListHelpShown = false;
+
+  std::function<bool()> mCampaignWin;
+  BattleContext mBattleContext;
+
+  std::unique_ptr<CScriptManager> mOwnScripts;
+  std::unique_ptr<CUIManager> mUI;
+  std::unique_ptr<CGameBattleSeams> mSeams;
+  std::unique_ptr<CUIScript> mCoreUI;
+  std::unique_ptr<CSoundSystem> mOwnSound;
+  std::unique_ptr<CSoundUISound> mUISound;
+  std::unique_ptr<CTileSets> mTileSets;
+  std::unique_ptr<CObjectManager> mObjects;
+};
+
+// The lobby wait panel's text: the "waiting" string, minutes and two-digit seconds.
+std::u16string FormatLobbyWait(const char16_t* waiting, uint32_t waitedMs);
+
+// The game while it lives, else null.
+CGame* GetGame();
+
+// Makes the game object (the program's ShellGameFactory).
+std::unique_ptr<IShellGame> CreateGame(const TShellGameStart& start);

@@ -1,0 +1,94 @@
+#include "game/GameBattleSeams.h"
+
+#include "data/Options.h"
+#include "game/Game.h"
+#include "kernel/KernelMetrics.h"
+#include "shell/KeyStateTable.h"
+#include "ui/UIClock.h"
+#include "ui/UIManager.h"
+
+std::uint32_t CGameBattleClock::GetTimeMs() { return mClock.GetTimeMs(); }
+
+void CGameBattleClock::StartFrame() {
+  const std::uint32_t now = mClock.GetTimeMs();
+  mFrameMs = mStarted ? now - mFrameStart : 0;
+  mFrameStart = now;
+  mStarted = true;
+}
+
+bool CGameBattleInput::IsKeyDown(std::int32_t key) { return ::IsKeyDown(key); }
+bool CGameBattleInput::WasKeyPressed(std::int32_t key) { return ::WasKeyPressed(key); }
+
+void CGameBattleUI::ShowScreen(const char* name) { mUI.ShowScreen(name); }
+void CGameBattleUI::HideScreen(const char* name) { mUI.HideScreen(name); }
+void CGameBattleUI::ShowObject(const char* name, bool visible, bool recurse) { mUI.ShowObject(name, visible, recurse); }
+void CGameBattleUI::SetScreenStateFlag(const char* name, std::uint8_t value) { mUI.SetScreenStateFlag(name, value); }
+void CGameBattleUI::SetObjectText(const char* name, const char16_t* text) { mUI.SetObjectText(name, text); }
+
+void CGameBattleUI::ShowConfirm(const char16_t* text, BattleConfirmCallback callback) {
+  mUI.ShowConfirm(
+      text, [callback](std::int32_t ok) {
+        if (callback) callback(ok);
+      },
+      UI_CONFIRM_OK | UI_CONFIRM_CANCEL);
+}
+
+void CGameBattleUI::ShowError(const char16_t* text) { mUI.ShowError(text); }
+void CGameBattleUI::ShowLoading() { mUI.ShowLoading(); }
+
+void CGameBattleUI::GetScreenSize(std::int32_t& width, std::int32_t& height) {
+  width = mUI.GetScreenWidth();
+  height = mUI.GetScreenHeight();
+}
+
+KernelRect CGameBattleUI::MeasureText(const char16_t* text, std::int32_t font, const KernelRect& box,
+                                      std::uint32_t flags) {
+  KernelRect rect = box;
+  mUI.MeasureText(text, rect, flags, font);
+  return rect;
+}
+
+void CGameBattleUI::DrawText(const char16_t* text, const KernelRect& rect, std::uint32_t flags, std::int32_t font,
+                             std::uint32_t colour, std::uint32_t shadowColour, float scale) {
+  mUI.DrawTextEx(text, rect, flags, font, colour, shadowColour, scale);
+}
+
+std::uint32_t CGameBattleUI::FindTexture(const char* folder, const char* name) {
+  return mUI.Textures().FindTexture(folder, name).handle;
+}
+
+void CGameBattleUI::DrawQuad(std::uint32_t texture, const KernelRect& rect, float u0, float v0, float u1, float v1,
+                             std::uint32_t colour) {
+  TUITexture quadTexture;
+  quadTexture.handle = texture;
+  mUI.DrawQuad(rect, quadTexture, u0, v0, u1, v1, colour);
+}
+
+void CGameBattleMetrics::SendMetric(const char* name, std::int32_t value, std::int32_t flag) {
+  ::SendMetric(name, value, flag);
+}
+void CGameBattleMetrics::UploadErrorLog() { ::UploadErrorLog(); }
+
+std::int32_t CGameBattleContext::GetGameMode() { return mGame.GetGameType(); }
+void CGameBattleContext::SetGameMode(std::int32_t mode) { mGame.SetGameType(mode); }
+
+std::int32_t CGameBattleContext::GetOption(const char* name) { return gOptions ? gOptions->GetOption(name) : 0; }
+
+void CGameBattleContext::SetOption(const char* name, std::int32_t value) {
+  if (gOptions) gOptions->SetOption(name, value);
+}
+
+void CGameBattleContext::ShowMainMenu() { mGame.ShowMainMenu(); }
+void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.SetPendingRequest(code); }
+
+CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound)
+    : mClock(clock),
+      mUI(ui),
+      mGame(game),
+      mChannels(sound),
+      mCombat(mChannels, mSfxWorld),
+      mSound(sound, mCombat) {}
+
+TBattleSeams CGameBattleSeams::Seams() {
+  return TBattleSeams{&mClock, &mView, &mPresenter, &mSound, &mAssets, &mUI, &mInput, &mGame, &mLobby, &mMetrics};
+}

@@ -1,0 +1,215 @@
+#pragma once
+// The battle screen's seams as the game gives them: time from the UI's clock, keys from the
+// shell's key table, screens and objects through the UI manager, combat sounds through the
+// sound system, metrics through the kernel's sink, and the game object as the game context.
+// The lobby sends nothing until it exists. Until the battle's drawing arrives the presenter,
+// the view and the assets do nothing, and every tile counts as on screen.
+#include "battle/seams/BattleAssets.h"
+#include "battle/seams/BattleClock.h"
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleLobby.h"
+#include "battle/seams/BattleMetrics.h"
+#include "battle/seams/BattlePresenter.h"
+#include "battle/seams/BattleSeams.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/BattleView.h"
+#include "battle/seams/GameContext.h"
+#include "battleview/SFXCombat.h"
+#include "battleview/SfxWorld.h"
+#include "shell/SoundSeams.h"
+
+#include <memory>
+
+class CGame;
+class CSoundSystem;
+class CUIClock;
+class CUIManager;
+
+class CGameBattleClock final : public CBattleClock {
+ public:
+  explicit CGameBattleClock(CUIClock& clock) : mClock(clock) {}
+  std::uint32_t GetTimeMs() override;
+  std::uint32_t GetFrameTimeMs() override { return mFrameMs; }
+  // The game's frame start: the length of the frame that ended.
+  void StartFrame();
+
+ private:
+  CUIClock& mClock;
+  std::uint32_t mFrameStart = 0;
+  std::uint32_t mFrameMs = 0;
+  bool mStarted = false;
+};
+
+// Held keys and pressed edges of the shell's key table; messages are the battle view's.
+class CGameBattleInput final : public CBattleInput {
+ public:
+  bool HandleKeyboard(std::uint32_t, UIWParam, UILParam) override { return false; }
+  bool HandleMouse(std::uint32_t, std::int32_t, std::int32_t, UIWParam, UILParam) override { return false; }
+  bool IsKeyDown(std::int32_t key) override;
+  bool WasKeyPressed(std::int32_t key) override;
+};
+
+class CGameBattleUI final : public CBattleUI {
+ public:
+  explicit CGameBattleUI(CUIManager& ui) : mUI(ui) {}
+  void ShowScreen(const char* name) override;
+  void HideScreen(const char* name) override;
+  void ShowObject(const char* name, bool visible, bool recurse) override;
+  void SetScreenStateFlag(const char* name, std::uint8_t value) override;
+  void SetObjectText(const char* name, const char16_t* text) override;
+  void ShowConfirm(const char16_t* text, BattleConfirmCallback callback) override;
+  void ShowError(const char16_t* text) override;
+  void ShowLoading() override;
+  void GetScreenSize(std::int32_t& width, std::int32_t& height) override;
+  KernelRect MeasureText(const char16_t* text, std::int32_t font, const KernelRect& box, std::uint32_t flags) override;
+  void DrawText(const char16_t* text, const KernelRect& rect, std::uint32_t flags, std::int32_t font,
+                std::uint32_t colour, std::uint32_t shadowColour, float scale) override;
+  std::uint32_t FindTexture(const char* folder, const char* name) override;
+  void DrawQuad(std::uint32_t texture, const KernelRect& rect, float u0, float v0, float u1, float v1,
+                std::uint32_t colour) override;
+  void ExtendDirtyRect(const KernelRect&) override {}
+  void AddTooltipRegion(const KernelRect&, const char16_t*, std::uint8_t) override {}
+  void SetDrawnObjectTooltip(const char16_t*) override {}
+  void SetDrawnObjectTexture(const char*, const char*, std::uint32_t) override {}
+  void AddLogLine(const char*, const char*) override {}
+  void AddTileQuad(std::uint32_t, std::int32_t, std::int32_t, std::int32_t, float, float, float, float,
+                   std::uint32_t) override {}
+
+ private:
+  CUIManager& mUI;
+};
+
+class CGameBattleLobby final : public CBattleLobby {
+ public:
+  const char* GetPlayerName(std::int32_t) override { return ""; }
+  const char* GetLocalPlayerName() override { return ""; }
+  std::int32_t GetLocalSide() override { return 0; }
+  bool IsReplayable() override { return false; }
+  bool SendTurn(const std::vector<std::uint8_t>&, bool, bool) override { return false; }
+  std::int32_t ProcessReplies() override { return 0; }
+};
+
+class CGameBattleMetrics final : public CBattleMetrics {
+ public:
+  void SendMetric(const char* name, std::int32_t value, std::int32_t flag) override;
+  void UploadErrorLog() override;
+};
+
+class CGameBattleView final : public CBattleView {
+ public:
+  void CreateCamera(float, float, float) override {}
+  void SetFieldOfView(float) override {}
+  void SetCameraRotation(float) override {}
+  bool UpdateCameraFrame(float, float, bool, bool) override { return false; }
+  void GetCameraFrame(TBattleCameraFrame& frame) override { frame = TBattleCameraFrame{}; }
+  bool IsTileOnScreen(std::int32_t, std::int32_t) override { return true; }
+};
+
+class CGameBattlePresenter final : public CBattlePresenter {
+ public:
+  void Render(float) override {}
+  void StartSpotAnimation(const TSpotAnimation&) override {}
+  void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
+  std::uint32_t GetUnitIconSheet(std::int32_t) override { return 0; }
+  void RefreshUnitIconSheets() override {}
+  void CreateUnitVisual(std::int32_t, std::uint32_t) override {}
+  void FreeUnitVisual(std::int32_t) override {}
+  void SetUnitTexture(std::int32_t, std::uint32_t) override {}
+  void AttachManEffect(std::int32_t, std::int32_t, std::uint32_t) override {}
+  void DrawTexturedQuad(const TTexturedQuad&) override {}
+  void PrepareBattle(const TBattlePresentationSetup&) override {}
+  void PrepareMap() override {}
+  void HideEffectMarker(std::int32_t) override {}
+  void RefreshUnitTexture(std::int32_t) override {}
+  void ClearOrderButtons() override {}
+  void ShowForceStars(const TAchievementSlot*, std::uint32_t) override {}
+  void FillScenarioList() override {}
+};
+
+class CGameBattleAssets final : public CBattleAssets {
+ public:
+  std::uint32_t LoadTexture(const char*) override { return 0; }
+  std::uint32_t CreateSolidTexture(std::uint32_t, std::int32_t, std::int32_t) override { return 0; }
+  void ReleaseTexture(std::uint32_t) override {}
+  bool GetTextureSize(std::uint32_t, std::int32_t& width, std::int32_t& height) override {
+    width = height = 0;
+    return false;
+  }
+  std::int32_t FindFont(const char*) override { return 0; }
+  std::int32_t GetBattleAnimTicks(const char*) override { return -1; }
+  void PushTextureFolder(const char*) override {}
+  void PopTextureFolder() override {}
+  void SetTextureFallbackFolder(const char*) override {}
+};
+
+// The combat sounds' world until the battle's units reach them: an empty map.
+class CGameSfxWorld final : public ISfxWorld {
+ public:
+  int32_t MapWidth() const override { return 0; }
+  int32_t MapHeight() const override { return 0; }
+  float GroundHeight(float, float) const override { return 0.0f; }
+  uint32_t UnitCount() const override { return 0; }
+  int32_t UnitIdAt(uint32_t) const override { return -1; }
+  bool UnitTile(int32_t, int32_t&, int32_t&) const override { return false; }
+  bool UnitLoopHas(int32_t, int32_t) const override { return false; }
+  int32_t UnitPickLoop(int32_t) override { return -1; }
+  int32_t UnitRandomSfx(int32_t, uint32_t) override { return -1; }
+};
+
+// What the battle reads of the game and leaves for it.
+class CGameBattleContext final : public CGameContext {
+ public:
+  explicit CGameBattleContext(CGame& game) : mGame(game) {}
+  std::int32_t GetGameMode() override;
+  const char* GetCampaignFolder() override { return ""; }
+  CScriptInstance* GetCampaignScript() override { return nullptr; }
+  std::int32_t GetOption(const char* name) override;
+  void SetOption(const char* name, std::int32_t value) override;
+  void ShowMainMenu() override;
+  void SetPendingRequest(std::int32_t code) override;
+  std::int32_t* FindCampaignVar(const char*) override { return nullptr; }
+  std::int32_t* FindCampaignArray(const char*) override { return nullptr; }
+  void ResetAutoAchievements(const char*) override {}
+  void SetBonusBaseValue(const char*, std::int32_t, std::int32_t) override {}
+  std::int32_t GetBonusBaseValue(const char*, std::int32_t) override { return 0; }
+  std::int32_t GetBonusValue(const char*, std::int32_t, const char*) override { return 0; }
+  void SetGameMode(std::int32_t mode) override;
+  const CAchievementRecord* GetAchievementRecord() override { return nullptr; }
+  bool IsScenarioSelection() override { return false; }
+  bool IsSkirmish() override { return false; }
+  std::int32_t GetMissionCount() override { return -1; }
+  const char* GetMissionName(std::int32_t) override { return ""; }
+  std::uint32_t GetCompletedMissions() override { return 0; }
+  const std::int32_t* GetCarryoverSlot(std::int32_t, std::int32_t, std::int32_t) override { return nullptr; }
+  void StartBattleFromScript(const char*) override {}
+  void StartSkirmishFromScript() override {}
+  void LoadSkirmishBattle() override {}
+  void SetChosenMission(std::int32_t) override {}
+  void InitLoadSave(std::int32_t, std::int32_t, const char*) override {}
+
+ private:
+  CGame& mGame;
+};
+
+// One of each, for the game's battle screen.
+class CGameBattleSeams {
+ public:
+  CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound);
+  TBattleSeams Seams();
+  CGameBattleClock& Clock() { return mClock; }
+
+ private:
+  CGameBattleClock mClock;
+  CGameBattleView mView;
+  CGameBattlePresenter mPresenter;
+  CGameBattleAssets mAssets;
+  CGameBattleUI mUI;
+  CGameBattleInput mInput;
+  CGameBattleContext mGame;
+  CGameBattleLobby mLobby;
+  CGameBattleMetrics mMetrics;
+  CGameSfxWorld mSfxWorld;
+  CSoundSfxChannels mChannels;
+  CSFXCombat mCombat;
+  CSoundBattleSound mSound;
+};

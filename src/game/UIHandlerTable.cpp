@@ -1,0 +1,94 @@
+#include "game/UIHandlerTable.h"
+
+#include "data/Options.h"
+#include "game/Game.h"
+#include "kernel/KernelText.h"
+#include "ui/UIManager.h"
+#include "ui/UIObject.h"
+#include "ui/UIWindow.h"
+
+namespace {
+
+// The control that sent the event, found by its id; null without a UI manager or control.
+CUIObject* Sender(const CUIEvent* event) {
+  CUIManager* ui = GetUIManager();
+  return ui && event ? ui->FindObjectById(UIObjectId{event->ID}) : nullptr;
+}
+
+bool NameIs(const CUIObject* control, const char* name) { return KernelStricmp(control->GetName(), name) == 0; }
+
+// Rows whose target is not part of the game yet, and the rows that never act: the control's
+// UI script and own operation still get the event.
+bool PassOn(const CUIEvent*) { return false; }
+
+bool CommonDialogsHandler(const CUIEvent* event) {
+  if (CUIManager* ui = GetUIManager(); ui && Sender(event)) ui->HandleCommonEvent(event);
+  return false;
+}
+
+bool LobbyHandler(const CUIEvent* event) {
+  CUIManager* ui = GetUIManager();
+  if (!Sender(event)) return false;
+  CUIObject* lobby = ui->FindObject("LOBBY");
+  return lobby ? lobby->HandleEvent(event) : false;
+}
+
+// The multiplayer information screen comes once; after it, the button goes to the lobby.
+void ShowMultiplayer(CUIManager& ui) {
+  if (gOptions && gOptions->GetOption("MPHelp") != 0) {
+    ui.CloseAllScreens();
+    ui.ShowScreen("Lobby");
+    return;
+  }
+  if (gOptions) gOptions->SetOption("MPHelp", 1);
+  ui.ShowScreen("MPInfo");
+}
+
+}  // namespace
+
+bool MainMenuHandler(const CUIEvent* event) {
+  CUIObject* control = Sender(event);
+  if (!control) return false;
+  CUIManager& ui = *GetUIManager();
+  CGame* game = GetGame();
+  if (NameIs(control, "BETAFEEDBACKCANCEL")) ui.HideScreen("BETAFEEDBACK");
+  if (NameIs(control, "MAINEXIT")) ui.Window().RequestQuit();
+  if (NameIs(control, "MAINCAMPAIGN") && game) game->ShowCampaignView(false, 1);
+  if (NameIs(control, "MAINSKIRMISH")) ShowMultiplayer(ui);
+  // The language list, the skirmish set-up, the saved games and the editor's campaign
+  // chooser come with their screens.
+  return false;
+}
+
+const UIHandlerEntry kUIHandlerTable[UI_HANDLER_ROWS + 1] = {
+    {MainMenuHandler, "MAINMENU"},
+    {PassOn, "LOADSAVE"},
+    {PassOn, "EDITORHANDLER"},
+    {CommonDialogsHandler, "COMMONUI"},
+    {PassOn, "ARMYLISTHANDLER"},
+    {PassOn, "DEPLOYHANDLER"},
+    {PassOn, "QUESTHANDLER"},
+    {PassOn, "CARDSCREENHANDLER"},
+    {PassOn, "CAMERAHANDLER"},
+    {LobbyHandler, "LOBBYHANDLER"},
+    {PassOn, "EDITORTEXTMARKERHANDLER"},
+    {PassOn, "EDITORREINFORCEMENTSHANDLER"},
+    {PassOn, "EDITORCOPYHANDLER"},
+    {PassOn, "EDITORLIGHTINGHANDLER"},
+    {PassOn, "EDITOREDGINGHANDLER"},
+    {PassOn, "EDITORACHHANDLER"},
+    {PassOn, "EDITORUIWIZARDHANDLER"},
+    {PassOn, "EDITORCOOPHANDLER"},
+    {PassOn, "SKIRMISHHANDLER"},
+    {PassOn, "MAPPINHANDLER"},
+    {PassOn, "UNITLISTHANDLER"},
+    {nullptr, ""},
+};
+
+UIEventHandler LookupUIHandler(const char* name) {
+  if (!name) return nullptr;
+  for (const UIHandlerEntry* row = kUIHandlerTable; row->handler; ++row) {
+    if (KernelStricmp(row->name, name) == 0) return row->handler;
+  }
+  return nullptr;
+}

@@ -1,0 +1,69 @@
+// The battle screen's seams as the game gives them.
+#include "game/GameFixture.h"
+
+#include "game/GameBattleSeams.h"
+
+namespace {
+
+using gametest::AddTestScreen;
+using gametest::GameFixture;
+
+TEST_F(GameFixture, TheBattlesScreensAndObjectsAreTheUIManagers) {
+  Make();
+  AddTestScreen(UI(), "BattleResults", {"ResultsTitle"});
+  CGameBattleUI seam(UI());
+  seam.ShowScreen("BattleResults");
+  game->Update();
+  EXPECT_TRUE(UI().IsScreenActive("BattleResults"));
+  seam.ShowObject("ResultsTitle", false, true);
+  EXPECT_FALSE(UI().FindObject("ResultsTitle")->IsVisible());
+  seam.HideScreen("BattleResults");
+  game->Update();
+  EXPECT_FALSE(UI().IsScreenActive("BattleResults"));
+  // Unknown names do nothing.
+  seam.ShowScreen("NoSuchScreen");
+  seam.ShowObject("NoSuchObject", true, true);
+  int32_t width = 0;
+  int32_t height = 0;
+  seam.GetScreenSize(width, height);
+  EXPECT_EQ(width, UI_VIRTUAL_WIDTH);
+  EXPECT_EQ(height, UI_VIRTUAL_HEIGHT);
+}
+
+int gConfirmAnswer = -1;
+void KeepConfirmAnswer(int32_t answer) { gConfirmAnswer = answer; }
+
+TEST_F(GameFixture, TheBattlesQuestionsAreAnsweredThroughTheSharedConfirmation) {
+  Make();
+  CGameBattleUI seam(UI());
+  gConfirmAnswer = -1;
+  seam.ShowConfirm(u"Surrender?", KeepConfirmAnswer);
+  ASSERT_TRUE(UI().HasPendingConfirm());
+  CUIObject* ok = UI().FindObject("CONFIRMOK");
+  ASSERT_NE(ok, nullptr);
+  CUIEvent event;
+  event.ID = ok->GetId().value;
+  UI().HandleCommonEvent(&event);
+  EXPECT_EQ(gConfirmAnswer, 1);
+}
+
+TEST_F(GameFixture, TheBattlesKeysAreTheShellsKeyTableAndItsTimeTheUIClock) {
+  Make();
+  CGameBattleInput input;
+  Press(GAME_KEY_F1);
+  EXPECT_TRUE(input.IsKeyDown(GAME_KEY_F1));
+  EXPECT_TRUE(input.WasKeyPressed(GAME_KEY_F1));
+  EXPECT_FALSE(input.WasKeyPressed(GAME_KEY_F1));  // reading takes the edge
+  EXPECT_FALSE(input.IsKeyDown(GAME_KEY_F2));
+
+  CGameBattleClock battleClock(clock);
+  clock.now = 1000;
+  battleClock.StartFrame();
+  EXPECT_EQ(battleClock.GetFrameTimeMs(), 0u);
+  clock.now = 1040;
+  battleClock.StartFrame();
+  EXPECT_EQ(battleClock.GetTimeMs(), 1040u);
+  EXPECT_EQ(battleClock.GetFrameTimeMs(), 40u);
+}
+
+}  // namespace
