@@ -65,7 +65,9 @@ struct TShellSeams {
 CShellDisplay* gDisplay = nullptr;
 TShellSeams* gSeams = nullptr;
 CScriptManager* gScripts = nullptr;
-CProgramOptionsGame* gGame = nullptr;
+CProgramOptionsGame* gRunningGame = nullptr;
+// Every window message reaches the UI manager first, once the game has made one.
+CShellUIInputHook gInputHook;
 bool gWindowMade = false;
 
 template <typename T>
@@ -185,8 +187,9 @@ bool CreateDeviceAndGame(ShellGameFactory factory, const TProgramOptions& option
   }
   start.display = gDisplay;
   start.scripts = gScripts;
-  gGame = new CProgramOptionsGame(options, factory(start));
-  SetShellGame(gGame);
+  gRunningGame = new CProgramOptionsGame(options, factory(start));
+  SetShellGame(gRunningGame);
+  SetWindowInputHook(&gInputHook);
   return true;
 }
 
@@ -252,8 +255,9 @@ int32_t SystemStartup(const std::string& commandWord, ShellGameFactory factory, 
 
 void DestroyGlobals() {
   DeleteAndClear(gTextureLookup);
+  SetWindowInputHook(nullptr);
   SetShellGame(nullptr);
-  DeleteAndClear(gGame);
+  DeleteAndClear(gRunningGame);
   DeleteAndClear(gSeams);
   DeleteAndClear(gScripts);
   DeleteAndClear(gDisplay);
@@ -288,6 +292,6 @@ void SystemShutdown(int32_t result) {
   ReportKernelMemory();
 }
 
-uint32_t StartedGameFrames() { return gGame ? gGame->Frames() : 0; }
+uint32_t StartedGameFrames() { return gRunningGame ? gRunningGame->Frames() : 0; }
 
 int ExitCodeForStartup(int32_t result) { return result == STARTUP_NO_GAME ? 1 : 0; }

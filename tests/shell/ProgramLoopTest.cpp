@@ -16,24 +16,6 @@ namespace {
 using testsupport::DataFolder;
 using testsupport::RunProgram;
 
-TEST(ProgramLoopTest, QuitsByItselfAfterTheFramesAskedForAndStartsAgain) {
-  const std::string scratch = testsupport::MakeTempDir("program-loop");
-  const std::string documents = scratch + "/Documents";
-  const std::string userFolder = documents + "/My Games/Salient";
-  // A player's second and third starts find the folders the first one made.
-  for (int start = 1; start <= 3; ++start) {
-    const auto run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "3", "skirmish"});
-    EXPECT_TRUE(run.Exited(0)) << "start " << start << ": status " << run.status << "\n" << run.err;
-    EXPECT_NE(run.out.find("  command line: skirmish\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("  forces:       2 sides, 13 squad templates\n"), std::string::npos) << run.out;
-    const std::string log = testsupport::ReadFileBytes(userFolder + "/error.log");
-    for (const char* line : {"VER:10100\n", "PLATFORM: LINUX\n", "CPU String: ", "Cache Size = ",
-                             "Main loop ended after 3 frames\n"}) {
-      EXPECT_NE(log.find(line), std::string::npos) << line << " missing from\n" << log;
-    }
-  }
-}
-
 // Each line once, in this order; the text between them is free.
 void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
   size_t from = 0;
@@ -47,6 +29,22 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
 
 std::string UserLog(const std::string& documents) {
   return testsupport::ReadFileBytes(documents + "/My Games/Salient/error.log");
+}
+
+TEST(ProgramLoopTest, QuitsByItselfAfterTheFramesAskedForAndStartsAgain) {
+  const std::string scratch = testsupport::MakeTempDir("program-loop");
+  const std::string documents = scratch + "/Documents";
+  const std::string userFolder = documents + "/My Games/Salient";
+  // A player's second and third starts find the folders the first one made.
+  for (int start = 1; start <= 3; ++start) {
+    const auto run = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "3", "skirmish"});
+    EXPECT_TRUE(run.Exited(0)) << "start " << start << ": status " << run.status << "\n" << run.err;
+    const std::string log = testsupport::ReadFileBytes(userFolder + "/error.log");
+    // The game object says how far its construction got, stage by stage.
+    ExpectInOrder(log, {"VER:10100\n", "PLATFORM: LINUX\n", "CPU String: ", "Cache Size = ", "TS: Start\n",
+                        "TS: UILoaded\n", "TS: BattleObj\n", "TS: Managers\n", "TS: LT\n", "TS: InitDLUI\n",
+                        "TS: Messages\n", "TS: Ended\n", "Main loop ended after 3 frames\n"});
+  }
 }
 
 // Start-up brings the services up in its order (the log says where it got to) and shutdown
@@ -167,7 +165,7 @@ TEST(ProgramLoopTest, WithoutA3DDeviceItSaysSoOnceAndEnds) {
   EXPECT_EQ(log.find("could not create the 3D device", box + 1), std::string::npos) << log;
   EXPECT_EQ(log.find("Main loop ended"), std::string::npos) << log;
   ExpectInOrder(log, {"could not create the 3D device", "KERNEL MEMORY CHECKING IS **OFF**\n"});
-  EXPECT_EQ(run.out.find("Salient\n"), std::string::npos) << "no game object was made\n" << run.out;
+  EXPECT_EQ(log.find("TS: Start"), std::string::npos) << "no game object was made\n" << log;
 }
 
 TEST(ProgramLoopTest, OwnOptionsComeFirstAndAreChecked) {
@@ -182,7 +180,12 @@ TEST(ProgramLoopTest, OwnOptionsComeFirstAndAreChecked) {
   run = RunProgram(DataFolder(), scratch + "/Documents", scratch,
                    {"--quit-after-frames", "1", "--", "--close-after-frames", "BUILD"});
   EXPECT_TRUE(run.Exited(0)) << run.err;
-  EXPECT_NE(run.out.find("  command line: --close-after-frames BUILD\n"), std::string::npos) << run.out;
+  EXPECT_NE(UserLog(scratch + "/Documents").find("Main loop ended after 1 frames\n"), std::string::npos)
+      << "the game ran: \"--close-after-frames BUILD\" is no developer word";
+  // The word after "--" is the game's: "build" alone runs the asset pass, with no main loop.
+  run = RunProgram(DataFolder(), scratch + "/Documents", scratch, {"--quit-after-frames", "1", "--", "build"});
+  EXPECT_TRUE(run.Exited(0)) << run.err;
+  EXPECT_EQ(UserLog(scratch + "/Documents").find("Main loop ended"), std::string::npos);
 }
 
 // scripts/play -h and --help explain the program's own options (the program has no help of
@@ -225,7 +228,7 @@ TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
   const auto second = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "1"});
   EXPECT_TRUE(second.Exited(0));
   EXPECT_NE(second.err.find("another copy is already running"), std::string::npos) << second.err;
-  EXPECT_EQ(second.out.find("Salient\n"), std::string::npos) << "the second copy loads nothing";
+  EXPECT_EQ(second.err.find("VER:"), std::string::npos) << "the second copy starts nothing\n" << second.err;
   // It still went through shutdown, whose last report reaches only its standard error.
   EXPECT_NE(second.err.find("KERNEL MEMORY CHECKING IS **OFF**"), std::string::npos) << second.err;
   // The system asking the first copy to end reaches it as the close button does.
@@ -250,7 +253,6 @@ TEST(ProgramLoopTest, WithoutASoundDeviceOrCursorArtItSaysSoOnceAndRuns) {
   const testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   const auto run = RunProgram(data, scratch + "/Documents", scratch, {"--quit-after-frames", "2"});
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
-  EXPECT_NE(run.out.find("  sound:        off,"), std::string::npos) << run.out;
   const std::string log = testsupport::ReadFileBytes(scratch + "/Documents/My Games/Salient/error.log");
   for (const char* line : {"Sound is off: the sound device could not be opened (",
                            "No cursor art (DATA/UI/MOUSE/MOUSE.TGA): the system's cursor stands in\n"}) {
@@ -266,11 +268,12 @@ TEST(ProgramLoopTest, ABrokenDataFileStopsItWithTheReasonInTheLog) {
   const std::string scratch = testsupport::MakeTempDir("program-broken");
   const std::string data = scratch + "/data";
   std::filesystem::copy(DataFolder(), data, std::filesystem::copy_options::recursive);
-  testsupport::WriteFileBytes(data + "/DATA/SIDES.TXT", "[VALDORA\nNATION 0\n");
+  // The terrain types load while the game object is made.
+  testsupport::WriteFileBytes(data + "/DATA/TERRAIN.TXT", "[GRASS\nCOST 1\n");
   const auto run = RunProgram(data, scratch + "/Documents", scratch, {"--quit-after-frames", "3"});
   EXPECT_FALSE(run.Exited(0)) << run.status;
   const std::string log = testsupport::ReadFileBytes(scratch + "/Documents/My Games/Salient/error.log");
-  EXPECT_NE(log.find("Invalid Chunk Header on line 1 in DATA/SIDES.TXT"), std::string::npos) << log << run.err;
+  EXPECT_NE(log.find("Invalid Chunk Header on line 1 in DATA/TERRAIN.TXT"), std::string::npos) << log << run.err;
   EXPECT_EQ(log.find("Main loop ended"), std::string::npos) << log;
 }
 

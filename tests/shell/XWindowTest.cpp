@@ -177,6 +177,16 @@ std::map<std::string, TUIRect> ReadUIRects(const std::string& path) {
   return rects;
 }
 
+size_t FileCount(const std::string& folder) {
+  std::error_code ignored;
+  size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, ignored); it != std::filesystem::directory_iterator();
+       ++it) {
+    ++count;
+  }
+  return count;
+}
+
 // Waits for the program to end, at most `seconds`; kills it after that (the status then says so).
 testsupport::TProgramRun FinishWithin(pid_t pid, const std::string& scratch, int seconds) {
   int status = 0;
@@ -244,10 +254,10 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
     }
     return text;
   };
-  // Polls the screen until `shows` holds of it, for up to ten seconds.
-  auto waitFor = [&](auto shows) {
+  // Polls the screen until `shows` holds of it, `looks` times (ten seconds and more).
+  auto waitFor = [&](auto shows, int looks = 100) {
     TXwdImage image;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < looks; ++i) {
       int status = 0;
       if (waitpid(program, &status, WNOHANG) != 0) {
         ADD_FAILURE() << "the program ended early\n" << testsupport::ReadFileBytes(scratch + "/stderr.txt");
@@ -259,38 +269,69 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
     }
     return std::make_pair(false, image);
   };
-  // A pointer that does not move tells the new window nothing: it moves on every look.
+  // A pointer that does not move tells the new window nothing: it moves on every look. The
+  // menu is up once every button shows a face unlike the background, the same in two looks.
   int wiggle = 0;
-  TRgb normal;
+  std::map<std::string, TRgb> resting, previous;
   auto [shown, image] = waitFor([&](const TXwdImage& image) {
     xdotool({"mousemove", std::to_string(40 + (++wiggle & 1)), "700"});
-    normal = face(image, buttons[0]);
-    if (normal == image.At(8, 8)) return false;
+    previous = resting;
+    resting.clear();
     for (const std::string& button : buttons) {
-      if (!(face(image, button) == normal)) return false;
+      resting[button] = face(image, button);
+      if (resting[button] == image.At(8, 8)) return false;
     }
-    return true;
+    return resting == previous;
   });
   ASSERT_TRUE(shown) << faces(image) << "\n" << testsupport::ReadFileBytes(userFolder + "/error.log");
   const std::set<TRgb> colours(image.pixels.begin(), image.pixels.end());
   EXPECT_GT(colours.size(), 8u) << "text and art, not a flat screen";
-
-  // The pointer over a button lights that button alone.
-  for (const std::string& button : buttons) {
-    SCOPED_TRACE(button);
+  auto restingElse = [&](const TXwdImage& image, const std::string& except) {
+    for (const std::string& button : buttons) {
+      if (button != except && !(face(image, button) == resting[button])) return false;
+    }
+    return true;
+  };
+  auto pointAt = [&](const std::string& button) {
     xdotool({"mousemove", std::to_string(menu.at(button).CentreX()), std::to_string(menu.at(button).CentreY())});
-    auto [lit, seen] = waitFor([&](const TXwdImage& image) {
-      for (const std::string& other : buttons) {
-        if ((face(image, other) == normal) == (other == button)) return false;
-      }
-      return true;
-    });
-    EXPECT_TRUE(lit) << faces(seen);
-  }
-  xdotool({"mousemove", "40", "700"});
+  };
 
-  // Ended as the system asks a program to end: the same way as the close button.
-  kill(program, SIGTERM);
+  // The pointer over a button lights it, if it is enabled, and no other: Quit always is, and
+  // goes first, so that a button that does not light within a second of it is not lit. A click
+  // on such a button (one not open yet) changes nothing.
+  std::vector<std::string> order = {"MainExit"};
+  order.insert(order.end(), buttons.begin(), buttons.end() - 1);
+  for (const std::string& button : order) {
+    SCOPED_TRACE(button);
+    pointAt(button);
+    auto [lit, seen] = waitFor(
+        [&](const TXwdImage& image) {
+          return restingElse(image, button) && !(face(image, button) == resting[button]);
+        },
+        button == "MainExit" ? 100 : 10);
+    if (button == "MainExit") {
+      EXPECT_TRUE(lit) << faces(seen);
+      continue;
+    }
+    if (lit) continue;
+    EXPECT_TRUE(restingElse(seen, button)) << faces(seen);
+    xdotool({"click", "1"});
+    xdotool({"mousemove", "40", "700"});
+    auto [still, after] = waitFor([&](const TXwdImage& image) { return restingElse(image, ""); });
+    EXPECT_TRUE(still) << faces(after);
+  }
+
+  // F2 writes one picture of the screen into the player's SCREENS folder.
+  const std::string screens = userFolder + "/SCREENS";
+  EXPECT_EQ(FileCount(screens), 0u);
+  xdotool({"key", "F2"});
+  for (int i = 0; i < 100 && FileCount(screens) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(FileCount(screens), 1u);
+
+  // Quit ends the program cleanly.
+  pointAt("MainExit");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  xdotool({"click", "1"});
   const auto run = FinishWithin(program, scratch, 60);
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
   const std::string log = testsupport::ReadFileBytes(userFolder + "/error.log");
@@ -298,6 +339,9 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   const std::string last = "KERNEL MEMORY CHECKING IS **OFF**\n";
   ASSERT_GE(log.size(), last.size()) << log;
   EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+  for (const auto& entry : std::filesystem::directory_iterator(screens)) {
+    EXPECT_GT(entry.file_size(), 1024u * 768u) << entry.path() << ": the whole screen";
+  }
 }
 
 }  // namespace
