@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,6 +150,29 @@ TEST(ProgramLoopTest, TheFirstStartWelcomesOnceAndTakesTheDesktopSize) {
   EXPECT_EQ(log.find("Welcome to Salient."), std::string::npos) << log;
   written = testsupport::ReadFileBytes(options);
   EXPECT_NE(written.find("RezX 800\nRezY 600\n"), std::string::npos) << written;
+}
+
+// A new release's first start shows its patch notes (a line in the log here) once; the
+// version is remembered whether or not there were notes. A developer's run shows none.
+TEST(ProgramLoopTest, PatchNotesShowOncePerRelease) {
+  const std::string scratch = testsupport::MakeTempDir("program-patch-notes");
+  const std::string data = scratch + "/data";
+  std::filesystem::copy(DataFolder(), data, std::filesystem::copy_options::recursive);
+  testsupport::WriteFileBytes(data + "/PATCHNOTES.RTF", "{\\rtf1 Fixed the bridge.}");
+  const std::string documents = scratch + "/Documents";
+  // A developer's run first: it must not take the player's notes away.
+  for (const auto& [word, notes] : {std::make_pair("check3d", false), std::make_pair("", true),
+                                    std::make_pair("", false)}) {
+    SCOPED_TRACE(word);
+    std::vector<std::string> args = {"--quit-after-frames", "1"};
+    if (word[0]) args.push_back(word);
+    const auto run = RunProgram(data, documents, scratch, args);
+    EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+    const std::string log = UserLog(documents);
+    EXPECT_EQ(log.find("Patch notes: PATCHNOTES.RTF") != std::string::npos, notes) << log;
+  }
+  const std::string options = testsupport::ReadFileBytes(documents + "/My Games/Salient/OPTIONS.TXT");
+  EXPECT_NE(options.find("VersionTag 65792\n"), std::string::npos) << options;
 }
 
 // SDL's dummy video driver has no OpenGL: the window cannot carry a context and the device
