@@ -7,6 +7,7 @@
 // the lobby wait panel and the front-end hot keys.
 //
 // Main thread only. While it lives it is the one game (GetGame).
+#include "game/ContentCatalogue.h"
 #include "game/GameRequests.h"
 #include "shell/ShellGame.h"
 #include "ui/UIHooks.h"
@@ -31,6 +32,9 @@ class CScriptFunctionHandler;
 class CScriptManager;
 class CSoundUISound;
 struct CLightingSettings;
+struct HTTPResult;
+struct TCampaignAutosave;
+struct TCampaignWinFacts;
 
 // The per-frame hot keys (virtual-key codes).
 inline constexpr int32_t GAME_KEY_F1 = 0x70;
@@ -69,6 +73,10 @@ class CGame final : public IShellGame, public CUIHooks {
   // The request acted on at the start of the next frame; a later one replaces an earlier one.
   void SetPendingRequest(int32_t code) { mPendingRequest = code; }
   int32_t GetPendingRequest() const { return mPendingRequest; }
+
+  // Draws the loading screen during a long load: lets waiting window messages through, sets
+  // the "LoadingBar" (clamped to 0..100) and runs the UI's update and frame.
+  void SetLoadingBar(int32_t percent);
 
   // "TS: <stage>" to the log.
   static void LogTimestamp(const char* stage);
@@ -117,6 +125,30 @@ class CGame final : public IShellGame, public CUIHooks {
   // The campaign's win step after a won single-player battle: true when the campaign is
   // finished. Until campaigns arrive no step is set and the campaign view is shown.
   void SetCampaignWinStep(std::function<bool()> step) { mCampaignWin = std::move(step); }
+  // Records a won campaign battle in the progress file and leaves the carry-over autosave:
+  // true when the campaign is finished.
+  bool OnCampaignBattleWon(const TCampaignWinFacts& facts);
+
+  // The loaded campaign's progress file (in SAVES, named after the campaign's folder).
+  void ReadProgress(const char* folder, bool carryOver);
+  bool WriteProgress(const char* folder, bool carryOver);
+  static std::string GetProgressFileName(const char* folder);
+  int32_t GetCampaignProgress() const { return mCampaignProgress; }
+  uint32_t GetCompletedMask() const { return mCompletedMask; }
+
+  // The downloadable content, and its lists as they arrive from the server.
+  const CContentCatalogue& GetCatalogue() const { return mCatalogue; }
+  void OnMainCatalogueReceived(const HTTPResult& result);
+  void OnExtraCatalogueReceived(const HTTPResult& result);
+  // The main menu pulses its content buttons while the list holds something new.
+  bool IsAnnouncingNewContent() const { return mPulseNewContent; }
+
+  // "CampSelList": a row "CAMPAIGNS/<name>" or "MULTIPLAYER/<name>" for every campaign folder of
+  // the working folder.
+  void FillCampaignFolderList();
+  // "NewCampCopy" names the campaign a new one copies (none when the name is empty or null);
+  // "NewCampCopyLess" is shown only while one is chosen.
+  void UpdateNewCampaignCopyLabel(const char* copySourceName);
 
   // A server message waits for the popup, behind those that came before it.
   void AddServerMessage(TServerMessage message) { mServerMessages.push_back(std::move(message)); }
@@ -134,7 +166,6 @@ class CGame final : public IShellGame, public CUIHooks {
   void PollServer();
   void LoadCoreUI();
   void FindGameViewObjects();
-  void SetLoadingBar(int32_t percent);
   void SetLoadingTexts();
   void DrawFrame();
   void ApplyLanguageSelector(bool consultSwitch);
@@ -146,6 +177,9 @@ class CGame final : public IShellGame, public CUIHooks {
   void ShowServerMessage();
   void UpdateLobbyWait();
   void PulseNewContent();
+  void AnnounceNewContent();
+  // The saved game that carries the units on: written by the saved-game writer.
+  bool WriteCampaignAutosave(const TCampaignAutosave& autosave);
   void HandleHotKeys();
   void ReadSeenMessages();
   void WriteSeenMessages() const;
@@ -160,6 +194,7 @@ class CGame final : public IShellGame, public CUIHooks {
   uint32_t mCompletedMask = 0;
   int32_t mLoadSaveMode = -1;
   bool mPulseNewContent = false;
+  CContentCatalogue mCatalogue;
   int32_t mGameType = 0;
   bool mIsSkirmish = false;
   bool mFromLobby = false;

@@ -74,7 +74,7 @@ std::string CGame::TakeScreenshot(int32_t frame) {
   char name[KERNEL_MAX_PATH];
   if (frame < 0) {
     // Screenshots are numbered on from the first free number, whatever came before.
-    for (uint32_t n = 0;; ++n) {
+    for (uint32_t n = 0; n <= 99999999u; ++n) {
       std::snprintf(name, sizeof name, "SCREENS/Screen_%08u.%s", n, extension);
       if (!UserFileOpens(name)) break;
     }

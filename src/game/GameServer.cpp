@@ -62,9 +62,12 @@ void CGame::ShowServerMessage() {
 }
 
 void CGame::PollServer() {
-  // Replies are taken so that none piles up; what they say reaches the game with the
+  // Replies are taken so that none piles up; those not handled here reach the game with the
   // downloads and the server messages.
   HTTPResult result;
   while (HTTPGetResult(GAME_HTTP_REQUESTER, result)) {
+    if (result.IsProgress()) continue;
+    if (result.requestId == GAME_HTTP_CONTENT_LIST) OnMainCatalogueReceived(result);
+    if (result.requestId == GAME_HTTP_CUSTOM_LIST) OnExtraCatalogueReceived(result);
   }
 }

@@ -9,6 +9,7 @@
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 
+#include "data/UserFile.h"
 #include "game/Game.h"
 #include "kernel/KernelReport.h"
 #include "shell/KeyStateTable.h"
@@ -30,6 +31,13 @@ inline std::vector<std::string>& LoggedLines() {
 }
 
 inline void KeepLogLine(const char* text) { LoggedLines().emplace_back(text); }
+
+// A file of the user folder by its name there ("SAVES/1.LSF").
+inline std::string UserFile(const std::string& name) {
+  char path[KERNEL_MAX_PATH];
+  EXPECT_TRUE(UserFilePath(name.c_str(), path));
+  return path;
+}
 
 // The lines that begin with a prefix, in order.
 inline std::vector<std::string> LinesStartingWith(const std::string& prefix) {

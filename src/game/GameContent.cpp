@@ -1,0 +1,106 @@
+// The game object's two small persistent records of the front end, the downloadable content
+// list with its new-content announcement and the loaded campaign's progress, and two small
+// operations of the campaign screens: the list of campaign folders and the copy choice's label.
+#include "data/StringStore.h"
+#include "data/Tweak.h"
+#include "game/CampaignProgress.h"
+#include "game/Game.h"
+#include "kernel/HTTPQueue.h"
+#include "kernel/KernelFileSystem.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelWideText.h"
+#include "platform/os/OsFiles.h"
+#include "ui/UIManager.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIListBox.h"
+
+#include <string>
+
+namespace {
+
+const char16_t* GameString(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
+
+bool DebugModeOn() { return gTweak[TWEAK_DEBUG_MODE] != 0; }
+
+std::u16string Wide(const char* text) {
+  std::u16string wide(std::char_traits<char>::length(text) + 1, u'\0');
+  KernelAnsiToWide(wide.data(), text);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+}  // namespace
+
+void CGame::OnMainCatalogueReceived(const HTTPResult& result) {
+  // A failed request or a damaged list leaves the catalogue, the announcement and LAST.TXT
+  // as they were.
+  if (!result.Succeeded() || result.body.empty()) return;
+  bool hasNew = false;
+  if (!mCatalogue.ReadMain(result.body, DebugModeOn(), hasNew)) return;
+  mPulseNewContent = hasNew;
+  if (hasNew) AnnounceNewContent();
+}
+
+void CGame::OnExtraCatalogueReceived(const HTTPResult& result) {
+  if (!result.Succeeded() || result.body.empty()) return;
+  mCatalogue.ReadExtra(result.body, DebugModeOn());
+}
+
+void CGame::AnnounceNewContent() {
+  CUIObject* button = mUI->FindObject("MainCampaign");
+  if (!button) return;
+  button->SetTooltipText(GameString("IDS_TT_NEW_CONTENT"), 0);
+  if (auto* look = dynamic_cast<CUIButton*>(button)) look->mSelected = true;
+  // The tooltip stands left of the pointer, clear of the pulsing button.
+  button->mTooltipOffsetX = -100 * mUI->GetScreenWidth() / 1024;
+  button->mTooltipOffsetY = 6 * mUI->GetScreenHeight() / 768;
+}
+
+std::string CGame::GetProgressFileName(const char* folder) { return CCampaignProgress::FileName(folder); }
+
+void CGame::ReadProgress(const char* folder, bool carryOver) {
+  CCampaignProgress(mCampaignProgress, mCompletedMask).Read(folder, carryOver);
+}
+
+bool CGame::WriteProgress(const char* folder, bool carryOver) {
+  return CCampaignProgress(mCampaignProgress, mCompletedMask).Write(folder, carryOver);
+}
+
+bool CGame::OnCampaignBattleWon(const TCampaignWinFacts& facts) {
+  const bool finished = CCampaignProgress(mCampaignProgress, mCompletedMask).RecordWin(facts);
+  const TCampaignAutosave autosave =
+      CCampaignProgress::PlanAutosave(facts, finished, GameString("IDS_AUTOSAVE"), GameString("IDS_CAMPAIGN_NAME"));
+  if (autosave.write) WriteCampaignAutosave(autosave);
+  return finished;
+}
+
+bool CGame::WriteCampaignAutosave(const TCampaignAutosave& autosave) {
+  // To come with the saved-game writer: the load/save screen in save mode 2, the header's
+  // ISAUTO set for the save and cleared after it, the game saved to autosave.file.
+  KernelDebugPrint("Autosave %s not written: no saved-game writer", autosave.file.c_str());
+  return false;
+}
+
+void CGame::FillCampaignFolderList() {
+  auto* list = dynamic_cast<CUIListBox*>(mUI->FindObject("CampSelList"));
+  if (!list) return;
+  list->Clear();
+  for (const char* folder : {"CAMPAIGNS", "MULTIPLAYER"}) {
+    const auto found = FindFilesInDir((std::string(folder) + "/*").c_str(), false);
+    for (uint32_t i = 0; found && i < found->mArrayCount; ++i) {
+      const KernelFindData& entry = (*found)[i];
+      if ((entry.attributes & OS_FILE_ATTRIBUTE_DIRECTORY) == 0 || entry.fileName[0] == '.') continue;
+      const std::u16string row = Wide((std::string(folder) + "/" + entry.fileName).c_str());
+      list->AddItem(row.c_str(), 0, 0, TUITexture{}, nullptr);
+    }
+  }
+}
+
+void CGame::UpdateNewCampaignCopyLabel(const char* copySourceName) {
+  std::u16string label = GameString("IDS_ED_COPY_CAMPAIGN");
+  label += u" ";
+  const bool chosen = copySourceName && copySourceName[0] != 0;
+  label += chosen ? Wide(copySourceName) : std::u16string(GameString("IDS_ED_COPY_NONE"));
+  mUI->SetObjectText("NewCampCopy", label.c_str());
+  mUI->ShowObject("NewCampCopyLess", chosen, true);
+}

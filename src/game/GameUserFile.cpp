@@ -1,0 +1,32 @@
+#include "game/GameUserFile.h"
+
+#include "data/FileBytes.h"
+#include "data/UserFile.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelFileSystem.h"
+
+#include <filesystem>
+#include <system_error>
+
+bool GameReadUserFile(const char* name, std::vector<char>& bytes) {
+  bytes.clear();
+  char path[KERNEL_MAX_PATH];
+  if (!UserFilePath(name, path)) return false;
+  return ReadWholeFile(path, bytes);
+}
+
+bool GameWriteUserFile(const char* name, const std::string& bytes) {
+  char path[KERNEL_MAX_PATH];
+  if (!UserFilePath(name, path)) {
+    KernelDebugPrint("Could not write %s: the path is too long", name);
+    return false;
+  }
+  // A first write into a folder the player has not got yet makes it.
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(KernelResolvePath(path)).parent_path(), ignored);
+  CUserFileWriter writer(path);
+  bool written = writer.File() && std::fwrite(bytes.data(), 1, bytes.size(), writer.File()) == bytes.size();
+  written = written && writer.Commit();
+  if (!written) KernelDebugPrint("Could not write %s", path);
+  return written;
+}
