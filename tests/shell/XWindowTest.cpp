@@ -269,6 +269,14 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
     }
     return std::make_pair(false, image);
   };
+  // The loading screen comes first; the menu is shown once the game object is made. On a busy
+  // machine that takes a while.
+  for (int i = 0; i < 1200; ++i) {
+    if (testsupport::ReadFileBytes(userFolder + "/error.log").find("TS: Ended\n") != std::string::npos) break;
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, WNOHANG), 0) << testsupport::ReadFileBytes(scratch + "/stderr.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   // A pointer that does not move tells the new window nothing: it moves on every look. The
   // menu is up once every button shows a face unlike the background, the same in two looks.
   int wiggle = 0;
