@@ -411,8 +411,12 @@ class CBattleMap {
 
   void SetEffectLinks(CMapEffectLinks* links) { mEffectLinks = links; }
 
+  // Gives the object slots back emptied, for the next map to take.
+  struct TFreeObjects {
+    void operator()(MapObject* objects) const;
+  };
   // Map content, in the order of the scenario's data.
-  std::unique_ptr<MapObject[]> mObjects;
+  std::unique_ptr<MapObject[], TFreeObjects> mObjects;
   std::uint32_t mObjectCount = 0;
   std::uint32_t mChecksums[7] = {};
   CLightingSettings mLightingSlots[3] = {};    // day, twilight, night

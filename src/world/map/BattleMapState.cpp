@@ -314,7 +314,7 @@ void CBattleMap::ReadState(BattleState& store) {
     // States come in other players' saves and turns: the count is checked before any record.
     if (count > MAX_MAP_OBJECTS)
       KernelFatalErrorF("Too many objects in the saved state: %u, max is %u", count, MAX_MAP_OBJECTS);
-    for (std::uint32_t i = 0; i < MAX_MAP_OBJECTS; ++i) std::memset(&mObjects[i], 0, sizeof(MapObject));
+    std::memset(mObjects.get(), 0, MAX_MAP_OBJECTS * sizeof(MapObject));
     mObjectCount = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       TObjectRecord record{};
@@ -356,7 +356,7 @@ bool CBattleMap::ReadUntrustedState(BattleState& store, std::string& reason) {
   mTiles = std::move(tiles);
   mTileSides = std::move(sides);
   std::copy(objects.begin(), objects.end(), mObjects.get());
-  std::fill(mObjects.get() + objectCount, mObjects.get() + MAX_MAP_OBJECTS, MapObject{});
+  std::memset(mObjects.get() + objectCount, 0, (MAX_MAP_OBJECTS - objectCount) * sizeof(MapObject));
   mObjectCount = objectCount;
   std::memcpy(mAITeams, teams, sizeof(teams));
   RebuildTileFlags();
