@@ -17,9 +17,13 @@
 #include "world/units/Unit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 
 namespace {
@@ -62,7 +66,32 @@ void MapUnitPlacement::SetSelectionValue(std::int32_t value) {
   selection = static_cast<std::uint8_t>((selection & ~0x06) | (value << 1));
 }
 
-CBattleMap::CBattleMap() : mObjects(new MapObject[MAX_MAP_OBJECTS]()) {
+// Slots that are all zero bytes are empty slots.
+static_assert(std::is_trivially_default_constructible_v<MapObject> && std::is_trivially_destructible_v<MapObject>);
+
+namespace {
+
+// One emptied slot array kept for the next map. A map made only to check a file and dropped
+// right after then costs a clear of memory that is mapped already, not a fresh mapping of
+// the whole array (and its first touch, page by page).
+std::atomic<MapObject*> gSpareObjects{nullptr};
+
+MapObject* TakeObjects() {
+  if (MapObject* spare = gSpareObjects.exchange(nullptr)) return spare;
+  auto* made = static_cast<MapObject*>(std::calloc(MAX_MAP_OBJECTS, sizeof(MapObject)));
+  if (!made) throw std::bad_alloc();
+  return made;
+}
+
+}  // namespace
+
+void CBattleMap::TFreeObjects::operator()(MapObject* objects) const {
+  std::memset(objects, 0, MAX_MAP_OBJECTS * sizeof(MapObject));
+  MapObject* none = nullptr;
+  if (!gSpareObjects.compare_exchange_strong(none, objects)) std::free(objects);
+}
+
+CBattleMap::CBattleMap() : mObjects(TakeObjects()) {
   ClearAITeams();
   // The first two sides of the side arena are sides 0 and 1.
   mSideId[0] = 0;

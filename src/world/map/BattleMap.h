@@ -413,8 +413,12 @@ class CBattleMap {
 
   void SetEffectLinks(CMapEffectLinks* links) { mEffectLinks = links; }
 
+  // Gives the object slots back emptied, for the next map to take.
+  struct TFreeObjects {
+    void operator()(MapObject* objects) const;
+  };
   // Map content, in the order of the scenario's data.
-  std::unique_ptr<MapObject[]> mObjects;
+  std::unique_ptr<MapObject[], TFreeObjects> mObjects;
   std::uint32_t mObjectCount = 0;
   std::uint32_t mChecksums[7] = {};
   CLightingSettings mLightingSlots[3] = {};    // day, twilight, night
@@ -487,6 +491,19 @@ class CBattleMap {
   std::vector<MapTile> mTiles;
   std::vector<MapTileSide> mTileSides;
   std::vector<std::int16_t> mHeights;     // grid A then grid B
+  // What the last whole relight read and wrote: the tiles' light colours are a function of the
+  // map's size, its heights and the light alone, so a relight with all of them as they were
+  // writes the same colours again (a battle read back relights its whole map).
+  struct TLitGround {
+    std::int32_t width = -1;
+    std::int32_t height = -1;
+    float step = 0.0f;
+    std::uint32_t fullLight = 0;
+    TLightSettings light{};
+    std::vector<std::int16_t> heights;
+    std::vector<std::uint32_t> colours;   // per tile: light[4], then vertexColour[5]
+  };
+  TLitGround mLitGround;
   // The state of the trace in progress: each map keeps its own, so two battles' maps may be
   // traced in one process (one map is traced by one thread at a time). The window holds what
   // a sweep's traces read of each tile around the viewer.
