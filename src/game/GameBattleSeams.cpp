@@ -125,6 +125,12 @@ const char* CGameBattleContext::GetMissionName(std::int32_t mission) {
 std::uint32_t CGameBattleContext::GetCompletedMissions() { return mGame.GetCompletedMask(); }
 bool CGameBattleContext::IsSkirmish() { return mGame.IsSkirmish(); }
 
+void CGameBattleContext::StartBattleFromScript(const char* scenario) { mGame.StartBattleFromScript(scenario); }
+
+std::uint32_t CGameBattleContext::GetAISideMask() {
+  return mGame.HasAISideMask() ? mGame.GetAISideMask() : CGameContext::GetAISideMask();
+}
+
 void CGameBattleContext::WriteDebugSave(const char* file, const char* name) {
   // Only the first characters of a save name are kept.
   const std::string cut = std::string(name ? name : "").substr(0, SAVE_NAME_CHARS - 1);

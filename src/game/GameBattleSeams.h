@@ -184,7 +184,8 @@ class CGameBattleContext final : public CGameContext {
   const char* GetMissionName(std::int32_t mission) override;
   std::uint32_t GetCompletedMissions() override;
   const std::int32_t* GetCarryoverSlot(std::int32_t mission, std::int32_t side, std::int32_t slot) override;
-  void StartBattleFromScript(const char*) override {}
+  void StartBattleFromScript(const char* scenario) override;
+  std::uint32_t GetAISideMask() override;
   void StartSkirmishFromScript() override {}
   void LoadSkirmishBattle() override {}
   void SetChosenMission(std::int32_t) override {}
