@@ -155,7 +155,8 @@ class CGame final : public IShellGame, public CUIHooks {
   uint32_t GetAISideMask() const { return mAISideMask; }
 
   // The campaign's win step after a won single-player battle: true when the campaign is
-  // finished. Until campaigns arrive no step is set and the campaign view is shown.
+  // finished. SetCampaignPaths sets the loaded campaign's (OnCampaignBattleWon); before any
+  // campaign no step is set and the campaign view is shown.
   void SetCampaignWinStep(std::function<bool()> step) { mCampaignWin = std::move(step); }
   // Records a won campaign battle in the progress file and leaves the carry-over autosave:
   // true when the campaign is finished.
@@ -246,6 +247,10 @@ class CGame final : public IShellGame, public CUIHooks {
   void RefuseSavedGame();
   void SetBattleLoadingBar(int32_t percent, bool draw);
   void OpenForceSelection(bool fromSave);
+  // What the win step needs of the loaded campaign and the battle just won.
+  TCampaignWinFacts CampaignWinFacts() const;
+  // The highest number N of the "SAVES/N.LSF" files of the user folder; 0 for none.
+  static int32_t HighestSaveNumber();
 
   TShellGameStart mStart;
   int32_t mPendingRequest = 0;

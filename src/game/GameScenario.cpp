@@ -3,9 +3,12 @@
 #include "battle/BattleDisplay.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
+#include "data/UserFile.h"
 #include "game/Campaign.h"
+#include "game/CampaignProgress.h"
 #include "game/Game.h"
 #include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
 #include "platform/win/WinMessages.h"
 #include "shell/KeyStateTable.h"
 #include "shell/SoundSystem.h"
@@ -16,6 +19,7 @@
 #include "world/content/TileSets.h"
 #include "world/units/SideArena.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -56,7 +60,42 @@ bool CGame::SetCampaignPaths(const char* folder, bool fresh) {
   gObjectManager = mObjects.get();
   mSaveHeader.SetCampaign(folder);
   ReadProgress(folder, campaign && campaign->CarriesOver());
+  mCampaignWin = [this] { return mCampaign && OnCampaignBattleWon(CampaignWinFacts()); };
   return campaign != nullptr;
+}
+
+TCampaignWinFacts CGame::CampaignWinFacts() const {
+  TCampaignWinFacts facts;
+  if (!mCampaign) return facts;
+  facts.folder = mCampaign->GetFolder();
+  for (uint32_t i = 0; i < mCampaign->GetScenarioCount(); ++i)
+    facts.scenarios.emplace_back(mCampaign->GetScenarioName(static_cast<int32_t>(i)));
+  facts.playedScenario = mBattleDisplay ? mBattleDisplay->GetScenarioName() : "";
+  facts.selectedScenario = mSelectedScenario;
+  facts.carryOver = mCampaign->CarriesOver();
+  facts.highestSaveSlot = HighestSaveNumber();
+  facts.autoValue = mSaveHeader.autoNumber;
+  return facts;
+}
+
+int32_t CGame::HighestSaveNumber() {
+  // The autosave takes the number after the highest in use: it never replaces a player's save.
+  char path[KERNEL_MAX_PATH];
+  if (!UserFilePath("SAVES", path)) return 0;
+  int32_t highest = 0;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(path, failed)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 5 || name.size() > 13 || KernelStricmp(name.c_str() + name.size() - 4, ".LSF") != 0) continue;
+    int32_t number = 0;
+    bool digits = true;
+    for (size_t i = 0; i + 4 < name.size(); ++i) {
+      digits = digits && name[i] >= '0' && name[i] <= '9';
+      if (digits) number = number * 10 + (name[i] - '0');
+    }
+    if (digits && number > highest) highest = number;
+  }
+  return highest;
 }
 
 bool CGame::LoadBattle(bool fromSave, int32_t playerSide, const char* scenario, bool forEditor, bool fullPath,

@@ -4,6 +4,7 @@
 #include "battle/BattleDisplay.h"
 #include "game/Campaign.h"
 #include "game/CampaignProgress.h"
+#include "game/GameRequests.h"
 #include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,39 @@ TEST_F(GameScenarioTest, SavedBattleResumesThroughTheGamesOwnLoader) {
   EXPECT_STREQ(Battle().GetScenarioName(), "CROSSING");
   EXPECT_EQ(UnitTable(), units);
   EXPECT_FALSE(UI().IsScreenActive("LOADINGBATTLE"));
+}
+
+TEST_F(GameScenarioTest, AWonBattleMovesTheLoadedCampaignOnAndAutosavesAfterTheHighestSave) {
+  Make();
+  const std::string userFolder = documents + "/My Games/Salient";
+  const std::string campaign = userFolder + "/CAMPAIGNS/Carried";
+  testsupport::WriteFileBytes(campaign + "/CAMPAIGN.TXT", "CARRYOVER TRUE\n[ONE]\n[TWO]\n[THREE]\n");
+  testsupport::WriteFileBytes(userFolder + "/SAVES/7.LSF", "kept");
+  testsupport::WriteFileBytes(userFolder + "/SAVES/12x.LSF", "not a number");
+  ASSERT_TRUE(game->SetCampaignPaths(campaign.c_str(), true));
+
+  // No battle names the scenario: the selected one counts as won.
+  game->SetSelectedScenario(0);
+  game->SetGameType(0);
+  game->SetPendingRequest(GAME_REQUEST_SIDE0_WON);
+  game->Update();
+  EXPECT_EQ(game->GetCampaignProgress(), 1);
+  EXPECT_EQ(game->GetCompletedMask(), 0u);
+  EXPECT_EQ(testsupport::ReadFileBytes(userFolder + "/SAVES/7.LSF"), "kept");
+  EXPECT_TRUE(std::filesystem::exists(userFolder + "/SAVES/8.LSF"));
+
+  // The last scenario finishes the campaign: no autosave then.
+  game->SetSelectedScenario(2);
+  game->SetPendingRequest(GAME_REQUEST_SIDE0_WON);
+  game->Update();
+  EXPECT_EQ(game->GetCampaignProgress(), 2);
+  EXPECT_FALSE(std::filesystem::exists(userFolder + "/SAVES/9.LSF"));
+
+  // A lost battle moves nothing.
+  game->SetCampaignProgress(0);
+  game->SetPendingRequest(GAME_REQUEST_SIDE1_WON);
+  game->Update();
+  EXPECT_EQ(game->GetCampaignProgress(), 0);
 }
 
 }  // namespace
