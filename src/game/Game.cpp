@@ -6,6 +6,7 @@
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "game/Campaign.h"
+#include "game/CommandLineBattle.h"
 #include "game/GameBattleSeams.h"
 #include "game/UIHandlerTable.h"
 #include "kernel/KernelReport.h"
@@ -245,7 +246,9 @@ bool CGame::Update() {
     if (ActOnRequest()) return true;
   }
   ShowServerMessage();
+  CommandLineBattleBeforeFrame();
   mUI->Update();
+  CommandLineBattleAfterFrame();
   DrawFrame();
   UpdateLobbyWait();
   PulseNewContent();

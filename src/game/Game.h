@@ -23,6 +23,7 @@
 
 class CBattleDisplay;
 class CCampaign;
+class CCommandLineBattle;
 class CParserFile;
 class CGameBattleSeams;
 class CObjectManager;
@@ -38,6 +39,7 @@ struct CLightingSettings;
 struct HTTPResult;
 struct TCampaignAutosave;
 struct TCampaignWinFacts;
+struct TCommandLineBattle;
 
 // The per-frame hot keys (virtual-key codes).
 inline constexpr int32_t GAME_KEY_F1 = 0x70;
@@ -154,6 +156,13 @@ class CGame final : public IShellGame, public CUIHooks {
   bool HasAISideMask() const { return mAISidesGiven; }
   uint32_t GetAISideMask() const { return mAISideMask; }
 
+  // A battle the command line asks for (--battle): its campaign made current, the computer on
+  // the sides of the mask, the first seed given; with a digest file the program quits once the
+  // digest is written. False (with a warning) when the battle is not one of a campaign folder.
+  bool StartCommandLineBattle(const TCommandLineBattle& start);
+  // A request the battle leaves for the game; a command-line battle's digest lists them.
+  void OnBattleRequest(int32_t code);
+
   // The campaign's win step after a won single-player battle: true when the campaign is
   // finished. SetCampaignPaths sets the loaded campaign's (OnCampaignBattleWon); before any
   // campaign no step is set and the campaign view is shown.
@@ -247,6 +256,11 @@ class CGame final : public IShellGame, public CUIHooks {
   void RefuseSavedGame();
   void SetBattleLoadingBar(int32_t percent, bool draw);
   void OpenForceSelection(bool fromSave);
+  // Presses "ok" on the question waiting: false when none waits.
+  bool AnswerConfirmYes();
+  // Around the frame's UI update: the command-line battle's steps.
+  void CommandLineBattleBeforeFrame();
+  void CommandLineBattleAfterFrame();
   // What the win step needs of the loaded campaign and the battle just won.
   TCampaignWinFacts CampaignWinFacts() const;
   // The highest number N of the "SAVES/N.LSF" files of the user folder; 0 for none.
@@ -283,6 +297,8 @@ class CGame final : public IShellGame, public CUIHooks {
   int32_t mSelectedScenario = 0;
   uint32_t mAISideMask = 0;
   bool mAISidesGiven = false;
+  std::unique_ptr<CCommandLineBattle> mCommandLineBattle;
+  std::vector<int32_t> mBattleRequests;
   TSaveHeader mSaveHeader;
   std::unique_ptr<CCampaign> mCampaign;
   BattleContext mBattleContext;

@@ -6,7 +6,10 @@
 #include "data/UserFile.h"
 #include "game/Campaign.h"
 #include "game/CampaignProgress.h"
+#include "game/CommandLineBattle.h"
 #include "game/Game.h"
+#include "game/GameBattleSeams.h"
+#include "game/GameRequests.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "platform/win/WinMessages.h"
@@ -177,3 +180,57 @@ bool CGame::StartBattleFromScript(const char* name) {
 }
 
 void CGame::SetSelectedScenario(int32_t index) { mSelectedScenario = index; }
+
+bool CGame::StartCommandLineBattle(const TCommandLineBattle& start) {
+  std::string folder;
+  std::string scenario;
+  if (!CCommandLineBattle::SplitBattle(start.battle, folder, scenario)) {
+    KernelWarning("The battle %s is not <campaign>/<scenario>", start.battle.c_str());
+    return false;
+  }
+  const std::string map = FolderFile(folder.c_str(), "SCENARIOS/") + scenario + ".RKM";
+  if (!std::filesystem::is_regular_file(map)) {
+    KernelWarning("No scenario %s", map.c_str());
+    return false;
+  }
+  SetAISideMask(start.aiSides);
+  if (start.seeded) mSeams->Clock().SetFixedTime(start.seed);
+  mGameType = 0;
+  SetCampaignPaths(folder.c_str(), true);
+  mBattleRequests.clear();
+  mCommandLineBattle = std::make_unique<CCommandLineBattle>(*mBattleDisplay, start, [this] { return AnswerConfirmYes(); });
+  if (!LoadBattle(false, -1, scenario.c_str(), false, false, nullptr, false)) {
+    mCommandLineBattle.reset();
+    return false;
+  }
+  mCommandLineBattle->Begun();
+  return true;
+}
+
+void CGame::OnBattleRequest(int32_t code) {
+  if (mCommandLineBattle) mBattleRequests.push_back(code);
+  SetPendingRequest(code);
+}
+
+bool CGame::AnswerConfirmYes() {
+  CUIObject* ok = mUI->HasPendingConfirm() ? mUI->FindObject("CONFIRMOK") : nullptr;
+  if (!ok) return false;
+  CUIEvent event;
+  event.ID = ok->GetId().value;
+  mUI->HandleCommonEvent(&event);
+  return true;
+}
+
+void CGame::CommandLineBattleBeforeFrame() {
+  if (mCommandLineBattle) mCommandLineBattle->BeforeFrame();
+}
+
+void CGame::CommandLineBattleAfterFrame() {
+  bool written = true;
+  if (!mCommandLineBattle || !mCommandLineBattle->AfterFrame(mBattleRequests, written)) return;
+  const bool quit = !mCommandLineBattle->DigestFile().empty();
+  mCommandLineBattle.reset();
+  if (!quit) return;
+  // The digest is the run's answer: the program ends without acting on the battle's end.
+  mPendingRequest = GAME_REQUEST_QUIT;
+}

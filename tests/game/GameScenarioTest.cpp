@@ -2,7 +2,9 @@
 #include "support/ScopedEnv.h"
 
 #include "battle/BattleDisplay.h"
+#include "tools/HeadlessBattle.h"
 #include "game/Campaign.h"
+#include "game/CommandLineBattle.h"
 #include "game/CampaignProgress.h"
 #include "game/GameRequests.h"
 #include "world/units/SideArena.h"
@@ -175,6 +177,50 @@ TEST_F(GameScenarioTest, AWonBattleMovesTheLoadedCampaignOnAndAutosavesAfterTheH
   game->SetPendingRequest(GAME_REQUEST_SIDE1_WON);
   game->Update();
   EXPECT_EQ(game->GetCampaignProgress(), 0);
+}
+
+TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
+  struct TCase {
+    const char* battle;
+    const char* campaign;
+    const char* scenario;
+    uint32_t seed;
+  };
+  const std::string data = std::filesystem::current_path().string();
+  for (const TCase& c : {TCase{"SAMPLES/DUEL", "CAMPAIGNS/SAMPLES", "DUEL", 1},
+                         TCase{"ASTERVALLEY/CROSSING", "CAMPAIGNS/ASTERVALLEY", "CROSSING", 7}}) {
+    // The runner's digest first: its battle leaves no UI manager behind.
+    THeadlessOptions options;
+    options.dataFolder = data;
+    options.campaign = c.campaign;
+    options.scenario = c.scenario;
+    options.seed = c.seed;
+    options.aiSides = 3;
+    std::string runner;
+    std::string error;
+    ASSERT_EQ(RunHeadlessBattle(options, runner, error), HEADLESS_EXIT_OK) << error;
+
+    Make();
+    window.quitRequests = 0;
+    const std::string digest = documents + "/digest.txt";
+    std::filesystem::remove(digest);
+    ASSERT_TRUE(game->StartCommandLineBattle(TCommandLineBattle{c.battle, 3, true, c.seed, digest}));
+    for (int frame = 0; frame < 200000 && window.quitRequests == 0; ++frame) {
+      clock.now += 20;
+      game->Update();
+    }
+    EXPECT_EQ(window.quitRequests, 1) << c.battle;
+    EXPECT_EQ(testsupport::ReadFileBytes(digest), runner) << c.battle;
+    game.reset();
+  }
+}
+
+TEST_F(GameScenarioTest, CommandLineBattleMustNameAScenarioOfACampaignFolder) {
+  Make();
+  for (const char* battle : {"DUEL", "SAMPLES/NONE", "../SAMPLES/DUEL", "SAMPLES/../DUEL", "/SAMPLES", ""}) {
+    EXPECT_FALSE(game->StartCommandLineBattle(TCommandLineBattle{battle, 3, true, 1, ""})) << battle;
+  }
+  EXPECT_FALSE(game->GetBattleDisplay()->HasBattle());
 }
 
 }  // namespace
