@@ -98,6 +98,11 @@ class CMDevice {
   const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return mPresentParams; }
   std::uint32_t GetMaxTextureWidth() const { return mMaxTextureWidth; }
   std::uint32_t GetMaxTextureHeight() const { return mMaxTextureHeight; }
+  // A smaller limit than the caps' (the DebugSlim setting keeps textures at 256 for slim runs).
+  void SetMaxTextureSize(std::uint32_t width, std::uint32_t height) {
+    mMaxTextureWidth = width;
+    mMaxTextureHeight = height;
+  }
   std::uint32_t GetPixelShaderVersion() const { return mPixelShaderVersion; }
   std::uint32_t GetVertexShaderVersion() const { return mVertexShaderVersion; }
   bool SquareTexturesOnly() const { return mSquareTexturesOnly; }

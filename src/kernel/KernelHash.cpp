@@ -141,6 +141,11 @@ uint32_t KernelCRC32(uint32_t key, const void* data, uint32_t length, bool useSt
   return crc;
 }
 
+uint32_t KernelCRC32Zeros(uint32_t key, uint32_t crc, uint32_t zeros) {
+  KASSERT(key != 0 && "Zero CRC Key");
+  return ShiftByZeros(TablesForKey(key), crc, zeros);
+}
+
 // zlib's: the same values, and a faster loop than a table of our own.
 uint32_t CRC32(const void* data, uint32_t length) {
   return static_cast<uint32_t>(crc32(0L, static_cast<const Bytef*>(data), length));

@@ -26,4 +26,7 @@ uint32_t KernelStringHashNoCase(const char* text);
 // A key of 0 is a fatal report. An empty block gives 0, or the start value when one is used.
 uint32_t KernelCRC32(uint32_t key, const void* data, uint32_t length, bool useStart = false,
                      uint32_t start = 0);
+// KernelCRC32 moved on by `zeros` zero bytes: a block that ends in zeros checksums as its
+// start, then this, without reading the zeros. A key of 0 is a fatal report.
+uint32_t KernelCRC32Zeros(uint32_t key, uint32_t crc, uint32_t zeros);
 uint32_t CRC32(const void* data, uint32_t length);

@@ -265,6 +265,7 @@ struct TScriptOp {
   const int32_t* right = nullptr;
   const TScriptStatement* statement = nullptr;  // the statement a Marked operation makes current
   const void* code = nullptr;                   // where the interpreter's code for `op` starts
+  const TScriptOp* target = nullptr;            // a jump's operation a, once laid out
 };
 
 // A call record with its operands resolved: each argument read straight from its variable or

@@ -159,7 +159,11 @@ int32_t CCScript::Execute(int32_t entry) {
   };
   if (entry < 0) {
     // Called once after the run form is laid out: each operation learns its code's address.
-    for (TScriptOp& op : mCode) op.code = kLabels[op.op];
+    for (TScriptOp& op : mCode) {
+      op.code = kLabels[op.op];
+      const bool jumps = (op.op >= eOpIfEqual && op.op <= eOpJump) || op.op >= eOpStepEqual;
+      if (jumps) op.target = mCode.mArray + op.a;
+    }
     return 0;
   }
   const TScriptOp* const code = mCode.mArray;
@@ -169,8 +173,8 @@ int32_t CCScript::Execute(int32_t entry) {
 #define SCRIPT_NEXT \
   ++ip;             \
   SCRIPT_DISPATCH
-#define SCRIPT_JUMP     \
-  ip = code + ip->a;    \
+#define SCRIPT_JUMP \
+  ip = ip->target;  \
   SCRIPT_DISPATCH
 // The Marked form makes its statement current and goes on as the plain form.
 #define SCRIPT_MARKABLE(name)                   \

@@ -94,7 +94,13 @@ int32_t MainWndProc(uint32_t message, uint32_t wParam, int32_t lParam) {
       return 0;
     case WM_CLOSE: {
       IShellGame* game = GetShellGame();
-      if (!game || game->MayClose()) DestroyMainWindow();
+      // The window only hides: the device draws through it until shutdown has deleted the
+      // game object and the device, and then destroys it. The quit ends the loop as
+      // WM_DESTROY would.
+      if (!game || game->MayClose()) {
+        WinShowWindow(false);
+        PostQuitMessage(0);
+      }
       return 0;
     }
     case WM_ERASEBKGND:

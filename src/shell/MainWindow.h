@@ -18,7 +18,9 @@ SDL_Window* GetMainWindow();
 bool IsMainWindowWindowed();
 
 int32_t MainWndProc(uint32_t message, uint32_t wParam, int32_t lParam);
-// Closes the window: the procedure gets WM_DESTROY, which asks the loop to end.
+// Closes the window: the procedure gets WM_DESTROY, which asks the loop to end. Shutdown
+// calls it once the device is gone; a granted close only hides the window and asks the loop
+// to end.
 void DestroyMainWindow();
 // Asks the loop to end: WM_QUIT is taken once the messages before it are handled.
 void PostQuitMessage(int32_t exitCode);

@@ -338,7 +338,8 @@ void CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
   auto snapshot = std::make_unique<TSnapshot>();
   // The write turns the multiplayer modes' sync logging on: the battle is kept as it is after it.
   battle.WriteBattleState(&snapshot->state);
-  snapshot->stateBytes = StateBytes(battle);
+  // Only a checking run compares a refused file's state with the set-up's.
+  if (mCheck) snapshot->stateBytes = StateBytes(battle);
   battle.GetStore().CopyTo(snapshot->store);
   CopyValue(snapshot->sides, battle.mSides);
   KeepValues(battle, snapshot->battle);

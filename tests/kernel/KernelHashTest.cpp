@@ -47,6 +47,7 @@ TEST(KernelHashTest, KeyedCrcKnownValues) {
 TEST(KernelHashTest, KeyedCrcZeroKeyIsFatal) {
   EXPECT_FATAL(KernelCRC32(0, "abc", 3), "key != 0 && \"Zero CRC Key\"");
   EXPECT_FATAL(KernelCRC32(0, "", 0), "key != 0 && \"Zero CRC Key\"");
+  EXPECT_FATAL(KernelCRC32Zeros(0, 1, 1), "key != 0 && \"Zero CRC Key\"");
 }
 
 TEST(KernelHashTest, KeyedCrcMatchesBitwiseDefinitionForEveryLengthAndKey) {
@@ -70,6 +71,25 @@ TEST(KernelHashTest, KeyedCrcMatchesBitwiseDefinitionForEveryLengthAndKey) {
     }
   }
   EXPECT_EQ(KernelCRC32(CRC_KEY_SCRIPT, bytes.data(), 300), ReferenceKeyedCrc(CRC_KEY_SCRIPT, bytes, 0));
+}
+
+// A block that ends in zeros: its start's CRC moved on by the zeros is the CRC of the whole,
+// for tails short and long (past the lane length), from a start of 0 or a start value.
+TEST(KernelHashTest, KeyedCrcMovedOnByZerosIsTheCrcOfTheZeroPaddedBlock) {
+  const std::string start = "tile images";
+  for (uint32_t key : {CRC_KEY_MAP_BLOCK, 0x04C11DB7u, 1u}) {
+    for (uint32_t zeros : {0u, 1u, 7u, 8u, 63u, 4096u, 65536u - 11u}) {
+      std::string padded = start;
+      padded.append(zeros, '\0');
+      const uint32_t whole = KernelCRC32(key, padded.data(), static_cast<uint32_t>(padded.size()));
+      EXPECT_EQ(KernelCRC32Zeros(key, KernelCRC32(key, start.data(), static_cast<uint32_t>(start.size())), zeros), whole)
+          << "key " << key << " zeros " << zeros;
+      EXPECT_EQ(KernelCRC32Zeros(key, 0, zeros), KernelCRC32(key, padded.data() + start.size(), zeros))
+          << "key " << key << " zeros " << zeros;
+      EXPECT_EQ(KernelCRC32Zeros(key, 0x1234u, zeros), KernelCRC32(key, padded.data() + start.size(), zeros, true, 0x1234u))
+          << "key " << key << " zeros " << zeros;
+    }
+  }
 }
 
 // Long blocks run as lanes joined afterwards; the joins must give the bitwise CRC whatever the

@@ -17,9 +17,11 @@ struct TProgramRun {
   bool Exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 };
 
-// Starts the program; its output goes to files in `scratch`. The process id, or -1.
+// Starts the program; its output goes to files in `scratch`. `environment` holds "NAME=value"
+// entries set after the usual ones (SDL_VIDEODRIVER=dummy, say). The process id, or -1.
 inline pid_t StartProgram(const std::string& dataFolder, const std::string& documents, const std::string& scratch,
-                          const std::vector<std::string>& arguments = {}) {
+                          const std::vector<std::string>& arguments = {},
+                          const std::vector<std::string>& environment = {}) {
   const std::string out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
   std::vector<std::string> args = {SALIENT_PROGRAM};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -32,6 +34,10 @@ inline pid_t StartProgram(const std::string& dataFolder, const std::string& docu
       _exit(127);
     setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const std::string& entry : environment) {
+      const size_t equals = entry.find('=');
+      setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
     execv(SALIENT_PROGRAM, argv.data());
     _exit(127);
   }
@@ -48,8 +54,9 @@ inline TProgramRun FinishProgram(pid_t pid, const std::string& scratch) {
 }
 
 inline TProgramRun RunProgram(const std::string& dataFolder, const std::string& documents, const std::string& scratch,
-                              const std::vector<std::string>& arguments = {}) {
-  return FinishProgram(StartProgram(dataFolder, documents, scratch, arguments), scratch);
+                              const std::vector<std::string>& arguments = {},
+                              const std::vector<std::string>& environment = {}) {
+  return FinishProgram(StartProgram(dataFolder, documents, scratch, arguments, environment), scratch);
 }
 
 inline std::string DataFolder() { return SourceDir() + "/data"; }

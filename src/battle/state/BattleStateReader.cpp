@@ -141,9 +141,9 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
     for (const CSide& side : mSides)
       for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i)
         if (side.mUnits[i].mScript) held.push_back(side.mUnits[i].mScript);
-    std::vector<std::uint8_t> block(MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE);
+    std::uint8_t* const block = SideUnitRecords();
     for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
-      store.Read(block.data(), static_cast<std::uint32_t>(block.size()));
+      store.Read(block, MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE);
       std::uint32_t count = ReadU32(store);
       if (failed()) return false;
       if (count > MAX_UNITS_PER_SIDE) {
@@ -157,7 +157,7 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
           unit = CUnit();
           continue;
         }
-        ReadUnitRecord(unit, block.data() + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE);
+        ReadUnitRecord(unit, block + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE);
         unit.mTextureName[0] = '\0';
         if (!CheckUnit(unit, s, i, mMap.get())) return false;
       }

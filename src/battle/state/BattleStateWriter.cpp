@@ -100,20 +100,20 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
 
   // 4: each side's 64 unit records, then its count.
   {
-    std::vector<std::uint8_t> block(MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE);
+    std::uint8_t* const block = SideUnitRecords();
     std::uint8_t unused[UNIT_RECORD_SIZE];
     WriteUnitRecord(CUnit(), 0, -1, unused);
     for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
       const CSide& side = mSides[s];
       for (std::uint32_t i = 0; i < MAX_UNITS_PER_SIDE; ++i) {
-        std::uint8_t* record = block.data() + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE;
+        std::uint8_t* record = block + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE;
         if (i < side.mUnitCount) {
           WriteUnitRecord(side.mUnits[i], RemapCarrier(side.mUnits[i]), pendingIndex[s][i], record);
         } else {
           std::memcpy(record, unused, UNIT_RECORD_SIZE);
         }
       }
-      store.Write(block.data(), static_cast<std::uint32_t>(block.size()));
+      store.Write(block, MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE);
       WriteU32(store, side.mUnitCount);
     }
   }

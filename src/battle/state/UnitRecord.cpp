@@ -2,10 +2,12 @@
 
 #include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
+#include "world/units/Side.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -189,6 +191,11 @@ bool CheckReadUnit(const CUnit& unit, bool carried, std::int32_t width, std::int
   if (unit.mTextureVariant < 0 || unit.mTextureVariant > kMaxTextureVariant)
     return Fault(why, "its texture variant is %d", unit.mTextureVariant);
   return true;
+}
+
+std::uint8_t* SideUnitRecords() {
+  thread_local std::vector<std::uint8_t> records(std::size_t{MAX_UNITS_PER_SIDE} * UNIT_RECORD_SIZE);
+  return records.data();
 }
 
 void WriteUnitRecord(const CUnit& unit, std::uint32_t carrierRef, std::int32_t pendingName, std::uint8_t* record) {

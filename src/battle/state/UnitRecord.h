@@ -11,6 +11,11 @@
 inline constexpr std::uint32_t UNIT_MAN_RECORD_SIZE = 48;
 inline constexpr std::uint32_t UNIT_RECORD_SIZE = 2060;
 
+// A side's records as the state holds them, one after another (MAX_UNITS_PER_SIDE of them),
+// to fill whole before use: one buffer per thread, kept, for it is larger than what the
+// allocator hands out without mapping fresh pages for it.
+std::uint8_t* SideUnitRecords();
+
 // Writes the unit with the two fields the state rewrites: the carrier reference and the
 // index of its repeating FUNCTION in the state's name table (-1 none).
 void WriteUnitRecord(const CUnit& unit, std::uint32_t carrierRef, std::int32_t pendingName, std::uint8_t* record);

@@ -108,6 +108,14 @@ SDL_Window* WinCreateWindow(const char* title, int width, int height, bool windo
 
 SDL_Window* WinGetWindow() { return gWindow; }
 
+bool WinGetDesktopSize(int& width, int& height) {
+  SDL_DisplayMode mode;
+  if (!gStarted || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+  width = mode.w;
+  height = mode.h;
+  return true;
+}
+
 void WinShowWindow(bool show) {
   if (!gWindow) return;
   if (show) {

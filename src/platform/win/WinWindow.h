@@ -27,6 +27,8 @@ bool WinHasDisplay();
 SDL_Window* WinCreateWindow(const char* title, int width, int height, bool windowed, uint32_t sdlFlags,
                             std::string& error);
 SDL_Window* WinGetWindow();
+// The first display's desktop size; false before WinStartVideo or when the driver knows none.
+bool WinGetDesktopSize(int& width, int& height);
 void WinShowWindow(bool show);
 void WinDestroyWindow();
 

@@ -17,9 +17,13 @@
 #include "world/units/Unit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 
 namespace {
@@ -62,7 +66,32 @@ void MapUnitPlacement::SetSelectionValue(std::int32_t value) {
   selection = static_cast<std::uint8_t>((selection & ~0x06) | (value << 1));
 }
 
-CBattleMap::CBattleMap() : mObjects(new MapObject[MAX_MAP_OBJECTS]()) {
+// Slots that are all zero bytes are empty slots.
+static_assert(std::is_trivially_default_constructible_v<MapObject> && std::is_trivially_destructible_v<MapObject>);
+
+namespace {
+
+// One emptied slot array kept for the next map. A map made only to check a file and dropped
+// right after then costs a clear of memory that is mapped already, not a fresh mapping of
+// the whole array (and its first touch, page by page).
+std::atomic<MapObject*> gSpareObjects{nullptr};
+
+MapObject* TakeObjects() {
+  if (MapObject* spare = gSpareObjects.exchange(nullptr)) return spare;
+  auto* made = static_cast<MapObject*>(std::calloc(MAX_MAP_OBJECTS, sizeof(MapObject)));
+  if (!made) throw std::bad_alloc();
+  return made;
+}
+
+}  // namespace
+
+void CBattleMap::TFreeObjects::operator()(MapObject* objects) const {
+  std::memset(objects, 0, MAX_MAP_OBJECTS * sizeof(MapObject));
+  MapObject* none = nullptr;
+  if (!gSpareObjects.compare_exchange_strong(none, objects)) std::free(objects);
+}
+
+CBattleMap::CBattleMap() : mObjects(TakeObjects()) {
   ClearAITeams();
   // The first two sides of the side arena are sides 0 and 1.
   mSideId[0] = 0;
@@ -135,6 +164,7 @@ void CBattleMap::Allocate(std::int32_t w, std::int32_t h, bool keep, std::uint32
   }
 
   mTiles.swap(tiles);
+  NoteAllTiles();
   mTileSides.swap(sides);
   mHeights.swap(heights);
   mWidth = w;
@@ -212,12 +242,55 @@ bool CBattleMap::ResizeMap(std::int32_t w, std::int32_t h, std::int32_t offsetX,
 
 MapTile& CBattleMap::GetTile(std::int32_t x, std::int32_t y) {
   if (mTiles.empty()) return mNoTile;
+  const std::size_t i = IsOnMap(x, y) ? static_cast<std::size_t>(y) * mWidth + x : 0;
+  if (i >= mTileNoted.size() || mTileNoted[i] != kNotedByAll) NoteTile(i);
+  return mTiles[i];
+}
+
+const MapTile& CBattleMap::GetTile(std::int32_t x, std::int32_t y) const {
+  if (mTiles.empty()) return mNoTile;
   if (!IsOnMap(x, y)) return mTiles[0];
   return mTiles[static_cast<std::size_t>(y) * mWidth + x];
 }
 
-const MapTile& CBattleMap::GetTile(std::int32_t x, std::int32_t y) const {
-  return const_cast<CBattleMap*>(this)->GetTile(x, y);
+void CBattleMap::NoteTile(std::size_t i) {
+  if (mTileNoted.size() != mTiles.size()) {
+    NoteAllTiles();
+    return;
+  }
+  // Beyond this many tiles, reading the whole map is as quick as going through the list.
+  constexpr std::size_t kMostNoted = 4096;
+  for (std::uint32_t reader = 0; reader < kTileReaders; ++reader) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << reader);
+    if ((mTileNoted[i] & bit) || mAllTilesNoted[reader]) continue;
+    if (mNotedTiles[reader].size() >= kMostNoted) mAllTilesNoted[reader] = true;
+    else mNotedTiles[reader].push_back(static_cast<std::uint32_t>(i));
+  }
+  mTileNoted[i] = kNotedByAll;
+}
+
+void CBattleMap::NoteAllTiles() {
+  for (std::uint32_t reader = 0; reader < kTileReaders; ++reader) mAllTilesNoted[reader] = true;
+}
+
+bool CBattleMap::TakeNotedTiles(std::uint32_t reader, std::vector<std::uint32_t>& tiles) {
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << reader);
+  tiles.clear();
+  if (mTileNoted.size() != mTiles.size()) {
+    // The map was made anew: every reader starts again from the whole of it.
+    mTileNoted.assign(mTiles.size(), 0);
+    for (std::vector<std::uint32_t>& noted : mNotedTiles) noted.clear();
+    NoteAllTiles();
+  }
+  if (mAllTilesNoted[reader]) {
+    for (std::uint8_t& noted : mTileNoted) noted = static_cast<std::uint8_t>(noted & ~bit);
+    mNotedTiles[reader].clear();
+    mAllTilesNoted[reader] = false;
+    return false;
+  }
+  tiles.swap(mNotedTiles[reader]);
+  for (std::uint32_t i : tiles) mTileNoted[i] = static_cast<std::uint8_t>(mTileNoted[i] & ~bit);
+  return true;
 }
 
 MapTileSide& CBattleMap::GetTileSide(std::int32_t x, std::int32_t y) {
@@ -247,10 +320,18 @@ void CBattleMap::ClearTileMarks() {
 }
 
 void CBattleMap::ClearTileFlags() {
-  for (MapTile& tile : mTiles) tile.mark &= static_cast<std::uint8_t>(~TILE_MARK_BITS);
+  // Marks are set only through GetTile or with whole maps: the tiles noted since the last
+  // clear hold every mark there is.
+  constexpr std::uint8_t kKeep = static_cast<std::uint8_t>(~TILE_MARK_BITS);
+  if (!TakeNotedTiles(kMarkReader, mMarkedTiles)) {
+    for (MapTile& tile : mTiles) tile.mark &= kKeep;
+    return;
+  }
+  for (std::uint32_t i : mMarkedTiles) mTiles[i].mark &= kKeep;
 }
 
 void CBattleMap::SetAllTilesVisibility(std::uint32_t value) {
+  NoteAllTiles();
   for (MapTile& tile : mTiles) {
     tile.sight = value;
     tile.mark &= static_cast<std::uint8_t>(~TILE_MARK_BITS);

@@ -247,6 +247,8 @@ class CBattleMap {
   void ClearTileMarks();
   void ClearTileFlags();
   void SetAllTilesVisibility(std::uint32_t value);
+  // For code that writes tiles other than through GetTile: every tile may have changed.
+  void NoteAllTiles();
 
   // The terrain in force on a tile from its undamaged terrain, its damage and its wreck.
   void ResolveTerrain(MapTile& tile);
@@ -291,8 +293,8 @@ class CBattleMap {
                        std::int32_t coverRange, std::uint32_t viewFlags);
   // A sight pass: the sweeps between these two calls share what they read of the map (heights,
   // blocking objects, where sight-blocking edges are, the sight bytes), read once at the start.
-  // The map may change freely between passes; it must not change during one, and only the
-  // sweeps write sight bytes. A pass may be left open without harm only if nothing changes the
+  // The map may change freely between passes, its tiles through GetTile (or NoteAllTiles
+  // after); it must not change during one, and only the sweeps write sight bytes. A pass may be left open without harm only if nothing changes the
   // map until it ends. Sight bytes only grow from sweep to sweep, so a viewer swept by the last
   // pass, unchanged and with nothing changed around it since, would find nothing new: such a
   // viewer is not swept again, unless the sight bytes were lowered (or a force-visible
@@ -411,8 +413,12 @@ class CBattleMap {
 
   void SetEffectLinks(CMapEffectLinks* links) { mEffectLinks = links; }
 
+  // Gives the object slots back emptied, for the next map to take.
+  struct TFreeObjects {
+    void operator()(MapObject* objects) const;
+  };
   // Map content, in the order of the scenario's data.
-  std::unique_ptr<MapObject[]> mObjects;
+  std::unique_ptr<MapObject[], TFreeObjects> mObjects;
   std::uint32_t mObjectCount = 0;
   std::uint32_t mChecksums[7] = {};
   CLightingSettings mLightingSlots[3] = {};    // day, twilight, night
@@ -485,6 +491,19 @@ class CBattleMap {
   std::vector<MapTile> mTiles;
   std::vector<MapTileSide> mTileSides;
   std::vector<std::int16_t> mHeights;     // grid A then grid B
+  // What the last whole relight read and wrote: the tiles' light colours are a function of the
+  // map's size, its heights and the light alone, so a relight with all of them as they were
+  // writes the same colours again (a battle read back relights its whole map).
+  struct TLitGround {
+    std::int32_t width = -1;
+    std::int32_t height = -1;
+    float step = 0.0f;
+    std::uint32_t fullLight = 0;
+    TLightSettings light{};
+    std::vector<std::int16_t> heights;
+    std::vector<std::uint32_t> colours;   // per tile: light[4], then vertexColour[5]
+  };
+  TLitGround mLitGround;
   // The state of the trace in progress: each map keeps its own, so two battles' maps may be
   // traced in one process (one map is traced by one thread at a time). The window holds what
   // a sweep's traces read of each tile around the viewer.
@@ -528,6 +547,9 @@ class CBattleMap {
   // Through a pass, each side's sight byte of every tile as a sweep finds it (1 for a
   // force-visible occupant), one plane of bytes a side: kept with the tiles by the sweeps.
   std::vector<std::uint8_t> mPassSeen;
+  // Through a pass, whether each tile is behind walls and is cover terrain, read with the
+  // window's rows.
+  std::vector<std::uint8_t> mPassKinds;
   // Which rows of the window (last) and of each side's plane the pass has read.
   std::vector<std::uint8_t> mPassRowsRead;
   void ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1);
@@ -554,6 +576,21 @@ class CBattleMap {
   bool KeepsLastSweep(const TSightViewer& viewer);
   // Fills `words` with the window words of the tiles x0..x1, y0..y1 (a row `span` long).
   void FillSightWindow(std::int32_t* words, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;
+  // The tiles handed out for writing by GetTile, or written by the map's own code, since each
+  // of two readers last asked: the sight pass comparing with the last one, and the clearing
+  // of the marks. Noting a whole-map change notes every tile; so does a long list.
+  static constexpr std::uint32_t kTileReaders = 2, kSightReader = 0, kMarkReader = 1;
+  static constexpr std::uint8_t kNotedByAll = 3;
+  std::vector<std::uint8_t> mTileNoted;   // bit r: listed for reader r (or all are)
+  std::vector<std::uint32_t> mNotedTiles[kTileReaders];
+  bool mAllTilesNoted[kTileReaders] = {true, true};
+  std::vector<std::uint32_t> mMarkedTiles, mComparedTiles;
+  void NoteTile(std::size_t i);
+  // True with the tiles noted for `reader` since it last asked, false when every tile is.
+  bool TakeNotedTiles(std::uint32_t reader, std::vector<std::uint32_t>& tiles);
+  // Tiles whose occupant was force-visible when the last pass looked: that status changes on
+  // the unit, not the tile, so they are looked at again by every pass.
+  std::vector<std::uint32_t> mForceVisibleTiles;
   MapTile mNoTile{};                      // stands in for tile (0, 0) while the map is empty
   MapTileSide mNoTileSide{};
   CMapEffectLinks* mEffectLinks = nullptr;

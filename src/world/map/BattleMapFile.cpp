@@ -42,15 +42,15 @@ std::vector<const char*> CollectLines(CParserChunk& chunk, const char* tag, std:
 
 // "a:b:c:d" cut at its first `count` colons into count + 1 fields.
 bool SplitEntry(const char* text, std::size_t count, std::vector<std::string>& fields) {
-  fields.clear();
-  std::string rest = text;
+  // The fields are assigned in place: a caller that keeps its list reuses their storage.
+  fields.resize(count + 1);
   for (std::size_t i = 0; i < count; ++i) {
-    std::size_t colon = rest.find(':');
-    if (colon == std::string::npos) return false;
-    fields.push_back(rest.substr(0, colon));
-    rest.erase(0, colon + 1);
+    const char* colon = std::strchr(text, ':');
+    if (!colon) return false;
+    fields[i].assign(text, static_cast<std::size_t>(colon - text));
+    text = colon + 1;
   }
-  fields.push_back(rest);
+  fields[count].assign(text);
   return true;
 }
 
@@ -73,7 +73,8 @@ std::uint32_t TileDefIndex(const TTileDef* def) {
 // The layer word of a tile entry "name:set:x:y"; fatal for a malformed entry, a cell out
 // of range or a cell whose terrain the terrain table does not know.
 std::uint32_t TileWordFromEntry(const char* entry, std::uint32_t layer, const char* path) {
-  std::vector<std::string> fields;
+  // One list for every tile of every read on this thread.
+  thread_local std::vector<std::string> fields;
   if (!SplitEntry(entry, 3, fields)) KernelFatalErrorF("Malformed line: %s\nin file %s", entry, path);
   const TTileDef* def = gTileSets ? gTileSets->FindTileDef(fields[1].c_str(), fields[0].c_str(), false) : nullptr;
   bool okX = false, okY = false;

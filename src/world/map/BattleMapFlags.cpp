@@ -57,6 +57,7 @@ void CBattleMap::MarkEdge(std::uint8_t& edge, std::uint32_t level, bool blocking
 
 void CBattleMap::RebuildTileFlags() {
   if (mRebuildSuspended) return;
+  NoteAllTiles();
   std::fill(mHorizontalEdges.begin(), mHorizontalEdges.end(), 0);
   std::fill(mVerticalEdges.begin(), mVerticalEdges.end(), 0);
   for (MapTile& tile : mTiles) {
@@ -202,23 +203,27 @@ void CBattleMap::ComputeChecksums() {
   mChecksums[1] = KernelCRC32(kMapChecksumKey, mVerticalEdges.data(), static_cast<std::uint32_t>(mVerticalEdges.size()));
 
   // Fixed-size images, so that the values do not depend on how many objects or tiles exist
-  // beyond what they hold.
+  // beyond what they hold. Past what the map fills, an image is zeros: only the filled part is
+  // read, and the CRC moved on over the rest.
   static_assert(MAX_MAP_OBJECTS * 4 == 32768 && MAX_MAP_TILES == 65536);
   std::uint8_t image[MAX_MAP_TILES];
+  auto imageCrc = [&](std::uint32_t filled, std::uint32_t size) {
+    return KernelCRC32Zeros(kMapChecksumKey, KernelCRC32(kMapChecksumKey, image, filled), size - filled);
+  };
   auto objectImage = [&](std::uint32_t MapObject::*field) {
-    std::memset(image, 0, MAX_MAP_OBJECTS * 4);
-    for (std::uint32_t i = 0; i < mObjectCount; ++i) {
+    const std::uint32_t count = std::min(mObjectCount, MAX_MAP_OBJECTS);
+    for (std::uint32_t i = 0; i < count; ++i) {
       std::uint32_t v = mObjects[i].*field;
       for (std::uint32_t b = 0; b < 4; ++b) image[4 * i + b] = static_cast<std::uint8_t>(v >> (8 * b));
     }
-    return KernelCRC32(kMapChecksumKey, image, MAX_MAP_OBJECTS * 4);
+    return imageCrc(4 * count, MAX_MAP_OBJECTS * 4);
   };
   mChecksums[2] = objectImage(&MapObject::edgeKey);
   mChecksums[3] = objectImage(&MapObject::tileKey);
   auto tileImage = [&](std::uint8_t MapTile::*field) {
-    std::memset(image, 0, sizeof(image));
-    for (std::size_t i = 0; i < mTiles.size() && i < MAX_MAP_TILES; ++i) image[i] = mTiles[i].*field;
-    return KernelCRC32(kMapChecksumKey, image, sizeof(image));
+    const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::size_t>(mTiles.size(), MAX_MAP_TILES));
+    for (std::uint32_t i = 0; i < count; ++i) image[i] = mTiles[i].*field;
+    return imageCrc(count, MAX_MAP_TILES);
   };
   mChecksums[4] = tileImage(&MapTile::blocking);
   mChecksums[5] = tileImage(&MapTile::terrain);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -254,7 +256,42 @@ void CBattleMap::SmoothTileColour(std::uint32_t id, std::int32_t x, std::int32_t
   GetTile(x, y).vertexColour[id] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
 }
 
-void CBattleMap::RelightAll() { RelightRegion(0, 0, mWidth - 1, mHeight - 1); }
+void CBattleMap::RelightAll() {
+  constexpr std::size_t kColours = std::extent_v<decltype(MapTile::light)> + std::extent_v<decltype(MapTile::vertexColour)>;
+  TLitGround& lit = mLitGround;
+  const float step = MapHeightStep();
+  const bool whole = mTiles.size() == static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight);
+  // Compared bit for bit: a light value that only compares equal may light otherwise.
+  if (whole && lit.width == mWidth && lit.height == mHeight && std::memcmp(&lit.step, &step, sizeof step) == 0 &&
+      lit.fullLight == mFullLight && std::memcmp(&lit.light, &mCurrentLighting.world, sizeof lit.light) == 0 &&
+      lit.heights == mHeights && lit.colours.size() == mTiles.size() * kColours) {
+    const std::uint32_t* from = lit.colours.data();
+    for (MapTile& tile : mTiles) {
+      std::copy_n(from, std::size(tile.light), tile.light);
+      from += std::size(tile.light);
+      std::copy_n(from, std::size(tile.vertexColour), tile.vertexColour);
+      from += std::size(tile.vertexColour);
+    }
+    return;
+  }
+  RelightRegion(0, 0, mWidth - 1, mHeight - 1);
+  if (!whole) {
+    lit = TLitGround();
+    return;
+  }
+  lit.width = mWidth;
+  lit.height = mHeight;
+  lit.step = step;
+  lit.fullLight = mFullLight;
+  lit.light = mCurrentLighting.world;
+  lit.heights = mHeights;
+  lit.colours.resize(mTiles.size() * kColours);
+  std::uint32_t* to = lit.colours.data();
+  for (const MapTile& tile : mTiles) {
+    to = std::copy(std::begin(tile.light), std::end(tile.light), to);
+    to = std::copy(std::begin(tile.vertexColour), std::end(tile.vertexColour), to);
+  }
+}
 
 void CBattleMap::RelightRegion(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   ClampRectToMap(left, top, right, bottom);

@@ -183,20 +183,23 @@ constexpr void VisitTeam(Team& team, Io& io) {
 }
 static_assert(RecordSize<MapAITeam>([](auto& r, auto& io) { VisitTeam(r, io); }) == kTeamRecordSize);
 
-// The stored layer word in terms of the definitions in memory.
-std::uint32_t RemapLayer(std::uint32_t word, const TTileNames& names) {
+// The stored layer word in terms of the definitions in memory. A state names each definition
+// for many tiles: `found` keeps each one's index in memory (plus one; 0 not looked up yet).
+std::uint32_t RemapLayer(std::uint32_t word, const TTileNames& names, std::vector<std::uint32_t>& found) {
   std::uint32_t i = (word & 0x7FFFFFFFu) >> 16;
   if (i >= names.defs.size()) {
     KernelWarning("Bad tile index in saved state (%u ma is %u)", i, static_cast<std::uint32_t>(names.defs.size()));
     return word;
   }
-  std::uint32_t set = names.defSets[i];
-  if (set >= names.sets.size())
-    KernelFatalErrorF("Invalid set in tile def: %u max is %u", set, static_cast<std::uint32_t>(names.sets.size()));
-  const TTileDef* def = gTileSets ? gTileSets->FindTileDef(names.sets[set].c_str(), names.defs[i].c_str(), true) : nullptr;
-  if (!def) KernelFatalError("found != -1", __FILE__, __LINE__);
-  std::uint32_t index = static_cast<std::uint32_t>(def - &gTileSets->GetDef(0));
-  return (word & 0x8000FFFFu) | (index << 16);
+  if (found[i] == 0) {
+    std::uint32_t set = names.defSets[i];
+    if (set >= names.sets.size())
+      KernelFatalErrorF("Invalid set in tile def: %u max is %u", set, static_cast<std::uint32_t>(names.sets.size()));
+    const TTileDef* def = gTileSets ? gTileSets->FindTileDef(names.sets[set].c_str(), names.defs[i].c_str(), true) : nullptr;
+    if (!def) KernelFatalError("found != -1", __FILE__, __LINE__);
+    found[i] = static_cast<std::uint32_t>(def - &gTileSets->GetDef(0)) + 1;
+  }
+  return (word & 0x8000FFFFu) | ((found[i] - 1) << 16);
 }
 
 void WriteTeams(BattleState& store, const MapAITeam (&teams)[2][MAX_AI_TEAMS]) {
@@ -287,6 +290,7 @@ void CBattleMap::WriteState(BattleState& store) const {
 }
 
 void CBattleMap::ReadState(BattleState& store) {
+  NoteAllTiles();
   std::uint32_t version = store.GetVersion();
   TTileNames names;
   if (version >= 3) {
@@ -295,6 +299,7 @@ void CBattleMap::ReadState(BattleState& store) {
     ReadNamesFromTileInfo(names, version);
   }
 
+  std::vector<std::uint32_t> found(names.defs.size(), 0);
   for (MapTile& tile : mTiles) {
     std::uint8_t record[kTileRecordSize];
     store.Read(record, sizeof(record));
@@ -302,9 +307,9 @@ void CBattleMap::ReadState(BattleState& store) {
     VisitTile(tile, in);
     tile.unit = nullptr;
     tile.wreck = nullptr;
-    tile.layers[0] = RemapLayer(tile.layers[0], names);
+    tile.layers[0] = RemapLayer(tile.layers[0], names, found);
     for (int l = 1; l < 3; ++l)
-      if (tile.layers[l] != 0) tile.layers[l] = RemapLayer(tile.layers[l], names);
+      if (tile.layers[l] != 0) tile.layers[l] = RemapLayer(tile.layers[l], names, found);
   }
 
   if (version >= 2) {
@@ -314,7 +319,7 @@ void CBattleMap::ReadState(BattleState& store) {
     // States come in other players' saves and turns: the count is checked before any record.
     if (count > MAX_MAP_OBJECTS)
       KernelFatalErrorF("Too many objects in the saved state: %u, max is %u", count, MAX_MAP_OBJECTS);
-    for (std::uint32_t i = 0; i < MAX_MAP_OBJECTS; ++i) std::memset(&mObjects[i], 0, sizeof(MapObject));
+    std::memset(mObjects.get(), 0, MAX_MAP_OBJECTS * sizeof(MapObject));
     mObjectCount = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       TObjectRecord record{};
@@ -354,9 +359,10 @@ bool CBattleMap::ReadUntrustedState(BattleState& store, std::string& reason) {
   std::memcpy(teams, mAITeams, sizeof(teams));
   if (KernelReadRefusing([&] { ReadState(store); }, reason)) return true;
   mTiles = std::move(tiles);
+  NoteAllTiles();
   mTileSides = std::move(sides);
   std::copy(objects.begin(), objects.end(), mObjects.get());
-  std::fill(mObjects.get() + objectCount, mObjects.get() + MAX_MAP_OBJECTS, MapObject{});
+  std::memset(mObjects.get() + objectCount, 0, (MAX_MAP_OBJECTS - objectCount) * sizeof(MapObject));
   mObjectCount = objectCount;
   std::memcpy(mAITeams, teams, sizeof(teams));
   RebuildTileFlags();

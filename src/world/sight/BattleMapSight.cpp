@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -507,6 +508,7 @@ void CBattleMap::BeginSightPass() {
   mSightPassOpen = false;
   if (mTiles.empty()) return;
   mPassWindow.resize(mTiles.size());
+  mPassKinds.resize(mTiles.size());
   mPassSeen.resize(kSightPlanes * mTiles.size());
   // Rows are read the first time a sweep reaches them.
   mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes + 1) * mHeight, 0);
@@ -517,6 +519,13 @@ void CBattleMap::BeginSightPass() {
 }
 
 namespace {
+
+// What a sweep asks of a target tile: behind walls, and cover terrain.
+constexpr std::uint8_t kKindWalled = 1, kKindCover = 2;
+std::uint8_t KindOf(const MapTile& tile) {
+  const bool cover = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
+  return static_cast<std::uint8_t>(((tile.objectFlags & kTileWall) ? kKindWalled : 0) | (cover ? kKindCover : 0));
+}
 
 // A sight byte's place among what a sweep may leave: nothing, terrain only, seen.
 std::int32_t SightRank(std::uint32_t value) { return value == 0 ? 0 : value == 2 ? 1 : value == 1 ? 2 : -1; }
@@ -559,26 +568,41 @@ bool CBattleMap::CompareWithLastPass() {
   bool keeps = !mLastViewers.empty() && mLastSight.size() == mTiles.size() && mLastTileFlags.size() == mTiles.size();
   mLastSight.resize(mTiles.size());
   mLastTileFlags.resize(mTiles.size());
-  for (std::int32_t y = 0; y < mHeight; ++y)
-    for (std::int32_t x = 0; x < mWidth; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * mWidth + x;
-      const MapTile& tile = mTiles[i];
-      const bool cover = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
-      const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | (tile.objectFlags & kTileWall) |
-                                                           (cover ? 4 : 0) | (tile.unit && tile.unit->mForceVisible ? 8 : 0));
-      const std::uint8_t before = mLastTileFlags[i];
-      if (flags != before) {
-        // A force-visible occupant kept the sweeps from its tile; now they would write it.
-        if ((before & 8) && !(flags & 8)) keeps = false;
-        if ((flags ^ before) & 7) changedTile(x, y);
-        mLastTileFlags[i] = flags;
-      }
-      if (tile.sight != mLastSight[i]) {
-        // Outside the playable area sweeps clear the bytes; inside they only raise them.
-        if (!IsPlayable(x, y) || !SightOnlyGrew(mLastSight[i], tile.sight)) keeps = false;
-        mLastSight[i] = tile.sight;
-      }
+  auto compareTile = [&](std::size_t i) {
+    const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
+    const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth));
+    const MapTile& tile = mTiles[i];
+    const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | KindOf(tile) << 1 |
+                                                         (tile.unit && tile.unit->mForceVisible ? 8 : 0));
+    const std::uint8_t before = mLastTileFlags[i];
+    if (flags != before) {
+      // A force-visible occupant kept the sweeps from its tile; now they would write it.
+      if ((before & 8) && !(flags & 8)) keeps = false;
+      if ((flags ^ before) & 7) changedTile(x, y);
+      if ((flags & 8) && !(before & 8)) mForceVisibleTiles.push_back(static_cast<std::uint32_t>(i));
+      mLastTileFlags[i] = flags;
     }
+    if (tile.sight != mLastSight[i]) {
+      // Outside the playable area sweeps clear the bytes; inside they only raise them.
+      if (!IsPlayable(x, y) || !SightOnlyGrew(mLastSight[i], tile.sight)) keeps = false;
+      mLastSight[i] = tile.sight;
+    }
+  };
+  // Only tiles handed out for writing can have changed, and the sweeps' own writes are taken
+  // when the pass ends; a force-visible occupant may stop being one where it stands.
+  const std::vector<std::uint32_t> watched = std::move(mForceVisibleTiles);
+  mForceVisibleTiles.clear();
+  if (TakeNotedTiles(kSightReader, mComparedTiles)) {
+    for (std::uint32_t i : mComparedTiles) compareTile(i);
+    for (std::uint32_t i : watched) compareTile(i);
+  } else {
+    for (std::size_t i = 0; i < mTiles.size(); ++i) compareTile(i);
+  }
+  // Those still force-visible are watched on.
+  for (std::uint32_t i : watched)
+    if (i < mTiles.size() && (mLastTileFlags[i] & 8)) mForceVisibleTiles.push_back(i);
+  std::sort(mForceVisibleTiles.begin(), mForceVisibleTiles.end());
+  mForceVisibleTiles.erase(std::unique(mForceVisibleTiles.begin(), mForceVisibleTiles.end()), mForceVisibleTiles.end());
   // The tiles on both sides of a changed edge, and the four around a changed corner.
   keeps &= CompareAndCopy(mHorizontalEdges, mLastHorizontalEdges, [&](std::size_t i) {
     const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
@@ -628,13 +652,23 @@ void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t 
     const std::size_t row = static_cast<std::size_t>(y) * mWidth;
     if (!windowRead[y]) {
       FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
+      const MapTile* tile = mTiles.data() + row;
+      for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
       windowRead[y] = 1;
     }
     if (!seenRead[y]) {
       std::uint8_t* seen = mPassSeen.data() + side * plane + row;
       const MapTile* tile = mTiles.data() + row;
-      for (std::int32_t x = 0; x < mWidth; ++x)
-        seen[x] = (tile[x].unit && tile[x].unit->mForceVisible) ? 1 : static_cast<std::uint8_t>(tile[x].sight >> (8 * side));
+      for (std::int32_t x = 0; x < mWidth; ++x) {
+        const bool forceVisible = tile[x].unit && tile[x].unit->mForceVisible;
+        seen[x] = forceVisible ? 1 : static_cast<std::uint8_t>(tile[x].sight >> (8 * side));
+        // Made force-visible since the last pass where nothing wrote the tile: watched from
+        // now on, as though the comparison had found it.
+        if (forceVisible && row + x < mLastTileFlags.size() && !(mLastTileFlags[row + x] & 8)) {
+          mLastTileFlags[row + x] |= 8;
+          mForceVisibleTiles.push_back(static_cast<std::uint32_t>(row + x));
+        }
+      }
       seenRead[y] = 1;
     }
   }
@@ -669,7 +703,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   if (mSightPassOpen && r >= 0) ReadPassRows(side, y - r - 1, y + r + 1);
   OpenedTileEdges opened(*this, viewFlags & 1, x, y);
   const std::uint32_t shift = side * 8;
-  const bool sourceWalled = IsOnMap(x, y) && (GetTile(x, y).objectFlags & kTileWall);
+  const bool sourceWalled = IsOnMap(x, y) && (std::as_const(*this).GetTile(x, y).objectFlags & kTileWall);
   const std::int64_t rangeSquared = static_cast<std::int64_t>(range) * range;
   const std::int64_t coverSquared = static_cast<std::int64_t>(coverRange) * coverRange;
 
@@ -679,14 +713,11 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
   const std::size_t plane = mTiles.size();
   std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
-  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, MapTile& tile, std::uint32_t current) {
+  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, std::uint8_t kind, std::uint32_t current) {
     bool beyondCover = d2 > coverSquared;
-    bool walled = (tile.objectFlags & kTileWall) != 0;
+    bool walled = (kind & kKindWalled) != 0;
     bool hidden = false;   // seen as terrain only, whatever else is found
-    if (beyondCover) {
-      bool coverTerrain = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
-      hidden = coverTerrain || (walled && !sourceWalled);
-    }
+    if (beyondCover) hidden = (kind & kKindCover) || (walled && !sourceWalled);
     if (hidden && current == 2) return;
     mSightTargets.push_back(TSightTarget{static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty),
                                          static_cast<std::uint8_t>(hidden), static_cast<std::uint8_t>(walled),
@@ -741,14 +772,14 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
         }
         const std::uint32_t current = seen[row + tx];
         if (current != 1)
-          consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, mTiles[row + tx], current);
+          consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, mPassKinds[row + tx], current);
         ++tx;
       }
     } else {
       for (std::int32_t tx = px0; tx <= px1; ++tx) {
         MapTile& tile = mTiles[row + tx];
         const std::uint32_t current = (tile.unit && tile.unit->mForceVisible) ? 1 : (tile.sight >> shift) & 0xFF;
-        if (current != 1) consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, tile, current);
+        if (current != 1) consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, KindOf(tile), current);
       }
     }
   }

@@ -100,6 +100,29 @@ TEST_F(BattleMapTest, TileMarksAndVisibility) {
   EXPECT_EQ(map.GetTile(1, 1).mark, 0);
 }
 
+// A clear of the flags goes through the tiles handed out since the last one: over rounds of
+// marks on scattered tiles, some kept through a clear of the marks, every clear of the flags
+// leaves no mark anywhere and every edge mask where it was.
+TEST_F(BattleMapTest, EveryClearOfTheFlagsFindsEveryMark) {
+  const CBattleMap& view = map;
+  std::uint32_t seed = 7;
+  auto draw = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::int32_t>((seed >> 16) % n);
+  };
+  map.GetTile(5, 6).mark = 0xA0;   // an edge mask
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    for (int m = draw(40); m-- > 0;) map.GetTile(draw(40), draw(40)).mark |= static_cast<std::uint8_t>(1 + draw(15));
+    if (draw(2)) map.ClearTileMarks();
+    map.ClearTileFlags();
+    for (std::int32_t y = 0; y < 40; ++y)
+      for (std::int32_t x = 0; x < 40; ++x)
+        ASSERT_EQ(view.GetTile(x, y).mark & TILE_MARK_BITS, 0) << x << ", " << y;
+    ASSERT_EQ(view.GetTile(5, 6).mark & 0xF0, 0xA0);
+  }
+}
+
 TEST_F(BattleMapTest, NewObjectsTakeTheLowestFreeId) {
   for (int i = 0; i < 4; ++i) ASSERT_NE(map.AddObject(20.5f, 20.5f, tree), nullptr);
   map.DeleteObject(2);   // ids 0, 1, 3 remain

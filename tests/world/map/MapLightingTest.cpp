@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,6 +185,63 @@ TEST_F(MapLightingTest, CornersAverageOnlyTheTrianglesOfTilesInsideTheMap) {
   for (std::uint32_t& light : corner.light) light = grey(250);
   map.SmoothTileColour(0, 0, 0);
   EXPECT_EQ(map.GetTileData(0, 0, 0), 0xFFFFFFFFu);
+}
+
+// A whole relight with the map's ground and light as they were at the last one writes the
+// colours it wrote then, whatever the tiles hold now (a battle read back holds the colours of
+// its state); any change of ground or light lights anew. Each step is checked against the
+// tile-by-tile relight of the whole map.
+TEST_F(MapLightingTest, AWholeRelightWritesWhatLightingEveryTileWrites) {
+  CLightingSettings slot = Slot(1.0f, 0.5f, 0.25f);
+  slot.world.ambient[0] = 0.2f;
+  const float side[3] = {0.8944272f, -0.4472136f, 0.0f};
+  for (int i = 0; i < 3; ++i) slot.world.direction[i] = side[i];
+  map.mCurrentLighting = slot;
+  map.SetCorner(4, 3, 256);
+  auto colours = [&] {
+    std::vector<std::uint32_t> all;
+    for (std::int32_t y = 0; y < 8; ++y)
+      for (std::int32_t x = 0; x < 8; ++x) {
+        const MapTile& tile = map.GetTile(x, y);
+        all.insert(all.end(), std::begin(tile.light), std::end(tile.light));
+        all.insert(all.end(), std::begin(tile.vertexColour), std::end(tile.vertexColour));
+      }
+    return all;
+  };
+  auto scramble = [&](std::uint32_t seed) {
+    for (std::int32_t y = 0; y < 8; ++y)
+      for (std::int32_t x = 0; x < 8; ++x) {
+        MapTile& tile = map.GetTile(x, y);
+        for (std::uint32_t& c : tile.light) c = seed += 0x9E3779B9u;
+        for (std::uint32_t& c : tile.vertexColour) c = seed += 0x9E3779B9u;
+      }
+  };
+  std::unique_ptr<ScopedTweak> steeper;
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const Case cases[] = {
+      {"first", [] {}},
+      {"nothing", [] {}},
+      {"a corner raised", [&] { map.SetCorner(2, 5, 512); }},
+      {"nothing after the corner", [] {}},
+      {"the light turned", [&] { map.mCurrentLighting.world.direction[0] = -side[0]; }},
+      {"the ambient", [&] { map.mCurrentLighting.world.ambient[2] = 0.5f; }},
+      {"the full light", [&] { map.mFullLight ^= 0x010101u; }},
+      {"the height step", [&] { steeper = std::make_unique<ScopedTweak>(TWEAK_HEIGHT_STEP, 40); }},
+      {"nothing after the step", [] {}},
+  };
+  std::uint32_t seed = 1;
+  for (const Case& c : cases) {
+    c.apply();
+    scramble(seed++);
+    map.RelightAll();
+    const std::vector<std::uint32_t> whole = colours();
+    scramble(seed++);
+    map.RelightRegion(0, 0, 7, 7);
+    EXPECT_EQ(whole, colours()) << c.change;
+  }
 }
 
 TEST_F(MapLightingTest, TheMeshHasACornerVertexEachAndThirtyTwoBitIndices) {

@@ -348,11 +348,40 @@ TEST_F(BattleMapSightTest, APassGivesTheBytesOfSweepsOnTheirOwn) {
   EXPECT_GT(hidden, 10u);
 }
 
+// Whether an occupant is force-visible belongs to the unit, not its tile: a sweep leaves such
+// a tile alone, and once the unit stops being one, the next pass writes the tile though
+// nothing wrote the tile in between: whether it was force-visible when placed, or was made so
+// where it stood while the viewer came into range.
+TEST_F(BattleMapSightTest, AnOccupantNoLongerForceVisibleIsSweptThoughItsTileWasNotWritten) {
+  const CBattleMap& view = map;
+  for (const bool visibleWhenPlaced : {true, false}) {
+    SCOPED_TRACE(visibleWhenPlaced);
+    map.SetAllTilesVisibility(0);
+    CUnit occupant;
+    occupant.mForceVisible = visibleWhenPlaced ? 1 : 0;
+    map.GetTile(30, 30).unit = &occupant;
+    auto pass = [&](std::int32_t viewerX) {
+      map.BeginSightPass();
+      map.UpdateSightFrom(0, viewerX, 30, 120, 120, 0);
+      map.EndSightPass();
+      return view.GetTile(30, 30).sight & 0xFF;
+    };
+    EXPECT_EQ(pass(17), 0u);   // out of range
+    occupant.mForceVisible = 1;
+    EXPECT_EQ(pass(27), 0u);   // in range, left alone
+    EXPECT_EQ(pass(27), 0u);
+    occupant.mForceVisible = 0;
+    EXPECT_EQ(pass(27), 1u);
+    map.GetTile(30, 30).unit = nullptr;
+  }
+}
+
 // Passes sweep again only the viewers that changed or whose surroundings did. After random
 // steps, changes of range and view flags, smoke (blocking tiles), terrain damage (woods,
 // walls, edges knocked down or raised, ground dug), bytes lowered or raised by others and a
-// force-visible occupant coming and going, a map swept by passes holds the bytes of a twin
-// whose viewers all sweep every time.
+// force-visible occupant coming and going or made so where it stands, a map swept by passes
+// holds the bytes of a twin whose viewers all sweep every time. The bytes are read without
+// handing tiles out for writing, so that passes see only the changes made.
 TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
   CBattleMap twin;
   ASSERT_TRUE(twin.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
@@ -382,7 +411,7 @@ TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
     SCOPED_TRACE(round);
     for (std::uint32_t changes = draw(3); changes-- > 0;) {
       const std::int32_t x = 1 + static_cast<std::int32_t>(draw(46)), y = 1 + static_cast<std::int32_t>(draw(46));
-      switch (draw(12)) {
+      switch (draw(13)) {
         case 0: case 1: case 2: {   // a step
           Viewer& v = viewers[draw(static_cast<std::uint32_t>(viewers.size()))];
           v.x = std::clamp(v.x + static_cast<std::int32_t>(draw(3)) - 1, 0, 47);
@@ -413,6 +442,9 @@ TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
           });
           break;
         }
+        case 11:   // the occupant made force-visible, or no longer, without leaving its tile
+          visible.mForceVisible ^= 1;
+          break;
         default:   // a force-visible occupant comes or goes
           both([&](CBattleMap& m) {
             if (visibleX >= 0) m.GetTile(visibleX, visibleY).unit = nullptr;
@@ -427,9 +459,10 @@ TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
     for (const Viewer& v : viewers) map.UpdateSightFrom(v.side, v.x, v.y, v.range, 40, v.flags);
     map.EndSightPass();
     for (const Viewer& v : viewers) twin.UpdateSightFrom(v.side, v.x, v.y, v.range, 40, v.flags);
+    const CBattleMap& swept = map;
     for (std::int32_t y = 0; y < 48; ++y)
       for (std::int32_t x = 0; x < 48; ++x)
-        ASSERT_EQ(map.GetTile(x, y).sight, twin.GetTile(x, y).sight) << x << ", " << y;
+        ASSERT_EQ(swept.GetTile(x, y).sight, twin.GetTile(x, y).sight) << x << ", " << y;
   }
   if (visibleX >= 0) {
     map.GetTile(visibleX, visibleY).unit = nullptr;

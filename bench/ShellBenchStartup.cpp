@@ -1,0 +1,94 @@
+// The program's start-up and shutdown as a player waits for them: the built program started
+// offscreen on data/, ten times, each run asked to end after its first frame. The program's
+// reports reach its standard error as they are logged; the time to "Main loop ended" (one
+// frame after the first) is the start-up, the rest until the process is gone the shutdown.
+// The first run, untimed, is a player's first start (its first-run message) and checks the
+// answer; the ten timed runs start as every later start does.
+#include "BenchMain.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct TTimedRun {
+  bool ok = false;
+  double startupMs = 0;
+  double shutdownMs = 0;
+  std::string reports;
+};
+
+TTimedRun RunProgramOnce(const std::string& documents) {
+  TTimedRun run;
+  int reports[2];
+  if (pipe(reports) != 0) return run;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(reports[1], 2);
+    close(reports[0]);
+    close(reports[1]);
+    if (!freopen("/dev/null", "w", stdout) || chdir(SALIENT_BENCH_SOURCE_DIR "/data") != 0) _exit(127);
+    setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    execl(SALIENT_PROGRAM, SALIENT_PROGRAM, "--quit-after-frames", "1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(reports[1]);
+  const std::string ended = "Main loop ended after 1 frames\n";
+  auto loopEnded = start;
+  bool seen = false;
+  char chunk[4096];
+  for (ssize_t got; (got = read(reports[0], chunk, sizeof chunk)) > 0;) {
+    run.reports.append(chunk, static_cast<size_t>(got));
+    if (!seen && run.reports.find(ended) != std::string::npos) {
+      loopEnded = std::chrono::steady_clock::now();
+      seen = true;
+    }
+  }
+  close(reports[0]);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  const auto gone = std::chrono::steady_clock::now();
+  run.startupMs = std::chrono::duration<double, std::milli>(loopEnded - start).count();
+  run.shutdownMs = std::chrono::duration<double, std::milli>(gone - loopEnded).count();
+  // The answer: a clean exit, the device made, one frame, and shutdown to its last report.
+  const size_t device = run.reports.find("MIS: Done Init 3D Device\n");
+  const size_t loop = run.reports.find(ended);
+  const size_t last = run.reports.find("KERNEL MEMORY CHECKING IS **OFF**\n");
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && seen && run.reports.find("VER:10100\n") == 0 &&
+           device != std::string::npos && loop != std::string::npos && device < loop && last != std::string::npos &&
+           loop < last;
+  return run;
+}
+
+void BM_ProgramStartupAndShutdown(benchmark::State& state) {
+  char folder[] = "/tmp/salient-bench-startup-XXXXXX";
+  if (!BenchCheck(state, mkdtemp(folder) != nullptr, "a folder for the player's files")) return;
+  const std::string documents = std::string(folder) + "/Documents";
+  const TTimedRun first = RunProgramOnce(documents);
+  if (BenchCheck(state, first.ok && first.reports.find("Welcome to Salient.") != std::string::npos,
+                 "a first start that welcomes the player, draws a frame and shuts down")) {
+    double startup = 0, shutdown = 0;
+    for (auto _ : state) {
+      const TTimedRun run = RunProgramOnce(documents);
+      if (!BenchCheck(state, run.ok && run.reports.find("Welcome") == std::string::npos, "a later start")) break;
+      startup += run.startupMs;
+      shutdown += run.shutdownMs;
+      state.SetIterationTime((run.startupMs + run.shutdownMs) / 1000.0);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["startup_ms"] = runs > 0 ? startup / runs : 0;
+    state.counters["shutdown_ms"] = runs > 0 ? shutdown / runs : 0;
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ProgramStartupAndShutdown)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

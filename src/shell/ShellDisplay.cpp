@@ -1,0 +1,52 @@
+#include "shell/ShellDisplay.h"
+
+#include "engine/DeviceOwner.h"
+#include "engine/ScreenGlobals.h"
+#include "engine/TextureCache.h"
+#include "engine/uidraw/UIDrawing.h"
+#include "kernel/KernelFileSystem.h"
+#include "platform/gfx/gl/GfxGlBackend.h"
+
+CShellDisplay::CShellDisplay() = default;
+
+bool CShellDisplay::Start(SDL_Window* window, bool windowed, std::string& error) {
+  if (!window) {
+    error = "there is no main window";
+    return false;
+  }
+  mBackend = GfxGlBackend::Create(window, static_cast<int>(gScreenWidth), static_cast<int>(gScreenHeight), error);
+  if (!mBackend) return false;
+  mBackend->Config().keepLog = false;
+  mScope = std::make_unique<GfxBackendScope>(mBackend.get());
+  gDevice = new CDevice(window, windowed);
+  if (!gDevice->IsActive() || !gDevice->GetDevice()) {
+    error = "the device could not be created on the window";
+    return false;
+  }
+  gDevice->GetDevice()->MarkCreated();
+  TexCacheInit();
+  mDrawing = std::make_unique<CMUIDrawing>();
+  // The fonts come with the UI's content; without them the screens draw without text.
+  if (FileExists("SYSTEM/FONT.TXT")) mDrawing->LoadFonts("SYSTEM/FONT");
+  return true;
+}
+
+CShellDisplay::~CShellDisplay() {
+  mDrawing.reset();
+  if (gZorvikTexCache) TexCacheShutdown();
+  delete gDevice;
+  gDevice = nullptr;
+  mScope.reset();
+  mBackend.reset();
+}
+
+void CShellDisplay::FillContext(CUIContext& context) {
+  if (mDrawing) mDrawing->FillContext(context);
+}
+
+void CShellDisplay::DrawFrame(CUIManager& ui) {
+  if (!mDrawing || !gDevice || !gDevice->IsActive()) return;
+  gDevice->GetDevice()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  mDrawing->RenderUI(ui);
+  gDevice->Present();
+}

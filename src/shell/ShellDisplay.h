@@ -1,0 +1,35 @@
+#pragma once
+// The device on the main window and the UI's drawing over it: the graphics backend, the
+// device owner (gDevice), the texture cache and the fonts. Made last in start-up, before the
+// game object, and deleted after it; OpenGL draws through the window, so all of it goes
+// before the window does.
+#include "shell/ShellGame.h"
+
+#include <memory>
+#include <string>
+
+class CMUIDrawing;
+class GfxBackendScope;
+class GfxGlBackend;
+struct SDL_Window;
+
+class CShellDisplay final : public IShellDisplay {
+ public:
+  CShellDisplay();
+  ~CShellDisplay() override;
+  CShellDisplay(const CShellDisplay&) = delete;
+  CShellDisplay& operator=(const CShellDisplay&) = delete;
+
+  // Makes the device on `window` (gScreenWidth x gScreenHeight); false, with the reason in
+  // `error`, when there is no window or the device cannot be made.
+  bool Start(SDL_Window* window, bool windowed, std::string& error);
+  // Fills the UI's renderer, text and texture seams from the drawing.
+  void FillContext(CUIContext& context);
+  // Clears the back buffer, draws the UI manager's frame and presents it.
+  void DrawFrame(CUIManager& ui) override;
+
+ private:
+  std::unique_ptr<GfxGlBackend> mBackend;
+  std::unique_ptr<GfxBackendScope> mScope;
+  std::unique_ptr<CMUIDrawing> mDrawing;
+};
