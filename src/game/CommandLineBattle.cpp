@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-CCommandLineBattle::CCommandLineBattle(CBattleDisplay& battle, const TCommandLineBattle& start,
+CCommandLineBattle::CCommandLineBattle(CBattleDisplay& battle, const TBattleOptions& start,
                                        std::function<bool()> answerYes)
     : mBattle(battle), mDigestFile(start.digestFile), mSides(battle, start.aiSides, std::move(answerYes)) {
   if (!mDigestFile.empty()) mDigest = std::make_unique<CBattleDigest>(battle, mText);

@@ -6,6 +6,7 @@
 // for the same scenario, sides and seed.
 #include "battle/BattleDigest.h"
 #include "battle/ComputerSides.h"
+#include "shell/ProgramOptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,18 +16,10 @@
 
 class CBattleDisplay;
 
-struct TCommandLineBattle {
-  std::string battle;       // "<campaign>/<scenario>": the scenario of CAMPAIGNS/<campaign>
-  std::uint32_t aiSides = 0;
-  bool seeded = false;      // the battle's first seed is `seed`, not the clock's
-  std::uint32_t seed = 0;
-  std::string digestFile;   // empty: no digest
-};
-
 class CCommandLineBattle {
  public:
   // Set up before the battle begins, so that the digest holds its first half-turn.
-  CCommandLineBattle(CBattleDisplay& battle, const TCommandLineBattle& start, std::function<bool()> answerYes);
+  CCommandLineBattle(CBattleDisplay& battle, const TBattleOptions& start, std::function<bool()> answerYes);
   ~CCommandLineBattle();
 
   // "<campaign>/<scenario>" split into the campaign's folder and the scenario; false when it

@@ -71,6 +71,12 @@ CGame::CGame(const TShellGameStart& start) : mStart(start) {
     throw;
   }
   mConstructed = true;
+  if (mStart.battle.battle.empty()) return;
+  // Asked for on the command line: the battle begins over the main menu the game has built.
+  if (!StartCommandLineBattle(mStart.battle) && !mStart.battle.digestFile.empty()) {
+    KernelWarning("No digest: the battle %s could not start", mStart.battle.battle.c_str());
+    mPendingRequest = GAME_REQUEST_QUIT;
+  }
 }
 
 void CGame::Construct() {

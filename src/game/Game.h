@@ -39,7 +39,6 @@ struct CLightingSettings;
 struct HTTPResult;
 struct TCampaignAutosave;
 struct TCampaignWinFacts;
-struct TCommandLineBattle;
 
 // The per-frame hot keys (virtual-key codes).
 inline constexpr int32_t GAME_KEY_F1 = 0x70;
@@ -159,7 +158,7 @@ class CGame final : public IShellGame, public CUIHooks {
   // A battle the command line asks for (--battle): its campaign made current, the computer on
   // the sides of the mask, the first seed given; with a digest file the program quits once the
   // digest is written. False (with a warning) when the battle is not one of a campaign folder.
-  bool StartCommandLineBattle(const TCommandLineBattle& start);
+  bool StartCommandLineBattle(const TBattleOptions& start);
   // A request the battle leaves for the game; a command-line battle's digest lists them.
   void OnBattleRequest(int32_t code);
 

@@ -181,7 +181,7 @@ bool CGame::StartBattleFromScript(const char* name) {
 
 void CGame::SetSelectedScenario(int32_t index) { mSelectedScenario = index; }
 
-bool CGame::StartCommandLineBattle(const TCommandLineBattle& start) {
+bool CGame::StartCommandLineBattle(const TBattleOptions& start) {
   std::string folder;
   std::string scenario;
   if (!CCommandLineBattle::SplitBattle(start.battle, folder, scenario)) {
