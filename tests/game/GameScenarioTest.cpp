@@ -204,7 +204,7 @@ TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
     window.quitRequests = 0;
     const std::string digest = documents + "/digest.txt";
     std::filesystem::remove(digest);
-    ASSERT_TRUE(game->StartCommandLineBattle(TCommandLineBattle{c.battle, 3, true, c.seed, digest}));
+    ASSERT_TRUE(game->StartCommandLineBattle(TBattleOptions{c.battle, 3, true, c.seed, digest}));
     for (int frame = 0; frame < 200000 && window.quitRequests == 0; ++frame) {
       clock.now += 20;
       game->Update();
@@ -218,7 +218,7 @@ TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
 TEST_F(GameScenarioTest, CommandLineBattleMustNameAScenarioOfACampaignFolder) {
   Make();
   for (const char* battle : {"DUEL", "SAMPLES/NONE", "../SAMPLES/DUEL", "SAMPLES/../DUEL", "/SAMPLES", ""}) {
-    EXPECT_FALSE(game->StartCommandLineBattle(TCommandLineBattle{battle, 3, true, 1, ""})) << battle;
+    EXPECT_FALSE(game->StartCommandLineBattle(TBattleOptions{battle, 3, true, 1, ""})) << battle;
   }
   EXPECT_FALSE(game->GetBattleDisplay()->HasBattle());
 }
