@@ -1,6 +1,8 @@
 #include "tools/HeadlessBattle.h"
 
+#include "battle/BattleDigest.h"
 #include "battle/BattleDisplay.h"
+#include "battle/ComputerSides.h"
 #include "battle/SyncSeedGuard.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/seams/GameContext.h"
@@ -36,38 +38,6 @@ bool ParseNumber(const char* text, std::int64_t low, std::int64_t high, std::int
   if (*end != '\0' || value < low || value > high) return false;
   out = value;
   return true;
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof(buffer), format, args);
-  va_end(args);
-  return buffer;
-}
-
-
-std::string OrderLine(const TOrderRecord& record) {
-  std::string line = Format("order tick %d kind %d owner %d function %s args", record.tick, record.kind, record.owner,
-                            record.name[0] ? record.name : "-");
-  for (std::int32_t a = 0; a < ORDER_ARG_COUNT; ++a) line += Format(" %d", record.args[a]);
-  line += Format(" seeds %08x %08x\n", record.seedBefore, record.seedAfter);
-  return line;
-}
-
-// The reactions the battle queues and carries out, and where it went out of step, from its
-// log.
-std::string* gReactionDigest = nullptr;
-std::uint32_t gOutOfStepLines = 0;
-void CatchReactions(const char* text) {
-  const bool outOfStep = std::strncmp(text, "OOS", 3) == 0;
-  if (gReactionDigest && (std::strncmp(text, "RQ:", 3) == 0 || std::strncmp(text, "RD:", 3) == 0 || outOfStep)) {
-    *gReactionDigest += text;
-    *gReactionDigest += '\n';
-    gOutOfStepLines += outOfStep ? 1u : 0u;
-  }
 }
 
 class CSeededClock : public CNullBattleClock {
@@ -108,25 +78,6 @@ class CRunnerGame : public CNullGameContext {
 };
 
 }  // namespace
-
-// Where a unit stands and what is left of it: the men alive, its status, action points and
-// suppression.
-std::string UnitLine(const CUnit& unit, const char* what) {
-  std::uint32_t alive = 0;
-  for (std::uint32_t m = 0; m < unit.mManCount; ++m) alive += unit.mMen[m].IsNormal() ? 1u : 0u;
-  return Format("unit %d %s %d %d men %u status %d ap %d suppr %d%s\n", unit.GetId(), what, unit.mTileX, unit.mTileY,
-                alive, unit.mStartState, unit.GetSquadDef(esaAP), unit.GetAttrib("Suppr"),
-                unit.mDead ? " dead" : (unit.IsCarried() ? " carried" : ""));
-}
-
-std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (std::uint32_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
 
 int WorseHeadlessExit(int a, int b) {
   for (int code : {HEADLESS_EXIT_USAGE, HEADLESS_EXIT_OUT_OF_STEP, HEADLESS_EXIT_REFUSED, HEADLESS_EXIT_WATCHDOG})
@@ -410,18 +361,11 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
       return HEADLESS_EXIT_USAGE;
     }
   }
-  const std::uint32_t guardWarnings = SyncSeedGuardWarnings();
   CHeadlessBattle session;
   if (!session.Set(options, error)) return HEADLESS_EXIT_USAGE;
   CBattleDisplay* battle = &session.Battle();
 
-  gReactionDigest = &digest;
-  gOutOfStepLines = 0;
-  KernelSetLogHook(CatchReactions);
-  // A turn's end hands over its orders and starts the next half-turn, whose line follows them
-  // at once: a turn that ends within one frame is still listed.
-  std::size_t printed = 0;
-  std::int32_t halfTurns = 0;
+  CBattleDigest lines(*battle, digest);
   // In the modes that replay turns, the state where the replay of a turn ends it, as played
   // and (in the local mode) as replayed.
   const bool replays = options.gameMode == GAME_MODE_LOCAL || options.gameMode == GAME_MODE_VERSUS;
@@ -430,17 +374,13 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   std::int32_t replayedTick = -1;
   battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) {
     if (options.gameMode == GAME_MODE_LOCAL && battle->mHalfTurn > 0) {
-      digest += Format("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
+      digest += CBattleDigest::Format("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
                        replayedHash.c_str());
     }
     if (replays) watch.TurnBegins(*battle);
     replayedHash = "-";
     replayedTick = -1;
-    for (std::size_t i = printed; i < records.size(); ++i) digest += OrderLine(records[i]);
-    printed = 0;
-    ++halfTurns;
-    digest += Format("half-turn %d side %d seed %08x\n", battle->mHalfTurn, battle->mSideToMove,
-                     battle->GetCombat() ? battle->GetCombat()->mSeed : 0u);
+    lines.OnTurnOrders(records);
   };
   if (CTurnFolderLobby* lobby = session.TurnLobby()) {
     // The turn that ends goes out to the other player before the next one begins.
@@ -454,9 +394,6 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
       print(records);
     };
   }
-  auto printNewOrders = [&]() {
-    for (; printed < battle->mReplayOrders.size(); ++printed) digest += OrderLine(battle->mReplayOrders[printed]);
-  };
 
   CHeadlessSaveLoad saveLoad(options.saveLoad);
   bool loaded = false;
@@ -468,29 +405,14 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   if (!loaded) session.Begin();
 
   // Where every unit starts: what a controller file's orders aim at.
-  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
-    const CSide& units = battle->GetSide(s);
-    for (std::uint32_t i = 0; i < units.mUnitCount; ++i) {
-      const CUnit& unit = units.mUnits[i];
-      digest += Format("unit %d at %d %d\n", unit.GetId(), unit.mTileX, unit.mTileY);
-    }
-  }
+  lines.AddStartLines();
   int result = HEADLESS_EXIT_OK;
   std::int32_t halfTurn = -1000;
   std::int32_t ticks = 0;
   std::size_t next[2] = {0, 0};
-  // The end-of-battle countdown waits for a player's input: with the computer on both sides
-  // the battle is over once it has a winner.
-  const bool noPlayer = (options.aiSides & 3u) == 3u;
-  // The end-turn button, and a yes to what it asks. In the multiplayer mode the player's yes
-  // hands the turn to the other player, whose machine replays it and ends it there; in this
-  // one battle the turn then ends, as the computer's own turn ends in that mode.
-  auto pressEndTurn = [&](bool player) {
-    battle->OnEndTurnButton();
-    if (session.AnswerYes() && player && options.gameMode == GAME_MODE_VERSUS) battle->EndTurn();
-  };
-  while (!battle->mBattleEnded && !(noPlayer && battle->mWinner != NO_WINNER)) {
-    if (halfTurns > options.maxTurns) {
+  CComputerSides computerSides(*battle, options.aiSides, [&session] { return session.AnswerYes(); });
+  while (computerSides.GoesOn()) {
+    if (lines.HalfTurns() > options.maxTurns) {
       digest += "watchdog: too many turns\n";
       result = HEADLESS_EXIT_WATCHDOG;
       break;
@@ -505,11 +427,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     }
     if (replays) watch.BeforeInput(*battle);
     const std::int32_t side = battle->mSideToMove & 1;
-    const bool computer = (options.aiSides >> side) & 1u;
-    // The computer places no units: its deployment ends at once, as a player's button ends it.
-    if (computer && battle->mPhase == BATTLE_PHASE_DEPLOYMENT && battle->mPendingOrders.empty()) {
-      pressEndTurn(false);
-    }
+    const bool computer = computerSides.BeforeInput();
     if (battle->mWinner == NO_WINNER && !computer && !battle->IsInputBlocked() && battle->mPendingOrders.empty()) {
       std::vector<THeadlessOrderLine>& lines = controllerOrders[side];
       while (next[side] < lines.size() && lines[next[side]].halfTurn < halfTurn) ++next[side];
@@ -520,14 +438,17 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
         if (const CUnit* unit = battle->GetUnit(order.unitId); unit && unit->mSide == battle->mSideToMove)
           battle->SetCurrentSelectedUnit(unit->mIndex);
         if (!battle->IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y)) {
-          digest += Format("refused unit %d function %s at %d %d\n", order.unitId, order.function.c_str(), order.x,
+          digest += CBattleDigest::Format("refused unit %d function %s at %d %d\n", order.unitId, order.function.c_str(), order.x,
                            order.y);
         }
       } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || (battle->CanEndTurn() && !(replays && !watch.Done()))) {
         // The end-turn button: in deployment it ends the deployment first. Where turns are
         // replayed the player waits until the replay would end the turn, as the computer
-        // waits there, so that the turn as played is seen where its replay ends.
-        pressEndTurn(true);
+        // waits there, so that the turn as played is seen where its replay ends. In the
+        // multiplayer mode the player's yes hands the turn to the other player, whose machine
+        // replays it and ends it there; in this one battle the turn then ends, as the
+        // computer's own turn ends in that mode.
+        if (computerSides.PressEndTurn() && options.gameMode == GAME_MODE_VERSUS) battle->EndTurn();
       }
     }
     if (!saveLoad.BeforeUpdate(*battle, digest.size(), error)) {
@@ -545,36 +466,17 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
         replayedTick = battle->mTurnTick;
       }
     }
-    printNewOrders();
+    lines.AddNewOrders();
     if (++ticks > options.maxTicksPerTurn) {
       digest += "watchdog: too many ticks in a turn\n";
       result = HEADLESS_EXIT_WATCHDOG;
       break;
     }
   }
-  if (battle->mWinner != NO_WINNER) battle->OnBattleEnded();
-  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
-    const CSide& units = battle->GetSide(s);
-    for (std::uint32_t i = 0; i < units.mUnitCount; ++i) digest += UnitLine(units.mUnits[i], "ends at");
-  }
-  // A hook of local input that drew from the synchronised generator would part two machines.
-  if (SyncSeedGuardWarnings() != guardWarnings) {
-    digest += Format("seed guard warned %u times\n", SyncSeedGuardWarnings() - guardWarnings);
-    result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
-  }
-  if (gOutOfStepLines != 0) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
-  for (std::int32_t code : session.Requests()) digest += Format("request %d\n", code);
-  digest += Format("winner %d\n", battle->mWinner);
-  BattleState state;
-  BattleState copy;
-  battle->WriteBattleState(&state);
-  state.CopyTo(copy);
-  digest += Format("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
+  computerSides.EndAtWinner();
+  if (lines.Finish(session.Requests())) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
 
   if (!saveLoad.Finish(digest, error) && result == HEADLESS_EXIT_OK) result = HEADLESS_EXIT_USAGE;
 
-  KernelSetLogHook(nullptr);
-  gReactionDigest = nullptr;
-  battle->mTurnOrdersObserver = nullptr;
   return result;
 }

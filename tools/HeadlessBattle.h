@@ -18,6 +18,7 @@
 // the replay would end the turn (CReplayEndWatch). What the button asks is answered yes; in
 // the multiplayer mode the yes hands the turn over, and in the runner's one battle the turn
 // ends there.
+#include "battle/BattleDigest.h"
 #include "battle/seams/BattleUI.h"
 #include "tools/HeadlessSaveLoad.h"
 
@@ -70,12 +71,6 @@ struct THeadlessOptions {
   std::int32_t games = 0;    // "--games N": N battles from the seed on, win counts (HeadlessGames.h)
   THeadlessSaveLoad saveLoad;  // a save at an idle point, or a load (HeadlessSaveLoad.h)
 };
-
-// 64-bit FNV-1a: the same bytes give the same hash on every machine (the digest's state hash).
-std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size);
-
-// A unit's line of the digest: where it stands (`what` says when) and what is left of it.
-std::string UnitLine(const CUnit& unit, const char* what);
 
 // Reads the options from the command line; false with `error` set when they are not valid.
 // Relative paths are taken from the working folder.

@@ -6,6 +6,7 @@
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "game/Campaign.h"
+#include "game/CommandLineBattle.h"
 #include "game/GameBattleSeams.h"
 #include "game/UIHandlerTable.h"
 #include "kernel/KernelReport.h"
@@ -70,6 +71,12 @@ CGame::CGame(const TShellGameStart& start) : mStart(start) {
     throw;
   }
   mConstructed = true;
+  if (mStart.battle.battle.empty()) return;
+  // Asked for on the command line: the battle begins over the main menu the game has built.
+  if (!StartCommandLineBattle(mStart.battle) && !mStart.battle.digestFile.empty()) {
+    KernelWarning("No digest: the battle %s could not start", mStart.battle.battle.c_str());
+    mPendingRequest = GAME_REQUEST_QUIT;
+  }
 }
 
 void CGame::Construct() {
@@ -245,7 +252,9 @@ bool CGame::Update() {
     if (ActOnRequest()) return true;
   }
   ShowServerMessage();
+  CommandLineBattleBeforeFrame();
   mUI->Update();
+  CommandLineBattleAfterFrame();
   DrawFrame();
   UpdateLobbyWait();
   PulseNewContent();

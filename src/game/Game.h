@@ -23,6 +23,7 @@
 
 class CBattleDisplay;
 class CCampaign;
+class CCommandLineBattle;
 class CParserFile;
 class CGameBattleSeams;
 class CObjectManager;
@@ -125,8 +126,45 @@ class CGame final : public IShellGame, public CUIHooks {
   void SetGameType(int32_t type) { mGameType = type; }
   bool IsFromLobby() const { return mFromLobby; }
 
+  // Starting a scenario (GameScenario.cpp). Makes a campaign folder the current data folder:
+  // its settings, sounds, campaign object, terrain, squads, tile and object sets, and its
+  // progress; a fresh start clears the save header first. False when the folder's campaign
+  // was refused (the rest of the folder is loaded all the same).
+  bool SetCampaignPaths(const char* folder, bool fresh);
+  // Loads a scenario's map into the battle screen behind "LOADINGBATTLE": the scenario
+  // selected in the campaign (none given), a map file by its path without ".RKM" (fullPath), or
+  // a scenario of the campaign by name. `mapPath` is a skirmish's map restored from a save.
+  // A battle read back from a save, or a campaign battle, opens its force selection. False
+  // when no battle could be set up.
+  bool LoadBattle(bool fromSave, int32_t playerSide, const char* scenario, bool forEditor, bool fullPath,
+                  const char* options, bool skirmish, const char* mapPath = nullptr);
+  // The scenario selected in the campaign, as a single-player game (in debug mode with Shift
+  // held, a debug game).
+  bool StartSelectedScenario();
+  // The script's StartBattle: a scenario of the loaded campaign; nothing without a campaign.
+  bool StartBattleFromScript(const char* name);
+  // The campaign scenario the player has chosen (until the campaign view keeps it).
+  void SetSelectedScenario(int32_t index);
+  int32_t GetSelectedScenario() const { return mSelectedScenario; }
+  // Bit s: the computer plays side s of the battles started from now on.
+  // Until one is set, the game mode decides (the computer plays side 1 of a single-player game).
+  void SetAISideMask(uint32_t mask) {
+    mAISideMask = mask;
+    mAISidesGiven = true;
+  }
+  bool HasAISideMask() const { return mAISidesGiven; }
+  uint32_t GetAISideMask() const { return mAISideMask; }
+
+  // A battle the command line asks for (--battle): its campaign made current, the computer on
+  // the sides of the mask, the first seed given; with a digest file the program quits once the
+  // digest is written. False (with a warning) when the battle is not one of a campaign folder.
+  bool StartCommandLineBattle(const TBattleOptions& start);
+  // A request the battle leaves for the game; a command-line battle's digest lists them.
+  void OnBattleRequest(int32_t code);
+
   // The campaign's win step after a won single-player battle: true when the campaign is
-  // finished. Until campaigns arrive no step is set and the campaign view is shown.
+  // finished. SetCampaignPaths sets the loaded campaign's (OnCampaignBattleWon); before any
+  // campaign no step is set and the campaign view is shown.
   void SetCampaignWinStep(std::function<bool()> step) { mCampaignWin = std::move(step); }
   // Records a won campaign battle in the progress file and leaves the carry-over autosave:
   // true when the campaign is finished.
@@ -177,8 +215,7 @@ class CGame final : public IShellGame, public CUIHooks {
   bool StartScenario(CParserFile& file, int32_t playerSide, const char* scenario);
   // Sets the battle of a scenario up for a save's battle sections to be read into: the
   // scenario's name, the map file when it is a skirmish's ("" otherwise), the local player's
-  // side (-1 for none). Until the start of scenarios arrives no loader is set, and a save
-  // holding a battle is refused.
+  // side (-1 for none). The game's own LoadBattle unless another loader is set.
   using BattleLoader = std::function<bool(const char* scenario, const char* mapPath, int32_t playerSide)>;
   void SetBattleLoader(BattleLoader loader) { mBattleLoader = std::move(loader); }
 
@@ -216,6 +253,17 @@ class CGame final : public IShellGame, public CUIHooks {
   void ReadSeenMessages();
   void WriteSeenMessages() const;
   void RefuseSavedGame();
+  void SetBattleLoadingBar(int32_t percent, bool draw);
+  void OpenForceSelection(bool fromSave);
+  // Presses "ok" on the question waiting: false when none waits.
+  bool AnswerConfirmYes();
+  // Around the frame's UI update: the command-line battle's steps.
+  void CommandLineBattleBeforeFrame();
+  void CommandLineBattleAfterFrame();
+  // What the win step needs of the loaded campaign and the battle just won.
+  TCampaignWinFacts CampaignWinFacts() const;
+  // The highest number N of the "SAVES/N.LSF" files of the user folder; 0 for none.
+  static int32_t HighestSaveNumber();
 
   TShellGameStart mStart;
   int32_t mPendingRequest = 0;
@@ -245,6 +293,11 @@ class CGame final : public IShellGame, public CUIHooks {
 
   std::function<bool()> mCampaignWin;
   BattleLoader mBattleLoader;
+  int32_t mSelectedScenario = 0;
+  uint32_t mAISideMask = 0;
+  bool mAISidesGiven = false;
+  std::unique_ptr<CCommandLineBattle> mCommandLineBattle;
+  std::vector<int32_t> mBattleRequests;
   TSaveHeader mSaveHeader;
   std::unique_ptr<CCampaign> mCampaign;
   BattleContext mBattleContext;

@@ -1,5 +1,6 @@
 #include "game/GameBattleSeams.h"
 
+#include "battle/BattleDisplay.h"
 #include "data/Options.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
@@ -8,8 +9,9 @@
 #include "shell/KeyStateTable.h"
 #include "ui/UIClock.h"
 #include "ui/UIManager.h"
+#include "world/map/BattleMap.h"
 
-std::uint32_t CGameBattleClock::GetTimeMs() { return mClock.GetTimeMs(); }
+std::uint32_t CGameBattleClock::GetTimeMs() { return mFixed ? mFixedTime : mClock.GetTimeMs(); }
 
 void CGameBattleClock::StartFrame() {
   const std::uint32_t now = mClock.GetTimeMs();
@@ -125,6 +127,12 @@ const char* CGameBattleContext::GetMissionName(std::int32_t mission) {
 std::uint32_t CGameBattleContext::GetCompletedMissions() { return mGame.GetCompletedMask(); }
 bool CGameBattleContext::IsSkirmish() { return mGame.IsSkirmish(); }
 
+void CGameBattleContext::StartBattleFromScript(const char* scenario) { mGame.StartBattleFromScript(scenario); }
+
+std::uint32_t CGameBattleContext::GetAISideMask() {
+  return mGame.HasAISideMask() ? mGame.GetAISideMask() : CGameContext::GetAISideMask();
+}
+
 void CGameBattleContext::WriteDebugSave(const char* file, const char* name) {
   // Only the first characters of a save name are kept.
   const std::string cut = std::string(name ? name : "").substr(0, SAVE_NAME_CHARS - 1);
@@ -135,15 +143,52 @@ void CGameBattleContext::WriteDebugSave(const char* file, const char* name) {
 bool CGameBattleContext::WriteSavedGame(std::FILE* file) { return mGame.WriteSaveGame(file); }
 
 void CGameBattleContext::ShowMainMenu() { mGame.ShowMainMenu(); }
-void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.SetPendingRequest(code); }
+void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.OnBattleRequest(code); }
 
 CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound)
     : mClock(clock),
       mUI(ui),
       mGame(game),
+      mSfxWorld(game),
       mChannels(sound),
       mCombat(mChannels, mSfxWorld),
       mSound(sound, mCombat) {}
+
+int32_t CGameSfxWorld::MapWidth() const {
+  const CBattleDisplay* battle = mGame.GetBattleDisplay();
+  return battle && battle->GetMap() ? battle->GetMap()->GetWidth() : 0;
+}
+
+int32_t CGameSfxWorld::MapHeight() const {
+  const CBattleDisplay* battle = mGame.GetBattleDisplay();
+  return battle && battle->GetMap() ? battle->GetMap()->GetHeight() : 0;
+}
+
+uint32_t CGameSfxWorld::UnitCount() const {
+  CBattleDisplay* battle = mGame.GetBattleDisplay();
+  uint32_t count = 0;
+  for (uint32_t s = 0; battle && s < MAX_BATTLE_SIDES; ++s) count += battle->GetSide(s).mUnitCount;
+  return count;
+}
+
+int32_t CGameSfxWorld::UnitIdAt(uint32_t index) const {
+  CBattleDisplay* battle = mGame.GetBattleDisplay();
+  for (uint32_t s = 0; battle && s < MAX_BATTLE_SIDES; ++s) {
+    const CSide& side = battle->GetSide(s);
+    if (index < side.mUnitCount) return side.mUnits[index].GetId();
+    index -= side.mUnitCount;
+  }
+  return -1;
+}
+
+bool CGameSfxWorld::UnitTile(int32_t unit, int32_t& x, int32_t& y) const {
+  CBattleDisplay* battle = mGame.GetBattleDisplay();
+  const CUnit* found = battle ? battle->GetUnit(unit) : nullptr;
+  if (!found) return false;
+  x = found->mTileX;
+  y = found->mTileY;
+  return true;
+}
 
 TBattleSeams CGameBattleSeams::Seams() {
   return TBattleSeams{&mClock, &mView, &mPresenter, &mSound, &mAssets, &mUI, &mInput, &mGame, &mLobby, &mMetrics};

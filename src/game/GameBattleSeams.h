@@ -32,12 +32,20 @@ class CGameBattleClock final : public CBattleClock {
   std::uint32_t GetFrameTimeMs() override { return mFrameMs; }
   // The game's frame start: the length of the frame that ended.
   void StartFrame();
+  // The battle reads this time, its first seed among it, instead of the clock's: a seeded
+  // battle plays as the headless runner plays it.
+  void SetFixedTime(std::uint32_t time) {
+    mFixed = true;
+    mFixedTime = time;
+  }
 
  private:
   CUIClock& mClock;
   std::uint32_t mFrameStart = 0;
   std::uint32_t mFrameMs = 0;
   bool mStarted = false;
+  bool mFixed = false;
+  std::uint32_t mFixedTime = 0;
 };
 
 // Held keys and pressed edges of the shell's key table; messages are the battle view's.
@@ -142,18 +150,23 @@ class CGameBattleAssets final : public CBattleAssets {
   void SetTextureFallbackFolder(const char*) override {}
 };
 
-// The combat sounds' world until the battle's units reach them: an empty map.
+// The combat sounds' world: the battle's map and units. Units have no sound lists yet: no
+// looping or varied sounds are picked (and the shared generator is left alone).
 class CGameSfxWorld final : public ISfxWorld {
  public:
-  int32_t MapWidth() const override { return 0; }
-  int32_t MapHeight() const override { return 0; }
+  explicit CGameSfxWorld(CGame& game) : mGame(game) {}
+  int32_t MapWidth() const override;
+  int32_t MapHeight() const override;
   float GroundHeight(float, float) const override { return 0.0f; }
-  uint32_t UnitCount() const override { return 0; }
-  int32_t UnitIdAt(uint32_t) const override { return -1; }
-  bool UnitTile(int32_t, int32_t&, int32_t&) const override { return false; }
+  uint32_t UnitCount() const override;
+  int32_t UnitIdAt(uint32_t index) const override;
+  bool UnitTile(int32_t unit, int32_t& x, int32_t& y) const override;
   bool UnitLoopHas(int32_t, int32_t) const override { return false; }
   int32_t UnitPickLoop(int32_t) override { return -1; }
   int32_t UnitRandomSfx(int32_t, uint32_t) override { return -1; }
+
+ private:
+  CGame& mGame;
 };
 
 // What the battle reads of the game and leaves for it.
@@ -184,7 +197,8 @@ class CGameBattleContext final : public CGameContext {
   const char* GetMissionName(std::int32_t mission) override;
   std::uint32_t GetCompletedMissions() override;
   const std::int32_t* GetCarryoverSlot(std::int32_t mission, std::int32_t side, std::int32_t slot) override;
-  void StartBattleFromScript(const char*) override {}
+  void StartBattleFromScript(const char* scenario) override;
+  std::uint32_t GetAISideMask() override;
   void StartSkirmishFromScript() override {}
   void LoadSkirmishBattle() override {}
   void SetChosenMission(std::int32_t) override {}

@@ -11,6 +11,7 @@
 #include "game/SavedGame.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelUserFolder.h"
+#include "shell/SoundSystem.h"
 #include "ui/UIManager.h"
 
 #include <cstdio>
@@ -88,12 +89,13 @@ bool CGame::StartScenario(CParserFile& file, int32_t playerSide, const char* sce
   const bool campaignFolder = saved.header.campaign[0] != 0 && !saved.skirmish;
   if (!campaignFolder) {
     mCampaign.reset();
-  } else if (!CreateCampaign(saved.header.campaign)) {
+  } else if (!SetCampaignPaths(saved.header.campaign, false)) {
     RefuseSavedGame();
     return false;
   }
   if (mCampaign) {
     mCampaign->ReadSave(file);
+    if (mCampaign->CarriesOver()) mCampaignProgress = 0;
     if (mCampaign->CarriesOver() && saved.hasCarryMission) {
       const int32_t index = mCampaign->FindScenario(saved.carryMission.c_str());
       if (index < 0) {
@@ -121,7 +123,10 @@ bool CGame::StartScenario(CParserFile& file, int32_t playerSide, const char* sce
       return false;
     }
   }
-  const bool loaded = mBattleLoader && mBattleLoader(name.c_str(), mapPath.c_str(), playerSide);
+  if (gSoundSystem) gSoundSystem->PlayMusic(3);
+  const bool loaded = mBattleLoader ? mBattleLoader(name.c_str(), mapPath.c_str(), playerSide)
+                                    : LoadBattle(true, playerSide, name.c_str(), false, false, nullptr,
+                                                 saved.skirmish, mapPath.c_str());
   // The battle has its map by now; no copy of it stays in the user folder.
   if (!mapPath.empty()) std::remove(mapPath.c_str());
   if (!loaded || !mBattleDisplay || !mBattleDisplay->LoadBattle(file)) {

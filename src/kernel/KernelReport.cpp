@@ -98,6 +98,7 @@ void KernelSetLogPath(const char* path) {
 const char* KernelGetLogPath() { return gLogPath; }
 
 void KernelSetLogHook(KernelLogHook hook) { gLogHook = hook; }
+KernelLogHook KernelGetLogHook() { return gLogHook.load(); }
 
 void KernelSetFatalHook(KernelFatalHook hook) {
   gFatalHook = hook ? hook : &KernelDefaultFatalHook;

@@ -19,6 +19,7 @@ void KernelWarning(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Called with each information line (not warnings), without its newline, on the reporting thread.
 using KernelLogHook = void (*)(const char* text);
 void KernelSetLogHook(KernelLogHook hook);
+KernelLogHook KernelGetLogHook();
 
 // The one writer of the log file. The first successful open of a run empties the file;
 // every later write appends, even after an open that failed, so a run never loses its

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool ReadCount(const char* text, uint32_t& count) {
+bool ReadNumber(const char* text, uint32_t& number) {
   if (!text || !*text) return false;
   uint64_t value = 0;
   for (const char* p = text; *p; ++p) {
@@ -12,9 +12,35 @@ bool ReadCount(const char* text, uint32_t& count) {
     value = value * 10 + static_cast<uint64_t>(*p - '0');
     if (value > UINT32_MAX) return false;
   }
-  if (value == 0) return false;
-  count = static_cast<uint32_t>(value);
+  number = static_cast<uint32_t>(value);
   return true;
+}
+
+bool ReadCount(const char* text, uint32_t& count) { return ReadNumber(text, count) && count != 0; }
+
+// The battle's options, each with its value; false (with `error`) for a bad value, and not
+// `taken` for an option that is not one of them.
+bool ReadBattleOption(const char* option, const char* value, TBattleOptions& battle, bool& taken, std::string& error) {
+  taken = true;
+  const bool hasValue = value && *value && std::strncmp(value, "--", 2) != 0;
+  if (std::strcmp(option, "--battle") == 0) {
+    if (hasValue) battle.battle = value;
+  } else if (std::strcmp(option, "--digest") == 0) {
+    if (hasValue) battle.digestFile = value;
+  } else if (std::strcmp(option, "--seed") == 0) {
+    battle.seeded = hasValue && ReadNumber(value, battle.seed);
+    if (!battle.seeded) error = std::string(option) + " needs a seed from 0 to 4294967295";
+    return battle.seeded;
+  } else if (std::strcmp(option, "--ai-sides") == 0) {
+    if (hasValue && ReadNumber(value, battle.aiSides) && battle.aiSides <= 3) return true;
+    error = std::string(option) + " needs a side mask from 0 to 3";
+    return false;
+  } else {
+    taken = false;
+    return true;
+  }
+  if (!hasValue) error = std::string(option) + " needs a value";
+  return hasValue;
 }
 
 }  // namespace
@@ -27,6 +53,12 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
   while (at < argc && std::strncmp(argv[at], "--", 2) == 0) {
     const char* option = argv[at++];
     if (std::strcmp(option, "--") == 0) break;
+    bool taken = false;
+    if (!ReadBattleOption(option, at < argc ? argv[at] : nullptr, options.battle, taken, error)) return false;
+    if (taken) {
+      ++at;
+      continue;
+    }
     uint32_t* count = nullptr;
     if (std::strcmp(option, "--quit-after-frames") == 0) count = &options.quitAfterFrames;
     if (std::strcmp(option, "--close-after-frames") == 0) count = &options.closeAfterFrames;
@@ -48,6 +80,11 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
       options.screenshotPath = argv[at++];
     }
   }
+  if (options.battle.battle.empty() &&
+      (options.battle.seeded || options.battle.aiSides != 0 || !options.battle.digestFile.empty())) {
+    error = "--ai-sides, --seed and --digest go with --battle";
+    return false;
+  }
   for (; at < argc; ++at) {
     if (!commandWord.empty()) commandWord += ' ';
     commandWord += argv[at];
@@ -56,6 +93,6 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
 }
 
 const char* ProgramOptionsUsage() {
-  return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE] [--] "
-         "[command word ...]\n";
+  return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE] "
+         "[--battle CAMPAIGN/SCENARIO] [--ai-sides M] [--seed N] [--digest FILE] [--] [command word ...]\n";
 }

@@ -5,15 +5,27 @@
 #include <cstdint>
 #include <string>
 
+// A battle played from the start (--battle): the computer on the sides of the mask, the first
+// seed given, and its digest written to a file once it is over.
+struct TBattleOptions {
+  std::string battle;         // "<campaign>/<scenario>": a scenario of CAMPAIGNS/<campaign>; empty for none
+  uint32_t aiSides = 0;       // bit s: the computer plays side s
+  bool seeded = false;        // the battle's first seed is `seed`, not the clock's
+  uint32_t seed = 0;
+  std::string digestFile;     // empty: no digest; otherwise the program quits once it is written
+};
+
 struct TProgramOptions {
   uint32_t quitAfterFrames = 0;   // 0: run until the window closes
   uint32_t closeAfterFrames = 0;  // 0: never press the close button by ourselves
   uint32_t screenshotAfterFrames = 0;  // 0: no screenshot of our own
   std::string screenshotPath;          // where that screenshot goes
+  TBattleOptions battle;
 };
 
-// False, with the reason in `error`, for an unknown option or a count that is not a whole
-// number from 1 to 4294967295.
+// False, with the reason in `error`, for an unknown option, a count that is not a whole number
+// from 1 to 4294967295, a seed that is not one from 0, a side mask that is not 0 to 3, or a
+// missing value.
 bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& options, std::string& commandWord,
                          std::string& error);
 const char* ProgramOptionsUsage();

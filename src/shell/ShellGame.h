@@ -2,6 +2,7 @@
 // What the main loop and the window procedure need of the game object: one game frame, and
 // its answer when the player closes the window. The game object sets itself here while it
 // lives; with none set the loop only handles messages and the window closes when asked.
+#include "shell/ProgramOptions.h"
 #include "ui/UIContext.h"
 
 #include <cstdint>
@@ -37,6 +38,8 @@ struct TShellGameStart {
   CUIContext ui;
   IShellDisplay* display = nullptr;
   CScriptManager* scripts = nullptr;
+  // A battle the command line asks for: the game starts it once it is built.
+  TBattleOptions battle;
 };
 
 // Makes the game object; the program names the one it links (the shell stands below the game).

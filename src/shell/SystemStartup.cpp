@@ -187,6 +187,7 @@ bool CreateDeviceAndGame(ShellGameFactory factory, const TProgramOptions& option
   }
   start.display = gDisplay;
   start.scripts = gScripts;
+  start.battle = options.battle;
   gRunningGame = new CProgramOptionsGame(options, factory(start));
   SetShellGame(gRunningGame);
   SetWindowInputHook(&gInputHook);

@@ -1,0 +1,53 @@
+#include "game/CommandLineBattle.h"
+
+#include "battle/BattleDisplay.h"
+#include "data/CampPackageManager.h"
+#include "kernel/KernelReport.h"
+
+#include <cstdio>
+#include <utility>
+
+CCommandLineBattle::CCommandLineBattle(CBattleDisplay& battle, const TBattleOptions& start,
+                                       std::function<bool()> answerYes)
+    : mBattle(battle), mDigestFile(start.digestFile), mSides(battle, start.aiSides, std::move(answerYes)) {
+  if (!mDigestFile.empty()) mDigest = std::make_unique<CBattleDigest>(battle, mText);
+}
+
+CCommandLineBattle::~CCommandLineBattle() = default;
+
+bool CCommandLineBattle::SplitBattle(const std::string& battle, std::string& folder, std::string& scenario) {
+  const size_t slash = battle.find('/');
+  if (slash == std::string::npos) return false;
+  const std::string campaign = battle.substr(0, slash);
+  scenario = battle.substr(slash + 1);
+  // Both become parts of paths: one plain name each.
+  if (!IsSafeFolderName(campaign.c_str()) || !IsSafeFolderName(scenario.c_str())) return false;
+  folder = "CAMPAIGNS/" + campaign;
+  return true;
+}
+
+void CCommandLineBattle::Begun() {
+  if (mDigest) mDigest->AddStartLines();
+}
+
+void CCommandLineBattle::BeforeFrame() {
+  if (!mOver && mBattle.HasBattle()) mSides.BeforeInput();
+}
+
+bool CCommandLineBattle::AfterFrame(const std::vector<std::int32_t>& requests, bool& written) {
+  written = true;
+  if (mOver) return true;
+  if (mDigest) mDigest->AddNewOrders();
+  if (mSides.GoesOn()) return false;
+  mOver = true;
+  mSides.EndAtWinner();
+  if (!mDigest) return true;
+  const bool outOfStep = mDigest->Finish(requests);
+  if (outOfStep) KernelWarning("The battle went out of step: see the digest %s", mDigestFile.c_str());
+  mDigest.reset();
+  std::FILE* file = std::fopen(mDigestFile.c_str(), "wb");
+  written = file && std::fwrite(mText.data(), 1, mText.size(), file) == mText.size();
+  if (file && std::fclose(file) != 0) written = false;
+  if (!written) KernelWarning("Failed to write the digest %s", mDigestFile.c_str());
+  return true;
+}

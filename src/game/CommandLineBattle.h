@@ -1,0 +1,46 @@
+#pragma once
+// A battle the command line starts (--battle <campaign>/<scenario>): the computer plays the
+// sides of the mask, the first seed is the one given, and with a digest file the battle's
+// digest is written where the headless runner stops (the computer on both sides: once the
+// battle has a winner), and the program then quits. The digest is the runner's, byte for byte,
+// for the same scenario, sides and seed.
+#include "battle/BattleDigest.h"
+#include "battle/ComputerSides.h"
+#include "shell/ProgramOptions.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBattleDisplay;
+
+class CCommandLineBattle {
+ public:
+  // Set up before the battle begins, so that the digest holds its first half-turn.
+  CCommandLineBattle(CBattleDisplay& battle, const TBattleOptions& start, std::function<bool()> answerYes);
+  ~CCommandLineBattle();
+
+  // "<campaign>/<scenario>" split into the campaign's folder and the scenario; false when it
+  // is not one plain name over another.
+  static bool SplitBattle(const std::string& battle, std::string& folder, std::string& scenario);
+
+  // The battle has begun: the digest lists where every unit starts.
+  void Begun();
+  // Before a frame's update of the battle: a computer side's deployment ends.
+  void BeforeFrame();
+  // After it. True once the run is over: the battle ended at its winner and the digest (with
+  // the requests the battle left) is written; false in `written` when the file could not be.
+  bool AfterFrame(const std::vector<std::int32_t>& requests, bool& written);
+  bool IsOver() const { return mOver; }
+  const std::string& DigestFile() const { return mDigestFile; }
+
+ private:
+  CBattleDisplay& mBattle;
+  std::string mDigestFile;
+  std::string mText;
+  std::unique_ptr<CBattleDigest> mDigest;
+  CComputerSides mSides;
+  bool mOver = false;
+};

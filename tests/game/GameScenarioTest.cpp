@@ -1,0 +1,226 @@
+#include "game/GameFixture.h"
+#include "support/ScopedEnv.h"
+
+#include "battle/BattleDisplay.h"
+#include "tools/HeadlessBattle.h"
+#include "game/Campaign.h"
+#include "game/CommandLineBattle.h"
+#include "game/CampaignProgress.h"
+#include "game/GameRequests.h"
+#include "world/units/SideArena.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace gametest;
+
+// A game over data/ whose Documents folder is the test's own, so that progress files and
+// saves start empty.
+class GameScenarioTest : public GameFixture {
+ protected:
+  GameScenarioTest()
+      : documents(testsupport::MakeTempDir("scenario-docs")), env("SALIENT_DOCUMENTS", documents.c_str()) {
+    // The shell makes the user folder at start-up.
+    std::filesystem::create_directories(documents + "/My Games/Salient");
+  }
+
+  CBattleDisplay& Battle() { return *game->GetBattleDisplay(); }
+
+  // Every unit of the battle: its id, tile and side, in side order.
+  std::string UnitTable() {
+    std::string table;
+    for (uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+      const CSide& side = Battle().GetSide(s);
+      for (uint32_t i = 0; i < side.mUnitCount; ++i) {
+        const CUnit& unit = side.mUnits[i];
+        table += std::to_string(unit.GetId()) + "@" + std::to_string(unit.mTileX) + "," +
+                 std::to_string(unit.mTileY) + " ";
+      }
+    }
+    return table;
+  }
+
+  static std::string LogText() {
+    std::string text;
+    for (const std::string& line : LoggedLines()) text += line + "\n";
+    return text;
+  }
+
+  std::string documents;
+  testsupport::ScopedEnv env;
+};
+
+TEST_F(GameScenarioTest, CampaignPathsMakeTheFolderCurrentAndReadItsProgress) {
+  Make();
+  testsupport::WriteFileBytes(gametest::UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/ASTERVALLEY")),
+                              "PROG 2\nPROGMASK 3\n");
+  game->SaveHeader().autoNumber = 7;
+  game->SetCampaignProgress(5);
+
+  // Resuming keeps the header's run number; the progress is the folder's.
+  EXPECT_TRUE(game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", false));
+  EXPECT_STREQ(game->SaveHeader().campaign, "CAMPAIGNS/ASTERVALLEY");
+  EXPECT_EQ(game->SaveHeader().autoNumber, 7);
+  EXPECT_EQ(game->GetCampaignProgress(), 2);
+  EXPECT_EQ(game->GetCompletedMask(), 3u);
+  ASSERT_NE(game->GetCampaignObject(), nullptr);
+  EXPECT_EQ(game->GetCampaignObject()->GetScenarioCount(), 3u);
+  EXPECT_NE(gSideArena, nullptr);
+
+  // A fresh start clears the header; a folder without a progress file starts at 0.
+  EXPECT_TRUE(game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true));
+  EXPECT_STREQ(game->SaveHeader().campaign, "CAMPAIGNS/SAMPLES");
+  EXPECT_EQ(game->SaveHeader().autoNumber, 0);
+  EXPECT_EQ(game->GetCampaignProgress(), 0);
+  EXPECT_EQ(game->GetCompletedMask(), 0u);
+}
+
+TEST_F(GameScenarioTest, ScriptStartsANamedScenarioOnlyWithACampaign) {
+  Make();
+  EXPECT_FALSE(game->StartBattleFromScript("CROSSING"));
+  EXPECT_FALSE(Battle().HasBattle());
+
+  game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", true);
+  ASSERT_TRUE(game->StartBattleFromScript("CROSSING"));
+  EXPECT_TRUE(Battle().HasBattle());
+  EXPECT_STREQ(Battle().GetScenarioName(), "CROSSING");
+  EXPECT_FALSE(UI().IsScreenActive("LOADINGBATTLE"));
+  // A player's side 0: the force selection waits for the player, no unit is placed yet.
+  EXPECT_EQ(UnitTable(), "");
+
+  // A new campaign closes the battle of the one before.
+  game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
+  EXPECT_FALSE(Battle().HasBattle());
+}
+
+TEST_F(GameScenarioTest, SelectedScenarioStartsAsASinglePlayerGame) {
+  Make();
+  game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", true);
+  const int32_t ridge = game->GetCampaignObject()->FindScenario("ridge");
+  ASSERT_GE(ridge, 0);
+  game->SetSelectedScenario(ridge);
+  game->SetGameType(3);
+  ASSERT_TRUE(game->StartSelectedScenario());
+  EXPECT_EQ(game->GetGameType(), 0);
+  EXPECT_STREQ(Battle().GetScenarioName(), "RIDGE");
+  EXPECT_FALSE(game->IsSkirmish());
+
+  // No such scenario: nothing is set up.
+  game->SetSelectedScenario(40);
+  EXPECT_FALSE(game->StartSelectedScenario());
+}
+
+TEST_F(GameScenarioTest, ComputerOnSideZeroTakesTheDefaultForceAndBegins) {
+  Make();
+  game->SetAISideMask(3);
+  game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
+  ASSERT_TRUE(game->StartBattleFromScript("DUEL"));
+  EXPECT_NE(UnitTable(), "");
+  EXPECT_EQ(Battle().mHalfTurn, 0);
+  EXPECT_EQ(Battle().mSideToMove, 0);
+  EXPECT_NE(Battle().mPhase, BATTLE_PHASE_UNSET);
+  EXPECT_EQ(Battle().Game().GetAISideMask(), 3u);
+}
+
+TEST_F(GameScenarioTest, SavedBattleResumesThroughTheGamesOwnLoader) {
+  Make();
+  game->SetAISideMask(3);
+  game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", true);
+  ASSERT_TRUE(game->StartBattleFromScript("CROSSING"));
+  const std::string units = UnitTable();
+  ASSERT_NE(units, "");
+  ASSERT_TRUE(game->SaveGameToFile("SAVES/3.LSF", u"Crossing")) << LogText();
+
+  // Elsewhere in between: another campaign, no battle.
+  game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
+  ASSERT_EQ(UnitTable(), "");
+
+  ASSERT_TRUE(game->LoadSaveGame("SAVES/3.LSF"));
+  EXPECT_STREQ(game->SaveHeader().campaign, "CAMPAIGNS/ASTERVALLEY");
+  EXPECT_STREQ(Battle().GetScenarioName(), "CROSSING");
+  EXPECT_EQ(UnitTable(), units);
+  EXPECT_FALSE(UI().IsScreenActive("LOADINGBATTLE"));
+}
+
+TEST_F(GameScenarioTest, AWonBattleMovesTheLoadedCampaignOnAndAutosavesAfterTheHighestSave) {
+  Make();
+  const std::string userFolder = documents + "/My Games/Salient";
+  const std::string campaign = userFolder + "/CAMPAIGNS/Carried";
+  testsupport::WriteFileBytes(campaign + "/CAMPAIGN.TXT", "CARRYOVER TRUE\n[ONE]\n[TWO]\n[THREE]\n");
+  testsupport::WriteFileBytes(userFolder + "/SAVES/7.LSF", "kept");
+  testsupport::WriteFileBytes(userFolder + "/SAVES/12x.LSF", "not a number");
+  ASSERT_TRUE(game->SetCampaignPaths(campaign.c_str(), true));
+
+  // No battle names the scenario: the selected one counts as won.
+  game->SetSelectedScenario(0);
+  game->SetGameType(0);
+  game->SetPendingRequest(GAME_REQUEST_SIDE0_WON);
+  game->Update();
+  EXPECT_EQ(game->GetCampaignProgress(), 1);
+  EXPECT_EQ(game->GetCompletedMask(), 0u);
+  EXPECT_EQ(testsupport::ReadFileBytes(userFolder + "/SAVES/7.LSF"), "kept");
+  EXPECT_TRUE(std::filesystem::exists(userFolder + "/SAVES/8.LSF"));
+
+  // The last scenario finishes the campaign: no autosave then.
+  game->SetSelectedScenario(2);
+  game->SetPendingRequest(GAME_REQUEST_SIDE0_WON);
+  game->Update();
+  EXPECT_EQ(game->GetCampaignProgress(), 2);
+  EXPECT_FALSE(std::filesystem::exists(userFolder + "/SAVES/9.LSF"));
+
+  // A lost battle moves nothing.
+  game->SetCampaignProgress(0);
+  game->SetPendingRequest(GAME_REQUEST_SIDE1_WON);
+  game->Update();
+  EXPECT_EQ(game->GetCampaignProgress(), 0);
+}
+
+TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
+  struct TCase {
+    const char* battle;
+    const char* campaign;
+    const char* scenario;
+    uint32_t seed;
+  };
+  const std::string data = std::filesystem::current_path().string();
+  for (const TCase& c : {TCase{"SAMPLES/DUEL", "CAMPAIGNS/SAMPLES", "DUEL", 1},
+                         TCase{"ASTERVALLEY/CROSSING", "CAMPAIGNS/ASTERVALLEY", "CROSSING", 7}}) {
+    // The runner's digest first: its battle leaves no UI manager behind.
+    THeadlessOptions options;
+    options.dataFolder = data;
+    options.campaign = c.campaign;
+    options.scenario = c.scenario;
+    options.seed = c.seed;
+    options.aiSides = 3;
+    std::string runner;
+    std::string error;
+    ASSERT_EQ(RunHeadlessBattle(options, runner, error), HEADLESS_EXIT_OK) << error;
+
+    Make();
+    window.quitRequests = 0;
+    const std::string digest = documents + "/digest.txt";
+    std::filesystem::remove(digest);
+    ASSERT_TRUE(game->StartCommandLineBattle(TBattleOptions{c.battle, 3, true, c.seed, digest}));
+    for (int frame = 0; frame < 200000 && window.quitRequests == 0; ++frame) {
+      clock.now += 20;
+      game->Update();
+    }
+    EXPECT_EQ(window.quitRequests, 1) << c.battle;
+    EXPECT_EQ(testsupport::ReadFileBytes(digest), runner) << c.battle;
+    game.reset();
+  }
+}
+
+TEST_F(GameScenarioTest, CommandLineBattleMustNameAScenarioOfACampaignFolder) {
+  Make();
+  for (const char* battle : {"DUEL", "SAMPLES/NONE", "../SAMPLES/DUEL", "SAMPLES/../DUEL", "/SAMPLES", ""}) {
+    EXPECT_FALSE(game->StartCommandLineBattle(TBattleOptions{battle, 3, true, 1, ""})) << battle;
+  }
+  EXPECT_FALSE(game->GetBattleDisplay()->HasBattle());
+}
+
+}  // namespace

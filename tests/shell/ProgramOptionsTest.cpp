@@ -1,0 +1,61 @@
+#include "shell/ProgramOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<const char*> args, TProgramOptions& options, std::string& word, std::string& error) {
+  args.insert(args.begin(), "salient");
+  return ParseProgramOptions(static_cast<int>(args.size()), args.data(), options, word, error);
+}
+
+TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
+  TProgramOptions options;
+  std::string word;
+  std::string error;
+  ASSERT_TRUE(Parse({"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "0", "--digest", "d.txt",
+                     "--quit-after-frames", "9", "build"},
+                    options, word, error))
+      << error;
+  EXPECT_EQ(options.battle.battle, "SAMPLES/DUEL");
+  EXPECT_EQ(options.battle.aiSides, 3u);
+  EXPECT_TRUE(options.battle.seeded);
+  EXPECT_EQ(options.battle.seed, 0u);
+  EXPECT_EQ(options.battle.digestFile, "d.txt");
+  EXPECT_EQ(options.quitAfterFrames, 9u);
+  EXPECT_EQ(word, "build");
+
+  // Without --seed the clock gives the seed.
+  ASSERT_TRUE(Parse({"--battle", "ASTERVALLEY/CROSSING"}, options, word, error)) << error;
+  EXPECT_FALSE(options.battle.seeded);
+  EXPECT_EQ(options.battle.aiSides, 0u);
+  EXPECT_EQ(options.battle.digestFile, "");
+}
+
+TEST(ProgramOptionsTest, RefusesBadBattleValues) {
+  const std::vector<std::vector<const char*>> refused = {
+      {"--battle"},
+      {"--battle", "--seed", "1"},
+      {"--battle", "A/B", "--ai-sides", "4"},
+      {"--battle", "A/B", "--ai-sides", "-1"},
+      {"--battle", "A/B", "--seed", "4294967296"},
+      {"--battle", "A/B", "--seed", "x"},
+      {"--battle", "A/B", "--digest"},
+      {"--seed", "1"},                      // the battle's options need a battle
+      {"--ai-sides", "3", "--digest", "d"},
+  };
+  for (const auto& args : refused) {
+    TProgramOptions options;
+    std::string word;
+    std::string error;
+    std::string line;
+    for (const char* arg : args) line += std::string(arg) + " ";
+    EXPECT_FALSE(Parse(args, options, word, error)) << line;
+    EXPECT_FALSE(error.empty()) << line;
+  }
+}
+
+}  // namespace
