@@ -4,6 +4,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/ComputerSides.h"
 #include "battle/SyncSeedGuard.h"
+#include "data/Tweak.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/seams/GameContext.h"
 #include "builtins/BattleScriptHandler.h"
@@ -268,6 +269,9 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
     return false;
   }
   KernelSetDebuggerOutputEnabled(false);
+  // The battle plays with the installation's settings, as in the game (the height step lights
+  // the ground, the win delay ends the battle).
+  gTweak.InitInstalled();
   mParts = std::make_unique<TParts>(options);
   SetUIManager(&mParts->manager);
   mBattle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mParts->context, mParts->seams, mParts->scripts,

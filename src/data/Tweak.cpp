@@ -135,6 +135,11 @@ const char* LookupName(uint32_t key) {
 
 const TTweakRow& CTweak::Row(ETweakKey key) { return kRows[key]; }
 
+void CTweak::InitInstalled() {
+  for (uint32_t k = 0; k < TWEAK_COUNT; ++k) mValues[k] = kRows[k].mDefault;
+  if (KernelFileExists("CONFIG/SYSTEM.TXT")) ReadFile("CONFIG/SYSTEM.TXT", false);
+}
+
 void CTweak::Init() {
   for (uint32_t k = 0; k < TWEAK_COUNT; ++k) mValues[k] = kRows[k].mDefault;
   ReadFile("CONFIG/SYSTEM.TXT", false);

@@ -122,6 +122,9 @@ class CTweak {
   // without it), then "USER.TXT" in the user folder (made empty when missing). With AutoDocs
   // set, writes "AUTODOCS/TWEAKS.TXT" in the user folder.
   void Init();
+  // Defaults, then "CONFIG/SYSTEM.TXT" when the working folder has one: the settings a battle
+  // plays with in a tool or a test, where no player's USER.TXT may change it.
+  void InitInstalled();
   // Reads the default chunk of one settings file into the values and logs the tags that
   // name no key. A missing installation file is fatal; a missing user file is created empty.
   void ReadFile(const char* fileName, bool userFile);
