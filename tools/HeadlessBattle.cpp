@@ -5,6 +5,7 @@
 #include "battle/ComputerSides.h"
 #include "battle/SyncSeedGuard.h"
 #include "data/Tweak.h"
+#include "kernel/KernelText.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/seams/GameContext.h"
 #include "builtins/BattleScriptHandler.h"
@@ -378,7 +379,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   std::int32_t replayedTick = -1;
   battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) {
     if (options.gameMode == GAME_MODE_LOCAL && battle->mHalfTurn > 0) {
-      digest += CBattleDigest::Format("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
+      digest += KernelFormat("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
                        replayedHash.c_str());
     }
     if (replays) watch.TurnBegins(*battle);
@@ -442,7 +443,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
         if (const CUnit* unit = battle->GetUnit(order.unitId); unit && unit->mSide == battle->mSideToMove)
           battle->SetCurrentSelectedUnit(unit->mIndex);
         if (!battle->IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y)) {
-          digest += CBattleDigest::Format("refused unit %d function %s at %d %d\n", order.unitId, order.function.c_str(), order.x,
+          digest += KernelFormat("refused unit %d function %s at %d %d\n", order.unitId, order.function.c_str(), order.x,
                            order.y);
         }
       } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || (battle->CanEndTurn() && !(replays && !watch.Done()))) {

@@ -1,5 +1,7 @@
 #include "battle/BattleDigest.h"
 
+#include "kernel/KernelText.h"
+
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
 #include "kernel/KernelReport.h"
@@ -29,25 +31,16 @@ std::uint64_t HashBytes(const std::uint8_t* bytes, std::uint32_t size) {
 std::string UnitLine(const CUnit& unit, const char* what) {
   std::uint32_t alive = 0;
   for (std::uint32_t m = 0; m < unit.mManCount; ++m) alive += unit.mMen[m].IsNormal() ? 1u : 0u;
-  return CBattleDigest::Format("unit %d %s %d %d men %u status %d ap %d suppr %d%s\n", unit.GetId(), what,
+  return KernelFormat("unit %d %s %d %d men %u status %d ap %d suppr %d%s\n", unit.GetId(), what,
                                unit.mTileX, unit.mTileY, alive, unit.mStartState, unit.GetSquadDef(esaAP),
                                unit.GetAttrib("Suppr"), unit.mDead ? " dead" : (unit.IsCarried() ? " carried" : ""));
 }
 
-std::string CBattleDigest::Format(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof(buffer), format, args);
-  va_end(args);
-  return buffer;
-}
-
 std::string CBattleDigest::OrderLine(const TOrderRecord& record) {
-  std::string line = Format("order tick %d kind %d owner %d function %s args", record.tick, record.kind, record.owner,
+  std::string line = KernelFormat("order tick %d kind %d owner %d function %s args", record.tick, record.kind, record.owner,
                             record.name[0] ? record.name : "-");
-  for (std::int32_t a = 0; a < ORDER_ARG_COUNT; ++a) line += Format(" %d", record.args[a]);
-  line += Format(" seeds %08x %08x\n", record.seedBefore, record.seedAfter);
+  for (std::int32_t a = 0; a < ORDER_ARG_COUNT; ++a) line += KernelFormat(" %d", record.args[a]);
+  line += KernelFormat(" seeds %08x %08x\n", record.seedBefore, record.seedAfter);
   return line;
 }
 
@@ -83,7 +76,7 @@ void CBattleDigest::OnTurnOrders(const std::vector<TOrderRecord>& records) {
   for (std::size_t i = mPrinted; i < records.size(); ++i) mText += OrderLine(records[i]);
   mPrinted = 0;
   ++mHalfTurns;
-  mText += Format("half-turn %d side %d seed %08x\n", mBattle.mHalfTurn, mBattle.mSideToMove,
+  mText += KernelFormat("half-turn %d side %d seed %08x\n", mBattle.mHalfTurn, mBattle.mSideToMove,
                   mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0u);
 }
 
@@ -96,7 +89,7 @@ void CBattleDigest::AddStartLines() {
     const CSide& units = mBattle.GetSide(s);
     for (std::uint32_t i = 0; i < units.mUnitCount; ++i) {
       const CUnit& unit = units.mUnits[i];
-      mText += Format("unit %d at %d %d\n", unit.GetId(), unit.mTileX, unit.mTileY);
+      mText += KernelFormat("unit %d at %d %d\n", unit.GetId(), unit.mTileX, unit.mTileY);
     }
   }
 }
@@ -108,13 +101,13 @@ bool CBattleDigest::Finish(const std::vector<std::int32_t>& requests) {
   }
   // A hook of local input that drew from the synchronised generator would part two machines.
   const std::uint32_t warned = SyncSeedGuardWarnings() - mGuardWarnings;
-  if (warned != 0) mText += Format("seed guard warned %u times\n", warned);
-  for (std::int32_t code : requests) mText += Format("request %d\n", code);
-  mText += Format("winner %d\n", mBattle.mWinner);
+  if (warned != 0) mText += KernelFormat("seed guard warned %u times\n", warned);
+  for (std::int32_t code : requests) mText += KernelFormat("request %d\n", code);
+  mText += KernelFormat("winner %d\n", mBattle.mWinner);
   BattleState state;
   BattleState copy;
   mBattle.WriteBattleState(&state);
   state.CopyTo(copy);
-  mText += Format("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
+  mText += KernelFormat("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
   return warned != 0 || mOutOfStepLines != 0;
 }

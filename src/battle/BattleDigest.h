@@ -29,8 +29,6 @@ class CBattleDigest {
   CBattleDigest(const CBattleDigest&) = delete;
   CBattleDigest& operator=(const CBattleDigest&) = delete;
 
-  // printf into a string: a digest line.
-  static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
   static std::string OrderLine(const TOrderRecord& record);
 
   // The turn's orders not yet listed, then the line of the half-turn that begins. A caller

@@ -1,5 +1,8 @@
 #include "kernel/KernelText.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "kernel/KernelReport.h"
 
 #include <array>
@@ -55,4 +58,17 @@ const char* KernelReadLine(const char* text, char* out, std::size_t size) {
   const char* next = text + length;
   while (*next == '\r' || *next == '\n') ++next;
   return *next ? next : nullptr;
+}
+
+std::string KernelFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
 }

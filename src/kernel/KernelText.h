@@ -2,6 +2,7 @@
 // Names in this game are 8-bit texts compared without regard to the case of a..z only;
 // bytes from 0x80 up are never folded, whatever the locale.
 #include <cstddef>
+#include <string>
 
 // The fold table: entry i is the upper-case form of byte i. It is a constant of the program,
 // so names compare correctly even before start-up; KernelInitCaseTable only fills it again.
@@ -19,3 +20,6 @@ void KernelStrUpr(char* text);
 // and returns the start of the next line (after every following CR and LF), or null when the
 // text ends there. A line that does not fit into `size` bytes with its terminator is fatal.
 const char* KernelReadLine(const char* text, char* out, std::size_t size);
+
+// printf into a string of whatever length the text needs.
+std::string KernelFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -2,6 +2,7 @@
 
 #include "kernel/KernelEndian.h"
 #include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
 #include "kernel/KernelVersion.h"
 
 #include <cstdarg>
@@ -39,18 +40,8 @@ void CopyLine(char* out, size_t size, const char* text) {
   out[n] = '\0';
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof(buffer), format, args);
-  va_end(args);
-  return buffer;
-}
-
 std::string DrawSide(const TScriptTraceEntry& e, int phase, const char* name) {
-  return Format("%d:%d\n%d\n%s (line %d)\n%s %X\n", phase, static_cast<int>(e.tick), static_cast<int>(e.builtin),
+  return KernelFormat("%d:%d\n%d\n%s (line %d)\n%s %X\n", phase, static_cast<int>(e.tick), static_cast<int>(e.builtin),
                 name, static_cast<int>(e.line), e.text, e.seed);
 }
 
