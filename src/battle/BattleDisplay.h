@@ -16,6 +16,7 @@
 #include "battle/queries/BattleMath.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
+#include "battle/screen/EditorBrush.h"
 #include "battle/screen/MapPin.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/seams/AchievementSlot.h"
@@ -362,6 +363,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The tiles the camera may see this frame, from the view seam's camera.
   void CollectVisibleTiles();
   const CVisibleTiles& GetVisibleTiles() const { return mVisibleTiles; }
+  // The scenario editor's brush (battle/screen/BattleEditorBrush.cpp): a cell offset turned by
+  // the brush's rotation, and the painting at the cursor once a frame in editor mode.
+  void RotateEditorOffset(std::int32_t& x, std::int32_t& y) const;
+  void EditorPaintStep();
+  std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
+  TEditorBrush mEditorBrush;
   // The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands
   // on the map alive and the battle is no editor or preview: its vertices (at most
   // REACTION_CHANCE_ENTRIES x REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
