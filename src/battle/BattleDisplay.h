@@ -369,6 +369,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void EditorPaintStep();
   std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
   TEditorBrush mEditorBrush;
+  // One of the battle's UI textures (kBattleUITextures), 0 when it is not loaded.
+  std::uint32_t GetUITexture(std::uint32_t index) const {
+    return index < BATTLE_UI_TEXTURE_COUNT ? mUITextures[index] : 0;
+  }
   // The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands
   // on the map alive and the battle is no editor or preview: its vertices (at most
   // REACTION_CHANCE_ENTRIES x REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
