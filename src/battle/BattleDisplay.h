@@ -373,6 +373,14 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint32_t GetUITexture(std::uint32_t index) const {
     return index < BATTLE_UI_TEXTURE_COUNT ? mUITextures[index] : 0;
   }
+  // The results screen's casualty icons under the UI object of that name, made again on every
+  // fill (battle/screen/BattleResultsDisplay.cpp); the deploy/fight button's background in the
+  // side icon of the side to move.
+  void FillKillsDisplay(const char* name);
+  void ReleaseKillsDisplay();
+  void DeployFightBack();
+  static constexpr UIObjectId KILLS_DISPLAY_FIRST_ID{static_cast<std::int32_t>(0xB5410111u)};
+  CUIObject* mKillsContainer = nullptr;
   // The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands
   // on the map alive and the battle is no editor or preview: its vertices (at most
   // REACTION_CHANCE_ENTRIES x REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
