@@ -11,6 +11,7 @@
 #include "world/combat/Combat.h"
 #include "world/units/SideArena.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -68,15 +69,25 @@ void CBattleDisplay::FillKillsDisplay(const char* name) {
       if (step > widest) step = widest;
       const std::u16string tooltip = KillsTooltip(squad, count);
       const std::string icon = std::string(squad.mIconName) + ".TGA";
-      float x = static_cast<float>(originX);
-      for (std::int32_t k = 0; k < count; ++k, x += step) {
-        const auto left = static_cast<std::int32_t>(x);
-        const std::int32_t top = originY + row;
+      const std::int32_t top = originY + row;
+      const auto addIcon = [&](std::int32_t left) {
         auto* image = new CUIImage(takeId(), mKillsContainer, KernelRect{left, top, left + size, top + size}, nullptr,
                                    -1, -1);
         image->SetTexture(UIFindTexture(kKillsIconFolder, icon.c_str()));
         image->mTexelAligned = true;
         image->SetTooltipText(tooltip.c_str(), 0);
+      };
+      float x = static_cast<float>(originX);
+      if (step >= 1.0f) {
+        for (std::int32_t k = 0; k < count; ++k, x += step) addIcon(static_cast<std::int32_t>(x));
+      } else {
+        // More casualties than units of width (a count a saved battle may carry): the icons
+        // would stand on every place of the width, most of them on top of each other; each
+        // place gets one.
+        const double exact = std::min(static_cast<double>(width) / static_cast<double>(count), static_cast<double>(widest));
+        const double span = exact * static_cast<double>(count - 1);
+        const auto last = static_cast<std::int32_t>(static_cast<double>(x) + span);
+        for (auto left = static_cast<std::int32_t>(x); left <= last; ++left) addIcon(left);
       }
       row += deltaY;
       if (row + deltaY > gTweak[TWEAK_LAYOUT_KILLS_HEIGHT]) {

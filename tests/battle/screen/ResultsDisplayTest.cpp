@@ -89,6 +89,19 @@ TEST_F(ResultsDisplayTest, CasualtyIconsShareTheWidthButStandNoFartherApartThanT
   EXPECT_EQ(icon->GetId().value, static_cast<std::int32_t>(0xB5410112u));
 }
 
+TEST_F(ResultsDisplayTest, CasualtiesBeyondTheWidthGiveOneIconForEachPlaceOfIt) {
+  Casualties(1, 0) = 2000000000;   // a saved battle's counter
+  battle->FillKillsDisplay("BattleResults");
+  const auto places = Places();
+  ASSERT_EQ(places.size(), 100u);   // lefts 100 .. 199, as the 2 billion icons would stand
+  EXPECT_EQ(places.front().first, 100);
+  EXPECT_EQ(places.back().first, 199);
+  Casualties(1, 0) = 150;
+  battle->FillKillsDisplay("BattleResults");
+  EXPECT_EQ(Places().size(), 100u);
+  EXPECT_EQ(Places().back().first, 199);
+}
+
 TEST_F(ResultsDisplayTest, SidesRowsAndColumnsFollowTheLayout) {
   battle->mViewingSide = 0;
   Casualties(1, 0) = 1;   // the viewer's kills: the "me" column
