@@ -129,7 +129,9 @@ void CBattleUnitIcons::QueueUnitIcons(CBattleDisplay& battle, const TBattlePassV
 
       std::uint8_t sheet = static_cast<std::uint8_t>(unit.mSide);
       if (unit.mSide == 0 && coop && (unit.mTeam & 1) && battle.mLocalCoopSlot != 1) sheet = UNIT_ICON_SHEET_PARTNER;
-      const std::uint32_t rowBase = static_cast<std::uint32_t>(unit.mTextureVariant + 1) * kIconsPerRow;
+      // The icon row is the unit's variant byte taken as signed (-1 .. 2 in the editor).
+      const auto row = static_cast<std::int8_t>(unit.mTextureVariant & 0xFF);
+      const std::uint32_t rowBase = static_cast<std::uint32_t>(row + 1) * kIconsPerRow;
 
       std::uint32_t placed = 0;
       for (std::uint32_t bit = 0; bit < kIconFlagBits && placed < MAX_UNIT_ICONS; ++bit) {

@@ -110,13 +110,14 @@ TEST_F(BattleUnitIconsTest, TenFlagBitsShowTheEightLowestAndNoFlagsShowFlagZero)
       {"its own flags wait for its side's turn", 0, 0x1, 0x6, {16}},
       {"the high half of its own flags always shows", 0, 0x1, 0x80000, {16, 19}},
       {"the signed row -1: the first row", 0, 0x2, 0, {1}},
+      {"the variant byte 255 is row -1", 0, 0x4, 0, {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     battle->mSideToMove = c.sideToMove;
     unit.mAttribs[0] = static_cast<std::int32_t>(c.flags0);
     unit.mAttribs[1] = static_cast<std::int32_t>(c.flags1);
-    unit.mTextureVariant = c.cells.front() == 1 ? -1 : 0;
+    unit.mTextureVariant = c.cells.front() == 1 ? -1 : c.cells.front() == 2 ? 255 : 0;
     EXPECT_THAT(Cells(Queue()), ElementsAreArray(c.cells));
   }
 }
