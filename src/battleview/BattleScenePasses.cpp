@@ -19,20 +19,19 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 // playable tiles; they are shaded whenever unseen tiles are.
 constexpr std::int32_t kShadedBand = MAP_BORDER + 1;
 
-// The box of tiles a pass walks: the visible set's, in whole-map views kept off the band.
+// The box of tiles a pass walks: the visible set's, cut to the area the pass draws.
 struct TTileBox {
   std::int32_t minX, minY, maxX, maxY;
 };
 
-TTileBox SceneBox(const CVisibleTiles& visible, std::int32_t w, std::int32_t h, bool wholeMap) {
-  TTileBox box{visible.mMinX, visible.mMinY, visible.mMaxX, visible.mMaxY};
-  if (wholeMap) {
-    box.minX = std::max(box.minX, MAP_BORDER);
-    box.minY = std::max(box.minY, MAP_BORDER);
-    box.maxX = std::min(box.maxX, w - kShadedBand);
-    box.maxY = std::min(box.maxY, h - kShadedBand);
-  }
-  return box;
+TTileBox VisibleBox(const CVisibleTiles& visible, const TTileBox& area) {
+  return {std::max(visible.mMinX, area.minX), std::max(visible.mMinY, area.minY), std::min(visible.mMaxX, area.maxX),
+          std::min(visible.mMaxY, area.maxY)};
+}
+
+// The playable area: the map without its border band.
+TTileBox PlayableArea(std::int32_t w, std::int32_t h) {
+  return {MAP_BORDER, MAP_BORDER, w - MAP_BORDER - 1, h - MAP_BORDER - 1};
 }
 
 template <class Visit>
@@ -80,7 +79,8 @@ void CBattleScenePasses::RenderScene(const CBattleDisplay& battle, const CVisibl
   if (!map || !gTileSets) return;
   const std::int32_t w = map->GetWidth(), h = map->GetHeight();
   const bool wholeMap = battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT || view.briefingState >= 2 || view.mapViewState != 0;
-  const TTileBox box = SceneBox(visible, w, h, wholeMap);
+  // The whole-map views keep off the border band.
+  const TTileBox box = VisibleBox(visible, wholeMap ? PlayableArea(w, h) : TTileBox{0, 0, w - 1, h - 1});
 
   for (std::uint32_t layer = 0; layer < kLayers; ++layer) {
     mTarget.BeginTerrainBatch();
@@ -140,9 +140,7 @@ void CBattleScenePasses::RenderScene(const CBattleDisplay& battle, const CVisibl
 void CBattleScenePasses::DrawTileDisplay(const CBattleDisplay& battle, const CVisibleTiles& visible) {
   const CBattleMap* map = battle.GetMap();
   if (!map) return;
-  const TTileBox box{std::max(visible.mMinX, MAP_BORDER), std::max(visible.mMinY, MAP_BORDER),
-                     std::min(visible.mMaxX, map->GetWidth() - MAP_BORDER - 1),
-                     std::min(visible.mMaxY, map->GetHeight() - MAP_BORDER - 1)};
+  const TTileBox box = VisibleBox(visible, PlayableArea(map->GetWidth(), map->GetHeight()));
   const std::uint32_t moveMark = battle.GetUITexture(BATTLE_UI_TEXTURE_UNIT_MOVE);
   mTarget.BeginQuads();
   ForEachVisibleTile(box, visible, [&](std::int32_t x, std::int32_t y) {
@@ -168,11 +166,11 @@ void CBattleScenePasses::DrawMapBorder(const CBattleDisplay& battle, const TBatt
   };
   const std::int32_t low = MAP_BORDER - 1;
   mTarget.BeginQuads();
-  for (std::int32_t y = MAP_BORDER; y <= h - kShadedBand; ++y) {
+  for (std::int32_t y = MAP_BORDER; y < h - MAP_BORDER; ++y) {
     quad(border, low, y, 0);
     quad(border, w - MAP_BORDER, y, 2);
   }
-  for (std::int32_t x = MAP_BORDER; x <= w - kShadedBand; ++x) {
+  for (std::int32_t x = MAP_BORDER; x < w - MAP_BORDER; ++x) {
     quad(border, x, low, 1);
     quad(border, x, h - MAP_BORDER, 3);
   }
