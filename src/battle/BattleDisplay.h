@@ -16,6 +16,7 @@
 #include "battle/queries/BattleMath.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
+#include "battle/screen/EditorBrush.h"
 #include "battle/screen/MapPin.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/seams/AchievementSlot.h"
@@ -362,6 +363,24 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The tiles the camera may see this frame, from the view seam's camera.
   void CollectVisibleTiles();
   const CVisibleTiles& GetVisibleTiles() const { return mVisibleTiles; }
+  // The scenario editor's brush (battle/screen/BattleEditorBrush.cpp): a cell offset turned by
+  // the brush's rotation, and the painting at the cursor once a frame in editor mode.
+  void RotateEditorOffset(std::int32_t& x, std::int32_t& y) const;
+  void EditorPaintStep();
+  std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
+  TEditorBrush mEditorBrush;
+  // One of the battle's UI textures (kBattleUITextures), 0 when it is not loaded.
+  std::uint32_t GetUITexture(std::uint32_t index) const {
+    return index < BATTLE_UI_TEXTURE_COUNT ? mUITextures[index] : 0;
+  }
+  // The results screen's casualty icons under the UI object of that name, made again on every
+  // fill (battle/screen/BattleResultsDisplay.cpp); the deploy/fight button's background in the
+  // side icon of the side to move.
+  void FillKillsDisplay(const char* name);
+  void ReleaseKillsDisplay();
+  void DeployFightBack();
+  static constexpr UIObjectId KILLS_DISPLAY_FIRST_ID{static_cast<std::int32_t>(0xB5410111u)};
+  CUIObject* mKillsContainer = nullptr;
   // The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands
   // on the map alive and the battle is no editor or preview: its vertices (at most
   // REACTION_CHANCE_ENTRIES x REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
