@@ -199,7 +199,12 @@ bool CGame::StartCommandLineBattle(const TBattleOptions& start) {
   SetCampaignPaths(folder.c_str(), true);
   mBattleRequests.clear();
   mCommandLineBattle = std::make_unique<CCommandLineBattle>(*mBattleDisplay, start, [this] { return AnswerConfirmYes(); });
+  // Nobody watches a battle played for its digest: every frame is a UI tick of its own, as when
+  // frames are captured, instead of waiting for the clock. The battle counts ticks, never time.
+  const bool unpaced = !start.digestFile.empty();
+  if (unpaced) mUI->Frame().frameCapture = true;
   if (!LoadBattle(false, -1, scenario.c_str(), false, false, nullptr, false)) {
+    if (unpaced) mUI->Frame().frameCapture = mCapturing;
     mCommandLineBattle.reset();
     return false;
   }
