@@ -4,6 +4,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/ComputerSides.h"
 #include "battle/SyncSeedGuard.h"
+#include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "kernel/KernelText.h"
 #include "battle/save/SkirmishMapBlocks.h"
@@ -212,8 +213,33 @@ bool ReadHeadlessOrders(const std::string& path, std::vector<THeadlessOrderLine>
   return true;
 }
 
+namespace {
+
+// The game's string tables, as the game holds them for a battle of the campaign: the core's,
+// then the campaign's own as group 1. The battle shows texts from them (pop-ups, floating
+// texts), and nothing it decides may depend on them.
+class CRunnerStrings {
+ public:
+  explicit CRunnerStrings(const std::string& campaign) {
+    if (gStringStore) return;
+    mStore = std::make_unique<CStringStore>("DATA/TEXT");
+    mStore->LoadLanguage(campaign.c_str(), 1);
+    gStringStore = mStore.get();
+  }
+  ~CRunnerStrings() {
+    if (mStore && gStringStore == mStore.get()) gStringStore = nullptr;
+  }
+  CRunnerStrings(const CRunnerStrings&) = delete;
+  CRunnerStrings& operator=(const CRunnerStrings&) = delete;
+
+ private:
+  std::unique_ptr<CStringStore> mStore;
+};
+
+}  // namespace
+
 struct CHeadlessBattle::TParts {
-  explicit TParts(const THeadlessOptions& options) : clock(options.seed) {
+  explicit TParts(const THeadlessOptions& options) : strings(options.campaign), clock(options.seed) {
     game.campaign = options.campaign;
     game.aiSides = options.aiSides;
     game.mode = options.gameMode;
@@ -227,6 +253,7 @@ struct CHeadlessBattle::TParts {
       seams.lobby = turnLobby.get();
     }
   }
+  CRunnerStrings strings;
   std::unique_ptr<CTurnFolderLobby> turnLobby;
   // The object sets' scripts live in the battle's script manager: the data goes first.
   CScriptManager scripts;

@@ -1130,6 +1130,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // What entering the tile's terrain costs a unit of the template (0 when nothing is charged).
   std::int64_t TerrainMoveCost(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
   void QueueReinforcementPopup(std::int32_t side, std::uint32_t group);
+  // Whether this machine shows the queued pop-up: it views the pop-up's side, and its string
+  // tables have a text for the group's key.
+  bool IsReinforcementPopupShown(const TVizItem& item);
   void ReleaseUnitVisuals();
   // Frees the unit's model and script.
   void ReleaseUnit(CUnit& unit);

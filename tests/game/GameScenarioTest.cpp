@@ -205,10 +205,8 @@ TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
     const std::string digest = documents + "/digest.txt";
     std::filesystem::remove(digest);
     ASSERT_TRUE(game->StartCommandLineBattle(TBattleOptions{c.battle, 3, true, c.seed, digest}));
-    for (int frame = 0; frame < 200000 && window.quitRequests == 0; ++frame) {
-      clock.now += 20;
-      game->Update();
-    }
+    // Nobody watches the battle: its frames do not wait for the clock, which stands still.
+    for (int frame = 0; frame < 200000 && window.quitRequests == 0; ++frame) game->Update();
     EXPECT_EQ(window.quitRequests, 1) << c.battle;
     EXPECT_EQ(testsupport::ReadFileBytes(digest), runner) << c.battle;
     game.reset();
