@@ -64,7 +64,10 @@ void CBattleDisplay::FillKillsDisplay(const char* name) {
     for (std::uint32_t index = 0; index < MAX_SQUAD_TEMPLATES; ++index) {
       const std::int32_t count = mCombat->mCasualtiesByTemplate[side][index];
       if (count <= 0) continue;
-      const CSquadTemplate& squad = gSideArena->GetSquadTemplate(index);   // fatal beyond the templates
+      // Live play counts only the templates there are; a saved battle's counters are outside
+      // input, and one beyond the templates has no icon or name to show.
+      if (index >= gSideArena->GetSquadTemplateCount()) continue;
+      const CSquadTemplate& squad = gSideArena->GetSquadTemplate(index);
       float step = static_cast<float>(width) / static_cast<float>(count);
       if (step > widest) step = widest;
       const std::u16string tooltip = KillsTooltip(squad, count);

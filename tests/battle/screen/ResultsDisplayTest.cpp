@@ -140,9 +140,12 @@ TEST_F(ResultsDisplayTest, EachFillReplacesTheIconsAndAMissingObjectLeavesNone) 
   EXPECT_EQ(Places().size(), 3u);
 }
 
-TEST_F(ResultsDisplayTest, CasualtiesOfATemplateBeyondTheTemplatesAreFatal) {
+TEST_F(ResultsDisplayTest, CasualtiesOfATemplateBeyondTheTemplatesShowNothing) {
+  // A saved battle may carry them; the results screen shows the rest and goes on.
   Casualties(0, 3) = 1;
-  EXPECT_FATAL(battle->FillKillsDisplay("BattleResults"), "index < mNumSquadTemplates");
+  Casualties(0, 1) = 2;
+  battle->FillKillsDisplay("BattleResults");
+  EXPECT_EQ(Places().size(), 2u);
 }
 
 TEST_F(ResultsDisplayTest, TheDeployFightButtonShowsTheSideIconOfTheSideToMove) {
