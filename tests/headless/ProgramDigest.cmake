@@ -3,6 +3,8 @@
 # line: the game object's loop, its seams and its plug-ins change nothing the battle decides.
 # Only the last line, the hash of the battle's final state, is left out: the program's floating
 # battle texts carry their words from the game's strings, which the runner does not load.
+# The program looks at the battle through the game's camera, whose steps the battle waits on:
+# the runner plays with the same camera (--view camera).
 # Called by ctest with TOOL (the runner), PROGRAM (salient), SOURCE (the source tree), WORK (a
 # scratch folder), CAMPAIGN (a folder of data/CAMPAIGNS), SCENARIO and SEED.
 file(REMOVE_RECURSE ${WORK})
@@ -10,7 +12,7 @@ file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
 execute_process(
   COMMAND ${TOOL} --data ${SOURCE}/data --campaign CAMPAIGNS/${CAMPAIGN} --scenario ${SCENARIO} --seed ${SEED}
-          --ai-sides 3
+          --ai-sides 3 --view camera
   OUTPUT_VARIABLE runner RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "the runner ended with ${code}:\n${runner}")
