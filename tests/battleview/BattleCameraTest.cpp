@@ -124,6 +124,74 @@ TEST_F(BattleCameraTest, EachViewPlacesTheEyeAndTurnsTheCamera) {
   EXPECT_EQ(camera.GetCamera().mEye.y, 640.0f);
 }
 
+TEST_F(BattleCameraTest, TheUnitCameraLooksAlongAFollowableUnitOfTheViewingSide) {
+  // Side 0: unit 0 at (40, 30) facing 90 (the map's +x), unit 1 at (50, 10) facing 0 (+y),
+  // unit 2 carried at (60, 60). Eye 6 above the ground plus the squad's height (attribute
+  // 17), 20 behind, looking 10 degrees down.
+  const float c10 = 0.98480775f, s10 = 0.17364818f;
+  const CMVector3 behindUnit0(40.5f * 32.0f - 20.0f * c10, 10.0f + 6.0f + 20.0f * s10, -30.5f * 32.0f);
+  const CMVector3 behindUnit1(50.5f * 32.0f, 6.0f + 20.0f * s10, -10.5f * 32.0f + 20.0f * c10);
+  struct Case {
+    const char* name;
+    std::function<void(CBattleDisplay&)> state;
+    bool follows;
+    CMVector3 eye;
+    float targetX, targetY;
+    std::int32_t remembered;
+  } cases[] = {
+      {"the remembered unit", [](CBattleDisplay& b) { b.mUnitCameraUnit[0] = 1; }, true, behindUnit1, 50.5f, 10.5f, 1},
+      {"the selected unit is remembered", [](CBattleDisplay& b) { b.mSelectedUnit = 0; }, true, behindUnit0, 40.5f,
+       30.5f, 0},
+      {"the selection of the other side's turn is not",
+       [](CBattleDisplay& b) { b.mSideToMove = 1; b.mSelectedUnit = 1; b.mUnitCameraUnit[0] = 0; }, true, behindUnit0,
+       40.5f, 30.5f, 0},
+      {"a dead one gives way to the first that can be followed",
+       [](CBattleDisplay& b) { b.mUnitCameraUnit[0] = 0; b.GetSide(0).mUnits[0].mDead = 1; }, true, behindUnit1, 50.5f,
+       10.5f, 0},
+      {"a carried one too", [](CBattleDisplay& b) { b.mUnitCameraUnit[0] = 2; }, true, behindUnit0, 40.5f, 30.5f, 2},
+      {"none to follow",
+       [](CBattleDisplay& b) { b.GetSide(0).mUnits[0].mDead = 1; b.GetSide(0).mUnits[1].mRemoved = 1; }, false, {},
+       10.0f, 20.0f, -1},
+      {"force selection", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; }, false, {}, 10.0f, 20.0f, -1},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    CBattleDisplay& b = *battle;
+    CSide& side = b.GetSide(0);
+    side.mUnitCount = 3;
+    const std::int32_t tiles[3][3] = {{40, 30, 90}, {50, 10, 0}, {60, 60, 0}};
+    for (std::int32_t i = 0; i < 3; ++i) {
+      CUnit& unit = side.mUnits[i];
+      unit = CUnit();
+      unit.mTileX = tiles[i][0];
+      unit.mTileY = tiles[i][1];
+      unit.mMen[0].heading = tiles[i][2];
+      unit.mAttribs[17] = i == 0 ? 10 : 0;
+    }
+    side.mUnits[2].mCarrier = 0;
+    b.mUnitCamera = true;
+    b.mUnitCameraAngle = 10.0f;
+    b.mUnitCameraOffset = 6.0f;
+    b.mUnitCameraDistance = 20.0f;
+    b.mUnitCameraUnit[0] = b.mUnitCameraUnit[1] = -1;
+    b.mViewingSide = 0;
+    b.mSideToMove = 0;
+    b.mSelectedUnit = -1;
+    c.state(b);
+    camera.UpdateCamera();
+    const CMCamera& cam = camera.GetCamera();
+    if (c.follows) {
+      ExpectVector(cam.mEye, c.eye.x, c.eye.y, c.eye.z, 0.1f, "eye", c.name);
+      EXPECT_NEAR(cam.mForward.y, 0.0f, 1e-6f) << c.name;  // level along the unit's heading
+    } else {
+      EXPECT_LT(cam.mForward.y, -0.5f) << c.name;  // the battle's own view, looking down
+    }
+    EXPECT_FLOAT_EQ(b.mCameraTarget[0], c.targetX) << c.name;
+    EXPECT_FLOAT_EQ(b.mCameraTarget[1], c.targetY) << c.name;
+    EXPECT_EQ(b.mUnitCameraUnit[0], c.remembered) << c.name;
+  }
+}
+
 TEST_F(BattleCameraTest, TheZoomInLimitHoldsEverywhereTheOtherLimitsOnlyInPlay) {
   struct Case {
     const char* name;
