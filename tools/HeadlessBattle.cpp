@@ -9,6 +9,7 @@
 #include "kernel/KernelText.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/seams/GameContext.h"
+#include "battleview/BattleCamera.h"
 #include "builtins/BattleScriptHandler.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
@@ -104,6 +105,8 @@ const char* HeadlessUsage() {
          "  --max-turns T             half-turns before the guard stops the battle (40)\n"
          "  --max-ticks-per-turn K    frames of one turn before the guard stops it (20000)\n"
          "  --games N                 N battles from the seed on, one a seed, and the sides' wins\n"
+         "  --view null|camera        the battle's view: one that sees every tile (null), or the\n"
+         "                            game's camera on a 1024 x 768 screen, whose steps the battle waits on\n"
          "  --save-at-turn N          saves at the first idle frame of half-turn N, into --save-file\n"
          "  --save-idle-frame I       saves at the I-th idle frame of that half-turn instead (0)\n"
          "  --save-file F             the file of that save\n"
@@ -164,6 +167,8 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.gameMode = 2;
     } else if (key == "--corrupt-first-seed" && ParseNumber(value, 0, 1, number)) {
       options.corruptFirstSeed = number != 0;
+    } else if (key == "--view" && (std::strcmp(value, "null") == 0 || std::strcmp(value, "camera") == 0)) {
+      options.cameraView = std::strcmp(value, "camera") == 0;
     } else if (key == "--games" && ParseNumber(value, 1, 100000, number)) {
       options.games = static_cast<std::int32_t>(number);
     } else if (key == "--max-turns" && ParseNumber(value, 1, 100000, number)) {
@@ -248,6 +253,7 @@ struct CHeadlessBattle::TParts {
     seams.ui = &ui;
     seams.clock = &clock;
     seams.game = &game;
+    if (options.cameraView) seams.view = &camera;
     if (!options.sendTurns.empty()) {
       turnLobby = std::make_unique<CTurnFolderLobby>(options.sendTurns);
       seams.lobby = turnLobby.get();
@@ -259,6 +265,7 @@ struct CHeadlessBattle::TParts {
   CScriptManager scripts;
   CWorldData world{false};
   CNullBattleSeams nulls;
+  CBattleCamera camera;
   CRunnerUI ui;
   CSeededClock clock;
   CRunnerGame game;
@@ -304,6 +311,7 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
   SetUIManager(&mParts->manager);
   mBattle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mParts->context, mParts->seams, mParts->scripts,
                                std::make_unique<CBattleScriptHandler>());
+  mParts->camera.Attach(mBattle);
   mParts->manager.AddScreen(mBattle, UILevel{0}, UI_SCREEN_PLAIN);
   mBattle->mLogStateSizes = false;
   // The game loads the object sets before any battle, their scripts against the battle's
@@ -317,6 +325,8 @@ void CHeadlessBattle::Begin() {
   mBattle->ApplyDefaultForce();
   ChooseAIScript();
   mBattle->BeginBattle();
+  // The camera starts where the game's force panel leaves it: its waits count from there.
+  if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();
 }
 
 bool CHeadlessBattle::Load(CParserFile& file) {
@@ -366,6 +376,10 @@ void CHeadlessBattle::ChooseAIScript() {
 }
 
 const std::vector<std::int32_t>& CHeadlessBattle::Requests() const { return mParts->game.requests; }
+
+CBattleCamera* CHeadlessBattle::Camera() const {
+  return mParts && mParts->seams.view == &mParts->camera ? &mParts->camera : nullptr;
+}
 
 CHeadlessBattle::TSeamMark CHeadlessBattle::MarkSeams() const {
   return TSeamMark{mParts->ui.waiting, mParts->game.requests.size()};

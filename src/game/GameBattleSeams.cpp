@@ -152,7 +152,9 @@ CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock,
       mSfxWorld(game),
       mChannels(sound),
       mCombat(mChannels, mSfxWorld),
-      mSound(sound, mCombat) {}
+      mSound(sound, mCombat) {
+  mView.SetSounds(&mCombat);
+}
 
 int32_t CGameSfxWorld::MapWidth() const {
   const CBattleDisplay* battle = mGame.GetBattleDisplay();

@@ -2,8 +2,8 @@
 // The battle screen's seams as the game gives them: time from the UI's clock, keys from the
 // shell's key table, screens and objects through the UI manager, combat sounds through the
 // sound system, metrics through the kernel's sink, and the game object as the game context.
-// The lobby sends nothing until it exists. Until the battle's drawing arrives the presenter,
-// the view and the assets do nothing, and every tile counts as on screen.
+// The lobby sends nothing until it exists. The view is the battle's camera, its listener the
+// combat sounds'. Until the battle's drawing arrives the presenter and the assets do nothing.
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleClock.h"
 #include "battle/seams/BattleInput.h"
@@ -14,6 +14,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
+#include "battleview/BattleCamera.h"
 #include "battleview/SFXCombat.h"
 #include "battleview/SfxWorld.h"
 #include "shell/SoundSeams.h"
@@ -101,16 +102,6 @@ class CGameBattleMetrics final : public CBattleMetrics {
  public:
   void SendMetric(const char* name, std::int32_t value, std::int32_t flag) override;
   void UploadErrorLog() override;
-};
-
-class CGameBattleView final : public CBattleView {
- public:
-  void CreateCamera(float, float, float) override {}
-  void SetFieldOfView(float) override {}
-  void SetCameraRotation(float) override {}
-  bool UpdateCameraFrame(float, float, bool, bool) override { return false; }
-  void GetCameraFrame(TBattleCameraFrame& frame) override { frame = TBattleCameraFrame{}; }
-  bool IsTileOnScreen(std::int32_t, std::int32_t) override { return true; }
 };
 
 class CGameBattlePresenter final : public CBattlePresenter {
@@ -214,10 +205,12 @@ class CGameBattleSeams {
   CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound);
   TBattleSeams Seams();
   CGameBattleClock& Clock() { return mClock; }
+  // The battle's camera, attached to the battle screen once the game has made it.
+  CBattleCamera& Camera() { return mView; }
 
  private:
   CGameBattleClock mClock;
-  CGameBattleView mView;
+  CBattleCamera mView;
   CGameBattlePresenter mPresenter;
   CGameBattleAssets mAssets;
   CGameBattleUI mUI;

@@ -196,6 +196,7 @@ TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
     options.scenario = c.scenario;
     options.seed = c.seed;
     options.aiSides = 3;
+    options.cameraView = true;  // the game looks through its camera, whose steps the battle waits on
     std::string runner;
     std::string error;
     ASSERT_EQ(RunHeadlessBattle(options, runner, error), HEADLESS_EXIT_OK) << error;

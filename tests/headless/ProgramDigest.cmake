@@ -1,7 +1,9 @@
 # A battle started by the program itself (`salient --battle`, offscreen, the computer on both
 # sides) writes the digest the headless runner prints for the same scenario and seed, line for
 # line, the hash of the battle's final state included: the game object's loop, its seams and
-# its plug-ins change nothing the battle decides or keeps.
+# its plug-ins change nothing the battle decides or keeps. The program looks at the battle
+# through the game's camera, whose steps the battle waits on: the runner plays with the same
+# camera (--view camera).
 # Called by ctest with TOOL (the runner), PROGRAM (salient), SOURCE (the source tree), WORK (a
 # scratch folder), CAMPAIGN (a folder of data/CAMPAIGNS), SCENARIO and SEED.
 file(REMOVE_RECURSE ${WORK})
@@ -9,7 +11,7 @@ file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
 execute_process(
   COMMAND ${TOOL} --data ${SOURCE}/data --campaign CAMPAIGNS/${CAMPAIGN} --scenario ${SCENARIO} --seed ${SEED}
-          --ai-sides 3
+          --ai-sides 3 --view camera
   OUTPUT_VARIABLE runner RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "the runner ended with ${code}:\n${runner}")
