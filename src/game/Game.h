@@ -7,6 +7,7 @@
 // the lobby wait panel and the front-end hot keys.
 //
 // Main thread only. While it lives it is the one game (GetGame).
+#include "game/CampaignEntry.h"
 #include "game/ContentCatalogue.h"
 #include "game/GameRequests.h"
 #include "game/SaveHeader.h"
@@ -143,6 +144,13 @@ class CGame final : public IShellGame, public CUIHooks {
   // The scenario selected in the campaign, as a single-player game (in debug mode with Shift
   // held, a debug game).
   bool StartSelectedScenario();
+  // A play-by-mail game from its campaign entry ("<entry>?<options>"): a new game when no turn
+  // body is given, else the game the body holds, for the local player's side (-1 none); with
+  // `replay` the body's turn is played again. The parsed entry goes to `entry`. False when
+  // refused: the entry is not plain, its campaign lacks the scenario (the player is told) or
+  // the body is not the entry's game; the caller goes back to the lobby.
+  bool StartCampaignScenario(const char* entryText, TCampaignEntry& entry, const void* body, size_t size,
+                             int32_t playerSide, bool replay);
   // The script's StartBattle: a scenario of the loaded campaign; nothing without a campaign.
   bool StartBattleFromScript(const char* name);
   // The campaign scenario the player has chosen (until the campaign view keeps it).
@@ -213,8 +221,9 @@ class CGame final : public IShellGame, public CUIHooks {
   // refused (the player is told, the game is as it was).
   bool LoadSaveGame(const char* name);
   // Starts the game a parsed save or turn body holds: its header and campaign, then the
-  // campaign view (between scenarios) or its battle. False when refused.
-  bool StartScenario(CParserFile& file, int32_t playerSide, const char* scenario);
+  // campaign view (between scenarios) or its battle. False when refused, also when
+  // `gameFolder` is given and the game is not one of that campaign folder.
+  bool StartScenario(CParserFile& file, int32_t playerSide, const char* scenario, const char* gameFolder = nullptr);
   // Sets the battle of a scenario up for a save's battle sections to be read into: the
   // scenario's name, the map file when it is a skirmish's ("" otherwise), the local player's
   // side (-1 for none). The game's own LoadBattle unless another loader is set.

@@ -1,7 +1,8 @@
 // The game object's saved games: writing the current game into a save or turn body, and
-// starting the game one holds.
+// starting the game one holds, or a play-by-mail game from its campaign entry.
 #include "battle/BattleDisplay.h"
 #include "battle/save/SkirmishMapBlocks.h"
+#include "data/CampPackageManager.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
@@ -9,8 +10,11 @@
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "game/SavedGame.h"
+#include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
 #include "kernel/KernelUserFolder.h"
+#include "platform/os/OsFolders.h"
 #include "shell/SoundSystem.h"
 #include "ui/UIManager.h"
 
@@ -80,9 +84,65 @@ bool CGame::LoadSaveGame(const char* name) {
   return StartScenario(file, -1, nullptr);
 }
 
-bool CGame::StartScenario(CParserFile& file, int32_t playerSide, const char* scenario) {
+bool CGame::StartCampaignScenario(const char* entryText, TCampaignEntry& entry, const void* body, size_t size,
+                                  int32_t playerSide, bool replay) {
+  // The entry and its options come from the other player or the server: outside input.
+  std::string text = entryText ? std::string(entryText).substr(0, 255) : std::string();
+  std::string options;
+  if (const size_t mark = text.find('?'); mark != std::string::npos) {
+    options = text.substr(mark + 1);
+    text.resize(mark);
+  }
+  if (mIsSkirmish) {
+    // A skirmish's entry names no campaign folder; skirmishes by mail start with the skirmish.
+    KernelWarning("A skirmish cannot be started from a campaign entry");
+    return false;
+  }
+  if (!ParseCampaignEntry(text.c_str(), entry) || entry.kind > 3 || !IsSafeFolderName(entry.campaign.c_str()) ||
+      !KernelIsPlainFileName(entry.scenario.c_str())) {
+    KernelWarning("The game's campaign entry is refused: %s", text.c_str());
+    RefuseSavedGame();
+    return false;
+  }
+  const bool versus = entry.kind < 2;
+  std::string folder = std::string(versus ? "MULTIPLAYER/" : "CAMPAIGNS/") + entry.campaign;
+  if (entry.kind & 1) folder = OsDocumentsFolder() + "/" + UserFilesFolder() + "/" + folder;
+
+  if (!body) {
+    mGameType = versus ? 2 : 3;
+    SetCampaignPaths(folder.c_str(), true);
+    const int32_t index = mCampaign ? mCampaign->FindScenario(entry.scenario.c_str()) : -1;
+    mCampaignProgress = index;
+    if (index < 0) {
+      // The other player's campaign differs from ours: the player is told and stays in the lobby.
+      KernelWarning("Failed to find the scenario we are trying to play in the current campaign...??\n%s\n%s",
+                    folder.c_str(), entry.scenario.c_str());
+      if (mUI) mUI->ShowError(GameString("IDS_MP_MISSING_SCENARIO"));
+      return false;
+    }
+    return LoadBattle(false, 0, entry.scenario.c_str(), false, false, options.c_str(), false);
+  }
+
+  CParserFile file(body, size, false, nullptr, PARSER_ERRORS_RETURN);
+  if (file.HasError()) {
+    KernelWarning("The game's turn is refused: %s", file.GetError());
+    RefuseSavedGame();
+    return false;
+  }
+  // A turn body must be a game of the entry's own campaign folder.
+  if (!StartScenario(file, playerSide, nullptr, folder.c_str())) return false;
+  if (replay && mBattleDisplay) mBattleDisplay->mReplayPosition = -2;
+  return true;
+}
+
+bool CGame::StartScenario(CParserFile& file, int32_t playerSide, const char* scenario, const char* gameFolder) {
   CSavedGame saved;
   if (!saved.Read(file) || (!saved.skirmish && !IsFolder(saved.header.campaign))) {
+    RefuseSavedGame();
+    return false;
+  }
+  if (gameFolder && (saved.skirmish || KernelStricmp(saved.header.campaign, gameFolder) != 0)) {
+    KernelWarning("The game's turn is refused: it is not a game of %s", gameFolder);
     RefuseSavedGame();
     return false;
   }

@@ -7,6 +7,7 @@
 #include "data/StringStore.h"
 #include "data/UserFile.h"
 #include "game/Campaign.h"
+#include "game/CampaignEntry.h"
 #include "game/SavedGame.h"
 #include "kernel/KernelString.h"
 #include "script/ScriptGlobals.h"
@@ -332,3 +333,70 @@ TEST_F(SavedGameTest, TheBattleReadsTheCampaignThroughTheGameContext) {
 }
 
 }  // namespace
+
+TEST(CampaignEntryTest, TextFormsOfTheFourKinds) {
+  struct Case {
+    const char* text;
+    bool parsed;
+    std::uint32_t kind;
+    const char* campaign;
+    const char* scenario;
+  };
+  const Case cases[] = {
+      {"Samples*duel", true, 0, "SAMPLES", "DUEL"},
+      {"*mine*One", true, 1, "MINE", "ONE"},
+      {"<AsterValley*Ridge", true, 2, "ASTERVALLEY", "RIDGE"},
+      {">x*y*z", true, 3, "X", "Y*Z"},   // split at the first "*"
+      {"no star", false, 0, "", ""},
+      {"<", false, 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    TCampaignEntry entry;
+    entry.kind = 9;
+    EXPECT_EQ(ParseCampaignEntry(c.text, entry), c.parsed) << c.text;
+    EXPECT_EQ(entry.kind, c.kind) << c.text;
+    EXPECT_EQ(entry.campaign, c.campaign) << c.text;
+    EXPECT_EQ(entry.scenario, c.scenario) << c.text;
+    if (c.parsed) {
+      TCampaignEntry again;
+      ASSERT_TRUE(ParseCampaignEntry(FormatCampaignEntry(entry).c_str(), again));
+      EXPECT_EQ(FormatCampaignEntry(again), FormatCampaignEntry(entry));
+    }
+  }
+  EXPECT_EQ(FormatCampaignEntry(TCampaignEntry{4, "A", "B"}), "");
+}
+
+// A play-by-mail game starts from its campaign entry: new, or from the turn body the other
+// player sent, which must be a game of the entry's campaign.
+TEST_F(SavedGameTest, PlayByMailGamesStartFromTheirCampaignEntry) {
+  Make();
+  SetUpCampaignGame(*game, campaign);
+  TCampaignEntry entry;
+  const auto start = [&](const char* text, const std::string& body = {}) {
+    UI().SetObjectText("ERRORTEXT", u"");
+    return game->StartCampaignScenario(text, entry, body.empty() ? nullptr : body.data(), body.size(), 1, false);
+  };
+  for (const char* refused : {"../CAMPAIGNS*DUEL", "<SAMPLES*../../X", "<SAMPLES", "<SAMP/LES*DUEL", "<*DUEL"}) {
+    EXPECT_FALSE(start(refused)) << refused;
+    EXPECT_EQ(ErrorText(), u"This saved game could not be loaded.") << refused;
+  }
+  // The other player's copy of the campaign has a scenario this one lacks.
+  EXPECT_FALSE(start("<SAMPLES*NOPE"));
+  EXPECT_EQ(ErrorText(), u"This game's scenario is not in your copy of its campaign.");
+
+  // A turn body of another campaign than the entry's, or a skirmish's, is refused.
+  EXPECT_FALSE(start("<SAMPLES*DUEL", "TYPE 3\nCAMPAIGN CAMPAIGNS/ASTERVALLEY\n"));
+  EXPECT_FALSE(start("<SAMPLES*DUEL", "TYPE 3\nCAMPAIGN ||SKIRMISH\n"));
+  EXPECT_EQ(ErrorText(), u"This saved game could not be loaded.");
+  EXPECT_TRUE(start("<SAMPLES*DUEL", "TYPE 3\nCAMPAIGN CAMPAIGNS/SAMPLES\n"));
+  EXPECT_EQ(game->GetGameType(), 3);
+  EXPECT_EQ(entry.campaign, "SAMPLES");
+
+  // A new game: the scenario of the campaign folder its kind names, its options after "?".
+  ASSERT_TRUE(start("<samples*duel?1=someone"));
+  EXPECT_EQ(game->GetGameType(), 3);
+  EXPECT_EQ(game->GetCampaignProgress(), game->GetCampaignObject()->FindScenario("DUEL"));
+  EXPECT_STREQ(game->GetBattleDisplay()->GetScenarioName(), "DUEL");
+  EXPECT_EQ(entry.kind, 2u);
+  EXPECT_EQ(entry.scenario, "DUEL");
+}
