@@ -2,6 +2,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/Options.h"
+#include "battleview/BattleEnginePasses.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "kernel/KernelMetrics.h"
@@ -146,13 +147,26 @@ void CGameBattleContext::ShowMainMenu() { mGame.ShowMainMenu(); }
 void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.OnBattleRequest(code); }
 
 CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound)
-    : mClock(clock),
+    : mGameObject(game),
+      mClock(clock),
+      mAssets(ui),
       mUI(ui),
       mGame(game),
       mSfxWorld(game),
       mChannels(sound),
       mCombat(mChannels, mSfxWorld),
       mSound(sound, mCombat) {}
+
+void CGameBattleSeams::AttachBattle(CBattleDisplay* battle, CKString* scriptText) {
+  mPresenter.Attach(battle);
+  mPresenter.SetSounds(&mCombat);
+  if (CBattleEnginePasses* passes = mPresenter.Passes()) {
+    passes->Tooltip().SetScriptString(scriptText);
+    passes->Tooltip().SetSmallFont(mAssets.FindFont("SmallFont"));
+    CGame& game = mGameObject;
+    passes->SetLightsFunction([&game](const CLightingSettings& lights) { game.ApplySceneLights(lights); });
+  }
+}
 
 int32_t CGameSfxWorld::MapWidth() const {
   const CBattleDisplay* battle = mGame.GetBattleDisplay();
@@ -162,6 +176,11 @@ int32_t CGameSfxWorld::MapWidth() const {
 int32_t CGameSfxWorld::MapHeight() const {
   const CBattleDisplay* battle = mGame.GetBattleDisplay();
   return battle && battle->GetMap() ? battle->GetMap()->GetHeight() : 0;
+}
+
+float CGameSfxWorld::GroundHeight(float x, float y) const {
+  const CBattleDisplay* battle = mGame.GetBattleDisplay();
+  return battle && battle->GetMap() ? battle->GetMap()->GetHeightAt(x, y) * MapHeightStep() : 0.0f;
 }
 
 uint32_t CGameSfxWorld::UnitCount() const {

@@ -2,8 +2,8 @@
 // The battle screen's seams as the game gives them: time from the UI's clock, keys from the
 // shell's key table, screens and objects through the UI manager, combat sounds through the
 // sound system, metrics through the kernel's sink, and the game object as the game context.
-// The lobby sends nothing until it exists. Until the battle's drawing arrives the presenter,
-// the view and the assets do nothing, and every tile counts as on screen.
+// The lobby sends nothing until it exists. The battle is drawn by battleview/'s presenter with
+// the UI's textures and fonts; until the battle camera arrives every tile counts as on screen.
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleClock.h"
 #include "battle/seams/BattleInput.h"
@@ -14,13 +14,17 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
+#include "battleview/BattleViewAssets.h"
+#include "battleview/BattleViewPresenter.h"
 #include "battleview/SFXCombat.h"
 #include "battleview/SfxWorld.h"
 #include "shell/SoundSeams.h"
 
 #include <memory>
 
+class CBattleDisplay;
 class CGame;
+class CKString;
 class CSoundSystem;
 class CUIClock;
 class CUIManager;
@@ -113,51 +117,14 @@ class CGameBattleView final : public CBattleView {
   bool IsTileOnScreen(std::int32_t, std::int32_t) override { return true; }
 };
 
-class CGameBattlePresenter final : public CBattlePresenter {
- public:
-  void Render(float) override {}
-  void StartSpotAnimation(const TSpotAnimation&) override {}
-  void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
-  std::uint32_t GetUnitIconSheet(std::int32_t) override { return 0; }
-  void RefreshUnitIconSheets() override {}
-  void CreateUnitVisual(std::int32_t, std::uint32_t) override {}
-  void FreeUnitVisual(std::int32_t) override {}
-  void SetUnitTexture(std::int32_t, std::uint32_t) override {}
-  void AttachManEffect(std::int32_t, std::int32_t, std::uint32_t) override {}
-  void DrawTexturedQuad(const TTexturedQuad&) override {}
-  void PrepareBattle(const TBattlePresentationSetup&) override {}
-  void PrepareMap() override {}
-  void HideEffectMarker(std::int32_t) override {}
-  void RefreshUnitTexture(std::int32_t) override {}
-  void ClearOrderButtons() override {}
-  void ShowForceStars(const TAchievementSlot*, std::uint32_t) override {}
-  void FillScenarioList() override {}
-};
-
-class CGameBattleAssets final : public CBattleAssets {
- public:
-  std::uint32_t LoadTexture(const char*) override { return 0; }
-  std::uint32_t CreateSolidTexture(std::uint32_t, std::int32_t, std::int32_t) override { return 0; }
-  void ReleaseTexture(std::uint32_t) override {}
-  bool GetTextureSize(std::uint32_t, std::int32_t& width, std::int32_t& height) override {
-    width = height = 0;
-    return false;
-  }
-  std::int32_t FindFont(const char*) override { return 0; }
-  std::int32_t GetBattleAnimTicks(const char*) override { return -1; }
-  void PushTextureFolder(const char*) override {}
-  void PopTextureFolder() override {}
-  void SetTextureFallbackFolder(const char*) override {}
-};
-
-// The combat sounds' world: the battle's map and units. Units have no sound lists yet: no
-// looping or varied sounds are picked (and the shared generator is left alone).
+// The combat sounds' world: the battle's map, ground and units. Units have no sound lists yet:
+// no looping or varied sounds are picked (and the shared generator is left alone).
 class CGameSfxWorld final : public ISfxWorld {
  public:
   explicit CGameSfxWorld(CGame& game) : mGame(game) {}
   int32_t MapWidth() const override;
   int32_t MapHeight() const override;
-  float GroundHeight(float, float) const override { return 0.0f; }
+  float GroundHeight(float x, float y) const override;
   uint32_t UnitCount() const override;
   int32_t UnitIdAt(uint32_t index) const override;
   bool UnitTile(int32_t unit, int32_t& x, int32_t& y) const override;
@@ -214,12 +181,15 @@ class CGameBattleSeams {
   CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound);
   TBattleSeams Seams();
   CGameBattleClock& Clock() { return mClock; }
+  // The battle screen the presenter draws, and the text its tooltip FUNCTIONs write.
+  void AttachBattle(CBattleDisplay* battle, CKString* scriptText);
 
  private:
+  CGame& mGameObject;
   CGameBattleClock mClock;
   CGameBattleView mView;
-  CGameBattlePresenter mPresenter;
-  CGameBattleAssets mAssets;
+  CBattleViewPresenter mPresenter;
+  CBattleViewAssets mAssets;
   CGameBattleUI mUI;
   CGameBattleInput mInput;
   CGameBattleContext mGame;
