@@ -153,6 +153,19 @@ void CBattleEnginePasses::ShowTime() {
   mBattle.CallScriptFunction("HELPER_SHOW_TIME", mBattle.mHelpersScript, nullptr);
 }
 
+void CBattleEnginePasses::DrawScenarioUI() {
+  // The area the scripts draw over grows from nothing each frame (the clock of the next frame
+  // stands beside it).
+  mBattle.mScenarioUIRect = KernelRect{};
+  if (mBattle.mEditorMode || mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
+  CSyncSeedGuard guard("DrawScenarioUI");
+  mBattle.CallScriptFunction("DrawScenarioUI", mBattle.mScenarioScript, nullptr);
+  mBattle.CallScriptFunction("DrawScenarioUI", mBattle.mCoreScript, nullptr);
+  mBattle.CallScriptFunction("DrawScenarioUI_AUTOACH", mBattle.mScenarioScript, nullptr);
+  for (const TBattlePlugin& plugin : mBattle.mPlugins)
+    if (plugin.active) mBattle.CallScriptFunction("DrawScenarioUI", plugin.script, nullptr);
+}
+
 void CBattleEnginePasses::DrawReplayBanner(std::uint32_t percent) {
   const std::u16string text =
       ReplayBannerText(gStringStore ? gStringStore->GetString("IDS_REPLAY") : u"", percent, mFrameCounter);

@@ -61,7 +61,9 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void RestoreView() override;
   void DrawMinimap() override {}     // minimap and compass: later passes
   void ShowTime() override;
-  void DrawScenarioUI() override {}  // the scenario's panels: the battle panels' work
+  // The scripts' own interface: the scenario's, the core rules', the achievements' and the
+  // plug-ins' DrawScenarioUI (the buttons beside it come with the battle panels).
+  void DrawScenarioUI() override;
   void DrawReplayBanner(std::uint32_t percent) override;
   void ComposeTooltip(const TBattleFrameState& state) override;
 

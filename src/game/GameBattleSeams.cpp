@@ -12,6 +12,8 @@
 #include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 
+#include <algorithm>
+
 std::uint32_t CGameBattleClock::GetTimeMs() { return mFixed ? mFixedTime : mClock.GetTimeMs(); }
 
 void CGameBattleClock::StartFrame() {
@@ -67,6 +69,18 @@ void CGameBattleUI::DrawQuad(std::uint32_t texture, const KernelRect& rect, floa
   TUITexture quadTexture;
   quadTexture.handle = texture;
   mUI.DrawQuad(rect, quadTexture, u0, v0, u1, v1, colour);
+}
+
+void CGameBattleUI::ExtendDirtyRect(const KernelRect& area) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (!battle) return;
+  KernelRect& rect = battle->mScenarioUIRect;
+  if (rect.right <= rect.left || rect.bottom <= rect.top) {
+    rect = area;
+    return;
+  }
+  rect = KernelRect{std::min(rect.left, area.left), std::min(rect.top, area.top), std::max(rect.right, area.right),
+                    std::max(rect.bottom, area.bottom)};
 }
 
 void CGameBattleMetrics::SendMetric(const char* name, std::int32_t value, std::int32_t flag) {

@@ -79,7 +79,8 @@ class CGameBattleUI final : public CBattleUI {
   std::uint32_t FindTexture(const char* folder, const char* name) override;
   void DrawQuad(std::uint32_t texture, const KernelRect& rect, float u0, float v0, float u1, float v1,
                 std::uint32_t colour) override;
-  void ExtendDirtyRect(const KernelRect&) override {}
+  // The battle's scenario-UI area grows by what the scripts draw.
+  void ExtendDirtyRect(const KernelRect& area) override;
   void AddTooltipRegion(const KernelRect&, const char16_t*, std::uint8_t) override {}
   void SetDrawnObjectTooltip(const char16_t*) override {}
   void SetDrawnObjectTexture(const char*, const char*, std::uint32_t) override {}

@@ -296,6 +296,41 @@ TEST_F(BattlePresenterTest, AClockThatDrawsFromTheSynchronisedGeneratorIsReporte
   EXPECT_EQ(SyncSeedGuardWarnings(), warnings + 1);
 }
 
+TEST_F(BattlePresenterTest, TheScriptsDrawTheirInterfaceOverAnAreaStartedAfresh) {
+  const std::string draw = "FUNCTION DrawScenarioUI()\n{\nLog(\"%\")\nRETURN 0\n}\n";
+  auto named = [&draw](const char* who) {
+    std::string text = draw;
+    text.replace(text.find('%'), 1, who);
+    return text;
+  };
+  battle->mScenarioScript =
+      Script("SCEN.BSF", named("scenario") + "FUNCTION DrawScenarioUI_AUTOACH()\n{\nLog(\"goals\")\nRETURN 0\n}\n", 0x9100);
+  battle->mCoreScript = Script("CORE.BSF", named("core"), 0x9101);
+  AddPlugin(named("plugin"));
+  AddPlugin(named("closed"));
+  battle->mPlugins[1].active = false;
+  struct TCase {
+    std::int32_t phase;
+    bool editor;
+    std::vector<std::string> calls;
+  };
+  const TCase cases[] = {
+      {BATTLE_PHASE_TURNS, false, {"scenario:", "core:", "goals:", "plugin:"}},
+      {BATTLE_PHASE_DEPLOYMENT, false, {"scenario:", "core:", "goals:", "plugin:"}},
+      {BATTLE_PHASE_NO_MAP_INPUT, false, {}},
+      {BATTLE_PHASE_TURNS, true, {}},
+  };
+  for (const TCase& c : cases) {
+    battle->mPhase = c.phase;
+    battle->mEditorMode = c.editor;
+    battle->mScenarioUIRect = KernelRect{8, 8, 228, 80};
+    handler->log.clear();
+    presenter.Render(0.0f);
+    EXPECT_EQ(handler->log, c.calls) << c.phase << c.editor;
+    EXPECT_EQ(battle->mScenarioUIRect, KernelRect{}) << c.phase << c.editor;
+  }
+}
+
 TEST_F(BattlePresenterTest, TheReplayBannerIsOutlinedAndCentred) {
   battle->mReplayPosition = 0;
   battle->mTurnTick = 30;

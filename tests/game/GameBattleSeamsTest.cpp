@@ -1,6 +1,7 @@
 // The battle screen's seams as the game gives them.
 #include "game/GameFixture.h"
 
+#include "battle/BattleDisplay.h"
 #include "game/GameBattleSeams.h"
 
 namespace {
@@ -28,6 +29,17 @@ TEST_F(GameFixture, TheBattlesScreensAndObjectsAreTheUIManagers) {
   seam.GetScreenSize(width, height);
   EXPECT_EQ(width, UI_VIRTUAL_WIDTH);
   EXPECT_EQ(height, UI_VIRTUAL_HEIGHT);
+}
+
+TEST_F(GameFixture, TheScenarioInterfaceAreaGrowsByWhatTheScriptsDraw) {
+  Make();
+  CGameBattleUI seam(UI());
+  KernelRect& area = game->GetBattleDisplay()->mScenarioUIRect;
+  area = KernelRect{};
+  seam.ExtendDirtyRect(KernelRect{8, 8, 228, 80});
+  EXPECT_EQ(area, (KernelRect{8, 8, 228, 80}));
+  seam.ExtendDirtyRect(KernelRect{500, 0, 600, 20});
+  EXPECT_EQ(area, (KernelRect{8, 0, 600, 80}));
 }
 
 int gConfirmAnswer = -1;
