@@ -187,7 +187,7 @@ void CBattleEnginePasses::ComposeTooltip(const TBattleFrameState& state) {
   TBattleTooltipInput input;
   ScreenSize(input.screenWidth, input.screenHeight);
   if (CUIManager* ui = GetUIManager()) ui->Input().GetMousePosition(input.pointerX, input.pointerY);
-  input.movieCapture = mMovieCapture;
+  input.movieCapture = mMovieCapture && mMovieCapture();
   input.debugMode = gTweak[TWEAK_DEBUG_MODE] != 0;
   input.shift = mBattle.Input().IsKeyDown(BATTLE_KEY_SHIFT);
   const std::int32_t mode = mBattle.Game().GetGameMode();

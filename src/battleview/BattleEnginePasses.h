@@ -29,7 +29,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The scene's lights of the map (the game applies them).
   void SetLightsFunction(std::function<void(const CLightingSettings&)> apply) { mApplyLights = std::move(apply); }
   // Whether the game records a movie (the tooltip stays away from a clean view then).
-  void SetMovieCapture(bool capture) { mMovieCapture = capture; }
+  void SetMovieCapture(std::function<bool()> capturing) { mMovieCapture = std::move(capturing); }
   CBattleTooltip& Tooltip() { return mTooltip; }
   CMCamera& Camera() { return *mCamera; }
   // The fog record as the last frame set it.
@@ -81,7 +81,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   TBattleFog (*mComputeFog)(const TBattleFogInput&) = nullptr;
   std::function<void(const CLightingSettings&)> mApplyLights;
   CMRenderer mFog;
-  bool mMovieCapture = false;
+  std::function<bool()> mMovieCapture;
   std::uint32_t mFrameCounter = 0;
   std::uint32_t mForceBackground = 0;
   // The engine's current-camera globals as they were before the frame.

@@ -2,6 +2,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
+#include "battle/seams/BattlePresenter.h"
 #include "data/StringStore.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptStrings.h"
@@ -168,14 +169,40 @@ void CBattleTooltip::AddCoordinates(std::u16string& text, const TBattleFrameStat
   const MapTile* tile = map && map->IsOnMap(x, y) ? &map->GetTile(x, y) : nullptr;
   NewLineUnlessEmpty(text);
   text += Widen((at + " (" + std::to_string(tile ? SightOf(*tile, mBattle.mSideToMove) : 0) + ")").c_str());
-  if (x >= 0 && input.debugMode && tile && tile->unit)
-    text += Widen(("\nID: " + std::to_string(tile->unit->GetId()) + " (TM:" + std::to_string(tile->unit->mTeam) + ")").c_str());
+  if (x >= 0 && input.debugMode && tile && tile->unit) AddDebugUnit(text, *tile->unit);
+}
+
+void CBattleTooltip::AddDebugUnit(std::u16string& text, const CUnit& unit) {
+  char line[96];
+  std::snprintf(line, sizeof line, "\nID: %d (TM:%d)", unit.GetId(), unit.mTeam);
+  text += Widen(line);
+  const CBattleMap* map = mBattle.GetMap();
+  if (unit.mSide != 1 || !map || unit.mTeam < 0 || static_cast<std::uint32_t>(unit.mTeam) >= MAX_AI_TEAMS) return;
+  const MapAITeam& team = map->mAITeams[1][unit.mTeam];
+  std::snprintf(line, sizeof line, "\nUDest: %d, %d\nTData: %d, %d, %d, %d\nTAggr: %d", unit.mDestX, unit.mDestY,
+                team.d[0], team.d[1], team.d[2], team.d[3], team.a);
+  text += Widen(line);
+  for (std::uint32_t slot = 0; slot < MAX_TEAM_ORDERS; ++slot) {
+    const auto order = static_cast<std::uint32_t>(team.GetStateValue(AI_TEAM_ORDERS + 4 * slot));
+    if (order == 0) continue;
+    std::snprintf(line, sizeof line, "\nTO%u: %X = %u,%u,%u,%u", slot, order, order >> 24, (order >> 16) & 0xFFu,
+                  (order >> 8) & 0xFFu, order & 0xFFu);
+    text += Widen(line);
+  }
 }
 
 void CBattleTooltip::AddOrderText(std::u16string& text) {
-  if (mBattle.mTileTooltipText.IsEmpty() || mBattle.mTargetX >= 0) return;
+  if (!mBattle.mTileTooltipText.IsEmpty() && mBattle.mTargetX < 0) {
+    NewLineUnlessEmpty(text);
+    text += mBattle.mTileTooltipText.GetText();
+  }
+  // The one order a single click gives: its button's text.
+  if (mBattle.mOrderChoices.size() != 1 || !mBattle.mSingleClick) return;
+  CUIManager* ui = GetUIManager();
+  const CUIObject* button = ui ? ui->FindObjectById(UIObjectId{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID)}) : nullptr;
+  if (!button || button->GetTooltipText(0).IsEmpty()) return;
   NewLineUnlessEmpty(text);
-  text += mBattle.mTileTooltipText.GetText();
+  text += button->GetTooltipText(0).GetText();
 }
 
 void CBattleTooltip::Place(const std::u16string& text, const TBattleFrameState& state,

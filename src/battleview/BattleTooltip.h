@@ -10,6 +10,7 @@
 #include <string>
 
 class CBattleDisplay;
+class CUnit;
 class CUITooltipRegions;
 struct TScriptNamedValue;
 
@@ -53,6 +54,7 @@ class CBattleTooltip {
   void AddUnit(std::u16string& text, const TBattleFrameState& state, const TBattleTooltipInput& input);
   void AddTerrain(std::u16string& text, const TBattleFrameState& state);
   void AddCoordinates(std::u16string& text, const TBattleFrameState& state, const TBattleTooltipInput& input);
+  void AddDebugUnit(std::u16string& text, const CUnit& unit);
   void AddOrderText(std::u16string& text);
   void Place(const std::u16string& text, const TBattleFrameState& state, const TBattleTooltipInput& input);
   // Calls a HELPERS.BSF FUNCTION on an emptied script string; its result.

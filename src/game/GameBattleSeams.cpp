@@ -179,6 +179,7 @@ void CGameBattleSeams::AttachBattle(CBattleDisplay* battle, CKString* scriptText
     passes->Tooltip().SetSmallFont(mAssets.FindFont("SmallFont"));
     CGame& game = mGameObject;
     passes->SetLightsFunction([&game](const CLightingSettings& lights) { game.ApplySceneLights(lights); });
+    passes->SetMovieCapture([&game] { return game.IsCapturing(); });
   }
 }
 

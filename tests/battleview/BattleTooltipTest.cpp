@@ -236,6 +236,34 @@ TEST_F(BattleTooltipTest, WhereTheTooltipStandsAndWhenItShows) {
   EXPECT_EQ(Shown(), u"Walker\n");
 }
 
+TEST_F(BattleTooltipTest, DebugModeNamesTheTileTheUnitAndTheComputersTeam) {
+  input.debugMode = true;
+  EXPECT_EQ(Compose(), u"Open\n3, 4 (1)");
+  CUnit& unit = Unit(1, 2, 0, kX, kY);
+  Tile().unit = &unit;
+  unit.mTeam = 3;
+  unit.mDestX = 7;
+  unit.mDestY = 9;
+  MapAITeam& team = battle->GetMap()->mAITeams[1][3];
+  team.a = 60;
+  team.d[0] = 1;
+  team.d[3] = 4;
+  team.SetStateValue(AI_TEAM_ORDERS + 4 * 2, 0x01020304);
+  EXPECT_EQ(Compose(), u"Walker (1002)\nOpen\n3, 4 (1)\nID: 1002 (TM:3)\nUDest: 7, 9\nTData: 1, 0, 0, 4\nTAggr: 60"
+                       u"\nTO2: 1020304 = 1,2,3,4");
+}
+
+TEST_F(BattleTooltipTest, TheOneOrderASingleClickGivesAddsItsButtonsText) {
+  auto* button = new CUIObject(UIObjectId{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID)}, battle);
+  button->SetTooltipText(u"Move here", 0);
+  battle->mOrderChoices.resize(1);
+  EXPECT_EQ(Compose(), u"Open");
+  battle->mSingleClick = 1;
+  EXPECT_EQ(Compose(), u"Open\nMove here");
+  battle->mOrderChoices.resize(2);
+  EXPECT_EQ(Compose(), u"Open");
+}
+
 TEST_F(BattleTooltipTest, ACoveredMapOrAPointerOffTheMapShowsNothing) {
   struct TCase {
     const char* name;
