@@ -13,6 +13,7 @@
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIImage.h"
+#include "ui/widgets/UITooltipRegions.h"
 #include "world/map/BattleMap.h"
 
 #include <cstring>
@@ -157,6 +158,7 @@ void CBattleEnginePasses::DrawScenarioUI() {
   // The area the scripts draw over grows from nothing each frame (the clock of the next frame
   // stands beside it).
   mBattle.mScenarioUIRect = KernelRect{};
+  if (mRegions) mRegions->Clear();
   if (mBattle.mEditorMode || mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
   CSyncSeedGuard guard("DrawScenarioUI");
   mBattle.CallScriptFunction("DrawScenarioUI", mBattle.mScenarioScript, nullptr);

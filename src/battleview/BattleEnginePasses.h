@@ -30,6 +30,12 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void SetLightsFunction(std::function<void(const CLightingSettings&)> apply) { mApplyLights = std::move(apply); }
   // Whether the game records a movie (the tooltip stays away from a clean view then).
   void SetMovieCapture(std::function<bool()> capturing) { mMovieCapture = std::move(capturing); }
+  // The UI's tooltip regions: emptied before the scripts draw their interface, read by the
+  // tooltip after them.
+  void SetTooltipRegions(CUITooltipRegions* regions) {
+    mRegions = regions;
+    mTooltip.SetRegions(regions);
+  }
   CBattleTooltip& Tooltip() { return mTooltip; }
   CMCamera& Camera() { return *mCamera; }
   // The fog record as the last frame set it.
@@ -82,6 +88,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   std::function<void(const CLightingSettings&)> mApplyLights;
   CMRenderer mFog;
   std::function<bool()> mMovieCapture;
+  CUITooltipRegions* mRegions = nullptr;
   std::uint32_t mFrameCounter = 0;
   std::uint32_t mForceBackground = 0;
   // The engine's current-camera globals as they were before the frame.

@@ -71,6 +71,10 @@ void CGameBattleUI::DrawQuad(std::uint32_t texture, const KernelRect& rect, floa
   mUI.DrawQuad(rect, quadTexture, u0, v0, u1, v1, colour);
 }
 
+void CGameBattleUI::AddTooltipRegion(const KernelRect& area, const char16_t* tooltip, std::uint8_t id) {
+  mRegions.AddRegion(area.left, area.top, area.right - area.left, area.bottom - area.top, id, tooltip);
+}
+
 void CGameBattleUI::ExtendDirtyRect(const KernelRect& area) {
   CBattleDisplay* battle = GetBattleDisplay();
   if (!battle) return;
@@ -176,6 +180,7 @@ void CGameBattleSeams::AttachBattle(CBattleDisplay* battle, CKString* scriptText
   mPresenter.SetSounds(&mCombat);
   if (CBattleEnginePasses* passes = mPresenter.Passes()) {
     passes->Tooltip().SetScriptString(scriptText);
+    passes->SetTooltipRegions(&mUI.Regions());
     passes->Tooltip().SetSmallFont(mAssets.FindFont("SmallFont"));
     CGame& game = mGameObject;
     passes->SetLightsFunction([&game](const CLightingSettings& lights) { game.ApplySceneLights(lights); });

@@ -19,6 +19,7 @@
 #include "battleview/SFXCombat.h"
 #include "battleview/SfxWorld.h"
 #include "shell/SoundSeams.h"
+#include "ui/widgets/UITooltipRegions.h"
 
 #include <memory>
 
@@ -81,7 +82,9 @@ class CGameBattleUI final : public CBattleUI {
                 std::uint32_t colour) override;
   // The battle's scenario-UI area grows by what the scripts draw.
   void ExtendDirtyRect(const KernelRect& area) override;
-  void AddTooltipRegion(const KernelRect&, const char16_t*, std::uint8_t) override {}
+  // Areas of the screen with their tooltips, for the battle's tooltip (in 1024 x 768 units).
+  void AddTooltipRegion(const KernelRect& area, const char16_t* tooltip, std::uint8_t id) override;
+  CUITooltipRegions& Regions() { return mRegions; }
   void SetDrawnObjectTooltip(const char16_t*) override {}
   void SetDrawnObjectTexture(const char*, const char*, std::uint32_t) override {}
   void AddLogLine(const char*, const char*) override {}
@@ -90,6 +93,7 @@ class CGameBattleUI final : public CBattleUI {
 
  private:
   CUIManager& mUI;
+  CUITooltipRegions mRegions;
 };
 
 class CGameBattleLobby final : public CBattleLobby {

@@ -6,6 +6,7 @@
 #include "data/StringStore.h"
 #include "kernel/KernelWideText.h"
 #include "script/ScriptManager.h"
+#include "ui/widgets/UITooltipRegions.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,24 @@ TEST_F(BattleTooltipTest, WhereTheTooltipStandsAndWhenItShows) {
   PlaceUnit();
   EXPECT_EQ(Compose(), u"Walker\n");
   EXPECT_EQ(Shown(), u"Walker\n");
+}
+
+TEST_F(BattleTooltipTest, ARegionUnderThePointerShowsItsOwnText) {
+  CUITooltipRegions regions;
+  tooltip.SetRegions(&regions);
+  regions.AddRegion(100, 100, 50, 20, 0, u"Points won");
+  input.pointerX = 120;
+  input.pointerY = 110;
+  input.screenWidth = 2048;
+  input.screenHeight = 1536;
+  EXPECT_EQ(Compose(), u"");
+  EXPECT_EQ(Shown(), u"Points won");
+  EXPECT_EQ(battle->mTooltipOffsetX, 64);
+  EXPECT_EQ(battle->mTooltipOffsetY, 64);
+  // Beside it, the tile.
+  input.pointerX = 150;
+  EXPECT_EQ(Compose(), u"Open");
+  EXPECT_EQ(Shown(), u"Open");
 }
 
 TEST_F(BattleTooltipTest, DebugModeNamesTheTileTheUnitAndTheComputersTeam) {

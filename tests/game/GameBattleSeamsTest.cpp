@@ -42,6 +42,16 @@ TEST_F(GameFixture, TheScenarioInterfaceAreaGrowsByWhatTheScriptsDraw) {
   EXPECT_EQ(area, (KernelRect{8, 0, 600, 80}));
 }
 
+TEST_F(GameFixture, TheBattlesTooltipAreasAreKeptForItsTooltip) {
+  Make();
+  CGameBattleUI seam(UI());
+  seam.AddTooltipRegion(KernelRect{100, 100, 150, 120}, u"Points won", 0);
+  CKString text;
+  seam.Regions().GetTooltip(120, 110, text);
+  EXPECT_EQ(std::u16string(text.GetText()), u"Points won");
+  EXPECT_EQ(seam.Regions().GetRect(0), (KernelRect{100, 100, 150, 120}));  // a 1024 x 768 screen
+}
+
 int gConfirmAnswer = -1;
 void KeepConfirmAnswer(int32_t answer) { gConfirmAnswer = answer; }
 
