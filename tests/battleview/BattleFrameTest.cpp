@@ -8,6 +8,11 @@
 #include "battleview/BattleEnginePasses.h"
 #include "battleview/BattleFramePasses.h"
 #include "battleview/BattleViewPresenter.h"
+#include "engine/Device.h"
+#include "engine/DeviceParams.h"
+#include "engine/SceneGlobals.h"
+#include "platform/gfx/GfxRecordingBackend.h"
+#include "support/FrameGlobals.h"
 #include "world/combat/Combat.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +357,64 @@ TEST_F(BattlePresenterTest, TheReplayBannerIsOutlinedAndCentred) {
     EXPECT_EQ(banner[i].rect.top, offsets[i][1]) << i;
     EXPECT_EQ(banner[i].rect.bottom, seams.ui.lineHeight + 2) << i;
   }
+}
+
+// The same presenter over an engine device on the recording backend, its fog worked out by a
+// stand-in that keeps the scenario's fog as it is.
+TBattleFog ScenarioFog(const TBattleFogInput& input) {
+  return TBattleFog{true, input.colour, input.colour, input.start, input.end};
+}
+
+CMDeviceParams RecordingScreen() {
+  CMDeviceParams params;
+  params.mWindowed = 1;
+  params.mDepth = 32;
+  params.mWidth = 1024;
+  params.mHeight = 768;
+  return params;
+}
+
+class BattlePresenterOnDeviceTest : public BattlePresenterTest {
+ protected:
+  BattlePresenterOnDeviceTest() { presenter.Passes()->SetFogFunction(&ScenarioFog); }
+  ~BattlePresenterOnDeviceTest() override {
+    device.reset();
+    testsupport::ResetFrameGlobals();
+  }
+  // The device calls of one frame that set its view, light and fog, in order.
+  std::vector<std::string> FrameStates() {
+    backend.ClearLog();
+    presenter.Render(0.0f);
+    std::vector<std::string> kept;
+    for (const std::string& line : backend.Log()) {
+      if (line.rfind("SetTransform(", 0) == 0 || line == "SetRenderState(139, 4294967295)" ||
+          line.rfind("SetRenderState(28, ", 0) == 0)
+        kept.push_back(line);
+    }
+    return kept;
+  }
+
+  GfxRecordingBackend backend;
+  GfxBackendScope scope{&backend};
+  std::unique_ptr<CMDevice> device = std::make_unique<CMDevice>(RecordingScreen());
+};
+
+TEST_F(BattlePresenterOnDeviceTest, TheFrameSetsItsViewAndLightThenFogsTheSceneAndDrawsTheRestWithout) {
+  battle->GetMap()->mCurrentLighting.fogStart = 3000.0f;
+  battle->GetMap()->mCurrentLighting.fogEnd = 7000.0f;
+  CMCamera* before = gCurrentCamera;
+  const std::vector<std::string> expected = {"SetTransform(3)", "SetTransform(256)", "SetTransform(2)",
+                                             "SetRenderState(139, 4294967295)", "SetRenderState(28, 1)",
+                                             "SetRenderState(28, 0)"};
+  EXPECT_EQ(FrameStates(), expected);
+  EXPECT_FALSE(gFrameFogOn);
+  EXPECT_EQ(presenter.Passes()->FogRecord().mFogStart, 3000.0f);
+  EXPECT_EQ(presenter.Passes()->FogRecord().mFogEnd, 7000.0f);
+  // The engine's current camera is the frame's only while it draws the 3D passes.
+  EXPECT_EQ(gCurrentCamera, before);
+  // Nothing is drawn without a battle to draw.
+  battle->CloseBattle();
+  EXPECT_TRUE(FrameStates().empty());
 }
 
 }  // namespace
