@@ -17,14 +17,13 @@ void CBattleViewPresenter::Attach(CBattleDisplay* battle) {
 }
 
 void CBattleViewPresenter::Render(float) {
-  if (!mBattle) return;
-  CBattleFramePasses* passes = mPasses ? mPasses : mEngine.get();
+  if (!mBattle || !mEngine) return;
   TBattleFrameState state = ReadBattleFrameState(*mBattle);
   // The device's flag starts clear: the first frame builds what a rebuilt device would lose.
   const CMDevice* device = CMDevice::GetSystemDevice();
   state.deviceRebuilt = mFirstFrame || (device && device->WasRebuilt());
-  if (mEngine) mEngine->CountFrame();
-  if (CBattleFrame::Run(state, *passes)) mFirstFrame = false;
+  mEngine->CountFrame();
+  if (CBattleFrame::Run(state, *mEngine)) mFirstFrame = false;
 
   if (!mSounds || !mBattle->GetMap()) return;
   if (mBattle->mHalfTurn != mLoopHalfTurn || mBattle->mTurnTick != mLoopTick) {

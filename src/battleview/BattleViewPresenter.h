@@ -2,7 +2,6 @@
 // The battle screen's presenter in a window: each frame of the battle drawn through the
 // engine in the battle frame's order, and the combat sounds kept up with the battle.
 #include "battle/seams/BattlePresenter.h"
-#include "battleview/BattleFramePasses.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,8 +19,6 @@ class CBattleViewPresenter final : public CBattlePresenter {
   // made with the battle screen.
   void Attach(CBattleDisplay* battle);
   CBattleEnginePasses* Passes() { return mEngine.get(); }
-  // Other passes in place of the engine's (a test's recording); null goes back to the engine's.
-  void SetPasses(CBattleFramePasses* passes) { mPasses = passes; }
   // The combat sounds: their channels follow every frame and their unit loops every tick.
   void SetSounds(CSFXCombat* sounds) { mSounds = sounds; }
 
@@ -49,7 +46,6 @@ class CBattleViewPresenter final : public CBattlePresenter {
  private:
   CBattleDisplay* mBattle = nullptr;
   std::unique_ptr<CBattleEnginePasses> mEngine;
-  CBattleFramePasses* mPasses = nullptr;
   CSFXCombat* mSounds = nullptr;
   bool mFirstFrame = true;
   // The battle tick the unit loops last followed: half-turn and turn tick.

@@ -8,11 +8,13 @@
 #include "battleview/BattleEnginePasses.h"
 #include "battleview/BattleFramePasses.h"
 #include "battleview/BattleViewPresenter.h"
+#include "battleview/SFXCombat.h"
 #include "engine/Device.h"
 #include "engine/DeviceParams.h"
 #include "engine/SceneGlobals.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "support/FrameGlobals.h"
+#include "support/SfxFakes.h"
 #include "world/combat/Combat.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +336,35 @@ TEST_F(BattlePresenterTest, TheScriptsDrawTheirInterfaceOverAnAreaStartedAfresh)
     EXPECT_EQ(handler->log, c.calls) << c.phase << c.editor;
     EXPECT_EQ(battle->mScenarioUIRect, KernelRect{}) << c.phase << c.editor;
   }
+}
+
+// A sound world that counts how often the combat sounds look over its units.
+class CCountingSfxWorld final : public testsupport::FakeSfxWorld {
+ public:
+  uint32_t UnitCount() const override {
+    ++looks;
+    return 0;
+  }
+  mutable int looks = 0;
+};
+
+TEST_F(BattlePresenterTest, TheUnitLoopsFollowEachBattleTickNotEachFrame) {
+  testsupport::RecordingSfxChannels channels;
+  CCountingSfxWorld world;
+  CSFXCombat sounds(channels, world);
+  presenter.SetSounds(&sounds);
+  for (int frame = 0; frame < 3; ++frame) presenter.Render(0.0f);
+  EXPECT_EQ(world.looks, 1);
+  ++battle->mTurnTick;
+  presenter.Render(0.0f);
+  presenter.Render(0.0f);
+  EXPECT_EQ(world.looks, 2);
+  // A new half-turn starts its ticks again.
+  battle->mTurnTick = 0;
+  ++battle->mHalfTurn;
+  presenter.Render(0.0f);
+  EXPECT_EQ(world.looks, 3);
+  presenter.SetSounds(nullptr);
 }
 
 TEST_F(BattlePresenterTest, TheReplayBannerIsOutlinedAndCentred) {
