@@ -4,12 +4,16 @@
 // frame after the first) is the start-up, the rest until the process is gone the shutdown.
 // The first run, untimed, is a player's first start (its first-run message) and checks the
 // answer; the ten timed runs start as every later start does.
+// The same with a battle named on the command line (`--battle SAMPLES/DUEL`, the computer on
+// both sides, a fixed seed): the battle is set up before the main loop begins, so the first
+// frame is the battle's, and the start-up is the time to the first battle frame.
 #include "BenchMain.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +26,8 @@ struct TTimedRun {
   std::string reports;
 };
 
-TTimedRun RunProgramOnce(const std::string& documents) {
+// The program's own options, after its name.
+TTimedRun RunProgramOnce(const std::string& documents, const std::vector<const char*>& options = {}) {
   TTimedRun run;
   int reports[2];
   if (pipe(reports) != 0) return run;
@@ -37,7 +42,11 @@ TTimedRun RunProgramOnce(const std::string& documents) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    execl(SALIENT_PROGRAM, SALIENT_PROGRAM, "--quit-after-frames", "1", static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(SALIENT_PROGRAM)};
+    for (const char* option : options) argv.push_back(const_cast<char*>(option));
+    for (const char* option : {"--quit-after-frames", "1"}) argv.push_back(const_cast<char*>(option));
+    argv.push_back(nullptr);
+    execv(SALIENT_PROGRAM, argv.data());
     _exit(127);
   }
   close(reports[1]);
@@ -90,5 +99,34 @@ void BM_ProgramStartupAndShutdown(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ProgramStartupAndShutdown)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A run that set the Duel up, played its first frame and shut down cleanly: the battle's side
+// and the state its first turn began with were reported before the frame ended.
+bool BattleStarted(const TTimedRun& run) {
+  const size_t playing = run.reports.find("Playing as: ");
+  const size_t state = run.reports.find("\nUNITS: ");
+  const size_t loop = run.reports.find("Main loop ended after 1 frames\n");
+  return run.ok && playing != std::string::npos && state != std::string::npos && playing < loop && state < loop;
+}
+
+void BM_ProgramBattleToFirstFrame(benchmark::State& state) {
+  char folder[] = "/tmp/salient-bench-battle-XXXXXX";
+  if (!BenchCheck(state, mkdtemp(folder) != nullptr, "a folder for the player's files")) return;
+  const std::string documents = std::string(folder) + "/Documents";
+  const std::vector<const char*> battle = {"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "1"};
+  if (BenchCheck(state, BattleStarted(RunProgramOnce(documents, battle)), "the Duel set up before the first frame")) {
+    double startup = 0;
+    for (auto _ : state) {
+      const TTimedRun run = RunProgramOnce(documents, battle);
+      if (!BenchCheck(state, BattleStarted(run), "the Duel set up before the first frame")) break;
+      startup += run.startupMs;
+      state.SetIterationTime(run.startupMs / 1000.0);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["first_battle_frame_ms"] = runs > 0 ? startup / runs : 0;
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ProgramBattleToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include "battle/BattleDisplay.h"
 #include "battle/ComputerSides.h"
 #include "battle/SyncSeedGuard.h"
+#include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "kernel/KernelText.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/seams/GameContext.h"
+#include "battleview/BattleCamera.h"
 #include "builtins/BattleScriptHandler.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
@@ -103,6 +105,8 @@ const char* HeadlessUsage() {
          "  --max-turns T             half-turns before the guard stops the battle (40)\n"
          "  --max-ticks-per-turn K    frames of one turn before the guard stops it (20000)\n"
          "  --games N                 N battles from the seed on, one a seed, and the sides' wins\n"
+         "  --view null|camera        the battle's view: one that sees every tile (null), or the\n"
+         "                            game's camera on a 1024 x 768 screen, whose steps the battle waits on\n"
          "  --save-at-turn N          saves at the first idle frame of half-turn N, into --save-file\n"
          "  --save-idle-frame I       saves at the I-th idle frame of that half-turn instead (0)\n"
          "  --save-file F             the file of that save\n"
@@ -163,6 +167,8 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.gameMode = 2;
     } else if (key == "--corrupt-first-seed" && ParseNumber(value, 0, 1, number)) {
       options.corruptFirstSeed = number != 0;
+    } else if (key == "--view" && (std::strcmp(value, "null") == 0 || std::strcmp(value, "camera") == 0)) {
+      options.cameraView = std::strcmp(value, "camera") == 0;
     } else if (key == "--games" && ParseNumber(value, 1, 100000, number)) {
       options.games = static_cast<std::int32_t>(number);
     } else if (key == "--max-turns" && ParseNumber(value, 1, 100000, number)) {
@@ -212,8 +218,33 @@ bool ReadHeadlessOrders(const std::string& path, std::vector<THeadlessOrderLine>
   return true;
 }
 
+namespace {
+
+// The game's string tables, as the game holds them for a battle of the campaign: the core's,
+// then the campaign's own as group 1. The battle shows texts from them (pop-ups, floating
+// texts), and nothing it decides may depend on them.
+class CRunnerStrings {
+ public:
+  explicit CRunnerStrings(const std::string& campaign) {
+    if (gStringStore) return;
+    mStore = std::make_unique<CStringStore>("DATA/TEXT");
+    mStore->LoadLanguage(campaign.c_str(), 1);
+    gStringStore = mStore.get();
+  }
+  ~CRunnerStrings() {
+    if (mStore && gStringStore == mStore.get()) gStringStore = nullptr;
+  }
+  CRunnerStrings(const CRunnerStrings&) = delete;
+  CRunnerStrings& operator=(const CRunnerStrings&) = delete;
+
+ private:
+  std::unique_ptr<CStringStore> mStore;
+};
+
+}  // namespace
+
 struct CHeadlessBattle::TParts {
-  explicit TParts(const THeadlessOptions& options) : clock(options.seed) {
+  explicit TParts(const THeadlessOptions& options) : strings(options.campaign), clock(options.seed) {
     game.campaign = options.campaign;
     game.aiSides = options.aiSides;
     game.mode = options.gameMode;
@@ -222,16 +253,19 @@ struct CHeadlessBattle::TParts {
     seams.ui = &ui;
     seams.clock = &clock;
     seams.game = &game;
+    if (options.cameraView) seams.view = &camera;
     if (!options.sendTurns.empty()) {
       turnLobby = std::make_unique<CTurnFolderLobby>(options.sendTurns);
       seams.lobby = turnLobby.get();
     }
   }
+  CRunnerStrings strings;
   std::unique_ptr<CTurnFolderLobby> turnLobby;
   // The object sets' scripts live in the battle's script manager: the data goes first.
   CScriptManager scripts;
   CWorldData world{false};
   CNullBattleSeams nulls;
+  CBattleCamera camera;
   CRunnerUI ui;
   CSeededClock clock;
   CRunnerGame game;
@@ -277,6 +311,7 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
   SetUIManager(&mParts->manager);
   mBattle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mParts->context, mParts->seams, mParts->scripts,
                                std::make_unique<CBattleScriptHandler>());
+  mParts->camera.Attach(mBattle);
   mParts->manager.AddScreen(mBattle, UILevel{0}, UI_SCREEN_PLAIN);
   mBattle->mLogStateSizes = false;
   // The game loads the object sets before any battle, their scripts against the battle's
@@ -290,6 +325,8 @@ void CHeadlessBattle::Begin() {
   mBattle->ApplyDefaultForce();
   ChooseAIScript();
   mBattle->BeginBattle();
+  // The camera starts where the game's force panel leaves it: its waits count from there.
+  if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();
 }
 
 bool CHeadlessBattle::Load(CParserFile& file) {
@@ -339,6 +376,10 @@ void CHeadlessBattle::ChooseAIScript() {
 }
 
 const std::vector<std::int32_t>& CHeadlessBattle::Requests() const { return mParts->game.requests; }
+
+CBattleCamera* CHeadlessBattle::Camera() const {
+  return mParts && mParts->seams.view == &mParts->camera ? &mParts->camera : nullptr;
+}
 
 CHeadlessBattle::TSeamMark CHeadlessBattle::MarkSeams() const {
   return TSeamMark{mParts->ui.waiting, mParts->game.requests.size()};

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class CBattleCamera;
 class CBattleDisplay;
 class CParserFile;
 class CUnit;
@@ -69,6 +70,7 @@ struct THeadlessOptions {
   std::int32_t maxTicksPerTurn = 20000;
   std::string aiScripts[2];  // "--ai-scriptN FILE": side N's computer plays that AI script
   std::int32_t games = 0;    // "--games N": N battles from the seed on, win counts (HeadlessGames.h)
+  bool cameraView = false;   // "--view camera": the battle's camera at 1024 x 768 (else a view that sees every tile)
   THeadlessSaveLoad saveLoad;  // a save at an idle point, or a load (HeadlessSaveLoad.h)
 };
 
@@ -105,6 +107,8 @@ class CHeadlessBattle {
   void SetUpForLoad(const std::string& mapPath = std::string());
   bool LoadSetUp(CParserFile& file);
   CBattleDisplay& Battle() { return *mBattle; }
+  // The battle's camera with --view camera, else null.
+  CBattleCamera* Camera() const;
   // Gives the computer the AI script of the side to move: its own when the options name one.
   void ChooseAIScript();
   // The requests the battle left for the game (its end, the lobby).

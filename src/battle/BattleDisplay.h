@@ -16,6 +16,7 @@
 #include "battle/queries/BattleMath.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
+#include "battle/screen/EditorBrush.h"
 #include "battle/screen/MapPin.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/seams/AchievementSlot.h"
@@ -41,6 +42,7 @@
 #include <vector>
 
 class BattleState;
+class CParserChunk;
 class CParserFile;
 class CBattleMap;
 class CCampaignAccess;
@@ -362,6 +364,24 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The tiles the camera may see this frame, from the view seam's camera.
   void CollectVisibleTiles();
   const CVisibleTiles& GetVisibleTiles() const { return mVisibleTiles; }
+  // The scenario editor's brush (battle/screen/BattleEditorBrush.cpp): a cell offset turned by
+  // the brush's rotation, and the painting at the cursor once a frame in editor mode.
+  void RotateEditorOffset(std::int32_t& x, std::int32_t& y) const;
+  void EditorPaintStep();
+  std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
+  TEditorBrush mEditorBrush;
+  // One of the battle's UI textures (kBattleUITextures), 0 when it is not loaded.
+  std::uint32_t GetUITexture(std::uint32_t index) const {
+    return index < BATTLE_UI_TEXTURE_COUNT ? mUITextures[index] : 0;
+  }
+  // The results screen's casualty icons under the UI object of that name, made again on every
+  // fill (battle/screen/BattleResultsDisplay.cpp); the deploy/fight button's background in the
+  // side icon of the side to move.
+  void FillKillsDisplay(const char* name);
+  void ReleaseKillsDisplay();
+  void DeployFightBack();
+  static constexpr UIObjectId KILLS_DISPLAY_FIRST_ID{static_cast<std::int32_t>(0xB5410111u)};
+  CUIObject* mKillsContainer = nullptr;
   // The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands
   // on the map alive and the battle is no editor or preview: its vertices (at most
   // REACTION_CHANCE_ENTRIES x REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
@@ -758,17 +778,68 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mCoopEndRequest = 0;
   std::int32_t mCoopState = 0;
 
-  // Camera values; the target in tiles.
-  float mCameraRotation = 0.0f;
-  float mCameraPitch = 0.0f;
-  float mCameraZoom = 0.0f;
-  float mCameraTarget[2] = {16.0f, 16.0f};
+  // The battle camera's values (the set-up gives their defaults and MAPVIEW.TXT's; the view
+  // seam turns them into the camera). World units: x = 32 x tile x, z = -32 x tile y.
+  float mCameraTarget[2] = {16.0f, 16.0f};  // the map point looked at, in tiles
+  float mCameraRotation = 0.0f;     // "ROTATE": the heading the view turns back to, degrees
+  float mCameraHeading = 0.0f;      // the heading the view looks along (0 along +x, 90 along +y)
+  float mCameraHeadingTarget = 0.0f;  // the camera motion's copy of the heading
+  float mCameraPitch = 0.0f;        // downward tilt of the normal view, degrees
+  float mCameraPitchTarget = 0.0f;
+  float mCameraPitchLimit = 0.0f;
+  float mCameraZoom = 0.0f;         // eye distance of the normal and pre-battle views
+  float mCameraZoomStart = 0.0f;    // "ZOOM" as read: the zoom the fog and the edge margin count from
+  float mCameraZoomLimit = BATTLE_DEFAULT_ZOOM_LIMIT;  // "ZOOMLIMIT": the farthest zoom
+  float mCameraZoomInLimit = 0.0f;  // "ZOOMINLIMIT": the nearest zoom
+  float mCameraFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
+  // The close view (its eye distance, 95..215 in play) and the top-down map view (its eye
+  // height, 200..800 in play); their toggles.
+  float mCloseViewDistance = 0.0f;
+  float mMapViewHeight = 0.0f;
+  std::uint8_t mCloseView = 0;
+  std::uint8_t mMapView = 0;
+  // The whole-map states of the update: the briefing framing the map (2 and above) and the
+  // pre-battle overview (non-zero).
+  std::uint8_t mBriefingStage = 0;
+  std::int32_t mOverviewStage = 0;
+  // The opening flight: its stage (0 .. 3) and the distance it ended at.
+  std::int32_t mOpeningStage = 0;
+  float mOpeningFlightDistance = 0.0f;
+  // The unit camera ("UNITCAMERA"): its tilt, eye height and distance behind the unit, and per
+  // side the unit it follows (-1 none).
+  bool mUnitCamera = false;
+  float mUnitCameraAngle = 0.0f;
+  float mUnitCameraOffset = 0.0f;
+  float mUnitCameraDistance = 0.0f;
+  std::int32_t mUnitCameraUnit[MAX_BATTLE_SIDES] = {-1, -1};
+  // The screen shake a script asked for: frames left (a shake of n frames lasts n drawn
+  // frames; none at 0 or below) and its amplitude in world units.
+  std::int32_t mShakeTicks = 0;
+  float mShakeScale = 0.0f;
+  // The camera steps at half speed and stops in a narrower window.
+  std::uint8_t mSlowCamera = 0;
+  // Moves the camera target by (dx, dy) in screen directions, then keeps the zoom in its limit
+  // and the target off the map's edges (unless `noClamp`).
+  void MoveCameraTarget(float dx, float dy, bool noClamp);
+  // Adds to the zoom of the view in force: the close view's, else the map view's, else the
+  // normal view's. No limit here.
+  CBattleDisplay& ZoomCamera(float amount);
+  // The screen pixel of a world point through the view seam's camera and the UI's screen size.
+  void ProjectToScreen(const float (&point)[3], float (&screen)[2]);
+  // Force selection, the briefing's whole map or the overview: the pre-battle view.
+  bool IsPreBattleView() const;
+  // Whether the camera's limits hold in this state: not in the editor, with NoZoomLimit or in
+  // the pre-battle view.
+  bool CameraLimitsApply() const;
+  // The zoom limits: the zoom raised to the zoom-in limit, and where the limits apply, lowered
+  // to the zoom limit with the close view's distance and the map view's height in range.
+  void ApplyCameraLimits();
 
   // What scripts set for the battle screen to show: the tooltip colour of the control being
   // drawn (the map's tooltip lines are mTileTooltipText); for the order whose CHECK_ FUNCTION runs, whether a
   // single click may give it and the priority of its icon; the rectangle the scenario UI drew
   // over (1024 x 768 units); the tile display (on, its textures, kept on in computer turns and
-  // replays); the screen shake (ticks left, scale).
+  // replays).
   std::uint32_t mUITooltipColour = 0xFFFFFFFFu;
   std::uint8_t mSingleClick = 0;
   std::int32_t mIconPriority = 0;
@@ -776,25 +847,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mTileDisplayOn = 0;
   std::uint32_t mTileDisplayTextures[TILE_DISPLAY_TEXTURES] = {};
   std::uint8_t mTileDisplayKeepOn = 0;
-  std::int32_t mShakeTicks = 0;
-  float mShakeScale = 0.0f;
   // A value scripts keep during one battle: 0 at the start of each, never saved.
   std::int32_t mTransient = 0;
   // BATTLE_STATE_ bits.
   std::uint32_t mStateWord = 0;
-
-  float mCameraZoomLimit = BATTLE_DEFAULT_ZOOM_LIMIT;
-  float mCameraZoomInLimit = 0.0f;
-  float mCameraPitchLimit = 0.0f;
-  float mCameraFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
-  float mUnitCameraAngle = 0.0f;
-  float mUnitCameraOffset = 0.0f;
-  float mUnitCameraDistance = 0.0f;
-  bool mUnitCamera = false;
-  float mCameraTargetX = 0.0f;  // tiles
-  float mCameraTargetY = 0.0f;
-  float mAltViewZoom = 0.0f;
-  float m2DViewZoom = 0.0f;
 
   // Set-up and the start of a battle (battle/setup/BattleSetup.cpp).
   // Makes the battle screen one ready battle of the scenario the record names: its four fixed
@@ -805,6 +861,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The camera's values: the defaults, then MAPVIEW.TXT's first chunk (the campaign's copy
   // first).
   void ReadMapView(const char* campaign);
+  // MAPVIEW.TXT's keys (null: none) over the camera's values, then the values that follow
+  // from them. A campaign's file may come from anywhere: a value that is not a number, or far
+  // out of any camera's range, is refused with a warning and the value before it stays.
+  void ApplyMapView(CParserChunk* chunk);
   // The force points of the side to move (FORCE_POINTS_CALLBACK may replace the map's) and the
   // force panel's buttons; the camera looks at the map's centre.
   void SetupForcePurchase();
@@ -815,8 +875,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Leaves force selection: the placements in the force become units and the first turn starts,
   // half-turn 0 with side 0 to move.
   void BeginBattle();
-  // The force panel's "done": BeginBattle, the camera at its stored rotation and on the first
-  // unit of the side to move, the battle's screen resumed, the force screen hidden and the
+  // The camera at its stored rotation and on the first unit of the side to move.
+  void LookAtFirstUnit();
+  // The force panel's "done": BeginBattle, LookAtFirstUnit, the battle's screen resumed, the force screen hidden and the
   // battle's music. In force phases 1 and 2 it only asks; a yes commits the force and goes on
   // to the next phase (CompleteEndTurn).
   void FinishForceSelection();
@@ -1111,6 +1172,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // What entering the tile's terrain costs a unit of the template (0 when nothing is charged).
   std::int64_t TerrainMoveCost(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
   void QueueReinforcementPopup(std::int32_t side, std::uint32_t group);
+  // Whether this machine shows the queued pop-up: it views the pop-up's side, and its string
+  // tables have a text for the group's key.
+  bool IsReinforcementPopupShown(const TVizItem& item);
   void ReleaseUnitVisuals();
   // Frees the unit's model and script.
   void ReleaseUnit(CUnit& unit);

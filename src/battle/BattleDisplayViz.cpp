@@ -222,6 +222,8 @@ void CBattleDisplay::RunVizCall(TVizItem& item) {
     instance->CallFunction(-id - 1, item.params, count);
     return;
   }
+  // A reinforcement pop-up (x: its side + 1) shows only where that side is viewed.
+  if (item.x > 0 && !IsReinforcementPopupShown(item)) return;
   if (mBuiltins) mBuiltins->CallFunction(id, item.params, count, nullptr);
 }
 

@@ -39,4 +39,38 @@ class CBattleCamera final : public CBattleView {
   void UpdateCamera();
   CMCamera& GetCamera();
   const CMCamera& GetCamera() const;
+  // The size in pixels of the screen the drawn camera's projection is made for (1024 x 768
+  // until told). The camera steps and IsTileOnScreen always work on the logic screen.
+  void SetScreenSize(float width, float height);
+
+  // Eye, forward and up of one view, in world units.
+  struct TPose {
+    CMVector3 eye;
+    CMVector3 forward{0.0f, 0.0f, 1.0f};
+    CMVector3 up{0.0f, 1.0f, 0.0f};
+  };
+  // The view the battle's camera values give (close, map, pre-battle or normal), without the
+  // unit camera and the shake: what the battle's waits are measured with.
+  static TPose BattlePose(const CBattleDisplay& battle);
+
+ private:
+  // The unit camera's view, when it follows a unit: false when no unit of the viewing side
+  // can be followed.
+  bool UnitCameraPose(TPose& pose);
+  // The camera the battle's camera steps and waits use: the battle's values after their
+  // limits, on the logic screen.
+  void BuildLogicCamera();
+  // Whether the tile point (x, y) lies inside the window of the logic screen the camera
+  // steps aim for.
+  bool InCentralWindow(float x, float y) const;
+  static void FrameOf(const CMCamera& camera, TBattleCameraFrame& frame);
+
+  CBattleDisplay* mBattle = nullptr;
+  CSFXCombat* mSounds = nullptr;
+  CMCamera mCamera;       // the drawn camera
+  CMCamera mLogicCamera;  // the battle's
+  float mScreenWidth = static_cast<float>(BATTLE_LOGIC_SCREEN_WIDTH);
+  float mScreenHeight = static_cast<float>(BATTLE_LOGIC_SCREEN_HEIGHT);
+  // Set while a camera step runs: the battle then sees the logic camera through GetCameraFrame.
+  bool mStepping = false;
 };

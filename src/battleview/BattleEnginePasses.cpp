@@ -12,7 +12,6 @@
 #include "engine/SceneGlobals.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
-#include "ui/widgets/UIImage.h"
 #include "ui/widgets/UITooltipRegions.h"
 #include "world/map/BattleMap.h"
 
@@ -58,27 +57,7 @@ void CBattleEnginePasses::DrawForceBackground(bool offerExit) {
   if (offerExit) mBattle.UI().ShowScreen("OverviewExit");
 }
 
-void CBattleEnginePasses::DeployFightBack() {
-  const std::int32_t side = mBattle.mSideToMove;
-  if (side != 0 && side != 1) return;
-  CUIManager* ui = GetUIManager();
-  auto* image = ui ? dynamic_cast<CUIImage*>(ui->FindObject("DEPLOYFIGHTBUTTON_BACK")) : nullptr;
-  if (!image) return;
-  TUITexture texture;
-  texture.handle = mBattle.mSideIcons[side];
-  mBattle.Assets().GetTextureSize(texture.handle, texture.width, texture.height);
-  image->SetTexture(texture);
-}
-
-void CBattleEnginePasses::FollowTarget() {
-  // Looking down at 45 degrees towards +z: the map's tile y runs along -z.
-  const float x = mBattle.mCameraTargetX * 32.0f;
-  const float z = -mBattle.mCameraTargetY * 32.0f;
-  const float distance = mBattle.mCameraZoom > 0.0f ? mBattle.mCameraZoom : 150.0f;
-  mOwnCamera.mEye = CMVector3{x, distance, z - distance};
-  mOwnCamera.mForward = CMVector3{0.0f, -1.0f, 1.0f};
-  mOwnCamera.mUp = CMVector3{0.0f, 1.0f, 1.0f};
-}
+void CBattleEnginePasses::DeployFightBack() { mBattle.DeployFightBack(); }
 
 void CBattleEnginePasses::UpdateCamera() {
   mSavedRenderer = gCurrentRenderer;
@@ -86,7 +65,6 @@ void CBattleEnginePasses::UpdateCamera() {
   mSavedCamera = gCurrentCamera;
   mSavedFrameTree = gCurrentFrameTree;
   if (mUpdateCamera) mUpdateCamera();
-  if (mCamera == &mOwnCamera) FollowTarget();
   gCurrentCamera = mCamera;
 }
 

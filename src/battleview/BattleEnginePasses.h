@@ -1,8 +1,8 @@
 #pragma once
 // The battle frame's passes as the game draws them: through the engine device, the UI
-// manager and the battle's UI seam. Until the battle camera is handed over the frame looks
-// through a camera of its own that stands over the battle's camera target, and until the fog
-// is given the frame is drawn without fog.
+// manager and the battle's UI seam, looking through the battle camera. Without a camera (a
+// test's battle) the frame looks through a fixed one of its own; without the fog's rule it is
+// drawn without fog.
 #include "battleview/BattleFramePasses.h"
 #include "battleview/BattleTextDrawing.h"
 #include "battleview/BattleTooltip.h"
@@ -74,8 +74,6 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void ComposeTooltip(const TBattleFrameState& state) override;
 
  private:
-  // The frame's own camera: above and behind the battle's camera target at its zoom.
-  void FollowTarget();
   void ScreenSize(std::int32_t& width, std::int32_t& height);
 
   CBattleDisplay& mBattle;

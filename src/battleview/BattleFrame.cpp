@@ -9,6 +9,10 @@ TBattleFrameState ReadBattleFrameState(const CBattleDisplay& battle) {
   TBattleFrameState state;
   state.hasCombat = battle.GetCombat() != nullptr && battle.GetMap() != nullptr;
   state.phase = battle.mPhase;
+  state.briefingStage = battle.mBriefingStage;
+  state.overviewStage = battle.mOverviewStage;
+  state.closeView = battle.mCloseView != 0;
+  state.mapView = battle.mMapView != 0;
   state.editor = battle.mEditorMode != 0;
   state.editorPreview = battle.mPreviewMode != 0;
   state.editorTool = battle.mEditorTool;
@@ -24,7 +28,7 @@ TBattleFrameState ReadBattleFrameState(const CBattleDisplay& battle) {
 
   TBattleFogInput& fog = state.fog;
   fog.cameraDistance = battle.mCameraZoom;
-  fog.cameraDistanceMin = battle.mCameraZoomInLimit;
+  fog.cameraDistanceMin = battle.mCameraZoomStart;
   fog.cameraDistanceMax = battle.mCameraZoomLimit;
   fog.editor = state.editor || state.editorPreview;
   if (map) {

@@ -9,6 +9,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "platform/os/OsFolders.h"
+#include "script/ScriptGlobals.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "world/units/SideArena.h"
@@ -65,12 +66,35 @@ std::unique_ptr<CCampaign> CCampaign::Create(const char* folder, const TCampaign
   gCampaign = campaign.get();
   campaign->mPublished = true;
   campaign->StartScript();
-  if (gStringStore) {
-    gStringStore->UnloadGroup(1);
-    gStringStore->LoadLanguage(campaign->mFolder, 1);
-    campaign->mStringsLoaded = true;
-  }
+  campaign->LoadStrings();
   return campaign;
+}
+
+void CCampaign::LoadStrings() {
+  if (!gStringStore) return;
+  gStringStore->UnloadGroup(1);
+  gStringStore->LoadLanguage(mFolder, 1);
+  mStringsLoaded = true;
+}
+
+void CCampaign::Withdraw() {
+  if (mScript && mHost.scripts) {
+    mWithdrawnGlobals = std::make_unique<CScriptGlobals>(mScript->GetGlobals());
+    mHost.scripts->RemoveInstance(mScript);
+  }
+  mScript = nullptr;
+  if (mStringsLoaded && gStringStore) gStringStore->UnloadGroup(1);
+  mStringsLoaded = false;
+  if (mPublished && gCampaign == this) gCampaign = nullptr;
+  mPublished = false;
+}
+
+void CCampaign::Resume() {
+  gCampaign = this;
+  mPublished = true;
+  if (mWithdrawnGlobals && AddScriptInstance()) mScript->GetGlobals() = *mWithdrawnGlobals;
+  mWithdrawnGlobals.reset();
+  LoadStrings();
 }
 
 CCampaign::CCampaign(const char* folder, const TCampaignHost& host) : mHost(host) {
@@ -206,15 +230,19 @@ bool CCampaign::LoadMapNames() {
   return true;
 }
 
-void CCampaign::StartScript() {
-  if (!mHost.scripts) return;
+bool CCampaign::AddScriptInstance() {
+  if (!mHost.scripts) return false;
   const std::string own = std::string(mFolder) + "/CAMPAIGN.BSF";
   {
     CCampaignAccess access(mFolder);
     mScript = mHost.scripts->AddScript(CAMPAIGN_SCRIPT_ID, own.c_str(), mHost.handler, nullptr, &access);
   }
   if (!mScript) mScript = mHost.scripts->AddScript(CAMPAIGN_SCRIPT_ID, CAMPAIGN_CORE_SCRIPT, mHost.handler);
-  if (!mScript) return;
+  return mScript != nullptr;
+}
+
+void CCampaign::StartScript() {
+  if (!AddScriptInstance()) return;
   int32_t params = 0;
   const int32_t index = mScript->FindFunction("INIT_CAMPAIGN", params);
   if (index >= 0) {

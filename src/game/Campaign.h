@@ -17,6 +17,7 @@
 
 class CParserFile;
 class CScriptFunctionHandler;
+class CScriptGlobals;
 class CScriptInstance;
 class CScriptManager;
 
@@ -97,6 +98,13 @@ class CCampaign {
   // Reads the file's CAMPAIGN chunk, when it has one. Names the campaign lacks are warnings.
   void ReadSave(CParserFile& file);
 
+  // Gives way to another campaign while a start that may still be refused replaces it (their
+  // scripts share an id and their strings a group): its script instance and strings go, its
+  // script's globals are kept. Resume makes it the loaded campaign again, as it was: its
+  // script with those globals (INIT_CAMPAIGN does not run again) and its strings.
+  void Withdraw();
+  void Resume();
+
  private:
   CCampaign(const char* folder, const TCampaignHost& host);
   // False when a limit is broken in a campaign of the player's folder (a warning is logged).
@@ -105,6 +113,9 @@ class CCampaign {
   bool LoadMapNames();
   bool AddVar(const char* name, const char* path);
   void StartScript();
+  // The instance of the campaign's own script, or the core's; false with neither.
+  bool AddScriptInstance();
+  void LoadStrings();
   // A broken limit: fatal for the game's data; for the player's content a warning and false.
   bool Limit(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
@@ -122,6 +133,7 @@ class CCampaign {
   bool mUserContent = false;
   bool mPublished = false;
   bool mStringsLoaded = false;
+  std::unique_ptr<CScriptGlobals> mWithdrawnGlobals;   // while withdrawn, when it had a script
   TCampaignHost mHost;
 };
 

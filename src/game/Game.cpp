@@ -123,6 +123,7 @@ void CGame::Construct() {
   mUI->GetContext().scriptHandler = builtins.get();
   mBattleDisplay = new CBattleDisplay(nullptr, KernelRect{0, 0, UI_VIRTUAL_WIDTH, UI_VIRTUAL_HEIGHT}, mBattleContext,
                                       mSeams->Seams(), *mStart.scripts, std::move(builtins));
+  mSeams->Camera().Attach(mBattleDisplay);
   mUI->AddScreen(mBattleDisplay, UILevel{0}, UI_SCREEN_PLAIN);
   mSeams->AttachBattle(mBattleDisplay, tooltipText);
 

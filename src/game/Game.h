@@ -25,6 +25,7 @@ class CBattleDisplay;
 class CCampaign;
 class CCommandLineBattle;
 class CParserFile;
+class CSavedGame;
 class CGameBattleSeams;
 class CObjectManager;
 class CSoundSystem;
@@ -129,8 +130,9 @@ class CGame final : public IShellGame, public CUIHooks {
   // Starting a scenario (GameScenario.cpp). Makes a campaign folder the current data folder:
   // its settings, sounds, campaign object, terrain, squads, tile and object sets, and its
   // progress; a fresh start clears the save header first. False when the folder's campaign
-  // was refused (the rest of the folder is loaded all the same).
-  bool SetCampaignPaths(const char* folder, bool fresh);
+  // was refused (the rest of the folder is loaded all the same). A withdrawn campaign object
+  // of the folder, when given, is resumed instead of a new one made.
+  bool SetCampaignPaths(const char* folder, bool fresh, std::unique_ptr<CCampaign> resumed = nullptr);
   // Loads a scenario's map into the battle screen behind "LOADINGBATTLE": the scenario
   // selected in the campaign (none given), a map file by its path without ".RKM" (fullPath), or
   // a scenario of the campaign by name. `mapPath` is a skirmish's map restored from a save.
@@ -190,8 +192,8 @@ class CGame final : public IShellGame, public CUIHooks {
   void UpdateNewCampaignCopyLabel(const char* copySourceName);
 
   // Saved games (GameSaves.cpp). The campaign object of a folder, in place of the one before
-  // (null when the folder's content is refused).
-  CCampaign* CreateCampaign(const char* folder);
+  // (null when the folder's content is refused); `resumed` (withdrawn) instead of a new one.
+  CCampaign* CreateCampaign(const char* folder, std::unique_ptr<CCampaign> resumed = nullptr);
   CCampaign* GetCampaignObject() const { return mCampaign.get(); }
   TSaveHeader& SaveHeader() { return mSaveHeader; }
   int32_t GetCampaignProgress() const { return mCampaignProgress; }
@@ -253,6 +255,9 @@ class CGame final : public IShellGame, public CUIHooks {
   void ReadSeenMessages();
   void WriteSeenMessages() const;
   void RefuseSavedGame();
+  // StartScenario's work once the save was read; false when refused (the caller puts back
+  // what it replaced).
+  bool StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t playerSide, const char* scenario);
   void SetBattleLoadingBar(int32_t percent, bool draw);
   void OpenForceSelection(bool fromSave);
   // Presses "ok" on the question waiting: false when none waits.

@@ -3,6 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "data/Options.h"
 #include "battleview/BattleEnginePasses.h"
+#include "battleview/BattleFog.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "kernel/KernelMetrics.h"
@@ -173,12 +174,16 @@ CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock,
       mSfxWorld(game),
       mChannels(sound),
       mCombat(mChannels, mSfxWorld),
-      mSound(sound, mCombat) {}
+      mSound(sound, mCombat) {
+  mView.SetSounds(&mCombat);
+}
 
 void CGameBattleSeams::AttachBattle(CBattleDisplay* battle, CKString* scriptText) {
   mPresenter.Attach(battle);
   mPresenter.SetSounds(&mCombat);
   if (CBattleEnginePasses* passes = mPresenter.Passes()) {
+    passes->SetCamera(&mView.GetCamera(), [this] { mView.UpdateCamera(); });
+    passes->SetFogFunction(&ComputeBattleFog);
     passes->Tooltip().SetScriptString(scriptText);
     passes->SetTooltipRegions(&mUI.Regions());
     passes->Tooltip().SetSmallFont(mAssets.FindFont("SmallFont"));

@@ -2,8 +2,8 @@
 // The battle screen's seams as the game gives them: time from the UI's clock, keys from the
 // shell's key table, screens and objects through the UI manager, combat sounds through the
 // sound system, metrics through the kernel's sink, and the game object as the game context.
-// The lobby sends nothing until it exists. The battle is drawn by battleview/'s presenter with
-// the UI's textures and fonts; until the battle camera arrives every tile counts as on screen.
+// The lobby sends nothing until it exists. The view is the battle's camera, its listener the
+// combat sounds'; the battle is drawn by battleview/'s presenter with the UI's textures and fonts.
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleClock.h"
 #include "battle/seams/BattleInput.h"
@@ -14,6 +14,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
+#include "battleview/BattleCamera.h"
 #include "battleview/BattleViewAssets.h"
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/SFXCombat.h"
@@ -112,16 +113,6 @@ class CGameBattleMetrics final : public CBattleMetrics {
   void UploadErrorLog() override;
 };
 
-class CGameBattleView final : public CBattleView {
- public:
-  void CreateCamera(float, float, float) override {}
-  void SetFieldOfView(float) override {}
-  void SetCameraRotation(float) override {}
-  bool UpdateCameraFrame(float, float, bool, bool) override { return false; }
-  void GetCameraFrame(TBattleCameraFrame& frame) override { frame = TBattleCameraFrame{}; }
-  bool IsTileOnScreen(std::int32_t, std::int32_t) override { return true; }
-};
-
 // The combat sounds' world: the battle's map, ground and units. Units have no sound lists yet:
 // no looping or varied sounds are picked (and the shared generator is left alone).
 class CGameSfxWorld final : public ISfxWorld {
@@ -188,11 +179,13 @@ class CGameBattleSeams {
   CGameBattleClock& Clock() { return mClock; }
   // The battle screen the presenter draws, and the text its tooltip FUNCTIONs write.
   void AttachBattle(CBattleDisplay* battle, CKString* scriptText);
+  // The battle's camera, attached to the battle screen once the game has made it.
+  CBattleCamera& Camera() { return mView; }
 
  private:
   CGame& mGameObject;
   CGameBattleClock mClock;
-  CGameBattleView mView;
+  CBattleCamera mView;
   CBattleViewPresenter mPresenter;
   CBattleViewAssets mAssets;
   CGameBattleUI mUI;

@@ -24,10 +24,15 @@ const char16_t* GameString(const char* tag) { return gStringStore ? gStringStore
 
 }  // namespace
 
-CCampaign* CGame::CreateCampaign(const char* folder) {
+CCampaign* CGame::CreateCampaign(const char* folder, std::unique_ptr<CCampaign> resumed) {
   // The old campaign goes first: its script and strings share the new one's id and group.
   mCampaign.reset();
-  mCampaign = CCampaign::Create(folder, TCampaignHost{mStart.scripts, GetScriptHandler()});
+  if (resumed) {
+    mCampaign = std::move(resumed);
+    mCampaign->Resume();
+  } else {
+    mCampaign = CCampaign::Create(folder, TCampaignHost{mStart.scripts, GetScriptHandler()});
+  }
   return mCampaign.get();
 }
 
@@ -81,18 +86,40 @@ bool CGame::StartScenario(CParserFile& file, int32_t playerSide, const char* sce
     RefuseSavedGame();
     return false;
   }
+  // The campaign object before the start stays aside, whole, until the save is accepted: its
+  // variables and carried units may be in no file yet. A refusal found once the start has
+  // replaced it (a bad [CAMPAIGN] value, a battle that cannot be set up) brings it back, with
+  // its folder's data, and the game's keys as they were.
+  const int32_t gameType = mGameType;
+  const TSaveHeader header = mSaveHeader;
+  const bool skirmish = mIsSkirmish;
+  const int32_t progress = mCampaignProgress;
+  const uint32_t completed = mCompletedMask;
+  std::unique_ptr<CCampaign> before = std::move(mCampaign);
+  if (before) before->Withdraw();
+  if (StartSavedGame(file, saved, playerSide, scenario)) return true;
+  mCampaign.reset();
+  if (before) {
+    const std::string folder = before->GetFolder();
+    SetCampaignPaths(folder.c_str(), false, std::move(before));
+  }
+  mGameType = gameType;
+  mSaveHeader = header;
+  mIsSkirmish = skirmish;
+  mCampaignProgress = progress;
+  mCompletedMask = completed;
+  RefuseSavedGame();
+  return false;
+}
+
+bool CGame::StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t playerSide, const char* scenario) {
   mGameType = saved.type;
   mSaveHeader = saved.header;
   mIsSkirmish = saved.skirmish;
   mCampaignProgress = 0;
   mCompletedMask = 0;
   const bool campaignFolder = saved.header.campaign[0] != 0 && !saved.skirmish;
-  if (!campaignFolder) {
-    mCampaign.reset();
-  } else if (!SetCampaignPaths(saved.header.campaign, false)) {
-    RefuseSavedGame();
-    return false;
-  }
+  if (campaignFolder && !SetCampaignPaths(saved.header.campaign, false)) return false;
   if (mCampaign) {
     mCampaign->ReadSave(file);
     if (mCampaign->CarriesOver()) mCampaignProgress = 0;
@@ -107,7 +134,6 @@ bool CGame::StartScenario(CParserFile& file, int32_t playerSide, const char* sce
   }
   if (file.HasError()) {
     KernelWarning("The saved game is refused: %s", file.GetError());
-    RefuseSavedGame();
     return false;
   }
   if (!saved.hasBattle) {
@@ -118,10 +144,7 @@ bool CGame::StartScenario(CParserFile& file, int32_t playerSide, const char* sce
   std::string mapPath;
   if (saved.skirmish) {
     std::string reason;
-    if (!SaveSkirmishMap(file, mapPath, reason)) {
-      RefuseSavedGame();
-      return false;
-    }
+    if (!SaveSkirmishMap(file, mapPath, reason)) return false;
   }
   if (gSoundSystem) gSoundSystem->PlayMusic(3);
   const bool loaded = mBattleLoader ? mBattleLoader(name.c_str(), mapPath.c_str(), playerSide)
@@ -131,7 +154,6 @@ bool CGame::StartScenario(CParserFile& file, int32_t playerSide, const char* sce
   if (!mapPath.empty()) std::remove(mapPath.c_str());
   if (!loaded || !mBattleDisplay || !mBattleDisplay->LoadBattle(file)) {
     KernelWarning("The battle of the saved game could not be set up: %s", name.c_str());
-    RefuseSavedGame();
     return false;
   }
   return true;

@@ -35,7 +35,7 @@ std::string FolderFile(const char* folder, const char* name) { return std::strin
 
 }  // namespace
 
-bool CGame::SetCampaignPaths(const char* folder, bool fresh) {
+bool CGame::SetCampaignPaths(const char* folder, bool fresh, std::unique_ptr<CCampaign> resumed) {
   if (!folder) folder = "";
   mCampaignProgress = 0;
   mCompletedMask = 0;
@@ -51,7 +51,7 @@ bool CGame::SetCampaignPaths(const char* folder, bool fresh) {
     gSoundSystem->RestartMusic(kMenuTrack);
   }
   // The campaign's script reaches the battle's built-ins; a refused campaign leaves none.
-  CCampaign* campaign = CreateCampaign(folder);
+  CCampaign* campaign = CreateCampaign(folder, std::move(resumed));
   LoadTerrainTypes(folder);
   // The squads and sides are the folder's: the store is made again for it.
   delete gSideArena;
@@ -199,7 +199,12 @@ bool CGame::StartCommandLineBattle(const TBattleOptions& start) {
   SetCampaignPaths(folder.c_str(), true);
   mBattleRequests.clear();
   mCommandLineBattle = std::make_unique<CCommandLineBattle>(*mBattleDisplay, start, [this] { return AnswerConfirmYes(); });
+  // Nobody watches a battle played for its digest: every frame is a UI tick of its own, as when
+  // frames are captured, instead of waiting for the clock. The battle counts ticks, never time.
+  const bool unpaced = !start.digestFile.empty();
+  if (unpaced) mUI->Frame().frameCapture = true;
   if (!LoadBattle(false, -1, scenario.c_str(), false, false, nullptr, false)) {
+    if (unpaced) mUI->Frame().frameCapture = mCapturing;
     mCommandLineBattle.reset();
     return false;
   }

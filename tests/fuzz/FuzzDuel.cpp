@@ -49,7 +49,9 @@ namespace {
   X(O, mTileDisplayTextures) X(O, mTileDisplayKeepOn) X(O, mShakeTicks) X(O, mShakeScale) X(O, mTransient)           \
   X(O, mStateWord) X(O, mCameraZoomLimit) X(O, mCameraZoomInLimit) X(O, mCameraPitchLimit)                           \
   X(O, mCameraFieldOfView) X(O, mUnitCameraAngle) X(O, mUnitCameraOffset) X(O, mUnitCameraDistance)                  \
-  X(O, mUnitCamera) X(O, mCameraTargetX) X(O, mCameraTargetY) X(O, mAltViewZoom) X(O, m2DViewZoom)                   \
+  X(O, mUnitCamera) X(O, mCloseViewDistance) X(O, mMapViewHeight) X(O, mCameraHeading) X(O, mCameraHeadingTarget)      \
+  X(O, mCameraPitchTarget) X(O, mCameraZoomStart) X(O, mCloseView) X(O, mMapView) X(O, mBriefingStage)               \
+  X(O, mOverviewStage) X(O, mOpeningStage) X(O, mOpeningFlightDistance) X(O, mUnitCameraUnit) X(O, mSlowCamera)      \
   X(O, mTurnOrdersObserver) X(O, mTurnEnded) X(O, mCoopResigned) X(O, mKeepVisibility) X(O, mCameraRequest)          \
   X(O, mCameraFollow) X(O, mDebugOption) X(O, mResigned) X(O, mLobbyGame) X(O, mCoopHandOver)                        \
   X(O, mComputerTurnOver) X(O, mBusyTimer) X(O, mTickDelay) X(O, mTipShown) X(O, mSelectHighlight)                   \

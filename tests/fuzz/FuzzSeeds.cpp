@@ -265,6 +265,17 @@ void LightingSeeds() {
   SeedBytes("lighting", "day.txt", day, sizeof day - 1);
 }
 
+// Camera settings as a campaign would write them: the data's own, and one at its limits.
+void MapViewSeeds() {
+  const char* const plain =
+      "PITCH 45\nZOOM 150\nZOOMLIMIT 600\nZOOMINLIMIT 100\nROTATE 0\nUNITCAMERAANGLE 10\n"
+      "UNITCAMERAOFFSET 6\nUNITCAMERADISTANCE 20\nPITCHLIMIT 10\nFOV 45\n";
+  SeedBytes("map_view", "plain.txt", plain, std::strlen(plain));
+  const char* const edges =
+      "[VIEW]\nPITCH 90\nZOOM 600\nZOOMLIMIT 600\nZOOMINLIMIT 900\nROTATE -3600\nFOV 120\nUNITCAMERA TRUE\n";
+  SeedBytes("map_view", "edges.txt", edges, std::strlen(edges));
+}
+
 // Effect files and water tuning: texts as a campaign would write them.
 void EffectSeeds() {
   const char* const effects =
@@ -301,6 +312,7 @@ int main(int argc, char** argv) {
   UIFileSeeds();
   ModelSeeds();
   LightingSeeds();
+  MapViewSeeds();
   EffectSeeds();
 
   fs::remove_all(gScratch);

@@ -196,6 +196,7 @@ TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
     options.scenario = c.scenario;
     options.seed = c.seed;
     options.aiSides = 3;
+    options.cameraView = true;  // the game looks through its camera, whose steps the battle waits on
     std::string runner;
     std::string error;
     ASSERT_EQ(RunHeadlessBattle(options, runner, error), HEADLESS_EXIT_OK) << error;
@@ -205,10 +206,8 @@ TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
     const std::string digest = documents + "/digest.txt";
     std::filesystem::remove(digest);
     ASSERT_TRUE(game->StartCommandLineBattle(TBattleOptions{c.battle, 3, true, c.seed, digest}));
-    for (int frame = 0; frame < 200000 && window.quitRequests == 0; ++frame) {
-      clock.now += 20;
-      game->Update();
-    }
+    // Nobody watches the battle: its frames do not wait for the clock, which stands still.
+    for (int frame = 0; frame < 200000 && window.quitRequests == 0; ++frame) game->Update();
     EXPECT_EQ(window.quitRequests, 1) << c.battle;
     EXPECT_EQ(testsupport::ReadFileBytes(digest), runner) << c.battle;
     game.reset();

@@ -1,12 +1,16 @@
 #include "game/GameFixture.h"
 #include "support/ScopedEnv.h"
 
+#include "battle/BattleDisplay.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "data/ParserFile.h"
+#include "data/StringStore.h"
 #include "data/UserFile.h"
 #include "game/Campaign.h"
 #include "game/SavedGame.h"
 #include "kernel/KernelString.h"
+#include "script/ScriptGlobals.h"
+#include "script/ScriptInstance.h"
 #include "shell/ProductConfig.h"
 #include "world/content/TerrainTypes.h"
 #include "world/units/SideArena.h"
@@ -176,6 +180,57 @@ TEST_F(SavedGameTest, RefusesWhatItMayNotUseAndKeepsTheGame) {
   EXPECT_TRUE(IsSavedCampaignPathSafe((documents + "/MY GAMES/SALIENT/MULTIPLAYER/X").c_str()));
   EXPECT_FALSE(IsSavedCampaignPathSafe((documents + "/MY GAMES/SALIENT/SAVES/X").c_str()));
   EXPECT_FALSE(IsSavedCampaignPathSafe((documents + "/CAMPAIGNS/X").c_str()));
+}
+
+// A save refused only once the start has replaced the campaign (a bad value of its [CAMPAIGN]
+// chunk, a battle that cannot be set up) brings back the campaign object the game had, as it
+// was: its variables, carried units, script globals (INIT_CAMPAIGN does not run again) and
+// strings, with the game's keys.
+TEST_F(SavedGameTest, ARefusalAfterTheCampaignWasReplacedBringsTheOldOneBack) {
+  testsupport::WriteFileBytes(campaign + "/CAMPAIGN.BSF",
+                              "FUNCTION INIT_CAMPAIGN()\n{\nINT c\nc = GetGlobal(\"Runs\")\nc += 1\n"
+                              "SetGlobal(\"Runs\", c)\nRETURN 0\n}\n");
+  std::string table = "\xFF\xFE";
+  for (char c : std::string("IDS_MINE,\"Mine\",\r\n")) table += std::string{c, '\0'};
+  testsupport::WriteFileBytes(campaign + "/TEXT0.TXT", table);
+  Make();
+  SetUpCampaignGame(*game, campaign);
+  game->SetGameType(0);
+  CCampaign* before = game->GetCampaignObject();
+  ASSERT_NE(before->GetScript(), nullptr);
+  before->GetScript()->GetGlobals().SetGlobal("Kept", 42);
+  before->GetCarriedSlot(1, 0, 0)[0] = 3;
+  ASSERT_EQ(std::u16string(gStringStore->GetString("IDS_MINE")), u"Mine");
+  game->SetBattleLoader([](const char*, const char*, int32_t) { return false; });
+  for (const std::string& text : std::vector<std::string>{"TYPE 1\nCAMPAIGN CAMPAIGNS/SAMPLES\n[CAMPAIGN]\nC_S0000000\n",
+                                  "TYPE 1\nCAMPAIGN " + campaign + "\n[CAMPAIGN]\nC_S0000000\n",
+                                  "TYPE 1\nCAMPAIGN CAMPAIGNS/SAMPLES\n[BATTLE]\nSCE DUEL\n",
+                                  "TYPE 1\nCAMPAIGN ||SKIRMISH\n[SKIRMISH]\n[BATTLE]\nSCE DUEL\n"}) {
+    UI().SetObjectText("ERRORTEXT", u"");
+    EXPECT_FALSE(Start(text)) << text;
+    EXPECT_EQ(ErrorText(), u"This saved game could not be loaded.") << text;
+    ASSERT_EQ(game->GetCampaignObject(), before) << text;
+    EXPECT_EQ(GetCampaign(), before);
+    ASSERT_NE(before->GetScript(), nullptr);
+    EXPECT_EQ(game->GetBattleDisplay()->GetCampaignScript(), before->GetScript());
+    EXPECT_EQ(before->GetScript()->GetGlobals().GetGlobal("Kept"), 42) << text;
+    EXPECT_EQ(before->GetScript()->GetGlobals().GetGlobal("Runs"), 1) << text;
+    EXPECT_EQ(before->FindVar("Gold")[7], 107);
+    EXPECT_EQ(before->GetCarriedSlot(1, 0, 0)[0], 3);
+    EXPECT_EQ(std::u16string(gStringStore->GetString("IDS_MINE")), u"Mine");
+    EXPECT_EQ(std::string(game->SaveHeader().campaign), campaign);
+    EXPECT_EQ(game->SaveHeader().autoNumber, 7);
+    EXPECT_EQ(game->GetCampaignProgress(), 1);
+    EXPECT_EQ(game->GetGameType(), 0);
+    EXPECT_FALSE(game->IsSkirmish());
+  }
+  // Accepted, the new campaign takes its place, strings and script id included.
+  EXPECT_TRUE(Start("TYPE 1\nCAMPAIGN CAMPAIGNS/SAMPLES\n"));
+  ASSERT_NE(game->GetCampaignObject(), nullptr);
+  EXPECT_STREQ(game->GetCampaignObject()->GetFolder(), "CAMPAIGNS/SAMPLES");
+  EXPECT_EQ(GetCampaign(), game->GetCampaignObject());
+  EXPECT_EQ(std::u16string(gStringStore->GetString("IDS_MINE")), u"MISSING_IDS_MINE");
+  EXPECT_EQ(game->GetGameType(), 1);
 }
 
 TEST_F(SavedGameTest, SaveWithABattleHandsItsSectionsToTheBattle) {

@@ -43,6 +43,7 @@ TEST(HeadlessOptions, RefusesWhatIsNotValidWithAMessage) {
       {"the co-operative mode", WithScenario({"--game-mode", "3"}), "bad option --game-mode"},
       {"a controller without its kind", WithScenario({"--controller0", "side0.txt"}), "bad option --controller0"},
       {"no games", WithScenario({"--games", "0"}), "bad option --games"},
+      {"a view the runner has not", WithScenario({"--view", "window"}), "bad option --view"},
       {"no scenario", {"--data", "data", "--campaign", "CAMPAIGNS/SAMPLES"}, "are needed"},
       {"no data folder", {"--campaign", "CAMPAIGNS/SAMPLES", "--scenario", "DUEL"}, "are needed"},
       {"a scenario in another folder", {"--data", "data", "--campaign", "C", "--scenario", "../DUEL"}, "bad scenario"},
@@ -53,6 +54,19 @@ TEST(HeadlessOptions, RefusesWhatIsNotValidWithAMessage) {
     std::string error;
     EXPECT_FALSE(Parse(c.words, options, error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(HeadlessOptions, TheViewIsTheNullOneUnlessTheCameraIsAskedFor) {
+  struct TCase {
+    std::vector<std::string> more;
+    bool camera;
+  } cases[] = {{{}, false}, {{"--view", "camera"}, true}, {{"--view", "camera", "--view", "null"}, false}};
+  for (const TCase& c : cases) {
+    THeadlessOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse(WithScenario(c.more), options, error)) << error;
+    EXPECT_EQ(options.cameraView, c.camera) << c.more.size();
   }
 }
 

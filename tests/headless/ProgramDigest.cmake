@@ -1,8 +1,9 @@
 # A battle started by the program itself (`salient --battle`, offscreen, the computer on both
 # sides) writes the digest the headless runner prints for the same scenario and seed, line for
-# line: the game object's loop, its seams and its plug-ins change nothing the battle decides.
-# Only the last line, the hash of the battle's final state, is left out: the program's floating
-# battle texts carry their words from the game's strings, which the runner does not load.
+# line, the hash of the battle's final state included: the game object's loop, its seams and
+# its plug-ins change nothing the battle decides or keeps. The program looks at the battle
+# through the game's camera, whose steps the battle waits on: the runner plays with the same
+# camera (--view camera).
 # Called by ctest with TOOL (the runner), PROGRAM (salient), SOURCE (the source tree), WORK (a
 # scratch folder), CAMPAIGN (a folder of data/CAMPAIGNS), SCENARIO and SEED.
 file(REMOVE_RECURSE ${WORK})
@@ -10,7 +11,7 @@ file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
 execute_process(
   COMMAND ${TOOL} --data ${SOURCE}/data --campaign CAMPAIGNS/${CAMPAIGN} --scenario ${SCENARIO} --seed ${SEED}
-          --ai-sides 3
+          --ai-sides 3 --view camera
   OUTPUT_VARIABLE runner RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "the runner ended with ${code}:\n${runner}")
@@ -26,9 +27,7 @@ if(NOT code EQUAL 0 OR NOT EXISTS ${WORK}/program.txt)
   message(FATAL_ERROR "the program ended with ${code} and no digest:\n${errors}")
 endif()
 file(READ ${WORK}/program.txt program)
-string(REGEX REPLACE "state [0-9a-f]+\n$" "" program "${program}")
-string(REGEX REPLACE "state [0-9a-f]+\n$" "" runner "${runner}")
-if(NOT program MATCHES "\nwinner [01]\n$")
+if(NOT program MATCHES "\nwinner [01]\nstate [0-9a-f]+\n$")
   message(FATAL_ERROR "the program's digest has no winner: ${WORK}/program.txt")
 endif()
 if(NOT program STREQUAL runner)

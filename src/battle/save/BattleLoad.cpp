@@ -318,8 +318,8 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   if (keys->hasUniqueId) mUniqueBattleId = keys->uniqueId;
   if (keys->hasAchievements) mAchievementsMet = keys->achievements;
   if (keys->hasShow) mViewingSide = keys->show;
-  if (keys->hasSx) mCameraTargetX = keys->sx;
-  if (keys->hasSy) mCameraTargetY = keys->sy;
+  if (keys->hasSx) mCameraTarget[0] = keys->sx;
+  if (keys->hasSy) mCameraTarget[1] = keys->sy;
   mBattleFlags = keys->flags;
   // The winner is the battle state's: a "WINNER" key, which no save writes, is not taken.
   if (keys->hasSkip) mSkipFirstPlayerTurn = keys->skip ? 1 : 0;

@@ -85,8 +85,8 @@ std::uint8_t CBattleDisplay::SaveBattle(std::FILE* file, bool skirmish) {
   }
   WriteTagUnsigned(file, "SIDE", static_cast<std::uint32_t>(mSideToMove));
   WriteTagInt(file, "SHOW", mViewingSide);
-  WriteTagFloat(file, "SX", mCameraTargetX);
-  WriteTagFloat(file, "SY", mCameraTargetY);
+  WriteTagFloat(file, "SX", mCameraTarget[0]);
+  WriteTagFloat(file, "SY", mCameraTarget[1]);
   WriteTagHex(file, "VERSION", GetGameVersion());
   WriteTagHex(file, "FLAGS", skirmish ? (mBattleFlags | BATTLE_FLAG_SKIRMISH) : (mBattleFlags & ~BATTLE_FLAG_SKIRMISH));
   const std::int32_t briefings = std::clamp<std::int32_t>(mBriefingCount, 0, MAX_BRIEFING_ARGS);

@@ -5,12 +5,16 @@
 #include <cstdint>
 
 // What the camera looks like this frame: view and projection matrices with points as row
-// vectors (clip = point x view x projection), and the map point it looks at, in tiles.
+// vectors (clip = point x view x projection), the map point it looks at, in tiles, and its
+// eye, forward and up in world units.
 struct TBattleCameraFrame {
   float view[4][4] = {};
   float projection[4][4] = {};
   float focusX = 0.0f;
   float focusY = 0.0f;
+  float eye[3] = {};
+  float forward[3] = {0.0f, 0.0f, 1.0f};
+  float up[3] = {0.0f, 1.0f, 0.0f};
 };
 
 class CBattleView {

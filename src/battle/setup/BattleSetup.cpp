@@ -12,6 +12,7 @@
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
 #include "data/CampaignAccess.h"
+#include "data/FileBytes.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -250,27 +252,81 @@ void CBattleDisplay::ReadMapView(const char* campaign) {
   mUnitCameraDistance = 20.0f;
   mCameraPitchLimit = 0.0f;
   mUnitCamera = false;
-  mCameraTargetX = mCameraTargetY = 16.0f;
-  mAltViewZoom = 95.0f;
-  m2DViewZoom = 500.0f;
+  mCameraTarget[0] = mCameraTarget[1] = 16.0f;
+  mCloseViewDistance = 95.0f;
+  mMapViewHeight = 500.0f;
+  mCloseView = mMapView = 0;
+  mBriefingStage = 0;
+  mOverviewStage = 0;
+  mOpeningStage = 0;
+  mOpeningFlightDistance = 0.0f;
+  mUnitCameraUnit[0] = mUnitCameraUnit[1] = -1;
+  mShakeTicks = 0;
+  mShakeScale = 0.0f;
+  mSlowCamera = 0;
 
+  // A campaign may come from another player: its file is read in the refusing mode, and a
+  // broken one leaves the defaults.
   std::string path = CampaignFirst(campaign, "DATA/MAPVIEW.TXT", "DATA/MAPVIEW.TXT");
-  CParserFile file(path.c_str(), false);
-  CParserChunk* chunk = file.GetChunkCount() > 0 ? file.GetChunk(0) : nullptr;
-  if (!chunk) return;
-  chunk->GetFloat("PITCH", mCameraPitch);
-  chunk->GetFloat("ZOOM", mCameraZoom);
-  chunk->GetFloat("ZOOMLIMIT", mCameraZoomLimit);
-  chunk->GetFloat("ZOOMINLIMIT", mCameraZoomInLimit);
-  chunk->GetFloat("ROTATE", mCameraRotation);
-  chunk->GetFloat("UNITCAMERAANGLE", mUnitCameraAngle);
-  chunk->GetFloat("UNITCAMERAOFFSET", mUnitCameraOffset);
-  chunk->GetFloat("UNITCAMERADISTANCE", mUnitCameraDistance);
-  chunk->GetFloat("PITCHLIMIT", mCameraPitchLimit);
-  if (chunk->GetFloat("FOV", mCameraFieldOfView)) View().SetFieldOfView(mCameraFieldOfView);
-  chunk->GetBool("UNITCAMERA", mUnitCamera);
+  std::vector<char> bytes;
+  if (!ReadWholeFile(path.c_str(), bytes)) {
+    ApplyMapView(nullptr);
+    return;
+  }
+  CParserFile file(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  CParserChunk* chunk = !file.HasError() && file.GetChunkCount() > 0 ? file.GetChunk(0) : nullptr;
+  ApplyMapView(chunk);
+  if (file.HasError()) KernelWarning("%s: %s", path.c_str(), file.GetError());
+}
+
+namespace {
+
+// The widest values a camera key may take: distances in world units (a map of 256 tiles is
+// 8192 across), angles in degrees; the field of view must leave the projection a quarter turn.
+constexpr float kMapViewDistanceMax = 100000.0f;
+constexpr float kMapViewAngleMax = 3600.0f;
+constexpr float kMapViewFovMin = 1.0f;
+constexpr float kMapViewFovMax = 120.0f;
+
+// The key's value into `value` when it is there and within low..high.
+void MapViewFloat(CParserChunk& chunk, const char* key, float low, float high, float& value) {
+  float read = 0.0f;
+  if (!chunk.GetFloat(key, read)) return;
+  if (!(read >= low && read <= high)) {
+    KernelWarning("MAPVIEW.TXT: %s is out of range and was ignored", key);
+    return;
+  }
+  value = read;
+}
+
+}  // namespace
+
+void CBattleDisplay::ApplyMapView(CParserChunk* chunk) {
+  if (chunk) {
+    const float d = kMapViewDistanceMax, a = kMapViewAngleMax;
+    MapViewFloat(*chunk, "PITCH", -a, a, mCameraPitch);
+    MapViewFloat(*chunk, "ZOOM", 0.0f, d, mCameraZoom);
+    MapViewFloat(*chunk, "ZOOMLIMIT", 0.0f, d, mCameraZoomLimit);
+    MapViewFloat(*chunk, "ZOOMINLIMIT", 0.0f, d, mCameraZoomInLimit);
+    MapViewFloat(*chunk, "ROTATE", -a, a, mCameraRotation);
+    MapViewFloat(*chunk, "UNITCAMERAANGLE", -a, a, mUnitCameraAngle);
+    MapViewFloat(*chunk, "UNITCAMERAOFFSET", -d, d, mUnitCameraOffset);
+    MapViewFloat(*chunk, "UNITCAMERADISTANCE", -d, d, mUnitCameraDistance);
+    MapViewFloat(*chunk, "PITCHLIMIT", -a, a, mCameraPitchLimit);
+    float fov = -1.0f;
+    MapViewFloat(*chunk, "FOV", kMapViewFovMin, kMapViewFovMax, fov);
+    if (fov > 0.0f) {
+      mCameraFieldOfView = fov;
+      View().SetFieldOfView(mCameraFieldOfView);
+    }
+    mUnitCamera = false;
+    chunk->GetBool("UNITCAMERA", mUnitCamera);
+  }
   // The camera may always zoom out as far as it starts.
   mCameraZoomLimit = std::max(mCameraZoomLimit, mCameraZoom);
+  mCameraHeading = mCameraHeadingTarget = mCameraRotation;
+  mCameraPitchTarget = mCameraPitch;
+  mCameraZoomStart = mCameraZoom;
 }
 
 void CBattleDisplay::SetupForcePurchase() {
@@ -281,8 +337,8 @@ void CBattleDisplay::SetupForcePurchase() {
   std::int32_t points = CallScriptFunction("FORCE_POINTS_CALLBACK", mScenarioScript, values, &found);
   if (found && points >= 0) mForcePoints[side] = points;
   if (mMap) {
-    mCameraTargetX = static_cast<float>(mMap->GetWidth()) / 2.0f;
-    mCameraTargetY = static_cast<float>(mMap->GetHeight()) / 2.0f;
+    mCameraTarget[0] = static_cast<float>(mMap->GetWidth()) / 2.0f;
+    mCameraTarget[1] = static_cast<float>(mMap->GetHeight()) / 2.0f;
   }
   const std::int32_t mode = Game().GetGameMode();
   UI().ShowObject("ForceCancel", mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP, false);
@@ -363,6 +419,17 @@ void CBattleDisplay::ShowForceSelect(bool skip) {
   }
 }
 
+void CBattleDisplay::LookAtFirstUnit() {
+  // The camera turns back to the rotation the map's view gave it, wherever the force screen
+  // left it.
+  View().SetCameraRotation(mCameraRotation);
+  CSide& side = mSides[mSideToMove & 1];
+  if (side.mUnitCount > 0) {
+    mCameraTarget[0] = static_cast<float>(side.mUnits[0].mTileX) + 0.5f;
+    mCameraTarget[1] = static_cast<float>(side.mUnits[0].mTileY) + 0.5f;
+  }
+}
+
 void CBattleDisplay::FinishForceSelection() {
   if (mForcePhase == 1 || mForcePhase == 2) {
     // A yes commits this step's force and goes on to the next step.
@@ -370,14 +437,7 @@ void CBattleDisplay::FinishForceSelection() {
     return;
   }
   BeginBattle();
-  // The camera turns back to the rotation the map's view gave it, wherever the force screen
-  // left it, and looks at the first unit of the side to move.
-  View().SetCameraRotation(mCameraRotation);
-  CSide& side = mSides[mSideToMove & 1];
-  if (side.mUnitCount > 0) {
-    mCameraTargetX = static_cast<float>(side.mUnits[0].mTileX) + 0.5f;
-    mCameraTargetY = static_cast<float>(side.mUnits[0].mTileY) + 0.5f;
-  }
+  LookAtFirstUnit();
   UI().SetScreenStateFlag("BATTLECOMMON", 0);
   UI().HideScreen("Force");
   Sound().FadeOutMusic();

@@ -291,8 +291,8 @@ void CBattleDisplay::EndTurn() {
   }
   if (selected && !IsAITurn()) {
     if (mHalfTurn == 0) {
-      mCameraTargetX = static_cast<float>(selected->mTileX) + 0.5f;
-      mCameraTargetY = static_cast<float>(selected->mTileY) + 0.5f;
+      mCameraTarget[0] = static_cast<float>(selected->mTileX) + 0.5f;
+      mCameraTarget[1] = static_cast<float>(selected->mTileY) + 0.5f;
     } else {
       mCameraFollow = 1;
     }
@@ -316,7 +316,7 @@ void CBattleDisplay::EndTurn() {
     BeginTurn(mSideToMove);
   }
   UpdateLineOfSight();
-  if (mEditorMode) mCameraTargetX = mCameraTargetY = 17.0f;
+  if (mEditorMode) mCameraTarget[0] = mCameraTarget[1] = 17.0f;
   if (mCoopPhase != 2) mCoopResigned = 0;
   mKeepVisibility = 0;
 }

@@ -227,13 +227,15 @@ void CBattleDisplay::SpawnReinforcements(std::int32_t side) {
   }
 }
 
+// The pop-up's steps are queued on every machine, whichever side it views and whatever its
+// string tables hold: they take sequence ids, run a script FUNCTION and take script strings,
+// all of which the battle state and the replay of the turn must see alike everywhere. Only
+// showing it is left to the machine that views the side and has a text for the key.
 void CBattleDisplay::QueueReinforcementPopup(std::int32_t side, std::uint32_t group) {
-  if (side != mViewingSide || !mVizQueues[0] || !gStringStore) return;
+  if (!mVizQueues[0] || side < 0 || side >= static_cast<std::int32_t>(POPUP_TEXT_SIDES)) return;
   char key[sizeof(ReinforcementEntry::tag)];
   std::snprintf(key, sizeof key, "%.*s", static_cast<int>(sizeof key - 1), mMap->mReinforcements[side][group].tag);
-  if (!key[0] || !gStringStore->HasString(key)) return;
-  const char16_t* text = gStringStore->GetString(key);
-  if (!text || !text[0]) return;
+  if (!key[0]) return;
   if (char* cut = std::strstr(key, kMessageCut)) *cut = '\0';
 
   if (!mPopupTexts) mPopupTexts = std::make_unique<CReinforcementPopupTexts>();
@@ -255,7 +257,22 @@ void CBattleDisplay::QueueReinforcementPopup(std::int32_t side, std::uint32_t gr
   }
   const std::int32_t popup[] = {static_cast<std::int32_t>(texts.screen), static_cast<std::int32_t>(texts.anim),
                                 static_cast<std::int32_t>(texts.keyHandles[side][group]), picture};
-  mVizQueues[0]->AddFunctionCall(BUILTIN_SHOW_UI_SCREEN, popup, 4, 0, false);
+  if (TVizItem* shown = mVizQueues[0]->AddFunctionCall(BUILTIN_SHOW_UI_SCREEN, popup, 4, 0, false)) {
+    shown->x = side + 1;
+    shown->y = static_cast<std::int32_t>(group);
+  }
+}
+
+bool CBattleDisplay::IsReinforcementPopupShown(const TVizItem& item) {
+  const std::int32_t side = item.x - 1;
+  if (side != mViewingSide || !mMap || !gStringStore || item.y < 0 ||
+      item.y >= static_cast<std::int32_t>(MAX_REINFORCEMENTS))
+    return false;
+  char key[sizeof(ReinforcementEntry::tag)];
+  std::snprintf(key, sizeof key, "%.*s", static_cast<int>(sizeof key - 1), mMap->mReinforcements[side][item.y].tag);
+  if (!key[0] || !gStringStore->HasString(key)) return false;
+  const char16_t* text = gStringStore->GetString(key);
+  return text && text[0];
 }
 
 std::int32_t CBattleDisplay::PlaceCarryoverUnit(std::int32_t x, std::int32_t y, std::int32_t side,

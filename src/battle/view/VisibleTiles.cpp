@@ -25,15 +25,19 @@ std::int32_t FocusTile(float value) {
 
 }  // namespace
 
-void BuildFrustum(const TBattleCameraFrame& camera, TFrustum& out) {
-  float m[4][4];
+void CameraViewProjection(const TBattleCameraFrame& camera, float (&out)[4][4]) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
       float sum = 0.0f;
       for (int k = 0; k < 4; ++k) sum += camera.view[r][k] * camera.projection[k][c];
-      m[r][c] = sum;
+      out[r][c] = sum;
     }
   }
+}
+
+void BuildFrustum(const TBattleCameraFrame& camera, TFrustum& out) {
+  float m[4][4];
+  CameraViewProjection(camera, m);
   float c1[4], c2[4], c3[4], c4[4];
   Column(m, 0, c1);
   Column(m, 1, c2);

@@ -16,6 +16,8 @@ struct TFrustum {
   float planes[6][4] = {};
 };
 
+// view x projection of the camera: a point (as a row vector) times it gives clip space.
+void CameraViewProjection(const TBattleCameraFrame& camera, float (&out)[4][4]);
 // The frustum of view x projection, each plane normalised.
 void BuildFrustum(const TBattleCameraFrame& camera, TFrustum& out);
 // Divides the plane by the length of (a, b, c); a plane without a normal stays as it is.

@@ -10,6 +10,7 @@
 #include "world/map/MapHost.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"
+#include "world/units/WorldMath.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,9 +72,8 @@ std::uint32_t CBattleMap::PlaceTile(std::int32_t tileId, std::int32_t x, std::in
   for (std::uint32_t row = 0; row < TILE_DEF_SIZE; ++row) {
     for (std::uint32_t col = 0; col < TILE_DEF_SIZE; ++col) {
       if (!(def.Cell(col, row).flags & TILE_CELL_TEXTURED)) continue;
-      auto dx = static_cast<std::int32_t>(col), dy = static_cast<std::int32_t>(row);
-      std::int32_t tx = q == 1 ? -dy : q == 2 ? -dx : q == 3 ? dy : dx;
-      std::int32_t ty = q == 1 ? dx : q == 2 ? -dy : q == 3 ? -dx : dy;
+      auto tx = static_cast<std::int32_t>(col), ty = static_cast<std::int32_t>(row);
+      RotateQuarterTurns(q, tx, ty);
       if (!IsOnMap(x + tx, y + ty)) ++dropped;
       PlaceTileValue(TilePackId(id, col, row), x + tx, y + ty, rotation, autoEdge, strict, noRefresh);
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -43,9 +44,15 @@ constexpr void VisitEntry(Text& e, Io& io) {
 }
 static_assert(RecordSize<TBattleText>([](auto& r, auto& io) { VisitEntry(r, io); }) == BATTLE_TEXT_RECORD_SIZE);
 
+// The words of a tag text come from the local string tables and every rectangle from the
+// local fonts: the record keeps neither (both are taken again when it is read), so that the
+// battle state is the same bytes whatever language or fonts a machine has.
 void WriteEntry(const TBattleText& e, std::uint8_t* bytes) {
+  TBattleText kept = e;
+  std::fill(std::begin(kept.rect), std::end(kept.rect), 0);
+  if (!(kept.flags & BATTLE_TEXT_LITERAL)) std::fill(std::begin(kept.text), std::end(kept.text), u'\0');
   CRecordOut out(bytes, BATTLE_TEXT_RECORD_SIZE);
-  VisitEntry(e, out);
+  VisitEntry(kept, out);
 }
 
 void ReadEntry(TBattleText& e, const std::uint8_t* bytes) {

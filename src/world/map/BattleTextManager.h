@@ -84,6 +84,7 @@ class CBattleTextManager {
   // Replaces every entry with the markers of a map file; they are permanent.
   void ReadMarkers(CParserFile& file);
 
+  // Tag texts' words and the rectangles are written as zeros: they are local to a machine.
   void WriteState(CScriptStateStore& store) const;
   // A count above 64 is a fatal report. Tag texts are taken again from the string table.
   void ReadState(CScriptStateStore& store);

@@ -57,6 +57,7 @@ class CSideArena {
   const char* GetSquadTemplateName(std::uint32_t index) const;
   const char* GetSquadTypeName(std::uint32_t index) const;
   std::uint32_t GetSideCount() const { return mSides.mArrayCount; }
+  std::uint32_t GetSquadTemplateCount() const { return mNumSquadTemplates; }
   const TSideRecord& GetSide(std::uint32_t index) const { return mSides[index]; }
 
   // Append an attribute name; its index, or -1 when the table is full.

@@ -36,8 +36,8 @@ struct TVizItem {
   std::int32_t Unit = VIZ_NO_UNIT;       // unit id (side * 1000 + index): types 1, 2, 3, 6, 9
   std::uint32_t Instance = 0;            // type 7: id of the script instance that owns the FUNCTION
   std::uint8_t hasInstance = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
+  std::int32_t x = 0;                    // type 7: a reinforcement pop-up's side + 1, else 0
+  std::int32_t y = 0;                    // type 7: the pop-up's reinforcement group
   std::int32_t data = 0;
   char animName[VIZ_ANIM_NAME_SIZE] = {}; // type 3
   std::uint32_t Colour = 0;

@@ -22,6 +22,18 @@ inline std::int32_t WrapDegrees180(std::int32_t degrees) {
   return degrees;
 }
 
+// A cell offset turned by `quarterTurns` (taken modulo 4) quarter turns: one turn takes
+// (x, y) to (-y, x).
+inline void RotateQuarterTurns(std::int32_t quarterTurns, std::int32_t& x, std::int32_t& y) {
+  const std::int32_t ox = x, oy = y;
+  switch (quarterTurns & 3) {
+    case 1: x = -oy; y = ox; break;
+    case 2: x = -ox; y = -oy; break;
+    case 3: x = oy; y = -ox; break;
+    default: break;
+  }
+}
+
 // The heading of the tile-space direction (dx, dy). The axes and diagonals are exact; other
 // directions are brought to length 64 and read from a table of 129 x 129 headings. (0, 0)
 // gives 0.

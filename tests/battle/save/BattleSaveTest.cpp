@@ -60,8 +60,8 @@ class BattleSaveTest : public UnitsFixture {
     battle->CreateParticleManager();
     battle->mSideToMove = 1;
     battle->mViewingSide = 1;
-    battle->mCameraTargetX = 12.5f;
-    battle->mCameraTargetY = 7.25f;
+    battle->mCameraTarget[0] = 12.5f;
+    battle->mCameraTarget[1] = 7.25f;
     battle->mTurnTick = 40;
     battle->mUniversalVars.SetSlot(0, "gA", 3);
     battle->mUniversalVars.SetSlot(1, "!gRangeDisplay", 0);
@@ -132,7 +132,7 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   Records saved = State();
   battle->mSideToMove = 0;
   battle->mViewingSide = 0;
-  battle->mCameraTargetX = battle->mCameraTargetY = 0.0f;
+  battle->mCameraTarget[0] = battle->mCameraTarget[1] = 0.0f;
   battle->mTurnTick = 1;
   battle->mWinner = NO_WINNER;
   battle->mEndCountdown = 0;
@@ -145,8 +145,8 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   ASSERT_TRUE(Load(text));
   EXPECT_EQ(battle->mSideToMove, 1);
   EXPECT_EQ(battle->mViewingSide, 1);
-  EXPECT_EQ(battle->mCameraTargetX, 12.5f);
-  EXPECT_EQ(battle->mCameraTargetY, 7.25f);
+  EXPECT_EQ(battle->mCameraTarget[0], 12.5f);
+  EXPECT_EQ(battle->mCameraTarget[1], 7.25f);
   EXPECT_EQ(battle->mTurnTick, 40);
   EXPECT_EQ(battle->mWinner, 0);
   EXPECT_EQ(battle->mEndCountdown, 25);
@@ -505,11 +505,11 @@ TEST_F(BattleSaveTest, HostileKeysAreBroughtIntoTheirFields) {
       {"a pin at the largest number", with("PIN_1_5", "PIN_1_5 2147483647 8\n"), "off the map and stays free",
        [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
       {"a camera focus far off the map", with("SX", "SX 1e30\n") , "off the map", [&] {
-         EXPECT_EQ(battle->mCameraTargetX, 64.0f);
-         EXPECT_EQ(battle->mCameraTargetY, 7.25f);
+         EXPECT_EQ(battle->mCameraTarget[0], 64.0f);
+         EXPECT_EQ(battle->mCameraTarget[1], 7.25f);
        }},
       {"a camera focus before the map", with("SY", "SY -3000000000\n"), "off the map",
-       [&] { EXPECT_EQ(battle->mCameraTargetY, 0.0f); }},
+       [&] { EXPECT_EQ(battle->mCameraTarget[1], 0.0f); }},
       {"more plug-in records than the 64 kept", with("P0_0", manyRecords), nullptr, [&] {
          EXPECT_EQ(plugin.GetGlobal("g63"), 63);
          EXPECT_FALSE(plugin.HasGlobal("g64"));

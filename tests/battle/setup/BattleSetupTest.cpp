@@ -172,6 +172,35 @@ TEST_F(BattleSetupTest, TheCameraTakesItsDefaultsThenTheMapViewFile) {
   EXPECT_EQ(seams.view.fieldsOfView, (std::vector<float>{60.0f}));
 }
 
+TEST_F(BattleSetupTest, AMapViewValueOutOfAnyCameraRangeIsRefusedAndTheDefaultStays) {
+  Scenario("S", "");
+  struct Case {
+    const char* line;
+    std::function<float(const CBattleDisplay&)> value;
+    float expected;
+  } cases[] = {
+      {"ZOOM nan", [](const CBattleDisplay& b) { return b.mCameraZoom; }, 150.0f},
+      {"ZOOM 1e30", [](const CBattleDisplay& b) { return b.mCameraZoom; }, 150.0f},
+      {"ZOOM -5", [](const CBattleDisplay& b) { return b.mCameraZoom; }, 150.0f},
+      {"ZOOMLIMIT inf", [](const CBattleDisplay& b) { return b.mCameraZoomLimit; }, BATTLE_DEFAULT_ZOOM_LIMIT},
+      {"PITCH 1e20", [](const CBattleDisplay& b) { return b.mCameraPitch; }, 45.0f},
+      {"FOV 0", [](const CBattleDisplay& b) { return b.mCameraFieldOfView; }, 45.0f},
+      {"FOV 179", [](const CBattleDisplay& b) { return b.mCameraFieldOfView; }, 45.0f},
+      {"UNITCAMERADISTANCE -1e9", [](const CBattleDisplay& b) { return b.mUnitCameraDistance; }, 20.0f},
+      // In range: taken, and the values that follow from it.
+      {"ROTATE -90", [](const CBattleDisplay& b) { return b.mCameraHeading; }, -90.0f},
+      {"ROTATE 30", [](const CBattleDisplay& b) { return b.mCameraHeadingTarget; }, 30.0f},
+      {"PITCH 60", [](const CBattleDisplay& b) { return b.mCameraPitchTarget; }, 60.0f},
+      {"ZOOM 300", [](const CBattleDisplay& b) { return b.mCameraZoomStart; }, 300.0f},
+  };
+  for (const Case& c : cases) {
+    testsupport::WriteFileBytes(root + "/DATA/MAPVIEW.TXT", std::string("[VIEW]\n") + c.line + "\n");
+    battle->InitBattle(Record("S"), false, false);
+    EXPECT_EQ(c.value(*battle), c.expected) << c.line;
+  }
+  EXPECT_TRUE(seams.view.fieldsOfView.empty());
+}
+
 TEST_F(BattleSetupTest, PrestartBattleRunsOnlyForANewBattleAndInMultiplayerOnlyWithSomethingToBuy) {
   struct TCase {
     const char* name;
@@ -299,8 +328,8 @@ TEST_F(BattleSetupTest, FinishingTheForceSelectionStartsTheBattleAtTheFirstUnitW
   ASSERT_EQ(battle->GetSide(0).mUnitCount, 3u);
   EXPECT_EQ(battle->GetSide(0).mUnits[2].mTileX, 30);
   EXPECT_EQ(seams.view.rotations, (std::vector<float>{135.0f}));
-  EXPECT_EQ(battle->mCameraTargetX, 20.5f);
-  EXPECT_EQ(battle->mCameraTargetY, 20.5f);
+  EXPECT_EQ(battle->mCameraTarget[0], 20.5f);
+  EXPECT_EQ(battle->mCameraTarget[1], 20.5f);
   auto at = [&](const char* call) {
     return std::find(seams.ui.calls.begin(), seams.ui.calls.end(), std::string(call)) - seams.ui.calls.begin();
   };

@@ -197,7 +197,7 @@ TEST_F(UnitLifeCycleTest, AReinforcementMessageQueuesThePopupWithTheHelpersPictu
   EXPECT_EQ(items[2]->Type, VIZ_CAMERA);
 
   // Without the helpers' FUNCTION the pop-up shows the empty picture; a side that is not
-  // viewed gets no pop-up.
+  // viewed gets its pop-up queued all the same (whether it shows is decided when it plays).
   battle->mHelpersScript = nullptr;
   gStringStore = &strings;
   battle->mHalfTurn = 2;
@@ -210,12 +210,58 @@ TEST_F(UnitLifeCycleTest, AReinforcementMessageQueuesThePopupWithTheHelpersPictu
   battle->SpawnReinforcements(1);
   gStringStore = nullptr;
   items = Queue0();
-  ASSERT_EQ(items.size(), 6u);
+  ASSERT_EQ(items.size(), 7u);
   EXPECT_EQ(items[3]->Mask, BUILTIN_SHOW_UI_SCREEN);
   EXPECT_EQ(std::string(ScriptStringText(static_cast<std::uint32_t>(items[3]->params[3]))), "BP0Image:empty_icon");
   EXPECT_EQ(items[4]->Type, VIZ_CAMERA);
-  EXPECT_EQ(items[5]->Type, VIZ_CAMERA);
-  EXPECT_EQ(items[5]->Mask, 1);
+  EXPECT_EQ(items[5]->Mask, BUILTIN_SHOW_UI_SCREEN);
+  EXPECT_EQ(items[5]->x, 2);   // side 1's
+  EXPECT_EQ(items[6]->Type, VIZ_CAMERA);
+  EXPECT_EQ(items[6]->Mask, 1);
+}
+
+// Two machines play the same turn from different sides, with different string tables: the
+// reinforcement pop-up takes the same steps on both (its sequence ids and its helpers FUNCTION
+// are the battle's), and only the one that views the side and has a text shows it.
+TEST_F(UnitLifeCycleTest, AReinforcementPopupTakesTheSameStepsOnEveryMachine) {
+  CBattleMap& map = *battle->GetMap();
+  battle->mHelpersScript = Script(
+      "HELPERS.BSF", "FUNCTION GetHeadImage(SIDE, TAG, N)\n{\nLog(\"head\", SIDE)\nRETURN 0\n}\n", SCRIPT_ID_HELPERS);
+  CStringStore withText(nullptr), emptyText(nullptr);
+  withText.SetString("IDS_ARRIVE", u"They are here");
+  emptyText.SetString("IDS_ARRIVE", u"");
+  struct TMachine {
+    std::int32_t viewingSide;
+    CStringStore* strings;
+    bool shown;
+  };
+  const TMachine machines[] = {{0, &withText, true}, {1, &withText, false}, {0, nullptr, false}, {0, &emptyText, false}};
+  std::uint32_t group = 0;
+  std::vector<std::uint32_t> steps;
+  for (const TMachine& machine : machines) {
+    SCOPED_TRACE(group);
+    std::snprintf(map.mReinforcements[0][group].tag, sizeof map.mReinforcements[0][group].tag, "IDS_ARRIVE");
+    map.mReinforcements[0][group].turn = static_cast<std::int32_t>(group);
+    Place(0, "SCOUT", 20 + static_cast<std::int32_t>(group) * 4, 20, static_cast<std::uint8_t>((group + 1) << 1));
+    battle->mHalfTurn = static_cast<std::int32_t>(2 * group);
+    battle->mViewingSide = machine.viewingSide;
+    gStringStore = machine.strings;
+    handler->calls.clear();
+    handler->log.clear();
+    const std::uint32_t before = battle->GetVizQueue(0)->GetLastSequenceId();
+    battle->SpawnReinforcements(0);
+    steps.push_back(battle->GetVizQueue(0)->GetLastSequenceId() - before);
+    for (std::int32_t tick = 0; tick < 3; ++tick) battle->PlayVizQueues();   // the group's 1-tick delay
+    gStringStore = nullptr;
+    EXPECT_EQ(battle->GetVizQueue(0)->GetCount(), 0u);
+    EXPECT_EQ(handler->log.back(), "head:0");
+    std::uint32_t popups = 0;
+    for (const CTestBuiltins::TCall& call : handler->calls) popups += call.index == BUILTIN_SHOW_UI_SCREEN ? 1 : 0;
+    EXPECT_EQ(popups, machine.shown ? 1u : 0u);
+    ++group;
+  }
+  EXPECT_EQ(steps, std::vector<std::uint32_t>(4, steps[0]));
+  EXPECT_GE(steps[0], 2u);
 }
 
 TEST_F(UnitLifeCycleTest, CreateMapUnitsMakesTheForceAndRebuildsTheOccupancy) {

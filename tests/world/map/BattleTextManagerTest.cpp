@@ -227,6 +227,55 @@ TEST_F(BattleTextManagerTest, StateRoundTripsInTheCurrentLanguage) {
   EXPECT_EQ(loaded.GetCount(), 0u);
 }
 
+// Two machines with the same battle, one in another language and without fonts: their battle
+// states are the same bytes. A state written with the words and sizes in it (as stores were
+// before) still reads, in the reader's language.
+TEST_F(BattleTextManagerTest, TheStateIsTheSameBytesWhateverTheLanguageAndFonts) {
+  auto play = [this](CBattleTextManager& on) {
+    on.ShowTextMarker(here, "IDS_HELLO", 1, 0xFF112233, 0.0f, -1, 1000);
+    on.ShowTextMarker(here, "IDS_NOWHERE", 2, 0xFF112233, 1.0f, 20, -1);
+    on.ShowLiteralText(here, u"Literal", 0, 0x00445566, 0.5f, 12, 3);
+    on.Update();
+  };
+  auto bytes = [](const CBattleTextManager& from) {
+    BattleState store;
+    from.WriteState(store);
+    std::vector<std::uint8_t> out(4 + 3 * BATTLE_TEXT_RECORD_SIZE);
+    store.Read(out.data(), 4);
+    store.Read(out.data() + 4, 3 * BATTLE_TEXT_RECORD_SIZE);
+    return out;
+  };
+  play(texts);
+  CStringStore french{testsupport::MakeTempDir("no-tables").c_str()};
+  french.SetString("IDS_HELLO", u"Bonjour");
+  gStringStore = &french;
+  CBattleTextManager elsewhere;
+  play(elsewhere);
+  gStringStore = &strings;
+  ASSERT_NE(std::u16string(elsewhere.GetEntry(0).text), std::u16string(texts.GetEntry(0).text));
+  const std::vector<std::uint8_t> written = bytes(texts);
+  EXPECT_EQ(written, bytes(elsewhere));
+  EXPECT_EQ(KernelReadLE16(&written[4 + 112]), 0u) << "a tag text keeps no words";
+  EXPECT_EQ(KernelReadLE32(&written[4 + 2 * BATTLE_TEXT_RECORD_SIZE + 20]), 0u) << "no measured size";
+  EXPECT_EQ(KernelReadLE16(&written[4 + 2 * BATTLE_TEXT_RECORD_SIZE + 112]), u'L') << "a literal text keeps its own";
+
+  std::vector<std::uint8_t> older(written.begin() + 4, written.begin() + 4 + BATTLE_TEXT_RECORD_SIZE);
+  for (std::uint32_t i = 0; i < 4; ++i) KernelWriteLE32(&older[12 + 4 * i], 99);
+  for (std::uint32_t i = 0; i < 5; ++i) KernelWriteLE16(&older[112 + 2 * i], u"Words"[i]);
+  BattleState store;
+  std::uint8_t count[4];
+  KernelWriteLE32(count, 1);
+  store.Write(count, 4);
+  store.Write(older.data(), BATTLE_TEXT_RECORD_SIZE);
+  CBattleTextManager loaded;
+  loaded.SetRenderer(&renderer);
+  loaded.ReadState(store);
+  ASSERT_EQ(loaded.GetCount(), 1u);
+  EXPECT_EQ(std::u16string(loaded.GetEntry(0).text), u"Hello");
+  EXPECT_EQ(loaded.GetEntry(0).rect[2], 51);
+  EXPECT_EQ(loaded.GetEntry(0).rect[0], 0);
+}
+
 TEST_F(BattleTextManagerTest, TheStateRecordKeepsItsBytesAtFixedOffsets) {
   const float at[3] = {1.0f, -2.0f, 0.5f};
   texts.ShowLiteralText(at, u"AB", 3, 0x11223344, 0.25f, 9, 77);

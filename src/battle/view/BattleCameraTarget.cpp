@@ -1,0 +1,125 @@
+// The battle screen's camera values moved and held: the target over the map with its edge
+// clamps, the zoom of the view in force, the zoom limits, and a world point on the screen.
+// The camera itself (eye, view, projection) is the view seam's.
+#include "battle/BattleDisplay.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/BattleView.h"
+#include "data/Tweak.h"
+#include "kernel/KernelFastMath.h"
+#include "world/map/BattleMap.h"
+
+#include <algorithm>
+
+namespace {
+
+// Tiles the target keeps from the map's edges in play, and in the editor.
+constexpr float kEdgeBorder = 16.0f;
+constexpr float kEditorEdgeBorder = 0.00001f;
+// The widest edge margin, in tiles, reached at the zoom limit.
+constexpr float kZoomMargin = 8.0f;
+// What one step of zoom input adds to the close view's distance, the map view's height and
+// the normal view's distance.
+constexpr float kCloseViewZoomStep = 25.0f;
+constexpr float kMapViewZoomStep = 150.0f;
+constexpr float kZoomStep = 100.0f;
+// The close view's distance and the map view's height in play.
+constexpr float kCloseViewMin = 95.0f;
+constexpr float kCloseViewMax = 215.0f;
+constexpr float kMapViewMin = 200.0f;
+constexpr float kMapViewMax = 800.0f;
+
+void Normalise(float (&v)[3]) {
+  const float length = FastSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (length == 0.0f) return;
+  for (float& c : v) c /= length;
+}
+
+}  // namespace
+
+bool CBattleDisplay::IsPreBattleView() const {
+  return mPhase == BATTLE_PHASE_NO_MAP_INPUT || mBriefingStage >= 2 || mOverviewStage != 0;
+}
+
+bool CBattleDisplay::CameraLimitsApply() const {
+  return !mEditorMode && gTweak[TWEAK_NO_ZOOM_LIMIT] == 0 && !IsPreBattleView();
+}
+
+void CBattleDisplay::ApplyCameraLimits() {
+  mCameraZoom = std::max(mCameraZoom, mCameraZoomInLimit);
+  if (CameraLimitsApply()) {
+    mCameraZoom = std::min(mCameraZoom, mCameraZoomLimit);
+    mCloseViewDistance = std::clamp(mCloseViewDistance, kCloseViewMin, kCloseViewMax);
+    mMapViewHeight = std::clamp(mMapViewHeight, kMapViewMin, kMapViewMax);
+  }
+  // The pre-battle view comes no farther out than the opening flight ended.
+  if (!mCloseView && !mMapView && IsPreBattleView() && mOpeningStage > 2)
+    mCameraZoom = std::min(mCameraZoom, mOpeningFlightDistance);
+}
+
+void CBattleDisplay::MoveCameraTarget(float dx, float dy, bool noClamp) {
+  TBattleCameraFrame camera;
+  View().GetCameraFrame(camera);
+  const float(&f)[3] = camera.forward;
+  const float(&u)[3] = camera.up;
+  // R: the screen's right on the ground; F = R x (0, 1, 0): the screen's up on the ground.
+  float right[3] = {f[1] * u[2] - f[2] * u[1], f[2] * u[0] - f[0] * u[2], f[0] * u[1] - f[1] * u[0]};
+  float ahead[3] = {-right[2], 0.0f, right[0]};
+  Normalise(right);
+  Normalise(ahead);
+  mCameraTarget[0] = mCameraTarget[0] - ahead[2] * dx - right[2] * dy;
+  mCameraTarget[1] = mCameraTarget[1] - ahead[0] * dx - right[0] * dy;
+
+  // Zoomed out past the start, the view sees beyond the target: the edges it faces keep a
+  // margin growing to 8 tiles at the zoom limit.
+  float margin = 0.0f;
+  if (CameraLimitsApply() && !mCloseView && !mMapView) {
+    mCameraZoom = std::min(mCameraZoom, mCameraZoomLimit);
+    if (mCameraZoom > mCameraZoomStart) {
+      const float t = (mCameraZoom - mCameraZoomStart) / (mCameraZoomLimit - mCameraZoomStart);
+      margin = kZoomMargin * t * t;
+    }
+  }
+  if (noClamp || !mMap) return;
+
+  const float width = static_cast<float>(mMap->GetWidth()), height = static_cast<float>(mMap->GetHeight());
+  float& x = mCameraTarget[0];
+  float& y = mCameraTarget[1];
+  if (mPhase == BATTLE_PHASE_NO_MAP_INPUT) {
+    if (x < kEdgeBorder) x = kEdgeBorder;
+    if (x >= width - kEdgeBorder) x = width - kEdgeBorder;
+    if (y < kEdgeBorder) y = kEdgeBorder;
+    if (y >= height - kEdgeBorder) y = height - kEdgeBorder;
+    return;
+  }
+  const float border = mEditorMode ? kEditorEdgeBorder : kEdgeBorder;
+  const float lowX = right[2] < 0.0f ? margin : 0.0f, highX = right[2] > 0.0f ? margin : 0.0f;
+  const float lowY = right[0] < 0.0f ? margin : 0.0f, highY = right[0] > 0.0f ? margin : 0.0f;
+  if (x < border + lowX) x = border + lowX;
+  if (y < border + lowY) y = border + lowY;
+  if (x >= width - (border + highX)) x = width - (border + highX);
+  if (y >= height - (border + highY)) y = height - (border + highY);
+}
+
+CBattleDisplay& CBattleDisplay::ZoomCamera(float amount) {
+  if (mCloseView)
+    mCloseViewDistance += amount * kCloseViewZoomStep;
+  else if (mMapView)
+    mMapViewHeight += amount * kMapViewZoomStep;
+  else
+    mCameraZoom += amount * kZoomStep;
+  return *this;
+}
+
+void CBattleDisplay::ProjectToScreen(const float (&point)[3], float (&screen)[2]) {
+  TBattleCameraFrame camera;
+  View().GetCameraFrame(camera);
+  float m[4][4];
+  CameraViewProjection(camera, m);
+  float clip[4];
+  for (int c = 0; c < 4; ++c) clip[c] = point[0] * m[0][c] + point[1] * m[1][c] + point[2] * m[2][c] + m[3][c];
+  std::int32_t width = 0, height = 0;
+  UI().GetScreenSize(width, height);
+  const float px = clip[0] / clip[3], py = clip[1] / clip[3];
+  screen[0] = (px + 1.0f) * static_cast<float>(width / 2);
+  screen[1] = (2.0f - (py + 1.0f)) * static_cast<float>(height / 2);
+}
