@@ -4,7 +4,6 @@
 #include "engine/Texture.h"
 #include "engine/uidraw/UITextureTable.h"
 #include "ui/UIManager.h"
-#include "ui/UITextMeasurer.h"
 
 namespace {
 
@@ -59,7 +58,10 @@ bool CBattleViewAssets::GetTextureSize(std::uint32_t texture, std::int32_t& widt
   return true;
 }
 
-std::int32_t CBattleViewAssets::FindFont(const char* name) { return mUI.TextMeasurer().FindFont(name ? name : ""); }
+// The font the battle names goes into the battle's state with its floating texts, and the
+// headless runner, which has no fonts, answers 0: the window answers alike, so that both keep
+// the same state. The texts show in the default font until the runner knows the font list.
+std::int32_t CBattleViewAssets::FindFont(const char*) { return 0; }
 
 void CBattleViewAssets::PopTextureFolder() {
   if (!mFolders.empty()) mFolders.pop_back();

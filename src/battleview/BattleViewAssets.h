@@ -1,7 +1,7 @@
 #pragma once
-// The battle's textures and fonts through the UI's seams: textures are the UI's texture
-// handles (found through the texture cache's folders), plain textures are made on the engine
-// device when the UI draws through the engine, fonts are the UI's fonts.
+// The battle's textures through the UI's seams: textures are the UI's texture handles (found
+// through the texture cache's folders), plain textures are made on the engine device when the
+// UI draws through the engine.
 #include "battle/seams/BattleAssets.h"
 
 #include <cstdint>
@@ -25,6 +25,7 @@ class CBattleViewAssets final : public CBattleAssets {
   // The UI's handles outlive a battle: nothing is let go before the assets are.
   void ReleaseTexture(std::uint32_t) override {}
   bool GetTextureSize(std::uint32_t texture, std::int32_t& width, std::int32_t& height) override;
+  // Always font 0 (see the source).
   std::int32_t FindFont(const char* name) override;
   // Battle animation lengths come with the unit visuals: until then none is loaded.
   std::int32_t GetBattleAnimTicks(const char*) override { return -1; }

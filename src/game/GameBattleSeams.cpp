@@ -11,6 +11,7 @@
 #include "shell/KeyStateTable.h"
 #include "ui/UIClock.h"
 #include "ui/UIManager.h"
+#include "ui/UITextMeasurer.h"
 #include "world/map/BattleMap.h"
 
 #include <algorithm>
@@ -71,6 +72,8 @@ void CGameBattleUI::DrawQuad(std::uint32_t texture, const KernelRect& rect, floa
   quadTexture.handle = texture;
   mUI.DrawQuad(rect, quadTexture, u0, v0, u1, v1, colour);
 }
+
+std::int32_t CGameBattleUI::FindFont(const char* name) { return mUI.TextMeasurer().FindFont(name); }
 
 void CGameBattleUI::AddTooltipRegion(const KernelRect& area, const char16_t* tooltip, std::uint8_t id) {
   mRegions.AddRegion(area.left, area.top, area.right - area.left, area.bottom - area.top, id, tooltip);
@@ -186,7 +189,7 @@ void CGameBattleSeams::AttachBattle(CBattleDisplay* battle, CKString* scriptText
     passes->SetFogFunction(&ComputeBattleFog);
     passes->Tooltip().SetScriptString(scriptText);
     passes->SetTooltipRegions(&mUI.Regions());
-    passes->Tooltip().SetSmallFont(mAssets.FindFont("SmallFont"));
+    passes->Tooltip().SetSmallFont(mUI.FindFont("SmallFont"));
     CGame& game = mGameObject;
     passes->SetLightsFunction([&game](const CLightingSettings& lights) { game.ApplySceneLights(lights); });
     passes->SetMovieCapture([&game] { return game.IsCapturing(); });

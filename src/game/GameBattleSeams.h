@@ -86,6 +86,8 @@ class CGameBattleUI final : public CBattleUI {
   // Areas of the screen with their tooltips, for the battle's tooltip (in 1024 x 768 units).
   void AddTooltipRegion(const KernelRect& area, const char16_t* tooltip, std::uint8_t id) override;
   CUITooltipRegions& Regions() { return mRegions; }
+  // A font of the UI by name (font 0 when there is none).
+  std::int32_t FindFont(const char* name);
   void SetDrawnObjectTooltip(const char16_t*) override {}
   void SetDrawnObjectTexture(const char*, const char*, std::uint32_t) override {}
   void AddLogLine(const char*, const char*) override {}
