@@ -38,7 +38,9 @@ const GfxRecordingDevice* DrawingDevice() {
 bool StartProgram() {
   static int result = -1;
   if (result != -1) return result == STARTUP_RUN_GAME;
-  const std::string documents = std::filesystem::temp_directory_path() / ("salient-bench-frame-" + std::to_string(getpid()));
+  // One Documents folder of its own, made afresh each run.
+  const std::string documents = std::filesystem::temp_directory_path() / "salient-bench-frame";
+  std::filesystem::remove_all(documents);
   std::filesystem::create_directories(documents + "/My Games/Salient");
   std::ofstream(documents + "/My Games/Salient/OPTIONS.TXT") << "RezX 1024\nRezY 768\nFullscreen 0\nFirstRun 1\n";
   setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
