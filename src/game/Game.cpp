@@ -119,11 +119,13 @@ void CGame::Construct() {
 
   mSeams = std::make_unique<CGameBattleSeams>(*this, *mUI, mUI->Clock(), *gSoundSystem);
   auto builtins = std::make_unique<CBattleScriptHandler>();
+  CKString* tooltipText = &builtins->mUIStrings[0];
   mUI->GetContext().scriptHandler = builtins.get();
   mBattleDisplay = new CBattleDisplay(nullptr, KernelRect{0, 0, UI_VIRTUAL_WIDTH, UI_VIRTUAL_HEIGHT}, mBattleContext,
                                       mSeams->Seams(), *mStart.scripts, std::move(builtins));
   mSeams->Camera().Attach(mBattleDisplay);
   mUI->AddScreen(mBattleDisplay, UILevel{0}, UI_SCREEN_PLAIN);
+  mSeams->AttachBattle(mBattleDisplay, tooltipText);
 
   LoadCoreUI();
   LogTimestamp("UILoaded");

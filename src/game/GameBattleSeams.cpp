@@ -2,6 +2,8 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/Options.h"
+#include "battleview/BattleEnginePasses.h"
+#include "battleview/BattleFog.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "kernel/KernelMetrics.h"
@@ -9,7 +11,10 @@
 #include "shell/KeyStateTable.h"
 #include "ui/UIClock.h"
 #include "ui/UIManager.h"
+#include "ui/UITextMeasurer.h"
 #include "world/map/BattleMap.h"
+
+#include <algorithm>
 
 std::uint32_t CGameBattleClock::GetTimeMs() { return mFixed ? mFixedTime : mClock.GetTimeMs(); }
 
@@ -66,6 +71,24 @@ void CGameBattleUI::DrawQuad(std::uint32_t texture, const KernelRect& rect, floa
   TUITexture quadTexture;
   quadTexture.handle = texture;
   mUI.DrawQuad(rect, quadTexture, u0, v0, u1, v1, colour);
+}
+
+std::int32_t CGameBattleUI::FindFont(const char* name) { return mUI.TextMeasurer().FindFont(name); }
+
+void CGameBattleUI::AddTooltipRegion(const KernelRect& area, const char16_t* tooltip, std::uint8_t id) {
+  mRegions.AddRegion(area.left, area.top, area.right - area.left, area.bottom - area.top, id, tooltip);
+}
+
+void CGameBattleUI::ExtendDirtyRect(const KernelRect& area) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (!battle) return;
+  KernelRect& rect = battle->mScenarioUIRect;
+  if (rect.right <= rect.left || rect.bottom <= rect.top) {
+    rect = area;
+    return;
+  }
+  rect = KernelRect{std::min(rect.left, area.left), std::min(rect.top, area.top), std::max(rect.right, area.right),
+                    std::max(rect.bottom, area.bottom)};
 }
 
 void CGameBattleMetrics::SendMetric(const char* name, std::int32_t value, std::int32_t flag) {
@@ -146,7 +169,9 @@ void CGameBattleContext::ShowMainMenu() { mGame.ShowMainMenu(); }
 void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.OnBattleRequest(code); }
 
 CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound)
-    : mClock(clock),
+    : mGameObject(game),
+      mClock(clock),
+      mAssets(ui),
       mUI(ui),
       mGame(game),
       mSfxWorld(game),
@@ -154,6 +179,21 @@ CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock,
       mCombat(mChannels, mSfxWorld),
       mSound(sound, mCombat) {
   mView.SetSounds(&mCombat);
+}
+
+void CGameBattleSeams::AttachBattle(CBattleDisplay* battle, CKString* scriptText) {
+  mPresenter.Attach(battle);
+  mPresenter.SetSounds(&mCombat);
+  if (CBattleEnginePasses* passes = mPresenter.Passes()) {
+    passes->SetCamera(&mView.GetCamera(), [this] { mView.UpdateCamera(); });
+    passes->SetFogFunction(&ComputeBattleFog);
+    passes->Tooltip().SetScriptString(scriptText);
+    passes->SetTooltipRegions(&mUI.Regions());
+    passes->Tooltip().SetSmallFont(mUI.FindFont("SmallFont"));
+    CGame& game = mGameObject;
+    passes->SetLightsFunction([&game](const CLightingSettings& lights) { game.ApplySceneLights(lights); });
+    passes->SetMovieCapture([&game] { return game.IsCapturing(); });
+  }
 }
 
 int32_t CGameSfxWorld::MapWidth() const {
@@ -164,6 +204,11 @@ int32_t CGameSfxWorld::MapWidth() const {
 int32_t CGameSfxWorld::MapHeight() const {
   const CBattleDisplay* battle = mGame.GetBattleDisplay();
   return battle && battle->GetMap() ? battle->GetMap()->GetHeight() : 0;
+}
+
+float CGameSfxWorld::GroundHeight(float x, float y) const {
+  const CBattleDisplay* battle = mGame.GetBattleDisplay();
+  return battle && battle->GetMap() ? battle->GetMap()->GetHeightAt(x, y) * MapHeightStep() : 0.0f;
 }
 
 uint32_t CGameSfxWorld::UnitCount() const {

@@ -3,7 +3,7 @@
 // shell's key table, screens and objects through the UI manager, combat sounds through the
 // sound system, metrics through the kernel's sink, and the game object as the game context.
 // The lobby sends nothing until it exists. The view is the battle's camera, its listener the
-// combat sounds'. Until the battle's drawing arrives the presenter and the assets do nothing.
+// combat sounds'; the battle is drawn by battleview/'s presenter with the UI's textures and fonts.
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleClock.h"
 #include "battle/seams/BattleInput.h"
@@ -15,13 +15,18 @@
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
 #include "battleview/BattleCamera.h"
+#include "battleview/BattleViewAssets.h"
+#include "battleview/BattleViewPresenter.h"
 #include "battleview/SFXCombat.h"
 #include "battleview/SfxWorld.h"
 #include "shell/SoundSeams.h"
+#include "ui/widgets/UITooltipRegions.h"
 
 #include <memory>
 
+class CBattleDisplay;
 class CGame;
+class CKString;
 class CSoundSystem;
 class CUIClock;
 class CUIManager;
@@ -76,8 +81,13 @@ class CGameBattleUI final : public CBattleUI {
   std::uint32_t FindTexture(const char* folder, const char* name) override;
   void DrawQuad(std::uint32_t texture, const KernelRect& rect, float u0, float v0, float u1, float v1,
                 std::uint32_t colour) override;
-  void ExtendDirtyRect(const KernelRect&) override {}
-  void AddTooltipRegion(const KernelRect&, const char16_t*, std::uint8_t) override {}
+  // The battle's scenario-UI area grows by what the scripts draw.
+  void ExtendDirtyRect(const KernelRect& area) override;
+  // Areas of the screen with their tooltips, for the battle's tooltip (in 1024 x 768 units).
+  void AddTooltipRegion(const KernelRect& area, const char16_t* tooltip, std::uint8_t id) override;
+  CUITooltipRegions& Regions() { return mRegions; }
+  // A font of the UI by name (font 0 when there is none).
+  std::int32_t FindFont(const char* name);
   void SetDrawnObjectTooltip(const char16_t*) override {}
   void SetDrawnObjectTexture(const char*, const char*, std::uint32_t) override {}
   void AddLogLine(const char*, const char*) override {}
@@ -86,6 +96,7 @@ class CGameBattleUI final : public CBattleUI {
 
  private:
   CUIManager& mUI;
+  CUITooltipRegions mRegions;
 };
 
 class CGameBattleLobby final : public CBattleLobby {
@@ -104,51 +115,14 @@ class CGameBattleMetrics final : public CBattleMetrics {
   void UploadErrorLog() override;
 };
 
-class CGameBattlePresenter final : public CBattlePresenter {
- public:
-  void Render(float) override {}
-  void StartSpotAnimation(const TSpotAnimation&) override {}
-  void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
-  std::uint32_t GetUnitIconSheet(std::int32_t) override { return 0; }
-  void RefreshUnitIconSheets() override {}
-  void CreateUnitVisual(std::int32_t, std::uint32_t) override {}
-  void FreeUnitVisual(std::int32_t) override {}
-  void SetUnitTexture(std::int32_t, std::uint32_t) override {}
-  void AttachManEffect(std::int32_t, std::int32_t, std::uint32_t) override {}
-  void DrawTexturedQuad(const TTexturedQuad&) override {}
-  void PrepareBattle(const TBattlePresentationSetup&) override {}
-  void PrepareMap() override {}
-  void HideEffectMarker(std::int32_t) override {}
-  void RefreshUnitTexture(std::int32_t) override {}
-  void ClearOrderButtons() override {}
-  void ShowForceStars(const TAchievementSlot*, std::uint32_t) override {}
-  void FillScenarioList() override {}
-};
-
-class CGameBattleAssets final : public CBattleAssets {
- public:
-  std::uint32_t LoadTexture(const char*) override { return 0; }
-  std::uint32_t CreateSolidTexture(std::uint32_t, std::int32_t, std::int32_t) override { return 0; }
-  void ReleaseTexture(std::uint32_t) override {}
-  bool GetTextureSize(std::uint32_t, std::int32_t& width, std::int32_t& height) override {
-    width = height = 0;
-    return false;
-  }
-  std::int32_t FindFont(const char*) override { return 0; }
-  std::int32_t GetBattleAnimTicks(const char*) override { return -1; }
-  void PushTextureFolder(const char*) override {}
-  void PopTextureFolder() override {}
-  void SetTextureFallbackFolder(const char*) override {}
-};
-
-// The combat sounds' world: the battle's map and units. Units have no sound lists yet: no
-// looping or varied sounds are picked (and the shared generator is left alone).
+// The combat sounds' world: the battle's map, ground and units. Units have no sound lists yet:
+// no looping or varied sounds are picked (and the shared generator is left alone).
 class CGameSfxWorld final : public ISfxWorld {
  public:
   explicit CGameSfxWorld(CGame& game) : mGame(game) {}
   int32_t MapWidth() const override;
   int32_t MapHeight() const override;
-  float GroundHeight(float, float) const override { return 0.0f; }
+  float GroundHeight(float x, float y) const override;
   uint32_t UnitCount() const override;
   int32_t UnitIdAt(uint32_t index) const override;
   bool UnitTile(int32_t unit, int32_t& x, int32_t& y) const override;
@@ -205,14 +179,17 @@ class CGameBattleSeams {
   CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound);
   TBattleSeams Seams();
   CGameBattleClock& Clock() { return mClock; }
+  // The battle screen the presenter draws, and the text its tooltip FUNCTIONs write.
+  void AttachBattle(CBattleDisplay* battle, CKString* scriptText);
   // The battle's camera, attached to the battle screen once the game has made it.
   CBattleCamera& Camera() { return mView; }
 
  private:
+  CGame& mGameObject;
   CGameBattleClock mClock;
   CBattleCamera mView;
-  CGameBattlePresenter mPresenter;
-  CGameBattleAssets mAssets;
+  CBattleViewPresenter mPresenter;
+  CBattleViewAssets mAssets;
   CGameBattleUI mUI;
   CGameBattleInput mInput;
   CGameBattleContext mGame;

@@ -1,6 +1,7 @@
 // The battle screen's seams as the game gives them.
 #include "game/GameFixture.h"
 
+#include "battle/BattleDisplay.h"
 #include "game/GameBattleSeams.h"
 
 namespace {
@@ -28,6 +29,27 @@ TEST_F(GameFixture, TheBattlesScreensAndObjectsAreTheUIManagers) {
   seam.GetScreenSize(width, height);
   EXPECT_EQ(width, UI_VIRTUAL_WIDTH);
   EXPECT_EQ(height, UI_VIRTUAL_HEIGHT);
+}
+
+TEST_F(GameFixture, TheScenarioInterfaceAreaGrowsByWhatTheScriptsDraw) {
+  Make();
+  CGameBattleUI seam(UI());
+  KernelRect& area = game->GetBattleDisplay()->mScenarioUIRect;
+  area = KernelRect{};
+  seam.ExtendDirtyRect(KernelRect{8, 8, 228, 80});
+  EXPECT_EQ(area, (KernelRect{8, 8, 228, 80}));
+  seam.ExtendDirtyRect(KernelRect{500, 0, 600, 20});
+  EXPECT_EQ(area, (KernelRect{8, 0, 600, 80}));
+}
+
+TEST_F(GameFixture, TheBattlesTooltipAreasAreKeptForItsTooltip) {
+  Make();
+  CGameBattleUI seam(UI());
+  seam.AddTooltipRegion(KernelRect{100, 100, 150, 120}, u"Points won", 0);
+  CKString text;
+  seam.Regions().GetTooltip(120, 110, text);
+  EXPECT_EQ(std::u16string(text.GetText()), u"Points won");
+  EXPECT_EQ(seam.Regions().GetRect(0), (KernelRect{100, 100, 150, 120}));  // a 1024 x 768 screen
 }
 
 int gConfirmAnswer = -1;

@@ -1,0 +1,99 @@
+// The battle screen drawn as a player sees it: the program's start-up on data/, offscreen on
+// llvmpipe at 1024 x 768, the Crossing of ASTERVALLEY started with the computer on both sides;
+// each iteration is one game frame (the battle's update and its drawing, presented). Reported:
+// frames per second, and the primitives (triangles) the device drew per frame, which must stay
+// below 100,000.
+#include "battle/BattleDisplay.h"
+#include "data/Tweak.h"
+#include "engine/DeviceOwner.h"
+#include "engine/ScreenGlobals.h"
+#include "game/Game.h"
+#include "kernel/KernelFileSystem.h"
+#include "platform/gfx/GfxRecordingDevice.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramOptions.h"
+#include "shell/StaticObjects.h"
+#include "shell/SystemStartup.h"
+
+#include "BenchMain.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kTriangleLimit = 100000;
+// Frames before the timed ones: the loading, the briefing's skip and the first turn's start.
+constexpr int kWarmUpFrames = 60;
+
+const GfxRecordingDevice* DrawingDevice() {
+  if (!gDevice || !gDevice->GetDevice()) return nullptr;
+  return dynamic_cast<const GfxRecordingDevice*>(gDevice->GetDevice()->GetD3DDevice());
+}
+
+// Starts the program in this process once; false when it could not start.
+bool StartProgram() {
+  static int result = -1;
+  if (result != -1) return result == STARTUP_RUN_GAME;
+  // One Documents folder of its own, made afresh each run.
+  const std::string documents = std::filesystem::temp_directory_path() / "salient-bench-frame";
+  std::filesystem::remove_all(documents);
+  std::filesystem::create_directories(documents + "/My Games/Salient");
+  std::ofstream(documents + "/My Games/Salient/OPTIONS.TXT") << "RezX 1024\nRezY 768\nFullscreen 0\nFirstRun 1\n";
+  setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  if (chdir(SALIENT_BENCH_SOURCE_DIR "/data") != 0) return false;
+  BuildStaticObjects();
+  TProgramOptions options;
+  options.battle.battle = "ASTERVALLEY/CROSSING";
+  options.battle.aiSides = 3;
+  options.battle.seeded = true;
+  options.battle.seed = 7;
+  result = SystemStartup("", &CreateGame, options);
+  if (result != STARTUP_RUN_GAME) return false;
+  // Frames as fast as the machine draws them.
+  gTweak.Set(TWEAK_FPS_LIMIT, 0);
+  for (int i = 0; i < kWarmUpFrames; ++i)
+    if (!RunFrame()) return false;
+  return true;
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+  if (!BenchCheck(state, StartProgram(), "the program starts the Crossing")) return;
+  const GfxRecordingDevice* device = DrawingDevice();
+  const CBattleDisplay* battle = GetBattleDisplay();
+  if (!BenchCheck(state, device && battle && battle->GetCombat(), "a battle drawn on the device")) return;
+  if (!BenchCheck(state, gScreenWidth == 1024 && gScreenHeight == 768, "a 1024 x 768 screen")) return;
+  // The answer: one frame draws something, and less than the limit.
+  std::uint64_t before = device->PrimitivesDrawn();
+  if (!BenchCheck(state, RunFrame(), "the game runs a frame")) return;
+  const std::uint64_t first = device->PrimitivesDrawn() - before;
+  if (!BenchCheck(state, first > 0 && first < kTriangleLimit, "a frame's triangles between 0 and 100,000")) return;
+
+  std::uint64_t frames = 0;
+  std::uint64_t most = first;
+  before = device->PrimitivesDrawn();
+  for (auto _ : state) {
+    const std::uint64_t start = device->PrimitivesDrawn();
+    if (!RunFrame()) {
+      state.SkipWithError("the game ended");
+      break;
+    }
+    const std::uint64_t drawn = device->PrimitivesDrawn() - start;
+    most = drawn > most ? drawn : most;
+    ++frames;
+  }
+  BenchCheck(state, most < kTriangleLimit, "every frame's triangles below 100,000");
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["triangles"] =
+      benchmark::Counter(frames ? static_cast<double>(device->PrimitivesDrawn() - before) / static_cast<double>(frames) : 0.0);
+  state.counters["most_triangles"] = benchmark::Counter(static_cast<double>(most));
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "battleview/BattleEnginePasses.h"
+
+#include "battle/BattleDisplay.h"
+#include "battle/SyncSeedGuard.h"
+#include "battle/seams/BattleAssets.h"
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "data/StringStore.h"
+#include "data/Tweak.h"
+#include "engine/Device.h"
+#include "engine/SceneGlobals.h"
+#include "ui/UIInputState.h"
+#include "ui/UIManager.h"
+#include "ui/widgets/UITooltipRegions.h"
+#include "world/map/BattleMap.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kForceBackground = "DATA/UI/TEXTURES/FORCE_BACKGROUND.TGA";
+// The replay banner's outline: four offsets drawn dark before the text itself.
+constexpr std::int32_t kBannerOffsets[4][2] = {{-1, -1}, {1, 1}, {1, -1}, {-1, 1}};
+constexpr std::uint32_t kBannerShadow = 0xDD000000u;
+constexpr std::uint32_t kBannerColour = 0xFFFFFFFFu;
+constexpr std::int32_t kBannerTail = 5;
+
+}  // namespace
+
+CBattleEnginePasses::CBattleEnginePasses(CBattleDisplay& battle)
+    : mBattle(battle), mTooltip(battle), mFog(CMRendererSettings{}) {
+  mOwnCamera.mFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
+  mOwnCamera.mNear = BATTLE_CAMERA_NEAR;
+  mOwnCamera.mFar = BATTLE_CAMERA_FAR;
+}
+
+void CBattleEnginePasses::SetCamera(CMCamera* camera, std::function<void()> update) {
+  mCamera = camera ? camera : &mOwnCamera;
+  mUpdateCamera = std::move(update);
+}
+
+void CBattleEnginePasses::ScreenSize(std::int32_t& width, std::int32_t& height) {
+  mBattle.UI().GetScreenSize(width, height);
+}
+
+void CBattleEnginePasses::HideOverviewExit() {
+  mBattle.UI().HideScreen("OverviewExit");
+}
+
+void CBattleEnginePasses::DrawForceBackground(bool offerExit) {
+  mBattle.UI().SetScreenStateFlag("BATTLECOMMON", 1);
+  if (mForceBackground == 0) mForceBackground = mBattle.Assets().LoadTexture(kForceBackground);
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  mBattle.UI().DrawQuad(mForceBackground, KernelRect{0, 0, width, height}, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+  if (offerExit) mBattle.UI().ShowScreen("OverviewExit");
+}
+
+void CBattleEnginePasses::DeployFightBack() { mBattle.DeployFightBack(); }
+
+void CBattleEnginePasses::UpdateCamera() {
+  mSavedRenderer = gCurrentRenderer;
+  mSavedDevice = gFrameDevice;
+  mSavedCamera = gCurrentCamera;
+  mSavedFrameTree = gCurrentFrameTree;
+  if (mUpdateCamera) mUpdateCamera();
+  gCurrentCamera = mCamera;
+}
+
+void CBattleEnginePasses::SetViewTransforms() {
+  CMDevice* device = CMDevice::GetSystemDevice();
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  mCamera->BuildView();
+  CMMatrix projection;
+  CMCamera::SetProjection(static_cast<float>(width), static_cast<float>(height), *mCamera, projection, device);
+  if (!device) return;
+  device->SetTransform(D3DTS_WORLD, CMMatrix{});
+  device->SetTransform(D3DTS_VIEW, mCamera->mView);
+}
+
+void CBattleEnginePasses::BuildViewTileSet() { mBattle.CollectVisibleTiles(); }
+
+void CBattleEnginePasses::ResetFrameLighting() {
+  if (CMDevice* device = CMDevice::GetSystemDevice()) device->SetAmbientState(0xFFFFFFFFu);
+}
+
+void CBattleEnginePasses::ApplyFog(const TBattleFogInput& input) {
+  TBattleFogInput withSetting = input;
+  withSetting.noZoomLimit = gTweak[TWEAK_NO_ZOOM_LIMIT] != 0;
+  const TBattleFog fog = mComputeFog ? mComputeFog(withSetting) : TBattleFog{};
+  mFog.mFog = fog.enabled ? 1 : 0;
+  mFog.mFogColour = fog.colour;
+  mFog.mFogStart = fog.start;
+  mFog.mFogEnd = fog.end;
+  mFog.mSettings.clearColour = fog.clearColour;
+  SetLinearFog(&mFog);
+  const CBattleMap* map = mBattle.GetMap();
+  if (mApplyLights && map) mApplyLights(map->mCurrentLighting);
+}
+
+void CBattleEnginePasses::FogOff() {
+  mFog.mFog = 0;
+  SetLinearFog(&mFog);
+}
+
+void CBattleEnginePasses::DrawBattleTexts() {
+  CBattleTextManager* texts = mBattle.GetTextManager();
+  if (!texts) return;
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  TBattleTextCamera camera;
+  std::memcpy(camera.view, mCamera->mView.m, sizeof camera.view);
+  std::memcpy(camera.projection, mCamera->mProjection.m, sizeof camera.projection);
+  camera.screenWidth = static_cast<float>(width);
+  camera.screenHeight = static_cast<float>(height);
+  texts->SetRenderer(&mTextDrawing);
+  texts->Draw(camera);
+}
+
+void CBattleEnginePasses::RestoreView() {
+  gCurrentRenderer = mSavedRenderer;
+  gFrameDevice = mSavedDevice;
+  gCurrentCamera = mSavedCamera;
+  gCurrentFrameTree = mSavedFrameTree;
+}
+
+void CBattleEnginePasses::ShowTime() {
+  if (!mBattle.mHelpersScript) return;
+  CSyncSeedGuard guard("HELPER_SHOW_TIME");
+  mBattle.CallScriptFunction("HELPER_SHOW_TIME", mBattle.mHelpersScript, nullptr);
+}
+
+void CBattleEnginePasses::DrawScenarioUI() {
+  // The area the scripts draw over grows from nothing each frame (the clock of the next frame
+  // stands beside it).
+  mBattle.mScenarioUIRect = KernelRect{};
+  if (mRegions) mRegions->Clear();
+  if (mBattle.mEditorMode || mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
+  CSyncSeedGuard guard("DrawScenarioUI");
+  mBattle.CallScriptFunction("DrawScenarioUI", mBattle.mScenarioScript, nullptr);
+  mBattle.CallScriptFunction("DrawScenarioUI", mBattle.mCoreScript, nullptr);
+  mBattle.CallScriptFunction("DrawScenarioUI_AUTOACH", mBattle.mScenarioScript, nullptr);
+  for (const TBattlePlugin& plugin : mBattle.mPlugins)
+    if (plugin.active) mBattle.CallScriptFunction("DrawScenarioUI", plugin.script, nullptr);
+}
+
+void CBattleEnginePasses::DrawReplayBanner(std::uint32_t percent) {
+  const std::u16string text =
+      ReplayBannerText(gStringStore ? gStringStore->GetString("IDS_REPLAY") : u"", percent, mFrameCounter);
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  CBattleUI& ui = mBattle.UI();
+  const KernelRect measured = ui.MeasureText(text.c_str(), 0, KernelRect{0, 0, width, 50 * height / 768}, 0);
+  const std::int32_t textWidth = measured.right - measured.left;
+  const std::int32_t bottom = measured.bottom - measured.top + 2 * height / 768;
+  const std::int32_t x = width / 2 - textWidth / 2;
+  for (const auto& offset : kBannerOffsets) {
+    const KernelRect rect{x + offset[0], offset[1], x + textWidth + kBannerTail + offset[0], bottom};
+    ui.DrawText(text.c_str(), rect, 0, 0, kBannerShadow, 0, 1.0f);
+  }
+  ui.DrawText(text.c_str(), KernelRect{x, 0, x + textWidth + kBannerTail, bottom}, 0, 0, kBannerColour, 0, 1.0f);
+}
+
+void CBattleEnginePasses::ComposeTooltip(const TBattleFrameState& state) {
+  TBattleTooltipInput input;
+  ScreenSize(input.screenWidth, input.screenHeight);
+  if (CUIManager* ui = GetUIManager()) ui->Input().GetMousePosition(input.pointerX, input.pointerY);
+  input.movieCapture = mMovieCapture && mMovieCapture();
+  input.debugMode = gTweak[TWEAK_DEBUG_MODE] != 0;
+  input.shift = mBattle.Input().IsKeyDown(BATTLE_KEY_SHIFT);
+  const std::int32_t mode = mBattle.Game().GetGameMode();
+  input.multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+  input.unitButtonHeight = gTweak[TWEAK_LAYOUT_UNIT_BUTTON_HEIGHT];
+  mTooltip.Compose(state, input);
+}

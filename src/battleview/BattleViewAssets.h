@@ -1,0 +1,44 @@
+#pragma once
+// The battle's textures through the UI's seams: textures are the UI's texture handles (found
+// through the texture cache's folders), plain textures are made on the engine device when the
+// UI draws through the engine.
+#include "battle/seams/BattleAssets.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CMTexture;
+class CUIManager;
+
+class CBattleViewAssets final : public CBattleAssets {
+ public:
+  explicit CBattleViewAssets(CUIManager& ui) : mUI(ui) {}
+  ~CBattleViewAssets() override;
+  CBattleViewAssets(const CBattleViewAssets&) = delete;
+  CBattleViewAssets& operator=(const CBattleViewAssets&) = delete;
+
+  std::uint32_t LoadTexture(const char* path) override;
+  std::uint32_t CreateSolidTexture(std::uint32_t colour, std::int32_t width, std::int32_t height) override;
+  // The UI's handles outlive a battle: nothing is let go before the assets are.
+  void ReleaseTexture(std::uint32_t) override {}
+  bool GetTextureSize(std::uint32_t texture, std::int32_t& width, std::int32_t& height) override;
+  // Always font 0 (see the source).
+  std::int32_t FindFont(const char* name) override;
+  // Battle animation lengths come with the unit visuals: until then none is loaded.
+  std::int32_t GetBattleAnimTicks(const char*) override { return -1; }
+  void PushTextureFolder(const char* folder) override { mFolders.emplace_back(folder ? folder : ""); }
+  void PopTextureFolder() override;
+  void SetTextureFallbackFolder(const char* folder) override { mFallback = folder ? folder : ""; }
+
+ private:
+  std::uint32_t Find(const char* folder, const char* path);
+
+  CUIManager& mUI;
+  std::vector<std::string> mFolders;
+  std::string mFallback;
+  std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> mSizes;
+  std::vector<CMTexture*> mOwned;
+};
