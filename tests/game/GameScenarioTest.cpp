@@ -126,6 +126,24 @@ TEST_F(GameScenarioTest, ComputerOnSideZeroTakesTheDefaultForceAndBegins) {
   EXPECT_EQ(Battle().Game().GetAISideMask(), 3u);
 }
 
+// A player's force screen holds the battle: side 0 has no units until the force is chosen,
+// and a battle that ticked meanwhile would be lost by elimination before it began.
+TEST_F(GameScenarioTest, TheBattleWaitsWhileThePlayerChoosesAForce) {
+  Make();
+  game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
+  ASSERT_TRUE(game->StartBattleFromScript("DUEL"));
+  ASSERT_EQ(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  for (int frame = 0; frame < 300; ++frame) Battle().Update(true, true);
+  EXPECT_EQ(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_EQ(Battle().mTurnTick, 0);
+  EXPECT_EQ(Battle().mWinner, NO_WINNER);
+
+  Battle().FinishForceSelection();
+  ASSERT_NE(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  for (int frame = 0; frame < 10; ++frame) Battle().Update(true, true);
+  EXPECT_GT(Battle().mTurnTick, 0);
+}
+
 TEST_F(GameScenarioTest, SavedBattleResumesThroughTheGamesOwnLoader) {
   Make();
   game->SetAISideMask(3);

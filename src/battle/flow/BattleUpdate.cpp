@@ -63,7 +63,10 @@ void CBattleDisplay::Update(bool live, bool advance) {
     }
   }
 
-  if (live) {
+  // While a player chooses a force the battle has not begun: no tick runs, so the battle
+  // cannot be decided (or its turn clock move) while the force screen waits.
+  const bool choosingForce = mPhase == BATTLE_PHASE_NO_MAP_INPUT && !mEditorMode && !mPreviewMode;
+  if (live && !choosingForce) {
     if (mTickDelay != 0) {
       --mTickDelay;
     } else if (tickDue) {
