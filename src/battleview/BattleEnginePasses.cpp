@@ -35,7 +35,7 @@ constexpr std::int32_t kBannerTail = 5;
 // through the engine).
 CMTexture* ResolveUITexture(std::uint32_t handle) {
   CUIManager* ui = GetUIManager();
-  auto* table = ui ? dynamic_cast<CMUITextureTable*>(&ui->Textures()) : nullptr;
+  CMUITextureTable* table = ui ? CMUITextureTable::Behind(ui->Textures()) : nullptr;
   return table && handle != 0 ? table->Resolve(handle) : nullptr;
 }
 
