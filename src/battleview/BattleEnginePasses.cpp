@@ -3,13 +3,18 @@
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
 #include "battle/seams/BattleAssets.h"
+#include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
+#include "battleview/BattleSceneDrawing.h"
 #include "data/Tweak.h"
 #include "engine/Device.h"
 #include "engine/SceneGlobals.h"
+#include "engine/effects/DamageDecal.h"
+#include "engine/ground/TileOverlay.h"
+#include "engine/uidraw/UITextureTable.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UITooltipRegions.h"
@@ -26,13 +31,31 @@ constexpr std::uint32_t kBannerShadow = 0xDD000000u;
 constexpr std::uint32_t kBannerColour = 0xFFFFFFFFu;
 constexpr std::int32_t kBannerTail = 5;
 
+// The engine texture of one of the UI's texture handles (null when the UI does not draw
+// through the engine).
+CMTexture* ResolveUITexture(std::uint32_t handle) {
+  CUIManager* ui = GetUIManager();
+  CMUITextureTable* table = ui ? CMUITextureTable::Behind(ui->Textures()) : nullptr;
+  return table && handle != 0 ? table->Resolve(handle) : nullptr;
+}
+
 }  // namespace
 
 CBattleEnginePasses::CBattleEnginePasses(CBattleDisplay& battle)
-    : mBattle(battle), mTooltip(battle), mFog(CMRendererSettings{}) {
+    : mBattle(battle),
+      mTooltip(battle),
+      mFog(CMRendererSettings{}),
+      mOverlayHost(battle),
+      mIconMarks(std::make_unique<CDamageDecal>(nullptr, nullptr, nullptr)) {
   mOwnCamera.mFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
   mOwnCamera.mNear = BATTLE_CAMERA_NEAR;
   mOwnCamera.mFar = BATTLE_CAMERA_FAR;
+}
+
+CBattleEnginePasses::~CBattleEnginePasses() {
+  mSceneDrawing.reset();
+  // Buffers of a device that is gone are gone with it: only the live device's are given back.
+  if (mOverlay && CMDevice::GetSystemDevice() != mOverlayDevice) static_cast<void>(mOverlay.release());
 }
 
 void CBattleEnginePasses::SetCamera(CMCamera* camera, std::function<void()> update) {
@@ -98,6 +121,65 @@ void CBattleEnginePasses::ApplyFog(const TBattleFogInput& input) {
   SetLinearFog(&mFog);
   const CBattleMap* map = mBattle.GetMap();
   if (mApplyLights && map) mApplyLights(map->mCurrentLighting);
+}
+
+CBattleSceneTarget* CBattleEnginePasses::SceneTarget() {
+  if (mSceneTarget) return mSceneTarget;
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (!device) return nullptr;
+  if (!mSceneDrawing) {
+    mOverlayDevice = device;
+    mOverlay = std::make_unique<CTileOverlay>(*device, mOverlayHost);
+    mOverlay->CreateBuffers();
+    // The scene's fog switches act on the frame's own fog record.
+    mSceneDrawing = std::make_unique<CBattleSceneDrawing>(*mOverlay, mFog, nullptr, &ResolveUITexture);
+  }
+  return mSceneDrawing.get();
+}
+
+TBattlePassView CBattleEnginePasses::PassView() const {
+  TBattlePassView view;
+  view.fogShading = !mBattle.mEditorMode;
+  view.briefingState = mBattle.mBriefingStage;
+  view.mapViewState = mBattle.mMapView;
+  // No ground shadows are drawn yet: the scene goes without its shadow passes.
+  view.shadowType = 0;
+  if (const CBattleMap* map = mBattle.GetMap()) view.fogColour = map->mCurrentLighting.fogColourPacked;
+  return view;
+}
+
+void CBattleEnginePasses::DrawScene() {
+  if (CBattleSceneTarget* target = SceneTarget())
+    CBattleScenePasses(*target).RenderScene(mBattle, mBattle.GetVisibleTiles(), PassView());
+  // The opaque map objects follow here with the unit figures.
+}
+
+void CBattleEnginePasses::SetIconSheets() {
+  // The editor may change a side's id at any time: its sheets are asked for every frame there.
+  if (mIconSheetsSet && !mBattle.mEditorMode) return;
+  CBattlePresenter& presenter = mBattle.Presenter();
+  mIconMarks->SetTextures(ResolveUITexture(presenter.GetUnitIconSheet(0)),
+                          ResolveUITexture(presenter.GetUnitIconSheet(1)),
+                          ResolveUITexture(presenter.GetUnitIconSheet(UNIT_ICON_SHEET_PARTNER)));
+  mIconSheetsSet = true;
+}
+
+void CBattleEnginePasses::DrawUnitTiles() {
+  const TBattlePassView view = PassView();
+  if (CBattleSceneTarget* target = SceneTarget()) {
+    CBattleScenePasses passes(*target);
+    passes.DrawTileDisplay(mBattle, mBattle.GetVisibleTiles());
+    passes.DrawMapBorder(mBattle, view);
+  }
+  // The icons are queued afresh each frame and drawn back to front.
+  mIconMarks->Clear();
+  SetIconSheets();
+  mIcons.QueueUnitIcons(mBattle, view, *mCamera, *mIconMarks);
+  const CMVector3 eye = mCamera->mEye;
+  mIconMarks->SortMarks([&eye](const CDamageMark& a, const CDamageMark& b) {
+    return CBattleUnitIcons::CompareMarksByDistance(a, b, eye);
+  });
+  if (CMDevice* device = CMDevice::GetSystemDevice()) mIconMarks->Render(device, mCamera->mView);
 }
 
 void CBattleEnginePasses::FogOff() {

@@ -4,22 +4,30 @@
 // test's battle) the frame looks through a fixed one of its own; without the fog's rule it is
 // drawn without fog.
 #include "battleview/BattleFramePasses.h"
+#include "battleview/BattleOverlayHost.h"
+#include "battleview/BattleScenePasses.h"
 #include "battleview/BattleTextDrawing.h"
 #include "battleview/BattleTooltip.h"
+#include "battleview/BattleUnitIcons.h"
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CBattleDisplay;
+class CBattleSceneDrawing;
+class CDamageDecal;
 class CMFrame;
 class CMDevice;
+class CTileOverlay;
 struct CLightingSettings;
 
 class CBattleEnginePasses final : public CBattleFramePasses {
  public:
   explicit CBattleEnginePasses(CBattleDisplay& battle);
+  ~CBattleEnginePasses() override;
 
   // The battle camera and its update (each frame, before the view is set); null keeps the
   // frame's own camera.
@@ -38,8 +46,13 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   }
   CBattleTooltip& Tooltip() { return mTooltip; }
   CMCamera& Camera() { return *mCamera; }
-  // The fog record as the last frame set it.
+  // The fog record as the last frame set it; the scene's fog switches go through it too.
   const CMRenderer& FogRecord() const { return mFog; }
+  // What the scene passes draw with; null draws through the engine (once a device exists).
+  void SetSceneTarget(CBattleSceneTarget* target) { mSceneTarget = target; }
+  // The unit icons (their fade) and the store their marks are queued in each frame.
+  CBattleUnitIcons& Icons() { return mIcons; }
+  const CDamageDecal& IconMarks() const { return *mIconMarks; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
 
@@ -54,10 +67,10 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawMapObjects() override {}  // map objects and their shadows: the unit figures' work
   void ApplyFog(const TBattleFogInput& fog) override;
   void DrawUnits() override {}       // unit figures: a later pass
-  void DrawScene() override {}       // terrain layers, water and opaque objects: a later pass
+  void DrawScene() override;
   void DrawSpriteEffects() override {}
   void FogOff() override;
-  void DrawUnitTiles() override {}
+  void DrawUnitTiles() override;
   void DrawEditorUnitLabels() override {}
   void DrawTileOverlays() override {}
   void DrawTilePreview() override {}
@@ -75,6 +88,10 @@ class CBattleEnginePasses final : public CBattleFramePasses {
 
  private:
   void ScreenSize(std::int32_t& width, std::int32_t& height);
+  // The injected scene target, else the engine's (made with the first device); null without.
+  CBattleSceneTarget* SceneTarget();
+  TBattlePassView PassView() const;
+  void SetIconSheets();
 
   CBattleDisplay& mBattle;
   CBattleTooltip mTooltip;
@@ -85,6 +102,14 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   TBattleFog (*mComputeFog)(const TBattleFogInput&) = nullptr;
   std::function<void(const CLightingSettings&)> mApplyLights;
   CMRenderer mFog;
+  CBattleSceneTarget* mSceneTarget = nullptr;
+  CBattleOverlayHost mOverlayHost;
+  std::unique_ptr<CTileOverlay> mOverlay;
+  CMDevice* mOverlayDevice = nullptr;
+  std::unique_ptr<CBattleSceneDrawing> mSceneDrawing;
+  CBattleUnitIcons mIcons;
+  std::unique_ptr<CDamageDecal> mIconMarks;
+  bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
   CUITooltipRegions* mRegions = nullptr;
   std::uint32_t mFrameCounter = 0;

@@ -30,7 +30,7 @@ std::uint32_t CBattleViewAssets::LoadTexture(const char* path) {
 }
 
 std::uint32_t CBattleViewAssets::CreateSolidTexture(std::uint32_t colour, std::int32_t width, std::int32_t height) {
-  auto* table = dynamic_cast<CMUITextureTable*>(&mUI.Textures());
+  CMUITextureTable* table = CMUITextureTable::Behind(mUI.Textures());
   if (!table || width <= 0 || height <= 0) return 0;
   auto* texture = new CMTexture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), kArgbFormat);
   std::uint8_t* pixel = texture->GetImage();

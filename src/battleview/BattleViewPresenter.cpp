@@ -24,6 +24,8 @@ void CBattleViewPresenter::Render(float) {
   state.deviceRebuilt = mFirstFrame || (device && device->WasRebuilt());
   mEngine->CountFrame();
   if (CBattleFrame::Run(state, *mEngine)) mFirstFrame = false;
+  // The icons fade in over the frames drawn, not over battle ticks.
+  mEngine->Icons().StepFade();
 
   if (!mSounds || !mBattle->GetMap()) return;
   if (mBattle->mHalfTurn != mLoopHalfTurn || mBattle->mTurnTick != mLoopTick) {

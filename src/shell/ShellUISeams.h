@@ -56,6 +56,7 @@ class CShellUITextures final : public CUITextures {
  public:
   explicit CShellUITextures(CUITextures& engine);
   TUITexture FindTexture(const char* folder, const char* name) override;
+  CUITextures& HandleOwner() override { return mEngine.HandleOwner(); }
   bool HasCursorArt() const { return mCursorArt; }
 
  private:

@@ -13,4 +13,6 @@ class CUITextures {
  public:
   virtual ~CUITextures() = default;
   virtual TUITexture FindTexture(const char* folder, const char* name) = 0;
+  // The textures that own the handles: a filter in front of them hands them on.
+  virtual CUITextures& HandleOwner() { return *this; }
 };

@@ -5,6 +5,7 @@
 #include "support/RecordingUISeams.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
+#include "engine/uidraw/UITextureTable.h"
 #include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,18 @@ TEST(ShellUITextures, TheUIDrawsItsCursorOnlyOnceTheCursorArtIsThere) {
     EXPECT_NE(textures.FindTexture("DATA/UI/TEXTURES", "MISSING.TGA").handle, 0u);
     EXPECT_EQ(textures.FindTexture("data/ui/mouse", "HAND.TGA").handle != 0, art);
   }
+}
+
+// The battle drawing turns the UI's handles into engine textures: the shell's filter hands it
+// the engine's table behind it, and textures that are not the engine's give none.
+TEST(ShellUITextures, TheEnginesTableIsFoundBehindTheFilter) {
+  CMUITextureTable table;
+  CShellUITextures textures(table);
+  EXPECT_EQ(CMUITextureTable::Behind(textures), &table);
+  EXPECT_EQ(CMUITextureTable::Behind(table), &table);
+  CRecordingUITextures recording;
+  CShellUITextures overRecording(recording);
+  EXPECT_EQ(CMUITextureTable::Behind(overRecording), nullptr);
 }
 
 }  // namespace

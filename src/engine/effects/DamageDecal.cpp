@@ -6,6 +6,8 @@
 #include "engine/effects/DecalQuads.h"
 #include "kernel/KernelRandom.h"
 
+#include <algorithm>
+
 namespace {
 
 // One seed for every damage decal, restarted by each construction from a constant: which
@@ -26,6 +28,17 @@ void CDamageDecal::AddMark(const CDamageMark& mark) {
     return;
   }
   mMarks[RandomStep(gMarkSeed) & (MAX_MARKS - 1)] = mark;
+}
+
+void CDamageDecal::SortMarks(const std::function<std::int32_t(const CDamageMark&, const CDamageMark&)>& compare) {
+  std::stable_sort(mMarks, mMarks + mCount,
+                   [&compare](const CDamageMark& a, const CDamageMark& b) { return compare(a, b) < 0; });
+}
+
+void CDamageDecal::SetTextures(CMTexture* texture0, CMTexture* texture1, CMTexture* texture2) {
+  mTextures[0] = texture0;
+  mTextures[1] = texture1;
+  mTextures[2] = texture2;
 }
 
 void CDamageDecal::Render(CMDevice* device, const CMMatrix& view) {

@@ -7,6 +7,7 @@
 #include "engine/Renderer.h"
 
 #include <cstdint>
+#include <functional>
 
 class CMTexture;
 
@@ -26,6 +27,14 @@ class CDamageDecal : public CMDecal {
   CDamageDecal(CMTexture* texture0, CMTexture* texture1, CMTexture* texture2);
 
   void AddMark(const CDamageMark& mark);
+  // No marks left (a store filled afresh each frame).
+  void Clear() { mCount = 0; }
+  // The marks in the order `compare` gives (negative: a before b); marks that compare equal
+  // keep their order, so a frame's order never depends on the sort's own choices.
+  void SortMarks(const std::function<std::int32_t(const CDamageMark&, const CDamageMark&)>& compare);
+  // The three textures again (the groups' sheets changed).
+  void SetTextures(CMTexture* texture0, CMTexture* texture1, CMTexture* texture2);
+  CMTexture* GetTexture(std::uint32_t group) const { return mTextures[group % 3u]; }
   // The marks as quads, one draw per run of marks of one texture (at most 2048 quads);
   // nothing at all when there are none.
   void Render(CMDevice* device, const CMMatrix& view) override;

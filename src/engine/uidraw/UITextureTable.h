@@ -25,6 +25,11 @@ class CMUITextureTable : public CUITextures {
   CMTexture* Resolve(uint32_t handle);
   // A texture the engine owns itself, given a handle of its own.
   uint32_t AddOwned(CMTexture* texture);
+  // The engine's table behind the UI's textures, past any filter in front of it; null when
+  // the UI's handles are not the engine's.
+  static CMUITextureTable* Behind(CUITextures& textures) {
+    return dynamic_cast<CMUITextureTable*>(&textures.HandleOwner());
+  }
 
  private:
   struct TEntry {

@@ -11,6 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -192,6 +195,31 @@ TEST_F(Decals, MarksDrawOneRunPerTextureOfTheirGroup) {
   EXPECT_EQ(bound.back(), "SetTexture(0, null)");
   EXPECT_EQ(StateAtDraw("SetRenderState(20, "), "2");  // additive: ONE, ONE
   for (CMTexture* t : {&a, &b, &c}) t->Release();
+}
+
+TEST_F(Decals, MarksSortStablyEmptyForTheNextFrameAndTakeNewSheets) {
+  CDamageDecal marks(nullptr, nullptr, nullptr);
+  // Sorted by x, largest first; the two at x = 5 keep the order they were added in.
+  for (auto [x, cell] : {std::pair{1.0f, 0}, {5.0f, 1}, {3.0f, 2}, {5.0f, 3}, {9.0f, 4}})
+    marks.AddMark({{x, 0, 0}, 1.0f, 0xFFFFFFFFu, 0, static_cast<std::uint8_t>(cell)});
+  marks.SortMarks([](const CDamageMark& a, const CDamageMark& b) {
+    return static_cast<std::int32_t>(b.position[0]) - static_cast<std::int32_t>(a.position[0]);
+  });
+  std::vector<int> cells;
+  for (std::uint32_t i = 0; i < marks.GetCount(); ++i) cells.push_back(marks.GetMark(i).cell);
+  EXPECT_THAT(cells, ElementsAre(4, 1, 3, 2, 0));
+
+  marks.Clear();
+  EXPECT_EQ(marks.GetCount(), 0u);
+  backend.ClearLog();
+  marks.Render(device.get(), CMMatrix());
+  EXPECT_TRUE(backend.Log().empty());  // an emptied store draws nothing
+
+  CMTexture a(4, 4, 0x8888), b(4, 4, 0x8888), c(4, 4, 0x8888);
+  marks.SetTextures(&a, &b, &c);
+  EXPECT_EQ(marks.GetTexture(0), &a);
+  EXPECT_EQ(marks.GetTexture(2), &c);
+  EXPECT_EQ(marks.GetTexture(4), &b);  // groups past 2 wrap
 }
 
 }  // namespace
