@@ -491,10 +491,12 @@ CArtImage Waypoint() {
   image.Ellipse(ArtSub(32), ArtSub(32), ArtSub(6), ArtSub(6), {255, 255, 255, 255});
   return image;
 }
+// The border runs along v: the left edge's tiles take it unturned, the others turned a quarter
+// at a time, and the corner's two arms meet it.
 CArtImage Border() {
   CArtImage image(64, 64, kClear);
-  image.Fill(0, 28, 64, 36, {240, 200, 60, 220});
-  image.Fill(0, 31, 64, 33, {255, 240, 160, 255});
+  image.Fill(28, 0, 36, 64, {240, 200, 60, 220});
+  image.Fill(31, 0, 33, 64, {255, 240, 160, 255});
   return image;
 }
 CArtImage BorderCorner() {
