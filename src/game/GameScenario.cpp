@@ -16,6 +16,7 @@
 #include "shell/KeyStateTable.h"
 #include "shell/SoundSystem.h"
 #include "ui/UIManager.h"
+#include "ui/files/UIScript.h"
 #include "ui/widgets/UIProgressBar.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TerrainTypes.h"
@@ -42,6 +43,9 @@ bool CGame::SetCampaignPaths(const char* folder, bool fresh, std::unique_ptr<CCa
   if (mBattleDisplay) mBattleDisplay->mBattleFlags = 0;
   if (fresh) mSaveHeader = TSaveHeader{};
   if (mBattleDisplay) mBattleDisplay->CloseBattle();
+  // The screens of the folder before (and of data/'s battle UI) go; the folder's own and the
+  // core battle screens are loaded again below.
+  mUI->RemoveTemporaryScreens();
   LoadSettings(FolderFile(folder, "SETTINGS.TXT").c_str());
   if (gSoundSystem) {
     const std::string data = FolderFile(folder, "DATA");
@@ -56,6 +60,13 @@ bool CGame::SetCampaignPaths(const char* folder, bool fresh, std::unique_ptr<CCa
   // The squads and sides are the folder's: the store is made again for it.
   delete gSideArena;
   new CSideArena(folder);
+  // The battle's screens: the folder's own first, so that a campaign's copy of a screen is the
+  // one found; data/'s for the rest. A broken file of either is skipped with a warning.
+  {
+    CUIScript screens(*mUI);
+    screens.LoadFolder(FolderFile(folder, "DATA/UI").c_str());
+    screens.LoadFolder("DATA/UI");
+  }
   mUI->ShowLoading();
   mTileSets->LoadAll(FolderFile(folder, "TILES").c_str());
   gTileSets = mTileSets.get();

@@ -79,6 +79,28 @@ TEST_F(GameScenarioTest, CampaignPathsMakeTheFolderCurrentAndReadItsProgress) {
   EXPECT_EQ(game->GetCompletedMask(), 0u);
 }
 
+// The battle's screens come with the folder: its own UI files first, then data/'s; a folder
+// made current again replaces them rather than adding a second copy.
+TEST_F(GameScenarioTest, CampaignPathsLoadTheBattleScreensOfTheFolderOnce) {
+  const std::string campaign = documents + "/My Games/Salient/CAMPAIGNS/Own";
+  testsupport::WriteFileBytes(campaign + "/CAMPAIGN.TXT", "[ONE]\n");
+  testsupport::WriteFileBytes(campaign + "/DATA/UI/OWNPANEL.TXT",
+                              "[OwnPanel]\nTYPE OBJECT\nLEVEL 2\nWIDTH 10\nHEIGHT 10\n");
+  Make();
+  EXPECT_EQ(UI().FindObject("Force"), nullptr);
+  game->SetCampaignPaths(campaign.c_str(), true);
+  EXPECT_NE(UI().FindObject("Force"), nullptr);
+  EXPECT_NE(UI().FindObject("OwnPanel"), nullptr);
+  const int32_t screens = UI().GetScreenCount();
+
+  game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
+  EXPECT_NE(UI().FindObject("Force"), nullptr);
+  EXPECT_EQ(UI().FindObject("OwnPanel"), nullptr);
+  EXPECT_EQ(UI().GetScreenCount(), screens - 1);
+  game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
+  EXPECT_EQ(UI().GetScreenCount(), screens - 1);
+}
+
 TEST_F(GameScenarioTest, ScriptStartsANamedScenarioOnlyWithACampaign) {
   Make();
   EXPECT_FALSE(game->StartBattleFromScript("CROSSING"));
