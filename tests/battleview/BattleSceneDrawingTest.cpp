@@ -7,6 +7,7 @@
 #include "engine/SceneGlobals.h"
 #include "engine/Texture.h"
 #include "engine/ground/TileOverlay.h"
+#include "support/FlatTileOverlayHost.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,6 @@
 #include <string>
 
 namespace {
-
-class FlatMap : public CTileOverlayHost {
- public:
-  bool IsTileDrawn(std::int32_t, std::int32_t) const override { return true; }
-  std::int16_t CornerHeight(std::int32_t, std::int32_t) const override { return 0; }
-  float GroundOffset(std::int32_t, std::int32_t) const override { return 0.0f; }
-  float OverlayLift() const override { return 0.0f; }
-};
 
 class BattleSceneDrawingTest : public EngineDrawFixture {
  protected:
@@ -45,7 +38,7 @@ class BattleSceneDrawingTest : public EngineDrawFixture {
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), call));
   }
 
-  FlatMap map;
+  testsupport::CFlatTileOverlayHost map;
   CMRenderer renderer{CMRendererSettings{}};
   CMTexture marker;
   std::unique_ptr<CTileOverlay> overlay;

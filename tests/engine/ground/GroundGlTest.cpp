@@ -8,6 +8,7 @@
 #include "engine/Texture.h"
 #include "engine/ground/GroundShadows.h"
 #include "engine/ground/TileOverlay.h"
+#include "support/FlatTileOverlayHost.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "support/BackBufferPixel.h"
 #include "support/ColourNear.h"
@@ -19,14 +20,6 @@
 #include <string>
 
 namespace {
-
-class FlatMap : public CTileOverlayHost {
- public:
-  bool IsTileDrawn(std::int32_t, std::int32_t) const override { return true; }
-  std::int16_t CornerHeight(std::int32_t, std::int32_t) const override { return 0; }
-  float GroundOffset(std::int32_t, std::int32_t) const override { return 0.0f; }
-  float OverlayLift() const override { return 0.0f; }
-};
 
 // A 2 x 2 texture of one B, G, R, A colour per column.
 void Fill(CMTexture& texture, const std::uint8_t (&left)[4], const std::uint8_t (&right)[4]) {
@@ -60,7 +53,7 @@ class GroundGl : public ::testing::Test {
   std::unique_ptr<GfxGlBackend> backend;
   std::unique_ptr<GfxBackendScope> scope;
   std::unique_ptr<CMDevice> device;
-  FlatMap map;
+  testsupport::CFlatTileOverlayHost map;
 };
 
 TEST_F(GroundGl, TerrainShowsTheSecondTextureWhereTheMaskIsOpaqueLitByTheVertexColour) {
