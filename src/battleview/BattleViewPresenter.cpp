@@ -36,6 +36,10 @@ void CBattleViewPresenter::Render(float) {
   mSounds->UpdateAll();
 }
 
+void CBattleViewPresenter::OnBattleTick() {
+  if (!mBattle || !mEngine) return;
+}
+
 void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {
   if (!mBattle) return;
   const KernelRect rect{static_cast<std::int32_t>(quad.left), static_cast<std::int32_t>(quad.top),

@@ -23,6 +23,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
   void SetSounds(CSFXCombat* sounds) { mSounds = sounds; }
 
   void Render(float value) override;
+  void OnBattleTick() override;
   // Spot animations, man effects, unit visuals and icon sheets, order buttons, markers, stars
   // and the scenario list come with the unit visuals and the battle panels.
   void StartSpotAnimation(const TSpotAnimation&) override {}

@@ -52,6 +52,7 @@ class CNullBattlePresenter : public CBattlePresenter {
   void ClearOrderButtons() override {}
   void ShowForceStars(const TAchievementSlot*, std::uint32_t) override {}
   void FillScenarioList() override {}
+  void OnBattleTick() override {}
 };
 
 class CNullBattleSound : public CBattleSound {

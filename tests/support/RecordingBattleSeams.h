@@ -127,6 +127,8 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   }
   std::vector<std::vector<std::string>> forceStars;
   void FillScenarioList() override { ++scenarioListFills; }
+  void OnBattleTick() override { ++battleTicks; }
+  int battleTicks = 0;
   int scenarioListFills = 0;
   std::int32_t orderButtonClears = 0;
   std::vector<std::int32_t> textureRefreshes;

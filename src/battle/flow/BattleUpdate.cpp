@@ -6,6 +6,7 @@
 
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattleMetrics.h"
+#include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
@@ -71,6 +72,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
       --mTickDelay;
     } else if (tickDue) {
       RunUpdateTick();
+      Presenter().OnBattleTick();
       HandleHotKeys();
     }
   }

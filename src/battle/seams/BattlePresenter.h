@@ -68,6 +68,9 @@ class CBattlePresenter {
   virtual ~CBattlePresenter() = default;
   // The battle screen's drawing of one frame.
   virtual void Render(float value) = 0;
+  // After each battle tick, before the hot keys: the presentation's own per-tick counters
+  // (selection flash, minimap flash, weather). Whatever it changes is not battle state.
+  virtual void OnBattleTick() = 0;
   virtual void StartSpotAnimation(const TSpotAnimation& animation) = 0;
   // Plays the named effect on man `man` of the unit (side * 1000 + index).
   virtual void PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) = 0;
