@@ -208,6 +208,13 @@ void CBattleEnginePasses::RestoreView() {
   gCurrentFrameTree = mSavedFrameTree;
 }
 
+void CBattleEnginePasses::DrawMinimap() {
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  const TBattleFrameState state = ReadBattleFrameState(mBattle);
+  mMinimap.Draw(mBattle, width, height, state.interfaceHidden || state.mapCovered);
+}
+
 void CBattleEnginePasses::ShowTime() {
   if (!mBattle.mHelpersScript) return;
   CSyncSeedGuard guard("HELPER_SHOW_TIME");
