@@ -256,6 +256,8 @@ void CBattleEnginePasses::ComposeTooltip(const TBattleFrameState& state) {
   TBattleTooltipInput input;
   ScreenSize(input.screenWidth, input.screenHeight);
   if (CUIManager* ui = GetUIManager()) ui->Input().GetMousePosition(input.pointerX, input.pointerY);
+  std::int32_t tileX = input.pointerX, tileY = input.pointerY;
+  input.overMinimap = mMinimap.ScreenToTile(tileX, tileY);
   input.movieCapture = mMovieCapture && mMovieCapture();
   input.debugMode = gTweak[TWEAK_DEBUG_MODE] != 0;
   input.shift = mBattle.Input().IsKeyDown(BATTLE_KEY_SHIFT);

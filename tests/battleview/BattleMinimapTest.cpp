@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -658,6 +659,20 @@ TEST_F(BattleMinimapFrameTest, ThePresenterCountsTheFlashDownEachTickAndMakesThe
   presenter.PrepareBattle(TBattlePresentationSetup{});
   presenter.Passes()->DrawMinimap();
   EXPECT_EQ(own.RebuildCount(), 2u);
+  presenter.Attach(nullptr);
+}
+
+TEST_F(BattleMinimapFrameTest, TheTileTooltipLeavesThePointerAloneOverTheMinimap) {
+  CBattleViewPresenter presenter;
+  presenter.Attach(battle);
+  battle->mPointerTile[0] = -1;  // off the map: the tile's tooltip would be emptied
+  for (const auto& [x, y, shown] : {std::tuple{990, 618, u"before"}, std::tuple{900, 618, u""}}) {
+    battle->SetTooltipText(u"before", 0);
+    ui.input.mouseX = x;
+    ui.input.mouseY = y;
+    presenter.Render(0.0f);
+    EXPECT_EQ(std::u16string(battle->GetTooltipText(0).GetText()), shown) << x;
+  }
   presenter.Attach(nullptr);
 }
 
