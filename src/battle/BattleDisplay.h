@@ -753,6 +753,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mKeepSight = 0;
   std::uint8_t mRedraw = 0;
   std::uint8_t mReactionRunning = 0;
+  // Sight passes run since the battle screen was made: the minimap is drawn again after one.
+  // Presentation only: never saved, never part of a battle's state.
+  std::uint32_t mSightPasses = 0;
   TReactionEntry mReactions[MAX_REACTIONS] = {};
 
   // The computer opponent: its unit list (indices within the side to move), the cursor in

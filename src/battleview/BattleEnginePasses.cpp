@@ -208,6 +208,13 @@ void CBattleEnginePasses::RestoreView() {
   gCurrentFrameTree = mSavedFrameTree;
 }
 
+void CBattleEnginePasses::DrawMinimap() {
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  const TBattleFrameState state = ReadBattleFrameState(mBattle);
+  mMinimap.Draw(mBattle, width, height, state.interfaceHidden || state.mapCovered);
+}
+
 void CBattleEnginePasses::ShowTime() {
   if (!mBattle.mHelpersScript) return;
   CSyncSeedGuard guard("HELPER_SHOW_TIME");
@@ -249,6 +256,8 @@ void CBattleEnginePasses::ComposeTooltip(const TBattleFrameState& state) {
   TBattleTooltipInput input;
   ScreenSize(input.screenWidth, input.screenHeight);
   if (CUIManager* ui = GetUIManager()) ui->Input().GetMousePosition(input.pointerX, input.pointerY);
+  std::int32_t tileX = input.pointerX, tileY = input.pointerY;
+  input.overMinimap = mMinimap.ScreenToTile(tileX, tileY);
   input.movieCapture = mMovieCapture && mMovieCapture();
   input.debugMode = gTweak[TWEAK_DEBUG_MODE] != 0;
   input.shift = mBattle.Input().IsKeyDown(BATTLE_KEY_SHIFT);

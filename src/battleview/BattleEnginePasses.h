@@ -4,6 +4,7 @@
 // test's battle) the frame looks through a fixed one of its own; without the fog's rule it is
 // drawn without fog.
 #include "battleview/BattleFramePasses.h"
+#include "battleview/BattleMinimap.h"
 #include "battleview/BattleOverlayHost.h"
 #include "battleview/BattleScenePasses.h"
 #include "battleview/BattleTextDrawing.h"
@@ -52,6 +53,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void SetSceneTarget(CBattleSceneTarget* target) { mSceneTarget = target; }
   // The unit icons (their fade) and the store their marks are queued in each frame.
   CBattleUnitIcons& Icons() { return mIcons; }
+  // The minimap: its picture, placement and point test.
+  CBattleMinimap& Minimap() { return mMinimap; }
   const CDamageDecal& IconMarks() const { return *mIconMarks; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
@@ -78,7 +81,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawBattleTexts() override;
   void DrawWeather() override {}     // the precipitation: the weather's own work
   void RestoreView() override;
-  void DrawMinimap() override {}     // minimap and compass: later passes
+  // The minimap; the compass after it comes with the unit visuals.
+  void DrawMinimap() override;
   void ShowTime() override;
   // The scripts' own interface: the scenario's, the core rules', the achievements' and the
   // plug-ins' DrawScenarioUI (the buttons beside it come with the battle panels).
@@ -108,6 +112,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CMDevice* mOverlayDevice = nullptr;
   std::unique_ptr<CBattleSceneDrawing> mSceneDrawing;
   CBattleUnitIcons mIcons;
+  CBattleMinimap mMinimap;
   std::unique_ptr<CDamageDecal> mIconMarks;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;

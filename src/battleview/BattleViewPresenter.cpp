@@ -38,6 +38,7 @@ void CBattleViewPresenter::Render(float) {
 
 void CBattleViewPresenter::OnBattleTick() {
   if (!mBattle || !mEngine) return;
+  mEngine->Minimap().OnBattleTick();
 }
 
 void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {
@@ -47,4 +48,7 @@ void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {
   mBattle->UI().DrawQuad(quad.texture, rect, quad.u0, quad.v0, quad.u1, quad.v1, quad.colour);
 }
 
-void CBattleViewPresenter::PrepareBattle(const TBattlePresentationSetup&) { mFirstFrame = true; }
+void CBattleViewPresenter::PrepareBattle(const TBattlePresentationSetup&) {
+  mFirstFrame = true;
+  if (mEngine) mEngine->Minimap().MarkDirty();
+}

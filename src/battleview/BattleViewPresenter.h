@@ -35,7 +35,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
   void SetUnitTexture(std::int32_t, std::uint32_t) override {}
   void AttachManEffect(std::int32_t, std::int32_t, std::uint32_t) override {}
   void DrawTexturedQuad(const TTexturedQuad& quad) override;
-  // Each battle starts with the visibility mask to build.
+  // Each battle starts with the visibility mask and the minimap to build.
   void PrepareBattle(const TBattlePresentationSetup& setup) override;
   void PrepareMap() override {}
   void HideEffectMarker(std::int32_t) override {}

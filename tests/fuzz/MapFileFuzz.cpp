@@ -1,10 +1,11 @@
 // A map file from outside, read in the refusing mode with a small side arena into a map that
 // holds a small map already: a refused file leaves the map as it was, and a file that reads is
-// saved, and the saved text reads again. The map is made once; after a file that read, it is
+// saved, and the saved text reads again, and its minimap picture is made for both sides. The map is made once; after a file that read, it is
 // put back to the small map before the next input.
 #include "FuzzSupport.h"
 #include "FuzzWorld.h"
 
+#include "battleview/MinimapTexels.h"
 #include "world/map/BattleMap.h"
 
 #include <cstdio>
@@ -39,6 +40,28 @@ struct TKept {
   std::remove_cvref_t<decltype(CBattleMap::mSquadTextures)> mSquadTextures;
 };
 static_assert(std::is_trivially_copyable_v<ReinforcementEntry>);
+
+// The minimap of the map as read, for each viewing side: every playable texel within the image
+// takes one of the three sight colours (the map has no units and no markers here).
+void CheckMinimap(const CBattleMap& map) {
+  static CMinimapTexels* texels = new CMinimapTexels;
+  const std::int32_t columns = CMinimapTexels::PlayableTexels(map.GetWidth());
+  const std::int32_t rows = CMinimapTexels::PlayableTexels(map.GetHeight());
+  for (std::int32_t side : {0, 1}) {
+    TMinimapScene scene;
+    scene.map = &map;
+    scene.viewingSide = side;
+    scene.turnTick = side;  // cleared first once, kept once
+    texels->Rebuild(scene);
+    for (std::int32_t row = 0; row < rows; ++row) {
+      for (std::int32_t column = 0; column < columns; ++column) {
+        const std::uint32_t texel = texels->At(column, row);
+        if (texel != 0x80000000u && texel != 0x80333333u && texel != 0x80332200u)
+          fuzzsupport::Fault("a minimap texel is not a sight colour");
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -75,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   changed = true;
+  CheckMinimap(*map);
   const std::string saved = Saved(*map);
   fuzzsupport::WriteBytes(path, reinterpret_cast<const uint8_t*>(saved.data()), saved.size());
   if (!map->LoadUntrustedMapFile(path.c_str(), nullptr, reason)) fuzzsupport::Fault("a saved map does not read");

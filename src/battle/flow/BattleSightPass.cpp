@@ -21,6 +21,7 @@ std::uint32_t SightByte(const MapTile& tile, std::int32_t side) {
 
 void CBattleDisplay::UpdateLineOfSight() {
   mRedraw = 1;
+  ++mSightPasses;
   if (!mMap) return;
   if (!(mKeepSight && mSightHold)) {
     mMap->BeginSightPass();
