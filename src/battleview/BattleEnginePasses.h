@@ -22,6 +22,7 @@ class CDamageDecal;
 class CMFrame;
 class CMDevice;
 class CTileOverlay;
+class CWeatherEffect;
 struct CLightingSettings;
 
 class CBattleEnginePasses final : public CBattleFramePasses {
@@ -55,6 +56,10 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   const CDamageDecal& IconMarks() const { return *mIconMarks; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
+  // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
+  // the map view hides them but they go on falling); made with the first device.
+  void UpdateWeather();
+  CWeatherEffect* Weather() { return mWeather.get(); }
 
   void HideOverviewExit() override;
   void DrawForceBackground(bool offerExit) override;
@@ -76,7 +81,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawTilePreview() override {}
   void DrawObjectPreview() override {}
   void DrawBattleTexts() override;
-  void DrawWeather() override {}     // the precipitation: the weather's own work
+  void DrawWeather() override;
   void RestoreView() override;
   void DrawMinimap() override {}     // minimap and compass: later passes
   void ShowTime() override;
@@ -109,6 +114,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   std::unique_ptr<CBattleSceneDrawing> mSceneDrawing;
   CBattleUnitIcons mIcons;
   std::unique_ptr<CDamageDecal> mIconMarks;
+  std::unique_ptr<CWeatherEffect> mWeather;
+  CMDevice* mWeatherDevice = nullptr;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
   CUITooltipRegions* mRegions = nullptr;

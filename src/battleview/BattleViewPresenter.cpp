@@ -38,6 +38,7 @@ void CBattleViewPresenter::Render(float) {
 
 void CBattleViewPresenter::OnBattleTick() {
   if (!mBattle || !mEngine) return;
+  mEngine->UpdateWeather();
 }
 
 void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {
