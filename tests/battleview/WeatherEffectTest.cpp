@@ -399,6 +399,13 @@ TEST_F(WeatherPresenterTest, TicksFillTheWeatherOnlyWhileRainOrSnowIsInForce) {
   EXPECT_FALSE(Weather()->IsSnow());
   // From the map's corner only the 99 map tiles of the rings, 49 particles each.
   EXPECT_EQ(Weather()->GetParticleCount(), 99u * 49u);
+  // The first is tile (1, 0)'s first cell, the wind blowing across the view (heading 0 + 90).
+  auto* buffer = dynamic_cast<GfxRecordingVertexBuffer*>(Weather()->GetBuffer()->GetD3DBuffer());
+  ASSERT_NE(buffer, nullptr);
+  TWeatherRainVertex first[3];
+  std::memcpy(first, buffer->Data().data(), sizeof first);
+  const float wind = 90.0f * 3.14159265358979f / 180.0f;
+  ExpectParticle(first, CWeatherEffect::MakeParticle(0, -3, 1, false, FastSin(wind) * 0.2f, FastCos(wind) * 0.2f));
   // A value scripts may store that is no weather stops the updates and the drawing.
   battle->mWeather = 7;
   presenter.OnBattleTick();
