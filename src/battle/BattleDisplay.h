@@ -687,8 +687,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mSkipFirstPlayerTurn = 0;
   std::uint8_t mIconMask = 0;
   std::uint8_t mShowStartTurnPanel = 1;
-  // The weather scripts set for the battle to show: 0 none, 1 rain, 2 snow.
+  // The weather scripts set for the battle to show: 0 none, 1 rain, 2 snow. Scripts may store
+  // any value; one outside 0..2 counts as none.
   std::int32_t mWeather = 0;
+  std::int32_t WeatherInForce() const { return mWeather == 1 || mWeather == 2 ? mWeather : 0; }
   std::uint8_t mPopupShown = 0;
   // The result (-1 while the battle runs) and the ticks left before the end-of-battle screen.
   std::int32_t mWinner = NO_WINNER;

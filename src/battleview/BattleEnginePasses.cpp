@@ -9,6 +9,7 @@
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
 #include "battleview/BattleSceneDrawing.h"
+#include "battleview/WeatherEffect.h"
 #include "data/Tweak.h"
 #include "engine/Device.h"
 #include "engine/SceneGlobals.h"
@@ -56,6 +57,7 @@ CBattleEnginePasses::~CBattleEnginePasses() {
   mSceneDrawing.reset();
   // Buffers of a device that is gone are gone with it: only the live device's are given back.
   if (mOverlay && CMDevice::GetSystemDevice() != mOverlayDevice) static_cast<void>(mOverlay.release());
+  if (mWeather) mWeather->Release(CMDevice::GetSystemDevice() != mWeatherDevice);
 }
 
 void CBattleEnginePasses::SetCamera(CMCamera* camera, std::function<void()> update) {
@@ -199,6 +201,31 @@ void CBattleEnginePasses::DrawBattleTexts() {
   camera.screenHeight = static_cast<float>(height);
   texts->SetRenderer(&mTextDrawing);
   texts->Draw(camera);
+}
+
+void CBattleEnginePasses::UpdateWeather() {
+  const std::int32_t kind = mBattle.WeatherInForce();
+  const CBattleMap* map = mBattle.GetMap();
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (kind == 0 || !map || !device) return;
+  if (!mWeather) {
+    mWeatherDevice = device;
+    mWeather = std::make_unique<CWeatherEffect>(*device);
+  }
+  mWeather->SetKind(kind - 1);
+  mWeather->Begin();
+  // The wind blows across the view.
+  const float wind = mBattle.mCameraHeading + 90.0f;
+  const CVisibleTiles& tiles = mBattle.GetVisibleTiles();
+  WalkWeatherRings(
+      mBattle.mCameraTarget[0], mBattle.mCameraTarget[1], map->GetWidth(), map->GetHeight(),
+      [&tiles](std::int32_t x, std::int32_t y) { return tiles.IsVisible(x, y); },
+      [this, wind](std::int32_t x, std::int32_t y) { mWeather->Update(x, y, wind); });
+  mWeather->End();
+}
+
+void CBattleEnginePasses::DrawWeather() {
+  if (mWeather) mWeather->Render();
 }
 
 void CBattleEnginePasses::RestoreView() {

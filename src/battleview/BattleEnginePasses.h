@@ -23,6 +23,7 @@ class CDamageDecal;
 class CMFrame;
 class CMDevice;
 class CTileOverlay;
+class CWeatherEffect;
 struct CLightingSettings;
 
 class CBattleEnginePasses final : public CBattleFramePasses {
@@ -58,6 +59,10 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   const CDamageDecal& IconMarks() const { return *mIconMarks; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
+  // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
+  // the map view hides them but they go on falling); made with the first device.
+  void UpdateWeather();
+  CWeatherEffect* Weather() { return mWeather.get(); }
 
   void HideOverviewExit() override;
   void DrawForceBackground(bool offerExit) override;
@@ -79,7 +84,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawTilePreview() override {}
   void DrawObjectPreview() override {}
   void DrawBattleTexts() override;
-  void DrawWeather() override {}     // the precipitation: the weather's own work
+  void DrawWeather() override;
   void RestoreView() override;
   // The minimap; the compass after it comes with the unit visuals.
   void DrawMinimap() override;
@@ -114,6 +119,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CBattleUnitIcons mIcons;
   CBattleMinimap mMinimap;
   std::unique_ptr<CDamageDecal> mIconMarks;
+  std::unique_ptr<CWeatherEffect> mWeather;
+  CMDevice* mWeatherDevice = nullptr;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
   CUITooltipRegions* mRegions = nullptr;

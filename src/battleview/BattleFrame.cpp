@@ -20,7 +20,7 @@ TBattleFrameState ReadBattleFrameState(const CBattleDisplay& battle) {
   state.underPointer = ui && ui->GetObjectUnderMouse() == static_cast<const CUIObject*>(&battle);
   const CBattleMap* map = battle.GetMap();
   state.cursorOnMap = map && map->IsOnMap(battle.mPointerTile[0], battle.mPointerTile[1]);
-  state.weatherKind = battle.mWeather;
+  state.weatherKind = battle.WeatherInForce();
   state.replayIndex = battle.mReplayPosition;
   state.replayOrderCount = static_cast<std::uint32_t>(battle.mReplayOrders.size());
   state.lastReplayTick = battle.mReplayOrders.empty() ? 0 : battle.mReplayOrders.back().tick;

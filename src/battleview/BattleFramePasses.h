@@ -2,7 +2,7 @@
 // The operations one battle frame is made of, in the order CBattleFrame runs them. The game
 // draws them through the engine (CBattleEnginePasses); a test records them to check the order
 // and what each frame leaves out. Passes that belong to later work (terrain cells, overlays,
-// minimap, compass, weather, figures, objects, unit drawing, effect markers, the editor's
+// minimap, compass, figures, objects, unit drawing, effect markers, the editor's
 // labels and previews, the scenario UI) are operations that draw nothing yet.
 #include "battleview/BattleFog.h"
 #include "battleview/BattleFrame.h"

@@ -39,6 +39,7 @@ void CBattleViewPresenter::Render(float) {
 void CBattleViewPresenter::OnBattleTick() {
   if (!mBattle || !mEngine) return;
   mEngine->Minimap().OnBattleTick();
+  mEngine->UpdateWeather();
 }
 
 void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {

@@ -15,6 +15,7 @@
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "support/FrameGlobals.h"
 #include "support/SfxFakes.h"
+#include "support/WindowedDeviceParams.h"
 #include "world/combat/Combat.h"
 
 #include <gtest/gtest.h>
@@ -396,15 +397,6 @@ TBattleFog ScenarioFog(const TBattleFogInput& input) {
   return TBattleFog{true, input.colour, input.colour, input.start, input.end};
 }
 
-CMDeviceParams RecordingScreen() {
-  CMDeviceParams params;
-  params.mWindowed = 1;
-  params.mDepth = 32;
-  params.mWidth = 1024;
-  params.mHeight = 768;
-  return params;
-}
-
 class BattlePresenterOnDeviceTest : public BattlePresenterTest {
  protected:
   BattlePresenterOnDeviceTest() { presenter.Passes()->SetFogFunction(&ScenarioFog); }
@@ -428,7 +420,7 @@ class BattlePresenterOnDeviceTest : public BattlePresenterTest {
 
   GfxRecordingBackend backend;
   GfxBackendScope scope{&backend};
-  std::unique_ptr<CMDevice> device = std::make_unique<CMDevice>(RecordingScreen());
+  std::unique_ptr<CMDevice> device = std::make_unique<CMDevice>(testsupport::WindowedDeviceParams());
 };
 
 TEST_F(BattlePresenterOnDeviceTest, TheFrameSetsItsViewAndLightThenFogsTheSceneAndDrawsTheRestWithout) {

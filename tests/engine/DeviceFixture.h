@@ -11,6 +11,7 @@
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "support/TestPaths.h"
+#include "support/WindowedDeviceParams.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,7 @@ class DeviceFixture : public ::testing::Test {
   }
 
   static CMDeviceParams Windowed() {
-    CMDeviceParams params;
-    params.mWindowed = 1;
-    params.mDepth = 32;
-    params.mWidth = 1024;
-    params.mHeight = 768;
+    CMDeviceParams params = testsupport::WindowedDeviceParams();
     params.mMultithreaded = 1;
     return params;
   }

@@ -36,6 +36,7 @@ inline constexpr std::uint32_t MISC_SELECTED_UNIT = 16;
 inline constexpr std::uint32_t MISC_SIDE_TO_MOVE = 20;
 inline constexpr std::uint32_t MISC_END_COUNTDOWN = 24;
 inline constexpr std::uint32_t MISC_DEPLOYMENT = 28;
+inline constexpr std::uint32_t MISC_WEATHER = 32;  // 0 none (as in states written before it), 1 rain, 2 snow
 inline constexpr std::uint32_t MISC_COOP_PHASE = 132;
 inline constexpr std::uint32_t MISC_ACHIEVEMENTS_MET = 136;
 inline constexpr std::uint32_t MISC_COOP_SLOT = 140;       // (slot + 1) << 8 | hold

@@ -82,6 +82,8 @@ void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
     mMap->mDeployment = deployment;
   }
   mCoopPhase = counter("co-operative phase", MISC_COOP_PHASE, 0, 2);
+  // 0 none, 1 rain, 2 snow; states written before the weather was kept have 0.
+  mWeather = counter("weather", MISC_WEATHER, 0, 2);
   mAchievementsMet = static_cast<std::uint32_t>(get(MISC_ACHIEVEMENTS_MET));
   const std::uint32_t coop = static_cast<std::uint32_t>(get(MISC_COOP_SLOT));
   mCoopHold = (coop & 1) ? 1 : 0;

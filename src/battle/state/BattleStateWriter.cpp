@@ -196,6 +196,7 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
     put(MISC_SIDE_TO_MOVE, static_cast<std::uint32_t>(mSideToMove));
     put(MISC_END_COUNTDOWN, static_cast<std::uint32_t>(mEndCountdown));
     put(MISC_DEPLOYMENT, mMap ? static_cast<std::uint32_t>(mMap->mDeployment) : 0);
+    put(MISC_WEATHER, static_cast<std::uint32_t>(WeatherInForce()));
     put(MISC_COOP_PHASE, static_cast<std::uint32_t>(mCoopPhase));
     put(MISC_ACHIEVEMENTS_MET, mAchievementsMet);
     put(MISC_COOP_SLOT, static_cast<std::uint32_t>(mLocalCoopSlot + 1) << 8 | (mCoopHold ? 1u : 0u));

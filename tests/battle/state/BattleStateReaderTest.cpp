@@ -462,6 +462,42 @@ TEST_F(BattleStateReaderTest, CountersBeyondWhatABattleReachesGoBackToTheirStart
   }
 }
 
+// The weather goes with the battle. A state from before it was kept has 0 there and reads as
+// none; another player's value of no kind reads as none and marks the data as not matching.
+TEST_F(BattleStateReaderTest, TheWeatherTravelsWithTheStateAndAValueOfNoKindReadsAsNone) {
+  Populate();
+  battle->mWeather = 2;
+  battle->WriteBattleState(&written);
+  battle->mWeather = 0;
+  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+  EXPECT_EQ(battle->mWeather, 2);
+  EXPECT_EQ(battle->mDataMismatch, 0);
+  struct TCase {
+    std::uint32_t stored;
+    std::int32_t weather;
+    bool mismatch;
+  };
+  const TCase cases[] = {{0, 0, false}, {1, 1, false}, {3, 0, true}, {0xFFFFFFFFu, 0, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.stored);
+    battle->mDataMismatch = 0;
+    battle->mWeather = 2;
+    ASSERT_TRUE(ReadPatched([&](Records& r) { Put(r[FindMisc(r)], MISC_WEATHER, c.stored); }));
+    EXPECT_EQ(battle->mWeather, c.weather);
+    EXPECT_EQ(battle->mDataMismatch, c.mismatch ? 1 : 0);
+    EXPECT_EQ(ui.NewLogLines().find("weather ") != std::string::npos, c.mismatch);
+  }
+  // A value a script stored that is no weather is written as the none it stands for.
+  battle->mWeather = 7;
+  BattleState again;
+  battle->WriteBattleState(&again);
+  battle->mWeather = 1;
+  battle->mDataMismatch = 0;
+  ASSERT_TRUE(battle->ReadBattleState(&again, false));
+  EXPECT_EQ(battle->mWeather, 0);
+  EXPECT_EQ(battle->mDataMismatch, 0);
+}
+
 // Every universal variable slot taken by names of the state leaves none for this player's
 // range display: a state from elsewhere is refused, since the next name would stop the game.
 TEST_F(BattleStateReaderTest, UniversalVariablesWithNoSlotLeftForTheRangeDisplayRefuseTheState) {
