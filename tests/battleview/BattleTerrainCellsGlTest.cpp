@@ -2,16 +2,14 @@
 // above: each tile shows its atlas square, turned by its rotation and lit by its light
 // colours; a change of texture between cells draws both batches; a tile without a cell stays
 // clear.
+#include "engine/EngineGlFixture.h"
+
 #include "battleview/BattleSceneDrawing.h"
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
 #include "engine/Matrix.h"
 #include "engine/Renderer.h"
 #include "engine/SceneGlobals.h"
 #include "engine/Texture.h"
 #include "engine/ground/TileOverlay.h"
-#include "platform/gfx/gl/GfxGlBackend.h"
-#include "support/BackBufferPixel.h"
 #include "support/ColourNear.h"
 #include "support/FlatTileOverlayHost.h"
 #include "world/map/BattleMap.h"
@@ -46,33 +44,13 @@ void PaintAtlas(CMTexture& texture, std::uint32_t rest) {
   }
 }
 
-class BattleTerrainCellsGl : public ::testing::Test {
+class BattleTerrainCellsGl : public EngineGlFixture<kSize> {
  protected:
-  void SetUp() override {
-    std::string error;
-    backend = GfxGlBackend::Create(nullptr, kSize, kSize, error);
-    ASSERT_TRUE(backend) << error;
-    scope = std::make_unique<GfxBackendScope>(backend.get());
-    CMDevice::SetSleepFunction([](std::uint32_t) {});
-    CMDeviceParams params;
-    params.mWindowed = 1;
-    params.mDepth = 32;
-    device = std::make_unique<CMDevice>(params);
-    ASSERT_TRUE(device->HasDevice());
-    device->SetViewport({0, 0, kSize, kSize, 0.0f, 1.0f});
-  }
   void TearDown() override {
-    device.reset();
-    CMDevice::SetSleepFunction(nullptr);
+    EngineGlFixture::TearDown();
     gFrameFogOn = false;
   }
-  std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) {
-    return testsupport::ReadBackBufferPixel(device->GetD3DDevice(), x, y);
-  }
 
-  std::unique_ptr<GfxGlBackend> backend;
-  std::unique_ptr<GfxBackendScope> scope;
-  std::unique_ptr<CMDevice> device;
   testsupport::CFlatTileOverlayHost host;
 };
 

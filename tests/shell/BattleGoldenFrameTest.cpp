@@ -50,11 +50,7 @@ std::vector<std::uint8_t> Shrink(const std::vector<std::uint32_t>& pixels, int w
 TEST(BattleGoldenFrameTest, TheDuelLooksAsTheKeptPicture) {
   const std::string scratch = testsupport::MakeTempDir("program-golden-frame");
   const std::string shotPath = scratch + "/duel.tga";
-  const auto run = testsupport::RunProgram(
-      testsupport::DataFolder(), scratch + "/Documents", scratch,
-      {"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "1", "--quit-after-frames", "61",
-       "--screenshot-after-frames", "60", shotPath},
-      {"SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+  const auto run = testsupport::RunDuelShot(scratch, shotPath);
   ASSERT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
   int width = 0, height = 0;
   const std::vector<std::uint32_t> shot = testsupport::DecodeImageFile(shotPath, width, height);
