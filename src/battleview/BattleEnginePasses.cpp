@@ -151,8 +151,10 @@ TBattlePassView CBattleEnginePasses::PassView() const {
 }
 
 void CBattleEnginePasses::DrawScene() {
-  if (CBattleSceneTarget* target = SceneTarget())
-    CBattleScenePasses(*target).RenderScene(mBattle, mBattle.GetVisibleTiles(), PassView());
+  CBattleSceneTarget* target = SceneTarget();
+  if (!target) return;
+  if (mSceneDrawing && target == mSceneDrawing.get()) mSceneDrawing->SetMap(mBattle.GetMap());
+  CBattleScenePasses(*target).RenderScene(mBattle, mBattle.GetVisibleTiles(), PassView());
   // The opaque map objects follow here with the unit figures.
 }
 

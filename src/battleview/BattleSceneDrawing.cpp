@@ -1,11 +1,21 @@
 #include "battleview/BattleSceneDrawing.h"
 
+#include "battle/queries/BattleMath.h"
 #include "engine/Renderer.h"
 #include "engine/SceneGlobals.h"
 #include "engine/ground/GroundShadows.h"
+#include "engine/Texture.h"
 #include "engine/ground/TileOverlay.h"
+#include "engine/ground/Water.h"
 
 #include <utility>
+
+namespace {
+
+// Unseen tiles (and the border band) are drawn at half their light.
+constexpr std::uint32_t kUnseenShade = 128;
+
+}  // namespace
 
 CBattleSceneDrawing::CBattleSceneDrawing(CTileOverlay& tiles, CMRenderer& renderer, CMGroundShadows* shadows,
                                          TextureLookup textures)
@@ -31,11 +41,53 @@ void CBattleSceneDrawing::SwitchFogOn(bool setColour, std::uint32_t colour) {
 
 void CBattleSceneDrawing::ClearFogFlag() { gFrameFogOn = false; }
 
-void CBattleSceneDrawing::BeginTerrainBatch() { mTiles.Begin(); }
+void CBattleSceneDrawing::SetWater(CMWater* water) {
+  mWater = water;
+  TTerrainWater surface;
+  surface.enabled = water && water->IsBumpEnabled();
+  if (water) surface.repeat = water->GetTextureScale();
+  mCells.SetWater(surface);
+}
 
-void CBattleSceneDrawing::DrawTerrainCell(const TTerrainCellDraw&) {}
+void CBattleSceneDrawing::BeginTerrainBatch() { mCells.BeginLayer(); }
 
-void CBattleSceneDrawing::FlushTerrainBatch() { mTiles.FlushTerrain(); }
+void CBattleSceneDrawing::DrawTerrainCell(const TTerrainCellDraw& cell) {
+  std::uint32_t colours[5];
+  for (std::uint32_t i = 0; i < 5; ++i) {
+    colours[i] = cell.shade ? ScaleColour(cell.colours[i], kUnseenShade, kUnseenShade, kUnseenShade) : cell.colours[i];
+  }
+  mCells.DrawTerrainPass(cell.cell, cell.x, cell.y, cell.rotation, cell.layer, colours, 0);
+}
+
+void CBattleSceneDrawing::FlushTerrainBatch() { mCells.DrawBatch(); }
+
+void CBattleSceneDrawing::Begin() { mTiles.Begin(); }
+
+void CBattleSceneDrawing::Draw(const TTerrainBatchState& state) {
+  mTiles.mTerrainMode = state.lastWater == 1 ? CTileOverlay::MODE_WATER : CTileOverlay::MODE_TERRAIN;
+  mTiles.mTerrainBlending = state.layer != 0 ? 1u : 0u;
+  // The map has no blend mask yet (stage 0 reads white): both ground stages take the cell's
+  // picture, so that the mask of the pair does not show as its colour.
+  CMTexture* picture = Lookup(state.textures[0]);
+  mTiles.mTerrainTextures[0] = picture;
+  mTiles.mTerrainTextures[1] = picture;
+  mTiles.mWater = mWater;
+  mTiles.FlushTerrain();
+}
+
+void CBattleSceneDrawing::AddCell(const CTileVertex (&vertices)[CTileOverlay::TILE_VERTICES]) {
+  mTiles.AddTerrainTile(vertices);
+}
+
+void CBattleSceneDrawing::AddFan(const TProjectedFanVertex (&vertices)[CTileOverlay::TILE_VERTICES]) {
+  mTiles.AddTileVertices(vertices, sizeof(TProjectedFanVertex));
+}
+
+void CBattleSceneDrawing::TextureSize(std::uint32_t texture, std::uint32_t& width, std::uint32_t& height) const {
+  const CMTexture* found = Lookup(texture);
+  width = found ? found->mWidth : 0;
+  height = found ? found->mHeight : 0;
+}
 
 void CBattleSceneDrawing::BeginShadows() {
   if (mShadows) mShadows->SetShadowReceiverStates();
@@ -43,7 +95,7 @@ void CBattleSceneDrawing::BeginShadows() {
 
 void CBattleSceneDrawing::BeginShadowBatch() { mTiles.ResetTileBatch(); }
 
-void CBattleSceneDrawing::DrawTileShadow(std::int32_t, std::int32_t) {}
+void CBattleSceneDrawing::DrawTileShadow(std::int32_t x, std::int32_t y) { mCells.AddProjectedTileFan(x, y); }
 
 void CBattleSceneDrawing::FlushShadowBatch() { mTiles.FlushTileBatch(); }
 
@@ -55,7 +107,7 @@ void CBattleSceneDrawing::BeginQuads() { mTiles.Begin(); }
 
 void CBattleSceneDrawing::AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation,
                                       float uL, float vT, float uR, float vB, std::uint32_t colour) {
-  mTiles.AddTileQuad(mTextures ? mTextures(texture) : nullptr, x, y, rotation, uL, vT, uR, vB, colour);
+  mTiles.AddTileQuad(Lookup(texture), x, y, rotation, uL, vT, uR, vB, colour);
 }
 
 void CBattleSceneDrawing::FlushQuads() { mTiles.Flush(); }

@@ -6,6 +6,7 @@
 #include "engine/uidraw/UIDrawing.h"
 #include "kernel/KernelFileSystem.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
+#include "world/content/WorldAssets.h"
 
 CShellDisplay::CShellDisplay() = default;
 
@@ -26,12 +27,15 @@ bool CShellDisplay::Start(SDL_Window* window, bool windowed, std::string& error)
   gDevice->GetDevice()->MarkCreated();
   TexCacheInit();
   mDrawing = std::make_unique<CMUIDrawing>();
+  // The tile sets and objects loaded from now on get textures the battle can draw.
+  SetWorldAssets(&mDrawing->WorldAssets());
   // The fonts come with the UI's content; without them the screens draw without text.
   if (FileExists("SYSTEM/FONT.TXT")) mDrawing->LoadFonts("SYSTEM/FONT");
   return true;
 }
 
 CShellDisplay::~CShellDisplay() {
+  if (mDrawing && GetWorldAssets() == &mDrawing->WorldAssets()) SetWorldAssets(nullptr);
   mDrawing.reset();
   if (gZorvikTexCache) TexCacheShutdown();
   delete gDevice;

@@ -1,13 +1,16 @@
 // The scene passes through the engine: the fog on the renderer and the device, marker quads
-// on the tile overlay with the battle's textures looked up, and a whole scene drawn.
+// on the tile overlay with the battle's textures looked up, and a whole scene drawn; terrain
+// cells and shadow fans reach the overlay's batches.
 #include "engine/EngineDrawFixture.h"
 
 #include "battleview/BattleSceneDrawing.h"
 #include "engine/Renderer.h"
 #include "engine/SceneGlobals.h"
 #include "engine/Texture.h"
+#include "engine/ground/GroundStates.h"
 #include "engine/ground/TileOverlay.h"
 #include "support/FlatTileOverlayHost.h"
+#include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,52 @@ TEST_F(BattleSceneDrawingTest, MarkerQuadsTakeTheEnginesTextureOfTheHandle) {
   EXPECT_EQ(overlay->GetOverlayTexture(), nullptr);
   drawing->FlushQuads();
   EXPECT_EQ(Draws().size(), 2u);   // the change of texture drew the first quad
+}
+
+TEST_F(BattleSceneDrawingTest, TerrainCellsAreDrawnWithTheirPictureAndUnseenOnesAtHalfLight) {
+  CBattleMap ground;
+  ground.Allocate(4, 4, false, 0, 0, 0);
+  drawing->SetMap(&ground);
+  TTerrainCellDraw cell;
+  cell.cell.texture = 7;
+  cell.cell.mask = 8;
+  cell.cell.flags = TILE_CELL_TEXTURED;
+  cell.x = 1;
+  cell.y = 2;
+  cell.layer = 1;
+  std::fill(std::begin(cell.colours), std::end(cell.colours), 0xFF80FF40u);
+  cell.shade = true;
+  drawing->BeginTerrainBatch();
+  drawing->DrawTerrainCell(cell);
+  cell.shade = false;
+  drawing->DrawTerrainCell(cell);
+  drawing->FlushTerrainBatch();
+  ASSERT_EQ(Draws().size(), 1u);
+  EXPECT_EQ(overlay->mTerrainTextures[0], &marker);
+  EXPECT_EQ(overlay->mTerrainBlending, 1u);
+  EXPECT_EQ(overlay->mTerrainMode, CTileOverlay::MODE_TERRAIN);
+  const std::vector<CTileVertex> vertices = Records<CTileVertex>(overlay->GetRingBuffer(0), 10);
+  EXPECT_EQ(vertices[1].colour, 0xFF408020u);
+  EXPECT_EQ(vertices[6].colour, 0xFF80FF40u);
+  EXPECT_FLOAT_EQ(vertices[1].x, 32.0f);
+  EXPECT_FLOAT_EQ(vertices[1].z, -64.0f);
+  // The inset comes from the picture's 64 texels.
+  EXPECT_FLOAT_EQ(vertices[1].u0, 0.5f / 64.0f);
+
+  // The shadow passes take the plain fan of each tile into the tile batch, drawn in the
+  // format the shadow states force.
+  ForceVertexFormat(*device, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE4(0));
+  drawing->BeginShadowBatch();
+  drawing->DrawTileShadow(1, 2);
+  EXPECT_EQ(overlay->GetTileBatchCount(), 1u);
+  drawing->FlushShadowBatch();
+  ASSERT_EQ(Draws().size(), 2u);
+  EXPECT_EQ(overlay->GetTileBatchCount(), 0u);
+  const std::vector<TProjectedFanVertex> fan = Records<TProjectedFanVertex>(overlay->GetSingleBuffer(), 5);
+  EXPECT_FLOAT_EQ(fan[0].s, 48.0f);
+  EXPECT_FLOAT_EQ(fan[0].r, -80.0f);
+  EXPECT_EQ(fan[3].colour, 0xFFFFFFFFu);
+  drawing->SetMap(nullptr);
 }
 
 }  // namespace

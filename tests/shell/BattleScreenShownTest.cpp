@@ -32,11 +32,7 @@ struct TBattleShot {
 TEST(BattleScreenShownTest, TheDuelShowsTheClockAndTheScenarioPanelOverTheBattle) {
   const std::string scratch = testsupport::MakeTempDir("program-battle-shot");
   const std::string shotPath = scratch + "/battle.tga";
-  const auto run = testsupport::RunProgram(
-      testsupport::DataFolder(), scratch + "/Documents", scratch,
-      {"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "1", "--quit-after-frames", "61",
-       "--screenshot-after-frames", "60", shotPath},
-      {"SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+  const auto run = testsupport::RunDuelShot(scratch, shotPath);
   ASSERT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
 
   TBattleShot shot;

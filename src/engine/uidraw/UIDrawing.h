@@ -7,6 +7,7 @@
 #include "engine/uidraw/UIFontText.h"
 #include "engine/uidraw/UIModelSet.h"
 #include "engine/uidraw/UITextureTable.h"
+#include "engine/uidraw/WorldAssetLoader.h"
 
 #include <cstdint>
 
@@ -35,6 +36,8 @@ class CMUIDrawing {
   CMUITextureTable& Textures() { return mTextures; }
   CMUIFontText& Text() { return mText; }
   CMUIModelSet& Models() { return mModels; }
+  // The world's textures and models, with the UI's texture handles.
+  CMWorldAssetLoader& WorldAssets() { return mWorldAssets; }
 
  private:
   CFontManager mFonts;
@@ -42,4 +45,5 @@ class CMUIDrawing {
   CMUITextureTable mTextures;
   CMUIDeviceRenderer mRenderer{mFonts, mText, mTextures};
   CMUIModelSet mModels{mRenderer};
+  CMWorldAssetLoader mWorldAssets{mTextures};
 };

@@ -1,5 +1,7 @@
 // The ground passes on the OpenGL backend, offscreen, checked by their pixels: the terrain's
 // four-stage blend of two textures by the mask, and a caster's shadow on the receiver.
+#include "engine/EngineGlFixture.h"
+
 #include "engine/Camera.h"
 #include "engine/Device.h"
 #include "engine/DeviceParams.h"
@@ -26,33 +28,13 @@ void Fill(CMTexture& texture, const std::uint8_t (&left)[4], const std::uint8_t 
   for (int i = 0; i < 4; ++i) std::memcpy(texture.GetImage() + i * 4, (i % 2) ? right : left, 4);
 }
 
-class GroundGl : public ::testing::Test {
+class GroundGl : public EngineGlFixture<64> {
  protected:
-  void SetUp() override {
-    std::string error;
-    backend = GfxGlBackend::Create(nullptr, 64, 64, error);
-    ASSERT_TRUE(backend) << error;
-    scope = std::make_unique<GfxBackendScope>(backend.get());
-    CMDevice::SetSleepFunction([](std::uint32_t) {});
-    CMDeviceParams params;
-    params.mWindowed = 1;
-    params.mDepth = 32;
-    device = std::make_unique<CMDevice>(params);
-    ASSERT_TRUE(device->HasDevice());
-    device->SetViewport({0, 0, 64, 64, 0.0f, 1.0f});
-  }
   void TearDown() override {
-    device.reset();
-    CMDevice::SetSleepFunction(nullptr);
+    EngineGlFixture::TearDown();
     gCurrentCamera = nullptr;
   }
-  std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) {
-    return testsupport::ReadBackBufferPixel(device->GetD3DDevice(), x, y);
-  }
 
-  std::unique_ptr<GfxGlBackend> backend;
-  std::unique_ptr<GfxBackendScope> scope;
-  std::unique_ptr<CMDevice> device;
   testsupport::CFlatTileOverlayHost map;
 };
 
