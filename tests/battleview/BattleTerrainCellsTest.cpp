@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::uint32_t kGrass = 1, kGrassMask = 2, kRoad = 3, kRoadMask = 4, kPond = 5;
 constexpr std::uint32_t kLand = 0, kBlueWater = 1, kMudWater = 2;
-constexpr std::uint32_t kBlue = 0x00204080u, kMud = 0x00A08060u;
+constexpr std::uint32_t kPondBlue = 0x00204080u, kPondMud = 0x00A08060u;
 
 // Records the batch: "begin", "draw L water W tex A,B n N", and the fans in order.
 class CRecordingTerrainBatch : public CBattleTerrainBatch {
@@ -69,8 +69,8 @@ class BattleTerrainCellsTest : public ::testing::Test {
     gTweak.Set(TWEAK_HEIGHT_STEP, 2);
     gTerrain = TTerrainTable{};
     gTerrain.rowCount = 3;
-    gTerrain.rows[kBlueWater].waterColour = kBlue;
-    gTerrain.rows[kMudWater].waterColour = kMud;
+    gTerrain.rows[kBlueWater].waterColour = kPondBlue;
+    gTerrain.rows[kMudWater].waterColour = kPondMud;
     map.Allocate(4, 4, false, 0, 0, 0);
     for (std::int32_t y = 0; y < 4; ++y) {
       for (std::int32_t x = 0; x < 4; ++x) map.GetTile(x, y).terrain = kLand;

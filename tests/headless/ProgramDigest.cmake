@@ -9,6 +9,9 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
+# The smallest screen the game allows: every frame is drawn in software, and the battle's own
+# camera works at a fixed size whatever the window's.
+file(WRITE "${WORK}/documents/My Games/Salient/OPTIONS.TXT" "RezX 640\nRezY 480\nFirstRun 1\n")
 execute_process(
   COMMAND ${TOOL} --data ${SOURCE}/data --campaign CAMPAIGNS/${CAMPAIGN} --scenario ${SCENARIO} --seed ${SEED}
           --ai-sides 3 --view camera
