@@ -20,9 +20,14 @@ class CBattleDisplay;
 class CBattleSceneDrawing;
 class CDamageDecal;
 class CMFrame;
+class CMTexture;
 class CMDevice;
 class CTileOverlay;
 struct CLightingSettings;
+
+// The engine texture of one of the UI's texture handles (null when the UI does not draw
+// through the engine, or for 0).
+CMTexture* ResolveUITexture(std::uint32_t handle);
 
 class CBattleEnginePasses final : public CBattleFramePasses {
  public:
@@ -53,6 +58,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The unit icons (their fade) and the store their marks are queued in each frame.
   CBattleUnitIcons& Icons() { return mIcons; }
   const CDamageDecal& IconMarks() const { return *mIconMarks; }
+  // The icon sheets are asked for again on the next frame (a side's id changed).
+  void RefreshIconSheets() { mIconSheetsSet = false; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
 

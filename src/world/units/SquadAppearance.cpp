@@ -66,6 +66,7 @@ void CSquadAppearance::Prepare(const char* campaignFolder) {
   const char* campaign = campaignFolder ? campaignFolder : "";
   if (mPrepared && mCampaign == campaign) return;
   ScanUnitTextures(campaign);
+  ++mListing;
   std::memset(mTextureNames, 0, sizeof mTextureNames);
   std::fill(std::begin(mTurrets), std::end(mTurrets), ESquadTurrets::Unknown);
 }

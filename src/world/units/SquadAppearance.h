@@ -42,6 +42,9 @@ class CSquadAppearance {
   void Prepare(const char* campaignFolder);
   // Forgets the listing: the next Prepare lists again.
   void Forget() { mPrepared = false; }
+  // Counts the listings: what was built on the texture names of one listing is out of date
+  // once the count moves on.
+  std::uint32_t GetListing() const { return mListing; }
   // The campaign folder of the listing ("" none).
   const std::string& GetCampaignFolder() const { return mCampaign; }
   // The unit texture folders: the core's sub-folders, upper-cased, in listing order, then
@@ -68,6 +71,7 @@ class CSquadAppearance {
 
  private:
   bool mPrepared = false;
+  std::uint32_t mListing = 0;
   std::string mCampaign;
   char mFolders[MAX_SQUAD_TEXTURE_FOLDERS][SQUAD_TEXTURE_FOLDER_SIZE] = {};
   std::uint32_t mFolderCount = 0;
