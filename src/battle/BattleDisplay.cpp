@@ -225,6 +225,8 @@ void CBattleDisplay::CloseBattle() {
   ReleaseBonusScripts();
   ReleaseUnitVisuals();
   ReleaseBattleObjects();
+  // The next battle lists the unit texture folders and reads the models again.
+  mSquadAppearance.Forget();
   mWinner = NO_WINNER;
   mEndCountdown = 0;
   mUnitScriptCounter = FIRST_UNIT_SCRIPT_ID;

@@ -31,6 +31,7 @@
 #include "world/BattleContext.h"
 #include "world/map/MapHost.h"
 #include "world/units/Side.h"
+#include "world/units/SquadAppearance.h"
 #include "world/units/UnitBattle.h"
 
 #include <cstdint>
@@ -269,6 +270,14 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   const char* GetScenarioName() const override { return mSetup.scenarioName.c_str(); }
   bool IsSkirmishMap() const override { return !mSetup.mapPath.empty(); }
   CBattleTextManager* GetTextManager() override { return mTextManager.get(); }
+  // A map's squad texture variants by unit texture folder name.
+  std::uint8_t FindSquadTexture(const char* name) override { return SquadAppearance().FindFolder(name); }
+  const char* GetSquadTextureName(std::uint8_t index) override { return SquadAppearance().GetTextureName(index); }
+  // What the squad templates look like, listed for the battle's campaign.
+  CSquadAppearance& SquadAppearance() {
+    mSquadAppearance.Prepare(GetCampaignFolder());
+    return mSquadAppearance;
+  }
 
   // The next hide of the battle screen keeps the battle (the flag is used up by it).
   void KeepBattleOnNextHide() { mKeepBattle = true; }
@@ -404,6 +413,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The flat pictures of the unit's template and their description (shipped data: a broken
   // description is fatal).
   void LoadUnitTextures2D(const CUnit& unit, TUnitPictures2D& record);
+  // The unit's has-turret byte from its template's model frames, read without a device: how
+  // its men turn to fire is the same with or without a window, whatever the USE2D setting.
+  void SetUnitTurret(CUnit& unit);
   // The squad texture `fileName` for every man of the unit, from `folder` (null: the unit
   // texture folder). A name that is not one plain file name is refused: the unit's texture
   // then becomes none.
@@ -1208,6 +1220,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::unique_ptr<CBattleMap> mMap;
   std::unique_ptr<CCombat> mCombat;
   std::unique_ptr<CBattleTextManager> mTextManager;
+  CSquadAppearance mSquadAppearance;
   std::unique_ptr<CBattleEffectState> mParticles;
   std::unique_ptr<BattleState> mStore;
   std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];

@@ -32,15 +32,13 @@ constexpr std::uint32_t kBannerShadow = 0xDD000000u;
 constexpr std::uint32_t kBannerColour = 0xFFFFFFFFu;
 constexpr std::int32_t kBannerTail = 5;
 
-// The engine texture of one of the UI's texture handles (null when the UI does not draw
-// through the engine).
+}  // namespace
+
 CMTexture* ResolveUITexture(std::uint32_t handle) {
   CUIManager* ui = GetUIManager();
   CMUITextureTable* table = ui ? CMUITextureTable::Behind(ui->Textures()) : nullptr;
   return table && handle != 0 ? table->Resolve(handle) : nullptr;
 }
-
-}  // namespace
 
 CBattleEnginePasses::CBattleEnginePasses(CBattleDisplay& battle)
     : mBattle(battle),

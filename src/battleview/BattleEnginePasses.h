@@ -21,10 +21,15 @@ class CBattleDisplay;
 class CBattleSceneDrawing;
 class CDamageDecal;
 class CMFrame;
+class CMTexture;
 class CMDevice;
 class CTileOverlay;
 class CWeatherEffect;
 struct CLightingSettings;
+
+// The engine texture of one of the UI's texture handles (null when the UI does not draw
+// through the engine, or for 0).
+CMTexture* ResolveUITexture(std::uint32_t handle);
 
 class CBattleEnginePasses final : public CBattleFramePasses {
  public:
@@ -57,6 +62,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The minimap: its picture, placement and point test.
   CBattleMinimap& Minimap() { return mMinimap; }
   const CDamageDecal& IconMarks() const { return *mIconMarks; }
+  // The icon sheets are asked for again on the next frame (a side's id changed).
+  void RefreshIconSheets() { mIconSheetsSet = false; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:

@@ -4,16 +4,44 @@
 #include "battle/seams/BattleUI.h"
 #include "battleview/BattleEnginePasses.h"
 #include "battleview/BattleFrame.h"
+#include "battle/seams/BattleAssets.h"
+#include "battle/seams/GameContext.h"
 #include "battleview/SFXCombat.h"
+#include "battleview/SquadManager.h"
+#include "battleview/SquadModelSet.h"
 #include "engine/Device.h"
+#include "engine/Frame.h"
+#include "engine/Squad.h"
+#include "kernel/KernelFileSystem.h"
+#include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kIconSheetFolder = "DATA/UI/TEXTURES";
+constexpr const char* kFlatUnitFolder = "DATA/BATTLE/UNITS_2D";
+
+}  // namespace
+
+std::string UnitIconSheetName(std::int32_t sideId) {
+  char name[32];
+  std::snprintf(name, sizeof name, "UNITICONS%d.TGA", sideId);
+  return name;
+}
 
 CBattleViewPresenter::CBattleViewPresenter() = default;
 CBattleViewPresenter::~CBattleViewPresenter() = default;
 
 void CBattleViewPresenter::Attach(CBattleDisplay* battle) {
+  mUnitVisuals.clear();
+  mSquads.reset();
   mBattle = battle;
   mEngine = battle ? std::make_unique<CBattleEnginePasses>(*battle) : nullptr;
+  if (battle) mSquads = std::make_unique<CSquadManager>(battle->SquadAppearance());
   mFirstFrame = true;
+  mIconSheetsChosen = false;
 }
 
 void CBattleViewPresenter::Render(float) {
@@ -52,4 +80,104 @@ void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {
 void CBattleViewPresenter::PrepareBattle(const TBattlePresentationSetup&) {
   mFirstFrame = true;
   if (mEngine) mEngine->Minimap().MarkDirty();
+  // A new battle may come with other templates and another campaign's art.
+  mUnitVisuals.clear();
+  if (mSquads) {
+    mSquads->FreeAll();
+    if (CMDevice::GetSystemDevice()) mSquads->LoadWaterCube();
+  }
+  RefreshUnitIconSheets();
+}
+
+std::uint32_t CBattleViewPresenter::GetUnitIconSheet(std::int32_t sheet) {
+  if (!mBattle || sheet < 0 || sheet > 2) return 0;
+  if (!mIconSheetsChosen) {
+    const CBattleMap* map = mBattle->GetMap();
+    const std::int32_t ids[2] = {map ? map->mSideId[0] : 0, map ? map->mSideId[1] : 1};
+    auto find = [this](std::int32_t player, const std::string& name) {
+      const std::string folder = mAwardLookup ? mAwardLookup(player, name.c_str()) : std::string();
+      std::uint32_t texture = folder.empty() ? 0 : mBattle->UI().FindTexture(folder.c_str(), name.c_str());
+      return texture ? texture : mBattle->UI().FindTexture(kIconSheetFolder, name.c_str());
+    };
+    const std::string first = UnitIconSheetName(ids[0]);
+    mIconSheets[0] = find(0, first);
+    mIconSheets[1] = find(1, UnitIconSheetName(ids[1]));
+    mIconSheets[2] = mBattle->Game().GetGameMode() == GAME_MODE_COOP ? find(2, first) : mIconSheets[0];
+    mIconSheetsChosen = true;
+  }
+  return mIconSheets[sheet];
+}
+
+void CBattleViewPresenter::RefreshUnitIconSheets() {
+  mIconSheetsChosen = false;
+  if (mEngine) mEngine->RefreshIconSheets();
+}
+
+CSquadModelSet* CBattleViewPresenter::GetUnitVisual(std::int32_t unitId) {
+  auto found = mUnitVisuals.find(unitId);
+  return found == mUnitVisuals.end() ? nullptr : found->second.get();
+}
+
+void CBattleViewPresenter::CreateUnitVisual(std::int32_t unitId, std::uint32_t squadTemplate) {
+  mUnitVisuals.erase(unitId);
+  if (!mBattle || !mSquads || !gSideArena || squadTemplate >= gSideArena->mNumSquadTemplates) return;
+  CSquadAppearance& looks = mBattle->SquadAppearance();
+  auto set = std::make_unique<CSquadModelSet>();
+  set->mSquadTemplate = squadTemplate;
+  if (mUse2D && *mUse2D) {
+    // Flat art when the template has it, the campaign's first; else the unit stays 3D.
+    const std::string asset = gSideArena->GetSquadTemplate(squadTemplate).mAssetName;
+    auto flat = [this, &looks](const std::string& name) -> std::uint32_t {
+      for (const std::string& folder : {looks.GetCampaignFolder().empty()
+                                            ? std::string()
+                                            : looks.GetCampaignFolder() + "/" + kFlatUnitFolder,
+                                        std::string(kFlatUnitFolder)}) {
+        const std::string path = folder + "/" + name;
+        if (!folder.empty() && KernelFileExists(path.c_str())) return mBattle->Assets().LoadTexture(path.c_str());
+      }
+      return 0;
+    };
+    set->mFlatTexture = flat(asset + ".TGA");
+    if (set->mFlatTexture) {
+      set->mFlags |= CSquadModelSet::FLAG_FLAT;
+      set->mFlatTurretTexture = flat(asset + "_turret.TGA");
+    }
+  }
+  // Meshes need the device; without one the unit has its model set only.
+  if (!set->IsFlat() && CMDevice::GetSystemDevice()) {
+    const CBattleMap* map = mBattle->GetMap();
+    const std::uint32_t variant = map && squadTemplate < sizeof map->mSquadTextures ? map->mSquadTextures[squadTemplate] : 0;
+    if (mSquads->SetupSquadRenderer(*set, squadTemplate, variant)) {
+      CMFrame* model = set->mRenderer->GetModel();
+      if (model && model->FindByName(SQUAD_NUMBERED_TURRET_FRAME)) {
+        set->mNumberedTurrets = true;
+      } else if (model) {
+        set->mTurretFrame = model->FindByName(SQUAD_TURRET_FRAME);
+      }
+    }
+  }
+  mUnitVisuals[unitId] = std::move(set);
+}
+
+void CBattleViewPresenter::FreeUnitVisual(std::int32_t unitId) { mUnitVisuals.erase(unitId); }
+
+void CBattleViewPresenter::SetUnitTexture(std::int32_t unitId, std::uint32_t texture) {
+  CSquadModelSet* set = GetUnitVisual(unitId);
+  if (!set) return;
+  CMTexture* given = ResolveUITexture(texture);
+  if (!given) {
+    // None given (or none found): the map's variant again.
+    RefreshUnitTexture(unitId);
+    return;
+  }
+  set->mTexture = given;
+  if (set->mRenderer) set->mRenderer->mTexture = given;
+}
+
+void CBattleViewPresenter::RefreshUnitTexture(std::int32_t unitId) {
+  CSquadModelSet* set = GetUnitVisual(unitId);
+  if (!set || !mSquads || !mBattle) return;
+  const CBattleMap* map = mBattle->GetMap();
+  const std::uint32_t t = set->mSquadTemplate;
+  mSquads->ApplyUnitTextures(*set, map && t < sizeof map->mSquadTextures ? map->mSquadTextures[t] : 0);
 }

@@ -4,11 +4,23 @@
 #include "battle/seams/BattlePresenter.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 class CBattleDisplay;
 class CBattleEnginePasses;
 class CSFXCombat;
+class CSquadManager;
+class CSquadModelSet;
+
+// The award folder of a player (0, 1, or 2 for the co-operative partner) that holds an image
+// of that name, "" when none does: the game knows its players' awards.
+using TUnitIconAwardLookup = std::function<std::string(std::int32_t player, const char* name)>;
+
+// "UNITICONS<side id>.TGA", the unit icon sheet of a side id.
+std::string UnitIconSheetName(std::int32_t sideId);
 
 class CBattleViewPresenter final : public CBattlePresenter {
  public:
@@ -21,25 +33,37 @@ class CBattleViewPresenter final : public CBattlePresenter {
   CBattleEnginePasses* Passes() { return mEngine.get(); }
   // The combat sounds: their channels follow every frame and their unit loops every tick.
   void SetSounds(CSFXCombat* sounds) { mSounds = sounds; }
+  // The USE2D setting the units are made under (null: off), and the players' award images.
+  void SetUse2DSetting(const bool* use2D) { mUse2D = use2D; }
+  void SetIconAwardLookup(TUnitIconAwardLookup lookup) { mAwardLookup = std::move(lookup); }
+  // The meshes and textures of the attached battle's squad templates (null before one).
+  CSquadManager* Squads() { return mSquads.get(); }
+  // A unit's model set; null when it has none.
+  CSquadModelSet* GetUnitVisual(std::int32_t unitId);
 
   void Render(float value) override;
   void OnBattleTick() override;
-  // Spot animations, man effects, unit visuals and icon sheets, order buttons, markers, stars
-  // and the scenario list come with the unit visuals and the battle panels.
+  // Spot animations, man effects, order buttons, markers, stars and the scenario list come
+  // with the battle's effects and panels.
   void StartSpotAnimation(const TSpotAnimation&) override {}
   void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
-  std::uint32_t GetUnitIconSheet(std::int32_t) override { return 0; }
-  void RefreshUnitIconSheets() override {}
-  void CreateUnitVisual(std::int32_t, std::uint32_t) override {}
-  void FreeUnitVisual(std::int32_t) override {}
-  void SetUnitTexture(std::int32_t, std::uint32_t) override {}
+  // The sheets of side 0's and side 1's side ids and of the co-operative partner (in game mode
+  // 3; else side 0's), each from its player's award folder when it has one, else from the UI
+  // textures; chosen on first use and again after a refresh.
+  std::uint32_t GetUnitIconSheet(std::int32_t sheet) override;
+  void RefreshUnitIconSheets() override;
+  // A unit's model set: flat under USE2D when its template has flat art, else its template's
+  // squad mesh (loaded with a device only) in the map's texture variant, with its turret frame.
+  void CreateUnitVisual(std::int32_t unitId, std::uint32_t squadTemplate) override;
+  void FreeUnitVisual(std::int32_t unitId) override;
+  void SetUnitTexture(std::int32_t unitId, std::uint32_t texture) override;
   void AttachManEffect(std::int32_t, std::int32_t, std::uint32_t) override {}
   void DrawTexturedQuad(const TTexturedQuad& quad) override;
   // Each battle starts with the visibility mask and the minimap to build.
   void PrepareBattle(const TBattlePresentationSetup& setup) override;
   void PrepareMap() override {}
   void HideEffectMarker(std::int32_t) override {}
-  void RefreshUnitTexture(std::int32_t) override {}
+  void RefreshUnitTexture(std::int32_t unitId) override;
   void ClearOrderButtons() override {}
   void ShowForceStars(const TAchievementSlot*, std::uint32_t) override {}
   void FillScenarioList() override {}
@@ -48,6 +72,13 @@ class CBattleViewPresenter final : public CBattlePresenter {
   CBattleDisplay* mBattle = nullptr;
   std::unique_ptr<CBattleEnginePasses> mEngine;
   CSFXCombat* mSounds = nullptr;
+  std::unique_ptr<CSquadManager> mSquads;
+  // By unit id: presentation only, never iterated for anything the battle decides.
+  std::map<std::int32_t, std::unique_ptr<CSquadModelSet>> mUnitVisuals;
+  const bool* mUse2D = nullptr;
+  TUnitIconAwardLookup mAwardLookup;
+  std::uint32_t mIconSheets[3] = {};
+  bool mIconSheetsChosen = false;
   bool mFirstFrame = true;
   // The battle tick the unit loops last followed: half-turn and turn tick.
   std::int32_t mLoopHalfTurn = -1;

@@ -111,6 +111,9 @@ class CGame final : public IShellGame, public CUIHooks {
   // side's award bits, from the highest bit down; false (textures cleared) when none has it.
   bool FindAwardTextures(int32_t side, int32_t turn, const char* name, uint32_t& texture, const char* secondName,
                          uint32_t* secondTexture);
+  // The award folder ("CORE/AWARDS/<bit>") of the side's highest award bit whose folder holds
+  // an image of the name (the campaign's copy or the core's); "" when none does.
+  std::string FindAwardFolder(int32_t side, int32_t turn, const char* name) const;
   uint32_t GetAwardMask(int32_t side, int32_t turn) const;
   void SetAwardMask(uint32_t mask) { mAwardMask = mask; }
   static bool IsFolder(const char* path);

@@ -179,6 +179,9 @@ CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock,
       mCombat(mChannels, mSfxWorld),
       mSound(sound, mCombat) {
   mView.SetSounds(&mCombat);
+  mPresenter.SetUse2DSetting(&gUse2D);
+  mPresenter.SetIconAwardLookup(
+      [&game](std::int32_t player, const char* name) { return game.FindAwardFolder(player, 0, name); });
 }
 
 void CGameBattleSeams::AttachBattle(CBattleDisplay* battle, CKString* scriptText) {

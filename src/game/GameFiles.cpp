@@ -148,6 +148,19 @@ uint32_t CGame::GetAwardMask(int32_t side, int32_t turn) const {
   return 0;
 }
 
+std::string CGame::FindAwardFolder(int32_t side, int32_t turn, const char* name) const {
+  const uint32_t mask = GetAwardMask(side, turn);
+  const std::string campaign = mBattleDisplay ? mBattleDisplay->GetCampaignFolder() : "";
+  for (int32_t bit = 31; bit >= 0 && name && *name; --bit) {
+    if ((mask & (1u << bit)) == 0) continue;
+    const std::string folder = "CORE/AWARDS/" + std::to_string(bit);
+    if ((!campaign.empty() && FileExists((campaign + "/" + folder + "/" + name).c_str())) ||
+        FileExists((folder + "/" + name).c_str()))
+      return folder;
+  }
+  return std::string();
+}
+
 bool CGame::FindAwardTextures(int32_t side, int32_t turn, const char* name, uint32_t& texture, const char* secondName,
                               uint32_t* secondTexture) {
   texture = 0;

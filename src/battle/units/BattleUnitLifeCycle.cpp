@@ -56,6 +56,7 @@ CUnit* CBattleDisplay::CreateUnit(std::int32_t side, std::uint32_t templateIndex
   std::memcpy(unit.mAttribs, squad.mAttribs, sizeof unit.mAttribs);
   std::memcpy(unit.mArrays, squad.mArrays, sizeof unit.mArrays);
   Presenter().CreateUnitVisual(side * 1000 + static_cast<std::int32_t>(at), templateIndex);
+  SetUnitTurret(unit);
   LoadUnitScripts(unit);
 
   // The men stand on their tile before they choose how to wait there: the ground under them
@@ -328,6 +329,7 @@ void CBattleDisplay::RelinkUnit(CUnit& unit, bool withVisual) {
   if (gSideArena && unit.mSquadTemplate < gSideArena->mNumSquadTemplates) gSideArena->LoadUnitAnimFile(unit.mSquadTemplate);
   if (!withVisual) return;
   Presenter().CreateUnitVisual(unit.GetId(), unit.mSquadTemplate);
+  SetUnitTurret(unit);
   if (!unit.mScript) LoadUnitScripts(unit);
   SetupUnitScript(unit, false);
   if (unit.mTextureName[0]) SetUnitTexture(unit, unit.mTextureName, nullptr);

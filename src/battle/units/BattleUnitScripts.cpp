@@ -250,6 +250,12 @@ std::uint32_t CBattleDisplay::FindBattleTexture(const char* folder, const char* 
   return 0;
 }
 
+void CBattleDisplay::SetUnitTurret(CUnit& unit) {
+  KASSERT(gSideArena != nullptr);
+  const CSquadTemplate& squad = gSideArena->GetSquadTemplate(unit.mSquadTemplate);
+  unit.mHasTurret = SquadAppearance().GetTurrets(unit.mSquadTemplate, squad.mAssetName) != ESquadTurrets::None;
+}
+
 void CBattleDisplay::LoadUnitTextures2D(const CUnit& unit, TUnitPictures2D& record) {
   KASSERT(gSideArena != nullptr);
   CSquadTemplate& squad = gSideArena->GetSquadTemplate(unit.mSquadTemplate);
