@@ -47,7 +47,8 @@ CBattleEnginePasses::CBattleEnginePasses(CBattleDisplay& battle)
       mTooltip(battle),
       mFog(CMRendererSettings{}),
       mOverlayHost(battle),
-      mIconMarks(std::make_unique<CDamageDecal>(nullptr, nullptr, nullptr)) {
+      mIconMarks(std::make_unique<CDamageDecal>(nullptr, nullptr, nullptr)),
+      mUnitTiles(mIcons, *mIconMarks) {
   mOwnCamera.mFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
   mOwnCamera.mNear = BATTLE_CAMERA_NEAR;
   mOwnCamera.mFar = BATTLE_CAMERA_FAR;
@@ -135,6 +136,7 @@ CBattleSceneTarget* CBattleEnginePasses::SceneTarget() {
     mOverlay->CreateBuffers();
     // The scene's fog switches act on the frame's own fog record.
     mSceneDrawing = std::make_unique<CBattleSceneDrawing>(*mOverlay, mFog, nullptr, &ResolveUITexture);
+    mSceneDrawing->mLiftQuads = [this](float lift) { mOverlayHost.SetLift(lift); };
   }
   return mSceneDrawing.get();
 }
@@ -167,21 +169,15 @@ void CBattleEnginePasses::SetIconSheets() {
 }
 
 void CBattleEnginePasses::DrawUnitTiles() {
-  const TBattlePassView view = PassView();
-  if (CBattleSceneTarget* target = SceneTarget()) {
-    CBattleScenePasses passes(*target);
-    passes.DrawTileDisplay(mBattle, mBattle.GetVisibleTiles());
-    passes.DrawMapBorder(mBattle, view);
-  }
-  // The icons are queued afresh each frame and drawn back to front.
-  mIconMarks->Clear();
+  TUnitTilesInput input;
+  input.hoverX = mBattle.mPointerTile[0];
+  input.hoverY = mBattle.mPointerTile[1];
+  CUIManager* ui = GetUIManager();
+  input.forcePanelShown = ui && ui->FindObject("ForceControl");
+  if (mFillTilesInput) mFillTilesInput(input);
   SetIconSheets();
-  mIcons.QueueUnitIcons(mBattle, view, *mCamera, *mIconMarks);
-  const CMVector3 eye = mCamera->mEye;
-  mIconMarks->SortMarks([&eye](const CDamageMark& a, const CDamageMark& b) {
-    return CBattleUnitIcons::CompareMarksByDistance(a, b, eye);
-  });
-  if (CMDevice* device = CMDevice::GetSystemDevice()) mIconMarks->Render(device, mCamera->mView);
+  if (CBattleSceneTarget* target = SceneTarget()) 
+    mUnitTiles.Draw(*target, mBattle, mBattle.GetVisibleTiles(), input, PassView(), *mCamera);
 }
 
 void CBattleEnginePasses::FogOff() {

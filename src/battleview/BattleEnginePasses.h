@@ -10,6 +10,7 @@
 #include "battleview/BattleTextDrawing.h"
 #include "battleview/BattleTooltip.h"
 #include "battleview/BattleUnitIcons.h"
+#include "battleview/BattleUnitTiles.h"
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 
@@ -57,6 +58,11 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The minimap: its picture, placement and point test.
   CBattleMinimap& Minimap() { return mMinimap; }
   const CDamageDecal& IconMarks() const { return *mIconMarks; }
+  // The unit tile pass (its selection flash steps with the battle's ticks) and what it reads
+  // of the pointer, the editor and the force panel: the battle's pointer tile and the force
+  // panel are filled in first, then `fill` (null: nothing more) completes the input.
+  CBattleUnitTiles& UnitTiles() { return mUnitTiles; }
+  void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
@@ -121,6 +127,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   std::unique_ptr<CDamageDecal> mIconMarks;
   std::unique_ptr<CWeatherEffect> mWeather;
   CMDevice* mWeatherDevice = nullptr;
+  CBattleUnitTiles mUnitTiles;
+  std::function<void(TUnitTilesInput&)> mFillTilesInput;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
   CUITooltipRegions* mRegions = nullptr;

@@ -37,9 +37,13 @@ class CBattleSceneDrawing : public CBattleSceneTarget {
   void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation, float uL, float vT,
                    float uR, float vB, std::uint32_t colour) override;
   void FlushQuads() override;
+  void SetQuadLift(float lift) override;
+  void DrawOverlayTriangles(std::uint32_t texture, const TOverlayVertex* vertices, std::uint32_t count) override;
 
   // The texture the tile light pass after the shadows adds on (null: none).
   CMTexture* mTileLightTexture = nullptr;
+  // Where the quads' lift goes (the tile overlay's host); null leaves them on the ground.
+  std::function<void(float)> mLiftQuads;
 
  protected:
   CTileOverlay& mTiles;
