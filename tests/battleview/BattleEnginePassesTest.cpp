@@ -131,5 +131,30 @@ TEST_F(BattleEnginePassesTest, DrawnFramesLeaveTheBattleSeedAlone) {
   EXPECT_EQ(battle->GetCombat()->mSeed, seed);
 }
 
+TEST_F(BattleEnginePassesTest, TheSelectionFlashFollowsBattleTicksAndTheInputHookHasTheLastWord) {
+  seams.game.aiSides = 0;
+  CUnit& unit = Made(1, "SCOUT", 20, 20);
+  battle->SetCurrentSelectedUnit(unit.mIndex);
+  CBattleUnitTiles& tiles = presenter.Passes()->UnitTiles();
+  presenter.Render(0.0f);
+  presenter.Render(0.0f);
+  EXPECT_EQ(tiles.GetSelectionFlash(), 0);  // frames do not move it
+  presenter.OnBattleTick();
+  presenter.OnBattleTick();
+  EXPECT_EQ(tiles.GetSelectionFlash(), 2);
+
+  // The pointer's tile is the battle's; the hook may say the pointer is over the interface.
+  const std::string select = "quad " + std::to_string(battle->GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE)) + " 30,31 r 0";
+  battle->mPointerTile[0] = 30;
+  battle->mPointerTile[1] = 31;
+  target.Clear();
+  presenter.Render(0.0f);
+  EXPECT_EQ(std::count(target.quads.begin(), target.quads.end(), select), 1);
+  presenter.Passes()->SetUnitTilesInput([](TUnitTilesInput& input) { input.pointerOverUI = true; });
+  target.Clear();
+  presenter.Render(0.0f);
+  EXPECT_EQ(std::count(target.quads.begin(), target.quads.end(), select), 0);
+}
+
 }  // namespace
 }  // namespace battleviewtest

@@ -2,6 +2,7 @@
 // on the tile overlay with the battle's textures looked up, and a whole scene drawn.
 #include "engine/EngineDrawFixture.h"
 
+#include "battle/view/UnitPoses.h"
 #include "battleview/BattleSceneDrawing.h"
 #include "engine/Renderer.h"
 #include "engine/SceneGlobals.h"
@@ -80,6 +81,22 @@ TEST_F(BattleSceneDrawingTest, MarkerQuadsTakeTheEnginesTextureOfTheHandle) {
   EXPECT_EQ(overlay->GetOverlayTexture(), nullptr);
   drawing->FlushQuads();
   EXPECT_EQ(Draws().size(), 2u);   // the change of texture drew the first quad
+}
+
+TEST_F(BattleSceneDrawingTest, TheQuadLiftGoesToItsHostAndDialsDrawAsTexturedTriangles) {
+  float lift = -1.0f;
+  drawing->SetQuadLift(3.0f);  // no host: nothing to do
+  drawing->mLiftQuads = [&lift](float value) { lift = value; };
+  drawing->SetQuadLift(7.5f);
+  EXPECT_EQ(lift, 7.5f);
+
+  TOverlayVertex vertices[6] = {};
+  const std::size_t before = backend.Calls("DrawPrimitiveUP").size();
+  drawing->DrawOverlayTriangles(7, vertices, 2);  // not one whole triangle
+  EXPECT_EQ(backend.Calls("DrawPrimitiveUP").size(), before);
+  drawing->DrawOverlayTriangles(7, vertices, 6);
+  ASSERT_EQ(backend.Calls("DrawPrimitiveUP").size(), before + 1);
+  EXPECT_EQ(backend.Calls("DrawPrimitiveUP").back(), "DrawPrimitiveUP(4, 2, 24)");
 }
 
 }  // namespace

@@ -458,5 +458,47 @@ TEST_F(BattleUnitTilesTest, WithoutASelectionTheTileDisplayShowsOnceAndSwitchesO
   EXPECT_EQ(At(BATTLE_UI_TEXTURE_UNIT_MOVE), std::vector<std::string>{"20,20"});
 }
 
+TEST_F(BattleUnitTilesTest, TheSelectedUnitAndASeenUnitOnTheMarkedTileShowTheirReactionDials) {
+  worldtest::ScopedFolder squads(worldtest::MakeSquadFolder(
+      "tiles_reaction", std::string("squads\nType,Name,ID,MadeBy,Cost,") + worldtest::kRequiredColumns +
+                            ",ReactionChance,ReactionA,ReactionB\n" + "FOOT,WALKER,1,ALPHA,100," +
+                            worldtest::kRequiredValues + ",37,12,100\n"));
+  arena = std::make_unique<CSideArena>(nullptr);
+  CUnit& own = Unit(0, 0, 0, 20, 20);
+  CUnit& enemy = Unit(1, 0, 0, 24, 20);
+  map->GetTile(20, 20).unit = &own;
+  map->GetTile(24, 20).unit = &enemy;
+  battle->SetCurrentSelectedUnit(0);
+  const std::string dial = "triangles " + std::to_string(battle->GetReactTexture()) + " " +
+                           std::to_string(REACTION_CHANCE_ENTRIES * REACTION_CHANCE_TRIANGLES * 3);
+  const auto dials = [&] { return std::count(recorder.calls.begin(), recorder.calls.end(), dial); };
+
+  struct TCase {
+    const char* why;
+    std::int32_t hoverX, targetX;
+    std::uint32_t sight;
+    std::uint8_t forceVisible;
+    long count;
+  };
+  const TCase cases[] = {
+      {"nothing marked", -1, -1, 0, 0, 1},
+      {"a hovered enemy the side sees", 24, -1, 1, 0, 2},
+      {"a hovered enemy seen as terrain only", 24, -1, 2, 0, 1},
+      {"an unseen enemy made visible", 24, -1, 0, 1, 2},
+      {"the target tile beats the hovered tile", 24, 22, 1, 0, 1},
+      {"the selected unit's own tile", 20, -1, 1, 0, 1},
+  };
+  for (const TCase& c : cases) {
+    input.hoverX = c.hoverX;
+    input.hoverY = 20;
+    battle->mTargetX = c.targetX;
+    battle->mTargetY = c.targetX < 0 ? -1 : 20;
+    map->GetTile(24, 20).sight = c.sight;  // byte 0: the side to move's
+    enemy.mForceVisible = c.forceVisible;
+    Draw();
+    EXPECT_EQ(dials(), c.count) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace battleviewtest
