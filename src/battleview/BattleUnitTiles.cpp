@@ -60,11 +60,12 @@ bool PlayerViewsMap(CBattleDisplay& battle) {
 
 bool HasMapInput(const CBattleDisplay& battle) { return battle.mPhase != BATTLE_PHASE_NO_MAP_INPUT; }
 
-// The target tile when one is set, else the hovered tile (below 0 when neither).
-void MarkedTile(const CBattleDisplay& battle, const TUnitTilesInput& input, std::int32_t& x, std::int32_t& y) {
+// The target tile when one is set (true), else the hovered tile (below 0 when neither).
+bool MarkedTile(const CBattleDisplay& battle, const TUnitTilesInput& input, std::int32_t& x, std::int32_t& y) {
   const bool target = battle.mTargetX >= 0 && battle.mTargetY >= 0;
   x = target ? battle.mTargetX : input.hoverX;
   y = target ? battle.mTargetY : input.hoverY;
+  return target;
 }
 
 }  // namespace
@@ -115,25 +116,21 @@ void CBattleUnitTiles::Draw(CBattleSceneTarget& target, CBattleDisplay& battle, 
       if (!battle.mTileDisplayKeepOn) battle.mTileDisplayOn = 0;
     }
 
+    std::int32_t markedX = -1, markedY = -1;
+    const bool targetSet = MarkedTile(battle, input, markedX, markedY);
     target.BeginQuads();
-    if (mapInput && PlayerViewsMap(battle) && !overUI) {
-      CTileQuads quads(target, visible);
-      const std::uint32_t select = battle.GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE);
-      if (battle.mTargetX >= 0 && battle.mTargetY >= 0) {
-        quads.Quad(select, battle.mTargetX, battle.mTargetY);
-      } else if (input.hoverX >= 0 && input.hoverY >= 0 && !battle.mEditorMode) {
-        quads.Quad(select, input.hoverX, input.hoverY);
-      }
+    // In the editor the hovered tile shows its brush and previews instead; a target tile shows.
+    if (mapInput && PlayerViewsMap(battle) && !overUI && markedX >= 0 && markedY >= 0 &&
+        (targetSet || !battle.mEditorMode)) {
+      CTileQuads(target, visible).Quad(battle.GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE), markedX, markedY);
     }
     target.FlushQuads();
 
-    if (battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && input.forcePanelShown) DrawForcePlacements(target, battle, visible, input);
-    // The battle's other tile overlays are the frame's next step.
-    if (mapInput && PlayerViewsMap(battle)) {
-      std::int32_t x = -1, y = -1;
-      MarkedTile(battle, input, x, y);
-      DrawReactionChances(target, battle, x, y);
+    if (battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && input.forcePanelShown) {
+      DrawForcePlacements(target, battle, visible, input);
     }
+    // The battle's other tile overlays are the frame's next step.
+    if (mapInput && PlayerViewsMap(battle)) DrawReactionChances(target, battle, markedX, markedY);
   }
 
   mIcons.QueueUnitIcons(battle, view, camera, mMarks);

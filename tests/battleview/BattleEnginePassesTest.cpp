@@ -144,7 +144,8 @@ TEST_F(BattleEnginePassesTest, TheSelectionFlashFollowsBattleTicksAndTheInputHoo
   EXPECT_EQ(tiles.GetSelectionFlash(), 2);
 
   // The pointer's tile is the battle's; the hook may say the pointer is over the interface.
-  const std::string select = "quad " + std::to_string(battle->GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE)) + " 30,31 r 0";
+  const std::string select =
+      "quad " + std::to_string(battle->GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE)) + " 30,31 r 0";
   battle->mPointerTile[0] = 30;
   battle->mPointerTile[1] = 31;
   target.Clear();

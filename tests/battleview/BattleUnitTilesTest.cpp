@@ -122,7 +122,10 @@ TEST_F(BattleUnitTilesTest, BorderThenMarkerThenTileDisplayThenTheTargetTileEach
 
 TEST_F(BattleUnitTilesTest, AMovingUnitShowsAtMost32RouteStepsAndNoMarker) {
   CUnit& unit = Selected(20, 20);
-  for (std::uint32_t i = 0; i < MAX_ROUTE_STEPS; ++i) unit.mRoute[i] = TRouteStep{21 + static_cast<std::int32_t>(i % 20), 20 + static_cast<std::int32_t>(i / 20), 1, i};
+  for (std::uint32_t i = 0; i < MAX_ROUTE_STEPS; ++i) {
+    const auto step = static_cast<std::int32_t>(i);
+    unit.mRoute[i] = TRouteStep{21 + step % 20, 20 + step / 20, 1, i};
+  }
   unit.mRouteCount = 3;
   Draw();
   EXPECT_EQ(At(BATTLE_UI_TEXTURE_ROUTE), (std::vector<std::string>{"21,20", "22,20", "23,20"}));
@@ -232,7 +235,8 @@ TEST_F(BattleUnitTilesTest, QuadsAndHooksKeepToTheTilesTheCameraMaySee) {
   gTweak.Set(TWEAK_USE_TILE_DRAW_CALLBACK, 1);
   CUnit& unit = Selected(20, 20);
   handler->log.clear();
-  unit.mScript = Script("HOOK.BSF", "FUNCTION DRAW_UNIT_TILE_CALLBACK(ME)\n{\nLog(\"tile\", ME)\nRETURN 0\n}\n", 0x7100);
+  const char* hook = "FUNCTION DRAW_UNIT_TILE_CALLBACK(ME)\n{\nLog(\"tile\", ME)\nRETURN 0\n}\n";
+  unit.mScript = Script("HOOK.BSF", hook, 0x7100);
   battle->mEditorMode = 1;
   input.editorGrid = true;
   input.hoverX = 21;
@@ -341,7 +345,8 @@ TEST_F(BattleUnitTilesTest, TheEditorShowsGridUnitSidesBrushAndPasteRectangle) {
     const char* first;
     const char* last;
   };
-  for (const TPaste& c : {TPaste{3, 1, "25,25", "27,25"}, TPaste{4, 2, "24,24", "27,25"}, TPaste{1, 5, "26,23", "26,27"}}) {
+  const TPaste pastes[] = {{3, 1, "25,25", "27,25"}, {4, 2, "24,24", "27,25"}, {1, 5, "26,23", "26,27"}};
+  for (const TPaste& c : pastes) {
     clipboard.Copy(20, 20, 20 + c.w - 1, 20 + c.h - 1, *map);
     Draw();
     const std::vector<std::string> shown = At(BATTLE_UI_TEXTURE_TILE_SHOW);
@@ -389,8 +394,11 @@ TEST_F(BattleUnitTilesTest, TheForcePurchaseShowsThePlayablePlacementsOfTheSideT
   for (const auto& q : recorder.coloured)
     if (q.texture != Tex(BATTLE_UI_TEXTURE_BORDER) && q.texture != Tex(BATTLE_UI_TEXTURE_BORDER_CORNER))
       drawn.push_back(std::to_string(q.texture) + " " + std::to_string(q.x) + "," + std::to_string(q.y));
-  for (const TPlace& p : places)
-    if (p.texture) expected.push_back(std::to_string(Tex(p.texture)) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+  for (const TPlace& p : places) {
+    if (p.texture) {
+      expected.push_back(std::to_string(Tex(p.texture)) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+  }
   EXPECT_EQ(drawn, expected);
 
   input.forcePanelShown = false;
