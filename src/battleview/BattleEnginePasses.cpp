@@ -174,6 +174,12 @@ void CBattleEnginePasses::DrawUnitTiles() {
   input.hoverY = mBattle.mPointerTile[1];
   CUIManager* ui = GetUIManager();
   input.forcePanelShown = ui && ui->FindObject("ForceControl");
+  if (ui) {
+    // The minimap of the frame before (it is drawn after this pass).
+    std::int32_t x = 0, y = 0;
+    ui->Input().GetMousePosition(x, y);
+    input.pointerOverUI = mMinimap.ScreenToTile(x, y);
+  }
   if (mFillTilesInput) mFillTilesInput(input);
   SetIconSheets();
   if (CBattleSceneTarget* target = SceneTarget()) 

@@ -59,8 +59,9 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CBattleMinimap& Minimap() { return mMinimap; }
   const CDamageDecal& IconMarks() const { return *mIconMarks; }
   // The unit tile pass (its selection flash steps with the battle's ticks) and what it reads
-  // of the pointer, the editor and the force panel: the battle's pointer tile and the force
-  // panel are filled in first, then `fill` (null: nothing more) completes the input.
+  // of the pointer, the editor and the force panel: the battle's pointer tile, the pointer
+  // over the minimap and the force panel are filled in first, then `fill` (null: nothing
+  // more) completes the input (the scripts' blocked UI areas, the editor's state).
   CBattleUnitTiles& UnitTiles() { return mUnitTiles; }
   void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
   // One more frame drawn (the replay banner's dots follow the count).
