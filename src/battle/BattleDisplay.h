@@ -395,6 +395,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // on the map alive and the battle is no editor or preview: its vertices (at most
   // REACTION_CHANCE_ENTRIES x REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
   std::uint32_t ShowReactionChance(const CUnit& unit, TOverlayVertex* out);
+  // The dials' texture.
+  std::uint32_t GetReactTexture() const { return mReactTexture; }
   // Plays an effect on one man of the unit.
   void SetUnitAnimation(const CUnit& unit, std::uint32_t man, const char* effect);
 

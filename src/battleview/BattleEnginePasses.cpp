@@ -45,7 +45,8 @@ CBattleEnginePasses::CBattleEnginePasses(CBattleDisplay& battle)
       mTooltip(battle),
       mFog(CMRendererSettings{}),
       mOverlayHost(battle),
-      mIconMarks(std::make_unique<CDamageDecal>(nullptr, nullptr, nullptr)) {
+      mIconMarks(std::make_unique<CDamageDecal>(nullptr, nullptr, nullptr)),
+      mUnitTiles(mIcons, *mIconMarks) {
   mOwnCamera.mFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
   mOwnCamera.mNear = BATTLE_CAMERA_NEAR;
   mOwnCamera.mFar = BATTLE_CAMERA_FAR;
@@ -133,6 +134,7 @@ CBattleSceneTarget* CBattleEnginePasses::SceneTarget() {
     mOverlay->CreateBuffers();
     // The scene's fog switches act on the frame's own fog record.
     mSceneDrawing = std::make_unique<CBattleSceneDrawing>(*mOverlay, mFog, nullptr, &ResolveUITexture);
+    mSceneDrawing->mLiftQuads = [this](float lift) { mOverlayHost.SetLift(lift); };
   }
   return mSceneDrawing.get();
 }
@@ -167,21 +169,21 @@ void CBattleEnginePasses::SetIconSheets() {
 }
 
 void CBattleEnginePasses::DrawUnitTiles() {
-  const TBattlePassView view = PassView();
-  if (CBattleSceneTarget* target = SceneTarget()) {
-    CBattleScenePasses passes(*target);
-    passes.DrawTileDisplay(mBattle, mBattle.GetVisibleTiles());
-    passes.DrawMapBorder(mBattle, view);
+  TUnitTilesInput input;
+  input.hoverX = mBattle.mPointerTile[0];
+  input.hoverY = mBattle.mPointerTile[1];
+  CUIManager* ui = GetUIManager();
+  input.forcePanelShown = ui && ui->FindObject("ForceControl");
+  if (ui) {
+    // The minimap of the frame before (it is drawn after this pass).
+    std::int32_t x = 0, y = 0;
+    ui->Input().GetMousePosition(x, y);
+    input.pointerOverUI = mMinimap.ScreenToTile(x, y);
   }
-  // The icons are queued afresh each frame and drawn back to front.
-  mIconMarks->Clear();
+  if (mFillTilesInput) mFillTilesInput(input);
   SetIconSheets();
-  mIcons.QueueUnitIcons(mBattle, view, *mCamera, *mIconMarks);
-  const CMVector3 eye = mCamera->mEye;
-  mIconMarks->SortMarks([&eye](const CDamageMark& a, const CDamageMark& b) {
-    return CBattleUnitIcons::CompareMarksByDistance(a, b, eye);
-  });
-  if (CMDevice* device = CMDevice::GetSystemDevice()) mIconMarks->Render(device, mCamera->mView);
+  if (CBattleSceneTarget* target = SceneTarget()) 
+    mUnitTiles.Draw(*target, mBattle, mBattle.GetVisibleTiles(), input, PassView(), *mCamera);
 }
 
 void CBattleEnginePasses::FogOff() {

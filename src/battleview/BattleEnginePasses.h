@@ -10,6 +10,7 @@
 #include "battleview/BattleTextDrawing.h"
 #include "battleview/BattleTooltip.h"
 #include "battleview/BattleUnitIcons.h"
+#include "battleview/BattleUnitTiles.h"
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 
@@ -64,6 +65,12 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   const CDamageDecal& IconMarks() const { return *mIconMarks; }
   // The icon sheets are asked for again on the next frame (a side's id changed).
   void RefreshIconSheets() { mIconSheetsSet = false; }
+  // The unit tile pass (its selection flash steps with the battle's ticks) and what it reads
+  // of the pointer, the editor and the force panel: the battle's pointer tile, the pointer
+  // over the minimap and the force panel are filled in first, then `fill` (null: nothing
+  // more) completes the input (the scripts' blocked UI areas, the editor's state).
+  CBattleUnitTiles& UnitTiles() { return mUnitTiles; }
+  void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
@@ -128,6 +135,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   std::unique_ptr<CDamageDecal> mIconMarks;
   std::unique_ptr<CWeatherEffect> mWeather;
   CMDevice* mWeatherDevice = nullptr;
+  CBattleUnitTiles mUnitTiles;
+  std::function<void(TUnitTilesInput&)> mFillTilesInput;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
   CUITooltipRegions* mRegions = nullptr;

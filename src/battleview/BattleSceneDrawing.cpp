@@ -1,6 +1,8 @@
 #include "battleview/BattleSceneDrawing.h"
 
 #include "battle/queries/BattleMath.h"
+#include "battle/view/UnitPoses.h"
+#include "engine/Device.h"
 #include "engine/Renderer.h"
 #include "engine/SceneGlobals.h"
 #include "engine/ground/GroundShadows.h"
@@ -111,3 +113,18 @@ void CBattleSceneDrawing::AddTileQuad(std::uint32_t texture, std::int32_t x, std
 }
 
 void CBattleSceneDrawing::FlushQuads() { mTiles.Flush(); }
+
+void CBattleSceneDrawing::SetQuadLift(float lift) {
+  if (mLiftQuads) mLiftQuads(lift);
+}
+
+void CBattleSceneDrawing::DrawOverlayTriangles(std::uint32_t texture, const TOverlayVertex* vertices,
+                                               std::uint32_t count) {
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (!device || count < 3) return;
+  device->EnableAlphaBlend(true);
+  device->EnableZWrite(false);
+  device->SetTexture(mTextures ? mTextures(texture) : nullptr, true);
+  device->DrawPrimitiveUP(vertices, 0, OVERLAY_VERTEX_FORMAT, count / 3, sizeof(TOverlayVertex));
+  device->EnableZWrite(true);
+}

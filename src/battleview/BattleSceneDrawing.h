@@ -40,6 +40,8 @@ class CBattleSceneDrawing : public CBattleSceneTarget, private CBattleTerrainBat
   void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation, float uL, float vT,
                    float uR, float vB, std::uint32_t colour) override;
   void FlushQuads() override;
+  void SetQuadLift(float lift) override;
+  void DrawOverlayTriangles(std::uint32_t texture, const TOverlayVertex* vertices, std::uint32_t count) override;
 
   // The map the terrain cells stand on; null draws no cells.
   void SetMap(const CBattleMap* map) { mCells.SetMap(map); }
@@ -48,6 +50,8 @@ class CBattleSceneDrawing : public CBattleSceneTarget, private CBattleTerrainBat
 
   // The texture the tile light pass after the shadows adds on (null: none).
   CMTexture* mTileLightTexture = nullptr;
+  // Where the quads' lift goes (the tile overlay's host); null leaves them on the ground.
+  std::function<void(float)> mLiftQuads;
 
  protected:
   // The terrain batch on the tile overlay.

@@ -4,6 +4,8 @@
 // engine; tests record the calls. Textures are the battle's texture handles.
 #include "world/content/TileSets.h"
 
+struct TOverlayVertex;
+
 #include <cstdint>
 
 // One terrain cell for the terrain drawing: the cell record, the tile, the layer's quarter
@@ -53,4 +55,8 @@ class CBattleSceneTarget {
   virtual void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation, float uL,
                            float vT, float uR, float vB, std::uint32_t colour) = 0;
   virtual void FlushQuads() = 0;
+  // World units the quads added from now on are raised by (0 unless a pass lifts them).
+  virtual void SetQuadLift(float) {}
+  // A list of `count` / 3 textured triangles over the map (the reaction-chance dials).
+  virtual void DrawOverlayTriangles(std::uint32_t, const TOverlayVertex*, std::uint32_t) {}
 };

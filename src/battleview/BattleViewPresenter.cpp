@@ -68,6 +68,7 @@ void CBattleViewPresenter::OnBattleTick() {
   if (!mBattle || !mEngine) return;
   mEngine->Minimap().OnBattleTick();
   mEngine->UpdateWeather();
+  mEngine->UnitTiles().StepSelectionFlash(*mBattle);
 }
 
 void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {

@@ -8,7 +8,10 @@
 #include "battleview/BattleScenePasses.h"
 #include "battleview/BattleUnitIcons.h"
 #include "battleview/BattleViewPresenter.h"
+#include "engine/Device.h"
+#include "engine/DeviceParams.h"
 #include "engine/effects/DamageDecal.h"
+#include "support/FrameGlobals.h"
 #include "world/combat/Combat.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +132,68 @@ TEST_F(BattleEnginePassesTest, DrawnFramesLeaveTheBattleSeedAlone) {
   const std::uint32_t seed = battle->GetCombat()->mSeed;
   for (int frame = 0; frame < 10; ++frame) presenter.Render(0.0f);
   EXPECT_EQ(battle->GetCombat()->mSeed, seed);
+}
+
+TEST_F(BattleEnginePassesTest, TheSelectionFlashFollowsBattleTicksAndTheInputHookHasTheLastWord) {
+  seams.game.aiSides = 0;
+  CUnit& unit = Made(1, "SCOUT", 20, 20);
+  battle->SetCurrentSelectedUnit(unit.mIndex);
+  CBattleUnitTiles& tiles = presenter.Passes()->UnitTiles();
+  presenter.Render(0.0f);
+  presenter.Render(0.0f);
+  EXPECT_EQ(tiles.GetSelectionFlash(), 0);  // frames do not move it
+  presenter.OnBattleTick();
+  presenter.OnBattleTick();
+  EXPECT_EQ(tiles.GetSelectionFlash(), 2);
+
+  // The pointer's tile is the battle's; the hook may say the pointer is over the interface.
+  const std::string select =
+      "quad " + std::to_string(battle->GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE)) + " 30,31 r 0";
+  battle->mPointerTile[0] = 30;
+  battle->mPointerTile[1] = 31;
+  target.Clear();
+  presenter.Render(0.0f);
+  EXPECT_EQ(std::count(target.quads.begin(), target.quads.end(), select), 1);
+  presenter.Passes()->SetUnitTilesInput([](TUnitTilesInput& input) { input.pointerOverUI = true; });
+  target.Clear();
+  presenter.Render(0.0f);
+  EXPECT_EQ(std::count(target.quads.begin(), target.quads.end(), select), 0);
+}
+
+TEST_F(BattleEnginePassesTest, ThePointerOverTheMinimapMarksNoTile) {
+  CMDeviceParams params;
+  params.mWindowed = 1;
+  params.mDepth = 32;
+  params.mWidth = 1024;
+  params.mHeight = 768;
+  CMDevice::SetSleepFunction([](std::uint32_t) {});
+  auto device = std::make_unique<CMDevice>(params);
+  seams.ui.screenWidth = 1024;
+  seams.ui.screenHeight = 768;
+  seams.game.aiSides = 0;
+  CUnit& unit = Made(1, "SCOUT", 20, 20);
+  battle->SetCurrentSelectedUnit(unit.mIndex);
+  battle->mPointerTile[0] = 30;
+  battle->mPointerTile[1] = 31;
+  const std::string select =
+      "quad " + std::to_string(battle->GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE)) + " 30,31 r 0";
+  presenter.Render(0.0f);  // places the minimap
+  const TMinimapLayout& layout = presenter.Passes()->Minimap().Layout();
+  ASSERT_TRUE(layout.shown);
+  // The minimap's centre, then a point well beside it.
+  const std::int32_t cx = static_cast<std::int32_t>(layout.centre[0]);
+  const std::int32_t cy = static_cast<std::int32_t>(layout.centre[1]);
+  for (const auto& [x, shown] : {std::pair{cx, 0}, std::pair{cx + 2 * layout.width + 10, 1}}) {
+    ui.input.mouseX = x;
+    ui.input.mouseY = cy;
+    target.Clear();
+    presenter.Render(0.0f);
+    EXPECT_EQ(std::count(target.quads.begin(), target.quads.end(), select), shown) << x;
+  }
+  presenter.Attach(nullptr);
+  device.reset();
+  CMDevice::SetSleepFunction(nullptr);
+  testsupport::ResetFrameGlobals();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // cells and shadow fans reach the overlay's batches.
 #include "engine/EngineDrawFixture.h"
 
+#include "battle/view/UnitPoses.h"
 #include "battleview/BattleSceneDrawing.h"
 #include "engine/Renderer.h"
 #include "engine/SceneGlobals.h"
@@ -129,6 +130,22 @@ TEST_F(BattleSceneDrawingTest, TerrainCellsAreDrawnWithTheirPictureAndUnseenOnes
   EXPECT_FLOAT_EQ(fan[0].r, -80.0f);
   EXPECT_EQ(fan[3].colour, 0xFFFFFFFFu);
   drawing->SetMap(nullptr);
+}
+
+TEST_F(BattleSceneDrawingTest, TheQuadLiftGoesToItsHostAndDialsDrawAsTexturedTriangles) {
+  float lift = -1.0f;
+  drawing->SetQuadLift(3.0f);  // no host: nothing to do
+  drawing->mLiftQuads = [&lift](float value) { lift = value; };
+  drawing->SetQuadLift(7.5f);
+  EXPECT_EQ(lift, 7.5f);
+
+  TOverlayVertex vertices[6] = {};
+  const std::size_t before = backend.Calls("DrawPrimitiveUP").size();
+  drawing->DrawOverlayTriangles(7, vertices, 2);  // not one whole triangle
+  EXPECT_EQ(backend.Calls("DrawPrimitiveUP").size(), before);
+  drawing->DrawOverlayTriangles(7, vertices, 6);
+  ASSERT_EQ(backend.Calls("DrawPrimitiveUP").size(), before + 1);
+  EXPECT_EQ(backend.Calls("DrawPrimitiveUP").back(), "DrawPrimitiveUP(4, 2, 24)");
 }
 
 }  // namespace
