@@ -491,13 +491,17 @@ TEST_F(VizPlayTest, AMarkerOfOneSideIsSeenOnlyFromThatSide) {
   } cases[] = {{-1, true, true}, {0, true, false}, {1, false, true}};
   for (const TCase& c : cases) {
     const std::int32_t slot = battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, c.side, 0xFF0000FFu, 0);
-    ASSERT_GE(slot, 0);
+    ASSERT_EQ(slot, c.side + 1);
     const std::uint32_t index = static_cast<std::uint32_t>(slot);
     EXPECT_EQ(battle->IsAnimSlotSeenBy(index, 0), c.seenBy0) << c.side;
     EXPECT_EQ(battle->IsAnimSlotSeenBy(index, 1), c.seenBy1) << c.side;
     EXPECT_EQ(battle->GetAnimSlotMinimapColour(index), 0xFF0000FFu);
   }
   EXPECT_FALSE(battle->IsAnimSlotSeenBy(BATTLE_ANIM_SLOTS - 1, 0));  // free
+  // A marker takes the first free slot.
+  battle->FreeAnimSlot(1);
+  EXPECT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, -1, 0, 0), 1);
+  EXPECT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, -1, 0, 0), 3);
 }
 
 TEST_F(VizPlayTest, CallsRunABuiltInByIndexOrAScriptFunctionByNegativeId) {

@@ -184,7 +184,8 @@ void CBattleDisplay::AnimateObject() {
     if (!record) continue;
     for (std::uint32_t t = 0; t < record->triggerCount && t < MAX_ANIM_TRIGGERS; ++t) {
       const TAnimTrigger& trigger = record->triggers[t];
-      if (trigger.kind != ANIM_TRIGGER_FX || trigger.frame != object.animFrame) continue;
+      // Event frames count from the animation's first frame.
+      if (trigger.kind != ANIM_TRIGGER_FX || trigger.frame + record->firstFrame != object.animFrame) continue;
       const std::int32_t effect = EffectOfSlot(0, trigger.values[0]);
       const std::int32_t instance = effect >= 0 && mParticles ? mParticles->StartEffect(effect, 0) : -1;
       if (instance < 0) continue;
