@@ -4,6 +4,7 @@
 // UI draws through the engine.
 #include "battle/effects/BattleAnimRegistry.h"
 #include "battle/seams/BattleAssets.h"
+#include "battleview/BattleMeshes.h"
 
 #include <cstdint>
 #include <map>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class CMFrame;
 class CMTexture;
 class CUIManager;
 
@@ -31,10 +33,10 @@ class CBattleViewAssets final : public CBattleAssets {
   // Animation lengths come from the registry, read without the device as the headless runner
   // reads it: a step lasts as long with a window as without.
   std::int32_t GetBattleAnimTicks(const char* name) override { return mAnims.GetAnimTicks(name); }
-  const CBattleAnimRegistry* LoadBattleAnims(const char* campaignFolder) override {
-    mAnims.Load(campaignFolder);
-    return &mAnims;
-  }
+  // The registry, and a mesh record for each of its animations, loaded on first use.
+  const CBattleAnimRegistry* LoadBattleAnims(const char* campaignFolder) override;
+  // The model of registry entry `index` (loaded now when it is not yet); null for no entry.
+  CMFrame* GetBattleMesh(std::uint32_t index);
   void PushTextureFolder(const char* folder) override { mFolders.emplace_back(folder ? folder : ""); }
   void PopTextureFolder() override;
   void SetTextureFallbackFolder(const char* folder) override { mFallback = folder ? folder : ""; }
@@ -48,4 +50,5 @@ class CBattleViewAssets final : public CBattleAssets {
   std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> mSizes;
   std::vector<CMTexture*> mOwned;
   CBattleAnimRegistry mAnims;
+  CBattleMeshes mMeshes;
 };
