@@ -585,7 +585,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void AnimateObject();
   // Frees a slot and stops its effect.
   void FreeAnimSlot(std::uint32_t index);
-  // Frees the slots of that loop value (an effect marker's id).
+  // Frees the effect markers (slots of no visual step) of that loop value, the marker's id.
   void HideAnimSlots(std::int32_t loop);
   // After a load: each used slot bound to the registry by name, or freed.
   void BindAnimSlots();

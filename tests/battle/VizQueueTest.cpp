@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,29 @@ TEST_F(VizPlayTest, SlotEffectsEndTheirStepOnceAndMarkersLoop) {
   battle->HideEffectMarker(-6);
   EXPECT_FALSE(marker.IsUsed());
   EXPECT_EQ(seams.presenter.hiddenMarkers, std::vector<std::int32_t>{-6});
+  // Hiding markers leaves the visual steps' animations (loop value 0) alone.
+  Q(1).AddAnimation(0, 0, "BLAST", -1, -1, -1, 0);
+  Tick();
+  battle->HideEffectMarker(0);
+  EXPECT_TRUE(battle->GetAnimSlot(0).IsUsed());
+}
+
+// A slot's time read from a file may be anything: none holds the slot forever or misreads.
+TEST_F(VizPlayTest, ASlotTimeOutOfRangeStartsOverOrEnds) {
+  UseAnims();
+  struct TCase {
+    float time;
+    bool plays;
+  } cases[] = {{std::numeric_limits<float>::quiet_NaN(), true}, {-5.0f, true}, {2.0f / 30.0f, true},
+               {1e30f, false}, {std::numeric_limits<float>::infinity(), false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.time);
+    ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, 0, anims.Find("BLAST"), 0, -1, 0, 0), 0);
+    battle->mAnimSlots[0].time = c.time;
+    battle->UpdateEffectMarkers();
+    EXPECT_EQ(battle->GetAnimSlot(0).IsUsed(), c.plays);
+    battle->FreeAnimSlot(0);
+  }
 }
 
 // The side filter as the minimap reads it: a side-1 marker is not seen from side 0.

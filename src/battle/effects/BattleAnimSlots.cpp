@@ -16,9 +16,15 @@ constexpr std::int32_t kTicksPerSecond = BATTLE_TICKS_PER_SECOND;
 constexpr std::uint8_t kNoAnimation = 255;
 constexpr std::uint8_t kObjectAnimationLoops = 64;
 
-// A slot's time in whole ticks (it only ever holds whole ticks).
+// The longest a model animates, in ticks (a frame a tick).
+constexpr float kMaxSlotTicks = 65536.0f;
+
+// A slot's time in whole ticks (it only ever holds whole ticks; one read from a file may hold
+// anything, and is kept within a model's length).
 std::int32_t SlotTicks(const TBattleAnimSlot& slot) {
-  return static_cast<std::int32_t>(slot.time * static_cast<float>(kTicksPerSecond) + 0.5f);
+  const float ticks = slot.time * static_cast<float>(kTicksPerSecond) + 0.5f;
+  if (!(ticks >= 0.0f)) return 0;
+  return static_cast<std::int32_t>(ticks < kMaxSlotTicks ? ticks : kMaxSlotTicks);
 }
 
 void SetSlotTicks(TBattleAnimSlot& slot, std::int32_t ticks) {
@@ -151,9 +157,11 @@ void CBattleDisplay::UpdateEffectMarkers() {
   }
 }
 
+// Only effect markers: a visual step's slot (loop value 0 too) ends with its step.
 void CBattleDisplay::HideAnimSlots(std::int32_t loop) {
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
-    if (mAnimSlots[index].IsUsed() && mAnimSlots[index].loop == loop) FreeAnimSlot(index);
+    const TBattleAnimSlot& slot = mAnimSlots[index];
+    if (slot.IsUsed() && slot.sequenceId == 0 && slot.loop == loop) FreeAnimSlot(index);
   }
 }
 
