@@ -585,6 +585,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void AnimateObject();
   // Frees a slot and stops its effect.
   void FreeAnimSlot(std::uint32_t index);
+  // Whether the slot's id is a running effect that follows the slot.
+  bool IsSlotEffect(std::uint32_t index) const;
   // Frees the effect markers (slots of no visual step) of that loop value, the marker's id.
   void HideAnimSlots(std::int32_t loop);
   // After a load: each used slot bound to the registry by name, or freed.

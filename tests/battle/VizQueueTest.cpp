@@ -487,6 +487,24 @@ TEST_F(VizPlayTest, SlotEffectsEndTheirStepOnceAndMarkersLoop) {
   EXPECT_TRUE(battle->GetAnimSlot(0).IsUsed());
 }
 
+// Effects cleared under a slot (the map's units made again): freeing the slot leaves the
+// instance that has since been given to another slot alone, and stops a slot's own.
+TEST_F(VizPlayTest, FreeingASlotStopsOnlyItsOwnEffect) {
+  UseAnims();
+  const std::int32_t fire = anims.Find("FIRE");
+  const std::int32_t slot = anims.GetEntry(static_cast<std::uint32_t>(fire)).effect;
+  ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, slot, 0, -1, 0, -1, fire, 0, -1, 0, 0), 0);
+  const std::int32_t instance = battle->GetAnimSlot(0).id;
+  ASSERT_GE(instance, 0);
+  battle->GetParticles()->ClearEmitters();
+  ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, slot, 0, -1, 0, -1, fire, 0, -1, 0, 0), 1);
+  ASSERT_EQ(battle->GetAnimSlot(1).id, instance);
+  battle->FreeAnimSlot(0);
+  EXPECT_TRUE(battle->GetParticles()->IsRunning(instance));
+  battle->FreeAnimSlot(1);
+  EXPECT_FALSE(battle->GetParticles()->IsRunning(instance));
+}
+
 // A slot's time read from a file may be anything: none holds the slot forever or misreads.
 TEST_F(VizPlayTest, ASlotTimeOutOfRangeStartsOverOrEnds) {
   UseAnims();

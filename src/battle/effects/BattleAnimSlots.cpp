@@ -125,11 +125,18 @@ std::int32_t CBattleDisplay::PlaceEffectMarker(float x, float y, std::int32_t ef
   return static_cast<std::int32_t>(index);
 }
 
+bool CBattleDisplay::IsSlotEffect(std::uint32_t index) const {
+  const std::int32_t id = mAnimSlots[index].id;
+  if (id < 0 || !mParticles || !mParticles->IsRunning(id)) return false;
+  const TBattleEffectAnchor& anchor = mParticles->GetInstance(static_cast<std::uint32_t>(id)).anchor;
+  return anchor.kind == EBattleEffectAnchor::AnimSlot && anchor.index == static_cast<std::int32_t>(index);
+}
+
 void CBattleDisplay::FreeAnimSlot(std::uint32_t index) {
-  TBattleAnimSlot& slot = mAnimSlots[index];
-  // A looping effect would otherwise run on, following a slot that is gone.
-  if (slot.id >= 0 && mParticles) mParticles->StopEffect(static_cast<std::uint32_t>(slot.id));
-  slot = TBattleAnimSlot();
+  // A looping effect would otherwise run on, following a slot that is gone; an instance that
+  // is no longer the slot's (the effects were cleared) is left alone.
+  if (IsSlotEffect(index)) mParticles->StopEffect(static_cast<std::uint32_t>(mAnimSlots[index].id));
+  mAnimSlots[index] = TBattleAnimSlot();
 }
 
 void CBattleDisplay::UpdateEffectMarkers() {
@@ -212,10 +219,7 @@ void CBattleDisplay::BindAnimSlots() {
     // The effect the slot names must be running, restored with the effects and following
     // this slot; else the slot plays on without one.
     if (slot.id >= 0) {
-      const bool ours = mParticles && mParticles->IsRunning(slot.id) &&
-                        mParticles->GetInstance(static_cast<std::uint32_t>(slot.id)).anchor.kind == EBattleEffectAnchor::AnimSlot &&
-                        mParticles->GetInstance(static_cast<std::uint32_t>(slot.id)).anchor.index == static_cast<std::int32_t>(index);
-      if (!ours) slot.id = BATTLE_ANIM_NO_EFFECT;
+      if (!IsSlotEffect(index)) slot.id = BATTLE_ANIM_NO_EFFECT;
     } else if (slot.id < BATTLE_ANIM_NO_EFFECT) {
       slot.id = BATTLE_ANIM_NO_EFFECT;
     }
