@@ -13,6 +13,7 @@
 #include "builtins/BattleScriptHandler.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
+#include "battle/effects/BattleAnimRegistry.h"
 #include "support/NullBattleSeams.h"
 #include "tools/HeadlessTurnFiles.h"
 #include "tools/WorldData.h"
@@ -54,6 +55,20 @@ class CSeededClock : public CNullBattleClock {
 };
 
 // The questions the battle asks: the last one with a callback waits for the runner's answer.
+// The battle's animations as the window has them, read without a device: a spot animation
+// lasts as many ticks here as on screen.
+class CRunnerAssets : public CNullBattleAssets {
+ public:
+  std::int32_t GetBattleAnimTicks(const char* name) override { return mAnims.GetAnimTicks(name); }
+  const CBattleAnimRegistry* LoadBattleAnims(const char* campaignFolder) override {
+    mAnims.Load(campaignFolder);
+    return &mAnims;
+  }
+
+ private:
+  CBattleAnimRegistry mAnims;
+};
+
 class CRunnerUI : public CNullBattleUI {
  public:
   void ShowConfirm(const char16_t*, BattleConfirmCallback callback) override {
@@ -251,6 +266,7 @@ struct CHeadlessBattle::TParts {
     game.skirmish = options.saveLoad.skirmish;
     seams = nulls.Seams();
     seams.ui = &ui;
+    seams.assets = &assets;
     seams.clock = &clock;
     seams.game = &game;
     if (options.cameraView) seams.view = &camera;
@@ -267,6 +283,7 @@ struct CHeadlessBattle::TParts {
   CNullBattleSeams nulls;
   CBattleCamera camera;
   CRunnerUI ui;
+  CRunnerAssets assets;
   CSeededClock clock;
   CRunnerGame game;
   TBattleSeams seams;

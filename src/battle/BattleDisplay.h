@@ -43,6 +43,7 @@
 #include <vector>
 
 class BattleState;
+class CBattleAnimRegistry;
 class CParserChunk;
 class CParserFile;
 class CBattleMap;
@@ -491,8 +492,33 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   static bool IsTextTagOf(const char* tag, const char* name);
   std::int32_t GetControlMode();
   // An effect that ended reports its owner reference: a running battle animation's slot is
-  // freed (unless it loops) and its visual step finished.
+  // freed (unless it loops; it then plays on without the effect) and its visual step finished.
   void OnEffectEnded(std::uint32_t reference);
+
+  // Running battle animations and effect markers (battle/effects/BattleAnimSlots.cpp).
+  // Plays the registry's animation of that name at (x, y) in tiles with effect `effect` of the
+  // animation's effect file (-1 none): false, with the visual step finished at once, when no
+  // animation has the name, no slot is free or the effect does not start.
+  bool PlayBattleAnim(float x, float y, const char* name, std::int32_t effect, std::int32_t finishTime,
+                      std::uint32_t sequenceId, std::int32_t loop, std::int32_t side, std::uint32_t minimapColour,
+                      std::int32_t heading);
+  // Fills the first free slot; its index, or -1 (the visual step then finished) when none is
+  // free or the effect (of effect slot `effectSlot`) does not start.
+  std::int32_t PlaceEffectMarker(float x, float y, std::int32_t effectSlot, std::int32_t effect,
+                                 std::int32_t finishTime, std::uint32_t sequenceId, std::int32_t loop,
+                                 std::int32_t anim, std::uint8_t billboard, std::int32_t side,
+                                 std::uint32_t minimapColour, std::int16_t heading);
+  const TBattleAnimSlot& GetAnimSlot(std::uint32_t index) const { return mAnimSlots[index]; }
+  // The registry the battle plays its animations from (null: none); every slot is freed and
+  // the registry's effects are defined in the battle's effect state.
+  void SetBattleAnims(const CBattleAnimRegistry* anims);
+  // The minimap's view of a slot: its colour (0 none) and whether the viewing side sees it.
+  std::uint32_t GetAnimSlotMinimapColour(std::uint32_t index) const { return mAnimSlots[index].minimapColour; }
+  bool IsAnimSlotSeenBy(std::uint32_t index, std::int32_t viewingSide) const {
+    return mAnimSlots[index].IsUsed() && mAnimSlots[index].IsSeenBy(viewingSide);
+  }
+  // The effect of an effect slot's file as the battle's effect state numbers it; -1 none.
+  std::int32_t EffectOfSlot(std::int32_t slot, std::int32_t effect) const;
   // An animation frame event of a man: his heading gets its jitter.
   void OnManFrameEvent(CUnit& unit, std::uint32_t man);
   void ShowLoadingScreen();
@@ -565,6 +591,20 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void StopUnitEffects(const CUnit& unit);
   CBattleEffectState* GetParticles() const { return mParticles.get(); }
   void CreateParticleManager();
+  // The registry's effects defined in the battle's effect state, numbered per effect slot.
+  void DefineAnimEffects();
+  // Per tick: the slots' animations, the running effects' time, the map objects' animations.
+  void UpdateEffectMarkers();
+  void AdvanceEffects();
+  void AnimateObject();
+  // Frees a slot and stops its effect.
+  void FreeAnimSlot(std::uint32_t index);
+  // Whether the slot's id is a running effect that follows the slot.
+  bool IsSlotEffect(std::uint32_t index) const;
+  // Frees the effect markers (slots of no visual step) of that loop value, the marker's id.
+  void HideAnimSlots(std::int32_t loop);
+  // After a load: each used slot bound to the registry by name, or freed.
+  void BindAnimSlots();
   // Clears layers 1 and 2 of the tile where they hold the tile id (bit 31 aside); with
   // `autoEdge`, the automatic tile variants around it are chosen again. Callers pass a tile on
   // the map.
@@ -1224,6 +1264,15 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::unique_ptr<CBattleTextManager> mTextManager;
   CSquadAppearance mSquadAppearance;
   std::unique_ptr<CBattleEffectState> mParticles;
+  // The battle animations by name (the assets' registry, null without one), where each effect
+  // slot's effects start in the battle's effect state, and the effects that ended in a tick.
+  const CBattleAnimRegistry* mAnims = nullptr;
+  struct TEffectSlotRange {
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+  };
+  std::vector<TEffectSlotRange> mEffectSlots;
+  std::vector<std::int32_t> mEndedEffects;
   std::unique_ptr<BattleState> mStore;
   std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
   std::uint8_t mCameraWait = 0;

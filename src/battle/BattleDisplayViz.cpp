@@ -3,6 +3,7 @@
 // by the battle's data; the presenter is only told what to show.
 #include "battle/BattleDisplay.h"
 
+#include "battle/effects/BattleAnimRegistry.h"
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleView.h"
@@ -122,19 +123,14 @@ void CBattleDisplay::ActOnVizHead(std::uint32_t queue, TVizItem& item) {
   }
 }
 
-// A spot animation lasts the animation's own length in ticks, or its end time; a name no
-// battle animation has ends at once.
+// A spot animation plays in a slot of the battle until the slot reports its step finished:
+// at the animation's end, or at its end time. A slot that is gone without reporting (a load
+// could not bind it again) never holds the queue.
 void CBattleDisplay::StartSpotAnimation(TVizItem& item) {
   if (item.Mask == VIZ_SPOT_STARTED) {
-    if (--item.ticksLeft <= 0) item.done = 1;
-    return;
-  }
-  std::int32_t length = Assets().GetBattleAnimTicks(item.animFile);
-  if (length < 0) {
-    if (!mEditorMode) {
-      KernelWarning("**WARNING:  Could not find animation %s.  Is it in the campaign ANIM folder?", item.animFile);
-    }
-    item.done = 1;
+    bool held = false;
+    for (const TBattleAnimSlot& slot : mAnimSlots) held = held || (slot.IsUsed() && slot.sequenceId == item.sequenceId);
+    if (!held) item.done = 1;
     return;
   }
   TSpotAnimation shown;
@@ -142,14 +138,17 @@ void CBattleDisplay::StartSpotAnimation(TVizItem& item) {
   shown.y = static_cast<float>(item.y) / 100.0f;
   shown.name = item.animFile;
   shown.effect = item.data;
-  shown.ticks = item.endFrame < 0 ? length : TicksOfMilliseconds(item.endFrame);
   shown.sequenceId = item.sequenceId;
   shown.showSide = item.Mask;
   shown.facing = item.params[0];
+  if (!PlayBattleAnim(shown.x, shown.y, item.animFile, item.data, item.endFrame, item.sequenceId, 0, item.Mask, 0,
+                      item.params[0])) {
+    item.done = 1;
+    return;
+  }
+  shown.ticks = item.endFrame < 0 ? mAnims->GetAnimTicks(item.animFile) : TicksOfMilliseconds(item.endFrame);
   Presenter().StartSpotAnimation(shown);
   item.Mask = VIZ_SPOT_STARTED;
-  item.ticksLeft = shown.ticks;
-  if (item.ticksLeft <= 0) item.done = 1;
 }
 
 bool CBattleDisplay::IsTileSeen(const MapTile& tile) const {

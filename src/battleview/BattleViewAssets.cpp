@@ -63,6 +63,22 @@ bool CBattleViewAssets::GetTextureSize(std::uint32_t texture, std::int32_t& widt
 // the same state. The texts show in the default font until the runner knows the font list.
 std::int32_t CBattleViewAssets::FindFont(const char*) { return 0; }
 
+const CBattleAnimRegistry* CBattleViewAssets::LoadBattleAnims(const char* campaignFolder) {
+  mAnims.Load(campaignFolder);
+  mMeshes.Clear();
+  mMeshes.SetCampaignFolder(campaignFolder);
+  for (std::uint32_t i = 0; i < mAnims.GetCount(); ++i) {
+    const TBattleAnimEntry& entry = mAnims.GetEntry(i);
+    TBattleMeshRecord* record = mMeshes.Register((std::string(entry.dollar ? "$" : "") + entry.name).c_str(), entry.fromCampaign != 0);
+    if (record) record->value = entry.effect;
+  }
+  return &mAnims;
+}
+
+CMFrame* CBattleViewAssets::GetBattleMesh(std::uint32_t index) {
+  return index < mMeshes.GetCount() ? mMeshes.GetBattleMesh(mMeshes.GetRecord(index)) : nullptr;
+}
+
 void CBattleViewAssets::PopTextureFolder() {
   if (!mFolders.empty()) mFolders.pop_back();
 }

@@ -1,11 +1,13 @@
 #include "battle/VizQueue.h"
 
 #include "battle/BattleFixture.h"
+#include "support/FixtureAnims.h"
 #include "support/Fatal.h"
 #include "world/map/BattleTextManager.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -171,8 +173,19 @@ class VizPlayTest : public BattleFixture {
       battle->StepTileTimers();
       battle->StepCameraWait();
       battle->PlayVizQueues();
+      battle->UpdateEffectMarkers();
+      battle->AdvanceEffects();
     }
   }
+  // BLAST of 4 frames; FIRE of 30 with an effect file: one effect lasting 0.05 s.
+  void UseAnims() {
+    battle->CreateParticleManager();
+    testsupport::LoadFixtureAnims(anims, testsupport::MakeTempDir("viz_anims"),
+                                  {{"BLAST.S3F", 4}, {"FIRE.S3F", 30, fireEffect.c_str()}});
+    battle->SetBattleAnims(&anims);
+  }
+  CBattleAnimRegistry anims;
+  const std::string fireEffect = testsupport::FixtureEffectText(false, 0.05f);
   CVizQueue& Q(std::uint32_t index) { return *battle->GetVizQueue(index); }
   CUnit& Unit(std::uint32_t side) { return battle->GetSide(side).mUnits[0]; }
   std::uint32_t Texts() { return battle->GetTextManager()->GetCount(); }
@@ -357,25 +370,40 @@ TEST_F(VizPlayTest, WaitOnMoveEndsWhenTheUnitStopsOrOnTheThreeHundredAndFirstTic
   EXPECT_EQ(Q(0).GetCount(), 0u);
 }
 
+// Spot animations play in the battle's slots from the registry: a step lasts the animation's
+// frames, or until its end time while the animation plays on.
 TEST_F(VizPlayTest, SpotAnimationsLastTheirDataLengthOrTheirEndTime) {
-  seams.assets.animTicks["BLAST"] = 4;
-  Q(0).AddAnimation(1050, 2025, "blast", 7, -1, 1, 45);
-  Q(1).AddAnimation(100, 100, "BLAST", -1, 100, -1, 0);  // 100 ms: 3 ticks
+  UseAnims();
+  Q(0).AddAnimation(1050, 2025, "blast", -1, -1, 1, 45);
+  Q(1).AddAnimation(100, 100, "BLAST", -1, 50, -1, 0);  // 50 ms: 2 ticks
   Tick();
   ASSERT_EQ(seams.presenter.spots.size(), 2u);
   const auto& shown = seams.presenter.spots[0];
   EXPECT_FLOAT_EQ(shown.x, 10.5f);
   EXPECT_FLOAT_EQ(shown.y, 20.25f);
   EXPECT_EQ(shown.name, "blast");
-  EXPECT_EQ(shown.effect, 7);
   EXPECT_EQ(shown.ticks, 4);
   EXPECT_EQ(shown.sequenceId, 2u);
   EXPECT_EQ(shown.showSide, 1);
   EXPECT_EQ(shown.facing, 45);
-  EXPECT_EQ(seams.presenter.spots[1].ticks, 3);
-  Tick(3);
+  EXPECT_EQ(seams.presenter.spots[1].ticks, 2);
+  const TBattleAnimSlot& slot = battle->GetAnimSlot(0);
+  EXPECT_STREQ(slot.name, "BLAST");
+  EXPECT_FLOAT_EQ(slot.position[0], 10.5f * 32.0f);
+  EXPECT_FLOAT_EQ(slot.position[2], -20.25f * 32.0f);
+  EXPECT_EQ(slot.id, BATTLE_ANIM_NO_EFFECT);
+  EXPECT_EQ(slot.sideFilter, 2);
+  EXPECT_EQ(slot.heading, 45);
+  Tick(2);
   EXPECT_EQ(Q(0).GetCount(), 1u);
-  EXPECT_EQ(Q(1).GetCount(), 0u);
+  EXPECT_EQ(Q(1).GetCount(), 1u);
+  Tick();
+  EXPECT_EQ(Q(1).GetCount(), 0u);   // its end time
+  EXPECT_TRUE(battle->GetAnimSlot(1).IsUsed());
+  Tick();
+  // Both animations have shown their 4 frames: their slots are free, the step is done.
+  EXPECT_FALSE(battle->GetAnimSlot(0).IsUsed());
+  EXPECT_FALSE(battle->GetAnimSlot(1).IsUsed());
   Tick();
   EXPECT_EQ(Q(0).GetCount(), 0u);
 
@@ -389,12 +417,133 @@ TEST_F(VizPlayTest, SpotAnimationsLastTheirDataLengthOrTheirEndTime) {
             std::string::npos);
   EXPECT_EQ(seams.presenter.spots.size(), 2u);
 
-  // The drawing may end a step early by its id; nothing else does.
+  // The step's id ends it early; the animation plays on.
   Q(1).AddAnimation(0, 0, "BLAST", -1, -1, -1, 0);
   Tick();
   battle->FinishVizItem(Q(1).GetHead()->sequenceId);
   Tick();
   EXPECT_EQ(Q(1).GetCount(), 0u);
+  EXPECT_TRUE(battle->GetAnimSlot(0).IsUsed());
+}
+
+// No free slot, or an effect that does not start, ends the step at once and places nothing.
+TEST_F(VizPlayTest, ASpotAnimationWithoutASlotOrItsEffectEndsAtOnce) {
+  UseAnims();
+  struct TCase {
+    const char* what;
+    const char* name;
+    std::int32_t effect;
+    bool full;
+  } cases[] = {{"slots full", "BLAST", -1, true},
+               {"no effect file: the game's own effects are not defined", "BLAST", 0, false},
+               {"no such effect in the file", "FIRE", 1, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (TBattleAnimSlot& slot : battle->mAnimSlots) slot = TBattleAnimSlot();
+    if (c.full)
+      for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) battle->mAnimSlots[i].id = BATTLE_ANIM_NO_EFFECT;
+    Q(0).AddAnimation(100, 100, c.name, c.effect, -1, -1, 0);
+    Tick();
+    EXPECT_EQ(Q(0).GetCount(), 0u);
+    std::uint32_t used = 0;
+    for (const TBattleAnimSlot& slot : battle->mAnimSlots) used += slot.IsUsed() ? 1 : 0;
+    EXPECT_EQ(used, c.full ? BATTLE_ANIM_SLOTS : 0u);
+  }
+}
+
+// An effect that starts follows its slot with the slot's tag; a play-once effect that ends
+// frees its slot and ends the step once; a looping marker plays on, its effect too.
+TEST_F(VizPlayTest, SlotEffectsEndTheirStepOnceAndMarkersLoop) {
+  UseAnims();
+  Q(0).AddAnimation(100, 100, "FIRE", 0, -1, -1, 0);
+  Q(0).AddDelay(100);
+  Tick();
+  const TBattleAnimSlot& fire = battle->GetAnimSlot(0);
+  ASSERT_GE(fire.id, 0);
+  const TBattleEffectInstance& instance = battle->GetParticles()->GetInstance(static_cast<std::uint32_t>(fire.id));
+  EXPECT_EQ(static_cast<std::uint32_t>(instance.callerValue), 0xC0000000u);
+  EXPECT_EQ(instance.anchor.kind, EBattleEffectAnchor::AnimSlot);
+  // The effect lasts 0.05 s: two ticks, long before the animation's 30 frames.
+  Tick(2);
+  EXPECT_FALSE(battle->GetAnimSlot(0).IsUsed());
+  EXPECT_EQ(Q(0).GetCount(), 1u);  // the delay behind it runs
+  EXPECT_EQ(Q(0).GetHead()->Type, VIZ_DELAY);
+
+  battle->ShowEffectMarker(3.0f, 4.0f, "blast", -1, -6, 1, 0xFF00FF00u);
+  const TBattleAnimSlot& marker = battle->GetAnimSlot(0);
+  ASSERT_TRUE(marker.IsUsed());
+  EXPECT_EQ(marker.loop, -6);
+  EXPECT_EQ(marker.minimapColour, 0xFF00FF00u);
+  Tick(21);  // five rounds of its four frames, and one tick of the next
+  EXPECT_TRUE(marker.IsUsed());
+  EXPECT_FLOAT_EQ(marker.time, 1.0f / 30.0f);
+  battle->HideEffectMarker(-6);
+  EXPECT_FALSE(marker.IsUsed());
+  EXPECT_EQ(seams.presenter.hiddenMarkers, std::vector<std::int32_t>{-6});
+  // Hiding markers leaves the visual steps' animations (loop value 0) alone.
+  Q(1).AddAnimation(0, 0, "BLAST", -1, -1, -1, 0);
+  Tick();
+  battle->HideEffectMarker(0);
+  EXPECT_TRUE(battle->GetAnimSlot(0).IsUsed());
+}
+
+// Effects cleared under a slot (the map's units made again): freeing the slot leaves the
+// instance that has since been given to another slot alone, and stops a slot's own.
+TEST_F(VizPlayTest, FreeingASlotStopsOnlyItsOwnEffect) {
+  UseAnims();
+  const std::int32_t fire = anims.Find("FIRE");
+  const std::int32_t slot = anims.GetEntry(static_cast<std::uint32_t>(fire)).effect;
+  ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, slot, 0, -1, 0, -1, fire, 0, -1, 0, 0), 0);
+  const std::int32_t instance = battle->GetAnimSlot(0).id;
+  ASSERT_GE(instance, 0);
+  battle->GetParticles()->ClearEmitters();
+  ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, slot, 0, -1, 0, -1, fire, 0, -1, 0, 0), 1);
+  ASSERT_EQ(battle->GetAnimSlot(1).id, instance);
+  battle->FreeAnimSlot(0);
+  EXPECT_TRUE(battle->GetParticles()->IsRunning(instance));
+  battle->FreeAnimSlot(1);
+  EXPECT_FALSE(battle->GetParticles()->IsRunning(instance));
+}
+
+// A slot's time read from a file may be anything: none holds the slot forever or misreads.
+TEST_F(VizPlayTest, ASlotTimeOutOfRangeStartsOverOrEnds) {
+  UseAnims();
+  struct TCase {
+    float time;
+    bool plays;
+  } cases[] = {{std::numeric_limits<float>::quiet_NaN(), true}, {-5.0f, true}, {2.0f / 30.0f, true},
+               {1e30f, false}, {std::numeric_limits<float>::infinity(), false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.time);
+    ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, 0, anims.Find("BLAST"), 0, -1, 0, 0), 0);
+    battle->mAnimSlots[0].time = c.time;
+    battle->UpdateEffectMarkers();
+    EXPECT_EQ(battle->GetAnimSlot(0).IsUsed(), c.plays);
+    battle->FreeAnimSlot(0);
+  }
+}
+
+// The side filter as the minimap reads it: a side-1 marker is not seen from side 0.
+TEST_F(VizPlayTest, AMarkerOfOneSideIsSeenOnlyFromThatSide) {
+  UseAnims();
+  struct TCase {
+    std::int32_t side;
+    bool seenBy0;
+    bool seenBy1;
+  } cases[] = {{-1, true, true}, {0, true, false}, {1, false, true}};
+  for (const TCase& c : cases) {
+    const std::int32_t slot = battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, c.side, 0xFF0000FFu, 0);
+    ASSERT_EQ(slot, c.side + 1);
+    const std::uint32_t index = static_cast<std::uint32_t>(slot);
+    EXPECT_EQ(battle->IsAnimSlotSeenBy(index, 0), c.seenBy0) << c.side;
+    EXPECT_EQ(battle->IsAnimSlotSeenBy(index, 1), c.seenBy1) << c.side;
+    EXPECT_EQ(battle->GetAnimSlotMinimapColour(index), 0xFF0000FFu);
+  }
+  EXPECT_FALSE(battle->IsAnimSlotSeenBy(BATTLE_ANIM_SLOTS - 1, 0));  // free
+  // A marker takes the first free slot.
+  battle->FreeAnimSlot(1);
+  EXPECT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, -1, 0, 0), 1);
+  EXPECT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, -1, 0, 0), 3);
 }
 
 TEST_F(VizPlayTest, CallsRunABuiltInByIndexOrAScriptFunctionByNegativeId) {

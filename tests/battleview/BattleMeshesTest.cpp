@@ -2,12 +2,16 @@
 // campaign's ANIM folder with that folder as the texture folder, and a model without data.
 #include "battleview/BattleMeshes.h"
 
+#include "battle/effects/BattleAnimRegistry.h"
+#include "battleview/BattleViewAssets.h"
+
 #include "engine/3DTxtLoader.h"
 #include "engine/Frame.h"
 #include "engine/TextureCache.h"
 #include "support/Fatal.h"
 #include "support/ModelText.h"
 #include "support/TestPaths.h"
+#include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +86,33 @@ TEST_F(BattleMeshesTest, AModelLoadsOnceFromItsFolderWithThatFolderForTextures) 
   ASSERT_NE(hull, nullptr);
   EXPECT_NE(hull, model);
   EXPECT_EQ(TexCacheGetPath(), before);
+}
+
+// The window's assets read the registry as the headless runner does, and load each
+// animation's model only when it is first asked for.
+TEST_F(BattleMeshesTest, TheWindowsAssetsLoadTheRegistrysModelsOnFirstUse) {
+  testsupport::GridModel flash;
+  flash.frames = 4;
+  Write("CORE/ANIM/$FLASH.S3F", testsupport::GridModelS3F(flash));
+  testsupport::GridModel boat;
+  boat.frames = 6;
+  boat.name = "HULL";
+  Write("CAMPAIGNS/BAY/ANIM/BOAT.S3F", testsupport::GridModelS3F(boat));
+  CUIDriver ui;
+  CBattleViewAssets assets(ui.Manager());
+  const CBattleAnimRegistry* anims = assets.LoadBattleAnims("CAMPAIGNS/BAY");
+  ASSERT_NE(anims, nullptr);
+  ASSERT_EQ(anims->GetCount(), 2u);
+  EXPECT_EQ(assets.GetBattleAnimTicks("flash"), 4);
+  EXPECT_EQ(assets.GetBattleAnimTicks("Boat"), 6);
+  EXPECT_EQ(assets.GetBattleAnimTicks("TANK"), -1);
+
+  const auto boatIndex = static_cast<std::uint32_t>(anims->Find("BOAT"));
+  CMFrame* hull = assets.GetBattleMesh(boatIndex);
+  ASSERT_NE(hull, nullptr);
+  EXPECT_EQ(assets.GetBattleMesh(boatIndex), hull);
+  EXPECT_NE(assets.GetBattleMesh(static_cast<std::uint32_t>(anims->Find("FLASH"))), nullptr);
+  EXPECT_EQ(assets.GetBattleMesh(2), nullptr);
 }
 
 TEST_F(BattleMeshesTest, AModelFileWithoutDataIsFatal) {

@@ -35,7 +35,7 @@ class TilesBuiltinsTest : public BattleBuiltinsTest {
     testsupport::WriteFileBytes(root + "/DATA/TILES/SUMMER/TILES.TXT",
                                 "STYLE SUMMER\n" + TileDef("GROUND", 0, "GROUND", 2) + TileDef("ROAD", 1, "ROADS"));
     testsupport::WriteFileBytes(root + "/DATA/TILES/WINTER/TILES.TXT", "STYLE WINTER\n" + TileDef("SNOW", 0, "GROUND"));
-    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/NATURE/TREE.TXT", "[SWAY01]\nFRM 0 9\n[BURN]\nFRM 10 14\n");
+    testsupport::WriteFileBytes(root + "/DATA/OBJECTS/NATURE/TREE.TXT", "[SWAY01]\nFRM 0 9\n[BURN]\nFRM 10 14\nFX 2 0\n");
     {
       worldtest::ScopedFolder inRoot(root);
       sets->LoadAll(nullptr);
@@ -160,6 +160,45 @@ TEST_F(TilesBuiltinsTest, ObjectsAreFoundChangedAndDeleted) {
   Call("DeleteObject", {id});
   EXPECT_EQ(Call("GetObjectFromName", {Str(""), Str("TREE"), 0}), -1);
   EXPECT_EQ(Warnings(), Lines{"DeleteObject Invalid id: -1"});
+}
+
+// The battle's tick moves objects through their animation: the effect of an event starts when
+// its frame has just been reached, never again while the frame stays; a play-once animation
+// that ends stops animating, a looping one goes round and fires again.
+TEST_F(TilesBuiltinsTest, ObjectAnimationsFireTheirEventsOnceAFrameAndPlayOnceAnimationsStop) {
+  battle->CreateParticleManager();
+  battle->GetParticles()->AddEffect(TBattleEffectDef{});
+  MapObject& object = *Map().FindObjectById(static_cast<uint32_t>(TreeAt(100, 100)));
+  auto running = [&] {
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < battle->GetParticles()->GetInstanceCount(); ++i) count += battle->GetParticles()->IsRunning(static_cast<int32_t>(i)) ? 1 : 0;
+    return count;
+  };
+  struct TStep {
+    uint8_t mode;
+    uint16_t frame;
+    uint32_t effects;
+  };
+  object.animMode = 1;  // BURN, frames 10 to 14, the event on 12
+  object.animFrame = 10;
+  const TStep once[] = {{1, 11, 0}, {1, 12, 1}, {1, 13, 1}, {1, 14, 1}, {255, 14, 1}, {255, 14, 1}};
+  for (const TStep& step : once) {
+    battle->AnimateObject();
+    EXPECT_EQ(object.animMode, step.mode) << step.frame;
+    EXPECT_EQ(object.animFrame, step.frame);
+    EXPECT_EQ(running(), step.effects) << step.frame;
+  }
+  const TBattleEffectInstance& fired = battle->GetParticles()->GetInstance(0);
+  EXPECT_EQ(fired.anchor.kind, EBattleEffectAnchor::Object);
+  object.animMode = 1 | 64;
+  object.animFrame = 13;
+  const TStep looping[] = {{65, 14, 1}, {65, 10, 1}, {65, 11, 1}, {65, 12, 2}};
+  for (const TStep& step : looping) {
+    battle->AnimateObject();
+    EXPECT_EQ(object.animMode, step.mode);
+    EXPECT_EQ(object.animFrame, step.frame);
+    EXPECT_EQ(running(), step.effects) << step.frame;
+  }
 }
 
 TEST_F(TilesBuiltinsTest, AnimationsKeepTheMapsEncoding) {

@@ -61,7 +61,7 @@ namespace {
   X(O, mEffectsFile) X(O, mMapPins) X(O, mPointerTile) X(O, mCompass) X(O, mSideIcons) X(O, mScenEdBonusNames)       \
   X(O, mAchievementSlots) X(O, mDeployTile) X(O, mChatMessages) X(O, mOutOfStep) X(O, mHasInitialState)              \
   X(O, mSenderVersion) X(O, mPendingOrders) X(O, mReplayOrders) X(O, mReplayPosition) X(O, mOrderChoices)            \
-  X(O, mTargetX) X(O, mTargetY) X(O, mSelectedBonus) X(O, mTargetMarks)
+  X(O, mTargetX) X(O, mTargetY) X(O, mSelectedBonus) X(O, mTargetMarks) X(O, mAnimSlots)
 
 #define FUZZ_MAP_VALUES(X, O)                                                                                      \
   X(O, mChecksums) X(O, mLightingSlots) X(O, mCurrentLighting) X(O, mFullLight) X(O, mSideId) X(O, mPlacements)      \

@@ -9,11 +9,14 @@
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 
+#include "battle/BattleDisplay.h"
 #include "battle/seams/GameContext.h"
+#include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -183,6 +186,33 @@ TEST_P(FuzzDuelTest, PutBackBattleHasTheStateOfItsSetUp) {
     duel.Clean();
     EXPECT_EQ(duel.Fingerprint(), duel.SetUpFingerprint()) << "after " << input.name;
   }
+}
+
+// The targets' battle binds the slots it reads to the animations of the Duel's data (its
+// CORE/ANIM folder) by name, frees the others, and is put back to its set-up afterwards.
+TEST(FuzzDuelSlots, SlotsReadBackAreBoundToTheDuelsAnimationsByName) {
+  CFuzzDuel duel(DataRoot(), GAME_MODE_SINGLE, EFuzzDuelStart::Battle);
+  testsupport::ScopedWorkingFolder inData(DataRoot());
+  CBattleDisplay& battle = duel.Take().Battle();
+  ASSERT_TRUE(battle.PlayBattleAnim(10.0f, 10.0f, "explosion", -1, -1, 0, 0, -1, 0, 0));
+  const std::int32_t explosion = battle.GetAnimSlot(0).anim;
+  ASSERT_GE(explosion, 0);
+  const char* names[] = {"NOSUCH", "smoke_screen"};
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    battle.mAnimSlots[i + 1] = battle.mAnimSlots[0];
+    std::snprintf(battle.mAnimSlots[i + 1].name, BATTLE_ANIM_NAME_SIZE, "%s", names[i]);
+  }
+  BattleState store;
+  battle.WriteBattleState(&store);
+  for (TBattleAnimSlot& slot : battle.mAnimSlots) slot = TBattleAnimSlot();
+  ASSERT_TRUE(battle.ReadBattleState(&store, false));
+  EXPECT_EQ(battle.GetAnimSlot(0).anim, explosion);
+  EXPECT_FALSE(battle.GetAnimSlot(1).IsUsed());
+  EXPECT_GE(battle.GetAnimSlot(2).anim, 0);
+  EXPECT_NE(battle.GetAnimSlot(2).anim, explosion);
+  duel.Refused();
+  duel.Clean();
+  EXPECT_EQ(duel.Fingerprint(), duel.SetUpFingerprint());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzDuelTest, ::testing::ValuesIn(kTargets),

@@ -80,6 +80,7 @@ class CNullBattleAssets : public CBattleAssets {
   }
   std::int32_t FindFont(const char*) override { return 0; }
   std::int32_t GetBattleAnimTicks(const char*) override { return -1; }
+  const CBattleAnimRegistry* LoadBattleAnims(const char*) override { return nullptr; }
   void PushTextureFolder(const char*) override {}
   void PopTextureFolder() override {}
   void SetTextureFallbackFolder(const char*) override {}

@@ -208,6 +208,10 @@ class CRecordingBattleAssets : public CBattleAssets {
     auto found = animTicks.find(Upper(name));
     return found == animTicks.end() ? -1 : found->second;
   }
+  const CBattleAnimRegistry* LoadBattleAnims(const char* campaignFolder) override {
+    animFolders.push_back(campaignFolder ? campaignFolder : "");
+    return anims;
+  }
   void PushTextureFolder(const char* folder) override { textureFolders.push_back(std::string("push ") + folder); }
   void PopTextureFolder() override { textureFolders.push_back("pop"); }
   void SetTextureFallbackFolder(const char* folder) override {
@@ -225,6 +229,8 @@ class CRecordingBattleAssets : public CBattleAssets {
   std::map<std::string, std::int32_t> fonts;       // upper-case names
   std::map<std::string, std::int32_t> animTicks;   // upper-case names
   std::vector<std::string> animLookups;
+  std::vector<std::string> animFolders;            // the campaign folders the registry was built for
+  const CBattleAnimRegistry* anims = nullptr;      // what LoadBattleAnims answers
 
  private:
   std::uint32_t NextHandle() { return ++mLastHandle; }

@@ -93,6 +93,17 @@ void CBattleEffectState::ClearEmitters() {
   mParticles[1].clear();
 }
 
+void CBattleEffectState::AdvanceTime(float seconds, std::vector<std::int32_t>& ended) {
+  for (TBattleEffectInstance& instance : mInstances) {
+    if (instance.effect == EFFECT_FREE) continue;
+    const TBattleEffectDef& def = mDefs[static_cast<std::size_t>(instance.effect)];
+    instance.time += seconds;
+    if (def.loops || instance.time < def.maxTime) continue;
+    ended.push_back(instance.callerValue);
+    instance = TBattleEffectInstance();
+  }
+}
+
 bool CBattleEffectState::IsRunning(std::int32_t instance) const {
   return instance >= 0 && instance < static_cast<std::int32_t>(mInstances.size()) &&
          mInstances[static_cast<std::size_t>(instance)].effect != EFFECT_FREE;

@@ -96,6 +96,9 @@ class CBattleEffectState : public CMapEffectLinks {
   // Frees every instance and empties both particle lists.
   void ClearEmitters();
   bool IsEffectLooping(std::int32_t instance) const;
+  // One step of every running instance's time; an instance whose effect does not loop and has
+  // reached its length is freed, and its caller's value appended to `ended`.
+  void AdvanceTime(float seconds, std::vector<std::int32_t>& ended);
   bool IsRunning(std::int32_t instance) const;
 
   void SetAnchor(std::uint32_t instance, const TBattleEffectAnchor& anchor);

@@ -71,6 +71,11 @@ std::int32_t CBattleDisplay::Tick() {
   // 8. The men's animation events.
   PlayManEvents();
 
+  // The running animations and effect markers, the effects' time, the map objects' frames.
+  UpdateEffectMarkers();
+  AdvanceEffects();
+  AnimateObject();
+
   // 9. The combat object keeps no work of its own per tick.
   return 0;
 }

@@ -204,12 +204,16 @@ bool CBattleDisplay::IsTextTagOf(const char* tag, const char* name) {
 std::int32_t CBattleDisplay::GetControlMode() { return Game().GetOption("ControlMode"); }
 
 void CBattleDisplay::OnEffectEnded(std::uint32_t reference) {
-  if ((reference & 0xC0000000u) != 0xC0000000u) return;
-  std::uint32_t slot = reference & 0x3FFFFFFFu;
-  if (slot >= BATTLE_ANIM_SLOTS) return;
+  if ((reference & BATTLE_ANIM_EFFECT_TAG) != BATTLE_ANIM_EFFECT_TAG) return;
+  std::uint32_t slot = reference & ~BATTLE_ANIM_EFFECT_TAG;
+  if (slot >= BATTLE_ANIM_SLOTS || !mAnimSlots[slot].IsUsed()) return;
   TBattleAnimSlot& anim = mAnimSlots[slot];
   std::uint32_t sequenceId = anim.sequenceId;
-  if (!anim.loops) anim = TBattleAnimSlot();
+  if (anim.loop >= 0) {
+    anim = TBattleAnimSlot();
+  } else {
+    anim.id = BATTLE_ANIM_NO_EFFECT;
+  }
   FinishVizItem(sequenceId);
 }
 

@@ -46,7 +46,8 @@ std::int32_t CBattleDisplay::AttachManEffect(CUnit& unit, std::uint32_t man, std
   anchor.side = unit.mSide;
   anchor.index = unit.mIndex;
   anchor.man = static_cast<std::int32_t>(man);
-  std::int32_t instance = mParticles->StartEffect(effect, 0);
+  const std::int32_t defined = EffectOfSlot(0, effect);
+  std::int32_t instance = defined >= 0 ? mParticles->StartEffect(defined, 0) : -1;
   if (instance < 0) return -1;
   mParticles->SetAnchor(static_cast<std::uint32_t>(instance), anchor);
   Presenter().AttachManEffect(instance, unit.GetId(), man);

@@ -4,6 +4,8 @@
 // the same headless and in a window.
 #include <cstdint>
 
+class CBattleAnimRegistry;
+
 class CBattleAssets {
  public:
   virtual ~CBattleAssets() = default;
@@ -19,6 +21,10 @@ class CBattleAssets {
   // The length in battle ticks of a battle animation found by name without regard to case,
   // or -1 when no loaded battle animation has the name.
   virtual std::int32_t GetBattleAnimTicks(const char* name) = 0;
+  // The battle animations of the campaign's (null or "" for none) and the core's ANIM folders,
+  // built again at every battle set-up; null when these assets have none. Valid until the
+  // next call.
+  virtual const CBattleAnimRegistry* LoadBattleAnims(const char* campaignFolder) = 0;
   // The folders textures are searched in while UI files load: a folder pushed is searched
   // first until it is popped; the fallback (null for none) is searched last.
   virtual void PushTextureFolder(const char* folder) = 0;

@@ -117,6 +117,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
     for (const char* mesh : kRequiredMeshes) CheckRequiredS3FFile(mesh, true);
   }
   CreateParticleManager();
+  SetBattleAnims(Assets().LoadBattleAnims(campaign));
   mEffectsFile = CampaignFirst(campaign, "EXPLOSIONS.FXF", "CORE/EXPLOSIONS.FXF");
   presentation.effectsFile = mEffectsFile.c_str();
   presentation.editor = editor;

@@ -264,20 +264,21 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
     CRecordReader r(record);
     slot = TBattleAnimSlot();
     std::snprintf(slot.name, sizeof slot.name, "%s", FieldText(name, sizeof name).c_str());
-    slot.anim = r.I32();
-    slot.x = r.F32();
-    slot.y = r.F32();
-    slot.effect = r.I32();
-    slot.effectInstance = r.I32();
-    slot.ticksLeft = r.I32();
+    for (float& c : slot.position) c = r.F32();
+    slot.id = r.I32();
+    r.Skip(4);  // skin block
+    slot.time = r.F32();
+    r.Skip(4);  // model instance
+    slot.finishTime = r.I32();
     slot.sequenceId = r.U32();
-    slot.showSide = r.I32();
-    slot.facing = r.I32();
-    slot.frame = r.I32();
-    slot.loops = r.U8();
-    if (slot.anim < 0 && slot.anim != BATTLE_ANIM_FREE) slot.anim = BATTLE_ANIM_FREE;
+    slot.loop = r.I32();
+    slot.minimapColour = r.U32();
+    slot.heading = static_cast<std::int16_t>(r.U16());
+    slot.sideFilter = r.U8();
+    slot.billboard = r.U8();
   }
   if (failed()) return false;
+  BindAnimSlots();
 
   // 10.
   if (mCombat) {

@@ -155,23 +155,23 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
   for (const TBattleAnimSlot& slot : mAnimSlots) {
     std::uint8_t name[BATTLE_ANIM_NAME_SIZE];
     CRecordWriter n(name);
-    WriteName(n, slot.anim == BATTLE_ANIM_FREE ? "" : slot.name, sizeof name);
+    WriteName(n, slot.IsUsed() ? slot.name : "", sizeof name);
     store.Write(name, sizeof name);
     std::uint8_t record[BATTLE_ANIM_SLOT_RECORD_SIZE];
     CRecordWriter w(record);
-    w.I32(slot.anim);
-    w.F32(slot.x);
-    w.F32(slot.y);
-    w.I32(slot.effect);
-    w.I32(slot.effectInstance);
-    w.I32(slot.ticksLeft);
+    for (float c : slot.position) w.F32(c);
+    w.I32(slot.id);
+    w.U32(0);  // skin block
+    w.F32(slot.time);
+    w.U32(0);  // model instance
+    w.I32(slot.finishTime);
     w.U32(slot.sequenceId);
-    w.I32(slot.showSide);
-    w.I32(slot.facing);
-    w.I32(slot.frame);
-    w.U8(slot.loops);
-    w.Zeros(7);
-    static_assert(10 * 4 + 1 + 7 == BATTLE_ANIM_SLOT_RECORD_SIZE);
+    w.I32(slot.loop);
+    w.U32(slot.minimapColour);
+    w.U16(static_cast<std::uint16_t>(slot.heading));
+    w.U8(slot.sideFilter);
+    w.U8(slot.billboard);
+    static_assert(3 * 4 + 8 * 4 + 2 + 1 + 1 == BATTLE_ANIM_SLOT_RECORD_SIZE);
     store.Write(record, sizeof record);
   }
   logSize("ANIM");

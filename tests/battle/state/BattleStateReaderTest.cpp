@@ -1,4 +1,5 @@
 #include "battle/UnitsFixture.h"
+#include "support/FixtureAnims.h"
 #include "battle/state/StateRecords.h"
 #include "battle/state/BattleStateLayout.h"
 #include "battle/state/UnitRecord.h"
@@ -89,6 +90,9 @@ class BattleStateReaderTest : public UnitsFixture {
     smoke.emitterCount = 1;
     smoke.emitters[0].particleCount = 2;
     battle->GetParticles()->AddEffect(smoke);
+    testsupport::LoadFixtureAnims(anims, testsupport::MakeTempDir("state_reader_anims"),
+                                  {{"BLAST.S3F", 20}, {"$FLASH.S3F", 4, kLoopingEffect.c_str()}});
+    battle->SetBattleAnims(&anims);
     battle->AttachManEffect(tank, 1, 0);
     battle->GetParticles()->Particles(1).push_back(TBattleParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
     battle->GetCombat()->mSeed = 0x12345678;
@@ -109,10 +113,9 @@ class BattleStateReaderTest : public UnitsFixture {
     battle->GetMap()->SetLightingNames("DAYTIME", "", "NIGHT");
     TBattleAnimSlot& blast = battle->mAnimSlots[3];
     std::snprintf(blast.name, sizeof blast.name, "BLAST");
-    blast.anim = 2;
-    blast.x = 20.5f;
-    blast.sequenceId = 0x77;
-    blast.loops = 1;
+    ASSERT_EQ(battle->PlaceEffectMarker(20.5f, 3.0f, 0, -1, 1000, 0x77, 0, anims.Find("BLAST"), 0, 1, 0, 90), 0);
+    battle->mAnimSlots[3] = battle->mAnimSlots[0];
+    battle->mAnimSlots[0] = TBattleAnimSlot();
     battle->mUniversalVars.SetGlobal("!gRangeDisplay", 0);
     battle->mUniversalVars.SetGlobal("gX", 5);
     battle->mUniversalArrays[7].SetGlobal("0", -2);
@@ -167,6 +170,8 @@ class BattleStateReaderTest : public UnitsFixture {
   }
 
   BattleState written;
+  CBattleAnimRegistry anims;
+  const std::string kLoopingEffect = testsupport::FixtureEffectText(true, 0.0f);
 };
 
 TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
@@ -195,6 +200,53 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   EXPECT_EQ(battle->GetVizQueue(1)->GetLastSequenceId(), 77u);
   EXPECT_EQ(battle->mSelectedUnit, 1);
   EXPECT_EQ(battle->mDataMismatch, 0);
+}
+
+// Running animations come back bound to the registry by name; a name it lacks frees the slot,
+// and an effect id that is not a running effect following the slot becomes "no effect".
+TEST_F(BattleStateReaderTest, SlotsAreBoundAgainByNameOrFreed) {
+  Populate();
+  const std::int32_t flash = anims.Find("FLASH");
+  const std::int32_t looping = battle->PlaceEffectMarker(1.0f, 1.0f, anims.GetEntry(flash).effect, 0, -1, 0, -5, flash, 1, -1, 0, 0);
+  ASSERT_EQ(looping, 0);
+  const std::int32_t instance = battle->GetAnimSlot(0).id;
+  ASSERT_GE(instance, 1);  // the man's effect holds instance 0
+  struct TSaved {
+    std::uint32_t slot;
+    const char* name;
+    std::int32_t id;
+  } saved[] = {{5, "GONE", BATTLE_ANIM_NO_EFFECT}, {6, "flash", 0}, {7, "BLAST", -7}};
+  for (const TSaved& s : saved) {
+    battle->mAnimSlots[s.slot] = battle->mAnimSlots[3];
+    std::snprintf(battle->mAnimSlots[s.slot].name, BATTLE_ANIM_NAME_SIZE, "%s", s.name);
+    battle->mAnimSlots[s.slot].id = s.id;
+  }
+  battle->WriteBattleState(&written);
+  Scramble();
+  for (TBattleAnimSlot& slot : battle->mAnimSlots) slot.anim = 99;
+  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+
+  struct TExpected {
+    std::uint32_t slot;
+    std::int32_t anim;
+    std::int32_t id;
+  } expected[] = {{0, flash, instance},
+                  {3, anims.Find("BLAST"), BATTLE_ANIM_NO_EFFECT},
+                  {5, -1, BATTLE_ANIM_FREE},
+                  {6, flash, BATTLE_ANIM_NO_EFFECT},
+                  {7, anims.Find("BLAST"), BATTLE_ANIM_NO_EFFECT},
+                  {8, -1, BATTLE_ANIM_FREE}};
+  for (const TExpected& e : expected) {
+    SCOPED_TRACE(e.slot);
+    EXPECT_EQ(battle->GetAnimSlot(e.slot).anim, e.anim);
+    EXPECT_EQ(battle->GetAnimSlot(e.slot).id, e.id);
+  }
+  EXPECT_EQ(battle->GetAnimSlot(3).sequenceId, 0x77u);
+  EXPECT_EQ(battle->GetAnimSlot(3).sideFilter, 2);
+  EXPECT_EQ(battle->GetAnimSlot(3).heading, 90);
+  // The slot's looping effect runs on; the man's effect was not stopped by slot 6.
+  EXPECT_TRUE(battle->GetParticles()->IsRunning(instance));
+  EXPECT_TRUE(battle->GetParticles()->IsRunning(0));
 }
 
 // A state taken before a unit was made (a turn's start, before its reinforcements) drops the

@@ -89,16 +89,18 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   TBattleAnimSlot& blast = battle->mAnimSlots[3];
   std::snprintf(blast.name, sizeof blast.name, "BLAST");
   blast.anim = 2;
-  blast.x = 20.5f;
-  blast.y = 21.25f;
-  blast.effect = 4;
-  blast.effectInstance = 1;
-  blast.ticksLeft = 30;
+  blast.position[0] = 20.5f;
+  blast.position[1] = 3.0f;
+  blast.position[2] = -21.25f;
+  blast.id = 1;
+  blast.time = 0.5f;
+  blast.finishTime = 1200;
   blast.sequenceId = 0x77;
-  blast.showSide = 1;
-  blast.facing = 90;
-  blast.frame = 5;
-  blast.loops = 1;
+  blast.loop = -4;
+  blast.minimapColour = 0xFF00FF00u;
+  blast.heading = -90;
+  blast.sideFilter = 2;
+  blast.billboard = 1;
   std::snprintf(battle->mAnimSlots[4].name, sizeof blast.name, "STALE");
   battle->mUniversalVars.SetGlobal("gX", 5);
   battle->mUniversalArrays[7].SetGlobal("0", -2);
@@ -167,14 +169,17 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   for (std::uint32_t slot = 0; slot < BATTLE_ANIM_SLOTS; ++slot) {
     if (slot == 3) {
       EXPECT_EQ(Next(32), Field("BLAST", 32));
-      EXPECT_EQ(Next(48), Cat({Le(2), Le(std::bit_cast<std::uint32_t>(20.5f)), Le(std::bit_cast<std::uint32_t>(21.25f)),
-                               Le(4), Le(1), Le(30), Le(0x77), Le(1), Le(90), Le(5), Bytes{1, 0, 0, 0, 0, 0, 0, 0}}))
+      // Position, id, skin block (0), time, model (0), finish time, sequence id, loop value,
+      // minimap colour, heading, side filter, billboard.
+      EXPECT_EQ(Next(48), Cat({Le(std::bit_cast<std::uint32_t>(20.5f)), Le(std::bit_cast<std::uint32_t>(3.0f)),
+                               Le(std::bit_cast<std::uint32_t>(-21.25f)), Le(1), Le(0), Le(std::bit_cast<std::uint32_t>(0.5f)),
+                               Le(0), Le(1200), Le(0x77), Le(0xFFFFFFFCu), Le(0xFF00FF00u), Bytes{0xA6, 0xFF, 2, 1}}))
           << slot;
       continue;
     }
     EXPECT_EQ(Next(32), Bytes(32, 0)) << slot;
-    EXPECT_EQ(Next(48), Cat({Le(0xFFFFFFFFu), Le(0), Le(0), Le(0xFFFFFFFFu), Le(0xFFFFFFFFu), Le(0), Le(0),
-                             Le(0xFFFFFFFFu), Le(0), Le(0), Bytes(8, 0)}))
+    EXPECT_EQ(Next(48), Cat({Le(0), Le(0), Le(0), Le(0xFFFFFFFFu), Le(0), Le(0), Le(0), Le(0xFFFFFFFFu), Le(0), Le(0),
+                             Le(0), Bytes(4, 0)}))
         << slot;
   }
   EXPECT_EQ(NextU32(), 32u);

@@ -1,0 +1,229 @@
+// The battle's running animations and effect markers, and the map objects' animations: battle
+// state, filled, advanced and freed in the battle's tick, so that how long they hold up the
+// visual queues and what they leave in a saved battle is the same with and without a window.
+#include "battle/BattleDisplay.h"
+
+#include "battle/effects/BattleAnimRegistry.h"
+#include "kernel/KernelReport.h"
+#include "world/content/ObjectManager.h"
+#include "world/map/BattleMap.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::int32_t kTicksPerSecond = BATTLE_TICKS_PER_SECOND;
+constexpr std::uint8_t kNoAnimation = 255;
+constexpr std::uint8_t kObjectAnimationLoops = 64;
+
+// The longest a model animates, in ticks (a frame a tick).
+constexpr float kMaxSlotTicks = 65536.0f;
+
+// A slot's time in whole ticks (it only ever holds whole ticks; one read from a file may hold
+// anything, and is kept within a model's length).
+std::int32_t SlotTicks(const TBattleAnimSlot& slot) {
+  const float ticks = slot.time * static_cast<float>(kTicksPerSecond) + 0.5f;
+  if (!(ticks >= 0.0f)) return 0;
+  return static_cast<std::int32_t>(ticks < kMaxSlotTicks ? ticks : kMaxSlotTicks);
+}
+
+void SetSlotTicks(TBattleAnimSlot& slot, std::int32_t ticks) {
+  slot.time = static_cast<float>(ticks) / static_cast<float>(kTicksPerSecond);
+}
+
+}  // namespace
+
+void CBattleDisplay::SetBattleAnims(const CBattleAnimRegistry* anims) {
+  mAnims = anims;
+  for (TBattleAnimSlot& slot : mAnimSlots) slot = TBattleAnimSlot();
+  DefineAnimEffects();
+}
+
+void CBattleDisplay::DefineAnimEffects() {
+  mEffectSlots.clear();
+  if (!mParticles || !mAnims) return;
+  // The game's own effects, defined before, stay slot 0's.
+  mEffectSlots.push_back({0, static_cast<std::int32_t>(mParticles->GetEffectDefCount())});
+  for (std::int32_t slot = 1; slot < mAnims->GetNextEffectSlot(); ++slot) {
+    const std::vector<TBattleEffectDef>& defs = mAnims->GetEffectDefs(slot);
+    TEffectSlotRange range;
+    range.first = static_cast<std::int32_t>(mParticles->GetEffectDefCount());
+    range.count = static_cast<std::int32_t>(defs.size());
+    for (const TBattleEffectDef& def : defs) mParticles->AddEffect(def);
+    mEffectSlots.push_back(range);
+  }
+}
+
+std::int32_t CBattleDisplay::EffectOfSlot(std::int32_t slot, std::int32_t effect) const {
+  // Without a registry every effect defined is the game's own.
+  if (slot == 0 && mEffectSlots.empty() && mParticles) {
+    return effect >= 0 && effect < static_cast<std::int32_t>(mParticles->GetEffectDefCount()) ? effect : -1;
+  }
+  if (slot < 0 || slot >= static_cast<std::int32_t>(mEffectSlots.size())) return -1;
+  const TEffectSlotRange& range = mEffectSlots[static_cast<std::size_t>(slot)];
+  return effect >= 0 && effect < range.count ? range.first + effect : -1;
+}
+
+bool CBattleDisplay::PlayBattleAnim(float x, float y, const char* name, std::int32_t effect, std::int32_t finishTime,
+                                    std::uint32_t sequenceId, std::int32_t loop, std::int32_t side,
+                                    std::uint32_t minimapColour, std::int32_t heading) {
+  const std::int32_t anim = mAnims ? mAnims->Find(name) : -1;
+  if (anim < 0) {
+    if (!mEditorMode) {
+      KernelWarning("**WARNING:  Could not find animation %s.  Is it in the campaign ANIM folder?", name ? name : "");
+    }
+    FinishVizItem(sequenceId);
+    return false;
+  }
+  const TBattleAnimEntry& entry = mAnims->GetEntry(static_cast<std::uint32_t>(anim));
+  return PlaceEffectMarker(x, y, entry.effect < 0 ? 0 : entry.effect, effect, finishTime, sequenceId, loop, anim,
+                           entry.dollar, side, minimapColour, static_cast<std::int16_t>(heading)) >= 0;
+}
+
+std::int32_t CBattleDisplay::PlaceEffectMarker(float x, float y, std::int32_t effectSlot, std::int32_t effect,
+                                               std::int32_t finishTime, std::uint32_t sequenceId, std::int32_t loop,
+                                               std::int32_t anim, std::uint8_t billboard, std::int32_t side,
+                                               std::uint32_t minimapColour, std::int16_t heading) {
+  std::uint32_t index = 0;
+  while (index < BATTLE_ANIM_SLOTS && mAnimSlots[index].IsUsed()) ++index;
+  if (index == BATTLE_ANIM_SLOTS) {
+    FinishVizItem(sequenceId);
+    return -1;
+  }
+  std::int32_t id = BATTLE_ANIM_NO_EFFECT;
+  if (effect != -1) {
+    const std::uint32_t tag = index | BATTLE_ANIM_EFFECT_TAG;
+    const std::int32_t defined = EffectOfSlot(effectSlot, effect);
+    id = defined >= 0 && mParticles ? mParticles->StartEffect(defined, static_cast<std::int32_t>(tag)) : -1;
+    if (id < 0) {
+      FinishVizItem(sequenceId);
+      return -1;
+    }
+    TBattleEffectAnchor anchor;
+    anchor.kind = EBattleEffectAnchor::AnimSlot;
+    anchor.index = static_cast<std::int32_t>(index);
+    mParticles->SetAnchor(static_cast<std::uint32_t>(id), anchor);
+  }
+  TBattleAnimSlot& slot = mAnimSlots[index];
+  slot = TBattleAnimSlot();
+  if (anim >= 0 && mAnims) {
+    std::snprintf(slot.name, sizeof slot.name, "%s", mAnims->GetEntry(static_cast<std::uint32_t>(anim)).name);
+  }
+  slot.anim = anim;
+  slot.id = id;
+  slot.finishTime = finishTime;
+  slot.sequenceId = sequenceId;
+  slot.loop = loop;
+  slot.billboard = billboard;
+  slot.minimapColour = minimapColour;
+  slot.heading = heading;
+  slot.sideFilter = side < 0 ? 0 : static_cast<std::uint8_t>(side + 1);
+  const float height = mMap ? mMap->GetHeightAt(x, y) * MapHeightStep() : 0.0f;
+  slot.position[0] = x * 32.0f;
+  slot.position[1] = height;
+  slot.position[2] = -(y * 32.0f);
+  return static_cast<std::int32_t>(index);
+}
+
+bool CBattleDisplay::IsSlotEffect(std::uint32_t index) const {
+  const std::int32_t id = mAnimSlots[index].id;
+  if (id < 0 || !mParticles || !mParticles->IsRunning(id)) return false;
+  const TBattleEffectAnchor& anchor = mParticles->GetInstance(static_cast<std::uint32_t>(id)).anchor;
+  return anchor.kind == EBattleEffectAnchor::AnimSlot && anchor.index == static_cast<std::int32_t>(index);
+}
+
+void CBattleDisplay::FreeAnimSlot(std::uint32_t index) {
+  // A looping effect would otherwise run on, following a slot that is gone; an instance that
+  // is no longer the slot's (the effects were cleared) is left alone.
+  if (IsSlotEffect(index)) mParticles->StopEffect(static_cast<std::uint32_t>(mAnimSlots[index].id));
+  mAnimSlots[index] = TBattleAnimSlot();
+}
+
+void CBattleDisplay::UpdateEffectMarkers() {
+  for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
+    TBattleAnimSlot& slot = mAnimSlots[index];
+    if (!slot.IsUsed() || slot.anim < 0 || !mAnims) continue;
+    const std::int32_t length = static_cast<std::int32_t>(mAnims->GetEntry(static_cast<std::uint32_t>(slot.anim)).frames);
+    std::int32_t ticks = SlotTicks(slot);
+    if (ticks >= length) {
+      if (slot.loop >= 0) {
+        const std::uint32_t sequenceId = slot.sequenceId;
+        FreeAnimSlot(index);
+        FinishVizItem(sequenceId);
+        continue;
+      }
+      ticks -= length;
+    }
+    // The step ends at its finish time, once; the marker plays on.
+    if (slot.finishTime != -1 &&
+        static_cast<std::int64_t>(ticks) * 1000 >= static_cast<std::int64_t>(slot.finishTime) * kTicksPerSecond) {
+      slot.finishTime = -1;
+      FinishVizItem(slot.sequenceId);
+    }
+    SetSlotTicks(slot, ticks + 1);
+  }
+}
+
+// Only effect markers: a visual step's slot (loop value 0 too) ends with its step.
+void CBattleDisplay::HideAnimSlots(std::int32_t loop) {
+  for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
+    const TBattleAnimSlot& slot = mAnimSlots[index];
+    if (slot.IsUsed() && slot.sequenceId == 0 && slot.loop == loop) FreeAnimSlot(index);
+  }
+}
+
+void CBattleDisplay::AdvanceEffects() {
+  if (!mParticles) return;
+  mEndedEffects.clear();
+  mParticles->AdvanceTime(1.0f / static_cast<float>(kTicksPerSecond), mEndedEffects);
+  for (std::int32_t callerValue : mEndedEffects) OnEffectEnded(static_cast<std::uint32_t>(callerValue));
+}
+
+void CBattleDisplay::AnimateObject() {
+  if (!mMap || !gObjectManager) return;
+  for (std::uint32_t i = 0; i < mMap->GetObjectCount(); ++i) {
+    MapObject& object = mMap->GetObject(i);
+    if (object.animMode == kNoAnimation || !object.def) continue;
+    const std::int32_t anim = object.animMode & (kObjectAnimationLoops - 1);
+    const bool loops = (object.animMode & kObjectAnimationLoops) != 0;
+    const std::int32_t next = gObjectManager->NextFrame(object.def, anim, object.animFrame, loops);
+    // A play-once animation that has ended stops animating: its last frame's events would
+    // otherwise fire every tick.
+    if (next < 0) {
+      object.animMode = kNoAnimation;
+      continue;
+    }
+    if (next == object.animFrame) continue;
+    object.animFrame = static_cast<std::uint16_t>(next);
+    const TAnimRecord* record = gObjectManager->GetAnimation(object.def, anim);
+    if (!record) continue;
+    for (std::uint32_t t = 0; t < record->triggerCount && t < MAX_ANIM_TRIGGERS; ++t) {
+      const TAnimTrigger& trigger = record->triggers[t];
+      // Event frames count from the animation's first frame.
+      if (trigger.kind != ANIM_TRIGGER_FX || trigger.frame + record->firstFrame != object.animFrame) continue;
+      const std::int32_t effect = EffectOfSlot(0, trigger.values[0]);
+      const std::int32_t instance = effect >= 0 && mParticles ? mParticles->StartEffect(effect, 0) : -1;
+      if (instance < 0) continue;
+      TBattleEffectAnchor anchor;
+      anchor.kind = EBattleEffectAnchor::Object;
+      anchor.index = static_cast<std::int32_t>(i);
+      mParticles->SetAnchor(static_cast<std::uint32_t>(instance), anchor);
+    }
+  }
+}
+
+void CBattleDisplay::BindAnimSlots() {
+  for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
+    TBattleAnimSlot& slot = mAnimSlots[index];
+    if (!slot.IsUsed()) continue;
+    // The effect the slot names must be running, restored with the effects and following
+    // this slot; else the slot plays on without one.
+    if (slot.id >= 0) {
+      if (!IsSlotEffect(index)) slot.id = BATTLE_ANIM_NO_EFFECT;
+    } else if (slot.id < BATTLE_ANIM_NO_EFFECT) {
+      slot.id = BATTLE_ANIM_NO_EFFECT;
+    }
+    slot.anim = slot.name[0] && mAnims ? mAnims->Find(slot.name) : -1;
+    if (slot.anim < 0) FreeAnimSlot(index);
+  }
+}
