@@ -27,8 +27,6 @@ std::uint32_t Hash(std::uint32_t x, std::uint32_t y) {
   return h;
 }
 
-std::uint32_t MarkerColour(const TBattleAnimSlot& slot) { return slot.frame != 0 ? kMarkerColour : 0u; }
-
 struct Field {
   Field() {
     map->Allocate(kMapSide, kMapSide, false, 0, 0, 0);
@@ -46,15 +44,14 @@ struct Field {
     }
     for (std::uint32_t i = 0; i < kMarkers; ++i) {
       TBattleAnimSlot& slot = markers[i * 4];
-      slot.anim = 1;
-      slot.frame = 1;
-      slot.x = static_cast<float>(MAP_BORDER + static_cast<std::int32_t>(Hash(i, 9) % 224)) + 0.5f;
-      slot.y = static_cast<float>(MAP_BORDER + static_cast<std::int32_t>(Hash(i, 10) % 224)) + 0.5f;
+      slot.id = -2;
+      slot.minimapColour = kMarkerColour;
+      slot.position[0] = (static_cast<float>(MAP_BORDER + static_cast<std::int32_t>(Hash(i, 9) % 224)) + 0.5f) * 32.0f;
+      slot.position[2] = (static_cast<float>(MAP_BORDER + static_cast<std::int32_t>(Hash(i, 10) % 224)) + 0.5f) * -32.0f;
     }
     scene.map = map.get();
     scene.sides = sides.get();
     scene.markers = markers.data();
-    scene.markerColour = &MarkerColour;
     scene.turnTick = 1;
   }
 
@@ -66,9 +63,9 @@ struct Field {
       for (std::int32_t x = 0; x < 224; ++x)
         expected[static_cast<std::size_t>(y) * 224 + x] = kSightColours[Hash(x + MAP_BORDER, y + MAP_BORDER) % 3];
     for (const TBattleAnimSlot& slot : markers)
-      if (slot.frame != 0)
-        expected[static_cast<std::size_t>(slot.y - MAP_BORDER) * 224 + static_cast<std::size_t>(slot.x - MAP_BORDER)] =
-            kMarkerColour;
+      if (slot.IsUsed())
+        expected[static_cast<std::size_t>(slot.position[2] / -32.0f - MAP_BORDER) * 224 +
+                 static_cast<std::size_t>(slot.position[0] / 32.0f - MAP_BORDER)] = kMarkerColour;
     for (std::uint32_t side = 0; side < 2; ++side)
       for (std::uint32_t i = 0; i < MAX_UNITS_PER_SIDE; ++i) {
         const CUnit& unit = sides[side].mUnits[i];

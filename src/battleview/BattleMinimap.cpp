@@ -188,9 +188,7 @@ TMinimapScene CBattleMinimap::ReadScene(CBattleDisplay& battle, std::uint8_t fla
 }
 
 TMinimapScene CBattleMinimap::ReadScene(CBattleDisplay& battle) const {
-  TMinimapScene scene = ReadScene(battle, mFlash);
-  scene.markerColour = mMarkerColour;
-  return scene;
+  return ReadScene(battle, mFlash);
 }
 
 bool CBattleMinimap::NeedsRebuild(CBattleDisplay& battle, CMDevice* device) {
@@ -204,12 +202,12 @@ bool CBattleMinimap::NeedsRebuild(CBattleDisplay& battle, CMDevice* device) {
   std::uint32_t key = 2166136261u;
   for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) {
     const TBattleAnimSlot& slot = battle.mAnimSlots[i];
-    const std::uint32_t colour = slot.anim == BATTLE_ANIM_FREE ? 0u : mMarkerColour(slot);
+    const std::uint32_t colour = slot.IsUsed() ? slot.minimapColour : 0u;
     if (colour == 0) continue;
     std::uint32_t bits[3];
-    std::memcpy(&bits[0], &slot.x, 4);
-    std::memcpy(&bits[1], &slot.y, 4);
-    bits[2] = static_cast<std::uint32_t>(slot.showSide);
+    std::memcpy(&bits[0], &slot.position[0], 4);
+    std::memcpy(&bits[1], &slot.position[2], 4);
+    bits[2] = slot.sideFilter;
     for (std::uint32_t value : {i, colour, bits[0], bits[1], bits[2]}) key = (key ^ value) * 16777619u;
   }
   if (key != mMarkerKey) rebuild = true;

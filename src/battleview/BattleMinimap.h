@@ -85,8 +85,6 @@ class CBattleMinimap {
   static TMinimapScene ReadScene(CBattleDisplay& battle, std::uint8_t flash);
   TMinimapScene ReadScene(CBattleDisplay& battle) const;
 
-  // Where the markers' minimap colours are read (MinimapMarkerColour unless changed).
-  void SetMarkerColourSource(std::uint32_t (*colour)(const TBattleAnimSlot&)) { mMarkerColour = colour; }
   // The picture is made again at the next frame (a battle being set up).
   void MarkDirty() { mDirty = true; }
   // The units' flash: a countdown lowered once a battle tick.
@@ -115,7 +113,6 @@ class CBattleMinimap {
 
   CMinimapTexels mTexels;
   TMinimapLayout mLayout;
-  std::uint32_t (*mMarkerColour)(const TBattleAnimSlot&) = &MinimapMarkerColour;
   CMTexture* mTexture = nullptr;
   CMDevice* mTextureDevice = nullptr;
   bool mDirty = true;

@@ -46,18 +46,18 @@ void CMinimapTexels::Rebuild(const TMinimapScene& scene) {
 }
 
 void CMinimapTexels::PaintMarkers(const TMinimapScene& scene, std::int32_t columns, std::int32_t rows) {
-  if (!scene.markers || !scene.markerColour) return;
+  if (!scene.markers) return;
   for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) {
     const TBattleAnimSlot& slot = scene.markers[i];
-    if (slot.anim == BATTLE_ANIM_FREE) continue;
-    const std::uint32_t colour = scene.markerColour(slot);
-    if (colour == 0) continue;
-    if (slot.showSide != -1 && slot.showSide != scene.viewingSide) continue;
-    // Only a point on the image is truncated to its tile (a NaN fails every test here).
+    if (!slot.IsUsed() || slot.minimapColour == 0 || !slot.IsSeenBy(scene.viewingSide)) continue;
+    const std::uint32_t colour = slot.minimapColour;
+    // The slot's point is in world units; only a point on the image is truncated to its tile
+    // (a NaN fails every test here).
+    const float x = slot.position[0] / 32.0f, y = slot.position[2] / -32.0f;
     const float right = static_cast<float>(MAP_BORDER + columns), bottom = static_cast<float>(MAP_BORDER + rows);
-    if (!(slot.x >= 0.0f && slot.y >= 0.0f && slot.x < right && slot.y < bottom)) continue;
-    const std::int32_t column = static_cast<std::int32_t>(slot.x) - MAP_BORDER;
-    const std::int32_t row = static_cast<std::int32_t>(slot.y) - MAP_BORDER;
+    if (!(x >= 0.0f && y >= 0.0f && x < right && y < bottom)) continue;
+    const std::int32_t column = static_cast<std::int32_t>(x) - MAP_BORDER;
+    const std::int32_t row = static_cast<std::int32_t>(y) - MAP_BORDER;
     if (column < 0 || row < 0) continue;
     Texel(column, row) = colour;
   }

@@ -17,16 +17,11 @@ inline constexpr std::uint32_t MINIMAP_SELECTED_COLOUR = 0x00FFFF00u;    // the 
 inline constexpr std::uint32_t MINIMAP_PARTNER_COLOUR = 0xE0009900u;     // a co-op partner's unit
 inline constexpr std::uint32_t MINIMAP_SIDE_COLOURS[2] = {0x00FFFFFFu, 0x00FF1111u};
 
-// The minimap colour of an effect marker's slot, 0 when it is not on the minimap. The slots do
-// not carry the colour yet: no marker shows until they do.
-inline std::uint32_t MinimapMarkerColour(const TBattleAnimSlot&) { return 0; }
-
 // What the picture is made of.
 struct TMinimapScene {
   const CBattleMap* map = nullptr;
   const CSide* sides = nullptr;               // both sides, null for none
   const TBattleAnimSlot* markers = nullptr;   // BATTLE_ANIM_SLOTS slots, null for none
-  std::uint32_t (*markerColour)(const TBattleAnimSlot&) = &MinimapMarkerColour;
   std::int32_t viewingSide = 0;
   std::int32_t sideToMove = 0;
   std::int32_t selectedUnit = -1;             // of the side to move

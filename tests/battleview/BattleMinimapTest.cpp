@@ -190,42 +190,38 @@ TEST_F(BattleMinimapTest, UnitsOutOfTheBattleOrOutOfThePlayableAreaAreNotShown) 
   EXPECT_EQ(texels.At(32, 4), 0u);
 }
 
-// The marker slots do not carry a minimap colour yet: the test stands one in for it.
-std::uint32_t FrameAsColour(const TBattleAnimSlot& slot) { return static_cast<std::uint32_t>(slot.frame); }
-
 TEST_F(BattleMinimapTest, EffectMarkersPaintTheirTileForTheSidesThatSeeThem) {
   constexpr std::uint32_t kMark = 0xFF00FFFFu;
   TBattleAnimSlot slots[BATTLE_ANIM_SLOTS];
   struct {
     const char* name;
     float x, y;
-    std::int32_t showSide;
+    std::uint8_t sideFilter;  // 0 both, else the side that sees it + 1
     std::uint32_t colour;
     bool inUse;
     bool painted;
   } const cases[] = {
-      {"both sides", 20.5f, 20.5f, -1, kMark, true, true},
-      {"the viewing side", 21.9f, 20.0f, 0, kMark, true, true},
-      {"the other side only", 22.5f, 20.5f, 1, kMark, true, false},
-      {"no minimap colour", 23.5f, 20.5f, -1, 0, true, false},
-      {"a free slot", 24.5f, 20.5f, -1, kMark, false, false},
-      {"in the border band", 15.5f, 20.5f, -1, kMark, true, false},
-      {"past the playable area", 48.0f, 20.5f, -1, kMark, true, false},
-      {"left of the map", -0.5f, 20.5f, -1, kMark, true, false},
-      {"not a number", std::numeric_limits<float>::quiet_NaN(), 20.5f, -1, kMark, true, false},
-      {"far off", 3.0e9f, 20.5f, -1, kMark, true, false},
+      {"both sides", 20.5f, 20.5f, 0, kMark, true, true},
+      {"the viewing side", 21.9f, 20.0f, 1, kMark, true, true},
+      {"the other side only", 22.5f, 20.5f, 2, kMark, true, false},
+      {"no minimap colour", 23.5f, 20.5f, 0, 0, true, false},
+      {"a free slot", 24.5f, 20.5f, 0, kMark, false, false},
+      {"in the border band", 15.5f, 20.5f, 0, kMark, true, false},
+      {"past the playable area", 48.0f, 20.5f, 0, kMark, true, false},
+      {"left of the map", -0.5f, 20.5f, 0, kMark, true, false},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), 20.5f, 0, kMark, true, false},
+      {"far off", 3.0e9f, 20.5f, 0, kMark, true, false},
   };
   for (std::uint32_t i = 0; i < std::size(cases); ++i) {
-    slots[i].anim = cases[i].inUse ? 1 : BATTLE_ANIM_FREE;
-    slots[i].x = cases[i].x;
-    slots[i].y = cases[i].y;
-    slots[i].showSide = cases[i].showSide;
-    slots[i].frame = static_cast<std::int32_t>(cases[i].colour);
+    slots[i].id = cases[i].inUse ? -2 : BATTLE_ANIM_FREE;
+    slots[i].position[0] = cases[i].x * 32.0f;
+    slots[i].position[2] = cases[i].y * -32.0f;
+    slots[i].sideFilter = cases[i].sideFilter;
+    slots[i].minimapColour = cases[i].colour;
   }
   for (std::int32_t x = 0; x < map->GetWidth(); ++x) SetSight(x, 20, 1);
   TMinimapScene scene = CBattleMinimap::ReadScene(*battle, 0);
   scene.markers = slots;
-  scene.markerColour = &FrameAsColour;
   texels.Rebuild(scene);
   for (const auto& c : cases) {
     if (!std::isfinite(c.x) || c.x < 16.0f || c.x >= 48.0f) continue;
@@ -240,8 +236,6 @@ TEST_F(BattleMinimapTest, EffectMarkersPaintTheirTileForTheSidesThatSeeThem) {
   Made(0, "SCOUT", 20, 20);
   texels.Rebuild(scene);
   EXPECT_EQ(TexelOf(20, 20), 0xE0000000u | kAlphaColour);
-  // Until the slots carry a colour, the battle's own markers paint nothing.
-  EXPECT_EQ(MinimapMarkerColour(slots[0]), 0u);
 }
 
 TEST(MinimapModeTest, TheForcedSettingWinsOverTheOptionAndAnythingButZeroToTwoIsOff) {
@@ -519,11 +513,7 @@ class BattleMinimapFrameTest : public BattleMinimapTest {
   std::unique_ptr<CBattleMinimap> minimap;
 };
 
-// A marker colour that follows a slot's frame field (the slots carry no colour yet).
-std::uint32_t MarkerFrameColour(const TBattleAnimSlot& slot) { return static_cast<std::uint32_t>(slot.frame); }
-
 TEST_F(BattleMinimapFrameTest, ThePictureIsMadeAgainAfterASightPassAMarkerChangeOrTheSetUpOnly) {
-  minimap->SetMarkerColourSource(&MarkerFrameColour);
   Frame();
   EXPECT_EQ(minimap->RebuildCount(), 1u);  // the first frame
   Frame();
@@ -542,17 +532,17 @@ TEST_F(BattleMinimapFrameTest, ThePictureIsMadeAgainAfterASightPassAMarkerChange
 
   // A marker placed, moved, then freed.
   TBattleAnimSlot& slot = battle->mAnimSlots[7];
-  slot.anim = 1;
-  slot.x = 20.5f;
-  slot.y = 20.5f;
-  slot.frame = static_cast<std::int32_t>(0xFF00FFFFu);
+  slot.id = -2;
+  slot.position[0] = 20.5f * 32.0f;
+  slot.position[2] = 20.5f * -32.0f;
+  slot.minimapColour = 0xFF00FFFFu;
   Frame();
   EXPECT_EQ(minimap->RebuildCount(), 3u);
   EXPECT_EQ(minimap->Texels().At(4, 4), 0xFF00FFFFu);
-  slot.x = 21.5f;
+  slot.position[0] = 21.5f * 32.0f;
   Frame();
   EXPECT_EQ(minimap->RebuildCount(), 4u);
-  slot.anim = BATTLE_ANIM_FREE;
+  slot.id = BATTLE_ANIM_FREE;
   Frame();
   EXPECT_EQ(minimap->RebuildCount(), 5u);
   EXPECT_EQ(minimap->Texels().At(5, 4), kInSight);
