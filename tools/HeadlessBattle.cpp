@@ -19,7 +19,10 @@
 #include "tools/WorldData.h"
 #include "ui/UIManager.h"
 #include "world/combat/Combat.h"
+#include "world/content/ObjectManager.h"
+#include "world/content/TileSets.h"
 #include "world/state/BattleState.h"
+#include "world/units/SideArena.h"
 
 #include <unistd.h>
 
@@ -335,6 +338,14 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
   // built-ins.
   mParts->world.LoadObjects(options.campaign.c_str(), mParts->scripts, *mBattle->GetBuiltinHandler());
   return true;
+}
+
+void CHeadlessBattle::MakeCurrent() {
+  SetUIManager(&mParts->manager);
+  gTileSets = &mParts->world.Tiles();
+  gObjectManager = &mParts->world.Objects();
+  gSideArena = &mParts->world.Arena();
+  mBattle->MakeCurrent();
 }
 
 void CHeadlessBattle::Begin() {

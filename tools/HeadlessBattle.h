@@ -107,6 +107,10 @@ class CHeadlessBattle {
   void SetUpForLoad(const std::string& mapPath = std::string());
   bool LoadSetUp(CParserFile& file);
   CBattleDisplay& Battle() { return *mBattle; }
+  // Makes this battle the process's again (its UI manager, world data and battle screen), for
+  // a caller that keeps more than one; the last one made is current until then. The string
+  // tables stay the first one's: the first one made must be the last one to go.
+  void MakeCurrent();
   // The battle's camera with --view camera, else null.
   CBattleCamera* Camera() const;
   // Gives the computer the AI script of the side to move: its own when the options name one.

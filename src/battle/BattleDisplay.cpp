@@ -92,6 +92,10 @@ CBattleDisplay::CBattleDisplay(CUIObject* parent, const KernelRect& rect, Battle
   mContext.battle = this;
   mContext.mapHost = this;
   mPreviousContext = InstalledBattleContext();
+  MakeCurrent();
+}
+
+void CBattleDisplay::MakeCurrent() {
   InstallBattleContext(&mContext);
   gBattleDisplay = this;
 }

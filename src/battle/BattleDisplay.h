@@ -247,6 +247,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   CBattleDisplay(CUIObject* parent, const KernelRect& rect, BattleContext& context, const TBattleSeams& seams,
                  CScriptManager& scripts, std::unique_ptr<CScriptFunctionHandler> builtins);
   ~CBattleDisplay() override;
+  // Makes this screen the battle again (its context installed, GetBattleDisplay): for a host
+  // that keeps more than one battle screen and switches between them.
+  void MakeCurrent();
 
   // CUIObject: the battle screen's drawing and input go to the presenter and input seams.
   void Update(bool active, bool animate) override;

@@ -267,49 +267,104 @@ struct CFuzzDuel::TSnapshot {
   std::vector<std::pair<const CScriptInstance*, std::uint32_t>> instances;
 };
 
+// One battle set up on one map, with the snapshot it is put back from.
+struct CFuzzDuel::TKept {
+  // The map file the battle stands on (empty for the scenario's own).
+  std::vector<std::uint8_t> map;
+  std::unique_ptr<CHeadlessBattle> session;
+  std::unique_ptr<TSnapshot> snapshot;
+  std::string setUpPrint;
+  // An input took the battle since it was put back.
+  bool taken = false;
+  // The last input was refused and left the state as the set-up's.
+  bool stateKept = false;
+};
+
+namespace {
+
+// The kept battles: the scenario's map and one skirmish's.
+constexpr std::size_t kMostKept = 2;
+
+}  // namespace
+
 CFuzzDuel::CFuzzDuel(std::string dataFolder, std::int32_t gameMode, EFuzzDuelStart start)
     : mDataFolder(std::move(dataFolder)),
       mGameMode(gameMode),
       mStart(start),
       mCheck(std::getenv("SALIENT_FUZZ_CHECK_RESTORE") != nullptr) {}
 
-CFuzzDuel::~CFuzzDuel() = default;
+CFuzzDuel::~CFuzzDuel() { Drop(); }
+
+const std::string& CFuzzDuel::SetUpFingerprint() const {
+  static const std::string none;
+  return mCurrent ? mCurrent->setUpPrint : none;
+}
 
 CHeadlessBattle& CFuzzDuel::Take(const std::string& mapPath) {
-  const std::size_t logged = gLogLines ? gLogLines->size() : 0;
   std::vector<std::uint8_t> map;
   if (!mapPath.empty()) map = FileBytes(mapPath);
-  // The set-up and the put-back read the data (the lighting, for one) from the data folder.
-  testsupport::ScopedWorkingFolder keep(mDataFolder);
-  if (!mSession || map != mMap) {
-    SetUp(map);
-  } else {
-    Clean();
-  }
-  if (gLogLines) gLogLines->resize(logged);
-  mTaken = true;
+  TKept& kept = Ready(map);
+  kept.taken = true;
   ++mTakes;
-  return *mSession;
+  return *kept.session;
 }
 
 void CFuzzDuel::Clean() {
-  if (mSession && !mTaken) return;
-  const std::size_t logged = gLogLines ? gLogLines->size() : 0;
-  testsupport::ScopedWorkingFolder keep(mDataFolder);
-  mTaken = false;
-  if (!mSession || !PutBack()) SetUp(mMap);
-  if (gLogLines) gLogLines->resize(logged);
-  if (!mCheck) return;
-  const std::string print = Fingerprint();
-  if (print != mSetUpPrint)
-    KernelFatalErrorF("The duel put back differs from its set-up (-):\n%s", Difference(mSetUpPrint, print).c_str());
+  if (!mCurrent) {
+    Ready({});
+    return;
+  }
+  const TKept* chosen = mCurrent;
+  for (const auto& kept : mKept)
+    if (!kept->map.empty() && (chosen->taken || !kept->taken)) chosen = kept.get();
+  Ready(chosen->map);
 }
 
-void CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
-  // One battle screen at a time: the old one lets the process's UI manager and context go.
-  mSnapshot.reset();
-  mSession.reset();
-  mSession = std::make_unique<CHeadlessBattle>();
+CFuzzDuel::TKept& CFuzzDuel::Ready(const std::vector<std::uint8_t>& map) {
+  const std::size_t logged = gLogLines ? gLogLines->size() : 0;
+  // The set-up and the put-back read the data (the lighting, for one) from the data folder.
+  testsupport::ScopedWorkingFolder keep(mDataFolder);
+  TKept* found = nullptr;
+  for (const auto& kept : mKept)
+    if (kept->map == map) found = kept.get();
+  if (found) {
+    Restore(*found);
+  } else {
+    // A battle goes only with those set up after it (the first one's string tables serve
+    // them all): a map of a third kind lets every kept battle go.
+    if (mKept.size() >= kMostKept) Drop();
+    SetUp(map);
+  }
+  if (gLogLines) gLogLines->resize(logged);
+  // The battle readied (a put-back that could not be exact set up a new one).
+  return *mCurrent;
+}
+
+void CFuzzDuel::Restore(TKept& kept) {
+  mCurrent = &kept;
+  kept.session->MakeCurrent();
+  if (kept.taken) {
+    kept.taken = false;
+    if (!PutBack(kept)) {
+      // Set up anew, the others with it: they go in the reverse order of their set-ups.
+      const std::vector<std::uint8_t> map = kept.map;
+      Drop();
+      SetUp(map);
+    }
+  } else {
+    // The other battle, or the input's own work before the battle, may have drawn from the
+    // shared generator since this one was put back.
+    SetRandomSeed(kept.snapshot->randomSeed);
+  }
+  if (!mCheck) return;
+  const std::string print = Fingerprint();
+  if (print != mCurrent->setUpPrint)
+    KernelFatalErrorF("The duel put back differs from its set-up (-):\n%s", Difference(mCurrent->setUpPrint, print).c_str());
+}
+
+CFuzzDuel::TKept& CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
+  auto kept = std::make_unique<TKept>();
+  kept->session = std::make_unique<CHeadlessBattle>();
   // The shared generator as a new process has it: the set-up draws from it.
   SetRandomSeed(0);
   THeadlessOptions options;
@@ -318,9 +373,9 @@ void CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
   options.scenario = "DUEL";
   options.gameMode = mGameMode;
   std::string error;
-  if (!mSession->Set(options, error)) KernelFatalErrorF("The duel cannot be set up: %s", error.c_str());
+  if (!kept->session->Set(options, error)) KernelFatalErrorF("The duel cannot be set up: %s", error.c_str());
   if (mStart == EFuzzDuelStart::Battle) {
-    mSession->Begin();
+    kept->session->Begin();
   } else {
     char path[KERNEL_MAX_PATH] = {};
     if (!map.empty()) {
@@ -328,15 +383,14 @@ void CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
       if (!file || std::fwrite(map.data(), 1, map.size(), file) != map.size() || std::fclose(file) != 0)
         KernelFatalErrorF("Cannot write the skirmish map %s", path);
     }
-    mSession->SetUpForLoad(path);
+    kept->session->SetUpForLoad(path);
     if (path[0]) std::remove(path);
   }
   if (std::getenv("SALIENT_FUZZ_VERBOSE")) KernelSetDebuggerOutputEnabled(true);
-  mMap = map;
-  mStateKept = false;
+  kept->map = map;
   ++mSetUps;
 
-  CBattleDisplay& battle = mSession->Battle();
+  CBattleDisplay& battle = kept->session->Battle();
   auto snapshot = std::make_unique<TSnapshot>();
   // The write turns the multiplayer modes' sync logging on: the battle is kept as it is after it.
   battle.WriteBattleState(&snapshot->state);
@@ -350,21 +404,24 @@ void CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
   KeepValues(*gSideArena, snapshot->arena);
   snapshot->checkRoute = &battle.GetCombat()->GetCheckRoute();
   snapshot->randomSeed = RandomSeed();
-  snapshot->seams = mSession->MarkSeams();
+  snapshot->seams = kept->session->MarkSeams();
   snapshot->instances = Instances(battle.GetScriptManager());
   // The queues and the trace are made anew when the battle is put back.
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q)
     if (battle.GetVizQueue(q)->GetCount() != 0) KernelFatalError("The duel's set-up left visual steps", __FILE__, __LINE__);
   if (battle.IsCameraWaiting() || !TraceIsEmpty(*battle.GetSyncTrace()))
     KernelFatalError("The duel's set-up left a camera step or draws in the trace", __FILE__, __LINE__);
-  mSnapshot = std::move(snapshot);
-  mSetUpPrint = Fingerprint();
+  kept->snapshot = std::move(snapshot);
+  mKept.push_back(std::move(kept));
+  mCurrent = mKept.back().get();
+  mCurrent->setUpPrint = Fingerprint();
+  return *mCurrent;
 }
 
-bool CFuzzDuel::PutBack() {
-  CBattleDisplay& battle = mSession->Battle();
+bool CFuzzDuel::PutBack(TKept& kept) {
+  CBattleDisplay& battle = kept.session->Battle();
   CScriptManager& scripts = battle.GetScriptManager();
-  TSnapshot& snapshot = *mSnapshot;
+  TSnapshot& snapshot = *kept.snapshot;
 
   // Every instance of the set-up must still be there, in its order: the battle and the world
   // hold them.
@@ -392,12 +449,12 @@ bool CFuzzDuel::PutBack() {
     trace.SetPhase(0);
   }
   PutValuesBack(*gSideArena, snapshot.arena);
-  if (!mStateKept) {
+  if (!kept.stateKept) {
     BattleState state;
     snapshot.state.CopyTo(state);
     if (!battle.ReadBattleState(&state, true)) return false;
   }
-  mStateKept = false;
+  kept.stateKept = false;
 
   // What the input made beside the set-up's instances goes; a unit on one of them is a unit
   // the state did not put back.
@@ -405,9 +462,9 @@ bool CFuzzDuel::PutBack() {
     std::vector<CScriptInstance*> extra;
     for (std::uint32_t i = 0; i < scripts.GetInstanceCount(); ++i) {
       CScriptInstance* instance = scripts.GetInstance(i);
-      bool kept = false;
-      for (const auto& entry : snapshot.instances) kept = kept || entry.first == instance;
-      if (!kept) extra.push_back(instance);
+      bool found = false;
+      for (const auto& entry : snapshot.instances) found = found || entry.first == instance;
+      if (!found) extra.push_back(instance);
     }
     for (const CSide& side : battle.mSides)
       for (const CUnit& unit : side.mUnits)
@@ -422,26 +479,25 @@ bool CFuzzDuel::PutBack() {
   battle.GetCombat()->SetCheckRoute(*const_cast<CKArray<TRouteStep>*>(snapshot.checkRoute));
   snapshot.store.CopyTo(battle.GetStore());
   SetRandomSeed(snapshot.randomSeed);
-  mSession->ResetSeams(snapshot.seams);
+  kept.session->ResetSeams(snapshot.seams);
   return true;
 }
 
 void CFuzzDuel::Refused() {
   // Writing the state to compare costs more than reading it back: only a checking run looks.
-  if (!mTaken || !mCheck) return;
-  mStateKept = StateBytes(mSession->Battle()) == mSnapshot->stateBytes;
-  if (!mStateKept) KernelFatalError("A refused file changed the battle state", __FILE__, __LINE__);
+  if (!mCurrent || !mCurrent->taken || !mCheck) return;
+  mCurrent->stateKept = StateBytes(mCurrent->session->Battle()) == mCurrent->snapshot->stateBytes;
+  if (!mCurrent->stateKept) KernelFatalError("A refused file changed the battle state", __FILE__, __LINE__);
 }
 
 void CFuzzDuel::Drop() {
-  mSnapshot.reset();
-  mSession.reset();
-  mMap.clear();
-  mTaken = false;
+  // In the reverse order of their set-ups: each battle screen puts back the context it found.
+  while (!mKept.empty()) mKept.pop_back();
+  mCurrent = nullptr;
 }
 
 std::string CFuzzDuel::Fingerprint() {
-  CBattleDisplay& battle = mSession->Battle();
+  CBattleDisplay& battle = mCurrent->session->Battle();
   std::string print;
   auto line = [&print](const char* name, std::uint64_t value) {
     char text[64];
@@ -474,7 +530,7 @@ std::string CFuzzDuel::Fingerprint() {
   line("combat values", HashValues(*battle.GetCombat()));
   line("arena values", HashValues(*gSideArena));
   line("random seed", RandomSeed());
-  const CHeadlessBattle::TSeamMark seams = mSession->MarkSeams();
+  const CHeadlessBattle::TSeamMark seams = mCurrent->session->MarkSeams();
   line("question", seams.waiting != nullptr);
   line("requests", seams.requests);
   return print;

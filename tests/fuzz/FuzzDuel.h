@@ -11,6 +11,11 @@
 // instances the input made. Where that cannot be exact (a script instance of the set-up is
 // gone, or the state read back is not the state taken) the battle is set up anew.
 //
+// A battle set up for a load stands on one map: the scenario's, or a skirmish's that came
+// with a save. The duel keeps one battle per map (the scenario's and the last skirmish's), each
+// with its own snapshot, so that inputs that change between the two maps put a battle back
+// instead of setting one up again.
+//
 // With SALIENT_FUZZ_CHECK_RESTORE set, every put-back is checked against the set-up: a
 // difference is a fatal report naming it.
 #include "tools/HeadlessBattle.h"
@@ -37,23 +42,25 @@ class CFuzzDuel {
 
   const std::string& DataFolder() const { return mDataFolder; }
   // The battle at the point right after its set-up, for an input to change: set up on the
-  // first call, put back on the later ones. `mapPath` (a battle set up for a load) names a
-  // skirmish's map file: a map other than the one the battle stands on now sets it up anew.
+  // first call for its map, put back on the later ones. `mapPath` (a battle set up for a load)
+  // names a skirmish's map file; empty, the scenario's own map.
   CHeadlessBattle& Take(const std::string& mapPath = std::string());
-  // The same point without handing the battle out (set up on the first call, put back when
-  // an input took it): for the parts of an input that read the world before the battle.
+  // The same point without handing a battle out (set up on the first call, put back when an
+  // input took it): for the parts of an input that read the world before the battle. Any
+  // kept battle serves (their world data is the same); the one a skirmish's map meets next
+  // is preferred.
   void Clean();
   // The input that took the battle was refused: the battle must be as it was. When the duel
   // checks its put-backs, a state other than the set-up's is a fatal report, and the same
   // state spares the next put-back its read.
   void Refused();
-  // Lets the battle go: the next input meets one set up anew.
+  // Lets every battle go: the next input meets one set up anew.
   void Drop();
   // The parts of the battle the put-back restores, as text; and that text right after the
-  // set-up of the battle that stands now.
+  // set-up of the battle that stands now (the one last taken or cleaned).
   std::string Fingerprint();
-  const std::string& SetUpFingerprint() const { return mSetUpPrint; }
-  // How many times the battle was set up (the first set-up included), and taken.
+  const std::string& SetUpFingerprint() const;
+  // How many times a battle was set up (the first set-up included), and taken.
   std::uint32_t SetUps() const { return mSetUps; }
   std::uint32_t Takes() const { return mTakes; }
   // Whether every put-back is checked (SALIENT_FUZZ_CHECK_RESTORE).
@@ -61,24 +68,26 @@ class CFuzzDuel {
 
  private:
   struct TSnapshot;
-  void SetUp(const std::vector<std::uint8_t>& map);
+  struct TKept;
+  // The kept battle that stands on `map`, made current and put back when an input took it;
+  // set up when none stands on it.
+  TKept& Ready(const std::vector<std::uint8_t>& map);
+  // Makes `kept` the current battle and puts it back when an input took it.
+  void Restore(TKept& kept);
+  TKept& SetUp(const std::vector<std::uint8_t>& map);
   // False when the put-back cannot be exact: the caller sets the battle up anew.
-  bool PutBack();
+  bool PutBack(TKept& kept);
 
   std::string mDataFolder;
   std::int32_t mGameMode;
   EFuzzDuelStart mStart;
   bool mCheck = false;
-  bool mTaken = false;
-  // The last input was refused and left the state as the set-up's.
-  bool mStateKept = false;
   std::uint32_t mSetUps = 0;
   std::uint32_t mTakes = 0;
-  std::unique_ptr<CHeadlessBattle> mSession;
-  std::unique_ptr<TSnapshot> mSnapshot;
-  // The map file the battle stands on (empty for the scenario's own).
-  std::vector<std::uint8_t> mMap;
-  std::string mSetUpPrint;
+  // In the order they were set up (the first one's string tables serve them all, so they go
+  // in the reverse order); the current one, null before the first set-up.
+  std::vector<std::unique_ptr<TKept>> mKept;
+  TKept* mCurrent = nullptr;
 };
 
 namespace fuzzduel {

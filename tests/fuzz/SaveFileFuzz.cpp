@@ -2,8 +2,8 @@
 // scenario (the Duel of data/): a skirmish's map read back from the save through the refusing
 // map reader and the battle set up from it, then the battle's sections through LoadBattle in
 // the non-fatal mode, then a few frames of the battle it gave. Whatever the save holds, it may
-// not crash the battle or make it report a fatal error. The duel is set up for a load once
-// (and again for each skirmish map) and put back before each input (FuzzDuel.h). The game's
+// not crash the battle or make it report a fatal error. The duel is set up for a load once on
+// the scenario's map and once on a skirmish's, and put back before each input (FuzzDuel.h). The game's
 // own part goes first: the header and the [CAMPAIGN] chunk into a small campaign.
 #include "FuzzCampaign.h"
 #include "FuzzDuel.h"

@@ -11,6 +11,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/GameContext.h"
+#include "kernel/KernelRandom.h"
 #include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>
@@ -163,20 +164,19 @@ TEST_P(FuzzDuelTest, EveryInputMeetsTheBattleOfItsOwnProcess) {
   for (std::size_t i = 0; i < inputs.size(); ++i) order.push_back(i);
   for (std::size_t i = inputs.size(); i-- > 0;) order.insert(order.end(), {i, i});
   CFuzzDuel duel(DataRoot(), GetParam().gameMode, GetParam().start);
-  // The battle is put back, not set up again; only a skirmish's map (the saves' skirmishes all
-  // carry the Duel's) sets it up on that map, and a scenario's save after it on the scenario's.
-  std::uint32_t setUps = 0;
-  int standsOn = -1;
+  // The battle is put back, not set up again: one battle is set up on each map that an input
+  // took (the scenario's, and the saves' skirmishes all carry the Duel's), however often the
+  // inputs change between the two.
+  bool took[2] = {};
   for (std::size_t i : order) {
+    // Whatever ran between two inputs may have drawn from the shared generator.
+    SetRandomSeed(0x9E3779B9u * static_cast<std::uint32_t>(i + 1));
     const std::uint32_t takes = duel.Takes();
     EXPECT_EQ(Outcome(duel, inputs[i]), alone[i]) << inputs[i].name;
     const int map = inputs[i].bytes.find("[SKIRMISH]") != std::string::npos ? 1 : 0;
-    if (duel.Takes() != takes && map != standsOn) {
-      ++setUps;
-      standsOn = map;
-    }
+    if (duel.Takes() != takes) took[map] = true;
   }
-  EXPECT_EQ(duel.SetUps(), setUps);
+  EXPECT_EQ(duel.SetUps(), std::uint32_t{took[0]} + std::uint32_t{took[1]});
 }
 
 TEST_P(FuzzDuelTest, PutBackBattleHasTheStateOfItsSetUp) {

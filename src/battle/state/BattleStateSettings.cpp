@@ -151,6 +151,6 @@ bool CBattleDisplay::ReadBattleStateNames(BattleState& store) {
       mDataMismatch = 1;
     }
   }
-  if (mMap) mMap->SetLighting(names[0].c_str(), names[1].c_str(), names[2].c_str());
+  if (mMap) mMap->RestoreLighting(names[0].c_str(), names[1].c_str(), names[2].c_str());
   return true;
 }

@@ -352,6 +352,9 @@ class CBattleMap {
   void SetLightingNames(const char* day, const char* twilight, const char* night);
   // SetLightingNames, then the lighting of the battle's turn (turn 0 in preview and editor).
   void SetLighting(const char* day, const char* twilight, const char* night);
+  // SetLighting for a battle read back: names the map has loaded already are not read again
+  // (lighting files are data that no battle writes), only the set of the turn is chosen.
+  void RestoreLighting(const char* day, const char* twilight, const char* night);
   // Picks the slot for the time of day of the turn into the current set and relights.
   void UpdateTimeOfDayLighting(std::int32_t turn);
   // Makes the current set count: full-light colour, every tile relit, the scene told.

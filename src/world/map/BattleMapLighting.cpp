@@ -142,6 +142,22 @@ void CBattleMap::SetLighting(const char* day, const char* twilight, const char* 
   UpdateTimeOfDayLighting(host.IsPreviewOrEditor() ? 0 : host.GetCurrentTurn());
 }
 
+void CBattleMap::RestoreLighting(const char* day, const char* twilight, const char* night) {
+  const char* given[3] = {day, twilight, night};
+  bool loaded = true;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    char name[kNameSize];
+    std::snprintf(name, sizeof(name), "%s", given[i] ? given[i] : "");
+    loaded = loaded && std::strncmp(name, mLighting[i], sizeof(mLighting[i])) == 0;
+  }
+  if (!loaded) {
+    SetLighting(day, twilight, night);
+    return;
+  }
+  CMapHost& host = GetMapHost();
+  UpdateTimeOfDayLighting(host.IsPreviewOrEditor() ? 0 : host.GetCurrentTurn());
+}
+
 void CBattleMap::UpdateTimeOfDayLighting(std::int32_t turn) {
   if (turn < 0 || !mCurrentLighting.loaded) return;
   std::uint32_t minute =

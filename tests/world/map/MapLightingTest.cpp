@@ -347,6 +347,31 @@ TEST_F(LightingFilesTest, SetLightingShowsTheTurnOrTheFirstTurnInTheEditor) {
   EXPECT_STREQ(map.mLighting[1], "B");
 }
 
+TEST_F(LightingFilesTest, ARestoreReadsOnlyNamesTheMapHasNotLoaded) {
+  testsupport::WriteFileBytes(root + "/DATA/LIGHTING/A.TXT", "[WORLDLIGHT]\nCOLOUR 1, 0, 0\n");
+  testsupport::WriteFileBytes(root + "/DATA/LIGHTING/B.TXT", "[WORLDLIGHT]\nCOLOUR 0, 0, 1\n");
+  ScopedFolder folder(root);
+  CBattleMap map;
+  map.mCurrentLighting.loaded = 1;
+  map.mStartTime = 0;
+  map.mMinPerTurn = 300;
+  host.turn = 2;   // minute 600: day
+  map.SetLighting("A", "B", nullptr);
+  EXPECT_EQ(map.mFullLight, 0xFF0000u);
+  // The files the map read are not read again: a changed one shows only once named anew.
+  testsupport::WriteFileBytes(root + "/DATA/LIGHTING/A.TXT", "[WORLDLIGHT]\nCOLOUR 0, 1, 0\n");
+  host.turn = 1;   // minute 300: dawn, the twilight slot
+  map.RestoreLighting("A", "B", nullptr);
+  EXPECT_EQ(map.mFullLight, 0x0000FFu);
+  host.turn = 2;
+  map.RestoreLighting("A", "B", nullptr);
+  EXPECT_EQ(map.mFullLight, 0xFF0000u);
+  map.RestoreLighting("B", "A", nullptr);
+  EXPECT_EQ(map.mFullLight, 0x0000FFu);
+  EXPECT_EQ(map.mLightingSlots[1].world.colour[1], 1.0f);
+  EXPECT_STREQ(map.mLighting[0], "B");
+}
+
 TEST_F(LightingFilesTest, FilesFillTheSetAndMissingOnesLeaveTheDefaults) {
   CLightingSettings lighting;
   LoadLighting(lighting, (root + "/NONE.TXT").c_str());
