@@ -3,6 +3,7 @@
 // side scattered over it and 64 effect markers. Before timing, every texel is checked against
 // what the tile, marker or unit standing there must show.
 // Run by hand: build/bench/bench_view --benchmark_filter=Minimap --benchmark_min_time=1
+#include "BenchHash.h"
 #include "BenchMain.h"
 
 #include "battleview/MinimapTexels.h"
@@ -19,35 +20,27 @@ constexpr std::uint32_t kSightColours[3] = {0x80000000u, 0x80333333u, 0x80332200
 constexpr std::uint32_t kMarkerColour = 0xFF00FFFFu;
 constexpr std::uint32_t kMarkers = 64;
 
-std::uint32_t Hash(std::uint32_t x, std::uint32_t y) {
-  std::uint32_t h = x * 0x85EBCA77u ^ y * 0xC2B2AE3Du;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  return h;
-}
-
 struct Field {
   Field() {
     map->Allocate(kMapSide, kMapSide, false, 0, 0, 0);
     for (std::int32_t y = 0; y < kMapSide; ++y)
-      for (std::int32_t x = 0; x < kMapSide; ++x) map->GetTile(x, y).sight = Hash(x, y) % 3;
+      for (std::int32_t x = 0; x < kMapSide; ++x) map->GetTile(x, y).sight = BenchHash(x, y) % 3;
     for (std::uint32_t side = 0; side < 2; ++side) {
       sides[side].mUnitCount = MAX_UNITS_PER_SIDE;
       for (std::uint32_t i = 0; i < MAX_UNITS_PER_SIDE; ++i) {
         CUnit& unit = sides[side].mUnits[i];
         unit.mSide = static_cast<std::int32_t>(side);
         unit.mIndex = static_cast<std::int32_t>(i);
-        unit.mTileX = MAP_BORDER + static_cast<std::int32_t>(Hash(i, side * 2 + 1) % 224);
-        unit.mTileY = MAP_BORDER + static_cast<std::int32_t>(Hash(i, side * 2 + 2) % 224);
+        unit.mTileX = MAP_BORDER + static_cast<std::int32_t>(BenchHash(i, side * 2 + 1) % 224);
+        unit.mTileY = MAP_BORDER + static_cast<std::int32_t>(BenchHash(i, side * 2 + 2) % 224);
       }
     }
     for (std::uint32_t i = 0; i < kMarkers; ++i) {
       TBattleAnimSlot& slot = markers[i * 4];
       slot.id = -2;
       slot.minimapColour = kMarkerColour;
-      slot.position[0] = (static_cast<float>(MAP_BORDER + static_cast<std::int32_t>(Hash(i, 9) % 224)) + 0.5f) * 32.0f;
-      slot.position[2] = (static_cast<float>(MAP_BORDER + static_cast<std::int32_t>(Hash(i, 10) % 224)) + 0.5f) * -32.0f;
+      slot.position[0] = (static_cast<float>(MAP_BORDER + static_cast<std::int32_t>(BenchHash(i, 9) % 224)) + 0.5f) * 32.0f;
+      slot.position[2] = (static_cast<float>(MAP_BORDER + static_cast<std::int32_t>(BenchHash(i, 10) % 224)) + 0.5f) * -32.0f;
     }
     scene.map = map.get();
     scene.sides = sides.get();
@@ -61,7 +54,7 @@ struct Field {
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(224) * 224);
     for (std::int32_t y = 0; y < 224; ++y)
       for (std::int32_t x = 0; x < 224; ++x)
-        expected[static_cast<std::size_t>(y) * 224 + x] = kSightColours[Hash(x + MAP_BORDER, y + MAP_BORDER) % 3];
+        expected[static_cast<std::size_t>(y) * 224 + x] = kSightColours[BenchHash(x + MAP_BORDER, y + MAP_BORDER) % 3];
     for (const TBattleAnimSlot& slot : markers)
       if (slot.IsUsed())
         expected[static_cast<std::size_t>(slot.position[2] / -32.0f - MAP_BORDER) * 224 +

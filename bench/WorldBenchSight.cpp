@@ -3,6 +3,7 @@
 // houses, woods and rolling hills, units with a range of 30 tiles. The passes take the map's side
 // (64, 128, 256) and the units a side (8, 32, 64) as arguments. Before timing, the sight bytes of
 // passes on a small map are checked against a slow sweep that traces every tile on its own.
+#include "BenchHash.h"
 #include "world/map/BattleMap.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TerrainTypes.h"
@@ -28,14 +29,6 @@ const char* kTerrain =
     "[BUILDING]\nFOOT 6\nCOVERFLAGS 1\n"
     "[WATER]\nFOOT 9998\n"
     "[WRECK]\nFOOT 8\n";
-
-std::uint32_t Hash(std::uint32_t x, std::uint32_t y) {
-  std::uint32_t h = x * 0x85EBCA77u ^ y * 0xC2B2AE3Du;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  return h;
-}
 
 struct Battlefield {
   std::unique_ptr<CObjectManager> objects = std::make_unique<CObjectManager>();
@@ -76,19 +69,19 @@ struct Battlefield {
     // Rolling hills up to three levels, and woods in patches.
     for (std::int32_t cy = 0; cy <= size; ++cy)
       for (std::int32_t cx = 0; cx <= size; ++cx) {
-        std::int32_t h = static_cast<std::int32_t>((Hash(cx / 12, cy / 12) & 3) * 256);
+        std::int32_t h = static_cast<std::int32_t>((BenchHash(cx / 12, cy / 12) & 3) * 256);
         m.SetCorner(cx, cy, static_cast<std::int16_t>(h));
       }
     for (std::int32_t y = 0; y < size; ++y)
       for (std::int32_t x = 0; x < size; ++x) {
-        bool woods = (Hash(x / 6 + 1000, y / 6) & 7) == 0;
+        bool woods = (BenchHash(x / 6 + 1000, y / 6) & 7) == 0;
         m.GetTile(x, y).terrain = woods ? 1 : 0;
       }
     // Fields bounded by hedges, some of them bocage, with gaps.
     for (std::int32_t line = 16; line < size - 16; line += 12) {
       for (std::int32_t i = 16; i < size - 16; ++i) {
-        if (Hash(line, i) % 5 == 0) continue;
-        const CObjectDef* def = Hash(i / 8, line) % 4 == 0 ? bocage : hedge;
+        if (BenchHash(line, i) % 5 == 0) continue;
+        const CObjectDef* def = BenchHash(i / 8, line) % 4 == 0 ? bocage : hedge;
         m.AddObject(i + 0.5f, static_cast<float>(line), def);                       // along a row
         m.AddObject(static_cast<float>(line) + 0.1f, i + 0.5f, def);                // along a column
       }
@@ -98,10 +91,10 @@ struct Battlefield {
     const std::int32_t villages = std::max(1, 12 * size * size / (256 * 256));
     const std::uint32_t villageSpread = static_cast<std::uint32_t>(190 * size / 256);
     for (std::int32_t v = 0; v < villages; ++v) {
-      std::int32_t vx = 30 * size / 256 + static_cast<std::int32_t>(Hash(v, 1) % villageSpread);
-      std::int32_t vy = 30 * size / 256 + static_cast<std::int32_t>(Hash(v, 2) % villageSpread);
+      std::int32_t vx = 30 * size / 256 + static_cast<std::int32_t>(BenchHash(v, 1) % villageSpread);
+      std::int32_t vy = 30 * size / 256 + static_cast<std::int32_t>(BenchHash(v, 2) % villageSpread);
       for (std::int32_t i = 0; i < 24 && m.GetObjectCount() < MAX_MAP_OBJECTS; ++i) {
-        std::int32_t x = vx + static_cast<std::int32_t>(Hash(v, i) % 9), y = vy + static_cast<std::int32_t>(Hash(i, v) % 9);
+        std::int32_t x = vx + static_cast<std::int32_t>(BenchHash(v, i) % 9), y = vy + static_cast<std::int32_t>(BenchHash(i, v) % 9);
         m.AddObject(x + 0.5f, y + 0.5f, i % 4 == 0 ? ruin : house);
       }
     }
@@ -114,8 +107,8 @@ struct Battlefield {
       for (std::int32_t i = 0; i < unitsPerSide; ++i) {
         Viewer v{side, 0, 0, i % 8 == 7 ? 2u : 1u};
         if (spread) {
-          v.x = 16 + static_cast<std::int32_t>(Hash(side * 64 + i, 7) % static_cast<std::uint32_t>(playable));
-          v.y = 16 + static_cast<std::int32_t>(Hash(side * 64 + i, 9) % static_cast<std::uint32_t>(playable));
+          v.x = 16 + static_cast<std::int32_t>(BenchHash(side * 64 + i, 7) % static_cast<std::uint32_t>(playable));
+          v.y = 16 + static_cast<std::int32_t>(BenchHash(side * 64 + i, 9) % static_cast<std::uint32_t>(playable));
         } else {
           v.x = 24 + (i % 16) * 13 * (size - 48) / 208;
           v.y = size / 2 + (side == 0 ? 22 + (i / 16) * 4 : -38 - (i / 16) * 4) * size / 256;
@@ -274,8 +267,8 @@ void BM_TraceSight(benchmark::State& state) {
   Battlefield field(false);
   std::vector<std::int32_t> pairs;
   for (std::uint32_t i = 0; i < 4096; ++i) {
-    std::int32_t sx = 40 + static_cast<std::int32_t>(Hash(i, 1) % 176), sy = 40 + static_cast<std::int32_t>(Hash(i, 2) % 176);
-    std::int32_t dx = static_cast<std::int32_t>(Hash(i, 3) % 61) - 30, dy = static_cast<std::int32_t>(Hash(i, 4) % 61) - 30;
+    std::int32_t sx = 40 + static_cast<std::int32_t>(BenchHash(i, 1) % 176), sy = 40 + static_cast<std::int32_t>(BenchHash(i, 2) % 176);
+    std::int32_t dx = static_cast<std::int32_t>(BenchHash(i, 3) % 61) - 30, dy = static_cast<std::int32_t>(BenchHash(i, 4) % 61) - 30;
     pairs.insert(pairs.end(), {sx, sy, sx + dx, sy + dy});
   }
   std::size_t i = 0;

@@ -12,6 +12,7 @@
 #include "support/Fatal.h"
 #include "support/ImageFiles.h"
 #include "support/ModelText.h"
+#include "support/WindowedDeviceParams.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@
 #include <string>
 
 namespace {
-
-CMDeviceParams SmallScreen() {
-  CMDeviceParams params;
-  params.mWindowed = 1;
-  params.mDepth = 32;
-  params.mWidth = 640;
-  params.mHeight = 480;
-  return params;
-}
 
 // A grid figure wearing `map`, with further frames of the given names (each a small grid).
 std::string FigureS3F(const char* map, std::initializer_list<const char*> frames, const char* body = "BODY") {
@@ -79,7 +71,7 @@ class SquadVisualsTest : public battletest::UnitsFixture {
 
   GfxRecordingBackend backend;
   GfxBackendScope scope{&backend};
-  std::unique_ptr<CMDevice> device = std::make_unique<CMDevice>(SmallScreen());
+  std::unique_ptr<CMDevice> device = std::make_unique<CMDevice>(testsupport::WindowedDeviceParams(640, 480));
   CBattleViewPresenter presenter;
 };
 

@@ -1,16 +1,16 @@
 #pragma once
-// The device record of a 1024 x 768 window in 32-bit colour, as the battle view's tests draw
-// on the recording backend.
+// The device record of a window in 32-bit colour (1024 x 768 unless said), as the battle view's
+// tests draw on the recording backend.
 #include "engine/DeviceParams.h"
 
 namespace testsupport {
 
-inline CMDeviceParams WindowedDeviceParams() {
+inline CMDeviceParams WindowedDeviceParams(std::uint32_t width = 1024, std::uint32_t height = 768) {
   CMDeviceParams params;
   params.mWindowed = 1;
   params.mDepth = 32;
-  params.mWidth = 1024;
-  params.mHeight = 768;
+  params.mWidth = width;
+  params.mHeight = height;
   return params;
 }
 
