@@ -8,6 +8,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
+#include "battleview/BattleCompass.h"
 #include "battleview/BattleSceneDrawing.h"
 #include "battleview/WeatherEffect.h"
 #include "data/Tweak.h"
@@ -242,6 +243,26 @@ void CBattleEnginePasses::DrawMinimap() {
   ScreenSize(width, height);
   const TBattleFrameState state = ReadBattleFrameState(mBattle);
   mMinimap.Draw(mBattle, width, height, state.interfaceHidden || state.mapCovered);
+  // The frame's tooltip regions start here: the compass's, then the scripts' own.
+  if (mRegions) mRegions->Clear();
+  DrawCompass(width, height);
+}
+
+void CBattleEnginePasses::DrawCompass(std::int32_t width, std::int32_t height) {
+  CUIObject* compass = mBattle.mCompass;
+  if (!compass) return;
+  TBattleCompassInput input;
+  input.advancedOptions = mBattle.Game().GetOption("AdvancedOptions");
+  input.north = mBattle.mCompassNorth;
+  input.cameraHeading = mBattle.mCameraHeading;
+  input.mapView = mBattle.mMapView != 0;
+  if (CUIManager* ui = GetUIManager()) {
+    const TUIScreenRecord* screen = ui->FindScreenOfObject(compass);
+    input.screenShown = screen && screen->suspended == 0 && screen->root->IsVisible() && ui->GetScreenLevel(compass) >= 0;
+  }
+  input.screenWidth = width;
+  input.screenHeight = height;
+  CBattleCompass::Draw(compass, input, mRegions);
 }
 
 void CBattleEnginePasses::ShowTime() {
@@ -254,7 +275,6 @@ void CBattleEnginePasses::DrawScenarioUI() {
   // The area the scripts draw over grows from nothing each frame (the clock of the next frame
   // stands beside it).
   mBattle.mScenarioUIRect = KernelRect{};
-  if (mRegions) mRegions->Clear();
   if (mBattle.mEditorMode || mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
   CSyncSeedGuard guard("DrawScenarioUI");
   mBattle.CallScriptFunction("DrawScenarioUI", mBattle.mScenarioScript, nullptr);

@@ -46,8 +46,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void SetLightsFunction(std::function<void(const CLightingSettings&)> apply) { mApplyLights = std::move(apply); }
   // Whether the game records a movie (the tooltip stays away from a clean view then).
   void SetMovieCapture(std::function<bool()> capturing) { mMovieCapture = std::move(capturing); }
-  // The UI's tooltip regions: emptied before the scripts draw their interface, read by the
-  // tooltip after them.
+  // The UI's tooltip regions: emptied with the minimap, filled by the compass and the scripts'
+  // interface, read by the tooltip after them.
   void SetTooltipRegions(CUITooltipRegions* regions) {
     mRegions = regions;
     mTooltip.SetRegions(regions);
@@ -100,7 +100,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawBattleTexts() override;
   void DrawWeather() override;
   void RestoreView() override;
-  // The minimap; the compass after it comes with the unit visuals.
+  // The minimap, then the compass.
   void DrawMinimap() override;
   void ShowTime() override;
   // The scripts' own interface: the scenario's, the core rules', the achievements' and the
@@ -111,6 +111,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
 
  private:
   void ScreenSize(std::int32_t& width, std::int32_t& height);
+  void DrawCompass(std::int32_t width, std::int32_t height);
   // The injected scene target, else the engine's (made with the first device); null without.
   CBattleSceneTarget* SceneTarget();
   TBattlePassView PassView() const;
