@@ -187,6 +187,12 @@ void CBattleEnginePasses::DrawUnitTiles() {
     mUnitTiles.Draw(*target, mBattle, mBattle.GetVisibleTiles(), input, PassView(), *mCamera);
 }
 
+void CBattleEnginePasses::DrawEditorUnitLabels() {
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  mLabels.DrawEditorUnitLabels(mBattle, *mCamera, width, height);
+}
+
 void CBattleEnginePasses::FogOff() {
   mFog.mFog = 0;
   SetLinearFog(&mFog);

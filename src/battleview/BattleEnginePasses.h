@@ -11,6 +11,7 @@
 #include "battleview/BattleTooltip.h"
 #include "battleview/BattleUnitIcons.h"
 #include "battleview/BattleUnitTiles.h"
+#include "battleview/BattleWorldLabels.h"
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 
@@ -71,6 +72,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // more) completes the input (the scripts' blocked UI areas, the editor's state).
   CBattleUnitTiles& UnitTiles() { return mUnitTiles; }
   void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
+  // The editor's unit labels (the unit figures fill them).
+  CBattleWorldLabels& Labels() { return mLabels; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
@@ -93,7 +96,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawSpriteEffects() override {}
   void FogOff() override;
   void DrawUnitTiles() override;
-  void DrawEditorUnitLabels() override {}
+  void DrawEditorUnitLabels() override;
   void DrawTileOverlays() override {}
   void DrawTilePreview() override {}
   void DrawObjectPreview() override {}
@@ -137,6 +140,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   std::unique_ptr<CWeatherEffect> mWeather;
   CMDevice* mWeatherDevice = nullptr;
   CBattleUnitTiles mUnitTiles;
+  CBattleWorldLabels mLabels;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
