@@ -21,6 +21,7 @@
 #include "ui/UIManager.h"
 #include "ui/widgets/UITooltipRegions.h"
 #include "world/map/BattleMap.h"
+#include "world/units/WorldMath.h"
 
 #include <cstring>
 
@@ -191,6 +192,36 @@ void CBattleEnginePasses::DrawEditorUnitLabels() {
   std::int32_t width = 0, height = 0;
   ScreenSize(width, height);
   mLabels.DrawEditorUnitLabels(mBattle, *mCamera, width, height);
+}
+
+void CBattleEnginePasses::DrawTilePreview() {
+  const CBattleMap* map = mBattle.GetMap();
+  const TEditorBrush& brush = mBattle.mEditorBrush;
+  CBattleSceneTarget* target = SceneTarget();
+  // A single cell's packed id is no definition of the store: only whole definitions are shown.
+  if (!target || !map || !gTileSets || brush.mode != EDITOR_BRUSH_TILES || brush.singleCell || brush.selection < 0 ||
+      static_cast<std::uint32_t>(brush.selection) >= gTileSets->GetDefCount() || brush.cursorX < 0)
+    return;
+  const TTileDef& def = gTileSets->GetDef(static_cast<std::uint32_t>(brush.selection));
+  target->BeginTerrainBatch();
+  for (std::uint32_t row = 0; row < TILE_DEF_SIZE; ++row) {
+    for (std::uint32_t col = 0; col < TILE_DEF_SIZE; ++col) {
+      const TTileCell& cell = def.Cell(col, row);
+      if (!(cell.flags & TILE_CELL_TEXTURED)) continue;
+      auto dx = static_cast<std::int32_t>(col), dy = static_cast<std::int32_t>(row);
+      RotateQuarterTurns(brush.rotation & 3, dx, dy);
+      TTerrainCellDraw draw;
+      draw.cell = cell;
+      draw.x = brush.cursorX + dx;
+      draw.y = brush.cursorY + dy;
+      draw.rotation = brush.rotation & 3;
+      draw.layer = def.layer != 0 ? 1 : 0;
+      // Off the map the tile data reads 0.
+      for (std::uint32_t i = 0; i < 5; ++i) draw.colours[i] = map->GetTileData(i, draw.x, draw.y);
+      target->DrawTerrainCell(draw);
+    }
+  }
+  target->FlushTerrainBatch();
 }
 
 void CBattleEnginePasses::FogOff() {

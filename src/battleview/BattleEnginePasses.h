@@ -98,7 +98,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawUnitTiles() override;
   void DrawEditorUnitLabels() override;
   void DrawTileOverlays() override {}
-  void DrawTilePreview() override {}
+  // The chosen tile definition's cells where a paint stroke would lay them.
+  void DrawTilePreview() override;
   void DrawObjectPreview() override {}
   void DrawBattleTexts() override;
   void DrawWeather() override;
