@@ -677,6 +677,19 @@ CArtImage UsStarDone() {
   return image;
 }
 
+// The battle compass: a dial with its needle, north (up) red; the battle turns the picture.
+CArtImage Compass() {
+  CArtImage image(64, 64, kClear);
+  image.Ellipse(ArtSub(32), ArtSub(32), ArtSub(30), ArtSub(30), {40, 40, 36, 220});
+  image.Ellipse(ArtSub(32), ArtSub(32), ArtSub(27), ArtSub(27), {200, 196, 170, 235});
+  image.Rect(ArtSub(31), ArtSub(6), ArtSub(33), ArtSub(58), {90, 88, 76, 255});
+  image.Rect(ArtSub(6), ArtSub(31), ArtSub(58), ArtSub(33), {90, 88, 76, 255});
+  image.Polygon({{ArtSub(32), ArtSub(5)}, {ArtSub(38), ArtSub(32)}, {ArtSub(26), ArtSub(32)}}, {190, 30, 24, 255});
+  image.Polygon({{ArtSub(26), ArtSub(32)}, {ArtSub(38), ArtSub(32)}, {ArtSub(32), ArtSub(59)}}, {60, 60, 60, 255});
+  image.Ellipse(ArtSub(32), ArtSub(32), ArtSub(3), ArtSub(3), {20, 20, 20, 255});
+  return image;
+}
+
 const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/BATTLE/TRACER.TGA", Tracer},
     {"DATA/UI/TEXTURES/BATTLE/REACTDISPLAY.TGA", ReactDisplay},
@@ -694,6 +707,7 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/LOADING_CURSOR.TGA", LoadingCursor},
     {"DATA/UI/TEXTURES/USSTAR.TGA", UsStar},
     {"DATA/UI/TEXTURES/USSTARDONE.TGA", UsStarDone},
+    {"DATA/UI/TEXTURES/COMPASS.TGA", Compass},
     {"DATA/UI/MOUSE/MOUSE.TGA", Mouse},
     {"DATA/GFX/SNOW.TGA", Snow},
     {"DATA/BATTLE/TEXTURES/REFLECTION.TGA", Reflection},

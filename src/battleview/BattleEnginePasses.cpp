@@ -8,6 +8,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
+#include "battleview/BattleCompass.h"
 #include "battleview/BattleSceneDrawing.h"
 #include "battleview/WeatherEffect.h"
 #include "data/Tweak.h"
@@ -20,6 +21,7 @@
 #include "ui/UIManager.h"
 #include "ui/widgets/UITooltipRegions.h"
 #include "world/map/BattleMap.h"
+#include "world/units/WorldMath.h"
 
 #include <cstring>
 
@@ -186,6 +188,42 @@ void CBattleEnginePasses::DrawUnitTiles() {
     mUnitTiles.Draw(*target, mBattle, mBattle.GetVisibleTiles(), input, PassView(), *mCamera);
 }
 
+void CBattleEnginePasses::DrawEditorUnitLabels() {
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  mLabels.DrawEditorUnitLabels(mBattle, *mCamera, width, height);
+}
+
+void CBattleEnginePasses::DrawTilePreview() {
+  const CBattleMap* map = mBattle.GetMap();
+  const TEditorBrush& brush = mBattle.mEditorBrush;
+  CBattleSceneTarget* target = SceneTarget();
+  // A single cell's packed id is no definition of the store: only whole definitions are shown.
+  if (!target || !map || !gTileSets || brush.mode != EDITOR_BRUSH_TILES || brush.singleCell || brush.selection < 0 ||
+      static_cast<std::uint32_t>(brush.selection) >= gTileSets->GetDefCount() || brush.cursorX < 0)
+    return;
+  const TTileDef& def = gTileSets->GetDef(static_cast<std::uint32_t>(brush.selection));
+  target->BeginTerrainBatch();
+  for (std::uint32_t row = 0; row < TILE_DEF_SIZE; ++row) {
+    for (std::uint32_t col = 0; col < TILE_DEF_SIZE; ++col) {
+      const TTileCell& cell = def.Cell(col, row);
+      if (!(cell.flags & TILE_CELL_TEXTURED)) continue;
+      auto dx = static_cast<std::int32_t>(col), dy = static_cast<std::int32_t>(row);
+      RotateQuarterTurns(brush.rotation & 3, dx, dy);
+      TTerrainCellDraw draw;
+      draw.cell = cell;
+      draw.x = brush.cursorX + dx;
+      draw.y = brush.cursorY + dy;
+      draw.rotation = brush.rotation & 3;
+      draw.layer = def.layer != 0 ? 1 : 0;
+      // Off the map the tile data reads 0.
+      for (std::uint32_t i = 0; i < 5; ++i) draw.colours[i] = map->GetTileData(i, draw.x, draw.y);
+      target->DrawTerrainCell(draw);
+    }
+  }
+  target->FlushTerrainBatch();
+}
+
 void CBattleEnginePasses::FogOff() {
   mFog.mFog = 0;
   SetLinearFog(&mFog);
@@ -242,6 +280,26 @@ void CBattleEnginePasses::DrawMinimap() {
   ScreenSize(width, height);
   const TBattleFrameState state = ReadBattleFrameState(mBattle);
   mMinimap.Draw(mBattle, width, height, state.interfaceHidden || state.mapCovered);
+  // The frame's tooltip regions start here: the compass's, then the scripts' own.
+  if (mRegions) mRegions->Clear();
+  DrawCompass(width, height);
+}
+
+void CBattleEnginePasses::DrawCompass(std::int32_t width, std::int32_t height) {
+  CUIObject* compass = mBattle.mCompass;
+  if (!compass) return;
+  TBattleCompassInput input;
+  input.advancedOptions = mBattle.Game().GetOption("AdvancedOptions");
+  input.north = mBattle.mCompassNorth;
+  input.cameraHeading = mBattle.mCameraHeading;
+  input.mapView = mBattle.mMapView != 0;
+  if (CUIManager* ui = GetUIManager()) {
+    const TUIScreenRecord* screen = ui->FindScreenOfObject(compass);
+    input.screenShown = screen && screen->suspended == 0 && screen->root->IsVisible() && ui->GetScreenLevel(compass) >= 0;
+  }
+  input.screenWidth = width;
+  input.screenHeight = height;
+  CBattleCompass::Draw(compass, input, mRegions);
 }
 
 void CBattleEnginePasses::ShowTime() {
@@ -254,7 +312,6 @@ void CBattleEnginePasses::DrawScenarioUI() {
   // The area the scripts draw over grows from nothing each frame (the clock of the next frame
   // stands beside it).
   mBattle.mScenarioUIRect = KernelRect{};
-  if (mRegions) mRegions->Clear();
   if (mBattle.mEditorMode || mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
   CSyncSeedGuard guard("DrawScenarioUI");
   mBattle.CallScriptFunction("DrawScenarioUI", mBattle.mScenarioScript, nullptr);

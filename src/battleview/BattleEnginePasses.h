@@ -11,6 +11,7 @@
 #include "battleview/BattleTooltip.h"
 #include "battleview/BattleUnitIcons.h"
 #include "battleview/BattleUnitTiles.h"
+#include "battleview/BattleWorldLabels.h"
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 
@@ -46,8 +47,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void SetLightsFunction(std::function<void(const CLightingSettings&)> apply) { mApplyLights = std::move(apply); }
   // Whether the game records a movie (the tooltip stays away from a clean view then).
   void SetMovieCapture(std::function<bool()> capturing) { mMovieCapture = std::move(capturing); }
-  // The UI's tooltip regions: emptied before the scripts draw their interface, read by the
-  // tooltip after them.
+  // The UI's tooltip regions: emptied with the minimap, filled by the compass and the scripts'
+  // interface, read by the tooltip after them.
   void SetTooltipRegions(CUITooltipRegions* regions) {
     mRegions = regions;
     mTooltip.SetRegions(regions);
@@ -71,6 +72,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // more) completes the input (the scripts' blocked UI areas, the editor's state).
   CBattleUnitTiles& UnitTiles() { return mUnitTiles; }
   void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
+  // The editor's unit labels (the unit figures fill them).
+  CBattleWorldLabels& Labels() { return mLabels; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
@@ -93,14 +96,15 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawSpriteEffects() override {}
   void FogOff() override;
   void DrawUnitTiles() override;
-  void DrawEditorUnitLabels() override {}
+  void DrawEditorUnitLabels() override;
   void DrawTileOverlays() override {}
-  void DrawTilePreview() override {}
+  // The chosen tile definition's cells where a paint stroke would lay them.
+  void DrawTilePreview() override;
   void DrawObjectPreview() override {}
   void DrawBattleTexts() override;
   void DrawWeather() override;
   void RestoreView() override;
-  // The minimap; the compass after it comes with the unit visuals.
+  // The minimap, then the compass.
   void DrawMinimap() override;
   void ShowTime() override;
   // The scripts' own interface: the scenario's, the core rules', the achievements' and the
@@ -111,6 +115,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
 
  private:
   void ScreenSize(std::int32_t& width, std::int32_t& height);
+  void DrawCompass(std::int32_t width, std::int32_t height);
   // The injected scene target, else the engine's (made with the first device); null without.
   CBattleSceneTarget* SceneTarget();
   TBattlePassView PassView() const;
@@ -136,6 +141,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   std::unique_ptr<CWeatherEffect> mWeather;
   CMDevice* mWeatherDevice = nullptr;
   CBattleUnitTiles mUnitTiles;
+  CBattleWorldLabels mLabels;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
