@@ -210,11 +210,11 @@ int ShapeAt(Shape shape, int x, int y, uint32_t seed) {
     case Shape::HalfT:  // a bank with a stream leaving it to the bottom
       return std::max(ramp(y + wobble, 13, 17), OnPath(x, y, S, 4) ? 255 : 0);
     case Shape::StreamStraight:
-      return OnPath(x, y, N | S, 5) ? 255 : 0;
+      return OnPath(x, y, W | E, 5) ? 255 : 0;
     case Shape::StreamBend:
-      return OnPath(x, y, N | E, 5) ? 255 : 0;
+      return OnPath(x, y, W | S, 5) ? 255 : 0;
     case Shape::StreamEnd:
-      return OnPath(x, y, N, 5) ? 255 : 0;
+      return OnPath(x, y, W, 5) ? 255 : 0;
   }
   return 0;
 }
@@ -322,7 +322,9 @@ Atlas Paths(const Look& k) {
   uint32_t s = k.seed + 5000;
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) FillCell(a, x, y, k.ground, s + y * 8 + x);
-  const int pieces[5] = {N | S, N | E, N | E | S | W, N, N | E | S};
+  // At rotation 0 the pieces open the way the map's road joining expects: straight west-east,
+  // the corner west and north, the end west, the T west, east and north.
+  const int pieces[5] = {W | E, W | N, N | E | S | W, W, W | E | N};
   const Palette* kinds[3] = {&k.track, &k.road, &k.street};
   const int widths[3] = {4, 7, 10};
   for (int row = 0; row < 3; ++row)
