@@ -6,8 +6,9 @@
 //   DATA/OBJECTS/<SET>/2D_<NAME>.TGA       2D objects, 64 x 64, with _M, _D and _D_M
 //
 // Everything is drawn from integer value noise with fixed seeds, so every run writes the
-// same bytes on every machine. Colours are 24-bit and uncompressed, masks 24-bit grey and
-// run-length encoded, with the first row at the top. The cell layout here is what the sets'
+// same bytes on every machine. Colours are 24-bit and uncompressed, masks 24-bit grey (the
+// ground atlases' masks 32-bit, their grey in the alpha too) and run-length encoded, with the
+// first row at the top. The cell layout here is what the sets'
 // TILES.TXT files name in their TEXX, TEXY and TEXTURE tags: change both together.
 //
 //   gen_world_textures <repository root>           writes the files
@@ -209,11 +210,11 @@ int ShapeAt(Shape shape, int x, int y, uint32_t seed) {
     case Shape::HalfT:  // a bank with a stream leaving it to the bottom
       return std::max(ramp(y + wobble, 13, 17), OnPath(x, y, S, 4) ? 255 : 0);
     case Shape::StreamStraight:
-      return OnPath(x, y, N | S, 5) ? 255 : 0;
+      return OnPath(x, y, W | E, 5) ? 255 : 0;
     case Shape::StreamBend:
-      return OnPath(x, y, N | E, 5) ? 255 : 0;
+      return OnPath(x, y, W | S, 5) ? 255 : 0;
     case Shape::StreamEnd:
-      return OnPath(x, y, N, 5) ? 255 : 0;
+      return OnPath(x, y, W, 5) ? 255 : 0;
   }
   return 0;
 }
@@ -321,7 +322,9 @@ Atlas Paths(const Look& k) {
   uint32_t s = k.seed + 5000;
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) FillCell(a, x, y, k.ground, s + y * 8 + x);
-  const int pieces[5] = {N | S, N | E, N | E | S | W, N, N | E | S};
+  // At rotation 0 the pieces open the way the map's road joining expects: straight west-east,
+  // the corner west and north, the end west, the T west, east and north.
+  const int pieces[5] = {W | E, W | N, N | E | S | W, W, W | E | N};
   const Palette* kinds[3] = {&k.track, &k.road, &k.street};
   const int widths[3] = {4, 7, 10};
   for (int row = 0; row < 3; ++row)
@@ -463,14 +466,23 @@ void Put(CArtOutput& out, const std::string& relative, const Image& image) {
   out.Put(relative, ArtEncodeTga(image.width, image.height, image.grey ? 1 : 3, image.pixels.data(), image.grey));
 }
 
+// A ground atlas's mask carries its grey in the alpha channel too: the terrain's upper layers
+// are blended by their mask's alpha, and the drawing cannot turn a grey level into alpha.
+void PutGroundMask(CArtOutput& out, const std::string& relative, const Image& mask) {
+  std::vector<uint8_t> rgba(mask.pixels.size() * 4);
+  for (size_t i = 0; i < mask.pixels.size(); ++i)
+    for (size_t c = 0; c < 4; ++c) rgba[i * 4 + c] = mask.pixels[i];
+  out.Put(relative, ArtEncodeTga(mask.width, mask.height, 4, rgba.data(), true));
+}
+
 void TileSet(CArtOutput& out, const Look& k) {
   std::string folder = std::string("data/DATA/TILES/") + k.set + "/";
   Atlas ground = Ground(k);
   Put(out, folder + "TEX0.TGA", ground.colour);
-  Put(out, folder + "TEX0_M.TGA", ground.mask);
+  PutGroundMask(out, folder + "TEX0_M.TGA", ground.mask);
   Atlas paths = Paths(k);
   Put(out, folder + "TEX1.TGA", paths.colour);
-  Put(out, folder + "TEX1_M.TGA", paths.mask);
+  PutGroundMask(out, folder + "TEX1_M.TGA", paths.mask);
   Image craterMask(128, 128, true);
   Image craters = Craters(k, craterMask);
   Put(out, folder + "CRATERS.TGA", craters);

@@ -68,11 +68,14 @@ void CBattleSceneDrawing::Begin() { mTiles.Begin(); }
 void CBattleSceneDrawing::Draw(const TTerrainBatchState& state) {
   mTiles.mTerrainMode = state.lastWater == 1 ? CTileOverlay::MODE_WATER : CTileOverlay::MODE_TERRAIN;
   mTiles.mTerrainBlending = state.layer != 0 ? 1u : 0u;
-  // The map has no blend mask yet (stage 0 reads white): both ground stages take the cell's
-  // picture, so that the mask of the pair does not show as its colour.
+  // The pair is the cell's picture and its mask: the picture gives the colour, the mask's
+  // alpha lets the layers above the base show only where they cover (the base layer is drawn
+  // without blending, so there the mask changes nothing). A cell without a mask is opaque.
   CMTexture* picture = Lookup(state.textures[0]);
+  CMTexture* mask = Lookup(state.textures[1]);
   mTiles.mTerrainTextures[0] = picture;
-  mTiles.mTerrainTextures[1] = picture;
+  mTiles.mTerrainTextures[1] = mask ? mask : picture;
+  mTiles.mTerrainMaskAlpha = true;
   mTiles.mWater = mWater;
   mTiles.FlushTerrain();
 }

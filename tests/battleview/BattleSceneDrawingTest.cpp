@@ -28,7 +28,7 @@ class BattleSceneDrawingTest : public EngineDrawFixture {
     overlay->CreateBuffers();
     marker.mWidth = marker.mHeight = 64;
     drawing = std::make_unique<CBattleSceneDrawing>(*overlay, renderer, nullptr, [this](std::uint32_t handle) {
-      return handle == 7 ? &marker : nullptr;
+      return handle == 7 ? &marker : handle == 8 ? &cellMask : nullptr;
     });
   }
   void TearDown() override {
@@ -44,7 +44,7 @@ class BattleSceneDrawingTest : public EngineDrawFixture {
 
   testsupport::CFlatTileOverlayHost map;
   CMRenderer renderer{CMRendererSettings{}};
-  CMTexture marker;
+  CMTexture marker, cellMask;
   std::unique_ptr<CTileOverlay> overlay;
   std::unique_ptr<CBattleSceneDrawing> drawing;
 };
@@ -105,7 +105,10 @@ TEST_F(BattleSceneDrawingTest, TerrainCellsAreDrawnWithTheirPictureAndUnseenOnes
   drawing->DrawTerrainCell(cell);
   drawing->FlushTerrainBatch();
   ASSERT_EQ(Draws().size(), 1u);
+  // The picture gives the colour, its mask the alpha of the layer above the base.
   EXPECT_EQ(overlay->mTerrainTextures[0], &marker);
+  EXPECT_EQ(overlay->mTerrainTextures[1], &cellMask);
+  EXPECT_TRUE(overlay->mTerrainMaskAlpha);
   EXPECT_EQ(overlay->mTerrainBlending, 1u);
   EXPECT_EQ(overlay->mTerrainMode, CTileOverlay::MODE_TERRAIN);
   const std::vector<CTileVertex> vertices = Records<CTileVertex>(overlay->GetRingBuffer(0), 10);

@@ -202,8 +202,8 @@ void CTileOverlay::DrawTerrainStages() {
   mDevice.SetStageTexture(2, mTerrainTextures[1]);
   mDevice.SetWrap(2);
   SetStageState(mDevice, 2, D3DTSS_TEXCOORDINDEX, 0);
-  SetStageOps(mDevice, 2, D3DTOP_BLENDCURRENTALPHA, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
-              D3DTA_CURRENT);
+  SetStageOps(mDevice, 2, mTerrainMaskAlpha ? D3DTOP_SELECTARG2 : D3DTOP_BLENDCURRENTALPHA, D3DTA_TEXTURE,
+              D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
   mDevice.SetStageTexture(3, nullptr);
   SetStageState(mDevice, 3, D3DTSS_TEXCOORDINDEX, 0);
   SetStageOps(mDevice, 3, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_CURRENT,

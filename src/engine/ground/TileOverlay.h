@@ -104,6 +104,9 @@ class CTileOverlay {
   std::int32_t mTerrainMode = MODE_NONE;
   std::uint32_t mTerrainBlending = 0;
   CMTexture* mTerrainTextures[2] = {nullptr, nullptr};
+  // Texture 1 is texture 0's mask: the colour comes from texture 0 alone and the alpha from
+  // the mask's alpha, so that a blended layer shows only where its mask covers.
+  bool mTerrainMaskAlpha = false;
   CMTexture* mBlendMask = nullptr;
   CMWater* mWater = nullptr;  // used for water batches while its bump water is on
 

@@ -1,5 +1,6 @@
 // The ground passes on the OpenGL backend, offscreen, checked by their pixels: the terrain's
-// four-stage blend of two textures by the mask, and a caster's shadow on the receiver.
+// four-stage blend of two textures by the mask, a layer blended by its own mask's alpha, and a
+// caster's shadow on the receiver.
 #include "engine/EngineGlFixture.h"
 
 #include "engine/Camera.h"
@@ -35,6 +36,29 @@ class GroundGl : public EngineGlFixture<64> {
     gCurrentCamera = nullptr;
   }
 
+  // Draws two tiles in clip space over a cleared screen: the left reads the masks' left
+  // column, the right their right one (both coordinate sets hold the same point of a tile).
+  void DrawTwoTiles(CTileOverlay& overlay, D3DCOLOR clear) {
+    device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
+    device->BeginScene();
+    device->SetTransform(D3DTS_VIEW, CMMatrix());
+    device->SetTransform(D3DTS_PROJECTION, CMMatrix());
+    device->SetCullMode(0);
+    overlay.SetTerrainStates();
+    overlay.Begin();
+    for (int tile = 0; tile < 2; ++tile) {
+      const float x0 = tile ? 0.0f : -1.0f, x1 = x0 + 1.0f, mu = tile ? 0.75f : 0.25f;
+      const CTileVertex v[5] = {{(x0 + x1) / 2, 0.0f, 0.5f, 0xFF808080u, mu, 0.5f, mu, 0.5f},
+                                {x0, 1.0f, 0.5f, 0xFF808080u, mu, 0.5f, mu, 0.5f},
+                                {x1, 1.0f, 0.5f, 0xFF808080u, mu, 0.5f, mu, 0.5f},
+                                {x1, -1.0f, 0.5f, 0xFF808080u, mu, 0.5f, mu, 0.5f},
+                                {x0, -1.0f, 0.5f, 0xFF808080u, mu, 0.5f, mu, 0.5f}};
+      overlay.AddTerrainTile(v);
+    }
+    overlay.FlushTerrain();
+    device->EndScene();
+  }
+
   testsupport::CFlatTileOverlayHost map;
 };
 
@@ -50,30 +74,31 @@ TEST_F(GroundGl, TerrainShowsTheSecondTextureWhereTheMaskIsOpaqueLitByTheVertexC
   overlay.mTerrainTextures[0] = &red;
   overlay.mTerrainTextures[1] = &blue;
   overlay.mTerrainMode = CTileOverlay::MODE_TERRAIN;
-
-  device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-  device->BeginScene();
-  device->SetTransform(D3DTS_VIEW, CMMatrix());
-  device->SetTransform(D3DTS_PROJECTION, CMMatrix());
-  device->SetCullMode(0);
-  overlay.SetTerrainStates();
-  overlay.Begin();
-  // Two tiles in clip space, the left reading the mask's clear column, the right its opaque one.
-  for (int tile = 0; tile < 2; ++tile) {
-    const float x0 = tile ? 0.0f : -1.0f, x1 = x0 + 1.0f, mu = tile ? 0.75f : 0.25f;
-    const CTileVertex v[5] = {{(x0 + x1) / 2, 0.0f, 0.5f, 0xFF808080u, 0.5f, 0.5f, mu, 0.5f},
-                              {x0, 1.0f, 0.5f, 0xFF808080u, 0, 0, mu, 0.5f},
-                              {x1, 1.0f, 0.5f, 0xFF808080u, 1, 0, mu, 0.5f},
-                              {x1, -1.0f, 0.5f, 0xFF808080u, 1, 1, mu, 0.5f},
-                              {x0, -1.0f, 0.5f, 0xFF808080u, 0, 1, mu, 0.5f}};
-    overlay.AddTerrainTile(v);
-  }
-  overlay.FlushTerrain();
-  device->EndScene();
+  DrawTwoTiles(overlay, 0xFF000000u);  // the left over the mask's clear column
   EXPECT_TRUE(testsupport::ColourNear(Pixel(16, 32), 0xFF800000u, 3)) << std::hex << Pixel(16, 32);
   EXPECT_TRUE(testsupport::ColourNear(Pixel(48, 32), 0xFF000080u, 3)) << std::hex << Pixel(48, 32);
   overlay.DeleteBuffers();
   for (CMTexture* t : {&mask, &red, &blue}) t->Release();
+}
+
+TEST_F(GroundGl, ABlendedLayerShowsItsPictureOnlyWhereItsMaskCovers) {
+  // The mask's grey is its alpha too; its colour must not reach the screen.
+  CMTexture mask(2, 2, 0x8888), red(2, 2, 0x8888);
+  Fill(mask, {0, 0, 0, 0}, {255, 255, 255, 255});
+  Fill(red, {0, 0, 255, 255}, {0, 0, 255, 255});
+  for (CMTexture* t : {&mask, &red}) device->CreateTexture(t, true);
+  CTileOverlay overlay(*device, map);
+  overlay.CreateBuffers();
+  overlay.mTerrainTextures[0] = &red;
+  overlay.mTerrainTextures[1] = &mask;
+  overlay.mTerrainMaskAlpha = true;
+  overlay.mTerrainBlending = 1;
+  overlay.mTerrainMode = CTileOverlay::MODE_TERRAIN;
+  DrawTwoTiles(overlay, 0xFF00FF00u);  // the ground below is green
+  EXPECT_TRUE(testsupport::ColourNear(Pixel(16, 32), 0xFF00FF00u, 3)) << std::hex << Pixel(16, 32);
+  EXPECT_TRUE(testsupport::ColourNear(Pixel(48, 32), 0xFF800000u, 3)) << std::hex << Pixel(48, 32);
+  overlay.DeleteBuffers();
+  for (CMTexture* t : {&mask, &red}) t->Release();
 }
 
 TEST_F(GroundGl, AQuadCasterDarkensTheGroundUnderIt) {
