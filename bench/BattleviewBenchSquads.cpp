@@ -4,7 +4,7 @@
 // ratio S4F / S3F is printed. Run by hand: build/bench/bench_battleview
 #include "BenchMain.h"
 
-#include "battleview/SquadManager.h"
+#include "battleview/units/SquadManager.h"
 #include "data/Tweak.h"
 #include "engine/Device.h"
 #include "engine/DeviceParams.h"

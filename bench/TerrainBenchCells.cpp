@@ -8,8 +8,8 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/view/VisibleTiles.h"
-#include "battleview/BattleScenePasses.h"
-#include "battleview/BattleTerrainCells.h"
+#include "battleview/frame/BattleScenePasses.h"
+#include "battleview/ground/BattleTerrainCells.h"
 #include "world/content/TileSets.h"
 #include "world/content/WorldAssets.h"
 #include "world/map/BattleMap.h"

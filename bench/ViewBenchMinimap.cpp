@@ -6,7 +6,7 @@
 #include "BenchHash.h"
 #include "BenchMain.h"
 
-#include "battleview/MinimapTexels.h"
+#include "battleview/ground/MinimapTexels.h"
 #include "world/map/BattleMap.h"
 #include "world/units/Side.h"
 

@@ -9,7 +9,7 @@
 #include "kernel/KernelText.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/seams/GameContext.h"
-#include "battleview/BattleCamera.h"
+#include "battleview/frame/BattleCamera.h"
 #include "builtins/BattleScriptHandler.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"

@@ -4,7 +4,7 @@
 // UI draws through the engine.
 #include "battle/effects/BattleAnimRegistry.h"
 #include "battle/seams/BattleAssets.h"
-#include "battleview/BattleMeshes.h"
+#include "battleview/units/BattleMeshes.h"
 
 #include <cstdint>
 #include <map>

@@ -2,8 +2,8 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/Options.h"
-#include "battleview/BattleEnginePasses.h"
-#include "battleview/BattleFog.h"
+#include "battleview/frame/BattleEnginePasses.h"
+#include "battleview/frame/BattleFog.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "kernel/KernelMetrics.h"

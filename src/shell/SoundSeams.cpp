@@ -1,6 +1,6 @@
 #include "shell/SoundSeams.h"
 
-#include "battleview/SFXCombat.h"
+#include "battleview/sound/SFXCombat.h"
 #include "shell/SoundSystem.h"
 
 int32_t CSoundSfxChannels::PlaySample(int32_t sample, int32_t volume, int32_t pan, int32_t first, int32_t end,

@@ -1,7 +1,7 @@
 #pragma once
 // The sound system behind the seams of the libraries below the shell.
 #include "battle/seams/BattleSound.h"
-#include "battleview/SfxChannels.h"
+#include "battleview/sound/SfxChannels.h"
 #include "ui/UISound.h"
 
 class CSFXCombat;

@@ -5,7 +5,7 @@
 // recorder of what the passes draw, and visible-tile sets made to order.
 #include "battle/UnitsFixture.h"
 #include "battle/view/VisibleTiles.h"
-#include "battleview/BattleSceneTarget.h"
+#include "battleview/frame/BattleSceneTarget.h"
 #include "support/RecordingWorldAssets.h"
 #include "world/content/TileSets.h"
 

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 #include "FuzzWorld.h"
 
-#include "battleview/MinimapTexels.h"
+#include "battleview/ground/MinimapTexels.h"
 #include "world/map/BattleMap.h"
 
 #include <cstdio>

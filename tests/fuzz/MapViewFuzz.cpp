@@ -7,8 +7,8 @@
 #include "FuzzSupport.h"
 
 #include "battle/BattleDisplay.h"
-#include "battleview/BattleCamera.h"
-#include "battleview/BattleFog.h"
+#include "battleview/frame/BattleCamera.h"
+#include "battleview/frame/BattleFog.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/Tweak.h"

@@ -1,7 +1,7 @@
 // The sound system behind the seams of the libraries below it.
 #include "shell/SoundSeams.h"
 
-#include "battleview/SFXCombat.h"
+#include "battleview/sound/SFXCombat.h"
 #include "data/DataTestSupport.h"
 #include "data/Tweak.h"
 #include "shell/SoundSystem.h"

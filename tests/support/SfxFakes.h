@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins for what the combat sounds stand on: channels that record what they are asked
 // (and play until told a sound has ended), and a small battle of flat ground and units.
-#include "battleview/SfxChannels.h"
-#include "battleview/SfxWorld.h"
+#include "battleview/sound/SfxChannels.h"
+#include "battleview/sound/SfxWorld.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,0 @@
-#include "battleview/SquadModelSet.h"
-
-#include "engine/Squad.h"
-
-CSquadModelSet::CSquadModelSet() = default;
-CSquadModelSet::~CSquadModelSet() = default;

@@ -1,0 +1,268 @@
+#include "battleview/frame/BattleCamera.h"
+
+#include "battle/BattleDisplay.h"
+#include "battle/queries/BattleMath.h"
+#include "battle/view/VisibleTiles.h"
+#include "battleview/sound/SFXCombat.h"
+#include "kernel/KernelFastMath.h"
+#include "kernel/KernelRandom.h"
+#include "world/map/BattleMap.h"
+
+namespace {
+
+constexpr float kDegrees = 3.1415927f / 180.0f;
+// World units a tile.
+constexpr float kTile = 32.0f;
+// The close view looks down this many degrees; the pre-battle view along this heading.
+constexpr float kCloseViewPitch = 20.0f;
+constexpr float kPreBattleHeading = 45.0f;
+// The squad attribute that lifts the unit camera's eye (a vehicle's height).
+constexpr std::uint32_t kUnitCameraHeightAttrib = 17;
+// A camera step: the frame time it is worked out for, in ms, and the most steps in one call.
+constexpr float kStepFrameMs = 33.0f;
+constexpr int kMaxSteps = 256;
+
+// The window of the screen (in -1..1 of each half) a camera step brings its point into.
+struct TWindow {
+  float left, right, bottom, top;
+};
+constexpr TWindow kWindow{-0.7f, 0.7f, -0.4f, 0.45f};
+constexpr TWindow kSlowWindow{-0.45f, 0.45f, -0.25f, 0.3f};
+
+// Forward and up of a view tilted down by `pitch` and turned to `heading` (degrees; 0 looks
+// along the map's +x, 90 along its +y).
+void Orbit(float pitch, float heading, CMVector3& forward, CMVector3& up) {
+  const float sp = FastSin(pitch * kDegrees), cp = FastCos(pitch * kDegrees);
+  const float sh = FastSin(heading * kDegrees), ch = FastCos(heading * kDegrees);
+  forward = CMVector3(cp * ch, -sp, -cp * sh);
+  up = CMVector3(sp * ch, cp, -sp * sh);
+}
+
+void Copy(const CMVector3& v, float (&out)[3]) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+
+bool Followable(const CSide& side, std::int32_t index) {
+  if (index < 0 || index >= static_cast<std::int32_t>(side.mUnitCount)) return false;
+  const CUnit& unit = side.mUnits[index];
+  return !unit.mDead && !unit.mRemoved && !unit.IsCarried();
+}
+
+}  // namespace
+
+CBattleCamera::CBattleCamera() = default;
+CBattleCamera::~CBattleCamera() = default;
+
+void CBattleCamera::Attach(CBattleDisplay* battle) { mBattle = battle; }
+void CBattleCamera::SetSounds(CSFXCombat* sounds) { mSounds = sounds; }
+
+void CBattleCamera::SetScreenSize(float width, float height) {
+  mScreenWidth = width;
+  mScreenHeight = height;
+}
+
+void CBattleCamera::CreateCamera(float fieldOfView, float nearDistance, float farDistance) {
+  for (CMCamera* camera : {&mCamera, &mLogicCamera}) {
+    camera->mFieldOfView = fieldOfView;
+    camera->mNear = nearDistance;
+    camera->mFar = farDistance;
+  }
+}
+
+void CBattleCamera::SetFieldOfView(float fieldOfView) {
+  mCamera.mFieldOfView = fieldOfView;
+  mLogicCamera.mFieldOfView = fieldOfView;
+}
+
+void CBattleCamera::SetCameraRotation(float degrees) {
+  if (!mBattle) return;
+  mBattle->mCameraHeading = degrees;
+  mBattle->mCameraHeadingTarget = degrees;
+}
+
+CMCamera& CBattleCamera::GetCamera() { return mCamera; }
+const CMCamera& CBattleCamera::GetCamera() const { return mCamera; }
+
+CBattleCamera::TPose CBattleCamera::BattlePose(const CBattleDisplay& battle) {
+  const CMVector3 target(battle.mCameraTarget[0] * kTile, 0.0f, -(battle.mCameraTarget[1] * kTile));
+  TPose pose;
+  float distance = battle.mCameraZoom;
+  if (battle.mCloseView) {
+    Orbit(kCloseViewPitch, battle.mCameraHeading, pose.forward, pose.up);
+    distance = battle.mCloseViewDistance;
+  } else if (battle.mMapView) {
+    // Straight down, the map's x axis up on the screen.
+    pose.forward = CMVector3(0.0f, -1.0f, 0.0f);
+    pose.up = CMVector3(1.0f, 0.0f, 0.0f);
+    distance = battle.mMapViewHeight;
+  } else {
+    Orbit(battle.mCameraPitch, battle.IsPreBattleView() ? kPreBattleHeading : battle.mCameraHeading, pose.forward,
+          pose.up);
+  }
+  CMVector3 back;
+  CMVector3::Scale(pose.forward, back, distance);
+  CMVector3::Subtract(target, back, pose.eye);
+  return pose;
+}
+
+bool CBattleCamera::UnitCameraPose(TPose& pose) {
+  CBattleDisplay& battle = *mBattle;
+  if (!battle.mUnitCamera || battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return false;
+  const std::uint32_t viewing = static_cast<std::uint32_t>(battle.mViewingSide) & 1u;
+  if (battle.mSideToMove == battle.mViewingSide && battle.mSelectedUnit >= 0)
+    battle.mUnitCameraUnit[viewing] = battle.mSelectedUnit;
+  const CSide& side = battle.GetSide(viewing);
+  std::int32_t index = battle.mUnitCameraUnit[viewing];
+  if (!Followable(side, index)) {
+    index = -1;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(side.mUnitCount) && index < 0; ++i)
+      if (Followable(side, i)) index = i;
+  }
+  if (index < 0) return false;
+
+  // The eye stands behind the unit's tile centre, looking along its heading, tilted down.
+  const CUnit& unit = side.mUnits[index];
+  const float tileX = static_cast<float>(unit.mTileX) + 0.5f, tileY = static_cast<float>(unit.mTileY) + 0.5f;
+  const KernelHeadingVector d = HeadingToVector(unit.mMen[0].heading);
+  const float dx = static_cast<float>(d.x) / 64.0f, dy = static_cast<float>(d.y) / 64.0f;
+  const CBattleMap* map = battle.GetMap();
+  const float ground = map ? map->GetHeightAt(tileX, tileY) * MapHeightStep() : 0.0f;
+  const CMVector3 target(tileX * kTile,
+                         ground + static_cast<float>(unit.mAttribs[kUnitCameraHeightAttrib]) + battle.mUnitCameraOffset,
+                         -(tileY * kTile));
+  battle.mCameraTarget[0] = tileX;
+  battle.mCameraTarget[1] = tileY;
+  pose.forward = CMVector3(dx, 0.0f, -dy);
+  pose.up = CMVector3(0.0f, 1.0f, 0.0f);
+  const float angle = battle.mUnitCameraAngle * kDegrees;
+  const float c = FastCos(angle), s = FastSin(angle);
+  const CMVector3 tilt(pose.forward.x * c, -s, pose.forward.z * c);
+  CMVector3 back;
+  CMVector3::Scale(tilt, back, battle.mUnitCameraDistance);
+  CMVector3::Subtract(target, back, pose.eye);
+  return true;
+}
+
+void CBattleCamera::UpdateCamera() {
+  if (!mBattle) return;
+  TPose pose;
+  if (!UnitCameraPose(pose)) {
+    mBattle->ApplyCameraLimits();
+    pose = BattlePose(*mBattle);
+    // A shake of n frames moves the eye in the first n frames drawn, from the shared
+    // generator: the battle's own generator never sees it.
+    if (mBattle->mShakeTicks > 0) {
+      const float a = static_cast<float>((RandomNumber() & 63) - 31) / 31.0f;
+      const float b = static_cast<float>((RandomNumber() & 63) - 31) / 31.0f;
+      const float amount = mBattle->mShakeScale;
+      CMVector3 side;
+      CMVector3::Cross(pose.up, side, pose.forward);
+      pose.eye += CMVector3(side.x * a * amount, side.y * a * amount, side.z * a * amount);
+      pose.eye += CMVector3(pose.up.x * b * amount, pose.up.y * b * amount, pose.up.z * b * amount);
+      --mBattle->mShakeTicks;
+    }
+  }
+  mCamera.mEye = pose.eye;
+  mCamera.mForward = pose.forward;
+  mCamera.mUp = pose.up;
+  mCamera.BuildView();
+  CMMatrix projection;
+  CMCamera::SetProjection(mScreenWidth, mScreenHeight, mCamera, projection, nullptr);
+  if (mSounds) {
+    float eye[3], forward[3], up[3];
+    Copy(pose.eye, eye);
+    Copy(pose.forward, forward);
+    Copy(pose.up, up);
+    mSounds->SetListener(eye, forward, up);
+  }
+}
+
+void CBattleCamera::BuildLogicCamera() {
+  mBattle->ApplyCameraLimits();
+  const TPose pose = BattlePose(*mBattle);
+  mLogicCamera.mEye = pose.eye;
+  mLogicCamera.mForward = pose.forward;
+  mLogicCamera.mUp = pose.up;
+  mLogicCamera.BuildView();
+  CMMatrix projection;
+  CMCamera::SetProjection(static_cast<float>(BATTLE_LOGIC_SCREEN_WIDTH), static_cast<float>(BATTLE_LOGIC_SCREEN_HEIGHT),
+                          mLogicCamera, projection, nullptr);
+}
+
+void CBattleCamera::FrameOf(const CMCamera& camera, TBattleCameraFrame& frame) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      frame.view[r][c] = camera.mView.m[r][c];
+      frame.projection[r][c] = camera.mProjection.m[r][c];
+    }
+  }
+  Copy(camera.mEye, frame.eye);
+  Copy(camera.mForward, frame.forward);
+  Copy(camera.mUp, frame.up);
+}
+
+bool CBattleCamera::InCentralWindow(float x, float y) const {
+  TBattleCameraFrame frame;
+  FrameOf(mLogicCamera, frame);
+  float m[4][4];
+  CameraViewProjection(frame, m);
+  const float px = x * kTile, pz = -(y * kTile);
+  float clip[4];
+  for (int c = 0; c < 4; ++c) clip[c] = px * m[0][c] + pz * m[2][c] + m[3][c];
+  if (!(clip[3] > 0.0f)) return false;
+  const float sx = clip[0] / clip[3], sy = clip[1] / clip[3];
+  const TWindow& window = mBattle->mSlowCamera ? kSlowWindow : kWindow;
+  return sx > window.left && sx < window.right && sy > window.bottom && sy < window.top;
+}
+
+bool CBattleCamera::UpdateCameraFrame(float x, float y, bool once, bool force) {
+  if (!mBattle || mBattle->mUnitCamera) return false;
+  // Each step goes the whole way (half with the slow camera) at the fixed frame time, and the
+  // edges may hold the target short of the point: a step that moves nothing ends the walk.
+  const float scale = kStepFrameMs * (mBattle->mSlowCamera ? 0.5f : 1.0f) / kStepFrameMs;
+  float(&target)[2] = mBattle->mCameraTarget;
+  bool moved = false;
+  mStepping = true;
+  for (int step = 0; step < kMaxSteps; ++step) {
+    BuildLogicCamera();
+    if (!force && InCentralWindow(x, y)) break;
+    const float before[2] = {target[0], target[1]};
+    const float dx = x - target[0], dy = y - target[1];
+    const float sx = dx * scale, sy = dy * scale;
+    if (!(sx * sx + sy * sy < dx * dx + dy * dy)) {
+      target[0] = x;
+      target[1] = y;
+    } else {
+      target[0] += sx;
+      target[1] += sy;
+    }
+    mBattle->MoveCameraTarget(0.0f, 0.0f, false);
+    if (target[0] == before[0] && target[1] == before[1]) break;
+    moved = true;
+    if (once) break;
+  }
+  mStepping = false;
+  return moved;
+}
+
+void CBattleCamera::GetCameraFrame(TBattleCameraFrame& frame) {
+  frame = TBattleCameraFrame{};
+  FrameOf(mStepping ? mLogicCamera : mCamera, frame);
+  if (mBattle) {
+    frame.focusX = mBattle->mCameraTarget[0];
+    frame.focusY = mBattle->mCameraTarget[1];
+  }
+}
+
+bool CBattleCamera::IsTileOnScreen(std::int32_t x, std::int32_t y) {
+  // A camera that follows a unit cannot be stepped: a wait for it would never end.
+  if (!mBattle || mBattle->mUnitCamera) return true;
+  BuildLogicCamera();
+  TBattleCameraFrame frame;
+  FrameOf(mLogicCamera, frame);
+  TFrustum frustum;
+  BuildFrustum(frame, frustum);
+  return IsPointInFrustum(frustum, (static_cast<float>(x) + 0.5f) * kTile, -((static_cast<float>(y) + 0.5f) * kTile));
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The battle frame's passes as the game draws them: through the engine device, the UI
+// manager and the battle's UI seam, looking through the battle camera. Without a camera (a
+// test's battle) the frame looks through a fixed one of its own; without the fog's rule it is
+// drawn without fog.
+#include "battleview/frame/BattleFramePasses.h"
+#include "battleview/ground/BattleMinimap.h"
+#include "battleview/frame/BattleOverlayHost.h"
+#include "battleview/frame/BattleScenePasses.h"
+#include "battleview/hud/BattleTextDrawing.h"
+#include "battleview/hud/BattleTooltip.h"
+#include "battleview/hud/BattleUnitIcons.h"
+#include "battleview/ground/BattleUnitTiles.h"
+#include "battleview/hud/BattleWorldLabels.h"
+#include "engine/Camera.h"
+#include "engine/Renderer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CBattleDisplay;
+class CBattleSceneDrawing;
+class CDamageDecal;
+class CMFrame;
+class CMTexture;
+class CMDevice;
+class CTileOverlay;
+class CWeatherEffect;
+struct CLightingSettings;
+
+// The engine texture of one of the UI's texture handles (null when the UI does not draw
+// through the engine, or for 0).
+CMTexture* ResolveUITexture(std::uint32_t handle);
+
+class CBattleEnginePasses final : public CBattleFramePasses {
+ public:
+  explicit CBattleEnginePasses(CBattleDisplay& battle);
+  ~CBattleEnginePasses() override;
+
+  // The battle camera and its update (each frame, before the view is set); null keeps the
+  // frame's own camera.
+  void SetCamera(CMCamera* camera, std::function<void()> update);
+  // How the frame's fog follows the camera; null draws without fog.
+  void SetFogFunction(TBattleFog (*compute)(const TBattleFogInput&)) { mComputeFog = compute; }
+  // The scene's lights of the map (the game applies them).
+  void SetLightsFunction(std::function<void(const CLightingSettings&)> apply) { mApplyLights = std::move(apply); }
+  // Whether the game records a movie (the tooltip stays away from a clean view then).
+  void SetMovieCapture(std::function<bool()> capturing) { mMovieCapture = std::move(capturing); }
+  // The UI's tooltip regions: emptied with the minimap, filled by the compass and the scripts'
+  // interface, read by the tooltip after them.
+  void SetTooltipRegions(CUITooltipRegions* regions) {
+    mRegions = regions;
+    mTooltip.SetRegions(regions);
+  }
+  CBattleTooltip& Tooltip() { return mTooltip; }
+  CMCamera& Camera() { return *mCamera; }
+  // The fog record as the last frame set it; the scene's fog switches go through it too.
+  const CMRenderer& FogRecord() const { return mFog; }
+  // What the scene passes draw with; null draws through the engine (once a device exists).
+  void SetSceneTarget(CBattleSceneTarget* target) { mSceneTarget = target; }
+  // The unit icons (their fade) and the store their marks are queued in each frame.
+  CBattleUnitIcons& Icons() { return mIcons; }
+  // The minimap: its picture, placement and point test.
+  CBattleMinimap& Minimap() { return mMinimap; }
+  const CDamageDecal& IconMarks() const { return *mIconMarks; }
+  // The icon sheets are asked for again on the next frame (a side's id changed).
+  void RefreshIconSheets() { mIconSheetsSet = false; }
+  // The unit tile pass (its selection flash steps with the battle's ticks) and what it reads
+  // of the pointer, the editor and the force panel: the battle's pointer tile, the pointer
+  // over the minimap and the force panel are filled in first, then `fill` (null: nothing
+  // more) completes the input (the scripts' blocked UI areas, the editor's state).
+  CBattleUnitTiles& UnitTiles() { return mUnitTiles; }
+  void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
+  // The editor's unit labels (the unit figures fill them).
+  CBattleWorldLabels& Labels() { return mLabels; }
+  // One more frame drawn (the replay banner's dots follow the count).
+  void CountFrame() { ++mFrameCounter; }
+  // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
+  // the map view hides them but they go on falling); made with the first device.
+  void UpdateWeather();
+  CWeatherEffect* Weather() { return mWeather.get(); }
+
+  void HideOverviewExit() override;
+  void DrawForceBackground(bool offerExit) override;
+  void RebuildVisibilityMask() override {}  // the terrain cells' mask texture comes with them
+  void DeployFightBack() override;
+  void UpdateCamera() override;
+  void SetViewTransforms() override;
+  void BuildViewTileSet() override;
+  void ResetFrameLighting() override;
+  void DrawMapObjects() override {}  // map objects and their shadows: the unit figures' work
+  void ApplyFog(const TBattleFogInput& fog) override;
+  void DrawUnits() override {}       // unit figures: a later pass
+  void DrawScene() override;
+  void DrawSpriteEffects() override {}
+  void FogOff() override;
+  void DrawUnitTiles() override;
+  void DrawEditorUnitLabels() override;
+  void DrawTileOverlays() override {}
+  // The chosen tile definition's cells where a paint stroke would lay them.
+  void DrawTilePreview() override;
+  void DrawObjectPreview() override {}
+  void DrawBattleTexts() override;
+  void DrawWeather() override;
+  void RestoreView() override;
+  // The minimap, then the compass.
+  void DrawMinimap() override;
+  void ShowTime() override;
+  // The scripts' own interface: the scenario's, the core rules', the achievements' and the
+  // plug-ins' DrawScenarioUI (the buttons beside it come with the battle panels).
+  void DrawScenarioUI() override;
+  void DrawReplayBanner(std::uint32_t percent) override;
+  void ComposeTooltip(const TBattleFrameState& state) override;
+
+ private:
+  void ScreenSize(std::int32_t& width, std::int32_t& height);
+  void DrawCompass(std::int32_t width, std::int32_t height);
+  // The injected scene target, else the engine's (made with the first device); null without.
+  CBattleSceneTarget* SceneTarget();
+  TBattlePassView PassView() const;
+  void SetIconSheets();
+
+  CBattleDisplay& mBattle;
+  CBattleTooltip mTooltip;
+  CBattleTextDrawing mTextDrawing;
+  CMCamera mOwnCamera;
+  CMCamera* mCamera = &mOwnCamera;
+  std::function<void()> mUpdateCamera;
+  TBattleFog (*mComputeFog)(const TBattleFogInput&) = nullptr;
+  std::function<void(const CLightingSettings&)> mApplyLights;
+  CMRenderer mFog;
+  CBattleSceneTarget* mSceneTarget = nullptr;
+  CBattleOverlayHost mOverlayHost;
+  std::unique_ptr<CTileOverlay> mOverlay;
+  CMDevice* mOverlayDevice = nullptr;
+  std::unique_ptr<CBattleSceneDrawing> mSceneDrawing;
+  CBattleUnitIcons mIcons;
+  CBattleMinimap mMinimap;
+  std::unique_ptr<CDamageDecal> mIconMarks;
+  std::unique_ptr<CWeatherEffect> mWeather;
+  CMDevice* mWeatherDevice = nullptr;
+  CBattleUnitTiles mUnitTiles;
+  CBattleWorldLabels mLabels;
+  std::function<void(TUnitTilesInput&)> mFillTilesInput;
+  bool mIconSheetsSet = false;
+  std::function<bool()> mMovieCapture;
+  CUITooltipRegions* mRegions = nullptr;
+  std::uint32_t mFrameCounter = 0;
+  std::uint32_t mForceBackground = 0;
+  // The engine's current-camera globals as they were before the frame.
+  CMRenderer* mSavedRenderer = nullptr;
+  CMDevice* mSavedDevice = nullptr;
+  CMCamera* mSavedCamera = nullptr;
+  CMFrame* mSavedFrameTree = nullptr;
+};

@@ -1,0 +1,361 @@
+#include "battleview/frame/BattleCamera.h"
+
+#include "battle/BattleFixture.h"
+#include "battleview/sound/SFXCombat.h"
+#include "data/Tweak.h"
+#include "kernel/KernelFastMath.h"
+#include "kernel/KernelRandom.h"
+#include "support/SfxFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A battle screen on a 100 x 80 map of open ground whose view is the battle camera, with the
+// camera values of a battle in play: the target at (10, 20), pitch 45, heading 0, zoom 150
+// (the start) up to 900, close view 95, map view 500.
+class BattleCameraTest : public ::testing::Test {
+ protected:
+  BattleCameraTest() {
+    TBattleSeams battleSeams = seams.Seams();
+    battleSeams.view = &camera;
+    battle = new CBattleDisplay(nullptr, KernelRect{0, 0, UI_VIRTUAL_WIDTH, UI_VIRTUAL_HEIGHT}, context, battleSeams,
+                                ui.scripts, std::make_unique<battletest::CTestBuiltins>());
+    ui.Manager().AddScreen(battle, UILevel{0}, UI_SCREEN_PLAIN);
+    camera.Attach(battle);
+    worldtest::LoadTerrainText(worldtest::kSmallTerrain);
+    auto map = std::make_unique<CBattleMap>();
+    EXPECT_TRUE(map->ResizeMap(100, 80, 0, 0, nullptr, false, 0));
+    battle->SetMap(std::move(map));
+    seams.clock.now = 4321;
+    battle->CreateCombat();
+    Reset();
+  }
+  void TearDown() override { gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 0); }
+
+  void Reset() {
+    CBattleDisplay& b = *battle;
+    b.mPhase = BATTLE_PHASE_TURNS;
+    b.mEditorMode = 0;
+    b.mCloseView = b.mMapView = 0;
+    b.mBriefingStage = 0;
+    b.mOverviewStage = 0;
+    b.mCameraTarget[0] = 10.0f;
+    b.mCameraTarget[1] = 20.0f;
+    b.mCameraPitch = 45.0f;
+    b.mCameraHeading = 0.0f;
+    b.mCameraZoom = b.mCameraZoomStart = 150.0f;
+    b.mCameraZoomLimit = 900.0f;
+    b.mCameraZoomInLimit = 150.0f;
+    b.mCloseViewDistance = 95.0f;
+    b.mMapViewHeight = 500.0f;
+    b.mShakeTicks = 0;
+    b.mShakeScale = 0.0f;
+    b.mUnitCamera = false;
+    b.mSlowCamera = 0;
+  }
+
+  CRecordingBattleSeams seams;
+  BattleContext context;
+  CBattleCamera camera;
+  CUIDriver ui;
+  CBattleDisplay* battle = nullptr;
+};
+
+constexpr float kRoot2 = 0.70710678f;
+
+void ExpectVector(const CMVector3& v, float x, float y, float z, float tolerance, const char* what, const char* name) {
+  EXPECT_NEAR(v.x, x, tolerance) << name << " " << what;
+  EXPECT_NEAR(v.y, y, tolerance) << name << " " << what;
+  EXPECT_NEAR(v.z, z, tolerance) << name << " " << what;
+}
+
+TEST_F(BattleCameraTest, EachViewPlacesTheEyeAndTurnsTheCamera) {
+  // The target (10, 20) is world (320, 0, -640); the ground height is never added.
+  const float c20 = 0.93969262f, s20 = 0.34202014f;
+  struct Case {
+    const char* name;
+    std::function<void(CBattleDisplay&)> state;
+    CMVector3 eye, forward, up;
+  } cases[] = {
+      {"normal", [](CBattleDisplay&) {},
+       {320.0f - 150.0f * kRoot2, 150.0f * kRoot2, -640.0f}, {kRoot2, -kRoot2, 0.0f}, {kRoot2, kRoot2, 0.0f}},
+      // Heading 90 looks along the map's +y: world -z.
+      {"normal, heading 90", [](CBattleDisplay& b) { b.mCameraHeading = 90.0f; },
+       {320.0f, 150.0f * kRoot2, -640.0f + 150.0f * kRoot2}, {0.0f, -kRoot2, -kRoot2}, {0.0f, kRoot2, -kRoot2}},
+      // Force selection, the briefing and the overview look along heading 45, whatever the
+      // camera's heading.
+      {"force selection", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; b.mCameraHeading = 200.0f; },
+       {320.0f - 75.0f, 150.0f * kRoot2, -640.0f + 75.0f}, {0.5f, -kRoot2, -0.5f}, {0.5f, kRoot2, -0.5f}},
+      {"briefing", [](CBattleDisplay& b) { b.mBriefingStage = 2; b.mCameraHeading = 90.0f; },
+       {320.0f - 75.0f, 150.0f * kRoot2, -640.0f + 75.0f}, {0.5f, -kRoot2, -0.5f}, {0.5f, kRoot2, -0.5f}},
+      {"overview", [](CBattleDisplay& b) { b.mOverviewStage = 1; },
+       {320.0f - 75.0f, 150.0f * kRoot2, -640.0f + 75.0f}, {0.5f, -kRoot2, -0.5f}, {0.5f, kRoot2, -0.5f}},
+      // After the opening flight the pre-battle view comes no farther than where it ended.
+      {"opening flight", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; b.mOpeningStage = 3;
+                                                  b.mOpeningFlightDistance = 100.0f; b.mCameraZoom = 400.0f; },
+       {320.0f - 50.0f, 100.0f * kRoot2, -640.0f + 50.0f}, {0.5f, -kRoot2, -0.5f}, {0.5f, kRoot2, -0.5f}},
+      // The close view looks 20 degrees down from its own distance along the heading.
+      {"close view", [](CBattleDisplay& b) { b.mCloseView = 1; b.mCloseViewDistance = 200.0f; },
+       {320.0f - 200.0f * c20, 200.0f * s20, -640.0f}, {c20, -s20, 0.0f}, {s20, c20, 0.0f}},
+      // The map view: straight down from its height above height 0, the map's x axis up.
+      {"map view", [](CBattleDisplay& b) { b.mMapView = 1; b.mCameraHeading = 30.0f; },
+       {320.0f, 500.0f, -640.0f}, {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    battle->mOpeningStage = 0;
+    c.state(*battle);
+    camera.UpdateCamera();
+    const CMCamera& cam = camera.GetCamera();
+    ExpectVector(cam.mEye, c.eye.x, c.eye.y, c.eye.z, 0.3f, "eye", c.name);
+    ExpectVector(cam.mForward, c.forward.x, c.forward.y, c.forward.z, 2e-3f, "forward", c.name);
+    ExpectVector(cam.mUp, c.up.x, c.up.y, c.up.z, 2e-3f, "up", c.name);
+  }
+  // The map view's eye is exactly its height above height 0.
+  Reset();
+  battle->mMapView = 1;
+  battle->mMapViewHeight = 640.0f;
+  camera.UpdateCamera();
+  EXPECT_EQ(camera.GetCamera().mEye.y, 640.0f);
+}
+
+TEST_F(BattleCameraTest, TheUnitCameraLooksAlongAFollowableUnitOfTheViewingSide) {
+  // Side 0: unit 0 at (40, 30) facing 90 (the map's +x), unit 1 at (50, 10) facing 0 (+y),
+  // unit 2 carried at (60, 60). Eye 6 above the ground plus the squad's height (attribute
+  // 17), 20 behind, looking 10 degrees down.
+  const float c10 = 0.98480775f, s10 = 0.17364818f;
+  const CMVector3 behindUnit0(40.5f * 32.0f - 20.0f * c10, 10.0f + 6.0f + 20.0f * s10, -30.5f * 32.0f);
+  const CMVector3 behindUnit1(50.5f * 32.0f, 6.0f + 20.0f * s10, -10.5f * 32.0f + 20.0f * c10);
+  struct Case {
+    const char* name;
+    std::function<void(CBattleDisplay&)> state;
+    bool follows;
+    CMVector3 eye;
+    float targetX, targetY;
+    std::int32_t remembered;
+  } cases[] = {
+      {"the remembered unit", [](CBattleDisplay& b) { b.mUnitCameraUnit[0] = 1; }, true, behindUnit1, 50.5f, 10.5f, 1},
+      {"the selected unit is remembered", [](CBattleDisplay& b) { b.mSelectedUnit = 0; }, true, behindUnit0, 40.5f,
+       30.5f, 0},
+      {"the selection of the other side's turn is not",
+       [](CBattleDisplay& b) { b.mSideToMove = 1; b.mSelectedUnit = 1; b.mUnitCameraUnit[0] = 0; }, true, behindUnit0,
+       40.5f, 30.5f, 0},
+      {"a dead one gives way to the first that can be followed",
+       [](CBattleDisplay& b) { b.mUnitCameraUnit[0] = 0; b.GetSide(0).mUnits[0].mDead = 1; }, true, behindUnit1, 50.5f,
+       10.5f, 0},
+      {"a carried one too", [](CBattleDisplay& b) { b.mUnitCameraUnit[0] = 2; }, true, behindUnit0, 40.5f, 30.5f, 2},
+      {"none to follow",
+       [](CBattleDisplay& b) { b.GetSide(0).mUnits[0].mDead = 1; b.GetSide(0).mUnits[1].mRemoved = 1; }, false, {},
+       10.0f, 20.0f, -1},
+      {"force selection", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; }, false, {}, 10.0f, 20.0f, -1},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    CBattleDisplay& b = *battle;
+    CSide& side = b.GetSide(0);
+    side.mUnitCount = 3;
+    const std::int32_t tiles[3][3] = {{40, 30, 90}, {50, 10, 0}, {60, 60, 0}};
+    for (std::int32_t i = 0; i < 3; ++i) {
+      CUnit& unit = side.mUnits[i];
+      unit = CUnit();
+      unit.mTileX = tiles[i][0];
+      unit.mTileY = tiles[i][1];
+      unit.mMen[0].heading = tiles[i][2];
+      unit.mAttribs[17] = i == 0 ? 10 : 0;
+    }
+    side.mUnits[2].mCarrier = 0;
+    b.mUnitCamera = true;
+    b.mUnitCameraAngle = 10.0f;
+    b.mUnitCameraOffset = 6.0f;
+    b.mUnitCameraDistance = 20.0f;
+    b.mUnitCameraUnit[0] = b.mUnitCameraUnit[1] = -1;
+    b.mViewingSide = 0;
+    b.mSideToMove = 0;
+    b.mSelectedUnit = -1;
+    c.state(b);
+    camera.UpdateCamera();
+    const CMCamera& cam = camera.GetCamera();
+    if (c.follows) {
+      ExpectVector(cam.mEye, c.eye.x, c.eye.y, c.eye.z, 0.1f, "eye", c.name);
+      EXPECT_NEAR(cam.mForward.y, 0.0f, 1e-6f) << c.name;  // level along the unit's heading
+    } else {
+      EXPECT_LT(cam.mForward.y, -0.5f) << c.name;  // the battle's own view, looking down
+    }
+    EXPECT_FLOAT_EQ(b.mCameraTarget[0], c.targetX) << c.name;
+    EXPECT_FLOAT_EQ(b.mCameraTarget[1], c.targetY) << c.name;
+    EXPECT_EQ(b.mUnitCameraUnit[0], c.remembered) << c.name;
+  }
+}
+
+TEST_F(BattleCameraTest, TheZoomInLimitHoldsEverywhereTheOtherLimitsOnlyInPlay) {
+  struct Case {
+    const char* name;
+    std::function<void(CBattleDisplay&)> state;
+    float zoom, close, map;  // given
+    float expectedZoom, expectedClose, expectedMap;
+  } cases[] = {
+      {"play, too near", [](CBattleDisplay&) {}, 50.0f, 95.0f, 500.0f, 150.0f, 95.0f, 500.0f},
+      {"play, too far", [](CBattleDisplay&) {}, 2000.0f, 300.0f, 1000.0f, 900.0f, 215.0f, 800.0f},
+      {"play, close and map too near", [](CBattleDisplay&) {}, 150.0f, 10.0f, 100.0f, 150.0f, 95.0f, 200.0f},
+      {"editor, too near", [](CBattleDisplay& b) { b.mEditorMode = 1; }, 50.0f, 10.0f, 100.0f, 150.0f, 10.0f, 100.0f},
+      {"editor, too far", [](CBattleDisplay& b) { b.mEditorMode = 1; }, 2000.0f, 300.0f, 1000.0f, 2000.0f, 300.0f,
+       1000.0f},
+      {"NoZoomLimit", [](CBattleDisplay&) { gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 1); }, 2000.0f, 300.0f, 1000.0f, 2000.0f,
+       300.0f, 1000.0f},
+      {"NoZoomLimit, too near", [](CBattleDisplay&) { gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 1); }, 50.0f, 95.0f, 500.0f,
+       150.0f, 95.0f, 500.0f},
+      {"force selection", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; }, 2000.0f, 300.0f, 1000.0f,
+       2000.0f, 300.0f, 1000.0f},
+      {"briefing", [](CBattleDisplay& b) { b.mBriefingStage = 2; }, 2000.0f, 300.0f, 1000.0f, 2000.0f, 300.0f, 1000.0f},
+      {"briefing stage 1", [](CBattleDisplay& b) { b.mBriefingStage = 1; }, 2000.0f, 300.0f, 1000.0f, 900.0f, 215.0f,
+       800.0f},
+      {"overview", [](CBattleDisplay& b) { b.mOverviewStage = 1; }, 2000.0f, 300.0f, 1000.0f, 2000.0f, 300.0f, 1000.0f},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    c.state(*battle);
+    battle->mCameraZoom = c.zoom;
+    battle->mCloseViewDistance = c.close;
+    battle->mMapViewHeight = c.map;
+    camera.UpdateCamera();
+    EXPECT_FLOAT_EQ(battle->mCameraZoom, c.expectedZoom) << c.name;
+    EXPECT_FLOAT_EQ(battle->mCloseViewDistance, c.expectedClose) << c.name;
+    EXPECT_FLOAT_EQ(battle->mMapViewHeight, c.expectedMap) << c.name;
+    gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 0);
+  }
+}
+
+TEST_F(BattleCameraTest, AShakeOfNFramesLastsNFramesOnTheSharedGeneratorOnly) {
+  camera.UpdateCamera();
+  const CMVector3 steady = camera.GetCamera().mEye;
+  const std::uint32_t battleSeed = battle->GetCombat()->mSeed;
+  for (std::int32_t frames : {0, 1, 3, 10, -2}) {
+    SetRandomSeed(99);
+    battle->mShakeTicks = frames;
+    battle->mShakeScale = 5.0f;
+    std::int32_t shaken = 0;
+    for (int frame = 0; frame < 14; ++frame) {
+      camera.UpdateCamera();
+      const CMVector3& eye = camera.GetCamera().mEye;
+      const bool moved = eye.x != steady.x || eye.y != steady.y || eye.z != steady.z;
+      // Every shaken frame comes before every steady one.
+      EXPECT_EQ(moved, frame < frames) << frames << " frame " << frame;
+      shaken += moved ? 1 : 0;
+      // Within the amplitude (32 / 31 of it at most) on each of the two screen axes.
+      EXPECT_LE(FastSqrt((eye.x - steady.x) * (eye.x - steady.x) + (eye.y - steady.y) * (eye.y - steady.y) +
+                         (eye.z - steady.z) * (eye.z - steady.z)),
+                5.0f * 1.5f);
+    }
+    EXPECT_EQ(shaken, frames > 0 ? frames : 0);
+    EXPECT_EQ(battle->mShakeTicks, frames > 0 ? 0 : frames);
+    // Two draws of the shared generator a shaken frame; the battle's generator never moves.
+    std::uint32_t expected = 99;
+    for (std::int32_t i = 0; i < 2 * std::max(frames, 0); ++i) RandomStep(expected);
+    EXPECT_EQ(RandomSeed(), expected) << frames;
+    EXPECT_EQ(battle->GetCombat()->mSeed, battleSeed);
+  }
+}
+
+TEST_F(BattleCameraTest, TheCombatSoundsHearFromTheEye) {
+  testsupport::RecordingSfxChannels channels;
+  testsupport::FakeSfxWorld world;
+  CSFXCombat sounds(channels, world);
+  gTweak.Set(TWEAK_MAX_HEAR_DISTANCE, 2000);
+  camera.SetSounds(&sounds);
+  channels.sampleCount = 4;
+  // The map view's eye 500 above the target: a sound on the target is a quarter of the way
+  // to the hearing limit.
+  battle->mMapView = 1;
+  camera.UpdateCamera();
+  sounds.PlayAt(10.0f, 20.0f, 1, 7, 15, 127, 0);
+  EXPECT_NEAR(channels.channels[7].volume, 95, 1);
+  gTweak.Set(TWEAK_MAX_HEAR_DISTANCE, 0);
+}
+
+TEST_F(BattleCameraTest, CameraStepsBringTheTileOnScreenOnTheLogicScreenWhateverTheWindow) {
+  // From (10, 20) the tile (80, 60) is far off screen; one walk brings it into view, and a
+  // second finds it there.
+  camera.SetScreenSize(1920.0f, 1080.0f);
+  EXPECT_TRUE(camera.IsTileOnScreen(10, 20));
+  EXPECT_FALSE(camera.IsTileOnScreen(80, 60));
+  EXPECT_TRUE(camera.UpdateCameraFrame(80.5f, 60.5f, false, false));
+  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 80.5f);
+  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 60.5f);
+  EXPECT_TRUE(camera.IsTileOnScreen(80, 60));
+  EXPECT_FALSE(camera.UpdateCameraFrame(80.5f, 60.5f, false, false));
+  // Centring at the point moves nothing more.
+  EXPECT_FALSE(camera.UpdateCameraFrame(80.5f, 60.5f, false, true));
+
+  // The drawn camera's screen, shake and frames change no answer the battle waits on.
+  std::vector<bool> answers;
+  for (std::int32_t x = 0; x < 100; x += 7) answers.push_back(camera.IsTileOnScreen(x, 55));
+  camera.SetScreenSize(640.0f, 1000.0f);
+  battle->mShakeTicks = 5;
+  battle->mShakeScale = 50.0f;
+  camera.UpdateCamera();
+  std::vector<bool> again;
+  for (std::int32_t x = 0; x < 100; x += 7) again.push_back(camera.IsTileOnScreen(x, 55));
+  EXPECT_EQ(again, answers);
+}
+
+TEST_F(BattleCameraTest, CameraStepsTable) {
+  struct Case {
+    const char* name;
+    std::function<void(CBattleDisplay&)> state;
+    float x, y;
+    bool once, force;
+    bool moved;
+    float targetX, targetY;
+  } cases[] = {
+      // In view already: nothing, unless forced.
+      {"in view", [](CBattleDisplay&) {}, 31.5f, 30.5f, false, false, false, 30.0f, 30.0f},
+      {"forced", [](CBattleDisplay&) {}, 31.5f, 30.5f, false, true, true, 31.5f, 30.5f},
+      // The slow camera goes half the way a step; forced, it halves on until it is there.
+      {"slow, once", [](CBattleDisplay& b) { b.mSlowCamera = 1; }, 60.0f, 40.0f, true, false, true, 45.0f, 35.0f},
+      {"slow, forced", [](CBattleDisplay& b) { b.mSlowCamera = 1; }, 60.0f, 40.0f, false, true, true, 60.0f, 40.0f},
+      // Near the map's corner the edges hold the target 16 tiles in: the walk stops there.
+      {"corner", [](CBattleDisplay&) {}, 0.5f, 79.5f, false, true, true, 16.0f, 64.0f},
+      // A camera that follows a unit is never stepped.
+      {"unit camera", [](CBattleDisplay& b) { b.mUnitCamera = true; }, 60.0f, 40.0f, false, true, false, 30.0f, 30.0f},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    battle->mCameraTarget[0] = battle->mCameraTarget[1] = 30.0f;
+    c.state(*battle);
+    EXPECT_EQ(camera.UpdateCameraFrame(c.x, c.y, c.once, c.force), c.moved) << c.name;
+    EXPECT_NEAR(battle->mCameraTarget[0], c.targetX, 1e-4f) << c.name;
+    EXPECT_NEAR(battle->mCameraTarget[1], c.targetY, 1e-4f) << c.name;
+    // A second walk to the same point finds nothing left to do.
+    if (!c.once) {
+      EXPECT_FALSE(camera.UpdateCameraFrame(c.x, c.y, c.once, c.force)) << c.name;
+    }
+  }
+  // With the unit camera every tile counts as on screen: a computer unit's wait would never end.
+  Reset();
+  battle->mUnitCamera = true;
+  EXPECT_TRUE(camera.IsTileOnScreen(90, 70));
+}
+
+TEST_F(BattleCameraTest, TheFrameTheBattleSeesIsTheDrawnCameraWithItsTarget) {
+  camera.UpdateCamera();
+  TBattleCameraFrame frame;
+  camera.GetCameraFrame(frame);
+  const CMCamera& cam = camera.GetCamera();
+  EXPECT_EQ(frame.focusX, 10.0f);
+  EXPECT_EQ(frame.focusY, 20.0f);
+  EXPECT_EQ(frame.eye[1], cam.mEye.y);
+  EXPECT_EQ(frame.forward[0], cam.mForward.x);
+  EXPECT_EQ(frame.view[3][2], cam.mView.m[3][2]);
+  EXPECT_EQ(frame.projection[0][0], cam.mProjection.m[0][0]);
+  // Through it the battle's visible tiles hold the target's tile.
+  battle->CollectVisibleTiles();
+  EXPECT_TRUE(battle->GetVisibleTiles().IsVisible(10, 20));
+  EXPECT_FALSE(battle->GetVisibleTiles().IsVisible(90, 70));
+}
+
+}  // namespace
