@@ -694,6 +694,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // then holds no map, no combat object and no units.
   void CloseBattle();
   bool HasBattle() const { return mMap != nullptr; }
+  // The options' camera scroll speed and game-speed factor (presentation only).
+  float mScrollSpeed = 1.0f;
+  float mGameSpeedFactor = 1.0f;
 
   // The seams; a missing one is a fatal report.
   CBattleClock& Clock();

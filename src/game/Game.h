@@ -13,6 +13,7 @@
 #include "game/SaveHeader.h"
 #include "shell/ShellGame.h"
 #include "ui/UIHooks.h"
+#include "ui/widgets/UIListBox.h"
 #include "world/BattleContext.h"
 
 #include <cstdint>
@@ -20,10 +21,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CBattleDisplay;
 class CCampaign;
+class CClipboard;
+class IDirect3D9;
 class CCommandLineBattle;
 class CParserFile;
 class CSavedGame;
@@ -241,6 +245,37 @@ class CGame final : public IShellGame, public CUIHooks {
   const std::vector<int32_t>& GetSeenMessageIds() const { return mSeenMessageIds; }
   void AddSeenMessageId(int32_t id) { mSeenMessageIds.push_back(id); }
 
+  // The load/save screen and the options screen (GameLoadSave.cpp). Modes: 0 saved games,
+  // 1 the campaign's scenario maps, 2 the running campaign's saves in a given list (the screen
+  // itself stays hidden), 3 map clipboards; -1 once the screen is left. Flags bit 0: load
+  // only. A null list is "LSLIST".
+  void InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list);
+  // The "LOADSAVE" handler of both screens; never consumes the event.
+  bool HandleLoadSave(const CUIEvent* event);
+  void ToggleOptions();
+  // Shows the option values on the options screen and applies the two volumes.
+  void RefreshOptions();
+  // The battle screen's scroll speed and game-speed factor from the options.
+  void ApplySpeedOptions();
+  int32_t GetLoadSaveMode() const { return mLoadSaveMode; }
+  int32_t GetHighestSaveSlot() const { return mHighestSaveSlot; }
+  int32_t GetHighestAuto() const { return mHighestAuto; }
+  int32_t GetAutosaveSlot() const { return mAutosaveSlot; }
+  // The campaign view lets the player save between its battles.
+  void SetCampaignViewAllowsSaving(bool allowed) { mCampaignViewAllowsSaving = allowed; }
+  // The map clipboard the editor keeps (null without the editor); mode 3 reads and writes it.
+  void SetClipboard(CClipboard* clipboard) { mClipboard = clipboard; }
+  // The 32-bit screen sizes of the adapter of at least 800 x 600, each once, sorted.
+  static std::vector<std::pair<int32_t, int32_t>> ListScreenModes(IDirect3D9* d3d);
+  // The rows "<w>x<h>" of value (h << 16) | w, the current size selected.
+  static void FillScreenModes(CUIListBox& rows, const std::vector<std::pair<int32_t, int32_t>>& modes, int32_t width,
+                              int32_t height);
+  // A scenario map of a campaign ("<campaign folder>::<name>", or a name of the current
+  // campaign) opened for the editor.
+  void LoadScenarioFile(const char* entry);
+  // Shows "NEWCAMP" for a new campaign folder.
+  void OpenNewCampaignDialog();
+
  private:
   void Construct();
   void TearDown();
@@ -281,6 +316,14 @@ class CGame final : public IShellGame, public CUIHooks {
   TCampaignWinFacts CampaignWinFacts() const;
   // The highest number N of the "SAVES/N.LSF" files of the user folder; 0 for none.
   static int32_t HighestSaveNumber();
+  // The file a load/save row acts on: the one it was listed from, or "SAVES/<n>.LSF" for the
+  // new-file row.
+  std::string LoadSaveRowFile(const CUIListBoxItem& row) const;
+  void SaveFromScreen();
+  void OnOverwriteAnswer(int32_t ok);
+  void LoadClipboardFile(const char* name);
+  // A game of the lobby is being played.
+  bool IsLobbyGame() const { return mFromLobby && mGameType >= 2; }
 
   TShellGameStart mStart;
   int32_t mPendingRequest = 0;
@@ -291,6 +334,16 @@ class CGame final : public IShellGame, public CUIHooks {
   int32_t mCampaignProgress = 0;
   uint32_t mCompletedMask = 0;
   int32_t mLoadSaveMode = -1;
+  int32_t mHighestSaveSlot = 0;
+  int32_t mHighestAuto = 0;
+  int32_t mAutosaveSlot = 0;
+  bool mCampaignViewAllowsSaving = false;
+  UIObjectId mLoadSaveList{};
+  // The file each row of the list was made from, by the row's order of addition.
+  std::vector<std::string> mLoadSaveFiles;
+  CUIListBoxItem mSaveRow;
+  std::string mDeletePath;
+  CClipboard* mClipboard = nullptr;
   bool mPulseNewContent = false;
   CContentCatalogue mCatalogue;
   int32_t mGameType = 0;

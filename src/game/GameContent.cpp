@@ -5,6 +5,7 @@
 #include "data/Tweak.h"
 #include "game/CampaignProgress.h"
 #include "game/Game.h"
+#include "game/GameText.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
@@ -12,22 +13,15 @@
 #include "platform/os/OsFiles.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIListBox.h"
+#include "ui/widgets/UIWidgetTextures.h"
 
 #include <string>
 
 namespace {
 
-const char16_t* GameString(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
-
 bool DebugModeOn() { return gTweak[TWEAK_DEBUG_MODE] != 0; }
-
-std::u16string Wide(const char* text) {
-  std::u16string wide(std::char_traits<char>::length(text) + 1, u'\0');
-  KernelAnsiToWide(wide.data(), text);
-  wide.resize(wide.size() - 1);
-  return wide;
-}
 
 }  // namespace
 
@@ -104,4 +98,13 @@ void CGame::UpdateNewCampaignCopyLabel(const char* copySourceName) {
   label += chosen ? Wide(copySourceName) : std::u16string(GameString("IDS_ED_COPY_NONE"));
   mUI->SetObjectText("NewCampCopy", label.c_str());
   mUI->ShowObject("NewCampCopyLess", chosen, true);
+}
+
+void CGame::OpenNewCampaignDialog() {
+  mUI->ShowScreen("NEWCAMP");
+  const TUITexture off = UIFindTexture(UI_TEXTURE_FOLDER, "CHECKBOXOFF.TGA");
+  for (const char* name : {"NewCampCarryover", "NewCampMultiplayer", "NewCampCopyLess"}) {
+    if (auto* image = dynamic_cast<CUIImage*>(mUI->FindObject(name))) image->SetTexture(off);
+  }
+  UpdateNewCampaignCopyLabel(nullptr);
 }

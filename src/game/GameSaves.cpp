@@ -9,6 +9,7 @@
 #include "data/UserFile.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
+#include "game/GameText.h"
 #include "game/SavedGame.h"
 #include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"
@@ -21,12 +22,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-namespace {
-
-const char16_t* GameString(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
-
-}  // namespace
 
 CCampaign* CGame::CreateCampaign(const char* folder, std::unique_ptr<CCampaign> resumed) {
   // The old campaign goes first: its script and strings share the new one's id and group.

@@ -44,6 +44,11 @@ void ShowMultiplayer(CUIManager& ui) {
   ui.ShowScreen("MPInfo");
 }
 
+bool LoadSaveHandler(const CUIEvent* event) {
+  if (CGame* game = GetGame()) game->HandleLoadSave(event);
+  return false;
+}
+
 }  // namespace
 
 bool MainMenuHandler(const CUIEvent* event) {
@@ -62,7 +67,7 @@ bool MainMenuHandler(const CUIEvent* event) {
 
 const UIHandlerEntry kUIHandlerTable[UI_HANDLER_ROWS + 1] = {
     {MainMenuHandler, "MAINMENU"},
-    {PassOn, "LOADSAVE"},
+    {LoadSaveHandler, "LOADSAVE"},
     {PassOn, "EDITORHANDLER"},
     {CommonDialogsHandler, "COMMONUI"},
     {PassOn, "ARMYLISTHANDLER"},

@@ -95,6 +95,8 @@ class CSoundSystem {
   uint32_t GetVariantCount(int32_t track) const;
   int32_t GetEffectsVolume() const { return mEffectsVolume; }
   int32_t GetMusicVolume() const { return mMusicVolume; }
+  // The effects volume 0..127, for the samples played from now on.
+  void SetEffectsVolume(int32_t val);
   // The music volume 0..127; channels at full level take it at once.
   void SetMusicVolume(int32_t val);
   int32_t GetLastChannel() const { return mLastChannel; }

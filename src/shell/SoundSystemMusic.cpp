@@ -105,6 +105,11 @@ void CSoundSystem::SetStreamVolume(int32_t volume, int32_t channel) {
                             static_cast<float>(volume * mMusicVolume / MAX_VOLUME) / 127.0f, 0.5f);
 }
 
+void CSoundSystem::SetEffectsVolume(int32_t val) {
+  KASSERT(val <= MAX_VOLUME);
+  mEffectsVolume = val < 0 ? 0 : val;
+}
+
 void CSoundSystem::SetMusicVolume(int32_t val) {
   KASSERT(val <= MAX_VOLUME);
   mMusicVolume = val < 0 ? 0 : val;

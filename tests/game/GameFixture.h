@@ -9,6 +9,7 @@
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 
+#include "data/Options.h"
 #include "data/UserFile.h"
 #include "game/Game.h"
 #include "kernel/KernelReport.h"
@@ -48,6 +49,20 @@ inline std::vector<std::string> LinesStartingWith(const std::string& prefix) {
   }
   return found;
 }
+
+// The options for the life of a test, from a user folder without an options file.
+class ScopedOptions {
+ public:
+  ScopedOptions() : mPrevious(gOptions) { gOptions = &mOptions; }
+  ~ScopedOptions() { gOptions = mPrevious; }
+  ScopedOptions(const ScopedOptions&) = delete;
+  ScopedOptions& operator=(const ScopedOptions&) = delete;
+  COptions& Get() { return mOptions; }
+
+ private:
+  COptions mOptions;
+  COptions* mPrevious;
+};
 
 // Counts the frames the display was asked to draw, and what the UI manager showed then.
 class CCountingDisplay final : public IShellDisplay {

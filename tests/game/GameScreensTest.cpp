@@ -10,20 +10,7 @@ namespace {
 
 using gametest::AddTestScreen;
 using gametest::GameFixture;
-
-// The options for the life of a test, from a user folder without an options file.
-class ScopedOptions {
- public:
-  ScopedOptions() : mPrevious(gOptions) { gOptions = &mOptions; }
-  ~ScopedOptions() { gOptions = mPrevious; }
-  ScopedOptions(const ScopedOptions&) = delete;
-  ScopedOptions& operator=(const ScopedOptions&) = delete;
-  COptions& Get() { return mOptions; }
-
- private:
-  COptions mOptions;
-  COptions* mPrevious;
-};
+using gametest::ScopedOptions;
 
 TEST_F(GameFixture, TheMultiplayerButtonShowsItsInformationOnceThenGoesToTheLobby) {
   ScopedOptions options;

@@ -37,6 +37,26 @@ class GfxRecordingDirect3D final : public GfxRefCounted<IDirect3D9> {
     return D3D_OK;
   }
 
+  std::uint32_t GetAdapterModeCount(std::uint32_t adapter, D3DFORMAT format) override {
+    if (adapter != D3DADAPTER_DEFAULT) return 0;
+    std::uint32_t count = 0;
+    for (const D3DDISPLAYMODE& mode : mBackend.Config().adapterModes) count += mode.Format == format ? 1 : 0;
+    return count;
+  }
+
+  HRESULT EnumAdapterModes(std::uint32_t adapter, D3DFORMAT format, std::uint32_t index,
+                           D3DDISPLAYMODE* mode) override {
+    if (adapter != D3DADAPTER_DEFAULT || !mode) return D3DERR_INVALIDCALL;
+    for (const D3DDISPLAYMODE& offered : mBackend.Config().adapterModes) {
+      if (offered.Format != format) continue;
+      if (index-- == 0) {
+        *mode = offered;
+        return D3D_OK;
+      }
+    }
+    return D3DERR_INVALIDCALL;
+  }
+
   HRESULT CheckDeviceFormat(std::uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, std::uint32_t usage,
                             D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
     mBackend.Record(GfxFormatLine("CheckDeviceFormat(%u, %u, %u, %u, %u, %u)", adapter, type, adapterFormat, usage,

@@ -27,6 +27,8 @@ class GfxRecordingDevice;
 struct GfxRecordingConfig {
   bool direct3DAvailable = true;  // false: Direct3DCreate9 gives null
   D3DDISPLAYMODE displayMode{1024, 768, 60, D3DFMT_X8R8G8B8};
+  // The full-screen modes offered, each with its format.
+  std::vector<D3DDISPLAYMODE> adapterModes{{1024, 768, 60, D3DFMT_X8R8G8B8}};
   // Formats the adapter can show: full-screen back buffers, and the adapter format of
   // every format check.
   std::vector<D3DFORMAT> adapterFormats{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};

@@ -499,3 +499,8 @@ void CUIListBox::Resize(int32_t dw, int32_t dh) {
   SetFont(mFont);
   if (mWordWrap) Rewrap();
 }
+
+void CUIListBox::SetItemText(int32_t index, const char16_t* text) {
+  if (index < 0 || index >= GetItemCount()) return;
+  mItems[static_cast<size_t>(index)].text = text;
+}

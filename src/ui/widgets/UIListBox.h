@@ -67,6 +67,8 @@ class CUIListBox : public CUIObject {
   // Empties the rows. The selection and the scroll position stay: a row selected before is
   // selected again once the list holds that many rows, until the selection is set anew.
   void Clear();
+  // Gives a row other words; its value, colour and place stay.
+  void SetItemText(int32_t index, const char16_t* text);
   int32_t GetItemCount() const { return static_cast<int32_t>(mItems.size()); }
   // 0 <= index < count.
   const CUIListBoxItem& GetItem(int32_t index) const;

@@ -38,6 +38,16 @@ GfxRecordingConfig ConfigFor(GfxGlContext& context) {
   } else {
     config.displayMode = {config.windowWidth, config.windowHeight, 60, D3DFMT_X8R8G8B8};
   }
+  // The modes of the first display, the 32-bit ones as the window can show them.
+  config.adapterModes.clear();
+  const int modes = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < modes; ++i) {
+    SDL_DisplayMode offered{};
+    if (SDL_GetDisplayMode(0, i, &offered) != 0 || SDL_BITSPERPIXEL(offered.format) < 24) continue;
+    config.adapterModes.push_back({static_cast<std::uint32_t>(offered.w), static_cast<std::uint32_t>(offered.h),
+                                   static_cast<std::uint32_t>(offered.refresh_rate), D3DFMT_X8R8G8B8});
+  }
+  if (config.adapterModes.empty()) config.adapterModes.push_back(config.displayMode);
   return config;
 }
 

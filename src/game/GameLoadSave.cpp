@@ -1,0 +1,515 @@
+// The load/save screen ("LOADSAVE") in its four modes, and the options screen its handler also
+// serves: what is listed, in which order, under which name and number, what a row may do and
+// which confirmations come first. Reading and writing the files is done by the saved-game code.
+#include "battle/BattleDisplay.h"
+#include "data/CampPackageManager.h"
+#include "data/FileBytes.h"
+#include "data/Options.h"
+#include "data/ParserFile.h"
+#include "data/UserFile.h"
+#include "engine/Device.h"
+#include "engine/DeviceOwner.h"
+#include "game/Game.h"
+#include "game/GameText.h"
+#include "kernel/KernelFileSystem.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+#include "kernel/KernelUserFolder.h"
+#include "kernel/KernelVersion.h"
+#include "shell/ShellServices.h"
+#include "shell/SoundSystem.h"
+#include "ui/UIManager.h"
+#include "ui/UIScreenRecord.h"
+#include "ui/widgets/UIEditBox.h"
+#include "ui/widgets/UIListBox.h"
+#include "ui/widgets/UIProgressBar.h"
+#include "world/map/Clipboard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Marks the row that stands for a file not yet written; the low bits are the number it gets.
+constexpr uint32_t NEW_FILE_ROW = 0x80000000u;
+// Save numbers from here on are listed but never raise the next number.
+constexpr int32_t SAVE_NUMBER_LIMIT = 13000;
+constexpr int32_t VOLUME_MAX = 127;
+constexpr int32_t VOLUME_STEP = 4;
+
+bool IsNewFileRow(int32_t value) { return (static_cast<uint32_t>(value) & NEW_FILE_ROW) != 0; }
+int32_t RowNumber(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) & ~NEW_FILE_ROW); }
+
+bool NameIs(const CUIObject* control, const char* name) { return KernelStricmp(control->GetName(), name) == 0; }
+
+bool EndsWithNoCase(const std::string& text, const char* tail) {
+  const size_t length = std::strlen(tail);
+  return text.size() >= length && KernelStricmp(text.c_str() + text.size() - length, tail) == 0;
+}
+
+// The decimal number at the start of a file name (0 when none).
+int32_t LeadingNumber(const char* name) {
+  int64_t number = 0;
+  for (const char* p = name; *p >= '0' && *p <= '9' && number < INT32_MAX; ++p) number = number * 10 + (*p - '0');
+  return static_cast<int32_t>(std::min<int64_t>(number, INT32_MAX));
+}
+
+// A name the player typed becomes a file of the user folder only when it names nothing else.
+bool IsSafeFileName(const std::string& name, const char* extension) {
+  std::string stem = name;
+  if (EndsWithNoCase(stem, extension)) stem.resize(stem.size() - std::strlen(extension));
+  return IsSafeFolderName(stem.c_str());
+}
+
+std::string Narrow(const char16_t* text) {
+  std::string narrow;
+  for (const char16_t* p = text; p && *p; ++p) narrow.push_back(static_cast<char>(*p & 0xFF));
+  return narrow;
+}
+
+// What the list shows of a saved game: its header as far as the list needs it.
+struct TListedSave {
+  bool read = false;
+  std::u16string name;
+  std::string campaign;  // as written, "::" for the Documents folder
+  int32_t autoNumber = 0;
+  bool isAuto = false;
+};
+
+TListedSave ReadListedSave(const char* path) {
+  TListedSave save;
+  std::vector<char> bytes;
+  if (!ReadWholeFile(path, bytes)) return save;
+  // Saves travel between players: read in the refusing mode, a broken one is left out.
+  CParserFile file(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  if (file.HasError()) return save;
+  CParserChunk* global = file.GetDefaultChunk();
+  if (!global) return save;
+  save.read = true;
+  uint8_t name[SAVE_NAME_BYTES] = {};
+  global->GetBinary("SAVENAME", name, sizeof name);
+  for (uint32_t i = 0; i < SAVE_NAME_STORED; ++i) {
+    const char16_t c = char16_t(name[i * 2] | (name[i * 2 + 1] << 8));
+    if (c == 0) break;
+    save.name.push_back(c);
+  }
+  global->GetValue("AUTO", save.autoNumber);
+  global->GetBool("ISAUTO", save.isAuto);
+  const char* campaign = nullptr;
+  if (global->GetString("CAMPAIGN", campaign) && campaign) save.campaign = campaign;
+  return save;
+}
+
+}  // namespace
+
+void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
+  CUIManager& ui = *mUI;
+  mLoadSaveMode = mode;
+  ui.EnableObject("LSEXIT", true, true);
+  ui.EnableObject("LSSAVE", true, true);
+  ui.EnableObject("LSLOAD", true, true);
+  ui.ShowObject("LSNewCampaign", false, true);
+  ui.EnableObject("LSDELETE", false, true);
+  ui.ShowObject("LSDELETE", false, true);
+  if (mode == 0 || mode == 2) ui.ShowObject("LSDELETE", true, true);
+  ui.ShowObject("LSSAVE", true, true);
+  ui.ShowObject("LSTEXT", true, true);
+  mHighestAuto = 0;
+  mAutosaveSlot = 0;
+  mHighestSaveSlot = 0;
+
+  bool canSave = (flags & 1) == 0 && mode != 2;
+  if (!list) list = dynamic_cast<CUIListBox*>(ui.FindObject("LSLIST"));
+  if (!list) KernelFatalError("InitLoadSave: Failed to find listbox.", __FILE__, __LINE__);
+  mLoadSaveList = list->GetId();
+  list->Clear();
+  mLoadSaveFiles.clear();
+
+  std::string pattern;
+  bool userFolder = true;
+  switch (mode) {
+    case 0:
+    case 2:
+      pattern = "SAVES/*.LSF";
+      if (mode == 0 && !(mBattleDisplay && mBattleDisplay->HasBattle()) && !mCampaignViewAllowsSaving) canSave = false;
+      break;
+    case 1:
+      pattern = std::string(mSaveHeader.campaign) + "/SCENARIOS/*.RKM";
+      userFolder = false;
+      ui.ShowObject("LSNewCampaign", true, true);
+      break;
+    case 3:
+      pattern = "*.CLP";
+      canSave = canSave && mClipboard && (mClipboard->GetWidth() > 0 || mClipboard->GetHeight() > 0);
+      break;
+    default:
+      break;
+  }
+  if (!canSave) {
+    ui.ShowObject("LSSAVE", false, true);
+    ui.ShowObject("LSTEXT", false, true);
+  }
+  ui.SetObjectText("LSPanellabelbacktext", GameString(canSave ? "IDS_LOADSAVE" : "IDS_LOAD"));
+
+  char folder[KERNEL_MAX_PATH] = {};
+  std::string fullPattern = pattern;
+  if (userFolder) fullPattern = UserFilePath(pattern.c_str(), folder) ? std::string(folder) : std::string();
+  std::vector<KernelFindData> files;
+  if (!fullPattern.empty()) {
+    if (auto found = FindFilesInDir(fullPattern.c_str(), true)) {
+      for (uint32_t i = 0; i < found->mArrayCount; ++i) files.push_back((*found)[i]);
+    }
+  }
+  // Oldest first; the listing is sorted by name, so equal times keep name order.
+  std::stable_sort(files.begin(), files.end(),
+                   [](const KernelFindData& a, const KernelFindData& b) { return a.lastWriteTime < b.lastWriteTime; });
+
+  if (mode == 2) KASSERT(mCampaign != nullptr || mSaveHeader.campaign[0] != 0);
+  char shortened[SAVE_CAMPAIGN_SIZE] = {};
+  ShortenDocumentsPath(mSaveHeader.campaign, shortened, sizeof shortened);
+  for (const KernelFindData& entry : files) {
+    if (mode == 0 || mode == 2) {
+      char path[KERNEL_MAX_PATH];
+      if (!UserFilePath((std::string("SAVES/") + entry.fileName).c_str(), path)) continue;
+      const TListedSave save = ReadListedSave(path);
+      if (!save.read) continue;
+      if (mode == 2) {
+        if (save.campaign.empty() || KernelStricmp(save.campaign.c_str(), shortened) != 0) continue;
+        mHighestAuto = std::max(mHighestAuto, save.autoNumber);
+      }
+      const int32_t number = LeadingNumber(entry.fileName);
+      if (mode == 2 && save.autoNumber != 0 && save.autoNumber == mSaveHeader.autoNumber && save.isAuto) {
+        mAutosaveSlot = number;
+      }
+      if (number > mHighestSaveSlot && number < SAVE_NUMBER_LIMIT) mHighestSaveSlot = number;
+      const std::u16string text = save.name.empty() ? Wide(entry.fileName) : save.name;
+      list->AddItem(text.c_str(), number, 0, TUITexture{}, nullptr);
+    } else {
+      list->AddItem(Wide(entry.fileName).c_str(), 0, 0, TUITexture{}, nullptr);
+    }
+    mLoadSaveFiles.push_back(entry.fileName);
+  }
+
+  auto* text = dynamic_cast<CUIEditBox*>(ui.FindObject("LSTEXT"));
+  KASSERT(text != nullptr && "Missing LSTEXT");
+  if (text) {
+    text->mMaxChars = SAVE_NAME_STORED;
+    text->SetText(GameString("IDS_NEWSAVEGAME"));
+  }
+  if (list->GetItemCount() > 0) {
+    list->SetSelected(list->GetItemCount() - 1);
+    list->ScrollTo(list->GetItemCount() - 1);
+  }
+  if (canSave) {
+    const char* rowTag = mode == 3 ? "IDS_NEWCLIPBOARD" : "IDS_NEWSAVEGAME";
+    if (mode == 3 && text) text->SetText(GameString(rowTag));
+    const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(mHighestSaveSlot + 1) | NEW_FILE_ROW);
+    list->AddItem(GameString(rowTag), value, 0, TUITexture{}, nullptr);
+    mLoadSaveFiles.emplace_back();
+    list->SetSelected(list->GetItemCount() - 1);
+    list->ScrollTo(list->GetItemCount() - 1);
+    ui.EnableObject("LSLOAD", false, true);
+    if (text) ui.SetFocus(text);
+  }
+  if (mode != 2) ui.ShowScreen("LOADSAVE");
+  if ((mode == 0 || mode == 2) && list->GetItemCount() > 0) {
+    const CUIListBoxItem* selected = list->GetSelectedItem();
+    if (selected && !IsNewFileRow(selected->data)) ui.EnableObject("LSDELETE", true, true);
+  }
+}
+
+std::string CGame::LoadSaveRowFile(const CUIListBoxItem& row) const {
+  const size_t index = static_cast<size_t>(row.order);
+  if (!IsNewFileRow(row.data) && index < mLoadSaveFiles.size() && !mLoadSaveFiles[index].empty()) {
+    return "SAVES/" + mLoadSaveFiles[index];
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "SAVES/%d.LSF", RowNumber(row.data));
+  return name;
+}
+
+bool CGame::HandleLoadSave(const CUIEvent* event) {
+  CUIManager& ui = *mUI;
+  CUIObject* control = event ? ui.FindObjectById(UIObjectId{event->ID}) : nullptr;
+  if (!control) return false;
+  auto* list = dynamic_cast<CUIListBox*>(ui.FindObjectById(mLoadSaveList));
+  if (!list) list = dynamic_cast<CUIListBox*>(ui.FindObject("LSLIST"));
+  const bool savesMode = mLoadSaveMode == 0 || mLoadSaveMode == 2;
+
+  if (NameIs(control, "LSLIST") && list) {
+    if (const CUIListBoxItem* row = list->GetSelectedItem()) {
+      ui.SetObjectText("LSTEXT", row->text.GetText());
+      const bool existing = !IsNewFileRow(row->data);
+      ui.EnableObject("LSLOAD", existing, true);
+      if (savesMode) ui.EnableObject("LSDELETE", existing, true);
+    }
+  }
+  if (NameIs(control, "LSNewCampaign")) OpenNewCampaignDialog();
+  if (NameIs(control, "LSEXIT")) mLoadSaveMode = -1;
+  if (NameIs(control, "LSTEXT") && list) {
+    const int32_t selected = list->GetSelectedIndex();
+    if (selected >= 0 && selected < list->GetItemCount()) {
+      CKString typed;
+      control->GetText(typed);
+      list->SetItemText(selected, typed.GetText());
+    }
+  }
+  if (NameIs(control, "CarryoverLoad")) list = dynamic_cast<CUIListBox*>(ui.FindObject("CarryoverList"));
+  const CUIListBoxItem* row = list ? list->GetSelectedItem() : nullptr;
+  if (row) {
+    const bool load = NameIs(control, "LSLOAD") || NameIs(control, "CarryoverLoad");
+    if (load) {
+      if (savesMode) {
+        LoadSaveGame(LoadSaveRowFile(*row).c_str());
+      } else if (mLoadSaveMode == 1) {
+        LoadScenarioFile(Narrow(row->text.GetText()).c_str());
+      } else if (mLoadSaveMode == 3) {
+        std::string name = Narrow(row->text.GetText());
+        if (name.size() < 4 || !EndsWithNoCase(name, ".CLP")) name += ".CLP";
+        LoadClipboardFile(name.c_str());
+      }
+    }
+    if (NameIs(control, "LSSAVE")) {
+      mSaveRow = *row;
+      if (!IsNewFileRow(row->data)) {
+        ui.ShowConfirm(GameString("IDS_OVERWRITE_CHECK"), [this](int32_t ok) { OnOverwriteAnswer(ok); },
+                       UI_CONFIRM_OK | UI_CONFIRM_CANCEL);
+      } else {
+        SaveFromScreen();
+      }
+    }
+    if (NameIs(control, "LSDELETE") && savesMode) {
+      char path[KERNEL_MAX_PATH];
+      if (UserFilePath(LoadSaveRowFile(*row).c_str(), path)) {
+        mDeletePath = path;
+        const int32_t mode = mLoadSaveMode;
+        std::u16string question = GameString("IDS_DELETE_CONFIRM");
+        question += u"\n\n";
+        question += row->text.GetText();
+        ui.ShowConfirm(
+            question.c_str(),
+            [this, mode](int32_t ok) {
+              if (!ok) return;
+              KernelDeleteFile(mDeletePath.c_str());
+              // The list the mode was set up with is filled again (the carry-over list in mode 2).
+              InitLoadSave(mode, 0, dynamic_cast<CUIListBox*>(mUI->FindObjectById(mLoadSaveList)));
+            },
+            UI_CONFIRM_OK | UI_CONFIRM_CANCEL);
+      }
+    }
+  }
+  if (NameIs(control, "OptionsExitGame")) {
+    ui.ShowConfirm(GameString("IDS_EXITGAME_CONFIRM"),
+                   [this](int32_t ok) {
+                     if (ok) SetPendingRequest(GAME_REQUEST_QUIT);
+                   },
+                   UI_CONFIRM_OK | UI_CONFIRM_CANCEL);
+  }
+  if (gOptions) {
+    COptions& options = *gOptions;
+    if (NameIs(control, "OptionsUIModeButton")) {
+      options.SetOption("ControlMode", (options.GetOption("ControlMode") + 1) & 1);
+      RefreshOptions();
+    }
+    if (NameIs(control, "OptionsFile")) InitLoadSave(0, 0, nullptr);
+    if (NameIs(control, "OptionsToggleMiniButton")) {
+      options.SetOption("DisableMinimap", (options.GetOption("DisableMinimap") + 1) % 3);
+      RefreshOptions();
+    }
+    if (NameIs(control, "OptionsScrollSpeedButton")) {
+      const int32_t speed = options.GetOption("ScrollSpeed") + 1;
+      options.SetOption("ScrollSpeed", speed > 4 ? 0 : speed);
+      ApplySpeedOptions();
+      RefreshOptions();
+    }
+    if (NameIs(control, "OptionsGameSpeedButton")) {
+      const int32_t speed = options.GetOption("GameSpeed") + 1;
+      const bool wraps = speed > COptions::GetMax(OPTION_GAME_SPEED);
+      options.SetOption("GameSpeed", wraps ? COptions::GetMin(OPTION_GAME_SPEED) : speed);
+      ApplySpeedOptions();
+      RefreshOptions();
+    }
+    if (NameIs(control, "OptionsRezList")) {
+      auto* modes = dynamic_cast<CUIListBox*>(control);
+      if (const CUIListBoxItem* mode = modes ? modes->GetSelectedItem() : nullptr) {
+        options.SetOption("RezX", mode->data & 0xFFFF);
+        options.SetOption("RezY", (mode->data >> 16) & 0xFFFF);
+      }
+    }
+    const int32_t effectsNow = gSoundSystem ? gSoundSystem->GetEffectsVolume() : options.GetOption("SFX");
+    const int32_t musicNow = gSoundSystem ? gSoundSystem->GetMusicVolume() : options.GetOption("Music");
+    int32_t effects = effectsNow, music = musicNow;
+    if (NameIs(control, "OptionsSFXDown")) effects -= VOLUME_STEP;
+    if (NameIs(control, "OptionsSFXUp")) effects += VOLUME_STEP;
+    if (NameIs(control, "OptionsMusicDown")) music -= VOLUME_STEP;
+    if (NameIs(control, "OptionsMusicUp")) music += VOLUME_STEP;
+    if (NameIs(control, "OptionsSFXBar")) effects = event->DATA * VOLUME_MAX / 100;
+    if (NameIs(control, "OptionsMusicBar")) music = event->DATA * VOLUME_MAX / 100;
+    effects = std::clamp(effects, 0, VOLUME_MAX);
+    music = std::clamp(music, 0, VOLUME_MAX);
+    if (effects != effectsNow || music != musicNow) {
+      options.SetOption("SFX", effects);
+      options.SetOption("Music", music);
+      options.Save();
+      RefreshOptions();
+    }
+  }
+  return false;
+}
+
+void CGame::LoadScenarioFile(const char* entry) {
+  std::string text = entry;
+  std::string folder = mSaveHeader.campaign;
+  const size_t split = text.find("::");
+  if (split != std::string::npos) {
+    folder = text.substr(0, split);
+    text = text.substr(split + 2);
+  }
+  std::string path = folder + "/SCENARIOS/" + text;
+  if (EndsWithNoCase(path, ".RKM")) path.resize(path.size() - 4);
+  if (mBattleDisplay) mBattleDisplay->CloseBattle();
+  LoadBattle(false, 0, path.c_str(), true, true, nullptr, false);
+}
+
+void CGame::LoadClipboardFile(const char* name) {
+  char path[KERNEL_MAX_PATH];
+  if (!mClipboard) return;
+  // The name may have been typed: one that leaves the user folder, or a file that is not
+  // there, is refused rather than read.
+  if (!IsSafeFileName(name, ".CLP") || !UserFilePath(name, path) || !FileExists(path)) {
+    KernelWarning("No map clipboard named %s", name);
+    mUI->ShowError(GameString("IDS_FAILED_GAME_LOAD"));
+    return;
+  }
+  mClipboard->Load(path);
+}
+
+void CGame::OnOverwriteAnswer(int32_t ok) {
+  if (ok) SaveFromScreen();
+}
+
+void CGame::SaveFromScreen() {
+  const std::string name = Narrow(mSaveRow.text.GetText());
+  switch (mLoadSaveMode) {
+    case 0:
+      SaveGameToFile(LoadSaveRowFile(mSaveRow).c_str(), mSaveRow.text.GetText());
+      break;
+    case 1:
+      // The scenario editor writes the map; until it exists nothing is written.
+      KernelWarning("Saving a scenario needs the scenario editor: %s not written", name.c_str());
+      break;
+    case 3: {
+      char path[KERNEL_MAX_PATH];
+      const std::string file = EndsWithNoCase(name, ".CLP") ? name : name + ".CLP";
+      if (!mClipboard) break;
+      if (!IsSafeFileName(file, ".CLP") || !UserFilePath(file.c_str(), path) || !mClipboard->Save(path)) {
+        KernelWarning("The map clipboard was not saved as %s", file.c_str());
+        mUI->ShowError(GameString("IDS_FAILED_GAME_SAVE"));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CGame::ApplySpeedOptions() {
+  if (!mBattleDisplay || !gOptions) return;
+  const int32_t scroll = gOptions->GetOption("ScrollSpeed");
+  mBattleDisplay->mScrollSpeed = (static_cast<float>(scroll) / 2.0f + 1.0f) / 2.0f;
+  mBattleDisplay->mGameSpeedFactor = static_cast<float>(100 - gOptions->GetOption("GameSpeed") * 10) / 100.0f;
+}
+
+std::vector<std::pair<int32_t, int32_t>> CGame::ListScreenModes(IDirect3D9* d3d) {
+  std::vector<std::pair<int32_t, int32_t>> modes;
+  if (!d3d) return modes;
+  for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+    const uint32_t count = d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, format);
+    for (uint32_t i = 0; i < count; ++i) {
+      D3DDISPLAYMODE mode{};
+      if (d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, format, i, &mode) != D3D_OK) continue;
+      const std::pair<int32_t, int32_t> size{static_cast<int32_t>(mode.Width), static_cast<int32_t>(mode.Height)};
+      if (size.first < 800 || size.second < 600) continue;
+      if (std::find(modes.begin(), modes.end(), size) == modes.end()) modes.push_back(size);
+    }
+  }
+  std::sort(modes.begin(), modes.end());
+  return modes;
+}
+
+void CGame::RefreshOptions() {
+  if (!gOptions) return;
+  CUIManager& ui = *mUI;
+  const int32_t effects = gOptions->GetOption("SFX");
+  const int32_t music = gOptions->GetOption("Music");
+  if (auto* bar = dynamic_cast<CUIProgressBar*>(ui.FindObject("OptionsSFXBar"))) bar->SetValue(effects * 100 / 127);
+  if (auto* bar = dynamic_cast<CUIProgressBar*>(ui.FindObject("OptionsMusicBar"))) bar->SetValue(music * 100 / 127);
+  if (gSoundSystem) {
+    gSoundSystem->SetEffectsVolume(effects);
+    gSoundSystem->SetMusicVolume(music);
+  }
+  if (mBattleDisplay) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s: %0.2f", Narrow(GameString("IDS_SCROLLSPEED")).c_str(),
+                  static_cast<double>(mBattleDisplay->mScrollSpeed));
+    ui.SetObjectText("OptionsScrollSpeedLabel", Wide(text).c_str());
+    std::snprintf(text, sizeof text, "%s: %d%%", Narrow(GameString("IDS_GAMESPEED")).c_str(),
+                  static_cast<int32_t>(mBattleDisplay->mGameSpeedFactor * 100.0f));
+    ui.SetObjectText("OptionsGameSpeedLabel", Wide(text).c_str());
+  }
+  const bool lobbyGame = IsLobbyGame();
+  for (const char* name : {"OptionsDifficultyBack", "OptionsGameSpeedLabel", "OptionsGameSpeedButton"}) {
+    ui.ShowObject(name, !lobbyGame, true);
+  }
+  ui.SetObjectText("OptionsUIModeButton",
+                   GameString(gOptions->GetOption("ControlMode") == 1 ? "IDS_CONTROL_MODE1" : "IDS_CONTROL_MODE0"));
+  char version[128];
+  const uint32_t number = GetGameVersion();
+  std::snprintf(version, sizeof version, "%s (%u.%u.%u)", Narrow(GameString("IDS_LOAD_BETA")).c_str(),
+                (number >> 16) & 0xFF, (number >> 8) & 0xFF, number & 0xFF);
+  ui.SetObjectText("OptionsVersionText", Wide(version).c_str());
+
+  if (auto* rows = dynamic_cast<CUIListBox*>(ui.FindObject("OptionsRezList"))) {
+    IDirect3D9* d3d = gDevice && gDevice->GetDevice() ? gDevice->GetDevice()->GetD3D() : nullptr;
+    FillScreenModes(*rows, ListScreenModes(d3d), ui.GetScreenWidth(), ui.GetScreenHeight());
+  }
+}
+
+void CGame::FillScreenModes(CUIListBox& rows, const std::vector<std::pair<int32_t, int32_t>>& modes, int32_t width,
+                            int32_t height) {
+  rows.Clear();
+  int32_t current = -1;
+  for (const auto& [w, h] : modes) {
+    char label[32];
+    std::snprintf(label, sizeof label, "%dx%d", w, h);
+    const int32_t row = rows.AddItem(Wide(label).c_str(), (h << 16) | w, 0, TUITexture{}, GameString("IDS_OPT_RESTART"));
+    if (w == width && h == height) current = row;
+  }
+  if (current >= 0) rows.SetSelected(current);
+}
+
+void CGame::ToggleOptions() {
+  CUIManager& ui = *mUI;
+  const bool battle = mBattleDisplay && mBattleDisplay->HasBattle();
+  if (!battle || IsLobbyGame()) {
+    ui.ShowObject("OptionsExitGame", false, true);
+  } else if (mBattleDisplay->CanEndTurn()) {
+    ui.ShowObject("OptionsExitGame", true, true);
+  }
+  TUIScreenRecord* record = ui.FindScreenOfObject(ui.FindObject("Options"));
+  if (record) {
+    RefreshOptions();
+    ui.ShowScreen("Options");
+    record->flags.bits &= ~UI_SCREEN_MODAL.bits;
+    ui.ShowObject("OptionsExit", false, true);
+  }
+  if (!IsLobbyGame()) {
+    InitLoadSave(0, 0, nullptr);
+  } else if (record) {
+    record->flags.bits |= UI_SCREEN_MODAL.bits;
+    ui.ShowObject("OptionsExit", true, true);
+  }
+}

@@ -1,0 +1,13 @@
+#include "game/GameText.h"
+
+#include "data/StringStore.h"
+#include "kernel/KernelWideText.h"
+
+const char16_t* GameString(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
+
+std::u16string Wide(const char* text) {
+  std::u16string wide(std::char_traits<char>::length(text) + 1, u'\0');
+  KernelAnsiToWide(wide.data(), text);
+  wide.resize(wide.size() - 1);
+  return wide;
+}

@@ -1,0 +1,304 @@
+// The load/save screen's lists, rows and confirmations, and the options screen's buttons, on a
+// game over data/ whose Documents folder is the test's own.
+#include "game/GameFixture.h"
+
+#include "data/Options.h"
+#include "data/StringStore.h"
+#include "game/GameText.h"
+#include "kernel/KernelVersion.h"
+#include "platform/gfx/GfxRecordingBackend.h"
+#include "game/SaveHeader.h"
+#include "world/map/Clipboard.h"
+#include "support/ScopedEnv.h"
+#include "ui/widgets/UIEditBox.h"
+#include "ui/widgets/UIListBox.h"
+#include "ui/widgets/UIProgressBar.h"
+#include "ui/widgets/UIText.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gametest {
+namespace {
+
+constexpr int32_t kNewRow = static_cast<int32_t>(0x80000000u);
+
+class GameLoadSaveTest : public GameFixture {
+ protected:
+  GameLoadSaveTest() : env("SALIENT_DOCUMENTS", (documents = testsupport::MakeTempDir("loadsave_docs")).c_str()) {
+    userFiles = documents + "/My Games/Salient";
+    std::filesystem::create_directories(userFiles);  // the shell makes it at start-up
+  }
+
+  // The load/save and options screens as the UI files lay them out, made in code.
+  void MakeScreens() {
+    CUIManager& ui = UI();
+    auto* root = new CUIObject(ui.NextObjectId(), nullptr);
+    root->SetName("LOADSAVE");
+    list = new CUIListBox(ui.NextObjectId(), root, KernelRect{0, 0, 400, 400}, KernelRect{380, 0, 400, 400}, nullptr,
+                          nullptr, nullptr);
+    list->SetName("LSLIST");
+    name = new CUIEditBox(ui.NextObjectId(), root, KernelRect{0, 410, 400, 440});
+    name->SetName("LSTEXT");
+    for (const char* control : {"LSLOAD", "LSSAVE", "LSDELETE", "LSEXIT", "LSNewCampaign"}) {
+      (new CUIObject(ui.NextObjectId(), root))->SetName(control);
+    }
+    (new CUIText(ui.NextObjectId(), root, KernelRect{0, 0, 10, 10}))->SetName("LSPanellabelbacktext");
+    ui.AddScreen(root, UILevel{2}, UI_SCREEN_PLAIN);
+
+    auto* options = new CUIObject(ui.NextObjectId(), nullptr);
+    options->SetName("Options");
+    for (const char* control : {"OptionsSFXUp", "OptionsSFXDown", "OptionsMusicUp", "OptionsMusicDown",
+                                "OptionsUIModeButton", "OptionsToggleMiniButton", "OptionsScrollSpeedButton",
+                                "OptionsGameSpeedButton", "OptionsExitGame", "OptionsExit"}) {
+      (new CUIText(ui.NextObjectId(), options, KernelRect{0, 0, 10, 10}))->SetName(control);
+    }
+    for (const char* bar : {"OptionsSFXBar", "OptionsMusicBar"}) {
+      (new CUIProgressBar(ui.NextObjectId(), options, KernelRect{0, 0, 100, 10}, nullptr))->SetName(bar);
+    }
+    (new CUIText(ui.NextObjectId(), options, KernelRect{0, 0, 10, 10}))->SetName("OptionsVersionText");
+    ui.AddScreen(options, UILevel{3}, UI_SCREEN_PLAIN);
+  }
+
+  // A save of the user folder with its header, written at a time of its own.
+  void WriteSave(const std::string& file, const std::string& name, const std::string& campaign, int32_t autoNumber,
+                 bool isAuto, int secondsAgo) {
+    TSaveHeader header;
+    header.SetSaveName(Wide(name.c_str()).c_str());
+    header.SetCampaign(campaign.c_str());
+    header.autoNumber = autoNumber;
+    header.isAuto = isAuto ? 1 : 0;
+    const std::string path = userFiles + "/SAVES/" + file;
+    std::filesystem::create_directories(userFiles + "/SAVES");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    header.Write(out);
+    std::fclose(out);
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::seconds(secondsAgo));
+  }
+
+  std::vector<std::pair<std::string, int32_t>> Rows(const CUIListBox& rows) const {
+    std::vector<std::pair<std::string, int32_t>> out;
+    for (int32_t i = 0; i < rows.GetItemCount(); ++i) {
+      out.emplace_back(uitest::Narrow(rows.GetItem(i).text.GetText()), rows.GetItem(i).data);
+    }
+    return out;
+  }
+  std::string Str(const char* tag) const { return uitest::Narrow(GameString(tag)); }
+  void Send(const char* control, int32_t data = 0) {
+    CUIObject* object = UI().FindObject(control);
+    ASSERT_NE(object, nullptr) << control;
+    CUIEvent event;
+    event.ID = object->GetId().value;
+    event.DATA = data;
+    game->HandleLoadSave(&event);
+  }
+  void AnswerConfirm(bool ok) {
+    ASSERT_TRUE(UI().HasPendingConfirm());
+    CUIEvent event;
+    event.ID = UI().FindObject(ok ? "CONFIRMOK" : "CONFIRMCANCEL")->GetId().value;
+    UI().HandleCommonEvent(&event);
+  }
+  std::string TextOf(const char* control) {
+    CKString text;
+    UI().FindObject(control)->GetText(text);
+    return uitest::Narrow(text.GetText());
+  }
+  bool Enabled(const char* control) { return UI().FindObject(control)->IsEnabled(); }
+
+  std::string documents;
+  testsupport::ScopedEnv env;
+  std::string userFiles;
+  CUIListBox* list = nullptr;
+  CUIEditBox* name = nullptr;
+};
+
+TEST_F(GameLoadSaveTest, AnEmptyFolderOffersOnlyTheNewSaveRow) {
+  Make();
+  MakeScreens();
+  game->SetCampaignViewAllowsSaving(true);
+  game->InitLoadSave(0, 0, nullptr);
+  EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{{Str("IDS_NEWSAVEGAME"), kNewRow | 1}}));
+  EXPECT_EQ(list->GetSelectedIndex(), 0);
+  EXPECT_FALSE(Enabled("LSLOAD"));
+  EXPECT_FALSE(Enabled("LSDELETE"));
+  EXPECT_TRUE(UI().IsScreenActive("LOADSAVE"));
+  EXPECT_EQ(game->GetLoadSaveMode(), 0);
+}
+
+TEST_F(GameLoadSaveTest, SavesListOldestFirstAndTheNewRowTakesTheNextNumberBelowTheLimit) {
+  Make();
+  MakeScreens();
+  WriteSave("3.LSF", "Third", "CAMPAIGNS/SAMPLES", 0, false, 300);
+  WriteSave("20000.LSF", "", "CAMPAIGNS/SAMPLES", 0, false, 200);
+  WriteSave("05.LSF", "Fifth", "CAMPAIGNS/SAMPLES", 0, false, 100);
+  testsupport::WriteFileBytes(userFiles + "/SAVES/7.LSF", "[[X]]\n");  // broken: left out
+
+  // Load only: no new row, the newest selected.
+  game->InitLoadSave(0, 1, nullptr);
+  EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{{"Third", 3}, {"20000.LSF", 20000}, {"Fifth", 5}}));
+  EXPECT_EQ(list->GetSelectedIndex(), 2);
+  EXPECT_TRUE(Enabled("LSDELETE"));
+  EXPECT_EQ(TextOf("LSPanellabelbacktext"), Str("IDS_LOAD"));
+
+  // Saving allowed: 20000 is listed but the next number follows 5.
+  game->SetCampaignViewAllowsSaving(true);
+  game->InitLoadSave(0, 0, nullptr);
+  ASSERT_EQ(list->GetItemCount(), 4);
+  EXPECT_EQ(list->GetItem(3).data, kNewRow | 6);
+  EXPECT_EQ(game->GetHighestSaveSlot(), 5);
+
+  // A row keeps the file it was listed from: deleting "Fifth" removes 05.LSF, not 5.LSF.
+  testsupport::WriteFileBytes(userFiles + "/SAVES/5.LSF.keep", "x");
+  list->SetSelected(2);
+  Send("LSLIST");
+  EXPECT_EQ(TextOf("LSTEXT"), "Fifth");
+  EXPECT_TRUE(Enabled("LSLOAD"));
+  Send("LSDELETE");
+  AnswerConfirm(false);
+  EXPECT_TRUE(std::filesystem::exists(userFiles + "/SAVES/05.LSF"));
+  Send("LSDELETE");
+  AnswerConfirm(true);
+  EXPECT_FALSE(std::filesystem::exists(userFiles + "/SAVES/05.LSF"));
+  EXPECT_EQ(Rows(*list).size(), 3u);  // the list was filled again in the same mode
+  EXPECT_EQ(list->GetItem(1).text.GetText(), std::u16string(u"20000.LSF"));
+}
+
+TEST_F(GameLoadSaveTest, TheCampaignsSavesFillAGivenListAndFindTheCurrentAutosave) {
+  Make();
+  MakeScreens();
+  const std::string campaign = userFiles + "/CAMPAIGNS/Mine";
+  testsupport::WriteFileBytes(campaign + "/CAMPAIGN.TXT", "CARRYOVER TRUE\n[ONE]\n");
+  ASSERT_NE(game->CreateCampaign(campaign.c_str()), nullptr);
+  game->SaveHeader().SetCampaign(campaign.c_str());
+  game->SaveHeader().autoNumber = 4;
+  std::string upper = campaign;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  WriteSave("1.LSF", "Auto one", upper, 4, true, 300);  // the campaign compares without case
+  WriteSave("2.LSF", "Other run", campaign, 9, true, 200);
+  WriteSave("3.LSF", "Other campaign", "CAMPAIGNS/SAMPLES", 12, true, 100);
+  WriteSave("4.LSF", "By hand", campaign, 4, false, 50);
+
+  auto* carry = new CUIListBox(UI().NextObjectId(), UI().FindObject("LOADSAVE"), KernelRect{0, 0, 10, 10},
+                               KernelRect{0, 0, 1, 1}, nullptr, nullptr, nullptr);
+  carry->SetName("CarryoverList");
+  game->InitLoadSave(2, 0, carry);
+  EXPECT_EQ(Rows(*carry), (std::vector<std::pair<std::string, int32_t>>{{"Auto one", 1}, {"Other run", 2}, {"By hand", 4}}));
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_FALSE(UI().IsScreenActive("LOADSAVE"));
+  EXPECT_EQ(game->GetHighestAuto(), 9);
+  EXPECT_EQ(game->GetAutosaveSlot(), 1);
+
+  // A confirmed delete fills the carry-over list again, not LSLIST.
+  Send("LSDELETE");
+  AnswerConfirm(true);
+  EXPECT_EQ(Rows(*carry).size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(userFiles + "/SAVES/4.LSF"));
+}
+
+TEST_F(GameLoadSaveTest, VolumesSpeedsAndModesStepAndWrapAndAreKept) {
+  ScopedOptions options;
+  Make();
+  MakeScreens();
+  struct {
+    int32_t sfx;
+    const char* control;
+    int32_t data;
+    int32_t expected;
+  } volumes[] = {
+      {125, "OptionsSFXUp", 0, 127},
+      {2, "OptionsSFXDown", 0, 0},
+      {10, "OptionsSFXBar", 50, 63},
+      {10, "OptionsSFXBar", 100, 127},
+  };
+  for (const auto& v : volumes) {
+    gOptions->SetOption("SFX", v.sfx);
+    game->RefreshOptions();  // the sound system takes the option's volume
+    Send(v.control, v.data);
+    EXPECT_EQ(gOptions->GetOption("SFX"), v.expected) << v.control << " " << v.sfx;
+  }
+  EXPECT_EQ(static_cast<CUIProgressBar*>(UI().FindObject("OptionsSFXBar"))->GetValue(), 100);
+  // The volume reached OPTIONS.TXT.
+  EXPECT_NE(testsupport::ReadFileBytes(userFiles + "/OPTIONS.TXT").find("SFX 127"), std::string::npos);
+
+  struct {
+    const char* option;
+    const char* control;
+    int32_t from, to;
+  } steps[] = {
+      {"ScrollSpeed", "OptionsScrollSpeedButton", 4, 0}, {"ScrollSpeed", "OptionsScrollSpeedButton", 1, 2},
+      {"DisableMinimap", "OptionsToggleMiniButton", 2, 0}, {"DisableMinimap", "OptionsToggleMiniButton", 0, 1},
+      {"GameSpeed", "OptionsGameSpeedButton", 7, 0},       {"ControlMode", "OptionsUIModeButton", 1, 0},
+  };
+  for (const auto& s : steps) {
+    gOptions->SetOption(s.option, s.from);
+    Send(s.control);
+    EXPECT_EQ(gOptions->GetOption(s.option), s.to) << s.option << " from " << s.from;
+  }
+  // ScrollSpeed 2 and GameSpeed 0 reach the battle screen as factors.
+  gOptions->SetOption("ScrollSpeed", 2);
+  gOptions->SetOption("GameSpeed", 3);
+  game->ApplySpeedOptions();
+  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mScrollSpeed, 1.0f);
+  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mGameSpeedFactor, 0.7f);
+  game->RefreshOptions();
+  const uint32_t number = GetGameVersion();
+  EXPECT_EQ(TextOf("OptionsVersionText"), Str("IDS_LOAD_BETA") + " (" + std::to_string((number >> 16) & 0xFF) +
+                                                   "." + std::to_string((number >> 8) & 0xFF) + "." +
+                                                   std::to_string(number & 0xFF) + ")");
+}
+
+TEST_F(GameLoadSaveTest, ScreenSizesAreThe32BitOnesFromTheAdapterEachOnceSorted) {
+  GfxRecordingConfig config;
+  config.adapterModes = {{1280, 1024, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8},
+                         {640, 480, 60, D3DFMT_X8R8G8B8},   {1280, 1024, 75, D3DFMT_A8R8G8B8},
+                         {1024, 768, 60, D3DFMT_R5G6B5},     {1024, 768, 60, D3DFMT_A8R8G8B8}};
+  GfxRecordingBackend backend(config);
+  IDirect3D9* d3d = backend.CreateDirect3D9();
+  const auto modes = CGame::ListScreenModes(d3d);
+  EXPECT_EQ(modes, (std::vector<std::pair<int32_t, int32_t>>{{800, 600}, {1024, 768}, {1280, 1024}}));
+  d3d->Release();
+
+  Make();
+  MakeScreens();
+  CGame::FillScreenModes(*list, modes, 1024, 768);
+  EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{
+                             {"800x600", (600 << 16) | 800}, {"1024x768", (768 << 16) | 1024}, {"1280x1024", (1024 << 16) | 1280}}));
+  EXPECT_EQ(list->GetSelectedIndex(), 1);
+}
+
+
+TEST_F(GameLoadSaveTest, AClipboardRowLoadsItsFileWithTheExtensionAddedAndATypedPathIsRefused) {
+  ScopedOptions options;
+  Make();
+  MakeScreens();
+  CClipboard clipboard;
+  game->SetClipboard(&clipboard);
+  ASSERT_TRUE(clipboard.Save((userFiles + "/abc.CLP").c_str()));
+  game->InitLoadSave(3, 0, nullptr);  // an empty clipboard: load only
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_FALSE(UI().FindObject("LSSAVE")->IsVisible());
+
+  struct {
+    const char16_t* typed;
+    bool refused;
+  } cases[] = {{u"abc", false}, {u"ABC.clp", false}, {u"../abc", true}, {u"missing", true}};
+  for (const auto& c : cases) {
+    name->SetText(c.typed);
+    Send("LSTEXT");
+    const size_t logged = testsupport::ReadFileBytes(KernelGetLogPath()).size();
+    Send("LSLOAD");
+    const std::string added = testsupport::ReadFileBytes(KernelGetLogPath()).substr(logged);
+    EXPECT_EQ(added.find("No map clipboard named") != std::string::npos, c.refused) << uitest::Narrow(c.typed);
+    if (UI().HasPendingConfirm()) AnswerConfirm(true);
+  }
+  game->SetClipboard(nullptr);
+}
+
+}  // namespace
+}  // namespace gametest
