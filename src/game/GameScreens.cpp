@@ -21,8 +21,7 @@
 namespace {
 
 // Main-menu buttons whose screens are not part of the game yet.
-constexpr const char* kLaterMenuButtons[] = {"MainCampaign", "MainActualSkirmish", "MainSkirmish", "MainPlay",
-                                             "MainEditor"};
+constexpr const char* kLaterMenuButtons[] = {"MainCampaign", "MainActualSkirmish", "MainSkirmish", "MainEditor"};
 
 void PlayMenuMusic() {
   if (!gSoundSystem) return;

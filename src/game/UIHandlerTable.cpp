@@ -60,8 +60,9 @@ bool MainMenuHandler(const CUIEvent* event) {
   if (NameIs(control, "MAINEXIT")) ui.Window().RequestQuit();
   if (NameIs(control, "MAINCAMPAIGN") && game) game->ShowCampaignView(false, 1);
   if (NameIs(control, "MAINSKIRMISH")) ShowMultiplayer(ui);
-  // The language list, the skirmish set-up, the saved games and the editor's campaign
-  // chooser come with their screens.
+  if (NameIs(control, "MAINPLAY") && game) game->InitLoadSave(0, 1, nullptr);
+  // The language list, the skirmish set-up and the editor's campaign chooser come with their
+  // screens.
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "data/Options.h"
 #include "data/StringStore.h"
 #include "game/GameText.h"
+#include "game/UIHandlerTable.h"
 #include "kernel/KernelVersion.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "game/SaveHeader.h"
@@ -13,7 +14,6 @@
 #include "ui/widgets/UIEditBox.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIProgressBar.h"
-#include "ui/widgets/UIText.h"
 
 #include <cctype>
 #include <chrono>
@@ -34,34 +34,12 @@ class GameLoadSaveTest : public GameFixture {
     std::filesystem::create_directories(userFiles);  // the shell makes it at start-up
   }
 
-  // The load/save and options screens as the UI files lay them out, made in code.
+  // The load/save screen of the game's data.
   void MakeScreens() {
-    CUIManager& ui = UI();
-    auto* root = new CUIObject(ui.NextObjectId(), nullptr);
-    root->SetName("LOADSAVE");
-    list = new CUIListBox(ui.NextObjectId(), root, KernelRect{0, 0, 400, 400}, KernelRect{380, 0, 400, 400}, nullptr,
-                          nullptr, nullptr);
-    list->SetName("LSLIST");
-    name = new CUIEditBox(ui.NextObjectId(), root, KernelRect{0, 410, 400, 440});
-    name->SetName("LSTEXT");
-    for (const char* control : {"LSLOAD", "LSSAVE", "LSDELETE", "LSEXIT", "LSNewCampaign"}) {
-      (new CUIObject(ui.NextObjectId(), root))->SetName(control);
-    }
-    (new CUIText(ui.NextObjectId(), root, KernelRect{0, 0, 10, 10}))->SetName("LSPanellabelbacktext");
-    ui.AddScreen(root, UILevel{2}, UI_SCREEN_PLAIN);
-
-    auto* options = new CUIObject(ui.NextObjectId(), nullptr);
-    options->SetName("Options");
-    for (const char* control : {"OptionsSFXUp", "OptionsSFXDown", "OptionsMusicUp", "OptionsMusicDown",
-                                "OptionsUIModeButton", "OptionsToggleMiniButton", "OptionsScrollSpeedButton",
-                                "OptionsGameSpeedButton", "OptionsExitGame", "OptionsExit"}) {
-      (new CUIText(ui.NextObjectId(), options, KernelRect{0, 0, 10, 10}))->SetName(control);
-    }
-    for (const char* bar : {"OptionsSFXBar", "OptionsMusicBar"}) {
-      (new CUIProgressBar(ui.NextObjectId(), options, KernelRect{0, 0, 100, 10}, nullptr))->SetName(bar);
-    }
-    (new CUIText(ui.NextObjectId(), options, KernelRect{0, 0, 10, 10}))->SetName("OptionsVersionText");
-    ui.AddScreen(options, UILevel{3}, UI_SCREEN_PLAIN);
+    list = dynamic_cast<CUIListBox*>(UI().FindObject("LSLIST"));
+    name = dynamic_cast<CUIEditBox*>(UI().FindObject("LSTEXT"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(name, nullptr);
   }
 
   // A save of the user folder with its header, written at a time of its own.
@@ -298,6 +276,30 @@ TEST_F(GameLoadSaveTest, AClipboardRowLoadsItsFileWithTheExtensionAddedAndATyped
     if (UI().HasPendingConfirm()) AnswerConfirm(true);
   }
   game->SetClipboard(nullptr);
+}
+
+TEST_F(GameLoadSaveTest, TheMenusLoadButtonAndTheOptionsOpenTheScreensOfTheGamesData) {
+  ScopedOptions options;
+  Make();
+  game->Update();
+  WriteSave("2.LSF", "Evening", "CAMPAIGNS/SAMPLES", 0, false, 10);
+  CUIObject* play = UI().FindObject("MainPlay");
+  ASSERT_TRUE(play->IsEnabled());
+  CUIEvent event;
+  event.ID = play->GetId().value;
+  MainMenuHandler(&event);
+  EXPECT_TRUE(UI().IsScreenActive("LOADSAVE"));
+  auto* rows = dynamic_cast<CUIListBox*>(UI().FindObject("LSLIST"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(Rows(*rows), (std::vector<std::pair<std::string, int32_t>>{{"Evening", 2}}));
+  EXPECT_FALSE(UI().FindObject("LSSAVE")->IsVisible());  // from the menu: load only
+
+  game->ToggleOptions();
+  EXPECT_TRUE(UI().IsScreenActive("OPTIONS"));
+  EXPECT_FALSE(UI().FindObject("OptionsExitGame")->IsVisible());  // no battle to leave
+  EXPECT_FALSE(UI().FindObject("OptionsExit")->IsVisible());
+  EXPECT_EQ(TextOf("OptionsUIModeButton"),
+            Str(gOptions->GetOption("ControlMode") == 1 ? "IDS_CONTROL_MODE1" : "IDS_CONTROL_MODE0"));
 }
 
 }  // namespace

@@ -42,11 +42,12 @@ TEST_F(GameFixture, LeavesTheMainMenuShownWithTheButtonsOfLaterScreensDisabled) 
   game->Update();
   EXPECT_TRUE(UI().IsScreenActive("MAINMENU"));
   EXPECT_TRUE(UI().IsScreenActive("MAINMENUOVERLAY"));
-  for (const char* later : {"MainCampaign", "MainActualSkirmish", "MainSkirmish", "MainPlay", "MainEditor"}) {
+  for (const char* later : {"MainCampaign", "MainActualSkirmish", "MainSkirmish", "MainEditor"}) {
     ASSERT_NE(UI().FindObject(later), nullptr) << later;
     EXPECT_FALSE(UI().FindObject(later)->IsEnabled()) << later;
   }
   EXPECT_TRUE(UI().FindObject("MainExit")->IsEnabled());
+  EXPECT_TRUE(UI().FindObject("MainPlay")->IsEnabled());
   EXPECT_NE(game->GetGameView(), nullptr);
 }
 
