@@ -17,6 +17,7 @@
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIWidgetTextures.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -62,8 +63,17 @@ bool CGame::WriteProgress(const char* folder, bool carryOver) {
 
 bool CGame::OnCampaignBattleWon(const TCampaignWinFacts& facts) {
   const bool finished = CCampaignProgress(mCampaignProgress, mCompletedMask).RecordWin(facts);
+  TCampaignWinFacts slots = facts;
+  if (facts.carryOver && !finished && mUI && mUI->FindObject("LSLIST") && (mCampaign || mSaveHeader.campaign[0])) {
+    // The campaign's saves find the run's own autosave, which is written over. A new one takes
+    // the number after the highest of every save, not only the campaign's: it must never
+    // replace a save of another campaign.
+    InitLoadSave(2, 0, nullptr);
+    slots.autosaveSlot = mAutosaveSlot;
+    slots.highestSaveSlot = std::max(facts.highestSaveSlot, mHighestSaveSlot);
+  }
   const TCampaignAutosave autosave =
-      CCampaignProgress::PlanAutosave(facts, finished, GameString("IDS_AUTOSAVE"), GameString("IDS_CAMPAIGN_NAME"));
+      CCampaignProgress::PlanAutosave(slots, finished, GameString("IDS_AUTOSAVE"), GameString("IDS_CAMPAIGN_NAME"));
   if (autosave.write) WriteCampaignAutosave(autosave);
   return finished;
 }

@@ -4,6 +4,7 @@
 
 #include "data/StringStore.h"
 #include "game/CampaignProgress.h"
+#include "game/SaveHeader.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/KernelUtf8.h"
 #include "support/TempDataFolder.h"
@@ -11,7 +12,9 @@
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIListBox.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -104,6 +107,32 @@ TEST_F(GameContentTest, AWonCampaignBattleRaisesTheProgressAndAsksForTheAutosave
   EXPECT_TRUE(game->OnCampaignBattleWon(facts));
   EXPECT_FALSE(fs::exists(UserFile("SAVES/6.LSF"))) << "the last scenario leaves none";
   EXPECT_FALSE(fs::exists(UserFile("SAVES/7.LSF")));
+
+  // The run's own autosave among the campaign's saves is written over; a save of another
+  // campaign with a higher number is never replaced.
+  game->SaveHeader().autoNumber = 7;
+  for (const auto& [file, campaign, isAuto] : {std::tuple{"5.LSF", "CAMPAIGNS/My Camp", true},
+                                               std::tuple{"9.LSF", "CAMPAIGNS/Other", true}}) {
+    TSaveHeader header;
+    header.SetCampaign(campaign);
+    header.autoNumber = 7;
+    header.isAuto = isAuto ? 1 : 0;
+    std::FILE* out = std::fopen(UserFile(std::string("SAVES/") + file).c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    header.Write(out);
+    std::fclose(out);
+  }
+  game->SetCampaignProgress(0);
+  facts.playedScenario = "Two";
+  facts.highestSaveSlot = 9;  // what the game's facts say: the highest of every save
+  EXPECT_FALSE(game->OnCampaignBattleWon(facts));
+  EXPECT_NE(testsupport::ReadFileBytes(UserFile("SAVES/5.LSF")).find("[CAMPAIGN]"), std::string::npos);
+  EXPECT_FALSE(fs::exists(UserFile("SAVES/10.LSF")));
+  game->SaveHeader().autoNumber = 8;  // a new run of the campaign: a new file after every save
+  game->SetCampaignProgress(0);
+  EXPECT_FALSE(game->OnCampaignBattleWon(facts));
+  EXPECT_TRUE(fs::exists(UserFile("SAVES/10.LSF")));
+  EXPECT_EQ(testsupport::ReadFileBytes(UserFile("SAVES/9.LSF")).find("[CAMPAIGN]"), std::string::npos);
 
   game->ReadProgress("CAMPAIGNS/My Camp", false);
   EXPECT_EQ(game->GetCampaignProgress(), 0) << "a carry-over campaign's file is empty";
