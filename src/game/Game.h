@@ -273,8 +273,21 @@ class CGame final : public IShellGame, public CUIHooks {
   // A scenario map of a campaign ("<campaign folder>::<name>", or a name of the current
   // campaign) opened for the editor.
   void LoadScenarioFile(const char* entry);
-  // Shows "NEWCAMP" for a new campaign folder.
+  // Shows "NEWCAMP" for a new campaign folder, its three choices off and no copy source.
   void OpenNewCampaignDialog();
+  // The campaign dialogs' handler (GameCampaignScreens.cpp); true when the event was consumed.
+  bool HandleCampaignScreens(const CUIEvent* event);
+  // "LanguageList": a row " <name>" for each language of CORE/LANG.TXT, its three-letter code
+  // as the value.
+  void FillLanguageList();
+  // "ChooseCampList" with the campaign folders of the user folder (the installed ones in
+  // debug mode with Shift held), then "ChooseCamp"; with none, the new-campaign dialog.
+  void OpenCampaignChooser();
+  // Opens a scenario of the campaign folder (prefix + campaign) in the scenario editor.
+  void CreateEditorScenario(const char* campaign, const char* prefix);
+  // What opens the editor once it exists; tests set their own.
+  using EditorStarter = std::function<void(const char* campaign, const char* prefix)>;
+  void SetEditorStarter(EditorStarter starter) { mEditorStarter = std::move(starter); }
 
  private:
   void Construct();
@@ -322,6 +335,8 @@ class CGame final : public IShellGame, public CUIHooks {
   void SaveFromScreen();
   void OnOverwriteAnswer(int32_t ok);
   void LoadClipboardFile(const char* name);
+  // NEWCAMPOK: the new campaign's folder from the dialog, then its first scenario.
+  void CreateNewCampaign();
   // A game of the lobby is being played.
   bool IsLobbyGame() const { return mFromLobby && mGameType >= 2; }
 
@@ -344,6 +359,13 @@ class CGame final : public IShellGame, public CUIHooks {
   CUIListBoxItem mSaveRow;
   std::string mDeletePath;
   CClipboard* mClipboard = nullptr;
+  // The new-campaign dialog's three choices and copy source, and the chooser's folders.
+  uint8_t mNewCampCarryover = 0;
+  uint8_t mNewCampMultiplayer = 0;
+  uint8_t mNewCampCopyLess = 0;
+  std::string mCopySource;
+  bool mChooserInstalled = false;
+  EditorStarter mEditorStarter;
   bool mPulseNewContent = false;
   CContentCatalogue mCatalogue;
   int32_t mGameType = 0;

@@ -112,9 +112,11 @@ void CGame::UpdateNewCampaignCopyLabel(const char* copySourceName) {
 
 void CGame::OpenNewCampaignDialog() {
   mUI->ShowScreen("NEWCAMP");
+  mNewCampCarryover = mNewCampMultiplayer = mNewCampCopyLess = 0;
   const TUITexture off = UIFindTexture(UI_TEXTURE_FOLDER, "CHECKBOXOFF.TGA");
   for (const char* name : {"NewCampCarryover", "NewCampMultiplayer", "NewCampCopyLess"}) {
     if (auto* image = dynamic_cast<CUIImage*>(mUI->FindObject(name))) image->SetTexture(off);
   }
+  mCopySource.clear();
   UpdateNewCampaignCopyLabel(nullptr);
 }

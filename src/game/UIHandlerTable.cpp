@@ -44,6 +44,11 @@ void ShowMultiplayer(CUIManager& ui) {
   ui.ShowScreen("MPInfo");
 }
 
+bool CampaignScreensHandler(const CUIEvent* event) {
+  CGame* game = GetGame();
+  return game ? game->HandleCampaignScreens(event) : false;
+}
+
 bool LoadSaveHandler(const CUIEvent* event) {
   if (CGame* game = GetGame()) game->HandleLoadSave(event);
   return false;
@@ -71,7 +76,7 @@ const UIHandlerEntry kUIHandlerTable[UI_HANDLER_ROWS + 1] = {
     {LoadSaveHandler, "LOADSAVE"},
     {PassOn, "EDITORHANDLER"},
     {CommonDialogsHandler, "COMMONUI"},
-    {PassOn, "ARMYLISTHANDLER"},
+    {CampaignScreensHandler, "ARMYLISTHANDLER"},
     {PassOn, "DEPLOYHANDLER"},
     {PassOn, "QUESTHANDLER"},
     {PassOn, "CARDSCREENHANDLER"},

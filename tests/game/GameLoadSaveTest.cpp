@@ -2,6 +2,7 @@
 // game over data/ whose Documents folder is the test's own.
 #include "game/GameFixture.h"
 
+#include "battle/BattleDisplay.h"
 #include "data/Options.h"
 #include "data/StringStore.h"
 #include "game/GameText.h"
