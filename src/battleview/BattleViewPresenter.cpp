@@ -39,6 +39,7 @@ void CBattleViewPresenter::Attach(CBattleDisplay* battle) {
   mSquads.reset();
   mBattle = battle;
   mEngine = battle ? std::make_unique<CBattleEnginePasses>(*battle) : nullptr;
+  if (mEngine) mEngine->Figures().SetVisuals([this](std::int32_t unitId) { return GetUnitVisual(unitId); });
   if (battle) mSquads = std::make_unique<CSquadManager>(battle->SquadAppearance());
   mFirstFrame = true;
   mIconSheetsChosen = false;
