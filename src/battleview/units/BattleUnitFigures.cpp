@@ -280,6 +280,7 @@ void CBattleUnitFigures::DrawUnits(CBattleDisplay& battle, const TUnitFiguresInp
     return;
   }
   pass.device->SetFixedFunctionStates();
+  if (mTracers.count == 0) return;
   DrawTracers(*pass.device, mTracers, ResolveUITexture(battle.GetTracerTexture()));
   pass.device->LightingOn();
 }
