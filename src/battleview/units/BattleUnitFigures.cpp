@@ -93,6 +93,21 @@ struct CBattleUnitFigures::TPassState {
   std::int32_t turretMask = -1;  // the attribute's index, -1 none
 };
 
+CBattleUnitFigures::TPassState CBattleUnitFigures::ReadPass(const CBattleDisplay& battle,
+                                                            const TUnitFiguresInput& input) {
+  TPassState pass;
+  pass.device = CMDevice::GetSystemDevice();
+  if (pass.device && !pass.device->HasDevice()) pass.device = nullptr;
+  pass.map = battle.GetMap();
+  pass.visible = &battle.GetVisibleTiles();
+  pass.heightStep = MapHeightStep();
+  pass.everyoneSeen = battle.mEditorMode || battle.mPreviewMode || input.interfaceHidden;
+  pass.forceSelection = battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT;
+  pass.viewingSide = battle.mViewingSide;
+  pass.turretMask = gSideArena ? gSideArena->FindAttrib("SYSTEM_TURRETMASK") : -1;
+  return pass;
+}
+
 void CBattleUnitFigures::Label(CBattleDisplay& battle, const CUnit& unit, const TUnitFiguresInput& input,
                                CBattleWorldLabels& labels) {
   const auto side = static_cast<std::uint32_t>(unit.mSide), index = static_cast<std::uint32_t>(unit.mIndex);
@@ -245,18 +260,8 @@ void CBattleUnitFigures::DrawUnits(CBattleDisplay& battle, const TUnitFiguresInp
   mPosedCount = 0;
   mFireLineCount = 0;
   mDrawn = 0;
-  const CBattleMap* map = battle.GetMap();
-  if (!map) return;
-  TPassState pass;
-  pass.device = CMDevice::GetSystemDevice();
-  if (pass.device && !pass.device->HasDevice()) pass.device = nullptr;
-  pass.map = map;
-  pass.visible = &battle.GetVisibleTiles();
-  pass.heightStep = MapHeightStep();
-  pass.everyoneSeen = battle.mEditorMode || battle.mPreviewMode || input.interfaceHidden;
-  pass.forceSelection = battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT;
-  pass.viewingSide = battle.mViewingSide;
-  pass.turretMask = gSideArena ? gSideArena->FindAttrib("SYSTEM_TURRETMASK") : -1;
+  const TPassState pass = ReadPass(battle, input);
+  if (!pass.map) return;
 
   if (pass.device) {
     pass.device->SetStageModulate(0);
@@ -286,21 +291,15 @@ void CBattleUnitFigures::DrawUnits(CBattleDisplay& battle, const TUnitFiguresInp
 }
 
 void CBattleUnitFigures::DrawGhostUnits(CBattleDisplay& battle, const TUnitFiguresInput& input) {
-  CMDevice* device = CMDevice::GetSystemDevice();
-  const CBattleMap* map = battle.GetMap();
-  if (battle.mPhase != BATTLE_PHASE_NO_MAP_INPUT || !map || !device || !device->HasDevice()) return;
-  TPassState pass;
-  pass.device = device;
-  pass.map = map;
-  pass.visible = &battle.GetVisibleTiles();
-  pass.heightStep = MapHeightStep();
-  pass.everyoneSeen = battle.mEditorMode || battle.mPreviewMode || input.interfaceHidden;
-  pass.forceSelection = true;
-  pass.viewingSide = battle.mViewingSide;
-  pass.turretMask = gSideArena ? gSideArena->FindAttrib("SYSTEM_TURRETMASK") : -1;
+  const TPassState pass = ReadPass(battle, input);
+  CMDevice* device = pass.device;
+  if (!pass.forceSelection || !pass.map || !device) return;
   IDirect3DDevice9* d3d = device->GetD3DDevice();
 
   for (int step = 0; step < 2; ++step) {
+    // What tests read tells of the last of the two passes.
+    mPosedCount = 0;
+    mDrawn = 0;
     device->SetSceneStates();
     device->SetStageModulate(0);
     device->EnableAlphaBlend(true);

@@ -101,6 +101,7 @@ class CBattleUnitFigures {
 
  private:
   struct TPassState;
+  static TPassState ReadPass(const CBattleDisplay& battle, const TUnitFiguresInput& input);
   void Label(CBattleDisplay& battle, const CUnit& unit, const TUnitFiguresInput& input, CBattleWorldLabels& labels);
   // Poses and draws the men of one unit who are shown; ghosts go without fire lines.
   void DrawMen(CBattleDisplay& battle, const CUnit& unit, const TPassState& pass, bool ghost);
