@@ -401,6 +401,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint32_t ShowReactionChance(const CUnit& unit, TOverlayVertex* out);
   // The dials' texture.
   std::uint32_t GetReactTexture() const { return mReactTexture; }
+  // The shots' tracer texture.
+  std::uint32_t GetTracerTexture() const { return mTracerTexture; }
   // Plays an effect on one man of the unit.
   void SetUnitAnimation(const CUnit& unit, std::uint32_t man, const char* effect);
 

@@ -39,6 +39,7 @@ void CBattleViewPresenter::Attach(CBattleDisplay* battle) {
   mSquads.reset();
   mBattle = battle;
   mEngine = battle ? std::make_unique<CBattleEnginePasses>(*battle) : nullptr;
+  if (mEngine) mEngine->Figures().SetVisuals([this](std::int32_t unitId) { return GetUnitVisual(unitId); });
   if (battle) mSquads = std::make_unique<CSquadManager>(battle->SquadAppearance());
   mFirstFrame = true;
   mIconSheetsChosen = false;
@@ -142,6 +143,7 @@ void CBattleViewPresenter::CreateUnitVisual(std::int32_t unitId, std::uint32_t s
     if (set->mFlatTexture) {
       set->mFlags |= CSquadModelSet::FLAG_FLAT;
       set->mFlatTurretTexture = flat(asset + "_turret.TGA");
+      SetFlatArt(*set, unitId, asset);
     }
   }
   // Meshes need the device; without one the unit has its model set only.
@@ -158,6 +160,33 @@ void CBattleViewPresenter::CreateUnitVisual(std::int32_t unitId, std::uint32_t s
     }
   }
   mUnitVisuals[unitId] = std::move(set);
+}
+
+void CBattleViewPresenter::SetFlatArt(CSquadModelSet& set, std::int32_t unitId, const std::string& asset) {
+  TFlatUnitArt& art = set.mFlatArt;
+  TUnitPictures2D pictures;
+  pictures.base = pictures.destroyed = set.mFlatTexture;
+  pictures.turret = pictures.turretDestroyed = set.mFlatTurretTexture;
+  // The description places the pictures; without one they lie a tile across on the man.
+  const std::string& campaign = mBattle->SquadAppearance().GetCampaignFolder();
+  const std::string description = std::string(kFlatUnitFolder) + "/" + asset + "_2D.TXT";
+  const CUnit* unit = mBattle->GetUnit(unitId);
+  if (unit && (KernelFileExists(description.c_str()) ||
+               (!campaign.empty() && KernelFileExists((campaign + "/" + description).c_str())))) {
+    mBattle->LoadUnitTextures2D(*unit, pictures);
+    for (int i = 0; i < 2; ++i) {
+      art.bodyPivot[i] = pictures.basePivot[i];
+      art.turretPivotOnBody[i] = pictures.turretOnBase[i];
+      art.turretPivot[i] = pictures.turretPivot[i];
+    }
+    art.scale = pictures.size;
+    art.bodyHeight = pictures.baseHeight;
+    art.turretHeight = pictures.turretHeight;
+  }
+  art.bodyTextures[0] = ResolveUITexture(pictures.base);
+  art.bodyTextures[1] = ResolveUITexture(pictures.destroyed);
+  art.turretTextures[0] = ResolveUITexture(pictures.turret);
+  art.turretTextures[1] = ResolveUITexture(pictures.turretDestroyed);
 }
 
 void CBattleViewPresenter::FreeUnitVisual(std::int32_t unitId) { mUnitVisuals.erase(unitId); }

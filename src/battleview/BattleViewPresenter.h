@@ -69,6 +69,9 @@ class CBattleViewPresenter final : public CBattlePresenter {
   void FillScenarioList() override {}
 
  private:
+  // A flat unit's pictures and their placement (from its description when it has one).
+  void SetFlatArt(CSquadModelSet& set, std::int32_t unitId, const std::string& asset);
+
   CBattleDisplay* mBattle = nullptr;
   std::unique_ptr<CBattleEnginePasses> mEngine;
   CSFXCombat* mSounds = nullptr;

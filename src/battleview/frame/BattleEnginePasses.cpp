@@ -152,6 +152,8 @@ TBattlePassView CBattleEnginePasses::PassView() const {
   return view;
 }
 
+void CBattleEnginePasses::DrawUnits() { mFigures.DrawUnits(mBattle, mFiguresInput, mLabels); }
+
 void CBattleEnginePasses::DrawScene() {
   CBattleSceneTarget* target = SceneTarget();
   if (!target) return;
@@ -186,6 +188,7 @@ void CBattleEnginePasses::DrawUnitTiles() {
   SetIconSheets();
   if (CBattleSceneTarget* target = SceneTarget()) 
     mUnitTiles.Draw(*target, mBattle, mBattle.GetVisibleTiles(), input, PassView(), *mCamera);
+  mFigures.DrawGhostUnits(mBattle, mFiguresInput);
 }
 
 void CBattleEnginePasses::DrawEditorUnitLabels() {

@@ -12,6 +12,7 @@
 #include "battleview/hud/BattleUnitIcons.h"
 #include "battleview/ground/BattleUnitTiles.h"
 #include "battleview/hud/BattleWorldLabels.h"
+#include "battleview/units/BattleUnitFigures.h"
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 
@@ -74,6 +75,9 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
   // The editor's unit labels (the unit figures fill them).
   CBattleWorldLabels& Labels() { return mLabels; }
+  // The unit figures (their model sets come from the presenter) and the clean view's switch.
+  CBattleUnitFigures& Figures() { return mFigures; }
+  void SetInterfaceHidden(bool hidden) { mFiguresInput.interfaceHidden = hidden; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
@@ -91,7 +95,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void ResetFrameLighting() override;
   void DrawMapObjects() override {}  // map objects and their shadows: the unit figures' work
   void ApplyFog(const TBattleFogInput& fog) override;
-  void DrawUnits() override {}       // unit figures: a later pass
+  // The men of every unit, their fire lines and the editor's labels.
+  void DrawUnits() override;
   void DrawScene() override;
   void DrawSpriteEffects() override {}
   void FogOff() override;
@@ -142,6 +147,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CMDevice* mWeatherDevice = nullptr;
   CBattleUnitTiles mUnitTiles;
   CBattleWorldLabels mLabels;
+  CBattleUnitFigures mFigures;
+  TUnitFiguresInput mFiguresInput;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;

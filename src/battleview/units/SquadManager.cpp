@@ -103,8 +103,15 @@ void CSquadManager::BuildSquadMeshes(std::uint32_t squadTemplate) {
   const char* slash = textureName ? std::strrchr(textureName, '/') : nullptr;
   mLooks.SetTemplateTextureName(squadTemplate, slash ? slash + 1 : textureName);
   mesh->mTexture = texture;
+  // The figures find each animation's frames in the model's track through these tables.
+  std::int32_t frames[MAX_UNIT_ANIMS][3] = {};
+  gSideArena->LoadUnitAnimFile(squadTemplate, frames);
+  const std::uint32_t anims = gSideArena->GetSquadTemplate(squadTemplate).mAnimCount;
+  for (std::uint32_t a = 0; a < anims && a < SQUAD_ANIM_TABLE_SIZE; ++a) {
+    mesh->mAnimTables[0][a] = static_cast<std::uint32_t>(frames[a][0]);
+    mesh->mAnimTables[1][a] = static_cast<std::uint32_t>(frames[a][1]);
+  }
   mMeshes[squadTemplate] = std::move(mesh);
-  gSideArena->LoadUnitAnimFile(squadTemplate);
 }
 
 CMSquad* CSquadManager::GetSquadMesh(std::uint32_t squadTemplate) {

@@ -4,6 +4,8 @@
 // and its turret frame; a flat unit (the USE2D setting, with flat art for its template) its
 // flat pictures. Only the drawing reads it: the battle's own has-turret byte never comes from
 // here.
+#include "battleview/units/BattleFlatArt.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -33,4 +35,6 @@ class CSquadModelSet {
   // Flat pictures (the UI's texture handles).
   std::uint32_t mFlatTexture = 0;
   std::uint32_t mFlatTurretTexture = 0;
+  // How the flat pictures sit on the men (their engine textures resolved).
+  TFlatUnitArt mFlatArt;
 };

@@ -427,10 +427,12 @@ TEST_F(BattlePresenterOnDeviceTest, TheFrameSetsItsViewAndLightThenFogsTheSceneA
   battle->GetMap()->mCurrentLighting.fogStart = 3000.0f;
   battle->GetMap()->mCurrentLighting.fogEnd = 7000.0f;
   CMCamera* before = gCurrentCamera;
-  // The scene (fogged) and the tiles' marks (not) each place their quads in the world.
+  // The unit figures and the scene (fogged) and the tiles' marks (not) each place their
+  // quads in the world.
   const std::vector<std::string> expected = {"SetTransform(3)", "SetTransform(256)", "SetTransform(2)",
                                              "SetRenderState(139, 4294967295)", "SetRenderState(28, 1)",
-                                             "SetTransform(256)", "SetRenderState(28, 0)", "SetTransform(256)"};
+                                             "SetTransform(256)", "SetTransform(256)", "SetRenderState(28, 0)",
+                                             "SetTransform(256)"};
   EXPECT_EQ(FrameStates(), expected);
   EXPECT_FALSE(gFrameFogOn);
   EXPECT_EQ(presenter.Passes()->FogRecord().mFogStart, 3000.0f);

@@ -211,6 +211,35 @@ TEST_F(SquadVisualsTest, USE2DDrawsFlatOnlyWithFlatArt) {
   EXPECT_EQ(presenter.GetUnitVisual(id), nullptr);
 }
 
+// (The pictures' engine textures come from the UI's texture table, which this battle lacks.)
+TEST_F(SquadVisualsTest, AFlatUnitsPicturesArePlacedByItsDescriptionWhenItHasOne) {
+  bool use2D = true;
+  presenter.SetUse2DSetting(&use2D);
+  Texture("DATA/Battle/UNITS_2D/HEAVY.TGA");
+  Texture("DATA/Battle/UNITS_2D/HEAVY_turret.TGA");
+  Asset("TANK", "HEAVY");
+  // Without a description: a tile across, centred on the man.
+  const CSquadModelSet* plain = presenter.GetUnitVisual(Visual(0, "TANK", 20, 20).GetId());
+  ASSERT_TRUE(plain && plain->IsFlat());
+  EXPECT_EQ(plain->mFlatArt.scale, 32.0f);
+  EXPECT_EQ(plain->mFlatArt.bodyPivot[0], 0.5f);
+
+  Write("DATA/Battle/UNITS_2D/HEAVY_2D.TXT",
+        "BASEPIVOT 0.25 0.75\nSIZE 40\nBASEHEIGHT 2\nTURRETPIVOT 0.5 0.4\nTURRETONBASE 0.5 0.3\nTURRETHEIGHT 1\n");
+  Texture("DATA/Battle/UNITS_2D/HEAVY_D.TGA");
+  Texture("DATA/Battle/UNITS_2D/HEAVY_turret_D.TGA");
+  const CSquadModelSet* placed = presenter.GetUnitVisual(Visual(0, "TANK", 22, 20).GetId());
+  ASSERT_TRUE(placed && placed->IsFlat());
+  const TFlatUnitArt& art = placed->mFlatArt;
+  EXPECT_EQ(art.scale, 40.0f);
+  EXPECT_EQ(art.bodyPivot[0], 0.25f);
+  EXPECT_EQ(art.bodyPivot[1], 0.75f);
+  EXPECT_EQ(art.turretPivot[1], 0.4f);
+  EXPECT_EQ(art.turretPivotOnBody[1], 0.3f);
+  EXPECT_EQ(art.bodyHeight, 2.0f);
+  EXPECT_EQ(art.turretHeight, 1.0f);
+}
+
 TEST_F(SquadVisualsTest, IconSheetsFollowTheSideIdsWithAwardsFirst) {
   battle->GetMap()->mSideId[0] = 3;
   battle->GetMap()->mSideId[1] = 7;
