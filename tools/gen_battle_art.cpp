@@ -677,6 +677,28 @@ CArtImage UsStarDone() {
   return image;
 }
 
+// The dialogs' check boxes: a framed square, ticked when on.
+CArtImage CheckBox(bool on) {
+  CArtImage image = Frame(32, 3, {200, 190, 150, 255}, {30, 30, 26, 235});
+  if (on) {
+    image.Polygon({{ArtSub(7), ArtSub(16)}, {ArtSub(12), ArtSub(11)}, {ArtSub(15), ArtSub(18)}, {ArtSub(24), ArtSub(6)},
+                   {ArtSub(27), ArtSub(10)}, {ArtSub(15), ArtSub(26)}},
+                  {150, 220, 110, 255});
+  }
+  return image;
+}
+CArtImage CheckBoxOn() { return CheckBox(true); }
+CArtImage CheckBoxOff() { return CheckBox(false); }
+
+// The language list's mark for English: a plain flag of the game's own, two bands and a bar.
+CArtImage LangIconEng() {
+  CArtImage image(32, 32, kClear);
+  image.Fill(2, 8, 30, 24, {40, 60, 130, 255});
+  image.Fill(2, 14, 30, 18, {235, 235, 225, 255});
+  image.Fill(12, 8, 16, 24, {190, 40, 40, 255});
+  return image;
+}
+
 // The battle compass: a dial with its needle, north (up) red; the battle turns the picture.
 CArtImage Compass() {
   CArtImage image(64, 64, kClear);
@@ -708,6 +730,9 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/USSTAR.TGA", UsStar},
     {"DATA/UI/TEXTURES/USSTARDONE.TGA", UsStarDone},
     {"DATA/UI/TEXTURES/COMPASS.TGA", Compass},
+    {"DATA/UI/TEXTURES/CHECKBOXON.TGA", CheckBoxOn},
+    {"DATA/UI/TEXTURES/CHECKBOXOFF.TGA", CheckBoxOff},
+    {"DATA/UI/TEXTURES/LANGICON_ENG.TGA", LangIconEng},
     {"DATA/UI/MOUSE/MOUSE.TGA", Mouse},
     {"DATA/GFX/SNOW.TGA", Snow},
     {"DATA/BATTLE/TEXTURES/REFLECTION.TGA", Reflection},
