@@ -48,7 +48,8 @@ CBattleEnginePasses::CBattleEnginePasses(CBattleDisplay& battle)
       mFog(CMRendererSettings{}),
       mOverlayHost(battle),
       mIconMarks(std::make_unique<CDamageDecal>(nullptr, nullptr, nullptr)),
-      mUnitTiles(mIcons, *mIconMarks) {
+      mUnitTiles(mIcons, *mIconMarks),
+      mObjects(&ResolveUITexture) {
   mOwnCamera.mFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
   mOwnCamera.mNear = BATTLE_CAMERA_NEAR;
   mOwnCamera.mFar = BATTLE_CAMERA_FAR;
@@ -157,7 +158,8 @@ void CBattleEnginePasses::DrawScene() {
   if (!target) return;
   if (mSceneDrawing && target == mSceneDrawing.get()) mSceneDrawing->SetMap(mBattle.GetMap());
   CBattleScenePasses(*target).RenderScene(mBattle, mBattle.GetVisibleTiles(), PassView());
-  // The opaque map objects follow here with the unit figures.
+  if (CMDevice* device = CMDevice::GetSystemDevice())
+    mObjects.DrawTileObjects(*device, mObjects.ReadView(mBattle, mCamera->mEye.x, mCamera->mEye.z));
 }
 
 void CBattleEnginePasses::SetIconSheets() {
@@ -186,6 +188,15 @@ void CBattleEnginePasses::DrawUnitTiles() {
   SetIconSheets();
   if (CBattleSceneTarget* target = SceneTarget()) 
     mUnitTiles.Draw(*target, mBattle, mBattle.GetVisibleTiles(), input, PassView(), *mCamera);
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (device && mBattle.GetMap()) mObjects.DrawSeeThroughObjects(*device, *mBattle.GetMap());
+}
+
+void CBattleEnginePasses::DrawObjectPreview() {
+  TObjectPreviewInput input;
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (device && mBattle.GetMap() && mFillPreview && mFillPreview(input))
+    mObjects.DrawObjectPreview(*device, *mBattle.GetMap(), input);
 }
 
 void CBattleEnginePasses::DrawEditorUnitLabels() {

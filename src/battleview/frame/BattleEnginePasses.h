@@ -12,6 +12,7 @@
 #include "battleview/hud/BattleUnitIcons.h"
 #include "battleview/ground/BattleUnitTiles.h"
 #include "battleview/hud/BattleWorldLabels.h"
+#include "battleview/objects/MapObjectPasses.h"
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 
@@ -72,6 +73,10 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // more) completes the input (the scripts' blocked UI areas, the editor's state).
   CBattleUnitTiles& UnitTiles() { return mUnitTiles; }
   void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
+  // The map objects: the opaque ones end the scene, the see-through ones the unit tiles.
+  CMapObjectPasses& Objects() { return mObjects; }
+  // The editor's object about to be placed (false: none is shown); null shows none.
+  void SetObjectPreviewInput(std::function<bool(TObjectPreviewInput&)> fill) { mFillPreview = std::move(fill); }
   // The editor's unit labels (the unit figures fill them).
   CBattleWorldLabels& Labels() { return mLabels; }
   // One more frame drawn (the replay banner's dots follow the count).
@@ -100,7 +105,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawTileOverlays() override {}
   // The chosen tile definition's cells where a paint stroke would lay them.
   void DrawTilePreview() override;
-  void DrawObjectPreview() override {}
+  void DrawObjectPreview() override;
   void DrawBattleTexts() override;
   void DrawWeather() override;
   void RestoreView() override;
@@ -143,6 +148,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CBattleUnitTiles mUnitTiles;
   CBattleWorldLabels mLabels;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
+  CMapObjectPasses mObjects;
+  std::function<bool(TObjectPreviewInput&)> mFillPreview;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
   CUITooltipRegions* mRegions = nullptr;
