@@ -50,6 +50,8 @@ CBattleEnginePasses::CBattleEnginePasses(CBattleDisplay& battle)
       mIconMarks(std::make_unique<CDamageDecal>(nullptr, nullptr, nullptr)),
       mUnitTiles(mIcons, *mIconMarks),
       mObjects(&ResolveUITexture) {
+  mObjects.SetModelResolvers([this](const CObjectDef& def) { return mObjectModels.FrameOf(def); },
+                             [this](const CObjectDef& def) { return mObjectModels.DamagedOf(def); });
   mOwnCamera.mFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
   mOwnCamera.mNear = BATTLE_CAMERA_NEAR;
   mOwnCamera.mFar = BATTLE_CAMERA_FAR;

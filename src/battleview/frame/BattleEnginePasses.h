@@ -13,6 +13,7 @@
 #include "battleview/ground/BattleUnitTiles.h"
 #include "battleview/hud/BattleWorldLabels.h"
 #include "battleview/objects/MapObjectPasses.h"
+#include "battleview/objects/ObjectModels.h"
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 
@@ -148,6 +149,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CBattleUnitTiles mUnitTiles;
   CBattleWorldLabels mLabels;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
+  CObjectModels mObjectModels{nullptr, &ResolveUITexture};
   CMapObjectPasses mObjects;
   std::function<bool(TObjectPreviewInput&)> mFillPreview;
   bool mIconSheetsSet = false;

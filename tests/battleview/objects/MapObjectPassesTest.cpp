@@ -22,28 +22,9 @@
 
 namespace {
 
+using battleviewtest::CNotingMesh;
 using battleviewtest::kHousePicture;
 using battleviewtest::ObjectsFixture;
-
-// A mesh that draws one triangle through the device and notes where and with what it was drawn.
-class CNotingMesh : public CMFrameMesh {
- public:
-  struct TDraw {
-    CMTransform world;
-    CMTexture* texture;
-  };
-  void GetVertexData(const CMTransform&, float, std::uint8_t**, std::uint32_t) override {}
-  void Draw(const CMTransform& world, CMTexture* overrideTexture) override {
-    draws.push_back({world, overrideTexture});
-    const TFlatObjectVertex triangle[3] = {};
-    CMDevice::GetSystemDevice()->DrawPrimitiveUP(triangle, 0, FLAT_OBJECT_FVF, 1, sizeof(TFlatObjectVertex));
-  }
-  void DrawBatches(bool) override {}
-  void BuildBuffers() override {}
-  std::uint32_t GetFaceCount() const override { return 0; }
-  CMTexture* GetFaceTexture(std::uint32_t) const override { return nullptr; }
-  std::vector<TDraw> draws;
-};
 
 std::map<std::uint32_t, CMTexture*> gTextures;
 CMTexture* TextureOf(std::uint32_t handle) {

@@ -5,15 +5,41 @@
 // sees nothing until a test says so.
 #include "battleview/BattleViewFixture.h"
 #include "battleview/objects/MapObjectChoice.h"
+#include "battleview/objects/MapObjectPasses.h"
+#include "engine/Device.h"
+#include "engine/FrameMesh.h"
+#include "engine/Transform.h"
 #include "world/content/ObjectManager.h"
 #include "world/map/BattleMap.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace battleviewtest {
 
 inline constexpr std::uint32_t kHousePicture = 11;  // then its mask, damaged picture and mask
+
+// A model's mesh that draws one triangle through the device and notes where and with what
+// texture it was drawn.
+class CNotingMesh : public CMFrameMesh {
+ public:
+  struct TDraw {
+    CMTransform world;
+    CMTexture* texture;
+  };
+  void GetVertexData(const CMTransform&, float, std::uint8_t**, std::uint32_t) override {}
+  void Draw(const CMTransform& world, CMTexture* overrideTexture) override {
+    draws.push_back({world, overrideTexture});
+    const TFlatObjectVertex triangle[3] = {};
+    CMDevice::GetSystemDevice()->DrawPrimitiveUP(triangle, 0, FLAT_OBJECT_FVF, 1, sizeof(TFlatObjectVertex));
+  }
+  void DrawBatches(bool) override {}
+  void BuildBuffers() override {}
+  std::uint32_t GetFaceCount() const override { return 0; }
+  CMTexture* GetFaceTexture(std::uint32_t) const override { return nullptr; }
+  std::vector<TDraw> draws;
+};
 
 class ObjectsFixture : public BattleViewFixture {
  protected:
