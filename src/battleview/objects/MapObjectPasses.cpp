@@ -16,6 +16,7 @@ constexpr std::uint32_t kTranslucentColour = 0x80FFFFFFu;
 // Blend factor and alpha function indices of the device.
 constexpr int kZero = 0, kOne = 1, kSourceAlpha = 6, kInverseSourceAlpha = 7;
 constexpr int kGreater = 2;
+constexpr int kCullClockwise = 1;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 // The square's corners as two triangles, in texture coordinates.
 constexpr float kCorners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
@@ -31,7 +32,8 @@ void SetStage(IDirect3DDevice9* d, std::uint32_t stage, std::uint32_t colourOp, 
 }
 
 // What every object pass leaves behind: no blending, depth writes, stage 0 modulating, stages
-// 1 and 2 off, the alpha test off at its usual reference, a white texture factor, lighting on.
+// 1 and 2 off, the alpha test off at its usual reference, a white texture factor, lighting on,
+// the engine's usual culling.
 void RestoreStates(CMDevice& device) {
   device.EnableAlphaBlend(false);
   device.EnableZWrite(true);
@@ -45,6 +47,7 @@ void RestoreStates(CMDevice& device) {
   device.SetTextureFactor(0xFFFFFFFFu);
   device.LightingOn();
   device.SetTransform(D3DTS_WORLD, CMMatrix{});
+  device.SetCullMode(kCullClockwise);
 }
 
 }  // namespace
@@ -122,13 +125,15 @@ CMFrame* CMapObjectPasses::FrameOf(const CObjectDef& def) {
   return mFrameOf ? mFrameOf(def) : nullptr;
 }
 
-void CMapObjectPasses::DrawModel(CMFrame& frame, const MapObject& object, CMTexture* variant) {
+void CMapObjectPasses::DrawModel(CMDevice& device, CMFrame& frame, const MapObject& object, CMTexture* variant) {
   CMTransform placement;
   static_assert(sizeof(placement.m) == sizeof(object.transform));
   std::memcpy(placement.m, object.transform, sizeof placement.m);
   frame.mAttached = &placement;
   frame.mAttachMode = 0;
   if (object.animMode != 255) frame.SetAnimFrame(static_cast<float>(object.animFrame), true);
+  // Models face the way the engine draws them by default, whatever the passes before left.
+  device.SetCullMode(kCullClockwise);
   frame.UpdateTree(variant);
   frame.mAttached = nullptr;
 }
@@ -140,7 +145,7 @@ void CMapObjectPasses::DrawOne(CMDevice& device, const MapObject& object, std::u
     DrawFlat(device, object.transform, def, damaged, translucent);
     return;
   }
-  if (CMFrame* frame = FrameOf(def)) DrawModel(*frame, object, damaged && mDamagedOf ? mDamagedOf(def) : nullptr);
+  if (CMFrame* frame = FrameOf(def)) DrawModel(device, *frame, object, damaged && mDamagedOf ? mDamagedOf(def) : nullptr);
 }
 
 void CMapObjectPasses::DrawTileObjects(CMDevice& device, const TObjectViewInput& input) {
@@ -171,7 +176,7 @@ void CMapObjectPasses::DrawSeeThroughObjects(CMDevice& device, CBattleMap& map) 
     device.EnableZWrite(true);
     device.EnableAlphaTest(true);
     device.SetAlphaTest(kGreater, SEE_THROUGH_DEPTH_REFERENCE);
-    DrawModel(*frame, object, IsDamagedVariant(entry.variant) && mDamagedOf ? mDamagedOf(*object.def) : nullptr);
+    DrawModel(device, *frame, object, IsDamagedVariant(entry.variant) && mDamagedOf ? mDamagedOf(*object.def) : nullptr);
   }
   for (const TSeeThroughObject& entry : list) {
     if (entry.index >= map.GetObjectCount() || !map.GetObject(entry.index).def) continue;

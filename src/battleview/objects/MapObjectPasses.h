@@ -80,7 +80,7 @@ class CMapObjectPasses {
  private:
   // The model of a definition, its assets loaded on first use; null for a flat object.
   CMFrame* FrameOf(const CObjectDef& def);
-  void DrawModel(CMFrame& frame, const MapObject& object, CMTexture* variant);
+  void DrawModel(CMDevice& device, CMFrame& frame, const MapObject& object, CMTexture* variant);
   // Draws one object: flat, or its frame tree with the damaged texture for damaged variants.
   void DrawOne(CMDevice& device, const MapObject& object, std::uint8_t variant, bool translucent);
 

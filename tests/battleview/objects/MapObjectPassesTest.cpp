@@ -100,6 +100,7 @@ class MapObjectPassesTest : public ObjectsFixture {
     EXPECT_EQ(d.RenderState(D3DRS_TEXTUREFACTOR), 0xFFFFFFFFu);
     EXPECT_EQ(d.RenderState(D3DRS_LIGHTING), 1u);
     EXPECT_EQ(d.RenderState(D3DRS_SHADEMODE), static_cast<std::uint32_t>(D3DSHADE_GOURAUD));
+    EXPECT_EQ(d.RenderState(D3DRS_CULLMODE), static_cast<std::uint32_t>(D3DCULL_CW));
     EXPECT_EQ(d.TextureStageState(0, D3DTSS_COLOROP), static_cast<std::uint32_t>(D3DTOP_MODULATE));
     EXPECT_EQ(d.TextureStageState(0, D3DTSS_ALPHAOP), static_cast<std::uint32_t>(D3DTOP_MODULATE));
     EXPECT_EQ(d.TextureStageState(1, D3DTSS_COLOROP), static_cast<std::uint32_t>(D3DTOP_DISABLE));
@@ -196,7 +197,9 @@ TEST_F(MapObjectPassesTest, TheOpaquePassDrawsEachFormWithItsPicturesAndPutsTheS
     EXPECT_EQ(At("SetRenderState(137, ", square), "0");  // lighting
     EXPECT_EQ(At("SetFVF(", square), std::to_string(FLAT_OBJECT_FVF));
 
-    // The barn: its frames placed by the object's transform, the damaged texture on its root only.
+    // The barn: its frames placed by the object's transform, the damaged texture on its root only,
+    // faces culled as the engine culls models.
+    EXPECT_EQ(At("SetRenderState(22, ", square == 0 ? 1 : 0), std::to_string(D3DCULL_CW));
     ASSERT_EQ(mesh.draws.size(), 2u);
     EXPECT_EQ(mesh.draws[0].texture, c.barnTexture);
     EXPECT_EQ(mesh.draws[1].texture, nullptr);
