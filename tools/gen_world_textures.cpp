@@ -7,7 +7,7 @@
 //
 // Everything is drawn from integer value noise with fixed seeds, so every run writes the
 // same bytes on every machine. Colours are 24-bit and uncompressed, masks 24-bit grey (the
-// ground atlases' masks 32-bit, their grey in the alpha too) and run-length encoded, with the
+// ground atlases' and the objects' masks 32-bit, their grey in the alpha too) and run-length encoded, with the
 // first row at the top. The cell layout here is what the sets'
 // TILES.TXT files name in their TEXX, TEXY and TEXTURE tags: change both together.
 //
@@ -466,9 +466,10 @@ void Put(CArtOutput& out, const std::string& relative, const Image& image) {
   out.Put(relative, ArtEncodeTga(image.width, image.height, image.grey ? 1 : 3, image.pixels.data(), image.grey));
 }
 
-// A ground atlas's mask carries its grey in the alpha channel too: the terrain's upper layers
-// are blended by their mask's alpha, and the drawing cannot turn a grey level into alpha.
-void PutGroundMask(CArtOutput& out, const std::string& relative, const Image& mask) {
+// A ground atlas's or an object picture's mask carries its grey in the alpha channel too: the
+// terrain's upper layers and the flat objects are blended by their mask's alpha, and the
+// drawing cannot turn a grey level into alpha.
+void PutAlphaMask(CArtOutput& out, const std::string& relative, const Image& mask) {
   std::vector<uint8_t> rgba(mask.pixels.size() * 4);
   for (size_t i = 0; i < mask.pixels.size(); ++i)
     for (size_t c = 0; c < 4; ++c) rgba[i * 4 + c] = mask.pixels[i];
@@ -479,10 +480,10 @@ void TileSet(CArtOutput& out, const Look& k) {
   std::string folder = std::string("data/DATA/TILES/") + k.set + "/";
   Atlas ground = Ground(k);
   Put(out, folder + "TEX0.TGA", ground.colour);
-  PutGroundMask(out, folder + "TEX0_M.TGA", ground.mask);
+  PutAlphaMask(out, folder + "TEX0_M.TGA", ground.mask);
   Atlas paths = Paths(k);
   Put(out, folder + "TEX1.TGA", paths.colour);
-  PutGroundMask(out, folder + "TEX1_M.TGA", paths.mask);
+  PutAlphaMask(out, folder + "TEX1_M.TGA", paths.mask);
   Image craterMask(128, 128, true);
   Image craters = Craters(k, craterMask);
   Put(out, folder + "CRATERS.TGA", craters);
@@ -506,7 +507,7 @@ void Objects(CArtOutput& out) {
         }
       std::string suffix = damaged ? "_D" : "";
       Put(out, base + suffix + ".TGA", colour);
-      Put(out, base + suffix + "_M.TGA", mask);
+      PutAlphaMask(out, base + suffix + "_M.TGA", mask);
     }
   }
 }

@@ -61,13 +61,17 @@ inline TProgramRun RunProgram(const std::string& dataFolder, const std::string& 
 
 inline std::string DataFolder() { return SourceDir() + "/data"; }
 
-// The program plays the Duel of data/, the computer on both sides from seed 1, and writes its
-// 60th frame to `shotPath`.
-inline TProgramRun RunDuelShot(const std::string& scratch, const std::string& shotPath) {
+// The program plays a battle of data/ ("SAMPLES/DUEL"), the computer on both sides from seed
+// 1, and writes its 60th frame to `shotPath`.
+inline TProgramRun RunBattleShot(const std::string& scratch, const std::string& battle, const std::string& shotPath) {
   return RunProgram(DataFolder(), scratch + "/Documents", scratch,
-                    {"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "1", "--quit-after-frames", "61",
+                    {"--battle", battle, "--ai-sides", "3", "--seed", "1", "--quit-after-frames", "61",
                      "--screenshot-after-frames", "60", shotPath},
                     {"SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+}
+
+inline TProgramRun RunDuelShot(const std::string& scratch, const std::string& shotPath) {
+  return RunBattleShot(scratch, "SAMPLES/DUEL", shotPath);
 }
 
 }  // namespace testsupport

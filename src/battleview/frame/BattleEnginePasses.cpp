@@ -48,7 +48,10 @@ CBattleEnginePasses::CBattleEnginePasses(CBattleDisplay& battle)
       mFog(CMRendererSettings{}),
       mOverlayHost(battle),
       mIconMarks(std::make_unique<CDamageDecal>(nullptr, nullptr, nullptr)),
-      mUnitTiles(mIcons, *mIconMarks) {
+      mUnitTiles(mIcons, *mIconMarks),
+      mObjects(&ResolveUITexture) {
+  mObjects.SetModelResolvers([this](const CObjectDef& def) { return mObjectModels.FrameOf(def); },
+                             [this](const CObjectDef& def) { return mObjectModels.DamagedOf(def); });
   mOwnCamera.mFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
   mOwnCamera.mNear = BATTLE_CAMERA_NEAR;
   mOwnCamera.mFar = BATTLE_CAMERA_FAR;
@@ -159,7 +162,8 @@ void CBattleEnginePasses::DrawScene() {
   if (!target) return;
   if (mSceneDrawing && target == mSceneDrawing.get()) mSceneDrawing->SetMap(mBattle.GetMap());
   CBattleScenePasses(*target).RenderScene(mBattle, mBattle.GetVisibleTiles(), PassView());
-  // The opaque map objects follow here with the unit figures.
+  if (CMDevice* device = CMDevice::GetSystemDevice())
+    mObjects.DrawTileObjects(*device, mObjects.ReadView(mBattle, mCamera->mEye.x, mCamera->mEye.z));
 }
 
 void CBattleEnginePasses::SetIconSheets() {
@@ -189,6 +193,15 @@ void CBattleEnginePasses::DrawUnitTiles() {
   if (CBattleSceneTarget* target = SceneTarget()) 
     mUnitTiles.Draw(*target, mBattle, mBattle.GetVisibleTiles(), input, PassView(), *mCamera);
   mFigures.DrawGhostUnits(mBattle, mFiguresInput);
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (device && mBattle.GetMap()) mObjects.DrawSeeThroughObjects(*device, *mBattle.GetMap());
+}
+
+void CBattleEnginePasses::DrawObjectPreview() {
+  TObjectPreviewInput input;
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (device && mBattle.GetMap() && mFillPreview && mFillPreview(input))
+    mObjects.DrawObjectPreview(*device, *mBattle.GetMap(), input);
 }
 
 void CBattleEnginePasses::DrawEditorUnitLabels() {

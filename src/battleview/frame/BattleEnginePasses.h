@@ -13,6 +13,8 @@
 #include "battleview/ground/BattleUnitTiles.h"
 #include "battleview/hud/BattleWorldLabels.h"
 #include "battleview/units/BattleUnitFigures.h"
+#include "battleview/objects/MapObjectPasses.h"
+#include "battleview/objects/ObjectModels.h"
 #include "engine/Camera.h"
 #include "engine/Renderer.h"
 
@@ -73,6 +75,10 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // more) completes the input (the scripts' blocked UI areas, the editor's state).
   CBattleUnitTiles& UnitTiles() { return mUnitTiles; }
   void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
+  // The map objects: the opaque ones end the scene, the see-through ones the unit tiles.
+  CMapObjectPasses& Objects() { return mObjects; }
+  // The editor's object about to be placed (false: none is shown); null shows none.
+  void SetObjectPreviewInput(std::function<bool(TObjectPreviewInput&)> fill) { mFillPreview = std::move(fill); }
   // The editor's unit labels (the unit figures fill them).
   CBattleWorldLabels& Labels() { return mLabels; }
   // The unit figures (their model sets come from the presenter) and the clean view's switch.
@@ -105,7 +111,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void DrawTileOverlays() override {}
   // The chosen tile definition's cells where a paint stroke would lay them.
   void DrawTilePreview() override;
-  void DrawObjectPreview() override {}
+  void DrawObjectPreview() override;
   void DrawBattleTexts() override;
   void DrawWeather() override;
   void RestoreView() override;
@@ -150,6 +156,9 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CBattleUnitFigures mFigures;
   TUnitFiguresInput mFiguresInput;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
+  CObjectModels mObjectModels{nullptr, &ResolveUITexture};
+  CMapObjectPasses mObjects;
+  std::function<bool(TObjectPreviewInput&)> mFillPreview;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
   CUITooltipRegions* mRegions = nullptr;

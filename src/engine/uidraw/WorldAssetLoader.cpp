@@ -1,6 +1,7 @@
 #include "engine/uidraw/WorldAssetLoader.h"
 
 #include "engine/3DTxtLoader.h"
+#include "engine/Frame.h"
 #include "engine/TextureCache.h"
 #include "engine/uidraw/UITextureTable.h"
 
@@ -48,6 +49,17 @@ std::vector<std::string> CMWorldAssetLoader::GetModelTextures(std::uint32_t mode
     paths.push_back(found.folder.empty() ? std::string(material.map) : found.folder + "/" + material.map);
   }
   return paths;
+}
+
+CMFrame* CMWorldAssetLoader::GetModelFrame(std::uint32_t model) {
+  if (model == 0 || model > mModels.size() || !mModels[model - 1].loaded) return nullptr;
+  TModel& found = mModels[model - 1];
+  CMFrame* root = found.loaded->mRoot;
+  if (root && !found.built) {
+    root->BuildMeshes();
+    found.built = true;
+  }
+  return root;
 }
 
 void CMWorldAssetLoader::FreeModel(std::uint32_t model) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class C3DTxtLoader;
+class CMFrame;
 class CMUITextureTable;
 
 class CMWorldAssetLoader : public CWorldAssets {
@@ -24,12 +25,16 @@ class CMWorldAssetLoader : public CWorldAssets {
   std::uint32_t FindTexture(const char* path, bool keep) override;
   std::uint32_t LoadModel(const char* path) override;
   std::vector<std::string> GetModelTextures(std::uint32_t model) override;
+  // The frame tree of a loaded model, its meshes made ready for the device on the first ask;
+  // null for no model.
+  CMFrame* GetModelFrame(std::uint32_t model);
   void FreeModel(std::uint32_t model) override;
 
  private:
   struct TModel {
     std::string folder;
     std::unique_ptr<C3DTxtLoader> loaded;
+    bool built = false;
   };
   CMUITextureTable& mTextures;
   std::vector<TModel> mModels;

@@ -2,6 +2,7 @@
 // of its name in its folder, and a model gives the paths of its textures beside it, without
 // an S4F cache written next to it.
 #include "engine/ModelFixture.h"
+#include "engine/Frame.h"
 #include "engine/Texture.h"
 #include "engine/uidraw/UIDrawing.h"
 #include "support/WorkingFolder.h"
@@ -54,8 +55,16 @@ TEST_F(WorldAssetLoaderTest, AModelNamesItsTexturesBesideItAndLeavesNoCache) {
   ASSERT_NE(model, 0u);
   EXPECT_EQ(assets.GetModelTextures(model), (std::vector<std::string>{"DATA/OBJECTS/SET/SKIN.TGA"}));
   EXPECT_FALSE(std::filesystem::exists(folder + "/DATA/OBJECTS/SET/WALL.S4F"));
+  // Its frame tree, the same on every ask, with meshes to draw.
+  CMFrame* frame = assets.GetModelFrame(model);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(assets.GetModelFrame(model), frame);
+  EXPECT_NE(frame->FindFirstTexture(false), nullptr);
   assets.FreeModel(model);
   EXPECT_TRUE(assets.GetModelTextures(model).empty());
+  EXPECT_EQ(assets.GetModelFrame(model), nullptr);
+  EXPECT_EQ(assets.GetModelFrame(0), nullptr);
+  EXPECT_EQ(assets.GetModelFrame(model + 1), nullptr);
   EXPECT_TRUE(assets.GetModelTextures(0).empty());
   EXPECT_TRUE(assets.GetModelTextures(model + 1).empty());
   EXPECT_EQ(assets.LoadModel(""), 0u);
