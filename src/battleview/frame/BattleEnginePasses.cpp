@@ -160,6 +160,8 @@ void CBattleEnginePasses::DrawScene() {
   // The opaque map objects follow here with the unit figures.
 }
 
+void CBattleEnginePasses::DrawSpriteEffects() { mEffectMarkers.Draw(mBattle, mCamera->mForward); }
+
 void CBattleEnginePasses::SetIconSheets() {
   // The editor may change a side's id at any time: its sheets are asked for every frame there.
   if (mIconSheetsSet && !mBattle.mEditorMode) return;

@@ -9,6 +9,7 @@
 #include "battleview/frame/BattleScenePasses.h"
 #include "battleview/hud/BattleTextDrawing.h"
 #include "battleview/hud/BattleTooltip.h"
+#include "battleview/hud/BattleEffectMarkers.h"
 #include "battleview/hud/BattleUnitIcons.h"
 #include "battleview/ground/BattleUnitTiles.h"
 #include "battleview/hud/BattleWorldLabels.h"
@@ -74,6 +75,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void SetUnitTilesInput(std::function<void(TUnitTilesInput&)> fill) { mFillTilesInput = std::move(fill); }
   // The editor's unit labels (the unit figures fill them).
   CBattleWorldLabels& Labels() { return mLabels; }
+  // The battle's running animations and effect markers, and where their models come from.
+  CBattleEffectMarkers& EffectMarkers() { return mEffectMarkers; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
@@ -93,7 +96,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void ApplyFog(const TBattleFogInput& fog) override;
   void DrawUnits() override {}       // unit figures: a later pass
   void DrawScene() override;
-  void DrawSpriteEffects() override {}
+  // The sprite effects, then the effect markers' models.
+  void DrawSpriteEffects() override;
   void FogOff() override;
   void DrawUnitTiles() override;
   void DrawEditorUnitLabels() override;
@@ -142,6 +146,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CMDevice* mWeatherDevice = nullptr;
   CBattleUnitTiles mUnitTiles;
   CBattleWorldLabels mLabels;
+  CBattleEffectMarkers mEffectMarkers;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;
