@@ -185,9 +185,26 @@ void CBattleEnginePasses::DrawUnitTiles() {
     input.pointerOverUI = mMinimap.ScreenToTile(x, y);
   }
   if (mFillTilesInput) mFillTilesInput(input);
+  DrawMapMarkers(input);
   SetIconSheets();
   if (CBattleSceneTarget* target = SceneTarget()) 
     mUnitTiles.Draw(*target, mBattle, mBattle.GetVisibleTiles(), input, PassView(), *mCamera);
+}
+
+void CBattleEnginePasses::DrawMapMarkers(const TUnitTilesInput& tiles) {
+  const TBattleFrameState state = ReadBattleFrameState(mBattle);
+  TMapMarkersInput input;
+  input.interfaceHidden = state.interfaceHidden;
+  input.mapCovered = state.mapCovered;
+  input.aiTurn = mBattle.IsAITurn();
+  input.hideCoverMarks = mBattle.Game().GetOption("HideCoverMarks") != 0;
+  input.cursorX = tiles.hoverX;
+  input.cursorY = tiles.hoverY;
+  input.frameCounter = mFrameCounter;
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  mMapMarkers.Begin(mBattle, mBattle.UI(), mEffectMarkers, *mCamera, width, height);
+  CBattleMapMarkers::Draw(mBattle, mBattle.GetVisibleTiles(), input, mMapMarkers);
 }
 
 void CBattleEnginePasses::DrawEditorUnitLabels() {

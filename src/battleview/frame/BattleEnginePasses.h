@@ -10,6 +10,7 @@
 #include "battleview/hud/BattleTextDrawing.h"
 #include "battleview/hud/BattleTooltip.h"
 #include "battleview/hud/BattleEffectMarkers.h"
+#include "battleview/hud/BattleMapMarkerModels.h"
 #include "battleview/hud/BattleUnitIcons.h"
 #include "battleview/ground/BattleUnitTiles.h"
 #include "battleview/hud/BattleWorldLabels.h"
@@ -123,6 +124,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The injected scene target, else the engine's (made with the first device); null without.
   CBattleSceneTarget* SceneTarget();
   TBattlePassView PassView() const;
+  // The cover marks, AI points and team positions, with the units on their tiles.
+  void DrawMapMarkers(const TUnitTilesInput& tiles);
   void SetIconSheets();
 
   CBattleDisplay& mBattle;
@@ -147,6 +150,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CBattleUnitTiles mUnitTiles;
   CBattleWorldLabels mLabels;
   CBattleEffectMarkers mEffectMarkers;
+  CBattleMapMarkerModels mMapMarkers;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;

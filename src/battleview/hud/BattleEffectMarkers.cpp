@@ -49,26 +49,43 @@ bool CBattleEffectMarkers::PlaceSlot(const TBattleAnimSlot& slot, std::int32_t v
   return true;
 }
 
-void CBattleEffectMarkers::Draw(const CBattleDisplay& battle, const CMVector3& cameraForward) {
+void DrawModelUnder(CMFrame& model, const CMTransform& placement, float frame) {
+  const CMTransform* attached = model.mAttached;
+  const std::uint32_t mode = model.mAttachMode;
+  model.SetAnimFrame(frame, true);
+  model.mAttached = &placement;
+  model.mAttachMode = 0;
+  model.UpdateTree(nullptr);
+  model.mAttached = attached;
+  model.mAttachMode = mode;
+  if (CMDevice* device = CMDevice::GetSystemDevice(); device && device->HasDevice())
+    device->SetTransform(D3DTS_WORLD, CMMatrix{});
+}
+
+template <typename Pick>
+void CBattleEffectMarkers::DrawSlots(const CBattleDisplay& battle, const CMVector3& cameraForward,
+                                     const float* position, Pick pick) {
   if (!mMeshes) return;
   const bool mapView = battle.mMapView != 0;
-  bool drawn = false;
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
     const TBattleAnimSlot& slot = battle.GetAnimSlot(index);
-    if (slot.anim < 0 || !PlaceSlot(slot, battle.mViewingSide, mapView, cameraForward, mPlacement)) continue;
-    CMFrame* model = mMeshes(static_cast<std::uint32_t>(slot.anim));
-    if (!model) continue;
+    if (slot.anim < 0 || !pick(slot) ||
+        !PlaceSlot(slot, battle.mViewingSide, mapView, cameraForward, mPlacement))
+      continue;
+    if (position) {
+      for (int i = 0; i < 3; ++i) mPlacement.m[3][i] = position[i];
+    }
     // One model serves every slot of its animation: it is posed and drawn for each in turn.
-    const CMTransform* attached = model->mAttached;
-    const std::uint32_t mode = model->mAttachMode;
-    model->SetAnimFrame(slot.time * kFramesPerSecond, true);
-    model->mAttached = &mPlacement;
-    model->mAttachMode = 0;
-    model->UpdateTree(nullptr);
-    model->mAttached = attached;
-    model->mAttachMode = mode;
-    drawn = true;
+    if (CMFrame* model = mMeshes(static_cast<std::uint32_t>(slot.anim)))
+      DrawModelUnder(*model, mPlacement, slot.time * kFramesPerSecond);
   }
-  CMDevice* device = CMDevice::GetSystemDevice();
-  if (drawn && device && device->HasDevice()) device->SetTransform(D3DTS_WORLD, CMMatrix{});
+}
+
+void CBattleEffectMarkers::Draw(const CBattleDisplay& battle, const CMVector3& cameraForward) {
+  DrawSlots(battle, cameraForward, nullptr, [](const TBattleAnimSlot&) { return true; });
+}
+
+void CBattleEffectMarkers::DrawAt(const CBattleDisplay& battle, std::int32_t loop, const float (&position)[3],
+                                  const CMVector3& cameraForward) {
+  DrawSlots(battle, cameraForward, position, [loop](const TBattleAnimSlot& slot) { return slot.loop == loop; });
 }

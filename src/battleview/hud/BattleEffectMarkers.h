@@ -14,6 +14,9 @@ class CMFrame;
 class CMVector3;
 struct TBattleAnimSlot;
 
+// Draws the model now at `frame`, hung under `placement`; the model's own attachment is put back.
+void DrawModelUnder(CMFrame& model, const CMTransform& placement, float frame);
+
 class CBattleEffectMarkers {
  public:
   // The model of a registry entry, loaded on first use; null when it has none.
@@ -29,8 +32,16 @@ class CBattleEffectMarkers {
   // Every slot the viewing side sees whose animation has a model: the model at the slot's
   // frame, under the slot's transform, drawn now; the model is left as it was found.
   void Draw(const CBattleDisplay& battle, const CMVector3& cameraForward);
+  // The same for the slots the viewing side sees whose loop value is `loop` (the effect
+  // markers of one id), drawn at `position` instead of their own place.
+  void DrawAt(const CBattleDisplay& battle, std::int32_t loop, const float (&position)[3],
+              const CMVector3& cameraForward);
 
  private:
+  // Every slot `pick` takes, at its place or at `position` when one is given.
+  template <typename Pick>
+  void DrawSlots(const CBattleDisplay& battle, const CMVector3& cameraForward, const float* position, Pick pick);
+
   TMeshSource mMeshes;
   // The transform the model hangs under while it is drawn.
   CMTransform mPlacement;
