@@ -186,7 +186,8 @@ std::string AiPoint() {
 }
 
 // An objective's flag: a pole and a cloth of four strips that wave, in a side's colour (2:
-// nobody's).
+// nobody's). The cloth flies along y, across the battle's first view (which looks along x), so
+// that it shows its face rather than its edge.
 std::string ObjectiveFlag(int side) {
   constexpr int kFrames = 24;
   const MarkerSwatch colour = side == 0 ? VALDORA : side == 1 ? KESSIA : NEUTRAL;
@@ -199,8 +200,8 @@ std::string ObjectiveFlag(int side) {
   std::vector<int> strips;
   for (int i = 0; i < 4; ++i) {
     const int strip = m.AddObject("CLOTH" + std::to_string(i), parent, "MARKER");
-    m.Quad(strip, {0, 0, -3600}, {1600, 0, -3600}, {1600, 0, 0}, {0, 0, 0}, MarkerUv(colour));
-    m.Quad(strip, {1600, 0, -3600}, {0, 0, -3600}, {0, 0, 0}, {1600, 0, 0}, MarkerUv(colour));
+    m.Quad(strip, {0, 0, -3600}, {0, 1600, -3600}, {0, 1600, 0}, {0, 0, 0}, MarkerUv(colour));
+    m.Quad(strip, {0, 1600, -3600}, {0, 0, -3600}, {0, 0, 0}, {0, 1600, 0}, MarkerUv(colour));
     strips.push_back(strip);
     parent = strip;
   }
@@ -208,7 +209,7 @@ std::string ObjectiveFlag(int side) {
     for (int i = 0; i < 4; ++i) {
       // Each strip turns a little against the one before it, the wave running outwards.
       const std::int64_t swing = 120 * ArtSin(3600LL * f / kFrames - 900 * i) / 10000;
-      const TArtTransform at = i == 0 ? ArtTranslate(150, 0, 13800) : ArtTranslate(1600, 0, 0);
+      const TArtTransform at = i == 0 ? ArtTranslate(0, 150, 13800) : ArtTranslate(0, 1600, 0);
       m.SetLocal(strips[static_cast<std::size_t>(i)], f, ArtThen(ArtRotateZ(swing), at));
     }
   }

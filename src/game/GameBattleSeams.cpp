@@ -196,6 +196,7 @@ void CGameBattleSeams::AttachBattle(CBattleDisplay* battle, CKString* scriptText
     CGame& game = mGameObject;
     passes->SetLightsFunction([&game](const CLightingSettings& lights) { game.ApplySceneLights(lights); });
     passes->SetMovieCapture([&game] { return game.IsCapturing(); });
+    passes->EffectMarkers().SetMeshes([this](std::uint32_t anim) { return mAssets.GetBattleMesh(anim); });
   }
 }
 

@@ -12,10 +12,11 @@
 #include <memory>
 #include <string>
 
+// The device itself, for fixtures that have a test base of their own.
 template <std::uint32_t Size>
-class EngineGlFixture : public ::testing::Test {
+class EngineGlDevice {
  protected:
-  void SetUp() override {
+  void OpenDevice() {
     std::string error;
     backend = GfxGlBackend::Create(nullptr, Size, Size, error);
     ASSERT_TRUE(backend) << error;
@@ -28,7 +29,7 @@ class EngineGlFixture : public ::testing::Test {
     ASSERT_TRUE(device->HasDevice());
     device->SetViewport({0, 0, Size, Size, 0.0f, 1.0f});
   }
-  void TearDown() override {
+  void CloseDevice() {
     device.reset();
     CMDevice::SetSleepFunction(nullptr);
   }
@@ -39,4 +40,11 @@ class EngineGlFixture : public ::testing::Test {
   std::unique_ptr<GfxGlBackend> backend;
   std::unique_ptr<GfxBackendScope> scope;
   std::unique_ptr<CMDevice> device;
+};
+
+template <std::uint32_t Size>
+class EngineGlFixture : public ::testing::Test, public EngineGlDevice<Size> {
+ protected:
+  void SetUp() override { this->OpenDevice(); }
+  void TearDown() override { this->CloseDevice(); }
 };

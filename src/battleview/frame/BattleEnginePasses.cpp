@@ -166,6 +166,8 @@ void CBattleEnginePasses::DrawScene() {
     mObjects.DrawTileObjects(*device, mObjects.ReadView(mBattle, mCamera->mEye.x, mCamera->mEye.z));
 }
 
+void CBattleEnginePasses::DrawSpriteEffects() { mEffectMarkers.Draw(mBattle, mCamera->mForward); }
+
 void CBattleEnginePasses::SetIconSheets() {
   // The editor may change a side's id at any time: its sheets are asked for every frame there.
   if (mIconSheetsSet && !mBattle.mEditorMode) return;
@@ -189,6 +191,7 @@ void CBattleEnginePasses::DrawUnitTiles() {
     input.pointerOverUI = mMinimap.ScreenToTile(x, y);
   }
   if (mFillTilesInput) mFillTilesInput(input);
+  DrawMapMarkers(input);
   SetIconSheets();
   if (CBattleSceneTarget* target = SceneTarget()) 
     mUnitTiles.Draw(*target, mBattle, mBattle.GetVisibleTiles(), input, PassView(), *mCamera);
@@ -202,6 +205,22 @@ void CBattleEnginePasses::DrawObjectPreview() {
   CMDevice* device = CMDevice::GetSystemDevice();
   if (device && mBattle.GetMap() && mFillPreview && mFillPreview(input))
     mObjects.DrawObjectPreview(*device, *mBattle.GetMap(), input);
+}
+
+void CBattleEnginePasses::DrawMapMarkers(const TUnitTilesInput& tiles) {
+  const TBattleFrameState state = ReadBattleFrameState(mBattle);
+  TMapMarkersInput input;
+  input.interfaceHidden = state.interfaceHidden;
+  input.mapCovered = state.mapCovered;
+  input.aiTurn = mBattle.IsAITurn();
+  input.hideCoverMarks = mBattle.Game().GetOption("HideCoverMarks") != 0;
+  input.cursorX = tiles.hoverX;
+  input.cursorY = tiles.hoverY;
+  input.frameCounter = mFrameCounter;
+  std::int32_t width = 0, height = 0;
+  ScreenSize(width, height);
+  mMapMarkers.Begin(mBattle, mBattle.UI(), mEffectMarkers, *mCamera, width, height);
+  CBattleMapMarkers::Draw(mBattle, mBattle.GetVisibleTiles(), input, mMapMarkers);
 }
 
 void CBattleEnginePasses::DrawEditorUnitLabels() {

@@ -9,6 +9,8 @@
 #include "battleview/frame/BattleScenePasses.h"
 #include "battleview/hud/BattleTextDrawing.h"
 #include "battleview/hud/BattleTooltip.h"
+#include "battleview/hud/BattleEffectMarkers.h"
+#include "battleview/hud/BattleMapMarkerModels.h"
 #include "battleview/hud/BattleUnitIcons.h"
 #include "battleview/ground/BattleUnitTiles.h"
 #include "battleview/hud/BattleWorldLabels.h"
@@ -84,6 +86,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The unit figures (their model sets come from the presenter) and the clean view's switch.
   CBattleUnitFigures& Figures() { return mFigures; }
   void SetInterfaceHidden(bool hidden) { mFiguresInput.interfaceHidden = hidden; }
+  // The battle's running animations and effect markers, and where their models come from.
+  CBattleEffectMarkers& EffectMarkers() { return mEffectMarkers; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
@@ -104,7 +108,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The men of every unit, their fire lines and the editor's labels.
   void DrawUnits() override;
   void DrawScene() override;
-  void DrawSpriteEffects() override {}
+  // The sprite effects, then the effect markers' models.
+  void DrawSpriteEffects() override;
   void FogOff() override;
   void DrawUnitTiles() override;
   void DrawEditorUnitLabels() override;
@@ -130,6 +135,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The injected scene target, else the engine's (made with the first device); null without.
   CBattleSceneTarget* SceneTarget();
   TBattlePassView PassView() const;
+  // The cover marks, AI points and team positions, with the units on their tiles.
+  void DrawMapMarkers(const TUnitTilesInput& tiles);
   void SetIconSheets();
 
   CBattleDisplay& mBattle;
@@ -155,6 +162,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CBattleWorldLabels mLabels;
   CBattleUnitFigures mFigures;
   TUnitFiguresInput mFiguresInput;
+  CBattleEffectMarkers mEffectMarkers;
+  CBattleMapMarkerModels mMapMarkers;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
   CObjectModels mObjectModels{nullptr, &ResolveUITexture};
   CMapObjectPasses mObjects;

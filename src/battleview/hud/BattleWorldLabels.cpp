@@ -11,7 +11,6 @@ namespace {
 constexpr std::int32_t kHalfWidth = 150;
 constexpr std::int32_t kHalfHeight = 60;
 constexpr std::uint32_t kCentred = 1;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -25,7 +24,7 @@ void CBattleWorldLabels::SetLabel(std::uint32_t side, std::uint32_t index, const
 
 void CBattleWorldLabels::DrawWorldLabel(CBattleUI& ui, const CMCamera& camera, std::int32_t screenWidth,
                                         std::int32_t screenHeight, const float (&position)[3],
-                                        const char16_t* text, std::int32_t font) {
+                                        const char16_t* text, std::int32_t font, std::uint32_t colour) {
   CMMatrix viewProjection;
   viewProjection.Multiply(camera.mView, camera.mProjection);
   CMVector4 point(position[0], position[1], position[2], 1.0f);
@@ -35,7 +34,7 @@ void CBattleWorldLabels::DrawWorldLabel(CBattleUI& ui, const CMCamera& camera, s
   const auto sx = static_cast<std::int32_t>((point.x + 1.0f) / 2.0f * static_cast<float>(screenWidth));
   const auto sy = static_cast<std::int32_t>((1.0f - point.y) / 2.0f * static_cast<float>(screenHeight));
   ui.DrawText(text, KernelRect{sx - kHalfWidth, sy - kHalfHeight, sx + kHalfWidth, sy + kHalfHeight}, kCentred, font,
-              kWhite, 0, 1.0f);
+              colour, 0, 1.0f);
 }
 
 void CBattleWorldLabels::DrawEditorUnitLabels(CBattleDisplay& battle, const CMCamera& camera,

@@ -26,7 +26,7 @@ class CBattleWorldLabels {
   // behind the camera, wherever its projection lands.
   static void DrawWorldLabel(CBattleUI& ui, const CMCamera& camera, std::int32_t screenWidth,
                              std::int32_t screenHeight, const float (&position)[3], const char16_t* text,
-                             std::int32_t font);
+                             std::int32_t font, std::uint32_t colour = 0xFFFFFFFFu);
   // In the editor only: the label of every unit that is still on the map, whose tile is in view
   // and whose label has a text.
   void DrawEditorUnitLabels(CBattleDisplay& battle, const CMCamera& camera, std::int32_t screenWidth,

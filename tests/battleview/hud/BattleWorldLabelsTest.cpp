@@ -68,6 +68,10 @@ TEST_F(BattleWorldLabelsTest, ALabelIsCentredOnItsPointAndNeverDrawnBehindTheCam
   EXPECT_EQ(seams.ui.texts[0].rect, (KernelRect{500 - 150, 250 - 60, 500 + 150, 250 + 60}));
   EXPECT_GT(seams.ui.texts[1].rect.left, seams.ui.texts[0].rect.left);
   EXPECT_GT(seams.ui.texts[1].rect.top, seams.ui.texts[0].rect.top);
+  // A label of another colour (the AI points' and teams' labels).
+  CBattleWorldLabels::DrawWorldLabel(seams.ui, camera, 1000, 500, {0.0f, 0.0f, 100.0f}, u"C", 0, 0xFF00FF00u);
+  ASSERT_EQ(seams.ui.texts.size(), 3u);
+  EXPECT_EQ(seams.ui.texts[2].colour, 0xFF00FF00u);
 }
 
 TEST_F(BattleWorldLabelsTest, TheEditorLabelsUnitsOnTheMapThatHaveAText) {
