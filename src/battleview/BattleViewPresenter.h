@@ -11,6 +11,7 @@
 
 class CBattleDisplay;
 class CBattleEnginePasses;
+class CBattleViewInput;
 class CSFXCombat;
 class CSquadManager;
 class CSquadModelSet;
@@ -31,6 +32,8 @@ class CBattleViewPresenter final : public CBattlePresenter {
   // made with the battle screen.
   void Attach(CBattleDisplay* battle);
   CBattleEnginePasses* Passes() { return mEngine.get(); }
+  // The attached battle screen's mouse, keys and order bar (null without one).
+  CBattleViewInput* Input() { return mInput.get(); }
   // The combat sounds: their channels follow every frame and their unit loops every tick.
   void SetSounds(CSFXCombat* sounds) { mSounds = sounds; }
   // The USE2D setting the units are made under (null: off), and the players' award images.
@@ -71,6 +74,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
  private:
   CBattleDisplay* mBattle = nullptr;
   std::unique_ptr<CBattleEnginePasses> mEngine;
+  std::unique_ptr<CBattleViewInput> mInput;
   CSFXCombat* mSounds = nullptr;
   std::unique_ptr<CSquadManager> mSquads;
   // By unit id: presentation only, never iterated for anything the battle decides.
