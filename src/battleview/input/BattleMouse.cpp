@@ -28,6 +28,58 @@ CForceControlPanel* ForcePanel() {
 
 }  // namespace
 
+bool PickTerrainPoint(const CBattleMap& map, const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y,
+                      std::int32_t w, std::int32_t h, float (&hit)[3]) {
+  // The ray through the pixel: the projection's scales undone in view space, then turned into
+  // the world by the view's axes (its columns), from the eye.
+  if (camera.projection[0][0] == 0.0f || camera.projection[1][1] == 0.0f || w <= 0 || h <= 0) return false;
+  const float vx = (2.0f * static_cast<float>(x) / static_cast<float>(w) - 1.0f) / camera.projection[0][0];
+  const float vy = (1.0f - 2.0f * static_cast<float>(y) / static_cast<float>(h)) / camera.projection[1][1];
+  float direction[3];
+  for (int i = 0; i < 3; ++i) direction[i] = vx * camera.view[i][0] + vy * camera.view[i][1] + camera.view[i][2];
+  const float origin[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
+
+  // The ray's shadow on the ground in tile units (u east, v south), walked cell by cell: a
+  // triangle of a tile lies over that tile, so the cells the shadow crosses, in order, hold
+  // every triangle the ray can meet, the nearest first.
+  const std::int32_t width = map.GetWidth(), height = map.GetHeight();
+  const float p[2] = {origin[0] / kTileSize, -origin[2] / kTileSize};
+  const float d[2] = {direction[0] / kTileSize, -direction[2] / kTileSize};
+  const float size[2] = {static_cast<float>(width), static_cast<float>(height)};
+  float enter = 0.0f, leave = 1e30f;
+  for (int a = 0; a < 2; ++a) {
+    if (d[a] == 0.0f) {
+      if (p[a] < 0.0f || p[a] >= size[a]) return false;
+      continue;
+    }
+    float t0 = (0.0f - p[a]) / d[a], t1 = (size[a] - p[a]) / d[a];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+  }
+  if (enter > leave) return false;
+  std::int32_t cell[2], step[2];
+  float next[2], delta[2];
+  for (int a = 0; a < 2; ++a) {
+    const float at = p[a] + d[a] * enter;
+    const std::int32_t limit = a == 0 ? width - 1 : height - 1;
+    cell[a] = std::clamp(static_cast<std::int32_t>(at < 0.0f ? -1.0f : at), 0, limit);
+    step[a] = d[a] > 0.0f ? 1 : -1;
+    const float boundary = static_cast<float>(d[a] > 0.0f ? cell[a] + 1 : cell[a]);
+    next[a] = d[a] != 0.0f ? (boundary - p[a]) / d[a] : 1e30f;
+    delta[a] = d[a] != 0.0f ? 1.0f / (d[a] > 0.0f ? d[a] : -d[a]) : 1e30f;
+  }
+  for (std::int32_t walked = 0; walked <= width + height; ++walked) {
+    if (cell[0] < 0 || cell[0] >= width || cell[1] < 0 || cell[1] >= height) return false;
+    if (map.PickTerrain(origin, direction, cell[0], cell[1], cell[0], cell[1], hit)) return true;
+    const int a = next[0] < next[1] ? 0 : 1;
+    if (next[a] >= leave) return false;
+    cell[a] += step[a];
+    next[a] += delta[a];
+  }
+  return false;
+}
+
 float WheelZoomStep(std::int32_t delta) {
   float step = static_cast<float>(delta) * -0.002f;
   if (step < 0.2f && step > -0.2f) step = step > 0.0f ? 0.2f : -0.2f;
@@ -46,20 +98,10 @@ void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
   std::int32_t mx = 0, my = 0;
   if (!map || (minimapTile && minimapTile(x, y, mx, my))) return;
 
-  // The ray through the pixel: the projection's scales undone in view space, then turned into
-  // the world by the view's axes (its columns), from the eye.
   TBattleCameraFrame frame;
   mBattle.View().GetCameraFrame(frame);
-  const float w = static_cast<float>(std::max(UIScreenWidth(), 1));
-  const float h = static_cast<float>(std::max(UIScreenHeight(), 1));
-  if (frame.projection[0][0] == 0.0f || frame.projection[1][1] == 0.0f) return;
-  const float vx = (2.0f * static_cast<float>(x) / w - 1.0f) / frame.projection[0][0];
-  const float vy = (1.0f - 2.0f * static_cast<float>(y) / h) / frame.projection[1][1];
-  float direction[3];
-  for (int i = 0; i < 3; ++i) direction[i] = vx * frame.view[i][0] + vy * frame.view[i][1] + frame.view[i][2];
-  const float origin[3] = {frame.eye[0], frame.eye[1], frame.eye[2]};
   float hit[3] = {};
-  if (!map->PickTerrain(origin, direction, 0, 0, map->GetWidth() - 1, map->GetHeight() - 1, hit)) return;
+  if (!PickTerrainPoint(*map, frame, x, y, UIScreenWidth(), UIScreenHeight(), hit)) return;
 
   const std::int32_t tx = static_cast<std::int32_t>(hit[0]) / static_cast<std::int32_t>(kTileSize);
   const std::int32_t ty = -(static_cast<std::int32_t>(hit[2]) / static_cast<std::int32_t>(kTileSize));

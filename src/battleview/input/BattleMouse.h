@@ -11,6 +11,15 @@ class CBattleDisplay;
 class CBattleOrderBar;
 class CScriptInstance;
 
+class CBattleMap;
+struct TBattleCameraFrame;
+
+// The terrain point under screen pixel (x, y) of a screen w x h seen through the camera: the
+// ray from the eye is walked over the map tile by tile, nearest first, and the first terrain
+// triangle it meets gives the point; false when it meets none.
+bool PickTerrainPoint(const CBattleMap& map, const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y,
+                      std::int32_t w, std::int32_t h, float (&hit)[3]);
+
 // The zoom of one wheel message (the signed delta in the high word of wParam) before it is
 // scaled by the frame time: -0.002 a unit, at least 0.2 either way.
 float WheelZoomStep(std::int32_t delta);
