@@ -86,6 +86,10 @@ void CBattleViewPresenter::OnBattleTick() {
   if (mInput) mInput->OnBattleTick();
 }
 
+void CBattleViewPresenter::ClearOrderButtons() {
+  if (mInput) mInput->Bar().Clear();
+}
+
 void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {
   if (!mBattle) return;
   const KernelRect rect{static_cast<std::int32_t>(quad.left), static_cast<std::int32_t>(quad.top),

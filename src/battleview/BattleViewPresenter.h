@@ -46,7 +46,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
 
   void Render(float value) override;
   void OnBattleTick() override;
-  // Spot animations, man effects, order buttons, markers, stars and the scenario list come
+  // Spot animations, man effects, markers, stars and the scenario list come
   // with the battle's effects and panels.
   void StartSpotAnimation(const TSpotAnimation&) override {}
   void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
@@ -67,7 +67,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
   void PrepareMap() override {}
   void HideEffectMarker(std::int32_t) override {}
   void RefreshUnitTexture(std::int32_t unitId) override;
-  void ClearOrderButtons() override {}
+  void ClearOrderButtons() override;
   void ShowForceStars(const TAchievementSlot*, std::uint32_t) override {}
   void FillScenarioList() override {}
 

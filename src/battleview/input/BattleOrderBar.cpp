@@ -139,6 +139,11 @@ void CBattleOrderBar::HideAll() {
   mCount = 0;
 }
 
+void CBattleOrderBar::Clear() {
+  HideAll();
+  mBattle.mOrderChoices.clear();
+}
+
 bool CBattleOrderBar::MayOffer(std::int32_t mouseX, std::int32_t mouseY) const {
   CBattleDisplay& b = mBattle;
   if (b.IsInputBlocked() || b.mReplayPosition != -1 || b.mShowAll || b.mBattleEnded || b.mEditorMode ||

@@ -65,6 +65,8 @@ class CBattleOrderBar {
   // After each battle tick: the orders offered again for the selection against the target
   // (or the hovered tile), and the buttons laid out round the mouse (screen pixels).
   void Rebuild(std::int32_t mouseX, std::int32_t mouseY);
+  // Every button hidden and no order offered (until the next rebuild).
+  void Clear();
   // The 16 buttons under the battle screen, made when missing (hidden).
   void EnsureButtons();
   CUIButton* Button(std::uint32_t slot) { return slot < ORDER_BAR_BUTTONS ? mButtons[slot] : nullptr; }

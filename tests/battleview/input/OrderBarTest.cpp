@@ -99,6 +99,10 @@ TEST_F(OrderBarTest, SixteenOrdersAtMost) {
   const std::vector<std::string> shown = Shown();
   ASSERT_EQ(shown.size(), 16u);
   EXPECT_EQ(shown.back(), "ALL_O15");
+  // The Space key's clearing empties the bar until the next tick.
+  Bar().Clear();
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_TRUE(battle->mOrderChoices.empty());
 }
 
 TEST_F(OrderBarTest, AnUnseenEnemyIsOfferedTileOrdersAndASeenOneUnitOrders) {
