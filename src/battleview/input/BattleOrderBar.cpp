@@ -176,10 +176,18 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
   const bool targeted = mBattle.mTargetX >= 0 && mBattle.mTargetY >= 0;
   const std::int32_t tx = targeted ? mBattle.mTargetX : mBattle.mPointerTile[0];
   const std::int32_t ty = targeted ? mBattle.mTargetY : mBattle.mPointerTile[1];
-  // The images the checks gave their buttons follow their choices through the sort.
-  TUITexture checked[ORDER_BAR_BUTTONS];
+  // The images and tooltips the checks gave their buttons follow their choices through the sort.
+  struct TChecked {
+    TUITexture image;
+    CKString tooltip;
+    std::uint32_t colour = 0;
+  } checked[ORDER_BAR_BUTTONS];
   mBattle.OfferOrders(tx, ty);
-  for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) checked[i] = mButtons[i]->mImage;
+  for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) {
+    checked[i].image = mButtons[i]->mImage;
+    checked[i].tooltip = mButtons[i]->GetTooltipText(0);
+    checked[i].colour = mButtons[i]->GetTooltipColour(0);
+  }
 
   mStep = std::clamp(mStep + (targeted ? 1 : -1), 0, ORDER_BAR_STEPS);
   const std::vector<TOrderChoice>& choices = mBattle.mOrderChoices;
@@ -204,7 +212,12 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
   for (std::int32_t i = 0; i < mCount; ++i) {
     const TOrderChoice& choice = choices[static_cast<std::size_t>(i)];
     CUIButton& button = *mButtons[i];
-    button.mImage = choice.slot < ORDER_BAR_BUTTONS ? checked[choice.slot] : button.mImage;
+    if (choice.slot < ORDER_BAR_BUTTONS) {
+      const TChecked& own = checked[choice.slot];
+      button.mImage = own.image;
+      button.SetTooltipText(own.tooltip.GetText(), 0);
+      button.SetTooltipColour(own.colour, 0);
+    }
     button.SetVisible(true, false);
     button.SetEnabled(choice.enabled, false);
     button.SetRect(layout.rects[i]);

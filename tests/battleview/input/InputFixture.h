@@ -3,7 +3,8 @@
 // shown as the UI's level-0 screen, a camera straight above the map, and the mouse driven
 // through the window's event translation and the UI's routing, as a player's mouse is. Unit
 // scripts may call, beside Log and Rand, the UI built-ins SetIconPriority(p),
-// AllowUISingleClick() and SetUITexture("NAME", "AARRGGBB") (logged as "tex:NAME").
+// AllowUISingleClick(), SetUITexture("NAME", "AARRGGBB") (logged as "tex:NAME") and
+// SetUITooltip("text"), the last two on the battle's current UI object as the game's do.
 #include "battle/UnitsFixture.h"
 #include "battleview/input/BattleViewInput.h"
 #include "data/Tweak.h"
@@ -46,6 +47,13 @@ class CInputBuiltins : public battletest::CTestBuiltins {
         }
         return 0;
       }
+      case kTooltip: {
+        const std::string text = ScriptStringText(static_cast<std::uint32_t>(values[0]));
+        if (battle && battle->mCurrentUIObject) {
+          battle->mCurrentUIObject->SetTooltipText(std::u16string(text.begin(), text.end()).c_str(), 0);
+        }
+        return 0;
+      }
       default:
         return CTestBuiltins::CallFunction(index, values, count, context);
     }
@@ -55,6 +63,7 @@ class CInputBuiltins : public battletest::CTestBuiltins {
     if (n == "SetIconPriority") return minParams = maxParams = 1, kPriority;
     if (n == "AllowUISingleClick") return minParams = maxParams = 0, kSingleClick;
     if (n == "SetUITexture") return minParams = maxParams = 2, kTexture;
+    if (n == "SetUITooltip") return minParams = maxParams = 1, kTooltip;
     return CTestBuiltins::FindFunction(name, minParams, maxParams);
   }
 
@@ -62,6 +71,7 @@ class CInputBuiltins : public battletest::CTestBuiltins {
   static constexpr std::int32_t kPriority = 100;
   static constexpr std::int32_t kSingleClick = 101;
   static constexpr std::int32_t kTexture = 102;
+  static constexpr std::int32_t kTooltip = 103;
 };
 
 class InputFixture : public battletest::UnitsFixture {

@@ -69,18 +69,21 @@ TEST_F(OrderBarTest, CheckResultsShowEnableOrHideButtonsAgainstTheActionPoints) 
 }
 
 TEST_F(OrderBarTest, HigherPriorityStandsFirstAndEqualOnesKeepScriptOrderWithTheirImages) {
-  // B's check sets priority 5 and its own image and colour; A and C leave priority 0.
+  // B's check sets priority 5 and its own image, colour and tooltip; A and C leave priority 0.
   UseScript(kStart + Order("ALL_A", "RETURN 1\n") +
-            Order("ALL_B", "SetIconPriority(5)\nSetUITexture(\"B_ICON\", \"FF00FF00\")\nRETURN 1\n") +
+            Order("ALL_B", "SetIconPriority(5)\nSetUITexture(\"B_ICON\", \"FF00FF00\")\nSetUITooltip(\"B tip\")\nRETURN 1\n") +
             Order("ALL_C", "RETURN 1\n"));
   SelectAndPoint(25, 25);
   Tick();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"ALL_B", "ALL_A", "ALL_C"}));
   EXPECT_EQ(battle->mOrderChoices[0].priority, 5);
-  // The image the check chose follows B to the first button; its colour yields to the layout.
+  // The image and tooltip the check chose follow B to the first button; its colour yields to
+  // the layout.
   CUIButton& first = *Bar().Button(0);
   EXPECT_EQ(first.mImage.handle, ui.textures.FindTexture("DATA/UI/TEXTURES", "B_ICON.TGA").handle);
   EXPECT_EQ(Bar().Button(1)->mImage.handle, ui.textures.FindTexture("DATA/UI/TEXTURES", ORDER_BUTTON_TEXTURE).handle);
+  EXPECT_EQ(std::u16string(first.GetTooltipText(0).GetText()), u"B tip");
+  EXPECT_EQ(std::u16string(Bar().Button(1)->GetTooltipText(0).GetText()), u"");
   EXPECT_EQ(first.mSecondaryColour, 0xFF000000u);
   EXPECT_TRUE(first.mUseSecondaryColour);
   // The next tick starts every button from the plain image again.
