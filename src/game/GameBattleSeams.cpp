@@ -28,12 +28,12 @@ void CGameBattleClock::StartFrame() {
 }
 
 bool CGameBattleInput::HandleKeyboard(std::uint32_t message, UIWParam wParam, UILParam) {
-  CBattleViewInput* input = mPresenter.Input();
+  CBattleViewInput* input = mPresenter ? mPresenter->Input() : nullptr;
   return input && input->HandleKeyboard(message, wParam);
 }
 
 bool CGameBattleInput::HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam) {
-  CBattleViewInput* input = mPresenter.Input();
+  CBattleViewInput* input = mPresenter ? mPresenter->Input() : nullptr;
   return input && input->HandleMouse(message, x, y, wParam);
 }
 
@@ -195,7 +195,7 @@ CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock,
       mClock(clock),
       mAssets(ui),
       mUI(ui),
-      mInput(mPresenter),
+      mInput(&mPresenter),
       mGame(game),
       mSfxWorld(game),
       mChannels(sound),

@@ -57,14 +57,15 @@ class CGameBattleClock final : public CBattleClock {
 // Held keys and pressed edges of the shell's key table; messages are the battle view's.
 class CGameBattleInput final : public CBattleInput {
  public:
-  explicit CGameBattleInput(CBattleViewPresenter& presenter) : mPresenter(presenter) {}
+  // The messages go to the presenter's input handlers (none without a presenter).
+  explicit CGameBattleInput(CBattleViewPresenter* presenter = nullptr) : mPresenter(presenter) {}
   bool HandleKeyboard(std::uint32_t message, UIWParam wParam, UILParam lParam) override;
   bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam lParam) override;
   bool IsKeyDown(std::int32_t key) override;
   bool WasKeyPressed(std::int32_t key) override;
 
  private:
-  CBattleViewPresenter& mPresenter;
+  CBattleViewPresenter* mPresenter;
 };
 
 class CGameBattleUI final : public CBattleUI {
