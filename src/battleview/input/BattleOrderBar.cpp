@@ -98,8 +98,9 @@ void ApplyDrawnObjectTexture(CUIObject& object, const char* folder, const char* 
 
 CBattleOrderBar::CBattleOrderBar(CBattleDisplay& battle) : mBattle(battle) { gOrderBar = this; }
 
+// The battle screen may be gone already (the game deletes it before its seams): its buttons
+// were its own children and went with it, and it is not touched here.
 CBattleOrderBar::~CBattleOrderBar() {
-  for (CUIObject*& object : mBattle.mOrderButtons) object = nullptr;
   if (gOrderBar == this) gOrderBar = nullptr;
 }
 
