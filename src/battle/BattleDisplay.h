@@ -95,6 +95,8 @@ inline constexpr std::int32_t BATTLE_TICKS_PER_SECOND = 30;
 inline constexpr std::uint32_t VIZ_QUEUE_COUNT = 2;
 // The most order choices offered at once (the script action buttons).
 inline constexpr std::uint32_t MAX_ORDER_CHOICES = 16;
+// The points a bonus card's orders are checked against.
+inline constexpr std::int32_t BONUS_ORDER_POINTS = 1000000;
 
 // The tile display: a texture shown on each tile whose display value (bits 1 to 3 of the
 // tile's mark byte) is 1 to 4, texture value - 1.
@@ -910,6 +912,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint32_t mUITooltipColour = 0xFFFFFFFFu;
   std::uint8_t mSingleClick = 0;
   std::int32_t mIconPriority = 0;
+  // The UI object the UI built-ins act on (SetUITexture, the tooltip built-ins) while a check
+  // or an order button's hook runs, else null; the order bar's buttons, slot by slot (null
+  // without a window), each the current object while a check runs on it.
+  CUIObject* mCurrentUIObject = nullptr;
+  CUIObject* mOrderButtons[MAX_ORDER_CHOICES] = {};
   KernelRect mScenarioUIRect{};
   std::uint8_t mTileDisplayOn = 0;
   std::uint32_t mTileDisplayTextures[TILE_DISPLAY_TEXTURES] = {};
@@ -1105,6 +1112,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The orders of the selected unit (FUNCTIONs "UNIT_") against the target tile, its action
   // points the limit; they become the offered choices.
   void BuildUnitOrderChoices(std::int32_t targetX, std::int32_t targetY);
+  // The orders offered against tile (x, y), the target left as it is: the selected unit's, or
+  // with no unit selected the selected bonus card's BONUS_ orders (enabled for any cost up to
+  // BONUS_ORDER_POINTS). The single-click allowance starts cleared and is the checks' to set.
+  void OfferOrders(std::int32_t x, std::int32_t y);
+  // The offered choices, the highest icon priority first; equal priorities keep script order.
+  void SortOrderChoices();
   // On every visible unit, which of the selected unit's orders could target it.
   void CheckUnitOrders();
   // The script a choice runs in: a unit order's unit script, a bonus order's bonus script.
@@ -1259,6 +1272,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint32_t mReactTexture = 0;
   // An order record of the FUNCTION onto the pending list, its arguments bound by name to the
   // target tile, the unit on it and the selected unit.
+  // The selected unit's choices against (x, y) appended to the offered ones, unsorted.
+  void AppendUnitOrderChoices(std::int32_t x, std::int32_t y);
   void PendOrder(std::int32_t kind, std::int32_t owner, CScriptInstance& script, std::int32_t function,
                  std::int32_t x, std::int32_t y);
 

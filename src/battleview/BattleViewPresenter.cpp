@@ -4,6 +4,8 @@
 #include "battle/seams/BattleUI.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/frame/BattleFrame.h"
+#include "battleview/ground/BattleMinimap.h"
+#include "battleview/input/BattleViewInput.h"
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/GameContext.h"
 #include "battleview/sound/SFXCombat.h"
@@ -38,8 +40,19 @@ void CBattleViewPresenter::Attach(CBattleDisplay* battle) {
   mUnitVisuals.clear();
   mSquads.reset();
   mBattle = battle;
+  mInput.reset();
   mEngine = battle ? std::make_unique<CBattleEnginePasses>(*battle) : nullptr;
   if (mEngine) mEngine->Figures().SetVisuals([this](std::int32_t unitId) { return GetUnitVisual(unitId); });
+  if (battle) {
+    mInput = std::make_unique<CBattleViewInput>(*battle);
+    CBattleEnginePasses* passes = mEngine.get();
+    mInput->Mouse().minimapTile = [passes](std::int32_t x, std::int32_t y, std::int32_t& tx, std::int32_t& ty) {
+      tx = x;
+      ty = y;
+      return passes->Minimap().ScreenToTile(tx, ty);
+    };
+    mInput->Bar().onMinimap = [passes](std::int32_t x, std::int32_t y) { return passes->Minimap().ScreenToTile(x, y); };
+  }
   if (battle) mSquads = std::make_unique<CSquadManager>(battle->SquadAppearance());
   mFirstFrame = true;
   mIconSheetsChosen = false;
@@ -47,6 +60,7 @@ void CBattleViewPresenter::Attach(CBattleDisplay* battle) {
 
 void CBattleViewPresenter::Render(float) {
   if (!mBattle || !mEngine) return;
+  if (mInput) mInput->OnFrame();
   TBattleFrameState state = ReadBattleFrameState(*mBattle);
   // The device's flag starts clear: the first frame builds what a rebuilt device would lose.
   const CMDevice* device = CMDevice::GetSystemDevice();
@@ -70,6 +84,11 @@ void CBattleViewPresenter::OnBattleTick() {
   mEngine->Minimap().OnBattleTick();
   mEngine->UpdateWeather();
   mEngine->UnitTiles().StepSelectionFlash(*mBattle);
+  if (mInput) mInput->OnBattleTick();
+}
+
+void CBattleViewPresenter::ClearOrderButtons() {
+  if (mInput) mInput->Bar().Clear();
 }
 
 void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {

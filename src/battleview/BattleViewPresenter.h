@@ -11,6 +11,7 @@
 
 class CBattleDisplay;
 class CBattleEnginePasses;
+class CBattleViewInput;
 class CSFXCombat;
 class CSquadManager;
 class CSquadModelSet;
@@ -31,6 +32,8 @@ class CBattleViewPresenter final : public CBattlePresenter {
   // made with the battle screen.
   void Attach(CBattleDisplay* battle);
   CBattleEnginePasses* Passes() { return mEngine.get(); }
+  // The attached battle screen's mouse, keys and order bar (null without one).
+  CBattleViewInput* Input() { return mInput.get(); }
   // The combat sounds: their channels follow every frame and their unit loops every tick.
   void SetSounds(CSFXCombat* sounds) { mSounds = sounds; }
   // The USE2D setting the units are made under (null: off), and the players' award images.
@@ -43,7 +46,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
 
   void Render(float value) override;
   void OnBattleTick() override;
-  // Spot animations, man effects, order buttons, markers, stars and the scenario list come
+  // Spot animations, man effects, markers, stars and the scenario list come
   // with the battle's effects and panels.
   void StartSpotAnimation(const TSpotAnimation&) override {}
   void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
@@ -64,7 +67,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
   void PrepareMap() override {}
   void HideEffectMarker(std::int32_t) override {}
   void RefreshUnitTexture(std::int32_t unitId) override;
-  void ClearOrderButtons() override {}
+  void ClearOrderButtons() override;
   void ShowForceStars(const TAchievementSlot*, std::uint32_t) override {}
   void FillScenarioList() override {}
 
@@ -74,6 +77,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
 
   CBattleDisplay* mBattle = nullptr;
   std::unique_ptr<CBattleEnginePasses> mEngine;
+  std::unique_ptr<CBattleViewInput> mInput;
   CSFXCombat* mSounds = nullptr;
   std::unique_ptr<CSquadManager> mSquads;
   // By unit id: presentation only, never iterated for anything the battle decides.

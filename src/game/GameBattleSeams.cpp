@@ -1,5 +1,7 @@
 #include "game/GameBattleSeams.h"
 
+#include "battleview/input/BattleViewInput.h"
+
 #include "battle/BattleDisplay.h"
 #include "data/Options.h"
 #include "battleview/frame/BattleEnginePasses.h"
@@ -23,6 +25,16 @@ void CGameBattleClock::StartFrame() {
   mFrameMs = mStarted ? now - mFrameStart : 0;
   mFrameStart = now;
   mStarted = true;
+}
+
+bool CGameBattleInput::HandleKeyboard(std::uint32_t message, UIWParam wParam, UILParam) {
+  CBattleViewInput* input = mPresenter ? mPresenter->Input() : nullptr;
+  return input && input->HandleKeyboard(message, wParam);
+}
+
+bool CGameBattleInput::HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam) {
+  CBattleViewInput* input = mPresenter ? mPresenter->Input() : nullptr;
+  return input && input->HandleMouse(message, x, y, wParam);
 }
 
 bool CGameBattleInput::IsKeyDown(std::int32_t key) { return ::IsKeyDown(key); }
@@ -74,6 +86,16 @@ void CGameBattleUI::DrawQuad(std::uint32_t texture, const KernelRect& rect, floa
 }
 
 std::int32_t CGameBattleUI::FindFont(const char* name) { return mUI.TextMeasurer().FindFont(name); }
+
+void CGameBattleUI::SetDrawnObjectTooltip(const char16_t* text) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (battle && battle->mCurrentUIObject) battle->mCurrentUIObject->SetTooltipText(text ? text : u"", 0);
+}
+
+void CGameBattleUI::SetDrawnObjectTexture(const char* folder, const char* name, std::uint32_t colour) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (battle && battle->mCurrentUIObject) ApplyDrawnObjectTexture(*battle->mCurrentUIObject, folder, name, colour);
+}
 
 void CGameBattleUI::AddTooltipRegion(const KernelRect& area, const char16_t* tooltip, std::uint8_t id) {
   mRegions.AddRegion(area.left, area.top, area.right - area.left, area.bottom - area.top, id, tooltip);
@@ -173,6 +195,7 @@ CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock,
       mClock(clock),
       mAssets(ui),
       mUI(ui),
+      mInput(&mPresenter),
       mGame(game),
       mSfxWorld(game),
       mChannels(sound),
@@ -197,6 +220,10 @@ void CGameBattleSeams::AttachBattle(CBattleDisplay* battle, CKString* scriptText
     passes->SetLightsFunction([&game](const CLightingSettings& lights) { game.ApplySceneLights(lights); });
     passes->SetMovieCapture([&game] { return game.IsCapturing(); });
     passes->EffectMarkers().SetMeshes([this](std::uint32_t anim) { return mAssets.GetBattleMesh(anim); });
+  }
+  if (CBattleViewInput* input = mPresenter.Input()) {
+    CUITooltipRegions& regions = mUI.Regions();
+    input->Bar().inScriptArea = [&regions](std::int32_t x, std::int32_t y) { return regions.HitTest(x, y, nullptr); };
   }
 }
 

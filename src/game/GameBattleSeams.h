@@ -57,10 +57,15 @@ class CGameBattleClock final : public CBattleClock {
 // Held keys and pressed edges of the shell's key table; messages are the battle view's.
 class CGameBattleInput final : public CBattleInput {
  public:
-  bool HandleKeyboard(std::uint32_t, UIWParam, UILParam) override { return false; }
-  bool HandleMouse(std::uint32_t, std::int32_t, std::int32_t, UIWParam, UILParam) override { return false; }
+  // The messages go to the presenter's input handlers (none without a presenter).
+  explicit CGameBattleInput(CBattleViewPresenter* presenter = nullptr) : mPresenter(presenter) {}
+  bool HandleKeyboard(std::uint32_t message, UIWParam wParam, UILParam lParam) override;
+  bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam lParam) override;
   bool IsKeyDown(std::int32_t key) override;
   bool WasKeyPressed(std::int32_t key) override;
+
+ private:
+  CBattleViewPresenter* mPresenter;
 };
 
 class CGameBattleUI final : public CBattleUI {
@@ -88,8 +93,9 @@ class CGameBattleUI final : public CBattleUI {
   CUITooltipRegions& Regions() { return mRegions; }
   // A font of the UI by name (font 0 when there is none).
   std::int32_t FindFont(const char* name);
-  void SetDrawnObjectTooltip(const char16_t*) override {}
-  void SetDrawnObjectTexture(const char*, const char*, std::uint32_t) override {}
+  // On the battle's current UI object (an order button while its hooks run).
+  void SetDrawnObjectTooltip(const char16_t* text) override;
+  void SetDrawnObjectTexture(const char* folder, const char* name, std::uint32_t colour) override;
   void AddLogLine(const char*, const char*) override {}
   void AddTileQuad(std::uint32_t, std::int32_t, std::int32_t, std::int32_t, float, float, float, float,
                    std::uint32_t) override {}

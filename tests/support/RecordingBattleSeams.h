@@ -356,12 +356,17 @@ class CRecordingBattleInput : public CBattleInput {
  public:
   bool HandleKeyboard(std::uint32_t message, UIWParam wParam, UILParam) override {
     keyMessages.push_back({message, wParam});
+    if (onKeyboard) return onKeyboard(message, wParam);
     return takeInput;
   }
-  bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam, UILParam) override {
+  bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam) override {
     mouseMessages.push_back({message, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)});
+    if (onMouse) return onMouse(message, x, y, wParam);
     return takeInput;
   }
+  // Where the messages go on to when set (the window's input handlers under test).
+  std::function<bool(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam)> onMouse;
+  std::function<bool(std::uint32_t message, UIWParam wParam)> onKeyboard;
   bool IsKeyDown(std::int32_t key) override { return held.count(key) != 0; }
   bool WasKeyPressed(std::int32_t key) override { return pressed.count(key) != 0; }
   std::vector<std::vector<std::uint32_t>> keyMessages;    // message, key

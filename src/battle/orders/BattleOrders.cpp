@@ -15,6 +15,7 @@
 #include "world/map/BattleMap.h"
 #include "world/units/Unit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kUnitOrderPrefix = "UNIT_";
 constexpr const char* kTileOrderPrefix = "TILE_";
 constexpr const char* kAllOrderPrefix = "ALL_";
+constexpr const char* kBonusOrderPrefix = "BONUS_";
 
 // The companion that checks an order: "CHECK_" or, in deployment, "DEPLOYCHECK_" and the name.
 std::string CheckName(const char* function, bool deployment) {
@@ -68,13 +70,21 @@ std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, s
     std::int32_t checkFunction = script->FindFunction(check.c_str(), paramCount);
     std::int32_t result = -2;
     std::int32_t value = 0;
+    std::int32_t priority = 0;
+    // The choices before these took the first buttons: a pass for the room left starts after them.
+    const std::uint32_t slot = static_cast<std::uint32_t>(choices.size()) +
+                               (maximum < MAX_ORDER_CHOICES ? MAX_ORDER_CHOICES - maximum : 0);
     if (checkFunction >= 0) {
       const TScriptNamedValue values[] = {
           {"TILEX", targetX}, {"TILEY", targetY}, {"UNIT", targetUnit}, {"ME", me}, {"", 0}};
       mIconMask = 0;
+      mIconPriority = 0;
+      mCurrentUIObject = slot < MAX_ORDER_CHOICES ? mOrderButtons[slot] : nullptr;
       CSyncSeedGuard guard("CHECK_");
       result = script->CallFunctionNamedAt(checkFunction, values);
+      mCurrentUIObject = nullptr;
       value = mIconMask;
+      priority = mIconPriority;
     } else if (!deployment) {
       KernelFatalErrorF("Failed to find function %s", check.c_str());
     }
@@ -86,6 +96,8 @@ std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, s
     choice.kind = kind;
     choice.owner = owner;
     choice.value = value;
+    choice.priority = priority;
+    choice.slot = slot;
     choice.enabled = result >= 0 && result <= limit;
     const char* shortName = name + prefixLength;
     if (result >= 0) {
@@ -105,6 +117,34 @@ void CBattleDisplay::BuildUnitOrderChoices(std::int32_t targetX, std::int32_t ta
   mOrderChoices.clear();
   mTargetX = targetX;
   mTargetY = targetY;
+  AppendUnitOrderChoices(targetX, targetY);
+  SortOrderChoices();
+}
+
+void CBattleDisplay::OfferOrders(std::int32_t x, std::int32_t y) {
+  mOrderChoices.clear();
+  mSingleClick = 0;
+  // The checks leave their icon mask behind; what the player points at must not change it.
+  const std::uint8_t savedMask = mIconMask;
+  if (GetSelectedUnit()) {
+    mSelectedBonus = -1;
+    AppendUnitOrderChoices(x, y);
+  } else if (mSelectedBonus >= 0 && mSideToMove >= 0 && mSideToMove < static_cast<std::int32_t>(MAX_BATTLE_SIDES) &&
+             mSelectedBonus < static_cast<std::int32_t>(mBonusScriptCount[mSideToMove])) {
+    mOrderChoices = BuildOrderChoices(ORDER_KIND_BONUS, mSideToMove << 8 | mSelectedBonus, BONUS_ORDER_POINTS,
+                                      mBonusScripts[mSideToMove][mSelectedBonus], kBonusOrderPrefix,
+                                      TargetTileUnit(x, y), x, y, MAX_ORDER_CHOICES);
+  }
+  mIconMask = savedMask;
+  SortOrderChoices();
+}
+
+void CBattleDisplay::SortOrderChoices() {
+  std::stable_sort(mOrderChoices.begin(), mOrderChoices.end(),
+                   [](const TOrderChoice& a, const TOrderChoice& b) { return a.priority > b.priority; });
+}
+
+void CBattleDisplay::AppendUnitOrderChoices(std::int32_t targetX, std::int32_t targetY) {
   CUnit* unit = GetSelectedUnit();
   if (!unit || !unit->mScript || unit->mDead || unit->mCannotControl || !mMap || !mMap->IsOnMap(targetX, targetY))
     return;

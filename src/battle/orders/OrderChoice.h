@@ -11,6 +11,8 @@ struct TOrderChoice {
   std::int32_t kind = 0;      // ORDER_KIND_UNIT or ORDER_KIND_BONUS
   std::int32_t owner = 0;     // unit id, or side << 8 | bonus script index
   std::int32_t value = 0;     // the order value the CHECK_ FUNCTION left
+  std::uint32_t slot = 0;     // the order button its check ran on (the current UI object then)
+  std::int32_t priority = 0;  // the icon priority the CHECK_ FUNCTION set (0 none); higher stands first
   bool enabled = false;       // 0 <= result <= limit
   std::string label;          // "NAME (result/limit)", or the bare name for -1
 };

@@ -1,0 +1,334 @@
+#include "battleview/input/BattleMouse.h"
+
+#include "battle/BattleDisplay.h"
+#include "battle/SyncSeedGuard.h"
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleView.h"
+#include "battle/seams/ForceControl.h"
+#include "battleview/input/BattleOrderBar.h"
+#include "data/Tweak.h"
+#include "platform/win/WinMessages.h"
+#include "ui/UIClock.h"
+#include "ui/UIManager.h"
+#include "world/map/BattleMap.h"
+#include "world/units/Unit.h"
+
+#include <algorithm>
+
+namespace {
+
+// The playable area lies inside a band of this many tiles round the map.
+constexpr std::int32_t kBorderBand = 16;
+constexpr float kTileSize = 32.0f;
+
+CForceControlPanel* ForcePanel() {
+  CUIManager* manager = GetUIManager();
+  return dynamic_cast<CForceControlPanel*>(manager ? manager->FindObject("ForceControl") : nullptr);
+}
+
+}  // namespace
+
+bool PickTerrainPoint(const CBattleMap& map, const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y,
+                      std::int32_t w, std::int32_t h, float (&hit)[3]) {
+  // The ray through the pixel: the projection's scales undone in view space, then turned into
+  // the world by the view's axes (its columns), from the eye.
+  if (camera.projection[0][0] == 0.0f || camera.projection[1][1] == 0.0f || w <= 0 || h <= 0) return false;
+  const float vx = (2.0f * static_cast<float>(x) / static_cast<float>(w) - 1.0f) / camera.projection[0][0];
+  const float vy = (1.0f - 2.0f * static_cast<float>(y) / static_cast<float>(h)) / camera.projection[1][1];
+  float direction[3];
+  for (int i = 0; i < 3; ++i) direction[i] = vx * camera.view[i][0] + vy * camera.view[i][1] + camera.view[i][2];
+  const float origin[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
+
+  // The ray's shadow on the ground in tile units (u east, v south), walked cell by cell: a
+  // triangle of a tile lies over that tile, so the cells the shadow crosses, in order, hold
+  // every triangle the ray can meet, the nearest first.
+  const std::int32_t width = map.GetWidth(), height = map.GetHeight();
+  const float p[2] = {origin[0] / kTileSize, -origin[2] / kTileSize};
+  const float d[2] = {direction[0] / kTileSize, -direction[2] / kTileSize};
+  const float size[2] = {static_cast<float>(width), static_cast<float>(height)};
+  float enter = 0.0f, leave = 1e30f;
+  for (int a = 0; a < 2; ++a) {
+    if (d[a] == 0.0f) {
+      if (p[a] < 0.0f || p[a] >= size[a]) return false;
+      continue;
+    }
+    float t0 = (0.0f - p[a]) / d[a], t1 = (size[a] - p[a]) / d[a];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+  }
+  if (enter > leave) return false;
+  std::int32_t cell[2], step[2];
+  float next[2], delta[2];
+  for (int a = 0; a < 2; ++a) {
+    const float at = p[a] + d[a] * enter;
+    const std::int32_t limit = a == 0 ? width - 1 : height - 1;
+    cell[a] = std::clamp(static_cast<std::int32_t>(at < 0.0f ? -1.0f : at), 0, limit);
+    step[a] = d[a] > 0.0f ? 1 : -1;
+    const float boundary = static_cast<float>(d[a] > 0.0f ? cell[a] + 1 : cell[a]);
+    next[a] = d[a] != 0.0f ? (boundary - p[a]) / d[a] : 1e30f;
+    delta[a] = d[a] != 0.0f ? 1.0f / (d[a] > 0.0f ? d[a] : -d[a]) : 1e30f;
+  }
+  for (std::int32_t walked = 0; walked <= width + height; ++walked) {
+    if (cell[0] < 0 || cell[0] >= width || cell[1] < 0 || cell[1] >= height) return false;
+    if (map.PickTerrain(origin, direction, cell[0], cell[1], cell[0], cell[1], hit)) return true;
+    const int a = next[0] < next[1] ? 0 : 1;
+    if (next[a] >= leave) return false;
+    cell[a] += step[a];
+    next[a] += delta[a];
+  }
+  return false;
+}
+
+float WheelZoomStep(std::int32_t delta) {
+  float step = static_cast<float>(delta) * -0.002f;
+  if (step < 0.2f && step > -0.2f) step = step > 0.0f ? 0.2f : -0.2f;
+  return step;
+}
+
+CBattleMouse::CBattleMouse(CBattleDisplay& battle, CBattleOrderBar& bar) : mBattle(battle), mBar(bar) {}
+
+void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
+  mMouseX = x;
+  mMouseY = y;
+  std::int32_t(&hover)[2] = mBattle.mPointerTile;
+  hover[0] = hover[1] = -1;
+  mHoverWorld[0] = mHoverWorld[1] = -1.0f;
+  const CBattleMap* map = mBattle.GetMap();
+  std::int32_t mx = 0, my = 0;
+  if (!map || (minimapTile && minimapTile(x, y, mx, my))) return;
+
+  TBattleCameraFrame frame;
+  mBattle.View().GetCameraFrame(frame);
+  float hit[3] = {};
+  if (!PickTerrainPoint(*map, frame, x, y, UIScreenWidth(), UIScreenHeight(), hit)) return;
+
+  const std::int32_t tx = static_cast<std::int32_t>(hit[0]) / static_cast<std::int32_t>(kTileSize);
+  const std::int32_t ty = -(static_cast<std::int32_t>(hit[2]) / static_cast<std::int32_t>(kTileSize));
+  const bool playable = tx >= kBorderBand && tx <= map->GetWidth() - 1 - kBorderBand && ty >= kBorderBand &&
+                        ty <= map->GetHeight() - 1 - kBorderBand;
+  const bool onMap = tx >= 0 && tx < map->GetWidth() && ty >= 0 && ty < map->GetHeight();
+  if (!playable && !(mBattle.mEditorMode && onMap)) return;
+  hover[0] = tx;
+  hover[1] = ty;
+  std::copy(hit, hit + 3, mHoverWorld);
+}
+
+bool CBattleMouse::HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, std::uint32_t wParam) {
+  mHasPosition = true;
+  switch (message) {
+    case WM_MOUSEMOVE:
+      UpdateHoverTile(x, y);
+      Move(x, y);
+      break;
+    case WM_LBUTTONDOWN:
+      UpdateHoverTile(x, y);
+      LeftDown(x, y);
+      break;
+    case WM_LBUTTONUP:
+      UpdateHoverTile(x, y);
+      LeftUp(x, y);
+      break;
+    case WM_RBUTTONDOWN:
+      UpdateHoverTile(x, y);
+      RightDown();
+      break;
+    case WM_RBUTTONUP:
+      UpdateHoverTile(x, y);
+      RightUp();
+      break;
+    case WM_MOUSEWHEEL: {
+      if (gTweak[TWEAK_DISABLE_MOUSE_ZOOM]) break;
+      CUIManager* manager = GetUIManager();
+      const float frameMs = manager ? static_cast<float>(manager->Frame().frameLength) : 33.0f;
+      const std::int32_t delta = static_cast<std::int16_t>(wParam >> 16);
+      mBattle.ZoomCamera(WheelZoomStep(delta) * frameMs / 33.0f);
+      break;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
+  const std::int32_t* hover = mBattle.mPointerTile;
+  if (mPendingDrag >= 0 && (hover[0] != mDragOrigin[0] || hover[1] != mDragOrigin[1])) {
+    mBattle.SetCurrentSelectedUnit(mPendingDrag % 1000);
+    mDrag = mPendingDrag;
+    mPendingDrag = -1;
+  }
+  if (mDrag >= 0) {
+    if (hover[0] >= 0) mBattle.PlaceDeployingUnit(mDrag, hover[0], hover[1]);
+    return;
+  }
+  std::int32_t tx = 0, ty = 0;
+  if (mMinimapDrag && !mBattle.IsInputBlocked() && minimapTile && minimapTile(x, y, tx, ty)) {
+    mBattle.mCameraTarget[0] = static_cast<float>(tx) + 0.5f;
+    mBattle.mCameraTarget[1] = static_cast<float>(ty) + 0.5f;
+  }
+}
+
+std::int32_t CBattleMouse::OwnUnitUnderMouse() {
+  const std::int32_t x = mBattle.mPointerTile[0], y = mBattle.mPointerTile[1];
+  const CBattleMap* map = mBattle.GetMap();
+  if (!map || !map->IsOnMap(x, y)) return -1;
+  const MapTile& tile = map->GetTile(x, y);
+  const CUnit* unit = tile.unit;
+  if (!unit) return -1;
+  const bool seen = unit->mForceVisible || ((tile.sight >> (8 * mBattle.mSideToMove)) & 0xFF) == 1;
+  if (!seen || unit->mDead || unit->mSide != mBattle.mSideToMove || !mBattle.IsLocalCoopOwner(unit->mTeam)) return -1;
+  return unit->GetId();
+}
+
+void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
+  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
+  if (mBattle.mEditorMode) {
+    std::int32_t tx = 0, ty = 0;
+    if (minimapTile && minimapTile(x, y, tx, ty)) {
+      mBattle.mCameraTarget[0] = static_cast<float>(tx) + 0.5f;
+      mBattle.mCameraTarget[1] = static_cast<float>(ty) + 0.5f;
+      return;
+    }
+    if (editorClick) {
+      editorClick(WM_LBUTTONDOWN, mBattle.mPointerTile[0], mBattle.mPointerTile[1],
+                  mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
+    }
+    return;
+  }
+  if (mBattle.IsInputBlocked()) return;
+  std::int32_t tx = 0, ty = 0;
+  if (minimapTile && minimapTile(x, y, tx, ty)) {
+    mBattle.mTargetX = -1;
+    mMinimapDrag = true;
+    mBattle.mCameraTarget[0] = static_cast<float>(tx) + 0.5f;
+    mBattle.mCameraTarget[1] = static_cast<float>(ty) + 0.5f;
+    return;
+  }
+  if (mBattle.mPhase == BATTLE_PHASE_DEPLOYMENT) {
+    const std::int32_t unit = OwnUnitUnderMouse();
+    if (unit >= 0) {
+      mPendingDrag = unit;
+      mDragOrigin[0] = mBattle.mPointerTile[0];
+      mDragOrigin[1] = mBattle.mPointerTile[1];
+    }
+  }
+  mLeftPressed = true;
+  CUIManager* manager = GetUIManager();
+  CUIClock* clock = manager ? manager->GetContext().clock : nullptr;
+  mLeftPressTime = clock ? clock->GetTimeMs() : 0;
+}
+
+void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
+  const std::int32_t* hover = mBattle.mPointerTile;
+  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) {
+    if (ChooseHoveredTemplate()) ForcePanel()->Buy(hover[0], hover[1]);
+    return;
+  }
+  if (mBattle.mEditorMode) {
+    if (editorClick) editorClick(WM_LBUTTONUP, hover[0], hover[1], mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
+  } else if (mDrag < 0 && mLeftPressed && hover[0] >= 0 && !mBattle.BlockClickCallback(0, x, y)) {
+    const bool targeted = mBattle.mTargetX >= 0;
+    if (mBattle.GetControlMode() == 0) {
+      if (!ScriptsTakeClick()) SelectClick();
+    } else if (mBattle.mSelectedBonus >= 0) {
+      OrderClick();
+    } else if (!ScriptsTakeClick()) {
+      if (!mBattle.GetSelectedUnit() || mBattle.mOrderChoices.empty() ||
+          (targeted && mBattle.mTargetX == hover[0] && mBattle.mTargetY == hover[1])) {
+        SelectClick();
+      } else if (targeted) {
+        ClearTarget();
+      } else {
+        OrderClick();
+      }
+    }
+  }
+  mLeftPressTime = 0;
+  mLeftPressed = false;
+  mMinimapDrag = false;
+  mPendingDrag = mDrag = -1;
+}
+
+void CBattleMouse::RightDown() {
+  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
+  mLeftPressed = false;
+  mLeftPressTime = 0;
+  if (mBattle.mEditorMode) {
+    if (editorClick) {
+      editorClick(WM_RBUTTONDOWN, mBattle.mPointerTile[0], mBattle.mPointerTile[1],
+                  mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
+    }
+    return;
+  }
+  if (mBattle.IsInputBlocked()) return;
+  if (mBattle.GetControlMode() == 0) {
+    OrderClick();
+  } else if (mBattle.mSelectedBonus >= 0 || mBattle.mTargetX >= 0) {
+    ClearTarget();
+  } else {
+    mBattle.SetCurrentSelectedUnit(-1);
+  }
+}
+
+void CBattleMouse::RightUp() {
+  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && ChooseHoveredTemplate()) ForcePanel()->Sell();
+}
+
+bool CBattleMouse::ChooseHoveredTemplate() {
+  const std::int32_t* hover = mBattle.mPointerTile;
+  const CBattleMap* map = mBattle.GetMap();
+  CForceControlPanel* panel = ForcePanel();
+  if (!panel || !map || !map->IsOnMap(hover[0], hover[1])) return false;
+  const CUnit* unit = map->GetTile(hover[0], hover[1]).unit;
+  if (!unit) return false;
+  panel->SelectTemplate(unit->mSquadTemplate);
+  return true;
+}
+
+void CBattleMouse::OrderClick() {
+  const std::vector<TOrderChoice>& choices = mBattle.mOrderChoices;
+  if (choices.size() == 1 && mBattle.mSingleClick) {
+    if (!choices[0].enabled) return;
+    mBattle.mTargetX = mBattle.mPointerTile[0];
+    mBattle.mTargetY = mBattle.mPointerTile[1];
+    mBattle.IssueOrder(0);
+    ClearTarget();
+    return;
+  }
+  if (choices.empty()) return;
+  if (mBattle.mTargetX < 0) {
+    mBattle.mTargetX = mBattle.mPointerTile[0];
+    mBattle.mTargetY = mBattle.mPointerTile[1];
+    mBar.SetMenuPosition(mMouseX, mMouseY);
+  } else {
+    ClearTarget();
+  }
+}
+
+void CBattleMouse::SelectClick() {
+  const std::int32_t unit = OwnUnitUnderMouse();
+  if (unit >= 0) {
+    ClearTarget();
+    // The selection is the unit's index within its side, never its id.
+    mBattle.SetCurrentSelectedUnit(unit % 1000);
+    return;
+  }
+  if (mBattle.GetControlMode() == 0 && mBattle.mTargetX >= 0) {
+    ClearTarget();
+    return;
+  }
+  mBattle.SetCurrentSelectedUnit(-1);
+  ClearTarget();
+}
+
+bool CBattleMouse::ScriptsTakeClick() {
+  const TScriptNamedValue values[] = {
+      {"ACTION", 0}, {"TILEX", mBattle.mPointerTile[0]}, {"TILEY", mBattle.mPointerTile[1]}, {"", 0}};
+  CSyncSeedGuard guard("MOUSE_CLICK_HANDLER");
+  const bool taken = mBattle.CallScriptFunction("MOUSE_CLICK_HANDLER", mBattle.mHelpersScript, values) != 0;
+  if (debugScript) mBattle.CallScriptFunction("DEBUG_MOUSE_CLICK_HANDLER", debugScript, values);
+  return taken;
+}
+
+void CBattleMouse::ClearTarget() { mBattle.mTargetX = mBattle.mTargetY = -1; }

@@ -1,0 +1,325 @@
+#include "battleview/input/InputFixture.h"
+
+#include "data/Tweak.h"
+#include "support/TestForcePanel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using inputtest::InputFixture;
+
+std::string MouseFn(const std::string& head, const std::string& body) {
+  return "FUNCTION " + head + "\n{\n" + body + "}\n";
+}
+
+// GO costs TILEX - 30 (hidden below 29, and on row 40); the single-click order ONE is offered
+// only on row 40; HOLD only on row 20, where the walkers stand.
+const std::string kMouseScript =
+    MouseFn("STARTTURN(ME)", "RETURN 0\n") +
+    MouseFn("TILE_GO(TILEX, TILEY, ME)", "Log(\"go\", TILEX, TILEY, ME)\nRETURN 0\n") +
+    MouseFn("CHECK_TILE_GO(TILEX, TILEY, UNIT, ME)", "IF (TILEY == 40)\n{\nRETURN -2\n}\nRETURN TILEX - 30\n") +
+    MouseFn("UIBUTTON_TILE_GO(X)", "RETURN 0\n") +
+    MouseFn("ALL_ONE(TILEX, TILEY, ME)", "Log(\"one\", TILEX, TILEY, ME)\nRETURN 0\n") +
+    MouseFn("CHECK_ALL_ONE(TILEX, TILEY, UNIT, ME)",
+            "IF (TILEY == 40)\n{\nAllowUISingleClick()\nRETURN TILEX - 30\n}\nRETURN -2\n") +
+    MouseFn("UIBUTTON_ALL_ONE(X)", "RETURN 0\n") +
+    MouseFn("ALL_HOLD(ME)", "Log(\"hold\", ME)\nRETURN 0\n") +
+    MouseFn("CHECK_ALL_HOLD(TILEY)", "IF (TILEY == 20)\n{\nRETURN 1\n}\nRETURN -2\n") +
+    MouseFn("UIBUTTON_ALL_HOLD(X)", "RETURN 0\n");
+
+class BattleMouseTest : public InputFixture {
+ protected:
+  BattleMouseTest() {
+    UseScript(kMouseScript);
+    mine = &Ready(0, "WALKER", 20, 20);
+    other = &Ready(0, "WALKER", 22, 20);
+  }
+  void ControlMode(std::int32_t mode) { seams.game.options["ControlMode"] = mode; }
+  // The mouse on the tile, the bar rebuilt for it (a battle tick), then a click there.
+  void TickAndClick(std::int32_t x, std::int32_t y, bool right = false) {
+    Hover(x, y);
+    Tick();
+    ClickTile(x, y, right);
+  }
+  std::vector<std::string> Issued() {
+    battle->ExecutePendingOrders();
+    return Log();
+  }
+
+  CUnit* mine = nullptr;
+  CUnit* other = nullptr;
+};
+
+TEST_F(BattleMouseTest, TheHoveredTileFollowsTheMouseInsideTheBandOrAnywhereInTheEditor) {
+  struct TCase {
+    std::int32_t x, y;
+    bool editor;
+    bool hovered;
+  } cases[] = {{16, 16, false, true}, {47, 47, false, true}, {15, 30, false, false},
+               {30, 48, false, false}, {15, 30, true, true}, {0, 63, true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (c.editor ? " editor" : ""));
+    battle->mEditorMode = c.editor ? 1 : 0;
+    Hover(c.x, c.y);
+    EXPECT_EQ(HoverX(), c.hovered ? c.x : -1);
+    EXPECT_EQ(HoverY(), c.hovered ? c.y : -1);
+  }
+}
+
+TEST_F(BattleMouseTest, ALeftClickSelectsAnOwnSeenLiveUnitByItsIndex) {
+  CUnit& hidden = Made(0, "WALKER", 24, 20);  // not seen by its side
+  CUnit& dead = Ready(0, "WALKER", 26, 20);
+  dead.mDead = 1;
+  CUnit& enemy = Ready(1, "TANK", 28, 20);
+  (void)hidden;
+  (void)enemy;
+  struct TCase {
+    std::int32_t x;
+    std::int32_t selected;
+  } cases[] = {{22, 1}, {20, 0}, {24, -1}, {20, 0}, {26, -1}, {20, 0}, {28, -1}};
+  // Unseen, dead and enemy units are not selected: a click on them drops the selection.
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.x);
+    ClickTile(c.x, 20);
+    EXPECT_EQ(battle->mSelectedUnit, c.selected);
+  }
+  // An empty tile with nothing pending drops the selection (right-button order mode).
+  ClickTile(30, 30);
+  EXPECT_EQ(battle->mSelectedUnit, -1);
+
+  // Side 1 to move: its unit is selected by its index, not its id.
+  battle->mSideToMove = 1;
+  ClickTile(28, 20);
+  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_EQ(battle->GetSelectedUnit(), &enemy);
+}
+
+TEST_F(BattleMouseTest, RightButtonModeTargetsOnTheFirstClickAndTheButtonIssues) {
+  ControlMode(0);
+  battle->SetCurrentSelectedUnit(0);
+  TickAndClick(35, 30, true);
+  EXPECT_EQ(battle->mTargetX, 35);
+  EXPECT_EQ(battle->mTargetY, 30);
+  EXPECT_TRUE(Issued().empty());
+  // A second right click clears the target.
+  TickAndClick(36, 30, true);
+  EXPECT_EQ(battle->mTargetX, -1);
+
+  // Set again; the bar opens at the target and its button issues the order against it.
+  TickAndClick(35, 30, true);
+  Hover(25, 25);
+  Tick();
+  ASSERT_EQ(Bar().Count(), 1);
+  ClickButton(0);
+  EXPECT_EQ(battle->mTargetX, -1);
+  EXPECT_EQ(Issued(), std::vector<std::string>{"go:35,30,0"});
+}
+
+TEST_F(BattleMouseTest, OrderButtonsRightClickIssuesOnlyInRightButtonMode) {
+  struct TCase {
+    std::int32_t mode;
+    bool issued;
+    std::int32_t selected;
+  } cases[] = {{0, true, 0}, {1, false, -1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Log().clear();
+    ControlMode(c.mode);
+    battle->SetCurrentSelectedUnit(0);
+    battle->mTargetX = 35;
+    battle->mTargetY = 30;
+    Hover(35, 30);
+    Tick();
+    ASSERT_EQ(Bar().Count(), 1);
+    ClickButton(0, true);
+    EXPECT_EQ(battle->mTargetX, -1);
+    EXPECT_EQ(battle->mSelectedUnit, c.selected);
+    EXPECT_EQ(Issued().size(), c.issued ? 1u : 0u);
+  }
+}
+
+TEST_F(BattleMouseTest, ALoneSingleClickOrderIssuesAtOnceWhenEnabled) {
+  for (std::int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    Log().clear();
+    ControlMode(mode);
+    battle->SetCurrentSelectedUnit(0);
+    // ONE costs 5 on (35, 40): one click, no target left behind.
+    TickAndClick(35, 40, mode == 0);
+    EXPECT_EQ(battle->mTargetX, -1);
+    EXPECT_EQ(Issued(), std::vector<std::string>{"one:35,40,0"});
+    // At (29, 40) it costs -1: disabled, the click does nothing.
+    Log().clear();
+    TickAndClick(29, 40, mode == 0);
+    EXPECT_EQ(battle->mTargetX, -1);
+    EXPECT_TRUE(Issued().empty());
+  }
+  // GO did not call AllowUISingleClick: its lone button takes two clicks.
+  ControlMode(1);
+  TickAndClick(35, 30);
+  EXPECT_EQ(battle->mTargetX, 35);
+  EXPECT_TRUE(Issued().empty());
+}
+
+TEST_F(BattleMouseTest, LeftButtonModeSecondClickOnTheTargetSelectsOrDropsAndNeverIssues) {
+  ControlMode(1);
+  // On an own unit's tile (the other walker): the second click selects it.
+  battle->SetCurrentSelectedUnit(0);
+  TickAndClick(22, 20);
+  ASSERT_EQ(battle->mTargetX, 22);
+  TickAndClick(22, 20);
+  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(battle->mTargetX, -1);
+  // On an empty tile: the second click drops the selection.
+  TickAndClick(35, 30);
+  ASSERT_EQ(battle->mTargetX, 35);
+  TickAndClick(35, 30);
+  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(battle->mTargetX, -1);
+  // A click elsewhere while a target is pending only clears it.
+  battle->SetCurrentSelectedUnit(0);
+  TickAndClick(35, 30);
+  TickAndClick(36, 31);
+  EXPECT_EQ(battle->mTargetX, -1);
+  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_TRUE(Issued().empty());
+}
+
+TEST_F(BattleMouseTest, TheHelpersClickHandlerStopsSelectionAndOrdersTheDebugOneNever) {
+  battle->mHelpersScript = Script("HELPERS.BSF",
+                                  MouseFn("MOUSE_CLICK_HANDLER(ACTION, TILEX, TILEY)",
+                                          "Log(\"helper\", ACTION, TILEX, TILEY)\nIF (TILEX == 22)\n{\nRETURN 1\n}\nRETURN 0\n"),
+                                  0x7200);
+  Mouse().debugScript = Script("DEBUG.BSF",
+                               MouseFn("DEBUG_MOUSE_CLICK_HANDLER(ACTION, TILEX, TILEY)",
+                                       "Log(\"debug\", ACTION, TILEX, TILEY)\nRETURN 1\n"),
+                               0x7201);
+  for (std::int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    ControlMode(mode);
+    battle->SetCurrentSelectedUnit(0);
+    Log().clear();
+    TickAndClick(22, 20);  // taken: the other walker is not selected, no target is set
+    EXPECT_EQ(battle->mSelectedUnit, 0);
+    EXPECT_EQ(battle->mTargetX, -1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"helper:0,22,20", "debug:0,22,20"}));
+    TickAndClick(20, 20);  // left to the battle: the walker there is selected again
+    EXPECT_EQ(battle->mSelectedUnit, 0);
+  }
+  battle->mHelpersScript = nullptr;
+}
+
+TEST_F(BattleMouseTest, WheelStepsAreAtLeastAFifthAndScaleWithTheFrame) {
+  EXPECT_FLOAT_EQ(WheelZoomStep(120), -0.24f);
+  EXPECT_FLOAT_EQ(WheelZoomStep(60), -0.2f);
+  EXPECT_FLOAT_EQ(WheelZoomStep(-60), 0.2f);
+  EXPECT_FLOAT_EQ(WheelZoomStep(-240), 0.48f);
+
+  Hover(30, 30);
+  ui.Manager().Frame().frameLength = 66;
+  const float before = battle->mCameraZoom;
+  Wheel(1);
+  const float oneNotch = battle->mCameraZoom - before;
+  battle->mCameraZoom = before;
+  battle->ZoomCamera(-0.48f);
+  EXPECT_FLOAT_EQ(oneNotch, battle->mCameraZoom - before);
+  battle->mCameraZoom = before;
+  gTweak.Set(TWEAK_DISABLE_MOUSE_ZOOM, 1);
+  Wheel(1);
+  gTweak.Set(TWEAK_DISABLE_MOUSE_ZOOM, 0);
+  EXPECT_EQ(battle->mCameraZoom, before);
+}
+
+TEST_F(BattleMouseTest, TheMinimapJumpsAndDragsTheCameraWhileTheButtonIsHeld) {
+  // The minimap: the screen's top-left 100 x 100 pixels, a tile every 2 pixels.
+  Mouse().minimapTile = [](std::int32_t x, std::int32_t y, std::int32_t& tx, std::int32_t& ty) {
+    if (x >= 100 || y >= 100) return false;
+    tx = x / 2;
+    ty = y / 2;
+    return true;
+  };
+  battle->mTargetX = battle->mTargetY = 30;
+  MoveTo(40, 60);
+  EXPECT_EQ(HoverX(), -1);  // no map hover over the minimap
+  Button(40, 60, true, false);
+  EXPECT_EQ(battle->mTargetX, -1);
+  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 20.5f);
+  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 30.5f);
+  EXPECT_TRUE(Mouse().IsMinimapDragging());
+  MoveTo(60, 80);
+  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 30.5f);
+  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 40.5f);
+  Button(60, 80, false, false);
+  EXPECT_FALSE(Mouse().IsMinimapDragging());
+  MoveTo(20, 20);
+  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 30.5f);
+}
+
+TEST_F(BattleMouseTest, ADeploymentDragStartsOnlyOffThePressTile) {
+  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  battle->SetCurrentSelectedUnit(1);
+  std::int32_t px = 0, py = 0;
+  Pixel(20, 20, px, py);
+  MoveTo(px, py);
+  Button(px, py, true, false);
+  EXPECT_EQ(Mouse().PendingDragUnit(), mine->GetId());
+  MoveTo(px + 2, py + 2);  // still on the press tile
+  EXPECT_EQ(Mouse().DragUnit(), -1);
+  EXPECT_EQ(battle->mSelectedUnit, 1);
+  Hover(21, 23);
+  EXPECT_EQ(Mouse().DragUnit(), mine->GetId());
+  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_EQ(mine->mTileX, 21);
+  EXPECT_EQ(mine->mTileY, 23);
+  std::int32_t qx = 0, qy = 0;
+  Pixel(21, 23, qx, qy);
+  Button(qx, qy, false, false);
+  EXPECT_EQ(Mouse().DragUnit(), -1);
+  // A plain click selects without moving.
+  ClickTile(22, 20);
+  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(other->mTileX, 22);
+}
+
+TEST_F(BattleMouseTest, ForcePurchaseClicksBuyAndSellTheTemplateAndSelectNothing) {
+  class CRecordingForcePanel : public CTestForcePanel {
+   public:
+    using CTestForcePanel::CTestForcePanel;
+    void SelectTemplate(std::uint32_t squad) override { calls.push_back("select " + std::to_string(squad)); }
+    void Buy(std::int32_t x, std::int32_t y) override {
+      calls.push_back("buy " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void Sell() override { calls.push_back("sell"); }
+    std::vector<std::string> calls;
+  };
+  auto* panel = new CRecordingForcePanel(battle);
+  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  Ready(0, "TANK", 25, 25);
+  ClickTile(25, 25);
+  ClickTile(25, 25, true);
+  ClickTile(30, 30);  // no unit there
+  EXPECT_EQ(panel->calls, (std::vector<std::string>{"select " + std::to_string(Template("TANK")), "buy 25,25",
+                                                    "select " + std::to_string(Template("TANK")), "sell"}));
+  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(battle->mTargetX, -1);
+}
+
+TEST_F(BattleMouseTest, EditorClicksGoToTheEditorsTools) {
+  std::vector<std::string> clicks;
+  Mouse().editorClick = [&clicks](std::uint32_t message, std::int32_t x, std::int32_t y, bool ctrl) {
+    clicks.push_back(std::to_string(message) + " " + std::to_string(x) + "," + std::to_string(y) + (ctrl ? " ctrl" : ""));
+  };
+  battle->mEditorMode = 1;
+  ClickTile(10, 12);
+  seams.input.held.insert(BATTLE_KEY_CONTROL);
+  ClickTile(20, 20, true);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"513 10,12", "514 10,12", "516 20,20 ctrl"}));
+  EXPECT_EQ(battle->mSelectedUnit, -1);
+}
+
+}  // namespace
+
