@@ -8,8 +8,10 @@
 // reader, then puts back what the state does not carry: the battle screen's other values,
 // the map's and the combat object's, the turn's store, the visual queues and the trace, the
 // side arena's attribute names, the shared random seed, the runner's seams and the script
-// instances the input made. Where that cannot be exact (a script instance of the set-up is
-// gone, or the state read back is not the state taken) the battle is set up anew.
+// instances the input made. An input refused before any state was read into the battle left
+// the state as it was, and spares the put-back its read. Where that cannot be exact (a script
+// instance of the set-up is gone, or the state read back is not the state taken) the battle
+// is set up anew.
 //
 // A battle set up for a load stands on one map: the scenario's, or a skirmish's that came
 // with a save. The duel keeps one battle per map (the scenario's and the last skirmish's), each
@@ -50,9 +52,10 @@ class CFuzzDuel {
   // kept battle serves (their world data is the same); the one a skirmish's map meets next
   // is preferred.
   void Clean();
-  // The input that took the battle was refused: the battle must be as it was. When the duel
-  // checks its put-backs, a state other than the set-up's is a fatal report, and the same
-  // state spares the next put-back its read.
+  // The input that took the battle was refused: the battle must be as it was. A refusal
+  // before any state was read into the battle spares the next put-back its read. When the
+  // duel checks its put-backs, a state other than the set-up's is a fatal report, and the
+  // same state spares the read as well.
   void Refused();
   // Lets every battle go: the next input meets one set up anew.
   void Drop();
