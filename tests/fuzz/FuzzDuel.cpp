@@ -577,8 +577,12 @@ std::string RunTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t s
 }
 
 std::string RunSaveFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size) {
-  testsupport::ScopedWorkingFolder keep(duel.DataFolder());
   CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN);
+  return RunParsedSave(duel, file);
+}
+
+std::string RunParsedSave(CFuzzDuel& duel, CParserFile& file) {
+  testsupport::ScopedWorkingFolder keep(duel.DataFolder());
   if (file.HasError()) return "unreadable";
   std::string mapPath;
   if (IsSkirmishFile(file)) {
@@ -601,6 +605,17 @@ std::string RunSaveFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t s
   CBattleDisplay& battle = session.Battle();
   for (int frame = 0; frame < kLoadedFrames; ++frame) battle.Update(true, true);
   return "loaded";
+}
+
+bool Rewind(CParserFile& file) {
+  if (file.HasError()) return false;
+  auto rewind = [](CParserChunk& chunk) {
+    chunk.ClearReadFlags();
+    chunk.SetSequential(false);
+  };
+  rewind(*file.GetDefaultChunk());
+  for (std::uint32_t i = 0; i < file.GetChunkCount(); ++i) rewind(*file.GetChunk(static_cast<std::int32_t>(i)));
+  return true;
 }
 
 void Run(CFuzzDuel& duel, const std::function<std::string()>& input) {

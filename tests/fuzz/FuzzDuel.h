@@ -30,6 +30,7 @@
 #include <vector>
 
 class CBattleDisplay;
+class CParserFile;
 
 // What the set-up does before the snapshot: a battle begun with its default forces, or a
 // battle set up for a load (whose file comes with the input).
@@ -109,6 +110,12 @@ std::string RunTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t s
 // from the save through the refusing map reader and the battle set up on it, the battle's
 // sections loaded in the non-fatal mode, then 50 frames of the battle it gave.
 std::string RunSaveFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size);
+// The same on the save parsed (in the non-fatal mode) and read from its first line.
+std::string RunParsedSave(CFuzzDuel& duel, CParserFile& file);
+// Every line of a parsed file unread again and every chunk read from its start, as in the file
+// parsed anew from its bytes; false (nothing done) when a lookup left the file an error, which
+// only parsing anew takes away.
+bool Rewind(CParserFile& file);
 // Runs one input of a target. When the duel checks its put-backs the input runs twice, on the
 // battle put back and on one set up anew, and the runs must end alike (what the input did,
 // the fingerprint of the battle it left and the battle's log lines): a difference is a fatal

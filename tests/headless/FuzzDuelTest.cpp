@@ -11,6 +11,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/GameContext.h"
+#include "data/ParserFile.h"
 #include "kernel/KernelRandom.h"
 #include "world/state/BattleState.h"
 
@@ -18,8 +19,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +189,38 @@ TEST_P(FuzzDuelTest, PutBackBattleHasTheStateOfItsSetUp) {
     duel.Clean();
     EXPECT_EQ(duel.Fingerprint(), duel.SetUpFingerprint()) << "after " << input.name;
   }
+}
+
+// The save target parses each save once: the game's part reads it, then it is rewound for the
+// battle's part. A save read to its last line (its binary lines in the sequential mode) and
+// rewound must load as the same save parsed anew.
+TEST(FuzzDuelRewind, SaveReadThroughAndRewoundLoadsAsParsedAnew) {
+  CFuzzDuel duel(DataRoot(), GAME_MODE_SINGLE, EFuzzDuelStart::Load);
+  auto outcome = [&duel](const std::function<std::string()>& run) {
+    const std::uint32_t takes = duel.Takes();
+    const std::string what = run();
+    return what + "\n" + (duel.Takes() != takes ? duel.Fingerprint() : std::string());
+  };
+  auto readThrough = [](CParserChunk& chunk) {
+    std::unique_ptr<char[]> tags;
+    std::uint32_t count = 0;
+    chunk.GetUnreadTags(tags, count);
+    chunk.SetSequential(true);
+    for (const char* tag = tags.get(); count-- > 0; tag += std::strlen(tag) + 1) chunk.HasTag(tag);
+  };
+  std::uint32_t rewound = 0;
+  for (const TInput& input : Saves()) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.bytes.data());
+    const std::string fresh = outcome([&] { return fuzzduel::RunSaveFile(duel, bytes, input.bytes.size()); });
+    CParserFile file(bytes, input.bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
+    if (file.HasError()) continue;
+    readThrough(*file.GetDefaultChunk());
+    for (std::uint32_t i = 0; i < file.GetChunkCount(); ++i) readThrough(*file.GetChunk(static_cast<std::int32_t>(i)));
+    ASSERT_TRUE(fuzzduel::Rewind(file)) << input.name;
+    ++rewound;
+    EXPECT_EQ(outcome([&] { return fuzzduel::RunParsedSave(duel, file); }), fresh) << input.name;
+  }
+  EXPECT_GE(rewound, 8u);
 }
 
 // The targets' battle binds the slots it reads to the animations of the Duel's data (its
