@@ -130,6 +130,13 @@ const std::vector<TInput>& Saves() {
 
 using TRun = std::function<std::string(CFuzzDuel&, const std::uint8_t*, std::size_t)>;
 
+// What an input did and, when it took the battle, the fingerprint of the battle it left.
+std::string RunOutcome(CFuzzDuel& duel, const std::function<std::string()>& run) {
+  const std::uint32_t takes = duel.Takes();
+  const std::string what = run();
+  return what + "\n" + (duel.Takes() != takes ? duel.Fingerprint() : std::string());
+}
+
 struct TTargetCase {
   const char* name;
   std::int32_t gameMode;
@@ -145,12 +152,10 @@ const TTargetCase kTargets[] = {
 
 class FuzzDuelTest : public ::testing::TestWithParam<TTargetCase> {
  protected:
-  // What the input did and, when it took the battle, the fingerprint of the battle it left.
   static std::string Outcome(CFuzzDuel& duel, const TInput& input) {
-    const std::uint32_t takes = duel.Takes();
-    const std::string what = GetParam().run(duel, reinterpret_cast<const std::uint8_t*>(input.bytes.data()),
-                                            input.bytes.size());
-    return what + "\n" + (duel.Takes() != takes ? duel.Fingerprint() : std::string());
+    return RunOutcome(duel, [&] {
+      return GetParam().run(duel, reinterpret_cast<const std::uint8_t*>(input.bytes.data()), input.bytes.size());
+    });
   }
 };
 
@@ -196,11 +201,6 @@ TEST_P(FuzzDuelTest, PutBackBattleHasTheStateOfItsSetUp) {
 // rewound must load as the same save parsed anew.
 TEST(FuzzDuelRewind, SaveReadThroughAndRewoundLoadsAsParsedAnew) {
   CFuzzDuel duel(DataRoot(), GAME_MODE_SINGLE, EFuzzDuelStart::Load);
-  auto outcome = [&duel](const std::function<std::string()>& run) {
-    const std::uint32_t takes = duel.Takes();
-    const std::string what = run();
-    return what + "\n" + (duel.Takes() != takes ? duel.Fingerprint() : std::string());
-  };
   auto readThrough = [](CParserChunk& chunk) {
     std::unique_ptr<char[]> tags;
     std::uint32_t count = 0;
@@ -211,14 +211,14 @@ TEST(FuzzDuelRewind, SaveReadThroughAndRewoundLoadsAsParsedAnew) {
   std::uint32_t rewound = 0;
   for (const TInput& input : Saves()) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.bytes.data());
-    const std::string fresh = outcome([&] { return fuzzduel::RunSaveFile(duel, bytes, input.bytes.size()); });
+    const std::string fresh = RunOutcome(duel, [&] { return fuzzduel::RunSaveFile(duel, bytes, input.bytes.size()); });
     CParserFile file(bytes, input.bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
     if (file.HasError()) continue;
     readThrough(*file.GetDefaultChunk());
     for (std::uint32_t i = 0; i < file.GetChunkCount(); ++i) readThrough(*file.GetChunk(static_cast<std::int32_t>(i)));
     ASSERT_TRUE(fuzzduel::Rewind(file)) << input.name;
     ++rewound;
-    EXPECT_EQ(outcome([&] { return fuzzduel::RunParsedSave(duel, file); }), fresh) << input.name;
+    EXPECT_EQ(RunOutcome(duel, [&] { return fuzzduel::RunParsedSave(duel, file); }), fresh) << input.name;
   }
   EXPECT_GE(rewound, 8u);
 }
