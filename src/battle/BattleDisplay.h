@@ -539,6 +539,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   BattleState& GetStore() { return *mStore; }
   // Whether WriteBattleState logs the running size after each block.
   bool mLogStateSizes = true;
+  // How many times ReadBattleState was called on this battle: whoever hands the battle a file
+  // tells by it whether a refusal came before any state reached the battle.
+  std::uint32_t mStateReads = 0;
   // The state back from the store, or from the battle's own store when none is given
   // (battle/state/BattleStateReader.cpp): the units relinked (with `withVisuals` their models
   // and scripts made again), their visual chains empty, the tiles' occupants rebuilt, the

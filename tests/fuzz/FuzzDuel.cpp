@@ -278,6 +278,8 @@ struct CFuzzDuel::TKept {
   bool taken = false;
   // The last input was refused and left the state as the set-up's.
   bool stateKept = false;
+  // The battle's count of state reads when it was last handed out.
+  std::uint32_t stateReads = 0;
 };
 
 namespace {
@@ -305,6 +307,7 @@ CHeadlessBattle& CFuzzDuel::Take(const std::string& mapPath) {
   if (!mapPath.empty()) map = FileBytes(mapPath);
   TKept& kept = Ready(map);
   kept.taken = true;
+  kept.stateReads = kept.session->Battle().mStateReads;
   ++mTakes;
   return *kept.session;
 }
@@ -484,10 +487,17 @@ bool CFuzzDuel::PutBack(TKept& kept) {
 }
 
 void CFuzzDuel::Refused() {
-  // Writing the state to compare costs more than reading it back: only a checking run looks.
-  if (!mCurrent || !mCurrent->taken || !mCheck) return;
-  mCurrent->stateKept = StateBytes(mCurrent->session->Battle()) == mCurrent->snapshot->stateBytes;
-  if (!mCurrent->stateKept) KernelFatalError("A refused file changed the battle state", __FILE__, __LINE__);
+  if (!mCurrent || !mCurrent->taken) return;
+  // Refused before any state was read into the battle: the state is still the put-back's.
+  // Most refused files end there, and reading the state back costs more than the rest.
+  const CBattleDisplay& battle = mCurrent->session->Battle();
+  mCurrent->stateKept = battle.mStateReads == mCurrent->stateReads;
+  // Writing the state to compare costs more than reading it back: only a checking run looks,
+  // and spares the read after a refusal that read the battle's own state back, too.
+  if (!mCheck) return;
+  const bool same = StateBytes(mCurrent->session->Battle()) == mCurrent->snapshot->stateBytes;
+  if (!same) KernelFatalError("A refused file changed the battle state", __FILE__, __LINE__);
+  mCurrent->stateKept = true;
 }
 
 void CFuzzDuel::Drop() {
@@ -567,8 +577,12 @@ std::string RunTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t s
 }
 
 std::string RunSaveFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size) {
-  testsupport::ScopedWorkingFolder keep(duel.DataFolder());
   CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN);
+  return RunParsedSave(duel, file);
+}
+
+std::string RunParsedSave(CFuzzDuel& duel, CParserFile& file) {
+  testsupport::ScopedWorkingFolder keep(duel.DataFolder());
   if (file.HasError()) return "unreadable";
   std::string mapPath;
   if (IsSkirmishFile(file)) {
@@ -591,6 +605,17 @@ std::string RunSaveFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t s
   CBattleDisplay& battle = session.Battle();
   for (int frame = 0; frame < kLoadedFrames; ++frame) battle.Update(true, true);
   return "loaded";
+}
+
+bool Rewind(CParserFile& file) {
+  if (file.HasError()) return false;
+  auto rewind = [](CParserChunk& chunk) {
+    chunk.ClearReadFlags();
+    chunk.SetSequential(false);
+  };
+  rewind(*file.GetDefaultChunk());
+  for (std::uint32_t i = 0; i < file.GetChunkCount(); ++i) rewind(*file.GetChunk(static_cast<std::int32_t>(i)));
+  return true;
 }
 
 void Run(CFuzzDuel& duel, const std::function<std::string()>& input) {

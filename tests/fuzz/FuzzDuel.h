@@ -8,8 +8,10 @@
 // reader, then puts back what the state does not carry: the battle screen's other values,
 // the map's and the combat object's, the turn's store, the visual queues and the trace, the
 // side arena's attribute names, the shared random seed, the runner's seams and the script
-// instances the input made. Where that cannot be exact (a script instance of the set-up is
-// gone, or the state read back is not the state taken) the battle is set up anew.
+// instances the input made. An input refused before any state was read into the battle left
+// the state as it was, and spares the put-back its read. Where that cannot be exact (a script
+// instance of the set-up is gone, or the state read back is not the state taken) the battle
+// is set up anew.
 //
 // A battle set up for a load stands on one map: the scenario's, or a skirmish's that came
 // with a save. The duel keeps one battle per map (the scenario's and the last skirmish's), each
@@ -28,6 +30,7 @@
 #include <vector>
 
 class CBattleDisplay;
+class CParserFile;
 
 // What the set-up does before the snapshot: a battle begun with its default forces, or a
 // battle set up for a load (whose file comes with the input).
@@ -50,9 +53,10 @@ class CFuzzDuel {
   // kept battle serves (their world data is the same); the one a skirmish's map meets next
   // is preferred.
   void Clean();
-  // The input that took the battle was refused: the battle must be as it was. When the duel
-  // checks its put-backs, a state other than the set-up's is a fatal report, and the same
-  // state spares the next put-back its read.
+  // The input that took the battle was refused: the battle must be as it was. A refusal
+  // before any state was read into the battle spares the next put-back its read. When the
+  // duel checks its put-backs, a state other than the set-up's is a fatal report, and the
+  // same state spares the read as well.
   void Refused();
   // Lets every battle go: the next input meets one set up anew.
   void Drop();
@@ -106,6 +110,12 @@ std::string RunTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t s
 // from the save through the refusing map reader and the battle set up on it, the battle's
 // sections loaded in the non-fatal mode, then 50 frames of the battle it gave.
 std::string RunSaveFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size);
+// The same on the save parsed (in the non-fatal mode) and read from its first line.
+std::string RunParsedSave(CFuzzDuel& duel, CParserFile& file);
+// Every line of a parsed file unread again and every chunk read from its start, as in the file
+// parsed anew from its bytes; false (nothing done) when a lookup left the file an error, which
+// only parsing anew takes away.
+bool Rewind(CParserFile& file);
 // Runs one input of a target. When the duel checks its put-backs the input runs twice, on the
 // battle put back and on one set up anew, and the runs must end alike (what the input did,
 // the fingerprint of the battle it left and the battle's log lines): a difference is a fatal

@@ -13,6 +13,7 @@
 #include "game/SavedGame.h"
 
 #include <cstdint>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CFuzzDuel* duel = new CFuzzDuel(fuzzduel::DataFolder(), GAME_MODE_SINGLE, EFuzzDuelStart::Load);
@@ -20,14 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CCampaign* campaign = fuzzcampaign::Make(fuzzsupport::FreshDir("CAMPAIGN"),
                                                   reinterpret_cast<const uint8_t*>(kCampaign), sizeof kCampaign - 1)
                                    .release();
+  CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN);
+  const bool unreadable = file.HasError();
   {
-    CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN);
     CSavedGame saved;
     if (saved.Read(file) && saved.header.campaign[0] && !IsSavedCampaignPathSafe(saved.header.campaign))
       fuzzsupport::Fault("an unsafe campaign path was taken");
     campaign->ReadSave(file);
     fuzzcampaign::CheckSaveReadsBack(*campaign);
   }
-  fuzzduel::Run(*duel, [&] { return fuzzduel::RunSaveFile(*duel, data, size); });
+  // The battle's part reads the file again from its first line: rewound, not parsed anew (the
+  // parse costs more than the rest of a refused save). A checking run's second pass parses it
+  // anew, so that a rewind short of a fresh parse shows as a difference.
+  bool first = true;
+  fuzzduel::Run(*duel, [&] {
+    if (std::exchange(first, false) && (unreadable || fuzzduel::Rewind(file))) return fuzzduel::RunParsedSave(*duel, file);
+    return fuzzduel::RunSaveFile(*duel, data, size);
+  });
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/GameContext.h"
+#include "data/ParserFile.h"
 #include "kernel/KernelRandom.h"
 #include "world/state/BattleState.h"
 
@@ -18,8 +19,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +130,13 @@ const std::vector<TInput>& Saves() {
 
 using TRun = std::function<std::string(CFuzzDuel&, const std::uint8_t*, std::size_t)>;
 
+// What an input did and, when it took the battle, the fingerprint of the battle it left.
+std::string RunOutcome(CFuzzDuel& duel, const std::function<std::string()>& run) {
+  const std::uint32_t takes = duel.Takes();
+  const std::string what = run();
+  return what + "\n" + (duel.Takes() != takes ? duel.Fingerprint() : std::string());
+}
+
 struct TTargetCase {
   const char* name;
   std::int32_t gameMode;
@@ -142,12 +152,10 @@ const TTargetCase kTargets[] = {
 
 class FuzzDuelTest : public ::testing::TestWithParam<TTargetCase> {
  protected:
-  // What the input did and, when it took the battle, the fingerprint of the battle it left.
   static std::string Outcome(CFuzzDuel& duel, const TInput& input) {
-    const std::uint32_t takes = duel.Takes();
-    const std::string what = GetParam().run(duel, reinterpret_cast<const std::uint8_t*>(input.bytes.data()),
-                                            input.bytes.size());
-    return what + "\n" + (duel.Takes() != takes ? duel.Fingerprint() : std::string());
+    return RunOutcome(duel, [&] {
+      return GetParam().run(duel, reinterpret_cast<const std::uint8_t*>(input.bytes.data()), input.bytes.size());
+    });
   }
 };
 
@@ -186,6 +194,33 @@ TEST_P(FuzzDuelTest, PutBackBattleHasTheStateOfItsSetUp) {
     duel.Clean();
     EXPECT_EQ(duel.Fingerprint(), duel.SetUpFingerprint()) << "after " << input.name;
   }
+}
+
+// The save target parses each save once: the game's part reads it, then it is rewound for the
+// battle's part. A save read to its last line (its binary lines in the sequential mode) and
+// rewound must load as the same save parsed anew.
+TEST(FuzzDuelRewind, SaveReadThroughAndRewoundLoadsAsParsedAnew) {
+  CFuzzDuel duel(DataRoot(), GAME_MODE_SINGLE, EFuzzDuelStart::Load);
+  auto readThrough = [](CParserChunk& chunk) {
+    std::unique_ptr<char[]> tags;
+    std::uint32_t count = 0;
+    chunk.GetUnreadTags(tags, count);
+    chunk.SetSequential(true);
+    for (const char* tag = tags.get(); count-- > 0; tag += std::strlen(tag) + 1) chunk.HasTag(tag);
+  };
+  std::uint32_t rewound = 0;
+  for (const TInput& input : Saves()) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.bytes.data());
+    const std::string fresh = RunOutcome(duel, [&] { return fuzzduel::RunSaveFile(duel, bytes, input.bytes.size()); });
+    CParserFile file(bytes, input.bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
+    if (file.HasError()) continue;
+    readThrough(*file.GetDefaultChunk());
+    for (std::uint32_t i = 0; i < file.GetChunkCount(); ++i) readThrough(*file.GetChunk(static_cast<std::int32_t>(i)));
+    ASSERT_TRUE(fuzzduel::Rewind(file)) << input.name;
+    ++rewound;
+    EXPECT_EQ(RunOutcome(duel, [&] { return fuzzduel::RunParsedSave(duel, file); }), fresh) << input.name;
+  }
+  EXPECT_GE(rewound, 8u);
 }
 
 // The targets' battle binds the slots it reads to the animations of the Duel's data (its

@@ -103,6 +103,7 @@ std::int32_t ScriptFunction(const CUnit& unit, std::int32_t index) {
 }  // namespace
 
 bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
+  ++mStateReads;
   BattleState& store = source ? *source : *mStore;
   if (store.GetVersion() != BATTLE_STATE_VERSION) {
     KernelWarning("Battle state of version %u: only version %u is read", store.GetVersion(), BATTLE_STATE_VERSION);
