@@ -539,12 +539,17 @@ class CBattleMap {
   };
   std::vector<TSightFan> mSightFans;
   const TSightFan& SightFan(std::int32_t range);
-  // Through one sweep: the lines still open and asked for (each points at the next such
-  // line at or after it), and the side of the line of a grazed corner of each, carried from a
-  // corner's side tile to the tile after it.
-  std::vector<std::uint32_t> mFanNext;
+  // Through one sweep: the lines still open and asked for (a bit each), and the side of the
+  // line of a grazed corner of each, carried from a corner's side tile to the tile after it.
+  // The trace's height state at each depth of the walk.
+  struct TSightFanState {
+    std::int32_t horizon, lowest, highest, sideHeight;
+    std::uint8_t cornerMode;   // as in TSightTrace
+    std::uint8_t sideTested;   // a side tile that tested lines, for the tile after it
+  };
+  std::vector<std::uint64_t> mFanOpen;
   std::vector<std::int32_t> mFanSideSign;
-  std::vector<TSightTrace> mFanState;
+  std::vector<TSightFanState> mFanState;
   // The whole map's window, filled by BeginSightPass and good until EndSightPass.
   std::vector<std::int32_t> mPassWindow;
   // Through a pass, each side's sight byte of every tile as a sweep finds it (1 for a

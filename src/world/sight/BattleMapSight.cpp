@@ -6,8 +6,8 @@
 
 #include "world/map/BattleMap.h"
 #include "world/BattleContext.h"
+#include "world/sight/SightEdgeCrossing.h"
 
-#include "kernel/KernelGeometry.h"
 #include "world/combat/Combat.h"
 #include "world/content/ObjectManager.h"
 #include "world/units/SquadTemplate.h"
@@ -109,31 +109,37 @@ struct TraceWalk {
   std::int32_t dx, dy, count, stepX, stepY, error;
 };
 
-// The heights of a tile the line passes, `hC` its height: they raise the horizon or the
-// lowest and highest ground seen. True when the tile lies below the horizon (never for the
-// side tile of a corner, whose height is only kept for the tile after it).
-[[gnu::always_inline]] inline bool PassHeights(TSightTrace& t, std::int32_t hC) {
-  std::int32_t hS = t.sourceHeight;
-  if (t.lowest == kNoHeight) {
-    t.lowest = t.highest = hS;
-    t.horizon = kNoHeight;
-  }
-  std::int32_t low = hC, high = hC;
-  if (t.cornerMode == 2) {
-    t.sideHeight = hC;   // compared with the tile after the corner
-    return false;
-  }
-  if (t.cornerMode == 1) {
-    low = std::min(hC, t.sideHeight);
-    high = std::max(hC, t.sideHeight);
-    t.cornerMode = 0;
-  }
+// The heights of a tile the line passes, `hS` the viewer's and `hC` the tile's: they raise
+// the horizon or the lowest and highest ground seen. True when the tile lies below the horizon
+// (never for the side tile of a corner, whose height is only kept for the tile after it).
+// `State` is a whole trace or a sweep's state at one depth of its walk. RaiseHorizon takes
+// the lowest and highest ground of the tile (with a corner's side tile, of both) once the
+// trace has started.
+template <class State>
+[[gnu::always_inline]] inline bool RaiseHorizon(State& t, std::int32_t hS, std::int32_t low, std::int32_t high) {
   if (hS < low - 128 || (hS <= low && t.lowest < hS && t.lowest < low)) t.horizon = std::max(t.horizon, low);
   if (high + 64 < t.horizon && hS < t.highest)
     t.horizon = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.horizon) & ~255u) + 65;
   if (high + 64 < t.lowest) t.lowest = high;
   if (t.highest < low - 128) t.highest = low;
   return high + 64 < t.horizon;
+}
+
+template <class State>
+[[gnu::always_inline]] inline bool PassHeights(State& t, std::int32_t hS, std::int32_t hC) {
+  if (t.lowest == kNoHeight) {
+    t.lowest = t.highest = hS;
+    t.horizon = kNoHeight;
+  }
+  if (t.cornerMode == 2) {
+    t.sideHeight = hC;   // compared with the tile after the corner
+    return false;
+  }
+  if (t.cornerMode == 1) {
+    t.cornerMode = 0;
+    return RaiseHorizon(t, hS, std::min(hC, t.sideHeight), std::max(hC, t.sideHeight));
+  }
+  return RaiseHorizon(t, hS, hC, hC);
 }
 
 // The edges of tile (x, y) the line (ax, ay)-(bx, by) crosses: true when one stops it.
@@ -152,13 +158,12 @@ struct TraceWalk {
     if (!(value & mask) && !allEdges) continue;
     const std::int32_t* start = corners[e];
     const std::int32_t* end = corners[e + 1];
-    std::int32_t u = 0, along = 0;
-    if (!SegmentsIntersect(ax, ay, bx, by, start[0], start[1], end[0], end[1], &u, &along)) continue;
-    if (u < 0 || u > 128 || along < 0 || along > 128) continue;
-    if (along < 1 || along > 127) {
+    const ESightCrossing crossing = SightEdgeCrossing(ax, ay, bx, by, start[0], start[1], end[0], end[1]);
+    if (crossing == ESightCrossing::None) continue;
+    if (crossing != ESightCrossing::Across) {
       // The line grazes a corner: note on which side of it the rest of the wall lies; walls
       // touching it from both sides squeeze it shut.
-      const std::int32_t* p = along < 1 ? end : start;
+      const std::int32_t* p = crossing == ESightCrossing::AtStart ? end : start;
       std::uint32_t cross = static_cast<std::uint32_t>(p[0] - ax) * static_cast<std::uint32_t>(ay - by) +
                             static_cast<std::uint32_t>(p[1] - ay) * static_cast<std::uint32_t>(bx - ax);
       std::int32_t side = static_cast<std::int32_t>(cross) >> 7;
@@ -191,7 +196,7 @@ template <class Tiles>
   if ((x == t.sx && y == t.sy) || !map.OnMap(x, y)) return false;
   bool isTarget = x == t.tx && y == t.ty;
   bool allEdges = !isTarget && !t.nearTarget && tiles.Blocking(x, y);
-  if (PassHeights(t, tiles.Height(x, y)) && isTarget) allEdges = true;   // the target lies below the horizon
+  if (PassHeights(t, t.sourceHeight, tiles.Height(x, y)) && isTarget) allEdges = true;   // the target lies below the horizon
   if (!allEdges && !tiles.MayHaveEdges(x, y, t.edgeMask)) return false;
   std::uint8_t edges[4];
   ReadTileEdges(map, x, y, edges);
@@ -236,69 +241,108 @@ bool Trace(TSightTrace& state, const SightEdges& map, const Tiles& tiles, std::i
   return blocked;
 }
 
-// The first open line at or after `i`: open lines point at themselves, closed ones further
-// on (the pointers are shortened as they are followed).
-std::uint32_t NextOpen(std::uint32_t* next, std::uint32_t i) {
-  std::uint32_t open = i;
-  while (next[open] != open) open = next[open];
-  while (next[i] != open) {
-    std::uint32_t after = next[i];
-    next[i] = open;
-    i = after;
+// Whether any line in lo..hi - 1 is open: a bit a line, set while it is open and asked for.
+[[gnu::always_inline]] inline bool AnyOpen(const std::uint64_t* open, std::uint32_t lo, std::uint32_t hi) {
+  if (lo >= hi) return false;
+  std::uint32_t w = lo >> 6;
+  const std::uint32_t last = (hi - 1) >> 6;
+  std::uint64_t bits = open[w] & (~0ull << (lo & 63));
+  while (w < last) {
+    if (bits) return true;
+    bits = open[++w];
   }
-  return open;
+  return (bits & (~0ull >> (63 - ((hi - 1) & 63)))) != 0;
+}
+
+// The first open line at or after `i`, `hi` when none is before it.
+[[gnu::always_inline]] inline std::uint32_t NextOpen(const std::uint64_t* open, std::uint32_t i, std::uint32_t hi) {
+  if (i >= hi) return hi;
+  std::uint32_t w = i >> 6;
+  std::uint64_t bits = open[w] & (~0ull << (i & 63));
+  const std::uint32_t last = (hi - 1) >> 6;
+  while (!bits) {
+    if (w >= last) return hi;
+    bits = open[++w];
+  }
+  const std::uint32_t line = (w << 6) + static_cast<std::uint32_t>(__builtin_ctzll(bits));
+  return line < hi ? line : hi;
 }
 
 // All the lines of a fan from viewer (sx, sy) at once: the heights of a tile are passed once
 // for every line through it, as each of their traces would pass them, and the edges are
 // tested line by line only where a tile has edges that may stop a line, is blocking, or is
-// the target of a line and below its horizon. Lines open in `next` (see NextOpen) are the
-// ones asked for; those found blocked are closed. A subtree without an open line is passed
-// over. `states` holds the trace at each depth of the walk.
-template <class Fan>
+// the target of a line and below its horizon. Lines open in `open` are the ones asked for;
+// those found blocked are closed. A subtree without an open line is passed over. `states`
+// holds the trace at each depth of the walk.
+// `Inside`: every tile the open lines reach lies on the map, so no tile is looked at on its
+// own, the trace starts at the viewer, and a node's place in its line (a corner's side tile,
+// the tile after it, or neither) says all the corner state would.
+template <bool Inside, class Fan, class State>
 void WalkFan(const Fan& fan, const SightEdges& map, const WindowTiles& window, std::int32_t sourceHeight,
-             std::int32_t sx, std::int32_t sy, std::uint32_t* next, std::int32_t* sideSigns, TSightTrace* states) {
-  TSightTrace& start = states[0];
-  start = TSightTrace{};
-  start.sourceHeight = sourceHeight;
-  start.lowest = kNoHeight;
+             std::int32_t sx, std::int32_t sy, std::uint64_t* open, std::int32_t* sideSigns, State* states) {
+  if constexpr (Inside)
+    states[0] = State{kNoHeight, sourceHeight, sourceHeight, 0, 0, 0};
+  else
+    states[0] = State{0, kNoHeight, 0, 0, 0, 0};
   const std::int32_t ax = sx * 128 + 64, ay = sy * 128 + 64;
   const std::size_t count = fan.nodes.size();
+  const auto* nodes = fan.nodes.data();
+  const std::int32_t* words = window.words + (static_cast<std::ptrdiff_t>(sy - window.y0) * window.span + (sx - window.x0));
+  const std::ptrdiff_t span = window.span;
   std::uint8_t lastEdge = 0;
   for (std::size_t i = 1; i < count;) {
-    const auto& node = fan.nodes[i];
-    if (NextOpen(next, node.lineLo) >= node.lineHi) {
+    const auto& node = nodes[i];
+    if (!AnyOpen(open, node.lineLo, node.lineHi)) {
       i = node.end;
       continue;
     }
     ++i;
-    TSightTrace& t = states[node.depth];
-    t = states[node.depth - 1];
-    // On a side tile, `sideSign` tells the tile after it whether the side tile tested lines.
-    t.sideSign = 0;
-    if (node.side) {
-      t.cornerMode = 2;
-      t.sideHeight = kNoHeight;
-    }
-    const std::int32_t x = sx + node.dx, y = sy + node.dy;
-    if ((node.dx == 0 && node.dy == 0) || !map.OnMap(x, y)) {
+    State& t = states[node.depth];
+    const State& parent = states[node.depth - 1];
+    t = parent;
+    t.sideTested = 0;
+    std::int32_t word;
+    bool below;
+    if constexpr (Inside) {
+      word = words[node.dy * span + node.dx];
+      const std::int32_t h = word >> 8;
+      if (node.side) {
+        t.sideHeight = h;
+        below = false;
+      } else if (node.afterSide) {
+        below = RaiseHorizon(t, sourceHeight, std::min(h, parent.sideHeight), std::max(h, parent.sideHeight));
+      } else {
+        below = RaiseHorizon(t, sourceHeight, h, h);
+      }
+    } else {
+      if (node.side) {
+        t.cornerMode = 2;
+        t.sideHeight = kNoHeight;
+      }
+      if (!map.OnMap(sx + node.dx, sy + node.dy) || (node.dx == 0 && node.dy == 0)) {
+        if (node.side) t.cornerMode = 1;
+        continue;
+      }
+      word = words[node.dy * span + node.dx];
+      below = PassHeights(t, sourceHeight, word >> 8);
       if (node.side) t.cornerMode = 1;
-      continue;
     }
-    const bool below = PassHeights(t, window.Height(x, y));
-    if (node.side) t.cornerMode = 1;
-    const bool blocking = window.Blocking(x, y);
+    const bool targetBelow = below && node.targetLine >= 0 &&
+                             ((open[static_cast<std::uint32_t>(node.targetLine) >> 6] >> (node.targetLine & 63)) & 1);
+    if (!(word & (kWindowBlocking | kWindowEdges)) && !targetBelow) continue;
+    const std::int32_t x = sx + node.dx, y = sy + node.dy;
+    const bool blocking = (word & kWindowBlocking) != 0;
     std::uint8_t edges[4] = {};
     bool someEdge = false;
-    if (window.MayHaveEdges(x, y, 1)) {
+    if (word & kWindowEdges) {
       ReadTileEdges(map, x, y, edges);
       someEdge = ((edges[0] | edges[1] | edges[2] | edges[3]) & 1) != 0;
     }
-    const bool targetBelow = below && node.targetLine >= 0 && next[node.targetLine] == static_cast<std::uint32_t>(node.targetLine);
     if (!blocking && !someEdge && !targetBelow) continue;
-    if (node.side) t.sideSign = 1;
-    const bool carriesSign = node.afterSide && states[node.depth - 1].sideSign;
-    for (std::uint32_t line = NextOpen(next, node.lineLo); line < node.lineHi; line = NextOpen(next, line + 1)) {
+    if (node.side) t.sideTested = 1;
+    const bool carriesSign = node.afterSide && parent.sideTested;
+    for (std::uint32_t line = NextOpen(open, node.lineLo, node.lineHi); line < node.lineHi;
+         line = NextOpen(open, line + 1, node.lineHi)) {
       const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
       const bool isTarget = static_cast<std::int32_t>(line) == node.targetLine;
       const bool nearTarget = tdx >= -1 && tdx <= 1 && tdy >= -1 && tdy <= 1;
@@ -309,7 +353,7 @@ void WalkFan(const Fan& fan, const SightEdges& map, const WindowTiles& window, s
                            CrossesTileEdges(ax, ay, (sx + tdx) * 128 + 64, (sy + tdy) * 128 + 64, edges, x, y, allEdges,
                                             1, sign, lastEdge);
       if (node.side) sideSigns[line] = sign;
-      if (blocked) next[line] = line + 1;
+      if (blocked) open[line >> 6] &= ~(1ull << (line & 63));
     }
   }
 }
@@ -804,19 +848,22 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
 
   const TSightFan& fan = SightFan(range);
   const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
-  mFanNext.resize(lines + 1);
-  for (std::uint32_t i = 0; i <= lines; ++i) mFanNext[i] = i + 1;
-  mFanNext[lines] = lines;
+  mFanOpen.assign(lines / 64 + 1, 0);
   const std::int32_t fanSpan = 2 * fan.radius + 1;
   auto lineOf = [&](const TSightTarget& target) {
     return fan.lineAt[static_cast<std::size_t>(target.y - y + fan.radius) * fanSpan + (target.x - x + fan.radius)];
   };
-  for (const TSightTarget& target : mSightTargets) mFanNext[lineOf(target)] = lineOf(target);
+  for (const TSightTarget& target : mSightTargets) mFanOpen[lineOf(target) >> 6] |= 1ull << (lineOf(target) & 63);
   mFanSideSign.resize(lines);
   mFanState.resize(fan.depth + 1);
-  WalkFan(fan, edgeView, window, sourceHeight, x, y, mFanNext.data(), mFanSideSign.data(), mFanState.data());
+  // The lines reach a tile past their targets at most, and the viewer's own tile.
+  const bool inside = bx0 >= 1 && by0 >= 1 && bx1 + 1 < mWidth && by1 + 1 < mHeight;
+  if (inside)
+    WalkFan<true>(fan, edgeView, window, sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(), mFanState.data());
+  else
+    WalkFan<false>(fan, edgeView, window, sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(), mFanState.data());
   for (const TSightTarget& target : mSightTargets) {
-    if (mFanNext[lineOf(target)] != lineOf(target)) continue;   // blocked: keeps its byte
+    if (!((mFanOpen[lineOf(target) >> 6] >> (lineOf(target) & 63)) & 1)) continue;   // blocked: keeps its byte
     std::uint32_t value = 1;
     if (target.beyondCover) {
       if (target.hidden) {
