@@ -528,6 +528,7 @@ class CBattleMap {
     std::uint32_t end;              // the node after this one's subtree
     std::uint32_t lineLo, lineHi;   // the lines through it
     std::int32_t targetLine;        // the line ending here, -1 none
+    std::uint32_t at;               // in the fan's window: (dy + radius + 1) * (2 radius + 3) + dx + radius + 1
   };
   struct TSightFan {
     std::int32_t range = -1;
@@ -537,14 +538,22 @@ class CBattleMap {
     std::vector<std::uint32_t> lineAt;   // line to offset (dx, dy): (dy + radius) * (2 radius + 1) + dx + radius
     std::vector<std::int16_t> lineTarget;   // dx, dy of each line's target
   };
+  // A sweep's window words of the fan's square, a tile wider than its radius each way.
+  std::vector<std::int32_t> mFanWindow;
   std::vector<TSightFan> mSightFans;
   const TSightFan& SightFan(std::int32_t range);
-  // Through one sweep: the lines still open and asked for (each points at the next such
-  // line at or after it), and the side of the line of a grazed corner of each, carried from a
-  // corner's side tile to the tile after it.
-  std::vector<std::uint32_t> mFanNext;
+  // Through one sweep: the lines still open and asked for (a bit each), and the side of the
+  // line of a grazed corner of each, carried from a corner's side tile to the tile after it.
+  // The trace's height state at each depth of the walk.
+  // (No byte-wide fields: a store to one would have the walk read everything again.)
+  struct TSightFanState {
+    std::int32_t horizon, lowest, highest, sideHeight;
+    std::int32_t cornerMode;   // as in TSightTrace
+    std::int32_t sideTested;   // a side tile that tested lines, for the tile after it
+  };
+  std::vector<std::uint64_t> mFanOpen;
   std::vector<std::int32_t> mFanSideSign;
-  std::vector<TSightTrace> mFanState;
+  std::vector<TSightFanState> mFanState;
   // The whole map's window, filled by BeginSightPass and good until EndSightPass.
   std::vector<std::int32_t> mPassWindow;
   // Through a pass, each side's sight byte of every tile as a sweep finds it (1 for a

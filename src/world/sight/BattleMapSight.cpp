@@ -6,8 +6,8 @@
 
 #include "world/map/BattleMap.h"
 #include "world/BattleContext.h"
+#include "world/sight/SightEdgeCrossing.h"
 
-#include "kernel/KernelGeometry.h"
 #include "world/combat/Combat.h"
 #include "world/content/ObjectManager.h"
 #include "world/units/SquadTemplate.h"
@@ -109,31 +109,37 @@ struct TraceWalk {
   std::int32_t dx, dy, count, stepX, stepY, error;
 };
 
-// The heights of a tile the line passes, `hC` its height: they raise the horizon or the
-// lowest and highest ground seen. True when the tile lies below the horizon (never for the
-// side tile of a corner, whose height is only kept for the tile after it).
-[[gnu::always_inline]] inline bool PassHeights(TSightTrace& t, std::int32_t hC) {
-  std::int32_t hS = t.sourceHeight;
-  if (t.lowest == kNoHeight) {
-    t.lowest = t.highest = hS;
-    t.horizon = kNoHeight;
-  }
-  std::int32_t low = hC, high = hC;
-  if (t.cornerMode == 2) {
-    t.sideHeight = hC;   // compared with the tile after the corner
-    return false;
-  }
-  if (t.cornerMode == 1) {
-    low = std::min(hC, t.sideHeight);
-    high = std::max(hC, t.sideHeight);
-    t.cornerMode = 0;
-  }
+// The heights of a tile the line passes, `hS` the viewer's and `hC` the tile's: they raise
+// the horizon or the lowest and highest ground seen. True when the tile lies below the horizon
+// (never for the side tile of a corner, whose height is only kept for the tile after it).
+// `State` is a whole trace or a sweep's state at one depth of its walk. RaiseHorizon takes
+// the lowest and highest ground of the tile (with a corner's side tile, of both) once the
+// trace has started.
+template <class State>
+[[gnu::always_inline]] inline bool RaiseHorizon(State& t, std::int32_t hS, std::int32_t low, std::int32_t high) {
   if (hS < low - 128 || (hS <= low && t.lowest < hS && t.lowest < low)) t.horizon = std::max(t.horizon, low);
   if (high + 64 < t.horizon && hS < t.highest)
     t.horizon = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.horizon) & ~255u) + 65;
   if (high + 64 < t.lowest) t.lowest = high;
   if (t.highest < low - 128) t.highest = low;
   return high + 64 < t.horizon;
+}
+
+template <class State>
+[[gnu::always_inline]] inline bool PassHeights(State& t, std::int32_t hS, std::int32_t hC) {
+  if (t.lowest == kNoHeight) {
+    t.lowest = t.highest = hS;
+    t.horizon = kNoHeight;
+  }
+  if (t.cornerMode == 2) {
+    t.sideHeight = hC;   // compared with the tile after the corner
+    return false;
+  }
+  if (t.cornerMode == 1) {
+    t.cornerMode = 0;
+    return RaiseHorizon(t, hS, std::min(hC, t.sideHeight), std::max(hC, t.sideHeight));
+  }
+  return RaiseHorizon(t, hS, hC, hC);
 }
 
 // The edges of tile (x, y) the line (ax, ay)-(bx, by) crosses: true when one stops it.
@@ -152,13 +158,12 @@ struct TraceWalk {
     if (!(value & mask) && !allEdges) continue;
     const std::int32_t* start = corners[e];
     const std::int32_t* end = corners[e + 1];
-    std::int32_t u = 0, along = 0;
-    if (!SegmentsIntersect(ax, ay, bx, by, start[0], start[1], end[0], end[1], &u, &along)) continue;
-    if (u < 0 || u > 128 || along < 0 || along > 128) continue;
-    if (along < 1 || along > 127) {
+    const ESightCrossing crossing = SightEdgeCrossing(ax, ay, bx, by, start[0], start[1], end[0], end[1]);
+    if (crossing == ESightCrossing::None) continue;
+    if (crossing != ESightCrossing::Across) {
       // The line grazes a corner: note on which side of it the rest of the wall lies; walls
       // touching it from both sides squeeze it shut.
-      const std::int32_t* p = along < 1 ? end : start;
+      const std::int32_t* p = crossing == ESightCrossing::AtStart ? end : start;
       std::uint32_t cross = static_cast<std::uint32_t>(p[0] - ax) * static_cast<std::uint32_t>(ay - by) +
                             static_cast<std::uint32_t>(p[1] - ay) * static_cast<std::uint32_t>(bx - ax);
       std::int32_t side = static_cast<std::int32_t>(cross) >> 7;
@@ -191,7 +196,7 @@ template <class Tiles>
   if ((x == t.sx && y == t.sy) || !map.OnMap(x, y)) return false;
   bool isTarget = x == t.tx && y == t.ty;
   bool allEdges = !isTarget && !t.nearTarget && tiles.Blocking(x, y);
-  if (PassHeights(t, tiles.Height(x, y)) && isTarget) allEdges = true;   // the target lies below the horizon
+  if (PassHeights(t, t.sourceHeight, tiles.Height(x, y)) && isTarget) allEdges = true;   // the target lies below the horizon
   if (!allEdges && !tiles.MayHaveEdges(x, y, t.edgeMask)) return false;
   std::uint8_t edges[4];
   ReadTileEdges(map, x, y, edges);
@@ -236,81 +241,158 @@ bool Trace(TSightTrace& state, const SightEdges& map, const Tiles& tiles, std::i
   return blocked;
 }
 
-// The first open line at or after `i`: open lines point at themselves, closed ones further
-// on (the pointers are shortened as they are followed).
-std::uint32_t NextOpen(std::uint32_t* next, std::uint32_t i) {
-  std::uint32_t open = i;
-  while (next[open] != open) open = next[open];
-  while (next[i] != open) {
-    std::uint32_t after = next[i];
-    next[i] = open;
-    i = after;
+// Whether any line in lo..hi - 1 is open: a bit a line, set while it is open and asked for.
+// Deep in the fan a node's lines share a word or two; the rest is out of the way.
+[[gnu::noinline]] bool AnyOpenWide(const std::uint64_t* open, std::uint32_t w, std::uint32_t last, std::uint64_t bits,
+                                   std::uint64_t lastMask) {
+  while (w < last) {
+    if (bits) return true;
+    bits = open[++w];
   }
-  return open;
+  return (bits & lastMask) != 0;
+}
+
+[[gnu::always_inline]] inline bool AnyOpen(const std::uint64_t* open, std::uint32_t lo, std::uint32_t hi) {
+  if (lo >= hi) return false;
+  const std::uint32_t w = lo >> 6, last = (hi - 1) >> 6;
+  const std::uint64_t bits = open[w] & (~0ull << (lo & 63));
+  const std::uint64_t lastMask = ~0ull >> (63 - ((hi - 1) & 63));
+  if (w == last) return (bits & lastMask) != 0;
+  return AnyOpenWide(open, w, last, bits, lastMask);
+}
+
+// The first open line at or after `i`, `hi` when none is before it.
+[[gnu::always_inline]] inline std::uint32_t NextOpen(const std::uint64_t* open, std::uint32_t i, std::uint32_t hi) {
+  if (i >= hi) return hi;
+  std::uint32_t w = i >> 6;
+  std::uint64_t bits = open[w] & (~0ull << (i & 63));
+  const std::uint32_t last = (hi - 1) >> 6;
+  while (!bits) {
+    if (w >= last) return hi;
+    bits = open[++w];
+  }
+  const std::uint32_t line = (w << 6) + static_cast<std::uint32_t>(__builtin_ctzll(bits));
+  return line < hi ? line : hi;
+}
+
+// What a fan's walk works on, apart from the tree.
+struct FanWalk {
+  const SightEdges& map;
+  std::int32_t sx, sy, ax, ay;
+  std::uint64_t* open;
+  std::int32_t* sideSigns;
+};
+
+// The open lines through a node whose tile (word `word`) is blocking, has sight-blocking
+// edges, or is the target of a line below its horizon (`below`): each is tested against the
+// tile's edges and closed when one stops it. True when the node tested lines (a corner's side
+// tile tells the tile after it so).
+template <class Fan, class Node>
+[[gnu::noinline]] bool TestFanLines(const FanWalk& w, const Fan& fan, const Node& node, std::int32_t word, bool below,
+                                    bool targetBelow, bool carriesSign) {
+  const std::int32_t x = w.sx + node.dx, y = w.sy + node.dy;
+  const bool blocking = (word & kWindowBlocking) != 0;
+  std::uint8_t edges[4] = {};
+  bool someEdge = false;
+  if (word & kWindowEdges) {
+    ReadTileEdges(w.map, x, y, edges);
+    someEdge = ((edges[0] | edges[1] | edges[2] | edges[3]) & 1) != 0;
+  }
+  if (!blocking && !someEdge && !targetBelow) return false;
+  std::uint8_t lastEdge = 0;
+  for (std::uint32_t line = NextOpen(w.open, node.lineLo, node.lineHi); line < node.lineHi;
+       line = NextOpen(w.open, line + 1, node.lineHi)) {
+    const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
+    const bool isTarget = static_cast<std::int32_t>(line) == node.targetLine;
+    const bool nearTarget = tdx >= -1 && tdx <= 1 && tdy >= -1 && tdy <= 1;
+    bool allEdges = !isTarget && !nearTarget && blocking;
+    if (isTarget && below) allEdges = true;   // the target lies below the horizon
+    std::int32_t sign = carriesSign ? w.sideSigns[line] : 0;
+    const bool blocked = (allEdges || someEdge) &&
+                         CrossesTileEdges(w.ax, w.ay, (w.sx + tdx) * 128 + 64, (w.sy + tdy) * 128 + 64, edges, x, y,
+                                          allEdges, 1, sign, lastEdge);
+    if (node.side) w.sideSigns[line] = sign;
+    if (blocked) w.open[line >> 6] &= ~(1ull << (line & 63));
+  }
+  return true;
 }
 
 // All the lines of a fan from viewer (sx, sy) at once: the heights of a tile are passed once
 // for every line through it, as each of their traces would pass them, and the edges are
 // tested line by line only where a tile has edges that may stop a line, is blocking, or is
-// the target of a line and below its horizon. Lines open in `next` (see NextOpen) are the
-// ones asked for; those found blocked are closed. A subtree without an open line is passed
-// over. `states` holds the trace at each depth of the walk.
-template <class Fan>
-void WalkFan(const Fan& fan, const SightEdges& map, const WindowTiles& window, std::int32_t sourceHeight,
-             std::int32_t sx, std::int32_t sy, std::uint32_t* next, std::int32_t* sideSigns, TSightTrace* states) {
-  TSightTrace& start = states[0];
-  start = TSightTrace{};
-  start.sourceHeight = sourceHeight;
-  start.lowest = kNoHeight;
-  const std::int32_t ax = sx * 128 + 64, ay = sy * 128 + 64;
+// the target of a line and below its horizon. Lines open in `open` are the ones asked for;
+// those found blocked are closed. A subtree without an open line is passed over. `states`
+// holds the trace at each depth of the walk.
+// `Inside`: every tile the open lines reach lies on the map, so no tile is looked at on its
+// own, the trace starts at the viewer, and a node's place in its line (a corner's side tile,
+// the tile after it, or neither) says all the corner state would; the tiles' words are read
+// from `fanWindow`, the fan's square around the viewer, small and close together.
+template <bool Inside, class Fan, class State>
+[[gnu::noinline]] void WalkFan(const Fan& fan, const SightEdges& map, const WindowTiles& window, const std::int32_t* fanWindow,
+                               std::int32_t sourceHeight, std::int32_t sx, std::int32_t sy, std::uint64_t* open,
+                               std::int32_t* sideSigns, State* states) {
+  if constexpr (Inside)
+    states[0] = State{kNoHeight, sourceHeight, sourceHeight, 0, 0, 0};
+  else
+    states[0] = State{0, kNoHeight, 0, 0, 0, 0};
+  const FanWalk walk{map, sx, sy, sx * 128 + 64, sy * 128 + 64, open, sideSigns};
   const std::size_t count = fan.nodes.size();
-  std::uint8_t lastEdge = 0;
+  const auto* nodes = fan.nodes.data();
+  const std::int32_t* words = window.words + (static_cast<std::ptrdiff_t>(sy - window.y0) * window.span + (sx - window.x0));
+  const std::ptrdiff_t span = window.span;
   for (std::size_t i = 1; i < count;) {
-    const auto& node = fan.nodes[i];
-    if (NextOpen(next, node.lineLo) >= node.lineHi) {
+    const auto& node = nodes[i];
+    if (!AnyOpen(open, node.lineLo, node.lineHi)) {
       i = node.end;
       continue;
     }
     ++i;
-    TSightTrace& t = states[node.depth];
-    t = states[node.depth - 1];
-    // On a side tile, `sideSign` tells the tile after it whether the side tile tested lines.
-    t.sideSign = 0;
-    if (node.side) {
-      t.cornerMode = 2;
-      t.sideHeight = kNoHeight;
-    }
-    const std::int32_t x = sx + node.dx, y = sy + node.dy;
-    if ((node.dx == 0 && node.dy == 0) || !map.OnMap(x, y)) {
+    State& t = states[node.depth];
+    const State& parent = states[node.depth - 1];
+    std::int32_t word;
+    bool below;
+    if constexpr (Inside) {
+      // RaiseHorizon without branches, field by field (a whole copy of the state just written
+      // would wait for the writes): a side tile only keeps its height, the tile after it takes
+      // both heights, other tiles their own. Which kind a node is follows no pattern a branch
+      // could learn.
+      word = fanWindow[node.at];
+      const std::int32_t h = word >> 8, hS = sourceHeight;
+      const bool pass = !node.side;
+      const std::int32_t other = node.afterSide ? parent.sideHeight : h;
+      const std::int32_t low = std::min(h, other), high = std::max(h, other);
+      std::int32_t horizon = parent.horizon;
+      const std::int32_t lowest = parent.lowest, highest = parent.highest;
+      const bool raise = pass & ((hS < low - 128) | ((hS <= low) & (lowest < hS) & (lowest < low)));
+      horizon = raise ? std::max(horizon, low) : horizon;
+      const bool drop = pass & (high + 64 < horizon) & (hS < highest);
+      horizon = drop ? static_cast<std::int32_t>(static_cast<std::uint32_t>(horizon) & ~255u) + 65 : horizon;
+      t.horizon = horizon;
+      t.lowest = (pass & (high + 64 < lowest)) ? high : lowest;
+      t.highest = (pass & (highest < low - 128)) ? low : highest;
+      t.sideHeight = h;
+      t.sideTested = 0;
+      below = pass & (high + 64 < horizon);
+    } else {
+      t = parent;
+      t.sideTested = 0;
+      if (node.side) {
+        t.cornerMode = 2;
+        t.sideHeight = kNoHeight;
+      }
+      if (!map.OnMap(sx + node.dx, sy + node.dy) || (node.dx == 0 && node.dy == 0)) {
+        if (node.side) t.cornerMode = 1;
+        continue;
+      }
+      word = words[node.dy * span + node.dx];
+      below = PassHeights(t, sourceHeight, word >> 8);
       if (node.side) t.cornerMode = 1;
-      continue;
     }
-    const bool below = PassHeights(t, window.Height(x, y));
-    if (node.side) t.cornerMode = 1;
-    const bool blocking = window.Blocking(x, y);
-    std::uint8_t edges[4] = {};
-    bool someEdge = false;
-    if (window.MayHaveEdges(x, y, 1)) {
-      ReadTileEdges(map, x, y, edges);
-      someEdge = ((edges[0] | edges[1] | edges[2] | edges[3]) & 1) != 0;
-    }
-    const bool targetBelow = below && node.targetLine >= 0 && next[node.targetLine] == static_cast<std::uint32_t>(node.targetLine);
-    if (!blocking && !someEdge && !targetBelow) continue;
-    if (node.side) t.sideSign = 1;
-    const bool carriesSign = node.afterSide && states[node.depth - 1].sideSign;
-    for (std::uint32_t line = NextOpen(next, node.lineLo); line < node.lineHi; line = NextOpen(next, line + 1)) {
-      const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
-      const bool isTarget = static_cast<std::int32_t>(line) == node.targetLine;
-      const bool nearTarget = tdx >= -1 && tdx <= 1 && tdy >= -1 && tdy <= 1;
-      bool allEdges = !isTarget && !nearTarget && blocking;
-      if (isTarget && below) allEdges = true;   // the target lies below the horizon
-      std::int32_t sign = carriesSign ? sideSigns[line] : 0;
-      const bool blocked = (allEdges || someEdge) &&
-                           CrossesTileEdges(ax, ay, (sx + tdx) * 128 + 64, (sy + tdy) * 128 + 64, edges, x, y, allEdges,
-                                            1, sign, lastEdge);
-      if (node.side) sideSigns[line] = sign;
-      if (blocked) next[line] = line + 1;
-    }
+    const std::uint32_t target = node.targetLine >= 0 ? static_cast<std::uint32_t>(node.targetLine) : 0;
+    const bool targetBelow = below & (node.targetLine >= 0) & static_cast<bool>((open[target >> 6] >> (target & 63)) & 1);
+    if (!(word & (kWindowBlocking | kWindowEdges)) && !targetBelow) continue;
+    const bool tested = TestFanLines(walk, fan, node, word, below, targetBelow, node.afterSide && parent.sideTested);
+    if (node.side && tested) t.sideTested = 1;
   }
 }
 
@@ -385,7 +467,8 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
   auto enter = [&](std::int32_t g, std::uint16_t depth, bool afterSide) {
     const Grown& n = tree[static_cast<std::size_t>(g)];
     const std::uint32_t flat = static_cast<std::uint32_t>(fan.nodes.size());
-    fan.nodes.push_back(TSightFanNode{n.dx, n.dy, n.side, static_cast<std::uint8_t>(afterSide), depth, 0, numbered, 0, -1});
+    const std::uint32_t at = static_cast<std::uint32_t>((n.dy + r + 1) * (span + 2) + n.dx + r + 1);
+    fan.nodes.push_back(TSightFanNode{n.dx, n.dy, n.side, static_cast<std::uint8_t>(afterSide), depth, 0, numbered, 0, -1, at});
     fan.depth = std::max<std::uint32_t>(fan.depth, depth);
     grownOf.push_back(g);
     if (n.endsLine >= 0) {
@@ -804,19 +887,34 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
 
   const TSightFan& fan = SightFan(range);
   const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
-  mFanNext.resize(lines + 1);
-  for (std::uint32_t i = 0; i <= lines; ++i) mFanNext[i] = i + 1;
-  mFanNext[lines] = lines;
+  mFanOpen.assign(lines / 64 + 1, 0);
   const std::int32_t fanSpan = 2 * fan.radius + 1;
   auto lineOf = [&](const TSightTarget& target) {
     return fan.lineAt[static_cast<std::size_t>(target.y - y + fan.radius) * fanSpan + (target.x - x + fan.radius)];
   };
-  for (const TSightTarget& target : mSightTargets) mFanNext[lineOf(target)] = lineOf(target);
+  for (const TSightTarget& target : mSightTargets) mFanOpen[lineOf(target) >> 6] |= 1ull << (lineOf(target) & 63);
   mFanSideSign.resize(lines);
   mFanState.resize(fan.depth + 1);
-  WalkFan(fan, edgeView, window, sourceHeight, x, y, mFanNext.data(), mFanSideSign.data(), mFanState.data());
+  // The lines reach a tile past their targets at most, and the viewer's own tile.
+  const bool inside = bx0 >= 1 && by0 >= 1 && bx1 + 1 < mWidth && by1 + 1 < mHeight;
+  if (inside) {
+    // The fan's square, of the tiles the window holds (every tile a line reaches).
+    const std::int32_t fr = fan.radius + 1, fs = 2 * fr + 1;
+    mFanWindow.resize(static_cast<std::size_t>(fs) * fs);
+    const std::int32_t cx0 = std::max(x - fr, wx0), cx1 = std::min(x + fr, wx1);
+    const std::int32_t cy0 = std::max(y - fr, wy0), cy1 = std::min(y + fr, wy1);
+    for (std::int32_t cy = cy0; cy <= cy1; ++cy)
+      std::memcpy(mFanWindow.data() + static_cast<std::size_t>(cy - y + fr) * fs + (cx0 - x + fr),
+                  window.words + static_cast<std::size_t>(cy - window.y0) * window.span + (cx0 - window.x0),
+                  static_cast<std::size_t>(cx1 - cx0 + 1) * sizeof(std::int32_t));
+    WalkFan<true>(fan, edgeView, window, mFanWindow.data(), sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
+                  mFanState.data());
+  } else {
+    WalkFan<false>(fan, edgeView, window, nullptr, sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
+                   mFanState.data());
+  }
   for (const TSightTarget& target : mSightTargets) {
-    if (mFanNext[lineOf(target)] != lineOf(target)) continue;   // blocked: keeps its byte
+    if (!((mFanOpen[lineOf(target) >> 6] >> (lineOf(target) & 63)) & 1)) continue;   // blocked: keeps its byte
     std::uint32_t value = 1;
     if (target.beyondCover) {
       if (target.hidden) {
