@@ -178,6 +178,7 @@ int32_t CCScript::CallOwn(CScriptFunctionHandler* self, int32_t index, const int
   return static_cast<CCScript*>(self)->RunFunction(index, values, count);
 }
 
+// A script compiled without a system handler: a built-in call gives 0, as it always has.
 int32_t CCScript::CallWithoutHandler(CScriptFunctionHandler*, int32_t, const int32_t*, int32_t, CScriptInstance*) {
   return 0;
 }
