@@ -288,52 +288,22 @@ function StringBuild(n)
 end
 )";
 
-// The few built-ins these programs call, as the battle's handler has them: work array 0 and
-// work string 0, strings passed as handles.
+// The few built-ins these programs call, as the battle's handler has them: one function per
+// built-in, bound by index; the argument count checked once, when a script's call is resolved;
+// work array 0 and work string 0, strings passed as handles.
 class CBenchBuiltins : public CScriptFunctionHandler {
  public:
-  enum { kClearArray, kGetArray, kSetArray, kStartWorkString, kPrintWorkStringLiteral, kPrintWorkStringInt,
-         kGetWorkString, kGetStringLength, kCount };
-
   CBenchBuiltins() : mWorkStringHandle(ScriptStringRegisterFixed(mWorkString)) {}
   ~CBenchBuiltins() override { ScriptStringRelease(mWorkStringHandle); }
   CBenchBuiltins(const CBenchBuiltins&) = delete;
   CBenchBuiltins& operator=(const CBenchBuiltins&) = delete;
 
-  int32_t CallFunction(int32_t index, const int32_t* v, int32_t count, CScriptInstance*) override {
-    switch (index) {
-      case kClearArray:
-        for (int32_t& entry : mArray) entry = v[0];
-        return 0;
-      case kGetArray: return v[0] >= 0 && v[0] < 256 ? mArray[v[0]] : 0;
-      case kSetArray:
-        if (v[0] >= 0 && v[0] < 256) mArray[v[0]] = v[1];
-        return 0;
-      case kStartWorkString:
-        mWorkString[0] = 0;
-        mLength = 0;
-        return 0;
-      case kPrintWorkStringLiteral: Append(ScriptStringText(static_cast<uint32_t>(v[0]))); return 0;
-      case kPrintWorkStringInt: {
-        char number[16];
-        std::snprintf(number, sizeof number, "%d", v[0]);
-        Append(number);
-        return 0;
-      }
-      case kGetWorkString: return static_cast<int32_t>(mWorkStringHandle);
-      case kGetStringLength: return static_cast<int32_t>(std::strlen(ScriptStringText(static_cast<uint32_t>(v[0]))));
-      default: (void)count; return 0;
-    }
+  int32_t CallFunction(int32_t index, const int32_t* v, int32_t count, CScriptInstance* context) override {
+    if (index < 0 || index >= kCount || count < kTable[index].min || count > kTable[index].max) return 0;
+    return CallRow(this, index, v, count, context);
   }
 
   int32_t FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) override {
-    static const struct {
-      const char* name;
-      int32_t min, max;
-    } kTable[kCount] = {{"ClearArray", 1, 2},       {"GetArray", 1, 2},
-                        {"SetArray", 2, 3},         {"StartWorkString", 0, 1},
-                        {"PrintWorkStringLiteral", 1, 2}, {"PrintWorkStringInt", 1, 2},
-                        {"GetWorkString", 0, 1},    {"GetStringLength", 1, 1}};
     for (int32_t i = 0; i < kCount; ++i) {
       if (std::strcmp(kTable[i].name, name) == 0) {
         minParams = kTable[i].min;
@@ -344,7 +314,62 @@ class CBenchBuiltins : public CScriptFunctionHandler {
     return -1;
   }
 
+  ScriptCallEntry ResolveCall(int32_t index, int32_t count) override {
+    if (index < 0 || index >= kCount || count < kTable[index].min || count > kTable[index].max)
+      return CScriptFunctionHandler::ResolveCall(index, count);
+    return &CallRow;
+  }
+
  private:
+  using Builtin = int32_t (*)(CBenchBuiltins& self, const int32_t* v);
+  struct TRow {
+    const char* name;
+    int32_t min, max;
+    Builtin function;
+  };
+  static const TRow kTable[];
+  static const int32_t kCount;
+
+  static int32_t CallRow(CScriptFunctionHandler* handler, int32_t index, const int32_t* v, int32_t,
+                         CScriptInstance*) {
+    CBenchBuiltins& self = *static_cast<CBenchBuiltins*>(handler);
+    self.mCurrent = index;
+    return kTable[index].function(self, v);
+  }
+
+  static int32_t ClearArray(CBenchBuiltins& self, const int32_t* v) {
+    for (int32_t& entry : self.mArray) entry = v[0];
+    return 0;
+  }
+  static int32_t GetArray(CBenchBuiltins& self, const int32_t* v) {
+    return v[0] >= 0 && v[0] < 256 ? self.mArray[v[0]] : 0;
+  }
+  static int32_t SetArray(CBenchBuiltins& self, const int32_t* v) {
+    if (v[0] >= 0 && v[0] < 256) self.mArray[v[0]] = v[1];
+    return 0;
+  }
+  static int32_t StartWorkString(CBenchBuiltins& self, const int32_t*) {
+    self.mWorkString[0] = 0;
+    self.mLength = 0;
+    return 0;
+  }
+  static int32_t PrintWorkStringLiteral(CBenchBuiltins& self, const int32_t* v) {
+    self.Append(ScriptStringText(static_cast<uint32_t>(v[0])));
+    return 0;
+  }
+  static int32_t PrintWorkStringInt(CBenchBuiltins& self, const int32_t* v) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", v[0]);
+    self.Append(number);
+    return 0;
+  }
+  static int32_t GetWorkString(CBenchBuiltins& self, const int32_t*) {
+    return static_cast<int32_t>(self.mWorkStringHandle);
+  }
+  static int32_t GetStringLength(CBenchBuiltins&, const int32_t* v) {
+    return static_cast<int32_t>(std::strlen(ScriptStringText(static_cast<uint32_t>(v[0]))));
+  }
+
   void Append(const char* text) {
     std::size_t length = std::strlen(text);
     if (length > sizeof mWorkString - 1 - mLength) length = sizeof mWorkString - 1 - mLength;
@@ -357,7 +382,20 @@ class CBenchBuiltins : public CScriptFunctionHandler {
   char mWorkString[1024] = {};
   std::size_t mLength = 0;
   uint32_t mWorkStringHandle;
+  int32_t mCurrent = -1;  // the built-in entered last, as the battle's handler keeps it for warnings
 };
+
+const CBenchBuiltins::TRow CBenchBuiltins::kTable[] = {
+    {"ClearArray", 1, 2, ClearArray},
+    {"GetArray", 1, 2, GetArray},
+    {"SetArray", 2, 3, SetArray},
+    {"StartWorkString", 0, 1, StartWorkString},
+    {"PrintWorkStringLiteral", 1, 2, PrintWorkStringLiteral},
+    {"PrintWorkStringInt", 1, 2, PrintWorkStringInt},
+    {"GetWorkString", 0, 1, GetWorkString},
+    {"GetStringLength", 1, 1, GetStringLength},
+};
+const int32_t CBenchBuiltins::kCount = static_cast<int32_t>(sizeof kTable / sizeof kTable[0]);
 
 struct TScriptProgram {
   CBenchBuiltins builtins;

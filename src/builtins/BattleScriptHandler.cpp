@@ -83,12 +83,27 @@ int32_t CBattleScriptHandler::CallFunction(int32_t index, const int32_t* values,
   if (passed < function.minParams || passed > function.maxParams)
     KernelFatalErrorF("Calling function %d (%s) with incorrect param count (%d, must be [%d, %d])", index,
                       function.name, count, function.minParams, function.maxParams);
-  mCurrentFunction = index;
+  return CallRow(this, index, values, count, context);
+}
 
-  TBuiltinCall call{*this, values, count, context};
-  if (!gScriptProfiling) return mFunctions[row](call);
-  ScriptProfiler()->Begin(function.name, SCRIPT_PROFILE_BUILTIN, row);
-  int32_t result = mFunctions[row](call);
+ScriptCallEntry CBattleScriptHandler::ResolveCall(int32_t index, int32_t count) {
+  // A call this table cannot take keeps the checked way in, which stops the game when it is made.
+  uint32_t row = static_cast<uint32_t>(index);
+  uint32_t passed = static_cast<uint32_t>(count);
+  if (row >= BATTLE_SCRIPT_FUNCTION_COUNT || passed < mTable[row].minParams || passed > mTable[row].maxParams)
+    return CScriptFunctionHandler::ResolveCall(index, count);
+  return &CallRow;
+}
+
+int32_t CBattleScriptHandler::CallRow(CScriptFunctionHandler* self, int32_t index, const int32_t* values,
+                                      int32_t count, CScriptInstance* context) {
+  CBattleScriptHandler& handler = *static_cast<CBattleScriptHandler*>(self);
+  uint32_t row = static_cast<uint32_t>(index);
+  handler.mCurrentFunction = index;
+  TBuiltinCall call{handler, values, count, context};
+  if (!gScriptProfiling) return handler.mFunctions[row](call);
+  ScriptProfiler()->Begin(handler.mTable[row].name, SCRIPT_PROFILE_BUILTIN, row);
+  int32_t result = handler.mFunctions[row](call);
   ScriptProfiler()->End();
   return result;
 }

@@ -58,6 +58,8 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   int32_t CallFunction(int32_t index, const int32_t* values, int32_t count, CScriptInstance* context) override;
   // The row of exactly this name (case matters); -1, outputs untouched, when there is none.
   int32_t FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) override;
+  // A call whose index and count the table takes goes straight to its row, checked no more.
+  ScriptCallEntry ResolveCall(int32_t index, int32_t count) override;
 
   // "**WARNING**: <built-in> <message>" to the battle's log and the error log; the built-in
   // named is the one entered last. The message is cut to fit 1024 bytes.
@@ -138,6 +140,8 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
 
  private:
   void BindFamilies();
+  static int32_t CallRow(CScriptFunctionHandler* self, int32_t index, const int32_t* values, int32_t count,
+                         CScriptInstance* context);
   void WriteDocs() const;
 
   TBattleScriptFunction mTable[BATTLE_SCRIPT_FUNCTION_COUNT + 1];

@@ -73,6 +73,9 @@ struct TScriptFunction {
   X(Variable, Value) /* variable a */                                                          \
   X(String, Value) /* script-string handle a */                                                \
   X(Call, Value) /* call record a */                                                           \
+  X(CallLeaves, Value) /* call record a, whose arguments are all variables, constants or strings */ \
+  X(CallBody, Value) /* call record a of one of the script's FUNCTIONs, with its body */       \
+  X(CallBodyLeaves, Value) /* the same, its arguments all leaves */                            \
   X(Sub, Arithmetic) /* node a <op> node b */                                                  \
   X(Add, Arithmetic)                                                                           \
   X(Mod, Arithmetic)                                                                           \
@@ -91,6 +94,15 @@ struct TScriptFunction {
   X(ShiftRightLeaves, Fused)                                                                   \
   X(OrLeaves, Fused)                                                                           \
   X(AndLeaves, Fused)                                                                          \
+  X(SubCall, CallLeft) /* call record a (its arguments all leaves) <op> *right */              \
+  X(AddCall, CallLeft)                                                                         \
+  X(ModCall, CallLeft)                                                                         \
+  X(MulCall, CallLeft)                                                                         \
+  X(DivCall, CallLeft)                                                                         \
+  X(ShiftLeftCall, CallLeft)                                                                   \
+  X(ShiftRightCall, CallLeft)                                                                  \
+  X(OrCall, CallLeft)                                                                          \
+  X(AndCall, CallLeft)                                                                         \
   X(BadOperator, Error) /* a = operator code */                                                \
   X(Equal, Test) /* node a <test> node b */                                                    \
   X(NotEqual, Test)                                                                            \
@@ -121,6 +133,7 @@ enum EScriptRunClass : uint8_t {
   eRunClassValue,
   eRunClassArithmetic,  // a binary operator: node a <op> node b
   eRunClassFused,       // a binary operator over two leaves
+  eRunClassCallLeft,    // a binary operator over a call whose arguments are leaves, and a leaf
   eRunClassTest,        // node a <test> node b
   eRunClassAssignment,  // variable a <op>= node b
   eRunClassError,
@@ -152,6 +165,8 @@ static_assert(ScriptRunClassSpans(eRunClassArithmetic, eRunSub, eRunAnd));
 // An arithmetic kind becomes its fused kind by offset.
 static_assert(ScriptRunClassSpans(eRunClassFused, eRunSubLeaves, eRunAndLeaves) &&
               eRunAndLeaves - eRunSubLeaves == eRunAnd - eRunSub && eRunModLeaves - eRunSubLeaves == eRunMod - eRunSub);
+static_assert(ScriptRunClassSpans(eRunClassCallLeft, eRunSubCall, eRunAndCall) &&
+              eRunAndCall - eRunSubCall == eRunAnd - eRunSub && eRunModCall - eRunSubCall == eRunMod - eRunSub);
 static_assert(ScriptRunClassSpans(eRunClassAssignment, eRunAssign, eRunDivAssign));
 
 // Operands that are a variable or a constant are also reached straight through a pointer to
@@ -221,6 +236,7 @@ struct TScriptFor {
   MARKABLE(MulAssign)                                                                            \
   MARKABLE(DivAssign)                                                                            \
   MARKABLE(Call)   /* call record a, its result dropped */                                       \
+  MARKABLE(CallLeaves) /* the same, its arguments all leaves */                                  \
   MARKABLE(Fail)   /* the error of the assignment node a */                                      \
   MARKABLE(Return) /* ends the FUNCTION with right ? *right : node a */                          \
   MARKABLE(IfEqual) /* jump to a when *left <test> *right, in the order of the test kinds */     \
@@ -274,7 +290,11 @@ struct TScriptCallRun {
   // The FUNCTION it runs when it is one of this script's own, with a body and as many arguments as
   // parameters (checked once here, not on every call); otherwise -1.
   int32_t body = -1;
-  int32_t id = 0;  // the handler's index, with SCRIPT_LOCAL_CALL for the script's own
+  // Otherwise what runs it: entry(handler, id, ...), the system handler's entry for its
+  // built-in, or the script's own way to GetGlobal, SetGlobal and the calls it reports.
+  int32_t id = 0;
+  ScriptCallEntry entry = nullptr;
+  CScriptFunctionHandler* handler = nullptr;
   int32_t count = 0;
   int32_t nodes[SCRIPT_MAX_PARAMS] = {};
   const int32_t* values[SCRIPT_MAX_PARAMS] = {};
@@ -352,7 +372,20 @@ class CCScript final : public CScriptFunctionHandler {
   int32_t Operand(const int32_t* value, int32_t node);
   int32_t Eval(int32_t node);
   [[noreturn]] void ActionError(int32_t node);
-  int32_t CallRecord(int32_t index);
+  // Calls are made apart from Eval, never inlined into it: each level of a nested expression
+  // holds Eval's frame, which must stay as small as the stack weights count on.
+  // kLeaves: the call's arguments are all leaves, only read.
+  template <bool kLeaves>
+  __attribute__((noinline)) int32_t Call(int32_t index);
+  template <bool kLeaves>
+  __attribute__((noinline)) int32_t CallBody(const TScriptCallRun& run);
+  template <bool kLeaves>
+  void Arguments(const TScriptCallRun& run, int32_t* args);
+  __attribute__((noinline)) int32_t EvalCallLeft(const TScriptNode& n);
+  static int32_t CallOwn(CScriptFunctionHandler* self, int32_t index, const int32_t* values, int32_t count,
+                         CScriptInstance* context);
+  static int32_t CallWithoutHandler(CScriptFunctionHandler* self, int32_t index, const int32_t* values,
+                                    int32_t count, CScriptInstance* context);
   int32_t GetGlobal(const int32_t* values, int32_t count);
   int32_t SetGlobal(const int32_t* values, int32_t count);
 

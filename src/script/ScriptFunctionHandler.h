@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+class CScriptFunctionHandler;
 class CScriptInstance;
+
+// A call resolved once, when a script's run form is laid out: the interpreter runs it as
+// entry(handler, index, values, count, context), with the handler and index it was resolved for.
+using ScriptCallEntry = int32_t (*)(CScriptFunctionHandler* handler, int32_t index, const int32_t* values,
+                                    int32_t count, CScriptInstance* context);
 
 // Set in a call id for the calling script's own FUNCTIONs (and GetGlobal / SetGlobal); a system
 // handler's indexes are therefore below this bit.
@@ -24,6 +30,16 @@ class CScriptFunctionHandler {
   // The index of the named function, or -1 (the range outputs are then left untouched). On
   // success, writes the range of argument counts the function accepts.
   virtual int32_t FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) = 0;
+  // The entry a compiled script calls function `index` with `count` arguments through, asked
+  // once per call the script makes. This one goes through CallFunction; a handler may hand out
+  // a shorter way in for a call whose index and count it has checked here.
+  virtual ScriptCallEntry ResolveCall(int32_t /*index*/, int32_t /*count*/) { return &CallThroughHandler; }
+
+ protected:
+  static int32_t CallThroughHandler(CScriptFunctionHandler* handler, int32_t index, const int32_t* values,
+                                    int32_t count, CScriptInstance* context) {
+    return handler->CallFunction(index, values, count, context);
+  }
 };
 
 // A named argument: compiled code calls a FUNCTION by name with a list of these, ended by an

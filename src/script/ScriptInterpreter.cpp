@@ -89,8 +89,14 @@ inline int32_t And(int32_t a, int32_t b) { return a & b; }
 SCRIPT_HOT int32_t CCScript::Operand(const int32_t* value, int32_t index) {
   if (value) return *value;
   const TScriptNode& n = mNodes.mArray[index];
-  if (n.run == eRunCall) return CallRecord(n.a);
-  return Eval(index);
+  if (static_cast<uint8_t>(n.run - eRunCall) > eRunCallBodyLeaves - eRunCall) return Eval(index);
+  switch (n.run) {
+    case eRunCall: return Call<false>(n.a);
+    case eRunCallLeaves: return Call<true>(n.a);
+    case eRunCallBody: return CallBody<false>(mCallRuns.mArray[n.a]);
+    case eRunCallBodyLeaves: return CallBody<true>(mCallRuns.mArray[n.a]);
+    default: return Eval(index);
+  }
 }
 
 int32_t CCScript::Eval(int32_t index) {
@@ -99,7 +105,11 @@ int32_t CCScript::Eval(int32_t index) {
     case eRunVariable: return mValues[n.a];
     case eRunConstant: return n.a;
     case eRunString: return n.a;
-    case eRunCall: return CallRecord(n.a);
+    case eRunCall: return Call<false>(n.a);
+    case eRunCallLeaves: return Call<true>(n.a);
+    case eRunCallBody: return CallBody<false>(mCallRuns.mArray[n.a]);
+    case eRunCallBodyLeaves: return CallBody<true>(mCallRuns.mArray[n.a]);
+    case eRunSubCall ... eRunAndCall: return EvalCallLeft(n);
     SCRIPT_BINARY(Sub, Sub)
     SCRIPT_BINARY(Add, Add)
     SCRIPT_BINARY(Mod, Mod)
@@ -114,14 +124,63 @@ int32_t CCScript::Eval(int32_t index) {
   ReportScriptError("Invalid arg (%d) in expression.", n.run == eRunBadOperator ? n.a : -1);
 }
 
-int32_t CCScript::CallRecord(int32_t index) {
+// Apart from Eval, whose frame each level of a nested expression holds: the call first, then
+// the right operand as it is after it.
+int32_t CCScript::EvalCallLeft(const TScriptNode& n) {
+  int32_t l = Call<true>(n.a);
+  int32_t r = *n.right;
+  switch (n.run) {
+    case eRunSubCall: return Sub(l, r);
+    case eRunAddCall: return Add(l, r);
+    case eRunModCall: return Mod(l, r);
+    case eRunMulCall: return Mul(l, r);
+    case eRunDivCall: return Div(l, r);
+    case eRunShiftLeftCall: return ShiftLeft(l, r);
+    case eRunShiftRightCall: return ShiftRight(l, r);
+    case eRunOrCall: return Or(l, r);
+    default: return And(l, r);
+  }
+}
+
+// The arguments in order, each read or evaluated straight into the array the call is given; or,
+// when they are all leaves, only read, with no script code run before the call.
+template <bool kLeaves>
+SCRIPT_HOT void CCScript::Arguments(const TScriptCallRun& run, int32_t* args) {
+  if constexpr (kLeaves) {
+    for (int32_t i = 0; i < run.count; ++i) args[i] = *run.values[i];
+  } else {
+#pragma GCC unroll 12
+    for (int32_t i = 0; i < run.count; ++i) args[i] = Operand(run.values[i], run.nodes[i]);
+  }
+}
+
+// A built-in's call stays short; a FUNCTION's, with its saved variables, is made apart.
+template <bool kLeaves>
+int32_t CCScript::Call(int32_t index) {
   const TScriptCallRun& run = mCallRuns.mArray[index];
+  if (run.body >= 0) return CallBody<kLeaves>(run);
   int32_t args[SCRIPT_MAX_PARAMS];
-  for (int32_t i = 0; i < run.count; ++i) args[i] = Operand(run.values[i], run.nodes[i]);
-  if (run.body >= 0) return RunBody(run.body, args);
-  if (run.id & SCRIPT_LOCAL_CALL) return RunFunctionInline(run.id - SCRIPT_LOCAL_CALL, args, run.count);
-  if (!mSystemHandler) return 0;
-  return mSystemHandler->CallFunction(run.id, args, run.count, mCurrentInstance);
+  Arguments<kLeaves>(run, args);
+  return run.entry(run.handler, run.id, args, run.count, mCurrentInstance);
+}
+
+template <bool kLeaves>
+int32_t CCScript::CallBody(const TScriptCallRun& run) {
+  int32_t args[SCRIPT_MAX_PARAMS];
+  Arguments<kLeaves>(run, args);
+  return RunBody(run.body, args);
+}
+
+// The script's own calls that are no plain FUNCTION call: GetGlobal, SetGlobal, and the calls
+// that report their error when they are made.
+int32_t CCScript::CallOwn(CScriptFunctionHandler* self, int32_t index, const int32_t* values, int32_t count,
+                          CScriptInstance* /*context*/) {
+  return static_cast<CCScript*>(self)->RunFunction(index, values, count);
+}
+
+// A script compiled without a system handler: a built-in call gives 0, as it always has.
+int32_t CCScript::CallWithoutHandler(CScriptFunctionHandler*, int32_t, const int32_t*, int32_t, CScriptInstance*) {
+  return 0;
 }
 
 SCRIPT_HOT bool CCScript::Test(int32_t index) {
@@ -237,7 +296,10 @@ int32_t CCScript::Execute(int32_t entry) {
   SCRIPT_COMPOUND(Mul)
   SCRIPT_COMPOUND(Div)
   SCRIPT_MARKABLE(Call)
-  CallRecord(ip->a);
+  Call<false>(ip->a);
+  SCRIPT_NEXT;
+  SCRIPT_MARKABLE(CallLeaves)
+  Call<true>(ip->a);
   SCRIPT_NEXT;
   SCRIPT_MARKABLE(Fail)
   ActionError(ip->a);

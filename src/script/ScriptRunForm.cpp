@@ -205,7 +205,10 @@ TScriptOp CCScript::ActionOp(int32_t index) const {
       op.right = right;
       break;
     case eRunCall:
-      op.op = eOpCall;
+    case eRunCallBody:
+    case eRunCallLeaves:
+    case eRunCallBodyLeaves:
+      op.op = node.run == eRunCall || node.run == eRunCallBody ? eOpCall : eOpCallLeaves;
       op.a = node.a;
       break;
     default:
@@ -353,18 +356,47 @@ void CCScript::BuildRunForm() {
   mCallRuns.reset(calls.mArrayCount + 1);
   for (const TScriptCall& call : calls) {
     TScriptCallRun run;
-    int32_t function = (call.id & SCRIPT_LOCAL_CALL) ? call.id - SCRIPT_LOCAL_CALL : -1;
-    if (function >= 0 && function < GetFunctionCount() && mFunctions[static_cast<uint32_t>(function)].body &&
-        mFunctions[static_cast<uint32_t>(function)].paramCount == call.count) {
-      run.body = function;
+    if (call.id & SCRIPT_LOCAL_CALL) {
+      int32_t function = call.id - SCRIPT_LOCAL_CALL;
+      if (function < GetFunctionCount() && mFunctions[static_cast<uint32_t>(function)].body &&
+          mFunctions[static_cast<uint32_t>(function)].paramCount == call.count) {
+        run.body = function;
+      }
+      run.id = function;
+      run.entry = &CallOwn;
+      run.handler = this;
+    } else {
+      run.id = call.id;
+      run.entry = mSystemHandler ? mSystemHandler->ResolveCall(call.id, call.count) : &CallWithoutHandler;
+      run.handler = mSystemHandler;
     }
-    run.id = call.id;
     run.count = call.count;
     for (int32_t i = 0; i < call.count; ++i) {
       run.nodes[i] = call.args[i];
       run.values[i] = LeafValue(call.args[i]);
     }
     mCallRuns.add(run);
+  }
+  // A call whose arguments are all leaves reads them without evaluating anything; a call of a
+  // FUNCTION goes straight to its body.
+  for (TScriptNode& node : mNodes) {
+    if (node.run != eRunCall) continue;
+    const TScriptCallRun& run = mCallRuns[static_cast<uint32_t>(node.a)];
+    bool leaves = true;
+    for (int32_t i = 0; i < run.count; ++i) leaves = leaves && run.values[i];
+    if (run.body >= 0) {
+      node.run = leaves ? eRunCallBodyLeaves : eRunCallBody;
+    } else if (leaves) {
+      node.run = eRunCallLeaves;
+    }
+  }
+  // Arithmetic on a call of leaves and a leaf makes the call itself.
+  for (TScriptNode& node : mNodes) {
+    if (ScriptRunClass(node.run) != eRunClassArithmetic || node.left || !node.right) continue;
+    const TScriptNode& left = mNodes[static_cast<uint32_t>(node.a)];
+    if (left.run != eRunCallLeaves && left.run != eRunCallBodyLeaves) continue;
+    node.run = static_cast<uint8_t>(eRunSubCall + (node.run - eRunSub));
+    node.a = left.a;
   }
   for (TScriptFunction& f : mFunctions) {
     f.code = static_cast<int32_t>(mCode.mArrayCount);

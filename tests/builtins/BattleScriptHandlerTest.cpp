@@ -54,6 +54,28 @@ TEST_F(BuiltinsTest, WrongCountsAndUnknownIndexesAreFatal) {
                "Function 2147483647 is unknown or unhandled.  The max id is 429");
 }
 
+// A script's call goes straight to its row when the table takes its index and count; any other
+// keeps the checked way in and stops the game when it is made.
+TEST_F(BuiltinsTest, ResolvedCallsRunTheirRowAndOthersStayChecked) {
+  int32_t values[12] = {9, 5};
+  ScriptCallEntry min = handler_->ResolveCall(8, 2);
+  EXPECT_EQ(min(handler_.get(), 8, values, 2, nullptr), 5);
+  EXPECT_EQ(handler_->GetCurrentFunction(), 8);
+  const struct {
+    int32_t index, count;
+    const char* fatal;
+  } refused[] = {
+      {6, 6, "Calling function 6 (Log) with incorrect param count (6, must be [1, 5])"},
+      {8, -1, "Calling function 8 (Min) with incorrect param count (-1, must be [2, 2])"},
+      {429, 0, "Function 429 is unknown or unhandled.  The max id is 429"},
+      {-1, 0, "Function -1 is unknown or unhandled.  The max id is 429"},
+  };
+  for (const auto& c : refused) {
+    ScriptCallEntry entry = handler_->ResolveCall(c.index, c.count);
+    EXPECT_FATAL(entry(handler_.get(), c.index, values, c.count, nullptr), c.fatal);
+  }
+}
+
 // Every row dispatches: called with its fewest arguments, all 0 (no battle, no map), it
 // returns; a row whose family is not built yet says so and gives 0.
 TEST_F(BuiltinsTest, EveryIndexDispatchesAndUnbuiltFamiliesSaySo) {

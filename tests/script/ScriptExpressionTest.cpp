@@ -45,6 +45,23 @@ const TExpressionCase kExpressions[] = {
     {"Add(x, 4) * 2", 14},
     {"Add(2, 3) - Add(1, 1)", 3},
     {"Twice(x) + Twice(y)", 6 + 14},
+    // A call whose arguments are all variables or constants, on the left of each operator.
+    {"Add(x, 4) - y", 0},
+    {"Add(x, y) + 1", 11},
+    {"Add(x, 0) % 2", 1},
+    {"Add(x, y) * y", 70},
+    {"Add(m, 0) / -1", INT_MIN},
+    {"Add(m, 0) % -1", 0},
+    {"Add(x, 4) / 0", 7},
+    {"Add(x, 4) % 0", 7},
+    {"Add(1, 0) << 33", 2},
+    {"Add(m, 0) >> 31", -1},
+    {"Add(6, 0) | 9", 15},
+    {"Add(6, 0) & 3", 2},
+    {"Add(2147483647, 0) + 1", INT_MIN},
+    {"Twice(x) - y", -1},
+    {"Twice(x - 1) + y", 11},
+    {"Add(x, Twice(y)) - 1", 16},
     {"((((1))))", 1},
     {"x", 3},
     {"0", 0},
@@ -91,9 +108,16 @@ TEST(ScriptExpressionTest, CompoundAssignmentReadsTheVariableAfterItsRightSide) 
   CRun run(
       "FUNCTION Bump()\n{\n  IF (Touch(1) == 1)\n  {\n    INT x\n    x = 100\n  }\n  RETURN 1\n}\n"
       "FUNCTION Value()\n{\n  INT x\n  x = 5\n  x += Bump()\n  RETURN x\n}\n"
-      "FUNCTION Left()\n{\n  INT x\n  x = 5\n  RETURN x + Bump()\n}\n");
+      "FUNCTION Left()\n{\n  INT x\n  x = 5\n  RETURN x + Bump()\n}\n"
+      "FUNCTION Right()\n{\n  INT x\n  x = 5\n  RETURN Bump() + x\n}\n"
+      "FUNCTION Arguments()\n{\n  INT x\n  x = 5\n  Print(x, Bump(), x)\n  Print(x, x)\n  RETURN 0\n}\n");
   EXPECT_EQ(run("Value"), 101);
   EXPECT_EQ(run("Left"), 6);  // the left operand is read before the right is evaluated
+  EXPECT_EQ(run("Right"), 101);  // and a call on the left runs before the right is read
+  scripttest::Handler().printed.clear();
+  run("Arguments");
+  // Arguments are taken in order, each as it is when its turn comes.
+  EXPECT_EQ(scripttest::Handler().printed, (std::vector<std::vector<int32_t>>{{5, 1, 100}, {100, 100}}));
 }
 
 }  // namespace
