@@ -67,7 +67,11 @@ void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, s
     mCellGeneration = 1;
   }
   if (mCostMapFreeze == COST_MAP_FREEZE_NEXT) {
-    for (std::uint32_t i = 0; i < mCostMap.size(); ++i) FillCostCell(i);
+    const std::uint32_t current = static_cast<std::uint32_t>(mCellGeneration) << 8;
+    for (std::int32_t y = 0; y < h; ++y) {
+      std::uint32_t* cells = &mCostMap[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
+      for (std::int32_t x = 0; x < w; ++x) cells[x] = CostCell(x, y) | current;
+    }
     mCostMapFreeze = COST_MAP_FROZEN;
   }
 }
