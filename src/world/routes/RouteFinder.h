@@ -98,6 +98,9 @@ class CRouteFinder {
   CKArray<TRouteStep> mQueryList{1024, 1024};
   std::int32_t mCostMapFreeze = COST_MAP_LIVE;
   std::vector<std::uint32_t> mCostMap;
+  // A cell is current while its byte 1 equals the generation, which every build raises: the
+  // map's raw cells mean something only together with it.
+  std::uint8_t mCellGeneration = 0;
   std::int32_t mCostWidth = 0;
   std::int32_t mCostHeight = 0;
   // Every tile costs the same while set; whoever sets it clears it again.
@@ -137,6 +140,4 @@ class CRouteFinder {
   CKArray<TRouteStep>* mCheckRoute = &mQueryList;
   TCostBuild mBuild;
   CCellFiller mCellFiller{*this};
-  // A cell is current while its byte 1 equals the generation, which every build raises.
-  std::uint8_t mCellGeneration = 0;
 };
