@@ -1,6 +1,7 @@
-// Building the route cost map: done before every route search, so it must stay one cheap
-// pass over the tiles. Arguments: the map's side (64, 128, 256) and the units a side (8, 32, 64),
-// so that the growth of the cost can be read from one run.
+// Building the route cost map: done before every route search, its cells worked out as they are
+// read; read whole, it must stay one cheap pass over the tiles. Arguments: the map's side (64,
+// 128, 256) and the units a side (8, 32, 64), so that the growth of the cost can be read from
+// one run.
 #include "world/map/BattleMap.h"
 #include "world/combat/Combat.h"
 #include "world/units/Side.h"
@@ -114,9 +115,14 @@ void BM_BuildCostMap(benchmark::State& state) {
   TField field(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)));
   if (!BenchCheck(state, field.Correct(), "cost map cells")) return;
   std::int32_t mode = 0;
+  // A search fills only the cells it reads; this is the dearest case, a build whose every cell
+  // is read.
   for (auto _ : state) {
     field.Build(mode);
-    benchmark::DoNotOptimize(field.combat->mCostMap.data());
+    std::uint32_t sum = 0;
+    for (std::int32_t y = 0; y < field.side; ++y)
+      for (std::int32_t x = 0; x < field.side; ++x) sum += field.combat->GetCostCell(x, y);
+    benchmark::DoNotOptimize(sum);
     ++mode;
   }
   state.SetItemsProcessed(state.iterations() * field.side * field.side);

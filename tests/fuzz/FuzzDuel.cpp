@@ -74,7 +74,7 @@ namespace {
 #define FUZZ_COMBAT_VALUES(X, O)                                                                                   \
   X(O, mSyncLogging) X(O, mActingUnit) X(O, mReactionMode) X(O, mFastMove) X(O, mLosRequest) X(O, mUpdateAll)        \
   X(O, mIdle) X(O, mRouteList) X(O, mQueryList) X(O, mCostMapFreeze) X(O, mCostMap) X(O, mCostWidth)                 \
-  X(O, mCostHeight) X(O, mFlatCosts) X(O, mDisplayedRoute)
+  X(O, mCostHeight) X(O, mFlatCosts) X(O, mDisplayedRoute) X(O, mCellGeneration)
 
 // The attribute names a file's side data replaces.
 #define FUZZ_ARENA_VALUES(X, O) \

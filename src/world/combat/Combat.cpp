@@ -16,9 +16,5 @@ CCombat::~CCombat() = default;
 
 void CCombat::InitRouteGrid(CBattleMap* map) {
   mMap = map;
-  mCostWidth = map ? map->GetWidth() : 0;
-  mCostHeight = map ? map->GetHeight() : 0;
-  mPathFinder.reset();
-  std::vector<std::uint32_t>(static_cast<std::size_t>(mCostWidth) * static_cast<std::size_t>(mCostHeight), 0).swap(mCostMap);
-  mPathFinder = std::make_unique<CAStar>(mCostWidth, mCostHeight, mCostMap.data());
+  SizeCostMap(map ? map->GetWidth() : 0, map ? map->GetHeight() : 0);
 }

@@ -6,6 +6,7 @@
 #include "world/units/WorldMath.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -121,7 +122,7 @@ bool CAStar::SearchStepCost(const TAStarNode& from, std::int32_t dx, std::int32_
   if (d < 0) return false;
   std::uint32_t a = IndexOf(from);
   std::uint32_t b = static_cast<std::uint32_t>(static_cast<std::int32_t>(a) + dy * mWidth + dx);
-  return StepCost(mCostMap[a], mCostMap[b], d, kSearchCostlier, kSearchDiagonal, cost);
+  return StepCost(Cell(a), Cell(b), d, kSearchCostlier, kSearchDiagonal, cost);
 }
 
 bool CAStar::FloodStepCost(const TAStarNode& from, std::int32_t dx, std::int32_t dy, std::uint32_t& cost) const {
@@ -130,7 +131,7 @@ bool CAStar::FloodStepCost(const TAStarNode& from, std::int32_t dx, std::int32_t
   KASSERT(dx || dy);
   std::uint32_t a = IndexOf(from);
   std::uint32_t b = static_cast<std::uint32_t>(static_cast<std::int32_t>(a) + dy * mWidth + dx);
-  return StepCost(mCostMap[a], mCostMap[b], Direction(dx, dy), kFloodCostlier, kFloodDiagonal, cost);
+  return StepCost(Cell(a), Cell(b), Direction(dx, dy), kFloodCostlier, kFloodDiagonal, cost);
 }
 
 std::int32_t CAStar::Heuristic(const TAStarNode& node, const TAStarNode& goal) const {
@@ -140,20 +141,34 @@ std::int32_t CAStar::Heuristic(const TAStarNode& node, const TAStarNode& goal) c
 }
 
 // Calls visit(neighbour, direction, cost) for each step out of node `index` that stays on
-// the grid and is not blocked, in the order of the directions.
+// the grid and is not blocked, in the order of the directions; the directions are unrolled,
+// so each step's offsets and edge bits are constants.
 template <typename Visit>
 inline void CAStar::ForEachStep(std::uint32_t index, std::uint32_t costlier, std::uint32_t diagonal,
                                 Visit&& visit) const {
   const TAStarNode& node = mNodes[index];
-  const std::uint32_t cell = mCostMap[index];
-  for (int d = 0; d < 8; ++d) {
-    const std::int32_t nx = node.x + kDirX[d];
-    const std::int32_t ny = node.y + kDirY[d];
-    if (nx < 0 || ny < 0 || nx >= mWidth || ny >= mHeight) continue;
+  const std::uint32_t cell = Cell(index);
+  const std::int32_t x = node.x, y = node.y;
+  auto step = [&]<int d>() {
+    const std::int32_t nx = x + kDirX[d];
+    const std::int32_t ny = y + kDirY[d];
+    if constexpr (kDirX[d] < 0) {
+      if (nx < 0) return;
+    } else if constexpr (kDirX[d] > 0) {
+      if (nx >= mWidth) return;
+    }
+    if constexpr (kDirY[d] < 0) {
+      if (ny < 0) return;
+    } else if constexpr (kDirY[d] > 0) {
+      if (ny >= mHeight) return;
+    }
     const std::uint32_t next = static_cast<std::uint32_t>(static_cast<std::int32_t>(index) + mOffset[d]);
     std::uint32_t cost;
-    if (StepCost(cell, mCostMap[next], d, costlier, diagonal, cost)) visit(next, d, cost);
-  }
+    if (StepCost(cell, Cell(next), d, costlier, diagonal, cost)) visit(next, d, cost);
+  };
+  [&]<int... d>(std::integer_sequence<int, d...>) {
+    (step.template operator()<d>(), ...);
+  }(std::make_integer_sequence<int, 8>{});
 }
 
 // A node whose key fell: moved up when it is open, else opened.

@@ -12,6 +12,7 @@
 // extended) and the heuristic's squares wrap in 32 bits. Both are part of the route a search
 // returns, so neither may be widened.
 
+#include "world/routes/CostCellSource.h"
 #include "world/routes/Heap.h"
 
 #include <cstdint>
@@ -35,6 +36,13 @@ class CAStar {
   CAStar(std::int32_t width, std::int32_t height, const std::uint32_t* costMap);
   CAStar(const CAStar&) = delete;
   CAStar& operator=(const CAStar&) = delete;
+
+  // Cells filled on first read: a cell is current while its byte 1 equals *generation, else the
+  // source fills it before it is read.
+  void SetCellSource(CCostCellSource* source, const std::uint8_t* generation) {
+    mCellSource = source;
+    mCellGeneration = generation;
+  }
 
   // True when a route exists; the goal is then the found node and following dx, dy back
   // from it reaches the start.
@@ -60,6 +68,10 @@ class CAStar {
   void ForEachStep(std::uint32_t index, std::uint32_t costlier, std::uint32_t diagonal, Visit&& visit) const;
   void OpenOrRaise(std::uint32_t index, std::int32_t key);
   std::int32_t Heuristic(const TAStarNode& node, const TAStarNode& goal) const;
+  std::uint32_t Cell(std::uint32_t index) const {
+    if (mCellSource && ((mCostMap[index] >> 8) & 0xFF) != *mCellGeneration) mCellSource->FillCostCell(index);
+    return mCostMap[index];
+  }
   std::uint32_t IndexOf(const TAStarNode& node) const {
     return static_cast<std::uint32_t>(&node - mNodes.data());
   }
@@ -71,6 +83,8 @@ class CAStar {
   std::vector<std::uint8_t> mClosedMark;
   std::uint8_t mStamp = 0;
   const std::uint32_t* mCostMap;
+  CCostCellSource* mCellSource = nullptr;
+  const std::uint8_t* mCellGeneration = nullptr;
   const std::uint16_t* mHeuristic;
   std::int32_t mWidth;
   std::int32_t mHeight;

@@ -12,6 +12,18 @@
 CRouteFinder::CRouteFinder() = default;
 CRouteFinder::~CRouteFinder() = default;
 
+void CRouteFinder::SizeCostMap(std::int32_t width, std::int32_t height) {
+  mCostWidth = width;
+  mCostHeight = height;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  mPathFinder.reset();
+  std::vector<std::uint32_t>(count, 0).swap(mCostMap);
+  // Every cell starts current and 0, as a map no build has filled yet.
+  mCellGeneration = 0;
+  mPathFinder = std::make_unique<CAStar>(width, height, mCostMap.data());
+  mPathFinder->SetCellSource(&mCellFiller, &mCellGeneration);
+}
+
 void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, std::int32_t threat,
                                 std::int32_t occupancy, bool ignoreTarget) {
   if (mCostMapFreeze >= COST_MAP_FROZEN) return;
@@ -20,77 +32,88 @@ void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, s
   const std::int32_t w = map.GetWidth(), h = map.GetHeight();
   KASSERT(w == mCostWidth && h == mCostHeight);
 
-  const std::uint32_t squadType = std::min<std::uint32_t>(unit.GetSquadTemplate().mSquadType, MAX_TERRAIN_SQUAD_TYPES - 1);
-  const std::uint64_t seasonal = static_cast<std::uint32_t>(std::max(unit.GetSquadDef(esaSeasonalMultiplier), 0));
-  const std::uint32_t sightShift = 8 * static_cast<std::uint32_t>(unit.mSide & 3);
-  const bool useThreat = threat >= 0 && threat <= 2;
-
-  std::int32_t x0 = 0, y0 = 0, x1 = w, y1 = h;
-  if (map.IsPlayable(unit.mTileX, unit.mTileY)) {
-    // The band outside play is closed to a unit that stands in play.
-    for (std::int32_t y = 0; y < h; ++y) {
-      std::uint32_t* row = &mCostMap[static_cast<std::size_t>(y) * w];
-      if (y < MAP_BORDER || y >= h - MAP_BORDER) {
-        std::fill(row, row + w, COST_BLOCKED);
-      } else {
-        std::fill(row, row + MAP_BORDER, COST_BLOCKED);
-        std::fill(row + w - MAP_BORDER, row + w, COST_BLOCKED);
-      }
-    }
-    x0 = y0 = MAP_BORDER;
-    x1 = w - MAP_BORDER;
-    y1 = h - MAP_BORDER;
-  }
+  TCostBuild& build = mBuild;
+  // Rows of the tile grid are whole and in order: cell i reads tile i.
+  build.tiles = w > 0 && h > 0 ? &map.GetTile(0, 0) : nullptr;
+  build.inPlay = map.IsPlayable(unit.mTileX, unit.mTileY);
+  build.checkTarget = ignoreTarget && target;
+  build.targetX = target ? target[0] : 0;
+  build.targetY = target ? target[1] : 0;
+  build.useThreat = threat >= 0 && threat <= 2;
+  build.threat = threat;
+  build.occupancy = occupancy;
+  build.flat = mFlatCosts != 0;
+  build.unitX = unit.mTileX;
+  build.unitY = unit.mTileY;
+  build.side = unit.mSide;
+  build.team = unit.mTeam;
+  build.sightShift = 8 * static_cast<std::uint32_t>(unit.mSide & 3);
 
   // What each terrain row costs this unit, worked out once rather than once a tile; rows past
   // the table cost the most and take no threat.
-  std::uint64_t rowCost[256];
-  bool known[256];
+  const std::uint32_t squadType = std::min<std::uint32_t>(unit.GetSquadTemplate().mSquadType, MAX_TERRAIN_SQUAD_TYPES - 1);
+  const std::uint64_t seasonal = static_cast<std::uint32_t>(std::max(unit.GetSquadDef(esaSeasonalMultiplier), 0));
   for (std::uint32_t t = 0; t < 256; ++t) {
-    known[t] = t < MAX_TERRAIN_ROWS;
-    rowCost[t] = 0xFFFF;
-    if (!known[t]) continue;
+    build.rowCost[t] = 0xFFFF;
+    if (t >= MAX_TERRAIN_ROWS) continue;
     const TTerrainType& row = gTerrain.rows[t];
-    rowCost[t] = row.moveCost[squadType];
-    if (row.seasonal) rowCost[t] = rowCost[t] * seasonal / 100;
+    build.rowCost[t] = row.moveCost[squadType];
+    if (row.seasonal) build.rowCost[t] = build.rowCost[t] * seasonal / 100;
   }
-  const bool checkTarget = ignoreTarget && target;
 
-  for (std::int32_t y = y0; y < y1; ++y) {
-    // Rows of the tile grid are whole and in order: one look-up a row, not one a tile.
-    const MapTile* tiles = &map.GetTile(x0, y) - x0;
-    std::uint32_t* cells = &mCostMap[static_cast<std::size_t>(y) * w];
-    for (std::int32_t x = x0; x < x1; ++x) {
-      const MapTile& tile = tiles[x];
-      std::uint32_t flags = (tile.mark >> 4) & COST_EDGE_BITS;
+  // Once in 255 builds the generation wraps: no cell may then still carry the new one.
+  if (++mCellGeneration == 0) {
+    for (std::uint32_t& cell : mCostMap) cell &= ~COST_GENERATION_BITS;
+    mCellGeneration = 1;
+  }
+  if (mCostMapFreeze == COST_MAP_FREEZE_NEXT) {
+    const std::uint32_t current = static_cast<std::uint32_t>(mCellGeneration) << 8;
+    for (std::int32_t y = 0; y < h; ++y) {
+      std::uint32_t* cells = &mCostMap[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
+      for (std::int32_t x = 0; x < w; ++x) cells[x] = CostCell(x, y) | current;
+    }
+    mCostMapFreeze = COST_MAP_FROZEN;
+  }
+}
 
-      const CUnit* occupant = tile.unit;
-      if (occupant && checkTarget && x == target[0] && y == target[1]) occupant = nullptr;
-      if (occupant && !(x == unit.mTileX && y == unit.mTileY)) {
-        switch (occupancy) {
-          case OCCUPANCY_BLOCK:
-            // A unit the side cannot see does not stop the plan; the move finds it.
-            if (occupant->mForceVisible || ((tile.sight >> sightShift) & 0xFF) == 1) flags |= COST_BLOCKED;
-            break;
-          case OCCUPANCY_AVOID:
-            flags |= COST_COSTLIER;
-            break;
-          case OCCUPANCY_OWN_TEAM:
-            flags |= occupant->mSide == unit.mSide && occupant->mTeam == unit.mTeam ? COST_COSTLIER : COST_BLOCKED;
-            break;
-          default:
-            break;
-        }
-      }
+void CRouteFinder::FillCostCell(std::uint32_t index) {
+  const auto w = static_cast<std::uint32_t>(mCostWidth);
+  mCostMap[index] = CostCell(static_cast<std::int32_t>(index % w), static_cast<std::int32_t>(index / w)) |
+                    static_cast<std::uint32_t>(mCellGeneration) << 8;
+}
 
-      std::uint64_t cost = rowCost[tile.terrain];
-      if (useThreat && known[tile.terrain]) cost = (cost * tile.threat[threat]) >> 4;
-      if (mFlatCosts) cost = 32;
-      // Saturates: a wrapped cost would make the dearest ground the cheapest.
-      cost = std::min<std::uint64_t>(cost, 0xFFFF);
-      cells[x] = flags | static_cast<std::uint32_t>(cost << 16);
+std::uint32_t CRouteFinder::CostCell(std::int32_t x, std::int32_t y) const {
+  const TCostBuild& build = mBuild;
+  // The band outside play is closed to a unit that stands in play.
+  if (build.inPlay && (x < MAP_BORDER || y < MAP_BORDER || x >= mCostWidth - MAP_BORDER || y >= mCostHeight - MAP_BORDER)) {
+    return COST_BLOCKED;
+  }
+  const MapTile& tile = build.tiles[static_cast<std::size_t>(y) * static_cast<std::size_t>(mCostWidth) + static_cast<std::size_t>(x)];
+  std::uint32_t flags = (tile.mark >> 4) & COST_EDGE_BITS;
+
+  const CUnit* occupant = tile.unit;
+  if (occupant && build.checkTarget && x == build.targetX && y == build.targetY) occupant = nullptr;
+  if (occupant && !(x == build.unitX && y == build.unitY)) {
+    switch (build.occupancy) {
+      case OCCUPANCY_BLOCK:
+        // A unit the side cannot see does not stop the plan; the move finds it.
+        if (occupant->mForceVisible || ((tile.sight >> build.sightShift) & 0xFF) == 1) flags |= COST_BLOCKED;
+        break;
+      case OCCUPANCY_AVOID:
+        flags |= COST_COSTLIER;
+        break;
+      case OCCUPANCY_OWN_TEAM:
+        flags |= occupant->mSide == build.side && occupant->mTeam == build.team ? COST_COSTLIER : COST_BLOCKED;
+        break;
+      default:
+        break;
     }
   }
 
-  if (mCostMapFreeze == COST_MAP_FREEZE_NEXT) mCostMapFreeze = COST_MAP_FROZEN;
+  std::uint64_t cost = build.rowCost[tile.terrain];
+  if (build.useThreat && tile.terrain < MAX_TERRAIN_ROWS) cost = (cost * tile.threat[build.threat]) >> 4;
+  if (build.flat) cost = 32;
+  // Saturates: a wrapped cost would make the dearest ground the cheapest.
+  cost = std::min<std::uint64_t>(cost, 0xFFFF);
+  return flags | static_cast<std::uint32_t>(cost << 16);
 }

@@ -3,6 +3,7 @@
 // unit, and the route lists searches leave their results in.
 
 #include "kernel/KernelArray.h"
+#include "world/routes/CostCellSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,8 @@ class CBattleMap;
 class CUnit;
 
 // One step of a route: the tile, what stepping onto it costs and the running total.
+struct MapTile;
+
 struct TRouteStep {
   std::int32_t x;
   std::int32_t y;
@@ -21,10 +24,12 @@ struct TRouteStep {
 };
 static_assert(sizeof(TRouteStep) == 16);
 
-// Cost map cell: byte 0 flags, bytes 2-3 the tile cost.
+// Cost map cell: byte 0 flags, bytes 2-3 the tile cost; byte 1 is the route finder's own (which
+// build the cell is current for).
 inline constexpr std::uint32_t COST_EDGE_BITS = 0x0F;   // 1 toward y - 1, 2 x + 1, 4 y + 1, 8 x - 1
 inline constexpr std::uint32_t COST_COSTLIER = 64;
 inline constexpr std::uint32_t COST_BLOCKED = 128;
+inline constexpr std::uint32_t COST_GENERATION_BITS = 0xFF00;
 inline std::uint32_t CostCellFlags(std::uint32_t cell) { return cell & 0xFF; }
 inline std::uint32_t CostCellCost(std::uint32_t cell) { return cell >> 16; }
 
@@ -51,12 +56,20 @@ class CRouteFinder {
   CRouteFinder(const CRouteFinder&) = delete;
   CRouteFinder& operator=(const CRouteFinder&) = delete;
 
-  // Fills the cost map for one unit. target is a tile or null; threat is 0..2 or -1.
+  // Sizes the cost map (every cell 0) and the path finder that searches it.
+  void SizeCostMap(std::int32_t width, std::int32_t height);
+
+  // Sets the cost map up for one unit. target is a tile or null; threat is 0..2 or -1. Its
+  // cells are worked out as searches (or GetCostCell) first read them, from the map as it is
+  // then: the map must not change before the map's searches are done. A build that freezes
+  // the map fills every cell at once, as the searches of a frozen map may come later.
   void BuildCostMap(const CUnit& unit, const std::int32_t* target, std::int32_t threat, std::int32_t occupancy,
                     bool ignoreTarget);
 
-  std::uint32_t GetCostCell(std::int32_t x, std::int32_t y) const {
-    return mCostMap[static_cast<std::size_t>(y) * mCostWidth + static_cast<std::size_t>(x)];
+  std::uint32_t GetCostCell(std::int32_t x, std::int32_t y) {
+    const std::size_t index = static_cast<std::size_t>(y) * mCostWidth + static_cast<std::size_t>(x);
+    if (((mCostMap[index] >> 8) & 0xFF) != mCellGeneration) FillCostCell(static_cast<std::uint32_t>(index));
+    return mCostMap[index] & ~COST_GENERATION_BITS;
   }
 
   // Finds the unit's route to (x, y) over a cost map built for it and returns its total:
@@ -85,6 +98,9 @@ class CRouteFinder {
   CKArray<TRouteStep> mQueryList{1024, 1024};
   std::int32_t mCostMapFreeze = COST_MAP_LIVE;
   std::vector<std::uint32_t> mCostMap;
+  // A cell is current while its byte 1 equals the generation, which every build raises: the
+  // map's raw cells mean something only together with it.
+  std::uint8_t mCellGeneration = 0;
   std::int32_t mCostWidth = 0;
   std::int32_t mCostHeight = 0;
   // Every tile costs the same while set; whoever sets it clears it again.
@@ -94,5 +110,34 @@ class CRouteFinder {
   CKArray<TRouteStep>* mDisplayedRoute = nullptr;
 
  private:
+  // What the last build was for: all a cell needs, taken from the unit when the map was built.
+  struct TCostBuild {
+    const MapTile* tiles = nullptr;   // row by row, the cost map's size
+    bool inPlay = false;              // the border band is closed
+    bool checkTarget = false;         // the target's occupant does not count
+    bool useThreat = false;
+    bool flat = false;
+    std::int32_t threat = -1;
+    std::int32_t occupancy = OCCUPANCY_BLOCK;
+    std::int32_t unitX = 0, unitY = 0;
+    std::int32_t targetX = 0, targetY = 0;
+    std::int32_t side = 0, team = 0;
+    std::uint32_t sightShift = 0;
+    std::uint64_t rowCost[256] = {};
+  };
+  class CCellFiller final : public CCostCellSource {
+   public:
+    explicit CCellFiller(CRouteFinder& owner) : mOwner(owner) {}
+    void FillCostCell(std::uint32_t index) override { mOwner.FillCostCell(index); }
+
+   private:
+    CRouteFinder& mOwner;
+  };
+
+  std::uint32_t CostCell(std::int32_t x, std::int32_t y) const;
+  void FillCostCell(std::uint32_t index);
+
   CKArray<TRouteStep>* mCheckRoute = &mQueryList;
+  TCostBuild mBuild;
+  CCellFiller mCellFiller{*this};
 };

@@ -45,7 +45,8 @@ const TAnimRecord* CUnit::ManAnim(const TMan& man) const {
 
 std::uint8_t CUnit::TerrainBit(const TMan& man) const {
   std::uint32_t animSet = 0;
-  if (CBattleMap* map = BattleMapOrNull()) {
+  // Read only: a tile looked up for writing is noted for the sight pass to compare again.
+  if (const CBattleMap* map = BattleMapOrNull()) {
     std::uint8_t terrain = map->GetTile(TileOf(man.x), TileOf(man.y)).terrain;
     if (terrain < MAX_TERRAIN_ROWS) animSet = gTerrain.rows[terrain].animSet & 3u;
   }

@@ -184,7 +184,8 @@ void CUnit::MoveStep() {
     std::int32_t dx = man.targetX - man.x;
     std::int32_t dy = man.targetY - man.y;
     std::uint32_t udx = static_cast<std::uint32_t>(dx), udy = static_cast<std::uint32_t>(dy);
-    std::int64_t length = IntSqrt(udx * udx + udy * udy);
+    // Most men of most units stand on their places: no root to take.
+    std::int64_t length = dx == 0 && dy == 0 ? 0 : IntSqrt(udx * udx + udy * udy);
     std::int64_t ux = 0, uy = 0;
     if (length > 0) {
       ux = 64 * static_cast<std::int64_t>(dx) / length;

@@ -133,6 +133,23 @@ TEST_F(CostMapTest, AFrozenMapStaysForLaterSearches) {
   EXPECT_EQ(Cost(19, 19), 4u);
 }
 
+// Cells are worked out when first read: a cell last read for an earlier build, however many
+// builds ago (past the 255 after which the build generation comes round again), reads as the
+// current build makes it.
+TEST_F(CostMapTest, ACellReadLateComesFromTheLatestBuild) {
+  map.GetTile(20, 20).threat[0] = 48;
+  CUnit& walker = Place(0, 0, 18, 18);
+  CUnit& truck = Place(1, 0, 30, 30, 1);
+  combat->BuildCostMap(walker, nullptr, 0, OCCUPANCY_BLOCK, false);
+  ASSERT_EQ(Cost(20, 20), (4u * 48) >> 4);
+  for (std::int32_t builds : {1, 254, 255, 256, 600}) {
+    for (std::int32_t i = 0; i < builds; ++i) combat->BuildCostMap(truck, nullptr, -1, OCCUPANCY_BLOCK, false);
+    EXPECT_EQ(Cost(20, 20), 2u) << builds << " builds on";   // the truck on open ground, no threat
+    combat->BuildCostMap(walker, nullptr, 0, OCCUPANCY_BLOCK, false);
+    EXPECT_EQ(Cost(20, 20), (4u * 48) >> 4) << builds << " builds on";
+  }
+}
+
 TEST_F(CostMapTest, PlacingAUnitOnAnOccupiedTileIsFatal) {
   Place(0, 0, 18, 18);
   EXPECT_FATAL(Place(0, 1, 18, 18), "Trying to enter an occupied tile");

@@ -153,6 +153,45 @@ TEST_F(RouteTest, AStepDearerThanTheBaseAPIsFlagged) {
   EXPECT_EQ(combat->TestQueryStepCosts(unit), ROUTE_NOT_FOUND);
 }
 
+// A search fills the cells it reads as it goes; it finds the very routes a map filled in
+// full before the search gives (a frozen map is filled so), on varied ground, around units and
+// walls, with and without a threat map.
+TEST_F(RouteTest, RoutesOverCellsFilledOnDemandAreThoseOverAFullMap) {
+  ASSERT_TRUE(map.ResizeMap(64, 64, 0, 0, nullptr, false, 0));
+  combat->InitRouteGrid(&map);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      MapTile& tile = map.GetTile(x, y);
+      tile.terrain = static_cast<std::uint8_t>((x * 7 + y * 13) % 5 == 0 ? 1 : 0);
+      tile.threat[0] = static_cast<std::uint8_t>(8 + (x * y) % 40);
+      if ((x == 30 && y > 20 && y < 44) || (y == 36 && x > 24 && x < 31)) tile.mark = 0xF0;
+    }
+  }
+  CUnit& unit = Make(0, 0, 20, 30, 1);
+  Make(0, 1, 23, 30, 1);
+  Make(1, 0, 22, 33, 1);
+  const std::int32_t targets[][2] = {{44, 30}, {40, 40}, {23, 30}, {17, 47}, {47, 16}, {31, 36}};
+  for (std::int32_t threat : {-1, 0}) {
+    for (const auto& target : targets) {
+      std::int32_t cost[2];
+      std::vector<TStep> steps[2];
+      for (int frozen = 0; frozen < 2; ++frozen) {
+        if (frozen) {
+          combat->mCostMapFreeze = COST_MAP_FREEZE_NEXT;
+          combat->BuildCostMap(unit, target, threat, OCCUPANCY_AVOID, true);
+        }
+        cost[frozen] =
+            combat->SetRoute(unit, target[0], target[1], false, true, threat, OCCUPANCY_AVOID, true, REACT_MODE_NORMAL);
+        steps[frozen] = Steps(combat->mQueryList);
+        combat->mCostMapFreeze = COST_MAP_LIVE;
+      }
+      EXPECT_EQ(cost[0], cost[1]) << target[0] << "," << target[1] << " threat " << threat;
+      EXPECT_EQ(steps[0], steps[1]) << target[0] << "," << target[1] << " threat " << threat;
+      EXPECT_GT(steps[0].size(), 1u);
+    }
+  }
+}
+
 TEST_F(RouteTest, TheFloodOverTheUnitsCostMap) {
   CUnit& unit = Make(0, 0, 18, 18, 1);
   map.GetTile(19, 18).terrain = 1;   // woods: 9 for this unit
