@@ -7,6 +7,7 @@
 #include "BenchMain.h"
 
 #include "battle/seams/BattleView.h"
+#include "battleview/frame/BattleCamera.h"
 #include "battleview/input/BattleMouse.h"
 #include "engine/Camera.h"
 #include "script/ScriptFunctionHandler.h"
@@ -35,15 +36,7 @@ TBattleCameraFrame LookNorth() {
   CMMatrix projection;
   CMCamera::SetProjection(static_cast<float>(kScreenW), static_cast<float>(kScreenH), camera, projection, nullptr);
   TBattleCameraFrame frame;
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      frame.view[r][c] = camera.mView.m[r][c];
-      frame.projection[r][c] = camera.mProjection.m[r][c];
-    }
-  }
-  frame.eye[0] = camera.mEye.x;
-  frame.eye[1] = camera.mEye.y;
-  frame.eye[2] = camera.mEye.z;
+  CBattleCamera::FrameOf(camera, frame);
   return frame;
 }
 

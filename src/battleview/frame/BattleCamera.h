@@ -52,6 +52,8 @@ class CBattleCamera final : public CBattleView {
   // The view the battle's camera values give (close, map, pre-battle or normal), without the
   // unit camera and the shake: what the battle's waits are measured with.
   static TPose BattlePose(const CBattleDisplay& battle);
+  // A camera's matrices, eye, forward and up as the battle's view seam hands them out.
+  static void FrameOf(const CMCamera& camera, TBattleCameraFrame& frame);
 
  private:
   // The unit camera's view, when it follows a unit: false when no unit of the viewing side
@@ -63,7 +65,6 @@ class CBattleCamera final : public CBattleView {
   // Whether the tile point (x, y) lies inside the window of the logic screen the camera
   // steps aim for.
   bool InCentralWindow(float x, float y) const;
-  static void FrameOf(const CMCamera& camera, TBattleCameraFrame& frame);
 
   CBattleDisplay* mBattle = nullptr;
   CSFXCombat* mSounds = nullptr;

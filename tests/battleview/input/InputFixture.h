@@ -6,6 +6,7 @@
 // AllowUISingleClick(), SetUITexture("NAME", "AARRGGBB") (logged as "tex:NAME") and
 // SetUITooltip("text"), the last two on the battle's current UI object as the game's do.
 #include "battle/UnitsFixture.h"
+#include "battleview/frame/BattleCamera.h"
 #include "battleview/input/BattleViewInput.h"
 #include "data/Tweak.h"
 #include "engine/Camera.h"
@@ -127,15 +128,7 @@ class InputFixture : public battletest::UnitsFixture {
     CMCamera::SetProjection(static_cast<float>(UIScreenWidth()), static_cast<float>(UIScreenHeight()), camera,
                             projection, nullptr);
     TBattleCameraFrame& frame = seams.view.camera;
-    for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 4; ++c) {
-        frame.view[r][c] = camera.mView.m[r][c];
-        frame.projection[r][c] = camera.mProjection.m[r][c];
-      }
-    }
-    frame.eye[0] = camera.mEye.x;
-    frame.eye[1] = camera.mEye.y;
-    frame.eye[2] = camera.mEye.z;
+    CBattleCamera::FrameOf(camera, frame);
   }
   // The screen pixel of a tile's centre.
   void Pixel(std::int32_t tx, std::int32_t ty, std::int32_t& px, std::int32_t& py) {
