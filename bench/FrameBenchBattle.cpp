@@ -11,17 +11,11 @@
 #include "kernel/KernelFileSystem.h"
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "shell/MainLoop.h"
-#include "shell/ProgramOptions.h"
-#include "shell/StaticObjects.h"
-#include "shell/SystemStartup.h"
 
 #include "BenchMain.h"
+#include "BenchProgram.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -38,23 +32,14 @@ const GfxRecordingDevice* DrawingDevice() {
 bool StartProgram() {
   static int result = -1;
   if (result != -1) return result == STARTUP_RUN_GAME;
-  // One Documents folder of its own, made afresh each run.
-  const std::string documents = std::filesystem::temp_directory_path() / "salient-bench-frame";
-  std::filesystem::remove_all(documents);
-  std::filesystem::create_directories(documents + "/My Games/Salient");
-  std::ofstream(documents + "/My Games/Salient/OPTIONS.TXT") << "RezX 1024\nRezY 768\nFullscreen 0\nFirstRun 1\n";
-  setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  if (chdir(SALIENT_BENCH_SOURCE_DIR "/data") != 0) return false;
-  BuildStaticObjects();
+  std::string documents;
+  BenchFreshUserFolder("salient-bench-frame", documents);
   TProgramOptions options;
   options.battle.battle = "ASTERVALLEY/CROSSING";
   options.battle.aiSides = 3;
   options.battle.seeded = true;
   options.battle.seed = 7;
-  result = SystemStartup("", &CreateGame, options);
+  result = BenchStartProgram(documents, options);
   if (result != STARTUP_RUN_GAME) return false;
   // Frames as fast as the machine draws them.
   gTweak.Set(TWEAK_FPS_LIMIT, 0);

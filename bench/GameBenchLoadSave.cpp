@@ -1,23 +1,17 @@
 // The front end's lists in the program itself, offscreen: the saved-games list of the load/save
 // screen filled from 500 saves of the user folder (each save's header read from its file).
-#include "data/Tweak.h"
 #include "game/Game.h"
 #include "game/SaveHeader.h"
 #include "shell/MainLoop.h"
-#include "shell/ProgramOptions.h"
-#include "shell/StaticObjects.h"
-#include "shell/SystemStartup.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include "BenchMain.h"
+#include "BenchProgram.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -28,11 +22,9 @@ constexpr int kSaves = 500;
 bool StartProgram() {
   static int result = -1;
   if (result != -1) return result == STARTUP_RUN_GAME;
-  const std::string documents = std::filesystem::temp_directory_path() / "salient-bench-game";
-  std::filesystem::remove_all(documents);
-  const std::string user = documents + "/My Games/Salient";
+  std::string documents;
+  const std::string user = BenchFreshUserFolder("salient-bench-game", documents);
   std::filesystem::create_directories(user + "/SAVES");
-  std::ofstream(user + "/OPTIONS.TXT") << "RezX 1024\nRezY 768\nFullscreen 0\nFirstRun 1\n";
   for (int i = 1; i <= kSaves; ++i) {
     TSaveHeader header;
     const std::u16string name = u"Save " + std::u16string(1, char16_t(u'A' + i % 26));
@@ -46,14 +38,7 @@ bool StartProgram() {
     std::fputs("[CAMPAIGN]\nMISSION 0\n", out);
     std::fclose(out);
   }
-  setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  if (chdir(SALIENT_BENCH_SOURCE_DIR "/data") != 0) return false;
-  BuildStaticObjects();
-  TProgramOptions options;
-  result = SystemStartup("", &CreateGame, options);
+  result = BenchStartProgram(documents, TProgramOptions{});
   return result == STARTUP_RUN_GAME && RunFrame();
 }
 
