@@ -329,6 +329,29 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
     EXPECT_TRUE(still) << faces(after);
   }
 
+  // Load Game opens the saved games' panel (an empty list in a fresh user folder) over the
+  // menu, and its Close takes it away again.
+  const auto loadSave = ReadUIRects(DataFolder() + "/CORE/UI/LOADSAVE.TXT");
+  ASSERT_GT(loadSave.count("LoadSave"), 0u);
+  ASSERT_GT(loadSave.count("LSExit"), 0u);
+  const TUIRect& panel = loadSave.at("LoadSave");
+  // A point of the panel's frame right of the menu's buttons, background until the panel shows.
+  const auto panelPixel = [&](const TXwdImage& image) {
+    return image.At(static_cast<uint32_t>(panel.x + panel.width - 4), static_cast<uint32_t>(panel.y + panel.height / 2));
+  };
+  const TRgb before = panelPixel(screen());
+  pointAt("MainPlay");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  xdotool({"click", "1"});
+  auto [opened, withPanel] = waitFor([&](const TXwdImage& image) { return !(panelPixel(image) == before); });
+  EXPECT_TRUE(opened) << "the load/save panel shows";
+  xdotool({"mousemove", std::to_string(loadSave.at("LSExit").CentreX()), std::to_string(loadSave.at("LSExit").CentreY())});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  xdotool({"click", "1"});
+  auto [closed, withoutPanel] = waitFor([&](const TXwdImage& image) { return panelPixel(image) == before; });
+  EXPECT_TRUE(closed) << "Close takes the panel away";
+  xdotool({"mousemove", "40", "700"});
+
   // F2 writes one picture of the screen into the player's SCREENS folder.
   const std::string screens = userFolder + "/SCREENS";
   EXPECT_EQ(FileCount(screens), 0u);
