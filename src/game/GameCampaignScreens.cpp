@@ -28,12 +28,6 @@ constexpr int32_t KEY_SHIFT = 0x10;
 
 bool NameIs(const CUIObject* control, const char* name) { return KernelStricmp(control->GetName(), name) == 0; }
 
-std::string Narrow(const char16_t* text, size_t limit) {
-  std::string narrow;
-  for (const char16_t* p = text; p && *p && narrow.size() < limit; ++p) narrow.push_back(static_cast<char>(*p & 0xFF));
-  return narrow;
-}
-
 std::string TextOf(CUIManager& ui, const char* name, size_t limit) {
   CUIObject* object = ui.FindObject(name);
   if (!object) return {};
@@ -54,8 +48,8 @@ bool CGame::HandleCampaignScreens(const CUIEvent* event) {
   CUIManager& ui = *mUI;
   CUIObject* control = event ? ui.FindObjectById(UIObjectId{event->ID}) : nullptr;
   if (!control) return false;
-  // The downloads handler sees every event first once the downloads screen exists.
-  const bool consumed = false;
+  // The downloads handler, which sees every event first and whose answer this is, comes with
+  // the downloads screen: until then nothing is consumed.
 
   if (NameIs(control, "CAMPSELCANCEL")) {
     mCopySource.clear();
@@ -120,7 +114,7 @@ bool CGame::HandleCampaignScreens(const CUIEvent* event) {
   if (NameIs(control, "CARDEXIT")) ShowCampaignView(false, 1);
   if (NameIs(control, "NEWCAMPCANCEL")) ui.HideScreen("NEWCAMP");
   if (NameIs(control, "CHOOSECAMPCANCEL")) ui.HideScreen("CHOOSECAMP");
-  return consumed;
+  return false;
 }
 
 void CGame::CreateNewCampaign() {

@@ -64,12 +64,6 @@ bool IsSafeFileName(const std::string& name, const char* extension) {
   return IsSafeFolderName(stem.c_str());
 }
 
-std::string Narrow(const char16_t* text) {
-  std::string narrow;
-  for (const char16_t* p = text; p && *p; ++p) narrow.push_back(static_cast<char>(*p & 0xFF));
-  return narrow;
-}
-
 // What the list shows of a saved game: its header as far as the list needs it.
 struct TListedSave {
   bool read = false;
@@ -452,13 +446,12 @@ void CGame::RefreshOptions() {
     gSoundSystem->SetMusicVolume(music);
   }
   if (mBattleDisplay) {
-    char text[128];
-    std::snprintf(text, sizeof text, "%s: %0.2f", Narrow(GameString("IDS_SCROLLSPEED")).c_str(),
-                  static_cast<double>(mBattleDisplay->mScrollSpeed));
-    ui.SetObjectText("OptionsScrollSpeedLabel", Wide(text).c_str());
-    std::snprintf(text, sizeof text, "%s: %d%%", Narrow(GameString("IDS_GAMESPEED")).c_str(),
-                  static_cast<int32_t>(mBattleDisplay->mGameSpeedFactor * 100.0f));
-    ui.SetObjectText("OptionsGameSpeedLabel", Wide(text).c_str());
+    // The labels are composed in UTF-16: a translated text keeps every character.
+    char value[32];
+    std::snprintf(value, sizeof value, ": %0.2f", static_cast<double>(mBattleDisplay->mScrollSpeed));
+    ui.SetObjectText("OptionsScrollSpeedLabel", StringWith("IDS_SCROLLSPEED", value).c_str());
+    std::snprintf(value, sizeof value, ": %d%%", static_cast<int32_t>(mBattleDisplay->mGameSpeedFactor * 100.0f));
+    ui.SetObjectText("OptionsGameSpeedLabel", StringWith("IDS_GAMESPEED", value).c_str());
   }
   const bool lobbyGame = IsLobbyGame();
   for (const char* name : {"OptionsDifficultyBack", "OptionsGameSpeedLabel", "OptionsGameSpeedButton"}) {
@@ -466,11 +459,10 @@ void CGame::RefreshOptions() {
   }
   ui.SetObjectText("OptionsUIModeButton",
                    GameString(gOptions->GetOption("ControlMode") == 1 ? "IDS_CONTROL_MODE1" : "IDS_CONTROL_MODE0"));
-  char version[128];
+  char version[48];
   const uint32_t number = GetGameVersion();
-  std::snprintf(version, sizeof version, "%s (%u.%u.%u)", Narrow(GameString("IDS_LOAD_BETA")).c_str(),
-                (number >> 16) & 0xFF, (number >> 8) & 0xFF, number & 0xFF);
-  ui.SetObjectText("OptionsVersionText", Wide(version).c_str());
+  std::snprintf(version, sizeof version, " (%u.%u.%u)", (number >> 16) & 0xFF, (number >> 8) & 0xFF, number & 0xFF);
+  ui.SetObjectText("OptionsVersionText", StringWith("IDS_LOAD_BETA", version).c_str());
 
   if (auto* rows = dynamic_cast<CUIListBox*>(ui.FindObject("OptionsRezList"))) {
     IDirect3D9* d3d = gDevice && gDevice->GetDevice() ? gDevice->GetDevice()->GetD3D() : nullptr;

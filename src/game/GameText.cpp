@@ -11,3 +11,11 @@ std::u16string Wide(const char* text) {
   wide.resize(wide.size() - 1);
   return wide;
 }
+
+std::string Narrow(const char16_t* text, size_t limit) {
+  std::string narrow;
+  for (const char16_t* p = text; p && *p && narrow.size() < limit; ++p) narrow.push_back(static_cast<char>(*p & 0xFF));
+  return narrow;
+}
+
+std::u16string StringWith(const char* tag, const char* tail) { return GameString(tag) + Wide(tail); }
