@@ -261,9 +261,11 @@ class CGame final : public IShellGame, public CUIHooks {
   int32_t GetHighestSaveSlot() const { return mHighestSaveSlot; }
   int32_t GetHighestAuto() const { return mHighestAuto; }
   int32_t GetAutosaveSlot() const { return mAutosaveSlot; }
-  // The campaign view lets the player save between its battles.
+  // The campaign view lets the player save between its battles (nothing sets it until the
+  // campaign view is built).
   void SetCampaignViewAllowsSaving(bool allowed) { mCampaignViewAllowsSaving = allowed; }
-  // The map clipboard the editor keeps (null without the editor); mode 3 reads and writes it.
+  // The map clipboard the editor keeps (null until the scenario editor is built); mode 3 reads
+  // and writes it, and does nothing without one.
   void SetClipboard(CClipboard* clipboard) { mClipboard = clipboard; }
   // The 32-bit screen sizes of the adapter of at least 800 x 600, each once, sorted.
   static std::vector<std::pair<int32_t, int32_t>> ListScreenModes(IDirect3D9* d3d);
@@ -329,6 +331,21 @@ class CGame final : public IShellGame, public CUIHooks {
   TCampaignWinFacts CampaignWinFacts() const;
   // The highest number N of the "SAVES/N.LSF" files of the user folder; 0 for none.
   static int32_t HighestSaveNumber();
+  // The saved games of the user folder, oldest first (only the running campaign's, when asked):
+  // each row's text and number and the file it was listed from, the highest number below the
+  // limit, and among the campaign's the highest AUTO and the run's own autosave.
+  struct TSaveScan {
+    struct TRow {
+      std::u16string text;
+      int32_t number = 0;
+      std::string file;
+    };
+    std::vector<TRow> rows;
+    int32_t highestSlot = 0;
+    int32_t highestAuto = 0;
+    int32_t autosaveSlot = 0;
+  };
+  TSaveScan ScanSaves(bool campaignOnly) const;
   // The file a load/save row acts on: the one it was listed from, or "SAVES/<n>.LSF" for the
   // new-file row.
   std::string LoadSaveRowFile(const CUIListBoxItem& row) const;

@@ -64,13 +64,13 @@ bool CGame::WriteProgress(const char* folder, bool carryOver) {
 bool CGame::OnCampaignBattleWon(const TCampaignWinFacts& facts) {
   const bool finished = CCampaignProgress(mCampaignProgress, mCompletedMask).RecordWin(facts);
   TCampaignWinFacts slots = facts;
-  if (facts.carryOver && !finished && mUI && mUI->FindObject("LSLIST") && (mCampaign || mSaveHeader.campaign[0])) {
+  if (facts.carryOver && !finished && (mCampaign || mSaveHeader.campaign[0])) {
     // The campaign's saves find the run's own autosave, which is written over. A new one takes
     // the number after the highest of every save, not only the campaign's: it must never
     // replace a save of another campaign.
-    InitLoadSave(2, 0, nullptr);
-    slots.autosaveSlot = mAutosaveSlot;
-    slots.highestSaveSlot = std::max(facts.highestSaveSlot, mHighestSaveSlot);
+    const TSaveScan scan = ScanSaves(true);
+    slots.autosaveSlot = scan.autosaveSlot;
+    slots.highestSaveSlot = std::max(facts.highestSaveSlot, scan.highestSlot);
   }
   const TCampaignAutosave autosave =
       CCampaignProgress::PlanAutosave(slots, finished, GameString("IDS_AUTOSAVE"), GameString("IDS_CAMPAIGN_NAME"));

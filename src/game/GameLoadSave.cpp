@@ -83,13 +83,11 @@ TListedSave ReadListedSave(const char* path) {
   CParserChunk* global = file.GetDefaultChunk();
   if (!global) return save;
   save.read = true;
-  uint8_t name[SAVE_NAME_BYTES] = {};
-  global->GetBinary("SAVENAME", name, sizeof name);
-  for (uint32_t i = 0; i < SAVE_NAME_STORED; ++i) {
-    const char16_t c = char16_t(name[i * 2] | (name[i * 2 + 1] << 8));
-    if (c == 0) break;
-    save.name.push_back(c);
-  }
+  uint8_t stored[SAVE_NAME_BYTES] = {};
+  global->GetBinary("SAVENAME", stored, sizeof stored);
+  char16_t name[SAVE_NAME_CHARS] = {};
+  TSaveHeader::DecodeName(stored, name);
+  save.name = name;
   global->GetValue("AUTO", save.autoNumber);
   global->GetBool("ISAUTO", save.isAuto);
   const char* campaign = nullptr;
@@ -97,7 +95,46 @@ TListedSave ReadListedSave(const char* path) {
   return save;
 }
 
+
+// The files of a pattern (of the user folder, or of the working folder) oldest first; the
+// listing is sorted by name, so equal times keep name order.
+std::vector<KernelFindData> ListOldestFirst(const char* pattern, bool userFolder) {
+  std::vector<KernelFindData> files;
+  char path[KERNEL_MAX_PATH] = {};
+  const std::string full = !userFolder ? std::string(pattern) : UserFilePath(pattern, path) ? std::string(path) : std::string();
+  if (full.empty()) return files;
+  if (auto found = FindFilesInDir(full.c_str(), true)) {
+    for (uint32_t i = 0; i < found->mArrayCount; ++i) files.push_back((*found)[i]);
+  }
+  std::stable_sort(files.begin(), files.end(),
+                   [](const KernelFindData& a, const KernelFindData& b) { return a.lastWriteTime < b.lastWriteTime; });
+  return files;
+}
+
 }  // namespace
+
+CGame::TSaveScan CGame::ScanSaves(bool campaignOnly) const {
+  TSaveScan scan;
+  char shortened[SAVE_CAMPAIGN_SIZE] = {};
+  ShortenDocumentsPath(mSaveHeader.campaign, shortened, sizeof shortened);
+  for (const KernelFindData& entry : ListOldestFirst("SAVES/*.LSF", true)) {
+    char path[KERNEL_MAX_PATH];
+    if (!UserFilePath((std::string("SAVES/") + entry.fileName).c_str(), path)) continue;
+    const TListedSave save = ReadListedSave(path);
+    if (!save.read) continue;
+    if (campaignOnly) {
+      if (save.campaign.empty() || KernelStricmp(save.campaign.c_str(), shortened) != 0) continue;
+      scan.highestAuto = std::max(scan.highestAuto, save.autoNumber);
+    }
+    const int32_t number = LeadingNumber(entry.fileName);
+    if (campaignOnly && save.autoNumber != 0 && save.autoNumber == mSaveHeader.autoNumber && save.isAuto) {
+      scan.autosaveSlot = number;
+    }
+    if (number > scan.highestSlot && number < SAVE_NUMBER_LIMIT) scan.highestSlot = number;
+    scan.rows.push_back({save.name.empty() ? Wide(entry.fileName) : save.name, number, entry.fileName});
+  }
+  return scan;
+}
 
 void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
   CUIManager& ui = *mUI;
@@ -148,43 +185,21 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
   }
   ui.SetObjectText("LSPanellabelbacktext", GameString(canSave ? "IDS_LOADSAVE" : "IDS_LOAD"));
 
-  char folder[KERNEL_MAX_PATH] = {};
-  std::string fullPattern = pattern;
-  if (userFolder) fullPattern = UserFilePath(pattern.c_str(), folder) ? std::string(folder) : std::string();
-  std::vector<KernelFindData> files;
-  if (!fullPattern.empty()) {
-    if (auto found = FindFilesInDir(fullPattern.c_str(), true)) {
-      for (uint32_t i = 0; i < found->mArrayCount; ++i) files.push_back((*found)[i]);
+  if (mode == 0 || mode == 2) {
+    if (mode == 2) KASSERT(mCampaign != nullptr || mSaveHeader.campaign[0] != 0);
+    const TSaveScan scan = ScanSaves(mode == 2);
+    mHighestSaveSlot = scan.highestSlot;
+    mHighestAuto = scan.highestAuto;
+    mAutosaveSlot = scan.autosaveSlot;
+    for (const TSaveScan::TRow& row : scan.rows) {
+      list->AddItem(row.text.c_str(), row.number, 0, TUITexture{}, nullptr);
+      mLoadSaveFiles.push_back(row.file);
     }
-  }
-  // Oldest first; the listing is sorted by name, so equal times keep name order.
-  std::stable_sort(files.begin(), files.end(),
-                   [](const KernelFindData& a, const KernelFindData& b) { return a.lastWriteTime < b.lastWriteTime; });
-
-  if (mode == 2) KASSERT(mCampaign != nullptr || mSaveHeader.campaign[0] != 0);
-  char shortened[SAVE_CAMPAIGN_SIZE] = {};
-  ShortenDocumentsPath(mSaveHeader.campaign, shortened, sizeof shortened);
-  for (const KernelFindData& entry : files) {
-    if (mode == 0 || mode == 2) {
-      char path[KERNEL_MAX_PATH];
-      if (!UserFilePath((std::string("SAVES/") + entry.fileName).c_str(), path)) continue;
-      const TListedSave save = ReadListedSave(path);
-      if (!save.read) continue;
-      if (mode == 2) {
-        if (save.campaign.empty() || KernelStricmp(save.campaign.c_str(), shortened) != 0) continue;
-        mHighestAuto = std::max(mHighestAuto, save.autoNumber);
-      }
-      const int32_t number = LeadingNumber(entry.fileName);
-      if (mode == 2 && save.autoNumber != 0 && save.autoNumber == mSaveHeader.autoNumber && save.isAuto) {
-        mAutosaveSlot = number;
-      }
-      if (number > mHighestSaveSlot && number < SAVE_NUMBER_LIMIT) mHighestSaveSlot = number;
-      const std::u16string text = save.name.empty() ? Wide(entry.fileName) : save.name;
-      list->AddItem(text.c_str(), number, 0, TUITexture{}, nullptr);
-    } else {
+  } else {
+    for (const KernelFindData& entry : ListOldestFirst(pattern.c_str(), userFolder)) {
       list->AddItem(Wide(entry.fileName).c_str(), 0, 0, TUITexture{}, nullptr);
+      mLoadSaveFiles.push_back(entry.fileName);
     }
-    mLoadSaveFiles.push_back(entry.fileName);
   }
 
   auto* text = dynamic_cast<CUIEditBox*>(ui.FindObject("LSTEXT"));
@@ -439,8 +454,8 @@ void CGame::RefreshOptions() {
   CUIManager& ui = *mUI;
   const int32_t effects = gOptions->GetOption("SFX");
   const int32_t music = gOptions->GetOption("Music");
-  if (auto* bar = dynamic_cast<CUIProgressBar*>(ui.FindObject("OptionsSFXBar"))) bar->SetValue(effects * 100 / 127);
-  if (auto* bar = dynamic_cast<CUIProgressBar*>(ui.FindObject("OptionsMusicBar"))) bar->SetValue(music * 100 / 127);
+  if (auto* bar = dynamic_cast<CUIProgressBar*>(ui.FindObject("OptionsSFXBar"))) bar->SetValue(effects * 100 / VOLUME_MAX);
+  if (auto* bar = dynamic_cast<CUIProgressBar*>(ui.FindObject("OptionsMusicBar"))) bar->SetValue(music * 100 / VOLUME_MAX);
   if (gSoundSystem) {
     gSoundSystem->SetEffectsVolume(effects);
     gSoundSystem->SetMusicVolume(music);

@@ -33,13 +33,17 @@ void TSaveHeader::Write(std::FILE* file) const {
   WriteTagString(file, "CAMPAIGN", shortened);
 }
 
+void TSaveHeader::DecodeName(const uint8_t (&bytes)[SAVE_NAME_BYTES], char16_t (&name)[SAVE_NAME_CHARS]) {
+  for (uint32_t i = 0; i < SAVE_NAME_STORED; ++i) name[i] = char16_t(bytes[i * 2] | (bytes[i * 2 + 1] << 8));
+}
+
 bool TSaveHeader::Read(CParserFile& file) {
   Clear();
   CParserChunk* global = file.GetDefaultChunk();
   if (!global) return false;
   uint8_t bytes[SAVE_NAME_BYTES] = {};
   global->GetBinary("SAVENAME", bytes, sizeof bytes);
-  for (uint32_t i = 0; i < SAVE_NAME_STORED; ++i) saveName[i] = char16_t(bytes[i * 2] | (bytes[i * 2 + 1] << 8));
+  DecodeName(bytes, saveName);
   global->GetValue("AUTO", autoNumber);
   // A skirmish's campaign is empty, which no string getter takes: the line is read as it is.
   const TParserLine* line = nullptr;

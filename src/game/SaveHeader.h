@@ -29,4 +29,6 @@ struct TSaveHeader {
   // The header of a parsed save or turn body; ISAUTO is not read. False (the header zeroed)
   // when the file has no CAMPAIGN line.
   bool Read(CParserFile& file);
+  // SAVENAME's 62 bytes (UTF-16LE) as 31 characters, zero-filled after the name's end.
+  static void DecodeName(const uint8_t (&bytes)[SAVE_NAME_BYTES], char16_t (&name)[SAVE_NAME_CHARS]);
 };

@@ -37,8 +37,9 @@ void CBattleMapMarkers::DrawCoverMarks(const CBattleDisplay& battle, const CVisi
   if (input.aiTurn || battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT || input.hideCoverMarks) return;
   const CBattleMap& map = *battle.GetMap();
   const std::uint32_t shift = 8u * static_cast<std::uint32_t>(battle.mViewingSide & 3);
-  for (std::int32_t y = 0; y < map.GetHeight(); ++y) {
-    for (std::int32_t x = 0; x < map.GetWidth(); ++x) {
+  // Only the box of the tiles in view can hold one.
+  for (std::int32_t y = visible.mMinY; y <= visible.mMaxY; ++y) {
+    for (std::int32_t x = visible.mMinX; x <= visible.mMaxX; ++x) {
       if (!map.IsPlayable(x, y) || !visible.IsVisible(x, y)) continue;
       const MapTile& tile = map.GetTile(x, y);
       if ((tile.sight >> shift & 0xFFu) != kTerrainOnly) continue;

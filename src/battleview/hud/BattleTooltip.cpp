@@ -90,7 +90,7 @@ void CBattleTooltip::AddUnit(std::u16string& text, const TBattleFrameState& stat
   if (!map || !map->IsOnMap(x, y)) return;
   const MapTile& tile = map->GetTile(x, y);
   if (state.phase != 2 && !state.editor) {
-    const bool seen = SightOf(tile, mBattle.mViewingSide) == 1 || (tile.unit && tile.unit->mForceVisible);
+    const bool seen = mBattle.IsTileSeenByViewer(x, y);
     if (!seen && !(input.debugMode && input.shift && !input.multiplayer)) return;
   }
   const CUnit* unit = tile.unit ? tile.unit : tile.wreck;

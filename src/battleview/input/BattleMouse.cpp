@@ -8,7 +8,6 @@
 #include "battleview/input/BattleOrderBar.h"
 #include "data/Tweak.h"
 #include "platform/win/WinMessages.h"
-#include "ui/UIClock.h"
 #include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/Unit.h"
@@ -17,8 +16,6 @@
 
 namespace {
 
-// The playable area lies inside a band of this many tiles round the map.
-constexpr std::int32_t kBorderBand = 16;
 constexpr float kTileSize = 32.0f;
 
 CForceControlPanel* ForcePanel() {
@@ -93,7 +90,6 @@ void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
   mMouseY = y;
   std::int32_t(&hover)[2] = mBattle.mPointerTile;
   hover[0] = hover[1] = -1;
-  mHoverWorld[0] = mHoverWorld[1] = -1.0f;
   const CBattleMap* map = mBattle.GetMap();
   std::int32_t mx = 0, my = 0;
   if (!map || (minimapTile && minimapTile(x, y, mx, my))) return;
@@ -105,13 +101,10 @@ void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
 
   const std::int32_t tx = static_cast<std::int32_t>(hit[0]) / static_cast<std::int32_t>(kTileSize);
   const std::int32_t ty = -(static_cast<std::int32_t>(hit[2]) / static_cast<std::int32_t>(kTileSize));
-  const bool playable = tx >= kBorderBand && tx <= map->GetWidth() - 1 - kBorderBand && ty >= kBorderBand &&
-                        ty <= map->GetHeight() - 1 - kBorderBand;
-  const bool onMap = tx >= 0 && tx < map->GetWidth() && ty >= 0 && ty < map->GetHeight();
-  if (!playable && !(mBattle.mEditorMode && onMap)) return;
+  // The border band is hovered only in the editor.
+  if (!map->IsPlayable(tx, ty) && !(mBattle.mEditorMode && map->IsOnMap(tx, ty))) return;
   hover[0] = tx;
   hover[1] = ty;
-  std::copy(hit, hit + 3, mHoverWorld);
 }
 
 bool CBattleMouse::HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, std::uint32_t wParam) {
@@ -214,9 +207,6 @@ void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
     }
   }
   mLeftPressed = true;
-  CUIManager* manager = GetUIManager();
-  CUIClock* clock = manager ? manager->GetContext().clock : nullptr;
-  mLeftPressTime = clock ? clock->GetTimeMs() : 0;
 }
 
 void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
@@ -244,7 +234,6 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
       }
     }
   }
-  mLeftPressTime = 0;
   mLeftPressed = false;
   mMinimapDrag = false;
   mPendingDrag = mDrag = -1;
@@ -253,7 +242,6 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
 void CBattleMouse::RightDown() {
   if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
   mLeftPressed = false;
-  mLeftPressTime = 0;
   if (mBattle.mEditorMode) {
     if (editorClick) {
       editorClick(WM_RBUTTONDOWN, mBattle.mPointerTile[0], mBattle.mPointerTile[1],

@@ -39,7 +39,7 @@ class CBattleMouse {
   // One message the UI routed to the battle screen (client pixels); never takes it.
   bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, std::uint32_t wParam);
   // The tile under the screen point picked from the camera onto the terrain, into the battle's
-  // pointer tile (-1 none): inside the 16-tile band only, any tile of the map in the editor.
+  // pointer tile (-1 none): the playable area only (inside MAP_BORDER), any tile of the map in the editor.
   void UpdateHoverTile(std::int32_t x, std::int32_t y);
   // The hover again at the last mouse position (once a frame: the camera may have moved);
   // nothing before the mouse has given a position.
@@ -48,9 +48,7 @@ class CBattleMouse {
   }
   std::int32_t MouseX() const { return mMouseX; }
   std::int32_t MouseY() const { return mMouseY; }
-  const float* HoverWorld() const { return mHoverWorld; }
 
-  bool IsLeftPressed() const { return mLeftPressed; }
   bool IsMinimapDragging() const { return mMinimapDrag; }
   // Unit ids of a deployment drag: waiting for the mouse to leave the press tile, dragging.
   std::int32_t PendingDragUnit() const { return mPendingDrag; }
@@ -80,9 +78,7 @@ class CBattleMouse {
   std::int32_t mMouseX = 0;
   std::int32_t mMouseY = 0;
   bool mHasPosition = false;
-  float mHoverWorld[3] = {-1.0f, -1.0f, 0.0f};
   bool mLeftPressed = false;
-  std::uint32_t mLeftPressTime = 0;
   bool mMinimapDrag = false;
   std::int32_t mPendingDrag = -1;
   std::int32_t mDrag = -1;

@@ -122,6 +122,7 @@ void CUIInfoDisplay::AddItem(int32_t page, const char* itemName, const char* dat
   }
   mItems.push_back(std::move(item));
   mPageCount = std::max(mPageCount, page + 1);
+  mPageShown = -2;  // the shown page may have gained the item
 }
 
 void CUIInfoDisplay::Clear() {
@@ -174,11 +175,13 @@ void CUIInfoDisplay::Render(float value) {
   const float pageOffset = (static_cast<float>(mPage) * UI_INFO_PAGE_UNITS - mScrollPosition) *
                            static_cast<float>(width) / UI_INFO_PAGE_UNITS;
   if (pageOffset == 0.0f) {
-    // The slots are out of the tree, so the display draws them itself; a slide may have left
-    // them a fraction of a page aside.
-    ShowPage(mPage);
-    mPageShown = mPage;
-    for (TSlot& slot : mSlots) slot.object->Move(slot.rect.left - slot.object->GetRect().left, 0);
+    // The page is set up once when it comes to rest (a slide may have left its slots a
+    // fraction of a page aside); the slots are out of the tree, so the display draws them.
+    if (mPageShown != mPage) {
+      ShowPage(mPage);
+      mPageShown = mPage;
+      for (TSlot& slot : mSlots) slot.object->Move(slot.rect.left - slot.object->GetRect().left, 0);
+    }
     DrawSlots();
     return;
   }

@@ -64,7 +64,6 @@ class CUIInfoDisplay : public CUIObject {
   float mDamping = 0.95f;
   float mForceLimit = 0.85f;
   float mSpeedLimit = 14.4f;
-  float mUnusedTuning = 0.1f;
   bool mTuning = false;  // developer keys to tune the slide (control + D)
 
  private:
