@@ -274,7 +274,14 @@ bool CGame::HandleLoadSave(const CUIEvent* event) {
       if (savesMode) {
         LoadSaveGame(LoadSaveRowFile(*row).c_str());
       } else if (mLoadSaveMode == 1) {
-        LoadScenarioFile(Narrow(row->text.GetText()).c_str());
+        // The name may have been typed: only a plain file of the campaign's scenarios is opened.
+        const std::string name = Narrow(row->text.GetText());
+        if (IsSafeFileName(name, ".RKM")) {
+          LoadScenarioFile(name.c_str());
+        } else {
+          KernelWarning("No scenario named %s", name.c_str());
+          ui.ShowError(GameString("IDS_FAILED_GAME_LOAD"));
+        }
       } else if (mLoadSaveMode == 3) {
         std::string name = Narrow(row->text.GetText());
         if (name.size() < 4 || !EndsWithNoCase(name, ".CLP")) name += ".CLP";
@@ -407,6 +414,11 @@ void CGame::SaveFromScreen() {
       SaveGameToFile(LoadSaveRowFile(mSaveRow).c_str(), mSaveRow.text.GetText());
       break;
     case 1:
+      if (!IsSafeFileName(name, ".RKM")) {
+        KernelWarning("The scenario was not saved as %s", name.c_str());
+        mUI->ShowError(GameString("IDS_FAILED_GAME_SAVE"));
+        break;
+      }
       // The scenario editor writes the map; until it exists nothing is written.
       KernelWarning("Saving a scenario needs the scenario editor: %s not written", name.c_str());
       break;
