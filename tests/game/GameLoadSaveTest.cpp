@@ -233,6 +233,53 @@ TEST_F(GameLoadSaveTest, VolumesSpeedsAndModesStepAndWrapAndAreKept) {
                                                    std::to_string(number & 0xFF) + ")");
 }
 
+TEST_F(GameLoadSaveTest, TheSpeedLabelsMusicScreenSizeAndExitButtonsOfTheOptions) {
+  ScopedOptions options;
+  Make();
+  MakeScreens();
+  // Each press steps the speed on and the label shows the factor the battle screen took.
+  gOptions->SetOption("ScrollSpeed", 4);
+  for (const char* shown : {"0.50", "0.75", "1.00", "1.25", "1.50", "0.50"}) {
+    Send("OptionsScrollSpeedButton");
+    EXPECT_EQ(TextOf("OptionsScrollSpeedLabel"), Str("IDS_SCROLLSPEED") + ": " + shown);
+  }
+  gOptions->SetOption("GameSpeed", 7);
+  for (int32_t percent : {100, 90, 80, 70, 60, 50, 40, 30, 100}) {
+    Send("OptionsGameSpeedButton");
+    EXPECT_EQ(TextOf("OptionsGameSpeedLabel"), Str("IDS_GAMESPEED") + ": " + std::to_string(percent) + "%");
+  }
+
+  struct {
+    int32_t music;
+    const char* control;
+    int32_t data;
+    int32_t expected;
+  } volumes[] = {{125, "OptionsMusicUp", 0, 127}, {3, "OptionsMusicDown", 0, 0}, {60, "OptionsMusicBar", 99, 125}};
+  for (const auto& v : volumes) {
+    gOptions->SetOption("Music", v.music);
+    game->RefreshOptions();
+    Send(v.control, v.data);
+    EXPECT_EQ(gOptions->GetOption("Music"), v.expected) << v.control;
+  }
+
+  auto* sizes = dynamic_cast<CUIListBox*>(UI().FindObject("OptionsRezList"));
+  ASSERT_NE(sizes, nullptr);
+  CGame::FillScreenModes(*sizes, {{800, 600}, {1280, 1024}}, 800, 600);
+  sizes->SetSelected(1);
+  Send("OptionsRezList");
+  EXPECT_EQ(gOptions->GetOption("RezX"), 1280);
+  EXPECT_EQ(gOptions->GetOption("RezY"), 1024);
+
+  // Leaving the game asks first; only OK asks the game to quit.
+  Send("OptionsExitGame");
+  EXPECT_EQ(TextOf("CONFIRMTEXT"), Str("IDS_EXITGAME_CONFIRM"));
+  AnswerConfirm(false);
+  EXPECT_EQ(game->GetPendingRequest(), 0);
+  Send("OptionsExitGame");
+  AnswerConfirm(true);
+  EXPECT_EQ(game->GetPendingRequest(), GAME_REQUEST_QUIT);
+}
+
 TEST_F(GameLoadSaveTest, ScreenSizesAreThe32BitOnesFromTheAdapterEachOnceSorted) {
   GfxRecordingConfig config;
   config.adapterModes = {{1280, 1024, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8},
