@@ -181,6 +181,31 @@ TEST_F(GameLoadSaveTest, TheCampaignsSavesFillAGivenListAndFindTheCurrentAutosav
   EXPECT_FALSE(std::filesystem::exists(userFiles + "/SAVES/4.LSF"));
 }
 
+TEST_F(GameLoadSaveTest, TheCarryOverListLoadsItsOwnRowsFileWhileTheSavesListIsOpenToo) {
+  Make();
+  MakeScreens();
+  const std::string campaign = userFiles + "/CAMPAIGNS/Mine";
+  testsupport::WriteFileBytes(campaign + "/CAMPAIGN.TXT", "CARRYOVER TRUE\n[ONE]\n");
+  ASSERT_NE(game->CreateCampaign(campaign.c_str()), nullptr);
+  game->SaveHeader().SetCampaign(campaign.c_str());
+  WriteSave("07.LSF", "Theirs", "CAMPAIGNS/SAMPLES", 0, false, 300);
+  WriteSave("1.LSF", "Ours", campaign, 4, true, 100);
+
+  CUIObject* screen = AddTestScreen(UI(), "Carryover", {"CarryoverLoad"}, 4);
+  auto* carry = new CUIListBox(UI().NextObjectId(), screen, KernelRect{0, 0, 10, 10}, KernelRect{0, 0, 1, 1}, nullptr,
+                               nullptr, nullptr);
+  carry->SetName("CarryoverList");
+  game->InitLoadSave(2, 0, carry);
+  ASSERT_EQ(Rows(*carry), (std::vector<std::pair<std::string, int32_t>>{{"Ours", 1}}));
+  // The saves list is filled after it, its first row another file.
+  game->InitLoadSave(0, 1, nullptr);
+  ASSERT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{{"Theirs", 7}, {"Ours", 1}}));
+
+  carry->SetSelected(0);
+  Send("CarryoverLoad");
+  EXPECT_EQ(std::u16string(game->SaveHeader().saveName), u"Ours");
+}
+
 TEST_F(GameLoadSaveTest, VolumesSpeedsAndModesStepAndWrapAndAreKept) {
   ScopedOptions options;
   Make();
