@@ -187,7 +187,7 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
   ui.SetObjectText("LSPanellabelbacktext", GameString(canSave ? "IDS_LOADSAVE" : "IDS_LOAD"));
 
   if (mode == 0 || mode == 2) {
-    if (mode == 2) KASSERT(mCampaign != nullptr || mSaveHeader.campaign[0] != 0);
+    if (mode == 2) KASSERT((mCampaign != nullptr || mSaveHeader.campaign[0] != 0) && "InitLoadSave: no campaign is loaded");
     const TSaveScan scan = ScanSaves(mode == 2);
     mHighestSaveSlot = scan.highestSlot;
     mHighestAuto = scan.highestAuto;

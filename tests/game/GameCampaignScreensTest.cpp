@@ -322,5 +322,16 @@ TEST_F(GameCampaignScreensTest, TheEndOfACampaignShowsTheCampaignViewInTheFrameA
   EXPECT_EQ(game->GetPendingRequest(), 0);
 }
 
+TEST_F(GameCampaignScreensTest, TheCardScreensExitShowsTheCampaignViewAtOnce) {
+  Make();
+  MakeScreens();
+  AddTestScreen(UI(), "Card", {"CardExit"}, 6);
+  UI().ShowScreen("Card");
+  ASSERT_FALSE(UI().IsScreenActive("GAMEVIEW"));
+  Send("CardExit");
+  EXPECT_TRUE(UI().IsScreenActive("GAMEVIEW"));
+  EXPECT_FALSE(UI().IsScreenActive("Card"));
+}
+
 }  // namespace
 }  // namespace gametest
