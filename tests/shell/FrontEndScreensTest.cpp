@@ -1,7 +1,9 @@
-// The program itself, started in this process offscreen over data/ and a user folder of the
-// test's own, driven by mouse messages posted to its window as a player's mouse makes them: the
-// newest saved game loads from the menu's Load button, and a volume set on the options screen
-// is kept in OPTIONS.TXT.
+// The program itself, started offscreen over data/ and a user folder of the test's own, driven
+// by mouse messages posted to its window as a player's mouse makes them: the newest saved game
+// loads from the menu's Load button, and a volume set on the options screen is kept in
+// OPTIONS.TXT. The program runs in a child of the test's process, which it leaves with _exit:
+// its start-up never touches the test process, and the leak check at exit (which cannot walk
+// the software GL driver's thread storage once the driver is unloaded) is not run there.
 #include "battle/BattleDisplay.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
@@ -20,10 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,8 +50,20 @@ class FrontEndScreensTest : public ::testing::Test {
     started = true;
     return result == STARTUP_RUN_GAME && Frames(3);
   }
-  ~FrontEndScreensTest() override {
-    if (started) SystemShutdown(result);
+  // Runs the steps in a child process; true when the child ran them all without a failure.
+  template <typename Steps>
+  bool InChild(Steps steps) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      steps();
+      if (started) SystemShutdown(result);
+      std::fflush(stdout);
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   bool Frames(int count) {
@@ -77,6 +94,8 @@ class FrontEndScreensTest : public ::testing::Test {
     ASSERT_TRUE(Drain());
   }
 
+  void LoadAndOptions();
+
   testsupport::ScopedWorkingFolder here;
   std::string user;
   int32_t result = 0;
@@ -84,6 +103,10 @@ class FrontEndScreensTest : public ::testing::Test {
 };
 
 TEST_F(FrontEndScreensTest, LoadResumesTheNewestSaveAndAnOptionsVolumeIsKept) {
+  EXPECT_TRUE(InChild([this] { LoadAndOptions(); })) << "the program's run failed: its failures are above";
+}
+
+void FrontEndScreensTest::LoadAndOptions() {
   ASSERT_TRUE(Start());
   CGame& game = *GetGame();
   CUIManager& ui = game.UI();
