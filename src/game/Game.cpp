@@ -182,6 +182,10 @@ void CGame::TearDown() {
   if (mConstructed) WriteSeenMessages();
   mCampaign.reset();
   mSeenMessageIds.clear();
+  // The globals a campaign's folder pointed at these go with them: a clipboard saved or a
+  // game made after this one must never reach them.
+  if (gObjectManager == mObjects.get()) gObjectManager = nullptr;
+  if (gTileSets == mTileSets.get()) gTileSets = nullptr;
   mObjects.reset();
   mTileSets.reset();
   // The side and squad-template store a battle's loading made, when one did.

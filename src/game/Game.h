@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -348,7 +349,7 @@ class CGame final : public IShellGame, public CUIHooks {
   TSaveScan ScanSaves(bool campaignOnly) const;
   // The file a load/save row acts on: the one it was listed from, or "SAVES/<n>.LSF" for the
   // new-file row.
-  std::string LoadSaveRowFile(const CUIListBoxItem& row) const;
+  std::string LoadSaveRowFile(UIObjectId list, const CUIListBoxItem& row) const;
   void SaveFromScreen();
   void OnOverwriteAnswer(int32_t ok);
   void LoadClipboardFile(const char* name);
@@ -371,8 +372,9 @@ class CGame final : public IShellGame, public CUIHooks {
   int32_t mAutosaveSlot = 0;
   bool mCampaignViewAllowsSaving = false;
   UIObjectId mLoadSaveList{};
-  // The file each row of the list was made from, by the row's order of addition.
-  std::vector<std::string> mLoadSaveFiles;
+  // The file each row was made from, by the row's order of addition, for each list filled
+  // (keyed by the list's id): the carry-over list and LSLIST may both be open.
+  std::map<int32_t, std::vector<std::string>> mLoadSaveFiles;
   CUIListBoxItem mSaveRow;
   std::string mDeletePath;
   CClipboard* mClipboard = nullptr;

@@ -157,7 +157,8 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
   if (!list) KernelFatalError("InitLoadSave: Failed to find listbox.", __FILE__, __LINE__);
   mLoadSaveList = list->GetId();
   list->Clear();
-  mLoadSaveFiles.clear();
+  std::vector<std::string>& files = mLoadSaveFiles[mLoadSaveList.value];
+  files.clear();
 
   std::string pattern;
   bool userFolder = true;
@@ -186,19 +187,19 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
   ui.SetObjectText("LSPanellabelbacktext", GameString(canSave ? "IDS_LOADSAVE" : "IDS_LOAD"));
 
   if (mode == 0 || mode == 2) {
-    if (mode == 2) KASSERT(mCampaign != nullptr || mSaveHeader.campaign[0] != 0);
+    if (mode == 2) KASSERT((mCampaign != nullptr || mSaveHeader.campaign[0] != 0) && "InitLoadSave: no campaign is loaded");
     const TSaveScan scan = ScanSaves(mode == 2);
     mHighestSaveSlot = scan.highestSlot;
     mHighestAuto = scan.highestAuto;
     mAutosaveSlot = scan.autosaveSlot;
     for (const TSaveScan::TRow& row : scan.rows) {
       list->AddItem(row.text.c_str(), row.number, 0, TUITexture{}, nullptr);
-      mLoadSaveFiles.push_back(row.file);
+      files.push_back(row.file);
     }
   } else {
     for (const KernelFindData& entry : ListOldestFirst(pattern.c_str(), userFolder)) {
       list->AddItem(Wide(entry.fileName).c_str(), 0, 0, TUITexture{}, nullptr);
-      mLoadSaveFiles.push_back(entry.fileName);
+      files.push_back(entry.fileName);
     }
   }
 
@@ -217,7 +218,7 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
     if (mode == 3 && text) text->SetText(GameString(rowTag));
     const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(mHighestSaveSlot + 1) | NEW_FILE_ROW);
     list->AddItem(GameString(rowTag), value, 0, TUITexture{}, nullptr);
-    mLoadSaveFiles.emplace_back();
+    files.emplace_back();
     list->SetSelected(list->GetItemCount() - 1);
     list->ScrollTo(list->GetItemCount() - 1);
     ui.EnableObject("LSLOAD", false, true);
@@ -230,10 +231,12 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
   }
 }
 
-std::string CGame::LoadSaveRowFile(const CUIListBoxItem& row) const {
+std::string CGame::LoadSaveRowFile(UIObjectId list, const CUIListBoxItem& row) const {
   const size_t index = static_cast<size_t>(row.order);
-  if (!IsNewFileRow(row.data) && index < mLoadSaveFiles.size() && !mLoadSaveFiles[index].empty()) {
-    return "SAVES/" + mLoadSaveFiles[index];
+  const auto listed = mLoadSaveFiles.find(list.value);
+  if (!IsNewFileRow(row.data) && listed != mLoadSaveFiles.end() && index < listed->second.size() &&
+      !listed->second[index].empty()) {
+    return "SAVES/" + listed->second[index];
   }
   char name[32];
   std::snprintf(name, sizeof name, "SAVES/%d.LSF", RowNumber(row.data));
@@ -272,9 +275,16 @@ bool CGame::HandleLoadSave(const CUIEvent* event) {
     const bool load = NameIs(control, "LSLOAD") || NameIs(control, "CarryoverLoad");
     if (load) {
       if (savesMode) {
-        LoadSaveGame(LoadSaveRowFile(*row).c_str());
+        LoadSaveGame(LoadSaveRowFile(list->GetId(), *row).c_str());
       } else if (mLoadSaveMode == 1) {
-        LoadScenarioFile(Narrow(row->text.GetText()).c_str());
+        // The name may have been typed: only a plain file of the campaign's scenarios is opened.
+        const std::string name = Narrow(row->text.GetText());
+        if (IsSafeFileName(name, ".RKM")) {
+          LoadScenarioFile(name.c_str());
+        } else {
+          KernelWarning("No scenario named %s", name.c_str());
+          ui.ShowError(GameString("IDS_FAILED_GAME_LOAD"));
+        }
       } else if (mLoadSaveMode == 3) {
         std::string name = Narrow(row->text.GetText());
         if (name.size() < 4 || !EndsWithNoCase(name, ".CLP")) name += ".CLP";
@@ -292,7 +302,7 @@ bool CGame::HandleLoadSave(const CUIEvent* event) {
     }
     if (NameIs(control, "LSDELETE") && savesMode) {
       char path[KERNEL_MAX_PATH];
-      if (UserFilePath(LoadSaveRowFile(*row).c_str(), path)) {
+      if (UserFilePath(LoadSaveRowFile(list->GetId(), *row).c_str(), path)) {
         mDeletePath = path;
         const int32_t mode = mLoadSaveMode;
         std::u16string question = GameString("IDS_DELETE_CONFIRM");
@@ -404,9 +414,14 @@ void CGame::SaveFromScreen() {
   const std::string name = Narrow(mSaveRow.text.GetText());
   switch (mLoadSaveMode) {
     case 0:
-      SaveGameToFile(LoadSaveRowFile(mSaveRow).c_str(), mSaveRow.text.GetText());
+      SaveGameToFile(LoadSaveRowFile(mLoadSaveList, mSaveRow).c_str(), mSaveRow.text.GetText());
       break;
     case 1:
+      if (!IsSafeFileName(name, ".RKM")) {
+        KernelWarning("The scenario was not saved as %s", name.c_str());
+        mUI->ShowError(GameString("IDS_FAILED_GAME_SAVE"));
+        break;
+      }
       // The scenario editor writes the map; until it exists nothing is written.
       KernelWarning("Saving a scenario needs the scenario editor: %s not written", name.c_str());
       break;

@@ -10,6 +10,7 @@
 #include "kernel/KernelVersion.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "game/SaveHeader.h"
+#include "world/map/BattleMap.h"
 #include "world/map/Clipboard.h"
 #include "support/ScopedEnv.h"
 #include "ui/widgets/UIEditBox.h"
@@ -180,6 +181,31 @@ TEST_F(GameLoadSaveTest, TheCampaignsSavesFillAGivenListAndFindTheCurrentAutosav
   EXPECT_FALSE(std::filesystem::exists(userFiles + "/SAVES/4.LSF"));
 }
 
+TEST_F(GameLoadSaveTest, TheCarryOverListLoadsItsOwnRowsFileWhileTheSavesListIsOpenToo) {
+  Make();
+  MakeScreens();
+  const std::string campaign = userFiles + "/CAMPAIGNS/Mine";
+  testsupport::WriteFileBytes(campaign + "/CAMPAIGN.TXT", "CARRYOVER TRUE\n[ONE]\n");
+  ASSERT_NE(game->CreateCampaign(campaign.c_str()), nullptr);
+  game->SaveHeader().SetCampaign(campaign.c_str());
+  WriteSave("07.LSF", "Theirs", "CAMPAIGNS/SAMPLES", 0, false, 300);
+  WriteSave("1.LSF", "Ours", campaign, 4, true, 100);
+
+  CUIObject* screen = AddTestScreen(UI(), "Carryover", {"CarryoverLoad"}, 4);
+  auto* carry = new CUIListBox(UI().NextObjectId(), screen, KernelRect{0, 0, 10, 10}, KernelRect{0, 0, 1, 1}, nullptr,
+                               nullptr, nullptr);
+  carry->SetName("CarryoverList");
+  game->InitLoadSave(2, 0, carry);
+  ASSERT_EQ(Rows(*carry), (std::vector<std::pair<std::string, int32_t>>{{"Ours", 1}}));
+  // The saves list is filled after it, its first row another file.
+  game->InitLoadSave(0, 1, nullptr);
+  ASSERT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{{"Theirs", 7}, {"Ours", 1}}));
+
+  carry->SetSelected(0);
+  Send("CarryoverLoad");
+  EXPECT_EQ(std::u16string(game->SaveHeader().saveName), u"Ours");
+}
+
 TEST_F(GameLoadSaveTest, VolumesSpeedsAndModesStepAndWrapAndAreKept) {
   ScopedOptions options;
   Make();
@@ -232,6 +258,53 @@ TEST_F(GameLoadSaveTest, VolumesSpeedsAndModesStepAndWrapAndAreKept) {
                                                    std::to_string(number & 0xFF) + ")");
 }
 
+TEST_F(GameLoadSaveTest, TheSpeedLabelsMusicScreenSizeAndExitButtonsOfTheOptions) {
+  ScopedOptions options;
+  Make();
+  MakeScreens();
+  // Each press steps the speed on and the label shows the factor the battle screen took.
+  gOptions->SetOption("ScrollSpeed", 4);
+  for (const char* shown : {"0.50", "0.75", "1.00", "1.25", "1.50", "0.50"}) {
+    Send("OptionsScrollSpeedButton");
+    EXPECT_EQ(TextOf("OptionsScrollSpeedLabel"), Str("IDS_SCROLLSPEED") + ": " + shown);
+  }
+  gOptions->SetOption("GameSpeed", 7);
+  for (int32_t percent : {100, 90, 80, 70, 60, 50, 40, 30, 100}) {
+    Send("OptionsGameSpeedButton");
+    EXPECT_EQ(TextOf("OptionsGameSpeedLabel"), Str("IDS_GAMESPEED") + ": " + std::to_string(percent) + "%");
+  }
+
+  struct {
+    int32_t music;
+    const char* control;
+    int32_t data;
+    int32_t expected;
+  } volumes[] = {{125, "OptionsMusicUp", 0, 127}, {3, "OptionsMusicDown", 0, 0}, {60, "OptionsMusicBar", 99, 125}};
+  for (const auto& v : volumes) {
+    gOptions->SetOption("Music", v.music);
+    game->RefreshOptions();
+    Send(v.control, v.data);
+    EXPECT_EQ(gOptions->GetOption("Music"), v.expected) << v.control;
+  }
+
+  auto* sizes = dynamic_cast<CUIListBox*>(UI().FindObject("OptionsRezList"));
+  ASSERT_NE(sizes, nullptr);
+  CGame::FillScreenModes(*sizes, {{800, 600}, {1280, 1024}}, 800, 600);
+  sizes->SetSelected(1);
+  Send("OptionsRezList");
+  EXPECT_EQ(gOptions->GetOption("RezX"), 1280);
+  EXPECT_EQ(gOptions->GetOption("RezY"), 1024);
+
+  // Leaving the game asks first; only OK asks the game to quit.
+  Send("OptionsExitGame");
+  EXPECT_EQ(TextOf("CONFIRMTEXT"), Str("IDS_EXITGAME_CONFIRM"));
+  AnswerConfirm(false);
+  EXPECT_EQ(game->GetPendingRequest(), 0);
+  Send("OptionsExitGame");
+  AnswerConfirm(true);
+  EXPECT_EQ(game->GetPendingRequest(), GAME_REQUEST_QUIT);
+}
+
 TEST_F(GameLoadSaveTest, ScreenSizesAreThe32BitOnesFromTheAdapterEachOnceSorted) {
   GfxRecordingConfig config;
   config.adapterModes = {{1280, 1024, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8},
@@ -276,6 +349,144 @@ TEST_F(GameLoadSaveTest, AClipboardRowLoadsItsFileWithTheExtensionAddedAndATyped
     EXPECT_EQ(added.find("No map clipboard named") != std::string::npos, c.refused) << uitest::Narrow(c.typed);
     if (UI().HasPendingConfirm()) AnswerConfirm(true);
   }
+  game->SetClipboard(nullptr);
+}
+
+TEST_F(GameLoadSaveTest, AnOverwriteAsksFirstAndWritesTheListedFileWhileTheNewRowSavesAtOnce) {
+  Make();
+  MakeScreens();
+  game->SaveHeader().SetCampaign("CAMPAIGNS/SAMPLES");
+  game->SetCampaignViewAllowsSaving(true);
+  WriteSave("05.LSF", "Fifth", "CAMPAIGNS/SAMPLES", 0, false, 100);
+  game->InitLoadSave(0, 0, nullptr);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(TextOf("LSPanellabelbacktext"), Str("IDS_LOADSAVE"));
+  EXPECT_TRUE(UI().FindObject("LSSAVE")->IsVisible());
+  EXPECT_FALSE(UI().FindObject("LSNewCampaign")->IsVisible());
+
+  list->SetSelected(0);
+  Send("LSLIST");
+  name->SetText(u"Evening");
+  Send("LSTEXT");  // the typed name becomes the row's, the row keeps its number
+  EXPECT_EQ(list->GetItem(0).data, 5);
+  const std::string before = testsupport::ReadFileBytes(userFiles + "/SAVES/05.LSF");
+  Send("LSSAVE");
+  EXPECT_EQ(TextOf("CONFIRMTEXT"), Str("IDS_OVERWRITE_CHECK"));
+  AnswerConfirm(false);
+  EXPECT_EQ(testsupport::ReadFileBytes(userFiles + "/SAVES/05.LSF"), before);
+  Send("LSSAVE");
+  AnswerConfirm(true);
+  EXPECT_NE(testsupport::ReadFileBytes(userFiles + "/SAVES/05.LSF"), before);
+  EXPECT_FALSE(std::filesystem::exists(userFiles + "/SAVES/5.LSF"));
+  game->InitLoadSave(0, 1, nullptr);
+  EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{{"Evening", 5}}));
+
+  // The new-file row is written at once under the next number.
+  game->InitLoadSave(0, 0, nullptr);
+  ASSERT_EQ(list->GetSelectedIndex(), 1);
+  Send("LSSAVE");
+  EXPECT_FALSE(UI().HasPendingConfirm());
+  EXPECT_TRUE(std::filesystem::exists(userFiles + "/SAVES/6.LSF"));
+
+  // The delete question names the row; LSEXIT leaves the screen's mode.
+  list->SetSelected(0);
+  Send("LSDELETE");
+  EXPECT_EQ(TextOf("CONFIRMTEXT"), Str("IDS_DELETE_CONFIRM") + "\n\nEvening");
+  AnswerConfirm(false);
+  Send("LSEXIT");
+  EXPECT_EQ(game->GetLoadSaveMode(), -1);
+}
+
+TEST_F(GameLoadSaveTest, SavesOfTheSameTimeKeepNameOrder) {
+  Make();
+  MakeScreens();
+  for (const char* file : {"2.LSF", "10.LSF", "1.LSF"}) WriteSave(file, file, "CAMPAIGNS/SAMPLES", 0, false, 0);
+  const auto same = std::filesystem::last_write_time(userFiles + "/SAVES/1.LSF");
+  for (const char* file : {"2.LSF", "10.LSF"}) std::filesystem::last_write_time(userFiles + "/SAVES/" + file, same);
+  WriteSave("3.LSF", "older", "CAMPAIGNS/SAMPLES", 0, false, 500);
+  game->InitLoadSave(0, 1, nullptr);
+  EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{
+                             {"older", 3}, {"1.LSF", 1}, {"10.LSF", 10}, {"2.LSF", 2}}));
+}
+
+TEST_F(GameLoadSaveTest, ScenarioMapsListTheCampaignsFilesAndATypedNameMustBePlain) {
+  Make();
+  MakeScreens();
+  const std::string campaign = testsupport::MakeTempDir("loadsave_campaign") + "/CAMPAIGNS/MINE";
+  for (const auto& [file, age] : {std::pair{"B.RKM", 100}, std::pair{"A.RKM", 50}}) {
+    testsupport::WriteFileBytes(campaign + "/SCENARIOS/" + file, "map");
+    std::filesystem::last_write_time(campaign + "/SCENARIOS/" + file,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(age));
+  }
+  testsupport::WriteFileBytes(campaign + "/SCENARIOS/NOTES.TXT", "not a map");
+  game->SaveHeader().SetCampaign(campaign.c_str());
+  game->InitLoadSave(1, 0, nullptr);
+  EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{
+                             {"B.RKM", 0}, {"A.RKM", 0}, {Str("IDS_NEWSAVEGAME"), kNewRow | 1}}));
+  EXPECT_TRUE(UI().FindObject("LSNewCampaign")->IsVisible());
+  EXPECT_FALSE(UI().FindObject("LSDELETE")->IsVisible());
+  EXPECT_FALSE(Enabled("LSLOAD"));
+  EXPECT_EQ(TextOf("LSPanellabelbacktext"), Str("IDS_LOADSAVE"));
+  list->SetSelected(1);
+  Send("LSLIST");
+  EXPECT_TRUE(Enabled("LSLOAD"));
+  EXPECT_FALSE(Enabled("LSDELETE"));
+
+  // A typed name that is not a plain file name is neither opened nor saved under.
+  struct {
+    const char16_t* typed;
+    const char* button;
+    const char* error;
+  } refused[] = {{u"../../OTHER/SCENARIOS/A", "LSLOAD", "IDS_FAILED_GAME_LOAD"},
+                 {u"CAMPAIGNS/SAMPLES::DUEL", "LSLOAD", "IDS_FAILED_GAME_LOAD"},
+                 {u"../A.RKM", "LSSAVE", "IDS_FAILED_GAME_SAVE"}};
+  for (const auto& r : refused) {
+    UI().SetObjectText("ERRORTEXT", u"");
+    name->SetText(r.typed);
+    Send("LSTEXT");
+    Send(r.button);
+    if (UI().HasPendingConfirm()) AnswerConfirm(true);
+    EXPECT_EQ(TextOf("ERRORTEXT"), Str(r.error)) << uitest::Narrow(r.typed);
+  }
+  EXPECT_FALSE(game->GetBattleDisplay()->HasBattle());
+}
+
+TEST_F(GameLoadSaveTest, AClipboardIsSavedUnderItsTypedNameWithTheExtensionAdded) {
+  ScopedOptions options;
+  Make();
+  MakeScreens();
+  CClipboard clipboard;
+  CBattleMap map;
+  ASSERT_GT(clipboard.Copy(0, 0, 1, 1, map), 0u);
+  game->SetClipboard(&clipboard);
+  game->InitLoadSave(3, 0, nullptr);
+  EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{{Str("IDS_NEWCLIPBOARD"), kNewRow | 1}}));
+  EXPECT_EQ(TextOf("LSTEXT"), Str("IDS_NEWCLIPBOARD"));
+  EXPECT_FALSE(UI().FindObject("LSDELETE")->IsVisible());
+
+  struct {
+    const char16_t* typed;
+    const char* file;  // written, or null when refused
+  } cases[] = {{u"hill", "hill.CLP"}, {u"ford.clp", "ford.clp"}, {u"../hill", nullptr}, {u"/tmp/hill", nullptr}};
+  for (const auto& c : cases) {
+    game->InitLoadSave(3, 0, nullptr);
+    UI().SetObjectText("ERRORTEXT", u"");
+    name->SetText(c.typed);
+    Send("LSTEXT");
+    Send("LSSAVE");
+    if (c.file) {
+      EXPECT_TRUE(std::filesystem::exists(userFiles + "/" + c.file)) << c.file;
+      EXPECT_EQ(TextOf("ERRORTEXT"), "");
+    } else {
+      EXPECT_EQ(TextOf("ERRORTEXT"), Str("IDS_FAILED_GAME_SAVE")) << uitest::Narrow(c.typed);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(documents + "/My Games/hill.CLP"));
+  // Both written files are listed, oldest first, each with value 0.
+  game->InitLoadSave(3, 0, nullptr);
+  ASSERT_EQ(list->GetItemCount(), 3);
+  EXPECT_EQ(list->GetItem(0).data, 0);
+  EXPECT_EQ(list->GetItem(2).data, kNewRow | 1);
   game->SetClipboard(nullptr);
 }
 

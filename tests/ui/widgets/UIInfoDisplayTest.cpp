@@ -68,6 +68,35 @@ TEST(UIInfoDisplayTest, CollectsItsNamedChildrenInTreeOrderAndTakesThemOutOfTheT
   EXPECT_NE(ui.Find("Frame"), nullptr);
 }
 
+TEST(UIInfoDisplayTest, AUIFileMakesTheDisplayAndItsSlotsOfAnyCaseAndDepth) {
+  CUIDriver ui;
+  ScopedWorkingFolder here(testsupport::SourceDir() + "/tests/ui/widgets/fixtures");
+  ASSERT_TRUE(ui.LoadFile("INFO.TXT")) << ui.Loader().GetLastError();
+  auto* info = dynamic_cast<CUIInfoDisplay*>(ui.Find("MissionInfo"));
+  ASSERT_NE(info, nullptr);
+  CUIObject* name = ui.Find("MissionInfo_Name");
+  CUIObject* picture = ui.Find("MissionInfo_Picture");
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(picture, nullptr);
+  CUIObject* frame = ui.Find("MissionInfoFrame");
+  // The tree's order, which the slots keep: the frame's picture where the frame stands.
+  std::vector<CUIObject*> inTreeOrder;
+  for (CUIObject* child = info->GetFirstChild(); child; child = child->GetNextSibling()) {
+    inTreeOrder.push_back(child == frame ? picture : child);
+  }
+  info->CollectSlots();
+  ASSERT_EQ(info->Slots().size(), 2u);
+  EXPECT_EQ(std::vector<CUIObject*>({info->Slots()[0].object, info->Slots()[1].object}), inTreeOrder);
+  EXPECT_EQ(name->GetParent(), nullptr);
+  EXPECT_EQ(picture->GetParent(), nullptr);
+  // "MissionInfoFrame" begins with the display's name but not with "<name>_": it stays.
+  EXPECT_EQ(frame->GetParent(), info);
+
+  info->AddItem(0, "NAME", "Literal", true);
+  info->AddItem(1, "picture", "DATA/UI/TEXTURES/PLAIN_BUTTON.TGA", false);
+  EXPECT_EQ(info->GetPageCount(), 1);  // the picture is not there: no item, no page
+}
+
 TEST(UIInfoDisplayTest, ItemsFillPagesAndAPageShowsOnlyItsOwnSlots) {
   CUIDriver ui;
   CStringStore strings(nullptr);
