@@ -163,7 +163,15 @@ void CBattleDisplay::SelectBonus(std::int32_t index) {
   mSelectedBonus = index;
   std::u16string text = gStringStore ? gStringStore->GetString("IDS_BONUS_CANCEL_CHECK") : u"";
   text += u"\n\n";
-  if (gStringStore && mMap) text += gStringStore->GetString(mMap->mBonusNames[side][index]);
+  // The card's text: its string when the tables have one, else its name.
+  if (mMap) {
+    const char* name = mMap->mBonusNames[side][index];
+    if (gStringStore && gStringStore->HasString(name)) {
+      text += gStringStore->GetString(name);
+    } else {
+      for (const char* c = name; *c && c < name + sizeof mMap->mBonusNames[side][index]; ++c) text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    }
+  }
   UI().SetObjectText("CancelBonusText", text.c_str());
   const std::int32_t result = CallScriptFunction("SELECT_BONUS", card, nullptr);
   if (result < 0) return;

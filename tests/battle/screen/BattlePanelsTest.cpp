@@ -257,6 +257,21 @@ TEST_F(BattlePanelsTest, ChoosingTheSameBonusCardTwiceBringsBackTheUnitSelectedB
   EXPECT_EQ(battle->mSelectedBonus, -1);
 }
 
+TEST_F(BattlePanelsTest, TheCancelPanelNamesTheCardInPlay) {
+  CScopedStringStore strings;
+  strings.Set("IDS_BONUS_CANCEL_CHECK", u"End it?");
+  battle->mBonusScripts[0][0] = Script("CARD.BSF", "FUNCTION SELECT_BONUS()\n{\nRETURN 1\n}\n", 0x7580);
+  battle->mBonusScriptCount[0] = 1;
+  std::snprintf(battle->GetMap()->mBonusNames[0][0], 64, "%s", "FLARES");
+  Calls();
+  battle->SelectBonus(0);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"text CancelBonusText End it?\n\nFLARES"});
+  strings.Set("FLARES", u"Flares light the night");
+  battle->mSelectedBonus = -1;
+  battle->SelectBonus(0);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"text CancelBonusText End it?\n\nFlares light the night"});
+}
+
 TEST_F(BattlePanelsTest, EndingABonusCardQueuesItsCancelOnlyWhenSent) {
   battle->mBonusScripts[0][0] =
       Script("CARD.BSF", "FUNCTION SELECT_BONUS()\n{\nRETURN 1\n}\nFUNCTION CANCEL_BONUS()\n{\nRETURN 0\n}\n", 0x7600);
