@@ -5,8 +5,9 @@
 //                            DATA/SQUADS.CSV use them (0 rifle, 1 MG, 2 cannon...), then the
 //                            interface sounds
 //   DATA/SFX1.TXT            bank 1: the interface sounds alone; what it lacks plays from bank 0
-//   DATA/MUSIC.TXT           the music list (track 0 front end, 1 campaign screens, 2 battle,
-//                            3 won, 4 lost); the MP3 files are encoded by tools/gen_music.sh
+//   DATA/MUSIC.TXT           the music list (track 0 front end, 1 campaign screens, 2 battle
+//                            set-up, 3 battle, 4 won, 5 lost); the MP3 files are encoded by
+//                            tools/gen_music.sh
 //
 // Everything is computed with integer noise and the four basic floating-point operations
 // (no maths library), so every run writes the same bytes on every machine.
@@ -216,9 +217,9 @@ const char* kBank1 =
     "// Bank 1: the interface sounds; a number this bank does not hold plays from bank 0.\n"
     "// Written by tools/gen_sounds.\n"
     "RADIOCLICK 0\nALARM 1\n";
-// One track a line, by number from 0: front end, campaign screens, battle (three variants),
-// battle won, battle lost.
-const char* kMusic = "MENU\nMENU\nBATTLE0\nWIN\nLOSE\n";
+// One track a line, by number from 0: front end, campaign screens, the battle's set-up, the
+// battle, battle won, battle lost.
+const char* kMusic = "MENU\nMENU\nBATTLE0\nBATTLE1\nWIN\nLOSE\n";
 
 // ---- the music ------------------------------------------------------------------------------
 

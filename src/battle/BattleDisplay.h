@@ -1029,6 +1029,50 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void ExitBattle();
   void OnBattleEnded();
 
+  // The battle screen's controls, the UI files' DEPLOYHANDLER (battle/screen/BattleUICommands.cpp):
+  // the control is found by its name (without regard to case) and acts. True only when the
+  // event is used up; false lets it go on to the control's UI script. A null control is false.
+  bool OnUICommand(const CUIEvent& event, CUIObject* control);
+  // The scenario editor's controls ("ScenEd..."): changes of the editor's state.
+  void OnScenarioEditorCommand(const CUIEvent& event, const char* name);
+  // The force panel's "done" with the force the player has: until the panel buys, the default
+  // force of the scenario (as the headless runner takes it).
+  void CompleteForcePurchase();
+  // The results screen's fill, the results screen's own (battle/screen/BattleResultsDisplay.cpp).
+  void FillResults();
+  std::uint8_t mResultsShown = 0;
+  // The scenario editor's state the editor's controls change: the side its unit and bonus tools
+  // place for, the unit tool's option, the tool before the text or reinforcement tool, and
+  // whether the scenario has changes not saved.
+  std::int32_t mEditorSide = 0;
+  std::uint8_t mEditorUnitOption = 0;
+  std::int32_t mEditorPreviousTool = 0;
+  std::uint8_t mEditorUnsaved = 0;
+
+  // The battle screen's panels (battle/screen/BattlePanels.cpp): the briefing (flag 0 asks for
+  // it at the next quiet frame, 1 shows it now), once a frame its watch, the scenario's own
+  // interface, the bonus cards' use, the system tips' column.
+  void ShowBriefing(std::int32_t flag);
+  void UpdateBriefing();
+  void DrawScenarioUI();
+  void SelectBonus(std::int32_t index);
+  void CancelBonus(bool send);
+  void LayoutSystemTips();
+  // The interface the scenario draws is shown (toggled by its button); the camera and the
+  // scenario interface's hide byte as they were when the briefing came up.
+  std::uint8_t mInterfaceShown = 1;
+  std::uint8_t mScenarioUIHidden = 0;
+  std::uint8_t mScenarioUIHiddenBefore = 0;
+  float mBriefingZoom = 0.0f;
+  float mBriefingTarget[2] = {};
+  // The selection a bonus card put aside (-1 none), and the tip that holds its place longer.
+  std::int32_t mBonusPutAside = -1;
+  std::uint8_t mTipHold = 0;
+  // Whether the screens under the briefing were last told to wait.
+  std::uint8_t mBriefingScreensWaiting = 0;
+  // The list box the battle's log lines go to; empty: none.
+  std::string mLogListName;
+
   // Hears the turn's orders just before the end of a turn empties the replay list (the
   // headless runner's digest).
   std::function<void(const std::vector<TOrderRecord>&)> mTurnOrdersObserver;

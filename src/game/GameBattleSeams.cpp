@@ -56,6 +56,8 @@ void CGameBattleUI::ShowConfirm(const char16_t* text, BattleConfirmCallback call
 
 void CGameBattleUI::ShowError(const char16_t* text) { mUI.ShowError(text); }
 void CGameBattleUI::ShowLoading() { mUI.ShowLoading(); }
+bool CGameBattleUI::IsScreenShown(const char* name) { return mUI.IsScreenActive(name); }
+void CGameBattleUI::CloseScreensFrom(std::int32_t level) { mUI.CloseScreensFrom(UILevel{level}); }
 
 void CGameBattleUI::GetScreenSize(std::int32_t& width, std::int32_t& height) {
   width = mUI.GetScreenWidth();

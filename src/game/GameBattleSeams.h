@@ -79,6 +79,8 @@ class CGameBattleUI final : public CBattleUI {
   void ShowConfirm(const char16_t* text, BattleConfirmCallback callback) override;
   void ShowError(const char16_t* text) override;
   void ShowLoading() override;
+  bool IsScreenShown(const char* name) override;
+  void CloseScreensFrom(std::int32_t level) override;
   void GetScreenSize(std::int32_t& width, std::int32_t& height) override;
   KernelRect MeasureText(const char16_t* text, std::int32_t font, const KernelRect& box, std::uint32_t flags) override;
   void DrawText(const char16_t* text, const KernelRect& rect, std::uint32_t flags, std::int32_t font,

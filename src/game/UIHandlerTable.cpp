@@ -1,5 +1,6 @@
 #include "game/UIHandlerTable.h"
 
+#include "battle/BattleDisplay.h"
 #include "data/Options.h"
 #include "game/Game.h"
 #include "kernel/KernelText.h"
@@ -49,6 +50,18 @@ bool CampaignScreensHandler(const CUIEvent* event) {
   return game ? game->HandleCampaignScreens(event) : false;
 }
 
+// The battle screen's controls: the game's own steps (back to the campaign view, the options),
+// then the battle screen's.
+bool DeployHandler(const CUIEvent* event) {
+  CUIObject* control = Sender(event);
+  if (!control) return false;
+  CGame* game = GetGame();
+  if (game && NameIs(control, "ForceCancel")) game->ShowGameView();
+  if (game && NameIs(control, "BattleLoadSave")) game->ToggleOptions();
+  auto* battle = dynamic_cast<CBattleDisplay*>(GetUIManager()->FindObject(BATTLE_SCREEN_NAME));
+  return battle ? battle->OnUICommand(*event, control) : false;
+}
+
 bool LoadSaveHandler(const CUIEvent* event) {
   if (CGame* game = GetGame()) game->HandleLoadSave(event);
   return false;
@@ -77,7 +90,7 @@ const UIHandlerEntry kUIHandlerTable[UI_HANDLER_ROWS + 1] = {
     {PassOn, "EDITORHANDLER"},
     {CommonDialogsHandler, "COMMONUI"},
     {CampaignScreensHandler, "ARMYLISTHANDLER"},
-    {PassOn, "DEPLOYHANDLER"},
+    {DeployHandler, "DEPLOYHANDLER"},
     {PassOn, "QUESTHANDLER"},
     {PassOn, "CARDSCREENHANDLER"},
     {PassOn, "CAMERAHANDLER"},

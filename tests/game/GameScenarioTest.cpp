@@ -262,4 +262,18 @@ TEST_F(GameScenarioTest, CommandLineBattleMustNameAScenarioOfACampaignFolder) {
   EXPECT_FALSE(game->GetBattleDisplay()->HasBattle());
 }
 
+// The battle screen's buttons of data/ reach the battle through the handler their UI files
+// name: the force screen's "done" begins the battle with the scenario's default force.
+TEST_F(GameScenarioTest, TheForceScreensDoneButtonBeginsTheBattle) {
+  Make();
+  game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
+  ASSERT_TRUE(game->StartBattleFromScript("DUEL"));
+  ASSERT_EQ(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  CUIObject* done = UI().FindObject("ForceDone");
+  ASSERT_NE(done, nullptr);
+  done->Click(0, 0);
+  EXPECT_NE(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_GT(Battle().GetSide(0).mUnitCount, 0u);
+}
+
 }  // namespace

@@ -108,7 +108,10 @@ TEST(SoundSeams, TheBattlesSoundsReachTheCombatSoundsAndTheSoundSystem) {
   EXPECT_EQ(sound.GetMusicFade(1), MUSIC_FADE_OUT);
   seam.SwitchMusicChannel(3);
   EXPECT_EQ(sound.GetCurrentTrack(), 3);
-  EXPECT_STREQ(sound.GetMusicFile(sound.GetLastChannel()), "DATA/MUSIC/WIN.MP3");
+  // Track 3 is the battle's music; the end of a battle plays 4 when won and 5 when lost.
+  EXPECT_STREQ(sound.GetMusicFile(sound.GetLastChannel()), "DATA/MUSIC/BATTLE1.MP3");
+  EXPECT_STREQ(sound.GetTrackName(4), "DATA/MUSIC/WIN.MP3");
+  EXPECT_STREQ(sound.GetTrackName(5), "DATA/MUSIC/LOSE.MP3");
   gTweak.Set(TWEAK_MAX_HEAR_DISTANCE, 0);
 }
 

@@ -243,8 +243,21 @@ class CRecordingBattleAssets : public CBattleAssets {
 
 class CRecordingBattleUI : public CBattleUI {
  public:
-  void ShowScreen(const char* name) override { calls.push_back(std::string("show ") + name); }
-  void HideScreen(const char* name) override { calls.push_back(std::string("hide ") + name); }
+  void ShowScreen(const char* name) override {
+    calls.push_back(std::string("show ") + name);
+    shownScreens.insert(Upper(name));
+  }
+  void HideScreen(const char* name) override {
+    calls.push_back(std::string("hide ") + name);
+    shownScreens.erase(Upper(name));
+  }
+  // A screen is shown from its ShowScreen until its HideScreen (names without regard to case).
+  bool IsScreenShown(const char* name) override { return shownScreens.count(Upper(name)) != 0; }
+  void CloseScreensFrom(std::int32_t level) override {
+    calls.push_back("close from " + std::to_string(level));
+    shownScreens.clear();
+  }
+  std::set<std::string> shownScreens;
   void ShowObject(const char* name, bool visible, bool) override {
     calls.push_back(std::string(visible ? "object on " : "object off ") + name);
   }
@@ -254,10 +267,12 @@ class CRecordingBattleUI : public CBattleUI {
   void SetObjectText(const char* name, const char16_t* text) override {
     calls.push_back(std::string("text ") + name + " " + std::string(text, text + std::char_traits<char16_t>::length(text)));
   }
-  void ShowConfirm(const char16_t*, BattleConfirmCallback callback) override {
+  void ShowConfirm(const char16_t* text, BattleConfirmCallback callback) override {
     calls.push_back("confirm");
     confirm = callback;
+    confirmTexts.push_back(text ? text : u"");
   }
+  std::vector<std::u16string> confirmTexts;
   void ShowError(const char16_t*) override { calls.push_back("error"); }
   void ShowLoading() override { calls.push_back("loading"); }
   void ShowBriefing(std::int32_t mode) override { calls.push_back("briefing " + std::to_string(mode)); }
@@ -350,6 +365,12 @@ class CRecordingBattleUI : public CBattleUI {
   std::vector<std::string> drawnTextures;  // "FOLDER/NAME colour"
   std::vector<std::string> logLines;       // "list: text"
   std::vector<TTileQuad> tileQuads;
+
+ private:
+  static std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+  }
 };
 
 class CRecordingBattleInput : public CBattleInput {

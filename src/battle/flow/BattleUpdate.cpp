@@ -87,6 +87,8 @@ void CBattleDisplay::Update(bool live, bool advance) {
     mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver & ~2);
     EndTurn();
   }
+  UpdateBriefing();
+  LayoutSystemTips();
   // A script that turned the map's sight updates off must turn them on again within the frame.
   if (mMap->mRebuildSuspended) {
     KernelFatalError("LOS updates not enabled. EnableLOSUpdates(0) must be balanced by EnableLOSUpdates(1)", __FILE__,

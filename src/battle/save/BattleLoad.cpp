@@ -372,7 +372,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   mReplayOrders.clear();
   if (ReadReplay(file) == ETurnSection::Read) {
     if (mForcePhase == 0 && !initialChunk) {
-      if (mHalfTurn == 0 && !IsForcePurchaseNeeded()) UI().ShowBriefing(0);
+      if (mHalfTurn == 0 && !IsForcePurchaseNeeded()) ShowBriefing(0);
       mReplayPosition = -2;
       EndTurn();
     } else if (mForcePhase == 3) {
@@ -391,7 +391,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
       }
       SetupForcePurchase();
       UI().ShowScreen("FORCE");
-      UI().ShowBriefing(1);
+      ShowBriefing(1);
     }
   }
   return true;

@@ -27,6 +27,9 @@ class CBattleUI {
   virtual void ShowLoading() = 0;
   // The scenario's briefing: 0 as the battle starts, 1 over the force selection.
   virtual void ShowBriefing(std::int32_t /*mode*/) {}
+  // Whether the named screen is on the stack; closes every screen from the level up.
+  virtual bool IsScreenShown(const char* /*name*/) { return false; }
+  virtual void CloseScreensFrom(std::int32_t /*level*/) {}
 
   // Script drawing, in back-buffer pixels.
   virtual void GetScreenSize(std::int32_t& width, std::int32_t& height) = 0;

@@ -407,12 +407,12 @@ void CBattleDisplay::ShowForceSelect(bool skip) {
     BeginBattle();
   } else if (!multiplayer || mForcePhase != 0) {
     UI().ShowScreen("Force");
-    UI().ShowBriefing(1);
+    ShowBriefing(1);
   } else {
     Sound().FadeOutMusic();
     Sound().SwitchMusicChannel(3);
     BeginBattle();
-    UI().ShowBriefing(0);
+    ShowBriefing(0);
   }
   if (Game().IsScenarioSelection() && mPreviewMode) {
     Presenter().FillScenarioList();

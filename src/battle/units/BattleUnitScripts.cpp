@@ -5,7 +5,9 @@
 
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattlePresenter.h"
+#include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
+#include "data/Tweak.h"
 #include "data/ParserFile.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
@@ -99,6 +101,10 @@ void CBattleDisplay::LogMessage(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   KernelDebugPrint("%s", line);
+  if (mLogListName.empty()) return;
+  UI().AddLogLine(mLogListName.c_str(), line);
+  // A line that asks for attention opens the log, for the developer only.
+  if (line[0] == '*' && gTweak[TWEAK_DEBUG_MODE]) UI().ShowObject(mLogListName.c_str(), true, false);
 }
 
 // Bonus cards -----------------------------------------------------------------------------------

@@ -344,16 +344,8 @@ void CBattleEnginePasses::ShowTime() {
 }
 
 void CBattleEnginePasses::DrawScenarioUI() {
-  // The area the scripts draw over grows from nothing each frame (the clock of the next frame
-  // stands beside it).
-  mBattle.mScenarioUIRect = KernelRect{};
-  if (mBattle.mEditorMode || mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
   CSyncSeedGuard guard("DrawScenarioUI");
-  mBattle.CallScriptFunction("DrawScenarioUI", mBattle.mScenarioScript, nullptr);
-  mBattle.CallScriptFunction("DrawScenarioUI", mBattle.mCoreScript, nullptr);
-  mBattle.CallScriptFunction("DrawScenarioUI_AUTOACH", mBattle.mScenarioScript, nullptr);
-  for (const TBattlePlugin& plugin : mBattle.mPlugins)
-    if (plugin.active) mBattle.CallScriptFunction("DrawScenarioUI", plugin.script, nullptr);
+  mBattle.DrawScenarioUI();
 }
 
 void CBattleEnginePasses::DrawReplayBanner(std::uint32_t percent) {

@@ -267,7 +267,9 @@ TEST_F(BattlePresenterTest, ForceSelectionCoversTheScreenWithItsBackground) {
   seams.ui.quads.clear();
   battle->mPhase = BATTLE_PHASE_TURNS;
   presenter.Render(0.0f);
-  EXPECT_EQ(seams.ui.calls, std::vector<std::string>{"hide OverviewExit"});
+  // In play the scenario interface's buttons follow what there is to show.
+  EXPECT_EQ(seams.ui.calls, (std::vector<std::string>{"hide OverviewExit", "object off BattleToggleUI",
+                                                      "object off BattleShowBriefing", "object off BattleToggleUIBack"}));
   EXPECT_TRUE(seams.ui.quads.empty());
 }
 

@@ -18,6 +18,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -165,6 +167,61 @@ TEST_F(UILintTest, EveryFontTextureAndStringAUIFileNamesExists) {
     const std::u16string text = strings.GetString(tag.c_str());
     EXPECT_NE(text.rfind(u"MISSING_", 0), 0u) << where << " " << tag;
   }
+}
+
+// Every briefing a shipped scenario sets up shows: its screen is a screen of the UI folders
+// with its animation, the text tag gives the screen's objects their strings, and each image
+// pair names an image of the screen and a texture there is.
+TEST_F(UILintTest, EveryShippedBriefingHasItsScreenStringsAndPictures) {
+  CNullUISetup seams;
+  CUIManager manager(seams.Context());
+  SetUIManager(&manager);
+  CUIScript loader(manager);
+  loader.LoadAll("CORE/UI");
+  ASSERT_TRUE(loader.LoadFolder("DATA/UI")) << loader.GetLastError();
+  CStringStore strings("DATA/TEXT");
+  const std::regex call("SetBriefingScreen\\(\"([^\"]*)\", \"([^\"]*)\", \"([^\"]*)\"(?:, \"([^\"]*)\")?\\)");
+  int briefings = 0;
+  for (const auto& campaign : fs::directory_iterator("CAMPAIGNS")) {
+    if (!fs::is_directory(campaign.path() / "SCENARIOS")) continue;
+    for (const auto& entry : fs::directory_iterator(campaign.path() / "SCENARIOS")) {
+      if (Upper(entry.path().extension().string()) != ".BSF") continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
+        ++briefings;
+        const std::string screen = (*m)[1], anim = (*m)[2], tag = (*m)[3], images = (*m)[4];
+        SCOPED_TRACE(entry.path().string() + ": " + m->str());
+        CUIObject* root = manager.FindObject(screen.c_str());
+        ASSERT_NE(root, nullptr);
+        const TUIScreenRecord* record = manager.FindScreenRecord(root->GetId());
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(std::any_of(record->anims.begin(), record->anims.end(),
+                                [&](const TUIAnimDef& def) { return KernelStricmp(def.name, anim.c_str()) == 0; }));
+        int texts = 0;
+        std::vector<CUIObject*> walk{root};
+        while (!walk.empty()) {
+          CUIObject* object = walk.back();
+          walk.pop_back();
+          texts += strings.HasString((tag + "_" + object->GetName()).c_str()) ? 1 : 0;
+          for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) walk.push_back(child);
+        }
+        EXPECT_GE(texts, 2) << "a title and a text";
+        std::stringstream pairs(images);
+        for (std::string pair; std::getline(pairs, pair, '$');) {
+          const std::size_t colon = pair.find(':');
+          ASSERT_NE(colon, std::string::npos) << pair;
+          CUIObject* image = manager.FindObject(pair.substr(0, colon).c_str());
+          ASSERT_NE(image, nullptr) << pair;
+          EXPECT_EQ(image->GetTypeId(), UI_TYPE_IMAGE) << pair;
+          EXPECT_EQ(manager.FindScreenOfObject(image), record) << pair;
+          EXPECT_TRUE(fs::exists("DATA/UI/TEXTURES/" + Upper(pair.substr(colon + 1)) + ".TGA")) << pair;
+        }
+      }
+    }
+  }
+  EXPECT_GE(briefings, 4);
+  SetUIManager(nullptr);
 }
 
 }  // namespace

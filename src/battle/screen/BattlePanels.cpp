@@ -1,0 +1,276 @@
+// The battle screen's smaller panels: the briefing, the interface the scenario draws, the bonus
+// cards' use and the system tips' column. They show the battle; what they change in it goes
+// through orders (a bonus card's end) like any other player's act.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "data/StringStore.h"
+#include "kernel/KernelText.h"
+#include "script/ScriptInstance.h"
+#include "script/ScriptStrings.h"
+#include "ui/UIManager.h"
+#include "ui/widgets/UIButton.h"
+#include "world/map/BattleMap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kTipButtonFirstId = 0xBE00000u;
+constexpr const char* kTipButtonTexture = "PLAIN_BUTTON.TGA";
+constexpr const char* kTipPopup = "SystemTipPopup";
+// A tip's animation, in frames: it rises to the middle, stands (longer when held), then goes
+// to its place in the column.
+constexpr std::int32_t kTipRise = 10;
+constexpr std::int32_t kTipStand = 60;
+constexpr std::int32_t kTipHeldStand = 135;
+constexpr std::int32_t kTipTravel = 35;
+constexpr std::int32_t kTipAtRest = -1;
+
+bool HasFunction(const CScriptInstance* script, const char* name) {
+  std::int32_t count = 0;
+  return script && script->FindFunction(name, count) >= 0;
+}
+
+// A briefing page: at most BRIEFING_ARG_SIZE - 1 characters of the text, taken as it is.
+void SetPage(char (&page)[BRIEFING_ARG_SIZE], const char* text) { std::snprintf(page, sizeof page, "%s", text); }
+
+// The tip buttons press as the battle's other controls do.
+bool TipButtonEvent(const CUIEvent* event) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  CUIManager* manager = GetUIManager();
+  if (!battle || !manager || !event) return false;
+  return battle->OnUICommand(*event, manager->FindObjectById(UIObjectId{event->ID}));
+}
+
+}  // namespace
+
+void CBattleDisplay::ShowBriefing(std::int32_t flag) {
+  UI().ShowBriefing(flag);
+  if (flag == 0) {
+    if (mBriefingStage == 0) mBriefingStage = 1;
+    return;
+  }
+  if (HasFunction(mScenarioScript, "BRIEFING_CALLBACK")) {
+    mBriefingCount = 0;
+    const TScriptNamedValue values[] = {{"SIDE", mViewingSide}, {"", 0}};
+    CallScriptFunction("BRIEFING_CALLBACK", mScenarioScript, values);
+  } else if (mBriefingCount == 0) {
+    const std::string name = GetScenarioName();
+    SetPage(mBriefingArgs[0], (name + "_MAP").c_str());
+    CUIManager* manager = GetUIManager();
+    if (manager && manager->FindObject(mBriefingArgs[0])) {
+      SetPage(mBriefingArgs[1], "Anim1");
+      SetPage(mBriefingArgs[2], ("IDS_" + name + "_INTRO").c_str());
+      mBriefingCount = 3;
+    }
+  }
+  std::int32_t showIndex = -1;
+  if (mBriefingCount == 3 || mBriefingCount == 4) {
+    std::int32_t minParams = 0, maxParams = 0;
+    showIndex = mBuiltins ? mBuiltins->FindFunction("ShowUIScreen", minParams, maxParams) : -1;
+  }
+  if (showIndex < 0) {
+    mBriefingStage = 0;
+    return;
+  }
+  mBriefingStage = 2;
+  mBriefingZoom = mCameraZoom;
+  mBriefingTarget[0] = mCameraTarget[0];
+  mBriefingTarget[1] = mCameraTarget[1];
+  mScenarioUIHiddenBefore = mScenarioUIHidden;
+  mScenarioUIHidden = 1;
+  std::int32_t pages[MAX_BRIEFING_ARGS] = {};
+  for (std::int32_t i = 0; i < mBriefingCount; ++i) {
+    mBriefingArgs[i][BRIEFING_ARG_SIZE - 1] = '\0';
+    pages[i] = static_cast<std::int32_t>(ScriptStringTransient(mBriefingArgs[i]));
+  }
+  mBuiltins->CallFunction(showIndex, pages, mBriefingCount, nullptr);
+}
+
+void CBattleDisplay::UpdateBriefing() {
+  CUIManager* manager = GetUIManager();
+  const bool animating = manager && manager->IsTransitionRunning();
+  if (mBriefingStage == 1) {
+    if (!animating && mReplayPosition == -1) ShowBriefing(1);
+  } else if (mBriefingStage >= 2 && !animating && !UI().IsScreenShown(mBriefingArgs[0])) {
+    mBriefingStage = 0;
+    if (mPhase != BATTLE_PHASE_NO_MAP_INPUT) {
+      mCameraZoom = mBriefingZoom;
+      mCameraTarget[0] = mBriefingTarget[0];
+      mCameraTarget[1] = mBriefingTarget[1];
+    }
+    if (!mScenarioUIHiddenBefore) mScenarioUIHidden = 0;
+  }
+  // The screens under the briefing wait while it is up.
+  const std::uint8_t waiting = mBriefingStage != 0 ? 1 : 0;
+  if (waiting != mBriefingScreensWaiting) {
+    mBriefingScreensWaiting = waiting;
+    UI().SetScreenStateFlag("BattleCommon", waiting);
+    UI().SetScreenStateFlag("Force", waiting);
+  }
+}
+
+void CBattleDisplay::DrawScenarioUI() {
+  // The area the scripts draw over grows from nothing each frame.
+  mScenarioUIRect = KernelRect{};
+  if (mEditorMode || mPhase == BATTLE_PHASE_NO_MAP_INPUT || mScenarioUIHidden) return;
+  if (mInterfaceShown) {
+    CallScriptFunction("DrawScenarioUI", mScenarioScript, nullptr);
+    CallScriptFunction("DrawScenarioUI", mCoreScript, nullptr);
+    CallScriptFunction("DrawScenarioUI_AUTOACH", mScenarioScript, nullptr);
+    for (const TBattlePlugin& plugin : mPlugins)
+      if (plugin.active) CallScriptFunction("DrawScenarioUI", plugin.script, nullptr);
+  }
+  // The toggle stays while there is something to toggle, whether shown or not.
+  bool drawn = HasFunction(mScenarioScript, "DrawScenarioUI") || HasFunction(mCoreScript, "DrawScenarioUI");
+  for (const TBattlePlugin& plugin : mPlugins) drawn = drawn || (plugin.active && HasFunction(plugin.script, "DrawScenarioUI"));
+  const bool briefing = mBriefingCount > 0 && mReplayPosition == -1;
+  UI().ShowObject("BattleToggleUI", drawn, false);
+  UI().ShowObject("BattleShowBriefing", briefing, false);
+  UI().ShowObject("BattleToggleUIBack", drawn || briefing, false);
+
+  const std::int32_t mode = Game().GetGameMode();
+  if ((mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && mSideToMove != mViewingSide) return;
+  CUnit* selected = GetSelectedUnit();
+  if (selected && (selected->mDead || selected->IsCarried() || selected->mRemoved)) selected = nullptr;
+  if (selected) {
+    const TScriptNamedValue values[] = {{"ME", selected->GetId()}, {"", 0}};
+    CallScriptFunction("DrawSelectedUI", selected->mScript, values);
+  }
+  std::int32_t x = mTargetX, y = mTargetY;
+  if (x < 0) {
+    x = mPointerTile[0];
+    y = mPointerTile[1];
+  }
+  if (!mMap || !mMap->IsOnMap(x, y)) return;
+  CUnit* target = GetUnit(TargetTileUnit(x, y));
+  if (!target || target == selected || !HasFunction(target->mScript, "DrawTargetUI")) return;
+  const TScriptNamedValue values[] = {{"ME", selected ? selected->GetId() : -1}, {"TARGET", target->GetId()}, {"", 0}};
+  CallScriptFunction("DrawTargetUI", target->mScript, values);
+}
+
+void CBattleDisplay::SelectBonus(std::int32_t index) {
+  const std::int32_t side = mSideToMove;
+  if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) || index < 0 ||
+      index >= static_cast<std::int32_t>(mBonusScriptCount[side]))
+    return;
+  CScriptInstance* card = mBonusScripts[side][index];
+  const std::int32_t before = mSelectedBonus;
+  mSelectedBonus = index;
+  std::u16string text = gStringStore ? gStringStore->GetString("IDS_BONUS_CANCEL_CHECK") : u"";
+  text += u"\n\n";
+  // The card's text: its string when the tables have one, else its name.
+  if (mMap) {
+    const char* name = mMap->mBonusNames[side][index];
+    if (gStringStore && gStringStore->HasString(name)) {
+      text += gStringStore->GetString(name);
+    } else {
+      for (const char* c = name; *c && c < name + sizeof mMap->mBonusNames[side][index]; ++c) text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    }
+  }
+  UI().SetObjectText("CancelBonusText", text.c_str());
+  const std::int32_t result = CallScriptFunction("SELECT_BONUS", card, nullptr);
+  if (result < 0) return;
+  if (result == 0) {
+    mSelectedBonus = -1;
+    return;
+  }
+  if (before == index) {
+    // The same card again: it is put down and the unit chosen before it comes back.
+    mSelectedBonus = -1;
+    SetCurrentSelectedUnit(mBonusPutAside);
+    mBonusPutAside = -1;
+  } else {
+    // Its orders take over from the unit's; from one card to another the unit stays aside.
+    if (mSelectedUnit >= 0) mBonusPutAside = mSelectedUnit;
+    SetCurrentSelectedUnit(-1);
+  }
+}
+
+void CBattleDisplay::CancelBonus(bool send) {
+  const std::int32_t side = mSideToMove;
+  const bool valid = side >= 0 && side < static_cast<std::int32_t>(MAX_BATTLE_SIDES) && mSelectedBonus >= 0 &&
+                     mSelectedBonus < static_cast<std::int32_t>(mBonusScriptCount[side]);
+  if (send && valid) {
+    CScriptInstance* card = mBonusScripts[side][mSelectedBonus];
+    std::int32_t paramCount = 0;
+    const std::int32_t function = card ? card->FindFunction("CANCEL_BONUS", paramCount) : -1;
+    if (function >= 0) {
+      TOrderRecord record;
+      record.kind = ORDER_KIND_BONUS;
+      record.tick = mTurnTick;
+      record.owner = side << 8 | mSelectedBonus;
+      record.function = function;
+      record.scriptId = card->GetId();
+      if (mPendingOrders.size() < MAX_PENDING_ORDERS) mPendingOrders.push_back(record);
+    }
+  }
+  mSelectedBonus = -1;
+  UI().HideScreen("CancelBonus");
+}
+
+void CBattleDisplay::LayoutSystemTips() {
+  // A UI without textures is one nobody watches (the headless runner's): no column to lay out.
+  CUIManager* manager = GetUIManager();
+  if (!manager || !manager->GetContext().textures) return;
+  UI().ShowObject(kTipPopup, false, false);
+  std::int32_t width = 0, height = 0;
+  UI().GetScreenSize(width, height);
+  std::int32_t columnY = height * 7 / 768;
+  if (CUIObject* advanced = manager->FindObject("BattleAdvancedButton"))
+    columnY = std::max(columnY, advanced->GetY() + advanced->GetHeight());
+  const std::int32_t stepX = std::max(1, width * 2 / 1024), stepY = std::max(1, height * 2 / 768);
+  bool animated = false;
+  for (std::uint32_t i = 0; i < MAX_SYSTEM_TIPS; ++i) {
+    const UIObjectId id{static_cast<std::int32_t>(kTipButtonFirstId + i)};
+    auto* button = dynamic_cast<CUIButton*>(manager->FindObjectById(id));
+    if (!button) {
+      // The battle screen owns its children: the buttons live as long as it does.
+      button = new CUIButton(id, this, KernelRect{0, 0, 192, 32}, kTipButtonTexture);
+      button->AddEventHandler(TipButtonEvent);
+    }
+    button->SetVisible(false, true);
+    if (i >= mSystemTipCount) continue;
+    TSystemTip& tip = mSystemTips[i];
+    button->SetText(tip.second.GetText());
+    if (animated) continue;
+    const std::int32_t w = button->GetWidth(), h = button->GetHeight();
+    const std::int32_t restX = width - w - width * 7 / 1024, restY = columnY;
+    columnY += h + height * 3 / 768;
+    const std::int32_t middleX = (width - w) / 2, middleY = height / 3 - h / 2;
+    std::int32_t x = button->GetX(), y = button->GetY();
+    const std::int32_t stand = mTipHold ? kTipHeldStand : kTipStand;
+    const std::int32_t phase = tip.shown;
+    if (phase == kTipAtRest) {
+      // At rest it keeps to its place as the column changes, a step a frame.
+      x += std::clamp(restX - x, -stepX, stepX);
+      y += std::clamp(restY - y, -stepY, stepY);
+    } else {
+      animated = true;
+      if (phase < kTipRise) {
+        x = middleX;
+        y = (height / 3) * phase / kTipRise - h / 2;
+      } else if (phase < kTipRise + stand) {
+        x = middleX;
+        y = middleY;
+        UI().ShowObject(kTipPopup, true, false);
+        UI().SetObjectText(kTipPopup, tip.first.GetText());
+      } else if (phase < kTipRise + stand + kTipTravel) {
+        // Straight from the middle to its place, an even part of the way each frame.
+        const std::int32_t done = phase - kTipRise - stand + 1;
+        x = middleX + (restX - middleX) * done / kTipTravel;
+        y = middleY + (restY - middleY) * done / kTipTravel;
+      } else {
+        tip.shown = kTipAtRest;
+        mTipHold = 0;
+      }
+      if (tip.shown != kTipAtRest) ++tip.shown;
+    }
+    button->SetRect(KernelRect{x, y, x + w, y + h});
+    button->SetVisible(true, true);
+  }
+}

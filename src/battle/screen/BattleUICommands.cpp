@@ -1,0 +1,274 @@
+// The battle screen's controls: the buttons, lists and panels of the battle's UI files that
+// name DEPLOYHANDLER. Each control is known by its name; those that ask first act in the
+// answer's callback, and only on "yes".
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleSound.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "data/StringStore.h"
+#include "data/Tweak.h"
+#include "kernel/KernelText.h"
+#include "world/content/TileSets.h"
+#include "world/map/BattleMap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The system tips' buttons: one UI id each, from here.
+constexpr std::uint32_t kTipButtonFirstId = 0xBE00000u;
+// The new scenario's bounds, in tiles.
+constexpr std::int32_t kNewScenarioMinSize = 16;
+constexpr std::int32_t kNewScenarioMaxSize = 64;
+// The music at the end of a battle: won, lost.
+constexpr std::int32_t kWinTrack = 4;
+constexpr std::int32_t kLoseTrack = 5;
+// The editor's points step, and with Shift.
+constexpr std::int32_t kPointsStep = 100;
+constexpr std::int32_t kPointsFineStep = 10;
+// The editor's tools.
+constexpr std::int32_t kToolUnits = 2;
+constexpr std::int32_t kToolBonus = 3;
+constexpr std::int32_t kToolText = 5;
+constexpr std::int32_t kToolReinforcements = 6;
+
+const char16_t* Text(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
+
+void OnConfirmForceDone(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->CompleteForcePurchase();
+}
+
+void OnConfirmMPSave(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->SaveTurnForSending(false);
+}
+
+// The new scenario's size and offset controls: the value each changes, and how.
+enum class ENewScenarioStep { Grow, Shrink, Advance, Retreat };
+using TNewScenarioField = std::int32_t CBattleDisplay::TNewScenarioValues::*;
+struct TNewScenarioStep {
+  const char* name;
+  TNewScenarioField value;
+  TNewScenarioField size;   // the size an offset stays within
+  ENewScenarioStep step;
+};
+using TValues = CBattleDisplay::TNewScenarioValues;
+constexpr TNewScenarioStep kNewScenarioSteps[] = {
+    {"NewScenSizeXUp", &TValues::width, nullptr, ENewScenarioStep::Grow},
+    {"NewScenSizeYUp", &TValues::height, nullptr, ENewScenarioStep::Grow},
+    {"NewScenSizeXDown", &TValues::width, nullptr, ENewScenarioStep::Shrink},
+    {"NewScenSizeYDown", &TValues::height, nullptr, ENewScenarioStep::Shrink},
+    {"NewScenOffXUp", &TValues::offsetX, &TValues::width, ENewScenarioStep::Advance},
+    {"NewScenOffYUp", &TValues::offsetY, &TValues::height, ENewScenarioStep::Advance},
+    {"NewScenOffXDown", &TValues::offsetX, nullptr, ENewScenarioStep::Retreat},
+    {"NewScenOffYDown", &TValues::offsetY, nullptr, ENewScenarioStep::Retreat},
+};
+
+// A step of a size or an offset; true when the control is one of them (changed or not).
+bool StepNewScenario(const char* control, TValues& values) {
+  for (const TNewScenarioStep& step : kNewScenarioSteps) {
+    if (KernelStricmp(control, step.name) != 0) continue;
+    std::int32_t& value = values.*step.value;
+    switch (step.step) {
+      case ENewScenarioStep::Grow:
+        if (value < kNewScenarioMaxSize) ++value;
+        break;
+      case ENewScenarioStep::Shrink:
+        if (value > kNewScenarioMinSize) --value;
+        break;
+      case ENewScenarioStep::Advance: {
+        // The room left, as an unsigned number, must exceed one tile.
+        const std::uint32_t room = static_cast<std::uint32_t>(values.*step.size) - static_cast<std::uint32_t>(value);
+        if (room > 1) ++value;
+        break;
+      }
+      case ENewScenarioStep::Retreat:
+        --value;
+        break;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The new scenario's style one up or down among the tile sets' styles: never NOSTYLE, never
+// the style every set shares; nothing with two styles or fewer.
+void StepNewScenarioStyle(std::uint32_t& style, bool up) {
+  if (!gTileSets || gTileSets->GetStyleCount() <= 2) return;
+  const std::int32_t count = static_cast<std::int32_t>(gTileSets->GetStyleCount());
+  const std::int32_t excluded = static_cast<std::int32_t>(gTileSets->GetGenericStyle());
+  std::int32_t next = static_cast<std::int32_t>(style);
+  if (up) {
+    next = (next + 1) % count;
+    if (next == static_cast<std::int32_t>(TILE_STYLE_NOSTYLE)) next = (next + 1) % count;
+    if (next == excluded) next = (next + 1) % count;
+  } else {
+    next -= 1;
+    if (next == excluded) next -= 1;
+    if (next == static_cast<std::int32_t>(TILE_STYLE_NOSTYLE)) next = -1;
+    if (next < 0) next = count - 1;
+  }
+  style = static_cast<std::uint32_t>(next);
+}
+
+}  // namespace
+
+void CBattleDisplay::CompleteForcePurchase() {
+  ApplyDefaultForce();
+  FinishForceSelection();
+}
+
+bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
+  if (!control) return false;
+  const char* name = control->GetName();
+  const auto is = [name](const char* other) { return KernelStricmp(name, other) == 0; };
+  const std::int32_t mode = Game().GetGameMode();
+  const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+
+  for (std::uint32_t i = 0; i < mSystemTipCount; ++i) {
+    if (static_cast<std::uint32_t>(event.ID) != kTipButtonFirstId + i) continue;
+    UI().ShowScreen("ShowTip");
+    UI().SetObjectText("ShowTipText", mSystemTips[i].first.GetText());
+  }
+
+  if (is("CancelBonusOK")) CancelBonus(true);
+  if (is("CancelBonusCancel")) CancelBonus(false);
+  if (is("BattleToggleUI")) mInterfaceShown = mInterfaceShown ? 0 : 1;
+  if (is("BattleShowBriefing")) ShowBriefing(1);
+  if (is("MPChatOK")) UI().HideScreen("MPCHAT");
+
+  if (is("EndBattleOK")) {
+    UI().CloseScreensFrom(1);
+    UI().ShowScreen("Results");
+    FillResults();
+    mResultsShown = 1;
+    if (gTweak[TWEAK_USE_WIN_LOSE_MUSIC]) {
+      Sound().FadeOutMusic();
+      Sound().PlayMusic(mWinner == mViewingSide ? kWinTrack : kLoseTrack);
+    }
+  }
+  if (is("ResultsOK")) OnBattleEnded();
+  if (is("ResultsButtonKills")) {
+    UI().ShowScreen("BattleResults");
+    FillKillsDisplay("BattleResults");
+  }
+
+  // Until the force panel buys and sells, the player's force is the scenario's default one.
+  if (is("ForceDone")) {
+    if (CanBuyMoreForces()) {
+      UI().ShowConfirm(Text("IDS_FORCE_EXIT_CONFIRM"), &OnConfirmForceDone);
+    } else {
+      CompleteForcePurchase();
+    }
+  }
+
+  if (is("DeployRetreat")) {
+    if (mode == GAME_MODE_LOCAL) {
+      if (mWinner == NO_WINNER) {
+        mWinner = 1;
+        OnBattleEnded();
+      }
+    } else if (multiplayer) {
+      UI().ShowScreen("MPSurrender");
+    } else {
+      UI().ShowConfirm(Text("IDS_BATTLE_CONFIRM_EXIT"), &OnConfirmExitBattle);
+    }
+  }
+  if (is("BattleAdvancedButton")) {
+    if (UI().IsScreenShown("BattleAdvancedPanel")) {
+      UI().HideScreen("BattleAdvancedPanel");
+    } else {
+      UI().ShowScreen("BattleAdvancedPanel");
+    }
+  }
+  if (is("MPSurrenderSaveAndExit") || is("BattleMPSaveButton")) {
+    UI().HideScreen("MPSurrender");
+    UI().ShowConfirm(Text("IDS_MP_CONFIRM_SAVE"), &OnConfirmMPSave);
+  }
+  // The yes is the surrender itself: a record of it joins the turn's replay, nothing runs.
+  if (is("MPSurrenderSurrender")) {
+    UI().HideScreen("MPSurrender");
+    const bool coopJoin = mode == GAME_MODE_COOP && mLocalCoopSlot < 0;
+    UI().ShowConfirm(Text(coopJoin ? "IDS_COOP_CONFIRM_SURRENDER" : "IDS_MP_CONFIRM_SURRENDER"), &OnConfirmSurrender);
+  }
+  if (is("DeployFightButton") && event.EVENT == 0) OnEndTurnButton();
+
+  if (is("NewScenCancel")) UI().HideScreen("NewScen");
+  if (StepNewScenario(name, mNewScenario) || is("NewScenStyleUp") || is("NewScenStyleDown")) {
+    if (is("NewScenStyleUp") || is("NewScenStyleDown")) StepNewScenarioStyle(mNewScenario.style, is("NewScenStyleUp"));
+    UI().ShowScreen("NewScen");
+  }
+
+  if (std::strlen(name) >= 6 && KernelStricmp(std::string(name, 6).c_str(), "ScenEd") == 0)
+    OnScenarioEditorCommand(event, name);
+  return false;
+}
+
+void CBattleDisplay::OnScenarioEditorCommand(const CUIEvent& event, const char* name) {
+  const auto is = [name](const char* other) { return KernelStricmp(name, other) == 0; };
+  const bool shift = Input().IsKeyDown(BATTLE_KEY_SHIFT);
+  for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
+    char control[32];
+    std::snprintf(control, sizeof control, "ScenEdSide%d", side);
+    if (is(control) && mMap) {
+      std::int32_t& army = mMap->mSideId[side];
+      army = event.EVENT == 0 ? army + 1 : std::max(army - 1, 0);
+      mEditorUnsaved = 1;
+    }
+    for (std::int32_t up = 0; up < 2; ++up) {
+      std::snprintf(control, sizeof control, up ? "ScenEdPointsUp%d" : "ScenEdPointsDown%d", side);
+      if (!is(control) || !mMap) continue;
+      const std::int32_t step = shift ? kPointsFineStep : kPointsStep;
+      std::int32_t& points = mMap->mPoints[side];
+      points = std::max(up ? points + step : points - step, 0);
+      mEditorUnsaved = 1;
+    }
+  }
+  if (is("ScenEdDeployToggle") && mMap) {
+    mMap->mDeployment = (mMap->mDeployment + 1) % 3;
+    mEditorUnsaved = 1;
+  }
+  if (is("ScenEdExit")) {
+    if (mEditorUnsaved) {
+      UI().ShowConfirm(Text("IDS_SCEN_CONFIRM_EXIT"), &OnConfirmLeaveEditor);
+    } else {
+      mEditorMode = 0;
+    }
+  }
+
+  struct TTool {
+    const char* control;
+    std::int32_t tool;
+  };
+  static constexpr TTool kTools[] = {{"ScenEdTileMode", 0},    {"ScenEdObjectMode", 1},   {"ScenEdUnitMode", kToolUnits},
+                                     {"ScenEdBonusMode", kToolBonus}, {"ScenEdCarryoverMode", 4},
+                                     {"ScenEdTextButton", kToolText}, {"ScenEdReinfButton", kToolReinforcements}};
+  for (const TTool& tool : kTools) {
+    if (!is(tool.control)) continue;
+    if (tool.tool == kToolUnits && shift) {
+      mEditorUnitOption = mEditorUnitOption ? 0 : 1;
+    } else if ((tool.tool == kToolUnits || tool.tool == kToolBonus) && mEditorTool == tool.tool) {
+      mEditorSide = mEditorSide ? 0 : 1;
+    }
+    // The text and reinforcement tools go back to the tool before them.
+    if ((tool.tool == kToolText || tool.tool == kToolReinforcements) && mEditorTool != kToolText &&
+        mEditorTool != kToolReinforcements) {
+      mEditorPreviousTool = mEditorTool;
+    }
+    mEditorTool = tool.tool;
+  }
+  if (is("ScenEdAdvancedButton")) Game().SetOption("EditorAdvancedMode", Game().GetOption("EditorAdvancedMode") ? 0 : 1);
+  if (is("ScenEdEdgingButton")) {
+    Game().SetOption("EditorAutoEdge", Game().GetOption("EditorAutoEdge") ? 0 : 1);
+    mEditorAutoEdge = static_cast<std::uint8_t>(Game().GetOption("EditorAutoEdge") != 0);
+  }
+}
+
+// Filled by the results screen; until it is, the results show what their UI file holds.
+void CBattleDisplay::FillResults() {}
