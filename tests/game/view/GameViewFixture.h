@@ -3,6 +3,7 @@
 // as the game reads them, and what the list shows.
 #include "support/TestPaths.h"
 
+#include "data/Tweak.h"
 #include "game/view/UIGameView.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,19 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   testsupport::WriteFileBytes(path, bytes);
 }
+
+// The settings as the program starts with them (the defaults and CONFIG/SYSTEM.TXT of the
+// working folder), and as they were again afterwards.
+class CScopedTweaks {
+ public:
+  CScopedTweaks() : mBefore(gTweak) { gTweak.InitInstalled(); }
+  ~CScopedTweaks() { gTweak = mBefore; }
+  CScopedTweaks(const CScopedTweaks&) = delete;
+  CScopedTweaks& operator=(const CScopedTweaks&) = delete;
+
+ private:
+  CTweak mBefore;
+};
 
 // The names of the listed campaigns' folders, in list order.
 inline std::vector<std::string> ListedNames(const CUIGameView& view) {

@@ -30,7 +30,6 @@ class UIGameViewListTest : public ::testing::Test {
     std::filesystem::remove_all(userCampaigns);
     std::filesystem::create_directories(userCampaigns);
     ui.Manager().SetTypeFactory(UI_TYPE_GAMEVIEW, &CUIGameView::Make);
-    gTweak.InitInstalled();
   }
 
   // The core screens as the game loads them, whole, so that they stay when a campaign's go;
@@ -70,6 +69,7 @@ class UIGameViewListTest : public ::testing::Test {
   }
 
   testsupport::CTempDataFolder data;
+  CScopedTweaks tweaks;
   std::string documents;
   testsupport::ScopedEnv env;
   std::string userCampaigns;

@@ -44,10 +44,7 @@ class UIGameViewMissionTest : public gametest::GameFixture {
     std::filesystem::remove_all(documents + "/My Games");
     std::filesystem::create_directories(userCampaigns);
   }
-  ~UIGameViewMissionTest() override {
-    game.reset();
-    gTweak.Set(TWEAK_DEBUG_MODE, 0);
-  }
+  ~UIGameViewMissionTest() override { game.reset(); }
 
   // A campaign of the player's own folder: its CAMPAIGN.TXT and other files.
   std::string Campaign(const std::string& name, const std::string& campaignFile,
@@ -85,6 +82,7 @@ class UIGameViewMissionTest : public gametest::GameFixture {
   }
   bool Enabled(const char* name) { return UI().FindObject(name)->IsEnabled(); }
 
+  CScopedTweaks tweaks;
   std::string documents;
   testsupport::ScopedEnv env;
   std::string userCampaigns;
