@@ -748,6 +748,16 @@ CArtImage GenericCampaignOverlay() {
   return image;
 }
 
+// The main menu's language button for English: the flag on a plate, in the button's four
+// states.
+CArtImage LangButtonEng() {
+  return ButtonAtlas(64, false, {90, 96, 80, 255}, [](CArtImage& image, int x, int y, int cell, TArtColour) {
+    image.Fill(x + 4, y + 7, x + cell - 4, y + cell - 7, {40, 60, 130, 255});
+    image.Fill(x + 4, y + 14, x + cell - 4, y + 18, {235, 235, 225, 255});
+    image.Fill(x + 12, y + 7, x + 16, y + cell - 7, {190, 40, 40, 255});
+  });
+}
+
 // The battle compass: a dial with its needle, north (up) red; the battle turns the picture.
 CArtImage Compass() {
   CArtImage image(64, 64, kClear);
@@ -782,7 +792,7 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/CHECKBOXON.TGA", CheckBoxOn},
     {"DATA/UI/TEXTURES/CHECKBOXOFF.TGA", CheckBoxOff},
     {"DATA/UI/TEXTURES/LANGICON_ENG.TGA", LangIconEng},
-    {"DATA/UI/TEXTURES/LANG_ENG.TGA", LangIconEng},
+    {"DATA/UI/TEXTURES/LANG_ENG.TGA", LangButtonEng},
     {"DATA/UI/TEXTURES/CAMPAIGNLISTBACK.TGA", CampaignListBack},
     {"DATA/UI/TEXTURES/CAMPAIGNLISTOVER.TGA", CampaignListOver},
     {"DATA/UI/TEXTURES/CAMPAIGNLISTSEL.TGA", CampaignListSel},
