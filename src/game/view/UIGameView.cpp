@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -139,6 +140,7 @@ void CUIGameView::ShowCampaignList() {
   mChosen = -1;
   ui.ShowLoading();
   mListMode = true;
+  if (game) game->SetCampaignViewAllowsSaving(false);
   ui.RemoveTemporaryScreens();
 
   mList = FindCampaignList();
@@ -207,13 +209,13 @@ void CUIGameView::AddCampaign(const char* root, const char* name, bool installed
       KernelWarning("%s/CAMPAIGN.TXT: %s\nThe campaign is left out of the list.", folder.c_str(), file.GetError());
       return;
     }
+    // Read as the campaign object reads them: a bare CARRYOVER is on, a bare TYPE is 0.
     if (CParserChunk* global = file.GetDefaultChunk()) {
-      global->GetValue("CARRYOVER", entry.carryOver);
-      global->GetValue("TYPE", type);
-    }
-    if (file.HasError()) {
-      KernelWarning("%s/CAMPAIGN.TXT: %s\nThe campaign is left out of the list.", folder.c_str(), file.GetError());
-      return;
+      bool carryOver = false;
+      global->GetBool("CARRYOVER", carryOver);
+      entry.carryOver = carryOver ? 1 : 0;
+      const char* typeText = nullptr;
+      if (global->GetString("TYPE", typeText) && typeText) type = static_cast<int32_t>(std::strtol(typeText, nullptr, 10));
     }
   }
   if (type != (game ? game->GetCampaignScreenFilter() : 0)) return;
@@ -694,7 +696,7 @@ void CUIGameView::DeleteCampaign(int32_t index) {
   const std::string name = entry.name;
   UI().ShowConfirm(
       question.c_str(),
-      [this, folder, name](int32_t ok) {
+      [folder, name](int32_t ok) {
         if (!ok) return;
         // Only a plain folder of the player's own campaigns is removed.
         char user[KERNEL_MAX_PATH];
@@ -705,7 +707,8 @@ void CUIGameView::DeleteCampaign(int32_t index) {
         }
         CCampPackageManager packages;
         if (packages.RemoveFolder(folder.c_str()) != 0) KernelWarning("Failed to remove the campaign %s", folder.c_str());
-        ShowCampaignList();
+        // The view that asked may have been made again meanwhile (a change of language).
+        if (CUIGameView* view = GetUIGameView()) view->ShowCampaignList();
       },
       UI_CONFIRM_OK | UI_CONFIRM_CANCEL);
 }

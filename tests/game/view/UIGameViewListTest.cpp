@@ -103,8 +103,9 @@ TEST_F(UIGameViewListTest, ACampaignsFilesGiveItsEntry) {
   // No CAMPAIGN.TXT: type 0 without carry-over.
   Installed("PLAIN");
   Installed("CARRY", "CAMPAIGN.TXT", "CARRYOVER 1\nLOCKED 1\n[FIRST]\n");
-  // Another type is left out at the filter 0.
+  // Another type is left out at the filter 0; bare keys read as the campaign object reads them.
   Installed("OTHER", "CAMPAIGN.TXT", "TYPE 1\n");
+  Installed("BARE", "CAMPAIGN.TXT", "CARRYOVER\nTYPE\n[ONLY]\n");
   Installed("NAMED", "TEXT0.TXT",
             StringTable({{"IDS_CAMPAIGN_NAME", "The Named"}, {"IDS_CAMPAIGN_TEXT", "A longer text"}}));
   Installed("NAMED", "ICON.TGA", "icon");
@@ -114,6 +115,12 @@ TEST_F(UIGameViewListTest, ACampaignsFilesGiveItsEntry) {
   LoadScreens();
   View().ShowCampaignList();
 
+  ASSERT_EQ(ListedNames(View()), (std::vector<std::string>{"BARE", "CARRY", "NAMED", "OWNUI", "PLAIN"}));
+  EXPECT_EQ(View().GetCampaigns()[0].carryOver, 1);
+  // The rest as they come after it.
+  List().SetSelected(-1);
+  std::filesystem::remove_all(data.Root() + "/CAMPAIGNS/BARE");
+  View().ShowCampaignList();
   ASSERT_EQ(ListedNames(View()), (std::vector<std::string>{"CARRY", "NAMED", "OWNUI", "PLAIN"}));
   const std::vector<TCampaignListEntry>& c = View().GetCampaigns();
   EXPECT_EQ(c[0].carryOver, 1);
