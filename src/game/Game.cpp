@@ -184,6 +184,9 @@ void CGame::TearDown() {
   if (mConstructed) WriteSeenMessages();
   mCampaign.reset();
   mSeenMessageIds.clear();
+  // The world's pointers to the sets a campaign's paths published go with them.
+  if (gObjectManager == mObjects.get()) gObjectManager = nullptr;
+  if (gTileSets == mTileSets.get()) gTileSets = nullptr;
   mObjects.reset();
   mTileSets.reset();
   // The side and squad-template store a battle's loading made, when one did.
