@@ -700,6 +700,64 @@ CArtImage LangIconEng() {
   return image;
 }
 
+// The campaign screen. A row of the campaign list in its three states: a plate with a rim,
+// stretched over the row.
+CArtImage CampaignRow(TArtColour rim, TArtColour fill) {
+  CArtImage image(64, 64, rim);
+  image.Fill(3, 3, 61, 61, fill);
+  image.Fill(3, 3, 61, 9, ArtShade(fill, 30));
+  return image;
+}
+CArtImage CampaignListBack() { return CampaignRow({70, 66, 52, 230}, {28, 30, 26, 210}); }
+CArtImage CampaignListOver() { return CampaignRow({150, 140, 100, 240}, {48, 50, 40, 225}); }
+CArtImage CampaignListSel() { return CampaignRow({230, 200, 110, 255}, {82, 70, 36, 235}); }
+
+// Rolling land under a sky, light to dark from the top: the backdrop of the campaign screens.
+CArtImage Landscape(int width, int height, TArtColour sky, TArtColour land, std::uint32_t seed) {
+  CArtImage image(width, height, sky);
+  for (int y = 0; y < height; ++y) image.Fill(0, y, width, y + 1, ArtShade(sky, -y * 60 / height));
+  const int horizon = height * 5 / 8;
+  std::vector<TArtPoint> hills = {{0, ArtSub(height)}};
+  for (int x = 0; x <= width; x += width / 8) {
+    const int rise = static_cast<int>((seed >> (x * 3 % 29)) & 15u);
+    hills.push_back({ArtSub(x), ArtSub(horizon - rise)});
+  }
+  hills.push_back({ArtSub(width), ArtSub(height)});
+  image.Polygon(hills, land);
+  image.Grain(0, horizon - 16, width, height, 64, seed, 10);
+  return image;
+}
+CArtImage CampaignBack() { return Landscape(256, 256, {60, 74, 92, 255}, {46, 58, 38, 255}, 0x5A17u); }
+CArtImage WorldBackground() { return Landscape(256, 256, {88, 96, 104, 255}, {70, 64, 44, 255}, 0x2C4Du); }
+CArtImage GenericMissionBackground() {
+  CArtImage image = Landscape(256, 256, {120, 130, 120, 255}, {84, 96, 56, 255}, 0x77E1u);
+  image.Rect(ArtSub(120), ArtSub(80), ArtSub(123), ArtSub(170), {40, 34, 28, 255});
+  image.Polygon({{ArtSub(123), ArtSub(80)}, {ArtSub(160), ArtSub(92)}, {ArtSub(123), ArtSub(104)}}, {190, 40, 40, 255});
+  return image;
+}
+// A campaign without an icon of its own: a folded map.
+CArtImage GenericCampaignOverlay() {
+  CArtImage image(256, 256, kClear);
+  image.Polygon({{ArtSub(32), ArtSub(48)}, {ArtSub(128), ArtSub(72)}, {ArtSub(224), ArtSub(48)}, {ArtSub(224), ArtSub(208)},
+                 {ArtSub(128), ArtSub(232)}, {ArtSub(32), ArtSub(208)}},
+                {214, 200, 160, 255});
+  image.Line({ArtSub(128), ArtSub(72)}, {ArtSub(128), ArtSub(232)}, ArtSub(2), {150, 136, 100, 255});
+  image.Line({ArtSub(56), ArtSub(180)}, {ArtSub(112), ArtSub(110)}, ArtSub(4), {170, 60, 40, 255});
+  image.Line({ArtSub(112), ArtSub(110)}, {ArtSub(190), ArtSub(140)}, ArtSub(4), {170, 60, 40, 255});
+  image.Ellipse(ArtSub(190), ArtSub(140), ArtSub(8), ArtSub(8), {60, 50, 40, 255});
+  return image;
+}
+
+// The main menu's language button for English: the flag on a plate, in the button's four
+// states.
+CArtImage LangButtonEng() {
+  return ButtonAtlas(64, false, {90, 96, 80, 255}, [](CArtImage& image, int x, int y, int cell, TArtColour) {
+    image.Fill(x + 4, y + 7, x + cell - 4, y + cell - 7, {40, 60, 130, 255});
+    image.Fill(x + 4, y + 14, x + cell - 4, y + 18, {235, 235, 225, 255});
+    image.Fill(x + 12, y + 7, x + 16, y + cell - 7, {190, 40, 40, 255});
+  });
+}
+
 // The battle compass: a dial with its needle, north (up) red; the battle turns the picture.
 CArtImage Compass() {
   CArtImage image(64, 64, kClear);
@@ -734,6 +792,13 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/CHECKBOXON.TGA", CheckBoxOn},
     {"DATA/UI/TEXTURES/CHECKBOXOFF.TGA", CheckBoxOff},
     {"DATA/UI/TEXTURES/LANGICON_ENG.TGA", LangIconEng},
+    {"DATA/UI/TEXTURES/LANG_ENG.TGA", LangButtonEng},
+    {"DATA/UI/TEXTURES/CAMPAIGNLISTBACK.TGA", CampaignListBack},
+    {"DATA/UI/TEXTURES/CAMPAIGNLISTOVER.TGA", CampaignListOver},
+    {"DATA/UI/TEXTURES/CAMPAIGNLISTSEL.TGA", CampaignListSel},
+    {"DATA/UI/TEXTURES/CAMPAIGNBACK.TGA", CampaignBack},
+    {"DATA/UI/TEXTURES/GENERIC_CAMPAIGN_OVERLAY.TGA", GenericCampaignOverlay},
+    {"DATA/UI/TEXTURES/GENERIC_MISSION_BACKGROUND.TGA", GenericMissionBackground},
     {"DATA/UI/MOUSE/MOUSE.TGA", Mouse},
     {"DATA/GFX/SNOW.TGA", Snow},
     {"DATA/BATTLE/TEXTURES/REFLECTION.TGA", Reflection},
@@ -1058,6 +1123,7 @@ int main(int argc, char** argv) {
   out.Put(data + "FXTEXTUREPAGE.DDS", AdditivePage().Dds(D3DFMT_R8G8B8, 0));
   out.Put(data + "ALPHATEXTUREPAGE.DDS", AlphaPage().Dds(D3DFMT_A8R8G8B8, 0));
   out.Put(data + "DATA/WATER256.DDS", WaterCube());
+  out.Put(data + "DATA/UI/TEXTURES/WORLD_BACKGROUND.DDS", WorldBackground().Dds(D3DFMT_R8G8B8, 0));
 
   // The interface.
   for (const TUiPicture& picture : kBattleScreen) out.Put(data + picture.path, picture.draw().Tga(true, true));

@@ -9,6 +9,7 @@
 #include "game/CommandLineBattle.h"
 #include "game/GameBattleSeams.h"
 #include "game/UIHandlerTable.h"
+#include "game/view/UIGameView.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelVersion.h"
 #include "kernel/KernelWideText.h"
@@ -116,6 +117,7 @@ void CGame::Construct() {
   mUI = std::make_unique<CUIManager>(mStart.ui);
   SetUIManager(mUI.get());
   mUI->SetHandlerLookup(LookupUIHandler);
+  mUI->SetTypeFactory(UI_TYPE_GAMEVIEW, &CUIGameView::Make);
 
   mSeams = std::make_unique<CGameBattleSeams>(*this, *mUI, mUI->Clock(), *gSoundSystem);
   auto builtins = std::make_unique<CBattleScriptHandler>();
@@ -155,7 +157,7 @@ void CGame::Construct() {
   SetLoadingBar(100);
   LogTimestamp("Managers");
 
-  ApplyLanguageSelector(true);
+  ApplyLanguageSelector(false);
   mUI->ShowScreen("MAINMENU");
   mUI->ShowScreen("MAINMENUOVERLAY");
   DisableLaterMenuButtons();

@@ -211,6 +211,11 @@ class CGame final : public IShellGame, public CUIHooks {
   // (null when the folder's content is refused); `resumed` (withdrawn) instead of a new one.
   CCampaign* CreateCampaign(const char* folder, std::unique_ptr<CCampaign> resumed = nullptr);
   CCampaign* GetCampaignObject() const { return mCampaign.get(); }
+  // The campaign view's list goes back to no campaign.
+  void CloseCampaign();
+  // The campaign list shows the campaigns of this TYPE (0 at start).
+  int32_t GetCampaignScreenFilter() const { return mCampaignScreenFilter; }
+  void SetCampaignScreenFilter(int32_t type) { mCampaignScreenFilter = type; }
   TSaveHeader& SaveHeader() { return mSaveHeader; }
   int32_t GetCampaignProgress() const { return mCampaignProgress; }
   void SetCampaignProgress(int32_t progress) { mCampaignProgress = progress; }
@@ -405,6 +410,7 @@ class CGame final : public IShellGame, public CUIHooks {
   std::function<bool()> mCampaignWin;
   BattleLoader mBattleLoader;
   int32_t mSelectedScenario = 0;
+  int32_t mCampaignScreenFilter = 0;
   uint32_t mAISideMask = 0;
   bool mAISidesGiven = false;
   std::unique_ptr<CCommandLineBattle> mCommandLineBattle;

@@ -11,6 +11,7 @@
 #include "game/Game.h"
 #include "game/GameText.h"
 #include "game/SavedGame.h"
+#include "game/view/UIGameView.h"
 #include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -192,7 +193,9 @@ bool CGame::StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t p
     return false;
   }
   if (!saved.hasBattle) {
-    ShowCampaignView(false, 1);
+    // Between battles: the campaign's missions at the one it has reached.
+    ShowGameView();
+    if (CUIGameView* view = GetUIGameView(); view && mCampaign) view->ShowProgressPage();
     return true;
   }
   const std::string name = scenario ? scenario : saved.scenario;

@@ -10,6 +10,7 @@
 #include "game/Game.h"
 #include "game/GameBattleSeams.h"
 #include "game/GameRequests.h"
+#include "game/view/UIGameView.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "platform/win/WinMessages.h"
@@ -55,7 +56,10 @@ bool CGame::SetCampaignPaths(const char* folder, bool fresh, std::unique_ptr<CCa
     gSoundSystem->RestartMusic(kMenuTrack);
   }
   // The campaign's script reaches the battle's built-ins; a refused campaign leaves none.
-  CCampaign* campaign = CreateCampaign(folder, std::move(resumed));
+  // The campaign view opens it and shows its missions.
+  CUIGameView* view = GetUIGameView();
+  CCampaign* campaign =
+      view ? view->OpenCampaign(folder, std::move(resumed)) : CreateCampaign(folder, std::move(resumed));
   LoadTerrainTypes(folder);
   // The squads and sides are the folder's: the store is made again for it.
   delete gSideArena;

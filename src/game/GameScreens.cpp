@@ -6,6 +6,7 @@
 #include "engine/RenderSettings.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
+#include "game/view/UIGameView.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/KernelLanguage.h"
 #include "shell/SoundSystem.h"
@@ -21,7 +22,7 @@
 namespace {
 
 // Main-menu buttons whose screens are not part of the game yet.
-constexpr const char* kLaterMenuButtons[] = {"MainCampaign", "MainActualSkirmish", "MainSkirmish", "MainEditor"};
+constexpr const char* kLaterMenuButtons[] = {"MainActualSkirmish", "MainSkirmish", "MainEditor"};
 
 void PlayMenuMusic() {
   if (!gSoundSystem) return;
@@ -32,11 +33,14 @@ void PlayMenuMusic() {
 }  // namespace
 
 void CGame::ShowCampaignView(bool fromLobby, int32_t flag) {
-  (void)flag;  // the campaign list's, which comes with the campaign view
+  (void)flag;  // the campaign list takes it and does not use it
   mIsSkirmish = false;
   mFromLobby = fromLobby;
   ShowGameView();
+  if (CUIGameView* view = GetUIGameView()) view->ShowCampaignList();
 }
+
+void CGame::CloseCampaign() { mCampaign.reset(); }
 
 void CGame::ShowMainMenu() {
   mCampaign.reset();
@@ -55,6 +59,7 @@ void CGame::ShowGameView() {
   mUI->ShowScreen("GAMEVIEW");
   mUI->ShowScreen("GAMEVIEWINFO");
   mUI->ShowScreen("QUESTCONTROLS");
+  if (CUIGameView* view = GetUIGameView()) view->ShowCustomDisplay();
   mUI->EnableObject("CampaignDownloadContent", HTTPIsConnected() && HTTPHasSession(), true);
 }
 

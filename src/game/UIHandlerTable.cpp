@@ -3,6 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "data/Options.h"
 #include "game/Game.h"
+#include "game/view/UIGameView.h"
 #include "kernel/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
@@ -62,6 +63,12 @@ bool DeployHandler(const CUIEvent* event) {
   return battle ? battle->OnUICommand(*event, control) : false;
 }
 
+bool QuestHandler(const CUIEvent* event) {
+  CUIObject* control = Sender(event);
+  auto* view = dynamic_cast<CUIGameView*>(GetUIManager() ? GetUIManager()->FindObject("GAMEVIEW") : nullptr);
+  return control && view ? view->HandleCommand(event, control) : false;
+}
+
 bool LoadSaveHandler(const CUIEvent* event) {
   if (CGame* game = GetGame()) game->HandleLoadSave(event);
   return false;
@@ -77,10 +84,13 @@ bool MainMenuHandler(const CUIEvent* event) {
   if (NameIs(control, "BETAFEEDBACKCANCEL")) ui.HideScreen("BETAFEEDBACK");
   if (NameIs(control, "MAINEXIT")) ui.Window().RequestQuit();
   if (NameIs(control, "MAINCAMPAIGN") && game) game->ShowCampaignView(false, 1);
+  if (NameIs(control, "MAINLANGSELECT") && game) {
+    game->FillLanguageList();
+    ui.ShowScreen("Language");
+  }
   if (NameIs(control, "MAINSKIRMISH")) ShowMultiplayer(ui);
   if (NameIs(control, "MAINPLAY") && game) game->InitLoadSave(0, 1, nullptr);
-  // The language list, the skirmish set-up and the editor's campaign chooser come with their
-  // screens.
+  // The skirmish set-up and the editor's campaign chooser come with their screens.
   return false;
 }
 
@@ -91,7 +101,7 @@ const UIHandlerEntry kUIHandlerTable[UI_HANDLER_ROWS + 1] = {
     {CommonDialogsHandler, "COMMONUI"},
     {CampaignScreensHandler, "ARMYLISTHANDLER"},
     {DeployHandler, "DEPLOYHANDLER"},
-    {PassOn, "QUESTHANDLER"},
+    {QuestHandler, "QUESTHANDLER"},
     {PassOn, "CARDSCREENHANDLER"},
     {PassOn, "CAMERAHANDLER"},
     {LobbyHandler, "LOBBYHANDLER"},

@@ -61,7 +61,6 @@ TEST_F(GameFixture, TheArmyListHelpOpensByItselfOnlyTheFirstTime) {
 
 TEST_F(GameFixture, TheMainMenuComesBackAfterTheCampaignView) {
   Make();
-  AddTestScreen(UI(), "GAMEVIEWINFO");
   game->ShowCampaignView(false, 1);
   game->Update();
   EXPECT_TRUE(UI().IsScreenActive("GAMEVIEW"));

@@ -352,6 +352,33 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   EXPECT_TRUE(closed) << "Close takes the panel away";
   xdotool({"mousemove", "40", "700"});
 
+  // Campaign opens the campaign list: its rows drawn over the screen's picture, the samples
+  // among them; Back leads to the menu again.
+  const auto info = ReadUIRects(DataFolder() + "/CORE/UI/GAMEVIEWINFO.TXT");
+  const auto controls = ReadUIRects(DataFolder() + "/CORE/UI/QUESTCONTROLS.TXT");
+  ASSERT_GT(info.count("CampaignList"), 0u);
+  ASSERT_GT(controls.count("QuestQuit"), 0u);
+  const TUIRect& list = info.at("CampaignList");
+  const auto firstRow = [&](const TXwdImage& image) {
+    return image.At(static_cast<uint32_t>(list.x + list.width / 2), static_cast<uint32_t>(list.y + 6));
+  };
+  const TRgb menuRow = firstRow(screen());
+  pointAt("MainCampaign");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  xdotool({"click", "1"});
+  xdotool({"mousemove", "40", "760"});
+  auto [listed, campaigns] = waitFor([&](const TXwdImage& image) { return !(firstRow(image) == menuRow); });
+  EXPECT_TRUE(listed) << "the campaign list shows";
+  const std::set<TRgb> listColours(campaigns.pixels.begin(), campaigns.pixels.end());
+  EXPECT_GT(listColours.size(), 64u) << "the list's rows and the screen's picture, not a blank screen";
+  xdotool({"mousemove", std::to_string(controls.at("QuestQuit").CentreX()),
+           std::to_string(controls.at("QuestQuit").CentreY())});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  xdotool({"click", "1"});
+  xdotool({"mousemove", "40", "700"});
+  auto [back, menuAgain] = waitFor([&](const TXwdImage& image) { return restingElse(image, "MainCampaign"); });
+  EXPECT_TRUE(back) << "Back leads to the menu: " << faces(menuAgain);
+
   // F2 writes one picture of the screen into the player's SCREENS folder.
   const std::string screens = userFolder + "/SCREENS";
   EXPECT_EQ(FileCount(screens), 0u);
