@@ -921,6 +921,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   CUIObject* mCurrentUIObject = nullptr;
   CUIObject* mOrderButtons[MAX_ORDER_CHOICES] = {};
   KernelRect mScenarioUIRect{};
+  // Set by scripts (LockUI, ShowCustomUI): the battle's UI locked, and the scenario's own UI
+  // hidden.
+  std::uint8_t mUILocked = 0;
+  std::uint8_t mCustomUIHidden = 0;
   std::uint8_t mTileDisplayOn = 0;
   std::uint32_t mTileDisplayTextures[TILE_DISPLAY_TEXTURES] = {};
   std::uint8_t mTileDisplayKeepOn = 0;
