@@ -395,6 +395,16 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void FillKillsDisplay(const char* name);
   void ReleaseKillsDisplay();
   void DeployFightBack();
+  // The results screen "Results" (same file): each squad type's kills and losses, the
+  // scenario's achievement stars, and the achievements met in this battle added to the
+  // player's record, which is saved. While the screen shows, the per-frame update turns the
+  // met stars to done one by one, the last star first (AnimateResultsStar).
+  void FillResults();
+  void AnimateResultsStar(std::int32_t star);
+  void UpdateResultsStars();
+  // Frames counted since FillResults while the results show; -1 once every star had its turn
+  // (and before the first results).
+  std::int32_t mResultsFrame = -1;
   static constexpr UIObjectId KILLS_DISPLAY_FIRST_ID{static_cast<std::int32_t>(0xB5410111u)};
   CUIObject* mKillsContainer = nullptr;
   // The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands
