@@ -47,11 +47,25 @@ CUIObject* FindOrWarn(TBuiltinCall& call, const char* name) {
   return object;
 }
 
+// Pixel positions and sizes scripts may reach: far off any screen, and small enough that
+// objects moved or sized by them keep their edges within 32 bits.
+constexpr int64_t kPixelLimit = 1 << 24;
+
+int32_t ClampPixels(int64_t value) {
+  return static_cast<int32_t>(value < -kPixelLimit ? -kPixelLimit : value > kPixelLimit ? kPixelLimit : value);
+}
+
 // The point (x, y) from 1024 x 768 units to the screen's pixels.
 void ScaleToScreen(int32_t& x, int32_t& y) {
-  const int64_t width = UIScreenWidth(), height = UIScreenHeight();
-  x = static_cast<int32_t>(static_cast<int64_t>(x) * width / UI_VIRTUAL_WIDTH);
-  y = static_cast<int32_t>(static_cast<int64_t>(y) * height / UI_VIRTUAL_HEIGHT);
+  x = ClampPixels(static_cast<int64_t>(x) * UIScreenWidth() / UI_VIRTUAL_WIDTH);
+  y = ClampPixels(static_cast<int64_t>(y) * UIScreenHeight() / UI_VIRTUAL_HEIGHT);
+}
+
+// A length in 1024 x 768 units times a screen scale, truncated.
+int32_t ScaleLength(int32_t length, float scale) {
+  const float pixels = static_cast<float>(length) * scale;
+  const auto limit = static_cast<float>(kPixelLimit);
+  return static_cast<int32_t>(pixels < -limit ? -limit : pixels > limit ? limit : pixels);
 }
 
 int32_t IsModKeyDown(TBuiltinCall& call) {
@@ -227,7 +241,7 @@ int32_t PlaceUIObject(TBuiltinCall& call) {
   CUIObject* object = FindOrWarn(call, call.Text(0));
   if (!object) return 0;
   int32_t x = call[1], y = call[2];
-  object->ScalePointToScreen(x, y);
+  ScaleToScreen(x, y);
   PlaceAt(*object, x - object->GetClientX(), y - object->GetClientY());
   return 0;
 }
@@ -236,7 +250,7 @@ int32_t SetUIObjectMove(TBuiltinCall& call) {
   CUIObject* object = FindOrWarn(call, call.Text(0));
   if (!object) return 0;
   int32_t x = call[1], y = call[2];
-  object->ScalePointToScreen(x, y);
+  ScaleToScreen(x, y);
   const KernelRect& rect = object->GetRect();
   if (x == rect.left && y == rect.top) return 0;
   const int32_t speed = call[3];
@@ -274,8 +288,8 @@ int32_t SetUIObjectSize(TBuiltinCall& call) {
   if (flags & 2) sx = sy = sx < sy ? sx : sy;
   const KernelRect old = object->GetRect();
   KernelRect sized = old;
-  sized.right = old.left + static_cast<int32_t>(static_cast<float>(call[1]) * sx);
-  sized.bottom = old.top + static_cast<int32_t>(static_cast<float>(call[2]) * sy);
+  sized.right = old.left + ScaleLength(call[1], sx);
+  sized.bottom = old.top + ScaleLength(call[2], sy);
   object->SetRect(sized);
   // Keeps the centre where it was.
   if (flags & 1) object->Move((old.right - sized.right) / 2, (old.bottom - sized.bottom) / 2);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,16 @@ TEST_F(BuiltinsUITest, PositionsAndSizesScaleToTheScreen) {
   ASSERT_EQ(wide.Manager().Frame().arrows.size(), 1u);
   EXPECT_FLOAT_EQ(wide.Manager().Frame().arrows[0].startX, 125.0f);
   EXPECT_FLOAT_EQ(wide.Manager().Frame().arrows[0].startY, 125.0f);
+  // Far off any screen, positions and sizes stop at 2^24 pixels, with nothing overflowing on
+  // the way.
+  constexpr int32_t kFar = 1 << 24;
+  Call("PlaceUIObject", {Str("Item"), INT32_MAX, INT32_MIN});
+  EXPECT_EQ(item->GetRect(), (KernelRect{kFar, -kFar, kFar + 125, -kFar + 62}));
+  Call("SetUIObjectSize", {Str("Item"), INT32_MAX, INT32_MIN});
+  EXPECT_EQ(item->GetRect(), (KernelRect{kFar, -kFar, 2 * kFar, -2 * kFar}));
+  Call("SetUIObjectMove", {Str("Item"), INT32_MIN, INT32_MAX, INT32_MAX});
+  EXPECT_EQ(item->mMoveTargetX, -kFar);
+  EXPECT_EQ(item->mMoveTargetY, kFar);
 
   const struct {
     int32_t screenWidth, screenHeight;
