@@ -395,6 +395,16 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void FillKillsDisplay(const char* name);
   void ReleaseKillsDisplay();
   void DeployFightBack();
+  // The results screen "Results" (same file): each squad type's kills and losses, the
+  // scenario's achievement stars, and the achievements met in this battle added to the
+  // player's record, which is saved. While the screen shows, the per-frame update turns the
+  // met stars to done one by one, the last star first (AnimateResultsStar).
+  void FillResults();
+  void AnimateResultsStar(std::int32_t star);
+  void UpdateResultsStars();
+  // Frames counted since FillResults while the results show; -1 once every star had its turn
+  // (and before the first results).
+  std::int32_t mResultsFrame = -1;
   static constexpr UIObjectId KILLS_DISPLAY_FIRST_ID{static_cast<std::int32_t>(0xB5410111u)};
   CUIObject* mKillsContainer = nullptr;
   // The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands
@@ -921,6 +931,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   CUIObject* mCurrentUIObject = nullptr;
   CUIObject* mOrderButtons[MAX_ORDER_CHOICES] = {};
   KernelRect mScenarioUIRect{};
+  // Set by scripts (LockUI, ShowCustomUI): the battle's UI locked, and the scenario's own UI
+  // hidden.
+  std::uint8_t mUILocked = 0;
+  std::uint8_t mCustomUIHidden = 0;
   std::uint8_t mTileDisplayOn = 0;
   std::uint32_t mTileDisplayTextures[TILE_DISPLAY_TEXTURES] = {};
   std::uint8_t mTileDisplayKeepOn = 0;
@@ -1038,9 +1052,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The force panel's "done" with the force the player has: until the panel buys, the default
   // force of the scenario (as the headless runner takes it).
   void CompleteForcePurchase();
-  // The results screen's fill, the results screen's own (battle/screen/BattleResultsDisplay.cpp).
-  void FillResults();
-  std::uint8_t mResultsShown = 0;
   // The scenario editor's state the editor's controls change: the side its unit and bonus tools
   // place for, the unit tool's option, the tool before the text or reinforcement tool, and
   // whether the scenario has changes not saved.

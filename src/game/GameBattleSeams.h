@@ -163,7 +163,7 @@ class CGameBattleContext final : public CGameContext {
   std::int32_t GetBonusBaseValue(const char*, std::int32_t) override { return 0; }
   std::int32_t GetBonusValue(const char*, std::int32_t, const char*) override { return 0; }
   void SetGameMode(std::int32_t mode) override;
-  const CAchievementRecord* GetAchievementRecord() override { return nullptr; }
+  CAchievementRecord* GetAchievementRecord() override { return nullptr; }
   bool IsScenarioSelection() override { return false; }
   bool IsSkirmish() override;
   std::int32_t GetMissionCount() override;

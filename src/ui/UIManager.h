@@ -103,6 +103,13 @@ class CUIManager {
   void SetScreenStateFlag(const char* name, uint8_t value);
   void StartScreenAnim(TUIScreenRecord* record, const char* animName);
   void PlayScreenAnim(const char* objectName, const char* animName);
+  // Fills the named object's tree for a showing: each object (the object before its children)
+  // whose tag "<prefix>_<object name>" is in the string store takes that text; then `images`
+  // (null for none), entries "OBJECT:TEXTURE" joined by "$", gives each named IMAGE below the
+  // object the texture "TEXTURE.TGA" of the UI texture folder. An entry without ":" or with an
+  // object name of 32 characters or more ends the list; a texture name of 260 or more
+  // characters is passed over; a name that finds no object warns and the list goes on.
+  void InitScreenFromTag(const char* name, const char* prefix, const char* images);
   // Deleting a record takes its screen off the stack at once, transition or not, and
   // forgets any queued show or close of it.
   void RemoveScreenRecord(UIObjectId id);

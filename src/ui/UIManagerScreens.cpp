@@ -2,11 +2,17 @@
 #include "ui/UIHooks.h"
 #include "ui/UIManager.h"
 #include "ui/UIScriptValues.h"
+#include "ui/widgets/UIImage.h"
+#include "ui/widgets/UIWidgetTextures.h"
+
+#include "data/StringStore.h"
 
 #include "kernel/KernelReport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <string>
 
 TUIScreenRecord* CUIManager::AddScreen(CUIObject* root, UILevel level, UIScreenFlags flags) {
   KASSERT(root && "a screen needs its root object");
@@ -228,6 +234,53 @@ void CUIManager::PlayScreenAnim(const char* objectName, const char* animName) {
   if (!object) return;
   for (const auto& record : mRecords) {
     if (record->root.get() == object) return StartScreenAnim(record.get(), animName);
+  }
+}
+
+namespace {
+
+// The tree, the object before its children, each taking the text of "<prefix>_<name>" when
+// the string store has one.
+void SetTextsFromTag(CUIObject* object, const std::string& prefix) {
+  const std::string tag = prefix + "_" + object->GetName();
+  if (gStringStore && gStringStore->HasString(tag.c_str())) object->SetText(gStringStore->GetString(tag.c_str()));
+  for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) SetTextsFromTag(child, prefix);
+}
+
+// UI object names are at most 31 characters; texture names shorter than 260.
+constexpr std::size_t kObjectNameLimit = 32;
+constexpr std::size_t kTextureNameLimit = 260;
+
+}  // namespace
+
+void CUIManager::InitScreenFromTag(const char* name, const char* prefix, const char* images) {
+  CUIObject* screen = FindObject(name);
+  if (!screen) return;
+  SetTextsFromTag(screen, prefix ? prefix : "");
+  if (!images) return;
+  for (const char* entry = images; *entry;) {
+    const char* colon = std::strchr(entry, ':');
+    const char* end = std::strchr(entry, '$');
+    if (!end) end = entry + std::strlen(entry);
+    if (!colon || colon > end) break;
+    const std::string object(entry, colon);
+    if (object.size() >= kObjectNameLimit) break;
+    const std::string texture(colon + 1, end);
+    entry = *end ? end + 1 : end;
+    if (texture.size() >= kTextureNameLimit) continue;
+    CUIObject* found = screen->FindChildByName(object.c_str());
+    if (!found) {
+      KernelWarning("Failed to find object for InitScreenFromTag: %s", object.c_str());
+      continue;
+    }
+    auto* image = dynamic_cast<CUIImage*>(found);
+    if (!image) continue;
+    // Scripts name the picture; it is looked for in the UI texture folder and nowhere else.
+    if (!UIIsRelativeTexturePath(texture.c_str())) {
+      KernelWarning("Texture name outside the UI textures for InitScreenFromTag: %s", texture.c_str());
+      continue;
+    }
+    image->SetTexture(UIFindTexture(UI_TEXTURE_FOLDER, (texture + ".TGA").c_str()));
   }
 }
 

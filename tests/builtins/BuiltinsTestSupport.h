@@ -69,10 +69,13 @@ class CBuiltinCalls {
   }
 
   int32_t Call(const char* name, std::initializer_list<int32_t> args = {}) {
+    return CallWith(name, std::vector<int32_t>(args));
+  }
+  // A call whose values a test puts together.
+  int32_t CallWith(const char* name, std::vector<int32_t> values) {
     int32_t minParams, maxParams;
     int32_t index = Handler().FindFunction(name, minParams, maxParams);
     EXPECT_GE(index, 0) << name;
-    std::vector<int32_t> values(args);
     return Handler().CallFunction(index, values.data(), static_cast<int32_t>(values.size()), nullptr);
   }
 

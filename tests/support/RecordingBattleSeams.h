@@ -440,8 +440,8 @@ class CRecordingGameContext : public CGameContext {
     return found == bonus.end() ? 0 : found->second;
   }
   void SetGameMode(std::int32_t value) override { mode = value; }
-  const CAchievementRecord* GetAchievementRecord() override { return achievements; }
-  const CAchievementRecord* achievements = nullptr;
+  CAchievementRecord* GetAchievementRecord() override { return achievements; }
+  CAchievementRecord* achievements = nullptr;
   bool IsScenarioSelection() override { return scenarioSelection; }
   bool scenarioSelection = false;
   bool IsSkirmish() override { return skirmish; }

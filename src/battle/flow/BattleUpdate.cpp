@@ -44,6 +44,7 @@ constexpr std::int32_t kFastForwardPasses = 250;
 
 void CBattleDisplay::Update(bool live, bool advance) {
   if (!mMap || !mCombat) return;
+  UpdateResultsStars();
   const std::int32_t mode = Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
 

@@ -1,10 +1,16 @@
-// The results screen's casualty icons and the deploy/fight button's background.
+// The results screen: each squad type's kills and losses, the achievement stars and their
+// turning to done; the casualty icons; the deploy/fight button's background.
 #include "battle/BattleDisplay.h"
 
+#include "battle/screen/AchievementStars.h"
 #include "battle/seams/BattleAssets.h"
+#include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIText.h"
 #include "ui/widgets/UIWidgetTextures.h"
@@ -12,6 +18,7 @@
 #include "world/units/SideArena.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -29,7 +36,107 @@ std::u16string KillsTooltip(const CSquadTemplate& squad, std::int32_t count) {
   return text;
 }
 
+constexpr const char* kResultsScreen = "Results";
+constexpr const char* kResultsStarPrefix = "ResultsAchStar";
+// The results turn the met stars to done one by one: the last star at this frame, each star
+// before it this many frames later.
+constexpr std::int32_t kFirstStarFrame = 50;
+constexpr std::int32_t kStarFrameGap = 5;
+
+std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The star "<prefix><index>"; null when there is none or it is no BUTTON.
+CUIButton* StarButton(const char* prefix, std::int32_t index) {
+  CUIManager* manager = GetUIManager();
+  const std::string name = std::string(prefix) + std::to_string(index);
+  return dynamic_cast<CUIButton*>(manager ? manager->FindObject(name.c_str()) : nullptr);
+}
+
 }  // namespace
+
+std::string AchievementStringTag(const TAchievementSlot& slot) {
+  const void* end = std::memchr(slot.name, 0, sizeof slot.name);
+  const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - slot.name) : sizeof slot.name;
+  return "IDS_ACH_" + std::string(slot.name, length);
+}
+
+void ShowAchievementStars(const TAchievementSlot* records, const char* prefix) {
+  std::uint32_t next = 0;
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS); ++i) {
+    CUIButton* star = StarButton(prefix, i);
+    if (!star) continue;
+    star->mSingleImage = true;
+    star->SetImageByName(ACHIEVEMENT_STAR_TEXTURE);
+    if (records[MAX_SCENARIO_ACHIEVEMENTS - 1 - static_cast<std::uint32_t>(i)].name[0] == '\0') {
+      star->SetEnabled(false, false);
+      star->SetText(u"");
+      continue;
+    }
+    // The next record in list order that has a name.
+    while (next < MAX_SCENARIO_ACHIEVEMENTS && records[next].name[0] == '\0') ++next;
+    if (next >= MAX_SCENARIO_ACHIEVEMENTS) break;
+    const TAchievementSlot& record = records[next++];
+    star->SetEnabled(true, false);
+    star->SetText(gStringStore ? gStringStore->GetString(AchievementStringTag(record).c_str()) : u"");
+    if (record.met) star->SetImageByName(ACHIEVEMENT_STAR_DONE_TEXTURE);
+  }
+}
+
+void CBattleDisplay::FillResults() {
+  mResultsFrame = 0;
+  CUIManager* manager = GetUIManager();
+  if (manager && mCombat && gSideArena) {
+    const std::int32_t local = mViewingSide == 1 ? 1 : 0;
+    const std::uint32_t types = std::min<std::uint32_t>(gSideArena->mNumSquadTypes, MAX_SQUAD_TYPES);
+    for (std::uint32_t i = 0; i < types; ++i) {
+      const std::string n = std::to_string(i);
+      const std::int32_t kills = mCombat->mCasualtiesByType[1 - local][i];
+      const std::int32_t losses = mCombat->mCasualtiesByType[local][i];
+      manager->SetObjectText(("ResultsType" + n).c_str(),
+                             gStringStore ? gStringStore->GetStringIndexed("IDS_SQUADTYPE", static_cast<std::int32_t>(i)) : u"");
+      manager->SetObjectText(("ResultsKills" + n).c_str(), Widen(std::to_string(kills)).c_str());
+      manager->SetObjectText(("ResultsCas" + n).c_str(), Widen(std::to_string(losses)).c_str());
+    }
+  }
+
+  // The scenario's achievements by slot; those met in this battle join the player's record
+  // once.
+  TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS] = {};
+  CAchievementRecord* record = Game().GetAchievementRecord();
+  const std::uint32_t count = std::min(mAchievementCount, MAX_SCENARIO_ACHIEVEMENTS);
+  const std::size_t prefix = std::strlen(ACHIEVEMENT_FUNCTION_PREFIX);
+  for (std::uint32_t i = 0; i < count && mScenarioScript; ++i) {
+    const CCScript& script = *mScenarioScript->GetScript();
+    const std::int32_t function = mAchievementFunctions[i];
+    if (function < 0 || function >= script.GetFunctionCount()) continue;
+    const char* name = script.GetFunction(function).name;
+    if (std::strlen(name) < prefix) continue;
+    std::snprintf(slots[i].name, sizeof slots[i].name, "%s", name + prefix);
+    if ((mAchievementsMet & (1u << i)) && record && !record->HasMet(name)) record->AddMet(name, i);
+  }
+  // The stars come up undone; the update turns the met ones.
+  ShowAchievementStars(slots, kResultsStarPrefix);
+  if (record) record->Save();
+}
+
+void CBattleDisplay::AnimateResultsStar(std::int32_t star) {
+  const std::int32_t count = static_cast<std::int32_t>(std::min(mAchievementCount, MAX_SCENARIO_ACHIEVEMENTS));
+  const std::int32_t first = static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS) - count;
+  if (star < first || star >= static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS)) return;
+  if (!(mAchievementsMet & (1u << (star - first)))) return;
+  if (CUIButton* button = StarButton(kResultsStarPrefix, star)) button->SetImageByName(ACHIEVEMENT_STAR_DONE_TEXTURE);
+  if (CUIManager* manager = GetUIManager()) manager->PlayScreenAnim(kResultsScreen, ("Ach" + std::to_string(star)).c_str());
+}
+
+void CBattleDisplay::UpdateResultsStars() {
+  const std::int32_t last = kFirstStarFrame + kStarFrameGap * static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS - 1);
+  CUIManager* manager = GetUIManager();
+  if (mResultsFrame < 0 || !manager || !manager->IsScreenActive(kResultsScreen)) return;
+  const std::int32_t frame = mResultsFrame;
+  mResultsFrame = frame < last ? frame + 1 : -1;
+  if (frame < kFirstStarFrame || (frame - kFirstStarFrame) % kStarFrameGap != 0) return;
+  AnimateResultsStar(static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS) - 1 - (frame - kFirstStarFrame) / kStarFrameGap);
+}
 
 void CBattleDisplay::ReleaseKillsDisplay() {
   CUIManager* manager = GetUIManager();

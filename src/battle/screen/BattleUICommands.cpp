@@ -147,7 +147,6 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
     UI().CloseScreensFrom(1);
     UI().ShowScreen("Results");
     FillResults();
-    mResultsShown = 1;
     if (gTweak[TWEAK_USE_WIN_LOSE_MUSIC]) {
       Sound().FadeOutMusic();
       Sound().PlayMusic(mWinner == mViewingSide ? kWinTrack : kLoseTrack);
@@ -269,6 +268,3 @@ void CBattleDisplay::OnScenarioEditorCommand(const CUIEvent& event, const char* 
     mEditorAutoEdge = static_cast<std::uint8_t>(Game().GetOption("EditorAutoEdge") != 0);
   }
 }
-
-// Filled by the results screen; until it is, the results show what their UI file holds.
-void CBattleDisplay::FillResults() {}

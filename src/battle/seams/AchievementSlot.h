@@ -19,4 +19,10 @@ class CAchievementRecord {
   virtual ~CAchievementRecord() = default;
   // Whether the achievement of this full name ("ACHIEVEMENT_...") is met.
   virtual bool HasMet(const char* name) const = 0;
+  // Records the achievement of this full name as met in the running scenario, which is the
+  // scenario's star `slot` (0..4, in the order of its FUNCTIONs) wherever its stars are shown.
+  // Callers ask HasMet first: a key is never added twice.
+  virtual void AddMet(const char* /*name*/, std::uint32_t /*slot*/) {}
+  // Writes the record to the player's file.
+  virtual void Save() {}
 };

@@ -73,7 +73,7 @@ class CGameContext {
   virtual std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) = 0;
   virtual void SetGameMode(std::int32_t mode) = 0;
   // The player's record of met achievements; null when there is none.
-  virtual const CAchievementRecord* GetAchievementRecord() = 0;
+  virtual CAchievementRecord* GetAchievementRecord() = 0;
   // Whether the game asks for the scenario selection (a scenario previewed for the editor).
   virtual bool IsScenarioSelection() = 0;
   // Whether the battle is a skirmish.

@@ -1,7 +1,11 @@
-// The results screen's casualty icons and the deploy/fight button's background.
+// The results screen: kills and losses by squad type, the achievement stars and their turning
+// to done, the casualty icons; the deploy/fight button's background.
 #include "battle/UnitsFixture.h"
+#include "battle/screen/AchievementStars.h"
 #include "data/Tweak.h"
 #include "support/Fatal.h"
+#include "support/ScopedStringStore.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIText.h"
 #include "world/combat/Combat.h"
@@ -9,7 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,6 +169,193 @@ TEST_F(ResultsDisplayTest, TheDeployFightButtonShowsTheSideIconOfTheSideToMove) 
   battle->mSideToMove = 0;
   battle->DeployFightBack();
   EXPECT_EQ(back->GetTexture().handle, 41u);
+}
+
+// The player's record: what it held before, what was added (name and star) and the saves.
+class RecordedAchievements : public CAchievementRecord {
+ public:
+  bool HasMet(const char* name) const override { return met.count(name) != 0; }
+  void AddMet(const char* name, std::uint32_t slot) override {
+    met.insert(name);
+    added.push_back(std::string(name) + " " + std::to_string(slot));
+  }
+  void Save() override { ++saves; }
+  std::set<std::string> met;
+  std::vector<std::string> added;
+  int saves = 0;
+};
+
+// "Results" as its UI file lays it out: a row of texts per squad type and five star buttons,
+// each with its animation "Ach<star>".
+class ResultsScreenTest : public UnitsFixture {
+ protected:
+  ResultsScreenTest() {
+    screen = ui.Screen("Results", 12, UI_SCREEN_MODAL);
+    for (const char* row : {"ResultsType", "ResultsKills", "ResultsCas"}) {
+      for (int i = 0; i < 5; ++i) ui.Widget<CUIText>((row + std::to_string(i)).c_str(), screen, KernelRect{0, 0, 10, 10});
+    }
+    for (int i = 0; i < 5; ++i) {
+      stars[i] = ui.Widget<CUIButton>(("ResultsAchStar" + std::to_string(i)).c_str(), screen,
+                                      KernelRect{100 * i, 400, 100 * i + 64, 464}, nullptr);
+      ui.Anim("Results", ("Ach" + std::to_string(i)).c_str(), {"BOUNCE ResultsAchStar" + std::to_string(i) + " 0 1500 1000 8"});
+    }
+    strings.Set("IDS_SQUADTYPE0", u"Infantry");
+    strings.Set("IDS_SQUADTYPE1", u"Vehicles");
+    strings.Set("IDS_ACH_FARM", u"Take the farm");
+    strings.Set("IDS_ACH_UNSCATHED", u"No losses");
+    seams.game.achievements = &record;
+  }
+  // A scenario script with these ACHIEVEMENT_ FUNCTIONs, registered for the battle.
+  void Achievements(const std::vector<std::string>& names) {
+    std::string text = "FUNCTION STARTTURN()\n{\nRETURN 0\n}\n";
+    for (const std::string& name : names) text += "FUNCTION ACHIEVEMENT_" + name + "()\n{\nRETURN 1\n}\n";
+    battle->mScenarioScript = Script("SCENARIO.BSF", text, 0x5CE00000);
+    ASSERT_NE(battle->mScenarioScript, nullptr);
+    TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
+    battle->RegisterAchievementFunctions(nullptr, slots);
+  }
+  uint32_t Texture(const char* name) { return ui.textures.handles[std::string("DATA/UI/TEXTURES/") + name]; }
+  std::string Caption(int star) {
+    CKString text;
+    stars[star]->GetText(text);
+    return uitest::Narrow(text.GetText());
+  }
+
+  CScopedStringStore strings;
+  RecordedAchievements record;
+  CUIObject* screen = nullptr;
+  CUIButton* stars[5] = {};
+};
+
+TEST_F(ResultsScreenTest, EachSquadTypeShowsTheEnemysLossesAsKillsAndOurOwnAsLosses) {
+  CCombat& combat = *battle->GetCombat();
+  combat.mCasualtiesByType[0][0] = 3;
+  combat.mCasualtiesByType[1][0] = 5;
+  combat.mCasualtiesByType[1][1] = 1;
+  // Types past the arena's two are not rows of this battle.
+  combat.mCasualtiesByType[0][2] = 9;
+  ui.Find("ResultsType2")->SetText(u"-");
+  battle->mViewingSide = 0;
+  battle->FillResults();
+  const struct {
+    int row;
+    const char *type, *kills, *losses;
+  } rows[] = {{0, "Infantry", "5", "3"}, {1, "Vehicles", "1", "0"}, {2, "-", "", ""}};
+  for (const auto& r : rows) {
+    const std::string n = std::to_string(r.row);
+    EXPECT_EQ(ui.Text(("ResultsType" + n).c_str()), r.type) << n;
+    EXPECT_EQ(ui.Text(("ResultsKills" + n).c_str()), r.kills) << n;
+    EXPECT_EQ(ui.Text(("ResultsCas" + n).c_str()), r.losses) << n;
+  }
+  // Seen from the other side the columns change places; a type without losses reads 0 twice.
+  combat.mCasualtiesByType[1][1] = 0;
+  battle->mViewingSide = 1;
+  battle->FillResults();
+  EXPECT_EQ(ui.Text("ResultsKills0"), "3");
+  EXPECT_EQ(ui.Text("ResultsCas0"), "5");
+  EXPECT_EQ(ui.Text("ResultsKills1"), "0");
+  EXPECT_EQ(ui.Text("ResultsCas1"), "0");
+}
+
+TEST_F(ResultsScreenTest, TwoAchievementsStandOnTheLastTwoStarsAndAMetOneIsRecordedOnce) {
+  Achievements({"FARM", "UNSCATHED"});
+  record.met = {"ACHIEVEMENT_UNSCATHED"};
+  battle->mAchievementsMet = 3;
+  battle->FillResults();
+  const struct {
+    bool enabled;
+    const char* caption;
+  } expected[] = {{false, ""}, {false, ""}, {false, ""}, {true, "Take the farm"}, {true, "No losses"}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stars[i]->IsEnabled(), expected[i].enabled);
+    EXPECT_EQ(Caption(i), expected[i].caption);
+    // Every star comes up undone, its picture whole.
+    EXPECT_EQ(stars[i]->mImage.handle, Texture("USSTAR.TGA"));
+    EXPECT_TRUE(stars[i]->mSingleImage);
+  }
+  // FARM was met in this battle; UNSCATHED was in the record already.
+  EXPECT_EQ(record.added, (std::vector<std::string>{"ACHIEVEMENT_FARM 0"}));
+  EXPECT_EQ(record.saves, 1);
+  battle->FillResults();
+  EXPECT_EQ(record.added.size(), 1u);
+  EXPECT_EQ(record.saves, 2);
+  // Without a record the results still fill.
+  seams.game.achievements = nullptr;
+  battle->FillResults();
+  EXPECT_EQ(Caption(4), "No losses");
+}
+
+TEST_F(ResultsScreenTest, MetStarsTurnOneByOneFromTheLastWhileTheResultsShow) {
+  Achievements({"FARM", "UNSCATHED", "THIRD"});
+  // Slot 1 (star 3) only.
+  battle->mAchievementsMet = 2;
+  battle->FillResults();
+  // Nothing turns while the screen is not shown.
+  for (int f = 0; f < 80; ++f) battle->UpdateResultsStars();
+  EXPECT_EQ(stars[3]->mImage.handle, Texture("USSTAR.TGA"));
+  battle->FillResults();
+  ui.Show("Results");
+  const std::uint32_t done = Texture("USSTARDONE.TGA");
+  std::vector<int> turned;  // the frame at which star 3 turned
+  for (int f = 0; f <= 80; ++f) {
+    battle->UpdateResultsStars();
+    if (stars[3]->mImage.handle == done && turned.empty()) turned.push_back(f);
+    for (int s : {0, 1, 2, 4}) EXPECT_NE(stars[s]->mImage.handle, done) << s;
+  }
+  // Stars 4, 3, 2 have their turn at frames 50, 55, 60.
+  EXPECT_EQ(turned, std::vector<int>{55});
+  EXPECT_EQ(ui.Manager().GetAnimPlayer().GetRunningCount(), 1);
+
+  // Stars without an achievement, or whose achievement was not met, never turn.
+  for (int s : {-1, 0, 1, 2, 4, 5}) battle->AnimateResultsStar(s);
+  for (int s : {0, 1, 2, 4}) EXPECT_NE(stars[s]->mImage.handle, done) << s;
+}
+
+TEST_F(ResultsScreenTest, SharedStarsShowRecordsRightAlignedWithTheirNamesBounded) {
+  CUIButton* force[5];
+  for (int i = 0; i < 5; ++i) {
+    force[i] = ui.Widget<CUIButton>(("ForceAchStar" + std::to_string(i)).c_str(), screen, KernelRect{0, 0, 64, 64}, nullptr);
+  }
+  TAchievementSlot records[MAX_SCENARIO_ACHIEVEMENTS] = {};
+  std::strcpy(records[0].name, "FARM");
+  records[0].met = 1;
+  std::strcpy(records[1].name, "UNSCATHED");
+  // A name that fills its record to the last byte, and one that reads like a format.
+  std::memset(records[2].name, 'N', sizeof records[2].name);
+  strings.Set(("IDS_ACH_" + std::string(52, 'N')).c_str(), u"Long");
+  ShowAchievementStars(records, "ForceAchStar");
+  const struct {
+    bool enabled;
+    const char* caption;
+    const char* texture;
+  } expected[] = {{false, "", "USSTAR.TGA"},
+                  {false, "", "USSTAR.TGA"},
+                  {true, "Take the farm", "USSTARDONE.TGA"},
+                  {true, "No losses", "USSTAR.TGA"},
+                  {true, "Long", "USSTAR.TGA"}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    CKString text;
+    force[i]->GetText(text);
+    EXPECT_EQ(force[i]->IsEnabled(), expected[i].enabled);
+    EXPECT_EQ(uitest::Narrow(text.GetText()), expected[i].caption);
+    EXPECT_EQ(force[i]->mImage.handle, Texture(expected[i].texture));
+  }
+  TAchievementSlot format{};
+  std::strcpy(format.name, "%s%n%d");
+  EXPECT_EQ(AchievementStringTag(format), "IDS_ACH_%s%n%d");
+
+  // A star that is no button is passed over; the others are filled all the same.
+  delete force[4];
+  ui.Manager().ClearMissCache();
+  ui.Widget<CUIText>("ForceAchStar4", screen, KernelRect{0, 0, 64, 64});
+  records[2] = TAchievementSlot{};
+  ShowAchievementStars(records, "ForceAchStar");
+  CKString text;
+  force[3]->GetText(text);
+  EXPECT_EQ(uitest::Narrow(text.GetText()), "Take the farm");
+  EXPECT_FALSE(force[2]->IsEnabled());
 }
 
 }  // namespace
