@@ -188,12 +188,12 @@ TEST_F(BattleUICommandsTest, EndBattleOKShowsTheResultsWithTheMusicOfTheOutcome)
     SCOPED_TRACE("tweak " + std::to_string(c.tweak) + " winner " + std::to_string(c.winner));
     gTweak.Set(TWEAK_USE_WIN_LOSE_MUSIC, c.tweak);
     battle->mWinner = c.winner;
-    battle->mResultsShown = 0;
+    battle->mResultsFrame = -1;
     seams.sound.calls.clear();
     Calls();
     EXPECT_FALSE(Press("EndBattleOK"));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"close from 1", "show Results"}));
-    EXPECT_EQ(battle->mResultsShown, 1);
+    EXPECT_EQ(battle->mResultsFrame, 0);  // the results were filled
     EXPECT_EQ(seams.sound.calls, c.sounds);
   }
 }
