@@ -68,11 +68,12 @@ class CBuiltinCalls {
     return static_cast<int32_t>(handle);
   }
 
-  int32_t Call(const char* name, std::initializer_list<int32_t> args = {}) {
+  int32_t Call(const char* name, std::initializer_list<int32_t> args = {}) { return CallWith(name, args); }
+  // The same with arguments a table of cases holds.
+  int32_t CallWith(const char* name, const std::vector<int32_t>& values) {
     int32_t minParams, maxParams;
     int32_t index = Handler().FindFunction(name, minParams, maxParams);
     EXPECT_GE(index, 0) << name;
-    std::vector<int32_t> values(args);
     return Handler().CallFunction(index, values.data(), static_cast<int32_t>(values.size()), nullptr);
   }
 
