@@ -9,7 +9,10 @@
 #include "data/ParserFile.h"
 #include "engine/DecodeTGA.h"
 #include "engine/Texture.h"
+#include "battle/BattleDisplay.h"
 #include "game/Campaign.h"
+#include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
 #include "script/ScriptManager.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +149,63 @@ TEST_F(CampaignContentTest, EveryPictureAndUIFileLoads) {
   EXPECT_NE(UI().FindObject("CAMPAIGN_OVERLAY"), nullptr);
   EXPECT_NE(UI().FindObject("SCENUI_CROSSING"), nullptr);
   EXPECT_TRUE(gametest::LinesStartingWith("**WARNING**").empty());
+}
+
+// The Orchard played as the campaign's second mission: the Crossing's survivors take the tiles
+// marked for them, where the map's own Valdorans stand when the Orchard is played alone; after
+// a decisive Crossing the scout car's group leaves the map's reinforcements for turn 2.
+TEST_F(CampaignContentTest, TheOrchardStandsTheCrossingsSurvivorsOnTheirMarkedTiles) {
+  struct TCase {
+    const char* name;
+    int32_t carried;   // rifle squads the Crossing carried over
+    int32_t result;    // the Crossing's RESULT
+    int32_t onMarks;   // side-0 units on the marked tiles
+    bool carriedThere;
+    int32_t early;     // EarlyArrival
+    bool groupOnMap;   // the scout car's group still a reinforcement of the map
+  };
+  const TCase cases[] = {
+      {"no survivors: the map's own", 0, 0, 3, false, 0, true},
+      {"two survivors of a plain win", 2, 1, 2, true, 0, true},
+      {"two survivors of a decisive win", 2, 2, 2, true, 2, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    game->SetAISideMask(3);
+    ASSERT_TRUE(game->SetCampaignPaths(kAster, true));
+    CCampaign* campaign = game->GetCampaignObject();
+    const int32_t rifles = gSideArena->FindSquadTemplate("VR_RIFLES");
+    ASSERT_GE(rifles, 0);
+    for (int32_t i = 0; i < c.carried; ++i) {
+      int32_t* slot = campaign->GetCarriedSlot(0, 0, i);
+      slot[0] = rifles + 1;
+      slot[1] = static_cast<int32_t>(CARRYOVER_HAS_DATA | 1u);
+      slot[2] = 5;
+    }
+    campaign->FindVar("RESULT")[0] = c.result;
+    game->SetGameType(0);
+    game->SetSelectedScenario(campaign->FindScenario("ORCHARD"));
+    ASSERT_TRUE(game->StartSelectedScenario());
+    CBattleDisplay& battle = *game->GetBattleDisplay();
+    const CBattleMap& map = *battle.GetMap();
+    int32_t onMarks = 0;
+    const CSide& side = battle.GetSide(0);
+    for (uint32_t i = 0; i < side.mUnitCount; ++i) {
+      const CUnit& unit = side.mUnits[i];
+      if (map.GetTileDataByte(unit.mTileX, unit.mTileY, 0) != 1) continue;
+      ++onMarks;
+      EXPECT_EQ(unit.GetAttrib("System_Carryover") == 1 && unit.mSquadTemplate == uint32_t(rifles), c.carriedThere)
+          << "unit " << unit.GetId();
+    }
+    EXPECT_EQ(onMarks, c.onMarks);
+    EXPECT_EQ(battle.mUniversalVars.GetGlobal("EarlyArrival"), c.early);
+    bool groupOnMap = false;
+    for (uint32_t i = 0; i < map.mPlacementCount[0]; ++i) groupOnMap |= (map.mPlacements[0][i].flags >> 1) == 1;
+    EXPECT_EQ(groupOnMap, c.groupOnMap);
+    EXPECT_TRUE(gametest::LinesStartingWith("**WARNING**").empty());
+    game.reset();
+  }
 }
 
 }  // namespace
