@@ -1,6 +1,7 @@
 // Writes the pictures of the Aster Valley campaign of data/CAMPAIGNS/ASTERVALLEY:
 //
-//   BACKDROP.TGA                       the campaign view's background: the valley at evening,
+//   BACKDROP.TGA                       the campaign view's background (256 square, as every
+//                                      texture of data/): the valley at evening,
 //                                      hills behind hills and the river through the fields
 //   ICON.TGA                           the campaign's page in the campaign list: the valley
 //                                      in a frame, an aster in its corner
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
   if (!ArtParseArguments(argc, argv, "gen_campaign_art", root, check)) return 2;
   CArtOutput out(root, check);
   const std::string campaign = "data/CAMPAIGNS/ASTERVALLEY/";
-  out.Put(campaign + "BACKDROP.TGA", Valley(512).Tga(false, true));
+  out.Put(campaign + "BACKDROP.TGA", Valley(256).Tga(false, true));
   out.Put(campaign + "ICON.TGA", Icon().Tga(false, true));
   out.Put(campaign + "DATA/UI/TEXTURES/CAMPAIGNICON.TGA", CampaignIcon().Tga(true, true));
   out.Put(campaign + "SCENARIOS/CROSSING.TGA", Crossing().Tga(false, true));
