@@ -4,6 +4,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/ComputerSides.h"
 #include "battle/SyncSeedGuard.h"
+#include "data/ParserFile.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "kernel/KernelText.h"
@@ -11,6 +12,7 @@
 #include "battle/seams/GameContext.h"
 #include "battleview/frame/BattleCamera.h"
 #include "builtins/BattleScriptHandler.h"
+#include "game/Campaign.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptManager.h"
 #include "battle/effects/BattleAnimRegistry.h"
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -85,6 +88,20 @@ class CRunnerGame : public CNullGameContext {
   std::int32_t GetGameMode() override { return mode; }
   std::uint32_t GetAISideMask() override { return aiSides; }
   const char* GetCampaignFolder() override { return campaign.c_str(); }
+  CScriptInstance* GetCampaignScript() override { return campaignScript; }
+  // The campaign's variables as a new campaign has them (all 0), for the battle's scripts and
+  // the campaign's own; names without regard to case.
+  std::int32_t* FindCampaignVar(const char* name) override { return Find(name, false); }
+  std::int32_t* FindCampaignArray(const char* name) override { return Find(name, true); }
+  void ReadCampaignVars(const std::string& folder) {
+    CParserFile file((folder + "/CAMPAIGN.TXT").c_str(), false);
+    const char* name = nullptr;
+    while (file.GetDefaultChunk()->GetString("VAR", name)) {
+      std::string key = name;
+      KernelStrUpr(key.data());
+      vars[key].assign(key[0] == '$' ? 256 : 8, 0);
+    }
+  }
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
   // The game's own part of a saved game; the battle's sections follow it.
   bool WriteSavedGame(std::FILE* file) override {
@@ -93,10 +110,20 @@ class CRunnerGame : public CNullGameContext {
   }
   bool IsSkirmish() override { return skirmish; }
   std::string campaign;
+  CScriptInstance* campaignScript = nullptr;
   bool skirmish = false;
   std::uint32_t aiSides = 0;
   std::int32_t mode = 0;
   std::vector<std::int32_t> requests;
+  std::map<std::string, std::vector<std::int32_t>> vars;
+
+ private:
+  std::int32_t* Find(const char* name, bool array) {
+    std::string key = name ? name : "";
+    KernelStrUpr(key.data());
+    auto found = vars.find(key);
+    return found == vars.end() || (key[0] == '$') != array ? nullptr : found->second.data();
+  }
 };
 
 }  // namespace
@@ -134,6 +161,9 @@ const char* HeadlessUsage() {
          "  --send-turns DIR          game mode 2; each turn's file is written into DIR\n"
          "  --receive-turns DIR       replays the turn files of DIR in name order\n"
          "  --corrupt-first-seed 0|1  the first received order carries a wrong seed\n"
+         "  --campaign-run DIR        plays the campaign folder's missions in order through the game's\n"
+         "                            campaign flow (no --scenario); a lost mission is played again from\n"
+         "                            the last autosave with the next seed, at most 8 times\n"
          "  --help                    this text\n"
          "The run's log is error.log in the user folder ($SALIENT_DOCUMENTS, else $XDG_DATA_HOME or\n"
          "~/.local/share, then \"My Games/Salient\"); standard error tells its warnings and its path.\n"
@@ -144,6 +174,7 @@ const char* HeadlessUsage() {
          "  3  the guard stopped the run: too many half-turns or frames in a turn\n"
          "  4  out of step: an out-of-step line, or a warning of the seed guard\n"
          "  5  a save or a turn file was refused or could not be read\n"
+         "  6  --campaign-run: a mission was lost 8 times over\n"
          "When a run meets more than one, the first of 2, 4, 5, 3 in this list is its code.\n";
 }
 
@@ -167,6 +198,9 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.campaign = value;
     } else if (key == "--scenario") {
       options.scenario = value;
+    } else if (key == "--campaign-run") {
+      options.campaign = value;
+      options.campaignRun = true;
     } else if (key == "--seed" && ParseNumber(value, 0, 0xFFFFFFFFll, number)) {
       options.seed = static_cast<std::uint32_t>(number);
     } else if (key == "--ai-sides" && ParseNumber(value, 0, 3, number)) {
@@ -199,6 +233,7 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       return false;
     }
   }
+  if (options.campaignRun && !options.dataFolder.empty()) return true;
   if (options.dataFolder.empty() || options.campaign.empty() || options.scenario.empty()) {
     error = "--data, --campaign and --scenario are needed";
     return false;
@@ -264,6 +299,7 @@ class CRunnerStrings {
 struct CHeadlessBattle::TParts {
   explicit TParts(const THeadlessOptions& options) : strings(options.campaign), clock(options.seed) {
     game.campaign = options.campaign;
+    game.ReadCampaignVars(options.campaign);
     game.aiSides = options.aiSides;
     game.mode = options.gameMode;
     game.skirmish = options.saveLoad.skirmish;
@@ -334,6 +370,12 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
   mParts->camera.Attach(mBattle);
   mParts->manager.AddScreen(mBattle, UILevel{0}, UI_SCREEN_PLAIN);
   mBattle->mLogStateSizes = false;
+  // The game loads the campaign's script (the folder's own, else the core's) when it enters
+  // the folder, before its object sets: the battle hears it as the game's battle does.
+  const std::string own = options.campaign + "/CAMPAIGN.BSF";
+  mParts->game.campaignScript =
+      mParts->scripts.AddScript(CAMPAIGN_SCRIPT_ID, fs::is_regular_file(own) ? own.c_str() : CAMPAIGN_CORE_SCRIPT,
+                                mBattle->GetBuiltinHandler());
   // The game loads the object sets before any battle, their scripts against the battle's
   // built-ins.
   mParts->world.LoadObjects(options.campaign.c_str(), mParts->scripts, *mBattle->GetBuiltinHandler());

@@ -41,6 +41,7 @@ inline constexpr int HEADLESS_EXIT_USAGE = 2;        // bad options, or a file t
 inline constexpr int HEADLESS_EXIT_WATCHDOG = 3;     // a turn or the battle ran past its limit
 inline constexpr int HEADLESS_EXIT_OUT_OF_STEP = 4;  // an out-of-step line, or a warning of the seed guard
 inline constexpr int HEADLESS_EXIT_REFUSED = 5;      // a save or a turn file was refused or unreadable
+inline constexpr int HEADLESS_EXIT_CAMPAIGN_LOST = 6;  // --campaign-run: a mission lost as often as it may be
 
 // The code of a run that met both: bad options before out of step, before a refusal, before
 // the watchdog, before a clean end.
@@ -59,6 +60,7 @@ struct THeadlessOptions {
   std::string dataFolder;    // made absolute: every battle of the run enters it
   std::string campaign;      // folder of the campaign, relative to the data folder or absolute
   std::string scenario;      // the scenario's name: <campaign>/SCENARIOS/<name>.RKM and .BSF
+  bool campaignRun = false;  // "--campaign-run DIR": the campaign's missions in order (HeadlessCampaign.h)
   std::uint32_t seed = 1;
   std::uint32_t aiSides = 0; // bit s: the computer plays side s
   std::int32_t gameMode = 0; // "--game-mode N": 0 single play, 1 each turn replayed from its start, 2 multiplayer

@@ -5,6 +5,7 @@
 #include "data/UserFile.h"
 #include "kernel/KernelReport.h"
 #include "tools/HeadlessBattle.h"
+#include "tools/HeadlessCampaign.h"
 #include "tools/HeadlessGames.h"
 #include "tools/HeadlessTurnFiles.h"
 
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   }
   const std::string log = UseUserLog();
   std::string digest;
-  const int result = !options.receiveTurns.empty() ? RunHeadlessReceiver(options, digest, error)
+  const int result = options.campaignRun             ? RunHeadlessCampaign(options, digest, error)
+                     : !options.receiveTurns.empty() ? RunHeadlessReceiver(options, digest, error)
                      : options.games > 0           ? RunHeadlessGames(options, digest, error)
                                                    : RunHeadlessBattle(options, digest, error);
   std::fwrite(digest.data(), 1, digest.size(), stdout);

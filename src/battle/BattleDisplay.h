@@ -153,6 +153,15 @@ struct TCarryoverRecord {
   std::int32_t data[7] = {};          // "Carryover_Data"
 };
 inline constexpr std::uint32_t CARRYOVER_HAS_DATA = 0x80000000u;
+// The record of a campaign's carry-over slot (CARRYOVER_SLOT_VALUES words).
+inline TCarryoverRecord CarryoverRecordFromSlot(const std::int32_t* values) {
+  TCarryoverRecord record;
+  record.templatePlusOne = values[0];
+  record.variant = static_cast<std::uint32_t>(values[1]);
+  record.men = values[2];
+  for (std::uint32_t v = 0; v < std::size(record.data); ++v) record.data[v] = values[3 + v];
+  return record;
+}
 // Reactions waiting to run, at most; a reactor word with this bit names a map object.
 inline constexpr std::uint32_t MAX_REACTIONS = 64;
 inline constexpr std::uint32_t REACTOR_OBJECT_BIT = 0x80000000u;

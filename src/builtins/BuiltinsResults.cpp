@@ -80,6 +80,22 @@ int32_t GetCarryoverUnitTypeIndex(TBuiltinCall& call) {
   return slot ? slot[0] - 1 : 0;
 }
 
+// The index-th filled slot of the mission and side, made a unit on the tile: its id, -1 when
+// no unit could be made there, 0 when there is no such slot (or no campaign).
+int32_t AddCarryoverUnit(TBuiltinCall& call) {
+  const int32_t x = call[0], y = call[1], mission = call[2], side = call[3];
+  CBattleDisplay* battle = BuiltinBattle();
+  if (!battle || !CarryoverMission(call, mission, side)) return 0;
+  if (!CBattleScriptHandler::IsTileInMap(x, y)) {
+    call.handler.Warning("Invalid tile: %d, %d", x, y);
+    return -1;
+  }
+  const int32_t* slot = FilledSlot(mission, side, call[4]);
+  if (!slot) return 0;
+  const int32_t index = battle->PlaceCarryoverUnit(x, y, side, CarryoverRecordFromSlot(slot));
+  return index < 0 ? -1 : (side * 1000) + index;
+}
+
 int32_t GetWinner(TBuiltinCall&) {
   CBattleDisplay* battle = BuiltinBattle();
   return battle ? battle->mWinner : -1;
@@ -208,6 +224,7 @@ const TBuiltinBinding kBindings[] = {
     {"GetDiffMode", GetDiffMode},
     {"GetCoopTeam", GetCoopTeam},
     {"GetCarryoverCount", GetCarryoverCount},
+    {"AddCarryoverUnit", AddCarryoverUnit},
     {"GetCarryoverUnitTypeIndex", GetCarryoverUnitTypeIndex},
     {"GetWinner", GetWinner},
     {"GetCasualties", GetCasualties},

@@ -129,44 +129,55 @@ void CGameBattleContext::SetOption(const char* name, std::int32_t value) {
   if (gOptions) gOptions->SetOption(name, value);
 }
 
+namespace {
+
+// The game's campaign; while a new one runs INIT_CAMPAIGN the game does not hold it yet, and
+// the script reaches it as the published one.
+CCampaign* LoadedCampaign(const CGame& game) {
+  CCampaign* held = game.GetCampaignObject();
+  return held ? held : GetCampaign();
+}
+
+}  // namespace
+
 const char* CGameBattleContext::GetCampaignFolder() {
-  const CCampaign* campaign = mGame.GetCampaignObject();
+  const CCampaign* campaign = LoadedCampaign(mGame);
   return campaign ? campaign->GetFolder() : "";
 }
 
 CScriptInstance* CGameBattleContext::GetCampaignScript() {
-  const CCampaign* campaign = mGame.GetCampaignObject();
+  const CCampaign* campaign = LoadedCampaign(mGame);
   return campaign ? campaign->GetScript() : nullptr;
 }
 
 std::int32_t* CGameBattleContext::FindCampaignVar(const char* name) {
-  CCampaign* campaign = mGame.GetCampaignObject();
+  CCampaign* campaign = LoadedCampaign(mGame);
   return campaign ? campaign->FindVar(name) : nullptr;
 }
 
 std::int32_t* CGameBattleContext::FindCampaignArray(const char* name) {
-  CCampaign* campaign = mGame.GetCampaignObject();
+  CCampaign* campaign = LoadedCampaign(mGame);
   return campaign ? campaign->FindArray(name) : nullptr;
 }
 
 std::int32_t* CGameBattleContext::GetCarryoverArea(std::int32_t side) {
-  CCampaign* campaign = mGame.GetCampaignObject();
+  CCampaign* campaign = LoadedCampaign(mGame);
   return campaign && campaign->CarriesOver() ? campaign->GetCarriedArea(mGame.GetCampaignProgress(), side) : nullptr;
 }
 
 const std::int32_t* CGameBattleContext::GetCarryoverSlot(std::int32_t mission, std::int32_t side, std::int32_t slot) {
-  CCampaign* campaign = mGame.GetCampaignObject();
+  CCampaign* campaign = LoadedCampaign(mGame);
   if (!campaign || mission < 0 || static_cast<std::uint32_t>(mission) >= campaign->GetScenarioCount()) return nullptr;
   return campaign->GetCarriedSlot(mission, side, slot);
 }
 
 std::int32_t CGameBattleContext::GetMissionCount() {
-  const CCampaign* campaign = mGame.GetCampaignObject();
+  const CCampaign* campaign = LoadedCampaign(mGame);
   return campaign ? static_cast<std::int32_t>(campaign->GetScenarioCount()) : -1;
 }
 
 const char* CGameBattleContext::GetMissionName(std::int32_t mission) {
-  const CCampaign* campaign = mGame.GetCampaignObject();
+  const CCampaign* campaign = LoadedCampaign(mGame);
   const char* name = campaign ? campaign->GetScenarioName(mission) : nullptr;
   return name ? name : "";
 }

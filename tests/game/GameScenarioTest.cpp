@@ -56,25 +56,36 @@ class GameScenarioTest : public GameFixture {
 
 TEST_F(GameScenarioTest, CampaignPathsMakeTheFolderCurrentAndReadItsProgress) {
   Make();
-  testsupport::WriteFileBytes(gametest::UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/ASTERVALLEY")),
+  testsupport::WriteFileBytes(gametest::UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/SAMPLES")),
                               "PROG 2\nPROGMASK 3\n");
   game->SaveHeader().autoNumber = 7;
   game->SetCampaignProgress(5);
 
   // Resuming keeps the header's run number; the progress is the folder's.
-  EXPECT_TRUE(game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", false));
-  EXPECT_STREQ(game->SaveHeader().campaign, "CAMPAIGNS/ASTERVALLEY");
+  EXPECT_TRUE(game->SetCampaignPaths("CAMPAIGNS/SAMPLES", false));
+  EXPECT_STREQ(game->SaveHeader().campaign, "CAMPAIGNS/SAMPLES");
   EXPECT_EQ(game->SaveHeader().autoNumber, 7);
   EXPECT_EQ(game->GetCampaignProgress(), 2);
   EXPECT_EQ(game->GetCompletedMask(), 3u);
   ASSERT_NE(game->GetCampaignObject(), nullptr);
-  EXPECT_EQ(game->GetCampaignObject()->GetScenarioCount(), 3u);
+  EXPECT_EQ(game->GetCampaignObject()->GetScenarioCount(), 1u);
   EXPECT_NE(gSideArena, nullptr);
 
-  // A fresh start clears the header; a folder without a progress file starts at 0.
-  EXPECT_TRUE(game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true));
-  EXPECT_STREQ(game->SaveHeader().campaign, "CAMPAIGNS/SAMPLES");
+  // A fresh start clears the header; a folder without a progress file starts at 0, and so does
+  // a campaign that carries its units over (its progress travels in its saves), whatever file
+  // it has.
+  testsupport::WriteFileBytes(gametest::UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/ASTERVALLEY")),
+                              "PROG 2\nPROGMASK 3\n");
+  EXPECT_TRUE(game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", true));
+  EXPECT_STREQ(game->SaveHeader().campaign, "CAMPAIGNS/ASTERVALLEY");
   EXPECT_EQ(game->SaveHeader().autoNumber, 0);
+  EXPECT_EQ(game->GetCampaignProgress(), 0);
+  EXPECT_EQ(game->GetCompletedMask(), 0u);
+  ASSERT_NE(game->GetCampaignObject(), nullptr);
+  EXPECT_EQ(game->GetCampaignObject()->GetScenarioCount(), 3u);
+  EXPECT_TRUE(game->GetCampaignObject()->CarriesOver());
+  std::filesystem::remove(gametest::UserFile(CCampaignProgress::UserFileName("CAMPAIGNS/SAMPLES")));
+  EXPECT_TRUE(game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true));
   EXPECT_EQ(game->GetCampaignProgress(), 0);
   EXPECT_EQ(game->GetCompletedMask(), 0u);
 }

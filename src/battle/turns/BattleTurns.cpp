@@ -63,11 +63,7 @@ void CBattleDisplay::PlaceCarriedOverUnits() {
       for (std::int32_t slot = 0; slot < CARRYOVER_SLOTS && !tiles.empty(); ++slot) {
         const std::int32_t* values = Game().GetCarryoverSlot(group, side, slot);
         if (!values || values[0] == 0) continue;
-        TCarryoverRecord record;
-        record.templatePlusOne = values[0];
-        record.variant = static_cast<std::uint32_t>(values[1]);
-        record.men = values[2];
-        for (std::uint32_t v = 0; v < std::size(record.data); ++v) record.data[v] = values[3 + v];
+        const TCarryoverRecord record = CarryoverRecordFromSlot(values);
         for (const auto& [x, y] : tiles) {
           if (!mMap->GetTile(x, y).unit && PlaceCarryoverUnit(x, y, side, record) >= 0) break;
         }
