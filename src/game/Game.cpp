@@ -259,6 +259,7 @@ bool CGame::Update() {
   mUI->Update();
   CommandLineBattleAfterFrame();
   DrawFrame();
+  CommandLineBattleEndFrame();
   UpdateLobbyWait();
   PulseNewContent();
   HandleHotKeys();
