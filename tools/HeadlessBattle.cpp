@@ -4,6 +4,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/ComputerSides.h"
 #include "battle/SyncSeedGuard.h"
+#include "battle/orders/ControllerPacer.h"
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
@@ -150,6 +151,8 @@ const char* HeadlessUsage() {
          "  --max-turns T             half-turns before the guard stops the battle (40)\n"
          "  --max-ticks-per-turn K    frames of one turn before the guard stops it (20000)\n"
          "  --games N                 N battles from the seed on, one a seed, and the sides' wins\n"
+"  --input-frames K          an order is given K frames after its input began, if the battle\n"
+         "                            takes input all the while (0)\n"
          "  --view null|camera        the battle's view: one that sees every tile (null), or the\n"
          "                            game's camera on a 1024 x 768 screen, whose steps the battle waits on\n"
          "  --save-at-turn N          saves at the first idle frame of half-turn N, into --save-file\n"
@@ -221,6 +224,8 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.corruptFirstSeed = number != 0;
     } else if (key == "--view" && (std::strcmp(value, "null") == 0 || std::strcmp(value, "camera") == 0)) {
       options.cameraView = std::strcmp(value, "camera") == 0;
+    } else if (key == "--input-frames" && ParseNumber(value, 0, 1000, number)) {
+      options.inputFrames = static_cast<std::int32_t>(number);
     } else if (key == "--games" && ParseNumber(value, 1, 100000, number)) {
       options.games = static_cast<std::int32_t>(number);
     } else if (key == "--max-turns" && ParseNumber(value, 1, 100000, number)) {
@@ -242,31 +247,6 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
   if (options.scenario.find_first_of("/\\") != std::string::npos || options.scenario.find("..") != std::string::npos) {
     error = "bad scenario name " + options.scenario;
     return false;
-  }
-  return true;
-}
-
-bool ReadHeadlessOrders(const std::string& path, std::vector<THeadlessOrderLine>& orders, std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
-    error = "cannot read controller file " + path;
-    return false;
-  }
-  std::string line;
-  std::int32_t number = 0;
-  while (std::getline(file, line)) {
-    ++number;
-    const std::size_t start = line.find_first_not_of(" \t\r");
-    if (start == std::string::npos || line[start] == '#') continue;
-    std::istringstream fields(line);
-    THeadlessOrderLine order;
-    std::string rest;
-    if (!(fields >> order.halfTurn >> order.unitId >> order.function >> order.x >> order.y) || (fields >> rest) ||
-        order.halfTurn < 0 || order.function.size() >= ORDER_NAME_SIZE) {
-      error = path + ":" + std::to_string(number) + ": expected <half-turn> <unit> <FUNCTION> <x> <y>";
-      return false;
-    }
-    orders.push_back(order);
   }
   return true;
 }
@@ -470,12 +450,28 @@ bool CHeadlessBattle::AnswerYes() {
   return true;
 }
 
+namespace {
+
+// The end-turn button: in deployment it ends the deployment first. Where turns are replayed
+// the player waits until the replay would end the turn (CControllerPacer holds the end till
+// then), as the computer waits there, so that the turn as played is seen where its replay
+// ends. In the multiplayer mode the player's yes hands the turn to the other player, whose
+// machine replays it and ends it there; in this one battle the turn then ends, as the
+// computer's own turn ends in that mode.
+void PressEndTurn(CComputerSides& sides, CBattleDisplay& battle, std::int32_t gameMode) {
+  if (sides.PressEndTurn() && gameMode == GAME_MODE_VERSUS) battle.EndTurn();
+}
+
+}  // namespace
+
 int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std::string& error) {
-  std::vector<THeadlessOrderLine> controllerOrders[2];
+  CControllerPacer pacer(options.inputFrames);
   for (int s = 0; s < 2; ++s) {
-    if (!options.controllers[s].empty() && !ReadHeadlessOrders(options.controllers[s], controllerOrders[s], error)) {
+    std::vector<TControllerLine> lines;
+    if (!options.controllers[s].empty() && !ReadControllerLines(options.controllers[s], lines, error)) {
       return HEADLESS_EXIT_USAGE;
     }
+    pacer.SetLines(s, std::move(lines));
   }
   CHeadlessBattle session;
   if (!session.Set(options, error)) return HEADLESS_EXIT_USAGE;
@@ -525,7 +521,6 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   int result = HEADLESS_EXIT_OK;
   std::int32_t halfTurn = -1000;
   std::int32_t ticks = 0;
-  std::size_t next[2] = {0, 0};
   CComputerSides computerSides(*battle, options.aiSides, [&session] { return session.AnswerYes(); });
   while (computerSides.GoesOn()) {
     if (lines.HalfTurns() > options.maxTurns) {
@@ -542,31 +537,26 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
       break;
     }
     if (replays) watch.BeforeInput(*battle);
-    const std::int32_t side = battle->mSideToMove & 1;
     const bool computer = computerSides.BeforeInput();
-    if (battle->mWinner == NO_WINNER && !computer && !battle->IsInputBlocked() && battle->mPendingOrders.empty()) {
-      std::vector<THeadlessOrderLine>& lines = controllerOrders[side];
-      while (next[side] < lines.size() && lines[next[side]].halfTurn < halfTurn) ++next[side];
-      if (next[side] < lines.size() && lines[next[side]].halfTurn == halfTurn) {
-        const THeadlessOrderLine& order = lines[next[side]++];
-        // A player's order comes from the unit selected: the click on the unit comes first,
-        // and the unit stays selected, as the replay of the order selects it.
-        if (const CUnit* unit = battle->GetUnit(order.unitId); unit && unit->mSide == battle->mSideToMove)
-          battle->SetCurrentSelectedUnit(unit->mIndex);
-        if (!battle->IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y)) {
-          digest += KernelFormat("refused unit %d function %s at %d %d\n", order.unitId, order.function.c_str(), order.x,
-                           order.y);
-        }
-      } else if (battle->mPhase == BATTLE_PHASE_DEPLOYMENT || (battle->CanEndTurn() && !(replays && !watch.Done()))) {
-        // The end-turn button: in deployment it ends the deployment first. Where turns are
-        // replayed the player waits until the replay would end the turn, as the computer
-        // waits there, so that the turn as played is seen where its replay ends. In the
-        // multiplayer mode the player's yes hands the turn to the other player, whose machine
-        // replays it and ends it there; in this one battle the turn then ends, as the
-        // computer's own turn ends in that mode.
-        if (computerSides.PressEndTurn() && options.gameMode == GAME_MODE_VERSUS) battle->EndTurn();
+    const TControllerStep step = pacer.BeforeInput(*battle, !computer, replays && !watch.Done());
+    if (step.action == CONTROLLER_ORDER) {
+      const TControllerLine& order = *step.line;
+      // A player's order comes from the unit selected: the click on the unit comes first,
+      // and the unit stays selected, as the replay of the order selects it.
+      if (step.frame == 0) {
+        const CUnit* unit = battle->GetUnit(order.unitId);
+        const std::int32_t clicked = unit ? battle->SelectableUnitOn(unit->mTileX, unit->mTileY) : -1;
+        battle->SetCurrentSelectedUnit(clicked >= 0 ? clicked % 1000 : -1);
+      }
+      const CUnit* selected = battle->GetSelectedUnit();
+      if (step.give && (!selected || selected->GetId() != order.unitId ||
+                        !battle->IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y))) {
+        digest += RefusedOrderLine(order);
       }
     }
+    // Return presses the end-turn button (its hot key) as the window's messages are read,
+    // before the frame's update.
+    if (step.action == CONTROLLER_END_TURN) PressEndTurn(computerSides, *battle, options.gameMode);
     if (!saveLoad.BeforeUpdate(*battle, digest.size(), error)) {
       result = HEADLESS_EXIT_USAGE;
       break;

@@ -7,18 +7,19 @@
 // seed guard warned (only when it did), the winner and a hash of the final battle state. Two runs with the same options write the
 // same bytes.
 //
-// A scripted controller is a text file of orders, one a line (blank lines and lines from "#"
-// are skipped):
-//   <half-turn> <unit id> <FUNCTION> <x> <y>
-// In its side's half-turns the runner issues the lines of that half-turn in file order, each
-// once the battle takes input again, as a player's order: the unit is selected, then given
-// the order (IssueUnitOrder). Then it asks for the end of the turn once the battle allows it,
-// as the end-turn button does (in a deployment the button ends the deployment first, and the
-// side's orders follow in the battle's phase); in the modes that replay turns it waits until
-// the replay would end the turn (CReplayEndWatch). What the button asks is answered yes; in
+// A scripted controller is a controller file (battle/orders/ControllerLine.h). In its side's
+// half-turns the runner gives the lines of that half-turn in file order, paced as a player's
+// clicks are (CControllerPacer): once the battle takes input the unit is selected as a click
+// on its tile selects it, and --input-frames frames later (the frames the clicks on the target
+// and the order's button take in a window) it is given the order (IssueUnitOrder) if it is
+// still the one selected. Then it asks for the end of the turn once the battle allows it, as
+// the end-turn button (and Return, its hot key) does (in a deployment it ends the deployment
+// first, and the side's orders follow in the battle's phase); in the modes that replay turns
+// it waits until the replay would end the turn (CReplayEndWatch). What the button asks is answered yes; in
 // the multiplayer mode the yes hands the turn over, and in the runner's one battle the turn
 // ends there.
 #include "battle/BattleDigest.h"
+#include "battle/orders/ControllerLine.h"
 #include "battle/seams/BattleUI.h"
 #include "tools/HeadlessSaveLoad.h"
 
@@ -47,14 +48,6 @@ inline constexpr int HEADLESS_EXIT_CAMPAIGN_LOST = 6;  // --campaign-run: a miss
 // the watchdog, before a clean end.
 int WorseHeadlessExit(int a, int b);
 
-struct THeadlessOrderLine {
-  std::int32_t halfTurn = 0;
-  std::int32_t unitId = 0;
-  std::string function;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-
 struct THeadlessOptions {
   bool help = false;         // "--help": the options and exit codes are printed, nothing is played
   std::string dataFolder;    // made absolute: every battle of the run enters it
@@ -73,6 +66,7 @@ struct THeadlessOptions {
   std::string aiScripts[2];  // "--ai-scriptN FILE": side N's computer plays that AI script
   std::int32_t games = 0;    // "--games N": N battles from the seed on, win counts (HeadlessGames.h)
   bool cameraView = false;   // "--view camera": the battle's camera at 1024 x 768 (else a view that sees every tile)
+  std::int32_t inputFrames = 0;  // "--input-frames K": an order is given K frames after its input began (CControllerPacer)
   THeadlessSaveLoad saveLoad;  // a save at an idle point, or a load (HeadlessSaveLoad.h)
 };
 
@@ -81,8 +75,6 @@ struct THeadlessOptions {
 bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error);
 // The options, one line each, and the exit codes: the text of --help.
 const char* HeadlessUsage();
-// Reads a controller file; false with `error` naming the file and line when it is not valid.
-bool ReadHeadlessOrders(const std::string& path, std::vector<THeadlessOrderLine>& orders, std::string& error);
 
 // A scenario of a data folder set up without a window over do-nothing seams, the clock giving
 // the options' seed and the game the sides the computer plays: what the runner plays and

@@ -1193,8 +1193,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void IssueOrder(std::int32_t index);
   // A scripted controller's order: the unit's FUNCTION at the tile, bound and checked as a
   // player's. False (nothing issued) when the unit, FUNCTION or tile is not valid or the
-  // check refuses it.
+  // check refuses it. As after the order button's click, the unit stays selected, the choices
+  // are those offered for the tile and the target is cleared.
   bool IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y);
+  // The unit a click on the tile selects: one of the side to move, not destroyed, that its
+  // player sees and commands; its id, or -1.
+  std::int32_t SelectableUnitOn(std::int32_t x, std::int32_t y);
   // A script's order: the FUNCTION of `script` (the scenario script when null) with the
   // values; 0, -1 when there is no script or no such FUNCTION, ORDER_LIST_FULL when the
   // pending list is full and the order dropped. While a replay runs it queues nothing and

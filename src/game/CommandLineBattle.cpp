@@ -2,14 +2,20 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
+#include "game/BattleInputDriver.h"
 #include "kernel/KernelReport.h"
+#include "platform/win/WinMessageQueue.h"
 
 #include <cstdio>
 #include <utility>
 
 CCommandLineBattle::CCommandLineBattle(CBattleDisplay& battle, const TBattleOptions& start,
                                        std::function<bool()> answerYes)
-    : mBattle(battle), mDigestFile(start.digestFile), mSides(battle, start.aiSides, std::move(answerYes)) {
+    : mBattle(battle),
+      mDigestFile(start.digestFile),
+      mInputFile(start.inputFile),
+      mAISides(start.aiSides),
+      mSides(battle, start.aiSides, std::move(answerYes)) {
   if (!mDigestFile.empty()) mDigest = std::make_unique<CBattleDigest>(battle, mText);
 }
 
@@ -26,12 +32,28 @@ bool CCommandLineBattle::SplitBattle(const std::string& battle, std::string& fol
   return true;
 }
 
+bool CCommandLineBattle::ReadInput(std::string& error) {
+  if (mInputFile.empty()) return true;
+  std::vector<TControllerLine> lines;
+  if (!ReadControllerLines(mInputFile, lines, error)) return false;
+  // Posted behind whatever the window has queued: the game reads them before its next frame.
+  mDriver = std::make_unique<CBattleInputDriver>(std::move(lines),
+                                                 [](const TWinMessage& message) { WinMessageQueue().Post(message); });
+  return true;
+}
+
 void CCommandLineBattle::Begun() {
   if (mDigest) mDigest->AddStartLines();
 }
 
 void CCommandLineBattle::BeforeFrame() {
   if (!mOver && mBattle.HasBattle()) mSides.BeforeInput();
+}
+
+void CCommandLineBattle::EndFrame() {
+  if (!mDriver || mOver || !mBattle.HasBattle()) return;
+  const bool computer = ((mAISides >> (mBattle.mSideToMove & 1)) & 1u) != 0;
+  mDriver->AfterFrame(mBattle, computer, mText);
 }
 
 bool CCommandLineBattle::AfterFrame(const std::vector<std::int32_t>& requests, bool& written) {

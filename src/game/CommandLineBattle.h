@@ -3,7 +3,9 @@
 // sides of the mask, the first seed is the one given, and with a digest file the battle's
 // digest is written where the headless runner stops (the computer on both sides: once the
 // battle has a winner), and the program then quits. The digest is the runner's, byte for byte,
-// for the same scenario, sides and seed.
+// for the same scenario, sides and seed. With an input file side 0's player clicks its orders
+// through the window (CBattleInputDriver); the runner then plays the file with --input-frames
+// CBattleInputDriver::ORDER_FRAMES and the game's camera.
 #include "battle/BattleDigest.h"
 #include "battle/ComputerSides.h"
 #include "shell/ProgramOptions.h"
@@ -15,6 +17,7 @@
 #include <vector>
 
 class CBattleDisplay;
+class CBattleInputDriver;
 
 class CCommandLineBattle {
  public:
@@ -26,6 +29,10 @@ class CCommandLineBattle {
   // is not one plain name over another.
   static bool SplitBattle(const std::string& battle, std::string& folder, std::string& scenario);
 
+  // The input file read; false with `error` set when it is not valid. Without one, true.
+  bool ReadInput(std::string& error);
+  // Side 0's player is the input file's: it takes the default force, as the computer does.
+  bool PlaysInputFile() const { return mDriver != nullptr; }
   // The battle has begun: the digest lists where every unit starts.
   void Begun();
   // Before a frame's update of the battle: a computer side's deployment ends.
@@ -33,6 +40,8 @@ class CCommandLineBattle {
   // After it. True once the run is over: the battle ended at its winner and the digest (with
   // the requests the battle left) is written; false in `written` when the file could not be.
   bool AfterFrame(const std::vector<std::int32_t>& requests, bool& written);
+  // After the frame is drawn: the input file's messages for the next frame.
+  void EndFrame();
   bool IsOver() const { return mOver; }
   const std::string& DigestFile() const { return mDigestFile; }
 
@@ -41,6 +50,9 @@ class CCommandLineBattle {
   std::string mDigestFile;
   std::string mText;
   std::unique_ptr<CBattleDigest> mDigest;
+  std::string mInputFile;
+  std::unique_ptr<CBattleInputDriver> mDriver;
+  std::uint32_t mAISides = 0;
   CComputerSides mSides;
   bool mOver = false;
 };

@@ -265,6 +265,7 @@ bool CGame::Update() {
   mUI->Update();
   CommandLineBattleAfterFrame();
   DrawFrame();
+  CommandLineBattleEndFrame();
   UpdateLobbyWait();
   PulseNewContent();
   HandleHotKeys();

@@ -333,6 +333,7 @@ class CGame final : public IShellGame, public CUIHooks {
   // Around the frame's UI update: the command-line battle's steps.
   void CommandLineBattleBeforeFrame();
   void CommandLineBattleAfterFrame();
+  void CommandLineBattleEndFrame();
   // What the win step needs of the loaded campaign and the battle just won.
   TCampaignWinFacts CampaignWinFacts() const;
   // The highest number N of the "SAVES/N.LSF" files of the user folder; 0 for none.

@@ -167,8 +167,10 @@ bool CGame::LoadBattle(bool fromSave, int32_t playerSide, const char* scenario, 
 
 void CGame::OpenForceSelection(bool fromSave) {
   // With the computer on side 0 no player chooses a force: it takes the scenario's default
-  // one and the battle begins as the force panel's "done" begins it.
-  if (!fromSave && (mBattleDisplay->Game().GetAISideMask() & 1u) != 0) {
+  // one and the battle begins as the force panel's "done" begins it. So does the player of an
+  // input file, whose clicks begin with the battle.
+  const bool scripted = mCommandLineBattle && mCommandLineBattle->PlaysInputFile();
+  if (!fromSave && ((mBattleDisplay->Game().GetAISideMask() & 1u) != 0 || scripted)) {
     mBattleDisplay->ApplyDefaultForce();
     mBattleDisplay->FinishForceSelection();
     return;
@@ -214,6 +216,11 @@ bool CGame::StartCommandLineBattle(const TBattleOptions& start) {
   SetCampaignPaths(folder.c_str(), true);
   mBattleRequests.clear();
   mCommandLineBattle = std::make_unique<CCommandLineBattle>(*mBattleDisplay, start, [this] { return AnswerConfirmYes(); });
+  if (std::string error; !mCommandLineBattle->ReadInput(error)) {
+    KernelWarning("%s", error.c_str());
+    mCommandLineBattle.reset();
+    return false;
+  }
   // Nobody watches a battle played for its digest: every frame is a UI tick of its own, as when
   // frames are captured, instead of waiting for the clock. The battle counts ticks, never time.
   const bool unpaced = !start.digestFile.empty();
@@ -243,6 +250,10 @@ bool CGame::AnswerConfirmYes() {
 
 void CGame::CommandLineBattleBeforeFrame() {
   if (mCommandLineBattle) mCommandLineBattle->BeforeFrame();
+}
+
+void CGame::CommandLineBattleEndFrame() {
+  if (mCommandLineBattle) mCommandLineBattle->EndFrame();
 }
 
 void CGame::CommandLineBattleAfterFrame() {

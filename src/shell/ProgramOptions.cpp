@@ -27,6 +27,8 @@ bool ReadBattleOption(const char* option, const char* value, TBattleOptions& bat
     if (hasValue) battle.battle = value;
   } else if (std::strcmp(option, "--digest") == 0) {
     if (hasValue) battle.digestFile = value;
+  } else if (std::strcmp(option, "--input-file") == 0) {
+    if (hasValue) battle.inputFile = value;
   } else if (std::strcmp(option, "--seed") == 0) {
     battle.seeded = hasValue && ReadNumber(value, battle.seed);
     if (!battle.seeded) error = std::string(option) + " needs a seed from 0 to 4294967295";
@@ -81,8 +83,9 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
     }
   }
   if (options.battle.battle.empty() &&
-      (options.battle.seeded || options.battle.aiSides != 0 || !options.battle.digestFile.empty())) {
-    error = "--ai-sides, --seed and --digest go with --battle";
+      (options.battle.seeded || options.battle.aiSides != 0 || !options.battle.digestFile.empty() ||
+       !options.battle.inputFile.empty())) {
+    error = "--ai-sides, --seed, --digest and --input-file go with --battle";
     return false;
   }
   for (; at < argc; ++at) {
@@ -94,5 +97,6 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
 
 const char* ProgramOptionsUsage() {
   return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE] "
-         "[--battle CAMPAIGN/SCENARIO] [--ai-sides M] [--seed N] [--digest FILE] [--] [command word ...]\n";
+         "[--battle CAMPAIGN/SCENARIO] [--ai-sides M] [--seed N] [--digest FILE] [--input-file FILE] [--] "
+         "[command word ...]\n";
 }

@@ -13,6 +13,10 @@ struct TBattleOptions {
   bool seeded = false;        // the battle's first seed is `seed`, not the clock's
   uint32_t seed = 0;
   std::string digestFile;     // empty: no digest; otherwise the program quits once it is written
+  // A controller file (battle/orders/ControllerLine.h) whose orders side 0 gives through the
+  // window's mouse and keys, for tests; empty for none. Its player takes the scenario's
+  // default force, as the computer does.
+  std::string inputFile;
 };
 
 struct TProgramOptions {
@@ -24,8 +28,8 @@ struct TProgramOptions {
 };
 
 // False, with the reason in `error`, for an unknown option, a count that is not a whole number
-// from 1 to 4294967295, a seed that is not one from 0, a side mask that is not 0 to 3, or a
-// missing value.
+// from 1 to 4294967295, a seed that is not one from 0, a side mask that is not 0 to 3, a
+// battle option without --battle, or a missing value.
 bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& options, std::string& commandWord,
                          std::string& error);
 const char* ProgramOptionsUsage();

@@ -256,7 +256,7 @@ TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
     window.quitRequests = 0;
     const std::string digest = documents + "/digest.txt";
     std::filesystem::remove(digest);
-    ASSERT_TRUE(game->StartCommandLineBattle(TBattleOptions{c.battle, 3, true, c.seed, digest}));
+    ASSERT_TRUE(game->StartCommandLineBattle(TBattleOptions{c.battle, 3, true, c.seed, digest, ""}));
     // Nobody watches the battle: its frames do not wait for the clock, which stands still.
     for (int frame = 0; frame < 200000 && window.quitRequests == 0; ++frame) game->Update();
     EXPECT_EQ(window.quitRequests, 1) << c.battle;
@@ -268,7 +268,7 @@ TEST_F(GameScenarioTest, CommandLineBattleWritesTheRunnersDigestAndQuits) {
 TEST_F(GameScenarioTest, CommandLineBattleMustNameAScenarioOfACampaignFolder) {
   Make();
   for (const char* battle : {"DUEL", "SAMPLES/NONE", "../SAMPLES/DUEL", "SAMPLES/../DUEL", "/SAMPLES", ""}) {
-    EXPECT_FALSE(game->StartCommandLineBattle(TBattleOptions{battle, 3, true, 1, ""})) << battle;
+    EXPECT_FALSE(game->StartCommandLineBattle(TBattleOptions{battle, 3, true, 1, "", ""})) << battle;
   }
   EXPECT_FALSE(game->GetBattleDisplay()->HasBattle());
 }

@@ -17,7 +17,7 @@ TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
   std::string word;
   std::string error;
   ASSERT_TRUE(Parse({"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "0", "--digest", "d.txt",
-                     "--quit-after-frames", "9", "build"},
+                     "--input-file", "side0.txt", "--quit-after-frames", "9", "build"},
                     options, word, error))
       << error;
   EXPECT_EQ(options.battle.battle, "SAMPLES/DUEL");
@@ -25,6 +25,7 @@ TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
   EXPECT_TRUE(options.battle.seeded);
   EXPECT_EQ(options.battle.seed, 0u);
   EXPECT_EQ(options.battle.digestFile, "d.txt");
+  EXPECT_EQ(options.battle.inputFile, "side0.txt");
   EXPECT_EQ(options.quitAfterFrames, 9u);
   EXPECT_EQ(word, "build");
 
@@ -33,6 +34,7 @@ TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
   EXPECT_FALSE(options.battle.seeded);
   EXPECT_EQ(options.battle.aiSides, 0u);
   EXPECT_EQ(options.battle.digestFile, "");
+  EXPECT_EQ(options.battle.inputFile, "");
 }
 
 TEST(ProgramOptionsTest, RefusesBadBattleValues) {
@@ -46,6 +48,8 @@ TEST(ProgramOptionsTest, RefusesBadBattleValues) {
       {"--battle", "A/B", "--digest"},
       {"--seed", "1"},                      // the battle's options need a battle
       {"--ai-sides", "3", "--digest", "d"},
+      {"--battle", "A/B", "--input-file"},
+      {"--input-file", "side0.txt"},
   };
   for (const auto& args : refused) {
     TProgramOptions options;

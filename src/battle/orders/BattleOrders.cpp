@@ -263,16 +263,11 @@ void CBattleDisplay::PendOrder(std::int32_t kind, std::int32_t owner, CScriptIns
 bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y) {
   CUnit* unit = GetUnit(unitId);
   if (!unit || unit->mSide != mSideToMove || !unit->mScript || !function) return false;
-  if (!mMap || !mMap->IsOnMap(x, y)) return false;
-  // The controller's order passes through the player's path; what the player was offered and
-  // had selected is theirs again afterwards.
-  const std::int32_t previousUnit = mSelectedUnit;
-  const std::int32_t previousBonus = mSelectedBonus;
-  std::vector<TOrderChoice> previousChoices = std::move(mOrderChoices);
-  const std::int32_t previousX = mTargetX;
-  const std::int32_t previousY = mTargetY;
+  // The controller's order passes through the player's path: the unit is selected as a click
+  // selects it, and stays selected (a newly seen enemy stops the selected unit).
   mSelectedUnit = unit->mIndex;
   mSelectedBonus = -1;
+  if (!mMap || !mMap->IsOnMap(x, y)) return false;
   BuildUnitOrderChoices(x, y);
   bool issued = false;
   for (std::size_t i = 0; i < mOrderChoices.size(); ++i) {
@@ -284,12 +279,18 @@ bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, s
     }
     break;
   }
-  mSelectedUnit = previousUnit;
-  mSelectedBonus = previousBonus;
-  mOrderChoices = std::move(previousChoices);
-  mTargetX = previousX;
-  mTargetY = previousY;
+  mTargetX = mTargetY = -1;
   return issued;
+}
+
+std::int32_t CBattleDisplay::SelectableUnitOn(std::int32_t x, std::int32_t y) {
+  if (!mMap || !mMap->IsOnMap(x, y)) return -1;
+  const MapTile& tile = mMap->GetTile(x, y);
+  const CUnit* unit = tile.unit;
+  if (!unit) return -1;
+  const bool seen = unit->mForceVisible || ((tile.sight >> (8 * mSideToMove)) & 0xFF) == 1;
+  if (!seen || unit->mDead || unit->mSide != mSideToMove || !IsLocalCoopOwner(unit->mTeam)) return -1;
+  return unit->GetId();
 }
 
 std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,

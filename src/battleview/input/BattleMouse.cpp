@@ -89,22 +89,29 @@ void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
   mMouseX = x;
   mMouseY = y;
   std::int32_t(&hover)[2] = mBattle.mPointerTile;
-  hover[0] = hover[1] = -1;
+  std::int32_t tx = -1, ty = -1;
+  if (!TileUnder(x, y, tx, ty)) tx = ty = -1;
+  hover[0] = tx;
+  hover[1] = ty;
+}
+
+bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX, std::int32_t& tileY) {
   const CBattleMap* map = mBattle.GetMap();
   std::int32_t mx = 0, my = 0;
-  if (!map || (minimapTile && minimapTile(x, y, mx, my))) return;
+  if (!map || (minimapTile && minimapTile(x, y, mx, my))) return false;
 
   TBattleCameraFrame frame;
   mBattle.View().GetCameraFrame(frame);
   float hit[3] = {};
-  if (!PickTerrainPoint(*map, frame, x, y, UIScreenWidth(), UIScreenHeight(), hit)) return;
+  if (!PickTerrainPoint(*map, frame, x, y, UIScreenWidth(), UIScreenHeight(), hit)) return false;
 
   const std::int32_t tx = static_cast<std::int32_t>(hit[0]) / static_cast<std::int32_t>(kTileSize);
   const std::int32_t ty = -(static_cast<std::int32_t>(hit[2]) / static_cast<std::int32_t>(kTileSize));
   // The border band is hovered only in the editor.
-  if (!map->IsPlayable(tx, ty) && !(mBattle.mEditorMode && map->IsOnMap(tx, ty))) return;
-  hover[0] = tx;
-  hover[1] = ty;
+  if (!map->IsPlayable(tx, ty) && !(mBattle.mEditorMode && map->IsOnMap(tx, ty))) return false;
+  tileX = tx;
+  tileY = ty;
+  return true;
 }
 
 bool CBattleMouse::HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, std::uint32_t wParam) {
@@ -163,15 +170,7 @@ void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
 }
 
 std::int32_t CBattleMouse::OwnUnitUnderMouse() {
-  const std::int32_t x = mBattle.mPointerTile[0], y = mBattle.mPointerTile[1];
-  const CBattleMap* map = mBattle.GetMap();
-  if (!map || !map->IsOnMap(x, y)) return -1;
-  const MapTile& tile = map->GetTile(x, y);
-  const CUnit* unit = tile.unit;
-  if (!unit) return -1;
-  const bool seen = unit->mForceVisible || ((tile.sight >> (8 * mBattle.mSideToMove)) & 0xFF) == 1;
-  if (!seen || unit->mDead || unit->mSide != mBattle.mSideToMove || !mBattle.IsLocalCoopOwner(unit->mTeam)) return -1;
-  return unit->GetId();
+  return mBattle.SelectableUnitOn(mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
 }
 
 void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {

@@ -41,6 +41,9 @@ class CBattleMouse {
   // The tile under the screen point picked from the camera onto the terrain, into the battle's
   // pointer tile (-1 none): the playable area only (inside MAP_BORDER), any tile of the map in the editor.
   void UpdateHoverTile(std::int32_t x, std::int32_t y);
+  // The tile a pointer at the screen point would hover; false for none (off the map, on the
+  // minimap, in the border band outside the editor).
+  bool TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX, std::int32_t& tileY);
   // The hover again at the last mouse position (once a frame: the camera may have moved);
   // nothing before the mouse has given a position.
   void UpdateHoverTile() {

@@ -192,26 +192,27 @@ TEST_F(BattleOrdersTest, AScriptedControllerIssuesOnlyWhatTheCheckAllows) {
   Ready(0, "WALKER", 20, 20);
   CUnit& other = Ready(0, "WALKER", 21, 20);
   Ready(1, "TANK", 25, 22);
-  battle->mSelectedUnit = 0;
-  Offer(0, 12, 12);
-  const std::size_t offered = battle->mOrderChoices.size();
 
+  // `clicked`: the order went as far as the clicks on the unit and the target, which select
+  // the unit and leave it selected with the target cleared, as the order button leaves them.
   struct TCase {
     std::int32_t unit;
     const char* function;
     std::int32_t x;
     bool issued;
+    bool clicked;
   } cases[] = {
-      {1, "tile_move", 30, true},  // the limit itself, the name without regard to case
-      {1, "TILE_MOVE", 31, false}, // beyond the unit's action points
-      {1, "TILE_MOVE", 9, false},  // the check refuses
-      {1, "UNIT_FLY", 25, false},  // no such order
-      {1000, "ALL_WAIT", 25, false}, // not the side to move
-      {1, "TILE_MOVE", -1, false},  // off the map
-      {77, "ALL_WAIT", 25, false}, // no such unit
+      {1, "tile_move", 30, true, true},    // the limit itself, the name without regard to case
+      {1, "TILE_MOVE", 31, false, true},   // beyond the unit's action points
+      {1, "TILE_MOVE", 9, false, true},    // the check refuses
+      {1, "UNIT_FLY", 25, false, true},    // no such order
+      {1000, "ALL_WAIT", 25, false, false}, // not the side to move
+      {1, "TILE_MOVE", -1, false, false},  // off the map
+      {77, "ALL_WAIT", 25, false, false},  // no such unit
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.x));
+    Offer(0, 12, 12);
     battle->mPendingOrders.clear();
     EXPECT_EQ(battle->IssueUnitOrder(c.unit, c.function, c.x, 20), c.issued);
     ASSERT_EQ(battle->mPendingOrders.size(), c.issued ? 1u : 0u);
@@ -219,11 +220,11 @@ TEST_F(BattleOrdersTest, AScriptedControllerIssuesOnlyWhatTheCheckAllows) {
       const TOrderRecord& record = battle->mPendingOrders[0];
       EXPECT_EQ(record.owner, 1);
       EXPECT_EQ(record.scriptId, other.mScript->GetId());
+      EXPECT_EQ(record.args[3], c.x);  // TILEX, bound by name
     }
-    // The player's selection and choices stay as they were.
-    EXPECT_EQ(battle->mSelectedUnit, 0);
-    EXPECT_EQ(battle->mOrderChoices.size(), offered);
-    EXPECT_EQ(battle->mTargetX, 12);
+    // An order of the side to move's unit selects it, and it stays selected.
+    EXPECT_EQ(battle->mSelectedUnit, c.unit == 1 ? 1 : 0);
+    EXPECT_EQ(battle->mTargetX, c.clicked ? -1 : 12);
   }
 }
 

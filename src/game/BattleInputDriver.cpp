@@ -1,0 +1,190 @@
+#include "game/BattleInputDriver.h"
+
+#include "battle/BattleDisplay.h"
+#include "battle/seams/BattlePresenter.h"
+#include "battle/seams/BattleView.h"
+#include "battleview/BattleViewPresenter.h"
+#include "battleview/input/BattleViewInput.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
+#include "ui/UIManager.h"
+#include "world/map/BattleMap.h"
+#include "world/units/Unit.h"
+
+#include <utility>
+
+namespace {
+
+constexpr float kTileSize = 32.0f;
+// How far from the projected centre a point of the tile is looked for, and the step.
+constexpr std::int32_t kSearchRadius = 24;
+constexpr std::int32_t kSearchStep = 2;
+
+CBattleMouse* MouseOf(CBattleDisplay& battle) {
+  auto* presenter = dynamic_cast<CBattleViewPresenter*>(&battle.Presenter());
+  CBattleViewInput* input = presenter ? presenter->Input() : nullptr;
+  return input ? &input->Mouse() : nullptr;
+}
+
+// The screen point of the tile's centre on the ground, through the camera as drawn.
+bool ProjectTileCentre(CBattleDisplay& battle, std::int32_t tileX, std::int32_t tileY, std::int32_t& x,
+                       std::int32_t& y) {
+  const CBattleMap* map = battle.GetMap();
+  if (!map || !map->IsOnMap(tileX, tileY)) return false;
+  const float point[3] = {(static_cast<float>(tileX) + 0.5f) * kTileSize, 0.0f,
+                          -(static_cast<float>(tileY) + 0.5f) * kTileSize};
+  const float above[3] = {point[0], 100000.0f, point[2]};
+  const float down[3] = {0.0f, -1.0f, 0.0f};
+  float ground[3] = {point[0], 0.0f, point[2]};
+  if (!map->PickTerrain(above, down, tileX, tileY, tileX, tileY, ground)) ground[1] = 0.0f;
+
+  TBattleCameraFrame frame;
+  battle.View().GetCameraFrame(frame);
+  // The view's axes are its columns: the point in view space, then the projection's scales.
+  float view[3] = {};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int i = 0; i < 3; ++i) view[axis] += (ground[i] - frame.eye[i]) * frame.view[i][axis];
+  }
+  if (view[2] <= 0.0f || frame.projection[0][0] == 0.0f || frame.projection[1][1] == 0.0f) return false;
+  const float ndcX = frame.projection[0][0] * view[0] / view[2];
+  const float ndcY = frame.projection[1][1] * view[1] / view[2];
+  x = static_cast<std::int32_t>((ndcX + 1.0f) * 0.5f * static_cast<float>(UIScreenWidth()));
+  y = static_cast<std::int32_t>((1.0f - ndcY) * 0.5f * static_cast<float>(UIScreenHeight()));
+  return true;
+}
+
+// The offered choice of the selected unit's FUNCTION of that name; -1 without one.
+std::int32_t FindChoice(CBattleDisplay& battle, const std::string& function) {
+  const std::vector<TOrderChoice>& choices = battle.mOrderChoices;
+  for (std::size_t i = 0; i < choices.size() && i < MAX_ORDER_CHOICES; ++i) {
+    const CScriptInstance* script = battle.GetOrderScript(choices[i]);
+    if (!script || choices[i].function < 0 || choices[i].function >= script->GetScript()->GetFunctionCount()) continue;
+    if (KernelStricmp(script->GetScript()->GetFunction(choices[i].function).name, function.c_str()) == 0)
+      return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+CBattleInputDriver::CBattleInputDriver(std::vector<TControllerLine> lines, MessageSink post)
+    : mPacer(ORDER_FRAMES), mPost(std::move(post)) {
+  mPacer.SetLines(0, std::move(lines));
+}
+
+bool CBattleInputDriver::TilePoint(CBattleDisplay& battle, CBattleMouse& mouse, std::int32_t tileX,
+                                   std::int32_t tileY, std::int32_t& x, std::int32_t& y) {
+  std::int32_t cx = 0, cy = 0;
+  CUIManager* ui = GetUIManager();
+  if (!ui || !ProjectTileCentre(battle, tileX, tileY, cx, cy)) return false;
+  const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
+  // Ring by ring outwards from the centre, each ring row by row.
+  for (std::int32_t r = 0; r <= kSearchRadius; r += kSearchStep) {
+    for (std::int32_t dy = -r; dy <= r; dy += kSearchStep) {
+      for (std::int32_t dx = -r; dx <= r; dx += kSearchStep) {
+        if (dx != -r && dx != r && dy != -r && dy != r) continue;
+        const std::int32_t px = cx + dx, py = cy + dy;
+        if (px < 0 || py < 0 || px >= w || py >= h) continue;
+        std::int32_t tx = -1, ty = -1;
+        if (!mouse.TileUnder(px, py, tx, ty) || tx != tileX || ty != tileY) continue;
+        // The battle screen gets the click, and the bar offers orders only there.
+        if (ui->HitTestScreens(px, py) != &battle) continue;
+        x = px;
+        y = py;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void CBattleInputDriver::AfterFrame(CBattleDisplay& battle, bool computer, std::string& digest) {
+  if (!battle.HasBattle()) return;
+  const TControllerStep step = mPacer.BeforeInput(battle, !computer, false);
+  if (step.action == CONTROLLER_END_TURN) PressReturn();
+  if (step.action == CONTROLLER_ORDER) PlayOrder(battle, step, digest);
+}
+
+void CBattleInputDriver::PlayOrder(CBattleDisplay& battle, const TControllerStep& step, std::string& digest) {
+  const TControllerLine& line = *step.line;
+  CBattleMouse* mouse = MouseOf(battle);
+  if (!mouse) return;
+  // The right button drops a target, then the selection, in the mode where the left one
+  // orders; in the other the left click on the unit selects it whatever was selected.
+  const bool leftOrders = battle.GetControlMode() != 0;
+  std::int32_t x = 0, y = 0;
+  if (step.frame == 0) {
+    const CUnit* unit = battle.GetUnit(line.unitId);
+    if (!unit || !TilePoint(battle, *mouse, unit->mTileX, unit->mTileY, x, y)) {
+      KernelWarning("Input file: unit %d is not on the screen", line.unitId);
+      return;
+    }
+    if (leftOrders) {
+      Click(x, y, true);
+      Click(x, y, true);
+    }
+    Click(x, y, false);
+    if (TilePoint(battle, *mouse, line.x, line.y, x, y)) {
+      Move(x, y);
+    } else {
+      KernelWarning("Input file: tile %d %d is not on the screen", line.x, line.y);
+    }
+  } else if (!step.give) {
+    // The target, once the bar offers orders for the tile pointed at.
+    // A UI object over the tile (a tutorial's popup, say) keeps the bar away, as from a player.
+    CUIObject* over = GetUIManager() ? GetUIManager()->GetObjectUnderMouse() : nullptr;
+    if (over != &battle) KernelWarning("Input file: tile %d %d is under %s", line.x, line.y, over ? over->GetName() : "-");
+    if (battle.mTargetX >= 0 || battle.mOrderChoices.empty()) return;
+    if (!TilePoint(battle, *mouse, line.x, line.y, x, y)) {
+      KernelWarning("Input file: tile %d %d is not on the screen", line.x, line.y);
+      return;
+    }
+    Click(x, y, !leftOrders);
+  }
+  if (!step.give) return;
+
+  const CUnit* selected = battle.GetSelectedUnit();
+  const std::int32_t choice = FindChoice(battle, line.function);
+  CUIObject* button = choice >= 0 ? battle.mOrderButtons[choice] : nullptr;
+  const bool offered = selected && selected->GetId() == line.unitId && battle.mTargetX == line.x &&
+                       battle.mTargetY == line.y && button &&
+                       battle.mOrderChoices[static_cast<std::size_t>(choice)].enabled && button->IsVisible();
+  if (offered) {
+    x = button->GetX() + button->GetWidth() / 2;
+    y = button->GetY() + button->GetHeight() / 2;
+    CUIManager* ui = GetUIManager();
+    if (ui && ui->HitTestScreens(x, y) == button) {
+      Move(x, y);
+      Click(x, y, false);
+      return;
+    }
+    KernelWarning("Input file: the button of %s is covered", line.function.c_str());
+  }
+  KernelDebugPrint("Input file: %s of unit %d not offered (selected %d, target %d %d, %zu choices)",
+                   line.function.c_str(), line.unitId, selected ? selected->GetId() : -1, battle.mTargetX,
+                   battle.mTargetY, battle.mOrderChoices.size());
+  digest += RefusedOrderLine(line);
+  // The bar closes: a right click drops the target (the selection stays).
+  if (battle.mTargetX >= 0 && TilePoint(battle, *mouse, battle.mTargetX, battle.mTargetY, x, y)) Click(x, y, true);
+}
+
+void CBattleInputDriver::Move(std::int32_t x, std::int32_t y) {
+  mPost(TWinMessage{WM_MOUSEMOVE, 0, WinPackPoint(x, y)});
+}
+
+void CBattleInputDriver::Click(std::int32_t x, std::int32_t y, bool right) {
+  Move(x, y);
+  mPost(TWinMessage{right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, WinPackPoint(x, y)});
+  mPost(TWinMessage{right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, WinPackPoint(x, y)});
+}
+
+void CBattleInputDriver::PressReturn() {
+  // The main keyboard's key (its scan code), pressed once and released.
+  constexpr std::int32_t kScanCode = 0x1C;
+  const std::int32_t first = 1 | kScanCode << 16;
+  mPost(TWinMessage{WM_KEYDOWN, VK_RETURN, first});
+  mPost(TWinMessage{WM_CHAR, 13, first});
+  mPost(TWinMessage{WM_KEYUP, VK_RETURN, first | KEY_LPARAM_PREVIOUS | KEY_LPARAM_TRANSITION});
+}

@@ -1,0 +1,73 @@
+#include "battle/UnitsFixture.h"
+#include "battle/orders/ControllerPacer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using battletest::UnitsFixture;
+
+class ControllerPacerTest : public UnitsFixture {
+ protected:
+  ControllerPacerTest() {
+    battle->mPhase = BATTLE_PHASE_TURNS;
+    battle->mHalfTurn = 2;
+    battle->mTurnTick = 5;
+  }
+  // What the pacer says for each frame, as "order <unit> <frame>[ give]", "end" or "-".
+  std::vector<std::string> Frames(CControllerPacer& pacer, const std::vector<bool>& player) {
+    std::vector<std::string> said;
+    for (bool p : player) {
+      const TControllerStep step = pacer.BeforeInput(*battle, p, false);
+      if (step.action == CONTROLLER_ORDER) {
+        said.push_back("order " + std::to_string(step.line->unitId) + " " + std::to_string(step.frame) +
+                       (step.give ? " give" : ""));
+      } else {
+        said.push_back(step.action == CONTROLLER_END_TURN ? "end" : "-");
+      }
+    }
+    return said;
+  }
+};
+
+TEST_F(ControllerPacerTest, AnOrderTakesItsFramesOfInputThenTheTurnEnds) {
+  CControllerPacer pacer(2);
+  // A line of an earlier half-turn is passed over; the next half-turn's waits.
+  pacer.SetLines(0, {{0, 9, "TILE_MOVE", 1, 1}, {2, 0, "TILE_MOVE", 20, 21}, {2, 1, "ALL_WAIT", 3, 3},
+                     {4, 0, "ALL_WAIT", 3, 3}});
+  // A frame without input (the computer's, or a blocked battle) starts the order again.
+  EXPECT_EQ(Frames(pacer, {true, true, true, true, false, true, true, true, true}),
+            (std::vector<std::string>{"order 0 0", "order 0 1", "order 0 2 give", "order 1 0", "-", "order 1 0",
+                                      "order 1 1", "order 1 2 give", "end"}));
+}
+
+TEST_F(ControllerPacerTest, NothingBeforeTheBattlesFirstFrameNorWithOrdersPendingOrAWinner) {
+  CControllerPacer pacer;
+  pacer.SetLines(0, {{0, 0, "TILE_MOVE", 20, 21}});
+  battle->mHalfTurn = 0;
+  battle->mTurnTick = 0;
+  EXPECT_EQ(Frames(pacer, {true}), std::vector<std::string>{"-"});
+  battle->mTurnTick = 1;
+  battle->mPendingOrders.push_back(TOrderRecord{});
+  EXPECT_EQ(Frames(pacer, {true}), std::vector<std::string>{"-"});
+  battle->mPendingOrders.clear();
+  battle->mWinner = 1;
+  EXPECT_EQ(Frames(pacer, {true}), std::vector<std::string>{"-"});
+  battle->mWinner = NO_WINNER;
+  // Without frames of its own the order is given in the frame it begins.
+  EXPECT_EQ(Frames(pacer, {true, true}), (std::vector<std::string>{"order 0 0 give", "end"}));
+}
+
+TEST_F(ControllerPacerTest, TheEndOfTheTurnWaitsForTheCaller) {
+  CControllerPacer pacer;
+  EXPECT_EQ(pacer.BeforeInput(*battle, true, true).action, CONTROLLER_IDLE);
+  EXPECT_EQ(pacer.BeforeInput(*battle, true, false).action, CONTROLLER_END_TURN);
+  // In a deployment the key ends the deployment whatever the caller holds.
+  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  EXPECT_EQ(pacer.BeforeInput(*battle, true, true).action, CONTROLLER_END_TURN);
+}
+
+}  // namespace
