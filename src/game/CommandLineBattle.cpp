@@ -3,13 +3,20 @@
 #include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
 #include "kernel/KernelReport.h"
+#include "world/map/BattleMap.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
 CCommandLineBattle::CCommandLineBattle(CBattleDisplay& battle, const TBattleOptions& start,
                                        std::function<bool()> answerYes)
-    : mBattle(battle), mDigestFile(start.digestFile), mSides(battle, start.aiSides, std::move(answerYes)) {
+    : mBattle(battle),
+      mDigestFile(start.digestFile),
+      mSides(battle, start.aiSides, std::move(answerYes)),
+      mCameraPlaced(start.cameraPlaced),
+      mCameraTile{start.cameraTile[0], start.cameraTile[1]},
+      mCameraZoom(start.cameraZoom) {
   if (!mDigestFile.empty()) mDigest = std::make_unique<CBattleDigest>(battle, mText);
 }
 
@@ -28,6 +35,22 @@ bool CCommandLineBattle::SplitBattle(const std::string& battle, std::string& fol
 
 void CCommandLineBattle::Begun() {
   if (mDigest) mDigest->AddStartLines();
+  if (!mCameraPlaced) return;
+  const CBattleMap* map = mBattle.GetMap();
+  if (!map || mCameraTile[0] >= static_cast<std::uint32_t>(map->GetWidth()) ||
+      mCameraTile[1] >= static_cast<std::uint32_t>(map->GetHeight())) {
+    KernelWarning("The camera's tile %u,%u is not on the map", mCameraTile[0], mCameraTile[1]);
+    mCameraPlaced = false;
+  }
+}
+
+void CCommandLineBattle::HoldCamera() {
+  if (!mCameraPlaced) return;
+  mBattle.mCameraTarget[0] = static_cast<float>(mCameraTile[0]) + 0.5f;
+  mBattle.mCameraTarget[1] = static_cast<float>(mCameraTile[1]) + 0.5f;
+  if (mCameraZoom == 0) return;
+  mBattle.mCameraZoom = static_cast<float>(mCameraZoom);
+  mBattle.ApplyCameraLimits();
 }
 
 void CCommandLineBattle::BeforeFrame() {
@@ -36,6 +59,7 @@ void CCommandLineBattle::BeforeFrame() {
 
 bool CCommandLineBattle::AfterFrame(const std::vector<std::int32_t>& requests, bool& written) {
   written = true;
+  HoldCamera();
   if (mOver) return true;
   if (mDigest) mDigest->AddNewOrders();
   if (mSides.GoesOn()) return false;

@@ -13,6 +13,12 @@ struct TBattleOptions {
   bool seeded = false;        // the battle's first seed is `seed`, not the clock's
   uint32_t seed = 0;
   std::string digestFile;     // empty: no digest; otherwise the program quits once it is written
+  // Pictures only (--camera X,Y[,ZOOM]): the camera is held over tile (x, y), at that eye
+  // distance when one is given, instead of where the battle puts it. A held camera never ends
+  // a wait of the battle for it, so never with a digest.
+  bool cameraPlaced = false;
+  uint32_t cameraTile[2] = {};
+  uint32_t cameraZoom = 0;  // 0: the battle's
 };
 
 struct TProgramOptions {
