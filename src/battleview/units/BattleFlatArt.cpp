@@ -42,10 +42,11 @@ void CBattleFlatArt::DrawSquare(const COverlayVertex (&square)[6], CMTexture* te
     for (std::uint32_t i = 0; i < 6; ++i) mSquares[mSquareCount][i] = square[i];
     ++mSquareCount;
   }
-  // The shadows' pass draws with its own world transform: the screen's is set before each square.
+  // The picture's alpha shapes the square on the screen and in the shadows alike. The shadows'
+  // pass draws with its own world transform: the screen's is set before each square.
+  mDevice.SetTexture(texture, true);
   if (toScreen) {
     mDevice.SetTransform(D3DTS_WORLD, CMMatrix{});
-    mDevice.SetTexture(texture, true);
     // The texture's own alpha test would cut a half-transparent picture into holes.
     if (noAlphaTest) mDevice.EnableAlphaTest(false);
     mDevice.DrawPrimitiveUP(square, kTriangleList, OVERLAY_VERTEX_FORMAT, 2, sizeof(COverlayVertex));

@@ -177,11 +177,14 @@ TEST_F(FlatArt, EveryUnitSquareIsAlsoDrawnIntoTheShadowTexture) {
   const D3DMATRIX world = Recording().Transform(D3DTS_WORLD);
   EXPECT_EQ(world.m[3][1], 0.0f);
 
-  // An object asked into the shadows goes there instead of the screen.
+  // An object asked into the shadows goes there instead of the screen, shaped by its own
+  // picture whatever was bound before it.
+  device->SetTexture(&body, true);
   backend.ClearLog();
   flat.DrawModel(CMTransform{}, &object, true, false);
   EXPECT_EQ(backend.CallCount("DrawPrimitiveUP"), 1u);
   EXPECT_EQ(backend.CallCount("SetRenderTarget"), 2u);
+  EXPECT_EQ(Recording().Texture(0), object.mD3DTexture);
 }
 
 }  // namespace

@@ -310,6 +310,18 @@ TEST_F(UnitFiguresDrawTest, EachShownManGoesToHisUnitsSquadRendererInOneDraw) {
   EXPECT_FALSE(PosedIn(Figures(), away)->inView);
 }
 
+// The frame's figure pass follows the battle's clean-view byte (Shift+3): an enemy on a tile
+// the viewing side does not see shows only while it is set.
+TEST_F(UnitFiguresDrawTest, TheFrameDrawsEveryManWhileTheBattleShowsTheCleanView) {
+  CUnit& enemy = Visual(1, 20, 20);
+  ASSERT_FALSE(battle->IsTileSeenByViewer(20, 20));
+  for (std::uint8_t hidden : {1, 0}) {
+    battle->mInterfaceHidden = hidden;
+    presenter.Passes()->DrawUnits();
+    EXPECT_EQ(PosedIn(Figures(), enemy) != nullptr, hidden != 0) << int{hidden};
+  }
+}
+
 TEST_F(UnitFiguresDrawTest, GhostsDrawDepthThenColourAtTheGhostFactorAndTheStatesComeBack) {
   battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   CUnit& ghost = Visual(0, 20, 20);
