@@ -889,6 +889,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   float mMapViewHeight = 0.0f;
   std::uint8_t mCloseView = 0;
   std::uint8_t mMapView = 0;
+  // The clean view (Shift+3): the battle's interface hidden, every man drawn; with the second
+  // byte the battle texts go too. Drawing only: nothing of the battle reads them.
+  std::uint8_t mInterfaceHidden = 0;
+  std::uint8_t mHideTextsToo = 0;
   // The whole-map states of the update: the briefing framing the map (2 and above) and the
   // pre-battle overview (non-zero).
   std::uint8_t mBriefingStage = 0;

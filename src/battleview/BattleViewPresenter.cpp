@@ -201,6 +201,13 @@ void CBattleViewPresenter::SetFlatArt(CSquadModelSet& set, std::int32_t unitId, 
     art.scale = pictures.size;
     art.bodyHeight = pictures.baseHeight;
     art.turretHeight = pictures.turretHeight;
+    static_assert(FLAT_ART_POINTS == UNIT_2D_ITERATORS);
+    for (std::uint32_t i = 0; i < FLAT_ART_POINTS; ++i) {
+      const TUnit2DIterator& from = pictures.iterators[i];
+      art.points[i] = {{from.point[0], from.point[1]},
+                       (from.flags & UNIT_2D_ITERATOR_PRESENT) != 0,
+                       (from.flags & UNIT_2D_ITERATOR_ON_TURRET) != 0};
+    }
   }
   art.bodyTextures[0] = ResolveUITexture(pictures.base);
   art.bodyTextures[1] = ResolveUITexture(pictures.destroyed);

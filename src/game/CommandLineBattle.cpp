@@ -5,7 +5,9 @@
 #include "game/BattleInputDriver.h"
 #include "kernel/KernelReport.h"
 #include "platform/win/WinMessageQueue.h"
+#include "world/map/BattleMap.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -15,7 +17,10 @@ CCommandLineBattle::CCommandLineBattle(CBattleDisplay& battle, const TBattleOpti
       mDigestFile(start.digestFile),
       mInputFile(start.inputFile),
       mAISides(start.aiSides),
-      mSides(battle, start.aiSides, std::move(answerYes)) {
+      mSides(battle, start.aiSides, std::move(answerYes)),
+      mCameraPlaced(start.cameraPlaced),
+      mCameraTile{start.cameraTile[0], start.cameraTile[1]},
+      mCameraZoom(start.cameraZoom) {
   if (!mDigestFile.empty()) mDigest = std::make_unique<CBattleDigest>(battle, mText);
 }
 
@@ -44,6 +49,22 @@ bool CCommandLineBattle::ReadInput(std::string& error) {
 
 void CCommandLineBattle::Begun() {
   if (mDigest) mDigest->AddStartLines();
+  if (!mCameraPlaced) return;
+  const CBattleMap* map = mBattle.GetMap();
+  if (!map || mCameraTile[0] >= static_cast<std::uint32_t>(map->GetWidth()) ||
+      mCameraTile[1] >= static_cast<std::uint32_t>(map->GetHeight())) {
+    KernelWarning("The camera's tile %u,%u is not on the map", mCameraTile[0], mCameraTile[1]);
+    mCameraPlaced = false;
+  }
+}
+
+void CCommandLineBattle::HoldCamera() {
+  if (!mCameraPlaced) return;
+  mBattle.mCameraTarget[0] = static_cast<float>(mCameraTile[0]) + 0.5f;
+  mBattle.mCameraTarget[1] = static_cast<float>(mCameraTile[1]) + 0.5f;
+  if (mCameraZoom == 0) return;
+  mBattle.mCameraZoom = static_cast<float>(mCameraZoom);
+  mBattle.ApplyCameraLimits();
 }
 
 void CCommandLineBattle::BeforeFrame() {
@@ -58,6 +79,7 @@ void CCommandLineBattle::EndFrame() {
 
 bool CCommandLineBattle::AfterFrame(const std::vector<std::int32_t>& requests, bool& written) {
   written = true;
+  HoldCamera();
   if (mOver) return true;
   if (mDigest) mDigest->AddNewOrders();
   if (mSides.GoesOn()) return false;

@@ -37,7 +37,8 @@ class CCommandLineBattle {
   void Begun();
   // Before a frame's update of the battle: a computer side's deployment ends.
   void BeforeFrame();
-  // After it. True once the run is over: the battle ended at its winner and the digest (with
+  // After it (before the frame is drawn): a placed camera (pictures only) is held over its
+  // tile, wherever the battle or the pointer moved it. True once the run is over: the battle ended at its winner and the digest (with
   // the requests the battle left) is written; false in `written` when the file could not be.
   bool AfterFrame(const std::vector<std::int32_t>& requests, bool& written);
   // After the frame is drawn: the input file's messages for the next frame.
@@ -46,6 +47,8 @@ class CCommandLineBattle {
   const std::string& DigestFile() const { return mDigestFile; }
 
  private:
+  void HoldCamera();
+
   CBattleDisplay& mBattle;
   std::string mDigestFile;
   std::string mText;
@@ -54,5 +57,8 @@ class CCommandLineBattle {
   std::unique_ptr<CBattleInputDriver> mDriver;
   std::uint32_t mAISides = 0;
   CComputerSides mSides;
+  bool mCameraPlaced = false;
+  std::uint32_t mCameraTile[2] = {};
+  std::uint32_t mCameraZoom = 0;
   bool mOver = false;
 };

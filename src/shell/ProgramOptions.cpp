@@ -18,6 +18,21 @@ bool ReadNumber(const char* text, uint32_t& number) {
 
 bool ReadCount(const char* text, uint32_t& count) { return ReadNumber(text, count) && count != 0; }
 
+// "X,Y" or "X,Y,ZOOM": whole numbers, a zoom from 1 up.
+bool ReadCamera(const char* text, TBattleOptions& battle) {
+  uint32_t* const values[3] = {&battle.cameraTile[0], &battle.cameraTile[1], &battle.cameraZoom};
+  battle.cameraZoom = 0;
+  int count = 0;
+  for (const char* at = text; at && count < 3; ++count) {
+    const char* comma = std::strchr(at, ',');
+    const std::string value = comma ? std::string(at, comma) : std::string(at);
+    if (!ReadNumber(value.c_str(), *values[count])) return false;
+    at = comma ? comma + 1 : nullptr;
+    if (!at) return count >= 1 && (count == 1 || battle.cameraZoom != 0);
+  }
+  return false;
+}
+
 // The battle's options, each with its value; false (with `error`) for a bad value, and not
 // `taken` for an option that is not one of them.
 bool ReadBattleOption(const char* option, const char* value, TBattleOptions& battle, bool& taken, std::string& error) {
@@ -33,6 +48,10 @@ bool ReadBattleOption(const char* option, const char* value, TBattleOptions& bat
     battle.seeded = hasValue && ReadNumber(value, battle.seed);
     if (!battle.seeded) error = std::string(option) + " needs a seed from 0 to 4294967295";
     return battle.seeded;
+  } else if (std::strcmp(option, "--camera") == 0) {
+    battle.cameraPlaced = hasValue && ReadCamera(value, battle);
+    if (!battle.cameraPlaced) error = std::string(option) + " needs a tile as X,Y, and a zoom from 1 up after it";
+    return battle.cameraPlaced;
   } else if (std::strcmp(option, "--ai-sides") == 0) {
     if (hasValue && ReadNumber(value, battle.aiSides) && battle.aiSides <= 3) return true;
     error = std::string(option) + " needs a side mask from 0 to 3";
@@ -84,8 +103,12 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
   }
   if (options.battle.battle.empty() &&
       (options.battle.seeded || options.battle.aiSides != 0 || !options.battle.digestFile.empty() ||
-       !options.battle.inputFile.empty())) {
-    error = "--ai-sides, --seed, --digest and --input-file go with --battle";
+       !options.battle.inputFile.empty() || options.battle.cameraPlaced)) {
+    error = "--ai-sides, --seed, --digest, --input-file and --camera go with --battle";
+    return false;
+  }
+  if (options.battle.cameraPlaced && !options.battle.digestFile.empty()) {
+    error = "--camera changes the camera's waits: no digest with it";
     return false;
   }
   for (; at < argc; ++at) {
@@ -97,6 +120,6 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
 
 const char* ProgramOptionsUsage() {
   return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE] "
-         "[--battle CAMPAIGN/SCENARIO] [--ai-sides M] [--seed N] [--digest FILE] [--input-file FILE] [--] "
+         "[--battle CAMPAIGN/SCENARIO] [--ai-sides M] [--seed N] [--digest FILE] [--input-file FILE] [--camera X,Y[,ZOOM]] [--] "
          "[command word ...]\n";
 }

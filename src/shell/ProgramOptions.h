@@ -17,6 +17,12 @@ struct TBattleOptions {
   // window's mouse and keys, for tests; empty for none. Its player takes the scenario's
   // default force, as the computer does.
   std::string inputFile;
+  // Pictures only (--camera X,Y[,ZOOM]): the camera is held over tile (x, y), at that eye
+  // distance when one is given, instead of where the battle puts it. A held camera never ends
+  // a wait of the battle for it, so never with a digest.
+  bool cameraPlaced = false;
+  uint32_t cameraTile[2] = {};
+  uint32_t cameraZoom = 0;  // 0: the battle's
 };
 
 struct TProgramOptions {

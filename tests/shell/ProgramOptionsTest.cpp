@@ -29,6 +29,16 @@ TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
   EXPECT_EQ(options.quitAfterFrames, 9u);
   EXPECT_EQ(word, "build");
 
+  // A camera held for pictures: a tile, and a zoom when given.
+  ASSERT_TRUE(Parse({"--battle", "A/B", "--camera", "28,36"}, options, word, error)) << error;
+  EXPECT_TRUE(options.battle.cameraPlaced);
+  EXPECT_EQ(options.battle.cameraTile[0], 28u);
+  EXPECT_EQ(options.battle.cameraTile[1], 36u);
+  EXPECT_EQ(options.battle.cameraZoom, 0u);
+  ASSERT_TRUE(Parse({"--battle", "A/B", "--camera", "0,7,500"}, options, word, error)) << error;
+  EXPECT_EQ(options.battle.cameraTile[0], 0u);
+  EXPECT_EQ(options.battle.cameraZoom, 500u);
+
   // Without --seed the clock gives the seed.
   ASSERT_TRUE(Parse({"--battle", "ASTERVALLEY/CROSSING"}, options, word, error)) << error;
   EXPECT_FALSE(options.battle.seeded);
@@ -50,6 +60,13 @@ TEST(ProgramOptionsTest, RefusesBadBattleValues) {
       {"--ai-sides", "3", "--digest", "d"},
       {"--battle", "A/B", "--input-file"},
       {"--input-file", "side0.txt"},
+      {"--camera", "1,2"},                  // a camera needs a battle too
+      {"--battle", "A/B", "--camera", "1"},
+      {"--battle", "A/B", "--camera", "1,"},
+      {"--battle", "A/B", "--camera", "1,2,0"},
+      {"--battle", "A/B", "--camera", "1,2,3,4"},
+      {"--battle", "A/B", "--camera", "-1,2"},
+      {"--battle", "A/B", "--camera", "1,2", "--digest", "d"},  // a held camera never ends a wait
   };
   for (const auto& args : refused) {
     TProgramOptions options;

@@ -62,11 +62,14 @@ inline TProgramRun RunProgram(const std::string& dataFolder, const std::string& 
 inline std::string DataFolder() { return SourceDir() + "/data"; }
 
 // The program plays a battle of data/ ("SAMPLES/DUEL"), the computer on both sides from seed
-// 1, and writes its 60th frame to `shotPath`.
-inline TProgramRun RunBattleShot(const std::string& scratch, const std::string& battle, const std::string& shotPath) {
-  return RunProgram(DataFolder(), scratch + "/Documents", scratch,
-                    {"--battle", battle, "--ai-sides", "3", "--seed", "1", "--quit-after-frames", "61",
-                     "--screenshot-after-frames", "60", shotPath},
+// 1, and writes its 60th frame to `shotPath`; `more` options go before the battle's.
+inline TProgramRun RunBattleShot(const std::string& scratch, const std::string& battle, const std::string& shotPath,
+                                 const std::vector<std::string>& more = {}) {
+  std::vector<std::string> arguments = more;
+  for (const char* argument : {"--battle", battle.c_str(), "--ai-sides", "3", "--seed", "1", "--quit-after-frames",
+                               "61", "--screenshot-after-frames", "60", shotPath.c_str()})
+    arguments.emplace_back(argument);
+  return RunProgram(DataFolder(), scratch + "/Documents", scratch, arguments,
                     {"SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
 }
 

@@ -1,6 +1,7 @@
 #include "battle/effects/BattleAnimRegistry.h"
 
 #include "battle/BattleDisplay.h"
+#include "data/EffectFileReader.h"
 #include "data/ParserFile.h"
 #include "kernel/KernelEndian.h"
 #include "kernel/KernelFileSystem.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -54,45 +56,39 @@ std::uint32_t ModelFrames(const std::string& path) {
   return frames <= kMaxModelFrames ? frames : 0;
 }
 
-// The effects of an FXF file, as the battle keeps them: each effect's emitters with the
-// particles they emit (numbered in file order), its length and whether it loops.
-std::vector<TBattleEffectDef> ReadEffectDefs(const std::string& path) {
-  CParserFile file(path.c_str(), true);
-  std::vector<std::string> particles;
-  std::vector<std::pair<std::string, TBattleEmitterDef>> emitters;
-  std::vector<TBattleEffectDef> effects;
-  for (std::uint32_t c = 0; c < file.GetChunkCount(); ++c) {
-    CParserChunk& chunk = *file.GetChunk(static_cast<std::int32_t>(c));
-    const char* name = chunk.GetName();
-    const char* value = nullptr;
-    if (name[0] == '$') {
-      TBattleEmitterDef emitter{};
-      while (chunk.GetString("PARTICLE", value)) {
-        auto found = std::find_if(particles.begin(), particles.end(),
-                                  [value](const std::string& p) { return KernelStricmp(p.c_str(), value) == 0; });
-        if (found == particles.end()) KernelFatalErrorF("Failed to find the particle %s defined in emitter %s", value, name + 1);
-        if (emitter.particleCount < BATTLE_PARTICLES_PER_EMITTER)
-          emitter.particles[emitter.particleCount++] = static_cast<std::int32_t>(found - particles.begin());
-      }
-      emitters.emplace_back(name + 1, emitter);
-    } else if (name[0] == '%') {
-      TBattleEffectDef effect;
-      chunk.GetBool("LOOPS", effect.loops);
-      chunk.GetFloat("MAXTIME", effect.maxTime);
-      while (chunk.GetString("EMITTER", value)) {
-        // The newest emitter of a name wins.
-        auto found = std::find_if(emitters.rbegin(), emitters.rend(),
-                                  [value](const auto& e) { return KernelStricmp(e.first.c_str(), value) == 0; });
-        if (found == emitters.rend()) KernelFatalErrorF("Failed to find emitter %s in the effect %s", value, name + 1);
-        if (effect.emitterCount < BATTLE_EMITTERS_IN_EFFECT) effect.emitters[effect.emitterCount++] = found->second;
-      }
-      effects.push_back(effect);
-    } else {
-      particles.emplace_back(name);
-    }
+// The effects of an FXF file as the battle keeps them: each effect's emitters, copied in, with
+// the particles they emit (numbered in file order), its length and whether it loops. Emitters
+// are found among the file's own, the newest of a name first.
+class CBattleEffectFile : public CEffectFileReader {
+ public:
+  std::vector<TBattleEffectDef> mEffects;
+
+ protected:
+  void OnParticle(CParserChunk&, const char*) override {}
+  void OnEmitter(CParserChunk&, const char* name, const std::vector<std::uint32_t>& particles) override {
+    TBattleEmitterDef emitter{};
+    static_assert(BATTLE_PARTICLES_PER_EMITTER == EFFECT_FILE_PARTICLES_PER_EMITTER);
+    for (std::uint32_t particle : particles)
+      emitter.particles[emitter.particleCount++] = static_cast<std::int32_t>(particle);
+    mEmitters.emplace_back(name, emitter);
   }
-  return effects;
-}
+  std::int32_t FindEmitter(const char* name) const override {
+    for (std::size_t i = mEmitters.size(); i-- > 0;)
+      if (KernelStricmp(mEmitters[i].first.c_str(), name) == 0) return static_cast<std::int32_t>(i);
+    return -1;
+  }
+  void OnEffect(CParserChunk&, const char*, const TEffectFileEffect& read) override {
+    TBattleEffectDef effect;
+    effect.loops = read.loops;
+    effect.maxTime = read.maxTime;
+    static_assert(BATTLE_EMITTERS_IN_EFFECT == EFFECT_FILE_EMITTERS_PER_EFFECT);
+    for (std::uint32_t emitter : read.emitters) effect.emitters[effect.emitterCount++] = mEmitters[emitter].second;
+    mEffects.push_back(effect);
+  }
+
+ private:
+  std::vector<std::pair<std::string, TBattleEmitterDef>> mEmitters;
+};
 
 const std::vector<TBattleEffectDef> kNoEffects;
 
@@ -162,6 +158,13 @@ std::string CBattleAnimRegistry::GetModelPath(std::uint32_t index) const {
   const TBattleAnimEntry& entry = mEntries[index];
   const std::string folder = entry.fromCampaign ? mCampaignFolder + "/ANIM" : std::string("CORE/ANIM");
   return folder + "/" + (entry.dollar ? "$" : "") + entry.name + ".S3F";
+}
+
+std::vector<TBattleEffectDef> CBattleAnimRegistry::ReadEffectDefs(const std::string& path) {
+  CParserFile file(path.c_str(), true);
+  CBattleEffectFile reader;
+  reader.Walk(file, path.c_str());
+  return std::move(reader.mEffects);
 }
 
 const std::vector<TBattleEffectDef>& CBattleAnimRegistry::GetEffectDefs(std::int32_t slot) const {

@@ -43,6 +43,9 @@ class CBattleAnimRegistry {
   // The model file an entry loads: "<campaign>/ANIM/<file>.S3F" or "CORE/ANIM/<file>.S3F".
   std::string GetModelPath(std::uint32_t index) const;
 
+  // The effects of an FXF file in file order, as the battle keeps them (a missing or broken
+  // file is a fatal report).
+  static std::vector<TBattleEffectDef> ReadEffectDefs(const std::string& path);
   // The effects an entry's effect slot defines, in file order (none for an unknown slot).
   const std::vector<TBattleEffectDef>& GetEffectDefs(std::int32_t slot) const;
   // The next slot a further FXF file would take.

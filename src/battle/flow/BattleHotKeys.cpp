@@ -21,6 +21,9 @@ void CBattleDisplay::HandleHotKeys() {
   const bool shift = input.IsKeyDown(BATTLE_KEY_SHIFT);
   const bool blocked = IsInputBlocked();
 
+  // The clean view, for a picture of the battle: not while forces are still being chosen.
+  if (shift && mPhase != BATTLE_PHASE_NO_MAP_INPUT && input.WasKeyPressed('3'))
+    mInterfaceHidden = mInterfaceHidden ? 0 : 1;
   if (!editor && !blocked && input.WasKeyPressed(BATTLE_KEY_SPACE)) {
     mSelectedUnit = -1;
     Presenter().ClearOrderButtons();

@@ -98,7 +98,9 @@ void CBattleDisplay::PlayManEvents() {
           if (trigger.frame != man.frame) continue;
           switch (trigger.kind) {
             case ANIM_TRIGGER_FX:
-              if (mShowAll || IsTileSeenByViewer(unit.mTileX, unit.mTileY)) AttachManEffect(unit, m, trigger.values[0]);
+              // Whoever watches: a running effect is battle state (saved, and one of the
+              // instances the spot animations need), the same on both players' machines.
+              AttachManEffect(unit, m, trigger.values[0]);
               break;
             case ANIM_TRIGGER_DIETEX:
               OnManFrameEvent(unit, m);

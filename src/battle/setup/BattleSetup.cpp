@@ -2,6 +2,7 @@
 // combat object and camera, and for a new battle its PRESTARTBATTLE call and the force points),
 // left in phase 2 with side 0 to move. Starting it is BeginBattle's.
 #include "battle/BattleDisplay.h"
+#include "battle/effects/BattleAnimRegistry.h"
 
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleLobby.h"
@@ -117,8 +118,13 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
     for (const char* mesh : kRequiredMeshes) CheckRequiredS3FFile(mesh, true);
   }
   CreateParticleManager();
-  SetBattleAnims(Assets().LoadBattleAnims(campaign));
+  // The game's own effects, slot 0, from the file the window's particles load first: what an
+  // object's animation, a man's effect and a spot animation given only an effect start.
   mEffectsFile = CampaignFirst(campaign, "EXPLOSIONS.FXF", "CORE/EXPLOSIONS.FXF");
+  if (KernelFileExists(mEffectsFile.c_str())) {
+    for (const TBattleEffectDef& def : CBattleAnimRegistry::ReadEffectDefs(mEffectsFile)) mParticles->AddEffect(def);
+  }
+  SetBattleAnims(Assets().LoadBattleAnims(campaign));
   presentation.effectsFile = mEffectsFile.c_str();
   presentation.editor = editor;
   Presenter().PrepareBattle(presentation);

@@ -155,7 +155,15 @@ TBattlePassView CBattleEnginePasses::PassView() const {
   return view;
 }
 
-void CBattleEnginePasses::DrawUnits() { mFigures.DrawUnits(mBattle, mFiguresInput, mLabels); }
+void CBattleEnginePasses::DrawMapObjects() {
+  if (CMDevice* device = CMDevice::GetSystemDevice(); device && mShadows && mBattle.GetMap())
+    mObjects.DrawMapObjects(*device, mObjects.ReadView(mBattle, mCamera->mEye.x, mCamera->mEye.z), mShadows);
+}
+
+void CBattleEnginePasses::DrawUnits() {
+  mFiguresInput.interfaceHidden = mBattle.mInterfaceHidden != 0;
+  mFigures.DrawUnits(mBattle, mFiguresInput, mLabels);
+}
 
 void CBattleEnginePasses::DrawScene() {
   CBattleSceneTarget* target = SceneTarget();

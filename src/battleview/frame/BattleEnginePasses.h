@@ -27,6 +27,7 @@
 class CBattleDisplay;
 class CBattleSceneDrawing;
 class CDamageDecal;
+class CMGroundShadows;
 class CMFrame;
 class CMTexture;
 class CMDevice;
@@ -83,9 +84,14 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void SetObjectPreviewInput(std::function<bool(TObjectPreviewInput&)> fill) { mFillPreview = std::move(fill); }
   // The editor's unit labels (the unit figures fill them).
   CBattleWorldLabels& Labels() { return mLabels; }
-  // The unit figures (their model sets come from the presenter) and the clean view's switch.
+  // The unit figures (their model sets come from the presenter); the clean view is the battle
+  // screen's byte.
   CBattleUnitFigures& Figures() { return mFigures; }
-  void SetInterfaceHidden(bool hidden) { mFiguresInput.interfaceHidden = hidden; }
+  // The ground shadows the flat units and objects are drawn into as well (null: none).
+  void SetShadows(CMGroundShadows* shadows) {
+    mShadows = shadows;
+    mFigures.SetShadows(shadows);
+  }
   // The battle's running animations and effect markers, and where their models come from.
   CBattleEffectMarkers& EffectMarkers() { return mEffectMarkers; }
   // One more frame drawn (the replay banner's dots follow the count).
@@ -103,7 +109,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void SetViewTransforms() override;
   void BuildViewTileSet() override;
   void ResetFrameLighting() override;
-  void DrawMapObjects() override {}  // map objects and their shadows: the unit figures' work
+  // The flat map objects' shadows (none while the battle has no ground shadows).
+  void DrawMapObjects() override;
   void ApplyFog(const TBattleFogInput& fog) override;
   // The men of every unit, their fire lines and the editor's labels.
   void DrawUnits() override;
@@ -167,6 +174,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
   CObjectModels mObjectModels{nullptr, &ResolveUITexture};
   CMapObjectPasses mObjects;
+  CMGroundShadows* mShadows = nullptr;
   std::function<bool(TObjectPreviewInput&)> mFillPreview;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;

@@ -16,6 +16,8 @@ TBattleFrameState ReadBattleFrameState(const CBattleDisplay& battle) {
   state.editor = battle.mEditorMode != 0;
   state.editorPreview = battle.mPreviewMode != 0;
   state.editorTool = battle.mEditorTool;
+  state.interfaceHidden = battle.mInterfaceHidden != 0;
+  state.hideTextsToo = battle.mHideTextsToo != 0;
   CUIManager* ui = GetUIManager();
   state.underPointer = ui && ui->GetObjectUnderMouse() == static_cast<const CUIObject*>(&battle);
   const CBattleMap* map = battle.GetMap();

@@ -13,9 +13,12 @@ constexpr float kCoverMarkScale = 0.3f;
 constexpr float kAIPointDrop = 6.0f;
 constexpr std::uint32_t kTerrainOnly = 2;
 
-void TileCentre(const CBattleMap& map, float x, float y, float lift, float (&out)[3]) {
+// The point (x, y) in tiles, `lift` above the ground: the map's height in world units, or its
+// bare levels when `levelsOnly` (what the cover marks stand on; on raised ground they sit a
+// little low, barely to be seen).
+void TileCentre(const CBattleMap& map, float x, float y, float lift, float (&out)[3], bool levelsOnly = false) {
   out[0] = x * kTileSize;
-  out[1] = map.GetHeightAt(x, y) * MapHeightStep() + lift;
+  out[1] = map.GetHeightAt(x, y) * (levelsOnly ? 1.0f : MapHeightStep()) + lift;
   out[2] = -y * kTileSize;
 }
 
@@ -43,10 +46,9 @@ void CBattleMapMarkers::DrawCoverMarks(const CBattleDisplay& battle, const CVisi
       if (!map.IsPlayable(x, y) || !visible.IsVisible(x, y)) continue;
       const MapTile& tile = map.GetTile(x, y);
       if ((tile.sight >> shift & 0xFFu) != kTerrainOnly) continue;
-      // On the ground as drawn: its height in world units, with the tile's tallest object's
-      // marker height on top.
+      // On the ground's levels, with the tile's tallest object's marker height on top.
       float position[3];
-      TileCentre(map, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, tile.uiHeight, position);
+      TileCentre(map, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, tile.uiHeight, position, true);
       sink.PoseModel(EMapMarkerModel::CoverMark, position, kCoverMarkScale, static_cast<float>(input.frameCounter));
     }
   }

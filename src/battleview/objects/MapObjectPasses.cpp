@@ -4,6 +4,8 @@
 #include "engine/Device.h"
 #include "engine/Frame.h"
 #include "engine/Matrix.h"
+#include "engine/Transform.h"
+#include "engine/ground/GroundShadows.h"
 #include "world/content/ObjectManager.h"
 #include "world/map/BattleMap.h"
 
@@ -48,6 +50,13 @@ void RestoreStates(CMDevice& device) {
   device.LightingOn();
   device.SetTransform(D3DTS_WORLD, CMMatrix{});
   device.SetCullMode(kCullClockwise);
+}
+
+CMTransform PlacementOf(const MapObject& object) {
+  CMTransform placement;
+  static_assert(sizeof(placement.m) == sizeof(object.transform));
+  std::memcpy(placement.m, object.transform, sizeof placement.m);
+  return placement;
 }
 
 }  // namespace
@@ -126,9 +135,7 @@ CMFrame* CMapObjectPasses::FrameOf(const CObjectDef& def) {
 }
 
 void CMapObjectPasses::DrawModel(CMDevice& device, CMFrame& frame, const MapObject& object, CMTexture* variant) {
-  CMTransform placement;
-  static_assert(sizeof(placement.m) == sizeof(object.transform));
-  std::memcpy(placement.m, object.transform, sizeof placement.m);
+  CMTransform placement = PlacementOf(object);
   frame.mAttached = &placement;
   frame.mAttachMode = 0;
   if (object.animMode != 255) frame.SetAnimFrame(static_cast<float>(object.animFrame), true);
@@ -148,8 +155,26 @@ void CMapObjectPasses::DrawOne(CMDevice& device, const MapObject& object, std::u
   if (CMFrame* frame = FrameOf(def)) DrawModel(device, *frame, object, damaged && mDamagedOf ? mDamagedOf(def) : nullptr);
 }
 
-void CMapObjectPasses::DrawTileObjects(CMDevice& device, const TObjectViewInput& input) {
+void CMapObjectPasses::DrawMapObjects(CMDevice& device, const TObjectViewInput& input, CMGroundShadows* shadows) {
+  if (!shadows || !shadows->CanCast() || !input.map) return;
   mChoice.Choose(input);
+  mChosen = true;
+  CBattleFlatArt flat(device, shadows);
+  for (const TOpaqueObject& entry : mChoice.Opaque()) {
+    const MapObject& object = input.map->GetObject(entry.index);
+    if (!object.def->is2D || !mTextureOf) continue;
+    const bool damaged = IsDamagedVariant(entry.variant);
+    CMTexture* shape = mTextureOf(object.def->textures[damaged ? OBJTEX_DAMAGED_MASK : OBJTEX_MASK]);
+    if (!shape) shape = mTextureOf(object.def->textures[damaged ? OBJTEX_DAMAGED : OBJTEX_IMAGE]);
+    if (!shape) continue;
+    flat.DrawModel(PlacementOf(object), shape, true, false);
+  }
+  RestoreStates(device);
+}
+
+void CMapObjectPasses::DrawTileObjects(CMDevice& device, const TObjectViewInput& input) {
+  if (!mChosen) mChoice.Choose(input);
+  mChosen = false;
   if (mChoice.Opaque().empty()) return;
   device.SetBlendFunc(kSourceAlpha, kInverseSourceAlpha);
   device.SetStageModulate(0);

@@ -17,6 +17,7 @@
 
 class CBattleDisplay;
 class CMDevice;
+class CMGroundShadows;
 class CMFrame;
 class CMTexture;
 struct MapObject;
@@ -53,8 +54,13 @@ class CMapObjectPasses {
   // here.
   TObjectViewInput ReadView(CBattleDisplay& battle, float eyeX, float eyeZ) const;
 
-  // Chooses the objects of the tiles in view, draws the opaque ones and keeps the see-through
-  // ones for DrawSeeThroughObjects.
+  // Before the scene: chooses the objects of the tiles in view and flattens the flat ones among
+  // the opaque, in their sorted order, into the shadows' texture (their mask gives the shape);
+  // models cast through the shadows' own object pass. Nothing without shadows that take
+  // casters. The opaque pass of the same frame draws this choice.
+  void DrawMapObjects(CMDevice& device, const TObjectViewInput& input, CMGroundShadows* shadows);
+  // Chooses the objects of the tiles in view (unless DrawMapObjects just did), draws the opaque
+  // ones and keeps the see-through ones for DrawSeeThroughObjects.
   void DrawTileObjects(CMDevice& device, const TObjectViewInput& input);
   // The see-through objects kept by the last opaque pass, in their order; the list is emptied.
   void DrawSeeThroughObjects(CMDevice& device, CBattleMap& map);
@@ -87,4 +93,5 @@ class CMapObjectPasses {
   TFrameOf mFrameOf;
   TDamagedOf mDamagedOf;
   CMapObjectChoice mChoice;
+  bool mChosen = false;  // DrawMapObjects chose for this frame's opaque pass
 };

@@ -36,16 +36,42 @@ void PlaceFlatSquare(const float (&centre)[3], float angle, const float (&pivot)
   }
 }
 
+void FlatTurretPoint(const TFlatUnitArt& art, const float (&position)[3], float heading, float (&out)[3]) {
+  float offset[3];
+  TurnFlatOffset(heading - 90.0f, (art.turretPivotOnBody[0] - art.bodyPivot[0]) * art.scale,
+                 (art.turretPivotOnBody[1] - art.bodyPivot[1]) * art.scale, offset);
+  out[0] = position[0] + offset[0];
+  out[1] = position[1] + art.bodyHeight + art.turretHeight;
+  out[2] = position[2] + offset[2];
+}
+
+bool PlaceFlatPoint(const TFlatUnitArt& art, std::uint32_t index, const float (&position)[3], float heading,
+                    float turretHeading, float (&out)[3]) {
+  if (index >= FLAT_ART_POINTS || !art.points[index].present) return false;
+  const TFlatArtPoint& point = art.points[index];
+  // On a picture's texel: the corner rule of the squares, at the point instead of a corner.
+  const bool turret = point.onTurret && art.turretTextures[0];
+  float centre[3] = {position[0], position[1] + art.bodyHeight, position[2]};
+  if (turret) FlatTurretPoint(art, position, heading, centre);
+  const float(&pivot)[2] = turret ? art.turretPivot : art.bodyPivot;
+  float offset[3];
+  TurnFlatOffset((turret ? turretHeading : heading) - 90.0f, (point.point[0] - pivot[0]) * art.scale,
+                 -(point.point[1] - pivot[1]) * art.scale, offset);
+  for (int k = 0; k < 3; ++k) out[k] = centre[k] + offset[k];
+  return true;
+}
+
 void CBattleFlatArt::DrawSquare(const COverlayVertex (&square)[6], CMTexture* texture, bool toScreen,
                                 bool toShadows, bool noAlphaTest) {
   if (mSquareCount < 2) {
     for (std::uint32_t i = 0; i < 6; ++i) mSquares[mSquareCount][i] = square[i];
     ++mSquareCount;
   }
-  // The shadows' pass draws with its own world transform: the screen's is set before each square.
+  // The picture's alpha shapes the square on the screen and in the shadows alike. The shadows'
+  // pass draws with its own world transform: the screen's is set before each square.
+  mDevice.SetTexture(texture, true);
   if (toScreen) {
     mDevice.SetTransform(D3DTS_WORLD, CMMatrix{});
-    mDevice.SetTexture(texture, true);
     // The texture's own alpha test would cut a half-transparent picture into holes.
     if (noAlphaTest) mDevice.EnableAlphaTest(false);
     mDevice.DrawPrimitiveUP(square, kTriangleList, OVERLAY_VERTEX_FORMAT, 2, sizeof(COverlayVertex));
@@ -73,11 +99,8 @@ void CBattleFlatArt::DrawUnitModel(const TFlatUnitArt& art, const float (&positi
   DrawSquare(square, art.bodyTextures[k], true, true, false);
 
   if (art.turretTextures[0]) {
-    // The turning point's offset on the body keeps its second component as it is.
-    float offset[3];
-    TurnFlatOffset(angle, (art.turretPivotOnBody[0] - art.bodyPivot[0]) * art.scale,
-                   (art.turretPivotOnBody[1] - art.bodyPivot[1]) * art.scale, offset);
-    const float turret[3] = {body[0] + offset[0], body[1] + art.turretHeight, body[2] + offset[2]};
+    float turret[3];
+    FlatTurretPoint(art, position, heading, turret);
     PlaceFlatSquare(turret, turretHeading - 90.0f, art.turretPivot, art.scale, FLAT_ART_WHITE, square);
     DrawSquare(square, art.turretTextures[k], true, true, false);
   }

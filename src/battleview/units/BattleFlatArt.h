@@ -16,6 +16,15 @@ class CMGroundShadows;
 class CMTexture;
 class CMTransform;
 
+// A point of a flat unit's pictures (a fraction of the body's, or of the turret's, width and
+// height): where a man's shots leave him.
+struct TFlatArtPoint {
+  float point[2] = {};
+  bool present = false;
+  bool onTurret = false;  // the point turns with the turret picture
+};
+inline constexpr std::uint32_t FLAT_ART_POINTS = 16;
+
 // How a flat unit's pictures sit on its men. Pivots are fractions (0..1) of a picture's width
 // and height; sizes and heights are world units.
 struct TFlatUnitArt {
@@ -28,6 +37,7 @@ struct TFlatUnitArt {
   CMTexture* bodyTextures[2] = {};            // normal, alternate ("_D")
   CMTexture* turretTextures[2] = {};          // a null normal turret picture: no turret
   bool alternate = false;                     // the alternate pictures for every man
+  TFlatArtPoint points[FLAT_ART_POINTS];      // the turret slots of the description
 };
 
 inline constexpr std::uint32_t FLAT_ART_WHITE = 0xFFFFFFFFu;
@@ -44,6 +54,16 @@ void TurnFlatOffset(float angle, float lx, float lz, float (&out)[3]);
 // carries its corner as texture coordinates and `colour`.
 void PlaceFlatSquare(const float (&centre)[3], float angle, const float (&pivot)[2], float side, std::uint32_t colour,
                      COverlayVertex (&out)[6]);
+
+// Where the turret turns on a man's body square: the body centre (his figure position raised
+// by the body height) plus the turning point's offset at heading - 90 degrees (its second
+// component not negated), raised by the turret height.
+void FlatTurretPoint(const TFlatUnitArt& art, const float (&position)[3], float heading, float (&out)[3]);
+// The world position of point `index` of the art for a man at his figure position, lying on the
+// picture as DrawUnitModel draws it: on the body turned by heading, or on the turret turned by
+// turretHeading. False for a point the description does not have.
+bool PlaceFlatPoint(const TFlatUnitArt& art, std::uint32_t index, const float (&position)[3], float heading,
+                    float turretHeading, float (&out)[3]);
 
 class CBattleFlatArt {
  public:

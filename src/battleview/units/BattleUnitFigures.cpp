@@ -168,13 +168,19 @@ void CBattleUnitFigures::ReleaseTurrets(CSquadModelSet&) {
   mTurnedCount = 0;
 }
 
-void CBattleUnitFigures::QueueFireLine(CBattleDisplay& battle, const TMan& man, const float (&position)[3]) {
+void CBattleUnitFigures::QueueFireLine(CBattleDisplay& battle, const TMan& man, const float (&position)[3],
+                                       const TFlatUnitArt* flat) {
   const CBattleMap& map = *battle.GetMap();
   const float step = MapHeightStep();
   CTracerLine line{};
-  line.start[0] = position[0];
-  line.start[1] = position[1] + FIGURE_WEAPON_HEIGHT;
-  line.start[2] = position[2];
+  // A flat unit's shot leaves the point of its pictures the man's weapon point names, turned
+  // with the body or the turret.
+  if (!flat || !PlaceFlatPoint(*flat, man.tracerPointType & 0x0Fu, position, static_cast<float>(man.heading),
+                               static_cast<float>(man.turretHeading), line.start)) {
+    line.start[0] = position[0];
+    line.start[1] = position[1] + FIGURE_WEAPON_HEIGHT;
+    line.start[2] = position[2];
+  }
   const float ground = map.GetHeightAt(line.start[0] / kTile, -line.start[2] / kTile) * step;
   float raise = line.start[1] - ground;
   if (raise > FIRE_LINE_MAX_RAISE) raise = FIRE_LINE_MAX_RAISE;
@@ -235,7 +241,7 @@ void CBattleUnitFigures::DrawMen(CBattleDisplay& battle, const CUnit& unit, cons
       squad->mFrames[m] = frames != 0 && frame >= frames ? frames - 1 : frame;
       lastShown = &man;
     }
-    if (!ghost && man.tracerTicks != 0) QueueFireLine(battle, man, position);
+    if (!ghost && man.tracerTicks != 0) QueueFireLine(battle, man, position, flat ? &set->mFlatArt : nullptr);
   }
 
   if (!squad || !lastShown || !inView || !pass.device) return;

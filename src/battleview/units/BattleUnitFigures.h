@@ -26,7 +26,8 @@ class CSquadModelSet;
 
 // A shot's line starts no higher than this above the ground under the shooter.
 inline constexpr float FIRE_LINE_MAX_RAISE = 6.0f;
-// Where a shot leaves a man: the models carry no weapon points, so it is this far above him.
+// Where a shot leaves a man: the models carry no weapon points, so it is this far above him
+// (a flat unit's pictures may name one).
 inline constexpr float FIGURE_WEAPON_HEIGHT = 5.0f;
 // The ghosts' colour pass: the figures' colour and alpha times this factor.
 inline constexpr std::uint32_t GHOST_TEXTURE_FACTOR = 0xA0FFFFFFu;
@@ -107,7 +108,7 @@ class CBattleUnitFigures {
   void DrawMen(CBattleDisplay& battle, const CUnit& unit, const TPassState& pass, bool ghost);
   void TurnTurrets(const CUnit& unit, const TMan& man, CSquadModelSet& set, std::int32_t turretMask);
   void ReleaseTurrets(CSquadModelSet& set);
-  void QueueFireLine(CBattleDisplay& battle, const TMan& man, const float (&position)[3]);
+  void QueueFireLine(CBattleDisplay& battle, const TMan& man, const float (&position)[3], const TFlatUnitArt* flat);
 
   TUnitVisualLookup mVisuals;
   CMGroundShadows* mShadows = nullptr;

@@ -15,10 +15,12 @@
 // The manager's random numbers come from a generator of its own (the game's step on its own
 // seed): particles are for looks only and never touch the battle's synchronised generator.
 
+#include "data/EffectFileReader.h"
 #include "engine/Vector3.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CFXDecal;
 class CMDevice;
@@ -97,7 +99,7 @@ struct TFxEffectInstance {
 // Called with the caller value of an instance whose non-looping effect has ended.
 using CParticleFinishCallback = void (*)(std::int32_t callerValue);
 
-class CFxParticles {
+class CFxParticles : private CEffectFileReader {
  public:
   // Loads "folder/file" (the file alone without a folder) into slot 0 and makes
   // `instanceCount` free instances.
@@ -139,11 +141,11 @@ class CFxParticles {
 
  private:
   void ParseFile(const char* path);
-  void ReadEmitter(CParserChunk& chunk, const char* name, const char* path);
-  void ReadEffect(CParserChunk& chunk, const char* name, const char* path);
-  void ReadParticle(CParserChunk& chunk, const char* name, const char* path);
-  std::int32_t FindParticle(const char* name) const;
-  std::int32_t FindEmitter(const char* name) const;
+  void OnParticle(CParserChunk& chunk, const char* name) override;
+  void OnEmitter(CParserChunk& chunk, const char* name, const std::vector<std::uint32_t>& particles) override;
+  // Among every file's emitters: the newest of a name, so a later file's shadow an earlier one's.
+  std::int32_t FindEmitter(const char* name) const override;
+  void OnEffect(CParserChunk& chunk, const char* name, const TEffectFileEffect& effect) override;
   void EmitParticle(const TParticleDef& def, const CMVector3& start, const CMVector3& end,
                     const CMTransform* transform);
   float RandomFloat();
@@ -158,7 +160,8 @@ class CFxParticles {
   std::uint32_t mEmitterCount = 0;
   std::uint32_t mEffectCount = 0;
   std::uint32_t mSlotFirstEffect[MAX_FX_FILES] = {};
-  std::uint32_t mFileFirstParticle = 0;  // particle names resolve from here on
+  std::uint32_t mFileFirstParticle = 0;  // the file being read numbers its particles from here
+  const char* mParsePath = nullptr;      // the file being read, for reports
   std::unique_ptr<TFxEffectInstance[]> mInstances;
   std::uint32_t mInstanceCount = 0;
   std::unique_ptr<CFXDecal> mPages[2];

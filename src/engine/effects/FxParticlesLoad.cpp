@@ -1,6 +1,7 @@
-// CFxParticles: reading FXF files. Files may come with a campaign, so every name and
-// count is bounded before it is stored; definition errors stop the game with a message
-// naming the file, as for every other effect data.
+// CFxParticles: reading FXF files. The chunk walk (names resolved, counts checked) is the one
+// the battle reads the same files with; files may come with a campaign, so every count is
+// bounded before it is stored, and definition errors stop the game with a message naming the
+// file, as for every other effect data.
 #include "engine/effects/FxParticles.h"
 
 #include "data/ParserFile.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxNameLength = FX_NAME_SIZE - 1;
+static_assert(FX_NAME_SIZE == EFFECT_FILE_NAME_SIZE, "the walk bounds every name");
 
 void CopyName(char (&out)[FX_NAME_SIZE], const char* name) {
   std::snprintf(out, sizeof out, "%s", name);
@@ -100,33 +101,11 @@ void CFxParticles::ParseFile(const char* path) {
   if (top->GetValue("TILES0", cells)) mPageCells[0] = cells > 0 ? static_cast<std::uint32_t>(cells) : 1;
   cells = 4;
   if (top->GetValue("TILES1", cells)) mPageCells[1] = cells > 0 ? static_cast<std::uint32_t>(cells) : 1;
-  if (file.GetChunkCount() == 0) KernelFatalErrorF("Failed to find any effects chunk in %s", path);
-
-  for (std::uint32_t c = 0; c < file.GetChunkCount(); ++c) {
-    CParserChunk& chunk = *file.GetChunk(static_cast<std::int32_t>(c));
-    const char* name = chunk.GetName();
-    if (std::strlen(name) > kMaxNameLength) {
-      KernelFatalErrorF("Name %s too long in file %s (max is %d)", name, path, static_cast<int>(kMaxNameLength));
-    }
-    if (name[0] == '$') {
-      ReadEmitter(chunk, name + 1, path);
-    } else if (name[0] == '%') {
-      ReadEffect(chunk, name + 1, path);
-    } else {
-      ReadParticle(chunk, name, path);
-    }
-    ReportUnreadTags(chunk, path);
-  }
+  mParsePath = path;
+  Walk(file, path);
+  mParsePath = nullptr;
 }
 
-std::int32_t CFxParticles::FindParticle(const char* name) const {
-  for (std::uint32_t i = mFileFirstParticle; i < mParticleCount; ++i) {
-    if (KernelStricmp(mParticleDefs[i].name, name) == 0) return static_cast<std::int32_t>(i);
-  }
-  return -1;
-}
-
-// The newest definition of the name wins, so a later file's emitters shadow an earlier one's.
 std::int32_t CFxParticles::FindEmitter(const char* name) const {
   for (std::uint32_t i = mEmitterCount; i-- > 0;) {
     if (KernelStricmp(mEmitterDefs[i].name, name) == 0) return static_cast<std::int32_t>(i);
@@ -134,40 +113,35 @@ std::int32_t CFxParticles::FindEmitter(const char* name) const {
   return -1;
 }
 
-void CFxParticles::ReadEmitter(CParserChunk& chunk, const char* name, const char* path) {
+void CFxParticles::OnEmitter(CParserChunk& chunk, const char* name, const std::vector<std::uint32_t>& particles) {
   if (mEmitterCount >= MAX_EMITTER_DEFS) {
-    KernelFatalErrorF("Too many emitter definitions.  Max is %d in %s", static_cast<int>(MAX_EMITTER_DEFS), path);
+    KernelFatalErrorF("Too many emitter definitions.  Max is %d in %s", static_cast<int>(MAX_EMITTER_DEFS),
+                      mParsePath);
   }
   TEmitterDef& e = mEmitterDefs[mEmitterCount];
   e = TEmitterDef();
   CopyName(e.name, name);
-  const char* particle = nullptr;
-  while (chunk.GetString("PARTICLE", particle)) {
-    KASSERT(e.particleCount < MAX_PARTICLES_PER_EMITTER && "e->particleCount < MAX_PARTICLES_PER_EMITTER");
-    const std::int32_t index = FindParticle(particle);
-    if (index < 0) KernelFatalErrorF("Failed to find the particle %s defined in emitter %s", particle, name);
-    e.particles[e.particleCount++] = static_cast<std::uint32_t>(index);
-  }
+  static_assert(MAX_PARTICLES_PER_EMITTER == EFFECT_FILE_PARTICLES_PER_EMITTER);
+  for (std::uint32_t particle : particles) e.particles[e.particleCount++] = mFileFirstParticle + particle;
   chunk.GetValue("START", e.start);
   e.end = e.start;
   chunk.GetValue("END", e.end);
   ++mEmitterCount;
+  ReportUnreadTags(chunk, mParsePath);
 }
 
-void CFxParticles::ReadEffect(CParserChunk& chunk, const char* name, const char* path) {
-  KASSERT(mEffectCount < MAX_EFFECTS_COUNT && "Too many effects");
+void CFxParticles::OnEffect(CParserChunk& chunk, const char* name, const TEffectFileEffect& effect) {
+  if (mEffectCount >= MAX_EFFECTS_COUNT) {
+    KernelFatalErrorF("Too many effects.  Max is %d in %s", static_cast<int>(MAX_EFFECTS_COUNT), mParsePath);
+  }
   TFxEffectDef& e = mEffects[mEffectCount];
   e = TFxEffectDef();
   CopyName(e.name, name);
-  chunk.GetBool("LOOPS", e.loops);
-  chunk.GetFloat("MAXTIME", e.maxTime);
-  const char* emitter = nullptr;
-  while (chunk.GetString("EMITTER", emitter)) {
-    const std::int32_t index = FindEmitter(emitter);
-    if (index < 0) KernelFatalErrorF("Failed to find emitter %s in the effect %s", emitter, name);
-    KASSERT(e.emitterCount < MAX_EMITTERS_IN_EFFECT && "e->emitterCount < MAX_EMITTERS_IN_EFFECT");
-    e.emitters[e.emitterCount++] = static_cast<std::uint32_t>(index);
-  }
+  e.loops = effect.loops;
+  e.maxTime = effect.maxTime;
+  static_assert(MAX_EMITTERS_IN_EFFECT == EFFECT_FILE_EMITTERS_PER_EFFECT);
+  for (std::uint32_t emitter : effect.emitters) e.emitters[e.emitterCount++] = emitter;
+  const char* path = mParsePath;
   for (std::uint32_t k = 0; k < e.emitterCount; ++k) {
     const char* emitterName = mEmitterDefs[e.emitters[k]].name;
     for (std::uint32_t t = 0;; ++t) {
@@ -190,9 +164,10 @@ void CFxParticles::ReadEffect(CParserChunk& chunk, const char* name, const char*
     }
   }
   ++mEffectCount;
+  ReportUnreadTags(chunk, path);
 }
 
-void CFxParticles::ReadParticle(CParserChunk& chunk, const char* name, const char* /*path*/) {
+void CFxParticles::OnParticle(CParserChunk& chunk, const char* name) {
   if (mParticleCount >= MAX_PARTICLE_DEFS) {
     KernelFatalErrorF("Too many particle definitions.  Max is %d", static_cast<int>(MAX_PARTICLE_DEFS));
   }
@@ -200,6 +175,6 @@ void CFxParticles::ReadParticle(CParserChunk& chunk, const char* name, const cha
   d = TParticleDef();
   CopyName(d.name, name);
   ReadParticleTags(chunk, d);
-  if (FindParticle(name) >= 0) KernelFatalErrorF("Particle def (%s) already defined", name);
   ++mParticleCount;
+  ReportUnreadTags(chunk, mParsePath);
 }

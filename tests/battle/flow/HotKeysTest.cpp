@@ -92,6 +92,26 @@ TEST_F(HotKeysTest, DebugKeysNeedDebugModeAndStayOutOfMultiplayerGames) {
   EXPECT_EQ(battle->mWinner, NO_WINNER);
 }
 
+// Shift + 3 turns the clean view on and off in play and deployment, in any game; alone, the 3
+// does nothing, nor does the pair while forces are chosen. The view is a drawing byte: the
+// selection and the sight of the battle stay as they were.
+TEST_F(HotKeysTest, ShiftThreeTurnsTheCleanView) {
+  battle->mSelectedUnit = 2;
+  Press('3');
+  EXPECT_EQ(battle->mInterfaceHidden, 0);
+  Press('3', {BATTLE_KEY_SHIFT});
+  EXPECT_EQ(battle->mInterfaceHidden, 1);
+  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  seams.game.mode = GAME_MODE_VERSUS;
+  Press('3', {BATTLE_KEY_SHIFT});
+  EXPECT_EQ(battle->mInterfaceHidden, 0);
+  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  Press('3', {BATTLE_KEY_SHIFT});
+  EXPECT_EQ(battle->mInterfaceHidden, 0);
+  EXPECT_EQ(battle->mSelectedUnit, 2);
+  EXPECT_EQ(battle->mShowAll, 0);
+}
+
 // Ctrl + W wins for side 0 unless WIN_SCENARIO_CALLBACK, told the win is forced, says no;
 // Ctrl + Shift + W kills side 1 and takes it off the map.
 TEST_F(HotKeysTest, ForcedWinAndTheEndOfSideOne) {

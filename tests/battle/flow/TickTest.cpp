@@ -102,6 +102,22 @@ TEST_F(TickTest, AUnitPlaysAtMostThreeSoundsATick) {
   EXPECT_EQ(played[5], "man sound 1 14 7,15,127") << "the second unit has its own three";
 }
 
+// A man's effect event starts its effect whether or not the viewing side sees him: the
+// running effect is battle state, and the other player's machine starts it too.
+TEST_F(TickTest, AManStartsHisEffectWhateverTheViewingSideSees) {
+  AddTrigger(ANIM_TRIGGER_FX, 0, {0});
+  battle->CreateParticleManager();
+  TBattleEffectDef def;
+  def.emitterCount = 1;
+  battle->GetParticles()->AddEffect(def);
+  CUnit& enemy = Place(1, 0, 40, 40);
+  enemy.mManCount = 1;
+  ASSERT_FALSE(battle->IsTileSeenByViewer(40, 40));
+  battle->PlayManEvents();
+  EXPECT_TRUE(battle->GetParticles()->IsRunning(0));
+  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
+}
+
 TEST_F(TickTest, ACallEventHandsTheFunctionAsManyValuesAsItTakes) {
   AddTrigger(ANIM_TRIGGER_CALL, 2, {5, 6, 7});
   CUnit& unit = Place(0, 3, 30, 30);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -402,7 +403,7 @@ TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {
     map.mSideId[0] = 3;
     map.mSideId[1] = 7;
   });
-  testsupport::WriteFileBytes(root + "/" + kCampaign + "/EXPLOSIONS.FXF", "");
+  testsupport::WriteFileBytes(root + "/" + kCampaign + "/EXPLOSIONS.FXF", "[P]\n");
   battle->InitBattle(Record("S"), false, true);
   EXPECT_EQ(seams.presenter.prepared, (std::vector<std::string>{"battle", "map"}));
   ASSERT_EQ(seams.presenter.battleSetups.size(), 1u);
@@ -419,6 +420,38 @@ TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {
   EXPECT_EQ(loaded("DATA/UI/TEXTURES/SIDEICON7.TGA"), 1);
   EXPECT_NE(battle->mSideIcons[0], 0u);
   EXPECT_NE(battle->mSideIcons[0], battle->mSideIcons[1]);
+}
+
+// The game's own effects are the battle's effect slot 0, read from the effects file (the
+// campaign's copy first) as the window's particles read it: an effect index of slot 0 starts
+// its effect, with or without a window. Without a file the slot is empty.
+TEST_F(BattleSetupTest, TheGamesOwnEffectsAreSlotZeroFromTheEffectsFile) {
+  Scenario("S", "");
+  testsupport::WriteFileBytes(root + "/CORE/EXPLOSIONS.FXF",
+                              "[P]\n[$E]\nPARTICLE P\n[%BANG]\nEMITTER E\nLOOPS false\nMAXTIME 2\n"
+                              "[%SMOKE]\nEMITTER E\nEMITTER E\n");
+  battle->InitBattle(Record("S"), false, false);
+  CBattleEffectState* effects = battle->GetParticles();
+  ASSERT_NE(effects, nullptr);
+  ASSERT_GE(effects->GetEffectDefCount(), 2u);
+  const std::int32_t smoke = battle->EffectOfSlot(0, 1);
+  ASSERT_GE(smoke, 0);
+  EXPECT_EQ(battle->EffectOfSlot(0, 2), -1);
+  const std::int32_t instance = effects->StartEffect(smoke, 5);
+  ASSERT_GE(instance, 0);
+  EXPECT_EQ(effects->GetInstance(static_cast<std::uint32_t>(instance)).emitterCount, 2u);
+  EXPECT_TRUE(effects->IsEffectLooping(instance));
+  EXPECT_FALSE(effects->IsEffectLooping(effects->StartEffect(battle->EffectOfSlot(0, 0), 6)));
+
+  // The campaign's file wins; none at all leaves slot 0 empty.
+  testsupport::WriteFileBytes(root + "/" + kCampaign + "/EXPLOSIONS.FXF", "[P]\n[$E]\nPARTICLE P\n[%ONLY]\nEMITTER E\n");
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_GE(battle->EffectOfSlot(0, 0), 0);
+  EXPECT_EQ(battle->EffectOfSlot(0, 1), -1);
+  std::filesystem::remove(root + "/" + kCampaign + "/EXPLOSIONS.FXF");
+  std::filesystem::remove(root + "/CORE/EXPLOSIONS.FXF");
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(battle->EffectOfSlot(0, 0), -1);
 }
 
 TEST_F(BattleSetupTest, AShownBattleNeedsItsTwoMeshesAndAHeadlessOneNeither) {

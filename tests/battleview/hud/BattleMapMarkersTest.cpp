@@ -6,6 +6,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battleview/hud/BattleMapMarkers.h"
+#include "world/WorldFixtures.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,16 @@ TEST_F(BattleMapMarkersTest, ACoverMarkStandsOnEachTileInViewSeenAsTerrainOnly) 
   const TPosed& mark = sink.posed[0];
   EXPECT_EQ(mark.position[0], 20.5f * 32.0f);
   EXPECT_EQ(mark.position[2], -20.5f * 32.0f);
-  // On the ground as it is drawn (its height in world units), raised by the tile's marker height.
-  EXPECT_FLOAT_EQ(mark.position[1], map->GetHeightAt(20.5f, 20.5f) * MapHeightStep() + 4.0f);
+  // On the ground's levels (without the height step the drawn ground has), raised by the
+  // tile's marker height.
+  EXPECT_FLOAT_EQ(mark.position[1], map->GetHeightAt(20.5f, 20.5f) + 4.0f);
   EXPECT_GT(map->GetHeightAt(20.5f, 20.5f), 0.0f);
+  // With a height step the drawn ground stands higher than the mark.
+  worldtest::ScopedTweak step(TWEAK_HEIGHT_STEP, 10);
+  sink.posed.clear();
+  CBattleMapMarkers::Draw(*battle, All(), input, sink);
+  ASSERT_EQ(sink.Count("cover"), 2u);
+  EXPECT_FLOAT_EQ(sink.posed[0].position[1], map->GetHeightAt(20.5f, 20.5f) + 4.0f);
   EXPECT_EQ(mark.scale, 0.3f);
   EXPECT_EQ(mark.frame, 17.0f);
 

@@ -7,12 +7,15 @@
 #include "battle/BattleDisplay.h"
 #include "battleview/objects/ObjectsFixture.h"
 #include "engine/EngineDrawFixture.h"
+#include "engine/Camera.h"
 #include "engine/Frame.h"
+#include "engine/ground/GroundShadows.h"
 #include "engine/Texture.h"
 #include "support/FrameGlobals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -270,6 +273,51 @@ TEST_F(MapObjectPassesTest, SeeThroughObjectsGoDepthFirstThenHalfTransparentAndT
   passes.DrawSeeThroughObjects(*device, *map);
   EXPECT_TRUE(backend.Log().empty());
   (void)flat;
+}
+
+// Before the scene the flat objects of the view are flattened into the shadows' texture, each
+// shaped by its mask (the damaged mask for a damaged form); the barn's model casts through the
+// shadows' own pass. Without shadows that take casters nothing at all is drawn. The opaque pass
+// after it draws the objects it chose.
+TEST_F(MapObjectPassesTest, FlatObjectsCastIntoTheShadowTextureBeforeTheScene) {
+  Put(house, 20.5f, 20.5f);
+  Put(barn, 21.5f, 20.5f);
+  Put(house, 22.5f, 20.5f);
+  map->GetTile(22, 20).damage = 150;
+  CMGroundShadows shadows(*device, 1);
+  for (CMGroundShadows* none : {static_cast<CMGroundShadows*>(nullptr), &shadows}) {
+    backend.ClearLog();
+    passes.DrawMapObjects(*device, Input(), none);
+    EXPECT_TRUE(backend.Log().empty());
+  }
+
+  shadows.mShadowColour = 0x00303030u;
+  shadows.CreateShadowTexture();
+  shadows.CreateSolidTexture(shadows.mShadowColour);
+  CMCamera camera;
+  camera.mEye = CMVector3(640.0f, 200.0f, -640.0f);
+  camera.mForward = CMVector3(0.0f, -1.0f, 0.0f);
+  camera.mUp = CMVector3(0.0f, 0.0f, 1.0f);
+  camera.BuildView();
+  shadows.SetupShadowProjection(camera);
+  ASSERT_TRUE(shadows.CanCast());
+  backend.ClearLog();
+  passes.DrawMapObjects(*device, Input(), &shadows);
+  ASSERT_EQ(backend.Calls("DrawPrimitiveUP"), (std::vector<std::string>{kFlatDraw, kFlatDraw}));
+  std::vector<std::string> shapes = StageAtDraws(0);
+  std::sort(shapes.begin(), shapes.end());
+  EXPECT_EQ(shapes, (std::vector<std::string>{std::to_string(kHousePicture + 1), std::to_string(kHousePicture + 3)}));
+  std::size_t intoShadows = 0;
+  for (const std::string& line : backend.Calls("SetRenderTarget")) intoShadows += line.find("backbuffer") == std::string::npos;
+  EXPECT_EQ(intoShadows, 2u);
+  EXPECT_TRUE(mesh.draws.empty());
+  GfxRecordingDevice& d = *dynamic_cast<GfxRecordingDevice*>(device->GetD3DDevice());
+  EXPECT_EQ(d.RenderTarget(), nullptr);
+  ExpectRestored();
+
+  backend.ClearLog();
+  passes.DrawTileObjects(*device, Input());
+  EXPECT_EQ(backend.Calls("DrawPrimitiveUP").size(), 4u) << "both squares, the barn's two frames";
 }
 
 TEST_F(MapObjectPassesTest, TheIteratorsObjectIsDrawnInItsFormAndABadIndexDrawsNothing) {

@@ -121,6 +121,52 @@ TEST_F(FlatArt, TheAlternatePicturesComeWithTheLoadedFlagOrTheArtsOwn) {
   }
 }
 
+// A point of the pictures lies on the drawn square where its texel is: on the body turned with
+// the heading, on the turret turned with the turret heading; an art without a turret picture
+// keeps a turret point on its body, and a point it lacks is no place at all.
+TEST_F(FlatArt, APointOfThePicturesLiesOnItsTexelOfTheDrawnSquare) {
+  CBattleFlatArt flat(*device, nullptr);
+  TFlatUnitArt art = Art();
+  art.bodyPivot[0] = 0.4f;
+  art.bodyPivot[1] = 0.7f;
+  art.turretPivotOnBody[0] = 0.6f;
+  art.turretPivotOnBody[1] = 0.2f;
+  art.turretPivot[0] = 0.3f;
+  art.turretHeight = 1.5f;
+  art.points[3] = {{0.9f, 0.1f}, true, false};
+  art.points[7] = {{0.8f, 0.6f}, true, true};
+  // The texel (u, v) of a drawn square, from its corners.
+  auto texel = [](const COverlayVertex (&square)[6], float u, float v, float (&out)[3]) {
+    const COverlayVertex& o = Corner(square, 0, 0);
+    const COverlayVertex& a = Corner(square, 1, 0);
+    const COverlayVertex& b = Corner(square, 0, 1);
+    out[0] = o.x + u * (a.x - o.x) + v * (b.x - o.x);
+    out[1] = o.y + u * (a.y - o.y) + v * (b.y - o.y);
+    out[2] = o.z + u * (a.z - o.z) + v * (b.z - o.z);
+  };
+  const float at[3] = {100.0f, 3.0f, -60.0f};
+  for (const bool withTurret : {true, false}) {
+    art.turretTextures[0] = withTurret ? &turret : nullptr;
+    for (const float heading : {0.0f, 90.0f, 217.0f}) {
+      const float turretHeading = heading + 45.0f;
+      const std::string what = (withTurret ? "turret, heading " : "no turret, heading ") + std::to_string(heading);
+      flat.DrawUnitModel(art, at, heading, turretHeading, false);
+      float placed[3], expected[3];
+      ASSERT_TRUE(PlaceFlatPoint(art, 3, at, heading, turretHeading, placed));
+      texel(flat.GetSquare(0), 0.9f, 0.1f, expected);
+      ExpectAt({placed[0], placed[1], placed[2], 0, 0.0f, 0.0f}, expected[0], expected[1], expected[2],
+               what + ", body point");
+      ASSERT_TRUE(PlaceFlatPoint(art, 7, at, heading, turretHeading, placed));
+      texel(flat.GetSquare(withTurret ? 1 : 0), 0.8f, 0.6f, expected);
+      ExpectAt({placed[0], placed[1], placed[2], 0, 0.0f, 0.0f}, expected[0], expected[1], expected[2],
+               what + ", turret point");
+    }
+  }
+  float unused[3];
+  EXPECT_FALSE(PlaceFlatPoint(art, 0, at, 0.0f, 0.0f, unused));
+  EXPECT_FALSE(PlaceFlatPoint(art, FLAT_ART_POINTS, at, 0.0f, 0.0f, unused));
+}
+
 TEST_F(FlatArt, AnObjectIsATileSquareAboveItsTransformHalfTransparentWhenAsked) {
   CBattleFlatArt flat(*device, nullptr);
   CMTransform transform;
@@ -177,11 +223,14 @@ TEST_F(FlatArt, EveryUnitSquareIsAlsoDrawnIntoTheShadowTexture) {
   const D3DMATRIX world = Recording().Transform(D3DTS_WORLD);
   EXPECT_EQ(world.m[3][1], 0.0f);
 
-  // An object asked into the shadows goes there instead of the screen.
+  // An object asked into the shadows goes there instead of the screen, shaped by its own
+  // picture whatever was bound before it.
+  device->SetTexture(&body, true);
   backend.ClearLog();
   flat.DrawModel(CMTransform{}, &object, true, false);
   EXPECT_EQ(backend.CallCount("DrawPrimitiveUP"), 1u);
   EXPECT_EQ(backend.CallCount("SetRenderTarget"), 2u);
+  EXPECT_EQ(Recording().Texture(0), object.mD3DTexture);
 }
 
 }  // namespace

@@ -173,6 +173,35 @@ TEST_F(BattleUnitFiguresTest, FireLinesLeaveShownShootersNoHigherThanTheCapAbove
   EXPECT_EQ(line.type, 7);
 }
 
+// A flat unit's shot leaves the point of its pictures that the man's weapon point names (here
+// the front edge of the body, a quarter tile ahead of him); a point the pictures lack leaves it
+// at the models' height above him.
+TEST_F(BattleUnitFiguresTest, AFlatUnitsShotLeavesThePointOfItsPicturesItsWeaponPointNames) {
+  CSquadModelSet set;
+  set.mFlags = CSquadModelSet::FLAG_FLAT;
+  set.mFlatArt.points[2] = {{0.5f, 0.0f}, true, false};
+  figures.SetVisuals([&set](std::int32_t) { return &set; });
+  CUnit& shooter = Made(0, "TANK", 20, 20);
+  for (std::uint32_t m = 0; m < 2; ++m) {
+    TMan& man = shooter.mMen[m];
+    man.heading = 90;
+    man.tracerTicks = 3;
+    man.tracerEnd = 2050u << 16 | 3050u;
+    man.tracerPointType = static_cast<std::uint8_t>(0x12 + m);  // points 2 and 3
+  }
+  Draw();
+  ASSERT_EQ(figures.GetFireLineCount(), 2u);
+  const TPosedFigure* first = PosedMan(shooter, 0);
+  const TPosedFigure* second = PosedMan(shooter, 1);
+  ASSERT_TRUE(first && second);
+  float expected[3];
+  ASSERT_TRUE(PlaceFlatPoint(set.mFlatArt, 2, first->position, 90.0f, 0.0f, expected));
+  EXPECT_NEAR(expected[0], first->position[0] + 16.0f, 0.05f) << "ahead of him, along the map's x";
+  for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(figures.GetFireLine(0).start[k], expected[k]) << k;
+  EXPECT_FLOAT_EQ(figures.GetFireLine(1).start[0], second->position[0]);
+  EXPECT_FLOAT_EQ(figures.GetFireLine(1).start[1], second->position[1] + FIGURE_WEAPON_HEIGHT);
+}
+
 TEST_F(BattleUnitFiguresTest, AnEditorLabelJoinsCarryOverGroupOrFixedTeamAndLoadedUnitInThatOrder) {
   CScopedStringStore strings;
   strings.Set("IDS_SCEN_CARRYOVER_UNIT", u"[C]");
@@ -308,6 +337,18 @@ TEST_F(UnitFiguresDrawTest, EachShownManGoesToHisUnitsSquadRendererInOneDraw) {
   EXPECT_EQ(backend.CallCount("DrawIndexedPrimitive"), 1u) << "the unit in view alone";
   ASSERT_NE(PosedIn(Figures(), away), nullptr);
   EXPECT_FALSE(PosedIn(Figures(), away)->inView);
+}
+
+// The frame's figure pass follows the battle's clean-view byte (Shift+3): an enemy on a tile
+// the viewing side does not see shows only while it is set.
+TEST_F(UnitFiguresDrawTest, TheFrameDrawsEveryManWhileTheBattleShowsTheCleanView) {
+  CUnit& enemy = Visual(1, 20, 20);
+  ASSERT_FALSE(battle->IsTileSeenByViewer(20, 20));
+  for (std::uint8_t hidden : {1, 0}) {
+    battle->mInterfaceHidden = hidden;
+    presenter.Passes()->DrawUnits();
+    EXPECT_EQ(PosedIn(Figures(), enemy) != nullptr, hidden != 0) << int{hidden};
+  }
 }
 
 TEST_F(UnitFiguresDrawTest, GhostsDrawDepthThenColourAtTheGhostFactorAndTheStatesComeBack) {

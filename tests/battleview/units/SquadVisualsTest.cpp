@@ -225,7 +225,8 @@ TEST_F(SquadVisualsTest, AFlatUnitsPicturesArePlacedByItsDescriptionWhenItHasOne
   EXPECT_EQ(plain->mFlatArt.bodyPivot[0], 0.5f);
 
   Write("DATA/Battle/UNITS_2D/HEAVY_2D.TXT",
-        "BASEPIVOT 0.25 0.75\nSIZE 40\nBASEHEIGHT 2\nTURRETPIVOT 0.5 0.4\nTURRETONBASE 0.5 0.3\nTURRETHEIGHT 1\n");
+        "BASEPIVOT 0.25 0.75\nSIZE 40\nBASEHEIGHT 2\nTURRETPIVOT 0.5 0.4\nTURRETONBASE 0.5 0.3\nTURRETHEIGHT 1\n"
+        "[I_0]\nPOINT 0.5 0.25\n[I_15]\nPOINT 1 0\nTURRET TRUE\n");
   Texture("DATA/Battle/UNITS_2D/HEAVY_D.TGA");
   Texture("DATA/Battle/UNITS_2D/HEAVY_turret_D.TGA");
   const CSquadModelSet* placed = presenter.GetUnitVisual(Visual(0, "TANK", 22, 20).GetId());
@@ -238,6 +239,13 @@ TEST_F(SquadVisualsTest, AFlatUnitsPicturesArePlacedByItsDescriptionWhenItHasOne
   EXPECT_EQ(art.turretPivotOnBody[1], 0.3f);
   EXPECT_EQ(art.bodyHeight, 2.0f);
   EXPECT_EQ(art.turretHeight, 1.0f);
+  // Its points: where on which picture, and which it lacks.
+  EXPECT_TRUE(art.points[0].present);
+  EXPECT_FALSE(art.points[0].onTurret);
+  EXPECT_EQ(art.points[0].point[1], 0.25f);
+  EXPECT_TRUE(art.points[15].present && art.points[15].onTurret);
+  EXPECT_EQ(art.points[15].point[0], 1.0f);
+  EXPECT_FALSE(art.points[1].present);
 }
 
 TEST_F(SquadVisualsTest, IconSheetsFollowTheSideIdsWithAwardsFirst) {

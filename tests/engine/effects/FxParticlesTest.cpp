@@ -138,13 +138,13 @@ TEST_F(Particles, DefinitionErrorsStopTheGameNamingTheFile) {
       {"[" + longName + "]\n", "Name " + longName + " too long in file " + file + " (max is 31)"},
       {"[$E]\nPARTICLE NONE\n", "Failed to find the particle NONE defined in emitter E"},
       {"[P]\n[$E]\nPARTICLE P\nPARTICLE P\nPARTICLE P\nPARTICLE P\nPARTICLE P\n",
-       "e.particleCount < MAX_PARTICLES_PER_EMITTER && \"e->particleCount < MAX_PARTICLES_PER_EMITTER\""},
+       "Too many particles in emitter E in " + file + " (max is 4)"},
       {"[%X]\nEMITTER GHOST\n", "Failed to find emitter GHOST in the effect X"},
       {"[P]\n[$E]\nPARTICLE P\n[%X]\nEMITTER E\nE0> 1\n", "Missing end timing for E in " + file},
       {"[P]\n[P]\n", "Particle def (P) already defined"},
       {"[P]\n[$E]\nPARTICLE P\n[%X]\n" + std::string("EMITTER E\n") + "EMITTER E\nEMITTER E\nEMITTER E\nEMITTER E\n"
        "EMITTER E\nEMITTER E\nEMITTER E\nEMITTER E\n",
-       "e.emitterCount < MAX_EMITTERS_IN_EFFECT && \"e->emitterCount < MAX_EMITTERS_IN_EFFECT\""},
+       "Too many emitters in effect X in " + file + " (max is 8)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -158,7 +158,7 @@ TEST_F(Particles, DefinitionErrorsStopTheGameNamingTheFile) {
   EXPECT_FATAL(Load(particles), "Too many particle definitions.  Max is 256");
   std::string effects = "[P]\n[$E]\nPARTICLE P\n";
   for (int e = 0; e < 129; ++e) effects += "[%X" + std::to_string(e) + "]\n";
-  EXPECT_FATAL(Load(effects), "mEffectCount < MAX_EFFECTS_COUNT && \"Too many effects\"");
+  EXPECT_FATAL(Load(effects), "Too many effects.  Max is 128 in " + file);
   std::string emitters = "[P]\n";
   for (int e = 0; e < 129; ++e) emitters += "[$E" + std::to_string(e) + "]\n";
   EXPECT_FATAL(Load(emitters), "Too many emitter definitions.  Max is 128 in " + file);
