@@ -542,8 +542,9 @@ class CBattleMap {
     // single line reads, four bytes a node.
     std::vector<std::uint32_t> codes;
     // How each line meets the four edges of each tile it walks (four bits an edge, as the
-    // sweep's EdgeCrossingCode), the tile at depth d of line l at lineStart[l] + d - 1.
-    std::vector<std::uint16_t> crossings;
+    // sweep's EdgeCrossingCode), the tile at depth d of line l at lineStart[l] + d - 1; filled
+    // as sweeps first ask (0xFFFF until then).
+    mutable std::vector<std::uint16_t> crossings;
     std::vector<std::uint32_t> lineStart;
   };
   // A sweep's window words of the fan's square, a tile wider than its radius each way.

@@ -165,6 +165,9 @@ std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int32_t bx
   return code;
 }
 
+// No EdgeCrossingCode has both its top bits set, so four of them never make this.
+constexpr std::uint16_t kCrossingsUnknown = 0xFFFF;
+
 // The edges of a tile a line crosses, `codeOf(e)` giving EdgeCrossingCode of each: true when
 // one stops it. `edges` are its top, right, bottom and left; only those in `mask` count unless
 // `allEdges`. `sideSign` notes on which side of the line a grazed corner's wall lies.
@@ -332,7 +335,12 @@ template <class Fan, class Node>
     bool allEdges = !isTarget && !nearTarget && blocking;
     if (isTarget && below) allEdges = true;   // the target lies below the horizon
     std::int32_t sign = carriesSign ? w.sideSigns[line] : 0;
-    const std::uint16_t codes = fan.crossings[fan.lineStart[line] + node.depth - 1];
+    std::uint16_t& codes = fan.crossings[fan.lineStart[line] + node.depth - 1];
+    if (codes == kCrossingsUnknown) {
+      std::uint32_t known = 0;
+      for (int e = 0; e < 4; ++e) known |= EdgeCrossingCode(64, 64, tdx * 128 + 64, tdy * 128 + 64, node.dx, node.dy, e) << (4 * e);
+      codes = static_cast<std::uint16_t>(known);
+    }
     const bool blocked =
         (allEdges || someEdge) && CrossesEdges([&](int e) { return (codes >> (4 * e)) & 15u; }, edges, allEdges, 1, sign, lastEdge);
     if (node.side) w.sideSigns[line] = sign;
@@ -567,6 +575,7 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
       fan.lineTarget[2 * numbered] = targets[2 * k];
       fan.lineTarget[2 * numbered + 1] = targets[2 * k + 1];
       fan.lineAt[static_cast<std::size_t>(targets[2 * k + 1] + r) * span + (targets[2 * k] + r)] = numbered;
+      fan.lineStart.push_back(depth);   // its length for now
       ++numbered;
     }
     stack.push_back(Open{g, flat, n.firstChild});
@@ -595,22 +604,11 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
     fan.codes.push_back(node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
                         static_cast<std::uint32_t>(k >= 0) << 26);
   }
-  // How each line meets the edges of each tile it walks, from the viewer's centre to its
-  // target's, a tile a depth.
-  fan.lineStart.reserve(numbered);
-  for (std::uint32_t line = 0; line < numbered; ++line) {
-    const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
-    fan.lineStart.push_back(static_cast<std::uint32_t>(fan.crossings.size()));
-    auto add = [&](std::int32_t x, std::int32_t y) {
-      std::uint32_t codes = 0;
-      for (int e = 0; e < 4; ++e) codes |= EdgeCrossingCode(64, 64, tdx * 128 + 64, tdy * 128 + 64, x, y, e) << (4 * e);
-      fan.crossings.push_back(static_cast<std::uint16_t>(codes));
-    };
-    for (TraceWalk walk(0, 0, tdx, tdy); !walk.Done(); walk.Step()) {
-      if (walk.x != 0 || walk.y != 0) add(walk.x, walk.y);
-      if (walk.AtCorner()) add(walk.x + walk.stepX, walk.y);
-    }
-  }
+  // Where each line's crossings start, a tile a depth; each is worked out the first time a
+  // sweep asks for it.
+  std::uint32_t start = 0;
+  for (std::uint32_t& at : fan.lineStart) at = std::exchange(start, start + at);
+  fan.crossings.assign(start, kCrossingsUnknown);
   mSightFans.push_back(std::move(fan));
   return mSightFans.back();
 }
