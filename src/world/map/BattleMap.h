@@ -537,6 +537,15 @@ class CBattleMap {
     std::vector<TSightFanNode> nodes;
     std::vector<std::uint32_t> lineAt;   // line to offset (dx, dy): (dy + radius) * (2 radius + 1) + dx + radius
     std::vector<std::int16_t> lineTarget;   // dx, dy of each line's target
+    // Each node's place in the fan's window (bits 0-23), and whether it is a corner's side
+    // tile (bit 24), the tile after one (25), or a line's target (26): what a walk down a
+    // single line reads, four bytes a node.
+    std::vector<std::uint32_t> codes;
+    // How each line meets the four edges of each tile it walks (four bits an edge, as the
+    // sweep's EdgeCrossingCode), the tile at depth d of line l at lineStart[l] + d - 1; filled
+    // as sweeps first ask (0xFFFF until then).
+    mutable std::vector<std::uint16_t> crossings;
+    std::vector<std::uint32_t> lineStart;
   };
   // A sweep's window words of the fan's square, a tile wider than its radius each way.
   std::vector<std::int32_t> mFanWindow;
@@ -551,6 +560,13 @@ class CBattleMap {
     std::int32_t cornerMode;   // as in TSightTrace
     std::int32_t sideTested;   // a side tile that tested lines, for the tile after it
   };
+  // The same for a sweep whose lines stay on the map, which starts at the viewer: the lowest
+  // and highest ground seen are wanted only as whether they have left the viewer's height, and
+  // the side tile's height comes with the bits of its window word.
+  struct TSightRayState {
+    std::int32_t horizon, dipped, rose, sideWord, sideTested;
+  };
+  std::vector<TSightRayState> mFanRayState;
   std::vector<std::uint64_t> mFanOpen;
   std::vector<std::int32_t> mFanSideSign;
   std::vector<TSightFanState> mFanState;

@@ -142,31 +142,49 @@ template <class State>
   return RaiseHorizon(t, hS, hC, hC);
 }
 
-// The edges of tile (x, y) the line (ax, ay)-(bx, by) crosses: true when one stops it.
-// `edges` are its top, right, bottom and left; only those in `mask` count unless `allEdges`.
-// `sideSign` notes on which side of the line a grazed corner's wall lies.
-[[gnu::always_inline]] inline bool CrossesTileEdges(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by,
-                                                    const std::uint8_t (&edges)[4], std::int32_t x, std::int32_t y,
-                                                    bool allEdges, std::uint8_t mask, std::int32_t& sideSign,
-                                                    std::uint8_t& lastBlockingEdge) {
+// How the line (ax, ay)-(bx, by) meets edge `e` (top, right, bottom, left) of tile (x, y), in
+// four bits: the ESightCrossing (bits 0-1) and, where a corner is grazed, on which side of the
+// line the rest of the edge lies (bits 2-3: 0 on it, 1 left of it, 2 right). It depends only on
+// the differences of the points, so a fan keeps it for each tile of each of its lines.
+std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t x,
+                               std::int32_t y, int e) {
   // Each edge from its start corner to its end corner.
   const std::int32_t x0 = x * 128, y0 = y * 128, x1 = x0 + 128, y1 = y0 + 128;
   const std::int32_t corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  const std::int32_t* start = corners[e];
+  const std::int32_t* end = corners[e + 1];
+  const ESightCrossing crossing = SightEdgeCrossing(ax, ay, bx, by, start[0], start[1], end[0], end[1]);
+  std::uint32_t code = static_cast<std::uint32_t>(crossing);
+  if (crossing == ESightCrossing::AtStart || crossing == ESightCrossing::AtEnd) {
+    const std::int32_t* p = crossing == ESightCrossing::AtStart ? end : start;
+    std::uint32_t cross = static_cast<std::uint32_t>(p[0] - ax) * static_cast<std::uint32_t>(ay - by) +
+                          static_cast<std::uint32_t>(p[1] - ay) * static_cast<std::uint32_t>(bx - ax);
+    std::int32_t side = static_cast<std::int32_t>(cross) >> 7;
+    code |= (side < 0 ? 1u : side > 0 ? 2u : 0u) << 2;
+  }
+  return code;
+}
+
+// No EdgeCrossingCode has both its top bits set, so four of them never make this.
+constexpr std::uint16_t kCrossingsUnknown = 0xFFFF;
+
+// The edges of a tile a line crosses, `codeOf(e)` giving EdgeCrossingCode of each: true when
+// one stops it. `edges` are its top, right, bottom and left; only those in `mask` count unless
+// `allEdges`. `sideSign` notes on which side of the line a grazed corner's wall lies.
+template <class CodeOf>
+[[gnu::always_inline]] inline bool CrossesEdges(CodeOf&& codeOf, const std::uint8_t (&edges)[4], bool allEdges,
+                                                std::uint8_t mask, std::int32_t& sideSign, std::uint8_t& lastBlockingEdge) {
   bool blocked = false;
   for (int e = 0; e < 4; ++e) {
     std::uint8_t value = edges[e];
     if (!(value & mask) && !allEdges) continue;
-    const std::int32_t* start = corners[e];
-    const std::int32_t* end = corners[e + 1];
-    const ESightCrossing crossing = SightEdgeCrossing(ax, ay, bx, by, start[0], start[1], end[0], end[1]);
+    const std::uint32_t code = codeOf(e);
+    const ESightCrossing crossing = static_cast<ESightCrossing>(code & 3);
     if (crossing == ESightCrossing::None) continue;
     if (crossing != ESightCrossing::Across) {
       // The line grazes a corner: note on which side of it the rest of the wall lies; walls
       // touching it from both sides squeeze it shut.
-      const std::int32_t* p = crossing == ESightCrossing::AtStart ? end : start;
-      std::uint32_t cross = static_cast<std::uint32_t>(p[0] - ax) * static_cast<std::uint32_t>(ay - by) +
-                            static_cast<std::uint32_t>(p[1] - ay) * static_cast<std::uint32_t>(bx - ax);
-      std::int32_t side = static_cast<std::int32_t>(cross) >> 7;
+      const std::int32_t side = (code >> 2) == 1 ? -1 : (code >> 2) == 2 ? 1 : 0;
       if (sideSign == 0) {
         sideSign = side;
       } else if ((sideSign < 0 && side > 0) || (sideSign > 0 && side < 0)) {
@@ -179,6 +197,15 @@ template <class State>
     }
   }
   return blocked;
+}
+
+// The same for tile (x, y) and the line (ax, ay)-(bx, by).
+[[gnu::always_inline]] inline bool CrossesTileEdges(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by,
+                                                    const std::uint8_t (&edges)[4], std::int32_t x, std::int32_t y,
+                                                    bool allEdges, std::uint8_t mask, std::int32_t& sideSign,
+                                                    std::uint8_t& lastBlockingEdge) {
+  return CrossesEdges([&](int e) { return EdgeCrossingCode(ax, ay, bx, by, x, y, e); }, edges, allEdges, mask, sideSign,
+                      lastBlockingEdge);
 }
 
 // Top, right, bottom and left edge of a tile.
@@ -308,13 +335,96 @@ template <class Fan, class Node>
     bool allEdges = !isTarget && !nearTarget && blocking;
     if (isTarget && below) allEdges = true;   // the target lies below the horizon
     std::int32_t sign = carriesSign ? w.sideSigns[line] : 0;
-    const bool blocked = (allEdges || someEdge) &&
-                         CrossesTileEdges(w.ax, w.ay, (w.sx + tdx) * 128 + 64, (w.sy + tdy) * 128 + 64, edges, x, y,
-                                          allEdges, 1, sign, lastEdge);
+    std::uint16_t& codes = fan.crossings[fan.lineStart[line] + node.depth - 1];
+    if (codes == kCrossingsUnknown) {
+      std::uint32_t known = 0;
+      for (int e = 0; e < 4; ++e) known |= EdgeCrossingCode(64, 64, tdx * 128 + 64, tdy * 128 + 64, node.dx, node.dy, e) << (4 * e);
+      codes = static_cast<std::uint16_t>(known);
+    }
+    const bool blocked =
+        (allEdges || someEdge) && CrossesEdges([&](int e) { return (codes >> (4 * e)) & 15u; }, edges, allEdges, 1, sign, lastEdge);
     if (node.side) w.sideSigns[line] = sign;
     if (blocked) w.open[line >> 6] &= ~(1ull << (line & 63));
   }
   return true;
+}
+
+// `b` where `pick` holds, else `a`, by masks: the compiler keeps it free of branches.
+[[gnu::always_inline]] inline std::int32_t Pick(bool pick, std::int32_t a, std::int32_t b) {
+  return a ^ ((a ^ b) & -static_cast<std::int32_t>(pick));
+}
+
+// A fan window word's heights against the viewer's `hS`, set when the window is copied for a
+// sweep: ground more than half a level above (it raises the horizon and, the first time, marks
+// the line as having climbed), not below, more than a quarter level below (the line has dipped),
+// and a bit every tile has. Each holds of a corner's two tiles together when it holds of both,
+// so the bits of the tile after a corner are those of its word and the side tile's ANDed.
+constexpr std::int32_t kWordAbove = 4, kWordNotBelow = 8, kWordDips = 16, kWordPasses = 32;
+
+std::int32_t FanWord(std::int32_t word, std::int32_t hS) {
+  const std::int32_t h = word >> 8;
+  return word | (h > hS + 128 ? kWordAbove : 0) | (h >= hS ? kWordNotBelow : 0) | (h + 64 < hS ? kWordDips : 0) |
+         kWordPasses;
+}
+
+// RaiseHorizon from a trace's start at the viewer, for a node whose tile has the fan word
+// `word`: a side tile (`side`) only keeps its word, the tile after it (`afterSide`) takes both
+// heights, other tiles their own. Since the lowest ground seen starts at the viewer's and only
+// falls, and the highest only rises, each is wanted only as whether it has left the viewer's:
+// `dipped` is kWordNotBelow once it has (a tile not below the viewer then raises the horizon),
+// `rose` kWordAbove. Corners are few, so they are tested for; the other choices follow no
+// pattern a branch could learn. True when the tile lies below the horizon.
+template <class State>
+[[gnu::always_inline]] inline bool StepHeights(State& t, const State& parent, std::int32_t word, bool side, bool afterSide) {
+  std::int32_t bits = word, low = word >> 8, high = low;
+  if (side | afterSide) [[unlikely]] {
+    bits = side ? 0 : word & parent.sideWord;
+    const std::int32_t o = parent.sideWord >> 8;
+    if (afterSide) {
+      low = std::min(low, o);
+      high = std::max(high, o);
+    }
+  }
+  std::int32_t horizon = parent.horizon;
+  const std::int32_t raised = std::max(horizon, low);
+  horizon = __builtin_expect_with_probability((bits & (kWordAbove | parent.dipped)) != 0, 1, 0.5) ? raised : horizon;
+  const std::int32_t higher = high + 64;
+  const std::int32_t dropped = static_cast<std::int32_t>(static_cast<std::uint32_t>(horizon) & ~255u) + 65;
+  const bool passes = (bits & kWordPasses) != 0;
+  horizon = __builtin_expect_with_probability(passes & (parent.rose != 0) & (higher < horizon), 1, 0.5) ? dropped : horizon;
+  t.horizon = horizon;
+  t.dipped = parent.dipped | ((bits & kWordDips) >> 1);
+  t.rose = parent.rose | (bits & kWordAbove);
+  t.sideWord = word;
+  return passes & (higher < horizon);
+}
+
+// The nodes first..end - 1 of a fan inside the map, the rest of the one open line through the
+// first, whose parent's state is `from`: the heights passed in registers, the line tested where
+// a tile may stop it, the walk left as soon as one does. Returns `end`.
+template <class Fan, class State>
+[[gnu::noinline]] std::uint32_t WalkFanLine(const FanWalk& w, const Fan& fan, std::uint32_t first, std::uint32_t end,
+                                            const std::int32_t* fanWindow, const State& from) {
+  const std::uint32_t* codes = fan.codes.data();
+  const std::uint32_t line = fan.nodes[first].lineLo;
+  State t = from;
+  std::int32_t sideTested = from.sideTested;
+  for (std::uint32_t j = first; j < end; ++j) {
+    const std::uint32_t code = codes[j];
+    const std::int32_t word = fanWindow[code & 0xFFFFFF];
+    const bool side = (code >> 24) & 1, afterSide = (code >> 25) & 1;
+    const State parent = t;
+    const bool below = StepHeights(t, parent, word, side, afterSide);
+    const bool targetBelow = below & static_cast<bool>((code >> 26) & 1);
+    if (!(word & (kWindowBlocking | kWindowEdges)) && !targetBelow) {
+      sideTested = 0;
+      continue;
+    }
+    const bool tested = TestFanLines(w, fan, fan.nodes[j], word, below, targetBelow, afterSide && sideTested);
+    sideTested = side && tested;
+    if (!((w.open[line >> 6] >> (line & 63)) & 1)) break;
+  }
+  return end;
 }
 
 // All the lines of a fan from viewer (sx, sy) at once: the heights of a tile are passed once
@@ -332,7 +442,7 @@ template <bool Inside, class Fan, class State>
                                std::int32_t sourceHeight, std::int32_t sx, std::int32_t sy, std::uint64_t* open,
                                std::int32_t* sideSigns, State* states) {
   if constexpr (Inside)
-    states[0] = State{kNoHeight, sourceHeight, sourceHeight, 0, 0, 0};
+    states[0] = State{kNoHeight, 0, 0, 0, 0};
   else
     states[0] = State{0, kNoHeight, 0, 0, 0, 0};
   const FanWalk walk{map, sx, sy, sx * 128 + 64, sy * 128 + 64, open, sideSigns};
@@ -352,27 +462,15 @@ template <bool Inside, class Fan, class State>
     std::int32_t word;
     bool below;
     if constexpr (Inside) {
-      // RaiseHorizon without branches, field by field (a whole copy of the state just written
-      // would wait for the writes): a side tile only keeps its height, the tile after it takes
-      // both heights, other tiles their own. Which kind a node is follows no pattern a branch
-      // could learn.
+      if (node.lineHi - node.lineLo == 1) {
+        // One line through the node: its subtree is the rest of that line, the nodes up to
+        // `end` in order, walked with the state kept in registers.
+        i = WalkFanLine(walk, fan, i - 1, node.end, fanWindow, parent);
+        continue;
+      }
       word = fanWindow[node.at];
-      const std::int32_t h = word >> 8, hS = sourceHeight;
-      const bool pass = !node.side;
-      const std::int32_t other = node.afterSide ? parent.sideHeight : h;
-      const std::int32_t low = std::min(h, other), high = std::max(h, other);
-      std::int32_t horizon = parent.horizon;
-      const std::int32_t lowest = parent.lowest, highest = parent.highest;
-      const bool raise = pass & ((hS < low - 128) | ((hS <= low) & (lowest < hS) & (lowest < low)));
-      horizon = raise ? std::max(horizon, low) : horizon;
-      const bool drop = pass & (high + 64 < horizon) & (hS < highest);
-      horizon = drop ? static_cast<std::int32_t>(static_cast<std::uint32_t>(horizon) & ~255u) + 65 : horizon;
-      t.horizon = horizon;
-      t.lowest = (pass & (high + 64 < lowest)) ? high : lowest;
-      t.highest = (pass & (highest < low - 128)) ? low : highest;
-      t.sideHeight = h;
       t.sideTested = 0;
-      below = pass & (high + 64 < horizon);
+      below = StepHeights(t, parent, word, node.side, node.afterSide);
     } else {
       t = parent;
       t.sideTested = 0;
@@ -477,6 +575,7 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
       fan.lineTarget[2 * numbered] = targets[2 * k];
       fan.lineTarget[2 * numbered + 1] = targets[2 * k + 1];
       fan.lineAt[static_cast<std::size_t>(targets[2 * k + 1] + r) * span + (targets[2 * k] + r)] = numbered;
+      fan.lineStart.push_back(depth);   // its length for now
       ++numbered;
     }
     stack.push_back(Open{g, flat, n.firstChild});
@@ -497,10 +596,19 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
     stack.pop_back();
   }
   // Targets by line number, now that lines have them.
+  fan.codes.reserve(fan.nodes.size());
   for (std::size_t f = 0; f < fan.nodes.size(); ++f) {
+    TSightFanNode& node = fan.nodes[f];
     const std::int32_t k = tree[static_cast<std::size_t>(grownOf[f])].targetLine;
-    if (k >= 0) fan.nodes[f].targetLine = static_cast<std::int32_t>(lineId[static_cast<std::size_t>(k)]);
+    if (k >= 0) node.targetLine = static_cast<std::int32_t>(lineId[static_cast<std::size_t>(k)]);
+    fan.codes.push_back(node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
+                        static_cast<std::uint32_t>(k >= 0) << 26);
   }
+  // Where each line's crossings start, a tile a depth; each is worked out the first time a
+  // sweep asks for it.
+  std::uint32_t start = 0;
+  for (std::uint32_t& at : fan.lineStart) at = std::exchange(start, start + at);
+  fan.crossings.assign(start, kCrossingsUnknown);
   mSightFans.push_back(std::move(fan));
   return mSightFans.back();
 }
@@ -903,12 +1011,14 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     mFanWindow.resize(static_cast<std::size_t>(fs) * fs);
     const std::int32_t cx0 = std::max(x - fr, wx0), cx1 = std::min(x + fr, wx1);
     const std::int32_t cy0 = std::max(y - fr, wy0), cy1 = std::min(y + fr, wy1);
-    for (std::int32_t cy = cy0; cy <= cy1; ++cy)
-      std::memcpy(mFanWindow.data() + static_cast<std::size_t>(cy - y + fr) * fs + (cx0 - x + fr),
-                  window.words + static_cast<std::size_t>(cy - window.y0) * window.span + (cx0 - window.x0),
-                  static_cast<std::size_t>(cx1 - cx0 + 1) * sizeof(std::int32_t));
+    for (std::int32_t cy = cy0; cy <= cy1; ++cy) {
+      std::int32_t* to = mFanWindow.data() + static_cast<std::size_t>(cy - y + fr) * fs + (cx0 - x + fr);
+      const std::int32_t* from = window.words + static_cast<std::size_t>(cy - window.y0) * window.span + (cx0 - window.x0);
+      for (std::int32_t cx = cx0; cx <= cx1; ++cx) *to++ = FanWord(*from++, sourceHeight);
+    }
+    mFanRayState.resize(fan.depth + 1);
     WalkFan<true>(fan, edgeView, window, mFanWindow.data(), sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
-                  mFanState.data());
+                  mFanRayState.data());
   } else {
     WalkFan<false>(fan, edgeView, window, nullptr, sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
                    mFanState.data());

@@ -474,48 +474,62 @@ TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
 // A sweep walks all its lines at once; each byte it writes is the one a line of its own
 // gives, tile by tile. Viewers in the middle, at the map's edges and corners (lines leave
 // the map there) and off it, on flat and hilly ground, with ranges from a tile to well past
-// the map, in a pass and alone.
+// the map, in a pass and alone. The second ground is rough at the scale of the horizon's
+// tests, seen by many viewers from its many heights.
 TEST_F(BattleMapSightTest, ASweepWritesWhatEachLineOnItsOwnFinds) {
   Clutter(map);
   struct Viewer {
     std::int32_t x, y, range, coverRange;
     std::uint32_t flags;
   };
-  const Viewer viewers[] = {{24, 24, 120, 40, 1}, {24, 24, 300, 300, 0}, {0, 0, 200, 40, 1},  {47, 47, 300, 50, 2},
-                            {2, 30, 160, 0, 3},   {45, 3, 90, 90, 1},    {30, 46, 250, 60, 0}, {-1, 20, 150, 40, 0},
-                            {20, 20, 10, 40, 1},  {16, 31, 0, 0, 0},     {31, 16, 70, 20, 2}};
+  std::vector<Viewer> viewers = {{24, 24, 120, 40, 1}, {24, 24, 300, 300, 0}, {0, 0, 200, 40, 1},  {47, 47, 300, 50, 2},
+                                 {2, 30, 160, 0, 3},   {45, 3, 90, 90, 1},    {30, 46, 250, 60, 0}, {-1, 20, 150, 40, 0},
+                                 {20, 20, 10, 40, 1},  {16, 31, 0, 0, 0},     {31, 16, 70, 20, 2}};
   std::size_t seen = 0, hidden = 0;
-  for (const bool pass : {false, true})
-    for (const Viewer& v : viewers) {
-      SCOPED_TRACE(testing::Message() << "viewer " << v.x << ", " << v.y << " range " << v.range << (pass ? " in a pass" : ""));
-      map.SetAllTilesVisibility(0);
-      if (pass) map.BeginSightPass();
-      map.UpdateSightFrom(0, v.x, v.y, v.range, v.coverRange, v.flags);
-      if (pass) map.EndSightPass();
-      const bool sourceWalled = map.IsOnMap(v.x, v.y) && (std::as_const(map).GetTile(v.x, v.y).objectFlags & 2);
-      for (std::int32_t ty = 0; ty < 48; ++ty)
-        for (std::int32_t tx = 0; tx < 48; ++tx) {
-          const std::int64_t d2 = 100 * (std::int64_t{tx - v.x} * (tx - v.x) + std::int64_t{ty - v.y} * (ty - v.y));
-          std::uint8_t expected = 0;
-          const std::int32_t r = v.range / 10;
-          if (std::abs(tx - v.x) <= r && std::abs(ty - v.y) <= r && d2 <= std::int64_t{v.range} * v.range &&
-              map.IsPlayable(tx, ty) && map.HasLineOfSight(v.x, v.y, tx, ty, v.flags, 1)) {
-            const MapTile& tile = std::as_const(map).GetTile(tx, ty);
-            const bool beyondCover = d2 > std::int64_t{v.coverRange} * v.coverRange;
-            const bool walled = (tile.objectFlags & 2) != 0;
-            expected = 1;
-            if (beyondCover && ((gTerrain.rows[tile.terrain].coverFlags & 1) || (walled && !sourceWalled))) {
-              expected = 2;
-            } else if (beyondCover && walled) {
-              map.ClearLastBlockingEdge();
-              if (!map.HasLineOfSight(v.x, v.y, tx, ty, v.flags, 0) && (map.GetLastBlockingEdge() & 3)) expected = 2;
-            }
-          }
-          seen += expected == 1;
-          hidden += expected == 2;
-          ASSERT_EQ(Sight(tx, ty), expected) << tx << ", " << ty;
-        }
+  for (const bool rough : {false, true}) {
+    if (rough) {
+      // Plateaus three corners wide, so that most tiles have one height, a 1/256 level either
+      // side of the others' and of a quarter and half a level from them.
+      constexpr std::int16_t kLevels[] = {0, 63, 64, 65, 127, 128, 129, 192, 256};
+      for (std::int32_t cy = 0; cy <= 48; ++cy)
+        for (std::int32_t cx = 0; cx <= 48; ++cx) map.SetCorner(cx, cy, kLevels[((cx / 3) * 5 + (cy / 3) * 3) % 9]);
+      // Many viewers, each at its own height against the ground's.
+      for (std::int32_t y = 1; y < 48; y += 3)
+        for (std::int32_t x = 1; x < 48; x += 3) viewers.push_back(Viewer{x, y, 90, 40, 1});
     }
+    for (const bool pass : {false, true})
+      for (const Viewer& v : viewers) {
+        SCOPED_TRACE(testing::Message() << "viewer " << v.x << ", " << v.y << " range " << v.range << (pass ? " in a pass" : "")
+                                        << (rough ? " on rough ground" : ""));
+        map.SetAllTilesVisibility(0);
+        if (pass) map.BeginSightPass();
+        map.UpdateSightFrom(0, v.x, v.y, v.range, v.coverRange, v.flags);
+        if (pass) map.EndSightPass();
+        const bool sourceWalled = map.IsOnMap(v.x, v.y) && (std::as_const(map).GetTile(v.x, v.y).objectFlags & 2);
+        for (std::int32_t ty = 0; ty < 48; ++ty)
+          for (std::int32_t tx = 0; tx < 48; ++tx) {
+            const std::int64_t d2 = 100 * (std::int64_t{tx - v.x} * (tx - v.x) + std::int64_t{ty - v.y} * (ty - v.y));
+            std::uint8_t expected = 0;
+            const std::int32_t r = v.range / 10;
+            if (std::abs(tx - v.x) <= r && std::abs(ty - v.y) <= r && d2 <= std::int64_t{v.range} * v.range &&
+                map.IsPlayable(tx, ty) && map.HasLineOfSight(v.x, v.y, tx, ty, v.flags, 1)) {
+              const MapTile& tile = std::as_const(map).GetTile(tx, ty);
+              const bool beyondCover = d2 > std::int64_t{v.coverRange} * v.coverRange;
+              const bool walled = (tile.objectFlags & 2) != 0;
+              expected = 1;
+              if (beyondCover && ((gTerrain.rows[tile.terrain].coverFlags & 1) || (walled && !sourceWalled))) {
+                expected = 2;
+              } else if (beyondCover && walled) {
+                map.ClearLastBlockingEdge();
+                if (!map.HasLineOfSight(v.x, v.y, tx, ty, v.flags, 0) && (map.GetLastBlockingEdge() & 3)) expected = 2;
+              }
+            }
+            seen += expected == 1;
+            hidden += expected == 2;
+            ASSERT_EQ(Sight(tx, ty), expected) << tx << ", " << ty;
+          }
+      }
+  }
   EXPECT_GT(seen, 100u);
   EXPECT_GT(hidden, 5u);
 }
