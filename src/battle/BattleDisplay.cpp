@@ -12,6 +12,7 @@
 #include "script/ScriptManager.h"
 #include "script/ScriptTrace.h"
 #include "ui/UIManager.h"
+#include "ui/UIRenderer.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/map/BattleTextManager.h"
@@ -158,7 +159,15 @@ void CBattleDisplay::ResetBattleState() {
 // Drawing, input, and the update --------------------------------------------------------------
 
 
-void CBattleDisplay::Render(float value) { Presenter().Render(value); }
+void CBattleDisplay::Render(float value) {
+  // The 3D view draws with the device in the middle of the UI's frame: the UI's own drawing
+  // must not carry on with the states the view's passes leave behind.
+  CUIManager* manager = GetUIManager();
+  CUIRenderer* renderer = manager ? manager->GetContext().renderer : nullptr;
+  if (renderer) renderer->BeginDeviceDrawing();
+  Presenter().Render(value);
+  if (renderer) renderer->EndDeviceDrawing();
+}
 
 void CBattleDisplay::OnDeactivate() {
   if (mKeepBattle) {

@@ -247,6 +247,9 @@ class CMDevice {
   void ClearStageTexture();
   bool GetCachedLighting() const { return mLighting != 0; }
   bool GetCachedAlphaTest() const { return mAlphaTest != 0; }
+  // Goes up with each state wrapper and each draw: a user whose count moved since its own last
+  // draw must set its states again before the next one.
+  std::uint32_t GetChangeCount() const { return mChanges; }
 
   // The presets: defaults (at creation and after every reset), the states before the squad
   // figures and the fixed-function states after them.
@@ -291,6 +294,7 @@ class CMDevice {
   std::uint8_t mRebuilt = 0;
   std::uint8_t mLighting = 1;
   CMTexture* mLastTexture = nullptr;
+  std::uint32_t mChanges = 0;  // wraps; only compared for equality
   D3DVIEWPORT9 mViewport{};
   std::uint32_t mMaxTextureWidth = 0;
   std::uint32_t mMaxTextureHeight = 0;

@@ -38,6 +38,7 @@ void CMDevice::DrawPrimitiveUP(const void* vertices, int type, std::uint32_t fvf
   if (!mD3DDevice || !ToPrimitiveType(type, &primitive)) return;
   if (!ResolveFormat(mDefaultFVF, &fvf, &stride)) return;
   mD3DDevice->SetFVF(fvf);
+  ++mChanges;
   ReportFailedDraw(mD3DDevice->DrawPrimitiveUP(primitive, primitiveCount, vertices, stride));
 }
 
@@ -49,6 +50,7 @@ void CMDevice::DrawVertexBuffer(CMVertexBuffer* buffer, int type, std::uint32_t 
   if (!ResolveFormat(mDefaultFVF, &fvf, &stride)) return;
   mD3DDevice->SetStreamSource(0, buffer->GetD3DBuffer(), 0, stride);
   mD3DDevice->SetFVF(fvf);
+  ++mChanges;
   ReportFailedDraw(mD3DDevice->DrawPrimitive(primitive, firstVertex, primitiveCount));
 }
 
@@ -59,5 +61,6 @@ void CMDevice::DrawIndexed(CMVertexBuffer* buffer, std::uint32_t fvf, std::int32
   if (!ResolveFormat(mDefaultFVF, &fvf, &stride)) return;
   mD3DDevice->SetStreamSource(0, buffer->GetD3DBuffer(), 0, stride);
   mD3DDevice->SetFVF(fvf);
+  ++mChanges;
   mD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, baseVertex, 0, vertexCount, firstIndex, triangleCount);
 }

@@ -1,6 +1,7 @@
 // CMDevice: the render-state wrappers, the state cache and the presets. Lighting, the
 // alpha test and the stage-0 texture are cached, so that repeating them costs a comparison;
-// every other wrapper always reaches the device.
+// every other wrapper always reaches the device. Every wrapper and every draw counts as a
+// change, so that a user who set its states once can tell another one came in between.
 #include "engine/Device.h"
 
 #include "engine/Matrix.h"
@@ -26,6 +27,7 @@ std::uint32_t FloatBits(float value) { return std::bit_cast<std::uint32_t>(value
 }  // namespace
 
 void CMDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
+  ++mChanges;
   if (mD3DDevice) mD3DDevice->SetRenderState(state, value);
 }
 
@@ -98,24 +100,28 @@ HRESULT CMDevice::BeginScene() { return mD3DDevice ? mD3DDevice->BeginScene() : 
 HRESULT CMDevice::EndScene() { return mD3DDevice ? mD3DDevice->EndScene() : D3DERR_INVALIDCALL; }
 
 void CMDevice::SetLinearFilter(std::uint32_t stage) {
+  ++mChanges;
   if (!mD3DDevice) return;
   mD3DDevice->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   mD3DDevice->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
 }
 
 void CMDevice::SetPointFilter(std::uint32_t stage) {
+  ++mChanges;
   if (!mD3DDevice) return;
   mD3DDevice->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
   mD3DDevice->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
 }
 
 void CMDevice::SetWrap(std::uint32_t stage) {
+  ++mChanges;
   if (!mD3DDevice) return;
   mD3DDevice->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
   mD3DDevice->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
 }
 
 void CMDevice::SetClamp(std::uint32_t stage) {
+  ++mChanges;
   if (!mD3DDevice) return;
   mD3DDevice->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
   mD3DDevice->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
@@ -123,6 +129,7 @@ void CMDevice::SetClamp(std::uint32_t stage) {
 
 // Texture and current colour, combined by the two operations.
 void CMDevice::SetStageCombine(std::uint32_t stage, std::uint32_t colourOp, std::uint32_t alphaOp) {
+  ++mChanges;
   if (!mD3DDevice) return;
   mD3DDevice->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   mD3DDevice->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
@@ -139,6 +146,7 @@ void CMDevice::SetStageModulateColour(std::uint32_t stage) { SetStageCombine(sta
 void CMDevice::SetStageModulate(std::uint32_t stage) { SetStageCombine(stage, D3DTOP_MODULATE, D3DTOP_MODULATE); }
 
 void CMDevice::SetStageModulateFactor(std::uint32_t stage) {
+  ++mChanges;
   if (!mD3DDevice) return;
   mD3DDevice->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   mD3DDevice->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_TFACTOR);
@@ -149,12 +157,14 @@ void CMDevice::SetStageModulateFactor(std::uint32_t stage) {
 }
 
 void CMDevice::DisableStage(std::uint32_t stage) {
+  ++mChanges;
   if (!mD3DDevice) return;
   mD3DDevice->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
   mD3DDevice->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
 void CMDevice::SetStageTexture(std::uint32_t stage, CMTexture* texture) {
+  ++mChanges;
   if (mD3DDevice) mD3DDevice->SetTexture(stage, texture ? texture->mD3DTexture : nullptr);
 }
 
@@ -196,6 +206,7 @@ void CMDevice::UnlockTexture(CMTexture* texture) {
 
 void CMDevice::SetTexture(CMTexture* texture, bool keepLighting) {
   bool changed = texture != mLastTexture;
+  if (changed) ++mChanges;
   mLastTexture = texture;
   if (texture) {
     EnableAlphaTest((texture->mFlags & CMTexture::FLAG_ALPHATEST) != 0);
@@ -215,6 +226,7 @@ void CMDevice::SetTexture(CMTexture* texture, bool keepLighting) {
 }
 
 void CMDevice::ClearStageTexture() {
+  ++mChanges;
   mLastTexture = nullptr;
   if (mD3DDevice) mD3DDevice->SetTexture(0, nullptr);
 }
@@ -223,6 +235,7 @@ void CMDevice::ClearStageTexture() {
 // Presets
 
 void CMDevice::SetDefaultStates() {
+  ++mChanges;
   if (!mD3DDevice) return;
   D3DMATERIAL9 material{};
   material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -248,6 +261,7 @@ void CMDevice::SetDefaultStates() {
 }
 
 void CMDevice::SetSceneStates() {
+  ++mChanges;
   if (!mD3DDevice) return;
   if (!gFrameFogOn && gFrameRendererFog) {
     SetSpecular(true);
@@ -264,6 +278,7 @@ void CMDevice::SetSceneStates() {
 }
 
 void CMDevice::SetFixedFunctionStates() {
+  ++mChanges;
   if (!mD3DDevice) return;
   SetBlendFunc(6, 7);
   mD3DDevice->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, FloatBits(mMipBias));

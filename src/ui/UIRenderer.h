@@ -52,4 +52,9 @@ class CUIRenderer {
   virtual void PresentLoadingFrame() = 0;
   // Untextured triangles or lines of one colour, corners already on pixel centres.
   virtual void DrawShapes(const KernelVec2* points, uint32_t count, uint32_t colour, EUIShapes kind) = 0;
+  // An object that draws with the device itself in the middle of the UI's frame (a 3D view)
+  // does so between these two: what the renderer holds back is drawn before, and its own
+  // device states are set again after, whatever that drawing left behind.
+  virtual void BeginDeviceDrawing() {}
+  virtual void EndDeviceDrawing() {}
 };

@@ -96,6 +96,16 @@ TEST_F(BattleDisplayTest, DrawingAndInputGoToTheirSeams) {
   EXPECT_EQ(seams.input.mouseMessages, (std::vector<std::vector<std::uint32_t>>{{0x201, 10, 20}}));
 }
 
+// The 3D view's passes draw with the device inside the UI's frame; the UI's drawing after them
+// must not keep their states (text turned into solid blocks once a pass switched blending off).
+TEST_F(BattleDisplayTest, TheViewDrawsBetweenTheUIRenderersDeviceDrawingMarks) {
+  std::vector<std::string> seenInside;
+  seams.presenter.onRender = [&] { seenInside = ui.renderer.deviceDrawing; };
+  battle->Render(0.5f);
+  EXPECT_EQ(seenInside, std::vector<std::string>{"begin"});
+  EXPECT_EQ(ui.renderer.deviceDrawing, (std::vector<std::string>{"begin", "end"}));
+}
+
 TEST_F(BattleDisplayTest, UnitsAreFoundByIdOnlyWhileTheyExist) {
   battle->GetSide(1).mUnitCount = 3;
   battle->GetSide(1).mUnits[2].mIndex = 2;

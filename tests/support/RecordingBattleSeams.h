@@ -84,7 +84,10 @@ class CRecordingBattlePresenter : public CBattlePresenter {
     std::int32_t markerId;
     std::uint32_t minimapColour;
   };
-  void Render(float value) override { renders.push_back(value); }
+  void Render(float value) override {
+    renders.push_back(value);
+    if (onRender) onRender();
+  }
   void StartSpotAnimation(const TSpotAnimation& a) override {
     spots.push_back({a.x, a.y, a.name, a.effect, a.ticks, a.sequenceId, a.showSide, a.facing, a.markerId,
                      a.minimapColour});
@@ -133,6 +136,7 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   std::int32_t orderButtonClears = 0;
   std::vector<std::int32_t> textureRefreshes;
   std::vector<float> renders;
+  std::function<void()> onRender;  // runs inside Render
   std::vector<TShownSpot> spots;
   std::vector<std::string> manEffects;  // unit, man and effect of each
   std::uint32_t iconSheets[3] = {};

@@ -58,6 +58,8 @@ class CRecordingUIRenderer : public CUIRenderer {
   void DrawShapes(const KernelVec2* points, uint32_t count, uint32_t colour, EUIShapes kind) override {
     shapes.push_back(TShapes{std::vector<KernelVec2>(points, points + count), colour, kind});
   }
+  void BeginDeviceDrawing() override { deviceDrawing.push_back("begin"); }
+  void EndDeviceDrawing() override { deviceDrawing.push_back("end"); }
 
   struct TShapes {
     std::vector<KernelVec2> points;
@@ -71,6 +73,7 @@ class CRecordingUIRenderer : public CUIRenderer {
   int depthClears = 0;
   int loadingFrames = 0;
   int loadingPresents = 0;
+  std::vector<std::string> deviceDrawing;  // "begin" and "end", in order
 };
 
 class CFixedUITextMeasurer : public CUITextMeasurer {

@@ -36,6 +36,8 @@ class CMUIDeviceRenderer : public CUIRenderer, public CMTextTarget {
   void SetClipRect(const KernelRect* rect) override;
   void ClearDepth() override;
   void DrawShapes(const KernelVec2* points, uint32_t count, uint32_t colour, EUIShapes kind) override;
+  void BeginDeviceDrawing() override { mBatch.Flush(); }
+  void EndDeviceDrawing() override { mBatch.InvalidateStates(); }
   // A loading screen's frame outside the game's frame: black, a fresh depth buffer, its own
   // scene, presented by the device owner.
   void BeginLoadingFrame() override;

@@ -53,7 +53,7 @@ void CMUIModelSet::DrawModel(uint32_t model, const KernelRect& rect, float secon
   const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
   if (width <= 0 || height <= 0) return;
   // What the batch holds is drawn before the device is turned to 3D.
-  mRenderer.Flush();
+  mRenderer.BeginDeviceDrawing();
   const D3DVIEWPORT9 previous = device->GetViewport();
   const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
   device->SetViewport(D3DVIEWPORT9{static_cast<uint32_t>(left), static_cast<uint32_t>(top),
@@ -86,5 +86,5 @@ void CMUIModelSet::DrawModel(uint32_t model, const KernelRect& rect, float secon
 
   device->SetViewport(previous);
   // The batch sets its 2D states again before its next quad.
-  mRenderer.Batch().InvalidateStates();
+  mRenderer.EndDeviceDrawing();
 }

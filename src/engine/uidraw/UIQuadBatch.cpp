@@ -70,7 +70,9 @@ void CMUIQuadBatch::Flush() {
   buffer->Unlock();
   buffer->SetLost(false);
 
-  if (!mStatesSet) SetStates(*device);
+  // Drawing of others between two flushes of one frame (a 3D view, text of the battle drawn
+  // between its passes) leaves its own states behind.
+  if (!mStatesSet || device->GetChangeCount() != mChangesSeen) SetStates(*device);
   if (mTexture != mDrawnTexture || device->GetLastTexture() != mTexture) {
     device->SetTexture(mTexture, true);
     mDrawnTexture = mTexture;
@@ -87,4 +89,5 @@ void CMUIQuadBatch::Flush() {
   indices->Select();
   device->DrawIndexed(buffer, UI_BATCH_FVF, 0, quads * 4, 0, quads * 2, sizeof(TUIBatchVertex));
   ++mDraws;
+  mChangesSeen = device->GetChangeCount();
 }

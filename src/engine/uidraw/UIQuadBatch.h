@@ -57,4 +57,5 @@ class CMUIQuadBatch {
   uint32_t mDrawnColour = 0;
   int mDrawnBlend = -1;
   uint32_t mDraws = 0;
+  uint32_t mChangesSeen = 0;  // the device's change count after this batch's last draw
 };

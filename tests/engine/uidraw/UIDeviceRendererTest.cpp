@@ -112,6 +112,69 @@ TEST_F(UIDeviceRenderer, TheBatchSwitchesFogAndLightingOffAndBlendsByAlpha) {
   EXPECT_EQ(Recording().RenderState(D3DRS_DESTBLEND), static_cast<uint32_t>(D3DBLEND_ONE));
 }
 
+// A 3D view drawn inside the UI's frame leaves its own states behind (a minimap that ends with
+// blending off, a pass with its texture factor and second stage); the text after it must get
+// the batch's states back, even in the colour and texture the batch drew last.
+TEST_F(UIDeviceRenderer, AfterDrawingWithTheDeviceTheBatchSetsItsStatesAgain) {
+  renderer->DrawText(u"A", KernelRect{100, 50, 300, 100}, 0, 0, 0xFF112233, 1.0f);
+  renderer->DrawQuad(Quad(0, 0, 10, 10));
+  backend.ClearLog();
+  renderer->BeginDeviceDrawing();
+  EXPECT_EQ(Draws().size(), 1u) << "the waiting quad goes out before the view draws";
+
+  device->EnableAlphaBlend(false);
+  device->SetBlendFunc(0, 1);
+  device->EnableZ(true);
+  device->EnableFog(true);
+  device->LightingOn(true);
+  device->SetTextureFactor(0x80FFFFFFu);
+  device->SetStageModulate(0);
+  device->SetStageModulate(1);
+  device->SetPointFilter(0);
+  device->GetD3DDevice()->SetTexture(0, nullptr);
+  renderer->EndDeviceDrawing();
+
+  renderer->DrawText(u"A", KernelRect{100, 50, 300, 100}, 0, 0, 0xFF112233, 1.0f);
+  EXPECT_EQ(Draws().size(), 2u);
+  EXPECT_EQ(Recording().RenderState(D3DRS_ALPHABLENDENABLE), 1u);
+  EXPECT_EQ(Recording().RenderState(D3DRS_SRCBLEND), static_cast<uint32_t>(D3DBLEND_SRCALPHA));
+  EXPECT_EQ(Recording().RenderState(D3DRS_DESTBLEND), static_cast<uint32_t>(D3DBLEND_INVSRCALPHA));
+  EXPECT_EQ(Recording().RenderState(D3DRS_ZENABLE), static_cast<uint32_t>(D3DZB_FALSE));
+  EXPECT_EQ(Recording().RenderState(D3DRS_FOGENABLE), 0u);
+  EXPECT_EQ(Recording().RenderState(D3DRS_LIGHTING), 0u);
+  EXPECT_EQ(Recording().RenderState(D3DRS_TEXTUREFACTOR), 0xFF112233u);
+  EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_ALPHAARG2), static_cast<uint32_t>(D3DTA_TFACTOR));
+  EXPECT_EQ(Recording().TextureStageState(1, D3DTSS_COLOROP), static_cast<uint32_t>(D3DTOP_DISABLE));
+  EXPECT_EQ(Recording().SamplerState(0, D3DSAMP_MINFILTER), static_cast<uint32_t>(D3DTEXF_LINEAR));
+  EXPECT_EQ(Recording().Texture(0), fonts.GetTexture()->mD3DTexture);
+}
+
+// The battle's texts go through the batch between the view's passes, inside one frame: a pass
+// that only switches states (blending off, no draw of its own) must not reach the text after.
+TEST_F(UIDeviceRenderer, TextBetweenOtherPassesOfOneFrameGetsTheBatchStatesBack) {
+  renderer->DrawText(u"A", KernelRect{100, 50, 300, 100}, 0, 0, 0xFF112233, 1.0f);
+  backend.ClearLog();
+  // Text after text of the batch alone repeats none of its states.
+  renderer->DrawText(u"A", KernelRect{100, 50, 300, 100}, 0, 0, 0xFF112233, 1.0f);
+  const std::vector<std::string> alone = backend.Log();
+  EXPECT_EQ(std::count_if(alone.begin(), alone.end(),
+                          [](const std::string& line) { return line.rfind("SetRenderState", 0) == 0; }),
+            0);
+
+  device->EnableAlphaBlend(false);
+  device->SetTextureFactor(0x80FFFFFFu);
+  renderer->DrawText(u"A", KernelRect{100, 50, 300, 100}, 0, 0, 0xFF112233, 1.0f);
+  EXPECT_EQ(Recording().RenderState(D3DRS_ALPHABLENDENABLE), 1u);
+  EXPECT_EQ(Recording().RenderState(D3DRS_TEXTUREFACTOR), 0xFF112233u);
+
+  // A pass drawing with stage states set on the device directly, past its wrappers.
+  device->GetD3DDevice()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  const float corner[12] = {};
+  device->DrawPrimitiveUP(corner, 0, D3DFVF_XYZRHW, 1, 16);
+  renderer->DrawText(u"A", KernelRect{100, 50, 300, 100}, 0, 0, 0xFF112233, 1.0f);
+  EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_ALPHAOP), static_cast<uint32_t>(D3DTOP_MODULATE));
+}
+
 // A tooltip is sized by measuring its text, then drawn with word wrap in a box of that width:
 // the text must stay on the lines it was measured on.
 TEST_F(UIDeviceRenderer, TextWrappedAtItsOwnMeasuredWidthKeepsItsLines) {
