@@ -283,6 +283,8 @@ class CGame final : public IShellGame, public CUIHooks {
   void LoadScenarioFile(const char* entry);
   // Shows "NEWCAMP" for a new campaign folder, its three choices off and no copy source.
   void OpenNewCampaignDialog();
+  // A check box of the campaign dialogs shows its state: a button (it takes clicks) or an image.
+  static void SetCheckbox(CUIManager& ui, const char* name, bool on);
   // The campaign dialogs' handler (GameCampaignScreens.cpp); true when the event was consumed.
   bool HandleCampaignScreens(const CUIEvent* event);
   // "LanguageList": a row " <name>" for each language of CORE/LANG.TXT, its three-letter code

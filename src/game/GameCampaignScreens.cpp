@@ -14,6 +14,7 @@
 #include "platform/os/OsFiles.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIWidgetTextures.h"
@@ -36,13 +37,14 @@ std::string TextOf(CUIManager& ui, const char* name, size_t limit) {
   return Narrow(text.GetText(), limit);
 }
 
-void SetCheckbox(CUIManager& ui, const char* name, bool on) {
-  if (auto* image = dynamic_cast<CUIImage*>(ui.FindObject(name))) {
-    image->SetTexture(UIFindTexture(UI_TEXTURE_FOLDER, on ? "CHECKBOXON.TGA" : "CHECKBOXOFF.TGA"));
-  }
-}
-
 }  // namespace
+
+void CGame::SetCheckbox(CUIManager& ui, const char* name, bool on) {
+  const TUITexture picture = UIFindTexture(UI_TEXTURE_FOLDER, on ? "CHECKBOXON.TGA" : "CHECKBOXOFF.TGA");
+  CUIObject* object = ui.FindObject(name);
+  if (auto* button = dynamic_cast<CUIButton*>(object)) button->SetImage(picture);
+  if (auto* image = dynamic_cast<CUIImage*>(object)) image->SetTexture(picture);
+}
 
 bool CGame::HandleCampaignScreens(const CUIEvent* event) {
   CUIManager& ui = *mUI;

@@ -113,10 +113,7 @@ void CGame::UpdateNewCampaignCopyLabel(const char* copySourceName) {
 void CGame::OpenNewCampaignDialog() {
   mUI->ShowScreen("NEWCAMP");
   mNewCampCarryover = mNewCampMultiplayer = mNewCampCopyLess = 0;
-  const TUITexture off = UIFindTexture(UI_TEXTURE_FOLDER, "CHECKBOXOFF.TGA");
-  for (const char* name : {"NewCampCarryover", "NewCampMultiplayer", "NewCampCopyLess"}) {
-    if (auto* image = dynamic_cast<CUIImage*>(mUI->FindObject(name))) image->SetTexture(off);
-  }
+  for (const char* name : {"NewCampCarryover", "NewCampMultiplayer", "NewCampCopyLess"}) SetCheckbox(*mUI, name, false);
   mCopySource.clear();
   UpdateNewCampaignCopyLabel(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "game/UIHandlerTable.h"
 #include "support/ScopedEnv.h"
 #include "ui/widgets/UIEditBox.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIText.h"
@@ -53,7 +54,9 @@ class GameCampaignScreensTest : public GameFixture {
     for (const char* box : {"NewCampName", "NewCampDesc"}) {
       (new CUIEditBox(ui.NextObjectId(), newCamp, KernelRect{0, 0, 200, 30}))->SetName(box);
     }
-    for (const char* check : {"NewCampCarryover", "NewCampMultiplayer", "NewCampCopyLess"}) {
+    // The game's own dialog makes its check boxes buttons; an image serves as well.
+    (new CUIButton(ui.NextObjectId(), newCamp, KernelRect{0, 0, 20, 20}, nullptr))->SetName("NewCampCarryover");
+    for (const char* check : {"NewCampMultiplayer", "NewCampCopyLess"}) {
       (new CUIImage(ui.NextObjectId(), newCamp, KernelRect{0, 0, 20, 20}, nullptr, -1, -1))->SetName(check);
     }
     (new CUIText(ui.NextObjectId(), newCamp, KernelRect{0, 0, 200, 30}))->SetName("NewCampCopy");
@@ -73,7 +76,9 @@ class GameCampaignScreensTest : public GameFixture {
   }
   // The picture a check box of the new-campaign dialog shows: "ON", "OFF" or "?".
   std::string Check(const char* box) {
-    const uint32_t handle = dynamic_cast<CUIImage*>(UI().FindObject(box))->GetTexture().handle;
+    CUIObject* object = UI().FindObject(box);
+    auto* button = dynamic_cast<CUIButton*>(object);
+    const uint32_t handle = button ? button->mImage.handle : dynamic_cast<CUIImage*>(object)->GetTexture().handle;
     for (const char* state : {"ON", "OFF"}) {
       const auto found = textures.handles.find(std::string("DATA/UI/TEXTURES/CHECKBOX") + state + ".TGA");
       if (found != textures.handles.end() && found->second == handle) return state;
