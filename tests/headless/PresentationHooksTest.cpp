@@ -52,7 +52,8 @@ TEST_F(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
 
   const std::string stateBefore = TurnStateHash(battle);
   const std::uint32_t seedBefore = battle.GetCombat()->mSeed;
-  const std::uint32_t woods = ScriptStringRegisterFixed("Woods");
+  // The tooltip hands the terrain's string tag to the script, which prints its text.
+  const std::uint32_t woods = ScriptStringRegisterFixed("IDS_TERRAIN_WOODS");
 
   struct THookCase {
     const char* hook;
