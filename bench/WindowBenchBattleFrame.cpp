@@ -21,7 +21,6 @@
 #include "BenchMain.h"
 #include "BenchProgram.h"
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -51,18 +50,9 @@ void Click(std::int32_t x, std::int32_t y, bool right) {
 bool StartProgram() {
   static int result = -1;
   if (result != -1) return result == STARTUP_RUN_GAME;
-  std::string documents;
-  const std::string user = BenchFreshUserFolder("salient-bench-window", documents);
-  // A player who has seen the tutorial's popups.
-  std::ofstream(user + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
-  TProgramOptions options;
-  options.battle.battle = "SAMPLES/DUEL";
-  options.battle.aiSides = 2;
-  options.battle.seeded = true;
-  options.battle.seed = 1;
-  result = BenchStartProgram(documents, options);
+  // A player who has seen the tutorial's popups: none stands over the map.
+  result = BenchStartBattle("salient-bench-window", "SAMPLES/DUEL", 2, 1, true);
   if (result != STARTUP_RUN_GAME) return false;
-  gTweak.Set(TWEAK_FPS_LIMIT, 0);
   CUIManager* ui = GetUIManager();
   CBattleDisplay* battle = GetBattleDisplay();
   if (!ui || !battle) return false;
