@@ -1086,8 +1086,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // are, the campaign's scenario files (to play, or to edit) or the plug-ins to show or hide.
   enum ESelectionListMode : std::int32_t { SELECT_SCENARIOS = 0, SELECT_SCENARIOS_TO_EDIT = 1, SELECT_PLUGINS = 2 };
   std::int32_t mSelectionListMode = SELECT_SCENARIOS;
-  // The scenarios: a first row "IDS_ED_NEW_SCENARIO" (value 1, selected), then one row of value
-  // 0 per "*.RKM" of the campaign's SCENARIOS folder, in name order; "ScenSelOK" shown.
+  // The scenarios: a first row "IDS_ED_NEW_SCENARIO" (value 1, selected), then one row of value 0
+  // per "*.RKM" of the campaign's SCENARIOS folder, in name order; "ScenSelOK" shown; a plug-in mode ends.
   void FillScenarioSelectList();
   // The plug-ins: "[X] " or "[ ] " by whether each is shown, then its name, its description as
   // the row's tooltip, its index as the value; "ScenSelOK" hidden.

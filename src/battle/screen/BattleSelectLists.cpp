@@ -28,6 +28,8 @@ void CBattleDisplay::FillScenarioSelectList() {
   CUIListBox* list = AsList(GetScenarioList());
   if (!list) return;
   UI().ShowObject("ScenSelOK", true, false);
+  // Rows of files after the plug-ins' rows: the OK that comes back must take a file.
+  if (mSelectionListMode == SELECT_PLUGINS) mSelectionListMode = SELECT_SCENARIOS;
   list->Clear();
   list->AddItem(gStringStore ? gStringStore->GetString("IDS_ED_NEW_SCENARIO") : u"", kNewScenarioRow, 0, TUITexture{},
                 nullptr);

@@ -387,10 +387,15 @@ TEST_F(ScenarioSelectTest, TheScenarioListOffersANewScenarioFirstThenTheCampaign
   for (const char* file : {"RIVER.RKM", "DUEL.RKM", "NOTES.TXT"}) std::ofstream(campaign + "/SCENARIOS/" + file) << "x";
   seams.game.campaign = campaign;
   list->AddItem(u"left over", 7, 0, TUITexture{}, nullptr);
+  battle->mSelectionListMode = CBattleDisplay::SELECT_PLUGINS;   // the plug-ins were listed before
   battle->FillScenarioSelectList();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"New scenario=1", "DUEL.RKM=0", "RIVER.RKM=0"}));
   EXPECT_EQ(list->GetSelectedIndex(), 0);
   EXPECT_TRUE(Called("object on ScenSelOK"));
+  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_SCENARIOS);
+  battle->mSelectionListMode = CBattleDisplay::SELECT_SCENARIOS_TO_EDIT;
+  battle->FillScenarioSelectList();
+  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_SCENARIOS_TO_EDIT);
 }
 
 TEST_F(ScenarioSelectTest, OKLoadsTheChosenFileOrOpensTheNewScenarioPanel) {
