@@ -1,11 +1,13 @@
 #pragma once
 // The program itself started inside a benchmark's process, offscreen on data/, over a user
 // folder of its own made afresh (1024 x 768, windowed, past its first run).
+#include "data/Tweak.h"
 #include "game/Game.h"
 #include "shell/ProgramOptions.h"
 #include "shell/StaticObjects.h"
 #include "shell/SystemStartup.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,4 +33,23 @@ inline int BenchStartProgram(const std::string& documents, const TProgramOptions
   if (chdir(SALIENT_BENCH_SOURCE_DIR "/data") != 0) return -1;
   BuildStaticObjects();
   return SystemStartup("", &CreateGame, options);
+}
+
+// The program started on a battle of data/ ("<campaign>/<scenario>") over a fresh user folder
+// of that name, the computer on the sides of the mask, from the seed; with `tutorialSeen` the
+// player has seen the tutorial's popups before. Frames then come as fast as the machine draws
+// them. The start-up's result.
+inline int BenchStartBattle(const std::string& name, const char* battle, std::uint32_t aiSides, std::uint32_t seed,
+                            bool tutorialSeen) {
+  std::string documents;
+  const std::string user = BenchFreshUserFolder(name, documents);
+  if (tutorialSeen) std::ofstream(user + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
+  TProgramOptions options;
+  options.battle.battle = battle;
+  options.battle.aiSides = aiSides;
+  options.battle.seeded = true;
+  options.battle.seed = seed;
+  const int result = BenchStartProgram(documents, options);
+  if (result == STARTUP_RUN_GAME) gTweak.Set(TWEAK_FPS_LIMIT, 0);
+  return result;
 }

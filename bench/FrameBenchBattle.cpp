@@ -32,17 +32,8 @@ const GfxRecordingDevice* DrawingDevice() {
 bool StartProgram() {
   static int result = -1;
   if (result != -1) return result == STARTUP_RUN_GAME;
-  std::string documents;
-  BenchFreshUserFolder("salient-bench-frame", documents);
-  TProgramOptions options;
-  options.battle.battle = "ASTERVALLEY/CROSSING";
-  options.battle.aiSides = 3;
-  options.battle.seeded = true;
-  options.battle.seed = 7;
-  result = BenchStartProgram(documents, options);
+  result = BenchStartBattle("salient-bench-frame", "ASTERVALLEY/CROSSING", 3, 7, false);
   if (result != STARTUP_RUN_GAME) return false;
-  // Frames as fast as the machine draws them.
-  gTweak.Set(TWEAK_FPS_LIMIT, 0);
   for (int i = 0; i < kWarmUpFrames; ++i)
     if (!RunFrame()) return false;
   return true;

@@ -49,6 +49,7 @@ class CParserFile;
 class CBattleMap;
 class CCampaignAccess;
 class CBattleTextManager;
+struct TBattleText;
 class CParserFile;
 class CCombat;
 class CScriptFunctionHandler;
@@ -1060,8 +1061,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // the control is found by its name (without regard to case) and acts. True only when the
   // event is used up; false lets it go on to the control's UI script. A null control is false.
   bool OnUICommand(const CUIEvent& event, CUIObject* control);
-  // The scenario editor's controls ("ScenEd..."): changes of the editor's state.
-  void OnScenarioEditorCommand(const CUIEvent& event, const char* name);
+  // The scenario editor's controls ("ScenEd..."): changes of the editor's state, and the
+  // editor's panels opened.
+  void OnScenarioEditorCommand(const CUIEvent& event, CUIObject& control);
+  void OpenScenarioEditorPanel(const CUIEvent& event, CUIObject& control);
+  // The scenario-selection list's controls ("ScenSelList", "ScenSelOK").
+  void OnScenarioSelectCommand(const CUIEvent& event, CUIObject& control);
   // The force panel's "done" with the force the player has: until the panel buys, the default
   // force of the scenario (as the headless runner takes it).
   void CompleteForcePurchase();
@@ -1072,6 +1077,25 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mEditorUnitOption = 0;
   std::int32_t mEditorPreviousTool = 0;
   std::uint8_t mEditorUnsaved = 0;
+  // The editor's set list choice: the tile or object set shown (tools 0 and 1), or the squad
+  // type filter of the unit list (tool 2: 0 all, else 0x1000000 + the type).
+  std::int32_t mEditorSet = 0;
+  std::int32_t mEditorSquadFilter = 0;
+
+  // The scenario-selection list "ScenSel" (battle/screen/BattleSelectLists.cpp): what its rows
+  // are, the campaign's scenario files (to play, or to edit) or the plug-ins to show or hide.
+  enum ESelectionListMode : std::int32_t { SELECT_SCENARIOS = 0, SELECT_SCENARIOS_TO_EDIT = 1, SELECT_PLUGINS = 2 };
+  std::int32_t mSelectionListMode = SELECT_SCENARIOS;
+  // The scenarios: a first row "IDS_ED_NEW_SCENARIO" (value 1, selected), then one row of value 0
+  // per "*.RKM" of the campaign's SCENARIOS folder, in name order; "ScenSelOK" shown; a plug-in mode ends.
+  void FillScenarioSelectList();
+  // The plug-ins: "[X] " or "[ ] " by whether each is shown, then its name, its description as
+  // the row's tooltip, its index as the value; "ScenSelOK" hidden.
+  void FillPluginSelectList();
+  // The first text marker whose id is at least `id`; with `create`, a new empty marker (at no
+  // place) with the id after the highest there is (`id` when there is none). Null when there
+  // is none, or no room for a new one.
+  TBattleText* FindFreeTextMarker(std::int32_t id, bool create);
 
   // The battle screen's panels (battle/screen/BattlePanels.cpp): the briefing (flag 0 asks for
   // it at the next quiet frame, 1 shows it now), once a frame its watch, the scenario's own

@@ -279,8 +279,8 @@ class CGame final : public IShellGame, public CUIHooks {
   static void FillScreenModes(CUIListBox& rows, const std::vector<std::pair<int32_t, int32_t>>& modes, int32_t width,
                               int32_t height);
   // A scenario map of a campaign ("<campaign folder>::<name>", or a name of the current
-  // campaign) opened for the editor.
-  void LoadScenarioFile(const char* entry);
+  // campaign) opened for the editor, or to play.
+  void LoadScenarioFile(const char* entry, bool forEditor = true);
   // Shows "NEWCAMP" for a new campaign folder, its three choices off and no copy source.
   void OpenNewCampaignDialog();
   // A check box of the campaign dialogs shows its state: a button (it takes clicks) or an image.

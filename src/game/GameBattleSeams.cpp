@@ -201,6 +201,7 @@ void CGameBattleContext::WriteDebugSave(const char* file, const char* name) {
 bool CGameBattleContext::WriteSavedGame(std::FILE* file) { return mGame.WriteSaveGame(file); }
 
 void CGameBattleContext::ShowMainMenu() { mGame.ShowMainMenu(); }
+void CGameBattleContext::LoadScenarioFile(const char* file, bool editing) { mGame.LoadScenarioFile(file, editing); }
 void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.OnBattleRequest(code); }
 
 CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound)

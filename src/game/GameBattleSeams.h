@@ -152,6 +152,7 @@ class CGameBattleContext final : public CGameContext {
   std::int32_t GetOption(const char* name) override;
   void SetOption(const char* name, std::int32_t value) override;
   void ShowMainMenu() override;
+  void LoadScenarioFile(const char* file, bool editing) override;
   void SetPendingRequest(std::int32_t code) override;
   std::int32_t* FindCampaignVar(const char* name) override;
   std::int32_t* FindCampaignArray(const char* name) override;

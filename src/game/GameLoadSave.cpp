@@ -379,7 +379,7 @@ bool CGame::HandleLoadSave(const CUIEvent* event) {
   return false;
 }
 
-void CGame::LoadScenarioFile(const char* entry) {
+void CGame::LoadScenarioFile(const char* entry, bool forEditor) {
   std::string text = entry;
   std::string folder = mSaveHeader.campaign;
   const size_t split = text.find("::");
@@ -390,7 +390,7 @@ void CGame::LoadScenarioFile(const char* entry) {
   std::string path = folder + "/SCENARIOS/" + text;
   if (EndsWithNoCase(path, ".RKM")) path.resize(path.size() - 4);
   if (mBattleDisplay) mBattleDisplay->CloseBattle();
-  LoadBattle(false, 0, path.c_str(), true, true, nullptr, false);
+  LoadBattle(false, 0, path.c_str(), forEditor, true, nullptr, false);
 }
 
 void CGame::LoadClipboardFile(const char* name) {

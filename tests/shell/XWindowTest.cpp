@@ -2,7 +2,7 @@
 // it through SDL's X11 driver, the mouse and keys driven by xdotool as a player would, and the
 // X screen read back with xwd. Skipped only where Xvfb is not installed (scripts/setup
 // installs it with xdotool and xwd).
-#include "ProgramRun.h"
+#include "XWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -23,186 +23,7 @@
 namespace {
 
 using testsupport::DataFolder;
-
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-// Runs a command line (no shell) and returns its standard output; `status` gets the exit status.
-std::string RunTool(const std::vector<std::string>& command, int* status = nullptr) {
-  int out[2];
-  if (pipe(out) != 0) return "";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> argv;
-    for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char chunk[65536];
-  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(got));
-  close(out[0]);
-  int waited = -1;
-  waitpid(pid, &waited, 0);
-  if (status) *status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
-  return text;
-}
-
-// A virtual X server on a display number it chooses itself (-displayfd), so that parallel
-// tests never meet; stopped when the object goes.
-class CXServer {
- public:
-  CXServer() {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    mPid = fork();
-    if (mPid == 0) {
-      close(ready[0]);
-      const std::string fd = std::to_string(ready[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    close(ready[0]);
-    if (!number.empty()) mDisplay = ":" + number;
-  }
-  ~CXServer() {
-    if (mPid > 0) {
-      kill(mPid, SIGTERM);
-      waitpid(mPid, nullptr, 0);
-    }
-  }
-  CXServer(const CXServer&) = delete;
-  CXServer& operator=(const CXServer&) = delete;
-
-  // ":N", empty when the server did not start.
-  const std::string& Display() const { return mDisplay; }
-
- private:
-  pid_t mPid = -1;
-  std::string mDisplay;
-};
-
-struct TRgb {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator<(const TRgb& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
-  bool operator==(const TRgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-// An X window dump (xwd's format: a big-endian header, the colour map, then the rows) of a
-// true-colour screen at 32 bits a pixel, which is what Xvfb's 24-bit screen gives.
-struct TXwdImage {
-  uint32_t width = 0, height = 0;
-  std::vector<TRgb> pixels;
-
-  bool Read(const std::string& bytes, std::string& error) {
-    auto field = [&](size_t index) {
-      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + index * 4;
-      return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    };
-    if (bytes.size() < 100) return error = "shorter than its header", false;
-    const uint32_t headerSize = field(0), version = field(1), byteOrder = field(7), bitsPerPixel = field(11),
-                   bytesPerLine = field(12), redMask = field(14), greenMask = field(15), blueMask = field(16),
-                   colours = field(19);
-    width = field(4);
-    height = field(5);
-    if (version != 7 || bitsPerPixel != 32) return error = "not a 32-bit dump of version 7", false;
-    const size_t start = size_t{headerSize} + size_t{colours} * 12;
-    if (bytes.size() < start + size_t{bytesPerLine} * height || bytesPerLine < width * 4) {
-      return error = "fewer pixels than its size", false;
-    }
-    auto channel = [](uint32_t value, uint32_t mask) {
-      while (mask && !(mask & 1)) {
-        mask >>= 1;
-        value >>= 1;
-      }
-      return static_cast<uint8_t>(value & mask);
-    };
-    pixels.resize(size_t{width} * height);
-    for (uint32_t y = 0; y < height; ++y) {
-      for (uint32_t x = 0; x < width; ++x) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + size_t{y} * bytesPerLine + x * 4;
-        const uint32_t value = byteOrder == 0
-                                   ? (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0]
-                                   : (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-        pixels[size_t{y} * width + x] = {channel(value, redMask), channel(value, greenMask), channel(value, blueMask)};
-      }
-    }
-    return true;
-  }
-  TRgb At(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x]; }
-};
-
-struct TUIRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  int CentreX() const { return x + width / 2; }
-  int CentreY() const { return y + height / 2; }
-};
-
-// The objects of a UI file with a place and a size: "[Name]" chunks with X, Y, WIDTH, HEIGHT.
-std::map<std::string, TUIRect> ReadUIRects(const std::string& path) {
-  std::map<std::string, TUIRect> rects;
-  std::ifstream file(path);
-  std::string line, name;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 2 && line[0] == '[') {
-      name = line.substr(1, line.find(']') - 1);
-      continue;
-    }
-    std::istringstream words(line);
-    std::string key;
-    int value = 0;
-    if (name.empty() || !(words >> key >> value)) continue;
-    if (key == "X") rects[name].x = value;
-    if (key == "Y") rects[name].y = value;
-    if (key == "WIDTH") rects[name].width = value;
-    if (key == "HEIGHT") rects[name].height = value;
-  }
-  return rects;
-}
-
-size_t FileCount(const std::string& folder) {
-  std::error_code ignored;
-  size_t count = 0;
-  for (auto it = std::filesystem::directory_iterator(folder, ignored); it != std::filesystem::directory_iterator();
-       ++it) {
-    ++count;
-  }
-  return count;
-}
-
-// Waits for the program to end, at most `seconds`; kills it after that (the status then says so).
-testsupport::TProgramRun FinishWithin(pid_t pid, const std::string& scratch, int seconds) {
-  int status = 0;
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      testsupport::TProgramRun run;
-      run.status = status;
-      run.out = testsupport::ReadFileBytes(scratch + "/stdout.txt");
-      run.err = testsupport::ReadFileBytes(scratch + "/stderr.txt");
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  return testsupport::FinishProgram(pid, scratch);
-}
+using namespace xwindow;
 
 TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
@@ -219,17 +40,11 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1"});
   ASSERT_GT(program, 0);
 
-  auto xdotool = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), {"env", "DISPLAY=" + display, "xdotool"});
-    int status = -1;
-    RunTool(args, &status);
-    EXPECT_EQ(status, 0) << args[3];
-  };
+  auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
   auto screen = [&] {
     TXwdImage image;
     std::string error;
-    const std::string dump = RunTool({"env", "DISPLAY=" + display, "xwd", "-root", "-silent"});
-    EXPECT_TRUE(image.Read(dump, error)) << error;
+    EXPECT_TRUE(XScreen(display, image, error)) << error;
     return image;
   };
 

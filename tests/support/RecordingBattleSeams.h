@@ -472,6 +472,9 @@ class CRecordingGameContext : public CGameContext {
   }
   std::function<void()> setUpSkirmish;
   void SetChosenMission(std::int32_t mission) override { chosenMission = mission; }
+  void LoadScenarioFile(const char* file, bool editing) override {
+    starts.push_back(std::string(editing ? "edit " : "scenario ") + file);
+  }
   void InitLoadSave(std::int32_t mode, std::int32_t flag, const char* listObject) override {
     starts.push_back("load save " + std::to_string(mode) + " " + std::to_string(flag) + " " + listObject);
   }
@@ -514,6 +517,13 @@ class CRecordingBattleLobby : public CBattleLobby {
   bool onlineVersus = false;
   bool IsReplayable() override { return replayable; }
   bool replayable = false;
+  bool HasDownloadedTurn() override { return downloadedTurn; }
+  bool LoadDownloadedTurn() override {
+    ++turnLoads;
+    return true;
+  }
+  bool downloadedTurn = false;
+  std::int32_t turnLoads = 0;
   // Keeps the bytes of every turn file handed over.
   bool SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnly, bool winnerSet) override {
     sent.push_back(turnFile);

@@ -4,12 +4,16 @@
 #include "battle/BattleDisplay.h"
 
 #include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleLobby.h"
 #include "battle/seams/BattleSound.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
+#include "kernel/KernelFileSystem.h"
 #include "kernel/KernelText.h"
+#include "ui/UIManager.h"
+#include "ui/widgets/UIListBox.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
 
@@ -36,6 +40,8 @@ constexpr std::int32_t kToolUnits = 2;
 constexpr std::int32_t kToolBonus = 3;
 constexpr std::int32_t kToolText = 5;
 constexpr std::int32_t kToolReinforcements = 6;
+// The load/save screen's mode for the campaign's scenario files.
+constexpr std::int32_t kLoadSaveScenarios = 1;
 
 const char16_t* Text(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
 
@@ -141,6 +147,12 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   if (is("CancelBonusCancel")) CancelBonus(false);
   if (is("BattleToggleUI")) mInterfaceShown = mInterfaceShown ? 0 : 1;
   if (is("BattleShowBriefing")) ShowBriefing(1);
+  // A downloaded turn is watched as the game it belongs to: that game replaces this one.
+  if (is("BattleReplayMP") && Lobby().HasDownloadedTurn()) {
+    UI().CloseScreensFrom(0);
+    Lobby().LoadDownloadedTurn();
+    return true;
+  }
   if (is("MPChatOK")) UI().HideScreen("MPCHAT");
 
   if (is("EndBattleOK")) {
@@ -204,12 +216,14 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
     UI().ShowScreen("NewScen");
   }
 
+  if (is("ScenSelList") || is("ScenSelOK")) OnScenarioSelectCommand(event, *control);
   if (std::strlen(name) >= 6 && KernelStricmp(std::string(name, 6).c_str(), "ScenEd") == 0)
-    OnScenarioEditorCommand(event, name);
+    OnScenarioEditorCommand(event, *control);
   return false;
 }
 
-void CBattleDisplay::OnScenarioEditorCommand(const CUIEvent& event, const char* name) {
+void CBattleDisplay::OnScenarioEditorCommand(const CUIEvent& event, CUIObject& control) {
+  const char* name = control.GetName();
   const auto is = [name](const char* other) { return KernelStricmp(name, other) == 0; };
   const bool shift = Input().IsKeyDown(BATTLE_KEY_SHIFT);
   for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
@@ -262,9 +276,89 @@ void CBattleDisplay::OnScenarioEditorCommand(const CUIEvent& event, const char* 
     }
     mEditorTool = tool.tool;
   }
+  OpenScenarioEditorPanel(event, control);
   if (is("ScenEdAdvancedButton")) Game().SetOption("EditorAdvancedMode", Game().GetOption("EditorAdvancedMode") ? 0 : 1);
   if (is("ScenEdEdgingButton")) {
     Game().SetOption("EditorAutoEdge", Game().GetOption("EditorAutoEdge") ? 0 : 1);
     mEditorAutoEdge = static_cast<std::uint8_t>(Game().GetOption("EditorAutoEdge") != 0);
+  }
+}
+
+// The editor's buttons that open its panels, and its lists' choices. The panels fill
+// themselves from the editor's state when they are shown.
+void CBattleDisplay::OpenScenarioEditorPanel(const CUIEvent& event, CUIObject& control) {
+  const char* name = control.GetName();
+  const auto is = [name](const char* other) { return KernelStricmp(name, other) == 0; };
+  struct TPanel {
+    const char* control;
+    const char* screen;
+  };
+  static constexpr TPanel kPanels[] = {{"ScenEdMoreButton", "ScenEdMore"},         {"ScenEdAchButton", "ScenEdAch"},
+                                       {"ScenEdUIWizButton", "ScenEdUIWizard"},    {"ScenEdCoopButton", "ScenEdCoop"},
+                                       {"ScenEdSquadTexButton", "ScenEdSquadTex"}, {"ScenEdLightingButton", "ScenEdLighting"}};
+  for (const TPanel& panel : kPanels) {
+    if (is(panel.control)) UI().ShowScreen(panel.screen);
+  }
+  // The co-operative teams' panel and the computer's team data share the side's place.
+  if (is("ScenEdCoopButton")) UI().HideScreen("ScenData");
+  if (is("ScenEdSquadTexExit")) UI().HideScreen("ScenEdSquadTex");
+  if (is("ScenEdNew")) OpenNewScenarioPanel();
+  if (is("ScenEdPluginButton")) {
+    FillPluginSelectList();
+    UI().ShowScreen("ScenSel");
+  }
+  if (is("ScenEdFile")) {
+    // The load/save screen on the campaign's scenarios, on the row of this scenario's file.
+    Game().InitLoadSave(kLoadSaveScenarios, 0, "LSLIST");
+    CUIManager* manager = GetUIManager();
+    auto* files = dynamic_cast<CUIListBox*>(manager ? manager->FindObject("LSLIST") : nullptr);
+    const std::string file = mSetup.scenarioName + ".RKM";
+    for (std::int32_t row = 0; files && row < files->GetItemCount(); ++row) {
+      char text[KERNEL_MAX_PATH];
+      if (KernelStricmp(files->GetItem(row).text.ToAnsi(text, sizeof text), file.c_str()) != 0) continue;
+      files->SetSelected(row);
+      UI().SetObjectText("LSTEXT", files->GetItem(row).text.GetText());
+      break;
+    }
+  }
+
+  auto* list = dynamic_cast<CUIListBox*>(&control);
+  const CUIListBoxItem* row = list ? list->GetSelectedItem() : nullptr;
+  if (!row) return;
+  if (is("ScenEdSquadTexList") && mMap && mEditorTool == kToolUnits && mEditorTileDef >= 0 &&
+      mEditorTileDef < static_cast<std::int32_t>(sizeof mMap->mSquadTextures)) {
+    mMap->mSquadTextures[mEditorTileDef] = static_cast<std::uint8_t>(row->data);
+    mEditorUnsaved = 1;
+  }
+  if (is("ScenEdSetList")) {
+    if (mEditorTool == kToolUnits) {
+      mEditorSquadFilter = row->data;
+    } else {
+      mEditorSet = row->data;
+    }
+  }
+  if (is("ScenEdTileList")) {
+    if (mEditorTool == kToolBonus) {
+      // A left click gives the side one more card of the row's script, another click takes
+      // the first of them away.
+      if (!mMap || row->data < 0 || static_cast<std::size_t>(row->data) >= mScenEdBonusNames.size()) return;
+      const std::string& card = mScenEdBonusNames[static_cast<std::size_t>(row->data)];
+      const std::int32_t side = mEditorSide & 1;
+      char (&slots)[MAX_BONUS_NAMES][64] = mMap->mBonusNames[side];
+      std::uint32_t& count = mMap->mBonusCount[side];
+      if (event.EVENT == 0 && count < MAX_BONUS_NAMES) {
+        std::snprintf(slots[count++], sizeof slots[0], "%s", card.c_str());
+      } else if (event.EVENT != 0) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+          if (card != slots[i]) continue;
+          for (std::uint32_t j = i + 1; j < count; ++j) std::memcpy(slots[j - 1], slots[j], sizeof slots[0]);
+          std::memset(slots[--count], 0, sizeof slots[0]);
+          break;
+        }
+      }
+      mEditorUnsaved = 1;
+    } else {
+      mEditorTileDef = row->data;
+    }
   }
 }

@@ -19,6 +19,10 @@ class CBattleLobby {
   virtual bool IsOnlineVersusGame() { return false; }
   // Whether the lobby marks the game as one whose turns may be watched again.
   virtual bool IsReplayable() = 0;
+  // Whether the lobby holds a downloaded turn (its bytes and their size), and the load of
+  // that turn: inflated and set up as the game to play (false when it could not be).
+  virtual bool HasDownloadedTurn() { return false; }
+  virtual bool LoadDownloadedTurn() { return false; }
   // Queues the turn file's bytes for upload; false when they could not be queued.
   virtual bool SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnly, bool winnerSet) = 0;
   // Writes what the lobby knows of the game (players, game id) to the log, for a report of a

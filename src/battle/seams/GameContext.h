@@ -47,6 +47,8 @@ class CGameContext {
   virtual std::int32_t* GetCarryoverArea(std::int32_t /*side*/) { return nullptr; }
   // Leaves for the game's main menu (the editor's exit).
   virtual void ShowMainMenu() {}
+  // Loads a scenario file (a name of the campaign's SCENARIOS folder), to play or to edit.
+  virtual void LoadScenarioFile(const char* /*file*/, bool /*editing*/) {}
   // Saves the game as the debug save of a side's turn: file in the user folder, save name.
   virtual void WriteDebugSave(const char* /*file*/, const char* /*name*/) {}
   // Writes the saved game (the game's own keys, then the battle's sections) onto an open text

@@ -7,6 +7,9 @@
 #include "data/UserFile.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestForcePanel.h"
+#include "support/TestPaths.h"
+#include "ui/widgets/UIListBox.h"
+#include "world/map/BattleTextManager.h"
 #include "world/combat/Combat.h"
 #include "world/content/TileSets.h"
 
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -353,6 +357,234 @@ TEST_F(BattleUICommandsTest, TheEditorsControlsChangeItsState) {
   battle->mEditorUnsaved = 0;
   Press("ScenEdExit");
   EXPECT_EQ(battle->mEditorMode, 0);
+}
+
+// The scenario-selection list: a list box "ScenSelList" under the controls.
+class ScenarioSelectTest : public BattleUICommandsTest {
+ protected:
+  void SetUp() override {
+    BattleUICommandsTest::SetUp();
+    list = ui.Widget<CUIListBox>("ScenSelList", controls, KernelRect{0, 0, 400, 400}, KernelRect{0, 0, 400, 400}, "",
+                                 "", "");
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (std::int32_t i = 0; i < list->GetItemCount(); ++i) {
+      char text[256];
+      rows.push_back(std::string(list->GetItem(i).text.ToAnsi(text, sizeof text)) + "=" +
+                     std::to_string(list->GetItem(i).data));
+    }
+    return rows;
+  }
+  CUIListBox* list = nullptr;
+};
+
+TEST_F(ScenarioSelectTest, TheScenarioListOffersANewScenarioFirstThenTheCampaignsFilesInNameOrder) {
+  CScopedStringStore strings;
+  strings.Set("IDS_ED_NEW_SCENARIO", u"New scenario");
+  const std::string campaign = testsupport::MakeTempDir("scenario-select");
+  std::filesystem::create_directories(campaign + "/SCENARIOS");
+  for (const char* file : {"RIVER.RKM", "DUEL.RKM", "NOTES.TXT"}) std::ofstream(campaign + "/SCENARIOS/" + file) << "x";
+  seams.game.campaign = campaign;
+  list->AddItem(u"left over", 7, 0, TUITexture{}, nullptr);
+  battle->mSelectionListMode = CBattleDisplay::SELECT_PLUGINS;   // the plug-ins were listed before
+  battle->FillScenarioSelectList();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"New scenario=1", "DUEL.RKM=0", "RIVER.RKM=0"}));
+  EXPECT_EQ(list->GetSelectedIndex(), 0);
+  EXPECT_TRUE(Called("object on ScenSelOK"));
+  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_SCENARIOS);
+  battle->mSelectionListMode = CBattleDisplay::SELECT_SCENARIOS_TO_EDIT;
+  battle->FillScenarioSelectList();
+  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_SCENARIOS_TO_EDIT);
+}
+
+TEST_F(ScenarioSelectTest, OKLoadsTheChosenFileOrOpensTheNewScenarioPanel) {
+  list->AddItem(u"New scenario", 1, 0, TUITexture{}, nullptr);
+  list->AddItem(u"DUEL.RKM", 0, 0, TUITexture{}, nullptr);
+  struct TCase {
+    std::int32_t mode, row;
+    std::vector<std::string> starts, calls;
+  };
+  const TCase cases[] = {
+      {CBattleDisplay::SELECT_SCENARIOS, 1, {"scenario DUEL.RKM"}, {}},
+      {CBattleDisplay::SELECT_SCENARIOS, 0, {}, {"hide ScenSel", "show NewScen"}},
+      {CBattleDisplay::SELECT_SCENARIOS_TO_EDIT, 1, {"edit DUEL.RKM"}, {}},
+      {CBattleDisplay::SELECT_PLUGINS, 1, {}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " row " + std::to_string(c.row));
+    battle->mSelectionListMode = c.mode;
+    list->SetSelected(c.row);
+    seams.game.starts.clear();
+    Calls();
+    EXPECT_FALSE(Press("ScenSelOK"));
+    EXPECT_EQ(seams.game.starts, c.starts);
+    EXPECT_EQ(Calls(), c.calls);
+  }
+}
+
+TEST_F(ScenarioSelectTest, ARowOfThePluginListShowsOrHidesItsPlugin) {
+  CUIObject* root = ui.Find(BATTLE_PLUGIN_ROOT_NAME);
+  ASSERT_NE(root, nullptr);
+  for (const char* name : {"RULER", "NOTES"}) {
+    TBattlePlugin plugin;
+    plugin.folder = name;
+    plugin.title = CKString(name).GetText();
+    plugin.description = u"what it does";
+    plugin.root = ui.Add(name, root);
+    battle->mPlugins.push_back(plugin);
+  }
+  Calls();
+  battle->FillPluginSelectList();
+  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_PLUGINS);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"[X] RULER=0", "[X] NOTES=1"}));
+  EXPECT_EQ(std::u16string(list->GetItem(1).tooltip.GetText()), u"what it does");
+  EXPECT_TRUE(Called("object off ScenSelOK"));
+
+  CUIEvent event;
+  event.ID = list->GetId().value;
+  event.DATA = 1;
+  battle->OnUICommand(event, list);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"[X] RULER=0", "[ ] NOTES=1"}));
+  EXPECT_FALSE(battle->mPlugins[1].active);
+  EXPECT_EQ(battle->mPlugins[1].root->GetParent(), nullptr);   // held by the battle screen
+  EXPECT_TRUE(battle->mPlugins[1].held);
+  battle->OnUICommand(event, list);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"[X] RULER=0", "[X] NOTES=1"}));
+  EXPECT_EQ(battle->mPlugins[1].root->GetParent(), root);
+  EXPECT_FALSE(battle->mPlugins[1].held);
+  // A row beyond the plug-ins, or the scenario mode, changes nothing.
+  event.DATA = 2;
+  battle->OnUICommand(event, list);
+  battle->mSelectionListMode = CBattleDisplay::SELECT_SCENARIOS;
+  event.DATA = 0;
+  battle->OnUICommand(event, list);
+  EXPECT_TRUE(battle->mPlugins[0].active && battle->mPlugins[1].active);
+  battle->mPlugins.clear();
+}
+
+TEST_F(BattleUICommandsTest, AFreeTextMarkerIsTheFirstWithAnIdFromTheOneAskedOrANewOneAfterTheHighest) {
+  if (!battle->GetTextManager()) battle->CreateTextManager();
+  CBattleTextManager& texts = *battle->GetTextManager();
+  EXPECT_EQ(battle->FindFreeTextMarker(1000, false), nullptr);
+  TBattleText* first = battle->FindFreeTextMarker(1000, true);   // none yet: the id asked
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->id, 1000);
+  EXPECT_EQ(first->life, -1);
+  const float there[3] = {64.0f, 0.0f, -64.0f};
+  texts.ShowTextMarker(there, "", 0, 0xFFFFFFFFu, 0.0f, -1, 1007);
+  texts.ShowTextMarker(there, "", 0, 0xFFFFFFFFu, 0.0f, -1, 1003);
+  EXPECT_EQ(battle->FindFreeTextMarker(1001, false)->id, 1007);   // the first from 1001 on
+  EXPECT_EQ(battle->FindFreeTextMarker(1008, false), nullptr);
+  EXPECT_EQ(battle->FindFreeTextMarker(1000, true)->id, 1008);
+  while (texts.GetCount() < MAX_BATTLE_TEXTS) texts.ShowTextMarker(there, "", 0, 0, 0.0f, -1, 5);
+  EXPECT_EQ(battle->FindFreeTextMarker(1000, true), nullptr);   // no room
+}
+
+TEST_F(BattleUICommandsTest, TheReplayButtonTakesTheLobbysDownloadedTurnOnly) {
+  Calls();
+  EXPECT_FALSE(Press("BattleReplayMP"));
+  EXPECT_EQ(seams.lobby.turnLoads, 0);
+  EXPECT_TRUE(Calls().empty());
+  seams.lobby.downloadedTurn = true;
+  EXPECT_TRUE(Press("BattleReplayMP"));
+  EXPECT_EQ(seams.lobby.turnLoads, 1);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"close from 0"});
+}
+
+TEST_F(BattleUICommandsTest, TheEditorsButtonsOpenItsPanels) {
+  battle->mEditorMode = 1;
+  struct TCase {
+    const char* control;
+    std::vector<std::string> calls;
+  };
+  const TCase cases[] = {
+      {"ScenEdMoreButton", {"show ScenEdMore"}},
+      {"ScenEdAchButton", {"show ScenEdAch"}},
+      {"ScenEdUIWizButton", {"show ScenEdUIWizard"}},
+      {"ScenEdCoopButton", {"show ScenEdCoop", "hide ScenData"}},
+      {"ScenEdSquadTexButton", {"show ScenEdSquadTex"}},
+      {"ScenEdSquadTexExit", {"hide ScenEdSquadTex"}},
+      {"ScenEdLightingButton", {"show ScenEdLighting"}},
+      {"ScenEdNew", {"show NewScen"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.control);
+    Calls();
+    EXPECT_FALSE(Press(c.control));
+    EXPECT_EQ(Calls(), c.calls);
+  }
+
+  // The plug-ins' list in the selection panel.
+  ui.Widget<CUIListBox>("ScenSelList", controls, KernelRect{0, 0, 400, 400}, KernelRect{0, 0, 400, 400}, "", "", "");
+  Press("ScenEdPluginButton");
+  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_PLUGINS);
+  EXPECT_TRUE(Called("show ScenSel"));
+
+  // The scenario files' load/save screen, on this scenario's row.
+  auto* files = ui.Widget<CUIListBox>("LSLIST", controls, KernelRect{0, 0, 400, 400}, KernelRect{0, 0, 400, 400}, "",
+                                      "", "");
+  files->AddItem(u"CROSSING.RKM", 0, 0, TUITexture{}, nullptr);
+  files->AddItem(u"duel.rkm", 1, 0, TUITexture{}, nullptr);
+  battle->mSetup.scenarioName = "DUEL";
+  seams.game.starts.clear();
+  Calls();
+  Press("ScenEdFile");
+  EXPECT_EQ(seams.game.starts, std::vector<std::string>{"load save 1 0 LSLIST"});
+  EXPECT_EQ(files->GetSelectedIndex(), 1);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"text LSTEXT duel.rkm"});
+}
+
+TEST_F(BattleUICommandsTest, TheEditorsListsTakeTheirChoice) {
+  battle->mEditorMode = 1;
+  CBattleMap& map = *battle->GetMap();
+  auto* sets = ui.Widget<CUIListBox>("ScenEdSetList", controls, KernelRect{0, 0, 400, 400}, KernelRect{0, 0, 400, 400},
+                                     "", "", "");
+  auto* items = ui.Widget<CUIListBox>("ScenEdTileList", controls, KernelRect{0, 0, 400, 400},
+                                      KernelRect{0, 0, 400, 400}, "", "", "");
+  auto* textures = ui.Widget<CUIListBox>("ScenEdSquadTexList", controls, KernelRect{0, 0, 400, 400},
+                                         KernelRect{0, 0, 400, 400}, "", "", "");
+  auto choose = [&](CUIListBox* list, std::int32_t data, std::int32_t button = 0) {
+    list->Clear();
+    list->AddItem(u"row", data, 0, TUITexture{}, nullptr);
+    list->SetSelected(0);
+    CUIEvent event;
+    event.ID = list->GetId().value;
+    event.EVENT = button;
+    battle->OnUICommand(event, list);
+  };
+  battle->mEditorTool = 0;
+  choose(sets, 3);
+  choose(items, 12);
+  EXPECT_EQ(battle->mEditorSet, 3);
+  EXPECT_EQ(battle->mEditorTileDef, 12);
+  // The unit tool: the squad type filter, the template, and that template's texture variant.
+  battle->mEditorTool = 2;
+  choose(sets, 0x1000002);
+  choose(items, 5);
+  choose(textures, 3);
+  EXPECT_EQ(battle->mEditorSquadFilter, 0x1000002);
+  EXPECT_EQ(battle->mEditorSet, 3);
+  EXPECT_EQ(map.mSquadTextures[5], 3);
+  // The bonus tool: a left click gives the side a card, another click takes the first away.
+  battle->mEditorTool = 3;
+  battle->mEditorSide = 1;
+  battle->mScenEdBonusNames = {"AIRSTRIKE.BSF", "SUPPLY.BSF"};
+  map.mBonusCount[1] = 0;
+  choose(items, 1);
+  choose(items, 0);
+  choose(items, 1);
+  ASSERT_EQ(map.mBonusCount[1], 3u);
+  choose(items, 1, 1);
+  ASSERT_EQ(map.mBonusCount[1], 2u);
+  EXPECT_STREQ(map.mBonusNames[1][0], "AIRSTRIKE.BSF");
+  EXPECT_STREQ(map.mBonusNames[1][1], "SUPPLY.BSF");
+  EXPECT_EQ(map.mBonusNames[1][2][0], '\0');
+  while (map.mBonusCount[1] < MAX_BONUS_NAMES) choose(items, 0);
+  choose(items, 1);   // every slot taken
+  EXPECT_EQ(map.mBonusCount[1], MAX_BONUS_NAMES);
+  choose(items, 7);   // no such script
+  EXPECT_EQ(map.mBonusCount[1], MAX_BONUS_NAMES);
 }
 
 // Units made from the map's placements need the unit scripts of a data tree.

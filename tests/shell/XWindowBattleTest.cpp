@@ -1,0 +1,251 @@
+// The Duel played in a real X window (Xvfb) with xdotool's mouse and keys, the computer on
+// side 1: the force screen's Done, the briefing's OK, a unit chosen at the window's centre, a
+// move through the order bar, a hot key, the end of the turn; after the computer's turn the
+// screen shows the map, and the retreat ends the battle with a digest that holds the orders.
+// The bar's own pixels are not looked at: only where its button stands.
+#include "GoldenFrame.h"
+#include "XWindow.h"
+
+#include "platform/gfx/GfxImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace xwindow;
+using testsupport::DataFolder;
+
+int Distance(const TRgb& a, const TRgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// A window of WINDOW.TGA is up over `r`: its light frame line stands out from what lies just
+// outside it and from the window's dark inside.
+bool FrameShown(const TXwdImage& image, const TUIRect& r) {
+  const uint32_t y = static_cast<uint32_t>(r.CentreY());
+  const TRgb line = image.At(static_cast<uint32_t>(r.x + 3), y);
+  return Distance(line, image.At(static_cast<uint32_t>(r.x - 8), y)) > 90 &&
+         Distance(line, image.At(static_cast<uint32_t>(r.x + 14), y)) > 90;
+}
+
+// The mean colour of a box of the picture (B, G, R, A bytes a pixel, `width` wide).
+TRgb MeanColour(const std::vector<uint8_t>& bgra, int width, int left, int top, int right, int bottom) {
+  uint64_t sum[3] = {};
+  uint64_t count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const uint8_t* p = &bgra[(static_cast<size_t>(y) * width + x) * 4];
+      sum[0] += p[2];
+      sum[1] += p[1];
+      sum[2] += p[0];
+      ++count;
+    }
+  }
+  return {static_cast<uint8_t>(sum[0] / count), static_cast<uint8_t>(sum[1] / count), static_cast<uint8_t>(sum[2] / count)};
+}
+
+std::vector<uint32_t> AsBgra(const TXwdImage& image) {
+  std::vector<uint32_t> out(image.pixels.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    const TRgb& c = image.pixels[i];
+    out[i] = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+  }
+  return out;
+}
+
+TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrders) {
+#ifdef SALIENT_SANITIZE
+  GTEST_SKIP() << "the computer's turn drawn by llvmpipe in a sanitized program takes minutes: the plain tree runs it";
+#endif
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
+  const auto started = std::chrono::steady_clock::now();
+  CXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const std::string display = server.Display();
+
+  // A player at 1024 x 768 in a window, who has seen the tutorial's popups before.
+  const std::string scratch = testsupport::MakeTempDir("x-window-battle");
+  const std::string documents = scratch + "/Documents";
+  const std::string userFolder = documents + "/My Games/Salient";
+  std::filesystem::create_directories(userFolder);
+  std::ofstream(userFolder + "/OPTIONS.TXT") << "RezX 1024\nRezY 768\nFullscreen 0\nFirstRun 1\n";
+  std::ofstream(userFolder + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
+  const std::string digestPath = scratch + "/digest.txt";
+  const pid_t program = testsupport::StartProgram(
+      DataFolder(), documents, scratch,
+      {"--battle", "SAMPLES/DUEL", "--ai-sides", "2", "--seed", "1", "--digest", digestPath},
+      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+  ASSERT_GT(program, 0);
+
+  auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
+  auto clickAt = [&](int x, int y, const char* button = "1") {
+    xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    // A frame sees the pointer over its target before the button goes down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool({"click", button});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  auto screen = [&] {
+    TXwdImage image;
+    std::string error;
+    EXPECT_TRUE(XScreen(display, image, error)) << error;
+    return image;
+  };
+  auto alive = [&] {
+    int status = 0;
+    return waitpid(program, &status, WNOHANG) == 0;
+  };
+  // Polls the screen until `shows` holds, for about `seconds`.
+  auto waitFor = [&](auto shows, int seconds) {
+    TXwdImage image;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         std::chrono::steady_clock::now() < until && alive();) {
+      image = screen();
+      if (image.width == 1024 && image.height == 768 && shows(image)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  const auto failure = [&] {
+    return testsupport::ReadFileBytes(scratch + "/stderr.txt") + testsupport::ReadFileBytes(userFolder + "/error.log");
+  };
+
+  const auto force = ReadUIRects(DataFolder() + "/DATA/UI/FORCE.TXT");
+  const auto briefing = ReadUIRects(DataFolder() + "/CORE/UI/BRIEFING.TXT");
+  const auto confirm = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT");
+  const auto bar = ReadUIRects(DataFolder() + "/DATA/UI/BATTLECOMMON.TXT");
+  for (const auto& [rects, name] : {std::pair{&force, "ForceDone"}, {&briefing, "Briefing"}, {&briefing, "BriefingOK"},
+                                    {&confirm, "Confirm"}, {&confirm, "ConfirmOK"}, {&bar, "DeployFightButton"},
+                                    {&bar, "DeployRetreat"}}) {
+    ASSERT_GT(rects->count(name), 0u) << name;
+  }
+  const TUIRect& forceDone = force.at("ForceDone");
+  const TUIRect& confirmOK = confirm.at("ConfirmOK");
+
+  // The battle is set up behind the loading screen; the force screen comes with the briefing.
+  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(userFolder + "/error.log").find("Playing as:") ==
+                                  std::string::npos;
+       ++i) {
+    ASSERT_TRUE(alive()) << failure();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  xdotool({"mousemove", "40", "400"});
+  if (waitFor([&](const TXwdImage& image) { return FrameShown(image, briefing.at("Briefing")); }, 20)) {
+    clickAt(briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY());
+    ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !FrameShown(image, briefing.at("Briefing")); }, 20))
+        << "the briefing's OK closes it";
+  }
+
+  // Done leaves the force screen (after a question when points would still buy a unit).
+  const TRgb forceCentre = screen().At(512, 384);
+  clickAt(forceDone.CentreX(), forceDone.CentreY());
+  xdotool({"mousemove", "40", "400"});
+  if (waitFor([&](const TXwdImage& image) { return FrameShown(image, confirm.at("Confirm")); }, 2)) {
+    clickAt(confirmOK.CentreX(), confirmOK.CentreY());
+  }
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return Distance(image.At(512, 384), forceCentre) > 30; }, 30))
+      << "the map replaces the force screen\n" << failure();
+  // The camera settles on the first unit.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  // Nothing chosen (the right button drops a target, then the selection), then the unit at
+  // the centre; a click on a tile up and to the right targets it, and the order bar's button
+  // stands where its closed row puts the first of one button: centred 30 pixels and half a
+  // button below the click. H is the unit script's hot key (hunker).
+  const int closedSide = 64;
+  const int targetX = 600, targetY = 300;
+  clickAt(512, 384, "3");
+  clickAt(512, 384, "3");
+  clickAt(512, 384);
+  clickAt(targetX, targetY);
+  const int rowLeft = targetX - closedSide / 2;   // one button: the row is centred on the pointer
+  clickAt(rowLeft + closedSide / 2, targetY + 30 + closedSide / 2);
+  std::this_thread::sleep_for(std::chrono::seconds(2));   // the unit walks its route
+  xdotool({"key", "h"});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+
+  // Return is the end-turn button's hot key; the button is hidden while the computer plays.
+  const TUIRect& endTurn = bar.at("DeployFightButton");
+  const auto endTurnFace = [&](const TXwdImage& image) {
+    return image.At(static_cast<uint32_t>(endTurn.x + endTurn.width / 8), static_cast<uint32_t>(endTurn.CentreY()));
+  };
+  xdotool({"mousemove", "40", "650"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const TRgb shownFace = endTurnFace(screen());
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(waitFor([&](const TXwdImage& image) { return Distance(endTurnFace(image), shownFace) > 30; }, 30))
+      << "the computer's turn begins";
+  TXwdImage after;
+  ASSERT_TRUE(waitFor(
+      [&](const TXwdImage& image) {
+        after = image;
+        return Distance(endTurnFace(image), shownFace) <= 30;
+      },
+      240))
+      << "the player's turn comes back\n" << failure();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  after = screen();
+
+  // The map: many colours, and at the centre the terrain's colours as the offscreen Duel shows
+  // them (the picture kept for it), not a menu's or a blank screen's.
+  const std::set<TRgb> colours(after.pixels.begin(), after.pixels.end());
+  EXPECT_GT(colours.size(), 1000u) << "the drawn map, not a flat screen";
+  const std::vector<uint8_t> small = testsupport::ShrinkToGolden(AsBgra(after), 1024, 768);
+  int goldenWidth = 0, goldenHeight = 0;
+  const std::vector<uint32_t> kept =
+      testsupport::DecodeImageFile(testsupport::SourceDir() + "/tests/shell/golden/duel.png", goldenWidth, goldenHeight);
+  ASSERT_EQ(goldenWidth, testsupport::kGoldenWidth);
+  std::vector<uint8_t> keptBytes(kept.size() * 4);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    for (int c = 0; c < 4; ++c) keptBytes[i * 4 + c] = static_cast<uint8_t>(kept[i] >> (8 * c));
+  }
+  const int w = testsupport::kGoldenWidth, h = testsupport::kGoldenHeight;
+  const TRgb centre = MeanColour(small, w, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8);
+  const TRgb keptCentre = MeanColour(keptBytes, w, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8);
+  EXPECT_GT(centre.g, centre.r);
+  EXPECT_GT(centre.g, centre.b);
+  EXPECT_LT(Distance(centre, keptCentre), 90)
+      << "centre " << int{centre.r} << "," << int{centre.g} << "," << int{centre.b} << " against "
+      << int{keptCentre.r} << "," << int{keptCentre.g} << "," << int{keptCentre.b};
+  std::vector<uint8_t> shot(after.pixels.size() * 4);
+  for (size_t i = 0; i < after.pixels.size(); ++i) {
+    shot[i * 4] = after.pixels[i].b;
+    shot[i * 4 + 1] = after.pixels[i].g;
+    shot[i * 4 + 2] = after.pixels[i].r;
+    shot[i * 4 + 3] = 0xFF;
+  }
+  std::filesystem::create_directories(SALIENT_ARTEFACT_DIR);
+  GfxWriteImageFile(SALIENT_ARTEFACT_DIR "/x-window-duel.png", GfxImageFileFormat::Png, shot.data(), 1024, 768,
+                    1024 * 4, false);
+
+  // The retreat, answered yes, ends the battle: its digest is written and the program ends.
+  clickAt(bar.at("DeployRetreat").CentreX(), bar.at("DeployRetreat").CentreY());
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, confirm.at("Confirm")); }, 20))
+      << "the retreat asks first";
+  clickAt(confirmOK.CentreX(), confirmOK.CentreY());
+  const auto run = FinishWithin(program, scratch, 120);
+  EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+
+  const std::string digest = testsupport::ReadFileBytes(digestPath);
+  const size_t computer = digest.find("half-turn 1 side 1");
+  ASSERT_NE(computer, std::string::npos) << digest;
+  const std::string first = digest.substr(0, computer);
+  EXPECT_NE(first.find("kind 0 owner 0 function TILE_MOVE args 0 "), std::string::npos)
+      << "the bar's button moves the unit chosen\n" << digest;
+  EXPECT_NE(first.find("function ALL_HUNKER args 0 "), std::string::npos) << "H hunkers it\n" << digest;
+  EXPECT_NE(digest.find("half-turn 2 side 0"), std::string::npos) << digest;
+  EXPECT_NE(digest.find("\nwinner 1\nstate "), std::string::npos) << digest;
+  std::printf("the window battle took %.1f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+}  // namespace
