@@ -62,22 +62,18 @@ int32_t RegionMapUpdate(TBuiltinCall& call) {
   return 0;
 }
 
-// The region's centre on the screen in 1024 x 768 units.
-int32_t RegionMapGetX(TBuiltinCall& call) {
+// The region's centre on the screen in 1024 x 768 units, across or down.
+int32_t RegionCentre(TBuiltinCall& call, bool across) {
   CUIRegionMap* map = RegionMap(call);
   if (!map) return 0;
   int32_t x = 0, y = 0;
   map->GetRegionCentre(Byte(call[1]), x, y);
-  return static_cast<int32_t>((int64_t{x} + map->GetClientX()) * UI_VIRTUAL_WIDTH / UIScreenWidth());
-}
-
-int32_t RegionMapGetY(TBuiltinCall& call) {
-  CUIRegionMap* map = RegionMap(call);
-  if (!map) return 0;
-  int32_t x = 0, y = 0;
-  map->GetRegionCentre(Byte(call[1]), x, y);
+  if (across) return static_cast<int32_t>((int64_t{x} + map->GetClientX()) * UI_VIRTUAL_WIDTH / UIScreenWidth());
   return static_cast<int32_t>((int64_t{y} + map->GetClientY()) * UI_VIRTUAL_HEIGHT / UIScreenHeight());
 }
+
+int32_t RegionMapGetX(TBuiltinCall& call) { return RegionCentre(call, true); }
+int32_t RegionMapGetY(TBuiltinCall& call) { return RegionCentre(call, false); }
 
 bool CheckDataIndex(TBuiltinCall& call, int32_t region, int32_t index) {
   if (region >= 0 && region < UI_REGION_COUNT && index >= 0 && index < UI_REGION_DATA_VALUES) return true;

@@ -69,6 +69,8 @@ void CBonusControl::OnActivate(int32_t value) {
       char icon[32];
       std::snprintf(icon, sizeof icon, "ICON%d.TGA", n);
       button->SetImage(UIFindTexture(CardsFolder(icon).c_str(), icon));
+      // An icon is one picture, not a sheet of a button's four states.
+      button->mSingleImage = true;
       if (width > height) button->mIconScaleV = static_cast<float>(height) / static_cast<float>(width) * 0.5f;
       if (height > width) button->mIconScaleU = static_cast<float>(width) / static_cast<float>(height) * 0.5f;
     }

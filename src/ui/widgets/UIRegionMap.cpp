@@ -77,8 +77,6 @@ CUITextures* Textures() {
 CUIRegionMap::CUIRegionMap(UIObjectId id, CUIObject* parent, const KernelRect& rect) : CUIObject(id, parent) {
   mTypeId = UI_TYPE_REGIONMAP;
   SetVirtualRect(rect, false);
-  // The map is clicked on whether or not its regions have tooltips.
-  mFocusable = true;
   for (int32_t i = 0; i < UI_REGION_COUNT; ++i) mOwners[i] = static_cast<uint8_t>(i);
   SetDefaultColours();
   BuildShades();
@@ -324,6 +322,8 @@ void CUIRegionMap::Render(float value) {
   manager->DrawQuad(mRect, TUITexture{mTexture, mTextureSide, mTextureSide}, 0.0f, 0.0f,
                     static_cast<float>(mWidth) / side, static_cast<float>(mHeight) / side, 0xFFFFFFFFu);
 }
+
+bool CUIRegionMap::IsFocusable() { return true; }
 
 bool CUIRegionMap::HandleMouse(uint32_t message, int32_t x, int32_t y, UIWParam wParam, UILParam lParam) {
   (void)wParam, (void)lParam;

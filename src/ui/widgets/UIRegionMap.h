@@ -49,6 +49,9 @@ class CUIRegionMap : public CUIObject {
   void Render(float value) override;
   // Left and right button releases over a visible map are always taken.
   bool HandleMouse(uint32_t message, int32_t x, int32_t y, UIWParam wParam, UILParam lParam) override;
+  // The map is clicked on whether or not its regions have tooltips (the UI's hit test finds
+  // only objects that take the focus or show a tooltip).
+  bool IsFocusable() override;
 
   uint8_t GetOwner(uint8_t region) const { return mOwners[region]; }
   void SetOwner(uint8_t region, uint8_t owner) { mOwners[region] = owner; }
