@@ -6,6 +6,7 @@
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "game/Campaign.h"
+#include "game/cards/BonusControl.h"
 #include "game/CommandLineBattle.h"
 #include "game/GameBattleSeams.h"
 #include "game/UIHandlerTable.h"
@@ -118,6 +119,7 @@ void CGame::Construct() {
   SetUIManager(mUI.get());
   mUI->SetHandlerLookup(LookupUIHandler);
   mUI->SetTypeFactory(UI_TYPE_GAMEVIEW, &CUIGameView::Make);
+  mUI->SetTypeFactory(UI_TYPE_BONUSCONTROL, &CBonusControl::Make);
 
   mSeams = std::make_unique<CGameBattleSeams>(*this, *mUI, mUI->Clock(), *gSoundSystem);
   auto builtins = std::make_unique<CBattleScriptHandler>();

@@ -8,6 +8,7 @@
 #include "battleview/frame/BattleFog.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
+#include "game/cards/GlobalValueTable.h"
 #include "kernel/KernelMetrics.h"
 #include "kernel/KernelWideText.h"
 #include "shell/KeyStateTable.h"
@@ -139,6 +140,22 @@ CCampaign* LoadedCampaign(const CGame& game) {
 }
 
 }  // namespace
+
+void CGameBattleContext::SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) {
+  gGlobalValueTable.SetGlobalBaseValue(name, side, value);
+}
+
+std::int32_t CGameBattleContext::GetBonusBaseValue(const char* name, std::int32_t side) {
+  return gGlobalValueTable.GetGlobalBaseValue(name, side);
+}
+
+std::int32_t CGameBattleContext::GetBonusValue(const char* name, std::int32_t side, const char* base) {
+  return gGlobalValueTable.GetGlobalValue(name, side, base);
+}
+
+void CGameBattleContext::ReloadBonusValues() { LoadBonusValues(GetCampaignFolder()); }
+
+void CGameBattleContext::SetCampaignScreenFilter(std::int32_t type) { mGame.SetCampaignScreenFilter(type); }
 
 const char* CGameBattleContext::GetCampaignFolder() {
   const CCampaign* campaign = LoadedCampaign(mGame);

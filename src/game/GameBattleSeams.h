@@ -160,9 +160,12 @@ class CGameBattleContext final : public CGameContext {
   void WriteDebugSave(const char* file, const char* name) override;
   bool WriteSavedGame(std::FILE* file) override;
   void ResetAutoAchievements(const char*) override {}
-  void SetBonusBaseValue(const char*, std::int32_t, std::int32_t) override {}
-  std::int32_t GetBonusBaseValue(const char*, std::int32_t) override { return 0; }
-  std::int32_t GetBonusValue(const char*, std::int32_t, const char*) override { return 0; }
+  // The game's bonus-value table.
+  void SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) override;
+  std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) override;
+  std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) override;
+  void ReloadBonusValues() override;
+  void SetCampaignScreenFilter(std::int32_t type) override;
   void SetGameMode(std::int32_t mode) override;
   CAchievementRecord* GetAchievementRecord() override { return nullptr; }
   bool IsScenarioSelection() override { return false; }

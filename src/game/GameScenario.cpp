@@ -8,6 +8,7 @@
 #include "game/CampaignProgress.h"
 #include "game/CommandLineBattle.h"
 #include "game/Game.h"
+#include "game/cards/GlobalValueTable.h"
 #include "game/GameBattleSeams.h"
 #include "game/GameRequests.h"
 #include "game/view/UIGameView.h"
@@ -48,6 +49,7 @@ bool CGame::SetCampaignPaths(const char* folder, bool fresh, std::unique_ptr<CCa
   // core battle screens are loaded again below.
   mUI->RemoveTemporaryScreens();
   LoadSettings(FolderFile(folder, "SETTINGS.TXT").c_str());
+  LoadBonusValues(folder);
   if (gSoundSystem) {
     const std::string data = FolderFile(folder, "DATA");
     gSoundSystem->LoadSfxFiles(data.c_str(), FolderFile(data.c_str(), "SOUNDS").c_str());

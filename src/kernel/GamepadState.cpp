@@ -57,3 +57,16 @@ void CGamepadState::SetControl(int32_t pad, int32_t control, bool down) {
   if (down && !state.held[control]) state.pressed[control] = true;
   state.held[control] = down;
 }
+
+float CGamepadState::GetControl(int32_t axis) const {
+  if (axis < 0 || axis >= GAMEPAD_AXIS_COUNT) return 0.0f;
+  for (const Pad& pad : mPads) {
+    if (pad.active && pad.axes[axis] != 0.0f) return pad.axes[axis];
+  }
+  return 0.0f;
+}
+
+void CGamepadState::SetAxis(int32_t pad, int32_t axis, float value) {
+  if (pad < 0 || pad >= GAMEPAD_PAD_COUNT || axis < 0 || axis >= GAMEPAD_AXIS_COUNT) return;
+  mPads[pad].axes[axis] = value < -1.0f ? -1.0f : value > 1.0f ? 1.0f : value;
+}

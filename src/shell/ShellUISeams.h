@@ -57,6 +57,14 @@ class CShellUITextures final : public CUITextures {
   explicit CShellUITextures(CUITextures& engine);
   TUITexture FindTexture(const char* folder, const char* name) override;
   CUITextures& HandleOwner() override { return mEngine.HandleOwner(); }
+  bool LoadImagePixels(const char* folder, const char* name, TUIImagePixels& out) override {
+    return mEngine.LoadImagePixels(folder, name, out);
+  }
+  uint32_t CreateSquareTexture(int32_t side) override { return mEngine.CreateSquareTexture(side); }
+  void FillSquareTexture(uint32_t handle, const uint32_t* pixels, int32_t width, int32_t height) override {
+    mEngine.FillSquareTexture(handle, pixels, width, height);
+  }
+  void ReleaseSquareTexture(uint32_t handle) override { mEngine.ReleaseSquareTexture(handle); }
   bool HasCursorArt() const { return mCursorArt; }
 
  private:

@@ -35,6 +35,11 @@ class CNullUITextMeasurer : public CUITextMeasurer {
 class CNullUITextures : public CUITextures {
  public:
   TUITexture FindTexture(const char*, const char*) override { return {}; }
+  // Every image is 64 x 64 transparent black pixels.
+  bool LoadImagePixels(const char*, const char*, TUIImagePixels& out) override {
+    out = TUIImagePixels{64, 64, std::vector<uint32_t>(64 * 64, 0u)};
+    return true;
+  }
 };
 
 class CNullUISound : public CUISound {

@@ -444,6 +444,10 @@ class CRecordingGameContext : public CGameContext {
     return found == bonus.end() ? 0 : found->second;
   }
   void SetGameMode(std::int32_t value) override { mode = value; }
+  void ReloadBonusValues() override { ++bonusReloads; }
+  int bonusReloads = 0;
+  void SetCampaignScreenFilter(std::int32_t type) override { campaignFilter = type; }
+  std::int32_t campaignFilter = 0;
   CAchievementRecord* GetAchievementRecord() override { return achievements; }
   CAchievementRecord* achievements = nullptr;
   bool IsScenarioSelection() override { return scenarioSelection; }

@@ -167,6 +167,41 @@ class CRecordingUITextures : public CUITextures {
   std::vector<std::string> requests;
   std::map<std::string, uint32_t> handles;
   std::map<std::string, std::pair<int32_t, int32_t>> sizes;
+
+  // Images by "folder/name"; any other is 64 x 64 transparent black pixels, or none with
+  // `onlyListedImages`. Square textures keep what was last written into them.
+  bool LoadImagePixels(const char* folder, const char* name, TUIImagePixels& out) override {
+    auto found = images.find(std::string(folder) + "/" + name);
+    if (found != images.end()) {
+      out = found->second;
+      return true;
+    }
+    out = onlyListedImages ? TUIImagePixels{} : TUIImagePixels{64, 64, std::vector<uint32_t>(64 * 64, 0u)};
+    return !onlyListedImages;
+  }
+  uint32_t CreateSquareTexture(int32_t side) override {
+    const uint32_t handle = kSquareHandleBase + static_cast<uint32_t>(squares.size());
+    squares.push_back(TSquare{side, std::vector<uint32_t>(static_cast<size_t>(side) * side, 0u), true, 0});
+    return handle;
+  }
+  void FillSquareTexture(uint32_t handle, const uint32_t* pixels, int32_t width, int32_t height) override {
+    TSquare& square = squares.at(handle - kSquareHandleBase);
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) square.pixels[static_cast<size_t>(y) * square.side + x] = pixels[y * width + x];
+    }
+    ++square.fills;
+  }
+  void ReleaseSquareTexture(uint32_t handle) override { squares.at(handle - kSquareHandleBase).live = false; }
+  struct TSquare {
+    int32_t side;
+    std::vector<uint32_t> pixels;
+    bool live;
+    int fills;
+  };
+  static constexpr uint32_t kSquareHandleBase = 0x10000;
+  std::map<std::string, TUIImagePixels> images;
+  bool onlyListedImages = false;
+  std::vector<TSquare> squares;
 };
 
 class CRecordingUISound : public CUISound {

@@ -6,8 +6,9 @@
 
 struct TForceOffer {
   std::uint32_t squadTemplate = 0;
-  std::int32_t bought = 0;
+  std::int32_t bought = 0;   // fixed ones included
   std::int32_t maximum = 0;
+  std::int32_t fixed = 0;    // placed by the scenario: bought, and never sold
 };
 
 class CForceControlPanel {
@@ -21,4 +22,14 @@ class CForceControlPanel {
   // One more of the chosen template, placed at the tile when it may stand there; one less.
   virtual void Buy(std::int32_t, std::int32_t) {}
   virtual void Sell() {}
+
+  // What scripts do with the panel. A new purchase of that many points, with nothing on offer.
+  virtual void Init(std::int32_t /*points*/) {}
+  // One more unit of the squad template on offer; a fixed one counts as bought.
+  virtual void AddUnit(std::uint32_t /*squadTemplate*/, bool /*fixed*/) {}
+  // The list sorted and shown again, the points and the done button brought up to date.
+  virtual void Refresh() {}
+  // The squad template of the chosen offer; -1 for none.
+  virtual std::int32_t GetSelectedTemplate() const { return -1; }
+  virtual void SetTemplateTooltip(std::uint32_t /*squadTemplate*/, const char16_t* /*text*/) {}
 };

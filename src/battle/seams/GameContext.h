@@ -73,6 +73,10 @@ class CGameContext {
   virtual void SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) = 0;
   virtual std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) = 0;
   virtual std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) = 0;
+  // The bonus values are read again from the campaign's card file (a battle's set-up).
+  virtual void ReloadBonusValues() {}
+  // The campaign screen lists only the campaigns of this TYPE from now on.
+  virtual void SetCampaignScreenFilter(std::int32_t /*type*/) {}
   virtual void SetGameMode(std::int32_t mode) = 0;
   // The player's record of met achievements; null when there is none.
   virtual CAchievementRecord* GetAchievementRecord() = 0;

@@ -125,6 +125,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
     for (const TBattleEffectDef& def : CBattleAnimRegistry::ReadEffectDefs(mEffectsFile)) mParticles->AddEffect(def);
   }
   SetBattleAnims(Assets().LoadBattleAnims(campaign));
+  Game().ReloadBonusValues();
   presentation.effectsFile = mEffectsFile.c_str();
   presentation.editor = editor;
   Presenter().PrepareBattle(presentation);

@@ -1,11 +1,16 @@
 #include "engine/uidraw/UITextureTable.h"
 
+#include "data/FileBytes.h"
 #include "data/Tweak.h"
+#include "engine/DecodeTGA.h"
 #include "engine/Device.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
+#include "platform/gfx/GfxInterfaces.h"
+
+#include <cstring>
 
 namespace {
 
@@ -63,6 +68,76 @@ CMTexture* CMUITextureTable::Resolve(uint32_t handle) {
 uint32_t CMUITextureTable::AddOwned(CMTexture* texture) {
   mEntries.push_back(TEntry{"", "", texture, true});
   return static_cast<uint32_t>(mEntries.size());
+}
+
+bool CMUITextureTable::LoadImagePixels(const char* folder, const char* name, TUIImagePixels& out) {
+  out = TUIImagePixels{};
+  if (!name || !*name) return false;
+  const std::string path = folder && *folder ? std::string(folder) + "/" + name : std::string(name);
+  std::vector<char> bytes;
+  if (!ReadWholeFile(path.c_str(), bytes)) return false;
+  CMTexture image;
+  if (!DecodeTGA(image, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) || !image.GetImage()) {
+    return false;
+  }
+  const std::uint32_t bytesPerPixel = BytesPerPixel(image.mPixelFormat);
+  if (bytesPerPixel == 0) return false;
+  out.width = static_cast<int32_t>(image.mWidth);
+  out.height = static_cast<int32_t>(image.mHeight);
+  out.pixels.resize(std::size_t{image.mWidth} * image.mHeight);
+  const std::uint8_t* p = image.GetImage();
+  for (uint32_t& pixel : out.pixels) {
+    if (image.mPixelFormat == 0x5550) {
+      // Five bits a channel, widened so that 31 becomes 255; the sixteenth bit is not alpha.
+      const uint32_t word = uint32_t{p[0]} | uint32_t{p[1]} << 8;
+      auto widen = [](uint32_t v) { return (v << 3) | (v >> 2); };
+      pixel = 0xFF000000u | widen((word >> 10) & 31u) << 16 | widen((word >> 5) & 31u) << 8 | widen(word & 31u);
+    } else {
+      const uint32_t alpha = image.mPixelFormat == 0x8888 ? p[3] : 255u;
+      pixel = alpha << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    }
+    p += bytesPerPixel;
+  }
+  return true;
+}
+
+uint32_t CMUITextureTable::CreateSquareTexture(int32_t side) {
+  CMDevice* device = CMDevice::GetSystemDevice();
+  IDirect3DDevice9* d3d = device ? device->GetD3DDevice() : nullptr;
+  IDirect3DTexture9* made = nullptr;
+  if (side <= 0 || !d3d ||
+      GfxFailed(d3d->CreateTexture(static_cast<uint32_t>(side), static_cast<uint32_t>(side), 1, 0, D3DFMT_A8R8G8B8,
+                                   D3DPOOL_MANAGED, &made))) {
+    return 0;
+  }
+  return AddOwned(new CMTexture(static_cast<uint32_t>(side), static_cast<uint32_t>(side), made));
+}
+
+void CMUITextureTable::FillSquareTexture(uint32_t handle, const uint32_t* pixels, int32_t width, int32_t height) {
+  CMTexture* texture = handle && handle <= mEntries.size() && mEntries[handle - 1].owned ? mEntries[handle - 1].texture
+                                                                                         : nullptr;
+  CMDevice* device = CMDevice::GetSystemDevice();
+  if (!texture || !device || !pixels || width <= 0 || height <= 0) return;
+  const auto rows = static_cast<uint32_t>(height) < texture->mHeight ? static_cast<uint32_t>(height) : texture->mHeight;
+  const auto columns = static_cast<uint32_t>(width) < texture->mWidth ? static_cast<uint32_t>(width) : texture->mWidth;
+  D3DLOCKED_RECT locked{};
+  if (!device->LockTexture(texture, &locked, false)) return;
+  // A8R8G8B8 holds 0xAARRGGBB words as they are.
+  for (uint32_t row = 0; row < rows; ++row) {
+    auto* out = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(locked.Pitch) * row;
+    std::memcpy(out, pixels + std::size_t{row} * static_cast<uint32_t>(width), columns * sizeof(uint32_t));
+  }
+  device->UnlockTexture(texture);
+}
+
+void CMUITextureTable::ReleaseSquareTexture(uint32_t handle) {
+  if (handle == 0 || handle > mEntries.size() || !mEntries[handle - 1].owned) return;
+  TEntry& entry = mEntries[handle - 1];
+  if (!entry.texture) return;
+  if (CMDevice* device = CMDevice::GetSystemDevice()) device->ClearStageTexture();
+  entry.texture->Release();
+  delete entry.texture;
+  entry.texture = nullptr;
 }
 
 CMTexture* CreateMissingTexture(const char* path) {

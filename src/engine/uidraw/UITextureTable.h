@@ -25,6 +25,13 @@ class CMUITextureTable : public CUITextures {
   CMTexture* Resolve(uint32_t handle);
   // A texture the engine owns itself, given a handle of its own.
   uint32_t AddOwned(CMTexture* texture);
+
+  // TGA images only (the widgets that read pixels are given TGA files).
+  bool LoadImagePixels(const char* folder, const char* name, TUIImagePixels& out) override;
+  // A managed 32-bit texture, so a device reset keeps its picture.
+  uint32_t CreateSquareTexture(int32_t side) override;
+  void FillSquareTexture(uint32_t handle, const uint32_t* pixels, int32_t width, int32_t height) override;
+  void ReleaseSquareTexture(uint32_t handle) override;
   // The engine's table behind the UI's textures, past any filter in front of it; null when
   // the UI's handles are not the engine's.
   static CMUITextureTable* Behind(CUITextures& textures) {

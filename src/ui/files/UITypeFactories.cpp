@@ -246,8 +246,8 @@ CUIObject* MakeProgressBar(const TUIObjectSpec& s) {
 }
 
 CUIObject* MakeWheel(const TUIObjectSpec& s) {
-  auto* wheel = new CUIWheel(s.id, s.parent, s.rect, s.file);
-  wheel->SetPlacement(s.radius, Width(s), Height(s));
+  auto* wheel = new CUIWheel(s.id, s.parent, s.rect.left, s.rect.top, Width(s), Height(s), s.file);
+  wheel->SetGeometry(s.radius, Width(s), Height(s));
   return wheel;
 }
 
@@ -266,7 +266,10 @@ CUIObject* MakeInfoDisplay(const TUIObjectSpec& s) { return new CUIInfoDisplay(s
 
 CUIObject* MakeRegionMap(const TUIObjectSpec& s) {
   auto* map = new CUIRegionMap(s.id, s.parent, s.rect);
-  map->Load(s.file);
+  // A campaign's map that fails to load has been reported; it stays empty or keeps the defaults.
+  map->Load(s.file, s.errors->IsFatal());
+  map->BuildMask();
+  map->UpdateTexture(-1);
   return map;
 }
 
