@@ -9,6 +9,7 @@
 #include "game/CommandLineBattle.h"
 #include "game/GameBattleSeams.h"
 #include "game/UIHandlerTable.h"
+#include "game/force/UIForceControl.h"
 #include "game/view/UIGameView.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelVersion.h"
@@ -118,6 +119,7 @@ void CGame::Construct() {
   SetUIManager(mUI.get());
   mUI->SetHandlerLookup(LookupUIHandler);
   mUI->SetTypeFactory(UI_TYPE_GAMEVIEW, &CUIGameView::Make);
+  mUI->SetTypeFactory(UI_TYPE_FORCESELECTION, &CUIForceControl::Make);
 
   mSeams = std::make_unique<CGameBattleSeams>(*this, *mUI, mUI->Clock(), *gSoundSystem);
   auto builtins = std::make_unique<CBattleScriptHandler>();

@@ -4,6 +4,8 @@
 // and the clicks on the map that choose, buy and sell. The front end's panel implements it.
 #include <cstdint>
 
+class CForcePurchase;
+
 struct TForceOffer {
   std::uint32_t squadTemplate = 0;
   std::int32_t bought = 0;
@@ -21,4 +23,13 @@ class CForceControlPanel {
   // One more of the chosen template, placed at the tile when it may stand there; one less.
   virtual void Buy(std::int32_t, std::int32_t) {}
   virtual void Sell() {}
+  // The purchase the panel shows (null for a panel that only lists offers); after the battle
+  // changed it, Refresh shows it again.
+  virtual CForcePurchase* GetPurchase() { return nullptr; }
+  // A new purchase with the points to spend, nothing on offer yet.
+  virtual void StartPurchase(std::int32_t) {}
+  virtual void Refresh() {}
+  // The screen area the panel's buttons keep clear of: four corners in pixels, the map's
+  // projected corners while it is framed whole.
+  virtual void SetExclusionArea(const float (&)[4][2]) {}
 };
