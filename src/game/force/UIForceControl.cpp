@@ -134,13 +134,13 @@ void CUIForceControl::DrawEntryText(CUIButton& button) {
     KernelRect line{r.left, r.top, r.right - pad, r.bottom};
     UI().MeasureText(count.c_str(), line, UI_TEXT_SINGLE_LINE, mFont);
     const std::int32_t lineHeight = line.bottom - line.top;
-    KernelRect at{r.left, r.bottom - pad - lineHeight, r.right - pad, r.bottom - pad};
+    const KernelRect at{r.left, r.bottom - pad - lineHeight, r.right - pad, r.bottom - pad};
     UI().DrawTextEx(count.c_str(), at, UI_TEXT_RIGHT | UI_TEXT_SINGLE_LINE, mFont, mColour, 0, 1.0f);
+    // The cost stands above the count, at the top: the name takes the middle.
     const std::u16string cost = CostText(entry);
     if (cost.empty()) return;
-    at.bottom = at.top;
-    at.top -= lineHeight;
-    UI().DrawTextEx(cost.c_str(), at, UI_TEXT_RIGHT | UI_TEXT_SINGLE_LINE, mFont, mColour, 0, 1.0f);
+    const KernelRect above{r.left, r.top + pad, r.right - pad, r.top + pad + lineHeight};
+    UI().DrawTextEx(cost.c_str(), above, UI_TEXT_RIGHT | UI_TEXT_SINGLE_LINE, mFont, mColour, 0, 1.0f);
     return;
   }
 }
