@@ -18,7 +18,7 @@ bool ReadForceLines(const std::string& path, std::vector<TForceLine>& lines, std
     std::istringstream words(text);
     TForceLine line;
     std::string first;
-    if (!(words >> first) || first.rfind("//", 0) == 0) continue;
+    if (!(words >> first) || first[0] == '#') continue;
     std::string rest;
     std::istringstream side(first);
     if (!(side >> line.side) || !side.eof() || !(words >> line.squadTemplate >> line.count) || (words >> rest) ||

@@ -2,7 +2,7 @@
 // The force a headless battle's player buys (--force FILE): lines of a side, a squad template
 // name and a count, bought one by one from the force panel in placement mode (as a left click
 // on the template's button buys), then the panel's "done" pressed. Empty lines and lines
-// beginning with "//" are left out.
+// beginning with "#" are left out, as in controller files.
 #include "battle/force/ForcePurchasePanel.h"
 #include "ui/UIObject.h"
 

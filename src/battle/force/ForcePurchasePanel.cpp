@@ -5,7 +5,13 @@
 TForceOffer CForcePurchasePanel::GetOffer(std::uint32_t index) const {
   const TForceEntry& entry = mPurchase.GetEntry(index);
   return TForceOffer{entry.squadTemplate, static_cast<std::int32_t>(entry.bought),
-                     static_cast<std::int32_t>(entry.available)};
+                     static_cast<std::int32_t>(entry.available), static_cast<std::int32_t>(entry.fixed)};
+}
+
+std::int32_t CForcePurchasePanel::GetSelectedTemplate() const {
+  const std::int32_t selected = mPurchase.GetSelectedEntry();
+  if (selected < 0 || static_cast<std::uint32_t>(selected) >= mPurchase.GetEntryCount()) return -1;
+  return static_cast<std::int32_t>(mPurchase.GetEntry(static_cast<std::uint32_t>(selected)).squadTemplate);
 }
 
 TForcePlacements CForcePurchasePanel::Placements() const {

@@ -18,7 +18,9 @@ class CForcePurchasePanel : public CForceControlPanel {
   void Buy(std::int32_t tileX, std::int32_t tileY) override;
   void Sell() override { Trade(-1, false); }
   CForcePurchase* GetPurchase() override { return &mPurchase; }
-  void StartPurchase(std::int32_t points) override { mPurchase.Init(points, IsPlacementPanel()); }
+  void Init(std::int32_t points) override { mPurchase.Init(points, IsPlacementPanel()); }
+  void AddUnit(std::uint32_t squadTemplate, bool fixed) override { mPurchase.AddUnit(squadTemplate, fixed); }
+  std::int32_t GetSelectedTemplate() const override;
 
   // One unit of an entry (-1: the selected one) bought or sold from the panel, then the panel
   // shown again.

@@ -8,8 +8,9 @@ class CForcePurchase;
 
 struct TForceOffer {
   std::uint32_t squadTemplate = 0;
-  std::int32_t bought = 0;
+  std::int32_t bought = 0;   // fixed ones included
   std::int32_t maximum = 0;
+  std::int32_t fixed = 0;    // placed by the scenario: bought, and never sold
 };
 
 class CForceControlPanel {
@@ -23,12 +24,20 @@ class CForceControlPanel {
   // One more of the chosen template, placed at the tile when it may stand there; one less.
   virtual void Buy(std::int32_t, std::int32_t) {}
   virtual void Sell() {}
-  // The purchase the panel shows (null for a panel that only lists offers); after the battle
-  // changed it, Refresh shows it again.
-  virtual CForcePurchase* GetPurchase() { return nullptr; }
-  // A new purchase with the points to spend, nothing on offer yet.
-  virtual void StartPurchase(std::int32_t) {}
+
+  // What scripts do with the panel. A new purchase of that many points, with nothing on offer.
+  virtual void Init(std::int32_t /*points*/) {}
+  // One more unit of the squad template on offer; a fixed one counts as bought.
+  virtual void AddUnit(std::uint32_t /*squadTemplate*/, bool /*fixed*/) {}
+  // The list sorted and shown again, the points and the done button brought up to date.
   virtual void Refresh() {}
+  // The squad template of the chosen offer; -1 for none.
+  virtual std::int32_t GetSelectedTemplate() const { return -1; }
+  virtual void SetTemplateTooltip(std::uint32_t /*squadTemplate*/, const char16_t* /*text*/) {}
+
+  // The purchase the panel shows (null for a panel that only lists offers), for the battle's
+  // set-up to offer the map's placements through.
+  virtual CForcePurchase* GetPurchase() { return nullptr; }
   // The screen area the panel's buttons keep clear of: four corners in pixels, the map's
   // projected corners while it is framed whole.
   virtual void SetExclusionArea(const float (&)[4][2]) {}

@@ -363,7 +363,7 @@ void CBattleDisplay::FillForcePanel(std::int32_t side) {
   const bool coop = Game().GetGameMode() == GAME_MODE_COOP;
   // Co-operative partners share side 0's points: the first spends the map's co-op part.
   if (coop && side == 0 && mLocalCoopSlot >= 0) points = mLocalCoopSlot == 0 ? mMap->mPointsCoop : points - mMap->mPointsCoop;
-  panel->StartPurchase(points);
+  panel->Init(points);
   const std::uint32_t count = std::min<std::uint32_t>(mMap->mPlacementCount[side], MAX_MAP_PLACEMENTS);
   std::int64_t defaultCost = 0;
   for (std::uint32_t i = 0; i < count; ++i) {

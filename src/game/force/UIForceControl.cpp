@@ -71,16 +71,19 @@ CUIObject* CUIForceControl::Make(const TUIObjectSpec& spec) {
 bool CUIForceControl::IsPlacementPanel() const { return KernelStricmp(GetName(), "ForceControl") == 0; }
 
 void CUIForceControl::Init(std::int32_t points) {
-  CForcePurchasePanel::StartPurchase(points);
+  CForcePurchasePanel::Init(points);
   for (CUIButton* button : mButtons) button->SetVisible(false, false);
   mAllBought = false;
   mFrameCounter = 0;
 }
 
-bool CUIForceControl::AddUnit(std::uint32_t squadTemplate, bool fixed) {
-  if (!mPurchase.AddUnit(squadTemplate, fixed)) return false;
-  Refresh();
-  return true;
+void CUIForceControl::AddUnit(std::uint32_t squadTemplate, bool fixed) {
+  if (mPurchase.AddUnit(squadTemplate, fixed)) Refresh();
+}
+
+void CUIForceControl::SetTemplateTooltip(std::uint32_t squadTemplate, const char16_t* text) {
+  const std::int32_t entry = mPurchase.FindTemplate(squadTemplate);
+  if (entry >= 0) mButtons[mPurchase.GetEntry(static_cast<std::uint32_t>(entry)).slot]->SetTooltipText(text, 0);
 }
 
 void CUIForceControl::SetExclusionArea(const float (&corners)[4][2]) {

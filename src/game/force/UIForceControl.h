@@ -34,15 +34,15 @@ class CUIForceControl : public CUIObject, public CForcePurchasePanel {
   // Only the buttons take the pointer: the map under the panel stays the battle's.
   bool HitTest(std::int32_t, std::int32_t) override { return false; }
 
-  // A new purchase with the points to spend: the children found again, every button hidden,
-  // the layout started over.
-  void Init(std::int32_t points);
+  // A new purchase with the points to spend: every button hidden, the layout started over.
+  void Init(std::int32_t points) override;
   // One more unit of the template on offer (see CForcePurchase::AddUnit); its button shows.
-  bool AddUnit(std::uint32_t squadTemplate, bool fixed);
+  void AddUnit(std::uint32_t squadTemplate, bool fixed) override;
   // The points text, the done button and the entries in their order.
   void Refresh() override;
+  // The tooltip of the template's button.
+  void SetTemplateTooltip(std::uint32_t squadTemplate, const char16_t* text) override;
 
-  void StartPurchase(std::int32_t points) override { Init(points); }
   void SetExclusionArea(const float (&corners)[4][2]) override;
 
   // An entry's texts: its counts, and its cost line (empty where none shows).

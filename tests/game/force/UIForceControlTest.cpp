@@ -112,6 +112,11 @@ TEST_F(UIForceControlTest, ClicksOnTheEntriesBuyAndSellAndThePointsFollow) {
   EXPECT_EQ(panel.CountText(Entry(panel, "VR_MG")), u"1/1");
   UI().FindObject("ForceSellButton")->Click(0, 0);
   EXPECT_EQ(panel.CountText(Entry(panel, "VR_MG")), u"0/1");
+
+  // What scripts read and set: the chosen template, a template's tooltip.
+  EXPECT_EQ(panel.GetSelectedTemplate(), gSideArena->FindSquadTemplate("VR_MG"));
+  panel.SetTemplateTooltip(static_cast<std::uint32_t>(gSideArena->FindSquadTemplate("VR_MG")), u"Fires far");
+  EXPECT_EQ(std::u16string(Button(panel, "VR_MG").GetTooltipText(0).GetText()), u"Fires far");
 }
 
 TEST_F(UIForceControlTest, TheButtonsWaitOffScreenTenFramesThenStandInColumns) {
@@ -164,7 +169,7 @@ TEST_F(UIForceControlTest, EntryTextsShowFixedBoughtAndAvailable) {
 
 TEST_F(UIForceControlTest, DoneBeginsTheBattleWithTheUnitsTheRunnersForceBuys) {
   const std::string force = documents + "/force.txt";
-  testsupport::WriteFileBytes(force, "// two rifle squads and the machine gun\n0 VR_RIFLES 2\n\n0 vr_mg 1\n");
+  testsupport::WriteFileBytes(force, "# two rifle squads and the machine gun\n0 VR_RIFLES 2\n\n0 vr_mg 1\n");
   THeadlessOptions options;
   options.dataFolder = std::filesystem::current_path().string();
   options.campaign = "CAMPAIGNS/ASTERVALLEY";
