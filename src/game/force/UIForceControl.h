@@ -1,11 +1,11 @@
 #pragma once
 // CUIForceControl (TYPE FORCESELECTION): the force panel. One button per squad template on
 // offer, showing how many are fixed, bought and available, laid out in columns clear of the
-// map; the points left in "ForcePoints"; "ForceBuyButton" and "ForceSellButton" riding on the
-// selected entry's button; "ForceDone" enabled once a purchase has begun. A left click on an
-// entry buys one, a right click sells one. The panel named "ForceControl" buys and sells the
-// battle map's placements of the side choosing (placement mode); any other only counts. What
-// is bought is decided by the battle's CForcePurchase, which the panel holds.
+// map; the points left in "ForcePointsText"; "ForceBuyButton" and "ForceSellButton" riding
+// on the selected entry's button; "ForceDone" enabled once a purchase has begun. A left click
+// on an entry buys one, a right click sells one. The panel named "ForceControl" buys and sells
+// the battle map's placements of the side choosing (placement mode); any other only counts.
+// What is bought is decided by the battle's CForcePurchase, which the panel holds.
 #include "battle/force/ForcePurchasePanel.h"
 #include "game/force/ForceButtonLayout.h"
 #include "ui/UIObject.h"
