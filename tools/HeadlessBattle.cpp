@@ -167,6 +167,8 @@ const char* HeadlessUsage() {
          "  --campaign-run DIR        plays the campaign folder's missions in order through the game's\n"
          "                            campaign flow (no --scenario); a lost mission is played again from\n"
          "                            the last autosave with the next seed, at most 8 times\n"
+         "  --force F                 side 0 buys the force of the file F on the force panel, one unit\n"
+         "                            a click (lines: side, squad template name, count), then presses done\n"
          "  --help                    this text\n"
          "The run's log is error.log in the user folder ($SALIENT_DOCUMENTS, else $XDG_DATA_HOME or\n"
          "~/.local/share, then \"My Games/Salient\"); standard error tells its warnings and its path.\n"
@@ -222,6 +224,8 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.gameMode = 2;
     } else if (key == "--corrupt-first-seed" && ParseNumber(value, 0, 1, number)) {
       options.corruptFirstSeed = number != 0;
+    } else if (key == "--force") {
+      options.forceFile = fs::absolute(value).string();
     } else if (key == "--view" && (std::strcmp(value, "null") == 0 || std::strcmp(value, "camera") == 0)) {
       options.cameraView = std::strcmp(value, "camera") == 0;
     } else if (key == "--input-frames" && ParseNumber(value, 0, 1000, number)) {
@@ -379,6 +383,16 @@ void CHeadlessBattle::Begin() {
   if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();
 }
 
+bool CHeadlessBattle::BeginWithForce(const std::vector<TForceLine>& lines, std::string& error) {
+  // The panel is there before the set-up, which offers it the side's placements.
+  auto* panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
+  SetUp(false);
+  if (!panel->BuyLines(*mBattle, lines, error)) return false;
+  ChooseAIScript();
+  mBattle->CompleteForcePurchase();
+  return true;
+}
+
 bool CHeadlessBattle::Load(CParserFile& file) {
   // A skirmish's map travels in the file: it is read and checked before anything of the
   // battle here changes, and the battle is set up from it.
@@ -514,7 +528,13 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     std::error_code failed;
     return fs::is_regular_file(options.saveLoad.loadFile, failed) ? HEADLESS_EXIT_REFUSED : HEADLESS_EXIT_USAGE;
   }
-  if (!loaded) session.Begin();
+  if (!loaded && !options.forceFile.empty()) {
+    std::vector<TForceLine> force;
+    if (!ReadForceLines(options.forceFile, force, error) || !session.BeginWithForce(force, error))
+      return HEADLESS_EXIT_USAGE;
+  } else if (!loaded) {
+    session.Begin();
+  }
 
   // Where every unit starts: what a controller file's orders aim at.
   lines.AddStartLines();

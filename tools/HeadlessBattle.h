@@ -21,6 +21,7 @@
 #include "battle/BattleDigest.h"
 #include "battle/orders/ControllerLine.h"
 #include "battle/seams/BattleUI.h"
+#include "tools/HeadlessForce.h"
 #include "tools/HeadlessSaveLoad.h"
 
 #include <cstddef>
@@ -68,6 +69,7 @@ struct THeadlessOptions {
   bool cameraView = false;   // "--view camera": the battle's camera at 1024 x 768 (else a view that sees every tile)
   std::int32_t inputFrames = 0;  // "--input-frames K": an order is given K frames after its input began (CControllerPacer)
   THeadlessSaveLoad saveLoad;  // a save at an idle point, or a load (HeadlessSaveLoad.h)
+  std::string forceFile;     // "--force FILE": the force bought on the force panel (HeadlessForce.h)
 };
 
 // Reads the options from the command line; false with `error` set when they are not valid.
@@ -92,6 +94,9 @@ class CHeadlessBattle {
   // missing. Begin then sets the scenario up with its default forces and starts the battle.
   bool Set(const THeadlessOptions& options, std::string& error);
   void Begin();
+  // Begin with the force of `lines` bought on a force panel and its "done" pressed; false
+  // with `error` set when a line cannot be bought.
+  bool BeginWithForce(const std::vector<TForceLine>& lines, std::string& error);
   // Sets the scenario up for a load instead and loads the file into it; false when the file
   // was refused. A skirmish's file gives the map as well.
   bool Load(CParserFile& file);

@@ -136,6 +136,7 @@ void CBattleDisplay::ResetBattleState() {
   mTurnTick = 0;
   mCoopPhase = 0;
   mForcePhase = 0;
+  mForceOfferedSides = 0;
   mRememberedSelection[0] = mRememberedSelection[1] = -1;
   mSelectedUnit = -1;
   mActingUnit = -1;

@@ -13,6 +13,7 @@
 #include "battle/VizQueue.h"
 #include "battle/effects/BattleAnimSlot.h"
 #include "battle/effects/BattleEffectState.h"
+#include "battle/force/ForcePurchase.h"
 #include "battle/queries/BattleMath.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
@@ -44,6 +45,8 @@
 
 class BattleState;
 class CBattleAnimRegistry;
+class CForceControlPanel;
+struct MapUnitPlacement;
 class CParserChunk;
 class CParserFile;
 class CBattleMap;
@@ -1067,9 +1070,24 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void OpenScenarioEditorPanel(const CUIEvent& event, CUIObject& control);
   // The scenario-selection list's controls ("ScenSelList", "ScenSelOK").
   void OnScenarioSelectCommand(const CUIEvent& event, CUIObject& control);
-  // The force panel's "done" with the force the player has: until the panel buys, the default
-  // force of the scenario (as the headless runner takes it).
+  // The force panel's "done" with the force the player has: what the panel bought, or, when no
+  // panel offered the side's placements, the default force of the scenario (as the headless
+  // runner takes it).
   void CompleteForcePurchase();
+  // The side to move's placements a force purchase may take: not in the force already, not
+  // reinforcements, not kept back, and in co-operative play the local partner's own.
+  TForcePlacements ForcePlacements();
+  bool IsForceOffer(const MapUnitPlacement& placement);
+  // While a force is chosen, the map's projected corners go to the force panel, whose buttons
+  // keep clear of them.
+  void StoreForceMapCorners();
+  // Offers the side's placements on the force panel with the points it may spend.
+  void FillForcePanel(std::int32_t side);
+  // The force panel, the UI object "ForceControl", when one is shown.
+  CForceControlPanel* ForcePanel();
+  // Sides (bit per side) whose placements a force panel offered: of those only what was bought
+  // joins the battle.
+  std::uint8_t mForceOfferedSides = 0;
   // The scenario editor's state the editor's controls change: the side its unit and bonus tools
   // place for, the unit tool's option, the tool before the text or reinforcement tool, and
   // whether the scenario has changes not saved.

@@ -1,6 +1,7 @@
 #include "battleview/BattleViewPresenter.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/screen/AchievementStars.h"
 #include "battle/seams/BattleUI.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/frame/BattleFrame.h"
@@ -236,4 +237,8 @@ void CBattleViewPresenter::RefreshUnitTexture(std::int32_t unitId) {
   const CBattleMap* map = mBattle->GetMap();
   const std::uint32_t t = set->mSquadTemplate;
   mSquads->ApplyUnitTextures(*set, map && t < sizeof map->mSquadTextures ? map->mSquadTextures[t] : 0);
+}
+
+void CBattleViewPresenter::ShowForceStars(const TAchievementSlot* slots, std::uint32_t) {
+  ShowAchievementStars(slots, "ForceAchStar");
 }

@@ -68,7 +68,8 @@ class CBattleViewPresenter final : public CBattlePresenter {
   void HideEffectMarker(std::int32_t) override {}
   void RefreshUnitTexture(std::int32_t unitId) override;
   void ClearOrderButtons() override;
-  void ShowForceStars(const TAchievementSlot*, std::uint32_t) override {}
+  // "ForceAchStar0" to 4, as the results screen's stars show.
+  void ShowForceStars(const TAchievementSlot* slots, std::uint32_t count) override;
   void FillScenarioList() override {}
 
  private:

@@ -10,6 +10,7 @@
 #include "game/CommandLineBattle.h"
 #include "game/GameBattleSeams.h"
 #include "game/UIHandlerTable.h"
+#include "game/force/UIForceControl.h"
 #include "game/view/UIGameView.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelVersion.h"
@@ -120,6 +121,7 @@ void CGame::Construct() {
   mUI->SetHandlerLookup(LookupUIHandler);
   mUI->SetTypeFactory(UI_TYPE_GAMEVIEW, &CUIGameView::Make);
   mUI->SetTypeFactory(UI_TYPE_BONUSCONTROL, &CBonusControl::Make);
+  mUI->SetTypeFactory(UI_TYPE_FORCESELECTION, &CUIForceControl::Make);
 
   mSeams = std::make_unique<CGameBattleSeams>(*this, *mUI, mUI->Clock(), *gSoundSystem);
   auto builtins = std::make_unique<CBattleScriptHandler>();

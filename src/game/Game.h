@@ -161,6 +161,8 @@ class CGame final : public IShellGame, public CUIHooks {
                              int32_t playerSide, bool replay);
   // The script's StartBattle: a scenario of the loaded campaign; nothing without a campaign.
   bool StartBattleFromScript(const char* name);
+  // Presses "ok" on the question waiting: false when none waits.
+  bool AnswerConfirmYes();
   // The campaign scenario the player has chosen (until the campaign view keeps it).
   void SetSelectedScenario(int32_t index);
   int32_t GetSelectedScenario() const { return mSelectedScenario; }
@@ -330,8 +332,6 @@ class CGame final : public IShellGame, public CUIHooks {
   bool StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t playerSide, const char* scenario);
   void SetBattleLoadingBar(int32_t percent, bool draw);
   void OpenForceSelection(bool fromSave);
-  // Presses "ok" on the question waiting: false when none waits.
-  bool AnswerConfirmYes();
   // Around the frame's UI update: the command-line battle's steps.
   void CommandLineBattleBeforeFrame();
   void CommandLineBattleAfterFrame();

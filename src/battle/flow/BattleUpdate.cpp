@@ -7,6 +7,7 @@
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattleMetrics.h"
 #include "battle/seams/BattlePresenter.h"
+#include "battle/seams/ForceControl.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
@@ -88,6 +89,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
     mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver & ~2);
     EndTurn();
   }
+  if (choosingForce) StoreForceMapCorners();
   UpdateBriefing();
   LayoutSystemTips();
   // A script that turned the map's sight updates off must turn them on again within the frame.
@@ -95,6 +97,38 @@ void CBattleDisplay::Update(bool live, bool advance) {
     KernelFatalError("LOS updates not enabled. EnableLOSUpdates(0) must be balanced by EnableLOSUpdates(1)", __FILE__,
                      __LINE__);
   }
+}
+
+void CBattleDisplay::StoreForceMapCorners() {
+  CForceControlPanel* panel = ForcePanel();
+  if (!panel) return;
+  // The playable map's corners, 16 tiles inside each edge, 32 world units a tile.
+  const float w = static_cast<float>(mMap->GetWidth()) - MAP_BORDER, h = static_cast<float>(mMap->GetHeight()) - MAP_BORDER;
+  const float b = MAP_BORDER;
+  const float tiles[4][2] = {{b, b}, {w, b}, {w, h}, {b, h}};
+  float projected[4][2];
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const float world[3] = {tiles[i][0] * 32.0f, 0.0f, -tiles[i][1] * 32.0f};
+    ProjectToScreen(world, projected[i]);
+  }
+  // The panel takes them clockwise on the screen from the top left one: its buttons then keep
+  // to the left of the map's left edge.
+  float turn = 0.0f;
+  std::uint32_t first = 0;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const float(&a)[2] = projected[i];
+    const float(&b)[2] = projected[(i + 1) % 4];
+    turn += a[0] * b[1] - b[0] * a[1];
+    if (a[0] + a[1] < projected[first][0] + projected[first][1]) first = i;
+  }
+  const std::uint32_t step = turn < 0.0f ? 3 : 1;  // y grows downwards: a negative turn runs anticlockwise
+  float corners[4][2];
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const std::uint32_t from = (first + i * step) % 4;
+    corners[i][0] = projected[from][0];
+    corners[i][1] = projected[from][1];
+  }
+  panel->SetExclusionArea(corners);
 }
 
 void CBattleDisplay::RunUpdateTick() {

@@ -74,8 +74,7 @@ CUIObject* CBattleDisplay::GetScenarioList() {
 }
 
 bool CBattleDisplay::CanBuyMoreForces() {
-  CUIManager* manager = GetUIManager();
-  auto* panel = dynamic_cast<CForceControlPanel*>(manager ? manager->FindObject("ForceControl") : nullptr);
+  CForceControlPanel* panel = ForcePanel();
   if (!panel || !gSideArena) return false;
   std::int32_t points = panel->GetRemainingPoints();
   for (std::uint32_t i = 0; i < panel->GetOfferCount(); ++i) {

@@ -126,7 +126,7 @@ void StepNewScenarioStyle(std::uint32_t& style, bool up) {
 }  // namespace
 
 void CBattleDisplay::CompleteForcePurchase() {
-  ApplyDefaultForce();
+  if (((mForceOfferedSides >> (mSideToMove & 1)) & 1) == 0) ApplyDefaultForce();
   FinishForceSelection();
 }
 
@@ -170,7 +170,6 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
     FillKillsDisplay("BattleResults");
   }
 
-  // Until the force panel buys and sells, the player's force is the scenario's default one.
   if (is("ForceDone")) {
     if (CanBuyMoreForces()) {
       UI().ShowConfirm(Text("IDS_FORCE_EXIT_CONFIRM"), &OnConfirmForceDone);

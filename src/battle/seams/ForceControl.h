@@ -4,6 +4,8 @@
 // and the clicks on the map that choose, buy and sell. The front end's panel implements it.
 #include <cstdint>
 
+class CForcePurchase;
+
 struct TForceOffer {
   std::uint32_t squadTemplate = 0;
   std::int32_t bought = 0;   // fixed ones included
@@ -32,4 +34,11 @@ class CForceControlPanel {
   // The squad template of the chosen offer; -1 for none.
   virtual std::int32_t GetSelectedTemplate() const { return -1; }
   virtual void SetTemplateTooltip(std::uint32_t /*squadTemplate*/, const char16_t* /*text*/) {}
+
+  // The purchase the panel shows (null for a panel that only lists offers), for the battle's
+  // set-up to offer the map's placements through.
+  virtual CForcePurchase* GetPurchase() { return nullptr; }
+  // The screen area the panel's buttons keep clear of: four corners in pixels, the map's
+  // projected corners while it is framed whole.
+  virtual void SetExclusionArea(const float (&)[4][2]) {}
 };

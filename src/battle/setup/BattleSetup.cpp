@@ -11,6 +11,7 @@
 #include "battle/seams/BattleSound.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
+#include "battle/seams/ForceControl.h"
 #include "battle/seams/GameContext.h"
 #include "data/CampaignAccess.h"
 #include "data/FileBytes.h"
@@ -350,11 +351,76 @@ void CBattleDisplay::SetupForcePurchase() {
   }
   const std::int32_t mode = Game().GetGameMode();
   UI().ShowObject("ForceCancel", mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP, false);
+  FillForcePanel(side);
   UI().ShowObject("ForceDifficultyBack", mode == GAME_MODE_SINGLE, false);
+}
+
+void CBattleDisplay::FillForcePanel(std::int32_t side) {
+  mForceOfferedSides = static_cast<std::uint8_t>(mForceOfferedSides & ~(1u << side));
+  CForceControlPanel* panel = ForcePanel();
+  CForcePurchase* purchase = panel ? panel->GetPurchase() : nullptr;
+  if (!purchase || !mMap || !gSideArena) return;
+  std::int32_t points = mForcePoints[side];
+  const bool coop = Game().GetGameMode() == GAME_MODE_COOP;
+  // Co-operative partners share side 0's points: the first spends the map's co-op part.
+  if (coop && side == 0 && mLocalCoopSlot >= 0) points = mLocalCoopSlot == 0 ? mMap->mPointsCoop : points - mMap->mPointsCoop;
+  panel->Init(points);
+  const std::uint32_t count = std::min<std::uint32_t>(mMap->mPlacementCount[side], MAX_MAP_PLACEMENTS);
+  std::int64_t defaultCost = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    MapUnitPlacement& p = mMap->mPlacements[side][i];
+    const bool fixed = (p.flags & 1) != 0;
+    if (!IsForceOffer(p)) {
+      // The co-operative partner's units that join at once are in the force without a purchase.
+      if ((p.flags >> 1) == 0 && p.startState == 1) p.flags |= 1;
+      continue;
+    }
+    if (!purchase->AddUnit(p.squadTemplate, fixed) || fixed) continue;
+    // The scenario's default force: the placements it marks chosen.
+    if ((p.selection >> 1) & 3) defaultCost += gSideArena->GetSquadTemplate(p.squadTemplate).mCost;
+  }
+  mForceOfferedSides = static_cast<std::uint8_t>(mForceOfferedSides | (1u << side));
+  // A default force within the points is bought at once, each unit on its own placement;
+  // one beyond them is not bought at all.
+  const TForcePlacements placements = ForcePlacements();
+  for (std::uint32_t i = 0; i < placements.count; ++i) {
+    MapUnitPlacement& p = placements.list[i];
+    if (!((placements.accepted >> i) & 1) || ((p.selection >> 1) & 3) == 0) continue;
+    p.SetSelectionValue(0);
+    if (defaultCost <= points) purchase->Buy(purchase->FindTemplate(p.squadTemplate), p.x, p.y, placements);
+  }
+  purchase->Sort();
+  panel->Refresh();
+}
+
+TForcePlacements CBattleDisplay::ForcePlacements() {
+  TForcePlacements placements;
+  if (!mMap || mSideToMove < 0 || mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return placements;
+  placements.list = mMap->mPlacements[mSideToMove];
+  placements.count = std::min<std::uint32_t>(mMap->mPlacementCount[mSideToMove], MAX_MAP_PLACEMENTS);
+  for (std::uint32_t i = 0; i < placements.count; ++i) {
+    const MapUnitPlacement& p = placements.list[i];
+    if ((p.flags & 1) || !IsForceOffer(p)) continue;
+    placements.accepted |= std::uint64_t{1} << i;
+  }
+  return placements;
+}
+
+// Reinforcements come with their group, kept-back units with the scenario's script, and a
+// co-operative partner buys their own.
+bool CBattleDisplay::IsForceOffer(const MapUnitPlacement& p) {
+  return (p.flags >> 1) == 0 && p.startState < 2 && IsLocalCoopOwner(p.team);
+}
+
+CForceControlPanel* CBattleDisplay::ForcePanel() {
+  CUIManager* manager = GetUIManager();
+  return dynamic_cast<CForceControlPanel*>(manager ? manager->FindObject("ForceControl") : nullptr);
 }
 
 void CBattleDisplay::ApplyDefaultForce() {
   if (!mMap || !gSideArena) return;
+  // The default force stands in for a purchase: nothing a panel offered is held back.
+  mForceOfferedSides = 0;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     std::int64_t left = mForcePoints[s];
     for (std::uint32_t i = 0; i < mMap->mPlacementCount[s]; ++i) {
@@ -377,7 +443,9 @@ void CBattleDisplay::BeginBattle() {
     if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
     for (std::uint32_t i = 0; i < mMap->mPlacementCount[side]; ++i) {
       MapUnitPlacement& p = mMap->mPlacements[side][i];
-      if (p.selection < 2) p.flags |= 1;
+      // What a force panel offered joins only when bought (UpdateForceControl).
+      const bool offered = ((mForceOfferedSides >> side) & 1) != 0 && !(p.flags & 1) && IsForceOffer(p);
+      if (p.selection < 2 && !offered) p.flags |= 1;
     }
   };
   if (mForcePhase == 3 && mode == GAME_MODE_COOP) {

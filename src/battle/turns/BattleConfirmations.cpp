@@ -45,8 +45,7 @@ void CBattleDisplay::CompleteEndTurn() {
 }
 
 void CBattleDisplay::UpdateForceControl() {
-  CUIManager* manager = GetUIManager();
-  auto* panel = dynamic_cast<CForceControlPanel*>(manager ? manager->FindObject("ForceControl") : nullptr);
+  CForceControlPanel* panel = ForcePanel();
   if (!panel || !mMap || mSideToMove < 0 || mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
   const bool coop = Game().GetGameMode() == GAME_MODE_COOP;
   const std::int32_t partner = mForcePhase == 2 ? 1 : 0;
