@@ -374,9 +374,6 @@ void CHeadlessBattle::MakeCurrent() {
 
 void CHeadlessBattle::Begin() {
   SetUp(false);
-  // The force selection the game passes through: its stars are filled, and the scenario's
-  // achievements are watched from then on.
-  mBattle->ShowForceSelect(true);
   mBattle->ApplyDefaultForce();
   ChooseAIScript();
   mBattle->BeginBattle();
@@ -415,6 +412,9 @@ void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
   record.scenarioName = mScenarioName;
   record.headless = true;
   mBattle->InitBattle(record, fromSave, false);
+  // The force selection the game passes through after the set-up, a saved battle's before
+  // its file is read: its stars are filled, and the scenario's achievements are watched.
+  mBattle->ShowForceSelect(true);
   mAIScripts[2] = mBattle->mAIScript;
   for (std::uint32_t s = 0; s < 2; ++s) {
     if (!mAIScriptPaths[s].empty())
