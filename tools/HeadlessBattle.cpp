@@ -152,7 +152,9 @@ const char* HeadlessUsage() {
          "  --max-ticks-per-turn K    frames of one turn before the guard stops it (20000)\n"
          "  --games N                 N battles from the seed on, one a seed, and the sides' wins\n"
 "  --input-frames K          an order is given K frames after its input began, if the battle\n"
-         "                            takes input all the while (0)\n"
+         "                            takes input all the while (0); with K > 0 the camera first\n"
+         "                            looks halfway between the unit and its target, as a player's\n"
+         "                            minimap click, and the unit is selected a frame later\n"
          "  --view null|camera        the battle's view: one that sees every tile (null), or the\n"
          "                            game's camera on a 1024 x 768 screen, whose steps the battle waits on\n"
          "  --save-at-turn N          saves at the first idle frame of half-turn N, into --save-file\n"
@@ -424,6 +426,9 @@ void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
   record.scenarioName = mScenarioName;
   record.headless = true;
   mBattle->InitBattle(record, fromSave, false);
+  // The force selection the game passes through after the set-up, a saved battle's before
+  // its file is read: its stars are filled, and the scenario's achievements are watched.
+  mBattle->ShowForceSelect(true);
   mAIScripts[2] = mBattle->mAIScript;
   for (std::uint32_t s = 0; s < 2; ++s) {
     if (!mAIScriptPaths[s].empty())
@@ -561,9 +566,12 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     const TControllerStep step = pacer.BeforeInput(*battle, !computer, replays && !watch.Done());
     if (step.action == CONTROLLER_ORDER) {
       const TControllerLine& order = *step.line;
+      // The player looks at the order first, as the program's driver does through the minimap.
+      if (std::int32_t x = 0, y = 0; step.look && CControllerPacer::LookTile(*battle, order, x, y))
+        CControllerPacer::LookAt(*battle, x, y);
       // A player's order comes from the unit selected: the click on the unit comes first,
       // and the unit stays selected, as the replay of the order selects it.
-      if (step.frame == 0) {
+      if (step.select) {
         const CUnit* unit = battle->GetUnit(order.unitId);
         const std::int32_t clicked = unit ? battle->SelectableUnitOn(unit->mTileX, unit->mTileY) : -1;
         battle->SetCurrentSelectedUnit(clicked >= 0 ? clicked % 1000 : -1);

@@ -50,9 +50,14 @@ CBattleDigest::CBattleDigest(CBattleDisplay& battle, std::string& text)
   mPreviousHook = KernelGetLogHook();
   KernelSetLogHook(CatchLogLine);
   mBattle.mTurnOrdersObserver = [this](const std::vector<TOrderRecord>& records) { OnTurnOrders(records); };
+  mListening = true;
 }
 
-CBattleDigest::~CBattleDigest() {
+CBattleDigest::~CBattleDigest() { StopListening(); }
+
+void CBattleDigest::StopListening() {
+  if (!mListening) return;
+  mListening = false;
   KernelSetLogHook(mPreviousHook);
   if (gCatching == this) gCatching = nullptr;
   mBattle.mTurnOrdersObserver = nullptr;
@@ -94,7 +99,9 @@ void CBattleDigest::AddStartLines() {
   }
 }
 
-bool CBattleDigest::Finish(const std::vector<std::int32_t>& requests) {
+bool CBattleDigest::Close() {
+  if (mClosed) return mOutOfStep;
+  mClosed = true;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     const CSide& units = mBattle.GetSide(s);
     for (std::uint32_t i = 0; i < units.mUnitCount; ++i) mText += UnitLine(units.mUnits[i], "ends at");
@@ -102,12 +109,21 @@ bool CBattleDigest::Finish(const std::vector<std::int32_t>& requests) {
   // A hook of local input that drew from the synchronised generator would part two machines.
   const std::uint32_t warned = SyncSeedGuardWarnings() - mGuardWarnings;
   if (warned != 0) mText += KernelFormat("seed guard warned %u times\n", warned);
-  for (std::int32_t code : requests) mText += KernelFormat("request %d\n", code);
-  mText += KernelFormat("winner %d\n", mBattle.mWinner);
+  mTail = KernelFormat("winner %d\n", mBattle.mWinner);
   BattleState state;
   BattleState copy;
   mBattle.WriteBattleState(&state);
   state.CopyTo(copy);
-  mText += KernelFormat("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
-  return warned != 0 || mOutOfStepLines != 0;
+  mTail += KernelFormat("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
+  mOutOfStep = warned != 0 || mOutOfStepLines != 0;
+  StopListening();
+  return mOutOfStep;
+}
+
+bool CBattleDigest::Finish(const std::vector<std::int32_t>& requests) {
+  const bool outOfStep = Close();
+  for (std::int32_t code : requests) mText += KernelFormat("request %d\n", code);
+  mText += mTail;
+  mTail.clear();
+  return outOfStep;
 }

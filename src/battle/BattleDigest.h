@@ -44,9 +44,14 @@ class CBattleDigest {
   // the winner and the state hash. True when the battle went out of step (an OOS line of the
   // log, or a warning of the seed guard).
   bool Finish(const std::vector<std::int32_t>& requests);
+  // The end in two steps, for a caller whose requests come after the battle stops (the
+  // program's results screen): Close takes the end as it is now (the requests left out) and
+  // hears nothing more; Finish then adds the requests and the rest of what Close took.
+  bool Close();
 
  private:
   static void CatchLogLine(const char* text);
+  void StopListening();
 
   CBattleDisplay& mBattle;
   std::string& mText;
@@ -55,4 +60,8 @@ class CBattleDigest {
   std::uint32_t mGuardWarnings = 0;
   std::uint32_t mOutOfStepLines = 0;
   void (*mPreviousHook)(const char*) = nullptr;
+  bool mListening = false;
+  bool mClosed = false;
+  bool mOutOfStep = false;
+  std::string mTail;  // after the requests: the winner and the state hash
 };

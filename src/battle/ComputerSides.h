@@ -1,9 +1,8 @@
 #pragma once
 // The sides the computer plays, as the battle's loop drives them from outside: the computer
 // places no units, so its deployment ends at once through the end-turn button, and a battle
-// with no player on either side is over once it has a winner (the end-of-battle countdown
-// would wait for a player). The headless runner and the program's computer-only battles
-// share it.
+// with no player on either side is over once it has a winner (nobody reads its end-of-battle
+// screen). The headless runner and the program's computer-only battles share it.
 #include <cstdint>
 #include <functional>
 

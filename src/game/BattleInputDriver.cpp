@@ -4,6 +4,7 @@
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleView.h"
 #include "battleview/BattleViewPresenter.h"
+#include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/input/BattleViewInput.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -22,8 +23,27 @@ constexpr float kTileSize = 32.0f;
 constexpr std::int32_t kSearchRadius = 24;
 constexpr std::int32_t kSearchStep = 2;
 
+// The screens the game puts up around the battle, each answered by its button, the first shown
+// of them first.
+struct TAnsweredScreen {
+  const char* screen;
+  const char* button;
+};
+constexpr TAnsweredScreen kAnsweredScreens[] = {
+    {"Force", "ForceDone"}, {"Results", "ResultsOK"}, {"EndBattle", "EndBattleOK"}};
+// F2's key: the virtual key and the scan code.
+constexpr std::int32_t kF2Key = 0x71;
+constexpr std::int32_t kF2ScanCode = 0x3C;
+// Frames from F2 to the click that leaves the results: the hot key is read after the frame is
+// drawn, and the next frame writes the picture.
+constexpr std::int32_t kPictureFrames = 2;
+
+CBattleViewPresenter* PresenterOf(CBattleDisplay& battle) {
+  return dynamic_cast<CBattleViewPresenter*>(&battle.Presenter());
+}
+
 CBattleMouse* MouseOf(CBattleDisplay& battle) {
-  auto* presenter = dynamic_cast<CBattleViewPresenter*>(&battle.Presenter());
+  CBattleViewPresenter* presenter = PresenterOf(battle);
   CBattleViewInput* input = presenter ? presenter->Input() : nullptr;
   return input ? &input->Mouse() : nullptr;
 }
@@ -100,11 +120,90 @@ bool CBattleInputDriver::TilePoint(CBattleDisplay& battle, CBattleMouse& mouse, 
   return false;
 }
 
+bool CBattleInputDriver::MinimapPoint(CBattleDisplay& battle, std::int32_t tileX, std::int32_t tileY,
+                                      std::int32_t& x, std::int32_t& y) {
+  CBattleViewPresenter* presenter = PresenterOf(battle);
+  CUIManager* ui = GetUIManager();
+  if (!presenter || !presenter->Passes() || !ui) return false;
+  const TMinimapLayout& layout = presenter->Passes()->Minimap().Layout();
+  if (!layout.shown) return false;
+  // Every point of the turned quad's square about its centre; of those that give the tile,
+  // the one nearest their middle.
+  const std::int32_t reach = (layout.width + layout.height) / 2 + 2;
+  const auto cx = static_cast<std::int32_t>(layout.centre[0]), cy = static_cast<std::int32_t>(layout.centre[1]);
+  std::vector<std::pair<std::int32_t, std::int32_t>> points;
+  std::int64_t sumX = 0, sumY = 0;
+  for (std::int32_t py = cy - reach; py <= cy + reach; ++py) {
+    for (std::int32_t px = cx - reach; px <= cx + reach; ++px) {
+      std::int32_t tx = px, ty = py;
+      if (!CBattleMinimap::ScreenToTile(layout, tx, ty) || tx != tileX || ty != tileY) continue;
+      if (ui->HitTestScreens(px, py) != &battle) continue;
+      points.emplace_back(px, py);
+      sumX += px;
+      sumY += py;
+    }
+  }
+  if (points.empty()) return false;
+  const auto count = static_cast<std::int64_t>(points.size());
+  std::int64_t best = -1;
+  for (const auto& [px, py] : points) {
+    const std::int64_t dx = px * count - sumX, dy = py * count - sumY;
+    if (best >= 0 && dx * dx + dy * dy >= best) continue;
+    best = dx * dx + dy * dy;
+    x = px;
+    y = py;
+  }
+  return true;
+}
+
 void CBattleInputDriver::AfterFrame(CBattleDisplay& battle, bool computer, std::string& digest) {
-  if (!battle.HasBattle()) return;
+  // Orders and the end of the turn from the battle's first turn to its end.
+  if (!battle.HasBattle() || AnswerScreens(battle)) return;
   const TControllerStep step = mPacer.BeforeInput(battle, !computer, false);
-  if (step.action == CONTROLLER_END_TURN) PressReturn();
+  if (step.action == CONTROLLER_END_TURN) PressKey(VK_RETURN, 0x1C, 13);
   if (step.action == CONTROLLER_ORDER) PlayOrder(battle, step, digest);
+}
+
+bool CBattleInputDriver::AnswerScreens(CBattleDisplay& battle) {
+  CUIManager* ui = GetUIManager();
+  if (!ui) return false;
+  // Before the battle's first turn, while a question or the briefing is up, and after its end.
+  const bool around = ui->HasPendingConfirm() || battle.mBriefingStage >= 2 ||
+                      battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT || battle.mBattleEnded;
+  if (!around) return false;
+  // A screen that comes or goes takes no click yet.
+  if (ui->IsTransitionRunning()) return true;
+  if (ui->HasPendingConfirm()) {
+    ClickObject(ui->FindObject("ConfirmOK"));
+    return true;
+  }
+  // The briefing names its screen; its button is that name's OK.
+  if (battle.mBriefingStage >= 2) {
+    const std::string screen = battle.mBriefingArgs[0];
+    if (ui->IsScreenActive(screen.c_str())) ClickObject(ui->FindObject((screen + "OK").c_str()));
+    return true;
+  }
+  for (const TAnsweredScreen& answered : kAnsweredScreens) {
+    if (!ui->IsScreenActive(answered.screen)) continue;
+    // Results: the picture first, the button once the frame that writes it is drawn.
+    if (KernelStricmp(answered.screen, "Results") == 0 && mResultsPicture < kPictureFrames) {
+      if (mResultsPicture < 0) PressKey(kF2Key, kF2ScanCode, 0);
+      ++mResultsPicture;
+      return true;
+    }
+    ClickObject(ui->FindObject(answered.button));
+    return true;
+  }
+  return true;
+}
+
+bool CBattleInputDriver::ClickObject(CUIObject* object) {
+  CUIManager* ui = GetUIManager();
+  if (!ui || !object || !object->IsVisible()) return false;
+  const std::int32_t x = object->GetX() + object->GetWidth() / 2, y = object->GetY() + object->GetHeight() / 2;
+  if (ui->HitTestScreens(x, y) != object) return false;
+  Click(x, y, false);
+  return true;
 }
 
 void CBattleInputDriver::PlayOrder(CBattleDisplay& battle, const TControllerStep& step, std::string& digest) {
@@ -115,7 +214,14 @@ void CBattleInputDriver::PlayOrder(CBattleDisplay& battle, const TControllerStep
   // orders; in the other the left click on the unit selects it whatever was selected.
   const bool leftOrders = battle.GetControlMode() != 0;
   std::int32_t x = 0, y = 0;
-  if (step.frame == 0) {
+  if (step.look) {
+    std::int32_t tx = 0, ty = 0;
+    if (CControllerPacer::LookTile(battle, line, tx, ty) && MinimapPoint(battle, tx, ty, x, y)) {
+      Click(x, y, false);
+    } else {
+      KernelWarning("Input file: tile %d %d is not on the minimap", tx, ty);
+    }
+  } else if (step.select) {
     const CUnit* unit = battle.GetUnit(line.unitId);
     if (!unit || !TilePoint(battle, *mouse, unit->mTileX, unit->mTileY, x, y)) {
       KernelWarning("Input file: unit %d is not on the screen", line.unitId);
@@ -152,14 +258,7 @@ void CBattleInputDriver::PlayOrder(CBattleDisplay& battle, const TControllerStep
                        battle.mTargetY == line.y && button &&
                        battle.mOrderChoices[static_cast<std::size_t>(choice)].enabled && button->IsVisible();
   if (offered) {
-    x = button->GetX() + button->GetWidth() / 2;
-    y = button->GetY() + button->GetHeight() / 2;
-    CUIManager* ui = GetUIManager();
-    if (ui && ui->HitTestScreens(x, y) == button) {
-      Move(x, y);
-      Click(x, y, false);
-      return;
-    }
+    if (ClickObject(button)) return;
     KernelWarning("Input file: the button of %s is covered", line.function.c_str());
   }
   KernelDebugPrint("Input file: %s of unit %d not offered (selected %d, target %d %d, %zu choices)",
@@ -180,11 +279,10 @@ void CBattleInputDriver::Click(std::int32_t x, std::int32_t y, bool right) {
   mPost(TWinMessage{right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, WinPackPoint(x, y)});
 }
 
-void CBattleInputDriver::PressReturn() {
-  // The main keyboard's key (its scan code), pressed once and released.
-  constexpr std::int32_t kScanCode = 0x1C;
-  const std::int32_t first = 1 | kScanCode << 16;
-  mPost(TWinMessage{WM_KEYDOWN, VK_RETURN, first});
-  mPost(TWinMessage{WM_CHAR, 13, first});
-  mPost(TWinMessage{WM_KEYUP, VK_RETURN, first | KEY_LPARAM_PREVIOUS | KEY_LPARAM_TRANSITION});
+void CBattleInputDriver::PressKey(std::int32_t key, std::int32_t scanCode, std::int32_t character) {
+  // Pressed once and released; a key with a character gives it between.
+  const std::int32_t first = 1 | scanCode << 16;
+  mPost(TWinMessage{WM_KEYDOWN, static_cast<std::uint32_t>(key), first});
+  if (character != 0) mPost(TWinMessage{WM_CHAR, static_cast<std::uint32_t>(character), first});
+  mPost(TWinMessage{WM_KEYUP, static_cast<std::uint32_t>(key), first | KEY_LPARAM_PREVIOUS | KEY_LPARAM_TRANSITION});
 }

@@ -1,16 +1,22 @@
 #pragma once
 // A scripted player at the window, for tests: the lines of a controller file become the
 // window messages a player's hand would give, posted between frames and read by the game as
-// any others (the UI's routing, the battle's mouse, the order bar, the hot keys). For each
-// order the unit is clicked at its tile's projected centre (after two right clicks that drop
-// any selection and target), the pointer goes to the target tile; in the next frame gap the
-// target tile is clicked, and in the one after that the button of the line's FUNCTION in the
-// order bar. With no line left in its half-turn the side's turn ends with Return. When the
-// clicks happen is set by the battle's state and the frames drawn (CControllerPacer), never by
-// the clock: the headless runner given --input-frames ORDER_FRAMES acts in the same frames.
+// any others (the UI's routing, the battle's mouse, the order bar, the hot keys).
 //
-// Each frame gap is one step of the line being played; a later kind of line (a click on a UI
-// object by its name, say) becomes another step built from the same clicks and keys.
+// The screens the game puts up around the battle are answered first, one click a frame gap,
+// at the centre of their button once nothing covers it and no screen animates: a question
+// with its OK, the briefing with its OK, the force screen with Done (the scenario's default
+// force), the end-of-battle screen with OK, the results with F2 (a picture of them) and, once
+// the picture is written, OK.
+//
+// For each order the camera first looks halfway between the unit and its target (a click on
+// the minimap, CControllerPacer::LookTile); in the next frame gap the unit is clicked at its
+// tile's projected centre (after two right clicks that drop any selection and target) and the
+// pointer goes to the target tile; in the one after that the target tile is clicked, and in
+// the last the button of the line's FUNCTION in the order bar. With no line left in its
+// half-turn the side's turn ends with Return. When the clicks happen is set by the battle's
+// state and the frames drawn (CControllerPacer), never by the clock: the headless runner given
+// --input-frames ORDER_FRAMES acts in the same frames and looks at the same tiles.
 #include "battle/orders/ControllerPacer.h"
 #include "platform/win/WinMessages.h"
 
@@ -21,11 +27,12 @@
 
 class CBattleDisplay;
 class CBattleMouse;
+class CUIObject;
 
 class CBattleInputDriver {
  public:
-  // The frame gaps an order's clicks take after the first: the target, then the button.
-  static constexpr std::int32_t ORDER_FRAMES = 2;
+  // The frame gaps an order's clicks take after the look: the unit, the target, the button.
+  static constexpr std::int32_t ORDER_FRAMES = 3;
 
   using MessageSink = std::function<void(const TWinMessage& message)>;
   // `lines`: side 0's orders; `post` hands each message to the window's queue.
@@ -41,13 +48,23 @@ class CBattleInputDriver {
   // false when the tile is not on the screen.
   static bool TilePoint(CBattleDisplay& battle, CBattleMouse& mouse, std::int32_t tileX, std::int32_t tileY,
                         std::int32_t& x, std::int32_t& y);
+  // A screen point on the minimap that the battle screen gets and that the minimap turns into
+  // the tile; false when there is none (no minimap, or it is covered).
+  static bool MinimapPoint(CBattleDisplay& battle, std::int32_t tileX, std::int32_t tileY, std::int32_t& x,
+                           std::int32_t& y);
 
  private:
+  // True while a screen around the battle is up: its button is clicked when it can be.
+  bool AnswerScreens(CBattleDisplay& battle);
+  // A click at the centre of the UI object, when the object is there to take it.
+  bool ClickObject(CUIObject* object);
   void PlayOrder(CBattleDisplay& battle, const TControllerStep& step, std::string& digest);
   void Move(std::int32_t x, std::int32_t y);
   void Click(std::int32_t x, std::int32_t y, bool right);
-  void PressReturn();
+  void PressKey(std::int32_t key, std::int32_t scanCode, std::int32_t character);
 
   CControllerPacer mPacer;
   MessageSink mPost;
+  // Frames drawn since F2 asked for the results' picture; -1 before.
+  std::int32_t mResultsPicture = -1;
 };

@@ -5,6 +5,7 @@
 #include "game/BattleInputDriver.h"
 #include "kernel/KernelReport.h"
 #include "platform/win/WinMessageQueue.h"
+#include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 
 #include <cstdint>
@@ -48,7 +49,6 @@ bool CCommandLineBattle::ReadInput(std::string& error) {
 }
 
 void CCommandLineBattle::Begun() {
-  if (mDigest) mDigest->AddStartLines();
   if (!mCameraPlaced) return;
   const CBattleMap* map = mBattle.GetMap();
   if (!map || mCameraTile[0] >= static_cast<std::uint32_t>(map->GetWidth()) ||
@@ -68,6 +68,12 @@ void CCommandLineBattle::HoldCamera() {
 }
 
 void CCommandLineBattle::BeforeFrame() {
+  // The battle's first half-turn has begun (the force screen's Done, a click away, or at once
+  // for a computer): where every unit starts follows its line, before any tick.
+  if (mDigest && !mStartListed && mDigest->HalfTurns() > 0) {
+    mDigest->AddStartLines();
+    mStartListed = true;
+  }
   if (!mOver && mBattle.HasBattle()) mSides.BeforeInput();
 }
 
@@ -81,17 +87,33 @@ bool CCommandLineBattle::AfterFrame(const std::vector<std::int32_t>& requests, b
   written = true;
   HoldCamera();
   if (mOver) return true;
-  if (mDigest) mDigest->AddNewOrders();
-  if (mSides.GoesOn()) return false;
-  mOver = true;
-  mSides.EndAtWinner();
-  if (!mDigest) return true;
-  const bool outOfStep = mDigest->Finish(requests);
-  if (outOfStep) KernelWarning("The battle went out of step: see the digest %s", mDigestFile.c_str());
-  mDigest.reset();
-  std::FILE* file = std::fopen(mDigestFile.c_str(), "wb");
-  written = file && std::fwrite(mText.data(), 1, mText.size(), file) == mText.size();
-  if (file && std::fclose(file) != 0) written = false;
-  if (!written) KernelWarning("Failed to write the digest %s", mDigestFile.c_str());
-  return true;
+  const bool noPlayer = (mAISides & 3u) == 3u;
+  if (!mStopped) {
+    if (mDigest) mDigest->AddNewOrders();
+    if (mSides.GoesOn()) return false;
+    // Where the runner stops: the digest's end is taken now, while the battle screen ticks on
+    // under the screens of the battle's end.
+    mStopped = true;
+    if (mDigest) mOutOfStep = mDigest->Close();
+    // With nobody at the window a run for its digest ends the battle as the runner does;
+    // otherwise the end-of-battle screen and the results wait for a click.
+    if (noPlayer && mDigest) mSides.EndAtWinner();
+  }
+  // The battle's end reaches the game as its request (the results' OK, or the ending above):
+  // the digest's request lines.
+  if (requests.empty()) return false;
+  if (mDigest) {
+    mDigest->Finish(requests);
+    mDigest.reset();
+    if (mOutOfStep) KernelWarning("The battle went out of step: see the digest %s", mDigestFile.c_str());
+    std::FILE* file = std::fopen(mDigestFile.c_str(), "wb");
+    written = file && std::fwrite(mText.data(), 1, mText.size(), file) == mText.size();
+    if (file && std::fclose(file) != 0) written = false;
+    if (!written) KernelWarning("Failed to write the digest %s", mDigestFile.c_str());
+  }
+  // A computer-only run for its digest is over at once; else once the game has left the
+  // battle for the main menu.
+  CUIManager* ui = GetUIManager();
+  mOver = (noPlayer && !mDigestFile.empty()) || (ui && ui->IsScreenActive("MainMenu"));
+  return mOver;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // A battle the command line starts (--battle <campaign>/<scenario>): the computer plays the
-// sides of the mask, the first seed is the one given, and with a digest file the battle's
-// digest is written where the headless runner stops (the computer on both sides: once the
-// battle has a winner), and the program then quits. The digest is the runner's, byte for byte,
-// for the same scenario, sides and seed. With an input file side 0's player clicks its orders
-// through the window (CBattleInputDriver); the runner then plays the file with --input-frames
-// CBattleInputDriver::ORDER_FRAMES and the game's camera.
+// sides of the mask, the first seed is the one given, and the battle passes through the force
+// selection as a campaign's does. With a digest file the battle's digest is the runner's, byte
+// for byte, for the same scenario, sides and seed: taken where the headless runner stops (the
+// computer on both sides: once the battle has a winner; else once the end-of-battle screen
+// opens), with the requests the battle's end gives the game; the program then quits. With an
+// input file side 0's player clicks through the window (CBattleInputDriver) from the force
+// screen through the results; the runner then plays the file with --input-frames
+// CBattleInputDriver::ORDER_FRAMES and the game's camera. A battle with a player ends at the
+// main menu.
 #include "battle/BattleDigest.h"
 #include "battle/ComputerSides.h"
 #include "shell/ProgramOptions.h"
@@ -31,15 +34,16 @@ class CCommandLineBattle {
 
   // The input file read; false with `error` set when it is not valid. Without one, true.
   bool ReadInput(std::string& error);
-  // Side 0's player is the input file's: it takes the default force, as the computer does.
-  bool PlaysInputFile() const { return mDriver != nullptr; }
-  // The battle has begun: the digest lists where every unit starts.
+  // The battle is set up: a placed camera's tile is checked.
   void Begun();
-  // Before a frame's update of the battle: a computer side's deployment ends.
+  // Before a frame's update of the battle: the digest lists where every unit starts once the
+  // first half-turn has begun; a computer side's deployment ends.
   void BeforeFrame();
   // After it (before the frame is drawn): a placed camera (pictures only) is held over its
-  // tile, wherever the battle or the pointer moved it. True once the run is over: the battle ended at its winner and the digest (with
-  // the requests the battle left) is written; false in `written` when the file could not be.
+  // tile, wherever the battle or the pointer moved it. True once the run is over: the digest
+  // (when asked for) is written once the battle's end reached the game, false in `written`
+  // when the file could not be; a computer-only run for its digest is over then, any other
+  // once the main menu is up.
   bool AfterFrame(const std::vector<std::int32_t>& requests, bool& written);
   // After the frame is drawn: the input file's messages for the next frame.
   void EndFrame();
@@ -60,5 +64,8 @@ class CCommandLineBattle {
   bool mCameraPlaced = false;
   std::uint32_t mCameraTile[2] = {};
   std::uint32_t mCameraZoom = 0;
+  bool mStartListed = false;
+  bool mStopped = false;    // the battle reached the runner's end
+  bool mOutOfStep = false;
   bool mOver = false;
 };

@@ -309,6 +309,12 @@ bool CGame::ActOnRequest() {
 
 void CGame::EndBattle(int32_t code) {
   mUI->CloseAllScreens();
+  // A battle the command line started belongs to no campaign the player chose: back to the
+  // main menu.
+  if (mCommandLineBattle) {
+    ShowMainMenu();
+    return;
+  }
   // Only a won single-player battle moves a campaign on; a loss (code 2), a debug or a
   // multiplayer game never does.
   bool finished = false;

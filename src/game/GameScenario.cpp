@@ -168,11 +168,11 @@ bool CGame::LoadBattle(bool fromSave, int32_t playerSide, const char* scenario, 
 }
 
 void CGame::OpenForceSelection(bool fromSave) {
-  // With the computer on side 0 no player chooses a force: it takes the scenario's default
-  // one and the battle begins as the force panel's "done" begins it. So does the player of an
-  // input file, whose clicks begin with the battle.
-  const bool scripted = mCommandLineBattle && mCommandLineBattle->PlaysInputFile();
-  if (!fromSave && ((mBattleDisplay->Game().GetAISideMask() & 1u) != 0 || scripted)) {
+  // With the computer on side 0 no player chooses a force: the force screen's stars are
+  // filled (the scenario's achievements are watched from then on), the side takes the
+  // scenario's default force and the battle begins as the force panel's "done" begins it.
+  if (!fromSave && (mBattleDisplay->Game().GetAISideMask() & 1u) != 0) {
+    mBattleDisplay->ShowForceSelect(true);
     mBattleDisplay->ApplyDefaultForce();
     mBattleDisplay->FinishForceSelection();
     return;

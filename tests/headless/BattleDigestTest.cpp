@@ -30,8 +30,10 @@ THeadlessOptions ComputerAgainstComputer(const char* campaign, const char* scena
   return options;
 }
 
-// The battle played to its end by a plain frame loop: the digest from before its start.
-std::string PlayWithOwnLoop(const THeadlessOptions& options) {
+// The battle played to its end by a plain frame loop: the digest from before its start. With
+// `framesAfter` the digest is closed where the runner stops, the battle ticks on for that many
+// frames (a results screen over it), and the requests come after them.
+std::string PlayWithOwnLoop(const THeadlessOptions& options, std::int32_t framesAfter = 0) {
   std::string text;
   CHeadlessBattle session;
   std::string error;
@@ -49,6 +51,11 @@ std::string PlayWithOwnLoop(const THeadlessOptions& options) {
       digest.AddNewOrders();
     }
     EXPECT_FALSE(sides.GoesOn());
+    if (framesAfter > 0) {
+      EXPECT_FALSE(digest.Close());
+      EXPECT_EQ(battle.mTurnOrdersObserver, nullptr) << "a closed digest hears no more turns";
+      for (std::int32_t frame = 0; frame < framesAfter; ++frame) battle.Update(true, true);
+    }
     sides.EndAtWinner();
     EXPECT_FALSE(digest.Finish(session.Requests()));
   }
@@ -82,6 +89,18 @@ TEST(BattleDigest, AnotherLoopWritesTheRunnersDigestAndTheLogsListenerHearsOn) {
     ASSERT_GT(own.size(), 23u);
     EXPECT_EQ(own.compare(own.size() - 23, 6, "state "), 0) << "the state hash ends it";
   }
+}
+
+// The program's results screen: the digest is closed where the runner stops and finished with
+// the requests of the results' OK, however long the battle ticked on under it.
+TEST(BattleDigest, ClosedWhereTheRunnerStopsItIsTheRunnersWhateverComesAfter) {
+  const THeadlessOptions options = ComputerAgainstComputer("CAMPAIGNS/SAMPLES", "DUEL", 3);
+  const std::string closed = PlayWithOwnLoop(options, 200);
+  std::string runner;
+  std::string error;
+  EXPECT_EQ(RunHeadlessBattle(options, runner, error), HEADLESS_EXIT_OK) << error;
+  EXPECT_EQ(closed, runner);
+  EXPECT_NE(closed.find("\nrequest "), std::string::npos);
 }
 
 }  // namespace

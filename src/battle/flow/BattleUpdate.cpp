@@ -156,7 +156,11 @@ void CBattleDisplay::RunUpdatePass(std::int32_t mode) {
   if (mReplayPosition == -1) ExecutePendingOrders();
   ++mTurnTick;
 
-  if (mEndCountdown != 0 && !IsInputBlocked()) {
+  // The end waits while input is blocked, so that the player sees the last of the battle.
+  // With the computer on both sides its turn never lets input in: the end waits only for what
+  // the computer itself waits for then.
+  const bool computerOnly = (Game().GetAISideMask() & 3u) == 3u;
+  if (mEndCountdown != 0 && (computerOnly ? IsActionManagerIdle(false) : !IsInputBlocked())) {
     if (--mEndCountdown == 0) OpenEndOfBattle();
   }
 

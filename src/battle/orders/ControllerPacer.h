@@ -27,6 +27,10 @@ struct TControllerStep {
   const TControllerLine* line = nullptr;
   std::int32_t frame = 0;  // 0 the first frame of the order's input
   bool give = false;       // the order is given in this frame (frame == the order's frames)
+  // With frames of input, a player at a window first looks at the order (the camera over
+  // LookTile's tile) and clicks its unit in the frame after; without, both in the only frame.
+  bool look = false;
+  bool select = false;
 };
 
 class CControllerPacer {
@@ -41,6 +45,12 @@ class CControllerPacer {
   // Before a frame's input. `player`: a scripted player moves (not the computer); `holdEnd`:
   // the caller keeps the turn from ending this frame.
   TControllerStep BeforeInput(CBattleDisplay& battle, bool player, bool holdEnd);
+
+  // The tile a player looks at before an order's clicks: halfway between the unit and its
+  // target, so that both are on the screen. False when the unit is not in the battle.
+  static bool LookTile(CBattleDisplay& battle, const TControllerLine& line, std::int32_t& x, std::int32_t& y);
+  // The look: the camera's target on the tile's centre, where a click on the minimap puts it.
+  static void LookAt(CBattleDisplay& battle, std::int32_t x, std::int32_t y);
 
  private:
   std::vector<TControllerLine> mLines[2];

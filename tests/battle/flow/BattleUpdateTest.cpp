@@ -97,6 +97,36 @@ TEST_F(BattleUpdateTest, TheEndScreenWaitsForItsCountdownAndForInput) {
   EXPECT_EQ(seams.game.options["WinCount"], 1) << "the player's side won";
 }
 
+// The computer's turn holds the end for a player to see it; with the computer on both sides
+// nobody's turn would ever let it through, and only what is being shown holds it.
+TEST_F(BattleUpdateTest, TheComputersTurnHoldsTheEndOnlyWhileAPlayerWatches) {
+  BothSidesStanding();
+  struct TCase {
+    std::int32_t aiSides;
+    bool held;
+  };
+  for (const TCase& c : {TCase{2, true}, TCase{3, false}}) {
+    SCOPED_TRACE(c.aiSides);
+    seams.game.aiSides = c.aiSides;
+    battle->mSideToMove = 1;
+    battle->mAIEndDelay = 1000;  // the computer's turn goes on
+    battle->mWinner = NO_WINNER;
+    battle->mBattleEnded = 0;
+    battle->EndBattle(0, 3);
+    for (int i = 0; i < 5; ++i) battle->Update(true, true);
+    ASSERT_EQ(battle->mSideToMove, 1);
+    EXPECT_EQ(battle->mBattleEnded, c.held ? 0 : 1);
+    if (c.held) continue;
+    // A step still shown holds it as ever.
+    battle->mWinner = NO_WINNER;
+    battle->mBattleEnded = 0;
+    battle->EndBattle(0, 3);
+    HoldQueue0();
+    for (int i = 0; i < 5; ++i) battle->Update(true, true);
+    EXPECT_EQ(battle->mBattleEnded, 0);
+  }
+}
+
 // EnableLOSUpdates(0) left unbalanced by the end of a frame is a script fault.
 TEST_F(BattleUpdateTest, SightUpdatesLeftOffAtTheEndOfAFrameAreFatal) {
   BothSidesStanding();
