@@ -13,6 +13,7 @@
 #include "support/NullUISeams.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
+#include "ui/widgets/UIListBox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,15 +67,17 @@ struct TCampaignGame {
   std::unique_ptr<CGame> game;
 };
 
-// Presses "ok" on the question the game waits on; false when none waits.
-bool AnswerYes(CGame& game) {
+// A new run of a carry-over campaign, begun as the player begins one: the carry-over screen
+// lists the campaign's saves, and its Start button numbers the run after the highest of them
+// (so that each win's autosave goes over the run's own) and starts the selected mission.
+bool StartNewRun(CGame& game) {
   CUIManager& ui = game.UI();
-  CUIObject* ok = ui.HasPendingConfirm() ? ui.FindObject("CONFIRMOK") : nullptr;
-  if (!ok) return false;
-  CUIEvent event;
-  event.ID = ok->GetId().value;
-  ui.HandleCommonEvent(&event);
-  return true;
+  auto* list = dynamic_cast<CUIListBox*>(ui.FindObject("CarryoverList"));
+  CUIObject* start = ui.FindObject("CarryoverStart");
+  if (!list || !start) return false;
+  game.InitLoadSave(2, 0, list);
+  start->Click(0, 0);
+  return game.GetBattleDisplay()->HasBattle();
 }
 
 // The newest of the user folder's saves "SAVES/<n>.LSF": the highest number; "" for none.
@@ -116,7 +119,7 @@ bool PlayBattle(CGame& game, std::uint32_t aiSides, std::string& digest, std::in
   bool ended = true;
   {
     CBattleDigest lines(battle, text);
-    CComputerSides sides(battle, aiSides, [&game] { return AnswerYes(game); });
+    CComputerSides sides(battle, aiSides, [&game] { return game.AnswerConfirmYes(); });
     lines.AddStartLines();
     std::int32_t frames = 0;
     while (sides.GoesOn()) {
@@ -189,7 +192,8 @@ int RunHeadlessCampaign(const THeadlessOptions& options, std::string& digest, st
       parts.clock.now = seed;
       game.SetGameType(0);
       game.SetSelectedScenario(mission);
-      if (!game.StartSelectedScenario()) {
+      const bool newRun = autosave.empty() && game.GetCampaignObject()->CarriesOver();
+      if (!(newRun ? StartNewRun(game) : game.StartSelectedScenario())) {
         error = "mission " + std::to_string(mission) + " could not start";
         return HEADLESS_EXIT_USAGE;
       }

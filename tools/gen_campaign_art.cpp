@@ -9,6 +9,10 @@
 //   SCENARIOS/<S>.TGA                  each mission's page: a sketch of its ground (the ford
 //                                      and chapel of the Crossing, the trees and farm of the
 //                                      Orchard, the contours of the Ridge at dusk)
+//   data/DATA/UI/TEXTURES/<S>_MAP.TGA  the picture each mission's briefing shows: the same
+//                                      ground with the Valdoran attacks drawn as blue arrows
+//                                      and the Kessian positions and approaches in orange (a
+//                                      briefing's pictures come from the game's UI textures)
 //
 // Pictures are drawn through tools/art/ArtImage in integer arithmetic with fixed seeds: every
 // run writes the same bytes.
@@ -34,6 +38,9 @@ constexpr TArtColour kPetal{168, 128, 214};
 constexpr TArtColour kHeart{240, 196, 64};
 constexpr TArtColour kInk{40, 36, 30};
 constexpr TArtColour kPaper{214, 200, 160};
+// The sides' colours of SIDES.TXT.
+constexpr TArtColour kValdora{64, 96, 160};
+constexpr TArtColour kKessia{160, 128, 48};
 
 // Eight directions, 256 long: the aster's petals.
 constexpr int kDirections[8][2] = {{256, 0}, {181, 181}, {0, 256}, {-181, 181}, {-256, 0}, {-181, -181}, {0, -256}, {181, -181}};
@@ -137,6 +144,62 @@ CArtImage Ridge() {
   });
 }
 
+// An arrow from `from` to `to` (pixels), its head a triangle at `to`. The head's length stands
+// along an octagonal estimate of the arrow's length, which keeps to integers.
+void Arrow(CArtImage& image, TArtPoint from, TArtPoint to, TArtColour colour) {
+  from = {ArtSub(from.x), ArtSub(from.y)};
+  to = {ArtSub(to.x), ArtSub(to.y)};
+  const std::int64_t dx = to.x - from.x;
+  const std::int64_t dy = to.y - from.y;
+  const std::int64_t ax = dx < 0 ? -dx : dx;
+  const std::int64_t ay = dy < 0 ? -dy : dy;
+  const std::int64_t length = (ax > ay ? ax + ay / 2 : ay + ax / 2) + 1;
+  const std::int64_t head = ArtSub(18);
+  const TArtPoint base{to.x - dx * head / length, to.y - dy * head / length};
+  const std::int64_t sideX = -dy * head / (2 * length);
+  const std::int64_t sideY = dx * head / (2 * length);
+  image.Line(from, base, ArtSub(6), colour);
+  image.Polygon({{base.x + sideX, base.y + sideY}, to, {base.x - sideX, base.y - sideY}}, colour);
+}
+
+// A position held: a small block of the side's colour.
+void Held(CArtImage& image, int x, int y, TArtColour colour) {
+  image.Rect(ArtSub(x - 9), ArtSub(y - 5), ArtSub(x + 9), ArtSub(y + 5), kInk);
+  image.Rect(ArtSub(x - 7), ArtSub(y - 3), ArtSub(x + 7), ArtSub(y + 3), colour);
+}
+
+CArtImage CrossingMap() {
+  CArtImage image = Crossing();
+  Held(image, 200, 120, kKessia);
+  Held(image, 178, 200, kKessia);
+  Arrow(image, {28, 160}, {118, 156}, kValdora);
+  Arrow(image, {40, 90}, {176, 98}, kValdora);
+  Arrow(image, {40, 226}, {146, 208}, kValdora);
+  Arrow(image, {244, 40}, {212, 84}, kKessia);  // the carriers down the valley road
+  return image;
+}
+
+CArtImage OrchardMap() {
+  CArtImage image = Orchard();
+  Held(image, 75, 102, kValdora);
+  Held(image, 152, 88, kValdora);
+  Arrow(image, {8, 181}, {60, 181}, kValdora);  // the scout car's group up the road
+  Arrow(image, {236, 120}, {100, 124}, kKessia);
+  Arrow(image, {236, 40}, {172, 64}, kKessia);
+  Arrow(image, {248, 181}, {178, 181}, kKessia);  // the heavy tank
+  return image;
+}
+
+CArtImage RidgeMap() {
+  CArtImage image = Ridge();
+  Held(image, 150, 128, kKessia);
+  Held(image, 204, 196, kKessia);
+  Arrow(image, {20, 110}, {128, 110}, kValdora);
+  Arrow(image, {14, 140}, {50, 188}, kValdora);
+  Arrow(image, {26, 226}, {194, 216}, kValdora);
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,5 +214,8 @@ int main(int argc, char** argv) {
   out.Put(campaign + "SCENARIOS/CROSSING.TGA", Crossing().Tga(false, true));
   out.Put(campaign + "SCENARIOS/ORCHARD.TGA", Orchard().Tga(false, true));
   out.Put(campaign + "SCENARIOS/RIDGE.TGA", Ridge().Tga(false, true));
+  out.Put("data/DATA/UI/TEXTURES/CROSSING_MAP.TGA", CrossingMap().Tga(false, true));
+  out.Put("data/DATA/UI/TEXTURES/ORCHARD_MAP.TGA", OrchardMap().Tga(false, true));
+  out.Put("data/DATA/UI/TEXTURES/RIDGE_MAP.TGA", RidgeMap().Tga(false, true));
   return out.Finish("gen_campaign_art");
 }

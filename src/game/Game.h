@@ -173,6 +173,11 @@ class CGame final : public IShellGame, public CUIHooks {
     mAISidesGiven = true;
   }
   bool HasAISideMask() const { return mAISidesGiven; }
+  // Battles started from now on take `seed` as their first seed instead of the clock's: a test
+  // plays a battle begun from the menus as the headless runner plays it.
+  void SetBattleSeed(uint32_t seed);
+  // Presses "ok" on the question waiting: false when none waits.
+  bool AnswerConfirmYes();
   uint32_t GetAISideMask() const { return mAISideMask; }
 
   // A battle the command line asks for (--battle): its campaign made current, the computer on

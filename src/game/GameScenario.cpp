@@ -236,6 +236,8 @@ bool CGame::StartCommandLineBattle(const TBattleOptions& start) {
   return true;
 }
 
+void CGame::SetBattleSeed(uint32_t seed) { mSeams->Clock().SetFixedTime(seed); }
+
 void CGame::OnBattleRequest(int32_t code) {
   if (mCommandLineBattle) mBattleRequests.push_back(code);
   SetPendingRequest(code);

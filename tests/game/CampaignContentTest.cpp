@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -120,6 +121,14 @@ TEST_F(CampaignContentTest, EveryScriptCompilesAndEveryStringTagItUsesExists) {
         tags.insert(value);
     }
   }
+  // The pop-ups of the maps' reinforcement groups.
+  for (const std::string& path : Files(std::string(kAster) + "/SCENARIOS", ".RKM")) {
+    CBattleMap map(path.c_str(), nullptr);
+    for (const auto& side : map.mReinforcements)
+      for (const ReinforcementEntry& group : side)
+        if (group.tag[0]) tags.insert(std::string(group.tag, strnlen(group.tag, sizeof group.tag)));
+  }
+  EXPECT_TRUE(tags.count("IDS_ORCHARD_REINFORCE0") && tags.count("IDS_RIDGE_REINFORCE"));
   EXPECT_GT(tags.size(), 8u);
   ASSERT_NE(gStringStore, nullptr);
   for (const std::string& each : tags) EXPECT_TRUE(gStringStore->HasString(each.c_str())) << each;
@@ -133,6 +142,19 @@ TEST_F(CampaignContentTest, EveryPictureAndUIFileLoads) {
   for (const char* needed : {"ICON.TGA", "BACKDROP.TGA", "DATA/UI/TEXTURES/CAMPAIGNICON.TGA", "SCENARIOS/CROSSING.TGA",
                              "SCENARIOS/ORCHARD.TGA", "SCENARIOS/RIDGE.TGA"}) {
     EXPECT_NE(std::find(pictures.begin(), pictures.end(), std::string(kAster) + "/" + needed), pictures.end()) << needed;
+  }
+  // The pictures the briefings name, among the game's UI textures.
+  const std::regex briefing(R"re(SetBriefingScreen\([^)]*"[A-Za-z]+:([A-Z0-9_]+)"\))re");
+  for (const std::string& path : Files(std::string(kAster) + "/SCENARIOS", ".BSF")) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string body = text.str();
+    std::smatch picture;
+    ASSERT_TRUE(std::regex_search(body, picture, briefing)) << path;
+    const std::string file = "DATA/UI/TEXTURES/" + picture[1].str() + ".TGA";
+    EXPECT_TRUE(fs::is_regular_file(file)) << path << " names " << picture[1];
+    pictures.push_back(file);
   }
   for (const std::string& path : pictures) {
     std::vector<char> bytes;

@@ -8,9 +8,6 @@ set(log "${WORK}/documents/My Games/Salient/error.log")
 
 # Warnings that content still to come takes away; each goes when what its comment names is done.
 set(allowed
-    # The Ridge's FORCE_POINTS_CALLBACK reads the campaign variable SUPPLY, which no campaign
-    # file of the Aster Valley defines yet: gone with the campaign's own file.
-    "GetCampaignVar Unknown var name: SUPPLY"
     # The runner's seams read no animation lengths (CORE/ANIM holds the art): gone when the
     # battle registers its ANIM meshes.
     "Could not find animation (EXPLOSION|SMOKE_SCREEN)\\.")

@@ -1,0 +1,92 @@
+#pragma once
+// The program itself started offscreen over data/ in the test's process, and driven by mouse
+// messages posted to its window as a player's mouse makes them. Each start runs in a child of
+// the test's process, which it leaves with _exit: its start-up never touches the test process,
+// and the leak check at exit (which cannot walk the software GL driver's thread storage once
+// the driver is unloaded) is not run there.
+#include "game/Game.h"
+#include "platform/win/WinMessageQueue.h"
+#include "platform/win/WinMessages.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramOptions.h"
+#include "shell/StaticObjects.h"
+#include "shell/SystemStartup.h"
+#include "support/TestPaths.h"
+#include "support/WorkingFolder.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class InProcessProgramTest : public ::testing::Test {
+ protected:
+  InProcessProgramTest() : here(testsupport::SourceDir() + "/data") {}
+
+  // Starts the program at its main menu over the Documents folder given; false when it could
+  // not start.
+  bool StartProgram(const std::string& documents) {
+    setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
+    BuildStaticObjects();
+    result = SystemStartup("", &CreateGame, TProgramOptions{});
+    started = true;
+    return result == STARTUP_RUN_GAME && Frames(3);
+  }
+  // Runs the steps in a child process; true when the child ran them all without a failure.
+  template <typename Steps>
+  bool InChild(Steps steps) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      steps();
+      if (started) SystemShutdown(result);
+      std::fflush(stdout);
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  bool Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!RunFrame()) return false;
+    }
+    return true;
+  }
+  // Runs frames until every posted message is handled and the screens stand still, then a few.
+  bool Drain() {
+    CUIManager& ui = GetGame()->UI();
+    for (int frame = 0; frame < 400 && (WinMessageQueue().Size() > 0 || ui.IsTransitionRunning()); ++frame) {
+      if (!RunFrame()) return false;
+    }
+    return Frames(3);
+  }
+  // The pointer goes to the point, and the left button is pressed and let go there.
+  void ClickAt(int32_t x, int32_t y) {
+    const int32_t at = WinPackPoint(x, y);
+    WinMessageQueue().Post(WM_MOUSEMOVE, 0, at);
+    ASSERT_TRUE(Drain());
+    WinMessageQueue().Post(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ASSERT_TRUE(Drain());
+    WinMessageQueue().Post(WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(Drain());
+  }
+  // The same in the middle of the object, which must be shown and enabled.
+  void Click(const char* name) {
+    CUIManager& ui = GetGame()->UI();
+    CUIObject* object = ui.FindObject(name);
+    ASSERT_NE(object, nullptr) << name;
+    ASSERT_TRUE(ui.IsObjectShown(object) && object->IsEnabled()) << name;
+    const KernelRect rect = object->GetRect();
+    ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  }
+
+  testsupport::ScopedWorkingFolder here;
+  int32_t result = 0;
+  bool started = false;
+};
