@@ -239,7 +239,11 @@ class CBattleMap {
 
   // Tiles: outside the map these give tile (0, 0), which lies in the border band.
   MapTile& GetTile(std::int32_t x, std::int32_t y);
-  const MapTile& GetTile(std::int32_t x, std::int32_t y) const;
+  const MapTile& GetTile(std::int32_t x, std::int32_t y) const {
+    if (mTiles.empty()) return mNoTile;
+    if (!IsOnMap(x, y)) return mTiles[0];
+    return mTiles[static_cast<std::size_t>(y) * mWidth + x];
+  }
   MapTileSide& GetTileSide(std::int32_t x, std::int32_t y);
   std::uint32_t GetTileData(std::uint32_t id, std::int32_t x, std::int32_t y) const;   // vertex colour id
   std::uint8_t GetTileDataByte(std::int32_t x, std::int32_t y, std::uint32_t slot) const;
