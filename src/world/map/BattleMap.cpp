@@ -247,12 +247,6 @@ MapTile& CBattleMap::GetTile(std::int32_t x, std::int32_t y) {
   return mTiles[i];
 }
 
-const MapTile& CBattleMap::GetTile(std::int32_t x, std::int32_t y) const {
-  if (mTiles.empty()) return mNoTile;
-  if (!IsOnMap(x, y)) return mTiles[0];
-  return mTiles[static_cast<std::size_t>(y) * mWidth + x];
-}
-
 void CBattleMap::NoteTile(std::size_t i) {
   if (mTileNoted.size() != mTiles.size()) {
     NoteAllTiles();

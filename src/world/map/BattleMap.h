@@ -239,7 +239,11 @@ class CBattleMap {
 
   // Tiles: outside the map these give tile (0, 0), which lies in the border band.
   MapTile& GetTile(std::int32_t x, std::int32_t y);
-  const MapTile& GetTile(std::int32_t x, std::int32_t y) const;
+  const MapTile& GetTile(std::int32_t x, std::int32_t y) const {
+    if (mTiles.empty()) return mNoTile;
+    if (!IsOnMap(x, y)) return mTiles[0];
+    return mTiles[static_cast<std::size_t>(y) * mWidth + x];
+  }
   MapTileSide& GetTileSide(std::int32_t x, std::int32_t y);
   std::uint32_t GetTileData(std::uint32_t id, std::int32_t x, std::int32_t y) const;   // vertex colour id
   std::uint8_t GetTileDataByte(std::int32_t x, std::int32_t y, std::uint32_t slot) const;
@@ -570,7 +574,9 @@ class CBattleMap {
   std::vector<std::uint64_t> mFanOpen;
   std::vector<std::int32_t> mFanSideSign;
   std::vector<TSightFanState> mFanState;
-  // The whole map's window, filled by BeginSightPass and good until EndSightPass.
+  // The whole map's window, its rows read as the sweeps of a pass first reach them and kept
+  // from pass to pass until a tile of the row (its heights, blocking object, edges, walls or
+  // terrain) changes.
   std::vector<std::int32_t> mPassWindow;
   // Through a pass, each side's sight byte of every tile as a sweep finds it (1 for a
   // force-visible occupant), one plane of bytes a side: kept with the tiles by the sweeps.
@@ -580,6 +586,8 @@ class CBattleMap {
   std::vector<std::uint8_t> mPassKinds;
   // Which rows of the window (last) and of each side's plane the pass has read.
   std::vector<std::uint8_t> mPassRowsRead;
+  // Which rows of mPassWindow and mPassKinds hold the map as it is.
+  std::vector<std::uint8_t> mPassRowsKept;
   void ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1);
   bool mSightPassOpen = false;
   // What the last pass left, for the next to sweep only the viewers that changed or whose
@@ -600,6 +608,9 @@ class CBattleMap {
   std::vector<std::int16_t> mLastHeights;
   std::vector<std::int32_t> mPassChangedTiles;   // x, y of each tile changed since the last pass
   bool mPassKeepsSweeps = false;
+  // Whether mPassChangedTiles holds every tile changed since the last pass (false when the
+  // copies it was found from were taken afresh).
+  bool mPassChangesComplete = false;
   bool CompareWithLastPass();
   bool KeepsLastSweep(const TSightViewer& viewer);
   // Fills `words` with the window words of the tiles x0..x1, y0..y1 (a row `span` long).

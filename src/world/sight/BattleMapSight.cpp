@@ -704,6 +704,15 @@ void CBattleMap::BeginSightPass() {
   // Rows are read the first time a sweep reaches them.
   mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes + 1) * mHeight, 0);
   mPassKeepsSweeps = CompareWithLastPass();
+  // The window rows kept from earlier passes stay, but for those holding a changed tile.
+  if (!mPassChangesComplete || mPassRowsKept.size() != static_cast<std::size_t>(mHeight)) {
+    mPassRowsKept.assign(static_cast<std::size_t>(mHeight), 0);
+  } else {
+    for (std::size_t i = 1; i < mPassChangedTiles.size(); i += 2) {
+      const std::int32_t y = mPassChangedTiles[i];
+      if (y >= 0 && y < mHeight) mPassRowsKept[static_cast<std::size_t>(y)] = 0;
+    }
+  }
   mPassViewers.clear();
   mLastViewerKept.assign(mLastViewers.size(), 0);
   mSightPassOpen = true;
@@ -757,6 +766,7 @@ bool CBattleMap::CompareWithLastPass() {
   mPassChangedTiles.clear();
   auto changedTile = [&](std::int32_t x, std::int32_t y) { mPassChangedTiles.insert(mPassChangedTiles.end(), {x, y}); };
   bool keeps = !mLastViewers.empty() && mLastSight.size() == mTiles.size() && mLastTileFlags.size() == mTiles.size();
+  bool complete = mLastTileFlags.size() == mTiles.size();
   mLastSight.resize(mTiles.size());
   mLastTileFlags.resize(mTiles.size());
   auto compareTile = [&](std::size_t i) {
@@ -795,26 +805,27 @@ bool CBattleMap::CompareWithLastPass() {
   std::sort(mForceVisibleTiles.begin(), mForceVisibleTiles.end());
   mForceVisibleTiles.erase(std::unique(mForceVisibleTiles.begin(), mForceVisibleTiles.end()), mForceVisibleTiles.end());
   // The tiles on both sides of a changed edge, and the four around a changed corner.
-  keeps &= CompareAndCopy(mHorizontalEdges, mLastHorizontalEdges, [&](std::size_t i) {
+  complete &= CompareAndCopy(mHorizontalEdges, mLastHorizontalEdges, [&](std::size_t i) {
     const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
     const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth));
     changedTile(x, y - 1);
     changedTile(x, y);
   });
-  keeps &= CompareAndCopy(mVerticalEdges, mLastVerticalEdges, [&](std::size_t i) {
+  complete &= CompareAndCopy(mVerticalEdges, mLastVerticalEdges, [&](std::size_t i) {
     const std::int32_t x = static_cast<std::int32_t>(i / static_cast<std::size_t>(mHeight));
     const std::int32_t y = static_cast<std::int32_t>(i % static_cast<std::size_t>(mHeight));
     changedTile(x - 1, y);
     changedTile(x, y);
   });
-  keeps &= CompareAndCopy(mHeights, mLastHeights, [&](std::size_t i) {
+  complete &= CompareAndCopy(mHeights, mLastHeights, [&](std::size_t i) {
     const std::size_t row = static_cast<std::size_t>(mWidth) + 1;
     const std::int32_t x = static_cast<std::int32_t>(i % row);
     const std::int32_t y = static_cast<std::int32_t>((i / row) % (static_cast<std::size_t>(mHeight) + 1));
     for (std::int32_t dy = -1; dy <= 0; ++dy)
       for (std::int32_t dx = -1; dx <= 0; ++dx) changedTile(x + dx, y + dy);
   });
-  return keeps && mPassChangedTiles.size() / 2 <= kMostChanges;
+  mPassChangesComplete = complete;
+  return keeps && complete && mPassChangedTiles.size() / 2 <= kMostChanges;
 }
 
 bool CBattleMap::KeepsLastSweep(const TSightViewer& viewer) {
@@ -842,9 +853,12 @@ void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t 
   for (std::int32_t y = y0; y <= y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * mWidth;
     if (!windowRead[y]) {
-      FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
-      const MapTile* tile = mTiles.data() + row;
-      for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
+      if (!mPassRowsKept[static_cast<std::size_t>(y)]) {
+        FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
+        const MapTile* tile = mTiles.data() + row;
+        for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
+        mPassRowsKept[static_cast<std::size_t>(y)] = 1;
+      }
       windowRead[y] = 1;
     }
     if (!seenRead[y]) {

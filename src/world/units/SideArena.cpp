@@ -122,15 +122,6 @@ std::int32_t CSideArena::FindAttribArray(const char* name) const {
   return -1;
 }
 
-CSquadTemplate& CSideArena::GetSquadTemplate(std::uint32_t index) {
-  if (!(index < mNumSquadTemplates)) KernelFatalError("index < mNumSquadTemplates", __FILE__, __LINE__);
-  return *mTemplates[index];
-}
-
-const CSquadTemplate& CSideArena::GetSquadTemplate(std::uint32_t index) const {
-  return const_cast<CSideArena*>(this)->GetSquadTemplate(index);
-}
-
 const char* CSideArena::GetSquadTemplateName(std::uint32_t index) const {
   if (!(index < mNumSquadTemplates)) KernelFatalError("squadIndex < mNumSquadTemplates", __FILE__, __LINE__);
   return mTemplateNames[index];

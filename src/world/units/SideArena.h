@@ -52,8 +52,14 @@ class CSideArena {
   std::int32_t FindAttrib(const char* name) const;
   std::int32_t FindAttribArray(const char* name) const;
 
-  CSquadTemplate& GetSquadTemplate(std::uint32_t index);
-  const CSquadTemplate& GetSquadTemplate(std::uint32_t index) const;
+  // Read for every man on every tick, so kept where callers can inline it.
+  CSquadTemplate& GetSquadTemplate(std::uint32_t index) {
+    if (!(index < mNumSquadTemplates)) KernelFatalError("index < mNumSquadTemplates", __FILE__, __LINE__);
+    return *mTemplates[index];
+  }
+  const CSquadTemplate& GetSquadTemplate(std::uint32_t index) const {
+    return const_cast<CSideArena*>(this)->GetSquadTemplate(index);
+  }
   const char* GetSquadTemplateName(std::uint32_t index) const;
   const char* GetSquadTypeName(std::uint32_t index) const;
   std::uint32_t GetSideCount() const { return mSides.mArrayCount; }

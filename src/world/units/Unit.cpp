@@ -53,11 +53,6 @@ void CUnit::SetAttrib(const char* name, std::int32_t value) {
   if (index >= 0) mAttribs[index] = value;
 }
 
-const CSquadTemplate& CUnit::GetSquadTemplate() const {
-  KASSERT(gSideArena != nullptr);
-  return gSideArena->GetSquadTemplate(mSquadTemplate);
-}
-
 std::uint32_t CUnit::GetTickRandom() const {
   CUnitBattle* battle = UnitBattleOrNull();
   if (!battle) return 0;
@@ -65,8 +60,6 @@ std::uint32_t CUnit::GetTickRandom() const {
 }
 
 // Men ------------------------------------------------------------------------------------
-
-std::uint32_t CUnit::ManSlots() const { return std::min(mManCount, MAX_UNIT_MEN); }
 
 std::uint32_t CUnit::NormalManCount() const {
   std::uint32_t count = 0;

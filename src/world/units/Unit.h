@@ -7,7 +7,9 @@
 // Nothing here that moves a unit or changes its state uses floating point; all of it must
 // come out the same on both machines of a game.
 
+#include "kernel/KernelReport.h"
 #include "world/routes/RouteFinder.h"
+#include "world/units/SideArena.h"
 #include "world/units/SquadTemplate.h"
 #include "world/units/UnitFormation.h"
 
@@ -84,7 +86,10 @@ class CUnit {
   std::int32_t GetAttrib(const char* name) const;
   void SetAttrib(const char* name, std::int32_t value);
 
-  const CSquadTemplate& GetSquadTemplate() const;
+  const CSquadTemplate& GetSquadTemplate() const {
+    KASSERT(gSideArena != nullptr);
+    return gSideArena->GetSquadTemplate(mSquadTemplate);
+  }
   std::int32_t GetId() const { return mSide * 1000 + mIndex; }
   bool IsCarried() const { return mCarrier >= 0; }
 
@@ -203,7 +208,7 @@ class CUnit {
   };
 
   static std::int32_t TileOf(std::int32_t position) { return position >> 6; }
-  std::uint32_t ManSlots() const;
+  std::uint32_t ManSlots() const { return mManCount < MAX_UNIT_MEN ? mManCount : MAX_UNIT_MEN; }
   std::uint32_t NormalManCount() const;
   const TAnimRecord* ManAnim(const TMan& man) const;
   const TAnimRecord* AmbientAnim() const;
