@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ struct THeadlessOptions {
   bool cameraView = false;   // "--view camera": the battle's camera at 1024 x 768 (else a view that sees every tile)
   std::int32_t inputFrames = 0;  // "--input-frames K": an order is given K frames after its input began (CControllerPacer)
   THeadlessSaveLoad saveLoad;  // a save at an idle point, or a load (HeadlessSaveLoad.h)
+  std::string skirmish;      // "--skirmish FILE": the skirmish set-up's JSON keys (HeadlessSkirmish.h)
+  std::string scenarioFolder;  // where SCENARIOS/<scenario> lies when not in the campaign folder
+  // Begins the battle in place of the scenario's own start (a skirmish's built map).
+  std::function<void(class CHeadlessBattle&)> begin;
 };
 
 // Reads the options from the command line; false with `error` set when they are not valid.
@@ -101,6 +106,11 @@ class CHeadlessBattle {
   void SetUpForLoad(const std::string& mapPath = std::string());
   bool LoadSetUp(CParserFile& file);
   CBattleDisplay& Battle() { return *mBattle; }
+  // A skirmish on the "SKIRMISH" scenario: its map built from the settings, the force
+  // selection ended at once with what the builder placed (nothing bought), and the battle begun.
+  void BeginSkirmish(const struct TSkirmishSettings& settings);
+  // The battle's script manager (the object sets', the battle's and any tool script's).
+  class CScriptManager& Scripts();
   // Makes this battle the process's again (its UI manager, world data and battle screen), for
   // a caller that keeps more than one; the last one made is current until then. The string
   // tables stay the first one's: the first one made must be the last one to go.
@@ -135,6 +145,7 @@ class CHeadlessBattle {
   std::string mScenarioPath;
   std::string mScenarioName;
   std::string mAIScriptPaths[2];
+  std::function<void(CHeadlessBattle&)> mBegin;
   class CScriptInstance* mAIScripts[3] = {};  // side 0's, side 1's, the battle's own
 };
 
