@@ -84,6 +84,10 @@ bool MainMenuHandler(const CUIEvent* event) {
   if (NameIs(control, "BETAFEEDBACKCANCEL")) ui.HideScreen("BETAFEEDBACK");
   if (NameIs(control, "MAINEXIT")) ui.Window().RequestQuit();
   if (NameIs(control, "MAINCAMPAIGN") && game) game->ShowCampaignView(false, 1);
+  if (NameIs(control, "MAINACTUALSKIRMISH") && game) {
+    game->ShowCampaignView(false, 1);
+    if (CUIGameView* view = GetUIGameView()) view->StartSkirmish();
+  }
   if (NameIs(control, "MAINLANGSELECT") && game) {
     game->FillLanguageList();
     ui.ShowScreen("Language");
