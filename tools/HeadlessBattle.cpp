@@ -395,10 +395,14 @@ void CHeadlessBattle::Begin() {
   if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();
 }
 
-void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
+bool CHeadlessBattle::StartSkirmish(const TSkirmishSettings& settings) {
   mParts->game.skirmish = true;
   mParts->game.loadSkirmish = [this] { SetUp(false); };
-  mBattle->StartSkirmish(settings);
+  return mBattle->StartSkirmish(settings);
+}
+
+void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
+  StartSkirmish(settings);
   ChooseAIScript();
   mBattle->BeginBattle();
   if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();

@@ -109,6 +109,9 @@ class CHeadlessBattle {
   // A skirmish on the "SKIRMISH" scenario: its map built from the settings, the force
   // selection ended at once with what the builder placed (nothing bought), and the battle begun.
   void BeginSkirmish(const struct TSkirmishSettings& settings);
+  // Its first part: the battle set up and its map built, the force selection open. False when
+  // no battle could be set up.
+  bool StartSkirmish(const struct TSkirmishSettings& settings);
   // The battle's script manager (the object sets', the battle's and any tool script's).
   class CScriptManager& Scripts();
   // Makes this battle the process's again (its UI manager, world data and battle screen), for

@@ -22,12 +22,12 @@
 
 namespace {
 
-bool SameArmyName(const char* a, const char* b) {
-  char left[SKIRMISH_ARMY_NAME_SIZE];
-  char right[SKIRMISH_ARMY_NAME_SIZE];
-  std::snprintf(left, sizeof left, "%s", a);
-  std::snprintf(right, sizeof right, "%s", b);
-  return KernelStricmp(left, right) == 0;
+// An army's name as the list compares it: its first 27 characters, upper-cased.
+std::string ArmyKey(const char* name) {
+  char key[SKIRMISH_ARMY_NAME_SIZE];
+  std::snprintf(key, sizeof key, "%s", name);
+  KernelStrUpr(key);
+  return key;
 }
 
 bool Overlap(std::int32_t first, std::int32_t last, std::int32_t year) { return year >= first && year <= last; }
@@ -45,6 +45,7 @@ std::int32_t CSkirmishInfo::LoadArmyList(const char* campaignFolder, bool campai
   mCoreArmyCount = 0;
   mReplace = 0;
   mArmies.clear();
+  mArmyKeys.clear();
   mArmyListLoaded = true;
   if (!campaignOnly) {
     mFirstYear = gTweak[TWEAK_SKIRMISH_MIN_YEAR];
@@ -106,8 +107,7 @@ void CSkirmishInfo::ReadArmy(CParserChunk& chunk, bool trusted) {
     KernelWarning("Army name too long: %s", name);
     return;
   }
-  for (const TArmyEntry& army : mArmies)
-    if (SameArmyName(army.name, name)) return;
+  if (!mArmyKeys.insert(ArmyKey(name)).second) return;
 
   TArmyEntry entry;
   std::snprintf(entry.name, sizeof entry.name, "%s", name);
@@ -134,6 +134,7 @@ void CSkirmishInfo::ReadArmy(CParserChunk& chunk, bool trusted) {
 void CSkirmishInfo::FreeArmyList() {
   mArmies.clear();
   mArmies.shrink_to_fit();
+  mArmyKeys.clear();
   mArmyListLoaded = false;
   mArmyListCRC = 0;
   mCoreArmyCount = 0;

@@ -18,6 +18,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,7 @@ class CSkirmishInfo final : public CSkirmishSetup {
   std::int32_t WorkArrayValue(std::int32_t index);
 
   std::vector<TArmyEntry> mArmies;
+  std::set<std::string> mArmyKeys;  // the armies' names as they are compared (ArmyKey)
   bool mArmyListLoaded = false;
   CScriptManager* mScripts = nullptr;
   CScriptFunctionHandler* mHandler = nullptr;
