@@ -49,12 +49,4 @@ bool CGame::StartSkirmish() {
   return mBattleDisplay->StartSkirmish(info.MakeBattleSettings());
 }
 
-void CGame::OpenSkirmishScreen() {
-  CSkirmishInfo& info = ProgramSkirmishInfo();
-  if (!info.HasArmyList()) {
-    KernelWarning("Army lists not loaded before opening skirmish screen");
-    info.LoadArmyList(info.UsesCoreData() ? nullptr : mSaveHeader.campaign, false);
-  }
-  info.SetStyleName();
-  if (mUI->FindObject("Skirmish")) mUI->ShowScreen("Skirmish");
-}
+void CGame::OpenSkirmishScreen() { ProgramSkirmishInfo().OpenScreen(true); }

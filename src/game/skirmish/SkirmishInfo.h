@@ -155,6 +155,16 @@ class CSkirmishInfo final : public CSkirmishSetup {
   // What the lobby lists of a challenge's keys, read through a temporary set-up.
   static void ReadGameSummary(TSkirmishSummary& summary, const Json::Value& object);
 
+  // The skirmish screen "Skirmish" (SkirmishScreen.cpp) --------------------------------------
+  // Refreshes its controls; opening, it first loads the current campaign's army lists when none
+  // are, and shows the screen.
+  void OpenScreen(bool opening);
+  void RefreshScreen();
+  // A control of the screen was pressed (Shift makes the sliders' and points' steps larger):
+  // the set-up changes and, but for Exit and Create, the screen is refreshed. False for no
+  // control.
+  bool HandleScreenEvent(class CUIObject* control);
+
   // CSkirmishSetup: what the built-ins write.
   void ResetSettings() override { SetDefaults(); }
   void SetMapType(std::int32_t type) override { mMapType = type; }
@@ -210,6 +220,9 @@ class CSkirmishInfo final : public CSkirmishSetup {
   void ReadArmy(class CParserChunk& chunk, bool trusted);
   // A FUNCTION of the random-map script with at most `maxParams` parameters: its index, -1.
   std::int32_t FindHook(CScriptInstance* script, const char* name, std::int32_t maxParams, std::int32_t& params);
+  // The next army of side 0 (a ring with "no army" in it) or of side 1, downwards (< 0) or up.
+  void NextArmyZero(std::int32_t direction);
+  void NextArmyOne(std::int32_t direction);
   // Entry i of work array 0, through the built-in GetArray.
   std::int32_t WorkArrayValue(std::int32_t index);
 
