@@ -18,6 +18,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,16 @@ struct TArmyEntry {
   char textTag[SKIRMISH_ARMY_TAG_SIZE] = {};
 };
 
+// A campaign the chooser offers: its folder's name, where it lies (1 the program's folder, 2 the
+// player's) and what its CAMPAIGN.TXT says of skirmishes.
+inline constexpr std::uint32_t SKIRMISH_CHOICE_NO_SKIRMISH = 1;
+inline constexpr std::uint32_t SKIRMISH_CHOICE_COOP = 2;
+struct TCampaignChoice {
+  char folder[SKIRMISH_CAMPAIGN_SIZE] = {};
+  std::int32_t origin = 0;
+  std::uint32_t flags = 0;
+};
+
 // What the lobby keeps of a skirmish challenge, for its lists (filled by ReadGameSummary).
 struct TSkirmishSummary {
   std::int32_t width = 0;
@@ -73,8 +84,10 @@ class CSkirmishLobbyRecords {
   virtual ~CSkirmishLobbyRecords() = default;
   // -1 when the catalogue has no such record or the record no such army.
   virtual std::int32_t FindCampaignArmy(const char* entryText, const char* armyName) = 0;
-  // Whether the lobby is active with a game against another player (not co-operative).
+  // Whether the lobby is active with a game against another player (not co-operative), or
+  // with a co-operative one.
   virtual bool IsVersusGame() = 0;
+  virtual bool IsCoopGame() { return false; }
 };
 
 // The lobby's records while a lobby exists, else null.
@@ -164,6 +177,13 @@ class CSkirmishInfo final : public CSkirmishSetup {
   // the set-up changes and, but for Exit and Create, the screen is refreshed. False for no
   // control.
   bool HandleScreenEvent(class CUIObject* control);
+  // The campaign chooser "SkirmishCampaign": the campaigns of the program's folder, then of the
+  // player's, in "SkirmishCampaign_List" (a first row for the core data), and the screen shown.
+  void OpenCampaignChooser();
+  // Its OK: the chosen campaign's data becomes the skirmish's (the game's data paths are set
+  // again only when the campaign changes); the choices go.
+  void TakeCampaignChoice();
+  const std::vector<TCampaignChoice>* GetCampaignChoices() const { return mCampaignChoices.get(); }
 
   // CSkirmishSetup: what the built-ins write.
   void ResetSettings() override { SetDefaults(); }
@@ -226,6 +246,7 @@ class CSkirmishInfo final : public CSkirmishSetup {
   // Entry i of work array 0, through the built-in GetArray.
   std::int32_t WorkArrayValue(std::int32_t index);
 
+  std::unique_ptr<std::vector<TCampaignChoice>> mCampaignChoices;  // while the chooser is open
   std::vector<TArmyEntry> mArmies;
   std::set<std::string> mArmyKeys;  // the armies' names as they are compared (ArmyKey)
   bool mArmyListLoaded = false;

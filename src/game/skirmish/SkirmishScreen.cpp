@@ -2,21 +2,29 @@
 // Every control is looked up by name each time; a control the screen lacks is skipped.
 #include "game/skirmish/SkirmishInfo.h"
 
+#include "data/CampaignAccess.h"
+#include "data/FileBytes.h"
+#include "data/ParserFile.h"
 #include "data/StringStore.h"
+#include "data/UserFile.h"
 #include "data/Tweak.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
+#include "kernel/KernelFileSystem.h"
 #include "kernel/KernelText.h"
 #include "kernel/KernelWideText.h"
 #include "platform/win/WinMessages.h"
 #include "shell/KeyStateTable.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
+#include "ui/widgets/UIListBox.h"
 #include "world/units/SideArena.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +84,45 @@ std::int32_t Slide(std::int32_t value, std::int32_t step) {
   if (value < 0) return 100;
   if (value > 100) return 0;
   return value;
+}
+
+// A string group of its own while one campaign's name is read.
+constexpr std::uint32_t kChooserStrings = 999;
+
+// The PvP lobby chooses among the multiplayer campaigns.
+const char* ChooserRoot() { return gSkirmishLobby && gSkirmishLobby->IsVersusGame() ? "MULTIPLAYER" : "CAMPAIGNS"; }
+
+CUIListBox* ChooserList() {
+  CUIObject* list = Find("SkirmishCampaign_List");
+  return list && list->GetTypeId() == UI_TYPE_LISTBOX ? static_cast<CUIListBox*>(list) : nullptr;
+}
+
+// A campaign's CAMPAIGN.TXT: through its archive in the program's folder; one of the player's
+// folder came from elsewhere and is read in the untrusted mode (a broken one reads as empty).
+std::unique_ptr<CParserFile> ReadCampaignFile(const std::string& folder, bool players) {
+  const std::string path = folder + "/CAMPAIGN.TXT";
+  if (!players) {
+    CCampaignAccess access(folder.c_str());
+    return access.OpenParserFile(path.c_str(), false, false);
+  }
+  std::vector<char> bytes;
+  if (!ReadWholeFile(path.c_str(), bytes)) return nullptr;
+  auto file = std::make_unique<CParserFile>(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  return file->HasError() ? nullptr : std::move(file);
+}
+
+// A campaign's "IDS_CAMPAIGN_NAME" from its own string tables (a group of their own for the
+// look-up), else the folder's name. The tables loaded before may know the tag too: the
+// campaign's own is the one that differs from theirs.
+std::u16string CampaignName(const std::string& folder, const char* folderName) {
+  char16_t wide[KERNEL_MAX_PATH];
+  std::u16string name = KernelAnsiToWide(wide, folderName);
+  if (!gStringStore) return name;
+  const std::u16string before = gStringStore->HasString("IDS_CAMPAIGN_NAME") ? Text("IDS_CAMPAIGN_NAME") : u"";
+  gStringStore->LoadLanguage(folder.c_str(), kChooserStrings);
+  if (gStringStore->HasString("IDS_CAMPAIGN_NAME") && Text("IDS_CAMPAIGN_NAME") != before) name = Text("IDS_CAMPAIGN_NAME");
+  gStringStore->UnloadGroup(kChooserStrings);
+  return name;
 }
 
 std::int32_t PresetStep(std::int32_t preset, std::int32_t direction) {
@@ -322,6 +369,15 @@ bool CSkirmishInfo::HandleScreenEvent(CUIObject* control) {
     if (is("Skirmish_ArmyList1Down")) NextArmyOne(-1);
     if (is("Skirmish_ArmyList1Up")) NextArmyOne(1);
   }
+  if (is("Skirmish_CampaignButton")) OpenCampaignChooser();
+  if (is("SkirmishCampaign_OK")) {
+    TakeCampaignChoice();
+    if (CUIManager* ui = GetUIManager()) ui->HideScreen("SkirmishCampaign");
+  }
+  if (is("SkirmishCampaign_Cancel")) {
+    mCampaignChoices.reset();
+    if (CUIManager* ui = GetUIManager()) ui->HideScreen("SkirmishCampaign");
+  }
   if (is("Skirmish_ArmyListFilter")) {
     mArmyFilter = mArmyFilter ? 0 : 1;
     if (mArmyFilter) mArmy[1] = ValidateArmyOne(mArmy[1], 1);
@@ -329,4 +385,68 @@ bool CSkirmishInfo::HandleScreenEvent(CUIObject* control) {
   mDate = year * 12 + month;
   RefreshScreen();
   return true;
+}
+
+void CSkirmishInfo::OpenCampaignChooser() {
+  mCampaignChoices = std::make_unique<std::vector<TCampaignChoice>>();
+  CUIListBox* list = ChooserList();
+  if (!list) return;
+  list->Clear();
+  list->AddItem(Text("IDS_SKIRMISH_CAMPAIGN_DEFAULT").c_str(), 0, 0xFFFFFFFF, TUITexture{}, nullptr);
+  list->SetSelected(0);
+  const bool coopLobby = gSkirmishLobby && gSkirmishLobby->IsCoopGame();
+  char user[KERNEL_MAX_PATH];
+  const std::string roots[2] = {ChooserRoot(), UserFilePath(ChooserRoot(), user) ? std::string(user) : std::string()};
+  for (std::int32_t pass = 0; pass < 2; ++pass) {
+    if (roots[pass].empty()) continue;
+    const auto entries = FindFilesInDir((roots[pass] + "/*").c_str(), false);
+    for (std::uint32_t i = 0; entries && i < entries->mArrayCount; ++i) {
+      const KernelFindData& entry = (*entries)[i];
+      if ((entry.attributes & 0x10u) == 0 || entry.fileName[0] == '.') continue;
+      const std::string folder = roots[pass] + "/" + entry.fileName;
+      TCampaignChoice choice;
+      std::snprintf(choice.folder, sizeof choice.folder, "%s", entry.fileName);
+      choice.origin = pass + 1;
+      if (std::unique_ptr<CParserFile> file = ReadCampaignFile(folder, pass == 1)) {
+        bool on = false;
+        if (file->GetDefaultChunk()->GetBool("NOSKIRMISH", on) && on) choice.flags |= SKIRMISH_CHOICE_NO_SKIRMISH;
+        on = false;
+        if (file->GetDefaultChunk()->GetBool("COOP", on) && on) choice.flags |= SKIRMISH_CHOICE_COOP;
+      }
+      mCampaignChoices->push_back(choice);
+      const std::u16string name = CampaignName(folder, entry.fileName);
+      const bool offered = (choice.flags & SKIRMISH_CHOICE_NO_SKIRMISH) == 0 && (!coopLobby || (choice.flags & SKIRMISH_CHOICE_COOP));
+      if (offered) list->AddItem(name.c_str(), static_cast<std::int32_t>(mCampaignChoices->size()), 0xFFFFFFFF, TUITexture{}, nullptr);
+    }
+  }
+  if (CUIManager* ui = GetUIManager()) ui->ShowScreen("SkirmishCampaign");
+}
+
+void CSkirmishInfo::TakeCampaignChoice() {
+  const bool listTurns = mTurnLimit == mArmyListTurnLimit;
+  const CUIListBox* list = ChooserList();
+  const CUIListBoxItem* row = list ? list->GetSelectedItem() : nullptr;
+  std::string path = SKIRMISH_CORE_CAMPAIGN;
+  std::snprintf(mCampaignEntry, sizeof mCampaignEntry, "%s", SKIRMISH_CORE_CAMPAIGN);
+  if (row && row->data > 0 && mCampaignChoices && static_cast<std::size_t>(row->data) <= mCampaignChoices->size()) {
+    const TCampaignChoice& choice = (*mCampaignChoices)[static_cast<std::size_t>(row->data - 1)];
+    mCampaignKind = 0;
+    std::snprintf(mCampaignEntry, sizeof mCampaignEntry, "%s", choice.folder);
+    KernelStrUpr(mCampaignEntry);
+    path = std::string(ChooserRoot()) + "/" + choice.folder;
+    char user[KERNEL_MAX_PATH];
+    if (choice.origin == 2 && UserFilePath(path.c_str(), user)) {
+      path = user;
+      mCampaignKind = 1;
+    }
+  }
+  CGame* game = GetGame();
+  if (game && KernelStricmp(path.c_str(), game->SaveHeader().campaign) != 0) {
+    ReleaseRandomMapScript();
+    mArmy[0] = mArmy[1] = -1;
+    game->SetCampaignPaths(path.c_str(), false);
+    GetRandomMapScript();
+  }
+  if (listTurns) mTurnLimit = mArmyListTurnLimit;
+  mCampaignChoices.reset();
 }

@@ -8,7 +8,9 @@
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelString.h"
 #include "platform/win/WinMessages.h"
+#include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
+#include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIText.h"
 #include "world/content/TileSets.h"
 
@@ -244,6 +246,105 @@ TEST_F(SkirmishScreenTest, ArmyRingsFollowTheSideAndTheFilter) {
     EXPECT_EQ(s.mArmy[1], step.army1);
   }
   EXPECT_EQ(s.mSwapSides, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The chooser over data/'s campaigns and two of the player's: MINE (co-operative) and HIDDEN
+// (no skirmishes).
+class SkirmishChooserTest : public SkirmishScreenTest {
+ protected:
+  SkirmishChooserTest()
+      : documents(testsupport::MakeTempDir("chooser-docs")), env("SALIENT_DOCUMENTS", documents.c_str()) {
+    const std::string campaigns = documents + "/My Games/Salient/CAMPAIGNS/";
+    testsupport::WriteFileBytes(campaigns + "MINE/CAMPAIGN.TXT", "COOP TRUE\n[ONE]\n");
+    testsupport::WriteFileBytes(campaigns + "HIDDEN/CAMPAIGN.TXT", "NOSKIRMISH TRUE\n[ONE]\n");
+  }
+  void SetUp() override {
+    SkirmishScreenTest::SetUp();
+    mStrings.Set("IDS_SKIRMISH_CAMPAIGN_DEFAULT", u"Standard");
+    CUIObject* screen = AddTestScreen(UI(), "SkirmishCampaign");
+    list = new CUIListBox(UI().NextObjectId(), screen, KernelRect{0, 0, 600, 400}, KernelRect{0, 0, 600, 400}, nullptr, nullptr,
+                          nullptr);
+    list->SetName("SkirmishCampaign_List");
+  }
+  std::vector<std::u16string> Rows() const {
+    std::vector<std::u16string> rows;
+    for (std::int32_t i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetItem(i).text.GetText());
+    return rows;
+  }
+  std::int32_t RowOf(const std::u16string& text) const {
+    for (std::int32_t i = 0; i < list->GetItemCount(); ++i)
+      if (list->GetItem(i).text.GetText() == text) return i;
+    return -1;
+  }
+
+  std::string documents;
+  testsupport::ScopedEnv env;
+  CUIListBox* list = nullptr;
+};
+
+TEST_F(SkirmishChooserTest, ListsTheProgramsCampaignsThenThePlayersButNotThoseWithoutSkirmishes) {
+  Press("Skirmish_CampaignButton");
+  EXPECT_TRUE(UI().IsScreenActive("SkirmishCampaign"));
+  const std::vector<std::u16string> rows = Rows();
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows.front(), u"Standard");
+  EXPECT_EQ(list->GetSelectedIndex(), 0);
+  // The player's campaign has no name of its own: its folder's name.
+  EXPECT_EQ(rows.back(), u"MINE");
+  EXPECT_EQ(RowOf(u"HIDDEN"), -1);
+  const std::vector<TCampaignChoice>& choices = *Info().GetCampaignChoices();
+  ASSERT_EQ(choices.size(), rows.size());  // HIDDEN is a choice, not a row
+  EXPECT_STREQ(choices[choices.size() - 2].folder, "HIDDEN");
+  EXPECT_EQ(choices.back().origin, 2);
+  EXPECT_EQ(choices.back().flags, SKIRMISH_CHOICE_COOP);
+  EXPECT_EQ(choices[choices.size() - 2].flags, SKIRMISH_CHOICE_NO_SKIRMISH);
+  EXPECT_EQ(choices.front().origin, 1);
+
+  // A co-operative game of the lobby offers only the co-operative campaigns.
+  struct CCoop : CSkirmishLobbyRecords {
+    std::int32_t FindCampaignArmy(const char*, const char*) override { return -1; }
+    bool IsVersusGame() override { return false; }
+    bool IsCoopGame() override { return true; }
+  } coop;
+  gSkirmishLobby = &coop;
+  Info().OpenCampaignChooser();
+  gSkirmishLobby = nullptr;
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Standard", u"MINE"}));
+}
+
+TEST_F(SkirmishChooserTest, TheChosenCampaignsDataIsLoadedOnlyWhenItChanges) {
+  game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true);
+  CSkirmishInfo& s = Info();
+  s.mArmy[0] = 1;
+  // The default twice: the data stays, and so do the armies.
+  for (int i = 0; i < 2; ++i) {
+    Press("Skirmish_CampaignButton");
+    Press("SkirmishCampaign_OK");
+    EXPECT_STREQ(s.mCampaignEntry, SKIRMISH_CORE_CAMPAIGN);
+    EXPECT_STREQ(game->SaveHeader().campaign, SKIRMISH_CORE_CAMPAIGN);
+    EXPECT_EQ(s.mArmy[0], 1);
+    EXPECT_EQ(s.GetCampaignChoices(), nullptr);
+  }
+  // The player's campaign: its data paths, armies to choose again, the turn limit its lists'.
+  s.mTurnLimit = s.mArmyListTurnLimit;
+  Press("Skirmish_CampaignButton");
+  list->SetSelected(RowOf(u"MINE"));
+  Press("SkirmishCampaign_OK");
+  EXPECT_STREQ(s.mCampaignEntry, "MINE");
+  EXPECT_EQ(s.mCampaignKind, 1);
+  EXPECT_EQ(std::string(game->SaveHeader().campaign), documents + "/My Games/Salient/CAMPAIGNS/MINE");
+  EXPECT_EQ(s.mArmy[0], -1);
+  EXPECT_EQ(s.mTurnLimit, s.mArmyListTurnLimit);
+  EXPECT_FALSE(UI().IsScreenActive("SkirmishCampaign"));
+
+  Press("Skirmish_CampaignButton");
+  Press("SkirmishCampaign_Cancel");
+  EXPECT_EQ(s.GetCampaignChoices(), nullptr);
+  EXPECT_STREQ(s.mCampaignEntry, "MINE");
 }
 
 }  // namespace
