@@ -10,6 +10,7 @@
 #include "game/UIHandlerTable.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "game/view/UIGameView.h"
+#include "ui/widgets/UIListBox.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
@@ -100,7 +101,6 @@ TEST_F(GameSkirmishTest, AScriptsStartBattleStartsTheSetUpSkirmishAndTheViewThen
   EXPECT_EQ(Builtin("GetSkirmishState"), 2);
   // Back on the campaign view: a script's skirmish leaves its screen closed, and the word
   // that said so is cleared.
-  AddTestScreen(UI(), "Skirmish");
   UI().HideScreen("Skirmish");
   GetUIGameView()->PrepareMissionScreen();
   EXPECT_FALSE(UI().IsScreenActive("Skirmish"));
@@ -162,6 +162,52 @@ TEST_F(GameSkirmishTest, TheSkirmishButtonsGoToTheCoreDataWithTheDefaults) {
     EXPECT_EQ(Info().mArmy[0], -1);
     EXPECT_TRUE(Info().HasArmyList());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The player's way through the game's own screens: the main menu's Skirmish, the screen's
+// buttons, the campaign chooser to the player's campaign, an army, Create.
+TEST_F(GameSkirmishTest, FromTheMainMenuThroughTheSkirmishScreenToTheForceSelection) {
+  Make();
+  auto click = [this](const char* name) {
+    CUIObject* object = UI().FindObject(name);
+    ASSERT_NE(object, nullptr) << name;
+    ASSERT_TRUE(object->IsEnabled()) << name;
+    object->Click(0, 0);
+  };
+  click("MainActualSkirmish");
+  ASSERT_TRUE(UI().IsScreenActive("Skirmish"));
+  EXPECT_FALSE(UI().FindObject("Skirmish_Advanced")->IsVisible());
+  click("Skirmish_WidthUp");
+  EXPECT_EQ(Info().mMapSizePreset, 99);
+  click("Skirmish_Toggle");
+  EXPECT_TRUE(UI().FindObject("Skirmish_Advanced")->IsVisible());
+
+  click("Skirmish_CampaignButton");
+  ASSERT_TRUE(UI().IsScreenActive("SkirmishCampaign"));
+  auto* list = static_cast<CUIListBox*>(UI().FindObject("SkirmishCampaign_List"));
+  std::int32_t row = -1;
+  for (std::int32_t i = 0; i < list->GetItemCount(); ++i)
+    if (std::u16string(list->GetItem(i).text.GetText()) == u"Skirm") row = i;
+  ASSERT_GE(row, 0);
+  list->SetSelected(row);
+  click("SkirmishCampaign_OK");
+  EXPECT_STREQ(Info().mCampaignEntry, "SKIRM");
+  EXPECT_EQ(std::string(game->SaveHeader().campaign), campaign);
+  ASSERT_EQ(Info().GetArmyCount(), 2);
+
+  click("Skirmish_ArmyList0Up");
+  EXPECT_EQ(Info().mArmy[0], 0);
+  EXPECT_EQ(Info().mArmy[1], 1);
+  click("Skirmish_Create");
+  EXPECT_FALSE(UI().IsScreenActive("Skirmish"));
+  ASSERT_TRUE(Battle().HasBattle());
+  EXPECT_STREQ(Battle().GetScenarioName(), "SKIRMISH");
+  EXPECT_EQ(Battle().GetMap()->GetWidth(), 25);
+  EXPECT_TRUE(UI().IsScreenActive("Force"));
 }
 
 }  // namespace

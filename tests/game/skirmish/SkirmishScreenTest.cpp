@@ -1,5 +1,5 @@
-// The skirmish screen's buttons through the "SKIRMISHHANDLER" row, on a test screen of the
-// controls they name, and what the refresh shows.
+// The skirmish screen's buttons through the "SKIRMISHHANDLER" row, on the game's own screen, and
+// what the refresh shows.
 #include "game/GameFixture.h"
 #include "world/WorldFixtures.h"
 
@@ -11,7 +11,6 @@
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 #include "ui/widgets/UIListBox.h"
-#include "ui/widgets/UIText.h"
 #include "world/content/TileSets.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +31,6 @@ class SkirmishScreenTest : public GameFixture {
     game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", true);
     Info().SetDefaults();
     Info().mArmy[0] = Info().mArmy[1] = -1;
-    CUIObject* screen = AddTestScreen(UI(), "Skirmish",
-                                      {"Skirmish_ForceSelectUp", "Skirmish_ForceSelectDown", "Skirmish_ReinforceUp",
-                                       "Skirmish_Year", "Skirmish_ArmyList1"});
-    for (const char* name : {"Skirmish_Width", "Skirmish_Points0", "Skirmish_Points0Label"})
-      (new CUIText(UI().NextObjectId(), screen, KernelRect{0, 0, 200, 30}))->SetName(name);
   }
   void TearDown() override {
     Release(VK_SHIFT);
@@ -265,10 +259,8 @@ class SkirmishChooserTest : public SkirmishScreenTest {
   void SetUp() override {
     SkirmishScreenTest::SetUp();
     mStrings.Set("IDS_SKIRMISH_CAMPAIGN_DEFAULT", u"Standard");
-    CUIObject* screen = AddTestScreen(UI(), "SkirmishCampaign");
-    list = new CUIListBox(UI().NextObjectId(), screen, KernelRect{0, 0, 600, 400}, KernelRect{0, 0, 600, 400}, nullptr, nullptr,
-                          nullptr);
-    list->SetName("SkirmishCampaign_List");
+    list = static_cast<CUIListBox*>(UI().FindObject("SkirmishCampaign_List"));
+    ASSERT_NE(list, nullptr);
   }
   std::vector<std::u16string> Rows() const {
     std::vector<std::u16string> rows;
