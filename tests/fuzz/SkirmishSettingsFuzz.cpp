@@ -4,6 +4,7 @@
 // plain folder name.
 #include "FuzzSupport.h"
 
+#include "data/Tweak.h"
 #include "game/skirmish/SkirmishInfo.h"
 
 #include <cstring>
@@ -16,6 +17,16 @@ bool Within(std::int32_t value, std::int32_t low, std::int32_t high) { return va
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  // The skirmish settings as the game installs them.
+  static const bool tweaked = [] {
+    gTweak.Set(TWEAK_SKIRMISH_MIN_YEAR, 41);
+    gTweak.Set(TWEAK_SKIRMISH_MAX_YEAR, 45);
+    gTweak.Set(TWEAK_SKIRMISH_DEFAULT_YEAR, 44);
+    gTweak.Set(TWEAK_SKIRMISH_DEFAULT_TURNS, 16);
+    ProgramSkirmishInfo().LoadArmyList(nullptr, false);
+    return true;
+  }();
+  (void)tweaked;
   CSkirmishInfo& info = ProgramSkirmishInfo();
   if (!info.ReadSettingsText(reinterpret_cast<const char*>(data), size)) {
     if (info.mMapType != -1 || info.mFortification != 50) fuzzsupport::Fault("a refused text changed the set-up");
@@ -29,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!Within(info.mFortification, 0, 100) || !Within(info.mOpenness, 0, 100) || !Within(info.mDamage, 0, 100))
     fuzzsupport::Fault("a terrain value out of range");
   if (info.mForceSelection > 2 || info.mReinforcements > 1 || info.mSwapSides > 1) fuzzsupport::Fault("a flag out of range");
-  if (!Within(info.mTurnLimit, 4, 32766) && info.mTurnLimit != 16) fuzzsupport::Fault("a turn limit out of range");
+  if (!Within(info.mTurnLimit, 4, 32766)) fuzzsupport::Fault("a turn limit out of range");
   const std::int32_t year = info.mDate >= 0 ? info.mDate / 12 : -1;
   if (!Within(year, info.mFirstYear, info.mLastYear)) fuzzsupport::Fault("a year out of range");
   for (int s = 0; s < 2; ++s) {
