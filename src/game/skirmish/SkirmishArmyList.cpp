@@ -56,7 +56,8 @@ std::int32_t CSkirmishInfo::LoadArmyList(const char* campaignFolder, bool campai
       ReadArmyListFile(core, true);
       mArmyListCRC = core.GetCRC();
     } else {
-      KernelWarning("Unable to open army list %s", SKIRMISH_CORE_ARMY_LIST);
+      // The game's data may come without skirmish armies: a line in the log, no warning.
+      KernelDebugPrint("No army list %s", SKIRMISH_CORE_ARMY_LIST);
     }
     mCoreArmyCount = GetArmyCount();
   }
