@@ -11,6 +11,7 @@
 #include "kernel/KernelText.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/seams/GameContext.h"
+#include "battle/seams/SkirmishSettings.h"
 #include "battleview/frame/BattleCamera.h"
 #include "builtins/BattleScriptHandler.h"
 #include "game/Campaign.h"
@@ -110,6 +111,10 @@ class CRunnerGame : public CNullGameContext {
     return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle && battle->SaveBattle(file, skirmish) != 0;
   }
   bool IsSkirmish() override { return skirmish; }
+  void LoadSkirmishBattle() override {
+    if (loadSkirmish) loadSkirmish();
+  }
+  std::function<void()> loadSkirmish;
   std::string campaign;
   CScriptInstance* campaignScript = nullptr;
   bool skirmish = false;
@@ -166,6 +171,8 @@ const char* HeadlessUsage() {
          "  --send-turns DIR          game mode 2; each turn's file is written into DIR\n"
          "  --receive-turns DIR       replays the turn files of DIR in name order\n"
          "  --corrupt-first-seed 0|1  the first received order carries a wrong seed\n"
+         "  --skirmish FILE           a skirmish set up from the JSON keys of FILE, its map built by the\n"
+         "                            SKIRMISH scenario of --campaign (else of CORE); no --scenario\n"
          "  --campaign-run DIR        plays the campaign folder's missions in order through the game's\n"
          "                            campaign flow (no --scenario); a lost mission is played again from\n"
          "                            the last autosave with the next seed, at most 8 times\n"
@@ -205,6 +212,8 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.campaign = value;
     } else if (key == "--scenario") {
       options.scenario = value;
+    } else if (key == "--skirmish") {
+      options.skirmish = fs::absolute(value).string();
     } else if (key == "--campaign-run") {
       options.campaign = value;
       options.campaignRun = true;
@@ -245,6 +254,7 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
     }
   }
   if (options.campaignRun && !options.dataFolder.empty()) return true;
+  if (!options.skirmish.empty() && !options.dataFolder.empty() && options.scenario.empty()) return true;
   if (options.dataFolder.empty() || options.campaign.empty() || options.scenario.empty()) {
     error = "--data, --campaign and --scenario are needed";
     return false;
@@ -332,7 +342,9 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
     error = "cannot enter data folder " + options.dataFolder;
     return false;
   }
-  mScenarioPath = options.campaign + "/SCENARIOS/" + options.scenario + ".RKM";
+  mScenarioPath = (options.scenarioFolder.empty() ? options.campaign : options.scenarioFolder) + "/SCENARIOS/" +
+                  options.scenario + ".RKM";
+  mBegin = options.begin;
   mScenarioName = options.scenario;
   for (int s = 0; s < 2; ++s) {
     mAIScriptPaths[s] = options.aiScripts[s];
@@ -377,6 +389,10 @@ void CHeadlessBattle::MakeCurrent() {
 }
 
 void CHeadlessBattle::Begin() {
+  if (mBegin) {
+    mBegin(*this);
+    return;
+  }
   SetUp(false);
   mBattle->ApplyDefaultForce();
   ChooseAIScript();
@@ -394,6 +410,21 @@ bool CHeadlessBattle::BeginWithForce(const std::vector<TForceLine>& lines, std::
   mBattle->CompleteForcePurchase();
   return true;
 }
+
+bool CHeadlessBattle::StartSkirmish(const TSkirmishSettings& settings) {
+  mParts->game.skirmish = true;
+  mParts->game.loadSkirmish = [this] { SetUp(false); };
+  return mBattle->StartSkirmish(settings);
+}
+
+void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
+  StartSkirmish(settings);
+  ChooseAIScript();
+  mBattle->BeginBattle();
+  if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();
+}
+
+CScriptManager& CHeadlessBattle::Scripts() { return mParts->scripts; }
 
 bool CHeadlessBattle::Load(CParserFile& file) {
   // A skirmish's map travels in the file: it is read and checked before anything of the

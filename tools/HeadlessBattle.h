@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ struct THeadlessOptions {
   std::int32_t inputFrames = 0;  // "--input-frames K": an order is given K frames after its input began (CControllerPacer)
   THeadlessSaveLoad saveLoad;  // a save at an idle point, or a load (HeadlessSaveLoad.h)
   std::string forceFile;     // "--force FILE": the force bought on the force panel (HeadlessForce.h)
+  std::string skirmish;      // "--skirmish FILE": the skirmish set-up's JSON keys (HeadlessSkirmish.h)
+  std::string scenarioFolder;  // where SCENARIOS/<scenario> lies when not in the campaign folder
+  // Begins the battle in place of the scenario's own start (a skirmish's built map).
+  std::function<void(class CHeadlessBattle&)> begin;
 };
 
 // Reads the options from the command line; false with `error` set when they are not valid.
@@ -106,6 +111,14 @@ class CHeadlessBattle {
   void SetUpForLoad(const std::string& mapPath = std::string());
   bool LoadSetUp(CParserFile& file);
   CBattleDisplay& Battle() { return *mBattle; }
+  // A skirmish on the "SKIRMISH" scenario: its map built from the settings, the force
+  // selection ended at once with what the builder placed (nothing bought), and the battle begun.
+  void BeginSkirmish(const struct TSkirmishSettings& settings);
+  // Its first part: the battle set up and its map built, the force selection open. False when
+  // no battle could be set up.
+  bool StartSkirmish(const struct TSkirmishSettings& settings);
+  // The battle's script manager (the object sets', the battle's and any tool script's).
+  class CScriptManager& Scripts();
   // Makes this battle the process's again (its UI manager, world data and battle screen), for
   // a caller that keeps more than one; the last one made is current until then. The string
   // tables stay the first one's: the first one made must be the last one to go.
@@ -140,6 +153,7 @@ class CHeadlessBattle {
   std::string mScenarioPath;
   std::string mScenarioName;
   std::string mAIScriptPaths[2];
+  std::function<void(CHeadlessBattle&)> mBegin;
   class CScriptInstance* mAIScripts[3] = {};  // side 0's, side 1's, the battle's own
 };
 

@@ -7,6 +7,7 @@
 #include "tools/HeadlessBattle.h"
 #include "tools/HeadlessCampaign.h"
 #include "tools/HeadlessGames.h"
+#include "tools/HeadlessSkirmish.h"
 #include "tools/HeadlessTurnFiles.h"
 
 #include <cstdio>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   const std::string log = UseUserLog();
   std::string digest;
   const int result = options.campaignRun             ? RunHeadlessCampaign(options, digest, error)
+                     : !options.skirmish.empty()   ? RunHeadlessSkirmish(options, digest, error)
                      : !options.receiveTurns.empty() ? RunHeadlessReceiver(options, digest, error)
                      : options.games > 0           ? RunHeadlessGames(options, digest, error)
                                                    : RunHeadlessBattle(options, digest, error);

@@ -1,4 +1,5 @@
 #include "game/Game.h"
+#include "game/skirmish/SkirmishInfo.h"
 
 #include "battle/BattleDisplay.h"
 #include "builtins/BattleScriptHandler.h"
@@ -132,6 +133,8 @@ void CGame::Construct() {
   mSeams->Camera().Attach(mBattleDisplay);
   mUI->AddScreen(mBattleDisplay, UILevel{0}, UI_SCREEN_PLAIN);
   mSeams->AttachBattle(mBattleDisplay, tooltipText);
+  // The skirmish set-up's random-map tool runs against the battle's built-ins.
+  ProgramSkirmishInfo().SetScriptHost(mStart.scripts, mBattleDisplay->GetBuiltinHandler());
 
   LoadCoreUI();
   LogTimestamp("UILoaded");
@@ -186,6 +189,9 @@ CGame::~CGame() { TearDown(); }
 
 void CGame::TearDown() {
   if (mConstructed) WriteSeenMessages();
+  // The set-up outlives the game: its tool script and its army list go now.
+  ProgramSkirmishInfo().SetScriptHost(nullptr, nullptr);
+  ProgramSkirmishInfo().FreeArmyList();
   mCampaign.reset();
   mSeenMessageIds.clear();
   // The globals a campaign's folder pointed at these go with them: a clipboard saved or a

@@ -163,6 +163,18 @@ class CGame final : public IShellGame, public CUIHooks {
   bool StartBattleFromScript(const char* name);
   // Presses "ok" on the question waiting: false when none waits.
   bool AnswerConfirmYes();
+  // Skirmishes (GameSkirmish.cpp). The skirmish of the set-up (ProgramSkirmishInfo): its sides
+  // swapped when it asks, single play, its map built by the "SKIRMISH" scenario. False, with
+  // the player told, when there is no such scenario or no battle could be set up.
+  bool StartSkirmish();
+  // The "SKIRMISH" scenario's map for the set-up's campaign, without ".RKM": the campaign's
+  // own, else the core's ("CORE/SCENARIOS/SKIRMISH"); "" when neither exists.
+  std::string FindSkirmishScenario() const;
+  // Sets the battle up on that scenario as a skirmish (the battle asks for it as it starts).
+  bool LoadSkirmishBattle();
+  // The skirmish screen, its army lists loaded first when none are (it opens only where the UI
+  // has one).
+  void OpenSkirmishScreen();
   // The campaign scenario the player has chosen (until the campaign view keeps it).
   void SetSelectedScenario(int32_t index);
   int32_t GetSelectedScenario() const { return mSelectedScenario; }
@@ -176,8 +188,6 @@ class CGame final : public IShellGame, public CUIHooks {
   // Battles started from now on take `seed` as their first seed instead of the clock's: a test
   // plays a battle begun from the menus as the headless runner plays it.
   void SetBattleSeed(uint32_t seed);
-  // Presses "ok" on the question waiting: false when none waits.
-  bool AnswerConfirmYes();
   uint32_t GetAISideMask() const { return mAISideMask; }
 
   // A battle the command line asks for (--battle): its campaign made current, the computer on

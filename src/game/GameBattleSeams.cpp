@@ -203,6 +203,8 @@ std::uint32_t CGameBattleContext::GetCompletedMissions() { return mGame.GetCompl
 bool CGameBattleContext::IsSkirmish() { return mGame.IsSkirmish(); }
 
 void CGameBattleContext::StartBattleFromScript(const char* scenario) { mGame.StartBattleFromScript(scenario); }
+void CGameBattleContext::StartSkirmishFromScript() { mGame.StartSkirmish(); }
+void CGameBattleContext::LoadSkirmishBattle() { mGame.LoadSkirmishBattle(); }
 
 std::uint32_t CGameBattleContext::GetAISideMask() {
   return mGame.HasAISideMask() ? mGame.GetAISideMask() : CGameContext::GetAISideMask();

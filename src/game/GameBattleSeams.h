@@ -176,8 +176,8 @@ class CGameBattleContext final : public CGameContext {
   const std::int32_t* GetCarryoverSlot(std::int32_t mission, std::int32_t side, std::int32_t slot) override;
   void StartBattleFromScript(const char* scenario) override;
   std::uint32_t GetAISideMask() override;
-  void StartSkirmishFromScript() override {}
-  void LoadSkirmishBattle() override {}
+  void StartSkirmishFromScript() override;
+  void LoadSkirmishBattle() override;
   void SetChosenMission(std::int32_t) override {}
   void InitLoadSave(std::int32_t, std::int32_t, const char*) override {}
 

@@ -11,6 +11,7 @@
 #include "game/cards/GlobalValueTable.h"
 #include "game/GameBattleSeams.h"
 #include "game/GameRequests.h"
+#include "game/skirmish/SkirmishInfo.h"
 #include "game/view/UIGameView.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -78,6 +79,7 @@ bool CGame::SetCampaignPaths(const char* folder, bool fresh, std::unique_ptr<CCa
   gTileSets = mTileSets.get();
   mObjects->Load(folder, mTileSets.get(), mStart.scripts, GetScriptHandler());
   gObjectManager = mObjects.get();
+  ProgramSkirmishInfo().LoadArmyList(folder, false);
   mSaveHeader.SetCampaign(folder);
   ReadProgress(folder, campaign && campaign->CarriesOver());
   mCampaignWin = [this] { return mCampaign && OnCampaignBattleWon(CampaignWinFacts()); };

@@ -22,7 +22,7 @@
 namespace {
 
 // Main-menu buttons whose screens are not part of the game yet.
-constexpr const char* kLaterMenuButtons[] = {"MainActualSkirmish", "MainSkirmish", "MainEditor"};
+constexpr const char* kLaterMenuButtons[] = {"MainSkirmish", "MainEditor"};
 
 void PlayMenuMusic() {
   if (!gSoundSystem) return;

@@ -3,6 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "data/Options.h"
 #include "game/Game.h"
+#include "game/skirmish/SkirmishInfo.h"
 #include "game/view/UIGameView.h"
 #include "kernel/KernelText.h"
 #include "ui/UIManager.h"
@@ -69,6 +70,12 @@ bool QuestHandler(const CUIEvent* event) {
   return control && view ? view->HandleCommand(event, control) : false;
 }
 
+// The skirmish screen's controls change the program's skirmish set-up.
+bool SkirmishHandler(const CUIEvent* event) {
+  if (CUIObject* control = Sender(event)) ProgramSkirmishInfo().HandleScreenEvent(control);
+  return false;
+}
+
 bool LoadSaveHandler(const CUIEvent* event) {
   if (CGame* game = GetGame()) game->HandleLoadSave(event);
   return false;
@@ -84,6 +91,10 @@ bool MainMenuHandler(const CUIEvent* event) {
   if (NameIs(control, "BETAFEEDBACKCANCEL")) ui.HideScreen("BETAFEEDBACK");
   if (NameIs(control, "MAINEXIT")) ui.Window().RequestQuit();
   if (NameIs(control, "MAINCAMPAIGN") && game) game->ShowCampaignView(false, 1);
+  if (NameIs(control, "MAINACTUALSKIRMISH") && game) {
+    game->ShowCampaignView(false, 1);
+    if (CUIGameView* view = GetUIGameView()) view->StartSkirmish();
+  }
   if (NameIs(control, "MAINLANGSELECT") && game) {
     game->FillLanguageList();
     ui.ShowScreen("Language");
@@ -113,7 +124,7 @@ const UIHandlerEntry kUIHandlerTable[UI_HANDLER_ROWS + 1] = {
     {PassOn, "EDITORACHHANDLER"},
     {PassOn, "EDITORUIWIZARDHANDLER"},
     {PassOn, "EDITORCOOPHANDLER"},
-    {PassOn, "SKIRMISHHANDLER"},
+    {SkirmishHandler, "SKIRMISHHANDLER"},
     {PassOn, "MAPPINHANDLER"},
     {PassOn, "UNITLISTHANDLER"},
     {nullptr, ""},

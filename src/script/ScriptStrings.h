@@ -24,6 +24,8 @@
 // Main thread only, like everything else that runs scripts.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 inline constexpr int SCRIPT_STRING_RING_SIZE = 16;
 inline constexpr int SCRIPT_STRING_TRANSIENT_MAX = 1024;
@@ -41,3 +43,18 @@ uint32_t ScriptStringRegisterFixed(const char* buffer);
 void ScriptStringRelease(uint32_t handle);
 // Copies a text into the next ring slot and returns that slot's new handle.
 uint32_t ScriptStringTransient(const char* text);
+
+// A text lent to a script for the length of one call: the object keeps its own copy,
+// registered while it lives; Value() is the handle to pass as the call's argument.
+class CScriptCallText {
+ public:
+  explicit CScriptCallText(std::string text) : mText(std::move(text)), mHandle(ScriptStringRegisterFixed(mText.c_str())) {}
+  ~CScriptCallText() { ScriptStringRelease(mHandle); }
+  CScriptCallText(const CScriptCallText&) = delete;
+  CScriptCallText& operator=(const CScriptCallText&) = delete;
+  int32_t Value() const { return static_cast<int32_t>(mHandle); }
+
+ private:
+  std::string mText;
+  uint32_t mHandle;
+};

@@ -42,13 +42,14 @@ TEST_F(GameFixture, LeavesTheMainMenuShownWithTheButtonsOfLaterScreensDisabled) 
   game->Update();
   EXPECT_TRUE(UI().IsScreenActive("MAINMENU"));
   EXPECT_TRUE(UI().IsScreenActive("MAINMENUOVERLAY"));
-  for (const char* later : {"MainActualSkirmish", "MainSkirmish", "MainEditor"}) {
+  for (const char* later : {"MainSkirmish", "MainEditor"}) {
     ASSERT_NE(UI().FindObject(later), nullptr) << later;
     EXPECT_FALSE(UI().FindObject(later)->IsEnabled()) << later;
   }
   EXPECT_TRUE(UI().FindObject("MainExit")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainPlay")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainCampaign")->IsEnabled());
+  EXPECT_TRUE(UI().FindObject("MainActualSkirmish")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainLangSelect")->IsVisible());
   EXPECT_NE(game->GetGameView(), nullptr);
 }

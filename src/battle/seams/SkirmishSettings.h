@@ -7,6 +7,9 @@
 
 struct TSkirmishSettings {
   std::int32_t skType = 0;    // the random-map builder's map type, 0..255
+  // The new map's size in tiles; 0 keeps the size of the "SKIRMISH" scenario's own map.
+  std::int32_t width = 0;
+  std::int32_t height = 0;
   std::string skSt;           // the tile style's name
   std::int32_t skFort = 0;    // fortification, openness and damage, 0..100
   std::int32_t skOpen = 0;

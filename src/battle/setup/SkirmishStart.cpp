@@ -7,6 +7,7 @@
 #include "battle/seams/BattleLobby.h"
 #include "battle/seams/GameContext.h"
 #include "battle/seams/SkirmishSettings.h"
+#include "battle/seams/SkirmishSetup.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptStrings.h"
 #include "world/combat/Combat.h"
@@ -16,22 +17,11 @@
 
 namespace {
 
-// A text handed to a script for the length of one call.
-class CCallText {
- public:
-  explicit CCallText(const std::string& text) : mHandle(ScriptStringRegisterFixed(text.c_str())) {}
-  ~CCallText() { ScriptStringRelease(mHandle); }
-  CCallText(const CCallText&) = delete;
-  CCallText& operator=(const CCallText&) = delete;
-  std::int32_t Value() const { return static_cast<std::int32_t>(mHandle); }
-
- private:
-  std::uint32_t mHandle;
-};
-
 std::int32_t Pack(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
 }  // namespace
+
+CSkirmishSetup* gSkirmishSetup = nullptr;
 
 std::int32_t CBattleDisplay::CoopPointsShare(std::int32_t points) const {
   // What side 0's entries still to be bought cost, by the parity of their owner: the first
@@ -57,14 +47,17 @@ bool CBattleDisplay::StartSkirmish(const TSkirmishSettings& settings) {
     KernelWarning("The skirmish battle could not be set up");
     return false;
   }
-  // A new map of the same size in the chosen style, for the builder to fill.
-  mMap->ResizeMap(mMap->GetWidth(), mMap->GetHeight(), 0, 0, settings.skSt.c_str(), false, 0);
+  // A new map in the chosen style and size (the scenario map's size when none is given), for
+  // the builder to fill.
+  const std::int32_t width = settings.width > 0 ? settings.width : mMap->GetWidth();
+  const std::int32_t height = settings.height > 0 ? settings.height : mMap->GetHeight();
+  mMap->ResizeMap(width, height, 0, 0, settings.skSt.c_str(), false, 0);
   mCombat->InitRouteGrid(mMap.get());
   mTileFlagBits.assign((static_cast<std::size_t>(mMap->GetWidth()) * mMap->GetHeight() + 31) / 32, 0);
 
-  const CCallText style(settings.skSt);
-  const CCallText army0(settings.armyNames[0]);
-  const CCallText army1(settings.armyNames[1]);
+  const CScriptCallText style(settings.skSt);
+  const CScriptCallText army0(settings.armyNames[0]);
+  const CScriptCallText army1(settings.armyNames[1]);
   // Only a player-against-player game of the lobby leaves the builder's lobby bit clear.
   const std::uint32_t lobbyFlag = Lobby().IsOnlineVersusGame() ? 0u : 1u;
   const std::int32_t args[12] = {

@@ -1,5 +1,6 @@
 #include "game/view/UIGameView.h"
 
+#include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
 #include "data/CampaignAccess.h"
 #include "data/FileBytes.h"
@@ -11,6 +12,7 @@
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "game/GameText.h"
+#include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -23,6 +25,7 @@
 #include "ui/widgets/UIInfoDisplay.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIWidgetTextures.h"
+#include "world/units/SideArena.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -445,9 +448,21 @@ void CUIGameView::PrepareMissionScreen() {
       break;
     }
   }
-  // The skirmish screen of a skirmish comes with the skirmish issue.
+  if (ProgramSkirmishInfo().mSwapSides && gSideArena) gSideArena->SwapSides();
   if (game && !game->IsSkirmish() && campaign && mChosen < 0 && !mCustomDisplay)
     KernelWarning("Failed to find campaign in MissionScreen: %s", campaign->GetFolder());
+  CBattleDisplay* battle = game ? game->GetBattleDisplay() : nullptr;
+  if (!game || !game->IsSkirmish() || !battle) return;
+  if ((battle->mStateWord & BATTLE_STATE_SCRIPT_SKIRMISH) == 0) game->OpenSkirmishScreen();
+  battle->mStateWord = 0;
+}
+
+void CUIGameView::StartSkirmish() {
+  CGame* game = GetGame();
+  if (!game) return;
+  game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true);
+  ProgramSkirmishInfo().SetDefaults();
+  game->OpenSkirmishScreen();
 }
 
 void CUIGameView::ShowProgressPage() {
@@ -629,7 +644,7 @@ bool CUIGameView::HandleCommand(const CUIEvent* event, CUIObject* control) {
       game->ShowCampaignView(false, 1);
     }
   }
-  // QuestRandom starts a skirmish once the skirmish screen exists.
+  if (NameIs(control, "QuestRandom")) StartSkirmish();
   return false;
 }
 

@@ -70,8 +70,11 @@ class CUIGameView : public CUIObject {
   CCampaign* OpenCampaign(const char* folder, std::unique_ptr<CCampaign> resumed = nullptr);
   // The "QUESTHANDLER" body; never consumes the event.
   bool HandleCommand(const CUIEvent* event, CUIObject* control);
-  // Finds the loaded campaign in the list (the chosen index).
+  // Finds the loaded campaign in the list (the chosen index). The sides a swapped skirmish
+  // exchanged change back; after a skirmish its screen opens again, unless a script started it.
   void PrepareMissionScreen();
+  // The core data's paths and the skirmish set-up's defaults, then the skirmish screen.
+  void StartSkirmish();
   // Turns the display to the campaign's progress and shows that page's stars.
   void ShowProgressPage();
   // In mission mode with the campaign's own display: that display instead of "Info".

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 CSideArena* gSideArena = nullptr;
 std::uint32_t CSideArena::sLoadedSampleCount = 256;
@@ -155,6 +156,15 @@ void CSideArena::RehashAttribs() {
     mAttribHashes[i] = i < mNumAttribs ? KernelStringHashNoCase(mAttribNames[i]) : 0;
 }
 
+void CSideArena::SwapSides() {
+  if (mSides.mArrayCount < 2) return;
+  std::swap(mSides[0], mSides[1]);
+  for (std::uint32_t i = 0; i < mNumSquadTemplates; ++i) {
+    std::uint32_t& side = mTemplates[i]->mMadeBy;
+    side = side == 1 ? 2u : side == 2 ? 1u : side;
+  }
+}
+
 std::int32_t CSideArena::GetRandomSquadSfx(std::uint32_t squadTemplate, std::uint32_t sfxType) const {
   const CSquadTemplate& t = GetSquadTemplate(squadTemplate);
   if (sfxType >= MAX_SFX_TYPES || t.mSfxCount[sfxType] == 0) return -1;
@@ -174,7 +184,7 @@ bool CriterionHolds(std::int32_t x, std::int32_t v, std::int32_t comparison) {
     case 1: return x > v;
     case 2: return x != v;
     case 3: return std::int64_t{x} < std::llabs(std::int64_t{v});
-    default: return false;
+    default: return true;  // a comparison the game does not know asks nothing
   }
 }
 
@@ -187,8 +197,8 @@ std::uint32_t CSideArena::FindRandomSquadCandidates(std::int32_t side, const cha
   if (type < 0 || side < 0 || side > 1) return 0;
   const std::uint32_t sideBit = 1u << side;
 
-  std::int32_t attribs[16];
-  criterionCount = criterionCount > 16 ? 16 : criterionCount;
+  std::int32_t attribs[MAX_SQUAD_CRITERIA];
+  criterionCount = criterionCount > MAX_SQUAD_CRITERIA ? MAX_SQUAD_CRITERIA : criterionCount;
   for (std::uint32_t c = 0; c < criterionCount; ++c) attribs[c] = FindAttrib(criteria[c].attrib);
 
   std::uint32_t count = 0;

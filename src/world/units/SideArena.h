@@ -27,7 +27,9 @@ struct TSideRecord {
 static_assert(sizeof(TSideRecord) == 36);
 
 // One test of FindRandomSquad on an attribute value x: comparison -1 x < v, 0 x == v,
-// 1 x > v, 2 x != v, 3 x < |v|; 99..102 as -1..2 but also true when x is -1 (unset date).
+// 1 x > v, 2 x != v, 3 x < |v|; 99..102 as -1..2 but also true when x is -1 (unset date);
+// any other comparison holds. At most MAX_SQUAD_CRITERIA tests count.
+inline constexpr std::uint32_t MAX_SQUAD_CRITERIA = 256;
 struct TSquadCriterion {
   const char* attrib;
   std::int32_t value;
@@ -69,6 +71,10 @@ class CSideArena {
   // Append an attribute name; its index, or -1 when the table is full.
   std::int32_t AddAttrib(const char* name);
   std::int32_t AddAttribArray(const char* name);
+
+  // The player takes the other side of a skirmish: the first two sides change places and
+  // every template of side code 1 becomes 2 and of 2 becomes 1. Nothing with fewer sides.
+  void SwapSides();
 
   // One sample of the template's SFX type for the ear only (never the synchronised
   // generator); -1 when the type has none.

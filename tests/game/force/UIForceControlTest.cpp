@@ -7,6 +7,7 @@
 #include "battle/BattleDigest.h"
 #include "battle/BattleDisplay.h"
 #include "data/Tweak.h"
+#include "game/Campaign.h"
 #include "game/Game.h"
 #include "game/force/UIForceControl.h"
 #include "tools/HeadlessBattle.h"

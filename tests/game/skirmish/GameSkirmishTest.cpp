@@ -1,0 +1,213 @@
+// The game's way into a skirmish: the campaign view's skirmish button and the main menu's, the
+// set-up's battle built on the SKIRMISH scenario (a campaign's own here: data/ has none yet),
+// a skirmish a script starts, and the campaign view after it.
+#include "game/GameFixture.h"
+#include "support/ScopedEnv.h"
+
+#include "battle/BattleDisplay.h"
+#include "builtins/BattleScriptHandler.h"
+#include "game/GameText.h"
+#include "game/UIHandlerTable.h"
+#include "game/skirmish/SkirmishInfo.h"
+#include "game/view/UIGameView.h"
+#include "ui/widgets/UIListBox.h"
+#include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gametest;
+
+class GameSkirmishTest : public GameFixture {
+ protected:
+  GameSkirmishTest()
+      : documents(testsupport::MakeTempDir("skirmish-docs")),
+        env("SALIENT_DOCUMENTS", documents.c_str()),
+        campaign(documents + "/My Games/Salient/CAMPAIGNS/Skirm") {
+    std::filesystem::create_directories(documents + "/My Games/Salient");
+    const std::string fixture = testsupport::SourceDir() + "/tests/headless/fixtures/skirmish/CORE";
+    testsupport::WriteFileBytes(campaign + "/CAMPAIGN.TXT", "[ONE]\n");
+    testsupport::WriteFileBytes(campaign + "/ARMYLIST.TXT", testsupport::ReadFileBytes(fixture + "/ARMYLIST.TXT"));
+    testsupport::WriteFileBytes(campaign + "/SCENARIOS/SKIRMISH.BSF",
+                                testsupport::ReadFileBytes(fixture + "/SCENARIOS/SKIRMISH.BSF"));
+    testsupport::WriteFileBytes(
+        campaign + "/SCENARIOS/SKIRMISH.RKM",
+        testsupport::ReadFileBytes(testsupport::SourceDir() + "/data/CAMPAIGNS/ASTERVALLEY/SCENARIOS/CROSSING.RKM"));
+  }
+  ~GameSkirmishTest() override { Info().SetDefaults(); }
+
+  static CSkirmishInfo& Info() { return ProgramSkirmishInfo(); }
+  CBattleDisplay& Battle() { return *game->GetBattleDisplay(); }
+  // The set-up uses the fixture campaign's data.
+  void UseCampaign() {
+    ASSERT_TRUE(game->SetCampaignPaths(campaign.c_str(), true));
+    std::snprintf(Info().mCampaignEntry, sizeof Info().mCampaignEntry, "%s", "SKIRM");
+    Info().mCampaignKind = 1;
+    Info().mWidth = 30;
+    Info().mHeight = 40;
+    // The data's squads are in service from the year 61.
+    Info().mDate = 62 * 12;
+  }
+  std::int32_t Builtin(const char* name) {
+    auto& handler = static_cast<CBattleScriptHandler&>(*Battle().GetBuiltinHandler());
+    std::int32_t low = 0, high = 0;
+    const std::int32_t index = handler.FindFunction(name, low, high);
+    return handler.CallFunction(index, nullptr, 0, nullptr);
+  }
+  std::size_t UnitCount(std::uint32_t side) { return Battle().GetSide(side).mUnitCount; }
+
+  std::string documents;
+  testsupport::ScopedEnv env;
+  std::string campaign;
+};
+
+TEST_F(GameSkirmishTest, TheCampaignsSkirmishIsBuiltByItsScenarioAndWaitsForTheForceSelection) {
+  Make();
+  UseCampaign();
+  // The campaign's data paths loaded its army list after the core's (data/ has none).
+  ASSERT_TRUE(Info().HasArmyList());
+  ASSERT_EQ(Info().GetArmyCount(), 2);
+  Info().SelectArmiesByName("VALDORAN_FIELD_FORCE", "KESSIAN_VANGUARD");
+  EXPECT_EQ(game->FindSkirmishScenario(), campaign + "/SCENARIOS/SKIRMISH");
+
+  ASSERT_TRUE(game->StartSkirmish());
+  EXPECT_TRUE(game->IsSkirmish());
+  EXPECT_EQ(game->GetGameType(), 0);
+  ASSERT_TRUE(Battle().HasBattle());
+  EXPECT_STREQ(Battle().GetScenarioName(), "SKIRMISH");
+  CBattleMap& map = *Battle().GetMap();
+  EXPECT_EQ(map.GetWidth(), 30);
+  EXPECT_EQ(map.GetHeight(), 40);
+  // The builder placed four squads a side; the computer's are fixed, the player's wait for
+  // the force selection.
+  EXPECT_EQ(map.mPlacementCount[0], 4u);
+  EXPECT_EQ(map.mPlacementCount[1], 4u);
+  EXPECT_TRUE(UI().IsScreenActive("Force"));
+  EXPECT_EQ(UnitCount(0), 0u);
+  EXPECT_EQ(Builtin("GetSkirmishState"), 1);
+}
+
+TEST_F(GameSkirmishTest, AScriptsStartBattleStartsTheSetUpSkirmishAndTheViewThenDoesNotReopenItsScreen) {
+  Make();
+  UseCampaign();
+  Builtin("StartBattle");
+  ASSERT_TRUE(Battle().HasBattle());
+  EXPECT_EQ(Builtin("GetSkirmishState"), 2);
+  // Back on the campaign view: a script's skirmish leaves its screen closed, and the word
+  // that said so is cleared.
+  UI().HideScreen("Skirmish");
+  GetUIGameView()->PrepareMissionScreen();
+  EXPECT_FALSE(UI().IsScreenActive("Skirmish"));
+  EXPECT_EQ(Battle().mStateWord, 0u);
+  GetUIGameView()->PrepareMissionScreen();
+  EXPECT_TRUE(UI().IsScreenActive("Skirmish"));
+}
+
+TEST_F(GameSkirmishTest, WithoutASkirmishScenarioTheGameSaysItFailedToLoad) {
+  Make();
+  // The core data: data/ holds no SKIRMISH scenario yet.
+  game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true);
+  Info().SetDefaults();
+  EXPECT_EQ(game->FindSkirmishScenario(), "");
+  EXPECT_FALSE(game->StartSkirmish());
+  EXPECT_FALSE(Battle().HasBattle());
+  CUIObject* text = UI().FindObject("ERRORTEXT");
+  ASSERT_NE(text, nullptr);
+  CKString shown;
+  text->GetText(shown);
+  EXPECT_EQ(shown.GetText(), std::u16string(GameString("IDS_FAILED_GAME_LOAD")));
+}
+
+TEST_F(GameSkirmishTest, SwappedSidesChangeTheSideStoreAtTheStartAndBackOnTheCampaignView) {
+  Make();
+  UseCampaign();
+  const std::string first = gSideArena->GetSide(0).name;
+  const std::string second = gSideArena->GetSide(1).name;
+  const std::uint32_t rifles = static_cast<std::uint32_t>(gSideArena->FindSquadTemplate("VR_RIFLES"));
+  const std::uint32_t tank = static_cast<std::uint32_t>(gSideArena->FindSquadTemplate("KS_HVTANK"));
+  Info().mSwapSides = 1;
+  ASSERT_TRUE(game->StartSkirmish());
+  EXPECT_EQ(gSideArena->GetSide(0).name, second);
+  EXPECT_EQ(gSideArena->GetSide(1).name, first);
+  EXPECT_EQ(gSideArena->GetSquadTemplate(rifles).mMadeBy, 2u);
+  EXPECT_EQ(gSideArena->GetSquadTemplate(tank).mMadeBy, 1u);
+  GetUIGameView()->PrepareMissionScreen();
+  EXPECT_EQ(gSideArena->GetSide(0).name, first);
+  EXPECT_EQ(gSideArena->GetSquadTemplate(rifles).mMadeBy, 1u);
+}
+
+TEST_F(GameSkirmishTest, TheSkirmishButtonsGoToTheCoreDataWithTheDefaults) {
+  Make();
+  Info().mFortification = 3;
+  Info().mArmy[0] = 1;
+  for (const char* handler : {"MAINMENU", "QUESTHANDLER"}) {
+    SCOPED_TRACE(handler);
+    Info().mFortification = 3;
+    CUIObject* button = AddTestScreen(UI(), handler[0] == 'M' ? "MAINACTUALSKIRMISH" : "QuestRandom");
+    CUIEvent event;
+    event.ID = button->GetId().value;
+    if (handler[0] == 'M') {
+      MainMenuHandler(&event);
+    } else {
+      GetUIGameView()->HandleCommand(&event, button);
+    }
+    EXPECT_STREQ(game->SaveHeader().campaign, SKIRMISH_CORE_CAMPAIGN);
+    EXPECT_EQ(Info().mFortification, 50);
+    EXPECT_EQ(Info().mArmy[0], -1);
+    EXPECT_TRUE(Info().HasArmyList());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The player's way through the game's own screens: the main menu's Skirmish, the screen's
+// buttons, the campaign chooser to the player's campaign, an army, Create.
+TEST_F(GameSkirmishTest, FromTheMainMenuThroughTheSkirmishScreenToTheForceSelection) {
+  Make();
+  auto click = [this](const char* name) {
+    CUIObject* object = UI().FindObject(name);
+    ASSERT_NE(object, nullptr) << name;
+    ASSERT_TRUE(object->IsEnabled()) << name;
+    object->Click(0, 0);
+  };
+  click("MainActualSkirmish");
+  ASSERT_TRUE(UI().IsScreenActive("Skirmish"));
+  EXPECT_FALSE(UI().FindObject("Skirmish_Advanced")->IsVisible());
+  click("Skirmish_WidthUp");
+  EXPECT_EQ(Info().mMapSizePreset, 99);
+  click("Skirmish_Toggle");
+  EXPECT_TRUE(UI().FindObject("Skirmish_Advanced")->IsVisible());
+
+  click("Skirmish_CampaignButton");
+  ASSERT_TRUE(UI().IsScreenActive("SkirmishCampaign"));
+  auto* list = static_cast<CUIListBox*>(UI().FindObject("SkirmishCampaign_List"));
+  std::int32_t row = -1;
+  for (std::int32_t i = 0; i < list->GetItemCount(); ++i)
+    if (std::u16string(list->GetItem(i).text.GetText()) == u"Skirm") row = i;
+  ASSERT_GE(row, 0);
+  list->SetSelected(row);
+  click("SkirmishCampaign_OK");
+  EXPECT_STREQ(Info().mCampaignEntry, "SKIRM");
+  EXPECT_EQ(std::string(game->SaveHeader().campaign), campaign);
+  ASSERT_EQ(Info().GetArmyCount(), 2);
+
+  click("Skirmish_ArmyList0Up");
+  EXPECT_EQ(Info().mArmy[0], 0);
+  EXPECT_EQ(Info().mArmy[1], 1);
+  click("Skirmish_Create");
+  EXPECT_FALSE(UI().IsScreenActive("Skirmish"));
+  ASSERT_TRUE(Battle().HasBattle());
+  EXPECT_STREQ(Battle().GetScenarioName(), "SKIRMISH");
+  EXPECT_EQ(Battle().GetMap()->GetWidth(), 25);
+  EXPECT_TRUE(UI().IsScreenActive("Force"));
+}
+
+}  // namespace
