@@ -1,9 +1,13 @@
 #include "battleview/input/InputFixture.h"
 
 #include "support/Fatal.h"
+#include "support/ImageFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -273,6 +277,54 @@ TEST_F(OrderBarTest, AShownOrderWithoutItsButtonHookIsAFatalReport) {
   Tick();
   ASSERT_EQ(Bar().Count(), 1);
   EXPECT_FATAL(Bar().Button(0)->Draw(0.0f), "Missing UIBUTTON function UIBUTTON_ALL_BARE");
+}
+
+TEST_F(OrderBarTest, EachOrderIconOfTheDataShowsWholeInTheCellItsButtonDraws) {
+  // A button's image holds its four states as a 2 x 2 sheet and the button draws the cell of
+  // its state: an icon made as one picture would show a quarter of itself. The cell drawn,
+  // enabled and disabled, must hold the whole disc: clear at its corners, solid in its middle.
+  const std::filesystem::path folder = testsupport::SourceDir() + "/data/DATA/UI/TEXTURES";
+  std::vector<std::string> icons;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().stem().string();
+    if (name.rfind("ORDER_", 0) == 0 && entry.path().extension() == ".TGA") icons.push_back(name);
+  }
+  std::sort(icons.begin(), icons.end());
+  ASSERT_GE(icons.size(), 10u);
+  UseScript(kStart + Order("ALL_ICON", "RETURN TILEX - 25\n"));
+  SelectAndPoint(25, 26);
+  for (const std::int32_t x : {25, 24}) {
+    Hover(x, 26);
+    Tick();
+    ASSERT_EQ(Bar().Count(), 1);
+    CUIButton& button = *Bar().Button(0);
+    ASSERT_EQ(button.IsEnabled(), x == 25);
+    for (const std::string& icon : icons) {
+      SCOPED_TRACE(icon + (x == 25 ? " enabled" : " disabled"));
+      int width = 0, height = 0;
+      const std::vector<std::uint32_t> pixels =
+          testsupport::DecodeImageFile((folder / (icon + ".TGA")).string(), width, height);
+      ASSERT_FALSE(pixels.empty());
+      // What the order's script gives its button.
+      ApplyDrawnObjectTexture(button, "DATA/UI/TEXTURES", (icon + ".TGA").c_str(), 0xFFFFFFFFu);
+      ui.renderer.quads.clear();
+      ui.Manager().Render();
+      const auto drawn = std::find_if(ui.renderer.quads.begin(), ui.renderer.quads.end(),
+                                      [&](const TUIQuad& q) { return q.texture == button.mImage.handle; });
+      ASSERT_NE(drawn, ui.renderer.quads.end());
+      const float u0 = std::min(drawn->u[0], drawn->u[2]), u1 = std::max(drawn->u[0], drawn->u[2]);
+      const float v0 = std::min(drawn->v[0], drawn->v[2]), v1 = std::max(drawn->v[0], drawn->v[2]);
+      auto alpha = [&](float u, float v) {
+        const int px = std::clamp(static_cast<int>(u * static_cast<float>(width)), 0, width - 1);
+        const int py = std::clamp(static_cast<int>(v * static_cast<float>(height)), 0, height - 1);
+        return pixels[static_cast<std::size_t>(py * width + px)] >> 24;
+      };
+      const float inset = 1.5f / static_cast<float>(width);
+      for (float u : {u0 + inset, u1 - inset})
+        for (float v : {v0 + inset, v1 - inset}) EXPECT_LT(alpha(u, v), 16u) << u << "," << v;
+      EXPECT_GT(alpha((u0 + u1) / 2, (v0 + v1) / 2), 128u);
+    }
+  }
 }
 
 }  // namespace
