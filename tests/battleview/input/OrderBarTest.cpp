@@ -1,6 +1,7 @@
 #include "battleview/input/InputFixture.h"
 
 #include "support/Fatal.h"
+#include "world/WorldFixtures.h"
 #include "support/ImageFile.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,77 @@ TEST_F(OrderBarTest, AShownOrderWithoutItsButtonHookIsAFatalReport) {
   Tick();
   ASSERT_EQ(Bar().Count(), 1);
   EXPECT_FATAL(Bar().Button(0)->Draw(0.0f), "Missing UIBUTTON function UIBUTTON_ALL_BARE");
+}
+
+TEST_F(OrderBarTest, BonusIconsShowEachUsableIconOfTheSideToMoveInTheGridAndChooseTheirCard) {
+  worldtest::ScopedTweak across(TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS, 3);
+  worldtest::ScopedTweak down(TWEAK_LAYOUT_BONUS_BUTTONS_DOWN, 2);
+  worldtest::ScopedTweak left(TWEAK_LAYOUT_BONUS_AREA_X, 512);
+  worldtest::ScopedTweak top(TWEAK_LAYOUT_BONUS_AREA_Y, 668);
+  worldtest::ScopedTweak width(TWEAK_LAYOUT_BONUS_BUTTON_WIDTH, 128);
+  worldtest::ScopedTweak height(TWEAK_LAYOUT_BONUS_BUTTON_HEIGHT, 48);
+  UseScript(kStart);
+  Ready(0, "WALKER", 20, 20);
+  Ready(1, "WALKER", 30, 30);
+  // Card 0: A usable (and told its target), B disabled, C above the icons' 100000 points.
+  // Card 1: D usable only east of column 24; choosing the card is logged.
+  auto icon = [](const std::string& name, const std::string& result) {
+    return Fn("BONUSICON_" + name + "(ME)", "RETURN 0\n") +
+           Fn("CHECK_BONUSICON_" + name + "(TILEX, UNIT)",
+              "SetUITexture(\"ICON_" + name + "\", \"ffffffff\")\nLog(\"" + name + "\", UNIT)\nRETURN " + result + "\n");
+  };
+  battle->mBonusScripts[0][0] = Script("CARD0.BSF", icon("A", "5") + icon("B", "-1") + icon("C", "100001"), 0x7300);
+  battle->mBonusScripts[0][1] =
+      Script("CARD1.BSF", icon("D", "TILEX - 25") + Fn("SELECT_BONUS()", "Log(\"chosen\")\nRETURN -1\n"), 0x7301);
+  battle->mBonusScriptCount[0] = 2;
+  auto texture = [this](const char* name) { return ui.textures.handles["DATA/UI/TEXTURES/" + std::string(name) + ".TGA"]; };
+  auto shown = [this]() {
+    std::uint32_t count = 0;
+    for (CUIObject* button : battle->mBonusButtons) count += button && button->IsVisible() ? 1 : 0;
+    return count;
+  };
+
+  Hover(30, 30);
+  Log().clear();
+  Tick();
+  // The unseen enemy is no target; every icon is checked.
+  EXPECT_EQ(Log(), (std::vector<std::string>{"tex:ICON_A", "A:-1", "tex:ICON_B", "B:-1", "tex:ICON_C", "C:-1",
+                                             "tex:ICON_D", "D:-1"}));
+  ASSERT_EQ(battle->mBonusButtonCount, 2u);
+  EXPECT_EQ(shown(), 2u);
+  auto* first = dynamic_cast<CUIButton*>(battle->mBonusButtons[0]);
+  auto* second = dynamic_cast<CUIButton*>(battle->mBonusButtons[1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->mImage.handle, texture("ICON_A"));
+  EXPECT_EQ(second->mImage.handle, texture("ICON_D"));
+  EXPECT_EQ(second->GetRect(), (KernelRect{640, 668, 768, 716}));
+  // The second button chooses card 1.
+  ClickPixel(700, 690);
+  EXPECT_EQ(Log().back(), "chosen:");
+  EXPECT_EQ(battle->mSelectedBonus, 1);
+  battle->mSelectedBonus = -1;
+
+  // A seen unit is the target; D is disabled west of column 25.
+  See(0, 30, 30);
+  Hover(24, 30);
+  Tick();
+  EXPECT_EQ(battle->mBonusButtonCount, 1u);
+  EXPECT_EQ(shown(), 1u);
+  Hover(30, 30);
+  Log().clear();
+  Tick();
+  EXPECT_EQ(Log()[1], "A:1000");
+
+  // None in the clean view, none on the computer's turn.
+  battle->mInterfaceHidden = 1;
+  Tick();
+  EXPECT_EQ(shown(), 0u);
+  battle->mInterfaceHidden = 0;
+  seams.game.aiSides = 1;
+  Tick();
+  EXPECT_EQ(shown(), 0u);
+  battle->mBonusScripts[0][0] = battle->mBonusScripts[0][1] = nullptr;
+  battle->mBonusScriptCount[0] = 0;
 }
 
 TEST_F(OrderBarTest, EachOrderIconOfTheDataShowsWholeInTheCellItsButtonDraws) {
