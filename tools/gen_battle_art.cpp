@@ -927,31 +927,31 @@ CArtImage UnitIconSheet(int sheet) {
 const char* const kOrders[] = {"AMBUSH", "ASSAULT", "BOMBARD", "FACE", "FIRE",   "HUNKER",
                                "LOAD",   "MOVE",    "RALLY",   "REVERSE", "SMOKE", "UNLOAD"};
 
-// An order's icon: a light sign on a dark disc, each order its own simple sign.
+// An order's icon: a light sign on a dark disc, each order its own simple sign, in the four
+// states of a button (the order bar's buttons draw the cell of their state).
 CArtImage OrderIcon(int order) {
-  CArtImage image(64, 64, kClear);
-  const TArtColour ink = {240, 232, 200, 255};
-  image.Ellipse(ArtSub(32), ArtSub(32), ArtSub(30), ArtSub(30), {40, 44, 38, 230});
-  auto p = [](int x, int y) { return TArtPoint{ArtSub(x), ArtSub(y)}; };
-  switch (order) {
-    case 0: image.Ellipse(ArtSub(32), ArtSub(32), ArtSub(12), ArtSub(6), ink); break;                 // AMBUSH: an eye
-    case 1: image.Polygon({p(14, 44), p(32, 14), p(50, 44), p(32, 34)}, ink); break;                  // ASSAULT: a charge
-    case 2: for (int i = 0; i < 3; ++i) image.Ellipse(ArtSub(20 + 12 * i), ArtSub(32), ArtSub(5), ArtSub(5), ink); break;
-    case 3: image.Polygon({p(20, 20), p(46, 32), p(20, 44)}, ink); break;                              // FACE: a bearing
-    case 4:                                                                                            // FIRE: cross hairs
-      image.Line(p(32, 12), p(32, 52), ArtSub(3), ink);
-      image.Line(p(12, 32), p(52, 32), ArtSub(3), ink);
-      break;
-    case 5: image.Rect(ArtSub(14), ArtSub(34), ArtSub(50), ArtSub(44), ink); break;                     // HUNKER: down
-    case 6: image.Polygon({p(22, 14), p(42, 14), p(42, 30), p(50, 30), p(32, 50), p(14, 30), p(22, 30)}, ink); break;
-    case 7: image.Polygon({p(14, 26), p(36, 26), p(36, 16), p(52, 32), p(36, 48), p(36, 38), p(14, 38)}, ink); break;
-    case 8: image.Rect(ArtSub(30), ArtSub(12), ArtSub(34), ArtSub(52), ink);                             // RALLY: a flag
-            image.Polygon({p(34, 12), p(50, 18), p(34, 26)}, ink); break;
-    case 9: image.Polygon({p(50, 26), p(28, 26), p(28, 16), p(12, 32), p(28, 48), p(28, 38), p(50, 38)}, ink); break;
-    case 10: Spot(image, 26, 36, 12, ink, false); Spot(image, 38, 28, 12, ink, false); break;          // SMOKE
-    default: image.Polygon({p(22, 50), p(42, 50), p(42, 34), p(50, 34), p(32, 14), p(14, 34), p(22, 34)}, ink); break;
-  }
-  return image;
+  return ButtonAtlas(128, true, {40, 44, 38, 230}, [order](CArtImage& image, int x, int y, int, TArtColour ink) {
+    auto p = [x, y](int px, int py) { return TArtPoint{ArtSub(x + px), ArtSub(y + py)}; };
+    auto at = [](int offset, int v) { return ArtSub(offset + v); };
+    switch (order) {
+      case 0: image.Ellipse(at(x, 32), at(y, 32), ArtSub(12), ArtSub(6), ink); break;                   // AMBUSH: an eye
+      case 1: image.Polygon({p(14, 44), p(32, 14), p(50, 44), p(32, 34)}, ink); break;                  // ASSAULT: a charge
+      case 2: for (int i = 0; i < 3; ++i) image.Ellipse(at(x, 20 + 12 * i), at(y, 32), ArtSub(5), ArtSub(5), ink); break;
+      case 3: image.Polygon({p(20, 20), p(46, 32), p(20, 44)}, ink); break;                              // FACE: a bearing
+      case 4:                                                                                            // FIRE: cross hairs
+        image.Line(p(32, 12), p(32, 52), ArtSub(3), ink);
+        image.Line(p(12, 32), p(52, 32), ArtSub(3), ink);
+        break;
+      case 5: image.Rect(at(x, 14), at(y, 34), at(x, 50), at(y, 44), ink); break;                       // HUNKER: down
+      case 6: image.Polygon({p(22, 14), p(42, 14), p(42, 30), p(50, 30), p(32, 50), p(14, 30), p(22, 30)}, ink); break;
+      case 7: image.Polygon({p(14, 26), p(36, 26), p(36, 16), p(52, 32), p(36, 48), p(36, 38), p(14, 38)}, ink); break;
+      case 8: image.Rect(at(x, 30), at(y, 12), at(x, 34), at(y, 52), ink);                               // RALLY: a flag
+              image.Polygon({p(34, 12), p(50, 18), p(34, 26)}, ink); break;
+      case 9: image.Polygon({p(50, 26), p(28, 26), p(28, 16), p(12, 32), p(28, 48), p(28, 38), p(50, 38)}, ink); break;
+      case 10: Spot(image, x + 26, y + 36, 12, ink, false); Spot(image, x + 38, y + 28, 12, ink, false); break;  // SMOKE
+      default: image.Polygon({p(22, 50), p(42, 50), p(42, 34), p(50, 34), p(32, 14), p(14, 34), p(22, 34)}, ink); break;
+    }
+  });
 }
 
 // A side's icon: its flag, a field of its colour with a light band.

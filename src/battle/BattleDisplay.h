@@ -21,6 +21,7 @@
 #include "battle/screen/MapPin.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/seams/AchievementSlot.h"
+#include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleSeams.h"
 #include "battle/turns/TurnFileSections.h"
 #include "battle/view/UnitPoses.h"
@@ -947,7 +948,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // without a window), each the current object while a check runs on it.
   CUIObject* mCurrentUIObject = nullptr;
   CUIObject* mOrderButtons[MAX_ORDER_CHOICES] = {};
+  // What the scenario's interface drew this frame (1024 x 768 units), and whether it is drawing
+  // now: only its own drawing counts, not an order button's label or the clock that place
+  // themselves by it.
   KernelRect mScenarioUIRect{};
+  std::uint8_t mScenarioUIDrawing = 0;
   // Set by scripts (LockUI, ShowCustomUI): the battle's UI locked, and the scenario's own UI
   // hidden.
   std::uint8_t mUILocked = 0;
@@ -1124,6 +1129,15 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void SelectBonus(std::int32_t index);
   void CancelBonus(bool send);
   void LayoutSystemTips();
+  // The bonus card buttons of the side to move, again: one for each usable BONUSICON_ order of
+  // its cards against the hovered tile (checked on that button, which the check may give its
+  // image), in card and script order; none in the clean view or on the other player's turn.
+  void UpdateBonusIcons();
+  // A press of the bonus button with that UI id: its card is chosen (SelectBonus).
+  bool OnBonusButton(std::int32_t id);
+  CUIObject* mBonusButtons[BATTLE_MAX_BONUS_BUTTONS] = {};
+  std::int32_t mBonusButtonCard[BATTLE_MAX_BONUS_BUTTONS] = {};
+  std::uint32_t mBonusButtonCount = 0;
   // The interface the scenario draws is shown (toggled by its button); the camera and the
   // scenario interface's hide byte as they were when the briefing came up.
   std::uint8_t mInterfaceShown = 1;
@@ -1217,11 +1231,13 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Orders (battle/orders/).
   // The order choices of a script: one for each FUNCTION whose name begins with `prefix`, in
   // script order, at most `maximum`, checked by its CHECK_ (DEPLOYCHECK_ in deployment)
-  // companion against the target. `usable` counts those whose check gave 0 or more.
+  // companion against the target. `usable` counts those whose check gave 0 or more. Each check
+  // runs on a button (the UI built-ins' current object): choice i's on `buttons`[i] when given,
+  // else on the order button of its slot.
   std::vector<TOrderChoice> BuildOrderChoices(std::int32_t kind, std::int32_t owner, std::int32_t limit,
                                               CScriptInstance* script, const char* prefix, std::int32_t targetUnit,
                                               std::int32_t targetX, std::int32_t targetY, std::uint32_t maximum,
-                                              std::int32_t* usable = nullptr);
+                                              std::int32_t* usable = nullptr, CUIObject* const* buttons = nullptr);
   // The orders of the selected unit (FUNCTIONs "UNIT_") against the target tile, its action
   // points the limit; they become the offered choices.
   void BuildUnitOrderChoices(std::int32_t targetX, std::int32_t targetY);

@@ -106,7 +106,7 @@ void CGameBattleUI::AddTooltipRegion(const KernelRect& area, const char16_t* too
 
 void CGameBattleUI::ExtendDirtyRect(const KernelRect& area) {
   CBattleDisplay* battle = GetBattleDisplay();
-  if (!battle) return;
+  if (!battle || !battle->mScenarioUIDrawing) return;
   KernelRect& rect = battle->mScenarioUIRect;
   if (rect.right <= rect.left || rect.bottom <= rect.top) {
     rect = area;

@@ -36,9 +36,15 @@ TEST_F(GameFixture, TheScenarioInterfaceAreaGrowsByWhatTheScriptsDraw) {
   CGameBattleUI seam(UI());
   KernelRect& area = game->GetBattleDisplay()->mScenarioUIRect;
   area = KernelRect{};
+  game->GetBattleDisplay()->mScenarioUIDrawing = 1;
   seam.ExtendDirtyRect(KernelRect{8, 8, 228, 80});
   EXPECT_EQ(area, (KernelRect{8, 8, 228, 80}));
   seam.ExtendDirtyRect(KernelRect{500, 0, 600, 20});
+  EXPECT_EQ(area, (KernelRect{8, 0, 600, 80}));
+  // Text drawn outside the scenario's interface (an order button's cost, the clock placed by
+  // the area) leaves the area as it is.
+  game->GetBattleDisplay()->mScenarioUIDrawing = 0;
+  seam.ExtendDirtyRect(KernelRect{700, 300, 760, 320});
   EXPECT_EQ(area, (KernelRect{8, 0, 600, 80}));
 }
 

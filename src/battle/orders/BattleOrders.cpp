@@ -52,7 +52,7 @@ std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, s
                                                             CScriptInstance* script, const char* prefix,
                                                             std::int32_t targetUnit, std::int32_t targetX,
                                                             std::int32_t targetY, std::uint32_t maximum,
-                                                            std::int32_t* usable) {
+                                                            std::int32_t* usable, CUIObject* const* buttons) {
   std::vector<TOrderChoice> choices;
   if (usable) *usable = 0;
   if (!script) return choices;
@@ -79,7 +79,11 @@ std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, s
           {"TILEX", targetX}, {"TILEY", targetY}, {"UNIT", targetUnit}, {"ME", me}, {"", 0}};
       mIconMask = 0;
       mIconPriority = 0;
-      mCurrentUIObject = slot < MAX_ORDER_CHOICES ? mOrderButtons[slot] : nullptr;
+      if (buttons) {
+        mCurrentUIObject = buttons[choices.size()];
+      } else {
+        mCurrentUIObject = slot < MAX_ORDER_CHOICES ? mOrderButtons[slot] : nullptr;
+      }
       CSyncSeedGuard guard("CHECK_");
       result = script->CallFunctionNamedAt(checkFunction, values);
       mCurrentUIObject = nullptr;

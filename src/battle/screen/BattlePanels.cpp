@@ -3,8 +3,10 @@
 // through orders (a bonus card's end) like any other player's act.
 #include "battle/BattleDisplay.h"
 
+#include "battle/SyncSeedGuard.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
+#include "data/Tweak.h"
 #include "data/StringStore.h"
 #include "kernel/KernelText.h"
 #include "script/ScriptInstance.h"
@@ -29,6 +31,10 @@ constexpr std::int32_t kTipStand = 60;
 constexpr std::int32_t kTipHeldStand = 135;
 constexpr std::int32_t kTipTravel = 35;
 constexpr std::int32_t kTipAtRest = -1;
+// A card's icons: its usable BONUSICON_ orders, any cost up to this counting as usable.
+constexpr const char* kBonusIconPrefix = "BONUSICON_";
+constexpr std::int32_t kBonusIconPoints = 100000;
+constexpr const char* kBonusButtonTexture = "PLAIN_BUTTON.TGA";
 
 bool HasFunction(const CScriptInstance* script, const char* name) {
   std::int32_t count = 0;
@@ -44,6 +50,11 @@ bool TipButtonEvent(const CUIEvent* event) {
   CUIManager* manager = GetUIManager();
   if (!battle || !manager || !event) return false;
   return battle->OnUICommand(*event, manager->FindObjectById(UIObjectId{event->ID}));
+}
+
+bool BonusButtonEvent(const CUIEvent* event) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  return battle && event && battle->OnBonusButton(event->ID);
 }
 
 }  // namespace
@@ -118,6 +129,11 @@ void CBattleDisplay::DrawScenarioUI() {
   // The area the scripts draw over grows from nothing each frame.
   mScenarioUIRect = KernelRect{};
   if (mEditorMode || mPhase == BATTLE_PHASE_NO_MAP_INPUT || mScenarioUIHidden) return;
+  struct TDrawing {
+    std::uint8_t& flag;
+    explicit TDrawing(std::uint8_t& f) : flag(f) { flag = 1; }
+    ~TDrawing() { flag = 0; }
+  } drawing(mScenarioUIDrawing);
   if (mInterfaceShown) {
     CallScriptFunction("DrawScenarioUI", mScenarioScript, nullptr);
     CallScriptFunction("DrawScenarioUI", mCoreScript, nullptr);
@@ -173,7 +189,12 @@ void CBattleDisplay::SelectBonus(std::int32_t index) {
     }
   }
   UI().SetObjectText("CancelBonusText", text.c_str());
-  const std::int32_t result = CallScriptFunction("SELECT_BONUS", card, nullptr);
+  std::int32_t result = 0;
+  {
+    // The player's choice of a card is local until one of its orders is issued.
+    CSyncSeedGuard guard("SELECT_BONUS");
+    result = CallScriptFunction("SELECT_BONUS", card, nullptr);
+  }
   if (result < 0) return;
   if (result == 0) {
     mSelectedBonus = -1;
@@ -189,6 +210,82 @@ void CBattleDisplay::SelectBonus(std::int32_t index) {
     if (mSelectedUnit >= 0) mBonusPutAside = mSelectedUnit;
     SetCurrentSelectedUnit(-1);
   }
+}
+
+void CBattleDisplay::UpdateBonusIcons() {
+  CUIManager* manager = GetUIManager();
+  if (!manager) return;
+  // The grid of the bonus area: columns x rows buttons of the 1024 x 768 layout, row by row.
+  const std::int32_t across = std::max(gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS], 1);
+  const std::uint32_t grid = static_cast<std::uint32_t>(std::clamp(
+      gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS] * gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_DOWN], 0,
+      static_cast<std::int32_t>(BATTLE_MAX_BONUS_BUTTONS)));
+  const std::int32_t width = std::max(UIScreenWidth(), 1), height = std::max(UIScreenHeight(), 1);
+  for (std::uint32_t i = 0; i < BATTLE_MAX_BONUS_BUTTONS; ++i) {
+    const UIObjectId id{static_cast<std::int32_t>(BATTLE_BONUS_BUTTON_ID + i)};
+    auto* button = dynamic_cast<CUIButton*>(manager->FindObjectById(id));
+    if (!button && i < grid) {
+      // The battle screen owns its children: the buttons live as long as it does.
+      button = new CUIButton(id, this, KernelRect{0, 0, 64, 64}, kBonusButtonTexture);
+      button->AddEventHandler(BonusButtonEvent);
+    }
+    mBonusButtons[i] = i < grid ? button : nullptr;
+    if (!button) continue;
+    button->SetVisible(false, true);
+    const std::int32_t column = static_cast<std::int32_t>(i) % across, row = static_cast<std::int32_t>(i) / across;
+    const std::int32_t x = gTweak[TWEAK_LAYOUT_BONUS_AREA_X] + column * gTweak[TWEAK_LAYOUT_BONUS_BUTTON_WIDTH];
+    const std::int32_t y = gTweak[TWEAK_LAYOUT_BONUS_AREA_Y] + row * gTweak[TWEAK_LAYOUT_BONUS_BUTTON_HEIGHT];
+    button->SetRect(KernelRect{x * width / UI_VIRTUAL_WIDTH, y * height / UI_VIRTUAL_HEIGHT,
+                               (x + gTweak[TWEAK_LAYOUT_BONUS_BUTTON_WIDTH]) * width / UI_VIRTUAL_WIDTH,
+                               (y + gTweak[TWEAK_LAYOUT_BONUS_BUTTON_HEIGHT]) * height / UI_VIRTUAL_HEIGHT});
+  }
+  mBonusButtonCount = 0;
+  const std::int32_t side = mSideToMove;
+  const std::int32_t mode = Game().GetGameMode();
+  const bool othersTurn = IsAITurn() || ((mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && side != mViewingSide);
+  if (mInterfaceHidden || othersTurn || side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) || !mMap) return;
+
+  // The unit on the hovered tile, when the side to move sees it, is the icons' target.
+  const std::int32_t x = mPointerTile[0], y = mPointerTile[1];
+  std::int32_t target = -1;
+  if (mMap->IsOnMap(x, y)) {
+    const CUnit* unit = mMap->GetTile(x, y).unit;
+    const std::uint32_t sight = mMap->GetTile(x, y).sight;
+    if (unit && (unit->mForceVisible || ((sight >> (8 * side)) & 0xFF) == 1)) target = unit->GetId();
+  }
+  const std::uint8_t savedMask = mIconMask;
+  for (std::uint32_t card = 0; card < mBonusScriptCount[side] && card < MAX_BONUS_SCRIPTS; ++card) {
+    const std::uint32_t room = grid - mBonusButtonCount;
+    if (room == 0) break;
+    CUIObject* const* buttons = mBonusButtons + mBonusButtonCount;
+    const std::vector<TOrderChoice> choices =
+        BuildOrderChoices(ORDER_KIND_BONUS, side << 8 | static_cast<std::int32_t>(card), kBonusIconPoints,
+                          mBonusScripts[side][card], kBonusIconPrefix, target, x, y, room, nullptr, buttons);
+    // Each usable icon keeps a button, with the image its check gave the button it ran on.
+    const std::uint32_t first = mBonusButtonCount;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (!choices[i].enabled) continue;
+      auto* from = dynamic_cast<CUIButton*>(mBonusButtons[first + i]);
+      auto* to = dynamic_cast<CUIButton*>(mBonusButtons[mBonusButtonCount]);
+      if (!from || !to) continue;
+      if (to != from) {
+        to->mImage = from->mImage;
+        to->SetTooltipText(from->GetTooltipText(0).GetText(), 0);
+      }
+      to->SetVisible(true, false);
+      mBonusButtonCard[mBonusButtonCount++] = static_cast<std::int32_t>(card);
+    }
+  }
+  mIconMask = savedMask;
+}
+
+bool CBattleDisplay::OnBonusButton(std::int32_t id) {
+  for (std::uint32_t i = 0; i < mBonusButtonCount; ++i) {
+    if (!mBonusButtons[i] || mBonusButtons[i]->GetId().value != id) continue;
+    SelectBonus(mBonusButtonCard[i]);
+    return true;
+  }
+  return false;
 }
 
 void CBattleDisplay::CancelBonus(bool send) {

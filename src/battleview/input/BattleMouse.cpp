@@ -219,6 +219,9 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
   } else if (mDrag < 0 && mLeftPressed && hover[0] >= 0 && !mBattle.BlockClickCallback(0, x, y)) {
     const bool targeted = mBattle.mTargetX >= 0;
     if (mBattle.GetControlMode() == 0) {
+      // A click on the map with a card in hand and no target offers the card back (its
+      // SELECT_BONUS decides whether it is put away).
+      if (mBattle.mSelectedBonus >= 0 && !targeted) mBattle.SelectBonus(mBattle.mSelectedBonus);
       if (!ScriptsTakeClick()) SelectClick();
     } else if (mBattle.mSelectedBonus >= 0) {
       OrderClick();
@@ -251,7 +254,10 @@ void CBattleMouse::RightDown() {
   if (mBattle.IsInputBlocked()) return;
   if (mBattle.GetControlMode() == 0) {
     OrderClick();
-  } else if (mBattle.mSelectedBonus >= 0 || mBattle.mTargetX >= 0) {
+  } else if (mBattle.mSelectedBonus >= 0) {
+    mBattle.SelectBonus(mBattle.mSelectedBonus);
+    ClearTarget();
+  } else if (mBattle.mTargetX >= 0) {
     ClearTarget();
   } else {
     mBattle.SetCurrentSelectedUnit(-1);

@@ -166,8 +166,9 @@ bool CBattleOrderBar::MayOffer(std::int32_t mouseX, std::int32_t mouseY) const {
 
 void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
   EnsureButtons();
-  HideAll();
   mBattle.mSingleClick = 0;
+  mBattle.UpdateBonusIcons();
+  HideAll();
   // No bar while the selected unit walks or the computer plays.
   const CUnit* selected = mBattle.GetSelectedUnit();
   if ((selected && selected->HasRoute()) || !MayOffer(mouseX, mouseY)) {

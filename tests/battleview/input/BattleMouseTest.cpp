@@ -213,6 +213,40 @@ TEST_F(BattleMouseTest, TheHelpersClickHandlerStopsSelectionAndOrdersTheDebugOne
   battle->mHelpersScript = nullptr;
 }
 
+TEST_F(BattleMouseTest, AMapClickWithACardInHandOffersTheCardBackInTheModesThatSaySo) {
+  // The card's SELECT_BONUS agrees each time: chosen again, the card is put away and the unit
+  // put aside for it comes back. Left clicks in the right-button mode and right clicks in the
+  // left-button mode offer it back; the other clicks are the card's order clicks.
+  battle->mBonusScripts[0][0] = Script("BONUS.BSF", MouseFn("SELECT_BONUS()", "Log(\"select\")\nRETURN 1\n"), 0x7200);
+  battle->mBonusScriptCount[0] = 1;
+  struct TCase {
+    std::int32_t mode;
+    bool right;
+    bool offered;
+    std::int32_t selectedAfter;  // a left click in the right-button mode goes on to select
+  } cases[] = {{0, false, true, -1}, {0, true, false, -1}, {1, false, false, -1}, {1, true, true, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mode * 10 + (c.right ? 1 : 0));
+    ControlMode(c.mode);
+    battle->SetCurrentSelectedUnit(0);
+    battle->SelectBonus(0);
+    ASSERT_EQ(battle->mSelectedBonus, 0);
+    ASSERT_EQ(battle->mSelectedUnit, -1);
+    Log().clear();
+    TickAndClick(35, 30, c.right);
+    EXPECT_EQ(Log().size(), c.offered ? 1u : 0u);
+    EXPECT_EQ(battle->mSelectedBonus, c.offered ? -1 : 0);
+    if (c.offered) {
+      EXPECT_EQ(battle->mSelectedUnit, c.selectedAfter);
+    }
+    EXPECT_LT(battle->mTargetX, 0);
+    battle->mSelectedBonus = -1;
+    battle->mBonusPutAside = -1;
+  }
+  battle->mBonusScripts[0][0] = nullptr;
+  battle->mBonusScriptCount[0] = 0;
+}
+
 TEST_F(BattleMouseTest, WheelStepsAreAtLeastAFifthAndScaleWithTheFrame) {
   EXPECT_FLOAT_EQ(WheelZoomStep(120), -0.24f);
   EXPECT_FLOAT_EQ(WheelZoomStep(60), -0.2f);

@@ -1,9 +1,14 @@
 #include "battleview/input/InputFixture.h"
 
 #include "support/Fatal.h"
+#include "world/WorldFixtures.h"
+#include "support/ImageFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -273,6 +278,125 @@ TEST_F(OrderBarTest, AShownOrderWithoutItsButtonHookIsAFatalReport) {
   Tick();
   ASSERT_EQ(Bar().Count(), 1);
   EXPECT_FATAL(Bar().Button(0)->Draw(0.0f), "Missing UIBUTTON function UIBUTTON_ALL_BARE");
+}
+
+TEST_F(OrderBarTest, BonusIconsShowEachUsableIconOfTheSideToMoveInTheGridAndChooseTheirCard) {
+  worldtest::ScopedTweak across(TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS, 3);
+  worldtest::ScopedTweak down(TWEAK_LAYOUT_BONUS_BUTTONS_DOWN, 2);
+  worldtest::ScopedTweak left(TWEAK_LAYOUT_BONUS_AREA_X, 512);
+  worldtest::ScopedTweak top(TWEAK_LAYOUT_BONUS_AREA_Y, 668);
+  worldtest::ScopedTweak width(TWEAK_LAYOUT_BONUS_BUTTON_WIDTH, 128);
+  worldtest::ScopedTweak height(TWEAK_LAYOUT_BONUS_BUTTON_HEIGHT, 48);
+  UseScript(kStart);
+  Ready(0, "WALKER", 20, 20);
+  Ready(1, "WALKER", 30, 30);
+  // Card 0: A usable (and told its target), B disabled, C above the icons' 100000 points.
+  // Card 1: D usable only east of column 24; choosing the card is logged.
+  auto icon = [](const std::string& name, const std::string& result) {
+    return Fn("BONUSICON_" + name + "(ME)", "RETURN 0\n") +
+           Fn("CHECK_BONUSICON_" + name + "(TILEX, UNIT)",
+              "SetUITexture(\"ICON_" + name + "\", \"ffffffff\")\nLog(\"" + name + "\", UNIT)\nRETURN " + result + "\n");
+  };
+  battle->mBonusScripts[0][0] = Script("CARD0.BSF", icon("A", "5") + icon("B", "-1") + icon("C", "100001"), 0x7300);
+  battle->mBonusScripts[0][1] =
+      Script("CARD1.BSF", icon("D", "TILEX - 25") + Fn("SELECT_BONUS()", "Log(\"chosen\")\nRETURN -1\n"), 0x7301);
+  battle->mBonusScriptCount[0] = 2;
+  auto texture = [this](const char* name) { return ui.textures.handles["DATA/UI/TEXTURES/" + std::string(name) + ".TGA"]; };
+  auto shown = [this]() {
+    std::uint32_t count = 0;
+    for (CUIObject* button : battle->mBonusButtons) count += button && button->IsVisible() ? 1 : 0;
+    return count;
+  };
+
+  Hover(30, 30);
+  Log().clear();
+  Tick();
+  // The unseen enemy is no target; every icon is checked.
+  EXPECT_EQ(Log(), (std::vector<std::string>{"tex:ICON_A", "A:-1", "tex:ICON_B", "B:-1", "tex:ICON_C", "C:-1",
+                                             "tex:ICON_D", "D:-1"}));
+  ASSERT_EQ(battle->mBonusButtonCount, 2u);
+  EXPECT_EQ(shown(), 2u);
+  auto* first = dynamic_cast<CUIButton*>(battle->mBonusButtons[0]);
+  auto* second = dynamic_cast<CUIButton*>(battle->mBonusButtons[1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->mImage.handle, texture("ICON_A"));
+  EXPECT_EQ(second->mImage.handle, texture("ICON_D"));
+  EXPECT_EQ(second->GetRect(), (KernelRect{640, 668, 768, 716}));
+  // The second button chooses card 1.
+  ClickPixel(700, 690);
+  EXPECT_EQ(Log().back(), "chosen:");
+  EXPECT_EQ(battle->mSelectedBonus, 1);
+  battle->mSelectedBonus = -1;
+
+  // A seen unit is the target; D is disabled west of column 25.
+  See(0, 30, 30);
+  Hover(24, 30);
+  Tick();
+  EXPECT_EQ(battle->mBonusButtonCount, 1u);
+  EXPECT_EQ(shown(), 1u);
+  Hover(30, 30);
+  Log().clear();
+  Tick();
+  EXPECT_EQ(Log()[1], "A:1000");
+
+  // None in the clean view, none on the computer's turn.
+  battle->mInterfaceHidden = 1;
+  Tick();
+  EXPECT_EQ(shown(), 0u);
+  battle->mInterfaceHidden = 0;
+  seams.game.aiSides = 1;
+  Tick();
+  EXPECT_EQ(shown(), 0u);
+  battle->mBonusScripts[0][0] = battle->mBonusScripts[0][1] = nullptr;
+  battle->mBonusScriptCount[0] = 0;
+}
+
+TEST_F(OrderBarTest, EachOrderIconOfTheDataShowsWholeInTheCellItsButtonDraws) {
+  // A button's image holds its four states as a 2 x 2 sheet and the button draws the cell of
+  // its state: an icon made as one picture would show a quarter of itself. The cell drawn,
+  // enabled and disabled, must hold the whole disc: clear at its corners, solid in its middle.
+  const std::filesystem::path folder = testsupport::SourceDir() + "/data/DATA/UI/TEXTURES";
+  std::vector<std::string> icons;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().stem().string();
+    if (name.rfind("ORDER_", 0) == 0 && entry.path().extension() == ".TGA") icons.push_back(name);
+  }
+  std::sort(icons.begin(), icons.end());
+  ASSERT_GE(icons.size(), 10u);
+  UseScript(kStart + Order("ALL_ICON", "RETURN TILEX - 25\n"));
+  SelectAndPoint(25, 26);
+  for (const std::int32_t x : {25, 24}) {
+    Hover(x, 26);
+    Tick();
+    ASSERT_EQ(Bar().Count(), 1);
+    CUIButton& button = *Bar().Button(0);
+    ASSERT_EQ(button.IsEnabled(), x == 25);
+    for (const std::string& icon : icons) {
+      SCOPED_TRACE(icon + (x == 25 ? " enabled" : " disabled"));
+      int width = 0, height = 0;
+      const std::vector<std::uint32_t> pixels =
+          testsupport::DecodeImageFile((folder / (icon + ".TGA")).string(), width, height);
+      ASSERT_FALSE(pixels.empty());
+      // What the order's script gives its button.
+      ApplyDrawnObjectTexture(button, "DATA/UI/TEXTURES", (icon + ".TGA").c_str(), 0xFFFFFFFFu);
+      ui.renderer.quads.clear();
+      ui.Manager().Render();
+      const auto drawn = std::find_if(ui.renderer.quads.begin(), ui.renderer.quads.end(),
+                                      [&](const TUIQuad& q) { return q.texture == button.mImage.handle; });
+      ASSERT_NE(drawn, ui.renderer.quads.end());
+      const float u0 = std::min(drawn->u[0], drawn->u[2]), u1 = std::max(drawn->u[0], drawn->u[2]);
+      const float v0 = std::min(drawn->v[0], drawn->v[2]), v1 = std::max(drawn->v[0], drawn->v[2]);
+      auto alpha = [&](float u, float v) {
+        const int px = std::clamp(static_cast<int>(u * static_cast<float>(width)), 0, width - 1);
+        const int py = std::clamp(static_cast<int>(v * static_cast<float>(height)), 0, height - 1);
+        return pixels[static_cast<std::size_t>(py * width + px)] >> 24;
+      };
+      const float inset = 1.5f / static_cast<float>(width);
+      for (float u : {u0 + inset, u1 - inset})
+        for (float v : {v0 + inset, v1 - inset}) EXPECT_LT(alpha(u, v), 16u) << u << "," << v;
+      EXPECT_GT(alpha((u0 + u1) / 2, (v0 + v1) / 2), 128u);
+    }
+  }
 }
 
 }  // namespace
