@@ -77,23 +77,15 @@ TEST_F(BuiltinsTest, ResolvedCallsRunTheirRowAndOthersStayChecked) {
 }
 
 // Every row dispatches: called with its fewest arguments, all 0 (no battle, no map), it
-// returns; a row whose family is not built yet says so and gives 0.
-TEST_F(BuiltinsTest, EveryIndexDispatchesAndUnbuiltFamiliesSaySo) {
+// returns, and every family is built: no row falls through to the stub.
+TEST_F(BuiltinsTest, EveryIndexDispatchesToABuiltFamily) {
   int32_t values[12] = {};
-  int notImplemented = 0;
   for (int32_t i = 0; i < static_cast<int32_t>(BATTLE_SCRIPT_FUNCTION_COUNT); ++i) {
     const TBattleScriptFunction& row = handler_->GetRow(static_cast<uint32_t>(i));
-    int32_t result = handler_->CallFunction(i, values, row.minParams, nullptr);
+    handler_->CallFunction(i, values, row.minParams, nullptr);
     EXPECT_EQ(handler_->GetCurrentFunction(), i);
-    for (const std::string& w : Warnings()) {
-      if (w.find(" not implemented") == std::string::npos) continue;
-      EXPECT_EQ(w, std::string(row.name) + " not implemented");
-      EXPECT_EQ(result, 0) << row.name;
-      ++notImplemented;
-    }
+    for (const std::string& w : Warnings()) EXPECT_EQ(w.find(" not implemented"), std::string::npos) << w;
   }
-  EXPECT_GT(notImplemented, 0);
-  EXPECT_LT(notImplemented, 429);
 }
 
 TEST_F(BuiltinsTest, WarningsNameTheBuiltinEnteredLastAndStayBounded) {

@@ -232,6 +232,18 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, confirm.at("Confirm")); }, 20))
       << "the retreat asks first";
   clickAt(confirmOK.CentreX(), confirmOK.CentreY());
+  // The end-of-battle screen's OK shows the results; theirs returns to the main menu, where a
+  // command-line battle writes its digest and ends.
+  const auto endBattle = ReadUIRects(DataFolder() + "/DATA/UI/ENDBATTLE.TXT");
+  const auto results = ReadUIRects(DataFolder() + "/DATA/UI/RESULTS.TXT");
+  xdotool({"mousemove", "40", "650"});
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, endBattle.at("EndBattle")); }, 60))
+      << "the battle's end is shown\n" << failure();
+  clickAt(endBattle.at("EndBattleOK").CentreX(), endBattle.at("EndBattleOK").CentreY());
+  xdotool({"mousemove", "40", "650"});
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, results.at("Results")); }, 60))
+      << "the results are shown\n" << failure();
+  clickAt(results.at("ResultsOK").CentreX(), results.at("ResultsOK").CentreY());
   const auto run = FinishWithin(program, scratch, 120);
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
 
