@@ -31,6 +31,9 @@ class GameCampaignScreensTest : public GameFixture {
     std::filesystem::create_directories(userFiles);
     start.ui.textures = &textures;
   }
+  // The game's screens give their textures back as they go, so the game goes before the
+  // recording textures it was lent.
+  ~GameCampaignScreensTest() override { game.reset(); }
 
   // The dialogs as their UI files lay them out, made in code.
   void MakeScreens() {
