@@ -8,6 +8,7 @@
 #include "builtins/BuiltinBattle.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/force/ForcePurchase.h"
 #include "battle/seams/ForceControl.h"
 #include "battle/seams/GameContext.h"
 #include "ui/UIManager.h"
@@ -16,12 +17,6 @@
 
 namespace {
 
-// Force-control entries in work array 0: fixed count, bought count, squad template.
-constexpr int32_t kFixedShift = 24;
-constexpr uint32_t kFixedMask = 127;
-constexpr int32_t kBoughtShift = 16;
-constexpr uint32_t kBoughtMask = 255;
-constexpr uint32_t kTemplateMask = 0xFFFF;
 constexpr int32_t kMostForceEntries = BUILTIN_WORK_ARRAY_SIZE;
 
 CUIRegionMap* RegionMap(TBuiltinCall& call) {
@@ -131,13 +126,13 @@ int32_t InitForceControl(TBuiltinCall& call) {
   for (int32_t i = 0; i < count; ++i) {
     last = entries[i];
     const auto entry = static_cast<uint32_t>(last);
-    const uint32_t squadTemplate = entry & kTemplateMask;
+    const uint32_t squadTemplate = ForceEntryTemplate(entry);
     if (squadTemplate >= templates) {
       call.handler.Warning("InitForceControl: entry %d names no squad template (%u)", i, squadTemplate);
       continue;
     }
-    for (uint32_t n = (entry >> kFixedShift) & kFixedMask; n > 0; --n) panel->AddUnit(squadTemplate, true);
-    for (uint32_t n = (entry >> kBoughtShift) & kBoughtMask; n > 0; --n) panel->AddUnit(squadTemplate, false);
+    for (uint32_t n = ForceEntryFixed(entry); n > 0; --n) panel->AddUnit(squadTemplate, true);
+    for (uint32_t n = ForceEntryBought(entry); n > 0; --n) panel->AddUnit(squadTemplate, false);
   }
   panel->Refresh();
   return last;
@@ -151,10 +146,9 @@ int32_t GetForceControlState(TBuiltinCall& call) {
   uint32_t written = 0;
   for (; written < count && written < static_cast<uint32_t>(kMostForceEntries); ++written) {
     const TForceOffer offer = panel->GetOffer(written);
-    const uint32_t fixed = static_cast<uint32_t>(offer.fixed) & kFixedMask;
-    const uint32_t bought = static_cast<uint32_t>(offer.bought - offer.fixed) & kBoughtMask;
-    entries[written] =
-        static_cast<int32_t>((offer.squadTemplate & kTemplateMask) | fixed << kFixedShift | bought << kBoughtShift);
+    entries[written] = static_cast<int32_t>(PackForceEntry(static_cast<uint32_t>(offer.squadTemplate),
+                                                           static_cast<uint32_t>(offer.fixed),
+                                                           static_cast<uint32_t>(offer.bought - offer.fixed)));
   }
   return static_cast<int32_t>(written);
 }

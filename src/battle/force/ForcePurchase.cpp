@@ -176,5 +176,5 @@ std::int32_t CForcePurchase::FindTemplate(std::uint32_t squadTemplate) const {
 
 std::uint32_t CForcePurchase::Pack(std::uint32_t index) const {
   const TForceEntry& e = mEntries[index];
-  return (e.squadTemplate & 0xFFFFu) | (e.fixed & 127u) << 24 | ((e.bought - e.fixed) & 255u) << 16;
+  return PackForceEntry(e.squadTemplate, e.fixed, e.bought - e.fixed);
 }

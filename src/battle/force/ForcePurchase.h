@@ -14,6 +14,16 @@ inline constexpr std::int32_t FORCE_NOT_BOUGHT = 0;
 inline constexpr std::int32_t FORCE_BOUGHT_FROM_PANEL = 1;
 inline constexpr std::int32_t FORCE_BOUGHT_ON_TILE = 2;
 
+// An entry as scripts read and write it in one value: the fixed count in bits 24-30, the
+// count bought beyond the fixed ones in bits 16-23, the squad template in the low 16 bits.
+inline constexpr std::uint32_t PackForceEntry(std::uint32_t squadTemplate, std::uint32_t fixed,
+                                              std::uint32_t boughtBeyondFixed) {
+  return (squadTemplate & 0xFFFFu) | (fixed & 127u) << 24 | (boughtBeyondFixed & 255u) << 16;
+}
+inline constexpr std::uint32_t ForceEntryTemplate(std::uint32_t packed) { return packed & 0xFFFFu; }
+inline constexpr std::uint32_t ForceEntryFixed(std::uint32_t packed) { return (packed >> 24) & 127u; }
+inline constexpr std::uint32_t ForceEntryBought(std::uint32_t packed) { return (packed >> 16) & 255u; }
+
 struct TForceEntry {
   std::uint32_t squadTemplate = 0;
   std::uint32_t available = 0;  // how many units of the template may be had
