@@ -513,6 +513,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Whether the visual queues and reactions are done (a wait for a move counts as done).
   bool IsActionManagerIdle(bool log);
   bool IsInputBlocked();
+  // The frame's show and hide of the retreat, multiplayer-save and deployment-hint objects.
+  void UpdateTurnButtons(bool live, bool multiplayer);
   bool IsAnyUnitMoving();
   bool CanEndTurn();
   bool IsForcePurchaseNeeded();

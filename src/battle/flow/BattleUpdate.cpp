@@ -90,6 +90,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
     EndTurn();
   }
   if (choosingForce) StoreForceMapCorners();
+  UpdateTurnButtons(live, multiplayer);
   UpdateBriefing();
   LayoutSystemTips();
   // A script that turned the map's sight updates off must turn them on again within the frame.
@@ -97,6 +98,21 @@ void CBattleDisplay::Update(bool live, bool advance) {
     KernelFatalError("LOS updates not enabled. EnableLOSUpdates(0) must be balanced by EnableLOSUpdates(1)", __FILE__,
                      __LINE__);
   }
+}
+
+void CBattleDisplay::UpdateTurnButtons(bool live, bool multiplayer) {
+  // A replay is watched, not played: nothing that ends or leaves the turn is offered during it.
+  const bool notReplaying = mReplayPosition == -1;
+  bool retreat = notReplaying;
+  if (multiplayer) {
+    // The other player moves, or the turn cannot end yet: neither saving nor leaving is offered.
+    retreat = notReplaying && !IsInputBlocked() && CanEndTurn();
+    UI().ShowObject("BattleMPSave", retreat, false);
+  }
+  UI().ShowObject("DeployRetreat", retreat, false);
+  UI().ShowObject("DeployRetreat_back", retreat, false);
+  UI().ShowObject("DeployMessage",
+                  live && mPhase == BATTLE_PHASE_DEPLOYMENT && !mEditorMode && !mPreviewMode && notReplaying, false);
 }
 
 void CBattleDisplay::StoreForceMapCorners() {

@@ -97,6 +97,50 @@ TEST_F(BattleUpdateTest, TheEndScreenWaitsForItsCountdownAndForInput) {
   EXPECT_EQ(seams.game.options["WinCount"], 1) << "the player's side won";
 }
 
+// The deployment hint shows only while a player deploys, and nothing that ends or leaves the
+// turn is offered while a replay runs; in multiplayer only once the turn could end.
+TEST_F(BattleUpdateTest, TheDeploymentHintAndTheRetreatFollowThePhaseAndTheReplay) {
+  BothSidesStanding();
+  struct TCase {
+    std::int32_t mode, phase, replay;
+    bool live, editor, blocked;
+    bool hint, retreat;
+    const char* save;  // the multiplayer save's call, or nullptr when none is made
+  } cases[] = {
+      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -1, true, false, false, true, true, nullptr},
+      {GAME_MODE_SINGLE, BATTLE_PHASE_TURNS, -1, true, false, false, false, true, nullptr},
+      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -1, false, false, false, false, true, nullptr},
+      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -1, true, true, false, false, true, nullptr},
+      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -2, true, false, false, false, false, nullptr},
+      {GAME_MODE_VERSUS, BATTLE_PHASE_TURNS, -1, true, false, false, false, true, "object on BattleMPSave"},
+      {GAME_MODE_VERSUS, BATTLE_PHASE_TURNS, -1, true, false, true, false, false, "object off BattleMPSave"},
+      {GAME_MODE_VERSUS, BATTLE_PHASE_TURNS, 0, true, false, false, false, false, "object off BattleMPSave"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " phase " << c.phase << " replay " << c.replay
+                                    << " live " << c.live << " editor " << c.editor << " blocked " << c.blocked);
+    seams.game.mode = c.mode;
+    battle->mPhase = c.phase;
+    battle->mReplayPosition = c.replay;
+    battle->mEditorMode = c.editor;
+    if (c.blocked) HoldQueue0();
+    seams.ui.calls.clear();
+    battle->Update(c.live, false);
+    auto called = [&](const std::string& call) {
+      return std::find(seams.ui.calls.begin(), seams.ui.calls.end(), call) != seams.ui.calls.end();
+    };
+    EXPECT_TRUE(called(std::string(c.hint ? "object on " : "object off ") + "DeployMessage"));
+    EXPECT_TRUE(called(std::string(c.retreat ? "object on " : "object off ") + "DeployRetreat"));
+    EXPECT_TRUE(called(std::string(c.retreat ? "object on " : "object off ") + "DeployRetreat_back"));
+    if (c.save) {
+      EXPECT_TRUE(called(c.save));
+    } else {
+      EXPECT_FALSE(called("object on BattleMPSave") || called("object off BattleMPSave"));
+    }
+    if (c.blocked) battle->FinishVizItem(battle->GetVizQueue(0)->GetHead()->sequenceId);
+  }
+}
+
 // The computer's turn holds the end for a player to see it; with the computer on both sides
 // nobody's turn would ever let it through, and only what is being shown holds it.
 TEST_F(BattleUpdateTest, TheComputersTurnHoldsTheEndOnlyWhileAPlayerWatches) {
