@@ -1,5 +1,9 @@
 #include "lobby/LanLobby.h"
 
+#include "data/FileBytes.h"
+#include "data/ParserChunk.h"
+#include "data/ParserFile.h"
+#include "data/UserFile.h"
 #include "game/CampaignEntry.h"
 #include "kernel/KernelHash.h"
 #include "kernel/KernelPath.h"
@@ -454,5 +458,39 @@ bool CLanLobby::DecompressTurn() {
     mHost.ShowError(u"Failed to decompress the downloaded turn - corrupted data?");
     return false;
   }
+  if (mEntryText.empty()) mEntryText = entryText;
   return StartFromEntry(entryText, turn.data(), turn.size(), mOwnSide, mGame.gameOver);
+}
+
+bool CLanLobby::LoadDebugTurn() {
+  char path[KERNEL_MAX_PATH];
+  std::vector<char> text;
+  if (!UserFilePath("SAVES/DEBUG.TXT", path) || !ReadWholeFile(path, text)) return false;
+  CParserFile file(text.data(), text.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  CParserChunk* chunk = file.GetDefaultChunk();
+  const char* login = nullptr;
+  const char* players[2] = {nullptr, nullptr};
+  const char* name = nullptr;
+  if (file.HasError() || !chunk->GetString("LOGIN", login) || !chunk->GetString("PLAYER1", players[0]) ||
+      !chunk->GetString("PLAYER2", players[1]) || !chunk->GetString("FILENAME", name)) {
+    KernelWarning("SAVES/DEBUG.TXT needs LOGIN, PLAYER1, PLAYER2 and FILENAME");
+    return false;
+  }
+  // The file is one name in SAVES, never a way out of it.
+  std::vector<char> body;
+  if (!KernelIsPlainFileName(name) || !UserFilePath((std::string("SAVES/") + name).c_str(), path) ||
+      !ReadWholeFile(path, body)) {
+    KernelWarning("The debug turn %s cannot be read", name);
+    return false;
+  }
+  mLogin = login;
+  mGame = TLobbyGame{};
+  mGame.playerName[0] = players[0];
+  mGame.playerName[1] = players[1];
+  mGame.fileCRC = CRC32(body.data(), static_cast<uint32_t>(body.size()));
+  mEntryText.clear();
+  mHasGame = true;
+  mOwnSide = EqualNoCase(players[1], mLogin) ? 1 : 0;
+  HandleDownloadedInstance(std::string(body.begin(), body.end()));
+  return true;
 }

@@ -90,6 +90,10 @@ class CLanLobby final : public CBattleLobby {
   void HandleDownloadedInstance(const std::string& body);
   // Inflates the held "RUNNING#" file and starts its turn.
   bool DecompressTurn();
+  // A game file of the user folder as if downloaded: "SAVES/DEBUG.TXT" names the login
+  // (LOGIN), the two players (PLAYER1, PLAYER2) and the file in "SAVES" (FILENAME, a plain
+  // name). False when any is missing or the file cannot be read.
+  bool LoadDebugTurn();
 
   const std::vector<TLobbyGame>& MyGames() const { return mMyGames; }
   const std::vector<TLobbyGame>& Challenges() const { return mAccepts; }
