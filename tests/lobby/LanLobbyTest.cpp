@@ -335,6 +335,17 @@ TEST_F(LanLobbyTest, ATurnUploadNamesTheNextPlayerSideAndTurn) {
   }
   ASSERT_TRUE(lobby.SendTurn(turn, false, true));
   EXPECT_EQ(Value(transport.Last(), "GameOver"), "1");
+
+  // In a co-op game the battle's side is its co-op side; the rest is the same.
+  game.mapName = "<CO*OP";
+  ASSERT_TRUE(lobby.DownloadInstance(game));
+  for (const Row& row : rows) {
+    host.battleSide = row.battleSide;
+    ASSERT_TRUE(lobby.SendTurn(turn, row.chatOnly, false));
+    EXPECT_EQ(Value(transport.Last(), "PlayerNext"), row.playerNext);
+    EXPECT_EQ(Value(transport.Last(), "SideNext"), row.sideNext);
+    EXPECT_EQ(transport.Last().body.rfind(std::string("RUNNING#<CO*OP\0", 15), 0), 0u);
+  }
 }
 
 TEST_F(LanLobbyTest, AnUploadClearsTheLobbysOwnRequestsAndAsksTheListsAgainLater) {

@@ -2,6 +2,7 @@
 #include "kernel/ZlibRes.h"
 #include "lobby/LobbyBodies.h"
 #include "lobby/LobbyText.h"
+#include "support/CountingNew.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,12 @@ TEST(LobbyBodies, UnpackRefusesABodyItCannotTrustBeforeMakingRoom) {
     SCOPED_TRACE(row.name);
     std::string entry = "old";
     std::vector<uint8_t> out(3, 1);
+    // A size that is refused gets no room at all.
+    const unsigned long before = testsupport::HeapAllocations();
     EXPECT_EQ(UnpackTurnBody(row.body.data(), row.body.size(), entry, out), row.result);
+    if (row.result != ETurnUnpack::Corrupt) {
+      EXPECT_EQ(testsupport::HeapAllocations(), before);
+    }
     EXPECT_TRUE(entry.empty());
     EXPECT_TRUE(out.empty());
   }
