@@ -4,7 +4,8 @@
 // test) for the save of a 64 against 64 battle on the largest map.
 //
 // Before timing, the list must give its 500 records and the packed turn must unpack to the
-// bytes it was made of.
+// bytes it was made of. Beside the packing, zlib alone doing the same work (deflate at level
+// 9, one whole inflate), and the ratio.
 #include "BattleBenchField.h"
 #include "BenchMain.h"
 #include "BenchNoBuiltins.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <json/value.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <string>
@@ -58,8 +60,9 @@ void BM_LobbyGamesList500(benchmark::State& state) {
   const std::string reply = GamesReply(500);
   const LobbyMissingScenario none = [](const std::string&, bool) { return false; };
   std::vector<TLobbyGame> games;
-  if (ParseGamesList(reply, "ann", none, games) != 0 || games.size() != 500 || games[499].instanceId != 1499) {
-    state.SkipWithError("the list did not give its 500 games");
+  if (!BenchCheck(state, ParseGamesList(reply, "ann", none, games) == 0 && games.size() == 500 &&
+                              games[499].instanceId == 1499 && games[499].mapName == "MP*SCENARIO6",
+                  "the list did not give its 500 games")) {
     return;
   }
   for (auto _ : state) {
@@ -88,12 +91,11 @@ void BM_LobbyPackTurn64v64(benchmark::State& state) {
   std::string body;
   std::string entry;
   std::vector<uint8_t> back;
-  if (turn.empty() || !PackTurnBody("MP*FIELD", turn.data(), static_cast<uint32_t>(turn.size()), body) ||
-      UnpackTurnBody(body.data(), body.size(), entry, back) != ETurnUnpack::Ok ||
-      std::string(back.begin(), back.end()) != turn) {
-    state.SkipWithError("the packed turn does not unpack to the turn");
-    return;
-  }
+  const bool packed = !turn.empty() &&
+                      PackTurnBody("MP*FIELD", turn.data(), static_cast<uint32_t>(turn.size()), body) &&
+                      UnpackTurnBody(body.data(), body.size(), entry, back) == ETurnUnpack::Ok &&
+                      std::string(back.begin(), back.end()) == turn;
+  if (!BenchCheck(state, packed, "the packed turn does not unpack to the turn")) return;
   for (auto _ : state) {
     PackTurnBody("MP*FIELD", turn.data(), static_cast<uint32_t>(turn.size()), body);
     benchmark::DoNotOptimize(body.data());
@@ -103,5 +105,30 @@ void BM_LobbyPackTurn64v64(benchmark::State& state) {
   state.counters["body_bytes"] = static_cast<double>(body.size());
 }
 BENCHMARK(BM_LobbyPackTurn64v64)->Unit(benchmark::kMillisecond);
+
+// The same work with zlib alone: the turn deflated at level 9 into room enough, then inflated
+// whole once.
+void BM_ZlibPackTurn64v64(benchmark::State& state) {
+  const std::string turn = TurnText();
+  std::vector<Bytef> packed(compressBound(static_cast<uLong>(turn.size())));
+  std::vector<Bytef> back(turn.size());
+  uLongf packedLength = static_cast<uLongf>(packed.size());
+  uLongf backLength = static_cast<uLongf>(back.size());
+  const bool ok =
+      compress2(packed.data(), &packedLength, reinterpret_cast<const Bytef*>(turn.data()), turn.size(), 9) == Z_OK &&
+      uncompress(back.data(), &backLength, packed.data(), packedLength) == Z_OK &&
+      std::string(back.begin(), back.end()) == turn;
+  if (!BenchCheck(state, ok, "zlib does not give the turn back")) return;
+  for (auto _ : state) {
+    packedLength = static_cast<uLongf>(packed.size());
+    compress2(packed.data(), &packedLength, reinterpret_cast<const Bytef*>(turn.data()), turn.size(), 9);
+    backLength = static_cast<uLongf>(back.size());
+    uncompress(back.data(), &backLength, packed.data(), packedLength);
+    benchmark::DoNotOptimize(back.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(turn.size()));
+}
+BENCHMARK(BM_ZlibPackTurn64v64)->Unit(benchmark::kMillisecond);
+BENCH_RATIO("turn packed for upload / zlib alone", "BM_LobbyPackTurn64v64", "BM_ZlibPackTurn64v64");
 
 }  // namespace
