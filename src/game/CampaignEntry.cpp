@@ -1,6 +1,8 @@
 #include "game/CampaignEntry.h"
 
+#include "data/UserFile.h"
 #include "kernel/KernelReport.h"
+#include "platform/os/OsFolders.h"
 
 #include <cstring>
 
@@ -36,4 +38,10 @@ bool ParseCampaignEntry(const char* text, TCampaignEntry& entry) {
 std::string FormatCampaignEntry(const TCampaignEntry& entry) {
   if (entry.kind > 3) return {};
   return std::string(kPrefixes[entry.kind]) + entry.campaign + "*" + entry.scenario;
+}
+
+std::string CampaignEntryFolder(const TCampaignEntry& entry) {
+  std::string folder = std::string(entry.kind < 2 ? "MULTIPLAYER/" : "CAMPAIGNS/") + entry.campaign;
+  if (entry.kind & 1) folder = OsDocumentsFolder() + "/" + UserFilesFolder() + "/" + folder;
+  return folder;
 }

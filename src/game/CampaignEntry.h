@@ -16,3 +16,6 @@ struct TCampaignEntry {
 bool ParseCampaignEntry(const char* text, TCampaignEntry& entry);
 // The text form; empty for a kind above 3.
 std::string FormatCampaignEntry(const TCampaignEntry& entry);
+// The entry's campaign folder: "MULTIPLAYER/<campaign>" for versus kinds, "CAMPAIGNS/<campaign>"
+// for co-operative ones, in the user folder for the odd kinds.
+std::string CampaignEntryFolder(const TCampaignEntry& entry);

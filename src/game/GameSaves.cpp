@@ -101,8 +101,7 @@ bool CGame::StartCampaignScenario(const char* entryText, TCampaignEntry& entry, 
     return false;
   }
   const bool versus = entry.kind < 2;
-  std::string folder = std::string(versus ? "MULTIPLAYER/" : "CAMPAIGNS/") + entry.campaign;
-  if (entry.kind & 1) folder = OsDocumentsFolder() + "/" + UserFilesFolder() + "/" + folder;
+  const std::string folder = CampaignEntryFolder(entry);
 
   if (!body) {
     mGameType = versus ? 2 : 3;

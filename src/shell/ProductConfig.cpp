@@ -71,6 +71,8 @@ bool CProductConfig::ReadText(const char* text, uint32_t length) {
   if (chunk->GetString("FEEDHOST", host)) CopyCut(mFeedHost, PRODUCT_HOST_SIZE, host);
   host = nullptr;
   if (chunk->GetString("CONTENTURL", host)) CopyCut(mContentUrl, PRODUCT_HOST_SIZE, host);
+  host = nullptr;
+  if (chunk->GetString("PBEMURL", host)) CopyCut(mLobbyUrl, PRODUCT_HOST_SIZE, host);
   return true;
 }
 

@@ -9,7 +9,8 @@
 //   FEEDHOST    the host the error log is uploaded to, "https://host[:port]"
 //   CONTENTURL  the base address of the game's own server requests (version, messages,
 //               content list and packages, awards), "https://host[:port]/path"
-// The three server keys are ours; without them (as in the shipped data) nothing is sent. Their
+//   PBEMURL     the play-by-mail server, "https://host[:port]" (its scripts lie under "/KVOT2")
+// The four server keys are ours; without them (as in the shipped data) nothing is sent. Their
 // lines begin with "#" so that "://" is not read as the start of a comment.
 #include <cstdint>
 
@@ -37,6 +38,7 @@ class CProductConfig {
   char mMetricsUrl[PRODUCT_HOST_SIZE] = {};
   char mFeedHost[PRODUCT_HOST_SIZE] = {};
   char mContentUrl[PRODUCT_HOST_SIZE] = {};
+  char mLobbyUrl[PRODUCT_HOST_SIZE] = {};
 };
 
 // The one configuration, made on first use.

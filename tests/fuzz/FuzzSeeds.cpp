@@ -291,6 +291,34 @@ void EffectSeeds() {
   SeedBytes("water_tuning", "three.txt", three, std::strlen(three));
 }
 
+void LobbySeeds() {
+  const char* const games =
+      "0\r\n[{\"ChallengeID\":\"1\",\"InstanceID\":\"2\",\"TurnPlayer\":\"ann\",\"TurnSide\":\"1\",\"TurnNum\":\"3\","
+      "\"StartDate\":\"d\",\"LastChangeDate\":\"e\",\"MiscData\":\"{\\\"mapName\\\":\\\"MP*A\\\",\\\"mapCRC\\\":"
+      "\\\"0000001F\\\",\\\"coop\\\":false}\",\"CreatedBy\":\"CLIENT\",\"MiscDataCRC32\":\"9\",\"CRC32\":\"8\","
+      "\"GameOver\":\"false\",\"Players\":[{\"Name\":\"ann\",\"Side\":\"2\",\"Awards\":\"1\",\"Viewed\":true},"
+      "{\"Name\":\"bob\",\"Side\":\"1\"}]}]";
+  SeedBytes("lobby_replies", "games.txt", games, std::strlen(games));
+  const char* const challenges =
+      "0\n[{\"ChallengeID\":\"4\",\"ChallengerName\":\"cy\",\"IssueDate\":\"d\",\"MiscData\":"
+      "\"{\\\"mapName\\\":\\\"<C*O\\\",\\\"skType\\\":1}\",\"MiscDataCRC32\":\"5\",\"Private\":true,"
+      "\"Players\":[{\"Name\":\"cy\",\"Side\":\"2\"}]}]";
+  SeedBytes("lobby_replies", "challenges.txt", challenges, std::strlen(challenges));
+  SeedBytes("lobby_replies", "status.txt", "-\n", 2);
+  const char* const newGame = "NEWGAME#MP*ALAMO?0=ann";
+  SeedBytes("lobby_download", "newgame.bin", newGame, std::strlen(newGame));
+  SeedBytes("lobby_download", "kicking.bin", "KICKING#bob", 11);
+  SeedBytes("lobby_download", "error.bin", "17 no such game", 15);
+  const std::string turn = "[SAVE]\nTURN 2\n[UNITS]\nA 1\n";
+  std::string running("RUNNING#MP*ALAMO\0", 17);
+  std::vector<char> blob(256);
+  const uint32_t length = ZlibRes::Compress(turn.data(), blob.data(), uint32_t(turn.size()), uint32_t(blob.size()), 9);
+  running.append(blob.data(), length);
+  SeedBytes("lobby_download", "running.bin", running.data(), running.size());
+  const char* const entries = "<CAMPAIGN*SCEN^E9 x^25 ";
+  SeedBytes("lobby_text", "entry.txt", entries, std::strlen(entries));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) Fail("usage: fuzz_seeds <corpus folder>");
   gCorpus = fs::absolute(argv[1]).string();
@@ -314,6 +342,7 @@ int main(int argc, char** argv) {
   LightingSeeds();
   MapViewSeeds();
   EffectSeeds();
+  LobbySeeds();
 
   fs::remove_all(gScratch);
   return 0;

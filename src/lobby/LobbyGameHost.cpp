@@ -1,0 +1,47 @@
+#include "lobby/LobbyGameHost.h"
+
+#include "battle/BattleDisplay.h"
+#include "data/StringStore.h"
+#include "game/CampaignEntry.h"
+#include "game/Game.h"
+#include "game/skirmish/SkirmishInfo.h"
+#include "kernel/KernelFileSystem.h"
+#include "kernel/KernelPath.h"
+#include "ui/UIManager.h"
+
+std::u16string CLobbyGameHost::GetString(const char* tag) {
+  return gStringStore ? std::u16string(gStringStore->GetString(tag)) : std::u16string();
+}
+
+void CLobbyGameHost::ShowError(const std::u16string& text) { mGame.UI().ShowError(text.c_str()); }
+
+void CLobbyGameHost::HideScreen(const char* name) { mGame.UI().HideScreen(name); }
+
+bool CLobbyGameHost::StartGame(const std::string& entryText, const void* turn, size_t size, int32_t side,
+                               bool over) {
+  TCampaignEntry entry;
+  return mGame.StartCampaignScenario(entryText.c_str(), entry, turn, size, side, over);
+}
+
+int32_t CLobbyGameHost::StartSkirmishGame(const char* text, size_t length) {
+  CSkirmishInfo& skirmish = ProgramSkirmishInfo();
+  if (!skirmish.ReadSettingsText(text, length)) return -1;
+  if (!mGame.StartSkirmish()) return -1;
+  return skirmish.mCampaignKind;
+}
+
+bool CLobbyGameHost::HasCampaignRecord(const std::string& entryText, bool skirmish) {
+  TCampaignEntry entry;
+  if (!ParseCampaignEntry(entryText.c_str(), entry) || entry.kind > 3 ||
+      !KernelIsPlainFileName(entry.campaign.c_str()) || !KernelIsPlainFileName(entry.scenario.c_str())) {
+    return false;
+  }
+  const std::string folder = CampaignEntryFolder(entry);
+  if (skirmish) return CGame::IsFolder(folder.c_str());
+  return FileExists((folder + "/SCENARIOS/" + entry.scenario + ".RKM").c_str());
+}
+
+int32_t CLobbyGameHost::BattleSide() {
+  const CBattleDisplay* battle = mGame.GetBattleDisplay();
+  return battle && battle->mSideToMove == 1 ? 1 : 0;
+}
