@@ -19,6 +19,7 @@
 #include <vector>
 
 class CCampaignAccess;
+class CScriptDebugger;
 
 inline constexpr int SCRIPT_PATH_MAX = 260;
 inline constexpr int SCRIPT_FUNCTION_NAME_MAX = 63;
@@ -218,7 +219,8 @@ struct TScriptFor {
 // Fields: `slot` is the variable written; `left` and `right` point at operand values (a
 // variable or a constant); `a` is a node, a call record or the jump target; `b` a node.
 #define SCRIPT_OPS(PLAIN, MARKABLE)                                                              \
-  MARKABLE(Nop)         /* BREAK */                                                              \
+  MARKABLE(Nop)         /* a block without a condition */                                        \
+  MARKABLE(Break)       /* BREAK: the debugger's stop, always marked */                          \
   MARKABLE(Assign)      /* *slot = node a */                                                     \
   MARKABLE(AssignValue) /* *slot = *right */                                                     \
   MARKABLE(AssignSub)   /* *slot = *left <op> *right, in the order of the arithmetic kinds */    \
@@ -345,9 +347,13 @@ class CCScript final : public CScriptFunctionHandler {
   CScriptInstance* GetCurrentInstance() const { return mCurrentInstance; }
   const CScriptHelper& GetHelper() const { return mHelper; }
   const CKArray<TScriptBlock>& GetBlocks() const { return mBlocks; }
+  // The script's debugger (script/ScriptDebugger.h), made the first time it is asked for.
+  CScriptDebugger& Debugger();
+  CScriptDebugger* FindDebugger() const { return mDebugger.get(); }
 
  private:
   friend class CScriptCompiler;
+  friend class CScriptDebugger;
 
   void BuildRunForm();
   void BuildNode(int32_t index);
@@ -409,4 +415,5 @@ class CCScript final : public CScriptFunctionHandler {
   // The operations of every FUNCTION body, each body ending in End.
   CKArray<TScriptOp> mCode{0, 256};
   int32_t* mValues = nullptr;
+  std::unique_ptr<CScriptDebugger> mDebugger;
 };

@@ -6,6 +6,7 @@
 
 #include "kernel/KernelReport.h"
 #include "script/ScriptCallChain.h"
+#include "script/ScriptDebugger.h"
 #include "script/ScriptError.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptProfiler.h"
@@ -236,9 +237,11 @@ int32_t CCScript::Execute(int32_t entry) {
   ip = ip->target;  \
   SCRIPT_DISPATCH
 // The Marked form makes its statement current and goes on as the plain form.
-#define SCRIPT_MARKABLE(name)                   \
-  Op##name##Marked:                             \
-  gScriptCurrentStatement = ip->statement;      \
+// While a debugger watches, every statement goes past it first.
+#define SCRIPT_MARKABLE(name)                                                  \
+  Op##name##Marked:                                                            \
+  gScriptCurrentStatement = ip->statement;                                     \
+  if (gScriptDebugWatch) [[unlikely]] ScriptDebugStatement(this, ip->statement); \
   Op##name:
 #define SCRIPT_ASSIGN(kind)                                \
   SCRIPT_MARKABLE(Assign##kind)                            \
@@ -269,6 +272,12 @@ int32_t CCScript::Execute(int32_t entry) {
   SCRIPT_DISPATCH;
 
   SCRIPT_MARKABLE(Nop)
+  SCRIPT_NEXT;
+  // BREAK stops (or logs) on its own, whether a debugger watches or not.
+OpBreakMarked:
+  gScriptCurrentStatement = ip->statement;
+  ScriptDebugStatement(this, ip->statement);
+OpBreak:
   SCRIPT_NEXT;
   SCRIPT_MARKABLE(Assign) {
     int32_t v = Operand(nullptr, ip->a);
