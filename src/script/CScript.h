@@ -373,7 +373,13 @@ class CCScript final : public CScriptFunctionHandler {
   int32_t RunFunction(int32_t index, const int32_t* values, int32_t count);
   int32_t RunFunctionInline(int32_t index, const int32_t* values, int32_t count);
   int32_t RunBody(int32_t index, const int32_t* values);
-  int32_t Execute(int32_t entry);  // entry -1 fills in each operation's code
+  // A negative entry fills in each operation's code instead: SCRIPT_EXECUTE_WATCH sends each
+  // statement past the debugger first.
+  int32_t Execute(int32_t entry);
+  static constexpr int32_t SCRIPT_EXECUTE_LAY_OUT = -1;
+  static constexpr int32_t SCRIPT_EXECUTE_WATCH = -2;
+  // Whether each statement goes past the debugger (script/ScriptDebugger.h) before it runs.
+  void WatchStatements(bool on);
   bool Test(int32_t node);
   int32_t Operand(const int32_t* value, int32_t node);
   int32_t Eval(int32_t node);

@@ -8,18 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-bool gScriptDebugWatch = false;
-
 namespace {
 
 constexpr uint32_t kCommandStep = 1;
 constexpr uint32_t kCommandRun = 2;
 
 CScriptDebugFrontEnd* gFrontEnd = nullptr;
-int32_t gActiveDebuggers = 0;
-int32_t gWatchedBreakpoints = 0;
-
-void UpdateWatch() { gScriptDebugWatch = gActiveDebuggers > 0 || gWatchedBreakpoints > 0; }
 
 // BREAK statements stop through their own operation; only other statements need the watch.
 bool IsBreakStatement(const TScriptStatement& statement) { return statement.code == SCRIPT_STATEMENT_BREAK; }
@@ -46,15 +40,17 @@ CScriptDebugger::CScriptDebugger(CCScript& script) : mScript(script) {}
 
 CScriptDebugger::~CScriptDebugger() {
   if (mOpenedOnce) Close();
-  SetActive(false);
-  gWatchedBreakpoints -= mWatchedBreakpoints;
-  UpdateWatch();
+}
+
+void CScriptDebugger::UpdateWatch() {
+  const bool watching = mActive || mWatchedBreakpoints > 0;
+  if (watching == mWatching) return;
+  mWatching = watching;
+  mScript.WatchStatements(watching);
 }
 
 void CScriptDebugger::SetActive(bool active) {
-  if (active == mActive) return;
   mActive = active;
-  gActiveDebuggers += active ? 1 : -1;
   UpdateWatch();
 }
 
@@ -121,7 +117,6 @@ bool CScriptDebugger::ToggleBreak() {
   if (!IsBreakStatement(*statement)) {
     const int32_t change = (statement->flags & SCRIPT_STATEMENT_BREAKPOINT) ? 1 : -1;
     mWatchedBreakpoints += change;
-    gWatchedBreakpoints += change;
     UpdateWatch();
   }
   if (gFrontEnd) gFrontEnd->Refresh(*this);

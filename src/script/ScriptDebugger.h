@@ -6,8 +6,8 @@
 // With no front end installed, or with the DebugMode setting off, a breakpoint only writes the
 // script and line to the log and the script runs on.
 //
-// While no debugger is active and no breakpoint is toggled, the interpreter pays one test of
-// gScriptDebugWatch per statement (and BREAK its own check).
+// A script whose debugger is neither active nor holding a toggled breakpoint runs as fast as
+// one without: only then do its statements go past the debugger (and BREAK always does).
 //
 // Main thread only: the wait runs inside the script call.
 
@@ -44,11 +44,8 @@ CScriptDebugFrontEnd* ScriptDebuggerFrontEnd();
 // Whether a breakpoint opens the debugger: a front end is installed and DebugMode is on.
 bool ScriptDebuggerCanOpen();
 
-// Set while a debugger is active or a breakpoint other than a BREAK statement is set: the
-// interpreter then calls ScriptDebugStatement before each statement.
-extern bool gScriptDebugWatch;
-// Before a statement while gScriptDebugWatch is set, and at every BREAK: a breakpoint opens
-// the script's debugger (or is logged), and an active debugger waits.
+// Before each statement of a watched script, and at every BREAK: a breakpoint opens the
+// script's debugger (or is logged), and an active debugger waits.
 void ScriptDebugStatement(CCScript* script, const TScriptStatement* statement);
 
 class CScriptDebugger {
@@ -65,6 +62,8 @@ class CScriptDebugger {
   // Activates the debugger: the next statement of its script waits.
   void Open();
   bool IsActive() const { return mActive; }
+  // Whether its script's statements go past it: while active or holding a toggled breakpoint.
+  bool IsWatching() const { return mWatching; }
 
   // Commands of the front end.
   // Runs one statement.
@@ -107,18 +106,18 @@ class CScriptDebugger {
   };
   void BuildLines();
   void SetActive(bool active);
-  void Changed() { mChanged = true; }
+  void UpdateWatch();
 
   CCScript& mScript;
   std::vector<TLine> mLines;
   bool mActive = false;
   bool mOpenedOnce = false;
   uint32_t mCommand = 0;
-  bool mChanged = false;
+  bool mWatching = false;
   int32_t mCurrentRow = -1;
   int32_t mShownRow = -1;
   int32_t mSelectedRow = -1;
   std::size_t mFindPosition = 0;
-  // Breakpoints this script counts towards gScriptDebugWatch.
+  // Toggled breakpoints on statements other than BREAK.
   int32_t mWatchedBreakpoints = 0;
 };

@@ -101,7 +101,7 @@ TEST(ScriptDebuggerTest, BreakStopsOnItsLineStepRunsOneStatementAndRunGoesToTheN
   // Run leaves the front end open; the second BREAK opens it again.
   EXPECT_EQ(frontEnd.opened, 2);
   EXPECT_EQ(frontEnd.closed, 0);
-  EXPECT_FALSE(gScriptDebugWatch);
+  EXPECT_FALSE(run.script->Debugger().IsWatching());
 }
 
 TEST(ScriptDebuggerTest, RowsCarryTheMarksAndVariablesTheirColumns) {
@@ -145,13 +145,13 @@ TEST(ScriptDebuggerTest, ToggleBreakActsOnlyOnLinesWithAStatement) {
   // once more.
   debugger.SelectRow(8);
   EXPECT_TRUE(debugger.ToggleBreak());
-  EXPECT_TRUE(gScriptDebugWatch);
+  EXPECT_TRUE(debugger.IsWatching());
   frontEnd.answers = {kRun, kRun, kRun};
   EXPECT_EQ(run("Main", {1}), 7);
   EXPECT_EQ(frontEnd.stops, (std::vector<int32_t>{3, 4}));
   debugger.SelectRow(3);
   debugger.ToggleBreak();
-  EXPECT_FALSE(gScriptDebugWatch);
+  EXPECT_FALSE(debugger.IsWatching());
 }
 
 TEST(ScriptDebuggerTest, SearchFindsOnwardsCaseSensitivelyAndKeepsTheSelectionOnAMiss) {
@@ -221,10 +221,9 @@ TEST(ScriptDebuggerTest, ClosingEndsDebuggingAndAScriptThatGoesClosesItsDebugger
     run("Main", {2});
     EXPECT_EQ(frontEnd.stops, (std::vector<int32_t>{3, 4, 8}));
     run.script->Debugger().Open();
-    EXPECT_TRUE(gScriptDebugWatch);
+    EXPECT_TRUE(run.script->Debugger().IsWatching());
   }
   EXPECT_EQ(frontEnd.closed, 3);
-  EXPECT_FALSE(gScriptDebugWatch);
 }
 
 }  // namespace
