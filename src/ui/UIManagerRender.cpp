@@ -45,6 +45,7 @@ void CUIManager::Render() {
     DrawObjectTree(record->root.get());
   }
 
+  if (f.editorMode) mEditor.Draw(*this, mEditor.mActiveView);
   if (!f.editorMode) {
     if (f.statistics) {
       char line[96];
