@@ -339,6 +339,8 @@ class CUIManager {
   int32_t mDragPressY = 0;
   // 0 makes the UI ignore the mouse.
   bool mMouseInputEnabled = true;
+  // When set, Render draws this screen alone (the script debugger's wait draws nothing else).
+  TUIScreenRecord* mSoloScreen = nullptr;
 
   // Set by an object's move step; the update clears it before the per-object pass.
   bool mObjectMoved = false;
