@@ -15,12 +15,6 @@ constexpr uint32_t kIdleSleep = 20;
 
 CGameScriptDebugger* gShown = nullptr;
 
-std::u16string Widen(const std::string& text) {
-  std::u16string out;
-  for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
-  return out;
-}
-
 std::string ObjectName(const char* suffix) { return std::string(SCRIPT_DEBUGGER_SCREEN) + suffix; }
 
 // Keeps the row in sight without moving the list when it already shows.
@@ -52,7 +46,7 @@ void CGameScriptDebugger::Opened(CScriptDebugger& debugger) {
     const char16_t* label;
   } kLabels[] = {{"Step", u"Step"}, {"Run", u"Run"}, {"Toggle", u"Toggle Break"}, {"Find", u"Find"}, {"Close", u"Close"}};
   for (const auto& label : kLabels) mUI.SetObjectText(ObjectName(label.suffix).c_str(), label.label);
-  mUI.SetObjectText(SCRIPT_DEBUGGER_SCREEN, Widen(debugger.Script().GetPath()).c_str());
+  mUI.SetObjectText(SCRIPT_DEBUGGER_SCREEN, CKString(debugger.Script().GetPath()).GetText());
   if (root != mHookedRoot) {
     root->AddEventHandler(&OnEvent);
     mHookedRoot = root;
@@ -69,7 +63,7 @@ void CGameScriptDebugger::Refresh(CScriptDebugger& debugger) {
     const int32_t first = source->GetFirstRow();
     source->Clear();
     for (int32_t row = 0; row < debugger.RowCount(); ++row) {
-      source->AddItem(Widen(debugger.Row(row)).c_str(), row, 0, TUITexture{}, nullptr);
+      source->AddItem(CKString(debugger.Row(row).c_str()).GetText(), row, 0, TUITexture{}, nullptr);
     }
     source->SetFirstRow(first);
     source->SetSelected(debugger.SelectedRow());
@@ -80,7 +74,7 @@ void CGameScriptDebugger::Refresh(CScriptDebugger& debugger) {
     variables->Clear();
     int32_t index = 0;
     for (const std::string& row : debugger.Variables()) {
-      variables->AddItem(Widen(row).c_str(), index++, 0, TUITexture{}, nullptr);
+      variables->AddItem(CKString(row.c_str()).GetText(), index++, 0, TUITexture{}, nullptr);
     }
     variables->SetFirstRow(first);
   }
@@ -89,6 +83,11 @@ void CGameScriptDebugger::Refresh(CScriptDebugger& debugger) {
 void CGameScriptDebugger::Wait(CScriptDebugger& debugger) {
   mDebugger = &debugger;
   gShown = this;
+  // Once the window went, no script stops again: the program is on its way out.
+  if (mQuitAsked) {
+    debugger.Close();
+    return;
+  }
   const int taken = mSteps.takeMessage ? mSteps.takeMessage() : -1;
   if (taken == -1) {
     mQuitAsked = true;
@@ -110,7 +109,10 @@ void CGameScriptDebugger::Wait(CScriptDebugger& debugger) {
 void CGameScriptDebugger::Closed(CScriptDebugger& debugger) {
   if (mDebugger == &debugger) mDebugger = nullptr;
   if (CUIObject* root = Find("")) mUI.CloseScreen(root->GetId());
-  if (mQuitAsked && mSteps.postQuit) mSteps.postQuit();
+  if (mQuitAsked && !mQuitPosted && mSteps.postQuit) {
+    mQuitPosted = true;
+    mSteps.postQuit();
+  }
 }
 
 bool CGameScriptDebugger::OnEvent(const CUIEvent* event) {
@@ -130,9 +132,8 @@ bool CGameScriptDebugger::HandleEvent(const CUIEvent& event) {
   } else if (sender == Find("Find")) {
     CKString text;
     if (CUIObject* box = Find("Search")) box->GetText(text);
-    std::string narrow;
-    for (const char16_t* c = text.GetText(); c && *c; ++c) narrow += *c < 128 ? static_cast<char>(*c) : '?';
-    debugger.Search(narrow.c_str());
+    char narrow[SCRIPT_DEBUG_SEARCH_MAX + 1];
+    debugger.Search(text.ToAnsi(narrow, sizeof narrow));
   } else if (sender == Find("Close")) {
     debugger.Close();
   } else if (sender == Find("Source")) {

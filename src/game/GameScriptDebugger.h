@@ -52,4 +52,5 @@ class CGameScriptDebugger final : public CScriptDebugFrontEnd {
   // The screen's root that carries this front end's event handler.
   CUIObject* mHookedRoot = nullptr;
   bool mQuitAsked = false;
+  bool mQuitPosted = false;
 };

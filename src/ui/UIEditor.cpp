@@ -1,5 +1,6 @@
 #include "ui/UIEditor.h"
 
+#include "kernel/KernelString.h"
 #include "platform/win/WinMessages.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
@@ -18,12 +19,6 @@ constexpr const char* kHelp =
 constexpr uint32_t kBlack = 0xFF000000u;
 // The message follows this many blanks on the status line.
 constexpr int kMessageIndent = 16;
-
-std::u16string Widen(const std::string& text) {
-  std::u16string out;
-  for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
-  return out;
-}
 
 }  // namespace
 
@@ -183,9 +178,9 @@ void CUIEditor::ListTree(CUIManager& ui, CUIObject* object, int32_t depth, int32
     ui.DrawQuad(row, TUITexture{}, 0.0f, 0.0f, 1.0f, 1.0f, UI_EDITOR_ROW_HOVER_COLOUR);
   }
   const char* name = object->GetName();
-  const std::u16string text = Widen(name && *name ? name : "<unknown>");
+  const CKString text(name && *name ? name : "<unknown>");
   const KernelRect textRect{indent, y, ui.GetScreenWidth(), y + height};
-  ui.DrawTextEx(text.c_str(), textRect, 0, ui.mTooltipFont,
+  ui.DrawTextEx(text.GetText(), textRect, 0, ui.mTooltipFont,
                 IsSelected(object) ? UI_EDITOR_ROW_SELECTED_COLOUR : UI_EDITOR_ROW_COLOUR, 0, 1.0f);
   y += height;
   for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) {
@@ -209,5 +204,5 @@ void CUIEditor::Draw(CUIManager& ui, bool active) {
   if (mCurrent) status += mCurrent->GetName();
   status += "\n" + mMessage;
   if (ui.Input().IsKeyDown(VK_F1)) status += std::string("\n") + kHelp;
-  ui.DrawTextEx(Widen(status).c_str(), screen, 0, ui.mTooltipFont, UI_EDITOR_STATUS_COLOUR, kBlack, 1.0f);
+  ui.DrawTextEx(CKString(status.c_str()).GetText(), screen, 0, ui.mTooltipFont, UI_EDITOR_STATUS_COLOUR, kBlack, 1.0f);
 }

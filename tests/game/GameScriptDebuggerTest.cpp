@@ -128,10 +128,19 @@ TEST_F(GameScriptDebuggerTest, ARowClickAndToggleBreakStopTheRunAndAClosedWindow
               }
               return 1;
             },
+            Click("ScriptDebuggerToggle"),
+            [this] {
+              // Find the RETURN line and toggle its breakpoint too.
+              ui.Manager().SetObjectText("ScriptDebuggerSearch", u"RETURN");
+              return Click("ScriptDebuggerFind")();
+            },
             Click("ScriptDebuggerToggle"), Click("ScriptDebuggerRun")};
   EXPECT_EQ(Run(kScript, 1), 7);
-  // The breakpoint stopped the same run on its row; Close ends debugging there.
-  EXPECT_EQ(messages, 4 + 1);  // the fifth message is the close of the window
+  EXPECT_TRUE(script->Debugger().RowHasBreakpoint(5));
+  EXPECT_TRUE(script->Debugger().RowHasBreakpoint(7));
+  // The first breakpoint stopped the same run on its row; the window closed there, and the
+  // second breakpoint no longer stops.
+  EXPECT_EQ(messages, 6 + 1);  // the last message is the close of the window
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(ui.Shown("ScriptDebugger"));
 }
