@@ -99,6 +99,10 @@ TEST_F(HotKeysTest, DebugKeysNeedDebugModeAndStayOutOfMultiplayerGames) {
 // unit or a script they only log; Shift + F7 is another key.
 class CKeptOpenings : public CScriptDebugFrontEnd {
  public:
+  CKeptOpenings() { ScriptDebuggerInstall(this); }
+  ~CKeptOpenings() override {
+    if (ScriptDebuggerFrontEnd() == this) ScriptDebuggerInstall(nullptr);
+  }
   void Opened(CScriptDebugger& debugger) override {
     const std::string path = debugger.Script().GetPath();
     opened.push_back(path.substr(path.rfind('/') + 1));
@@ -117,7 +121,6 @@ TEST_F(HotKeysTest, DebuggerKeysOpenTheScriptsDebugger) {
   battle->mAIScript = Script("AI.BSF", "FUNCTION C()\n{\n  RETURN 0\n}\n", 0x7002);
   battle->mScenarioScript = Script("SCENARIO.BSF", "FUNCTION D()\n{\n  RETURN 0\n}\n", 0x7003);
   CKeptOpenings frontEnd;
-  ScriptDebuggerInstall(&frontEnd);
   battle->mSelectedUnit = 1;
   for (std::int32_t key : {BATTLE_KEY_F3, BATTLE_KEY_F3 + 1, BATTLE_KEY_F3 + 2, BATTLE_KEY_F7}) Press(key);
   Press(BATTLE_KEY_F7, {BATTLE_KEY_SHIFT});
