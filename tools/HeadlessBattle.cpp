@@ -178,6 +178,9 @@ const char* HeadlessUsage() {
          "                            the last autosave with the next seed, at most 8 times\n"
          "  --force F                 side 0 buys the force of the file F on the force panel, one unit\n"
          "                            a click (lines: side, squad template name, count), then presses done\n"
+         "  --debug                   DebugMode on: a BREAK or breakpoint stops the script in a debugger\n"
+         "                            on the terminal, answered from standard input (s step, r run,\n"
+         "                            b LINE toggle a breakpoint, /TEXT search); it prints to standard error\n"
          "  --help                    this text\n"
          "The run's log is error.log in the user folder ($SALIENT_DOCUMENTS, else $XDG_DATA_HOME or\n"
          "~/.local/share, then \"My Games/Salient\"); standard error tells its warnings and its path.\n"
@@ -198,6 +201,10 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
     if (key == "--help" || key == "-h") {
       options.help = true;
       return true;
+    }
+    if (key == "--debug") {
+      options.debug = true;
+      continue;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!value) {
@@ -361,6 +368,7 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
   // The battle plays with the installation's settings, as in the game (the height step lights
   // the ground, the win delay ends the battle).
   gTweak.InitInstalled();
+  if (options.debug) gTweak.Set(TWEAK_DEBUG_MODE, 1);
   mParts = std::make_unique<TParts>(options);
   SetUIManager(&mParts->manager);
   mBattle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mParts->context, mParts->seams, mParts->scripts,

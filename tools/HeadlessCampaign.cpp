@@ -156,6 +156,7 @@ int RunHeadlessCampaign(const THeadlessOptions& options, std::string& digest, st
   }
   KernelSetDebuggerOutputEnabled(false);
   gTweak.InitInstalled();
+  if (options.debug) gTweak.Set(TWEAK_DEBUG_MODE, 1);
   // The game's sound system plays to no device.
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   TCampaignGame parts;

@@ -6,6 +6,7 @@
 #include "kernel/KernelReport.h"
 #include "tools/HeadlessBattle.h"
 #include "tools/HeadlessCampaign.h"
+#include "tools/HeadlessDebugger.h"
 #include "tools/HeadlessGames.h"
 #include "tools/HeadlessSkirmish.h"
 #include "tools/HeadlessTurnFiles.h"
@@ -52,12 +53,16 @@ int main(int argc, char** argv) {
     return HEADLESS_EXIT_OK;
   }
   const std::string log = UseUserLog();
+  // The terminal answers the debugger; the digest keeps standard output to itself.
+  CTerminalDebugFrontEnd terminal(stdin, stderr);
+  if (options.debug) ScriptDebuggerInstall(&terminal);
   std::string digest;
   const int result = options.campaignRun             ? RunHeadlessCampaign(options, digest, error)
                      : !options.skirmish.empty()   ? RunHeadlessSkirmish(options, digest, error)
                      : !options.receiveTurns.empty() ? RunHeadlessReceiver(options, digest, error)
                      : options.games > 0           ? RunHeadlessGames(options, digest, error)
                                                    : RunHeadlessBattle(options, digest, error);
+  ScriptDebuggerInstall(nullptr);
   std::fwrite(digest.data(), 1, digest.size(), stdout);
   if (!error.empty()) std::fprintf(stderr, "battle_headless: %s\n", error.c_str());
   if (!log.empty()) std::fprintf(stderr, "battle_headless: %u warning lines in %s\n", CountWarningLines(log), log.c_str());

@@ -10,6 +10,7 @@
 #include "game/cards/BonusControl.h"
 #include "game/CommandLineBattle.h"
 #include "game/GameBattleSeams.h"
+#include "game/GameScriptDebugger.h"
 #include "game/UIHandlerTable.h"
 #include "game/force/UIForceControl.h"
 #include "game/view/UIGameView.h"
@@ -138,6 +139,15 @@ void CGame::Construct() {
 
   LoadCoreUI();
   LogTimestamp("UILoaded");
+  // A script stopped in the debugger waits on its screen: one window message a step, and the
+  // screen alone drawn between them.
+  CGameScriptDebugger::TWaitSteps steps;
+  steps.takeMessage = &PumpOneMessage;
+  steps.drawFrame = [this] { DrawFrame(); };
+  steps.sleep = &ShellSleep;
+  steps.postQuit = [] { PostQuitMessage(0); };
+  mScriptDebugger = std::make_unique<CGameScriptDebugger>(*mUI, std::move(steps));
+  ScriptDebuggerInstall(mScriptDebugger.get());
   SetLoadingTexts();
 
   SetLoadingBar(10);
@@ -188,6 +198,8 @@ void CGame::Construct() {
 CGame::~CGame() { TearDown(); }
 
 void CGame::TearDown() {
+  if (mScriptDebugger && ScriptDebuggerFrontEnd() == mScriptDebugger.get()) ScriptDebuggerInstall(nullptr);
+  mScriptDebugger.reset();
   if (mConstructed) WriteSeenMessages();
   // The set-up outlives the game: its tool script and its army list go now.
   ProgramSkirmishInfo().SetScriptHost(nullptr, nullptr);

@@ -33,6 +33,7 @@ class CCommandLineBattle;
 class CParserFile;
 class CSavedGame;
 class CGameBattleSeams;
+class CGameScriptDebugger;
 class CObjectManager;
 class CSoundSystem;
 class CTileSets;
@@ -441,6 +442,8 @@ class CGame final : public IShellGame, public CUIHooks {
   std::unique_ptr<CUIManager> mUI;
   std::unique_ptr<CGameBattleSeams> mSeams;
   std::unique_ptr<CUIScript> mCoreUI;
+  // The script debugger's screen, installed while the game lives.
+  std::unique_ptr<CGameScriptDebugger> mScriptDebugger;
   std::unique_ptr<CSoundSystem> mOwnSound;
   std::unique_ptr<CSoundUISound> mUISound;
   std::unique_ptr<CTileSets> mTileSets;

@@ -4,6 +4,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "script/ScriptCompiler.h"
+#include "script/ScriptDebugger.h"
 #include "script/ScriptError.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptRunState.h"
@@ -36,6 +37,7 @@ CCScript::CCScript(const char* path, std::string text, CScriptFunctionHandler* s
 }
 
 CCScript::~CCScript() {
+  mDebugger.reset();
   // Nothing may go on pointing into a script that is gone.
   if (ScriptGetRunningScript() == this) ScriptSetRunningScript(nullptr);
   for (const TScriptBlock& block : mBlocks) {
@@ -93,6 +95,11 @@ int32_t CCScript::FindFunction(const char* name, int32_t& minParams, int32_t& ma
     i = f.next;
   }
   return -1;
+}
+
+CScriptDebugger& CCScript::Debugger() {
+  if (!mDebugger) mDebugger = std::make_unique<CScriptDebugger>(*this);
+  return *mDebugger;
 }
 
 void CCScript::SetPath(const char* path) { std::snprintf(mPath, sizeof mPath, "%s", path ? path : ""); }

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CCampaignAccess;
+class CScriptDebugger;
 
 inline constexpr int SCRIPT_PATH_MAX = 260;
 inline constexpr int SCRIPT_FUNCTION_NAME_MAX = 63;
@@ -218,7 +219,8 @@ struct TScriptFor {
 // Fields: `slot` is the variable written; `left` and `right` point at operand values (a
 // variable or a constant); `a` is a node, a call record or the jump target; `b` a node.
 #define SCRIPT_OPS(PLAIN, MARKABLE)                                                              \
-  MARKABLE(Nop)         /* BREAK */                                                              \
+  MARKABLE(Nop)         /* a block without a condition */                                        \
+  MARKABLE(Break)       /* BREAK: the debugger's stop, always marked */                          \
   MARKABLE(Assign)      /* *slot = node a */                                                     \
   MARKABLE(AssignValue) /* *slot = *right */                                                     \
   MARKABLE(AssignSub)   /* *slot = *left <op> *right, in the order of the arithmetic kinds */    \
@@ -345,9 +347,13 @@ class CCScript final : public CScriptFunctionHandler {
   CScriptInstance* GetCurrentInstance() const { return mCurrentInstance; }
   const CScriptHelper& GetHelper() const { return mHelper; }
   const CKArray<TScriptBlock>& GetBlocks() const { return mBlocks; }
+  // The script's debugger (script/ScriptDebugger.h), made the first time it is asked for.
+  CScriptDebugger& Debugger();
+  CScriptDebugger* FindDebugger() const { return mDebugger.get(); }
 
  private:
   friend class CScriptCompiler;
+  friend class CScriptDebugger;
 
   void BuildRunForm();
   void BuildNode(int32_t index);
@@ -367,7 +373,13 @@ class CCScript final : public CScriptFunctionHandler {
   int32_t RunFunction(int32_t index, const int32_t* values, int32_t count);
   int32_t RunFunctionInline(int32_t index, const int32_t* values, int32_t count);
   int32_t RunBody(int32_t index, const int32_t* values);
-  int32_t Execute(int32_t entry);  // entry -1 fills in each operation's code
+  // A negative entry fills in each operation's code instead: SCRIPT_EXECUTE_WATCH sends each
+  // statement past the debugger first.
+  int32_t Execute(int32_t entry);
+  static constexpr int32_t SCRIPT_EXECUTE_LAY_OUT = -1;
+  static constexpr int32_t SCRIPT_EXECUTE_WATCH = -2;
+  // Whether each statement goes past the debugger (script/ScriptDebugger.h) before it runs.
+  void WatchStatements(bool on);
   bool Test(int32_t node);
   int32_t Operand(const int32_t* value, int32_t node);
   int32_t Eval(int32_t node);
@@ -409,4 +421,5 @@ class CCScript final : public CScriptFunctionHandler {
   // The operations of every FUNCTION body, each body ending in End.
   CKArray<TScriptOp> mCode{0, 256};
   int32_t* mValues = nullptr;
+  std::unique_ptr<CScriptDebugger> mDebugger;
 };

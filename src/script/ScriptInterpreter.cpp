@@ -6,6 +6,7 @@
 
 #include "kernel/KernelReport.h"
 #include "script/ScriptCallChain.h"
+#include "script/ScriptDebugger.h"
 #include "script/ScriptError.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptProfiler.h"
@@ -218,8 +219,11 @@ int32_t CCScript::Execute(int32_t entry) {
   };
   if (entry < 0) {
     // Called once after the run form is laid out: each operation learns its code's address.
+    // While the script's debugger watches, every statement's first operation goes past it
+    // first; unwatched, a statement costs nothing more.
     for (TScriptOp& op : mCode) {
       op.code = kLabels[op.op];
+      if (entry == SCRIPT_EXECUTE_WATCH && op.statement && op.op != eOpBreakMarked) op.code = &&OpWatched;
       const bool jumps = (op.op >= eOpIfEqual && op.op <= eOpJump) || op.op >= eOpStepEqual;
       if (jumps) op.target = mCode.mArray + op.a;
     }
@@ -269,6 +273,16 @@ int32_t CCScript::Execute(int32_t entry) {
   SCRIPT_DISPATCH;
 
   SCRIPT_MARKABLE(Nop)
+  SCRIPT_NEXT;
+OpWatched:
+  gScriptCurrentStatement = ip->statement;
+  ScriptDebugStatement(this, ip->statement);
+  goto* kLabels[ip->op - 1];  // the operation's unmarked form
+  // BREAK stops (or logs) on its own, whether a debugger watches or not.
+OpBreakMarked:
+  gScriptCurrentStatement = ip->statement;
+  ScriptDebugStatement(this, ip->statement);
+OpBreak:
   SCRIPT_NEXT;
   SCRIPT_MARKABLE(Assign) {
     int32_t v = Operand(nullptr, ip->a);
@@ -341,6 +355,8 @@ OpEnd:
 #undef SCRIPT_IF
 #undef SCRIPT_STEP
 }
+
+void CCScript::WatchStatements(bool on) { Execute(on ? SCRIPT_EXECUTE_WATCH : SCRIPT_EXECUTE_LAY_OUT); }
 
 int32_t CCScript::RunFunction(int32_t index, const int32_t* values, int32_t count) {
   return RunFunctionInline(index, values, count);

@@ -18,6 +18,9 @@ bool gScriptProfiling = false;
 namespace {
 
 std::unique_ptr<CScriptProfiler> gProfiler;
+ScriptProfileClock gClock = &OsTimeNs;
+
+constexpr double kNsPerMs = 1000000.0;
 
 TScriptProfileNode* FindOrAdd(TScriptProfileNode*& first, TScriptProfileNode* parent, const char* name) {
   for (TScriptProfileNode* n = first; n; n = n->nextSibling) {
@@ -40,12 +43,11 @@ void FreeTree(TScriptProfileNode* node) {
   }
 }
 
-// Share of a script's total, computed in hundreds so that the products stay in 32 bits;
-// totals under 100 are shared out exactly.
-int Percent(uint32_t time, uint32_t total) {
-  if (total / 100 == 0) return total ? static_cast<int>(uint64_t{time} * 100 / total) : 0;
-  return static_cast<int>((time / 100) * 100 / (total / 100));
-}
+// Share of a script's total; a share of nothing is 0. Times of nanoseconds times 100 stay inside
+// 64 bits for years of profiling.
+int Percent(uint64_t time, uint64_t total) { return total ? static_cast<int>(time * 100 / total) : 0; }
+
+double Ms(uint64_t ns) { return static_cast<double>(ns) / kNsPerMs; }
 
 std::vector<const TScriptProfileNode*> ByTime(const TScriptProfileNode* first) {
   std::vector<const TScriptProfileNode*> nodes;
@@ -57,7 +59,7 @@ std::vector<const TScriptProfileNode*> ByTime(const TScriptProfileNode* first) {
 
 struct TBuiltinSum {
   const char* name = "";
-  uint32_t total = 0;
+  uint64_t total = 0;
   uint32_t calls = 0;
 };
 
@@ -95,21 +97,21 @@ void CScriptProfiler::Begin(const char* name, uint32_t kind, uint32_t index) {
   node->kind = kind;
   node->index = index;
   ++node->calls;
-  node->start = OsReadCpuTimestamp();
+  node->start = gClock();
   mCurrent = node;
 }
 
 void CScriptProfiler::End() {
   if (!mCurrent) KernelFatalError("mStack", __FILE__, __LINE__);
-  double now = OsReadCpuTimestamp();
-  if (now > mCurrent->start) mCurrent->total += static_cast<uint32_t>((now - mCurrent->start) / 1000);
+  const uint64_t now = gClock();
+  if (now > mCurrent->start) mCurrent->total += now - mCurrent->start;
   mCurrent = mCurrent->parent;
 }
 
 std::string CScriptProfiler::Dump() const {
   struct TScriptTotal {
     const TRoot* root;
-    uint32_t total;
+    uint64_t total;
     int functions;
   };
   std::vector<TScriptTotal> scripts;
@@ -129,19 +131,19 @@ std::string CScriptProfiler::Dump() const {
   for (std::size_t s = 0; s < scripts.size(); ++s) {
     const TScriptTotal& script = scripts[s];
     std::snprintf(line, sizeof line, "** %s (TIME:%0.1f) (FNS: %d) **\n", script.root->path,
-                  script.total / 1000.0, script.functions);
+                  Ms(script.total), script.functions);
     out += line;
     std::vector<const TScriptProfileNode*> top = ByTime(script.root->first);
     for (std::size_t i = 0; i < top.size() && i < 8; ++i) {
       const TScriptProfileNode* n = top[i];
-      std::snprintf(line, sizeof line, "    %s %0.1f [%d%%]\n", n->name, n->total / 1000.0,
+      std::snprintf(line, sizeof line, "    %s %0.1f [%d%%]\n", n->name, Ms(n->total),
                     Percent(n->total, script.total));
       out += line;
       if (s >= 3) continue;
       std::vector<const TScriptProfileNode*> children = ByTime(n->firstChild);
       for (std::size_t c = 0; c < children.size() && c < 3; ++c) {
         const TScriptProfileNode* child = children[c];
-        std::snprintf(line, sizeof line, "       %s %0.1f [%d%%]\n", child->name, child->total / 1000.0,
+        std::snprintf(line, sizeof line, "       %s %0.1f [%d%%]\n", child->name, Ms(child->total),
                       Percent(child->total, script.total));
         out += line;
         if (child->kind != SCRIPT_PROFILE_FUNCTION) continue;
@@ -153,7 +155,7 @@ std::string CScriptProfiler::Dump() const {
                          [](const TBuiltinSum& a, const TBuiltinSum& b) { return a.total > b.total; });
         for (std::size_t b = 0; b < ranked.size() && b < 3; ++b) {
           std::snprintf(line, sizeof line, "         %s %0.1f [%d%%] %d calls\n", ranked[b].name,
-                        ranked[b].total / 1000.0, Percent(ranked[b].total, script.total),
+                        Ms(ranked[b].total), Percent(ranked[b].total, script.total),
                         static_cast<int>(ranked[b].calls));
           out += line;
         }
@@ -175,8 +177,25 @@ void CScriptProfiler::Clear() {
 
 CScriptProfiler* ScriptProfiler() { return gProfiler.get(); }
 
+void ScriptProfilerSetClock(ScriptProfileClock clock) { gClock = clock ? clock : &OsTimeNs; }
+
 void ScriptProfilerSwitch(bool on) {
   if (on && !gProfiler) gProfiler = std::make_unique<CScriptProfiler>();
   if (!on) gProfiler.reset();
   gScriptProfiling = on;
+}
+
+void ScriptProfilerWriteLog() {
+  if (!gProfiler) {
+    KernelDebugPrint("Script profile: profiling is off");
+    return;
+  }
+  const std::string report = gProfiler->Dump();
+  std::size_t start = 0;
+  while (start < report.size()) {
+    std::size_t end = report.find('\n', start);
+    if (end == std::string::npos) end = report.size();
+    KernelDebugPrint("%.*s", static_cast<int>(end - start), report.c_str() + start);
+    start = end + 1;
+  }
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The script profiler: calls and CPU time per script FUNCTION and per built-in, as a tree per
+// The script profiler: calls and time per script FUNCTION and per built-in, as a tree per
 // script of who called what. It costs one test of gScriptProfiling per call while it is off.
+// Times come from the monotonic clock in 64-bit nanoseconds (a 32-bit count of processor
+// cycles wraps within minutes) and the report gives them in milliseconds.
 
 #include <cstdint>
 #include <string>
@@ -14,8 +16,8 @@ inline constexpr uint32_t SCRIPT_PROFILE_FUNCTION = 2;
 struct TScriptProfileNode {
   char name[64];
   uint32_t calls = 0;
-  uint32_t total = 0;       // thousands of time-stamp counts
-  double start = 0;
+  uint64_t total = 0;       // nanoseconds
+  uint64_t start = 0;       // the clock at the open call's start
   uint32_t kind = 0;        // SCRIPT_PROFILE_*
   uint32_t index = 0;       // the built-in's index, or -1
   TScriptProfileNode* firstChild = nullptr;
@@ -52,6 +54,14 @@ class CScriptProfiler {
   TScriptProfileNode* mCurrent = nullptr;
 };
 
+// The clock the profiler reads, in nanoseconds; tests put a clock of their own in its place
+// (null puts the monotonic clock back).
+using ScriptProfileClock = uint64_t (*)();
+void ScriptProfilerSetClock(ScriptProfileClock clock);
+
 // The one profiler: created by switching profiling on, deleted by switching it off.
 CScriptProfiler* ScriptProfiler();
 void ScriptProfilerSwitch(bool on);
+// Writes the report to the log, a line at a time (a report runs longer than one log line may
+// be); with profiling never switched on, a line that says so.
+void ScriptProfilerWriteLog();

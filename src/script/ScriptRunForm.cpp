@@ -324,7 +324,9 @@ void CCScript::EmitStatement(const TScriptStatement& s) {
     Emit(op, mark);
   } else if (code == SCRIPT_STATEMENT_BREAK) {
     // A breakpoint for the debugger; it does not leave loops.
-    Emit({}, mark);
+    TScriptOp op;
+    op.op = eOpBreak;
+    Emit(op, mark);
   } else {
     Emit(ActionOp(static_cast<int32_t>(code)), mark);
   }

@@ -8,6 +8,7 @@
 #include "ui/UIWindow.h"
 #include "ui/files/UITypeFactories.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -239,4 +240,20 @@ TUITexture CUIManager::GetTooltipTexture() {
     mTooltipTextureLoaded = true;
   }
   return mTooltipTexture;
+}
+
+void CUIManager::EditorSelectObject(CUIObject* object, bool extend) {
+  if (!extend) mEditor.mSelection.clear();
+  mEditor.mCurrent = object;
+  if (!object) return;
+  if (!mEditor.IsSelected(object)) mEditor.mSelection.push_back(object);
+  std::vector<CUIObject*> pending{object};
+  while (!pending.empty()) {
+    CUIObject* next = pending.back();
+    pending.pop_back();
+    const bool recorded = std::any_of(mEditor.mRects.begin(), mEditor.mRects.end(),
+                                      [next](const CUIEditor::TRectRecord& r) { return r.object == next; });
+    if (!recorded) mEditor.mRects.push_back({next, next->GetRect(), next->GetRect()});
+    for (CUIObject* child = next->GetFirstChild(); child; child = child->GetNextSibling()) pending.push_back(child);
+  }
 }

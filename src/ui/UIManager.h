@@ -297,6 +297,10 @@ class CUIManager {
 
   CUIAnimPlayer& GetAnimPlayer() { return mAnimPlayer; }
   CUIEditor& GetEditor() { return mEditor; }
+  // The editor's current object becomes `object` (null for none): without `extend` the
+  // selection is emptied first; the object joins the selection, and it and each of its
+  // descendants get a rectangle record unless they have one.
+  void EditorSelectObject(CUIObject* object, bool extend);
 
   // What the game flow fills in.
   void SetCustomCommandHandler(UICustomCommandHandler handler) { mCustomCommand = handler; }
@@ -335,6 +339,8 @@ class CUIManager {
   int32_t mDragPressY = 0;
   // 0 makes the UI ignore the mouse.
   bool mMouseInputEnabled = true;
+  // When set, Render draws this screen alone (the script debugger's wait draws nothing else).
+  TUIScreenRecord* mSoloScreen = nullptr;
 
   // Set by an object's move step; the update clears it before the per-object pass.
   bool mObjectMoved = false;

@@ -3,6 +3,7 @@
 #include "data/Tweak.h"
 #include "kernel/GamepadState.h"
 #include "kernel/KernelWideText.h"
+#include "script/ScriptProfiler.h"
 #include "ui/UIClock.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
@@ -16,6 +17,8 @@ constexpr int32_t kKeyControl = 0x11;
 constexpr int32_t kKeyQ = 'Q';
 constexpr int32_t kKeyU = 'U';
 constexpr int32_t kKeyF8 = 0x77;
+constexpr int32_t kKeyEnd = 0x23;
+constexpr int32_t kKeyHome = 0x24;
 
 // b - a in milliseconds, right across the 32-bit wrap.
 int32_t Since(uint32_t a, uint32_t b) { return static_cast<int32_t>(b - a); }
@@ -26,6 +29,13 @@ void CUIManager::Update() {
   TUIFrameState& f = mFrame;
   CUIClock& clock = Clock();
   CUIInputState& input = Input();
+
+  // The script profiler's keys, for script writers: Shift+Home starts or stops profiling,
+  // Shift+End writes the report to the log.
+  if (gTweak[TWEAK_DEBUG_MODE] != 0 && input.IsKeyDown(kKeyShift)) {
+    if (input.WasKeyPressed(kKeyHome)) ScriptProfilerSwitch(!gScriptProfiling);
+    if (input.WasKeyPressed(kKeyEnd)) ScriptProfilerWriteLog();
+  }
 
   f.ticked = false;
   uint32_t now = clock.GetTimeMs();

@@ -39,12 +39,13 @@ void CUIManager::Render() {
   bool first = true;
   for (int32_t level = 0; level < UI_LEVEL_COUNT; ++level) {
     TUIScreenRecord* record = mStack[level];
-    if (!record || record->suspended) continue;
+    if (!record || record->suspended || (mSoloScreen && record != mSoloScreen)) continue;
     if (!first) renderer.ClearDepth();
     first = false;
     DrawObjectTree(record->root.get());
   }
 
+  if (f.editorMode) mEditor.Draw(*this, mEditor.mActiveView);
   if (!f.editorMode) {
     if (f.statistics) {
       char line[96];

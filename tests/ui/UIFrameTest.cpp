@@ -4,6 +4,8 @@
 #include "ui/UIManager.h"
 
 #include "data/Tweak.h"
+#include "kernel/KernelReport.h"
+#include "script/ScriptProfiler.h"
 #include "support/UIDriver.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +215,45 @@ TEST_F(UIFrame, TheDeveloperKeysToggleTheStatisticsAndTheEditor) {
   ui.input.Press(0x11);
   FrameAfter(20);
   EXPECT_TRUE(Frame().editorMode);
+}
+
+std::vector<std::string> gLogLines;
+void KeepLogLine(const char* text) { gLogLines.push_back(text); }
+
+TEST_F(UIFrame, InDebugModeShiftHomeSwitchesTheScriptProfilerAndShiftEndLogsItsReport) {
+  KernelLogHook previous = KernelGetLogHook();
+  KernelSetLogHook(&KeepLogLine);
+  gLogLines.clear();
+  auto frameWith = [&](int32_t debugMode, std::vector<int32_t> keys) {
+    gTweak.Set(TWEAK_DEBUG_MODE, debugMode);
+    ui.input.ClearEdges();
+    ui.input.keysDown.clear();
+    for (int32_t key : keys) ui.input.Press(key);
+    FrameAfter(20);
+  };
+  frameWith(0, {0x10, 0x24});
+  frameWith(0, {0x10, 0x23});
+  frameWith(1, {0x24});  // Home alone
+  EXPECT_FALSE(gScriptProfiling);
+  EXPECT_TRUE(gLogLines.empty());
+
+  frameWith(1, {0x10, 0x24});
+  EXPECT_TRUE(gScriptProfiling);
+  ASSERT_NE(ScriptProfiler(), nullptr);
+  ScriptProfilerSetClock([]() -> uint64_t { return 0; });
+  ScriptProfiler()->Begin("Counted", SCRIPT_PROFILE_FUNCTION, UINT32_MAX);
+  ScriptProfiler()->End();
+  ScriptProfilerSetClock(nullptr);
+  frameWith(1, {0x10, 0x23});
+  EXPECT_EQ(gLogLines, (std::vector<std::string>{"**  (TIME:0.0) (FNS: 1) **", "    Counted 0.0 [0%]"}));
+
+  frameWith(1, {0x10, 0x24});
+  EXPECT_FALSE(gScriptProfiling);
+  EXPECT_EQ(ScriptProfiler(), nullptr);
+  frameWith(1, {0x10, 0x23});
+  EXPECT_EQ(gLogLines.back(), "Script profile: profiling is off");
+  gTweak.Set(TWEAK_DEBUG_MODE, 0);
+  KernelSetLogHook(previous);
 }
 
 TEST_F(UIFrame, ScreensDrawFromLevelZeroUpWithTheDepthClearedBetween) {

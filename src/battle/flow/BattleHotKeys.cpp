@@ -9,6 +9,8 @@
 #include "battle/seams/GameContext.h"
 #include "data/Tweak.h"
 #include "kernel/KernelReport.h"
+#include "script/CScript.h"
+#include "script/ScriptDebugger.h"
 #include "script/ScriptInstance.h"
 
 void CBattleDisplay::HandleHotKeys() {
@@ -46,11 +48,24 @@ void CBattleDisplay::HandleHotKeys() {
       ForceWin();
     }
   }
-  // The script debugger is not part of the battle: its keys log a break and play goes on.
+  // The script debugger's keys: F3 the selected unit's script, F4 the core rules, F5 the
+  // computer opponent's, F7 the scenario's. The debugger stops the script's next statement;
+  // with no debugger to show (or no such script) the key only logs a break.
   if (debug && !multiplayer) {
     for (std::int32_t key = BATTLE_KEY_F3; key <= BATTLE_KEY_F7; ++key) {
       if (key == BATTLE_KEY_F3 + 3 || (key == BATTLE_KEY_F7 && shift) || !input.WasKeyPressed(key)) continue;
-      KernelDebugPrint("BREAK: F%d", key - BATTLE_KEY_F3 + 3);
+      CScriptInstance* script = nullptr;
+      if (key == BATTLE_KEY_F3) {
+        const CUnit* unit = GetSelectedUnit();
+        script = unit ? unit->mScript : nullptr;
+      } else {
+        script = key == BATTLE_KEY_F3 + 1 ? mCoreScript : key == BATTLE_KEY_F3 + 2 ? mAIScript : mScenarioScript;
+      }
+      if (script && script->GetScript() && ScriptDebuggerCanOpen()) {
+        script->GetScript()->Debugger().Open();
+      } else {
+        KernelDebugPrint("BREAK: F%d", key - BATTLE_KEY_F3 + 3);
+      }
     }
   }
 

@@ -29,15 +29,16 @@ bool HasTooltip(const CUIObject* object) {
 }
 
 // The hit within a tree: the children first, the last one hit winning; the object itself
-// only when no child is hit and the mouse has a reason to stop on it.
-CUIObject* HitTree(CUIObject* object, int32_t x, int32_t y) {
+// only when no child is hit and the mouse has a reason to stop on it (in the layout editor,
+// any object does).
+CUIObject* HitTree(CUIObject* object, int32_t x, int32_t y, bool editor) {
   CUIObject* found = nullptr;
   for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) {
-    if (CUIObject* hit = HitTree(child, x, y)) found = hit;
+    if (CUIObject* hit = HitTree(child, x, y, editor)) found = hit;
   }
   if (found) return found;
   if (object->HitTest(x, y) && object->IsVisible() &&
-      (object->IsFocusable() || HasTooltip(object) || object->mDragBand != 0)) {
+      (editor || object->IsFocusable() || HasTooltip(object) || object->mDragBand != 0)) {
     return object;
   }
   return nullptr;
@@ -95,6 +96,11 @@ bool CUIManager::HandleInput(uint32_t message, UIWParam wParam, UILParam lParam,
 }
 
 bool CUIManager::HandleKeyMessage(uint32_t message, UIWParam wParam, UILParam lParam) {
+  // The layout editor takes every key going down or up; the window still sees them.
+  if (mFrame.editorMode && (message == WM_KEYDOWN || message == WM_KEYUP)) {
+    mEditor.HandleKey(*this, static_cast<int32_t>(wParam), message == WM_KEYUP);
+    return false;
+  }
   if (mFocus && mFocus->IsEnabled() && mFocus->HandleKeyboard(message, wParam, lParam)) return true;
   if (message == WM_KEYDOWN) {
     // What is typed into a text field never presses a hot key.
@@ -107,6 +113,15 @@ bool CUIManager::HandleKeyMessage(uint32_t message, UIWParam wParam, UILParam lP
 
 bool CUIManager::HandleMouseMessage(uint32_t message, UIWParam wParam, UILParam lParam) {
   int32_t x = WinPointX(lParam), y = WinPointY(lParam);
+  const bool editor = mFrame.editorMode;
+  const bool ctrl = Input().IsKeyDown(VK_CONTROL);
+  // The editor's object list takes the mouse while it shows: a click on a row selects.
+  if (editor && mEditor.mActiveView) {
+    mEditor.mMouseX = x;
+    mEditor.mMouseY = y;
+    if (message == WM_LBUTTONUP) EditorSelectObject(mEditor.HitTestList(x, y), ctrl);
+    return false;
+  }
   // A drag lives only through moves and the left button's release.
   if (mDragState != 0 && message != WM_MOUSEMOVE && message != WM_LBUTTONUP) {
     mFocus = nullptr;
@@ -116,7 +131,7 @@ bool CUIManager::HandleMouseMessage(uint32_t message, UIWParam wParam, UILParam 
   CUIObject* target = nullptr;
   if (mDragState == 0) {
     if (mFocus && mFocus->IsEnabled()) {
-      if (mFocus->mDragBand != 0) {
+      if (mFocus->mDragBand != 0 || editor) {
         target = mFocus;
       } else if (mFocus->HandleMouse(message, x, y, wParam, lParam)) {
         return true;
@@ -135,6 +150,8 @@ bool CUIManager::HandleMouseMessage(uint32_t message, UIWParam wParam, UILParam 
     if ((dx != 0 || dy != 0) && mFocus) {
       if (mDragResize) {
         mFocus->Resize(dx, dy);
+      } else if (editor) {
+        mEditor.MoveSelection(dx, dy, false, false);
       } else {
         mFocus->Move(dx, dy);
       }
@@ -145,6 +162,10 @@ bool CUIManager::HandleMouseMessage(uint32_t message, UIWParam wParam, UILParam 
   if (message == WM_MOUSEMOVE) return false;
 
   // The left button's release ends the press: a drop after a drag, otherwise a click.
+  if (editor) {
+    mEditor.MoveSelection(0, 0, true, false);
+    EditorSelectObject(mFocus, ctrl || mDragState == 2);
+  }
   if (mDragState == 2) {
     NotifyDrop(x, y);
   } else if (mFocus) {
@@ -168,18 +189,25 @@ bool CUIManager::RouteToTarget(CUIObject* target, uint32_t message, int32_t x, i
     return false;
   }
   int32_t band = target->mDragBand;
-  if (band == 0 || (message != WM_MOUSEMOVE && message != WM_LBUTTONDOWN)) {
+  const bool editor = mFrame.editorMode;
+  if ((band == 0 && !editor) || (message != WM_MOUSEMOVE && message != WM_LBUTTONDOWN)) {
     return target->HandleMouse(message, x, y, wParam, lParam);
   }
 
   int32_t height = GetScreenHeight();
+  bool pressed = message == WM_LBUTTONDOWN;
+  // In the layout editor every object drags by its whole height and resizes by a small corner.
   int32_t bandHeight = std::abs(band) * height / UI_VIRTUAL_HEIGHT;
   int32_t corner = band > 0 ? band * height / UI_VIRTUAL_HEIGHT : 0;
+  if (editor) {
+    bandHeight = target->GetHeight();
+    corner = UI_EDITOR_CORNER * GetScreenWidth() / UI_VIRTUAL_WIDTH;
+    if (pressed) EditorSelectObject(target, mEditor.IsSelected(target) || Input().IsKeyDown(VK_CONTROL));
+  }
   int32_t left = target->GetX(), top = target->GetY();
-  bool pressed = message == WM_LBUTTONDOWN;
   if (y > top + target->GetHeight() - corner && x > left + target->GetWidth() - corner) {
     // Only a list box is resized by its corner; elsewhere the corner takes the press silently.
-    if (pressed && target->GetTypeId() == UI_TYPE_LISTBOX) StartPress(target, x, y, true);
+    if (pressed && (editor || target->GetTypeId() == UI_TYPE_LISTBOX)) StartPress(target, x, y, true);
     return false;
   }
   if (y - top >= bandHeight) return target->HandleMouse(message, x, y, wParam, lParam);
@@ -223,7 +251,7 @@ CUIObject* CUIManager::HitTestScreens(int32_t x, int32_t y) {
   for (int32_t level = UI_LEVEL_COUNT - 1; level >= 0; --level) {
     TUIScreenRecord* record = mStack[level];
     if (!record || record->suspended) continue;
-    if (CUIObject* hit = HitTree(record->root.get(), x, y)) return hit;
+    if (CUIObject* hit = HitTree(record->root.get(), x, y, mFrame.editorMode)) return hit;
     if (record->flags.IsModal()) return nullptr;
   }
   return nullptr;

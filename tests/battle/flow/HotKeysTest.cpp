@@ -2,6 +2,8 @@
 
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
+#include "script/CScript.h"
+#include "script/ScriptDebugger.h"
 #include "world/WorldFixtures.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +92,50 @@ TEST_F(HotKeysTest, DebugKeysNeedDebugModeAndStayOutOfMultiplayerGames) {
   Press('W', {BATTLE_KEY_CONTROL});
   EXPECT_EQ(battle->mViewingSide, 0);
   EXPECT_EQ(battle->mWinner, NO_WINNER);
+}
+
+// The debugger's keys open the debugger of the selected unit's script (F3), the core rules
+// (F4), the computer opponent's (F5) and the scenario's (F7); without a front end, a selected
+// unit or a script they only log; Shift + F7 is another key.
+class CKeptOpenings : public CScriptDebugFrontEnd {
+ public:
+  CKeptOpenings() { ScriptDebuggerInstall(this); }
+  ~CKeptOpenings() override {
+    if (ScriptDebuggerFrontEnd() == this) ScriptDebuggerInstall(nullptr);
+  }
+  void Opened(CScriptDebugger& debugger) override {
+    const std::string path = debugger.Script().GetPath();
+    opened.push_back(path.substr(path.rfind('/') + 1));
+    debugger.Close();
+  }
+  void Refresh(CScriptDebugger&) override {}
+  void Wait(CScriptDebugger& debugger) override { debugger.Close(); }
+  void Closed(CScriptDebugger&) override {}
+  std::vector<std::string> opened;
+};
+
+TEST_F(HotKeysTest, DebuggerKeysOpenTheScriptsDebugger) {
+  worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
+  UnitScript(battle->mSides[0].mUnits[1], "FUNCTION A()\n{\n  RETURN 0\n}\n");
+  battle->mCoreScript = Script("CORE.BSF", "FUNCTION B()\n{\n  RETURN 0\n}\n", 0x7001);
+  battle->mAIScript = Script("AI.BSF", "FUNCTION C()\n{\n  RETURN 0\n}\n", 0x7002);
+  battle->mScenarioScript = Script("SCENARIO.BSF", "FUNCTION D()\n{\n  RETURN 0\n}\n", 0x7003);
+  CKeptOpenings frontEnd;
+  battle->mSelectedUnit = 1;
+  for (std::int32_t key : {BATTLE_KEY_F3, BATTLE_KEY_F3 + 1, BATTLE_KEY_F3 + 2, BATTLE_KEY_F7}) Press(key);
+  Press(BATTLE_KEY_F7, {BATTLE_KEY_SHIFT});
+  EXPECT_EQ(frontEnd.opened, (std::vector<std::string>{"UNIT1.BSF", "CORE.BSF", "AI.BSF", "SCENARIO.BSF"}));
+  EXPECT_TRUE(logLines.Take("BREAK").empty());
+
+  battle->mSelectedUnit = -1;
+  Press(BATTLE_KEY_F3);
+  seams.game.mode = GAME_MODE_COOP;
+  Press(BATTLE_KEY_F7);
+  seams.game.mode = GAME_MODE_SINGLE;
+  ScriptDebuggerInstall(nullptr);
+  Press(BATTLE_KEY_F3 + 1);
+  EXPECT_EQ(frontEnd.opened.size(), 4u);
+  EXPECT_EQ(logLines.Take("BREAK"), (std::vector<std::string>{"BREAK: F3", "BREAK: F4"}));
 }
 
 // Shift + 3 turns the clean view on and off in play and deployment, in any game; alone, the 3
