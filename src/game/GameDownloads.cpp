@@ -48,6 +48,15 @@ std::u16string WithNumber(const char* tag, int32_t number) {
   return text;
 }
 
+// One question at a time: a notice that comes while one is open is shown as information.
+void ShowNotice(CUIManager& ui, const char16_t* text, uint32_t buttons) {
+  if (ui.HasPendingConfirm()) {
+    ui.ShowInfo(text);
+  } else {
+    ui.ShowConfirm(text, [](int32_t) {}, buttons);
+  }
+}
+
 bool UserFolderExists(const std::string& folder) {
   char path[KERNEL_MAX_PATH];
   return UserFilePath(folder.c_str(), path) && CGame::IsFolder(path);
@@ -131,6 +140,7 @@ bool CGame::HandleDownload(const CUIEvent* event) {
     return true;
   }
   if (NameIs(control, "DownloadCustomButton")) {
+    if (mUI->HasPendingGetString()) return true;
     if (FirstTimeHelp(kHelpCustomShown)) mUI->ShowInfo(GameString("IDS_BETA_DOWNLOAD_HELP"));
     mUI->ShowGetString(GameString("IDS_CUSTOMDOWNLOAD"), u"",
                        [this](int32_t ok, const char16_t* text) { return CheckCustomDownloadUrl(ok, text); },
@@ -212,7 +222,7 @@ void CGame::OnPackageReceived(const HTTPResult& result) {
       std::u16string text = GameString("IDS_DOWNLOAD_SUCCESS");
       text += u":\n\n";
       text += ServerTextForDisplay(mDownloading.shownName);
-      mUI->ShowConfirm(text.c_str(), [](int32_t) {}, UI_CONFIRM_OK);
+      ShowNotice(*mUI, text.c_str(), UI_CONFIRM_OK);
       break;
     }
   }
@@ -273,7 +283,7 @@ void CGame::PollDownloads() {
       }
       case GAME_HTTP_VERSION:
         if (result.Succeeded() && IsNewerVersionAnnounced(result.body, GetGameVersion())) {
-          mUI->ShowConfirm(GameString("IDS_NEW_VERSION_MSG"), [](int32_t) {}, UI_CONFIRM_OK | UI_CONFIRM_CANCEL);
+          ShowNotice(*mUI, GameString("IDS_NEW_VERSION_MSG"), UI_CONFIRM_OK | UI_CONFIRM_CANCEL);
         }
         break;
       default:

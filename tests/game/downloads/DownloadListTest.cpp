@@ -1,6 +1,8 @@
 // The downloads screen's rows, its progress text and the addresses it may ask.
 #include "game/downloads/DownloadList.h"
 
+#include "data/ParserFile.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -87,6 +89,32 @@ TEST(DownloadListTest, APackageIsAskedAtItsOwnHttpAddressOrOnTheContentHost) {
   }
   entry = Entry("../up.cpf", 0);
   EXPECT_EQ(DownloadPackageUrl(entry, "https://content.example", "Salient_pc"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DownloadListTest, ACatalogueEntryCarriesItsPackagesCrcOrIsLeftOut) {
+  struct TCase {
+    const char* crc;
+    bool listed;
+    uint32_t value;
+  };
+  for (const TCase c : {TCase{"0badf00d", true, 0x0BADF00Du}, TCase{"12345678", true, 0x12345678u},
+                        TCase{"FFFFFFFF", true, 0xFFFFFFFFu}, TCase{"123456789", false, 0}, TCase{"xyz", false, 0},
+                        TCase{"-1", false, 0}}) {
+    const std::string text = std::string("[E]\nNAME A.cpf\nMAKER M\nDESC D\nCRC32 ") + c.crc + "\n";
+    std::unique_ptr<CParserFile> file = CContentCatalogue::ParseList(text.data(), text.size(), "test");
+    ASSERT_TRUE(file);
+    CContentCatalogue catalogue;
+    catalogue.Read(*file, false, false, false, nullptr);
+    ASSERT_EQ(catalogue.Entries().size(), c.listed ? 1u : 0u) << c.crc;
+    if (c.listed) {
+      EXPECT_TRUE(catalogue.Entries()[0].hasCrc);
+      EXPECT_EQ(catalogue.Entries()[0].crc, c.value) << c.crc;
+    }
+  }
 }
 
 }  // namespace
