@@ -5,9 +5,7 @@
 #include "game/ContentCatalogue.h"
 #include "game/downloads/DownloadInstall.h"
 #include "game/downloads/DownloadList.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/ZlibRes.h"
-#include "data/CampPackageManager.h"
+#include "support/PackageImage.h"
 
 #include "BenchMain.h"
 
@@ -72,25 +70,9 @@ std::string Package16MiB() {
       seed = seed * 1664525u + 1013904223u;
       c = static_cast<char>(seed >> 24);
     }
-    std::vector<uint8_t> blob(ZlibRes::CompressBound(bytes.size()));
-    const uint32_t n = ZlibRes::Compress(bytes.data(), blob.data(), uint32_t(bytes.size()), uint32_t(blob.size()), 9);
-    entries.emplace_back("DATA/PART" + std::to_string(f) + ".DAT", std::string(reinterpret_cast<char*>(blob.data()), n));
+    entries.emplace_back("DATA/PART" + std::to_string(f) + ".DAT", testsupport::PackageBlob(bytes));
   }
-  std::string block;
-  auto put = [](std::string& out, uint32_t v) {
-    uint8_t b[4];
-    KernelWriteLE32(b, v);
-    out.append(reinterpret_cast<const char*>(b), 4);
-  };
-  for (const auto& [name, blob] : entries) {
-    put(block, uint32_t(name.size()));
-    block += name;
-    put(block, uint32_t(blob.size()));
-    block += blob;
-  }
-  std::string image;
-  for (uint32_t w : {RK_CONTENT_MAGIC, 0u, 0u, uint32_t(block.size()), uint32_t(entries.size()), 0u, 0u, 0u}) put(image, w);
-  return image + block;
+  return testsupport::PackageImage(entries);
 }
 
 void BM_InstallPackageOf16MiB(benchmark::State& state) {

@@ -109,18 +109,8 @@ class GameDownloadsTest : public GameFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  void Send(const char* control) {
-    CUIObject* object = UI().FindObject(control);
-    ASSERT_NE(object, nullptr) << control;
-    CUIEvent event;
-    event.ID = object->GetId().value;
-    LookupUIHandler("ARMYLISTHANDLER")(&event);
-  }
-  void SendCommon(const char* control) {
-    CUIEvent event;
-    event.ID = UI().FindObject(control)->GetId().value;
-    LookupUIHandler("COMMONUI")(&event);
-  }
+  void Send(const char* control) { gametest::SendToHandler(UI(), control, "ARMYLISTHANDLER"); }
+  void SendCommon(const char* control) { gametest::SendToHandler(UI(), control, "COMMONUI"); }
   void Type(const char16_t* text) { UI().FindObject("GetStringEditBox")->SetText(text); }
   CUIListBox& List() { return *dynamic_cast<CUIListBox*>(UI().FindObject("DownloadList")); }
   void Download(int32_t row) {
