@@ -213,7 +213,8 @@ class CGame final : public IShellGame, public CUIHooks {
   // The downloadable content, and its lists as they arrive from the server.
   const CContentCatalogue& GetCatalogue() const { return mCatalogue; }
   void OnMainCatalogueReceived(const HTTPResult& result);
-  void OnExtraCatalogueReceived(const HTTPResult& result);
+  // False when the reply holds no list that reads (nothing changes).
+  bool OnExtraCatalogueReceived(const HTTPResult& result);
   // The main menu pulses its content buttons while the list holds something new.
   bool IsAnnouncingNewContent() const { return mPulseNewContent; }
 

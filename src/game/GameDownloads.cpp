@@ -259,9 +259,11 @@ void CGame::PollDownloads() {
         RebuildDownloadList();
         break;
       case GAME_HTTP_CUSTOM_LIST:
-        if (FirstTimeHelp(kHelpListShown)) mUI->ShowInfo(GameString("IDS_BETA_DOWNLOAD_DONE"));
         mUI->HideScreen("Downloading");
-        OnExtraCatalogueReceived(result);
+        // The notice tells of a list added: a list that did not come says nothing.
+        if (OnExtraCatalogueReceived(result) && FirstTimeHelp(kHelpListShown)) {
+          mUI->ShowInfo(GameString("IDS_BETA_DOWNLOAD_DONE"));
+        }
         RebuildDownloadList();
         break;
       case GAME_HTTP_PACKAGE:

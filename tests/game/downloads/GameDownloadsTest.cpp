@@ -230,10 +230,19 @@ TEST_F(GameDownloadsTest, ACustomListIsAskedOnlyAtAnHttpAddressAndItsHelpComesOn
     EXPECT_EQ(Text(UI().FindObject("ErrorText")), "That is not an http or https address.");
     EXPECT_TRUE(Active("GetString")) << "the dialog stays for another try";
   }
-  const std::string address = server.Url("/extra.txt");
+  // A list that is not there adds nothing and says nothing.
+  std::string address = server.Url("/missing.txt");
   Type(std::u16string(address.begin(), address.end()).c_str());
   SendCommon("GetStringOK");
   EXPECT_FALSE(Active("GetString"));
+  RunFor(300);
+  EXPECT_FALSE(Active("ShowInfo"));
+  EXPECT_EQ(options.Get().GetOption("HelpFlags") & 4, 0);
+
+  Send("DownloadCustomButton");
+  address = server.Url("/extra.txt");
+  Type(std::u16string(address.begin(), address.end()).c_str());
+  SendCommon("GetStringOK");
   ASSERT_TRUE(RunUntil([this] { return List().GetItemCount() == 2; }));
   EXPECT_TRUE(Active("ShowInfo"));
   EXPECT_EQ(options.Get().GetOption("HelpFlags") & 4, 4);
