@@ -111,20 +111,8 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
   const TUIRect message = popup.at("ShowMessages");
   const TUIRect list = info.at("CampaignList");
 
-  // Polls the screen until `shows` holds of it, about ten seconds.
   auto waitFor = [&](pid_t program, auto shows, int looks = 100) {
-    TXwdImage image;
-    for (int i = 0; i < looks; ++i) {
-      int status = 0;
-      if (waitpid(program, &status, WNOHANG) != 0) {
-        ADD_FAILURE() << "the program ended early\n" << testsupport::ReadFileBytes(scratch + "/stderr.txt");
-        break;
-      }
-      image = screen();
-      if (image.width == 1024 && image.height == 768 && shows(image)) return std::make_pair(true, image);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return std::make_pair(false, image);
+    return WaitForScreen(display, program, scratch, shows, looks);
   };
   // The program started and its first screen settled: the menu's places, whatever covers them,
   // the same in two looks.
