@@ -700,6 +700,27 @@ CArtImage LangIconEng() {
   return image;
 }
 
+// The downloads list's mark of an entry from a list of the player's own: an arrow into a tray.
+CArtImage CampaignListIcon() {
+  CArtImage image(32, 32, kClear);
+  const TArtColour gold{230, 200, 110, 255};
+  image.Fill(14, 3, 18, 17, gold);
+  for (int row = 0; row < 7; ++row) image.Fill(8 + row, 15 + row, 24 - row, 16 + row, gold);
+  image.Fill(4, 24, 28, 28, gold);
+  image.Fill(4, 19, 7, 28, gold);
+  image.Fill(25, 19, 28, 28, gold);
+  return image;
+}
+
+// The mark of a list filter that lets its rows through: a funnel.
+CArtImage LobbyFilter() {
+  CArtImage image(32, 32, kClear);
+  const TArtColour pale{225, 225, 210, 255};
+  for (int row = 0; row < 12; ++row) image.Fill(3 + row, 5 + row, 29 - row, 6 + row, pale);
+  image.Fill(14, 17, 18, 28, pale);
+  return image;
+}
+
 // The campaign screen. A row of the campaign list in its three states: a plate with a rim,
 // stretched over the row.
 CArtImage CampaignRow(TArtColour rim, TArtColour fill) {
@@ -796,6 +817,8 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/CAMPAIGNLISTBACK.TGA", CampaignListBack},
     {"DATA/UI/TEXTURES/CAMPAIGNLISTOVER.TGA", CampaignListOver},
     {"DATA/UI/TEXTURES/CAMPAIGNLISTSEL.TGA", CampaignListSel},
+    {"DATA/UI/TEXTURES/CAMPAIGNLISTICON.TGA", CampaignListIcon},
+    {"DATA/UI/TEXTURES/LOBBY_FILTER.TGA", LobbyFilter},
     {"DATA/UI/TEXTURES/CAMPAIGNBACK.TGA", CampaignBack},
     {"DATA/UI/TEXTURES/GENERIC_CAMPAIGN_OVERLAY.TGA", GenericCampaignOverlay},
     {"DATA/UI/TEXTURES/GENERIC_MISSION_BACKGROUND.TGA", GenericMissionBackground},

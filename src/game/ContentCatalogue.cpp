@@ -7,6 +7,7 @@
 #include "kernel/KernelReport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -42,6 +43,14 @@ bool IsListNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
+// Eight hexadecimal digits at most, nothing else.
+bool ReadCrc(const char* text, uint32_t& crc) {
+  const size_t length = std::strlen(text);
+  if (length == 0 || length > 8 || std::strspn(text, "0123456789abcdefABCDEF") != length) return false;
+  crc = static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
+  return true;
+}
+
 }  // namespace
 
 bool CContentCatalogue::Read(CParserFile& list, bool local, bool markAllNew, bool debugMode, CParserFile* seen) {
@@ -75,6 +84,12 @@ bool CContentCatalogue::Read(CParserFile& list, bool local, bool markAllNew, boo
     chunk->GetFloat("SIZE", entry.size);
     const char* shownName = nullptr;
     if (chunk->GetString("SHOWNAME", shownName)) entry.shownName.assign(shownName, strnlen(shownName, kShownNameMax));
+
+    const char* crc = nullptr;
+    if (chunk->GetString("CRC32", crc)) {
+      if (!ReadCrc(crc, entry.crc)) continue;
+      entry.hasCrc = true;
+    }
 
     if (entry.debug && !debugMode) continue;
     if (!wasSeen) anyNew = true;

@@ -11,6 +11,9 @@
 //   #URL http://...         optional ("#" keeps the "//" from opening a comment); an entry
 //                           of an extra list without one is not listed
 //   SHOWNAME, TYPE, SIZE, DEBUG (listed only in debug mode)
+//   CRC32 1c291ca3          optional: the package's CRC-32 in hexadecimal; a download
+//                           that differs is refused. An entry whose CRC32 is no such
+//                           number is not listed.
 //
 // An extra list sent by the server names the file it is kept as with FILENAME in its first
 // chunk. Lists come from the network: a list that does not parse is refused whole.
@@ -32,6 +35,8 @@ struct TContentEntry {
   bool debug = false;
   bool local = false;  // from a list of the user folder
   bool isNew = false;
+  bool hasCrc = false;
+  uint32_t crc = 0;
 };
 
 inline constexpr const char* CONTENT_LAST_FILE = "LAST.TXT";

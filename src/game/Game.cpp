@@ -188,7 +188,7 @@ void CGame::Construct() {
   }
 
   LogTimestamp("InitDLUI");
-  // The downloads screen and the battle screen's speed options come with their screens.
+  InitDownloadUI();
 
   LogTimestamp("Messages");
   ReadSeenMessages();
@@ -277,7 +277,7 @@ void CGame::DrawFrame() {
 
 bool CGame::Update() {
   mSeams->Clock().StartFrame();
-  PollServer();
+  PollDownloads();
   if (mPendingRequest != GAME_REQUEST_NONE) {
     // The language change rebuilds the UI: the rest of the frame waits for the next one.
     if (ActOnRequest()) return true;
@@ -358,6 +358,7 @@ void CGame::ChangeLanguage() {
   mCoreUI.reset();
   LoadCoreUI();
   FindGameViewObjects();
+  InitDownloadUI();
   if (gOptions) gOptions->Save();
   ShowMainMenu();
   mPendingRequest = GAME_REQUEST_NONE;

@@ -214,7 +214,8 @@ class CGame final : public IShellGame, public CUIHooks {
   // The downloadable content, and its lists as they arrive from the server.
   const CContentCatalogue& GetCatalogue() const { return mCatalogue; }
   void OnMainCatalogueReceived(const HTTPResult& result);
-  void OnExtraCatalogueReceived(const HTTPResult& result);
+  // False when the reply holds no list that reads (nothing changes).
+  bool OnExtraCatalogueReceived(const HTTPResult& result);
   // The main menu pulses its content buttons while the list holds something new.
   bool IsAnnouncingNewContent() const { return mPulseNewContent; }
 
@@ -260,6 +261,23 @@ class CGame final : public IShellGame, public CUIHooks {
   // side (-1 for none). The game's own LoadBattle unless another loader is set.
   using BattleLoader = std::function<bool(const char* scenario, const char* mapPath, int32_t playerSide)>;
   void SetBattleLoader(BattleLoader loader) { mBattleLoader = std::move(loader); }
+
+  // Downloads and server messages (GameDownloads.cpp). Takes every reply of the game's
+  // requester tag, each once, in arrival order: the content lists, a package download and its
+  // progress, the messages, the version check and the award list.
+  void PollDownloads();
+  // The private server messages, asked by the lobby once the player has logged in.
+  void RequestPrivateMessages();
+  // The downloads screen's controls; true when the event was consumed.
+  bool HandleDownload(const CUIEvent* event);
+  // "DownloadList" from the catalogue, by the two toggles.
+  void RebuildDownloadList();
+  // The custom list dialog's answer: true when accepted (Cancel always is).
+  bool CheckCustomDownloadUrl(int32_t ok, const char16_t* text);
+  // The catalogue entry being downloaded; -1 when none.
+  int32_t GetDownloadingEntry() const { return mDownloadActive ? mDownloadIndex : -1; }
+  // The folder names a row's list is checked against: the user folder's, unless a test says.
+  void SetDownloadFolderCheck(std::function<bool(const std::string&)> exists) { mDownloadFolderExists = std::move(exists); }
 
   // A server message waits for the popup, behind those that came before it.
   void AddServerMessage(TServerMessage message) { mServerMessages.push_back(std::move(message)); }
@@ -322,7 +340,12 @@ class CGame final : public IShellGame, public CUIHooks {
   void TearDown();
   uint32_t Now() const;
   void RequestStartupInfo();
-  void PollServer();
+  void InitDownloadUI();
+  void StartDownload(int32_t index);
+  void OnPackageReceived(const HTTPResult& result);
+  void ShowDownloadProgress(const HTTPResult& progress);
+  int32_t DrawDownloadRow(CUIListBox& list, const CUIListBoxItem* item, KernelRect& rect, int32_t mode,
+                          int32_t state);
   void LoadCoreUI();
   void FindGameViewObjects();
   void SetLoadingTexts();
@@ -411,6 +434,14 @@ class CGame final : public IShellGame, public CUIHooks {
   EditorStarter mEditorStarter;
   bool mPulseNewContent = false;
   CContentCatalogue mCatalogue;
+  // The download under way: a copy of its entry, so that a list arriving meanwhile changes
+  // nothing of it.
+  TContentEntry mDownloading;
+  int32_t mDownloadIndex = -1;
+  bool mDownloadActive = false;
+  bool mHideSingleDownloads = false;
+  bool mHideMultiDownloads = false;
+  std::function<bool(const std::string&)> mDownloadFolderExists;
   int32_t mGameType = 0;
   bool mIsSkirmish = false;
   bool mFromLobby = false;

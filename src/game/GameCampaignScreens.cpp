@@ -50,8 +50,8 @@ bool CGame::HandleCampaignScreens(const CUIEvent* event) {
   CUIManager& ui = *mUI;
   CUIObject* control = event ? ui.FindObjectById(UIObjectId{event->ID}) : nullptr;
   if (!control) return false;
-  // The downloads handler, which sees every event first and whose answer this is, comes with
-  // the downloads screen: until then nothing is consumed.
+  // The downloads handler sees every event first, and its answer is this handler's.
+  const bool consumed = HandleDownload(event);
 
   if (NameIs(control, "CAMPSELCANCEL")) {
     mCopySource.clear();
@@ -116,7 +116,7 @@ bool CGame::HandleCampaignScreens(const CUIEvent* event) {
   if (NameIs(control, "CARDEXIT")) ShowCampaignView(false, 1);
   if (NameIs(control, "NEWCAMPCANCEL")) ui.HideScreen("NEWCAMP");
   if (NameIs(control, "CHOOSECAMPCANCEL")) ui.HideScreen("CHOOSECAMP");
-  return false;
+  return consumed;
 }
 
 void CGame::CreateNewCampaign() {

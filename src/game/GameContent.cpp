@@ -36,9 +36,9 @@ void CGame::OnMainCatalogueReceived(const HTTPResult& result) {
   if (hasNew) AnnounceNewContent();
 }
 
-void CGame::OnExtraCatalogueReceived(const HTTPResult& result) {
-  if (!result.Succeeded() || result.body.empty()) return;
-  mCatalogue.ReadExtra(result.body, DebugModeOn());
+bool CGame::OnExtraCatalogueReceived(const HTTPResult& result) {
+  if (!result.Succeeded() || result.body.empty()) return false;
+  return mCatalogue.ReadExtra(result.body, DebugModeOn());
 }
 
 void CGame::AnnounceNewContent() {

@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "game/view/UIGameView.h"
 #include "kernel/HTTPQueue.h"
+#include "kernel/TestServerOverride.h"
 #include "kernel/KernelLanguage.h"
 #include "shell/SoundSystem.h"
 #include "ui/UIManager.h"
@@ -60,7 +61,9 @@ void CGame::ShowGameView() {
   mUI->ShowScreen("GAMEVIEWINFO");
   mUI->ShowScreen("QUESTCONTROLS");
   if (CUIGameView* view = GetUIGameView()) view->ShowCustomDisplay();
-  mUI->EnableObject("CampaignDownloadContent", HTTPIsConnected() && HTTPHasSession(), true);
+  // A server on this machine needs no network.
+  const bool online = HTTPIsConnected() || !TestServerOverride().empty();
+  mUI->EnableObject("CampaignDownloadContent", online && HTTPHasSession(), true);
 }
 
 void CGame::ShowLobbyTalking() {

@@ -3,6 +3,7 @@
 
 #include "game/Game.h"
 #include "kernel/HTTPQueue.h"
+#include "kernel/TestServerOverride.h"
 #include "shell/ProductConfig.h"
 #include "ui/UIManager.h"
 
@@ -10,24 +11,39 @@
 
 namespace {
 
-void Add(std::vector<TGameServerRequest>& requests, uint32_t id, const char* format, const CProductConfig& config) {
+// `base` + the formatted rest; nothing without a base or when it does not fit a request.
+void Add(std::vector<TGameServerRequest>& requests, uint32_t id, const std::string& base, const char* format,
+         const std::string& name) {
+  if (base.empty()) return;
   char url[HTTP_URL_FIELD];
-  const int length = std::snprintf(url, sizeof url, format, config.mContentUrl, config.mGameProductTag);
+  const int length = std::snprintf(url, sizeof url, format, base.c_str(), name.c_str());
   if (length < 0 || static_cast<size_t>(length) >= sizeof url) return;
   requests.push_back({id, url});
 }
 
 }  // namespace
 
+TGameServerHosts GameServerHosts(const CProductConfig& config) {
+  TGameServerHosts hosts;
+  hosts.messageHost = config.mMessageHost;
+  hosts.contentHost = config.mContentHost;
+  hosts.productTag = config.mGameProductTag;
+  hosts.contentName = config.mContentName[0] ? config.mContentName : config.mGameProductTag;
+  const std::string local = TestServerOverride();
+  if (!local.empty()) hosts.messageHost = hosts.contentHost = local;
+  return hosts;
+}
+
 std::vector<TGameServerRequest> GameStartupRequests(const CProductConfig& config) {
+  const TGameServerHosts hosts = GameServerHosts(config);
   std::vector<TGameServerRequest> requests;
-  if (config.mContentUrl[0] == 0) return requests;
-  Add(requests, GAME_HTTP_VERSION, "%s/%s/info.php", config);
-  Add(requests, GAME_HTTP_MESSAGES, "%s/ServerMessages/%s/messages_list_main.php", config);
-  Add(requests, GAME_HTTP_CONTENT_LIST, "%s/%s/list.txt", config);
+  Add(requests, GAME_HTTP_VERSION, hosts.messageHost, "%s/%s/info.php", hosts.productTag);
+  Add(requests, GAME_HTTP_MESSAGES, hosts.messageHost, "%s/ServerMessages/%s/messages_list_main.php",
+      hosts.productTag);
+  Add(requests, GAME_HTTP_CONTENT_LIST, hosts.contentHost, "%s/%s/list.txt", hosts.contentName);
   // The award list is asked in the lobby's name, before any lobby exists; the reply comes
   // to the game object.
-  Add(requests, GAME_HTTP_AWARDS, "%s/%s/get_awards.php", config);
+  Add(requests, GAME_HTTP_AWARDS, hosts.messageHost, "%s/%s/get_awards.php", hosts.productTag);
   return requests;
 }
 
@@ -37,13 +53,24 @@ void CGame::RequestStartupInfo() {
   }
 }
 
+std::string GamePrivateMessagesUrl(const CProductConfig& config) {
+  std::vector<TGameServerRequest> requests;
+  const TGameServerHosts hosts = GameServerHosts(config);
+  Add(requests, GAME_HTTP_PRIVATE_MESSAGES, hosts.messageHost, "%s/ServerMessages/%s/messages_list_private.php",
+      hosts.productTag);
+  return requests.empty() ? "" : requests[0].url;
+}
+
 std::string GameMessageViewedUrl(const CProductConfig& config, int32_t messageId) {
-  if (config.mContentUrl[0] == 0) return "";
-  char url[HTTP_URL_FIELD];
-  const int length =
-      std::snprintf(url, sizeof url, "%s/ServerMessages/%s/messages_list_private.php?SetViewed=1&MessageID=%d",
-                    config.mContentUrl, config.mGameProductTag, messageId);
-  return length < 0 || static_cast<size_t>(length) >= sizeof url ? "" : url;
+  const std::string list = GamePrivateMessagesUrl(config);
+  if (list.empty()) return "";
+  const std::string url = list + "?SetViewed=1&MessageID=" + std::to_string(messageId);
+  return url.size() < HTTP_URL_FIELD ? url : "";
+}
+
+void CGame::RequestPrivateMessages() {
+  const std::string url = GamePrivateMessagesUrl(ProductConfig());
+  if (!url.empty()) HTTPSendURLWithCommand(GAME_HTTP_REQUESTER, url.c_str(), GAME_HTTP_PRIVATE_MESSAGES, 0, 0);
 }
 
 void CGame::ShowServerMessage() {
@@ -59,15 +86,4 @@ void CGame::ShowServerMessage() {
   // Nobody reads the answer.
   const std::string url = GameMessageViewedUrl(ProductConfig(), message.id);
   if (!url.empty()) HTTPSendURLWithCommand(HTTP_NO_REQUESTER, url.c_str(), GAME_HTTP_PRIVATE_MESSAGES, 0, 0);
-}
-
-void CGame::PollServer() {
-  // Replies are taken so that none piles up; those not handled here reach the game with the
-  // downloads and the server messages.
-  HTTPResult result;
-  while (HTTPGetResult(GAME_HTTP_REQUESTER, result)) {
-    if (result.IsProgress()) continue;
-    if (result.requestId == GAME_HTTP_CONTENT_LIST) OnMainCatalogueReceived(result);
-    if (result.requestId == GAME_HTTP_CUSTOM_LIST) OnExtraCatalogueReceived(result);
-  }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The requests the game object queues at start-up under its requester tag: the server's
 // information page (the version check), the main server messages, the content list and the
-// player's award list. They go to the content address of the product configuration; while it
-// names none, nothing is asked.
+// player's award list. Messages, the version and the awards go to the message host, the list
+// and the packages to the content host (shell/ProductConfig.h); a request whose host is not
+// named is not asked. SALIENT_TEST_SERVER, when it names a loopback address, replaces both.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +15,19 @@ struct TGameServerRequest {
   std::string url;
 };
 
+// The addresses the game's own requests go to.
+struct TGameServerHosts {
+  std::string messageHost;
+  std::string contentHost;
+  std::string contentName;  // the product tag when the configuration names none
+  std::string productTag;
+};
+
+TGameServerHosts GameServerHosts(const CProductConfig& config);
+
 std::vector<TGameServerRequest> GameStartupRequests(const CProductConfig& config);
 
+// The private messages' list; "" without a message host.
+std::string GamePrivateMessagesUrl(const CProductConfig& config);
 // The address that tells the server a private message has been shown; "" without one.
 std::string GameMessageViewedUrl(const CProductConfig& config, int32_t messageId);

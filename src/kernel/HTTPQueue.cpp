@@ -35,6 +35,7 @@ struct CHTTPQueue::Shared {
   uint32_t cancelId = 0;
   bool busy = false;  // a request has been taken and is being performed
   int32_t currentTag = HTTP_NO_REQUESTER;
+  uint32_t currentId = 0;
   bool currentPurged = false;
 
   std::atomic<uint8_t> stop{0};  // 1: asked to stop; back to 0 when the worker has ended
@@ -205,6 +206,7 @@ void ProcessOne(Shared& shared, CHttpSession& session) {
     shared.requests.pop_front();
     shared.busy = true;
     shared.currentTag = request.requesterTag;
+    shared.currentId = request.requestId;
     shared.currentPurged = false;
   }
 
@@ -300,6 +302,16 @@ void CHTTPQueue::Cancel(int32_t requesterTag, uint32_t requestId) {
   shared_->cancelId = requestId;
 }
 
+void CHTTPQueue::CancelRequest(int32_t requesterTag, uint32_t requestId) {
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  auto matches = [requesterTag, requestId](int32_t tag, uint32_t id) {
+    return tag == requesterTag && (id & ~HTTP_PROGRESS_ID) == requestId;
+  };
+  std::erase_if(shared_->requests, [&](const HTTPRequest& r) { return matches(r.requesterTag, r.requestId); });
+  std::erase_if(shared_->results, [&](const HTTPResult& r) { return matches(r.requesterTag, r.requestId); });
+  if (shared_->busy && matches(shared_->currentTag, shared_->currentId)) shared_->currentPurged = true;
+}
+
 void CHTTPQueue::PurgeTag(int32_t requesterTag) {
   std::lock_guard<std::mutex> guard(shared_->lock);
   std::erase_if(shared_->requests, [requesterTag](const HTTPRequest& r) { return r.requesterTag == requesterTag; });
@@ -392,6 +404,10 @@ bool HTTPGetResult(int32_t requesterTag, HTTPResult& out) { return gQueue && gQu
 
 void HTTPCancel(int32_t requesterTag, uint32_t requestId) {
   if (gQueue) gQueue->Cancel(requesterTag, requestId);
+}
+
+void HTTPCancelRequest(int32_t requesterTag, uint32_t requestId) {
+  if (gQueue) gQueue->CancelRequest(requesterTag, requestId);
 }
 
 void HTTPPurgeTag(int32_t requesterTag) {

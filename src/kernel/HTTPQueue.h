@@ -84,6 +84,10 @@ bool HTTPGetResult(int32_t requesterTag, HTTPResult& out);
 // Stops the GET of this tag and id if it is the one being read now; no final result follows.
 // A request still waiting in the queue is not affected.
 void HTTPCancel(int32_t requesterTag, uint32_t requestId);
+// Forgets every request of this tag and id: those still waiting are dropped, the one being read
+// is stopped with no final result, and its progress records and results not yet taken are
+// dropped. Nothing of the request reaches HTTPGetResult afterwards.
+void HTTPCancelRequest(int32_t requesterTag, uint32_t requestId);
 // A clean slate for one requester: drops its queued requests and untaken results, and stops its
 // running request (whose result is dropped too). Other requesters are not touched.
 void HTTPPurgeTag(int32_t requesterTag);
@@ -104,6 +108,7 @@ class CHTTPQueue {
   void Add(HTTPRequest request);
   bool TakeResult(int32_t requesterTag, HTTPResult& out);
   void Cancel(int32_t requesterTag, uint32_t requestId);
+  void CancelRequest(int32_t requesterTag, uint32_t requestId);
   void PurgeTag(int32_t requesterTag);
   bool HasSession() const;
   void Shutdown(uint32_t timeoutMs);

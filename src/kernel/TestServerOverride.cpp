@@ -6,9 +6,9 @@
 namespace {
 
 bool TakePrefix(const char*& text, const char* prefix) {
-  const size_t length = std::strlen(prefix);
-  if (std::strncmp(text, prefix, length) != 0) return false;
-  text += length;
+  const size_t n = std::strlen(prefix);
+  if (std::strncmp(text, prefix, n) != 0) return false;
+  text += n;
   return true;
 }
 
@@ -22,16 +22,15 @@ std::string TestServerOverride() {
   if (!TakePrefix(rest, "127.0.0.1") && !TakePrefix(rest, "localhost")) return "";
   if (*rest == ':') {
     ++rest;
+    unsigned long port = 0;
     int digits = 0;
     while (*rest >= '0' && *rest <= '9' && digits < 6) {
-      ++rest;
+      port = port * 10 + static_cast<unsigned long>(*rest++ - '0');
       ++digits;
     }
-    if (digits == 0 || digits > 5) return "";
+    if (digits == 0 || digits > 5 || port == 0 || port > 65535) return "";
   }
+  std::string address(value, static_cast<size_t>(rest - value));
   if (*rest == '/') ++rest;
-  if (*rest != 0) return "";
-  std::string address = value;
-  if (address.back() == '/') address.pop_back();
-  return address;
+  return *rest == 0 ? address : "";
 }

@@ -3,6 +3,7 @@
 #include "data/ParserFile.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelPath.h"
+#include "kernel/KernelReport.h"
 #include "shell/PreloadFile.h"
 
 #include <cstdio>
@@ -34,7 +35,41 @@ bool ReadWholeFile(const char* path, std::string& bytes) {
   return ok;
 }
 
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// A server address the configuration names: a wrong one is left out, so nothing goes to it.
+void ReadServerAddress(CParserChunk& chunk, const char* key, char (&out)[PRODUCT_HOST_SIZE]) {
+  const char* address = nullptr;
+  if (!chunk.GetString(key, address)) return;
+  if (std::strlen(address) < PRODUCT_HOST_SIZE && IsProductServerAddress(address)) {
+    CopyCut(out, PRODUCT_HOST_SIZE, address);
+  } else {
+    KernelWarning("%s is not an HTTPS address; it is not used", key);
+  }
+}
+
 }  // namespace
+
+bool IsProductServerAddress(const char* address) {
+  if (!address) return false;
+  const char* host = nullptr;
+  if (StartsWith(address, "https://")) {
+    host = address + 8;
+  } else if (StartsWith(address, "http://")) {
+    host = address + 7;
+    const bool loopback = (StartsWith(host, "127.0.0.1") && std::strchr(":/", host[9])) ||
+                          (StartsWith(host, "localhost") && std::strchr(":/", host[9]));
+    if (!loopback) return false;
+  } else {
+    return false;
+  }
+  if (!*host || *host == '/' || *host == ':') return false;
+  for (const char* c = host; *c; ++c) {
+    const auto u = static_cast<unsigned char>(*c);
+    if (u <= ' ' || u >= 0x7F || *c == '?' || *c == '#' || *c == '@' || *c == '\\') return false;
+  }
+  return true;
+}
 
 bool CProductConfig::Read(const char* path) {
   Free();
@@ -69,10 +104,17 @@ bool CProductConfig::ReadText(const char* text, uint32_t length) {
   if (chunk->GetString("METRICSURL", host)) CopyCut(mMetricsUrl, PRODUCT_HOST_SIZE, host);
   host = nullptr;
   if (chunk->GetString("FEEDHOST", host)) CopyCut(mFeedHost, PRODUCT_HOST_SIZE, host);
-  host = nullptr;
-  if (chunk->GetString("CONTENTURL", host)) CopyCut(mContentUrl, PRODUCT_HOST_SIZE, host);
-  host = nullptr;
-  if (chunk->GetString("PBEMURL", host)) CopyCut(mLobbyUrl, PRODUCT_HOST_SIZE, host);
+  ReadServerAddress(*chunk, "MESSAGEHOST", mMessageHost);
+  ReadServerAddress(*chunk, "CONTENTHOST", mContentHost);
+  const char* name = nullptr;
+  if (chunk->GetString("CONTENTNAME", name)) {
+    if (KernelIsPlainFileName(name) && std::strlen(name) < sizeof mContentName) {
+      CopyCut(mContentName, sizeof mContentName, name);
+    } else {
+      KernelWarning("CONTENTNAME is not a plain folder name; no content is asked");
+    }
+  }
+  ReadServerAddress(*chunk, "PBEMURL", mLobbyUrl);
   return true;
 }
 

@@ -7,11 +7,16 @@
 //   NOPOSTFIX   present: the tag is the product name alone, else the name with "_pc"
 //   METRICSURL  the base address of the usage-metrics service, "https://host[:port]/path"
 //   FEEDHOST    the host the error log is uploaded to, "https://host[:port]"
-//   CONTENTURL  the base address of the game's own server requests (version, messages,
-//               content list and packages, awards), "https://host[:port]/path"
+//   MESSAGEHOST the base address of the server messages, the version check and the award
+//               list, "https://host[:port][/path]"
+//   CONTENTHOST the base address of the content list and the packages, the same form
+//   CONTENTNAME the folder of the product's content on the content host (one plain name;
+//               the product tag when absent)
 //   PBEMURL     the play-by-mail server, "https://host[:port]" (its scripts lie under "/KVOT2")
-// The four server keys are ours; without them (as in the shipped data) nothing is sent. Their
-// lines begin with "#" so that "://" is not read as the start of a comment.
+// The server keys are ours; without them (as in the shipped data) nothing is sent. Their
+// lines begin with "#" so that "://" is not read as the start of a comment. A message or
+// content host must be HTTPS; plain HTTP is taken only for a loopback address, and any other
+// value is left out with a warning.
 #include <cstdint>
 
 inline constexpr const char* PRODUCT_CONFIG_FILE = "CORE/PRELOAD.DAT";
@@ -37,9 +42,15 @@ class CProductConfig {
   char mSystemName[PRODUCT_NAME_SIZE] = {};
   char mMetricsUrl[PRODUCT_HOST_SIZE] = {};
   char mFeedHost[PRODUCT_HOST_SIZE] = {};
-  char mContentUrl[PRODUCT_HOST_SIZE] = {};
+  char mMessageHost[PRODUCT_HOST_SIZE] = {};
+  char mContentHost[PRODUCT_HOST_SIZE] = {};
+  char mContentName[PRODUCT_NAME_SIZE * 4] = {};
   char mLobbyUrl[PRODUCT_HOST_SIZE] = {};
 };
+
+// Whether a configured server address may be used: "https://" and a host, or "http://" on
+// 127.0.0.1 or localhost, with no blank, control character, query or user part.
+bool IsProductServerAddress(const char* address);
 
 // The one configuration, made on first use.
 CProductConfig& ProductConfig();

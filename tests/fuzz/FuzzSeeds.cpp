@@ -319,6 +319,26 @@ void LobbySeeds() {
   SeedBytes("lobby_text", "entry.txt", entries, std::strlen(entries));
 }
 
+// The downloads: a content list (first byte: the toggles), message server replies (first byte:
+// which reply), and the package of the camp_package seeds with no CRC-32 given.
+void DownloadSeeds() {
+  const std::string list = std::string(1, '\0') +
+                           "[A]\nNAME Winter War.cpf\nSHOWNAME Winter\nMAKER Someone\nDESC Snow\nTYPE 0\nSIZE 1.5\n"
+                           "CRC32 0badf00d\n\n[B]\nNAME Duel.cpf\nMAKER M\nDESC D\nTYPE 1\n"
+                           "#URL https://mirror.example/duel.cpf\n";
+  SeedBytes("download_list", "two_entries.txt", list.data(), list.size());
+  const std::pair<const char*, std::string> replies[] = {
+      {"main.txt", std::string(1, '\0') + "0\n2\n{\"Subject\":\"News\",\"Text\":\"Hello\\nthere\",\"MessageID\":\"41\"}\n"
+                                         "{\"Subject\":\"Old\",\"Text\":\"x\",\"MessageID\":\"7\",\"Viewed\":\"0\"}\n"},
+      {"private.txt", "\x01" "0\n{\"Subject\":\"Mine\",\"Text\":\"p\",\"MessageID\":\"9\"}\n"},
+      {"version.txt", "\x02" "0\n{\"ErrorCode\":0,\"clientVersion\":\"10101\"}"},
+      {"awards.txt", "\x03" "0\n{\"Awards\":\"5\"}"},
+  };
+  for (const auto& [name, bytes] : replies) SeedBytes("server_reply", name, bytes.data(), bytes.size());
+  const std::string package = std::string(4, '\0') + testsupport::PackageImage({{"CAMPAIGN.TXT", testsupport::PackageBlob("CARRYOVER\n")}});
+  SeedBytes("download_install", "one_file.cpf", package.data(), package.size());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) Fail("usage: fuzz_seeds <corpus folder>");
   gCorpus = fs::absolute(argv[1]).string();
@@ -343,6 +363,7 @@ int main(int argc, char** argv) {
   MapViewSeeds();
   EffectSeeds();
   LobbySeeds();
+  DownloadSeeds();
 
   fs::remove_all(gScratch);
   return 0;

@@ -89,13 +89,7 @@ class GameCampaignScreensTest : public GameFixture {
     return "?";
   }
 
-  void Send(const char* control) {
-    CUIObject* object = UI().FindObject(control);
-    ASSERT_NE(object, nullptr) << control;
-    CUIEvent event;
-    event.ID = object->GetId().value;
-    LookupUIHandler("ARMYLISTHANDLER")(&event);
-  }
+  void Send(const char* control) { gametest::SendToHandler(UI(), control, "ARMYLISTHANDLER"); }
   CUIListBox& List(const char* name) { return *dynamic_cast<CUIListBox*>(UI().FindObject(name)); }
   std::string ErrorText() {
     CKString text;

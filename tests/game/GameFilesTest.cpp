@@ -6,6 +6,7 @@
 #include "game/GameServer.h"
 #include "shell/ProductConfig.h"
 #include "support/RecordingTextureSource.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDataFolder.h"
 
 #include <filesystem>
@@ -149,32 +150,85 @@ TEST_F(GameFixture, OnlyTheLocalPlayersSideOfASinglePlayerGameHasAwards) {
   }
 }
 
-TEST(GameServerTest, StartUpAsksNothingWithoutAContentAddress) {
+TEST(GameServerTest, StartUpAsksNothingWithoutServerAddresses) {
   CProductConfig config;
   EXPECT_TRUE(GameStartupRequests(config).empty());
 }
 
 TEST(GameServerTest, StartUpAsksTheVersionMessagesContentListAndAwards) {
   CProductConfig config;
-  std::snprintf(config.mContentUrl, sizeof config.mContentUrl, "https://content.example:8443/salient");
+  std::snprintf(config.mMessageHost, sizeof config.mMessageHost, "https://messages.example:8443/salient");
+  std::snprintf(config.mContentHost, sizeof config.mContentHost, "https://content.example");
   std::snprintf(config.mGameProductTag, sizeof config.mGameProductTag, "Salient_pc");
-  const std::vector<TGameServerRequest> requests = GameStartupRequests(config);
+  std::vector<TGameServerRequest> requests = GameStartupRequests(config);
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(requests[0].id, 544u);
-  EXPECT_EQ(requests[0].url, "https://content.example:8443/salient/Salient_pc/info.php");
+  EXPECT_EQ(requests[0].url, "https://messages.example:8443/salient/Salient_pc/info.php");
   EXPECT_EQ(requests[1].id, 512u);
-  EXPECT_EQ(requests[1].url, "https://content.example:8443/salient/ServerMessages/Salient_pc/messages_list_main.php");
+  EXPECT_EQ(requests[1].url, "https://messages.example:8443/salient/ServerMessages/Salient_pc/messages_list_main.php");
   EXPECT_EQ(requests[2].id, 256u);
-  EXPECT_EQ(requests[2].url, "https://content.example:8443/salient/Salient_pc/list.txt");
+  EXPECT_EQ(requests[2].url, "https://content.example/Salient_pc/list.txt");
   EXPECT_EQ(requests[3].id, 514u);
-  EXPECT_EQ(requests[3].url, "https://content.example:8443/salient/Salient_pc/get_awards.php");
+  EXPECT_EQ(requests[3].url, "https://messages.example:8443/salient/Salient_pc/get_awards.php");
+
+  // The content has a folder of its own when the configuration names one; without a message
+  // host only the list is asked.
+  std::snprintf(config.mContentName, sizeof config.mContentName, "Packs");
+  config.mMessageHost[0] = 0;
+  requests = GameStartupRequests(config);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].url, "https://content.example/Packs/list.txt");
 }
 
-TEST(GameServerTest, ReadsTheContentAddressFromTheProductConfiguration) {
-  const char text[] = "PRODUCT Salient\nSYSNAME Salient\n#CONTENTURL https://content.example/x\n";
+TEST(GameServerTest, ReadsTheServerAddressesFromTheProductConfiguration) {
+  const char text[] =
+      "PRODUCT Salient\nSYSNAME Salient\n#MESSAGEHOST https://messages.example/x\n"
+      "#CONTENTHOST http://127.0.0.1:8080\nCONTENTNAME Packs\n";
   CProductConfig config;
   ASSERT_TRUE(config.ReadText(text, sizeof text - 1));
-  EXPECT_STREQ(config.mContentUrl, "https://content.example/x");
+  EXPECT_STREQ(config.mMessageHost, "https://messages.example/x");
+  EXPECT_STREQ(config.mContentHost, "http://127.0.0.1:8080");
+  EXPECT_STREQ(config.mContentName, "Packs");
+}
+
+TEST(GameServerTest, ConfiguredHostsMustBeHttpsUnlessOnThisMachine) {
+  struct TCase {
+    const char* address;
+    bool taken;
+  };
+  for (const TCase c : {TCase{"https://content.example", true}, TCase{"https://content.example:8443/a/b", true},
+                        TCase{"http://127.0.0.1:8080/x", true}, TCase{"http://localhost", true},
+                        TCase{"http://content.example", false}, TCase{"http://127.0.0.1.evil.example", false},
+                        TCase{"http://localhost@evil.example", false}, TCase{"ftp://content.example", false},
+                        TCase{"https://", false}, TCase{"https://a b", false}, TCase{"content.example", false},
+                        TCase{"https://content.example/?q", false}}) {
+    EXPECT_EQ(IsProductServerAddress(c.address), c.taken) << c.address;
+    const std::string text = std::string("PRODUCT Salient\nSYSNAME Salient\n#CONTENTHOST ") + c.address + "\n";
+    CProductConfig config;
+    ASSERT_TRUE(config.ReadText(text.c_str(), static_cast<uint32_t>(text.size())));
+    EXPECT_EQ(config.mContentHost[0] != 0, c.taken) << c.address;
+  }
+  const char badName[] = "PRODUCT Salient\nSYSNAME Salient\nCONTENTNAME ../up\n";
+  CProductConfig config;
+  ASSERT_TRUE(config.ReadText(badName, sizeof badName - 1));
+  EXPECT_STREQ(config.mContentName, "");
+}
+
+TEST(GameServerTest, ALoopbackTestServerReplacesBothHosts) {
+  CProductConfig config;
+  std::snprintf(config.mMessageHost, sizeof config.mMessageHost, "https://messages.example");
+  std::snprintf(config.mGameProductTag, sizeof config.mGameProductTag, "Salient_pc");
+  {
+    testsupport::ScopedEnv local("SALIENT_TEST_SERVER", "http://127.0.0.1:5000");
+    const TGameServerHosts hosts = GameServerHosts(config);
+    EXPECT_EQ(hosts.messageHost, "http://127.0.0.1:5000");
+    EXPECT_EQ(hosts.contentHost, "http://127.0.0.1:5000");
+    EXPECT_EQ(hosts.contentName, "Salient_pc");
+  }
+  testsupport::ScopedEnv remote("SALIENT_TEST_SERVER", "http://evil.example:5000");
+  const TGameServerHosts hosts = GameServerHosts(config);
+  EXPECT_EQ(hosts.messageHost, "https://messages.example");
+  EXPECT_EQ(hosts.contentHost, "");
 }
 
 TEST_F(GameFixture, IsFolderTellsFoldersFromFilesAndMissingPaths) {
@@ -192,7 +246,7 @@ namespace {
 TEST(GameServerTest, TellsTheServerOfAShownPrivateMessageOnlyWithAnAddress) {
   CProductConfig config;
   EXPECT_EQ(GameMessageViewedUrl(config, 5), "");
-  std::snprintf(config.mContentUrl, sizeof config.mContentUrl, "https://content.example");
+  std::snprintf(config.mMessageHost, sizeof config.mMessageHost, "https://content.example");
   std::snprintf(config.mGameProductTag, sizeof config.mGameProductTag, "Salient_pc");
   EXPECT_EQ(GameMessageViewedUrl(config, 5),
             "https://content.example/ServerMessages/Salient_pc/messages_list_private.php?SetViewed=1&MessageID=5");

@@ -12,6 +12,7 @@
 #include "data/Options.h"
 #include "data/UserFile.h"
 #include "game/Game.h"
+#include "game/UIHandlerTable.h"
 #include "kernel/KernelReport.h"
 #include "shell/KeyStateTable.h"
 #include "ui/UIManager.h"
@@ -115,6 +116,15 @@ class GameFixture : public ::testing::Test {
 }  // namespace gametest
 
 namespace gametest {
+
+// A control's event, as the UI hands it to the handler of the table row named.
+inline void SendToHandler(CUIManager& ui, const char* control, const char* handler) {
+  CUIObject* object = ui.FindObject(control);
+  ASSERT_NE(object, nullptr) << control;
+  CUIEvent event;
+  event.ID = object->GetId().value;
+  LookupUIHandler(handler)(&event);
+}
 
 // A screen of plain objects made by the test (the game's data has none of that name yet):
 // the root is named as the screen, the children as given.

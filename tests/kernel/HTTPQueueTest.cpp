@@ -343,6 +343,33 @@ TEST_F(HTTPQueueTest, CancelStopsTheDownloadBeingReadOnly) {
   EXPECT_EQ(rest.back().body, "small after");
 }
 
+TEST_F(HTTPQueueTest, CancelRequestForgetsTheRequestWaitingRunningOrDone) {
+  // Running and waiting: the running one stops, its progress records go, the waiting one never
+  // runs; another id of the same tag is not touched.
+  HTTPSendURLWithCommand(kTag, server_.Url("/slow").c_str(), 0x101, 0, HTTP_OPTION_PROGRESS);
+  HTTPSendURLWithCommand(kTag, server_.Url("/small?n=waiting").c_str(), 0x101, 0, 0);
+  HTTPSendURLWithCommand(kTag, server_.Url("/small?n=other").c_str(), 0x103, 0, 0);
+  auto end = Clock::now() + std::chrono::seconds(20);
+  HTTPResult peek;
+  while (!HTTPGetResult(kTag, peek) && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(peek.IsProgress());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // more records wait untaken
+  HTTPCancelRequest(kTag, 0x101);
+  std::vector<HTTPResult> rest = TakeUntilFinals(kTag, 1);
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(rest[0].requestId, 0x103u);
+  EXPECT_EQ(rest[0].body, "small other");
+  EXPECT_EQ(smallHits_.load(), 1);
+
+  // Done but not taken: the result is dropped.
+  HTTPSendURLWithCommand(kTag, server_.Url("/small?n=done").c_str(), 0x104, 0, 0);
+  HTTPSendURLWithCommand(kOtherTag, server_.Url("/small?n=after").c_str(), 0x65, 0, 0);
+  ASSERT_EQ(TakeFinal(kOtherTag).body, "small after");
+  HTTPCancelRequest(kTag, 0x104);
+  HTTPResult none;
+  EXPECT_FALSE(HTTPGetResult(kTag, none));
+}
+
 TEST_F(HTTPQueueTest, PurgeTagClearsOneRequesterOnly) {
   HTTPSendURLWithCommand(kTag, server_.Url("/small?n=1").c_str(), 1, 0, 0);
   HTTPSendURLWithCommand(kTag, server_.Url("/stall").c_str(), 2, 0, 0);

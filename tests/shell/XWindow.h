@@ -4,6 +4,8 @@
 // of a UI file's objects.
 #include "ProgramRun.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -213,6 +215,26 @@ inline int XDoTool(const std::string& display, std::vector<std::string> args) {
 // The whole X screen as xwd dumps it; false with `error` when it could not be read.
 inline bool XScreen(const std::string& display, TXwdImage& image, std::string& error) {
   return image.Read(RunTool({"env", "DISPLAY=" + display, "xwd", "-root", "-silent"}), error);
+}
+
+// Polls the X screen until `shows` holds of it, `looks` times (ten seconds and more); the
+// program ending meanwhile fails the test. Whether it held, and the last screen seen.
+template <class Shows>
+std::pair<bool, TXwdImage> WaitForScreen(const std::string& display, pid_t program, const std::string& scratch,
+                                         Shows shows, int looks = 100) {
+  TXwdImage image;
+  for (int i = 0; i < looks; ++i) {
+    int status = 0;
+    if (waitpid(program, &status, WNOHANG) != 0) {
+      ADD_FAILURE() << "the program ended early\n" << testsupport::ReadFileBytes(scratch + "/stderr.txt");
+      break;
+    }
+    std::string error;
+    EXPECT_TRUE(XScreen(display, image, error)) << error;
+    if (image.width == 1024 && image.height == 768 && shows(image)) return std::make_pair(true, image);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::make_pair(false, image);
 }
 
 }  // namespace xwindow

@@ -70,20 +70,7 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
     return text;
   };
   // Polls the screen until `shows` holds of it, `looks` times (ten seconds and more).
-  auto waitFor = [&](auto shows, int looks = 100) {
-    TXwdImage image;
-    for (int i = 0; i < looks; ++i) {
-      int status = 0;
-      if (waitpid(program, &status, WNOHANG) != 0) {
-        ADD_FAILURE() << "the program ended early\n" << testsupport::ReadFileBytes(scratch + "/stderr.txt");
-        break;
-      }
-      image = screen();
-      if (image.width == 1024 && image.height == 768 && shows(image)) return std::make_pair(true, image);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return std::make_pair(false, image);
-  };
+  auto waitFor = [&](auto shows, int looks = 100) { return WaitForScreen(display, program, scratch, shows, looks); };
   // The loading screen comes first; the menu is shown once the game object is made. On a busy
   // machine that takes a while.
   for (int i = 0; i < 1200; ++i) {

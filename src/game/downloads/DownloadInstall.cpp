@@ -1,0 +1,152 @@
+#include "game/downloads/DownloadInstall.h"
+
+#include "data/CampPackageManager.h"
+#include "data/UserFile.h"
+#include "kernel/KernelFileSystem.h"
+#include "kernel/KernelHash.h"
+#include "kernel/KernelReport.h"
+#include "world/content/ContentPackageInstaller.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kMaxStem = 59;
+
+bool IsAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool IsFirstNameCharacter(char c) { return IsAlnum(c) || c == '_' || c == '-'; }
+bool IsNameCharacter(char c) { return IsFirstNameCharacter(c) || c == ' ' || c == '.'; }
+
+bool Exists(const std::string& path) {
+  struct stat info{};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// Whatever stands at `path` goes, a link as a link.
+bool Remove(const std::string& path) {
+  if (!Exists(path)) return true;
+  CCampPackageManager manager;
+  return manager.RemoveFolder(path.c_str()) == 0 || !Exists(path);
+}
+
+bool IsRealFolder(const std::string& path) {
+  struct stat info{};
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A folder of the root, made when missing; a link in its place is refused.
+bool EnsureFolder(const std::string& path) {
+  if (IsRealFolder(path)) return true;
+  if (Exists(path)) return false;
+  return KernelCreateFolder(path.c_str()) && IsRealFolder(path);
+}
+
+bool WriteMakerFile(const std::string& folder, const std::string& maker) {
+  const std::string path = folder + "/" + DOWNLOAD_MAKER_FILE;
+  if (Exists(KernelResolvePath(path.c_str()))) return true;
+  char bytes[DOWNLOAD_MAKER_SIZE] = {};
+  std::memcpy(bytes, maker.data(), std::min<size_t>(maker.size(), DOWNLOAD_MAKER_SIZE - 1));
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+  return std::fclose(file) == 0 && written;
+}
+
+TDownloadOutcome Refused(int32_t code) {
+  TDownloadOutcome outcome;
+  outcome.kind = TDownloadOutcome::Refused;
+  outcome.code = code;
+  return outcome;
+}
+
+TDownloadOutcome UnpackFailed(std::string why) {
+  TDownloadOutcome outcome;
+  outcome.kind = TDownloadOutcome::UnpackFailed;
+  outcome.refusal = std::move(why);
+  KernelDebugPrint("A download was not installed: %s", outcome.refusal.c_str());
+  return outcome;
+}
+
+}  // namespace
+
+std::string DownloadFolderName(const std::string& fileName) {
+  const size_t n = fileName.size();
+  if (n < 5 || n > kMaxStem + 4 || fileName[n - 4] != '.') return "";
+  if (!IsAlnum(fileName[n - 3]) || !IsAlnum(fileName[n - 2]) || !IsAlnum(fileName[n - 1])) return "";
+  if (!IsFirstNameCharacter(fileName[0])) return "";
+  std::string folder = fileName.substr(0, n - 4);
+  for (char& c : folder) {
+    if (!IsNameCharacter(c)) return "";
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+  return folder;
+}
+
+std::string DownloadTargetPath(const std::string& fileName, bool multiplayer) {
+  const std::string folder = DownloadFolderName(fileName);
+  if (folder.empty()) return "";
+  char path[KERNEL_MAX_PATH];
+  const std::string name = std::string(multiplayer ? "MULTIPLAYER/" : "CAMPAIGNS/") + folder;
+  return UserFilePath(name.c_str(), path) ? path : "";
+}
+
+TDownloadOutcome InstallDownloadedPackage(const TDownloadPackage& package, CScriptFunctionHandler* builtins) {
+  char root[KERNEL_MAX_PATH];
+  if (!UserFilePath("", root)) return Refused(DOWNLOAD_ERROR_PLACE);
+  std::string folder = root;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return InstallDownloadedPackageAt(folder, package, builtins);
+}
+
+TDownloadOutcome InstallDownloadedPackageAt(const std::string& root, const TDownloadPackage& package,
+                                            CScriptFunctionHandler* builtins) {
+  if (package.hasCrc && (package.length > 0xFFFFFFFFu ||
+                         CRC32(package.image, static_cast<uint32_t>(package.length)) != package.crc)) {
+    return Refused(DOWNLOAD_ERROR_CRC);
+  }
+  const uint32_t header = CCampPackageManager::ValidateHeader(package.image, package.length);
+  if (header != 0) return Refused(static_cast<int32_t>(header));
+  const std::string folder = DownloadFolderName(package.fileName);
+  if (folder.empty()) return Refused(DOWNLOAD_ERROR_NAME);
+  const auto* words = static_cast<const uint8_t*>(package.image);
+  const uint32_t type = uint32_t{words[20]} | uint32_t{words[21]} << 8 | uint32_t{words[22]} << 16 |
+                        uint32_t{words[23]} << 24;
+  const std::string parent = root + (type == 2 ? "/MULTIPLAYER" : "/CAMPAIGNS");
+  const std::string staging = root + "/" + DOWNLOAD_INSTALL_FOLDER;
+
+  // A killed install may have left its folders; they are nobody's.
+  if (!Remove(staging) || !EnsureFolder(staging) || !EnsureFolder(parent)) return Refused(DOWNLOAD_ERROR_PLACE);
+  const std::string fresh = staging + "/NEW";
+  const std::string aside = staging + "/OLD";
+  if (!EnsureFolder(fresh)) return Refused(DOWNLOAD_ERROR_PLACE);
+
+  std::string refusal;
+  const uint32_t status = InstallContentPackage(fresh.c_str(), package.image, package.length, builtins, refusal);
+  if (status != 0 || !WriteMakerFile(fresh, package.maker)) {
+    Remove(staging);
+    return UnpackFailed(status != 0 ? refusal : "the maker file could not be written");
+  }
+
+  // The installed copy, under whatever case it has on disk, stands aside until the new one
+  // is in place.
+  std::string target = KernelResolvePath((parent + "/" + folder).c_str());
+  const bool hadCopy = Exists(target);
+  if (hadCopy && std::rename(target.c_str(), aside.c_str()) != 0) {
+    Remove(staging);
+    return Refused(DOWNLOAD_ERROR_PLACE);
+  }
+  if (!hadCopy) target = parent + "/" + folder;
+  if (std::rename(fresh.c_str(), target.c_str()) != 0) {
+    if (hadCopy) std::rename(aside.c_str(), target.c_str());
+    Remove(staging);
+    return Refused(DOWNLOAD_ERROR_PLACE);
+  }
+  Remove(staging);
+  TDownloadOutcome outcome;
+  outcome.kind = TDownloadOutcome::Installed;
+  outcome.folder = std::string(type == 2 ? "MULTIPLAYER/" : "CAMPAIGNS/") + folder;
+  return outcome;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Installing a downloaded content package into the user folder. The package comes from the
+// network and is trusted in nothing:
+// - its CRC-32, when the catalogue gives one, must match before anything else is looked at;
+// - its header must check (data/CampPackageManager.h);
+// - the folder comes from the catalogue entry's file name alone ("Winter War.CPF" installs
+//   as "CAMPAIGNS/WINTER WAR", or "MULTIPLAYER/..." when the header's type word is 2): a
+//   name that is not [A-Za-z0-9_-] then up to 58 of [A-Za-z0-9 _.-], a "." and three letters
+//   or digits is refused;
+// - every file is checked and written into a temporary folder of the user folder
+//   (DOWNLOAD_INSTALL_FOLDER, outside CAMPAIGNS and MULTIPLAYER), which is renamed into place;
+//   an installed copy of the same name is moved aside first and removed only once the new one
+//   stands, so a failure leaves it as it was. Links are removed, never followed.
+#include <cstdint>
+#include <string>
+
+class CScriptFunctionHandler;
+
+// The staging folder of the user folder; what a killed install leaves there is cleared by the
+// next install.
+inline constexpr const char* DOWNLOAD_INSTALL_FOLDER = "DOWNLOADING";
+// The file naming the package's maker, written when the package brings none.
+inline constexpr const char* DOWNLOAD_MAKER_FILE = "MAKER.TXT";
+inline constexpr uint32_t DOWNLOAD_MAKER_SIZE = 64;
+// The codes shown with IDS_DOWNLOAD_ERROR beyond the header check's own (1 to 6).
+inline constexpr int32_t DOWNLOAD_ERROR_NAME = 16;  // the entry's file name is refused
+inline constexpr int32_t DOWNLOAD_ERROR_CRC = 32;   // the package is not the one listed
+inline constexpr int32_t DOWNLOAD_ERROR_PLACE = 64; // the folder could not be put in place
+
+// The folder a catalogue file name installs as (the name without its extension, upper-cased);
+// "" when the name is refused.
+std::string DownloadFolderName(const std::string& fileName);
+// "CAMPAIGNS/<folder>" or "MULTIPLAYER/<folder>" (type 1) of the user folder; "" when the
+// name is refused.
+std::string DownloadTargetPath(const std::string& fileName, bool multiplayer);
+
+struct TDownloadPackage {
+  const void* image = nullptr;
+  uint64_t length = 0;
+  std::string fileName;  // the catalogue entry's
+  std::string maker;     // the catalogue entry's, written to MAKER.TXT (cut to 63 bytes)
+  bool hasCrc = false;
+  uint32_t crc = 0;
+};
+
+struct TDownloadOutcome {
+  enum EKind { Installed, Refused, UnpackFailed } kind = Refused;
+  int32_t code = 0;      // Refused: the number shown with IDS_DOWNLOAD_ERROR
+  std::string refusal;   // UnpackFailed: why, for the log
+  std::string folder;    // Installed: "CAMPAIGNS/<folder>" or "MULTIPLAYER/<folder>"
+};
+
+// Installs the package into the user folder; scripts are compiled against `builtins`.
+TDownloadOutcome InstallDownloadedPackage(const TDownloadPackage& package, CScriptFunctionHandler* builtins);
+// The same into another root folder (tests and benchmarks; the user folder above).
+TDownloadOutcome InstallDownloadedPackageAt(const std::string& root, const TDownloadPackage& package,
+                                            CScriptFunctionHandler* builtins);

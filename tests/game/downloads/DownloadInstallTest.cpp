@@ -1,0 +1,146 @@
+// A downloaded package is installed whole or not at all: a hostile one writes nothing outside
+// its folder and leaves an installed campaign of the same name as it was.
+#include "support/PackageImage.h"
+#include "support/TestPaths.h"
+
+#include "game/downloads/DownloadInstall.h"
+#include "kernel/KernelHash.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::PackageBlob;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+std::string Package(const std::vector<std::pair<std::string, std::string>>& files, uint32_t type = 0) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& [name, bytes] : files) entries.emplace_back(name, PackageBlob(bytes));
+  std::string image = testsupport::PackageImage(entries);
+  for (int i = 0; i < 4; ++i) image[20 + i] = static_cast<char>(type >> (8 * i));
+  return image;
+}
+
+class DownloadInstallTest : public ::testing::Test {
+ protected:
+  DownloadInstallTest() {
+    fs::create_directories(root + "/CAMPAIGNS/WINTER WAR");
+    WriteFileBytes(root + "/CAMPAIGNS/WINTER WAR/CAMPAIGN.TXT", "OLD\n");
+    WriteFileBytes(outside + "/KEEP.TXT", "mine");
+  }
+
+  TDownloadOutcome Install(const std::string& image, const std::string& name = "Winter War.cpf") {
+    TDownloadPackage package;
+    package.image = image.data();
+    package.length = image.size();
+    package.fileName = name;
+    package.maker = "Someone";
+    return InstallDownloadedPackageAt(root, package, nullptr);
+  }
+
+  // Every path under the test's folder, with each file's bytes.
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(base)) {
+      std::string line = fs::relative(e.path(), base).string();
+      if (e.is_regular_file()) line += "=" + ReadFileBytes(e.path().string());
+      files.push_back(line);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  std::string base = testsupport::MakeTempDir("download-install");
+  std::string root = base + "/user";
+  std::string outside = base + "/outside";
+  const std::vector<std::pair<std::string, std::string>> good{{"CAMPAIGN.TXT", "CARRYOVER\n"},
+                                                              {"SCENARIOS/README.DOC", "new"}};
+};
+
+TEST(DownloadFolderNameTest, OnlyAPlainNameWithAThreeCharacterExtensionNamesAFolder) {
+  struct TCase {
+    const char* name;
+    const char* folder;
+  };
+  for (const TCase c : {TCase{"Winter War.cpf", "WINTER WAR"}, TCase{"a.CPF", "A"}, TCase{"_x-1.v2.zip", "_X-1.V2"},
+                        TCase{"Winter", ""}, TCase{"Winter.cp", ""}, TCase{"Winter.c/f", ""}, TCase{".cpf", ""},
+                        TCase{" Winter.cpf", ""}, TCase{".hidden.cpf", ""}, TCase{"../Winter.cpf", ""},
+                        TCase{"CAMPAIGNS/Winter.cpf", ""}, TCase{"/tmp/Winter.cpf", ""}, TCase{"a\\b.cpf", ""},
+                        TCase{"a:b.cpf", ""}, TCase{"Winter.cp\xC3\xA9", ""}}) {
+    EXPECT_EQ(DownloadFolderName(c.name), c.folder) << c.name;
+  }
+  EXPECT_EQ(DownloadFolderName(std::string(59, 'a') + ".cpf"), std::string(59, 'A'));
+  EXPECT_EQ(DownloadFolderName(std::string(60, 'a') + ".cpf"), "");
+}
+
+TEST_F(DownloadInstallTest, APackageReplacesTheInstalledCopyAndNamesItsMaker) {
+  const TDownloadOutcome outcome = Install(Package(good));
+  ASSERT_EQ(outcome.kind, TDownloadOutcome::Installed) << outcome.refusal;
+  EXPECT_EQ(outcome.folder, "CAMPAIGNS/WINTER WAR");
+  const std::string folder = root + "/CAMPAIGNS/WINTER WAR";
+  EXPECT_EQ(ReadFileBytes(folder + "/CAMPAIGN.TXT"), "CARRYOVER\n");
+  EXPECT_EQ(ReadFileBytes(folder + "/SCENARIOS/README.DOC"), "new");
+  EXPECT_EQ(ReadFileBytes(folder + "/MAKER.TXT"), std::string("Someone") + std::string(57, '\0'));
+  EXPECT_FALSE(fs::exists(root + "/" + DOWNLOAD_INSTALL_FOLDER)) << "the staging folder is cleared";
+
+  // A package that names its own maker keeps it; multiplayer content goes to MULTIPLAYER.
+  std::vector<std::pair<std::string, std::string>> own = good;
+  own.emplace_back("MAKER.TXT", "The maker");
+  ASSERT_EQ(Install(Package(own, 2), "Duel.cpf").kind, TDownloadOutcome::Installed);
+  EXPECT_EQ(ReadFileBytes(root + "/MULTIPLAYER/DUEL/MAKER.TXT"), "The maker");
+}
+
+TEST_F(DownloadInstallTest, ALinkInTheFolderPlaceIsRemovedNeverFollowed) {
+  fs::remove_all(root + "/CAMPAIGNS/WINTER WAR");
+  fs::create_directory_symlink(outside, root + "/CAMPAIGNS/WINTER WAR");
+  ASSERT_EQ(Install(Package(good)).kind, TDownloadOutcome::Installed);
+  EXPECT_FALSE(fs::is_symlink(root + "/CAMPAIGNS/WINTER WAR"));
+  EXPECT_EQ(ReadFileBytes(outside + "/KEEP.TXT"), "mine");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+}
+
+TEST_F(DownloadInstallTest, HostilePackagesAreRefusedAndChangeNothing) {
+  const std::string image = Package(good);
+  const std::string climbing = Package({{"../../outside/EVIL.TXT", "x"}, {"CAMPAIGN.TXT", "CARRYOVER\n"}});
+  const std::string broken = Package({{"CAMPAIGN.TXT", "[UNCLOSED\nKEY \"\n"}});
+  struct TCase {
+    const char* what;
+    std::string image;
+    std::string name;
+    bool wrongCrc;
+    TDownloadOutcome::EKind kind;
+    int32_t code;
+  };
+  const std::vector<TCase> cases{
+      {"a name without an extension", image, "Winter War", false, TDownloadOutcome::Refused, DOWNLOAD_ERROR_NAME},
+      {"a name holding a path", image, "../Winter War.cpf", false, TDownloadOutcome::Refused, DOWNLOAD_ERROR_NAME},
+      {"an absolute name", image, "/tmp/Winter War.cpf", false, TDownloadOutcome::Refused, DOWNLOAD_ERROR_NAME},
+      {"an entry that climbs out", climbing, "Winter War.cpf", false, TDownloadOutcome::UnpackFailed, 0},
+      {"a cut image", image.substr(0, image.size() - 5), "Winter War.cpf", false, TDownloadOutcome::Refused, 4},
+      {"a cut header", image.substr(0, 20), "Winter War.cpf", false, TDownloadOutcome::Refused, 1},
+      {"a CRC32 that differs", image, "Winter War.cpf", true, TDownloadOutcome::Refused, DOWNLOAD_ERROR_CRC},
+      {"a file that does not read", broken, "Winter War.cpf", false, TDownloadOutcome::UnpackFailed, 0},
+  };
+  const std::vector<std::string> before = Tree();
+  for (const TCase& c : cases) {
+    TDownloadPackage package;
+    package.image = c.image.data();
+    package.length = c.image.size();
+    package.fileName = c.name;
+    package.hasCrc = true;
+    package.crc = CRC32(c.image.data(), static_cast<uint32_t>(c.image.size())) ^ (c.wrongCrc ? 1u : 0u);
+    const TDownloadOutcome outcome = InstallDownloadedPackageAt(root, package, nullptr);
+    EXPECT_EQ(outcome.kind, c.kind) << c.what;
+    EXPECT_EQ(outcome.code, c.code) << c.what;
+    EXPECT_EQ(Tree(), before) << c.what;
+  }
+}
+
+}  // namespace
