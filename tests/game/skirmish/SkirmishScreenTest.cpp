@@ -8,6 +8,7 @@
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelString.h"
 #include "platform/win/WinMessages.h"
+#include "support/FakeSkirmishLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 #include "ui/widgets/UIListBox.h"
@@ -297,14 +298,11 @@ TEST_F(SkirmishChooserTest, ListsTheProgramsCampaignsThenThePlayersButNotThoseWi
   EXPECT_EQ(choices.front().origin, 1);
 
   // A co-operative game of the lobby offers only the co-operative campaigns.
-  struct CCoop : CSkirmishLobbyRecords {
-    std::int32_t FindCampaignArmy(const char*, const char*) override { return -1; }
-    bool IsVersusGame() override { return false; }
-    bool IsCoopGame() override { return true; }
-  } coop;
-  gSkirmishLobby = &coop;
-  Info().OpenCampaignChooser();
-  gSkirmishLobby = nullptr;
+  {
+    CFakeSkirmishLobby coop;
+    coop.coop = true;
+    Info().OpenCampaignChooser();
+  }
   EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Standard", u"MINE"}));
 }
 
