@@ -306,6 +306,26 @@ TEST_F(SkirmishChooserTest, ListsTheProgramsCampaignsThenThePlayersButNotThoseWi
   EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Standard", u"MINE"}));
 }
 
+// A game against another player of the lobby: the screen says so, and the chooser offers the
+// multiplayer campaigns (data/ has none; one of the player's), whose data paths it then sets.
+TEST_F(SkirmishChooserTest, AGameAgainstAnotherPlayerChoosesAmongTheMultiplayerCampaigns) {
+  testsupport::WriteFileBytes(documents + "/My Games/Salient/MULTIPLAYER/Versus/CAMPAIGN.TXT", "[ONE]\n");
+  mStrings.Set("IDS_SKIRMISH_PLAYER", u"Player");
+  mStrings.Set("IDS_SKIRMISH_PLAYER_MP", u"Challenger");
+  CFakeSkirmishLobby lobby;
+  lobby.versus = true;
+  Info().OpenScreen(true);
+  EXPECT_EQ(TextOf("Skirmish_Side0Label"), u"Challenger");
+
+  Press("Skirmish_CampaignButton");
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Standard", u"Versus"}));
+  list->SetSelected(RowOf(u"Versus"));
+  Press("SkirmishCampaign_OK");
+  EXPECT_STREQ(Info().mCampaignEntry, "VERSUS");
+  EXPECT_EQ(Info().mCampaignKind, 1);
+  EXPECT_EQ(std::string(game->SaveHeader().campaign), documents + "/My Games/Salient/MULTIPLAYER/Versus");
+}
+
 TEST_F(SkirmishChooserTest, TheChosenCampaignsDataIsLoadedOnlyWhenItChanges) {
   game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true);
   CSkirmishInfo& s = Info();
