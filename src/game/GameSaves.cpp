@@ -175,6 +175,9 @@ bool CGame::StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t p
   mCompletedMask = 0;
   const bool campaignFolder = saved.header.campaign[0] != 0 && !saved.skirmish;
   if (campaignFolder && !SetCampaignPaths(saved.header.campaign, false)) return false;
+  // A skirmish's squads, sides and army lists are those of the data it was set up on (the
+  // core's for "||SKIRMISH", which has no campaign object): its map is read against them.
+  if (saved.skirmish && saved.header.campaign[0] != 0) SetCampaignPaths(saved.header.campaign, false);
   if (mCampaign) {
     mCampaign->ReadSave(file);
     if (mCampaign->CarriesOver()) mCampaignProgress = 0;

@@ -257,24 +257,29 @@ TEST_F(SavedGameTest, SaveWithABattleHandsItsSectionsToTheBattle) {
   EXPECT_EQ(asked.scenario, "OTHER");
 }
 
+// A skirmish save of the campaign path given: its [SKIRMISH] section packs its generated map,
+// here the sample duel's.
+std::string SkirmishSaveText(const std::string& campaign) {
+  std::string text = "TYPE 0\nCAMPAIGN " + campaign + "\n[BATTLE]\nSCE SKIRMISH\n";
+  const std::string map = testsupport::SourceDir() + "/data/CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM";
+  std::FILE* in = std::fopen(map.c_str(), "rb");
+  std::FILE* out = std::tmpfile();
+  if (!in || !out || !WriteSkirmishBlocks(out, in, static_cast<uint32_t>(std::filesystem::file_size(map)))) {
+    ADD_FAILURE() << "the skirmish blocks of " << map;
+  }
+  if (in) std::fclose(in);
+  if (!out) return text;
+  const long size = std::ftell(out);
+  std::rewind(out);
+  std::string blocks(static_cast<size_t>(size), '\0');
+  blocks.resize(std::fread(blocks.data(), 1, blocks.size(), out));
+  std::fclose(out);
+  return text + blocks;
+}
+
 TEST_F(SavedGameTest, SkirmishSaveLeavesNoMapFileBehind) {
   Make();
-  // A skirmish's [SKIRMISH] section packs its generated map; here the sample duel's.
-  std::string text = "TYPE 0\nCAMPAIGN \n[BATTLE]\nSCE SKIRMISH\n";
-  {
-    const std::string map = testsupport::SourceDir() + "/data/CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM";
-    std::FILE* in = std::fopen(map.c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    std::FILE* out = std::tmpfile();
-    ASSERT_TRUE(WriteSkirmishBlocks(out, in, static_cast<uint32_t>(std::filesystem::file_size(map))));
-    std::fclose(in);
-    const long size = std::ftell(out);
-    std::rewind(out);
-    std::string blocks(static_cast<size_t>(size), '\0');
-    blocks.resize(std::fread(blocks.data(), 1, blocks.size(), out));
-    std::fclose(out);
-    text += blocks;
-  }
+  const std::string text = SkirmishSaveText("");
   // The map is checked against the squads of the data, as a campaign's set-up leaves them.
   LoadTerrainTypes("CAMPAIGNS/SAMPLES");
   new CSideArena("CAMPAIGNS/SAMPLES");  // the game deletes it
@@ -291,6 +296,22 @@ TEST_F(SavedGameTest, SkirmishSaveLeavesNoMapFileBehind) {
   EXPECT_FALSE(std::filesystem::exists(UserFile(SKIRMISH_MAP_FILE)));
   EXPECT_TRUE(game->IsSkirmish());
   EXPECT_EQ(game->GetCampaignObject(), nullptr);
+}
+
+// A program started afresh has no squads yet: the skirmish's data (the core's here) is set up
+// before its map, which names them, is read.
+TEST_F(SavedGameTest, ASkirmishSaveSetsUpTheDataItWasPlayedOnBeforeItsMap) {
+  Make();
+  delete gSideArena;
+  ASSERT_EQ(gSideArena, nullptr);
+  bool loaded = false;
+  game->SetBattleLoader([&](const char*, const char*, int32_t) { return loaded = true; });
+  Start(SkirmishSaveText("||SKIRMISH"));
+  EXPECT_TRUE(loaded);
+  ASSERT_NE(gSideArena, nullptr);
+  EXPECT_GE(gSideArena->FindSquadTemplate("VR_RIFLES"), 0);
+  EXPECT_STREQ(game->SaveHeader().campaign, "||SKIRMISH");
+  EXPECT_TRUE(game->IsSkirmish());
 }
 
 TEST_F(SavedGameTest, WhatIsSavedWithoutACampaignAndWhenSavingFails) {

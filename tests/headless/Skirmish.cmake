@@ -32,3 +32,10 @@ endif()
 if(NOT digest1 MATCHES "\nwinner [01]\nstate [0-9a-f]+\n$")
   message(FATAL_ERROR "the skirmish has no winner:\n${digest1}")
 endif()
+# The builder's AI teams and points set the computer going on both sides: squads of each side
+# move (units 0.. are side 0's, 1000.. side 1's).
+foreach(units "[0-9][0-9]?" "10[0-9][0-9]")
+  if(NOT digest1 MATCHES "function AIO_MOVE args ${units} ")
+    message(FATAL_ERROR "no unit ${units} moved:\n${digest1}")
+  endif()
+endforeach()

@@ -195,12 +195,7 @@ void AsterValleyWindowTest::OrchardBegun() {
 
   // Load: the newest save is the run's autosave, between the missions: the campaign view shows
   // the Orchard.
-  Click("MainPlay");
-  ASSERT_TRUE(ui.IsScreenActive("LOADSAVE"));
-  auto* list = dynamic_cast<CUIListBox*>(ui.FindObject("LSLIST"));
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->GetItemCount(), 1);
-  Click("LSLoad");
+  LoadTheOnlySave();
   ASSERT_TRUE(ui.IsScreenActive("GAMEVIEW"));
   CUIGameView& view = *GetUIGameView();
   ASSERT_STREQ(view.GetCurrentScenarioName(), "ORCHARD");

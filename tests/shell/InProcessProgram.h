@@ -14,6 +14,7 @@
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 class InProcessProgramTest : public ::testing::Test {
  protected:
   InProcessProgramTest() : here(testsupport::SourceDir() + "/data") {}
+  // Over another data folder.
+  explicit InProcessProgramTest(const std::string& dataFolder) : here(dataFolder) {}
 
   // Starts the program at its main menu over the Documents folder given; false when it could
   // not start.
@@ -84,6 +87,17 @@ class InProcessProgramTest : public ::testing::Test {
     ASSERT_TRUE(ui.IsObjectShown(object) && object->IsEnabled()) << name;
     const KernelRect rect = object->GetRect();
     ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  }
+
+  // The main menu's Load, and the one saved game it lists loaded.
+  void LoadTheOnlySave() {
+    CUIManager& ui = GetGame()->UI();
+    Click("MainPlay");
+    ASSERT_TRUE(ui.IsScreenActive("LOADSAVE"));
+    auto* list = dynamic_cast<CUIListBox*>(ui.FindObject("LSLIST"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    Click("LSLoad");
   }
 
   testsupport::ScopedWorkingFolder here;

@@ -155,15 +155,21 @@ const char* CSkirmishInfo::GetArmyEntryName(std::int32_t index) const {
   return mArmies[static_cast<std::size_t>(index)].name;
 }
 
-std::u16string CSkirmishInfo::GetArmyName(std::int32_t index, const std::vector<std::u16string>* recordArmies) const {
+std::u16string CSkirmishInfo::GetArmyName(std::int32_t index, const TSkirmishCampaignRecord* record) const {
   auto text = [](const char* tag) { return std::u16string(gStringStore ? gStringStore->GetString(tag) : u""); };
   const bool inList = index >= 0 && index < GetArmyCount();
-  if (inList && (!recordArmies || index < mCoreArmyCount)) return text(mArmies[static_cast<std::size_t>(index)].textTag);
-  if (recordArmies && index >= mCoreArmyCount) {
+  if (inList && (!record || index < mCoreArmyCount)) return text(mArmies[static_cast<std::size_t>(index)].textTag);
+  if (record && index >= mCoreArmyCount) {
     const std::size_t own = static_cast<std::size_t>(index - mCoreArmyCount);
-    if (own < recordArmies->size()) return (*recordArmies)[own];
+    if (own < record->armies.size()) return record->armies[own].text;
   }
   return text("IDS_ARMY_UNKNOWN");
+}
+
+std::int32_t TSkirmishCampaignRecord::FindArmy(const char* name) const {
+  for (std::size_t i = 0; i < armies.size(); ++i)
+    if (KernelStricmp(armies[i].name.c_str(), name) == 0) return static_cast<std::int32_t>(i);
+  return -1;
 }
 
 void CSkirmishInfo::GetSelectedArmyNames(std::string& army0, std::string& army1) {

@@ -77,13 +77,27 @@ struct TSkirmishSummary {
   std::int32_t points[2] = {0, 0};
 };
 
-// The lobby's catalogue as the set-up asks it: the position of a campaign army in the record
-// of a campaign entry text ("<prefix><campaign>*SKIRMISH"), looked up as a skirmish entry.
+// One of a campaign's own armies as the lobby's catalogue keeps it: its name in the army
+// list and its display text.
+struct TSkirmishRecordArmy {
+  std::string name;
+  std::u16string text;
+};
+// What the set-up reads of a campaign-level record of the lobby's new-game catalogue: the
+// campaign's own armies in list order. In a challenge they are numbered after the core armies.
+struct TSkirmishCampaignRecord {
+  std::vector<TSkirmishRecordArmy> armies;
+  // The position of the first army with this name (without regard to case), or -1.
+  std::int32_t FindArmy(const char* name) const;
+};
+
+// The lobby as the set-up asks it (the lobby implements it; tests/support has a fake).
 class CSkirmishLobbyRecords {
  public:
   virtual ~CSkirmishLobbyRecords() = default;
-  // -1 when the catalogue has no such record or the record no such army.
-  virtual std::int32_t FindCampaignArmy(const char* entryText, const char* armyName) = 0;
+  // The catalogue's campaign-level record for a campaign entry text ("<prefix><campaign>*
+  // SKIRMISH"), looked up as a skirmish entry; null when the catalogue has none.
+  virtual const TSkirmishCampaignRecord* FindSkirmishRecord(const char* entryText) = 0;
   // Whether the lobby is active with a game against another player (not co-operative), or
   // with a co-operative one.
   virtual bool IsVersusGame() = 0;
@@ -129,9 +143,9 @@ class CSkirmishInfo final : public CSkirmishSetup {
   std::uint32_t GetArmyListCRC();
   // The chunk name of an army, or null outside the list.
   const char* GetArmyEntryName(std::int32_t index) const;
-  // The display text of an army. With the campaign armies' texts of a lobby record (they
-  // follow the core armies in numbering), an index past the core armies is one of those.
-  std::u16string GetArmyName(std::int32_t index, const std::vector<std::u16string>* recordArmies) const;
+  // The display text of an army. With a lobby record, whose campaign armies follow the core
+  // armies in numbering, an index past the core armies is one of the record's.
+  std::u16string GetArmyName(std::int32_t index, const TSkirmishCampaignRecord* record) const;
   // The chosen armies' names, "" for none; loads the current campaign's list when none is.
   void GetSelectedArmyNames(std::string& army0, std::string& army1);
   // An army of side 1 that suits side 0's army, searched from `selection` downwards

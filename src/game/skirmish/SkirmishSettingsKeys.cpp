@@ -172,10 +172,9 @@ bool CSkirmishInfo::ReadSettings(const Json::Value& object) {
     entry.kind = static_cast<std::uint32_t>(mCampaignKind);
     entry.campaign = mCampaignEntry;
     entry.scenario = "SKIRMISH";
-    const std::string text = FormatCampaignEntry(entry);
-    for (int s = 0; s < 2; ++s) {
-      if (mArmy[s] != -1) continue;
-      const std::int32_t own = gSkirmishLobby->FindCampaignArmy(text.c_str(), names[s].c_str());
+    const TSkirmishCampaignRecord* record = gSkirmishLobby->FindSkirmishRecord(FormatCampaignEntry(entry).c_str());
+    for (int s = 0; record && s < 2; ++s) {
+      const std::int32_t own = mArmy[s] == -1 ? record->FindArmy(names[s].c_str()) : -1;
       if (own >= 0) mArmy[s] = global->mCoreArmyCount + own;
     }
   }

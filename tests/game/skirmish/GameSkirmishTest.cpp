@@ -109,6 +109,18 @@ TEST_F(GameSkirmishTest, AScriptsStartBattleStartsTheSetUpSkirmishAndTheViewThen
   EXPECT_TRUE(UI().IsScreenActive("Skirmish"));
 }
 
+// A script's SkirmishReset reaches the program's set-up through the built-ins' seam.
+TEST_F(GameSkirmishTest, AScriptsSkirmishResetGivesTheSetUpItsDefaults) {
+  Make();
+  Info().mFortification = 3;
+  Info().mOpenness = 4;
+  Info().mDamage = 5;
+  Builtin("SkirmishReset");
+  EXPECT_EQ(Info().mFortification, 50);
+  EXPECT_EQ(Info().mOpenness, 50);
+  EXPECT_EQ(Info().mDamage, 20);
+}
+
 TEST_F(GameSkirmishTest, WithoutASkirmishScenarioTheGameSaysItFailedToLoad) {
   Make();
   // The core data: data/ holds no SKIRMISH scenario yet.

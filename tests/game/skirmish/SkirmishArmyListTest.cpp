@@ -159,7 +159,8 @@ TEST_F(SkirmishArmyListTest, ArmiesAreSelectedByTheirLastNameMatchAndShownByThei
   strings.Set("IDS_SOUTH", u"Southern Host");
   strings.Set("IDS_ARMY_LATE", u"Late Guard");
   strings.Set("IDS_ARMY_UNKNOWN", u"?");
-  const std::vector<std::u16string> record = {u"Their First", u"Their Second"};
+  TSkirmishCampaignRecord record;
+  record.armies = {{"FIRST", u"Their First"}, {"SECOND", u"Their Second"}};
   EXPECT_EQ(info.GetArmyName(1, nullptr), u"Southern Host");
   EXPECT_EQ(info.GetArmyName(3, nullptr), u"Late Guard");
   EXPECT_EQ(info.GetArmyName(1, &record), u"Southern Host");

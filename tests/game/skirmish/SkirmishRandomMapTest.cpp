@@ -1,6 +1,7 @@
 // The random-map tool's hooks: the set-up hands RandomMap_MapSize and RandomMap_ForcePoints
 // their arguments in order and takes their answers from work array 0.
 #include "game/skirmish/SkirmishFixture.h"
+#include "support/FakeSkirmishLobby.h"
 
 #include <cstdio>
 #include <string>
@@ -152,13 +153,11 @@ TEST_F(SkirmishRandomMapTest, ForcePointsGetTheArmiesAsTextsAndTheirDateThenTheM
   EXPECT_EQ(ScriptGlobal("ARMY0"), 0);
 
   // A game against another player of the lobby clears the computer flag.
-  struct CVersus : CSkirmishLobbyRecords {
-    std::int32_t FindCampaignArmy(const char*, const char*) override { return -1; }
-    bool IsVersusGame() override { return true; }
-  } versus;
-  gSkirmishLobby = &versus;
-  info.GetRandomMapForcePoints();
-  gSkirmishLobby = nullptr;
+  {
+    CFakeSkirmishLobby versus;
+    versus.versus = true;
+    info.GetRandomMapForcePoints();
+  }
   EXPECT_EQ(ScriptGlobal("COMPUTER"), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelString.h"
 #include "platform/win/WinMessages.h"
+#include "support/FakeSkirmishLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 #include "ui/widgets/UIListBox.h"
@@ -297,15 +298,32 @@ TEST_F(SkirmishChooserTest, ListsTheProgramsCampaignsThenThePlayersButNotThoseWi
   EXPECT_EQ(choices.front().origin, 1);
 
   // A co-operative game of the lobby offers only the co-operative campaigns.
-  struct CCoop : CSkirmishLobbyRecords {
-    std::int32_t FindCampaignArmy(const char*, const char*) override { return -1; }
-    bool IsVersusGame() override { return false; }
-    bool IsCoopGame() override { return true; }
-  } coop;
-  gSkirmishLobby = &coop;
-  Info().OpenCampaignChooser();
-  gSkirmishLobby = nullptr;
+  {
+    CFakeSkirmishLobby coop;
+    coop.coop = true;
+    Info().OpenCampaignChooser();
+  }
   EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Standard", u"MINE"}));
+}
+
+// A game against another player of the lobby: the screen says so, and the chooser offers the
+// multiplayer campaigns (data/ has none; one of the player's), whose data paths it then sets.
+TEST_F(SkirmishChooserTest, AGameAgainstAnotherPlayerChoosesAmongTheMultiplayerCampaigns) {
+  testsupport::WriteFileBytes(documents + "/My Games/Salient/MULTIPLAYER/Versus/CAMPAIGN.TXT", "[ONE]\n");
+  mStrings.Set("IDS_SKIRMISH_PLAYER", u"Player");
+  mStrings.Set("IDS_SKIRMISH_PLAYER_MP", u"Challenger");
+  CFakeSkirmishLobby lobby;
+  lobby.versus = true;
+  Info().OpenScreen(true);
+  EXPECT_EQ(TextOf("Skirmish_Side0Label"), u"Challenger");
+
+  Press("Skirmish_CampaignButton");
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Standard", u"Versus"}));
+  list->SetSelected(RowOf(u"Versus"));
+  Press("SkirmishCampaign_OK");
+  EXPECT_STREQ(Info().mCampaignEntry, "VERSUS");
+  EXPECT_EQ(Info().mCampaignKind, 1);
+  EXPECT_EQ(std::string(game->SaveHeader().campaign), documents + "/My Games/Salient/MULTIPLAYER/Versus");
 }
 
 TEST_F(SkirmishChooserTest, TheChosenCampaignsDataIsLoadedOnlyWhenItChanges) {

@@ -1,6 +1,7 @@
 // The skirmish set-up as a challenge's JSON keys: what is written in the short and the full
 // form, and what is read back from another player's text, checked and clamped.
 #include "game/skirmish/SkirmishFixture.h"
+#include "support/FakeSkirmishLobby.h"
 
 #include <json/json.h>
 
@@ -233,26 +234,20 @@ TEST_F(SkirmishSettingsKeysTest, ACustomSizeWithoutSizesIsTheDefaultSizeAsTheMap
 }
 
 TEST_F(SkirmishSettingsKeysTest, ArmyNamesAreFoundInTheCoreListThenInTheLobbysCampaignRecord) {
-  struct CLobby : CSkirmishLobbyRecords {
-    std::int32_t FindCampaignArmy(const char* entry, const char* army) override {
-      asked.push_back(std::string(entry) + "/" + army);
-      return std::string(army) == "RAIDERS" ? 2 : -1;
-    }
-    bool IsVersusGame() override { return false; }
-    std::vector<std::string> asked;
-  } lobby;
-  gSkirmishLobby = &lobby;
+  CFakeSkirmishLobby lobby;
+  // The campaign's own armies follow the two core armies; its NORTH is not the core's.
+  lobby.AddRecord("<MINE*SKIRMISH", {{"NORTH", u"Their North"}, {"SCOUTS", u"Scouts"}, {"raiders", u"Raiders"}});
   struct TCase {
     const char* armies;
     std::int32_t army0, army1;
-    std::vector<std::string> asked;
+    std::size_t asked;  // times the lobby's record was looked up
   };
   const TCase cases[] = {
-      {"\"skA0\":\"south\",\"skA1\":\"NORTH\"", 1, 0, {}},
-      {"\"skA0\":\"RAIDERS\",\"skA1\":\"NORTH\"", 4, 0, {"<MINE*SKIRMISH/RAIDERS"}},
-      {"\"skA0\":\"NOBODY\",\"skA1\":\"RAIDERS\"", -1, 4, {"<MINE*SKIRMISH/NOBODY", "<MINE*SKIRMISH/RAIDERS"}},
-      {"\"skA0\":\"NORTH\"", -1, -1, {}},
-      {"\"skA0\":\"NORTH\",\"skA1\":\"\"", -1, -1, {}},
+      {"\"skA0\":\"south\",\"skA1\":\"NORTH\"", 1, 0, 0},
+      {"\"skA0\":\"RAIDERS\",\"skA1\":\"NORTH\"", 4, 0, 1},
+      {"\"skA0\":\"NOBODY\",\"skA1\":\"scouts\"", -1, 3, 1},
+      {"\"skA0\":\"NORTH\"", -1, -1, 0},
+      {"\"skA0\":\"NORTH\",\"skA1\":\"\"", -1, -1, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.armies);
@@ -260,12 +255,55 @@ TEST_F(SkirmishSettingsKeysTest, ArmyNamesAreFoundInTheCoreListThenInTheLobbysCa
     ASSERT_TRUE(Read(info, std::string("{\"skType\":1,\"skCamp\":\"MINE\",\"skCTyp\":2,") + c.armies + "}"));
     EXPECT_EQ(info.mArmy[0], c.army0);
     EXPECT_EQ(info.mArmy[1], c.army1);
-    EXPECT_EQ(lobby.asked, c.asked);
+    ASSERT_EQ(lobby.asked.size(), c.asked);
+    if (c.asked) {
+      EXPECT_EQ(lobby.asked[0], "<MINE*SKIRMISH");
+    }
   }
-  gSkirmishLobby = nullptr;
+  // A campaign the lobby has no record for: its armies are not found.
+  ASSERT_TRUE(Read(info, "{\"skType\":1,\"skCamp\":\"THEIRS\",\"skCTyp\":2,\"skA0\":\"RAIDERS\",\"skA1\":\"NORTH\"}"));
+  EXPECT_EQ(info.mArmy[0], -1);
+  EXPECT_EQ(info.mArmy[1], 0);
+}
+
+TEST_F(SkirmishSettingsKeysTest, WithoutALobbyOnlyTheCoreArmiesAreFound) {
+  ASSERT_EQ(gSkirmishLobby, nullptr);
   ASSERT_TRUE(Read(info, "{\"skType\":1,\"skA0\":\"RAIDERS\",\"skA1\":\"NORTH\"}"));
   EXPECT_EQ(info.mArmy[0], -1);
   EXPECT_EQ(info.mArmy[1], 0);
+}
+
+// The lobby lists a challenge of the campaign MINE (a co-operative one of the player's folder):
+// its armies by the core list first, then by the lobby's record, else none, and their texts.
+TEST_F(SkirmishSettingsKeysTest, AGameSummarysArmiesAreTheCoresThenTheLobbyRecordsElseNone) {
+  CFakeSkirmishLobby lobby;
+  lobby.AddRecord("<MINE*SKIRMISH", {{"SOUTH", u"Their South"}, {"RAIDERS", u"Raiders"}});
+  const TSkirmishCampaignRecord& record = lobby.records[0].second;
+  struct TCase {
+    const char* armies;
+    std::int32_t army0, army1;
+  };
+  const TCase cases[] = {
+      {"\"skA0\":\"SOUTH\",\"skA1\":\"raiders\"", 1, 3},
+      {"\"skA0\":\"RAIDERS\",\"skA1\":\"NOBODY\"", 3, -1},
+      {"\"skA0\":\"NOBODY\",\"skA1\":\"NOBODY\"", -1, -1},
+      {"\"skA0\":\"RAIDERS\"", -1, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.armies);
+    const std::string text = std::string("{\"skType\":1,\"skCamp\":\"MINE\",\"skCTyp\":2,") + c.armies + "}";
+    Json::Value object;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    ASSERT_TRUE(reader->parse(text.data(), text.data() + text.size(), &object, &errors));
+    TSkirmishSummary summary;
+    CSkirmishInfo::ReadGameSummary(summary, object);
+    EXPECT_EQ(summary.army[0], c.army0);
+    EXPECT_EQ(summary.army[1], c.army1);
+  }
+  // The record's army shows with the record's text; the core's with its own.
+  EXPECT_EQ(info.GetArmyName(3, &record), u"Raiders");
+  EXPECT_EQ(info.GetArmyName(4, &record), info.GetArmyName(-1, nullptr));
 }
 
 TEST_F(SkirmishSettingsKeysTest, AGameSummaryIsWhatTheLobbyListsOfTheKeys) {
