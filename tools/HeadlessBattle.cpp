@@ -424,6 +424,16 @@ void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
   if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();
 }
 
+bool CHeadlessBattle::BeginSkirmishWithForce(const TSkirmishSettings& settings, const std::vector<TForceLine>& lines,
+                                             std::string& error) {
+  auto* panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
+  StartSkirmish(settings);
+  const bool bought = panel->BuyLines(*mBattle, lines, error);
+  ChooseAIScript();
+  mBattle->CompleteForcePurchase();
+  return bought;
+}
+
 CScriptManager& CHeadlessBattle::Scripts() { return mParts->scripts; }
 
 bool CHeadlessBattle::Load(CParserFile& file) {

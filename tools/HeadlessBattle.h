@@ -114,6 +114,11 @@ class CHeadlessBattle {
   // A skirmish on the "SKIRMISH" scenario: its map built from the settings, the force
   // selection ended at once with what the builder placed (nothing bought), and the battle begun.
   void BeginSkirmish(const struct TSkirmishSettings& settings);
+  // The same with the force of `lines` bought on a force panel from what the builder offered
+  // and its "done" pressed; false with `error` set when a line cannot be bought (the purchase
+  // still ends, with what was bought).
+  bool BeginSkirmishWithForce(const struct TSkirmishSettings& settings, const std::vector<TForceLine>& lines,
+                              std::string& error);
   // Its first part: the battle set up and its map built, the force selection open. False when
   // no battle could be set up.
   bool StartSkirmish(const struct TSkirmishSettings& settings);
