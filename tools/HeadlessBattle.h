@@ -7,7 +7,9 @@
 // seed guard warned (only when it did), the winner and a hash of the final battle state. Two runs with the same options write the
 // same bytes.
 //
-// A scripted controller is a controller file (battle/orders/ControllerLine.h). In its side's
+// A scripted controller is a controller file (battle/orders/ControllerLine.h); a line of unit
+// -1 plays the side's bonus card that has the FUNCTION on the tile, as its button and a click
+// on the tile play it. In its side's
 // half-turns the runner gives the lines of that half-turn in file order, paced as a player's
 // clicks are (CControllerPacer): once the battle takes input the unit is selected as a click
 // on its tile selects it, and --input-frames frames later (the frames the clicks on the target
