@@ -15,7 +15,6 @@
 #include "battleview/frame/BattleCamera.h"
 #include "builtins/BattleScriptHandler.h"
 #include "game/Campaign.h"
-#include "game/cards/GlobalValueTable.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
@@ -41,6 +40,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+
+THeadlessCardValues gHeadlessCardValues;
 
 namespace {
 
@@ -112,17 +113,18 @@ class CRunnerGame : public CNullGameContext {
     CBattleDisplay* battle = GetBattleDisplay();
     return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle && battle->SaveBattle(file, skirmish) != 0;
   }
-  // The cards' values as the game keeps them: the campaign's CARDS/CARDS.TXT, else the core's,
-  // read again as each battle is set up.
-  void ReloadBonusValues() override { LoadBonusValues(campaign.c_str()); }
+  // The cards' values, read again as each battle is set up (gHeadlessCardValues).
+  void ReloadBonusValues() override {
+    if (gHeadlessCardValues.reload) gHeadlessCardValues.reload(campaign.c_str());
+  }
   void SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) override {
-    gGlobalValueTable.SetGlobalBaseValue(name, side, value);
+    if (gHeadlessCardValues.setBase) gHeadlessCardValues.setBase(name, side, value);
   }
   std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) override {
-    return gGlobalValueTable.GetGlobalBaseValue(name, side);
+    return gHeadlessCardValues.getBase ? gHeadlessCardValues.getBase(name, side) : 0;
   }
   std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) override {
-    return gGlobalValueTable.GetGlobalValue(name, side, base);
+    return gHeadlessCardValues.get ? gHeadlessCardValues.get(name, side, base) : 0;
   }
   bool IsSkirmish() override { return skirmish; }
   void LoadSkirmishBattle() override {

@@ -39,6 +39,17 @@ class CParserFile;
 class CUnit;
 class CTurnFolderLobby;
 
+// The cards' values (CARDS/CARDS.TXT) that the runner's battles read through the game seam:
+// the game's table, which this library does not link; a program or test that links the game
+// fills these (tools/HeadlessCardValues.h). Without them every value is 0.
+struct THeadlessCardValues {
+  void (*reload)(const char* campaignFolder) = nullptr;
+  void (*setBase)(const char* name, std::int32_t side, std::int32_t value) = nullptr;
+  std::int32_t (*getBase)(const char* name, std::int32_t side) = nullptr;
+  std::int32_t (*get)(const char* name, std::int32_t side, const char* base) = nullptr;
+};
+extern THeadlessCardValues gHeadlessCardValues;
+
 // Exit codes of the runner (its --help lists them). 0: the battle ran to its winner, or to
 // the frame it was asked to stop at; a receiver replayed every turn file in step.
 inline constexpr int HEADLESS_EXIT_OK = 0;

@@ -1,10 +1,11 @@
 #pragma once
 // A skirmish of data/ set up as the headless runner and the game set it up: the settings keys
 // read with the core army lists and the random-map tool at hand, the SKIRMISH scenario's
-// builder run on the new map. The working folder comes back when the field goes.
+// builder run on the new map, the cards' values the game's. The working folder comes back when the field goes.
 #include "headless/DataRoot.h"
 #include "support/WorkingFolder.h"
 #include "tools/HeadlessBattle.h"
+#include "tools/HeadlessCardValues.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/SkirmishSettings.h"
@@ -29,6 +30,7 @@ inline std::string SkirmishKeys(std::int32_t mapSize, const char* style, std::in
 class CSkirmishField {
  public:
   explicit CSkirmishField(std::uint32_t seed = 7) : mFolder(headlesstest::DataRoot()) {
+    UseGameCardValues();
     THeadlessOptions options;
     options.dataFolder = headlesstest::DataRoot();
     options.campaign = "CORE";
