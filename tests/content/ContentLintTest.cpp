@@ -59,6 +59,9 @@ TEST(ContentLint, EveryTagTheSkirmishAndCardScreensAndTheArmiesNameIsInTheString
   numbered("IDS_SKIRMISH_FORCESIZE_", 0, 4);
   numbered("IDS_SKIRMISH_FORCESELECT_", 0, 2);
   numbered("IDS_SKIRMISH_TYPE_", 0, 2);
+  // The briefing's texts, by the briefing screen's objects.
+  tags.insert("IDS_SKIRMISH_BRIEFING_BriefingTitle");
+  tags.insert("IDS_SKIRMISH_BRIEFING_BriefingText");
   for (std::uint32_t style = 2; style < gTileSets->GetStyleCount(); ++style)
     tags.insert(std::string("IDS_TERRAIN_STYLE_") + gTileSets->GetStyleName(style));
   const CSkirmishInfo& info = CSkirmishField::Info();
