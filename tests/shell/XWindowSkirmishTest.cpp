@@ -23,19 +23,6 @@ namespace {
 using namespace xwindow;
 using testsupport::DataFolder;
 
-int SkirmishDistance(const TRgb& a, const TRgb& b) {
-  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-
-// A window of WINDOW.TGA is up over `r`: its light frame line stands out from what lies just
-// outside it and from the window's dark inside.
-bool SkirmishFrameShown(const TXwdImage& image, const TUIRect& r) {
-  const uint32_t y = static_cast<uint32_t>(r.CentreY());
-  const TRgb line = image.At(static_cast<uint32_t>(r.x + 3), y);
-  return SkirmishDistance(line, image.At(static_cast<uint32_t>(r.x - 8), y)) > 90 &&
-         SkirmishDistance(line, image.At(static_cast<uint32_t>(r.x + 14), y)) > 90;
-}
-
 TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalledWithTheMouse) {
 #ifdef SALIENT_SANITIZE
   GTEST_SKIP() << "llvmpipe in a sanitized program draws too slowly for a played skirmish: the plain tree runs it";
@@ -74,25 +61,10 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
     xdotool({"click", "1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
   };
-  auto screen = [&] {
-    TXwdImage image;
-    std::string error;
-    EXPECT_TRUE(XScreen(display, image, error)) << error;
-    return image;
-  };
-  auto alive = [&] {
-    int status = 0;
-    return waitpid(program, &status, WNOHANG) == 0;
-  };
-  auto waitFor = [&](auto shows, int seconds) {
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-         std::chrono::steady_clock::now() < until && alive();) {
-      const TXwdImage image = screen();
-      if (image.width == 1024 && image.height == 768 && shows(image)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  };
+  const CXProgramWatch watch(display, program);
+  auto screen = [&] { return watch.Screen(); };
+  auto alive = [&] { return watch.Alive(); };
+  auto waitFor = [&](auto shows, int seconds) { return watch.WaitFor(shows, seconds); };
   const auto log = [&] { return testsupport::ReadFileBytes(userFolder + "/error.log"); };
   const auto failure = [&] { return testsupport::ReadFileBytes(scratch + "/stderr.txt") + log(); };
 
@@ -113,7 +85,7 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   const TUIRect& skirmishButton = menu.at("MainActualSkirmish");
   ASSERT_TRUE(waitFor(
       [&](const TXwdImage& image) {
-        if (SkirmishFrameShown(image, skirmish.at("Skirmish"))) return true;
+        if (WindowFrameShown(image, skirmish.at("Skirmish"))) return true;
         clickAt(skirmishButton.CentreX(), skirmishButton.CentreY());
         return false;
       },
@@ -122,10 +94,10 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   clickAt(skirmish.at("Skirmish_ArmyList0Up").CentreX(), skirmish.at("Skirmish_ArmyList0Up").CentreY());
   clickAt(skirmish.at("Skirmish_Create").CentreX(), skirmish.at("Skirmish_Create").CentreY());
   xdotool({"mousemove", "40", "400"});
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return SkirmishFrameShown(image, briefing.at("Briefing")); }, 120))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, briefing.at("Briefing")); }, 120))
       << "Create builds the battle and its briefing comes\n" << failure();
   clickAt(briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY());
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !SkirmishFrameShown(image, briefing.at("Briefing")); }, 20));
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !WindowFrameShown(image, briefing.at("Briefing")); }, 20));
 
   // The force screen: the panel's first entries (fixed squads and those on offer, one under
   // the other from its top left) each get a left click, which buys one of an entry on offer.
@@ -133,10 +105,10 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   for (int entry = 0; entry < 4; ++entry) clickAt(110, 178 + 48 * entry);
   clickAt(force.at("ForceDone").CentreX(), force.at("ForceDone").CentreY());
   xdotool({"mousemove", "40", "400"});
-  if (waitFor([&](const TXwdImage& image) { return SkirmishFrameShown(image, confirm.at("Confirm")); }, 3)) {
+  if (waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, confirm.at("Confirm")); }, 3)) {
     clickAt(confirm.at("ConfirmOK").CentreX(), confirm.at("ConfirmOK").CentreY());
   }
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return SkirmishDistance(image.At(512, 384), forceCentre) > 30; }, 60))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(image.At(512, 384), forceCentre) > 30; }, 60))
       << "the map replaces the force screen\n" << failure();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   // The deployment ends with the fight button.
