@@ -16,6 +16,7 @@
 #include "builtins/BattleScriptHandler.h"
 #include "game/Campaign.h"
 #include "kernel/KernelReport.h"
+#include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "battle/effects/BattleAnimRegistry.h"
 #include "support/NullBattleSeams.h"
@@ -39,6 +40,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+
+THeadlessCardValues gHeadlessCardValues;
 
 namespace {
 
@@ -109,6 +112,19 @@ class CRunnerGame : public CNullGameContext {
   bool WriteSavedGame(std::FILE* file) override {
     CBattleDisplay* battle = GetBattleDisplay();
     return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle && battle->SaveBattle(file, skirmish) != 0;
+  }
+  // The cards' values, read again as each battle is set up (gHeadlessCardValues).
+  void ReloadBonusValues() override {
+    if (gHeadlessCardValues.reload) gHeadlessCardValues.reload(campaign.c_str());
+  }
+  void SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) override {
+    if (gHeadlessCardValues.setBase) gHeadlessCardValues.setBase(name, side, value);
+  }
+  std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) override {
+    return gHeadlessCardValues.getBase ? gHeadlessCardValues.getBase(name, side) : 0;
+  }
+  std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) override {
+    return gHeadlessCardValues.get ? gHeadlessCardValues.get(name, side, base) : 0;
   }
   bool IsSkirmish() override { return skirmish; }
   void LoadSkirmishBattle() override {
@@ -432,6 +448,16 @@ void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
   if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();
 }
 
+bool CHeadlessBattle::BeginSkirmishWithForce(const TSkirmishSettings& settings, const std::vector<TForceLine>& lines,
+                                             std::string& error) {
+  auto* panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
+  StartSkirmish(settings);
+  const bool bought = panel->BuyLines(*mBattle, lines, error);
+  ChooseAIScript();
+  mBattle->CompleteForcePurchase();
+  return bought;
+}
+
 CScriptManager& CHeadlessBattle::Scripts() { return mParts->scripts; }
 
 bool CHeadlessBattle::Load(CParserFile& file) {
@@ -518,6 +544,38 @@ namespace {
 // computer's own turn ends in that mode.
 void PressEndTurn(CComputerSides& sides, CBattleDisplay& battle, std::int32_t gameMode) {
   if (sides.PressEndTurn() && gameMode == GAME_MODE_VERSUS) battle.EndTurn();
+}
+
+// A controller line of unit -1 plays a bonus card: the side's card whose script has the
+// FUNCTION is chosen as its button chooses it, and the order is given on the tile as a click
+// there gives it. False when no card has it or the card or its order is not usable.
+bool PlayCard(CBattleDisplay& battle, const TControllerLine& order) {
+  const std::int32_t side = battle.mSideToMove;
+  if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return false;
+  for (std::uint32_t card = 0; card < battle.mBonusScriptCount[side] && card < MAX_BONUS_SCRIPTS; ++card) {
+    CScriptInstance* script = battle.mBonusScripts[side][card];
+    std::int32_t params = 0;
+    if (!script || script->FindFunction(order.function.c_str(), params) < 0) continue;
+    const std::int32_t index = static_cast<std::int32_t>(card);
+    if (battle.mSelectedBonus != index) battle.SelectBonus(index);
+    if (battle.mSelectedBonus != index) return false;
+    battle.mTargetX = order.x;
+    battle.mTargetY = order.y;
+    battle.OfferOrders(order.x, order.y);
+    for (std::size_t i = 0; i < battle.mOrderChoices.size(); ++i) {
+      const TOrderChoice& choice = battle.mOrderChoices[i];
+      if (KernelStricmp(script->GetScript()->GetFunction(choice.function).name, order.function.c_str()) != 0) continue;
+      if (!choice.enabled) break;
+      battle.IssueOrder(static_cast<std::int32_t>(i));
+      battle.mTargetX = battle.mTargetY = -1;
+      return true;
+    }
+    // The card goes back unused.
+    battle.SelectBonus(index);
+    battle.mTargetX = battle.mTargetY = -1;
+    return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -616,8 +674,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
         battle->SetCurrentSelectedUnit(clicked >= 0 ? clicked % 1000 : -1);
       }
       const CUnit* selected = battle->GetSelectedUnit();
-      if (step.give && (!selected || selected->GetId() != order.unitId ||
-                        !battle->IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y))) {
+      if (order.unitId == -1) {
+        if (step.give && !PlayCard(*battle, order)) digest += RefusedOrderLine(order);
+      } else if (step.give && (!selected || selected->GetId() != order.unitId ||
+                               !battle->IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y))) {
         digest += RefusedOrderLine(order);
       }
     }

@@ -7,7 +7,9 @@
 // seed guard warned (only when it did), the winner and a hash of the final battle state. Two runs with the same options write the
 // same bytes.
 //
-// A scripted controller is a controller file (battle/orders/ControllerLine.h). In its side's
+// A scripted controller is a controller file (battle/orders/ControllerLine.h); a line of unit
+// -1 plays the side's bonus card that has the FUNCTION on the tile, as its button and a click
+// on the tile play it. In its side's
 // half-turns the runner gives the lines of that half-turn in file order, paced as a player's
 // clicks are (CControllerPacer): once the battle takes input the unit is selected as a click
 // on its tile selects it, and --input-frames frames later (the frames the clicks on the target
@@ -36,6 +38,17 @@ class CBattleDisplay;
 class CParserFile;
 class CUnit;
 class CTurnFolderLobby;
+
+// The cards' values (CARDS/CARDS.TXT) that the runner's battles read through the game seam:
+// the game's table, which this library does not link; a program or test that links the game
+// fills these (tools/HeadlessCardValues.h). Without them every value is 0.
+struct THeadlessCardValues {
+  void (*reload)(const char* campaignFolder) = nullptr;
+  void (*setBase)(const char* name, std::int32_t side, std::int32_t value) = nullptr;
+  std::int32_t (*getBase)(const char* name, std::int32_t side) = nullptr;
+  std::int32_t (*get)(const char* name, std::int32_t side, const char* base) = nullptr;
+};
+extern THeadlessCardValues gHeadlessCardValues;
 
 // Exit codes of the runner (its --help lists them). 0: the battle ran to its winner, or to
 // the frame it was asked to stop at; a receiver replayed every turn file in step.
@@ -115,6 +128,11 @@ class CHeadlessBattle {
   // A skirmish on the "SKIRMISH" scenario: its map built from the settings, the force
   // selection ended at once with what the builder placed (nothing bought), and the battle begun.
   void BeginSkirmish(const struct TSkirmishSettings& settings);
+  // The same with the force of `lines` bought on a force panel from what the builder offered
+  // and its "done" pressed; false with `error` set when a line cannot be bought (the purchase
+  // still ends, with what was bought).
+  bool BeginSkirmishWithForce(const struct TSkirmishSettings& settings, const std::vector<TForceLine>& lines,
+                              std::string& error);
   // Its first part: the battle set up and its map built, the force selection open. False when
   // no battle could be set up.
   bool StartSkirmish(const struct TSkirmishSettings& settings);

@@ -46,7 +46,14 @@ int RunHeadlessSkirmish(const THeadlessOptions& options, std::string& digest, st
   std::error_code failed;
   if (!fs::is_regular_file(own / "SCENARIOS" / (std::string(kScenario) + ".RKM"), failed)) run.scenarioFolder = kCoreFolder;
   const std::string campaign = run.campaign == kCoreFolder ? std::string() : run.campaign;
-  run.begin = [&info, &keys, &digest, campaign](CHeadlessBattle& session) {
+  // A force bought on the force panel is bought from what the builder offered: the skirmish's
+  // own start buys it.
+  std::vector<TForceLine> force;
+  if (!run.forceFile.empty() && !ReadForceLines(run.forceFile, force, error)) return HEADLESS_EXIT_USAGE;
+  const bool buys = !run.forceFile.empty();
+  run.forceFile.clear();
+  std::string forceError;
+  run.begin = [&info, &keys, &digest, &force, &forceError, buys, campaign](CHeadlessBattle& session) {
     // The set-up as the game has it once the campaign's data is loaded: its army lists, the
     // keys read again with the random-map tool at hand, then the tool's hooks.
     info.SetScriptHost(&session.Scripts(), session.Battle().GetBuiltinHandler());
@@ -54,9 +61,17 @@ int RunHeadlessSkirmish(const THeadlessOptions& options, std::string& digest, st
     info.ReadSettingsText(keys.data(), keys.size());
     const TSkirmishSettings settings = info.MakeBattleSettings();
     digest += DigestLine(settings);
-    session.BeginSkirmish(settings);
+    if (buys) {
+      session.BeginSkirmishWithForce(settings, force, forceError);
+    } else {
+      session.BeginSkirmish(settings);
+    }
   };
   const int result = RunHeadlessBattle(run, digest, error);
   info.SetScriptHost(nullptr, nullptr);
+  if (!forceError.empty()) {
+    error = forceError;
+    return HEADLESS_EXIT_USAGE;
+  }
   return result;
 }

@@ -5,6 +5,7 @@
 #include "data/UserFile.h"
 #include "kernel/KernelReport.h"
 #include "tools/HeadlessBattle.h"
+#include "tools/HeadlessCardValues.h"
 #include "tools/HeadlessCampaign.h"
 #include "tools/HeadlessDebugger.h"
 #include "tools/HeadlessGames.h"
@@ -42,6 +43,7 @@ unsigned CountWarningLines(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseGameCardValues();
   THeadlessOptions options;
   std::string error;
   if (!ParseHeadlessOptions(argc, argv, options, error)) {

@@ -15,8 +15,8 @@
 //   DATA/UI/TEXTURES/...                          the battle screen's tile marks, tracers and
 //                                                 reaction display, frames, buttons, stars,
 //                                                 the loading cursor, unit icon sheets, the
-//                                                 squads' icons and slots, order icons, side
-//                                                 icons and the sides' heads
+//                                                 squads' icons and slots, order icons, the
+//                                                 barrage card's icon, side icons and the sides' heads
 //   DATA/UI/MOUSE/MOUSE.TGA                       the pointer
 //   DATA/OBJECTS/STRUCTURES/                      a stone wall, a hedge and a farmhouse as
 //                                                 models, their texture with its _M, _D and
@@ -977,6 +977,19 @@ CArtImage OrderIcon(int order) {
   });
 }
 
+// The barrage card's icon and order button (BONUS_BARRAGE): three shells falling on a burst,
+// on a red-brown disc, in the four states of a button like the orders'.
+CArtImage BarrageIcon() {
+  return ButtonAtlas(128, true, {92, 44, 30, 230}, [](CArtImage& image, int x, int y, int, TArtColour ink) {
+    auto p = [x, y](int px, int py) { return TArtPoint{ArtSub(x + px), ArtSub(y + py)}; };
+    for (int shell = 0; shell < 3; ++shell) {
+      const int sx = 20 + 12 * shell;
+      image.Line(p(sx - 4, 12), p(sx, 26), ArtSub(3), ink);
+    }
+    image.Polygon({p(14, 50), p(22, 36), p(28, 44), p(32, 30), p(36, 44), p(42, 36), p(50, 50)}, ink);
+  });
+}
+
 // A side's icon: its flag, a field of its colour with a light band.
 CArtImage SideIcon(int side) {
   CArtImage image(64, 64, kClear);
@@ -1163,6 +1176,7 @@ int main(int argc, char** argv) {
     out.Put(textures + "ICONS/" + icon.id + "_SLOT.TGA", SquadSlot(icon).Tga(true, true));
   }
   for (int order = 0; order < 12; ++order) out.Put(textures + "ORDER_" + kOrders[order] + ".TGA", OrderIcon(order).Tga(true, true));
+  out.Put(textures + "BONUS_BARRAGE.TGA", BarrageIcon().Tga(true, true));
   for (int side = 0; side < 2; ++side) out.Put(textures + "SIDEICON" + std::to_string(side) + ".TGA", SideIcon(side).Tga(true, true));
   out.Put(textures + "HEAD_VALDORA.TGA", Head(0).Tga(false, true));
   out.Put(textures + "HEAD_KESSIA.TGA", Head(1).Tga(false, true));

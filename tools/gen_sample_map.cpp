@@ -1,12 +1,14 @@
 // Builds the sample scenario maps of data/ through the game's own map code and writes them
 // with the map writer (see tools/SampleMap.cpp for what they hold).
-//   gen_sample_map <repository root>           writes the Crossing, the Duel, the Orchard and the Ridge
+//   gen_sample_map <repository root>           writes the Crossing, the Duel, the Orchard, the Ridge
+//                                              and the skirmish's starting map
 //   gen_sample_map <repository root> --check   exits 1 when a file differs from the build
 #include "data/Tweak.h"
 #include "data/UserFile.h"
 #include "kernel/KernelFileSystem.h"
 #include "tools/CampaignMaps.h"
 #include "tools/SampleMap.h"
+#include "tools/SkirmishMap.h"
 #include "tools/WorldData.h"
 #include "world/map/BattleMap.h"
 
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
   } maps[] = {{SAMPLE_MAP_PATH, &BuildSampleMap},
                 {DUEL_MAP_PATH, &BuildDuelMap},
                 {ORCHARD_MAP_PATH, &BuildOrchardMap},
-                {RIDGE_MAP_PATH, &BuildRidgeMap}};
+                {RIDGE_MAP_PATH, &BuildRidgeMap},
+                {SKIRMISH_MAP_PATH, &BuildSkirmishMap}};
   int result = 0;
   for (const auto& entry : maps) {
     CBattleMap map;

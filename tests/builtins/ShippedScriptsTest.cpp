@@ -217,19 +217,27 @@ TEST_F(ShippedScriptsTest, EveryScenarioLoadsWithItsScript) {
     host.scenario = fs::path(path).filename().string();
     CBattleMap map(path.c_str(), nullptr);
     sizes[fs::path(path).stem().string()] = map.GetWidth() - 2 * MAP_BORDER;
+    std::string script = path.substr(0, path.size() - 3) + "BSF";
+    ASSERT_TRUE(fs::exists(script)) << script;
+    auto functions = Functions(ExpandedText(script));
+    // A skirmish's map is made by its builder, forces and all, after PRESTARTBATTLE: the
+    // content tests check what it builds.
+    const bool built = functions.count("RANDOMMAP_BUILD") > 0;
     for (std::uint32_t side = 0; side < 2; ++side) {
-      EXPECT_GT(map.mPlacementCount[side], 0u) << path << " side " << side;
+      if (!built) {
+        EXPECT_GT(map.mPlacementCount[side], 0u) << path << " side " << side;
+      }
       for (std::uint32_t i = 0; i < map.mPlacementCount[side]; ++i) {
         const MapUnitPlacement& p = map.mPlacements[side][i];
         EXPECT_TRUE(map.IsPlayable(p.x, p.y)) << path << " " << p.x << "," << p.y;
       }
     }
-    std::string script = path.substr(0, path.size() - 3) + "BSF";
-    ASSERT_TRUE(fs::exists(script)) << script;
-    auto functions = Functions(ExpandedText(script));
     for (const char* hook : {"PRESTARTBATTLE", "SETUP_OBJECTIVES", "WIN_SCENARIO_CALLBACK", "SCORE_BATTLE_CALLBACK",
-                             "BRIEFING_CALLBACK"})
-      EXPECT_TRUE(functions.count(hook)) << script << ": " << hook;
+                             "BRIEFING_CALLBACK"}) {
+      if (!built || std::string(hook) != "PRESTARTBATTLE") {
+        EXPECT_TRUE(functions.count(hook)) << script << ": " << hook;
+      }
+    }
     int achievements = 0;
     for (const auto& [name, params] : functions) achievements += StartsWith(name, "ACHIEVEMENT_") ? 1 : 0;
     EXPECT_GE(achievements, 1) << script;

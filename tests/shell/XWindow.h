@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -236,5 +237,49 @@ std::pair<bool, TXwdImage> WaitForScreen(const std::string& display, pid_t progr
   }
   return std::make_pair(false, image);
 }
+
+inline int RgbDistance(const TRgb& a, const TRgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// A window of WINDOW.TGA is up over `r`: its light frame line stands out from what lies just
+// outside it and from the window's dark inside.
+inline bool WindowFrameShown(const TXwdImage& image, const TUIRect& r) {
+  const uint32_t y = static_cast<uint32_t>(r.CentreY());
+  const TRgb line = image.At(static_cast<uint32_t>(r.x + 3), y);
+  return RgbDistance(line, image.At(static_cast<uint32_t>(r.x - 8), y)) > 90 &&
+         RgbDistance(line, image.At(static_cast<uint32_t>(r.x + 14), y)) > 90;
+}
+
+// The program a window test started on a display: its screen read back, whether it still
+// runs, and a wait for the screen to show something.
+class CXProgramWatch {
+ public:
+  CXProgramWatch(std::string display, pid_t program) : mDisplay(std::move(display)), mProgram(program) {}
+
+  TXwdImage Screen() const {
+    TXwdImage image;
+    std::string error;
+    EXPECT_TRUE(XScreen(mDisplay, image, error)) << error;
+    return image;
+  }
+  bool Alive() const {
+    int status = 0;
+    return waitpid(mProgram, &status, WNOHANG) == 0;
+  }
+  // Polls the screen until `shows` holds for a whole 1024 x 768 picture, for about `seconds`.
+  template <class Shows>
+  bool WaitFor(Shows shows, int seconds) const {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         std::chrono::steady_clock::now() < until && Alive();) {
+      const TXwdImage image = Screen();
+      if (image.width == 1024 && image.height == 768 && shows(image)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+ private:
+  std::string mDisplay;
+  pid_t mProgram;
+};
 
 }  // namespace xwindow

@@ -25,16 +25,8 @@ namespace {
 using namespace xwindow;
 using testsupport::DataFolder;
 
-int Distance(const TRgb& a, const TRgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
-
-// A window of WINDOW.TGA is up over `r`: its light frame line stands out from what lies just
-// outside it and from the window's dark inside.
-bool FrameShown(const TXwdImage& image, const TUIRect& r) {
-  const uint32_t y = static_cast<uint32_t>(r.CentreY());
-  const TRgb line = image.At(static_cast<uint32_t>(r.x + 3), y);
-  return Distance(line, image.At(static_cast<uint32_t>(r.x - 8), y)) > 90 &&
-         Distance(line, image.At(static_cast<uint32_t>(r.x + 14), y)) > 90;
-}
+int Distance(const TRgb& a, const TRgb& b) { return RgbDistance(a, b); }
+bool FrameShown(const TXwdImage& image, const TUIRect& r) { return WindowFrameShown(image, r); }
 
 // The mean colour of a box of the picture (B, G, R, A bytes a pixel, `width` wide).
 TRgb MeanColour(const std::vector<uint8_t>& bgra, int width, int left, int top, int right, int bottom) {
@@ -94,27 +86,10 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
     xdotool({"click", button});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   };
-  auto screen = [&] {
-    TXwdImage image;
-    std::string error;
-    EXPECT_TRUE(XScreen(display, image, error)) << error;
-    return image;
-  };
-  auto alive = [&] {
-    int status = 0;
-    return waitpid(program, &status, WNOHANG) == 0;
-  };
-  // Polls the screen until `shows` holds, for about `seconds`.
-  auto waitFor = [&](auto shows, int seconds) {
-    TXwdImage image;
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-         std::chrono::steady_clock::now() < until && alive();) {
-      image = screen();
-      if (image.width == 1024 && image.height == 768 && shows(image)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  };
+  const CXProgramWatch watch(display, program);
+  auto screen = [&] { return watch.Screen(); };
+  auto alive = [&] { return watch.Alive(); };
+  auto waitFor = [&](auto shows, int seconds) { return watch.WaitFor(shows, seconds); };
   const auto failure = [&] {
     return testsupport::ReadFileBytes(scratch + "/stderr.txt") + testsupport::ReadFileBytes(userFolder + "/error.log");
   };

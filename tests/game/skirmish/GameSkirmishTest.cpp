@@ -1,8 +1,9 @@
 // The game's way into a skirmish: the campaign view's skirmish button and the main menu's, the
-// set-up's battle built on the SKIRMISH scenario (a campaign's own here: data/ has none yet),
+// set-up's battle built on the SKIRMISH scenario (a campaign's own here),
 // a skirmish a script starts, and the campaign view after it.
 #include "game/GameFixture.h"
 #include "support/ScopedEnv.h"
+#include "support/WorkingFolder.h"
 
 #include "battle/BattleDisplay.h"
 #include "builtins/BattleScriptHandler.h"
@@ -49,6 +50,7 @@ class GameSkirmishTest : public GameFixture {
     ASSERT_TRUE(game->SetCampaignPaths(campaign.c_str(), true));
     std::snprintf(Info().mCampaignEntry, sizeof Info().mCampaignEntry, "%s", "SKIRM");
     Info().mCampaignKind = 1;
+    Info().mMapSizePreset = 99;
     Info().mWidth = 30;
     Info().mHeight = 40;
     // The data's squads are in service from the year 61.
@@ -70,9 +72,11 @@ class GameSkirmishTest : public GameFixture {
 TEST_F(GameSkirmishTest, TheCampaignsSkirmishIsBuiltByItsScenarioAndWaitsForTheForceSelection) {
   Make();
   UseCampaign();
-  // The campaign's data paths loaded its army list after the core's (data/ has none).
+  // The campaign's data paths loaded its army list after the core's: its two armies have the
+  // names of core armies, so the core's five are all there is.
   ASSERT_TRUE(Info().HasArmyList());
-  ASSERT_EQ(Info().GetArmyCount(), 2);
+  ASSERT_EQ(Info().GetArmyCount(), 5);
+  ASSERT_EQ(Info().mCoreArmyCount, 5);
   Info().SelectArmiesByName("VALDORAN_FIELD_FORCE", "KESSIAN_VANGUARD");
   EXPECT_EQ(game->FindSkirmishScenario(), campaign + "/SCENARIOS/SKIRMISH");
 
@@ -123,11 +127,15 @@ TEST_F(GameSkirmishTest, AScriptsSkirmishResetGivesTheSetUpItsDefaults) {
 
 TEST_F(GameSkirmishTest, WithoutASkirmishScenarioTheGameSaysItFailedToLoad) {
   Make();
-  // The core data: data/ holds no SKIRMISH scenario yet.
   game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true);
   Info().SetDefaults();
-  EXPECT_EQ(game->FindSkirmishScenario(), "");
-  EXPECT_FALSE(game->StartSkirmish());
+  EXPECT_EQ(game->FindSkirmishScenario(), "CORE/SCENARIOS/SKIRMISH");
+  {
+    // A data folder without the core data's SKIRMISH scenario.
+    testsupport::ScopedWorkingFolder bare(testsupport::MakeTempDir("no-skirmish"));
+    EXPECT_EQ(game->FindSkirmishScenario(), "");
+    EXPECT_FALSE(game->StartSkirmish());
+  }
   EXPECT_FALSE(Battle().HasBattle());
   CUIObject* text = UI().FindObject("ERRORTEXT");
   ASSERT_NE(text, nullptr);
@@ -209,7 +217,7 @@ TEST_F(GameSkirmishTest, FromTheMainMenuThroughTheSkirmishScreenToTheForceSelect
   click("SkirmishCampaign_OK");
   EXPECT_STREQ(Info().mCampaignEntry, "SKIRM");
   EXPECT_EQ(std::string(game->SaveHeader().campaign), campaign);
-  ASSERT_EQ(Info().GetArmyCount(), 2);
+  ASSERT_EQ(Info().GetArmyCount(), 5);
 
   click("Skirmish_ArmyList0Up");
   EXPECT_EQ(Info().mArmy[0], 0);
@@ -218,7 +226,8 @@ TEST_F(GameSkirmishTest, FromTheMainMenuThroughTheSkirmishScreenToTheForceSelect
   EXPECT_FALSE(UI().IsScreenActive("Skirmish"));
   ASSERT_TRUE(Battle().HasBattle());
   EXPECT_STREQ(Battle().GetScenarioName(), "SKIRMISH");
-  EXPECT_EQ(Battle().GetMap()->GetWidth(), 25);
+  // The random-map tool made the default preset 52 tiles wide; one up is a custom 53.
+  EXPECT_EQ(Battle().GetMap()->GetWidth(), 53);
   EXPECT_TRUE(UI().IsScreenActive("Force"));
 }
 

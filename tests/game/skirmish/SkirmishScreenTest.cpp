@@ -66,6 +66,9 @@ class SkirmishScreenTest : public GameFixture {
 TEST_F(SkirmishScreenTest, EachButtonChangesItsValueWithinItsRange) {
   using Field = std::function<std::int32_t&()>;
   CSkirmishInfo& s = Info();
+  // The buttons alone: without the data's random-map tool the refresh leaves the sizes as the
+  // buttons set them.
+  s.SetScriptHost(nullptr, nullptr);
   const Field width = [&]() -> std::int32_t& { return s.mWidth; };
   const Field preset = [&]() -> std::int32_t& { return s.mMapSizePreset; };
   const Field fort = [&]() -> std::int32_t& { return s.mFortification; };
@@ -132,6 +135,11 @@ TEST_F(SkirmishScreenTest, TypesAndScenariosStepOverTagsTheStringsLackAndStylesS
   mStrings.Set("IDS_SKIRMISH_TYPE_0", u"Meeting");
   mStrings.Set("IDS_SKIRMISH_TYPE_3", u"Attack");
   CSkirmishInfo& s = Info();
+  // The data's own types 1 and 2 come first.
+  Press("Skirmish_TypeUp");
+  EXPECT_EQ(s.mMapType, 1);
+  Press("Skirmish_TypeUp");
+  EXPECT_EQ(s.mMapType, 2);
   s.mCustomOption = 2;
   Press("Skirmish_TypeUp");
   EXPECT_EQ(s.mMapType, 5);
@@ -162,6 +170,9 @@ TEST_F(SkirmishScreenTest, TypesAndScenariosStepOverTagsTheStringsLackAndStylesS
 
 TEST_F(SkirmishScreenTest, TheRefreshShowsTheValuesAndJoinsTheExtraPointsIntoThePoints) {
   CSkirmishInfo& s = Info();
+  // The refresh's own work: without the data's random-map tool, whose hooks set sizes and
+  // points of their own.
+  s.SetScriptHost(nullptr, nullptr);
   mStrings.Set("IDS_SKIRMISH_POINTS", u"Points");
   mStrings.Set("IDS_SIDETYPE0", u"Attacker");
   mStrings.Set("IDS_SIDETYPE1", u"Defender");
@@ -178,7 +189,7 @@ TEST_F(SkirmishScreenTest, TheRefreshShowsTheValuesAndJoinsTheExtraPointsIntoThe
   s.RefreshScreen();
   EXPECT_EQ(TextOf("Skirmish_Points0Label"), u"Points: Defender");
   // A year outside the years offered is brought within them, the month kept.
-  s.mDate = 50 * 12 + 4;
+  s.mDate = (s.mLastYear + 5) * 12 + 4;
   s.RefreshScreen();
   EXPECT_EQ(s.mDate, s.mLastYear * 12 + 4);
 }
@@ -329,6 +340,9 @@ TEST_F(SkirmishChooserTest, AGameAgainstAnotherPlayerChoosesAmongTheMultiplayerC
 TEST_F(SkirmishChooserTest, TheChosenCampaignsDataIsLoadedOnlyWhenItChanges) {
   game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true);
   CSkirmishInfo& s = Info();
+  // The turn limit as the army lists propose it: the data's random-map tool, which sets it by
+  // the map size, stays out.
+  s.SetScriptHost(nullptr, nullptr);
   s.mArmy[0] = 1;
   // The default twice: the data stays, and so do the armies.
   for (int i = 0; i < 2; ++i) {

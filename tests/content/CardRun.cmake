@@ -1,0 +1,40 @@
+# The barrage card in a battle: the core skirmish (preset 0, seed 7) with side 0 scripted
+# (tests/content/fixtures/barrage_side0.txt) and the computer on side 1. The card's order runs
+# once and its second use is refused (the bonus value BARRAGES is 1); the battle ends otherwise
+# than the same battle without the card (idle_side0.txt); played in the mode that replays each
+# turn from its start, the card's order replays in step. Called by ctest with TOOL (the
+# runner), SOURCE (the source tree) and WORK (a scratch folder).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
+file(WRITE ${WORK}/skirmish.json "{\"skType\":0,\"skMSz\":0,\"skSt\":\"TEMPERATE\",\"skScen\":0,\"skFSz\":1,\"skFSel\":0,\"skDate\":746,\"skTLim\":12,\"skRein\":false,\"skSwap\":false,\"skCTyp\":0,\"skCamp\":\"||SKIRMISH\",\"skCust\":0}")
+set(fixtures ${SOURCE}/tests/content/fixtures)
+function(play out controller)
+  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --skirmish ${WORK}/skirmish.json --seed 7 --ai-sides 2
+                          --controller0 script:${fixtures}/${controller} --max-turns 24 ${ARGN}
+                  OUTPUT_VARIABLE digest ERROR_VARIABLE errors RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "${controller} ${ARGN} ended with ${code}:\n${errors}\n${digest}")
+  endif()
+  if(NOT errors MATCHES " 0 warning lines")
+    message(FATAL_ERROR "${controller} ${ARGN} warned:\n${errors}")
+  endif()
+  set(${out} "${digest}" PARENT_SCOPE)
+endfunction()
+
+play(card barrage_side0.txt)
+string(REGEX MATCHALL "function BONUS_BARRAGE args -1 22 20 " orders "${card}")
+list(LENGTH orders count)
+if(NOT count EQUAL 1 OR NOT card MATCHES "refused unit -1 function BONUS_BARRAGE at 22 20\n")
+  message(FATAL_ERROR "the barrage did not run once with its second use refused:\n${card}")
+endif()
+play(idle idle_side0.txt)
+string(REGEX MATCH "state [0-9a-f]+\n$" card_state "${card}")
+string(REGEX MATCH "state [0-9a-f]+\n$" idle_state "${idle}")
+if(card_state STREQUAL idle_state)
+  message(FATAL_ERROR "the barrage changed nothing:\n${card}")
+endif()
+play(replayed barrage_side0.txt --game-mode 1)
+if(replayed MATCHES "OOS" OR NOT replayed MATCHES "function BONUS_BARRAGE args -1 22 20 .*turn 2 played")
+  message(FATAL_ERROR "the barrage did not replay in step:\n${replayed}")
+endif()

@@ -1,0 +1,147 @@
+// A skirmish of the game's own data played in a real X window (Xvfb) with xdotool's mouse and
+// keys: the main menu's Skirmish, an army on the skirmish screen, Create, the briefing's OK, a
+// unit bought on the force screen and Done, the end of the deployment, the barrage card's
+// button, a tile its men see and the card's order there, the end of the turn. The screen then
+// shows the map and the log holds the barrage.
+#include "XWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace xwindow;
+using testsupport::DataFolder;
+
+TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalledWithTheMouse) {
+#ifdef SALIENT_SANITIZE
+  GTEST_SKIP() << "llvmpipe in a sanitized program draws too slowly for a played skirmish: the plain tree runs it";
+#endif
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
+  CXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const std::string display = server.Display();
+
+  // A player in a window who has seen the tutorial's popups before.
+  const std::string scratch = testsupport::MakeTempDir("x-window-skirmish");
+  const std::string documents = scratch + "/Documents";
+  const std::string userFolder = documents + "/My Games/Salient";
+  std::filesystem::create_directories(userFolder);
+  std::ofstream(userFolder + "/OPTIONS.TXT") << "RezX 1024\nRezY 768\nFullscreen 0\nFirstRun 1\n";
+  std::ofstream(userFolder + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
+  const pid_t program = testsupport::StartProgram(
+      DataFolder(), documents, scratch, {},
+      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+  ASSERT_GT(program, 0);
+  struct TStop {
+    pid_t pid;
+    ~TStop() {
+      kill(pid, SIGKILL);
+      int status = 0;
+      waitpid(pid, &status, 0);
+    }
+  } stop{program};
+
+  auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
+  auto clickAt = [&](int x, int y) {
+    xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    // A frame sees the pointer over its target before the button goes down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    xdotool({"click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  };
+  const CXProgramWatch watch(display, program);
+  auto screen = [&] { return watch.Screen(); };
+  auto alive = [&] { return watch.Alive(); };
+  auto waitFor = [&](auto shows, int seconds) { return watch.WaitFor(shows, seconds); };
+  const auto log = [&] { return testsupport::ReadFileBytes(userFolder + "/error.log"); };
+  const auto failure = [&] { return testsupport::ReadFileBytes(scratch + "/stderr.txt") + log(); };
+
+  const auto menu = ReadUIRects(DataFolder() + "/CORE/UI/MAINMENU.TXT");
+  const auto skirmish = ReadUIRects(DataFolder() + "/CORE/UI/SKIRMISH.TXT");
+  const auto briefing = ReadUIRects(DataFolder() + "/CORE/UI/BRIEFING.TXT");
+  const auto force = ReadUIRects(DataFolder() + "/DATA/UI/FORCE.TXT");
+  const auto confirm = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT");
+  const auto bar = ReadUIRects(DataFolder() + "/DATA/UI/BATTLECOMMON.TXT");
+  for (const auto& [rects, name] :
+       {std::pair{&menu, "MainActualSkirmish"}, {&skirmish, "Skirmish"}, {&skirmish, "Skirmish_ArmyList0Up"},
+        {&skirmish, "Skirmish_Create"}, {&briefing, "Briefing"}, {&briefing, "BriefingOK"}, {&force, "ForceDone"},
+        {&confirm, "Confirm"}, {&confirm, "ConfirmOK"}, {&bar, "DeployFightButton"}}) {
+    ASSERT_GT(rects->count(name), 0u) << name;
+  }
+
+  // The main menu's Skirmish opens the skirmish screen; an army for the player, then Create.
+  const TUIRect& skirmishButton = menu.at("MainActualSkirmish");
+  ASSERT_TRUE(waitFor(
+      [&](const TXwdImage& image) {
+        if (WindowFrameShown(image, skirmish.at("Skirmish"))) return true;
+        clickAt(skirmishButton.CentreX(), skirmishButton.CentreY());
+        return false;
+      },
+      120))
+      << "the skirmish screen opens\n" << failure();
+  clickAt(skirmish.at("Skirmish_ArmyList0Up").CentreX(), skirmish.at("Skirmish_ArmyList0Up").CentreY());
+  clickAt(skirmish.at("Skirmish_Create").CentreX(), skirmish.at("Skirmish_Create").CentreY());
+  xdotool({"mousemove", "40", "400"});
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, briefing.at("Briefing")); }, 120))
+      << "Create builds the battle and its briefing comes\n" << failure();
+  clickAt(briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY());
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !WindowFrameShown(image, briefing.at("Briefing")); }, 20));
+
+  // The force screen: the panel's first entries (fixed squads and those on offer, one under
+  // the other from its top left) each get a left click, which buys one of an entry on offer.
+  const TRgb forceCentre = screen().At(512, 384);
+  for (int entry = 0; entry < 4; ++entry) clickAt(110, 178 + 48 * entry);
+  clickAt(force.at("ForceDone").CentreX(), force.at("ForceDone").CentreY());
+  xdotool({"mousemove", "40", "400"});
+  if (waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, confirm.at("Confirm")); }, 3)) {
+    clickAt(confirm.at("ConfirmOK").CentreX(), confirm.at("ConfirmOK").CentreY());
+  }
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(image.At(512, 384), forceCentre) > 30; }, 60))
+      << "the map replaces the force screen\n" << failure();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The deployment ends with the fight button.
+  clickAt(bar.at("DeployFightButton").CentreX(), bar.at("DeployFightButton").CentreY());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  // The card's button is the first of the bonus area (the settings' default: 128 x 48 at 512,
+  // 668); then a tile beside the men the camera looks at, and the card's order on the bar that
+  // opens at the pointer. Another tile is tried when the first is hidden.
+  const int tiles[][2] = {{620, 300}, {512, 330}, {420, 300}, {600, 420}};
+  bool called = false;
+  for (const auto& tile : tiles) {
+    clickAt(576, 692);
+    clickAt(tile[0], tile[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    clickAt(tile[0], tile[1]);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (log().find("SCRIPTDEBUG: Barrage of side 0 on ") != std::string::npos) {
+      called = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(called) << "the barrage was called\n" << failure();
+
+  // Return ends the turn; the map stays on the screen.
+  xdotool({"mousemove", "40", "650"});
+  xdotool({"key", "Return"});
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const TXwdImage after = screen();
+  ASSERT_TRUE(after.width == 1024 && after.height == 768);
+  const std::set<TRgb> colours(after.pixels.begin(), after.pixels.end());
+  EXPECT_GT(colours.size(), 1000u) << "the drawn map, not a flat screen";
+  EXPECT_TRUE(alive()) << failure();
+}
+
+}  // namespace
