@@ -3,8 +3,6 @@
 // and rectangle (see UIDump.h). A DATA/UI file that the game would skip fails the run.
 //   ui_dump <data folder> [width height]        prints the dump
 //   ui_dump --check <golden file> <data folder>  compares with a golden dump (exit 1 on a difference)
-#include "builtins/BattleScriptHandler.h"
-#include "builtins/BattleScriptTable.h"
 #include "support/NullUISeams.h"
 #include "tools/UIDump.h"
 #include "ui/UIManager.h"
@@ -15,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -23,19 +20,14 @@ namespace {
 
 // False when a DATA/UI file was skipped (the reason went to the log and stderr).
 bool Dump(const char* dataFolder, int32_t width, int32_t height, std::string& dump) {
+  // UI scripts of the dumped files find no built-ins.
   CNullUISetup seams;
 
   std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(dataFolder);
   bool ok = true;
   {
-    // UI scripts compile against the game's built-ins when the folder has their table (a
-    // battle's screens draw through them), else against none.
-    std::unique_ptr<CBattleScriptHandler> builtins;
-    if (std::filesystem::is_regular_file(BATTLE_SCRIPT_TABLE_FILE)) builtins = std::make_unique<CBattleScriptHandler>();
-    CUIContext context = seams.Context(width, height);
-    if (builtins) context.scriptHandler = builtins.get();
-    CUIManager manager(context);
+    CUIManager manager(seams.Context(width, height));
     SetUIManager(&manager);
     CUIScript loader(manager);
     loader.LoadAll(UI_CORE_FOLDER);

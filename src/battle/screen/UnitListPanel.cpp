@@ -1,5 +1,5 @@
 // The unit list "UnitList": the viewing side's units in the list box "UnitListList", one row
-// each with the unit's id as its value (the UI script draws the rows), grouped by squad type
+// each with the unit's id as its value and its name as its text, grouped by squad type
 // with destroyed units last. A click on a row selects the unit and brings the camera to it.
 // The list is this player's view: it issues no order, and the UI script's UNITLIST_VALIDATE,
 // which decides which units it shows, runs where no synchronised draw may happen.
@@ -7,6 +7,7 @@
 
 #include "battle/SyncSeedGuard.h"
 #include "battle/seams/BattleUI.h"
+#include "data/StringStore.h"
 #include "kernel/KernelText.h"
 #include "script/ScriptInstance.h"
 #include "ui/UIManager.h"
@@ -74,7 +75,11 @@ void CBattleDisplay::RefreshUnitList() {
   }
   std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return a.key < b.key; });
   for (const TEntry& entry : entries) {
-    const std::int32_t row = list->AddItem(u"", entry.id, 0, TUITexture{}, nullptr);
+    // The unit's name, for the list's own drawing when no UI script draws the rows.
+    const CUnit& unit = *GetUnit(entry.id);
+    const char16_t* name =
+        gStringStore ? gStringStore->GetStringIndexed("IDS_UNITNAME", unit.GetSquadTemplate().mStringId) : u"";
+    const std::int32_t row = list->AddItem(name, entry.id, 0, TUITexture{}, nullptr);
     if (entry.id == keep) list->SetSelected(row);
   }
 }
