@@ -84,15 +84,25 @@ std::string TurnStateHash(CBattleDisplay& battle) {
       side.mUnits[i].mActed = 0;
     }
   }
-  // The floating texts go; the scenario's permanent markers stay, in their order.
+  // The floating texts and the map pins' markers go (each player sees and pins for himself);
+  // the scenario's permanent markers stay, in their order.
   std::unique_ptr<CBattleTextManager> texts;
   if (CBattleTextManager* shownTexts = battle.GetTextManager()) {
     texts = std::make_unique<CBattleTextManager>(*shownTexts);
     std::uint32_t kept = 0;
-    for (std::uint32_t i = 0; i < shownTexts->GetCount(); ++i)
-      if (shownTexts->GetEntry(i).life == -1) shownTexts->GetEntry(kept++) = shownTexts->GetEntry(i);
+    for (std::uint32_t i = 0; i < shownTexts->GetCount(); ++i) {
+      const TBattleText& entry = shownTexts->GetEntry(i);
+      if (entry.life == -1 && !IsMapPinMarkerId(entry.id)) shownTexts->GetEntry(kept++) = entry;
+    }
     for (std::uint32_t i = kept; i < shownTexts->GetCount(); ++i) shownTexts->GetEntry(i).id = kSetAsideText;
     shownTexts->HideTextMarker(kSetAsideText);
+  }
+  std::vector<std::pair<std::uint32_t, TBattleAnimSlot>> pinModels;
+  for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) {
+    TBattleAnimSlot& slot = battle.mAnimSlots[i];
+    if (!slot.IsUsed() || !IsMapPinMarkerId(slot.loop)) continue;
+    pinModels.emplace_back(i, slot);
+    slot = TBattleAnimSlot{};
   }
   std::vector<std::uint8_t> shown;
   CBattleMap* map = battle.GetMap();
@@ -136,6 +146,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   for (std::int32_t y = 0; map && y < map->GetHeight(); ++y)
     for (std::int32_t x = 0; x < map->GetWidth(); ++x) map->GetTile(x, y).shownTerrain = shown[at++];
   if (texts) *battle.GetTextManager() = *texts;
+  for (const auto& [index, slot] : pinModels) battle.mAnimSlots[index] = slot;
   BattleState copy;
   state.CopyTo(copy);
   char text[24];

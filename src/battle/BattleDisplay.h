@@ -1209,6 +1209,34 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // none); the compass of the battle screens (null when they have none); the side icons of
   // the map's two sides ("SIDEICON%d.TGA" by the side's id).
   TMapPin mMapPins[MAX_BATTLE_SIDES][MAX_MAP_PINS];
+  // The map pins panel "MapPins" (battle/screen/MapPinPanel.cpp). Pins are this player's
+  // notes: nothing here issues an order or draws a number. UpdateMapPins shows the panel for
+  // the viewing side's pins at tile (x, y), or for no tile with x below 0.
+  void UpdateMapPins(std::int32_t x, std::int32_t y);
+  // The panel's buttons, by the control's name; false for a control that is not one of them.
+  bool OnMapPinsCommand(const CUIEvent& event, CUIObject* control);
+  // The pin's text marker and model made again from the pin (removed for a free pin).
+  void RebuildMapPinMarker(std::int32_t side, std::int32_t index);
+  // Once per battle update: the markers rebuilt when asked for, and shown as the viewer may
+  // see them.
+  void UpdateMapPinMarkers();
+  // The P key: the panel and map-pin mode on or off.
+  void ToggleMapPins();
+  // The pin text box gives its focus up while Tab or Enter is held.
+  void ReleaseMapPinFocus();
+  std::int32_t mMapPinEditTile[2] = {-1, -1};
+  std::uint8_t mMapPinMode = 0;
+  std::uint8_t mMapPinRefresh = 0;
+  // The unit list "UnitList" (battle/screen/UnitListPanel.cpp): the viewing side's units, a
+  // row selecting its unit. Its UI script's UNITLIST_VALIDATE may leave units out.
+  void RefreshUnitList();
+  void RefreshUnitListIfShown();
+  void ToggleUnitList();
+  // A click on a row of "UnitListList": true when it selected a unit.
+  bool OnUnitListCommand(const CUIEvent& event, CUIObject* control);
+  // Once per battle update: the shown list rebuilt when the units it depends on changed.
+  void FollowUnitListChanges();
+  std::uint64_t mUnitListStamp = 0;
   std::int32_t mPointerTile[2] = {-1, -1};
   CUIObject* mCompass = nullptr;
   std::uint32_t mSideIcons[MAX_BATTLE_SIDES] = {};

@@ -64,6 +64,24 @@ bool DeployHandler(const CUIEvent* event) {
   return battle ? battle->OnUICommand(*event, control) : false;
 }
 
+// The battle screen's map pins panel and unit list.
+CBattleDisplay* BattleScreen() {
+  CUIManager* ui = GetUIManager();
+  return ui ? dynamic_cast<CBattleDisplay*>(ui->FindObject(BATTLE_SCREEN_NAME)) : nullptr;
+}
+
+bool MapPinHandler(const CUIEvent* event) {
+  CUIObject* control = Sender(event);
+  CBattleDisplay* battle = control ? BattleScreen() : nullptr;
+  return battle ? battle->OnMapPinsCommand(*event, control) : false;
+}
+
+bool UnitListHandler(const CUIEvent* event) {
+  CUIObject* control = Sender(event);
+  CBattleDisplay* battle = control ? BattleScreen() : nullptr;
+  return battle ? battle->OnUnitListCommand(*event, control) : false;
+}
+
 bool QuestHandler(const CUIEvent* event) {
   CUIObject* control = Sender(event);
   auto* view = dynamic_cast<CUIGameView*>(GetUIManager() ? GetUIManager()->FindObject("GAMEVIEW") : nullptr);
@@ -125,8 +143,8 @@ const UIHandlerEntry kUIHandlerTable[UI_HANDLER_ROWS + 1] = {
     {PassOn, "EDITORUIWIZARDHANDLER"},
     {PassOn, "EDITORCOOPHANDLER"},
     {SkirmishHandler, "SKIRMISHHANDLER"},
-    {PassOn, "MAPPINHANDLER"},
-    {PassOn, "UNITLISTHANDLER"},
+    {MapPinHandler, "MAPPINHANDLER"},
+    {UnitListHandler, "UNITLISTHANDLER"},
     {nullptr, ""},
 };
 

@@ -14,10 +14,12 @@
 #include "ui/UIManager.h"
 #include "script/ScriptStrings.h"
 #include "world/combat/Combat.h"
+#include "world/map/BattleTextManager.h"
 #include "world/units/Unit.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -124,6 +126,29 @@ TEST_F(PresentationHooksTest, TheVictoryPointPlugInMirrorsTheObjectivesAndChange
   }
   EXPECT_EQ(battle.GetCombat()->mSeed, seedBefore);
   EXPECT_EQ(TurnStateHash(battle), stateBefore);
+}
+
+// A player's map pins show as a text marker and a looping model that live in the battle state
+// but are his own: the turn state hash leaves them out and leaves them in place, while another
+// effect marker still counts.
+TEST_F(PresentationHooksTest, TheTurnStateHashSetsTheMapPinMarkersAside) {
+  CBattleDisplay& battle = session.Battle();
+  const std::string before = TurnStateHash(battle);
+  battle.mMapPins[0][3].mTileX = 20;
+  battle.mMapPins[0][3].mTileY = 21;
+  battle.mMapPins[0][3].mText = u"Watch this road";
+  battle.RebuildMapPinMarker(0, 3);
+  const std::uint32_t texts = battle.GetTextManager()->GetCount();
+  TBattleAnimSlot& model = battle.mAnimSlots[BATTLE_ANIM_SLOTS - 1];
+  std::strncpy(model.name, "MAPPIN_MARKER", sizeof model.name - 1);
+  model.id = BATTLE_ANIM_NO_EFFECT;
+  model.loop = -MapPinMarkerId(0, 3);
+  model.sideFilter = 1;
+  EXPECT_EQ(TurnStateHash(battle), before);
+  EXPECT_EQ(battle.GetTextManager()->GetCount(), texts);
+  EXPECT_EQ(battle.mAnimSlots[BATTLE_ANIM_SLOTS - 1].loop, -MapPinMarkerId(0, 3));
+  model.loop = -7;
+  EXPECT_NE(TurnStateHash(battle), before);
 }
 
 }  // namespace

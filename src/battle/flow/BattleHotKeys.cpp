@@ -12,6 +12,18 @@
 #include "script/CScript.h"
 #include "script/ScriptDebugger.h"
 #include "script/ScriptInstance.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+// A text box has the keys: its letters are typed, not pressed.
+bool IsTextBoxFocused() {
+  CUIManager* manager = GetUIManager();
+  const std::int32_t type = manager && manager->mFocus ? manager->mFocus->GetTypeId() : UI_TYPE_OBJECT;
+  return type == UI_TYPE_EDITBOX || type == UI_TYPE_IMEEDITBOX;
+}
+
+}  // namespace
 
 void CBattleDisplay::HandleHotKeys() {
   CBattleInput& input = Input();
@@ -31,6 +43,11 @@ void CBattleDisplay::HandleHotKeys() {
     Presenter().ClearOrderButtons();
   }
   if (!mBattleEnded && input.WasKeyPressed(BATTLE_KEY_RETURN)) OnEndTurnButton();
+  // The map pins panel and the unit list are this player's views, in any game.
+  if (!editor && !IsTextBoxFocused()) {
+    if (input.WasKeyPressed('P')) ToggleMapPins();
+    if (input.WasKeyPressed('L')) ToggleUnitList();
+  }
 
   // U alone shows everything; its Ctrl and Shift forms are the presentation's debug flags.
   if (debug && !multiplayer && !ctrl && !shift && input.WasKeyPressed('U')) {

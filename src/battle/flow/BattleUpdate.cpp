@@ -93,6 +93,9 @@ void CBattleDisplay::Update(bool live, bool advance) {
   UpdateTurnButtons(live, multiplayer);
   UpdateBriefing();
   LayoutSystemTips();
+  UpdateMapPinMarkers();
+  if (live) ReleaseMapPinFocus();
+  FollowUnitListChanges();
   // A script that turned the map's sight updates off must turn them on again within the frame.
   if (mMap->mRebuildSuspended) {
     KernelFatalError("LOS updates not enabled. EnableLOSUpdates(0) must be balanced by EnableLOSUpdates(1)", __FILE__,

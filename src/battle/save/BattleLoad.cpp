@@ -185,12 +185,12 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k, std::int32_t width, std
       std::int32_t xy[2] = {};
       if (chunk.GetValueArray(tag, xy, 2) != 2) continue;
       // A pin lies on a tile of the map, or is free (x below 0).
+      TLoadedPin& pin = k.pins[side][n];
+      pin.given = true;
       if (xy[0] >= 0 && (xy[0] >= width || xy[1] < 0 || xy[1] >= height)) {
         KernelWarning("Battle file: pin %d of side %d at %d, %d is off the map and stays free", n, side, xy[0], xy[1]);
         continue;
       }
-      TLoadedPin& pin = k.pins[side][n];
-      pin.given = true;
       pin.x = xy[0];
       pin.y = xy[1];
       std::uint8_t bytes[MAP_PIN_TEXT_BYTES];
@@ -348,11 +348,18 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
       const TLoadedPin& pin = keys->pins[side][n];
       if (!pin.given) continue;
       mPinsLoaded = 1;
+      // A pin off the map (the file may be another player's) is freed.
+      if (pin.x < 0) {
+        mMapPins[side][n].Free();
+        continue;
+      }
       mMapPins[side][n].mTileX = pin.x;
       mMapPins[side][n].mTileY = pin.y;
       if (!pin.text.empty()) mMapPins[side][n].mText = pin.text.c_str();
     }
   }
+  // The markers the state brought may be of other pins: every one is made again from the pins.
+  mMapPinRefresh = 1;
   ApplyPluginGlobals(plugins);
   ReadMPChat(file);
 

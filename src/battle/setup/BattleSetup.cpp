@@ -214,6 +214,9 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   // 28. No pins, no pointer tile, and the compass of the battle screens.
   for (auto& side : mMapPins)
     for (TMapPin& pin : side) pin.Free();
+  mMapPinMode = mMapPinRefresh = 0;
+  mMapPinEditTile[0] = mMapPinEditTile[1] = -1;
+  mUnitListStamp = 0;
   mPointerTile[0] = mPointerTile[1] = -1;
   CUIManager* manager = GetUIManager();
   mCompass = manager ? manager->FindObject("BattleCompass") : nullptr;

@@ -1,6 +1,7 @@
 #include "battleview/hud/BattleTextDrawing.h"
 
 #include "ui/UIManager.h"
+#include "ui/UITextMeasurer.h"
 
 namespace {
 
@@ -9,12 +10,14 @@ KernelRect Rect(const std::int32_t (&rect)[4]) { return KernelRect{rect[0], rect
 }  // namespace
 
 void CBattleTextDrawing::MeasureText(const char16_t* text, std::uint16_t font, std::int32_t (&rect)[4]) {
-  KernelRect box{0, 0, 1024, 1024};
-  if (CUIManager* ui = GetUIManager()) ui->MeasureText(text, box, 0, font);
+  // The text's own extent (its widest line, its lines' height): a marker is centred on its
+  // point by it, so the width of a measuring box would put the text beside the point.
+  TUITextSize size{};
+  if (CUIManager* ui = GetUIManager()) size = ui->TextMeasurer().MeasureText(text, font, 0);
   rect[0] = 0;
   rect[1] = 0;
-  rect[2] = box.right - box.left;
-  rect[3] = box.bottom - box.top;
+  rect[2] = size.width;
+  rect[3] = size.height;
 }
 
 void CBattleTextDrawing::DrawTextUnscaled(const char16_t* text, const std::int32_t (&rect)[4], std::uint16_t font,

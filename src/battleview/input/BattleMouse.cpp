@@ -216,6 +216,9 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
   }
   if (mBattle.mEditorMode) {
     if (editorClick) editorClick(WM_LBUTTONUP, hover[0], hover[1], mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
+  } else if (mDrag < 0 && mLeftPressed && mBattle.mMapPinMode) {
+    // In map-pin mode a click on the map picks the pin's tile.
+    mBattle.UpdateMapPins(hover[0], hover[0] >= 0 ? hover[1] : -1);
   } else if (mDrag < 0 && mLeftPressed && hover[0] >= 0 && !mBattle.BlockClickCallback(0, x, y)) {
     const bool targeted = mBattle.mTargetX >= 0;
     if (mBattle.GetControlMode() == 0) {

@@ -148,7 +148,7 @@ void CBattleOrderBar::Clear() {
 bool CBattleOrderBar::MayOffer(std::int32_t mouseX, std::int32_t mouseY) const {
   CBattleDisplay& b = mBattle;
   if (b.IsInputBlocked() || b.mReplayPosition != -1 || b.mShowAll || b.mBattleEnded || b.mEditorMode ||
-      b.IsAITurn()) {
+      b.IsAITurn() || b.mMapPinMode) {
     return false;
   }
   // Only while the mouse is over the map itself (or the bar): another UI object there takes it.

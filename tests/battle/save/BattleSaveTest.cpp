@@ -9,6 +9,8 @@
 #include "support/TestPaths.h"
 #include "world/state/BattleState.h"
 
+#include "world/map/BattleTextManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +167,13 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   Records now = State();
   ASSERT_EQ(now.size(), saved.size());
   for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], saved[i]) << "record " << i;
+  // The next update makes the loaded pins' markers.
+  EXPECT_EQ(battle->mMapPinRefresh, 1);
+  battle->UpdateMapPinMarkers();
+  bool marked = false;
+  for (std::uint32_t i = 0; i < battle->GetTextManager()->GetCount(); ++i)
+    marked |= battle->GetTextManager()->GetEntry(i).id == MapPinMarkerId(0, 2);
+  EXPECT_TRUE(marked);
 
   // Pairs are read up to the first gap: pairs numbered 0, 1 and 3 give slots 0 and 1 (in a
   // force selection, where the binary state does not bring them back).
@@ -504,6 +513,8 @@ TEST_F(BattleSaveTest, HostileKeysAreBroughtIntoTheirFields) {
        [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
       {"a pin at the largest number", with("PIN_1_5", "PIN_1_5 2147483647 8\n"), "off the map and stays free",
        [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
+      {"a pin off the map in a slot this battle uses", with("PIN_0_2", "PIN_0_2 3 70000\n"), "off the map",
+       [&] { EXPECT_TRUE(battle->mMapPins[0][2].IsFree()); }},
       {"a camera focus far off the map", with("SX", "SX 1e30\n") , "off the map", [&] {
          EXPECT_EQ(battle->mCameraTarget[0], 64.0f);
          EXPECT_EQ(battle->mCameraTarget[1], 7.25f);

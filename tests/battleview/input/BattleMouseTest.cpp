@@ -213,6 +213,28 @@ TEST_F(BattleMouseTest, TheHelpersClickHandlerStopsSelectionAndOrdersTheDebugOne
   battle->mHelpersScript = nullptr;
 }
 
+// In map-pin mode a click on the map picks the pin's tile for the panel and does nothing else:
+// no selection, no target, and no order bar offered.
+TEST_F(BattleMouseTest, InMapPinModeAClickPicksThePinsTile) {
+  for (std::int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    ControlMode(mode);
+    battle->SetCurrentSelectedUnit(0);
+    battle->mMapPinMode = 1;
+    TickAndClick(22, 20);
+    EXPECT_EQ(battle->mMapPinEditTile[0], 22);
+    EXPECT_EQ(battle->mMapPinEditTile[1], 20);
+    EXPECT_EQ(battle->mSelectedUnit, 0);
+    EXPECT_EQ(battle->mTargetX, -1);
+    EXPECT_EQ(Bar().Count(), 0);
+    battle->mMapPinMode = 0;
+  }
+  // Out of the mode the same click selects the walker there again.
+  ControlMode(0);
+  TickAndClick(22, 20);
+  EXPECT_EQ(battle->mSelectedUnit, 1);
+}
+
 TEST_F(BattleMouseTest, AMapClickWithACardInHandOffersTheCardBackInTheModesThatSaySo) {
   // The card's SELECT_BONUS agrees each time: chosen again, the card is put away and the unit
   // put aside for it comes back. Left clicks in the right-button mode and right clicks in the

@@ -1,0 +1,147 @@
+// The map pins panel "MapPins" and the pins' markers: a player's notes on map tiles, up to
+// MAX_MAP_PINS a side. The pins are kept with the battle, but they are this machine's view: no
+// order, no synchronised draw, and the viewing side's pins alone are shown.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleUI.h"
+#include "data/StringStore.h"
+#include "data/Tweak.h"
+#include "kernel/KernelText.h"
+#include "ui/UIManager.h"
+#include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
+
+namespace {
+
+constexpr const char* kPanel = "MapPins";
+constexpr const char* kTextBox = "MapPinsText";
+constexpr const char* kMarkerAnim = "MapPin_Marker";
+// The text floats this far above the ground under the pin.
+constexpr float kMarkerLift = 10.0f;
+constexpr std::uint32_t kMarkerColour = 0xFFFFFFFFu;
+
+const char16_t* Text(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
+
+CUIObject* FindUIObject(const char* name) {
+  CUIManager* manager = GetUIManager();
+  return manager ? manager->FindObject(name) : nullptr;
+}
+
+}  // namespace
+
+void CBattleDisplay::UpdateMapPins(std::int32_t x, std::int32_t y) {
+  UI().ShowScreen(kPanel);
+  const bool tileGiven = x >= 0;
+  mMapPinEditTile[0] = tileGiven ? x : -1;
+  mMapPinEditTile[1] = tileGiven ? y : -1;
+  const TMapPin* pins = mMapPins[mViewingSide & 1];
+  bool free = false;
+  std::int32_t found = -1;
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) {
+    if (pins[i].IsFree()) {
+      free = true;
+    } else if (tileGiven && pins[i].mTileX == x && pins[i].mTileY == y) {
+      found = i;
+    }
+  }
+  UI().SetObjectText("MapPinsMessage", Text(free ? "IDS_MAPPIN_NORMAL" : "IDS_MAPPIN_FULL"));
+  const bool canAdd = tileGiven && (free || found >= 0);
+  UI().ShowObject("MapPinsAdd", canAdd, false);
+  if (canAdd) UI().SetObjectText("MapPinsAdd", Text(found < 0 ? "IDS_MAPPIN_ADD" : "IDS_MAPPIN_EDIT"));
+  UI().ShowObject("MapPinsRemove", found >= 0, false);
+  if (!canAdd) return;
+  UI().SetObjectText(kTextBox, found >= 0 ? pins[found].mText.GetText() : u"");
+  if (CUIObject* box = FindUIObject(kTextBox)) GetUIManager()->SetFocus(box);
+}
+
+bool CBattleDisplay::OnMapPinsCommand(const CUIEvent&, CUIObject* control) {
+  if (!control) return false;
+  const char* name = control->GetName();
+  TMapPin* pins = mMapPins[mViewingSide & 1];
+  const std::int32_t x = mMapPinEditTile[0], y = mMapPinEditTile[1];
+  std::int32_t at = -1;
+  for (std::int32_t i = 0; x >= 0 && i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) {
+    if (!pins[i].IsFree() && pins[i].mTileX == x && pins[i].mTileY == y) at = i;
+  }
+  if (KernelStricmp(name, "MapPinsOK") == 0) {
+    mMapPinMode = 0;
+    UI().HideScreen(kPanel);
+    return true;
+  }
+  if (KernelStricmp(name, "MapPinsAdd") == 0) {
+    std::int32_t slot = at;
+    for (std::int32_t i = 0; slot < 0 && i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) {
+      if (pins[i].IsFree()) slot = i;
+    }
+    // Without a tile the button is not offered; a press that comes anyway changes nothing.
+    if (slot < 0 || x < 0) return true;
+    pins[slot].mTileX = x;
+    pins[slot].mTileY = y;
+    CKString text;
+    if (CUIObject* box = FindUIObject(kTextBox)) box->GetText(text);
+    pins[slot].mText = text;
+    RebuildMapPinMarker(mViewingSide & 1, slot);
+    mMapPinMode = 0;
+    UI().HideScreen(kPanel);
+    return true;
+  }
+  if (KernelStricmp(name, "MapPinsRemove") == 0) {
+    if (at >= 0) {
+      pins[at].Free();
+      RebuildMapPinMarker(mViewingSide & 1, at);
+    }
+    UpdateMapPins(-1, -1);
+    return true;
+  }
+  return false;
+}
+
+void CBattleDisplay::RebuildMapPinMarker(std::int32_t side, std::int32_t index) {
+  const std::int32_t id = MapPinMarkerId(side, index);
+  CBattleTextManager* texts = GetTextManager();
+  if (texts) texts->HideTextMarker(id);
+  HideEffectMarker(-id);
+  const TMapPin& pin = mMapPins[side][index];
+  if (pin.IsFree() || !mMap) return;
+  const float cx = static_cast<float>(pin.mTileX) + 0.5f, cy = static_cast<float>(pin.mTileY) + 0.5f;
+  const float point[3] = {cx * 32.0f,
+                          mMap->GetHeightAt(cx, cy) * static_cast<float>(gTweak[TWEAK_HEIGHT_STEP]) + kMarkerLift,
+                          cy * -32.0f};
+  if (texts && pin.mText.GetLength() > 0) {
+    const std::u16string wrapped = WrapMapPinText(pin.mText.GetText());
+    texts->ShowLiteralText(point, wrapped.c_str(), 0, kMarkerColour, 0.0f, -1, id);
+  }
+  PlayBattleAnim(cx, cy, kMarkerAnim, -1, -1, 0, -id, side, 0, 0);
+}
+
+void CBattleDisplay::UpdateMapPinMarkers() {
+  CBattleTextManager* texts = GetTextManager();
+  for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) {
+      if (mMapPinRefresh) RebuildMapPinMarker(side, i);
+      if (!texts) continue;
+      const TMapPin& pin = mMapPins[side][i];
+      const bool hovered = pin.mTileX == mPointerTile[0] && pin.mTileY == mPointerTile[1];
+      const bool shown = side == mViewingSide && !pin.IsFree() && (mMapPinMode || hovered);
+      texts->SetVisibilityTextMarker(MapPinMarkerId(side, i), shown);
+    }
+  }
+  mMapPinRefresh = 0;
+}
+
+void CBattleDisplay::ToggleMapPins() {
+  if (mMapPinMode) {
+    UI().HideScreen(kPanel);
+    mMapPinMode = 0;
+    return;
+  }
+  UpdateMapPins(-1, -1);
+  mMapPinMode = 1;
+}
+
+void CBattleDisplay::ReleaseMapPinFocus() {
+  CUIManager* manager = GetUIManager();
+  if (!manager || !manager->mFocus || KernelStricmp(manager->mFocus->GetName(), kTextBox) != 0) return;
+  if (Input().IsKeyDown(BATTLE_KEY_RETURN) || Input().IsKeyDown(BATTLE_KEY_TAB)) manager->ReleaseFocus();
+}
