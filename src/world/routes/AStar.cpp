@@ -140,31 +140,53 @@ std::int32_t CAStar::Heuristic(const TAStarNode& node, const TAStarNode& goal) c
   return mHeuristic[(dx * dx + dy * dy) & 0xFFFFu];
 }
 
-// Calls visit(neighbour, direction, cost) for each step out of node `index` that stays on
-// the grid and is not blocked, in the order of the directions; the directions are unrolled,
-// so each step's offsets and edge bits are constants.
+// What the searches' inner loop reads, copied out of the object: the loop stores bytes (marks,
+// step directions), which the compiler must assume may change any member, so members read
+// through `this` would be loaded again after every store.
+struct CAStar::TGridView {
+  const std::uint32_t* costMap;
+  CCostCellSource* source;
+  std::uint8_t generation;
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t offset[8];
+
+  std::uint32_t Cell(std::uint32_t index) const {
+    if (source && ((costMap[index] >> 8) & 0xFF) != generation) source->FillCostCell(index);
+    return costMap[index];
+  }
+};
+
+CAStar::TGridView CAStar::View() const {
+  TGridView view{mCostMap, mCellSource, mCellSource ? *mCellGeneration : std::uint8_t{0}, mWidth, mHeight, {}};
+  std::copy(mOffset, mOffset + 8, view.offset);
+  return view;
+}
+
+// Calls visit(neighbour, direction, cost, x, y) for each step out of the node at (x, y) that
+// stays on the grid and is not blocked, in the order of the directions; the directions are
+// unrolled, so each step's offsets and edge bits are constants. Filling a cell changes only
+// that cell, so the generation stays as the view took it.
 template <typename Visit>
-inline void CAStar::ForEachStep(std::uint32_t index, std::uint32_t costlier, std::uint32_t diagonal,
-                                Visit&& visit) const {
-  const TAStarNode& node = mNodes[index];
-  const std::uint32_t cell = Cell(index);
-  const std::int32_t x = node.x, y = node.y;
+inline void CAStar::ForEachStep(const TGridView& view, std::uint32_t index, std::int32_t x, std::int32_t y,
+                                std::uint32_t costlier, std::uint32_t diagonal, Visit&& visit) {
+  const std::uint32_t cell = view.Cell(index);
   auto step = [&]<int d>() {
     const std::int32_t nx = x + kDirX[d];
     const std::int32_t ny = y + kDirY[d];
     if constexpr (kDirX[d] < 0) {
       if (nx < 0) return;
     } else if constexpr (kDirX[d] > 0) {
-      if (nx >= mWidth) return;
+      if (nx >= view.width) return;
     }
     if constexpr (kDirY[d] < 0) {
       if (ny < 0) return;
     } else if constexpr (kDirY[d] > 0) {
-      if (ny >= mHeight) return;
+      if (ny >= view.height) return;
     }
-    const std::uint32_t next = static_cast<std::uint32_t>(static_cast<std::int32_t>(index) + mOffset[d]);
+    const std::uint32_t next = static_cast<std::uint32_t>(static_cast<std::int32_t>(index) + view.offset[d]);
     std::uint32_t cost;
-    if (StepCost(cell, Cell(next), d, costlier, diagonal, cost)) visit(next, d, cost);
+    if (StepCost(cell, view.Cell(next), d, costlier, diagonal, cost)) visit(next, d, cost, nx, ny);
   };
   [&]<int... d>(std::integer_sequence<int, d...>) {
     (step.template operator()<d>(), ...);
@@ -191,27 +213,45 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
   start.dy = 0;
   OpenOrRaise(IndexOf(start), start.f);
 
+  const TGridView view = View();
+  TAStarNode* const nodes = mNodes.data();
+  std::uint8_t* const openMark = mOpenMark.data();
+  std::uint8_t* const closedMark = mClosedMark.data();
+  const std::uint16_t* const heuristic = mHeuristic;
+  const std::uint8_t stamp = mStamp;
+  const std::int32_t goalX = goal.x, goalY = goal.y;
+  CHeap& open = mOpen;
   const std::uint32_t goalIndex = IndexOf(goal);
-  while (!mOpen.IsEmpty()) {
-    const std::uint32_t index = mOpen.Pop();
-    mOpenMark[index] = 0;
+  while (!open.IsEmpty()) {
+    const std::uint32_t index = open.Pop();
+    openMark[index] = 0;
     if (index == goalIndex) {
-      mFound = &mNodes[index];
+      mFound = &nodes[index];
       return true;
     }
-    const std::int32_t g0 = mNodes[index].g;
-    ForEachStep(index, kSearchCostlier, kSearchDiagonal, [&](std::uint32_t n, int d, std::uint32_t cost) {
-      const std::int32_t g = AddWrapped(g0, cost);
-      TAStarNode& next = mNodes[n];
-      if ((mOpenMark[n] == mStamp || mClosedMark[n] == mStamp) && next.g <= g) return;
-      next.dx = static_cast<std::int8_t>(kDirX[d]);
-      next.dy = static_cast<std::int8_t>(kDirY[d]);
-      next.g = g;
-      next.f = AddWrapped(Low24(g), static_cast<std::uint32_t>(Heuristic(next, goal)));
-      mClosedMark[n] = 0;
-      OpenOrRaise(n, next.f);
-    });
-    mClosedMark[index] = mStamp;
+    const std::int32_t g0 = nodes[index].g;
+    ForEachStep(view, index, nodes[index].x, nodes[index].y, kSearchCostlier, kSearchDiagonal,
+                [&](std::uint32_t n, int d, std::uint32_t cost, std::int32_t nx, std::int32_t ny) {
+                  const std::int32_t g = AddWrapped(g0, cost);
+                  TAStarNode& next = nodes[n];
+                  const bool isOpen = openMark[n] == stamp;
+                  if ((isOpen || closedMark[n] == stamp) && next.g <= g) return;
+                  next.dx = static_cast<std::int8_t>(kDirX[d]);
+                  next.dy = static_cast<std::int8_t>(kDirY[d]);
+                  next.g = g;
+                  const std::uint32_t hx = static_cast<std::uint32_t>(nx - goalX);
+                  const std::uint32_t hy = static_cast<std::uint32_t>(ny - goalY);
+                  const std::int32_t f = AddWrapped(Low24(g), heuristic[(hx * hx + hy * hy) & 0xFFFFu]);
+                  next.f = f;
+                  closedMark[n] = 0;
+                  if (isOpen) {
+                    open.DecreaseKey(n, f);
+                  } else {
+                    open.Push(n, f);
+                    openMark[n] = stamp;
+                  }
+                });
+    closedMark[index] = stamp;
   }
   return false;
 }
@@ -223,16 +263,21 @@ void CAStar::FillCostsFrom(std::int32_t x, std::int32_t y) {
   start.f = 0;
   OpenOrRaise(IndexOf(start), 0);
 
+  const TGridView view = View();
+  TAStarNode* const nodes = mNodes.data();
+  std::uint8_t* const closedMark = mClosedMark.data();
+  const std::uint8_t stamp = mStamp;
   while (!mOpen.IsEmpty()) {
     const std::uint32_t index = mOpen.Pop();
-    mClosedMark[index] = mStamp;
-    const std::int32_t f0 = mNodes[index].f;
-    ForEachStep(index, kFloodCostlier, kFloodDiagonal, [&](std::uint32_t n, int, std::uint32_t cost) {
-      if (mClosedMark[n] == mStamp) return;
-      const std::int32_t v = AddWrapped(f0, cost);
-      if (v >= mNodes[n].f) return;
-      mNodes[n].f = v;
-      OpenOrRaise(n, v);
-    });
+    closedMark[index] = stamp;
+    const std::int32_t f0 = nodes[index].f;
+    ForEachStep(view, index, nodes[index].x, nodes[index].y, kFloodCostlier, kFloodDiagonal,
+                [&](std::uint32_t n, int, std::uint32_t cost, std::int32_t, std::int32_t) {
+                  if (closedMark[n] == stamp) return;
+                  const std::int32_t v = AddWrapped(f0, cost);
+                  if (v >= nodes[n].f) return;
+                  nodes[n].f = v;
+                  OpenOrRaise(n, v);
+                });
   }
 }

@@ -63,9 +63,12 @@ class CAStar {
   bool FloodStepCost(const TAStarNode& from, std::int32_t dx, std::int32_t dy, std::uint32_t& cost) const;
 
  private:
+  struct TGridView;
   void StartSearch();
+  TGridView View() const;
   template <typename Visit>
-  void ForEachStep(std::uint32_t index, std::uint32_t costlier, std::uint32_t diagonal, Visit&& visit) const;
+  static void ForEachStep(const TGridView& view, std::uint32_t index, std::int32_t x, std::int32_t y,
+                          std::uint32_t costlier, std::uint32_t diagonal, Visit&& visit);
   void OpenOrRaise(std::uint32_t index, std::int32_t key);
   std::int32_t Heuristic(const TAStarNode& node, const TAStarNode& goal) const;
   std::uint32_t Cell(std::uint32_t index) const {

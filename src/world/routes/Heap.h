@@ -7,6 +7,8 @@
 // rules are part of the contract: an element rises past parents of equal key (the newest
 // of equal keys comes out first), and sinking prefers the left child when both are equal.
 
+#include "kernel/KernelReport.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -33,10 +35,6 @@ class CHeap {
     std::int32_t f;
     std::uint32_t node;
   };
-  void Place(std::uint32_t i, const TEntry& entry) {
-    mA[i] = entry;
-    mSlot[entry.node] = i;
-  }
   void MoveUp(std::uint32_t i, TEntry entry);
 
   std::vector<TEntry> mA;          // 1-based; slot 0 unused
@@ -46,3 +44,82 @@ class CHeap {
   bool mAllocated = false;
   bool mOrdered = true;   // no parent's key is above its children's
 };
+
+// The search loop calls these for every node it opens or closes: inline, and working on local
+// copies of the arrays and the count, which the stores into the arrays would otherwise make the
+// compiler read again.
+
+// An element rises while its parent's key is not lower than its own.
+inline void CHeap::MoveUp(std::uint32_t i, TEntry entry) {
+  TEntry* const a = mA.data();
+  std::uint32_t* const slot = mSlot.data();
+  while (i > 1) {
+    const TEntry parent = a[i >> 1];
+    if (parent.f < entry.f) break;
+    a[i] = parent;
+    slot[parent.node] = i;
+    i >>= 1;
+  }
+  a[i] = entry;
+  slot[entry.node] = i;
+}
+
+inline void CHeap::Push(std::uint32_t node, std::int32_t f) {
+  ++mN;
+  KASSERT(mN <= mSizeMax);
+  MoveUp(mN, TEntry{f, node});
+}
+
+inline std::uint32_t CHeap::Pop() {
+  KASSERT(mN > 0);
+  TEntry* const a = mA.data();
+  std::uint32_t* const slots = mSlot.data();
+  const std::uint32_t top = a[1].node;
+  const TEntry last = a[mN];
+  const std::uint32_t n = --mN;
+  if (n == 0) return top;
+  // The last element sinks from the root along the smaller children (the left one when both
+  // keys are equal) while its key is not lower than the child's.
+  std::uint32_t place = 1;
+  if (mOrdered) {
+    // Keys never fall along that path while every parent's key is at most its children's,
+    // so the place is found from the bottom of the path with one comparison a level: the
+    // deepest place on the path whose key is not above the element's, or the root.
+    for (std::uint32_t child = 2; child <= n; child = place << 1) {
+      if (child < n && a[child + 1].f < a[child].f) ++child;
+      place = child;
+    }
+    while (place > 1 && last.f < a[place].f) place >>= 1;
+    // The path below the root down to that place moves up one level.
+    for (int level = 30 - __builtin_clz(place); level >= 0; --level) {
+      const std::uint32_t position = place >> level;
+      const TEntry moved = a[position];
+      a[position >> 1] = moved;
+      slots[moved.node] = position >> 1;
+    }
+  } else {
+    for (std::uint32_t child = 2; child <= n; child = place << 1) {
+      if (child < n && a[child + 1].f < a[child].f) ++child;
+      if (last.f < a[child].f) break;
+      a[place] = a[child];
+      slots[a[child].node] = place;
+      place = child;
+    }
+  }
+  a[place] = last;
+  slots[last.node] = place;
+  return top;
+}
+
+// A node is in the heap at most once, so the slot it keeps while it is there finds its
+// element without a scan.
+inline void CHeap::DecreaseKey(std::uint32_t node, std::int32_t f) {
+  if (node >= mSizeMax) return;
+  std::uint32_t slot = mSlot[node];
+  if (slot == 0 || slot > mN || mA[slot].node != node) return;
+  // f only keeps the low 24 bits of g, so a cheaper way can carry a higher key. The element
+  // then stays where it is, above children it no longer beats: the order nodes leave the heap
+  // in decides which route a search returns, and every machine must take that same order.
+  if (f > mA[slot].f) mOrdered = false;
+  MoveUp(slot, TEntry{f, node});
+}

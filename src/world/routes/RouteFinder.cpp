@@ -76,10 +76,23 @@ void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, s
   }
 }
 
+// A search reads its cells in a blob around the unit, and the time of a fill goes in fetching
+// the tile from memory: so a fill works out the whole run of 16 cells of its row that the
+// cell lies in, reading their tiles in order. A cell filled before a search reads it holds
+// what it would hold then, as the map does not change between a build and its searches.
 void CRouteFinder::FillCostCell(std::uint32_t index) {
+  constexpr std::uint32_t kRun = 16;
   const auto w = static_cast<std::uint32_t>(mCostWidth);
-  mCostMap[index] = CostCell(static_cast<std::int32_t>(index % w), static_cast<std::int32_t>(index / w)) |
-                    static_cast<std::uint32_t>(mCellGeneration) << 8;
+  const std::uint32_t y = index / w;
+  const std::uint32_t rowStart = y * w;
+  const std::uint32_t x0 = (index - rowStart) & ~(kRun - 1);
+  const std::uint32_t x1 = std::min(x0 + kRun, w);
+  const std::uint32_t generation = mCellGeneration;
+  std::uint32_t* const cells = mCostMap.data() + rowStart;
+  for (std::uint32_t x = x0; x < x1; ++x) {
+    if (((cells[x] >> 8) & 0xFF) == generation) continue;
+    cells[x] = CostCell(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) | generation << 8;
+  }
 }
 
 std::uint32_t CRouteFinder::CostCell(std::int32_t x, std::int32_t y) const {

@@ -220,8 +220,23 @@ class CUnit {
   void StepOntoNextTile();
   bool StartHead();
   void LeaveHeadStep(std::uint32_t index);
-  void UpdateMan(std::uint32_t index, bool idle);
-  void WalkOrWait(std::uint32_t index, bool idle, bool animEnded);
+  static const TAnimRecord* AnimIn(const CSquadTemplate& squad, const TMan& man) {
+    if (!squad.mAnims || man.anim >= squad.mAnimCount) return nullptr;
+    return &squad.mAnims[man.anim];
+  }
+  static std::uint8_t TerrainBitOn(const CBattleMap* map, const TMan& man);
+  // What every man's tick of one unit reads, looked up once for the unit rather than at each
+  // question: its squad template (whose animation table is read as it is at each use), the
+  // map and whether the battle is idle.
+  struct TManTick {
+    const CSquadTemplate& squad;
+    const CBattleMap* map;
+    bool idle;
+    const TAnimRecord* Anim(const TMan& man) const { return AnimIn(squad, man); }
+    std::uint8_t TerrainBit(const TMan& man) const { return TerrainBitOn(map, man); }
+  };
+  void UpdateMan(std::uint32_t index, const TManTick& tick);
+  void WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded);
   void TurnTowardHeadStep(std::uint32_t index);
   void TurnMan(TMan& man);
   std::int32_t CallScript(CScriptInstance* script, const char* function, std::initializer_list<TNamedArg> args);

@@ -37,21 +37,9 @@ std::size_t FamilyLength(const TAnimRecord& anim) {
 
 }  // namespace
 
-const TAnimRecord* CUnit::ManAnim(const TMan& man) const {
-  const CSquadTemplate& squad = GetSquadTemplate();
-  if (!squad.mAnims || man.anim >= squad.mAnimCount) return nullptr;
-  return &squad.mAnims[man.anim];
-}
+const TAnimRecord* CUnit::ManAnim(const TMan& man) const { return AnimIn(GetSquadTemplate(), man); }
 
-std::uint8_t CUnit::TerrainBit(const TMan& man) const {
-  std::uint32_t animSet = 0;
-  // Read only: a tile looked up for writing is noted for the sight pass to compare again.
-  if (const CBattleMap* map = BattleMapOrNull()) {
-    std::uint8_t terrain = map->GetTile(TileOf(man.x), TileOf(man.y)).terrain;
-    if (terrain < MAX_TERRAIN_ROWS) animSet = gTerrain.rows[terrain].animSet & 3u;
-  }
-  return static_cast<std::uint8_t>(16u << animSet);
-}
+std::uint8_t CUnit::TerrainBit(const TMan& man) const { return TerrainBitOn(BattleMapOrNull(), man); }
 
 std::int32_t CUnit::PickManAnim(const char* order, std::uint32_t man) const {
   const CSquadTemplate& squad = GetSquadTemplate();

@@ -5,6 +5,7 @@
 
 #include "script/ScriptInstance.h"
 #include "world/map/BattleMap.h"
+#include "world/content/TerrainTypes.h"
 #include "world/combat/Combat.h"
 #include "world/units/SideArena.h"
 #include "world/units/VizItem.h"
@@ -37,6 +38,16 @@ bool TurnToward(std::int32_t& heading, std::int32_t target, std::int64_t limit) 
 
 // The tick ------------------------------------------------------------------------------------
 
+std::uint8_t CUnit::TerrainBitOn(const CBattleMap* map, const TMan& man) {
+  std::uint32_t animSet = 0;
+  // Read only: a tile looked up for writing is noted for the sight pass to compare again.
+  if (map) {
+    std::uint8_t terrain = map->GetTile(TileOf(man.x), TileOf(man.y)).terrain;
+    if (terrain < MAX_TERRAIN_ROWS) animSet = gTerrain.rows[terrain].animSet & 3u;
+  }
+  return static_cast<std::uint8_t>(16u << animSet);
+}
+
 void CUnit::Update() {
   if (IsCarried()) {
     if (mChainHead) FinishCurrentViz();
@@ -51,7 +62,10 @@ void CUnit::Update() {
   const CCombat* combat = CombatOrNull();
   const bool idle = combat && combat->mIdle;
   if (idle) MoveStep();
-  for (std::uint32_t i = 0; i < ManSlots(); ++i) UpdateMan(i, idle);
+  if (ManSlots() > 0) {
+    const TManTick tick{GetSquadTemplate(), BattleMapOrNull(), idle};
+    for (std::uint32_t i = 0; i < ManSlots(); ++i) UpdateMan(i, tick);
+  }
   if (NormalManCount() == 0 && mChainHead &&
       (mChainHead->Type == VIZ_TURN_TO_FIRE || mChainHead->Type == VIZ_TURN_TO_FACE)) {
     FinishCurrentViz();
@@ -64,42 +78,42 @@ void CUnit::Update() {
 
 // A normal man walks while the unit moves; a walking man whose hold on the walk ran out, or
 // a man whose animation has just ended, goes back to waiting.
-void CUnit::WalkOrWait(std::uint32_t index, bool idle, bool animEnded) {
+void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded) {
   TMan& man = mMen[index];
   if (!man.IsNormal()) return;
-  if (idle && (man.x != man.targetX || man.y != man.targetY || HasRoute())) {
+  if (tick.idle && (man.x != man.targetX || man.y != man.targetY || HasRoute())) {
     SetManAnim(index, PickManAnim("MOVE", index), false);
     man.countdown[0] = 2;
     return;
   }
-  const TAnimRecord* anim = ManAnim(man);
+  const TAnimRecord* anim = tick.Anim(man);
   if (animEnded || (anim && (anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) {
     SetManAnim(index, PickManAnim("WAIT", index), false);
   }
 }
 
-void CUnit::UpdateMan(std::uint32_t index, bool idle) {
+void CUnit::UpdateMan(std::uint32_t index, const TManTick& tick) {
   TMan& man = mMen[index];
   for (std::uint8_t& countdown : man.countdown) {
     if (countdown) --countdown;
   }
   const bool animates = !man.IsDead();
   if (animates) {
-    std::uint8_t terrainBit = TerrainBit(man);
+    std::uint8_t terrainBit = tick.TerrainBit(man);
     if (terrainBit != (man.situation & kTerrainBits)) {
-      const TAnimRecord* anim = ManAnim(man);
+      const TAnimRecord* anim = tick.Anim(man);
       if (anim && !(anim->situation & terrainBit) && (anim->family & terrainBit)) {
         SetManAnim(index, PickManAnim(nullptr, index), false);
       }
     }
     ++man.frame;
-    WalkOrWait(index, idle, false);
+    WalkOrWait(index, tick, false);
   }
 
   if (man.IsDead()) LeaveHeadStep(index);
 
   if (animates) {
-    const TAnimRecord* anim = ManAnim(man);
+    const TAnimRecord* anim = tick.Anim(man);
     if (anim && man.frame >= anim->frameCount) {
       man.frame = mHold && anim->frameCount > 0 ? anim->frameCount - 1 : 0;
       if (man.Life() == MAN_DYING && (anim->flags & ANIM_FLAG_DIE)) man.SetLife(MAN_DEAD);
@@ -109,7 +123,7 @@ void CUnit::UpdateMan(std::uint32_t index, bool idle) {
         if (step && step->Type == VIZ_UNIT_ANIM && (step->Mask & (1 << index))) {
           SetManAnim(index, PickManAnim(step->animName, index), true);
         } else {
-          WalkOrWait(index, idle, true);
+          WalkOrWait(index, tick, true);
         }
       }
     }
