@@ -187,6 +187,8 @@ void CGame::Construct() {
 
 CGame::~CGame() { TearDown(); }
 
+const CUITooltipRegions* CGame::GetTooltipRegions() const { return mSeams ? &mSeams->TooltipRegions() : nullptr; }
+
 void CGame::TearDown() {
   if (mConstructed) WriteSeenMessages();
   // The set-up outlives the game: its tool script and its army list go now.
