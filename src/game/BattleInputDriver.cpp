@@ -210,8 +210,9 @@ bool CBattleInputDriver::TradeForce() {
   const std::int32_t squad = gSideArena ? gSideArena->FindSquadTemplate(line.squadTemplate.c_str()) : -1;
   const CForcePurchase* purchase = panel ? panel->GetPurchase() : nullptr;
   const std::int32_t entry = purchase && squad >= 0 ? purchase->FindTemplate(static_cast<std::uint32_t>(squad)) : -1;
-  if (entry < 0) {
-    KernelWarning("Force file: %s is not on offer", line.squadTemplate.c_str());
+  // The player at the window is side 0's: the lines stop at one it cannot click.
+  if (entry < 0 || line.side != 0) {
+    KernelWarning("Force file: side %d's %s is not on offer here", line.side, line.squadTemplate.c_str());
     mForceLine = mForce.size();
     return false;
   }
