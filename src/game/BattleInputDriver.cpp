@@ -6,14 +6,18 @@
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/input/BattleViewInput.h"
+#include "game/force/UIForceControl.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/UIButton.h"
 #include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
 #include "world/units/Unit.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -89,8 +93,9 @@ std::int32_t FindChoice(CBattleDisplay& battle, const std::string& function) {
 
 }  // namespace
 
-CBattleInputDriver::CBattleInputDriver(std::vector<TControllerLine> lines, MessageSink post)
-    : mPacer(ORDER_FRAMES), mPost(std::move(post)) {
+CBattleInputDriver::CBattleInputDriver(std::vector<TControllerLine> lines, std::vector<TForceLine> force,
+                                       MessageSink post)
+    : mPacer(ORDER_FRAMES), mPost(std::move(post)), mForce(std::move(force)) {
   mPacer.SetLines(0, std::move(lines));
 }
 
@@ -191,18 +196,54 @@ bool CBattleInputDriver::AnswerScreens(CBattleDisplay& battle) {
       ++mResultsPicture;
       return true;
     }
+    if (KernelStricmp(answered.screen, "Force") == 0 && TradeForce()) return true;
     ClickObject(ui->FindObject(answered.button));
     return true;
   }
   return true;
 }
 
-bool CBattleInputDriver::ClickObject(CUIObject* object) {
+bool CBattleInputDriver::TradeForce() {
+  if (mForceLine >= mForce.size()) return false;
+  const TForceLine& line = mForce[mForceLine];
+  auto* panel = dynamic_cast<CUIForceControl*>(GetUIManager()->FindObject("ForceControl"));
+  const std::int32_t squad = gSideArena ? gSideArena->FindSquadTemplate(line.squadTemplate.c_str()) : -1;
+  const CForcePurchase* purchase = panel ? panel->GetPurchase() : nullptr;
+  const std::int32_t entry = purchase && squad >= 0 ? purchase->FindTemplate(static_cast<std::uint32_t>(squad)) : -1;
+  // The player at the window is side 0's: the lines stop at one it cannot click.
+  if (entry < 0 || line.side != 0) {
+    KernelWarning("Force file: side %d's %s is not on offer here", line.side, line.squadTemplate.c_str());
+    mForceLine = mForce.size();
+    return false;
+  }
+  // Until the panel has laid its buttons out they wait off the screen: no click reaches them.
+  CUIButton* button = panel->GetButton(purchase->GetEntry(static_cast<std::uint32_t>(entry)).slot);
+  if (!ClickObject(button, line.count < 0, true)) return true;
+  if (++mForceClicks >= std::abs(line.count)) {
+    ++mForceLine;
+    mForceClicks = 0;
+  }
+  return true;
+}
+
+bool CBattleInputDriver::ClickObject(CUIObject* object, bool right, bool anywhere) {
   CUIManager* ui = GetUIManager();
   if (!ui || !object || !object->IsVisible()) return false;
-  const std::int32_t x = object->GetX() + object->GetWidth() / 2, y = object->GetY() + object->GetHeight() / 2;
-  if (ui->HitTestScreens(x, y) != object) return false;
-  Click(x, y, false);
+  const std::int32_t left = object->GetX(), top = object->GetY(), w = object->GetWidth(), h = object->GetHeight();
+  std::int32_t x = left + w / 2, y = top + h / 2;
+  if (ui->HitTestScreens(x, y) != object) {
+    if (!anywhere) return false;
+    // The buy and sell buttons ride on a force entry's button: a point beside them.
+    bool found = false;
+    for (std::int32_t py = top + h - 2; py > top + h / 2 && !found; py -= 2) {
+      for (std::int32_t px = left + 2; px < left + w - 2 && !found; px += 2) {
+        found = ui->HitTestScreens(px, py) == object;
+        if (found) x = px, y = py;
+      }
+    }
+    if (!found) return false;
+  }
+  Click(x, y, right);
   return true;
 }
 

@@ -17,6 +17,7 @@ CCommandLineBattle::CCommandLineBattle(CBattleDisplay& battle, const TBattleOpti
     : mBattle(battle),
       mDigestFile(start.digestFile),
       mInputFile(start.inputFile),
+      mForceFile(start.forceFile),
       mAISides(start.aiSides),
       mSides(battle, start.aiSides, std::move(answerYes)),
       mCameraPlaced(start.cameraPlaced),
@@ -39,11 +40,13 @@ bool CCommandLineBattle::SplitBattle(const std::string& battle, std::string& fol
 }
 
 bool CCommandLineBattle::ReadInput(std::string& error) {
-  if (mInputFile.empty()) return true;
+  if (mInputFile.empty() && mForceFile.empty()) return true;
   std::vector<TControllerLine> lines;
-  if (!ReadControllerLines(mInputFile, lines, error)) return false;
+  if (!mInputFile.empty() && !ReadControllerLines(mInputFile, lines, error)) return false;
+  std::vector<TForceLine> force;
+  if (!mForceFile.empty() && !ReadForceLines(mForceFile, force, error)) return false;
   // Posted behind whatever the window has queued: the game reads them before its next frame.
-  mDriver = std::make_unique<CBattleInputDriver>(std::move(lines),
+  mDriver = std::make_unique<CBattleInputDriver>(std::move(lines), std::move(force),
                                                  [](const TWinMessage& message) { WinMessageQueue().Post(message); });
   return true;
 }

@@ -7,8 +7,9 @@
 // opens), with the requests the battle's end gives the game; the program then quits. With an
 // input file side 0's player clicks through the window (CBattleInputDriver) from the force
 // screen through the results; the runner then plays the file with --input-frames
-// CBattleInputDriver::ORDER_FRAMES and the game's camera. A battle with a player ends at the
-// main menu.
+// CBattleInputDriver::ORDER_FRAMES and the game's camera. With a force file side 0's player
+// buys and sells its lines on the force screen before Done, as the runner's --force does. A
+// battle with a player ends at the main menu.
 #include "battle/BattleDigest.h"
 #include "battle/ComputerSides.h"
 #include "shell/ProgramOptions.h"
@@ -32,7 +33,8 @@ class CCommandLineBattle {
   // is not one plain name over another.
   static bool SplitBattle(const std::string& battle, std::string& folder, std::string& scenario);
 
-  // The input file read; false with `error` set when it is not valid. Without one, true.
+  // The input and force files read; false with `error` set when one is not valid. Without
+  // them, true.
   bool ReadInput(std::string& error);
   // The battle is set up: a placed camera's tile is checked.
   void Begun();
@@ -58,6 +60,7 @@ class CCommandLineBattle {
   std::string mText;
   std::unique_ptr<CBattleDigest> mDigest;
   std::string mInputFile;
+  std::string mForceFile;
   std::unique_ptr<CBattleInputDriver> mDriver;
   std::uint32_t mAISides = 0;
   CComputerSides mSides;

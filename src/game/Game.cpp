@@ -197,6 +197,8 @@ void CGame::Construct() {
 
 CGame::~CGame() { TearDown(); }
 
+const CUITooltipRegions* CGame::GetTooltipRegions() const { return mSeams ? &mSeams->TooltipRegions() : nullptr; }
+
 void CGame::TearDown() {
   if (mScriptDebugger && ScriptDebuggerFrontEnd() == mScriptDebugger.get()) ScriptDebuggerInstall(nullptr);
   mScriptDebugger.reset();

@@ -34,6 +34,7 @@ class CParserFile;
 class CSavedGame;
 class CGameBattleSeams;
 class CGameScriptDebugger;
+class CUITooltipRegions;
 class CObjectManager;
 class CSoundSystem;
 class CTileSets;
@@ -130,6 +131,8 @@ class CGame final : public IShellGame, public CUIHooks {
   CScriptFunctionHandler* GetScriptHandler() const;
   CBattleDisplay* GetBattleDisplay() const { return mBattleDisplay; }
   CUIManager& UI() const { return *mUI; }
+  // The screen areas with tooltips that the battle's scripts claim while it is drawn.
+  const CUITooltipRegions* GetTooltipRegions() const;
   CUIObject* GetGameView() const { return mGameView; }
   // 0 single player, 1 single player in debug mode, 2 and 3 multiplayer (a scenario of
   // "MULTIPLAYER/" or of "CAMPAIGNS/").

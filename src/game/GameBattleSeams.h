@@ -195,6 +195,7 @@ class CGameBattleSeams {
   void AttachBattle(CBattleDisplay* battle, CKString* scriptText);
   // The battle's camera, attached to the battle screen once the game has made it.
   CBattleCamera& Camera() { return mView; }
+  CUITooltipRegions& TooltipRegions() { return mUI.Regions(); }
 
  private:
   CGame& mGameObject;

@@ -44,6 +44,8 @@ bool ReadBattleOption(const char* option, const char* value, TBattleOptions& bat
     if (hasValue) battle.digestFile = value;
   } else if (std::strcmp(option, "--input-file") == 0) {
     if (hasValue) battle.inputFile = value;
+  } else if (std::strcmp(option, "--force") == 0) {
+    if (hasValue) battle.forceFile = value;
   } else if (std::strcmp(option, "--seed") == 0) {
     battle.seeded = hasValue && ReadNumber(value, battle.seed);
     if (!battle.seeded) error = std::string(option) + " needs a seed from 0 to 4294967295";
@@ -103,8 +105,13 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
   }
   if (options.battle.battle.empty() &&
       (options.battle.seeded || options.battle.aiSides != 0 || !options.battle.digestFile.empty() ||
-       !options.battle.inputFile.empty() || options.battle.cameraPlaced)) {
-    error = "--ai-sides, --seed, --digest, --input-file and --camera go with --battle";
+       !options.battle.inputFile.empty() || !options.battle.forceFile.empty() || options.battle.cameraPlaced)) {
+    error = "--ai-sides, --seed, --digest, --input-file, --force and --camera go with --battle";
+    return false;
+  }
+  // The force screen is side 0's: the computer there buys nothing on it.
+  if (!options.battle.forceFile.empty() && (options.battle.aiSides & 1u) != 0) {
+    error = "--force buys side 0's force on the force screen: not with the computer on side 0";
     return false;
   }
   if (options.battle.cameraPlaced && !options.battle.digestFile.empty()) {
@@ -120,6 +127,6 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
 
 const char* ProgramOptionsUsage() {
   return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE] "
-         "[--battle CAMPAIGN/SCENARIO] [--ai-sides M] [--seed N] [--digest FILE] [--input-file FILE] [--camera X,Y[,ZOOM]] [--] "
+         "[--battle CAMPAIGN/SCENARIO] [--ai-sides M] [--seed N] [--digest FILE] [--input-file FILE] [--force FILE] [--camera X,Y[,ZOOM]] [--] "
          "[command word ...]\n";
 }

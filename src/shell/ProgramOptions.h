@@ -17,6 +17,10 @@ struct TBattleOptions {
   // window's mouse and keys, for tests; empty for none. Its player takes the scenario's
   // default force, as the computer does.
   std::string inputFile;
+  // A force file (battle/force/ForceLines.h) whose units side 0's player buys and sells on the
+  // force screen with left and right clicks on the templates' buttons before Done; empty for
+  // none (Done takes what the panel holds).
+  std::string forceFile{};
   // Pictures only (--camera X,Y[,ZOOM]): the camera is held over tile (x, y), at that eye
   // distance when one is given, instead of where the battle puts it. A held camera never ends
   // a wait of the battle for it, so never with a digest.

@@ -9,9 +9,12 @@
 # the file with the frames the clicks take (FRAMES): the digest must hold the request of the
 # results' OK, the seed guard must stay silent, and the picture of the results (F2) is kept in
 # WORK as results.tga and must not be blank.
+# With FORCE as well (a force file of tests/headless/controllers) the player buys and sells its
+# lines on the force screen with left and right clicks before Done, and the runner buys
+# RUNNER_FORCE with --force: the same force reached another way gives the same battle.
 # Called by ctest with TOOL (the runner), PROGRAM (salient), SOURCE (the source tree), WORK (a
 # scratch folder), CAMPAIGN (a folder of data/CAMPAIGNS), SCENARIO, SEED and, for a player at
-# the window, CONTROLLER and FRAMES.
+# the window, CONTROLLER and FRAMES, and FORCE and RUNNER_FORCE.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
@@ -21,6 +24,10 @@ if(CONTROLLER)
   set(sides 2)
   set(runner_input --controller0 script:${controller} --input-frames ${FRAMES})
   set(program_input --input-file ${controller})
+  if(FORCE)
+    list(APPEND runner_input --force ${SOURCE}/tests/headless/controllers/${RUNNER_FORCE})
+    list(APPEND program_input --force ${SOURCE}/tests/headless/controllers/${FORCE})
+  endif()
   # The clicks aim at a 1024 x 768 screen; a player who has seen every tutorial popup (one byte
   # an entry): none covers the map.
   file(WRITE "${user}/OPTIONS.TXT" "RezX 1024\nRezY 768\nFirstRun 1\n")

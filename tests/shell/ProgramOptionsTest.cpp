@@ -39,6 +39,10 @@ TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
   EXPECT_EQ(options.battle.cameraTile[0], 0u);
   EXPECT_EQ(options.battle.cameraZoom, 500u);
 
+  // Side 0's purchase clicked on the force screen.
+  ASSERT_TRUE(Parse({"--battle", "A/B", "--ai-sides", "2", "--force", "force.txt"}, options, word, error)) << error;
+  EXPECT_EQ(options.battle.forceFile, "force.txt");
+
   // Without --seed the clock gives the seed.
   ASSERT_TRUE(Parse({"--battle", "ASTERVALLEY/CROSSING"}, options, word, error)) << error;
   EXPECT_FALSE(options.battle.seeded);
@@ -67,6 +71,9 @@ TEST(ProgramOptionsTest, RefusesBadBattleValues) {
       {"--battle", "A/B", "--camera", "1,2,3,4"},
       {"--battle", "A/B", "--camera", "-1,2"},
       {"--battle", "A/B", "--camera", "1,2", "--digest", "d"},  // a held camera never ends a wait
+      {"--force", "force.txt"},
+      {"--battle", "A/B", "--force"},
+      {"--battle", "A/B", "--ai-sides", "1", "--force", "force.txt"},  // the computer's side 0 buys nothing
   };
   for (const auto& args : refused) {
     TProgramOptions options;

@@ -105,8 +105,14 @@ struct TRgb {
   bool operator==(const TRgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
+// How far apart two colours are: the sum of the channels' differences.
+inline int Distance(const TRgb& a, const TRgb& b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
 // An X window dump (xwd's format: a big-endian header, the colour map, then the rows) of a
-// true-colour screen at 32 bits a pixel, which is what Xvfb's 24-bit screen gives.
+// true-colour screen at 32 bits a pixel, which is what Xvfb's 24-bit screen gives, or at 24
+// when a window of another visual is on it.
 struct TXwdImage {
   uint32_t width = 0, height = 0;
   std::vector<TRgb> pixels;
@@ -122,9 +128,13 @@ struct TXwdImage {
                    colours = field(19);
     width = field(4);
     height = field(5);
-    if (version != 7 || bitsPerPixel != 32) return error = "not a 32-bit dump of version 7", false;
+    // A screen whose windows have other visuals than the root's is dumped 3 bytes a pixel.
+    if (version != 7 || (bitsPerPixel != 32 && bitsPerPixel != 24)) {
+      return error = "not a 24- or 32-bit dump of version 7", false;
+    }
+    const uint32_t pixelBytes = bitsPerPixel / 8;
     const size_t start = size_t{headerSize} + size_t{colours} * 12;
-    if (bytes.size() < start + size_t{bytesPerLine} * height || bytesPerLine < width * 4) {
+    if (bytes.size() < start + size_t{bytesPerLine} * height || bytesPerLine < width * pixelBytes) {
       return error = "fewer pixels than its size", false;
     }
     auto channel = [](uint32_t value, uint32_t mask) {
@@ -137,10 +147,12 @@ struct TXwdImage {
     pixels.resize(size_t{width} * height);
     for (uint32_t y = 0; y < height; ++y) {
       for (uint32_t x = 0; x < width; ++x) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + size_t{y} * bytesPerLine + x * 4;
-        const uint32_t value = byteOrder == 0
-                                   ? (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0]
-                                   : (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+        const auto* p =
+            reinterpret_cast<const unsigned char*>(bytes.data()) + start + size_t{y} * bytesPerLine + x * pixelBytes;
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < pixelBytes; ++i) {
+          value |= uint32_t{p[i]} << (8 * (byteOrder == 0 ? i : pixelBytes - 1 - i));
+        }
         pixels[size_t{y} * width + x] = {channel(value, redMask), channel(value, greenMask), channel(value, blueMask)};
       }
     }
@@ -188,6 +200,34 @@ inline size_t FileCount(const std::string& folder) {
   return count;
 }
 
+// The program started in an X window on the display for a player who has seen the tutorial's
+// popups before, with its own scratch and user folders; `arguments` come first, then its
+// digest file in the scratch folder.
+struct TWindowPlayer {
+  std::string scratch;
+  std::string userFolder;
+  std::string digest;
+  pid_t pid = -1;
+};
+
+inline TWindowPlayer StartWindowPlayer(const std::string& display, const std::string& name, int width, int height,
+                                       std::vector<std::string> arguments) {
+  TWindowPlayer player;
+  player.scratch = testsupport::MakeTempDir(name);
+  const std::string documents = player.scratch + "/Documents";
+  player.userFolder = documents + "/My Games/Salient";
+  player.digest = player.scratch + "/digest.txt";
+  std::filesystem::create_directories(player.userFolder);
+  std::ofstream(player.userFolder + "/OPTIONS.TXT")
+      << "RezX " << width << "\nRezY " << height << "\nFullscreen 0\nFirstRun 1\n";
+  std::ofstream(player.userFolder + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
+  arguments.insert(arguments.end(), {"--digest", player.digest});
+  player.pid = testsupport::StartProgram(
+      testsupport::DataFolder(), documents, player.scratch, arguments,
+      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+  return player;
+}
+
 // Waits for the program to end, at most `seconds`; kills it after that (the status then says so).
 inline testsupport::TProgramRun FinishWithin(pid_t pid, const std::string& scratch, int seconds) {
   int status = 0;
@@ -211,6 +251,17 @@ inline int XDoTool(const std::string& display, std::vector<std::string> args) {
   int status = -1;
   RunTool(args, &status);
   return status;
+}
+
+// The pointer to (x, y) of the display, then a click of the button there; false when xdotool
+// failed.
+inline bool XClickAt(const std::string& display, int x, int y, const char* button = "1") {
+  const bool moved = XDoTool(display, {"mousemove", std::to_string(x), std::to_string(y)}) == 0;
+  // A frame sees the pointer over its target before the button goes down.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const bool clicked = XDoTool(display, {"click", button}) == 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return moved && clicked;
 }
 
 // The whole X screen as xwd dumps it; false with `error` when it could not be read.

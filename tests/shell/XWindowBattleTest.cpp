@@ -64,28 +64,15 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   const std::string display = server.Display();
 
-  // A player at 1024 x 768 in a window, who has seen the tutorial's popups before.
-  const std::string scratch = testsupport::MakeTempDir("x-window-battle");
-  const std::string documents = scratch + "/Documents";
-  const std::string userFolder = documents + "/My Games/Salient";
-  std::filesystem::create_directories(userFolder);
-  std::ofstream(userFolder + "/OPTIONS.TXT") << "RezX 1024\nRezY 768\nFullscreen 0\nFirstRun 1\n";
-  std::ofstream(userFolder + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
-  const std::string digestPath = scratch + "/digest.txt";
-  const pid_t program = testsupport::StartProgram(
-      DataFolder(), documents, scratch,
-      {"--battle", "SAMPLES/DUEL", "--ai-sides", "2", "--seed", "1", "--digest", digestPath},
-      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+  // A player at 1024 x 768 in a window.
+  const TWindowPlayer player =
+      StartWindowPlayer(display, "x-window-battle", 1024, 768, {"--battle", "SAMPLES/DUEL", "--ai-sides", "2", "--seed", "1"});
+  const std::string &scratch = player.scratch, &userFolder = player.userFolder, &digestPath = player.digest;
+  const pid_t program = player.pid;
   ASSERT_GT(program, 0);
 
   auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
-  auto clickAt = [&](int x, int y, const char* button = "1") {
-    xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    // A frame sees the pointer over its target before the button goes down.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xdotool({"click", button});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  };
+  auto clickAt = [&](int x, int y, const char* button = "1") { EXPECT_TRUE(XClickAt(display, x, y, button)); };
   const CXProgramWatch watch(display, program);
   auto screen = [&] { return watch.Screen(); };
   auto alive = [&] { return watch.Alive(); };

@@ -1,7 +1,8 @@
 #pragma once
 // A force panel ("ForceControl") for battle tests: a list of offers and the points left, set
 // by the test. What scripts do to it (Init, AddUnit, Refresh, tooltips) is recorded, and
-// AddUnit counts into the offers as the real panel does.
+// AddUnit counts into the offers as the real panel does; so is the area its buttons keep
+// clear of.
 #include "battle/seams/ForceControl.h"
 #include "ui/UIObject.h"
 
@@ -37,7 +38,11 @@ class CTestForcePanel : public CUIObject, public CForceControlPanel {
   void SetTemplateTooltip(std::uint32_t squadTemplate, const char16_t* text) override {
     tooltips[squadTemplate] = text ? text : u"";
   }
+  void SetExclusionArea(const float (&corners)[4][2]) override {
+    for (int i = 0; i < 4; ++i) area[i][0] = corners[i][0], area[i][1] = corners[i][1];
+  }
   std::vector<TForceOffer> offers;
+  float area[4][2] = {};
   std::int32_t points = 0;
   std::int32_t selected = -1;
   std::vector<std::string> calls;

@@ -4,11 +4,14 @@
 #include "battle/SyncSeedGuard.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
+#include "game/Game.h"
 #include "kernel/KernelText.h"
 #include "script/ScriptInstance.h"
+#include "ui/UIInputState.h"
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"
 #include "ui/widgets/UIButton.h"
+#include "ui/widgets/UITooltipRegions.h"
 #include "world/units/SideArena.h"
 
 #include <cstdio>
@@ -182,6 +185,7 @@ void CUIForceControl::Render(float) {
     break;
   }
   ShowSelectedUnit();
+  DrawRegionTooltip();
   PlaceBuySellButtons();
 }
 
@@ -190,15 +194,18 @@ void CUIForceControl::ShowSelectedUnit() {
   if (selected < 0 || static_cast<std::uint32_t>(selected) >= mPurchase.GetEntryCount() || !mPurchase.IsPlacementMode() ||
       UI().IsDrawingLoadingFrame() || !gSideArena)
     return;
+  const std::uint32_t squadTemplate = mPurchase.GetEntry(static_cast<std::uint32_t>(selected)).squadTemplate;
+  // The text is the template's: the units bought are made only when the battle begins, so
+  // none of the template need stand on the map while the player chooses.
+  const std::int32_t type = gSideArena->GetSquadTemplate(squadTemplate).mSquadType;
+  if (gStringStore) UI().SetObjectText("ForceUnitInfo", gStringStore->GetStringIndexed("IDS_UNITINFO", type));
+  // The script's own drawing needs a unit of the template to be its ME.
   CBattleDisplay* battle = GetBattleDisplay();
   if (!battle || !battle->GetMap()) return;
-  const std::uint32_t squadTemplate = mPurchase.GetEntry(static_cast<std::uint32_t>(selected)).squadTemplate;
   CSide& side = battle->GetSide(static_cast<std::uint32_t>(battle->mSideToMove & 1));
   for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
     CUnit& unit = side.mUnits[i];
     if (unit.mSquadTemplate != squadTemplate) continue;
-    const std::int32_t type = gSideArena->GetSquadTemplate(squadTemplate).mSquadType;
-    if (gStringStore) UI().SetObjectText("ForceUnitInfo", gStringStore->GetStringIndexed("IDS_UNITINFO", type));
     std::int32_t params = 0;
     if (unit.mScript && unit.mScript->FindFunction("DrawForceSelectionUI", params) >= 0) {
       const TScriptNamedValue values[] = {{"ME", unit.GetId()}, {"", 0}};
@@ -206,6 +213,19 @@ void CUIForceControl::ShowSelectedUnit() {
     }
     return;
   }
+}
+
+void CUIForceControl::DrawRegionTooltip() {
+  const CGame* game = GetGame();
+  const CUITooltipRegions* regions = game ? game->GetTooltipRegions() : nullptr;
+  if (!regions) return;
+  std::int32_t x = 0, y = 0;
+  UI().Input().GetMousePosition(x, y);
+  CKString text;
+  regions->GetTooltip(x, y, text);
+  if (text.IsEmpty()) return;
+  DrawTooltip(x + 32 * UI().GetScreenWidth() / 1024, y + 32 * UI().GetScreenHeight() / 768, text.GetText(),
+              UI().mTooltipFont, nullptr, -1, -1);
 }
 
 void CUIForceControl::PlaceBuySellButtons() {

@@ -55,7 +55,10 @@ class CUIForceControl : public CUIObject, public CForcePurchasePanel {
   bool IsPlacementPanel() const override;
   void DrawEntryText(CUIButton& button);
   void LayOut();
+  // The selected template's text in "ForceUnitInfo"; its unit's DrawForceSelectionUI.
   void ShowSelectedUnit();
+  // The text of the scripts' tooltip region under the pointer, beside the pointer.
+  void DrawRegionTooltip();
   void PlaceBuySellButtons();
   CUIButton* mButtons[MAX_FORCE_ENTRIES] = {};
   CForceButtonLayout mLayout;

@@ -168,6 +168,7 @@ void CUIGameView::ShowCampaignList() {
   mList->SetSelected(0);
   mInfoC->SetPage(0);
   ui.ShowScreen("CAMPAIGNBACK");
+  ShowCardsButton();
 }
 
 void CUIGameView::ScanRoot(const char* root, bool installed) {
@@ -345,6 +346,7 @@ CCampaign* CUIGameView::OpenCampaign(const char* folder, std::unique_ptr<CCampai
   mStars.clear();
   if (campaign) FillStars(*campaign);
   ui.ShowObject("GameViewAchStarBack", true, true);
+  ShowCardsButton();
   return campaign;
 }
 
@@ -493,17 +495,15 @@ void CUIGameView::OnActivate(int32_t value) {
   mOverlayShown = false;
   mOverlayPage = -1;
   PrepareMissionScreen();
-  CUIManager& ui = UI();
-  if (mListMode) {
-    ui.ShowObject("GAMEVIEWCARDS", false, true);
-    return;
-  }
-  ui.ShowObject("GAMEVIEWCARDS", true, true);
+  ShowCardsButton();
+  if (mListMode) return;
   const int32_t progress = GetGame() ? GetGame()->GetCampaignProgress() : 0;
   if (CUIInfoDisplay* display = Display()) display->SetPage(progress);
   ShowStars(progress);
   if (gSoundSystem && gSoundSystem->GetCurrentTrack() != kMenuTrack) gSoundSystem->PlayMusic(kMenuTrack);
 }
+
+void CUIGameView::ShowCardsButton() { UI().ShowObject("GAMEVIEWCARDS", !mListMode, true); }
 
 bool CUIGameView::HandleMouse(uint32_t, int32_t, int32_t, UIWParam, UILParam) { return false; }
 

@@ -109,6 +109,10 @@ class CUIGameView : public CUIObject {
   void FillMissionPages(const CCampaign& campaign);
   void FillStars(const CCampaign& campaign);
   void ShowStars(int32_t page);
+  // The card screen's button belongs to a campaign's missions: shown in mission mode, hidden
+  // in list mode. Choosing a campaign or going back to the list changes the mode without
+  // activating the view again, so both set it as activation does.
+  void ShowCardsButton();
   void UpdateOverlays();
   void HideOverlays();
   void Select();

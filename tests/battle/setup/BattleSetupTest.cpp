@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -341,6 +342,41 @@ TEST_F(BattleSetupTest, FinishingTheForceSelectionStartsTheBattleAtTheFirstUnitW
 }
 
 // The player has met TAKE of the scenario's two achievements.
+TEST_F(BattleSetupTest, WhileAForceIsChosenThePanelGetsTheMapsCornersClockwiseFromTheTopLeft) {
+  Scenario("S", "");
+  battle->InitBattle(Record("S"), false, false);
+  ASSERT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  auto* panel = new CTestForcePanel(battle);
+  // A camera straight down on the map, whole on the screen: x across, the map's y down the
+  // screen; turned half way round; and seen in a mirror (its corners then run the other way).
+  const float across = 2.0f / (32.0f * static_cast<float>(battle->GetMap()->GetWidth()));
+  const float down = 2.0f / (32.0f * static_cast<float>(battle->GetMap()->GetHeight()));
+  const struct {
+    const char* camera;
+    float x, y;  // each axis as it reaches the screen: 1 as is, -1 turned over
+  } cameras[] = {{"straight", 1.0f, 1.0f}, {"turned", -1.0f, -1.0f}, {"mirrored", -1.0f, 1.0f}};
+  const float w = static_cast<float>(seams.ui.screenWidth), h = static_cast<float>(seams.ui.screenHeight);
+  const float left = 16.0f / static_cast<float>(battle->GetMap()->GetWidth()) * w;
+  const float top = 16.0f / static_cast<float>(battle->GetMap()->GetHeight()) * h;
+  const float expected[4][2] = {{left, top}, {w - left, top}, {w - left, h - top}, {left, h - top}};
+  for (const auto& c : cameras) {
+    TBattleCameraFrame& frame = seams.view.camera;
+    frame = TBattleCameraFrame{};
+    frame.view[0][0] = c.x * across;
+    frame.view[3][0] = -c.x;
+    frame.view[2][1] = c.y * down;  // the map's y runs along -z
+    frame.view[3][1] = c.y;
+    frame.view[3][3] = 1.0f;
+    for (int i = 0; i < 4; ++i) frame.projection[i][i] = 1.0f;
+    std::memset(panel->area, 0, sizeof panel->area);
+    battle->Update(true, true);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(panel->area[i][0], expected[i][0], 0.5f) << c.camera << " corner " << i;
+      EXPECT_NEAR(panel->area[i][1], expected[i][1], 0.5f) << c.camera << " corner " << i;
+    }
+  }
+}
+
 class TakeMet : public CAchievementRecord {
  public:
   bool HasMet(const char* name) const override { return std::string(name) == "ACHIEVEMENT_TAKE"; }

@@ -34,6 +34,8 @@ class UIForceControlTest : public GameFixture {
     gTweak.Set(TWEAK_LAYOUT_FORCE_BUTTON_HEIGHT, 48);
   }
   ~UIForceControlTest() override {
+    // The game goes before the seams it was lent.
+    game.reset();
     gTweak.Set(TWEAK_LAYOUT_FORCE_BUTTON_WIDTH, width);
     gTweak.Set(TWEAK_LAYOUT_FORCE_BUTTON_HEIGHT, height);
   }
@@ -64,6 +66,8 @@ class UIForceControlTest : public GameFixture {
 
   std::string documents;
   testsupport::ScopedEnv env;
+  CRecordingUIRenderer renderer;
+  CRecordingUIInputState input;
   const std::int32_t width = gTweak[TWEAK_LAYOUT_FORCE_BUTTON_WIDTH];
   const std::int32_t height = gTweak[TWEAK_LAYOUT_FORCE_BUTTON_HEIGHT];
 };
@@ -118,6 +122,45 @@ TEST_F(UIForceControlTest, ClicksOnTheEntriesBuyAndSellAndThePointsFollow) {
   EXPECT_EQ(panel.GetSelectedTemplate(), gSideArena->FindSquadTemplate("VR_MG"));
   panel.SetTemplateTooltip(static_cast<std::uint32_t>(gSideArena->FindSquadTemplate("VR_MG")), u"Fires far");
   EXPECT_EQ(std::u16string(Button(panel, "VR_MG").GetTooltipText(0).GetText()), u"Fires far");
+}
+
+TEST_F(UIForceControlTest, TheChosenTemplatesTextShowsAndAScriptRegionsTooltipFollowsThePointer) {
+  start.ui.renderer = &renderer;
+  start.ui.input = &input;
+  CUIForceControl& panel = StartRidge();
+  // The units bought are made when the battle begins: none stands on the map yet, and the
+  // text under the pointer's entry is still its template's.
+  ASSERT_EQ(Battle().GetSide(0).mUnitCount, 0u);
+  const struct {
+    const char* squad;
+    const char16_t* info;
+  } entries[] = {{"VR_RIFLES", u"Infantry: sees and hides well, slow in the open."},
+                 {"VR_MG", u"A support team: strong fire, slow to move."}};
+  for (const auto& entry : entries) {
+    Button(panel, entry.squad).mHovered = true;
+    panel.Render(0.0f);
+    Button(panel, entry.squad).mHovered = false;
+    EXPECT_EQ(Text("ForceUnitInfo"), entry.info) << entry.squad;
+  }
+
+  // A region the battle's scripts claim, with its tooltip: drawn beside the pointer over it
+  // (32 of 1024 to the right, 32 of 768 down), and not once the pointer leaves it.
+  Battle().UI().AddTooltipRegion(KernelRect{512, 300, 612, 400}, u"Ridge crest", 1);
+  const std::int32_t w = UI().GetScreenWidth(), h = UI().GetScreenHeight();
+  input.mouseX = 560 * w / 1024;
+  input.mouseY = 350 * h / 768;
+  renderer.texts.clear();
+  panel.Render(0.0f);
+  const CRecordingUIRenderer::TText* tip = nullptr;
+  for (const auto& text : renderer.texts) tip = text.text == "Ridge crest" ? &text : tip;
+  ASSERT_NE(tip, nullptr);
+  EXPECT_GE(tip->rect.left, input.mouseX + 32 * w / 1024);
+  EXPECT_GE(tip->rect.top, input.mouseY + 32 * h / 768);
+  EXPECT_LT(tip->rect.top, input.mouseY + 32 * h / 768 + 32);
+  input.mouseX = 10;
+  renderer.texts.clear();
+  panel.Render(0.0f);
+  for (const auto& text : renderer.texts) EXPECT_NE(text.text, "Ridge crest");
 }
 
 TEST_F(UIForceControlTest, TheButtonsWaitOffScreenTenFramesThenStandInColumns) {

@@ -7,6 +7,7 @@
 #include "support/ScopedEnv.h"
 
 #include "battle/BattleDisplay.h"
+#include "game/cards/BonusControl.h"
 #include "platform/win/WinMessages.h"
 #include "ui/widgets/UIListBox.h"
 
@@ -22,7 +23,10 @@ class CampaignScreenEndToEndTest : public gametest::GameFixture {
       : documents(testsupport::MakeTempDir("campaign_e2e")), env("SALIENT_DOCUMENTS", documents.c_str()) {
     std::filesystem::remove_all(documents + "/My Games");
     start.ui.input = &input;
+    start.ui.textures = &textures;
   }
+  // The game goes before the seams it was lent.
+  ~CampaignScreenEndToEndTest() override { game.reset(); }
 
   // The pointer to a point of the screen, a press and release of the left button there, then a
   // frame.
@@ -45,11 +49,33 @@ class CampaignScreenEndToEndTest : public gametest::GameFixture {
     ASSERT_TRUE(UI().IsObjectShown(object)) << name;
     ClickAt(object->GetX() + object->GetWidth() / 2, object->GetY() + object->GetHeight() / 2);
   }
+  // From the main menu to the campaign list, then a click on the row of the campaign's folder:
+  // the list shows eight rows in its height.
+  void ClickCampaignRow(const char* folder) {
+    ClickOn("MainCampaign");
+    ASSERT_TRUE(UI().IsScreenActive("GAMEVIEW"));
+    CUIGameView& view = *GetUIGameView();
+    ASSERT_TRUE(view.IsListMode());
+    const std::vector<std::string> names = ListedNames(view);
+    int32_t row = -1;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == folder) row = static_cast<int32_t>(i);
+    ASSERT_GE(row, 0) << folder;
+    auto* list = dynamic_cast<CUIListBox*>(UI().FindObject("CampaignList"));
+    ASSERT_NE(list, nullptr);
+    const int32_t rowHeight = list->GetRowHeight();
+    ASSERT_EQ(rowHeight, list->GetHeight() / 8);
+    ClickAt(list->GetX() + list->GetWidth() / 3,
+            list->GetY() + rowHeight * (row - list->GetFirstRow()) + rowHeight / 2);
+    EXPECT_EQ(list->GetSelectedIndex(), row);
+    EXPECT_EQ(view.GetCurrentPage(), row);
+  }
 
   CScopedTweaks tweaks;
   std::string documents;
   testsupport::ScopedEnv env;
   CRecordingUIInputState input;
+  CRecordingUITextures textures;
 };
 
 TEST_F(CampaignScreenEndToEndTest, MainMenuCampaignsSamplesSelectStartsTheBattle) {
@@ -57,26 +83,10 @@ TEST_F(CampaignScreenEndToEndTest, MainMenuCampaignsSamplesSelectStartsTheBattle
   game->Update();
   ASSERT_TRUE(UI().IsScreenActive("MAINMENU"));
 
-  ClickOn("MainCampaign");
-  ASSERT_TRUE(UI().IsScreenActive("GAMEVIEW"));
+  ClickCampaignRow("SAMPLES");
   EXPECT_TRUE(UI().IsScreenActive("GAMEVIEWINFO"));
   EXPECT_FALSE(UI().IsScreenActive("MAINMENU"));
   CUIGameView& view = *GetUIGameView();
-  ASSERT_TRUE(view.IsListMode());
-  const std::vector<std::string> names = ListedNames(view);
-  int32_t row = -1;
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == "SAMPLES") row = static_cast<int32_t>(i);
-  ASSERT_GE(row, 0);
-
-  // The row of the samples in the list: the list shows eight rows in its height.
-  auto* list = dynamic_cast<CUIListBox*>(UI().FindObject("CampaignList"));
-  ASSERT_NE(list, nullptr);
-  const int32_t rowHeight = list->GetRowHeight();
-  ASSERT_EQ(rowHeight, list->GetHeight() / 8);
-  ClickAt(list->GetX() + list->GetWidth() / 3, list->GetY() + rowHeight * (row - list->GetFirstRow()) + rowHeight / 2);
-  EXPECT_EQ(list->GetSelectedIndex(), row);
-  EXPECT_EQ(view.GetCurrentPage(), row);
 
   ClickOn("GameViewSelect");
   ASSERT_FALSE(view.IsListMode());
@@ -86,6 +96,41 @@ TEST_F(CampaignScreenEndToEndTest, MainMenuCampaignsSamplesSelectStartsTheBattle
   EXPECT_TRUE(game->GetBattleDisplay()->HasBattle());
   EXPECT_EQ(game->GetBattleDisplay()->GetScenarioName(), std::string("DUEL"));
   EXPECT_FALSE(UI().IsScreenActive("GAMEVIEW"));
+}
+
+TEST_F(CampaignScreenEndToEndTest, TheCardsButtonShowsWithACampaignsMissionsAndATypeClickChangesThePicture) {
+  Make();
+  game->Update();
+  ClickCampaignRow("ASTERVALLEY");
+  CUIObject* cards = UI().FindObject("GAMEVIEWCARDS");
+  ASSERT_NE(cards, nullptr);
+  EXPECT_FALSE(cards->IsVisible()) << "the list of campaigns has no cards";
+
+  // Choosing the campaign shows its missions without activating the view again.
+  ClickOn("GameViewSelect");
+  ASSERT_FALSE(GetUIGameView()->IsListMode());
+  ClickOn("GAMEVIEWCARDS");
+  ASSERT_TRUE(UI().IsScreenActive("Cards"));
+  auto* control = dynamic_cast<CBonusControl*>(UI().FindObject("CardControl"));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->GetCardType(), 0);
+  EXPECT_EQ(control->GetCardImage().handle, textures.handles["CORE/CARDS/TYPE0.TGA"]);
+
+  // The second type's button (the campaign has no cards of its own: the core's pictures).
+  CUIObject* second = UI().FindObjectById(UIObjectId{UI_ID_BONUS_TYPES + 1});
+  ASSERT_NE(second, nullptr);
+  ClickAt(second->GetX() + second->GetWidth() / 2, second->GetY() + second->GetHeight() / 2);
+  EXPECT_EQ(control->GetCardType(), 1);
+  EXPECT_EQ(control->GetCardImage().handle, textures.handles["CORE/CARDS/TYPE1.TGA"]) << "the second type's picture";
+  EXPECT_NE(textures.handles["CORE/CARDS/TYPE1.TGA"], textures.handles["CORE/CARDS/TYPE0.TGA"]);
+
+  // Back to the missions, then to the list: the button goes with the missions.
+  ClickOn("CardsClose");
+  EXPECT_FALSE(UI().IsScreenActive("Cards"));
+  EXPECT_TRUE(UI().IsObjectShown(cards) && cards->IsVisible());
+  ClickOn("QuestQuit");
+  ASSERT_TRUE(GetUIGameView()->IsListMode());
+  EXPECT_FALSE(cards->IsVisible());
 }
 
 }  // namespace
