@@ -106,7 +106,7 @@ struct TRgb {
 };
 
 // How far apart two colours are: the sum of the channels' differences.
-inline int Distance(const TRgb& a, const TRgb& b) {
+inline int RgbDistance(const TRgb& a, const TRgb& b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
@@ -288,8 +288,6 @@ std::pair<bool, TXwdImage> WaitForScreen(const std::string& display, pid_t progr
   }
   return std::make_pair(false, image);
 }
-
-inline int RgbDistance(const TRgb& a, const TRgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 // A window of WINDOW.TGA is up over `r`: its light frame line stands out from what lies just
 // outside it and from the window's dark inside.

@@ -25,7 +25,6 @@ namespace {
 using namespace xwindow;
 using testsupport::DataFolder;
 
-int Distance(const TRgb& a, const TRgb& b) { return RgbDistance(a, b); }
 bool FrameShown(const TXwdImage& image, const TUIRect& r) { return WindowFrameShown(image, r); }
 
 // The mean colour of a box of the picture (B, G, R, A bytes a pixel, `width` wide).
@@ -114,7 +113,7 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   if (waitFor([&](const TXwdImage& image) { return FrameShown(image, confirm.at("Confirm")); }, 2)) {
     clickAt(confirmOK.CentreX(), confirmOK.CentreY());
   }
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return Distance(image.At(512, 384), forceCentre) > 30; }, 30))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(image.At(512, 384), forceCentre) > 30; }, 30))
       << "the map replaces the force screen\n" << failure();
   // The camera settles on the first unit.
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -144,13 +143,13 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const TRgb shownFace = endTurnFace(screen());
   xdotool({"key", "Return"});
-  EXPECT_TRUE(waitFor([&](const TXwdImage& image) { return Distance(endTurnFace(image), shownFace) > 30; }, 30))
+  EXPECT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(endTurnFace(image), shownFace) > 30; }, 30))
       << "the computer's turn begins";
   TXwdImage after;
   ASSERT_TRUE(waitFor(
       [&](const TXwdImage& image) {
         after = image;
-        return Distance(endTurnFace(image), shownFace) <= 30;
+        return RgbDistance(endTurnFace(image), shownFace) <= 30;
       },
       240))
       << "the player's turn comes back\n" << failure();
@@ -175,7 +174,7 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   const TRgb keptCentre = MeanColour(keptBytes, w, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8);
   EXPECT_GT(centre.g, centre.r);
   EXPECT_GT(centre.g, centre.b);
-  EXPECT_LT(Distance(centre, keptCentre), 90)
+  EXPECT_LT(RgbDistance(centre, keptCentre), 90)
       << "centre " << int{centre.r} << "," << int{centre.g} << "," << int{centre.b} << " against "
       << int{keptCentre.r} << "," << int{keptCentre.g} << "," << int{keptCentre.b};
   std::vector<uint8_t> shot(after.pixels.size() * 4);

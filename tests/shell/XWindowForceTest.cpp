@@ -130,8 +130,8 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
     const TUIRect at = place(r);
     const auto y = static_cast<uint32_t>(at.CentreY());
     const TRgb line = image.At(static_cast<uint32_t>(at.x + 3), y);
-    return Distance(line, image.At(static_cast<uint32_t>(at.x - 6), y)) > 90 &&
-           Distance(line, image.At(static_cast<uint32_t>(at.x + 12), y)) > 90;
+    return RgbDistance(line, image.At(static_cast<uint32_t>(at.x - 6), y)) > 90 &&
+           RgbDistance(line, image.At(static_cast<uint32_t>(at.x + 12), y)) > 90;
   };
 
   const auto force = ReadUIRects(DataFolder() + "/DATA/UI/FORCE.TXT");
