@@ -48,7 +48,10 @@ bool CBattleDisplay::PlaceMapObject() {
   if (mMap->GetObjectCount() >= MAX_MAP_OBJECTS) return false;
 
   float position[3] = {kTileWorld * brush.pointX, 0.0f, -kTileWorld * brush.pointY};
+  // The look of an object is no part of the battle: the shared generator, never the
+  // synchronised one, so that placing objects leaves the battle's draws alone.
   std::int32_t degrees = brush.objectDegrees;
+  if (def->flagsB & OBJECT_RANDROT) degrees = static_cast<std::int32_t>(static_cast<std::uint32_t>(RandomNumber()) % 360u);
   const bool free = (def->flagsB & kFreePlacement) && Input().IsKeyDown(BATTLE_KEY_CONTROL);
   if (!free) {
     // An edge object lies along the edge it snapped to: the top edge unturned, then a
@@ -56,9 +59,6 @@ bool CBattleDisplay::PlaceMapObject() {
     const std::int32_t edge = mMap->SnapObjectPosition(def, position);
     if (edge >= 0 && brush.snapRotation) degrees = edge * 90;
   }
-  // The look of an object is no part of the battle: the shared generator, never the
-  // synchronised one, so that placing objects leaves the battle's draws alone.
-  if (def->flagsB & OBJECT_RANDROT) degrees = static_cast<std::int32_t>(static_cast<std::uint32_t>(RandomNumber()) % 360u);
   float scale = 1.0f;
   if (def->randScale != 0.0f) {
     scale = 1.0f + static_cast<float>(RandomNumber() & kScaleSteps) * def->randScale / static_cast<float>(kScaleSteps);
@@ -171,6 +171,5 @@ bool CBattleDisplay::NewScenario(bool keepTiles) {
     for (std::int32_t x = 0; x < mMap->GetWidth(); ++x)
       mMap->PlaceTile(baseTile, x, y, 0, mEditorAutoEdge != 0, false, true);
   mMap->RebuildTileFlags();
-  mMap->RelightAll();
   return true;
 }
