@@ -162,6 +162,7 @@ bool CBattleDisplay::NewScenario(bool keepTiles) {
     return false;
   }
   if (mCombat) mCombat->InitRouteGrid(mMap.get());
+  mTileFlagBits.assign((static_cast<std::size_t>(mMap->GetWidth()) * mMap->GetHeight() + 31) / 32, 0);
   CreateMapUnits();
   UI().HideScreen("NewScen");
   mEditorBrush.selectedObjects.clear();

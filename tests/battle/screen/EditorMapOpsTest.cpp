@@ -282,6 +282,7 @@ TEST_F(EditorMapOpsTest, ANewScenarioHasABorderAndIsFilledWithTheBaseTile) {
     ASSERT_TRUE(battle->NewScenario(c.keepTiles));
     EXPECT_EQ(map().GetWidth(), 72);
     EXPECT_EQ(map().GetHeight(), 62);
+    EXPECT_EQ(battle->mTileFlagBits.size(), (72u * 62u + 31u) / 32u);   // one bit a tile of the new map
     EXPECT_EQ(map().GetTile(20, 20).layers[0], c.at2020);
     if (!c.noFill && !c.keepTiles) {
       EXPECT_EQ(map().GetTile(0, 0).layers[0], ground);
