@@ -399,6 +399,25 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void EditorPaintStep();
   std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
   TEditorBrush mEditorBrush;
+  // The editor's operations at the cursor (battle/screen/BattleEditorMapOps.cpp). The brush's
+  // object at its map point: snapped to the object's placement point (an edge object with Ctrl
+  // held stays where it is put), turned and scaled; false when nothing was placed (no object,
+  // an object without terrain, 8192 objects).
+  bool PlaceMapObject();
+  // The picked objects moved to the drag tile, each keeping its offset within its own tile.
+  void DragMapObjects();
+  // With Delete held the unit on the cursor tile goes (what it carries first); else a unit of
+  // the brush's template is loaded into the unit there (when it carries none yet) or placed on
+  // the empty tile for the editor's side; a side holds at most 64.
+  void EditUnitAtCursor();
+  // A new map of the new-scenario panel's size with a 16-tile border round it, its units made
+  // from its placements; filled with the base tile of the editor's tile set unless the editor's
+  // no-fill option is on or `keepTiles` keeps the old map's content (moved by the offsets).
+  // False when the size is refused.
+  bool NewScenario(bool keepTiles);
+  // The tile a new scenario is filled with: the default ground when the editor's tile set (or
+  // the default set) holds it, else the set's first tile; -1 without tiles.
+  std::int32_t NewScenarioBaseTile() const;
   // One of the battle's UI textures (kBattleUITextures), 0 when it is not loaded.
   std::uint32_t GetUITexture(std::uint32_t index) const {
     return index < BATTLE_UI_TEXTURE_COUNT ? mUITextures[index] : 0;
@@ -1421,6 +1440,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void ReleaseUnitVisuals();
   // Frees the unit's model and script.
   void ReleaseUnit(CUnit& unit);
+  // A unit taken out of its side in the editor; the units after it keep their pictures.
+  void RemoveEditedUnit(CUnit& unit);
   // A texture of `folder`, the campaign's copy first, .TGA before .DDS; 0 when none. The file
   // name found goes to `foundName` when given.
   std::uint32_t FindBattleTexture(const char* folder, const char* name, std::string* foundName = nullptr);

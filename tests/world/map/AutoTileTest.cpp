@@ -356,6 +356,40 @@ TEST_F(AutoTileTest, PlacingTilesFollowsThePackedIdAndTheEditorRotation) {
   EXPECT_GT(host.displayRefreshes, 0);
 }
 
+TEST_F(AutoTileTest, AFourByFourTileTurnsWithTheEditorAndAutoEdgeFollowsOnlyChangedSlots) {
+  // Cells (3, 0) and (1, 2) of the 4 x 4 definition placed at (5, 5) under each editor turn.
+  const std::uint32_t patch = Id("PATCH16") >> 16;
+  struct Case {
+    std::int32_t turn;
+    std::int32_t x30, y30, x12, y12;
+  } cases[] = {{0, 8, 5, 6, 7}, {1, 5, 8, 3, 6}, {2, 2, 5, 4, 3}, {3, 5, 2, 7, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turn);
+    Fresh(12, 12);
+    host.editorRotation = c.turn;
+    EXPECT_EQ(map->PlaceTile(static_cast<std::int32_t>(patch), 5, 5, c.turn, false, false, false), 0u);
+    EXPECT_EQ(map->GetTile(c.x30, c.y30).layers[0], TilePackId(patch, 3, 0));
+    EXPECT_EQ(map->GetTile(c.x12, c.y12).layers[0], TilePackId(patch, 1, 2));
+    EXPECT_EQ(Rot(c.x12, c.y12, 0), c.turn);
+    std::int32_t placed = 0;
+    for (std::int32_t y = 0; y < 12; ++y)
+      for (std::int32_t x = 0; x < 12; ++x) placed += Name(x, y, 0) == "PATCH16";
+    EXPECT_EQ(placed, 16);
+  }
+  host.editorRotation = 0;
+
+  // A cell placed where the same slot value already lies leaves its neighbours alone; a new
+  // one edges them.
+  Fresh(9, 9);
+  Put("R_ROAD", 4, 2);
+  Put("R_ROAD", 4, 3);
+  map->PlaceTile(static_cast<std::int32_t>(Id("R_ROAD")), 4, 2, 0, true, false, false);
+  EXPECT_EQ(Name(4, 3, 1), "R_ROAD");
+  map->GetTile(4, 2).layers[1] = 0;
+  map->PlaceTile(static_cast<std::int32_t>(Id("R_ROAD")), 4, 2, 0, true, false, false);
+  EXPECT_EQ(Name(4, 3, 1), "R_ROAD_END");
+}
+
 TEST_F(AutoTileTest, ObjectVariantsKeepGroupEdgeAndPlacement) {
   CObjectManager objects;
   gObjectManager = &objects;

@@ -1,0 +1,176 @@
+// The scenario editor's operations on the battle map: objects placed at the cursor and
+// dragged, units placed, loaded and removed, and a new empty scenario.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattlePresenter.h"
+#include "battle/seams/BattleUI.h"
+#include "kernel/KernelMessageBox.h"
+#include "kernel/KernelRandom.h"
+#include "world/combat/Combat.h"
+#include "world/content/ObjectManager.h"
+#include "world/content/TileSets.h"
+#include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kTileWorld = 32.0f;
+constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+// The largest scale variation step: a variation v gives 1 + (random & 511) * v / 511.
+constexpr std::int32_t kScaleSteps = 511;
+// Flags B bit of a definition that may be placed freely with Ctrl held.
+constexpr std::uint8_t kFreePlacement = OBJECT_EDGE;
+
+// The tile a world point lies on, and the point's offset within it.
+void SplitWorldPoint(float wx, float wz, std::int32_t& x, std::int32_t& y, float& offsetX, float& offsetZ) {
+  const float fx = std::floor(wx / kTileWorld);
+  const float fy = std::floor(-wz / kTileWorld);
+  x = static_cast<std::int32_t>(fx);
+  y = static_cast<std::int32_t>(fy);
+  offsetX = wx - fx * kTileWorld;
+  offsetZ = wz + fy * kTileWorld;
+}
+
+}  // namespace
+
+bool CBattleDisplay::PlaceMapObject() {
+  const TEditorBrush& brush = mEditorBrush;
+  const CObjectDef* def = brush.object;
+  if (!mMap || !def) return false;
+  if (def->terrain == OBJECT_TERRAIN_UNKNOWN) {
+    KernelMessageBoxA("Object has no terrain definition in this campaign.", "Error", KERNEL_MB_STOP);
+    return false;
+  }
+  if (mMap->GetObjectCount() >= MAX_MAP_OBJECTS) return false;
+
+  float position[3] = {kTileWorld * brush.pointX, 0.0f, -kTileWorld * brush.pointY};
+  // The look of an object is no part of the battle: the shared generator, never the
+  // synchronised one, so that placing objects leaves the battle's draws alone.
+  std::int32_t degrees = brush.objectDegrees;
+  if (def->flagsB & OBJECT_RANDROT) degrees = static_cast<std::int32_t>(static_cast<std::uint32_t>(RandomNumber()) % 360u);
+  const bool free = (def->flagsB & kFreePlacement) && Input().IsKeyDown(BATTLE_KEY_CONTROL);
+  if (!free) {
+    // An edge object lies along the edge it snapped to: the top edge unturned, then a
+    // quarter turn for each edge clockwise.
+    const std::int32_t edge = mMap->SnapObjectPosition(def, position);
+    if (edge >= 0 && brush.snapRotation) degrees = edge * 90;
+  }
+  float scale = 1.0f;
+  if (def->randScale != 0.0f) {
+    scale = 1.0f + static_cast<float>(RandomNumber() & kScaleSteps) * def->randScale / static_cast<float>(kScaleSteps);
+  }
+
+  ++mMap->mRebuildSuspended;
+  MapObject* object = mMap->AddObject(position[0] / kTileWorld, -position[2] / kTileWorld, def);
+  --mMap->mRebuildSuspended;
+  if (!object) return false;
+  object->rotation = static_cast<float>(degrees) * kRadiansPerDegree;
+  object->scale = scale;
+  object->drawFlag = brush.objectDrawFlag;
+  CBattleMap::BuildObjectTransform(*object);
+  mMap->RebuildTileFlags();
+  return true;
+}
+
+void CBattleDisplay::DragMapObjects() {
+  const TEditorBrush& brush = mEditorBrush;
+  if (!mMap || brush.selectedObjects.empty() || brush.dragX < 0 || brush.dragY < 0) return;
+  for (std::uint32_t id : brush.selectedObjects) {
+    MapObject* object = mMap->FindObjectById(id);
+    if (!object) continue;
+    std::int32_t x, y;
+    float offsetX, offsetZ;
+    SplitWorldPoint(object->X(), object->Z(), x, y, offsetX, offsetZ);
+    object->transform[3][0] = kTileWorld * static_cast<float>(brush.dragX) + offsetX;
+    object->transform[3][2] = -kTileWorld * static_cast<float>(brush.dragY) + offsetZ;
+    object->transform[3][1] = mMap->ObjectHeightAt(object->def, object->X() / kTileWorld, -object->Z() / kTileWorld);
+  }
+  mMap->RebuildTileFlags();
+}
+
+void CBattleDisplay::RemoveEditedUnit(CUnit& unit) {
+  CSide& side = mSides[unit.mSide];
+  const auto index = static_cast<std::uint32_t>(unit.mIndex);
+  const std::int32_t sideBase = unit.mSide * 1000;
+  // The units after it move down one place, and their pictures are kept under their ids.
+  ReleaseUnit(unit);
+  for (std::uint32_t i = index + 1; i < side.mUnitCount; ++i)
+    Presenter().FreeUnitVisual(sideBase + static_cast<std::int32_t>(i));
+  side.RemoveUnit(index);
+  for (std::uint32_t i = index; i < side.mUnitCount; ++i)
+    Presenter().CreateUnitVisual(sideBase + static_cast<std::int32_t>(i), side.mUnits[i].mSquadTemplate);
+}
+
+void CBattleDisplay::EditUnitAtCursor() {
+  const TEditorBrush& brush = mEditorBrush;
+  const std::int32_t x = brush.cursorX, y = brush.cursorY;
+  if (!mMap || !gSideArena || !mMap->IsOnMap(x, y)) return;
+  CUnit* onTile = mMap->GetTile(x, y).unit;
+  if (Input().IsKeyDown(EDITOR_ERASE_KEY)) {
+    if (!onTile) return;
+    // A carrier goes only once it is empty: what it carries goes first.
+    CUnit* loaded = FindLoadedUnit(*onTile);
+    RemoveEditedUnit(loaded ? *loaded : *onTile);
+    RebuildTileOccupancy();
+    return;
+  }
+  if (brush.unitTemplate < 0 || static_cast<std::uint32_t>(brush.unitTemplate) >= gSideArena->mNumSquadTemplates) return;
+  const auto templateIndex = static_cast<std::uint32_t>(brush.unitTemplate);
+  if (onTile) {
+    // A placement keeps one loaded unit: a second would be lost when the scenario is saved.
+    if (FindLoadedUnit(*onTile) || mSides[onTile->mSide].mUnitCount >= MAX_UNITS_PER_SIDE) return;
+    const std::int32_t carrier = onTile->mIndex;
+    CUnit* unit = CreateUnit(onTile->mSide, templateIndex, x, y, 0, 0, -1, -1, onTile->mTeam);
+    if (unit) unit->mCarrier = carrier;
+    return;
+  }
+  if (mEditorSide < 0 || mEditorSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
+  if (mSides[mEditorSide].mUnitCount >= MAX_UNITS_PER_SIDE) return;
+  CUnit* unit = CreateUnit(mEditorSide, templateIndex, x, y, 0, 0, -1, -1, 0);
+  if (unit) mMap->PlaceUnit(unit);
+}
+
+std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
+  if (!gTileSets || gTileSets->GetSetCount() == 0) return -1;
+  std::uint32_t set = gTileSets->GetDefaultSet();
+  if (mEditorSet >= 0 && static_cast<std::uint32_t>(mEditorSet) < gTileSets->GetSetCount())
+    set = static_cast<std::uint32_t>(mEditorSet);
+  if (set >= gTileSets->GetSetCount()) return -1;
+  const TTileSet& chosen = gTileSets->GetSet(set);
+  if (chosen.defCount == 0) return -1;
+  // The default ground when the set holds it, else the set's first tile.
+  if (gTileSets->HasDefaultTile()) {
+    const std::uint32_t tile = gTileSets->GetDefaultTile();
+    if (tile >= chosen.firstDef && tile - chosen.firstDef < chosen.defCount) return static_cast<std::int32_t>(tile);
+  }
+  return static_cast<std::int32_t>(chosen.firstDef);
+}
+
+bool CBattleDisplay::NewScenario(bool keepTiles) {
+  if (!mMap) return false;
+  const std::int32_t baseTile = keepTiles ? -1 : NewScenarioBaseTile();
+  if (!keepTiles) CreateTextManager();
+  const TNewScenarioValues& values = mNewScenario;
+  const char* style = gTileSets && values.style < gTileSets->GetStyleCount() ? gTileSets->GetStyleName(values.style) : "";
+  // The panel's offsets may step below 0; the new map never starts before the old one.
+  if (!mMap->ResizeMap(values.width + 2 * MAP_BORDER, values.height + 2 * MAP_BORDER, std::max(values.offsetX, 0),
+                       std::max(values.offsetY, 0), style, keepTiles, 0)) {
+    return false;
+  }
+  if (mCombat) mCombat->InitRouteGrid(mMap.get());
+  mTileFlagBits.assign((static_cast<std::size_t>(mMap->GetWidth()) * mMap->GetHeight() + 31) / 32, 0);
+  CreateMapUnits();
+  UI().HideScreen("NewScen");
+  mEditorBrush.selectedObjects.clear();
+  mSelectedUnit = -1;
+  if (mEditorNoFill || keepTiles || baseTile < 0) return true;
+  for (std::int32_t y = 0; y < mMap->GetHeight(); ++y)
+    for (std::int32_t x = 0; x < mMap->GetWidth(); ++x)
+      mMap->PlaceTile(baseTile, x, y, 0, mEditorAutoEdge != 0, false, true);
+  mMap->RebuildTileFlags();
+  return true;
+}
