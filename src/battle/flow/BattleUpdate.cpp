@@ -109,8 +109,12 @@ void CBattleDisplay::UpdateTurnButtons(bool live, bool multiplayer) {
   bool retreat = notReplaying;
   if (multiplayer) {
     // The other player moves, or the turn cannot end yet: neither saving nor leaving is offered.
+    // The save's button is drawn by itself, so it goes with its holder (hiding the holder alone
+    // left "Send Turn" up in single play).
     retreat = notReplaying && !IsInputBlocked() && CanEndTurn();
-    UI().ShowObject("BattleMPSave", retreat, false);
+    UI().ShowObject("BattleMPSave", retreat, true);
+  } else {
+    UI().ShowObject("BattleMPSave", false, true);
   }
   UI().ShowObject("DeployRetreat", retreat, false);
   UI().ShowObject("DeployRetreat_back", retreat, false);

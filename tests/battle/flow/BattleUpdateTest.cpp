@@ -105,13 +105,13 @@ TEST_F(BattleUpdateTest, TheDeploymentHintAndTheRetreatFollowThePhaseAndTheRepla
     std::int32_t mode, phase, replay;
     bool live, editor, blocked;
     bool hint, retreat;
-    const char* save;  // the multiplayer save's call, or nullptr when none is made
+    const char* save;  // the multiplayer save's call
   } cases[] = {
-      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -1, true, false, false, true, true, nullptr},
-      {GAME_MODE_SINGLE, BATTLE_PHASE_TURNS, -1, true, false, false, false, true, nullptr},
-      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -1, false, false, false, false, true, nullptr},
-      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -1, true, true, false, false, true, nullptr},
-      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -2, true, false, false, false, false, nullptr},
+      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -1, true, false, false, true, true, "object off BattleMPSave"},
+      {GAME_MODE_SINGLE, BATTLE_PHASE_TURNS, -1, true, false, false, false, true, "object off BattleMPSave"},
+      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -1, false, false, false, false, true, "object off BattleMPSave"},
+      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -1, true, true, false, false, true, "object off BattleMPSave"},
+      {GAME_MODE_SINGLE, BATTLE_PHASE_DEPLOYMENT, -2, true, false, false, false, false, "object off BattleMPSave"},
       {GAME_MODE_VERSUS, BATTLE_PHASE_TURNS, -1, true, false, false, false, true, "object on BattleMPSave"},
       {GAME_MODE_VERSUS, BATTLE_PHASE_TURNS, -1, true, false, true, false, false, "object off BattleMPSave"},
       {GAME_MODE_VERSUS, BATTLE_PHASE_TURNS, 0, true, false, false, false, false, "object off BattleMPSave"},
@@ -132,11 +132,7 @@ TEST_F(BattleUpdateTest, TheDeploymentHintAndTheRetreatFollowThePhaseAndTheRepla
     EXPECT_TRUE(called(std::string(c.hint ? "object on " : "object off ") + "DeployMessage"));
     EXPECT_TRUE(called(std::string(c.retreat ? "object on " : "object off ") + "DeployRetreat"));
     EXPECT_TRUE(called(std::string(c.retreat ? "object on " : "object off ") + "DeployRetreat_back"));
-    if (c.save) {
-      EXPECT_TRUE(called(c.save));
-    } else {
-      EXPECT_FALSE(called("object on BattleMPSave") || called("object off BattleMPSave"));
-    }
+    EXPECT_TRUE(called(c.save));
     if (c.blocked) battle->FinishVizItem(battle->GetVizQueue(0)->GetHead()->sequenceId);
   }
 }
