@@ -79,8 +79,9 @@ void CGame::ShowServerMessage() {
   if (mUI->IsScreenActive("ShowMessages")) return;
   const TServerMessage message = std::move(mServerMessages.front());
   mServerMessages.pop_front();
-  mUI->SetObjectText("ShowMessagesSubject", message.subject.c_str());
-  mUI->SetObjectText("ShowMessagesText", message.text.c_str());
+  // A server's words are shown as sent: a leading "{NAME}" is no background picture here.
+  mUI->SetObjectLiteralText("ShowMessagesSubject", message.subject.c_str());
+  mUI->SetObjectLiteralText("ShowMessagesText", message.text.c_str());
   mUI->ShowScreen("ShowMessages");
   if (!message.fromPrivateList) return;
   // Nobody reads the answer.

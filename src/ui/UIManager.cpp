@@ -7,6 +7,7 @@
 #include "ui/UIRenderer.h"
 #include "ui/UIWindow.h"
 #include "ui/files/UITypeFactories.h"
+#include "ui/widgets/UIText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -165,6 +166,15 @@ void CUIManager::ReleaseFocus() {
 
 void CUIManager::SetObjectText(const char* name, const char16_t* text) {
   if (CUIObject* object = FindObject(name)) object->SetText(text);
+}
+
+void CUIManager::SetObjectLiteralText(const char* name, const char16_t* text) {
+  CUIObject* object = FindObject(name);
+  if (auto* label = dynamic_cast<CUIText*>(object)) {
+    label->SetLiteralText(text);
+  } else if (object) {
+    object->SetText(text);
+  }
 }
 
 void CUIManager::ShowObject(const char* name, bool visible, bool recurse) {

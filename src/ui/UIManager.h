@@ -141,6 +141,8 @@ class CUIManager {
 
   // By name; a missing object does nothing.
   void SetObjectText(const char* name, const char16_t* text);
+  // A text object's text as it is (CUIText::SetLiteralText); other objects as SetObjectText.
+  void SetObjectLiteralText(const char* name, const char16_t* text);
   void ShowObject(const char* name, bool visible, bool recurse);
   void EnableObject(const char* name, bool enabled, bool recurse);
   void SetObjectTooltip(const char* name, const char16_t* text);

@@ -57,6 +57,12 @@ void CUIText::SetText(const char16_t* text) {
   if (mRescale) Rescale(mText.GetText());
 }
 
+void CUIText::SetLiteralText(const char16_t* text) {
+  mBackground = mDefaultBackground;
+  mText = text ? text : u"";
+  if (mRescale) Rescale(mText.GetText());
+}
+
 void CUIText::Rescale(const char16_t* text) {
   if (!mRecorded) {
     mRecordedTextRect = mTextRect;

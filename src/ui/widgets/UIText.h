@@ -19,6 +19,9 @@ class CUIText : public CUIObject {
 
   void Render(float value) override;
   void SetText(const char16_t* text) override;
+  // The text as it is, without the "{NAME}" background rule: for texts from other players or a
+  // server, which must show what was sent.
+  void SetLiteralText(const char16_t* text);
   void GetText(CKString& out) override;
   // With FOCUS: a press gives EVENT 0 (left) or 1 (right).
   bool HandleMouse(uint32_t message, int32_t x, int32_t y, UIWParam wParam, UILParam lParam) override;

@@ -67,6 +67,16 @@ TEST_F(UITextTest, ATextMayNameItsOwnBackground) {
   }
 }
 
+// What a server or another player sent is shown as sent: braces name no background there.
+TEST_F(UITextTest, ALiteralTextKeepsItsBracesAndTheDefaultBackground) {
+  text->SetText(u"{BACK}text");
+  const size_t requests = ui.textures.requests.size();
+  ui.Manager().SetObjectLiteralText("Note", u"{BACK}text");
+  EXPECT_EQ(ui.Text("Note"), "{BACK}text");
+  EXPECT_EQ(text->mBackground.handle, Handle("PAPER.TGA"));
+  EXPECT_EQ(ui.textures.requests.size(), requests);
+}
+
 TEST_F(UITextTest, RescaleGrowsTheTextRectangleAndKeepsTheMargins) {
   text->SetTextRect(KernelRect{110, 110, 190, 126}, false);  // ten characters, one line
   text->mRescale = true;
