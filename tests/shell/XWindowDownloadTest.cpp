@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -148,23 +149,33 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
   };
 
   // First start: the message covers the menu until its OK.
-  auto [program, withMessage] = start();
+  pid_t program = {};
+  TXwdImage withMessage;
+  // Plain variables: the lambdas below read them, and a structured binding cannot be captured
+  // everywhere.
+  std::tie(program, withMessage) = start();
   click(popup.at("ShowMessagesOK"));
-  auto [gone, withoutMessage] =
+  bool gone = {};
+  TXwdImage withoutMessage;
+  std::tie(gone, withoutMessage) =
       waitFor(program, [&](const TXwdImage& image) { return Differing(withMessage, image, message) > 0; });
   EXPECT_TRUE(gone) << "OK takes the message away";
   EXPECT_GT(Differing(withMessage, withoutMessage, message), size_t(message.width * message.height / 10));
 
   // Campaign, then the downloads over the campaign list.
   click(menu.at("MainCampaign"));
-  auto [listed, campaigns] =
+  bool listed = {};
+  TXwdImage campaigns;
+  std::tie(listed, campaigns) =
       waitFor(program, [&](const TXwdImage& image) { return Differing(withoutMessage, image, list) > 1000; });
   ASSERT_TRUE(listed) << "the campaign list shows";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const TXwdImage before = screen();
   click(controls.at("CampaignDownloadContent"));
   const TUIRect window = downloads.at("Download");
-  auto [opened, downloadScreen] =
+  bool opened = {};
+  TXwdImage downloadScreen;
+  std::tie(opened, downloadScreen) =
       waitFor(program, [&](const TXwdImage& image) { return Differing(before, image, window) > 1000; });
   ASSERT_TRUE(opened) << "the downloads screen shows";
   const TUIRect firstRow{downloads.at("DownloadList").x + 20, downloads.at("DownloadList").y + 4, 200, 14};
