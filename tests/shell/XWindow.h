@@ -269,26 +269,6 @@ inline bool XScreen(const std::string& display, TXwdImage& image, std::string& e
   return image.Read(RunTool({"env", "DISPLAY=" + display, "xwd", "-root", "-silent"}), error);
 }
 
-// Polls the X screen until `shows` holds of it, `looks` times (ten seconds and more); the
-// program ending meanwhile fails the test. Whether it held, and the last screen seen.
-template <class Shows>
-std::pair<bool, TXwdImage> WaitForScreen(const std::string& display, pid_t program, const std::string& scratch,
-                                         Shows shows, int looks = 100) {
-  TXwdImage image;
-  for (int i = 0; i < looks; ++i) {
-    int status = 0;
-    if (waitpid(program, &status, WNOHANG) != 0) {
-      ADD_FAILURE() << "the program ended early\n" << testsupport::ReadFileBytes(scratch + "/stderr.txt");
-      break;
-    }
-    std::string error;
-    EXPECT_TRUE(XScreen(display, image, error)) << error;
-    if (image.width == 1024 && image.height == 768 && shows(image)) return std::make_pair(true, image);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return std::make_pair(false, image);
-}
-
 // A window of WINDOW.TGA is up over `r`: its light frame line stands out from what lies just
 // outside it and from the window's dark inside.
 inline bool WindowFrameShown(const TXwdImage& image, const TUIRect& r) {
@@ -330,5 +310,24 @@ class CXProgramWatch {
   std::string mDisplay;
   pid_t mProgram;
 };
+
+// Polls the X screen until `shows` holds of it, `looks` times (ten seconds and more); the
+// program ending meanwhile fails the test. Whether it held, and the last screen seen.
+template <class Shows>
+std::pair<bool, TXwdImage> WaitForScreen(const std::string& display, pid_t program, const std::string& scratch,
+                                         Shows shows, int looks = 100) {
+  const CXProgramWatch watch(display, program);
+  TXwdImage image;
+  for (int i = 0; i < looks; ++i) {
+    if (!watch.Alive()) {
+      ADD_FAILURE() << "the program ended early\n" << testsupport::ReadFileBytes(scratch + "/stderr.txt");
+      break;
+    }
+    image = watch.Screen();
+    if (image.width == 1024 && image.height == 768 && shows(image)) return std::make_pair(true, image);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::make_pair(false, image);
+}
 
 }  // namespace xwindow
