@@ -159,16 +159,12 @@ void CTextMarkerPanel::Refresh(bool withLists) {
 void CTextMarkerPanel::SetText(TBattleText& marker, CUIObject& box) {
   CBattleTextManager* texts = mContext.battle.GetTextManager();
   if (!gStringStore || !texts) return;
-  if (!IsOwnTag(marker.tag)) {
-    const std::string tag = MakeUnusedTextTag(marker.tag, MARKER_TAG_PREFIX, nullptr);
-    gStringStore->SetString(tag.c_str(), u"");
-    std::snprintf(marker.tag, sizeof marker.tag, "%s", tag.c_str());
-  }
+  const std::string tag = MakeUnusedTextTag(marker.tag, MARKER_TAG_PREFIX, nullptr);
   CKString typed;
   box.GetText(typed);
   const std::u16string text = EditorStoredText(typed.GetText(), MARKER_TEXT_MAX, false);
-  gStringStore->SetString(marker.tag, text.c_str());
-  texts->SetTextTag(marker, marker.tag);
+  gStringStore->SetString(tag.c_str(), text.c_str());
+  texts->SetTextTag(marker, tag.c_str());
 }
 
 void CTextMarkerPanel::SetColourText(TBattleText& marker, CUIObject& box) {
