@@ -97,8 +97,7 @@ void CLightingPanel::ApplyLighting() {
                      ? sets[static_cast<std::size_t>(choice - 1)].c_str()
                      : "";
     }
-    map->SetLightingNames(names[0], names[1], names[2]);
-    map->UpdateTimeOfDayLighting(battle.GetCurrentTurn());
+    map->SetLighting(names[0], names[1], names[2]);
   }
   Refresh();
 }
@@ -124,7 +123,7 @@ void CLightingPanel::TypeStartTime(CUIObject& box) {
   CBattleMap* map = mContext.battle.GetMap();
   if (text.size() != 4 || !map) return;
   map->mStartTime = static_cast<std::uint16_t>(StartTimeFromDigits(text));
-  map->UpdateTimeOfDayLighting(mContext.battle.GetCurrentTurn());
+  map->UpdateTimeOfDayLighting(mContext.battle.IsPreviewOrEditor() ? 0 : mContext.battle.GetCurrentTurn());
   Refresh();
 }
 
