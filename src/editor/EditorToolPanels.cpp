@@ -69,10 +69,11 @@ void CEditorToolPanels::RefreshForTool(std::int32_t tool) {
 void CEditorToolPanels::Attach() {
   if (gAttached && gAttached != this) gAttached->Detach();
   gAttached = this;
-  const std::pair<const char*, UIEventHandler> screens[] = {{kReinforcementScreen, &OnReinforcementEvent},
-                                                            {kTextMarkerScreen, &OnTextMarkerEvent},
-                                                            {kLightingScreen, &OnLightingEvent},
-                                                            {kWizardScreen, &OnWizardEvent}};
+  const std::pair<const char*, UIEventHandler> screens[] = {
+      {kReinforcementScreen, &OnPanelEvent<&CEditorToolPanels::mReinforcements>},
+      {kTextMarkerScreen, &OnPanelEvent<&CEditorToolPanels::mTextMarkers>},
+      {kLightingScreen, &OnPanelEvent<&CEditorToolPanels::mLighting>},
+      {kWizardScreen, &OnPanelEvent<&CEditorToolPanels::mWizard>}};
   for (const auto& [name, handler] : screens) {
     CUIObject* root = mContext.ui.FindObject(name);
     if (root && !root->HasEventHandler(handler)) root->AddEventHandler(handler);
@@ -90,22 +91,8 @@ void CEditorToolPanels::OpenLighting() {
 
 void CEditorToolPanels::ShowScenarioName() { ShowScenarioNamePopup(mContext.ui, mContext.battle.GetScenarioName()); }
 
-bool CEditorToolPanels::OnReinforcementEvent(const CUIEvent* event) {
+template <auto Panel>
+bool CEditorToolPanels::OnPanelEvent(const CUIEvent* event) {
   CUIObject* control = Sender(event);
-  return gAttached && control && gAttached->mReinforcements.OnCommand(*event, *control);
-}
-
-bool CEditorToolPanels::OnTextMarkerEvent(const CUIEvent* event) {
-  CUIObject* control = Sender(event);
-  return gAttached && control && gAttached->mTextMarkers.OnCommand(*event, *control);
-}
-
-bool CEditorToolPanels::OnLightingEvent(const CUIEvent* event) {
-  CUIObject* control = Sender(event);
-  return gAttached && control && gAttached->mLighting.OnCommand(*event, *control);
-}
-
-bool CEditorToolPanels::OnWizardEvent(const CUIEvent* event) {
-  CUIObject* control = Sender(event);
-  return gAttached && control && gAttached->mWizard.OnCommand(*event, *control);
+  return gAttached && control && (gAttached->*Panel).OnCommand(*event, *control);
 }

@@ -44,11 +44,9 @@ class CEditorToolPanels {
   CScenarioUIWizard& UIWizard() { return mWizard; }
 
  private:
-  // The handlers on the panels' screens.
-  static bool OnReinforcementEvent(const CUIEvent* event);
-  static bool OnTextMarkerEvent(const CUIEvent* event);
-  static bool OnLightingEvent(const CUIEvent* event);
-  static bool OnWizardEvent(const CUIEvent* event);
+  // The handler on a panel's screen: the attached panels' `Panel` hears the event.
+  template <auto Panel>
+  static bool OnPanelEvent(const CUIEvent* event);
   class CShownHooks;
   // The screens hear no more of these panels.
   void Detach();
