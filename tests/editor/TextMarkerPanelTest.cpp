@@ -68,6 +68,14 @@ TEST_F(TextMarkerPanelTest, NewMarkersTakeTheIdAfterTheHighestAndDeleteMovesOn) 
   ui.Press("ScenEdTextMarkerNewButton");
   EXPECT_EQ(Current().id, 1005);
   EXPECT_EQ(MarkerRows(), (std::vector<std::int32_t>{1000, 1004, 1005}));
+  // A row of the list makes its marker current.
+  auto* list = dynamic_cast<CUIListBox*>(ui.Find("ScenEdTextMarkerMarkerList"));
+  list->SetSelected(1);
+  list->FireEvent(list->GetId(), 0, 1);
+  EXPECT_EQ(Current().id, 1004);
+  EXPECT_EQ(Text("ScenEdTextMarkerTag"), "IDS_MARKER_VILLAGE");
+  list->SetSelected(2);
+  list->FireEvent(list->GetId(), 0, 2);
 
   // The new marker's text is its own string; deleting the marker removes it.
   TypeInto("ScenEdTextMarkerText", u"Hill 112");
