@@ -105,6 +105,14 @@ TEST_F(ScenarioUIWizardTest, ExportAsksFirstWhenItCannotOrWouldOverwrite) {
   EXPECT_NE(Exported(), "by hand");
 }
 
+TEST_F(ScenarioUIWizardTest, AUIFileThatCannotBeWrittenLeavesTheWizardDirty) {
+  testsupport::WriteFileBytes(campaign + "/DATA", "a file where the folder should be");
+  Fill("ScenEdUIWizardDesc0", u"First");
+  EXPECT_FALSE(panels->UIWizard().Export());
+  EXPECT_TRUE(panels->UIWizard().IsDirty());
+  EXPECT_EQ(testsupport::ReadFileBytes(campaign + "/DATA"), "a file where the folder should be");
+}
+
 TEST_F(ScenarioUIWizardTest, ClosingWithChangesAsksFirst) {
   ui.Press("ScenEdUIWizardExit");
   EXPECT_FALSE(ui.Shown("ScenEdUIWizard"));
