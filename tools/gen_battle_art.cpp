@@ -634,6 +634,15 @@ CArtImage PlainRoundButton() { return ButtonAtlas(64, true, {90, 96, 80, 255}, N
 CArtImage DeployFixed() { return ButtonAtlas(64, true, {90, 96, 80, 255}, FixedSign); }
 CArtImage DeployOne() { return ButtonAtlas(64, true, {90, 96, 80, 255}, OneSign); }
 CArtImage DeployFree() { return ButtonAtlas(64, true, {90, 96, 80, 255}, FreeSign); }
+// The editor's fold-out: a triangle pointing up (open) or down (closed).
+void ArrowSign(CArtImage& image, int x, int y, int cell, TArtColour c, bool up) {
+  const int s = cell / 8, tip = up ? 2 * s : 6 * s, base = up ? 5 * s : 3 * s;
+  image.Polygon({{ArtSub(x + 4 * s), ArtSub(y + tip)}, {ArtSub(x + 6 * s), ArtSub(y + base)}, {ArtSub(x + 2 * s), ArtSub(y + base)}}, c);
+}
+void ArrowUpSign(CArtImage& image, int x, int y, int cell, TArtColour c) { ArrowSign(image, x, y, cell, c, true); }
+void ArrowDownSign(CArtImage& image, int x, int y, int cell, TArtColour c) { ArrowSign(image, x, y, cell, c, false); }
+CArtImage ArrowUpRoundButton() { return ButtonAtlas(64, true, {90, 96, 80, 255}, ArrowUpSign); }
+CArtImage ArrowDownRoundButton() { return ButtonAtlas(64, true, {90, 96, 80, 255}, ArrowDownSign); }
 
 // The pointer: an arrow with its tip at the top left, dark edged.
 CArtImage Mouse() {
@@ -1160,6 +1169,8 @@ int main(int argc, char** argv) {
   out.Put(data + "ALPHATEXTUREPAGE.DDS", AlphaPage().Dds(D3DFMT_A8R8G8B8, 0));
   out.Put(data + "DATA/WATER256.DDS", WaterCube());
   out.Put(data + "DATA/UI/TEXTURES/WORLD_BACKGROUND.DDS", WorldBackground().Dds(D3DFMT_R8G8B8, 0));
+  out.Put(data + "DATA/UI/TEXTURES/ARROW_UP_ROUND_BUTTON.DDS", ArrowUpRoundButton().Dds(D3DFMT_A8R8G8B8, 0));
+  out.Put(data + "DATA/UI/TEXTURES/ARROW_DOWN_ROUND_BUTTON.DDS", ArrowDownRoundButton().Dds(D3DFMT_A8R8G8B8, 0));
 
   // The interface.
   for (const TUiPicture& picture : kBattleScreen) out.Put(data + picture.path, picture.draw().Tga(true, true));

@@ -10,6 +10,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -237,6 +238,10 @@ void CUIObject::StopDragging() {
 }
 
 void CUIObject::AddEventHandler(UIEventHandler handler) { mHandlers.push_back(handler); }
+
+bool CUIObject::HasEventHandler(UIEventHandler handler) const {
+  return std::find(mHandlers.begin(), mHandlers.end(), handler) != mHandlers.end();
+}
 
 void CUIObject::AddCommand(int32_t command, std::unique_ptr<CParserTokens> tokens) {
   mCommands.push_back(TCommand{command, std::move(tokens)});

@@ -167,6 +167,7 @@ class CUIObject {
 
   // Handlers run newest first.
   void AddEventHandler(UIEventHandler handler);
+  bool HasEventHandler(UIEventHandler handler) const;
   // Appends a command (the object takes the token list).
   void AddCommand(int32_t command, std::unique_ptr<CParserTokens> tokens);
   int32_t GetCommandCount() const { return static_cast<int32_t>(mCommands.size()); }

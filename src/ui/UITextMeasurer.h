@@ -25,4 +25,11 @@ class CUITextMeasurer {
   virtual int32_t FindFont(const char* name) = 0;
   // The font with the smallest height; 0 without fonts.
   virtual int32_t GetSmallestFont() = 0;
+  // The fonts by index (what a text marker of the editor names): how many there are, and a
+  // font's name ("" outside the list).
+  virtual int32_t GetFontCount() { return 0; }
+  virtual const char* GetFontName(int32_t index) {
+    (void)index;
+    return "";
+  }
 };

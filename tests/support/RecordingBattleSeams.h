@@ -277,7 +277,11 @@ class CRecordingBattleUI : public CBattleUI {
     confirmTexts.push_back(text ? text : u"");
   }
   std::vector<std::u16string> confirmTexts;
-  void ShowError(const char16_t*) override { calls.push_back("error"); }
+  void ShowError(const char16_t* text) override {
+    calls.push_back("error");
+    errorTexts.push_back(text ? text : u"");
+  }
+  std::vector<std::u16string> errorTexts;
   void ShowLoading() override { calls.push_back("loading"); }
   void ShowBriefing(std::int32_t mode) override { calls.push_back("briefing " + std::to_string(mode)); }
   struct TTileQuad {

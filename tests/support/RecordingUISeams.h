@@ -123,6 +123,13 @@ class CFixedUITextMeasurer : public CUITextMeasurer {
     auto found = fonts.find(upper);
     return found == fonts.end() ? -1 : found->second;
   }
+  int32_t GetFontCount() override { return static_cast<int32_t>(fonts.size()); }
+  const char* GetFontName(int32_t index) override {
+    for (const auto& [name, at] : fonts) {
+      if (at == index) return name.c_str();
+    }
+    return "";
+  }
 
   std::vector<TCall> calls;
   std::map<std::string, int32_t> fonts;  // upper-case names

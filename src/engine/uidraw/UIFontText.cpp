@@ -31,6 +31,12 @@ void CMUIFontText::MeasureTextRect(const char16_t* text, KernelRect& rect, uint3
 
 int32_t CMUIFontText::FindFont(const char* name) { return mFonts.FindFontIndex(name ? name : ""); }
 
+int32_t CMUIFontText::GetFontCount() { return mFonts.GetFontCount(); }
+
+const char* CMUIFontText::GetFontName(int32_t index) {
+  return index >= 0 && index < mFonts.GetFontCount() ? mFonts.GetFont(index).name : "";
+}
+
 int32_t CMUIFontText::GetSmallestFont() {
   int32_t best = 0;
   for (int32_t i = 1; i < mFonts.GetFontCount(); ++i) {

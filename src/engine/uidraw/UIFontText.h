@@ -13,6 +13,8 @@ class CMUIFontText : public CUITextMeasurer {
   void MeasureTextRect(const char16_t* text, KernelRect& rect, uint32_t flags, int32_t font) override;
   int32_t FindFont(const char* name) override;
   int32_t GetSmallestFont() override;
+  int32_t GetFontCount() override;
+  const char* GetFontName(int32_t index) override;
 
   // The font of an index; an index outside the list is font 0, and null without fonts.
   FTBitmapFont* Font(int32_t index) const;
