@@ -102,6 +102,9 @@ class CSkirmishLobbyRecords {
   // with a co-operative one.
   virtual bool IsVersusGame() = 0;
   virtual bool IsCoopGame() { return false; }
+  // The skirmish screen's Create while the lobby is open: the set-up becomes the skirmish of
+  // the lobby's next challenge (no battle starts).
+  virtual void TakeSkirmishChoice() {}
 };
 
 // The lobby's records while a lobby exists, else null.
