@@ -21,7 +21,7 @@
 namespace {
 
 // A string table as the game reads them: UTF-16 little-endian with its byte-order mark.
-std::string Table(const std::string& ascii) {
+std::string Utf16Strings(const std::string& ascii) {
   std::string bytes = "\xFF\xFE";
   for (const char c : ascii) {
     bytes += c;
@@ -30,7 +30,7 @@ std::string Table(const std::string& ascii) {
   return bytes;
 }
 
-std::string Scenarios(int count, const std::string& lines = "") {
+std::string ScenarioChunks(int count, const std::string& lines = "") {
   std::string text;
   for (int i = 0; i < count; ++i) text += "[S" + std::to_string(i) + "]\n" + lines;
   return text;
@@ -44,7 +44,7 @@ class LobbyCatalogueTest : public ::testing::Test {
     data.Write("CORE/MANIFEST.TXT", "[CAMPAIGNS]\nALPHA\n");
     data.Write("MULTIPLAYER/ALPHA/CAMPAIGN.TXT", "[RIDGE]\n[FORD]\n");
     data.Write("MULTIPLAYER/ALPHA/TEXT1.TXT",
-               Table("IDS_CAMPAIGN_NAME,\"Alpha Front\",\r\nIDS_SCENARIO_RIDGE,\"The Ridge\",\r\n"
+               Utf16Strings("IDS_CAMPAIGN_NAME,\"Alpha Front\",\r\nIDS_SCENARIO_RIDGE,\"The Ridge\",\r\n"
                      "IDS_SCENARIO_DESC_RIDGE,\"Hold it.\",\r\nIDS_SIDENAME7,\"Grey Guard\",\r\n"
                      "IDS_ARMY_LANCERS,\"Lancers\",\r\n"));
     data.Write("MULTIPLAYER/ALPHA/SCENARIOS/RIDGE.RKM", "SIDEID0 7\nSIDEID1 9\nRAIN 0\n");
@@ -146,9 +146,9 @@ TEST_F(LobbyCatalogueTest, FindMatchesKindCampaignAndScenario) {
 }
 
 TEST_F(LobbyCatalogueTest, AUserCampaignOverALimitIsLeftOutButTheProgramsIsFatal) {
-  User("MULTIPLAYER/MANY/CAMPAIGN.TXT", Scenarios(33));
+  User("MULTIPLAYER/MANY/CAMPAIGN.TXT", ScenarioChunks(33));
   User("MULTIPLAYER/LONG/CAMPAIGN.TXT", "[A_SCENARIO_NAME_OF_32_CHARACTERS]\n");
-  User("MULTIPLAYER/FULL/CAMPAIGN.TXT", Scenarios(32));
+  User("MULTIPLAYER/FULL/CAMPAIGN.TXT", ScenarioChunks(32));
   User("MULTIPLAYER/BROKEN/CAMPAIGN.TXT", "[ONE\n");
   catalogue.LoadCampaigns(1);
   size_t full = 0;
@@ -162,7 +162,7 @@ TEST_F(LobbyCatalogueTest, AUserCampaignOverALimitIsLeftOutButTheProgramsIsFatal
   EXPECT_NE(testsupport::ReadFileBytes(KernelGetLogPath()).find("Too many scenarios in campaign, max is 32"),
             std::string::npos);
 
-  data.Write("MULTIPLAYER/ALPHA/CAMPAIGN.TXT", Scenarios(33));
+  data.Write("MULTIPLAYER/ALPHA/CAMPAIGN.TXT", ScenarioChunks(33));
   EXPECT_FATAL_CONTAINS(catalogue.LoadCampaigns(0), "Too many scenarios in campaign, max is 32:\nMULTIPLAYER/ALPHA");
   data.Write("MULTIPLAYER/ALPHA/CAMPAIGN.TXT", "[A_SCENARIO_NAME_OF_32_CHARACTERS]\n");
   EXPECT_FATAL(catalogue.LoadCampaigns(0), "Campaign name too long:\nMULTIPLAYER/ALPHA\nA_SCENARIO_NAME_OF_32_CHARACTERS");

@@ -5,6 +5,7 @@
 #include "kernel/KernelHash.h"
 #include "kernel/KernelReport.h"
 #include "lobby/LanLobby.h"
+#include "lobby/LobbyReplies.h"
 #include "support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
