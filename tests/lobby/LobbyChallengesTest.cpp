@@ -7,6 +7,7 @@
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "lobby/SkirmishDescription.h"
+#include "support/Fatal.h"
 #include "support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"
@@ -76,6 +77,32 @@ Json::Value OpenChallenge(int id, const std::string& challenger, const std::stri
   return entry;
 }
 
+// A game of the own-games list reply between ann (side 0) and bob.
+Json::Value OwnGame(int id, const std::string& mapName, const std::string& turnPlayer) {
+  TMiscData misc;
+  misc.mapName = mapName;
+  Json::Value entry;
+  entry["ChallengeID"] = std::to_string(id);
+  entry["InstanceID"] = std::to_string(100 + id);
+  entry["TurnPlayer"] = turnPlayer;
+  entry["TurnSide"] = "1";
+  entry["TurnNum"] = "4";
+  entry["StartDate"] = "2026-12-01 10:00";
+  entry["LastChangeDate"] = "2026-12-02 10:00";
+  entry["MiscData"] = WriteMiscData(misc);
+  entry["CreatedBy"] = "client";
+  entry["MiscDataCRC32"] = "123";
+  entry["CRC32"] = "456";
+  entry["GameOver"] = "FALSE";
+  for (const char* name : {"ann", "bob"}) {
+    Json::Value player;
+    player["Name"] = name;
+    player["Side"] = name[0] == 'a' ? "0" : "1";
+    entry["Players"].append(player);
+  }
+  return entry;
+}
+
 std::string ChallengeListReply(const std::vector<Json::Value>& entries) {
   Json::Value array(Json::arrayValue);
   for (const Json::Value& entry : entries) array.append(entry);
@@ -118,7 +145,9 @@ class LobbyChallengesTest : public ::testing::Test {
     const KernelRect box{0, 0, 300, 300};
     for (const char* name : {"LobbyAcceptList", "LobbyIssueList", "LobbyMyGamesList"})
       ui.Widget<CUIListBox>(name, lists, box, box, "f.tga", "c.tga", "s.tga");
-    ui.Add("LobbyAcceptPlayButton", lists);
+    for (const char* name : {"LobbyAcceptPlayButton", "LobbyMyGamesPlayButton", "LobbyMyGamesClaimButton",
+                             "lobbyIssueCancelButton", "LobbyIssuePlayButton"})
+      ui.Add(name, lists);
     CUIObject* talking = ui.Screen("LobbyTalking", 18);
     ui.Add("LobbyTalkingCancel", talking);
     ui.Widget<CUIText>("MPHText", ui.Screen("MPHelp", 17), KernelRect{0, 0, 300, 100});
@@ -184,13 +213,24 @@ class LobbyChallengesTest : public ::testing::Test {
   }
   bool Visible(const char* name) { return ui.Find(name)->IsVisible(); }
   bool Enabled(const char* name) { return ui.Find(name)->IsEnabled(); }
+  // The list box shows every entry, valued by its index.
+  void FillRows(const char* name, size_t count) {
+    CUIListBox* list = List(name);
+    list->Clear();
+    for (size_t i = 0; i < count; ++i) list->AddItem(u"row", static_cast<int32_t>(i), 0, TUITexture{}, nullptr);
+  }
+  void ListGames(const std::vector<Json::Value>& entries) {
+    lobby.RequestLists();
+    transport.Reply(LOBBY_GAMES, ChallengeListReply(entries));
+    lobby.ProcessReplies();
+    FillRows("LobbyMyGamesList", lobby.MyGames().size());
+    transport.sent.clear();
+  }
   void ListChallenges(const std::vector<Json::Value>& entries) {
     lobby.RequestLists();
     transport.Reply(LOBBY_CHALLENGES, ChallengeListReply(entries));
     lobby.ProcessReplies();
-    CUIListBox* list = List("LobbyAcceptList");
-    list->Clear();
-    for (size_t i = 0; i < lobby.Challenges().size(); ++i) list->AddItem(u"row", static_cast<int32_t>(i), 0, TUITexture{}, nullptr);
+    FillRows("LobbyAcceptList", lobby.Challenges().size());
     transport.sent.clear();
   }
 
@@ -427,6 +467,149 @@ TEST_F(LobbyChallengesTest, OwnChallengeWarnsOnceAndAnOpenQuestionGivesWayToTheN
   // A challenge for a scenario the player lacks cannot be accepted.
   Choose("LobbyAcceptList", 1);
   EXPECT_FALSE(Enabled("LobbyAcceptPlayButton"));
+}
+
+TEST_F(LobbyChallengesTest, PlayClaimAndCancelActOnTheSelectedRowBehindTheWaitPanel) {
+  host.missingEntries = {"ALPHA*GONE"};
+  ListGames({OwnGame(1, "ALPHA*RIDGE", "ann"), OwnGame(2, "ALPHA*GONE", "ann"), OwnGame(3, "ALPHA*RIDGE", "bob")});
+  ASSERT_EQ(lobby.MyGames().size(), 3u);
+
+  // Nothing selected: nothing happens.
+  Press("LobbyMyGamesPlayButton");
+  EXPECT_TRUE(transport.sent.empty());
+
+  List("LobbyMyGamesList")->SetSelected(1);
+  Press("LobbyMyGamesPlayButton");
+  EXPECT_TRUE(transport.sent.empty());
+  EXPECT_EQ(host.errors, (std::vector<std::string>{"IDS_MP_MISSING_SCENARIO"}));
+  ui.Tick(6);
+  EXPECT_FALSE(ui.Shown("LobbyTalking"));
+
+  List("LobbyMyGamesList")->SetSelected(0);
+  Press("LobbyMyGamesPlayButton");
+  ASSERT_EQ(transport.sent.size(), 1u);
+  EXPECT_EQ(transport.Last().id, LOBBY_DOWNLOAD);
+  EXPECT_EQ(QueryValue(transport.Last(), "InstanceID"), "101");
+  EXPECT_EQ(lobby.CurrentGame().challengeId, 1);
+  ui.Tick(6);
+  EXPECT_TRUE(ui.Shown("LobbyTalking"));
+  ui.Hide("LobbyTalking");
+  ui.Tick(6);
+
+  List("LobbyMyGamesList")->SetSelected(2);
+  Press("LobbyMyGamesClaimButton");
+  ASSERT_EQ(transport.sent.size(), 2u);
+  EXPECT_EQ(transport.Last().id, LOBBY_KICK);
+  EXPECT_EQ(QueryValue(transport.Last(), "InstanceID"), "103");
+  EXPECT_EQ(transport.Last().body, "KICKING#bob");
+  ui.Tick(6);
+  EXPECT_TRUE(ui.Shown("LobbyTalking"));
+
+  ListChallenges({OpenChallenge(9, "ann", "ALPHA*RIDGE", false)});
+  FillRows("LobbyIssueList", 1);
+  List("LobbyIssueList")->SetSelected(0);
+  Press("lobbyIssueCancelButton");
+  ASSERT_FALSE(transport.sent.empty());
+  EXPECT_EQ(transport.sent[0].id, LOBBY_CANCEL);
+  EXPECT_EQ(QueryValue(transport.sent[0], "ChallengeID"), "9");
+
+  // A row whose value names no entry is a fault of the list's filling.
+  List("LobbyIssueList")->AddItem(u"stale", 5, 0, TUITexture{}, nullptr);
+  List("LobbyIssueList")->SetSelected(1);
+  EXPECT_FATAL_CONTAINS(challenges.CancelChallenge(), "index");
+}
+
+TEST_F(LobbyChallengesTest, OnlyAPlayersOwnCampaignIsDeletedAndOnlyAfterTheQuestion) {
+  const std::string mine = documents + "/My Games/Salient/MULTIPLAYER/MINE";
+  Choose("MPNewGameList", RowOf("MPNewGameList", "    DUEL"));
+  Press("MPNewGameDeleteButton");
+  ui.Tick(6);
+  ASSERT_TRUE(ui.Shown("Confirm"));
+  EXPECT_EQ(ui.Text("ConfirmText"), "IDS_DELETE_CONFIRM");
+  Answer("ConfirmCancel");
+  EXPECT_TRUE(std::filesystem::exists(mine));
+
+  Press("MPNewGameDeleteButton");
+  Answer("ConfirmOK");
+  EXPECT_FALSE(std::filesystem::exists(mine));
+  EXPECT_EQ(RowOf("MPNewGameList", "    DUEL"), -1);
+
+  // The program's campaigns stay whatever is asked.
+  Choose("MPNewGameList", RowOf("MPNewGameList", "    FORD"));
+  EXPECT_FALSE(challenges.DeleteNewGameEntry());
+  EXPECT_TRUE(std::filesystem::exists(data.Root() + "/MULTIPLAYER/ALPHA"));
+}
+
+TEST_F(LobbyChallengesTest, TheCoopToggleTakesASkirmishBackToTheStandardData) {
+  CSkirmishInfo& setup = ProgramSkirmishInfo();
+  std::snprintf(setup.mCampaignEntry, sizeof setup.mCampaignEntry, "%s", "MINE");
+  setup.mCampaignKind = 1;
+  challenges.TakeSkirmishChoice();
+  Press("MPNewGameCoopButton");
+  EXPECT_STREQ(setup.mCampaignEntry, SKIRMISH_CORE_CAMPAIGN);
+  EXPECT_EQ(setup.mCampaignKind, 0);
+  ui.Tick(6);
+  EXPECT_TRUE(ui.Shown("MPHelp"));
+  EXPECT_EQ(ui.Text("MPHText"), "MISSING_IDS_MP_HELP_SKIRMISHSCENARIORESET");
+  EXPECT_TRUE(challenges.IsSkirmishMode());
+
+  // Cancelling the skirmish gives the catalogue back.
+  Press("MPNewGameSkirmishButton");
+  EXPECT_FALSE(challenges.IsSkirmishMode());
+  EXPECT_EQ(Rows("MPNewGameList"), (std::vector<std::string>{"IDS_CAMPAIGN_NAME", "    TOGETHER"}));
+}
+
+// What a listed skirmish says depends on which controls the skirmish screen offers.
+TEST_F(LobbyChallengesTest, ASkirmishDescriptionHasAPartForEachControlOfTheSkirmishScreen) {
+  strings.Set("IDS_SCENARIO_SKIRMISH", u"Skirmish");
+  strings.Set("IDS_SCENARIO_COOP_SKIRMISH", u"Co-op skirmish");
+  strings.Set("IDS_SKIRMISH_TYPE_1", u"Attack");
+  strings.Set("IDS_SKIRMISH_MAP_TYPE_2", u"Woodland");
+  strings.Set("IDS_SKIRMISH_FORCESIZE_99", u"Custom");
+  strings.Set("IDS_SKIRMISH_FORCESIZE", u"Forces:");
+  strings.Set("IDS_SKIRMISH_STYLE", u"Ground:");
+  strings.Set("IDS_TERRAIN_STYLE_WINTER", u"Winter");
+  strings.Set("IDS_WARNING", u"Warning");
+  strings.Set("IDS_SKIRMISH_DATE", u"Date:");
+  strings.Set("IDS_MONTH1", u"February");
+  strings.Set("IDS_SKIRMISH_TURN_LIMIT", u"Turns:");
+  strings.Set("IDS_SKIRMISH_REINFORCE", u"Reinforcements:");
+  strings.Set("IDS_CONFIRM_YES", u"Yes");
+  challenges.Catalogue().Refresh();
+  TSkirmishSummary summary;
+  summary.width = 40;
+  summary.height = 30;
+  summary.scenarioType = 1;
+  summary.mapType = 2;
+  summary.styleName = "WINTER";
+  summary.forceSizePreset = SKIRMISH_CUSTOM_SIZE;
+  summary.points[0] = 1500;
+  summary.points[1] = 1200;
+  summary.date = 1944 * 12 + 1;
+  summary.turnLimit = 12;
+  summary.reinforcements = 1;
+  const TLobbyRecord* alpha = challenges.Catalogue().Find("ALPHA*SKIRMISH", true);
+  ASSERT_NE(alpha, nullptr);
+
+  TSkirmishDescription bare = DescribeSkirmishSettings(summary, false, nullptr);
+  EXPECT_EQ(Ascii(bare.title), "Skirmish: 40 x 30 [Custom]");
+  EXPECT_EQ(Ascii(bare.detail), "");
+
+  CUIObject* screen = ui.Screen("Skirmish", 5);
+  for (const char* control : {"Skirmish_Scenario", "Skirmish_Type", "Skirmish_Style", "Skirmish_ForceSize",
+                              "Skirmish_Year", "Skirmish_Reinforce", "Skirmish_Turns"})
+    ui.Add(control, screen);
+  TSkirmishDescription full = DescribeSkirmishSettings(summary, true, alpha);
+  EXPECT_EQ(Ascii(full.title), "Co-op skirmish: Attack, Woodland, 40 x 30 [Custom]");
+  EXPECT_EQ(Ascii(full.detail),
+            "Ground: Winter\nWarning: Forces: Custom (1500 - 1200)\nDate: February 1944\nReinforcements: Yes\n"
+            "Turns: 12\nIDS_CAMPAIGN_NAME");
+
+  // A style without a string shows its name; points never set leave out the limits.
+  summary.styleName = "MUD";
+  summary.points[0] = summary.points[1] = 0;
+  const std::string detail = Ascii(DescribeSkirmishSettings(summary, false, nullptr).detail);
+  EXPECT_EQ(detail.substr(0, detail.find("\nDate")), "Ground: MUD\nWarning: Forces: Custom");
 }
 
 }  // namespace
