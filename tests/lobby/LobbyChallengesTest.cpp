@@ -4,8 +4,10 @@
 #include "lobby/LobbyChallenges.h"
 
 #include "kernel/KernelHash.h"
+#include "kernel/HTTPQueue.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
+#include "lobby/LobbyTransport.h"
 #include "lobby/SkirmishDescription.h"
 #include "support/Fatal.h"
 #include "support/RecordingLobby.h"
@@ -14,6 +16,7 @@
 #include "support/TempDataFolder.h"
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
+#include "tools/pbem/PbemServer.h"
 #include "ui/widgets/UIEditBox.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIText.h"
@@ -21,8 +24,12 @@
 #include <json/reader.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -137,7 +144,8 @@ class LobbyChallengesTest : public ::testing::Test {
     strings.Set("IDS_SCENARIO_RIDGE", u"  The Ridge ");
   }
 
-  void SetUp() override {
+  // The new-game screen and the dialogs from their UI files; the lobby's lists in code.
+  void LoadScreens() {
     for (const char* file : {"MPNEWGAME", "CONFIRM", "GETSTRING", "ERROR"})
       ASSERT_TRUE(ui.LoadFile((std::string("CORE/UI/") + file + ".TXT").c_str())) << file;
     // The lobby's own screens, as far as these actions use them.
@@ -154,6 +162,11 @@ class LobbyChallengesTest : public ::testing::Test {
     ui.Show("LobbyLists");
     ui.Tick(6);
     ASSERT_NE(List("MPNewGameList"), nullptr);
+  }
+
+  void SetUp() override {
+    LoadScreens();
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_TRUE(lobby.Connect());
     transport.Reply(LOBBY_INFO, "0\n{\"clientVersion\":\"0\"}");
@@ -610,6 +623,90 @@ TEST_F(LobbyChallengesTest, ASkirmishDescriptionHasAPartForEachControlOfTheSkirm
   summary.points[0] = summary.points[1] = 0;
   const std::string detail = Ascii(DescribeSkirmishSettings(summary, false, nullptr).detail);
   EXPECT_EQ(detail.substr(0, detail.find("\nDate")), "Ground: MUD\nWarning: Forces: Custom");
+}
+
+// Two players against the loopback server over real HTTP: Ann issues a private challenge from
+// the new-game screen, Bob accepts it through the question and the password entry.
+class LobbyChallengesServerTest : public LobbyChallengesTest {
+ protected:
+  void SetUp() override {
+    LoadScreens();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(server.Start());
+    address = std::make_unique<testsupport::ScopedEnv>("SALIENT_TEST_SERVER", server.Address().c_str());
+    HTTPQueueStart();
+  }
+  void TearDown() override {
+    HTTPQueueShutdown(5000);
+    server.Stop();
+    LobbyChallengesTest::TearDown();
+  }
+  bool Pump(CLanLobby& player, const std::function<bool()>& done) {
+    for (int waited = 0; waited < 10000; waited += 5) {
+      player.ProcessReplies();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  std::unique_ptr<CLanLobby> LogIn(const std::string& login, bool registering) {
+    auto player = std::make_unique<CLanLobby>(host, http, LobbyServerFromConfig("", "SALIENT_pc"));
+    EXPECT_TRUE(Pump(*player, [&] { return player->Connect(); }));
+    EXPECT_TRUE(Pump(*player, [&] { return player->VersionAccepted(); }));
+    if (registering) {
+      player->SendRegister(login, "pw", "pw", "x@example.org");
+    } else {
+      player->SendLogin(login, "pw");
+    }
+    EXPECT_TRUE(Pump(*player, [&] { return player->IsLoggedIn() && player->PendingLists() == 0; }));
+    return player;
+  }
+
+  pbem::CPbemServer server{"SALIENT_pc"};
+  std::unique_ptr<testsupport::ScopedEnv> address;
+  testsupport::ScopedEnv proxy{"no_proxy", "127.0.0.1,localhost"};
+  CLobbyHttpTransport http;
+};
+
+TEST_F(LobbyChallengesServerTest, APrivateChallengeIssuedOnTheScreenIsAcceptedWithItsPassword) {
+  LogIn("bob", true);
+  std::unique_ptr<CLanLobby> ann = LogIn("ann", true);
+  {
+    CLobbyChallenges screen(*ann, ProgramSkirmishInfo());
+    screen.RefreshNewGameScreen();
+    ui.Show("MPNewGame");
+    ui.Tick(6);
+    List("MPNewGameList")->SetSelected(1);
+    screen.HandleControl(ui.Find("MPNewGameList"));
+    List("MPNewGameSideList")->SetSelected(1);
+    ui.Find("MPNewGamePWBox")->SetText(u"open1234");
+    ui.Find("MPNewGameComment")->SetText(u"good luck");
+    ASSERT_TRUE(screen.HandleControl(ui.Find("MPNewGameGoButton")));
+    ASSERT_TRUE(Pump(*ann, [&] { return server.Challenges().size() == 1; }));
+  }
+  const pbem::TChallenge issued = server.Challenges()[0];
+  EXPECT_EQ(issued.challengerSide, 1);
+  EXPECT_EQ(issued.password, "open1234");
+  EXPECT_EQ(issued.file, "NEWGAME#ALPHA*RIDGE?1=ann");
+  EXPECT_EQ(issued.gameName, "The Ridge");
+
+  std::unique_ptr<CLanLobby> bob = LogIn("bob", false);
+  ASSERT_EQ(bob->Challenges().size(), 1u);
+  CLobbyChallenges screen(*bob, ProgramSkirmishInfo());
+  FillRows("LobbyAcceptList", 1);
+  List("LobbyAcceptList")->SetSelected(0);
+  screen.HandleControl(ui.Find("LobbyAcceptList"));
+  screen.HandleControl(ui.Find("LobbyAcceptPlayButton"));
+  EXPECT_EQ(ui.Text("ConfirmText"), "IDS_MP_ACCEPTCONFIRM\n\n[good luck]");
+  Answer("ConfirmOK");
+  ui.Tick(6);
+  ASSERT_TRUE(ui.Shown("GetString"));
+  ui.Find("GetStringEditBox")->SetText(u"open1234");
+  Answer("GetStringOK");
+  ASSERT_TRUE(Pump(*bob, [&] { return server.Instances().size() == 1; }));
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_TRUE(server.Challenges().empty());
+  EXPECT_EQ(server.Instances()[0].turnPlayer, "bob");  // the challenger plays side 1
 }
 
 }  // namespace
