@@ -87,27 +87,6 @@ std::vector<std::u16string> Details(const TSkirmishSummary& summary, const TLobb
 
 }  // namespace
 
-TSkirmishSummary SummariseSetup(const CSkirmishInfo& setup) {
-  TSkirmishSummary summary;
-  summary.width = setup.mWidth;
-  summary.height = setup.mHeight;
-  summary.mapType = setup.mMapType;
-  summary.styleName = setup.mStyleName;
-  summary.scenarioType = setup.mScenarioType;
-  summary.date = setup.mDate;
-  summary.turnLimit = setup.mTurnLimit;
-  summary.forceSizePreset = setup.mForceSizePreset;
-  summary.reinforcements = setup.mReinforcements;
-  summary.openness = setup.mOpenness;
-  summary.forceSelection = setup.mForceSelection;
-  summary.swapSides = setup.mSwapSides;
-  for (int s = 0; s < 2; ++s) {
-    summary.army[s] = setup.mArmy[s];
-    summary.points[s] = setup.WholePoints(s);
-  }
-  return summary;
-}
-
 TSkirmishDescription DescribeSkirmishSettings(const TSkirmishSummary& summary, bool coop, const TLobbyRecord* campaign) {
   TSkirmishDescription out;
   out.title = Title(summary, coop) + Number(summary.width) + u" x " + Number(summary.height);
@@ -117,7 +96,8 @@ TSkirmishDescription DescribeSkirmishSettings(const TSkirmishSummary& summary, b
 }
 
 std::u16string DescribeScenario(const CSkirmishInfo& setup, bool coop, const TLobbyRecord* campaign) {
-  const TSkirmishSummary summary = SummariseSetup(setup);
+  TSkirmishSummary summary;
+  setup.FillSummary(summary);
   std::u16string title = Title(summary, coop);
   if (title.size() >= 2 && title.compare(title.size() - 2, 2, u", ") == 0) title.resize(title.size() - 2);
   std::vector<std::u16string> lines = {title, Labelled("IDS_SCEN_ED_NEWSIZEX", Number(summary.width)),

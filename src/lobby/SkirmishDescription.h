@@ -19,5 +19,3 @@ struct TSkirmishDescription {
 TSkirmishDescription DescribeSkirmishSettings(const TSkirmishSummary& summary, bool coop, const TLobbyRecord* campaign);
 // The set-up's skirmish, one part a line, with the map size, fortification and damage.
 std::u16string DescribeScenario(const CSkirmishInfo& setup, bool coop, const TLobbyRecord* campaign);
-// What the lists keep of the set-up's keys.
-TSkirmishSummary SummariseSetup(const CSkirmishInfo& setup);

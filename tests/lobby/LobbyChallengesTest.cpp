@@ -10,6 +10,7 @@
 #include "lobby/LobbyTransport.h"
 #include "lobby/SkirmishDescription.h"
 #include "support/Fatal.h"
+#include "support/LobbyServerSession.h"
 #include "support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"
@@ -641,25 +642,9 @@ class LobbyChallengesServerTest : public LobbyChallengesTest {
     server.Stop();
     LobbyChallengesTest::TearDown();
   }
-  bool Pump(CLanLobby& player, const std::function<bool()>& done) {
-    for (int waited = 0; waited < 10000; waited += 5) {
-      player.ProcessReplies();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
+  bool Pump(CLanLobby& player, const std::function<bool()>& done) { return testsupport::PumpLobby(player, done); }
   std::unique_ptr<CLanLobby> LogIn(const std::string& login, bool registering) {
-    auto player = std::make_unique<CLanLobby>(host, http, LobbyServerFromConfig("", "SALIENT_pc"));
-    EXPECT_TRUE(Pump(*player, [&] { return player->Connect(); }));
-    EXPECT_TRUE(Pump(*player, [&] { return player->VersionAccepted(); }));
-    if (registering) {
-      player->SendRegister(login, "pw", "pw", "x@example.org");
-    } else {
-      player->SendLogin(login, "pw");
-    }
-    EXPECT_TRUE(Pump(*player, [&] { return player->IsLoggedIn() && player->PendingLists() == 0; }));
-    return player;
+    return testsupport::LogInLobby(host, http, login, registering, [] { return false; });
   }
 
   pbem::CPbemServer server{"SALIENT_pc"};

@@ -184,6 +184,8 @@ class CSkirmishInfo final : public CSkirmishSetup {
   bool ReadSettingsText(const char* text, std::size_t length);
   // What the lobby lists of a challenge's keys, read through a temporary set-up.
   static void ReadGameSummary(TSkirmishSummary& summary, const Json::Value& object);
+  // What the lobby lists of this set-up.
+  void FillSummary(TSkirmishSummary& summary) const;
 
   // The skirmish screen "Skirmish" (SkirmishScreen.cpp) --------------------------------------
   // Refreshes its controls; opening, it first loads the current campaign's army lists when none
