@@ -554,6 +554,22 @@ TEST_F(LobbyChallengesTest, OnlyAPlayersOwnCampaignIsDeletedAndOnlyAfterTheQuest
   EXPECT_TRUE(std::filesystem::exists(data.Root() + "/MULTIPLAYER/ALPHA"));
 }
 
+// The skirmish screen's Create while the lobby is open makes the challenge a skirmish; no
+// battle starts.
+TEST_F(LobbyChallengesTest, CreateOnTheSkirmishScreenMakesTheChallengeASkirmish) {
+  CUIObject* screen = ui.Screen("Skirmish", 5);
+  CUIObject* create = ui.Add("Skirmish_Create", screen);
+  ui.Show("Skirmish");
+  ui.Tick(6);
+  ASSERT_TRUE(ProgramSkirmishInfo().HandleScreenEvent(create));
+  ui.Tick(6);
+  EXPECT_FALSE(ui.Shown("Skirmish"));
+  EXPECT_TRUE(challenges.IsSkirmishMode());
+  EXPECT_TRUE(Rows("MPNewGameList").empty());
+  EXPECT_EQ(Rows("MPNewGameSideList"), (std::vector<std::string>{"Valdora", "Kessia"}));
+  EXPECT_TRUE(Enabled("MPNewGameGoButton"));
+}
+
 TEST_F(LobbyChallengesTest, TheCoopToggleTakesASkirmishBackToTheStandardData) {
   CSkirmishInfo& setup = ProgramSkirmishInfo();
   std::snprintf(setup.mCampaignEntry, sizeof setup.mCampaignEntry, "%s", "MINE");
