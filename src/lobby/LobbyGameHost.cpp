@@ -7,6 +7,7 @@
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelPath.h"
+#include "lobby/LobbyCatalogue.h"
 #include "ui/UIManager.h"
 
 std::u16string CLobbyGameHost::GetString(const char* tag) {
@@ -31,6 +32,7 @@ int32_t CLobbyGameHost::StartSkirmishGame(const char* text, size_t length) {
 }
 
 bool CLobbyGameHost::HasCampaignRecord(const std::string& entryText, bool skirmish) {
+  if (mCatalogue) return mCatalogue->Find(entryText, skirmish) != nullptr;
   TCampaignEntry entry;
   if (!ParseCampaignEntry(entryText.c_str(), entry) || entry.kind > 3 ||
       !KernelIsPlainFileName(entry.campaign.c_str()) || !KernelIsPlainFileName(entry.scenario.c_str())) {

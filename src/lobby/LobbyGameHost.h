@@ -4,6 +4,7 @@
 #include "lobby/LobbyHost.h"
 
 class CGame;
+class CLobbyCatalogue;
 
 class CLobbyGameHost final : public CLobbyHost {
  public:
@@ -13,11 +14,14 @@ class CLobbyGameHost final : public CLobbyHost {
   void HideScreen(const char* name) override;
   bool StartGame(const std::string& entryText, const void* turn, size_t size, int32_t side, bool over) override;
   int32_t StartSkirmishGame(const char* text, size_t length) override;
-  // Until the lobby keeps its new-game catalogue, an entry counts as held when its campaign
-  // folder has the scenario's map (a skirmish entry: when the folder exists).
+  // With a catalogue, an entry is held when the catalogue has its record. Without one, when its
+  // campaign folder has the scenario's map (a skirmish entry: when the folder exists).
   bool HasCampaignRecord(const std::string& entryText, bool skirmish) override;
+  // The lobby's new-game catalogue (null: none); it must outlive its use here.
+  void SetCatalogue(const CLobbyCatalogue* catalogue) { mCatalogue = catalogue; }
   int32_t BattleSide() override;
 
  private:
   CGame& mGame;
+  const CLobbyCatalogue* mCatalogue = nullptr;
 };

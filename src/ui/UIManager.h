@@ -184,9 +184,10 @@ class CUIManager {
   void ShowConfirm(const char16_t* text, UIConfirmCallback callback, uint32_t flags);
   // Hides the confirm dialog; its callback is dropped without being called.
   void CloseConfirm();
-  // One text entry at a time; the edit box takes the focus and starts with `text`.
+  // One text entry at a time; the edit box takes the focus and starts with `text`. A masked
+  // entry (a password) shows "*"s; the box is plain again for the next entry.
   void ShowGetString(const char16_t* title, const char16_t* text, UIGetStringCallback callback,
-                     const char16_t* info);
+                     const char16_t* info, bool masked = false);
   void ShowInfo(const char16_t* text);
   bool HasPendingConfirm() const { return static_cast<bool>(mConfirmCallback); }
   bool HasPendingGetString() const { return static_cast<bool>(mGetStringCallback); }

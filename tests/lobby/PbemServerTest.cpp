@@ -5,6 +5,8 @@
 #include "kernel/KernelHash.h"
 #include "kernel/KernelReport.h"
 #include "lobby/LanLobby.h"
+#include "lobby/LobbyReplies.h"
+#include "support/LobbyServerSession.h"
 #include "support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
@@ -32,28 +34,12 @@ class PbemServerTest : public ::testing::Test {
     server.Stop();
   }
 
-  bool Pump(CLanLobby& lobby, const std::function<bool()>& done) {
-    for (int waited = 0; waited < 10000; waited += 5) {
-      lobby.ProcessReplies();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
+  bool Pump(CLanLobby& lobby, const std::function<bool()>& done) { return testsupport::PumpLobby(lobby, done); }
 
   // A lobby logged in as `login` (registered first when asked), its lists read.
   std::unique_ptr<CLanLobby> LogIn(const std::string& login, bool registering) {
     host = testsupport::CRecordingLobbyHost();
-    auto lobby = std::make_unique<CLanLobby>(host, transport, LobbyServerFromConfig("", "SALIENT_pc"));
-    EXPECT_TRUE(Pump(*lobby, [&] { return lobby->Connect(); }));
-    EXPECT_TRUE(Pump(*lobby, [&] { return lobby->VersionAccepted() || !host.errors.empty(); }));
-    if (registering) {
-      lobby->SendRegister(login, "pw", "pw", "x@example.org");
-    } else {
-      lobby->SendLogin(login, "pw");
-    }
-    EXPECT_TRUE(Pump(*lobby, [&] { return lobby->IsLoggedIn() && lobby->PendingLists() == 0; }));
-    return lobby;
+    return testsupport::LogInLobby(host, transport, login, registering, [&] { return !host.errors.empty(); });
   }
 
   void Refresh(CLanLobby& lobby) {

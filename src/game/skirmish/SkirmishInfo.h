@@ -102,6 +102,9 @@ class CSkirmishLobbyRecords {
   // with a co-operative one.
   virtual bool IsVersusGame() = 0;
   virtual bool IsCoopGame() { return false; }
+  // The skirmish screen's Create while the lobby is open: the set-up becomes the skirmish of
+  // the lobby's next challenge (no battle starts).
+  virtual void TakeSkirmishChoice() {}
 };
 
 // The lobby's records while a lobby exists, else null.
@@ -181,6 +184,8 @@ class CSkirmishInfo final : public CSkirmishSetup {
   bool ReadSettingsText(const char* text, std::size_t length);
   // What the lobby lists of a challenge's keys, read through a temporary set-up.
   static void ReadGameSummary(TSkirmishSummary& summary, const Json::Value& object);
+  // What the lobby lists of this set-up.
+  void FillSummary(TSkirmishSummary& summary) const;
 
   // The skirmish screen "Skirmish" (SkirmishScreen.cpp) --------------------------------------
   // Refreshes its controls; opening, it first loads the current campaign's army lists when none

@@ -278,7 +278,12 @@ bool CSkirmishInfo::HandleScreenEvent(CUIObject* control) {
     return true;
   }
   if (is("Skirmish_Create")) {
-    if (game) game->StartSkirmish();
+    if (gSkirmishLobby) {
+      gSkirmishLobby->TakeSkirmishChoice();
+      if (CUIManager* ui = GetUIManager()) ui->HideScreen("Skirmish");
+    } else if (game) {
+      game->StartSkirmish();
+    }
     ReleaseRandomMapScript();
     return true;
   }

@@ -200,20 +200,24 @@ bool CSkirmishInfo::ReadSettingsText(const char* text, std::size_t length) {
 void CSkirmishInfo::ReadGameSummary(TSkirmishSummary& summary, const Json::Value& object) {
   CSkirmishInfo info;
   info.ReadSettings(object);
-  summary.width = info.mWidth;
-  summary.height = info.mHeight;
-  summary.mapType = info.mMapType;
-  summary.styleName = info.mStyleName;
-  summary.scenarioType = info.mScenarioType;
-  summary.date = info.mDate;
-  summary.turnLimit = info.mTurnLimit;
-  summary.forceSizePreset = info.mForceSizePreset;
-  summary.reinforcements = info.mReinforcements;
-  summary.openness = info.mOpenness;
-  summary.forceSelection = info.mForceSelection;
-  summary.swapSides = info.mSwapSides;
+  info.FillSummary(summary);
+}
+
+void CSkirmishInfo::FillSummary(TSkirmishSummary& summary) const {
+  summary.width = mWidth;
+  summary.height = mHeight;
+  summary.mapType = mMapType;
+  summary.styleName = mStyleName;
+  summary.scenarioType = mScenarioType;
+  summary.date = mDate;
+  summary.turnLimit = mTurnLimit;
+  summary.forceSizePreset = mForceSizePreset;
+  summary.reinforcements = mReinforcements;
+  summary.openness = mOpenness;
+  summary.forceSelection = mForceSelection;
+  summary.swapSides = mSwapSides;
   for (int s = 0; s < 2; ++s) {
-    summary.army[s] = info.mArmy[s];
-    summary.points[s] = info.WholePoints(s);
+    summary.army[s] = mArmy[s];
+    summary.points[s] = WholePoints(s);
   }
 }

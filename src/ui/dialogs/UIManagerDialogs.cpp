@@ -64,13 +64,16 @@ void CUIManager::CloseConfirm() {
 }
 
 void CUIManager::ShowGetString(const char16_t* title, const char16_t* text, UIGetStringCallback callback,
-                               const char16_t* info) {
+                               const char16_t* info, bool masked) {
   KASSERT(!mGetStringCallback && "mGetStringCallback == NULL");
   SetObjectText("GetStringInfo", info ? info : u"");
   ShowScreen("GETSTRING");
   SetObjectText("GETSTRING", title);
   mGetStringCallback = std::move(callback);
-  if (CUIObject* box = FindObject("GetStringEditBox")) SetFocus(box);
+  if (CUIObject* box = FindObject("GetStringEditBox")) {
+    if (box->GetTypeId() == UI_TYPE_EDITBOX) static_cast<CUIEditBox*>(box)->mMasked = masked;
+    SetFocus(box);
+  }
   SetObjectText("GETSTRINGEDITBOX", text);
 }
 
