@@ -84,9 +84,30 @@ std::vector<uint32_t> SortLobbyGames(const std::vector<TLobbyGame>& games, int32
                                      const LobbyScenarioLookup& lookup) {
   std::vector<uint32_t> order(games.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return CompareLobbyGames(games[a], games[b], mode, lookup) < 0;
-  });
+  const int32_t key = mode >= LOBBY_SORT_DESCENDING ? mode - LOBBY_SORT_DESCENDING : mode;
+  const bool descending = mode >= LOBBY_SORT_DESCENDING;
+  // Dates and names are read once a record, not once a comparison.
+  if (key == LOBBY_SORT_DATE) {
+    std::vector<TLobbyDate> dates(games.size());
+    for (size_t i = 0; i < games.size(); ++i) dates[i] = ReadLobbyDate(games[i].firstDate);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      const TLobbyDate& da = dates[descending ? b : a];
+      const TLobbyDate& db = dates[descending ? a : b];
+      return std::lexicographical_compare(da.field, da.field + 5, db.field, db.field + 5);
+    });
+  } else if (key == LOBBY_SORT_SCENARIO) {
+    std::vector<std::u16string> names(games.size());
+    for (size_t i = 0; i < games.size(); ++i) {
+      const TLobbyScenarioInfo* info = lookup ? lookup(games[i]) : nullptr;
+      names[i] = info ? info->name : std::u16string(1, kMissingNameSorts);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return descending ? names[b] < names[a] : names[a] < names[b]; });
+  } else {
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return CompareLobbyGames(games[a], games[b], mode, lookup) < 0;
+    });
+  }
   return order;
 }
 
