@@ -213,7 +213,6 @@ void CLobbyScreen::FindWidgets() {
   if (password) password->mMaxChars = kNameBoxLimit, password->mMasked = true, password->mNextField = repeated;
   if (repeated) repeated->mMaxChars = kNameBoxLimit, repeated->mMasked = true, repeated->mNextField = email;
   if (email) email->mMaxChars = kEmailBoxLimit;
-  mWidgetsFound = true;
 }
 
 void CLobbyScreen::InitFromUI() {
@@ -323,6 +322,8 @@ void CLobbyScreen::OnReplyHandled(uint32_t requestId, int32_t status) {
       UI().HideScreen("MPLogin");
       if (mServices.requestPrivateMessages) mServices.requestPrivateMessages();
       mTicks = LOBBY_TICKS_ASK_NOW;
+      // The awards are the player's: they can only be asked once he is known.
+      if (!mAwardsAsked) mAwardsAsked = mLobby.RequestAwards();
       // The login asked for both lists: a refresh by hand waits as after any request.
       mCooldown = LOBBY_REFRESH_COOLDOWN;
       return;

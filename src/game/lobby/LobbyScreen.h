@@ -141,7 +141,7 @@ class CLobbyScreen final : public CUIObject, public CLobbyHost {
   bool mWaitPanel = false;
   bool mHelpStartGame = true;
   bool mHelpNoGames = true;
-  bool mWidgetsFound = false;
+  bool mAwardsAsked = false;
   CUIListBox* mMyGamesList = nullptr;
   CUIListBox* mIssueList = nullptr;
   CUIListBox* mAcceptList = nullptr;

@@ -284,6 +284,9 @@ TEST_F(LobbyScreenTest, LoginRepliesAndErrors) {
   EXPECT_FALSE(ui.Shown("MPLogin"));
   EXPECT_EQ(privateMessages, 1);
   EXPECT_TRUE(Screen().Lobby().IsLoggedIn());
+  // The player's awards, asked in his name once he is known, answer to the game object.
+  EXPECT_EQ(Sent(LOBBY_AWARDS), 1u);
+  EXPECT_EQ(transport.sent.back().requesterTag, LOBBY_GAME_REQUESTER);
 }
 
 TEST_F(LobbyScreenTest, RegistrationChecksItsBoxesAndLogsInByItself) {
