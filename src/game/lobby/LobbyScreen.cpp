@@ -492,6 +492,11 @@ void CLobbyScreen::CancelSelected() {
 
 // The lists.
 
+int32_t CLobbyScreen::SelectedRowId(const CUIListBox& list, const std::vector<int32_t>& rowIds) {
+  const int32_t row = list.GetSelectedIndex();
+  return row >= 0 && static_cast<size_t>(row) < rowIds.size() ? rowIds[static_cast<size_t>(row)] : 0;
+}
+
 void CLobbyScreen::AddGameRow(CUIListBox& list, const TLobbyGame& game, int32_t value, bool challenge, bool acceptList) {
   std::u16string text;
   std::u16string detail;
@@ -521,9 +526,9 @@ void CLobbyScreen::AddGameRow(CUIListBox& list, const TLobbyGame& game, int32_t 
 void CLobbyScreen::FillMyGamesList(bool keepSelection) {
   if (!mMyGamesList) return;
   CUIListBox& list = *mMyGamesList;
-  const TLobbyGame* selected = keepSelection ? SelectedGame() : nullptr;
-  const int32_t reselect = selected ? selected->challengeId : 0;
-  const bool hadSelection = selected != nullptr;
+  // The records may be new since the rows were made: the row's own id says what was selected.
+  const int32_t reselect = keepSelection ? SelectedRowId(list, mGameRowIds) : 0;
+  const bool hadSelection = reselect != 0;
   list.Clear();
   list.SetSelected(-1);
   const auto& games = mLobby.MyGames();
@@ -536,6 +541,7 @@ void CLobbyScreen::FillMyGamesList(bool keepSelection) {
   }
   int32_t counts[3] = {0, 0, 0};
   mGameColumns.assign(games.size(), {});
+  mGameRowIds.clear();
   int32_t selectRow = -1;
   for (const uint32_t index : SortLobbyGames(games, LOBBY_SORT_DATE + LOBBY_SORT_DESCENDING, lookup)) {
     const TLobbyGame& game = games[index];
@@ -552,6 +558,7 @@ void CLobbyScreen::FillMyGamesList(bool keepSelection) {
                            })};
     if (hadSelection && game.challengeId == reselect) selectRow = list.GetItemCount();
     AddGameRow(list, game, static_cast<int32_t>(index), false, false);
+    mGameRowIds.push_back(game.challengeId);
   }
   for (int i = 0; i < 3; ++i) {
     char count[16];
@@ -574,10 +581,10 @@ void CLobbyScreen::FillMyGamesList(bool keepSelection) {
 
 int32_t CLobbyScreen::FillAcceptList() {
   if (!mAcceptList || !mIssueList) return 0;
-  const TLobbyGame* open = SelectedChallenge(false);
-  const TLobbyGame* own = SelectedChallenge(true);
-  const int32_t openId = open ? open->challengeId : 0;
-  const int32_t ownId = own ? own->challengeId : 0;
+  const int32_t openId = SelectedRowId(*mAcceptList, mAcceptRowIds);
+  const int32_t ownId = SelectedRowId(*mIssueList, mIssueRowIds);
+  mAcceptRowIds.clear();
+  mIssueRowIds.clear();
   mAcceptList->Clear();
   mAcceptList->SetSelected(-1);
   mIssueList->Clear();
@@ -602,8 +609,9 @@ int32_t CLobbyScreen::FillAcceptList() {
     mChallengeColumns[index] = {player, FormatLobbyDate(challenge.firstDate, strings)};
     CUIListBox& list = mine ? *mIssueList : *mAcceptList;
     const int32_t reselect = mine ? ownId : openId;
-    if (reselect != 0 && challenge.challengeId == reselect) list.SetSelected(list.GetItemCount());
     AddGameRow(list, challenge, static_cast<int32_t>(index), true, !mine);
+    (mine ? mIssueRowIds : mAcceptRowIds).push_back(challenge.challengeId);
+    if (reselect != 0 && challenge.challengeId == reselect) list.SetSelected(list.GetItemCount() - 1);
     if (!mine && !challenge.isPrivate) ++publicCount;
   }
   mChallenges->OnAcceptSelection(*this);

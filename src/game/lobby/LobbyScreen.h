@@ -122,6 +122,7 @@ class CLobbyScreen final : public CUIObject, public CLobbyHost {
   void DownloadSelected();
   void ClaimSelected();
   void CancelSelected();
+  static int32_t SelectedRowId(const CUIListBox& list, const std::vector<int32_t>& rowIds);
   void AddGameRow(CUIListBox& list, const TLobbyGame& game, int32_t value, bool challenge, bool acceptList);
   int32_t DrawRow(CUIListBox& list, const CUIListBoxItem* item, KernelRect& rect, int32_t mode, int32_t state);
 
@@ -154,4 +155,6 @@ class CLobbyScreen final : public CUIObject, public CLobbyHost {
     std::u16string date;
   };
   std::vector<TColumns> mGameColumns, mChallengeColumns;
+  // The challenge id of each row as the lists were last filled.
+  std::vector<int32_t> mGameRowIds, mIssueRowIds, mAcceptRowIds;
 };

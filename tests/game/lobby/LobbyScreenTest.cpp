@@ -441,6 +441,31 @@ TEST_F(LobbyScreenTest, RowsOfChallengesMissingOrDifferingScenariosAndCoop) {
   EXPECT_EQ(Screen().Lobby().Challenges()[list->GetItem(2).data].missingScenario, true);
 }
 
+TEST_F(LobbyScreenTest, TheSelectedChallengesStaySelectedAcrossAReply) {
+  LogIn();
+  Reply(LOBBY_GAMES, GamesReply({}));
+  ui.Press("LobbyIssueButton");
+  Reply(LOBBY_CHALLENGES, ChallengesReply({C(1, "cy"), C(2, "di"), C(3, "ann"), C(4, "ann")}));
+  auto* open = dynamic_cast<CUIListBox*>(ui.Find("LobbyAcceptList"));
+  auto* own = dynamic_cast<CUIListBox*>(ui.Find("LobbyIssueList"));
+  open->SetSelected(1);
+  own->SetSelected(1);
+  ui.Tick();
+  EXPECT_TRUE(Enabled("lobbyIssueCancelButton"));
+  // The next list comes in another order and with one more challenge in front.
+  Event("LobbyRefresh");
+  Reply(LOBBY_CHALLENGES, ChallengesReply({C(5, "ed"), C(4, "ann"), C(2, "di"), C(3, "ann"), C(1, "cy")}));
+  ASSERT_NE(Screen().SelectedChallenge(false), nullptr);
+  ASSERT_NE(Screen().SelectedChallenge(true), nullptr);
+  EXPECT_EQ(Screen().SelectedChallenge(false)->challengeId, 2);
+  EXPECT_EQ(Screen().SelectedChallenge(true)->challengeId, 4);
+  // Cancelling the selected own challenge asks the server and waits for the lists.
+  ui.Press("lobbyIssueCancelButton");
+  EXPECT_EQ(transport.Last().id, LOBBY_CANCEL);
+  EXPECT_NE(transport.Last().url.find("ChallengeID=4"), std::string::npos);
+  EXPECT_TRUE(ui.Shown("LobbyTalking"));
+}
+
 TEST_F(LobbyScreenTest, TheHeadersSortTheChallenges) {
   LogIn();
   Reply(LOBBY_GAMES, GamesReply({}));
@@ -596,7 +621,9 @@ TEST_F(LobbyScreenTest, LogsInAndListsAgainstTheLoopbackServer) {
   ASSERT_TRUE(until([&] { return ui.Shown("MPHelp"); })) << "the games list came, empty";
   ui.Press("LobbyExitButton");
   EXPECT_FALSE(Screen().Lobby().IsLoggedIn());
-  HTTPQueueShutdown(2000);
+  // The screen goes before the transport it was given.
+  ui.Manager().RemoveScreen("Lobby");
+  HTTPQueueShutdown(5000);
   server.Stop();
 }
 
