@@ -21,18 +21,6 @@ namespace {
 using testsupport::DataFolder;
 using namespace xwindow;
 
-// Pixels of the rectangle whose colours differ clearly between two screens.
-size_t Changed(const TXwdImage& a, const TXwdImage& b, const TUIRect& r) {
-  size_t count = 0;
-  for (int y = r.y; y < r.y + r.height; ++y) {
-    for (int x = r.x; x < r.x + r.width; ++x) {
-      const TRgb p = a.At(uint32_t(x), uint32_t(y)), q = b.At(uint32_t(x), uint32_t(y));
-      if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48) ++count;
-    }
-  }
-  return count;
-}
-
 TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
   if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
@@ -88,14 +76,14 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
   click(multiplayer);
   TXwdImage before = menuShown;
   auto [informed, infoShown] =
-      waitFor([&](const TXwdImage& image) { return Changed(before, image, info.at("MPInfo")) > 5000; });
+      waitFor([&](const TXwdImage& image) { return Differing(before, image, info.at("MPInfo")) > 5000; });
   ASSERT_TRUE(informed) << "the information comes first";
   click(info.at("MPInfoOK"));
   // The server's version allows this program: the login screen comes.
   before = infoShown;
   auto [asked, loginShown] = waitFor([&](const TXwdImage& image) {
-    return Changed(before, image, lobby.at("LobbyMyGamesButton")) > 100 &&
-           Changed(infoShown, image, login.at("MPLoginRegButton")) > 100;
+    return Differing(before, image, lobby.at("LobbyMyGamesButton")) > 100 &&
+           Differing(infoShown, image, login.at("MPLoginRegButton")) > 100;
   });
   ASSERT_TRUE(asked) << testsupport::ReadFileBytes(userFolder + "/error.log");
 
@@ -108,7 +96,7 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
   click(login.at("MPLoginOK"));
   // Registered and logged in: the games list's reply puts its counts into the filter captions.
   const TUIRect myTurn = lobby.at("LobbyMyGamesMyTurnButton");
-  auto [listed, lobbyShown] = waitFor([&](const TXwdImage& image) { return Changed(loginShown, image, myTurn) > 20; });
+  auto [listed, lobbyShown] = waitFor([&](const TXwdImage& image) { return Differing(loginShown, image, myTurn) > 20; });
   EXPECT_TRUE(listed) << testsupport::ReadFileBytes(userFolder + "/error.log");
   const std::set<TRgb> colours(lobbyShown.pixels.begin(), lobbyShown.pixels.end());
   EXPECT_GT(colours.size(), 8u) << "text and art, not a flat screen";
