@@ -730,6 +730,27 @@ CArtImage LobbyFilter() {
   return image;
 }
 
+// The lobby's tabs and own-games filters: a dull plate for the others, a bright one for the
+// chosen.
+CArtImage LobbyTab0() { return ButtonAtlas(128, false, {62, 66, 56, 255}, NoSign); }
+CArtImage LobbyTab1() { return ButtonAtlas(128, false, {150, 130, 70, 255}, NoSign); }
+
+// A challenge's padlock: shut for one with a password, its shackle swung open for the others.
+CArtImage Padlock(bool open) {
+  CArtImage image(32, 32, kClear);
+  const TArtColour body{210, 180, 90, 255};
+  const TArtColour shackle{200, 200, 190, 255};
+  image.Fill(6, 15, 26, 29, body);
+  image.Fill(14, 19, 18, 25, ArtShade(body, -90));
+  const int right = open ? 30 : 23;
+  image.Fill(9, 5, 12, 15, shackle);
+  image.Fill(9, 4, right, 7, shackle);
+  image.Fill(right - 3, 5, right, open ? 10 : 15, shackle);
+  return image;
+}
+CArtImage LockIcon() { return Padlock(false); }
+CArtImage OpenIcon() { return Padlock(true); }
+
 // The campaign screen. A row of the campaign list in its three states: a plate with a rim,
 // stretched over the row.
 CArtImage CampaignRow(TArtColour rim, TArtColour fill) {
@@ -828,6 +849,10 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/CAMPAIGNLISTSEL.TGA", CampaignListSel},
     {"DATA/UI/TEXTURES/CAMPAIGNLISTICON.TGA", CampaignListIcon},
     {"DATA/UI/TEXTURES/LOBBY_FILTER.TGA", LobbyFilter},
+    {"DATA/UI/TEXTURES/LOBBY_TAB_0.TGA", LobbyTab0},
+    {"DATA/UI/TEXTURES/LOBBY_TAB_1.TGA", LobbyTab1},
+    {"DATA/UI/TEXTURES/LOCK_ICON.TGA", LockIcon},
+    {"DATA/UI/TEXTURES/OPEN_ICON.TGA", OpenIcon},
     {"DATA/UI/TEXTURES/CAMPAIGNBACK.TGA", CampaignBack},
     {"DATA/UI/TEXTURES/GENERIC_CAMPAIGN_OVERLAY.TGA", GenericCampaignOverlay},
     {"DATA/UI/TEXTURES/GENERIC_MISSION_BACKGROUND.TGA", GenericMissionBackground},

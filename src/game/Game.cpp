@@ -62,6 +62,14 @@ void LetMessagesThrough() {
 
 CGame* GetGame() { return gGame; }
 
+namespace {
+UITypeFactory gExtraFactories[UI_TYPE_COUNT] = {};
+}  // namespace
+
+void SetGameUITypeFactory(int32_t typeId, UITypeFactory factory) {
+  if (typeId >= 0 && typeId < UI_TYPE_COUNT) gExtraFactories[typeId] = factory;
+}
+
 std::unique_ptr<IShellGame> CreateGame(const TShellGameStart& start) { return std::make_unique<CGame>(start); }
 
 void CGame::LogTimestamp(const char* stage) { KernelDebugPrint("TS: %s", stage); }
@@ -124,6 +132,9 @@ void CGame::Construct() {
   mUI->SetTypeFactory(UI_TYPE_GAMEVIEW, &CUIGameView::Make);
   mUI->SetTypeFactory(UI_TYPE_BONUSCONTROL, &CBonusControl::Make);
   mUI->SetTypeFactory(UI_TYPE_FORCESELECTION, &CUIForceControl::Make);
+  for (int32_t type = 0; type < UI_TYPE_COUNT; ++type) {
+    if (gExtraFactories[type]) mUI->SetTypeFactory(type, gExtraFactories[type]);
+  }
 
   mSeams = std::make_unique<CGameBattleSeams>(*this, *mUI, mUI->Clock(), *gSoundSystem);
   auto builtins = std::make_unique<CBattleScriptHandler>();

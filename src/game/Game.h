@@ -13,6 +13,7 @@
 #include "game/SaveHeader.h"
 #include "shell/ShellGame.h"
 #include "ui/UIHooks.h"
+#include "ui/files/UIObjectSpec.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/BattleContext.h"
 
@@ -492,3 +493,7 @@ CGame* GetGame();
 
 // Makes the game object (the program's ShellGameFactory).
 std::unique_ptr<IShellGame> CreateGame(const TShellGameStart& start);
+
+// A UI type whose objects come from a library above the game (the lobby screen): every game
+// made from now on gives its UI manager this factory before it loads the UI files.
+void SetGameUITypeFactory(int32_t typeId, UITypeFactory factory);

@@ -301,6 +301,13 @@ bool CGameSfxWorld::UnitTile(int32_t unit, int32_t& x, int32_t& y) const {
   return true;
 }
 
+namespace {
+CBattleLobby* gBattleLobby = nullptr;
+}  // namespace
+
+void SetGameBattleLobby(CBattleLobby* lobby) { gBattleLobby = lobby; }
+CBattleLobby* GetGameBattleLobby() { return gBattleLobby; }
+
 TBattleSeams CGameBattleSeams::Seams() {
   return TBattleSeams{&mClock, &mView, &mPresenter, &mSound, &mAssets, &mUI, &mInput, &mGame, &mLobby, &mMetrics};
 }

@@ -107,14 +107,31 @@ class CGameBattleUI final : public CBattleUI {
   CUITooltipRegions mRegions;
 };
 
+// The play-by-mail lobby the battle talks to, installed by the lobby screen while it exists;
+// null leaves the battle with a lobby of no game.
+void SetGameBattleLobby(CBattleLobby* lobby);
+CBattleLobby* GetGameBattleLobby();
+
 class CGameBattleLobby final : public CBattleLobby {
  public:
-  const char* GetPlayerName(std::int32_t) override { return ""; }
-  const char* GetLocalPlayerName() override { return ""; }
-  std::int32_t GetLocalSide() override { return 0; }
-  bool IsReplayable() override { return false; }
-  bool SendTurn(const std::vector<std::uint8_t>&, bool, bool) override { return false; }
-  std::int32_t ProcessReplies() override { return 0; }
+  const char* GetPlayerName(std::int32_t side) override { return L() ? L()->GetPlayerName(side) : ""; }
+  const char* GetLocalPlayerName() override { return L() ? L()->GetLocalPlayerName() : ""; }
+  std::int32_t GetLocalSide() override { return L() ? L()->GetLocalSide() : 0; }
+  std::int32_t GetSideToMove() override { return L() ? L()->GetSideToMove() : -1; }
+  bool IsOnlineVersusGame() override { return L() && L()->IsOnlineVersusGame(); }
+  bool IsReplayable() override { return L() && L()->IsReplayable(); }
+  bool HasDownloadedTurn() override { return L() && L()->HasDownloadedTurn(); }
+  bool LoadDownloadedTurn() override { return L() && L()->LoadDownloadedTurn(); }
+  bool SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnly, bool winnerSet) override {
+    return L() && L()->SendTurn(turnFile, chatOnly, winnerSet);
+  }
+  void LogGameInfo() override {
+    if (L()) L()->LogGameInfo();
+  }
+  std::int32_t ProcessReplies() override { return L() ? L()->ProcessReplies() : 0; }
+
+ private:
+  static CBattleLobby* L() { return GetGameBattleLobby(); }
 };
 
 class CGameBattleMetrics final : public CBattleMetrics {

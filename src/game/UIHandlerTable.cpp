@@ -118,6 +118,7 @@ bool MainMenuHandler(const CUIEvent* event) {
     ui.ShowScreen("Language");
   }
   if (NameIs(control, "MAINSKIRMISH")) ShowMultiplayer(ui);
+  if (NameIs(control, "MPINFOOK")) ShowMultiplayer(ui);
   if (NameIs(control, "MAINPLAY") && game) game->InitLoadSave(0, 1, nullptr);
   // The skirmish set-up and the editor's campaign chooser come with their screens.
   return false;

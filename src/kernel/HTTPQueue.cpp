@@ -19,7 +19,7 @@ constexpr uint64_t kMaxBody = 0xFFFFFFFFu;  // lengths are 32-bit
 constexpr uint32_t kStopReserveSteps = 2;
 
 std::unique_ptr<CHTTPQueue> gQueue;                 // main thread only
-std::shared_ptr<CHttpCookieJar> gCookies;          // created with the first queue, never emptied
+std::shared_ptr<CHttpCookieJar> gCookies;          // created with the first queue; emptied only by HTTPForgetCookies
 uint64_t gReplyLimit = HTTP_DEFAULT_MAX_BODY;      // main thread only; copied into each request
 std::string gCaFile;                               // main thread only; read when a queue starts
 
@@ -415,5 +415,9 @@ void HTTPPurgeTag(int32_t requesterTag) {
 }
 
 bool HTTPIsConnected() { return gQueue && HttpIsNetworkAvailable(); }
+
+void HTTPForgetCookies(const char* host) {
+  if (gCookies && host) gCookies->Forget(host);
+}
 
 bool HTTPHasSession() { return gQueue && gQueue->HasSession(); }

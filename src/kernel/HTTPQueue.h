@@ -92,6 +92,10 @@ void HTTPCancelRequest(int32_t requesterTag, uint32_t requestId);
 // running request (whose result is dropped too). Other requesters are not touched.
 void HTTPPurgeTag(int32_t requesterTag);
 
+// Forgets the cookies kept for `host` (a host name, any case, without scheme or port); they
+// are kept across queues, so this works with or without one.
+void HTTPForgetCookies(const char* host);
+
 // Whether the machine has a network connection (a queue must exist).
 bool HTTPIsConnected();
 // Whether the queue exists and its worker has opened its session.

@@ -44,7 +44,7 @@ bool IsCoopKind(uint32_t kind) { return kind == 2 || kind == 3; }
 CLanLobby::CLanLobby(CLobbyHost& host, CLobbyTransport& transport, TLobbyServer server)
     : mHost(host), mTransport(transport), mServer(std::move(server)) {}
 
-CLanLobby::~CLanLobby() = default;
+CLanLobby::~CLanLobby() { WipeText(mPassword); }
 
 bool CLanLobby::Connect() {
   if (!mServer.IsSet() || !mTransport.IsConnected()) return false;
@@ -62,6 +62,19 @@ void CLanLobby::ResetState() {
   mAccepts.clear();
   mDownloaded.clear();
   mHasGame = false;
+  WipeText(mPassword);
+}
+
+void CLanLobby::ResetLists() {
+  mPending = 0;
+  mGamesStatus = 0;
+  mMyGames.clear();
+  mAccepts.clear();
+}
+
+void CLanLobby::LogOut() {
+  mTransport.ForgetCookies(mServer.host);
+  ResetState();
 }
 
 bool CLanLobby::Send(uint32_t id, const CLobbyQuery& query, std::string body) {
@@ -87,8 +100,9 @@ void CLanLobby::ShowErrorText(const char* tag, const std::string& tail) {
 
 bool CLanLobby::SendLogin(const std::string& login, const std::string& password) {
   if (login.size() >= LOBBY_NAME_LIMIT || password.size() >= LOBBY_NAME_LIMIT) return false;
+  mTransport.ForgetCookies(mServer.host);
   mLogin = login;
-  mPassword = password;
+  if (&password != &mPassword) mPassword = password;
   return Send(LOBBY_LOGIN, CLobbyQuery().Add("login", login).Add("password", password));
 }
 
@@ -106,9 +120,20 @@ bool CLanLobby::SendRegister(const std::string& login, const std::string& passwo
 }
 
 void CLanLobby::RequestLists() {
-  if (!(mPending & LOBBY_PENDING_GAMES) && Send(LOBBY_GAMES, CLobbyQuery())) mPending |= LOBBY_PENDING_GAMES;
-  if (!(mPending & LOBBY_PENDING_CHALLENGES) && Send(LOBBY_CHALLENGES, CLobbyQuery()))
-    mPending |= LOBBY_PENDING_CHALLENGES;
+  RequestGamesList();
+  RequestChallengeList();
+}
+
+bool CLanLobby::RequestGamesList() {
+  if ((mPending & LOBBY_PENDING_GAMES) || !Send(LOBBY_GAMES, CLobbyQuery())) return false;
+  mPending |= LOBBY_PENDING_GAMES;
+  return true;
+}
+
+bool CLanLobby::RequestChallengeList() {
+  if ((mPending & LOBBY_PENDING_CHALLENGES) || !Send(LOBBY_CHALLENGES, CLobbyQuery())) return false;
+  mPending |= LOBBY_PENDING_CHALLENGES;
+  return true;
 }
 
 bool CLanLobby::IssueChallenge(const TLobbyChallenge& challenge) {
@@ -329,6 +354,19 @@ void CLanLobby::Dispatch(const HTTPResult& result, const std::string& body) {
       }
       break;
     default:
+      return;
+  }
+  // The login's own replies told the host themselves.
+  switch (result.requestId) {
+    case LOBBY_INFO:
+    case LOBBY_LOGIN:
+    case LOBBY_REGISTER:
+      break;
+    case LOBBY_GAMES:
+      mHost.OnReplyHandled(LOBBY_GAMES, mGamesStatus);
+      break;
+    default:
+      mHost.OnReplyHandled(result.requestId, 0);
       break;
   }
 }
@@ -344,7 +382,8 @@ void CLanLobby::OnInfoReply(const std::string& body) {
   if (info.isObject() && info["clientVersion"].isString())
     version = static_cast<uint32_t>(std::strtoul(info["clientVersion"].asString().c_str(), nullptr, 16));
   mVersionAccepted = version <= GetGameVersion();
-  if (!mVersionAccepted) mHost.ShowError(mHost.GetString("IDS_MP_VERSION_ERROR"));
+  if (!mVersionAccepted) mHost.ShowVersionError(mHost.GetString("IDS_MP_VERSION_ERROR"));
+  mHost.OnReplyHandled(LOBBY_INFO, mVersionAccepted ? 0 : 1);
 }
 
 void CLanLobby::OnLoginReply(const std::string& body) {
@@ -361,21 +400,28 @@ void CLanLobby::OnLoginReply(const std::string& body) {
       if (reply.isObject() && reply["ErrorCode"].isString()) error = ParseSmallInt(reply["ErrorCode"].asString().c_str());
     }
   }
+  // The password has done its work either way: a new try reads the boxes again.
+  WipeText(mPassword);
   if (error != 0) {
     ShowErrorNumber(error);
+    mHost.OnReplyHandled(LOBBY_LOGIN, error);
     return;
   }
   mLoggedIn = true;
   RequestLists();
+  mHost.OnReplyHandled(LOBBY_LOGIN, 0);
 }
 
 void CLanLobby::OnRegisterReply(const std::string& body) {
   const int32_t status = body.empty() ? LOBBY_ERROR_EMPTY_REPLY : ParseStatusToken(body);
   if (status != 0) {
+    WipeText(mPassword);
     ShowErrorNumber(status);
+    mHost.OnReplyHandled(LOBBY_REGISTER, status);
     return;
   }
   SendLogin(mLogin, mPassword);
+  mHost.OnReplyHandled(LOBBY_REGISTER, 0);
 }
 
 bool CLanLobby::MissingScenario(const std::string& entryText, bool skirmish) {

@@ -35,6 +35,7 @@ inline constexpr size_t LOBBY_PASSWORD_MAX = 16;
 inline constexpr size_t LOBBY_COMMENT_SIZE = 64;
 // The upload result when no reply came (a transport failure or a status outside 2xx).
 inline constexpr int32_t LOBBY_UPLOAD_NO_REPLY = -10;
+inline constexpr int32_t LOBBY_UPLOAD_CANCELLED = -99;
 
 // A challenge as the new-game screen gives it.
 struct TLobbyChallenge {
@@ -63,16 +64,27 @@ class CLanLobby final : public CBattleLobby {
   bool IsLoggedIn() const { return mLoggedIn; }
   // Whether the server's version reply has come and allows this program.
   bool VersionAccepted() const { return mVersionAccepted; }
-  // Leaving the lobby: not connected, not logged in, the lists and the held turn dropped.
+  // Leaving the lobby: not connected, not logged in, the lists and the held turn dropped,
+  // the password wiped.
   void ResetState();
+  // Logging out: the server's session cookies are forgotten and the password wiped.
+  void LogOut();
+  // The lists emptied and no list request counted as out (the lobby screen's activation).
+  void ResetLists();
+  // The player gave up waiting for the upload.
+  void CancelUpload() { mUploadResult = LOBBY_UPLOAD_CANCELLED; }
 
-  // False (nothing sent) for a name or password of 20 characters or more.
+  // False (nothing sent) for a name or password of 20 characters or more. The server's old
+  // session cookies are forgotten first; the password is wiped once the reply came.
   bool SendLogin(const std::string& login, const std::string& password);
   // Nothing is sent unless the passwords match and every text is within its limit.
   bool SendRegister(const std::string& login, const std::string& password, const std::string& repeated,
                     const std::string& email);
   // Both lists, each unless its request is still out.
   void RequestLists();
+  // One list unless its request is still out; true when it was sent.
+  bool RequestGamesList();
+  bool RequestChallengeList();
   bool IssueChallenge(const TLobbyChallenge& challenge);
   // A private challenge needs its password (false and nothing sent without one); a password of
   // 20 characters or more is not sent.

@@ -26,4 +26,9 @@ class CLobbyHost {
   virtual void ClearPendingTurn() {}
   // Sends the error log (the player agreed to it in the options), after a turn failed to pack.
   virtual void UploadErrorLog() {}
+  // The server asks for a newer program; the lobby cannot be used.
+  virtual void ShowVersionError(const std::u16string& text) { ShowError(text); }
+  // A reply was handled: the request's id and its outcome (0 done, else the error number
+  // shown; the server information: 0 when its version allows this program).
+  virtual void OnReplyHandled(uint32_t /*requestId*/, int32_t /*status*/) {}
 };

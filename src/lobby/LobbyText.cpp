@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string.h>
 
 size_t EscapeWideText(std::u16string_view text, char* out, size_t size) {
   if (size == 0) return 0;
@@ -52,4 +53,9 @@ std::u16string UnescapeWideText(std::string_view text) {
     if (value != 0xFFFFu) out += static_cast<char16_t>(value);
   }
   return out;
+}
+
+void WipeText(std::string& text) {
+  if (!text.empty()) explicit_bzero(text.data(), text.size());
+  text.clear();
 }

@@ -12,3 +12,6 @@ size_t EscapeWideText(std::u16string_view text, char* out, size_t size);
 // The inverse: after "^" the hexadecimal digits that follow make one unit (kept to 16 bits,
 // 0xFFFF dropped), and a blank after them is skipped.
 std::u16string UnescapeWideText(std::string_view text);
+
+// Overwrites a secret's bytes with a write the optimiser keeps, then empties it.
+void WipeText(std::string& text);

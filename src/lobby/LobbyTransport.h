@@ -12,6 +12,8 @@ class CLobbyTransport {
   virtual bool TakeResult(int32_t requesterTag, HTTPResult& out) = 0;
   // Whether requests can be sent at all (a network and a queue with its session).
   virtual bool IsConnected() = 0;
+  // Forgets the session cookies of the server at `address` ("https://host[:port]").
+  virtual void ForgetCookies(const std::string& address) = 0;
 };
 
 // The program's HTTP queue.
@@ -21,4 +23,8 @@ class CLobbyHttpTransport final : public CLobbyTransport {
   void Purge(int32_t requesterTag) override { HTTPPurgeTag(requesterTag); }
   bool TakeResult(int32_t requesterTag, HTTPResult& out) override { return HTTPGetResult(requesterTag, out); }
   bool IsConnected() override { return HTTPIsConnected() && HTTPHasSession(); }
+  void ForgetCookies(const std::string& address) override;
 };
+
+// The host name of "scheme://host[:port][/path]", lower case.
+std::string LobbyAddressHost(const std::string& address);

@@ -8,6 +8,7 @@
 // window's close button (through the window system's own event) after N frames;
 // --screenshot-after-frames writes frame N to FILE (in the ScreenShotOutput setting's format).
 #include "game/Game.h"
+#include "game/lobby/LobbyScreenInstall.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "shell/MainLoop.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   BuildStaticObjects();
+  InstallLobbyScreen();
   if (!FileExists("CONFIG/SYSTEM.TXT")) {
     std::fprintf(stderr, "salient: run me from the game's data folder (no CONFIG/SYSTEM.TXT here)\n");
     return 1;

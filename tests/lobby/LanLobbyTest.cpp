@@ -1,6 +1,7 @@
 #include "kernel/KernelHash.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
+#include "lobby/LobbyTransport.h"
 #include "support/RecordingLobby.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,33 @@ TEST_F(LanLobbyTest, LoginAndRegistration) {
   }
   // Logged in, both lists are asked at once.
   EXPECT_EQ(lobby.PendingLists(), LOBBY_PENDING_GAMES | LOBBY_PENDING_CHALLENGES);
+}
+
+TEST_F(LanLobbyTest, EveryLoginAndTheLogoutForgetTheServersSession) {
+  LogIn();
+  EXPECT_EQ(transport.forgotten, std::vector<std::string>{"https://pbem.example"});
+  lobby.LogOut();
+  EXPECT_EQ(transport.forgotten.size(), 2u);
+  EXPECT_FALSE(lobby.IsConnected());
+  EXPECT_FALSE(lobby.IsLoggedIn());
+  // A registration's own login forgets again before it goes.
+  ASSERT_TRUE(lobby.Connect());
+  ASSERT_TRUE(lobby.SendRegister("bob", "pw12", "pw12", "b@example.org"));
+  EXPECT_EQ(transport.forgotten.size(), 2u);
+  transport.Reply(LOBBY_REGISTER, "0");
+  lobby.ProcessReplies();
+  EXPECT_EQ(transport.forgotten.size(), 3u);
+  EXPECT_EQ(Value(transport.Last(), "password"), "pw12");
+}
+
+TEST(LobbyAddressHostTest, TheHostOfAnAddress) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"https://PBEM.example", "pbem.example"},
+      {"http://127.0.0.1:8123", "127.0.0.1"},
+      {"https://host.example:443/KVOT2", "host.example"},
+      {"http://[::1]:8080", "[::1]"},
+  };
+  for (const auto& [address, host] : rows) EXPECT_EQ(LobbyAddressHost(address), host) << address;
 }
 
 TEST_F(LanLobbyTest, ANewerServerVersionIsRefused) {

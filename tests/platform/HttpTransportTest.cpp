@@ -91,6 +91,17 @@ TEST(HttpCookieJarTest, CookiesExpireWithTimeAndSecureOnesGoOverHttpsOnly) {
   EXPECT_EQ(jar.CookiesOf("h", 1010).size(), 1u);
 }
 
+TEST(HttpCookieJarTest, ForgettingAHostLeavesTheOthers) {
+  CHttpCookieJar jar;
+  jar.Store("pbem.example", "PBEMSESSION=abc", 1000);
+  jar.Store("other.example", "keep=1", 1000);
+  jar.Forget("PBEM.example");
+  EXPECT_EQ(jar.HeaderFor("pbem.example", true, 1001), "");
+  EXPECT_EQ(jar.HeaderFor("other.example", true, 1001), "keep=1");
+  jar.Store("pbem.example", "PBEMSESSION=new", 1002);
+  EXPECT_EQ(jar.HeaderFor("pbem.example", true, 1003), "PBEMSESSION=new");
+}
+
 TEST(HttpUrlTest, LogFormCutsQueryAndCredentials) {
   struct {
     const char* url;

@@ -3,3 +3,4 @@
 foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsSaveLoadsInANewStart")
   set_tests_properties("${window_test}" PROPERTIES LABELS window)
 endforeach()
+set_tests_properties("XWindowLobbyTest.ThePlayerRegistersAndTheLobbyListsHisGames" PROPERTIES LABELS window)

@@ -167,6 +167,18 @@ struct TUIRect {
   int CentreY() const { return y + height / 2; }
 };
 
+// Pixels of the rectangle whose colours differ clearly between two screens.
+inline size_t Differing(const TXwdImage& a, const TXwdImage& b, const TUIRect& r) {
+  size_t count = 0;
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      const TRgb p = a.At(uint32_t(x), uint32_t(y)), q = b.At(uint32_t(x), uint32_t(y));
+      if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48) ++count;
+    }
+  }
+  return count;
+}
+
 // The objects of a UI file with a place and a size: "[Name]" chunks with X, Y, WIDTH, HEIGHT.
 inline std::map<std::string, TUIRect> ReadUIRects(const std::string& path) {
   std::map<std::string, TUIRect> rects;

@@ -33,18 +33,6 @@ std::string Utf16(const std::string& text) {
   return bytes;
 }
 
-// Pixels of the rectangle whose colours differ clearly between two screens.
-size_t Differing(const TXwdImage& a, const TXwdImage& b, const TUIRect& r) {
-  size_t count = 0;
-  for (int y = r.y; y < r.y + r.height; ++y) {
-    for (int x = r.x; x < r.x + r.width; ++x) {
-      const TRgb p = a.At(uint32_t(x), uint32_t(y)), q = b.At(uint32_t(x), uint32_t(y));
-      if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48) ++count;
-    }
-  }
-  return count;
-}
-
 TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus) {
 #ifdef SALIENT_SANITIZE
   // On the CI machine the program's exit under the leak checker once crashed inside the checker's

@@ -74,6 +74,7 @@ class CRecordingLobbyTransport : public CLobbyTransport {
     return true;
   }
   bool IsConnected() override { return connected; }
+  void ForgetCookies(const std::string& address) override { forgotten.push_back(address); }
 
   // A reply of the server to request `id` (status 200 unless given).
   void Reply(uint32_t id, const std::string& body, int32_t status = 200) {
@@ -89,6 +90,7 @@ class CRecordingLobbyTransport : public CLobbyTransport {
 
   std::vector<TLobbyCall> sent;
   std::vector<int32_t> purged;
+  std::vector<std::string> forgotten;  // the addresses whose cookies were forgotten
   std::deque<HTTPResult> replies;
   bool connected = true;
 };

@@ -95,6 +95,11 @@ std::vector<HttpCookie> CHttpCookieJar::CookiesOf(const std::string& host, int64
   return it->second;
 }
 
+void CHttpCookieJar::Forget(const std::string& host) {
+  std::lock_guard<std::mutex> guard(lock_);
+  jars_.erase(Lower(host));
+}
+
 std::string CHttpCookieJar::HeaderFor(const std::string& host, bool https, int64_t now) {
   std::string header;
   for (const HttpCookie& c : CookiesOf(host, now)) {

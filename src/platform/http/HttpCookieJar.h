@@ -35,6 +35,9 @@ class CHttpCookieJar {
   // The cookies kept for `host`, expired ones left out.
   std::vector<HttpCookie> CookiesOf(const std::string& host, int64_t now);
 
+  // Drops every cookie of `host` (a session that ends leaves nothing to send back).
+  void Forget(const std::string& host);
+
  private:
   std::mutex lock_;
   std::map<std::string, std::vector<HttpCookie>> jars_;  // by lower-case host

@@ -1,0 +1,123 @@
+// The lobby in a real X window, as a player meets it: from the main menu's Multiplayer button
+// past the play-by-mail information to the login screen, a registration typed into its boxes
+// against the loopback play-by-mail server, and the lobby's lists filled by the server's first
+// replies; then back to the menu and out. Skipped only where Xvfb is not installed.
+#include "XWindow.h"
+
+#include "tools/pbem/PbemServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using testsupport::DataFolder;
+using namespace xwindow;
+
+TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
+  pbem::CPbemServer pbem("SALIENT_pc");
+  ASSERT_TRUE(pbem.Start());
+
+  CXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const std::string display = server.Display();
+  const std::string scratch = testsupport::MakeTempDir("x-window-lobby");
+  const std::string documents = scratch + "/Documents";
+  const std::string userFolder = documents + "/My Games/Salient";
+  const std::vector<std::string> environment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                                "LIBGL_ALWAYS_SOFTWARE=1", "SALIENT_TEST_SERVER=" + pbem.Address(),
+                                                "no_proxy=127.0.0.1,localhost"};
+  auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
+  auto click = [&](const TUIRect& r) {
+    xdotool({"mousemove", std::to_string(r.CentreX()), std::to_string(r.CentreY())});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    xdotool({"click", "1"});
+    xdotool({"mousemove", "40", "760"});
+  };
+  auto type = [&](const TUIRect& box, const std::string& text) {
+    click(box);
+    xdotool({"type", "--delay", "30", text});
+  };
+  const auto menu = ReadUIRects(DataFolder() + "/CORE/UI/MAINMENU.TXT");
+  const auto info = ReadUIRects(DataFolder() + "/CORE/UI/MPINFO.TXT");
+  const auto login = ReadUIRects(DataFolder() + "/CORE/UI/MPLOGIN.TXT");
+  const auto lobby = ReadUIRects(DataFolder() + "/CORE/UI/LOBBY.TXT");
+  const auto help = ReadUIRects(DataFolder() + "/CORE/UI/MPHELP.TXT");
+
+  const pid_t program = testsupport::StartProgram(DataFolder(), documents, scratch, {}, environment);
+  ASSERT_GT(program, 0);
+  auto waitFor = [&](auto shows, int looks = 150) { return WaitForScreen(display, program, scratch, shows, looks); };
+  for (int i = 0; i < 1200; ++i) {
+    if (testsupport::ReadFileBytes(userFolder + "/error.log").find("TS: Ended\n") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // The menu is up once its Multiplayer button shows a face unlike the background, twice alike.
+  const TUIRect multiplayer = menu.at("MainSkirmish");
+  TRgb previous{};
+  int wiggle = 0;
+  auto [settled, menuShown] = waitFor([&](const TXwdImage& image) {
+    xdotool({"mousemove", std::to_string(40 + (++wiggle & 1)), "760"});
+    const TRgb face = image.At(uint32_t(multiplayer.x + multiplayer.width / 8), uint32_t(multiplayer.y + multiplayer.height / 4));
+    const bool same = face == previous && !(face == image.At(8, 8));
+    previous = face;
+    return same;
+  });
+  ASSERT_TRUE(settled) << testsupport::ReadFileBytes(userFolder + "/error.log");
+
+  click(multiplayer);
+  TXwdImage before = menuShown;
+  auto [informed, infoShown] =
+      waitFor([&](const TXwdImage& image) { return Differing(before, image, info.at("MPInfo")) > 5000; });
+  ASSERT_TRUE(informed) << "the information comes first";
+  click(info.at("MPInfoOK"));
+  // The server's version allows this program: the login screen comes.
+  before = infoShown;
+  auto [asked, loginShown] = waitFor([&](const TXwdImage& image) {
+    return Differing(before, image, lobby.at("LobbyMyGamesButton")) > 100 &&
+           Differing(infoShown, image, login.at("MPLoginRegButton")) > 100;
+  });
+  ASSERT_TRUE(asked) << testsupport::ReadFileBytes(userFolder + "/error.log");
+
+  click(login.at("MPLoginRegButton"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  type(login.at("MPLoginLoginBox"), "ann");
+  type(login.at("MPLoginPWBox"), "S3cret");
+  type(login.at("MPLoginPWBox2"), "S3cret");
+  type(login.at("MPLoginEmailBox"), "ann@example.org");
+  click(login.at("MPLoginOK"));
+  // Registered and logged in: the games list's reply puts its counts into the filter captions.
+  const TUIRect myTurn = lobby.at("LobbyMyGamesMyTurnButton");
+  auto [listed, lobbyShown] = waitFor([&](const TXwdImage& image) { return Differing(loginShown, image, myTurn) > 20; });
+  EXPECT_TRUE(listed) << testsupport::ReadFileBytes(userFolder + "/error.log");
+  const std::set<TRgb> colours(lobbyShown.pixels.begin(), lobbyShown.pixels.end());
+  EXPECT_GT(colours.size(), 8u) << "text and art, not a flat screen";
+  const std::string log = testsupport::ReadFileBytes(userFolder + "/error.log");
+  EXPECT_EQ(log.find("S3cret"), std::string::npos) << "no password in the log";
+
+  // The help about an empty list, then back to the menu and out.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  click(help.at("MPHelpOK"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  click(help.at("MPHelpOK"));
+  click(lobby.at("LobbyExitButton"));
+  auto [back, menuAgain] = waitFor([&](const TXwdImage& image) {
+    const TRgb face = image.At(uint32_t(multiplayer.x + multiplayer.width / 8), uint32_t(multiplayer.y + multiplayer.height / 4));
+    return face == menuShown.At(uint32_t(multiplayer.x + multiplayer.width / 8), uint32_t(multiplayer.y + multiplayer.height / 4));
+  });
+  EXPECT_TRUE(back) << "Leave goes back to the main menu";
+  click(menu.at("MainExit"));
+  const auto run = FinishWithin(program, scratch, 60);
+  EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+  pbem.Stop();
+}
+
+}  // namespace
