@@ -162,6 +162,58 @@ TEST_F(GameSkirmishTest, SwappedSidesChangeTheSideStoreAtTheStartAndBackOnTheCam
   EXPECT_EQ(gSideArena->GetSquadTemplate(rifles).mMadeBy, 1u);
 }
 
+// The side store is read afresh for a save: the map's side ids say the player had the second
+// side, and the sides, their units and the map come back as they were played.
+TEST_F(GameSkirmishTest, ASaveOfASkirmishWithSwappedSidesLoadsWithThePlayerOnTheSecondSide) {
+  Make();
+  UseCampaign();
+  const std::string first = gSideArena->GetSide(0).name;
+  const std::string second = gSideArena->GetSide(1).name;
+  Info().mSwapSides = 1;
+  ASSERT_TRUE(game->StartSkirmish());
+  ASSERT_EQ(gSideArena->GetSide(0).name, second);
+  Battle().FinishForceSelection();
+  const std::int32_t width = Battle().GetMap()->GetWidth(), height = Battle().GetMap()->GetHeight();
+  const std::size_t units[2] = {UnitCount(0), UnitCount(1)};
+  ASSERT_GT(units[0] + units[1], 0u);
+  ASSERT_TRUE(game->SaveGameToFile("SAVES/SWAPPED.LSF", u"Swapped"));
+
+  // Another game in between leaves the side store as its data reads.
+  ASSERT_TRUE(game->SetCampaignPaths(campaign.c_str(), true));
+  Info().SetDefaults();
+  ASSERT_EQ(gSideArena->GetSide(0).name, first);
+  ASSERT_TRUE(game->LoadSaveGame("SAVES/SWAPPED.LSF"));
+  EXPECT_EQ(gSideArena->GetSide(0).name, second);
+  EXPECT_EQ(gSideArena->GetSide(1).name, first);
+  EXPECT_EQ(Info().mSwapSides, 1);
+  EXPECT_EQ(Battle().GetMap()->GetWidth(), width);
+  EXPECT_EQ(Battle().GetMap()->GetHeight(), height);
+  EXPECT_EQ(UnitCount(0), units[0]);
+  EXPECT_EQ(UnitCount(1), units[1]);
+  // Each side's units are of its own nation's squads.
+  for (std::uint32_t side = 0; side < 2; ++side) {
+    const CSide& own = Battle().GetSide(side);
+    for (std::size_t u = 0; u < own.mUnitCount; ++u) {
+      const std::uint32_t madeBy = gSideArena->GetSquadTemplate(own.mUnits[u].mSquadTemplate).mMadeBy;
+      EXPECT_TRUE(madeBy == 0 || madeBy == 1u << side) << "side " << side << " unit " << u << " made by " << madeBy;
+    }
+  }
+
+  // Back on the campaign view the side store is as the data reads again.
+  GetUIGameView()->PrepareMissionScreen();
+  EXPECT_EQ(gSideArena->GetSide(0).name, first);
+
+  // A skirmish played unswapped loads unswapped.
+  Info().SetDefaults();
+  UseCampaign();
+  ASSERT_TRUE(game->StartSkirmish());
+  ASSERT_TRUE(game->SaveGameToFile("SAVES/PLAIN.LSF", u"Plain"));
+  Info().mSwapSides = 1;
+  ASSERT_TRUE(game->LoadSaveGame("SAVES/PLAIN.LSF"));
+  EXPECT_EQ(gSideArena->GetSide(0).name, first);
+  EXPECT_EQ(Info().mSwapSides, 0);
+}
+
 TEST_F(GameSkirmishTest, TheSkirmishButtonsGoToTheCoreDataWithTheDefaults) {
   Make();
   Info().mFortification = 3;
