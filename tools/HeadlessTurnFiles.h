@@ -57,8 +57,9 @@ std::string TurnEndHash(CBattleDisplay& battle);
 // it runs), the globals of the computer's scripts and its plan (the units' destinations and
 // the map's team records), which its hooks change within its turn; less the units' ordered
 // flags, which a player's order sets where it is given and its replay does not; and less the
-// terrain the tiles show, which is what the viewing side has seen; and less the map pins'
-// markers, which each player makes for himself. Both machines print it
+// terrain the tiles show, which is what the viewing side has seen; less the tiles' engine
+// marks, drawn for the player (the selected unit's move range, the scripts' tile display); and
+// less the map pins' markers, which each player makes for himself. Both machines print it
 // where the replay of a turn ends it.
 std::string TurnStateHash(CBattleDisplay& battle);
 
