@@ -3,6 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
 #include "battle/VizQueue.h"
+#include "battle/save/SkirmishMapBlocks.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
@@ -320,10 +321,13 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     }
     CHeadlessBattle session;
     if (!session.Set(options, error)) return HEADLESS_EXIT_USAGE;
-    session.Begin();
     CBattleDisplay& battle = session.Battle();
     CParserFile file(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
-    if (file.HasError() || !battle.LoadBattle(file) || !battle.mHasInitialState) {
+    // A skirmish's file carries the map its builder made (and the cards it gave): the battle
+    // is set up on it, as the game sets up a received skirmish.
+    const bool skirmish = !file.HasError() && IsSkirmishFile(file);
+    if (!skirmish) session.Begin();
+    if (file.HasError() || !(skirmish ? session.Load(file) : battle.LoadBattle(file)) || !battle.mHasInitialState) {
       digest += "turn " + name + " refused\n";
       result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
       continue;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -212,6 +213,34 @@ TEST_F(GameSkirmishTest, ASaveOfASkirmishWithSwappedSidesLoadsWithThePlayerOnThe
   ASSERT_TRUE(game->LoadSaveGame("SAVES/PLAIN.LSF"));
   EXPECT_EQ(gSideArena->GetSide(0).name, first);
   EXPECT_EQ(Info().mSwapSides, 0);
+}
+
+// The cards the builder gave are named in the map the save carries: they come back with it.
+TEST_F(GameSkirmishTest, ASavedSkirmishKeepsTheCardsItsBuilderGave) {
+  Make();
+  ASSERT_TRUE(game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true));
+  Info().SetDefaults();
+  ASSERT_TRUE(game->StartSkirmish());
+  Battle().FinishForceSelection();
+  const std::uint32_t cards = Battle().mBonusScriptCount[0];
+  ASSERT_GT(cards, 0u);
+  // Which card plays the barrage.
+  auto barrages = [this](std::uint32_t card) {
+    std::int32_t params = 0;
+    return Battle().mBonusScripts[0][card]->FindFunction("BONUS_BARRAGE", params) >= 0;
+  };
+  std::vector<bool> played;
+  for (std::uint32_t card = 0; card < cards; ++card) played.push_back(barrages(card));
+  ASSERT_NE(std::find(played.begin(), played.end(), true), played.end());
+  ASSERT_TRUE(game->SaveGameToFile("SAVES/CARDS.LSF", u"Cards"));
+
+  ASSERT_TRUE(game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true));
+  ASSERT_TRUE(game->LoadSaveGame("SAVES/CARDS.LSF"));
+  ASSERT_EQ(Battle().mBonusScriptCount[0], cards);
+  for (std::uint32_t card = 0; card < cards; ++card) {
+    ASSERT_NE(Battle().mBonusScripts[0][card], nullptr) << card;
+    EXPECT_EQ(barrages(card), played[card]) << card;
+  }
 }
 
 TEST_F(GameSkirmishTest, TheSkirmishButtonsGoToTheCoreDataWithTheDefaults) {
