@@ -1,5 +1,7 @@
 #include "tools/HeadlessSkirmish.h"
 
+#include "tools/HeadlessTurnFiles.h"
+
 #include "battle/BattleDisplay.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelText.h"
@@ -46,6 +48,9 @@ int RunHeadlessSkirmish(const THeadlessOptions& options, std::string& digest, st
   std::error_code failed;
   if (!fs::is_regular_file(own / "SCENARIOS" / (std::string(kScenario) + ".RKM"), failed)) run.scenarioFolder = kCoreFolder;
   const std::string campaign = run.campaign == kCoreFolder ? std::string() : run.campaign;
+  // A receiver builds nothing: each turn file brings the map and the cards the sender's
+  // builder made.
+  if (!run.receiveTurns.empty()) return RunHeadlessReceiver(run, digest, error);
   // A force bought on the force panel is bought from what the builder offered: the skirmish's
   // own start buys it.
   std::vector<TForceLine> force;

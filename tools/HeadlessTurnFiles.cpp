@@ -3,6 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
 #include "battle/VizQueue.h"
+#include "battle/save/SkirmishMapBlocks.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
@@ -70,7 +71,9 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   // computer's plan, which its team passes change within its turn; a unit's ordered flag is
   // the player's own mark of the units given an order, set where the order is given and not
   // by its replay; the terrain a tile shows and the texts that float up are what the viewing
-  // side has seen, and the two machines view from different sides.
+  // side has seen, and the two machines view from different sides; a tile's engine marks are
+  // drawn for the player (the selected unit's move range, the scripts' tile display), and a
+  // card chosen in the turn as played deselects the unit its replay leaves selected.
   const std::int32_t selected = battle.mSelectedUnit;
   battle.mSelectedUnit = -1;
   std::vector<std::pair<std::int32_t, std::int32_t>> destinations;
@@ -113,10 +116,14 @@ std::string TurnStateHash(CBattleDisplay& battle) {
         teams.push_back(team);
         team = MapAITeam{};
       }
+  std::vector<std::uint8_t> marks;
   for (std::int32_t y = 0; map && y < map->GetHeight(); ++y)
     for (std::int32_t x = 0; x < map->GetWidth(); ++x) {
-      shown.push_back(map->GetTile(x, y).shownTerrain);
-      map->GetTile(x, y).shownTerrain = 0;
+      MapTile& tile = map->GetTile(x, y);
+      shown.push_back(tile.shownTerrain);
+      marks.push_back(tile.mark);
+      tile.shownTerrain = 0;
+      tile.mark &= static_cast<std::uint8_t>(~TILE_MARK_BITS);
     }
   CScriptManager& scripts = battle.GetScriptManager();
   std::vector<std::pair<CScriptInstance*, CScriptGlobals>> computer;
@@ -144,7 +151,10 @@ std::string TurnStateHash(CBattleDisplay& battle) {
       for (MapAITeam& team : side) team = teams[at++];
   at = 0;
   for (std::int32_t y = 0; map && y < map->GetHeight(); ++y)
-    for (std::int32_t x = 0; x < map->GetWidth(); ++x) map->GetTile(x, y).shownTerrain = shown[at++];
+    for (std::int32_t x = 0; x < map->GetWidth(); ++x, ++at) {
+      map->GetTile(x, y).shownTerrain = shown[at];
+      map->GetTile(x, y).mark = marks[at];
+    }
   if (texts) *battle.GetTextManager() = *texts;
   for (const auto& [index, slot] : pinModels) battle.mAnimSlots[index] = slot;
   BattleState copy;
@@ -311,10 +321,13 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     }
     CHeadlessBattle session;
     if (!session.Set(options, error)) return HEADLESS_EXIT_USAGE;
-    session.Begin();
     CBattleDisplay& battle = session.Battle();
     CParserFile file(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
-    if (file.HasError() || !battle.LoadBattle(file) || !battle.mHasInitialState) {
+    // A skirmish's file carries the map its builder made (and the cards it gave): the battle
+    // is set up on it, as the game sets up a received skirmish.
+    const bool skirmish = !file.HasError() && IsSkirmishFile(file);
+    if (!skirmish) session.Begin();
+    if (file.HasError() || !(skirmish ? session.Load(file) : battle.LoadBattle(file)) || !battle.mHasInitialState) {
       digest += "turn " + name + " refused\n";
       result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
       continue;

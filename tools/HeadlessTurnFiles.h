@@ -5,7 +5,8 @@
 //     sending, and the lobby stand-in writes the bytes it is handed to DIR/TURNnnnn.TXT (nnnn
 //     the half-turn the file's orders were given in).
 //   battle_headless ... --receive-turns DIR [--ai-sides N] [--corrupt-first-seed 1]
-//     for each turn file of DIR in name order sets the scenario up again, loads the file,
+//     for each turn file of DIR in name order sets the scenario up again (a skirmish's on the
+//     map and with the cards its file carries), loads the file,
 //     replays its orders from the state its turn began in to the end of the turn, and prints a
 //     line per file: the out-of-step lines of its replay, the hash of what the turn ended with
 //     (TurnEndHash) and the hash of the battle state where the replay ended the turn
@@ -57,8 +58,9 @@ std::string TurnEndHash(CBattleDisplay& battle);
 // it runs), the globals of the computer's scripts and its plan (the units' destinations and
 // the map's team records), which its hooks change within its turn; less the units' ordered
 // flags, which a player's order sets where it is given and its replay does not; and less the
-// terrain the tiles show, which is what the viewing side has seen; and less the map pins'
-// markers, which each player makes for himself. Both machines print it
+// terrain the tiles show, which is what the viewing side has seen; less the tiles' engine
+// marks, drawn for the player (the selected unit's move range, the scripts' tile display); and
+// less the map pins' markers, which each player makes for himself. Both machines print it
 // where the replay of a turn ends it.
 std::string TurnStateHash(CBattleDisplay& battle);
 

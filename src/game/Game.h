@@ -373,6 +373,9 @@ class CGame final : public IShellGame, public CUIHooks {
   // StartScenario's work once the save was read; false when refused (the caller puts back
   // what it replaced).
   bool StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t playerSide, const char* scenario);
+  // A loaded skirmish's sides as its map names them: the side store swapped (and the set-up
+  // told so) when the player had taken the second side.
+  void TakeSkirmishSides();
   void SetBattleLoadingBar(int32_t percent, bool draw);
   void OpenForceSelection(bool fromSave);
   // Around the frame's UI update: the command-line battle's steps.

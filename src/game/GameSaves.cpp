@@ -11,6 +11,7 @@
 #include "game/Game.h"
 #include "game/GameText.h"
 #include "game/SavedGame.h"
+#include "game/skirmish/SkirmishInfo.h"
 #include "game/view/UIGameView.h"
 #include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"
@@ -19,6 +20,8 @@
 #include "platform/os/OsFolders.h"
 #include "shell/SoundSystem.h"
 #include "ui/UIManager.h"
+#include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
 
 #include <cstdio>
 #include <string>
@@ -167,7 +170,20 @@ bool CGame::StartScenario(CParserFile& file, int32_t playerSide, const char* sce
   return false;
 }
 
+void CGame::TakeSkirmishSides() {
+  const CBattleMap* map = mBattleDisplay ? mBattleDisplay->GetMap() : nullptr;
+  if (!map || !gSideArena) return;
+  if (gSideArena->GetSideCount() < 2) KernelFatalError("index<GetNumberOfSides()", __FILE__, __LINE__);
+  // The side store is read unswapped; the map's first side tells whether the player took the
+  // other one.
+  const bool swapped = map->mSideId[0] == static_cast<int32_t>(gSideArena->GetSide(1).nation) &&
+                       map->mSideId[0] != static_cast<int32_t>(gSideArena->GetSide(0).nation);
+  ProgramSkirmishInfo().mSwapSides = swapped ? 1 : 0;
+  if (swapped) gSideArena->SwapSides();
+}
+
 bool CGame::StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t playerSide, const char* scenario) {
+  ProgramSkirmishInfo().mSwapSides = 0;
   mGameType = saved.type;
   mSaveHeader = saved.header;
   mIsSkirmish = saved.skirmish;
@@ -212,6 +228,7 @@ bool CGame::StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t p
                                                  saved.skirmish, mapPath.c_str());
   // The battle has its map by now; no copy of it stays in the user folder.
   if (!mapPath.empty()) std::remove(mapPath.c_str());
+  if (loaded && saved.skirmish) TakeSkirmishSides();
   if (!loaded || !mBattleDisplay || !mBattleDisplay->LoadBattle(file)) {
     KernelWarning("The battle of the saved game could not be set up: %s", name.c_str());
     return false;

@@ -164,6 +164,8 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   SetMap(std::make_unique<CBattleMap>(mapPath.c_str(), &archive));
   ReadMapView(campaign);
   mStyleIndex = mMap->GetStyleIndex();
+  // The cards the map gives each side: a saved skirmish's are those its builder gave.
+  LoadBonus();
   CreateCombat();
   mTileFlagBits.assign((static_cast<std::size_t>(mMap->GetWidth()) * mMap->GetHeight() + 31) / 32, 0);
   Presenter().PrepareMap();

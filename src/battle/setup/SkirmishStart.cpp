@@ -52,6 +52,11 @@ bool CBattleDisplay::StartSkirmish(const TSkirmishSettings& settings) {
   const std::int32_t width = settings.width > 0 ? settings.width : mMap->GetWidth();
   const std::int32_t height = settings.height > 0 ? settings.height : mMap->GetHeight();
   mMap->ResizeMap(width, height, 0, 0, settings.skSt.c_str(), false, 0);
+  // The map names the nations its two sides are: a save of a skirmish whose sides were swapped
+  // is told by them when it loads.
+  if (gSideArena && gSideArena->GetSideCount() >= 2) {
+    for (std::uint32_t s = 0; s < 2; ++s) mMap->mSideId[s] = static_cast<std::int32_t>(gSideArena->GetSide(s).nation);
+  }
   mCombat->InitRouteGrid(mMap.get());
   mTileFlagBits.assign((static_cast<std::size_t>(mMap->GetWidth()) * mMap->GetHeight() + 31) / 32, 0);
 

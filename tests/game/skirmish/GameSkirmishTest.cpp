@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -160,6 +161,86 @@ TEST_F(GameSkirmishTest, SwappedSidesChangeTheSideStoreAtTheStartAndBackOnTheCam
   GetUIGameView()->PrepareMissionScreen();
   EXPECT_EQ(gSideArena->GetSide(0).name, first);
   EXPECT_EQ(gSideArena->GetSquadTemplate(rifles).mMadeBy, 1u);
+}
+
+// The side store is read afresh for a save: the map's side ids say the player had the second
+// side, and the sides, their units and the map come back as they were played.
+TEST_F(GameSkirmishTest, ASaveOfASkirmishWithSwappedSidesLoadsWithThePlayerOnTheSecondSide) {
+  Make();
+  UseCampaign();
+  const std::string first = gSideArena->GetSide(0).name;
+  const std::string second = gSideArena->GetSide(1).name;
+  Info().mSwapSides = 1;
+  ASSERT_TRUE(game->StartSkirmish());
+  ASSERT_EQ(gSideArena->GetSide(0).name, second);
+  Battle().FinishForceSelection();
+  const std::int32_t width = Battle().GetMap()->GetWidth(), height = Battle().GetMap()->GetHeight();
+  const std::size_t units[2] = {UnitCount(0), UnitCount(1)};
+  ASSERT_GT(units[0] + units[1], 0u);
+  ASSERT_TRUE(game->SaveGameToFile("SAVES/SWAPPED.LSF", u"Swapped"));
+
+  // Another game in between leaves the side store as its data reads.
+  ASSERT_TRUE(game->SetCampaignPaths(campaign.c_str(), true));
+  Info().SetDefaults();
+  ASSERT_EQ(gSideArena->GetSide(0).name, first);
+  ASSERT_TRUE(game->LoadSaveGame("SAVES/SWAPPED.LSF"));
+  EXPECT_EQ(gSideArena->GetSide(0).name, second);
+  EXPECT_EQ(gSideArena->GetSide(1).name, first);
+  EXPECT_EQ(Info().mSwapSides, 1);
+  EXPECT_EQ(Battle().GetMap()->GetWidth(), width);
+  EXPECT_EQ(Battle().GetMap()->GetHeight(), height);
+  EXPECT_EQ(UnitCount(0), units[0]);
+  EXPECT_EQ(UnitCount(1), units[1]);
+  // Each side's units are of its own nation's squads.
+  for (std::uint32_t side = 0; side < 2; ++side) {
+    const CSide& own = Battle().GetSide(side);
+    for (std::size_t u = 0; u < own.mUnitCount; ++u) {
+      const std::uint32_t madeBy = gSideArena->GetSquadTemplate(own.mUnits[u].mSquadTemplate).mMadeBy;
+      EXPECT_TRUE(madeBy == 0 || madeBy == 1u << side) << "side " << side << " unit " << u << " made by " << madeBy;
+    }
+  }
+
+  // Back on the campaign view the side store is as the data reads again.
+  GetUIGameView()->PrepareMissionScreen();
+  EXPECT_EQ(gSideArena->GetSide(0).name, first);
+
+  // A skirmish played unswapped loads unswapped.
+  Info().SetDefaults();
+  UseCampaign();
+  ASSERT_TRUE(game->StartSkirmish());
+  ASSERT_TRUE(game->SaveGameToFile("SAVES/PLAIN.LSF", u"Plain"));
+  Info().mSwapSides = 1;
+  ASSERT_TRUE(game->LoadSaveGame("SAVES/PLAIN.LSF"));
+  EXPECT_EQ(gSideArena->GetSide(0).name, first);
+  EXPECT_EQ(Info().mSwapSides, 0);
+}
+
+// The cards the builder gave are named in the map the save carries: they come back with it.
+TEST_F(GameSkirmishTest, ASavedSkirmishKeepsTheCardsItsBuilderGave) {
+  Make();
+  ASSERT_TRUE(game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true));
+  Info().SetDefaults();
+  ASSERT_TRUE(game->StartSkirmish());
+  Battle().FinishForceSelection();
+  const std::uint32_t cards = Battle().mBonusScriptCount[0];
+  ASSERT_GT(cards, 0u);
+  // Which card plays the barrage.
+  auto barrages = [this](std::uint32_t card) {
+    std::int32_t params = 0;
+    return Battle().mBonusScripts[0][card]->FindFunction("BONUS_BARRAGE", params) >= 0;
+  };
+  std::vector<bool> played;
+  for (std::uint32_t card = 0; card < cards; ++card) played.push_back(barrages(card));
+  ASSERT_NE(std::find(played.begin(), played.end(), true), played.end());
+  ASSERT_TRUE(game->SaveGameToFile("SAVES/CARDS.LSF", u"Cards"));
+
+  ASSERT_TRUE(game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true));
+  ASSERT_TRUE(game->LoadSaveGame("SAVES/CARDS.LSF"));
+  ASSERT_EQ(Battle().mBonusScriptCount[0], cards);
+  for (std::uint32_t card = 0; card < cards; ++card) {
+    ASSERT_NE(Battle().mBonusScripts[0][card], nullptr) << card;
+    EXPECT_EQ(barrages(card), played[card]) << card;
+  }
 }
 
 TEST_F(GameSkirmishTest, TheSkirmishButtonsGoToTheCoreDataWithTheDefaults) {
