@@ -210,8 +210,10 @@ struct TWindowPlayer {
   pid_t pid = -1;
 };
 
-inline TWindowPlayer StartWindowPlayer(const std::string& display, const std::string& name, int width, int height,
-                                       std::vector<std::string> arguments) {
+// The same in another data folder, the player's USER.TXT holding `userSettings`.
+inline TWindowPlayer StartWindowPlayerIn(const std::string& display, const std::string& name, int width, int height,
+                                         std::vector<std::string> arguments, const std::string& dataFolder,
+                                         const std::string& userSettings) {
   TWindowPlayer player;
   player.scratch = testsupport::MakeTempDir(name);
   const std::string documents = player.scratch + "/Documents";
@@ -221,11 +223,17 @@ inline TWindowPlayer StartWindowPlayer(const std::string& display, const std::st
   std::ofstream(player.userFolder + "/OPTIONS.TXT")
       << "RezX " << width << "\nRezY " << height << "\nFullscreen 0\nFirstRun 1\n";
   std::ofstream(player.userFolder + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
+  if (!userSettings.empty()) std::ofstream(player.userFolder + "/USER.TXT") << userSettings;
   arguments.insert(arguments.end(), {"--digest", player.digest});
   player.pid = testsupport::StartProgram(
-      testsupport::DataFolder(), documents, player.scratch, arguments,
+      dataFolder, documents, player.scratch, arguments,
       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
   return player;
+}
+
+inline TWindowPlayer StartWindowPlayer(const std::string& display, const std::string& name, int width, int height,
+                                       std::vector<std::string> arguments) {
+  return StartWindowPlayerIn(display, name, width, height, std::move(arguments), testsupport::DataFolder(), "");
 }
 
 // Waits for the program to end, at most `seconds`; kills it after that (the status then says so).
