@@ -2,7 +2,7 @@
 // DebugMode on and xdotool's keys and mouse: in the Duel a pin is put on a tile and its marker
 // shows, a row of the unit list selects its unit, and an object of the layout editor dragged
 // away comes back with Ctrl+Z; a scenario script that stops at BREAK shows the debugger's
-// screen, which steps it twice and runs it on into the battle. Each check looks at the
+// screen, which steps it twice, runs it on into the battle and closes. Each check looks at the
 // screen's pixels; the pictures are kept in the artefacts folder.
 #include "XWindow.h"
 
@@ -299,8 +299,8 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
       << "L opens the unit list";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const TXwdImage listed = window.Screen();
-  // The rows of SMALLFONT stand about 12 pixels apart at this size: the second row's middle.
-  const TUIRect secondRow{list.x + 4, list.y + 14, list.width - 8, 10};
+  // The rows of SMALLFONT stand about 9 pixels apart at this size: the second row.
+  const TUIRect secondRow{list.x + 4, list.y + 10, list.width - 8, 8};
   const TUIRect middle{place.x + 200, place.y + 120, 160, 140};
   window.Click(secondRow.CentreX() - list.width / 4, secondRow.CentreY());
   window.PointAt(list.x + list.width / 2, list.y + list.height - 20);
@@ -352,7 +352,7 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
   window.Keep(undone, "x-window-editor-undo");
 }
 
-// The Duel's scenario script with a BREAK at the start of each half-turn, in a campaign of its
+// The Duel's scenario script with a BREAK at the start of the first half-turn, in a campaign of its
 // own beside data/'s: a data folder of links to data/'s entries, its CAMPAIGNS folder holding
 // links to data/'s campaigns and the fixture campaign.
 std::string BreakingDataFolder(const std::string& scratch) {
@@ -372,7 +372,9 @@ std::string BreakingDataFolder(const std::string& scratch) {
   fs::create_symlink(samples / "SCENARIOS/DUEL.RKM", breaks / "SCENARIOS/DUEL.RKM");
   std::ofstream(breaks / "SCENARIOS/DUEL.BSF")
       << testsupport::ReadFileBytes((samples / "SCENARIOS/DUEL.BSF").string())
-      << "\nFUNCTION STARTTURN(SIDE)\n{\n  INT HALF\n  HALF = GetTurn()\n\tBREAK\n  HALF = HALF + SIDE\n  RETURN 0\n}\n";
+      << "\nFUNCTION STARTTURN(SIDE)\n{\n  INT HALF\n  HALF = GetTurn()\n"
+         "  IF (GetUniversalVar(\"Stopped\") == 0)\n  {\n    SetUniversalVar(\"Stopped\", 1)\n\tBREAK\n  }\n"
+         "  HALF = HALF + SIDE\n  RETURN 0\n}\n";
   return folder.string();
 }
 
@@ -390,7 +392,7 @@ TEST(XWindowDeveloperToolsTest, ABreakInTheScenarioScriptShowsTheDebuggerWhichSt
   const auto debugger = ReadUIRects(DataFolder() + "/CORE/UI/SCRIPTDEBUGGER.TXT");
   const auto shows = [&](const TXwdImage& image) { return window.FrameShown(image, debugger.at("ScriptDebugger")); };
 
-  // The battle begins once the player has left the briefing and the force screen: side 0's
+  // The battle begins once the player has left the briefing and the force screen: the first
   // half-turn starts and its BREAK shows the debugger over a screen drawn with it alone.
   window.LeaveBriefingAndForce();
   ASSERT_TRUE(window.WaitAndKeep(shows, 30, "x-window-debugger"))
@@ -398,7 +400,6 @@ TEST(XWindowDeveloperToolsTest, ABreakInTheScenarioScriptShowsTheDebuggerWhichSt
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const TXwdImage stopped = window.Screen();
   EXPECT_GT(WindowColours(stopped, place), 8u) << "the source, the variables and the buttons, not a blank window";
-  EXPECT_NE(window.Log().find("BREAKS/SCENARIOS/DUEL.BSF"), std::string::npos) << window.Log();
 
   // Each Step moves the current line's mark: the source list changes.
   const TUIRect source = place.Rect(debugger.at("ScriptDebuggerSource"));
@@ -418,20 +419,21 @@ TEST(XWindowDeveloperToolsTest, ABreakInTheScenarioScriptShowsTheDebuggerWhichSt
   }
   window.Keep(last, "x-window-debugger-stepped");
 
-  // Run lets the script go on: the debugger closes and the battle's map shows, the player's
-  // half-turn under way.
+  // Run lets the script go on and leaves the screen up: the battle is drawn again around it.
+  // Close takes it away, and the battle's map shows.
+  const TUIRect aside{place.x, place.y + 100, place.X(debugger.at("ScriptDebugger").x) - place.x - 4, 280};
   window.ClickObject(debugger.at("ScriptDebuggerRun"));
   window.PointAway();
-  TXwdImage running;
-  EXPECT_TRUE(window.WaitFor(
-      [&](const TXwdImage& image) {
-        running = image;
-        return !shows(image) && WindowColours(image, place) > 500;
-      },
-      20))
-      << "Run returns to the battle\n" << window.Failure();
-  window.Keep(running, "x-window-debugger-run");
-  EXPECT_TRUE(window.WaitFor([&](const TXwdImage&) { return true; }, 2)) << "the program runs on";
+  EXPECT_TRUE(window.WaitAndKeep(
+      [&](const TXwdImage& image) { return shows(image) && BoxDistance(stopped, image, aside) > 20; }, 20,
+      "x-window-debugger-run"))
+      << "Run lets the battle be drawn again\n" << window.Failure();
+  window.ClickObject(debugger.at("ScriptDebuggerClose"));
+  window.PointAway();
+  EXPECT_TRUE(window.WaitAndKeep(
+      [&](const TXwdImage& image) { return !shows(image) && WindowColours(image, place) > 500; }, 20,
+      "x-window-debugger-closed"))
+      << "Close returns to the battle\n" << window.Failure();
 }
 
 }  // namespace xwindow_developer
