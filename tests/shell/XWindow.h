@@ -272,6 +272,26 @@ inline bool XClickAt(const std::string& display, int x, int y, const char* butto
   return moved && clicked;
 }
 
+// Where an X window stands and its size, as xdotool tells them; -1 and 0 when it could not.
+struct TXWindowGeometry {
+  int x = -1, y = -1, width = 0, height = 0;
+};
+inline TXWindowGeometry XWindowGeometry(const std::string& display, const std::string& window) {
+  TXWindowGeometry geometry;
+  std::istringstream shell(RunTool({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window}));
+  for (std::string line; std::getline(shell, line);) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (key == "X") geometry.x = value;
+    if (key == "Y") geometry.y = value;
+    if (key == "WIDTH") geometry.width = value;
+    if (key == "HEIGHT") geometry.height = value;
+  }
+  return geometry;
+}
+
 // The whole X screen as xwd dumps it; false with `error` when it could not be read.
 inline bool XScreen(const std::string& display, TXwdImage& image, std::string& error) {
   return image.Read(RunTool({"env", "DISPLAY=" + display, "xwd", "-root", "-silent"}), error);

@@ -46,19 +46,8 @@ TWindowPlace FindWindow(const std::string& display, pid_t program) {
   std::istringstream windows(RunTool({"env", "DISPLAY=" + display, "xdotool", "search", "--pid",
                                       std::to_string(program)}));
   for (std::string id; windows >> id;) {
-    std::istringstream shell(RunTool({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", id}));
-    int x = -1, y = -1, width = 0, height = 0;
-    for (std::string line; std::getline(shell, line);) {
-      const size_t equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string key = line.substr(0, equals);
-      const int value = std::atoi(line.c_str() + equals + 1);
-      if (key == "X") x = value;
-      if (key == "Y") y = value;
-      if (key == "WIDTH") width = value;
-      if (key == "HEIGHT") height = value;
-    }
-    if (width == kWidth && height == kHeight) return {x, y};
+    const TXWindowGeometry geometry = XWindowGeometry(display, id);
+    if (geometry.width == kWidth && geometry.height == kHeight) return {geometry.x, geometry.y};
   }
   return place;
 }
