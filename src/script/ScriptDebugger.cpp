@@ -87,6 +87,7 @@ void CScriptDebugger::Open() {
 void CScriptDebugger::Wait(const TScriptStatement* statement) {
   mCurrentRow = static_cast<int32_t>(statement->line) - 1;
   mSelectedRow = mCurrentRow;
+  bool ran = false;
   while (mActive) {
     CScriptDebugFrontEnd* frontEnd = gFrontEnd;
     if (!frontEnd) {
@@ -99,10 +100,18 @@ void CScriptDebugger::Wait(const TScriptStatement* statement) {
     }
     mCommand = 0;
     frontEnd->Wait(*this);
-    if (mCommand & kCommandRun) SetActive(false);
+    if (mCommand & kCommandRun) {
+      SetActive(false);
+      ran = true;
+    }
     if (mCommand & kCommandStep) break;
   }
   if (!mActive) mCurrentRow = -1;
+  // The front end stays open after Run: it shows no line as waiting while the script runs on.
+  if (ran && gFrontEnd && mShownRow != -1) {
+    mShownRow = -1;
+    gFrontEnd->Refresh(*this);
+  }
 }
 
 void CScriptDebugger::Step() { mCommand |= kCommandStep; }

@@ -1,6 +1,7 @@
 #include "shell/KeyStateTable.h"
 
 #include "kernel/KernelReport.h"
+#include "platform/win/WinMessages.h"
 
 namespace {
 
@@ -9,6 +10,17 @@ uint8_t gMouseButtons[2];
 TMousePosition* gMousePosition = nullptr;
 
 bool IsKeyCode(int32_t key) { return key >= 0 && key < KEY_STATE_COUNT; }
+
+bool IsModifier(int32_t key) {
+  const uint32_t code = static_cast<uint32_t>(key);
+  return code == VK_SHIFT || code == VK_CONTROL || code == VK_MENU;
+}
+
+bool AnyPressWaiting() {
+  for (const TKeyState& entry : gKeyStateTable)
+    if (entry.pressed) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -31,8 +43,23 @@ bool WasKeyPressed(int32_t key) {
   return pressed;
 }
 
+void ReleaseKey(int32_t key) {
+  if (!IsKeyCode(key)) return;
+  TKeyState& entry = gKeyStateTable[key];
+  if (IsModifier(key) && AnyPressWaiting()) {
+    entry.releaseAtFrameEnd = 1;
+    return;
+  }
+  entry.held = 0;
+  entry.releaseAtFrameEnd = 0;
+}
+
 void ClearKeyPresses() {
-  for (TKeyState& entry : gKeyStateTable) entry.pressed = 0;
+  for (TKeyState& entry : gKeyStateTable) {
+    entry.pressed = 0;
+    if (entry.releaseAtFrameEnd) entry.held = 0;
+    entry.releaseAtFrameEnd = 0;
+  }
 }
 
 bool IsMouseButtonDown(int32_t button) { return (button == 0 || button == 1) && gMouseButtons[button] != 0; }

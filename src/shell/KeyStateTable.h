@@ -8,6 +8,9 @@
 struct TKeyState {
   uint8_t held = 0;
   uint8_t pressed = 0;
+  // A modifier let go while a key pressed with it waited for the frame: it goes up with the
+  // frame's edges.
+  uint8_t releaseAtFrameEnd = 0;
 };
 inline constexpr int32_t KEY_STATE_COUNT = 256;
 
@@ -23,8 +26,13 @@ TKeyState& KeyStateEntry(int32_t key);  // key 0..255
 
 // The held flag; false for codes outside 0..255.
 bool IsKeyDown(int32_t key);
+// A key went up. Shift, Ctrl or Alt released while another key's pressed edge waits for the
+// frame still count as held until that frame's edges are cleared: the keys of a quick chord
+// (Shift+Ctrl+U typed at once, all of them queued before the next frame) are read together.
+void ReleaseKey(int32_t key);
 // The pressed edge, cleared by reading it; false for codes outside 0..255.
 bool WasKeyPressed(int32_t key);
+// Clears the pressed edges and lets the modifiers whose release waited for them go up.
 void ClearKeyPresses();
 
 // Button 0 left, 1 right; false for any other number.

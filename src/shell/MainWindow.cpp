@@ -112,12 +112,14 @@ int32_t MainWndProc(uint32_t message, uint32_t wParam, int32_t lParam) {
           KeyStateEntry(VK_CONTROL).held = 0;
           if (!takenByUI) KeyStateEntry(VK_CONTROL).pressed = 0;
         }
-        KeyStateEntry(static_cast<int32_t>(wParam)).held = 1;
-        if (!takenByUI) KeyStateEntry(static_cast<int32_t>(wParam)).pressed = 1;
+        TKeyState& entry = KeyStateEntry(static_cast<int32_t>(wParam));
+        entry.held = 1;
+        entry.releaseAtFrameEnd = 0;
+        if (!takenByUI) entry.pressed = 1;
       }
       return 0;
     case WM_KEYUP:
-      if (wParam < KEY_STATE_COUNT) KeyStateEntry(static_cast<int32_t>(wParam)).held = 0;
+      ReleaseKey(static_cast<int32_t>(wParam));
       return 0;
     case WM_CHAR:
       return 0;

@@ -44,8 +44,16 @@ bool CUIEditor::IsSelected(const CUIObject* object) const {
 void CUIEditor::HandleKey(CUIManager& ui, int32_t keyCode, bool up) {
   const uint32_t key = static_cast<uint32_t>(keyCode);
   CUIInputState& input = ui.Input();
-  const bool ctrl = input.IsKeyDown(VK_CONTROL);
-  const bool shift = input.IsKeyDown(VK_SHIFT);
+  bool ctrl = input.IsKeyDown(VK_CONTROL);
+  bool shift = input.IsKeyDown(VK_SHIFT);
+  // The keys act on their release; a modifier held when the key went down counts though it
+  // was let go first, as a quick Ctrl+Z often is.
+  if (!up) {
+    mChord = {key, ctrl, shift};
+  } else if (key == mChord.key) {
+    ctrl = ctrl || mChord.ctrl;
+    shift = shift || mChord.shift;
+  }
   if (key == VK_SPACE) {
     if (!up) mActiveView = !mActiveView;
     return;
@@ -111,18 +119,44 @@ void CUIEditor::SaveRects() {
   for (TRectRecord& record : mRects) record.saved = record.object->GetRect();
 }
 
+// Objects are put back through their own Move and Resize, which keep what a widget places
+// inside its rectangle (a list's rows, a text's words) with it; setting the rectangle alone
+// would leave those where the drag took them. Both carry the children along, so parents go
+// first and each child then goes from where its parent left it.
+void CUIEditor::PutBack(std::vector<std::pair<CUIObject*, KernelRect>> places) {
+  const auto depth = [](const CUIObject* object) {
+    int32_t d = 0;
+    while ((object = object->GetParent())) ++d;
+    return d;
+  };
+  std::stable_sort(places.begin(), places.end(),
+                   [&](const auto& a, const auto& b) { return depth(a.first) < depth(b.first); });
+  for (const auto& [object, target] : places) {
+    const KernelRect now = object->GetRect();
+    if (target.left != now.left || target.top != now.top) object->Move(target.left - now.left, target.top - now.top);
+    const KernelRect moved = object->GetRect();
+    const int32_t dw = (target.right - target.left) - (moved.right - moved.left);
+    const int32_t dh = (target.bottom - target.top) - (moved.bottom - moved.top);
+    if (dw != 0 || dh != 0) object->Resize(dw, dh);
+  }
+}
+
 void CUIEditor::Undo() {
-  for (TRectRecord& record : mRects) record.object->SetRect(record.saved);
+  std::vector<std::pair<CUIObject*, KernelRect>> places;
+  for (const TRectRecord& record : mRects) places.emplace_back(record.object, record.saved);
+  PutBack(std::move(places));
 }
 
 // A selected object's descendants were recorded with it and moved with it: they go back with
 // it too.
 void CUIEditor::Revert(bool all) {
-  for (TRectRecord& record : mRects) {
+  std::vector<std::pair<CUIObject*, KernelRect>> places;
+  for (const TRectRecord& record : mRects) {
     bool selected = all;
     for (const CUIObject* o = record.object; o && !selected; o = o->GetParent()) selected = IsSelected(o);
-    if (selected) record.object->SetRect(record.first);
+    if (selected) places.emplace_back(record.object, record.first);
   }
+  PutBack(std::move(places));
 }
 
 void CUIEditor::MoveSelection(int32_t dx, int32_t dy, bool final, bool keep) {

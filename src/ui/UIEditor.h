@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CUIManager;
@@ -85,6 +86,13 @@ class CUIEditor {
  private:
   void CycleScreen(CUIManager& ui);
   void ListTree(CUIManager& ui, CUIObject* object, int32_t depth, int32_t& y);
+  void PutBack(std::vector<std::pair<CUIObject*, KernelRect>> places);
 
   std::string mMessage;
+  // The last key that went down and the modifiers held then.
+  struct TChord {
+    uint32_t key = 0;
+    bool ctrl = false;
+    bool shift = false;
+  } mChord;
 };

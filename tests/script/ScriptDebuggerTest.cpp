@@ -25,7 +25,10 @@ class CScriptedFrontEnd : public CScriptDebugFrontEnd {
   ~CScriptedFrontEnd() override { ScriptDebuggerInstall(nullptr); }
 
   void Opened(CScriptDebugger&) override { ++opened; }
-  void Refresh(CScriptDebugger&) override { ++refreshed; }
+  void Refresh(CScriptDebugger& debugger) override {
+    ++refreshed;
+    refreshedRow = debugger.CurrentRow();
+  }
   void Closed(CScriptDebugger&) override { ++closed; }
   void Wait(CScriptDebugger& debugger) override {
     stops.push_back(debugger.CurrentRow());
@@ -46,6 +49,7 @@ class CScriptedFrontEnd : public CScriptDebugFrontEnd {
   std::vector<std::size_t> printedAtStop;
   int opened = 0;
   int refreshed = 0;
+  int32_t refreshedRow = -2;  // the current row at the last refresh
   int closed = 0;
 };
 
@@ -98,9 +102,10 @@ TEST(ScriptDebuggerTest, BreakStopsOnItsLineStepRunsOneStatementAndRunGoesToTheN
   EXPECT_EQ(frontEnd.printedAtStop[2], 0u);            // stopped before Print ran
   EXPECT_EQ(Shown(frontEnd.variables[3], "B"), "15");
   EXPECT_EQ(Handler().printed.size(), 1u);
-  // Run leaves the front end open; the second BREAK opens it again.
+  // Run leaves the front end open, showing no line as waiting; the second BREAK opens it again.
   EXPECT_EQ(frontEnd.opened, 2);
   EXPECT_EQ(frontEnd.closed, 0);
+  EXPECT_EQ(frontEnd.refreshedRow, -1);
   EXPECT_FALSE(run.script->Debugger().IsWatching());
 }
 

@@ -244,4 +244,34 @@ TEST_F(MainLoopTest, WindowMessagesReachTheInstalledUIManagerFirst) {
   }
 }
 
+TEST_F(MainLoopTest, AModifierLetGoBeforeTheFrameCountsWithTheKeysPressedWithIt) {
+  // Shift+Ctrl+U typed at once: every message is handled before the next frame, Ctrl and Shift
+  // going up before U.
+  for (uint32_t key : {VK_SHIFT, VK_CONTROL, static_cast<uint32_t>('U')}) Post(WM_KEYDOWN, key);
+  for (uint32_t key : {VK_CONTROL, VK_SHIFT, static_cast<uint32_t>('U')}) Post(WM_KEYUP, key);
+  Drain();
+  EXPECT_TRUE(IsKeyDown(VK_SHIFT));
+  EXPECT_TRUE(IsKeyDown(VK_CONTROL));
+  EXPECT_FALSE(IsKeyDown('U'));
+  EXPECT_TRUE(WasKeyPressed('U'));
+  // The frame's end lets them go up.
+  ClearKeyPresses();
+  EXPECT_FALSE(IsKeyDown(VK_SHIFT));
+  EXPECT_FALSE(IsKeyDown(VK_CONTROL));
+
+  // With no press waiting a modifier goes up at once; pressed again it stays down.
+  Post(WM_KEYDOWN, VK_CONTROL);
+  Drain();
+  ClearKeyPresses();
+  Post(WM_KEYUP, VK_CONTROL);
+  Drain();
+  EXPECT_FALSE(IsKeyDown(VK_CONTROL));
+  Post(WM_KEYDOWN, 'Z');
+  Post(WM_KEYUP, VK_MENU);
+  Post(WM_KEYDOWN, VK_MENU);
+  Drain();
+  ClearKeyPresses();
+  EXPECT_TRUE(IsKeyDown(VK_MENU));
+}
+
 }  // namespace

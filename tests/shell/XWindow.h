@@ -222,8 +222,10 @@ struct TWindowPlayer {
   pid_t pid = -1;
 };
 
-inline TWindowPlayer StartWindowPlayer(const std::string& display, const std::string& name, int width, int height,
-                                       std::vector<std::string> arguments) {
+// The same in another data folder, the player's USER.TXT holding `userSettings`.
+inline TWindowPlayer StartWindowPlayerIn(const std::string& display, const std::string& name, int width, int height,
+                                         std::vector<std::string> arguments, const std::string& dataFolder,
+                                         const std::string& userSettings) {
   TWindowPlayer player;
   player.scratch = testsupport::MakeTempDir(name);
   const std::string documents = player.scratch + "/Documents";
@@ -233,11 +235,17 @@ inline TWindowPlayer StartWindowPlayer(const std::string& display, const std::st
   std::ofstream(player.userFolder + "/OPTIONS.TXT")
       << "RezX " << width << "\nRezY " << height << "\nFullscreen 0\nFirstRun 1\n";
   std::ofstream(player.userFolder + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
+  if (!userSettings.empty()) std::ofstream(player.userFolder + "/USER.TXT") << userSettings;
   arguments.insert(arguments.end(), {"--digest", player.digest});
   player.pid = testsupport::StartProgram(
-      testsupport::DataFolder(), documents, player.scratch, arguments,
+      dataFolder, documents, player.scratch, arguments,
       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
   return player;
+}
+
+inline TWindowPlayer StartWindowPlayer(const std::string& display, const std::string& name, int width, int height,
+                                       std::vector<std::string> arguments) {
+  return StartWindowPlayerIn(display, name, width, height, std::move(arguments), testsupport::DataFolder(), "");
 }
 
 // Waits for the program to end, at most `seconds`; kills it after that (the status then says so).
@@ -274,6 +282,26 @@ inline bool XClickAt(const std::string& display, int x, int y, const char* butto
   const bool clicked = XDoTool(display, {"click", button}) == 0;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   return moved && clicked;
+}
+
+// Where an X window stands and its size, as xdotool tells them; -1 and 0 when it could not.
+struct TXWindowGeometry {
+  int x = -1, y = -1, width = 0, height = 0;
+};
+inline TXWindowGeometry XWindowGeometry(const std::string& display, const std::string& window) {
+  TXWindowGeometry geometry;
+  std::istringstream shell(RunTool({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window}));
+  for (std::string line; std::getline(shell, line);) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (key == "X") geometry.x = value;
+    if (key == "Y") geometry.y = value;
+    if (key == "WIDTH") geometry.width = value;
+    if (key == "HEIGHT") geometry.height = value;
+  }
+  return geometry;
 }
 
 // The whole X screen as xwd dumps it; false with `error` when it could not be read.

@@ -73,21 +73,10 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
   std::string window = RunTool({"env", "DISPLAY=" + display, "xdotool", "search", "--name", "^Salient$"});
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty()) << failure();
-  int originX = -1, originY = -1, width = 0, height = 0;
-  std::istringstream geometry(
-      RunTool({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window}));
-  for (std::string line; std::getline(geometry, line);) {
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string key = line.substr(0, equals);
-    const int value = std::atoi(line.c_str() + equals + 1);
-    if (key == "X") originX = value;
-    if (key == "Y") originY = value;
-    if (key == "WIDTH") width = value;
-    if (key == "HEIGHT") height = value;
-  }
-  ASSERT_EQ(width, kWidth);
-  ASSERT_EQ(height, kHeight);
+  const TXWindowGeometry geometry = XWindowGeometry(display, window);
+  const int originX = geometry.x, originY = geometry.y;
+  ASSERT_EQ(geometry.width, kWidth);
+  ASSERT_EQ(geometry.height, kHeight);
   ASSERT_GE(originX, 0);
   ASSERT_GE(originY, 0);
 

@@ -5,6 +5,7 @@
 #include "platform/win/WinMessages.h"
 #include "support/UIDriver.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,44 @@ TEST_F(UIEditorTest, InEditorModeAnyObjectDragsAndResizesAndCtrlZPutsTheDragBack
   ui.MouseMove(378, 228);
   ui.MouseUp(378, 228);
   EXPECT_EQ(b->GetRect(), (KernelRect{330, 140, 380, 230}));
+}
+
+// A list box keeps its rows inside its rectangle when dragged and when put back; a quick Ctrl+Z
+// whose Ctrl goes up before the Z still undoes.
+TEST_F(UIEditorTest, AListDraggedAndUndoneByAQuickCtrlZTakesItsRowsBack) {
+  auto* list = ui.Widget<CUIListBox>("List", root, KernelRect{600, 300, 800, 500}, KernelRect{610, 310, 790, 490},
+                                     "f.tga", "c.tga", "s.tga");
+  const KernelRect rows = list->GetScrollRect();
+  ui.MouseDown(700, 400);
+  ui.MouseMove(650, 420);
+  ui.MouseUp(650, 420);
+  EXPECT_EQ(list->GetRect(), (KernelRect{550, 320, 750, 520}));
+  EXPECT_EQ(list->GetScrollRect(), (KernelRect{560, 330, 740, 510}));
+
+  ui.input.keysDown.insert(VK_CONTROL);
+  ui.KeyDown('Z');
+  ui.input.keysDown.erase(VK_CONTROL);
+  ui.KeyUp('Z');
+  EXPECT_EQ(list->GetRect(), (KernelRect{600, 300, 800, 500}));
+  EXPECT_EQ(list->GetScrollRect(), rows);
+
+  // Resized by its corner and reverted, the rows' area shrinks back with it.
+  ui.MouseDown(797, 497);
+  ui.MouseMove(827, 517);
+  ui.MouseUp(827, 517);
+  EXPECT_EQ(list->GetScrollRect(), (KernelRect{610, 310, 820, 510}));
+  Keys('R', {VK_CONTROL, VK_SHIFT});
+  EXPECT_EQ(list->GetRect(), (KernelRect{600, 300, 800, 500}));
+  EXPECT_EQ(list->GetScrollRect(), rows);
+  // A child put back before its parent in the records still ends where it began.
+  Select({child});
+  Select({a});
+  ui.MouseDown(150, 140);
+  ui.MouseMove(170, 150);
+  ui.MouseUp(170, 150);
+  Keys('Z', {VK_CONTROL});
+  EXPECT_EQ(a->GetRect(), (KernelRect{100, 100, 200, 150}));
+  EXPECT_EQ(child->GetRect(), (KernelRect{110, 110, 120, 120}));
 }
 
 }  // namespace

@@ -75,8 +75,10 @@ void CBattleDisplay::Update(bool live, bool advance) {
     } else if (tickDue) {
       RunUpdateTick();
       Presenter().OnBattleTick();
-      HandleHotKeys();
     }
+    // Every frame, not only the ticking ones: the game clears the keys' pressed edges at the
+    // end of each frame, and a key pressed in a frame without a tick would be lost.
+    HandleHotKeys();
   }
 
   if (mComputerTurnOver) {

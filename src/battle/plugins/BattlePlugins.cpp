@@ -57,8 +57,6 @@ void CBattleDisplay::LoadPlugins(const char* folder) {
     TBattlePlugin plugin;
     plugin.folder = name;
     if (gStringStore) gStringStore->LoadLanguage(path.c_str(), PLUGIN_STRING_GROUP);
-    plugin.title = PluginText("IDS_P_%s", name, MAX_PLUGIN_TITLE);
-    plugin.description = PluginText("IDS_PD_%s", name, MAX_PLUGIN_DESCRIPTION);
 
     Assets().SetTextureFallbackFolder(kPluginTextureFallback);
     Assets().PushTextureFolder((path + "/UI/TEXTURES").c_str());
@@ -71,6 +69,10 @@ void CBattleDisplay::LoadPlugins(const char* folder) {
       KernelDebugPrint("PLUGIN: PLUGIN NOT LOADED\nPLUGIN: could not find root object: %s", name);
       continue;
     }
+    // Only a plug-in has a title: a tool folder without a screen (the random-map script's) is
+    // asked for no strings, which DebugMode would report as missing.
+    plugin.title = PluginText("IDS_P_%s", name, MAX_PLUGIN_TITLE);
+    plugin.description = PluginText("IDS_PD_%s", name, MAX_PLUGIN_DESCRIPTION);
     // The plug-in's screen becomes a child of "$PLUGINS$", which owns it from now on.
     if (manager->FindScreenRecord(root->GetId())) {
       root = manager->TakeScreenRoot(root->GetId()).release();

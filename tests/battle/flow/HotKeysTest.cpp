@@ -68,6 +68,18 @@ TEST_F(HotKeysTest, SelectionKeys) {
   EXPECT_EQ(seams.presenter.orderButtonClears, 1);
 }
 
+// The game clears the pressed edges after every frame: a key pressed in a frame that runs no
+// tick acts in that frame, and a frame of a screen shown over a paused battle reads none.
+TEST_F(HotKeysTest, AKeyActsInAFrameThatRunsNoTick) {
+  battle->mSelectedUnit = 0;
+  seams.input.pressed = {'N'};
+  battle->Update(false, false);
+  EXPECT_EQ(battle->mSelectedUnit, 0);
+  battle->Update(true, false);
+  EXPECT_EQ(battle->mSelectedUnit, 2);
+  seams.input.pressed.clear();
+}
+
 TEST_F(HotKeysTest, DebugKeysNeedDebugModeAndStayOutOfMultiplayerGames) {
   Press('V');
   Press('U');

@@ -1,5 +1,6 @@
 #include "battle/BattleFixture.h"
 
+#include "data/Tweak.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptGlobals.h"
 #include "support/Fatal.h"
@@ -123,16 +124,25 @@ TEST_F(BattlePluginsTest, APluginsTextsTexturesAndTheEditorsScreen) {
   Plugin("ALPHA", PluginScript(1));
   testsupport::WriteFileBytes(root + "/TOOLS/ALPHA/TEXT0.TXT",
                               StringTable("IDS_P_ALPHA,\"" + longTitle + "\",\r\nIDS_PD_ALPHA,\"Draws a grid\",\r\n"));
+  // A tool folder without a screen of its own is asked for no title: in DebugMode a missing
+  // string stops the player with a message box.
+  Plugin("NOSCREEN", PluginScript(2), "SOMETHINGELSE");
+  const std::int32_t debugMode = gTweak[TWEAK_DEBUG_MODE];
+  gTweak.Set(TWEAK_DEBUG_MODE, 1);
   battle->mEditorMode = 1;
+  CLines lines;
   battle->LoadPlugins("TOOLS");
+  gTweak.Set(TWEAK_DEBUG_MODE, debugMode);
+  EXPECT_EQ(lines.Starting("MISSING STRING"), std::vector<std::string>{});
   ASSERT_EQ(battle->mPlugins.size(), 1u);
   // The title is cut to 63 characters.
   EXPECT_EQ(battle->mPlugins[0].title, std::u16string(MAX_PLUGIN_TITLE, u'T'));
   EXPECT_EQ(battle->mPlugins[0].description, u"Draws a grid");
   // Its UI files find their textures in its own folder first, the shared folder last.
-  EXPECT_EQ(seams.assets.textureFolders, (std::vector<std::string>{"fallback DATA/UI/TEXTURES",
-                                                                    "push TOOLS/ALPHA/UI/TEXTURES", "pop",
-                                                                    "fallback none"}));
+  EXPECT_EQ(seams.assets.textureFolders,
+            (std::vector<std::string>{"fallback DATA/UI/TEXTURES", "push TOOLS/ALPHA/UI/TEXTURES", "pop", "fallback none",
+                                      "fallback DATA/UI/TEXTURES", "push TOOLS/NOSCREEN/UI/TEXTURES", "pop",
+                                      "fallback none"}));
   EXPECT_EQ(seams.ui.calls, (std::vector<std::string>{std::string("show ") + BATTLE_PLUGIN_ROOT_NAME}));
 
   // A new scan forgets the texts of the plug-ins it does not find again.
