@@ -1264,6 +1264,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void UpdateChatPanel();
   // "MPChatOK": a typed text becomes the local player's message; in send mode the turn goes.
   void OnChatOK();
+  // The chat list's rows, one a message: "name: text" as shown.
+  std::vector<std::u16string> ChatRows();
   // Set by the first opening in send mode, until the next battle is set up.
   std::uint8_t mChatSendMode = 0;
   // The panel has been shown once in this battle (its first instruction told).

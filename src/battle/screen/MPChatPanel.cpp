@@ -16,6 +16,7 @@
 #include "ui/widgets/UIListBox.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,10 +62,7 @@ void CBattleDisplay::ShowChatPanel(bool sendMode) {
     list->mLiteralRows = true;
     list->mShowSelection = false;
     list->Clear();
-    for (const TChatMessage& message : mChatMessages) {
-      const std::u16string row = ChatRow(Lobby(), message);
-      list->AddItem(row.c_str(), 0, 0, TUITexture{}, nullptr);
-    }
+    for (const std::u16string& row : ChatRows()) list->AddItem(row.c_str(), 0, 0, TUITexture{}, nullptr);
     // The newest message in view: the last row first, then as far back as fills the list.
     list->SetFirstRow(list->GetItemCount() - 1);
     box->SetText(u"");
@@ -72,6 +70,12 @@ void CBattleDisplay::ShowChatPanel(bool sendMode) {
     if (sendMode) GetUIManager()->SetFocus(box);
   }
   if (sendMode || !mChatMessages.empty()) UI().ShowScreen(kScreen);
+}
+
+std::vector<std::u16string> CBattleDisplay::ChatRows() {
+  std::vector<std::u16string> rows;
+  for (const TChatMessage& message : mChatMessages) rows.push_back(ChatRow(Lobby(), message));
+  return rows;
 }
 
 void CBattleDisplay::UpdateChatPanel() {
