@@ -164,7 +164,8 @@ const char* HeadlessUsage() {
          "  --scenario NAME           the scenario: <campaign>/SCENARIOS/NAME.RKM and NAME.BSF\n"
          "  --seed N                  the battle's first seed (1)\n"
          "  --ai-sides M              the computer plays side 0 when bit 0 is set, side 1 when bit 1 (0)\n"
-         "  --controller0 script:F    side 0 gives the orders of the controller file F\n"
+         "  --controller0 script:F    side 0 gives the orders of the controller file F (its chat\n"
+         "                            lines go with the turns --send-turns writes)\n"
          "  --controller1 script:F    side 1 gives the orders of the controller file F\n"
          "  --ai-script0 F            side 0's computer plays the AI script F\n"
          "  --ai-script1 F            side 1's computer plays the AI script F\n"
@@ -185,8 +186,12 @@ const char* HeadlessUsage() {
          "  --continue-ticks K        stops K frames after the save or the load\n"
          "  --save-skirmish 0|1       the battle is a skirmish: its map goes into the save\n"
          "  --send-turns DIR          game mode 2; each turn's file is written into DIR\n"
-         "  --receive-turns DIR       replays the turn files of DIR in name order (a skirmish's on the\n"
-         "                            map and with the cards each file carries)\n"
+         "  --receive-turns DIR       replays the turn files of DIR in name order (a skirmish's on the
+"
+         "                            map and with the cards each file carries), printing the chat
+"
+         "                            rows each file's battle shows
+"
          "  --corrupt-first-seed 0|1  the first received order carries a wrong seed\n"
          "  --skirmish FILE           a skirmish set up from the JSON keys of FILE, its map built by the\n"
          "                            SKIRMISH scenario of --campaign (else of CORE); no --scenario\n"
@@ -584,9 +589,10 @@ bool PlayCard(CBattleDisplay& battle, const TControllerLine& order) {
 
 int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std::string& error) {
   CControllerPacer pacer(options.inputFrames);
+  std::vector<TControllerChat> chat[2];
   for (int s = 0; s < 2; ++s) {
     std::vector<TControllerLine> lines;
-    if (!options.controllers[s].empty() && !ReadControllerLines(options.controllers[s], lines, error)) {
+    if (!options.controllers[s].empty() && !ReadControllerLines(options.controllers[s], lines, error, &chat[s])) {
       return HEADLESS_EXIT_USAGE;
     }
     pacer.SetLines(s, std::move(lines));
@@ -617,6 +623,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     auto print = std::move(battle->mTurnOrdersObserver);
     battle->mTurnOrdersObserver = [&, lobby, print](const std::vector<TOrderRecord>& records) {
       if (battle->mHalfTurn > 0) {
+        AddHeadlessChat(*battle, chat, battle->mHalfTurn - 1);
         SendHeadlessTurn(*battle, *lobby, battle->mHalfTurn - 1, digest);
         digest += "turn " + TurnFileName(battle->mHalfTurn - 1) + " end " + TurnEndHash(*battle) + " state " +
                   watch.Hash() + "\n";

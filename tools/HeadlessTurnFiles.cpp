@@ -4,10 +4,12 @@
 #include "battle/SyncSeedGuard.h"
 #include "battle/VizQueue.h"
 #include "battle/save/SkirmishMapBlocks.h"
+#include "battle/orders/ControllerLine.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
 #include "kernel/KernelReport.h"
+#include "platform/os/OsText.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
@@ -281,6 +283,18 @@ bool CTurnFolderLobby::SendTurn(const std::vector<std::uint8_t>& turnFile, bool,
   return true;
 }
 
+void AddHeadlessChat(CBattleDisplay& battle, const std::vector<TControllerChat> (&chat)[2], std::int32_t halfTurn) {
+  for (std::int32_t side = 0; side < 2; ++side) {
+    for (const TControllerChat& line : chat[side]) {
+      if (line.halfTurn != halfTurn) continue;
+      TChatMessage message;
+      message.side = side;
+      message.text = OsUtf8ToUtf16(line.text.c_str()).c_str();
+      battle.mChatMessages.push_back(std::move(message));
+    }
+  }
+}
+
 void SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest) {
   char path[KERNEL_MAX_PATH];
   std::error_code failed;
@@ -362,6 +376,8 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     if (!lines.empty()) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
     battle.mTurnOrdersObserver = nullptr;
     digest += lines;
+    // The messages the file carries, as the chat list shows them.
+    for (const std::u16string& row : battle.ChatRows()) digest += "chat " + OsUtf16ToUtf8(row.c_str()) + "\n";
     digest += "turn " + name + " orders " + std::to_string(orders) + " end " + endHash + " state " + stateHash + "\n";
   }
   // A hook that drew from the synchronised generator in the replay would part the machines.

@@ -115,6 +115,10 @@ class CReplayEndWatch {
 // The name of the turn file of a half-turn, inside its folder.
 std::string TurnFileName(std::int32_t halfTurn);
 
+// The controllers' messages of the half-turn join the battle's chat, each its side's, so that
+// they go with the turn.
+void AddHeadlessChat(CBattleDisplay& battle, const std::vector<struct TControllerChat> (&chat)[2], std::int32_t halfTurn);
+
 // The sending side's work at the end of a turn: the turn saved and sent (its orders are the
 // battle's replay list; the observer of the turn's orders calls it). A failed send is a line
 // of the digest.

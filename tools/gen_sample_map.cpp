@@ -1,12 +1,14 @@
 // Builds the sample scenario maps of data/ through the game's own map code and writes them
 // with the map writer (see tools/SampleMap.cpp for what they hold).
 //   gen_sample_map <repository root>           writes the Crossing, the Duel, the Orchard, the Ridge
-//                                              and the skirmish's starting map
+//                                              the skirmish's starting map, the Crossroads and
+//                                              the Stonebridge
 //   gen_sample_map <repository root> --check   exits 1 when a file differs from the build
 #include "data/Tweak.h"
 #include "data/UserFile.h"
 #include "kernel/KernelFileSystem.h"
 #include "tools/CampaignMaps.h"
+#include "tools/MultiplayerMaps.h"
 #include "tools/SampleMap.h"
 #include "tools/SkirmishMap.h"
 #include "tools/WorldData.h"
@@ -50,7 +52,9 @@ int main(int argc, char** argv) {
                 {DUEL_MAP_PATH, &BuildDuelMap},
                 {ORCHARD_MAP_PATH, &BuildOrchardMap},
                 {RIDGE_MAP_PATH, &BuildRidgeMap},
-                {SKIRMISH_MAP_PATH, &BuildSkirmishMap}};
+                {SKIRMISH_MAP_PATH, &BuildSkirmishMap},
+                {CROSSROADS_MAP_PATH, &BuildCrossroadsMap},
+                {STONEBRIDGE_MAP_PATH, &BuildStonebridgeMap}};
   int result = 0;
   for (const auto& entry : maps) {
     CBattleMap map;

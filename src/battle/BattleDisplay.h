@@ -1256,6 +1256,20 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Once per battle update: the shown list rebuilt when the units it depends on changed.
   void FollowUnitListChanges();
   std::uint64_t mUnitListStamp = 0;
+  // The play-by-mail chat "MPCHAT" (battle/screen/MPChatPanel.cpp): the battle's messages as
+  // "name: text" rows, and in send mode the line that goes with the turn.
+  void ShowChatPanel(bool sendMode);
+  // Once per battle update: in a game by mail the panel is first shown, once, when no screen
+  // moves.
+  void UpdateChatPanel();
+  // "MPChatOK": a typed text becomes the local player's message; in send mode the turn goes.
+  void OnChatOK();
+  // The chat list's rows, one a message: "name: text" as shown.
+  std::vector<std::u16string> ChatRows();
+  // Set by the first opening in send mode, until the next battle is set up.
+  std::uint8_t mChatSendMode = 0;
+  // The panel has been shown once in this battle (its first instruction told).
+  std::uint8_t mChatInstructionShown = 0;
   std::int32_t mPointerTile[2] = {-1, -1};
   CUIObject* mCompass = nullptr;
   std::uint32_t mSideIcons[MAX_BATTLE_SIDES] = {};

@@ -71,6 +71,18 @@ char16_t* KernelWStrStr(char16_t* text, const char16_t* part) {
   return const_cast<char16_t*>(KernelWStrStr(static_cast<const char16_t*>(text), part));
 }
 
+std::size_t KernelWStripControls(char16_t* text) {
+  if (!text) return 0;
+  char16_t* out = text;
+  for (const char16_t* in = text; *in; ++in) {
+    const char16_t c = *in;
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    if (!control || c == u'\n') *out++ = c;
+  }
+  *out = 0;
+  return static_cast<std::size_t>(out - text);
+}
+
 void KernelWideToAnsi(const char16_t* src, char* dst) {
   if (!src || !dst) return;
   for (; *src; ++src, ++dst) {

@@ -26,6 +26,10 @@ char16_t* KernelWStrStr(char16_t* text, const char16_t* part);
 // Narrows for 8-bit output: code units 32..126 and 128..255 become their byte, every other
 // one "?". Does nothing when either pointer is null.
 void KernelWideToAnsi(const char16_t* src, char* dst);
+// Removes, in place, the control characters (C0, DEL and C1) but line feeds: text another
+// player or the server wrote is shown as it came, and never lays itself out. Returns the new
+// length; the text stays terminated.
+std::size_t KernelWStripControls(char16_t* text);
 
 // Lower-cases a code unit below 128; others are returned as they are.
 inline char16_t KernelWLowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }

@@ -13,7 +13,8 @@
 #           same TurnEndHash) with the state the sender had where the replay ends it (the
 #           same TurnStateHash). With CORRUPT, the first order's seed is wrong in the second
 #           run: one "OOS at order, expecting" line, the receiver's exit code says out of step
-#           (4), and every other turn still ends as the sender's.
+#           (4), and every other turn still ends as the sender's. With CHAT (a regular
+#           expression) the receiver's chat rows, "chat <name>: <text>", match it.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/turns)
 # With OVERLAY, SCENARIO is one of the fixture campaign's (tests/headless/FixtureCampaign.cmake).
@@ -113,4 +114,8 @@ if(CORRUPT)
   endif()
 elseif(NOT oos EQUAL 0)
   message(FATAL_ERROR "the replay went out of step:\n${received}")
+endif()
+# With CHAT, the chat rows the receiver's list shows must match it.
+if(CHAT AND NOT received MATCHES "${CHAT}")
+  message(FATAL_ERROR "the chat rows do not match ${CHAT}:\n${received}")
 endif()

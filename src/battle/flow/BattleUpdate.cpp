@@ -94,6 +94,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
   if (choosingForce) StoreForceMapCorners();
   UpdateTurnButtons(live, multiplayer);
   UpdateBriefing();
+  if (live) UpdateChatPanel();
   LayoutSystemTips();
   UpdateMapPinMarkers();
   if (live) ReleaseMapPinFocus();

@@ -153,7 +153,7 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
     Lobby().LoadDownloadedTurn();
     return true;
   }
-  if (is("MPChatOK")) UI().HideScreen("MPCHAT");
+  if (is("MPChatOK")) OnChatOK();
 
   if (is("EndBattleOK")) {
     UI().CloseScreensFrom(1);

@@ -73,6 +73,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   // A battle that no received file set up has only this program's orders.
   mSenderVersion = GetGameVersion();
   mChatMessages.clear();
+  mChatSendMode = mChatInstructionShown = 0;
   mOrderChoices.clear();
   mTargetX = mTargetY = -1;
   mSelectedBonus = -1;

@@ -96,7 +96,12 @@ void CBattleDisplay::ExitBattle() {
 void CBattleDisplay::OnBattleEnded() {
   const std::int32_t mode = Game().GetGameMode();
   if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) {
-    if (mLobbyGame) Game().SetPendingRequest(GAME_REQUEST_LOBBY);
+    // A finished game goes back to the lobby; otherwise the last turn goes, with a message.
+    if (mLobbyGame) {
+      Game().SetPendingRequest(GAME_REQUEST_LOBBY);
+    } else {
+      ShowChatPanel(true);
+    }
     return;
   }
   Game().SetPendingRequest(mWinner + 1);

@@ -1,5 +1,6 @@
 #include "game/downloads/ServerReplies.h"
 
+#include "kernel/KernelWideText.h"
 #include "platform/os/OsText.h"
 
 #include <json/json.h>
@@ -65,13 +66,8 @@ long long DecimalOf(const std::string& text) {
 }  // namespace
 
 std::u16string ServerTextForDisplay(const std::string& utf8) {
-  const std::u16string wide = OsUtf8ToUtf16(utf8.c_str());
-  std::u16string shown;
-  shown.reserve(wide.size());
-  for (char16_t c : wide) {
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    if (!control || c == u'\n') shown += c;
-  }
+  std::u16string shown = OsUtf8ToUtf16(utf8.c_str());
+  shown.resize(KernelWStripControls(shown.data()));
   return shown;
 }
 

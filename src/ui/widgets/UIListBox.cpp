@@ -413,7 +413,7 @@ void CUIListBox::DrawRow(int32_t row, const KernelRect& rect) {
     r.left += side;
   }
   KernelRect textRect = r;
-  manager->DrawTextUnscaled(item.text.GetText(), textRect, kRowTextFlags, mFont,
+  manager->DrawTextUnscaled(item.text.GetText(), textRect, kRowTextFlags | (mLiteralRows ? UI_TEXT_LITERAL : 0u), mFont,
                             item.colour ? item.colour : mDefaultColour);
   if (mRowCallback) mRowCallback(*this, &item, r, UI_ROW_DRAW_AFTER, state);
 }

@@ -113,6 +113,8 @@ class CUIListBox : public CUIObject {
   bool mHideBar = false;
   bool mAlwaysShowBar = false;
   bool mAutoScrollToEnd = false;
+  // Rows drawn as written, without markup (rows another player typed).
+  bool mLiteralRows = false;
   uint32_t mDefaultColour = 0xFFFFFFFF;
   int32_t mScrollBarWidth = 32;
   TUITexture mFrameTexture;

@@ -318,7 +318,8 @@ TEST_F(SkirmishChooserTest, ListsTheProgramsCampaignsThenThePlayersButNotThoseWi
 }
 
 // A game against another player of the lobby: the screen says so, and the chooser offers the
-// multiplayer campaigns (data/ has none; one of the player's), whose data paths it then sets.
+// multiplayer campaigns (data/'s Crossroads and one of the player's), whose data paths it then
+// sets.
 TEST_F(SkirmishChooserTest, AGameAgainstAnotherPlayerChoosesAmongTheMultiplayerCampaigns) {
   testsupport::WriteFileBytes(documents + "/My Games/Salient/MULTIPLAYER/Versus/CAMPAIGN.TXT", "[ONE]\n");
   mStrings.Set("IDS_SKIRMISH_PLAYER", u"Player");
@@ -329,7 +330,7 @@ TEST_F(SkirmishChooserTest, AGameAgainstAnotherPlayerChoosesAmongTheMultiplayerC
   EXPECT_EQ(TextOf("Skirmish_Side0Label"), u"Challenger");
 
   Press("Skirmish_CampaignButton");
-  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Standard", u"Versus"}));
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Standard", u"The Crossroads", u"Versus"}));
   list->SetSelected(RowOf(u"Versus"));
   Press("SkirmishCampaign_OK");
   EXPECT_STREQ(Info().mCampaignEntry, "VERSUS");

@@ -1,0 +1,100 @@
+// The play-by-mail chat "MPCHAT": the messages the two players wrote in this battle, one row
+// "name: text" each in "MPChatList", and the edit box "MPCHATBOX" for a new one when the panel
+// opens in send mode (a finished turn, before it goes). The messages travel with the turn.
+//
+// Names and texts come from the other player: they are shown as written, never as a format or
+// markup, and every control character but the line feed is dropped.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleLobby.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "data/StringStore.h"
+#include "kernel/KernelWideText.h"
+#include "ui/UIManager.h"
+#include "ui/widgets/UIEditBox.h"
+#include "ui/widgets/UIListBox.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kScreen = "MPCHAT";
+constexpr const char* kList = "MPChatList";
+constexpr const char* kEditBox = "MPCHATBOX";
+constexpr const char* kInstruction = "MPchat_instructionText";
+
+const char16_t* Text(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
+
+template <class T>
+T* FindWidget(const char* name) {
+  CUIManager* manager = GetUIManager();
+  return manager ? dynamic_cast<T*>(manager->FindObject(name)) : nullptr;
+}
+
+std::u16string Shown(const char16_t* text) {
+  std::u16string shown = text ? text : u"";
+  shown.resize(KernelWStripControls(shown.data()));
+  return shown;
+}
+
+// A message's row: the writer's name from the lobby (slot 0 the first player, 1 the second,
+// none for any other), ": ", the text.
+std::u16string ChatRow(CBattleLobby& lobby, const TChatMessage& message) {
+  const char* name = message.side == 0 || message.side == 1 ? lobby.GetPlayerName(message.side) : "";
+  const CKString wideName(name ? name : "");
+  return Shown(wideName.GetText()) + u": " + Shown(message.text.GetText());
+}
+
+}  // namespace
+
+void CBattleDisplay::ShowChatPanel(bool sendMode) {
+  const char* instruction = "IDS_MPCHAT_SHOW";
+  if (mChatInstructionShown)
+    instruction = Game().GetGameMode() == GAME_MODE_COOP ? "IDS_COOP_CHAT_INSTRUCTION" : "IDS_MPCHAT_INSTRUCTION";
+  UI().SetObjectText(kInstruction, Text(instruction));
+  if (!mChatSendMode) mChatSendMode = sendMode ? 1 : 0;
+
+  CUIListBox* list = FindWidget<CUIListBox>(kList);
+  CUIEditBox* box = FindWidget<CUIEditBox>(kEditBox);
+  if (list && box) {
+    list->mLiteralRows = true;
+    list->mShowSelection = false;
+    list->Clear();
+    for (const std::u16string& row : ChatRows()) list->AddItem(row.c_str(), 0, 0, TUITexture{}, nullptr);
+    // The newest message in view: the last row first, then as far back as fills the list.
+    list->SetFirstRow(list->GetItemCount() - 1);
+    box->SetText(u"");
+    box->SetVisible(sendMode, false);
+    if (sendMode) GetUIManager()->SetFocus(box);
+  }
+  if (sendMode || !mChatMessages.empty()) UI().ShowScreen(kScreen);
+}
+
+std::vector<std::u16string> CBattleDisplay::ChatRows() {
+  std::vector<std::u16string> rows;
+  for (const TChatMessage& message : mChatMessages) rows.push_back(ChatRow(Lobby(), message));
+  return rows;
+}
+
+void CBattleDisplay::UpdateChatPanel() {
+  const std::int32_t mode = Game().GetGameMode();
+  if (mChatInstructionShown || (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP)) return;
+  CUIManager* manager = GetUIManager();
+  if (manager && manager->IsTransitionRunning()) return;
+  ShowChatPanel(false);
+  mChatInstructionShown = 1;
+}
+
+void CBattleDisplay::OnChatOK() {
+  CUIEditBox* box = FindWidget<CUIEditBox>(kEditBox);
+  if (box && !box->GetTextRef().IsEmpty()) {
+    TChatMessage message;
+    message.side = Lobby().GetLocalSide();
+    message.text = Shown(box->GetTextRef().GetText()).c_str();
+    mChatMessages.push_back(std::move(message));
+  }
+  UI().HideScreen(kScreen);
+  if (mChatSendMode) SaveTurnForSending(true);
+}
