@@ -23,7 +23,7 @@
 namespace {
 
 // Main-menu buttons whose screens are not part of the game yet.
-constexpr const char* kLaterMenuButtons[] = {"MainSkirmish", "MainEditor"};
+constexpr const char* kLaterMenuButtons[] = {"MainSkirmish"};
 
 void PlayMenuMusic() {
   if (!gSoundSystem) return;

@@ -7,6 +7,7 @@
 // --quit-after-frames ends the loop after N game frames; --close-after-frames presses the
 // window's close button (through the window system's own event) after N frames;
 // --screenshot-after-frames writes frame N to FILE (in the ScreenShotOutput setting's format).
+#include "editor/ScenarioEditor.h"
 #include "game/Game.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
@@ -16,7 +17,19 @@
 #include "shell/SystemStartup.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+
+namespace {
+
+// The game with the scenario editor's panels on its battle screen.
+std::unique_ptr<IShellGame> CreateGameWithEditor(const TShellGameStart& start) {
+  std::unique_ptr<IShellGame> game = CreateGame(start);
+  if (auto* made = dynamic_cast<CGame*>(game.get())) InstallScenarioEditor(*made);
+  return game;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   TProgramOptions options;
@@ -31,7 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "salient: run me from the game's data folder (no CONFIG/SYSTEM.TXT here)\n");
     return 1;
   }
-  const int32_t result = SystemStartup(commandWord, &CreateGame, options);
+  const int32_t result = SystemStartup(commandWord, &CreateGameWithEditor, options);
   if (result == STARTUP_RUN_GAME) {
     while (RunFrame()) {
     }

@@ -42,12 +42,13 @@ TEST_F(GameFixture, LeavesTheMainMenuShownWithTheButtonsOfLaterScreensDisabled) 
   game->Update();
   EXPECT_TRUE(UI().IsScreenActive("MAINMENU"));
   EXPECT_TRUE(UI().IsScreenActive("MAINMENUOVERLAY"));
-  for (const char* later : {"MainSkirmish", "MainEditor"}) {
+  for (const char* later : {"MainSkirmish"}) {
     ASSERT_NE(UI().FindObject(later), nullptr) << later;
     EXPECT_FALSE(UI().FindObject(later)->IsEnabled()) << later;
   }
   EXPECT_TRUE(UI().FindObject("MainExit")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainPlay")->IsEnabled());
+  EXPECT_TRUE(UI().FindObject("MainEditor")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainCampaign")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainActualSkirmish")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainLangSelect")->IsVisible());

@@ -90,6 +90,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
     EndTurn();
   }
   if (choosingForce) StoreForceMapCorners();
+  if (mEditorMode) EditorFrame();
   UpdateTurnButtons(live, multiplayer);
   UpdateBriefing();
   LayoutSystemTips();

@@ -50,6 +50,14 @@ void OnConfirmForceDone(std::int32_t answer) {
   if (answer == 1 && battle) battle->CompleteForcePurchase();
 }
 
+// The map takes the panel's size and offsets, keeping what it holds.
+void OnConfirmResizeScenario(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer != 1 || !battle || !battle->NewScenario(true)) return;
+  battle->mEditorUnsaved = 1;
+  battle->RefreshScenEdUI();
+}
+
 void OnConfirmMPSave(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
   if (answer == 1 && battle) battle->SaveTurnForSending(false);
@@ -210,6 +218,11 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   if (is("DeployFightButton") && event.EVENT == 0) OnEndTurnButton();
 
   if (is("NewScenCancel")) UI().HideScreen("NewScen");
+  if (is("NewScenOK") && NewScenario(false)) {
+    mEditorUnsaved = 1;
+    RefreshScenEdUI();
+  }
+  if (is("NewScenResize")) UI().ShowConfirm(Text("IDS_SCEN_CONFIRM_RESIZE"), &OnConfirmResizeScenario);
   if (StepNewScenario(name, mNewScenario) || is("NewScenStyleUp") || is("NewScenStyleDown")) {
     if (is("NewScenStyleUp") || is("NewScenStyleDown")) StepNewScenarioStyle(mNewScenario.style, is("NewScenStyleUp"));
     UI().ShowScreen("NewScen");
@@ -218,6 +231,8 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   if (is("ScenSelList") || is("ScenSelOK")) OnScenarioSelectCommand(event, *control);
   if (std::strlen(name) >= 6 && KernelStricmp(std::string(name, 6).c_str(), "ScenEd") == 0)
     OnScenarioEditorCommand(event, *control);
+  // The editor's panels show what changed, and take their own controls.
+  if (mEditorMode) OnEditorPanelCommand(event, control);
   return false;
 }
 

@@ -93,6 +93,11 @@ void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
   if (!TileUnder(x, y, tx, ty)) tx = ty = -1;
   hover[0] = tx;
   hover[1] = ty;
+  // The editor places objects at the point itself, not only on its tile.
+  if (tx >= 0) {
+    mBattle.mEditorBrush.pointX = mPoint[0];
+    mBattle.mEditorBrush.pointY = mPoint[1];
+  }
 }
 
 bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX, std::int32_t& tileY) {
@@ -111,6 +116,8 @@ bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX
   if (!map->IsPlayable(tx, ty) && !(mBattle.mEditorMode && map->IsOnMap(tx, ty))) return false;
   tileX = tx;
   tileY = ty;
+  mPoint[0] = hit[0] / kTileSize;
+  mPoint[1] = -hit[2] / kTileSize;
   return true;
 }
 
@@ -268,6 +275,10 @@ void CBattleMouse::RightDown() {
 }
 
 void CBattleMouse::RightUp() {
+  if (mBattle.mEditorMode && editorClick) {
+    editorClick(WM_RBUTTONUP, mBattle.mPointerTile[0], mBattle.mPointerTile[1],
+                mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
+  }
   if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && ChooseHoveredTemplate()) ForcePanel()->Sell();
 }
 

@@ -81,6 +81,8 @@ class CBattleMouse {
   std::int32_t mMouseX = 0;
   std::int32_t mMouseY = 0;
   bool mHasPosition = false;
+  // The terrain point of the last tile found under the pointer, in tiles (y down the map).
+  float mPoint[2] = {};
   bool mLeftPressed = false;
   bool mMinimapDrag = false;
   std::int32_t mPendingDrag = -1;
