@@ -185,7 +185,9 @@ void CEditorMainPanel::FillSetList() {
   if (tool == kToolUnits) {
     sets.AddItem(EditorString("IDS_SHOW_ALL").c_str(), 0, 0, TUITexture{}, nullptr);
     sets.SetSelected(0);
-    for (std::int32_t type = 0; gSideArena && type < kMaxSquadTypeRows; ++type) {
+    // The side arena names the squad types of the terrain table.
+    const auto types = static_cast<std::int32_t>(gTerrain.squadTypeCount);
+    for (std::int32_t type = 0; gSideArena && type < kMaxSquadTypeRows && type < types; ++type) {
       const char* name = gSideArena->GetSquadTypeName(static_cast<std::uint32_t>(type));
       if (!name || !*name) break;
       const std::int32_t data = kSquadTypeRow + type;
@@ -292,6 +294,8 @@ void CEditorMainPanel::FillUnitTileList(std::int32_t side, std::int32_t filter) 
   });
   mBattle.mEditorBrush.rotation = 0;
   mBattle.mEditorTileDef = 0;
+  // The list keeps its row when it still has it; a list without one starts at its first.
+  if (!list.GetSelectedItem() && list.GetItemCount() > 0) list.SetSelected(0);
   if (const CUIListBoxItem* row = list.GetSelectedItem()) mBattle.mEditorTileDef = row->data;
 }
 

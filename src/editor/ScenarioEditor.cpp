@@ -1,6 +1,7 @@
 #include "editor/ScenarioEditor.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/seams/GameContext.h"
 #include "game/Game.h"
 #include "kernel/KernelText.h"
 #include "ui/UIObject.h"
@@ -77,7 +78,10 @@ bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
     }
   } else if (Begins(control, "ScenEdSquadTex")) {
     mSide.UpdateSquadTexPanel();
-  } else if (Begins(control, "ScenEd") && !NameIs(control, "ScenEdExit")) {
+  } else if (NameIs(control, "ScenEdExit")) {
+    // Out of the editor with nothing to lose: the editor's screens go with the map edited.
+    if (!mBattle.mEditorMode) mBattle.Game().ShowMainMenu();
+  } else if (Begins(control, "ScenEd")) {
     RefreshMainPanel();
   }
   return false;
@@ -91,4 +95,10 @@ void InstallScenarioEditor(CGame& game) {
   editor = std::make_unique<CScenarioEditor>(*battle);
   battle->SetEditorPanels(editor.get());
   game.SetClipboard(&editor->SidePanels().Clipboard());
+}
+
+std::unique_ptr<IShellGame> CreateGameWithEditor(const TShellGameStart& start) {
+  std::unique_ptr<IShellGame> game = CreateGame(start);
+  if (auto* made = dynamic_cast<CGame*>(game.get())) InstallScenarioEditor(*made);
+  return game;
 }

@@ -6,8 +6,12 @@
 #include "editor/EditorPanelState.h"
 #include "editor/EditorSidePanels.h"
 
+#include <memory>
+
 class CBattleDisplay;
 class CGame;
+class IShellGame;
+struct TShellGameStart;
 
 class CScenarioEditor final : public CEditorPanels {
  public:
@@ -32,3 +36,5 @@ class CScenarioEditor final : public CEditorPanels {
 // and a campaign chosen for editing opens its new, empty scenario in the editor. The panels
 // live as long as the game.
 void InstallScenarioEditor(CGame& game);
+// The game object, with the editor installed: what the program starts.
+std::unique_ptr<IShellGame> CreateGameWithEditor(const TShellGameStart& start);

@@ -17,19 +17,7 @@
 #include "shell/SystemStartup.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
-
-namespace {
-
-// The game with the scenario editor's panels on its battle screen.
-std::unique_ptr<IShellGame> CreateGameWithEditor(const TShellGameStart& start) {
-  std::unique_ptr<IShellGame> game = CreateGame(start);
-  if (auto* made = dynamic_cast<CGame*>(game.get())) InstallScenarioEditor(*made);
-  return game;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   TProgramOptions options;

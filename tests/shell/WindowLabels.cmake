@@ -1,5 +1,6 @@
 # Read by ctest after the shell's tests are found: the tests that run the whole program in a
 # window carry the label "window" (ctest -L window, -LE window).
-foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsSaveLoadsInANewStart")
+foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsSaveLoadsInANewStart"
+                    "EditorWindowTest.ANewScenarioIsPaintedAndPeopledFromTheMainMenu")
   set_tests_properties("${window_test}" PROPERTIES LABELS window)
 endforeach()

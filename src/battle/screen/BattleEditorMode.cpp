@@ -24,6 +24,20 @@ constexpr std::uint32_t kSeenByAll = 0xFFFFFFFFu;
 // The turn counter while the editor runs: before any turn of a battle.
 constexpr std::int32_t kEditorTurn = -2;
 
+// The brush takes what the panels chose: the tool's object or squad template.
+void ChooseBrush(CBattleDisplay& battle) {
+  TEditorBrush& brush = battle.mEditorBrush;
+  brush.tileSet = battle.mEditorSet;
+  brush.object = nullptr;
+  brush.unitTemplate = -1;
+  const std::int32_t chosen = battle.mEditorTileDef;
+  if (battle.mEditorTool == kToolObjects && gObjectManager && chosen >= 0 &&
+      static_cast<std::uint32_t>(chosen) < gObjectManager->mDefCount) {
+    brush.object = &gObjectManager->mDefs[chosen];
+  }
+  if (battle.mEditorTool == kToolUnits) brush.unitTemplate = chosen;
+}
+
 }  // namespace
 
 void CBattleDisplay::EnterScenarioEditor() {
@@ -83,6 +97,7 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     return;
   }
   if (message != WM_LBUTTONDOWN) return;
+  ChooseBrush(*this);
 
   if (mAIPointPlacing >= 0) {
     if (onMap && mAIPointPlacing < static_cast<std::int32_t>(MAX_AI_POINTS)) {
@@ -151,14 +166,7 @@ void CBattleDisplay::EditorFrame() {
   brush.cursorY = mPointerTile[1];
   brush.firstButton = mEditorPaintLeft;
   brush.secondButton = mEditorPaintRight;
-  brush.tileSet = mEditorSet;
-  brush.object = nullptr;
-  brush.unitTemplate = -1;
-  if (mEditorTool == kToolObjects && gObjectManager && mEditorTileDef >= 0 &&
-      static_cast<std::uint32_t>(mEditorTileDef) < gObjectManager->mDefCount) {
-    brush.object = &gObjectManager->mDefs[mEditorTileDef];
-  }
-  if (mEditorTool == kToolUnits) brush.unitTemplate = mEditorTileDef;
+  ChooseBrush(*this);
 
   // Picked objects follow the pointer tile by tile.
   if (!brush.selectedObjects.empty() && brush.cursorX >= 0 &&

@@ -16,6 +16,7 @@
 #include "ui/widgets/UIListBox.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,7 +104,8 @@ bool StepNewScenario(const char* control, TValues& values) {
         break;
       }
       case ENewScenarioStep::Retreat:
-        --value;
+        // The new map never starts before the old one.
+        if (value > 0) --value;
         break;
     }
     return true;
@@ -244,8 +246,10 @@ void CBattleDisplay::OnScenarioEditorCommand(const CUIEvent& event, CUIObject& c
     char control[32];
     std::snprintf(control, sizeof control, "ScenEdSide%d", side);
     if (is(control) && mMap) {
+      // The army picks the side's icon and squads: it stays one of the army list's.
       std::int32_t& army = mMap->mSideId[side];
-      army = event.EVENT == 0 ? army + 1 : std::max(army - 1, 0);
+      const std::int32_t last = gSideArena ? std::max(static_cast<std::int32_t>(gSideArena->GetSideCount()) - 1, 0) : 0;
+      army = std::clamp(event.EVENT == 0 ? army + 1 : army - 1, 0, last);
       mEditorUnsaved = 1;
     }
     for (std::int32_t up = 0; up < 2; ++up) {

@@ -176,12 +176,17 @@ void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
   }
 }
 
+bool CBattleMouse::ChoosingForce() const {
+  // The editor's battle never chooses a force: its map takes the editor's clicks.
+  return mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && !mBattle.mEditorMode;
+}
+
 std::int32_t CBattleMouse::OwnUnitUnderMouse() {
   return mBattle.SelectableUnitOn(mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
 }
 
 void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
-  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
+  if (ChoosingForce()) return;
   if (mBattle.mEditorMode) {
     std::int32_t tx = 0, ty = 0;
     if (minimapTile && minimapTile(x, y, tx, ty)) {
@@ -217,7 +222,7 @@ void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
 
 void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
   const std::int32_t* hover = mBattle.mPointerTile;
-  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) {
+  if (ChoosingForce()) {
     if (ChooseHoveredTemplate()) ForcePanel()->Buy(hover[0], hover[1]);
     return;
   }
@@ -252,7 +257,7 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
 }
 
 void CBattleMouse::RightDown() {
-  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
+  if (ChoosingForce()) return;
   mLeftPressed = false;
   if (mBattle.mEditorMode) {
     if (editorClick) {
@@ -279,7 +284,7 @@ void CBattleMouse::RightUp() {
     editorClick(WM_RBUTTONUP, mBattle.mPointerTile[0], mBattle.mPointerTile[1],
                 mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
   }
-  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && ChooseHoveredTemplate()) ForcePanel()->Sell();
+  if (ChoosingForce() && ChooseHoveredTemplate()) ForcePanel()->Sell();
 }
 
 bool CBattleMouse::ChooseHoveredTemplate() {
