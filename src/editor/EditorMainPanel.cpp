@@ -122,12 +122,10 @@ void CEditorMainPanel::Refresh() {
   RefreshPoints();
   UpdateSideButtons();
 
-  const CBattleMap* map = mBattle.GetMap();
   std::u16string title = EditorWide(mBattle.GetScenarioName());
   title += u" (" + EditorString("IDS_EDITOR_UNITS") + u":" + Number(static_cast<std::int32_t>(mBattle.GetSide(0).mUnitCount)) +
            u"+" + Number(static_cast<std::int32_t>(mBattle.GetSide(1).mUnitCount)) + u")";
   SetText("ScenEdTitle", title);
-  (void)map;
 
   FillSetList();
   const std::int32_t tool = mBattle.mEditorTool;

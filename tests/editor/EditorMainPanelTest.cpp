@@ -120,12 +120,11 @@ TEST_F(EditorMainPanelTest, TileSetsAndTilesFollowTheMapsStyleUntilAdvancedIsOn)
 TEST_F(EditorMainPanelTest, TheUnitListOffersTheSidesTemplatesAndCountsThoseOnTheMap) {
   Made(0, "WALKER", 20, 20);
   Made(0, "WALKER", 22, 20);
-  CUnit& tank = Made(0, "TANK", 24, 20);
+  Made(0, "TANK", 24, 20);
   battle->mEditorBrush.cursorX = 24;
   battle->mEditorBrush.cursorY = 20;
   battle->mEditorBrush.unitTemplate = static_cast<std::int32_t>(Template("SCOUT"));
   battle->EditUnitAtCursor();   // a scout loaded into the tank
-  (void)tank;
   battle->GetMap()->StoreUnitPlacements(&battle->GetSide(0));
   battle->mEditorTool = 2;
   battle->RefreshScenEdUI();

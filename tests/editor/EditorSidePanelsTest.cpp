@@ -7,6 +7,7 @@
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
 #include "world/map/Clipboard.h"
+#include "world/units/SquadAppearance.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,31 @@ TEST_F(EditorSidePanelsTest, TheBonusToolFillsTheSidesSixteenSlotsAndCountsThem)
   EXPECT_EQ(map.mBonusCount[1], 15u);
   EXPECT_EQ(Rows("ScenEdTileList")[1], u"15x SMOKE.BSF");
   EXPECT_EQ(Rows("ScenEdTileList")[0], u"BARRAGE.BSF");
+}
+
+TEST_F(EditorSidePanelsTest, TheSquadTextureRowsAreTheVariantsTheTemplateHas) {
+  const std::uint32_t walker = Template("WALKER");
+  for (const char* folder : {"DESERT", "SNOW"})
+    testsupport::WriteFileBytes(root + "/DATA/BATTLE/UNITTEXTURES/" + folder + "/KEEP.TXT", "");
+  testsupport::WriteFileBytes(root + "/DATA/BATTLE/UNITTEXTURES/DESERT/WALKER.DDS", "x");
+  CSquadAppearance& looks = battle->SquadAppearance();
+  looks.SetTemplateTextureName(walker, "WALKER.DDS");
+  const std::uint8_t desert = looks.FindFolder("DESERT");
+  ASSERT_NE(desert, 0);
+  battle->GetMap()->mSquadTextures[walker] = desert;
+  battle->mEditorTool = 2;
+  ui.Show("ScenEdSquadTex");
+  battle->RefreshScenEdUI();
+  Choose("ScenEdTileList", 0);   // the walker's row (the scout's is the other)
+  ASSERT_EQ(battle->mEditorTileDef, static_cast<std::int32_t>(walker));
+  // Its own textures, then only the variant whose folder has its texture; the map's choice
+  // selected.
+  EXPECT_EQ(Data("ScenEdSquadTexList"), (std::vector<std::int32_t>{0, desert}));
+  EXPECT_EQ(Rows("ScenEdSquadTexList")[1], u"DESERT");
+  EXPECT_EQ(List("ScenEdSquadTexList").GetSelectedIndex(), 1);
+  Choose("ScenEdSquadTexList", 0);
+  EXPECT_EQ(battle->GetMap()->mSquadTextures[walker], 0);
+  EXPECT_EQ(List("ScenEdSquadTexList").GetSelectedIndex(), 0);
 }
 
 TEST_F(EditorSidePanelsTest, TheAIDataStaysWithinItsBounds) {

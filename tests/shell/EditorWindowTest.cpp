@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,29 +23,8 @@ namespace {
 
 class EditorWindowTest : public InProcessProgramTest {
  protected:
-  EditorWindowTest() {
-    documents = testsupport::MakeTempDir("editor_window_docs");
-    const std::string user = documents + "/My Games/Salient";
-    std::filesystem::remove_all(user);
-    std::filesystem::create_directories(user);
-    std::ofstream(user + "/OPTIONS.TXT") << "RezX 640\nRezY 480\nFullscreen 0\nFirstRun 1\n";
-  }
+  EditorWindowTest() : documents(SmallWindowDocuments("editor_window_docs")) {}
 
-  bool Start() {
-    setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
-    BuildStaticObjects();
-    result = SystemStartup("", &CreateGameWithEditor, TProgramOptions{});
-    started = true;
-    return result == STARTUP_RUN_GAME && Frames(3);
-  }
-  void Type(const char* text) {
-    for (const char* c = text; *c; ++c) WinMessageQueue().Post(WM_CHAR, static_cast<std::uint32_t>(*c), 1);
-    ASSERT_TRUE(Drain());
-  }
-  void MoveTo(std::int32_t x, std::int32_t y) {
-    WinMessageQueue().Post(WM_MOUSEMOVE, 0, WinPackPoint(x, y));
-    ASSERT_TRUE(Drain());
-  }
   // A row of a list clicked.
   void ClickRow(const char* name, std::int32_t row) {
     auto* list = dynamic_cast<CUIListBox*>(GetGame()->UI().FindObject(name));
@@ -85,7 +62,7 @@ TEST_F(EditorWindowTest, ANewScenarioIsPaintedAndPeopledFromTheMainMenu) {
 }
 
 void EditorWindowTest::Play() {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(StartProgram(documents, &CreateGameWithEditor));
   CGame& game = *GetGame();
   CUIManager& ui = game.UI();
 
