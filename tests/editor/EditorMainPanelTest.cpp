@@ -81,6 +81,18 @@ TEST_F(EditorMainPanelTest, EnteringNeedsEditingAllowedAndThenShowsEveryTileAndT
   EXPECT_EQ(battle->GetCurrentSelectedUnit(), -1);
 }
 
+TEST_F(EditorMainPanelTest, LeavingTheEditorAsksOnlyWhenSomethingIsUnsaved) {
+  battle->mEditorUnsaved = 1;
+  Press("ScenEdExit");
+  EXPECT_EQ(battle->mEditorMode, 1);
+  EXPECT_EQ(seams.ui.calls.back(), "confirm");
+  EXPECT_EQ(seams.game.mainMenus, 0);
+  battle->mEditorUnsaved = 0;
+  Press("ScenEdExit");
+  EXPECT_EQ(battle->mEditorMode, 0);
+  EXPECT_EQ(seams.game.mainMenus, 1);
+}
+
 TEST_F(EditorMainPanelTest, TileSetsAndTilesFollowTheMapsStyleUntilAdvancedIsOn) {
   LoadSets();
   struct {

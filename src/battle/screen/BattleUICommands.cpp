@@ -231,10 +231,11 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   }
 
   if (is("ScenSelList") || is("ScenSelOK")) OnScenarioSelectCommand(event, *control);
+  const bool editing = mEditorMode != 0;
   if (std::strlen(name) >= 6 && KernelStricmp(std::string(name, 6).c_str(), "ScenEd") == 0)
     OnScenarioEditorCommand(event, *control);
-  // The editor's panels show what changed, and take their own controls.
-  if (mEditorMode) OnEditorPanelCommand(event, control);
+  // The editor's panels show what changed (the editor left too), and take their own controls.
+  if (editing) OnEditorPanelCommand(event, control);
   return false;
 }
 
