@@ -186,12 +186,9 @@ const char* HeadlessUsage() {
          "  --continue-ticks K        stops K frames after the save or the load\n"
          "  --save-skirmish 0|1       the battle is a skirmish: its map goes into the save\n"
          "  --send-turns DIR          game mode 2; each turn's file is written into DIR\n"
-         "  --receive-turns DIR       replays the turn files of DIR in name order (a skirmish's on the
-"
-         "                            map and with the cards each file carries), printing the chat
-"
-         "                            rows each file's battle shows
-"
+         "  --receive-turns DIR       replays the turn files of DIR in name order (a skirmish's on the\n"
+         "                            map and with the cards each file carries), printing the chat\n"
+         "                            rows each file's battle shows\n"
          "  --corrupt-first-seed 0|1  the first received order carries a wrong seed\n"
          "  --skirmish FILE           a skirmish set up from the JSON keys of FILE, its map built by the\n"
          "                            SKIRMISH scenario of --campaign (else of CORE); no --scenario\n"

@@ -23,6 +23,7 @@
 #include "battle/seams/AchievementSlot.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleSeams.h"
+#include "battle/seams/EditorPanels.h"
 #include "battle/turns/TurnFileSections.h"
 #include "battle/view/UnitPoses.h"
 #include "battle/view/VisibleTiles.h"
@@ -1126,6 +1127,32 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t mEditorSet = 0;
   std::int32_t mEditorSquadFilter = 0;
 
+  // Editor mode (battle/screen/BattleEditorMode.cpp). Set when the battle was set up for the
+  // scenario editor; entering the editor does nothing without it.
+  std::uint8_t mEditorAllowed = 0;
+  // The editor's panels (none: the map is edited without them); the caller keeps them.
+  void SetEditorPanels(CEditorPanels* panels) { mEditorPanels = panels; }
+  CEditorPanels* GetEditorPanels() const { return mEditorPanels; }
+  // Into editor mode: every tile seen by both sides, the order buttons hidden, "ScenEd"
+  // shown and refreshed, the turn counter at -2.
+  void EnterScenarioEditor();
+  // The main panel's refresh and its points' (nothing without panels).
+  void RefreshScenEdUI();
+  void RefreshScenEdPoints();
+  // A control of the editor's own handlers (the co-op, copy and map-wide panels), handed to
+  // the panels; true when it was theirs.
+  bool OnEditorPanelCommand(const CUIEvent& event, CUIObject* control);
+  // The editor's map tools: a button pressed or released on the map with the hovered tile
+  // (-1 none) and whether Ctrl is held; and, once a frame in editor mode, the brush follows
+  // the pointer and paints while a button is held.
+  void OnEditorClick(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl);
+  void EditorFrame();
+  // The buttons painting on the map, and the copy area's corner step (0 none, 1 and 2 the
+  // corner chosen next, 3 either corner moves to the click).
+  std::uint8_t mEditorPaintLeft = 0;
+  std::uint8_t mEditorPaintRight = 0;
+  std::int32_t mCopyCornerStep = 0;
+
   // The scenario-selection list "ScenSel" (battle/screen/BattleSelectLists.cpp): what its rows
   // are, the campaign's scenario files (to play, or to edit) or the plug-ins to show or hide.
   enum ESelectionListMode : std::int32_t { SELECT_SCENARIOS = 0, SELECT_SCENARIOS_TO_EDIT = 1, SELECT_PLUGINS = 2 };
@@ -1478,6 +1505,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   BattleContext& mContext;
   BattleContext* mPreviousContext = nullptr;
   TBattleSeams mSeams;
+  CEditorPanels* mEditorPanels = nullptr;
   CScriptManager& mScripts;
   std::unique_ptr<CScriptFunctionHandler> mBuiltins;
   std::unique_ptr<CBattleMap> mMap;

@@ -188,7 +188,6 @@ void CGame::Construct() {
   ApplyLanguageSelector(false);
   mUI->ShowScreen("MAINMENU");
   mUI->ShowScreen("MAINMENUOVERLAY");
-  DisableLaterMenuButtons();
   FindGameViewObjects();
 
   LogTimestamp("LT");

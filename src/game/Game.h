@@ -355,7 +355,6 @@ class CGame final : public IShellGame, public CUIHooks {
   void SetLoadingTexts();
   void DrawFrame();
   void ApplyLanguageSelector(bool consultSwitch);
-  void DisableLaterMenuButtons();
   // True when the frame ends with the request (the language change).
   bool ActOnRequest();
   void EndBattle(int32_t code);

@@ -14,6 +14,7 @@
 #include "shell/KeyStateTable.h"
 #include "ui/UIClock.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/UIListBox.h"
 #include "ui/UITextMeasurer.h"
 #include "world/map/BattleMap.h"
 
@@ -221,6 +222,11 @@ bool CGameBattleContext::WriteSavedGame(std::FILE* file) { return mGame.WriteSav
 
 void CGameBattleContext::ShowMainMenu() { mGame.ShowMainMenu(); }
 void CGameBattleContext::LoadScenarioFile(const char* file, bool editing) { mGame.LoadScenarioFile(file, editing); }
+
+void CGameBattleContext::InitLoadSave(std::int32_t mode, std::int32_t flag, const char* listObject) {
+  CUIManager* ui = GetUIManager();
+  mGame.InitLoadSave(mode, flag, ui && listObject ? dynamic_cast<CUIListBox*>(ui->FindObject(listObject)) : nullptr);
+}
 void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.OnBattleRequest(code); }
 
 CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound)

@@ -196,7 +196,7 @@ class CGameBattleContext final : public CGameContext {
   void StartSkirmishFromScript() override;
   void LoadSkirmishBattle() override;
   void SetChosenMission(std::int32_t) override {}
-  void InitLoadSave(std::int32_t, std::int32_t, const char*) override {}
+  void InitLoadSave(std::int32_t mode, std::int32_t flag, const char* listObject) override;
 
  private:
   CGame& mGame;

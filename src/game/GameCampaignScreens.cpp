@@ -1,11 +1,13 @@
 // The front end's campaign dialogs, one handler for them all: the language list, the editor's
 // campaign chooser and its package export, the new-campaign dialog with its copy source, the
 // carry-over start of a campaign, the end-of-campaign screen and the card screen's exit.
+#include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
 #include "data/Options.h"
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
+#include "game/Campaign.h"
 #include "game/Game.h"
 #include "game/GameText.h"
 #include "kernel/KernelFileSystem.h"
@@ -148,7 +150,20 @@ void CGame::CreateEditorScenario(const char* campaign, const char* prefix) {
     mEditorStarter(campaign, prefix);
     return;
   }
-  KernelWarning("The scenario editor is not part of this build: %s%s not opened", prefix, campaign);
+  // An installed campaign is edited where it is; the player's own live in the user folder.
+  std::string folder = campaign;
+  if (!mChooserInstalled) {
+    char path[KERNEL_MAX_PATH];
+    if (!UserFilePath((std::string(prefix) + campaign).c_str(), path)) {
+      KernelWarning("No user folder for the campaign %s%s", prefix, campaign);
+      return;
+    }
+    folder = path;
+  }
+  SetCampaignPaths(folder.c_str(), true);
+  // The scenario has no file yet: the editor starts on an empty map.
+  LoadBattle(false, 0, "???", true, false, nullptr, false);
+  if (mBattleDisplay) mBattleDisplay->EnterScenarioEditor();
 }
 
 void CGame::FillLanguageList() {

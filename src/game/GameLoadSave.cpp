@@ -391,6 +391,7 @@ void CGame::LoadScenarioFile(const char* entry, bool forEditor) {
   if (EndsWithNoCase(path, ".RKM")) path.resize(path.size() - 4);
   if (mBattleDisplay) mBattleDisplay->CloseBattle();
   LoadBattle(false, 0, path.c_str(), forEditor, true, nullptr, false);
+  if (forEditor && mBattleDisplay) mBattleDisplay->EnterScenarioEditor();
 }
 
 void CGame::LoadClipboardFile(const char* name) {

@@ -164,7 +164,8 @@ bool CGame::LoadBattle(bool fromSave, int32_t playerSide, const char* scenario, 
   mUI->HideScreen("LOADINGBATTLE");
   mUI->ActivateScreen(mBattleDisplay->GetId(), true);
   if (!forEditor) mUI->ShowScreen("battlecommon");
-  if (fromSave || !skirmish) OpenForceSelection(fromSave);
+  // The editor places every unit itself: no force is bought for it.
+  if (!forEditor && (fromSave || !skirmish)) OpenForceSelection(fromSave);
   if (!fromSave && gSoundSystem) gSoundSystem->PlayMusic(kBattleTrack);
   return mBattleDisplay->HasBattle();
 }

@@ -22,9 +22,6 @@
 
 namespace {
 
-// Main-menu buttons whose screens are not part of the game yet.
-constexpr const char* kLaterMenuButtons[] = {"MainEditor"};
-
 void PlayMenuMusic() {
   if (!gSoundSystem) return;
   gSoundSystem->LoadMusicDefs("DATA/MUSIC.TXT", nullptr);
@@ -70,10 +67,6 @@ void CGame::ShowLobbyTalking() {
   mWaitStartMs = Now();
   mUI->ShowObject("LobbyTalkingCancel", false, true);
   mUI->ShowScreen("LobbyTalking");
-}
-
-void CGame::DisableLaterMenuButtons() {
-  for (const char* name : kLaterMenuButtons) mUI->EnableObject(name, false, true);
 }
 
 void CGame::ApplyLanguageSelector(bool consultSwitch) {

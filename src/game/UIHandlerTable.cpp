@@ -82,6 +82,13 @@ bool UnitListHandler(const CUIEvent* event) {
   return battle ? battle->OnUnitListCommand(*event, control) : false;
 }
 
+// The scenario editor's panels with handlers of their own.
+bool EditorPanelHandler(const CUIEvent* event) {
+  CUIObject* control = Sender(event);
+  CBattleDisplay* battle = control ? BattleScreen() : nullptr;
+  return battle ? battle->OnEditorPanelCommand(*event, control) : false;
+}
+
 bool QuestHandler(const CUIEvent* event) {
   CUIObject* control = Sender(event);
   auto* view = dynamic_cast<CUIGameView*>(GetUIManager() ? GetUIManager()->FindObject("GAMEVIEW") : nullptr);
@@ -120,6 +127,7 @@ bool MainMenuHandler(const CUIEvent* event) {
   if (NameIs(control, "MAINSKIRMISH")) ShowMultiplayer(ui);
   if (NameIs(control, "MPINFOOK")) ShowMultiplayer(ui);
   if (NameIs(control, "MAINPLAY") && game) game->InitLoadSave(0, 1, nullptr);
+  if (NameIs(control, "MAINEDITOR") && game) game->OpenCampaignChooser();
   // The skirmish set-up and the editor's campaign chooser come with their screens.
   return false;
 }
@@ -137,12 +145,12 @@ const UIHandlerEntry kUIHandlerTable[UI_HANDLER_ROWS + 1] = {
     {LobbyHandler, "LOBBYHANDLER"},
     {PassOn, "EDITORTEXTMARKERHANDLER"},
     {PassOn, "EDITORREINFORCEMENTSHANDLER"},
-    {PassOn, "EDITORCOPYHANDLER"},
+    {EditorPanelHandler, "EDITORCOPYHANDLER"},
     {PassOn, "EDITORLIGHTINGHANDLER"},
-    {PassOn, "EDITOREDGINGHANDLER"},
+    {EditorPanelHandler, "EDITOREDGINGHANDLER"},
     {PassOn, "EDITORACHHANDLER"},
     {PassOn, "EDITORUIWIZARDHANDLER"},
-    {PassOn, "EDITORCOOPHANDLER"},
+    {EditorPanelHandler, "EDITORCOOPHANDLER"},
     {SkirmishHandler, "SKIRMISHHANDLER"},
     {MapPinHandler, "MAPPINHANDLER"},
     {UnitListHandler, "UNITLISTHANDLER"},

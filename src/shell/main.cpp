@@ -7,6 +7,7 @@
 // --quit-after-frames ends the loop after N game frames; --close-after-frames presses the
 // window's close button (through the window system's own event) after N frames;
 // --screenshot-after-frames writes frame N to FILE (in the ScreenShotOutput setting's format).
+#include "editor/ScenarioEditor.h"
 #include "game/Game.h"
 #include "game/lobby/LobbyScreenInstall.h"
 #include "kernel/KernelFileSystem.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "salient: run me from the game's data folder (no CONFIG/SYSTEM.TXT here)\n");
     return 1;
   }
-  const int32_t result = SystemStartup(commandWord, &CreateGame, options);
+  const int32_t result = SystemStartup(commandWord, &CreateGameWithEditor, options);
   if (result == STARTUP_RUN_GAME) {
     while (RunFrame()) {
     }

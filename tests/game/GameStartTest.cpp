@@ -37,18 +37,15 @@ TEST_F(GameFixture, BattleScreenIsAScreenAndItsBuiltinsServeTheUIScripts) {
   EXPECT_EQ(GetUIManager(), &UI());
 }
 
-TEST_F(GameFixture, LeavesTheMainMenuShownWithTheButtonsOfLaterScreensDisabled) {
+TEST_F(GameFixture, LeavesTheMainMenuShownWithEveryButtonEnabled) {
   Make();
   game->Update();
   EXPECT_TRUE(UI().IsScreenActive("MAINMENU"));
   EXPECT_TRUE(UI().IsScreenActive("MAINMENUOVERLAY"));
-  for (const char* later : {"MainEditor"}) {
-    ASSERT_NE(UI().FindObject(later), nullptr) << later;
-    EXPECT_FALSE(UI().FindObject(later)->IsEnabled()) << later;
-  }
   EXPECT_TRUE(UI().FindObject("MainSkirmish")->IsEnabled()) << "the lobby's button";
   EXPECT_TRUE(UI().FindObject("MainExit")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainPlay")->IsEnabled());
+  EXPECT_TRUE(UI().FindObject("MainEditor")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainCampaign")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainActualSkirmish")->IsEnabled());
   EXPECT_TRUE(UI().FindObject("MainLangSelect")->IsVisible());

@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,10 +34,10 @@ class InProcessProgramTest : public ::testing::Test {
 
   // Starts the program at its main menu over the Documents folder given; false when it could
   // not start.
-  bool StartProgram(const std::string& documents) {
+  bool StartProgram(const std::string& documents, ShellGameFactory factory = &CreateGame) {
     setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
     BuildStaticObjects();
-    result = SystemStartup("", &CreateGame, TProgramOptions{});
+    result = SystemStartup("", factory, TProgramOptions{});
     started = true;
     return result == STARTUP_RUN_GAME && Frames(3);
   }
@@ -78,6 +80,24 @@ class InProcessProgramTest : public ::testing::Test {
     ASSERT_TRUE(Drain());
     WinMessageQueue().Post(WM_LBUTTONUP, 0, at);
     ASSERT_TRUE(Drain());
+  }
+  // The pointer moved to the point; typed text, a character a message.
+  void MoveTo(int32_t x, int32_t y) {
+    WinMessageQueue().Post(WM_MOUSEMOVE, 0, WinPackPoint(x, y));
+    ASSERT_TRUE(Drain());
+  }
+  void Type(const char* text) {
+    for (const char* c = text; *c; ++c) WinMessageQueue().Post(WM_CHAR, static_cast<uint32_t>(*c), 1);
+    ASSERT_TRUE(Drain());
+  }
+  // A fresh Documents folder whose options start the program in a 640 x 480 window.
+  static std::string SmallWindowDocuments(const std::string& name) {
+    const std::string documents = testsupport::MakeTempDir(name);
+    const std::string user = documents + "/My Games/Salient";
+    std::filesystem::remove_all(user);
+    std::filesystem::create_directories(user);
+    std::ofstream(user + "/OPTIONS.TXT") << "RezX 640\nRezY 480\nFullscreen 0\nFirstRun 1\n";
+    return documents;
   }
   // The same in the middle of the object, which must be shown and enabled.
   void Click(const char* name) {

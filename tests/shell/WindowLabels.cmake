@@ -2,7 +2,8 @@
 # window carry the label "window" (ctest -L window, -LE window).
 foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsSaveLoadsInANewStart"
     "XWindowDeveloperToolsTest.InTheDuelAPinShowsItsMarkerTheUnitListSelectsAndTheLayoutEditorUndoesADrag"
-    "XWindowDeveloperToolsTest.ABreakInTheScenarioScriptShowsTheDebuggerWhichStepsAndRunsIntoTheBattle")
+    "XWindowDeveloperToolsTest.ABreakInTheScenarioScriptShowsTheDebuggerWhichStepsAndRunsIntoTheBattle"
+    "EditorWindowTest.ANewScenarioIsPaintedAndPeopledFromTheMainMenu")
   set_tests_properties("${window_test}" PROPERTIES LABELS window)
 endforeach()
 set_tests_properties("XWindowLobbyTest.ThePlayerRegistersAndTheLobbyListsHisGames" PROPERTIES LABELS window)

@@ -92,6 +92,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
     EndTurn();
   }
   if (choosingForce) StoreForceMapCorners();
+  if (mEditorMode) EditorFrame();
   UpdateTurnButtons(live, multiplayer);
   UpdateBriefing();
   if (live) UpdateChatPanel();

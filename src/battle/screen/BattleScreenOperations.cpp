@@ -16,6 +16,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// The new scenario's sides, in tiles.
+constexpr std::int32_t kNewScenarioMinSide = 16;
+constexpr std::int32_t kNewScenarioMaxSide = 64;
+
+}  // namespace
+
 void CBattleDisplay::RemoveTile(std::int32_t x, std::int32_t y, std::uint32_t tileId, bool autoEdge) {
   if (!mMap || !mMap->IsOnMap(x, y)) return;
   MapTile& tile = mMap->GetTile(x, y);
@@ -100,6 +108,10 @@ void CBattleDisplay::OpenNewScenarioPanel() {
     values.offsetX = values.offsetY = 0;
     values.width = mMap ? mMap->GetWidth() - 2 * MAP_BORDER : 0;
     values.height = mMap ? mMap->GetHeight() - 2 * MAP_BORDER : 0;
+    // A map without a playable area (a scenario not made yet) offers the smallest new one:
+    // the size buttons could not bring a size below it back.
+    values.width = std::clamp(values.width, kNewScenarioMinSide, kNewScenarioMaxSide);
+    values.height = std::clamp(values.height, kNewScenarioMinSide, kNewScenarioMaxSide);
   }
   values.style = mMap ? mMap->GetStyleIndex() : 0;
   if (mEditorTool == 0 && gTileSets && mEditorTileDef >= 0 &&

@@ -16,6 +16,7 @@
 #include "ui/widgets/UIListBox.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +49,14 @@ const char16_t* Text(const char* tag) { return gStringStore ? gStringStore->GetS
 void OnConfirmForceDone(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
   if (answer == 1 && battle) battle->CompleteForcePurchase();
+}
+
+// The map takes the panel's size and offsets, keeping what it holds.
+void OnConfirmResizeScenario(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer != 1 || !battle || !battle->NewScenario(true)) return;
+  battle->mEditorUnsaved = 1;
+  battle->RefreshScenEdUI();
 }
 
 void OnConfirmMPSave(std::int32_t answer) {
@@ -95,7 +104,8 @@ bool StepNewScenario(const char* control, TValues& values) {
         break;
       }
       case ENewScenarioStep::Retreat:
-        --value;
+        // The new map never starts before the old one.
+        if (value > 0) --value;
         break;
     }
     return true;
@@ -210,14 +220,22 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   if (is("DeployFightButton") && event.EVENT == 0) OnEndTurnButton();
 
   if (is("NewScenCancel")) UI().HideScreen("NewScen");
+  if (is("NewScenOK") && NewScenario(false)) {
+    mEditorUnsaved = 1;
+    RefreshScenEdUI();
+  }
+  if (is("NewScenResize")) UI().ShowConfirm(Text("IDS_SCEN_CONFIRM_RESIZE"), &OnConfirmResizeScenario);
   if (StepNewScenario(name, mNewScenario) || is("NewScenStyleUp") || is("NewScenStyleDown")) {
     if (is("NewScenStyleUp") || is("NewScenStyleDown")) StepNewScenarioStyle(mNewScenario.style, is("NewScenStyleUp"));
     UI().ShowScreen("NewScen");
   }
 
   if (is("ScenSelList") || is("ScenSelOK")) OnScenarioSelectCommand(event, *control);
+  const bool editing = mEditorMode != 0;
   if (std::strlen(name) >= 6 && KernelStricmp(std::string(name, 6).c_str(), "ScenEd") == 0)
     OnScenarioEditorCommand(event, *control);
+  // The editor's panels show what changed (the editor left too), and take their own controls.
+  if (editing) OnEditorPanelCommand(event, control);
   return false;
 }
 
@@ -229,8 +247,10 @@ void CBattleDisplay::OnScenarioEditorCommand(const CUIEvent& event, CUIObject& c
     char control[32];
     std::snprintf(control, sizeof control, "ScenEdSide%d", side);
     if (is(control) && mMap) {
+      // The army picks the side's icon and squads: it stays one of the army list's.
       std::int32_t& army = mMap->mSideId[side];
-      army = event.EVENT == 0 ? army + 1 : std::max(army - 1, 0);
+      const std::int32_t last = gSideArena ? std::max(static_cast<std::int32_t>(gSideArena->GetSideCount()) - 1, 0) : 0;
+      army = std::clamp(event.EVENT == 0 ? army + 1 : army - 1, 0, last);
       mEditorUnsaved = 1;
     }
     for (std::int32_t up = 0; up < 2; ++up) {

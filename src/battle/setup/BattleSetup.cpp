@@ -92,6 +92,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   CreateTrace();
   if (!editor) Metrics().SendMetric("Battles", 1, METRIC_SET_ADD);
   mEditorMode = editor ? 1 : 0;
+  mEditorAllowed = editor ? 1 : 0;
   mPreviewMode = 0;
   UI().ShowObject("BattleToggleUIBack", false, false);
   UI().ShowObject("DeployRetreat", true, false);

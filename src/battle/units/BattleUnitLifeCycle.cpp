@@ -184,7 +184,10 @@ void CBattleDisplay::CreateMapUnits() {
       const MapUnitPlacement& p = mMap->mPlacements[s][i];
       bool reinforcement = (p.flags >> 1) != 0;
       bool make;
-      if (mMap->mDeployment == 2) {
+      if (mEditorMode) {
+        // The editor shows every placement: what it stores again is what it shows.
+        make = true;
+      } else if (mMap->mDeployment == 2) {
         make = side == mSideToMove && !reinforcement;
       } else {
         // Reinforcements arrive with their group, never at the start.

@@ -82,9 +82,12 @@ std::vector<std::string> AvailableBonuses(const std::string& campaign) {
     for (const KernelFindData& entry : *found) {
       if (names.size() >= kMaxAvailableBonuses) return;
       std::string name = Upper(entry.fileName);
+      // A name the map's bonus slots cannot hold still takes its place in the list.
+      if (name.size() > kBonusNameMax) name = "*Filename too long*";
+      else if (!IsPlainFileName(name, kBonusNameMax + 1)) continue;
       bool seen = false;
       for (const std::string& known : names) seen = seen || known == name;
-      if (!seen && IsPlainFileName(name, kBonusNameMax + 1)) names.push_back(name);
+      if (!seen || name == "*Filename too long*") names.push_back(name);
     }
   };
   if (!campaign.empty()) list(campaign + "/BONUS/*.BSF");

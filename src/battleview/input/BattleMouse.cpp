@@ -93,6 +93,11 @@ void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
   if (!TileUnder(x, y, tx, ty)) tx = ty = -1;
   hover[0] = tx;
   hover[1] = ty;
+  // The editor places objects at the point itself, not only on its tile.
+  if (tx >= 0) {
+    mBattle.mEditorBrush.pointX = mPoint[0];
+    mBattle.mEditorBrush.pointY = mPoint[1];
+  }
 }
 
 bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX, std::int32_t& tileY) {
@@ -111,6 +116,8 @@ bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX
   if (!map->IsPlayable(tx, ty) && !(mBattle.mEditorMode && map->IsOnMap(tx, ty))) return false;
   tileX = tx;
   tileY = ty;
+  mPoint[0] = hit[0] / kTileSize;
+  mPoint[1] = -hit[2] / kTileSize;
   return true;
 }
 
@@ -169,12 +176,17 @@ void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
   }
 }
 
+bool CBattleMouse::ChoosingForce() const {
+  // The editor's battle never chooses a force: its map takes the editor's clicks.
+  return mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && !mBattle.mEditorMode;
+}
+
 std::int32_t CBattleMouse::OwnUnitUnderMouse() {
   return mBattle.SelectableUnitOn(mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
 }
 
 void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
-  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
+  if (ChoosingForce()) return;
   if (mBattle.mEditorMode) {
     std::int32_t tx = 0, ty = 0;
     if (minimapTile && minimapTile(x, y, tx, ty)) {
@@ -210,7 +222,7 @@ void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
 
 void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
   const std::int32_t* hover = mBattle.mPointerTile;
-  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) {
+  if (ChoosingForce()) {
     if (ChooseHoveredTemplate()) ForcePanel()->Buy(hover[0], hover[1]);
     return;
   }
@@ -245,7 +257,7 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
 }
 
 void CBattleMouse::RightDown() {
-  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return;
+  if (ChoosingForce()) return;
   mLeftPressed = false;
   if (mBattle.mEditorMode) {
     if (editorClick) {
@@ -268,7 +280,11 @@ void CBattleMouse::RightDown() {
 }
 
 void CBattleMouse::RightUp() {
-  if (mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && ChooseHoveredTemplate()) ForcePanel()->Sell();
+  if (mBattle.mEditorMode && editorClick) {
+    editorClick(WM_RBUTTONUP, mBattle.mPointerTile[0], mBattle.mPointerTile[1],
+                mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
+  }
+  if (ChoosingForce() && ChooseHoveredTemplate()) ForcePanel()->Sell();
 }
 
 bool CBattleMouse::ChooseHoveredTemplate() {

@@ -63,6 +63,8 @@ class CBattleMouse {
   void RightDown();
   void RightUp();
   void Move(std::int32_t x, std::int32_t y);
+  // The map's clicks buy and sell units of the force panel (never in the editor).
+  bool ChoosingForce() const;
   // A unit of the side to move on the hovered tile that this player sees and commands; its id.
   std::int32_t OwnUnitUnderMouse();
   // The order click: one single-click order issues at once; else the first click sets the
@@ -81,6 +83,8 @@ class CBattleMouse {
   std::int32_t mMouseX = 0;
   std::int32_t mMouseY = 0;
   bool mHasPosition = false;
+  // The terrain point of the last tile found under the pointer, in tiles (y down the map).
+  float mPoint[2] = {};
   bool mLeftPressed = false;
   bool mMinimapDrag = false;
   std::int32_t mPendingDrag = -1;

@@ -6,6 +6,7 @@
 #include "battleview/input/BattleKeyboard.h"
 #include "battleview/input/BattleMouse.h"
 #include "battleview/input/BattleOrderBar.h"
+#include "battle/BattleDisplay.h"
 
 #include <cstdint>
 
@@ -13,7 +14,11 @@ class CBattleDisplay;
 
 class CBattleViewInput {
  public:
-  explicit CBattleViewInput(CBattleDisplay& battle) : mBar(battle), mMouse(battle, mBar), mKeyboard(battle) {}
+  explicit CBattleViewInput(CBattleDisplay& battle) : mBar(battle), mMouse(battle, mBar), mKeyboard(battle) {
+    mMouse.editorClick = [&battle](std::uint32_t message, std::int32_t x, std::int32_t y, bool ctrl) {
+      battle.OnEditorClick(message, x, y, ctrl);
+    };
+  }
 
   bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, std::uint32_t wParam) {
     return mMouse.HandleMouse(message, x, y, wParam);

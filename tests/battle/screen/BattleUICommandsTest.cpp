@@ -256,7 +256,7 @@ TEST_F(BattleUICommandsTest, NewScenarioSizesAndOffsetsKeepTheirBoundsAndEverySt
       {"NewScenSizeXDown", 17, 0, 16, 0}, {"NewScenSizeXDown", 16, 0, 16, 0},
       {"NewScenOffXUp", 20, 18, 20, 19},  {"NewScenOffXUp", 20, 19, 20, 19},
       {"NewScenOffXUp", 20, -5, 20, -4},  {"NewScenOffXUp", 20, 25, 20, 26},   // the room wraps as unsigned
-      {"NewScenOffXDown", 20, 0, 20, -1},
+      {"NewScenOffXDown", 20, 1, 20, 0},  {"NewScenOffXDown", 20, 0, 20, 0},   // never before the old map
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.width) + " " + std::to_string(c.offsetX));
@@ -309,13 +309,16 @@ TEST_F(BattleUICommandsTest, NewScenarioStylesSkipNoStyleAndTheSharedStyle) {
 TEST_F(BattleUICommandsTest, TheEditorsControlsChangeItsState) {
   battle->mEditorMode = 1;
   CBattleMap& map = *battle->GetMap();
+  // The army index walks the army list and stops at both of its ends.
+  ASSERT_NE(gSideArena, nullptr);
+  const auto last = static_cast<std::int32_t>(gSideArena->GetSideCount()) - 1;
+  ASSERT_GE(last, 1);
   map.mSideId[1] = 0;
   Press("ScenEdSide1");
-  Press("ScenEdSide1");
-  EXPECT_EQ(map.mSideId[1], 2);
-  Press("ScenEdSide1", 1);
-  Press("ScenEdSide1", 1);
-  Press("ScenEdSide1", 1);
+  EXPECT_EQ(map.mSideId[1], 1);
+  for (std::int32_t i = 0; i <= last + 1; ++i) Press("ScenEdSide1");
+  EXPECT_EQ(map.mSideId[1], last);
+  for (std::int32_t i = 0; i <= last + 1; ++i) Press("ScenEdSide1", 1);
   EXPECT_EQ(map.mSideId[1], 0);
 
   map.mPoints[0] = 150;

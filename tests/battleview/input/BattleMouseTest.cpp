@@ -373,7 +373,7 @@ TEST_F(BattleMouseTest, EditorClicksGoToTheEditorsTools) {
   ClickTile(10, 12);
   seams.input.held.insert(BATTLE_KEY_CONTROL);
   ClickTile(20, 20, true);
-  EXPECT_EQ(clicks, (std::vector<std::string>{"513 10,12", "514 10,12", "516 20,20 ctrl"}));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"513 10,12", "514 10,12", "516 20,20 ctrl", "517 20,20 ctrl"}));
   EXPECT_EQ(battle->mSelectedUnit, -1);
 }
 

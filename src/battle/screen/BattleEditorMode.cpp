@@ -1,0 +1,187 @@
+// The battle screen in scenario-editor mode: entering it, the map tools the editor's clicks
+// reach, and the brush that follows the pointer once a frame.
+#include "battle/BattleDisplay.h"
+
+#include "battle/effects/BattleEffectState.h"
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/GameContext.h"
+#include "platform/win/WinMessages.h"
+#include "world/content/ObjectManager.h"
+#include "world/map/BattleMap.h"
+
+#include <cstdint>
+
+namespace {
+
+// The editor's tools that act once a click rather than paint.
+constexpr std::int32_t kToolTiles = 0;
+constexpr std::int32_t kToolObjects = 1;
+constexpr std::int32_t kToolUnits = 2;
+constexpr std::int32_t kToolScenarios = 4;
+// Every side sees every tile while the map is edited.
+constexpr std::uint32_t kSeenByAll = 0xFFFFFFFFu;
+// The turn counter while the editor runs: before any turn of a battle.
+constexpr std::int32_t kEditorTurn = -2;
+
+// The brush takes what the panels chose: the tool's object or squad template.
+void ChooseBrush(CBattleDisplay& battle) {
+  TEditorBrush& brush = battle.mEditorBrush;
+  brush.tileSet = battle.mEditorSet;
+  brush.object = nullptr;
+  brush.unitTemplate = -1;
+  const std::int32_t chosen = battle.mEditorTileDef;
+  if (battle.mEditorTool == kToolObjects && gObjectManager && chosen >= 0 &&
+      static_cast<std::uint32_t>(chosen) < gObjectManager->mDefCount) {
+    brush.object = &gObjectManager->mDefs[chosen];
+  }
+  if (battle.mEditorTool == kToolUnits) brush.unitTemplate = chosen;
+}
+
+}  // namespace
+
+void CBattleDisplay::EnterScenarioEditor() {
+  if (!mEditorAllowed) return;
+  mEditorMode = 1;
+  if (mParticles) mParticles->ClearEmitters();
+  if (mMap) mMap->SetAllTilesVisibility(kSeenByAll);
+  RefreshScenEdPoints();
+  for (CUIObject* button : mOrderButtons) {
+    if (button) button->SetVisible(false, true);
+  }
+  CreateMapUnits();
+  UI().ShowScreen("ScenEd");
+  RefreshScenEdUI();
+  mHalfTurn = kEditorTurn;
+  BeginTurn(mSideToMove);
+  SetCurrentSelectedUnit(-1);
+}
+
+void CBattleDisplay::RefreshScenEdUI() {
+  if (mEditorPanels) mEditorPanels->RefreshMainPanel();
+}
+
+void CBattleDisplay::RefreshScenEdPoints() {
+  if (mEditorPanels) mEditorPanels->RefreshPoints();
+}
+
+bool CBattleDisplay::OnEditorPanelCommand(const CUIEvent& event, CUIObject* control) {
+  if (!control || !mEditorPanels) return false;
+  return mEditorPanels->OnCommand(event, *control);
+}
+
+void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl) {
+  if (!mEditorMode || !mMap) return;
+  const bool shift = Input().IsKeyDown(BATTLE_KEY_SHIFT);
+  const bool onMap = mMap->IsOnMap(tileX, tileY);
+  TEditorBrush& brush = mEditorBrush;
+  if (message == WM_LBUTTONUP) {
+    mEditorPaintLeft = 0;
+    brush.selectedObjects.clear();
+    brush.dragX = brush.dragY = -1;
+    return;
+  }
+  if (message == WM_RBUTTONUP) {
+    mEditorPaintRight = 0;
+    return;
+  }
+  if (message == WM_RBUTTONDOWN) {
+    if (mAIPointPlacing >= 0) {
+      mAIPointPlacing = -1;
+    } else if (ctrl && onMap) {
+      mMap->AdjustTileHeight(tileX, tileY, -1, false);
+      if (mEditorAutoEdge) mMap->RecomputeTilesAround(tileX, tileY, mMap->GetStyleIndex());
+    } else {
+      mEditorPaintRight = 1;
+    }
+    return;
+  }
+  if (message != WM_LBUTTONDOWN) return;
+  ChooseBrush(*this);
+
+  if (mAIPointPlacing >= 0) {
+    if (onMap && mAIPointPlacing < static_cast<std::int32_t>(MAX_AI_POINTS)) {
+      mMap->mAIPoints[mAIPointPlacing] = MapAIPoint{tileX, tileY};
+      mEditorUnsaved = 1;
+    }
+    mAIPointPlacing = -1;
+    return;
+  }
+  if (mCopyCornerStep != 0) {
+    if (!onMap) return;
+    std::int32_t corner = mCopyCornerStep == 1 ? 0 : 1;
+    if (mCopyCornerStep == 3) {
+      // The nearer corner moves; on a tie the second.
+      const auto distance = [&](std::int32_t c) {
+        const std::int64_t dx = mCopyCorners[c][0] - tileX, dy = mCopyCorners[c][1] - tileY;
+        return dx * dx + dy * dy;
+      };
+      corner = distance(0) < distance(1) ? 0 : 1;
+    }
+    mCopyCorners[corner][0] = tileX;
+    mCopyCorners[corner][1] = tileY;
+    if (mCopyCornerStep < 3) ++mCopyCornerStep;
+    mCopySelected = mCopyCornerStep == 3;
+    return;
+  }
+  if (mEditorTool == kToolTiles && ctrl) {
+    if (!onMap) return;
+    mMap->AdjustTileHeight(tileX, tileY, shift ? -1 : 1, false);
+    if (mEditorAutoEdge) mMap->RecomputeTilesAround(tileX, tileY, mMap->GetStyleIndex());
+    mEditorUnsaved = 1;
+    return;
+  }
+  if (mEditorTool == kToolObjects) {
+    if (!onMap) return;
+    if (shift) {
+      brush.selectedObjects.clear();
+      for (std::int32_t n = 0;; ++n) {
+        const std::int32_t id = mMap->FindObjectAtTile(tileX, tileY, n);
+        if (id < 0) break;
+        brush.selectedObjects.push_back(static_cast<std::uint32_t>(id));
+      }
+      brush.dragX = tileX;
+      brush.dragY = tileY;
+    } else if (PlaceMapObject()) {
+      mEditorUnsaved = 1;
+    }
+    return;
+  }
+  if (mEditorTool == kToolUnits) {
+    brush.cursorX = tileX;
+    brush.cursorY = tileY;
+    EditUnitAtCursor();
+    mMap->StoreUnitPlacements(mSides);
+    mEditorUnsaved = 1;
+    RefreshScenEdUI();
+    return;
+  }
+  mEditorPaintLeft = 1;
+}
+
+void CBattleDisplay::EditorFrame() {
+  if (!mEditorMode || !mMap) return;
+  TEditorBrush& brush = mEditorBrush;
+  brush.cursorX = mPointerTile[0];
+  brush.cursorY = mPointerTile[1];
+  brush.firstButton = mEditorPaintLeft;
+  brush.secondButton = mEditorPaintRight;
+  ChooseBrush(*this);
+
+  // Picked objects follow the pointer tile by tile.
+  if (!brush.selectedObjects.empty() && brush.cursorX >= 0 &&
+      (brush.cursorX != brush.dragX || brush.cursorY != brush.dragY)) {
+    brush.dragX = brush.cursorX;
+    brush.dragY = brush.cursorY;
+    DragMapObjects();
+    mEditorUnsaved = 1;
+  }
+  if (mEditorTool == kToolTiles || mEditorTool == kToolScenarios) {
+    brush.mode = mEditorTool == kToolTiles ? EDITOR_BRUSH_TILES : EDITOR_BRUSH_SCENARIO_MARKS;
+    brush.selection = mEditorTileDef;
+    if ((brush.firstButton || brush.secondButton) && brush.selection >= 0 && brush.cursorX >= 0) {
+      EditorPaintStep();
+      mEditorUnsaved = 1;
+    }
+  }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The scenario editor's panels as the battle screen reaches them. The panels live above the
+// battle (editor/): the battle screen changes the editor's state and the map, and asks the
+// panels to show it. A battle screen without panels edits the map and shows no panel.
+class CUIObject;
+struct CUIEvent;
+
+class CEditorPanels {
+ public:
+  virtual ~CEditorPanels() = default;
+  // Everything of the main panel "ScenEd": its lists, its labels, the side buttons, the
+  // points and the co-op panel.
+  virtual void RefreshMainPanel() = 0;
+  // The points, the using side, the deployment and the toggles, then the co-op panel.
+  virtual void RefreshPoints() = 0;
+  // A control of the editor's screens, after the battle screen has taken its own part of it;
+  // true when it was one of the panels' own.
+  virtual bool OnCommand(const CUIEvent& event, CUIObject& control) = 0;
+};
