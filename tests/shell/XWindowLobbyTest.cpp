@@ -22,6 +22,12 @@ using testsupport::DataFolder;
 using namespace xwindow;
 
 TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
+#ifdef SALIENT_SANITIZE
+  // As the download window test: a program that talked HTTP once crashed at its exit inside the
+  // leak checker's own tracer on the CI machine. The lobby screen runs under the sanitizers in its
+  // headless tests against the loopback server; the plain tree runs this one.
+  GTEST_SKIP() << "the plain tree runs the lobby window test";
+#endif
   if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
   pbem::CPbemServer pbem("SALIENT_pc");
