@@ -78,20 +78,24 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
     return same;
   });
   ASSERT_TRUE(settled) << testsupport::ReadFileBytes(userFolder + "/error.log");
+  // Plain copies for the lambdas below: a structured binding cannot be captured everywhere.
+  const TXwdImage menuImage = menuShown;
 
   click(multiplayer);
   TXwdImage before = menuShown;
   auto [informed, infoShown] =
       waitFor([&](const TXwdImage& image) { return Differing(before, image, info.at("MPInfo")) > 5000; });
   ASSERT_TRUE(informed) << "the information comes first";
+  const TXwdImage infoImage = infoShown;
   click(info.at("MPInfoOK"));
   // The server's version allows this program: the login screen comes.
   before = infoShown;
   auto [asked, loginShown] = waitFor([&](const TXwdImage& image) {
     return Differing(before, image, lobby.at("LobbyMyGamesButton")) > 100 &&
-           Differing(infoShown, image, login.at("MPLoginRegButton")) > 100;
+           Differing(infoImage, image, login.at("MPLoginRegButton")) > 100;
   });
   ASSERT_TRUE(asked) << testsupport::ReadFileBytes(userFolder + "/error.log");
+  const TXwdImage loginImage = loginShown;
 
   click(login.at("MPLoginRegButton"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -102,7 +106,7 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
   click(login.at("MPLoginOK"));
   // Registered and logged in: the games list's reply puts its counts into the filter captions.
   const TUIRect myTurn = lobby.at("LobbyMyGamesMyTurnButton");
-  auto [listed, lobbyShown] = waitFor([&](const TXwdImage& image) { return Differing(loginShown, image, myTurn) > 20; });
+  auto [listed, lobbyShown] = waitFor([&](const TXwdImage& image) { return Differing(loginImage, image, myTurn) > 20; });
   EXPECT_TRUE(listed) << testsupport::ReadFileBytes(userFolder + "/error.log");
   const std::set<TRgb> colours(lobbyShown.pixels.begin(), lobbyShown.pixels.end());
   EXPECT_GT(colours.size(), 8u) << "text and art, not a flat screen";
@@ -117,7 +121,7 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
   click(lobby.at("LobbyExitButton"));
   auto [back, menuAgain] = waitFor([&](const TXwdImage& image) {
     const TRgb face = image.At(uint32_t(multiplayer.x + multiplayer.width / 8), uint32_t(multiplayer.y + multiplayer.height / 4));
-    return face == menuShown.At(uint32_t(multiplayer.x + multiplayer.width / 8), uint32_t(multiplayer.y + multiplayer.height / 4));
+    return face == menuImage.At(uint32_t(multiplayer.x + multiplayer.width / 8), uint32_t(multiplayer.y + multiplayer.height / 4));
   });
   EXPECT_TRUE(back) << "Leave goes back to the main menu";
   click(menu.at("MainExit"));
