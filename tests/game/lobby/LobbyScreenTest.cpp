@@ -4,7 +4,9 @@
 // screens. The server is a recorder here (its replies given by the test); one test talks to
 // the loopback play-by-mail server over HTTP.
 #include "game/UIHandlerTable.h"
+#include "game/lobby/LobbyChallengeActions.h"
 #include "game/lobby/LobbyScreen.h"
+#include "game/skirmish/SkirmishInfo.h"
 #include "kernel/HTTPQueue.h"
 #include "support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
@@ -625,6 +627,103 @@ TEST_F(LobbyScreenTest, LogsInAndListsAgainstTheLoopbackServer) {
   ui.Manager().RemoveScreen("Lobby");
   HTTPQueueShutdown(5000);
   server.Stop();
+}
+
+// The program's challenge actions behind the screen: one player issues a challenge on the
+// new-game screen, leaves, and a second player logging in on the lobby accepts it from his list.
+TEST_F(LobbyScreenTest, AChallengeIssuedFromTheLobbyIsAcceptedFromTheOtherPlayersList) {
+  pbem::CPbemServer server("SALIENT_pc");
+  ASSERT_TRUE(server.Start());
+  testsupport::ScopedEnv proxy("no_proxy", "127.0.0.1,localhost");
+  HTTPQueueStart();
+  CLobbyHttpTransport http;
+  const CLobbyCatalogue* catalogue = nullptr;
+  TLobbyScreenServices services;
+  services.gameHost = &game;
+  services.transport = &http;
+  services.server = TLobbyServer{server.Address(), "SALIENT_pc"};
+  services.showMainMenu = [this] { ++mainMenus; };
+  services.makeChallenges = [&catalogue] {
+    return std::make_unique<CLobbyChallengeActions>(ProgramSkirmishInfo(),
+                                                    [&catalogue](const CLobbyCatalogue* c) { catalogue = c; });
+  };
+  SetLobbyScreenServices(services);
+  ui.Manager().RemoveScreen("Lobby");
+  ASSERT_TRUE(ui.LoadFile("CORE/UI/LOBBY.TXT"));
+  ASSERT_TRUE(ui.LoadFile("CORE/UI/MPNEWGAME.TXT"));
+  auto until = [&](auto done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      ui.Tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+  // The lobby opened afresh and a new player registered on its login screen.
+  auto registerAs = [&](const char16_t* name) {
+    ui.Hide("Lobby");
+    ui.Tick(8);
+    Open();
+    ASSERT_TRUE(until([&] { return ui.Shown("MPLogin"); }));
+    ui.Press("MPLoginRegButton");
+    Type("MPLoginLoginBox", name);
+    Type("MPLoginPWBox", u"S3cr3t&x");
+    Type("MPLoginPWBox2", u"S3cr3t&x");
+    Type("MPLoginEmailBox", u"player@example.org");
+    ui.Press("MPLoginOK");
+    ASSERT_TRUE(until([&] { return Screen().Lobby().IsLoggedIn() && Screen().Lobby().PendingLists() == 0; }));
+    if (ui.Shown("MPHelp")) ui.Hide("MPHelp");
+  };
+  for (int i = 0; i < 100 && !HTTPHasSession(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  CSkirmishLobbyRecords* const skirmishLobbyBefore = gSkirmishLobby;
+
+  registerAs(u"ann");
+  ASSERT_NE(catalogue, nullptr);
+  EXPECT_NE(gSkirmishLobby, skirmishLobbyBefore) << "the open lobby is the skirmish set-up's";
+  ui.Press("LobbyIssuePlayButton");
+  ui.Tick(8);
+  ASSERT_TRUE(ui.Shown("MPNewGame"));
+  // The first scenario of the installed content (the rows before it head its campaign).
+  auto* scenarios = dynamic_cast<CUIListBox*>(ui.Find("MPNewGameList"));
+  ASSERT_NE(scenarios, nullptr);
+  int32_t row = 0;
+  for (; row < scenarios->GetItemCount(); ++row) {
+    scenarios->SetSelected(row);
+    Event("MPNewGameList");
+    if (Enabled("MPNewGameGoButton")) break;
+  }
+  ASSERT_LT(row, scenarios->GetItemCount()) << "no scenario can be issued";
+  dynamic_cast<CUIListBox*>(ui.Find("MPNewGameSideList"))->SetSelected(1);
+  Type("MPNewGameComment", u"good luck");
+  ui.Press("MPNewGameGoButton");
+  ASSERT_TRUE(until([&] { return server.Challenges().size() == 1; }));
+  EXPECT_EQ(server.Challenges()[0].challengerSide, 1);
+  EXPECT_FALSE(ui.Shown("MPNewGame"));
+  ui.Press("LobbyExitButton");
+
+  registerAs(u"bob");
+  ui.Press("LobbyAcceptButton");
+  auto* open = dynamic_cast<CUIListBox*>(ui.Find("LobbyAcceptList"));
+  ASSERT_TRUE(until([&] { return open->GetItemCount() == 1; })) << "ann's challenge is offered";
+  EXPECT_FALSE(Enabled("LobbyAcceptPlayButton"));
+  open->SetSelected(0);
+  Event("LobbyAcceptList");
+  ASSERT_TRUE(Enabled("LobbyAcceptPlayButton"));
+  ui.Press("LobbyAcceptPlayButton");
+  EXPECT_EQ(ui.Text("ConfirmText"), String("IDS_MP_ACCEPTCONFIRM") + "\n\n[good luck]");
+  CUIEvent yes;
+  yes.ID = ui.Find("ConfirmOK")->GetId().value;
+  ui.Manager().HandleCommonEvent(&yes);
+  ASSERT_TRUE(until([&] { return server.Instances().size() == 1; }));
+  EXPECT_TRUE(server.Challenges().empty());
+  EXPECT_TRUE(game.errors.empty());
+
+  ui.Press("LobbyExitButton");
+  EXPECT_EQ(gSkirmishLobby, skirmishLobbyBefore);
+  ui.Manager().RemoveScreen("Lobby");
+  EXPECT_EQ(catalogue, nullptr) << "the catalogue went with the screen";
+  HTTPQueueShutdown(5000);
+  server.Stop();
+  ProgramSkirmishInfo().SetDefaults();
 }
 
 }  // namespace
