@@ -622,6 +622,9 @@ class LobbyScreenServerTest : public LobbyScreenTest {
     ui.Manager().RemoveScreen("Lobby");
     HTTPQueueShutdown(5000);
     server.Stop();
+    // The program's skirmish set-up is the challenges' while the lobby is open.
+    ProgramSkirmishInfo().SetDefaults();
+    ProgramSkirmishInfo().FreeArmyList();
   }
 
   pbem::CPbemServer server{"SALIENT_pc"};
@@ -719,7 +722,6 @@ TEST_F(LobbyScreenServerTest, AChallengeIssuedFromTheLobbyIsAcceptedFromTheOther
   EXPECT_EQ(gSkirmishLobby, skirmishLobbyBefore);
   ui.Manager().RemoveScreen("Lobby");
   EXPECT_EQ(catalogue, nullptr) << "the catalogue went with the screen";
-  ProgramSkirmishInfo().SetDefaults();
 }
 
 }  // namespace
