@@ -17,6 +17,8 @@ class CLobbyChallengeHooks {
   virtual ~CLobbyChallengeHooks() = default;
   // On activation: the new-game screen starts again from the installed content.
   virtual void Refresh(CLobbyScreen&) {}
+  // The player leaves the lobby.
+  virtual void Leave(CLobbyScreen&) {}
   // The catalogue record of a listed game's scenario, or null when the player lacks it.
   virtual const TLobbyScenarioInfo* FindScenario(const TLobbyGame& game);
   // A listed skirmish's row text, and its detail text.

@@ -141,7 +141,8 @@ int32_t CLobbyScreen::StartSkirmishGame(const char* text, size_t length) {
 bool CLobbyScreen::HasCampaignRecord(const std::string& entryText, bool skirmish) {
   TLobbyGame game;
   game.mapName = entryText;
-  if (skirmish) game.skirmish.mapType = 0;
+  // A record's map type says whether it is a skirmish; a scenario game has none.
+  game.skirmish.mapType = skirmish ? 0 : -1;
   return mChallenges->FindScenario(game) != nullptr;
 }
 
@@ -253,6 +254,7 @@ void CLobbyScreen::ShowVersionError(const std::u16string& text) {
 void CLobbyScreen::LeaveLobby() {
   mLobby.LogOut();
   mActivated = false;
+  mChallenges->Leave(*this);
   CUIManager& ui = UI();
   if (auto* box = dynamic_cast<CUIEditBox*>(ui.FindObject("MPLoginPWBox"))) box->SetText(u"");
   if (auto* box = dynamic_cast<CUIEditBox*>(ui.FindObject("MPLoginPWBox2"))) box->SetText(u"");

@@ -1,7 +1,9 @@
 #include "game/lobby/LobbyScreenInstall.h"
 
 #include "game/Game.h"
+#include "game/lobby/LobbyChallengeActions.h"
 #include "game/lobby/LobbyScreen.h"
+#include "game/skirmish/SkirmishInfo.h"
 #include "lobby/LobbyGameHost.h"
 #include "lobby/LobbyTransport.h"
 #include "shell/ProductConfig.h"
@@ -30,6 +32,8 @@ class CCurrentGameLobbyHost final : public CLobbyHost {
     return Host() && Host()->HasCampaignRecord(entryText, skirmish);
   }
   int32_t BattleSide() override { return Host() ? Host()->BattleSide() : 0; }
+  // The lobby's new-game catalogue, while there is one.
+  void SetCatalogue(const CLobbyCatalogue* catalogue) { mCatalogue = catalogue; }
   void ClearPendingTurn() override {
     if (Host()) Host()->ClearPendingTurn();
   }
@@ -39,9 +43,11 @@ class CCurrentGameLobbyHost final : public CLobbyHost {
     CGame* game = GetGame();
     if (!game) return nullptr;
     mHost.emplace(*game);
+    mHost->SetCatalogue(mCatalogue);
     return &*mHost;
   }
   std::optional<CLobbyGameHost> mHost;
+  const CLobbyCatalogue* mCatalogue = nullptr;
 };
 
 CUIObject* MakeProgramLobby(const TUIObjectSpec& spec) {
@@ -56,6 +62,11 @@ CUIObject* MakeProgramLobby(const TUIObjectSpec& spec) {
   };
   services.requestPrivateMessages = [] {
     if (CGame* game = GetGame()) game->RequestPrivateMessages();
+  };
+  services.makeChallenges = [] {
+    return std::make_unique<CLobbyChallengeActions>(ProgramSkirmishInfo(), [](const CLobbyCatalogue* catalogue) {
+      host.SetCatalogue(catalogue);
+    });
   };
   SetLobbyScreenServices(std::move(services));
   return CLobbyScreen::Make(spec);

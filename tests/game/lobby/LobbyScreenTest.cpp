@@ -4,7 +4,9 @@
 // screens. The server is a recorder here (its replies given by the test); one test talks to
 // the loopback play-by-mail server over HTTP.
 #include "game/UIHandlerTable.h"
+#include "game/lobby/LobbyChallengeActions.h"
 #include "game/lobby/LobbyScreen.h"
+#include "game/skirmish/SkirmishInfo.h"
 #include "kernel/HTTPQueue.h"
 #include "support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
@@ -21,6 +23,7 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -178,6 +181,29 @@ class LobbyScreenTest : public ::testing::Test {
     return rows;
   }
   bool Enabled(const char* name) { return ui.Find(name)->IsEnabled(); }
+  // The lobby made again to talk to the loopback server over HTTP, with these challenge actions.
+  void UseServer(const pbem::CPbemServer& server, CLobbyHttpTransport& http,
+                 std::function<std::unique_ptr<CLobbyChallengeHooks>()> makeChallenges) {
+    TLobbyScreenServices services;
+    services.gameHost = &game;
+    services.transport = &http;
+    services.server = TLobbyServer{server.Address(), "SALIENT_pc"};
+    services.showMainMenu = [this] { ++mainMenus; };
+    services.makeChallenges = std::move(makeChallenges);
+    SetLobbyScreenServices(services);
+    ui.Manager().RemoveScreen("Lobby");
+    ASSERT_TRUE(ui.LoadFile("CORE/UI/LOBBY.TXT"));
+    for (int i = 0; i < 100 && !HTTPHasSession(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Waits for what the server's replies bring, at most ten seconds.
+  template <class Done>
+  bool Until(Done done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      ui.Tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
   void Event(const char* name, int32_t code = 0) {
     CUIEvent event;
     event.ID = ui.Find(name)->GetId().value;
@@ -584,47 +610,118 @@ TEST(LobbyTextsTest, DatesAndAwardPrefixes) {
   EXPECT_EQ(LobbyShownText(std::string("a\tb\nc\x1b{x}")), u"ab\nc{x}");
 }
 
-TEST_F(LobbyScreenTest, LogsInAndListsAgainstTheLoopbackServer) {
-  pbem::CPbemServer server("SALIENT_pc");
-  ASSERT_TRUE(server.Start());
-  testsupport::ScopedEnv proxy("no_proxy", "127.0.0.1,localhost");
-  HTTPQueueStart();
+// The lobby against the loopback play-by-mail server over the real HTTP queue.
+class LobbyScreenServerTest : public LobbyScreenTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Start());
+    HTTPQueueStart();
+  }
+  void TearDown() override {
+    // The screen goes before the transport it was given.
+    ui.Manager().RemoveScreen("Lobby");
+    HTTPQueueShutdown(5000);
+    server.Stop();
+    // The program's skirmish set-up is the challenges' while the lobby is open.
+    ProgramSkirmishInfo().SetDefaults();
+    ProgramSkirmishInfo().FreeArmyList();
+  }
+
+  pbem::CPbemServer server{"SALIENT_pc"};
+  testsupport::ScopedEnv proxy{"no_proxy", "127.0.0.1,localhost"};
   CLobbyHttpTransport http;
-  TLobbyScreenServices services;
-  services.gameHost = &game;
-  services.transport = &http;
-  services.server = TLobbyServer{server.Address(), "SALIENT_pc"};
-  services.showMainMenu = [this] { ++mainMenus; };
-  services.makeChallenges = [] { return std::make_unique<CTestChallenges>(); };
-  SetLobbyScreenServices(services);
-  ui.Manager().RemoveScreen("Lobby");
-  ASSERT_TRUE(ui.LoadFile("CORE/UI/LOBBY.TXT"));
-  // Waits for what the server's replies bring, at most ten seconds.
-  auto until = [&](auto done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-      ui.Tick();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-  };
-  for (int i = 0; i < 100 && !HTTPHasSession(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+};
+
+TEST_F(LobbyScreenServerTest, LogsInAndListsAgainstTheLoopbackServer) {
+  UseServer(server, http, [] { return std::make_unique<CTestChallenges>(); });
+  ASSERT_FALSE(HasFatalFailure());
   Open();
-  ASSERT_TRUE(until([&] { return ui.Shown("MPLogin"); }));
+  ASSERT_TRUE(Until([&] { return ui.Shown("MPLogin"); }));
   ui.Press("MPLoginRegButton");
   Type("MPLoginLoginBox", u"ann");
   Type("MPLoginPWBox", u"S3cr3t&x");
   Type("MPLoginPWBox2", u"S3cr3t&x");
   Type("MPLoginEmailBox", u"ann@example.org");
   ui.Press("MPLoginOK");
-  ASSERT_TRUE(until([&] { return Screen().Lobby().IsLoggedIn(); }));
+  ASSERT_TRUE(Until([&] { return Screen().Lobby().IsLoggedIn(); }));
   EXPECT_FALSE(ui.Shown("MPLogin"));
-  ASSERT_TRUE(until([&] { return ui.Shown("MPHelp"); })) << "the games list came, empty";
+  ASSERT_TRUE(Until([&] { return ui.Shown("MPHelp"); })) << "the games list came, empty";
   ui.Press("LobbyExitButton");
   EXPECT_FALSE(Screen().Lobby().IsLoggedIn());
-  // The screen goes before the transport it was given.
+}
+
+// The program's challenge actions behind the screen: one player issues a challenge on the
+// new-game screen, leaves, and a second player logging in on the lobby accepts it from his list.
+TEST_F(LobbyScreenServerTest, AChallengeIssuedFromTheLobbyIsAcceptedFromTheOtherPlayersList) {
+  const CLobbyCatalogue* catalogue = nullptr;
+  UseServer(server, http, [&catalogue] {
+    return std::make_unique<CLobbyChallengeActions>(ProgramSkirmishInfo(),
+                                                    [&catalogue](const CLobbyCatalogue* c) { catalogue = c; });
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(ui.LoadFile("CORE/UI/MPNEWGAME.TXT"));
+  // The lobby opened afresh and a new player registered on its login screen.
+  auto registerAs = [&](const char16_t* name) {
+    ui.Hide("Lobby");
+    ui.Tick(8);
+    Open();
+    ASSERT_TRUE(Until([&] { return ui.Shown("MPLogin"); }));
+    ui.Press("MPLoginRegButton");
+    Type("MPLoginLoginBox", name);
+    Type("MPLoginPWBox", u"S3cr3t&x");
+    Type("MPLoginPWBox2", u"S3cr3t&x");
+    Type("MPLoginEmailBox", u"player@example.org");
+    ui.Press("MPLoginOK");
+    ASSERT_TRUE(Until([&] { return Screen().Lobby().IsLoggedIn() && Screen().Lobby().PendingLists() == 0; }));
+    if (ui.Shown("MPHelp")) ui.Hide("MPHelp");
+  };
+  CSkirmishLobbyRecords* const skirmishLobbyBefore = gSkirmishLobby;
+
+  registerAs(u"ann");
+  ASSERT_NE(catalogue, nullptr);
+  EXPECT_NE(gSkirmishLobby, skirmishLobbyBefore) << "the open lobby is the skirmish set-up's";
+  ui.Press("LobbyIssuePlayButton");
+  ui.Tick(8);
+  ASSERT_TRUE(ui.Shown("MPNewGame"));
+  // The first scenario of the installed content (the rows before it head its campaign).
+  auto* scenarios = dynamic_cast<CUIListBox*>(ui.Find("MPNewGameList"));
+  ASSERT_NE(scenarios, nullptr);
+  int32_t row = 0;
+  for (; row < scenarios->GetItemCount(); ++row) {
+    scenarios->SetSelected(row);
+    Event("MPNewGameList");
+    if (Enabled("MPNewGameGoButton")) break;
+  }
+  ASSERT_LT(row, scenarios->GetItemCount()) << "no scenario can be issued";
+  dynamic_cast<CUIListBox*>(ui.Find("MPNewGameSideList"))->SetSelected(1);
+  Type("MPNewGameComment", u"good luck");
+  ui.Press("MPNewGameGoButton");
+  ASSERT_TRUE(Until([&] { return server.Challenges().size() == 1; }));
+  EXPECT_EQ(server.Challenges()[0].challengerSide, 1);
+  EXPECT_FALSE(ui.Shown("MPNewGame"));
+  ui.Press("LobbyExitButton");
+
+  registerAs(u"bob");
+  ui.Press("LobbyAcceptButton");
+  auto* open = dynamic_cast<CUIListBox*>(ui.Find("LobbyAcceptList"));
+  ASSERT_TRUE(Until([&] { return open->GetItemCount() == 1; })) << "ann's challenge is offered";
+  EXPECT_FALSE(Enabled("LobbyAcceptPlayButton"));
+  open->SetSelected(0);
+  Event("LobbyAcceptList");
+  ASSERT_TRUE(Enabled("LobbyAcceptPlayButton"));
+  ui.Press("LobbyAcceptPlayButton");
+  EXPECT_EQ(ui.Text("ConfirmText"), String("IDS_MP_ACCEPTCONFIRM") + "\n\n[good luck]");
+  CUIEvent yes;
+  yes.ID = ui.Find("ConfirmOK")->GetId().value;
+  ui.Manager().HandleCommonEvent(&yes);
+  ASSERT_TRUE(Until([&] { return server.Instances().size() == 1; }));
+  EXPECT_TRUE(server.Challenges().empty());
+  EXPECT_TRUE(game.errors.empty());
+
+  ui.Press("LobbyExitButton");
+  EXPECT_EQ(gSkirmishLobby, skirmishLobbyBefore);
   ui.Manager().RemoveScreen("Lobby");
-  HTTPQueueShutdown(5000);
-  server.Stop();
+  EXPECT_EQ(catalogue, nullptr) << "the catalogue went with the screen";
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The lobby screen's challenge actions in the program: the new-game screen, issuing and
+// accepting, done by a CLobbyChallenges over the screen's own lobby and the program's skirmish
+// set-up. The actions exist from the screen's first activation, and are the set-up's lobby
+// from each activation until the player leaves.
+#include "game/lobby/LobbyChallengeHooks.h"
+#include "lobby/LobbyChallenges.h"
+
+#include <functional>
+#include <memory>
+
+class CLobbyCatalogue;
+
+class CLobbyChallengeActions final : public CLobbyChallengeHooks {
+ public:
+  // `useCatalogue` hears of the new-game catalogue when the actions are made, and of none when
+  // they go.
+  CLobbyChallengeActions(CSkirmishInfo& setup, std::function<void(const CLobbyCatalogue*)> useCatalogue);
+  ~CLobbyChallengeActions() override;
+
+  void Refresh(CLobbyScreen& screen) override;
+  void Leave(CLobbyScreen& screen) override;
+  bool HandleEvent(CLobbyScreen& screen, CUIObject& control, const CUIEvent& event) override;
+  void OnAcceptSelection(CLobbyScreen& screen) override;
+
+  // Null before the screen's first activation.
+  CLobbyChallenges* Actions() { return mActions.get(); }
+
+ private:
+  CLobbyChallenges& ActionsOf(CLobbyScreen& screen);
+
+  CSkirmishInfo& mSetup;
+  std::function<void(const CLobbyCatalogue*)> mUseCatalogue;
+  std::unique_ptr<CLobbyChallenges> mActions;
+};
