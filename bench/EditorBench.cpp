@@ -52,7 +52,7 @@ class CEditorField {
     battle->SetMap(std::move(map));
     battle->CreateCombat();
     battle->mEditorAllowed = battle->mEditorMode = 1;
-    editor = std::make_unique<CScenarioEditor>(*battle);
+    editor = std::make_unique<CScenarioEditor>(*battle, mManager);
     battle->SetEditorPanels(editor.get());
   }
   ~CEditorField() {

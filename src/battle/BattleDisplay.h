@@ -411,6 +411,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // the brush's template is loaded into the unit there (when it carries none yet) or placed on
   // the empty tile for the editor's side; a side holds at most 64.
   void EditUnitAtCursor();
+  // The reinforcement tool on the unit at (x, y) and the unit it carries: their group bits
+  // become `code` (0 none, else group + 1); with `ownSideOnly` only a unit of the editor's side
+  // is touched. Placements stored, the points shown again.
+  void GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_t code, bool ownSideOnly);
   // A new map of the new-scenario panel's size with a 16-tile border round it, its units made
   // from its placements; filled with the base tile of the editor's tile set unless the editor's
   // no-fill option is on or `keepTiles` keeps the old map's content (moved by the offsets).
@@ -1263,6 +1267,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   bool OnMapPinsCommand(const CUIEvent& event, CUIObject* control);
   // The pin's text marker and model made again from the pin (removed for a free pin).
   void RebuildMapPinMarker(std::int32_t side, std::int32_t index);
+  // The world point `lift` above the ground at the centre of tile (x, y): where a marker of
+  // the tile is drawn.
+  void TileMarkerPoint(std::int32_t x, std::int32_t y, float lift, float (&point)[3]) const;
   // Once per battle update: the markers rebuilt when asked for, and shown as the viewer may
   // see them.
   void UpdateMapPinMarkers();

@@ -39,6 +39,7 @@ class CEditorToolPanels {
   void ShowScenarioName();
 
   CReinforcementPanel& Reinforcements() { return mReinforcements; }
+  const CReinforcementPanel& Reinforcements() const { return mReinforcements; }
   CTextMarkerPanel& TextMarkers() { return mTextMarkers; }
   CLightingPanel& Lighting() { return mLighting; }
   CScenarioUIWizard& UIWizard() { return mWizard; }

@@ -34,19 +34,46 @@ std::unique_ptr<CScenarioEditor>& InstalledEditor() {
 
 }  // namespace
 
-CScenarioEditor::CScenarioEditor(CBattleDisplay& battle)
-    : mBattle(battle), mMain(battle, mState), mSide(battle, mState) {}
+CScenarioEditor::CScenarioEditor(CBattleDisplay& battle, CUIManager& ui)
+    : mBattle(battle),
+      mMain(battle, mState),
+      mSide(battle, mState),
+      mTools(TEditorPanelContext{battle, ui, [this] { RefreshMainPanel(); }, [this] { RefreshPoints(); }}) {}
 
 void CScenarioEditor::RefreshMainPanel() {
+  // Entering the editor refreshes the main panel first: the panels' screens are loaded by then.
+  if (mBattle.mEditorMode && !mEntered) {
+    mEntered = true;
+    mTools.Attach();
+    mTools.ShowScenarioName();
+  }
   mMain.Refresh();
   if (mBattle.mEditorTool == kToolUnits) mSide.UpdateSquadTexPanel();
   if (mBattle.mEditorTool == kToolBonus) mSide.FillBonusList();
+  mTools.RefreshForTool(mBattle.mEditorTool);
+}
+
+std::int32_t CScenarioEditor::ReinforcementGroup() const {
+  return mTools.Reinforcements().GetGroup();
+}
+
+bool CScenarioEditor::MoveTextMarker(const float (&position)[3], bool drop) {
+  CTextMarkerPanel& markers = mTools.TextMarkers();
+  if (!markers.IsMoving()) return false;
+  markers.SetMovePosition(position);
+  if (drop) {
+    markers.EndMove();
+    mBattle.mEditorUnsaved = 1;
+    markers.Refresh(false);
+  }
+  return true;
 }
 
 void CScenarioEditor::RefreshPoints() { mMain.RefreshPoints(); }
 
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
   (void)event;
+  if (!mBattle.mEditorMode) mEntered = false;
   if (Begins(control, "ScenEdCoop") && mMain.OnCoopCommand(control)) return true;
   if ((Begins(control, "ScenData") || NameIs(control, "ScenEdDataButton")) && mSide.OnScenDataCommand(control)) return true;
   if (Begins(control, "ScenEdMore") && !NameIs(control, "ScenEdMoreButton") && mSide.OnMoreCommand(control)) return true;
@@ -92,7 +119,7 @@ void InstallScenarioEditor(CGame& game) {
   editor.reset();
   CBattleDisplay* battle = game.GetBattleDisplay();
   if (!battle) return;
-  editor = std::make_unique<CScenarioEditor>(*battle);
+  editor = std::make_unique<CScenarioEditor>(*battle, game.UI());
   battle->SetEditorPanels(editor.get());
   game.SetClipboard(&editor->SidePanels().Clipboard());
 }

@@ -1,35 +1,45 @@
 #pragma once
 // The scenario editor's panels over one battle screen: the battle screen hands them its
-// editor controls through its panel seam, and they show the editor's state and the map.
+// editor controls through its panel seam, and they show the editor's state and the map. The
+// tool panels (reinforcements, text markers, lighting, the UI wizard) hear their own screens
+// once the editor is entered, when the UI files are loaded.
 #include "battle/seams/EditorPanels.h"
 #include "editor/EditorMainPanel.h"
 #include "editor/EditorPanelState.h"
 #include "editor/EditorSidePanels.h"
+#include "editor/EditorToolPanels.h"
 
 #include <memory>
 
 class CBattleDisplay;
 class CGame;
+class CUIManager;
 class IShellGame;
 struct TShellGameStart;
 
 class CScenarioEditor final : public CEditorPanels {
  public:
-  explicit CScenarioEditor(CBattleDisplay& battle);
+  CScenarioEditor(CBattleDisplay& battle, CUIManager& ui);
 
   void RefreshMainPanel() override;
   void RefreshPoints() override;
   bool OnCommand(const CUIEvent& event, CUIObject& control) override;
+  std::int32_t ReinforcementGroup() const override;
+  bool MoveTextMarker(const float (&position)[3], bool drop) override;
 
   CEditorMainPanel& MainPanel() { return mMain; }
   CEditorSidePanels& SidePanels() { return mSide; }
   TEditorPanelState& State() { return mState; }
+  CEditorToolPanels& ToolPanels() { return mTools; }
 
  private:
   CBattleDisplay& mBattle;
   TEditorPanelState mState;
   CEditorMainPanel mMain;
   CEditorSidePanels mSide;
+  CEditorToolPanels mTools;
+  // Whether the tool panels were attached since the editor was last entered.
+  bool mEntered = false;
 };
 
 // The editor joins the game: its battle screen gets the panels, its clipboard is the editor's,

@@ -22,7 +22,7 @@ inline constexpr const char* kEditorScreens[] = {"SCENED.TXT",     "SCENEDCOOP.T
 
 class EditorFixture : public battletest::UnitsFixture {
  protected:
-  EditorFixture() : editor(*battle) {
+  EditorFixture() : editor(*battle, ui.Manager()) {
     for (const char* file : kEditorScreens) {
       const std::string path = worldtest::RealDataFolder() + "/CORE/UI/" + file;
       EXPECT_TRUE(ui.LoadFile(path.c_str())) << file << ": " << ui.Loader().GetLastError();

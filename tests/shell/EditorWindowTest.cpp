@@ -1,9 +1,11 @@
 // The scenario editor in the program, offscreen at 640 x 480, played with posted clicks as a
 // player makes them: the main menu's editor button, a first campaign of the player's own, a new
-// 20 x 20 scenario, then tiles painted, an object placed and a unit of each side placed.
+// 20 x 20 scenario, then tiles painted, an object placed, a unit of each side placed and a
+// reinforcement group exported.
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
+#include "data/UserFile.h"
 #include "editor/ScenarioEditor.h"
 #include "engine/DeviceOwner.h"
 #include "game/Game.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -127,6 +130,17 @@ void EditorWindowTest::Play() {
   EXPECT_EQ(battle.GetSide(1).mUnitCount, 1u);
   EXPECT_EQ(battle.GetMap()->mPlacementCount[0], 1u);
   EXPECT_EQ(battle.GetMap()->mPlacementCount[1], 1u);
+
+  // The reinforcement tool's panel opens from the main panel; the side 1 unit clicked joins
+  // the group, which is exported for the scenario's script.
+  Click("ScenEdReinfButton");
+  ASSERT_TRUE(ui.IsScreenActive("ScenEdReinf"));
+  ClickAt(x, y);
+  EXPECT_EQ(battle.GetSide(1).mUnits[0].mReinforcement >> 1, 1);
+  Click("ScenEdReinfExportButton");
+  char exported[KERNEL_MAX_PATH];
+  ASSERT_TRUE(UserFilePath("REINFORCEMENTS0.BSF", exported));
+  EXPECT_TRUE(std::filesystem::exists(exported));
 
   // The frame drawn is the map and the editor, not a blank screen.
   const std::string shot = documents + "/editor.tga";

@@ -134,6 +134,21 @@ void CBattleDisplay::EditUnitAtCursor() {
   if (unit) mMap->PlaceUnit(unit);
 }
 
+void CBattleDisplay::GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_t code, bool ownSideOnly) {
+  if (!mMap || !mMap->IsOnMap(x, y)) return;
+  CUnit* unit = mMap->GetTile(x, y).unit;
+  if (!unit || (ownSideOnly && unit->mSide != mEditorSide)) return;
+  // Bit 0 (a fixed unit) is the placement's own; the group takes the bits above it.
+  const auto group = [code](CUnit& member) {
+    member.mReinforcement = static_cast<std::uint8_t>((member.mReinforcement & 1) | (code << 1));
+  };
+  group(*unit);
+  if (CUnit* loaded = FindLoadedUnit(*unit)) group(*loaded);
+  mMap->StoreUnitPlacements(mSides);
+  mEditorUnsaved = 1;
+  RefreshScenEdPoints();
+}
+
 std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
   if (!gTileSets || gTileSets->GetSetCount() == 0) return -1;
   std::uint32_t set = gTileSets->GetDefaultSet();

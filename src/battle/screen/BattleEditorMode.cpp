@@ -19,6 +19,8 @@ constexpr std::int32_t kToolTiles = 0;
 constexpr std::int32_t kToolObjects = 1;
 constexpr std::int32_t kToolUnits = 2;
 constexpr std::int32_t kToolScenarios = 4;
+constexpr std::int32_t kToolText = 5;
+constexpr std::int32_t kToolReinforcements = 6;
 // Every side sees every tile while the map is edited.
 constexpr std::uint32_t kSeenByAll = 0xFFFFFFFFu;
 // The turn counter while the editor runs: before any turn of a battle.
@@ -88,6 +90,8 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
   if (message == WM_RBUTTONDOWN) {
     if (mAIPointPlacing >= 0) {
       mAIPointPlacing = -1;
+    } else if (mEditorTool == kToolReinforcements) {
+      if (onMap) GroupUnitAtTile(tileX, tileY, 0, false);
     } else if (ctrl && onMap) {
       mMap->AdjustTileHeight(tileX, tileY, -1, false);
       if (mEditorAutoEdge) mMap->RecomputeTilesAround(tileX, tileY, mMap->GetStyleIndex());
@@ -156,6 +160,19 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     RefreshScenEdUI();
     return;
   }
+  if (mEditorTool == kToolText && onMap && mEditorPanels) {
+    float point[3];
+    TileMarkerPoint(tileX, tileY, 0.0f, point);
+    if (mEditorPanels->MoveTextMarker(point, true)) return;
+  }
+  if (mEditorTool == kToolReinforcements) {
+    if (!onMap) return;
+    const std::int32_t group = mEditorPanels ? mEditorPanels->ReinforcementGroup() : 0;
+    // Shift takes the unit out of every group.
+    const auto code = static_cast<std::uint8_t>(shift ? 0 : (group & 7) + 1);
+    GroupUnitAtTile(tileX, tileY, code, true);
+    return;
+  }
   mEditorPaintLeft = 1;
 }
 
@@ -175,6 +192,12 @@ void CBattleDisplay::EditorFrame() {
     brush.dragY = brush.cursorY;
     DragMapObjects();
     mEditorUnsaved = 1;
+  }
+  // A text marker being placed follows the pointer.
+  if (mEditorTool == kToolText && mEditorPanels && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {
+    float point[3];
+    TileMarkerPoint(brush.cursorX, brush.cursorY, 0.0f, point);
+    mEditorPanels->MoveTextMarker(point, false);
   }
   if (mEditorTool == kToolTiles || mEditorTool == kToolScenarios) {
     brush.mode = mEditorTool == kToolTiles ? EDITOR_BRUSH_TILES : EDITOR_BRUSH_SCENARIO_MARKS;

@@ -105,14 +105,21 @@ void CBattleDisplay::RebuildMapPinMarker(std::int32_t side, std::int32_t index) 
   const TMapPin& pin = mMapPins[side][index];
   if (pin.IsFree() || !mMap) return;
   const float cx = static_cast<float>(pin.mTileX) + 0.5f, cy = static_cast<float>(pin.mTileY) + 0.5f;
-  const float point[3] = {cx * 32.0f,
-                          mMap->GetHeightAt(cx, cy) * static_cast<float>(gTweak[TWEAK_HEIGHT_STEP]) + kMarkerLift,
-                          cy * -32.0f};
+  float point[3];
+  TileMarkerPoint(pin.mTileX, pin.mTileY, kMarkerLift, point);
   if (texts && pin.mText.GetLength() > 0) {
     const std::u16string wrapped = WrapMapPinText(pin.mText.GetText());
     texts->ShowLiteralText(point, wrapped.c_str(), 0, kMarkerColour, 0.0f, -1, id);
   }
   PlayBattleAnim(cx, cy, kMarkerAnim, -1, -1, 0, -id, side, 0, 0);
+}
+
+void CBattleDisplay::TileMarkerPoint(std::int32_t x, std::int32_t y, float lift, float (&point)[3]) const {
+  const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+  const float ground = mMap ? mMap->GetHeightAt(cx, cy) * static_cast<float>(gTweak[TWEAK_HEIGHT_STEP]) : 0.0f;
+  point[0] = cx * 32.0f;
+  point[1] = ground + lift;
+  point[2] = cy * -32.0f;
 }
 
 void CBattleDisplay::UpdateMapPinMarkers() {

@@ -2,6 +2,8 @@
 // The scenario editor's panels as the battle screen reaches them. The panels live above the
 // battle (editor/): the battle screen changes the editor's state and the map, and asks the
 // panels to show it. A battle screen without panels edits the map and shows no panel.
+#include <cstdint>
+
 class CUIObject;
 struct CUIEvent;
 
@@ -16,4 +18,13 @@ class CEditorPanels {
   // A control of the editor's screens, after the battle screen has taken its own part of it;
   // true when it was one of the panels' own.
   virtual bool OnCommand(const CUIEvent& event, CUIObject& control) = 0;
+  // The reinforcement group (0 to 7) the reinforcement tool's clicks put units in.
+  virtual std::int32_t ReinforcementGroup() const { return 0; }
+  // A text marker being placed follows the pointer to `position` (world units); with `drop`
+  // it stays there and the placing ends. False when no marker is being placed.
+  virtual bool MoveTextMarker(const float (&position)[3], bool drop) {
+    (void)position;
+    (void)drop;
+    return false;
+  }
 };
