@@ -31,7 +31,6 @@ namespace {
 constexpr std::int32_t kToolTiles = 0;
 constexpr std::int32_t kToolObjects = 1;
 constexpr std::int32_t kToolUnits = 2;
-constexpr std::int32_t kToolBonus = 3;
 constexpr std::int32_t kToolScenarios = 4;
 constexpr std::int32_t kToolText = 5;
 constexpr std::int32_t kToolReinforcements = 6;
