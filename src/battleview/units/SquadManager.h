@@ -13,7 +13,7 @@
 class CMSquad;
 class CMTexture;
 class CSquadModelSet;
-struct IDirect3DCubeTexture9;
+class IDirect3DCubeTexture9;
 
 inline constexpr const char* WATER_CUBE_TEXTURE = "water256.dds";
 
