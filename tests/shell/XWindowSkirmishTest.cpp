@@ -123,13 +123,14 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   for (const auto& tile : tiles) {
     clickAt(576, 692);
     clickAt(tile[0], tile[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     clickAt(tile[0], tile[1]);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    if (log().find("SCRIPTDEBUG: Barrage of side 0 on ") != std::string::npos) {
-      called = true;
-      break;
+    // A loaded machine draws slowly: the order may take a few frames to reach the script.
+    for (int look = 0; look < 12 && !called; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      called = log().find("SCRIPTDEBUG: Barrage of side 0 on ") != std::string::npos;
     }
+    if (called) break;
   }
   EXPECT_TRUE(called) << "the barrage was called\n" << failure();
 
