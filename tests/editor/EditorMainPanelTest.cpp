@@ -53,7 +53,8 @@ class EditorMainPanelTest : public EditorFixture {
 };
 
 TEST_F(EditorMainPanelTest, EnteringNeedsEditingAllowedAndThenShowsEveryTileAndTheEditor) {
-  CUIObject* order = ui.Add("OrderButton0", nullptr);
+  CUIObject* bar = ui.Screen("OrderBar", 20);
+  CUIObject* order = ui.Add("OrderButton0", bar);
   battle->mOrderButtons[0] = order;
   battle->mEditorMode = 0;
   battle->mEditorAllowed = 0;
