@@ -8,17 +8,15 @@
 #include "game/lobby/LobbyChallengeHooks.h"
 #include "game/lobby/LobbyScreen.h"
 #include "headless/DataRoot.h"
-#include "kernel/HTTPQueue.h"
 #include "lobby/LobbyScenario.h"
 #include "support/LobbyServerSession.h"
+#include "support/LoopbackPbem.h"
 #include "support/RecordingLobby.h"
-#include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
 #include "tools/MultiplayerMaps.h"
-#include "tools/pbem/PbemServer.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>
@@ -69,16 +67,11 @@ class LobbyMapChecksumTest : public ::testing::Test {
       EXPECT_TRUE(ui.LoadFile((std::string("CORE/UI/") + file + ".TXT").c_str())) << file;
   }
 
-  void SetUp() override {
-    ASSERT_TRUE(server.Start());
-    address = std::make_unique<testsupport::ScopedEnv>("SALIENT_TEST_SERVER", server.Address().c_str());
-    HTTPQueueStart();
-  }
+  void SetUp() override { ASSERT_TRUE(loopback.Start()); }
   void TearDown() override {
+    // The screen goes before the transport it was given.
     ui.Manager().RemoveScreen("Lobby");
     SetLobbyScreenServices({});
-    HTTPQueueShutdown(5000);
-    server.Stop();
   }
 
   // Waits for what the server's replies bring, at most ten seconds.
@@ -129,9 +122,8 @@ class LobbyMapChecksumTest : public ::testing::Test {
   testsupport::ScopedWorkingFolder data{headlesstest::DataRoot()};
   CScopedStringStore strings;
   CUIDriver ui;
-  pbem::CPbemServer server{"SALIENT_pc"};
-  std::unique_ptr<testsupport::ScopedEnv> address;
-  testsupport::ScopedEnv proxy{"no_proxy", "127.0.0.1,localhost"};
+  testsupport::CLoopbackPbem loopback;
+  pbem::CPbemServer& server = loopback.server;
   testsupport::CRecordingLobbyHost game;
   CLobbyHttpTransport http;
 };

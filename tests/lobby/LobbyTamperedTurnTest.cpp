@@ -5,19 +5,17 @@
 // at that order, and the turn then follows its record; changed without the CRC32 fitting, the
 // download is refused before any game starts.
 #include "headless/DataRoot.h"
-#include "kernel/HTTPQueue.h"
 #include "kernel/KernelReport.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyBodies.h"
 #include "lobby/LobbyReplies.h"
 #include "support/LobbyServerSession.h"
+#include "support/LoopbackPbem.h"
 #include "support/RecordingLobby.h"
-#include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 #include "tools/HeadlessBattle.h"
 #include "tools/HeadlessTurnFiles.h"
-#include "tools/pbem/PbemServer.h"
 
 #include "battle/orders/OrderRecord.h"
 #include "battle/seams/GameContext.h"
@@ -85,13 +83,7 @@ class LobbyTamperedTurnTest : public ::testing::Test {
   void SetUp() override {
     folder = testsupport::MakeTempDir("tampered_turn");
     KernelSetLogPath((folder + "/error.log").c_str());
-    ASSERT_TRUE(server.Start());
-    address = std::make_unique<testsupport::ScopedEnv>("SALIENT_TEST_SERVER", server.Address().c_str());
-    HTTPQueueStart();
-  }
-  void TearDown() override {
-    HTTPQueueShutdown(5000);
-    server.Stop();
+    ASSERT_TRUE(loopback.Start());
   }
 
   std::unique_ptr<CLanLobby> LogIn(const std::string& login, bool registering) {
@@ -129,9 +121,8 @@ class LobbyTamperedTurnTest : public ::testing::Test {
     return report;
   }
 
-  pbem::CPbemServer server{"SALIENT_pc"};
-  std::unique_ptr<testsupport::ScopedEnv> address;
-  testsupport::ScopedEnv proxy{"no_proxy", "127.0.0.1,localhost"};
+  testsupport::CLoopbackPbem loopback;
+  pbem::CPbemServer& server = loopback.server;
   testsupport::CRecordingLobbyHost host;
   CLobbyHttpTransport http;
   std::string folder;
