@@ -73,7 +73,9 @@ class CCrossroadsMapBuilder : public CScenarioMapBuilder {
 
   // One side's pool: placements the force purchase may buy, all standing in the side's zone,
   // the infantry first (a battle without the purchase screen takes the pool in this order as
-  // far as the points go). Columns count from the side's own map edge.
+  // far as the points go). Columns count from the side's own map edge. The woods behind the
+  // lines lie point for point opposite each other while the pools mirror only east and west:
+  // the vehicles stand in rows that are open ground for both sides.
   struct TPoolEntry {
     const char* squad[2];  // Valdora's, Kessia's
     std::int32_t column, row, team;
@@ -85,10 +87,10 @@ class CCrossroadsMapBuilder : public CScenarioMapBuilder {
       {{"VR_MG", "KS_MG"}, 12, 25, 1},           {{"VR_MG", "KS_MG"}, 12, 39, 2},
       {{"VR_RIFLES", "KS_RIFLES"}, 8, 14, 0},    {{"VR_RIFLES", "KS_RIFLES"}, 8, 36, 2},
       {{"VR_MORTAR", "KS_ATROCKET"}, 4, 20, 1},  {{"VR_ATGUN", "KS_ATROCKET"}, 11, 31, 1},
-      {{"VR_SCOUTCAR", "KS_CARRIER"}, 3, 8, 0},  {{"VR_RIFLES", "KS_RIFLES"}, 7, 18, 1},
+      {{"VR_SCOUTCAR", "KS_CARRIER"}, 3, 14, 0},  {{"VR_RIFLES", "KS_RIFLES"}, 7, 18, 1},
       {{"VR_RIFLES", "KS_RIFLES"}, 7, 32, 1},    {{"VR_COMMAND", "KS_COMMAND"}, 5, 40, 2},
       {{"VR_MORTAR", "KS_MG"}, 4, 30, 1},        {{"VR_ATGUN", "KS_ATROCKET"}, 11, 18, 1},
-      {{"VR_SCOUTCAR", "KS_CARRIER"}, 3, 44, 2}, {{"VR_TANK", "KS_HVTANK"}, 2, 25, 1},
+      {{"VR_SCOUTCAR", "KS_CARRIER"}, 3, 36, 2}, {{"VR_TANK", "KS_HVTANK"}, 2, 25, 1},
   };
 
   void Units() {

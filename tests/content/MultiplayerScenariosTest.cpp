@@ -7,8 +7,10 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/ParserFile.h"
+#include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
+#include "world/units/SquadTemplate.h"
 #include "world/units/Unit.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,22 @@ TEST_F(MultiplayerScenarios, TheCrossroadsMapOffersEachSideAPoolInItsZone) {
   EXPECT_EQ(map.GetTileDataByte(B + 35, B + 5, 1), 2);
   ExpectObjectives(battle, {{B + 25, B + 11, 2, -1}, {B + 25, B + 25, 3, -1}, {B + 25, B + 41, 2, -1}});
   EXPECT_EQ(battle.mUniversalVars.GetGlobal("TurnLimit"), 12);
+
+  // A vehicle of either pool starts where it drives as fast as in the open, never in the woods
+  // behind its lines that would hold it for turns.
+  const std::int32_t open = FindTerrainType("OPEN");
+  ASSERT_GE(open, 0);
+  for (std::uint32_t side = 0; side < 2; ++side) {
+    for (std::uint32_t i = 0; i < CROSSROADS_POOL_SIZE; ++i) {
+      const MapUnitPlacement& p = map.mPlacements[side][i];
+      const CSquadTemplate& squad = gSideArena->GetSquadTemplate(p.squadTemplate);
+      const std::string type = gTerrain.squadTypes[squad.mSquadType];
+      if (type != "WHEELED" && type != "TRACKED") continue;
+      const std::uint8_t ground = battle.GetMap()->GetTile(p.x, p.y).terrain;
+      EXPECT_LE(gTerrain.rows[ground].moveCost[squad.mSquadType], gTerrain.rows[open].moveCost[squad.mSquadType])
+          << "side " << side << " placement " << i << " stands on " << gTerrain.rows[ground].name;
+    }
+  }
 
 }
 

@@ -129,6 +129,15 @@ bool CPbemServer::CorruptStoredGame(int32_t instanceId, size_t offset, bool keep
   return true;
 }
 
+bool CPbemServer::ReplaceStoredGame(int32_t instanceId, const std::string& file, bool keepCRC) {
+  std::lock_guard lock(mMutex);
+  auto found = mInstances.find(instanceId);
+  if (found == mInstances.end()) return false;
+  found->second.file = file;
+  if (keepCRC) found->second.fileCRC = Crc(file);
+  return true;
+}
+
 std::vector<TInstance> CPbemServer::Instances() const {
   std::lock_guard lock(mMutex);
   std::vector<TInstance> out;

@@ -88,6 +88,9 @@ class CPbemServer {
   void SetNextReply(const std::string& body);
   // Changes one byte of a stored game; with `keepCRC` its listed CRC32 follows the change.
   bool CorruptStoredGame(int32_t instanceId, size_t offset, bool keepCRC);
+  // Puts `file` in place of a stored game, as a tampering player or a broken disk would; with
+  // `keepCRC` its listed CRC32 follows, else the game keeps the CRC32 of the file it held.
+  bool ReplaceStoredGame(int32_t instanceId, const std::string& file, bool keepCRC);
 
   // What tests look at.
   std::vector<TInstance> Instances() const;
