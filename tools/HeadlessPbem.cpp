@@ -333,6 +333,8 @@ int RunHeadlessPbem(const THeadlessOptions& options, std::string& digest, std::s
     const std::uint32_t boxes = host.boxes;
     const auto downloadStart = std::chrono::steady_clock::now();
     const bool asked = lobby.DownloadInstance(game);
+    digest += KernelFormat("game %d turn %d side %d%s\n", game.instanceId, game.turnNum, lobby.GetLocalSide(),
+                           game.gameOver ? " over" : "");
     if (!asked || !Pump(lobby, [&] { return host.started || host.boxes != boxes; })) {
       digest += KernelFormat("game %d not downloaded\n", game.instanceId);
       result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
@@ -340,8 +342,6 @@ int RunHeadlessPbem(const THeadlessOptions& options, std::string& digest, std::s
     }
     std::fprintf(stderr, "battle_headless: game %d downloaded in %.1f ms\n", game.instanceId,
                  MillisecondsSince(downloadStart));
-    digest += KernelFormat("game %d turn %d side %d%s\n", game.instanceId, game.turnNum, lobby.GetLocalSide(),
-                           game.gameOver ? " over" : "");
     if (!host.started) {
       // A finished game's download shows why it ended; any other box is a refusal.
       if (!game.gameOver) result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
