@@ -24,7 +24,7 @@
 #include "battle/orders/ControllerLine.h"
 #include "battle/seams/BattleUI.h"
 #include "tools/HeadlessForce.h"
-#include "tools/HeadlessPbem.h"
+#include "tools/HeadlessPbemOptions.h"
 #include "tools/HeadlessSaveLoad.h"
 
 #include <cstddef>

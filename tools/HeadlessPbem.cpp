@@ -227,27 +227,6 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
 
 }  // namespace
 
-bool ParsePbemOption(const std::string& key, const char* value, THeadlessPbem& options, bool& ok) {
-  ok = true;
-  const bool flag = std::strcmp(value, "0") == 0 || std::strcmp(value, "1") == 0;
-  if (key == "--pbem") {
-    options.server = value;
-  } else if (key == "--account") {
-    options.account = fs::absolute(value).string();
-  } else if (key == "--issue") {
-    options.issue = value;
-  } else if (key == "--side") {
-    ok = flag;
-    options.side = value[0] == '1' ? 1 : 0;
-  } else if (key == "--register" || key == "--accept" || key == "--claim") {
-    ok = flag;
-    (key == "--register" ? options.registerFirst : key == "--accept" ? options.accept : options.claim) = value[0] == '1';
-  } else {
-    return false;
-  }
-  return true;
-}
-
 int RunHeadlessPbem(const THeadlessOptions& options, std::string& digest, std::string& error) {
   std::error_code failed;
   fs::current_path(options.dataFolder, failed);

@@ -19,24 +19,11 @@
 //
 // The password is kept only until the login's reply (the lobby wipes its own); no query or
 // reply body is printed or logged.
-#include <cstdint>
+#include "tools/HeadlessPbemOptions.h"
+
 #include <string>
 
 struct THeadlessOptions;
-
-struct THeadlessPbem {
-  std::string server;   // "--pbem SERVER"
-  std::string account;  // "--account FILE", made absolute
-  bool registerFirst = false;
-  std::string issue;    // "--issue ENTRY": the campaign entry of the challenge
-  std::int32_t side = 0;  // "--side N": the challenger's side
-  bool accept = false;
-  bool claim = false;
-};
-
-// Takes an option of the list above: true when `key` was one (then `ok` says whether its value
-// was good).
-bool ParsePbemOption(const std::string& key, const char* value, THeadlessPbem& options, bool& ok);
 
 // One visit to the server as above; the digest lines go to `digest`. The exit code is the
 // runner's: 2 for an account file or a server that cannot be used, 4 for a received turn out of

@@ -12,7 +12,9 @@
 #   "received turn N orders K end H state S");
 # - each player's chat list shows the other's message as "<name>: <text>";
 # - bob stops playing: alice claims the game, and its download shows the kicked box on both
-#   sides (the server recorded the claim over the game's file).
+#   sides (the server recorded the claim over the game's file);
+# - an account file without a password, and a wrong password, are refused at the login, and
+#   no password is printed or logged.
 # The server is stopped by its pid at the end, also when a check fails. The wall time of the
 # game and each client's download and upload times are printed.
 file(REMOVE_RECURSE ${WORK})
@@ -78,6 +80,19 @@ visit(alice --register 1 --issue "*DUEL*DUEL" --side 0)
 if(NOT visit MATCHES "issued \\*DUEL\\*DUEL side 0")
   fail("alice's challenge was not issued:\n${visit}")
 endif()
+# An account file without its password, and a wrong password, go no further than the login.
+macro(refused_visit player code expected)
+  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${player})
+  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --pbem ${address} --account ${WORK}/${player}.account
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE got)
+  if(NOT got EQUAL ${code} OR NOT err MATCHES "${expected}")
+    fail("${player}'s visit ended with ${got}, not ${code} with \"${expected}\":\n${out}\n${err}")
+  endif()
+endmacro()
+file(WRITE ${WORK}/mallory.account "LOGIN alice\n")
+refused_visit(mallory 2 "needs a LOGIN and a PASSWORD")
+file(WRITE ${WORK}/mallory.account "LOGIN alice\nPASSWORD not-hers\n")
+refused_visit(mallory 5 "the login of alice was refused")
 visit(bob --register 1 --accept 1)
 if(NOT visit MATCHES "accepted \\*DUEL\\*DUEL of alice")
   fail("bob did not accept alice's challenge:\n${visit}")
@@ -137,6 +152,14 @@ visit(bob)
 if(NOT visit MATCHES "game ${game} turn [0-9]+ side 1 over\nbox IDS_MP_KICKED" OR visit MATCHES "sent turn")
   fail("bob's download of the claimed game did not show the kicked box:\n${visit}")
 endif()
+
+# No password reaches the output or a log.
+foreach(player alice bob)
+  file(READ "${WORK}/${player}/My Games/Salient/error.log" log)
+  if("${${player}_digest}${log}" MATCHES "${player}-pw1")
+    fail("${player}'s password was printed or logged")
+  endif()
+endforeach()
 
 stop_server()
 string(TIMESTAMP ended "%s")
