@@ -136,7 +136,8 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
                        std::string& error, bool& sent) {
   TCampaignEntry entry;
   const std::string entryText = host.entry.substr(0, host.entry.find('?'));
-  if (!ParseCampaignEntry(entryText.c_str(), entry) || entry.kind > 1) {
+  // The entry came from the server: only a game for two players of a folder this player holds.
+  if (!ParseCampaignEntry(entryText.c_str(), entry) || entry.kind > 1 || !host.HasCampaignRecord(entryText, false)) {
     digest += "game refused: not a game for two players\n";
     return HEADLESS_EXIT_REFUSED;
   }
@@ -245,7 +246,8 @@ int RunHeadlessPbem(const THeadlessOptions& options, std::string& digest, std::s
   CHeadlessPbemHost host(digest);
   CLobbyHttpTransport transport;
   CLanLobby lobby(host, transport, LobbyServerFromConfig(options.pbem.server.c_str(), kProductTag));
-  const bool connected = Pump(lobby, [&] { return lobby.Connect(); }) && Pump(lobby, [&] { return lobby.VersionAccepted(); });
+  const bool connected =
+      Pump(lobby, [&] { return lobby.Connect(); }) && Pump(lobby, [&] { return lobby.VersionAccepted(); });
   // The password goes with the first request that needs it and is kept no longer.
   const bool asked = connected && (options.pbem.registerFirst
                                        ? lobby.SendRegister(login, password, password, login + "@example.org")
@@ -280,10 +282,12 @@ int RunHeadlessPbem(const THeadlessOptions& options, std::string& digest, std::s
     challenge.entryText = options.pbem.issue;
     challenge.sideIndex = options.pbem.side;
     challenge.gameName = options.pbem.issue.substr(0, 63);
-    const bool known = ParseCampaignEntry(challenge.entryText.c_str(), entry) && host.HasCampaignRecord(challenge.entryText, false);
+    const bool known =
+        ParseCampaignEntry(challenge.entryText.c_str(), entry) && host.HasCampaignRecord(challenge.entryText, false);
     challenge.kind = entry.kind;
     challenge.hasMapCRC = true;
-    challenge.mapCRC = known ? static_cast<std::uint32_t>(std::strtoul(GetScenarioMapCRC(entry).c_str(), nullptr, 16)) : 0;
+    // The scenario's checksum goes with the challenge, as the new-game screen sends it.
+    if (known) challenge.mapCRC = static_cast<std::uint32_t>(std::stoul(GetScenarioMapCRC(entry), nullptr, 16));
     if (agreed(known && lobby.IssueChallenge(challenge), "challenge"))
       digest += KernelFormat("issued %s side %d\n", challenge.entryText.c_str(), challenge.sideIndex);
   }

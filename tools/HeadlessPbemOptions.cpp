@@ -17,7 +17,8 @@ bool ParsePbemOption(const std::string& key, const char* value, THeadlessPbem& o
     options.side = value[0] == '1' ? 1 : 0;
   } else if (key == "--register" || key == "--accept" || key == "--claim") {
     ok = flag;
-    (key == "--register" ? options.registerFirst : key == "--accept" ? options.accept : options.claim) = value[0] == '1';
+    bool& set = key == "--register" ? options.registerFirst : key == "--accept" ? options.accept : options.claim;
+    set = value[0] == '1';
   } else {
     return false;
   }
