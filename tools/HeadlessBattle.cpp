@@ -198,6 +198,16 @@ const char* HeadlessUsage() {
          "  --force F                 side 0 buys the force of the file F on the force panel, one unit\n"
          "                            a click (lines: side, squad template name, count; a count below 0\n"
          "                            sells), then presses done\n"
+         "  --pbem SERVER             plays by mail on the server (SALIENT_TEST_SERVER wins when set):\n"
+         "                            logs in, then downloads each own game where it is to move,\n"
+         "                            replays the received turn, plays its half-turn (its controller\n"
+         "                            file or the computer) and uploads it; no --campaign, --scenario\n"
+         "  --account F               --pbem's login and password, lines \"LOGIN name\", \"PASSWORD pw\"\n"
+         "  --register 0|1            --pbem: registers the account first\n"
+         "  --issue ENTRY             --pbem: issues a challenge for the campaign entry first\n"
+         "  --side N                  --issue: the challenger's side, 0 or 1 (0)\n"
+         "  --accept 0|1              --pbem: accepts the first open challenge of another player first\n"
+         "  --claim 0|1               --pbem: claims the first own game whose other player is to move\n"
          "  --debug                   DebugMode on: a BREAK or breakpoint stops the script in a debugger\n"
          "                            on the terminal, answered from standard input (s step, r run,\n"
          "                            b LINE toggle a breakpoint, /TEXT search); it prints to standard error\n"
@@ -275,12 +285,18 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
     } else if (key == "--max-ticks-per-turn" && ParseNumber(value, 1, 100000000, number)) {
       options.maxTicksPerTurn = static_cast<std::int32_t>(number);
     } else if (bool good = false; ParseSaveLoadOption(key, value, options.saveLoad, good) && good) {
+    } else if (bool good = false; ParsePbemOption(key, value, options.pbem, good) && good) {
     } else {
       error = "bad option " + key + " " + value;
       return false;
     }
   }
   if (options.campaignRun && !options.dataFolder.empty()) return true;
+  // A player by mail plays the scenarios its games name.
+  if (!options.pbem.server.empty() && !options.dataFolder.empty()) {
+    if (options.pbem.account.empty()) error = "--pbem needs --account";
+    return error.empty();
+  }
   if (!options.skirmish.empty() && !options.dataFolder.empty() && options.scenario.empty()) return true;
   if (options.dataFolder.empty() || options.campaign.empty() || options.scenario.empty()) {
     error = "--data, --campaign and --scenario are needed";
@@ -336,6 +352,7 @@ struct CHeadlessBattle::TParts {
       turnLobby = std::make_unique<CTurnFolderLobby>(options.sendTurns);
       seams.lobby = turnLobby.get();
     }
+    if (options.lobby) seams.lobby = options.lobby;
   }
   CRunnerStrings strings;
   std::unique_ptr<CTurnFolderLobby> turnLobby;
@@ -540,16 +557,6 @@ bool CHeadlessBattle::AnswerYes() {
 
 namespace {
 
-// The end-turn button: in deployment it ends the deployment first. Where turns are replayed
-// the player waits until the replay would end the turn (CControllerPacer holds the end till
-// then), as the computer waits there, so that the turn as played is seen where its replay
-// ends. In the multiplayer mode the player's yes hands the turn to the other player, whose
-// machine replays it and ends it there; in this one battle the turn then ends, as the
-// computer's own turn ends in that mode.
-void PressEndTurn(CComputerSides& sides, CBattleDisplay& battle, std::int32_t gameMode) {
-  if (sides.PressEndTurn() && gameMode == GAME_MODE_VERSUS) battle.EndTurn();
-}
-
 // A controller line of unit -1 plays a bonus card: the side's card whose script has the
 // FUNCTION is chosen as its button chooses it, and the order is given on the tile as a click
 // there gives it. False when no card has it or the card or its order is not usable.
@@ -583,6 +590,32 @@ bool PlayCard(CBattleDisplay& battle, const TControllerLine& order) {
 }
 
 }  // namespace
+
+void GiveControllerStep(CBattleDisplay& battle, const TControllerStep& step, std::string& digest) {
+  if (step.action != CONTROLLER_ORDER) return;
+  const TControllerLine& order = *step.line;
+  // The player looks at the order first, as the program's driver does through the minimap.
+  if (std::int32_t x = 0, y = 0; step.look && CControllerPacer::LookTile(battle, order, x, y))
+    CControllerPacer::LookAt(battle, x, y);
+  // A player's order comes from the unit selected: the click on the unit comes first,
+  // and the unit stays selected, as the replay of the order selects it.
+  if (step.select) {
+    const CUnit* unit = battle.GetUnit(order.unitId);
+    const std::int32_t clicked = unit ? battle.SelectableUnitOn(unit->mTileX, unit->mTileY) : -1;
+    battle.SetCurrentSelectedUnit(clicked >= 0 ? clicked % 1000 : -1);
+  }
+  const CUnit* selected = battle.GetSelectedUnit();
+  if (order.unitId == -1) {
+    if (step.give && !PlayCard(battle, order)) digest += RefusedOrderLine(order);
+  } else if (step.give && (!selected || selected->GetId() != order.unitId ||
+                           !battle.IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y))) {
+    digest += RefusedOrderLine(order);
+  }
+}
+
+void PressHeadlessEndTurn(CComputerSides& sides, CBattleDisplay& battle, std::int32_t gameMode) {
+  if (sides.PressEndTurn() && gameMode == GAME_MODE_VERSUS) battle.EndTurn();
+}
 
 int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std::string& error) {
   CControllerPacer pacer(options.inputFrames);
@@ -667,29 +700,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     if (replays) watch.BeforeInput(*battle);
     const bool computer = computerSides.BeforeInput();
     const TControllerStep step = pacer.BeforeInput(*battle, !computer, replays && !watch.Done());
-    if (step.action == CONTROLLER_ORDER) {
-      const TControllerLine& order = *step.line;
-      // The player looks at the order first, as the program's driver does through the minimap.
-      if (std::int32_t x = 0, y = 0; step.look && CControllerPacer::LookTile(*battle, order, x, y))
-        CControllerPacer::LookAt(*battle, x, y);
-      // A player's order comes from the unit selected: the click on the unit comes first,
-      // and the unit stays selected, as the replay of the order selects it.
-      if (step.select) {
-        const CUnit* unit = battle->GetUnit(order.unitId);
-        const std::int32_t clicked = unit ? battle->SelectableUnitOn(unit->mTileX, unit->mTileY) : -1;
-        battle->SetCurrentSelectedUnit(clicked >= 0 ? clicked % 1000 : -1);
-      }
-      const CUnit* selected = battle->GetSelectedUnit();
-      if (order.unitId == -1) {
-        if (step.give && !PlayCard(*battle, order)) digest += RefusedOrderLine(order);
-      } else if (step.give && (!selected || selected->GetId() != order.unitId ||
-                               !battle->IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y))) {
-        digest += RefusedOrderLine(order);
-      }
-    }
+    GiveControllerStep(*battle, step, digest);
     // Return presses the end-turn button (its hot key) as the window's messages are read,
     // before the frame's update.
-    if (step.action == CONTROLLER_END_TURN) PressEndTurn(computerSides, *battle, options.gameMode);
+    if (step.action == CONTROLLER_END_TURN) PressHeadlessEndTurn(computerSides, *battle, options.gameMode);
     if (!saveLoad.BeforeUpdate(*battle, digest.size(), error)) {
       result = HEADLESS_EXIT_USAGE;
       break;

@@ -24,6 +24,7 @@
 #include "battle/orders/ControllerLine.h"
 #include "battle/seams/BattleUI.h"
 #include "tools/HeadlessForce.h"
+#include "tools/HeadlessPbemOptions.h"
 #include "tools/HeadlessSaveLoad.h"
 
 #include <cstddef>
@@ -34,10 +35,13 @@
 #include <vector>
 
 class CBattleCamera;
+class CBattleLobby;
+class CComputerSides;
 class CBattleDisplay;
 class CParserFile;
 class CUnit;
 class CTurnFolderLobby;
+struct TControllerStep;
 
 // The cards' values (CARDS/CARDS.TXT) that the runner's battles read through the game seam:
 // the game's table, which this library does not link; a program or test that links the game
@@ -87,6 +91,8 @@ struct THeadlessOptions {
   std::string forceFile;     // "--force FILE": the force bought on the force panel (HeadlessForce.h)
   std::string skirmish;      // "--skirmish FILE": the skirmish set-up's JSON keys (HeadlessSkirmish.h)
   std::string scenarioFolder;  // where SCENARIOS/<scenario> lies when not in the campaign folder
+  THeadlessPbem pbem;        // "--pbem SERVER" and its options: a play-by-mail player (HeadlessPbem.h)
+  CBattleLobby* lobby = nullptr;  // the battle's lobby in place of the do-nothing one (not an option)
   // Begins the battle in place of the scenario's own start (a skirmish's built map).
   std::function<void(class CHeadlessBattle&)> begin;
 };
@@ -175,6 +181,18 @@ class CHeadlessBattle {
   std::function<void(CHeadlessBattle&)> mBegin;
   class CScriptInstance* mAIScripts[3] = {};  // side 0's, side 1's, the battle's own
 };
+
+// A scripted player's input of a frame (CControllerPacer::BeforeInput): the look at the order,
+// the click on its unit and the order or card given; one not given is a digest line.
+void GiveControllerStep(CBattleDisplay& battle, const TControllerStep& step, std::string& digest);
+
+// The end-turn button: in deployment it ends the deployment first. Where turns are replayed
+// the player waits until the replay would end the turn (CControllerPacer holds the end till
+// then), as the computer waits there, so that the turn as played is seen where its replay
+// ends. In the multiplayer mode the player's yes hands the turn to the other player, whose
+// machine replays it and ends it there; in this one battle the turn then ends, as the
+// computer's own turn ends in that mode.
+void PressHeadlessEndTurn(CComputerSides& sides, CBattleDisplay& battle, std::int32_t gameMode);
 
 // Plays the battle and appends the digest to `digest`; gives the exit code. The working folder
 // becomes the data folder.

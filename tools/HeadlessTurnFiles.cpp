@@ -295,12 +295,45 @@ void AddHeadlessChat(CBattleDisplay& battle, const std::vector<TControllerChat> 
   }
 }
 
-void SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest) {
+bool SaveHeadlessTurn(CBattleDisplay& battle) {
+  // The turn file is written in the user folder first.
   char path[KERNEL_MAX_PATH];
   std::error_code failed;
   if (UserFilePath("SAVES/TEMP.TMP", path)) fs::create_directories(fs::path(path).parent_path(), failed);
+  return battle.SaveTurnForSending(false) == 1;
+}
+
+void SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest) {
   lobby.SetHalfTurn(halfTurn);
-  if (battle.SaveTurnForSending(false) != 1) digest += "turn " + TurnFileName(halfTurn) + " not sent\n";
+  if (!SaveHeadlessTurn(battle)) digest += "turn " + TurnFileName(halfTurn) + " not sent\n";
+}
+
+TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrames) {
+  TReceivedReplay replay;
+  auto observer = std::move(battle.mTurnOrdersObserver);
+  battle.mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) { replay.endHash = TurnEndHash(battle); };
+  gOutOfStepLines = &replay.outOfStep;
+  KernelSetLogHook(CatchOutOfStep);
+  battle.mReplayPosition = -2;
+  std::int32_t frames = 0;
+  // The replay starts at the first update and is over when its position is idle again.
+  do {
+    battle.Update(true, true);
+    ++frames;
+    // The next update ends the turn unless something is still shown: the state until then.
+    if (battle.mReplayPosition == -3) replay.stateHash = TurnStateHash(battle);
+  } while (battle.mReplayPosition != -1 && frames < maxFrames);
+  KernelSetLogHook(nullptr);
+  gOutOfStepLines = nullptr;
+  replay.ended = frames < maxFrames;
+  battle.mTurnOrdersObserver = std::move(observer);
+  return replay;
+}
+
+std::string ChatListLines(CBattleDisplay& battle) {
+  std::string lines;
+  for (const std::u16string& row : battle.ChatRows()) lines += "chat " + OsUtf16ToUtf8(row.c_str()) + "\n";
+  return lines;
 }
 
 int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std::string& error) {
@@ -352,33 +385,16 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
       battle.mReplayOrders[0].seedBefore ^= 0x5A5A5A5Au;
       corrupted = true;
     }
-    std::string lines;
-    std::string endHash = "-";
-    std::string stateHash = "-";
-    battle.mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) { endHash = TurnEndHash(battle); };
-    gOutOfStepLines = &lines;
-    KernelSetLogHook(CatchOutOfStep);
-    battle.mReplayPosition = -2;
-    std::int32_t frames = 0;
-    // The replay starts at the first update and is over when its position is idle again.
-    do {
-      battle.Update(true, true);
-      ++frames;
-      // The next update ends the turn unless something is still shown: the state until then.
-      if (battle.mReplayPosition == -3) stateHash = TurnStateHash(battle);
-    } while (battle.mReplayPosition != -1 && frames < options.maxTicksPerTurn);
-    KernelSetLogHook(nullptr);
-    gOutOfStepLines = nullptr;
-    if (frames >= options.maxTicksPerTurn) {
+    const TReceivedReplay replay = ReplayReceivedTurn(battle, options.maxTicksPerTurn);
+    if (!replay.ended) {
       digest += "watchdog: the replay of " + name + " did not end\n";
       result = WorseHeadlessExit(result, HEADLESS_EXIT_WATCHDOG);
     }
-    if (!lines.empty()) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
-    battle.mTurnOrdersObserver = nullptr;
-    digest += lines;
-    // The messages the file carries, as the chat list shows them.
-    for (const std::u16string& row : battle.ChatRows()) digest += "chat " + OsUtf16ToUtf8(row.c_str()) + "\n";
-    digest += "turn " + name + " orders " + std::to_string(orders) + " end " + endHash + " state " + stateHash + "\n";
+    if (!replay.outOfStep.empty()) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
+    digest += replay.outOfStep;
+    digest += ChatListLines(battle);
+    digest += "turn " + name + " orders " + std::to_string(orders) + " end " + replay.endHash + " state " +
+              replay.stateHash + "\n";
   }
   // A hook that drew from the synchronised generator in the replay would part the machines.
   if (SyncSeedGuardWarnings() != guardWarnings) {

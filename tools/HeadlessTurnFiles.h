@@ -119,10 +119,31 @@ std::string TurnFileName(std::int32_t halfTurn);
 // they go with the turn.
 void AddHeadlessChat(CBattleDisplay& battle, const std::vector<struct TControllerChat> (&chat)[2], std::int32_t halfTurn);
 
+// The turn that just ended saved and handed to the battle's lobby (SaveTurnForSending), the
+// user folder's SAVES made first; false when it was not sent.
+bool SaveHeadlessTurn(CBattleDisplay& battle);
+
 // The sending side's work at the end of a turn: the turn saved and sent (its orders are the
 // battle's replay list; the observer of the turn's orders calls it). A failed send is a line
 // of the digest.
 void SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest);
+
+// What the replay of a received turn showed: the out-of-step lines of the battle's log, the
+// TurnEndHash of its end and the TurnStateHash where it ended it ("-" for either not reached);
+// `ended` is false when it ran out of frames.
+struct TReceivedReplay {
+  std::string outOfStep;
+  std::string endHash = "-";
+  std::string stateHash = "-";
+  bool ended = true;
+};
+
+// Replays the turn the battle has just loaded, from the state its turn began in to its end,
+// in at most `maxFrames` updates. The battle's observer of the turn's orders is kept for after.
+TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrames);
+
+// The rows of the battle's chat list, a digest line "chat <name>: <text>" each.
+std::string ChatListLines(CBattleDisplay& battle);
 
 // The receiving process: every turn file of `options.receiveTurns` replayed in order, the
 // report appended to `digest`; the exit code.

@@ -9,6 +9,7 @@
 #include "tools/HeadlessCampaign.h"
 #include "tools/HeadlessDebugger.h"
 #include "tools/HeadlessGames.h"
+#include "tools/HeadlessPbem.h"
 #include "tools/HeadlessSkirmish.h"
 #include "tools/HeadlessTurnFiles.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   if (options.debug) ScriptDebuggerInstall(&terminal);
   std::string digest;
   const int result = options.campaignRun             ? RunHeadlessCampaign(options, digest, error)
+                     : !options.pbem.server.empty() ? RunHeadlessPbem(options, digest, error)
                      : !options.skirmish.empty()   ? RunHeadlessSkirmish(options, digest, error)
                      : !options.receiveTurns.empty() ? RunHeadlessReceiver(options, digest, error)
                      : options.games > 0           ? RunHeadlessGames(options, digest, error)

@@ -27,7 +27,8 @@ if(CASE STREQUAL "help")
   expect_code(0 --help)
   foreach(option --data --campaign --scenario --seed --ai-sides --controller0 --controller1 --ai-script0 --ai-script1
                  --game-mode --max-turns --max-ticks-per-turn --games --save-at-turn --save-file --load
-                 --continue-ticks --save-skirmish --send-turns --receive-turns --corrupt-first-seed --debug --help)
+                 --continue-ticks --save-skirmish --send-turns --receive-turns --corrupt-first-seed --debug --help
+                 --pbem --account --register --issue --side --accept --claim)
     if(NOT out MATCHES "\n  ${option} [^\n]+\n")
       message(FATAL_ERROR "--help has no line of its own for ${option}:\n${out}")
     endif()

@@ -48,6 +48,11 @@ TEST(HeadlessOptions, RefusesWhatIsNotValidWithAMessage) {
       {"no data folder", {"--campaign", "CAMPAIGNS/SAMPLES", "--scenario", "DUEL"}, "are needed"},
       {"a scenario in another folder", {"--data", "data", "--campaign", "C", "--scenario", "../DUEL"}, "bad scenario"},
       {"a scenario with a separator", {"--data", "data", "--campaign", "C", "--scenario", "A/DUEL"}, "bad scenario"},
+      {"play by mail without an account", {"--data", "data", "--pbem", "http://127.0.0.1:1"}, "--pbem needs --account"},
+      {"a challenger's side past both", {"--data", "data", "--pbem", "s", "--account", "a", "--side", "2"},
+       "bad option --side"},
+      {"an accept that is not 0 or 1", {"--data", "data", "--pbem", "s", "--account", "a", "--accept", "yes"},
+       "bad option --accept"},
   };
   for (const TCase& c : cases) {
     THeadlessOptions options;
@@ -101,6 +106,23 @@ TEST(HeadlessOptions, PathsAreTakenFromTheWorkingFolderAndMadeAbsolute) {
   EXPECT_EQ(options.campaign, "CAMPAIGNS/SAMPLES");
   EXPECT_EQ(options.gameMode, 2);
   EXPECT_FALSE(options.help);
+}
+
+// A player by mail plays the scenarios its games name: no campaign or scenario is asked for.
+TEST(HeadlessOptions, PlayByMailNeedsOnlyTheDataFolderAndAnAccount) {
+  THeadlessOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--data", "data", "--pbem", "http://127.0.0.1:8642", "--account", "a/alice.txt", "--issue",
+                     "CROSSROADS*CROSSROADS", "--side", "1", "--register", "1"},
+                    options, error))
+      << error;
+  EXPECT_EQ(options.pbem.server, "http://127.0.0.1:8642");
+  EXPECT_EQ(options.pbem.account, (fs::current_path() / "a/alice.txt").string());
+  EXPECT_EQ(options.pbem.issue, "CROSSROADS*CROSSROADS");
+  EXPECT_EQ(options.pbem.side, 1);
+  EXPECT_TRUE(options.pbem.registerFirst);
+  EXPECT_FALSE(options.pbem.accept);
+  EXPECT_FALSE(options.pbem.claim);
 }
 
 TEST(HeadlessOptions, TheWorstProblemGivesTheExitCode) {

@@ -1,0 +1,168 @@
+# Two players by mail on one machine: the loopback server (SERVER) started on a free port, two
+# runs of the headless runner (TOOL) as the players alice and bob, each with a user folder of its
+# own, talking to it through the game's lobby and HTTP queue. Called by ctest with SOURCE (the
+# source tree) and WORK (a scratch folder).
+#
+# The game is the Duel of data/CAMPAIGNS/SAMPLES laid into each player's user folder as a
+# multiplayer campaign of its own ("*DUEL*DUEL"), its sides scripted by the Duel's controller
+# files, whose chat lines go both ways. alice issues the challenge for side 0 and bob accepts;
+# then they take turns, alice playing half-turns 0, 2 and 4 and bob 1 and 3:
+# - every turn a player receives replays with no out-of-step line and ends with the hashes its
+#   sender printed (TurnEndHash and TurnStateHash, "sent turn N end H state S" against
+#   "received turn N orders K end H state S");
+# - each player's chat list shows the other's message as "<name>: <text>";
+# - bob stops playing: alice claims the game, and its download shows the kicked box on both
+#   sides (the server recorded the claim over the game's file);
+# - an account file without a password, and a wrong password, are refused at the login, and
+#   no password is printed or logged.
+# The server is stopped by its pid at the end, also when a check fails. The wall time of the
+# game and each client's download and upload times are printed.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+string(TIMESTAMP started "%s")
+
+foreach(player alice bob)
+  set(folder "${WORK}/${player}/My Games/Salient/MULTIPLAYER/DUEL")
+  file(COPY ${SOURCE}/data/CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM ${SOURCE}/data/CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.BSF
+       DESTINATION "${folder}/SCENARIOS")
+  file(COPY ${SOURCE}/data/CAMPAIGNS/SAMPLES/TEXT0.TXT DESTINATION "${folder}")
+  # The password is read from the file, never from the command line.
+  file(WRITE ${WORK}/${player}.account "LOGIN ${player}\nPASSWORD ${player}-pw1\n")
+endforeach()
+
+# The server in the background; its first line is its address.
+execute_process(COMMAND sh -c "exec \"$0\" --port 0 > \"$1\" 2>&1 & echo $!" ${SERVER} ${WORK}/server.txt
+                OUTPUT_VARIABLE server_pid OUTPUT_STRIP_TRAILING_WHITESPACE)
+function(stop_server)
+  execute_process(COMMAND kill ${server_pid})
+endfunction()
+function(fail text)
+  stop_server()
+  message(FATAL_ERROR "${text}")
+endfunction()
+set(address "")
+foreach(try RANGE 100)
+  if(EXISTS ${WORK}/server.txt)
+    file(STRINGS ${WORK}/server.txt lines)
+    if(lines MATCHES "^http://127\\.0\\.0\\.1:[0-9]+")
+      set(address "${CMAKE_MATCH_0}")
+      break()
+    endif()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+endforeach()
+if(address STREQUAL "")
+  fail("the loopback server did not start")
+endif()
+# The runner's own --pbem address is the one used.
+unset(ENV{SALIENT_TEST_SERVER})
+
+set(controllers ${SOURCE}/tests/headless/controllers)
+set(controller_alice --controller0 script:${controllers}/duel_side0.txt)
+set(controller_bob --controller1 script:${controllers}/duel_side1.txt)
+set(timings "")
+# One visit of a player to the server; its digest is appended to <player>_digest and set in
+# `visit`. The run must end with 0.
+macro(visit player)
+  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${player})
+  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --pbem ${address} --account ${WORK}/${player}.account
+                          ${controller_${player}} ${ARGN}
+                  OUTPUT_VARIABLE visit ERROR_VARIABLE visit_log RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    fail("${player}'s visit (${ARGN}) ended with ${code}:\n${visit}\n${visit_log}")
+  endif()
+  string(APPEND ${player}_digest "${visit}")
+  string(REGEX MATCHALL "game [0-9]+ (downloaded|uploaded) in [0-9.]+ ms" times "${visit_log}")
+  list(APPEND timings ${times})
+endmacro()
+
+visit(alice --register 1 --issue "*DUEL*DUEL" --side 0)
+if(NOT visit MATCHES "issued \\*DUEL\\*DUEL side 0")
+  fail("alice's challenge was not issued:\n${visit}")
+endif()
+# An account file without its password, and a wrong password, go no further than the login.
+macro(refused_visit player code expected)
+  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${player})
+  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --pbem ${address} --account ${WORK}/${player}.account
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE got)
+  if(NOT got EQUAL ${code} OR NOT err MATCHES "${expected}")
+    fail("${player}'s visit ended with ${got}, not ${code} with \"${expected}\":\n${out}\n${err}")
+  endif()
+endmacro()
+file(WRITE ${WORK}/mallory.account "LOGIN alice\n")
+refused_visit(mallory 2 "needs a LOGIN and a PASSWORD")
+file(WRITE ${WORK}/mallory.account "LOGIN alice\nPASSWORD not-hers\n")
+refused_visit(mallory 5 "the login of alice was refused")
+visit(bob --register 1 --accept 1)
+if(NOT visit MATCHES "accepted \\*DUEL\\*DUEL of alice")
+  fail("bob did not accept alice's challenge:\n${visit}")
+endif()
+foreach(turn RANGE 4)
+  if(turn EQUAL 1 OR turn EQUAL 3)
+    set(player bob)
+  else()
+    set(player alice)
+  endif()
+  visit(${player})
+  if(NOT visit MATCHES "sent turn ${turn} end [0-9a-f]+ state [0-9a-f]+\ngame [0-9]+ uploaded")
+    fail("${player} did not play and upload half-turn ${turn}:\n${visit}")
+  endif()
+endforeach()
+
+# Every turn one player sent, the other received and replayed to the same end.
+foreach(pair "alice|bob" "bob|alice")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 sender)
+  list(GET pair 1 receiver)
+  string(REGEX MATCHALL "sent turn [0-9]+ end [0-9a-f]+ state [0-9a-f]+" sent "${${sender}_digest}")
+  foreach(line IN LISTS sent)
+    string(REGEX REPLACE "sent turn ([0-9]+) end" "received turn \\1 orders [0-9]+ end" expected "${line}")
+    # alice's last turn goes to nobody: bob stops playing.
+    if(NOT line MATCHES "^sent turn 4 " AND NOT ${receiver}_digest MATCHES "${expected}\n")
+      fail("${receiver} did not replay ${sender}'s turn to its end (${line}):\n${${receiver}_digest}")
+    endif()
+  endforeach()
+endforeach()
+string(REGEX MATCHALL "received turn [0-9]+ " received "${alice_digest}${bob_digest}")
+list(LENGTH received count)
+if(NOT count EQUAL 4)
+  fail("${count} turns were received, not 4:\n${alice_digest}\n${bob_digest}")
+endif()
+if("${alice_digest}${bob_digest}" MATCHES "OOS|watchdog|refused")
+  fail("a turn went out of step or was refused:\n${alice_digest}\n${bob_digest}")
+endif()
+# The chat both ways, as the other's chat list shows it.
+if(NOT bob_digest MATCHES "chat alice: Good luck at the farm\n")
+  fail("alice's chat did not reach bob's chat list:\n${bob_digest}")
+endif()
+if(NOT alice_digest MATCHES "chat bob: Thanks and to you\n")
+  fail("bob's chat did not reach alice's chat list:\n${alice_digest}")
+endif()
+
+# bob stops playing: alice claims the game; its download then tells both why it ended.
+visit(alice --claim 1)
+if(NOT visit MATCHES "claimed game ([0-9]+) from bob\n")
+  fail("alice could not claim the game bob stopped playing:\n${visit}")
+endif()
+set(game ${CMAKE_MATCH_1})
+if(NOT visit MATCHES "game ${game} turn [0-9]+ side 0 over\nbox IDS_MP_KICKED")
+  fail("alice's download of the claimed game did not show the kicked box:\n${visit}")
+endif()
+visit(bob)
+if(NOT visit MATCHES "game ${game} turn [0-9]+ side 1 over\nbox IDS_MP_KICKED" OR visit MATCHES "sent turn")
+  fail("bob's download of the claimed game did not show the kicked box:\n${visit}")
+endif()
+
+# No password reaches the output or a log.
+foreach(player alice bob)
+  file(READ "${WORK}/${player}/My Games/Salient/error.log" log)
+  if("${${player}_digest}${log}" MATCHES "${player}-pw1")
+    fail("${player}'s password was printed or logged")
+  endif()
+endforeach()
+
+stop_server()
+string(TIMESTAMP ended "%s")
+math(EXPR seconds "${ended} - ${started}")
+list(JOIN timings "\n  " timings)
+message(STATUS "the game by mail took ${seconds} s; the clients' downloads and uploads:\n  ${timings}")
