@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr std::int32_t kToolTiles = 0;
-constexpr std::int32_t kToolObjects = 1;
-constexpr std::int32_t kToolUnits = 2;
-constexpr std::int32_t kToolBonus = 3;
 
 bool NameIs(const CUIObject& control, const char* name) { return KernelStricmp(control.GetName(), name) == 0; }
 
@@ -48,8 +44,8 @@ void CScenarioEditor::RefreshMainPanel() {
     mTools.ShowScenarioName();
   }
   mMain.Refresh();
-  if (mBattle.mEditorTool == kToolUnits) mSide.UpdateSquadTexPanel();
-  if (mBattle.mEditorTool == kToolBonus) mSide.FillBonusList();
+  if (mBattle.mEditorTool == EDITOR_TOOL_UNITS) mSide.UpdateSquadTexPanel();
+  if (mBattle.mEditorTool == EDITOR_TOOL_BONUSES) mSide.FillBonusList();
   mTools.RefreshForTool(mBattle.mEditorTool);
 }
 
@@ -91,15 +87,15 @@ bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
     mMain.UpdateCoopPointsPanel();
   } else if (NameIs(control, "ScenEdSetList")) {
     const std::int32_t tool = mBattle.mEditorTool;
-    if (tool == kToolTiles) mMain.FillTerrainTileList(mBattle.mEditorSet);
-    if (tool == kToolObjects) mMain.FillObjectTileList(mBattle.mEditorSet);
-    if (tool == kToolUnits) {
+    if (tool == EDITOR_TOOL_TILES) mMain.FillTerrainTileList(mBattle.mEditorSet);
+    if (tool == EDITOR_TOOL_OBJECTS) mMain.FillObjectTileList(mBattle.mEditorSet);
+    if (tool == EDITOR_TOOL_UNITS) {
       mMain.FillUnitTileList(mBattle.mEditorSide, mBattle.mEditorSquadFilter);
       mSide.UpdateSquadTexPanel();
     }
   } else if (NameIs(control, "ScenEdTileList")) {
-    if (mBattle.mEditorTool == kToolUnits) mSide.UpdateSquadTexPanel();
-    if (mBattle.mEditorTool == kToolBonus) {
+    if (mBattle.mEditorTool == EDITOR_TOOL_UNITS) mSide.UpdateSquadTexPanel();
+    if (mBattle.mEditorTool == EDITOR_TOOL_BONUSES) {
       mSide.FillBonusList();
       mMain.RefreshPoints();
     }

@@ -14,13 +14,6 @@
 
 namespace {
 
-// The editor's tools that act once a click rather than paint.
-constexpr std::int32_t kToolTiles = 0;
-constexpr std::int32_t kToolObjects = 1;
-constexpr std::int32_t kToolUnits = 2;
-constexpr std::int32_t kToolScenarios = 4;
-constexpr std::int32_t kToolText = 5;
-constexpr std::int32_t kToolReinforcements = 6;
 // Every side sees every tile while the map is edited.
 constexpr std::uint32_t kSeenByAll = 0xFFFFFFFFu;
 // The turn counter while the editor runs: before any turn of a battle.
@@ -33,11 +26,11 @@ void ChooseBrush(CBattleDisplay& battle) {
   brush.object = nullptr;
   brush.unitTemplate = -1;
   const std::int32_t chosen = battle.mEditorTileDef;
-  if (battle.mEditorTool == kToolObjects && gObjectManager && chosen >= 0 &&
+  if (battle.mEditorTool == EDITOR_TOOL_OBJECTS && gObjectManager && chosen >= 0 &&
       static_cast<std::uint32_t>(chosen) < gObjectManager->mDefCount) {
     brush.object = &gObjectManager->mDefs[chosen];
   }
-  if (battle.mEditorTool == kToolUnits) brush.unitTemplate = chosen;
+  if (battle.mEditorTool == EDITOR_TOOL_UNITS) brush.unitTemplate = chosen;
 }
 
 }  // namespace
@@ -90,7 +83,7 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
   if (message == WM_RBUTTONDOWN) {
     if (mAIPointPlacing >= 0) {
       mAIPointPlacing = -1;
-    } else if (mEditorTool == kToolReinforcements) {
+    } else if (mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
       if (onMap) GroupUnitAtTile(tileX, tileY, 0, false);
     } else if (ctrl && onMap) {
       mMap->AdjustTileHeight(tileX, tileY, -1, false);
@@ -128,14 +121,14 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     mCopySelected = mCopyCornerStep == 3;
     return;
   }
-  if (mEditorTool == kToolTiles && ctrl) {
+  if (mEditorTool == EDITOR_TOOL_TILES && ctrl) {
     if (!onMap) return;
     mMap->AdjustTileHeight(tileX, tileY, shift ? -1 : 1, false);
     if (mEditorAutoEdge) mMap->RecomputeTilesAround(tileX, tileY, mMap->GetStyleIndex());
     mEditorUnsaved = 1;
     return;
   }
-  if (mEditorTool == kToolObjects) {
+  if (mEditorTool == EDITOR_TOOL_OBJECTS) {
     if (!onMap) return;
     if (shift) {
       brush.selectedObjects.clear();
@@ -151,7 +144,7 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     }
     return;
   }
-  if (mEditorTool == kToolUnits) {
+  if (mEditorTool == EDITOR_TOOL_UNITS) {
     brush.cursorX = tileX;
     brush.cursorY = tileY;
     EditUnitAtCursor();
@@ -160,12 +153,12 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     RefreshScenEdUI();
     return;
   }
-  if (mEditorTool == kToolText && onMap && mEditorPanels) {
+  if (mEditorTool == EDITOR_TOOL_TEXT_MARKERS && onMap && mEditorPanels) {
     float point[3];
     TileMarkerPoint(tileX, tileY, 0.0f, point);
     if (mEditorPanels->MoveTextMarker(point, true)) return;
   }
-  if (mEditorTool == kToolReinforcements) {
+  if (mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
     if (!onMap) return;
     const std::int32_t group = mEditorPanels ? mEditorPanels->ReinforcementGroup() : 0;
     // Shift takes the unit out of every group.
@@ -194,13 +187,13 @@ void CBattleDisplay::EditorFrame() {
     mEditorUnsaved = 1;
   }
   // A text marker being placed follows the pointer.
-  if (mEditorTool == kToolText && mEditorPanels && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {
+  if (mEditorTool == EDITOR_TOOL_TEXT_MARKERS && mEditorPanels && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {
     float point[3];
     TileMarkerPoint(brush.cursorX, brush.cursorY, 0.0f, point);
     mEditorPanels->MoveTextMarker(point, false);
   }
-  if (mEditorTool == kToolTiles || mEditorTool == kToolScenarios) {
-    brush.mode = mEditorTool == kToolTiles ? EDITOR_BRUSH_TILES : EDITOR_BRUSH_SCENARIO_MARKS;
+  if (mEditorTool == EDITOR_TOOL_TILES || mEditorTool == EDITOR_TOOL_SCENARIOS) {
+    brush.mode = mEditorTool == EDITOR_TOOL_TILES ? EDITOR_BRUSH_TILES : EDITOR_BRUSH_SCENARIO_MARKS;
     brush.selection = mEditorTileDef;
     if ((brush.firstButton || brush.secondButton) && brush.selection >= 0 && brush.cursorX >= 0) {
       EditorPaintStep();

@@ -7,6 +7,18 @@
 class CUIObject;
 struct CUIEvent;
 
+// The editor's map tools, as its tool buttons choose them; the battle screen keeps the
+// current one, and its map clicks and the panels both read it.
+enum EEditorTool : std::int32_t {
+  EDITOR_TOOL_TILES = 0,
+  EDITOR_TOOL_OBJECTS = 1,
+  EDITOR_TOOL_UNITS = 2,
+  EDITOR_TOOL_BONUSES = 3,
+  EDITOR_TOOL_SCENARIOS = 4,
+  EDITOR_TOOL_TEXT_MARKERS = 5,
+  EDITOR_TOOL_REINFORCEMENTS = 6,
+};
+
 class CEditorPanels {
  public:
   virtual ~CEditorPanels() = default;
