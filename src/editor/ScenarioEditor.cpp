@@ -7,11 +7,15 @@
 #include "ui/UIObject.h"
 #include "world/map/BattleMap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
+
+// The co-op panel's kind of team panel: map clicks give its co-op team to any unit.
+constexpr std::uint8_t kCoopTeamPanel = 2;
 
 
 bool NameIs(const CUIObject& control, const char* name) { return KernelStricmp(control.GetName(), name) == 0; }
@@ -67,6 +71,14 @@ bool CScenarioEditor::MoveTextMarker(const float (&position)[3], bool drop) {
 
 void CScenarioEditor::RefreshPoints() { mMain.RefreshPoints(); }
 
+CClipboard* CScenarioEditor::Clipboard() { return &mSide.Clipboard(); }
+
+std::int32_t CScenarioEditor::CurrentTeam() const {
+  // The team value is shared with the AI data panel's 0 to 7; a co-op team is 0 or 1.
+  if (mState.sidePanelShown == kCoopTeamPanel) return std::clamp(mState.team, 0, 1);
+  return mState.team;
+}
+
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
   (void)event;
   if (!mBattle.mEditorMode) mEntered = false;
@@ -83,7 +95,7 @@ bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
     mState.chosenStyle = map ? map->GetStyleIndex() : 0;
     mSide.UpdateMorePanel();
   } else if (NameIs(control, "ScenEdCoopButton")) {
-    mState.sidePanelShown = 0;
+    mState.sidePanelShown = kCoopTeamPanel;
     mMain.UpdateCoopPointsPanel();
   } else if (NameIs(control, "ScenEdSetList")) {
     const std::int32_t tool = mBattle.mEditorTool;

@@ -9,6 +9,7 @@
 #include "platform/win/WinMessages.h"
 #include "world/content/ObjectManager.h"
 #include "world/map/BattleMap.h"
+#include "world/units/Unit.h"
 
 #include <cstdint>
 
@@ -31,6 +32,8 @@ void ChooseBrush(CBattleDisplay& battle) {
     brush.object = &gObjectManager->mDefs[chosen];
   }
   if (battle.mEditorTool == EDITOR_TOOL_UNITS) brush.unitTemplate = chosen;
+  // An object is turned by the brush's quarter turns, as a tile is.
+  brush.objectDegrees = brush.rotation * 90;
 }
 
 }  // namespace
@@ -74,6 +77,7 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     mEditorPaintLeft = 0;
     brush.selectedObjects.clear();
     brush.dragX = brush.dragY = -1;
+    brush.dragUnit = -1;
     return;
   }
   if (message == WM_RBUTTONUP) {
@@ -81,6 +85,7 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     return;
   }
   if (message == WM_RBUTTONDOWN) {
+    if (PluginClick(tileX, tileY, 1)) return;
     if (mAIPointPlacing >= 0) {
       mAIPointPlacing = -1;
     } else if (mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
@@ -96,12 +101,27 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
   if (message != WM_LBUTTONDOWN) return;
   ChooseBrush(*this);
 
+  if (PluginClick(tileX, tileY, ctrl ? 1 : 0)) return;
   if (mAIPointPlacing >= 0) {
     if (onMap && mAIPointPlacing < static_cast<std::int32_t>(MAX_AI_POINTS)) {
       mMap->mAIPoints[mAIPointPlacing] = MapAIPoint{tileX, tileY};
       mEditorUnsaved = 1;
     }
     mAIPointPlacing = -1;
+    return;
+  }
+  // While a team panel is open the map's clicks give its team; the panel stays in that mode.
+  if (const std::int32_t teamPanel = mEditorPanels ? mEditorPanels->TeamPanel() : 0) {
+    if (AssignUnitTeam(tileX, tileY, teamPanel, mEditorPanels->CurrentTeam(), ctrl)) RefreshScenEdPoints();
+    return;
+  }
+  if (mEditorPastePending) {
+    if (!onMap) return;
+    mEditorPastePending = 0;
+    if (CClipboard* clipboard = mEditorPanels ? mEditorPanels->Clipboard() : nullptr)
+      PasteEditorClipboard(*clipboard, tileX, tileY);
+    UI().HideScreen("ScenEdCopy");
+    RefreshScenEdUI();
     return;
   }
   if (mCopyCornerStep != 0) {
@@ -145,6 +165,13 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     return;
   }
   if (mEditorTool == EDITOR_TOOL_UNITS) {
+    if (HelpersTakeClick(tileX, tileY)) return;
+    if (shift) {
+      // The unit picked follows the pointer until the button is let go.
+      const CUnit* unit = onMap ? mMap->GetTile(tileX, tileY).unit : nullptr;
+      brush.dragUnit = unit ? unit->GetId() : -1;
+      return;
+    }
     brush.cursorX = tileX;
     brush.cursorY = tileY;
     EditUnitAtCursor();
@@ -185,6 +212,16 @@ void CBattleDisplay::EditorFrame() {
     brush.dragY = brush.cursorY;
     DragMapObjects();
     mEditorUnsaved = 1;
+  }
+  // A unit picked with Shift follows the pointer where it may stand.
+  if (brush.dragUnit >= 0 && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {
+    CUnit* unit = GetUnit(brush.dragUnit);
+    if (unit && (unit->mTileX != brush.cursorX || unit->mTileY != brush.cursorY) &&
+        CanSpawnOn(unit->mSquadTemplate, brush.cursorX, brush.cursorY)) {
+      MoveDeployedUnit(*unit, brush.cursorX, brush.cursorY);
+      mMap->StoreUnitPlacements(mSides);
+      mEditorUnsaved = 1;
+    }
   }
   // A text marker being placed follows the pointer.
   if (mEditorTool == EDITOR_TOOL_TEXT_MARKERS && mEditorPanels && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {

@@ -4,6 +4,7 @@
 // panels to show it. A battle screen without panels edits the map and shows no panel.
 #include <cstdint>
 
+class CClipboard;
 class CUIObject;
 struct CUIEvent;
 
@@ -39,4 +40,10 @@ class CEditorPanels {
     (void)drop;
     return false;
   }
+  // The team panel open beside the main panel, whose team a unit clicked on the map joins:
+  // 0 none, 1 the AI data panel (its AI team), 2 the co-op panel (its co-op team).
+  virtual std::int32_t TeamPanel() const { return 0; }
+  virtual std::int32_t CurrentTeam() const { return 0; }
+  // The map clipboard the editor copies into and pastes from; none without one.
+  virtual CClipboard* Clipboard() { return nullptr; }
 };
