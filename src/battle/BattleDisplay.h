@@ -415,6 +415,13 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // become `code` (0 none, else group + 1); with `ownSideOnly` only a unit of the editor's side
   // is touched. Placements stored, the points shown again.
   void GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_t code, bool ownSideOnly);
+  // The panels' team for the unit at (x, y) while a team panel is open: the AI data panel
+  // (kind 1) gives its team to a unit of side 1, and to one of side 0 only with Ctrl held; the
+  // co-op panel (kind 2) to any unit. Placements stored; true when a unit joined.
+  bool AssignUnitTeam(std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t team, bool ctrl);
+  // The clipboard put down centred on (x, y): its tiles, objects and units as the copy options
+  // say; units only where the tile is free and the side has room. Placements stored.
+  void PasteEditorClipboard(CClipboard& clipboard, std::int32_t x, std::int32_t y);
   // A new map of the new-scenario panel's size with a 16-tile border round it, its units made
   // from its placements; filled with the base tile of the editor's tile set unless the editor's
   // no-fill option is on or `keepTiles` keeps the old map's content (moved by the offsets).
@@ -1156,6 +1163,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mEditorPaintLeft = 0;
   std::uint8_t mEditorPaintRight = 0;
   std::int32_t mCopyCornerStep = 0;
+  // Set when the map clipboard was loaded for pasting: the next left click on the map puts it
+  // down centred there.
+  std::uint8_t mEditorPastePending = 0;
+  // MOUSE_CLICK_HANDLER of the helpers script with the tile (ACTION 0); true when it took the
+  // click. The local player's click: it must leave the synchronised generator alone.
+  bool HelpersTakeClick(std::int32_t tileX, std::int32_t tileY);
 
   // The scenario-selection list "ScenSel" (battle/screen/BattleSelectLists.cpp): what its rows
   // are, the campaign's scenario files (to play, or to edit) or the plug-ins to show or hide.
@@ -1324,6 +1337,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void ClosePlugin(const CScriptInstance* script);
   // Lets every plug-in go: their UI and scripts are deleted and their texts unloaded.
   void ReleasePlugins();
+  // The editor's map click offered to the plug-ins in their order: PLUGIN_CLICK with TILEX,
+  // TILEY and MODIFIER; true when one answers non-zero (the others then never hear it).
+  // Nothing outside the editor.
+  bool PluginClick(std::int32_t tileX, std::int32_t tileY, std::int32_t modifier);
 
   // Orders (battle/orders/).
   // The order choices of a script: one for each FUNCTION whose name begins with `prefix`, in

@@ -41,6 +41,12 @@ std::int32_t CBattleDisplay::CallScriptFunction(const char* name, CScriptInstanc
   return script->CallFunctionNamed(name, values, found);
 }
 
+bool CBattleDisplay::HelpersTakeClick(std::int32_t tileX, std::int32_t tileY) {
+  const TScriptNamedValue values[] = {{"ACTION", 0}, {"TILEX", tileX}, {"TILEY", tileY}, {"", 0}};
+  CSyncSeedGuard guard("MOUSE_CLICK_HANDLER");
+  return CallScriptFunction("MOUSE_CLICK_HANDLER", mHelpersScript, values) != 0;
+}
+
 void CBattleDisplay::StartTurnScripts(std::int32_t side) {
   if (IsPreviewOrEditor()) return;
   const TScriptNamedValue values[] = {{"SIDE", side}, {"MODE", Game().GetGameMode()}, {"", 0}};

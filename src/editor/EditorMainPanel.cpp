@@ -28,12 +28,6 @@
 
 namespace {
 
-constexpr std::int32_t kToolTiles = 0;
-constexpr std::int32_t kToolObjects = 1;
-constexpr std::int32_t kToolUnits = 2;
-constexpr std::int32_t kToolScenarios = 4;
-constexpr std::int32_t kToolText = 5;
-constexpr std::int32_t kToolReinforcements = 6;
 // The squad type rows of the unit tool: data 0x1000000 + the type, at most this many.
 constexpr std::int32_t kSquadTypeRow = 0x1000000;
 constexpr std::int32_t kMaxSquadTypeRows = 32;
@@ -128,12 +122,12 @@ void CEditorMainPanel::Refresh() {
 
   FillSetList();
   const std::int32_t tool = mBattle.mEditorTool;
-  if (tool != kToolUnits) ui.HideScreen("ScenEdSquadTex");
-  if (tool == kToolText || tool == kToolReinforcements) TileList().Clear();
-  if (tool != kToolText) {
+  if (tool != EDITOR_TOOL_UNITS) ui.HideScreen("ScenEdSquadTex");
+  if (tool == EDITOR_TOOL_TEXT_MARKERS || tool == EDITOR_TOOL_REINFORCEMENTS) TileList().Clear();
+  if (tool != EDITOR_TOOL_TEXT_MARKERS) {
     if (ui.FindObject("ScenEdText")) ui.HideScreen("ScenEdText");
   }
-  if (tool != kToolReinforcements) {
+  if (tool != EDITOR_TOOL_REINFORCEMENTS) {
     if (ui.FindObject("ScenEdReinf")) ui.HideScreen("ScenEdReinf");
   }
 }
@@ -142,7 +136,7 @@ void CEditorMainPanel::FillSetList() {
   CUIListBox& sets = SetList();
   sets.Clear();
   const std::int32_t tool = mBattle.mEditorTool;
-  if (tool == kToolTiles) {
+  if (tool == EDITOR_TOOL_TILES) {
     for (std::uint32_t i = 0; gTileSets && i < gTileSets->GetSetCount(); ++i) {
       const TTileSet& set = gTileSets->GetSet(i);
       bool offered = Advanced();
@@ -164,7 +158,7 @@ void CEditorMainPanel::FillSetList() {
     FillTerrainTileList(inRange ? mBattle.mEditorSet : 0);
     return;
   }
-  if (tool == kToolObjects) {
+  if (tool == EDITOR_TOOL_OBJECTS) {
     for (std::uint32_t i = 0; gObjectManager && i < gObjectManager->mSetCount; ++i) {
       const CObjectSet& set = gObjectManager->mSets[i];
       if (!OffersStyle(set.style)) continue;
@@ -179,7 +173,7 @@ void CEditorMainPanel::FillSetList() {
     }
     return;
   }
-  if (tool == kToolUnits) {
+  if (tool == EDITOR_TOOL_UNITS) {
     sets.AddItem(EditorString("IDS_SHOW_ALL").c_str(), 0, 0, TUITexture{}, nullptr);
     sets.SetSelected(0);
     // The side arena names the squad types of the terrain table.
@@ -194,7 +188,7 @@ void CEditorMainPanel::FillSetList() {
     FillUnitTileList(mBattle.mEditorSide, mBattle.mEditorSquadFilter);
     return;
   }
-  if (tool == kToolScenarios) {
+  if (tool == EDITOR_TOOL_SCENARIOS) {
     FillScenarioList();
     CUIListBox& items = TileList();
     if (items.GetItemCount() > 0) {

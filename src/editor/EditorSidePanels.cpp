@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr std::int32_t kToolUnits = 2;
 // The AI points are numbered 0 to 23; a team's target point is one of them or -1.
 constexpr std::int32_t kAIPointCount = 24;
 constexpr std::int32_t kNoTarget = -1;
@@ -99,7 +98,7 @@ void CEditorSidePanels::FillBonusList() {
 }
 
 void CEditorSidePanels::UpdateSquadTexPanel() {
-  if (mBattle.mEditorTool != kToolUnits || !Manager().IsScreenActive("ScenEdSquadTex")) return;
+  if (mBattle.mEditorTool != EDITOR_TOOL_UNITS || !Manager().IsScreenActive("ScenEdSquadTex")) return;
   const std::int32_t squad = mBattle.mEditorTileDef;
   const bool known = gSideArena && squad >= 0 && static_cast<std::uint32_t>(squad) < gSideArena->GetSquadTemplateCount();
   std::int32_t nameNumber = known ? gSideArena->GetSquadTemplate(static_cast<std::uint32_t>(squad)).mStringId : 0;

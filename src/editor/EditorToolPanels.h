@@ -4,6 +4,7 @@
 // one over the battle screen, calls RefreshForTool from its refresh and Attach once the
 // panels' UI files are loaded; from then on the panels hear their controls' events, which
 // rise from each control to its screen.
+#include "battle/seams/EditorPanels.h"
 #include "editor/EditorPanelContext.h"
 #include "editor/LightingPanel.h"
 #include "editor/ReinforcementPanel.h"
@@ -14,10 +15,6 @@
 #include <memory>
 
 struct CUIEvent;
-
-// The editor's tools these panels belong to.
-inline constexpr std::int32_t EDITOR_TOOL_TEXT_MARKERS = 5;
-inline constexpr std::int32_t EDITOR_TOOL_REINFORCEMENTS = 6;
 
 class CEditorToolPanels {
  public:

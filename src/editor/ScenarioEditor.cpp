@@ -7,16 +7,16 @@
 #include "ui/UIObject.h"
 #include "world/map/BattleMap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr std::int32_t kToolTiles = 0;
-constexpr std::int32_t kToolObjects = 1;
-constexpr std::int32_t kToolUnits = 2;
-constexpr std::int32_t kToolBonus = 3;
+// The co-op panel's kind of team panel: map clicks give its co-op team to any unit.
+constexpr std::uint8_t kCoopTeamPanel = 2;
+
 
 bool NameIs(const CUIObject& control, const char* name) { return KernelStricmp(control.GetName(), name) == 0; }
 
@@ -48,8 +48,8 @@ void CScenarioEditor::RefreshMainPanel() {
     mTools.ShowScenarioName();
   }
   mMain.Refresh();
-  if (mBattle.mEditorTool == kToolUnits) mSide.UpdateSquadTexPanel();
-  if (mBattle.mEditorTool == kToolBonus) mSide.FillBonusList();
+  if (mBattle.mEditorTool == EDITOR_TOOL_UNITS) mSide.UpdateSquadTexPanel();
+  if (mBattle.mEditorTool == EDITOR_TOOL_BONUSES) mSide.FillBonusList();
   mTools.RefreshForTool(mBattle.mEditorTool);
 }
 
@@ -71,6 +71,14 @@ bool CScenarioEditor::MoveTextMarker(const float (&position)[3], bool drop) {
 
 void CScenarioEditor::RefreshPoints() { mMain.RefreshPoints(); }
 
+CClipboard* CScenarioEditor::Clipboard() { return &mSide.Clipboard(); }
+
+std::int32_t CScenarioEditor::CurrentTeam() const {
+  // The team value is shared with the AI data panel's 0 to 7; a co-op team is 0 or 1.
+  if (mState.sidePanelShown == kCoopTeamPanel) return std::clamp(mState.team, 0, 1);
+  return mState.team;
+}
+
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
   (void)event;
   if (!mBattle.mEditorMode) mEntered = false;
@@ -87,19 +95,19 @@ bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
     mState.chosenStyle = map ? map->GetStyleIndex() : 0;
     mSide.UpdateMorePanel();
   } else if (NameIs(control, "ScenEdCoopButton")) {
-    mState.sidePanelShown = 0;
+    mState.sidePanelShown = kCoopTeamPanel;
     mMain.UpdateCoopPointsPanel();
   } else if (NameIs(control, "ScenEdSetList")) {
     const std::int32_t tool = mBattle.mEditorTool;
-    if (tool == kToolTiles) mMain.FillTerrainTileList(mBattle.mEditorSet);
-    if (tool == kToolObjects) mMain.FillObjectTileList(mBattle.mEditorSet);
-    if (tool == kToolUnits) {
+    if (tool == EDITOR_TOOL_TILES) mMain.FillTerrainTileList(mBattle.mEditorSet);
+    if (tool == EDITOR_TOOL_OBJECTS) mMain.FillObjectTileList(mBattle.mEditorSet);
+    if (tool == EDITOR_TOOL_UNITS) {
       mMain.FillUnitTileList(mBattle.mEditorSide, mBattle.mEditorSquadFilter);
       mSide.UpdateSquadTexPanel();
     }
   } else if (NameIs(control, "ScenEdTileList")) {
-    if (mBattle.mEditorTool == kToolUnits) mSide.UpdateSquadTexPanel();
-    if (mBattle.mEditorTool == kToolBonus) {
+    if (mBattle.mEditorTool == EDITOR_TOOL_UNITS) mSide.UpdateSquadTexPanel();
+    if (mBattle.mEditorTool == EDITOR_TOOL_BONUSES) {
       mSide.FillBonusList();
       mMain.RefreshPoints();
     }

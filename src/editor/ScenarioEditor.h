@@ -26,6 +26,9 @@ class CScenarioEditor final : public CEditorPanels {
   bool OnCommand(const CUIEvent& event, CUIObject& control) override;
   std::int32_t ReinforcementGroup() const override;
   bool MoveTextMarker(const float (&position)[3], bool drop) override;
+  std::int32_t TeamPanel() const override { return mState.sidePanelShown; }
+  std::int32_t CurrentTeam() const override;
+  CClipboard* Clipboard() override;
 
   CEditorMainPanel& MainPanel() { return mMain; }
   CEditorSidePanels& SidePanels() { return mSide; }

@@ -405,6 +405,8 @@ void CGame::LoadClipboardFile(const char* name) {
     return;
   }
   mClipboard->Load(path);
+  // The editor's next click on the map puts the loaded copy down.
+  if (mBattleDisplay) mBattleDisplay->mEditorPastePending = 1;
 }
 
 void CGame::OnOverwriteAnswer(int32_t ok) {

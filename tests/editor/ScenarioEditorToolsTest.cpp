@@ -119,5 +119,34 @@ TEST_F(ScenarioEditorToolsTest, AMarkerBeingPlacedGoesWhereTheMapIsClicked) {
   EXPECT_EQ(marker->position[2], -14.5f * 32.0f);
 }
 
+// The main panel's buttons open the lighting panel and the UI wizard on the real screens, and
+// each hears its own controls from then on.
+TEST_F(ScenarioEditorToolsTest, TheLightingPanelAndTheWizardOpenFromTheMainPanel) {
+  seams.ui.screens = &ui.Manager();
+  const std::string campaign = testsupport::MakeTempDir("editor_tools_campaign");
+  seams.game.campaign = campaign;
+  battle->mSetup.scenarioName = "Ridge";
+  battle->EnterScenarioEditor();
+  battle->GetMap()->mStartTime = 570;
+
+  Press("ScenEdLightingButton");
+  ASSERT_TRUE(ui.Shown("ScenEdLighting"));
+  EXPECT_EQ(Text("ScenEdLightingStart"), u"0930");
+  ui.Press("ScenEdLightingWeatherUp");
+  EXPECT_EQ(battle->mWeather, 1);
+  ui.Press("ScenEdLightingExitButton");
+  EXPECT_FALSE(ui.Shown("ScenEdLighting"));
+
+  Press("ScenEdUIWizButton");
+  ASSERT_TRUE(ui.Shown("ScenEdUIWizard"));
+  CUIObject* line = ui.Find("ScenEdUIWizardDesc0");
+  ASSERT_NE(line, nullptr);
+  line->SetText(u"Hold the ridge.");
+  line->FireEvent(line->GetId(), 0, 0);
+  ui.Press("ScenEdUIWizardExportButton");
+  const std::string exported = testsupport::ReadFileBytes(campaign + "/DATA/UI/SCENUI_RIDGE.TXT");
+  EXPECT_NE(exported.find("IDS_SCENARIO_DESC_Ridge"), std::string::npos) << exported;
+}
+
 }  // namespace
 }  // namespace editortest

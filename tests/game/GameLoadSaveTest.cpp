@@ -340,13 +340,18 @@ TEST_F(GameLoadSaveTest, AClipboardRowLoadsItsFileWithTheExtensionAddedAndATyped
     const char16_t* typed;
     bool refused;
   } cases[] = {{u"abc", false}, {u"ABC.clp", false}, {u"../abc", true}, {u"missing", true}};
+  CBattleDisplay* battle = game->GetBattleDisplay();
+  ASSERT_NE(battle, nullptr);
   for (const auto& c : cases) {
     name->SetText(c.typed);
     Send("LSTEXT");
     const size_t logged = testsupport::ReadFileBytes(KernelGetLogPath()).size();
+    battle->mEditorPastePending = 0;
     Send("LSLOAD");
     const std::string added = testsupport::ReadFileBytes(KernelGetLogPath()).substr(logged);
     EXPECT_EQ(added.find("No map clipboard named") != std::string::npos, c.refused) << uitest::Narrow(c.typed);
+    // A copy loaded waits for the editor's next click on the map; a refused one does not.
+    EXPECT_EQ(battle->mEditorPastePending, c.refused ? 0 : 1) << uitest::Narrow(c.typed);
     if (UI().HasPendingConfirm()) AnswerConfirm(true);
   }
   game->SetClipboard(nullptr);

@@ -20,6 +20,7 @@
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
 #include "kernel/KernelFileSystem.h"
+#include "ui/UIManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -250,13 +251,18 @@ class CRecordingBattleUI : public CBattleUI {
   void ShowScreen(const char* name) override {
     calls.push_back(std::string("show ") + name);
     shownScreens.insert(Upper(name));
+    if (screens) screens->ShowScreen(name);
   }
   void HideScreen(const char* name) override {
     calls.push_back(std::string("hide ") + name);
     shownScreens.erase(Upper(name));
+    if (screens) screens->HideScreen(name);
   }
   // A screen is shown from its ShowScreen until its HideScreen (names without regard to case).
   bool IsScreenShown(const char* name) override { return shownScreens.count(Upper(name)) != 0; }
+  // A UI manager whose screens are shown and hidden as well, so that what the battle opens
+  // hears its own controls (none: the screens are only recorded).
+  CUIManager* screens = nullptr;
   void CloseScreensFrom(std::int32_t level) override {
     calls.push_back("close from " + std::to_string(level));
     shownScreens.clear();

@@ -48,6 +48,8 @@ void CBattleDisplay::HandleHotKeys() {
     if (input.WasKeyPressed('P')) ToggleMapPins();
     if (input.WasKeyPressed('L')) ToggleUnitList();
   }
+  // R turns the editor's brush a quarter turn: the tiles and objects it puts down next.
+  if (editor && !IsTextBoxFocused() && input.WasKeyPressed('R')) mEditorBrush.rotation = (mEditorBrush.rotation + 1) & 3;
 
   // U alone shows everything; its Ctrl and Shift forms are the presentation's debug flags.
   if (debug && !multiplayer && !ctrl && !shift && input.WasKeyPressed('U')) {

@@ -99,6 +99,19 @@ void CBattleDisplay::LoadPlugins(const char* folder) {
   }
 }
 
+bool CBattleDisplay::PluginClick(std::int32_t tileX, std::int32_t tileY, std::int32_t modifier) {
+  if (!mEditorMode) return false;
+  const TScriptNamedValue values[] = {{"TILEX", tileX}, {"TILEY", tileY}, {"MODIFIER", modifier}, {"", 0}};
+  for (const TBattlePlugin& plugin : mPlugins) {
+    if (!plugin.script) continue;
+    mInPluginCall = 1;
+    const std::int32_t taken = CallScriptFunction("PLUGIN_CLICK", plugin.script, values);
+    mInPluginCall = 0;
+    if (taken != 0) return true;
+  }
+  return false;
+}
+
 void CBattleDisplay::ClosePlugin(const CScriptInstance* script) {
   if (!script) return;
   for (TBattlePlugin& plugin : mPlugins) {

@@ -2,6 +2,7 @@
 // dragged, units placed, loaded and removed, and a new empty scenario.
 #include "battle/BattleDisplay.h"
 
+#include "battle/screen/EditorPasteUnits.h"
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleUI.h"
@@ -147,6 +148,26 @@ void CBattleDisplay::GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_
   mMap->StoreUnitPlacements(mSides);
   mEditorUnsaved = 1;
   RefreshScenEdPoints();
+}
+
+bool CBattleDisplay::AssignUnitTeam(std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t team, bool ctrl) {
+  if (!mMap || !mMap->IsOnMap(x, y)) return false;
+  CUnit* unit = mMap->GetTile(x, y).unit;
+  if (!unit) return false;
+  // The AI teams are the computer's: a unit of side 0 joins one only when asked for with Ctrl.
+  if (kind == 1 && unit->mSide != 1 && !(unit->mSide == 0 && ctrl)) return false;
+  unit->mTeam = team;
+  mMap->StoreUnitPlacements(mSides);
+  mEditorUnsaved = 1;
+  return true;
+}
+
+void CBattleDisplay::PasteEditorClipboard(CClipboard& clipboard, std::int32_t x, std::int32_t y) {
+  if (!mMap || !mMap->IsOnMap(x, y)) return;
+  CEditorPasteUnits units(*this);
+  clipboard.Paste(x, y, *mMap, &units);
+  mMap->RebuildTileFlags();
+  mEditorUnsaved = 1;
 }
 
 std::int32_t CBattleDisplay::NewScenarioBaseTile() const {

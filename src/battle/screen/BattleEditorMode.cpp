@@ -9,18 +9,12 @@
 #include "platform/win/WinMessages.h"
 #include "world/content/ObjectManager.h"
 #include "world/map/BattleMap.h"
+#include "world/units/Unit.h"
 
 #include <cstdint>
 
 namespace {
 
-// The editor's tools that act once a click rather than paint.
-constexpr std::int32_t kToolTiles = 0;
-constexpr std::int32_t kToolObjects = 1;
-constexpr std::int32_t kToolUnits = 2;
-constexpr std::int32_t kToolScenarios = 4;
-constexpr std::int32_t kToolText = 5;
-constexpr std::int32_t kToolReinforcements = 6;
 // Every side sees every tile while the map is edited.
 constexpr std::uint32_t kSeenByAll = 0xFFFFFFFFu;
 // The turn counter while the editor runs: before any turn of a battle.
@@ -33,11 +27,13 @@ void ChooseBrush(CBattleDisplay& battle) {
   brush.object = nullptr;
   brush.unitTemplate = -1;
   const std::int32_t chosen = battle.mEditorTileDef;
-  if (battle.mEditorTool == kToolObjects && gObjectManager && chosen >= 0 &&
+  if (battle.mEditorTool == EDITOR_TOOL_OBJECTS && gObjectManager && chosen >= 0 &&
       static_cast<std::uint32_t>(chosen) < gObjectManager->mDefCount) {
     brush.object = &gObjectManager->mDefs[chosen];
   }
-  if (battle.mEditorTool == kToolUnits) brush.unitTemplate = chosen;
+  if (battle.mEditorTool == EDITOR_TOOL_UNITS) brush.unitTemplate = chosen;
+  // An object is turned by the brush's quarter turns, as a tile is.
+  brush.objectDegrees = brush.rotation * 90;
 }
 
 }  // namespace
@@ -81,6 +77,7 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     mEditorPaintLeft = 0;
     brush.selectedObjects.clear();
     brush.dragX = brush.dragY = -1;
+    brush.dragUnit = -1;
     return;
   }
   if (message == WM_RBUTTONUP) {
@@ -88,9 +85,10 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     return;
   }
   if (message == WM_RBUTTONDOWN) {
+    if (PluginClick(tileX, tileY, 1)) return;
     if (mAIPointPlacing >= 0) {
       mAIPointPlacing = -1;
-    } else if (mEditorTool == kToolReinforcements) {
+    } else if (mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
       if (onMap) GroupUnitAtTile(tileX, tileY, 0, false);
     } else if (ctrl && onMap) {
       mMap->AdjustTileHeight(tileX, tileY, -1, false);
@@ -103,12 +101,27 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
   if (message != WM_LBUTTONDOWN) return;
   ChooseBrush(*this);
 
+  if (PluginClick(tileX, tileY, ctrl ? 1 : 0)) return;
   if (mAIPointPlacing >= 0) {
     if (onMap && mAIPointPlacing < static_cast<std::int32_t>(MAX_AI_POINTS)) {
       mMap->mAIPoints[mAIPointPlacing] = MapAIPoint{tileX, tileY};
       mEditorUnsaved = 1;
     }
     mAIPointPlacing = -1;
+    return;
+  }
+  // While a team panel is open the map's clicks give its team; the panel stays in that mode.
+  if (const std::int32_t teamPanel = mEditorPanels ? mEditorPanels->TeamPanel() : 0) {
+    if (AssignUnitTeam(tileX, tileY, teamPanel, mEditorPanels->CurrentTeam(), ctrl)) RefreshScenEdPoints();
+    return;
+  }
+  if (mEditorPastePending) {
+    if (!onMap) return;
+    mEditorPastePending = 0;
+    if (CClipboard* clipboard = mEditorPanels ? mEditorPanels->Clipboard() : nullptr)
+      PasteEditorClipboard(*clipboard, tileX, tileY);
+    UI().HideScreen("ScenEdCopy");
+    RefreshScenEdUI();
     return;
   }
   if (mCopyCornerStep != 0) {
@@ -128,14 +141,14 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     mCopySelected = mCopyCornerStep == 3;
     return;
   }
-  if (mEditorTool == kToolTiles && ctrl) {
+  if (mEditorTool == EDITOR_TOOL_TILES && ctrl) {
     if (!onMap) return;
     mMap->AdjustTileHeight(tileX, tileY, shift ? -1 : 1, false);
     if (mEditorAutoEdge) mMap->RecomputeTilesAround(tileX, tileY, mMap->GetStyleIndex());
     mEditorUnsaved = 1;
     return;
   }
-  if (mEditorTool == kToolObjects) {
+  if (mEditorTool == EDITOR_TOOL_OBJECTS) {
     if (!onMap) return;
     if (shift) {
       brush.selectedObjects.clear();
@@ -151,7 +164,14 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     }
     return;
   }
-  if (mEditorTool == kToolUnits) {
+  if (mEditorTool == EDITOR_TOOL_UNITS) {
+    if (HelpersTakeClick(tileX, tileY)) return;
+    if (shift) {
+      // The unit picked follows the pointer until the button is let go.
+      const CUnit* unit = onMap ? mMap->GetTile(tileX, tileY).unit : nullptr;
+      brush.dragUnit = unit ? unit->GetId() : -1;
+      return;
+    }
     brush.cursorX = tileX;
     brush.cursorY = tileY;
     EditUnitAtCursor();
@@ -160,12 +180,12 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     RefreshScenEdUI();
     return;
   }
-  if (mEditorTool == kToolText && onMap && mEditorPanels) {
+  if (mEditorTool == EDITOR_TOOL_TEXT_MARKERS && onMap && mEditorPanels) {
     float point[3];
     TileMarkerPoint(tileX, tileY, 0.0f, point);
     if (mEditorPanels->MoveTextMarker(point, true)) return;
   }
-  if (mEditorTool == kToolReinforcements) {
+  if (mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
     if (!onMap) return;
     const std::int32_t group = mEditorPanels ? mEditorPanels->ReinforcementGroup() : 0;
     // Shift takes the unit out of every group.
@@ -193,14 +213,24 @@ void CBattleDisplay::EditorFrame() {
     DragMapObjects();
     mEditorUnsaved = 1;
   }
+  // A unit picked with Shift follows the pointer where it may stand.
+  if (brush.dragUnit >= 0 && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {
+    CUnit* unit = GetUnit(brush.dragUnit);
+    if (unit && (unit->mTileX != brush.cursorX || unit->mTileY != brush.cursorY) &&
+        CanSpawnOn(unit->mSquadTemplate, brush.cursorX, brush.cursorY)) {
+      MoveDeployedUnit(*unit, brush.cursorX, brush.cursorY);
+      mMap->StoreUnitPlacements(mSides);
+      mEditorUnsaved = 1;
+    }
+  }
   // A text marker being placed follows the pointer.
-  if (mEditorTool == kToolText && mEditorPanels && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {
+  if (mEditorTool == EDITOR_TOOL_TEXT_MARKERS && mEditorPanels && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {
     float point[3];
     TileMarkerPoint(brush.cursorX, brush.cursorY, 0.0f, point);
     mEditorPanels->MoveTextMarker(point, false);
   }
-  if (mEditorTool == kToolTiles || mEditorTool == kToolScenarios) {
-    brush.mode = mEditorTool == kToolTiles ? EDITOR_BRUSH_TILES : EDITOR_BRUSH_SCENARIO_MARKS;
+  if (mEditorTool == EDITOR_TOOL_TILES || mEditorTool == EDITOR_TOOL_SCENARIOS) {
+    brush.mode = mEditorTool == EDITOR_TOOL_TILES ? EDITOR_BRUSH_TILES : EDITOR_BRUSH_SCENARIO_MARKS;
     brush.selection = mEditorTileDef;
     if ((brush.firstButton || brush.secondButton) && brush.selection >= 0 && brush.cursorX >= 0) {
       EditorPaintStep();

@@ -114,7 +114,7 @@ void CBattleDisplay::OpenNewScenarioPanel() {
     values.height = std::clamp(values.height, kNewScenarioMinSide, kNewScenarioMaxSide);
   }
   values.style = mMap ? mMap->GetStyleIndex() : 0;
-  if (mEditorTool == 0 && gTileSets && mEditorTileDef >= 0 &&
+  if (mEditorTool == EDITOR_TOOL_TILES && gTileSets && mEditorTileDef >= 0 &&
       static_cast<std::uint32_t>(mEditorTileDef) < gTileSets->GetDefCount()) {
     std::uint32_t style = gTileSets->GetDef(static_cast<std::uint32_t>(mEditorTileDef)).style;
     if (style != TILE_STYLE_NOSTYLE) values.style = style;

@@ -36,11 +36,6 @@ constexpr std::int32_t kLoseTrack = 5;
 // The editor's points step, and with Shift.
 constexpr std::int32_t kPointsStep = 100;
 constexpr std::int32_t kPointsFineStep = 10;
-// The editor's tools.
-constexpr std::int32_t kToolUnits = 2;
-constexpr std::int32_t kToolBonus = 3;
-constexpr std::int32_t kToolText = 5;
-constexpr std::int32_t kToolReinforcements = 6;
 // The load/save screen's mode for the campaign's scenario files.
 constexpr std::int32_t kLoadSaveScenarios = 1;
 
@@ -278,19 +273,23 @@ void CBattleDisplay::OnScenarioEditorCommand(const CUIEvent& event, CUIObject& c
     const char* control;
     std::int32_t tool;
   };
-  static constexpr TTool kTools[] = {{"ScenEdTileMode", 0},    {"ScenEdObjectMode", 1},   {"ScenEdUnitMode", kToolUnits},
-                                     {"ScenEdBonusMode", kToolBonus}, {"ScenEdCarryoverMode", 4},
-                                     {"ScenEdTextButton", kToolText}, {"ScenEdReinfButton", kToolReinforcements}};
+  static constexpr TTool kTools[] = {{"ScenEdTileMode", EDITOR_TOOL_TILES},
+                                     {"ScenEdObjectMode", EDITOR_TOOL_OBJECTS},
+                                     {"ScenEdUnitMode", EDITOR_TOOL_UNITS},
+                                     {"ScenEdBonusMode", EDITOR_TOOL_BONUSES},
+                                     {"ScenEdCarryoverMode", EDITOR_TOOL_SCENARIOS},
+                                     {"ScenEdTextButton", EDITOR_TOOL_TEXT_MARKERS},
+                                     {"ScenEdReinfButton", EDITOR_TOOL_REINFORCEMENTS}};
   for (const TTool& tool : kTools) {
     if (!is(tool.control)) continue;
-    if (tool.tool == kToolUnits && shift) {
+    if (tool.tool == EDITOR_TOOL_UNITS && shift) {
       mEditorUnitOption = mEditorUnitOption ? 0 : 1;
-    } else if ((tool.tool == kToolUnits || tool.tool == kToolBonus) && mEditorTool == tool.tool) {
+    } else if ((tool.tool == EDITOR_TOOL_UNITS || tool.tool == EDITOR_TOOL_BONUSES) && mEditorTool == tool.tool) {
       mEditorSide = mEditorSide ? 0 : 1;
     }
     // The text and reinforcement tools go back to the tool before them.
-    if ((tool.tool == kToolText || tool.tool == kToolReinforcements) && mEditorTool != kToolText &&
-        mEditorTool != kToolReinforcements) {
+    if ((tool.tool == EDITOR_TOOL_TEXT_MARKERS || tool.tool == EDITOR_TOOL_REINFORCEMENTS) &&
+        mEditorTool != EDITOR_TOOL_TEXT_MARKERS && mEditorTool != EDITOR_TOOL_REINFORCEMENTS) {
       mEditorPreviousTool = mEditorTool;
     }
     mEditorTool = tool.tool;
@@ -344,20 +343,20 @@ void CBattleDisplay::OpenScenarioEditorPanel(const CUIEvent& event, CUIObject& c
   auto* list = dynamic_cast<CUIListBox*>(&control);
   const CUIListBoxItem* row = list ? list->GetSelectedItem() : nullptr;
   if (!row) return;
-  if (is("ScenEdSquadTexList") && mMap && mEditorTool == kToolUnits && mEditorTileDef >= 0 &&
+  if (is("ScenEdSquadTexList") && mMap && mEditorTool == EDITOR_TOOL_UNITS && mEditorTileDef >= 0 &&
       mEditorTileDef < static_cast<std::int32_t>(sizeof mMap->mSquadTextures)) {
     mMap->mSquadTextures[mEditorTileDef] = static_cast<std::uint8_t>(row->data);
     mEditorUnsaved = 1;
   }
   if (is("ScenEdSetList")) {
-    if (mEditorTool == kToolUnits) {
+    if (mEditorTool == EDITOR_TOOL_UNITS) {
       mEditorSquadFilter = row->data;
     } else {
       mEditorSet = row->data;
     }
   }
   if (is("ScenEdTileList")) {
-    if (mEditorTool == kToolBonus) {
+    if (mEditorTool == EDITOR_TOOL_BONUSES) {
       // A left click gives the side one more card of the row's script, another click takes
       // the first of them away.
       if (!mMap || row->data < 0 || static_cast<std::size_t>(row->data) >= mScenEdBonusNames.size()) return;

@@ -44,4 +44,6 @@ struct TEditorBrush {
   std::int32_t dragY = -1;
   // The squad template the editor places units of; below 0 none.
   std::int32_t unitTemplate = -1;
+  // The unit (by id) picked with Shift to move with the pointer; below 0 none.
+  std::int32_t dragUnit = -1;
 };

@@ -4,8 +4,21 @@
 // panels to show it. A battle screen without panels edits the map and shows no panel.
 #include <cstdint>
 
+class CClipboard;
 class CUIObject;
 struct CUIEvent;
+
+// The editor's map tools, as its tool buttons choose them; the battle screen keeps the
+// current one, and its map clicks and the panels both read it.
+enum EEditorTool : std::int32_t {
+  EDITOR_TOOL_TILES = 0,
+  EDITOR_TOOL_OBJECTS = 1,
+  EDITOR_TOOL_UNITS = 2,
+  EDITOR_TOOL_BONUSES = 3,
+  EDITOR_TOOL_SCENARIOS = 4,
+  EDITOR_TOOL_TEXT_MARKERS = 5,
+  EDITOR_TOOL_REINFORCEMENTS = 6,
+};
 
 class CEditorPanels {
  public:
@@ -27,4 +40,10 @@ class CEditorPanels {
     (void)drop;
     return false;
   }
+  // The team panel open beside the main panel, whose team a unit clicked on the map joins:
+  // 0 none, 1 the AI data panel (its AI team), 2 the co-op panel (its co-op team).
+  virtual std::int32_t TeamPanel() const { return 0; }
+  virtual std::int32_t CurrentTeam() const { return 0; }
+  // The map clipboard the editor copies into and pastes from; none without one.
+  virtual CClipboard* Clipboard() { return nullptr; }
 };

@@ -149,7 +149,8 @@ void CBattleUnitTiles::DrawEditorMarks(CBattleSceneTarget& target, const CBattle
   CTileQuads quads(target, visible);
   if (input.editorGrid) {
     quads.Rect(battle.GetUITexture(BATTLE_UI_TEXTURE_EDITOR_GRID), 0, 0, map.GetWidth() - 1, map.GetHeight() - 1);
-    if (battle.mEditorTool == EDITOR_TOOL_UNITS) {
+    // Under the scenario tool the grid shows whose each unit is, the listed one in white.
+    if (battle.mEditorTool == EDITOR_TOOL_SCENARIOS) {
       for (std::int32_t y = visible.mMinY; y <= visible.mMaxY; ++y) {
         for (std::int32_t x = visible.mMinX; x <= visible.mMaxX; ++x) {
           const CUnit* unit = visible.IsVisible(x, y) ? map.GetTile(x, y).unit : nullptr;

@@ -38,8 +38,6 @@ inline constexpr std::int32_t SELECT_FLASH_IDLE = -1;
 inline constexpr std::int32_t SELECT_FLASH_LAST = 15;
 // World units the flash's top marker rises to at its height.
 inline constexpr float SELECT_FLASH_HEIGHT = 20.0f;
-// The editor's unit tool, under which the tiles of units show their side.
-inline constexpr std::int32_t EDITOR_TOOL_UNITS = 4;
 
 // What the pass reads beside the battle: the pointer and the editor's and the force panel's
 // state, which the presentation owns.

@@ -1,7 +1,6 @@
 #include "battleview/input/BattleMouse.h"
 
 #include "battle/BattleDisplay.h"
-#include "battle/SyncSeedGuard.h"
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/ForceControl.h"
@@ -335,11 +334,12 @@ void CBattleMouse::SelectClick() {
 }
 
 bool CBattleMouse::ScriptsTakeClick() {
-  const TScriptNamedValue values[] = {
-      {"ACTION", 0}, {"TILEX", mBattle.mPointerTile[0]}, {"TILEY", mBattle.mPointerTile[1]}, {"", 0}};
-  CSyncSeedGuard guard("MOUSE_CLICK_HANDLER");
-  const bool taken = mBattle.CallScriptFunction("MOUSE_CLICK_HANDLER", mBattle.mHelpersScript, values) != 0;
-  if (debugScript) mBattle.CallScriptFunction("DEBUG_MOUSE_CLICK_HANDLER", debugScript, values);
+  const bool taken = mBattle.HelpersTakeClick(mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
+  if (debugScript) {
+    const TScriptNamedValue values[] = {
+        {"ACTION", 0}, {"TILEX", mBattle.mPointerTile[0]}, {"TILEY", mBattle.mPointerTile[1]}, {"", 0}};
+    mBattle.CallScriptFunction("DEBUG_MOUSE_CLICK_HANDLER", debugScript, values);
+  }
   return taken;
 }
 

@@ -307,7 +307,7 @@ TEST_F(BattleUnitTilesTest, TheEditorShowsGridUnitSidesBrushAndPasteRectangle) {
   Made(1, "SCOUT", 22, 20);
   CUnit& listed = Made(1, "SCOUT", 24, 20);
   input.editorGrid = true;
-  battle->mEditorTool = EDITOR_TOOL_UNITS;
+  battle->mEditorTool = EDITOR_TOOL_SCENARIOS;
   input.editorListSelection = listed.mIndex;
   Draw();
   std::vector<std::string> deploy;
