@@ -66,8 +66,9 @@ void CUnit::Update() {
     const TManTick tick{GetSquadTemplate(), BattleMapOrNull(), idle};
     for (std::uint32_t i = 0; i < ManSlots(); ++i) UpdateMan(i, tick);
   }
-  if (NormalManCount() == 0 && mChainHead &&
-      (mChainHead->Type == VIZ_TURN_TO_FIRE || mChainHead->Type == VIZ_TURN_TO_FACE)) {
+  // The men are counted only for a turn step at the head: every unit comes here every tick.
+  if (mChainHead && (mChainHead->Type == VIZ_TURN_TO_FIRE || mChainHead->Type == VIZ_TURN_TO_FACE) &&
+      NormalManCount() == 0) {
     FinishCurrentViz();
   }
   if (!mDead && mPendingFunction >= 0 && mScript) {
