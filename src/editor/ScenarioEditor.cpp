@@ -2,6 +2,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/GameContext.h"
+#include "editor/ScenarioSave.h"
 #include "game/Game.h"
 #include "kernel/KernelText.h"
 #include "ui/UIObject.h"
@@ -71,6 +72,15 @@ bool CScenarioEditor::MoveTextMarker(const float (&position)[3], bool drop) {
 
 void CScenarioEditor::RefreshPoints() { mMain.RefreshPoints(); }
 
+bool CScenarioEditor::SaveScenario(const char* mapPath) {
+  return mapPath && ::SaveScenario(mBattle, mAchievementScript, mapPath);
+}
+
+void CScenarioEditor::ResetAutoAchievements(const char* scenarioPath) {
+  (void)scenarioPath;
+  mAchievementScript.Reset();
+}
+
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
   (void)event;
   if (!mBattle.mEditorMode) mEntered = false;
@@ -122,6 +132,9 @@ void InstallScenarioEditor(CGame& game) {
   editor = std::make_unique<CScenarioEditor>(*battle, game.UI());
   battle->SetEditorPanels(editor.get());
   game.SetClipboard(&editor->SidePanels().Clipboard());
+  CScenarioEditor* installed = editor.get();
+  game.SetScenarioEditorHooks([installed](const char* path) { return installed->SaveScenario(path); },
+                              [installed](const char* path) { installed->ResetAutoAchievements(path); });
 }
 
 std::unique_ptr<IShellGame> CreateGameWithEditor(const TShellGameStart& start) {
