@@ -1,6 +1,7 @@
 #include "editor/ScenarioEditor.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "editor/ScenarioSave.h"
 #include "game/Game.h"
@@ -74,6 +75,11 @@ void CScenarioEditor::RefreshPoints() { mMain.RefreshPoints(); }
 
 bool CScenarioEditor::SaveScenario(const char* mapPath) {
   return mapPath && ::SaveScenario(mBattle, mAchievementScript, mapPath);
+}
+
+void CScenarioEditor::ConfirmAchievementOverwrite() {
+  const CBattleMap* map = mBattle.GetMap();
+  if (map) mAchievementScript.ConfirmOverwrite(mBattle.UI(), mBattle.mSetup.scenarioPath, map->mGoalChecksum);
 }
 
 void CScenarioEditor::ResetAutoAchievements(const char* scenarioPath) {

@@ -35,6 +35,9 @@ class CScenarioEditor final : public CEditorPanels {
   CAchievementScript& AchievementScript() { return mAchievementScript; }
   // The editor's save: the scenario being edited as the map file `mapPath` (ScenarioSave.h).
   bool SaveScenario(const char* mapPath);
+  // Asks, as the achievement editor opens, whether the scenario's hand-edited achievement
+  // script may be overwritten by the next saves (AchievementScript.h).
+  void ConfirmAchievementOverwrite();
   // A battle is set up (for editing with its scenario file, else null): the generated
   // achievements start again.
   void ResetAutoAchievements(const char* scenarioPath);

@@ -110,7 +110,7 @@ TEST_F(ScenarioSaveTest, AScriptEditedByHandIsLeftTheMapIsSavedAndTheAuthorIsTol
   EXPECT_EQ(seams.ui.errorTexts, std::vector<std::u16string>{u"script edited by hand"});
 
   // Agreed to overwrite: this save and every later one of the battle write the goals.
-  editor.AchievementScript().ConfirmOverwrite(seams.ui, mapPath, crc);
+  editor.ConfirmAchievementOverwrite();
   ASSERT_NE(seams.ui.confirm, nullptr);
   seams.ui.confirm(1);
   seams.ui.errorTexts.clear();
