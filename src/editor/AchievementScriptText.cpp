@@ -57,9 +57,9 @@ struct TGoalText {
   std::string tag;      // a script name
   std::string detail;   // a script string's text
   std::string message;  // the message tag, cut at its suffix; empty: no announcement
-  std::uint32_t count;
-  std::uint64_t turns;  // 2 x the turn limit, the half-turns the limit allows
-  std::uint8_t type;
+  std::uint32_t count = 0;
+  std::uint64_t turns = 0;  // 2 x the turn limit, the half-turns the limit allows
+  std::uint8_t type = 0;
 };
 
 TGoalText GoalText(const TAutoAchievementGoal& goal) {
@@ -234,10 +234,13 @@ std::string AchievementScriptPath(const std::string& mapPath) {
 std::string AchievementScriptText(const TAutoAchievementGoal* goals, std::uint32_t count) {
   count = goals ? std::min(count, MAX_MAP_GOALS) : 0;
   TGoalText texts[MAX_MAP_GOALS];
-  for (std::uint32_t i = 0; i < count; ++i) texts[i] = GoalText(goals[i]);
+  std::uint32_t named = 0;
+  // A goal without a tag is no goal: the map file leaves it out too.
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (goals[i].tag[0]) texts[named++] = GoalText(goals[i]);
   std::string out = kHeader;
-  for (std::uint32_t i = 0; i < count; ++i) WriteGoalFunction(out, texts[i]);
-  if (count > 0) WriteDrawFunction(out, texts, count);
+  for (std::uint32_t i = 0; i < named; ++i) WriteGoalFunction(out, texts[i]);
+  if (named > 0) WriteDrawFunction(out, texts, named);
   return out;
 }
 

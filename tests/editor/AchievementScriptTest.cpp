@@ -100,6 +100,10 @@ TEST(AchievementScriptText, AnnouncementsNeedATextAndGoalsStopAtFive) {
     EXPECT_EQ(five.find("PrintString(\"IDS_ACH_" + tag + "\")") != std::string::npos, i < 5) << tag;
   }
   EXPECT_EQ(five.rfind("FUNCTION DrawScenarioUI_AUTOACH()"), five.find("FUNCTION DrawScenarioUI_AUTOACH()"));
+  // A goal without a tag is left out, as the map file leaves it out.
+  goals[1].tag[0] = '\0';
+  EXPECT_EQ(AchievementScriptText(goals, 3).find("ACHIEVEMENT_()"), std::string::npos);
+  EXPECT_EQ(AchievementScriptText(goals, 2), AchievementScriptText(goals, 1));
 }
 
 TEST(AchievementScriptText, AGoalFromAMapCannotWriteCodeIntoTheScript) {
