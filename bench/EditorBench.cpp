@@ -1,11 +1,15 @@
 // The scenario editor's heavy steps: the main panel refreshed on the tile tool with a tile set
-// as large as the store takes (every tile listed, advanced on), and a new 224 x 224 scenario
-// filled with the data's ground, then converted to the other terrain style.
+// as large as the store takes (every tile listed, advanced on), a new 224 x 224 scenario
+// filled with the data's ground, then converted to the other terrain style, and saved; and the
+// achievement script of five goals written and checksummed.
 #include "BattleBenchField.h"
 #include "BenchMain.h"
 #include "BenchNoBuiltins.h"
 #include "battle/BattleDisplay.h"
+#include "editor/AchievementScript.h"
+#include "editor/AchievementScriptText.h"
 #include "editor/ScenarioEditor.h"
+#include "editor/ScenarioSave.h"
 #include "script/ScriptManager.h"
 #include "support/NullBattleSeams.h"
 #include "support/NullUISeams.h"
@@ -17,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -146,5 +151,79 @@ void BM_EditorNewScenarioFilledThenConverted(benchmark::State& state) {
   gTileSets = nullptr;
 }
 BENCHMARK(BM_EditorNewScenarioFilledThenConverted)->Unit(benchmark::kMillisecond);
+
+// A folder of the run's own for the files a save writes.
+std::string SaveFolder(const char* name) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "SCENARIOS");
+  return folder.string();
+}
+
+// Five goals of different kinds, with turn limits where a kind has one.
+void FiveGoals(TAutoAchievementGoal (&goals)[MAX_MAP_GOALS]) {
+  const std::uint8_t types[MAX_MAP_GOALS] = {ACH_GOAL_KILL, ACH_GOAL_LOSE_FEWER_UNIT, ACH_GOAL_CAPTURE_VP,
+                                             ACH_GOAL_DEFEND_POINT, ACH_GOAL_KILL_SQUAD_TYPE};
+  for (std::uint32_t g = 0; g < MAX_MAP_GOALS; ++g) {
+    goals[g] = TAutoAchievementGoal{};
+    std::snprintf(goals[g].tag, sizeof goals[g].tag, "AUTO_%u", g);
+    std::snprintf(reinterpret_cast<char*>(goals[g].dprop), sizeof goals[g].dprop, "%s", g == 1 ? "TANK" : "WHEELS");
+    goals[g].prop[0] = 3;
+    goals[g].prop[2] = 10;
+    goals[g].type = types[g];
+  }
+}
+
+void BM_EditorAchievementScriptOfFiveGoals(benchmark::State& state) {
+  const std::string map = SaveFolder("salient_bench_editor_autoach") + "/SCENARIOS/FIVE.RKM";
+  TAutoAchievementGoal goals[MAX_MAP_GOALS];
+  FiveGoals(goals);
+  CAchievementScript script;
+  std::uint32_t stored = script.Write(map, goals, MAX_MAP_GOALS, 0);
+  const std::string text = AchievementScriptText(goals, MAX_MAP_GOALS);
+  const bool ok = stored != 0 && stored == CAchievementScript::FileChecksum(AchievementScriptPath(map)) &&
+                  text.find("FUNCTION ACHIEVEMENT_AUTO_4()") != std::string::npos;
+  if (!BenchCheck(state, ok, "the five goals' script written with its checksum")) return;
+  for (auto _ : state) {
+    stored = script.Write(map, goals, MAX_MAP_GOALS, stored);
+    benchmark::DoNotOptimize(stored);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_EditorAchievementScriptOfFiveGoals)->Unit(benchmark::kMicrosecond);
+
+// The same text made and checksummed in memory: what the write costs beyond the disk.
+void BM_EditorAchievementScriptTextOfFiveGoals(benchmark::State& state) {
+  TAutoAchievementGoal goals[MAX_MAP_GOALS];
+  FiveGoals(goals);
+  const std::string text = AchievementScriptText(goals, MAX_MAP_GOALS);
+  if (!BenchCheck(state, text.find("FUNCTION ACHIEVEMENT_AUTO_4()") != std::string::npos, "the five goals' text")) return;
+  for (auto _ : state) benchmark::DoNotOptimize(AchievementScriptChecksum(AchievementScriptText(goals, MAX_MAP_GOALS)));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_EditorAchievementScriptTextOfFiveGoals)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorSaveScenario256(benchmark::State& state) {
+  CEditorField f;
+  CTileSets& tiles = benchfield::DataTileSets();
+  f.battle->mNewScenario = {0, 0, kNewSide, kNewSide, tiles.FindStyle("TEMPERATE", false)};
+  f.battle->mEditorSet = -1;
+  f.battle->NewScenario(false);
+  CBattleMap& map = *f.battle->GetMap();
+  map.mGoalBlock = std::make_unique<TAutoAchievementGoal[]>(MAX_MAP_GOALS);
+  TAutoAchievementGoal goals[MAX_MAP_GOALS];
+  FiveGoals(goals);
+  std::copy(goals, goals + MAX_MAP_GOALS, map.mGoalBlock.get());
+  map.mGoalCount = MAX_MAP_GOALS;
+  const std::string path = SaveFolder("salient_bench_editor_save") + "/SCENARIOS/LARGE.RKM";
+  const bool saved = SaveScenario(*f.battle, f.editor->AchievementScript(), path);
+  const bool ok = saved && map.GetWidth() == kNewSide + 32 && map.mGoalChecksum != 0 &&
+                  std::filesystem::file_size(path) > 256u * 256u;
+  if (!BenchCheck(state, ok, "a 256 x 256 scenario saved with its goals")) return;
+  for (auto _ : state) benchmark::DoNotOptimize(SaveScenario(*f.battle, f.editor->AchievementScript(), path));
+  state.SetItemsProcessed(state.iterations() * (kNewSide + 32) * (kNewSide + 32));
+  gTileSets = nullptr;
+}
+BENCHMARK(BM_EditorSaveScenario256)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "editor/ScenarioEditor.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
+#include "editor/ScenarioSave.h"
 #include "game/Game.h"
 #include "kernel/KernelText.h"
 #include "ui/UIObject.h"
@@ -79,6 +81,20 @@ std::int32_t CScenarioEditor::CurrentTeam() const {
   return mState.team;
 }
 
+bool CScenarioEditor::SaveScenario(const char* mapPath) {
+  return mapPath && ::SaveScenario(mBattle, mAchievementScript, mapPath);
+}
+
+void CScenarioEditor::ConfirmAchievementOverwrite() {
+  const CBattleMap* map = mBattle.GetMap();
+  if (map) mAchievementScript.ConfirmOverwrite(mBattle.UI(), mBattle.mSetup.scenarioPath, map->mGoalChecksum);
+}
+
+void CScenarioEditor::ResetAutoAchievements(const char* scenarioPath) {
+  (void)scenarioPath;
+  mAchievementScript.Reset();
+}
+
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
   (void)event;
   if (!mBattle.mEditorMode) mEntered = false;
@@ -130,6 +146,9 @@ void InstallScenarioEditor(CGame& game) {
   editor = std::make_unique<CScenarioEditor>(*battle, game.UI());
   battle->SetEditorPanels(editor.get());
   game.SetClipboard(&editor->SidePanels().Clipboard());
+  CScenarioEditor* installed = editor.get();
+  game.SetScenarioEditorHooks([installed](const char* path) { return installed->SaveScenario(path); },
+                              [installed](const char* path) { installed->ResetAutoAchievements(path); });
 }
 
 std::unique_ptr<IShellGame> CreateGameWithEditor(const TShellGameStart& start) {

@@ -4,6 +4,7 @@
 // tool panels (reinforcements, text markers, lighting, the UI wizard) hear their own screens
 // once the editor is entered, when the UI files are loaded.
 #include "battle/seams/EditorPanels.h"
+#include "editor/AchievementScript.h"
 #include "editor/EditorMainPanel.h"
 #include "editor/EditorPanelState.h"
 #include "editor/EditorSidePanels.h"
@@ -34,6 +35,15 @@ class CScenarioEditor final : public CEditorPanels {
   CEditorSidePanels& SidePanels() { return mSide; }
   TEditorPanelState& State() { return mState; }
   CEditorToolPanels& ToolPanels() { return mTools; }
+  CAchievementScript& AchievementScript() { return mAchievementScript; }
+  // The editor's save: the scenario being edited as the map file `mapPath` (ScenarioSave.h).
+  bool SaveScenario(const char* mapPath);
+  // Asks, as the achievement editor opens, whether the scenario's hand-edited achievement
+  // script may be overwritten by the next saves (AchievementScript.h).
+  void ConfirmAchievementOverwrite();
+  // A battle is set up (for editing with its scenario file, else null): the generated
+  // achievements start again.
+  void ResetAutoAchievements(const char* scenarioPath);
 
  private:
   CBattleDisplay& mBattle;
@@ -41,6 +51,7 @@ class CScenarioEditor final : public CEditorPanels {
   CEditorMainPanel mMain;
   CEditorSidePanels mSide;
   CEditorToolPanels mTools;
+  CAchievementScript mAchievementScript;
   // Whether the tool panels were attached since the editor was last entered.
   bool mEntered = false;
 };

@@ -338,6 +338,18 @@ class CGame final : public IShellGame, public CUIHooks {
   // What opens the editor once it exists; tests set their own.
   using EditorStarter = std::function<void(const char* campaign, const char* prefix)>;
   void SetEditorStarter(EditorStarter starter) { mEditorStarter = std::move(starter); }
+  // What the scenario editor does for the game once installed: save the scenario being edited
+  // as a map file (true when it was written), and start its achievements again when a battle
+  // is set up (with the scenario file of a battle set up for editing, else null).
+  using ScenarioSaver = std::function<bool(const char* mapPath)>;
+  using AchievementReset = std::function<void(const char* scenarioPath)>;
+  void SetScenarioEditorHooks(ScenarioSaver saver, AchievementReset reset) {
+    mScenarioSaver = std::move(saver);
+    mAchievementReset = std::move(reset);
+  }
+  void ResetAutoAchievements(const char* scenarioPath) {
+    if (mAchievementReset) mAchievementReset(scenarioPath);
+  }
 
  private:
   void Construct();
@@ -438,6 +450,8 @@ class CGame final : public IShellGame, public CUIHooks {
   std::string mCopySource;
   bool mChooserInstalled = false;
   EditorStarter mEditorStarter;
+  ScenarioSaver mScenarioSaver;
+  AchievementReset mAchievementReset;
   bool mPulseNewContent = false;
   CContentCatalogue mCatalogue;
   // The download under way: a copy of its entry, so that a list arriving meanwhile changes

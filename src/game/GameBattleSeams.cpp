@@ -223,6 +223,8 @@ bool CGameBattleContext::WriteSavedGame(std::FILE* file) { return mGame.WriteSav
 void CGameBattleContext::ShowMainMenu() { mGame.ShowMainMenu(); }
 void CGameBattleContext::LoadScenarioFile(const char* file, bool editing) { mGame.LoadScenarioFile(file, editing); }
 
+void CGameBattleContext::ResetAutoAchievements(const char* scenarioPath) { mGame.ResetAutoAchievements(scenarioPath); }
+
 void CGameBattleContext::InitLoadSave(std::int32_t mode, std::int32_t flag, const char* listObject) {
   CUIManager* ui = GetUIManager();
   mGame.InitLoadSave(mode, flag, ui && listObject ? dynamic_cast<CUIListBox*>(ui->FindObject(listObject)) : nullptr);

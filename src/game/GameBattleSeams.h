@@ -176,7 +176,7 @@ class CGameBattleContext final : public CGameContext {
   std::int32_t* GetCarryoverArea(std::int32_t side) override;
   void WriteDebugSave(const char* file, const char* name) override;
   bool WriteSavedGame(std::FILE* file) override;
-  void ResetAutoAchievements(const char*) override {}
+  void ResetAutoAchievements(const char* scenarioPath) override;
   // The game's bonus-value table.
   void SetBonusBaseValue(const char* name, std::int32_t side, std::int32_t value) override;
   std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) override;

@@ -64,6 +64,12 @@ bool IsSafeFileName(const std::string& name, const char* extension) {
   return IsSafeFolderName(stem.c_str());
 }
 
+// The map file of a scenario named in the scenarios list ("NAME" or "NAME.RKM").
+std::string ScenarioMapPath(const char* campaign, const std::string& name) {
+  const std::string stem = EndsWithNoCase(name, ".RKM") ? name.substr(0, name.size() - 4) : name;
+  return std::string(campaign) + "/SCENARIOS/" + stem + ".RKM";
+}
+
 // What the list shows of a saved game: its header as far as the list needs it.
 struct TListedSave {
   bool read = false;
@@ -425,8 +431,12 @@ void CGame::SaveFromScreen() {
         mUI->ShowError(GameString("IDS_FAILED_GAME_SAVE"));
         break;
       }
-      // The scenario editor writes the map; until it exists nothing is written.
-      KernelWarning("Saving a scenario needs the scenario editor: %s not written", name.c_str());
+      if (!mScenarioSaver) {
+        KernelWarning("Saving a scenario needs the scenario editor: %s not written", name.c_str());
+        break;
+      }
+      // The editor shows what went wrong itself.
+      mScenarioSaver(ScenarioMapPath(mSaveHeader.campaign, name).c_str());
       break;
     case 3: {
       char path[KERNEL_MAX_PATH];

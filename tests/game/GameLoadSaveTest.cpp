@@ -456,6 +456,41 @@ TEST_F(GameLoadSaveTest, ScenarioMapsListTheCampaignsFilesAndATypedNameMustBePla
   EXPECT_FALSE(game->GetBattleDisplay()->HasBattle());
 }
 
+TEST_F(GameLoadSaveTest, TheScenariosSaveHandsTheEditorTheMapFileOfTheCampaign) {
+  Make();
+  MakeScreens();
+  const std::string campaign = testsupport::MakeTempDir("loadsave_scensave") + "/CAMPAIGNS/MINE";
+  testsupport::WriteFileBytes(campaign + "/SCENARIOS/RIDGE.RKM", "map");
+  game->SaveHeader().SetCampaign(campaign.c_str());
+  std::vector<std::string> saved;
+  game->SetScenarioEditorHooks(
+      [&saved](const char* path) {
+        saved.push_back(path);
+        return true;
+      },
+      nullptr);
+  game->InitLoadSave(1, 0, nullptr);
+  ASSERT_EQ(list->GetItemCount(), 2);
+
+  // A new row saves at once under the typed name; the listed file is overwritten once agreed.
+  list->SetSelected(1);
+  Send("LSLIST");
+  for (const char16_t* typed : {u"Hilltop", u"ford.rkm"}) {
+    name->SetText(typed);
+    Send("LSTEXT");
+    Send("LSSAVE");
+  }
+  list->SetSelected(0);
+  Send("LSLIST");
+  Send("LSSAVE");
+  AnswerConfirm(false);
+  Send("LSSAVE");
+  AnswerConfirm(true);
+  EXPECT_EQ(saved, (std::vector<std::string>{campaign + "/SCENARIOS/Hilltop.RKM", campaign + "/SCENARIOS/ford.RKM",
+                                             campaign + "/SCENARIOS/RIDGE.RKM"}));
+  game->SetScenarioEditorHooks(nullptr, nullptr);
+}
+
 TEST_F(GameLoadSaveTest, AClipboardIsSavedUnderItsTypedNameWithTheExtensionAdded) {
   ScopedOptions options;
   Make();

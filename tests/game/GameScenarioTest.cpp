@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,6 +146,18 @@ TEST_F(GameScenarioTest, SelectedScenarioStartsAsASinglePlayerGame) {
   // No such scenario: nothing is set up.
   game->SetSelectedScenario(40);
   EXPECT_FALSE(game->StartSelectedScenario());
+}
+
+TEST_F(GameScenarioTest, EachBattleSetUpStartsTheEditorsAchievementsAgain) {
+  Make();
+  std::vector<std::string> resets;
+  game->SetScenarioEditorHooks(nullptr, [&resets](const char* path) { resets.push_back(path ? path : "played"); });
+  game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", true);
+  game->SetSelectedScenario(game->GetCampaignObject()->FindScenario("ridge"));
+  ASSERT_TRUE(game->StartSelectedScenario());
+  game->LoadScenarioFile("RIDGE.RKM", true);
+  EXPECT_EQ(resets, (std::vector<std::string>{"played", "CAMPAIGNS/ASTERVALLEY/SCENARIOS/RIDGE.RKM"}));
+  game->SetScenarioEditorHooks(nullptr, nullptr);
 }
 
 TEST_F(GameScenarioTest, ComputerOnSideZeroTakesTheDefaultForceAndBegins) {

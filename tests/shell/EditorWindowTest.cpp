@@ -1,7 +1,7 @@
 // The scenario editor in the program, offscreen at 640 x 480, played with posted clicks as a
 // player makes them: the main menu's editor button, a first campaign of the player's own, a new
 // 20 x 20 scenario, then tiles painted, an object placed, a unit of each side placed and a
-// reinforcement group exported.
+// reinforcement group exported, and the scenario saved from the editor's file button.
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
@@ -150,6 +150,21 @@ void EditorWindowTest::Play() {
   const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(shot, width, height);
   ASSERT_EQ(width, 640);
   EXPECT_GT(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 500u);
+
+  // Saved from the editor's file button under a typed name: the map and its texts go into the
+  // campaign, and the scenario is named after the file.
+  Click("HelpPopupOK");  // the export's message
+  Click("ScenEdFile");
+  ASSERT_TRUE(ui.IsScreenActive("LOADSAVE"));
+  Click("LSTEXT");
+  for (int i = 0; i < 40; ++i) WinMessageQueue().Post(WM_KEYDOWN, VK_BACK, 1);
+  Type("Hilltop");
+  Click("LSSAVE");
+  char saved[KERNEL_MAX_PATH];
+  ASSERT_TRUE(UserFilePath("CAMPAIGNS/MYFIRST/SCENARIOS/Hilltop.RKM", saved));
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_STREQ(battle.GetScenarioName(), "Hilltop");
+  EXPECT_EQ(battle.mEditorUnsaved, 0);
 }
 
 }  // namespace
