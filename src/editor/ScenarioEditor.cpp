@@ -71,6 +71,8 @@ bool CScenarioEditor::MoveTextMarker(const float (&position)[3], bool drop) {
 
 void CScenarioEditor::RefreshPoints() { mMain.RefreshPoints(); }
 
+void CScenarioEditor::OnBattleSetUp() { mTools.Achievements().Reset(); }
+
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
   (void)event;
   if (!mBattle.mEditorMode) mEntered = false;

@@ -26,6 +26,7 @@ class CScenarioEditor final : public CEditorPanels {
   bool OnCommand(const CUIEvent& event, CUIObject& control) override;
   std::int32_t ReinforcementGroup() const override;
   bool MoveTextMarker(const float (&position)[3], bool drop) override;
+  void OnBattleSetUp() override;
 
   CEditorMainPanel& MainPanel() { return mMain; }
   CEditorSidePanels& SidePanels() { return mSide; }

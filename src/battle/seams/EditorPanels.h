@@ -27,4 +27,6 @@ class CEditorPanels {
     (void)drop;
     return false;
   }
+  // A battle was set up in the editor: what the panels kept of the last one goes.
+  virtual void OnBattleSetUp() {}
 };

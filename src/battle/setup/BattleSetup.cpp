@@ -201,6 +201,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   if (editor) {
     RegisterAchievementFunctions(nullptr, mAchievementSlots);
     Game().ResetAutoAchievements(setup.scenarioPath.c_str());
+    if (mEditorPanels) mEditorPanels->OnBattleSetUp();
   } else {
     Game().ResetAutoAchievements(nullptr);
   }
