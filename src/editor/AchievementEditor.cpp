@@ -120,7 +120,11 @@ void CAchievementEditor::FillGoalList() {
     ++rows;
     if (list) list->AddItem(Str(GoalTextTag(tag).c_str()), data, colour, TUITexture{}, tooltip);
   };
-  for (std::uint32_t g = 0; g < map.mGoalCount; ++g) add(map.mGoalBlock[g].tag, static_cast<std::int32_t>(g), 0, u"");
+  // A row is under the pointer only with a tooltip: a goal's names the function it becomes.
+  for (std::uint32_t g = 0; g < map.mGoalCount; ++g) {
+    const CKString function((std::string(ACHIEVEMENT_FUNCTION_PREFIX) + map.mGoalBlock[g].tag).c_str());
+    add(map.mGoalBlock[g].tag, static_cast<std::int32_t>(g), 0, function.GetText());
+  }
   // Achievements written by hand into the scenario script: shown, never edited here.
   for (const TAchievementSlot& slot : mContext.battle.mAchievementSlots) {
     const std::string name(slot.name, strnlen(slot.name, sizeof slot.name));
@@ -255,8 +259,9 @@ void CAchievementEditor::OpenPicker(EAchievementPicker mode, const char* button)
   mPicker = mode;
   picker->Clear();
   std::int32_t selected = -1;
+  const char16_t* tip = Str("IDS_SCEN_TT_ACH_PICKER");
   const auto add = [&](const CKString& text, std::int32_t data, bool current, std::uint32_t colour = 0) {
-    const std::int32_t row = picker->AddItem(text.GetText() ? text.GetText() : u"", data, colour, TUITexture{}, u"");
+    const std::int32_t row = picker->AddItem(text.GetText() ? text.GetText() : u"", data, colour, TUITexture{}, tip);
     if (current) selected = row;
   };
   switch (mode) {
@@ -298,7 +303,7 @@ void CAchievementEditor::FillDetailPicker(CUIListBox& picker, const TAutoAchieve
     const std::int32_t current = gSideArena->FindSquadTemplate(detail.c_str());
     for (std::uint32_t t = 0; t < gSideArena->GetSquadTemplateCount(); ++t) {
       if (gSideArena->GetSquadTemplate(t).mMadeBy & side)
-        picker.AddItem(TemplateName(t).GetText(), static_cast<std::int32_t>(t), 0, TUITexture{}, u"");
+        picker.AddItem(TemplateName(t).GetText(), static_cast<std::int32_t>(t), 0, TUITexture{}, Str("IDS_SCEN_TT_ACH_PICKER"));
     }
     picker.Sort();
     picker.SetSelected(-1);
@@ -312,7 +317,7 @@ void CAchievementEditor::FillDetailPicker(CUIListBox& picker, const TAutoAchieve
     const char* name = gSideArena->GetSquadTypeName(t);
     if (!name || !name[0]) break;
     const std::int32_t row = picker.AddItem(EditorStringOrName("IDS_SQUAD_TYPE_%s", name).GetText(), static_cast<std::int32_t>(t), 0,
-                                            TUITexture{}, u"");
+                                            TUITexture{}, Str("IDS_SCEN_TT_ACH_PICKER"));
     if (KernelStricmp(name, detail.c_str()) == 0) picker.SetSelected(row);
   }
 }

@@ -46,6 +46,14 @@ class AchievementEditorTest : public EditorPanelFixture {
     for (std::int32_t r = 0; r < list.GetItemCount(); ++r) rows.push_back(uitest::Narrow(list.GetItem(r).text.GetText()));
     return rows;
   }
+  // Whether every row can be under the pointer: a list row is hit only when it has a tooltip.
+  bool EveryRowHasATooltip(const char* name) {
+    CUIListBox& list = List(name);
+    for (std::int32_t r = 0; r < list.GetItemCount(); ++r) {
+      if (list.GetItem(r).tooltip.IsEmpty()) return false;
+    }
+    return list.GetItemCount() > 0;
+  }
   std::string Selected(const char* name) {
     const CUIListBoxItem* row = List(name).GetSelectedItem();
     return row ? uitest::Narrow(row->text.GetText()) : "<none>";
@@ -112,6 +120,8 @@ TEST_F(AchievementEditorTest, NewGoalsTakeFreshTagsUntilFiveAreMade) {
   // The last made is chosen: a hold of one VP, described under its tag.
   EXPECT_EQ(Dialog().SelectedGoal(), 4);
   EXPECT_EQ(Selected("ScenEdAchAchList"), "Hold 1 VP");
+  EXPECT_EQ(uitest::Narrow(List("ScenEdAchAchList").GetItem(4).tooltip.GetText()), "ACHIEVEMENT_AUTO_5");
+  EXPECT_TRUE(EveryRowHasATooltip("ScenEdAchAchList"));
   EXPECT_EQ(Goal(4).type, 0);
   EXPECT_EQ(Goal(4).prop[GOAL_PROP_COUNT], 1u);
   EXPECT_EQ(Str("IDS_ACH_AUTO_5"), "Hold 1 VP");
@@ -274,6 +284,7 @@ TEST_F(AchievementEditorTest, ThePickersListWhatEachParameterMayBe) {
   EXPECT_EQ(Rows("ScenAdAchParamList").size(), 12u);
   EXPECT_EQ(Selected("ScenAdAchParamList"), "Hold VP total");
   EXPECT_EQ(Text("ScenEdAchTypeButton"), "Select...");
+  EXPECT_TRUE(EveryRowHasATooltip("ScenAdAchParamList"));
   Pick("Hold a VP");
   EXPECT_TRUE(Rows("ScenAdAchParamList").empty());
   EXPECT_FALSE(Visible("ScenAdAchParamList"));
@@ -308,6 +319,7 @@ TEST_F(AchievementEditorTest, ThePickersListWhatEachParameterMayBe) {
   arena->GetSquadTemplate(0).mMadeBy = 3;
   ui.Press("ScenEdAchParam1Button");
   EXPECT_EQ(Rows("ScenAdAchParamList"), (std::vector<std::string>{"Valdoran Command", "Valdoran Rifle Squad"}));
+  EXPECT_TRUE(EveryRowHasATooltip("ScenAdAchParamList"));
   EXPECT_EQ(Selected("ScenAdAchParamList"), "Valdoran Command");
   Pick("Valdoran Rifle Squad");
   EXPECT_EQ(GoalDetail(Goal(0)), "WALKER");
@@ -325,6 +337,7 @@ TEST_F(AchievementEditorTest, ThePickersListWhatEachParameterMayBe) {
   }
   ASSERT_GE(types.size(), 2u);
   EXPECT_EQ(Rows("ScenAdAchParamList"), types);
+  EXPECT_TRUE(EveryRowHasATooltip("ScenAdAchParamList"));
   EXPECT_EQ(Selected("ScenAdAchParamList"), types[0]);
   Pick(types[1]);
   EXPECT_EQ(GoalDetail(Goal(0)), arena->GetSquadTypeName(1));
