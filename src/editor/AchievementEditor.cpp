@@ -209,7 +209,7 @@ void CAchievementEditor::NewGoal() {
   if (map.mGoalCount >= MAX_MAP_GOALS) return;
   TAutoAchievementGoal& goal = map.mGoalBlock[map.mGoalCount];
   goal = TAutoAchievementGoal{};
-  InitAchievementGoal(goal, GOAL_HOLD_POINTS, true);
+  InitAchievementGoal(goal, ACH_GOAL_HOLD_VP, true);
   mSelected = static_cast<std::int32_t>(map.mGoalCount++);
   mContext.battle.mEditorUnsaved = 1;
 }
@@ -266,7 +266,7 @@ void CAchievementEditor::OpenPicker(EAchievementPicker mode, const char* button)
   };
   switch (mode) {
     case EAchievementPicker::Type:
-      for (std::uint8_t t = 0; t < ACHIEVEMENT_GOAL_TYPES; ++t) add(Text(StrIndexed("IDS_SCEN_ED_ACH_TYPE_", t)), t, t == type);
+      for (std::uint8_t t = 0; t < ACH_GOAL_TYPE_COUNT; ++t) add(Text(StrIndexed("IDS_SCEN_ED_ACH_TYPE_", t)), t, t == type);
       break;
     case EAchievementPicker::Count: {
       const CScriptManager& scripts = mContext.battle.GetScriptManager();
@@ -299,7 +299,7 @@ void CAchievementEditor::FillDetailPicker(CUIListBox& picker, const TAutoAchieve
   if (!gSideArena) return;
   const std::string detail = GoalDetail(goal);
   if (GoalNamesTemplate(goal.type)) {
-    const std::uint32_t side = goal.type == 8 ? 1u : 2u;
+    const std::uint32_t side = GoalTemplateSideBit(goal.type);
     const std::int32_t current = gSideArena->FindSquadTemplate(detail.c_str());
     for (std::uint32_t t = 0; t < gSideArena->GetSquadTemplateCount(); ++t) {
       if (gSideArena->GetSquadTemplate(t).mMadeBy & side)
@@ -330,7 +330,7 @@ void CAchievementEditor::TakePick(CUIObject& control) {
   const TAutoAchievementGoal before = *goal;
   const std::int32_t data = row->data;
   if (mPicker == EAchievementPicker::Type) {
-    if (data >= 0 && data < ACHIEVEMENT_GOAL_TYPES && data != goal->type) InitAchievementGoal(*goal, static_cast<std::uint8_t>(data), false);
+    if (data >= 0 && data < ACH_GOAL_TYPE_COUNT && data != goal->type) InitAchievementGoal(*goal, static_cast<std::uint8_t>(data), false);
   } else if (mPicker == EAchievementPicker::Detail && GoalNamesSquadType(goal->type)) {
     if (gSideArena && data >= 0 && static_cast<std::uint32_t>(data) < gSideArena->mNumSquadTypes)
       SetGoalDetail(*goal, gSideArena->GetSquadTypeName(static_cast<std::uint32_t>(data)), sizeof goal->dprop - 1);

@@ -1,20 +1,16 @@
 #pragma once
-// A scenario's achievement goals as the editor makes them: the twelve kinds, which of their
-// parameters each kind uses, what a goal of a kind starts with, and the description the
-// player reads ("IDS_ACH_<tag>"), kept as a run-time string until the scenario is saved.
+// A scenario's achievement goals as the editor makes them: which of their parameters each
+// kind uses, what a goal of a kind starts with, and its description kept for the player
+// ("IDS_ACH_<tag>") as a run-time string until the scenario is saved. The kinds, the fields
+// by meaning and the description are the script writer's (AchievementScriptText.h,
+// AchievementGoalDescription.h).
+#include "editor/AchievementScriptText.h"
 #include "world/map/BattleMap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-inline constexpr std::uint8_t ACHIEVEMENT_GOAL_TYPES = 12;
-// The goal kinds: hold, capture and defend a total of victory points (0 to 2) or one victory
-// point (3 to 5); lose fewer than N units and kill at least N (6, 7); the same counting only
-// units of one squad template (8, 9) or one squad type (10, 11).
-inline constexpr std::uint8_t GOAL_HOLD_POINTS = 0;
-inline constexpr std::uint8_t GOAL_HOLD_POINT = 3;
-inline constexpr std::uint8_t GOAL_LOSE_FEWER = 6;
-inline constexpr std::uint8_t GOAL_KILL = 7;
 // Where a goal keeps its parameters: the count (or victory point), a second value no kind
 // uses, the turn limit (0 none).
 inline constexpr std::uint32_t GOAL_PROP_COUNT = 0;
@@ -31,18 +27,17 @@ inline constexpr const char* GOAL_TAG_PREFIX = "ACH_AUTO";
 inline constexpr const char* GOAL_MESSAGE_PREFIX = "AUTO_ACH";
 inline constexpr const char* GOAL_MESSAGE_SUFFIX = "_BHEAD0TEXT";
 
-constexpr bool GoalCountsPoints(std::uint8_t type) { return type <= 2; }
-constexpr bool GoalNamesPoint(std::uint8_t type) { return type >= 3 && type <= 5; }
-constexpr bool GoalNamesTemplate(std::uint8_t type) { return type == 8 || type == 9; }
-constexpr bool GoalNamesSquadType(std::uint8_t type) { return type == 10 || type == 11; }
-constexpr bool GoalHasTurnLimit(std::uint8_t type) {
-  return type == 1 || type == 4 || type == 7 || type == 9 || type == 11;
+constexpr bool GoalCountsPoints(std::uint8_t type) { return type <= ACH_GOAL_DEFEND_VP; }
+constexpr bool GoalNamesPoint(std::uint8_t type) { return type >= ACH_GOAL_HOLD_POINT && type <= ACH_GOAL_DEFEND_POINT; }
+constexpr bool GoalNamesTemplate(std::uint8_t type) { return type == ACH_GOAL_LOSE_FEWER_UNIT || type == ACH_GOAL_KILL_UNIT; }
+constexpr bool GoalNamesSquadType(std::uint8_t type) {
+  return type == ACH_GOAL_LOSE_FEWER_SQUAD_TYPE || type == ACH_GOAL_KILL_SQUAD_TYPE;
 }
+// The side-mask bit of the templates a unit goal may name: side 0's losses, side 1's kills.
+constexpr std::uint32_t GoalTemplateSideBit(std::uint8_t type) { return type == ACH_GOAL_LOSE_FEWER_UNIT ? 1u : 2u; }
 // The largest count a goal of the kind takes.
 constexpr std::uint32_t GoalMaxCount(std::uint8_t type) { return GoalCountsPoints(type) ? GOAL_MAX_POINTS : GOAL_MAX_UNITS; }
 
-// The goal's detail (squad template, squad type or victory point name) as text.
-std::string GoalDetail(const TAutoAchievementGoal& goal);
 // Sets the detail, cut to `maxChars` characters (at most the record's 63).
 void SetGoalDetail(TAutoAchievementGoal& goal, const char* text, std::size_t maxChars);
 
@@ -51,8 +46,6 @@ void SetGoalDetail(TAutoAchievementGoal& goal, const char* text, std::size_t max
 // side 1 (kind 9), the first squad type (kinds 10, 11). The tag and the message stay; with
 // `newTag` the goal gets the next free tag "AUTO_<n>" and its description is stored.
 void InitAchievementGoal(TAutoAchievementGoal& goal, std::uint8_t type, bool newTag);
-// What the goal asks of the player, as "Kill at least 3 units by turn 5".
-std::u16string DescribeAchievementGoal(const TAutoAchievementGoal& goal);
 // The description stored under "IDS_ACH_<tag>" as a run-time string, replacing the last one.
 void StoreGoalDescription(const TAutoAchievementGoal& goal);
 // "IDS_ACH_<tag>": the tag of the goal's description (of a scripted achievement's too).
