@@ -23,6 +23,7 @@ constexpr const char* kReinforcementScreen = "ScenEdReinf";
 constexpr const char* kTextMarkerScreen = "ScenEdText";
 constexpr const char* kLightingScreen = "ScenEdLighting";
 constexpr const char* kWizardScreen = "ScenEdUIWizard";
+constexpr const char* kAchievementScreen = "ScenEdAch";
 
 }  // namespace
 
@@ -41,7 +42,8 @@ CEditorToolPanels::CEditorToolPanels(TEditorPanelContext context)
       mReinforcements(mContext),
       mTextMarkers(mContext),
       mLighting(mContext),
-      mWizard(mContext) {}
+      mWizard(mContext),
+      mAchievements(mContext) {}
 
 CEditorToolPanels::~CEditorToolPanels() { Detach(); }
 
@@ -50,6 +52,7 @@ void CEditorToolPanels::Detach() {
   gAttached = nullptr;
   mContext.ui.SetScreenHooks(kLightingScreen, nullptr);
   mContext.ui.SetScreenHooks(kWizardScreen, nullptr);
+  mContext.ui.SetScreenHooks(kAchievementScreen, nullptr);
 }
 
 void CEditorToolPanels::RefreshForTool(std::int32_t tool) {
@@ -73,7 +76,8 @@ void CEditorToolPanels::Attach() {
       {kReinforcementScreen, &OnPanelEvent<&CEditorToolPanels::mReinforcements>},
       {kTextMarkerScreen, &OnPanelEvent<&CEditorToolPanels::mTextMarkers>},
       {kLightingScreen, &OnPanelEvent<&CEditorToolPanels::mLighting>},
-      {kWizardScreen, &OnPanelEvent<&CEditorToolPanels::mWizard>}};
+      {kWizardScreen, &OnPanelEvent<&CEditorToolPanels::mWizard>},
+      {kAchievementScreen, &OnPanelEvent<&CEditorToolPanels::mAchievements>}};
   for (const auto& [name, handler] : screens) {
     CUIObject* root = mContext.ui.FindObject(name);
     if (root && !root->HasEventHandler(handler)) root->AddEventHandler(handler);
@@ -82,6 +86,8 @@ void CEditorToolPanels::Attach() {
   if (!mWizardHooks) mWizardHooks = std::make_unique<CShownHooks>([this] { mWizard.Fill(); });
   mContext.ui.SetScreenHooks(kLightingScreen, mLightingHooks.get());
   mContext.ui.SetScreenHooks(kWizardScreen, mWizardHooks.get());
+  if (!mAchievementHooks) mAchievementHooks = std::make_unique<CShownHooks>([this] { mAchievements.Refresh(); });
+  mContext.ui.SetScreenHooks(kAchievementScreen, mAchievementHooks.get());
 }
 
 void CEditorToolPanels::OpenLighting() {

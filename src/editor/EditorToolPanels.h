@@ -1,10 +1,11 @@
 #pragma once
-// The scenario editor's tool panels of reinforcements, text markers, lighting and the
-// scenario UI wizard, with their state for one editing session. The main panel's owner makes
+// The scenario editor's tool panels of reinforcements, text markers, lighting, the
+// scenario UI wizard and the achievement dialog, with their state for one editing session. The main panel's owner makes
 // one over the battle screen, calls RefreshForTool from its refresh and Attach once the
 // panels' UI files are loaded; from then on the panels hear their controls' events, which
 // rise from each control to its screen.
 #include "battle/seams/EditorPanels.h"
+#include "editor/AchievementEditor.h"
 #include "editor/EditorPanelContext.h"
 #include "editor/LightingPanel.h"
 #include "editor/ReinforcementPanel.h"
@@ -40,6 +41,7 @@ class CEditorToolPanels {
   CTextMarkerPanel& TextMarkers() { return mTextMarkers; }
   CLightingPanel& Lighting() { return mLighting; }
   CScenarioUIWizard& UIWizard() { return mWizard; }
+  CAchievementEditor& Achievements() { return mAchievements; }
 
  private:
   // The handler on a panel's screen: the attached panels' `Panel` hears the event.
@@ -54,6 +56,8 @@ class CEditorToolPanels {
   CTextMarkerPanel mTextMarkers;
   CLightingPanel mLighting;
   CScenarioUIWizard mWizard;
+  CAchievementEditor mAchievements;
   std::unique_ptr<CShownHooks> mLightingHooks;
   std::unique_ptr<CShownHooks> mWizardHooks;
+  std::unique_ptr<CShownHooks> mAchievementHooks;
 };

@@ -93,6 +93,7 @@ void CScenarioEditor::ConfirmAchievementOverwrite() {
 void CScenarioEditor::ResetAutoAchievements(const char* scenarioPath) {
   (void)scenarioPath;
   mAchievementScript.Reset();
+  mTools.Achievements().Reset();
 }
 
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
@@ -110,6 +111,9 @@ bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
     const CBattleMap* map = mBattle.GetMap();
     mState.chosenStyle = map ? map->GetStyleIndex() : 0;
     mSide.UpdateMorePanel();
+  } else if (NameIs(control, "ScenEdAchButton")) {
+    // A script changed by hand since the last save is only overwritten once the author agrees.
+    ConfirmAchievementOverwrite();
   } else if (NameIs(control, "ScenEdCoopButton")) {
     mState.sidePanelShown = kCoopTeamPanel;
     mMain.UpdateCoopPointsPanel();

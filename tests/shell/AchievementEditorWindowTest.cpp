@@ -1,0 +1,86 @@
+// The achievement dialog in the program, offscreen at 640 x 480, opened as a player opens it:
+// the main menu's editor, a first campaign of the player's own, the editor's Achievements
+// button; a goal made there and turned into a kill goal through the kind picker.
+#include "shell/InProcessProgram.h"
+
+#include "battle/BattleDisplay.h"
+#include "editor/ScenarioEditor.h"
+#include "engine/DeviceOwner.h"
+#include "game/Game.h"
+#include "support/ImageFile.h"
+#include "ui/UIManager.h"
+#include "ui/widgets/UIListBox.h"
+#include "world/map/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AchievementEditorWindowTest : public InProcessProgramTest {
+ protected:
+  AchievementEditorWindowTest() : documents(SmallWindowDocuments("achievement_window_docs")) {}
+  void Play();
+  std::string documents;
+};
+
+TEST_F(AchievementEditorWindowTest, TheEditorsAchievementsButtonOpensTheGoalsDialog) {
+  ASSERT_TRUE(InChild([this] { Play(); })) << "the program's run failed: its failures are above";
+}
+
+void AchievementEditorWindowTest::Play() {
+  ASSERT_TRUE(StartProgram(documents, &CreateGameWithEditor));
+  CGame& game = *GetGame();
+  CUIManager& ui = game.UI();
+  Click("MainEditor");
+  ASSERT_TRUE(ui.IsScreenActive("Confirm"));
+  Click("ConfirmCancel");
+  Click("NewCampName");
+  Type("Goals");
+  Click("NewCampDesc");
+  Type("Stars");
+  Click("NewCampOK");
+  CBattleDisplay& battle = *game.GetBattleDisplay();
+  ASSERT_EQ(battle.mEditorMode, 1);
+  ASSERT_TRUE(Frames(10));
+
+  // The editor's map keeps goals; the dialog lists none yet.
+  ASSERT_NE(battle.GetMap()->mGoalBlock, nullptr);
+  Click("ScenEdAchButton");
+  ASSERT_TRUE(ui.IsScreenActive("ScenEdAch"));
+  auto* goals = dynamic_cast<CUIListBox*>(ui.FindObject("ScenEdAchAchList"));
+  ASSERT_NE(goals, nullptr);
+  EXPECT_EQ(goals->GetItemCount(), 0);
+  EXPECT_FALSE(ui.IsObjectShown(ui.FindObject("ScenEdAchLower")) && ui.FindObject("ScenEdAchLower")->IsVisible());
+
+  Click("ScenEdAchNewButton");
+  ASSERT_EQ(battle.GetMap()->mGoalCount, 1u);
+  Click("ScenEdAchTypeButton");
+  auto* picker = dynamic_cast<CUIListBox*>(ui.FindObject("ScenAdAchParamList"));
+  ASSERT_NE(picker, nullptr);
+  ASSERT_EQ(picker->GetItemCount(), 12);
+  // The seventh kind, kill at least N units, clicked in the picker.
+  const std::int32_t height = picker->GetRowHeight();
+  ClickAt(picker->GetX() + picker->GetWidth() / 3, picker->GetY() + height * 7 + height / 2);
+  EXPECT_EQ(battle.GetMap()->mGoalBlock[0].type, 7);
+  ASSERT_EQ(goals->GetItemCount(), 1);
+  EXPECT_EQ(std::u16string(goals->GetItem(0).text.GetText()), u"Kill at least 1 unit");
+  EXPECT_TRUE(ui.IsObjectShown(ui.FindObject("ScenEdAchMessageText")));
+
+  // The frame drawn shows the dialog over the editor, not a blank screen.
+  const std::string shot = documents + "/achievements.tga";
+  std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", shot.c_str());
+  ASSERT_TRUE(Frames(2));
+  int width = 0, tall = 0;
+  const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(shot, width, tall);
+  ASSERT_EQ(width, 640);
+  EXPECT_GT(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 200u);
+
+  Click("ScenEdAchExitButton");
+  EXPECT_FALSE(ui.IsScreenActive("ScenEdAch"));
+}
+
+}  // namespace
