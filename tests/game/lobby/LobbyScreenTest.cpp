@@ -705,6 +705,14 @@ TEST_F(LobbyScreenServerTest, AChallengeIssuedFromTheLobbyIsAcceptedFromTheOther
   ui.Press("LobbyAcceptButton");
   auto* open = dynamic_cast<CUIListBox*>(ui.Find("LobbyAcceptList"));
   ASSERT_TRUE(Until([&] { return open->GetItemCount() == 1; })) << "ann's challenge is offered";
+  // The challenger's column names the side he took, as the new-game screen named it.
+  const TLobbyGame& offered = Screen().Lobby().Challenges().at(0);
+  ASSERT_TRUE(offered.side == 1 || offered.side == 2) << offered.side;
+  const TLobbyRecord* record = catalogue->Find(offered.mapName, false);
+  ASSERT_NE(record, nullptr) << offered.mapName;
+  const std::u16string side = record->sideNames[offered.side - 1];
+  EXPECT_FALSE(side.empty());
+  EXPECT_EQ(Screen().PlayerColumn(*open, 0), u"ann (" + side + u")");
   EXPECT_FALSE(Enabled("LobbyAcceptPlayButton"));
   open->SetSelected(0);
   Event("LobbyAcceptList");
