@@ -304,6 +304,7 @@ TEST_F(LobbyScreenTest, LoginRepliesAndErrors) {
       EXPECT_TRUE(ui.Shown("MPLogin"));
       EXPECT_TRUE(ui.Find("MPLogin")->IsEnabled());
       EXPECT_EQ(privateMessages, 0);
+      EXPECT_EQ(Sent(LOBBY_AWARDS), 0u) << "no awards for a player not logged in";
       ui.Hide("Error");
     }
   }
