@@ -352,6 +352,11 @@ TEST_F(LobbyScreenTest, RegistrationChecksItsBoxesAndLogsInByItself) {
 
 TEST_F(LobbyScreenTest, LeavingForgetsTheSessionAndEveryLoginStartsWithoutOne) {
   LogIn();
+  Reply(LOBBY_GAMES, GamesReply({{1, "ann"}}));
+  Reply(LOBBY_CHALLENGES, ChallengesReply({C(2, "cy"), C(3, "ann")}));
+  ASSERT_EQ(Rows("LobbyMyGamesList").size(), 1u);
+  ASSERT_EQ(Rows("LobbyIssueList").size(), 1u);
+  ASSERT_EQ(Rows("LobbyAcceptList").size(), 1u);
   ASSERT_EQ(transport.forgotten, std::vector<std::string>{"https://pbem.example"});
   ui.Press("LobbyExitButton");
   EXPECT_EQ(transport.forgotten.size(), 2u);
@@ -359,6 +364,11 @@ TEST_F(LobbyScreenTest, LeavingForgetsTheSessionAndEveryLoginStartsWithoutOne) {
   EXPECT_FALSE(Screen().Lobby().IsConnected());
   EXPECT_EQ(mainMenus, 1);
   // Back in the lobby, the login forgets again before it is sent.
+  ui.Hide("Lobby");
+  ui.Tick(8);
+  // The lists of the last visit are gone before anything is asked.
+  Open();
+  for (const char* list : {"LobbyMyGamesList", "LobbyIssueList", "LobbyAcceptList"}) EXPECT_TRUE(Rows(list).empty()) << list;
   ui.Hide("Lobby");
   ui.Tick(8);
   LogIn();
@@ -385,6 +395,12 @@ TEST_F(LobbyScreenTest, TheListsAreAskedAtOnceAfterLoginThenEveryPeriod) {
   EXPECT_EQ(Screen().RefreshCooldown(), LOBBY_REFRESH_COOLDOWN);
   ui.Tick();
   EXPECT_FALSE(Enabled("LobbyRefresh"));
+  // A reply that does not come holds the button only for the cool-down.
+  ui.Tick(LOBBY_REFRESH_COOLDOWN - 2);
+  EXPECT_FALSE(Enabled("LobbyRefresh"));
+  ui.Tick();
+  EXPECT_TRUE(Enabled("LobbyRefresh"));
+  EXPECT_NE(Screen().Lobby().PendingLists() & LOBBY_PENDING_GAMES, 0u);
   Reply(LOBBY_GAMES, GamesReply({}));
   // The period: the next request comes 2100 ticks after the last.
   const int32_t ticks = Screen().TickCounter();
