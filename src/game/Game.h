@@ -140,6 +140,8 @@ class CGame final : public IShellGame, public CUIHooks {
   int32_t GetGameType() const { return mGameType; }
   void SetGameType(int32_t type) { mGameType = type; }
   bool IsFromLobby() const { return mFromLobby; }
+  // The lobby started the game being played: the way out of it leads back to the lobby.
+  void SetFromLobby(bool fromLobby) { mFromLobby = fromLobby; }
 
   // Starting a scenario (GameScenario.cpp). Makes a campaign folder the current data folder:
   // its settings, sounds, campaign object, terrain, squads, tile and object sets, and its

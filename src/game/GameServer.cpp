@@ -41,9 +41,8 @@ std::vector<TGameServerRequest> GameStartupRequests(const CProductConfig& config
   Add(requests, GAME_HTTP_MESSAGES, hosts.messageHost, "%s/ServerMessages/%s/messages_list_main.php",
       hosts.productTag);
   Add(requests, GAME_HTTP_CONTENT_LIST, hosts.contentHost, "%s/%s/list.txt", hosts.contentName);
-  // The award list is asked in the lobby's name, before any lobby exists; the reply comes
-  // to the game object.
-  Add(requests, GAME_HTTP_AWARDS, hosts.messageHost, "%s/%s/get_awards.php", hosts.productTag);
+  // No award list: awards are a player's, and nobody has logged in yet. The lobby asks for
+  // them after its login, and the reply comes to the game object.
   return requests;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The requests the game object queues at start-up under its requester tag: the server's
-// information page (the version check), the main server messages, the content list and the
-// player's award list. Messages, the version and the awards go to the message host, the list
-// and the packages to the content host (shell/ProductConfig.h); a request whose host is not
-// named is not asked. SALIENT_TEST_SERVER, when it names a loopback address, replaces both.
+// information page (the version check), the main server messages and the content list. The
+// player's award list waits for the lobby's login: nobody is known before it. Messages and the
+// version go to the message host, the list and the packages to the content host
+// (shell/ProductConfig.h); a request whose host is not named is not asked.
+// SALIENT_TEST_SERVER, when it names a loopback address, replaces both.
 #include <cstdint>
 #include <string>
 #include <vector>

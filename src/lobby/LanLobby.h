@@ -62,6 +62,9 @@ class CLanLobby final : public CBattleLobby {
   bool Connect();
   bool IsConnected() const { return mConnected; }
   bool IsLoggedIn() const { return mLoggedIn; }
+  // Whether a password is still held: only from a registration until its own login is sent
+  // and answered.
+  bool HoldsPassword() const { return mPassword.find_first_not_of('\0') != std::string::npos; }
   // Whether the server's version reply has come and allows this program.
   bool VersionAccepted() const { return mVersionAccepted; }
   // Leaving the lobby: not connected, not logged in, the lists and the held turn dropped,

@@ -77,7 +77,7 @@ bool LimitBroken(bool user, const std::string& message) {
 }  // namespace
 
 void CLobbyCatalogue::Refresh() {
-  mRecords.clear();
+  Clear();
   for (uint32_t kind = 0; kind < 4; ++kind) LoadCampaigns(kind);
   AddSkirmishRecords();
 }
@@ -131,6 +131,9 @@ void CLobbyCatalogue::LoadCampaign(const std::string& folder, const char* name, 
   campaign.entry.campaign = name;
   campaign.displayName = Limited(Text("IDS_CAMPAIGN_NAME"));
   const std::u16string sides[2] = {Limited(Text("IDS_SIDETYPE0")), Limited(Text("IDS_SIDETYPE1"))};
+  // A skirmish with the campaign's armies is listed by this record: its sides are named too.
+  campaign.sideNames[0] = sides[0];
+  campaign.sideNames[1] = sides[1];
   {
     CSkirmishInfo lists;
     lists.LoadArmyList(folder.c_str(), true);

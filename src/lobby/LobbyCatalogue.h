@@ -47,7 +47,12 @@ class CLobbyCatalogue {
   // says COOP, and only campaigns with one.
   void LoadCampaigns(uint32_t kind);
   void AddSkirmishRecords();
-  void Clear() { mRecords.clear(); }
+  void Clear() {
+    mRecords.clear();
+    ++mReading;
+  }
+  // Changes whenever the records are emptied: what was taken from them before may be gone.
+  uint32_t Reading() const { return mReading; }
 
   // The first record of the entry's kind (plus 128 for a skirmish) and campaign, and unless a
   // skirmish is asked for, its scenario; null when none (or the text is no entry).
@@ -60,4 +65,5 @@ class CLobbyCatalogue {
   void LoadCampaign(const std::string& folder, const char* name, uint32_t kind);
 
   std::vector<TLobbyRecord> mRecords;
+  uint32_t mReading = 0;
 };

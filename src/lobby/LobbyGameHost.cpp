@@ -21,13 +21,16 @@ void CLobbyGameHost::HideScreen(const char* name) { mGame.UI().HideScreen(name);
 bool CLobbyGameHost::StartGame(const std::string& entryText, const void* turn, size_t size, int32_t side,
                                bool over) {
   TCampaignEntry entry;
-  return mGame.StartCampaignScenario(entryText.c_str(), entry, turn, size, side, over);
+  if (!mGame.StartCampaignScenario(entryText.c_str(), entry, turn, size, side, over)) return false;
+  mGame.SetFromLobby(true);
+  return true;
 }
 
 int32_t CLobbyGameHost::StartSkirmishGame(const char* text, size_t length) {
   CSkirmishInfo& skirmish = ProgramSkirmishInfo();
   if (!skirmish.ReadSettingsText(text, length)) return -1;
   if (!mGame.StartSkirmish()) return -1;
+  mGame.SetFromLobby(true);
   return skirmish.mCampaignKind;
 }
 

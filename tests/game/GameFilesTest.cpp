@@ -155,21 +155,21 @@ TEST(GameServerTest, StartUpAsksNothingWithoutServerAddresses) {
   EXPECT_TRUE(GameStartupRequests(config).empty());
 }
 
-TEST(GameServerTest, StartUpAsksTheVersionMessagesContentListAndAwards) {
+TEST(GameServerTest, StartUpAsksTheVersionMessagesAndContentListButNoAwardsWithoutAPlayer) {
   CProductConfig config;
   std::snprintf(config.mMessageHost, sizeof config.mMessageHost, "https://messages.example:8443/salient");
   std::snprintf(config.mContentHost, sizeof config.mContentHost, "https://content.example");
   std::snprintf(config.mGameProductTag, sizeof config.mGameProductTag, "Salient_pc");
   std::vector<TGameServerRequest> requests = GameStartupRequests(config);
-  ASSERT_EQ(requests.size(), 4u);
+  ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].id, 544u);
   EXPECT_EQ(requests[0].url, "https://messages.example:8443/salient/Salient_pc/info.php");
   EXPECT_EQ(requests[1].id, 512u);
   EXPECT_EQ(requests[1].url, "https://messages.example:8443/salient/ServerMessages/Salient_pc/messages_list_main.php");
   EXPECT_EQ(requests[2].id, 256u);
   EXPECT_EQ(requests[2].url, "https://content.example/Salient_pc/list.txt");
-  EXPECT_EQ(requests[3].id, 514u);
-  EXPECT_EQ(requests[3].url, "https://messages.example:8443/salient/Salient_pc/get_awards.php");
+  for (const TGameServerRequest& request : requests)
+    EXPECT_EQ(request.url.find("get_awards.php"), std::string::npos) << "awards before any login: " << request.url;
 
   // The content has a folder of its own when the configuration names one; without a message
   // host only the list is asked.

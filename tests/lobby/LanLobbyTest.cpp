@@ -161,10 +161,22 @@ TEST_F(LanLobbyTest, EveryLoginAndTheLogoutForgetTheServersSession) {
   ASSERT_TRUE(lobby.Connect());
   ASSERT_TRUE(lobby.SendRegister("bob", "pw12", "pw12", "b@example.org"));
   EXPECT_EQ(transport.forgotten.size(), 2u);
+  EXPECT_TRUE(lobby.HoldsPassword()) << "the registration's login still needs it";
   transport.Reply(LOBBY_REGISTER, "0");
   lobby.ProcessReplies();
   EXPECT_EQ(transport.forgotten.size(), 3u);
   EXPECT_EQ(Value(transport.Last(), "password"), "pw12");
+  // Answered, the password is wiped; so is one whose registration the player leaves.
+  transport.Reply(LOBBY_LOGIN, "0\n{\"ErrorCode\":\"0\"}");
+  lobby.ProcessReplies();
+  EXPECT_TRUE(lobby.IsLoggedIn());
+  EXPECT_FALSE(lobby.HoldsPassword());
+  lobby.LogOut();
+  ASSERT_TRUE(lobby.Connect());
+  ASSERT_TRUE(lobby.SendRegister("cy", "pw34", "pw34", "c@example.org"));
+  EXPECT_TRUE(lobby.HoldsPassword());
+  lobby.LogOut();
+  EXPECT_FALSE(lobby.HoldsPassword());
 }
 
 TEST(LobbyAddressHostTest, TheHostOfAnAddress) {

@@ -4,7 +4,8 @@ foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsS
     "XWindowDeveloperToolsTest.InTheDuelAPinShowsItsMarkerTheUnitListSelectsAndTheLayoutEditorUndoesADrag"
     "XWindowDeveloperToolsTest.ABreakInTheScenarioScriptShowsTheDebuggerWhichStepsAndRunsIntoTheBattle"
     "EditorWindowTest.ANewScenarioIsPaintedAndPeopledFromTheMainMenu"
-    "AchievementEditorWindowTest.TheEditorsAchievementsButtonOpensTheGoalsDialog")
+    "AchievementEditorWindowTest.TheEditorsAchievementsButtonOpensTheGoalsDialog"
+    "LobbyTwoProgramsTest.OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle")
   set_tests_properties("${window_test}" PROPERTIES LABELS window)
 endforeach()
 set_tests_properties("XWindowLobbyTest.ThePlayerRegistersAndTheLobbyListsHisGames" PROPERTIES LABELS window)

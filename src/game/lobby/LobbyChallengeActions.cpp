@@ -1,6 +1,7 @@
 #include "game/lobby/LobbyChallengeActions.h"
 
 #include "game/lobby/LobbyScreen.h"
+#include "data/StringStore.h"
 #include "kernel/KernelText.h"
 #include "ui/UIManager.h"
 
@@ -52,4 +53,32 @@ bool CLobbyChallengeActions::HandleEvent(CLobbyScreen& screen, CUIObject& contro
 void CLobbyChallengeActions::OnAcceptSelection(CLobbyScreen& screen) {
   const auto* list = dynamic_cast<CUIListBox*>(GetUIManager()->FindObject("LobbyAcceptList"));
   ActionsOf(screen).UpdateAcceptButtons(list ? list->GetSelectedIndex() : -1);
+}
+
+const TLobbyScenarioInfo* CLobbyChallengeActions::FindScenario(const TLobbyGame& game) {
+  if (!mActions) return CLobbyChallengeHooks::FindScenario(game);
+  const CLobbyCatalogue& catalogue = mActions->Catalogue();
+  if (mFoundReading != catalogue.Reading()) {
+    mFound.clear();
+    mFoundReading = catalogue.Reading();
+  }
+  const bool skirmish = game.IsSkirmish();
+  const auto key = std::make_pair(game.mapName, skirmish);
+  if (const auto known = mFound.find(key); known != mFound.end()) return known->second ? &*known->second : nullptr;
+  std::optional<TLobbyScenarioInfo>& found = mFound[key];
+  const TLobbyRecord* record = catalogue.Find(game.mapName, skirmish);
+  if (!record) return nullptr;
+  TLobbyScenarioInfo info;
+  // A skirmish's row names the skirmish, not the campaign whose armies it uses.
+  const char* skirmishTag = "IDS_SCENARIO_SKIRMISH";
+  if (!skirmish) {
+    info.name = record->displayName;
+  } else if (gStringStore && gStringStore->HasString(skirmishTag)) {
+    info.name = gStringStore->GetString(skirmishTag);
+  }
+  info.description = record->description;
+  info.checksum = record->mapCRC;
+  for (int s = 0; s < 2; ++s) info.sideNames[s] = record->sideNames[s];
+  found = std::move(info);
+  return &*found;
 }

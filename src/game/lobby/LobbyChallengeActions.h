@@ -7,7 +7,11 @@
 #include "lobby/LobbyChallenges.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 class CLobbyCatalogue;
 
@@ -22,6 +26,9 @@ class CLobbyChallengeActions final : public CLobbyChallengeHooks {
   void Leave(CLobbyScreen& screen) override;
   bool HandleEvent(CLobbyScreen& screen, CUIObject& control, const CUIEvent& event) override;
   void OnAcceptSelection(CLobbyScreen& screen) override;
+  // The new-game catalogue's record once the screen has been activated: the same records the
+  // new-game screen offers, with their side names.
+  const TLobbyScenarioInfo* FindScenario(const TLobbyGame& game) override;
 
   // Null before the screen's first activation.
   CLobbyChallenges* Actions() { return mActions.get(); }
@@ -32,4 +39,8 @@ class CLobbyChallengeActions final : public CLobbyChallengeHooks {
   CSkirmishInfo& mSetup;
   std::function<void(const CLobbyCatalogue*)> mUseCatalogue;
   std::unique_ptr<CLobbyChallenges> mActions;
+  // What the lists were told of each map name (and skirmish flag), until the catalogue is read
+  // again.
+  std::map<std::pair<std::string, bool>, std::optional<TLobbyScenarioInfo>> mFound;
+  uint32_t mFoundReading = 0;  // the catalogue's reading they came from
 };

@@ -621,9 +621,8 @@ int32_t CLobbyScreen::FillAcceptList() {
 }
 
 int32_t CLobbyScreen::DrawRow(CUIListBox& list, const CUIListBoxItem* item, KernelRect& rect, int32_t mode, int32_t) {
-  if (!item || mode != UI_ROW_DRAW_BEFORE) return 0;
-  const auto& columns = &list == mMyGamesList ? mGameColumns : mChallengeColumns;
-  if (item->data < 0 || static_cast<size_t>(item->data) >= columns.size()) return 0;
+  const TColumns* columns = ColumnsOf(list, item);
+  if (!columns || mode != UI_ROW_DRAW_BEFORE) return 0;
   CUIRenderer* renderer = UI().GetContext().renderer;
   const int32_t width = rect.right - rect.left;
   // Text, player and date take 55, 27 and 18 hundredths of the row.
@@ -631,11 +630,23 @@ int32_t CLobbyScreen::DrawRow(CUIListBox& list, const CUIListBoxItem* item, Kern
   const int32_t dateLeft = rect.left + width * 82 / 100;
   if (renderer) {
     const uint32_t colour = item->colour ? item->colour : 0xFFFFFFFF;
-    renderer->DrawText(columns[item->data].player.c_str(), KernelRect{playerLeft, rect.top, dateLeft, rect.bottom}, 0,
+    renderer->DrawText(columns->player.c_str(), KernelRect{playerLeft, rect.top, dateLeft, rect.bottom}, 0,
                        list.GetFont(), colour, 1.0f);
-    renderer->DrawText(columns[item->data].date.c_str(), KernelRect{dateLeft, rect.top, rect.right, rect.bottom}, 0,
+    renderer->DrawText(columns->date.c_str(), KernelRect{dateLeft, rect.top, rect.right, rect.bottom}, 0,
                        list.GetFont(), colour, 1.0f);
   }
   rect.right = playerLeft;
   return 0;
+}
+
+const CLobbyScreen::TColumns* CLobbyScreen::ColumnsOf(const CUIListBox& list, const CUIListBoxItem* item) const {
+  const auto& columns = &list == mMyGamesList ? mGameColumns : mChallengeColumns;
+  if (!item || item->data < 0 || static_cast<size_t>(item->data) >= columns.size()) return nullptr;
+  return &columns[static_cast<size_t>(item->data)];
+}
+
+std::u16string CLobbyScreen::PlayerColumn(const CUIListBox& list, int32_t row) const {
+  if (row < 0 || row >= list.GetItemCount()) return std::u16string();
+  const TColumns* columns = ColumnsOf(list, &list.GetItem(row));
+  return columns ? columns->player : std::u16string();
 }

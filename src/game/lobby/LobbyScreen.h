@@ -91,6 +91,9 @@ class CLobbyScreen final : public CUIObject, public CLobbyHost {
   void FillMyGamesList(bool keepSelection);
   // Returns how many public challenges the accept list shows.
   int32_t FillAcceptList();
+  // The player column of a row of one of the three lists ("" for none): the name with its
+  // award prefix, and for a challenge the challenger's side.
+  std::u16string PlayerColumn(const CUIListBox& list, int32_t row) const;
 
   // CLobbyHost: the screen's own boxes and screens, the game's part through the services.
   std::u16string GetString(const char* tag) override { return String(tag); }
@@ -125,6 +128,8 @@ class CLobbyScreen final : public CUIObject, public CLobbyHost {
   static int32_t SelectedRowId(const CUIListBox& list, const std::vector<int32_t>& rowIds);
   void AddGameRow(CUIListBox& list, const TLobbyGame& game, int32_t value, bool challenge, bool acceptList);
   int32_t DrawRow(CUIListBox& list, const CUIListBoxItem* item, KernelRect& rect, int32_t mode, int32_t state);
+  struct TColumns;
+  const TColumns* ColumnsOf(const CUIListBox& list, const CUIListBoxItem* item) const;
 
   CUIManager& UI();
   TLobbyScreenServices mServices;

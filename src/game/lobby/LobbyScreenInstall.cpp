@@ -58,7 +58,11 @@ CUIObject* MakeProgramLobby(const TUIObjectSpec& spec) {
   services.transport = &transport;
   services.server = LobbyServerFromConfig(ProductConfig().mLobbyUrl, ProductConfig().mGameProductTag);
   services.showMainMenu = [] {
-    if (CGame* game = GetGame()) game->ShowMainMenu();
+    // The player leaves the lobby: the menu, even after a game the lobby started.
+    if (CGame* game = GetGame()) {
+      game->SetFromLobby(false);
+      game->ShowMainMenu();
+    }
   };
   services.requestPrivateMessages = [] {
     if (CGame* game = GetGame()) game->RequestPrivateMessages();

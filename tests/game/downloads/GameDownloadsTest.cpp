@@ -48,7 +48,8 @@ class GameDownloadsTest : public GameFixture {
     });
     s.Get("/ServerMessages/Salient_pc/messages_list_main.php",
           [this](const httplib::Request&, httplib::Response& res) { res.set_content(messages, "text/plain"); });
-    s.Get("/Salient_pc/get_awards.php", [](const httplib::Request&, httplib::Response& res) {
+    s.Get("/Salient_pc/get_awards.php", [this](const httplib::Request&, httplib::Response& res) {
+      ++awardsAsked;
       res.set_content("0\n{\"Awards\":\"5\"}", "text/plain");
     });
     s.Get("/Salient_pc/list.txt", [this](const httplib::Request&, httplib::Response& res) {
@@ -132,13 +133,21 @@ class GameDownloadsTest : public GameFixture {
   std::string list = ListEntry("Winter War.cpf");
   std::string package;
   std::atomic<bool> holdPackage{false};
+  std::atomic<int> awardsAsked{0};
 };
 
-TEST_F(GameDownloadsTest, StartUpShowsANewVersionTheAwardsAndAMainMessageOnlyOnce) {
+TEST_F(GameDownloadsTest, StartUpShowsANewVersionAndAMainMessageOnlyOnceAndAwardsWaitForALogin) {
   version = "0\n{\"ErrorCode\":0,\"clientVersion\":\"10101\"}";
   messages = "0\n1\n{\"Subject\":\"News\",\"Text\":\"Hello %s\",\"MessageID\":\"41\"}\n";
   Make();
-  ASSERT_TRUE(RunUntil([this] { return UI().HasPendingConfirm() && game->GetAwardMask(0, 0) == 5; }));
+  ASSERT_TRUE(RunUntil([this] { return UI().HasPendingConfirm(); }));
+  // Awards are a player's: nobody has logged in yet.
+  EXPECT_EQ(awardsAsked, 0);
+  EXPECT_EQ(game->GetAwardMask(0, 0), 0u);
+  // The lobby's request after its login answers to the game object.
+  const std::string awards = server.Url("/Salient_pc/get_awards.php?login=ann");
+  HTTPSendURLWithCommand(GAME_HTTP_REQUESTER, awards.c_str(), GAME_HTTP_AWARDS, 0, 0);
+  ASSERT_TRUE(RunUntil([this] { return game->GetAwardMask(0, 0) == 5; }));
   EXPECT_NE(Text(UI().FindObject("ConfirmText")).find("newer version"), std::string::npos);
   EXPECT_FALSE(Active("ShowMessages")) << "the message waits for the question";
   ASSERT_TRUE(game->AnswerConfirmYes());

@@ -304,6 +304,7 @@ TEST_F(LobbyScreenTest, LoginRepliesAndErrors) {
       EXPECT_TRUE(ui.Shown("MPLogin"));
       EXPECT_TRUE(ui.Find("MPLogin")->IsEnabled());
       EXPECT_EQ(privateMessages, 0);
+      EXPECT_EQ(Sent(LOBBY_AWARDS), 0u) << "no awards for a player not logged in";
       ui.Hide("Error");
     }
   }
@@ -351,6 +352,11 @@ TEST_F(LobbyScreenTest, RegistrationChecksItsBoxesAndLogsInByItself) {
 
 TEST_F(LobbyScreenTest, LeavingForgetsTheSessionAndEveryLoginStartsWithoutOne) {
   LogIn();
+  Reply(LOBBY_GAMES, GamesReply({{1, "ann"}}));
+  Reply(LOBBY_CHALLENGES, ChallengesReply({C(2, "cy"), C(3, "ann")}));
+  ASSERT_EQ(Rows("LobbyMyGamesList").size(), 1u);
+  ASSERT_EQ(Rows("LobbyIssueList").size(), 1u);
+  ASSERT_EQ(Rows("LobbyAcceptList").size(), 1u);
   ASSERT_EQ(transport.forgotten, std::vector<std::string>{"https://pbem.example"});
   ui.Press("LobbyExitButton");
   EXPECT_EQ(transport.forgotten.size(), 2u);
@@ -358,6 +364,11 @@ TEST_F(LobbyScreenTest, LeavingForgetsTheSessionAndEveryLoginStartsWithoutOne) {
   EXPECT_FALSE(Screen().Lobby().IsConnected());
   EXPECT_EQ(mainMenus, 1);
   // Back in the lobby, the login forgets again before it is sent.
+  ui.Hide("Lobby");
+  ui.Tick(8);
+  // The lists of the last visit are gone before anything is asked.
+  Open();
+  for (const char* list : {"LobbyMyGamesList", "LobbyIssueList", "LobbyAcceptList"}) EXPECT_TRUE(Rows(list).empty()) << list;
   ui.Hide("Lobby");
   ui.Tick(8);
   LogIn();
@@ -384,6 +395,12 @@ TEST_F(LobbyScreenTest, TheListsAreAskedAtOnceAfterLoginThenEveryPeriod) {
   EXPECT_EQ(Screen().RefreshCooldown(), LOBBY_REFRESH_COOLDOWN);
   ui.Tick();
   EXPECT_FALSE(Enabled("LobbyRefresh"));
+  // A reply that does not come holds the button only for the cool-down.
+  ui.Tick(LOBBY_REFRESH_COOLDOWN - 2);
+  EXPECT_FALSE(Enabled("LobbyRefresh"));
+  ui.Tick();
+  EXPECT_TRUE(Enabled("LobbyRefresh"));
+  EXPECT_NE(Screen().Lobby().PendingLists() & LOBBY_PENDING_GAMES, 0u);
   Reply(LOBBY_GAMES, GamesReply({}));
   // The period: the next request comes 2100 ticks after the last.
   const int32_t ticks = Screen().TickCounter();
@@ -705,6 +722,14 @@ TEST_F(LobbyScreenServerTest, AChallengeIssuedFromTheLobbyIsAcceptedFromTheOther
   ui.Press("LobbyAcceptButton");
   auto* open = dynamic_cast<CUIListBox*>(ui.Find("LobbyAcceptList"));
   ASSERT_TRUE(Until([&] { return open->GetItemCount() == 1; })) << "ann's challenge is offered";
+  // The challenger's column names the side he took, as the new-game screen named it.
+  const TLobbyGame& offered = Screen().Lobby().Challenges().at(0);
+  ASSERT_TRUE(offered.side == 1 || offered.side == 2) << offered.side;
+  const TLobbyRecord* record = catalogue->Find(offered.mapName, false);
+  ASSERT_NE(record, nullptr) << offered.mapName;
+  const std::u16string side = record->sideNames[offered.side - 1];
+  EXPECT_FALSE(side.empty());
+  EXPECT_EQ(Screen().PlayerColumn(*open, 0), u"ann (" + side + u")");
   EXPECT_FALSE(Enabled("LobbyAcceptPlayButton"));
   open->SetSelected(0);
   Event("LobbyAcceptList");

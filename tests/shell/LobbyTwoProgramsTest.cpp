@@ -1,0 +1,266 @@
+// Two players meet in the lobby, each in a program of his own started offscreen at 640 x 480
+// over data/ with a Documents folder of his own, driven by mouse and key messages posted to its
+// window (InProcessProgram.h), both talking over HTTP to the loopback play-by-mail server this
+// test runs. Ann goes from the main menu to the lobby, registers on its login screen and issues
+// a challenge on the new-game screen; Bob, in the next program, registers, accepts it from his
+// list of open challenges, and his Play downloads the new game and starts its battle. Each
+// program's screens are written as screenshots, and each must be more than a flat screen.
+#include "shell/InProcessProgram.h"
+
+#include "battle/BattleDisplay.h"
+#include "game/Game.h"
+#include "game/lobby/LobbyScreen.h"
+#include "game/lobby/LobbyScreenInstall.h"
+#include "support/ImageFile.h"
+#include "support/TestPaths.h"
+#include "tools/pbem/PbemServer.h"
+#include "ui/UIManager.h"
+#include "ui/widgets/UIListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LobbyTwoProgramsTest : public InProcessProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Start());
+    shots = fs::path(SALIENT_ARTEFACT_DIR) / "lobby";
+    fs::create_directories(shots);
+    for (const char* player : {"ann", "bob"})
+      folders[player] = SmallWindowDocuments(std::string("lobby_two_programs_") + player);
+  }
+  void TearDown() override { server.Stop(); }
+
+  // In the child: the program started over a fresh Documents folder of the player's, its
+  // servers replaced by the loopback one.
+  void Start(const std::string& player) {
+    documents = folders.at(player);
+    setenv("SALIENT_TEST_SERVER", server.Address().c_str(), 1);
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    // As the program's own start: its lobby screen is the one that talks to the server.
+    InstallLobbyScreen();
+    ASSERT_TRUE(StartProgram(documents));
+    ASSERT_TRUE(UI().IsScreenActive("MAINMENU"));
+  }
+  CUIManager& UI() { return GetGame()->UI(); }
+  std::string Log() { return testsupport::ReadFileBytes(documents + "/My Games/Salient/error.log"); }
+
+  // Frames run until the condition holds (the server's replies come when they come), at most
+  // twenty seconds.
+  bool Until(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      if (!RunFrame()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+  bool Shown(const char* name) {
+    CUIObject* object = UI().FindObject(name);
+    return object && UI().IsObjectShown(object);
+  }
+  CUIListBox* List(const char* name) { return dynamic_cast<CUIListBox*>(UI().FindObject(name)); }
+  int32_t Rows(const char* name) {
+    CUIListBox* list = List(name);
+    return list ? list->GetItemCount() : -1;
+  }
+  // A click on the row of the list, where the list shows it.
+  void ClickRow(const char* name, int32_t row) {
+    CUIListBox* list = List(name);
+    ASSERT_NE(list, nullptr) << name;
+    const KernelRect rect = list->GetRect();
+    const int32_t x = (rect.left + rect.right) / 2;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+      if (list->RowAt(x, y) != row) continue;
+      ClickAt(x, y + 2);
+      return;
+    }
+    ADD_FAILURE() << "row " << row << " of " << name << " is not shown";
+  }
+  void TypeInto(const char* box, const char* text) {
+    Click(box);
+    Type(text);
+  }
+  // The help screens of an empty list, put away.
+  void PutHelpAway() {
+    for (int i = 0; i < 3 && Shown("MPHelp"); ++i) Click("MPHelpOK");
+  }
+
+  // Main menu, Multiplayer, the information once, the login screen.
+  void OpenTheLobby() {
+    Click("MainSkirmish");
+    ASSERT_TRUE(Shown("MPInfo")) << "the information comes first";
+    Click("MPInfoOK");
+    ASSERT_TRUE(Until([&] { return Shown("MPLogin"); })) << "the version check lets this program in\n" << Log();
+    Shot("login");
+  }
+  // A new player registers on the login screen and is logged in: the lobby asks for his lists.
+  void Register(const char* name) {
+    Click("MPLoginRegButton");
+    TypeInto("MPLoginLoginBox", name);
+    TypeInto("MPLoginPWBox", "S3cret77");
+    TypeInto("MPLoginPWBox2", "S3cret77");
+    TypeInto("MPLoginEmailBox", "player@example.org");
+    Shot(std::string(name) + "-registering");
+    Click("MPLoginOK");
+    ASSERT_TRUE(Until([&] {
+      CLobbyScreen* lobby = CLobbyScreen::Get();
+      return lobby && lobby->Lobby().IsLoggedIn() && lobby->Lobby().PendingLists() == 0 && !Shown("LobbyTalking");
+    })) << Log();
+    EXPECT_FALSE(Shown("MPLogin"));
+    PutHelpAway();
+  }
+
+  // The frame drawn now, kept among the artefacts; true when it is more than a flat screen.
+  bool Shot(const std::string& name) {
+    const std::string path = GetGame()->TakeScreenshot(-1);
+    if (path.empty() || !Frames(2)) return false;
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(path, width, height);
+    std::error_code ignored;
+    fs::copy_file(path, shots / (name + fs::path(path).extension().string()), fs::copy_options::overwrite_existing,
+                  ignored);
+    if (pixels.empty() || width != 640 || height != 480) return false;
+    std::map<std::uint32_t, int> counts;
+    for (std::uint32_t p : pixels) ++counts[p & 0xFFFFFFu];
+    int most = 0;
+    for (const auto& [colour, count] : counts) most = std::max(most, count);
+    // Text and art: many colours, and no one colour over nine tenths of the screen.
+    return counts.size() > 16 && most < width * height * 9 / 10;
+  }
+
+  void IssueAsAnn();
+  void AcceptAndPlayAsBob();
+
+  pbem::CPbemServer server{"SALIENT_pc"};
+  fs::path shots;
+  std::map<std::string, std::string> folders;  // each player's Documents folder
+  std::string documents;                       // the running program's
+};
+
+TEST_F(LobbyTwoProgramsTest, OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle) {
+  ASSERT_TRUE(InChild([this] { IssueAsAnn(); })) << "Ann's program failed: its failures are above";
+  const auto challenges = server.Challenges();
+  ASSERT_EQ(challenges.size(), 1u);
+  EXPECT_EQ(challenges[0].challenger, "ann");
+  // Ann took the second side: the game's first turn is the other player's.
+  EXPECT_EQ(challenges[0].challengerSide, 1);
+
+  ASSERT_TRUE(InChild([this] { AcceptAndPlayAsBob(); })) << "Bob's program failed: its failures are above";
+  EXPECT_TRUE(server.Challenges().empty());
+  const auto games = server.Instances();
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].turnPlayer, "bob");
+  EXPECT_EQ(games[0].turnNum, 1);
+
+  // The password went to the server and nowhere else: not into the options, not into the log.
+  for (const auto& [player, folder] : folders) {
+    for (const char* file : {"/My Games/Salient/OPTIONS.TXT", "/My Games/Salient/error.log"}) {
+      const std::string text = testsupport::ReadFileBytes(folder + file);
+      EXPECT_FALSE(text.empty()) << player << file;
+      EXPECT_EQ(text.find("S3cret77"), std::string::npos) << player << file;
+    }
+  }
+}
+
+void LobbyTwoProgramsTest::IssueAsAnn() {
+  Start("ann");
+  OpenTheLobby();
+  ASSERT_FALSE(HasFatalFailure());
+  Register("ann");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(Shot("ann-lobby")) << "the lobby is drawn";
+
+  Click("LobbyIssueButton");
+  Click("LobbyIssuePlayButton");
+  ASSERT_TRUE(Shown("MPNewGame"));
+  // The first scenario of the installed multiplayer content: rows before it head its campaign.
+  const CUIListBox* scenarios = List("MPNewGameList");
+  ASSERT_NE(scenarios, nullptr);
+  int32_t row = 0;
+  while (row < scenarios->GetItemCount() && scenarios->GetItem(row).data == 0) ++row;
+  ASSERT_LT(row, scenarios->GetItemCount()) << "no scenario to challenge with";
+  ClickRow("MPNewGameList", row);
+  ASSERT_EQ(scenarios->GetSelectedIndex(), row);
+  ASSERT_EQ(Rows("MPNewGameSideList"), 2);
+  ClickRow("MPNewGameSideList", 1);
+  TypeInto("MPNewGameComment", "good luck");
+  EXPECT_TRUE(Shot("ann-new-game")) << "the new-game screen is drawn";
+  Click("MPNewGameGoButton");
+  EXPECT_FALSE(Shown("MPNewGame"));
+  // Issued: a word of help, and the refreshed list brings the challenge back among Ann's own.
+  ASSERT_TRUE(Until([&] { return Shown("MPHelp"); })) << Log();
+  PutHelpAway();
+  ASSERT_TRUE(Until([&] { return UI().FindObject("LobbyRefresh")->IsEnabled(); }));
+  Click("LobbyRefresh");
+  ASSERT_TRUE(Until([&] { return Rows("LobbyIssueList") == 1; })) << Log();
+  EXPECT_EQ(Rows("LobbyAcceptList"), 0) << "an own challenge is not offered to its player";
+  EXPECT_TRUE(Shot("ann-issued"));
+
+  Click("LobbyExitButton");
+  EXPECT_TRUE(UI().IsScreenActive("MAINMENU"));
+}
+
+void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
+  Start("bob");
+  OpenTheLobby();
+  ASSERT_FALSE(HasFatalFailure());
+  Register("bob");
+  ASSERT_FALSE(HasFatalFailure());
+
+  Click("LobbyAcceptButton");
+  ASSERT_TRUE(Until([&] { return Rows("LobbyAcceptList") == 1; })) << "Ann's challenge is offered";
+  PutHelpAway();
+  CLobbyScreen& lobby = *CLobbyScreen::Get();
+  // Ann's row names her side the way the new-game screen named it.
+  const std::u16string player = lobby.PlayerColumn(*List("LobbyAcceptList"), 0);
+  EXPECT_EQ(player.rfind(u"ann (", 0), 0u);
+  EXPECT_GT(player.size(), std::u16string(u"ann ()").size()) << "the side has a name";
+  ClickRow("LobbyAcceptList", 0);
+  Click("LobbyAcceptPlayButton");
+  ASSERT_TRUE(Shown("Confirm"));
+  EXPECT_TRUE(Shot("bob-accept"));
+  Click("ConfirmOK");
+  // Accepted: the lists come again, without the challenge, and the new game is Bob's to move.
+  ASSERT_TRUE(Until([&] { return Rows("LobbyAcceptList") == 0 && !Shown("LobbyTalking"); })) << Log();
+  PutHelpAway();
+  Click("LobbyMyGamesButton");
+  ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
+  PutHelpAway();
+  EXPECT_TRUE(Shot("bob-games"));
+
+  ClickRow("LobbyMyGamesList", 0);
+  Click("LobbyMyGamesPlayButton");
+  CGame& game = *GetGame();
+  ASSERT_TRUE(Until([&] { return game.GetBattleDisplay() && game.GetBattleDisplay()->HasBattle(); })) << Log();
+  ASSERT_TRUE(Until([&] { return !Shown("LobbyTalking") && !UI().IsTransitionRunning(); }));
+  ASSERT_TRUE(Frames(10));
+  EXPECT_GE(game.GetGameType(), 2) << "a game between players";
+  EXPECT_TRUE(game.IsFromLobby());
+  EXPECT_TRUE(Shot("bob-battle")) << "the battle is drawn";
+
+  // The battle's way out leads back to the lobby, and the lobby's Leave to the main menu.
+  game.ShowMainMenu();
+  ASSERT_TRUE(Frames(3));
+  EXPECT_TRUE(UI().IsScreenActive("LOBBY"));
+  EXPECT_FALSE(UI().IsScreenActive("MAINMENU"));
+  PutHelpAway();
+  Click("LobbyExitButton");
+  EXPECT_TRUE(UI().IsScreenActive("MAINMENU"));
+  EXPECT_FALSE(UI().IsScreenActive("LOBBY"));
+  EXPECT_FALSE(game.IsFromLobby());
+}
+
+}  // namespace
