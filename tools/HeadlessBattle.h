@@ -87,6 +87,11 @@ struct THeadlessOptions {
   std::string forceFile;     // "--force FILE": the force bought on the force panel (HeadlessForce.h)
   std::string skirmish;      // "--skirmish FILE": the skirmish set-up's JSON keys (HeadlessSkirmish.h)
   std::string scenarioFolder;  // where SCENARIOS/<scenario> lies when not in the campaign folder
+  // "--achievements NAME": the player's record of met achievements SAVES/NAME.ach, which the
+  // program that links the game loads into `achievementRecord`. A battle that ends records
+  // what was met into it as the results screen does, and saves it.
+  std::string achievements;
+  class CAchievementRecord* achievementRecord = nullptr;
   // Begins the battle in place of the scenario's own start (a skirmish's built map).
   std::function<void(class CHeadlessBattle&)> begin;
 };
