@@ -19,15 +19,7 @@ set(other "CAMPAIGNS/ASTERVALLEY/SCENARIOS/RIDGE.RKM#ACHIEVEMENT_FIRST")
 file(WRITE "${user}/SAVES/REC.ach" "ACH ${other}\nACH ::/my games/salient/campaigns/fixture/scenarios/achstars.rkm#achievement_late\n")
 set(run --data ${SOURCE}/data --campaign "${user}/CAMPAIGNS/FIXTURE" --scenario ACHSTARS --ai-sides 3)
 
-function(expect_code code)
-  execute_process(COMMAND ${TOOL} ${ARGN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE got OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err)
-  if(NOT got EQUAL code)
-    message(FATAL_ERROR "${ARGN} ended with ${got}, not ${code}:\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-  set(err "${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ExpectCode.cmake)
 
 set(expected "ACH ${other}\nACH ::/my games/salient/campaigns/fixture/scenarios/achstars.rkm#achievement_late\nACH ${scenario}#ACHIEVEMENT_FIRST\n")
 foreach(pass first second)
