@@ -127,10 +127,12 @@ class CRunnerGame : public CNullGameContext {
     return gHeadlessCardValues.get ? gHeadlessCardValues.get(name, side, base) : 0;
   }
   bool IsSkirmish() override { return skirmish; }
+  CAchievementRecord* GetAchievementRecord() override { return achievements; }
   void LoadSkirmishBattle() override {
     if (loadSkirmish) loadSkirmish();
   }
   std::function<void()> loadSkirmish;
+  CAchievementRecord* achievements = nullptr;
   std::string campaign;
   CScriptInstance* campaignScript = nullptr;
   bool skirmish = false;
@@ -208,6 +210,9 @@ const char* HeadlessUsage() {
          "  --side N                  --issue: the challenger's side, 0 or 1 (0)\n"
          "  --accept 0|1              --pbem: accepts the first open challenge of another player first\n"
          "  --claim 0|1               --pbem: claims the first own game whose other player is to move\n"
+         "  --achievements NAME       the achievements met in the battle, once it ends, are added to the\n"
+         "                            player's record SAVES/NAME.ach of the user folder, as the\n"
+         "                            results screen adds them (one battle of a scenario only)\n"
          "  --debug                   DebugMode on: a BREAK or breakpoint stops the script in a debugger\n"
          "                            on the terminal, answered from standard input (s step, r run,\n"
          "                            b LINE toggle a breakpoint, /TEXT search); it prints to standard error\n"
@@ -220,7 +225,8 @@ const char* HeadlessUsage() {
          "  2  bad options, or a file they name is missing or not valid\n"
          "  3  the guard stopped the run: too many half-turns or frames in a turn\n"
          "  4  out of step: an out-of-step line, or a warning of the seed guard\n"
-         "  5  a save or a turn file was refused or could not be read\n"
+         "  5  a save or a turn file was refused or could not be read, or the achievement record\n"
+         "     could not be written\n"
          "  6  --campaign-run: a mission was lost 8 times over\n"
          "When a run meets more than one, the first of 2, 4, 5, 3 in this list is its code.\n";
 }
@@ -272,6 +278,8 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.gameMode = 2;
     } else if (key == "--corrupt-first-seed" && ParseNumber(value, 0, 1, number)) {
       options.corruptFirstSeed = number != 0;
+    } else if (key == "--achievements") {
+      options.achievements = value;
     } else if (key == "--force") {
       options.forceFile = fs::absolute(value).string();
     } else if (key == "--view" && (std::strcmp(value, "null") == 0 || std::strcmp(value, "camera") == 0)) {
@@ -290,6 +298,13 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       error = "bad option " + key + " " + value;
       return false;
     }
+  }
+  // The record is kept for one battle of a scenario, as its results screen keeps it.
+  if (!options.achievements.empty() &&
+      (options.campaignRun || !options.skirmish.empty() || options.games > 0 || !options.receiveTurns.empty())) {
+    error = "--achievements goes with one battle of a scenario, not with --campaign-run, --skirmish, --games or "
+            "--receive-turns";
+    return false;
   }
   if (options.campaignRun && !options.dataFolder.empty()) return true;
   // A player by mail plays the scenarios its games name.
@@ -342,6 +357,7 @@ struct CHeadlessBattle::TParts {
     game.aiSides = options.aiSides;
     game.mode = options.gameMode;
     game.skirmish = options.saveLoad.skirmish;
+    game.achievements = options.achievementRecord;
     seams = nulls.Seams();
     seams.ui = &ui;
     seams.assets = &assets;
@@ -728,6 +744,14 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   }
   computerSides.EndAtWinner();
   if (lines.Finish(session.Requests())) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
+  // The results screen of a battle that ended adds what was met to the player's record.
+  if (options.achievementRecord && battle->mWinner != NO_WINNER) {
+    TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
+    if (!battle->RecordAchievements(slots)) {
+      error = "the achievement record " + options.achievements + " could not be written";
+      result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
+    }
+  }
 
   if (!saveLoad.Finish(digest, error) && result == HEADLESS_EXIT_OK) result = HEADLESS_EXIT_USAGE;
 

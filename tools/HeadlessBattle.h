@@ -93,6 +93,11 @@ struct THeadlessOptions {
   std::string scenarioFolder;  // where SCENARIOS/<scenario> lies when not in the campaign folder
   THeadlessPbem pbem;        // "--pbem SERVER" and its options: a play-by-mail player (HeadlessPbem.h)
   CBattleLobby* lobby = nullptr;  // the battle's lobby in place of the do-nothing one (not an option)
+  // "--achievements NAME": the player's record of met achievements SAVES/NAME.ach, which the
+  // program that links the game loads into `achievementRecord`. A battle that ends records
+  // what was met into it as the results screen does, and saves it.
+  std::string achievements;
+  class CAchievementRecord* achievementRecord = nullptr;
   // Begins the battle in place of the scenario's own start (a skirmish's built map).
   std::function<void(class CHeadlessBattle&)> begin;
 };

@@ -3,6 +3,7 @@
 // program's goes, error.log in the user folder, and standard error tells how many warning
 // lines it holds.
 #include "data/UserFile.h"
+#include "game/achievements/Achievements.h"
 #include "kernel/KernelReport.h"
 #include "tools/HeadlessBattle.h"
 #include "tools/HeadlessCardValues.h"
@@ -56,6 +57,15 @@ int main(int argc, char** argv) {
     return HEADLESS_EXIT_OK;
   }
   const std::string log = UseUserLog();
+  CAchievements achievements;
+  if (!options.achievements.empty()) {
+    if (!achievements.Load(options.achievements.c_str())) {
+      std::fprintf(stderr, "battle_headless: bad achievement record name %s (--help lists the options)\n",
+                   options.achievements.c_str());
+      return HEADLESS_EXIT_USAGE;
+    }
+    options.achievementRecord = &achievements;
+  }
   // The terminal answers the debugger; the digest keeps standard output to itself.
   CTerminalDebugFrontEnd terminal(stdin, stderr);
   if (options.debug) ScriptDebuggerInstall(&terminal);

@@ -445,6 +445,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // player's record, which is saved. While the screen shows, the per-frame update turns the
   // met stars to done one by one, the last star first (AnimateResultsStar).
   void FillResults();
+  // What the results add to the player's record: the scenario's achievements by slot, those
+  // met in this battle added to the record once, and the record saved. False when the record
+  // could not be written; true without a record.
+  bool RecordAchievements(TAchievementSlot (&slots)[MAX_SCENARIO_ACHIEVEMENTS]);
   void AnimateResultsStar(std::int32_t star);
   void UpdateResultsStars();
   // Frames counted since FillResults while the results show; -1 once every star had its turn

@@ -254,6 +254,11 @@ void CGame::LoadCoreUI() {
 void CGame::FindGameViewObjects() {
   mGameView = mUI->FindObject("GAMEVIEW");
   if (!mGameView) KernelFatalError("Failed to find the GAMEVIEW object", __FILE__, __LINE__);
+  // The campaign view shows the record's stars, and marks a star the results add.
+  if (CUIGameView* view = GetUIGameView()) view->SetAchievementRecord(&mAchievements);
+  mAchievements.SetMarkHook([](const char* scenario, uint32_t slot) {
+    if (CUIGameView* view = GetUIGameView()) view->MarkAchievement(scenario, static_cast<int32_t>(slot));
+  });
   LogTimestamp("BFBB");
   mFeedbackBox = mUI->FindObject("BETAFEEDBACKBOX");
   if (mFeedbackBox && mFeedbackBox->GetTypeId() == UI_TYPE_EDITBOX) {

@@ -11,6 +11,7 @@
 #include "game/ContentCatalogue.h"
 #include "game/GameRequests.h"
 #include "game/SaveHeader.h"
+#include "game/achievements/Achievements.h"
 #include "shell/ShellGame.h"
 #include "ui/UIHooks.h"
 #include "ui/files/UIObjectSpec.h"
@@ -216,6 +217,10 @@ class CGame final : public IShellGame, public CUIHooks {
   void ReadProgress(const char* folder, bool carryOver);
   bool WriteProgress(const char* folder, bool carryOver);
   static std::string GetProgressFileName(const char* folder);
+
+  // The player's record of met achievements: the loaded campaign's (its progress name), read
+  // as the campaign is made.
+  CAchievements& Achievements() { return mAchievements; }
 
   // The downloadable content, and its lists as they arrive from the server.
   const CContentCatalogue& GetCatalogue() const { return mCatalogue; }
@@ -456,6 +461,7 @@ class CGame final : public IShellGame, public CUIHooks {
   AchievementReset mAchievementReset;
   bool mPulseNewContent = false;
   CContentCatalogue mCatalogue;
+  CAchievements mAchievements;
   // The download under way: a copy of its entry, so that a list arriving meanwhile changes
   // nothing of it.
   TContentEntry mDownloading;

@@ -158,6 +158,8 @@ void CGameBattleContext::ReloadBonusValues() { LoadBonusValues(GetCampaignFolder
 
 void CGameBattleContext::SetCampaignScreenFilter(std::int32_t type) { mGame.SetCampaignScreenFilter(type); }
 
+CAchievementRecord* CGameBattleContext::GetAchievementRecord() { return &mGame.Achievements(); }
+
 const char* CGameBattleContext::GetCampaignFolder() {
   const CCampaign* campaign = LoadedCampaign(mGame);
   return campaign ? campaign->GetFolder() : "";

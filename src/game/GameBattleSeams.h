@@ -184,7 +184,7 @@ class CGameBattleContext final : public CGameContext {
   void ReloadBonusValues() override;
   void SetCampaignScreenFilter(std::int32_t type) override;
   void SetGameMode(std::int32_t mode) override;
-  CAchievementRecord* GetAchievementRecord() override { return nullptr; }
+  CAchievementRecord* GetAchievementRecord() override;
   bool IsScenarioSelection() override { return false; }
   bool IsSkirmish() override;
   std::int32_t GetMissionCount() override;

@@ -36,6 +36,8 @@ CCampaign* CGame::CreateCampaign(const char* folder, std::unique_ptr<CCampaign> 
   } else {
     mCampaign = CCampaign::Create(folder, TCampaignHost{mStart.scripts, GetScriptHandler()});
   }
+  // The achievements met are kept per campaign, under its progress name.
+  mAchievements.Load(GetProgressFileName(folder).c_str());
   return mCampaign.get();
 }
 

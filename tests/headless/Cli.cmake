@@ -13,15 +13,7 @@ file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
 set(duel --campaign CAMPAIGNS/SAMPLES --scenario DUEL --seed 7)
 
-function(expect_code code)
-  execute_process(COMMAND ${TOOL} ${ARGN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE got OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err)
-  if(NOT got EQUAL code)
-    message(FATAL_ERROR "${ARGN} ended with ${got}, not ${code}:\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-  set(err "${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ExpectCode.cmake)
 
 if(CASE STREQUAL "help")
   expect_code(0 --help)

@@ -99,10 +99,16 @@ void CBattleDisplay::FillResults() {
     }
   }
 
-  // The scenario's achievements by slot; those met in this battle join the player's record
-  // once.
-  TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS] = {};
+  TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
+  RecordAchievements(slots);
+  // The stars come up undone; the update turns the met ones.
+  ShowAchievementStars(slots, kResultsStarPrefix);
+}
+
+bool CBattleDisplay::RecordAchievements(TAchievementSlot (&slots)[MAX_SCENARIO_ACHIEVEMENTS]) {
+  std::memset(slots, 0, sizeof slots);
   CAchievementRecord* record = Game().GetAchievementRecord();
+  const char* scenario = mSetup.scenarioPath.c_str();
   const std::uint32_t count = std::min(mAchievementCount, MAX_SCENARIO_ACHIEVEMENTS);
   const std::size_t prefix = std::strlen(ACHIEVEMENT_FUNCTION_PREFIX);
   for (std::uint32_t i = 0; i < count && mScenarioScript; ++i) {
@@ -112,11 +118,9 @@ void CBattleDisplay::FillResults() {
     const char* name = script.GetFunction(function).name;
     if (std::strlen(name) < prefix) continue;
     std::snprintf(slots[i].name, sizeof slots[i].name, "%s", name + prefix);
-    if ((mAchievementsMet & (1u << i)) && record && !record->HasMet(name)) record->AddMet(name, i);
+    if ((mAchievementsMet & (1u << i)) && record && !record->HasMet(scenario, name)) record->AddMet(scenario, name, i);
   }
-  // The stars come up undone; the update turns the met ones.
-  ShowAchievementStars(slots, kResultsStarPrefix);
-  if (record) record->Save();
+  return !record || record->Save();
 }
 
 void CBattleDisplay::AnimateResultsStar(std::int32_t star) {

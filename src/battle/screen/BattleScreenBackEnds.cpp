@@ -102,7 +102,7 @@ void CBattleDisplay::RegisterAchievementFunctions(const CAchievementRecord* play
     KernelStrUpr(global + 1);
     mScenarioScript->GetGlobals().SetGlobal(global, 0);
     std::snprintf(slot.name, sizeof slot.name, "%s", name + prefix);
-    slot.met = player && player->HasMet(name) ? 1 : 0;
+    slot.met = player && player->HasMet(mSetup.scenarioPath.c_str(), name) ? 1 : 0;
   }
 }
 

@@ -13,16 +13,19 @@ struct TAchievementSlot {
   std::uint8_t met;
 };
 static_assert(sizeof(TAchievementSlot) == 53);
-// A player's record of met achievements, as the achievement system keeps it.
+// A player's record of met achievements, as the achievement system keeps it. An achievement is
+// named by its scenario's map path as the battle knows it (the campaign folder,
+// "/SCENARIOS/", the scenario's name, ".RKM") and its FUNCTION's full name
+// ("ACHIEVEMENT_...").
 class CAchievementRecord {
  public:
   virtual ~CAchievementRecord() = default;
-  // Whether the achievement of this full name ("ACHIEVEMENT_...") is met.
-  virtual bool HasMet(const char* name) const = 0;
-  // Records the achievement of this full name as met in the running scenario, which is the
+  // Whether the scenario's achievement of this full name is met.
+  virtual bool HasMet(const char* scenarioPath, const char* name) const = 0;
+  // Records the achievement of this full name as met in the scenario, where it is the
   // scenario's star `slot` (0..4, in the order of its FUNCTIONs) wherever its stars are shown.
   // Callers ask HasMet first: a key is never added twice.
-  virtual void AddMet(const char* /*name*/, std::uint32_t /*slot*/) {}
-  // Writes the record to the player's file.
-  virtual void Save() {}
+  virtual void AddMet(const char* /*scenarioPath*/, const char* /*name*/, std::uint32_t /*slot*/) {}
+  // Writes the record to the player's file; false when it could not be written.
+  virtual bool Save() { return true; }
 };

@@ -384,6 +384,8 @@ void CUIGameView::FillStars(const CCampaign& campaign) {
   for (uint32_t s = 0; s < campaign.GetScenarioCount(); ++s) {
     const std::string base = root + "/SCENARIOS/" + campaign.GetScenarioName(static_cast<int32_t>(s));
     const std::string path = base + ".BSF";
+    // The map's path as the battle of this scenario knows it, which names its achievements.
+    const std::string map = base + ".RKM";
     const std::string automatic = base + "_AUTOACH.BSF";
     const char* const extra[] = {automatic.c_str(), nullptr};
     std::unique_ptr<CCScript> script =
@@ -395,7 +397,7 @@ void CUIGameView::FillStars(const CCampaign& campaign) {
       if (!KernelHasPrefix(name, ACHIEVEMENT_FUNCTION_PREFIX)) continue;
       TAchievementSlot& slot = stars.slots[stars.count++];
       std::snprintf(slot.name, sizeof slot.name, "%s", name + prefix);
-      slot.met = mRecord && mRecord->HasMet(name) ? 1 : 0;
+      slot.met = mRecord && mRecord->HasMet(map.c_str(), name) ? 1 : 0;
     }
   }
 }

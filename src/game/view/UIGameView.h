@@ -93,7 +93,7 @@ class CUIGameView : public CUIObject {
   const std::vector<TCampaignListEntry>& GetCampaigns() const { return mCampaigns; }
   const std::vector<TScenarioStars>& GetStars() const { return mStars; }
   const char* GetOverlayName(int32_t page) const;
-  // The record of the achievements the player has met (none until the records are kept).
+  // The record of the achievements the player has met (the game's).
   void SetAchievementRecord(const CAchievementRecord* record) { mRecord = record; }
 
   // One root of campaign folders scanned into the table and the list: "CAMPAIGNS" of the

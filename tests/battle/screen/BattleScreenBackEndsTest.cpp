@@ -99,8 +99,12 @@ TEST_F(BackEndsTest, TheLightingListTakesTheCampaignCopyFirst) {
 
 class MetRecord : public CAchievementRecord {
  public:
-  bool HasMet(const char* name) const override { return met.count(name) != 0; }
+  bool HasMet(const char* scenario, const char* name) const override {
+    scenarios.insert(scenario);
+    return met.count(name) != 0;
+  }
   std::set<std::string> met;
+  mutable std::set<std::string> scenarios;  // asked about
 };
 
 TEST_F(BackEndsTest, AchievementFunctionsRegisterAtMostFive) {
@@ -114,6 +118,7 @@ TEST_F(BackEndsTest, AchievementFunctionsRegisterAtMostFive) {
 
   MetRecord player;
   player.met = {"ACHIEVEMENT_TWO", "ACHIEVEMENT_SIX"};
+  battle->mSetup.scenarioPath = "CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM";
   TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
   std::memset(slots, 0xAB, sizeof slots);
   battle->RegisterAchievementFunctions(&player, slots);
@@ -124,6 +129,8 @@ TEST_F(BackEndsTest, AchievementFunctionsRegisterAtMostFive) {
     EXPECT_EQ(slots[i].met, i == 1 ? 1 : 0) << i;
   }
   EXPECT_EQ(battle->mScenarioScript->GetGlobals().GetGlobal("gACHIEVEMENT_ONE"), 0);
+  // Each is asked for as an achievement of the battle's scenario.
+  EXPECT_EQ(player.scenarios, std::set<std::string>{"CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM"});
 
   // A sixth one is a fault of the scenario that debug mode reports.
   {

@@ -174,15 +174,21 @@ TEST_F(ResultsDisplayTest, TheDeployFightButtonShowsTheSideIconOfTheSideToMove) 
 // The player's record: what it held before, what was added (name and star) and the saves.
 class RecordedAchievements : public CAchievementRecord {
  public:
-  bool HasMet(const char* name) const override { return met.count(name) != 0; }
-  void AddMet(const char* name, std::uint32_t slot) override {
-    met.insert(name);
-    added.push_back(std::string(name) + " " + std::to_string(slot));
+  bool HasMet(const char* scenario, const char* name) const override {
+    return met.count(std::string(scenario) + "#" + name) != 0;
   }
-  void Save() override { ++saves; }
+  void AddMet(const char* scenario, const char* name, std::uint32_t slot) override {
+    met.insert(std::string(scenario) + "#" + name);
+    added.push_back(std::string(scenario) + "#" + name + " " + std::to_string(slot));
+  }
+  bool Save() override {
+    ++saves;
+    return writes;
+  }
   std::set<std::string> met;
   std::vector<std::string> added;
   int saves = 0;
+  bool writes = true;
 };
 
 // "Results" as its UI file lays it out: a row of texts per squad type and five star buttons,
@@ -259,7 +265,10 @@ TEST_F(ResultsScreenTest, EachSquadTypeShowsTheEnemysLossesAsKillsAndOurOwnAsLos
 
 TEST_F(ResultsScreenTest, TwoAchievementsStandOnTheLastTwoStarsAndAMetOneIsRecordedOnce) {
   Achievements({"FARM", "UNSCATHED"});
-  record.met = {"ACHIEVEMENT_UNSCATHED"};
+  battle->mSetup.scenarioPath = "CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM";
+  // UNSCATHED of another scenario is not this one's.
+  record.met = {"CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM#ACHIEVEMENT_UNSCATHED",
+                "CAMPAIGNS/SAMPLES/SCENARIOS/OTHER.RKM#ACHIEVEMENT_FARM"};
   battle->mAchievementsMet = 3;
   battle->FillResults();
   const struct {
@@ -275,7 +284,7 @@ TEST_F(ResultsScreenTest, TwoAchievementsStandOnTheLastTwoStarsAndAMetOneIsRecor
     EXPECT_TRUE(stars[i]->mSingleImage);
   }
   // FARM was met in this battle; UNSCATHED was in the record already.
-  EXPECT_EQ(record.added, (std::vector<std::string>{"ACHIEVEMENT_FARM 0"}));
+  EXPECT_EQ(record.added, (std::vector<std::string>{"CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM#ACHIEVEMENT_FARM 0"}));
   EXPECT_EQ(record.saves, 1);
   battle->FillResults();
   EXPECT_EQ(record.added.size(), 1u);
@@ -284,6 +293,13 @@ TEST_F(ResultsScreenTest, TwoAchievementsStandOnTheLastTwoStarsAndAMetOneIsRecor
   seams.game.achievements = nullptr;
   battle->FillResults();
   EXPECT_EQ(Caption(4), "No losses");
+  // A record that could not be written is told to the caller; without one nothing fails.
+  TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
+  EXPECT_TRUE(battle->RecordAchievements(slots));
+  EXPECT_STREQ(slots[0].name, "FARM");
+  seams.game.achievements = &record;
+  record.writes = false;
+  EXPECT_FALSE(battle->RecordAchievements(slots));
 }
 
 TEST_F(ResultsScreenTest, MetStarsTurnOneByOneFromTheLastWhileTheResultsShow) {

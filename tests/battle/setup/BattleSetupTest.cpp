@@ -379,7 +379,7 @@ TEST_F(BattleSetupTest, WhileAForceIsChosenThePanelGetsTheMapsCornersClockwiseFr
 
 class TakeMet : public CAchievementRecord {
  public:
-  bool HasMet(const char* name) const override { return std::string(name) == "ACHIEVEMENT_TAKE"; }
+  bool HasMet(const char*, const char* name) const override { return std::string(name) == "ACHIEVEMENT_TAKE"; }
 };
 
 TEST_F(BattleSetupTest, TheForceSelectionShowsItsScreenOrBeginsTheBattleByModeStepAndPreview) {

@@ -25,7 +25,7 @@ namespace {
 // The achievements a player has met, by full name.
 class CFakeRecord final : public CAchievementRecord {
  public:
-  bool HasMet(const char* name) const override { return met.count(name) != 0; }
+  bool HasMet(const char*, const char* name) const override { return met.count(name) != 0; }
   std::set<std::string> met;
 };
 
@@ -214,6 +214,32 @@ TEST_F(UIGameViewMissionTest, StarsComeFromTheScenarioScriptsAchievementsAtMostF
   // The second page has no stars to show.
   Press("GameViewRight");
   EXPECT_FALSE(UI().FindObject("GameViewAchStar0")->IsVisible());
+}
+
+TEST_F(UIGameViewMissionTest, TheStarsComeFromThePlayersRecordOfTheCampaignAndAStarMetLaterIsMarked) {
+  const std::string folder = Campaign("RECORDED", "[FIRST]\n",
+                                      {{"SCENARIOS/FIRST.BSF", Functions({"ACHIEVEMENT_ONE", "ACHIEVEMENT_TWO"})}});
+  // The record of the campaign, as written on another machine: its key names the scenario
+  // inside the user folder with "::".
+  WriteFile(documents + "/My Games/Salient/SAVES/" + CGame::GetProgressFileName(folder.c_str()) + ".ach",
+            "ACH ::/My Games/Salient/CAMPAIGNS/recorded/SCENARIOS/first.rkm#achievement_one\n");
+  Make();
+  Choose("RECORDED");
+  ASSERT_EQ(View().GetStars().size(), 1u);
+  EXPECT_EQ(View().GetStars()[0].slots[0].met, 1);
+  EXPECT_EQ(View().GetStars()[0].slots[1].met, 0);
+  // The battle's results add TWO: its star turns in the view, and the record keeps it.
+  CAchievementRecord& record = game->Achievements();
+  const std::string map = folder + "/SCENARIOS/FIRST.RKM";
+  EXPECT_TRUE(record.HasMet(map.c_str(), "ACHIEVEMENT_ONE"));
+  EXPECT_FALSE(record.HasMet(map.c_str(), "ACHIEVEMENT_TWO"));
+  record.AddMet(map.c_str(), "ACHIEVEMENT_TWO", 1);
+  EXPECT_EQ(View().GetStars()[0].slots[1].met, 1);
+  EXPECT_TRUE(record.Save());
+  // Opened again, the campaign reads both from the file.
+  Press("QUESTQUIT");
+  Choose("RECORDED");
+  EXPECT_EQ(View().GetStars()[0].slots[1].met, 1);
 }
 
 TEST_F(UIGameViewMissionTest, SelectInACarryOverCampaignFirstOffersItsSavedGames) {
