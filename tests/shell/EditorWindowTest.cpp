@@ -12,10 +12,12 @@
 #include "support/ImageFile.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
+#include "world/MapCompare.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -107,6 +109,7 @@ void EditorWindowTest::Play() {
   WinMessageQueue().Post(WM_LBUTTONUP, 0, WinPackPoint(x, y));
   ASSERT_TRUE(Drain());
   EXPECT_EQ(static_cast<std::int32_t>((battle.GetMap()->GetTile(tileX, tileY).layers[0] >> 16) & 0x7FFF), chosen);
+  const std::pair painted{tileX, tileY};
 
   // An object.
   Click("ScenEdObjectMode");
@@ -115,6 +118,7 @@ void EditorWindowTest::Play() {
   ASSERT_TRUE(MapPoint(x, y, tileX, tileY));
   ClickAt(x, y);
   EXPECT_EQ(battle.GetMap()->GetObjectCount(), objects + 1);
+  const std::pair objectTile{tileX, tileY};
 
   // A unit of side 0, then, with the unit button pressed again, one of side 1.
   Click("ScenEdUnitMode");
@@ -122,12 +126,14 @@ void EditorWindowTest::Play() {
   ASSERT_TRUE(MapPoint(x, y, tileX, tileY, 1));
   ClickAt(x, y);
   EXPECT_EQ(battle.GetSide(0).mUnitCount, 1u);
+  std::pair<std::int32_t, std::int32_t> unitTiles[2] = {{tileX, tileY}, {-1, -1}};
   Click("ScenEdUnitMode");
   ASSERT_EQ(battle.mEditorSide, 1);
   ASSERT_GT(dynamic_cast<CUIListBox*>(ui.FindObject("ScenEdTileList"))->GetItemCount(), 0);
   ASSERT_TRUE(MapPoint(x, y, tileX, tileY, 2));
   ClickAt(x, y);
   EXPECT_EQ(battle.GetSide(1).mUnitCount, 1u);
+  unitTiles[1] = {tileX, tileY};
   EXPECT_EQ(battle.GetMap()->mPlacementCount[0], 1u);
   EXPECT_EQ(battle.GetMap()->mPlacementCount[1], 1u);
 
@@ -165,6 +171,30 @@ void EditorWindowTest::Play() {
   EXPECT_TRUE(std::filesystem::exists(saved));
   EXPECT_STREQ(battle.GetScenarioName(), "Hilltop");
   EXPECT_EQ(battle.mEditorUnsaved, 0);
+
+  // The written map reads back equal to the battle's: the size, the painted tile, the object
+  // and each side's unit where it was placed.
+  const CBattleMap& live = *battle.GetMap();
+  CBattleMap written;
+  written.LoadMapFile(saved, nullptr);
+  worldtest::ExpectSameMaps(live, written);
+  ASSERT_EQ(written.GetWidth(), 52);
+  ASSERT_EQ(written.GetHeight(), 52);
+  EXPECT_EQ(static_cast<std::int32_t>((written.GetTile(painted.first, painted.second).layers[0] >> 16) & 0x7FFF),
+            chosen);
+  ASSERT_EQ(written.GetObjectCount(), objects + 1);
+  // Tile (x, y) covers world x 32x .. 32x + 32 and z -32y .. -32y - 32.
+  const MapObject& object = written.GetObject(objects);
+  EXPECT_EQ(static_cast<std::int32_t>(std::floor(object.X() / 32.0f)), objectTile.first);
+  EXPECT_EQ(static_cast<std::int32_t>(std::floor(-object.Z() / 32.0f)), objectTile.second);
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    ASSERT_EQ(written.mPlacementCount[side], 1u);
+    const MapUnitPlacement& placement = written.mPlacements[side][0];
+    EXPECT_EQ(placement.x, unitTiles[side].first);
+    EXPECT_EQ(placement.y, unitTiles[side].second);
+    EXPECT_EQ(placement.squadTemplate, battle.GetSide(side).mUnits[0].mSquadTemplate);
+  }
 }
 
 }  // namespace
