@@ -42,7 +42,14 @@ bool ParseJsonObject(const char* begin, const char* end, Json::Value& object) {
   builder["stackLimit"] = 64;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  return reader->parse(begin, end, &object, &errors) && object.isObject();
+  try {
+    return reader->parse(begin, end, &object, &errors) && object.isObject();
+  } catch (const std::exception&) {
+    // The reader throws past its nesting limit: a reply nested that deep is refused like any
+    // other broken one.
+    object = Json::Value();
+    return false;
+  }
 }
 
 const Json::Value* Member(const Json::Value& object, const char* key) {

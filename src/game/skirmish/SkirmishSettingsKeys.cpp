@@ -193,7 +193,12 @@ bool CSkirmishInfo::ReadSettingsText(const char* text, std::size_t length) {
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value object;
   std::string errors;
-  if (!reader->parse(text, text + length, &object, &errors)) return false;
+  try {
+    if (!reader->parse(text, text + length, &object, &errors)) return false;
+  } catch (const std::exception&) {
+    // Nested past the reader's limit: refused like any other broken text.
+    return false;
+  }
   return ReadSettings(object);
 }
 

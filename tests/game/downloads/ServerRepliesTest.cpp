@@ -40,6 +40,14 @@ TEST(ServerRepliesTest, EachMessageLineIsTakenOrSkippedAlone) {
   }
 }
 
+TEST(ServerRepliesTest, AReplyNestedPastTheReadersLimitIsSkippedNotThrown) {
+  // The JSON reader throws beyond its nesting limit; a hostile server must not end the game.
+  const std::string deep = "{\"Subject\":" + std::string(200, '[') + std::string(200, ']') + "}";
+  EXPECT_FALSE(ParseServerMessageLine(deep, false).has_value());
+  std::vector<int32_t> seen;
+  EXPECT_TRUE(Read("0\n1\n" + std::string(500, '[') + "\n", false, seen).empty());
+}
+
 TEST(ServerRepliesTest, TextsAreShownLiterallyWithoutControlCharacters) {
   const auto message =
       ParseServerMessageLine(R"({"Subject":"%s%n\u0007Bell","Text":"a\r\nb\u001b[2J\u0085c","MessageID":"12"})", true);
