@@ -43,6 +43,7 @@ TEST(DataListBoxClicksTest, RowsAndScrollArrowsTakeTheMouse) {
       {"CORE/UI/LOADSAVE.TXT", "LoadSave", "LSList", nullptr},
       {"CORE/UI/OPTIONS.TXT", "Options", "OptionsRezList", u"The new size is used from the next start."},
       {"CORE/UI/DOWNLOAD.TXT", "Download", "DownloadList", u"A campaign (1.00MB)"},
+      {"DATA/UI/SCENSEL.TXT", "ScenSel", "ScenSelList", nullptr},
   };
   const testsupport::ScopedWorkingFolder folder(testsupport::SourceDir() + "/data");
   for (const auto& c : cases) {
