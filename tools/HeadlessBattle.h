@@ -59,7 +59,7 @@ extern THeadlessCardValues gHeadlessCardValues;
 inline constexpr int HEADLESS_EXIT_OK = 0;
 inline constexpr int HEADLESS_EXIT_USAGE = 2;        // bad options, or a file they name is missing or not valid
 inline constexpr int HEADLESS_EXIT_WATCHDOG = 3;     // a turn or the battle ran past its limit
-inline constexpr int HEADLESS_EXIT_OUT_OF_STEP = 4;  // an out-of-step line, or a warning of the seed guard
+inline constexpr int HEADLESS_EXIT_OUT_OF_STEP = 4;  // an out-of-step line, a received order not run, a seed guard warning
 inline constexpr int HEADLESS_EXIT_REFUSED = 5;      // a save or a turn file was refused or unreadable
 inline constexpr int HEADLESS_EXIT_CAMPAIGN_LOST = 6;  // --campaign-run: a mission lost as often as it may be
 

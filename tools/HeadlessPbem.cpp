@@ -175,14 +175,14 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
     session.ChooseAIScript();
     const std::size_t orders = battle.mReplayOrders.size();
     const TReceivedReplay replay = ReplayReceivedTurn(battle, options.maxTicksPerTurn);
-    digest += replay.outOfStep + ChatListLines(battle);
+    digest += replay.outOfStep + replay.notRun + ChatListLines(battle);
     digest += KernelFormat("received turn %d orders %zu end %s state %s\n", battle.mHalfTurn - 1, orders,
                            replay.endHash.c_str(), replay.stateHash.c_str());
     if (!replay.ended) {
       digest += "watchdog: the replay did not end\n";
       return HEADLESS_EXIT_WATCHDOG;
     }
-    if (!replay.outOfStep.empty()) result = HEADLESS_EXIT_OUT_OF_STEP;
+    if (!replay.InStep()) result = HEADLESS_EXIT_OUT_OF_STEP;
   }
   if (battle.mSideToMove != local || battle.mWinner != NO_WINNER) {
     digest += KernelFormat("no turn to play: side %d to move, winner %d\n", battle.mSideToMove, battle.mWinner);

@@ -315,6 +315,7 @@ TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrame
   gOutOfStepLines = &replay.outOfStep;
   KernelSetLogHook(CatchOutOfStep);
   battle.mReplayPosition = -2;
+  const std::uint32_t notRunBefore = battle.mReplayRecordsNotRun;
   std::int32_t frames = 0;
   // The replay starts at the first update and is over when its position is idle again.
   do {
@@ -326,6 +327,8 @@ TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrame
   KernelSetLogHook(nullptr);
   gOutOfStepLines = nullptr;
   replay.ended = frames < maxFrames;
+  if (const std::uint32_t notRun = battle.mReplayRecordsNotRun - notRunBefore; notRun != 0)
+    replay.notRun = "received orders that did not run: " + std::to_string(notRun) + " (error.log names them)\n";
   battle.mTurnOrdersObserver = std::move(observer);
   return replay;
 }
@@ -390,8 +393,8 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
       digest += "watchdog: the replay of " + name + " did not end\n";
       result = WorseHeadlessExit(result, HEADLESS_EXIT_WATCHDOG);
     }
-    if (!replay.outOfStep.empty()) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
-    digest += replay.outOfStep;
+    if (!replay.InStep()) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
+    digest += replay.outOfStep + replay.notRun;
     digest += ChatListLines(battle);
     digest += "turn " + name + " orders " + std::to_string(orders) + " end " + replay.endHash + " state " +
               replay.stateHash + "\n";

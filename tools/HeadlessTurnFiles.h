@@ -128,14 +128,18 @@ bool SaveHeadlessTurn(CBattleDisplay& battle);
 // of the digest.
 void SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest);
 
-// What the replay of a received turn showed: the out-of-step lines of the battle's log, the
-// TurnEndHash of its end and the TurnStateHash where it ended it ("-" for either not reached);
-// `ended` is false when it ran out of frames.
+// What the replay of a received turn showed: the out-of-step lines of the battle's log, a line
+// telling how many of its orders ran nothing here (no such unit, bonus card or FUNCTION; the
+// log names each) or nothing when all ran, the TurnEndHash of its end and the TurnStateHash
+// where it ended it ("-" for either not reached); `ended` is false when it ran out of frames.
 struct TReceivedReplay {
   std::string outOfStep;
+  std::string notRun;
   std::string endHash = "-";
   std::string stateHash = "-";
   bool ended = true;
+  // Every order ran, and ran in step: the receiver's battle is the sender's.
+  bool InStep() const { return outOfStep.empty() && notRun.empty(); }
 };
 
 // Replays the turn the battle has just loaded, from the state its turn began in to its end,

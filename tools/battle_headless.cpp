@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     return HEADLESS_EXIT_OK;
   }
   const std::string log = UseUserLog();
+  // Reports go to the log alone from the start: standard error carries the runner's own lines,
+  // also before a battle is set up (the play-by-mail client's HTTP replies come before it).
+  KernelSetDebuggerOutputEnabled(false);
   CAchievements achievements;
   if (!options.achievements.empty()) {
     if (!achievements.Load(options.achievements.c_str())) {

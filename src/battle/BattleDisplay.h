@@ -1446,6 +1446,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mOutOfStep = 0;
   std::uint8_t mHasInitialState = 0;
   std::uint32_t mSenderVersion = 0;
+  // Replayed records that ran nothing here without being refused, each warned of: no such unit
+  // or bonus card, or no such FUNCTION in its script. A receiver that must run every order
+  // reads it.
+  std::uint32_t mReplayRecordsNotRun = 0;
 
   std::vector<TOrderRecord> mPendingOrders;
   std::uint32_t mDroppedOrders = 0;  // dropped, the pending list full, since it last took one

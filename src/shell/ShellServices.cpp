@@ -72,7 +72,12 @@ void ShortenDocumentsPath(const char* path, char* out, uint32_t size) {
   std::string fixed = path ? path : "";
   KernelFixSlashes(fixed.data());
   const std::string documents = OsDocumentsFolder();
-  if (!documents.empty() && FindNoCase(fixed, documents) == 0) {
+  // The folder must end where the path's own folder name ends: "/home/a/docs2" is not
+  // under "/home/a/docs".
+  const bool atBoundary = documents.size() <= fixed.size() &&
+                          (documents.size() == fixed.size() || documents.back() == '/' ||
+                           fixed[documents.size()] == '/');
+  if (!documents.empty() && atBoundary && FindNoCase(fixed, documents) == 0) {
     CopyCut(out, size, "::" + fixed.substr(documents.size()));
   } else {
     CopyCut(out, size, fixed);

@@ -13,8 +13,11 @@
 #           same TurnEndHash) with the state the sender had where the replay ends it (the
 #           same TurnStateHash). With CORRUPT, the first order's seed is wrong in the second
 #           run: one "OOS at order, expecting" line, the receiver's exit code says out of step
-#           (4), and every other turn still ends as the sender's. With CHAT (a regular
-#           expression) the receiver's chat rows, "chat <name>: <text>", match it.
+#           (4), and every other turn still ends as the sender's. With CORRUPT "order", the
+#           first order of the first turn file names a FUNCTION no script has: the receiver
+#           says that a received order did not run, and its exit code says out of step (4).
+#           With CHAT (a regular expression) the receiver's chat rows, "chat <name>: <text>",
+#           match it.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/turns)
 # With OVERLAY, SCENARIO is one of the fixture campaign's (tests/headless/FixtureCampaign.cmake).
@@ -78,7 +81,23 @@ if(sent MATCHES "not sent")
   message(FATAL_ERROR "a turn was not sent:\n${sent}")
 endif()
 # The sides the computer played for the sender it plays for the receiver.
-if(CORRUPT)
+if(CORRUPT STREQUAL "order")
+  # A record's FUNCTION name starts at its byte 76, written two characters a byte: its first
+  # letter becomes Z (0x5A, written ":5"), a name no script of the Duel has.
+  set(first ${WORK}/turns/TURN0000.TXT)
+  file(READ ${first} text)
+  string(REPEAT "." 152 before_name)
+  string(REGEX REPLACE "\nR0 (${before_name}).." "\nR0 \\1:5" renamed "${text}")
+  if(renamed STREQUAL text)
+    message(FATAL_ERROR "the first turn file ${first} has no order to rename")
+  endif()
+  file(WRITE ${first} "${renamed}")
+  run_tool(received CODES 4 ARGS --receive-turns ${WORK}/turns --ai-sides ${computer})
+  if(NOT received MATCHES "received orders that did not run: 1 [^\n]*\n(chat [^\n]*\n)*turn TURN0000\\.TXT ")
+    message(FATAL_ERROR "the order that could not run was not reported with its turn:\n${received}")
+  endif()
+  return()
+elseif(CORRUPT)
   run_tool(received CODES 4 ARGS --receive-turns ${WORK}/turns --ai-sides ${computer} --corrupt-first-seed 1)
 else()
   run_tool(received CODES 0 ARGS --receive-turns ${WORK}/turns --ai-sides ${computer})

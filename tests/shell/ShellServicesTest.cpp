@@ -12,6 +12,7 @@
 #include "platform/os/OsLinkLauncher.h"
 #include "support/LocalHttpServer.h"
 #include "support/RecordingMetrics.h"
+#include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,29 @@ TEST_F(ShellServicesTest, ADocumentsPathIsStoredWithTwoColons) {
   EXPECT_STREQ(out, "C:/Games/data/X.TGA");
   ShortenDocumentsPath((documents + "/A").c_str(), out, 6);
   EXPECT_STREQ(out, "::/A");
+}
+
+TEST_F(ShellServicesTest, OnlyAPathInsideTheDocumentsFolderIsShortened) {
+  const struct {
+    const char* documents;
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"/home/a/docs", "/home/a/docs/x", "::/x"},
+      {"/home/a/docs", "/home/a/docs", "::"},
+      {"/home/a/docs", "/HOME/A/Docs/x", "::/x"},
+      {"/home/a/docs/", "/home/a/docs/x", "::/x"},
+      {"/home/a/docs", "/home/a/docs2/x", "/home/a/docs2/x"},
+      {"/home/a/docs", "/home/a/docsx", "/home/a/docsx"},
+      {"/home/a/docs", "/home/a/doc", "/home/a/doc"},
+      {"/", "/x", "::x"},
+  };
+  char out[KERNEL_MAX_PATH];
+  for (const auto& c : cases) {
+    const testsupport::ScopedEnv documents("SALIENT_DOCUMENTS", c.documents);
+    ShortenDocumentsPath(c.path, out, sizeof out);
+    EXPECT_STREQ(out, c.expected) << c.documents << " " << c.path;
+  }
 }
 
 TEST_F(ShellServicesTest, TheLanguageCodeComesFromThePackedOption) {

@@ -254,7 +254,10 @@ void CBattleDisplay::RefuseReplayedRecord(const TOrderRecord& record, const std:
 
 void CBattleDisplay::ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, const std::string& expected) {
   // A record without its script (no such unit or bonus card) was warned about: nothing runs.
-  if (!script && expected.empty()) return;
+  if (!script && expected.empty()) {
+    ++mReplayRecordsNotRun;
+    return;
+  }
   const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
   if (!mOutOfStep && record.seedBefore != seed) {
     KernelDebugPrint("OOS at order, expecting: %X vs %X", record.seedBefore, seed);
@@ -267,6 +270,7 @@ void CBattleDisplay::ReplayScriptedRecord(TOrderRecord& record, CScriptInstance*
     if (record.function < 0) {
       KernelWarning("Could not find a function to match up during replay: %s", record.name);
       runs = false;
+      ++mReplayRecordsNotRun;
     }
   }
   // The sender's seed, also for a record that does not run: the rest of the turn follows it.

@@ -334,13 +334,7 @@ void CBattleMouse::SelectClick() {
 }
 
 bool CBattleMouse::ScriptsTakeClick() {
-  const bool taken = mBattle.HelpersTakeClick(mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
-  if (debugScript) {
-    const TScriptNamedValue values[] = {
-        {"ACTION", 0}, {"TILEX", mBattle.mPointerTile[0]}, {"TILEY", mBattle.mPointerTile[1]}, {"", 0}};
-    mBattle.CallScriptFunction("DEBUG_MOUSE_CLICK_HANDLER", debugScript, values);
-  }
-  return taken;
+  return mBattle.HelpersTakeClick(mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
 }
 
 void CBattleMouse::ClearTarget() { mBattle.mTargetX = mBattle.mTargetY = -1; }

@@ -9,7 +9,6 @@
 
 class CBattleDisplay;
 class CBattleOrderBar;
-class CScriptInstance;
 
 class CBattleMap;
 struct TBattleCameraFrame;
@@ -33,8 +32,6 @@ class CBattleMouse {
   // The scenario editor's map tools: a press or release of the editor with the hovered tile
   // (-1 none) and whether Ctrl is held.
   std::function<void(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl)> editorClick;
-  // The developer's script, when one is loaded: it hears every map click and takes none.
-  CScriptInstance* debugScript = nullptr;
 
   // One message the UI routed to the battle screen (client pixels); never takes it.
   bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, std::uint32_t wParam);

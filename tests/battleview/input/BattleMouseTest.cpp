@@ -189,15 +189,11 @@ TEST_F(BattleMouseTest, LeftButtonModeSecondClickOnTheTargetSelectsOrDropsAndNev
   EXPECT_TRUE(Issued().empty());
 }
 
-TEST_F(BattleMouseTest, TheHelpersClickHandlerStopsSelectionAndOrdersTheDebugOneNever) {
+TEST_F(BattleMouseTest, TheHelpersClickHandlerStopsSelectionAndOrders) {
   battle->mHelpersScript = Script("HELPERS.BSF",
                                   MouseFn("MOUSE_CLICK_HANDLER(ACTION, TILEX, TILEY)",
                                           "Log(\"helper\", ACTION, TILEX, TILEY)\nIF (TILEX == 22)\n{\nRETURN 1\n}\nRETURN 0\n"),
                                   0x7200);
-  Mouse().debugScript = Script("DEBUG.BSF",
-                               MouseFn("DEBUG_MOUSE_CLICK_HANDLER(ACTION, TILEX, TILEY)",
-                                       "Log(\"debug\", ACTION, TILEX, TILEY)\nRETURN 1\n"),
-                               0x7201);
   for (std::int32_t mode : {0, 1}) {
     SCOPED_TRACE(mode);
     ControlMode(mode);
@@ -206,7 +202,7 @@ TEST_F(BattleMouseTest, TheHelpersClickHandlerStopsSelectionAndOrdersTheDebugOne
     TickAndClick(22, 20);  // taken: the other walker is not selected, no target is set
     EXPECT_EQ(battle->mSelectedUnit, 0);
     EXPECT_EQ(battle->mTargetX, -1);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"helper:0,22,20", "debug:0,22,20"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"helper:0,22,20"}));
     TickAndClick(20, 20);  // left to the battle: the walker there is selected again
     EXPECT_EQ(battle->mSelectedUnit, 0);
   }
