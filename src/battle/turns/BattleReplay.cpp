@@ -314,10 +314,14 @@ void CBattleDisplay::ReplayRecord(TOrderRecord& record, bool last) {
           KernelDebugPrint("OOS at order.");
           ReportOutOfStep();
         }
-        if (last) {
-          mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver | 1);
+        // The second partner's phase ends where it ended as played, and the computer's phase
+        // it handed over to replays from the records after this one (the machine that sent
+        // the turn played it), its ticks counted from 0 again. Nothing else would ever end it.
+        if (mode != GAME_MODE_COOP || mCoopPhase != 1) {
+          RefuseReplayedRecord(record, "the second partner's end of turn");
         } else {
-          KernelDebugPrint("end of turn is not last order?");
+          if (!last) KernelDebugPrint("end of turn is not last order: the computer's phase follows");
+          EndTurn();
         }
       }
       return;
@@ -377,7 +381,7 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
     if (!keepState) {
       StartReplayTrace();
       RestoreTurnStart();
-      BeginTurn(mSideToMove);
+      if (!CoopPhaseContinuesTurn()) BeginTurn(mSideToMove);
       UpdateLineOfSight();
     }
   }
