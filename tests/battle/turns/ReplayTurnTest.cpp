@@ -123,16 +123,18 @@ TEST_F(ReplayTurnTest, ASecondPartnersTurnReplaysTheComputersPhaseItCarries) {
   const std::int32_t theirs = battle->GetSide(1).mUnits[0].GetId();
   struct TCase {
     const char* name;
-    std::int32_t phase;
+    std::int32_t phase, departed;
     bool partnerOrder, computerOrder;
     std::vector<std::string> log;
     std::int32_t endPhase, halfTurns;
     bool outOfStep;
   };
+  const std::string computer = "UNIT_A:" + std::to_string(theirs);
   const TCase cases[] = {
-      {"an order each", 1, true, true, {"UNIT_A:0", "UNIT_A:" + std::to_string(theirs)}, 0, 2, false},
-      {"the computer gave none", 1, true, false, {"UNIT_A:0"}, 0, 2, false},
-      {"the end in the first partner's phase", 0, false, false, {}, 1, 0, true},
+      {"an order each", 1, -1, true, true, {"UNIT_A:0", computer}, 0, 2, false},
+      {"the computer gave none", 1, -1, true, false, {"UNIT_A:0"}, 0, 2, false},
+      {"the first partner alone", 0, 1, true, true, {"UNIT_A:0", computer}, 0, 2, false},
+      {"the end in the first partner's phase", 0, -1, false, false, {}, 1, 0, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +143,7 @@ TEST_F(ReplayTurnTest, ASecondPartnersTurnReplaysTheComputersPhaseItCarries) {
     battle->mTurnTick = 5;
     battle->mOutOfStep = 0;
     battle->mLocalCoopSlot = 0;
-    battle->mDepartedCoopPlayer = -1;
+    battle->mDepartedCoopPlayer = c.departed;
     const std::int32_t halfTurn = battle->mHalfTurn;
     std::uint32_t seed = Combat().mSeed;
     std::vector<TOrderRecord> records;
