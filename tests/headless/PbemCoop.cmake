@@ -15,7 +15,7 @@
 # - the computer's phase reaches alice as orders of bob's turn, beyond bob's own and his end;
 # - each player's chat list shows the other's message as "<name>: <text>".
 # The server is stopped by its pid at the end, also when a check fails. The wall time of the
-# game is printed.
+# game and each client's download and upload times are printed.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 string(TIMESTAMP started "%s")
@@ -51,6 +51,7 @@ if(address STREQUAL "")
 endif()
 unset(ENV{SALIENT_TEST_SERVER})
 
+set(timings "")
 set(controllers ${SOURCE}/tests/headless/controllers)
 set(controller_alice --controller0 script:${controllers}/stonebridge_partner0.txt)
 set(controller_bob --controller1 script:${controllers}/stonebridge_partner1.txt)
@@ -65,6 +66,8 @@ macro(visit player)
     fail("${player}'s visit (${ARGN}) ended with ${code}:\n${visit}\n${visit_log}")
   endif()
   string(APPEND ${player}_digest "${visit}")
+  string(REGEX MATCHALL "game [0-9]+ (downloaded|uploaded) in [0-9.]+ ms" times "${visit_log}")
+  list(APPEND timings ${times})
   # Kept for a look after a failure.
   file(APPEND ${WORK}/${player}.digest "${visit}")
 endmacro()
@@ -131,4 +134,5 @@ endif()
 stop_server()
 string(TIMESTAMP ended "%s")
 math(EXPR seconds "${ended} - ${started}")
-message(STATUS "the co-operative game by mail took ${seconds} s")
+list(JOIN timings "\n  " timings)
+message(STATUS "the co-operative game by mail took ${seconds} s; the clients' downloads and uploads:\n  ${timings}")
