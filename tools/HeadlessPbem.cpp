@@ -18,6 +18,7 @@
 #include "lobby/LobbyTransport.h"
 #include "platform/os/OsText.h"
 #include "tools/HeadlessBattle.h"
+#include "tools/HeadlessPbemCoop.h"
 #include "tools/HeadlessTurnFiles.h"
 
 #include <chrono>
@@ -137,10 +138,13 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
   TCampaignEntry entry;
   const std::string entryText = host.entry.substr(0, host.entry.find('?'));
   // The entry came from the server: only a game for two players of a folder this player holds.
-  if (!ParseCampaignEntry(entryText.c_str(), entry) || entry.kind > 1 || !host.HasCampaignRecord(entryText, false)) {
+  if (!ParseCampaignEntry(entryText.c_str(), entry) || entry.kind > 3 || !host.HasCampaignRecord(entryText, false)) {
     digest += "game refused: not a game for two players\n";
     return HEADLESS_EXIT_REFUSED;
   }
+  // A co-operative game: the lobby's side of this player is its partner's number.
+  host.localSide = host.side == 1 ? 1 : 0;
+  if (entry.kind >= 2) return PlayCoopDownloadedGame(given, entry, host.turn, host.localSide, lobby, digest, error, sent);
   THeadlessOptions options = given;
   options.campaign = CampaignEntryFolder(entry);
   options.scenario = entry.scenario;

@@ -78,6 +78,9 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   // card chosen in the turn as played deselects the unit its replay leaves selected.
   const std::int32_t selected = battle.mSelectedUnit;
   battle.mSelectedUnit = -1;
+  // A co-operative partner's number is each machine's own.
+  const std::int32_t partner = battle.mLocalCoopSlot;
+  battle.mLocalCoopSlot = -1;
   std::vector<std::pair<std::int32_t, std::int32_t>> destinations;
   std::vector<std::uint8_t> ordered;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
@@ -139,6 +142,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   battle.WriteBattleState(&state);
   for (auto& [script, globals] : computer) script->GetGlobals() = globals;
   battle.mSelectedUnit = selected;
+  battle.mLocalCoopSlot = partner;
   std::size_t at = 0;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     CSide& side = battle.GetSide(s);

@@ -1072,6 +1072,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void AppendCoopEndRecord();
   // Tells the co-operative player whose units are all gone, or who resigned.
   void CoopEliminationCheck();
+  // The second partner's phase goes on with the side's turn the first one's began: no start
+  // of a turn runs for it (unless the first partner has left the game).
+  bool CoopPhaseContinuesTurn();
 
   // The battle update (battle/flow/BattleUpdate.cpp): one tick's pending orders, turn tick,
   // end countdown, busy timer, battle tick and end-of-battle detection.

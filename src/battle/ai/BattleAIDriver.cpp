@@ -129,10 +129,16 @@ void CBattleDisplay::DriveComputer() {
       // begins where its replay begins, not with the rest of this tick.
       mComputerTurnOver = 1;
     }
-  } else if (mLocalCoopSlot == 0) {
-    mCoopEndRequest |= 4;
-  } else if (!mBattleEnded && !mCoopHold) {
-    CoopReadyStep();
+  } else {
+    if (mLocalCoopSlot == 0) {
+      mCoopEndRequest |= 4;
+    } else if (!mBattleEnded && !mCoopHold) {
+      CoopReadyStep();
+    }
+    // No partner's machine answers these by mail: the machine that played the computer's
+    // phase ends it, as a replayed mode's computer ends its turn, and sends it with the
+    // second partner's.
+    mComputerTurnOver = 1;
   }
 }
 

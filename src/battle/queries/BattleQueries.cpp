@@ -142,7 +142,8 @@ bool CBattleDisplay::IsInputBlocked() {
   const std::int32_t mode = Game().GetGameMode();
   // A computer's turn that replays (in the local mode, or received from a computer that played
   // it) is played already: it waits for no one.
-  const bool replayed = (mode == GAME_MODE_LOCAL || mode == GAME_MODE_VERSUS) && mReplayPosition != -1;
+  const bool replayed =
+      (mode == GAME_MODE_LOCAL || mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && mReplayPosition != -1;
   if (IsAITurn() && !(mode == GAME_MODE_COOP && mCoopHold) && !replayed) return true;
   if (mReactionCount != 0) return true;
   for (auto& queue : mVizQueues)

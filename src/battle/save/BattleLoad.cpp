@@ -296,7 +296,10 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   SetCoopSide();
   const std::int32_t lobbyMove = multiplayer ? Lobby().GetSideToMove() : -1;
   const std::int32_t lobbySide = mode == GAME_MODE_VERSUS ? Lobby().GetLocalSide() : -1;
-  if ((lobbyMove >= 0 && lobbyMove != mSideToMove) || (lobbySide >= 0 && lobbySide != mPlayingAs)) {
+  // In co-operative play the lobby's sides are the partners: the one whose phase the file
+  // hands the move to (a file never hands it to the computer's phase).
+  const std::int32_t fileMove = mode == GAME_MODE_COOP ? (mSideToMove == 0 ? mCoopPhase : 2) : mSideToMove;
+  if ((lobbyMove >= 0 && lobbyMove != fileMove) || (lobbySide >= 0 && lobbySide != mPlayingAs)) {
     KernelWarning("The file's sides (%d to move, playing %d) are not the lobby's (%d, %d)", mSideToMove, mPlayingAs,
                   lobbyMove, lobbySide);
     return refuse();

@@ -318,10 +318,16 @@ void CBattleDisplay::ReplayRecord(TOrderRecord& record, bool last) {
           KernelDebugPrint("OOS at order.");
           ReportOutOfStep();
         }
-        if (last) {
-          mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver | 1);
+        // The round's last partner's phase (the second's, or the first's when the second has
+        // left) ends where it ended as played, and the computer's phase it handed over to
+        // replays from the records after this one (the machine that sent the turn played it),
+        // its ticks counted from 0 again. Nothing else would ever end it.
+        const bool lastPartner = mCoopPhase == 1 || (mCoopPhase == 0 && mDepartedCoopPlayer == 1);
+        if (mode != GAME_MODE_COOP || !lastPartner) {
+          RefuseReplayedRecord(record, "the last partner's end of turn");
         } else {
-          KernelDebugPrint("end of turn is not last order?");
+          if (!last) KernelDebugPrint("end of turn is not last order: the computer's phase follows");
+          EndTurn();
         }
       }
       return;
@@ -381,7 +387,7 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
     if (!keepState) {
       StartReplayTrace();
       RestoreTurnStart();
-      BeginTurn(mSideToMove);
+      if (!CoopPhaseContinuesTurn()) BeginTurn(mSideToMove);
       UpdateLineOfSight();
     }
   }

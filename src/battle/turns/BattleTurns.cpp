@@ -40,6 +40,9 @@ void CBattleDisplay::StartFirstTurn() {
   if (mMap) mMap->SetAllTilesVisibility(0);
   ++mHalfTurn;
   mSideToMove = (mSideToMove + 1) % 2;
+  // In co-operative play the turn begun here for side 1 is the computer's phase: the end of
+  // it hands the first battle turn to the first partner, whose turn is half-turn 0.
+  if (Game().GetGameMode() == GAME_MODE_COOP && mSideToMove == 1 && !IsPreviewOrEditor()) mCoopPhase = 2;
   if (!IsPreviewOrEditor()) PlaceCarriedOverUnits();
   StartSideTurn(mSideToMove);
   mPhase = mMap && mMap->mDeployment != 0 ? BATTLE_PHASE_DEPLOYMENT : BATTLE_PHASE_TURNS;
@@ -172,12 +175,17 @@ void CBattleDisplay::AppendCoopEndRecord() {
   mReplayOrders.push_back(record);
 }
 
+bool CBattleDisplay::CoopPhaseContinuesTurn() {
+  return Game().GetGameMode() == GAME_MODE_COOP && mCoopPhase == 1 && mDepartedCoopPlayer != 0;
+}
+
 void CBattleDisplay::CoopEliminationCheck() {
   bool owns = false;
   for (std::uint32_t i = 0; i < mSides[0].mUnitCount; ++i) {
     const CUnit& unit = mSides[0].mUnits[i];
     if (unit.mDead || unit.IsCarried() || unit.mRemoved) continue;
-    if ((unit.mTeam & 1) == mLocalCoopSlot) owns = true;
+    // A machine that has not yet taken a partner's place holds every unit of the side.
+    if (IsLocalCoopOwner(unit.mTeam)) owns = true;
   }
   if (!owns) {
     UI().ShowConfirm(Text("IDS_COOP_ELIMINATED"), nullptr);
@@ -207,7 +215,7 @@ void CBattleDisplay::EndTurn() {
   if ((mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && mReplayPosition == -2) {
     mViewingSide = mode == GAME_MODE_VERSUS ? (mViewingSide + 1) % 2 : mPlayingAs;
     StartReplayTrace();
-    if (!(mode == GAME_MODE_COOP && mCoopPhase == 1 && mDepartedCoopPlayer != 0)) BeginTurn(mSideToMove);
+    if (!CoopPhaseContinuesTurn()) BeginTurn(mSideToMove);
     UpdateLineOfSight();
     ReplayTurn(true);
     return;

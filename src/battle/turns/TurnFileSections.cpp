@@ -73,7 +73,7 @@ std::uint32_t WriteReplaySection(std::FILE* file, const std::vector<TOrderRecord
   WriteTagInt(file, "COUNT", static_cast<std::int32_t>(orders.size()));
   std::uint8_t bytes[ORDER_RECORD_SIZE];
   for (std::size_t i = 0; i < orders.size(); ++i) {
-    if (i > 0 && orders[i].tick < orders[i - 1].tick) mask |= 1u;
+    if (i > 0 && !EndsCoopPartnerPhase(orders[i - 1]) && orders[i].tick < orders[i - 1].tick) mask |= 1u;
     WriteOrderRecord(orders[i], bytes);
     WriteTagBinary(file, TKey("R%u", static_cast<std::uint32_t>(i)).text, bytes, ORDER_RECORD_SIZE);
   }
@@ -140,7 +140,7 @@ ETurnSection ReadReplaySection(CParserFile& file, bool readTrace, TReplaySection
       return Damaged(error, std::string("[REPLAY]: ") + key.text + " at tick " + std::to_string(record.tick) +
                                 ", a turn reaches " + std::to_string(MAX_TURN_TICK));
     }
-    if (!out.orders.empty() && record.tick < out.orders.back().tick) {
+    if (!out.orders.empty() && !EndsCoopPartnerPhase(out.orders.back()) && record.tick < out.orders.back().tick) {
       KernelDebugPrint("TO: %d (out of order...)", record.tick);
       ++out.dropped;
       continue;

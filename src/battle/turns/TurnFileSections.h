@@ -67,9 +67,15 @@ struct TForceSection {
   std::uint8_t chosen[2][64] = {};
 };
 
+// The second partner's end of turn in co-operative play: the computer's phase that the same
+// list goes on with counts its ticks from 0 again, so the order of ticks starts over after it.
+inline bool EndsCoopPartnerPhase(const TOrderRecord& record) {
+  return record.kind == ORDER_KIND_TURN_CONTROL && record.function == ORDER_TURN_CONTROL_COOP_END;
+}
+
 // Writers. The replay writer gives its error mask: bit 0, a record whose tick is below the tick
-// of the record before it (all records are written all the same); the trace follows when
-// `trace` is not null.
+// of the record before it, other than a partner's end (all records are written all the same);
+// the trace follows when `trace` is not null.
 std::uint32_t WriteReplaySection(std::FILE* file, const std::vector<TOrderRecord>& orders, CScriptTrace* trace);
 void WriteChatSection(std::FILE* file, const std::vector<TChatMessage>& messages);
 void WriteForceSection(std::FILE* file, std::uint8_t phase, const CBattleMap* map);

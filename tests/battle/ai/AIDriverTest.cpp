@@ -244,6 +244,27 @@ TEST_F(AIDriverTest, InTheLocalModeTheComputersTurnEndsThroughItsReplay) {
   EXPECT_EQ(Calls("unit:"), std::vector<std::string>{"unit:1000"});
 }
 
+// Whichever partner's machine plays the computer's phase of a co-operative game ends it, and
+// the round goes back to the first partner.
+TEST_F(AIDriverTest, InCooperativePlayTheComputersPhaseEndsOnEitherPartnersMachine) {
+  seams.game.mode = GAME_MODE_COOP;
+  seams.game.aiSides = 2;
+  Place(0, 0, 20, 20).mTeam = 0;
+  Place(1, 0, 30, 30);
+  for (std::int32_t partner : {0, 1}) {
+    SCOPED_TRACE(partner);
+    battle->mLocalCoopSlot = partner;
+    battle->mDepartedCoopPlayer = -1;
+    battle->mCoopPhase = 2;
+    StartComputerTurn();
+    const std::int32_t halfTurn = battle->mHalfTurn;
+    for (std::int32_t updates = 0; battle->mSideToMove == 1 && updates < 300; ++updates) battle->Update(true, true);
+    EXPECT_EQ(battle->mSideToMove, 0);
+    EXPECT_EQ(battle->mCoopPhase, 0);
+    EXPECT_EQ(battle->mHalfTurn, halfTurn + 1);
+  }
+}
+
 TEST_F(AIDriverTest, AComputerWithNothingToAskEndsItsTurn) {
   Place(1, 0, 30, 30);
   for (const char* text : {static_cast<const char*>(nullptr), "FUNCTION AI_REBUILD(SIDE, TEAM)\n{\nRETURN 0\n}\n"}) {

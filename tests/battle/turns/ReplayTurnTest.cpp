@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,71 @@ TEST_F(ReplayTurnTest, AReceivedTurnStartsWithTheEndOfTheTurnThatWaitsForIt) {
   EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
   EXPECT_EQ(battle->mReplayPosition, 0);
   EXPECT_EQ(battle->mSideToMove, 0) << "the replayed side keeps the move until its replay ends";
+}
+
+// The second partner's turn in co-operative play: his phase goes on with the side's turn (no
+// new start), his end of turn hands over to the computer's phase the same list carries, and
+// the replay ends that phase, so that the first partner moves next. An end of turn in the first
+// partner's phase is one no sender gives.
+TEST_F(ReplayTurnTest, ASecondPartnersTurnReplaysTheComputersPhaseItCarries) {
+  seams.game.mode = GAME_MODE_COOP;
+  seams.game.aiSides = 2;
+  const std::int32_t theirs = battle->GetSide(1).mUnits[0].GetId();
+  struct TCase {
+    const char* name;
+    std::int32_t phase, departed;
+    bool partnerOrder, computerOrder;
+    std::vector<std::string> log;
+    std::int32_t endPhase, halfTurns;
+    bool outOfStep;
+  };
+  const std::string computer = "UNIT_A:" + std::to_string(theirs);
+  const TCase cases[] = {
+      {"an order each", 1, -1, true, true, {"UNIT_A:0", computer}, 0, 2, false},
+      {"the computer gave none", 1, -1, true, false, {"UNIT_A:0"}, 0, 2, false},
+      {"the first partner alone", 0, 1, true, true, {"UNIT_A:0", computer}, 0, 2, false},
+      {"the end in the first partner's phase", 0, -1, false, false, {}, 1, 0, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    battle->mCoopPhase = c.phase;
+    battle->mSideToMove = 0;
+    battle->mTurnTick = 5;
+    battle->mOutOfStep = 0;
+    battle->mLocalCoopSlot = 0;
+    battle->mDepartedCoopPlayer = c.departed;
+    const std::int32_t halfTurn = battle->mHalfTurn;
+    std::uint32_t seed = Combat().mSeed;
+    std::vector<TOrderRecord> records;
+    if (c.partnerOrder) {
+      records.push_back(Record(ORDER_KIND_UNIT, 6, 0, "UNIT_A"));
+      Seeds(records.back(), seed);
+      seed = records.back().seedAfter;
+    }
+    TOrderRecord end;
+    end.kind = ORDER_KIND_TURN_CONTROL;
+    end.function = ORDER_TURN_CONTROL_COOP_END;
+    end.tick = 9;
+    end.seedBefore = end.seedAfter = seed;
+    records.push_back(end);
+    if (c.computerOrder) {
+      records.push_back(Record(ORDER_KIND_UNIT, 3, theirs, "UNIT_A"));
+      Seeds(records.back(), seed);
+    }
+    Log().clear();
+    StartReplay(records);
+    battle->ReplayTurn(true);
+    for (int frame = 0; frame < 400 && battle->mReplayPosition != -1; ++frame) battle->Update(true, true);
+    EXPECT_EQ(battle->mReplayPosition, -1);
+    std::vector<std::string> orders;
+    std::copy_if(Log().begin(), Log().end(), std::back_inserter(orders),
+                 [](const std::string& line) { return line.rfind("UNIT_A:", 0) == 0; });
+    EXPECT_EQ(orders, c.log);
+    EXPECT_EQ(battle->mCoopPhase, c.endPhase);
+    EXPECT_EQ(battle->mSideToMove, 0);
+    EXPECT_EQ(battle->mHalfTurn, halfTurn + c.halfTurns);
+    EXPECT_EQ(battle->mOutOfStep != 0, c.outOfStep);
+  }
 }
 
 TEST_F(ReplayTurnTest, RecordsOfOneTickRunInListOrderAndLaterOnesWait) {

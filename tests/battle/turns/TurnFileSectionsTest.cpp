@@ -171,6 +171,23 @@ TEST_F(TurnFileSectionsTest, ARecordOutOfTickOrderIsWrittenAndReportedAndDropped
   EXPECT_EQ(log.Take("TO:"), std::vector<std::string>{"TO: 4 (out of order...)"});
 }
 
+// The second co-operative partner's turn carries the computer's phase after his end of turn,
+// its ticks counted from 0 again: the order of ticks starts over there, and only there.
+TEST_F(TurnFileSectionsTest, TheComputersPhaseAfterAPartnersEndStartsItsTicksAgain) {
+  TOrderRecord end = Order(ORDER_KIND_TURN_CONTROL, 30, 0, "");
+  end.function = ORDER_TURN_CONTROL_COOP_END;
+  battle->mReplayOrders = {Order(ORDER_KIND_UNIT, 9, 0, "A"), end, Order(ORDER_KIND_UNIT, 2, 1000, "B"),
+                           Order(ORDER_KIND_UNIT, 1, 1000, "C")};
+  CLogLines log;
+  auto file = Received(Written([&](std::FILE* f) { battle->WriteReplay(f); }));
+  EXPECT_EQ(log.Take("SaveReplayError"), std::vector<std::string>{"SaveReplayError: 1 (0)"})
+      << "C is out of order within the computer's phase";
+  ASSERT_EQ(battle->ReadReplay(*file), ETurnSection::Read);
+  ASSERT_EQ(battle->mReplayOrders.size(), 3u);
+  EXPECT_STREQ(battle->mReplayOrders[2].name, "B");
+  EXPECT_EQ(log.Take("TO:"), std::vector<std::string>{"TO: 1 (out of order...)"});
+}
+
 // A received section that cannot be what a sender wrote is refused whole: the battle keeps
 // what it had.
 TEST_F(TurnFileSectionsTest, ADamagedSectionIsRefusedAndChangesNothing) {

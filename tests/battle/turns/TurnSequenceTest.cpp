@@ -156,6 +156,25 @@ TEST_F(TurnSequenceTest, TheCooperativeCyclePassesItsThreeStepsAndTwoHalfTurns) 
   EXPECT_EQ(battle->mHalfTurn, 8);
 }
 
+// The first battle turn of a co-operative game is the first partner's, at half-turn 0; the
+// second partner's phase shares it, the computer's is the next.
+TEST_F(TurnSequenceTest, TheCooperativeBattleBeginsWithTheFirstPartner) {
+  seams.game.mode = GAME_MODE_COOP;
+  Place(0, 0, 20, 20).mTeam = 0;
+  Place(0, 1, 22, 20).mTeam = 1;
+  Place(1, 0, 30, 30);
+  battle->mDepartedCoopPlayer = -1;
+  battle->mHalfTurn = -2;
+  battle->mSideToMove = 0;
+  battle->StartFirstTurn();
+  std::vector<std::int32_t> steps;
+  for (int i = 0; i < 3; ++i) {
+    battle->EndTurn();
+    steps.insert(steps.end(), {battle->mHalfTurn, battle->mCoopPhase, battle->mSideToMove});
+  }
+  EXPECT_EQ(steps, (std::vector<std::int32_t>{0, 0, 0, 0, 1, 0, 1, 2, 1}));
+}
+
 TEST_F(TurnSequenceTest, TheEndOfATurnKeepsOnlyTheNextTurnsOrders) {
   Place(0, 0, 20, 20);
   Place(1, 0, 30, 30);

@@ -1,0 +1,138 @@
+# Two partners by mail against the computer on one machine: the loopback server (SERVER)
+# started on a free port, two runs of the headless runner (TOOL) as the players alice and bob,
+# each with a user folder of its own, talking to it through the game's lobby and HTTP queue.
+# Called by ctest with SOURCE (the source tree) and WORK (a scratch folder).
+#
+# The game is the Stone Bridge of data/CAMPAIGNS/STONEBRIDGE, a co-operative campaign
+# ("<STONEBRIDGE*STONEBRIDGE"): alice issues the challenge and is partner 0 (co-op team 0), bob
+# accepts and is partner 1 (team 1); each plays his company by his controller file, whose chat
+# lines go both ways. They take turns: the deployment, then two rounds, each round alice's
+# phase, then bob's with the computer's phase after it, played on bob's machine and sent with
+# his turn:
+# - every turn a player receives replays with no out-of-step line and ends with the hashes its
+#   sender printed ("sent turn N partner P end H state S" against "received turn N partner P
+#   orders K end H state S");
+# - the computer's phase reaches alice as orders of bob's turn, beyond bob's own and his end;
+# - each player's chat list shows the other's message as "<name>: <text>".
+# The server is stopped by its pid at the end, also when a check fails. The wall time of the
+# game and each client's download and upload times are printed.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+string(TIMESTAMP started "%s")
+
+foreach(player alice bob)
+  # The password is read from the file, never from the command line.
+  file(WRITE ${WORK}/${player}.account "LOGIN ${player}\nPASSWORD ${player}-pw1\n")
+endforeach()
+
+# The server in the background; its first line is its address.
+execute_process(COMMAND sh -c "exec \"$0\" --port 0 > \"$1\" 2>&1 & echo $!" ${SERVER} ${WORK}/server.txt
+                OUTPUT_VARIABLE server_pid OUTPUT_STRIP_TRAILING_WHITESPACE)
+function(stop_server)
+  execute_process(COMMAND kill ${server_pid})
+endfunction()
+function(fail text)
+  stop_server()
+  message(FATAL_ERROR "${text}")
+endfunction()
+set(address "")
+foreach(try RANGE 100)
+  if(EXISTS ${WORK}/server.txt)
+    file(STRINGS ${WORK}/server.txt lines)
+    if(lines MATCHES "^http://127\\.0\\.0\\.1:[0-9]+")
+      set(address "${CMAKE_MATCH_0}")
+      break()
+    endif()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+endforeach()
+if(address STREQUAL "")
+  fail("the loopback server did not start")
+endif()
+unset(ENV{SALIENT_TEST_SERVER})
+
+set(timings "")
+set(controllers ${SOURCE}/tests/headless/controllers)
+set(controller_alice --controller0 script:${controllers}/stonebridge_partner0.txt)
+set(controller_bob --controller1 script:${controllers}/stonebridge_partner1.txt)
+# One visit of a player to the server; its digest is appended to <player>_digest and set in
+# `visit`. The run must end with 0.
+macro(visit player)
+  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${player})
+  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --pbem ${address} --account ${WORK}/${player}.account
+                          ${controller_${player}} ${ARGN}
+                  OUTPUT_VARIABLE visit ERROR_VARIABLE visit_log RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    fail("${player}'s visit (${ARGN}) ended with ${code}:\n${visit}\n${visit_log}")
+  endif()
+  string(APPEND ${player}_digest "${visit}")
+  string(REGEX MATCHALL "game [0-9]+ (downloaded|uploaded) in [0-9.]+ ms" times "${visit_log}")
+  list(APPEND timings ${times})
+  # Kept for a look after a failure.
+  file(APPEND ${WORK}/${player}.digest "${visit}")
+endmacro()
+
+visit(alice --register 1 --issue "<STONEBRIDGE*STONEBRIDGE" --side 0)
+if(NOT visit MATCHES "issued <STONEBRIDGE\\*STONEBRIDGE side 0")
+  fail("alice's challenge was not issued:\n${visit}")
+endif()
+visit(bob --register 1 --accept 1)
+if(NOT visit MATCHES "accepted <STONEBRIDGE\\*STONEBRIDGE of alice")
+  fail("bob did not accept alice's challenge:\n${visit}")
+endif()
+# The deployment (half-turn 0), then the rounds of half-turns 2 and 4, and alice's phase of the
+# next one, which nobody receives.
+foreach(step "alice|0|0" "bob|0|1" "alice|2|0" "bob|2|1" "alice|4|0" "bob|4|1" "alice|6|0")
+  string(REPLACE "|" ";" step "${step}")
+  list(GET step 0 player)
+  list(GET step 1 turn)
+  list(GET step 2 partner)
+  visit(${player})
+  if(NOT visit MATCHES "sent turn ${turn} partner ${partner} end [0-9a-f]+ state [0-9a-f]+\ngame [0-9]+ uploaded")
+    fail("${player} did not play and upload the phase of half-turn ${turn}:\n${visit}")
+  endif()
+endforeach()
+
+# Every turn one player sent, the other received and replayed to the same end.
+foreach(pair "alice|bob" "bob|alice")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 sender)
+  list(GET pair 1 receiver)
+  string(REGEX MATCHALL "sent turn [0-9]+ partner [01] end [0-9a-f]+ state [0-9a-f]+" sent "${${sender}_digest}")
+  foreach(line IN LISTS sent)
+    string(REGEX REPLACE "sent turn ([0-9]+) partner ([01]) end" "received turn \\1 partner \\2 orders [0-9]+ end"
+           expected "${line}")
+    if(NOT line MATCHES "^sent turn 6 " AND NOT ${receiver}_digest MATCHES "${expected}\n")
+      fail("${receiver} did not replay ${sender}'s turn to its end (${line}):\n${${receiver}_digest}")
+    endif()
+  endforeach()
+endforeach()
+string(REGEX MATCHALL "received turn [0-9]+ " received "${alice_digest}${bob_digest}")
+list(LENGTH received count)
+if(NOT count EQUAL 6)
+  fail("${count} turns were received, not 6:\n${alice_digest}\n${bob_digest}")
+endif()
+if("${alice_digest}${bob_digest}" MATCHES "OOS|watchdog|refused|no turn to play")
+  fail("a turn went out of step or was refused:\n${alice_digest}\n${bob_digest}")
+endif()
+# bob gives one order in each round's phase: his turn carries it, his end of turn and the
+# computer's orders.
+foreach(turn 2 4)
+  if(NOT alice_digest MATCHES "received turn ${turn} partner 1 orders ([0-9]+) "
+     OR CMAKE_MATCH_1 LESS 3)
+    fail("the computer's phase of half-turn ${turn} did not reach alice with bob's turn:\n${alice_digest}")
+  endif()
+endforeach()
+# The chat both ways, as the other's chat list shows it.
+if(NOT bob_digest MATCHES "chat alice: The bridge is ours to hold\n")
+  fail("alice's chat did not reach bob's chat list:\n${bob_digest}")
+endif()
+if(NOT alice_digest MATCHES "chat bob: The mill will not fall\n")
+  fail("bob's chat did not reach alice's chat list:\n${alice_digest}")
+endif()
+
+stop_server()
+string(TIMESTAMP ended "%s")
+math(EXPR seconds "${ended} - ${started}")
+list(JOIN timings "\n  " timings)
+message(STATUS "the co-operative game by mail took ${seconds} s; the clients' downloads and uploads:\n  ${timings}")
