@@ -296,8 +296,13 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   SetCoopSide();
   const std::int32_t lobbyMove = multiplayer ? Lobby().GetSideToMove() : -1;
   const std::int32_t lobbySide = mode == GAME_MODE_VERSUS ? Lobby().GetLocalSide() : -1;
-  if ((lobbyMove >= 0 && lobbyMove != mSideToMove) || (lobbySide >= 0 && lobbySide != mPlayingAs)) {
-    KernelWarning("The file's sides (%d to move, playing %d) are not the lobby's (%d, %d)", mSideToMove, mPlayingAs,
+  // A force step hands the choice on whatever side its file names: the second step is side 1's
+  // (a co-operative game's partners both buy for side 0), the battle then begins with side 0.
+  std::int32_t fileMove = mSideToMove;
+  if (mForcePhase == 2) fileMove = mode == GAME_MODE_COOP ? 0 : 1;
+  if (mForcePhase == 3) fileMove = 0;
+  if ((lobbyMove >= 0 && lobbyMove != fileMove) || (lobbySide >= 0 && lobbySide != mPlayingAs)) {
+    KernelWarning("The file's sides (%d to move, playing %d) are not the lobby's (%d, %d)", fileMove, mPlayingAs,
                   lobbyMove, lobbySide);
     return refuse();
   }
