@@ -494,6 +494,11 @@ std::int32_t CHeadlessBattle::BeginForceStep(CParserFile* received, const std::v
       error = "the received force step was refused";
       return -1;
     }
+    // The first step is the game's start: no file sent by the other player opens it.
+    if (mBattle->mForcePhase == 1) {
+      error = "a received file cannot open the first force step";
+      return -1;
+    }
   } else {
     SetUp(false);
     if (mBattle->mForcePhase == 0) {

@@ -133,7 +133,8 @@ struct THttpQueueRun {
   THttpQueueRun& operator=(const THttpQueueRun&) = delete;
 };
 
-// The step of the force purchase a received file hands on (2 or 3), 0 for a turn of the battle.
+// The step of the force purchase a received file names (a sender hands on 2 or 3), 0 for a turn
+// of the battle.
 std::uint32_t ReceivedForceStep(CParserFile& file) {
   const std::uint32_t entries[2] = {MAX_MAP_PLACEMENTS, MAX_MAP_PLACEMENTS};
   TForceSection section;

@@ -185,6 +185,11 @@ TEST_F(CrossroadsByMail, TheForcesAreBoughtInTurnAndTheBattleBeginsWithBoth) {
   EXPECT_EQ(firstText.find("[INITIAL]"), std::string::npos) << "a force step has no turn to start from";
 
   EXPECT_EQ(Visit(0, &first, {}, -1, 0)->Battle().GetSide(0).mUnitCount, 0u);
+  // Nor does a file open the first step again: that step is the game's start.
+  std::string forged = firstText;
+  forged.replace(forged.find("PHASE 2"), 7, "PHASE 1");
+  const std::vector<std::uint8_t> forgedBytes(forged.begin(), forged.end());
+  Visit(0, &forgedBytes, {}, -1, 1);
   {
     auto second = Visit(1, &first, {{1, "KS_MG", 2}, {1, "KS_RIFLES", 1}}, 1, 3);
     EXPECT_EQ(second->Battle().mSideToMove, 1);
