@@ -203,7 +203,10 @@ const char* HeadlessUsage() {
          "  --pbem SERVER             plays by mail on the server (SALIENT_TEST_SERVER wins when set):\n"
          "                            logs in, then downloads each own game where it is to move,\n"
          "                            replays the received turn, plays its half-turn (its controller\n"
-         "                            file or the computer) and uploads it; no --campaign, --scenario\n"
+         "                            file or the computer) and uploads it; no --campaign, --scenario.\n"
+         "                            Where the sides buy their forces in turn, its step buys its\n"
+         "                            side's lines of --force (none: the pool in order as far as the\n"
+         "                            points go) and sends the step\n"
          "  --account F               --pbem's login and password, lines \"LOGIN name\", \"PASSWORD pw\"\n"
          "  --register 0|1            --pbem: registers the account first\n"
          "  --issue ENTRY             --pbem: issues a challenge for the campaign entry first\n"
@@ -456,6 +459,12 @@ void CHeadlessBattle::Begin() {
     return;
   }
   SetUp(false);
+  // Both sides take their default force here at once: no step of a purchase by mail waits.
+  mBattle->mForcePhase = 0;
+  BeginWithDefaultForce();
+}
+
+void CHeadlessBattle::BeginWithDefaultForce() {
   mBattle->ApplyDefaultForce();
   ChooseAIScript();
   mBattle->BeginBattle();
@@ -467,10 +476,50 @@ bool CHeadlessBattle::BeginWithForce(const std::vector<TForceLine>& lines, std::
   // The panel is there before the set-up, which offers it the side's placements.
   auto* panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
   SetUp(false);
+  // The one run chooses for both sides: no step of a purchase by mail waits on the other.
+  mBattle->mForcePhase = 0;
   if (!panel->BuyLines(*mBattle, lines, error)) return false;
   ChooseAIScript();
   mBattle->CompleteForcePurchase();
   return true;
+}
+
+std::int32_t CHeadlessBattle::BeginForceStep(CParserFile* received, const std::vector<TForceLine>& lines,
+                                             std::string& error) {
+  CHeadlessForcePanel* panel = nullptr;
+  if (received) {
+    // The step's load offers the side choosing to the panel, as the game's force screen.
+    panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
+    SetUp(true);
+    if (!LoadSetUp(*received)) {
+      error = "the received force step was refused";
+      return -1;
+    }
+    // The first step is the game's start: no file sent by the other player opens it.
+    if (mBattle->mForcePhase == 1) {
+      error = "a received file cannot open the first force step";
+      return -1;
+    }
+  } else {
+    SetUp(false);
+    if (mBattle->mForcePhase == 0) {
+      BeginWithDefaultForce();
+      return 0;
+    }
+    // The set-up offered the side before any panel was there: offered again, to this one.
+    panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
+    mBattle->SetupForcePurchase();
+  }
+  if (mBattle->mForcePhase != 1 && mBattle->mForcePhase != 2) return 0;
+  if (lines.empty()) {
+    panel->BuyInOrder(*mBattle);
+  } else if (!panel->BuyLines(*mBattle, lines, error)) {
+    return -1;
+  }
+  mBattle->CompleteForcePurchase();
+  if (AnswerYes()) return 1;
+  error = "the force step asked for no confirmation";
+  return -1;
 }
 
 bool CHeadlessBattle::StartSkirmish(const TSkirmishSettings& settings) {

@@ -127,6 +127,14 @@ class CHeadlessBattle {
   // Begin with the force of `lines` bought on a force panel and its "done" pressed; false
   // with `error` set when a line cannot be bought.
   bool BeginWithForce(const std::vector<TForceLine>& lines, std::string& error);
+  // A game by mail where its sides buy their forces in turn: a new battle set up (`received`
+  // null), or one set up for the received force step and the file loaded into it. When a step
+  // of the purchase is then open, the side choosing buys `lines` on a force panel (none: the
+  // computer's purchase, CHeadlessForcePanel::BuyInOrder) and the step's "done" is pressed and
+  // confirmed, which goes on to the next step. Gives 1 then; 0 when no step was open (a new
+  // battle begun as Begin begins it; a received last step begins the battle); -1 with `error`
+  // set when the file was refused or a line cannot be bought.
+  std::int32_t BeginForceStep(CParserFile* received, const std::vector<TForceLine>& lines, std::string& error);
   // Sets the scenario up for a load instead and loads the file into it; false when the file
   // was refused. A skirmish's file gives the map as well.
   bool Load(CParserFile& file);
@@ -177,6 +185,8 @@ class CHeadlessBattle {
   // The scenario set up (for a load, or a new battle) with its AI scripts; the map from
   // `mapPath` when one is given (a skirmish map restored from a save).
   void SetUp(bool fromSave, const std::string& mapPath = std::string());
+  // The battle set up begun with the scenario's default forces.
+  void BeginWithDefaultForce();
   struct TParts;
   std::unique_ptr<TParts> mParts;
   CBattleDisplay* mBattle = nullptr;  // owned by the parts' UI manager

@@ -27,3 +27,12 @@ bool CHeadlessForcePanel::BuyLines(CBattleDisplay& battle, const std::vector<TFo
   }
   return true;
 }
+
+void CHeadlessForcePanel::BuyInOrder(CBattleDisplay& battle) {
+  const TForcePlacements placements = battle.ForcePlacements();
+  for (std::uint32_t i = 0; i < placements.count; ++i) {
+    if (!((placements.accepted >> i) & 1)) continue;
+    // Each trade sorts the entries: the template's entry is looked up each time.
+    Trade(mPurchase.FindTemplate(placements.list[i].squadTemplate), true);
+  }
+}

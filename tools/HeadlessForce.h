@@ -22,6 +22,10 @@ class CHeadlessForcePanel : public CUIObject, public CForcePurchasePanel {
   // give is not bought, nor one below the fixed count sold, as the window's click does nothing
   // then.
   bool BuyLines(CBattleDisplay& battle, const std::vector<TForceLine>& lines, std::string& error);
+  // The computer's purchase for the side choosing: each placement on offer, in the map's order,
+  // bought as far as the points go (one the points cannot give is passed over), as a battle
+  // without a force screen takes its pool.
+  void BuyInOrder(CBattleDisplay& battle);
 
  protected:
   bool IsPlacementPanel() const override { return true; }

@@ -2,8 +2,10 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/ComputerSides.h"
+#include "battle/force/ForceLines.h"
 #include "battle/orders/ControllerPacer.h"
 #include "battle/seams/GameContext.h"
+#include "battle/turns/TurnFileSections.h"
 #include "data/ParserFile.h"
 #include "game/CampaignEntry.h"
 #include "kernel/HTTPQueue.h"
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -131,6 +134,29 @@ struct THttpQueueRun {
   THttpQueueRun& operator=(const THttpQueueRun&) = delete;
 };
 
+// The step of the force purchase a received file names (a sender hands on 2 or 3), 0 for a turn
+// of the battle.
+std::uint32_t ReceivedForceStep(CParserFile& file) {
+  const std::uint32_t entries[2] = {MAX_MAP_PLACEMENTS, MAX_MAP_PLACEMENTS};
+  TForceSection section;
+  std::string why;
+  // A damaged section is the load's to refuse, with its reason.
+  const ETurnSection read = ReadForceSection(file, entries, section, why);
+  if (CParserChunk* chunk = file.FindChunk("MPFORCE")) chunk->ClearReadFlags();
+  return read == ETurnSection::Read ? section.phase : 0u;
+}
+
+// The lines of --force that buy this player's side: the other side's are the other player's.
+bool ReadOwnForce(const THeadlessOptions& options, std::int32_t side, std::vector<TForceLine>& own,
+                  std::string& error) {
+  if (options.forceFile.empty()) return true;
+  std::vector<TForceLine> lines;
+  if (!ReadForceLines(options.forceFile, lines, error)) return false;
+  for (TForceLine& line : lines)
+    if (line.side == side) own.push_back(std::move(line));
+  return true;
+}
+
 // The battle of a downloaded game: the received turn replayed, then this player's half-turn
 // played until it is handed to the lobby (`sent`). Gives the runner's exit code.
 int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, CLanLobby& lobby, std::string& digest,
@@ -165,11 +191,35 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
   CHeadlessBattle session;
   if (!session.Set(options, error)) return HEADLESS_EXIT_USAGE;
   CBattleDisplay& battle = session.Battle();
-  session.Begin();
 
   int result = HEADLESS_EXIT_OK;
-  if (!host.turn.empty()) {
-    CParserFile file(host.turn.data(), host.turn.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  // A game whose sides buy their forces by mail starts with the steps of the purchase: this
+  // side's step is bought, confirmed and sent on its own; the last step received begins the
+  // battle, and this side's half-turn follows.
+  std::unique_ptr<CParserFile> received;
+  if (!host.turn.empty())
+    received = std::make_unique<CParserFile>(host.turn.data(), host.turn.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  const std::uint32_t receivedStep = received && !received->HasError() ? ReceivedForceStep(*received) : 0;
+  if (!received || receivedStep != 0) {
+    std::vector<TForceLine> force;
+    if (!ReadOwnForce(options, local, force, error)) return HEADLESS_EXIT_USAGE;
+    const std::int32_t step = session.BeginForceStep(received.get(), force, error);
+    if (step < 0) {
+      digest += "force step refused: " + error + "\n";
+      error.clear();
+      return HEADLESS_EXIT_REFUSED;
+    }
+    if (received) digest += KernelFormat("received force step %u\n", receivedStep);
+    if (step == 1) {
+      sent = SaveHeadlessTurn(battle);
+      digest += KernelFormat("%s force step %d\n", sent ? "sent" : "not sent", battle.mForcePhase);
+      return sent ? result : HEADLESS_EXIT_REFUSED;
+    }
+  } else {
+    session.Begin();
+  }
+  if (received && receivedStep == 0) {
+    CParserFile& file = *received;
     if (file.HasError() || !battle.LoadBattle(file) || !battle.mHasInitialState) {
       digest += "received turn refused\n";
       return HEADLESS_EXIT_REFUSED;

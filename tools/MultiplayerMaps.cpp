@@ -8,8 +8,10 @@ namespace {
 
 // Map flag bit 0: a scenario for two players.
 constexpr std::uint32_t kTwoPlayerFlag = 1;
-// Deployment 2: each side deploys in its own zone before the first turn.
-constexpr std::int32_t kZoneDeployment = 2;
+// Deployment 1: each side deploys in its own zone in its first turn, with the units its force
+// bit gave it (in mode 2 the battle makes only the moving side's units, whatever either side
+// bought).
+constexpr std::int32_t kZoneDeployment = 1;
 
 class CCrossroadsMapBuilder : public CScenarioMapBuilder {
  public:

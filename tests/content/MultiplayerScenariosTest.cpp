@@ -2,7 +2,9 @@
 // zones, sides and objectives; the Stone Bridge's companies split between the co-operating
 // players against the computer's teams; and both offered where the lobby looks for them.
 #include "headless/DataRoot.h"
+#include "support/RecordingBattleSeams.h"
 #include "tools/HeadlessBattle.h"
+#include "tools/HeadlessTurnFiles.h"
 #include "tools/MultiplayerMaps.h"
 
 #include "battle/BattleDisplay.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -58,7 +61,7 @@ class MultiplayerScenarios : public ::testing::Test {
 };
 
 // The map: 52 x 52 playable tiles, the two sides,
-// 900 points each, the two-player flag, deployment in zones, and each side's pool of 20
+// 900 points each, the two-player flag, deployment in zones in the first turn, and each side's pool of 20
 // placements to buy from, all inside its own zone and none fixed.
 TEST_F(MultiplayerScenarios, TheCrossroadsMapOffersEachSideAPoolInItsZone) {
   SetUpBattle("MULTIPLAYER/CROSSROADS", "CROSSROADS");
@@ -74,7 +77,7 @@ TEST_F(MultiplayerScenarios, TheCrossroadsMapOffersEachSideAPoolInItsZone) {
   EXPECT_EQ(map.mPoints[0], 900);
   EXPECT_EQ(map.mPoints[1], 900);
   EXPECT_EQ(map.mFlags & 1u, 1u);
-  EXPECT_EQ(map.mDeployment, 2);
+  EXPECT_EQ(map.mDeployment, 1);
   for (std::uint32_t side = 0; side < 2; ++side) {
     SCOPED_TRACE("side " + std::to_string(side));
     ASSERT_EQ(map.mPlacementCount[side], CROSSROADS_POOL_SIZE);
@@ -110,6 +113,126 @@ TEST_F(MultiplayerScenarios, TheCrossroadsMapOffersEachSideAPoolInItsZone) {
     }
   }
 
+}
+
+// The Crossroads by mail between two players of one machine, each visit a battle of its own set
+// up as a new program's; the lobby's record gives the visiting player his side and the move.
+class CrossroadsByMail : public ::testing::Test {
+ protected:
+  CrossroadsByMail() {
+    options.dataFolder = DataRoot();
+    options.campaign = "MULTIPLAYER/CROSSROADS";
+    options.scenario = "CROSSROADS";
+    options.gameMode = GAME_MODE_VERSUS;
+    options.lobby = &lobby;
+  }
+  // A visit of side `side`'s player with the step `turn` received (null: the game's start):
+  // BeginForceStep must give `step` and leave the force phase `phaseAfter`.
+  std::unique_ptr<CHeadlessBattle> Visit(std::int32_t side, const std::vector<std::uint8_t>* turn,
+                                         const std::vector<TForceLine>& lines, std::int32_t step,
+                                         std::int32_t phaseAfter) {
+    lobby.localSide = side;
+    lobby.sideToMove = side;
+    auto session = std::make_unique<CHeadlessBattle>();
+    std::string error;
+    EXPECT_TRUE(session->Set(options, error)) << error;
+    std::unique_ptr<CParserFile> file;
+    if (turn) file = std::make_unique<CParserFile>(turn->data(), turn->size(), false, nullptr, PARSER_ERRORS_RETURN);
+    EXPECT_EQ(session->BeginForceStep(file.get(), lines, error), step) << error;
+    EXPECT_EQ(session->Battle().mForcePhase, phaseAfter);
+    return session;
+  }
+  // Both steps of the purchase, side 1 buying `side1`; the step that begins the battle.
+  std::vector<std::uint8_t> BothSteps(const std::vector<TForceLine>& side1) {
+    lobby.sent.clear();
+    EXPECT_TRUE(SaveHeadlessTurn(Visit(0, nullptr, {}, 1, 2)->Battle()));
+    if (lobby.sent.size() != 1) return {};
+    const std::vector<std::uint8_t> first = lobby.sent[0];
+    EXPECT_TRUE(SaveHeadlessTurn(Visit(1, &first, side1, 1, 3)->Battle()));
+    return lobby.sent.size() == 2 ? lobby.sent[1] : std::vector<std::uint8_t>{};
+  }
+
+  CRecordingBattleLobby lobby;
+  THeadlessOptions options;
+};
+
+// Side 0's player buys (the computer's purchase) and sends the step; side 1's player, on the
+// received file, buys his own and sends it on; side 0's player, on that file, begins the
+// battle with both forces as they were bought. A step handed back to the player who sent it
+// is refused: the lobby's record gives the move to the other.
+TEST_F(CrossroadsByMail, TheForcesAreBoughtInTurnAndTheBattleBeginsWithBoth) {
+  std::int32_t side0Units = 0;
+  std::int32_t side0Cost = 0;
+  {
+    auto first = Visit(0, nullptr, {}, 1, 2);
+    CBattleMap& map = *first->Battle().GetMap();
+    for (std::uint32_t i = 0; i < map.mPlacementCount[0]; ++i) {
+      if (!(map.mPlacements[0][i].flags & 1)) continue;
+      ++side0Units;
+      side0Cost += gSideArena->GetSquadTemplate(map.mPlacements[0][i].squadTemplate).mCost;
+    }
+    // The computer's purchase spends the points on the pool, within them.
+    EXPECT_GT(side0Units, 0);
+    EXPECT_LE(side0Cost, CROSSROADS_POINTS);
+    EXPECT_GT(side0Cost, CROSSROADS_POINTS - 200);
+    for (std::uint32_t i = 0; i < map.mPlacementCount[1]; ++i) EXPECT_EQ(map.mPlacements[1][i].flags & 1, 0) << i;
+    ASSERT_TRUE(SaveHeadlessTurn(first->Battle()));
+  }
+  ASSERT_EQ(lobby.sent.size(), 1u);
+  EXPECT_FALSE(lobby.sentChatOnly[0]) << "the step hands the move on";
+  const std::vector<std::uint8_t> first = lobby.sent[0];
+  const std::string firstText(first.begin(), first.end());
+  EXPECT_EQ(firstText.find("[INITIAL]"), std::string::npos) << "a force step has no turn to start from";
+
+  EXPECT_EQ(Visit(0, &first, {}, -1, 0)->Battle().GetSide(0).mUnitCount, 0u);
+  // Nor does a file open the first step again: that step is the game's start.
+  std::string forged = firstText;
+  forged.replace(forged.find("PHASE 2"), 7, "PHASE 1");
+  const std::vector<std::uint8_t> forgedBytes(forged.begin(), forged.end());
+  Visit(0, &forgedBytes, {}, -1, 1);
+  {
+    auto second = Visit(1, &first, {{1, "KS_MG", 2}, {1, "KS_RIFLES", 1}}, 1, 3);
+    EXPECT_EQ(second->Battle().mSideToMove, 1);
+    ASSERT_TRUE(SaveHeadlessTurn(second->Battle()));
+  }
+  ASSERT_EQ(lobby.sent.size(), 2u);
+  const std::vector<std::uint8_t> second = lobby.sent[1];
+  auto third = Visit(0, &second, {}, 0, 0);
+  CBattleDisplay& battle = third->Battle();
+  EXPECT_EQ(battle.mHalfTurn, 0);
+  EXPECT_EQ(battle.mSideToMove, 0);
+  EXPECT_EQ(battle.mPhase, BATTLE_PHASE_DEPLOYMENT) << "side 0 deploys in its first turn";
+  EXPECT_EQ(static_cast<std::int32_t>(battle.GetSide(0).mUnitCount), side0Units);
+  std::multiset<std::int32_t> bought;
+  for (std::uint32_t i = 0; i < battle.GetSide(1).mUnitCount; ++i)
+    bought.insert(static_cast<std::int32_t>(battle.GetSide(1).mUnits[i].mSquadTemplate));
+  const std::int32_t mg = gSideArena->FindSquadTemplate("KS_MG");
+  const std::int32_t rifles = gSideArena->FindSquadTemplate("KS_RIFLES");
+  EXPECT_EQ(bought, (std::multiset<std::int32_t>{mg, mg, rifles}));
+}
+
+// The computer plays both sides from the battle the two steps begin: twice, with the same
+// digest, both forces on the map and the battle going on past the first turn.
+TEST_F(CrossroadsByMail, TheComputerPlaysBothSidesAlikeTwice) {
+  std::string digests[2];
+  for (std::string& digest : digests) {
+    const std::vector<std::uint8_t> last = BothSteps({});
+    ASSERT_FALSE(last.empty());
+    THeadlessOptions run = options;
+    run.aiSides = 3;
+    lobby.localSide = lobby.sideToMove = 0;
+    std::string error;
+    run.begin = [&](CHeadlessBattle& session) {
+      CParserFile file(last.data(), last.size(), false, nullptr, PARSER_ERRORS_RETURN);
+      EXPECT_EQ(session.BeginForceStep(&file, {}, error), 0) << error;
+    };
+    const int code = RunHeadlessBattle(run, digest, error);
+    EXPECT_TRUE(code == HEADLESS_EXIT_OK) << code << " " << error;
+  }
+  EXPECT_EQ(digests[0], digests[1]);
+  EXPECT_NE(digests[0].find("\nunit 0 at "), std::string::npos) << digests[0];
+  EXPECT_NE(digests[0].find("\nunit 1000 at "), std::string::npos) << digests[0];
+  EXPECT_NE(digests[0].find("\nhalf-turn 2 side 0 "), std::string::npos) << digests[0];
 }
 
 // Side 0's companies are split between the two co-operating players by team (0 and 1); side 1

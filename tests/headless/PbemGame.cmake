@@ -3,10 +3,12 @@
 # own, talking to it through the game's lobby and HTTP queue. Called by ctest with SOURCE (the
 # source tree) and WORK (a scratch folder).
 #
-# The game is the Duel of data/CAMPAIGNS/SAMPLES laid into each player's user folder as a
-# multiplayer campaign of its own ("*DUEL*DUEL"), its sides scripted by the Duel's controller
-# files, whose chat lines go both ways. alice issues the challenge for side 0 and bob accepts;
-# then they take turns, alice playing half-turns 0, 2 and 4 and bob 1 and 3:
+# The game is the Crossroads of data/MULTIPLAYER ("CROSSROADS*CROSSROADS"), its sides scripted by
+# the Crossroads' controller files, whose chat lines go both ways. alice issues the challenge for
+# side 0 and bob accepts; then they take turns:
+# - the forces are bought in two steps by mail: alice's (the computer's purchase) goes to bob,
+#   bob's (the side 1 lines of crossroads_force.txt) back to alice, whose visit begins the battle
+#   and plays half-turn 0; alice then plays half-turns 2 and 4, bob 1 and 3;
 # - every turn a player receives replays with no out-of-step line and ends with the hashes its
 #   sender printed (TurnEndHash and TurnStateHash, "sent turn N end H state S" against
 #   "received turn N orders K end H state S");
@@ -22,10 +24,6 @@ file(MAKE_DIRECTORY ${WORK})
 string(TIMESTAMP started "%s")
 
 foreach(player alice bob)
-  set(folder "${WORK}/${player}/My Games/Salient/MULTIPLAYER/DUEL")
-  file(COPY ${SOURCE}/data/CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM ${SOURCE}/data/CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.BSF
-       DESTINATION "${folder}/SCENARIOS")
-  file(COPY ${SOURCE}/data/CAMPAIGNS/SAMPLES/TEXT0.TXT DESTINATION "${folder}")
   # The password is read from the file, never from the command line.
   file(WRITE ${WORK}/${player}.account "LOGIN ${player}\nPASSWORD ${player}-pw1\n")
 endforeach()
@@ -58,8 +56,8 @@ endif()
 unset(ENV{SALIENT_TEST_SERVER})
 
 set(controllers ${SOURCE}/tests/headless/controllers)
-set(controller_alice --controller0 script:${controllers}/duel_side0.txt)
-set(controller_bob --controller1 script:${controllers}/duel_side1.txt)
+set(controller_alice --controller0 script:${controllers}/crossroads_side0.txt)
+set(controller_bob --controller1 script:${controllers}/crossroads_side1.txt --force ${controllers}/crossroads_force.txt)
 set(timings "")
 # One visit of a player to the server; its digest is appended to <player>_digest and set in
 # `visit`. The run must end with 0.
@@ -81,8 +79,8 @@ macro(visit player)
   list(APPEND timings ${times})
 endmacro()
 
-visit(alice --register 1 --issue "*DUEL*DUEL" --side 0)
-if(NOT visit MATCHES "issued \\*DUEL\\*DUEL side 0")
+visit(alice --register 1 --issue "CROSSROADS*CROSSROADS" --side 0)
+if(NOT visit MATCHES "issued CROSSROADS\\*CROSSROADS side 0")
   fail("alice's challenge was not issued:\n${visit}")
 endif()
 # An account file without its password, and a wrong password, go no further than the login.
@@ -99,8 +97,17 @@ refused_visit(mallory 2 "needs a LOGIN and a PASSWORD")
 file(WRITE ${WORK}/mallory.account "LOGIN alice\nPASSWORD not-hers\n")
 refused_visit(mallory 5 "the login of alice was refused")
 visit(bob --register 1 --accept 1)
-if(NOT visit MATCHES "accepted \\*DUEL\\*DUEL of alice")
+if(NOT visit MATCHES "accepted CROSSROADS\\*CROSSROADS of alice")
   fail("bob did not accept alice's challenge:\n${visit}")
+endif()
+# The forces, one step each; the last one received begins the battle with alice's half-turn 0.
+visit(alice)
+if(NOT visit MATCHES "sent force step 2\ngame [0-9]+ uploaded")
+  fail("alice did not send her force step:\n${visit}")
+endif()
+visit(bob)
+if(NOT visit MATCHES "received force step 2\nsent force step 3\ngame [0-9]+ uploaded")
+  fail("bob did not buy his force on alice's step:\n${visit}")
 endif()
 foreach(turn RANGE 4)
   if(turn EQUAL 1 OR turn EQUAL 3)
@@ -109,6 +116,9 @@ foreach(turn RANGE 4)
     set(player alice)
   endif()
   visit(${player})
+  if(turn EQUAL 0 AND NOT visit MATCHES "received force step 3\nsent turn 0 ")
+    fail("alice's half-turn 0 did not begin the battle on bob's step:\n${visit}")
+  endif()
   if(NOT visit MATCHES "sent turn ${turn} end [0-9a-f]+ state [0-9a-f]+\ngame [0-9]+ uploaded")
     fail("${player} did not play and upload half-turn ${turn}:\n${visit}")
   endif()
@@ -137,7 +147,7 @@ if("${alice_digest}${bob_digest}" MATCHES "OOS|watchdog|refused")
   fail("a turn went out of step or was refused:\n${alice_digest}\n${bob_digest}")
 endif()
 # The chat both ways, as the other's chat list shows it.
-if(NOT bob_digest MATCHES "chat alice: Good luck at the farm\n")
+if(NOT bob_digest MATCHES "chat alice: Good luck at the crossroads\n")
   fail("alice's chat did not reach bob's chat list:\n${bob_digest}")
 endif()
 if(NOT alice_digest MATCHES "chat bob: Thanks and to you\n")

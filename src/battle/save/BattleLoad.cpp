@@ -297,10 +297,14 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   const std::int32_t lobbyMove = multiplayer ? Lobby().GetSideToMove() : -1;
   const std::int32_t lobbySide = mode == GAME_MODE_VERSUS ? Lobby().GetLocalSide() : -1;
   // In co-operative play the lobby's sides are the partners: the one whose phase the file
-  // hands the move to (a file never hands it to the computer's phase).
-  const std::int32_t fileMove = mode == GAME_MODE_COOP ? (mSideToMove == 0 ? mCoopPhase : 2) : mSideToMove;
+  // hands the move to (a file never hands it to the computer's phase). A force step hands the
+  // choice on whatever side its file names: the second step is side 1's (in co-operative play
+  // the second partner's, both buying for side 0), then the battle begins with side 0.
+  std::int32_t fileMove = mode == GAME_MODE_COOP ? (mSideToMove == 0 ? mCoopPhase : 2) : mSideToMove;
+  if (mForcePhase == 2) fileMove = 1;
+  if (mForcePhase == 3) fileMove = 0;
   if ((lobbyMove >= 0 && lobbyMove != fileMove) || (lobbySide >= 0 && lobbySide != mPlayingAs)) {
-    KernelWarning("The file's sides (%d to move, playing %d) are not the lobby's (%d, %d)", mSideToMove, mPlayingAs,
+    KernelWarning("The file's sides (%d to move, playing %d) are not the lobby's (%d, %d)", fileMove, mPlayingAs,
                   lobbyMove, lobbySide);
     return refuse();
   }

@@ -96,5 +96,6 @@ void CBattleDisplay::OnChatOK() {
     mChatMessages.push_back(std::move(message));
   }
   UI().HideScreen(kScreen);
-  if (mChatSendMode) SaveTurnForSending(true);
+  // A force step hands the move on with its purchase: it is never a message alone.
+  if (mChatSendMode) SaveTurnForSending(mForcePhase == 0);
 }

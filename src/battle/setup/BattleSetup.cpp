@@ -182,6 +182,9 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
       const TScriptNamedValue values[] = {{"MODE", mode}, {"", 0}};
       CallScriptFunction("PRESTARTBATTLE", mScenarioScript, values);
       SetupForcePurchase();
+      // Two players buy in turn, each step going by mail as a skirmish's do; a skirmish
+      // starts its steps itself once its map is built.
+      if (multiplayer && !Game().IsSkirmish()) mForcePhase = 1;
     }
     if (multiplayer) mMultiplayerReady = 1;
   }
@@ -445,6 +448,9 @@ void CBattleDisplay::BeginBattle() {
   const std::int32_t mode = Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
   if (!mMap) return;
+  // After the last step by mail every side has bought in its own step: what a side left on
+  // offer stays out, whichever machine begins the battle.
+  if (mForcePhase == 3) mForceOfferedSides = static_cast<std::uint8_t>((1u << MAX_BATTLE_SIDES) - 1);
   // Placements that joined the force (bit 0 of the flag byte) are the units made now.
   auto joinForce = [&](std::int32_t side) {
     if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;

@@ -41,6 +41,9 @@ void CBattleDisplay::CompleteEndTurn() {
   if (mForcePhase != 0) {
     UpdateForceControl();
     if (mForcePhase == 1 || mForcePhase == 2) ++mForcePhase;
+    // The step goes to the other player as a turn does: the chat opens to send it.
+    const std::int32_t mode = Game().GetGameMode();
+    if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) ShowChatPanel(true);
   }
 }
 

@@ -111,7 +111,8 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
     WriteReplay(file);
     WriteMPChat(file);
     WriteMPForce(file);
-    if (!chatOnly) {
+    // A force step has no turn that began from a state: the receiver sets its battle up anew.
+    if (!chatOnly && mForcePhase == 0) {
       std::fprintf(file, "\n[INITIAL]\n");
       initial.WriteChunk(file);
     }

@@ -212,16 +212,20 @@ TEST_F(BattleSetupTest, PrestartBattleRunsOnlyForANewBattleAndInMultiplayerOnlyW
     std::int32_t points;
     bool allReinforcements;
     bool prestart;
+    // Where two players buy, the first of the force steps by mail opens with the purchase.
+    std::uint8_t forcePhase;
   } cases[] = {
-      {"single player", GAME_MODE_SINGLE, false, false, 0, 0, false, true},
-      {"local play", GAME_MODE_LOCAL, false, false, 0, 0, false, true},
-      {"a saved battle", GAME_MODE_SINGLE, true, false, 1, 500, false, false},
-      {"the editor", GAME_MODE_SINGLE, false, true, 1, 500, false, false},
-      {"versus with points", GAME_MODE_VERSUS, false, false, 1, 500, false, true},
-      {"co-op with points", GAME_MODE_COOP, false, false, 1, 500, false, true},
-      {"versus without points", GAME_MODE_VERSUS, false, false, 1, 0, false, false},
-      {"versus without the map flag", GAME_MODE_VERSUS, false, false, 0, 500, false, false},
-      {"versus with only reinforcements", GAME_MODE_VERSUS, false, false, 1, 500, true, false},
+      {"single player", GAME_MODE_SINGLE, false, false, 0, 0, false, true, 0},
+      {"local play", GAME_MODE_LOCAL, false, false, 0, 0, false, true, 0},
+      {"single player with points", GAME_MODE_SINGLE, false, false, 1, 500, false, true, 0},
+      {"a saved battle", GAME_MODE_SINGLE, true, false, 1, 500, false, false, 0},
+      {"a saved versus battle", GAME_MODE_VERSUS, true, false, 1, 500, false, false, 0},
+      {"the editor", GAME_MODE_SINGLE, false, true, 1, 500, false, false, 0},
+      {"versus with points", GAME_MODE_VERSUS, false, false, 1, 500, false, true, 1},
+      {"co-op with points", GAME_MODE_COOP, false, false, 1, 500, false, true, 1},
+      {"versus without points", GAME_MODE_VERSUS, false, false, 1, 0, false, false, 0},
+      {"versus without the map flag", GAME_MODE_VERSUS, false, false, 0, 500, false, false, 0},
+      {"versus with only reinforcements", GAME_MODE_VERSUS, false, false, 1, 500, true, false, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,6 +248,7 @@ TEST_F(BattleSetupTest, PrestartBattleRunsOnlyForANewBattleAndInMultiplayerOnlyW
     EXPECT_EQ(battle->mForcePoints[0], c.prestart ? 5 : 0);
     EXPECT_EQ(battle->mLoadingSavedBattle, c.fromSave ? 1 : 0);
     EXPECT_EQ(battle->mMultiplayerReady, c.mode >= GAME_MODE_VERSUS && !c.fromSave ? 1 : 0);
+    EXPECT_EQ(battle->mForcePhase, c.forcePhase);
     EXPECT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
     EXPECT_EQ(battle->mSideToMove, 0);
   }

@@ -351,5 +351,28 @@ TEST_F(SaveTurnTest, AFailedSaveOrUploadSendsNothingAndKeepsTheWinner) {
   EXPECT_EQ(battle->mSendFailures, 2);
 }
 
+// A confirmed step of the force purchase by mail opens the chat to send it; its file hands the
+// move on with the purchase and the next step, and has no turn-start state (no battle yet).
+TEST_F(SaveTurnTest, AConfirmedForceStepGoesWhenTheChatIsClosed) {
+  seams.game.mode = GAME_MODE_VERSUS;
+  battle->mForcePhase = 1;
+  battle->CompleteEndTurn();
+  EXPECT_EQ(battle->mForcePhase, 2);
+  EXPECT_EQ(battle->mChatSendMode, 1);
+  EXPECT_TRUE(seams.lobby.sent.empty()) << "the player may still add a message";
+  battle->OnChatOK();
+  ASSERT_EQ(seams.lobby.sent.size(), 1u);
+  EXPECT_FALSE(seams.lobby.sentChatOnly[0]);
+  const std::string text = Sent(0);
+  EXPECT_NE(text.find("[MPFORCE]\nPHASE 2\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[INITIAL]"), std::string::npos);
+
+  // Outside the steps a turn's chat still goes as a message alone.
+  battle->mForcePhase = 0;
+  battle->OnChatOK();
+  ASSERT_EQ(seams.lobby.sent.size(), 2u);
+  EXPECT_TRUE(seams.lobby.sentChatOnly[1]);
+}
+
 }  // namespace
 }  // namespace battletest
