@@ -2,7 +2,7 @@
 // one built-in call each, against the same 64 routes priced by calling the route search
 // directly from C++. The ratio line prints what the script and the built-in add to a search;
 // both are dominated by the search itself. Before timing, the script's sum of the 64 costs is
-// checked against the direct searches' sum.
+// checked against the direct searches' sum. A third prices routes into houses walled all round.
 //   build/bench/bench_builtins --benchmark_filter=RouteCost
 #include "BenchMain.h"
 
@@ -16,6 +16,7 @@
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"
+#include "world/routes/AStar.h"
 #include "world/units/SideArena.h"
 
 #include <filesystem>
@@ -146,8 +147,28 @@ void BM_RouteCostDirect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRoutes);
 }
 
+// The same 64 targets each walled in all round, a house of one room: no route leads in. The
+// search alone learns that only after walking all the ground the unit can reach, here the whole
+// map; the route search first looks whether the goal lies in a small closed pocket. Before
+// timing, every route must be refused, and the search on its own must find none either.
+void BM_RouteCostIntoWalledHouses(benchmark::State& state) {
+  CFixture f;
+  for (const auto& target : f.targets) f.battle->GetMap()->GetTile(target[0], target[1]).mark = 0xF0;
+  CCombat& combat = *f.battle->GetCombat();
+  bool noneFound = true;
+  for (const auto& target : f.targets) {
+    combat.BuildCostMap(*f.unit, target, -1, OCCUPANCY_BLOCK, false);
+    noneFound = noneFound && !combat.GetPathFinder()->FindPath(f.unit->mTileX, f.unit->mTileY, target[0], target[1]);
+  }
+  if (!BenchCheck(state, noneFound && f.PriceDirectly() == -kRoutes, "every house refused, as the search alone finds"))
+    return;
+  for (auto _ : state) benchmark::DoNotOptimize(f.PriceDirectly());
+  state.SetItemsProcessed(state.iterations() * kRoutes);
+}
+
 }  // namespace
 
+BENCHMARK(BM_RouteCostIntoWalledHouses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RouteCostFromScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RouteCostDirect)->Unit(benchmark::kMillisecond);
 BENCH_RATIO("64 route costs on 256 x 256: GetRouteCost from a script / the search called directly",

@@ -85,6 +85,7 @@ CAStar::CAStar(std::int32_t width, std::int32_t height, const std::uint32_t* cos
   mOpen.Alloc(static_cast<std::uint32_t>(count));
   mOpenMark.assign(count, 0);
   mClosedMark.assign(count, 0);
+  mPocketMark.assign(count, 0);
   mNodes.assign(count, TAStarNode{});
   for (std::int32_t y = 0; y < height; ++y) {
     for (std::int32_t x = 0; x < width; ++x) {
@@ -254,6 +255,47 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
     closedMark[index] = stamp;
   }
   return false;
+}
+
+bool CAStar::IsWalledOff(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::uint32_t limit) {
+  const TGridView view = View();
+  const auto start = IndexOf(GetNode(x0, y0));
+  const auto goal = IndexOf(GetNode(x1, y1));
+  if (start == goal) return false;
+  // No step enters a blocked goal.
+  if (view.Cell(goal) & COST_BLOCKED) return true;
+  if (++mPocketStamp == 0) {
+    std::fill(mPocketMark.begin(), mPocketMark.end(), 0);
+    mPocketStamp = 1;
+  }
+  const std::uint16_t stamp = mPocketStamp;
+  mPocket.clear();
+  mPocket.push_back(goal);
+  mPocketMark[goal] = stamp;
+  // Backwards from the goal: every tile a search could step from into a tile of the pocket
+  // joins it, until the start is among them or none is left.
+  for (std::size_t i = 0; i < mPocket.size(); ++i) {
+    const std::uint32_t to = mPocket[i];
+    const std::int32_t x = static_cast<std::int32_t>(to % static_cast<std::uint32_t>(view.width));
+    const std::int32_t y = static_cast<std::int32_t>(to / static_cast<std::uint32_t>(view.width));
+    const std::uint32_t toCell = view.Cell(to);
+    for (int d = 0; d < 8; ++d) {
+      const std::int32_t fromX = x - kDirX[d], fromY = y - kDirY[d];
+      if (fromX < 0 || fromY < 0 || fromX >= view.width || fromY >= view.height) continue;
+      const auto from = static_cast<std::uint32_t>(static_cast<std::int32_t>(to) - view.offset[d]);
+      if (mPocketMark[from] == stamp) continue;
+      const std::uint32_t fromCell = view.Cell(from);
+      std::uint32_t cost;
+      if (!StepCost(fromCell, toCell, d, kSearchCostlier, kSearchDiagonal, cost)) continue;
+      if (from == start) return false;
+      // A search stands on a blocked tile only where it starts.
+      if (fromCell & COST_BLOCKED) continue;
+      if (mPocket.size() >= limit) return false;
+      mPocketMark[from] = stamp;
+      mPocket.push_back(from);
+    }
+  }
+  return true;
 }
 
 void CAStar::FillCostsFrom(std::int32_t x, std::int32_t y) {

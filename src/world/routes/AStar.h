@@ -47,6 +47,12 @@ class CAStar {
   // True when a route exists; the goal is then the found node and following dx, dy back
   // from it reaches the start.
   bool FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // True when no route leads from (x0, y0) to (x1, y1) because the goal lies in a closed pocket
+  // of fewer than `limit` tiles, the start outside it (or on a tile no step may enter). Steps
+  // are judged as FindPath judges them, so FindPath would fail too; it would only learn so
+  // after walking every tile the start can reach, the whole map on open ground. False says
+  // nothing: the pocket was larger, or open to the start.
+  bool IsWalledOff(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::uint32_t limit);
   // Afterwards every node's f is the cheapest flood cost from (x, y), or
   // ASTAR_FLOOD_UNREACHED.
   void FillCostsFrom(std::int32_t x, std::int32_t y);
@@ -85,6 +91,11 @@ class CAStar {
   std::vector<std::uint8_t> mOpenMark;
   std::vector<std::uint8_t> mClosedMark;
   std::uint8_t mStamp = 0;
+  // The pocket IsWalledOff gathers: its tiles in the order found, and a mark per tile that is
+  // current while it equals the stamp.
+  std::vector<std::uint32_t> mPocket;
+  std::vector<std::uint16_t> mPocketMark;
+  std::uint16_t mPocketStamp = 0;
   const std::uint32_t* mCostMap;
   CCostCellSource* mCellSource = nullptr;
   const std::uint8_t* mCellGeneration = nullptr;

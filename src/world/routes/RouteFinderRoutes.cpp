@@ -13,6 +13,9 @@
 
 namespace {
 
+// The largest pocket of tiles a goal is looked for in before a search runs.
+constexpr std::uint32_t kWalledOffLimit = 64;
+
 // What stepping onto the node's tile costs the unit: the terrain's move cost for its squad
 // type, scaled on seasonal ground, and half as much again for a diagonal step.
 std::int32_t RouteStepCost(const CBattleMap& map, const CUnit& unit, const TAStarNode& node) {
@@ -42,7 +45,12 @@ std::int32_t CRouteFinder::SetRoute(CUnit& unit, std::int32_t x, std::int32_t y,
   KASSERT(mMap != nullptr && mPathFinder != nullptr);
   const std::int32_t target[2] = {x, y};
   BuildCostMap(unit, target, threat, occupancy, ignoreTarget);
-  if (!mPathFinder->FindPath(unit.mTileX, unit.mTileY, x, y)) return ROUTE_NOT_FOUND;
+  // A goal walled in (a house's rooms, a closed yard) is told apart in a few tiles; the search
+  // would first walk all the ground the unit can reach to find there is no way in.
+  if (mPathFinder->IsWalledOff(unit.mTileX, unit.mTileY, x, y, kWalledOffLimit) ||
+      !mPathFinder->FindPath(unit.mTileX, unit.mTileY, x, y)) {
+    return ROUTE_NOT_FOUND;
+  }
 
   // Walk back from the goal to the start, then turn the list round.
   std::uint32_t total = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <tuple>
 
 namespace {
@@ -190,6 +192,97 @@ TEST_F(RouteTest, RoutesOverCellsFilledOnDemandAreThoseOverAFullMap) {
       EXPECT_GT(steps[0].size(), 1u);
     }
   }
+}
+
+// Goals walled into pockets (single walled tiles, rooms of a few tiles, the closed border band,
+// a seen unit's tile) are refused before the search runs: on random maps of walls, rooms and
+// units, under every occupancy rule, a route is refused exactly where the search itself finds
+// none, and found routes are the search's.
+TEST_F(RouteTest, AGoalWalledOffIsRefusedExactlyWhereTheSearchFindsNoRoute) {
+  ASSERT_TRUE(map.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+  combat->InitRouteGrid(&map);
+  std::mt19937 draw(46);
+  auto below = [&draw](std::uint32_t n) { return static_cast<std::int32_t>(draw() % n); };
+  std::int32_t refused = 0, found = 0, walledOff = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        MapTile& tile = map.GetTile(x, y);
+        tile.terrain = static_cast<std::uint8_t>(below(4) == 0 ? 1 : 0);
+        tile.mark = below(6) == 0 ? static_cast<std::uint8_t>(below(16) << 4) : 0;
+        tile.sight = 0;
+      }
+    // Rooms: rectangles of 1 x 1 to 4 x 3 tiles with walls on their outer edges, some with a door.
+    std::vector<std::array<std::int32_t, 4>> rooms;
+    for (int room = 0; room < 12; ++room) {
+      const std::int32_t x0 = 4 + below(36), y0 = 4 + below(36), w = 1 + below(4), h = 1 + below(3);
+      rooms.push_back({x0, y0, w, h});
+      for (std::int32_t y = y0; y < y0 + h; ++y)
+        for (std::int32_t x = x0; x < x0 + w; ++x) {
+          std::uint32_t walls = (y == y0 ? 1u : 0u) | (x == x0 + w - 1 ? 2u : 0u) | (y == y0 + h - 1 ? 4u : 0u) |
+                                (x == x0 ? 8u : 0u);
+          map.GetTile(x, y).mark = static_cast<std::uint8_t>(walls << 4);
+        }
+      if (room > 0 && below(3) == 0) map.GetTile(x0, y0).mark = 0;
+    }
+    // Every other round the unit stands shut in the first room.
+    const auto inRoom = [&](const std::array<std::int32_t, 4>& r) {
+      return std::array<std::int32_t, 2>{r[0] + below(static_cast<std::uint32_t>(r[2])),
+                                         r[1] + below(static_cast<std::uint32_t>(r[3]))};
+    };
+    const std::array<std::int32_t, 2> at = round % 2 ? inRoom(rooms[0]) : std::array<std::int32_t, 2>{4 + below(40), 4 + below(40)};
+    for (CSide& side : sides) {
+      for (std::uint32_t i = 0; i < side.mUnitCount; ++i) map.ClearUnitFromTile(&side.mUnits[i]);
+      side.mUnitCount = 0;
+    }
+    CUnit& unit = Make(0, 0, at[0], at[1], 1);
+    for (int i = 0; i < 6; ++i) {
+      const std::int32_t x = 4 + below(40), y = 4 + below(40);
+      if (map.GetTile(x, y).unit) continue;
+      CUnit& other = Make(i % 2, 1 + i, x, y, 1);
+      other.mTeam = below(2);
+      if (below(2)) map.GetTile(x, y).sight = 0x01;
+    }
+    for (int query = 0; query < 40; ++query) {
+      std::int32_t x = below(48), y = below(48);
+      if (query % 3 == 0) {
+        const std::array<std::int32_t, 2> tile = inRoom(rooms[static_cast<std::size_t>(below(4))]);
+        x = tile[0];
+        y = tile[1];
+      }
+      const std::int32_t occupancy = below(4);
+      const std::int32_t got =
+          combat->SetRoute(unit, x, y, false, true, -1, occupancy, false, REACT_MODE_NORMAL);
+      if (x == unit.mTileX && y == unit.mTileY) continue;
+      const std::vector<TStep> steps = Steps(combat->mQueryList);
+      const std::int32_t target[2] = {x, y};
+      combat->BuildCostMap(unit, target, -1, occupancy, false);
+      CAStar& search = *combat->GetPathFinder();
+      walledOff += search.IsWalledOff(unit.mTileX, unit.mTileY, x, y, 64) ? 1 : 0;
+      const bool routed = search.FindPath(unit.mTileX, unit.mTileY, x, y);
+      ASSERT_EQ(got == ROUTE_NOT_FOUND, !routed)
+          << "round " << round << " from " << unit.mTileX << "," << unit.mTileY << " to " << x << "," << y
+          << " occupancy " << occupancy;
+      if (routed) {
+        std::vector<TStep> back;
+        for (const TAStarNode* node = search.GetFoundNode(); node->dx || node->dy;
+             node = &search.GetNode(node->x - node->dx, node->y - node->dy))
+          back.emplace_back(node->x, node->y, 0, 0);
+        ASSERT_EQ(steps.size(), back.size() + 1);
+        for (std::size_t i = 0; i < back.size(); ++i) {
+          EXPECT_EQ(std::get<0>(steps[steps.size() - 1 - i]), std::get<0>(back[i]));
+          EXPECT_EQ(std::get<1>(steps[steps.size() - 1 - i]), std::get<1>(back[i]));
+        }
+      } else {
+        EXPECT_TRUE(steps.empty());
+      }
+      (routed ? found : refused) += 1;
+    }
+  }
+  // The maps give both answers, and pockets small enough to be told without a search.
+  EXPECT_GT(found, 300);
+  EXPECT_GT(refused, 300);
+  EXPECT_GT(walledOff, 300);
 }
 
 TEST_F(RouteTest, TheFloodOverTheUnitsCostMap) {
