@@ -349,11 +349,6 @@ template <class Fan, class Node>
   return true;
 }
 
-// `b` where `pick` holds, else `a`, by masks: the compiler keeps it free of branches.
-[[gnu::always_inline]] inline std::int32_t Pick(bool pick, std::int32_t a, std::int32_t b) {
-  return a ^ ((a ^ b) & -static_cast<std::int32_t>(pick));
-}
-
 // A fan window word's heights against the viewer's `hS`, set when the window is copied for a
 // sweep: ground more than half a level above (it raises the horizon and, the first time, marks
 // the line as having climbed), not below, more than a quarter level below (the line has dipped),
