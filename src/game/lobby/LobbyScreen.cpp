@@ -414,41 +414,74 @@ bool CLobbyScreen::HandleEvent(const CUIEvent* event) {
   if (!event) return false;
   CUIObject* control = UI().FindObjectById(UIObjectId{event->ID});
   if (!control) return false;
-  if (NameIs(*control, "LobbyRefresh")) {
+  // A control's event reaches the screen twice, from the control's handler and again on its
+  // way up to the screen's root, unless the first says it was used: each action answers true.
+  if (HandleOwnControl(*control, *event)) return true;
+  return mChallenges->HandleEvent(*this, *control, *event);
+}
+
+bool CLobbyScreen::HandleOwnControl(CUIObject& control, const CUIEvent& event) {
+  if (NameIs(control, "LobbyRefresh")) {
     RequestLists(true);
     return true;
   }
   for (int i = 0; i < 6; ++i) {
-    if (!NameIs(*control, kFilterNames[i])) continue;
+    if (!NameIs(control, kFilterNames[i])) continue;
     mHidden ^= 1u << i;
     if (mFilterButtons[i]) mFilterButtons[i]->mSelected = (mHidden & (1u << i)) != 0;
     UpdateTabButtons();
     FillAcceptList();
     return true;
   }
-  if (NameIs(*control, "LobbyAcceptListDateModified")) OnSortHeader(LOBBY_SORT_DATE, *event);
-  if (NameIs(*control, "LobbyAcceptListScenario")) OnSortHeader(LOBBY_SORT_SCENARIO, *event);
-  if (NameIs(*control, "LobbyAcceptListPlayer")) OnSortHeader(LOBBY_SORT_PLAYER, *event);
-  if (NameIs(*control, "LobbyTalkingCancel")) {
-    mLobby.CancelUpload();
-    HideScreen("LobbyTalking");
-  }
-  if (NameIs(*control, "LobbyMyGamesPlayButton")) DownloadSelected();
-  if (NameIs(*control, "LobbyMyGamesClaimButton")) ClaimSelected();
-  if (NameIs(*control, "lobbyIssueCancelButton")) CancelSelected();
-  for (int i = 0; i < 3; ++i) {
-    if (NameIs(*control, kGamesFilterButtons[i])) SetGamesFilter(i);
-    if (NameIs(*control, kTabButtons[i])) ShowTab(i);
-  }
-  if (NameIs(*control, "LobbyExitButton") || NameIs(*control, "MPLoginCancel")) {
-    LeaveLobby();
+  const struct {
+    const char* name;
+    int32_t key;
+  } headers[] = {{"LobbyAcceptListDateModified", LOBBY_SORT_DATE},
+                 {"LobbyAcceptListScenario", LOBBY_SORT_SCENARIO},
+                 {"LobbyAcceptListPlayer", LOBBY_SORT_PLAYER}};
+  for (const auto& header : headers) {
+    if (!NameIs(control, header.name)) continue;
+    OnSortHeader(header.key, event);
     return true;
   }
-  if (NameIs(*control, "MPLoginRegButton")) ShowLoginScreen(true);
-  if (NameIs(*control, "MPLoginOK")) OnLoginOK();
-  if (NameIs(*control, "LobbyAcceptList")) mChallenges->OnAcceptSelection(*this);
-  return mChallenges->HandleEvent(*this, *control, *event);
+  for (int i = 0; i < 3; ++i) {
+    if (NameIs(control, kGamesFilterButtons[i])) {
+      SetGamesFilter(i);
+      return true;
+    }
+    if (NameIs(control, kTabButtons[i])) {
+      ShowTab(i);
+      return true;
+    }
+  }
+  const struct {
+    const char* name;
+    void (CLobbyScreen::*action)();
+  } actions[] = {{"LobbyTalkingCancel", &CLobbyScreen::CancelWait},
+                 {"LobbyMyGamesPlayButton", &CLobbyScreen::DownloadSelected},
+                 {"LobbyMyGamesClaimButton", &CLobbyScreen::ClaimSelected},
+                 {"lobbyIssueCancelButton", &CLobbyScreen::CancelSelected},
+                 {"LobbyExitButton", &CLobbyScreen::LeaveLobby},
+                 {"MPLoginCancel", &CLobbyScreen::LeaveLobby},
+                 {"MPLoginRegButton", &CLobbyScreen::ShowRegistration},
+                 {"MPLoginOK", &CLobbyScreen::OnLoginOK},
+                 {"LobbyAcceptList", &CLobbyScreen::OnAcceptListChoice}};
+  for (const auto& action : actions) {
+    if (!NameIs(control, action.name)) continue;
+    (this->*action.action)();
+    return true;
+  }
+  return false;
 }
+
+void CLobbyScreen::CancelWait() {
+  mLobby.CancelUpload();
+  HideScreen("LobbyTalking");
+}
+
+void CLobbyScreen::ShowRegistration() { ShowLoginScreen(true); }
+
+void CLobbyScreen::OnAcceptListChoice() { mChallenges->OnAcceptSelection(*this); }
 
 // The selected records.
 

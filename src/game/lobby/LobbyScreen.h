@@ -120,6 +120,11 @@ class CLobbyScreen final : public CUIObject, public CLobbyHost {
   void OnSortHeader(int32_t key, const CUIEvent& event);
   void ShowLoginScreen(bool registering);
   void OnLoginOK();
+  void ShowRegistration();
+  // The screen's own controls: true when the event was one of theirs.
+  bool HandleOwnControl(CUIObject& control, const CUIEvent& event);
+  void CancelWait();
+  void OnAcceptListChoice();
   // Reads a box's text, narrowed; false when the box is missing.
   bool ReadBox(const char* name, std::string& out, bool wipe);
   void DownloadSelected();

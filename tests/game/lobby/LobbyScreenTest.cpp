@@ -503,9 +503,12 @@ TEST_F(LobbyScreenTest, TheSelectedChallengesStaySelectedAcrossAReply) {
   EXPECT_EQ(Screen().SelectedChallenge(false)->challengeId, 2);
   EXPECT_EQ(Screen().SelectedChallenge(true)->challengeId, 4);
   // Cancelling the selected own challenge asks the server and waits for the lists.
+  const size_t before = transport.sent.size();
   ui.Press("lobbyIssueCancelButton");
-  EXPECT_EQ(transport.Last().id, LOBBY_CANCEL);
-  EXPECT_NE(transport.Last().url.find("ChallengeID=4"), std::string::npos);
+  ASSERT_GT(transport.sent.size(), before);
+  EXPECT_EQ(transport.sent[before].id, LOBBY_CANCEL);
+  EXPECT_NE(transport.sent[before].url.find("ChallengeID=4"), std::string::npos);
+  EXPECT_EQ(transport.Last().id, LOBBY_CHALLENGES);
   EXPECT_TRUE(ui.Shown("LobbyTalking"));
 }
 
@@ -588,6 +591,45 @@ TEST_F(LobbyScreenTest, OwnGamesFiltersCountsAndTheMissingScenario) {
   ui.Press("LobbyMyGamesPlayButton");
   EXPECT_EQ(transport.Last().id, LOBBY_DOWNLOAD);
   EXPECT_TRUE(ui.Shown("LobbyTalking"));
+}
+
+// A press reaches the screen from the control's handler and again on the event's way up to the
+// screen's root: each action must still happen once.
+TEST_F(LobbyScreenTest, APressOfTheScreensOwnControlsActsOnce) {
+  LogIn();
+  Reply(LOBBY_GAMES, GamesReply({{1, "ann"}, {2, "bob"}}));
+  Reply(LOBBY_CHALLENGES, ChallengesReply({C(3, "ann"), C(4, "cy")}));
+  dynamic_cast<CUIListBox*>(ui.Find("LobbyIssueList"))->SetSelected(0);
+  ui.Tick();
+  struct Row {
+    const char* button;
+    uint32_t request;  // the one request the press sends
+  };
+  const Row rows[] = {{"LobbyMyGamesPlayButton", LOBBY_DOWNLOAD},
+                      {"LobbyMyGamesEnemyTurnButton", 0},
+                      {"LobbyMyGamesClaimButton", LOBBY_KICK},
+                      {"lobbyIssueCancelButton", LOBBY_CANCEL}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.button);
+    ui.Hide("LobbyTalking");
+    ui.Tick();
+    ASSERT_TRUE(Enabled(row.button));
+    const size_t before = row.request ? Sent(row.request) : 0;
+    ui.Press(row.button);
+    if (row.request) {
+      EXPECT_EQ(Sent(row.request), before + 1);
+    }
+  }
+  EXPECT_EQ(Screen().GamesFilter(), LOBBY_ENEMY_TURN);
+  // From the privacy order one press of the date header sorts oldest first.
+  ui.Press("LobbyAcceptButton");
+  ui.Press("LobbyAcceptListDateModified");
+  EXPECT_EQ(Screen().SortMode(), LOBBY_SORT_DATE);
+  ui.Press("LobbyAcceptShowPrivateButton");
+  EXPECT_EQ(Screen().HiddenFilters(), uint32_t{LOBBY_HIDE_PRIVATE});
+  // And the way out leaves once.
+  ui.Press("LobbyExitButton");
+  EXPECT_EQ(mainMenus, 1);
 }
 
 TEST_F(LobbyScreenTest, EachHelpScreenComesOnce) {
