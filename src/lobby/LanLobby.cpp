@@ -160,7 +160,7 @@ bool CLanLobby::IssueChallenge(const TLobbyChallenge& challenge) {
   const TLobbyBodyCheck check = CheckLobbyBody(body);
   CLobbyQuery query;
   query.Add("GameName", challenge.gameName.substr(0, kGameNameLimit))
-      .Add("ChallengerSide", challenge.sideIndex == 0 ? 2 : 1)
+      .Add("ChallengerSide", LobbySideNumber(challenge.sideIndex))
       .Add("PlayersNum", 2)
       .Add("ProductID", 0)
       .Add("InitialTurnNum", 1)
@@ -173,7 +173,7 @@ bool CLanLobby::IssueChallenge(const TLobbyChallenge& challenge) {
 
 bool CLanLobby::AcceptChallenge(const TLobbyGame& challenge, const std::string& password) {
   if (challenge.isPrivate && password.empty()) return false;
-  const bool challengerFirst = challenge.side != 1;
+  const bool challengerFirst = LobbyGameSide(challenge.side) != 1;
   CLobbyQuery query;
   query.Add("ChallengeID", challenge.challengeId)
       .AddUnsigned("PreviousMiscDataCRC32", challenge.miscDataCRC)

@@ -637,10 +637,9 @@ int32_t CLobbyScreen::FillAcceptList() {
     const TLobbyScenarioInfo* info = lookup(challenge);
     if (!mine && (LobbyFilterHides(mHidden, challenge) || LobbyChecksumHides(challenge, info))) continue;
     std::u16string player = FormatLobbyAwards(challenge.awards[0], strings) + Wide(challenge.playerName[0]);
-    if (challenge.side == 1 || challenge.side == 2) {
-      const std::u16string& side = info ? info->sideNames[challenge.side - 1] : std::u16string();
-      player += u" (" + (info ? side : String("IDS_MP_UNKNOWN")) + u")";
-    }
+    // The challenger is named with the side he chose on his new-game screen.
+    if (const int32_t side = LobbyGameSide(challenge.side); side >= 0)
+      player += u" (" + (info ? info->sideNames[side] : String("IDS_MP_UNKNOWN")) + u")";
     mChallengeColumns[index] = {player, FormatLobbyDate(challenge.firstDate, strings)};
     CUIListBox& list = mine ? *mIssueList : *mAcceptList;
     const int32_t reselect = mine ? ownId : openId;
