@@ -8,6 +8,7 @@
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
+#include "data/StringStore.h"
 #include "game/Game.h"
 #include "game/lobby/LobbyScreen.h"
 #include "game/lobby/LobbyScreenInstall.h"
@@ -15,11 +16,14 @@
 #include "support/TestPaths.h"
 #include "tools/pbem/PbemServer.h"
 #include "ui/UIManager.h"
+#include "ui/UITextMeasurer.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +132,7 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   void OpenTheLobby() {
     Click("MainSkirmish");
     ASSERT_TRUE(Showing("MPInfo")) << "the information comes first";
+    EXPECT_TRUE(Shot("information"));
     Click("MPInfoOK");
     ASSERT_TRUE(Showing("MPLogin")) << "the version check lets this program in\n" << Log();
     Shot("login");
@@ -147,6 +152,9 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
       return lobby && lobby->Lobby().IsLoggedIn() && lobby->Lobby().PendingLists() == 0 && !Shown("LobbyTalking");
     })) << Log();
     EXPECT_FALSE(Shown("MPLogin"));
+    if (Shown("MPHelp")) {
+      EXPECT_TRUE(Shot(std::string(name) + "-help"));
+    }
     PutHelpAway();
   }
 
@@ -166,6 +174,36 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     for (const auto& [colour, count] : counts) most = std::max(most, count);
     // Text and art: many colours, and no one colour over nine tenths of the screen.
     return counts.size() > 16 && most < width * height * 9 / 10;
+  }
+
+  // At 640 x 480, the smallest screen the game offers, Ann's row's player and the longest date
+  // of any month stand whole in their columns, and each filter's caption clears its mark.
+  void ExpectTheColumnsHoldTheirTexts(CLobbyScreen& lobby) {
+    CUIListBox& list = *List("LobbyAcceptList");
+    const TLobbyRowColumns columns = LobbyRowColumns(list.GetScrollRect());
+    auto width = [&](const std::u16string& text, int32_t font) {
+      return UI().TextMeasurer().MeasureText(text.c_str(), font, 0).width;
+    };
+    EXPECT_LE(width(lobby.PlayerColumn(list, 0), list.GetFont()), columns.player.right - columns.player.left);
+    const LobbyStringLookup strings = [](const char* tag) {
+      return gStringStore->HasString(tag) ? gStringStore->GetString(tag) : nullptr;
+    };
+    for (int month = 1; month <= 12; ++month) {
+      char date[32];
+      std::snprintf(date, sizeof date, "2026-%02d-28 23:59:00", month);
+      const std::u16string shown = FormatLobbyDate(date, strings);
+      EXPECT_LE(width(shown, list.GetFont()), columns.date.right - columns.date.left) << date;
+    }
+    for (const char* name : {"LobbyAcceptShowOfficialButton", "LobbyAcceptShowUserButton", "LobbyAcceptShowPublicButton",
+                             "LobbyAcceptShowPrivateButton", "LobbyAcceptShowPVPButton", "LobbyAcceptShowCoopButton"}) {
+      auto* button = dynamic_cast<CUIButton*>(UI().FindObject(name));
+      ASSERT_NE(button, nullptr) << name;
+      CKString caption;
+      button->GetText(caption);
+      // The caption stands in the middle; the mark takes a square of the button's height at its
+      // right end.
+      EXPECT_LE(width(caption.GetText(), button->mFont), button->GetWidth() - 2 * button->GetHeight()) << name;
+    }
   }
 
   void IssueAsAnn();
@@ -259,6 +297,7 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   ASSERT_NE(scenario, nullptr) << "Bob has Ann's scenario";
   EXPECT_FALSE(scenario->sideNames[1].empty());
   EXPECT_EQ(lobby.PlayerColumn(*List("LobbyAcceptList"), 0), u"ann (" + scenario->sideNames[1] + u")");
+  ExpectTheColumnsHoldTheirTexts(lobby);
   ClickRow("LobbyAcceptList", 0);
   Click("LobbyAcceptPlayButton");
   ASSERT_TRUE(Showing("Confirm"));

@@ -67,6 +67,15 @@ T* FindTyped(CUIManager& ui, const char* name, const char* missing) {
 
 }  // namespace
 
+TLobbyRowColumns LobbyRowColumns(const KernelRect& row) {
+  // Text, player and date take 48, 26 and 26 hundredths of the row.
+  const int32_t width = row.right - row.left;
+  const int32_t playerLeft = row.left + width * 48 / 100;
+  const int32_t dateLeft = row.left + width * 74 / 100;
+  return {KernelRect{row.left, row.top, playerLeft, row.bottom}, KernelRect{playerLeft, row.top, dateLeft, row.bottom},
+          KernelRect{dateLeft, row.top, row.right, row.bottom}};
+}
+
 void SetLobbyScreenServices(TLobbyScreenServices services) { Services() = std::move(services); }
 
 CLobbyScreen* CLobbyScreen::Get() { return gLobbyScreen; }
@@ -656,18 +665,13 @@ int32_t CLobbyScreen::DrawRow(CUIListBox& list, const CUIListBoxItem* item, Kern
   const TColumns* columns = ColumnsOf(list, item);
   if (!columns || mode != UI_ROW_DRAW_BEFORE) return 0;
   CUIRenderer* renderer = UI().GetContext().renderer;
-  const int32_t width = rect.right - rect.left;
-  // Text, player and date take 55, 27 and 18 hundredths of the row.
-  const int32_t playerLeft = rect.left + width * 55 / 100;
-  const int32_t dateLeft = rect.left + width * 82 / 100;
+  const TLobbyRowColumns parts = LobbyRowColumns(rect);
   if (renderer) {
     const uint32_t colour = item->colour ? item->colour : 0xFFFFFFFF;
-    renderer->DrawText(columns->player.c_str(), KernelRect{playerLeft, rect.top, dateLeft, rect.bottom}, 0,
-                       list.GetFont(), colour, 1.0f);
-    renderer->DrawText(columns->date.c_str(), KernelRect{dateLeft, rect.top, rect.right, rect.bottom}, 0,
-                       list.GetFont(), colour, 1.0f);
+    renderer->DrawText(columns->player.c_str(), parts.player, 0, list.GetFont(), colour, 1.0f);
+    renderer->DrawText(columns->date.c_str(), parts.date, 0, list.GetFont(), colour, 1.0f);
   }
-  rect.right = playerLeft;
+  rect = parts.text;
   return 0;
 }
 
