@@ -225,7 +225,9 @@ TEST_F(LobbyTwoProgramsTest, OnePlayersChallengeIsAcceptedInAnotherProgramWhoseP
   // Ann took the second side: the game's first turn is the other player's.
   EXPECT_EQ(challenges[0].challengerSide, 1);
 
-  ASSERT_TRUE(InChild([this] { AcceptAndPlayAsBob(); })) << "Bob's program failed: its failures are above";
+  ASSERT_TRUE(InChild([this] { AcceptAndPlayAsBob(); }))
+      << "Bob's program failed: its failures are above; the server holds " << server.Challenges().size()
+      << " challenges and " << server.Instances().size() << " games";
   EXPECT_TRUE(server.Challenges().empty());
   const auto games = server.Instances();
   ASSERT_EQ(games.size(), 1u);
@@ -304,7 +306,10 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   EXPECT_TRUE(Shot("bob-accept"));
   Click("ConfirmOK");
   // Accepted: the lists come again, without the challenge, and the new game is Bob's to move.
-  ASSERT_TRUE(Until([&] { return Rows("LobbyAcceptList") == 0 && !Shown("LobbyTalking"); })) << Log();
+  ASSERT_TRUE(Until([&] { return Rows("LobbyAcceptList") == 0 && !Shown("LobbyTalking"); }))
+      << "rows " << Rows("LobbyAcceptList") << ", wait panel " << Shown("LobbyTalking") << ", error box "
+      << Shown("Error") << ", lists out " << lobby.Lobby().PendingLists() << "\n"
+      << Log();
   PutHelpAway();
   Click("LobbyMyGamesButton");
   ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
