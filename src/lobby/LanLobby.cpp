@@ -58,6 +58,7 @@ void CLanLobby::ResetState() {
   mLoggedIn = false;
   mVersionAccepted = false;
   mPending = 0;
+  mStale = 0;
   mMyGames.clear();
   mAccepts.clear();
   mDownloaded.clear();
@@ -67,6 +68,7 @@ void CLanLobby::ResetState() {
 
 void CLanLobby::ResetLists() {
   mPending = 0;
+  mStale = 0;
   mGamesStatus = 0;
   mMyGames.clear();
   mAccepts.clear();
@@ -124,10 +126,27 @@ void CLanLobby::RequestLists() {
   RequestChallengeList();
 }
 
+void CLanLobby::RequestListsAfterChange() {
+  // A list still out was asked before the change: its reply shows the lists as they were, so a
+  // fresh request follows it.
+  mStale |= mPending;
+  RequestLists();
+}
+
 bool CLanLobby::RequestGamesList() {
   if ((mPending & LOBBY_PENDING_GAMES) || !Send(LOBBY_GAMES, CLobbyQuery())) return false;
   mPending |= LOBBY_PENDING_GAMES;
   return true;
+}
+
+void CLanLobby::AskAgainIfStale(uint32_t list) {
+  if (!(mStale & list)) return;
+  mStale &= ~list;
+  if (list == LOBBY_PENDING_GAMES) {
+    RequestGamesList();
+  } else {
+    RequestChallengeList();
+  }
 }
 
 bool CLanLobby::RequestChallengeList() {
@@ -160,7 +179,7 @@ bool CLanLobby::IssueChallenge(const TLobbyChallenge& challenge) {
   const TLobbyBodyCheck check = CheckLobbyBody(body);
   CLobbyQuery query;
   query.Add("GameName", challenge.gameName.substr(0, kGameNameLimit))
-      .Add("ChallengerSide", challenge.sideIndex == 0 ? 2 : 1)
+      .Add("ChallengerSide", LobbySideNumber(challenge.sideIndex))
       .Add("PlayersNum", 2)
       .Add("ProductID", 0)
       .Add("InitialTurnNum", 1)
@@ -173,7 +192,7 @@ bool CLanLobby::IssueChallenge(const TLobbyChallenge& challenge) {
 
 bool CLanLobby::AcceptChallenge(const TLobbyGame& challenge, const std::string& password) {
   if (challenge.isPrivate && password.empty()) return false;
-  const bool challengerFirst = challenge.side != 1;
+  const bool challengerFirst = LobbyGameSide(challenge.side) != 1;
   CLobbyQuery query;
   query.Add("ChallengeID", challenge.challengeId)
       .AddUnsigned("PreviousMiscDataCRC32", challenge.miscDataCRC)
@@ -182,12 +201,12 @@ bool CLanLobby::AcceptChallenge(const TLobbyGame& challenge, const std::string& 
       .Add("SideNext", 2);
   if (challenge.isPrivate && password.size() < LOBBY_NAME_LIMIT) query.Add("ChallengePassword", password);
   if (!Send(LOBBY_ACCEPT, query)) return false;
-  RequestLists();
+  RequestListsAfterChange();
   return true;
 }
 
 void CLanLobby::CancelChallenge(int32_t challengeId) {
-  if (Send(LOBBY_CANCEL, CLobbyQuery().Add("ChallengeID", challengeId))) RequestLists();
+  if (Send(LOBBY_CANCEL, CLobbyQuery().Add("ChallengeID", challengeId))) RequestListsAfterChange();
 }
 
 bool CLanLobby::DownloadInstance(const TLobbyGame& game) {
@@ -260,6 +279,7 @@ bool CLanLobby::SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnl
   // dropped so is asked again.
   mTransport.Purge(LOBBY_REQUESTER);
   mPending = 0;
+  mStale = 0;
   if (!Send(LOBBY_UPLOAD, query, std::move(body))) return false;
   mUploadResult = LOBBY_UPLOAD_WAITING;
   return true;
@@ -297,7 +317,8 @@ void CLanLobby::Dispatch(const HTTPResult& result, const std::string& body) {
       break;
     case LOBBY_CHALLENGES:
       mPending &= ~LOBBY_PENDING_CHALLENGES;
-      mHost.HideScreen("LobbyTalking");
+      // The wait panel waits for the lists as they are after the player's action.
+      if (!(mStale & LOBBY_PENDING_CHALLENGES)) mHost.HideScreen("LobbyTalking");
       if (body.empty()) {
         KernelDebugPrint("Got empty return message from list_challenges\n");
       } else {
@@ -305,6 +326,7 @@ void CLanLobby::Dispatch(const HTTPResult& result, const std::string& body) {
             body, [this](const std::string& entry, bool skirmish) { return MissingScenario(entry, skirmish); },
             mAccepts);
       }
+      AskAgainIfStale(LOBBY_PENDING_CHALLENGES);
       break;
     case LOBBY_GAMES:
       mPending &= ~LOBBY_PENDING_GAMES;
@@ -315,6 +337,7 @@ void CLanLobby::Dispatch(const HTTPResult& result, const std::string& body) {
             body, mLogin, [this](const std::string& entry, bool skirmish) { return MissingScenario(entry, skirmish); },
             mMyGames);
       }
+      AskAgainIfStale(LOBBY_PENDING_GAMES);
       break;
     case LOBBY_ISSUE:
       if (!body.empty()) {
@@ -347,7 +370,7 @@ void CLanLobby::Dispatch(const HTTPResult& result, const std::string& body) {
       mHost.HideScreen("LobbyTalking");
       break;
     case LOBBY_KICK:
-      RequestLists();
+      RequestListsAfterChange();
       mHost.HideScreen("LobbyTalking");
       if (!body.empty()) {
         if (const int32_t status = ParseStatusToken(body); status != 0) ShowErrorNumber(status);

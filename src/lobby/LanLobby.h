@@ -141,6 +141,10 @@ class CLanLobby final : public CBattleLobby {
   void ShowErrorNumber(int32_t number);
   void ShowErrorText(const char* tag, const std::string& tail);
   void Dispatch(const HTTPResult& result, const std::string& body);
+  // After the player's accept, cancel or claim: both lists, and a list still out is asked again
+  // once its reply, which predates the change, has come.
+  void RequestListsAfterChange();
+  void AskAgainIfStale(uint32_t list);
   void OnInfoReply(const std::string& body);
   void OnLoginReply(const std::string& body);
   void OnRegisterReply(const std::string& body);
@@ -156,6 +160,7 @@ class CLanLobby final : public CBattleLobby {
   std::string mLogin;
   std::string mPassword;
   uint32_t mPending = 0;
+  uint32_t mStale = 0;  // pending lists asked before the last change: asked again on their reply
   int32_t mGamesStatus = 0;
   std::vector<TLobbyGame> mMyGames;
   std::vector<TLobbyGame> mAccepts;

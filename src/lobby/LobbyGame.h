@@ -10,7 +10,7 @@
 struct TLobbyGame {
   int32_t challengeId = 0;
   int32_t instanceId = 0;  // games only
-  int32_t side = 0;        // challenges only: the challenger's listed side
+  int32_t side = 0;        // challenges only: the challenger's listed side number
   std::string turnPlayer;  // the player who is to move
   std::string playerName[2];  // the players of game sides 0 and 1 (side 1: games only)
   int32_t turnNum = 0;
@@ -33,3 +33,8 @@ struct TLobbyGame {
 
   bool IsSkirmish() const { return skirmish.mapType >= 0; }
 };
+
+// The server numbers a challenger's side 2 for game side 0, which moves first, and 1 for game
+// side 1; LobbyGameSide gives -1 for a number that names neither.
+inline int32_t LobbySideNumber(int32_t gameSide) { return gameSide == 0 ? 2 : 1; }
+inline int32_t LobbyGameSide(int32_t sideNumber) { return sideNumber == 2 ? 0 : sideNumber == 1 ? 1 : -1; }

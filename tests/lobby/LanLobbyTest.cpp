@@ -225,6 +225,48 @@ TEST_F(LanLobbyTest, OneReplyIsTakenAFrame) {
   EXPECT_EQ(lobby.PendingLists(), 0u);
 }
 
+// A list asked before an accept or a cancel answers with the lists as they were: it is asked
+// again at once, and the wait panel stays until the fresh one comes.
+TEST_F(LanLobbyTest, AListAskedBeforeAChangeIsAskedAgainWhenItsReplyComes) {
+  LogIn();  // both lists are still out
+  TLobbyGame challenge;
+  challenge.challengeId = 8;
+  challenge.playerName[0] = "cy";
+  challenge.side = 2;
+  ASSERT_TRUE(lobby.AcceptChallenge(challenge, ""));
+  ASSERT_EQ(transport.sent.size(), 1u) << "nothing but the accept while the lists are out";
+  const std::string before = "0\n[{\"ChallengeID\":\"8\"}]";
+  struct Step {
+    uint32_t reply;
+    const char* body;
+    std::vector<uint32_t> asked;  // what the reply asks next
+    bool panelHidden;
+  };
+  const Step steps[] = {{LOBBY_ACCEPT, "0", {}, false},
+                        {LOBBY_CHALLENGES, before.c_str(), {LOBBY_CHALLENGES}, false},
+                        {LOBBY_GAMES, "0\n[]", {LOBBY_GAMES}, false},
+                        {LOBBY_CHALLENGES, "0\n[]", {}, true},
+                        {LOBBY_GAMES, "0\n[]", {}, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.reply);
+    transport.sent.clear();
+    host.hidden.clear();
+    transport.Reply(step.reply, step.body);
+    lobby.ProcessReplies();
+    std::vector<uint32_t> asked;
+    for (const TLobbyCall& call : transport.sent) asked.push_back(call.id);
+    EXPECT_EQ(asked, step.asked);
+    EXPECT_EQ(!host.hidden.empty(), step.panelHidden);
+  }
+  EXPECT_EQ(lobby.PendingLists(), 0u);
+  // With nothing out, a change asks once.
+  lobby.CancelChallenge(8);
+  transport.sent.clear();
+  transport.Reply(LOBBY_CHALLENGES, "0\n[]");
+  lobby.ProcessReplies();
+  EXPECT_TRUE(transport.sent.empty());
+}
+
 TEST_F(LanLobbyTest, IssuingAChallenge) {
   LogIn("a+b");
   TLobbyChallenge challenge;

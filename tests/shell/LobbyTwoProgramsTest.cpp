@@ -8,6 +8,7 @@
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
+#include "data/StringStore.h"
 #include "game/Game.h"
 #include "game/lobby/LobbyScreen.h"
 #include "game/lobby/LobbyScreenInstall.h"
@@ -15,11 +16,14 @@
 #include "support/TestPaths.h"
 #include "tools/pbem/PbemServer.h"
 #include "ui/UIManager.h"
+#include "ui/UITextMeasurer.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -53,15 +57,15 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     // As the program's own start: its lobby screen is the one that talks to the server.
     InstallLobbyScreen();
     ASSERT_TRUE(StartProgram(documents));
-    ASSERT_TRUE(UI().IsScreenActive("MAINMENU"));
+    ASSERT_TRUE(Showing("MAINMENU")) << Log();
   }
   CUIManager& UI() { return GetGame()->UI(); }
   std::string Log() { return testsupport::ReadFileBytes(documents + "/My Games/Salient/error.log"); }
 
-  // Frames run until the condition holds (the server's replies come when they come), at most
-  // twenty seconds.
+  // Frames run until the condition holds: the server's replies come when they come, and the
+  // screens change over a fade that runs on the clock. At most 4,000 frames, over forty seconds.
   bool Until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
+    for (int i = 0; i < 4000 && !done(); ++i) {
       if (!RunFrame()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -70,6 +74,28 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   bool Shown(const char* name) {
     CUIObject* object = UI().FindObject(name);
     return object && UI().IsObjectShown(object);
+  }
+  // The screen is up and no screen change is under way.
+  bool Showing(const char* screen) {
+    return Until([&] { return Shown(screen) && !UI().IsTransitionRunning(); });
+  }
+  // A click on the object once it is the one the pointer would hit at its middle, enabled and
+  // with no screen change under way: a box a reply brings up, or a fade, takes a click that
+  // comes too early.
+  void Click(const char* name) {
+    CUIObject* object = UI().FindObject(name);
+    ASSERT_NE(object, nullptr) << name;
+    ASSERT_TRUE(Until([&] { return Clickable(*object); })) << name << " is not there to be clicked\n" << Log();
+    InProcessProgramTest::Click(name);
+  }
+  bool Clickable(CUIObject& object) {
+    if (UI().IsTransitionRunning() || !UI().IsObjectShown(&object) || !object.IsEnabled()) return false;
+    const KernelRect rect = object.GetRect();
+    for (CUIObject* hit = UI().HitTestScreens((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); hit;
+         hit = hit->GetParent()) {
+      if (hit == &object) return true;
+    }
+    return false;
   }
   CUIListBox* List(const char* name) { return dynamic_cast<CUIListBox*>(UI().FindObject(name)); }
   int32_t Rows(const char* name) {
@@ -80,6 +106,7 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   void ClickRow(const char* name, int32_t row) {
     CUIListBox* list = List(name);
     ASSERT_NE(list, nullptr) << name;
+    ASSERT_TRUE(Until([&] { return Clickable(*list); })) << name;
     const KernelRect rect = list->GetRect();
     const int32_t x = (rect.left + rect.right) / 2;
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
@@ -95,20 +122,25 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   }
   // The help screens of an empty list, put away.
   void PutHelpAway() {
-    for (int i = 0; i < 3 && Shown("MPHelp"); ++i) Click("MPHelpOK");
+    for (int i = 0; i < 3 && Shown("MPHelp"); ++i) {
+      Click("MPHelpOK");
+      ASSERT_TRUE(Until([&] { return !UI().IsTransitionRunning(); }));
+    }
   }
 
   // Main menu, Multiplayer, the information once, the login screen.
   void OpenTheLobby() {
     Click("MainSkirmish");
-    ASSERT_TRUE(Shown("MPInfo")) << "the information comes first";
+    ASSERT_TRUE(Showing("MPInfo")) << "the information comes first";
+    EXPECT_TRUE(Shot("information"));
     Click("MPInfoOK");
-    ASSERT_TRUE(Until([&] { return Shown("MPLogin"); })) << "the version check lets this program in\n" << Log();
+    ASSERT_TRUE(Showing("MPLogin")) << "the version check lets this program in\n" << Log();
     Shot("login");
   }
   // A new player registers on the login screen and is logged in: the lobby asks for his lists.
   void Register(const char* name) {
     Click("MPLoginRegButton");
+    ASSERT_TRUE(Until([&] { return CLobbyScreen::Get() && CLobbyScreen::Get()->RegistrationMode(); }));
     TypeInto("MPLoginLoginBox", name);
     TypeInto("MPLoginPWBox", "S3cret77");
     TypeInto("MPLoginPWBox2", "S3cret77");
@@ -120,6 +152,9 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
       return lobby && lobby->Lobby().IsLoggedIn() && lobby->Lobby().PendingLists() == 0 && !Shown("LobbyTalking");
     })) << Log();
     EXPECT_FALSE(Shown("MPLogin"));
+    if (Shown("MPHelp")) {
+      EXPECT_TRUE(Shot(std::string(name) + "-help"));
+    }
     PutHelpAway();
   }
 
@@ -141,6 +176,36 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     return counts.size() > 16 && most < width * height * 9 / 10;
   }
 
+  // At 640 x 480, the smallest screen the game offers, Ann's row's player and the longest date
+  // of any month stand whole in their columns, and each filter's caption clears its mark.
+  void ExpectTheColumnsHoldTheirTexts(CLobbyScreen& lobby) {
+    CUIListBox& list = *List("LobbyAcceptList");
+    const TLobbyRowColumns columns = LobbyRowColumns(list.GetScrollRect());
+    auto width = [&](const std::u16string& text, int32_t font) {
+      return UI().TextMeasurer().MeasureText(text.c_str(), font, 0).width;
+    };
+    EXPECT_LE(width(lobby.PlayerColumn(list, 0), list.GetFont()), columns.player.right - columns.player.left);
+    const LobbyStringLookup strings = [](const char* tag) {
+      return gStringStore->HasString(tag) ? gStringStore->GetString(tag) : nullptr;
+    };
+    for (int month = 1; month <= 12; ++month) {
+      char date[32];
+      std::snprintf(date, sizeof date, "2026-%02d-28 23:59:00", month);
+      const std::u16string shown = FormatLobbyDate(date, strings);
+      EXPECT_LE(width(shown, list.GetFont()), columns.date.right - columns.date.left) << date;
+    }
+    for (const char* name : {"LobbyAcceptShowOfficialButton", "LobbyAcceptShowUserButton", "LobbyAcceptShowPublicButton",
+                             "LobbyAcceptShowPrivateButton", "LobbyAcceptShowPVPButton", "LobbyAcceptShowCoopButton"}) {
+      auto* button = dynamic_cast<CUIButton*>(UI().FindObject(name));
+      ASSERT_NE(button, nullptr) << name;
+      CKString caption;
+      button->GetText(caption);
+      // The caption stands in the middle; the mark takes a square of the button's height at its
+      // right end.
+      EXPECT_LE(width(caption.GetText(), button->mFont), button->GetWidth() - 2 * button->GetHeight()) << name;
+    }
+  }
+
   void IssueAsAnn();
   void AcceptAndPlayAsBob();
 
@@ -150,11 +215,9 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   std::string documents;                       // the running program's
 };
 
-// Disabled until it runs the same on a quiet machine: there Bob's accept list sometimes keeps
-// the challenge past the wait, or his program ends before it, and the lobby's way out is not
-// yet on screen when the test looks; under load it passed. Run it by hand with
-// --gtest_also_run_disabled_tests.
-TEST_F(LobbyTwoProgramsTest, DISABLED_OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle) {
+// Each step waits for what it needs (its screen up and still, the list filled), never for a
+// number of frames: the replies and the screens' fades run on the clock, whatever the load.
+TEST_F(LobbyTwoProgramsTest, OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle) {
   ASSERT_TRUE(InChild([this] { IssueAsAnn(); })) << "Ann's program failed: its failures are above";
   const auto challenges = server.Challenges();
   ASSERT_EQ(challenges.size(), 1u);
@@ -162,7 +225,9 @@ TEST_F(LobbyTwoProgramsTest, DISABLED_OnePlayersChallengeIsAcceptedInAnotherProg
   // Ann took the second side: the game's first turn is the other player's.
   EXPECT_EQ(challenges[0].challengerSide, 1);
 
-  ASSERT_TRUE(InChild([this] { AcceptAndPlayAsBob(); })) << "Bob's program failed: its failures are above";
+  ASSERT_TRUE(InChild([this] { AcceptAndPlayAsBob(); }))
+      << "Bob's program failed: its failures are above; the server holds " << server.Challenges().size()
+      << " challenges and " << server.Instances().size() << " games";
   EXPECT_TRUE(server.Challenges().empty());
   const auto games = server.Instances();
   ASSERT_EQ(games.size(), 1u);
@@ -189,7 +254,7 @@ void LobbyTwoProgramsTest::IssueAsAnn() {
 
   Click("LobbyIssueButton");
   Click("LobbyIssuePlayButton");
-  ASSERT_TRUE(Shown("MPNewGame"));
+  ASSERT_TRUE(Showing("MPNewGame"));
   // The first scenario of the installed multiplayer content: rows before it head its campaign.
   const CUIListBox* scenarios = List("MPNewGameList");
   ASSERT_NE(scenarios, nullptr);
@@ -203,7 +268,7 @@ void LobbyTwoProgramsTest::IssueAsAnn() {
   TypeInto("MPNewGameComment", "good luck");
   EXPECT_TRUE(Shot("ann-new-game")) << "the new-game screen is drawn";
   Click("MPNewGameGoButton");
-  EXPECT_FALSE(Shown("MPNewGame"));
+  ASSERT_TRUE(Until([&] { return !Shown("MPNewGame"); }));
   // Issued: a word of help, and the refreshed list brings the challenge back among Ann's own.
   ASSERT_TRUE(Until([&] { return Shown("MPHelp"); })) << Log();
   PutHelpAway();
@@ -214,7 +279,8 @@ void LobbyTwoProgramsTest::IssueAsAnn() {
   EXPECT_TRUE(Shot("ann-issued"));
 
   Click("LobbyExitButton");
-  EXPECT_TRUE(UI().IsScreenActive("MAINMENU"));
+  EXPECT_TRUE(Showing("MAINMENU"));
+  EXPECT_FALSE(CLobbyScreen::Get()->Lobby().IsLoggedIn());
 }
 
 void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
@@ -228,17 +294,22 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   ASSERT_TRUE(Until([&] { return Rows("LobbyAcceptList") == 1; })) << "Ann's challenge is offered";
   PutHelpAway();
   CLobbyScreen& lobby = *CLobbyScreen::Get();
-  // Ann's row names her side the way the new-game screen named it.
-  const std::u16string player = lobby.PlayerColumn(*List("LobbyAcceptList"), 0);
-  EXPECT_EQ(player.rfind(u"ann (", 0), 0u);
-  EXPECT_GT(player.size(), std::u16string(u"ann ()").size()) << "the side has a name";
+  // Ann's row names the side she took: the second row of her new-game screen's side list.
+  const TLobbyScenarioInfo* scenario = lobby.Challenges().FindScenario(lobby.Lobby().Challenges().at(0));
+  ASSERT_NE(scenario, nullptr) << "Bob has Ann's scenario";
+  EXPECT_FALSE(scenario->sideNames[1].empty());
+  EXPECT_EQ(lobby.PlayerColumn(*List("LobbyAcceptList"), 0), u"ann (" + scenario->sideNames[1] + u")");
+  ExpectTheColumnsHoldTheirTexts(lobby);
   ClickRow("LobbyAcceptList", 0);
   Click("LobbyAcceptPlayButton");
-  ASSERT_TRUE(Shown("Confirm"));
+  ASSERT_TRUE(Showing("Confirm"));
   EXPECT_TRUE(Shot("bob-accept"));
   Click("ConfirmOK");
   // Accepted: the lists come again, without the challenge, and the new game is Bob's to move.
-  ASSERT_TRUE(Until([&] { return Rows("LobbyAcceptList") == 0 && !Shown("LobbyTalking"); })) << Log();
+  ASSERT_TRUE(Until([&] { return Rows("LobbyAcceptList") == 0 && !Shown("LobbyTalking"); }))
+      << "rows " << Rows("LobbyAcceptList") << ", wait panel " << Shown("LobbyTalking") << ", error box "
+      << Shown("Error") << ", lists out " << lobby.Lobby().PendingLists() << "\n"
+      << Log();
   PutHelpAway();
   Click("LobbyMyGamesButton");
   ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
@@ -257,14 +328,15 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
 
   // The battle's way out leads back to the lobby, and the lobby's Leave to the main menu.
   game.ShowMainMenu();
-  // The screens change over a transition that runs on the clock, not on frames.
-  ASSERT_TRUE(Until([&] { return UI().IsScreenActive("LOBBY") && !UI().IsTransitionRunning(); }));
-  EXPECT_TRUE(UI().IsScreenActive("LOBBY"));
+  ASSERT_TRUE(Showing("LOBBY"));
   EXPECT_FALSE(UI().IsScreenActive("MAINMENU"));
+  // Back in the lobby its list is asked again: the game is still Bob's to move.
+  ASSERT_TRUE(Until([&] { return lobby.Lobby().PendingLists() == 0 && Rows("LobbyMyGamesList") == 1; })) << Log();
   PutHelpAway();
   Click("LobbyExitButton");
-  EXPECT_TRUE(UI().IsScreenActive("MAINMENU"));
+  EXPECT_TRUE(Showing("MAINMENU"));
   EXPECT_FALSE(UI().IsScreenActive("LOBBY"));
+  EXPECT_FALSE(UI().IsScreenActive(BATTLE_SCREEN_NAME)) << "the battle stays left";
   EXPECT_FALSE(game.IsFromLobby());
 }
 

@@ -67,6 +67,15 @@ T* FindTyped(CUIManager& ui, const char* name, const char* missing) {
 
 }  // namespace
 
+TLobbyRowColumns LobbyRowColumns(const KernelRect& row) {
+  // Text, player and date take 48, 26 and 26 hundredths of the row.
+  const int32_t width = row.right - row.left;
+  const int32_t playerLeft = row.left + width * 48 / 100;
+  const int32_t dateLeft = row.left + width * 74 / 100;
+  return {KernelRect{row.left, row.top, playerLeft, row.bottom}, KernelRect{playerLeft, row.top, dateLeft, row.bottom},
+          KernelRect{dateLeft, row.top, row.right, row.bottom}};
+}
+
 void SetLobbyScreenServices(TLobbyScreenServices services) { Services() = std::move(services); }
 
 CLobbyScreen* CLobbyScreen::Get() { return gLobbyScreen; }
@@ -414,41 +423,74 @@ bool CLobbyScreen::HandleEvent(const CUIEvent* event) {
   if (!event) return false;
   CUIObject* control = UI().FindObjectById(UIObjectId{event->ID});
   if (!control) return false;
-  if (NameIs(*control, "LobbyRefresh")) {
+  // A control's event reaches the screen twice, from the control's handler and again on its
+  // way up to the screen's root, unless the first says it was used: each action answers true.
+  if (HandleOwnControl(*control, *event)) return true;
+  return mChallenges->HandleEvent(*this, *control, *event);
+}
+
+bool CLobbyScreen::HandleOwnControl(CUIObject& control, const CUIEvent& event) {
+  if (NameIs(control, "LobbyRefresh")) {
     RequestLists(true);
     return true;
   }
   for (int i = 0; i < 6; ++i) {
-    if (!NameIs(*control, kFilterNames[i])) continue;
+    if (!NameIs(control, kFilterNames[i])) continue;
     mHidden ^= 1u << i;
     if (mFilterButtons[i]) mFilterButtons[i]->mSelected = (mHidden & (1u << i)) != 0;
     UpdateTabButtons();
     FillAcceptList();
     return true;
   }
-  if (NameIs(*control, "LobbyAcceptListDateModified")) OnSortHeader(LOBBY_SORT_DATE, *event);
-  if (NameIs(*control, "LobbyAcceptListScenario")) OnSortHeader(LOBBY_SORT_SCENARIO, *event);
-  if (NameIs(*control, "LobbyAcceptListPlayer")) OnSortHeader(LOBBY_SORT_PLAYER, *event);
-  if (NameIs(*control, "LobbyTalkingCancel")) {
-    mLobby.CancelUpload();
-    HideScreen("LobbyTalking");
-  }
-  if (NameIs(*control, "LobbyMyGamesPlayButton")) DownloadSelected();
-  if (NameIs(*control, "LobbyMyGamesClaimButton")) ClaimSelected();
-  if (NameIs(*control, "lobbyIssueCancelButton")) CancelSelected();
-  for (int i = 0; i < 3; ++i) {
-    if (NameIs(*control, kGamesFilterButtons[i])) SetGamesFilter(i);
-    if (NameIs(*control, kTabButtons[i])) ShowTab(i);
-  }
-  if (NameIs(*control, "LobbyExitButton") || NameIs(*control, "MPLoginCancel")) {
-    LeaveLobby();
+  const struct {
+    const char* name;
+    int32_t key;
+  } headers[] = {{"LobbyAcceptListDateModified", LOBBY_SORT_DATE},
+                 {"LobbyAcceptListScenario", LOBBY_SORT_SCENARIO},
+                 {"LobbyAcceptListPlayer", LOBBY_SORT_PLAYER}};
+  for (const auto& header : headers) {
+    if (!NameIs(control, header.name)) continue;
+    OnSortHeader(header.key, event);
     return true;
   }
-  if (NameIs(*control, "MPLoginRegButton")) ShowLoginScreen(true);
-  if (NameIs(*control, "MPLoginOK")) OnLoginOK();
-  if (NameIs(*control, "LobbyAcceptList")) mChallenges->OnAcceptSelection(*this);
-  return mChallenges->HandleEvent(*this, *control, *event);
+  for (int i = 0; i < 3; ++i) {
+    if (NameIs(control, kGamesFilterButtons[i])) {
+      SetGamesFilter(i);
+      return true;
+    }
+    if (NameIs(control, kTabButtons[i])) {
+      ShowTab(i);
+      return true;
+    }
+  }
+  const struct {
+    const char* name;
+    void (CLobbyScreen::*action)();
+  } actions[] = {{"LobbyTalkingCancel", &CLobbyScreen::CancelWait},
+                 {"LobbyMyGamesPlayButton", &CLobbyScreen::DownloadSelected},
+                 {"LobbyMyGamesClaimButton", &CLobbyScreen::ClaimSelected},
+                 {"lobbyIssueCancelButton", &CLobbyScreen::CancelSelected},
+                 {"LobbyExitButton", &CLobbyScreen::LeaveLobby},
+                 {"MPLoginCancel", &CLobbyScreen::LeaveLobby},
+                 {"MPLoginRegButton", &CLobbyScreen::ShowRegistration},
+                 {"MPLoginOK", &CLobbyScreen::OnLoginOK},
+                 {"LobbyAcceptList", &CLobbyScreen::OnAcceptListChoice}};
+  for (const auto& action : actions) {
+    if (!NameIs(control, action.name)) continue;
+    (this->*action.action)();
+    return true;
+  }
+  return false;
 }
+
+void CLobbyScreen::CancelWait() {
+  mLobby.CancelUpload();
+  HideScreen("LobbyTalking");
+}
+
+void CLobbyScreen::ShowRegistration() { ShowLoginScreen(true); }
+
+void CLobbyScreen::OnAcceptListChoice() { mChallenges->OnAcceptSelection(*this); }
 
 // The selected records.
 
@@ -604,10 +646,9 @@ int32_t CLobbyScreen::FillAcceptList() {
     const TLobbyScenarioInfo* info = lookup(challenge);
     if (!mine && (LobbyFilterHides(mHidden, challenge) || LobbyChecksumHides(challenge, info))) continue;
     std::u16string player = FormatLobbyAwards(challenge.awards[0], strings) + Wide(challenge.playerName[0]);
-    if (challenge.side == 1 || challenge.side == 2) {
-      const std::u16string& side = info ? info->sideNames[challenge.side - 1] : std::u16string();
-      player += u" (" + (info ? side : String("IDS_MP_UNKNOWN")) + u")";
-    }
+    // The challenger is named with the side he chose on his new-game screen.
+    if (const int32_t side = LobbyGameSide(challenge.side); side >= 0)
+      player += u" (" + (info ? info->sideNames[side] : String("IDS_MP_UNKNOWN")) + u")";
     mChallengeColumns[index] = {player, FormatLobbyDate(challenge.firstDate, strings)};
     CUIListBox& list = mine ? *mIssueList : *mAcceptList;
     const int32_t reselect = mine ? ownId : openId;
@@ -624,18 +665,13 @@ int32_t CLobbyScreen::DrawRow(CUIListBox& list, const CUIListBoxItem* item, Kern
   const TColumns* columns = ColumnsOf(list, item);
   if (!columns || mode != UI_ROW_DRAW_BEFORE) return 0;
   CUIRenderer* renderer = UI().GetContext().renderer;
-  const int32_t width = rect.right - rect.left;
-  // Text, player and date take 55, 27 and 18 hundredths of the row.
-  const int32_t playerLeft = rect.left + width * 55 / 100;
-  const int32_t dateLeft = rect.left + width * 82 / 100;
+  const TLobbyRowColumns parts = LobbyRowColumns(rect);
   if (renderer) {
     const uint32_t colour = item->colour ? item->colour : 0xFFFFFFFF;
-    renderer->DrawText(columns->player.c_str(), KernelRect{playerLeft, rect.top, dateLeft, rect.bottom}, 0,
-                       list.GetFont(), colour, 1.0f);
-    renderer->DrawText(columns->date.c_str(), KernelRect{dateLeft, rect.top, rect.right, rect.bottom}, 0,
-                       list.GetFont(), colour, 1.0f);
+    renderer->DrawText(columns->player.c_str(), parts.player, 0, list.GetFont(), colour, 1.0f);
+    renderer->DrawText(columns->date.c_str(), parts.date, 0, list.GetFont(), colour, 1.0f);
   }
-  rect.right = playerLeft;
+  rect = parts.text;
   return 0;
 }
 

@@ -38,6 +38,14 @@ inline constexpr int32_t LOBBY_TAB_ACCEPT = 2;
 // A co-op challenge's row colour (ARGB).
 inline constexpr uint32_t LOBBY_COOP_COLOUR = 0xFFD0C000;
 
+// A row of the three lists in its columns, left to right: the row's text, the player and the
+// date (the accept list's headers stand over them). The date takes a quarter of the row: at
+// 640 x 480 the longest date is still whole.
+struct TLobbyRowColumns {
+  KernelRect text, player, date;
+};
+TLobbyRowColumns LobbyRowColumns(const KernelRect& row);
+
 // What the lobby screen needs of the program: the game's side of the lobby (starting games,
 // the battle's side), the way to the server, and the steps of the game object it asks for.
 struct TLobbyScreenServices {
@@ -120,6 +128,11 @@ class CLobbyScreen final : public CUIObject, public CLobbyHost {
   void OnSortHeader(int32_t key, const CUIEvent& event);
   void ShowLoginScreen(bool registering);
   void OnLoginOK();
+  void ShowRegistration();
+  // The screen's own controls: true when the event was one of theirs.
+  bool HandleOwnControl(CUIObject& control, const CUIEvent& event);
+  void CancelWait();
+  void OnAcceptListChoice();
   // Reads a box's text, narrowed; false when the box is missing.
   bool ReadBox(const char* name, std::string& out, bool wipe);
   void DownloadSelected();

@@ -71,10 +71,12 @@ struct TChallengeRow {
   bool coop;
   std::string crc;  // "" for none
   std::string date;
+  std::string side;  // the challenger's side number
 };
 TChallengeRow C(int id, const char* challenger, const char* map = "MP*ALAMO", bool isPrivate = false,
-                bool coop = false, const char* crc = "", const char* date = "2026-12-01 10:00:00") {
-  return {id, challenger, map, isPrivate, coop, crc, date};
+                bool coop = false, const char* crc = "", const char* date = "2026-12-01 10:00:00",
+                const char* side = "1") {
+  return {id, challenger, map, isPrivate, coop, crc, date, side};
 }
 
 std::string GamesReply(const std::vector<TGameRow>& rows) {
@@ -115,7 +117,7 @@ std::string ChallengesReply(const std::vector<TChallengeRow>& rows) {
     e["ChallengerName"] = row.challenger;
     Json::Value player;
     player["Name"] = row.challenger;
-    player["Side"] = "1";
+    player["Side"] = row.side;
     e["Players"].append(player);
     e["IssueDate"] = row.date;
     Json::Value misc;
@@ -484,6 +486,29 @@ TEST_F(LobbyScreenTest, RowsOfChallengesMissingOrDifferingScenariosAndCoop) {
   EXPECT_EQ(Screen().Lobby().Challenges()[list->GetItem(2).data].missingScenario, true);
 }
 
+// Side number 2 is the scenario's first side, 1 its second: the challenger is listed under the
+// side he took.
+TEST_F(LobbyScreenTest, TheChallengerIsListedWithTheSideHeTook) {
+  LogIn();
+  Reply(LOBBY_GAMES, GamesReply({}));
+  ui.Press("LobbyAcceptButton");
+  const char* const date = "2026-12-01 10:00:00";
+  Reply(LOBBY_CHALLENGES, ChallengesReply({C(1, "cy", "MP*ALAMO", false, false, "", date, "2"),
+                                           C(2, "di", "MP*ALAMO", false, false, "", date, "1"),
+                                           C(3, "ed", "MP*ALAMO", false, false, "", date, "0"),
+                                           C(4, "fu", "MP*GONE", false, false, "", date, "2")}));
+  const std::map<std::string, std::u16string> expected = {{"cy", u"cy (Texans)"},
+                                                          {"di", u"di (Mexicans)"},
+                                                          {"ed", u"ed"},
+                                                          {"fu", u"fu (" + std::u16string(gStringStore->GetString("IDS_MP_UNKNOWN")) + u")"}};
+  auto* list = dynamic_cast<CUIListBox*>(ui.Find("LobbyAcceptList"));
+  ASSERT_EQ(list->GetItemCount(), 4);
+  for (int32_t row = 0; row < 4; ++row) {
+    const std::string challenger = Screen().Lobby().Challenges()[list->GetItem(row).data].playerName[0];
+    EXPECT_EQ(Screen().PlayerColumn(*list, row), expected.at(challenger)) << challenger;
+  }
+}
+
 TEST_F(LobbyScreenTest, TheSelectedChallengesStaySelectedAcrossAReply) {
   LogIn();
   Reply(LOBBY_GAMES, GamesReply({}));
@@ -503,9 +528,12 @@ TEST_F(LobbyScreenTest, TheSelectedChallengesStaySelectedAcrossAReply) {
   EXPECT_EQ(Screen().SelectedChallenge(false)->challengeId, 2);
   EXPECT_EQ(Screen().SelectedChallenge(true)->challengeId, 4);
   // Cancelling the selected own challenge asks the server and waits for the lists.
+  const size_t before = transport.sent.size();
   ui.Press("lobbyIssueCancelButton");
-  EXPECT_EQ(transport.Last().id, LOBBY_CANCEL);
-  EXPECT_NE(transport.Last().url.find("ChallengeID=4"), std::string::npos);
+  ASSERT_GT(transport.sent.size(), before);
+  EXPECT_EQ(transport.sent[before].id, LOBBY_CANCEL);
+  EXPECT_NE(transport.sent[before].url.find("ChallengeID=4"), std::string::npos);
+  EXPECT_EQ(transport.Last().id, LOBBY_CHALLENGES);
   EXPECT_TRUE(ui.Shown("LobbyTalking"));
 }
 
@@ -588,6 +616,45 @@ TEST_F(LobbyScreenTest, OwnGamesFiltersCountsAndTheMissingScenario) {
   ui.Press("LobbyMyGamesPlayButton");
   EXPECT_EQ(transport.Last().id, LOBBY_DOWNLOAD);
   EXPECT_TRUE(ui.Shown("LobbyTalking"));
+}
+
+// A press reaches the screen from the control's handler and again on the event's way up to the
+// screen's root: each action must still happen once.
+TEST_F(LobbyScreenTest, APressOfTheScreensOwnControlsActsOnce) {
+  LogIn();
+  Reply(LOBBY_GAMES, GamesReply({{1, "ann"}, {2, "bob"}}));
+  Reply(LOBBY_CHALLENGES, ChallengesReply({C(3, "ann"), C(4, "cy")}));
+  dynamic_cast<CUIListBox*>(ui.Find("LobbyIssueList"))->SetSelected(0);
+  ui.Tick();
+  struct Row {
+    const char* button;
+    uint32_t request;  // the one request the press sends
+  };
+  const Row rows[] = {{"LobbyMyGamesPlayButton", LOBBY_DOWNLOAD},
+                      {"LobbyMyGamesEnemyTurnButton", 0},
+                      {"LobbyMyGamesClaimButton", LOBBY_KICK},
+                      {"lobbyIssueCancelButton", LOBBY_CANCEL}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.button);
+    ui.Hide("LobbyTalking");
+    ui.Tick();
+    ASSERT_TRUE(Enabled(row.button));
+    const size_t before = row.request ? Sent(row.request) : 0;
+    ui.Press(row.button);
+    if (row.request) {
+      EXPECT_EQ(Sent(row.request), before + 1);
+    }
+  }
+  EXPECT_EQ(Screen().GamesFilter(), LOBBY_ENEMY_TURN);
+  // From the privacy order one press of the date header sorts oldest first.
+  ui.Press("LobbyAcceptButton");
+  ui.Press("LobbyAcceptListDateModified");
+  EXPECT_EQ(Screen().SortMode(), LOBBY_SORT_DATE);
+  ui.Press("LobbyAcceptShowPrivateButton");
+  EXPECT_EQ(Screen().HiddenFilters(), uint32_t{LOBBY_HIDE_PRIVATE});
+  // And the way out leaves once.
+  ui.Press("LobbyExitButton");
+  EXPECT_EQ(mainMenus, 1);
 }
 
 TEST_F(LobbyScreenTest, EachHelpScreenComesOnce) {
@@ -710,7 +777,10 @@ TEST_F(LobbyScreenServerTest, AChallengeIssuedFromTheLobbyIsAcceptedFromTheOther
     if (Enabled("MPNewGameGoButton")) break;
   }
   ASSERT_LT(row, scenarios->GetItemCount()) << "no scenario can be issued";
-  dynamic_cast<CUIListBox*>(ui.Find("MPNewGameSideList"))->SetSelected(1);
+  auto* sides = dynamic_cast<CUIListBox*>(ui.Find("MPNewGameSideList"));
+  sides->SetSelected(1);
+  const std::u16string annSide = sides->GetItem(1).text.GetText();
+  EXPECT_FALSE(annSide.empty());
   Type("MPNewGameComment", u"good luck");
   ui.Press("MPNewGameGoButton");
   ASSERT_TRUE(Until([&] { return server.Challenges().size() == 1; }));
@@ -725,11 +795,7 @@ TEST_F(LobbyScreenServerTest, AChallengeIssuedFromTheLobbyIsAcceptedFromTheOther
   // The challenger's column names the side he took, as the new-game screen named it.
   const TLobbyGame& offered = Screen().Lobby().Challenges().at(0);
   ASSERT_TRUE(offered.side == 1 || offered.side == 2) << offered.side;
-  const TLobbyRecord* record = catalogue->Find(offered.mapName, false);
-  ASSERT_NE(record, nullptr) << offered.mapName;
-  const std::u16string side = record->sideNames[offered.side - 1];
-  EXPECT_FALSE(side.empty());
-  EXPECT_EQ(Screen().PlayerColumn(*open, 0), u"ann (" + side + u")");
+  EXPECT_EQ(Screen().PlayerColumn(*open, 0), u"ann (" + annSide + u")");
   EXPECT_FALSE(Enabled("LobbyAcceptPlayButton"));
   open->SetSelected(0);
   Event("LobbyAcceptList");
