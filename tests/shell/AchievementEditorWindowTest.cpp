@@ -1,7 +1,7 @@
 // The achievement dialog in the program, offscreen at 640 x 480, opened as a player opens it:
 // the main menu's editor, a first campaign of the player's own, the editor's Achievements
 // button; a goal made there and turned into a kill goal through the kind picker.
-#include "shell/InProcessProgram.h"
+#include "shell/EditorProgramTest.h"
 
 #include "battle/BattleDisplay.h"
 #include "editor/ScenarioEditor.h"
@@ -20,11 +20,10 @@
 
 namespace {
 
-class AchievementEditorWindowTest : public InProcessProgramTest {
+class AchievementEditorWindowTest : public EditorProgramTest {
  protected:
-  AchievementEditorWindowTest() : documents(SmallWindowDocuments("achievement_window_docs")) {}
+  AchievementEditorWindowTest() : EditorProgramTest("achievement_window_docs") {}
   void Play();
-  std::string documents;
 };
 
 TEST_F(AchievementEditorWindowTest, TheEditorsAchievementsButtonOpensTheGoalsDialog) {
@@ -32,19 +31,10 @@ TEST_F(AchievementEditorWindowTest, TheEditorsAchievementsButtonOpensTheGoalsDia
 }
 
 void AchievementEditorWindowTest::Play() {
-  ASSERT_TRUE(StartProgram(documents, &CreateGameWithEditor));
+  ASSERT_NO_FATAL_FAILURE(OpenEditorInNewCampaign("Goals", "Stars"));
   CGame& game = *GetGame();
   CUIManager& ui = game.UI();
-  Click("MainEditor");
-  ASSERT_TRUE(ui.IsScreenActive("Confirm"));
-  Click("ConfirmCancel");
-  Click("NewCampName");
-  Type("Goals");
-  Click("NewCampDesc");
-  Type("Stars");
-  Click("NewCampOK");
   CBattleDisplay& battle = *game.GetBattleDisplay();
-  ASSERT_EQ(battle.mEditorMode, 1);
   ASSERT_TRUE(Frames(10));
 
   // The editor's map keeps goals; the dialog lists none yet.

@@ -34,10 +34,12 @@ class InProcessProgramTest : public ::testing::Test {
 
   // Starts the program at its main menu over the Documents folder given; false when it could
   // not start.
-  bool StartProgram(const std::string& documents, ShellGameFactory factory = &CreateGame) {
+  // With `options`, as the command line gives them (a battle started at once, say).
+  bool StartProgram(const std::string& documents, ShellGameFactory factory = &CreateGame,
+                    const TProgramOptions& options = TProgramOptions{}) {
     setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
     BuildStaticObjects();
-    result = SystemStartup("", factory, TProgramOptions{});
+    result = SystemStartup("", factory, options);
     started = true;
     return result == STARTUP_RUN_GAME && Frames(3);
   }
@@ -107,6 +109,34 @@ class InProcessProgramTest : public ::testing::Test {
     ASSERT_TRUE(ui.IsObjectShown(object) && object->IsEnabled()) << name;
     const KernelRect rect = object->GetRect();
     ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  }
+
+  // A row of a list clicked where the list shows it: it is then the list's selected row.
+  void ClickRow(const char* listName, int32_t row) {
+    auto* list = dynamic_cast<CUIListBox*>(GetGame()->UI().FindObject(listName));
+    ASSERT_NE(list, nullptr) << listName;
+    ASSERT_GT(list->GetItemCount(), row) << listName;
+    // The middle of the band of the list where the row lies.
+    const int32_t x = list->GetX() + list->GetWidth() / 3;
+    int32_t top = list->GetY();
+    const int32_t bottom = list->GetY() + list->GetHeight();
+    while (top < bottom && list->RowAt(x, top) != row) ++top;
+    int32_t end = top;
+    while (end < bottom && list->RowAt(x, end) == row) ++end;
+    ASSERT_LT(top, end) << listName << ": row " << row << " is not shown";
+    ClickAt(x, (top + end - 1) / 2);
+    ASSERT_EQ(list->GetSelectedIndex(), row) << listName;
+  }
+  // The row of the list whose text is `text`, clicked.
+  void ClickRowNamed(const char* listName, const std::u16string& text) {
+    auto* list = dynamic_cast<CUIListBox*>(GetGame()->UI().FindObject(listName));
+    ASSERT_NE(list, nullptr) << listName;
+    int32_t row = -1;
+    for (int32_t i = 0; i < list->GetItemCount(); ++i) {
+      if (std::u16string(list->GetItem(i).text.GetText()) == text) row = i;
+    }
+    ASSERT_GE(row, 0) << listName;
+    ClickRow(listName, row);
   }
 
   // The main menu's Load, and the one saved game it lists loaded.
