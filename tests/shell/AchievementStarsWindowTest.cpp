@@ -180,6 +180,8 @@ void AchievementStarsWindowTest::ShowResults() {
   CGame& game = *GetGame();
   CUIManager& ui = game.UI();
   CBattleDisplay& battle = *game.GetBattleDisplay();
+  // Nobody watches the battle: every frame is a tick of its own, as when frames are captured.
+  ui.Frame().frameCapture = true;
 
   // Nobody plays either side: the end of the battle is answered for them, up to the results.
   for (int frame = 0; frame < 20000 && !ui.IsScreenActive("Results"); ++frame) {
@@ -202,6 +204,11 @@ void AchievementStarsWindowTest::ShowResults() {
     EXPECT_EQ(button->IsEnabled(), star >= 3);
     EXPECT_EQ(button->mImage.handle == done, star >= 3);
   }
+
+  // And the results added both to the record of the campaign played.
+  const char* played = battle.mSetup.scenarioPath.c_str();
+  EXPECT_TRUE(game.Achievements().Has(played, kKillGoal)) << played;
+  EXPECT_TRUE(game.Achievements().Has(played, kLossGoal)) << played;
 
   const std::string shot = documents + "/results.tga";
   std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", shot.c_str());
