@@ -5,18 +5,14 @@
 
 #include "battle/BattleDisplay.h"
 #include "editor/ScenarioEditor.h"
-#include "engine/DeviceOwner.h"
 #include "game/Game.h"
-#include "support/ImageFile.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -61,13 +57,9 @@ void AchievementEditorWindowTest::Play() {
   EXPECT_TRUE(ui.IsObjectShown(ui.FindObject("ScenEdAchMessageText")));
 
   // The frame drawn shows the dialog over the editor, not a blank screen.
-  const std::string shot = documents + "/achievements.tga";
-  std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", shot.c_str());
-  ASSERT_TRUE(Frames(2));
-  int width = 0, tall = 0;
-  const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(shot, width, tall);
-  ASSERT_EQ(width, 640);
-  EXPECT_GT(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 200u);
+  const TPicture picture = TakePicture(documents + "/achievements.tga");
+  ASSERT_EQ(picture.width, 640);
+  EXPECT_GT(picture.colours, 200u);
 
   Click("ScenEdAchExitButton");
   EXPECT_FALSE(ui.IsScreenActive("ScenEdAch"));

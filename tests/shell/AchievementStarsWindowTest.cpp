@@ -12,10 +12,8 @@
 #include "battle/screen/AchievementStars.h"
 #include "data/UserFile.h"
 #include "editor/AchievementScriptText.h"
-#include "engine/DeviceOwner.h"
 #include "game/Game.h"
 #include "game/achievements/Achievements.h"
-#include "support/ImageFile.h"
 #include "support/TestPaths.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIButton.h"
@@ -30,9 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -210,13 +206,9 @@ void AchievementStarsWindowTest::ShowResults() {
   EXPECT_TRUE(game.Achievements().Has(played, kKillGoal)) << played;
   EXPECT_TRUE(game.Achievements().Has(played, kLossGoal)) << played;
 
-  const std::string shot = documents + "/results.tga";
-  std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", shot.c_str());
-  ASSERT_TRUE(Frames(2));
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(shot, width, height);
-  ASSERT_EQ(width, 640);
-  EXPECT_GT(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 200u);
+  const TPicture picture = TakePicture(documents + "/results.tga");
+  ASSERT_EQ(picture.width, 640);
+  EXPECT_GT(picture.colours, 200u);
   Click("ResultsOK");
 }
 

@@ -7,9 +7,7 @@
 #include "battle/BattleDisplay.h"
 #include "data/UserFile.h"
 #include "editor/ScenarioEditor.h"
-#include "engine/DeviceOwner.h"
 #include "game/Game.h"
-#include "support/ImageFile.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/MapCompare.h"
@@ -19,10 +17,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -99,13 +95,9 @@ void EditorWindowTest::Play() {
   EXPECT_TRUE(std::filesystem::exists(exported));
 
   // The frame drawn is the map and the editor, not a blank screen.
-  const std::string shot = documents + "/editor.tga";
-  std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", shot.c_str());
-  ASSERT_TRUE(Frames(2));
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(shot, width, height);
-  ASSERT_EQ(width, 640);
-  EXPECT_GT(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 500u);
+  const TPicture picture = TakePicture(documents + "/editor.tga");
+  ASSERT_EQ(picture.width, 640);
+  EXPECT_GT(picture.colours, 500u);
 
   // Saved from the editor's file button under a typed name: the map and its texts go into the
   // campaign, and the scenario is named after the file.

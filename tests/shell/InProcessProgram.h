@@ -4,6 +4,7 @@
 // the test's process, which it leaves with _exit: its start-up never touches the test process,
 // and the leak check at exit (which cannot walk the software GL driver's thread storage once
 // the driver is unloaded) is not run there.
+#include "engine/DeviceOwner.h"
 #include "game/Game.h"
 #include "platform/win/WinMessageQueue.h"
 #include "platform/win/WinMessages.h"
@@ -11,6 +12,7 @@
 #include "shell/ProgramOptions.h"
 #include "shell/StaticObjects.h"
 #include "shell/SystemStartup.h"
+#include "support/ImageFile.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 #include "ui/UIManager.h"
@@ -22,9 +24,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 class InProcessProgramTest : public ::testing::Test {
  protected:
@@ -137,6 +141,22 @@ class InProcessProgramTest : public ::testing::Test {
     }
     ASSERT_GE(row, 0) << listName;
     ClickRow(listName, row);
+  }
+
+  // The next frames drawn, the last kept as a picture at `path`: its width, and how many
+  // colours it holds (a blank screen holds one). 0 and 0 when no picture was written.
+  struct TPicture {
+    int width = 0;
+    std::size_t colours = 0;
+  };
+  TPicture TakePicture(const std::string& path) {
+    std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", path.c_str());
+    if (!Frames(2)) return {};
+    TPicture picture;
+    int height = 0;
+    const std::vector<uint32_t> pixels = testsupport::DecodeImageFile(path, picture.width, height);
+    picture.colours = std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+    return picture;
   }
 
   // The main menu's Load, and the one saved game it lists loaded.
