@@ -57,7 +57,7 @@ void AchievementEditorWindowTest::Play() {
   EXPECT_TRUE(ui.IsObjectShown(ui.FindObject("ScenEdAchMessageText")));
 
   // The frame drawn shows the dialog over the editor, not a blank screen.
-  const TPicture picture = TakePicture(documents + "/achievements.tga");
+  const TFramePicture picture = TakePicture(documents + "/achievements.tga");
   ASSERT_EQ(picture.width, 640);
   EXPECT_GT(picture.colours, 200u);
 

@@ -206,7 +206,7 @@ void AchievementStarsWindowTest::ShowResults() {
   EXPECT_TRUE(game.Achievements().Has(played, kKillGoal)) << played;
   EXPECT_TRUE(game.Achievements().Has(played, kLossGoal)) << played;
 
-  const TPicture picture = TakePicture(documents + "/results.tga");
+  const TFramePicture picture = TakePicture(documents + "/results.tga");
   ASSERT_EQ(picture.width, 640);
   EXPECT_GT(picture.colours, 200u);
   Click("ResultsOK");

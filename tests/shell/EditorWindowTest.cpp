@@ -95,7 +95,7 @@ void EditorWindowTest::Play() {
   EXPECT_TRUE(std::filesystem::exists(exported));
 
   // The frame drawn is the map and the editor, not a blank screen.
-  const TPicture picture = TakePicture(documents + "/editor.tga");
+  const TFramePicture picture = TakePicture(documents + "/editor.tga");
   ASSERT_EQ(picture.width, 640);
   EXPECT_GT(picture.colours, 500u);
 

@@ -145,14 +145,14 @@ class InProcessProgramTest : public ::testing::Test {
 
   // The next frames drawn, the last kept as a picture at `path`: its width, and how many
   // colours it holds (a blank screen holds one). 0 and 0 when no picture was written.
-  struct TPicture {
+  struct TFramePicture {
     int width = 0;
     std::size_t colours = 0;
   };
-  TPicture TakePicture(const std::string& path) {
+  TFramePicture TakePicture(const std::string& path) {
     std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", path.c_str());
     if (!Frames(2)) return {};
-    TPicture picture;
+    TFramePicture picture;
     int height = 0;
     const std::vector<uint32_t> pixels = testsupport::DecodeImageFile(path, picture.width, height);
     picture.colours = std::set<uint32_t>(pixels.begin(), pixels.end()).size();

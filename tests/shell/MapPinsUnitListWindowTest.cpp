@@ -132,7 +132,7 @@ void MapPinsUnitListWindowTest::Play() {
   EXPECT_GT(marker->rect[2] - marker->rect[0], 0);
   EXPECT_LT(marker->rect[2] - marker->rect[0], 200);
   // The frame drawn with it is the battle, not a blank screen.
-  const TPicture picture = TakePicture(documents + "/pin.tga");
+  const TFramePicture picture = TakePicture(documents + "/pin.tga");
   ASSERT_EQ(picture.width, 640);
   EXPECT_GT(picture.colours, 500u);
 
