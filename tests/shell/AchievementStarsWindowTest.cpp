@@ -10,7 +10,6 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/screen/AchievementStars.h"
-#include "data/UserFile.h"
 #include "editor/AchievementScriptText.h"
 #include "game/Game.h"
 #include "game/achievements/Achievements.h"
@@ -23,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,8 +53,8 @@ class AchievementStarsWindowTest : public EditorProgramTest {
   void PlayInRunner();
   void ShowResults();
 
-  // The record's name, as the editor's campaign gave it to the game; the program writes it into
-  // the user folder for the steps that follow.
+  // The record's name, as the game named the record of the editor's campaign; the editor's run
+  // leaves it in the user folder for the steps that follow.
   std::string RecordName() const { return testsupport::ReadFileBytes(user + "/record-name.txt"); }
 
   std::string data;  // the game's data folder, where the test runs
