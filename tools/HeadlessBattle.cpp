@@ -794,8 +794,12 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   }
   computerSides.EndAtWinner();
   if (lines.Finish(session.Requests())) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
-  // The results screen of a battle that ended adds what was met to the player's record.
+  // The results screen of a battle that ended adds what was met to the player's record. The
+  // battle is checked once more with its winner known, as the frames up to the results check
+  // it: the achievements met by winning (lose no more than so many, hold the points) are met
+  // only then.
   if (options.achievementRecord && battle->mWinner != NO_WINNER) {
+    battle->CheckAchievements();
     TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
     if (!battle->RecordAchievements(slots)) {
       error = "the achievement record " + options.achievements + " could not be written";

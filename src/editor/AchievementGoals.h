@@ -22,10 +22,9 @@ inline constexpr std::uint32_t GOAL_MAX_UNITS = 64;
 // The longest victory-point name a goal keeps (it is printed into a script line).
 inline constexpr std::size_t GOAL_POINT_NAME_MAX = 31;
 // The text tags of the editor's goals ("IDS_ACH_AUTO_<n>") and announcements
-// ("IDS_AUTO_ACH_<n>_BHEAD0TEXT").
+// ("IDS_AUTO_ACH_<n>" and GOAL_MESSAGE_SUFFIX).
 inline constexpr const char* GOAL_TAG_PREFIX = "ACH_AUTO";
 inline constexpr const char* GOAL_MESSAGE_PREFIX = "AUTO_ACH";
-inline constexpr const char* GOAL_MESSAGE_SUFFIX = "_BHEAD0TEXT";
 
 constexpr bool GoalCountsPoints(std::uint8_t type) { return type <= ACH_GOAL_DEFEND_VP; }
 constexpr bool GoalNamesPoint(std::uint8_t type) { return type >= ACH_GOAL_HOLD_POINT && type <= ACH_GOAL_DEFEND_POINT; }

@@ -14,7 +14,6 @@ namespace {
 constexpr const char* kHeader =
     "// This is an automatically generated file. Editing this file may result in a loss of data.\n\n";
 constexpr const char* kVictoryPoints = "GetScriptGlobal(\"Quarv_VictoryPoints\", \"VP_MyVPs\")";
-constexpr const char* kMessageCut = "_BHEAD0TEXT";
 
 void Add(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Add(std::string& out, const char* format, ...) {
@@ -70,7 +69,7 @@ TGoalText GoalText(const TAutoAchievementGoal& goal) {
   // A message whose text is empty (or gone) is not announced.
   if (!message.empty() && gStringStore && gStringStore->HasString(message.c_str())) {
     const char16_t* shown = gStringStore->GetString(message.c_str());
-    if (shown && *shown) text.message = ScriptLiteral(message.substr(0, message.find(kMessageCut)));
+    if (shown && *shown) text.message = ScriptLiteral(message.substr(0, message.find(GOAL_MESSAGE_SUFFIX)));
   }
   text.count = GoalCount(goal);
   text.turns = static_cast<std::uint64_t>(GoalTurnLimit(goal)) * 2;
@@ -201,7 +200,8 @@ void WriteDrawFunction(std::string& out, const TGoalText* goals, std::uint32_t c
   Add(out, "\t\t\tPrintString(\"IDS_ACHIEVEMENTS_HEADING\")\n\t\t\tPrintStringLiteral(\"\\n\")\n\t\t}\n");
   for (std::uint32_t i = 0; i < count; ++i) {
     const char* tag = goals[i].tag.c_str();
-    Add(out, "\t\tPrintString(\"IDS_ACH_%s\")\n\t\tPrintStringLiteral(\": \")\n\t\tg = GetGlobal(\"gACH_%s\")\n", tag, tag);
+    Add(out, "\t\tPrintString(\"%s%s\")\n\t\tPrintStringLiteral(\": \")\n\t\tg = GetGlobal(\"gACH_%s\")\n",
+        ACHIEVEMENT_STRING_PREFIX, tag, tag);
     Add(out, "\t\tif (g == 1)\n\t\t{\n\t\t\tPrintString(\"IDS_DONE\")\n\t\t}\n");
     Add(out, "\t\tif (g == -1)\n\t\t{\n\t\t\tPrintString(\"IDS_FAILED\")\n\t\t}\n");
     Add(out, "\t\tif (g == 0)\n\t\t{\n");

@@ -4,6 +4,7 @@
 // "gACH_<tag>" (0 undecided, 1 met, -1 failed), and DrawScenarioUI_AUTOACH, which prints the
 // goals and their progress during side 0's turn. The text has LF line ends on every machine,
 // so the checksum the map keeps of it is the same everywhere.
+#include "battle/seams/AchievementSlot.h"
 #include "world/map/BattleMap.h"
 
 #include <cstdint>
@@ -23,6 +24,10 @@ inline constexpr std::uint8_t ACH_GOAL_KILL_UNIT = 9;
 inline constexpr std::uint8_t ACH_GOAL_LOSE_FEWER_SQUAD_TYPE = 10;
 inline constexpr std::uint8_t ACH_GOAL_KILL_SQUAD_TYPE = 11;
 inline constexpr std::uint8_t ACH_GOAL_TYPE_COUNT = 12;
+
+// What ends the tag of a goal's announcement ("IDS_AUTO_ACH_<n>_BHEAD0TEXT"). The head screen
+// that shows it is handed the tag without it, and finds its text through its own suffix.
+inline constexpr const char* GOAL_MESSAGE_SUFFIX = "_BHEAD0TEXT";
 
 // The goal record's fields by meaning: N (victory points, a point's index or units), T (the
 // turn limit, 0 none) and X (a unit, a squad type or a point's name), each read within its

@@ -430,6 +430,33 @@ TEST_F(AchievementEditorTest, ScriptedAchievementsAreGreyAndCannotBeChosen) {
   EXPECT_EQ(Rows("ScenEdAchAchList").size(), 5u);
 }
 
+TEST_F(AchievementEditorTest, ANewScenarioStartsWithoutTheOldGoalsAndTakesItsOwn) {
+  for (int i = 0; i < 2; ++i) ui.Press("ScenEdAchNewButton");
+  Map().mGoalChecksum = 0x1234;
+  const TAutoAchievementGoal* block = Map().mGoalBlock.get();
+  // Resized, the scenario keeps its goals.
+  battle->mNewScenario = {0, 0, 40, 40, 0};
+  ASSERT_TRUE(battle->NewScenario(true));
+  EXPECT_EQ(Map().mGoalCount, 2u);
+  EXPECT_EQ(Map().mGoalChecksum, 0x1234u);
+  EXPECT_TRUE(seams.game.achievementResets.empty());
+
+  // A new one has none, neither in the map nor in the dialog's state, and goals are made in
+  // it as in any other.
+  ASSERT_TRUE(battle->NewScenario(false));
+  ASSERT_EQ(Map().mGoalBlock.get(), block);
+  EXPECT_EQ(Map().mGoalCount, 0u);
+  EXPECT_EQ(Map().mGoalChecksum, 0u);
+  EXPECT_STREQ(Goal(0).tag, "");
+  EXPECT_EQ(seams.game.achievementResets.size(), 1u);
+  ui.Hide("ScenEdAch");
+  ui.Show("ScenEdAch");
+  EXPECT_TRUE(Rows("ScenEdAchAchList").empty());
+  ui.Press("ScenEdAchNewButton");
+  EXPECT_EQ(Map().mGoalCount, 1u);
+  EXPECT_EQ(Rows("ScenEdAchAchList"), std::vector<std::string>{"Hold 1 VP"});
+}
+
 TEST_F(AchievementEditorTest, MessageBoxShowsTheStoredTextAndExitCloses) {
   ui.Press("ScenEdAchNewButton");
   ui.Press("ScenEdAchNewButton");

@@ -1,10 +1,10 @@
 # The runner keeps the player's record of achievements (--achievements NAME) as the results
 # screen does. Called by ctest with TOOL (the runner), SOURCE (the source tree) and WORK (a
 # scratch folder). The fixture scenario ACHSTARS lies in a campaign of the scratch user folder
-# and has three achievements: FIRST and LATE are met, NEVER is not; the record already holds
-# LATE (in other letter case) and a key of another scenario.
-#   - after the battle the record holds its old keys and FIRST once, with the scenario named
-#     by "::" for the Documents folder; a second run adds nothing
+# and has four achievements: FIRST and LATE are met, NEVER is not, DECIDED once the battle has
+# a winner; the record already holds LATE (in other letter case) and a key of another scenario.
+#   - after the battle the record holds its old keys, FIRST and DECIDED once, with the scenario
+#     named by "::" for the Documents folder; a second run adds nothing
 #   - a record name that is not a plain file name, or the option beside a run of more than one
 #     battle, is a bad option (2); a record that cannot be written ends with 5 and says so
 file(REMOVE_RECURSE ${WORK})
@@ -21,7 +21,7 @@ set(run --data ${SOURCE}/data --campaign "${user}/CAMPAIGNS/FIXTURE" --scenario 
 
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectCode.cmake)
 
-set(expected "ACH ${other}\nACH ::/my games/salient/campaigns/fixture/scenarios/achstars.rkm#achievement_late\nACH ${scenario}#ACHIEVEMENT_FIRST\n")
+set(expected "ACH ${other}\nACH ::/my games/salient/campaigns/fixture/scenarios/achstars.rkm#achievement_late\nACH ${scenario}#ACHIEVEMENT_FIRST\nACH ${scenario}#ACHIEVEMENT_DECIDED\n")
 foreach(pass first second)
   expect_code(0 ${run} --achievements REC)
   if(NOT out MATCHES "winner 1")

@@ -1,30 +1,25 @@
 // The achievement dialog in the program, offscreen at 640 x 480, opened as a player opens it:
 // the main menu's editor, a first campaign of the player's own, the editor's Achievements
 // button; a goal made there and turned into a kill goal through the kind picker.
-#include "shell/InProcessProgram.h"
+#include "shell/EditorProgramTest.h"
 
 #include "battle/BattleDisplay.h"
 #include "editor/ScenarioEditor.h"
-#include "engine/DeviceOwner.h"
 #include "game/Game.h"
-#include "support/ImageFile.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <vector>
 
 namespace {
 
-class AchievementEditorWindowTest : public InProcessProgramTest {
+class AchievementEditorWindowTest : public EditorProgramTest {
  protected:
-  AchievementEditorWindowTest() : documents(SmallWindowDocuments("achievement_window_docs")) {}
+  AchievementEditorWindowTest() : EditorProgramTest("achievement_window_docs") {}
   void Play();
-  std::string documents;
 };
 
 TEST_F(AchievementEditorWindowTest, TheEditorsAchievementsButtonOpensTheGoalsDialog) {
@@ -32,19 +27,10 @@ TEST_F(AchievementEditorWindowTest, TheEditorsAchievementsButtonOpensTheGoalsDia
 }
 
 void AchievementEditorWindowTest::Play() {
-  ASSERT_TRUE(StartProgram(documents, &CreateGameWithEditor));
+  ASSERT_NO_FATAL_FAILURE(OpenEditorInNewCampaign("Goals", "Stars"));
   CGame& game = *GetGame();
   CUIManager& ui = game.UI();
-  Click("MainEditor");
-  ASSERT_TRUE(ui.IsScreenActive("Confirm"));
-  Click("ConfirmCancel");
-  Click("NewCampName");
-  Type("Goals");
-  Click("NewCampDesc");
-  Type("Stars");
-  Click("NewCampOK");
   CBattleDisplay& battle = *game.GetBattleDisplay();
-  ASSERT_EQ(battle.mEditorMode, 1);
   ASSERT_TRUE(Frames(10));
 
   // The editor's map keeps goals; the dialog lists none yet.
@@ -71,13 +57,9 @@ void AchievementEditorWindowTest::Play() {
   EXPECT_TRUE(ui.IsObjectShown(ui.FindObject("ScenEdAchMessageText")));
 
   // The frame drawn shows the dialog over the editor, not a blank screen.
-  const std::string shot = documents + "/achievements.tga";
-  std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", shot.c_str());
-  ASSERT_TRUE(Frames(2));
-  int width = 0, tall = 0;
-  const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(shot, width, tall);
-  ASSERT_EQ(width, 640);
-  EXPECT_GT(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 200u);
+  const TFramePicture picture = TakePicture(documents + "/achievements.tga");
+  ASSERT_EQ(picture.width, 640);
+  EXPECT_GT(picture.colours, 200u);
 
   Click("ScenEdAchExitButton");
   EXPECT_FALSE(ui.IsScreenActive("ScenEdAch"));

@@ -66,21 +66,6 @@ class AsterValleyWindowTest : public InProcessProgramTest {
     GetGame()->UI().Frame().frameCapture = true;
     return true;
   }
-  // The row of the list whose text is `text`, clicked.
-  void ClickRow(const char* listName, const std::u16string& text) {
-    auto* list = dynamic_cast<CUIListBox*>(GetGame()->UI().FindObject(listName));
-    ASSERT_NE(list, nullptr) << listName;
-    int32_t row = -1;
-    for (int32_t i = 0; i < list->GetItemCount(); ++i) {
-      if (std::u16string(list->GetItem(i).text.GetText()) == text) row = i;
-    }
-    ASSERT_GE(row, 0) << listName;
-    const int32_t height = list->GetRowHeight();
-    ASSERT_GE(row, list->GetFirstRow());
-    ClickAt(list->GetX() + list->GetWidth() / 3, list->GetY() + height * (row - list->GetFirstRow()) + height / 2);
-    ASSERT_EQ(list->GetSelectedIndex(), row) << listName;
-  }
-
   void CrossingWon();
   void OrchardBegun();
 
@@ -128,7 +113,7 @@ void AsterValleyWindowTest::CrossingWon() {
   // The campaign list, the Aster Valley's page, its first mission, a new run of it.
   Click("MainCampaign");
   ASSERT_TRUE(ui.IsScreenActive("GAMEVIEW"));
-  ClickRow("CampaignList", u"The Aster Valley");
+  ClickRowNamed("CampaignList", u"The Aster Valley");
   Click("GameViewSelect");
   CUIGameView& view = *GetUIGameView();
   ASSERT_FALSE(view.IsListMode());

@@ -2,14 +2,12 @@
 // player makes them: the main menu's editor button, a first campaign of the player's own, a new
 // 20 x 20 scenario, then tiles painted, an object placed, a unit of each side placed and a
 // reinforcement group exported, and the scenario saved from the editor's file button.
-#include "shell/InProcessProgram.h"
+#include "shell/EditorProgramTest.h"
 
 #include "battle/BattleDisplay.h"
 #include "data/UserFile.h"
 #include "editor/ScenarioEditor.h"
-#include "engine/DeviceOwner.h"
 #include "game/Game.h"
-#include "support/ImageFile.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/MapCompare.h"
@@ -19,47 +17,15 @@
 
 #include <cmath>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
-class EditorWindowTest : public InProcessProgramTest {
+class EditorWindowTest : public EditorProgramTest {
  protected:
-  EditorWindowTest() : documents(SmallWindowDocuments("editor_window_docs")) {}
-
-  // A row of a list clicked.
-  void ClickRow(const char* name, std::int32_t row) {
-    auto* list = dynamic_cast<CUIListBox*>(GetGame()->UI().FindObject(name));
-    ASSERT_NE(list, nullptr) << name;
-    ASSERT_GT(list->GetItemCount(), row) << name;
-    const std::int32_t height = list->GetRowHeight();
-    ClickAt(list->GetX() + list->GetWidth() / 3, list->GetY() + height * row + height / 2);
-  }
-  // A point of the screen over a tile of the map, clear of the editor's panels; its tile. With
-  // `skip`, the skip + 1st such point.
-  bool MapPoint(std::int32_t& x, std::int32_t& y, std::int32_t& tileX, std::int32_t& tileY, std::int32_t skip = 0) {
-    CGame& game = *GetGame();
-    CBattleDisplay& battle = *game.GetBattleDisplay();
-    for (const auto& [px, py] : {std::pair{200, 200}, {240, 240}, {160, 160}, {280, 200}, {200, 280}, {120, 240},
-                                 {300, 300}, {80, 100}}) {
-      MoveTo(px, py);
-      // The click goes where the UI routes it: to the battle screen, past the plug-ins' layer.
-      if (game.UI().HitTestScreens(px, py) != &battle || battle.mPointerTile[0] < 0) continue;
-      if (skip-- > 0) continue;
-      x = px;
-      y = py;
-      tileX = battle.mPointerTile[0];
-      tileY = battle.mPointerTile[1];
-      return true;
-    }
-    return false;
-  }
+  EditorWindowTest() : EditorProgramTest("editor_window_docs") {}
   void Play();
-
-  std::string documents;
 };
 
 TEST_F(EditorWindowTest, ANewScenarioIsPaintedAndPeopledFromTheMainMenu) {
@@ -67,36 +33,16 @@ TEST_F(EditorWindowTest, ANewScenarioIsPaintedAndPeopledFromTheMainMenu) {
 }
 
 void EditorWindowTest::Play() {
-  ASSERT_TRUE(StartProgram(documents, &CreateGameWithEditor));
+  // No campaign of the player's own yet: the editor asks for one first.
+  ASSERT_NO_FATAL_FAILURE(OpenEditorInNewCampaign("MyFirst", "Mine"));
   CGame& game = *GetGame();
   CUIManager& ui = game.UI();
-
-  // No campaign of the player's own yet: the editor asks for one first.
-  Click("MainEditor");
-  ASSERT_TRUE(ui.IsScreenActive("Confirm"));
-  Click("ConfirmCancel");
-  ASSERT_TRUE(ui.IsScreenActive("NewCamp"));
-  Click("NewCampName");
-  Type("MyFirst");
-  Click("NewCampDesc");
-  Type("Mine");
-  Click("NewCampOK");
-
   CBattleDisplay& battle = *game.GetBattleDisplay();
-  ASSERT_EQ(battle.mEditorMode, 1);
-  ASSERT_TRUE(ui.IsScreenActive("ScenEd"));
 
   // A new scenario of 20 x 20, from the size the panel offers.
-  Click("ScenEdNew");
-  ASSERT_TRUE(ui.IsScreenActive("NewScen"));
-  const CBattleDisplay::TNewScenarioValues& values = battle.mNewScenario;
-  for (int i = 0; i < 64 && values.width != 20; ++i) Click(values.width > 20 ? "NewScenSizeXDown" : "NewScenSizeXUp");
-  for (int i = 0; i < 64 && values.height != 20; ++i) Click(values.height > 20 ? "NewScenSizeYDown" : "NewScenSizeYUp");
-  Click("NewScenOK");
-  ASSERT_FALSE(ui.IsScreenActive("NewScen"));
+  ASSERT_NO_FATAL_FAILURE(NewScenario(20, 20));
   ASSERT_EQ(battle.GetMap()->GetWidth(), 52);
   ASSERT_EQ(battle.GetMap()->GetHeight(), 52);
-  ASSERT_TRUE(Frames(30));   // the camera finds the new map
 
   // Tiles: the tile list's second tile painted where the button goes down.
   std::int32_t x = 0, y = 0, tileX = -1, tileY = -1;
@@ -149,23 +95,14 @@ void EditorWindowTest::Play() {
   EXPECT_TRUE(std::filesystem::exists(exported));
 
   // The frame drawn is the map and the editor, not a blank screen.
-  const std::string shot = documents + "/editor.tga";
-  std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", shot.c_str());
-  ASSERT_TRUE(Frames(2));
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(shot, width, height);
-  ASSERT_EQ(width, 640);
-  EXPECT_GT(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 500u);
+  const TFramePicture picture = TakePicture(documents + "/editor.tga");
+  ASSERT_EQ(picture.width, 640);
+  EXPECT_GT(picture.colours, 500u);
 
   // Saved from the editor's file button under a typed name: the map and its texts go into the
   // campaign, and the scenario is named after the file.
   Click("HelpPopupOK");  // the export's message
-  Click("ScenEdFile");
-  ASSERT_TRUE(ui.IsScreenActive("LOADSAVE"));
-  Click("LSTEXT");
-  for (int i = 0; i < 40; ++i) WinMessageQueue().Post(WM_KEYDOWN, VK_BACK, 1);
-  Type("Hilltop");
-  Click("LSSAVE");
+  ASSERT_NO_FATAL_FAILURE(SaveScenarioAs("Hilltop"));
   char saved[KERNEL_MAX_PATH];
   ASSERT_TRUE(UserFilePath("CAMPAIGNS/MYFIRST/SCENARIOS/Hilltop.RKM", saved));
   EXPECT_TRUE(std::filesystem::exists(saved));

@@ -4,6 +4,7 @@
 // the test's process, which it leaves with _exit: its start-up never touches the test process,
 // and the leak check at exit (which cannot walk the software GL driver's thread storage once
 // the driver is unloaded) is not run there.
+#include "engine/DeviceOwner.h"
 #include "game/Game.h"
 #include "platform/win/WinMessageQueue.h"
 #include "platform/win/WinMessages.h"
@@ -11,6 +12,7 @@
 #include "shell/ProgramOptions.h"
 #include "shell/StaticObjects.h"
 #include "shell/SystemStartup.h"
+#include "support/ImageFile.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 #include "ui/UIManager.h"
@@ -22,9 +24,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 class InProcessProgramTest : public ::testing::Test {
  protected:
@@ -34,10 +38,12 @@ class InProcessProgramTest : public ::testing::Test {
 
   // Starts the program at its main menu over the Documents folder given; false when it could
   // not start.
-  bool StartProgram(const std::string& documents, ShellGameFactory factory = &CreateGame) {
+  // With `options`, as the command line gives them (a battle started at once, say).
+  bool StartProgram(const std::string& documents, ShellGameFactory factory = &CreateGame,
+                    const TProgramOptions& options = TProgramOptions{}) {
     setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
     BuildStaticObjects();
-    result = SystemStartup("", factory, TProgramOptions{});
+    result = SystemStartup("", factory, options);
     started = true;
     return result == STARTUP_RUN_GAME && Frames(3);
   }
@@ -107,6 +113,50 @@ class InProcessProgramTest : public ::testing::Test {
     ASSERT_TRUE(ui.IsObjectShown(object) && object->IsEnabled()) << name;
     const KernelRect rect = object->GetRect();
     ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  }
+
+  // A row of a list clicked where the list shows it: it is then the list's selected row.
+  void ClickRow(const char* listName, int32_t row) {
+    auto* list = dynamic_cast<CUIListBox*>(GetGame()->UI().FindObject(listName));
+    ASSERT_NE(list, nullptr) << listName;
+    ASSERT_GT(list->GetItemCount(), row) << listName;
+    // The middle of the band of the list where the row lies.
+    const int32_t x = list->GetX() + list->GetWidth() / 3;
+    int32_t top = list->GetY();
+    const int32_t bottom = list->GetY() + list->GetHeight();
+    while (top < bottom && list->RowAt(x, top) != row) ++top;
+    int32_t end = top;
+    while (end < bottom && list->RowAt(x, end) == row) ++end;
+    ASSERT_LT(top, end) << listName << ": row " << row << " is not shown";
+    ClickAt(x, (top + end - 1) / 2);
+    ASSERT_EQ(list->GetSelectedIndex(), row) << listName;
+  }
+  // The row of the list whose text is `text`, clicked.
+  void ClickRowNamed(const char* listName, const std::u16string& text) {
+    auto* list = dynamic_cast<CUIListBox*>(GetGame()->UI().FindObject(listName));
+    ASSERT_NE(list, nullptr) << listName;
+    int32_t row = -1;
+    for (int32_t i = 0; i < list->GetItemCount(); ++i) {
+      if (std::u16string(list->GetItem(i).text.GetText()) == text) row = i;
+    }
+    ASSERT_GE(row, 0) << listName;
+    ClickRow(listName, row);
+  }
+
+  // The next frames drawn, the last kept as a picture at `path`: its width, and how many
+  // colours it holds (a blank screen holds one). 0 and 0 when no picture was written.
+  struct TFramePicture {
+    int width = 0;
+    std::size_t colours = 0;
+  };
+  TFramePicture TakePicture(const std::string& path) {
+    std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", path.c_str());
+    if (!Frames(2)) return {};
+    TFramePicture picture;
+    int height = 0;
+    const std::vector<uint32_t> pixels = testsupport::DecodeImageFile(path, picture.width, height);
+    picture.colours = std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+    return picture;
   }
 
   // The main menu's Load, and the one saved game it lists loaded.

@@ -5,9 +5,7 @@
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
-#include "engine/DeviceOwner.h"
 #include "game/Game.h"
-#include "support/ImageFile.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleTextManager.h"
@@ -16,10 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -136,13 +132,9 @@ void MapPinsUnitListWindowTest::Play() {
   EXPECT_GT(marker->rect[2] - marker->rect[0], 0);
   EXPECT_LT(marker->rect[2] - marker->rect[0], 200);
   // The frame drawn with it is the battle, not a blank screen.
-  const std::string shot = documents + "/pin.tga";
-  std::snprintf(gDevice->mScreenshotPath, sizeof gDevice->mScreenshotPath, "%s", shot.c_str());
-  ASSERT_TRUE(Frames(2));
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(shot, width, height);
-  ASSERT_EQ(width, 640);
-  EXPECT_GT(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 500u);
+  const TFramePicture picture = TakePicture(documents + "/pin.tga");
+  ASSERT_EQ(picture.width, 640);
+  EXPECT_GT(picture.colours, 500u);
 
   // L, then the list's first row.
   Key('L');

@@ -5,6 +5,7 @@ foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsS
     "XWindowDeveloperToolsTest.ABreakInTheScenarioScriptShowsTheDebuggerWhichStepsAndRunsIntoTheBattle"
     "EditorWindowTest.ANewScenarioIsPaintedAndPeopledFromTheMainMenu"
     "AchievementEditorWindowTest.TheEditorsAchievementsButtonOpensTheGoalsDialog"
+    "AchievementStarsWindowTest.TheEditorsKillAndLossGoalsAreMetInBattleRecordedAndShownAsTwoStars"
     "LobbyTwoProgramsTest.OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle")
   set_tests_properties("${window_test}" PROPERTIES LABELS window)
 endforeach()

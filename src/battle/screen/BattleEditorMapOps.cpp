@@ -5,6 +5,7 @@
 #include "battle/screen/EditorPasteUnits.h"
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattlePresenter.h"
+#include "battle/seams/GameContext.h"
 #include "battle/seams/BattleUI.h"
 #include "kernel/KernelMessageBox.h"
 #include "kernel/KernelRandom.h"
@@ -196,6 +197,12 @@ bool CBattleDisplay::NewScenario(bool keepTiles) {
   if (!mMap->ResizeMap(values.width + 2 * MAP_BORDER, values.height + 2 * MAP_BORDER, std::max(values.offsetX, 0),
                        std::max(values.offsetY, 0), style, keepTiles, 0)) {
     return false;
+  }
+  if (!keepTiles) {
+    // The old scenario's achievement state goes with it: the dialog starts with nothing chosen
+    // and nothing deleted, over the scenario script's own achievements.
+    RegisterAchievementFunctions(nullptr, mAchievementSlots);
+    Game().ResetAutoAchievements(mSetup.scenarioPath.c_str());
   }
   if (mCombat) mCombat->InitRouteGrid(mMap.get());
   mTileFlagBits.assign((static_cast<std::size_t>(mMap->GetWidth()) * mMap->GetHeight() + 31) / 32, 0);

@@ -57,7 +57,7 @@ CUIButton* StarButton(const char* prefix, std::int32_t index) {
 std::string AchievementStringTag(const TAchievementSlot& slot) {
   const void* end = std::memchr(slot.name, 0, sizeof slot.name);
   const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - slot.name) : sizeof slot.name;
-  return "IDS_ACH_" + std::string(slot.name, length);
+  return ACHIEVEMENT_STRING_PREFIX + std::string(slot.name, length);
 }
 
 void ShowAchievementStars(const TAchievementSlot* records, const char* prefix) {

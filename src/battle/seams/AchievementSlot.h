@@ -8,6 +8,9 @@ inline constexpr std::uint32_t MAX_SCENARIO_ACHIEVEMENTS = 5;
 // What a scenario's achievement FUNCTION is called for a player: its name after the prefix,
 // and whether the player has met it.
 inline constexpr const char* ACHIEVEMENT_FUNCTION_PREFIX = "ACHIEVEMENT_";
+// The string tag of an achievement's description for the player: this, then its name after
+// ACHIEVEMENT_FUNCTION_PREFIX. The results, the editor and the generated script all use it.
+inline constexpr const char* ACHIEVEMENT_STRING_PREFIX = "IDS_ACH_";
 struct TAchievementSlot {
   char name[52];
   std::uint8_t met;

@@ -185,7 +185,8 @@ void CBattleMap::ClearScenarioTables() {
   std::memset(mSquadTextures, 0, sizeof(mSquadTextures));
   mGoalCount = 0;
   mGoalChecksum = 0;
-  mGoalBlock.reset();
+  // The editor's new scenario starts with no goals, and keeps the block it edits them in.
+  if (mGoalBlock) std::fill_n(mGoalBlock.get(), MAX_MAP_GOALS, TAutoAchievementGoal{});
   mStartTime = 540;
   mMinPerTurn = 15;
 }
