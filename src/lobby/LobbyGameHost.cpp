@@ -1,9 +1,11 @@
 #include "lobby/LobbyGameHost.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
 #include "game/CampaignEntry.h"
 #include "game/Game.h"
+#include "game/GameBattleSeams.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelPath.h"
@@ -47,6 +49,14 @@ bool CLobbyGameHost::HasCampaignRecord(const std::string& entryText, bool skirmi
 }
 
 int32_t CLobbyGameHost::BattleSide() {
+  // In co-operative play the lobby's two sides are the partners, who both move the battle's
+  // side 0: the turn going up is always this machine's partner's phase (with the computer's
+  // after the second partner's), whatever the battle's side to move or co-op phase has become
+  // since. The battle's own slot is no guide here: a received turn brings its sender's.
+  if (mGame.GetGameType() == GAME_MODE_COOP) {
+    CBattleLobby* lobby = GetGameBattleLobby();
+    return lobby && lobby->GetLocalSide() == 1 ? 1 : 0;
+  }
   const CBattleDisplay* battle = mGame.GetBattleDisplay();
   return battle && battle->mSideToMove == 1 ? 1 : 0;
 }

@@ -19,6 +19,8 @@ class CLobbyGameHost final : public CLobbyHost {
   bool HasCampaignRecord(const std::string& entryText, bool skirmish) override;
   // The lobby's new-game catalogue (null: none); it must outlive its use here.
   void SetCatalogue(const CLobbyCatalogue* catalogue) { mCatalogue = catalogue; }
+  // The battle's side to move; in a co-operative game this machine's partner (the lobby's own
+  // side), so that an upload hands the move to the other partner.
   int32_t BattleSide() override;
 
  private:

@@ -20,7 +20,8 @@ class CLobbyHost {
   virtual int32_t StartSkirmishGame(const char* text, size_t length) = 0;
   // Whether the new-game catalogue holds the entry (as a skirmish entry when asked).
   virtual bool HasCampaignRecord(const std::string& entryText, bool skirmish) = 0;
-  // The battle's side to move (in a co-op game its co-op side), 0 or 1.
+  // The side whose turn goes up, 0 or 1: the battle's side to move; in a co-op game the
+  // partner this machine plays (the lobby's own side).
   virtual int32_t BattleSide() = 0;
   // A downloaded game replaces the game's held turn.
   virtual void ClearPendingTurn() {}

@@ -1,0 +1,134 @@
+// The program's lobby host names the side that sends a turn: the lobby's upload builds its
+// next player and side from it. Games are started by the game object from their lobby entries
+// (the co-operative Stone Bridge, the Crossroads for two players), the battle stands where
+// its turn goes up, and the lobby's upload request is read back.
+#include "battle/BattleDisplay.h"
+#include "game/GameBattleSeams.h"
+#include "game/Game.h"
+#include "game/GameFixture.h"
+#include "kernel/KernelHash.h"
+#include "lobby/LanLobby.h"
+#include "lobby/LobbyGameHost.h"
+#include "lobby/LobbyReplies.h"
+#include "support/RecordingLobby.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::CRecordingLobbyTransport;
+
+// A value of the request's query, decoded ("<none>" when the key is absent).
+std::string QueryValue(const TLobbyCall& call, const std::string& key) {
+  const size_t mark = call.url.find('?');
+  if (mark == std::string::npos) return "<none>";
+  const std::string query = "&" + call.url.substr(mark + 1) + "&";
+  const size_t at = query.find("&" + key + "=");
+  if (at == std::string::npos) return "<none>";
+  const size_t from = at + key.size() + 2;
+  return LobbyPercentDecode(query.substr(from, query.find('&', from) - from));
+}
+
+// One player's lobby over the program's host, logged in, installed for the battle and the
+// host to ask as the program's lobby screen installs its own.
+class CLoggedInLobby {
+ public:
+  CLoggedInLobby(CGame& game, const std::string& login)
+      : host(game), lobby(host, transport, TLobbyServer{"https://pbem.example", "SALIENT_pc"}) {
+    SetGameBattleLobby(&lobby);
+    EXPECT_TRUE(lobby.Connect());
+    transport.Reply(LOBBY_INFO, "0\n{\"clientVersion\":\"0\"}");
+    lobby.ProcessReplies();
+    EXPECT_TRUE(lobby.SendLogin(login, "secret"));
+    transport.Reply(LOBBY_LOGIN, "0\n{\"ErrorCode\":\"0\"}");
+    lobby.ProcessReplies();
+    EXPECT_TRUE(lobby.IsLoggedIn());
+  }
+  ~CLoggedInLobby() { SetGameBattleLobby(nullptr); }
+  CLoggedInLobby(const CLoggedInLobby&) = delete;
+  CLoggedInLobby& operator=(const CLoggedInLobby&) = delete;
+
+  // The game of `entry` between ann (the challenger: side 0, or co-op partner 0) and bob,
+  // downloaded and started by the game object: ann's as the server's new-game file starts it,
+  // bob's from its entry for his side, as his received turn's would.
+  bool Start(const std::string& entry, bool bob) {
+    TLobbyGame game;
+    game.challengeId = 3;
+    game.instanceId = 44;
+    game.playerName[0] = "ann";
+    game.playerName[1] = "bob";
+    game.turnPlayer = bob ? "bob" : "ann";
+    game.turnSide = bob ? 1 : 0;
+    game.turnNum = 5;
+    game.mapName = entry;
+    const std::string body = "NEWGAME#" + entry + "?0=ann";
+    game.fileCRC = CRC32(body.data(), static_cast<uint32_t>(body.size()));
+    if (!lobby.DownloadInstance(game)) return false;
+    if (bob) return host.StartGame(entry, nullptr, 0, 1, false);
+    transport.Reply(LOBBY_DOWNLOAD, body);
+    lobby.ProcessReplies();
+    return true;
+  }
+
+  CLobbyGameHost host;
+  CRecordingLobbyTransport transport;
+  CLanLobby lobby;
+};
+
+}  // namespace
+
+using LobbyGameHostTest = gametest::GameFixture;
+
+// A co-operative turn goes to the other partner: partner 0's after her phase to partner 1,
+// partner 1's (the computer's phase played after his) back to partner 0, whatever side and
+// phase the battle has come to; a chat-only turn keeps the move with the partner who sent
+// it. A game for two players goes by its battle's side to move. The server keeps 2 - SideNext
+// as the side to move, which the receiving machine compares with the partner (or side) its
+// file hands the move to.
+TEST_F(LobbyGameHostTest, AnUploadHandsTheMoveToTheOtherPartnerOrTheOtherSide) {
+  struct Row {
+    const char* what;
+    const char* entry;
+    bool bob;
+    int32_t sideToMove;  // the battle's, as the turn goes up
+    int32_t coopPhase;
+    bool chatOnly;
+    const char* playerNext;
+    const char* sideNext;
+  };
+  const char* coop = "<STONEBRIDGE*STONEBRIDGE";
+  const char* versus = "CROSSROADS*CROSSROADS";
+  const Row rows[] = {
+      {"partner 0 ends her phase", coop, false, 0, 1, false, "bob", "1"},
+      {"partner 0 sends before the phase moves on", coop, false, 0, 0, false, "bob", "1"},
+      {"partner 0 chats", coop, false, 0, 0, true, "ann", "2"},
+      {"partner 1 ends his phase and the computer's", coop, true, 0, 0, false, "ann", "2"},
+      {"partner 1 sends in the computer's phase", coop, true, 1, 2, false, "ann", "2"},
+      {"partner 1 chats", coop, true, 0, 1, true, "bob", "1"},
+      {"side 0 ends its turn", versus, false, 0, 0, false, "bob", "1"},
+      {"side 1 ends its turn", versus, true, 1, 0, false, "ann", "2"},
+      {"side 1 chats", versus, true, 1, 0, true, "bob", "1"},
+  };
+  CGame& game = Make();
+  const std::vector<uint8_t> turn(300, 'T');
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CLoggedInLobby player(game, row.bob ? "bob" : "ann");
+    ASSERT_TRUE(player.Start(row.entry, row.bob));
+    CBattleDisplay* battle = game.GetBattleDisplay();
+    ASSERT_TRUE(battle && battle->HasBattle());
+    EXPECT_EQ(game.GetGameType(), row.entry == coop ? 3 : 2);
+    battle->mSideToMove = row.sideToMove;
+    battle->mCoopPhase = row.coopPhase;
+    player.transport.sent.clear();
+    ASSERT_TRUE(player.lobby.SendTurn(turn, row.chatOnly, false));
+    ASSERT_EQ(player.transport.sent.size(), 1u);
+    const TLobbyCall& call = player.transport.Last();
+    EXPECT_EQ(call.id, LOBBY_UPLOAD);
+    EXPECT_EQ(QueryValue(call, "PlayerNext"), row.playerNext);
+    EXPECT_EQ(QueryValue(call, "SideNext"), row.sideNext);
+  }
+}
