@@ -11,6 +11,7 @@
 #include "data/StringStore.h"
 #include "game/Game.h"
 #include "game/lobby/LobbyScreen.h"
+#include "game/force/UIForceControl.h"
 #include "game/lobby/LobbyScreenInstall.h"
 #include "support/ImageFile.h"
 #include "support/TestPaths.h"
@@ -18,6 +19,7 @@
 #include "ui/UIManager.h"
 #include "ui/UITextMeasurer.h"
 #include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIEditBox.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +208,100 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     }
   }
 
+  // A player who has been here before: the information is not shown again, and he logs in
+  // with the name and password he registered.
+  void ComeBackAndLogIn(const char* name) {
+    Start(name);
+    Click("MainSkirmish");
+    ASSERT_TRUE(Showing("MPLogin")) << Log();
+    LogIn(name);
+  }
+  // A player who has been here before logs in with the name and password he registered.
+  void LogIn(const char* name) {
+    auto* box = dynamic_cast<CUIEditBox*>(UI().FindObject("MPLoginLoginBox"));
+    ASSERT_NE(box, nullptr);
+    if (box->GetTextRef().IsEmpty()) TypeInto("MPLoginLoginBox", name);
+    TypeInto("MPLoginPWBox", "S3cret77");
+    Click("MPLoginOK");
+    ASSERT_TRUE(Until([&] {
+      CLobbyScreen* lobby = CLobbyScreen::Get();
+      return lobby && lobby->Lobby().IsLoggedIn() && lobby->Lobby().PendingLists() == 0 && !Shown("LobbyTalking");
+    })) << Log();
+    PutHelpAway();
+  }
+  // My games, the one game, Play: the game downloaded and its battle up.
+  void PlayMyGame(const std::string& shot) {
+    Click("LobbyMyGamesButton");
+    ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
+    PutHelpAway();
+    ClickRow("LobbyMyGamesList", 0);
+    Click("LobbyMyGamesPlayButton");
+    CGame& game = *GetGame();
+    ASSERT_TRUE(Until([&] { return game.GetBattleDisplay() && game.GetBattleDisplay()->HasBattle(); })) << Log();
+    ASSERT_TRUE(Until([&] { return !Shown("LobbyTalking") && !UI().IsTransitionRunning(); }));
+    ASSERT_TRUE(Frames(10));
+    Shot(shot);
+  }
+  // The briefing and the words of help over the battle, read and put away.
+  void ReadTheBriefing() {
+    for (int i = 0; i < 6; ++i) {
+      ASSERT_TRUE(Until([&] { return !UI().IsTransitionRunning(); }));
+      // A received move opens the chat with the other player's words on top.
+      const char* ok = Shown("MPCHAT")      ? "MPChatCancel"
+                       : Shown("Tutorial")  ? "TutorialQuit"
+                       : Shown("HelpPopup") ? "HelpPopupOK"
+                       : Shown("Briefing")  ? "BriefingOK"
+                                            : nullptr;
+      if (!ok) return;
+      Click(ok);
+      ASSERT_TRUE(Frames(3));
+    }
+  }
+  // The force screen: the first entry bought, Done, and each question answered yes.
+  void BuyAndSendTheForce(const std::string& player, int32_t chatRows) {
+    ASSERT_TRUE(Showing("Force")) << Log();
+    EXPECT_EQ(Shown("MPCHAT") ? Rows("MPChatList") : 0, chatRows) << "the other player's words come with his move";
+    ReadTheBriefing();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* panel = dynamic_cast<CUIForceControl*>(UI().FindObject("ForceControl"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GT(panel->GetPurchase()->GetEntryCount(), 0u);
+    CUIButton* entry = panel->GetButton(panel->GetPurchase()->GetEntry(0).slot);
+    ASSERT_TRUE(Until([&] { return Clickable(*entry); })) << "the force's first entry";
+    const KernelRect rect = entry->GetRect();
+    ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    Shot(player + "-force");
+    Click("ForceDone");
+    // Points left over, then the step handed on: two questions.
+    for (int i = 0; i < 2 && Showing("Confirm"); ++i) {
+      Shot(player + "-force-confirm-" + std::to_string(i));
+      Click("ConfirmOK");
+      ASSERT_TRUE(Until([&] { return !UI().IsTransitionRunning(); }));
+      if (Shown("MPCHAT")) break;
+    }
+    SendWithAWord(player, player + "'s force is bought");
+  }
+  // The chat opened to send: a word for the other player, OK, and the upload taken.
+  void SendWithAWord(const std::string& player, const std::string& word) {
+    ASSERT_TRUE(Showing("MPCHAT")) << "the chat opens to send the move\n" << Log();
+    TypeInto("MPCHATBOX", word.c_str());
+    Shot(player + "-chat");
+    Click("MPChatOK");
+    ASSERT_TRUE(Until([&] { return !Shown("MPCHAT") && !UI().IsTransitionRunning(); }));
+    ASSERT_TRUE(Frames(10));
+    EXPECT_FALSE(Shown("Error")) << Log();
+    Shot(player + "-sent");
+    // The server is the parent's: the child sees its move arrive only through the lobby. The
+    // program stays on the battle after the send; the battle's way out leads to the lobby.
+    GetGame()->ShowMainMenu();
+    ASSERT_TRUE(Showing("LOBBY"));
+    ASSERT_TRUE(Until([&] { return CLobbyScreen::Get()->Lobby().PendingLists() == 0 && !Shown("LobbyTalking"); }));
+    PutHelpAway();
+    Shot(player + "-back-in-the-lobby");
+  }
+
   void IssueAsAnn();
+  void AcceptAsBob();
   void AcceptAndPlayAsBob();
 
   pbem::CPbemServer server{"SALIENT_pc"};
@@ -283,7 +378,8 @@ void LobbyTwoProgramsTest::IssueAsAnn() {
   EXPECT_FALSE(CLobbyScreen::Get()->Lobby().IsLoggedIn());
 }
 
-void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
+// Bob registers and accepts Ann's challenge from his list of open ones.
+void LobbyTwoProgramsTest::AcceptAsBob() {
   Start("bob");
   OpenTheLobby();
   ASSERT_FALSE(HasFatalFailure());
@@ -311,6 +407,12 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
       << Shown("Error") << ", lists out " << lobby.Lobby().PendingLists() << "\n"
       << Log();
   PutHelpAway();
+}
+
+void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
+  AcceptAsBob();
+  ASSERT_FALSE(HasFatalFailure());
+  CLobbyScreen& lobby = *CLobbyScreen::Get();
   Click("LobbyMyGamesButton");
   ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
   PutHelpAway();
@@ -338,6 +440,33 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   EXPECT_FALSE(UI().IsScreenActive("LOBBY"));
   EXPECT_FALSE(UI().IsScreenActive(BATTLE_SCREEN_NAME)) << "the battle stays left";
   EXPECT_FALSE(game.IsFromLobby());
+}
+
+// The game goes on by mail as two players play it: each force step is bought and handed on from
+// the force screen, each turn played and sent from the battle, and each program takes the
+// other's move from My games, until the first side is at its second turn.
+TEST_F(LobbyTwoProgramsTest, TwoPlayersSendTheirForcesAndFirstTurnsByMailUntilTheSecondTurn) {
+  ASSERT_TRUE(InChild([this] { IssueAsAnn(); })) << "Ann's program failed: its failures are above";
+  // Bob holds the first side: he buys first.
+  ASSERT_TRUE(InChild([this] {
+    AcceptAsBob();
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame("bob-force-step");
+    ASSERT_FALSE(HasFatalFailure());
+    BuyAndSendTheForce("bob", 0);
+  })) << "Bob's force step: its failures are above";
+  ASSERT_EQ(server.Instances().size(), 1u);
+  EXPECT_EQ(server.Instances()[0].turnPlayer, "ann");
+
+  ASSERT_TRUE(InChild([this] {
+    ComeBackAndLogIn("ann");
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame("ann-force-step");
+    ASSERT_FALSE(HasFatalFailure());
+    BuyAndSendTheForce("ann", 1);
+  })) << "Ann's force step: its failures are above";
+  ASSERT_EQ(server.Instances().size(), 1u);
+  EXPECT_EQ(server.Instances()[0].turnPlayer, "bob");
 }
 
 }  // namespace
