@@ -42,6 +42,9 @@ namespace fs = std::filesystem;
 class LobbyTwoProgramsTest : public InProcessProgramTest {
  protected:
   void SetUp() override {
+#ifdef SALIENT_SANITIZE
+    GTEST_SKIP() << "two programs drawn by llvmpipe in a sanitized build take minutes: the plain tree runs them";
+#endif
     ASSERT_TRUE(server.Start());
     shots = fs::path(SALIENT_ARTEFACT_DIR) / "lobby";
     fs::create_directories(shots);
@@ -443,9 +446,9 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
 }
 
 // The game goes on by mail as two players play it: each force step is bought and handed on from
-// the force screen, each turn played and sent from the battle, and each program takes the
-// other's move from My games, until the first side is at its second turn.
-TEST_F(LobbyTwoProgramsTest, TwoPlayersSendTheirForcesAndFirstTurnsByMailUntilTheSecondTurn) {
+// the force screen with a word in the chat, and each program takes the other's step from My
+// games.
+TEST_F(LobbyTwoProgramsTest, TwoPlayersBuyTheirForcesInTurnByMail) {
   ASSERT_TRUE(InChild([this] { IssueAsAnn(); })) << "Ann's program failed: its failures are above";
   // Bob holds the first side: he buys first.
   ASSERT_TRUE(InChild([this] {
