@@ -598,7 +598,8 @@ CArtImage ForceBackground() {
 }
 
 CArtImage Tooltip() { return Frame(32, 4, {200, 190, 150, 255}, {30, 30, 26, 230}); }
-CArtImage Window() { return Frame(64, 8, {110, 100, 80, 255}, {38, 40, 34, 240}); }
+// The fill is opaque: a panel over buttons or a map shows nothing of them through it.
+CArtImage Window() { return Frame(64, 8, {110, 100, 80, 255}, {38, 40, 34, 255}); }
 CArtImage UiModeBox() { return Frame(32, 3, {255, 200, 40, 255}, {0, 0, 0, 0}); }
 
 CArtImage ButtonHi() {

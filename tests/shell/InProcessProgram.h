@@ -105,14 +105,28 @@ class InProcessProgramTest : public ::testing::Test {
     std::ofstream(user + "/OPTIONS.TXT") << "RezX 640\nRezY 480\nFullscreen 0\nFirstRun 1\n";
     return documents;
   }
-  // The same in the middle of the object, which must be shown and enabled.
+  // The same in the middle of the object, once a player could click it there: frames run (as
+  // many as Drain allows) until it is shown, enabled and what the pointer would hit, with no
+  // screen change under way. A box that a frame brings up, or a fade, takes a click that comes
+  // too early.
   void Click(const char* name) {
     CUIManager& ui = GetGame()->UI();
+    for (int frame = 0; frame < 400 && !Clickable(ui.FindObject(name)); ++frame) ASSERT_TRUE(RunFrame());
     CUIObject* object = ui.FindObject(name);
     ASSERT_NE(object, nullptr) << name;
-    ASSERT_TRUE(ui.IsObjectShown(object) && object->IsEnabled()) << name;
+    ASSERT_TRUE(Clickable(object)) << name << " is not there to be clicked";
     const KernelRect rect = object->GetRect();
     ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  }
+  bool Clickable(CUIObject* object) {
+    CUIManager& ui = GetGame()->UI();
+    if (!object || ui.IsTransitionRunning() || !ui.IsObjectShown(object) || !object->IsEnabled()) return false;
+    const KernelRect rect = object->GetRect();
+    for (CUIObject* hit = ui.HitTestScreens((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); hit;
+         hit = hit->GetParent()) {
+      if (hit == object) return true;
+    }
+    return false;
   }
 
   // A row of a list clicked where the list shows it: it is then the list's selected row.

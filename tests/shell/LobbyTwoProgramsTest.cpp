@@ -84,23 +84,14 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   bool Showing(const char* screen) {
     return Until([&] { return Shown(screen) && !UI().IsTransitionRunning(); });
   }
-  // A click on the object once it is the one the pointer would hit at its middle, enabled and
-  // with no screen change under way: a box a reply brings up, or a fade, takes a click that
-  // comes too early.
+  // A click on the object once a player could click it (InProcessProgramTest::Clickable),
+  // waited for over the clock as well as frames: a box a server's reply brings up comes when
+  // the reply does.
   void Click(const char* name) {
     CUIObject* object = UI().FindObject(name);
     ASSERT_NE(object, nullptr) << name;
-    ASSERT_TRUE(Until([&] { return Clickable(*object); })) << name << " is not there to be clicked\n" << Log();
+    ASSERT_TRUE(Until([&] { return Clickable(object); })) << name << " is not there to be clicked\n" << Log();
     InProcessProgramTest::Click(name);
-  }
-  bool Clickable(CUIObject& object) {
-    if (UI().IsTransitionRunning() || !UI().IsObjectShown(&object) || !object.IsEnabled()) return false;
-    const KernelRect rect = object.GetRect();
-    for (CUIObject* hit = UI().HitTestScreens((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); hit;
-         hit = hit->GetParent()) {
-      if (hit == &object) return true;
-    }
-    return false;
   }
   CUIListBox* List(const char* name) { return dynamic_cast<CUIListBox*>(UI().FindObject(name)); }
   int32_t Rows(const char* name) {
@@ -111,7 +102,7 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   void ClickRow(const char* name, int32_t row) {
     CUIListBox* list = List(name);
     ASSERT_NE(list, nullptr) << name;
-    ASSERT_TRUE(Until([&] { return Clickable(*list); })) << name;
+    ASSERT_TRUE(Until([&] { return Clickable(list); })) << name;
     const KernelRect rect = list->GetRect();
     const int32_t x = (rect.left + rect.right) / 2;
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
@@ -270,7 +261,7 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     ASSERT_NE(panel, nullptr);
     ASSERT_GT(panel->GetPurchase()->GetEntryCount(), 0u);
     CUIButton* entry = panel->GetButton(panel->GetPurchase()->GetEntry(0).slot);
-    ASSERT_TRUE(Until([&] { return Clickable(*entry); })) << "the force's first entry";
+    ASSERT_TRUE(Until([&] { return Clickable(entry); })) << "the force's first entry";
     const KernelRect rect = entry->GetRect();
     ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     Shot(player + "-force");

@@ -370,7 +370,10 @@ void CLobbyScreen::Update(bool active, bool animate) {
     }
   }
   UI().EnableObject("LobbyRefresh", mCooldown == 0, true);
-  if (mLobby.IsLoggedIn()) RequestLists(false);
+  // The counter moves only on a tick, so the periodic request is looked at only then: frames
+  // come more often, and a reply that comes before the next tick would find the count still
+  // due and have its list asked for again.
+  if (animate && mLobby.IsLoggedIn()) RequestLists(false);
   UpdateTabButtons();
 }
 

@@ -27,7 +27,7 @@ class CLobbyTransport;
 class CUIButton;
 class CUIManager;
 
-// Frames between two requests of the shown tab's list; a refresh by hand waits this long.
+// UI ticks between two requests of the shown tab's list; a refresh by hand waits this long.
 inline constexpr int32_t LOBBY_LIST_PERIOD = 2100;
 inline constexpr int32_t LOBBY_REFRESH_COOLDOWN = 300;
 // The tick counter after a login and on activation: the first tick asks at once.

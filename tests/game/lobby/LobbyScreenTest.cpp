@@ -419,6 +419,39 @@ TEST_F(LobbyScreenTest, TheListsAreAskedAtOnceAfterLoginThenEveryPeriod) {
   EXPECT_FALSE(ui.Find("LobbyMyGamesRoot")->IsVisible());
 }
 
+// Frames come more often than ticks, and a nearby server answers within one: a reply that
+// comes before the next tick is the list as it is now, not a reason to ask for it again.
+TEST_F(LobbyScreenTest, AListRepliedBeforeTheNextTickIsNotAskedAgain) {
+  const auto frameWithoutTick = [this] { ui.Manager().UpdateScreens(false); };
+  LogIn();
+  transport.sent.clear();
+  transport.Reply(LOBBY_GAMES, GamesReply({}));
+  frameWithoutTick();
+  transport.Reply(LOBBY_CHALLENGES, ChallengesReply({}));
+  frameWithoutTick();
+  frameWithoutTick();
+  EXPECT_EQ(Sent(LOBBY_GAMES), 0u) << "after the login";
+  // A tab change asks at once; its reply comes before the next tick.
+  ui.Press("LobbyAcceptButton");
+  EXPECT_EQ(Sent(LOBBY_CHALLENGES), 1u);
+  frameWithoutTick();
+  transport.Reply(LOBBY_CHALLENGES, ChallengesReply({}));
+  frameWithoutTick();
+  frameWithoutTick();
+  ui.Tick(3);
+  EXPECT_EQ(Sent(LOBBY_CHALLENGES), 1u) << "after the tab change";
+  // So does a refresh by hand.
+  Event("LobbyRefresh");
+  EXPECT_EQ(Sent(LOBBY_CHALLENGES), 2u);
+  transport.Reply(LOBBY_CHALLENGES, ChallengesReply({}));
+  frameWithoutTick();
+  frameWithoutTick();
+  EXPECT_EQ(Sent(LOBBY_CHALLENGES), 2u) << "after the refresh";
+  // The period still runs on the ticks.
+  ui.Tick(LOBBY_LIST_PERIOD - Screen().TickCounter());
+  EXPECT_EQ(Sent(LOBBY_CHALLENGES), 3u);
+}
+
 TEST_F(LobbyScreenTest, NothingUpdatesDuringAScreenChange) {
   LogIn();
   Reply(LOBBY_GAMES, GamesReply({}));

@@ -44,6 +44,14 @@ TEST(DataListBoxClicksTest, RowsAndScrollArrowsTakeTheMouse) {
       {"CORE/UI/OPTIONS.TXT", "Options", "OptionsRezList", u"The new size is used from the next start."},
       {"CORE/UI/DOWNLOAD.TXT", "Download", "DownloadList", u"A campaign (1.00MB)"},
       {"DATA/UI/SCENSEL.TXT", "ScenSel", "ScenSelList", nullptr},
+      {"DATA/UI/MPCHAT.TXT", "MPCHAT", "MPChatList", nullptr},
+      {"CORE/UI/SCENED.TXT", "ScenEd", "ScenEdSetList", nullptr},
+      {"CORE/UI/SCENED.TXT", "ScenEd", "ScenEdTileList", nullptr},
+      {"CORE/UI/SCENEDACH.TXT", "ScenEdAch", "ScenEdAchAchList", nullptr},
+      {"CORE/UI/SCENEDACH.TXT", "ScenEdAch", "ScenAdAchParamList", nullptr},
+      {"CORE/UI/SCENEDSQUADTEX.TXT", "ScenEdSquadTex", "ScenEdSquadTexList", nullptr},
+      {"CORE/UI/SCENEDTEXT.TXT", "ScenEdText", "ScenEdTextMarkerMarkerList", u"Marker id: 1000"},
+      {"CORE/UI/SCENEDTEXT.TXT", "ScenEdText", "ScenEdTextMarkerStringList", u"IDS_MARKER_BRIDGE"},
   };
   const testsupport::ScopedWorkingFolder folder(testsupport::SourceDir() + "/data");
   for (const auto& c : cases) {
@@ -60,6 +68,8 @@ TEST(DataListBoxClicksTest, RowsAndScrollArrowsTakeTheMouse) {
     ui.Show(c.screen);
     ui.Tick(10);
     ASSERT_TRUE(list->IsScrollBarNeeded());
+    // A list that follows its last row (the chat) is scrolled back to the top by hand.
+    list->SetFirstRow(0);
 
     int32_t x = 0, y = 0;
     RowPoint(*list, 1, x, y);
