@@ -64,28 +64,9 @@ foreach(step "alice|0|0" "bob|0|1" "alice|2|0" "bob|2|1" "alice|4|0" "bob|4|1" "
   endif()
 endforeach()
 
-# Every turn one player sent, the other received and replayed to the same end.
-foreach(pair "alice|bob" "bob|alice")
-  string(REPLACE "|" ";" pair "${pair}")
-  list(GET pair 0 sender)
-  list(GET pair 1 receiver)
-  string(REGEX MATCHALL "sent turn [0-9]+ partner [01] end [0-9a-f]+ state [0-9a-f]+" sent "${${sender}_digest}")
-  foreach(line IN LISTS sent)
-    string(REGEX REPLACE "sent turn ([0-9]+) partner ([01]) end" "received turn \\1 partner \\2 orders [0-9]+ end"
-           expected "${line}")
-    if(NOT line MATCHES "^sent turn 6 " AND NOT ${receiver}_digest MATCHES "${expected}\n")
-      fail("${receiver} did not replay ${sender}'s turn to its end (${line}):\n${${receiver}_digest}")
-    endif()
-  endforeach()
-endforeach()
-string(REGEX MATCHALL "received turn [0-9]+ " received "${alice_digest}${bob_digest}")
-list(LENGTH received count)
-if(NOT count EQUAL 6)
-  fail("${count} turns were received, not 6:\n${alice_digest}\n${bob_digest}")
-endif()
-if("${alice_digest}${bob_digest}" MATCHES "OOS|watchdog|refused|no turn to play")
-  fail("a turn went out of step or was refused:\n${alice_digest}\n${bob_digest}")
-endif()
+# Every turn one player sent, the other received and replayed to the same end; alice's phase
+# of half-turn 6 goes to nobody.
+check_turns("partner [01] " 6 6)
 # bob gives one order in each round's phase: his turn carries it, his end of turn and the
 # computer's orders.
 foreach(turn 2 4)

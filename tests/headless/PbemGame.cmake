@@ -94,28 +94,9 @@ foreach(turn RANGE 4)
   endif()
 endforeach()
 
-# Every turn one player sent, the other received and replayed to the same end.
-foreach(pair "alice|bob" "bob|alice")
-  string(REPLACE "|" ";" pair "${pair}")
-  list(GET pair 0 sender)
-  list(GET pair 1 receiver)
-  string(REGEX MATCHALL "sent turn [0-9]+ end [0-9a-f]+ state [0-9a-f]+" sent "${${sender}_digest}")
-  foreach(line IN LISTS sent)
-    string(REGEX REPLACE "sent turn ([0-9]+) end" "received turn \\1 orders [0-9]+ end" expected "${line}")
-    # alice's last turn goes to nobody: bob stops playing.
-    if(NOT line MATCHES "^sent turn 4 " AND NOT ${receiver}_digest MATCHES "${expected}\n")
-      fail("${receiver} did not replay ${sender}'s turn to its end (${line}):\n${${receiver}_digest}")
-    endif()
-  endforeach()
-endforeach()
-string(REGEX MATCHALL "received turn [0-9]+ " received "${alice_digest}${bob_digest}")
-list(LENGTH received count)
-if(NOT count EQUAL 4)
-  fail("${count} turns were received, not 4:\n${alice_digest}\n${bob_digest}")
-endif()
-if("${alice_digest}${bob_digest}" MATCHES "OOS|watchdog|refused")
-  fail("a turn went out of step or was refused:\n${alice_digest}\n${bob_digest}")
-endif()
+# Every turn one player sent, the other received and replayed to the same end; alice's last
+# turn goes to nobody: bob stops playing.
+check_turns("" 4 4)
 # The chat both ways, as the other's chat list shows it.
 if(NOT bob_digest MATCHES "chat alice: Good luck at the crossroads\n")
   fail("alice's chat did not reach bob's chat list:\n${bob_digest}")

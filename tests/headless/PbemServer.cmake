@@ -1,6 +1,7 @@
 # The start shared by the games by mail (PbemGame.cmake, PbemCoop.cmake): the account files of
 # alice and bob, the loopback server (SERVER) started on a free port in the background with its
-# address in `address`, and `stop_server` / `fail`, which stop it by its pid.
+# address in `address`, and `stop_server` / `fail`, which stop it by its pid; and the check of
+# the turns both players sent and received (`check_turns`).
 foreach(player alice bob)
   # The password is read from the file, never from the command line.
   file(WRITE ${WORK}/${player}.account "LOGIN ${player}\nPASSWORD ${player}-pw1\n")
@@ -32,3 +33,34 @@ if(address STREQUAL "")
 endif()
 # The runner's own --pbem address is the one used.
 unset(ENV{SALIENT_TEST_SERVER})
+
+# Every turn one player sent, the other received and replayed to the same end: each line
+# "sent turn N <shape>end H state S" of alice's or bob's digest (`alice_digest`, `bob_digest`)
+# has its "received turn N <shape>orders K end H state S" in the other's, but for half-turn
+# `last`, which nobody receives. `shape` is a regular expression of what each game prints
+# between the half-turn and its end ("" for a game of two sides, "partner [01] " for partners).
+# `count` turns were received in all, none out of step, refused, stopped by the watchdog or
+# found with no turn to play.
+function(check_turns shape last count)
+  foreach(pair "alice|bob" "bob|alice")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 sender)
+    list(GET pair 1 receiver)
+    string(REGEX MATCHALL "sent turn [0-9]+ ${shape}end [0-9a-f]+ state [0-9a-f]+" sent "${${sender}_digest}")
+    foreach(line IN LISTS sent)
+      string(REGEX REPLACE "^sent turn ([0-9]+) (${shape})end" "received turn \\1 \\2orders [0-9]+ end" expected
+             "${line}")
+      if(NOT line MATCHES "^sent turn ${last} " AND NOT ${receiver}_digest MATCHES "${expected}\n")
+        fail("${receiver} did not replay ${sender}'s turn to its end (${line}):\n${${receiver}_digest}")
+      endif()
+    endforeach()
+  endforeach()
+  string(REGEX MATCHALL "received turn [0-9]+ " received "${alice_digest}${bob_digest}")
+  list(LENGTH received received)
+  if(NOT received EQUAL count)
+    fail("${received} turns were received, not ${count}:\n${alice_digest}\n${bob_digest}")
+  endif()
+  if("${alice_digest}${bob_digest}" MATCHES "OOS|watchdog|refused|no turn to play")
+    fail("a turn went out of step or was refused:\n${alice_digest}\n${bob_digest}")
+  endif()
+endfunction()
