@@ -22,26 +22,9 @@ string(TIMESTAMP started "%s")
 
 include(${CMAKE_CURRENT_LIST_DIR}/PbemServer.cmake)
 
-set(timings "")
 set(controllers ${SOURCE}/tests/headless/controllers)
 set(controller_alice --controller0 script:${controllers}/stonebridge_partner0.txt)
 set(controller_bob --controller1 script:${controllers}/stonebridge_partner1.txt)
-# One visit of a player to the server; its digest is appended to <player>_digest and set in
-# `visit`. The run must end with 0.
-macro(visit player)
-  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${player})
-  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --pbem ${address} --account ${WORK}/${player}.account
-                          ${controller_${player}} ${ARGN}
-                  OUTPUT_VARIABLE visit ERROR_VARIABLE visit_log RESULT_VARIABLE code)
-  if(NOT code EQUAL 0)
-    fail("${player}'s visit (${ARGN}) ended with ${code}:\n${visit}\n${visit_log}")
-  endif()
-  string(APPEND ${player}_digest "${visit}")
-  string(REGEX MATCHALL "game [0-9]+ (downloaded|uploaded) in [0-9.]+ ms" times "${visit_log}")
-  list(APPEND timings ${times})
-  # Kept for a look after a failure.
-  file(APPEND ${WORK}/${player}.digest "${visit}")
-endmacro()
 
 visit(alice --register 1 --issue "<STONEBRIDGE*STONEBRIDGE" --side 0)
 if(NOT visit MATCHES "issued <STONEBRIDGE\\*STONEBRIDGE side 0")
@@ -83,8 +66,4 @@ if(NOT alice_digest MATCHES "chat bob: The mill will not fall\n")
   fail("bob's chat did not reach alice's chat list:\n${alice_digest}")
 endif()
 
-stop_server()
-string(TIMESTAMP ended "%s")
-math(EXPR seconds "${ended} - ${started}")
-list(JOIN timings "\n  " timings)
-message(STATUS "the co-operative game by mail took ${seconds} s; the clients' downloads and uploads:\n  ${timings}")
+end_game("co-operative game by mail")

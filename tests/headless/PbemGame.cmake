@@ -28,26 +28,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/PbemServer.cmake)
 set(controllers ${SOURCE}/tests/headless/controllers)
 set(controller_alice --controller0 script:${controllers}/crossroads_side0.txt)
 set(controller_bob --controller1 script:${controllers}/crossroads_side1.txt --force ${controllers}/crossroads_force.txt)
-set(timings "")
-# One visit of a player to the server; its digest is appended to <player>_digest and set in
-# `visit`. The run must end with 0.
-macro(visit player)
-  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${player})
-  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --pbem ${address} --account ${WORK}/${player}.account
-                          ${controller_${player}} ${ARGN}
-                  OUTPUT_VARIABLE visit ERROR_VARIABLE visit_log RESULT_VARIABLE code)
-  if(NOT code EQUAL 0)
-    fail("${player}'s visit (${ARGN}) ended with ${code}:\n${visit}\n${visit_log}")
-  endif()
-  # Reports go to the log: standard error holds the runner's own lines only.
-  string(REGEX REPLACE "battle_headless: [^\n]*\n" "" stray "${visit_log}")
-  if(NOT stray STREQUAL "")
-    fail("${player}'s visit (${ARGN}) wrote reports on standard error:\n${stray}")
-  endif()
-  string(APPEND ${player}_digest "${visit}")
-  string(REGEX MATCHALL "game [0-9]+ (downloaded|uploaded) in [0-9.]+ ms" times "${visit_log}")
-  list(APPEND timings ${times})
-endmacro()
 
 visit(alice --register 1 --issue "CROSSROADS*CROSSROADS" --side 0)
 if(NOT visit MATCHES "issued CROSSROADS\\*CROSSROADS side 0")
@@ -127,8 +107,4 @@ foreach(player alice bob)
   endif()
 endforeach()
 
-stop_server()
-string(TIMESTAMP ended "%s")
-math(EXPR seconds "${ended} - ${started}")
-list(JOIN timings "\n  " timings)
-message(STATUS "the game by mail took ${seconds} s; the clients' downloads and uploads:\n  ${timings}")
+end_game("game by mail")

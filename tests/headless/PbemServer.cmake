@@ -1,7 +1,8 @@
 # The start shared by the games by mail (PbemGame.cmake, PbemCoop.cmake): the account files of
 # alice and bob, the loopback server (SERVER) started on a free port in the background with its
-# address in `address`, and `stop_server` / `fail`, which stop it by its pid; and the check of
-# the turns both players sent and received (`check_turns`).
+# address in `address`, and `stop_server` / `fail`, which stop it by its pid; a player's visit
+# (`visit`), the check of the turns both players sent and received (`check_turns`) and the
+# game's end (`end_game`).
 foreach(player alice bob)
   # The password is read from the file, never from the command line.
   file(WRITE ${WORK}/${player}.account "LOGIN ${player}\nPASSWORD ${player}-pw1\n")
@@ -34,6 +35,30 @@ endif()
 # The runner's own --pbem address is the one used.
 unset(ENV{SALIENT_TEST_SERVER})
 
+set(timings "")
+# One visit of a player (TOOL with the player's user folder, account and controller options,
+# `controller_<player>`, then ARGN) to the server; its digest is appended to <player>_digest
+# and to WORK/<player>.digest (for a look after a failure) and set in `visit`, its download
+# and upload times to `timings`. The run must end with 0, and write on standard error only
+# the runner's own lines: reports go to the log.
+macro(visit player)
+  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${player})
+  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --pbem ${address} --account ${WORK}/${player}.account
+                          ${controller_${player}} ${ARGN}
+                  OUTPUT_VARIABLE visit ERROR_VARIABLE visit_log RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    fail("${player}'s visit (${ARGN}) ended with ${code}:\n${visit}\n${visit_log}")
+  endif()
+  string(REGEX REPLACE "battle_headless: [^\n]*\n" "" stray "${visit_log}")
+  if(NOT stray STREQUAL "")
+    fail("${player}'s visit (${ARGN}) wrote reports on standard error:\n${stray}")
+  endif()
+  string(APPEND ${player}_digest "${visit}")
+  file(APPEND ${WORK}/${player}.digest "${visit}")
+  string(REGEX MATCHALL "game [0-9]+ (downloaded|uploaded) in [0-9.]+ ms" times "${visit_log}")
+  list(APPEND timings ${times})
+endmacro()
+
 # Every turn one player sent, the other received and replayed to the same end: each line
 # "sent turn N <shape>end H state S" of alice's or bob's digest (`alice_digest`, `bob_digest`)
 # has its "received turn N <shape>orders K end H state S" in the other's, but for half-turn
@@ -63,4 +88,14 @@ function(check_turns shape last count)
   if("${alice_digest}${bob_digest}" MATCHES "OOS|watchdog|refused|no turn to play")
     fail("a turn went out of step or was refused:\n${alice_digest}\n${bob_digest}")
   endif()
+endfunction()
+
+# The server stopped, and the wall time of `game` (from `started`) printed with the clients'
+# download and upload times.
+function(end_game game)
+  stop_server()
+  string(TIMESTAMP ended "%s")
+  math(EXPR seconds "${ended} - ${started}")
+  list(JOIN timings "\n  " timings)
+  message(STATUS "the ${game} took ${seconds} s; the clients' downloads and uploads:\n  ${timings}")
 endfunction()
