@@ -16,10 +16,6 @@
 # - each player's chat list shows the other's message as "<name>: <text>".
 # The server is stopped by its pid at the end, also when a check fails. The wall time of the
 # game and each client's download and upload times are printed.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-string(TIMESTAMP started "%s")
-
 include(${CMAKE_CURRENT_LIST_DIR}/PbemServer.cmake)
 
 set(controllers ${SOURCE}/tests/headless/controllers)

@@ -1,8 +1,13 @@
-# The start shared by the games by mail (PbemGame.cmake, PbemCoop.cmake): the account files of
-# alice and bob, the loopback server (SERVER) started on a free port in the background with its
-# address in `address`, and `stop_server` / `fail`, which stop it by its pid; a player's visit
-# (`visit`), the check of the turns both players sent and received (`check_turns`) and the
-# game's end (`end_game`).
+# The start shared by the games by mail (PbemGame.cmake, PbemCoop.cmake): a fresh WORK, the
+# account files of alice and bob, the loopback server (SERVER) started on a free port in the
+# background with its address in `address`, and `stop_server` / `fail`, which stop it by its
+# pid; a player's visit (`visit`), the check of the turns both players sent and received
+# (`check_turns`) and the game's end (`end_game`).
+# WORK is made anew, and the game's wall time counts from here.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+string(TIMESTAMP started "%s")
+
 foreach(player alice bob)
   # The password is read from the file, never from the command line.
   file(WRITE ${WORK}/${player}.account "LOGIN ${player}\nPASSWORD ${player}-pw1\n")
