@@ -1105,6 +1105,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void CompleteEndTurn();
   void UpdateForceControl();
   void Surrender();
+  // In co-operative play a partner gives up his own part and his ally fights on; once the ally
+  // has given up his, a surrender ends the battle.
+  bool SurrendersOwnPartOnly();
   void ExitBattle();
   void OnBattleEnded();
 
