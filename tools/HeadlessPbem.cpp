@@ -21,6 +21,7 @@
 #include "platform/os/OsText.h"
 #include "tools/HeadlessBattle.h"
 #include "tools/HeadlessPbemCoop.h"
+#include "tools/HeadlessPbemPlay.h"
 #include "tools/HeadlessTurnFiles.h"
 
 #include <chrono>
@@ -247,37 +248,18 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
   // other machine ends it; its end hands it to the lobby.
   CReplayEndWatch watch(false);
   watch.TurnBegins(battle);
-  bool ended = false;
-  battle.mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
+  CComputerSides sides(battle, options.aiSides, [&session] { return session.AnswerYes(); });
+  const auto sendTurn = [&] {
     const std::int32_t halfTurn = battle.mHalfTurn - 1;
     AddHeadlessChat(battle, chat, halfTurn);
     sent = SaveHeadlessTurn(battle);
     digest += KernelFormat("%s turn %d end %s state %s\n", sent ? "sent" : "not sent", halfTurn,
                            TurnEndHash(battle).c_str(), watch.Hash().c_str());
-    ended = true;
+    return sent;
   };
-  CComputerSides sides(battle, options.aiSides, [&session] { return session.AnswerYes(); });
-  for (std::int32_t ticks = 0; !ended; ++ticks) {
-    if (ticks > options.maxTicksPerTurn) {
-      digest += "watchdog: too many ticks in a turn\n";
-      result = WorseHeadlessExit(result, HEADLESS_EXIT_WATCHDOG);
-      break;
-    }
-    watch.BeforeInput(battle);
-    const bool computer = sides.BeforeInput();
-    const TControllerStep step = pacer.BeforeInput(battle, !computer, !watch.Done());
-    GiveControllerStep(battle, step, digest);
-    if (step.action == CONTROLLER_END_TURN) PressHeadlessEndTurn(sides, battle, options.gameMode);
-    // The other side's turn is the other player's.
-    if (ended) break;
-    session.ChooseAIScript();
-    watch.BeforeUpdate(battle);
-    battle.Update(true, true);
-    watch.AfterUpdate(battle);
-  }
-  battle.mTurnOrdersObserver = nullptr;
-  if (ended && !sent) result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
-  return result;
+  const auto pressEndTurn = [&] { PressHeadlessEndTurn(sides, battle, options.gameMode); };
+  return PlayPbemHalfTurn(session, sides, pacer, watch, options.maxTicksPerTurn, sendTurn, pressEndTurn, digest,
+                          result);
 }
 
 }  // namespace

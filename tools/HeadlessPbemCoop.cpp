@@ -9,6 +9,7 @@
 #include "game/CampaignEntry.h"
 #include "kernel/KernelText.h"
 #include "tools/HeadlessBattle.h"
+#include "tools/HeadlessPbemPlay.h"
 #include "tools/HeadlessTurnFiles.h"
 
 #include <utility>
@@ -69,9 +70,6 @@ int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& 
     }
     if (!replay.outOfStep.empty()) result = HEADLESS_EXIT_OUT_OF_STEP;
   }
-  // The state a turn file carries is its sender's, who moved with his own units: from here
-  // this machine moves with its partner's.
-  battle.mLocalCoopSlot = partner;
   if (battle.mSideToMove != 0 || battle.mCoopPhase != partner || battle.mWinner != NO_WINNER) {
     digest += KernelFormat("no turn to play: side %d phase %d to move, winner %d\n", battle.mSideToMove,
                            battle.mCoopPhase, battle.mWinner);
@@ -87,39 +85,22 @@ int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& 
   // update ran the phase's first tick: the watch counts it as the replay of this phase would.
   if (!turn.empty()) watch.AfterUpdate(battle);
   const std::int32_t halfTurn = battle.mHalfTurn;
-  bool ended = false;
-  battle.mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
+  const auto sendTurn = [&] {
     AddHeadlessChat(battle, chat, halfTurn);
     sent = SaveHeadlessTurn(battle);
     digest += KernelFormat("%s turn %d partner %d end %s state %s\n", sent ? "sent" : "not sent", halfTurn, partner,
                            TurnEndHash(battle).c_str(), watch.Hash().c_str());
-    ended = true;
+    return sent;
   };
   CComputerSides sides(battle, options.aiSides, [&session] { return session.AnswerYes(); });
-  for (std::int32_t ticks = 0; !ended; ++ticks) {
-    if (ticks > options.maxTicksPerTurn) {
-      digest += "watchdog: too many ticks in a turn\n";
-      result = WorseHeadlessExit(result, HEADLESS_EXIT_WATCHDOG);
-      break;
-    }
-    watch.BeforeInput(battle);
-    const bool computer = sides.BeforeInput();
-    const TControllerStep step = pacer.BeforeInput(battle, !computer, !watch.Done());
-    GiveControllerStep(battle, step, digest);
-    // A co-operative deployment ends with the phase, so it too waits for the watch. The
-    // second partner's end of turn ends his phase by itself; a phase whose end asks first (the
-    // first partner's, a deployment's) ends where the player says yes.
-    if (step.action == CONTROLLER_END_TURN && watch.Done()) {
-      const std::int32_t before = RoundStep(battle);
-      if (sides.PressEndTurn() && RoundStep(battle) == before) battle.EndTurn();
-    }
-    if (ended) break;
-    session.ChooseAIScript();
-    watch.BeforeUpdate(battle);
-    battle.Update(true, true);
-    watch.AfterUpdate(battle);
-  }
-  battle.mTurnOrdersObserver = nullptr;
-  if (ended && !sent) result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
-  return result;
+  // A co-operative deployment ends with the phase, so it too waits for the watch. The second
+  // partner's end of turn ends his phase by itself; a phase whose end asks first (the first
+  // partner's, a deployment's) ends where the player says yes.
+  const auto pressEndTurn = [&] {
+    if (!watch.Done()) return;
+    const std::int32_t before = RoundStep(battle);
+    if (sides.PressEndTurn() && RoundStep(battle) == before) battle.EndTurn();
+  };
+  return PlayPbemHalfTurn(session, sides, pacer, watch, options.maxTicksPerTurn, sendTurn, pressEndTurn, digest,
+                          result);
 }

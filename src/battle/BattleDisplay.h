@@ -545,6 +545,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t GetCoopPhase();
   // Picks this machine's side in multiplayer play.
   void SetCoopSide();
+  // In co-operative play, this machine's partner is the side the lobby's record of the game
+  // gives its player; without a lobby game the slot stays as it is.
+  void TakeLobbyCoopSlot();
   // Whether the visual queues and reactions are done (a wait for a move counts as done).
   bool IsActionManagerIdle(bool log);
   bool IsInputBlocked();
@@ -1102,6 +1105,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void CompleteEndTurn();
   void UpdateForceControl();
   void Surrender();
+  // In co-operative play a partner gives up his own part and his ally fights on; once the ally
+  // has given up his, a surrender ends the battle.
+  bool SurrendersOwnPartOnly();
   void ExitBattle();
   void OnBattleEnded();
 

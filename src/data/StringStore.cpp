@@ -314,6 +314,11 @@ void CStringStore::RemoveString(const char* tag) {
   mRuntimeIndex.Build(mRuntime->mArray, sizeof(TStringEntry), mRuntime->mArrayCount);
 }
 
+bool CStringStore::HasRuntimeString(const char* tag) const {
+  char upper[STRING_STORE_MAX_TAG + 1] = {};
+  return UpperTag(tag, upper) && FindRuntime(upper) >= 0;
+}
+
 void CStringStore::GetTagsWithPrefix(const char* prefix, CKArray<const char*>& tags) {
   size_t length = std::strlen(prefix);
   if (!(length < STRING_STORE_MAX_TAG + 1)) KernelFatalError("length < STRING_STORE_MAX_TAG+1", __FILE__, __LINE__);

@@ -49,6 +49,8 @@ class CStringStore {
   // double quote, "~", CR or LF) is refused with a warning.
   void SetString(const char* tag, const char16_t* text);
   void RemoveString(const char* tag);
+  // Whether the tag is a run-time string's (not only a table's).
+  bool HasRuntimeString(const char* tag) const;
 
   // Appends every tag beginning with the prefix: run-time tags, then the groups' from the
   // last loaded back, each tag once.

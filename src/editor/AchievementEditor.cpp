@@ -220,13 +220,7 @@ void CAchievementEditor::DeleteGoal() {
   if (!goal) return;
   CBattleMap& map = *mContext.battle.GetMap();
   mDeleted.emplace_back(goal->tag);
-  if (gStringStore) {
-    // The goal's texts go with it (texts of a saved scenario stay in its string table).
-    const std::string description = GoalTextTag(goal->tag);
-    for (const char* tag : {static_cast<const char*>(goal->message), description.c_str()}) {
-      if (tag[0] && gStringStore->HasString(tag)) gStringStore->RemoveString(tag);
-    }
-  }
+  RemoveGoalTexts(*goal);
   for (std::uint32_t g = static_cast<std::uint32_t>(mSelected); g + 1 < map.mGoalCount; ++g) map.mGoalBlock[g] = map.mGoalBlock[g + 1];
   map.mGoalBlock[--map.mGoalCount] = TAutoAchievementGoal{};
   // Nothing stays chosen: a second press must not delete the goal that moved up.

@@ -15,8 +15,6 @@ void SetGoalDetail(TAutoAchievementGoal& goal, const char* text, std::size_t max
   if (length) std::memcpy(goal.dprop, text, length);
 }
 
-std::string GoalTextTag(const char* tag) { return std::string(ACHIEVEMENT_STRING_PREFIX) + (tag ? tag : ""); }
-
 void InitAchievementGoal(TAutoAchievementGoal& goal, std::uint8_t type, bool newTag) {
   SetGoalDetail(goal, "", 0);
   std::fill(std::begin(goal.prop), std::end(goal.prop), 0u);

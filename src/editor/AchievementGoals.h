@@ -4,6 +4,7 @@
 // ("IDS_ACH_<tag>") as a run-time string until the scenario is saved. The kinds, the fields
 // by meaning and the description are the script writer's (AchievementScriptText.h,
 // AchievementGoalDescription.h).
+#include "battle/screen/AchievementGoalTexts.h"
 #include "editor/AchievementScriptText.h"
 #include "world/map/BattleMap.h"
 
@@ -47,5 +48,3 @@ void SetGoalDetail(TAutoAchievementGoal& goal, const char* text, std::size_t max
 void InitAchievementGoal(TAutoAchievementGoal& goal, std::uint8_t type, bool newTag);
 // The description stored under "IDS_ACH_<tag>" as a run-time string, replacing the last one.
 void StoreGoalDescription(const TAutoAchievementGoal& goal);
-// "IDS_ACH_<tag>": the tag of the goal's description (of a scripted achievement's too).
-std::string GoalTextTag(const char* tag);

@@ -118,6 +118,7 @@ class CGameBattleLobby final : public CBattleLobby {
   const char* GetLocalPlayerName() override { return L() ? L()->GetLocalPlayerName() : ""; }
   std::int32_t GetLocalSide() override { return L() ? L()->GetLocalSide() : 0; }
   std::int32_t GetSideToMove() override { return L() ? L()->GetSideToMove() : -1; }
+  std::int32_t GetGameSide() override { return L() ? L()->GetGameSide() : -1; }
   bool IsOnlineVersusGame() override { return L() && L()->IsOnlineVersusGame(); }
   bool IsReplayable() override { return L() && L()->IsReplayable(); }
   bool HasDownloadedTurn() override { return L() && L()->HasDownloadedTurn(); }

@@ -126,6 +126,7 @@ class CLanLobby final : public CBattleLobby {
   const char* GetLocalPlayerName() override { return mLogin.c_str(); }
   std::int32_t GetLocalSide() override { return mOwnSide; }
   std::int32_t GetSideToMove() override { return mHasGame ? static_cast<int32_t>(mGame.turnSide) : -1; }
+  std::int32_t GetGameSide() override { return mHasGame ? mOwnSide : -1; }
   bool IsOnlineVersusGame() override { return mHasGame && !mCoop; }
   bool IsReplayable() override { return mHasGame && mGame.gameOver; }
   bool HasDownloadedTurn() override { return !mDownloaded.empty(); }

@@ -6,6 +6,7 @@
 #include "data/StringStore.h"
 #include "editor/AchievementEditor.h"
 #include "editor/AchievementGoals.h"
+#include "editor/ScenarioSave.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
@@ -455,6 +456,34 @@ TEST_F(AchievementEditorTest, ANewScenarioStartsWithoutTheOldGoalsAndTakesItsOwn
   ui.Press("ScenEdAchNewButton");
   EXPECT_EQ(Map().mGoalCount, 1u);
   EXPECT_EQ(Rows("ScenEdAchAchList"), std::vector<std::string>{"Hold 1 VP"});
+}
+
+// The table a new scenario is saved with holds its own goals' texts: the old scenario's goals
+// go with their descriptions and announcements made since its last save, and a new goal takes
+// the first tag again. Other texts made meanwhile stay to be saved.
+TEST_F(AchievementEditorTest, TheOldGoalsTextsDoNotReachTheNewScenariosTable) {
+  for (int i = 0; i < 2; ++i) ui.Press("ScenEdAchNewButton");
+  SetType(0, "Kill units");
+  TypeInto("ScenEdAchMessageText", u"Old news");
+  ASSERT_EQ(Str("IDS_AUTO_ACH_0_BHEAD0TEXT"), "Old news");
+  gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
+  battle->mNewScenario = {0, 0, 40, 40, 0};
+  ASSERT_TRUE(battle->NewScenario(false));
+  for (const char* tag : {"IDS_ACH_AUTO_0", "IDS_ACH_AUTO_1", "IDS_AUTO_ACH_0_BHEAD0TEXT"}) {
+    EXPECT_EQ(Str(tag), "<none>") << tag;
+  }
+  ui.Hide("ScenEdAch");
+  ui.Show("ScenEdAch");
+  ui.Press("ScenEdAchNewButton");
+  EXPECT_STREQ(Goal(0).tag, "AUTO_0");
+
+  // The save writes the campaign's table and reads it back as the campaign's texts.
+  SaveCampaignTexts(docs);
+  EXPECT_EQ(Str("IDS_ACH_AUTO_0"), "Hold 1 VP");
+  EXPECT_EQ(Str("IDS_SCENARIO_DESC_FRESH"), "A fresh field");
+  for (const char* tag : {"IDS_ACH_AUTO_1", "IDS_AUTO_ACH_0_BHEAD0TEXT"}) {
+    EXPECT_EQ(Str(tag), "<none>") << tag;
+  }
 }
 
 TEST_F(AchievementEditorTest, MessageBoxShowsTheStoredTextAndExitCloses) {

@@ -16,32 +16,11 @@
 # - each player's chat list shows the other's message as "<name>: <text>".
 # The server is stopped by its pid at the end, also when a check fails. The wall time of the
 # game and each client's download and upload times are printed.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-string(TIMESTAMP started "%s")
-
 include(${CMAKE_CURRENT_LIST_DIR}/PbemServer.cmake)
 
-set(timings "")
 set(controllers ${SOURCE}/tests/headless/controllers)
 set(controller_alice --controller0 script:${controllers}/stonebridge_partner0.txt)
 set(controller_bob --controller1 script:${controllers}/stonebridge_partner1.txt)
-# One visit of a player to the server; its digest is appended to <player>_digest and set in
-# `visit`. The run must end with 0.
-macro(visit player)
-  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${player})
-  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --pbem ${address} --account ${WORK}/${player}.account
-                          ${controller_${player}} ${ARGN}
-                  OUTPUT_VARIABLE visit ERROR_VARIABLE visit_log RESULT_VARIABLE code)
-  if(NOT code EQUAL 0)
-    fail("${player}'s visit (${ARGN}) ended with ${code}:\n${visit}\n${visit_log}")
-  endif()
-  string(APPEND ${player}_digest "${visit}")
-  string(REGEX MATCHALL "game [0-9]+ (downloaded|uploaded) in [0-9.]+ ms" times "${visit_log}")
-  list(APPEND timings ${times})
-  # Kept for a look after a failure.
-  file(APPEND ${WORK}/${player}.digest "${visit}")
-endmacro()
 
 visit(alice --register 1 --issue "<STONEBRIDGE*STONEBRIDGE" --side 0)
 if(NOT visit MATCHES "issued <STONEBRIDGE\\*STONEBRIDGE side 0")
@@ -64,28 +43,9 @@ foreach(step "alice|0|0" "bob|0|1" "alice|2|0" "bob|2|1" "alice|4|0" "bob|4|1" "
   endif()
 endforeach()
 
-# Every turn one player sent, the other received and replayed to the same end.
-foreach(pair "alice|bob" "bob|alice")
-  string(REPLACE "|" ";" pair "${pair}")
-  list(GET pair 0 sender)
-  list(GET pair 1 receiver)
-  string(REGEX MATCHALL "sent turn [0-9]+ partner [01] end [0-9a-f]+ state [0-9a-f]+" sent "${${sender}_digest}")
-  foreach(line IN LISTS sent)
-    string(REGEX REPLACE "sent turn ([0-9]+) partner ([01]) end" "received turn \\1 partner \\2 orders [0-9]+ end"
-           expected "${line}")
-    if(NOT line MATCHES "^sent turn 6 " AND NOT ${receiver}_digest MATCHES "${expected}\n")
-      fail("${receiver} did not replay ${sender}'s turn to its end (${line}):\n${${receiver}_digest}")
-    endif()
-  endforeach()
-endforeach()
-string(REGEX MATCHALL "received turn [0-9]+ " received "${alice_digest}${bob_digest}")
-list(LENGTH received count)
-if(NOT count EQUAL 6)
-  fail("${count} turns were received, not 6:\n${alice_digest}\n${bob_digest}")
-endif()
-if("${alice_digest}${bob_digest}" MATCHES "OOS|watchdog|refused|no turn to play")
-  fail("a turn went out of step or was refused:\n${alice_digest}\n${bob_digest}")
-endif()
+# Every turn one player sent, the other received and replayed to the same end; alice's phase
+# of half-turn 6 goes to nobody.
+check_turns("partner [01] " 6 6)
 # bob gives one order in each round's phase: his turn carries it, his end of turn and the
 # computer's orders.
 foreach(turn 2 4)
@@ -102,8 +62,4 @@ if(NOT alice_digest MATCHES "chat bob: The mill will not fall\n")
   fail("bob's chat did not reach alice's chat list:\n${alice_digest}")
 endif()
 
-stop_server()
-string(TIMESTAMP ended "%s")
-math(EXPR seconds "${ended} - ${started}")
-list(JOIN timings "\n  " timings)
-message(STATUS "the co-operative game by mail took ${seconds} s; the clients' downloads and uploads:\n  ${timings}")
+end_game("co-operative game by mail")

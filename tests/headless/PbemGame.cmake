@@ -19,35 +19,11 @@
 #   no password is printed or logged.
 # The server is stopped by its pid at the end, also when a check fails. The wall time of the
 # game and each client's download and upload times are printed.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-string(TIMESTAMP started "%s")
-
 include(${CMAKE_CURRENT_LIST_DIR}/PbemServer.cmake)
 
 set(controllers ${SOURCE}/tests/headless/controllers)
 set(controller_alice --controller0 script:${controllers}/crossroads_side0.txt)
 set(controller_bob --controller1 script:${controllers}/crossroads_side1.txt --force ${controllers}/crossroads_force.txt)
-set(timings "")
-# One visit of a player to the server; its digest is appended to <player>_digest and set in
-# `visit`. The run must end with 0.
-macro(visit player)
-  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${player})
-  execute_process(COMMAND ${TOOL} --data ${SOURCE}/data --pbem ${address} --account ${WORK}/${player}.account
-                          ${controller_${player}} ${ARGN}
-                  OUTPUT_VARIABLE visit ERROR_VARIABLE visit_log RESULT_VARIABLE code)
-  if(NOT code EQUAL 0)
-    fail("${player}'s visit (${ARGN}) ended with ${code}:\n${visit}\n${visit_log}")
-  endif()
-  # Reports go to the log: standard error holds the runner's own lines only.
-  string(REGEX REPLACE "battle_headless: [^\n]*\n" "" stray "${visit_log}")
-  if(NOT stray STREQUAL "")
-    fail("${player}'s visit (${ARGN}) wrote reports on standard error:\n${stray}")
-  endif()
-  string(APPEND ${player}_digest "${visit}")
-  string(REGEX MATCHALL "game [0-9]+ (downloaded|uploaded) in [0-9.]+ ms" times "${visit_log}")
-  list(APPEND timings ${times})
-endmacro()
 
 visit(alice --register 1 --issue "CROSSROADS*CROSSROADS" --side 0)
 if(NOT visit MATCHES "issued CROSSROADS\\*CROSSROADS side 0")
@@ -94,28 +70,9 @@ foreach(turn RANGE 4)
   endif()
 endforeach()
 
-# Every turn one player sent, the other received and replayed to the same end.
-foreach(pair "alice|bob" "bob|alice")
-  string(REPLACE "|" ";" pair "${pair}")
-  list(GET pair 0 sender)
-  list(GET pair 1 receiver)
-  string(REGEX MATCHALL "sent turn [0-9]+ end [0-9a-f]+ state [0-9a-f]+" sent "${${sender}_digest}")
-  foreach(line IN LISTS sent)
-    string(REGEX REPLACE "sent turn ([0-9]+) end" "received turn \\1 orders [0-9]+ end" expected "${line}")
-    # alice's last turn goes to nobody: bob stops playing.
-    if(NOT line MATCHES "^sent turn 4 " AND NOT ${receiver}_digest MATCHES "${expected}\n")
-      fail("${receiver} did not replay ${sender}'s turn to its end (${line}):\n${${receiver}_digest}")
-    endif()
-  endforeach()
-endforeach()
-string(REGEX MATCHALL "received turn [0-9]+ " received "${alice_digest}${bob_digest}")
-list(LENGTH received count)
-if(NOT count EQUAL 4)
-  fail("${count} turns were received, not 4:\n${alice_digest}\n${bob_digest}")
-endif()
-if("${alice_digest}${bob_digest}" MATCHES "OOS|watchdog|refused")
-  fail("a turn went out of step or was refused:\n${alice_digest}\n${bob_digest}")
-endif()
+# Every turn one player sent, the other received and replayed to the same end; alice's last
+# turn goes to nobody: bob stops playing.
+check_turns("" 4 4)
 # The chat both ways, as the other's chat list shows it.
 if(NOT bob_digest MATCHES "chat alice: Good luck at the crossroads\n")
   fail("alice's chat did not reach bob's chat list:\n${bob_digest}")
@@ -146,8 +103,4 @@ foreach(player alice bob)
   endif()
 endforeach()
 
-stop_server()
-string(TIMESTAMP ended "%s")
-math(EXPR seconds "${ended} - ${started}")
-list(JOIN timings "\n  " timings)
-message(STATUS "the game by mail took ${seconds} s; the clients' downloads and uploads:\n  ${timings}")
+end_game("game by mail")

@@ -100,6 +100,7 @@ void CBattleDisplay::SetCoopSide() {
   std::int32_t mode = Game().GetGameMode();
   if (mode == GAME_MODE_COOP) {
     mPlayingAs = 0;
+    TakeLobbyCoopSlot();
   } else if (mode == GAME_MODE_VERSUS) {
     const std::string& text = mSetup.sourceText;
     std::size_t equals = text.find('=');
@@ -120,6 +121,12 @@ void CBattleDisplay::SetCoopSide() {
     return;
   }
   KernelDebugPrint("Playing as: %d", mPlayingAs);
+}
+
+void CBattleDisplay::TakeLobbyCoopSlot() {
+  if (Game().GetGameMode() != GAME_MODE_COOP) return;
+  const std::int32_t side = Lobby().GetGameSide();
+  if (side >= 0) mLocalCoopSlot = side == 1 ? 1 : 0;
 }
 
 bool CBattleDisplay::IsActionManagerIdle(bool log) {

@@ -2,6 +2,7 @@
 // dragged, units placed, loaded and removed, and a new empty scenario.
 #include "battle/BattleDisplay.h"
 
+#include "battle/screen/AchievementGoalTexts.h"
 #include "battle/screen/EditorPasteUnits.h"
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattlePresenter.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -193,11 +195,16 @@ bool CBattleDisplay::NewScenario(bool keepTiles) {
   if (!keepTiles) CreateTextManager();
   const TNewScenarioValues& values = mNewScenario;
   const char* style = gTileSets && values.style < gTileSets->GetStyleCount() ? gTileSets->GetStyleName(values.style) : "";
+  // A new scenario's goals are its own: the old ones go with the texts made for them since the
+  // last save, which the new scenario's save would otherwise write into its table.
+  std::vector<TAutoAchievementGoal> oldGoals;
+  if (!keepTiles && mMap->mGoalBlock) oldGoals.assign(mMap->mGoalBlock.get(), mMap->mGoalBlock.get() + mMap->mGoalCount);
   // The panel's offsets may step below 0; the new map never starts before the old one.
   if (!mMap->ResizeMap(values.width + 2 * MAP_BORDER, values.height + 2 * MAP_BORDER, std::max(values.offsetX, 0),
                        std::max(values.offsetY, 0), style, keepTiles, 0)) {
     return false;
   }
+  for (const TAutoAchievementGoal& goal : oldGoals) RemoveGoalTexts(goal);
   if (!keepTiles) {
     // The old scenario's achievement state goes with it: the dialog starts with nothing chosen
     // and nothing deleted, over the scenario script's own achievements.

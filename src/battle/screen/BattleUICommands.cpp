@@ -209,8 +209,8 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   // The yes is the surrender itself: a record of it joins the turn's replay, nothing runs.
   if (is("MPSurrenderSurrender")) {
     UI().HideScreen("MPSurrender");
-    const bool coopJoin = mode == GAME_MODE_COOP && mLocalCoopSlot < 0;
-    UI().ShowConfirm(Text(coopJoin ? "IDS_COOP_CONFIRM_SURRENDER" : "IDS_MP_CONFIRM_SURRENDER"), &OnConfirmSurrender);
+    const bool ownPart = SurrendersOwnPartOnly();
+    UI().ShowConfirm(Text(ownPart ? "IDS_COOP_CONFIRM_SURRENDER" : "IDS_MP_CONFIRM_SURRENDER"), &OnConfirmSurrender);
   }
   if (is("DeployFightButton") && event.EVENT == 0) OnEndTurnButton();
 

@@ -14,6 +14,9 @@ class CBattleLobby {
   virtual std::int32_t GetLocalSide() = 0;
   // The side to move in the lobby's record of the game; -1 when it keeps none.
   virtual std::int32_t GetSideToMove() { return -1; }
+  // The side the lobby's record gives this machine's player in the game it holds (in
+  // co-operative play, the partner this machine plays); -1 when it holds no game.
+  virtual std::int32_t GetGameSide() { return -1; }
   // Whether the lobby has an online game in hand that is player against player (not
   // co-operative).
   virtual bool IsOnlineVersusGame() { return false; }

@@ -148,6 +148,8 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   mCoopPhase = 0;
   mDepartedCoopPlayer = -1;
+  // The last co-operative game's partner is not this one's (the lobby's record gives it below).
+  mLocalCoopSlot = -1;
 
   // 15. Which side this machine plays.
   mPlayingAs = setup.playerSide;

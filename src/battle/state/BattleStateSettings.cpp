@@ -92,6 +92,9 @@ void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
     reset("co-operative slot", mLocalCoopSlot);
     mLocalCoopSlot = -1;
   }
+  // The slot is that of the machine that wrote the state: a received turn's is its sender's,
+  // who moved his own units. This machine goes on with its own partner's.
+  TakeLobbyCoopSlot();
 
   // The check values and the counters that travel with them.
   const std::uint32_t templates = static_cast<std::uint32_t>(get(MISC_TEMPLATE_COUNT));

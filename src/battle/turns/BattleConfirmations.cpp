@@ -83,13 +83,16 @@ void CBattleDisplay::Surrender() {
   record.owner = winner;
   record.seedBefore = record.seedAfter = mCombat ? mCombat->mSeed : 0;
   mReplayOrders.push_back(record);
-  if (Game().GetGameMode() == GAME_MODE_COOP && mLocalCoopSlot < 0) {
-    mLocalCoopSlot = GetCoopPhase();
+  if (SurrendersOwnPartOnly()) {
+    // A machine that plays no partner of its own yet takes the one whose phase it is.
+    if (mLocalCoopSlot < 0) mLocalCoopSlot = GetCoopPhase();
     CompleteEndTurn();
     return;
   }
   EndBattle(winner, -1);
 }
+
+bool CBattleDisplay::SurrendersOwnPartOnly() { return Game().GetGameMode() == GAME_MODE_COOP && !mCoopResigned; }
 
 void CBattleDisplay::ExitBattle() {
   mResigned = 1;

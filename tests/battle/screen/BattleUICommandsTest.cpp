@@ -150,11 +150,17 @@ TEST_F(BattleUICommandsTest, TheSurrendersYesRecordsItWithoutRunningThePendingOr
   EXPECT_EQ(battle->mPendingOrders.size(), 1u);
   EXPECT_EQ(battle->mWinner, 1);
 
-  // A co-operative player without a slot is asked the co-operative question.
+  // A co-operative partner is asked about his own part, whichever partner he plays, and about
+  // the battle once his ally has given up his part.
   seams.game.mode = GAME_MODE_COOP;
-  battle->mLocalCoopSlot = -1;
+  for (const std::int32_t slot : {-1, 0, 1}) {
+    battle->mLocalCoopSlot = slot;
+    Press("MPSurrenderSurrender");
+    EXPECT_EQ(seams.ui.confirmTexts.back(), u"co-op surrender");
+  }
+  battle->mCoopResigned = 1;
   Press("MPSurrenderSurrender");
-  EXPECT_EQ(seams.ui.confirmTexts.back(), u"co-op surrender");
+  EXPECT_EQ(seams.ui.confirmTexts.back(), u"surrender");
 }
 
 TEST_F(BattleUICommandsTest, TheMultiplayerSaveAsksAndSendsTheWholeTurnOnYes) {

@@ -69,12 +69,29 @@ TEST_F(ConfirmationsTest, ASurrenderNamesTheOtherSideAndIsRecordedNotRun) {
   }
 }
 
-TEST_F(ConfirmationsTest, ACooperativeSurrenderWithoutASlotHandsTheTurnOn) {
+// A partner gives up his own part, whether or not his machine knows its partner yet; once his
+// ally has given up this turn, the surrender ends the battle.
+TEST_F(ConfirmationsTest, ACooperativeSurrenderGivesUpThePartnersPartUntilHisAllyHasGivenUpHis) {
+  struct TCase {
+    std::int32_t slot;
+    std::uint8_t allyResigned;
+    std::int32_t winner;
+    std::int32_t slotAfter;
+  };
   seams.game.mode = GAME_MODE_COOP;
-  battle->mLocalCoopSlot = -1;
-  battle->Surrender();
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
-  EXPECT_EQ(battle->mReplayOrders.size(), 1u);
+  for (const TCase& c : {TCase{-1, 0, NO_WINNER, 0}, TCase{0, 0, NO_WINNER, 0}, TCase{1, 0, NO_WINNER, 1},
+                         TCase{1, 1, 1, 1}}) {
+    SCOPED_TRACE("slot " + std::to_string(c.slot) + " ally resigned " + std::to_string(c.allyResigned));
+    battle->mWinner = NO_WINNER;
+    battle->mReplayOrders.clear();
+    battle->mLocalCoopSlot = c.slot;
+    battle->mCoopResigned = c.allyResigned;
+    battle->mViewingSide = 0;
+    battle->Surrender();
+    EXPECT_EQ(battle->mWinner, c.winner);
+    EXPECT_EQ(battle->mLocalCoopSlot, c.slotAfter);
+    EXPECT_EQ(battle->mReplayOrders.size(), 1u);
+  }
 }
 
 TEST_F(ConfirmationsTest, TheEndOfABattlePostsItsRequest) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,29 @@ class CLoggedInLobby {
   // downloaded and started by the game object: ann's as the server's new-game file starts it,
   // bob's from its entry for his side, as his received turn's would.
   bool Start(const std::string& entry, bool bob) {
+    const std::string body = "NEWGAME#" + entry + "?0=ann";
+    if (!lobby.DownloadInstance(Record(entry, bob, body))) return false;
+    if (bob) return host.StartGame(entry, nullptr, 0, 1, false);
+    transport.Reply(LOBBY_DOWNLOAD, body);
+    lobby.ProcessReplies();
+    return true;
+  }
+  // The game's download when the other player's turn (`body`, as his upload sent it) hands
+  // the move to this player, who is bob or ann.
+  bool Receive(const std::string& entry, bool bob, const std::string& body) {
+    if (!lobby.DownloadInstance(Record(entry, bob, body))) return false;
+    transport.Reply(LOBBY_DOWNLOAD, body);
+    lobby.ProcessReplies();
+    return true;
+  }
+
+  CLobbyGameHost host;
+  CRecordingLobbyTransport transport;
+  CLanLobby lobby;
+
+ private:
+  // The lobby's record of the game with `body` as its file, bob's or ann's to move.
+  static TLobbyGame Record(const std::string& entry, bool bob, const std::string& body) {
     TLobbyGame game;
     game.challengeId = 3;
     game.instanceId = 44;
@@ -64,18 +89,9 @@ class CLoggedInLobby {
     game.turnSide = bob ? 1 : 0;
     game.turnNum = 5;
     game.mapName = entry;
-    const std::string body = "NEWGAME#" + entry + "?0=ann";
     game.fileCRC = CRC32(body.data(), static_cast<uint32_t>(body.size()));
-    if (!lobby.DownloadInstance(game)) return false;
-    if (bob) return host.StartGame(entry, nullptr, 0, 1, false);
-    transport.Reply(LOBBY_DOWNLOAD, body);
-    lobby.ProcessReplies();
-    return true;
+    return game;
   }
-
-  CLobbyGameHost host;
-  CRecordingLobbyTransport transport;
-  CLanLobby lobby;
 };
 
 }  // namespace
@@ -130,5 +146,77 @@ TEST_F(LobbyGameHostTest, AnUploadHandsTheMoveToTheOtherPartnerOrTheOtherSide) {
     EXPECT_EQ(call.id, LOBBY_UPLOAD);
     EXPECT_EQ(QueryValue(call, "PlayerNext"), row.playerNext);
     EXPECT_EQ(QueryValue(call, "SideNext"), row.sideNext);
+  }
+}
+
+namespace {
+
+// Side 0's units the next-unit key walks through on this machine, by index.
+std::vector<int32_t> WalkedUnits(CBattleDisplay& battle) {
+  std::vector<int32_t> units;
+  for (int32_t at = battle.NextSelectableUnit(1, 0, -1); at >= 0 && (units.empty() || at > units.back());
+       at = battle.NextSelectableUnit(1, 0, at)) {
+    units.push_back(at);
+  }
+  return units;
+}
+
+}  // namespace
+
+// Each partner's machine commands its own co-op team's units of side 0 (those whose team has
+// the partner's number in its low bit) and none of the other partner's: after the new game,
+// and after each turn received from the other partner, whose file carries the battle as the
+// sender's machine left it. Each machine ends its phase and sends it on as the next row's
+// turn; the round's deployment is played, then a phase of the battle.
+TEST_F(LobbyGameHostTest, EachPartnersMachineCommandsItsOwnUnitsOnly) {
+  struct Row {
+    const char* what;
+    bool bob;
+    int32_t partner;
+  };
+  const Row rows[] = {
+      {"ann starts the new game", false, 0},
+      {"bob receives ann's deployment", true, 1},
+      {"ann receives bob's deployment", false, 0},
+      {"bob receives ann's first phase", true, 1},
+  };
+  const std::string coop = "<STONEBRIDGE*STONEBRIDGE";
+  CGame& game = Make();
+  std::filesystem::create_directories(std::filesystem::path(gametest::UserFile("SAVES/TEMP.TMP")).parent_path());
+  std::string turn;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CLoggedInLobby player(game, row.bob ? "bob" : "ann");
+    ASSERT_TRUE(turn.empty() ? player.Start(coop, row.bob) : player.Receive(coop, row.bob, turn));
+    CBattleDisplay* battle = game.GetBattleDisplay();
+    ASSERT_TRUE(battle && battle->HasBattle());
+    for (int32_t frame = 0; frame < 1000 && battle->mReplayPosition != -1; ++frame) battle->Update(true, true);
+    ASSERT_EQ(battle->mReplayPosition, -1);
+    ASSERT_EQ(battle->mSideToMove, 0);
+    ASSERT_EQ(battle->mCoopPhase, row.partner);
+
+    const std::vector<int32_t> walked = WalkedUnits(*battle);
+    EXPECT_FALSE(walked.empty());
+    CSide& side = battle->GetSide(0);
+    int32_t clickedOwn = 0;
+    for (uint32_t i = 0; i < side.mUnitCount; ++i) {
+      const CUnit& unit = side.mUnits[i];
+      const bool own = (unit.mTeam & 1) == row.partner;
+      const int32_t clicked = battle->SelectableUnitOn(unit.mTileX, unit.mTileY);
+      if (own) {
+        clickedOwn += clicked == unit.GetId() ? 1 : 0;
+      } else {
+        EXPECT_EQ(std::count(walked.begin(), walked.end(), static_cast<int32_t>(i)), 0) << "unit " << i;
+        EXPECT_EQ(clicked, -1) << "unit " << i;
+      }
+    }
+    EXPECT_GT(clickedOwn, 0);
+
+    // The phase ends and goes up (the second partner's deployment with the computer's).
+    battle->EndTurn();
+    player.transport.sent.clear();
+    ASSERT_EQ(battle->SaveTurnForSending(false), 1);
+    ASSERT_EQ(player.transport.sent.size(), 1u);
+    turn = player.transport.Last().body;
   }
 }
