@@ -519,6 +519,7 @@ class CBattleMap {
   struct TSightTarget {
     std::int16_t x, y;
     std::uint8_t hidden, walled, beyondCover;
+    std::uint32_t line;   // in the sweep's fan
   };
   std::vector<TSightTarget> mSightTargets;
   // Every line of a sweep of one range, as a tree of the tiles the lines walk from the viewer

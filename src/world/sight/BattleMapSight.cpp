@@ -934,8 +934,14 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const std::int64_t coverSquared = static_cast<std::int64_t>(coverRange) * coverRange;
 
   // First the targets that need a line: not seen yet, and not already seen as terrain only
-  // when a line could give no more. Their box, with the viewer, bounds the window.
+  // when a line could give no more. Their box, with the viewer, bounds the window; their
+  // lines of the fan are the ones asked for.
   mSightTargets.clear();
+  if (r < 0) return;
+  const TSightFan& fan = SightFan(range);
+  const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
+  mFanOpen.assign(lines / 64 + 1, 0);
+  const std::int32_t fanSpan = 2 * fan.radius + 1;
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
   const std::size_t plane = mTiles.size();
   std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
@@ -945,9 +951,11 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     bool hidden = false;   // seen as terrain only, whatever else is found
     if (beyondCover) hidden = (kind & kKindCover) || (walled && !sourceWalled);
     if (hidden && current == 2) return;
+    const std::uint32_t line = fan.lineAt[static_cast<std::size_t>((ty - y + fan.radius) * fanSpan + (tx - x + fan.radius))];
+    mFanOpen[line >> 6] |= 1ull << (line & 63);
     mSightTargets.push_back(TSightTarget{static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty),
                                          static_cast<std::uint8_t>(hidden), static_cast<std::uint8_t>(walled),
-                                         static_cast<std::uint8_t>(beyondCover)});
+                                         static_cast<std::uint8_t>(beyondCover), line});
     bx0 = std::min(bx0, tx);
     by0 = std::min(by0, ty);
     bx1 = std::max(bx1, tx);
@@ -1028,14 +1036,6 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const SightEdges edgeView{mHorizontalEdges.data(), mVerticalEdges.data(), mWidth, mHeight};
   const std::int32_t sourceHeight = IsOnMap(x, y) ? window.Height(x, y) : GetSightHeight(x * 256 + 128, y * 256 + 128);
 
-  const TSightFan& fan = SightFan(range);
-  const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
-  mFanOpen.assign(lines / 64 + 1, 0);
-  const std::int32_t fanSpan = 2 * fan.radius + 1;
-  auto lineOf = [&](const TSightTarget& target) {
-    return fan.lineAt[static_cast<std::size_t>(target.y - y + fan.radius) * fanSpan + (target.x - x + fan.radius)];
-  };
-  for (const TSightTarget& target : mSightTargets) mFanOpen[lineOf(target) >> 6] |= 1ull << (lineOf(target) & 63);
   mFanSideSign.resize(lines);
   mFanState.resize(fan.depth + 1);
   // The lines reach a tile past their targets at most, and the viewer's own tile.
@@ -1059,7 +1059,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
                    mFanState.data());
   }
   for (const TSightTarget& target : mSightTargets) {
-    if (!((mFanOpen[lineOf(target) >> 6] >> (lineOf(target) & 63)) & 1)) continue;   // blocked: keeps its byte
+    if (!((mFanOpen[target.line >> 6] >> (target.line & 63)) & 1)) continue;   // blocked: keeps its byte
     std::uint32_t value = 1;
     if (target.beyondCover) {
       if (target.hidden) {
