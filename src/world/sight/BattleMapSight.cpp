@@ -945,7 +945,8 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
   const std::size_t plane = mTiles.size();
   std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
-  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, std::uint8_t kind, std::uint32_t current) {
+  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, std::uint8_t kind, std::uint32_t current)
+                      __attribute__((always_inline)) {
     bool beyondCover = d2 > coverSquared;
     bool walled = (kind & kKindWalled) != 0;
     bool hidden = false;   // seen as terrain only, whatever else is found
