@@ -519,6 +519,7 @@ class CBattleMap {
   struct TSightTarget {
     std::int16_t x, y;
     std::uint8_t hidden, walled, beyondCover;
+    std::uint32_t line;   // in the sweep's fan
   };
   std::vector<TSightTarget> mSightTargets;
   // Every line of a sweep of one range, as a tree of the tiles the lines walk from the viewer
@@ -533,6 +534,7 @@ class CBattleMap {
     std::uint32_t lineLo, lineHi;   // the lines through it
     std::int32_t targetLine;        // the line ending here, -1 none
     std::uint32_t at;               // in the fan's window: (dy + radius + 1) * (2 radius + 3) + dx + radius + 1
+    std::uint32_t crossAt;          // its lines' crossings
   };
   struct TSightFan {
     std::int32_t range = -1;
@@ -546,10 +548,9 @@ class CBattleMap {
     // single line reads, four bytes a node.
     std::vector<std::uint32_t> codes;
     // How each line meets the four edges of each tile it walks (four bits an edge, as the
-    // sweep's EdgeCrossingCode), the tile at depth d of line l at lineStart[l] + d - 1; filled
-    // as sweeps first ask (0xFFFF until then).
+    // sweep's EdgeCrossingCode), line l of a node at crossAt + l - lineLo, so that the lines
+    // tested at a node read theirs in a row; filled as sweeps first ask (0xFFFF until then).
     mutable std::vector<std::uint16_t> crossings;
-    std::vector<std::uint32_t> lineStart;
   };
   // A sweep's window words of the fan's square, a tile wider than its radius each way.
   std::vector<std::int32_t> mFanWindow;

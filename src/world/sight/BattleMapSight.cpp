@@ -326,7 +326,11 @@ template <class Fan, class Node>
     someEdge = ((edges[0] | edges[1] | edges[2] | edges[3]) & 1) != 0;
   }
   if (!blocking && !someEdge && !targetBelow) return false;
-  std::uint8_t lastEdge = 0;
+  // The crossings that count, a nibble an edge: those of sight-blocking edges, or of every
+  // edge for a line the tile closes whole.
+  std::uint32_t edgeNibbles = 0;
+  for (int e = 0; e < 4; ++e) edgeNibbles |= (edges[e] & 1u) * (15u << (4 * e));
+  std::uint16_t* codesOf = fan.crossings.data() + node.crossAt - node.lineLo;
   for (std::uint32_t line = NextOpen(w.open, node.lineLo, node.lineHi); line < node.lineHi;
        line = NextOpen(w.open, line + 1, node.lineHi)) {
     const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
@@ -335,14 +339,22 @@ template <class Fan, class Node>
     bool allEdges = !isTarget && !nearTarget && blocking;
     if (isTarget && below) allEdges = true;   // the target lies below the horizon
     std::int32_t sign = carriesSign ? w.sideSigns[line] : 0;
-    std::uint16_t& codes = fan.crossings[fan.lineStart[line] + node.depth - 1];
+    std::uint16_t& codes = codesOf[line];
     if (codes == kCrossingsUnknown) {
       std::uint32_t known = 0;
       for (int e = 0; e < 4; ++e) known |= EdgeCrossingCode(64, 64, tdx * 128 + 64, tdy * 128 + 64, node.dx, node.dy, e) << (4 * e);
       codes = static_cast<std::uint16_t>(known);
     }
-    const bool blocked =
-        (allEdges || someEdge) && CrossesEdges([&](int e) { return (codes >> (4 * e)) & 15u; }, edges, allEdges, 1, sign, lastEdge);
+    // Most lines cross no edge that counts, or one clean across; only grazed corners need the
+    // edges one by one.
+    const std::uint32_t counted = codes & (allEdges ? 0xFFFFu : edgeNibbles) & 0x3333u;
+    bool blocked = false;
+    if (counted & (counted >> 1) & 0x1111u) {
+      blocked = true;
+    } else if (counted) {
+      std::uint8_t lastEdge = 0;
+      blocked = CrossesEdges([&](int e) { return (codes >> (4 * e)) & 15u; }, edges, allEdges, 1, sign, lastEdge);
+    }
     if (node.side) w.sideSigns[line] = sign;
     if (blocked) w.open[line >> 6] &= ~(1ull << (line & 63));
   }
@@ -360,6 +372,21 @@ std::int32_t FanWord(std::int32_t word, std::int32_t hS) {
   const std::int32_t h = word >> 8;
   return word | (h > hS + 128 ? kWordAbove : 0) | (h >= hS ? kWordNotBelow : 0) | (h + 64 < hS ? kWordDips : 0) |
          kWordPasses;
+}
+
+// FanWord of `count` words, four at a time: a sweep copies its whole square, thousands of
+// words, and every node it walks then reads its bits ready made.
+void CopyFanWords(std::int32_t* to, const std::int32_t* from, std::int32_t count, std::int32_t hS) {
+  using Four = std::int32_t __attribute__((vector_size(16)));
+  std::int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Four word;
+    std::memcpy(&word, from + i, sizeof word);
+    const Four h = word >> 8;
+    const Four bits = word | ((h > hS + 128) & kWordAbove) | ((h >= hS) & kWordNotBelow) | ((h + 64 < hS) & kWordDips) | kWordPasses;
+    std::memcpy(to + i, &bits, sizeof bits);
+  }
+  for (; i < count; ++i) to[i] = FanWord(from[i], hS);
 }
 
 // RaiseHorizon from a trace's start at the viewer, for a node whose tile has the fan word
@@ -561,7 +588,7 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
     const Grown& n = tree[static_cast<std::size_t>(g)];
     const std::uint32_t flat = static_cast<std::uint32_t>(fan.nodes.size());
     const std::uint32_t at = static_cast<std::uint32_t>((n.dy + r + 1) * (span + 2) + n.dx + r + 1);
-    fan.nodes.push_back(TSightFanNode{n.dx, n.dy, n.side, static_cast<std::uint8_t>(afterSide), depth, 0, numbered, 0, -1, at});
+    fan.nodes.push_back(TSightFanNode{n.dx, n.dy, n.side, static_cast<std::uint8_t>(afterSide), depth, 0, numbered, 0, -1, at, 0});
     fan.depth = std::max<std::uint32_t>(fan.depth, depth);
     grownOf.push_back(g);
     if (n.endsLine >= 0) {
@@ -570,7 +597,6 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
       fan.lineTarget[2 * numbered] = targets[2 * k];
       fan.lineTarget[2 * numbered + 1] = targets[2 * k + 1];
       fan.lineAt[static_cast<std::size_t>(targets[2 * k + 1] + r) * span + (targets[2 * k] + r)] = numbered;
-      fan.lineStart.push_back(depth);   // its length for now
       ++numbered;
     }
     stack.push_back(Open{g, flat, n.firstChild});
@@ -599,10 +625,10 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
     fan.codes.push_back(node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
                         static_cast<std::uint32_t>(k >= 0) << 26);
   }
-  // Where each line's crossings start, a tile a depth; each is worked out the first time a
-  // sweep asks for it.
+  // Where each node's crossings start, one for each line through it, in the order of the
+  // lines; each is worked out the first time a sweep asks for it.
   std::uint32_t start = 0;
-  for (std::uint32_t& at : fan.lineStart) at = std::exchange(start, start + at);
+  for (TSightFanNode& node : fan.nodes) node.crossAt = std::exchange(start, start + (node.lineHi - node.lineLo));
   fan.crossings.assign(start, kCrossingsUnknown);
   mSightFans.push_back(std::move(fan));
   return mSightFans.back();
@@ -908,20 +934,29 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const std::int64_t coverSquared = static_cast<std::int64_t>(coverRange) * coverRange;
 
   // First the targets that need a line: not seen yet, and not already seen as terrain only
-  // when a line could give no more. Their box, with the viewer, bounds the window.
+  // when a line could give no more. Their box, with the viewer, bounds the window; their
+  // lines of the fan are the ones asked for.
   mSightTargets.clear();
+  if (r < 0) return;
+  const TSightFan& fan = SightFan(range);
+  const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
+  mFanOpen.assign(lines / 64 + 1, 0);
+  const std::int32_t fanSpan = 2 * fan.radius + 1;
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
   const std::size_t plane = mTiles.size();
   std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
-  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, std::uint8_t kind, std::uint32_t current) {
+  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, std::uint8_t kind, std::uint32_t current)
+                      __attribute__((always_inline)) {
     bool beyondCover = d2 > coverSquared;
     bool walled = (kind & kKindWalled) != 0;
     bool hidden = false;   // seen as terrain only, whatever else is found
     if (beyondCover) hidden = (kind & kKindCover) || (walled && !sourceWalled);
     if (hidden && current == 2) return;
+    const std::uint32_t line = fan.lineAt[static_cast<std::size_t>((ty - y + fan.radius) * fanSpan + (tx - x + fan.radius))];
+    mFanOpen[line >> 6] |= 1ull << (line & 63);
     mSightTargets.push_back(TSightTarget{static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty),
                                          static_cast<std::uint8_t>(hidden), static_cast<std::uint8_t>(walled),
-                                         static_cast<std::uint8_t>(beyondCover)});
+                                         static_cast<std::uint8_t>(beyondCover), line});
     bx0 = std::min(bx0, tx);
     by0 = std::min(by0, ty);
     bx1 = std::max(bx1, tx);
@@ -1002,14 +1037,6 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const SightEdges edgeView{mHorizontalEdges.data(), mVerticalEdges.data(), mWidth, mHeight};
   const std::int32_t sourceHeight = IsOnMap(x, y) ? window.Height(x, y) : GetSightHeight(x * 256 + 128, y * 256 + 128);
 
-  const TSightFan& fan = SightFan(range);
-  const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
-  mFanOpen.assign(lines / 64 + 1, 0);
-  const std::int32_t fanSpan = 2 * fan.radius + 1;
-  auto lineOf = [&](const TSightTarget& target) {
-    return fan.lineAt[static_cast<std::size_t>(target.y - y + fan.radius) * fanSpan + (target.x - x + fan.radius)];
-  };
-  for (const TSightTarget& target : mSightTargets) mFanOpen[lineOf(target) >> 6] |= 1ull << (lineOf(target) & 63);
   mFanSideSign.resize(lines);
   mFanState.resize(fan.depth + 1);
   // The lines reach a tile past their targets at most, and the viewer's own tile.
@@ -1023,7 +1050,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     for (std::int32_t cy = cy0; cy <= cy1; ++cy) {
       std::int32_t* to = mFanWindow.data() + static_cast<std::size_t>(cy - y + fr) * fs + (cx0 - x + fr);
       const std::int32_t* from = window.words + static_cast<std::size_t>(cy - window.y0) * window.span + (cx0 - window.x0);
-      for (std::int32_t cx = cx0; cx <= cx1; ++cx) *to++ = FanWord(*from++, sourceHeight);
+      CopyFanWords(to, from, cx1 - cx0 + 1, sourceHeight);
     }
     mFanRayState.resize(fan.depth + 1);
     WalkFan<true>(fan, edgeView, window, mFanWindow.data(), sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
@@ -1033,7 +1060,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
                    mFanState.data());
   }
   for (const TSightTarget& target : mSightTargets) {
-    if (!((mFanOpen[lineOf(target) >> 6] >> (lineOf(target) & 63)) & 1)) continue;   // blocked: keeps its byte
+    if (!((mFanOpen[target.line >> 6] >> (target.line & 63)) & 1)) continue;   // blocked: keeps its byte
     std::uint32_t value = 1;
     if (target.beyondCover) {
       if (target.hidden) {

@@ -533,3 +533,152 @@ TEST_F(BattleMapSightTest, ASweepWritesWhatEachLineOnItsOwnFinds) {
   EXPECT_GT(seen, 100u);
   EXPECT_GT(hidden, 5u);
 }
+
+namespace {
+
+// One viewer of a sweep.
+struct RandomViewer {
+  std::uint32_t side;
+  std::int32_t x, y, range, coverRange;
+  std::uint32_t flags;
+};
+
+// The slow way to a sweep's bytes: every tile in range traced on its own with the public
+// line-of-sight test, over the bytes the map already holds.
+void SweepTileByTile(CBattleMap& map, const RandomViewer& v) {
+  if (v.side >= 4) return;   // a tile holds the bytes of four sides
+  const std::uint32_t shift = 8 * v.side;
+  const CBattleMap& view = map;
+  const bool sourceWalled = map.IsOnMap(v.x, v.y) && (view.GetTile(v.x, v.y).objectFlags & 2);
+  const std::int32_t r = v.range / 10;
+  for (std::int32_t ty = v.y - r; ty <= v.y + r; ++ty)
+    for (std::int32_t tx = v.x - r; tx <= v.x + r; ++tx) {
+      const std::int64_t d2 = 100 * (std::int64_t{tx - v.x} * (tx - v.x) + std::int64_t{ty - v.y} * (ty - v.y));
+      if (v.range < 0 || d2 > std::int64_t{v.range} * v.range || !map.IsOnMap(tx, ty)) continue;
+      const MapTile& tile = view.GetTile(tx, ty);
+      std::uint32_t sight = tile.sight;
+      if (!map.IsPlayable(tx, ty)) {
+        sight &= ~(0xFFu << shift);
+      } else {
+        const std::uint32_t current = (tile.unit && tile.unit->mForceVisible) ? 1 : (sight >> shift) & 0xFF;
+        const bool beyondCover = d2 > std::int64_t{v.coverRange} * v.coverRange;
+        const bool walled = (tile.objectFlags & 2) != 0;
+        const bool hidden = beyondCover && ((gTerrain.rows[tile.terrain].coverFlags & 1) || (walled && !sourceWalled));
+        if (current == 1 || (hidden && current == 2) || !map.HasLineOfSight(v.x, v.y, tx, ty, v.flags, 1)) continue;
+        std::uint32_t value = 1;
+        if (hidden) {
+          value = 2;
+        } else if (beyondCover && walled) {
+          map.ClearLastBlockingEdge();
+          if (!map.HasLineOfSight(v.x, v.y, tx, ty, v.flags, 0) && (map.GetLastBlockingEdge() & 3)) value = 2;
+        }
+        sight = (sight & ~(0xFFu << shift)) | (value << shift);
+      }
+      if (sight != tile.sight) map.GetTile(tx, ty).sight = sight;
+    }
+}
+
+}  // namespace
+
+// Random maps (heights rough and smooth, edges of every kind and level, smoke and blocking
+// objects, walls, woods, force-visible occupants, bytes left by earlier passes) and random
+// viewers of four sides, from inside, beside and off the map, of every range: a pass, and the
+// same sweeps on their own, write the bytes of every tile traced on its own, bit for bit, then
+// again after some of the viewers step and the ground changes under them.
+TEST(BattleMapSightRandomTest, SweepsWriteTheBytesOfTracesTileByTile) {
+  LoadTerrainText(kSmallTerrain);
+  const std::uint8_t woods = static_cast<std::uint8_t>(FindTerrainType("WOODS"));
+  std::uint32_t seed = 2024;
+  auto draw = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  constexpr std::int32_t kSize = 64;
+  constexpr std::int16_t kLevels[] = {0, 63, 64, 65, 127, 128, 129, 192, 256, 320, 512, 768};
+  constexpr std::int32_t kRanges[] = {-10, 0, 10, 15, 55, 90, 120, 200, 300, 400};
+  std::size_t seen = 0, hidden = 0;
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(testing::Message() << "map " << round);
+    CBattleMap map;
+    ASSERT_TRUE(map.ResizeMap(kSize, kSize, 0, 0, nullptr, false, 0));
+    const std::int32_t scale = 1 + static_cast<std::int32_t>(draw(6));
+    const std::uint32_t levels = 2 + draw(std::size(kLevels) - 1);
+    std::vector<std::int16_t> patch(static_cast<std::size_t>((kSize / scale + 2) * (kSize / scale + 2)));
+    for (std::int16_t& h : patch) h = kLevels[draw(levels)];
+    for (std::int32_t cy = 0; cy <= kSize; ++cy)
+      for (std::int32_t cx = 0; cx <= kSize; ++cx)
+        map.SetCorner(cx, cy, patch[static_cast<std::size_t>((cy / scale) * (kSize / scale + 2) + cx / scale)]);
+    const std::uint32_t edgeOdds = 3 + draw(20), tileOdds = 8 + draw(30);
+    std::vector<std::unique_ptr<CUnit>> occupants;
+    auto clutterTile = [&](std::int32_t x, std::int32_t y) {
+      if (draw(edgeOdds) == 0) map.HorizontalEdge(x, y) = static_cast<std::uint8_t>(1 + draw(3) + (draw(20) << 3));
+      if (draw(edgeOdds) == 0) map.VerticalEdge(x, y) = static_cast<std::uint8_t>(1 + draw(3) + (draw(20) << 3));
+      MapTile& tile = map.GetTile(x, y);
+      if (draw(tileOdds) == 0) tile.blocking = 1;
+      if (draw(tileOdds) == 0) tile.objectFlags = 2;
+      if (draw(6) == 0) tile.terrain = woods;
+      tile.sight = draw(3) == 0 ? draw(3) | draw(3) << 8 | draw(3) << 16 | draw(3) << 24 : 0;
+      if (draw(150) == 0) {
+        occupants.push_back(std::make_unique<CUnit>());
+        occupants.back()->mForceVisible = 1;
+        tile.unit = occupants.back().get();
+      }
+    };
+    for (std::int32_t y = 0; y < kSize; ++y)
+      for (std::int32_t x = 0; x < kSize; ++x) clutterTile(x, y);
+    std::vector<RandomViewer> viewers;
+    for (std::uint32_t i = 0, n = 4 + draw(12); i < n; ++i) {
+      const std::int32_t range = kRanges[draw(std::size(kRanges))];
+      viewers.push_back(RandomViewer{draw(10) == 0 ? 2 + draw(3) : draw(2), static_cast<std::int32_t>(draw(kSize + 4)) - 2,
+                                     static_cast<std::int32_t>(draw(kSize + 4)) - 2, range,
+                                     static_cast<std::int32_t>(draw(static_cast<std::uint32_t>(std::max(range, 1)) + 20)),
+                                     draw(4)});
+      if (draw(3)) {   // most stand where there is something to see
+        viewers.back().x = MAP_BORDER - 3 + static_cast<std::int32_t>(draw(kSize - 2 * MAP_BORDER + 6));
+        viewers.back().y = MAP_BORDER - 3 + static_cast<std::int32_t>(draw(kSize - 2 * MAP_BORDER + 6));
+      }
+    }
+    const CBattleMap& view = map;
+    auto bytes = [&] {
+      std::vector<std::uint32_t> all;
+      for (std::int32_t y = 0; y < kSize; ++y)
+        for (std::int32_t x = 0; x < kSize; ++x) all.push_back(view.GetTile(x, y).sight);
+      return all;
+    };
+    auto setBytes = [&](const std::vector<std::uint32_t>& all) {
+      for (std::int32_t y = 0; y < kSize; ++y)
+        for (std::int32_t x = 0; x < kSize; ++x) map.GetTile(x, y).sight = all[static_cast<std::size_t>(y * kSize + x)];
+    };
+    for (int step = 0; step < 2; ++step) {
+      SCOPED_TRACE(step);
+      if (step == 1) {
+        for (RandomViewer& v : viewers)
+          if (draw(2)) v.x += static_cast<std::int32_t>(draw(3)) - 1, v.y += static_cast<std::int32_t>(draw(3)) - 1;
+        for (std::uint32_t i = draw(6); i-- > 0;)
+          clutterTile(static_cast<std::int32_t>(draw(kSize)), static_cast<std::int32_t>(draw(kSize)));
+      }
+      const std::vector<std::uint32_t> before = bytes();
+      map.BeginSightPass();
+      for (const RandomViewer& v : viewers) map.UpdateSightFrom(v.side, v.x, v.y, v.range, v.coverRange, v.flags);
+      map.EndSightPass();
+      const std::vector<std::uint32_t> pass = bytes();
+      setBytes(before);
+      for (const RandomViewer& v : viewers) map.UpdateSightFrom(v.side, v.x, v.y, v.range, v.coverRange, v.flags);
+      const std::vector<std::uint32_t> alone = bytes();
+      setBytes(before);
+      for (const RandomViewer& v : viewers) SweepTileByTile(map, v);
+      const std::vector<std::uint32_t> expected = bytes();
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(pass[i], expected[i]) << "in a pass, tile " << i % kSize << ", " << i / kSize;
+        ASSERT_EQ(alone[i], expected[i]) << "alone, tile " << i % kSize << ", " << i / kSize;
+        seen += (expected[i] & 0xFF) == 1 && (before[i] & 0xFF) != 1;
+        hidden += (expected[i] & 0xFF) == 2 && (before[i] & 0xFF) != 2;
+      }
+    }
+    for (std::int32_t y = 0; y < kSize; ++y)
+      for (std::int32_t x = 0; x < kSize; ++x) map.GetTile(x, y).unit = nullptr;
+  }
+  // The maps leave plenty for a sweep to find, of both kinds.
+  EXPECT_GT(seen, 2000u);
+  EXPECT_GT(hidden, 200u);
+}
