@@ -111,7 +111,7 @@ int32_t CBattleScriptHandler::CallFunction(int32_t index, const int32_t* values,
   if (passed < function.minParams || passed > function.maxParams)
     KernelFatalErrorF("Calling function %d (%s) with incorrect param count (%d, must be [%d, %d])", index,
                       function.name, count, function.minParams, function.maxParams);
-  return CallRow(this, index, values, count, context);
+  return CallRow<false>(this, index, values, count, context);
 }
 
 ScriptCallEntry CBattleScriptHandler::ResolveBelowZeroCall(int32_t index, int32_t count) {
@@ -121,21 +121,7 @@ ScriptCallEntry CBattleScriptHandler::ResolveBelowZeroCall(int32_t index, int32_
       passed > mTable[row].maxParams) {
     return nullptr;
   }
-  return &CallRowBelowZero;
-}
-
-int32_t CBattleScriptHandler::CallRowBelowZero(CScriptFunctionHandler* self, int32_t index, const int32_t* values,
-                                               int32_t count, CScriptInstance* context) {
-  CBattleScriptHandler& handler = *static_cast<CBattleScriptHandler*>(self);
-  uint32_t row = static_cast<uint32_t>(index);
-  if (!handler.mLeavesRoutes[row]) SettleRoutes();
-  handler.mCurrentFunction = index;
-  TBuiltinCall call{handler, values, count, context};
-  if (!gScriptProfiling) return handler.mBelowZero[row](call);
-  ScriptProfiler()->Begin(handler.mTable[row].name, SCRIPT_PROFILE_BUILTIN, row);
-  int32_t result = handler.mBelowZero[row](call);
-  ScriptProfiler()->End();
-  return result;
+  return &CallRow<true>;
 }
 
 ScriptCallEntry CBattleScriptHandler::ResolveCall(int32_t index, int32_t count) {
@@ -144,9 +130,10 @@ ScriptCallEntry CBattleScriptHandler::ResolveCall(int32_t index, int32_t count) 
   uint32_t passed = static_cast<uint32_t>(count);
   if (row >= BATTLE_SCRIPT_FUNCTION_COUNT || passed < mTable[row].minParams || passed > mTable[row].maxParams)
     return CScriptFunctionHandler::ResolveCall(index, count);
-  return &CallRow;
+  return &CallRow<false>;
 }
 
+template <bool BelowZero>
 int32_t CBattleScriptHandler::CallRow(CScriptFunctionHandler* self, int32_t index, const int32_t* values,
                                       int32_t count, CScriptInstance* context) {
   CBattleScriptHandler& handler = *static_cast<CBattleScriptHandler*>(self);
@@ -154,9 +141,10 @@ int32_t CBattleScriptHandler::CallRow(CScriptFunctionHandler* self, int32_t inde
   if (!handler.mLeavesRoutes[row]) SettleRoutes();
   handler.mCurrentFunction = index;
   TBuiltinCall call{handler, values, count, context};
-  if (!gScriptProfiling) return handler.mFunctions[row](call);
+  const BuiltinFunction function = BelowZero ? handler.mBelowZero[row] : handler.mFunctions[row];
+  if (!gScriptProfiling) return function(call);
   ScriptProfiler()->Begin(handler.mTable[row].name, SCRIPT_PROFILE_BUILTIN, row);
-  int32_t result = handler.mFunctions[row](call);
+  int32_t result = function(call);
   ScriptProfiler()->End();
   return result;
 }

@@ -144,10 +144,10 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
 
  private:
   void BindFamilies();
+  // Runs the row's function, or its way for a result only tested for being below 0.
+  template <bool BelowZero>
   static int32_t CallRow(CScriptFunctionHandler* self, int32_t index, const int32_t* values, int32_t count,
                          CScriptInstance* context);
-  static int32_t CallRowBelowZero(CScriptFunctionHandler* self, int32_t index, const int32_t* values, int32_t count,
-                                  CScriptInstance* context);
   static void SettleRoutes();
   void WriteDocs() const;
 
