@@ -2,7 +2,8 @@
 // one built-in call each, against the same 64 routes priced by calling the route search
 // directly from C++. The ratio line prints what the script and the built-in add to a search;
 // both are dominated by the search itself. Before timing, the script's sum of the 64 costs is
-// checked against the direct searches' sum. A third prices routes into houses walled all round.
+// checked against the direct searches' sum. A third prices routes into houses walled all round;
+// two more time the computer's stand check, asked the way it is asked and with the cost kept.
 //   build/bench/bench_builtins --benchmark_filter=RouteCost
 #include "BenchMain.h"
 
@@ -166,8 +167,74 @@ void BM_RouteCostIntoWalledHouses(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRoutes);
 }
 
+// The computer's stand check: whether a route leads to a tile at all, asked as
+// `IF (GetRouteCost(...) < 0)` with units only costing more, for 64 tiles spread over the map,
+// every third a house walled all round. The same FUNCTION keeping the cost in a variable first
+// runs every search; tested straight, the walls answer and only the last route, owed to the
+// check route when the FUNCTION returns, is searched. Before timing, both counts of closed tiles
+// must equal the searches' own count.
+const char* const kStandScript = R"(
+FUNCTION CountClosed(N)
+{
+  INT i
+  INT closed
+  FOR (i = 0; i < N; i++)
+  {
+    IF (GetRouteCost(0, 16 + ((i * 37) % 224), 16 + ((i * 53) % 224), 0, 1) < 0)
+    {
+      closed = closed + 1
+    }
+  }
+  RETURN closed
+}
+FUNCTION CountClosedKeepingCosts(N)
+{
+  INT i
+  INT closed
+  INT cost
+  FOR (i = 0; i < N; i++)
+  {
+    cost = GetRouteCost(0, 16 + ((i * 37) % 224), 16 + ((i * 53) % 224), 0, 1)
+    IF (cost < 0)
+    {
+      closed = closed + 1
+    }
+  }
+  RETURN closed
+}
+)";
+
+void StandChecks(benchmark::State& state, const char* function) {
+  CFixture f;
+  CCombat& combat = *f.battle->GetCombat();
+  std::int32_t closed = 0;
+  for (std::int32_t i = 0; i < kRoutes; ++i) {
+    const std::int32_t x = 16 + (i * 37) % 224, y = 16 + (i * 53) % 224;
+    if (i % 3 == 1) f.battle->GetMap()->GetTile(x, y).mark = 0xF0;
+    closed += combat.SetRoute(*f.unit, x, y, false, true, -1, OCCUPANCY_AVOID, false, 255) < 0 ? 1 : 0;
+  }
+  CCScript compiled("STAND.BSF", kStandScript, f.builtins, nullptr);
+  CScriptInstance script(&compiled, 2);
+  std::int32_t params = 0;
+  const std::int32_t index = script.FindFunction(function, params);
+  std::int32_t n = kRoutes;
+  if (!BenchCheck(state, closed == kRoutes / 3 && script.CallFunction(index, &n, 1) == closed,
+                  "the closed tiles counted as the searches count them")) {
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(script.CallFunction(index, &n, 1));
+  state.SetItemsProcessed(state.iterations() * kRoutes);
+}
+
+void BM_RouteStandChecks(benchmark::State& state) { StandChecks(state, "CountClosed"); }
+void BM_RouteStandChecksKeepingCosts(benchmark::State& state) { StandChecks(state, "CountClosedKeepingCosts"); }
+
 }  // namespace
 
+BENCHMARK(BM_RouteStandChecks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteStandChecksKeepingCosts)->Unit(benchmark::kMillisecond);
+BENCH_RATIO("64 stand checks on 256 x 256: GetRouteCost(...) < 0 / the same with the cost kept",
+            "BM_RouteStandChecks", "BM_RouteStandChecksKeepingCosts");
 BENCHMARK(BM_RouteCostIntoWalledHouses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RouteCostFromScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RouteCostDirect)->Unit(benchmark::kMillisecond);

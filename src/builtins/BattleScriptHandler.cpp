@@ -17,6 +17,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -49,19 +51,45 @@ CBattleScriptHandler::~CBattleScriptHandler() {
 
 void CBattleScriptHandler::BindFamilies() {
   for (BuiltinFunction& function : mFunctions) function = &NotImplemented;
+  for (BuiltinFunction& function : mBelowZero) function = nullptr;
+  const std::string_view belowZero = BUILTIN_BELOW_ZERO;
   for (uint32_t f = 0; f < GetBuiltinFamilyCount(); ++f) {
     uint32_t count;
     const TBuiltinBinding* bindings = GetBuiltinFamily(f, count);
     for (uint32_t b = 0; b < count; ++b) {
-      int32_t index = mNameIndex.Find(bindings[b].name, mTable, sizeof(TBattleScriptFunction));
+      std::string name = bindings[b].name;
+      const bool below = name.size() > belowZero.size() && name.ends_with(belowZero);
+      if (below) name.resize(name.size() - belowZero.size());
+      int32_t index = mNameIndex.Find(name.c_str(), mTable, sizeof(TBattleScriptFunction));
       // A family naming a function the table lacks, or one another family has, is a fault
       // of the program, never of the data a player has.
       if (index < 0) KernelFatalErrorF("Built-in %s is not in the table", bindings[b].name);
-      if (mFunctions[index] != &NotImplemented) KernelFatalErrorF("Built-in %s is bound twice", bindings[b].name);
-      mFunctions[index] = bindings[b].function;
+      BuiltinFunction& slot = below ? mBelowZero[index] : mFunctions[index];
+      if (slot != (below ? nullptr : &NotImplemented)) KernelFatalErrorF("Built-in %s is bound twice", bindings[b].name);
+      slot = bindings[b].function;
     }
   }
+  // Built-ins that neither read the query list nor change anything a route search reads (the
+  // map, the units' places, sides, sight): a route owed to the query list may wait past them.
+  // Every other built-in has it worked out first, while the battle is as it was when asked.
+  static const char* const kLeaveRoutes[] = {
+      "GetRouteCost",  "IsValidTile",         "IsTileWater",         "GetTileCost",        "IsTileBlocked",
+      "GetUnitX",      "GetUnitY",            "GetUnitID",           "GetUnitTeam",        "GetUnitDead",
+      "GetUnitCount",  "GetUnitDestinationX", "GetUnitDestinationY", "SetUnitDestination", "GetDistanceBetweenTiles",
+  };
+  for (bool& leaves : mLeavesRoutes) leaves = false;
+  for (const char* name : kLeaveRoutes) {
+    const int32_t index = mNameIndex.Find(name, mTable, sizeof(TBattleScriptFunction));
+    if (index < 0) KernelFatalErrorF("Built-in %s is not in the table", name);
+    mLeavesRoutes[index] = true;
+  }
 }
+
+void CBattleScriptHandler::SettleRoutes() {
+  if (CCombat* combat = CombatOrNull()) combat->SettleQuery();
+}
+
+void CBattleScriptHandler::ProgramCallEnded() { SettleRoutes(); }
 
 int32_t CBattleScriptHandler::FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) {
   int32_t index = mNameIndex.Find(name, mTable, sizeof(TBattleScriptFunction));
@@ -83,7 +111,17 @@ int32_t CBattleScriptHandler::CallFunction(int32_t index, const int32_t* values,
   if (passed < function.minParams || passed > function.maxParams)
     KernelFatalErrorF("Calling function %d (%s) with incorrect param count (%d, must be [%d, %d])", index,
                       function.name, count, function.minParams, function.maxParams);
-  return CallRow(this, index, values, count, context);
+  return CallRow<false>(this, index, values, count, context);
+}
+
+ScriptCallEntry CBattleScriptHandler::ResolveBelowZeroCall(int32_t index, int32_t count) {
+  uint32_t row = static_cast<uint32_t>(index);
+  uint32_t passed = static_cast<uint32_t>(count);
+  if (row >= BATTLE_SCRIPT_FUNCTION_COUNT || !mBelowZero[row] || passed < mTable[row].minParams ||
+      passed > mTable[row].maxParams) {
+    return nullptr;
+  }
+  return &CallRow<true>;
 }
 
 ScriptCallEntry CBattleScriptHandler::ResolveCall(int32_t index, int32_t count) {
@@ -92,18 +130,21 @@ ScriptCallEntry CBattleScriptHandler::ResolveCall(int32_t index, int32_t count) 
   uint32_t passed = static_cast<uint32_t>(count);
   if (row >= BATTLE_SCRIPT_FUNCTION_COUNT || passed < mTable[row].minParams || passed > mTable[row].maxParams)
     return CScriptFunctionHandler::ResolveCall(index, count);
-  return &CallRow;
+  return &CallRow<false>;
 }
 
+template <bool BelowZero>
 int32_t CBattleScriptHandler::CallRow(CScriptFunctionHandler* self, int32_t index, const int32_t* values,
                                       int32_t count, CScriptInstance* context) {
   CBattleScriptHandler& handler = *static_cast<CBattleScriptHandler*>(self);
   uint32_t row = static_cast<uint32_t>(index);
+  if (!handler.mLeavesRoutes[row]) SettleRoutes();
   handler.mCurrentFunction = index;
   TBuiltinCall call{handler, values, count, context};
-  if (!gScriptProfiling) return handler.mFunctions[row](call);
+  const BuiltinFunction function = BelowZero ? handler.mBelowZero[row] : handler.mFunctions[row];
+  if (!gScriptProfiling) return function(call);
   ScriptProfiler()->Begin(handler.mTable[row].name, SCRIPT_PROFILE_BUILTIN, row);
-  int32_t result = handler.mFunctions[row](call);
+  int32_t result = function(call);
   ScriptProfiler()->End();
   return result;
 }

@@ -60,6 +60,10 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   int32_t FindFunction(const char* name, int32_t& minParams, int32_t& maxParams) override;
   // A call whose index and count the table takes goes straight to its row, checked no more.
   ScriptCallEntry ResolveCall(int32_t index, int32_t count) override;
+  // The row's way for a result only tested for being below 0, where a family binds one.
+  ScriptCallEntry ResolveBelowZeroCall(int32_t index, int32_t count) override;
+  // A route owed to the query list is worked out before the program goes on.
+  void ProgramCallEnded() override;
 
   // "**WARNING**: <built-in> <message>" to the battle's log and the error log; the built-in
   // named is the one entered last. The message is cut to fit 1024 bytes.
@@ -140,12 +144,17 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
 
  private:
   void BindFamilies();
+  // Runs the row's function, or its way for a result only tested for being below 0.
+  template <bool BelowZero>
   static int32_t CallRow(CScriptFunctionHandler* self, int32_t index, const int32_t* values, int32_t count,
                          CScriptInstance* context);
+  static void SettleRoutes();
   void WriteDocs() const;
 
   TBattleScriptFunction mTable[BATTLE_SCRIPT_FUNCTION_COUNT + 1];
   BuiltinFunction mFunctions[BATTLE_SCRIPT_FUNCTION_COUNT];
+  BuiltinFunction mBelowZero[BATTLE_SCRIPT_FUNCTION_COUNT];   // null where no family binds one
+  bool mLeavesRoutes[BATTLE_SCRIPT_FUNCTION_COUNT];
   int32_t mCurrentFunction = BATTLE_SCRIPT_FUNCTION_COUNT;  // the closing row until a call
   CKHashIndex mNameIndex;
   char mWorkStrings[BUILTIN_WORK_STRINGS][BUILTIN_WORK_STRING_SIZE] = {};

@@ -33,6 +33,12 @@ struct TBuiltinCall {
 
 using BuiltinFunction = int32_t (*)(TBuiltinCall& call);
 
+// Appended to a built-in's name, binds the way a call takes when the script only tests its
+// result for being below 0 (`IF (F(...) < 0)`): it must give a number below 0 exactly where
+// the built-in would, and leave behind all that the built-in would, as far as anything can
+// tell; it may give 0 for any other result.
+#define BUILTIN_BELOW_ZERO " < 0"
+
 struct TBuiltinBinding {
   const char* name;  // exactly as the table writes it
   BuiltinFunction function;

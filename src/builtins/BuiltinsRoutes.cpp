@@ -81,6 +81,8 @@ int32_t SetRouteUsingThreat(TBuiltinCall& call) {
   return 0;
 }
 
+// BelowZero: the script only tests the result for being below 0, so -1 or 0 will do.
+template <bool BelowZero>
 int32_t GetRouteCost(TBuiltinCall& call) {
   int32_t avoidance = OCCUPANCY_BLOCK;
   bool flat = false;
@@ -97,8 +99,10 @@ int32_t GetRouteCost(TBuiltinCall& call) {
   if (!unit) return 0;
   if (flat) costs.Set();
   CCombat& combat = *CombatOrNull();
+  const bool shown = call.Has(3) && call[3] != 0;
+  if (BelowZero && !shown) return combat.RouteSign(*unit, call[1], call[2], avoidance);
   int32_t cost = combat.SetRoute(*unit, call[1], call[2], false, true, -1, avoidance, false, REACT_MODE_NORMAL);
-  if (call.Has(3) && call[3] != 0) ShowCheckRoute(combat);
+  if (shown) ShowCheckRoute(combat);
   return RouteCost(cost);
 }
 
@@ -155,7 +159,7 @@ int32_t GetRouteCostUsingThreat(TBuiltinCall& call) {
 
 // Entry `index` of the check route, or null.
 const TRouteStep* CheckRouteStep(int32_t index) {
-  const CCombat* combat = CombatOrNull();
+  CCombat* combat = CombatOrNull();
   if (!combat || index < 0 || static_cast<uint32_t>(index) >= combat->GetCheckRoute().mArrayCount) return nullptr;
   return &combat->GetCheckRoute()[static_cast<uint32_t>(index)];
 }
@@ -176,7 +180,7 @@ int32_t GetCheckRouteCost(TBuiltinCall& call) {
 }
 
 int32_t GetCheckRouteLength(TBuiltinCall&) {
-  const CCombat* combat = CombatOrNull();
+  CCombat* combat = CombatOrNull();
   return combat ? static_cast<int32_t>(combat->GetCheckRoute().mArrayCount) : 0;
 }
 
@@ -201,7 +205,8 @@ const TBuiltinBinding kBindings[] = {
     {"SetRoute", SetRoute<false>},
     {"SetRouteReverse", SetRoute<true>},
     {"SetRouteUsingThreat", SetRouteUsingThreat},
-    {"GetRouteCost", GetRouteCost},
+    {"GetRouteCost", GetRouteCost<false>},
+    {"GetRouteCost" BUILTIN_BELOW_ZERO, GetRouteCost<true>},
     {"CheckTileStep", CheckTileStep},
     {"GetTileCost", GetTileCost<false>},
     {"GetTileCostFromLOS", GetTileCost<true>},

@@ -34,6 +34,12 @@ class CScriptFunctionHandler {
   // once per call the script makes. This one goes through CallFunction; a handler may hand out
   // a shorter way in for a call whose index and count it has checked here.
   virtual ScriptCallEntry ResolveCall(int32_t /*index*/, int32_t /*count*/) { return &CallThroughHandler; }
+  // The entry for a call whose result the script only tests for being below 0, where the
+  // handler has a quicker way to that answer (it may then give 0 for any result not below 0);
+  // null keeps the call's own entry.
+  virtual ScriptCallEntry ResolveBelowZeroCall(int32_t /*index*/, int32_t /*count*/) { return nullptr; }
+  // Told when a call the program made into a script has returned (or left by an error).
+  virtual void ProgramCallEnded() {}
 
  protected:
   static int32_t CallThroughHandler(CScriptFunctionHandler* handler, int32_t index, const int32_t* values,

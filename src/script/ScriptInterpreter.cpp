@@ -359,6 +359,12 @@ OpEnd:
 void CCScript::WatchStatements(bool on) { Execute(on ? SCRIPT_EXECUTE_WATCH : SCRIPT_EXECUTE_LAY_OUT); }
 
 int32_t CCScript::RunFunction(int32_t index, const int32_t* values, int32_t count) {
+  struct TEnded {
+    CScriptFunctionHandler* handler;
+    ~TEnded() {
+      if (handler) handler->ProgramCallEnded();
+    }
+  } ended{mSystemHandler};
   return RunFunctionInline(index, values, count);
 }
 

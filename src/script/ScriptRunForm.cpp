@@ -8,6 +8,8 @@
 #include "kernel/KernelReport.h"
 #include "script/ScriptRecordGrowth.h"
 
+#include <vector>
+
 namespace {
 
 uint8_t ArithmeticRun(int32_t op) {
@@ -390,6 +392,23 @@ void CCScript::BuildRunForm() {
       node.run = leaves ? eRunCallBodyLeaves : eRunCallBody;
     } else if (leaves) {
       node.run = eRunCallLeaves;
+    }
+  }
+  // A built-in whose result is only tested for being below 0 may take the handler's quicker
+  // way to that answer; a call record read anywhere else keeps its own.
+  if (mSystemHandler) {
+    std::vector<uint32_t> reads(mCallRuns.mArrayCount, 0);
+    for (const TScriptNode& node : mNodes) {
+      if (node.run == eRunCall || node.run == eRunCallLeaves) ++reads[static_cast<uint32_t>(node.a)];
+    }
+    for (const TScriptNode& node : mNodes) {
+      if (node.run != eRunLess || node.left || !node.right) continue;
+      const TScriptNode& right = mNodes[static_cast<uint32_t>(node.b)];
+      const TScriptNode& left = mNodes[static_cast<uint32_t>(node.a)];
+      if (right.run != eRunConstant || right.a != 0 || (left.run != eRunCall && left.run != eRunCallLeaves)) continue;
+      TScriptCallRun& run = mCallRuns[static_cast<uint32_t>(left.a)];
+      if (reads[static_cast<uint32_t>(left.a)] != 1 || run.body >= 0 || run.handler != mSystemHandler) continue;
+      if (ScriptCallEntry entry = mSystemHandler->ResolveBelowZeroCall(run.id, run.count)) run.entry = entry;
     }
   }
   // Arithmetic on a call of leaves and a leaf makes the call itself.

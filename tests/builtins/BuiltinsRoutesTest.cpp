@@ -3,8 +3,12 @@
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -111,6 +115,80 @@ TEST_F(RoutesTest, TheCheckRouteHoldsTheLastSearchOrLine) {
   Call("GetRouteCostUsingThreat", {0, 19, 20, 1, 0, -1});
   EXPECT_EQ(shown.mArrayCount, 3u);
   Combat().mDisplayedRoute = nullptr;
+}
+
+// A route only tested for being below 0, as the computer's stand check asks it, leaves the
+// script the check route the search itself leaves: read in the same FUNCTION, read later after
+// the program changed the ground, or after a built-in that changes the ground ran first.
+TEST_F(RoutesTest, ARouteOnlyTestedBelowZeroLeavesTheCheckRouteTheSearchLeaves) {
+  CCScript script("STAND.BSF", R"(FUNCTION Ask(X, Y)
+{
+  IF (GetRouteCost(0, X, Y, 0, 1) < 0)
+  {
+    RETURN -1
+  }
+  RETURN GetCheckRouteLength()
+}
+FUNCTION AskOnly(X, Y)
+{
+  IF (GetRouteCost(0, X, Y, 0, 1) < 0)
+  {
+    RETURN -1
+  }
+  RETURN 0
+}
+FUNCTION AskThenDamage(X, Y)
+{
+  IF (GetRouteCost(0, X, Y, 0, 1) < 0)
+  {
+    RETURN -1
+  }
+  DamageTile(18, 21, 255)
+  RETURN GetCheckRouteLength()
+}
+)", &Handler(), nullptr);
+  CScriptInstance instance(&script, 77);
+  auto run = [&instance](const char* name, int32_t x, int32_t y) {
+    const TScriptNamedValue values[] = {{"X", x}, {"Y", y}, {"", 0}};
+    return instance.CallFunctionNamed(name, values);
+  };
+  // What the search leaves, asked straight.
+  auto searched = [this](int32_t x, int32_t y) {
+    const int32_t cost = Call("GetRouteCost", {0, x, y, 0, 1});
+    return std::make_pair(cost < 0 ? -1 : Call("GetCheckRouteLength"), CheckRoute());
+  };
+  // Open ground, the closed border, a tile walled in all round, and one behind a wall's end.
+  battle->GetMap()->GetTile(21, 18).mark |= 0xF0;
+  battle->GetMap()->GetTile(20, 22).mark |= 0x20;
+  for (auto [x, y] : {std::pair{19, 22}, {10, 20}, {21, 18}, {21, 22}}) {
+    const auto expected = searched(x, y);
+    EXPECT_EQ(run("Ask", x, y), expected.first) << x << "," << y;
+    EXPECT_EQ(CheckRoute(), expected.second) << x << "," << y;
+  }
+
+  // Woods on the way once the FUNCTION has returned: the route read is the one asked for.
+  const uint8_t open = battle->GetMap()->GetTile(18, 21).terrain;
+  const auto before = searched(19, 22);
+  ASSERT_EQ(run("AskOnly", 19, 22), 0);
+  SetTerrain(18, 21, "WOODS");
+  EXPECT_EQ(CheckRoute(), before.second);
+  EXPECT_NE(searched(19, 22).second, before.second) << "the woods change the route";
+
+  // Damage the script does itself after asking comes after the route too: here damage turns
+  // the open ground to woods.
+  battle->GetMap()->GetTile(18, 21).terrain = battle->GetMap()->GetTile(18, 21).undamagedTerrain = open;
+  struct TDamagedToWoods {
+    TTerrainType& row;
+    const TTerrainType kept;
+    ~TDamagedToWoods() { row = kept; }
+  } damaged{gTerrain.rows[open], gTerrain.rows[open]};
+  damaged.row.damageThreshold = 1;
+  damaged.row.damagedType = static_cast<uint8_t>(FindTerrainType("WOODS"));
+  const auto undamaged = searched(19, 22);
+  EXPECT_EQ(run("AskThenDamage", 19, 22), undamaged.first);
+  EXPECT_EQ(CheckRoute(), undamaged.second);
+  EXPECT_FALSE(Combat().OwesQuery());
+  EXPECT_NE(searched(19, 22).second, undamaged.second) << "the damage changes the route";
 }
 
 TEST_F(RoutesTest, CheckTileStepTestsNeighboursOnly) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,50 @@ TEST(ScriptCallEntryTest, CallsGoThroughTheEntryResolvedOnceForEachCall) {
   EXPECT_EQ(handler.direct, 2 * n + 2);
   EXPECT_EQ(handler.through, 1 + 2);  // Get with two arguments, the two Sums
   EXPECT_EQ(handler.lastContext, &instance);
+}
+
+// Sum's quicker way for a result only tested for being below 0: -1 or 0.
+class CBelowZeroHandler : public CEntryHandler {
+ public:
+  ScriptCallEntry ResolveBelowZeroCall(int32_t index, int32_t) override { return index == 2 ? &Below : nullptr; }
+  void ProgramCallEnded() override { ++ended; }
+
+  static int32_t Below(CScriptFunctionHandler* self, int32_t index, const int32_t* values, int32_t count,
+                       CScriptInstance* context) {
+    CBelowZeroHandler& handler = *static_cast<CBelowZeroHandler*>(self);
+    ++handler.below;
+    return handler.Run(index, values, count, context) < 0 ? -1 : 0;
+  }
+
+  int below = 0;
+  int ended = 0;
+};
+
+// Only a call whose result is tested for being below 0, and read nowhere else, takes the
+// handler's entry for that; the test comes out as it would. The handler hears of the end of
+// every call the program makes into the script.
+TEST(ScriptCallEntryTest, OnlyACallTestedBelowZeroTakesTheBelowZeroEntry) {
+  struct Case {
+    const char* test;
+    int below;  // calls through the below-zero entry, over the two runs
+  } cases[] = {
+      {"Sum(A, 1) < 0", 2}, {"(Sum(A) < 0) && (Sum(A, -9) < 0)", 3}, {"Sum(A) <= 0", 0}, {"Sum(A) < 1", 0},
+      {"Sum(A) < Sum(0)", 0},
+  };
+  for (const Case& c : cases) {
+    CBelowZeroHandler handler;
+    const std::string text =
+        std::string("FUNCTION F(A)\n{\n  IF (") + c.test + ")\n  {\n    RETURN 1\n  }\n  RETURN 0\n}\n";
+    CCScript script("BELOW.BSF", text.c_str(), &handler, nullptr);
+    CScriptInstance instance(&script, 1);
+    int32_t count = 0;
+    const int32_t f = instance.FindFunction("F", count);
+    const int32_t negative = -5, positive = 5;
+    EXPECT_EQ(instance.CallFunction(f, &negative, 1), 1) << c.test;
+    EXPECT_EQ(instance.CallFunction(f, &positive, 1), 0) << c.test;
+    EXPECT_EQ(handler.below, c.below) << c.test;
+    EXPECT_EQ(handler.ended, 2) << c.test;
+  }
 }
 
 }  // namespace

@@ -253,6 +253,9 @@ class CBattleMap {
   void SetAllTilesVisibility(std::uint32_t value);
   // For code that writes tiles other than through GetTile: every tile may have changed.
   void NoteAllTiles();
+  // The tiles handed out for writing since the route finder last asked, with true; false when
+  // any tile may have changed.
+  bool TakeRouteNotedTiles(std::vector<std::uint32_t>& tiles) { return TakeNotedTiles(kRouteReader, tiles); }
 
   // The terrain in force on a tile from its undamaged terrain, its damage and its wreck.
   void ResolveTerrain(MapTile& tile);
@@ -617,13 +620,14 @@ class CBattleMap {
   // Fills `words` with the window words of the tiles x0..x1, y0..y1 (a row `span` long).
   void FillSightWindow(std::int32_t* words, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;
   // The tiles handed out for writing by GetTile, or written by the map's own code, since each
-  // of two readers last asked: the sight pass comparing with the last one, and the clearing
-  // of the marks. Noting a whole-map change notes every tile; so does a long list.
-  static constexpr std::uint32_t kTileReaders = 2, kSightReader = 0, kMarkReader = 1;
-  static constexpr std::uint8_t kNotedByAll = 3;
+  // of three readers last asked: the sight pass comparing with the last one, the clearing
+  // of the marks, and the route finder's map of what walls join. Noting a whole-map change
+  // notes every tile; so does a long list.
+  static constexpr std::uint32_t kTileReaders = 3, kSightReader = 0, kMarkReader = 1, kRouteReader = 2;
+  static constexpr std::uint8_t kNotedByAll = 7;
   std::vector<std::uint8_t> mTileNoted;   // bit r: listed for reader r (or all are)
   std::vector<std::uint32_t> mNotedTiles[kTileReaders];
-  bool mAllTilesNoted[kTileReaders] = {true, true};
+  bool mAllTilesNoted[kTileReaders] = {true, true, true};
   std::vector<std::uint32_t> mMarkedTiles, mComparedTiles;
   void NoteTile(std::size_t i);
   // True with the tiles noted for `reader` since it last asked, false when every tile is.

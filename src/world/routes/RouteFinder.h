@@ -4,6 +4,7 @@
 
 #include "kernel/KernelArray.h"
 #include "world/routes/CostCellSource.h"
+#include "world/routes/RouteReach.h"
 
 #include <cstdint>
 #include <memory>
@@ -85,12 +86,24 @@ class CRouteFinder {
                                 std::int32_t threat, bool reverse, std::int32_t minSteps);
   // Bit 31 when any single step of the query list costs at least the unit's base AP.
   std::int32_t TestQueryStepCosts(const CUnit& unit) const;
+  // What a cost-only SetRoute(unit, x, y) under `occupancy` (no threat, the target's occupant
+  // counted) tells of its route: -1 none, 0 one (or the goal is the unit's own tile). Where the
+  // walls alone decide, no search runs; the query list is left as the search would leave it,
+  // with the route itself owed until SettleQuery works it out.
+  std::int32_t RouteSign(CUnit& unit, std::int32_t x, std::int32_t y, std::int32_t occupancy);
+  // Works out the route a sign left owed, as the search would have then: called before anything
+  // that may read the query list or change what the search reads.
+  void SettleQuery();
+  bool OwesQuery() const { return mOwed.unit != nullptr; }
 
   CAStar* GetPathFinder() const { return mPathFinder.get(); }
 
   // The check route that scripts read: whichever of the two lists a search or a tile line
   // filled last.
-  const CKArray<TRouteStep>& GetCheckRoute() const { return *mCheckRoute; }
+  const CKArray<TRouteStep>& GetCheckRoute() {
+    SettleQuery();
+    return *mCheckRoute;
+  }
   void SetCheckRoute(CKArray<TRouteStep>& list) { mCheckRoute = &list; }
 
   CBattleMap* mMap = nullptr;
@@ -137,7 +150,18 @@ class CRouteFinder {
   std::uint32_t CostCell(std::int32_t x, std::int32_t y) const;
   void FillCostCell(std::uint32_t index);
 
+  // A cost-only search that RouteSign answered without running: its route is still to be put
+  // in the query list.
+  struct TOwedQuery {
+    CUnit* unit = nullptr;
+    std::int32_t x = 0, y = 0;
+    std::int32_t occupancy = OCCUPANCY_BLOCK;
+    std::uint8_t flat = 0;
+  };
+
   CKArray<TRouteStep>* mCheckRoute = &mQueryList;
+  TOwedQuery mOwed;
+  CRouteReach mReach;
   TCostBuild mBuild;
   CCellFiller mCellFiller{*this};
 };

@@ -36,6 +36,12 @@ std::int32_t RouteStepCost(const CBattleMap& map, const CUnit& unit, const TASta
 std::int32_t CRouteFinder::SetRoute(CUnit& unit, std::int32_t x, std::int32_t y, bool reverse, bool costOnly,
                                     std::int32_t threat, std::int32_t occupancy, bool ignoreTarget,
                                     std::uint8_t reactMode) {
+  // A cost-only search writes the query list over whatever route was owed to it.
+  if (costOnly) {
+    mOwed = {};
+  } else {
+    SettleQuery();
+  }
   if (!costOnly && (unit.mDead || unit.IsCarried() || unit.mRemoved)) return 0;
   CKArray<TRouteStep>& list = costOnly ? mQueryList : mRouteList;
   list.mArrayCount = 0;
@@ -117,4 +123,32 @@ std::int32_t CRouteFinder::TestQueryStepCosts(const CUnit& unit) const {
     if (step.cost >= ap) return ROUTE_NOT_FOUND;
   }
   return 0;
+}
+
+std::int32_t CRouteFinder::RouteSign(CUnit& unit, std::int32_t x, std::int32_t y, std::int32_t occupancy) {
+  const bool searchItself = mCostMapFreeze != COST_MAP_LIVE || !mMap || !mMap->IsOnMap(x, y) ||
+                            !mMap->IsOnMap(unit.mTileX, unit.mTileY) || (x == unit.mTileX && y == unit.mTileY);
+  if (!searchItself) {
+    mOwed = {};
+    mQueryList.mArrayCount = 0;
+    SetCheckRoute(mQueryList);
+    if (!mReach.Joined(*mMap, mMap->IsPlayable(unit.mTileX, unit.mTileY), unit.mTileX, unit.mTileY, x, y)) {
+      return -1;
+    }
+    // Units that only cost more, or do not count, close no tile: the walls have decided.
+    if (occupancy == OCCUPANCY_AVOID || occupancy == OCCUPANCY_IGNORE) {
+      mOwed = TOwedQuery{&unit, x, y, occupancy, mFlatCosts};
+      return 0;
+    }
+  }
+  return SetRoute(unit, x, y, false, true, -1, occupancy, false, REACT_MODE_NORMAL) == ROUTE_NOT_FOUND ? -1 : 0;
+}
+
+void CRouteFinder::SettleQuery() {
+  if (!mOwed.unit) return;
+  const TOwedQuery owed = mOwed;
+  const std::uint8_t flat = mFlatCosts;
+  mFlatCosts = owed.flat;
+  SetRoute(*owed.unit, owed.x, owed.y, false, true, -1, owed.occupancy, false, REACT_MODE_NORMAL);
+  mFlatCosts = flat;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <random>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -299,3 +300,95 @@ TEST_F(RouteTest, TheFloodOverTheUnitsCostMap) {
 }
 
 }  // namespace
+
+// Whether a route exists, told from the regions the walls make, against the search itself: on
+// random maps of walls and rooms, units inside and outside play (the band closed or not),
+// under every occupancy rule and with walls changing between rounds (through the tiles, or
+// behind the map's back and noted whole), the sign is the search's, and the route owed to the
+// query list is, once worked out, the very route the search leaves there.
+TEST_F(RouteTest, TheSignOfARouteIsTheSearchsAndTheRouteOwedIsItsRoute) {
+  ASSERT_TRUE(map.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+  combat->InitRouteGrid(&map);
+  std::mt19937 draw(81);
+  auto below = [&draw](std::uint32_t n) { return static_cast<std::int32_t>(draw() % n); };
+  std::int32_t counted[2][4] = {};
+  for (int round = 0; round < 60; ++round) {
+    const bool behindTheMapsBack = round % 5 == 4;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        MapTile& tile = behindTheMapsBack ? const_cast<MapTile&>(std::as_const(map).GetTile(x, y)) : map.GetTile(x, y);
+        tile.terrain = static_cast<std::uint8_t>(below(4) == 0 ? 1 : 0);
+        tile.mark = below(4) == 0 ? static_cast<std::uint8_t>(below(16) << 4) : 0;
+        tile.sight = below(3) == 0 ? 0x01 : 0;
+      }
+    // Long walls across the map cut it into parts; rooms shut tiles in.
+    for (int wall = 0; wall < 3; ++wall) {
+      const std::int32_t at = 2 + below(44), gap = below(3) == 0 ? below(48) : -1;
+      for (std::int32_t i = 0; i < 48; ++i) {
+        if (i == gap) continue;
+        MapTile& tile = wall % 2 ? map.GetTile(at, i) : map.GetTile(i, at);
+        tile.mark = static_cast<std::uint8_t>(tile.mark | ((wall % 2 ? 2u : 4u) << 4));
+      }
+    }
+    for (int room = 0; room < 8; ++room) {
+      const std::int32_t x0 = 2 + below(42), y0 = 2 + below(42);
+      map.GetTile(x0, y0).mark = 0xF0;
+    }
+    if (behindTheMapsBack) map.NoteAllTiles();
+    for (CSide& side : sides) {
+      for (std::uint32_t i = 0; i < side.mUnitCount; ++i) map.ClearUnitFromTile(&side.mUnits[i]);
+      side.mUnitCount = 0;
+    }
+    CUnit& unit = Make(0, 0, below(48), below(48), 1);
+    for (int i = 0; i < 12; ++i) {
+      const std::int32_t x = below(48), y = below(48);
+      if (map.GetTile(x, y).unit) continue;
+      Make(i % 2, 1 + i, x, y, 1).mTeam = below(2);
+    }
+    for (int query = 0; query < 60; ++query) {
+      const std::int32_t x = below(48), y = below(48), occupancy = below(4);
+      combat->mFlatCosts = static_cast<std::uint8_t>(below(2));
+      const std::int32_t sign = combat->RouteSign(unit, x, y, occupancy);
+      const bool owed = combat->OwesQuery();
+      combat->SettleQuery();
+      const std::vector<TStep> settled = Steps(combat->mQueryList);
+      const std::int32_t searched = combat->SetRoute(unit, x, y, false, true, -1, occupancy, false, REACT_MODE_NORMAL);
+      ASSERT_EQ(sign, searched == ROUTE_NOT_FOUND ? -1 : 0)
+          << "round " << round << " from " << unit.mTileX << "," << unit.mTileY << " to " << x << "," << y
+          << " occupancy " << occupancy;
+      EXPECT_EQ(settled, Steps(combat->mQueryList)) << "round " << round << " query " << query;
+      EXPECT_EQ(&combat->GetCheckRoute(), &combat->mQueryList);
+      counted[sign < 0 ? 0 : 1][occupancy] += 1;
+      EXPECT_TRUE(!owed || occupancy == OCCUPANCY_AVOID || occupancy == OCCUPANCY_IGNORE);
+    }
+    combat->mFlatCosts = 0;
+  }
+  // Both answers under every rule.
+  for (int occupancy = 0; occupancy < 4; ++occupancy) {
+    EXPECT_GT(counted[0][occupancy], 50) << occupancy;
+    EXPECT_GT(counted[1][occupancy], 50) << occupancy;
+  }
+}
+
+// An owed route waits through searches that write over it and is worked out by any search
+// that gives a unit its route, before the unit's own list changes.
+TEST_F(RouteTest, AnOwedRouteIsDroppedByTheNextQueryAndWorkedOutBeforeAMove) {
+  CUnit& unit = Make(0, 0, 18, 18, 1);
+  ASSERT_EQ(combat->RouteSign(unit, 21, 18, OCCUPANCY_AVOID), 0);
+  EXPECT_TRUE(combat->OwesQuery());
+  EXPECT_EQ(combat->mQueryList.mArrayCount, 0u);
+  EXPECT_EQ(Route(unit, 20, 20, false, true), 12);
+  EXPECT_FALSE(combat->OwesQuery());
+
+  ASSERT_EQ(combat->RouteSign(unit, 21, 18, OCCUPANCY_IGNORE), 0);
+  EXPECT_EQ(Route(unit, 20, 20), 12);
+  EXPECT_FALSE(combat->OwesQuery());
+  EXPECT_EQ(Steps(combat->mQueryList), (std::vector<TStep>{{18, 18, 0, 0}, {19, 18, 4, 4}, {20, 18, 4, 8}, {21, 18, 4, 12}}));
+
+  // The own tile is answered as the search answers it: 0, an empty list, nothing owed.
+  for (std::int32_t occupancy : {OCCUPANCY_BLOCK, OCCUPANCY_AVOID}) {
+    EXPECT_EQ(combat->RouteSign(unit, 18, 18, occupancy), 0);
+    EXPECT_EQ(combat->mQueryList.mArrayCount, 0u);
+    EXPECT_FALSE(combat->OwesQuery());
+  }
+}
