@@ -131,7 +131,9 @@ bool CGame::StartCampaignScenario(const char* entryText, TCampaignEntry& entry, 
   }
   // A turn body must be a game of the entry's own campaign folder.
   if (!StartScenario(file, playerSide, nullptr, folder.c_str())) return false;
-  if (replay && mBattleDisplay) mBattleDisplay->mReplayPosition = -2;
+  // A received turn replays from the state it began in, which its file carries; a finished
+  // game's last turn replays for the player to watch.
+  if (mBattleDisplay && (replay || mBattleDisplay->mHasInitialState)) mBattleDisplay->mReplayPosition = -2;
   return true;
 }
 

@@ -294,17 +294,57 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     ASSERT_TRUE(Frames(10));
     EXPECT_FALSE(Shown("Error")) << Log();
     Shot(player + "-sent");
-    // The server is the parent's: the child sees its move arrive only through the lobby. The
-    // program stays on the battle after the send; the battle's way out leads to the lobby.
-    GetGame()->ShowMainMenu();
-    ASSERT_TRUE(Showing("LOBBY"));
+    BackInTheLobby(player);
+  }
+  // The server took the move: the program leaves the battle for the lobby by itself. The server
+  // is the parent's: the child sees its move arrive only through the lobby.
+  void BackInTheLobby(const std::string& player) {
+    ASSERT_TRUE(Showing("LOBBY")) << "the sent move leads back to the lobby\n" << Log();
+    EXPECT_FALSE(UI().IsScreenActive(BATTLE_SCREEN_NAME));
     ASSERT_TRUE(Until([&] { return CLobbyScreen::Get()->Lobby().PendingLists() == 0 && !Shown("LobbyTalking"); }));
     PutHelpAway();
     Shot(player + "-back-in-the-lobby");
   }
+  // The received turn replayed: the player's side is to move in the half-turn, with nothing
+  // over the battle.
+  void TakeTheTurn(const std::string& player, int32_t side, int32_t halfTurn) {
+    CBattleDisplay& battle = *GetGame()->GetBattleDisplay();
+    ASSERT_TRUE(Until([&] { return battle.mReplayPosition == -1 && battle.mHalfTurn == halfTurn; }))
+        << "replay " << battle.mReplayPosition << ", half-turn " << battle.mHalfTurn << "\n"
+        << Log();
+    EXPECT_EQ(battle.mSideToMove, side);
+    EXPECT_EQ(CLobbyScreen::Get()->Lobby().GetLocalSide(), side);
+    ReadTheBriefing();
+    ASSERT_FALSE(HasFatalFailure());
+    Shot(player + "-turn-" + std::to_string(halfTurn));
+  }
+  // Fight: the deployment in the player's zone ends, and the turn's battle begins (the
+  // battle's first Fight ends the deployment of both sides).
+  void EndTheDeployment(const std::string& player) {
+    CBattleDisplay& battle = *GetGame()->GetBattleDisplay();
+    if (battle.mPhase != BATTLE_PHASE_DEPLOYMENT) return;
+    Click("DeployFightButton");
+    ASSERT_TRUE(Until([&] { return battle.mPhase == BATTLE_PHASE_TURNS && !Shown("Confirm"); }))
+        << "the deployment ends by itself\n"
+        << Log();
+    Shot(player + "-fight");
+  }
+  // The turn ended with a button of the battle's bar (End Turn or Send Turn), the question
+  // answered yes: the wait panel over the battle until the server has it.
+  void SendTheTurn(const std::string& player, const char* button) {
+    Click(button);
+    ASSERT_TRUE(Showing("Confirm")) << button << " asks first";
+    Shot(player + "-send-confirm");
+    Click("ConfirmOK");
+    BackInTheLobby(player);
+    EXPECT_FALSE(Shown("Error")) << Log();
+    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
+  }
 
   void IssueAsAnn();
   void AcceptAsBob();
+  // From the challenge to both force steps bought and sent: the game is Bob's to begin.
+  void BuyBothForces();
   void AcceptAndPlayAsBob();
 
   pbem::CPbemServer server{"SALIENT_pc"};
@@ -445,10 +485,7 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   EXPECT_FALSE(game.IsFromLobby());
 }
 
-// The game goes on by mail as two players play it: each force step is bought and handed on from
-// the force screen with a word in the chat, and each program takes the other's step from My
-// games.
-TEST_F(LobbyTwoProgramsTest, TwoPlayersBuyTheirForcesInTurnByMail) {
+void LobbyTwoProgramsTest::BuyBothForces() {
   ASSERT_TRUE(InChild([this] { IssueAsAnn(); })) << "Ann's program failed: its failures are above";
   // Bob holds the first side: he buys first.
   ASSERT_TRUE(InChild([this] {
@@ -470,6 +507,61 @@ TEST_F(LobbyTwoProgramsTest, TwoPlayersBuyTheirForcesInTurnByMail) {
   })) << "Ann's force step: its failures are above";
   ASSERT_EQ(server.Instances().size(), 1u);
   EXPECT_EQ(server.Instances()[0].turnPlayer, "bob");
+}
+
+// The game goes on by mail as two players play it: each force step is bought and handed on from
+// the force screen with a word in the chat, and each program takes the other's step from My
+// games.
+TEST_F(LobbyTwoProgramsTest, TwoPlayersBuyTheirForcesInTurnByMail) { BuyBothForces(); }
+
+// On to the second turn: Bob (side 0) receives the last force step, which begins the battle,
+// and ends his first turn with End Turn; Ann replays it and sends hers with Send Turn; Bob
+// replays that and is to move in the second turn. Each send leads its program back to the
+// lobby, and the server hands the move over each time.
+TEST_F(LobbyTwoProgramsTest, TwoPlayersPlayByMailToTheSecondTurn) {
+  BuyBothForces();
+  ASSERT_FALSE(HasFatalFailure());
+  const int32_t turnNum = server.Instances()[0].turnNum;
+  ASSERT_TRUE(InChild([this] {
+    ComeBackAndLogIn("bob");
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame("bob-battle-begins");
+    ASSERT_FALSE(HasFatalFailure());
+    TakeTheTurn("bob", 0, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    EndTheDeployment("bob");
+    ASSERT_FALSE(HasFatalFailure());
+    SendTheTurn("bob", "DeployFightButton");
+  })) << "Bob's first turn: its failures are above";
+  ASSERT_EQ(server.Instances().size(), 1u);
+  EXPECT_EQ(server.Instances()[0].turnPlayer, "ann");
+  EXPECT_EQ(server.Instances()[0].turnSide, 1);
+  EXPECT_EQ(server.Instances()[0].turnNum, turnNum + 1);
+
+  ASSERT_TRUE(InChild([this] {
+    ComeBackAndLogIn("ann");
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame("ann-receives-the-first-turn");
+    ASSERT_FALSE(HasFatalFailure());
+    TakeTheTurn("ann", 1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    EndTheDeployment("ann");
+    ASSERT_FALSE(HasFatalFailure());
+    SendTheTurn("ann", "BattleMPSaveButton");
+  })) << "Ann's first turn: its failures are above";
+  ASSERT_EQ(server.Instances().size(), 1u);
+  EXPECT_EQ(server.Instances()[0].turnPlayer, "bob");
+  EXPECT_EQ(server.Instances()[0].turnSide, 0);
+  EXPECT_EQ(server.Instances()[0].turnNum, turnNum + 2);
+
+  ASSERT_TRUE(InChild([this] {
+    ComeBackAndLogIn("bob");
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame("bob-receives-the-second-turn");
+    ASSERT_FALSE(HasFatalFailure());
+    TakeTheTurn("bob", 0, 2);
+    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
+  })) << "Bob's second turn: its failures are above";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "game/lobby/LoggedInLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "ui/UIManager.h"
-#include "world/state/BattleState.h"
+#include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +21,23 @@ namespace {
 
 class BattleSendTurnTest : public gametest::GameFixture {
  protected:
-  // Ann's Crossroads, its forces bought: her turn is under way, its start state kept.
+  // Ann's Crossroads, two units a side bought, begun as the last force step's receiver begins
+  // it, and her deployment ended with Fight: her first turn is under way.
   CBattleDisplay& AnnsTurn(gametest::CLoggedInLobby& ann) {
     EXPECT_TRUE(ann.Start("CROSSROADS*CROSSROADS", false));
     CBattleDisplay& battle = *game->GetBattleDisplay();
     EXPECT_TRUE(battle.HasBattle());
+    CBattleMap& map = *battle.GetMap();
+    for (std::uint32_t side = 0; side < 2; ++side)
+      for (std::uint32_t i = 0; i < 2 && i < map.mPlacementCount[side]; ++i) map.mPlacements[side][i].flags |= 1;
+    battle.mForcePhase = 3;
+    battle.mSideToMove = 0;
+    battle.BeginBattle();
     battle.mForcePhase = 0;
-    battle.mPhase = BATTLE_PHASE_TURNS;
-    battle.mSideToMove = battle.mViewingSide = 0;
-    battle.mTurnTick = 0;
-    battle.GetStore().Free();
-    battle.WriteBattleState();
+    EXPECT_EQ(battle.mHalfTurn, 0);
+    EXPECT_EQ(battle.mSideToMove, 0);
+    battle.OnEndTurnButton();
+    EXPECT_EQ(battle.mPhase, BATTLE_PHASE_TURNS);
     ann.transport.sent.clear();
     // The program's start makes the user folder's SAVES; this game was made without it.
     std::filesystem::create_directories(std::filesystem::path(gametest::UserFile("SAVES/TEMP.TMP")).parent_path());
@@ -125,6 +131,32 @@ TEST_F(BattleSendTurnTest, AFailedSendLeavesThePlayerOnHisTurnToSendItAgain) {
     Frames(battle, 3);
     EXPECT_GT(battle.mTurnTick, tick) << "the battle runs again";
   }
+}
+
+// The turn as one program sends it, taken by the other player's program from his lobby: it
+// replays from the state it began in, in step, and hands him the move in the next half-turn.
+TEST_F(BattleSendTurnTest, ATurnSentByOneProgramReplaysInTheOtherAndHandsItTheMove) {
+  CGame& game = Make();
+  std::vector<char> turn;
+  int32_t halfTurn = 0;
+  {
+    gametest::CLoggedInLobby ann(game, "ann");
+    CBattleDisplay& battle = AnnsTurn(ann);
+    halfTurn = battle.mHalfTurn;
+    battle.mTurnTick = 5;
+    ASSERT_TRUE(battle.SendTurnFile(false));
+    ASSERT_TRUE(ReadWholeFile(gametest::UserFile("SAVES/TEMP.TMP").c_str(), turn));
+  }
+  gametest::CLoggedInLobby bob(game, "bob");
+  ASSERT_TRUE(bob.Start("CROSSROADS*CROSSROADS", true));
+  ASSERT_TRUE(bob.host.StartGame("CROSSROADS*CROSSROADS", turn.data(), turn.size(), 1, false));
+  CBattleDisplay& battle = *game.GetBattleDisplay();
+  EXPECT_EQ(battle.mReplayPosition, -2) << "the received turn waits to be replayed";
+  for (int frame = 0; frame < 400 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
+  EXPECT_EQ(battle.mReplayPosition, -1);
+  EXPECT_EQ(battle.mSideToMove, 1);
+  EXPECT_EQ(battle.mHalfTurn, halfTurn + 1);
+  EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
 }
 
 }  // namespace
