@@ -232,18 +232,19 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     })) << Log();
     PutHelpAway();
   }
-  // My games, the one game, Play: the game downloaded and its battle up.
-  void PlayMyGame(const std::string& shot) {
+  // My games, the one game, Play: the game downloaded and its battle up, both drawn.
+  void PlayMyGame(const std::string& player, const std::string& shot) {
     Click("LobbyMyGamesButton");
     ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
     PutHelpAway();
+    EXPECT_TRUE(Shot(player + "-games"));
     ClickRow("LobbyMyGamesList", 0);
     Click("LobbyMyGamesPlayButton");
     CGame& game = *GetGame();
     ASSERT_TRUE(Until([&] { return game.GetBattleDisplay() && game.GetBattleDisplay()->HasBattle(); })) << Log();
     ASSERT_TRUE(Until([&] { return !Shown("LobbyTalking") && !UI().IsTransitionRunning(); }));
     ASSERT_TRUE(Frames(10));
-    Shot(shot);
+    EXPECT_TRUE(Shot(player + "-" + shot)) << "the battle is drawn";
   }
   // The briefing and the words of help over the battle, read and put away.
   void ReadTheBriefing() {
@@ -345,6 +346,8 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   void AcceptAsBob();
   // From the challenge to both force steps bought and sent: the game is Bob's to begin.
   void BuyBothForces();
+  void PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn, const char* button);
+  void ExpectTheMoveWith(const std::string& player, int32_t side, int32_t turnNum);
   void AcceptAndPlayAsBob();
 
   pbem::CPbemServer server{"SALIENT_pc"};
@@ -456,20 +459,11 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   AcceptAsBob();
   ASSERT_FALSE(HasFatalFailure());
   CLobbyScreen& lobby = *CLobbyScreen::Get();
-  Click("LobbyMyGamesButton");
-  ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
-  PutHelpAway();
-  EXPECT_TRUE(Shot("bob-games"));
-
-  ClickRow("LobbyMyGamesList", 0);
-  Click("LobbyMyGamesPlayButton");
+  PlayMyGame("bob", "battle");
+  ASSERT_FALSE(HasFatalFailure());
   CGame& game = *GetGame();
-  ASSERT_TRUE(Until([&] { return game.GetBattleDisplay() && game.GetBattleDisplay()->HasBattle(); })) << Log();
-  ASSERT_TRUE(Until([&] { return !Shown("LobbyTalking") && !UI().IsTransitionRunning(); }));
-  ASSERT_TRUE(Frames(10));
   EXPECT_GE(game.GetGameType(), 2) << "a game between players";
   EXPECT_TRUE(game.IsFromLobby());
-  EXPECT_TRUE(Shot("bob-battle")) << "the battle is drawn";
 
   // The battle's way out leads back to the lobby, and the lobby's Leave to the main menu.
   game.ShowMainMenu();
@@ -485,13 +479,39 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   EXPECT_FALSE(game.IsFromLobby());
 }
 
+// In the player's program: the game downloaded, the other's turn replayed, the deployment
+// ended where it still runs, and the half-turn sent with the button.
+void LobbyTwoProgramsTest::PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn,
+                                                const char* button) {
+  ASSERT_TRUE(InChild([&] {
+    ComeBackAndLogIn(player.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame(player, "turn-" + std::to_string(halfTurn) + "-downloaded");
+    ASSERT_FALSE(HasFatalFailure());
+    TakeTheTurn(player, side, halfTurn);
+    ASSERT_FALSE(HasFatalFailure());
+    EndTheDeployment(player);
+    ASSERT_FALSE(HasFatalFailure());
+    SendTheTurn(player, button);
+  })) << player << "'s half-turn " << halfTurn << ": its failures are above";
+}
+
+// The server's record: the player's move, on his side, in the turn numbered so.
+void LobbyTwoProgramsTest::ExpectTheMoveWith(const std::string& player, int32_t side, int32_t turnNum) {
+  const auto games = server.Instances();
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].turnPlayer, player);
+  EXPECT_EQ(games[0].turnSide, side);
+  EXPECT_EQ(games[0].turnNum, turnNum);
+}
+
 void LobbyTwoProgramsTest::BuyBothForces() {
   ASSERT_TRUE(InChild([this] { IssueAsAnn(); })) << "Ann's program failed: its failures are above";
   // Bob holds the first side: he buys first.
   ASSERT_TRUE(InChild([this] {
     AcceptAsBob();
     ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("bob-force-step");
+    PlayMyGame("bob", "force-step");
     ASSERT_FALSE(HasFatalFailure());
     BuyAndSendTheForce("bob", 0);
   })) << "Bob's force step: its failures are above";
@@ -501,7 +521,7 @@ void LobbyTwoProgramsTest::BuyBothForces() {
   ASSERT_TRUE(InChild([this] {
     ComeBackAndLogIn("ann");
     ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("ann-force-step");
+    PlayMyGame("ann", "force-step");
     ASSERT_FALSE(HasFatalFailure());
     BuyAndSendTheForce("ann", 1);
   })) << "Ann's force step: its failures are above";
@@ -522,42 +542,17 @@ TEST_F(LobbyTwoProgramsTest, TwoPlayersPlayByMailToTheSecondTurn) {
   BuyBothForces();
   ASSERT_FALSE(HasFatalFailure());
   const int32_t turnNum = server.Instances()[0].turnNum;
-  ASSERT_TRUE(InChild([this] {
-    ComeBackAndLogIn("bob");
-    ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("bob-battle-begins");
-    ASSERT_FALSE(HasFatalFailure());
-    TakeTheTurn("bob", 0, 0);
-    ASSERT_FALSE(HasFatalFailure());
-    EndTheDeployment("bob");
-    ASSERT_FALSE(HasFatalFailure());
-    SendTheTurn("bob", "DeployFightButton");
-  })) << "Bob's first turn: its failures are above";
-  ASSERT_EQ(server.Instances().size(), 1u);
-  EXPECT_EQ(server.Instances()[0].turnPlayer, "ann");
-  EXPECT_EQ(server.Instances()[0].turnSide, 1);
-  EXPECT_EQ(server.Instances()[0].turnNum, turnNum + 1);
-
-  ASSERT_TRUE(InChild([this] {
-    ComeBackAndLogIn("ann");
-    ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("ann-receives-the-first-turn");
-    ASSERT_FALSE(HasFatalFailure());
-    TakeTheTurn("ann", 1, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    EndTheDeployment("ann");
-    ASSERT_FALSE(HasFatalFailure());
-    SendTheTurn("ann", "BattleMPSaveButton");
-  })) << "Ann's first turn: its failures are above";
-  ASSERT_EQ(server.Instances().size(), 1u);
-  EXPECT_EQ(server.Instances()[0].turnPlayer, "bob");
-  EXPECT_EQ(server.Instances()[0].turnSide, 0);
-  EXPECT_EQ(server.Instances()[0].turnNum, turnNum + 2);
+  PlayAndSendAHalfTurn("bob", 0, 0, "DeployFightButton");
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectTheMoveWith("ann", 1, turnNum + 1);
+  PlayAndSendAHalfTurn("ann", 1, 1, "BattleMPSaveButton");
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectTheMoveWith("bob", 0, turnNum + 2);
 
   ASSERT_TRUE(InChild([this] {
     ComeBackAndLogIn("bob");
     ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("bob-receives-the-second-turn");
+    PlayMyGame("bob", "turn-2-downloaded");
     ASSERT_FALSE(HasFatalFailure());
     TakeTheTurn("bob", 0, 2);
     EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
