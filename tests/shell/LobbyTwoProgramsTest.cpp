@@ -315,6 +315,10 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
         << Log();
     EXPECT_EQ(battle.mSideToMove, side);
     EXPECT_EQ(CLobbyScreen::Get()->Lobby().GetLocalSide(), side);
+    // The other side's Fight, the first turn's record, ended the deployment here as it did there.
+    if (halfTurn > 0) {
+      EXPECT_EQ(battle.mPhase, BATTLE_PHASE_TURNS);
+    }
     ReadTheBriefing();
     ASSERT_FALSE(HasFatalFailure());
     Shot(player + "-turn-" + std::to_string(halfTurn));
