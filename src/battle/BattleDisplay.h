@@ -1434,6 +1434,18 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // and hands it to the lobby: 1 when the lobby took it, else 0 (with the error shown, and
   // the send-failure handling when the save or the lobby failed).
   std::int32_t SaveTurnForSending(bool chatOnly);
+  // Sends the turn as a player does: the battle stands still (no ticks, no input) while the
+  // lobby's wait panel is up, and the update watches the lobby's answer
+  // (WaitForLobbyAnswer). False, with the battle live again, when it could not go.
+  bool SendTurnFile(bool chatOnly);
+  // The update's step while a sent turn waits: a taken turn leads back to the lobby, a failed
+  // one to the send-failure handling with the battle live again.
+  void WaitForLobbyAnswer();
+  // The question before a turn is sent (its answer 1 sends the whole turn).
+  void AskToSendTurn();
+  // Set while a sent turn waits for the lobby's answer; while the battle stands still for it.
+  std::uint8_t mWaitingForLobby = 0;
+  std::uint8_t mBattleInactive = 0;
   // One step of the replay of a turn's orders (battle/turns/BattleReplay.cpp), run by the
   // update while the replay position is not -1: at -2 it starts (restoring the turn's start
   // state and beginning the turn unless `keepState`), then each record runs at the turn tick

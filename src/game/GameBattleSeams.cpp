@@ -232,6 +232,7 @@ void CGameBattleContext::InitLoadSave(std::int32_t mode, std::int32_t flag, cons
   mGame.InitLoadSave(mode, flag, ui && listObject ? dynamic_cast<CUIListBox*>(ui->FindObject(listObject)) : nullptr);
 }
 void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.OnBattleRequest(code); }
+void CGameBattleContext::ShowLobbyTalking() { mGame.ShowLobbyTalking(); }
 
 CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound)
     : mGameObject(game),

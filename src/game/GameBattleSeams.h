@@ -172,6 +172,7 @@ class CGameBattleContext final : public CGameContext {
   void ShowMainMenu() override;
   void LoadScenarioFile(const char* file, bool editing) override;
   void SetPendingRequest(std::int32_t code) override;
+  void ShowLobbyTalking() override;
   std::int32_t* FindCampaignVar(const char* name) override;
   std::int32_t* FindCampaignArray(const char* name) override;
   std::int32_t* GetCarryoverArea(std::int32_t side) override;

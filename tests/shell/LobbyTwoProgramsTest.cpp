@@ -223,18 +223,19 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     })) << Log();
     PutHelpAway();
   }
-  // My games, the one game, Play: the game downloaded and its battle up.
-  void PlayMyGame(const std::string& shot) {
+  // My games, the one game, Play: the game downloaded and its battle up, both drawn.
+  void PlayMyGame(const std::string& player, const std::string& shot) {
     Click("LobbyMyGamesButton");
     ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
     PutHelpAway();
+    EXPECT_TRUE(Shot(player + "-games"));
     ClickRow("LobbyMyGamesList", 0);
     Click("LobbyMyGamesPlayButton");
     CGame& game = *GetGame();
     ASSERT_TRUE(Until([&] { return game.GetBattleDisplay() && game.GetBattleDisplay()->HasBattle(); })) << Log();
     ASSERT_TRUE(Until([&] { return !Shown("LobbyTalking") && !UI().IsTransitionRunning(); }));
     ASSERT_TRUE(Frames(10));
-    Shot(shot);
+    EXPECT_TRUE(Shot(player + "-" + shot)) << "the battle is drawn";
   }
   // The briefing and the words of help over the battle, read and put away.
   void ReadTheBriefing() {
@@ -285,17 +286,63 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     ASSERT_TRUE(Frames(10));
     EXPECT_FALSE(Shown("Error")) << Log();
     Shot(player + "-sent");
-    // The server is the parent's: the child sees its move arrive only through the lobby. The
-    // program stays on the battle after the send; the battle's way out leads to the lobby.
-    GetGame()->ShowMainMenu();
-    ASSERT_TRUE(Showing("LOBBY"));
+    BackInTheLobby(player);
+  }
+  // The server took the move: the program leaves the battle for the lobby by itself. The server
+  // is the parent's: the child sees its move arrive only through the lobby.
+  void BackInTheLobby(const std::string& player) {
+    ASSERT_TRUE(Showing("LOBBY")) << "the sent move leads back to the lobby\n" << Log();
+    EXPECT_FALSE(UI().IsScreenActive(BATTLE_SCREEN_NAME));
     ASSERT_TRUE(Until([&] { return CLobbyScreen::Get()->Lobby().PendingLists() == 0 && !Shown("LobbyTalking"); }));
     PutHelpAway();
     Shot(player + "-back-in-the-lobby");
   }
+  // The received turn replayed: the player's side is to move in the half-turn, with nothing
+  // over the battle.
+  void TakeTheTurn(const std::string& player, int32_t side, int32_t halfTurn) {
+    CBattleDisplay& battle = *GetGame()->GetBattleDisplay();
+    ASSERT_TRUE(Until([&] { return battle.mReplayPosition == -1 && battle.mHalfTurn == halfTurn; }))
+        << "replay " << battle.mReplayPosition << ", half-turn " << battle.mHalfTurn << "\n"
+        << Log();
+    EXPECT_EQ(battle.mSideToMove, side);
+    EXPECT_EQ(CLobbyScreen::Get()->Lobby().GetLocalSide(), side);
+    // The other side's Fight, the first turn's record, ended the deployment here as it did there.
+    if (halfTurn > 0) {
+      EXPECT_EQ(battle.mPhase, BATTLE_PHASE_TURNS);
+    }
+    ReadTheBriefing();
+    ASSERT_FALSE(HasFatalFailure());
+    Shot(player + "-turn-" + std::to_string(halfTurn));
+  }
+  // Fight: the deployment in the player's zone ends, and the turn's battle begins (the
+  // battle's first Fight ends the deployment of both sides).
+  void EndTheDeployment(const std::string& player) {
+    CBattleDisplay& battle = *GetGame()->GetBattleDisplay();
+    if (battle.mPhase != BATTLE_PHASE_DEPLOYMENT) return;
+    Click("DeployFightButton");
+    ASSERT_TRUE(Until([&] { return battle.mPhase == BATTLE_PHASE_TURNS && !Shown("Confirm"); }))
+        << "the deployment ends by itself\n"
+        << Log();
+    Shot(player + "-fight");
+  }
+  // The turn ended with a button of the battle's bar (End Turn or Send Turn), the question
+  // answered yes: the wait panel over the battle until the server has it.
+  void SendTheTurn(const std::string& player, const char* button) {
+    Click(button);
+    ASSERT_TRUE(Showing("Confirm")) << button << " asks first";
+    Shot(player + "-send-confirm");
+    Click("ConfirmOK");
+    BackInTheLobby(player);
+    EXPECT_FALSE(Shown("Error")) << Log();
+    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
+  }
 
   void IssueAsAnn();
   void AcceptAsBob();
+  // From the challenge to both force steps bought and sent: the game is Bob's to begin.
+  void BuyBothForces();
+  void PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn, const char* button);
+  void ExpectTheMoveWith(const std::string& player, int32_t side, int32_t turnNum);
   void AcceptAndPlayAsBob();
 
   pbem::CPbemServer server{"SALIENT_pc"};
@@ -407,20 +454,11 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   AcceptAsBob();
   ASSERT_FALSE(HasFatalFailure());
   CLobbyScreen& lobby = *CLobbyScreen::Get();
-  Click("LobbyMyGamesButton");
-  ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
-  PutHelpAway();
-  EXPECT_TRUE(Shot("bob-games"));
-
-  ClickRow("LobbyMyGamesList", 0);
-  Click("LobbyMyGamesPlayButton");
+  PlayMyGame("bob", "battle");
+  ASSERT_FALSE(HasFatalFailure());
   CGame& game = *GetGame();
-  ASSERT_TRUE(Until([&] { return game.GetBattleDisplay() && game.GetBattleDisplay()->HasBattle(); })) << Log();
-  ASSERT_TRUE(Until([&] { return !Shown("LobbyTalking") && !UI().IsTransitionRunning(); }));
-  ASSERT_TRUE(Frames(10));
   EXPECT_GE(game.GetGameType(), 2) << "a game between players";
   EXPECT_TRUE(game.IsFromLobby());
-  EXPECT_TRUE(Shot("bob-battle")) << "the battle is drawn";
 
   // The battle's way out leads back to the lobby, and the lobby's Leave to the main menu.
   game.ShowMainMenu();
@@ -436,16 +474,39 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   EXPECT_FALSE(game.IsFromLobby());
 }
 
-// The game goes on by mail as two players play it: each force step is bought and handed on from
-// the force screen with a word in the chat, and each program takes the other's step from My
-// games.
-TEST_F(LobbyTwoProgramsTest, TwoPlayersBuyTheirForcesInTurnByMail) {
+// In the player's program: the game downloaded, the other's turn replayed, the deployment
+// ended where it still runs, and the half-turn sent with the button.
+void LobbyTwoProgramsTest::PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn,
+                                                const char* button) {
+  ASSERT_TRUE(InChild([&] {
+    ComeBackAndLogIn(player.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame(player, "turn-" + std::to_string(halfTurn) + "-downloaded");
+    ASSERT_FALSE(HasFatalFailure());
+    TakeTheTurn(player, side, halfTurn);
+    ASSERT_FALSE(HasFatalFailure());
+    EndTheDeployment(player);
+    ASSERT_FALSE(HasFatalFailure());
+    SendTheTurn(player, button);
+  })) << player << "'s half-turn " << halfTurn << ": its failures are above";
+}
+
+// The server's record: the player's move, on his side, in the turn numbered so.
+void LobbyTwoProgramsTest::ExpectTheMoveWith(const std::string& player, int32_t side, int32_t turnNum) {
+  const auto games = server.Instances();
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].turnPlayer, player);
+  EXPECT_EQ(games[0].turnSide, side);
+  EXPECT_EQ(games[0].turnNum, turnNum);
+}
+
+void LobbyTwoProgramsTest::BuyBothForces() {
   ASSERT_TRUE(InChild([this] { IssueAsAnn(); })) << "Ann's program failed: its failures are above";
   // Bob holds the first side: he buys first.
   ASSERT_TRUE(InChild([this] {
     AcceptAsBob();
     ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("bob-force-step");
+    PlayMyGame("bob", "force-step");
     ASSERT_FALSE(HasFatalFailure());
     BuyAndSendTheForce("bob", 0);
   })) << "Bob's force step: its failures are above";
@@ -455,12 +516,42 @@ TEST_F(LobbyTwoProgramsTest, TwoPlayersBuyTheirForcesInTurnByMail) {
   ASSERT_TRUE(InChild([this] {
     ComeBackAndLogIn("ann");
     ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("ann-force-step");
+    PlayMyGame("ann", "force-step");
     ASSERT_FALSE(HasFatalFailure());
     BuyAndSendTheForce("ann", 1);
   })) << "Ann's force step: its failures are above";
   ASSERT_EQ(server.Instances().size(), 1u);
   EXPECT_EQ(server.Instances()[0].turnPlayer, "bob");
+}
+
+// The game goes on by mail as two players play it: each force step is bought and handed on from
+// the force screen with a word in the chat, and each program takes the other's step from My
+// games.
+TEST_F(LobbyTwoProgramsTest, TwoPlayersBuyTheirForcesInTurnByMail) { BuyBothForces(); }
+
+// On to the second turn: Bob (side 0) receives the last force step, which begins the battle,
+// and ends his first turn with End Turn; Ann replays it and sends hers with Send Turn; Bob
+// replays that and is to move in the second turn. Each send leads its program back to the
+// lobby, and the server hands the move over each time.
+TEST_F(LobbyTwoProgramsTest, TwoPlayersPlayByMailToTheSecondTurn) {
+  BuyBothForces();
+  ASSERT_FALSE(HasFatalFailure());
+  const int32_t turnNum = server.Instances()[0].turnNum;
+  PlayAndSendAHalfTurn("bob", 0, 0, "DeployFightButton");
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectTheMoveWith("ann", 1, turnNum + 1);
+  PlayAndSendAHalfTurn("ann", 1, 1, "BattleMPSaveButton");
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectTheMoveWith("bob", 0, turnNum + 2);
+
+  ASSERT_TRUE(InChild([this] {
+    ComeBackAndLogIn("bob");
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame("bob", "turn-2-downloaded");
+    ASSERT_FALSE(HasFatalFailure());
+    TakeTheTurn("bob", 0, 2);
+    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
+  })) << "Bob's second turn: its failures are above";
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsS
     "EditorWindowTest.ANewScenarioIsPaintedAndPeopledFromTheMainMenu"
     "AchievementEditorWindowTest.TheEditorsAchievementsButtonOpensTheGoalsDialog"
     "AchievementStarsWindowTest.TheEditorsKillAndLossGoalsAreMetInBattleRecordedAndShownAsTwoStars"
-    "LobbyTwoProgramsTest.OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle")
+    "LobbyTwoProgramsTest.OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle"
+    "LobbyTwoProgramsTest.TwoPlayersPlayByMailToTheSecondTurn")
   set_tests_properties("${window_test}" PROPERTIES LABELS window)
 endforeach()
 set_tests_properties("XWindowLobbyTest.ThePlayerRegistersAndTheLobbyListsHisGames" PROPERTIES LABELS window)

@@ -424,6 +424,8 @@ class CRecordingGameContext : public CGameContext {
   }
   void SetOption(const char* name, std::int32_t value) override { options[name] = value; }
   void SetPendingRequest(std::int32_t code) override { requests.push_back(code); }
+  void ShowLobbyTalking() override { ++lobbyWaits; }
+  int lobbyWaits = 0;
   // The saved game is a stand-in text, or nothing when the save is to fail.
   bool WriteSavedGame(std::FILE* file) override {
     if (!saveSucceeds) return false;

@@ -66,6 +66,11 @@ void CBattleDisplay::Update(bool live, bool advance) {
     }
   }
 
+  // A sent turn waits for the server: the battle stands still until the answer, which leads
+  // back to the lobby or, when the turn did not go, lets the player play on.
+  if (multiplayer && mWaitingForLobby) WaitForLobbyAnswer();
+  if (mBattleInactive) return;
+
   // While a player chooses a force the battle has not begun: no tick runs, so the battle
   // cannot be decided (or its turn clock move) while the force screen waits.
   const bool choosingForce = mPhase == BATTLE_PHASE_NO_MAP_INPUT && !mEditorMode && !mPreviewMode;

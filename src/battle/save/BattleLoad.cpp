@@ -272,6 +272,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
     mLogStateSizes = logSizes;
     if (mParticles) mParticles->ClearEmitters();
   }
+  std::int32_t replayedSide = -1;
   if (initialChunk) {
     BattleState probe;
     initial.CopyTo(probe);
@@ -280,6 +281,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
       KernelWarning("The turn's start state of the file is damaged: the battle stays as it was");
       return refuse();
     }
+    replayedSide = mSideToMove;
     if (!withState) ReadBattleState(&backup, true);
   }
   if (withState) {
@@ -301,6 +303,9 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   // choice on whatever side its file names: the second step is side 1's (in co-operative play
   // the second partner's, both buying for side 0), then the battle begins with side 0.
   std::int32_t fileMove = mode == GAME_MODE_COOP ? (mSideToMove == 0 ? mCoopPhase : 2) : mSideToMove;
+  // A turn to replay hands the move to the side after the one whose turn it replays, whether
+  // its sender wrote the battle before its end of turn ran (the program's Send Turn) or after.
+  if (mode == GAME_MODE_VERSUS && replayedSide >= 0) fileMove = (replayedSide + 1) & 1;
   if (mForcePhase == 2) fileMove = 1;
   if (mForcePhase == 3) fileMove = 0;
   if ((lobbyMove >= 0 && lobbyMove != fileMove) || (lobbySide >= 0 && lobbySide != mPlayingAs)) {

@@ -54,11 +54,6 @@ void OnConfirmResizeScenario(std::int32_t answer) {
   battle->RefreshScenEdUI();
 }
 
-void OnConfirmMPSave(std::int32_t answer) {
-  CBattleDisplay* battle = GetBattleDisplay();
-  if (answer == 1 && battle) battle->SaveTurnForSending(false);
-}
-
 // The new scenario's size and offset controls: the value each changes, and how.
 enum class ENewScenarioStep { Grow, Shrink, Advance, Retreat };
 using TNewScenarioField = std::int32_t CBattleDisplay::TNewScenarioValues::*;
@@ -204,7 +199,7 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   }
   if (is("MPSurrenderSaveAndExit") || is("BattleMPSaveButton")) {
     UI().HideScreen("MPSurrender");
-    UI().ShowConfirm(Text("IDS_MP_CONFIRM_SAVE"), &OnConfirmMPSave);
+    AskToSendTurn();
   }
   // The yes is the surrender itself: a record of it joins the turn's replay, nothing runs.
   if (is("MPSurrenderSurrender")) {

@@ -97,5 +97,5 @@ void CBattleDisplay::OnChatOK() {
   }
   UI().HideScreen(kScreen);
   // A force step hands the move on with its purchase: it is never a message alone.
-  if (mChatSendMode) SaveTurnForSending(mForcePhase == 0);
+  if (mChatSendMode) SendTurnFile(mForcePhase == 0);
 }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+// The answer of ProcessReplies while the sent turn is still out.
+inline constexpr std::int32_t BATTLE_LOBBY_PENDING = -9999;
+
 class CBattleLobby {
  public:
   virtual ~CBattleLobby() = default;

@@ -56,6 +56,9 @@ class CGameContext {
   virtual bool WriteSavedGame(std::FILE* /*file*/) { return false; }
   // A request code the game acts on at the start of its next frame (10: back to the lobby).
   virtual void SetPendingRequest(std::int32_t code) = 0;
+  // The lobby's wait panel over the battle while a sent turn waits for the server, its clock
+  // started now; the battle hides it through the UI when the answer came.
+  virtual void ShowLobbyTalking() {}
 
   // The loaded campaign's variable of that name (its eight values), or its array (a name that
   // begins with "$", 256 values), found without regard to case; null when the campaign has

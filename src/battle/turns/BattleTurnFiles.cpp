@@ -20,6 +20,11 @@ namespace {
 // The turn file, in the user folder, before it goes to the lobby.
 constexpr const char* kTurnFileName = "SAVES/TEMP.TMP";
 
+void OnConfirmSendTurn(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->SendTurnFile(false);
+}
+
 ETurnSection Refuse(ETurnSection result, const std::string& why, std::string* error) {
   KernelWarning("Turn file refused: %s", why.c_str());
   if (error) *error = why;
@@ -107,6 +112,9 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
   }
   std::FILE* file = writer->File();
   bool saved = Game().WriteSavedGame(file);
+  // The saved game wrote the battle as it stands over the turn's start: the start goes back,
+  // for the turn may have to be sent again (a failed upload) and must replay from it then.
+  if (mForcePhase == 0 && !chatOnly) initial.CopyTo(*mStore);
   if (saved) {
     WriteReplay(file);
     WriteMPChat(file);
@@ -138,4 +146,35 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
     mWinner = winner;
   }
   return result;
+}
+
+void CBattleDisplay::AskToSendTurn() {
+  UI().ShowConfirm(gStringStore ? gStringStore->GetString("IDS_MP_CONFIRM_SAVE") : u"", &OnConfirmSendTurn);
+}
+
+bool CBattleDisplay::SendTurnFile(bool chatOnly) {
+  mBattleInactive = 1;
+  if (SaveTurnForSending(chatOnly) != 1) {
+    // Nothing went (the player was told): he plays on and may send again.
+    mBattleInactive = 0;
+    return false;
+  }
+  Game().ShowLobbyTalking();
+  mWaitingForLobby = 1;
+  return true;
+}
+
+void CBattleDisplay::WaitForLobbyAnswer() {
+  const std::int32_t status = Lobby().ProcessReplies();
+  if (status == BATTLE_LOBBY_PENDING) return;
+  UI().HideScreen("LobbyTalking");
+  mWaitingForLobby = 0;
+  if (status == 0) {
+    // The turn is the server's: this machine has nothing more to do in it.
+    Game().SetPendingRequest(GAME_REQUEST_LOBBY);
+    return;
+  }
+  // Refused, lost or given up waiting for: the turn is still this player's to send.
+  OnSendFailed();
+  mBattleInactive = 0;
 }

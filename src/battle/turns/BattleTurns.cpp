@@ -119,7 +119,11 @@ bool CBattleDisplay::RequestEndTurn() {
       EndTurn();
       return true;
     }
-    if (mSetup.online) {
+    if (mSetup.online && mode == GAME_MODE_VERSUS) {
+      // By mail the end of a turn is its sending: the player's orders go with it, and the
+      // program returns to the lobby once the server has the turn.
+      AskToSendTurn();
+    } else if (mSetup.online) {
       Game().SetPendingRequest(GAME_REQUEST_LOBBY);
     } else if (mode == GAME_MODE_COOP && mDepartedCoopPlayer == 1) {
       AppendCoopEndRecord();

@@ -353,6 +353,45 @@ TEST_F(BattleSaveTest, TextsFromTheFileAreBoundedAndTheSidesMustBeTheLobbys) {
   EXPECT_TRUE(Load(file));
 }
 
+// A turn by mail hands the move to the side after the one whose turn it replays, and only a
+// turn of the other player's side comes to this one: the program sends a turn before its end
+// runs (the file names the sender's side to move), the headless runner from its end (the next
+// side); both name the same side for the lobby to agree with.
+TEST_F(BattleSaveTest, AReceivedTurnHandsTheMoveOnFromTheSideItReplays) {
+  seams.game.mode = GAME_MODE_VERSUS;
+  seams.lobby.localName = "ann";
+  battle->mSetup.sourceText = "1=Ann";
+  seams.lobby.localSide = 1;
+  seams.lobby.sideToMove = 1;
+  struct Row {
+    const char* what;
+    std::int32_t replayed;  // the side whose turn the file holds
+    std::int32_t saved;     // its side to move as written
+    bool taken;
+  };
+  const Row rows[] = {
+      {"the other side's turn sent before its end", 0, 0, true},
+      {"the other side's turn sent from its end", 0, 1, true},
+      {"ann's own turn sent before its end", 1, 1, false},
+      {"ann's own turn sent from its end", 1, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    battle->mSideToMove = row.replayed;
+    BattleState start;
+    battle->WriteBattleState(&start);
+    battle->mSideToMove = row.saved;
+    const std::string text = Save() + "[REPLAY]\nCOUNT 0\n" + Written([&](std::FILE* f) {
+                               std::fprintf(f, "\n[INITIAL]\n");
+                               start.WriteChunk(f);
+                             });
+    EXPECT_EQ(Load(text), row.taken) << ui.NewLogLines();
+    if (!row.taken) {
+      EXPECT_EQ(battle->mSideToMove, row.saved) << "a refused file leaves the battle as it was";
+    }
+  }
+}
+
 TEST_F(BattleSaveTest, AReplayWithoutItsInitialStateEndsTheTurnIntoAPendingReplay) {
   std::string text = Save() + "[REPLAY]\nCOUNT 0\n";
   battle->mHalfTurn = 3;

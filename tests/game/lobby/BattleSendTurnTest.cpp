@@ -1,0 +1,162 @@
+// A turn by mail leaves the battle as a player sends it, from the Send Turn button or the End
+// Turn button, over the program's lobby and a recording transport: the battle stands still
+// under the lobby's wait panel until the server answers; a taken turn leads back to the
+// lobby, a failed one to the send-failure message with the turn still the player's to send.
+#include "battle/BattleDisplay.h"
+#include "data/FileBytes.h"
+#include "game/Game.h"
+#include "game/GameFixture.h"
+#include "game/lobby/LoggedInLobby.h"
+#include "lobby/LobbyReplies.h"
+#include "ui/UIManager.h"
+#include "world/map/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BattleSendTurnTest : public gametest::GameFixture {
+ protected:
+  // Ann's Crossroads, two units a side bought, begun as the last force step's receiver begins
+  // it, and her deployment ended with Fight: her first turn is under way.
+  CBattleDisplay& AnnsTurn(gametest::CLoggedInLobby& ann) {
+    EXPECT_TRUE(ann.Start("CROSSROADS*CROSSROADS", false));
+    CBattleDisplay& battle = *game->GetBattleDisplay();
+    EXPECT_TRUE(battle.HasBattle());
+    CBattleMap& map = *battle.GetMap();
+    for (std::uint32_t side = 0; side < 2; ++side)
+      for (std::uint32_t i = 0; i < 2 && i < map.mPlacementCount[side]; ++i) map.mPlacements[side][i].flags |= 1;
+    battle.mForcePhase = 3;
+    battle.mSideToMove = 0;
+    battle.BeginBattle();
+    battle.mForcePhase = 0;
+    EXPECT_EQ(battle.mHalfTurn, 0);
+    EXPECT_EQ(battle.mSideToMove, 0);
+    battle.OnEndTurnButton();
+    EXPECT_EQ(battle.mPhase, BATTLE_PHASE_TURNS);
+    ann.transport.sent.clear();
+    // The program's start makes the user folder's SAVES; this game was made without it.
+    std::filesystem::create_directories(std::filesystem::path(gametest::UserFile("SAVES/TEMP.TMP")).parent_path());
+    return battle;
+  }
+  bool Waiting(CBattleDisplay& battle) { return UI().IsScreenActive("LobbyTalking") && battle.mBattleInactive; }
+  void Frames(CBattleDisplay& battle, int count) {
+    for (int i = 0; i < count; ++i) battle.Update(true, true);
+  }
+  // The turn file as it went up: what follows its "[INITIAL]" line.
+  std::string SentStartState() {
+    std::vector<char> bytes;
+    EXPECT_TRUE(ReadWholeFile(gametest::UserFile("SAVES/TEMP.TMP").c_str(), bytes));
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find("[INITIAL]");
+    return at == std::string::npos ? std::string() : text.substr(at);
+  }
+};
+
+// End Turn asks as Send Turn does; yes sends the turn with its orders, the battle waits under
+// the wait panel, and the server's acceptance leads back to the lobby.
+TEST_F(BattleSendTurnTest, AnEndOfTurnSendsTheTurnAndTheAcceptedTurnLeadsBackToTheLobby) {
+  CGame& game = Make();
+  gametest::CLoggedInLobby ann(game, "ann");
+  CBattleDisplay& battle = AnnsTurn(ann);
+  battle.mTurnTick = 7;
+
+  battle.OnEndTurnButton();
+  ASSERT_TRUE(UI().HasPendingConfirm()) << "the player is asked first";
+  EXPECT_TRUE(ann.transport.sent.empty());
+  EXPECT_NE(game.GetPendingRequest(), GAME_REQUEST_LOBBY) << "the turn is not left unsent";
+  ASSERT_TRUE(game.AnswerConfirmYes());
+  ASSERT_EQ(ann.transport.sent.size(), 1u);
+  EXPECT_EQ(ann.transport.Last().id, LOBBY_UPLOAD);
+  EXPECT_EQ(gametest::QueryValue(ann.transport.Last(), "PlayerNext"), "bob");
+  EXPECT_FALSE(SentStartState().empty()) << "the turn's start goes with it";
+  EXPECT_EQ(battle.mSideToMove, 0) << "the turn ends on the machine that replays it";
+
+  // No answer yet: the battle stands still, its clock too.
+  Frames(battle, 5);
+  EXPECT_TRUE(Waiting(battle));
+  EXPECT_EQ(battle.mTurnTick, 7);
+  EXPECT_NE(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+
+  ann.transport.Reply(LOBBY_UPLOAD, "33");
+  Frames(battle, 1);
+  EXPECT_FALSE(UI().IsScreenActive("LobbyTalking"));
+  EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+  EXPECT_EQ(battle.mSendFailures, 0);
+}
+
+// A refused upload, one that got no reply and one the player stopped waiting for: the failure
+// is shown, the battle is live again on the player's turn, and the turn sent again starts from
+// the same state as before, however long the first try took.
+TEST_F(BattleSendTurnTest, AFailedSendLeavesThePlayerOnHisTurnToSendItAgain) {
+  CGame& game = Make();
+  gametest::CLoggedInLobby ann(game, "ann");
+  CBattleDisplay& battle = AnnsTurn(ann);
+  struct Row {
+    const char* what;
+    const char* body;  // the server's reply; null for none, the player cancels
+    int32_t status;
+  };
+  const Row rows[] = {
+      {"the server refuses the turn", "7", 200},
+      {"the upload gets no reply", "", 500},
+      {"the player stops waiting", nullptr, 0},
+  };
+  std::string firstStart;
+  int32_t failures = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    battle.mTurnTick = 11 + failures;
+    ASSERT_TRUE(battle.SendTurnFile(false));
+    EXPECT_TRUE(Waiting(battle));
+    if (firstStart.empty()) firstStart = SentStartState();
+    EXPECT_EQ(SentStartState(), firstStart);
+    if (row.body) {
+      ann.transport.Reply(LOBBY_UPLOAD, row.body, row.status);
+    } else {
+      ann.lobby.CancelUpload();
+    }
+    Frames(battle, 1);
+    EXPECT_EQ(battle.mSendFailures, ++failures);
+    EXPECT_FALSE(UI().IsScreenActive("LobbyTalking"));
+    EXPECT_FALSE(battle.mBattleInactive);
+    EXPECT_NE(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+    if (UI().HasPendingConfirm()) UI().CloseConfirm();
+    UI().HideScreen("Error");
+    const int32_t tick = battle.mTurnTick;
+    Frames(battle, 3);
+    EXPECT_GT(battle.mTurnTick, tick) << "the battle runs again";
+  }
+}
+
+// The turn as one program sends it, taken by the other player's program from his lobby: it
+// replays from the state it began in, in step, and hands him the move in the next half-turn.
+TEST_F(BattleSendTurnTest, ATurnSentByOneProgramReplaysInTheOtherAndHandsItTheMove) {
+  CGame& game = Make();
+  std::vector<char> turn;
+  int32_t halfTurn = 0;
+  {
+    gametest::CLoggedInLobby ann(game, "ann");
+    CBattleDisplay& battle = AnnsTurn(ann);
+    halfTurn = battle.mHalfTurn;
+    battle.mTurnTick = 5;
+    ASSERT_TRUE(battle.SendTurnFile(false));
+    ASSERT_TRUE(ReadWholeFile(gametest::UserFile("SAVES/TEMP.TMP").c_str(), turn));
+  }
+  gametest::CLoggedInLobby bob(game, "bob");
+  ASSERT_TRUE(bob.Start("CROSSROADS*CROSSROADS", true));
+  ASSERT_TRUE(bob.host.StartGame("CROSSROADS*CROSSROADS", turn.data(), turn.size(), 1, false));
+  CBattleDisplay& battle = *game.GetBattleDisplay();
+  EXPECT_EQ(battle.mReplayPosition, -2) << "the received turn waits to be replayed";
+  for (int frame = 0; frame < 400 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
+  EXPECT_EQ(battle.mReplayPosition, -1);
+  EXPECT_EQ(battle.mSideToMove, 1);
+  EXPECT_EQ(battle.mHalfTurn, halfTurn + 1);
+  EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
+}
+
+}  // namespace
