@@ -730,6 +730,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void DriveComputer();
   // Co-operative play: this player is ready for the computer's turn to end (state 1 to 2, 2 to 3).
   void CoopReadyStep();
+  // A co-op game by mail: the local partner's yes to the end-turn question ends his phase,
+  // which goes to the server where its orders are complete.
+  void EndCoopPhaseByMail();
   // Whether the tile is seen by the viewing side (sight byte 1 or a force-visible occupant).
   bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
 
@@ -1247,6 +1250,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mCoopHandOver = 0;
   // The computer is done with a turn that is replayed: the frame ends it after its tick.
   std::uint8_t mComputerTurnOver = 0;
+  // A co-op game by mail: the local partner has ended his phase, and the turn goes to the
+  // server once its orders are complete (the second partner's with the computer's phase after
+  // it). Only his own request sets it: a replayed turn never sends.
+  std::uint8_t mSendAtTurnEnd = 0;
   // The busy timer: full while the action manager works, then down one a tick.
   std::int32_t mBusyTimer = 0;
   // Frames left before the next tick may run.

@@ -54,7 +54,8 @@ namespace {
   X(O, mOverviewStage) X(O, mOpeningStage) X(O, mOpeningFlightDistance) X(O, mUnitCameraUnit) X(O, mSlowCamera)      \
   X(O, mTurnOrdersObserver) X(O, mTurnEnded) X(O, mCoopResigned) X(O, mKeepVisibility) X(O, mCameraRequest)          \
   X(O, mCameraFollow) X(O, mDebugOption) X(O, mResigned) X(O, mLobbyGame) X(O, mCoopHandOver)                        \
-  X(O, mComputerTurnOver) X(O, mBusyTimer) X(O, mTickDelay) X(O, mTipShown) X(O, mSelectHighlight)                   \
+  X(O, mComputerTurnOver) X(O, mSendAtTurnEnd) X(O, mBusyTimer) X(O, mTickDelay) X(O, mTipShown)                     \
+  X(O, mSelectHighlight)                                                                                             \
   X(O, mDebugDisplayMode) X(O, mTickAccumulator) X(O, mTickRate) X(O, mScriptCallSerial) X(O, mSettingUp)            \
   X(O, mBattleStarted) X(O, mAlternateMode) X(O, mMultiplayerReady) X(O, mForcePhase) X(O, mAIRebuildRequested)      \
   X(O, mDepartedCoopPlayer) X(O, mTurnOrderCount) X(O, mForcePoints) X(O, mStyleIndex) X(O, mTileFlagBits)           \

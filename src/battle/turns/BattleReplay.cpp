@@ -384,6 +384,8 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
   if (mReplayPosition == -2) {
     if (multiplayer && mCombat) mCombat->mSyncLogging = 1;
     mReplayPosition = 0;
+    // The replayed turn is the other machine's, sent already: its end sends nothing from here.
+    mSendAtTurnEnd = 0;
     if (!keepState) {
       StartReplayTrace();
       RestoreTurnStart();

@@ -33,6 +33,11 @@ void OnConfirmCoopEndTurn(std::int32_t answer) {
   if (answer == 1 && battle) battle->CoopReadyStep();
 }
 
+void OnConfirmCoopEndPhaseByMail(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (answer == 1 && battle) battle->EndCoopPhaseByMail();
+}
+
 }  // namespace
 
 void CBattleDisplay::StartFirstTurn() {
@@ -112,10 +117,12 @@ bool CBattleDisplay::RequestEndTurn() {
   if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) {
     if (mode == GAME_MODE_COOP && mCoopPhase != 0) {
       if (mPhase == BATTLE_PHASE_DEPLOYMENT && !mDeploymentTurn) {
-        UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"), OnConfirmCoopEndTurn);
+        UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"),
+                         mSetup.online ? OnConfirmCoopEndPhaseByMail : OnConfirmCoopEndTurn);
         return true;
       }
       AppendCoopEndRecord();
+      mSendAtTurnEnd = mSetup.online ? 1 : 0;
       EndTurn();
       return true;
     }
@@ -124,7 +131,8 @@ bool CBattleDisplay::RequestEndTurn() {
       // program returns to the lobby once the server has the turn.
       AskToSendTurn();
     } else if (mSetup.online) {
-      Game().SetPendingRequest(GAME_REQUEST_LOBBY);
+      // The first partner's phase by mail: it ends, and goes up, once he says yes.
+      UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"), OnConfirmCoopEndPhaseByMail);
     } else if (mode == GAME_MODE_COOP && mDepartedCoopPlayer == 1) {
       AppendCoopEndRecord();
       EndTurn();
@@ -136,6 +144,12 @@ bool CBattleDisplay::RequestEndTurn() {
   if (mode == GAME_MODE_LOCAL) mReplayPosition = -2;
   EndTurn();
   return true;
+}
+
+void CBattleDisplay::EndCoopPhaseByMail() {
+  if (Game().GetGameMode() != GAME_MODE_COOP || !mSetup.online || mReplayPosition != -1) return;
+  mSendAtTurnEnd = 1;
+  EndTurn();
 }
 
 void CBattleDisplay::EndDeployment() {
@@ -310,6 +324,12 @@ void CBattleDisplay::EndTurn() {
   const bool coopComputer = mode == GAME_MODE_COOP && mCoopPhase == 2;
   if (!coopComputer) {
     if (mTurnOrdersObserver) mTurnOrdersObserver(mReplayOrders);
+    // The local partner's part of the round is complete: it goes with its orders and the
+    // state it began from, before both make way for the next phase's.
+    if (mSendAtTurnEnd) {
+      mSendAtTurnEnd = 0;
+      SendTurnFile(false);
+    }
     mReplayOrders.clear();
     // So is the trace: a turn file carries the draws of its own turn.
     if (mTrace) mTrace->Clear();

@@ -8,11 +8,13 @@
 #include "game/GameFixture.h"
 #include "game/lobby/LoggedInLobby.h"
 #include "lobby/LobbyReplies.h"
+#include "battle/orders/OrderRecord.h"
 #include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -156,6 +158,93 @@ TEST_F(BattleSendTurnTest, ATurnSentByOneProgramReplaysInTheOtherAndHandsItTheMo
   EXPECT_EQ(battle.mReplayPosition, -1);
   EXPECT_EQ(battle.mSideToMove, 1);
   EXPECT_EQ(battle.mHalfTurn, halfTurn + 1);
+  EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
+}
+
+// A co-op game by mail, each partner on his own machine: the end of a partner's phase sends
+// it to the other partner (the second partner's with the computer's phase that follows it),
+// the battle waits for the server, and the server's yes leads back to the lobby. The receiver
+// takes the turn up where it stands; its replay sends nothing.
+TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) {
+  struct Row {
+    const char* what;
+    bool bob;
+    int32_t phase;  // the battle's, as the partner's phase begins
+    bool asks;      // End Turn asks first
+  };
+  const Row rows[] = {
+      {"ann ends her deployment", false, BATTLE_PHASE_DEPLOYMENT, true},
+      {"bob ends his deployment", true, BATTLE_PHASE_DEPLOYMENT, true},
+      {"ann ends her first phase", false, BATTLE_PHASE_TURNS, true},
+      {"bob ends his phase, and the computer's follows", true, BATTLE_PHASE_TURNS, false},
+  };
+  const std::string coop = "<STONEBRIDGE*STONEBRIDGE";
+  CGame& game = Make();
+  std::filesystem::create_directories(std::filesystem::path(gametest::UserFile("SAVES/TEMP.TMP")).parent_path());
+  const auto uploads = [](const gametest::CLoggedInLobby& player) {
+    return std::count_if(player.transport.sent.begin(), player.transport.sent.end(),
+                         [](const TLobbyCall& call) { return call.id == LOBBY_UPLOAD; });
+  };
+  // The received turn replays to its end; no upload goes meanwhile.
+  const auto replay = [&](gametest::CLoggedInLobby& player, CBattleDisplay& battle) {
+    player.transport.sent.clear();
+    for (int32_t frame = 0; frame < 1000 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
+    EXPECT_EQ(battle.mReplayPosition, -1);
+    EXPECT_EQ(uploads(player), 0);
+  };
+  std::string turn;
+  int32_t firstPhaseTurn = -1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    game.SetPendingRequest(0);
+    gametest::CLoggedInLobby player(game, row.bob ? "bob" : "ann");
+    ASSERT_TRUE(turn.empty() ? player.Start(coop, row.bob) : player.Receive(coop, row.bob, turn));
+    CBattleDisplay& battle = *game.GetBattleDisplay();
+    replay(player, battle);
+    ASSERT_EQ(battle.mSideToMove, 0);
+    ASSERT_EQ(battle.mCoopPhase, row.bob ? 1 : 0);
+    ASSERT_EQ(battle.mPhase, row.phase);
+    if (row.phase == BATTLE_PHASE_TURNS && !row.bob) firstPhaseTurn = battle.mHalfTurn;
+
+    battle.OnEndTurnButton();
+    EXPECT_EQ(UI().HasPendingConfirm(), row.asks);
+    if (row.asks) {
+      EXPECT_EQ(uploads(player), 0) << "nothing goes before the player says yes";
+      ASSERT_TRUE(game.AnswerConfirmYes());
+    } else {
+      // The computer's phase is played here first, and goes with his.
+      EXPECT_EQ(battle.mCoopPhase, 2);
+      for (int32_t frame = 0; frame < 3000 && uploads(player) == 0; ++frame) battle.Update(true, true);
+    }
+    ASSERT_EQ(uploads(player), 1);
+    EXPECT_EQ(gametest::QueryValue(player.transport.Last(), "PlayerNext"), row.bob ? "ann" : "bob");
+    turn = player.transport.Last().body;
+    EXPECT_FALSE(SentStartState().empty()) << "the phase's start goes with it";
+
+    Frames(battle, 3);
+    EXPECT_TRUE(Waiting(battle));
+    EXPECT_NE(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+    player.transport.Reply(LOBBY_UPLOAD, "33");
+    Frames(battle, 1);
+    EXPECT_FALSE(UI().IsScreenActive("LobbyTalking"));
+    EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+    EXPECT_EQ(uploads(player), 1);
+  }
+
+  // Ann takes up bob's phase and the computer's, and stands on her phase of the next round.
+  game.SetPendingRequest(0);
+  gametest::CLoggedInLobby ann(game, "ann");
+  ASSERT_TRUE(ann.Receive(coop, false, turn));
+  CBattleDisplay& battle = *game.GetBattleDisplay();
+  // Bob's end of his phase (he gave no orders), then the orders of the computer's phase.
+  ASSERT_GE(battle.mReplayOrders.size(), 2u) << "the computer's orders came with bob's";
+  EXPECT_EQ(battle.mReplayOrders.front().kind, ORDER_KIND_TURN_CONTROL);
+  EXPECT_EQ(battle.mReplayOrders.front().function, ORDER_TURN_CONTROL_COOP_END);
+  replay(ann, battle);
+  EXPECT_EQ(battle.mSideToMove, 0);
+  EXPECT_EQ(battle.mCoopPhase, 0);
+  EXPECT_EQ(battle.mHalfTurn, firstPhaseTurn + 2);
+  EXPECT_FALSE(battle.mBattleInactive);
   EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
 }
 
