@@ -131,10 +131,9 @@ bool CGame::StartCampaignScenario(const char* entryText, TCampaignEntry& entry, 
   }
   // A turn body must be a game of the entry's own campaign folder.
   if (!StartScenario(file, playerSide, nullptr, folder.c_str())) return false;
-  // A received turn of a game for two players replays from the state it began in, which its
-  // file carries; a finished game's last turn replays for the player to watch. A co-operative
-  // turn is sent once its phase has ended and is taken up where it stands.
-  const bool replayTurn = versus && mBattleDisplay && mBattleDisplay->mHasInitialState;
+  // A received turn replays from the state it began in, which its file carries; a finished
+  // game's last turn replays for the player to watch.
+  const bool replayTurn = mBattleDisplay && mBattleDisplay->mHasInitialState;
   if (mBattleDisplay && (replay || replayTurn)) mBattleDisplay->mReplayPosition = -2;
   return true;
 }

@@ -136,10 +136,17 @@ TEST_F(LobbyGameHostTest, EachPartnersMachineCommandsItsOwnUnitsOnly) {
     }
     EXPECT_GT(clickedOwn, 0);
 
-    // The phase ends and goes up (the second partner's deployment with the computer's).
-    battle->EndTurn();
+    // The phase ends and goes up where its orders are complete, as the program sends it (the
+    // second partner's with the computer's phase after it).
     player.transport.sent.clear();
-    ASSERT_EQ(battle->SaveTurnForSending(false), 1);
+    bool sent = false;
+    battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
+      sent = battle->SaveTurnForSending(false) == 1;
+    };
+    battle->EndTurn();
+    for (int32_t frame = 0; frame < 3000 && !sent; ++frame) battle->Update(true, true);
+    battle->mTurnOrdersObserver = nullptr;
+    ASSERT_TRUE(sent);
     ASSERT_EQ(player.transport.sent.size(), 1u);
     turn = player.transport.Last().body;
   }
