@@ -73,8 +73,10 @@ inline TProgramRun RunBattleShot(const std::string& scratch, const std::string& 
                     {"SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
 }
 
+// Played for a digest, the Duel runs unpaced: every frame is one step of the interface and the
+// picture of a frame is the same on every run, however busy the machine.
 inline TProgramRun RunDuelShot(const std::string& scratch, const std::string& shotPath) {
-  return RunBattleShot(scratch, "SAMPLES/DUEL", shotPath);
+  return RunBattleShot(scratch, "SAMPLES/DUEL", shotPath, {"--digest", scratch + "/duel-digest.txt"});
 }
 
 }  // namespace testsupport
