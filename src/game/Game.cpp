@@ -229,6 +229,10 @@ void CGame::TearDown() {
   // The sound stops here; the object goes once nothing that plays through it is left.
   if (mOwnSound) mOwnSound->Shutdown();
   mCoreUI.reset();
+  // A battle played from the command line listens to the battle screen (its digest is the
+  // screen's order observer): it stops before the screen goes, even when the program is told
+  // to quit in the middle of the battle.
+  mCommandLineBattle.reset();
   // The battle screen is one of the UI manager's screens and goes with it.
   if (GetUIManager() == mUI.get()) SetUIManager(nullptr);
   mUI.reset();
