@@ -172,7 +172,7 @@ template <typename Visit>
 inline void CAStar::ForEachStep(const TGridView& view, std::uint32_t index, std::int32_t x, std::int32_t y,
                                 std::uint32_t costlier, std::uint32_t diagonal, Visit&& visit) {
   const std::uint32_t cell = view.Cell(index);
-  auto step = [&]<int d>() {
+  auto step = [&]<int d>() __attribute__((always_inline)) {
     const std::int32_t nx = x + kDirX[d];
     const std::int32_t ny = y + kDirY[d];
     if constexpr (kDirX[d] < 0) {
@@ -232,7 +232,7 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
     }
     const std::int32_t g0 = nodes[index].g;
     ForEachStep(view, index, nodes[index].x, nodes[index].y, kSearchCostlier, kSearchDiagonal,
-                [&](std::uint32_t n, int d, std::uint32_t cost, std::int32_t nx, std::int32_t ny) {
+                [&](std::uint32_t n, int d, std::uint32_t cost, std::int32_t nx, std::int32_t ny) __attribute__((always_inline)) {
                   const std::int32_t g = AddWrapped(g0, cost);
                   TAStarNode& next = nodes[n];
                   const bool isOpen = openMark[n] == stamp;
