@@ -133,8 +133,8 @@ bool CGame::StartCampaignScenario(const char* entryText, TCampaignEntry& entry, 
   if (!StartScenario(file, playerSide, nullptr, folder.c_str())) return false;
   // A received turn replays from the state it began in, which its file carries; a finished
   // game's last turn replays for the player to watch.
-  const bool replayTurn = mBattleDisplay && mBattleDisplay->mHasInitialState;
-  if (mBattleDisplay && (replay || replayTurn)) mBattleDisplay->mReplayPosition = -2;
+  const bool replayTurn = mBattleDisplay && (replay || mBattleDisplay->mHasInitialState);
+  if (replayTurn) mBattleDisplay->mReplayPosition = -2;
   return true;
 }
 
