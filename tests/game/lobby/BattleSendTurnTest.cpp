@@ -106,6 +106,7 @@ TEST_F(BattleSendTurnTest, AFailedSendLeavesThePlayerOnHisTurnToSendItAgain) {
   const Row rows[] = {
       {"the server refuses the turn", "7", 200},
       {"the upload gets no reply", "", 500},
+      {"the server answers with nothing", "", 200},
       {"the player stops waiting", nullptr, 0},
   };
   std::string firstStart;
