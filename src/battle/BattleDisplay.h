@@ -1244,6 +1244,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mCameraFollow = 0;
   std::uint8_t mDebugOption = 0;
   std::uint8_t mResigned = 0;
+  // A finished game by mail that the lobby started to watch its last turn: its end leads
+  // back to the lobby (the end of a running one sends the last turn with a message).
   std::uint8_t mLobbyGame = 0;
   // Bit 0: a co-operative hand-over is pending (the scripted part of the tick waits); bit 1:
   // end the turn at the end of this frame.

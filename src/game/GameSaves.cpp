@@ -135,6 +135,9 @@ bool CGame::StartCampaignScenario(const char* entryText, TCampaignEntry& entry, 
   // game's last turn replays for the player to watch.
   const bool replayTurn = mBattleDisplay && (replay || mBattleDisplay->mHasInitialState);
   if (replayTurn) mBattleDisplay->mReplayPosition = -2;
+  // A finished game is only watched: its end leads back to the lobby, where a game still
+  // running would send its last turn.
+  if (mBattleDisplay) mBattleDisplay->mLobbyGame = replay ? 1 : 0;
   return true;
 }
 

@@ -162,6 +162,34 @@ TEST_F(BattleSendTurnTest, ATurnSentByOneProgramReplaysInTheOtherAndHandsItTheMo
   EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
 }
 
+// The end of a battle by mail: in a game still running the last turn goes with a message (the
+// chat panel opens to send it); a finished game the lobby started to watch its last turn
+// leads back to the lobby, sending nothing.
+TEST_F(BattleSendTurnTest, TheEndOfAFinishedGameLeadsBackToTheLobbyAndOfARunningOneSendsTheLastTurn) {
+  CGame& game = Make();
+  std::vector<char> turn;
+  {
+    gametest::CLoggedInLobby ann(game, "ann");
+    CBattleDisplay& battle = AnnsTurn(ann);
+    ASSERT_TRUE(battle.SendTurnFile(false));
+    ASSERT_TRUE(ReadWholeFile(gametest::UserFile("SAVES/TEMP.TMP").c_str(), turn));
+  }
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "a finished game" : "a running game");
+    game.SetPendingRequest(0);
+    gametest::CLoggedInLobby bob(game, "bob");
+    ASSERT_TRUE(bob.Start("CROSSROADS*CROSSROADS", true));
+    ASSERT_TRUE(bob.host.StartGame("CROSSROADS*CROSSROADS", turn.data(), turn.size(), 1, over));
+    CBattleDisplay& battle = *game.GetBattleDisplay();
+    battle.mWinner = 1;
+    battle.OnBattleEnded();
+    EXPECT_EQ(game.GetPendingRequest() == GAME_REQUEST_LOBBY, over);
+    EXPECT_EQ(battle.mChatSendMode != 0, !over);
+    EXPECT_TRUE(std::none_of(bob.transport.sent.begin(), bob.transport.sent.end(),
+                             [](const TLobbyCall& call) { return call.id == LOBBY_UPLOAD; }));
+  }
+}
+
 // A co-op game by mail, each partner on his own machine: the end of a partner's phase sends
 // it to the other partner (the second partner's with the computer's phase that follows it),
 // the battle waits for the server, and the server's yes leads back to the lobby. The receiver
