@@ -728,11 +728,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Step 4 of the tick: one driver step when the battle is quiet, and the end of the
   // computer's turn once its units are done and the delay has run out.
   void DriveComputer();
-  // Co-operative play: this player is ready for the computer's turn to end (state 1 to 2, 2 to 3).
-  void CoopReadyStep();
-  // A co-op game by mail: the local partner's yes to the end-turn question ends his phase,
-  // which goes to the server where its orders are complete.
-  void EndCoopPhaseByMail();
+  // Co-operative play: the local partner's yes to the end-turn question ends his phase; by
+  // mail the phase goes to the server where its orders are complete.
+  void EndCoopPhase();
   // Whether the tile is seen by the viewing side (sight byte 1 or a force-visible occupant).
   bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
 
@@ -915,7 +913,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t mCheckTeamFailed = 0;
   // Co-operative play: bits of the turn's end asked for (bit 2 by the computer's side).
   std::uint8_t mCoopEndRequest = 0;
-  std::int32_t mCoopState = 0;
 
   // The battle camera's values (the set-up gives their defaults and MAPVIEW.TXT's; the view
   // seam turns them into the camera). World units: x = 32 x tile x, z = -32 x tile y.
