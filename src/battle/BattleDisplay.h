@@ -556,7 +556,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   bool IsAnyUnitMoving();
   bool CanEndTurn();
   bool IsForcePurchaseNeeded();
-  // A turn could not be sent: the message after the first two failures offers to cancel.
+  // A turn could not be sent: the message after the first two failures offers to try again
+  // (RetrySend) or to cancel.
   void OnSendFailed();
   // A map object of the set placed at (x, y) in 1/100 tile; its id or -1.
   std::int32_t PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName);
@@ -1449,9 +1450,23 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void WaitForLobbyAnswer();
   // The question before a turn is sent (its answer 1 sends the whole turn).
   void AskToSendTurn();
+  // Hands the kept turn (mUnsentTurn) to the lobby again and waits as SendTurnFile does; false
+  // when there is none or it could not go.
+  bool SendUnsentTurn();
+  // The yes to the send-failure question: the same turn goes again; when the save itself
+  // failed and nothing was kept, the turn is saved anew.
+  void RetrySend();
   // Set while a sent turn waits for the lobby's answer; while the battle stands still for it.
   std::uint8_t mWaitingForLobby = 0;
   std::uint8_t mBattleInactive = 0;
+  // The last turn file handed to the lobby and how it went (a message only, a winner set),
+  // kept until the server has taken it: a failed send goes again as it was saved.
+  std::vector<std::uint8_t> mUnsentTurn;
+  std::uint8_t mUnsentChatOnly = 0;
+  std::uint8_t mUnsentWinnerSet = 0;
+  // The kept turn is a co-op phase the battle has moved past, its orders cleared: the
+  // player's next send, from End Turn or Send Turn, is that phase again.
+  std::uint8_t mUnsentPhaseEnded = 0;
   // One step of the replay of a turn's orders (battle/turns/BattleReplay.cpp), run by the
   // update while the replay position is not -1: at -2 it starts (restoring the turn's start
   // state and beginning the turn unless `keepState`), then each record runs at the turn tick

@@ -75,6 +75,8 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mChatMessages.clear();
   mChatSendMode = mChatInstructionShown = 0;
   mWaitingForLobby = mBattleInactive = mSendAtTurnEnd = mLobbyGame = 0;
+  mUnsentTurn.clear();
+  mUnsentChatOnly = mUnsentWinnerSet = mUnsentPhaseEnded = 0;
   mOrderChoices.clear();
   mTargetX = mTargetY = -1;
   mSelectedBonus = -1;

@@ -91,6 +91,10 @@ ETurnSection CBattleDisplay::ReadMPForce(CParserFile& file, std::string* error) 
 }
 
 std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
+  // This file takes the place of any turn kept from a failed send.
+  mUnsentTurn.clear();
+  mUnsentChatOnly = chatOnly ? 1 : 0;
+  mUnsentPhaseEnded = 0;
   BattleState initial;
   const std::int32_t winner = mWinner;
   const char16_t* failedText = gStringStore ? gStringStore->GetString("IDS_MP_FAILEDSAVESEND") : u"";
@@ -136,8 +140,10 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
       UI().ShowError(u"Failed to reload the game for sending.");
       return 0;
     }
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    result = Lobby().SendTurn(bytes, chatOnly, winner != NO_WINNER) ? 1 : 0;
+    // Kept until the server has it: a failed send goes again with these very bytes.
+    mUnsentTurn.assign(text.begin(), text.end());
+    mUnsentWinnerSet = winner != NO_WINNER ? 1 : 0;
+    result = Lobby().SendTurn(mUnsentTurn, chatOnly, mUnsentWinnerSet != 0) ? 1 : 0;
   } else {
     UI().ShowError(failedText);
   }
@@ -153,6 +159,8 @@ void CBattleDisplay::AskToSendTurn() {
 }
 
 bool CBattleDisplay::SendTurnFile(bool chatOnly) {
+  // A co-op phase the battle has moved past goes as it was saved: its orders are gone here.
+  if (mUnsentPhaseEnded) return SendUnsentTurn();
   mBattleInactive = 1;
   if (SaveTurnForSending(chatOnly) != 1) {
     // Nothing went (the player was told): he plays on and may send again.
@@ -164,6 +172,27 @@ bool CBattleDisplay::SendTurnFile(bool chatOnly) {
   return true;
 }
 
+bool CBattleDisplay::SendUnsentTurn() {
+  if (mUnsentTurn.empty()) return false;
+  mBattleInactive = 1;
+  if (!Lobby().SendTurn(mUnsentTurn, mUnsentChatOnly != 0, mUnsentWinnerSet != 0)) {
+    OnSendFailed();
+    mBattleInactive = 0;
+    return false;
+  }
+  Game().ShowLobbyTalking();
+  mWaitingForLobby = 1;
+  return true;
+}
+
+void CBattleDisplay::RetrySend() {
+  if (mUnsentTurn.empty()) {
+    SendTurnFile(mUnsentChatOnly != 0);
+  } else {
+    SendUnsentTurn();
+  }
+}
+
 void CBattleDisplay::WaitForLobbyAnswer() {
   const std::int32_t status = Lobby().ProcessReplies();
   if (status == BATTLE_LOBBY_PENDING) return;
@@ -171,6 +200,8 @@ void CBattleDisplay::WaitForLobbyAnswer() {
   mWaitingForLobby = 0;
   if (status == 0) {
     // The turn is the server's: this machine has nothing more to do in it.
+    mUnsentTurn.clear();
+    mUnsentPhaseEnded = 0;
     Game().SetPendingRequest(GAME_REQUEST_LOBBY);
     return;
   }

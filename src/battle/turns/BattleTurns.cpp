@@ -111,6 +111,11 @@ void CBattleDisplay::BeginTurn(std::int32_t side) {
 }
 
 bool CBattleDisplay::RequestEndTurn() {
+  // A co-op phase that did not go up is this player's turn still: ending it is sending it.
+  if (mUnsentPhaseEnded && mReplayPosition == -1) {
+    AskToSendTurn();
+    return true;
+  }
   if (IsInputBlocked() || !CanEndTurn() || mReplayPosition != -1) return false;
   const std::int32_t mode = Game().GetGameMode();
   if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) {
@@ -144,7 +149,7 @@ bool CBattleDisplay::RequestEndTurn() {
 }
 
 void CBattleDisplay::EndCoopPhase() {
-  if (Game().GetGameMode() != GAME_MODE_COOP || mReplayPosition != -1) return;
+  if (Game().GetGameMode() != GAME_MODE_COOP || mReplayPosition != -1 || mUnsentPhaseEnded) return;
   mSendAtTurnEnd = mSetup.online ? 1 : 0;
   EndTurn();
 }
@@ -326,6 +331,8 @@ void CBattleDisplay::EndTurn() {
     if (mSendAtTurnEnd) {
       mSendAtTurnEnd = 0;
       SendTurnFile(false);
+      // Its orders go now: should the send fail, the phase goes again as it was saved.
+      mUnsentPhaseEnded = mUnsentTurn.empty() ? 0 : 1;
     }
     mReplayOrders.clear();
     // So is the trace: a turn file carries the draws of its own turn.
