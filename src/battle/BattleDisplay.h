@@ -1443,16 +1443,18 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t SaveTurnForSending(bool chatOnly);
   // Sends the turn as a player does: the battle stands still (no ticks, no input) while the
   // lobby's wait panel is up, and the update watches the lobby's answer
-  // (WaitForLobbyAnswer). False, with the battle live again, when it could not go.
-  bool SendTurnFile(bool chatOnly);
+  // (WaitForLobbyAnswer). False, with the battle live again, when it could not go. `again`
+  // sends the turn kept from the last send (mUnsentTurn) when there is one; so does a co-op
+  // phase the battle has moved past.
+  bool SendTurnFile(bool chatOnly, bool again = false);
   // The update's step while a sent turn waits: a taken turn leads back to the lobby, a failed
   // one to the send-failure handling with the battle live again.
   void WaitForLobbyAnswer();
   // The question before a turn is sent (its answer 1 sends the whole turn).
   void AskToSendTurn();
-  // Hands the kept turn (mUnsentTurn) to the lobby again and waits as SendTurnFile does; false
-  // when there is none or it could not go.
-  bool SendUnsentTurn();
+  // Hands the kept turn (mUnsentTurn) to the lobby again: false, after the send-failure
+  // handling, when it could not go.
+  bool SendKeptTurn();
   // The yes to the send-failure question: the same turn goes again; when the save itself
   // failed and nothing was kept, the turn is saved anew.
   void RetrySend();

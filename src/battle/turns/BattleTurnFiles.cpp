@@ -158,11 +158,11 @@ void CBattleDisplay::AskToSendTurn() {
   UI().ShowConfirm(gStringStore ? gStringStore->GetString("IDS_MP_CONFIRM_SAVE") : u"", &OnConfirmSendTurn);
 }
 
-bool CBattleDisplay::SendTurnFile(bool chatOnly) {
+bool CBattleDisplay::SendTurnFile(bool chatOnly, bool again) {
   // A co-op phase the battle has moved past goes as it was saved: its orders are gone here.
-  if (mUnsentPhaseEnded) return SendUnsentTurn();
+  const bool kept = (again || mUnsentPhaseEnded) && !mUnsentTurn.empty();
   mBattleInactive = 1;
-  if (SaveTurnForSending(chatOnly) != 1) {
+  if (!(kept ? SendKeptTurn() : SaveTurnForSending(chatOnly) == 1)) {
     // Nothing went (the player was told): he plays on and may send again.
     mBattleInactive = 0;
     return false;
@@ -172,26 +172,13 @@ bool CBattleDisplay::SendTurnFile(bool chatOnly) {
   return true;
 }
 
-bool CBattleDisplay::SendUnsentTurn() {
-  if (mUnsentTurn.empty()) return false;
-  mBattleInactive = 1;
-  if (!Lobby().SendTurn(mUnsentTurn, mUnsentChatOnly != 0, mUnsentWinnerSet != 0)) {
-    OnSendFailed();
-    mBattleInactive = 0;
-    return false;
-  }
-  Game().ShowLobbyTalking();
-  mWaitingForLobby = 1;
-  return true;
+bool CBattleDisplay::SendKeptTurn() {
+  if (Lobby().SendTurn(mUnsentTurn, mUnsentChatOnly != 0, mUnsentWinnerSet != 0)) return true;
+  OnSendFailed();
+  return false;
 }
 
-void CBattleDisplay::RetrySend() {
-  if (mUnsentTurn.empty()) {
-    SendTurnFile(mUnsentChatOnly != 0);
-  } else {
-    SendUnsentTurn();
-  }
-}
+void CBattleDisplay::RetrySend() { SendTurnFile(mUnsentChatOnly != 0, true); }
 
 void CBattleDisplay::WaitForLobbyAnswer() {
   const std::int32_t status = Lobby().ProcessReplies();
