@@ -556,7 +556,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   bool IsAnyUnitMoving();
   bool CanEndTurn();
   bool IsForcePurchaseNeeded();
-  // A turn could not be sent: the message after the first two failures offers to cancel.
+  // A turn could not be sent: the message after the first two failures offers to try again
+  // (RetrySend) or to cancel.
   void OnSendFailed();
   // A map object of the set placed at (x, y) in 1/100 tile; its id or -1.
   std::int32_t PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName);
@@ -728,11 +729,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Step 4 of the tick: one driver step when the battle is quiet, and the end of the
   // computer's turn once its units are done and the delay has run out.
   void DriveComputer();
-  // Co-operative play: this player is ready for the computer's turn to end (state 1 to 2, 2 to 3).
-  void CoopReadyStep();
-  // A co-op game by mail: the local partner's yes to the end-turn question ends his phase,
-  // which goes to the server where its orders are complete.
-  void EndCoopPhaseByMail();
+  // Co-operative play: the local partner's yes to the end-turn question ends his phase; by
+  // mail the phase goes to the server where its orders are complete.
+  void EndCoopPhase();
   // Whether the tile is seen by the viewing side (sight byte 1 or a force-visible occupant).
   bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
 
@@ -915,7 +914,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t mCheckTeamFailed = 0;
   // Co-operative play: bits of the turn's end asked for (bit 2 by the computer's side).
   std::uint8_t mCoopEndRequest = 0;
-  std::int32_t mCoopState = 0;
 
   // The battle camera's values (the set-up gives their defaults and MAPVIEW.TXT's; the view
   // seam turns them into the camera). World units: x = 32 x tile x, z = -32 x tile y.
@@ -1244,6 +1242,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mCameraFollow = 0;
   std::uint8_t mDebugOption = 0;
   std::uint8_t mResigned = 0;
+  // A finished game by mail that the lobby started to watch its last turn: its end leads
+  // back to the lobby (the end of a running one sends the last turn with a message).
   std::uint8_t mLobbyGame = 0;
   // Bit 0: a co-operative hand-over is pending (the scripted part of the tick waits); bit 1:
   // end the turn at the end of this frame.
@@ -1443,16 +1443,32 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t SaveTurnForSending(bool chatOnly);
   // Sends the turn as a player does: the battle stands still (no ticks, no input) while the
   // lobby's wait panel is up, and the update watches the lobby's answer
-  // (WaitForLobbyAnswer). False, with the battle live again, when it could not go.
-  bool SendTurnFile(bool chatOnly);
+  // (WaitForLobbyAnswer). False, with the battle live again, when it could not go. `again`
+  // sends the turn kept from the last send (mUnsentTurn) when there is one; so does a co-op
+  // phase the battle has moved past.
+  bool SendTurnFile(bool chatOnly, bool again = false);
   // The update's step while a sent turn waits: a taken turn leads back to the lobby, a failed
   // one to the send-failure handling with the battle live again.
   void WaitForLobbyAnswer();
   // The question before a turn is sent (its answer 1 sends the whole turn).
   void AskToSendTurn();
+  // Hands the kept turn (mUnsentTurn) to the lobby again: false, after the send-failure
+  // handling, when it could not go.
+  bool SendKeptTurn();
+  // The yes to the send-failure question: the same turn goes again; when the save itself
+  // failed and nothing was kept, the turn is saved anew.
+  void RetrySend();
   // Set while a sent turn waits for the lobby's answer; while the battle stands still for it.
   std::uint8_t mWaitingForLobby = 0;
   std::uint8_t mBattleInactive = 0;
+  // The last turn file handed to the lobby and how it went (a message only, a winner set),
+  // kept until the server has taken it: a failed send goes again as it was saved.
+  std::vector<std::uint8_t> mUnsentTurn;
+  std::uint8_t mUnsentChatOnly = 0;
+  std::uint8_t mUnsentWinnerSet = 0;
+  // The kept turn is a co-op phase the battle has moved past, its orders cleared: the
+  // player's next send, from End Turn or Send Turn, is that phase again.
+  std::uint8_t mUnsentPhaseEnded = 0;
   // One step of the replay of a turn's orders (battle/turns/BattleReplay.cpp), run by the
   // update while the replay position is not -1: at -2 it starts (restoring the turn's start
   // state and beginning the turn unless `keepState`), then each record runs at the turn tick

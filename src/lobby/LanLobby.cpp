@@ -359,9 +359,11 @@ void CLanLobby::Dispatch(const HTTPResult& result, const std::string& body) {
       HandleDownloadedInstance(body);
       break;
     case LOBBY_UPLOAD:
-      if (!result.Succeeded()) {
+      // An answer that says nothing does not say the turn was taken: it counts as no reply,
+      // so the wait ends and the turn is still the player's to send.
+      if (!result.Succeeded() || body.empty()) {
         mUploadResult = LOBBY_UPLOAD_NO_REPLY;
-      } else if (!body.empty()) {
+      } else {
         const int32_t status = ParseStatusToken(body);
         mUploadResult = status == 0 || status == LOBBY_UPLOAD_ACCEPTED ? 0 : status;
       }

@@ -44,7 +44,7 @@ namespace {
   X(O, mReactionRunning) X(O, mReactions) X(O, mAIUnitList) X(O, mAIUnitCount) X(O, mAICursor) X(O, mAIPass)         \
   X(O, mAIPassLimit) X(O, mAIEndDelay) X(O, mAIStepMode) X(O, mAIPointPlacing) X(O, mAIPointMarker)                  \
   X(O, mClosestUnits) X(O, mClosestCount) X(O, mCheckTeamTotal) X(O, mCheckTeamFailed) X(O, mCoopEndRequest)         \
-  X(O, mCoopState) X(O, mCameraRotation) X(O, mCameraPitch) X(O, mCameraZoom) X(O, mCameraTarget)                    \
+  X(O, mCameraRotation) X(O, mCameraPitch) X(O, mCameraZoom) X(O, mCameraTarget)                                     \
   X(O, mUITooltipColour) X(O, mSingleClick) X(O, mIconPriority) X(O, mScenarioUIRect) X(O, mTileDisplayOn)           \
   X(O, mTileDisplayTextures) X(O, mTileDisplayKeepOn) X(O, mShakeTicks) X(O, mShakeScale) X(O, mTransient)           \
   X(O, mStateWord) X(O, mCameraZoomLimit) X(O, mCameraZoomInLimit) X(O, mCameraPitchLimit)                           \

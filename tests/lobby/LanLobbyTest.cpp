@@ -453,7 +453,7 @@ TEST_F(LanLobbyTest, UploadReplies) {
       {"33", 200, 0},
       {"0", 200, 0},
       {"12", 200, 12},
-      {"", 200, LOBBY_UPLOAD_WAITING},  // an empty success keeps waiting
+      {"", 200, LOBBY_UPLOAD_NO_REPLY},  // an empty success says nothing: the wait ends
       {"", 0, LOBBY_UPLOAD_NO_REPLY},   // no reply at all
       {"33", 500, LOBBY_UPLOAD_NO_REPLY},
   };

@@ -131,7 +131,7 @@ TEST_F(PbemServerTest, AChosenOrEmptyNextReply) {
   server.SetNextReply("100");
   Refresh(*ann);
   EXPECT_EQ(ann->GamesListStatus(), -3);
-  // An empty reply to an upload keeps the lobby waiting for its answer.
+  // An empty reply to an upload says nothing of the turn: the wait ends as with no reply.
   TLobbyGame game;
   game.instanceId = 1;
   game.playerName[0] = "ann";
@@ -141,11 +141,11 @@ TEST_F(PbemServerTest, AChosenOrEmptyNextReply) {
   Pump(*ann, [&] { return !host.errors.empty(); });
   server.SetNextReply("");
   ASSERT_TRUE(ann->SendTurn(std::vector<uint8_t>(10, 1), false, false));
-  for (int frame = 0; frame < 100; ++frame) {
+  for (int frame = 0; frame < 400 && ann->UploadResult() == LOBBY_UPLOAD_WAITING; ++frame) {
     ann->ProcessReplies();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(ann->UploadResult(), LOBBY_UPLOAD_WAITING);
+  EXPECT_EQ(ann->UploadResult(), LOBBY_UPLOAD_NO_REPLY);
 }
 
 }  // namespace

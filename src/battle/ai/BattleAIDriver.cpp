@@ -130,18 +130,10 @@ void CBattleDisplay::DriveComputer() {
       mComputerTurnOver = 1;
     }
   } else {
-    if (mLocalCoopSlot == 0) {
-      mCoopEndRequest |= 4;
-    } else if (!mBattleEnded && !mCoopHold) {
-      CoopReadyStep();
-    }
+    if (mLocalCoopSlot == 0) mCoopEndRequest |= 4;
     // No partner's machine answers these by mail: the machine that played the computer's
     // phase ends it, as a replayed mode's computer ends its turn, and sends it with the
     // second partner's.
     mComputerTurnOver = 1;
   }
-}
-
-void CBattleDisplay::CoopReadyStep() {
-  if (mCoopState == 1 || mCoopState == 2) ++mCoopState;
 }

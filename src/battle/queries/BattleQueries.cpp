@@ -22,7 +22,17 @@ namespace {
 constexpr std::int32_t kMaxSendFailures = 64;
 constexpr std::int32_t kSendFailuresBeforeCancel = 3;
 
-void OnSendRetry(std::int32_t) {}
+// The send-failure question: yes sends the same turn again; otherwise the player is told the
+// turn is still his to send.
+void OnSendRetry(std::int32_t answer) {
+  CBattleDisplay* battle = GetBattleDisplay();
+  if (!battle) return;
+  if (answer == 1) {
+    battle->RetrySend();
+  } else {
+    battle->UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_FAILEDCANCEL") : u"");
+  }
+}
 
 }  // namespace
 

@@ -74,7 +74,9 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mSenderVersion = GetGameVersion();
   mChatMessages.clear();
   mChatSendMode = mChatInstructionShown = 0;
-  mWaitingForLobby = mBattleInactive = mSendAtTurnEnd = 0;
+  mWaitingForLobby = mBattleInactive = mSendAtTurnEnd = mLobbyGame = 0;
+  mUnsentTurn.clear();
+  mUnsentChatOnly = mUnsentWinnerSet = mUnsentPhaseEnded = 0;
   mOrderChoices.clear();
   mTargetX = mTargetY = -1;
   mSelectedBonus = -1;

@@ -91,6 +91,10 @@ ETurnSection CBattleDisplay::ReadMPForce(CParserFile& file, std::string* error) 
 }
 
 std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
+  // This file takes the place of any turn kept from a failed send.
+  mUnsentTurn.clear();
+  mUnsentChatOnly = chatOnly ? 1 : 0;
+  mUnsentPhaseEnded = 0;
   BattleState initial;
   const std::int32_t winner = mWinner;
   const char16_t* failedText = gStringStore ? gStringStore->GetString("IDS_MP_FAILEDSAVESEND") : u"";
@@ -136,8 +140,10 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
       UI().ShowError(u"Failed to reload the game for sending.");
       return 0;
     }
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    result = Lobby().SendTurn(bytes, chatOnly, winner != NO_WINNER) ? 1 : 0;
+    // Kept until the server has it: a failed send goes again with these very bytes.
+    mUnsentTurn.assign(text.begin(), text.end());
+    mUnsentWinnerSet = winner != NO_WINNER ? 1 : 0;
+    result = Lobby().SendTurn(mUnsentTurn, chatOnly, mUnsentWinnerSet != 0) ? 1 : 0;
   } else {
     UI().ShowError(failedText);
   }
@@ -152,9 +158,11 @@ void CBattleDisplay::AskToSendTurn() {
   UI().ShowConfirm(gStringStore ? gStringStore->GetString("IDS_MP_CONFIRM_SAVE") : u"", &OnConfirmSendTurn);
 }
 
-bool CBattleDisplay::SendTurnFile(bool chatOnly) {
+bool CBattleDisplay::SendTurnFile(bool chatOnly, bool again) {
+  // A co-op phase the battle has moved past goes as it was saved: its orders are gone here.
+  const bool kept = (again || mUnsentPhaseEnded) && !mUnsentTurn.empty();
   mBattleInactive = 1;
-  if (SaveTurnForSending(chatOnly) != 1) {
+  if (!(kept ? SendKeptTurn() : SaveTurnForSending(chatOnly) == 1)) {
     // Nothing went (the player was told): he plays on and may send again.
     mBattleInactive = 0;
     return false;
@@ -164,6 +172,14 @@ bool CBattleDisplay::SendTurnFile(bool chatOnly) {
   return true;
 }
 
+bool CBattleDisplay::SendKeptTurn() {
+  if (Lobby().SendTurn(mUnsentTurn, mUnsentChatOnly != 0, mUnsentWinnerSet != 0)) return true;
+  OnSendFailed();
+  return false;
+}
+
+void CBattleDisplay::RetrySend() { SendTurnFile(mUnsentChatOnly != 0, true); }
+
 void CBattleDisplay::WaitForLobbyAnswer() {
   const std::int32_t status = Lobby().ProcessReplies();
   if (status == BATTLE_LOBBY_PENDING) return;
@@ -171,6 +187,8 @@ void CBattleDisplay::WaitForLobbyAnswer() {
   mWaitingForLobby = 0;
   if (status == 0) {
     // The turn is the server's: this machine has nothing more to do in it.
+    mUnsentTurn.clear();
+    mUnsentPhaseEnded = 0;
     Game().SetPendingRequest(GAME_REQUEST_LOBBY);
     return;
   }

@@ -28,15 +28,14 @@ constexpr std::uint32_t kRevealAll = 0x01010101u;
 
 const char16_t* Text(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
 
-void OnConfirmCoopEndTurn(std::int32_t answer) {
+void OnConfirmCoopEndPhase(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
-  if (answer == 1 && battle) battle->CoopReadyStep();
+  if (answer == 1 && battle) battle->EndCoopPhase();
 }
 
-void OnConfirmCoopEndPhaseByMail(std::int32_t answer) {
-  CBattleDisplay* battle = GetBattleDisplay();
-  if (answer == 1 && battle) battle->EndCoopPhaseByMail();
-}
+// A versus game outside the program's lobby (the headless by-mail client) ends its turn
+// itself once the question has an answer.
+void OnConfirmVersusEndTurn(std::int32_t) {}
 
 }  // namespace
 
@@ -112,13 +111,17 @@ void CBattleDisplay::BeginTurn(std::int32_t side) {
 }
 
 bool CBattleDisplay::RequestEndTurn() {
+  // A co-op phase that did not go up is this player's turn still: ending it is sending it.
+  if (mUnsentPhaseEnded && mReplayPosition == -1) {
+    AskToSendTurn();
+    return true;
+  }
   if (IsInputBlocked() || !CanEndTurn() || mReplayPosition != -1) return false;
   const std::int32_t mode = Game().GetGameMode();
   if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) {
     if (mode == GAME_MODE_COOP && mCoopPhase != 0) {
       if (mPhase == BATTLE_PHASE_DEPLOYMENT && !mDeploymentTurn) {
-        UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"),
-                         mSetup.online ? OnConfirmCoopEndPhaseByMail : OnConfirmCoopEndTurn);
+        UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"), OnConfirmCoopEndPhase);
         return true;
       }
       AppendCoopEndRecord();
@@ -130,14 +133,13 @@ bool CBattleDisplay::RequestEndTurn() {
       // By mail the end of a turn is its sending: the player's orders go with it, and the
       // program returns to the lobby once the server has the turn.
       AskToSendTurn();
-    } else if (mSetup.online) {
-      // The first partner's phase by mail: it ends, and goes up, once he says yes.
-      UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"), OnConfirmCoopEndPhaseByMail);
-    } else if (mode == GAME_MODE_COOP && mDepartedCoopPlayer == 1) {
+    } else if (mode == GAME_MODE_COOP && !mSetup.online && mDepartedCoopPlayer == 1) {
       AppendCoopEndRecord();
       EndTurn();
     } else {
-      UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"), OnConfirmCoopEndTurn);
+      // The first partner's phase ends once he says yes (by mail it goes up then).
+      UI().ShowConfirm(Text("IDS_MP_ENDTURN_CONF"),
+                       mode == GAME_MODE_COOP ? OnConfirmCoopEndPhase : OnConfirmVersusEndTurn);
     }
     return true;
   }
@@ -146,9 +148,9 @@ bool CBattleDisplay::RequestEndTurn() {
   return true;
 }
 
-void CBattleDisplay::EndCoopPhaseByMail() {
-  if (Game().GetGameMode() != GAME_MODE_COOP || !mSetup.online || mReplayPosition != -1) return;
-  mSendAtTurnEnd = 1;
+void CBattleDisplay::EndCoopPhase() {
+  if (Game().GetGameMode() != GAME_MODE_COOP || mReplayPosition != -1 || mUnsentPhaseEnded) return;
+  mSendAtTurnEnd = mSetup.online ? 1 : 0;
   EndTurn();
 }
 
@@ -329,6 +331,8 @@ void CBattleDisplay::EndTurn() {
     if (mSendAtTurnEnd) {
       mSendAtTurnEnd = 0;
       SendTurnFile(false);
+      // Its orders go now: should the send fail, the phase goes again as it was saved.
+      mUnsentPhaseEnded = mUnsentTurn.empty() ? 0 : 1;
     }
     mReplayOrders.clear();
     // So is the trace: a turn file carries the draws of its own turn.

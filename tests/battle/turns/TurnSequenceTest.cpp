@@ -156,6 +156,50 @@ TEST_F(TurnSequenceTest, TheCooperativeCyclePassesItsThreeStepsAndTwoHalfTurns) 
   EXPECT_EQ(battle->mHalfTurn, 8);
 }
 
+// A co-op game on one machine, without the lobby: the partner whose phase asks before it ends
+// (the first partner's, a deployment's) ends it with his yes and keeps it with any other
+// answer; nothing goes to a server.
+TEST_F(TurnSequenceTest, ACoopPartnersYesToTheEndTurnQuestionEndsHisPhase) {
+  seams.game.mode = GAME_MODE_COOP;
+  Place(0, 0, 20, 20).mTeam = 0;
+  Place(0, 1, 22, 20).mTeam = 1;
+  Place(1, 0, 30, 30);
+  struct TCase {
+    const char* what;
+    std::int32_t phase, coopPhase, answer;
+    std::int32_t phaseAfter, coopPhaseAfter, halfTurnsAfter;
+  };
+  const std::int32_t T = BATTLE_PHASE_TURNS, D = BATTLE_PHASE_DEPLOYMENT;
+  const TCase cases[] = {
+      {"the first partner says yes", T, 0, 1, T, 1, 0},
+      {"the first partner says no", T, 0, 0, T, 0, 0},
+      {"the second partner ends the deployment", D, 1, 1, T, 0, 2},
+      {"the second partner keeps deploying", D, 1, 0, D, 1, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mSetup.online = false;
+    battle->mDepartedCoopPlayer = -1;
+    battle->mLocalCoopSlot = -1;
+    battle->mDeploymentTurn = 0;
+    battle->mPhase = c.phase;
+    battle->mCoopPhase = c.coopPhase;
+    battle->mSideToMove = 0;
+    battle->mHalfTurn = 4;
+    battle->mReplayPosition = -1;
+    seams.ui.confirm = nullptr;
+    ASSERT_TRUE(battle->RequestEndTurn());
+    ASSERT_NE(seams.ui.confirm, nullptr) << "the partner is asked first";
+    EXPECT_EQ(battle->mCoopPhase, c.coopPhase);
+    seams.ui.confirm(c.answer);
+    EXPECT_EQ(battle->mPhase, c.phaseAfter);
+    EXPECT_EQ(battle->mCoopPhase, c.coopPhaseAfter);
+    EXPECT_EQ(battle->mHalfTurn, 4 + c.halfTurnsAfter);
+    EXPECT_EQ(battle->mSideToMove, 0);
+    EXPECT_TRUE(seams.lobby.sentChatOnly.empty());
+  }
+}
+
 // The first battle turn of a co-operative game is the first partner's, at half-turn 0; the
 // second partner's phase shares it, the computer's is the next.
 TEST_F(TurnSequenceTest, TheCooperativeBattleBeginsWithTheFirstPartner) {

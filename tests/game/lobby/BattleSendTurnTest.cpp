@@ -6,10 +6,12 @@
 #include "data/FileBytes.h"
 #include "game/Game.h"
 #include "game/GameFixture.h"
+#include "game/GameText.h"
 #include "game/lobby/LoggedInLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "battle/orders/OrderRecord.h"
 #include "ui/UIManager.h"
+#include "ui/UITypes.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,24 @@ class BattleSendTurnTest : public gametest::GameFixture {
     return battle;
   }
   bool Waiting(CBattleDisplay& battle) { return UI().IsScreenActive("LobbyTalking") && battle.mBattleInactive; }
+  // The player's answer to the question on screen, with its OK or Cancel button.
+  void AnswerConfirm(bool ok) {
+    ASSERT_TRUE(UI().HasPendingConfirm());
+    CUIEvent event;
+    event.ID = UI().FindObject(ok ? "CONFIRMOK" : "CONFIRMCANCEL")->GetId().value;
+    UI().HandleCommonEvent(&event);
+  }
+  std::string ErrorText() {
+    CKString text;
+    UI().FindObject("ERRORTEXT")->GetText(text);
+    return uitest::Narrow(text.GetText());
+  }
+  static std::vector<std::string> Uploads(const gametest::CLoggedInLobby& player) {
+    std::vector<std::string> bodies;
+    for (const TLobbyCall& call : player.transport.sent)
+      if (call.id == LOBBY_UPLOAD) bodies.push_back(call.body);
+    return bodies;
+  }
   void Frames(CBattleDisplay& battle, int count) {
     for (int i = 0; i < count; ++i) battle.Update(true, true);
   }
@@ -106,6 +126,7 @@ TEST_F(BattleSendTurnTest, AFailedSendLeavesThePlayerOnHisTurnToSendItAgain) {
   const Row rows[] = {
       {"the server refuses the turn", "7", 200},
       {"the upload gets no reply", "", 500},
+      {"the server answers with nothing", "", 200},
       {"the player stops waiting", nullptr, 0},
   };
   std::string firstStart;
@@ -135,6 +156,89 @@ TEST_F(BattleSendTurnTest, AFailedSendLeavesThePlayerOnHisTurnToSendItAgain) {
   }
 }
 
+// From the third failure the player is asked whether to try again: no keeps the turn his to
+// send (he is told how), yes sends the very turn that failed, however the battle ran since,
+// and the server's yes to it leads back to the lobby.
+TEST_F(BattleSendTurnTest, TheThirdFailureAsksAndItsYesSendsTheSameTurnAgain) {
+  CGame& game = Make();
+  gametest::CLoggedInLobby ann(game, "ann");
+  CBattleDisplay& battle = AnnsTurn(ann);
+  for (int32_t failure = 1; failure <= 4; ++failure) {
+    SCOPED_TRACE("failure " + std::to_string(failure));
+    ASSERT_TRUE(battle.SendTurnFile(false));
+    ann.transport.Reply(LOBBY_UPLOAD, "7");
+    Frames(battle, 1);
+    ASSERT_EQ(UI().HasPendingConfirm(), failure >= 3) << "only from the third failure is he asked";
+    if (failure == 3) {
+      AnswerConfirm(false);
+      EXPECT_EQ(ErrorText(), uitest::Narrow(GameString("IDS_MP_FAILEDCANCEL")));
+      EXPECT_EQ(Uploads(ann).size(), 3u);
+      EXPECT_FALSE(battle.mBattleInactive);
+    }
+    UI().HideScreen("Error");
+  }
+  const std::vector<std::string> failed = Uploads(ann);
+  Frames(battle, 3);
+  AnswerConfirm(true);
+  const std::vector<std::string> sent = Uploads(ann);
+  ASSERT_EQ(sent.size(), failed.size() + 1);
+  EXPECT_EQ(sent.back(), failed.back()) << "the same turn goes again";
+  EXPECT_TRUE(Waiting(battle));
+  ann.transport.Reply(LOBBY_UPLOAD, "33");
+  Frames(battle, 1);
+  EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+}
+
+// A co-op partner's phase that failed to go up has ended on his machine, its orders cleared
+// for the next phase: End Turn, Send Turn and the retry of the third failure each send that
+// phase again as it went the first time, and end no other phase.
+TEST_F(BattleSendTurnTest, AFailedCoopPhaseGoesAgainAsItWasSaved) {
+  CGame& game = Make();
+  std::filesystem::create_directories(std::filesystem::path(gametest::UserFile("SAVES/TEMP.TMP")).parent_path());
+  gametest::CLoggedInLobby ann(game, "ann");
+  ASSERT_TRUE(ann.Start("<STONEBRIDGE*STONEBRIDGE", false));
+  CBattleDisplay& battle = *game.GetBattleDisplay();
+  ASSERT_EQ(battle.mCoopPhase, 0);
+  battle.OnEndTurnButton();
+  AnswerConfirm(true);
+  ASSERT_EQ(Uploads(ann).size(), 1u);
+  const std::string phase = Uploads(ann).front();
+  const int32_t coopPhase = battle.mCoopPhase, halfTurn = battle.mHalfTurn;
+  ASSERT_EQ(coopPhase, 1) << "her phase has ended here";
+
+  struct Row {
+    const char* what;
+    void (CBattleDisplay::*press)();  // after the failure; null: the retry question's yes
+  };
+  const Row rows[] = {
+      {"End Turn", &CBattleDisplay::OnEndTurnButton},
+      {"Send Turn", &CBattleDisplay::AskToSendTurn},
+      {"the retry of the third failure", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ann.transport.Reply(LOBBY_UPLOAD, "7");
+    Frames(battle, 1);
+    EXPECT_FALSE(battle.mBattleInactive);
+    if (row.press) {
+      EXPECT_FALSE(UI().HasPendingConfirm());
+      UI().HideScreen("Error");
+      Frames(battle, 2);
+      (battle.*row.press)();
+    }
+    AnswerConfirm(true);
+    const std::vector<std::string> sent = Uploads(ann);
+    EXPECT_EQ(sent.back(), phase);
+    EXPECT_TRUE(Waiting(battle));
+    EXPECT_EQ(battle.mCoopPhase, coopPhase);
+    EXPECT_EQ(battle.mHalfTurn, halfTurn);
+  }
+  ann.transport.Reply(LOBBY_UPLOAD, "33");
+  Frames(battle, 1);
+  EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+  EXPECT_EQ(Uploads(ann).size(), 4u);
+}
+
 // The turn as one program sends it, taken by the other player's program from his lobby: it
 // replays from the state it began in, in step, and hands him the move in the next half-turn.
 TEST_F(BattleSendTurnTest, ATurnSentByOneProgramReplaysInTheOtherAndHandsItTheMove) {
@@ -159,6 +263,34 @@ TEST_F(BattleSendTurnTest, ATurnSentByOneProgramReplaysInTheOtherAndHandsItTheMo
   EXPECT_EQ(battle.mSideToMove, 1);
   EXPECT_EQ(battle.mHalfTurn, halfTurn + 1);
   EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
+}
+
+// The end of a battle by mail: in a game still running the last turn goes with a message (the
+// chat panel opens to send it); a finished game the lobby started to watch its last turn
+// leads back to the lobby, sending nothing.
+TEST_F(BattleSendTurnTest, TheEndOfAFinishedGameLeadsBackToTheLobbyAndOfARunningOneSendsTheLastTurn) {
+  CGame& game = Make();
+  std::vector<char> turn;
+  {
+    gametest::CLoggedInLobby ann(game, "ann");
+    CBattleDisplay& battle = AnnsTurn(ann);
+    ASSERT_TRUE(battle.SendTurnFile(false));
+    ASSERT_TRUE(ReadWholeFile(gametest::UserFile("SAVES/TEMP.TMP").c_str(), turn));
+  }
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "a finished game" : "a running game");
+    game.SetPendingRequest(0);
+    gametest::CLoggedInLobby bob(game, "bob");
+    ASSERT_TRUE(bob.Start("CROSSROADS*CROSSROADS", true));
+    ASSERT_TRUE(bob.host.StartGame("CROSSROADS*CROSSROADS", turn.data(), turn.size(), 1, over));
+    CBattleDisplay& battle = *game.GetBattleDisplay();
+    battle.mWinner = 1;
+    battle.OnBattleEnded();
+    EXPECT_EQ(game.GetPendingRequest() == GAME_REQUEST_LOBBY, over);
+    EXPECT_EQ(battle.mChatSendMode != 0, !over);
+    EXPECT_TRUE(std::none_of(bob.transport.sent.begin(), bob.transport.sent.end(),
+                             [](const TLobbyCall& call) { return call.id == LOBBY_UPLOAD; }));
+  }
 }
 
 // A co-op game by mail, each partner on his own machine: the end of a partner's phase sends
