@@ -301,11 +301,12 @@ class CBattleMap {
   // A sight pass: the sweeps between these two calls share what they read of the map (heights,
   // blocking objects, where sight-blocking edges are, the sight bytes), read once at the start.
   // The map may change freely between passes, its tiles through GetTile (or NoteAllTiles
-  // after); it must not change during one, and only the sweeps write sight bytes. A pass may be left open without harm only if nothing changes the
-  // map until it ends. Sight bytes only grow from sweep to sweep, so a viewer swept by the last
-  // pass, unchanged and with nothing changed around it since, would find nothing new: such a
-  // viewer is not swept again, unless the sight bytes were lowered (or a force-visible
-  // occupant left its tile) in between, when every viewer is.
+  // after); it must not change during one, and only the sweeps write sight bytes. The tiles
+  // take the bytes the sweeps found when the pass ends (or the next begins). Sight bytes only
+  // grow from sweep to sweep, so a viewer swept by the last pass, unchanged and with nothing
+  // changed around it since, would find nothing new: such a viewer is not swept again, unless
+  // the sight bytes were lowered (or a force-visible occupant left its tile) in between, when
+  // every viewer is.
   void BeginSightPass();
   void EndSightPass();
   bool IsSightPassOpen() const { return mSightPassOpen; }
@@ -519,10 +520,12 @@ class CBattleMap {
   // a sweep's traces read of each tile around the viewer.
   TSightTrace mSight{};
   std::vector<std::int32_t> mSightWindow;
+  // The tiles of a sweep that need a line, up to 64 of a row at a time (bit i for tile x + i):
+  // those that are seen as terrain only if the line is open, and those that a line counting
+  // every edge then decides.
   struct TSightTarget {
-    std::int16_t x, y;
-    std::uint8_t hidden, walled, beyondCover;
-    std::uint32_t line;   // in the sweep's fan
+    std::int32_t x, y;
+    std::uint64_t need, hidden, walled;
   };
   std::vector<TSightTarget> mSightTargets;
   // Every line of a sweep of one range, as a tree of the tiles the lines walk from the viewer
@@ -588,11 +591,16 @@ class CBattleMap {
   // Through a pass, whether each tile is behind walls and is cover terrain, read with the
   // window's rows.
   std::vector<std::uint8_t> mPassKinds;
-  // Which rows of the window (last) and of each side's plane the pass has read.
+  // Which rows the pass has read (the window's and every side's plane at once).
   std::vector<std::uint8_t> mPassRowsRead;
   // Which rows of mPassWindow and mPassKinds hold the map as it is.
   std::vector<std::uint8_t> mPassRowsKept;
-  void ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1);
+  void ReadPassRows(std::int32_t y0, std::int32_t y1);
+  // The sweeps of a pass keep what they find in the planes; the tiles take it when the pass
+  // ends, row by row, rather than each sweep reaching into the tiles scattered over the map.
+  // Bit s of a tile: side s's byte was written; and the rows holding such tiles.
+  std::vector<std::uint8_t> mPassWritten;
+  std::vector<std::uint8_t> mPassRowsWritten;
   bool mSightPassOpen = false;
   // What the last pass left, for the next to sweep only the viewers that changed or whose
   // surroundings did: its viewers, each tile's sight word and what the sweeps read of it

@@ -15,6 +15,7 @@
 #include "world/units/Unit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -717,13 +718,17 @@ void CBattleMap::FillSightWindow(std::int32_t* words, std::int32_t wx0, std::int
 }
 
 void CBattleMap::BeginSightPass() {
-  mSightPassOpen = false;
+  // A pass left open gives the tiles what it found first.
+  EndSightPass();
   if (mTiles.empty()) return;
   mPassWindow.resize(mTiles.size());
   mPassKinds.resize(mTiles.size());
   mPassSeen.resize(kSightPlanes * mTiles.size());
+  // Emptied by every pass's end.
+  if (mPassWritten.size() != mTiles.size()) mPassWritten.assign(mTiles.size(), 0);
+  mPassRowsWritten.assign(static_cast<std::size_t>(mHeight), 0);
   // Rows are read the first time a sweep reaches them.
-  mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes + 1) * mHeight, 0);
+  mPassRowsRead.assign(static_cast<std::size_t>(mHeight), 0);
   mPassKeepsSweeps = CompareWithLastPass();
   // The window rows kept from earlier passes stay, but for those holding a changed tile.
   if (!mPassChangesComplete || mPassRowsKept.size() != static_cast<std::size_t>(mHeight)) {
@@ -746,6 +751,38 @@ constexpr std::uint8_t kKindWalled = 1, kKindCover = 2;
 std::uint8_t KindOf(const MapTile& tile) {
   const bool cover = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
   return static_cast<std::uint8_t>(((tile.objectFlags & kTileWall) ? kKindWalled : 0) | (cover ? kKindCover : 0));
+}
+
+// Eight bytes as one word, the first in the low byte whatever the machine's order.
+std::uint64_t EightBytes(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The high bit of each byte of a word, byte i's as bit i.
+std::uint64_t HighBits(std::uint64_t highs) { return ((highs >> 7) * 0x0102040810204080ull) >> 56; }
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull, kLowSevens = 0x7F7F7F7F7F7F7F7Full,
+                        kHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of `word` that is not 0.
+std::uint64_t NonZeroBytes(std::uint64_t word) { return (((word & kLowSevens) + kLowSevens) | word) & kHighBits; }
+
+// Of 64 bytes, bit i set where byte i is `value`, and where it has one of `bits`: a sweep asks
+// them of a row's sight bytes and kinds together, without a branch a tile.
+std::uint64_t BytesEqual(const std::uint8_t* bytes, std::uint8_t value) {
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 8; ++i)
+    mask |= HighBits(~NonZeroBytes(EightBytes(bytes + 8 * i) ^ (kEveryByte * value)) & kHighBits) << (8 * i);
+  return mask;
+}
+
+std::uint64_t BytesWith(const std::uint8_t* bytes, std::uint8_t bits) {
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 8; ++i) mask |= HighBits(NonZeroBytes(EightBytes(bytes + 8 * i) & (kEveryByte * bits))) << (8 * i);
+  return mask;
 }
 
 // A sight byte's place among what a sweep may leave: nothing, terrain only, seen.
@@ -865,54 +902,71 @@ bool CBattleMap::KeepsLastSweep(const TSightViewer& viewer) {
   return true;
 }
 
-void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1) {
+void CBattleMap::ReadPassRows(std::int32_t y0, std::int32_t y1) {
   y0 = std::max(0, y0);
   y1 = std::min(mHeight - 1, y1);
   const std::size_t plane = mTiles.size();
-  std::uint8_t* windowRead = mPassRowsRead.data() + static_cast<std::size_t>(kSightPlanes) * mHeight;
-  std::uint8_t* seenRead = mPassRowsRead.data() + static_cast<std::size_t>(side) * mHeight;
   for (std::int32_t y = y0; y <= y1; ++y) {
+    if (mPassRowsRead[static_cast<std::size_t>(y)]) continue;
+    mPassRowsRead[static_cast<std::size_t>(y)] = 1;
     const std::size_t row = static_cast<std::size_t>(y) * mWidth;
-    if (!windowRead[y]) {
-      if (!mPassRowsKept[static_cast<std::size_t>(y)]) {
-        FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
-        const MapTile* tile = mTiles.data() + row;
-        for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
-        mPassRowsKept[static_cast<std::size_t>(y)] = 1;
-      }
-      windowRead[y] = 1;
+    const MapTile* tile = mTiles.data() + row;
+    const bool refresh = !mPassRowsKept[static_cast<std::size_t>(y)];
+    if (refresh) {
+      FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
+      mPassRowsKept[static_cast<std::size_t>(y)] = 1;
     }
-    if (!seenRead[y]) {
-      std::uint8_t* seen = mPassSeen.data() + side * plane + row;
-      const MapTile* tile = mTiles.data() + row;
-      for (std::int32_t x = 0; x < mWidth; ++x) {
-        const bool forceVisible = tile[x].unit && tile[x].unit->mForceVisible;
-        seen[x] = forceVisible ? 1 : static_cast<std::uint8_t>(tile[x].sight >> (8 * side));
-        // Made force-visible since the last pass where nothing wrote the tile: watched from
-        // now on, as though the comparison had found it.
-        if (forceVisible && row + x < mLastTileFlags.size() && !(mLastTileFlags[row + x] & 8)) {
-          mLastTileFlags[row + x] |= 8;
-          mForceVisibleTiles.push_back(static_cast<std::uint32_t>(row + x));
-        }
+    // Every side's bytes of the row in one reading of its tiles.
+    std::uint8_t* seen = mPassSeen.data() + row;
+    for (std::int32_t x = 0; x < mWidth; ++x) {
+      if (refresh) mPassKinds[row + x] = KindOf(tile[x]);
+      const bool forceVisible = tile[x].unit && tile[x].unit->mForceVisible;
+      for (std::uint32_t side = 0; side < kSightPlanes; ++side)
+        seen[side * plane + x] = forceVisible ? 1 : static_cast<std::uint8_t>(tile[x].sight >> (8 * side));
+      // Made force-visible since the last pass where nothing wrote the tile: watched from
+      // now on, as though the comparison had found it.
+      if (forceVisible && row + x < mLastTileFlags.size() && !(mLastTileFlags[row + x] & 8)) {
+        mLastTileFlags[row + x] |= 8;
+        mForceVisibleTiles.push_back(static_cast<std::uint32_t>(row + x));
       }
-      seenRead[y] = 1;
     }
   }
 }
 
 void CBattleMap::EndSightPass() {
-  if (mSightPassOpen) {
-    // What the sweeps wrote: only rows they read.
-    const std::uint8_t* windowRead = mPassRowsRead.data() + static_cast<std::size_t>(kSightPlanes) * mHeight;
-    for (std::int32_t y = 0; y < mHeight; ++y) {
-      if (!windowRead[y]) continue;
-      const std::size_t row = static_cast<std::size_t>(y) * mWidth;
-      for (std::int32_t x = 0; x < mWidth; ++x) mLastSight[row + x] = mTiles[row + x].sight;
-    }
-    mLastViewers = mPassViewers;
-    std::sort(mLastViewers.begin(), mLastViewers.end());
-  }
+  if (!mSightPassOpen) return;
   mSightPassOpen = false;
+  const std::size_t plane = mTiles.size();
+  if (mPassWritten.size() != plane || mPassRowsWritten.size() != static_cast<std::size_t>(mHeight) ||
+      mLastSight.size() != plane) {
+    // The map was resized through the pass: what it found is of no tile now.
+    mPassWritten.assign(plane, 0);
+    return;
+  }
+  // The bytes the sweeps wrote, with the copy the next pass compares with.
+  for (std::int32_t y = 0; y < mHeight; ++y) {
+    if (!mPassRowsWritten[static_cast<std::size_t>(y)]) continue;
+    mPassRowsWritten[static_cast<std::size_t>(y)] = 0;
+    const std::size_t row = static_cast<std::size_t>(y) * mWidth;
+    std::uint8_t* written = mPassWritten.data() + row;
+    for (std::int32_t x = 0; x < mWidth; ++x) {
+      if (x + 8 <= mWidth && EightBytes(written + x) == 0) {
+        x += 7;
+        continue;
+      }
+      const std::uint32_t sides = written[x];
+      if (!sides) continue;
+      written[x] = 0;
+      std::uint32_t sight = mTiles[row + x].sight;
+      for (std::uint32_t side = 0; side < kSightPlanes; ++side)
+        if ((sides >> side) & 1)
+          sight = (sight & ~(0xFFu << (8 * side))) | static_cast<std::uint32_t>(mPassSeen[side * plane + row + x]) << (8 * side);
+      mTiles[row + x].sight = sight;
+      mLastSight[row + x] = sight;
+    }
+  }
+  mLastViewers = mPassViewers;
+  std::sort(mLastViewers.begin(), mLastViewers.end());
 }
 
 void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
@@ -926,7 +980,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const std::int32_t r = range / 10;
   // What the pass has not read yet of the rows the sweep may reach, read before the viewer's
   // own edges are opened for it.
-  if (mSightPassOpen && r >= 0) ReadPassRows(side, y - r - 1, y + r + 1);
+  if (mSightPassOpen && r >= 0) ReadPassRows(y - r - 1, y + r + 1);
   OpenedTileEdges opened(*this, viewFlags & 1, x, y);
   const std::uint32_t shift = side * 8;
   const bool sourceWalled = IsOnMap(x, y) && (std::as_const(*this).GetTile(x, y).objectFlags & kTileWall);
@@ -945,33 +999,23 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
   const std::size_t plane = mTiles.size();
   std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
-  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, std::uint8_t kind, std::uint32_t current)
-                      __attribute__((always_inline)) {
-    bool beyondCover = d2 > coverSquared;
-    bool walled = (kind & kKindWalled) != 0;
-    bool hidden = false;   // seen as terrain only, whatever else is found
-    if (beyondCover) hidden = (kind & kKindCover) || (walled && !sourceWalled);
-    if (hidden && current == 2) return;
-    const std::uint32_t line = fan.lineAt[static_cast<std::size_t>((ty - y + fan.radius) * fanSpan + (tx - x + fan.radius))];
-    mFanOpen[line >> 6] |= 1ull << (line & 63);
-    mSightTargets.push_back(TSightTarget{static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty),
-                                         static_cast<std::uint8_t>(hidden), static_cast<std::uint8_t>(walled),
-                                         static_cast<std::uint8_t>(beyondCover), line});
-    bx0 = std::min(bx0, tx);
-    by0 = std::min(by0, ty);
-    bx1 = std::max(bx1, tx);
-    by1 = std::max(by1, ty);
-  };
-  // The circle row by row: row dy holds the dx within -r..r for which 100 (dx² + dy²) <= R².
-  std::int32_t w = -1;
+  // Beyond the cover range, the kinds of target seen as terrain only, whatever else is found.
+  const std::uint8_t hiddenKinds = static_cast<std::uint8_t>(kKindCover | (sourceWalled ? 0 : kKindWalled));
+  // A row's bytes and kinds where they are not read in place.
+  std::uint8_t rowBytes[64], rowKinds[64];
+  // The circle row by row: row dy holds the dx within -r..r for which 100 (dx² + dy²) <= R²,
+  // and those within the cover range the dx up to cw.
+  std::int32_t w = -1, cw = -1;
   for (std::int32_t dy = -r; dy <= r; ++dy) {
     const std::int64_t rowD2 = static_cast<std::int64_t>(dy) * dy * 100;
-    const std::int64_t room = rangeSquared - rowD2;
-    // The half width grows to the middle row and shrinks after it.
+    const std::int64_t room = rangeSquared - rowD2, coverRoom = coverSquared - rowD2;
+    // The half widths grow to the middle row and shrink after it.
     if (dy <= 0) {
       while (w < r && room >= 0 && static_cast<std::int64_t>(w + 1) * (w + 1) * 100 <= room) ++w;
+      while (cw < r && coverRoom >= 0 && static_cast<std::int64_t>(cw + 1) * (cw + 1) * 100 <= coverRoom) ++cw;
     } else {
       while (w >= 0 && static_cast<std::int64_t>(w) * w * 100 > room) --w;
+      while (cw >= 0 && static_cast<std::int64_t>(cw) * cw * 100 > coverRoom) --cw;
     }
     const std::int32_t ty = y + dy;
     if (w < 0 || ty < 0 || ty >= mHeight) continue;
@@ -987,35 +1031,58 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
         tx = px1;
         continue;
       }
+      // The pass's plane holds the byte, or 1 for a force-visible occupant: a 0 there needs
+      // no look at the tile.
+      if (seen && !seen[row + tx]) continue;
       MapTile& tile = mTiles[row + tx];
       if (!((tile.sight >> shift) & 0xFF)) continue;
       tile.sight &= ~(0xFFu << shift);
-      if (seen) seen[row + tx] = (tile.unit && tile.unit->mForceVisible) ? 1 : 0;
+      if (seen) {
+        seen[row + tx] = (tile.unit && tile.unit->mForceVisible) ? 1 : 0;
+        mLastSight[row + tx] = tile.sight;
+      }
     }
-    if (px0 > px1) continue;
-    if (seen) {
-      // Through a pass, runs of tiles already seen are passed over eight at a time.
-      constexpr std::uint64_t kAllSeen = 0x0101010101010101ull;
-      for (std::int32_t tx = px0; tx <= px1;) {
-        if (tx + 8 <= px1 + 1) {
-          std::uint64_t eight;
-          std::memcpy(&eight, seen + row + tx, sizeof eight);
-          if (eight == kAllSeen) {
-            tx += 8;
-            continue;
+    const std::uint32_t* lineRow = fan.lineAt.data() + static_cast<std::size_t>(dy + r) * fanSpan;
+    // The playable tiles 64 at a time, bit i for tile cx + i.
+    for (std::int32_t cx = px0; cx <= px1; cx += 64) {
+      const std::int32_t n = std::min(64, px1 - cx + 1);
+      const std::uint8_t* bytes = rowBytes;
+      const std::uint8_t* kinds = rowKinds;
+      if (seen && n == 64) {
+        bytes = seen + row + cx;
+        kinds = mPassKinds.data() + row + cx;
+      } else {
+        std::memset(rowBytes, 0, sizeof rowBytes);
+        std::memset(rowKinds, 0, sizeof rowKinds);
+        if (seen) {
+          std::memcpy(rowBytes, seen + row + cx, static_cast<std::size_t>(n));
+          std::memcpy(rowKinds, mPassKinds.data() + row + cx, static_cast<std::size_t>(n));
+        } else {
+          for (std::int32_t i = 0; i < n; ++i) {
+            const MapTile& tile = mTiles[row + cx + i];
+            rowBytes[i] = (tile.unit && tile.unit->mForceVisible) ? 1 : static_cast<std::uint8_t>(tile.sight >> shift);
+            rowKinds[i] = KindOf(tile);
           }
         }
-        const std::uint32_t current = seen[row + tx];
-        if (current != 1)
-          consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, mPassKinds[row + tx], current);
-        ++tx;
       }
-    } else {
-      for (std::int32_t tx = px0; tx <= px1; ++tx) {
-        MapTile& tile = mTiles[row + tx];
-        const std::uint32_t current = (tile.unit && tile.unit->mForceVisible) ? 1 : (tile.sight >> shift) & 0xFF;
-        if (current != 1) consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, KindOf(tile), current);
+      const std::uint64_t unseen = (~0ull >> (64 - n)) & ~BytesEqual(bytes, 1);
+      if (!unseen) continue;
+      // Within the cover range: x - cw .. x + cw.
+      const std::int32_t lo = std::max(x - cw, cx) - cx, hi = std::min(x + cw, cx + 63) - cx;
+      const std::uint64_t near = cw >= 0 && lo <= hi ? (~0ull >> (63 - hi)) & (~0ull << lo) : 0;
+      const std::uint64_t hidden = ~near & BytesWith(kinds, hiddenKinds);
+      const std::uint64_t need = unseen & ~(hidden & BytesEqual(bytes, 2));
+      if (!need) continue;
+      bx0 = std::min(bx0, cx + std::countr_zero(need));
+      bx1 = std::max(bx1, cx + 63 - std::countl_zero(need));
+      by0 = std::min(by0, ty);
+      by1 = std::max(by1, ty);
+      const std::uint32_t* lineOf = lineRow + (cx - x + r);
+      for (std::uint64_t bits = need; bits; bits &= bits - 1) {
+        const std::uint32_t line = lineOf[std::countr_zero(bits)];
+        mFanOpen[line >> 6] |= 1ull << (line & 63);
       }
+      mSightTargets.push_back(TSightTarget{cx, ty, need, need & hidden, need & ~near & ~hidden & BytesWith(kinds, kKindWalled)});
     }
   }
   if (mSightTargets.empty()) return;
@@ -1060,20 +1127,30 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
                    mFanState.data());
   }
   for (const TSightTarget& target : mSightTargets) {
-    if (!((mFanOpen[target.line >> 6] >> (target.line & 63)) & 1)) continue;   // blocked: keeps its byte
-    std::uint32_t value = 1;
-    if (target.beyondCover) {
-      if (target.hidden) {
+    const std::uint32_t* lineOf = fan.lineAt.data() + static_cast<std::size_t>(target.y - y + r) * fanSpan + (target.x - x + r);
+    const std::size_t row = static_cast<std::size_t>(target.y) * mWidth;
+    for (std::uint64_t bits = target.need; bits; bits &= bits - 1) {
+      const int i = std::countr_zero(bits);
+      const std::uint32_t line = lineOf[i];
+      if (!((mFanOpen[line >> 6] >> (line & 63)) & 1)) continue;   // blocked: keeps its byte
+      std::uint32_t value = 1;
+      if ((target.hidden >> i) & 1) {
         value = 2;
-      } else if (target.walled) {
+      } else if ((target.walled >> i) & 1) {
         // Both behind walls: hidden when a line that counts every edge is stopped by one.
         mSight.lastBlockingEdge = 0;
-        if (TraceSight(x, y, target.x, target.y, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
+        if (TraceSight(x, y, target.x + i, target.y, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
+      }
+      const std::size_t at = row + static_cast<std::size_t>(target.x + i);
+      if (seen) {
+        // The tile takes it when the pass ends.
+        seen[at] = static_cast<std::uint8_t>(value);
+        mPassWritten[at] |= static_cast<std::uint8_t>(1u << side);
+        mPassRowsWritten[static_cast<std::size_t>(target.y)] = 1;
+      } else {
+        mTiles[at].sight = (mTiles[at].sight & ~(0xFFu << shift)) | (value << shift);
       }
     }
-    const std::size_t at = static_cast<std::size_t>(target.y) * mWidth + target.x;
-    mTiles[at].sight = (mTiles[at].sight & ~(0xFFu << shift)) | (value << shift);
-    if (seen) seen[at] = static_cast<std::uint8_t>(value);
   }
 }
 
