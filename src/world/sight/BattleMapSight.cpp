@@ -722,8 +722,9 @@ void CBattleMap::BeginSightPass() {
   EndSightPass();
   if (mTiles.empty()) return;
   mPassWindow.resize(mTiles.size());
-  mPassKinds.resize(mTiles.size());
-  mPassSeen.resize(kSightPlanes * mTiles.size());
+  // A sweep reads the bytes and kinds of a row 64 at a time, past the row's end at the last.
+  mPassKinds.resize(mTiles.size() + 64);
+  mPassSeen.resize(kSightPlanes * mTiles.size() + 64);
   // Emptied by every pass's end.
   if (mPassWritten.size() != mTiles.size()) mPassWritten.assign(mTiles.size(), 0);
   mPassRowsWritten.assign(static_cast<std::size_t>(mHeight), 0);
@@ -1001,8 +1002,8 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
   // Beyond the cover range, the kinds of target seen as terrain only, whatever else is found.
   const std::uint8_t hiddenKinds = static_cast<std::uint8_t>(kKindCover | (sourceWalled ? 0 : kKindWalled));
-  // A row's bytes and kinds where they are not read in place.
-  std::uint8_t rowBytes[64], rowKinds[64];
+  // A row's bytes and kinds where they are not read in place (a sweep on its own).
+  std::uint8_t rowBytes[64] = {}, rowKinds[64] = {};
   // The circle row by row: row dy holds the dx within -r..r for which 100 (dx² + dy²) <= R²,
   // and those within the cover range the dx up to cw.
   std::int32_t w = -1, cw = -1;
@@ -1026,43 +1027,42 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     const bool playableRow = ty >= MAP_BORDER && ty < mHeight - MAP_BORDER;
     const std::int32_t px0 = playableRow ? std::max(tx0, MAP_BORDER) : tx1 + 1;
     const std::int32_t px1 = playableRow ? std::min(tx1, mWidth - MAP_BORDER - 1) : tx1;
-    for (std::int32_t tx = tx0; tx <= tx1; ++tx) {
-      if (tx == px0 && px0 <= px1) {
-        tx = px1;
-        continue;
+    // The tiles before the playable ones and after them.
+    const std::int32_t borders[2][2] = {{tx0, std::min(tx1, px0 - 1)}, {std::max(tx0, px1 + 1), tx1}};
+    for (const auto& [from, to] : borders)
+      for (std::int32_t tx = from; tx <= to; ++tx) {
+        if (seen) {
+          // The pass's plane holds the byte, or 1 for a force-visible occupant: a 0 there
+          // needs no look at the tile.
+          if (tx + 8 <= to + 1 && EightBytes(seen + row + tx) == 0) {
+            tx += 7;
+            continue;
+          }
+          if (!seen[row + tx]) continue;
+        }
+        MapTile& tile = mTiles[row + tx];
+        if (!((tile.sight >> shift) & 0xFF)) continue;
+        tile.sight &= ~(0xFFu << shift);
+        if (seen) {
+          seen[row + tx] = (tile.unit && tile.unit->mForceVisible) ? 1 : 0;
+          mLastSight[row + tx] = tile.sight;
+        }
       }
-      // The pass's plane holds the byte, or 1 for a force-visible occupant: a 0 there needs
-      // no look at the tile.
-      if (seen && !seen[row + tx]) continue;
-      MapTile& tile = mTiles[row + tx];
-      if (!((tile.sight >> shift) & 0xFF)) continue;
-      tile.sight &= ~(0xFFu << shift);
-      if (seen) {
-        seen[row + tx] = (tile.unit && tile.unit->mForceVisible) ? 1 : 0;
-        mLastSight[row + tx] = tile.sight;
-      }
-    }
     const std::uint32_t* lineRow = fan.lineAt.data() + static_cast<std::size_t>(dy + r) * fanSpan;
-    // The playable tiles 64 at a time, bit i for tile cx + i.
+    // The playable tiles 64 at a time, bit i for tile cx + i (the bits past the row's end
+    // are not asked for).
     for (std::int32_t cx = px0; cx <= px1; cx += 64) {
       const std::int32_t n = std::min(64, px1 - cx + 1);
       const std::uint8_t* bytes = rowBytes;
       const std::uint8_t* kinds = rowKinds;
-      if (seen && n == 64) {
+      if (seen) {
         bytes = seen + row + cx;
         kinds = mPassKinds.data() + row + cx;
       } else {
-        std::memset(rowBytes, 0, sizeof rowBytes);
-        std::memset(rowKinds, 0, sizeof rowKinds);
-        if (seen) {
-          std::memcpy(rowBytes, seen + row + cx, static_cast<std::size_t>(n));
-          std::memcpy(rowKinds, mPassKinds.data() + row + cx, static_cast<std::size_t>(n));
-        } else {
-          for (std::int32_t i = 0; i < n; ++i) {
-            const MapTile& tile = mTiles[row + cx + i];
-            rowBytes[i] = (tile.unit && tile.unit->mForceVisible) ? 1 : static_cast<std::uint8_t>(tile.sight >> shift);
-            rowKinds[i] = KindOf(tile);
-          }
+        for (std::int32_t i = 0; i < n; ++i) {
+          const MapTile& tile = mTiles[row + cx + i];
+          rowBytes[i] = (tile.unit && tile.unit->mForceVisible) ? 1 : static_cast<std::uint8_t>(tile.sight >> shift);
+          rowKinds[i] = KindOf(tile);
         }
       }
       const std::uint64_t unseen = (~0ull >> (64 - n)) & ~BytesEqual(bytes, 1);
