@@ -591,11 +591,12 @@ class CBattleMap {
   // Through a pass, whether each tile is behind walls and is cover terrain, read with the
   // window's rows.
   std::vector<std::uint8_t> mPassKinds;
-  // Which rows the pass has read (the window's and every side's plane at once).
+  // Which runs of 64 tiles of each row of each side's plane the pass has read.
   std::vector<std::uint8_t> mPassRowsRead;
   // Which rows of mPassWindow and mPassKinds hold the map as it is.
   std::vector<std::uint8_t> mPassRowsKept;
-  void ReadPassRows(std::int32_t y0, std::int32_t y1);
+  // Reads what the pass has not of tiles x0..x1, y0..y1 for a sweep of `side`.
+  void ReadPassRows(std::uint32_t side, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1);
   // The sweeps of a pass keep what they find in the planes; the tiles take it when the pass
   // ends, row by row, rather than each sweep reaching into the tiles scattered over the map.
   // Bit s of a tile: side s's byte was written; and the rows holding such tiles.

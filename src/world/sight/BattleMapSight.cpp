@@ -728,8 +728,8 @@ void CBattleMap::BeginSightPass() {
   // Emptied by every pass's end.
   if (mPassWritten.size() != mTiles.size()) mPassWritten.assign(mTiles.size(), 0);
   mPassRowsWritten.assign(static_cast<std::size_t>(mHeight), 0);
-  // Rows are read the first time a sweep reaches them.
-  mPassRowsRead.assign(static_cast<std::size_t>(mHeight), 0);
+  // Each side's bytes are read the first time a sweep reaches them.
+  mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes) * mHeight * ((mWidth + 63) / 64), 0);
   mPassKeepsSweeps = CompareWithLastPass();
   // The window rows kept from earlier passes stay, but for those holding a changed tile.
   if (!mPassChangesComplete || mPassRowsKept.size() != static_cast<std::size_t>(mHeight)) {
@@ -828,23 +828,25 @@ bool CBattleMap::CompareWithLastPass() {
   bool complete = mLastTileFlags.size() == mTiles.size();
   mLastSight.resize(mTiles.size());
   mLastTileFlags.resize(mTiles.size());
-  auto compareTile = [&](std::size_t i) {
-    const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
-    const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth));
+  // Where a tile is, worked out only for the few that changed: the whole map may be compared.
+  auto tileX = [&](std::size_t i) { return static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth)); };
+  auto tileY = [&](std::size_t i) { return static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth)); };
+  auto compareTile = [&](std::size_t i) __attribute__((always_inline)) {
     const MapTile& tile = mTiles[i];
     const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | KindOf(tile) << 1 |
                                                          (tile.unit && tile.unit->mForceVisible ? 8 : 0));
     const std::uint8_t before = mLastTileFlags[i];
-    if (flags != before) {
+    if (flags != before) [[unlikely]] {
       // A force-visible occupant kept the sweeps from its tile; now they would write it.
       if ((before & 8) && !(flags & 8)) keeps = false;
-      if ((flags ^ before) & 7) changedTile(x, y);
+      if ((flags ^ before) & 7) changedTile(tileX(i), tileY(i));
       if ((flags & 8) && !(before & 8)) mForceVisibleTiles.push_back(static_cast<std::uint32_t>(i));
       mLastTileFlags[i] = flags;
     }
     if (tile.sight != mLastSight[i]) {
-      // Outside the playable area sweeps clear the bytes; inside they only raise them.
-      if (!IsPlayable(x, y) || !SightOnlyGrew(mLastSight[i], tile.sight)) keeps = false;
+      // Outside the playable area sweeps clear the bytes; inside they only raise them. Once
+      // one was lowered, every viewer is swept anyway.
+      if (keeps && (!IsPlayable(tileX(i), tileY(i)) || !SightOnlyGrew(mLastSight[i], tile.sight))) keeps = false;
       mLastSight[i] = tile.sight;
     }
   };
@@ -856,7 +858,19 @@ bool CBattleMap::CompareWithLastPass() {
     for (std::uint32_t i : mComparedTiles) compareTile(i);
     for (std::uint32_t i : watched) compareTile(i);
   } else {
-    for (std::size_t i = 0; i < mTiles.size(); ++i) compareTile(i);
+    // Every tile is looked at: the pass's planes take every side's bytes on the way.
+    const std::size_t plane = mTiles.size();
+    const bool planes = mPassSeen.size() >= kSightPlanes * plane &&
+                        mPassRowsRead.size() == static_cast<std::size_t>(kSightPlanes) * mHeight * ((mWidth + 63) / 64);
+    for (std::size_t i = 0; i < plane; ++i) {
+      compareTile(i);
+      if (!planes) continue;
+      const bool forceVisible = (mLastTileFlags[i] & 8) != 0;
+      const std::uint32_t sight = mTiles[i].sight;
+      for (std::uint32_t side = 0; side < kSightPlanes; ++side)
+        mPassSeen[side * plane + i] = forceVisible ? 1 : static_cast<std::uint8_t>(sight >> (8 * side));
+    }
+    if (planes) std::fill(mPassRowsRead.begin(), mPassRowsRead.end(), 1);
   }
   // Those still force-visible are watched on.
   for (std::uint32_t i : watched)
@@ -903,32 +917,38 @@ bool CBattleMap::KeepsLastSweep(const TSightViewer& viewer) {
   return true;
 }
 
-void CBattleMap::ReadPassRows(std::int32_t y0, std::int32_t y1) {
+void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+  x0 = std::max(0, x0);
+  x1 = std::min(mWidth - 1, x1);
   y0 = std::max(0, y0);
   y1 = std::min(mHeight - 1, y1);
+  if (x0 > x1) return;
   const std::size_t plane = mTiles.size();
+  const std::int32_t blocks = (mWidth + 63) / 64;
   for (std::int32_t y = y0; y <= y1; ++y) {
-    if (mPassRowsRead[static_cast<std::size_t>(y)]) continue;
-    mPassRowsRead[static_cast<std::size_t>(y)] = 1;
     const std::size_t row = static_cast<std::size_t>(y) * mWidth;
     const MapTile* tile = mTiles.data() + row;
-    const bool refresh = !mPassRowsKept[static_cast<std::size_t>(y)];
-    if (refresh) {
+    // The window's rows are kept from pass to pass.
+    if (!mPassRowsKept[static_cast<std::size_t>(y)]) {
       FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
+      for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
       mPassRowsKept[static_cast<std::size_t>(y)] = 1;
     }
-    // Every side's bytes of the row in one reading of its tiles.
-    std::uint8_t* seen = mPassSeen.data() + row;
-    for (std::int32_t x = 0; x < mWidth; ++x) {
-      if (refresh) mPassKinds[row + x] = KindOf(tile[x]);
-      const bool forceVisible = tile[x].unit && tile[x].unit->mForceVisible;
-      for (std::uint32_t side = 0; side < kSightPlanes; ++side)
-        seen[side * plane + x] = forceVisible ? 1 : static_cast<std::uint8_t>(tile[x].sight >> (8 * side));
-      // Made force-visible since the last pass where nothing wrote the tile: watched from
-      // now on, as though the comparison had found it.
-      if (forceVisible && row + x < mLastTileFlags.size() && !(mLastTileFlags[row + x] & 8)) {
-        mLastTileFlags[row + x] |= 8;
-        mForceVisibleTiles.push_back(static_cast<std::uint32_t>(row + x));
+    // The side's bytes are read by each pass, 64 tiles of a row at a time.
+    std::uint8_t* read = mPassRowsRead.data() + (static_cast<std::size_t>(side) * mHeight + y) * blocks;
+    std::uint8_t* seen = mPassSeen.data() + side * plane + row;
+    for (std::int32_t b = x0 / 64; b <= x1 / 64; ++b) {
+      if (read[b]) continue;
+      read[b] = 1;
+      for (std::int32_t x = b * 64, end = std::min(mWidth, x + 64); x < end; ++x) {
+        const bool forceVisible = tile[x].unit && tile[x].unit->mForceVisible;
+        seen[x] = forceVisible ? 1 : static_cast<std::uint8_t>(tile[x].sight >> (8 * side));
+        // Made force-visible since the last pass where nothing wrote the tile: watched from
+        // now on, as though the comparison had found it.
+        if (forceVisible && row + x < mLastTileFlags.size() && !(mLastTileFlags[row + x] & 8)) {
+          mLastTileFlags[row + x] |= 8;
+          mForceVisibleTiles.push_back(static_cast<std::uint32_t>(row + x));
+        }
       }
     }
   }
@@ -981,7 +1001,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const std::int32_t r = range / 10;
   // What the pass has not read yet of the rows the sweep may reach, read before the viewer's
   // own edges are opened for it.
-  if (mSightPassOpen && r >= 0) ReadPassRows(y - r - 1, y + r + 1);
+  if (mSightPassOpen && r >= 0) ReadPassRows(side, x - r - 1, x + r + 1, y - r - 1, y + r + 1);
   OpenedTileEdges opened(*this, viewFlags & 1, x, y);
   const std::uint32_t shift = side * 8;
   const bool sourceWalled = IsOnMap(x, y) && (std::as_const(*this).GetTile(x, y).objectFlags & kTileWall);
