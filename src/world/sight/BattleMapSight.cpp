@@ -20,6 +20,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::int32_t kNoHeight = -999999;
@@ -762,27 +766,34 @@ std::uint64_t EightBytes(const std::uint8_t* bytes) {
   return word;
 }
 
-// The high bit of each byte of a word, byte i's as bit i.
-std::uint64_t HighBits(std::uint64_t highs) { return ((highs >> 7) * 0x0102040810204080ull) >> 56; }
-
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull, kLowSevens = 0x7F7F7F7F7F7F7F7Full,
-                        kHighBits = 0x8080808080808080ull;
-
-// The high bit of each byte of `word` that is not 0.
-std::uint64_t NonZeroBytes(std::uint64_t word) { return (((word & kLowSevens) + kLowSevens) | word) & kHighBits; }
-
 // Of 64 bytes, bit i set where byte i is `value`, and where it has one of `bits`: a sweep asks
 // them of a row's sight bytes and kinds together, without a branch a tile.
 std::uint64_t BytesEqual(const std::uint8_t* bytes, std::uint8_t value) {
   std::uint64_t mask = 0;
-  for (int i = 0; i < 8; ++i)
-    mask |= HighBits(~NonZeroBytes(EightBytes(bytes + 8 * i) ^ (kEveryByte * value)) & kHighBits) << (8 * i);
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+  for (int i = 0; i < 4; ++i) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, wanted)))) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(bytes[i] == value) << i;
+#endif
   return mask;
 }
 
 std::uint64_t BytesWith(const std::uint8_t* bytes, std::uint8_t bits) {
   std::uint64_t mask = 0;
-  for (int i = 0; i < 8; ++i) mask |= HighBits(NonZeroBytes(EightBytes(bytes + 8 * i) & (kEveryByte * bits))) << (8 * i);
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(bits));
+  for (int i = 0; i < 4; ++i) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(sixteen, wanted), _mm_setzero_si128());
+    mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(~_mm_movemask_epi8(none))) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>((bytes[i] & bits) != 0) << i;
+#endif
   return mask;
 }
 
