@@ -520,14 +520,6 @@ class CBattleMap {
   // a sweep's traces read of each tile around the viewer.
   TSightTrace mSight{};
   std::vector<std::int32_t> mSightWindow;
-  // The tiles of a sweep that need a line, up to 64 of a row at a time (bit i for tile x + i):
-  // those that are seen as terrain only if the line is open, and those that a line counting
-  // every edge then decides.
-  struct TSightTarget {
-    std::int32_t x, y;
-    std::uint64_t need, hidden, walled;
-  };
-  std::vector<TSightTarget> mSightTargets;
   // Every line of a sweep of one range, as a tree of the tiles the lines walk from the viewer
   // outward (one node a tile, in depth-first order), so that lines sharing their first tiles
   // share their work on them. Lines are numbered so that those through a node are a run.

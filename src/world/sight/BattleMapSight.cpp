@@ -1022,13 +1022,13 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   // First the targets that need a line: not seen yet, and not already seen as terrain only
   // when a line could give no more. Their box, with the viewer, bounds the window; their
   // lines of the fan are the ones asked for.
-  mSightTargets.clear();
   if (r < 0) return;
   const TSightFan& fan = SightFan(range);
   const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
   mFanOpen.assign(lines / 64 + 1, 0);
   const std::int32_t fanSpan = 2 * fan.radius + 1;
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
+  bool asked = false;
   const std::size_t plane = mTiles.size();
   std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
   // Beyond the cover range, the kinds of target seen as terrain only, whatever else is found.
@@ -1113,10 +1113,10 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
         const std::uint32_t line = lineOf[std::countr_zero(bits)];
         mFanOpen[line >> 6] |= 1ull << (line & 63);
       }
-      mSightTargets.push_back(TSightTarget{cx, ty, need, need & hidden, need & ~near & ~hidden & BytesWith(kinds, kKindWalled)});
+      asked = true;
     }
   }
-  if (mSightTargets.empty()) return;
+  if (!asked) return;
 
   // The window: every tile those lines may test (a corner step past a target reaches one
   // tile further), clamped to the map. A pass reads the whole map once for all its sweeps.
@@ -1157,32 +1157,34 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     WalkFan<false>(fan, edgeView, window, nullptr, sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
                    mFanState.data());
   }
-  for (const TSightTarget& target : mSightTargets) {
-    const std::uint32_t* lineOf = fan.lineAt.data() + static_cast<std::size_t>(target.y - y + r) * fanSpan + (target.x - x + r);
-    const std::size_t row = static_cast<std::size_t>(target.y) * mWidth;
-    for (std::uint64_t bits = target.need; bits; bits &= bits - 1) {
-      const int i = std::countr_zero(bits);
-      const std::uint32_t line = lineOf[i];
-      if (!((mFanOpen[line >> 6] >> (line & 63)) & 1)) continue;   // blocked: keeps its byte
+  // The lines still open are those of the targets a line reaches: what they see.
+  const std::uint8_t* kindsOf = seen ? mPassKinds.data() : nullptr;
+  for (std::size_t w = 0; w < mFanOpen.size(); ++w)
+    for (std::uint64_t bits = mFanOpen[w]; bits; bits &= bits - 1) {
+      const std::size_t line = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      const std::int32_t dx = fan.lineTarget[2 * line], dy = fan.lineTarget[2 * line + 1];
+      const std::int32_t tx = x + dx, ty = y + dy;
+      const std::size_t at = static_cast<std::size_t>(ty) * mWidth + static_cast<std::size_t>(tx);
       std::uint32_t value = 1;
-      if ((target.hidden >> i) & 1) {
-        value = 2;
-      } else if ((target.walled >> i) & 1) {
-        // Both behind walls: hidden when a line that counts every edge is stopped by one.
-        mSight.lastBlockingEdge = 0;
-        if (TraceSight(x, y, target.x + i, target.y, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
+      if ((static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy) * 100 > coverSquared) {
+        const std::uint8_t kind = kindsOf ? kindsOf[at] : KindOf(mTiles[at]);
+        if (kind & hiddenKinds) {
+          value = 2;
+        } else if (kind & kKindWalled) {
+          // Both behind walls: hidden when a line that counts every edge is stopped by one.
+          mSight.lastBlockingEdge = 0;
+          if (TraceSight(x, y, tx, ty, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
+        }
       }
-      const std::size_t at = row + static_cast<std::size_t>(target.x + i);
       if (seen) {
         // The tile takes it when the pass ends.
         seen[at] = static_cast<std::uint8_t>(value);
         mPassWritten[at] |= static_cast<std::uint8_t>(1u << side);
-        mPassRowsWritten[static_cast<std::size_t>(target.y)] = 1;
+        mPassRowsWritten[static_cast<std::size_t>(ty)] = 1;
       } else {
         mTiles[at].sight = (mTiles[at].sight & ~(0xFFu << shift)) | (value << shift);
       }
     }
-  }
 }
 
 bool CBattleMap::UpdateObjectsSeen(std::uint32_t side, std::uint32_t viewingSide) {
