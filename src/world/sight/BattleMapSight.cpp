@@ -766,35 +766,20 @@ std::uint64_t EightBytes(const std::uint8_t* bytes) {
   return word;
 }
 
-// Of 64 bytes, bit i set where byte i is `value`, and where it has one of `bits`: a sweep asks
-// them of a row's sight bytes and kinds together, without a branch a tile.
-std::uint64_t BytesEqual(const std::uint8_t* bytes, std::uint8_t value) {
-  std::uint64_t mask = 0;
+// Of 64 bytes, bit i set where byte i, masked with `mask`, is `value`: a sweep asks it of a
+// row's sight bytes and kinds together, without a branch a tile.
+std::uint64_t BytesMatching(const std::uint8_t* bytes, std::uint8_t mask, std::uint8_t value) {
+  std::uint64_t found = 0;
 #if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+  const __m128i masks = _mm_set1_epi8(static_cast<char>(mask)), values = _mm_set1_epi8(static_cast<char>(value));
   for (int i = 0; i < 4; ++i) {
-    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-    mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, wanted)))) << (16 * i);
+    const __m128i sixteen = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i)), masks);
+    found |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, values)))) << (16 * i);
   }
 #else
-  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(bytes[i] == value) << i;
+  for (int i = 0; i < 64; ++i) found |= static_cast<std::uint64_t>((bytes[i] & mask) == value) << i;
 #endif
-  return mask;
-}
-
-std::uint64_t BytesWith(const std::uint8_t* bytes, std::uint8_t bits) {
-  std::uint64_t mask = 0;
-#if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(bits));
-  for (int i = 0; i < 4; ++i) {
-    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-    const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(sixteen, wanted), _mm_setzero_si128());
-    mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(~_mm_movemask_epi8(none))) << (16 * i);
-  }
-#else
-  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>((bytes[i] & bits) != 0) << i;
-#endif
-  return mask;
+  return found;
 }
 
 // A sight byte's place among what a sweep may leave: nothing, terrain only, seen.
@@ -1096,13 +1081,13 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
           rowKinds[i] = KindOf(tile);
         }
       }
-      const std::uint64_t unseen = (~0ull >> (64 - n)) & ~BytesEqual(bytes, 1);
+      const std::uint64_t unseen = (~0ull >> (64 - n)) & ~BytesMatching(bytes, 0xFF, 1);
       if (!unseen) continue;
       // Within the cover range: x - cw .. x + cw.
       const std::int32_t lo = std::max(x - cw, cx) - cx, hi = std::min(x + cw, cx + 63) - cx;
       const std::uint64_t near = cw >= 0 && lo <= hi ? (~0ull >> (63 - hi)) & (~0ull << lo) : 0;
-      const std::uint64_t hidden = ~near & BytesWith(kinds, hiddenKinds);
-      const std::uint64_t need = unseen & ~(hidden & BytesEqual(bytes, 2));
+      const std::uint64_t hidden = ~near & ~BytesMatching(kinds, hiddenKinds, 0);
+      const std::uint64_t need = unseen & ~(hidden & BytesMatching(bytes, 0xFF, 2));
       if (!need) continue;
       bx0 = std::min(bx0, cx + std::countr_zero(need));
       bx1 = std::max(bx1, cx + 63 - std::countl_zero(need));
