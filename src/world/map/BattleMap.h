@@ -301,11 +301,12 @@ class CBattleMap {
   // A sight pass: the sweeps between these two calls share what they read of the map (heights,
   // blocking objects, where sight-blocking edges are, the sight bytes), read once at the start.
   // The map may change freely between passes, its tiles through GetTile (or NoteAllTiles
-  // after); it must not change during one, and only the sweeps write sight bytes. A pass may be left open without harm only if nothing changes the
-  // map until it ends. Sight bytes only grow from sweep to sweep, so a viewer swept by the last
-  // pass, unchanged and with nothing changed around it since, would find nothing new: such a
-  // viewer is not swept again, unless the sight bytes were lowered (or a force-visible
-  // occupant left its tile) in between, when every viewer is.
+  // after); it must not change during one, and only the sweeps write sight bytes. The tiles
+  // take the bytes the sweeps found when the pass ends (or the next begins). Sight bytes only
+  // grow from sweep to sweep, so a viewer swept by the last pass, unchanged and with nothing
+  // changed around it since, would find nothing new: such a viewer is not swept again, unless
+  // the sight bytes were lowered (or a force-visible occupant left its tile) in between, when
+  // every viewer is.
   void BeginSightPass();
   void EndSightPass();
   bool IsSightPassOpen() const { return mSightPassOpen; }
@@ -519,12 +520,6 @@ class CBattleMap {
   // a sweep's traces read of each tile around the viewer.
   TSightTrace mSight{};
   std::vector<std::int32_t> mSightWindow;
-  struct TSightTarget {
-    std::int16_t x, y;
-    std::uint8_t hidden, walled, beyondCover;
-    std::uint32_t line;   // in the sweep's fan
-  };
-  std::vector<TSightTarget> mSightTargets;
   // Every line of a sweep of one range, as a tree of the tiles the lines walk from the viewer
   // outward (one node a tile, in depth-first order), so that lines sharing their first tiles
   // share their work on them. Lines are numbered so that those through a node are a run.
@@ -588,11 +583,17 @@ class CBattleMap {
   // Through a pass, whether each tile is behind walls and is cover terrain, read with the
   // window's rows.
   std::vector<std::uint8_t> mPassKinds;
-  // Which rows of the window (last) and of each side's plane the pass has read.
+  // Which runs of 64 tiles of each row of each side's plane the pass has read.
   std::vector<std::uint8_t> mPassRowsRead;
   // Which rows of mPassWindow and mPassKinds hold the map as it is.
   std::vector<std::uint8_t> mPassRowsKept;
-  void ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1);
+  // Reads what the pass has not of tiles x0..x1, y0..y1 for a sweep of `side`.
+  void ReadPassRows(std::uint32_t side, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1);
+  // The sweeps of a pass keep what they find in the planes; the tiles take it when the pass
+  // ends, row by row, rather than each sweep reaching into the tiles scattered over the map.
+  // Bit s of a tile: side s's byte was written; and the rows holding such tiles.
+  std::vector<std::uint8_t> mPassWritten;
+  std::vector<std::uint8_t> mPassRowsWritten;
   bool mSightPassOpen = false;
   // What the last pass left, for the next to sweep only the viewers that changed or whose
   // surroundings did: its viewers, each tile's sight word and what the sweeps read of it

@@ -15,9 +15,14 @@
 #include "world/units/Unit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -717,13 +722,18 @@ void CBattleMap::FillSightWindow(std::int32_t* words, std::int32_t wx0, std::int
 }
 
 void CBattleMap::BeginSightPass() {
-  mSightPassOpen = false;
+  // A pass left open gives the tiles what it found first.
+  EndSightPass();
   if (mTiles.empty()) return;
   mPassWindow.resize(mTiles.size());
-  mPassKinds.resize(mTiles.size());
-  mPassSeen.resize(kSightPlanes * mTiles.size());
-  // Rows are read the first time a sweep reaches them.
-  mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes + 1) * mHeight, 0);
+  // A sweep reads the bytes and kinds of a row 64 at a time, past the row's end at the last.
+  mPassKinds.resize(mTiles.size() + 64);
+  mPassSeen.resize(kSightPlanes * mTiles.size() + 64);
+  // Emptied by every pass's end.
+  if (mPassWritten.size() != mTiles.size()) mPassWritten.assign(mTiles.size(), 0);
+  mPassRowsWritten.assign(static_cast<std::size_t>(mHeight), 0);
+  // Each side's bytes are read the first time a sweep reaches them.
+  mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes) * mHeight * ((mWidth + 63) / 64), 0);
   mPassKeepsSweeps = CompareWithLastPass();
   // The window rows kept from earlier passes stay, but for those holding a changed tile.
   if (!mPassChangesComplete || mPassRowsKept.size() != static_cast<std::size_t>(mHeight)) {
@@ -746,6 +756,30 @@ constexpr std::uint8_t kKindWalled = 1, kKindCover = 2;
 std::uint8_t KindOf(const MapTile& tile) {
   const bool cover = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
   return static_cast<std::uint8_t>(((tile.objectFlags & kTileWall) ? kKindWalled : 0) | (cover ? kKindCover : 0));
+}
+
+// Eight bytes as one word, the first in the low byte whatever the machine's order.
+std::uint64_t EightBytes(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Of 64 bytes, bit i set where byte i, masked with `mask`, is `value`: a sweep asks it of a
+// row's sight bytes and kinds together, without a branch a tile.
+std::uint64_t BytesMatching(const std::uint8_t* bytes, std::uint8_t mask, std::uint8_t value) {
+  std::uint64_t found = 0;
+#if defined(__SSE2__)
+  const __m128i masks = _mm_set1_epi8(static_cast<char>(mask)), values = _mm_set1_epi8(static_cast<char>(value));
+  for (int i = 0; i < 4; ++i) {
+    const __m128i sixteen = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i)), masks);
+    found |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, values)))) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) found |= static_cast<std::uint64_t>((bytes[i] & mask) == value) << i;
+#endif
+  return found;
 }
 
 // A sight byte's place among what a sweep may leave: nothing, terrain only, seen.
@@ -790,23 +824,25 @@ bool CBattleMap::CompareWithLastPass() {
   bool complete = mLastTileFlags.size() == mTiles.size();
   mLastSight.resize(mTiles.size());
   mLastTileFlags.resize(mTiles.size());
-  auto compareTile = [&](std::size_t i) {
-    const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
-    const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth));
+  // Where a tile is, worked out only for the few that changed: the whole map may be compared.
+  auto tileX = [&](std::size_t i) { return static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth)); };
+  auto tileY = [&](std::size_t i) { return static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth)); };
+  auto compareTile = [&](std::size_t i) __attribute__((always_inline)) {
     const MapTile& tile = mTiles[i];
     const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | KindOf(tile) << 1 |
                                                          (tile.unit && tile.unit->mForceVisible ? 8 : 0));
     const std::uint8_t before = mLastTileFlags[i];
-    if (flags != before) {
+    if (flags != before) [[unlikely]] {
       // A force-visible occupant kept the sweeps from its tile; now they would write it.
       if ((before & 8) && !(flags & 8)) keeps = false;
-      if ((flags ^ before) & 7) changedTile(x, y);
+      if ((flags ^ before) & 7) changedTile(tileX(i), tileY(i));
       if ((flags & 8) && !(before & 8)) mForceVisibleTiles.push_back(static_cast<std::uint32_t>(i));
       mLastTileFlags[i] = flags;
     }
     if (tile.sight != mLastSight[i]) {
-      // Outside the playable area sweeps clear the bytes; inside they only raise them.
-      if (!IsPlayable(x, y) || !SightOnlyGrew(mLastSight[i], tile.sight)) keeps = false;
+      // Outside the playable area sweeps clear the bytes; inside they only raise them. Once
+      // one was lowered, every viewer is swept anyway.
+      if (keeps && (!IsPlayable(tileX(i), tileY(i)) || !SightOnlyGrew(mLastSight[i], tile.sight))) keeps = false;
       mLastSight[i] = tile.sight;
     }
   };
@@ -818,7 +854,19 @@ bool CBattleMap::CompareWithLastPass() {
     for (std::uint32_t i : mComparedTiles) compareTile(i);
     for (std::uint32_t i : watched) compareTile(i);
   } else {
-    for (std::size_t i = 0; i < mTiles.size(); ++i) compareTile(i);
+    // Every tile is looked at: the pass's planes take every side's bytes on the way.
+    const std::size_t plane = mTiles.size();
+    const bool planes = mPassSeen.size() >= kSightPlanes * plane &&
+                        mPassRowsRead.size() == static_cast<std::size_t>(kSightPlanes) * mHeight * ((mWidth + 63) / 64);
+    for (std::size_t i = 0; i < plane; ++i) {
+      compareTile(i);
+      if (!planes) continue;
+      const bool forceVisible = (mLastTileFlags[i] & 8) != 0;
+      const std::uint32_t sight = mTiles[i].sight;
+      for (std::uint32_t side = 0; side < kSightPlanes; ++side)
+        mPassSeen[side * plane + i] = forceVisible ? 1 : static_cast<std::uint8_t>(sight >> (8 * side));
+    }
+    if (planes) std::fill(mPassRowsRead.begin(), mPassRowsRead.end(), 1);
   }
   // Those still force-visible are watched on.
   for (std::uint32_t i : watched)
@@ -865,27 +913,30 @@ bool CBattleMap::KeepsLastSweep(const TSightViewer& viewer) {
   return true;
 }
 
-void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t y1) {
+void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+  x0 = std::max(0, x0);
+  x1 = std::min(mWidth - 1, x1);
   y0 = std::max(0, y0);
   y1 = std::min(mHeight - 1, y1);
+  if (x0 > x1) return;
   const std::size_t plane = mTiles.size();
-  std::uint8_t* windowRead = mPassRowsRead.data() + static_cast<std::size_t>(kSightPlanes) * mHeight;
-  std::uint8_t* seenRead = mPassRowsRead.data() + static_cast<std::size_t>(side) * mHeight;
+  const std::int32_t blocks = (mWidth + 63) / 64;
   for (std::int32_t y = y0; y <= y1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * mWidth;
-    if (!windowRead[y]) {
-      if (!mPassRowsKept[static_cast<std::size_t>(y)]) {
-        FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
-        const MapTile* tile = mTiles.data() + row;
-        for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
-        mPassRowsKept[static_cast<std::size_t>(y)] = 1;
-      }
-      windowRead[y] = 1;
+    const MapTile* tile = mTiles.data() + row;
+    // The window's rows are kept from pass to pass.
+    if (!mPassRowsKept[static_cast<std::size_t>(y)]) {
+      FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
+      for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
+      mPassRowsKept[static_cast<std::size_t>(y)] = 1;
     }
-    if (!seenRead[y]) {
-      std::uint8_t* seen = mPassSeen.data() + side * plane + row;
-      const MapTile* tile = mTiles.data() + row;
-      for (std::int32_t x = 0; x < mWidth; ++x) {
+    // The side's bytes are read by each pass, 64 tiles of a row at a time.
+    std::uint8_t* read = mPassRowsRead.data() + (static_cast<std::size_t>(side) * mHeight + y) * blocks;
+    std::uint8_t* seen = mPassSeen.data() + side * plane + row;
+    for (std::int32_t b = x0 / 64; b <= x1 / 64; ++b) {
+      if (read[b]) continue;
+      read[b] = 1;
+      for (std::int32_t x = b * 64, end = std::min(mWidth, x + 64); x < end; ++x) {
         const bool forceVisible = tile[x].unit && tile[x].unit->mForceVisible;
         seen[x] = forceVisible ? 1 : static_cast<std::uint8_t>(tile[x].sight >> (8 * side));
         // Made force-visible since the last pass where nothing wrote the tile: watched from
@@ -895,24 +946,44 @@ void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t y0, std::int32_t 
           mForceVisibleTiles.push_back(static_cast<std::uint32_t>(row + x));
         }
       }
-      seenRead[y] = 1;
     }
   }
 }
 
 void CBattleMap::EndSightPass() {
-  if (mSightPassOpen) {
-    // What the sweeps wrote: only rows they read.
-    const std::uint8_t* windowRead = mPassRowsRead.data() + static_cast<std::size_t>(kSightPlanes) * mHeight;
-    for (std::int32_t y = 0; y < mHeight; ++y) {
-      if (!windowRead[y]) continue;
-      const std::size_t row = static_cast<std::size_t>(y) * mWidth;
-      for (std::int32_t x = 0; x < mWidth; ++x) mLastSight[row + x] = mTiles[row + x].sight;
-    }
-    mLastViewers = mPassViewers;
-    std::sort(mLastViewers.begin(), mLastViewers.end());
-  }
+  if (!mSightPassOpen) return;
   mSightPassOpen = false;
+  const std::size_t plane = mTiles.size();
+  if (mPassWritten.size() != plane || mPassRowsWritten.size() != static_cast<std::size_t>(mHeight) ||
+      mLastSight.size() != plane) {
+    // The map was resized through the pass: what it found is of no tile now.
+    mPassWritten.assign(plane, 0);
+    return;
+  }
+  // The bytes the sweeps wrote, with the copy the next pass compares with.
+  for (std::int32_t y = 0; y < mHeight; ++y) {
+    if (!mPassRowsWritten[static_cast<std::size_t>(y)]) continue;
+    mPassRowsWritten[static_cast<std::size_t>(y)] = 0;
+    const std::size_t row = static_cast<std::size_t>(y) * mWidth;
+    std::uint8_t* written = mPassWritten.data() + row;
+    for (std::int32_t x = 0; x < mWidth; ++x) {
+      if (x + 8 <= mWidth && EightBytes(written + x) == 0) {
+        x += 7;
+        continue;
+      }
+      const std::uint32_t sides = written[x];
+      if (!sides) continue;
+      written[x] = 0;
+      std::uint32_t sight = mTiles[row + x].sight;
+      for (std::uint32_t side = 0; side < kSightPlanes; ++side)
+        if ((sides >> side) & 1)
+          sight = (sight & ~(0xFFu << (8 * side))) | static_cast<std::uint32_t>(mPassSeen[side * plane + row + x]) << (8 * side);
+      mTiles[row + x].sight = sight;
+      mLastSight[row + x] = sight;
+    }
+  }
+  mLastViewers = mPassViewers;
+  std::sort(mLastViewers.begin(), mLastViewers.end());
 }
 
 void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,
@@ -926,7 +997,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const std::int32_t r = range / 10;
   // What the pass has not read yet of the rows the sweep may reach, read before the viewer's
   // own edges are opened for it.
-  if (mSightPassOpen && r >= 0) ReadPassRows(side, y - r - 1, y + r + 1);
+  if (mSightPassOpen && r >= 0) ReadPassRows(side, x - r - 1, x + r + 1, y - r - 1, y + r + 1);
   OpenedTileEdges opened(*this, viewFlags & 1, x, y);
   const std::uint32_t shift = side * 8;
   const bool sourceWalled = IsOnMap(x, y) && (std::as_const(*this).GetTile(x, y).objectFlags & kTileWall);
@@ -936,42 +1007,32 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   // First the targets that need a line: not seen yet, and not already seen as terrain only
   // when a line could give no more. Their box, with the viewer, bounds the window; their
   // lines of the fan are the ones asked for.
-  mSightTargets.clear();
   if (r < 0) return;
   const TSightFan& fan = SightFan(range);
   const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
   mFanOpen.assign(lines / 64 + 1, 0);
   const std::int32_t fanSpan = 2 * fan.radius + 1;
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
+  bool asked = false;
   const std::size_t plane = mTiles.size();
   std::uint8_t* seen = mSightPassOpen ? mPassSeen.data() + side * plane : nullptr;
-  auto consider = [&](std::int32_t tx, std::int32_t ty, std::int64_t d2, std::uint8_t kind, std::uint32_t current)
-                      __attribute__((always_inline)) {
-    bool beyondCover = d2 > coverSquared;
-    bool walled = (kind & kKindWalled) != 0;
-    bool hidden = false;   // seen as terrain only, whatever else is found
-    if (beyondCover) hidden = (kind & kKindCover) || (walled && !sourceWalled);
-    if (hidden && current == 2) return;
-    const std::uint32_t line = fan.lineAt[static_cast<std::size_t>((ty - y + fan.radius) * fanSpan + (tx - x + fan.radius))];
-    mFanOpen[line >> 6] |= 1ull << (line & 63);
-    mSightTargets.push_back(TSightTarget{static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty),
-                                         static_cast<std::uint8_t>(hidden), static_cast<std::uint8_t>(walled),
-                                         static_cast<std::uint8_t>(beyondCover), line});
-    bx0 = std::min(bx0, tx);
-    by0 = std::min(by0, ty);
-    bx1 = std::max(bx1, tx);
-    by1 = std::max(by1, ty);
-  };
-  // The circle row by row: row dy holds the dx within -r..r for which 100 (dx² + dy²) <= R².
-  std::int32_t w = -1;
+  // Beyond the cover range, the kinds of target seen as terrain only, whatever else is found.
+  const std::uint8_t hiddenKinds = static_cast<std::uint8_t>(kKindCover | (sourceWalled ? 0 : kKindWalled));
+  // A row's bytes and kinds where they are not read in place (a sweep on its own).
+  std::uint8_t rowBytes[64] = {}, rowKinds[64] = {};
+  // The circle row by row: row dy holds the dx within -r..r for which 100 (dx² + dy²) <= R²,
+  // and those within the cover range the dx up to cw.
+  std::int32_t w = -1, cw = -1;
   for (std::int32_t dy = -r; dy <= r; ++dy) {
     const std::int64_t rowD2 = static_cast<std::int64_t>(dy) * dy * 100;
-    const std::int64_t room = rangeSquared - rowD2;
-    // The half width grows to the middle row and shrinks after it.
+    const std::int64_t room = rangeSquared - rowD2, coverRoom = coverSquared - rowD2;
+    // The half widths grow to the middle row and shrink after it.
     if (dy <= 0) {
       while (w < r && room >= 0 && static_cast<std::int64_t>(w + 1) * (w + 1) * 100 <= room) ++w;
+      while (cw < r && coverRoom >= 0 && static_cast<std::int64_t>(cw + 1) * (cw + 1) * 100 <= coverRoom) ++cw;
     } else {
       while (w >= 0 && static_cast<std::int64_t>(w) * w * 100 > room) --w;
+      while (cw >= 0 && static_cast<std::int64_t>(cw) * cw * 100 > coverRoom) --cw;
     }
     const std::int32_t ty = y + dy;
     if (w < 0 || ty < 0 || ty >= mHeight) continue;
@@ -982,43 +1043,65 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     const bool playableRow = ty >= MAP_BORDER && ty < mHeight - MAP_BORDER;
     const std::int32_t px0 = playableRow ? std::max(tx0, MAP_BORDER) : tx1 + 1;
     const std::int32_t px1 = playableRow ? std::min(tx1, mWidth - MAP_BORDER - 1) : tx1;
-    for (std::int32_t tx = tx0; tx <= tx1; ++tx) {
-      if (tx == px0 && px0 <= px1) {
-        tx = px1;
-        continue;
-      }
-      MapTile& tile = mTiles[row + tx];
-      if (!((tile.sight >> shift) & 0xFF)) continue;
-      tile.sight &= ~(0xFFu << shift);
-      if (seen) seen[row + tx] = (tile.unit && tile.unit->mForceVisible) ? 1 : 0;
-    }
-    if (px0 > px1) continue;
-    if (seen) {
-      // Through a pass, runs of tiles already seen are passed over eight at a time.
-      constexpr std::uint64_t kAllSeen = 0x0101010101010101ull;
-      for (std::int32_t tx = px0; tx <= px1;) {
-        if (tx + 8 <= px1 + 1) {
-          std::uint64_t eight;
-          std::memcpy(&eight, seen + row + tx, sizeof eight);
-          if (eight == kAllSeen) {
-            tx += 8;
+    // The tiles before the playable ones and after them.
+    const std::int32_t borders[2][2] = {{tx0, std::min(tx1, px0 - 1)}, {std::max(tx0, px1 + 1), tx1}};
+    for (const auto& [from, to] : borders)
+      for (std::int32_t tx = from; tx <= to; ++tx) {
+        if (seen) {
+          // The pass's plane holds the byte, or 1 for a force-visible occupant: a 0 there
+          // needs no look at the tile.
+          if (tx + 8 <= to + 1 && EightBytes(seen + row + tx) == 0) {
+            tx += 7;
             continue;
           }
+          if (!seen[row + tx]) continue;
         }
-        const std::uint32_t current = seen[row + tx];
-        if (current != 1)
-          consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, mPassKinds[row + tx], current);
-        ++tx;
-      }
-    } else {
-      for (std::int32_t tx = px0; tx <= px1; ++tx) {
         MapTile& tile = mTiles[row + tx];
-        const std::uint32_t current = (tile.unit && tile.unit->mForceVisible) ? 1 : (tile.sight >> shift) & 0xFF;
-        if (current != 1) consider(tx, ty, static_cast<std::int64_t>(tx - x) * (tx - x) * 100 + rowD2, KindOf(tile), current);
+        if (!((tile.sight >> shift) & 0xFF)) continue;
+        tile.sight &= ~(0xFFu << shift);
+        if (seen) {
+          seen[row + tx] = (tile.unit && tile.unit->mForceVisible) ? 1 : 0;
+          mLastSight[row + tx] = tile.sight;
+        }
       }
+    const std::uint32_t* lineRow = fan.lineAt.data() + static_cast<std::size_t>(dy + r) * fanSpan;
+    // The playable tiles 64 at a time, bit i for tile cx + i (the bits past the row's end
+    // are not asked for).
+    for (std::int32_t cx = px0; cx <= px1; cx += 64) {
+      const std::int32_t n = std::min(64, px1 - cx + 1);
+      const std::uint8_t* bytes = rowBytes;
+      const std::uint8_t* kinds = rowKinds;
+      if (seen) {
+        bytes = seen + row + cx;
+        kinds = mPassKinds.data() + row + cx;
+      } else {
+        for (std::int32_t i = 0; i < n; ++i) {
+          const MapTile& tile = mTiles[row + cx + i];
+          rowBytes[i] = (tile.unit && tile.unit->mForceVisible) ? 1 : static_cast<std::uint8_t>(tile.sight >> shift);
+          rowKinds[i] = KindOf(tile);
+        }
+      }
+      const std::uint64_t unseen = (~0ull >> (64 - n)) & ~BytesMatching(bytes, 0xFF, 1);
+      if (!unseen) continue;
+      // Within the cover range: x - cw .. x + cw.
+      const std::int32_t lo = std::max(x - cw, cx) - cx, hi = std::min(x + cw, cx + 63) - cx;
+      const std::uint64_t near = cw >= 0 && lo <= hi ? (~0ull >> (63 - hi)) & (~0ull << lo) : 0;
+      const std::uint64_t hidden = ~near & ~BytesMatching(kinds, hiddenKinds, 0);
+      const std::uint64_t need = unseen & ~(hidden & BytesMatching(bytes, 0xFF, 2));
+      if (!need) continue;
+      bx0 = std::min(bx0, cx + std::countr_zero(need));
+      bx1 = std::max(bx1, cx + 63 - std::countl_zero(need));
+      by0 = std::min(by0, ty);
+      by1 = std::max(by1, ty);
+      const std::uint32_t* lineOf = lineRow + (cx - x + r);
+      for (std::uint64_t bits = need; bits; bits &= bits - 1) {
+        const std::uint32_t line = lineOf[std::countr_zero(bits)];
+        mFanOpen[line >> 6] |= 1ull << (line & 63);
+      }
+      asked = true;
     }
   }
-  if (mSightTargets.empty()) return;
+  if (!asked) return;
 
   // The window: every tile those lines may test (a corner step past a target reaches one
   // tile further), clamped to the map. A pass reads the whole map once for all its sweeps.
@@ -1059,22 +1142,34 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     WalkFan<false>(fan, edgeView, window, nullptr, sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
                    mFanState.data());
   }
-  for (const TSightTarget& target : mSightTargets) {
-    if (!((mFanOpen[target.line >> 6] >> (target.line & 63)) & 1)) continue;   // blocked: keeps its byte
-    std::uint32_t value = 1;
-    if (target.beyondCover) {
-      if (target.hidden) {
-        value = 2;
-      } else if (target.walled) {
-        // Both behind walls: hidden when a line that counts every edge is stopped by one.
-        mSight.lastBlockingEdge = 0;
-        if (TraceSight(x, y, target.x, target.y, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
+  // The lines still open are those of the targets a line reaches: what they see.
+  const std::uint8_t* kindsOf = seen ? mPassKinds.data() : nullptr;
+  for (std::size_t w = 0; w < mFanOpen.size(); ++w)
+    for (std::uint64_t bits = mFanOpen[w]; bits; bits &= bits - 1) {
+      const std::size_t line = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      const std::int32_t dx = fan.lineTarget[2 * line], dy = fan.lineTarget[2 * line + 1];
+      const std::int32_t tx = x + dx, ty = y + dy;
+      const std::size_t at = static_cast<std::size_t>(ty) * mWidth + static_cast<std::size_t>(tx);
+      std::uint32_t value = 1;
+      if ((static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy) * 100 > coverSquared) {
+        const std::uint8_t kind = kindsOf ? kindsOf[at] : KindOf(mTiles[at]);
+        if (kind & hiddenKinds) {
+          value = 2;
+        } else if (kind & kKindWalled) {
+          // Both behind walls: hidden when a line that counts every edge is stopped by one.
+          mSight.lastBlockingEdge = 0;
+          if (TraceSight(x, y, tx, ty, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
+        }
+      }
+      if (seen) {
+        // The tile takes it when the pass ends.
+        seen[at] = static_cast<std::uint8_t>(value);
+        mPassWritten[at] |= static_cast<std::uint8_t>(1u << side);
+        mPassRowsWritten[static_cast<std::size_t>(ty)] = 1;
+      } else {
+        mTiles[at].sight = (mTiles[at].sight & ~(0xFFu << shift)) | (value << shift);
       }
     }
-    const std::size_t at = static_cast<std::size_t>(target.y) * mWidth + target.x;
-    mTiles[at].sight = (mTiles[at].sight & ~(0xFFu << shift)) | (value << shift);
-    if (seen) seen[at] = static_cast<std::uint8_t>(value);
-  }
 }
 
 bool CBattleMap::UpdateObjectsSeen(std::uint32_t side, std::uint32_t viewingSide) {

@@ -349,6 +349,38 @@ TEST_F(BattleMapSightTest, APassGivesTheBytesOfSweepsOnTheirOwn) {
   EXPECT_GT(hidden, 10u);
 }
 
+// The sweeps of a pass keep what they find until it ends, when the tiles take it; a pass
+// left open gives it to them when the next begins, and nothing of it is lost.
+TEST_F(BattleMapSightTest, APassLeftOpenGivesItsBytesWhenTheNextBegins) {
+  Clutter(map);
+  const CBattleMap& view = map;
+  auto bytes = [&] {
+    std::vector<std::uint32_t> all;
+    for (std::int32_t y = 0; y < 48; ++y)
+      for (std::int32_t x = 0; x < 48; ++x) all.push_back(view.GetTile(x, y).sight);
+    return all;
+  };
+  auto sweeps = [&] {
+    map.UpdateSightFrom(0, 20, 20, 120, 40, 1);
+    map.UpdateSightFrom(1, 30, 26, 120, 40, 0);
+  };
+  map.SetAllTilesVisibility(0);
+  const std::vector<std::uint32_t> nothing = bytes();
+  sweeps();
+  const std::vector<std::uint32_t> alone = bytes();
+  ASSERT_NE(alone, nothing);
+
+  map.SetAllTilesVisibility(0);
+  map.BeginSightPass();
+  sweeps();
+  map.BeginSightPass();
+  EXPECT_EQ(bytes(), alone);
+  map.EndSightPass();
+  EXPECT_EQ(bytes(), alone);
+  map.EndSightPass();   // a second end has nothing more to give
+  EXPECT_EQ(bytes(), alone);
+}
+
 // Whether an occupant is force-visible belongs to the unit, not its tile: a sweep leaves such
 // a tile alone, and once the unit stops being one, the next pass writes the tile though
 // nothing wrote the tile in between: whether it was force-visible when placed, or was made so
