@@ -29,17 +29,20 @@ constexpr const char* kPickerList = "ScenAdAchParamList";
 constexpr const char* kExitButton = "ScenEdAchExitButton";
 constexpr const char* kMessageLabel = "ScenEdAchMessageLabel";
 constexpr const char* kMessageText = "ScenEdAchMessageText";
+constexpr const char* kMessageTextBack = "ScenEdAchMessageTextBack";
 
-// A parameter's label, the button that opens its picker and the box it is typed into.
+// A parameter's label, the button that opens its picker, the box it is typed into and that
+// box's framed back.
 struct TParamControls {
   const char* label;
   const char* button;
   const char* text;
+  const char* textBack;
 };
 constexpr TParamControls kParams[3] = {
-    {"ScenEdAchParam0Label", "ScenEdAchParam0Button", "ScenEdAchParam0Text"},
-    {"ScenEdAchParam1Label", "ScenEdAchParam1Button", "ScenEdAchParam1Text"},
-    {"ScenEdAchParam2Label", "ScenEdAchParam2Button", "ScenEdAchParam2Text"},
+    {"ScenEdAchParam0Label", "ScenEdAchParam0Button", "ScenEdAchParam0Text", "ScenEdAchParam0TextBack"},
+    {"ScenEdAchParam1Label", "ScenEdAchParam1Button", "ScenEdAchParam1Text", "ScenEdAchParam1TextBack"},
+    {"ScenEdAchParam2Label", "ScenEdAchParam2Button", "ScenEdAchParam2Text", "ScenEdAchParam2TextBack"},
 };
 
 // The victory-points script, whose globals "VP#<i>" are the scenario's points (-1 unused).
@@ -62,6 +65,11 @@ const char16_t* StrIndexed(const char* tag, std::int32_t number) {
 
 void ShowPanelObject(CUIManager& ui, const char* name, bool visible) {
   if (CUIObject* object = ui.FindObject(name)) object->SetVisible(visible, false);
+}
+
+// A box is typed into where its back shows it, so the two come and go together.
+void ShowTypedBox(CUIManager& ui, const TParamControls& param, bool visible) {
+  for (const char* name : {param.text, param.textBack}) ShowPanelObject(ui, name, visible);
 }
 
 CUIListBox* List(CUIManager& ui, const char* name) { return dynamic_cast<CUIListBox*>(ui.FindObject(name)); }
@@ -152,7 +160,7 @@ void CAchievementEditor::ShowGoal(const TAutoAchievementGoal& goal) {
   const bool point = GoalNamesPoint(type);
   SetPanelText(ui, first.label, Text(Str(point ? "IDS_SCEN_ED_ACH_PARAM_VP" : "IDS_SCEN_ED_ACH_PARAM_NUMBER")));
   ShowPanelObject(ui, first.button, point);
-  ShowPanelObject(ui, first.text, !point);
+  ShowTypedBox(ui, first, !point);
   if (point && mPicker != EAchievementPicker::Count) SetPanelText(ui, first.button, Number(goal.prop[GOAL_PROP_COUNT]));
   if (!point) SetPanelText(ui, first.text, Number(goal.prop[GOAL_PROP_COUNT]), true);
 
@@ -161,8 +169,8 @@ void CAchievementEditor::ShowGoal(const TAutoAchievementGoal& goal) {
   const bool chosenDetail = GoalNamesTemplate(type) || GoalNamesSquadType(type);
   ShowPanelObject(ui, second.label, chosenDetail || point);
   ShowPanelObject(ui, second.button, chosenDetail);
-  ShowPanelObject(ui, second.text, point);
-  ShowPanelObject(ui, kParams[2].text, false);
+  ShowTypedBox(ui, second, point);
+  ShowTypedBox(ui, kParams[2], false);
   if (chosenDetail) {
     SetPanelText(ui, second.label, Text(Str("IDS_SCEN_ED_ACH_PARAM_TYPE")));
     CKString name;
@@ -181,7 +189,8 @@ void CAchievementEditor::ShowGoal(const TAutoAchievementGoal& goal) {
   // The turn limit and the announcement of the goals that can be met before the battle ends.
   const TParamControls& third = kParams[2];
   const bool timed = GoalHasTurnLimit(type);
-  for (const char* name : {third.label, third.button, kMessageLabel, kMessageText}) ShowPanelObject(ui, name, timed);
+  for (const char* name : {third.label, third.button, kMessageLabel, kMessageText, kMessageTextBack})
+    ShowPanelObject(ui, name, timed);
   if (!timed) return;
   SetPanelText(ui, third.label, Text(Str("IDS_SCEN_ED_ACH_PARAM_TURN")));
   const std::uint32_t turns = goal.prop[GOAL_PROP_TURNS];

@@ -258,16 +258,20 @@ TEST_F(AchievementEditorTest, EachKindShowsTheParametersItUses) {
     SetType(0, c.type);
     EXPECT_EQ(Text("ScenEdAchParam0Label"), c.firstLabel);
     EXPECT_EQ(Visible("ScenEdAchParam0Text"), c.countBox);
+    EXPECT_EQ(Visible("ScenEdAchParam0TextBack"), c.countBox);
     EXPECT_EQ(Visible("ScenEdAchParam0Button"), c.pointButton);
     EXPECT_EQ(Visible("ScenEdAchParam1Button"), c.secondButton);
     EXPECT_EQ(Visible("ScenEdAchParam1Text"), c.secondBox);
+    EXPECT_EQ(Visible("ScenEdAchParam1TextBack"), c.secondBox);
     EXPECT_EQ(Visible("ScenEdAchParam1Label"), c.second[0] != 0);
     if (c.second[0]) {
       EXPECT_EQ(Text("ScenEdAchParam1Label"), c.second);
     }
-    for (const char* name : {"ScenEdAchParam2Label", "ScenEdAchParam2Button", "ScenEdAchMessageLabel", "ScenEdAchMessageText"})
+    for (const char* name : {"ScenEdAchParam2Label", "ScenEdAchParam2Button", "ScenEdAchMessageLabel", "ScenEdAchMessageText",
+                             "ScenEdAchMessageTextBack"})
       EXPECT_EQ(Visible(name), c.turns) << name;
     EXPECT_FALSE(Visible("ScenEdAchParam2Text"));
+    EXPECT_FALSE(Visible("ScenEdAchParam2TextBack"));
     if (c.turns) {
       EXPECT_EQ(Text("ScenEdAchParam2Button"), "Any turn");
     }

@@ -368,6 +368,7 @@ TEST_F(GameLoadSaveTest, AnOverwriteAsksFirstAndWritesTheListedFileWhileTheNewRo
   EXPECT_EQ(TextOf("LSPanellabelbacktext"), Str("IDS_LOADSAVE"));
   EXPECT_TRUE(UI().FindObject("LSSAVE")->IsVisible());
   EXPECT_FALSE(UI().FindObject("LSNewCampaign")->IsVisible());
+  EXPECT_TRUE(UI().FindObject("LSTextBack")->IsVisible());
 
   list->SetSelected(0);
   Send("LSLIST");
@@ -545,6 +546,9 @@ TEST_F(GameLoadSaveTest, TheMenusLoadButtonAndTheOptionsOpenTheScreensOfTheGames
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(Rows(*rows), (std::vector<std::pair<std::string, int32_t>>{{"Evening", 2}}));
   EXPECT_FALSE(UI().FindObject("LSSAVE")->IsVisible());  // from the menu: load only
+  // Nothing is typed here, so the name box's framed back goes with the box.
+  EXPECT_FALSE(UI().FindObject("LSTEXT")->IsVisible());
+  EXPECT_FALSE(UI().FindObject("LSTextBack")->IsVisible());
 
   game->ToggleOptions();
   EXPECT_TRUE(UI().IsScreenActive("OPTIONS"));

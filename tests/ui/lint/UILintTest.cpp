@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -167,6 +168,52 @@ TEST_F(UILintTest, EveryFontTextureAndStringAUIFileNamesExists) {
     const std::u16string text = strings.GetString(tag.c_str());
     EXPECT_NE(text.rfind(u"MISSING_", 0), 0u) << where << " " << tag;
   }
+}
+
+// An edit box draws only its text, so a player sees where to type by the framed back made for
+// it: a window-framed TEXT named after the box, around it, under the same parent, and later in
+// the file so that it is drawn beneath the text rather than over it.
+TEST_F(UILintTest, EveryEditBoxHasAFramedBackAroundAndBeneathIt) {
+  struct TChunkLayout {
+    std::string type, parent, file;
+    int32_t x = 0, y = 0, width = 0, height = 0, windowedBack = 0, order = 0;
+  };
+  int boxes = 0;
+  for (const std::string& path : UIFiles()) {
+    CParserFile file(path.c_str());
+    std::map<std::string, TChunkLayout> chunks;
+    for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
+      CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
+      TChunkLayout layout;
+      layout.order = static_cast<int32_t>(i);
+      for (auto [tag, text] : {std::pair{"TYPE", &layout.type}, {"PARENT", &layout.parent}, {"FILE", &layout.file}}) {
+        const char* value = nullptr;
+        if (chunk->GetString(tag, value)) *text = Upper(value);
+      }
+      for (auto [tag, number] : {std::pair{"X", &layout.x}, {"Y", &layout.y}, {"WIDTH", &layout.width},
+                                 {"HEIGHT", &layout.height}, {"WINDOWEDBACK", &layout.windowedBack}}) {
+        chunk->GetValue(tag, *number);
+      }
+      chunks[Upper(chunk->GetName())] = layout;
+    }
+    for (const auto& [name, box] : chunks) {
+      if (box.type != "EDITBOX") continue;
+      ++boxes;
+      SCOPED_TRACE(path + " [" + name + "]");
+      const auto found = chunks.find(name + "BACK");
+      ASSERT_NE(found, chunks.end()) << "no framed back";
+      const TChunkLayout& back = found->second;
+      EXPECT_EQ(back.type, "TEXT");
+      EXPECT_EQ(back.file, "WINDOW.TGA");
+      EXPECT_GT(back.windowedBack, 0);
+      EXPECT_EQ(back.parent, box.parent);
+      EXPECT_GT(back.order, box.order) << "drawn over the box's text";
+      EXPECT_TRUE(back.x < box.x && back.y < box.y && back.x + back.width > box.x + box.width &&
+                  back.y + back.height > box.y + box.height)
+          << "not around the box";
+    }
+  }
+  EXPECT_GE(boxes, 28);
 }
 
 // Every briefing a shipped scenario sets up shows: its screen is a screen of the UI folders
