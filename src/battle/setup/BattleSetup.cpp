@@ -75,6 +75,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mChatMessages.clear();
   mChatSendMode = mChatInstructionShown = 0;
   mWaitingForLobby = mBattleInactive = mSendAtTurnEnd = mLobbyGame = 0;
+  mSendFailures = 0;
   mUnsentTurn.clear();
   mUnsentChatOnly = mUnsentWinnerSet = mUnsentPhaseEnded = 0;
   mOrderChoices.clear();

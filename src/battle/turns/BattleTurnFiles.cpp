@@ -189,6 +189,8 @@ void CBattleDisplay::WaitForLobbyAnswer() {
     // The turn is the server's: this machine has nothing more to do in it.
     mUnsentTurn.clear();
     mUnsentPhaseEnded = 0;
+    // The battle screen outlives this game: the next game's first failure is a first again.
+    mSendFailures = 0;
     Game().SetPendingRequest(GAME_REQUEST_LOBBY);
     return;
   }

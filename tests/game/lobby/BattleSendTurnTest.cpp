@@ -187,6 +187,7 @@ TEST_F(BattleSendTurnTest, TheThirdFailureAsksAndItsYesSendsTheSameTurnAgain) {
   ann.transport.Reply(LOBBY_UPLOAD, "33");
   Frames(battle, 1);
   EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+  EXPECT_EQ(battle.mSendFailures, 0) << "the battle screen outlives the game: its next failure is a first";
 }
 
 // A co-op partner's phase that failed to go up has ended on his machine, its orders cleared
