@@ -758,6 +758,13 @@ std::uint8_t KindOf(const MapTile& tile) {
   return static_cast<std::uint8_t>(((tile.objectFlags & kTileWall) ? kKindWalled : 0) | (cover ? kKindCover : 0));
 }
 
+bool HoldsForceVisible(const MapTile& tile) { return tile.unit && tile.unit->mForceVisible; }
+
+// A side's sight byte as a sweep reads it: a force-visible occupant's tile counts as seen.
+std::uint8_t SweepByte(bool forceVisible, std::uint32_t sight, std::uint32_t side) {
+  return forceVisible ? 1 : static_cast<std::uint8_t>(sight >> (8 * side));
+}
+
 // Eight bytes as one word, the first in the low byte whatever the machine's order.
 std::uint64_t EightBytes(const std::uint8_t* bytes) {
   std::uint64_t word;
@@ -830,7 +837,7 @@ bool CBattleMap::CompareWithLastPass() {
   auto compareTile = [&](std::size_t i) __attribute__((always_inline)) {
     const MapTile& tile = mTiles[i];
     const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | KindOf(tile) << 1 |
-                                                         (tile.unit && tile.unit->mForceVisible ? 8 : 0));
+                                                         (HoldsForceVisible(tile) ? 8 : 0));
     const std::uint8_t before = mLastTileFlags[i];
     if (flags != before) [[unlikely]] {
       // A force-visible occupant kept the sweeps from its tile; now they would write it.
@@ -854,19 +861,16 @@ bool CBattleMap::CompareWithLastPass() {
     for (std::uint32_t i : mComparedTiles) compareTile(i);
     for (std::uint32_t i : watched) compareTile(i);
   } else {
-    // Every tile is looked at: the pass's planes take every side's bytes on the way.
+    // Every tile is looked at: the pass's planes (sized by BeginSightPass) take every side's
+    // bytes on the way.
     const std::size_t plane = mTiles.size();
-    const bool planes = mPassSeen.size() >= kSightPlanes * plane &&
-                        mPassRowsRead.size() == static_cast<std::size_t>(kSightPlanes) * mHeight * ((mWidth + 63) / 64);
     for (std::size_t i = 0; i < plane; ++i) {
       compareTile(i);
-      if (!planes) continue;
       const bool forceVisible = (mLastTileFlags[i] & 8) != 0;
-      const std::uint32_t sight = mTiles[i].sight;
       for (std::uint32_t side = 0; side < kSightPlanes; ++side)
-        mPassSeen[side * plane + i] = forceVisible ? 1 : static_cast<std::uint8_t>(sight >> (8 * side));
+        mPassSeen[side * plane + i] = SweepByte(forceVisible, mTiles[i].sight, side);
     }
-    if (planes) std::fill(mPassRowsRead.begin(), mPassRowsRead.end(), 1);
+    std::fill(mPassRowsRead.begin(), mPassRowsRead.end(), 1);
   }
   // Those still force-visible are watched on.
   for (std::uint32_t i : watched)
@@ -937,8 +941,8 @@ void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t x0, std::int32_t 
       if (read[b]) continue;
       read[b] = 1;
       for (std::int32_t x = b * 64, end = std::min(mWidth, x + 64); x < end; ++x) {
-        const bool forceVisible = tile[x].unit && tile[x].unit->mForceVisible;
-        seen[x] = forceVisible ? 1 : static_cast<std::uint8_t>(tile[x].sight >> (8 * side));
+        const bool forceVisible = HoldsForceVisible(tile[x]);
+        seen[x] = SweepByte(forceVisible, tile[x].sight, side);
         // Made force-visible since the last pass where nothing wrote the tile: watched from
         // now on, as though the comparison had found it.
         if (forceVisible && row + x < mLastTileFlags.size() && !(mLastTileFlags[row + x] & 8)) {
@@ -1060,7 +1064,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
         if (!((tile.sight >> shift) & 0xFF)) continue;
         tile.sight &= ~(0xFFu << shift);
         if (seen) {
-          seen[row + tx] = (tile.unit && tile.unit->mForceVisible) ? 1 : 0;
+          seen[row + tx] = HoldsForceVisible(tile) ? 1 : 0;
           mLastSight[row + tx] = tile.sight;
         }
       }
@@ -1077,7 +1081,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
       } else {
         for (std::int32_t i = 0; i < n; ++i) {
           const MapTile& tile = mTiles[row + cx + i];
-          rowBytes[i] = (tile.unit && tile.unit->mForceVisible) ? 1 : static_cast<std::uint8_t>(tile.sight >> shift);
+          rowBytes[i] = SweepByte(HoldsForceVisible(tile), tile.sight, side);
           rowKinds[i] = KindOf(tile);
         }
       }
