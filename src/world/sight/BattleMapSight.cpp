@@ -978,10 +978,14 @@ void CBattleMap::EndSightPass() {
       const std::uint32_t sides = written[x];
       if (!sides) continue;
       written[x] = 0;
-      std::uint32_t sight = mTiles[row + x].sight;
+      // The copy holds every tile's word through the pass, so the tile itself, far apart from
+      // the next in memory, is only written, and only where a byte changed.
+      const std::uint32_t before = mLastSight[row + x];
+      std::uint32_t sight = before;
       for (std::uint32_t side = 0; side < kSightPlanes; ++side)
         if ((sides >> side) & 1)
           sight = (sight & ~(0xFFu << (8 * side))) | static_cast<std::uint32_t>(mPassSeen[side * plane + row + x]) << (8 * side);
+      if (sight == before) continue;
       mTiles[row + x].sight = sight;
       mLastSight[row + x] = sight;
     }
@@ -1060,8 +1064,9 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
           }
           if (!seen[row + tx]) continue;
         }
-        MapTile& tile = mTiles[row + tx];
-        if (!((tile.sight >> shift) & 0xFF)) continue;
+        if (!((mTiles[row + tx].sight >> shift) & 0xFF)) continue;
+        // A sweep on its own notes the tile it writes (GetTile), for the next pass to compare.
+        MapTile& tile = seen ? mTiles[row + tx] : GetTile(tx, ty);
         tile.sight &= ~(0xFFu << shift);
         if (seen) {
           seen[row + tx] = HoldsForceVisible(tile) ? 1 : 0;
@@ -1171,7 +1176,8 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
         mPassWritten[at] |= static_cast<std::uint8_t>(1u << side);
         mPassRowsWritten[static_cast<std::size_t>(ty)] = 1;
       } else {
-        mTiles[at].sight = (mTiles[at].sight & ~(0xFFu << shift)) | (value << shift);
+        MapTile& tile = GetTile(tx, ty);
+        tile.sight = (tile.sight & ~(0xFFu << shift)) | (value << shift);
       }
     }
 }
