@@ -326,11 +326,19 @@ void CBattleMap::ClearTileFlags() {
 }
 
 void CBattleMap::SetAllTilesVisibility(std::uint32_t value) {
-  NoteAllTiles();
   for (MapTile& tile : mTiles) {
     tile.sight = value;
     tile.mark &= static_cast<std::uint8_t>(~TILE_MARK_BITS);
   }
+  mAllTilesNoted[kMarkReader] = mAllTilesNoted[kRouteReader] = true;
+  if (mLastSight.size() != mTiles.size()) {
+    mAllTilesNoted[kSightReader] = true;
+    return;
+  }
+  // The sight pass's copy of the words follows, so that it need not look at every tile for
+  // what it knows; it sweeps every viewer again.
+  std::fill(mLastSight.begin(), mLastSight.end(), value);
+  mSightCleared = true;
 }
 
 void CBattleMap::ResolveTerrain(MapTile& tile) {

@@ -827,7 +827,10 @@ bool CBattleMap::CompareWithLastPass() {
   constexpr std::size_t kMostChanges = 2048;
   mPassChangedTiles.clear();
   auto changedTile = [&](std::int32_t x, std::int32_t y) { mPassChangedTiles.insert(mPassChangedTiles.end(), {x, y}); };
-  bool keeps = !mLastViewers.empty() && mLastSight.size() == mTiles.size() && mLastTileFlags.size() == mTiles.size();
+  // Every byte lowered at once since the last pass: every viewer is swept.
+  bool keeps = !mLastViewers.empty() && mLastSight.size() == mTiles.size() && mLastTileFlags.size() == mTiles.size() &&
+               !mSightCleared;
+  mSightCleared = false;
   bool complete = mLastTileFlags.size() == mTiles.size();
   mLastSight.resize(mTiles.size());
   mLastTileFlags.resize(mTiles.size());
@@ -837,7 +840,7 @@ bool CBattleMap::CompareWithLastPass() {
   auto compareTile = [&](std::size_t i) __attribute__((always_inline)) {
     const MapTile& tile = mTiles[i];
     const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | KindOf(tile) << 1 |
-                                                         (HoldsForceVisible(tile) ? 8 : 0));
+                                                         (HoldsForceVisible(tile) ? 8 : 0) | (tile.unit ? 16 : 0));
     const std::uint8_t before = mLastTileFlags[i];
     if (flags != before) [[unlikely]] {
       // A force-visible occupant kept the sweeps from its tile; now they would write it.
@@ -934,19 +937,29 @@ void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t x0, std::int32_t 
       for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
       mPassRowsKept[static_cast<std::size_t>(y)] = 1;
     }
-    // The side's bytes are read by each pass, 64 tiles of a row at a time.
+    // The side's bytes are read by each pass, 64 tiles of a row at a time, from the copies the
+    // comparison with the last pass brought up to date: the sight words, and which tiles hold
+    // an occupant (whether it is force-visible is the unit's, so it is asked each time).
     std::uint8_t* read = mPassRowsRead.data() + (static_cast<std::size_t>(side) * mHeight + y) * blocks;
-    std::uint8_t* seen = mPassSeen.data() + side * plane + row;
+    std::uint8_t* __restrict seen = mPassSeen.data() + side * plane + row;
+    const std::uint32_t* __restrict words = mLastSight.data() + row;
+    std::uint8_t* flags = mLastTileFlags.data() + row;
     for (std::int32_t b = x0 / 64; b <= x1 / 64; ++b) {
       if (read[b]) continue;
       read[b] = 1;
-      for (std::int32_t x = b * 64, end = std::min(mWidth, x + 64); x < end; ++x) {
-        const bool forceVisible = HoldsForceVisible(tile[x]);
-        seen[x] = SweepByte(forceVisible, tile[x].sight, side);
+      const std::int32_t end = std::min(mWidth, b * 64 + 64);
+      for (std::int32_t x = b * 64; x < end; ++x) seen[x] = static_cast<std::uint8_t>(words[x] >> (8 * side));
+      for (std::int32_t x = b * 64; x < end; ++x) {
+        if (x + 8 <= end && (EightBytes(flags + x) & 0x1010101010101010ull) == 0) {
+          x += 7;
+          continue;
+        }
+        if (!(flags[x] & 16) || !HoldsForceVisible(tile[x])) continue;
+        seen[x] = 1;
         // Made force-visible since the last pass where nothing wrote the tile: watched from
         // now on, as though the comparison had found it.
-        if (forceVisible && row + x < mLastTileFlags.size() && !(mLastTileFlags[row + x] & 8)) {
-          mLastTileFlags[row + x] |= 8;
+        if (!(flags[x] & 8)) {
+          flags[x] |= 8;
           mForceVisibleTiles.push_back(static_cast<std::uint32_t>(row + x));
         }
       }
