@@ -413,8 +413,9 @@ TEST_F(BattleMapSightTest, AnOccupantNoLongerForceVisibleIsSweptThoughItsTileWas
 // steps, changes of range and view flags, smoke (blocking tiles), terrain damage (woods,
 // walls, edges knocked down or raised, ground dug), bytes lowered or raised by others and a
 // force-visible occupant coming and going or made so where it stands, a map swept by passes
-// holds the bytes of a twin whose viewers all sweep every time. The bytes are read without
-// handing tiles out for writing, so that passes see only the changes made.
+// (or by a sweep on its own between passes) holds the bytes of a twin whose viewers all sweep
+// every time. The bytes are read without handing tiles out for writing, so that passes see
+// only the changes made.
 TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
   CBattleMap twin;
   ASSERT_TRUE(twin.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
@@ -444,7 +445,7 @@ TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
     SCOPED_TRACE(round);
     for (std::uint32_t changes = draw(3); changes-- > 0;) {
       const std::int32_t x = 1 + static_cast<std::int32_t>(draw(46)), y = 1 + static_cast<std::int32_t>(draw(46));
-      switch (draw(13)) {
+      switch (draw(14)) {
         case 0: case 1: case 2: {   // a step
           Viewer& v = viewers[draw(static_cast<std::uint32_t>(viewers.size()))];
           v.x = std::clamp(v.x + static_cast<std::int32_t>(draw(3)) - 1, 0, 47);
@@ -478,6 +479,11 @@ TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
         case 11:   // the occupant made force-visible, or no longer, without leaving its tile
           visible.mForceVisible ^= 1;
           break;
+        case 12: {   // a sweep on its own between passes (a hidden unit's look round)
+          const Viewer& v = viewers[draw(static_cast<std::uint32_t>(viewers.size()))];
+          both([&](CBattleMap& m) { m.UpdateSightFrom(1 - v.side, x, y, 80, 40, v.flags); });
+          break;
+        }
         default:   // a force-visible occupant comes or goes
           both([&](CBattleMap& m) {
             if (visibleX >= 0) m.GetTile(visibleX, visibleY).unit = nullptr;
