@@ -1032,6 +1032,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const TSightFan& fan = SightFan(range);
   const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
   mFanOpen.assign(lines / 64 + 1, 0);
+  std::uint64_t* open = mFanOpen.data();
   const std::int32_t fanSpan = 2 * fan.radius + 1;
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
   bool asked = false;
@@ -1118,7 +1119,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
       const std::uint32_t* lineOf = lineRow + (cx - x + r);
       for (std::uint64_t bits = need; bits; bits &= bits - 1) {
         const std::uint32_t line = lineOf[std::countr_zero(bits)];
-        mFanOpen[line >> 6] |= 1ull << (line & 63);
+        open[line >> 6] |= 1ull << (line & 63);
       }
       asked = true;
     }
@@ -1164,14 +1165,19 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     WalkFan<false>(fan, edgeView, window, nullptr, sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
                    mFanState.data());
   }
-  // The lines still open are those of the targets a line reaches: what they see.
+  // The lines still open are those of the targets a line reaches: what they see. In a pass the
+  // plane takes the byte and the tile takes it when the pass ends.
+  const std::int16_t* targets = fan.lineTarget.data();
   const std::uint8_t* kindsOf = seen ? mPassKinds.data() : nullptr;
+  std::uint8_t* written = seen ? mPassWritten.data() : nullptr;
+  const std::uint8_t sideBit = static_cast<std::uint8_t>(1u << side);
+  const std::ptrdiff_t viewerAt = static_cast<std::ptrdiff_t>(y) * mWidth + x;
+  bool found = false;
   for (std::size_t w = 0; w < mFanOpen.size(); ++w)
     for (std::uint64_t bits = mFanOpen[w]; bits; bits &= bits - 1) {
       const std::size_t line = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      const std::int32_t dx = fan.lineTarget[2 * line], dy = fan.lineTarget[2 * line + 1];
-      const std::int32_t tx = x + dx, ty = y + dy;
-      const std::size_t at = static_cast<std::size_t>(ty) * mWidth + static_cast<std::size_t>(tx);
+      const std::int32_t dx = targets[2 * line], dy = targets[2 * line + 1];
+      const std::size_t at = static_cast<std::size_t>(viewerAt + static_cast<std::ptrdiff_t>(dy) * mWidth + dx);
       std::uint32_t value = 1;
       if ((static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy) * 100 > coverSquared) {
         const std::uint8_t kind = kindsOf ? kindsOf[at] : KindOf(mTiles[at]);
@@ -1180,19 +1186,22 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
         } else if (kind & kKindWalled) {
           // Both behind walls: hidden when a line that counts every edge is stopped by one.
           mSight.lastBlockingEdge = 0;
-          if (TraceSight(x, y, tx, ty, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
+          if (TraceSight(x, y, x + dx, y + dy, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
         }
       }
       if (seen) {
-        // The tile takes it when the pass ends.
         seen[at] = static_cast<std::uint8_t>(value);
-        mPassWritten[at] |= static_cast<std::uint8_t>(1u << side);
-        mPassRowsWritten[static_cast<std::size_t>(ty)] = 1;
+        written[at] |= sideBit;
+        found = true;
       } else {
-        MapTile& tile = GetTile(tx, ty);
+        MapTile& tile = GetTile(x + dx, y + dy);
         tile.sight = (tile.sight & ~(0xFFu << shift)) | (value << shift);
       }
     }
+  // The targets lie in the rows of the box of those asked for (the viewer's own row, which
+  // starts the box, may lie off the map).
+  if (found)
+    std::fill(mPassRowsWritten.begin() + std::max(0, by0), mPassRowsWritten.begin() + std::min(mHeight - 1, by1) + 1, 1);
 }
 
 bool CBattleMap::UpdateObjectsSeen(std::uint32_t side, std::uint32_t viewingSide) {
