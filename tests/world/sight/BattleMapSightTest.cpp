@@ -381,6 +381,38 @@ TEST_F(BattleMapSightTest, APassLeftOpenGivesItsBytesWhenTheNextBegins) {
   EXPECT_EQ(bytes(), alone);
 }
 
+// A clear of every tile's sight after passes writes only the tiles whose word may differ from
+// what the passes keep: whatever passes, sweeps on their own and writes through GetTile left,
+// every word is the clear's value and no tile keeps a mark.
+TEST_F(BattleMapSightTest, AClearAfterPassesReachesEveryTile) {
+  Clutter(map);
+  const CBattleMap& view = map;
+  std::uint32_t seed = 99;
+  auto draw = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::int32_t>((seed >> 16) % n);
+  };
+  for (const std::uint32_t value : {0u, 0x0101u, 0u, 0x02000201u, 0u}) {
+    SCOPED_TRACE(value);
+    map.BeginSightPass();
+    map.UpdateSightFrom(0, 10 + draw(28), 10 + draw(28), 120, 40, 1);
+    map.UpdateSightFrom(1, 10 + draw(28), 10 + draw(28), 120, 40, 0);
+    map.EndSightPass();
+    map.UpdateSightFrom(static_cast<std::uint32_t>(draw(2)), 10 + draw(28), 10 + draw(28), 90, 40, 0);
+    for (int m = 0; m < 30; ++m) {
+      MapTile& tile = map.GetTile(draw(48), draw(48));
+      tile.sight = static_cast<std::uint32_t>(draw(3)) << (8 * draw(4));
+      tile.mark |= static_cast<std::uint8_t>(1 + draw(15));
+    }
+    map.SetAllTilesVisibility(value);
+    for (std::int32_t y = 0; y < 48; ++y)
+      for (std::int32_t x = 0; x < 48; ++x) {
+        ASSERT_EQ(view.GetTile(x, y).sight, value) << x << ", " << y;
+        ASSERT_EQ(view.GetTile(x, y).mark & TILE_MARK_BITS, 0) << x << ", " << y;
+      }
+  }
+}
+
 // Whether an occupant is force-visible belongs to the unit, not its tile: a sweep leaves such
 // a tile alone, and once the unit stops being one, the next pass writes the tile though
 // nothing wrote the tile in between: whether it was force-visible when placed, or was made so
