@@ -326,11 +326,24 @@ void CBattleMap::ClearTileFlags() {
 }
 
 void CBattleMap::SetAllTilesVisibility(std::uint32_t value) {
-  NoteAllTiles();
-  for (MapTile& tile : mTiles) {
-    tile.sight = value;
-    tile.mark &= static_cast<std::uint8_t>(~TILE_MARK_BITS);
+  // Marks are set only through GetTile or with whole maps, so the tiles noted hold them all.
+  ClearTileFlags();
+  mAllTilesNoted[kRouteReader] = true;
+  const std::uint8_t noted = 1u << kSightReader;
+  if (mLastSight.size() != mTiles.size() || mTileNoted.size() != mTiles.size() || mAllTilesNoted[kSightReader]) {
+    for (MapTile& tile : mTiles) tile.sight = value;
+    mAllTilesNoted[kSightReader] = true;
+    return;
   }
+  // The sight pass's copy holds the word of every tile not handed out for writing since the
+  // last pass: only tiles whose word may differ are written, and the copy follows, so that the
+  // next pass need not look at every tile for what it knows. It sweeps every viewer again.
+  for (std::size_t i = 0; i < mTiles.size(); ++i) {
+    if (mLastSight[i] == value && !(mTileNoted[i] & noted)) continue;
+    mTiles[i].sight = value;
+    mLastSight[i] = value;
+  }
+  mSightCleared = true;
 }
 
 void CBattleMap::ResolveTerrain(MapTile& tile) {

@@ -597,7 +597,8 @@ class CBattleMap {
   bool mSightPassOpen = false;
   // What the last pass left, for the next to sweep only the viewers that changed or whose
   // surroundings did: its viewers, each tile's sight word and what the sweeps read of it
-  // (blocking 1, wall 2, cover terrain 4, a force-visible occupant 8), the edges and heights.
+  // (blocking 1, wall 2, cover terrain 4, a force-visible occupant 8, an occupant 16), the
+  // edges and heights. Through a pass and after it, mLastSight holds every tile's word.
   struct TSightViewer {
     std::uint32_t side;
     std::int32_t x, y, range, coverRange;
@@ -612,6 +613,7 @@ class CBattleMap {
   std::vector<std::uint8_t> mLastHorizontalEdges, mLastVerticalEdges;
   std::vector<std::int16_t> mLastHeights;
   std::vector<std::int32_t> mPassChangedTiles;   // x, y of each tile changed since the last pass
+  bool mSightCleared = false;   // every tile's word set at once since the last pass
   bool mPassKeepsSweeps = false;
   // Whether mPassChangedTiles holds every tile changed since the last pass (false when the
   // copies it was found from were taken afresh).

@@ -827,7 +827,10 @@ bool CBattleMap::CompareWithLastPass() {
   constexpr std::size_t kMostChanges = 2048;
   mPassChangedTiles.clear();
   auto changedTile = [&](std::int32_t x, std::int32_t y) { mPassChangedTiles.insert(mPassChangedTiles.end(), {x, y}); };
-  bool keeps = !mLastViewers.empty() && mLastSight.size() == mTiles.size() && mLastTileFlags.size() == mTiles.size();
+  // Every byte lowered at once since the last pass: every viewer is swept.
+  bool keeps = !mLastViewers.empty() && mLastSight.size() == mTiles.size() && mLastTileFlags.size() == mTiles.size() &&
+               !mSightCleared;
+  mSightCleared = false;
   bool complete = mLastTileFlags.size() == mTiles.size();
   mLastSight.resize(mTiles.size());
   mLastTileFlags.resize(mTiles.size());
@@ -837,7 +840,7 @@ bool CBattleMap::CompareWithLastPass() {
   auto compareTile = [&](std::size_t i) __attribute__((always_inline)) {
     const MapTile& tile = mTiles[i];
     const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | KindOf(tile) << 1 |
-                                                         (HoldsForceVisible(tile) ? 8 : 0));
+                                                         (HoldsForceVisible(tile) ? 8 : 0) | (tile.unit ? 16 : 0));
     const std::uint8_t before = mLastTileFlags[i];
     if (flags != before) [[unlikely]] {
       // A force-visible occupant kept the sweeps from its tile; now they would write it.
@@ -934,19 +937,29 @@ void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t x0, std::int32_t 
       for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
       mPassRowsKept[static_cast<std::size_t>(y)] = 1;
     }
-    // The side's bytes are read by each pass, 64 tiles of a row at a time.
+    // The side's bytes are read by each pass, 64 tiles of a row at a time, from the copies the
+    // comparison with the last pass brought up to date: the sight words, and which tiles hold
+    // an occupant (whether it is force-visible is the unit's, so it is asked each time).
     std::uint8_t* read = mPassRowsRead.data() + (static_cast<std::size_t>(side) * mHeight + y) * blocks;
-    std::uint8_t* seen = mPassSeen.data() + side * plane + row;
+    std::uint8_t* __restrict seen = mPassSeen.data() + side * plane + row;
+    const std::uint32_t* __restrict words = mLastSight.data() + row;
+    std::uint8_t* flags = mLastTileFlags.data() + row;
     for (std::int32_t b = x0 / 64; b <= x1 / 64; ++b) {
       if (read[b]) continue;
       read[b] = 1;
-      for (std::int32_t x = b * 64, end = std::min(mWidth, x + 64); x < end; ++x) {
-        const bool forceVisible = HoldsForceVisible(tile[x]);
-        seen[x] = SweepByte(forceVisible, tile[x].sight, side);
+      const std::int32_t end = std::min(mWidth, b * 64 + 64);
+      for (std::int32_t x = b * 64; x < end; ++x) seen[x] = static_cast<std::uint8_t>(words[x] >> (8 * side));
+      for (std::int32_t x = b * 64; x < end; ++x) {
+        if (x + 8 <= end && (EightBytes(flags + x) & 0x1010101010101010ull) == 0) {
+          x += 7;
+          continue;
+        }
+        if (!(flags[x] & 16) || !HoldsForceVisible(tile[x])) continue;
+        seen[x] = 1;
         // Made force-visible since the last pass where nothing wrote the tile: watched from
         // now on, as though the comparison had found it.
-        if (forceVisible && row + x < mLastTileFlags.size() && !(mLastTileFlags[row + x] & 8)) {
-          mLastTileFlags[row + x] |= 8;
+        if (!(flags[x] & 8)) {
+          flags[x] |= 8;
           mForceVisibleTiles.push_back(static_cast<std::uint32_t>(row + x));
         }
       }
@@ -978,10 +991,14 @@ void CBattleMap::EndSightPass() {
       const std::uint32_t sides = written[x];
       if (!sides) continue;
       written[x] = 0;
-      std::uint32_t sight = mTiles[row + x].sight;
+      // The copy holds every tile's word through the pass, so the tile itself, far apart from
+      // the next in memory, is only written, and only where a byte changed.
+      const std::uint32_t before = mLastSight[row + x];
+      std::uint32_t sight = before;
       for (std::uint32_t side = 0; side < kSightPlanes; ++side)
         if ((sides >> side) & 1)
           sight = (sight & ~(0xFFu << (8 * side))) | static_cast<std::uint32_t>(mPassSeen[side * plane + row + x]) << (8 * side);
+      if (sight == before) continue;
       mTiles[row + x].sight = sight;
       mLastSight[row + x] = sight;
     }
@@ -1015,6 +1032,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   const TSightFan& fan = SightFan(range);
   const std::uint32_t lines = static_cast<std::uint32_t>(fan.lineTarget.size() / 2);
   mFanOpen.assign(lines / 64 + 1, 0);
+  std::uint64_t* open = mFanOpen.data();
   const std::int32_t fanSpan = 2 * fan.radius + 1;
   std::int32_t bx0 = x, by0 = y, bx1 = x, by1 = y;
   bool asked = false;
@@ -1060,8 +1078,9 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
           }
           if (!seen[row + tx]) continue;
         }
-        MapTile& tile = mTiles[row + tx];
-        if (!((tile.sight >> shift) & 0xFF)) continue;
+        if (!((mTiles[row + tx].sight >> shift) & 0xFF)) continue;
+        // A sweep on its own notes the tile it writes (GetTile), for the next pass to compare.
+        MapTile& tile = seen ? mTiles[row + tx] : GetTile(tx, ty);
         tile.sight &= ~(0xFFu << shift);
         if (seen) {
           seen[row + tx] = HoldsForceVisible(tile) ? 1 : 0;
@@ -1100,7 +1119,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
       const std::uint32_t* lineOf = lineRow + (cx - x + r);
       for (std::uint64_t bits = need; bits; bits &= bits - 1) {
         const std::uint32_t line = lineOf[std::countr_zero(bits)];
-        mFanOpen[line >> 6] |= 1ull << (line & 63);
+        open[line >> 6] |= 1ull << (line & 63);
       }
       asked = true;
     }
@@ -1146,14 +1165,19 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     WalkFan<false>(fan, edgeView, window, nullptr, sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
                    mFanState.data());
   }
-  // The lines still open are those of the targets a line reaches: what they see.
+  // The lines still open are those of the targets a line reaches: what they see. In a pass the
+  // plane takes the byte and the tile takes it when the pass ends.
+  const std::int16_t* targets = fan.lineTarget.data();
   const std::uint8_t* kindsOf = seen ? mPassKinds.data() : nullptr;
+  std::uint8_t* written = seen ? mPassWritten.data() : nullptr;
+  const std::uint8_t sideBit = static_cast<std::uint8_t>(1u << side);
+  const std::ptrdiff_t viewerAt = static_cast<std::ptrdiff_t>(y) * mWidth + x;
+  bool found = false;
   for (std::size_t w = 0; w < mFanOpen.size(); ++w)
     for (std::uint64_t bits = mFanOpen[w]; bits; bits &= bits - 1) {
       const std::size_t line = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      const std::int32_t dx = fan.lineTarget[2 * line], dy = fan.lineTarget[2 * line + 1];
-      const std::int32_t tx = x + dx, ty = y + dy;
-      const std::size_t at = static_cast<std::size_t>(ty) * mWidth + static_cast<std::size_t>(tx);
+      const std::int32_t dx = targets[2 * line], dy = targets[2 * line + 1];
+      const std::size_t at = static_cast<std::size_t>(viewerAt + static_cast<std::ptrdiff_t>(dy) * mWidth + dx);
       std::uint32_t value = 1;
       if ((static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy) * 100 > coverSquared) {
         const std::uint8_t kind = kindsOf ? kindsOf[at] : KindOf(mTiles[at]);
@@ -1162,18 +1186,22 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
         } else if (kind & kKindWalled) {
           // Both behind walls: hidden when a line that counts every edge is stopped by one.
           mSight.lastBlockingEdge = 0;
-          if (TraceSight(x, y, tx, ty, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
+          if (TraceSight(x, y, x + dx, y + dy, 0) && (mSight.lastBlockingEdge & 3)) value = 2;
         }
       }
       if (seen) {
-        // The tile takes it when the pass ends.
         seen[at] = static_cast<std::uint8_t>(value);
-        mPassWritten[at] |= static_cast<std::uint8_t>(1u << side);
-        mPassRowsWritten[static_cast<std::size_t>(ty)] = 1;
+        written[at] |= sideBit;
+        found = true;
       } else {
-        mTiles[at].sight = (mTiles[at].sight & ~(0xFFu << shift)) | (value << shift);
+        MapTile& tile = GetTile(x + dx, y + dy);
+        tile.sight = (tile.sight & ~(0xFFu << shift)) | (value << shift);
       }
     }
+  // The targets lie in the rows of the box of those asked for (the viewer's own row, which
+  // starts the box, may lie off the map).
+  if (found)
+    std::fill(mPassRowsWritten.begin() + std::max(0, by0), mPassRowsWritten.begin() + std::min(mHeight - 1, by1) + 1, 1);
 }
 
 bool CBattleMap::UpdateObjectsSeen(std::uint32_t side, std::uint32_t viewingSide) {

@@ -381,6 +381,38 @@ TEST_F(BattleMapSightTest, APassLeftOpenGivesItsBytesWhenTheNextBegins) {
   EXPECT_EQ(bytes(), alone);
 }
 
+// A clear of every tile's sight after passes writes only the tiles whose word may differ from
+// what the passes keep: whatever passes, sweeps on their own and writes through GetTile left,
+// every word is the clear's value and no tile keeps a mark.
+TEST_F(BattleMapSightTest, AClearAfterPassesReachesEveryTile) {
+  Clutter(map);
+  const CBattleMap& view = map;
+  std::uint32_t seed = 99;
+  auto draw = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::int32_t>((seed >> 16) % n);
+  };
+  for (const std::uint32_t value : {0u, 0x0101u, 0u, 0x02000201u, 0u}) {
+    SCOPED_TRACE(value);
+    map.BeginSightPass();
+    map.UpdateSightFrom(0, 10 + draw(28), 10 + draw(28), 120, 40, 1);
+    map.UpdateSightFrom(1, 10 + draw(28), 10 + draw(28), 120, 40, 0);
+    map.EndSightPass();
+    map.UpdateSightFrom(static_cast<std::uint32_t>(draw(2)), 10 + draw(28), 10 + draw(28), 90, 40, 0);
+    for (int m = 0; m < 30; ++m) {
+      MapTile& tile = map.GetTile(draw(48), draw(48));
+      tile.sight = static_cast<std::uint32_t>(draw(3)) << (8 * draw(4));
+      tile.mark |= static_cast<std::uint8_t>(1 + draw(15));
+    }
+    map.SetAllTilesVisibility(value);
+    for (std::int32_t y = 0; y < 48; ++y)
+      for (std::int32_t x = 0; x < 48; ++x) {
+        ASSERT_EQ(view.GetTile(x, y).sight, value) << x << ", " << y;
+        ASSERT_EQ(view.GetTile(x, y).mark & TILE_MARK_BITS, 0) << x << ", " << y;
+      }
+  }
+}
+
 // Whether an occupant is force-visible belongs to the unit, not its tile: a sweep leaves such
 // a tile alone, and once the unit stops being one, the next pass writes the tile though
 // nothing wrote the tile in between: whether it was force-visible when placed, or was made so
@@ -413,8 +445,9 @@ TEST_F(BattleMapSightTest, AnOccupantNoLongerForceVisibleIsSweptThoughItsTileWas
 // steps, changes of range and view flags, smoke (blocking tiles), terrain damage (woods,
 // walls, edges knocked down or raised, ground dug), bytes lowered or raised by others and a
 // force-visible occupant coming and going or made so where it stands, a map swept by passes
-// holds the bytes of a twin whose viewers all sweep every time. The bytes are read without
-// handing tiles out for writing, so that passes see only the changes made.
+// (or by a sweep on its own between passes) holds the bytes of a twin whose viewers all sweep
+// every time. The bytes are read without handing tiles out for writing, so that passes see
+// only the changes made.
 TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
   CBattleMap twin;
   ASSERT_TRUE(twin.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
@@ -444,7 +477,7 @@ TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
     SCOPED_TRACE(round);
     for (std::uint32_t changes = draw(3); changes-- > 0;) {
       const std::int32_t x = 1 + static_cast<std::int32_t>(draw(46)), y = 1 + static_cast<std::int32_t>(draw(46));
-      switch (draw(13)) {
+      switch (draw(14)) {
         case 0: case 1: case 2: {   // a step
           Viewer& v = viewers[draw(static_cast<std::uint32_t>(viewers.size()))];
           v.x = std::clamp(v.x + static_cast<std::int32_t>(draw(3)) - 1, 0, 47);
@@ -478,6 +511,11 @@ TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
         case 11:   // the occupant made force-visible, or no longer, without leaving its tile
           visible.mForceVisible ^= 1;
           break;
+        case 12: {   // a sweep on its own between passes (a hidden unit's look round)
+          const Viewer& v = viewers[draw(static_cast<std::uint32_t>(viewers.size()))];
+          both([&](CBattleMap& m) { m.UpdateSightFrom(1 - v.side, x, y, 80, 40, v.flags); });
+          break;
+        }
         default:   // a force-visible occupant comes or goes
           both([&](CBattleMap& m) {
             if (visibleX >= 0) m.GetTile(visibleX, visibleY).unit = nullptr;
