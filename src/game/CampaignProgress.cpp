@@ -16,6 +16,8 @@ constexpr size_t kNameTail = 64;
 
 bool IsAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+std::string SavesFile(const std::string& name) { return "SAVES/" + name + ".DAT"; }
+
 std::u16string DecimalText(int32_t value) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%d", value);
@@ -41,7 +43,7 @@ std::string CCampaignProgress::FileName(const char* folder) {
   return FormerFileName(shortened.data());
 }
 
-std::string CCampaignProgress::UserFileName(const char* folder) { return "SAVES/" + FileName(folder) + ".DAT"; }
+std::string CCampaignProgress::UserFileName(const char* folder) { return SavesFile(FileName(folder)); }
 
 void CCampaignProgress::Read(const char* folder, bool carryOver) {
   mProgress = 0;
@@ -49,7 +51,7 @@ void CCampaignProgress::Read(const char* folder, bool carryOver) {
   std::vector<char> bytes;
   const std::string former = FormerFileName(folder);
   const bool read = GameReadUserFile(UserFileName(folder).c_str(), bytes) ||
-                    (former != FileName(folder) && GameReadUserFile(("SAVES/" + former + ".DAT").c_str(), bytes));
+                    (former != FileName(folder) && GameReadUserFile(SavesFile(former).c_str(), bytes));
   if (!read || carryOver) return;
   // The player can edit the file; a damaged one counts as no progress, never as a stop.
   CParserFile file(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
