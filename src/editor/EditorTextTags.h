@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string>
 
-// The prefixes and suffixes the editor's panels give their texts.
+// The prefixes and suffixes the editor's panels give their texts (the markers' prefix,
+// MARKER_TAG_PREFIX, stands with the markers).
 inline constexpr const char* REINFORCEMENT_TAG_PREFIX = "AUTO_REINF";
 inline constexpr const char* REINFORCEMENT_TAG_SUFFIX = "_BP0TEXT";
-inline constexpr const char* MARKER_TAG_PREFIX = "AUTO_MARKER";
 // How many numbers a prefix may use before the last one is taken again.
 inline constexpr int EDITOR_TAG_NUMBERS = 100000;
 

@@ -4,6 +4,7 @@
 #include "game/GameUserFile.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
+#include "shell/ShellServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,8 @@ constexpr size_t kNameTail = 64;
 
 bool IsAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+std::string SavesFile(const std::string& name) { return "SAVES/" + name + ".DAT"; }
+
 std::u16string DecimalText(int32_t value) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%d", value);
@@ -23,7 +26,7 @@ std::u16string DecimalText(int32_t value) {
 
 }  // namespace
 
-std::string CCampaignProgress::FileName(const char* folder) {
+std::string CCampaignProgress::FormerFileName(const char* folder) {
   std::string name = folder ? folder : "";
   if (name.size() >= kNameTail) name.erase(0, name.size() - kNameTail);
   for (char& c : name) {
@@ -32,13 +35,24 @@ std::string CCampaignProgress::FileName(const char* folder) {
   return name;
 }
 
-std::string CCampaignProgress::UserFileName(const char* folder) { return "SAVES/" + FileName(folder) + ".DAT"; }
+std::string CCampaignProgress::FileName(const char* folder) {
+  const std::string path = folder ? folder : "";
+  // Room for the whole path: its tail names the file, so nothing may be cut from its end.
+  std::vector<char> shortened(path.size() + 3);
+  ShortenDocumentsPath(path.c_str(), shortened.data(), static_cast<uint32_t>(shortened.size()));
+  return FormerFileName(shortened.data());
+}
+
+std::string CCampaignProgress::UserFileName(const char* folder) { return SavesFile(FileName(folder)); }
 
 void CCampaignProgress::Read(const char* folder, bool carryOver) {
   mProgress = 0;
   mMask = 0;
   std::vector<char> bytes;
-  if (!GameReadUserFile(UserFileName(folder).c_str(), bytes) || carryOver) return;
+  const std::string former = FormerFileName(folder);
+  const bool read = GameReadUserFile(UserFileName(folder).c_str(), bytes) ||
+                    (former != FileName(folder) && GameReadUserFile(SavesFile(former).c_str(), bytes));
+  if (!read || carryOver) return;
   // The player can edit the file; a damaged one counts as no progress, never as a stop.
   CParserFile file(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
   CParserChunk* chunk = file.GetDefaultChunk();

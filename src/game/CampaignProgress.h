@@ -41,9 +41,13 @@ class CCampaignProgress {
  public:
   CCampaignProgress(int32_t& progress, uint32_t& completedMask) : mProgress(progress), mMask(completedMask) {}
 
-  // The file's base name: the last 64 characters of the folder path, every character that is
-  // not an ASCII letter or digit made "_".
+  // The file's base name: the folder path with the Documents folder written "::", as a saved
+  // game keeps it, cut to its last 64 characters, every character that is not an ASCII letter
+  // or digit made "_". A campaign of the user folder keeps its name when that folder moves.
   static std::string FileName(const char* folder);
+  // The name from the whole folder path, which named the file of a campaign of the user folder
+  // before: still read when the file of FileName is not there, so no progress kept is lost.
+  static std::string FormerFileName(const char* folder);
   // "SAVES/<base name>.DAT", relative to the user folder.
   static std::string UserFileName(const char* folder);
 

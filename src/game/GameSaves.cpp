@@ -8,6 +8,7 @@
 #include "data/StringStore.h"
 #include "data/UserFile.h"
 #include "game/Campaign.h"
+#include "game/CampaignProgress.h"
 #include "game/Game.h"
 #include "game/GameText.h"
 #include "game/SavedGame.h"
@@ -36,8 +37,9 @@ CCampaign* CGame::CreateCampaign(const char* folder, std::unique_ptr<CCampaign> 
   } else {
     mCampaign = CCampaign::Create(folder, TCampaignHost{mStart.scripts, GetScriptHandler()});
   }
-  // The achievements met are kept per campaign, under its progress name.
-  mAchievements.Load(GetProgressFileName(folder).c_str());
+  // The achievements met are kept per campaign, under its progress name (a record kept under
+  // the name the whole path gave is still found).
+  mAchievements.Load(GetProgressFileName(folder).c_str(), CCampaignProgress::FormerFileName(folder).c_str());
   return mCampaign.get();
 }
 

@@ -2,6 +2,7 @@
 #include "editor/EditorTextTags.h"
 
 #include "support/ScopedStringStore.h"
+#include "world/map/BattleTextManager.h"
 
 #include <gtest/gtest.h>
 

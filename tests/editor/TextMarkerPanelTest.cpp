@@ -191,5 +191,26 @@ TEST_F(TextMarkerPanelTest, AListedStringReplacesTheMarkersOwn) {
   EXPECT_EQ(Text("ScenEdTextMarkerTag"), "IDS_MARKER_VILLAGE");
 }
 
+// The markers a new scenario throws away take the texts made for them since the last save:
+// the new scenario's save would write them into the campaign's table, over a saved marker's
+// text with an edit the player dropped. A marker's shared string, and other texts, stay.
+TEST_F(TextMarkerPanelTest, ANewScenarioDropsTheOldMarkersTextsMadeSinceTheLastSave) {
+  AddMarker(1000, "IDS_MARKER_BRIDGE");
+  panels->RefreshForTool(EDITOR_TOOL_TEXT_MARKERS);
+  ui.Press("ScenEdTextMarkerNewButton");
+  TypeInto("ScenEdTextMarkerText", u"Hill 112");
+  ASSERT_STREQ(Current().tag, "IDS_AUTO_MARKER_0");
+  gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
+  battle->mNewScenario = {0, 0, 40, 40, 0};
+  ASSERT_TRUE(battle->NewScenario(false));
+  EXPECT_FALSE(gStringStore->HasString("IDS_AUTO_MARKER_0"));
+  EXPECT_TRUE(gStringStore->HasString("IDS_MARKER_BRIDGE"));
+  EXPECT_TRUE(gStringStore->HasString("IDS_SCENARIO_DESC_FRESH"));
+  // The new scenario's first marker text takes the first tag again.
+  panels->RefreshForTool(EDITOR_TOOL_TEXT_MARKERS);
+  TypeInto("ScenEdTextMarkerText", u"Ford");
+  EXPECT_STREQ(Current().tag, "IDS_AUTO_MARKER_0");
+}
+
 }  // namespace
 }  // namespace editortest

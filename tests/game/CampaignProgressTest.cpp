@@ -4,6 +4,7 @@
 
 #include "game/GameFixture.h"
 #include "kernel/KernelReport.h"
+#include "platform/os/OsFolders.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 
@@ -57,8 +58,27 @@ TEST(CampaignProgressName, KeepsTheFolderPathsLast64CharactersAsLettersDigitsAnd
       {"AB" + std::string(62, '/') + "Z", "B" + std::string(62, '_') + "Z"},
       {"", ""},
   };
-  for (const TCase& c : cases) EXPECT_EQ(CCampaignProgress::FileName(c.folder.c_str()), c.name) << c.folder;
+  for (const TCase& c : cases) {
+    EXPECT_EQ(CCampaignProgress::FileName(c.folder.c_str()), c.name) << c.folder;
+    EXPECT_EQ(CCampaignProgress::FormerFileName(c.folder.c_str()), c.name) << c.folder;
+  }
   EXPECT_EQ(CCampaignProgress::UserFileName("CAMPAIGNS/My Camp"), "SAVES/CAMPAIGNS_My_Camp.DAT");
+}
+
+// A campaign of the user folder is named by its path inside the Documents folder, "::" in that
+// folder's place, as a saved game names it; the whole path gave the name it had before.
+TEST(CampaignProgressName, ACampaignOfTheDocumentsFolderIsNamedByItsPathInThere) {
+  const std::string documents = OsDocumentsFolder();
+  const std::string own = documents + "/My Games/Salient/CAMPAIGNS/Own";
+  EXPECT_EQ(CCampaignProgress::FileName(own.c_str()), "___My_Games_Salient_CAMPAIGNS_Own");
+  const std::string former = CCampaignProgress::FormerFileName(own.c_str());
+  EXPECT_NE(former, "___My_Games_Salient_CAMPAIGNS_Own");
+  EXPECT_EQ(former.substr(former.size() - 31), "_My_Games_Salient_CAMPAIGNS_Own") << former;
+  const std::string longName = documents + "/My Games/Salient/CAMPAIGNS/" + std::string(70, 'L');
+  EXPECT_EQ(CCampaignProgress::FileName(longName.c_str()), std::string(64, 'L'));
+  // A folder beside the Documents folder whose name only begins the same is no part of it.
+  const std::string beside = documents + "2/CAMPAIGNS/Own";
+  EXPECT_EQ(CCampaignProgress::FileName(beside.c_str()), CCampaignProgress::FormerFileName(beside.c_str()));
 }
 
 TEST_F(CampaignProgressTest, IsWrittenAsTwoLinesAndReadBack) {

@@ -113,6 +113,51 @@ TEST_F(GameScenarioTest, CampaignPathsLoadTheBattleScreensOfTheFolderOnce) {
   EXPECT_EQ(UI().GetScreenCount(), screens - 1);
 }
 
+// A downloaded campaign's progress and met achievements live in the user folder beside it, and
+// go where it goes: a player whose Documents folder moves finds them again. Those kept under
+// the name the whole path gave are still read, and stay as they are.
+TEST_F(GameScenarioTest, AUserCampaignKeepsItsProgressAndAchievementsWhenTheDocumentsFolderMoves) {
+  const std::string own = "/My Games/Salient/CAMPAIGNS/Own";
+  const std::string hill = "/SCENARIOS/HILL.RKM";
+  testsupport::WriteFileBytes(documents + own + "/CAMPAIGN.TXT", "[ONE]\n");
+  Make();
+  const std::string before = documents + own;
+  ASSERT_TRUE(game->SetCampaignPaths(before.c_str(), true));
+  EXPECT_EQ(game->GetCampaignProgress(), 0);
+  game->SetCampaignProgress(1);
+  ASSERT_TRUE(game->WriteProgress(before.c_str(), false));
+  ASSERT_TRUE(game->Achievements().Add((before + hill).c_str(), "ACHIEVEMENT_HOLD"));
+  ASSERT_TRUE(game->Achievements().Save());
+
+  const std::string moved = testsupport::MakeTempDir("scenario-docs-moved");
+  std::filesystem::remove_all(moved);
+  std::filesystem::rename(documents, moved);
+  testsupport::ScopedEnv movedEnv("SALIENT_DOCUMENTS", moved.c_str());
+  const std::string after = moved + own;
+  ASSERT_TRUE(game->SetCampaignPaths(after.c_str(), true));
+  EXPECT_EQ(game->GetCampaignProgress(), 1);
+  EXPECT_TRUE(game->Achievements().Has((after + hill).c_str(), "ACHIEVEMENT_HOLD"));
+
+  // Files an earlier game wrote under the whole path's name.
+  const std::string former = CCampaignProgress::FormerFileName(after.c_str());
+  ASSERT_NE(former, CCampaignProgress::FileName(after.c_str()));
+  std::filesystem::remove(gametest::UserFile(CCampaignProgress::UserFileName(after.c_str())));
+  std::filesystem::remove(gametest::UserFile(CAchievements::FileName(CCampaignProgress::FileName(after.c_str()))));
+  testsupport::WriteFileBytes(gametest::UserFile("SAVES/" + former + ".DAT"), "PROG 2\nPROGMASK 3\n");
+  const std::string formerRecord = "ACH ::" + own + "/SCENARIOS/RIDGE.RKM#ACHIEVEMENT_AUTO_0\n";
+  testsupport::WriteFileBytes(gametest::UserFile(CAchievements::FileName(former)), formerRecord);
+  ASSERT_TRUE(game->SetCampaignPaths(after.c_str(), true));
+  EXPECT_EQ(game->GetCampaignProgress(), 2);
+  EXPECT_EQ(game->GetCompletedMask(), 3u);
+  EXPECT_TRUE(game->Achievements().Has((after + "/SCENARIOS/RIDGE.RKM").c_str(), "ACHIEVEMENT_AUTO_0"));
+  ASSERT_TRUE(game->WriteProgress(after.c_str(), false));
+  ASSERT_TRUE(game->Achievements().Save());
+  EXPECT_EQ(testsupport::ReadFileBytes(gametest::UserFile(CCampaignProgress::UserFileName(after.c_str()))),
+            "PROG 2\nPROGMASK 3\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(gametest::UserFile(CAchievements::FileName(former))), formerRecord);
+  std::filesystem::rename(moved, documents);
+}
+
 TEST_F(GameScenarioTest, ScriptStartsANamedScenarioOnlyWithACampaign) {
   Make();
   EXPECT_FALSE(game->StartBattleFromScript("CROSSING"));

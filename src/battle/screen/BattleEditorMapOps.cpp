@@ -8,12 +8,14 @@
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/GameContext.h"
 #include "battle/seams/BattleUI.h"
+#include "data/StringStore.h"
 #include "kernel/KernelMessageBox.h"
 #include "kernel/KernelRandom.h"
 #include "world/combat/Combat.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
 #include "world/units/SideArena.h"
 
 #include <algorithm>
@@ -28,6 +30,17 @@ constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
 constexpr std::int32_t kScaleSteps = 511;
 // Flags B bit of a definition that may be placed freely with Ctrl held.
 constexpr std::uint8_t kFreePlacement = OBJECT_EDGE;
+
+// The texts the editor made for its markers since the last save: the markers go with the text
+// manager, and their texts must not reach the next save's table.
+void RemoveMarkerTexts(const CBattleTextManager* texts) {
+  if (!texts || !gStringStore) return;
+  for (std::uint32_t i = 0; i < texts->GetCount(); ++i) {
+    const TBattleText& marker = texts->GetEntry(i);
+    if (marker.id < FIRST_SCENARIO_MARKER_ID || !CBattleDisplay::IsTextTagOf(marker.tag, MARKER_TAG_PREFIX)) continue;
+    if (gStringStore->HasRuntimeString(marker.tag)) gStringStore->RemoveString(marker.tag);
+  }
+}
 
 // The tile a world point lies on, and the point's offset within it.
 void SplitWorldPoint(float wx, float wz, std::int32_t& x, std::int32_t& y, float& offsetX, float& offsetZ) {
@@ -192,7 +205,10 @@ std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
 bool CBattleDisplay::NewScenario(bool keepTiles) {
   if (!mMap) return false;
   const std::int32_t baseTile = keepTiles ? -1 : NewScenarioBaseTile();
-  if (!keepTiles) CreateTextManager();
+  if (!keepTiles) {
+    RemoveMarkerTexts(mTextManager.get());
+    CreateTextManager();
+  }
   const TNewScenarioValues& values = mNewScenario;
   const char* style = gTileSets && values.style < gTileSets->GetStyleCount() ? gTileSets->GetStyleName(values.style) : "";
   // A new scenario's goals are its own: the old ones go with the texts made for them since the

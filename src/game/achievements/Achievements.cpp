@@ -94,7 +94,7 @@ std::string CAchievements::WriteKeys(const std::vector<std::string>& keys) {
   return text;
 }
 
-bool CAchievements::Load(const char* name) {
+bool CAchievements::Load(const char* name, const char* formerName) {
   mKeys.clear();
   mName.clear();
   const std::string wanted = name ? name : "";
@@ -104,8 +104,13 @@ bool CAchievements::Load(const char* name) {
     return false;
   }
   mName = wanted;
+  const std::string former = formerName ? formerName : "";
   std::vector<char> bytes;
-  if (GameReadUserFile(FileName(mName).c_str(), bytes)) mKeys = ReadKeys(bytes.data(), bytes.size());
+  if (GameReadUserFile(FileName(mName).c_str(), bytes) ||
+      (former.size() < ACHIEVEMENT_RECORD_NAME_SIZE && IsRecordName(former) &&
+       GameReadUserFile(FileName(former).c_str(), bytes))) {
+    mKeys = ReadKeys(bytes.data(), bytes.size());
+  }
   return true;
 }
 

@@ -34,8 +34,10 @@ class CAchievements final : public CAchievementRecord {
   // Empties the list and reads SAVES/<name>.ach; a missing or unreadable file leaves it empty.
   // A name that is empty, not one plain file name, or of ACHIEVEMENT_RECORD_NAME_SIZE
   // characters or more is refused with a warning: the record then has no name, and Save
-  // writes nothing. False when the name was refused.
-  bool Load(const char* name);
+  // writes nothing. False when the name was refused. When the file of the name is not there,
+  // that of a former name (a plain file name too) is read: the record keeps the new name, so
+  // the next save writes its own file and the former one stays as it was.
+  bool Load(const char* name, const char* formerName = nullptr);
   // Whether the key of the scenario's FUNCTION is in the list.
   bool Has(const char* scenarioPath, const char* function) const;
   // Appends the key (callers ask Has first). A key that the file could not give back whole

@@ -12,6 +12,8 @@ class CScriptStateStore;
 
 inline constexpr std::uint32_t MAX_BATTLE_TEXTS = 64;
 inline constexpr std::int32_t FIRST_SCENARIO_MARKER_ID = 1000;   // ids the map file keeps
+// The scenario editor gives a marker a text of its own under "IDS_AUTO_MARKER_<n>".
+inline constexpr const char* MARKER_TAG_PREFIX = "AUTO_MARKER";
 inline constexpr std::uint32_t BATTLE_TEXT_TAG_SIZE = 64;
 inline constexpr std::uint32_t BATTLE_TEXT_SIZE = 128;           // UTF-16 units with the terminator
 inline constexpr std::uint32_t BATTLE_TEXT_RECORD_SIZE = 372;
