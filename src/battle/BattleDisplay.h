@@ -1274,7 +1274,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mSettingUp = 0;
   std::uint8_t mBattleStarted = 0;
   std::uint8_t mAlternateMode = 0;
-  std::uint8_t mMultiplayerReady = 0;
   // The multiplayer force phase: 0 none, 1 to 3 the steps of choosing the forces; a confirmed
   // step commits the force chosen and goes on to the next.
   std::uint8_t mForcePhase = 0;
