@@ -1438,11 +1438,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Writes the turn as "SAVES/TEMP.TMP" in the user folder (the saved game, the orders, chat
   // and force choices, and unless `chatOnly` the state the turn started from) and hands it to
   // the lobby: 1 when the lobby took it, else 0 (with the error shown, and the send-failure
-  // handling when the save or the lobby failed). A turn saved but not written to the folder
-  // is kept to be sent again.
+  // handling when the save or the lobby failed). The battle is left as it stood, whatever
+  // happened; a turn saved but not written to the folder is kept to be sent again.
   std::int32_t SaveTurnForSending(bool chatOnly);
-  // The turn file's bytes, made in memory from the battle (a message-only file carries the
-  // turn's start): false when the game could not be written.
+  // The turn file's bytes, made in memory from the battle, which is left as it stood (a
+  // message-only file carries the turn's start): false when the game could not be written.
   bool WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& bytes);
   // The kept turn (mUnsentTurn) into "SAVES/TEMP.TMP" when it is not there yet: false, with
   // the error shown and the turn still kept, when the user folder refuses it.

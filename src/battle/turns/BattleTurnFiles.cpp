@@ -101,10 +101,11 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
   mUnsentUnstored = 0;
   const std::int32_t winner = mWinner;
   std::vector<std::uint8_t> bytes;
-  if (!WriteTurnBytes(chatOnly, bytes)) {
+  const bool saved = WriteTurnBytes(chatOnly, bytes);
+  mWinner = winner;
+  if (!saved) {
     UI().ShowError(SendingText("IDS_MP_FAILEDSAVESEND"));
     OnSendFailed();
-    mWinner = winner;
     return 0;
   }
   // Kept until the server has it: a failed send, or a folder that refused the file, goes
@@ -112,9 +113,7 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
   mUnsentTurn = std::move(bytes);
   mUnsentWinnerSet = winner != NO_WINNER ? 1 : 0;
   mUnsentUnstored = 1;
-  if (SendKeptTurn()) return 1;
-  mWinner = winner;
-  return 0;
+  return SendKeptTurn() ? 1 : 0;
 }
 
 bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& bytes) {
@@ -122,14 +121,19 @@ bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& by
   std::FILE* file = memory.File();
   if (!file) return false;
   BattleState initial;
-  if (mForcePhase == 0) {
-    if (chatOnly) {
-      // A chat-only file carries the battle as its turn began: the other side replays from it.
-      ReleaseUnitVisuals();
-      RestoreTurnStart();
-    } else {
-      mStore->CopyTo(initial);
-    }
+  BattleState current;
+  const bool turnStart = mForcePhase == 0 && chatOnly;
+  if (turnStart) {
+    // A chat-only file carries the battle as its turn began: the other side replays from it.
+    // The battle as it stands goes aside meanwhile, for the send may fail and the player play on.
+    const bool logSizes = mLogStateSizes;
+    mLogStateSizes = false;
+    WriteBattleState(&current);
+    mLogStateSizes = logSizes;
+    ReleaseUnitVisuals();
+    RestoreTurnStart();
+  } else if (mForcePhase == 0) {
+    mStore->CopyTo(initial);
   }
   bool saved = Game().WriteSavedGame(file);
   // The saved game wrote the battle as it stands over the turn's start: the start goes back,
@@ -144,6 +148,10 @@ bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& by
       std::fprintf(file, "\n[INITIAL]\n");
       initial.WriteChunk(file);
     }
+  }
+  if (turnStart) {
+    ReleaseUnitVisuals();
+    if (!ReadBattleState(&current, true)) KernelWarning("The battle could not be taken back after saving the turn");
   }
   // Only a whole file is sent.
   return memory.Take(bytes) && saved;

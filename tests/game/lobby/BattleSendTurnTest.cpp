@@ -13,6 +13,7 @@
 #include "ui/UIManager.h"
 #include "ui/UITypes.h"
 #include "world/map/BattleMap.h"
+#include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,12 @@ class BattleSendTurnTest : public gametest::GameFixture {
     }
     std::filesystem::create_directories(saves.parent_path());
     std::ofstream(saves) << "not a folder";
+  }
+  // The whole battle state, as a save would write it.
+  static std::vector<uint8_t> StateBytes(CBattleDisplay& battle) {
+    BattleState state;
+    battle.WriteBattleState(&state);
+    return std::vector<uint8_t>(state.GetData(), state.GetData() + state.GetDataSize());
   }
   void Frames(CBattleDisplay& battle, int count) {
     for (int i = 0; i < count; ++i) battle.Update(true, true);
@@ -305,6 +312,55 @@ TEST_F(BattleSendTurnTest, ACoopPhaseTheFolderRefusedGoesOnceTheFolderTakesIt) {
   EXPECT_EQ(battle.mReplayPosition, -1);
   EXPECT_EQ(battle.mCoopPhase, 1);
   EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
+}
+
+// The last turn of a battle goes with a message from the chat panel, its file carrying the
+// turn's start. A send that fails, because the folder refuses the file or the server the turn,
+// leaves the battle as the player left it: his orders played, the winner decided.
+TEST_F(BattleSendTurnTest, AFailedMessageOnlySendLeavesTheBattleAsItWas) {
+  CGame& game = Make();
+  gametest::CLoggedInLobby ann(game, "ann");
+  CBattleDisplay& battle = AnnsTurn(ann);
+  // Her orders of the turn: the battle has run, and her first unit has spent all but one of
+  // its points.
+  Frames(battle, 5);
+  battle.mSides[0].mUnits[0].SetSquadDef(esaAP, 1);
+  battle.mReplayOrders.push_back(TOrderRecord{});
+  battle.mWinner = 0;
+  const std::vector<uint8_t> played = StateBytes(battle);
+  const size_t orders = battle.mReplayOrders.size();
+  ASSERT_FALSE(played.empty());
+
+  struct Row {
+    const char* what;
+    bool folderRefuses;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"the folder refuses the file", true, "IDS_MP_FAILEDWRITESEND"},
+      {"the server refuses the turn", false, "IDS_MP_FAILEDSEND"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RefuseTurnFiles(row.folderRefuses);
+    battle.OnBattleEnded();
+    ASSERT_TRUE(UI().IsScreenActive("MPCHAT")) << "the chat opens to send the last turn";
+    battle.OnChatOK();
+    if (!row.folderRefuses) {
+      ASSERT_TRUE(Waiting(battle));
+      ann.transport.Reply(LOBBY_UPLOAD, "7");
+      // The update's step that takes the answer (the rest of its frame would run the battle on).
+      battle.WaitForLobbyAnswer();
+    }
+    EXPECT_EQ(ErrorText(), uitest::Narrow(GameString(row.error)));
+    EXPECT_FALSE(battle.mBattleInactive);
+    EXPECT_EQ(battle.mWinner, 0);
+    EXPECT_EQ(battle.mReplayOrders.size(), orders);
+    EXPECT_EQ(battle.mSides[0].mUnits[0].GetSquadDef(esaAP), 1);
+    EXPECT_TRUE(StateBytes(battle) == played) << "the battle stands as it was played";
+    UI().HideScreen("Error");
+  }
+  EXPECT_EQ(Uploads(ann).size(), 1u);
 }
 
 // The turn as one program sends it, taken by the other player's program from his lobby: it
