@@ -337,6 +337,38 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
   }
 
+  // The player's SAVES folder refuses the turn file (a file stands where the folder should
+  // be), or takes it again.
+  void RefuseTurnFiles(bool refuse) {
+    const fs::path saves = fs::path(documents) / "My Games/Salient/SAVES";
+    std::error_code ignored;
+    fs::remove_all(saves, ignored);
+    if (!refuse) {
+      fs::create_directories(saves);
+      return;
+    }
+    std::FILE* file = std::fopen(saves.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  // The turn ended with the button while the folder refuses its file: the player is told, and
+  // the battle is his again, its turn not sent.
+  void SendTheTurnIntoARefusingFolder(const std::string& player, const char* button) {
+    RefuseTurnFiles(true);
+    ASSERT_FALSE(HasFatalFailure());
+    Click(button);
+    ASSERT_TRUE(Showing("Confirm")) << button << " asks first";
+    Click("ConfirmOK");
+    ASSERT_TRUE(Showing("Error")) << "the player is told\n" << Log();
+    EXPECT_TRUE(Shot(player + "-send-refused"));
+    EXPECT_FALSE(Shown("LobbyTalking"));
+    EXPECT_FALSE(GetGame()->GetBattleDisplay()->mBattleInactive) << "the battle is his again";
+    Click("ErrorOK");
+    ASSERT_TRUE(Until([&] { return !Shown("Error") && !UI().IsTransitionRunning(); }));
+    EXPECT_TRUE(UI().IsScreenActive(BATTLE_SCREEN_NAME));
+    RefuseTurnFiles(false);
+  }
+
   void IssueAsAnn();
   void AcceptAsBob();
   // From the challenge to both force steps bought and sent: the game is Bob's to begin.
@@ -552,6 +584,38 @@ TEST_F(LobbyTwoProgramsTest, TwoPlayersPlayByMailToTheSecondTurn) {
     TakeTheTurn("bob", 0, 2);
     EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
   })) << "Bob's second turn: its failures are above";
+}
+
+// A turn the player's own folder refuses is not lost: Bob, whose SAVES cannot take the file
+// when he ends his first turn, is told so and stays in his battle; once the folder takes files
+// again, End Turn sends the turn, his program goes back to the lobby, and Ann replays it in step.
+TEST_F(LobbyTwoProgramsTest, ATurnTheFolderRefusesGoesOnceTheFolderTakesIt) {
+  BuyBothForces();
+  ASSERT_FALSE(HasFatalFailure());
+  const int32_t turnNum = server.Instances()[0].turnNum;
+  ASSERT_TRUE(InChild([this] {
+    ComeBackAndLogIn("bob");
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame("bob", "turn-0-downloaded");
+    ASSERT_FALSE(HasFatalFailure());
+    TakeTheTurn("bob", 0, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    EndTheDeployment("bob");
+    ASSERT_FALSE(HasFatalFailure());
+    SendTheTurnIntoARefusingFolder("bob", "DeployFightButton");
+    ASSERT_FALSE(HasFatalFailure());
+    SendTheTurn("bob", "DeployFightButton");
+  })) << "Bob's first turn: its failures are above";
+  ExpectTheMoveWith("ann", 1, turnNum + 1);
+
+  ASSERT_TRUE(InChild([this] {
+    ComeBackAndLogIn("ann");
+    ASSERT_FALSE(HasFatalFailure());
+    PlayMyGame("ann", "turn-1-downloaded");
+    ASSERT_FALSE(HasFatalFailure());
+    TakeTheTurn("ann", 1, 1);
+    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
+  })) << "Ann's replay of Bob's turn: its failures are above";
 }
 
 }  // namespace
