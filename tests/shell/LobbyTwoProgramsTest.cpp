@@ -373,7 +373,10 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   void AcceptAsBob();
   // From the challenge to both force steps bought and sent: the game is Bob's to begin.
   void BuyBothForces();
-  void PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn, const char* button);
+  void PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn, const char* button,
+                            bool folderRefusesFirst = false);
+  void ReplayTheOthersTurn(const std::string& player, int32_t side, int32_t halfTurn);
+  void TakeTheTurnFromTheLobby(const std::string& player, int32_t side, int32_t halfTurn);
   void ExpectTheMoveWith(const std::string& player, int32_t side, int32_t turnNum);
   void AcceptAndPlayAsBob();
 
@@ -506,21 +509,40 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   EXPECT_FALSE(game.IsFromLobby());
 }
 
+// In the player's program: logged in again, the game downloaded from My games and the other's
+// turn replayed.
+void LobbyTwoProgramsTest::TakeTheTurnFromTheLobby(const std::string& player, int32_t side, int32_t halfTurn) {
+  ComeBackAndLogIn(player.c_str());
+  ASSERT_FALSE(HasFatalFailure());
+  PlayMyGame(player, "turn-" + std::to_string(halfTurn) + "-downloaded");
+  ASSERT_FALSE(HasFatalFailure());
+  TakeTheTurn(player, side, halfTurn);
+}
+
 // In the player's program: the game downloaded, the other's turn replayed, the deployment
-// ended where it still runs, and the half-turn sent with the button.
+// ended where it still runs, and the half-turn sent with the button (a first time into a
+// folder that refuses its file when asked).
 void LobbyTwoProgramsTest::PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn,
-                                                const char* button) {
+                                                const char* button, bool folderRefusesFirst) {
   ASSERT_TRUE(InChild([&] {
-    ComeBackAndLogIn(player.c_str());
-    ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame(player, "turn-" + std::to_string(halfTurn) + "-downloaded");
-    ASSERT_FALSE(HasFatalFailure());
-    TakeTheTurn(player, side, halfTurn);
+    TakeTheTurnFromTheLobby(player, side, halfTurn);
     ASSERT_FALSE(HasFatalFailure());
     EndTheDeployment(player);
     ASSERT_FALSE(HasFatalFailure());
+    if (folderRefusesFirst) {
+      SendTheTurnIntoARefusingFolder(player, button);
+      ASSERT_FALSE(HasFatalFailure());
+    }
     SendTheTurn(player, button);
   })) << player << "'s half-turn " << halfTurn << ": its failures are above";
+}
+
+// In the player's program: the game downloaded and the other's turn replayed in step.
+void LobbyTwoProgramsTest::ReplayTheOthersTurn(const std::string& player, int32_t side, int32_t halfTurn) {
+  ASSERT_TRUE(InChild([&] {
+    TakeTheTurnFromTheLobby(player, side, halfTurn);
+    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
+  })) << player << "'s replay for half-turn " << halfTurn << ": its failures are above";
 }
 
 // The server's record: the player's move, on his side, in the turn numbered so.
@@ -575,15 +597,7 @@ TEST_F(LobbyTwoProgramsTest, TwoPlayersPlayByMailToTheSecondTurn) {
   PlayAndSendAHalfTurn("ann", 1, 1, "BattleMPSaveButton");
   ASSERT_FALSE(HasFatalFailure());
   ExpectTheMoveWith("bob", 0, turnNum + 2);
-
-  ASSERT_TRUE(InChild([this] {
-    ComeBackAndLogIn("bob");
-    ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("bob", "turn-2-downloaded");
-    ASSERT_FALSE(HasFatalFailure());
-    TakeTheTurn("bob", 0, 2);
-    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
-  })) << "Bob's second turn: its failures are above";
+  ReplayTheOthersTurn("bob", 0, 2);
 }
 
 // A turn the player's own folder refuses is not lost: Bob, whose SAVES cannot take the file
@@ -593,29 +607,10 @@ TEST_F(LobbyTwoProgramsTest, ATurnTheFolderRefusesGoesOnceTheFolderTakesIt) {
   BuyBothForces();
   ASSERT_FALSE(HasFatalFailure());
   const int32_t turnNum = server.Instances()[0].turnNum;
-  ASSERT_TRUE(InChild([this] {
-    ComeBackAndLogIn("bob");
-    ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("bob", "turn-0-downloaded");
-    ASSERT_FALSE(HasFatalFailure());
-    TakeTheTurn("bob", 0, 0);
-    ASSERT_FALSE(HasFatalFailure());
-    EndTheDeployment("bob");
-    ASSERT_FALSE(HasFatalFailure());
-    SendTheTurnIntoARefusingFolder("bob", "DeployFightButton");
-    ASSERT_FALSE(HasFatalFailure());
-    SendTheTurn("bob", "DeployFightButton");
-  })) << "Bob's first turn: its failures are above";
+  PlayAndSendAHalfTurn("bob", 0, 0, "DeployFightButton", true);
+  ASSERT_FALSE(HasFatalFailure());
   ExpectTheMoveWith("ann", 1, turnNum + 1);
-
-  ASSERT_TRUE(InChild([this] {
-    ComeBackAndLogIn("ann");
-    ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("ann", "turn-1-downloaded");
-    ASSERT_FALSE(HasFatalFailure());
-    TakeTheTurn("ann", 1, 1);
-    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
-  })) << "Ann's replay of Bob's turn: its failures are above";
+  ReplayTheOthersTurn("ann", 1, 1);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mWaitingForLobby = mBattleInactive = mSendAtTurnEnd = mLobbyGame = 0;
   mSendFailures = 0;
   mUnsentTurn.clear();
-  mUnsentChatOnly = mUnsentWinnerSet = mUnsentPhaseEnded = 0;
+  mUnsentChatOnly = mUnsentWinnerSet = mUnsentPhaseEnded = mUnsentUnstored = 0;
   mOrderChoices.clear();
   mTargetX = mTargetY = -1;
   mSelectedBonus = -1;
