@@ -1274,7 +1274,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mSettingUp = 0;
   std::uint8_t mBattleStarted = 0;
   std::uint8_t mAlternateMode = 0;
-  std::uint8_t mMultiplayerReady = 0;
   // The multiplayer force phase: 0 none, 1 to 3 the steps of choosing the forces; a confirmed
   // step commits the force chosen and goes on to the next.
   std::uint8_t mForcePhase = 0;
@@ -1437,10 +1436,17 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   ETurnSection ReadMPChat(CParserFile& file, std::string* error = nullptr);
   ETurnSection ReadMPForce(CParserFile& file, std::string* error = nullptr);
   // Writes the turn as "SAVES/TEMP.TMP" in the user folder (the saved game, the orders, chat
-  // and force choices, and unless `chatOnly` the state the turn started from), reads it back
-  // and hands it to the lobby: 1 when the lobby took it, else 0 (with the error shown, and
-  // the send-failure handling when the save or the lobby failed).
+  // and force choices, and unless `chatOnly` the state the turn started from) and hands it to
+  // the lobby: 1 when the lobby took it, else 0 (with the error shown, and the send-failure
+  // handling when the save or the lobby failed). The battle is left as it stood, whatever
+  // happened; a turn saved but not written to the folder is kept to be sent again.
   std::int32_t SaveTurnForSending(bool chatOnly);
+  // The turn file's bytes, made in memory from the battle, which is left as it stood (a
+  // message-only file carries the turn's start): false when the game could not be written.
+  bool WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& bytes);
+  // The kept turn (mUnsentTurn) into "SAVES/TEMP.TMP" when it is not there yet: false, with
+  // the error shown and the turn still kept, when the user folder refuses it.
+  bool StoreKeptTurn();
   // Sends the turn as a player does: the battle stands still (no ticks, no input) while the
   // lobby's wait panel is up, and the update watches the lobby's answer
   // (WaitForLobbyAnswer). False, with the battle live again, when it could not go. `again`
@@ -1452,8 +1458,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void WaitForLobbyAnswer();
   // The question before a turn is sent (its answer 1 sends the whole turn).
   void AskToSendTurn();
-  // Hands the kept turn (mUnsentTurn) to the lobby again: false, after the send-failure
-  // handling, when it could not go.
+  // Hands the kept turn (mUnsentTurn) to the lobby again, written to the user folder first
+  // when it is not there yet: false, with the error or the send-failure handling shown, when
+  // it could not go.
   bool SendKeptTurn();
   // The yes to the send-failure question: the same turn goes again; when the save itself
   // failed and nothing was kept, the turn is saved anew.
@@ -1461,7 +1468,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Set while a sent turn waits for the lobby's answer; while the battle stands still for it.
   std::uint8_t mWaitingForLobby = 0;
   std::uint8_t mBattleInactive = 0;
-  // The last turn file handed to the lobby and how it went (a message only, a winner set),
+  // The last turn file saved for the lobby and how it went (a message only, a winner set),
   // kept until the server has taken it: a failed send goes again as it was saved.
   std::vector<std::uint8_t> mUnsentTurn;
   std::uint8_t mUnsentChatOnly = 0;
@@ -1469,6 +1476,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The kept turn is a co-op phase the battle has moved past, its orders cleared: the
   // player's next send, from End Turn or Send Turn, is that phase again.
   std::uint8_t mUnsentPhaseEnded = 0;
+  // The kept turn never reached the user folder's turn file: its next send writes it first.
+  std::uint8_t mUnsentUnstored = 0;
   // One step of the replay of a turn's orders (battle/turns/BattleReplay.cpp), run by the
   // update while the replay position is not -1: at -2 it starts (restoring the turn's start
   // state and beginning the turn unless `keepState`), then each record runs at the turn tick

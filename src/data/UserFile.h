@@ -8,6 +8,7 @@
 #include "kernel/KernelPath.h"
 #include "platform/os/OsAtomicFile.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
@@ -21,6 +22,10 @@ const char* UserFilesFolder();
 // "<Documents>/My Games/Salient/<name>" into a buffer of KERNEL_MAX_PATH bytes; false (and
 // an empty buffer) when it does not fit.
 bool UserFilePath(const char* name, char (&out)[KERNEL_MAX_PATH]);
+
+// Writes `size` bytes as the whole of the file at `path` (through a CUserFileWriter): false,
+// with the old file untouched, when anything failed.
+bool WriteWholeUserFile(const char* path, const void* bytes, std::size_t size);
 
 class CUserFileWriter {
  public:

@@ -24,9 +24,7 @@ bool GameWriteUserFile(const char* name, const std::string& bytes) {
   // A first write into a folder the player has not got yet makes it.
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(KernelResolvePath(path)).parent_path(), ignored);
-  CUserFileWriter writer(path);
-  bool written = writer.File() && std::fwrite(bytes.data(), 1, bytes.size(), writer.File()) == bytes.size();
-  written = written && writer.Commit();
+  const bool written = WriteWholeUserFile(path, bytes.data(), bytes.size());
   if (!written) KernelDebugPrint("Could not write %s", path);
   return written;
 }

@@ -57,7 +57,7 @@ namespace {
   X(O, mComputerTurnOver) X(O, mSendAtTurnEnd) X(O, mBusyTimer) X(O, mTickDelay) X(O, mTipShown)                     \
   X(O, mSelectHighlight)                                                                                             \
   X(O, mDebugDisplayMode) X(O, mTickAccumulator) X(O, mTickRate) X(O, mScriptCallSerial) X(O, mSettingUp)            \
-  X(O, mBattleStarted) X(O, mAlternateMode) X(O, mMultiplayerReady) X(O, mForcePhase) X(O, mAIRebuildRequested)      \
+  X(O, mBattleStarted) X(O, mAlternateMode) X(O, mForcePhase) X(O, mAIRebuildRequested)      \
   X(O, mDepartedCoopPlayer) X(O, mTurnOrderCount) X(O, mForcePoints) X(O, mStyleIndex) X(O, mTileFlagBits)           \
   X(O, mEffectsFile) X(O, mMapPins) X(O, mPointerTile) X(O, mCompass) X(O, mSideIcons) X(O, mScenEdBonusNames)       \
   X(O, mAchievementSlots) X(O, mDeployTile) X(O, mChatMessages) X(O, mOutOfStep) X(O, mHasInitialState)              \

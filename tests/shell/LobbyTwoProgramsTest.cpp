@@ -337,11 +337,46 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
   }
 
+  // The player's SAVES folder refuses the turn file (a file stands where the folder should
+  // be), or takes it again.
+  void RefuseTurnFiles(bool refuse) {
+    const fs::path saves = fs::path(documents) / "My Games/Salient/SAVES";
+    std::error_code ignored;
+    fs::remove_all(saves, ignored);
+    if (!refuse) {
+      fs::create_directories(saves);
+      return;
+    }
+    std::FILE* file = std::fopen(saves.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  // The turn ended with the button while the folder refuses its file: the player is told, and
+  // the battle is his again, its turn not sent.
+  void SendTheTurnIntoARefusingFolder(const std::string& player, const char* button) {
+    RefuseTurnFiles(true);
+    ASSERT_FALSE(HasFatalFailure());
+    Click(button);
+    ASSERT_TRUE(Showing("Confirm")) << button << " asks first";
+    Click("ConfirmOK");
+    ASSERT_TRUE(Showing("Error")) << "the player is told\n" << Log();
+    EXPECT_TRUE(Shot(player + "-send-refused"));
+    EXPECT_FALSE(Shown("LobbyTalking"));
+    EXPECT_FALSE(GetGame()->GetBattleDisplay()->mBattleInactive) << "the battle is his again";
+    Click("ErrorOK");
+    ASSERT_TRUE(Until([&] { return !Shown("Error") && !UI().IsTransitionRunning(); }));
+    EXPECT_TRUE(UI().IsScreenActive(BATTLE_SCREEN_NAME));
+    RefuseTurnFiles(false);
+  }
+
   void IssueAsAnn();
   void AcceptAsBob();
   // From the challenge to both force steps bought and sent: the game is Bob's to begin.
   void BuyBothForces();
-  void PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn, const char* button);
+  void PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn, const char* button,
+                            bool folderRefusesFirst = false);
+  void ReplayTheOthersTurn(const std::string& player, int32_t side, int32_t halfTurn);
+  void TakeTheTurnFromTheLobby(const std::string& player, int32_t side, int32_t halfTurn);
   void ExpectTheMoveWith(const std::string& player, int32_t side, int32_t turnNum);
   void AcceptAndPlayAsBob();
 
@@ -474,21 +509,40 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
   EXPECT_FALSE(game.IsFromLobby());
 }
 
+// In the player's program: logged in again, the game downloaded from My games and the other's
+// turn replayed.
+void LobbyTwoProgramsTest::TakeTheTurnFromTheLobby(const std::string& player, int32_t side, int32_t halfTurn) {
+  ComeBackAndLogIn(player.c_str());
+  ASSERT_FALSE(HasFatalFailure());
+  PlayMyGame(player, "turn-" + std::to_string(halfTurn) + "-downloaded");
+  ASSERT_FALSE(HasFatalFailure());
+  TakeTheTurn(player, side, halfTurn);
+}
+
 // In the player's program: the game downloaded, the other's turn replayed, the deployment
-// ended where it still runs, and the half-turn sent with the button.
+// ended where it still runs, and the half-turn sent with the button (a first time into a
+// folder that refuses its file when asked).
 void LobbyTwoProgramsTest::PlayAndSendAHalfTurn(const std::string& player, int32_t side, int32_t halfTurn,
-                                                const char* button) {
+                                                const char* button, bool folderRefusesFirst) {
   ASSERT_TRUE(InChild([&] {
-    ComeBackAndLogIn(player.c_str());
-    ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame(player, "turn-" + std::to_string(halfTurn) + "-downloaded");
-    ASSERT_FALSE(HasFatalFailure());
-    TakeTheTurn(player, side, halfTurn);
+    TakeTheTurnFromTheLobby(player, side, halfTurn);
     ASSERT_FALSE(HasFatalFailure());
     EndTheDeployment(player);
     ASSERT_FALSE(HasFatalFailure());
+    if (folderRefusesFirst) {
+      SendTheTurnIntoARefusingFolder(player, button);
+      ASSERT_FALSE(HasFatalFailure());
+    }
     SendTheTurn(player, button);
   })) << player << "'s half-turn " << halfTurn << ": its failures are above";
+}
+
+// In the player's program: the game downloaded and the other's turn replayed in step.
+void LobbyTwoProgramsTest::ReplayTheOthersTurn(const std::string& player, int32_t side, int32_t halfTurn) {
+  ASSERT_TRUE(InChild([&] {
+    TakeTheTurnFromTheLobby(player, side, halfTurn);
+    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
+  })) << player << "'s replay for half-turn " << halfTurn << ": its failures are above";
 }
 
 // The server's record: the player's move, on his side, in the turn numbered so.
@@ -543,15 +597,20 @@ TEST_F(LobbyTwoProgramsTest, TwoPlayersPlayByMailToTheSecondTurn) {
   PlayAndSendAHalfTurn("ann", 1, 1, "BattleMPSaveButton");
   ASSERT_FALSE(HasFatalFailure());
   ExpectTheMoveWith("bob", 0, turnNum + 2);
+  ReplayTheOthersTurn("bob", 0, 2);
+}
 
-  ASSERT_TRUE(InChild([this] {
-    ComeBackAndLogIn("bob");
-    ASSERT_FALSE(HasFatalFailure());
-    PlayMyGame("bob", "turn-2-downloaded");
-    ASSERT_FALSE(HasFatalFailure());
-    TakeTheTurn("bob", 0, 2);
-    EXPECT_EQ(Log().find("OOS"), std::string::npos) << Log();
-  })) << "Bob's second turn: its failures are above";
+// A turn the player's own folder refuses is not lost: Bob, whose SAVES cannot take the file
+// when he ends his first turn, is told so and stays in his battle; once the folder takes files
+// again, End Turn sends the turn, his program goes back to the lobby, and Ann replays it in step.
+TEST_F(LobbyTwoProgramsTest, ATurnTheFolderRefusesGoesOnceTheFolderTakesIt) {
+  BuyBothForces();
+  ASSERT_FALSE(HasFatalFailure());
+  const int32_t turnNum = server.Instances()[0].turnNum;
+  PlayAndSendAHalfTurn("bob", 0, 0, "DeployFightButton", true);
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectTheMoveWith("ann", 1, turnNum + 1);
+  ReplayTheOthersTurn("ann", 1, 1);
 }
 
 }  // namespace

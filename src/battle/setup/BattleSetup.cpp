@@ -77,7 +77,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mWaitingForLobby = mBattleInactive = mSendAtTurnEnd = mLobbyGame = 0;
   mSendFailures = 0;
   mUnsentTurn.clear();
-  mUnsentChatOnly = mUnsentWinnerSet = mUnsentPhaseEnded = 0;
+  mUnsentChatOnly = mUnsentWinnerSet = mUnsentPhaseEnded = mUnsentUnstored = 0;
   mOrderChoices.clear();
   mTargetX = mTargetY = -1;
   mSelectedBonus = -1;
@@ -86,7 +86,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mCompassNorth = 0;
   mTileTimers.clear();
   for (std::int32_t& points : mForcePoints) points = 0;
-  mBattleStarted = mMultiplayerReady = mAIRebuildRequested = mTipShown = 0;
+  mBattleStarted = mAIRebuildRequested = mTipShown = 0;
   mDebugOption = gTweak[TWEAK_DEBUG_MODE] != 0 ? 1 : 0;
   mTurnOrderCount = 0;
   if (gTweak[TWEAK_SHOW_RATINGS]) mUniversalVars.SetGlobal("!gRangeDisplay", 1);
@@ -192,7 +192,6 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
       // starts its steps itself once its map is built.
       if (multiplayer && !Game().IsSkirmish()) mForcePhase = 1;
     }
-    if (multiplayer) mMultiplayerReady = 1;
   }
 
   // 24. A new battle's computer teams start without plans.

@@ -5,7 +5,7 @@
 #include "battle/seams/BattleMetrics.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
-#include "data/FileBytes.h"
+#include "data/MemoryFileWriter.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
 #include "kernel/KernelReport.h"
@@ -13,7 +13,8 @@
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 
-#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,8 @@ void OnConfirmSendTurn(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
   if (answer == 1 && battle) battle->SendTurnFile(false);
 }
+
+const char16_t* SendingText(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
 
 ETurnSection Refuse(ETurnSection result, const std::string& why, std::string* error) {
   KernelWarning("Turn file refused: %s", why.c_str());
@@ -95,26 +98,43 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
   mUnsentTurn.clear();
   mUnsentChatOnly = chatOnly ? 1 : 0;
   mUnsentPhaseEnded = 0;
-  BattleState initial;
+  mUnsentUnstored = 0;
   const std::int32_t winner = mWinner;
-  const char16_t* failedText = gStringStore ? gStringStore->GetString("IDS_MP_FAILEDSAVESEND") : u"";
-  char path[KERNEL_MAX_PATH];
-  std::unique_ptr<CUserFileWriter> writer;
-  if (UserFilePath(kTurnFileName, path)) writer = std::make_unique<CUserFileWriter>(path);
-  if (!writer || !writer->File()) {
-    UI().ShowError(failedText);
+  std::vector<std::uint8_t> bytes;
+  const bool saved = WriteTurnBytes(chatOnly, bytes);
+  mWinner = winner;
+  if (!saved) {
+    UI().ShowError(SendingText("IDS_MP_FAILEDSAVESEND"));
+    OnSendFailed();
     return 0;
   }
-  if (mForcePhase == 0) {
-    if (chatOnly) {
-      // A chat-only file carries the battle as its turn began: the other side replays from it.
-      ReleaseUnitVisuals();
-      RestoreTurnStart();
-    } else {
-      mStore->CopyTo(initial);
-    }
+  // Kept until the server has it: a failed send, or a folder that refused the file, goes
+  // again with these very bytes.
+  mUnsentTurn = std::move(bytes);
+  mUnsentWinnerSet = winner != NO_WINNER ? 1 : 0;
+  mUnsentUnstored = 1;
+  return SendKeptTurn() ? 1 : 0;
+}
+
+bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& bytes) {
+  CMemoryFileWriter memory;
+  std::FILE* file = memory.File();
+  if (!file) return false;
+  BattleState initial;
+  BattleState current;
+  const bool turnStart = mForcePhase == 0 && chatOnly;
+  if (turnStart) {
+    // A chat-only file carries the battle as its turn began: the other side replays from it.
+    // The battle as it stands goes aside meanwhile, for the send may fail and the player play on.
+    const bool logSizes = mLogStateSizes;
+    mLogStateSizes = false;
+    WriteBattleState(&current);
+    mLogStateSizes = logSizes;
+    ReleaseUnitVisuals();
+    RestoreTurnStart();
+  } else if (mForcePhase == 0) {
+    mStore->CopyTo(initial);
   }
-  std::FILE* file = writer->File();
   bool saved = Game().WriteSavedGame(file);
   // The saved game wrote the battle as it stands over the turn's start: the start goes back,
   // for the turn may have to be sent again (a failed upload) and must replay from it then.
@@ -128,34 +148,30 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
       std::fprintf(file, "\n[INITIAL]\n");
       initial.WriteChunk(file);
     }
-    saved = std::ferror(file) == 0;
   }
-  // Only a whole file takes the place of the last one, and only a whole file is sent.
-  saved = saved && writer->Commit();
-  writer.reset();
-  std::int32_t result = 0;
-  if (saved) {
-    std::vector<char> text;
-    if (!ReadWholeFile(path, text)) {
-      UI().ShowError(u"Failed to reload the game for sending.");
-      return 0;
-    }
-    // Kept until the server has it: a failed send goes again with these very bytes.
-    mUnsentTurn.assign(text.begin(), text.end());
-    mUnsentWinnerSet = winner != NO_WINNER ? 1 : 0;
-    result = Lobby().SendTurn(mUnsentTurn, chatOnly, mUnsentWinnerSet != 0) ? 1 : 0;
-  } else {
-    UI().ShowError(failedText);
+  if (turnStart) {
+    ReleaseUnitVisuals();
+    if (!ReadBattleState(&current, true)) KernelWarning("The battle could not be taken back after saving the turn");
   }
-  if (result == 0) {
-    OnSendFailed();
-    mWinner = winner;
+  // Only a whole file is sent.
+  return memory.Take(bytes) && saved;
+}
+
+bool CBattleDisplay::StoreKeptTurn() {
+  if (!mUnsentUnstored) return true;
+  char path[KERNEL_MAX_PATH];
+  if (!UserFilePath(kTurnFileName, path) || !WriteWholeUserFile(path, mUnsentTurn.data(), mUnsentTurn.size())) {
+    // Nothing is lost: the turn stays kept, and goes once the folder takes it.
+    KernelWarning("The turn could not be written to %s", path);
+    UI().ShowError(SendingText("IDS_MP_FAILEDWRITESEND"));
+    return false;
   }
-  return result;
+  mUnsentUnstored = 0;
+  return true;
 }
 
 void CBattleDisplay::AskToSendTurn() {
-  UI().ShowConfirm(gStringStore ? gStringStore->GetString("IDS_MP_CONFIRM_SAVE") : u"", &OnConfirmSendTurn);
+  UI().ShowConfirm(SendingText("IDS_MP_CONFIRM_SAVE"), &OnConfirmSendTurn);
 }
 
 bool CBattleDisplay::SendTurnFile(bool chatOnly, bool again) {
@@ -173,6 +189,7 @@ bool CBattleDisplay::SendTurnFile(bool chatOnly, bool again) {
 }
 
 bool CBattleDisplay::SendKeptTurn() {
+  if (!StoreKeptTurn()) return false;
   if (Lobby().SendTurn(mUnsentTurn, mUnsentChatOnly != 0, mUnsentWinnerSet != 0)) return true;
   OnSendFailed();
   return false;

@@ -244,10 +244,10 @@ void CBattleDisplay::EndTurn() {
   const std::uint32_t reveal = mPreviewMode ? kRevealAll : 0u;
   if (mode == GAME_MODE_COOP && !IsPreviewOrEditor()) {
     mCoopPhase = (mCoopPhase + 1) % 3;
+    // The computer's phase follows the partners'; at a battle's start StartFirstTurn begins
+    // in it, so that the first end of turn passes over it to the first partner.
     if (mCoopPhase == 2) {
-      if (mMultiplayerReady == 3) {
-        mCoopPhase = 0;
-      } else if (mPhase == BATTLE_PHASE_DEPLOYMENT) {
+      if (mPhase == BATTLE_PHASE_DEPLOYMENT) {
         mPhase = BATTLE_PHASE_TURNS;
         if (mCombat) mCombat->mLosRequest = 1;
         if (!mDeploymentTurn) {

@@ -247,7 +247,6 @@ TEST_F(BattleSetupTest, PrestartBattleRunsOnlyForANewBattleAndInMultiplayerOnlyW
     // The force points come with PRESTARTBATTLE: the callback's answer for the side to move.
     EXPECT_EQ(battle->mForcePoints[0], c.prestart ? 5 : 0);
     EXPECT_EQ(battle->mLoadingSavedBattle, c.fromSave ? 1 : 0);
-    EXPECT_EQ(battle->mMultiplayerReady, c.mode >= GAME_MODE_VERSUS && !c.fromSave ? 1 : 0);
     EXPECT_EQ(battle->mForcePhase, c.forcePhase);
     EXPECT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
     EXPECT_EQ(battle->mSideToMove, 0);

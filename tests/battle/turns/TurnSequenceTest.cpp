@@ -142,7 +142,6 @@ TEST_F(TurnSequenceTest, TheCooperativeCyclePassesItsThreeStepsAndTwoHalfTurns) 
   Place(1, 0, 30, 30);
   battle->mLocalCoopSlot = 0;
   battle->mDepartedCoopPlayer = -1;
-  battle->mMultiplayerReady = 1;
   battle->mCoopPhase = 0;
   battle->mHalfTurn = 6;
   std::vector<std::int32_t> phases, sides;

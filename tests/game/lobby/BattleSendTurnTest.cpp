@@ -13,11 +13,14 @@
 #include "ui/UIManager.h"
 #include "ui/UITypes.h"
 #include "world/map/BattleMap.h"
+#include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,24 @@ class BattleSendTurnTest : public gametest::GameFixture {
     for (const TLobbyCall& call : player.transport.sent)
       if (call.id == LOBBY_UPLOAD) bodies.push_back(call.body);
     return bodies;
+  }
+  // The user folder's SAVES refuses the turn file (a file stands where the folder should be),
+  // or takes it again.
+  static void RefuseTurnFiles(bool refuse) {
+    const std::filesystem::path saves = std::filesystem::path(gametest::UserFile("SAVES/TEMP.TMP")).parent_path();
+    std::filesystem::remove_all(saves);
+    if (!refuse) {
+      std::filesystem::create_directories(saves);
+      return;
+    }
+    std::filesystem::create_directories(saves.parent_path());
+    std::ofstream(saves) << "not a folder";
+  }
+  // The whole battle state, as a save would write it.
+  static std::vector<uint8_t> StateBytes(CBattleDisplay& battle) {
+    BattleState state;
+    battle.WriteBattleState(&state);
+    return std::vector<uint8_t>(state.GetData(), state.GetData() + state.GetDataSize());
   }
   void Frames(CBattleDisplay& battle, int count) {
     for (int i = 0; i < count; ++i) battle.Update(true, true);
@@ -238,6 +259,108 @@ TEST_F(BattleSendTurnTest, AFailedCoopPhaseGoesAgainAsItWasSaved) {
   Frames(battle, 1);
   EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
   EXPECT_EQ(Uploads(ann).size(), 4u);
+}
+
+// A co-op partner's phase whose turn file the user folder refused at its end is not lost: he
+// is told, the phase stays his to send, End Turn sends nothing while the folder still refuses
+// it and, once the folder takes it, sends the phase as it would have gone at once, which the
+// other partner takes up in step.
+TEST_F(BattleSendTurnTest, ACoopPhaseTheFolderRefusedGoesOnceTheFolderTakesIt) {
+  const std::string coop = "<STONEBRIDGE*STONEBRIDGE";
+  CGame& game = Make();
+  std::vector<std::string> phases;
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "the folder refuses the file at first" : "the folder takes the file");
+    game.SetPendingRequest(0);
+    RefuseTurnFiles(false);
+    gametest::CLoggedInLobby ann(game, "ann");
+    ASSERT_TRUE(ann.Start(coop, false));
+    CBattleDisplay& battle = *game.GetBattleDisplay();
+    ASSERT_EQ(battle.mCoopPhase, 0);
+    RefuseTurnFiles(refused);
+    for (int32_t press = 0; refused && press < 2; ++press) {
+      battle.OnEndTurnButton();
+      AnswerConfirm(true);
+      EXPECT_TRUE(Uploads(ann).empty());
+      EXPECT_EQ(ErrorText(), uitest::Narrow(GameString("IDS_MP_FAILEDWRITESEND")));
+      EXPECT_FALSE(battle.mBattleInactive);
+      EXPECT_EQ(battle.mCoopPhase, 1) << "her phase has ended here once";
+      UI().HideScreen("Error");
+      Frames(battle, 2);
+    }
+    RefuseTurnFiles(false);
+    battle.OnEndTurnButton();
+    AnswerConfirm(true);
+    const std::vector<std::string> sent = Uploads(ann);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(battle.mCoopPhase, 1);
+    EXPECT_TRUE(Waiting(battle));
+    EXPECT_FALSE(SentStartState().empty()) << "the file is in the folder";
+    phases.push_back(sent.back());
+    ann.transport.Reply(LOBBY_UPLOAD, "33");
+    Frames(battle, 1);
+    EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+  }
+  ASSERT_EQ(phases.size(), 2u);
+  EXPECT_TRUE(phases[1] == phases[0]) << "the phase goes as it would have gone at once";
+
+  game.SetPendingRequest(0);
+  gametest::CLoggedInLobby bob(game, "bob");
+  ASSERT_TRUE(bob.Receive(coop, true, phases[1]));
+  CBattleDisplay& battle = *game.GetBattleDisplay();
+  for (int32_t frame = 0; frame < 1000 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
+  EXPECT_EQ(battle.mReplayPosition, -1);
+  EXPECT_EQ(battle.mCoopPhase, 1);
+  EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
+}
+
+// The last turn of a battle goes with a message from the chat panel, its file carrying the
+// turn's start. A send that fails, because the folder refuses the file or the server the turn,
+// leaves the battle as the player left it: his orders played, the winner decided.
+TEST_F(BattleSendTurnTest, AFailedMessageOnlySendLeavesTheBattleAsItWas) {
+  CGame& game = Make();
+  gametest::CLoggedInLobby ann(game, "ann");
+  CBattleDisplay& battle = AnnsTurn(ann);
+  // Her orders of the turn: the battle has run, and her first unit has spent all but one of
+  // its points.
+  Frames(battle, 5);
+  battle.mSides[0].mUnits[0].SetSquadDef(esaAP, 1);
+  battle.mReplayOrders.push_back(TOrderRecord{});
+  battle.mWinner = 0;
+  const std::vector<uint8_t> played = StateBytes(battle);
+  const size_t orders = battle.mReplayOrders.size();
+  ASSERT_FALSE(played.empty());
+
+  struct Row {
+    const char* what;
+    bool folderRefuses;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"the folder refuses the file", true, "IDS_MP_FAILEDWRITESEND"},
+      {"the server refuses the turn", false, "IDS_MP_FAILEDSEND"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RefuseTurnFiles(row.folderRefuses);
+    battle.OnBattleEnded();
+    ASSERT_TRUE(UI().IsScreenActive("MPCHAT")) << "the chat opens to send the last turn";
+    battle.OnChatOK();
+    if (!row.folderRefuses) {
+      ASSERT_TRUE(Waiting(battle));
+      ann.transport.Reply(LOBBY_UPLOAD, "7");
+      // The update's step that takes the answer (the rest of its frame would run the battle on).
+      battle.WaitForLobbyAnswer();
+    }
+    EXPECT_EQ(ErrorText(), uitest::Narrow(GameString(row.error)));
+    EXPECT_FALSE(battle.mBattleInactive);
+    EXPECT_EQ(battle.mWinner, 0);
+    EXPECT_EQ(battle.mReplayOrders.size(), orders);
+    EXPECT_EQ(battle.mSides[0].mUnits[0].GetSquadDef(esaAP), 1);
+    EXPECT_TRUE(StateBytes(battle) == played) << "the battle stands as it was played";
+    UI().HideScreen("Error");
+  }
+  EXPECT_EQ(Uploads(ann).size(), 1u);
 }
 
 // The turn as one program sends it, taken by the other player's program from his lobby: it
