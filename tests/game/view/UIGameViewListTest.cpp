@@ -99,6 +99,22 @@ TEST_F(UIGameViewListTest, ListsTheInstalledOrderFirstThenTheRestThenThePlayersO
   EXPECT_TRUE(View().IsListMode());
 }
 
+// The list's rows stand on a framed back of their own: a campaign opened hides both, and the
+// list shown again brings both back, never a bare frame over the mission pages.
+TEST_F(UIGameViewListTest, TheListsFramedBackComesAndGoesWithIt) {
+  Installed("ALPHA");
+  LoadScreens();
+  View().ShowCampaignList();
+  EXPECT_TRUE(Shown("CampaignList"));
+  EXPECT_TRUE(Shown("CampaignListBack"));
+  View().OpenCampaign("CAMPAIGNS/ALPHA");
+  EXPECT_FALSE(Shown("CampaignList"));
+  EXPECT_FALSE(Shown("CampaignListBack"));
+  View().ShowCampaignList();
+  EXPECT_TRUE(Shown("CampaignList"));
+  EXPECT_TRUE(Shown("CampaignListBack"));
+}
+
 TEST_F(UIGameViewListTest, ACampaignsFilesGiveItsEntry) {
   // No CAMPAIGN.TXT: type 0 without carry-over.
   Installed("PLAIN");
