@@ -598,8 +598,14 @@ CArtImage ForceBackground() {
 }
 
 CArtImage Tooltip() { return Frame(32, 4, {200, 190, 150, 255}, {30, 30, 26, 230}); }
-// The fill is opaque: a panel over buttons or a map shows nothing of them through it.
-CArtImage Window() { return Frame(64, 8, {110, 100, 80, 255}, {38, 40, 34, 255}); }
+// The fill is opaque: a panel over buttons or a map shows nothing of them through it. The rim
+// is no wider than the narrowest framed back (6, the backs of edit boxes and lists), so that
+// no part of it lands in the stretched middle and smears across a wide box.
+const TArtColour kWindowFill = {38, 40, 34, 255};
+CArtImage Window() { return Frame(64, 6, {110, 100, 80, 255}, kWindowFill); }
+// A list's own back inside its framed back: one colour a shade darker than the window, so it
+// stretches over a list of any size unchanged and the rows read as set into the panel.
+CArtImage ListBack() { return CArtImage(16, 16, ArtShade(kWindowFill, -10)); }
 CArtImage UiModeBox() { return Frame(32, 3, {255, 200, 40, 255}, {0, 0, 0, 0}); }
 
 CArtImage ButtonHi() {
@@ -829,6 +835,7 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/FORCE_BACKGROUND.TGA", ForceBackground},
     {"DATA/UI/TEXTURES/TOOLTIP.TGA", Tooltip},
     {"DATA/UI/TEXTURES/WINDOW.TGA", Window},
+    {"DATA/UI/TEXTURES/LISTBACK.TGA", ListBack},
     {"DATA/UI/TEXTURES/UIMODEBOX.TGA", UiModeBox},
     {"DATA/UI/TEXTURES/BUTTON_HI.TGA", ButtonHi},
     {"DATA/UI/TEXTURES/PLAIN_BUTTON.TGA", PlainButton},

@@ -26,6 +26,7 @@ constexpr const char* kDeleteButton = "ScenEdAchDeleteButton";
 constexpr const char* kLower = "ScenEdAchLower";
 constexpr const char* kTypeButton = "ScenEdAchTypeButton";
 constexpr const char* kPickerList = "ScenAdAchParamList";
+constexpr const char* kPickerListBack = "ScenAdAchParamListBack";
 constexpr const char* kExitButton = "ScenEdAchExitButton";
 constexpr const char* kMessageLabel = "ScenEdAchMessageLabel";
 constexpr const char* kMessageText = "ScenEdAchMessageText";
@@ -70,6 +71,11 @@ void ShowPanelObject(CUIManager& ui, const char* name, bool visible) {
 // A box is typed into where its back shows it, so the two come and go together.
 void ShowTypedBox(CUIManager& ui, const TParamControls& param, bool visible) {
   for (const char* name : {param.text, param.textBack}) ShowPanelObject(ui, name, visible);
+}
+
+// The picker's rows stand on its framed back, so the two come and go together.
+void ShowPicker(CUIManager& ui, bool visible) {
+  for (const char* name : {kPickerList, kPickerListBack}) ShowPanelObject(ui, name, visible);
 }
 
 CUIListBox* List(CUIManager& ui, const char* name) { return dynamic_cast<CUIListBox*>(ui.FindObject(name)); }
@@ -203,7 +209,7 @@ void CAchievementEditor::Refresh() {
   CBattleMap* map = mContext.battle.GetMap();
   if (!map || !map->mGoalBlock) return;
   FillGoalList();
-  ShowPanelObject(mContext.ui, kPickerList, mPicker != EAchievementPicker::None && Goal());
+  ShowPicker(mContext.ui, mPicker != EAchievementPicker::None && Goal());
   if (const TAutoAchievementGoal* goal = Goal()) ShowGoal(*goal);
 }
 
@@ -294,7 +300,7 @@ void CAchievementEditor::OpenPicker(EAchievementPicker mode, const char* button)
       break;
   }
   picker->SetSelected(selected);
-  ShowPanelObject(mContext.ui, kPickerList, true);
+  ShowPicker(mContext.ui, true);
   SetPanelText(mContext.ui, button, Text(Str("IDS_SCEN_ED_ACH_SELECT")));
 }
 

@@ -281,11 +281,13 @@ TEST_F(AchievementEditorTest, EachKindShowsTheParametersItUses) {
 TEST_F(AchievementEditorTest, ThePickersListWhatEachParameterMayBe) {
   ui.Press("ScenEdAchNewButton");
   EXPECT_FALSE(Visible("ScenAdAchParamList"));
+  EXPECT_FALSE(Visible("ScenAdAchParamListBack"));
 
   // The kinds, the goal's own chosen; the button asks for a choice meanwhile.
   ui.Press("ScenEdAchTypeButton");
   EXPECT_EQ(Dialog().Picker(), EAchievementPicker::Type);
   EXPECT_TRUE(Visible("ScenAdAchParamList"));
+  EXPECT_TRUE(Visible("ScenAdAchParamListBack"));
   EXPECT_EQ(Rows("ScenAdAchParamList").size(), 12u);
   EXPECT_EQ(Selected("ScenAdAchParamList"), "Hold VP total");
   EXPECT_EQ(Text("ScenEdAchTypeButton"), "Select...");
@@ -293,6 +295,7 @@ TEST_F(AchievementEditorTest, ThePickersListWhatEachParameterMayBe) {
   Pick("Hold a VP");
   EXPECT_TRUE(Rows("ScenAdAchParamList").empty());
   EXPECT_FALSE(Visible("ScenAdAchParamList"));
+  EXPECT_FALSE(Visible("ScenAdAchParamListBack"));
 
   // Victory points: all eight without the victory-points script; else those in use.
   ui.Press("ScenEdAchParam0Button");

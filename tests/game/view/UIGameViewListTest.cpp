@@ -11,6 +11,7 @@
 
 #include "data/Tweak.h"
 #include "data/UserFile.h"
+#include "game/Campaign.h"
 #include "ui/widgets/UIInfoDisplay.h"
 #include "ui/widgets/UIListBox.h"
 
@@ -97,6 +98,22 @@ TEST_F(UIGameViewListTest, ListsTheInstalledOrderFirstThenTheRestThenThePlayersO
   EXPECT_EQ(campaigns[4].folder, userCampaigns + "/MIKE");
   EXPECT_FALSE(campaigns[4].installed);
   EXPECT_TRUE(View().IsListMode());
+}
+
+// The list's rows stand on a framed back of their own: a campaign opened hides both, and the
+// list shown again brings both back, never a bare frame over the mission pages.
+TEST_F(UIGameViewListTest, TheListsFramedBackComesAndGoesWithIt) {
+  Installed("ALPHA");
+  LoadScreens();
+  View().ShowCampaignList();
+  EXPECT_TRUE(Shown("CampaignList"));
+  EXPECT_TRUE(Shown("CampaignListBack"));
+  View().OpenCampaign("CAMPAIGNS/ALPHA");
+  EXPECT_FALSE(Shown("CampaignList"));
+  EXPECT_FALSE(Shown("CampaignListBack"));
+  View().ShowCampaignList();
+  EXPECT_TRUE(Shown("CampaignList"));
+  EXPECT_TRUE(Shown("CampaignListBack"));
 }
 
 TEST_F(UIGameViewListTest, ACampaignsFilesGiveItsEntry) {

@@ -1,6 +1,7 @@
 // The game's own UI folders checked against everything that asks for a UI name, a font, a
 // texture or a string: the list of names in ui_names.txt, SYSTEM/FONT.TXT, DATA/UI/TEXTURES
 // and the string table.
+#include "support/ImageFile.h"
 #include "support/NullUISeams.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
@@ -170,50 +171,133 @@ TEST_F(UILintTest, EveryFontTextureAndStringAUIFileNamesExists) {
   }
 }
 
-// An edit box draws only its text, so a player sees where to type by the framed back made for
-// it: a window-framed TEXT named after the box, around it, under the same parent, and later in
-// the file so that it is drawn beneath the text rather than over it.
-TEST_F(UILintTest, EveryEditBoxHasAFramedBackAroundAndBeneathIt) {
-  struct TChunkLayout {
-    std::string type, parent, file;
-    int32_t x = 0, y = 0, width = 0, height = 0, windowedBack = 0, order = 0;
-  };
-  int boxes = 0;
-  for (const std::string& path : UIFiles()) {
-    CParserFile file(path.c_str());
-    std::map<std::string, TChunkLayout> chunks;
-    for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
-      CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
-      TChunkLayout layout;
-      layout.order = static_cast<int32_t>(i);
-      for (auto [tag, text] : {std::pair{"TYPE", &layout.type}, {"PARENT", &layout.parent}, {"FILE", &layout.file}}) {
-        const char* value = nullptr;
-        if (chunk->GetString(tag, value)) *text = Upper(value);
-      }
-      for (auto [tag, number] : {std::pair{"X", &layout.x}, {"Y", &layout.y}, {"WIDTH", &layout.width},
-                                 {"HEIGHT", &layout.height}, {"WINDOWEDBACK", &layout.windowedBack}}) {
-        chunk->GetValue(tag, *number);
-      }
-      chunks[Upper(chunk->GetName())] = layout;
+// Where a chunk of a UI file puts its object, and what draws it.
+struct TChunkLayout {
+  std::string type, parent, file, frame;
+  int32_t x = 0, y = 0, width = 0, height = 0, windowedBack = 0, order = 0;
+};
+
+// The chunks of one UI file by upper-cased name.
+std::map<std::string, TChunkLayout> ChunkLayouts(const std::string& path) {
+  CParserFile file(path.c_str());
+  std::map<std::string, TChunkLayout> chunks;
+  for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
+    CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
+    TChunkLayout layout;
+    layout.order = static_cast<int32_t>(i);
+    for (auto [tag, text] : {std::pair{"TYPE", &layout.type}, {"PARENT", &layout.parent}, {"FILE", &layout.file},
+                             {"FRAMETEX", &layout.frame}}) {
+      const char* value = nullptr;
+      if (chunk->GetString(tag, value)) *text = Upper(value);
     }
-    for (const auto& [name, box] : chunks) {
-      if (box.type != "EDITBOX") continue;
-      ++boxes;
+    for (auto [tag, number] : {std::pair{"X", &layout.x}, {"Y", &layout.y}, {"WIDTH", &layout.width},
+                               {"HEIGHT", &layout.height}, {"WINDOWEDBACK", &layout.windowedBack}}) {
+      chunk->GetValue(tag, *number);
+    }
+    chunks[Upper(chunk->GetName())] = layout;
+  }
+  return chunks;
+}
+
+// Every object of `type` has its framed back: a window-framed TEXT named after it, around it,
+// under the same parent, and later in the file so that it is drawn beneath the object rather
+// than over it. Returns how many objects of the type there are.
+int ExpectFramedBacks(const char* type) {
+  int count = 0;
+  for (const std::string& path : UIFiles()) {
+    const std::map<std::string, TChunkLayout> chunks = ChunkLayouts(path);
+    for (const auto& [name, object] : chunks) {
+      if (object.type != type) continue;
+      ++count;
       SCOPED_TRACE(path + " [" + name + "]");
       const auto found = chunks.find(name + "BACK");
-      ASSERT_NE(found, chunks.end()) << "no framed back";
+      if (found == chunks.end()) {
+        ADD_FAILURE() << "no framed back";
+        continue;
+      }
       const TChunkLayout& back = found->second;
       EXPECT_EQ(back.type, "TEXT");
       EXPECT_EQ(back.file, "WINDOW.TGA");
       EXPECT_GT(back.windowedBack, 0);
-      EXPECT_EQ(back.parent, box.parent);
-      EXPECT_GT(back.order, box.order) << "drawn over the box's text";
-      EXPECT_TRUE(back.x < box.x && back.y < box.y && back.x + back.width > box.x + box.width &&
-                  back.y + back.height > box.y + box.height)
-          << "not around the box";
+      EXPECT_EQ(back.parent, object.parent);
+      EXPECT_GT(back.order, object.order) << "drawn over the object";
+      EXPECT_TRUE(back.x < object.x && back.y < object.y && back.x + back.width > object.x + object.width &&
+                  back.y + back.height > object.y + object.height)
+          << "not around the object";
     }
   }
-  EXPECT_GE(boxes, 28);
+  return count;
+}
+
+// An edit box draws only its text, so a player sees where to type by the framed back made for
+// it.
+TEST_F(UILintTest, EveryEditBoxHasAFramedBackAroundAndBeneathIt) { EXPECT_GE(ExpectFramedBacks("EDITBOX"), 28); }
+
+// A list stretches its frame picture whole over itself, so a rim drawn into that picture grows
+// with the list into a wide blurred band. Its rim is the framed back beneath it, drawn to the
+// pixel at any size, and its own picture is one colour, which any stretch leaves as it is.
+TEST_F(UILintTest, EveryListStandsOnAFramedBackAndStretchesOnlyOneColour) {
+  EXPECT_GE(ExpectFramedBacks("LISTBOX"), 27);
+  std::set<std::string> pictures;
+  for (const std::string& path : UIFiles()) {
+    for (const auto& [name, object] : ChunkLayouts(path)) {
+      if (object.type == "LISTBOX") pictures.insert(object.frame);
+    }
+  }
+  for (const std::string& picture : pictures) {
+    SCOPED_TRACE(picture);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = testsupport::DecodeImageFile("DATA/UI/TEXTURES/" + picture, width, height);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 1u) << "more than one colour";
+  }
+}
+
+// Two framed backs of one panel that touch read as one box with two texts in it, and one over
+// another hides part of its rim: between any two there is a gap.
+TEST_F(UILintTest, FramedBacksOfOnePanelKeepAGapBetweenThem) {
+  int pairs = 0;
+  for (const std::string& path : UIFiles()) {
+    const std::map<std::string, TChunkLayout> chunks = ChunkLayouts(path);
+    std::vector<std::pair<std::string, TChunkLayout>> backs;
+    for (const auto& [name, object] : chunks) {
+      if (object.type != "EDITBOX" && object.type != "LISTBOX") continue;
+      if (const auto found = chunks.find(name + "BACK"); found != chunks.end()) backs.push_back(*found);
+    }
+    for (size_t i = 0; i < backs.size(); ++i) {
+      for (size_t j = i + 1; j < backs.size(); ++j) {
+        const TChunkLayout &a = backs[i].second, &b = backs[j].second;
+        if (a.parent != b.parent) continue;
+        ++pairs;
+        const bool apart = a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y;
+        EXPECT_TRUE(apart) << path << ": [" << backs[i].first << "] and [" << backs[j].first << "] touch";
+      }
+    }
+  }
+  EXPECT_GT(pairs, 20);
+}
+
+// A framed box draws the corners and edges of the window picture unstretched as wide as its
+// border, and stretches the rest: a border narrower than the picture's rim smears the rest of
+// the rim across the box.
+TEST_F(UILintTest, EveryFramedBoxBorderCoversTheWindowPicturesRim) {
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = testsupport::DecodeImageFile("DATA/UI/TEXTURES/WINDOW.TGA", width, height);
+  ASSERT_GT(width, 0);
+  const size_t row = static_cast<size_t>(height / 2) * static_cast<size_t>(width);
+  const uint32_t fill = pixels[row + static_cast<size_t>(width / 2)];
+  int32_t rim = 0;
+  while (rim < width / 2 && pixels[row + static_cast<size_t>(rim)] != fill) ++rim;
+  ASSERT_GT(rim, 0);
+  int boxes = 0;
+  for (const std::string& path : UIFiles()) {
+    for (const auto& [name, object] : ChunkLayouts(path)) {
+      if (object.file != "WINDOW.TGA" || object.windowedBack == 0) continue;
+      ++boxes;
+      EXPECT_GE(object.windowedBack, rim) << path << " [" << name << "]";
+    }
+  }
+  EXPECT_GT(boxes, 60);
 }
 
 // Every briefing a shipped scenario sets up shows: its screen is a screen of the UI folders
