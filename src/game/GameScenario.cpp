@@ -226,9 +226,10 @@ bool CGame::StartCommandLineBattle(const TBattleOptions& start) {
     mCommandLineBattle.reset();
     return false;
   }
-  // Nobody watches a battle played for its digest: every frame is a UI tick of its own, as when
-  // frames are captured, instead of waiting for the clock. The battle counts ticks, never time.
-  const bool unpaced = !start.digestFile.empty();
+  // Nobody watches a battle played for its digest or for a picture of one frame: every frame is
+  // a UI tick of its own, as when frames are captured, instead of waiting for the clock. The
+  // battle counts ticks, never time.
+  const bool unpaced = start.unpaced || !start.digestFile.empty();
   if (unpaced) mUI->Frame().frameCapture = true;
   if (!LoadBattle(false, -1, scenario.c_str(), false, false, nullptr, false)) {
     if (unpaced) mUI->Frame().frameCapture = mCapturing;

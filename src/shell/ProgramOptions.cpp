@@ -118,6 +118,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
     error = "--camera changes the camera's waits: no digest with it";
     return false;
   }
+  options.battle.unpaced = !options.battle.battle.empty() && options.screenshotAfterFrames != 0;
   for (; at < argc; ++at) {
     if (!commandWord.empty()) commandWord += ' ';
     commandWord += argv[at];

@@ -27,6 +27,9 @@ struct TBattleOptions {
   bool cameraPlaced = false;
   uint32_t cameraTile[2] = {};
   uint32_t cameraZoom = 0;  // 0: the battle's
+  // Every frame one step of the interface instead of the clock's steps, as for a digest: set
+  // for a screenshot of a battle's frame, so that frame is the same however busy the machine.
+  bool unpaced = false;
 };
 
 struct TProgramOptions {

@@ -49,6 +49,28 @@ TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
   EXPECT_EQ(options.battle.aiSides, 0u);
   EXPECT_EQ(options.battle.digestFile, "");
   EXPECT_EQ(options.battle.inputFile, "");
+  EXPECT_FALSE(options.battle.unpaced);
+}
+
+// A picture of a battle's frame is taken unpaced, whatever the order of the options; a
+// screenshot of the menus keeps the clock's pace.
+TEST(ProgramOptionsTest, ABattlesFrameShotRunsUnpaced) {
+  struct Case {
+    std::vector<const char*> args;
+    bool unpaced;
+  };
+  const std::vector<Case> cases = {
+      {{"--battle", "A/B", "--camera", "28,36,500", "--screenshot-after-frames", "60", "s.tga"}, true},
+      {{"--screenshot-after-frames", "60", "s.tga", "--battle", "A/B"}, true},
+      {{"--screenshot-after-frames", "60", "s.tga"}, false},
+      {{"--battle", "A/B", "--quit-after-frames", "60"}, false},
+  };
+  for (const Case& c : cases) {
+    TProgramOptions options;
+    std::string word, error;
+    ASSERT_TRUE(Parse(c.args, options, word, error)) << error;
+    EXPECT_EQ(options.battle.unpaced, c.unpaced) << c.args[0] << " " << c.args.size();
+  }
 }
 
 TEST(ProgramOptionsTest, RefusesBadBattleValues) {
