@@ -427,6 +427,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // no-fill option is on or `keepTiles` keeps the old map's content (moved by the offsets).
   // False when the size is refused.
   bool NewScenario(bool keepTiles);
+  // The texts the editor made for the scenario's markers and goals since its last save go, as
+  // the edit is thrown away (a new scenario, leaving the editor, another scenario opened): the
+  // next save must not write them into a campaign's table. Shared marker strings, the texts a
+  // saved scenario keeps in its table and every other text stay.
+  void DropUnsavedEditorTexts();
   // The tile a new scenario is filled with: the default ground when the editor's tile set (or
   // the default set) holds it, else the set's first tile; -1 without tiles.
   std::int32_t NewScenarioBaseTile() const;

@@ -400,7 +400,11 @@ void CGame::LoadScenarioFile(const char* entry, bool forEditor) {
   }
   std::string path = folder + "/SCENARIOS/" + text;
   if (EndsWithNoCase(path, ".RKM")) path.resize(path.size() - 4);
-  if (mBattleDisplay) mBattleDisplay->CloseBattle();
+  if (mBattleDisplay) {
+    // The scenario being edited is left unsaved: its texts must not reach the next save.
+    mBattleDisplay->DropUnsavedEditorTexts();
+    mBattleDisplay->CloseBattle();
+  }
   LoadBattle(false, 0, path.c_str(), forEditor, true, nullptr, false);
   if (forEditor && mBattleDisplay) mBattleDisplay->EnterScenarioEditor();
 }

@@ -9,12 +9,14 @@
 #include "editor/ScenarioSave.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
 #include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace editortest {
@@ -491,6 +493,46 @@ TEST_F(AchievementEditorTest, TheOldGoalsTextsDoNotReachTheNewScenariosTable) {
   for (const char* tag : {"IDS_ACH_AUTO_1", "IDS_AUTO_ACH_0_BHEAD0TEXT"}) {
     EXPECT_EQ(Str(tag), "<none>") << tag;
   }
+}
+
+// Leaving the editor without saving throws the edit away with the texts made for its goals
+// and markers since the last save: the next save into the campaign writes the saved texts
+// again, not the dropped edit, and no tag of a goal or marker that was never saved. A marker's
+// shared string and other texts made meanwhile stay; a "no" at the question keeps everything.
+TEST_F(AchievementEditorTest, LeavingTheEditorUnsavedKeepsItsTextsOutOfTheNextSave) {
+  const float at[3] = {64.0f, 0.0f, -64.0f};
+  CBattleTextManager& markers = *battle->GetTextManager();
+  ui.Press("ScenEdAchNewButton");
+  markers.ShowTextMarker(at, "IDS_AUTO_MARKER_0", 0, 0xFFFFFFFFu, 0.0f, -1, 1000);
+  gStringStore->SetString("IDS_AUTO_MARKER_0", u"Hill 112");
+  SaveCampaignTexts(docs);
+  ASSERT_EQ(Str("IDS_ACH_AUTO_0"), "Hold 1 VP");
+
+  SetType(0, "Kill units");
+  TypeInto("ScenEdAchMessageText", u"Old news");
+  ui.Press("ScenEdAchNewButton");
+  gStringStore->SetString("IDS_AUTO_MARKER_0", u"Hill 113");
+  markers.ShowTextMarker(at, "IDS_AUTO_MARKER_1", 0, 0xFFFFFFFFu, 0.0f, -1, 1001);
+  gStringStore->SetString("IDS_AUTO_MARKER_1", u"Ford");
+  markers.ShowTextMarker(at, "IDS_MARKER_BRIDGE", 0, 0xFFFFFFFFu, 0.0f, -1, 1002);
+  gStringStore->SetString("IDS_MARKER_BRIDGE", u"Bridge");
+  gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
+  const std::vector<std::pair<const char*, const char*>> edited = {
+      {"IDS_ACH_AUTO_0", "Kill at least 1 unit"}, {"IDS_AUTO_ACH_0_BHEAD0TEXT", "Old news"}, {"IDS_ACH_AUTO_1", "Hold 1 VP"},
+      {"IDS_AUTO_MARKER_0", "Hill 113"},  {"IDS_AUTO_MARKER_1", "Ford"},              {"IDS_MARKER_BRIDGE", "Bridge"},
+      {"IDS_SCENARIO_DESC_FRESH", "A fresh field"}};
+  battle->mEditorUnsaved = 1;
+  OnConfirmLeaveEditor(0);
+  for (const auto& [tag, text] : edited) EXPECT_EQ(Str(tag), text) << tag;
+
+  OnConfirmLeaveEditor(1);
+  EXPECT_EQ(seams.game.mainMenus, 1);
+  SaveCampaignTexts(docs);
+  const std::vector<std::pair<const char*, const char*>> saved = {
+      {"IDS_ACH_AUTO_0", "Hold 1 VP"}, {"IDS_AUTO_ACH_0_BHEAD0TEXT", "<none>"}, {"IDS_ACH_AUTO_1", "<none>"},
+      {"IDS_AUTO_MARKER_0", "Hill 112"}, {"IDS_AUTO_MARKER_1", "<none>"},      {"IDS_MARKER_BRIDGE", "Bridge"},
+      {"IDS_SCENARIO_DESC_FRESH", "A fresh field"}};
+  for (const auto& [tag, text] : saved) EXPECT_EQ(Str(tag), text) << tag;
 }
 
 TEST_F(AchievementEditorTest, MessageBoxShowsTheStoredTextAndExitCloses) {

@@ -201,6 +201,11 @@ TEST_F(TextMarkerPanelTest, ANewScenarioDropsTheOldMarkersTextsMadeSinceTheLastS
   TypeInto("ScenEdTextMarkerText", u"Hill 112");
   ASSERT_STREQ(Current().tag, "IDS_AUTO_MARKER_0");
   gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
+  // A size the map refuses makes no new scenario: the markers and their texts stay.
+  battle->mNewScenario = {0, 0, 300, 30, 0};
+  ASSERT_FALSE(battle->NewScenario(false));
+  EXPECT_EQ(Texts().GetCount(), 2u);
+  EXPECT_TRUE(gStringStore->HasString("IDS_AUTO_MARKER_0"));
   battle->mNewScenario = {0, 0, 40, 40, 0};
   ASSERT_TRUE(battle->NewScenario(false));
   EXPECT_FALSE(gStringStore->HasString("IDS_AUTO_MARKER_0"));

@@ -7,10 +7,14 @@
 #include "game/CommandLineBattle.h"
 #include "game/CampaignProgress.h"
 #include "game/GameRequests.h"
+#include "data/StringStore.h"
+#include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
 #include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -203,6 +207,33 @@ TEST_F(GameScenarioTest, EachBattleSetUpStartsTheEditorsAchievementsAgain) {
   game->LoadScenarioFile("RIDGE.RKM", true);
   EXPECT_EQ(resets, (std::vector<std::string>{"played", "CAMPAIGNS/ASTERVALLEY/SCENARIOS/RIDGE.RKM"}));
   game->SetScenarioEditorHooks(nullptr, nullptr);
+}
+
+// Another scenario opened for editing throws the unsaved edit of the one before away with the
+// texts made for its goals and markers: the next save into the campaign would write them (a
+// later scenario's first goal or marker pushed to a later tag). Other texts stay.
+TEST_F(GameScenarioTest, AnotherScenarioOpenedToEditDropsTheUnsavedTextsOfTheOneLeft) {
+  Make();
+  game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", true);
+  game->LoadScenarioFile("RIDGE.RKM", true);
+  ASSERT_EQ(Battle().mEditorMode, 1);
+  CBattleMap& map = *Battle().GetMap();
+  ASSERT_TRUE(map.mGoalBlock);
+  ASSERT_LT(map.mGoalCount, MAX_MAP_GOALS);
+  TAutoAchievementGoal& goal = map.mGoalBlock[map.mGoalCount++];
+  std::snprintf(goal.tag, sizeof goal.tag, "AUTO_7");
+  std::snprintf(goal.message, sizeof goal.message, "IDS_AUTO_ACH_7_BHEAD0TEXT");
+  const float at[3] = {64.0f, 0.0f, -64.0f};
+  Battle().GetTextManager()->ShowTextMarker(at, "IDS_AUTO_MARKER_7", 0, 0xFFFFFFFFu, 0.0f, -1, 1000);
+  const std::vector<const char*> dropped = {"IDS_ACH_AUTO_7", "IDS_AUTO_ACH_7_BHEAD0TEXT", "IDS_AUTO_MARKER_7"};
+  for (const char* tag : dropped) gStringStore->SetString(tag, u"thrown away");
+  gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
+  Battle().mEditorUnsaved = 1;
+
+  game->LoadScenarioFile("CROSSING.RKM", true);
+  EXPECT_STREQ(Battle().GetScenarioName(), "CROSSING");
+  for (const char* tag : dropped) EXPECT_FALSE(gStringStore->HasString(tag)) << tag;
+  EXPECT_TRUE(gStringStore->HasString("IDS_SCENARIO_DESC_FRESH"));
 }
 
 TEST_F(GameScenarioTest, ComputerOnSideZeroTakesTheDefaultForceAndBegins) {

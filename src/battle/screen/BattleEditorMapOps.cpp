@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -202,25 +201,30 @@ std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
   return static_cast<std::int32_t>(chosen.firstDef);
 }
 
+void CBattleDisplay::DropUnsavedEditorTexts() {
+  RemoveMarkerTexts(mTextManager.get());
+  if (!mMap || !mMap->mGoalBlock) return;
+  for (std::uint32_t g = 0; g < mMap->mGoalCount; ++g) RemoveGoalTexts(mMap->mGoalBlock[g]);
+}
+
 bool CBattleDisplay::NewScenario(bool keepTiles) {
   if (!mMap) return false;
+  const TNewScenarioValues& values = mNewScenario;
+  const std::int32_t width = values.width + 2 * MAP_BORDER;
+  const std::int32_t height = values.height + 2 * MAP_BORDER;
   const std::int32_t baseTile = keepTiles ? -1 : NewScenarioBaseTile();
-  if (!keepTiles) {
-    RemoveMarkerTexts(mTextManager.get());
+  // A new scenario's markers and goals are its own: the old ones go (the goals with the resize
+  // below) and their texts made since the last save with them. A size the map refuses leaves
+  // the scenario whole, its markers and texts too.
+  if (!keepTiles && CBattleMap::IsValidSize(width, height)) {
+    DropUnsavedEditorTexts();
     CreateTextManager();
   }
-  const TNewScenarioValues& values = mNewScenario;
   const char* style = gTileSets && values.style < gTileSets->GetStyleCount() ? gTileSets->GetStyleName(values.style) : "";
-  // A new scenario's goals are its own: the old ones go with the texts made for them since the
-  // last save, which the new scenario's save would otherwise write into its table.
-  std::vector<TAutoAchievementGoal> oldGoals;
-  if (!keepTiles && mMap->mGoalBlock) oldGoals.assign(mMap->mGoalBlock.get(), mMap->mGoalBlock.get() + mMap->mGoalCount);
   // The panel's offsets may step below 0; the new map never starts before the old one.
-  if (!mMap->ResizeMap(values.width + 2 * MAP_BORDER, values.height + 2 * MAP_BORDER, std::max(values.offsetX, 0),
-                       std::max(values.offsetY, 0), style, keepTiles, 0)) {
+  if (!mMap->ResizeMap(width, height, std::max(values.offsetX, 0), std::max(values.offsetY, 0), style, keepTiles, 0)) {
     return false;
   }
-  for (const TAutoAchievementGoal& goal : oldGoals) RemoveGoalTexts(goal);
   if (!keepTiles) {
     // The old scenario's achievement state goes with it: the dialog starts with nothing chosen
     // and nothing deleted, over the scenario script's own achievements.

@@ -33,7 +33,9 @@ void CBattleDisplay::OnFinishForceConfirm(std::int32_t answer) {
 
 void OnConfirmLeaveEditor(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
-  if (answer == 1 && battle) battle->Game().ShowMainMenu();
+  if (answer != 1 || !battle) return;
+  battle->DropUnsavedEditorTexts();
+  battle->Game().ShowMainMenu();
 }
 
 void CBattleDisplay::CompleteEndTurn() {
