@@ -606,6 +606,9 @@ CArtImage Window() { return Frame(64, 6, {110, 100, 80, 255}, kWindowFill); }
 // A list's own back inside its framed back: one colour a shade darker than the window, so it
 // stretches over a list of any size unchanged and the rows read as set into the panel.
 CArtImage ListBack() { return CArtImage(16, 16, ArtShade(kWindowFill, -10)); }
+// A list's chosen row: one colour too, for the same reason; a dull brass that the rows' light
+// text stays readable on.
+CArtImage ListSel() { return CArtImage(16, 16, {96, 84, 48, 255}); }
 CArtImage UiModeBox() { return Frame(32, 3, {255, 200, 40, 255}, {0, 0, 0, 0}); }
 
 CArtImage ButtonHi() {
@@ -836,6 +839,7 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/TOOLTIP.TGA", Tooltip},
     {"DATA/UI/TEXTURES/WINDOW.TGA", Window},
     {"DATA/UI/TEXTURES/LISTBACK.TGA", ListBack},
+    {"DATA/UI/TEXTURES/LISTSEL.TGA", ListSel},
     {"DATA/UI/TEXTURES/UIMODEBOX.TGA", UiModeBox},
     {"DATA/UI/TEXTURES/BUTTON_HI.TGA", ButtonHi},
     {"DATA/UI/TEXTURES/PLAIN_BUTTON.TGA", PlainButton},

@@ -253,6 +253,39 @@ TEST_F(UILintTest, EveryListStandsOnAFramedBackAndStretchesOnlyOneColour) {
   }
 }
 
+// A list's scroll bar stands at the right of its rows: the top arrow, the thumb and the bottom
+// arrow are each a bar width square, so rows less than three widths high push them out past the
+// list, and a bar as wide as the rows leaves no room for their text. The bar is BARSIZE wide, or
+// half the control picture when the file gives none.
+TEST_F(UILintTest, EveryListsScrollBarFitsInsideItsRows) {
+  int lists = 0;
+  for (const std::string& path : UIFiles()) {
+    CParserFile file(path.c_str());
+    for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
+      CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
+      const char* type = nullptr;
+      if (!chunk->GetString("TYPE", type) || Upper(type) != "LISTBOX") continue;
+      ++lists;
+      SCOPED_TRACE(path + " [" + chunk->GetName() + "]");
+      int32_t width = 0, height = 0, bar = 0;
+      chunk->GetValue("WIDTH", width);
+      chunk->GetValue("HEIGHT", height);
+      chunk->GetValue("TEXTWIDTH", width);
+      chunk->GetValue("TEXTHEIGHT", height);
+      if (!chunk->GetValue("BARSIZE", bar) || bar <= 0) {
+        const char* control = nullptr;
+        ASSERT_TRUE(chunk->GetString("CONTROLTEX", control));
+        int pictureWidth = 0, pictureHeight = 0;
+        testsupport::DecodeImageFile("DATA/UI/TEXTURES/" + Upper(control), pictureWidth, pictureHeight);
+        bar = pictureWidth / 2;
+      }
+      EXPECT_GE(height, 3 * bar) << "a bar " << bar << " wide in rows " << height << " high";
+      EXPECT_GE(width, 4 * bar) << "a bar " << bar << " wide beside rows " << width << " wide";
+    }
+  }
+  EXPECT_GE(lists, 27);
+}
+
 // Two framed backs of one panel that touch read as one box with two texts in it, and one over
 // another hides part of its rim: between any two there is a gap.
 TEST_F(UILintTest, FramedBacksOfOnePanelKeepAGapBetweenThem) {
