@@ -26,24 +26,20 @@ constexpr const char* kDeleteButton = "ScenEdAchDeleteButton";
 constexpr const char* kLower = "ScenEdAchLower";
 constexpr const char* kTypeButton = "ScenEdAchTypeButton";
 constexpr const char* kPickerList = "ScenAdAchParamList";
-constexpr const char* kPickerListBack = "ScenAdAchParamListBack";
 constexpr const char* kExitButton = "ScenEdAchExitButton";
 constexpr const char* kMessageLabel = "ScenEdAchMessageLabel";
 constexpr const char* kMessageText = "ScenEdAchMessageText";
-constexpr const char* kMessageTextBack = "ScenEdAchMessageTextBack";
 
-// A parameter's label, the button that opens its picker, the box it is typed into and that
-// box's framed back.
+// A parameter's label, the button that opens its picker and the box it is typed into.
 struct TParamControls {
   const char* label;
   const char* button;
   const char* text;
-  const char* textBack;
 };
 constexpr TParamControls kParams[3] = {
-    {"ScenEdAchParam0Label", "ScenEdAchParam0Button", "ScenEdAchParam0Text", "ScenEdAchParam0TextBack"},
-    {"ScenEdAchParam1Label", "ScenEdAchParam1Button", "ScenEdAchParam1Text", "ScenEdAchParam1TextBack"},
-    {"ScenEdAchParam2Label", "ScenEdAchParam2Button", "ScenEdAchParam2Text", "ScenEdAchParam2TextBack"},
+    {"ScenEdAchParam0Label", "ScenEdAchParam0Button", "ScenEdAchParam0Text"},
+    {"ScenEdAchParam1Label", "ScenEdAchParam1Button", "ScenEdAchParam1Text"},
+    {"ScenEdAchParam2Label", "ScenEdAchParam2Button", "ScenEdAchParam2Text"},
 };
 
 // The victory-points script, whose globals "VP#<i>" are the scenario's points (-1 unused).
@@ -68,15 +64,11 @@ void ShowPanelObject(CUIManager& ui, const char* name, bool visible) {
   if (CUIObject* object = ui.FindObject(name)) object->SetVisible(visible, false);
 }
 
-// A box is typed into where its back shows it, so the two come and go together.
+// A box is typed into, and the picker's rows chosen, where their framed backs show them.
 void ShowTypedBox(CUIManager& ui, const TParamControls& param, bool visible) {
-  for (const char* name : {param.text, param.textBack}) ShowPanelObject(ui, name, visible);
+  ui.ShowObjectWithBack(param.text, visible, false);
 }
-
-// The picker's rows stand on its framed back, so the two come and go together.
-void ShowPicker(CUIManager& ui, bool visible) {
-  for (const char* name : {kPickerList, kPickerListBack}) ShowPanelObject(ui, name, visible);
-}
+void ShowPicker(CUIManager& ui, bool visible) { ui.ShowObjectWithBack(kPickerList, visible, false); }
 
 CUIListBox* List(CUIManager& ui, const char* name) { return dynamic_cast<CUIListBox*>(ui.FindObject(name)); }
 
@@ -195,8 +187,8 @@ void CAchievementEditor::ShowGoal(const TAutoAchievementGoal& goal) {
   // The turn limit and the announcement of the goals that can be met before the battle ends.
   const TParamControls& third = kParams[2];
   const bool timed = GoalHasTurnLimit(type);
-  for (const char* name : {third.label, third.button, kMessageLabel, kMessageText, kMessageTextBack})
-    ShowPanelObject(ui, name, timed);
+  for (const char* name : {third.label, third.button, kMessageLabel}) ShowPanelObject(ui, name, timed);
+  ui.ShowObjectWithBack(kMessageText, timed, false);
   if (!timed) return;
   SetPanelText(ui, third.label, Text(Str("IDS_SCEN_ED_ACH_PARAM_TURN")));
   const std::uint32_t turns = goal.prop[GOAL_PROP_TURNS];

@@ -117,11 +117,6 @@ std::vector<KernelFindData> ListOldestFirst(const char* pattern, bool userFolder
   return files;
 }
 
-// The name box shows only where a save can be made, and its framed back goes with it.
-void ShowSaveNameBox(CUIManager& ui, bool visible) {
-  for (const char* name : {"LSTEXT", "LSTextBack"}) ui.ShowObject(name, visible, true);
-}
-
 }  // namespace
 
 CGame::TSaveScan CGame::ScanSaves(bool campaignOnly) const {
@@ -158,7 +153,7 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
   ui.ShowObject("LSDELETE", false, true);
   if (mode == 0 || mode == 2) ui.ShowObject("LSDELETE", true, true);
   ui.ShowObject("LSSAVE", true, true);
-  ShowSaveNameBox(ui, true);
+  ui.ShowObjectWithBack("LSTEXT", true, true);
   mHighestAuto = 0;
   mAutosaveSlot = 0;
   mHighestSaveSlot = 0;
@@ -193,7 +188,7 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
   }
   if (!canSave) {
     ui.ShowObject("LSSAVE", false, true);
-    ShowSaveNameBox(ui, false);
+    ui.ShowObjectWithBack("LSTEXT", false, true);
   }
   ui.SetObjectText("LSPanellabelbacktext", GameString(canSave ? "IDS_LOADSAVE" : "IDS_LOAD"));
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -179,6 +180,11 @@ void CUIManager::SetObjectLiteralText(const char* name, const char16_t* text) {
 
 void CUIManager::ShowObject(const char* name, bool visible, bool recurse) {
   if (CUIObject* object = FindObject(name)) object->SetVisible(visible, recurse);
+}
+
+void CUIManager::ShowObjectWithBack(const char* name, bool visible, bool recurse) {
+  ShowObject(name, visible, recurse);
+  ShowObject((std::string(name ? name : "") + "Back").c_str(), visible, recurse);
 }
 
 void CUIManager::EnableObject(const char* name, bool enabled, bool recurse) {

@@ -144,6 +144,9 @@ class CUIManager {
   // A text object's text as it is (CUIText::SetLiteralText); other objects as SetObjectText.
   void SetObjectLiteralText(const char* name, const char16_t* text);
   void ShowObject(const char* name, bool visible, bool recurse);
+  // An edit box or a list and the framed back it stands on ("<name>Back", when the file has
+  // one), shown or hidden together.
+  void ShowObjectWithBack(const char* name, bool visible, bool recurse);
   void EnableObject(const char* name, bool enabled, bool recurse);
   void SetObjectTooltip(const char* name, const char16_t* text);
 

@@ -280,10 +280,8 @@ void CLobbyScreen::ShowLoginScreen(bool registering) {
   CUIManager& ui = UI();
   ui.ShowScreen("MPLogin");
   ui.EnableObject("MPLogin", true, true);
-  for (const char* name : {"MPLoginPWBox2", "MPLoginEmailBox", "MPLoginPW2Label", "MPLoginEmailLabel",
-                           "MPLoginPWBox2Back", "MPLoginEmailBoxBack"}) {
-    ui.ShowObject(name, registering, true);
-  }
+  for (const char* name : {"MPLoginPWBox2", "MPLoginEmailBox"}) ui.ShowObjectWithBack(name, registering, true);
+  for (const char* name : {"MPLoginPW2Label", "MPLoginEmailLabel"}) ui.ShowObject(name, registering, true);
   ui.ShowObject("MPLoginRegText", !registering, true);
   ui.SetObjectText("MPLoginTitle", String(registering ? "IDS_MP_REGISTER_TITLE" : "IDS_MP_LOGIN_NONE").c_str());
 }

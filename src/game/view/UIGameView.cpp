@@ -148,9 +148,7 @@ void CUIGameView::ShowCampaignList() {
 
   mList = FindCampaignList();
   mList->Clear();
-  mList->SetVisible(true, true);
-  // The list's rows stand on its framed back: the two come and go together.
-  ui.ShowObject("CampaignListBack", true, true);
+  ui.ShowObjectWithBack("CampaignList", true, true);
   mList->SetRowCallback([this](CUIListBox& list, const CUIListBoxItem* item, KernelRect& rect, int32_t mode,
                                int32_t state) { return DrawRow(list, item, rect, mode, state); });
   mBackground = TextureIfPresent(UI_TEXTURE_FOLDER, "CAMPAIGNBACK.TGA");
@@ -309,8 +307,7 @@ CCampaign* CUIGameView::OpenCampaign(const char* folder, std::unique_ptr<CCampai
   }
   mCustomDisplay = false;
   ui.ShowLoading();
-  mList->SetVisible(false, true);
-  ui.ShowObject("CampaignListBack", false, true);
+  ui.ShowObjectWithBack("CampaignList", false, true);
 
   CCampaign* campaign = game ? game->CreateCampaign(folder, std::move(resumed)) : nullptr;
 
