@@ -606,6 +606,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The whole battle state into the store, or into the battle's own store when none is given
   // (battle/state/BattleStateWriter.cpp). Only the current version is written.
   void WriteBattleState(BattleState* store = nullptr);
+  // The battle written to a copy kept aside (to be read back), without the size log a save gets.
+  void WriteBattleStateAside(BattleState& store);
   BattleState& GetStore() { return *mStore; }
   // Whether WriteBattleState logs the running size after each block.
   bool mLogStateSizes = true;

@@ -266,10 +266,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
     return false;
   };
   if (readsStates) {
-    const bool logSizes = mLogStateSizes;
-    mLogStateSizes = false;
-    WriteBattleState(&backup);
-    mLogStateSizes = logSizes;
+    WriteBattleStateAside(backup);
     if (mParticles) mParticles->ClearEmitters();
   }
   std::int32_t replayedSide = -1;

@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +62,12 @@ const char* PendingName(const CUnit& unit) {
 }
 
 }  // namespace
+
+void CBattleDisplay::WriteBattleStateAside(BattleState& store) {
+  const bool logSizes = std::exchange(mLogStateSizes, false);
+  WriteBattleState(&store);
+  mLogStateSizes = logSizes;
+}
 
 void CBattleDisplay::WriteBattleState(BattleState* target) {
   BattleState& store = target ? *target : *mStore;

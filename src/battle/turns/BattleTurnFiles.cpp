@@ -126,10 +126,7 @@ bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& by
   if (turnStart) {
     // A chat-only file carries the battle as its turn began: the other side replays from it.
     // The battle as it stands goes aside meanwhile, for the send may fail and the player play on.
-    const bool logSizes = mLogStateSizes;
-    mLogStateSizes = false;
-    WriteBattleState(&current);
-    mLogStateSizes = logSizes;
+    WriteBattleStateAside(current);
     ReleaseUnitVisuals();
     RestoreTurnStart();
   } else if (mForcePhase == 0) {
