@@ -162,5 +162,36 @@ TEST_F(ReinforcementPanelTest, ExitGoesBackToThePreviousToolAndAdvancedShowsItsH
   EXPECT_EQ(mainRefreshes, std::vector<std::int32_t>{1});
 }
 
+// The groups are the scenario's: a resize (or a size the map refuses) keeps them with their
+// message; a new scenario starts without them, its first message taking the first tag again.
+TEST_F(ReinforcementPanelTest, AResizedScenarioKeepsItsGroupsANewOneStartsWithout) {
+  TypeInto("ScenEdReinfMessage", u"Help");
+  ui.Press("ScenEdReinfTurnNext");
+  ui.Press("ScenEdReinfCameraNext");
+  const auto kept = [this] {
+    EXPECT_STREQ(Group(0, 0).tag, "IDS_AUTO_REINF_0_BP0TEXT");
+    EXPECT_EQ(Group(0, 0).turn, 1);
+    EXPECT_EQ(Group(0, 0).camera, 1);
+    EXPECT_EQ(std::u16string(gStringStore->GetString("IDS_AUTO_REINF_0_BP0TEXT")), u"Help");
+  };
+  battle->mNewScenario = {0, 0, 300, 30, 0};
+  ASSERT_FALSE(battle->NewScenario(false));
+  kept();
+  battle->mNewScenario = {0, 0, 40, 40, 0};
+  ASSERT_TRUE(battle->NewScenario(true));
+  kept();
+
+  ASSERT_TRUE(battle->NewScenario(false));
+  EXPECT_STREQ(Group(0, 0).tag, "");
+  EXPECT_EQ(Group(0, 0).turn, 0);
+  EXPECT_EQ(Group(0, 0).camera, 0);
+  EXPECT_FALSE(gStringStore->HasString("IDS_AUTO_REINF_0_BP0TEXT"));
+  panels->RefreshForTool(EDITOR_TOOL_REINFORCEMENTS);
+  EXPECT_EQ(Text("ScenEdReinfMessage"), "");
+  ui.Press("ScenEdReinfGroupNext");
+  TypeInto("ScenEdReinfMessage", u"More");
+  EXPECT_STREQ(Group(0, 1).tag, "IDS_AUTO_REINF_0_BP0TEXT");
+}
+
 }  // namespace
 }  // namespace editortest

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -30,6 +31,12 @@ constexpr std::int32_t kScaleSteps = 511;
 // Flags B bit of a definition that may be placed freely with Ctrl held.
 constexpr std::uint8_t kFreePlacement = OBJECT_EDGE;
 
+// A text the editor set since the last save goes; a tag the campaign's table holds reads its
+// saved text again.
+void RemoveRuntimeText(const char* tag) {
+  if (tag[0] && gStringStore->HasRuntimeString(tag)) gStringStore->RemoveString(tag);
+}
+
 // The texts the editor made for its markers since the last save: the markers go with the text
 // manager, and their texts must not reach the next save's table.
 void RemoveMarkerTexts(const CBattleTextManager* texts) {
@@ -37,7 +44,17 @@ void RemoveMarkerTexts(const CBattleTextManager* texts) {
   for (std::uint32_t i = 0; i < texts->GetCount(); ++i) {
     const TBattleText& marker = texts->GetEntry(i);
     if (marker.id < FIRST_SCENARIO_MARKER_ID || !CBattleDisplay::IsTextTagOf(marker.tag, MARKER_TAG_PREFIX)) continue;
-    if (gStringStore->HasRuntimeString(marker.tag)) gStringStore->RemoveString(marker.tag);
+    RemoveRuntimeText(marker.tag);
+  }
+}
+
+// The messages typed for the reinforcement groups since the last save, under whatever tag the
+// group holds (the panel writes to a tag read from the map file too): a new message's tag was
+// never saved, and an edited one's text would be written over the saved scenario's.
+void RemoveReinforcementTexts(const CBattleMap& map) {
+  if (!gStringStore) return;
+  for (const auto& side : map.mReinforcements) {
+    for (const ReinforcementEntry& group : side) RemoveRuntimeText(group.tag);
   }
 }
 
@@ -203,7 +220,9 @@ std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
 
 void CBattleDisplay::DropUnsavedEditorTexts() {
   RemoveMarkerTexts(mTextManager.get());
-  if (!mMap || !mMap->mGoalBlock) return;
+  if (!mMap) return;
+  RemoveReinforcementTexts(*mMap);
+  if (!mMap->mGoalBlock) return;
   for (std::uint32_t g = 0; g < mMap->mGoalCount; ++g) RemoveGoalTexts(mMap->mGoalBlock[g]);
 }
 
@@ -213,9 +232,9 @@ bool CBattleDisplay::NewScenario(bool keepTiles) {
   const std::int32_t width = values.width + 2 * MAP_BORDER;
   const std::int32_t height = values.height + 2 * MAP_BORDER;
   const std::int32_t baseTile = keepTiles ? -1 : NewScenarioBaseTile();
-  // A new scenario's markers and goals are its own: the old ones go (the goals with the resize
-  // below) and their texts made since the last save with them. A size the map refuses leaves
-  // the scenario whole, its markers and texts too.
+  // A new scenario's markers, goals and reinforcement groups are its own: the old ones go (the
+  // goals and groups with the resize below) and their texts made since the last save with
+  // them. A size the map refuses leaves the scenario whole, its markers and texts too.
   if (!keepTiles && CBattleMap::IsValidSize(width, height)) {
     DropUnsavedEditorTexts();
     CreateTextManager();
@@ -226,6 +245,9 @@ bool CBattleDisplay::NewScenario(bool keepTiles) {
     return false;
   }
   if (!keepTiles) {
+    // A group's message tag kept would share the old scenario's saved text with the new one,
+    // or name a text just dropped.
+    for (auto& side : mMap->mReinforcements) std::fill(std::begin(side), std::end(side), ReinforcementEntry{});
     // The old scenario's achievement state goes with it: the dialog starts with nothing chosen
     // and nothing deleted, over the scenario script's own achievements.
     RegisterAchievementFunctions(nullptr, mAchievementSlots);
