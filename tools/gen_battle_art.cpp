@@ -666,7 +666,8 @@ CArtImage ScrollArrowUp() {
   CArtImage image(32, 32, kScrollTrack);
   image.Fill(1, 1, 31, 31, ArtShade(plate, -50));
   image.Fill(3, 3, 29, 29, plate);
-  ArrowSign(image, 0, 0, 32, {240, 236, 220, 255}, true);
+  // Broader than the buttons' arrows, so that it still reads as an arrow at 12 pixels.
+  image.Polygon({{ArtSub(16), ArtSub(7)}, {ArtSub(26), ArtSub(21)}, {ArtSub(6), ArtSub(21)}}, {240, 236, 220, 255});
   return image;
 }
 CArtImage ScrollBar() {
