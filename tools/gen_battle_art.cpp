@@ -654,6 +654,38 @@ void ArrowDownSign(CArtImage& image, int x, int y, int cell, TArtColour c) { Arr
 CArtImage ArrowUpRoundButton() { return ButtonAtlas(64, true, {90, 96, 80, 255}, ArrowUpSign); }
 CArtImage ArrowDownRoundButton() { return ButtonAtlas(64, true, {90, 96, 80, 255}, ArrowDownSign); }
 
+// A list's scroll bar, as four 32 x 32 quarters that the list stretches to its bar width: the up
+// arrow (top left), the down arrow (top right), the track (bottom left) and the thumb (bottom
+// right). The track is stretched along the whole bar, so it is one colour; each quarter's
+// outermost ring is that colour too, so that filtering at a quarter's edge, which reaches into
+// the next one, draws in nothing else. Features are at least two texels, so the bar still reads
+// at 12 pixels wide.
+const TArtColour kScrollTrack = ArtShade(kWindowFill, -24);
+CArtImage ScrollArrowUp() {
+  const TArtColour plate{90, 96, 80, 255};
+  CArtImage image(32, 32, kScrollTrack);
+  image.Fill(1, 1, 31, 31, ArtShade(plate, -50));
+  image.Fill(3, 3, 29, 29, plate);
+  // Broader than the buttons' arrows, so that it still reads as an arrow at 12 pixels.
+  image.Polygon({{ArtSub(16), ArtSub(7)}, {ArtSub(26), ArtSub(21)}, {ArtSub(6), ArtSub(21)}}, {240, 236, 220, 255});
+  return image;
+}
+CArtImage ScrollBar() {
+  CArtImage image(64, 64, kScrollTrack);
+  const CArtImage up = ScrollArrowUp();
+  image.Paste(up, 0, 0);
+  // The down arrow is the up arrow turned over, texel for texel, so the two match exactly.
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) image.Set(32 + x, 31 - y, up.Get(x, y));
+  }
+  // The thumb: a raised plate, lit from the top left, its middle one colour.
+  const TArtColour thumb{110, 116, 96, 255};
+  image.Fill(33, 33, 63, 63, ArtShade(thumb, -55));
+  image.Fill(33, 33, 60, 60, ArtShade(thumb, 45));
+  image.Fill(36, 36, 60, 60, thumb);
+  return image;
+}
+
 // The pointer: an arrow with its tip at the top left, dark edged.
 CArtImage Mouse() {
   CArtImage image(32, 32, kClear);
@@ -843,6 +875,7 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/UIMODEBOX.TGA", UiModeBox},
     {"DATA/UI/TEXTURES/BUTTON_HI.TGA", ButtonHi},
     {"DATA/UI/TEXTURES/PLAIN_BUTTON.TGA", PlainButton},
+    {"DATA/UI/TEXTURES/SCROLLBAR.TGA", ScrollBar},
     {"DATA/UI/TEXTURES/HINT_BUTTON.TGA", HintButton},
     {"DATA/UI/TEXTURES/PLAIN_ROUND_BUTTON.TGA", PlainRoundButton},
     {"DATA/UI/TEXTURES/DEPLOY_FIXED_ROUND_BUTTON.TGA", DeployFixed},

@@ -173,7 +173,7 @@ TEST_F(UILintTest, EveryFontTextureAndStringAUIFileNamesExists) {
 
 // Where a chunk of a UI file puts its object, and what draws it.
 struct TChunkLayout {
-  std::string type, parent, file, frame;
+  std::string type, parent, file, frame, control;
   int32_t x = 0, y = 0, width = 0, height = 0, windowedBack = 0, order = 0;
 };
 
@@ -186,7 +186,7 @@ std::map<std::string, TChunkLayout> ChunkLayouts(const std::string& path) {
     TChunkLayout layout;
     layout.order = static_cast<int32_t>(i);
     for (auto [tag, text] : {std::pair{"TYPE", &layout.type}, {"PARENT", &layout.parent}, {"FILE", &layout.file},
-                             {"FRAMETEX", &layout.frame}}) {
+                             {"FRAMETEX", &layout.frame}, {"CONTROLTEX", &layout.control}}) {
       const char* value = nullptr;
       if (chunk->GetString(tag, value)) *text = Upper(value);
     }
@@ -284,6 +284,62 @@ TEST_F(UILintTest, EveryListsScrollBarFitsInsideItsRows) {
     }
   }
   EXPECT_GE(lists, 27);
+}
+
+// A list draws its scroll bar from the four quarters of its control picture: the up arrow at
+// the top left, the down arrow at the top right, the track at the bottom left (stretched along
+// the whole bar) and the thumb at the bottom right. A plain button picture there leaves the
+// arrows blank; a track of more than one colour smears when stretched; a thumb of the track's
+// colour cannot be seen.
+TEST_F(UILintTest, EveryListsControlPictureHoldsTheScrollBarsFourQuarters) {
+  std::set<std::string> pictures;
+  for (const std::string& path : UIFiles()) {
+    for (const auto& [name, object] : ChunkLayouts(path)) {
+      if (object.type == "LISTBOX") pictures.insert(object.control);
+    }
+  }
+  ASSERT_FALSE(pictures.empty());
+  for (const std::string& picture : pictures) {
+    SCOPED_TRACE(picture);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = testsupport::DecodeImageFile("DATA/UI/TEXTURES/" + picture, width, height);
+    ASSERT_FALSE(pixels.empty());
+    ASSERT_TRUE(width == height && width % 2 == 0) << width << " x " << height;
+    const int half = width / 2;
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
+    auto colours = [&](int x0, int y0, int x1, int y1) {
+      std::set<uint32_t> found;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) found.insert(at(x, y));
+      }
+      return found;
+    };
+
+    int unmirrored = 0;
+    for (int y = 0; y < half; ++y) {
+      for (int x = 0; x < half; ++x) unmirrored += at(x, y) != at(half + x, half - 1 - y) ? 1 : 0;
+    }
+    EXPECT_EQ(unmirrored, 0) << "the down arrow is not the up arrow upside down";
+
+    // The up arrow's mark is its lightest colour: narrow at its tip above, wide at its base.
+    auto light = [](uint32_t c) { return ((c >> 16) & 255u) + ((c >> 8) & 255u) + (c & 255u); };
+    uint32_t lightest = 0;
+    for (uint32_t c : colours(0, 0, half, half)) lightest = light(c) > light(lightest) ? c : lightest;
+    std::vector<int> markRows;
+    for (int y = 0; y < half; ++y) {
+      int count = 0;
+      for (int x = 0; x < half; ++x) count += at(x, y) == lightest ? 1 : 0;
+      if (count > 0) markRows.push_back(count);
+    }
+    ASSERT_GE(markRows.size(), 2u) << "no mark on the up arrow";
+    EXPECT_LT(markRows.front(), markRows.back()) << "the up arrow does not point up";
+
+    const std::set<uint32_t> track = colours(0, half, half, width);
+    EXPECT_EQ(track.size(), 1u) << "the track is not one colour";
+    const std::set<uint32_t> thumbMiddle = colours(half + half / 4, half + half / 4, width - half / 4, width - half / 4);
+    EXPECT_EQ(thumbMiddle.size(), 1u) << "the thumb's middle is not one colour";
+    EXPECT_NE(*thumbMiddle.begin(), *track.begin()) << "the thumb does not stand out on the track";
+  }
 }
 
 // Two framed backs of one panel that touch read as one box with two texts in it, and one over
