@@ -547,7 +547,7 @@ class CBattleMap {
     std::vector<std::uint32_t> codes;
     // How each line meets the four edges of each tile it walks (four bits an edge, as the
     // sweep's EdgeCrossingCode), line l of a node at crossAt + l - lineLo, so that the lines
-    // tested at a node read theirs in a row; filled as sweeps first ask (0xFFFF until then).
+    // tested at a node read theirs in a row; filled as sweeps first ask.
     mutable std::vector<std::uint16_t> crossings;
   };
   // A sweep's window words of the fan's square, a tile wider than its radius each way.

@@ -32,9 +32,24 @@ constexpr std::int32_t kNoCover = 100;
 // Sides whose sight bytes a tile holds.
 constexpr std::uint32_t kSightPlanes = 4;
 
-// Window word: the tile holds a blocking object; an edge of it blocks sight; the height above.
+// Window word: the tile holds a blocking object; an edge of it blocks sight; which of its top,
+// right, bottom and left edges block sight (bits 8-11); the height above.
 constexpr std::int32_t kWindowBlocking = 1;
 constexpr std::int32_t kWindowEdges = 2;
+constexpr std::int32_t kWindowEdgeShift = 8;
+constexpr std::int32_t kWindowHeightShift = 12;
+
+// The four edge bits of a window word as masks of the crossing codes of those edges, a nibble
+// an edge.
+constexpr std::uint32_t EdgeNibbles(std::uint32_t edgeBits) {
+  std::uint32_t nibbles = 0;
+  for (int e = 0; e < 4; ++e) nibbles |= ((edgeBits >> e) & 1u) * (15u << (4 * e));
+  return nibbles;
+}
+constexpr std::uint32_t kEdgeNibbles[16] = {
+    EdgeNibbles(0), EdgeNibbles(1), EdgeNibbles(2),  EdgeNibbles(3),  EdgeNibbles(4),  EdgeNibbles(5),
+    EdgeNibbles(6), EdgeNibbles(7), EdgeNibbles(8),  EdgeNibbles(9),  EdgeNibbles(10), EdgeNibbles(11),
+    EdgeNibbles(12), EdgeNibbles(13), EdgeNibbles(14), EdgeNibbles(15)};
 
 // Cover value of an edge byte: its level times 5.
 std::int32_t EdgeCoverValue(std::uint8_t edge) { return (edge >> 3) * 5; }
@@ -84,7 +99,7 @@ struct WindowTiles {
     return words[static_cast<std::size_t>(y - y0) * span + static_cast<std::size_t>(x - x0)];
   }
   bool Blocking(std::int32_t x, std::int32_t y) const { return Word(x, y) & kWindowBlocking; }
-  std::int32_t Height(std::int32_t x, std::int32_t y) const { return Word(x, y) >> 8; }
+  std::int32_t Height(std::int32_t x, std::int32_t y) const { return Word(x, y) >> kWindowHeightShift; }
   bool MayHaveEdges(std::int32_t x, std::int32_t y, std::uint8_t mask) const {
     return mask != 1 || (Word(x, y) & kWindowEdges) != 0;
   }
@@ -170,8 +185,10 @@ std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int32_t bx
   return code;
 }
 
-// No EdgeCrossingCode has both its top bits set, so four of them never make this.
-constexpr std::uint16_t kCrossingsUnknown = 0xFFFF;
+// Not yet worked out: a line grazing the start of all four edges of a tile, which no line does.
+// Read as crossings it closes no line and leaves every line meeting a wall to the whole test,
+// which works them out.
+constexpr std::uint16_t kCrossingsUnknown = 0x5555;
 
 // The edges of a tile a line crosses, `codeOf(e)` giving EdgeCrossingCode of each: true when
 // one stops it. `edges` are its top, right, bottom and left; only those in `mask` count unless
@@ -319,17 +336,19 @@ struct FanWalk {
 // edges, or is the target of a line below its horizon (`below`): each is tested against the
 // tile's edges and closed when one stops it. True when the node tested lines (a corner's side
 // tile tells the tile after it so).
-template <class Fan, class Node>
+// `EdgesInWord`: the word's edge bits are the tile's edges as the sweep sees them (the fan's
+// square is mended around the viewer, whose own edges a sweep may open).
+template <bool EdgesInWord, class Fan, class Node>
 [[gnu::noinline]] bool TestFanLines(const FanWalk& w, const Fan& fan, const Node& node, std::int32_t word, bool below,
                                     bool targetBelow, bool carriesSign) {
-  const std::int32_t x = w.sx + node.dx, y = w.sy + node.dy;
   const bool blocking = (word & kWindowBlocking) != 0;
   std::uint8_t edges[4] = {};
-  bool someEdge = false;
-  if (word & kWindowEdges) {
-    ReadTileEdges(w.map, x, y, edges);
-    someEdge = ((edges[0] | edges[1] | edges[2] | edges[3]) & 1) != 0;
+  if (EdgesInWord) {
+    for (int e = 0; e < 4; ++e) edges[e] = static_cast<std::uint8_t>((word >> (kWindowEdgeShift + e)) & 1);
+  } else if (word & kWindowEdges) {
+    ReadTileEdges(w.map, w.sx + node.dx, w.sy + node.dy, edges);
   }
+  const bool someEdge = ((edges[0] | edges[1] | edges[2] | edges[3]) & 1) != 0;
   if (!blocking && !someEdge && !targetBelow) return false;
   // The crossings that count, a nibble an edge: those of sight-blocking edges, or of every
   // edge for a line the tile closes whole.
@@ -374,7 +393,7 @@ template <class Fan, class Node>
 constexpr std::int32_t kWordAbove = 4, kWordNotBelow = 8, kWordDips = 16, kWordPasses = 32;
 
 std::int32_t FanWord(std::int32_t word, std::int32_t hS) {
-  const std::int32_t h = word >> 8;
+  const std::int32_t h = word >> kWindowHeightShift;
   return word | (h > hS + 128 ? kWordAbove : 0) | (h >= hS ? kWordNotBelow : 0) | (h + 64 < hS ? kWordDips : 0) |
          kWordPasses;
 }
@@ -387,7 +406,7 @@ void CopyFanWords(std::int32_t* to, const std::int32_t* from, std::int32_t count
   for (; i + 4 <= count; i += 4) {
     Four word;
     std::memcpy(&word, from + i, sizeof word);
-    const Four h = word >> 8;
+    const Four h = word >> kWindowHeightShift;
     const Four bits = word | ((h > hS + 128) & kWordAbove) | ((h >= hS) & kWordNotBelow) | ((h + 64 < hS) & kWordDips) | kWordPasses;
     std::memcpy(to + i, &bits, sizeof bits);
   }
@@ -403,10 +422,10 @@ void CopyFanWords(std::int32_t* to, const std::int32_t* from, std::int32_t count
 // pattern a branch could learn. True when the tile lies below the horizon.
 template <class State>
 [[gnu::always_inline]] inline bool StepHeights(State& t, const State& parent, std::int32_t word, bool side, bool afterSide) {
-  std::int32_t bits = word, low = word >> 8, high = low;
+  std::int32_t bits = word, low = word >> kWindowHeightShift, high = low;
   if (side | afterSide) [[unlikely]] {
     bits = side ? 0 : word & parent.sideWord;
-    const std::int32_t o = parent.sideWord >> 8;
+    const std::int32_t o = parent.sideWord >> kWindowHeightShift;
     if (afterSide) {
       low = std::min(low, o);
       high = std::max(high, o);
@@ -434,8 +453,13 @@ template <class Fan, class State>
                                             const std::int32_t* fanWindow, const State& from) {
   const std::uint32_t* codes = fan.codes.data();
   const std::uint32_t line = fan.nodes[first].lineLo;
+  // One line through each node of the run, so its crossings follow one another.
+  const std::uint16_t* crossings = fan.crossings.data() + fan.nodes[first].crossAt - first;
   State t = from;
   std::int32_t sideTested = from.sideTested;
+  // The node before was a corner's side tile whose walls the line met none of: the tile after
+  // it carries no side of a grazed corner.
+  bool sideClear = false;
   for (std::uint32_t j = first; j < end; ++j) {
     const std::uint32_t code = codes[j];
     const std::int32_t word = fanWindow[code & 0xFFFFFF];
@@ -443,11 +467,23 @@ template <class Fan, class State>
     const State parent = t;
     const bool below = StepHeights(t, parent, word, side, afterSide);
     const bool targetBelow = below & static_cast<bool>((code >> 26) & 1);
-    if (!(word & (kWindowBlocking | kWindowEdges)) && !targetBelow) {
-      sideTested = 0;
+    // The crossings of the tile's walls: most tiles have none, and a line passes most walls
+    // it walks beside, so that only a tile that closes the line or may do so is a branch.
+    const std::uint32_t counted = crossings[j] & kEdgeNibbles[(word >> kWindowEdgeShift) & 15] & 0x3333u;
+    if (!((word & kWindowBlocking) | targetBelow | counted)) [[likely]] {
+      const bool walled = (word & kWindowEdges) != 0;
+      sideTested = side & walled;
+      sideClear = side & walled;
       continue;
     }
-    const bool tested = TestFanLines(w, fan, fan.nodes[j], word, below, targetBelow, afterSide && sideTested);
+    if (!((word & kWindowBlocking) | targetBelow) && (counted & (counted >> 1) & 0x1111u)) {
+      // Clean across a wall.
+      w.open[line >> 6] &= ~(1ull << (line & 63));
+      break;
+    }
+    if (sideClear) w.sideSigns[line] = 0;
+    sideClear = false;
+    const bool tested = TestFanLines<true>(w, fan, fan.nodes[j], word, below, targetBelow, afterSide && sideTested);
     sideTested = side && tested;
     if (!((w.open[line >> 6] >> (line & 63)) & 1)) break;
   }
@@ -510,13 +546,13 @@ template <bool Inside, class Fan, class State>
         continue;
       }
       word = words[node.dy * span + node.dx];
-      below = PassHeights(t, sourceHeight, word >> 8);
+      below = PassHeights(t, sourceHeight, word >> kWindowHeightShift);
       if (node.side) t.cornerMode = 1;
     }
     const std::uint32_t target = node.targetLine >= 0 ? static_cast<std::uint32_t>(node.targetLine) : 0;
     const bool targetBelow = below & (node.targetLine >= 0) & static_cast<bool>((open[target >> 6] >> (target & 63)) & 1);
     if (!(word & (kWindowBlocking | kWindowEdges)) && !targetBelow) continue;
-    const bool tested = TestFanLines(walk, fan, node, word, below, targetBelow, node.afterSide && parent.sideTested);
+    const bool tested = TestFanLines<Inside>(walk, fan, node, word, below, targetBelow, node.afterSide && parent.sideTested);
     if (node.side && tested) t.sideTested = 1;
   }
 }
@@ -699,24 +735,27 @@ void CBattleMap::FillSightWindow(std::int32_t* words, std::int32_t wx0, std::int
     const MapTile* tile = mTiles.data() + static_cast<std::size_t>(wy) * mWidth;
     for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
       // Heights are 16-bit, so the word holds them whole.
-      row[wx - wx0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(CentreHeight(mHeights.data(), mWidth, wx, wy)) << 8) |
+      row[wx - wx0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(CentreHeight(mHeights.data(), mWidth, wx, wy))
+                                                << kWindowHeightShift) |
                       (tile[wx].blocking ? kWindowBlocking : 0);
     }
   }
+  constexpr std::int32_t kTop = kWindowEdges | 1 << kWindowEdgeShift, kRight = kWindowEdges | 2 << kWindowEdgeShift;
+  constexpr std::int32_t kBottom = kWindowEdges | 4 << kWindowEdgeShift, kLeft = kWindowEdges | 8 << kWindowEdgeShift;
   for (std::int32_t ey = wy0; ey <= wy1 + 1; ++ey) {
     const std::uint8_t* edge = mHorizontalEdges.data() + static_cast<std::size_t>(ey) * mWidth;
     for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
       if (!(edge[wx] & 1)) continue;
-      if (ey <= wy1) words[static_cast<std::size_t>(ey - wy0) * span + (wx - wx0)] |= kWindowEdges;        // its top
-      if (ey > wy0) words[static_cast<std::size_t>(ey - 1 - wy0) * span + (wx - wx0)] |= kWindowEdges;   // the bottom above
+      if (ey <= wy1) words[static_cast<std::size_t>(ey - wy0) * span + (wx - wx0)] |= kTop;        // its top
+      if (ey > wy0) words[static_cast<std::size_t>(ey - 1 - wy0) * span + (wx - wx0)] |= kBottom;   // the bottom above
     }
   }
   for (std::int32_t ex = wx0; ex <= wx1 + 1; ++ex) {
     const std::uint8_t* edge = mVerticalEdges.data() + static_cast<std::size_t>(ex) * mHeight;
     for (std::int32_t wy = wy0; wy <= wy1; ++wy) {
       if (!(edge[wy] & 1)) continue;
-      if (ex <= wx1) words[static_cast<std::size_t>(wy - wy0) * span + (ex - wx0)] |= kWindowEdges;        // its left
-      if (ex > wx0) words[static_cast<std::size_t>(wy - wy0) * span + (ex - 1 - wx0)] |= kWindowEdges;   // the right beside
+      if (ex <= wx1) words[static_cast<std::size_t>(wy - wy0) * span + (ex - wx0)] |= kLeft;        // its left
+      if (ex > wx0) words[static_cast<std::size_t>(wy - wy0) * span + (ex - 1 - wx0)] |= kRight;   // the right beside
     }
   }
 }
@@ -1157,6 +1196,15 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
       std::int32_t* to = mFanWindow.data() + static_cast<std::size_t>(cy - y + fr) * fs + (cx0 - x + fr);
       const std::int32_t* from = window.words + static_cast<std::size_t>(cy - window.y0) * window.span + (cx0 - window.x0);
       CopyFanWords(to, from, cx1 - cx0 + 1, sourceHeight);
+    }
+    // The pass's window was read before the viewer's edges were opened for this sweep: the
+    // tiles sharing them take their edges as they are now.
+    for (const auto& [ex, ey] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+      const std::int32_t tx = x + ex, ty = y + ey;
+      const std::int32_t edgeBits = (HorizontalEdge(tx, ty) & 1) | (VerticalEdge(tx + 1, ty) & 1) << 1 |
+                                    (HorizontalEdge(tx, ty + 1) & 1) << 2 | (VerticalEdge(tx, ty) & 1) << 3;
+      std::int32_t& word = mFanWindow[static_cast<std::size_t>(ey + fr) * fs + (ex + fr)];
+      word = (word & ~(kWindowEdges | 15 << kWindowEdgeShift)) | (edgeBits ? kWindowEdges : 0) | edgeBits << kWindowEdgeShift;
     }
     mFanRayState.resize(fan.depth + 1);
     WalkFan<true>(fan, edgeView, window, mFanWindow.data(), sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
