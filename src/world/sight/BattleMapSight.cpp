@@ -355,8 +355,7 @@ template <bool EdgesInWord, class Fan, class Node>
   std::uint32_t edgeNibbles = 0;
   for (int e = 0; e < 4; ++e) edgeNibbles |= (edges[e] & 1u) * (15u << (4 * e));
   std::uint16_t* codesOf = fan.crossings.data() + node.crossAt - node.lineLo;
-  for (std::uint32_t line = NextOpen(w.open, node.lineLo, node.lineHi); line < node.lineHi;
-       line = NextOpen(w.open, line + 1, node.lineHi)) {
+  auto testLine = [&](std::uint32_t line) [[gnu::always_inline]] {
     const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
     const bool isTarget = static_cast<std::int32_t>(line) == node.targetLine;
     const bool nearTarget = tdx >= -1 && tdx <= 1 && tdy >= -1 && tdy <= 1;
@@ -381,7 +380,30 @@ template <bool EdgesInWord, class Fan, class Node>
     }
     if (node.side) w.sideSigns[line] = sign;
     if (blocked) w.open[line >> 6] &= ~(1ull << (line & 63));
+  };
+  if (EdgesInWord && !blocking && !targetBelow) {
+    // Only the tile's walls count, alike for every line: those crossing one cleanly are closed
+    // and those grazing a corner (or not yet worked out) tested on their own, found for all
+    // the node's lines at once, open or not, rather than line by line.
+    const std::uint32_t walls = edgeNibbles & 0x3333u;
+    if (node.side) std::fill(w.sideSigns + node.lineLo, w.sideSigns + node.lineHi, 0);
+    for (std::uint32_t line = node.lineLo; line < node.lineHi;) {
+      const std::uint32_t word = line >> 6, stop = std::min(node.lineHi, (word + 1) << 6);
+      std::uint64_t across = 0, met = 0;
+      for (; line < stop; ++line) {
+        const std::uint32_t counted = codesOf[line] & walls;
+        across |= static_cast<std::uint64_t>((counted & (counted >> 1) & 0x1111u) != 0) << (line & 63);
+        met |= static_cast<std::uint64_t>(counted != 0) << (line & 63);
+      }
+      const std::uint64_t grazing = met & ~across & w.open[word];
+      w.open[word] &= ~across;
+      for (std::uint64_t bits = grazing; bits; bits &= bits - 1) testLine((word << 6) + static_cast<std::uint32_t>(std::countr_zero(bits)));
+    }
+    return true;
   }
+  for (std::uint32_t line = NextOpen(w.open, node.lineLo, node.lineHi); line < node.lineHi;
+       line = NextOpen(w.open, line + 1, node.lineHi))
+    testLine(line);
   return true;
 }
 
