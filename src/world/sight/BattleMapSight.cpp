@@ -355,7 +355,7 @@ template <bool EdgesInWord, class Fan, class Node>
   std::uint32_t edgeNibbles = 0;
   for (int e = 0; e < 4; ++e) edgeNibbles |= (edges[e] & 1u) * (15u << (4 * e));
   std::uint16_t* codesOf = fan.crossings.data() + node.crossAt - node.lineLo;
-  auto testLine = [&](std::uint32_t line) [[gnu::always_inline]] {
+  auto testLine = [&](std::uint32_t line) __attribute__((always_inline)) {
     const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
     const bool isTarget = static_cast<std::int32_t>(line) == node.targetLine;
     const bool nearTarget = tdx >= -1 && tdx <= 1 && tdy >= -1 && tdy <= 1;
