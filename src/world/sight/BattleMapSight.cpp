@@ -310,6 +310,21 @@ bool Trace(TSightTrace& state, const SightEdges& map, const Tiles& tiles, std::i
   return AnyOpenWide(open, w, last, bits, lastMask);
 }
 
+// The one line open of lo..hi - 1; `hi` when none is, `hi + 1` when more are (or may be: a
+// node's lines spanning more than two words are not counted).
+[[gnu::always_inline]] inline std::uint32_t OnlyOpen(const std::uint64_t* open, std::uint32_t lo, std::uint32_t hi) {
+  const std::uint32_t w = lo >> 6, last = (hi - 1) >> 6;
+  const std::uint64_t bits = open[w] & (~0ull << (lo & 63));
+  const std::uint64_t lastMask = ~0ull >> (63 - ((hi - 1) & 63));
+  if (last > w + 1) [[unlikely]]
+    return AnyOpenWide(open, w, last, bits, lastMask) ? hi + 1 : hi;
+  const std::uint64_t low = w == last ? bits & lastMask : bits, high = w == last ? 0 : open[last] & lastMask;
+  if (!(low | high)) return hi;
+  if (low & (low - 1) || high & (high - 1) || (low && high)) return hi + 1;
+  return low ? (w << 6) + static_cast<std::uint32_t>(std::countr_zero(low))
+             : (last << 6) + static_cast<std::uint32_t>(std::countr_zero(high));
+}
+
 // The first open line at or after `i`, `hi` when none is before it.
 [[gnu::always_inline]] inline std::uint32_t NextOpen(const std::uint64_t* open, std::uint32_t i, std::uint32_t hi) {
   if (i >= hi) return hi;
@@ -467,21 +482,18 @@ template <class State>
   return passes & (higher < horizon);
 }
 
-// The nodes first..end - 1 of a fan inside the map, the rest of the one open line through the
-// first, whose parent's state is `from`: the heights passed in registers, the line tested where
-// a tile may stop it, the walk left as soon as one does. Returns `end`.
+// The rest of line `line` from its node at depth `depth`, the one open line through that node,
+// whose parent's state is `from`: the heights passed in registers, the line tested where a tile
+// may stop it, the walk left as soon as one does.
 template <class Fan, class State>
-[[gnu::noinline]] std::uint32_t WalkFanLine(const FanWalk& w, const Fan& fan, std::uint32_t first, std::uint32_t end,
-                                            const std::int32_t* fanWindow, const State& from) {
-  const std::uint32_t* codes = fan.codes.data();
-  const std::uint32_t line = fan.nodes[first].lineLo;
-  // One line through each node of the run, so its crossings follow one another.
-  const std::uint16_t* crossings = fan.crossings.data() + fan.nodes[first].crossAt - first;
+[[gnu::noinline]] void WalkFanLine(const FanWalk& w, const Fan& fan, std::uint32_t line, std::uint32_t depth,
+                                   const std::int32_t* fanWindow, const State& from) {
+  const std::uint32_t first = fan.pathAt[line] + depth - 1, end = fan.pathAt[line + 1];
+  const std::uint32_t* codes = fan.pathCodes.data();
+  const std::uint32_t* crossAt = fan.pathCrossAt.data();
+  const std::uint16_t* crossings = fan.crossings.data();
   State t = from;
   std::int32_t sideTested = from.sideTested;
-  // The node before was a corner's side tile whose walls the line met none of: the tile after
-  // it carries no side of a grazed corner.
-  bool sideClear = false;
   for (std::uint32_t j = first; j < end; ++j) {
     const std::uint32_t code = codes[j];
     const std::int32_t word = fanWindow[code & 0xFFFFFF];
@@ -491,11 +503,10 @@ template <class Fan, class State>
     const bool targetBelow = below & static_cast<bool>((code >> 26) & 1);
     // The crossings of the tile's walls: most tiles have none, and a line passes most walls
     // it walks beside, so that only a tile that closes the line or may do so is a branch.
-    const std::uint32_t counted = crossings[j] & kEdgeNibbles[(word >> kWindowEdgeShift) & 15] & 0x3333u;
+    const std::uint32_t counted = crossings[crossAt[j]] & kEdgeNibbles[(word >> kWindowEdgeShift) & 15] & 0x3333u;
     if (!((word & kWindowBlocking) | targetBelow | counted)) [[likely]] {
-      const bool walled = (word & kWindowEdges) != 0;
-      sideTested = side & walled;
-      sideClear = side & walled;
+      // No grazed corner for the tile after a side tile to carry.
+      sideTested = 0;
       continue;
     }
     if (!((word & kWindowBlocking) | targetBelow) && (counted & (counted >> 1) & 0x1111u)) {
@@ -503,13 +514,10 @@ template <class Fan, class State>
       w.open[line >> 6] &= ~(1ull << (line & 63));
       break;
     }
-    if (sideClear) w.sideSigns[line] = 0;
-    sideClear = false;
-    const bool tested = TestFanLines<true>(w, fan, fan.nodes[j], word, below, targetBelow, afterSide && sideTested);
+    const bool tested = TestFanLines<true>(w, fan, fan.nodes[fan.pathNodes[j]], word, below, targetBelow, afterSide && sideTested);
     sideTested = side && tested;
     if (!((w.open[line >> 6] >> (line & 63)) & 1)) break;
   }
-  return end;
 }
 
 // All the lines of a fan from viewer (sx, sy) at once: the heights of a tile are passed once
@@ -537,7 +545,14 @@ template <bool Inside, class Fan, class State>
   const std::ptrdiff_t span = window.span;
   for (std::size_t i = 1; i < count;) {
     const auto& node = nodes[i];
-    if (!AnyOpen(open, node.lineLo, node.lineHi)) {
+    std::uint32_t only = node.lineHi + 1;
+    if constexpr (Inside) {
+      only = OnlyOpen(open, node.lineLo, node.lineHi);
+      if (only == node.lineHi) {
+        i = node.end;
+        continue;
+      }
+    } else if (!AnyOpen(open, node.lineLo, node.lineHi)) {
       i = node.end;
       continue;
     }
@@ -547,10 +562,11 @@ template <bool Inside, class Fan, class State>
     std::int32_t word;
     bool below;
     if constexpr (Inside) {
-      if (node.lineHi - node.lineLo == 1) {
-        // One line through the node: its subtree is the rest of that line, the nodes up to
-        // `end` in order, walked with the state kept in registers.
-        i = WalkFanLine(walk, fan, i - 1, node.end, fanWindow, parent);
+      if (only < node.lineHi) {
+        // One line open through the node: what is left of the subtree is the rest of that
+        // line, walked along its path with the state kept in registers.
+        WalkFanLine(walk, fan, only, node.depth, fanWindow, parent);
+        i = node.end;
         continue;
       }
       word = fanWindow[node.at];
@@ -680,19 +696,34 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
     stack.pop_back();
   }
   // Targets by line number, now that lines have them.
-  fan.codes.reserve(fan.nodes.size());
   for (std::size_t f = 0; f < fan.nodes.size(); ++f) {
-    TSightFanNode& node = fan.nodes[f];
     const std::int32_t k = tree[static_cast<std::size_t>(grownOf[f])].targetLine;
-    if (k >= 0) node.targetLine = static_cast<std::int32_t>(lineId[static_cast<std::size_t>(k)]);
-    fan.codes.push_back(node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
-                        static_cast<std::uint32_t>(k >= 0) << 26);
+    if (k >= 0) fan.nodes[f].targetLine = static_cast<std::int32_t>(lineId[static_cast<std::size_t>(k)]);
   }
   // Where each node's crossings start, one for each line through it, in the order of the
   // lines; each is worked out the first time a sweep asks for it.
   std::uint32_t start = 0;
   for (TSightFanNode& node : fan.nodes) node.crossAt = std::exchange(start, start + (node.lineHi - node.lineLo));
   fan.crossings.assign(start, kCrossingsUnknown);
+  // Each line's path, its node at depth d the (d - 1)th: a line goes one level deeper a tile.
+  fan.pathAt.assign(numbered + 1, 0);
+  for (std::size_t f = 1; f < fan.nodes.size(); ++f)
+    for (std::uint32_t line = fan.nodes[f].lineLo; line < fan.nodes[f].lineHi; ++line)
+      fan.pathAt[line + 1] = std::max<std::uint32_t>(fan.pathAt[line + 1], fan.nodes[f].depth);
+  for (std::uint32_t line = 0; line < numbered; ++line) fan.pathAt[line + 1] += fan.pathAt[line];
+  fan.pathCodes.resize(fan.pathAt[numbered]);
+  fan.pathCrossAt.resize(fan.pathAt[numbered]);
+  fan.pathNodes.resize(fan.pathAt[numbered]);
+  for (std::size_t f = 1; f < fan.nodes.size(); ++f) {
+    const TSightFanNode& node = fan.nodes[f];
+    for (std::uint32_t line = node.lineLo; line < node.lineHi; ++line) {
+      const std::uint32_t k = fan.pathAt[line] + node.depth - 1;
+      fan.pathCodes[k] = node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
+                         static_cast<std::uint32_t>(node.targetLine == static_cast<std::int32_t>(line)) << 26;
+      fan.pathCrossAt[k] = node.crossAt + line - node.lineLo;
+      fan.pathNodes[k] = static_cast<std::uint32_t>(f);
+    }
+  }
   mSightFans.push_back(std::move(fan));
   return mSightFans.back();
 }
