@@ -352,10 +352,12 @@ struct FanWalk {
 // tile's edges and closed when one stops it. True when the node tested lines (a corner's side
 // tile tells the tile after it so).
 // `EdgesInWord`: the word's edge bits are the tile's edges as the sweep sees them (the fan's
-// square is mended around the viewer, whose own edges a sweep may open).
+// square is mended around the viewer, whose own edges a sweep may open). `only`: the one line
+// open, when the caller knows it.
+constexpr std::uint32_t kAnyLine = ~0u;
 template <bool EdgesInWord, class Fan, class Node>
 [[gnu::noinline]] bool TestFanLines(const FanWalk& w, const Fan& fan, const Node& node, std::int32_t word, bool below,
-                                    bool targetBelow, bool carriesSign) {
+                                    bool targetBelow, bool carriesSign, std::uint32_t only = kAnyLine) {
   const bool blocking = (word & kWindowBlocking) != 0;
   std::uint8_t edges[4] = {};
   if (EdgesInWord) {
@@ -396,6 +398,10 @@ template <bool EdgesInWord, class Fan, class Node>
     if (node.side) w.sideSigns[line] = sign;
     if (blocked) w.open[line >> 6] &= ~(1ull << (line & 63));
   };
+  if (only != kAnyLine) {
+    testLine(only);
+    return true;
+  }
   if (EdgesInWord && !blocking && !targetBelow) {
     // Only the tile's walls count, alike for every line: those crossing one cleanly are closed
     // and those grazing a corner (or not yet worked out) tested on their own, found for all
@@ -514,7 +520,8 @@ template <class Fan, class State>
       w.open[line >> 6] &= ~(1ull << (line & 63));
       break;
     }
-    const bool tested = TestFanLines<true>(w, fan, fan.nodes[fan.pathNodes[j]], word, below, targetBelow, afterSide && sideTested);
+    const bool tested =
+        TestFanLines<true>(w, fan, fan.nodes[fan.pathNodes[j]], word, below, targetBelow, afterSide && sideTested, line);
     sideTested = side && tested;
     if (!((w.open[line >> 6] >> (line & 63)) & 1)) break;
   }
