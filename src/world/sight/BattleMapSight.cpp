@@ -39,18 +39,6 @@ constexpr std::int32_t kWindowEdges = 2;
 constexpr std::int32_t kWindowEdgeShift = 8;
 constexpr std::int32_t kWindowHeightShift = 12;
 
-// The four edge bits of a window word as masks of the crossing codes of those edges, a nibble
-// an edge.
-constexpr std::uint32_t EdgeNibbles(std::uint32_t edgeBits) {
-  std::uint32_t nibbles = 0;
-  for (int e = 0; e < 4; ++e) nibbles |= ((edgeBits >> e) & 1u) * (15u << (4 * e));
-  return nibbles;
-}
-constexpr std::uint32_t kEdgeNibbles[16] = {
-    EdgeNibbles(0), EdgeNibbles(1), EdgeNibbles(2),  EdgeNibbles(3),  EdgeNibbles(4),  EdgeNibbles(5),
-    EdgeNibbles(6), EdgeNibbles(7), EdgeNibbles(8),  EdgeNibbles(9),  EdgeNibbles(10), EdgeNibbles(11),
-    EdgeNibbles(12), EdgeNibbles(13), EdgeNibbles(14), EdgeNibbles(15)};
-
 // Cover value of an edge byte: its level times 5.
 std::int32_t EdgeCoverValue(std::uint8_t edge) { return (edge >> 3) * 5; }
 
@@ -488,6 +476,21 @@ template <class State>
   return passes & (higher < horizon);
 }
 
+// A line's crossings of a tile's four edges (EdgeCrossingCode each) as a path step keeps
+// them: which edges it meets (bits 32-35) and which it crosses cleanly (36-39). Until they are
+// worked out every edge counts as met and none as crossed, so that a tile with a wall sends
+// the line to the whole test, which works them out.
+constexpr std::uint64_t kEdgesUnknown = 15ull << 32;
+std::uint64_t PathEdges(std::uint16_t codes) {
+  if (codes == kCrossingsUnknown) return kEdgesUnknown;
+  std::uint64_t edges = 0;
+  for (int e = 0; e < 4; ++e) {
+    const std::uint32_t crossing = (codes >> (4 * e)) & 3u;
+    edges |= static_cast<std::uint64_t>(crossing != 0) << (32 + e) | static_cast<std::uint64_t>(crossing == 3) << (36 + e);
+  }
+  return edges;
+}
+
 // The rest of line `line` from its node at depth `depth`, the one open line through that node,
 // whose parent's state is `from`: the heights passed in registers, the line tested where a tile
 // may stop it, the walk left as soon as one does.
@@ -495,27 +498,27 @@ template <class Fan, class State>
 [[gnu::noinline]] void WalkFanLine(const FanWalk& w, const Fan& fan, std::uint32_t line, std::uint32_t depth,
                                    const std::int32_t* fanWindow, const State& from) {
   const std::uint32_t first = fan.pathAt[line] + depth - 1, end = fan.pathAt[line + 1];
-  const std::uint32_t* codes = fan.pathCodes.data();
-  const std::uint32_t* crossAt = fan.pathCrossAt.data();
-  const std::uint16_t* crossings = fan.crossings.data();
+  std::uint64_t* steps = fan.pathSteps.data();
   State t = from;
   std::int32_t sideTested = from.sideTested;
   for (std::uint32_t j = first; j < end; ++j) {
-    const std::uint32_t code = codes[j];
+    const std::uint64_t step = steps[j];
+    const std::uint32_t code = static_cast<std::uint32_t>(step);
     const std::int32_t word = fanWindow[code & 0xFFFFFF];
     const bool side = (code >> 24) & 1, afterSide = (code >> 25) & 1;
     const State parent = t;
     const bool below = StepHeights(t, parent, word, side, afterSide);
     const bool targetBelow = below & static_cast<bool>((code >> 26) & 1);
-    // The crossings of the tile's walls: most tiles have none, and a line passes most walls
-    // it walks beside, so that only a tile that closes the line or may do so is a branch.
-    const std::uint32_t counted = crossings[crossAt[j]] & kEdgeNibbles[(word >> kWindowEdgeShift) & 15] & 0x3333u;
-    if (!((word & kWindowBlocking) | targetBelow | counted)) [[likely]] {
+    // The tile's walls the line meets: most tiles have none, and a line passes most walls it
+    // walks beside, so that only a tile that closes the line or may do so is a branch.
+    const std::uint32_t walls = static_cast<std::uint32_t>(word >> kWindowEdgeShift) & 15;
+    const std::uint32_t met = static_cast<std::uint32_t>(step >> 32) & walls;
+    if (!((word & kWindowBlocking) | targetBelow | met)) [[likely]] {
       // No grazed corner for the tile after a side tile to carry.
       sideTested = 0;
       continue;
     }
-    if (!((word & kWindowBlocking) | targetBelow) && (counted & (counted >> 1) & 0x1111u)) {
+    if (!((word & kWindowBlocking) | targetBelow) && (static_cast<std::uint32_t>(step >> 36) & walls)) {
       // Clean across a wall.
       w.open[line >> 6] &= ~(1ull << (line & 63));
       break;
@@ -523,6 +526,8 @@ template <class Fan, class State>
     const bool tested =
         TestFanLines<true>(w, fan, fan.nodes[fan.pathNodes[j]], word, below, targetBelow, afterSide && sideTested, line);
     sideTested = side && tested;
+    // The test has worked out the line's crossings of the tile.
+    steps[j] = (step & 0xFFFFFFFFu) | PathEdges(fan.crossings[fan.pathCrossAt[j]]);
     if (!((w.open[line >> 6] >> (line & 63)) & 1)) break;
   }
 }
@@ -718,15 +723,15 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
     for (std::uint32_t line = fan.nodes[f].lineLo; line < fan.nodes[f].lineHi; ++line)
       fan.pathAt[line + 1] = std::max<std::uint32_t>(fan.pathAt[line + 1], fan.nodes[f].depth);
   for (std::uint32_t line = 0; line < numbered; ++line) fan.pathAt[line + 1] += fan.pathAt[line];
-  fan.pathCodes.resize(fan.pathAt[numbered]);
+  fan.pathSteps.resize(fan.pathAt[numbered]);
   fan.pathCrossAt.resize(fan.pathAt[numbered]);
   fan.pathNodes.resize(fan.pathAt[numbered]);
   for (std::size_t f = 1; f < fan.nodes.size(); ++f) {
     const TSightFanNode& node = fan.nodes[f];
     for (std::uint32_t line = node.lineLo; line < node.lineHi; ++line) {
       const std::uint32_t k = fan.pathAt[line] + node.depth - 1;
-      fan.pathCodes[k] = node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
-                         static_cast<std::uint32_t>(node.targetLine == static_cast<std::int32_t>(line)) << 26;
+      fan.pathSteps[k] = node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
+                         static_cast<std::uint32_t>(node.targetLine == static_cast<std::int32_t>(line)) << 26 | kEdgesUnknown;
       fan.pathCrossAt[k] = node.crossAt + line - node.lineLo;
       fan.pathNodes[k] = static_cast<std::uint32_t>(f);
     }
