@@ -547,13 +547,11 @@ class CBattleMap {
     mutable std::vector<std::uint16_t> crossings;
     // Each line's nodes in order, for a walk down one line: line l's from pathAt[l] on. Of each,
     // its place in the fan's window (bits 0-23), whether it is a corner's side tile (bit 24),
-    // the tile after one (25) or the line's target (26), and which of its four edges the line
-    // meets (bits 32-35) and crosses cleanly (36-39), eight bytes a node, the edges filled with
-    // the crossings (all met until then); where the line's crossings of it are; and the node.
+    // the tile after one (25) or the line's target (26), which of its four edges the line meets
+    // (bits 32-35) and crosses cleanly (36-39), filled with the crossings (all met until then),
+    // and the node (40-63): eight bytes a node.
     std::vector<std::uint32_t> pathAt;
     mutable std::vector<std::uint64_t> pathSteps;
-    std::vector<std::uint32_t> pathCrossAt;
-    std::vector<std::uint32_t> pathNodes;
   };
   // A sweep's window words of the fan's square, a tile wider than its radius each way.
   std::vector<std::int32_t> mFanWindow;

@@ -523,11 +523,11 @@ template <class Fan, class State>
       w.open[line >> 6] &= ~(1ull << (line & 63));
       break;
     }
-    const bool tested =
-        TestFanLines<true>(w, fan, fan.nodes[fan.pathNodes[j]], word, below, targetBelow, afterSide && sideTested, line);
+    const auto& node = fan.nodes[step >> 40];
+    const bool tested = TestFanLines<true>(w, fan, node, word, below, targetBelow, afterSide && sideTested, line);
     sideTested = side && tested;
     // The test has worked out the line's crossings of the tile.
-    steps[j] = (step & 0xFFFFFFFFu) | PathEdges(fan.crossings[fan.pathCrossAt[j]]);
+    steps[j] = (step & ~(0xFFull << 32)) | PathEdges(fan.crossings[node.crossAt + line - node.lineLo]);
     if (!((w.open[line >> 6] >> (line & 63)) & 1)) break;
   }
 }
@@ -724,16 +724,13 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
       fan.pathAt[line + 1] = std::max<std::uint32_t>(fan.pathAt[line + 1], fan.nodes[f].depth);
   for (std::uint32_t line = 0; line < numbered; ++line) fan.pathAt[line + 1] += fan.pathAt[line];
   fan.pathSteps.resize(fan.pathAt[numbered]);
-  fan.pathCrossAt.resize(fan.pathAt[numbered]);
-  fan.pathNodes.resize(fan.pathAt[numbered]);
   for (std::size_t f = 1; f < fan.nodes.size(); ++f) {
     const TSightFanNode& node = fan.nodes[f];
     for (std::uint32_t line = node.lineLo; line < node.lineHi; ++line) {
       const std::uint32_t k = fan.pathAt[line] + node.depth - 1;
       fan.pathSteps[k] = node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
-                         static_cast<std::uint32_t>(node.targetLine == static_cast<std::int32_t>(line)) << 26 | kEdgesUnknown;
-      fan.pathCrossAt[k] = node.crossAt + line - node.lineLo;
-      fan.pathNodes[k] = static_cast<std::uint32_t>(f);
+                         static_cast<std::uint32_t>(node.targetLine == static_cast<std::int32_t>(line)) << 26 | kEdgesUnknown |
+                         static_cast<std::uint64_t>(f) << 40;
     }
   }
   mSightFans.push_back(std::move(fan));
