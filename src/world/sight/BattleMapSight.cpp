@@ -173,9 +173,9 @@ std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int32_t bx
   return code;
 }
 
-// Not yet worked out: a line grazing the start of all four edges of a tile, which no line does.
-// Read as crossings it closes no line and leaves every line meeting a wall to the whole test,
-// which works them out.
+// Not yet worked out: a line grazing the start of all four edges of a tile, which no straight
+// line does (one that did would only be worked out again each time). Read as crossings it
+// closes no line and leaves every line meeting a wall to the whole test, which works them out.
 constexpr std::uint16_t kCrossingsUnknown = 0x5555;
 
 // The edges of a tile a line crosses, `codeOf(e)` giving EdgeCrossingCode of each: true when
