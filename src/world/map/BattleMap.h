@@ -541,14 +541,17 @@ class CBattleMap {
     std::vector<TSightFanNode> nodes;
     std::vector<std::uint32_t> lineAt;   // line to offset (dx, dy): (dy + radius) * (2 radius + 1) + dx + radius
     std::vector<std::int16_t> lineTarget;   // dx, dy of each line's target
-    // Each node's place in the fan's window (bits 0-23), and whether it is a corner's side
-    // tile (bit 24), the tile after one (25), or a line's target (26): what a walk down a
-    // single line reads, four bytes a node.
-    std::vector<std::uint32_t> codes;
     // How each line meets the four edges of each tile it walks (four bits an edge, as the
     // sweep's EdgeCrossingCode), line l of a node at crossAt + l - lineLo, so that the lines
-    // tested at a node read theirs in a row; filled as sweeps first ask (0xFFFF until then).
+    // tested at a node read theirs in a row; filled as sweeps first ask.
     mutable std::vector<std::uint16_t> crossings;
+    // Each line's nodes in order, for a walk down one line: line l's from pathAt[l] on. Of each,
+    // its place in the fan's window (bits 0-23), whether it is a corner's side tile (bit 24),
+    // the tile after one (25) or the line's target (26), which of its four edges the line meets
+    // (bits 32-35) and crosses cleanly (36-39), filled with the crossings (all met until then),
+    // and the node (40-63): eight bytes a node.
+    std::vector<std::uint32_t> pathAt;
+    mutable std::vector<std::uint64_t> pathSteps;
   };
   // A sweep's window words of the fan's square, a tile wider than its radius each way.
   std::vector<std::int32_t> mFanWindow;

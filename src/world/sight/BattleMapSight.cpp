@@ -32,9 +32,12 @@ constexpr std::int32_t kNoCover = 100;
 // Sides whose sight bytes a tile holds.
 constexpr std::uint32_t kSightPlanes = 4;
 
-// Window word: the tile holds a blocking object; an edge of it blocks sight; the height above.
+// Window word: the tile holds a blocking object; an edge of it blocks sight; which of its top,
+// right, bottom and left edges block sight (bits 8-11); the height above.
 constexpr std::int32_t kWindowBlocking = 1;
 constexpr std::int32_t kWindowEdges = 2;
+constexpr std::int32_t kWindowEdgeShift = 8;
+constexpr std::int32_t kWindowHeightShift = 12;
 
 // Cover value of an edge byte: its level times 5.
 std::int32_t EdgeCoverValue(std::uint8_t edge) { return (edge >> 3) * 5; }
@@ -84,7 +87,7 @@ struct WindowTiles {
     return words[static_cast<std::size_t>(y - y0) * span + static_cast<std::size_t>(x - x0)];
   }
   bool Blocking(std::int32_t x, std::int32_t y) const { return Word(x, y) & kWindowBlocking; }
-  std::int32_t Height(std::int32_t x, std::int32_t y) const { return Word(x, y) >> 8; }
+  std::int32_t Height(std::int32_t x, std::int32_t y) const { return Word(x, y) >> kWindowHeightShift; }
   bool MayHaveEdges(std::int32_t x, std::int32_t y, std::uint8_t mask) const {
     return mask != 1 || (Word(x, y) & kWindowEdges) != 0;
   }
@@ -170,8 +173,10 @@ std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int32_t bx
   return code;
 }
 
-// No EdgeCrossingCode has both its top bits set, so four of them never make this.
-constexpr std::uint16_t kCrossingsUnknown = 0xFFFF;
+// Not yet worked out: a line grazing the start of all four edges of a tile, which no straight
+// line does (one that did would only be worked out again each time). Read as crossings it
+// closes no line and leaves every line meeting a wall to the whole test, which works them out.
+constexpr std::uint16_t kCrossingsUnknown = 0x5555;
 
 // The edges of a tile a line crosses, `codeOf(e)` giving EdgeCrossingCode of each: true when
 // one stops it. `edges` are its top, right, bottom and left; only those in `mask` count unless
@@ -293,6 +298,21 @@ bool Trace(TSightTrace& state, const SightEdges& map, const Tiles& tiles, std::i
   return AnyOpenWide(open, w, last, bits, lastMask);
 }
 
+// The one line open of lo..hi - 1; `hi` when none is, `hi + 1` when more are (or may be: a
+// node's lines spanning more than two words are not counted).
+[[gnu::always_inline]] inline std::uint32_t OnlyOpen(const std::uint64_t* open, std::uint32_t lo, std::uint32_t hi) {
+  const std::uint32_t w = lo >> 6, last = (hi - 1) >> 6;
+  const std::uint64_t bits = open[w] & (~0ull << (lo & 63));
+  const std::uint64_t lastMask = ~0ull >> (63 - ((hi - 1) & 63));
+  if (last > w + 1) [[unlikely]]
+    return AnyOpenWide(open, w, last, bits, lastMask) ? hi + 1 : hi;
+  const std::uint64_t low = w == last ? bits & lastMask : bits, high = w == last ? 0 : open[last] & lastMask;
+  if (!(low | high)) return hi;
+  if (low & (low - 1) || high & (high - 1) || (low && high)) return hi + 1;
+  return low ? (w << 6) + static_cast<std::uint32_t>(std::countr_zero(low))
+             : (last << 6) + static_cast<std::uint32_t>(std::countr_zero(high));
+}
+
 // The first open line at or after `i`, `hi` when none is before it.
 [[gnu::always_inline]] inline std::uint32_t NextOpen(const std::uint64_t* open, std::uint32_t i, std::uint32_t hi) {
   if (i >= hi) return hi;
@@ -319,25 +339,28 @@ struct FanWalk {
 // edges, or is the target of a line below its horizon (`below`): each is tested against the
 // tile's edges and closed when one stops it. True when the node tested lines (a corner's side
 // tile tells the tile after it so).
-template <class Fan, class Node>
+// `EdgesInWord`: the word's edge bits are the tile's edges as the sweep sees them (the fan's
+// square is mended around the viewer, whose own edges a sweep may open). `only`: the one line
+// open, when the caller knows it.
+constexpr std::uint32_t kAnyLine = ~0u;
+template <bool EdgesInWord, class Fan, class Node>
 [[gnu::noinline]] bool TestFanLines(const FanWalk& w, const Fan& fan, const Node& node, std::int32_t word, bool below,
-                                    bool targetBelow, bool carriesSign) {
-  const std::int32_t x = w.sx + node.dx, y = w.sy + node.dy;
+                                    bool targetBelow, bool carriesSign, std::uint32_t only = kAnyLine) {
   const bool blocking = (word & kWindowBlocking) != 0;
   std::uint8_t edges[4] = {};
-  bool someEdge = false;
-  if (word & kWindowEdges) {
-    ReadTileEdges(w.map, x, y, edges);
-    someEdge = ((edges[0] | edges[1] | edges[2] | edges[3]) & 1) != 0;
+  if (EdgesInWord) {
+    for (int e = 0; e < 4; ++e) edges[e] = static_cast<std::uint8_t>((word >> (kWindowEdgeShift + e)) & 1);
+  } else if (word & kWindowEdges) {
+    ReadTileEdges(w.map, w.sx + node.dx, w.sy + node.dy, edges);
   }
+  const bool someEdge = ((edges[0] | edges[1] | edges[2] | edges[3]) & 1) != 0;
   if (!blocking && !someEdge && !targetBelow) return false;
   // The crossings that count, a nibble an edge: those of sight-blocking edges, or of every
   // edge for a line the tile closes whole.
   std::uint32_t edgeNibbles = 0;
   for (int e = 0; e < 4; ++e) edgeNibbles |= (edges[e] & 1u) * (15u << (4 * e));
   std::uint16_t* codesOf = fan.crossings.data() + node.crossAt - node.lineLo;
-  for (std::uint32_t line = NextOpen(w.open, node.lineLo, node.lineHi); line < node.lineHi;
-       line = NextOpen(w.open, line + 1, node.lineHi)) {
+  auto testLine = [&](std::uint32_t line) __attribute__((always_inline)) {
     const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
     const bool isTarget = static_cast<std::int32_t>(line) == node.targetLine;
     const bool nearTarget = tdx >= -1 && tdx <= 1 && tdy >= -1 && tdy <= 1;
@@ -362,7 +385,34 @@ template <class Fan, class Node>
     }
     if (node.side) w.sideSigns[line] = sign;
     if (blocked) w.open[line >> 6] &= ~(1ull << (line & 63));
+  };
+  if (only != kAnyLine) {
+    testLine(only);
+    return true;
   }
+  if (EdgesInWord && !blocking && !targetBelow) {
+    // Only the tile's walls count, alike for every line: those crossing one cleanly are closed
+    // and those grazing a corner (or not yet worked out) tested on their own, found for all
+    // the node's lines at once, open or not, rather than line by line.
+    const std::uint32_t walls = edgeNibbles & 0x3333u;
+    if (node.side) std::fill(w.sideSigns + node.lineLo, w.sideSigns + node.lineHi, 0);
+    for (std::uint32_t line = node.lineLo; line < node.lineHi;) {
+      const std::uint32_t word = line >> 6, stop = std::min(node.lineHi, (word + 1) << 6);
+      std::uint64_t across = 0, met = 0;
+      for (; line < stop; ++line) {
+        const std::uint32_t counted = codesOf[line] & walls;
+        across |= static_cast<std::uint64_t>((counted & (counted >> 1) & 0x1111u) != 0) << (line & 63);
+        met |= static_cast<std::uint64_t>(counted != 0) << (line & 63);
+      }
+      const std::uint64_t grazing = met & ~across & w.open[word];
+      w.open[word] &= ~across;
+      for (std::uint64_t bits = grazing; bits; bits &= bits - 1) testLine((word << 6) + static_cast<std::uint32_t>(std::countr_zero(bits)));
+    }
+    return true;
+  }
+  for (std::uint32_t line = NextOpen(w.open, node.lineLo, node.lineHi); line < node.lineHi;
+       line = NextOpen(w.open, line + 1, node.lineHi))
+    testLine(line);
   return true;
 }
 
@@ -374,7 +424,7 @@ template <class Fan, class Node>
 constexpr std::int32_t kWordAbove = 4, kWordNotBelow = 8, kWordDips = 16, kWordPasses = 32;
 
 std::int32_t FanWord(std::int32_t word, std::int32_t hS) {
-  const std::int32_t h = word >> 8;
+  const std::int32_t h = word >> kWindowHeightShift;
   return word | (h > hS + 128 ? kWordAbove : 0) | (h >= hS ? kWordNotBelow : 0) | (h + 64 < hS ? kWordDips : 0) |
          kWordPasses;
 }
@@ -387,7 +437,7 @@ void CopyFanWords(std::int32_t* to, const std::int32_t* from, std::int32_t count
   for (; i + 4 <= count; i += 4) {
     Four word;
     std::memcpy(&word, from + i, sizeof word);
-    const Four h = word >> 8;
+    const Four h = word >> kWindowHeightShift;
     const Four bits = word | ((h > hS + 128) & kWordAbove) | ((h >= hS) & kWordNotBelow) | ((h + 64 < hS) & kWordDips) | kWordPasses;
     std::memcpy(to + i, &bits, sizeof bits);
   }
@@ -403,10 +453,10 @@ void CopyFanWords(std::int32_t* to, const std::int32_t* from, std::int32_t count
 // pattern a branch could learn. True when the tile lies below the horizon.
 template <class State>
 [[gnu::always_inline]] inline bool StepHeights(State& t, const State& parent, std::int32_t word, bool side, bool afterSide) {
-  std::int32_t bits = word, low = word >> 8, high = low;
+  std::int32_t bits = word, low = word >> kWindowHeightShift, high = low;
   if (side | afterSide) [[unlikely]] {
     bits = side ? 0 : word & parent.sideWord;
-    const std::int32_t o = parent.sideWord >> 8;
+    const std::int32_t o = parent.sideWord >> kWindowHeightShift;
     if (afterSide) {
       low = std::min(low, o);
       high = std::max(high, o);
@@ -426,32 +476,60 @@ template <class State>
   return passes & (higher < horizon);
 }
 
-// The nodes first..end - 1 of a fan inside the map, the rest of the one open line through the
-// first, whose parent's state is `from`: the heights passed in registers, the line tested where
-// a tile may stop it, the walk left as soon as one does. Returns `end`.
+// A line's crossings of a tile's four edges (EdgeCrossingCode each) as a path step keeps
+// them: which edges it meets (bits 32-35) and which it crosses cleanly (36-39). Until they are
+// worked out every edge counts as met and none as crossed, so that a tile with a wall sends
+// the line to the whole test, which works them out.
+constexpr std::uint64_t kEdgesUnknown = 15ull << 32;
+std::uint64_t PathEdges(std::uint16_t codes) {
+  if (codes == kCrossingsUnknown) return kEdgesUnknown;
+  std::uint64_t edges = 0;
+  for (int e = 0; e < 4; ++e) {
+    const std::uint32_t crossing = (codes >> (4 * e)) & 3u;
+    edges |= static_cast<std::uint64_t>(crossing != 0) << (32 + e) | static_cast<std::uint64_t>(crossing == 3) << (36 + e);
+  }
+  return edges;
+}
+
+// The rest of line `line` from its node at depth `depth`, the one open line through that node,
+// whose parent's state is `from`: the heights passed in registers, the line tested where a tile
+// may stop it, the walk left as soon as one does.
 template <class Fan, class State>
-[[gnu::noinline]] std::uint32_t WalkFanLine(const FanWalk& w, const Fan& fan, std::uint32_t first, std::uint32_t end,
-                                            const std::int32_t* fanWindow, const State& from) {
-  const std::uint32_t* codes = fan.codes.data();
-  const std::uint32_t line = fan.nodes[first].lineLo;
+[[gnu::noinline]] void WalkFanLine(const FanWalk& w, const Fan& fan, std::uint32_t line, std::uint32_t depth,
+                                   const std::int32_t* fanWindow, const State& from) {
+  const std::uint32_t first = fan.pathAt[line] + depth - 1, end = fan.pathAt[line + 1];
+  std::uint64_t* steps = fan.pathSteps.data();
   State t = from;
   std::int32_t sideTested = from.sideTested;
   for (std::uint32_t j = first; j < end; ++j) {
-    const std::uint32_t code = codes[j];
+    const std::uint64_t step = steps[j];
+    const std::uint32_t code = static_cast<std::uint32_t>(step);
     const std::int32_t word = fanWindow[code & 0xFFFFFF];
     const bool side = (code >> 24) & 1, afterSide = (code >> 25) & 1;
     const State parent = t;
     const bool below = StepHeights(t, parent, word, side, afterSide);
     const bool targetBelow = below & static_cast<bool>((code >> 26) & 1);
-    if (!(word & (kWindowBlocking | kWindowEdges)) && !targetBelow) {
+    // The tile's walls the line meets: most tiles have none, and a line passes most walls it
+    // walks beside, so that only a tile that closes the line or may do so is a branch.
+    const std::uint32_t walls = static_cast<std::uint32_t>(word >> kWindowEdgeShift) & 15;
+    const std::uint32_t met = static_cast<std::uint32_t>(step >> 32) & walls;
+    if (!((word & kWindowBlocking) | targetBelow | met)) [[likely]] {
+      // No grazed corner for the tile after a side tile to carry.
       sideTested = 0;
       continue;
     }
-    const bool tested = TestFanLines(w, fan, fan.nodes[j], word, below, targetBelow, afterSide && sideTested);
+    if (!((word & kWindowBlocking) | targetBelow) && (static_cast<std::uint32_t>(step >> 36) & walls)) {
+      // Clean across a wall.
+      w.open[line >> 6] &= ~(1ull << (line & 63));
+      break;
+    }
+    const auto& node = fan.nodes[step >> 40];
+    const bool tested = TestFanLines<true>(w, fan, node, word, below, targetBelow, afterSide && sideTested, line);
     sideTested = side && tested;
+    // The test has worked out the line's crossings of the tile.
+    steps[j] = (step & ~(0xFFull << 32)) | PathEdges(fan.crossings[node.crossAt + line - node.lineLo]);
     if (!((w.open[line >> 6] >> (line & 63)) & 1)) break;
   }
-  return end;
 }
 
 // All the lines of a fan from viewer (sx, sy) at once: the heights of a tile are passed once
@@ -479,7 +557,14 @@ template <bool Inside, class Fan, class State>
   const std::ptrdiff_t span = window.span;
   for (std::size_t i = 1; i < count;) {
     const auto& node = nodes[i];
-    if (!AnyOpen(open, node.lineLo, node.lineHi)) {
+    std::uint32_t only = node.lineHi + 1;
+    if constexpr (Inside) {
+      only = OnlyOpen(open, node.lineLo, node.lineHi);
+      if (only == node.lineHi) {
+        i = node.end;
+        continue;
+      }
+    } else if (!AnyOpen(open, node.lineLo, node.lineHi)) {
       i = node.end;
       continue;
     }
@@ -489,10 +574,11 @@ template <bool Inside, class Fan, class State>
     std::int32_t word;
     bool below;
     if constexpr (Inside) {
-      if (node.lineHi - node.lineLo == 1) {
-        // One line through the node: its subtree is the rest of that line, the nodes up to
-        // `end` in order, walked with the state kept in registers.
-        i = WalkFanLine(walk, fan, i - 1, node.end, fanWindow, parent);
+      if (only < node.lineHi) {
+        // One line open through the node: what is left of the subtree is the rest of that
+        // line, walked along its path with the state kept in registers.
+        WalkFanLine(walk, fan, only, node.depth, fanWindow, parent);
+        i = node.end;
         continue;
       }
       word = fanWindow[node.at];
@@ -510,13 +596,13 @@ template <bool Inside, class Fan, class State>
         continue;
       }
       word = words[node.dy * span + node.dx];
-      below = PassHeights(t, sourceHeight, word >> 8);
+      below = PassHeights(t, sourceHeight, word >> kWindowHeightShift);
       if (node.side) t.cornerMode = 1;
     }
     const std::uint32_t target = node.targetLine >= 0 ? static_cast<std::uint32_t>(node.targetLine) : 0;
     const bool targetBelow = below & (node.targetLine >= 0) & static_cast<bool>((open[target >> 6] >> (target & 63)) & 1);
     if (!(word & (kWindowBlocking | kWindowEdges)) && !targetBelow) continue;
-    const bool tested = TestFanLines(walk, fan, node, word, below, targetBelow, node.afterSide && parent.sideTested);
+    const bool tested = TestFanLines<Inside>(walk, fan, node, word, below, targetBelow, node.afterSide && parent.sideTested);
     if (node.side && tested) t.sideTested = 1;
   }
 }
@@ -622,19 +708,31 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
     stack.pop_back();
   }
   // Targets by line number, now that lines have them.
-  fan.codes.reserve(fan.nodes.size());
   for (std::size_t f = 0; f < fan.nodes.size(); ++f) {
-    TSightFanNode& node = fan.nodes[f];
     const std::int32_t k = tree[static_cast<std::size_t>(grownOf[f])].targetLine;
-    if (k >= 0) node.targetLine = static_cast<std::int32_t>(lineId[static_cast<std::size_t>(k)]);
-    fan.codes.push_back(node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
-                        static_cast<std::uint32_t>(k >= 0) << 26);
+    if (k >= 0) fan.nodes[f].targetLine = static_cast<std::int32_t>(lineId[static_cast<std::size_t>(k)]);
   }
   // Where each node's crossings start, one for each line through it, in the order of the
   // lines; each is worked out the first time a sweep asks for it.
   std::uint32_t start = 0;
   for (TSightFanNode& node : fan.nodes) node.crossAt = std::exchange(start, start + (node.lineHi - node.lineLo));
   fan.crossings.assign(start, kCrossingsUnknown);
+  // Each line's path, its node at depth d the (d - 1)th: a line goes one level deeper a tile.
+  fan.pathAt.assign(numbered + 1, 0);
+  for (std::size_t f = 1; f < fan.nodes.size(); ++f)
+    for (std::uint32_t line = fan.nodes[f].lineLo; line < fan.nodes[f].lineHi; ++line)
+      fan.pathAt[line + 1] = std::max<std::uint32_t>(fan.pathAt[line + 1], fan.nodes[f].depth);
+  for (std::uint32_t line = 0; line < numbered; ++line) fan.pathAt[line + 1] += fan.pathAt[line];
+  fan.pathSteps.resize(fan.pathAt[numbered]);
+  for (std::size_t f = 1; f < fan.nodes.size(); ++f) {
+    const TSightFanNode& node = fan.nodes[f];
+    for (std::uint32_t line = node.lineLo; line < node.lineHi; ++line) {
+      const std::uint32_t k = fan.pathAt[line] + node.depth - 1;
+      fan.pathSteps[k] = node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
+                         static_cast<std::uint32_t>(node.targetLine == static_cast<std::int32_t>(line)) << 26 | kEdgesUnknown |
+                         static_cast<std::uint64_t>(f) << 40;
+    }
+  }
   mSightFans.push_back(std::move(fan));
   return mSightFans.back();
 }
@@ -699,24 +797,27 @@ void CBattleMap::FillSightWindow(std::int32_t* words, std::int32_t wx0, std::int
     const MapTile* tile = mTiles.data() + static_cast<std::size_t>(wy) * mWidth;
     for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
       // Heights are 16-bit, so the word holds them whole.
-      row[wx - wx0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(CentreHeight(mHeights.data(), mWidth, wx, wy)) << 8) |
+      row[wx - wx0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(CentreHeight(mHeights.data(), mWidth, wx, wy))
+                                                << kWindowHeightShift) |
                       (tile[wx].blocking ? kWindowBlocking : 0);
     }
   }
+  constexpr std::int32_t kTop = kWindowEdges | 1 << kWindowEdgeShift, kRight = kWindowEdges | 2 << kWindowEdgeShift;
+  constexpr std::int32_t kBottom = kWindowEdges | 4 << kWindowEdgeShift, kLeft = kWindowEdges | 8 << kWindowEdgeShift;
   for (std::int32_t ey = wy0; ey <= wy1 + 1; ++ey) {
     const std::uint8_t* edge = mHorizontalEdges.data() + static_cast<std::size_t>(ey) * mWidth;
     for (std::int32_t wx = wx0; wx <= wx1; ++wx) {
       if (!(edge[wx] & 1)) continue;
-      if (ey <= wy1) words[static_cast<std::size_t>(ey - wy0) * span + (wx - wx0)] |= kWindowEdges;        // its top
-      if (ey > wy0) words[static_cast<std::size_t>(ey - 1 - wy0) * span + (wx - wx0)] |= kWindowEdges;   // the bottom above
+      if (ey <= wy1) words[static_cast<std::size_t>(ey - wy0) * span + (wx - wx0)] |= kTop;        // its top
+      if (ey > wy0) words[static_cast<std::size_t>(ey - 1 - wy0) * span + (wx - wx0)] |= kBottom;   // the bottom above
     }
   }
   for (std::int32_t ex = wx0; ex <= wx1 + 1; ++ex) {
     const std::uint8_t* edge = mVerticalEdges.data() + static_cast<std::size_t>(ex) * mHeight;
     for (std::int32_t wy = wy0; wy <= wy1; ++wy) {
       if (!(edge[wy] & 1)) continue;
-      if (ex <= wx1) words[static_cast<std::size_t>(wy - wy0) * span + (ex - wx0)] |= kWindowEdges;        // its left
-      if (ex > wx0) words[static_cast<std::size_t>(wy - wy0) * span + (ex - 1 - wx0)] |= kWindowEdges;   // the right beside
+      if (ex <= wx1) words[static_cast<std::size_t>(wy - wy0) * span + (ex - wx0)] |= kLeft;        // its left
+      if (ex > wx0) words[static_cast<std::size_t>(wy - wy0) * span + (ex - 1 - wx0)] |= kRight;   // the right beside
     }
   }
 }
@@ -1157,6 +1258,15 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
       std::int32_t* to = mFanWindow.data() + static_cast<std::size_t>(cy - y + fr) * fs + (cx0 - x + fr);
       const std::int32_t* from = window.words + static_cast<std::size_t>(cy - window.y0) * window.span + (cx0 - window.x0);
       CopyFanWords(to, from, cx1 - cx0 + 1, sourceHeight);
+    }
+    // The pass's window was read before the viewer's edges were opened for this sweep: the
+    // tiles sharing them take their edges as they are now.
+    for (const auto& [ex, ey] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+      const std::int32_t tx = x + ex, ty = y + ey;
+      const std::int32_t edgeBits = (HorizontalEdge(tx, ty) & 1) | (VerticalEdge(tx + 1, ty) & 1) << 1 |
+                                    (HorizontalEdge(tx, ty + 1) & 1) << 2 | (VerticalEdge(tx, ty) & 1) << 3;
+      std::int32_t& word = mFanWindow[static_cast<std::size_t>(ey + fr) * fs + (ex + fr)];
+      word = (word & ~(kWindowEdges | 15 << kWindowEdgeShift)) | (edgeBits ? kWindowEdges : 0) | edgeBits << kWindowEdgeShift;
     }
     mFanRayState.resize(fan.depth + 1);
     WalkFan<true>(fan, edgeView, window, mFanWindow.data(), sourceHeight, x, y, mFanOpen.data(), mFanSideSign.data(),
