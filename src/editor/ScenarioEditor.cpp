@@ -148,11 +148,21 @@ void InstallScenarioEditor(CGame& game) {
   CBattleDisplay* battle = game.GetBattleDisplay();
   if (!battle) return;
   editor = std::make_unique<CScenarioEditor>(*battle, game.UI());
-  battle->SetEditorPanels(editor.get());
-  game.SetClipboard(&editor->SidePanels().Clipboard());
-  CScenarioEditor* installed = editor.get();
+  AttachScenarioEditor(game, *editor);
+}
+
+void AttachScenarioEditor(CGame& game, CScenarioEditor& editor) {
+  if (CBattleDisplay* battle = game.GetBattleDisplay()) battle->SetEditorPanels(&editor);
+  game.SetClipboard(&editor.SidePanels().Clipboard());
+  CScenarioEditor* installed = &editor;
   game.SetScenarioEditorHooks([installed](const char* path) { return installed->SaveScenario(path); },
                               [installed](const char* path) { installed->ResetAutoAchievements(path); });
+}
+
+void DetachScenarioEditor(CGame& game) {
+  game.SetScenarioEditorHooks(nullptr, nullptr);
+  game.SetClipboard(nullptr);
+  if (CBattleDisplay* battle = game.GetBattleDisplay()) battle->SetEditorPanels(nullptr);
 }
 
 std::unique_ptr<IShellGame> CreateGameWithEditor(const TShellGameStart& start) {

@@ -60,5 +60,8 @@ class CScenarioEditor final : public CEditorPanels {
 // and a campaign chosen for editing opens its new, empty scenario in the editor. The panels
 // live as long as the game.
 void InstallScenarioEditor(CGame& game);
+// The same joining for an editor the caller holds, and its undoing, before the editor goes.
+void AttachScenarioEditor(CGame& game, CScenarioEditor& editor);
+void DetachScenarioEditor(CGame& game);
 // The game object, with the editor installed: what the program starts.
 std::unique_ptr<IShellGame> CreateGameWithEditor(const TShellGameStart& start);

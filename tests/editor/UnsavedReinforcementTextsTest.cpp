@@ -4,6 +4,7 @@
 // thrown away by New, by leaving the editor or by opening another scenario must not reach the
 // next save's table.
 #include "game/GameFixture.h"
+#include "support/RecordingUISeams.h"
 #include "support/ScopedEnv.h"
 
 #include "battle/BattleDisplay.h"
@@ -35,16 +36,10 @@ class UnsavedReinforcementTextsTest : public gametest::GameFixture {
   void SetUp() override {
     Make();
     editor = std::make_unique<CScenarioEditor>(Battle(), UI());
-    Battle().SetEditorPanels(editor.get());
-    game->SetClipboard(&editor->SidePanels().Clipboard());
-    CScenarioEditor* installed = editor.get();
-    game->SetScenarioEditorHooks([installed](const char* path) { return installed->SaveScenario(path); },
-                                 [installed](const char* path) { installed->ResetAutoAchievements(path); });
+    AttachScenarioEditor(*game, *editor);
   }
   void TearDown() override {
-    game->SetScenarioEditorHooks(nullptr, nullptr);
-    game->SetClipboard(nullptr);
-    Battle().SetEditorPanels(nullptr);
+    DetachScenarioEditor(*game);
     editor.reset();
   }
 
@@ -94,10 +89,7 @@ class UnsavedReinforcementTextsTest : public gametest::GameFixture {
     ASSERT_EQ(Battle().mEditorUnsaved, 0);
   }
   static std::string Str(const char* tag) {
-    if (!gStringStore->HasString(tag)) return "<none>";
-    std::string text;
-    for (const char16_t* c = gStringStore->GetString(tag); *c; ++c) text += static_cast<char>(*c);
-    return text;
+    return gStringStore->HasString(tag) ? uitest::Narrow(gStringStore->GetString(tag)) : "<none>";
   }
 
   std::string documents;

@@ -1263,8 +1263,9 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
     // tiles sharing them take their edges as they are now.
     for (const auto& [ex, ey] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
       const std::int32_t tx = x + ex, ty = y + ey;
-      const std::int32_t edgeBits = (HorizontalEdge(tx, ty) & 1) | (VerticalEdge(tx + 1, ty) & 1) << 1 |
-                                    (HorizontalEdge(tx, ty + 1) & 1) << 2 | (VerticalEdge(tx, ty) & 1) << 3;
+      std::uint8_t edges[4];
+      ReadTileEdges(edgeView, tx, ty, edges);
+      const std::int32_t edgeBits = (edges[0] & 1) | (edges[1] & 1) << 1 | (edges[2] & 1) << 2 | (edges[3] & 1) << 3;
       std::int32_t& word = mFanWindow[static_cast<std::size_t>(ey + fr) * fs + (ex + fr)];
       word = (word & ~(kWindowEdges | 15 << kWindowEdgeShift)) | (edgeBits ? kWindowEdges : 0) | edgeBits << kWindowEdgeShift;
     }
