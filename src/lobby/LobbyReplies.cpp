@@ -185,10 +185,16 @@ int32_t ParseGamesList(const std::string& reply, const std::string& ownLogin, co
       KernelDebugPrint("Oversized game info %d: flags %X\n", index, flags);
       return false;
     }
+    // The next turn's number is this one plus one: a number no real game reaches would wrap.
+    const int32_t turnNum = Decimal(entry["TurnNum"].asString());
+    if (turnNum < 0 || turnNum == INT32_MAX) {
+      KernelDebugPrint("Bad turn number in challenge listing: %d\n", index);
+      return false;
+    }
     game.challengeId = Decimal(entry["ChallengeID"].asString());
     game.instanceId = Decimal(entry["InstanceID"].asString());
     game.turnPlayer = entry["TurnPlayer"].asString();
-    game.turnNum = Decimal(entry["TurnNum"].asString());
+    game.turnNum = turnNum;
     game.turnSide = entry["TurnSide"].asString() == "1" ? 1 : 0;
     // The server's first player may be either side of the game.
     const bool swapped = first["Side"].asString() == "1";
@@ -229,6 +235,12 @@ int32_t ParseChallengeList(const std::string& reply, const LobbyMissingScenario&
     if (entry["IssueDate"].asString().size() >= kDateLimit) flags |= 2;
     if (flags) {
       KernelDebugPrint("Oversized game info %d: flags %X\n", index, flags);
+      return false;
+    }
+    // The next turn's number is this one plus one: a number no real game reaches would wrap.
+    const int32_t turnNum = Decimal(entry["TurnNum"].asString());
+    if (turnNum < 0 || turnNum == INT32_MAX) {
+      KernelDebugPrint("Bad turn number in challenge listing: %d\n", index);
       return false;
     }
     game.challengeId = Decimal(entry["ChallengeID"].asString());

@@ -177,6 +177,9 @@ TEST(LobbyGamesList, BrokenEntriesAreSkippedOneByOneAndTheRestStays) {
       {"unknown type", [](Json::Value& e) { e["CreatedBy"] = "LADDER"; }},
       {"no map name", [](Json::Value& e) { e["MiscData"] = "{\"coop\":false}"; }},
       {"MiscData not JSON", [](Json::Value& e) { e["MiscData"] = "{"; }},
+      {"turn number the next turn would wrap", [](Json::Value& e) { e["TurnNum"] = "2147483647"; }},
+      {"turn number past 32 bits", [](Json::Value& e) { e["TurnNum"] = "99999999999"; }},
+      {"negative turn number", [](Json::Value& e) { e["TurnNum"] = "-1"; }},
   };
   for (const auto& [name, breakIt] : breaks) {
     SCOPED_TRACE(name);

@@ -52,7 +52,10 @@ TLobbyDate ReadLobbyDate(const std::string& text) {
   if (text.size() >= kDateTextLimit) return date;
   for (int i = 0; i < 5; ++i) {
     if (kDatePositions[i] >= text.size()) break;
-    date.field[i] = static_cast<int32_t>(std::strtol(text.c_str() + kDatePositions[i], nullptr, 10));
+    // The server's text is not trusted to be a date: a field no date has is held to five
+    // digits, so that nothing computed from it can overflow.
+    const long value = std::strtol(text.c_str() + kDatePositions[i], nullptr, 10);
+    date.field[i] = static_cast<int32_t>(std::clamp(value, -99999L, 99999L));
   }
   return date;
 }

@@ -79,7 +79,8 @@ void CSkirmishInfo::SetDefaults() {
     mExtraPoints[s] = -1;
     mArmy[s] = -1;
   }
-  mDate = gTweak[TWEAK_SKIRMISH_DEFAULT_YEAR] * 12 + 5;
+  // Months since year 0, wrapped in 32 bits: a hand-edited year setting must not overflow.
+  mDate = static_cast<std::int32_t>(static_cast<std::uint32_t>(gTweak[TWEAK_SKIRMISH_DEFAULT_YEAR]) * 12u + 5u);
   mTurnLimit = gTweak[TWEAK_SKIRMISH_DEFAULT_TURNS];
   mArmyListTurnLimit = gTweak[TWEAK_SKIRMISH_DEFAULT_TURNS];
   mReinforcements = 0;

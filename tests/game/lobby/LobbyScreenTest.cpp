@@ -717,6 +717,12 @@ TEST(LobbyTextsTest, DatesAndAwardPrefixes) {
   EXPECT_EQ(FormatLobbyDate("2026-12-04 09:05:00", strings), u"04 December 2026 09:05");
   EXPECT_EQ(FormatLobbyDate("2027-01-31 23:59", strings), u"31 January 2027 23:59");
   EXPECT_EQ(FormatLobbyDate(std::string(64, '1'), strings), u"");
+  // A month no date has names no month (and overflows nothing on the way).
+  for (const char* month : {"2026--2147483648-04 09:05", "2026-2147483647-04 09:05", "2026-13-04 09:05"}) {
+    const std::u16string shown = FormatLobbyDate(month, strings);
+    EXPECT_EQ(shown.find(u"January"), std::u16string::npos) << month;
+    EXPECT_EQ(shown.find(u"December"), std::u16string::npos) << month;
+  }
   struct Row {
     uint32_t mask;
     std::u16string prefix;

@@ -192,6 +192,13 @@ TEST_F(SkirmishScreenTest, TheRefreshShowsTheValuesAndJoinsTheExtraPointsIntoThe
   s.mDate = (s.mLastYear + 5) * 12 + 4;
   s.RefreshScreen();
   EXPECT_EQ(s.mDate, s.mLastYear * 12 + 4);
+  // A hand-edited default year too large for a month count gives a year the screen offers.
+  {
+    worldtest::ScopedTweak year{TWEAK_SKIRMISH_DEFAULT_YEAR, INT32_MAX};
+    s.SetDefaults();
+    s.RefreshScreen();
+    EXPECT_LE(s.mDate / 12, s.mLastYear);
+  }
 }
 
 TEST_F(SkirmishScreenTest, WithAnArmyTheForceSelectionIsTheArmyListsUnlessTheSettingAllowsNone) {
