@@ -40,6 +40,7 @@
 #include "shell/TextureLookup.h"
 #include "shell/UserFolders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -106,6 +107,12 @@ void FirstRun() {
 }
 
 void SettingsToGlobals() {
+  // A frame held longer than a second would never let the first one end in practice.
+  constexpr int32_t kLongestFrameMs = 1000;
+  if (gTweak[TWEAK_FPS_LIMIT] > kLongestFrameMs) {
+    KernelDebugPrint("FPSLimit %d is longer than a frame can wait; %d is used", gTweak[TWEAK_FPS_LIMIT], kLongestFrameMs);
+    gTweak.Set(TWEAK_FPS_LIMIT, kLongestFrameMs);
+  }
   gWindowed = gTweak[TWEAK_WINDOWED] != 0;
   gDebugMode = gTweak[TWEAK_DEBUG_MODE] != 0;
   gScreenWidth = static_cast<uint32_t>(gTweak[TWEAK_REZ_X]);
@@ -138,6 +145,17 @@ void OpenMainWindow() {
   if (!GfxGlPrepareWindow(error)) KernelDebugPrint("%s", error.c_str());
   const uint32_t flags = gTweak[TWEAK_UNICODE] != 0 ? 1u : 0u;
   gWindowMade = CreateMainWindow(gWindowed, flags, GfxGlWindowFlags()) != nullptr;
+  // A window larger than the display (a hand-edited RezX or RezY) would fail every start
+  // until the file is edited again: it is made at the display's size instead.
+  int width = 0, height = 0;
+  if (!gWindowMade && gWindowed && WinGetDesktopSize(width, height) &&
+      (gScreenWidth > static_cast<uint32_t>(width) || gScreenHeight > static_cast<uint32_t>(height))) {
+    KernelDebugPrint("A window of %ux%u does not fit the %dx%d display; it is made at the display's size", gScreenWidth,
+                     gScreenHeight, width, height);
+    gScreenWidth = std::min(gScreenWidth, static_cast<uint32_t>(width));
+    gScreenHeight = std::min(gScreenHeight, static_cast<uint32_t>(height));
+    gWindowMade = CreateMainWindow(gWindowed, flags, GfxGlWindowFlags()) != nullptr;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
+#include "data/Tweak.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "game/SaveHeader.h"
@@ -38,6 +39,19 @@ class FrontEndScreensTest : public InProcessProgramTest {
 
   std::string user;
 };
+
+// A frame limit no frame could wait out is held to a second, so the first frame still ends.
+TEST_F(FrontEndScreensTest, AFrameLimitThatWouldNeverEndAFrameIsBounded) {
+  EXPECT_TRUE(InChild([this] {
+    const std::string documents = testsupport::MakeTempDir("frontend_fps_docs");
+    user = documents + "/My Games/Salient";
+    fs::create_directories(user);
+    std::ofstream(user + "/OPTIONS.TXT") << "RezX 640\nRezY 480\nFullscreen 0\nFirstRun 1\n";
+    std::ofstream(user + "/USER.TXT") << "FPSLimit 2147483647\n";
+    ASSERT_TRUE(StartProgram(documents));
+    EXPECT_EQ(gTweak[TWEAK_FPS_LIMIT], 1000);
+  })) << "the program's run failed: its failures are above";
+}
 
 TEST_F(FrontEndScreensTest, LoadResumesTheNewestSaveAndAnOptionsVolumeIsKept) {
   EXPECT_TRUE(InChild([this] { LoadAndOptions(); })) << "the program's run failed: its failures are above";
