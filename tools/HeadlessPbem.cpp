@@ -93,12 +93,14 @@ class CHeadlessPbemHost final : public CLobbyHost {
 };
 
 // Takes the lobby's replies until `done`, or gives up: false then.
+// The wait is counted on the clock: a busy machine stretches each pass well past its sleep.
 bool Pump(CLanLobby& lobby, const std::function<bool()>& done) {
-  for (int waited = 0; waited < kReplyWaitMs; waited += 2) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyWaitMs);
+  do {
     lobby.ProcessReplies();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include "tools/HeadlessTurnFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,6 +56,16 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(HeadlessUsage(), stdout);
     return HEADLESS_EXIT_OK;
+  }
+  // The run works inside --data: a relative user folder named before it would land there.
+  if (const char* documents = std::getenv("SALIENT_DOCUMENTS"); documents && documents[0] && documents[0] != '/') {
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(documents, failed);
+    if (failed) {
+      std::fprintf(stderr, "battle_headless: SALIENT_DOCUMENTS %s has no absolute path\n", documents);
+      return HEADLESS_EXIT_USAGE;
+    }
+    setenv("SALIENT_DOCUMENTS", absolute.lexically_normal().c_str(), 1);
   }
   const std::string log = UseUserLog();
   // Reports go to the log alone from the start: standard error carries the runner's own lines,
