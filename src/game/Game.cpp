@@ -8,6 +8,7 @@
 #include "data/Tweak.h"
 #include "game/Campaign.h"
 #include "game/cards/BonusControl.h"
+#include "game/downloads/DownloadInstall.h"
 #include "game/CommandLineBattle.h"
 #include "game/GameBattleSeams.h"
 #include "game/GameScriptDebugger.h"
@@ -198,6 +199,8 @@ void CGame::Construct() {
   }
 
   LogTimestamp("InitDLUI");
+  // An install killed halfway must not cost the player the campaign it was replacing.
+  RecoverDownloadInstall();
   InitDownloadUI();
 
   LogTimestamp("Messages");

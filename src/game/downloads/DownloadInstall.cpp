@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,18 @@ bool IsRealFolder(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A small file of ours, whole; "" when it cannot be read.
+std::string ReadFileText(const std::string& path) {
+  std::string text;
+  FILE* file = IsRealFolder(path) ? nullptr : std::fopen(path.c_str(), "rb");
+  if (!file) return text;
+  char buffer[256];
+  const size_t got = std::fread(buffer, 1, sizeof buffer, file);
+  std::fclose(file);
+  text.assign(buffer, got);
+  return text;
+}
+
 // A folder of the root, made when missing; a link in its place is refused.
 bool EnsureFolder(const std::string& path) {
   if (IsRealFolder(path)) return true;
@@ -62,6 +75,54 @@ TDownloadOutcome Refused(int32_t code) {
   return outcome;
 }
 
+// The journal of a swap in progress: the installed copy's place under the root
+// ("CAMPAIGNS/<folder>"), written before that copy is moved aside, so a start after a kill
+// knows where to put it back.
+constexpr const char* kSwapJournal = "TARGET.TXT";
+
+bool IsSwapTarget(const std::string& target) {
+  for (const char* parent : {"CAMPAIGNS/", "MULTIPLAYER/"}) {
+    const std::string prefix = parent;
+    if (target.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string folder = target.substr(prefix.size());
+    // A folder name as a download makes it: the journal is read back, never trusted further.
+    return !folder.empty() && DownloadFolderName(folder + ".CPF") == folder;
+  }
+  return false;
+}
+
+// The files of the installed copy that the new one lacks (the editor's scenarios and strings,
+// anything the player put there) are copied into the new one before the swap, so an update
+// replaces the package's files and keeps the player's. Links are neither followed nor copied.
+bool KeepPlayersFiles(const std::string& installed, const std::string& fresh, uint32_t& kept) {
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  if (!IsRealFolder(installed)) return true;
+  fs::recursive_directory_iterator walk(installed, fs::directory_options::none, failed);
+  if (failed) return false;
+  for (const fs::recursive_directory_iterator end; walk != end; walk.increment(failed)) {
+    if (failed) return false;
+    const fs::file_status status = walk->symlink_status(failed);
+    if (failed) return false;
+    if (fs::is_symlink(status)) {
+      walk.disable_recursion_pending();
+      continue;
+    }
+    if (!fs::is_regular_file(status)) continue;
+    const std::string relative = fs::relative(walk->path(), installed, failed).generic_string();
+    if (failed || relative.empty()) return false;
+    // The package's names and the disk's may differ in case: the package's file wins.
+    const std::string wanted = fresh + "/" + relative;
+    if (Exists(KernelResolvePath(wanted.c_str()))) continue;
+    fs::create_directories(fs::path(wanted).parent_path(), failed);
+    if (failed) return false;
+    fs::copy_file(walk->path(), wanted, fs::copy_options::none, failed);
+    if (failed) return false;
+    ++kept;
+  }
+  return true;
+}
+
 TDownloadOutcome UnpackFailed(std::string why) {
   TDownloadOutcome outcome;
   outcome.kind = TDownloadOutcome::UnpackFailed;
@@ -71,6 +132,29 @@ TDownloadOutcome UnpackFailed(std::string why) {
 }
 
 }  // namespace
+
+void RecoverDownloadInstall(const std::string& root) {
+  const std::string staging = root + "/" + DOWNLOAD_INSTALL_FOLDER;
+  if (!Exists(staging)) return;
+  const std::string aside = staging + "/OLD";
+  std::string target = ReadFileText(staging + "/" + kSwapJournal);
+  while (!target.empty() && (target.back() == '\n' || target.back() == '\r')) target.pop_back();
+  // Moved aside and never replaced: the old copy goes back. A new copy that stands already
+  // means the swap was done, and what is left aside is the old one's leftovers.
+  if (IsRealFolder(aside) && IsSwapTarget(target)) {
+    const std::string place = root + "/" + target;
+    if (!Exists(KernelResolvePath(place.c_str()))) {
+      if (std::rename(aside.c_str(), place.c_str()) == 0) {
+        KernelDebugPrint("An install stopped halfway was undone: %s is back", target.c_str());
+      } else {
+        // Left where it is for the next start rather than removed.
+        KernelWarning("An install stopped halfway left %s in %s", target.c_str(), aside.c_str());
+        return;
+      }
+    }
+  }
+  Remove(staging);
+}
 
 std::string DownloadFolderName(const std::string& fileName) {
   const size_t n = fileName.size();
@@ -93,12 +177,28 @@ std::string DownloadTargetPath(const std::string& fileName, bool multiplayer) {
   return UserFilePath(name.c_str(), path) ? path : "";
 }
 
-TDownloadOutcome InstallDownloadedPackage(const TDownloadPackage& package, CScriptFunctionHandler* builtins) {
+namespace {
+
+// The user folder without its last "/"; "" when its path does not fit.
+std::string UserRoot() {
   char root[KERNEL_MAX_PATH];
-  if (!UserFilePath("", root)) return Refused(DOWNLOAD_ERROR_PLACE);
+  if (!UserFilePath("", root)) return std::string();
   std::string folder = root;
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  return InstallDownloadedPackageAt(folder, package, builtins);
+  return folder;
+}
+
+}  // namespace
+
+void RecoverDownloadInstall() {
+  const std::string root = UserRoot();
+  if (!root.empty()) RecoverDownloadInstall(root);
+}
+
+TDownloadOutcome InstallDownloadedPackage(const TDownloadPackage& package, CScriptFunctionHandler* builtins) {
+  const std::string root = UserRoot();
+  if (root.empty()) return Refused(DOWNLOAD_ERROR_PLACE);
+  return InstallDownloadedPackageAt(root, package, builtins);
 }
 
 TDownloadOutcome InstallDownloadedPackageAt(const std::string& root, const TDownloadPackage& package,
@@ -117,7 +217,9 @@ TDownloadOutcome InstallDownloadedPackageAt(const std::string& root, const TDown
   const std::string parent = root + (type == 2 ? "/MULTIPLAYER" : "/CAMPAIGNS");
   const std::string staging = root + "/" + DOWNLOAD_INSTALL_FOLDER;
 
-  // A killed install may have left its folders; they are nobody's.
+  // A killed install may have left its folders: an installed copy it had moved aside goes
+  // back first, and the rest is nobody's.
+  RecoverDownloadInstall(root);
   if (!Remove(staging) || !EnsureFolder(staging) || !EnsureFolder(parent)) return Refused(DOWNLOAD_ERROR_PLACE);
   const std::string fresh = staging + "/NEW";
   const std::string aside = staging + "/OLD";
@@ -134,7 +236,15 @@ TDownloadOutcome InstallDownloadedPackageAt(const std::string& root, const TDown
   // is in place.
   std::string target = KernelResolvePath((parent + "/" + folder).c_str());
   const bool hadCopy = Exists(target);
-  if (hadCopy && std::rename(target.c_str(), aside.c_str()) != 0) {
+  uint32_t kept = 0;
+  if (hadCopy && !KeepPlayersFiles(target, fresh, kept)) {
+    Remove(staging);
+    return Refused(DOWNLOAD_ERROR_PLACE);
+  }
+  if (kept) KernelDebugPrint("%u of the player's files in %s are kept", kept, folder.c_str());
+  const std::string journal = std::string(type == 2 ? "MULTIPLAYER/" : "CAMPAIGNS/") + folder + "\n";
+  if (hadCopy && (!WriteWholeUserFile((staging + "/" + kSwapJournal).c_str(), journal.data(), journal.size()) ||
+                  std::rename(target.c_str(), aside.c_str()) != 0)) {
     Remove(staging);
     return Refused(DOWNLOAD_ERROR_PLACE);
   }

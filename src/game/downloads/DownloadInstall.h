@@ -10,14 +10,17 @@
 // - every file is checked and written into a temporary folder of the user folder
 //   (DOWNLOAD_INSTALL_FOLDER, outside CAMPAIGNS and MULTIPLAYER), which is renamed into place;
 //   an installed copy of the same name is moved aside first and removed only once the new one
-//   stands, so a failure leaves it as it was. Links are removed, never followed.
+//   stands, so a failure leaves it as it was, and a kill in between is undone at the next start
+//   (RecoverDownloadInstall). Files of the installed copy that the package lacks (the player's
+//   own: scenarios and strings the editor saved there) are carried into the new copy. Links
+//   are removed, never followed.
 #include <cstdint>
 #include <string>
 
 class CScriptFunctionHandler;
 
-// The staging folder of the user folder; what a killed install leaves there is cleared by the
-// next install.
+// The staging folder of the user folder; what a killed install leaves there is put back or
+// cleared at the next start and by the next install.
 inline constexpr const char* DOWNLOAD_INSTALL_FOLDER = "DOWNLOADING";
 // The file naming the package's maker, written when the package brings none.
 inline constexpr const char* DOWNLOAD_MAKER_FILE = "MAKER.TXT";
@@ -49,6 +52,11 @@ struct TDownloadOutcome {
   std::string refusal;   // UnpackFailed: why, for the log
   std::string folder;    // Installed: "CAMPAIGNS/<folder>" or "MULTIPLAYER/<folder>"
 };
+
+// Puts back an installed copy that an install killed halfway had moved aside, and clears the
+// staging folder: in the user folder, or under another root (tests).
+void RecoverDownloadInstall();
+void RecoverDownloadInstall(const std::string& root);
 
 // Installs the package into the user folder; scripts are compiled against `builtins`.
 TDownloadOutcome InstallDownloadedPackage(const TDownloadPackage& package, CScriptFunctionHandler* builtins);

@@ -106,6 +106,63 @@ TEST_F(DownloadInstallTest, ALinkInTheFolderPlaceIsRemovedNeverFollowed) {
   EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
+// The editor saves into the campaign's own folder: an update brings the package's files and
+// keeps the ones the player made, whatever case the package gives its names.
+TEST_F(DownloadInstallTest, AnUpdateKeepsThePlayersOwnFiles) {
+  const std::string folder = root + "/CAMPAIGNS/WINTER WAR";
+  WriteFileBytes(folder + "/TEXT9.TXT", "player strings");
+  fs::create_directories(folder + "/SCENARIOS");
+  WriteFileBytes(folder + "/SCENARIOS/MINE.RKM", "player map");
+  WriteFileBytes(folder + "/scenarios/readme.doc", "old readme");
+  fs::create_directory_symlink(outside, folder + "/LINKED");
+  ASSERT_EQ(Install(Package(good)).kind, TDownloadOutcome::Installed);
+  EXPECT_EQ(ReadFileBytes(folder + "/CAMPAIGN.TXT"), "CARRYOVER\n");
+  EXPECT_EQ(ReadFileBytes(folder + "/SCENARIOS/README.DOC"), "new");
+  EXPECT_FALSE(fs::exists(folder + "/scenarios/readme.doc")) << "the package's file replaces the old one";
+  EXPECT_EQ(ReadFileBytes(folder + "/TEXT9.TXT"), "player strings");
+  EXPECT_EQ(ReadFileBytes(folder + "/SCENARIOS/MINE.RKM"), "player map");
+  EXPECT_FALSE(fs::exists(folder + "/LINKED")) << "a link is neither followed nor carried over";
+  EXPECT_EQ(ReadFileBytes(outside + "/KEEP.TXT"), "mine");
+}
+
+// A kill between moving the installed copy aside and moving the new one in: the next start
+// puts the old copy back; a kill after the new one stands leaves the new one.
+TEST_F(DownloadInstallTest, AnInstallKilledHalfwayIsUndoneAtTheNextStart) {
+  const std::string staging = root + "/" + DOWNLOAD_INSTALL_FOLDER;
+  const std::string folder = root + "/CAMPAIGNS/WINTER WAR";
+  fs::create_directories(staging + "/NEW");
+  WriteFileBytes(staging + "/NEW/CAMPAIGN.TXT", "HALF\n");
+  WriteFileBytes(staging + "/TARGET.TXT", "CAMPAIGNS/WINTER WAR\n");
+  fs::rename(folder, staging + "/OLD");
+  RecoverDownloadInstall(root);
+  EXPECT_EQ(ReadFileBytes(folder + "/CAMPAIGN.TXT"), "OLD\n");
+  EXPECT_FALSE(fs::exists(staging));
+
+  // Swapped already: what stands is the new copy, and the leftovers go.
+  fs::create_directories(staging + "/OLD");
+  WriteFileBytes(staging + "/OLD/CAMPAIGN.TXT", "OLDER\n");
+  WriteFileBytes(staging + "/TARGET.TXT", "CAMPAIGNS/WINTER WAR\n");
+  RecoverDownloadInstall(root);
+  EXPECT_EQ(ReadFileBytes(folder + "/CAMPAIGN.TXT"), "OLD\n");
+  EXPECT_FALSE(fs::exists(staging));
+
+  // A journal naming a place outside the content folders moves nothing there.
+  for (const char* target : {"../outside/STOLEN", "CAMPAIGNS/../../outside/STOLEN", "SAVES/X", ""}) {
+    fs::create_directories(staging + "/OLD");
+    WriteFileBytes(staging + "/TARGET.TXT", target);
+    RecoverDownloadInstall(root);
+    EXPECT_FALSE(fs::exists(staging)) << target;
+    EXPECT_FALSE(fs::exists(outside + "/STOLEN")) << target;
+    EXPECT_FALSE(fs::exists(root + "/SAVES/X")) << target;
+  }
+  // The next install does the same before its own.
+  fs::create_directories(staging);
+  WriteFileBytes(staging + "/TARGET.TXT", "CAMPAIGNS/WINTER WAR\n");
+  fs::rename(folder, staging + "/OLD");
+  ASSERT_EQ(Install(Package(good), "Other.cpf").kind, TDownloadOutcome::Installed);
+  EXPECT_EQ(ReadFileBytes(folder + "/CAMPAIGN.TXT"), "OLD\n");
+}
+
 TEST_F(DownloadInstallTest, HostilePackagesAreRefusedAndChangeNothing) {
   const std::string image = Package(good);
   const std::string climbing = Package({{"../../outside/EVIL.TXT", "x"}, {"CAMPAIGN.TXT", "CARRYOVER\n"}});
