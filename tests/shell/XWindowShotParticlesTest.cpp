@@ -1,6 +1,6 @@
 // A shot in a real X window (Xvfb): the computer plays both sides of the Duel, the camera going
 // to each unit it moves; when a unit fires, the burst of the game's effects file
-// shows in its colours (a hot yellow flash and sparks over the ground) where the shot lands,
+// shows in its colours (an orange flash, sparks and debris) where the shot lands,
 // in a patch of the map that had none of them before, and it fades again.
 #include "XWindow.h"
 
@@ -24,8 +24,9 @@ using testsupport::DataFolder;
 constexpr int kTop = 40, kBottom = 600;
 constexpr int kPatch = 32;  // the burst is looked for in patches of this side
 
-// The colours of a burst drawn over the ground: the flash and the sparks, hot yellow to white.
-bool BurstColour(const TRgb& c) { return c.r >= 235 && c.g >= 190 && c.b <= 200 && c.r - c.b >= 60; }
+// The colours of a shot's flash over the ground: fire orange, redder than the side icons'
+// yellow and less red than the battle texts' orange.
+bool BurstColour(const TRgb& c) { return c.r >= 220 && c.g >= 150 && c.g <= 215 && c.b <= 100; }
 
 // Burst-coloured pixels in each patch of the map.
 std::vector<int> BurstPatches(const TXwdImage& image) {
@@ -106,14 +107,14 @@ TEST(XWindowShotParticlesTest, AShotBurstsInTheEffectColoursWhereItLandsAndFades
   TXwdImage burst;
   int where = -1;
   ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) {
-    where = NewBurst(before, image, 12);
+    where = NewBurst(before, image, 30);
     if (where >= 0) burst = image;
     return where >= 0;
   }, 300)) << "no shot burst on the field\n" << failure();
   Keep(burst, "x-window-shot-burst.png");
   // The burst fades: a moment later its patch is calm again.
   const size_t patch = static_cast<size_t>(where);
-  EXPECT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return BurstPatches(image)[patch] < 12; }, 30))
+  EXPECT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return BurstPatches(image)[patch] < 30; }, 30))
       << "the burst at patch " << where << " stays";
 
   kill(player.pid, SIGTERM);
