@@ -5,6 +5,9 @@
 // CPU time a frame, llvmpipe's drawing threads included.
 #include "battle/BattleDisplay.h"
 #include "battleview/BattleViewPresenter.h"
+#include "battleview/frame/BattleEnginePasses.h"
+#include "battleview/frame/BattleParticles.h"
+#include "engine/effects/FxParticles.h"
 #include "battleview/input/BattleViewInput.h"
 #include "data/Tweak.h"
 #include "engine/DeviceOwner.h"
@@ -120,5 +123,60 @@ void BM_BattleFrameWithBarAndPanel(benchmark::State& state) {
       benchmark::Counter(frames ? static_cast<double>(device->PrimitivesDrawn() - start) / static_cast<double>(frames) : 0.0);
 }
 BENCHMARK(BM_BattleFrameWithBarAndPanel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same frame in a battle ablaze: the game's looping fire on every man of both sides (the
+// viewer's own men and the enemies it sees emit), its embers and smoke drawn over the map.
+// Against the frame above it gives what the particles cost.
+void BM_BattleFrameWithParticles(benchmark::State& state) {
+  if (!BenchCheck(state, StartProgram(), "the program starts the Duel")) return;
+  const GfxRecordingDevice* device = DrawingDevice();
+  CBattleDisplay* battle = GetBattleDisplay();
+  auto* presenter = battle ? dynamic_cast<CBattleViewPresenter*>(&battle->Presenter()) : nullptr;
+  if (!BenchCheck(state, device && presenter && presenter->Passes() && battle->HasBattle(), "a battle drawn on the device"))
+    return;
+  CBattleParticles& particles = presenter->Passes()->Particles();
+  const auto setAblaze = [&] {
+    for (std::uint32_t side = 0; side < 2; ++side) {
+      const CSide& units = battle->GetSide(side);
+      for (std::uint32_t u = 0; u < units.mUnitCount; ++u) {
+        for (std::uint32_t man = 0; man < units.mUnits[u].mManCount && man < MAX_UNIT_MEN; ++man)
+          particles.PlayOnMan(*battle, units.mUnits[u].GetId(), man, "FIRE");
+      }
+    }
+  };
+  setAblaze();
+  // Three seconds of fire: the embers and the smoke reach their steady number.
+  if (!BenchCheck(state, Frames(180), "the battle runs")) return;
+  // The answer: the fire burns, and its particles are drawn.
+  const std::uint32_t burning = particles.GetParticleCount();
+  if (!BenchCheck(state, burning >= 200, "hundreds of particles alive")) return;
+  const std::uint64_t before = device->PrimitivesDrawn();
+  particles.Manager()->ClearEmitters();
+  if (!BenchCheck(state, RunFrame(), "a frame draws")) return;
+  const std::uint64_t bare = device->PrimitivesDrawn() - before;
+  particles.Manager()->ClearEmitters();
+  setAblaze();
+  if (!BenchCheck(state, Frames(180), "the battle runs")) return;
+  const std::uint64_t start = device->PrimitivesDrawn();
+  if (!BenchCheck(state, RunFrame() && device->PrimitivesDrawn() - start >= bare + 2 * 200, "the particles are drawn"))
+    return;
+
+  std::uint64_t frames = 0;
+  std::uint64_t alive = 0;
+  const std::uint64_t first = device->PrimitivesDrawn();
+  for (auto _ : state) {
+    if (!RunFrame()) {
+      state.SkipWithError("the game ended");
+      break;
+    }
+    alive += particles.GetParticleCount();
+    ++frames;
+  }
+  const double perFrame = frames ? 1.0 / static_cast<double>(frames) : 0.0;
+  state.counters["particles"] = benchmark::Counter(static_cast<double>(alive) * perFrame);
+  state.counters["triangles"] = benchmark::Counter(static_cast<double>(device->PrimitivesDrawn() - first) * perFrame);
+  particles.Manager()->ClearEmitters();
+}
+BENCHMARK(BM_BattleFrameWithParticles)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

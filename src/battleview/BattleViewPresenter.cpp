@@ -84,8 +84,17 @@ void CBattleViewPresenter::OnBattleTick() {
   if (!mBattle || !mEngine) return;
   mEngine->Minimap().OnBattleTick();
   mEngine->UpdateWeather();
+  mEngine->Particles().Tick(*mBattle);
   mEngine->UnitTiles().StepSelectionFlash(*mBattle);
   if (mInput) mInput->OnBattleTick();
+}
+
+void CBattleViewPresenter::AttachManEffect(std::int32_t instance, std::int32_t, std::uint32_t) {
+  if (mBattle && mEngine) mEngine->Particles().FollowBattleEffect(*mBattle, instance);
+}
+
+void CBattleViewPresenter::PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) {
+  if (mBattle && mEngine) mEngine->Particles().PlayOnMan(*mBattle, unitId, man, effect);
 }
 
 void CBattleViewPresenter::ClearOrderButtons() {
@@ -99,9 +108,12 @@ void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {
   mBattle->UI().DrawQuad(quad.texture, rect, quad.u0, quad.v0, quad.u1, quad.v1, quad.colour);
 }
 
-void CBattleViewPresenter::PrepareBattle(const TBattlePresentationSetup&) {
+void CBattleViewPresenter::PrepareBattle(const TBattlePresentationSetup& setup) {
   mFirstFrame = true;
-  if (mEngine) mEngine->Minimap().MarkDirty();
+  if (mEngine) {
+    mEngine->Minimap().MarkDirty();
+    mEngine->Particles().Prepare(setup.effectsFile);
+  }
   // A new battle may come with other templates and another campaign's art.
   mUnitVisuals.clear();
   if (mSquads) {

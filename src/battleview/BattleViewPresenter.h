@@ -46,10 +46,11 @@ class CBattleViewPresenter final : public CBattlePresenter {
 
   void Render(float value) override;
   void OnBattleTick() override;
-  // Spot animations, man effects, markers, stars and the scenario list come
-  // with the battle's effects and panels.
+  // Spot animations, markers, stars and the scenario list come with the battle's effects
+  // and panels; an animation's particles follow the battle's effect that it started.
   void StartSpotAnimation(const TSpotAnimation&) override {}
-  void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
+  // The named effect's particles on the man (for looks only).
+  void PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) override;
   // The sheets of side 0's and side 1's side ids and of the co-operative partner (in game mode
   // 3; else side 0's), each from its player's award folder when it has one, else from the UI
   // textures; chosen on first use and again after a refresh.
@@ -60,9 +61,10 @@ class CBattleViewPresenter final : public CBattlePresenter {
   void CreateUnitVisual(std::int32_t unitId, std::uint32_t squadTemplate) override;
   void FreeUnitVisual(std::int32_t unitId) override;
   void SetUnitTexture(std::int32_t unitId, std::uint32_t texture) override;
-  void AttachManEffect(std::int32_t, std::int32_t, std::uint32_t) override {}
+  // The battle's new effect on a man emits its particles from now on.
+  void AttachManEffect(std::int32_t instance, std::int32_t unitId, std::uint32_t man) override;
   void DrawTexturedQuad(const TTexturedQuad& quad) override;
-  // Each battle starts with the visibility mask and the minimap to build.
+  // Each battle starts with the visibility mask and the minimap to build, and no particles.
   void PrepareBattle(const TBattlePresentationSetup& setup) override;
   void PrepareMap() override {}
   void HideEffectMarker(std::int32_t) override {}

@@ -174,7 +174,10 @@ void CBattleEnginePasses::DrawScene() {
     mObjects.DrawTileObjects(*device, mObjects.ReadView(mBattle, mCamera->mEye.x, mCamera->mEye.z));
 }
 
-void CBattleEnginePasses::DrawSpriteEffects() { mEffectMarkers.Draw(mBattle, mCamera->mForward); }
+void CBattleEnginePasses::DrawSpriteEffects() {
+  mParticles.Draw(CMDevice::GetSystemDevice(), mCamera->mView);
+  mEffectMarkers.Draw(mBattle, mCamera->mForward);
+}
 
 void CBattleEnginePasses::SetIconSheets() {
   // The editor may change a side's id at any time: its sheets are asked for every frame there.

@@ -6,6 +6,7 @@
 #include "battleview/frame/BattleFramePasses.h"
 #include "battleview/ground/BattleMinimap.h"
 #include "battleview/frame/BattleOverlayHost.h"
+#include "battleview/frame/BattleParticles.h"
 #include "battleview/frame/BattleScenePasses.h"
 #include "battleview/hud/BattleTextDrawing.h"
 #include "battleview/hud/BattleTooltip.h"
@@ -94,6 +95,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   }
   // The battle's running animations and effect markers, and where their models come from.
   CBattleEffectMarkers& EffectMarkers() { return mEffectMarkers; }
+  // The particles of the battle's running effects (stepped with the battle's ticks).
+  CBattleParticles& Particles() { return mParticles; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
@@ -115,7 +118,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The men of every unit, their fire lines and the editor's labels.
   void DrawUnits() override;
   void DrawScene() override;
-  // The sprite effects, then the effect markers' models.
+  // The particles of the running effects, then the effect markers' models.
   void DrawSpriteEffects() override;
   void FogOff() override;
   void DrawUnitTiles() override;
@@ -170,6 +173,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CBattleUnitFigures mFigures;
   TUnitFiguresInput mFiguresInput;
   CBattleEffectMarkers mEffectMarkers;
+  CBattleParticles mParticles;
   CBattleMapMarkerModels mMapMarkers;
   std::function<void(TUnitTilesInput&)> mFillTilesInput;
   CObjectModels mObjectModels{nullptr, &ResolveUITexture};

@@ -108,6 +108,11 @@ void CFxParticles::SetSource(std::int32_t instance, CMIterator* source) {
   if (mInstances[instance].effect != -1) mInstances[instance].source = source;
 }
 
+void CFxParticles::SetMuted(std::int32_t instance, bool muted) {
+  if (instance < 0 || static_cast<std::uint32_t>(instance) >= mInstanceCount) return;
+  if (mInstances[instance].effect != -1) mInstances[instance].muted = muted;
+}
+
 void CFxParticles::EmitParticle(const TParticleDef& def, const CMVector3& start, const CMVector3& end,
                                     const CMTransform* transform) {
   if (def.type & PARTICLE_TYPE_NO_TRANSFORM) transform = nullptr;
@@ -160,7 +165,7 @@ void CFxParticles::Update(float seconds) {
     if (instance.effect == -1) continue;
     const TFxEffectDef& effect = mEffects[instance.effect];
     if (instance.source) instance.source->Finish();
-    for (std::uint32_t e = 0; e < instance.emitterCount; ++e) {
+    for (std::uint32_t e = 0; e < instance.emitterCount && !instance.muted; ++e) {
       if (instance.particleCount[e] == 0 || !EmitterActive(effect, e, instance.time)) continue;
       const TEmitterDef& emitter = mEmitterDefs[effect.emitters[e]];
       CMVector3 start;

@@ -94,6 +94,7 @@ struct TFxEffectInstance {
   float accumulators[MAX_EMITTERS_IN_EFFECT][MAX_PARTICLES_PER_EMITTER] = {};
   CMIterator* source = nullptr;  // emission points, owned elsewhere
   std::int32_t callerValue = 0;
+  bool muted = false;  // emits nothing while set; its time runs on
 };
 
 // Called with the caller value of an instance whose non-looping effect has ended.
@@ -120,6 +121,9 @@ class CFxParticles : private CEffectFileReader {
   bool IsEffectLooping(std::int32_t instance) const;
   // Gives a running instance its emission points (null for none).
   void SetSource(std::int32_t instance, CMIterator* source);
+  // Holds a running instance's emission back (what it follows is out of the viewer's sight)
+  // or lets it go on; its time runs either way, so its timings stay where they would be.
+  void SetMuted(std::int32_t instance, bool muted);
   void Update(float seconds);
   void Render(CMDevice* device, const CMMatrix& view);
 
