@@ -50,6 +50,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
   // with the battle's effects and panels.
   void StartSpotAnimation(const TSpotAnimation&) override {}
   void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
+  void RestartManTracer(std::int32_t unitId, std::uint32_t man) override;
   // The sheets of side 0's and side 1's side ids and of the co-operative partner (in game mode
   // 3; else side 0's), each from its player's award folder when it has one, else from the UI
   // textures; chosen on first use and again after a refresh.
