@@ -247,6 +247,8 @@ TEST_F(BattleUnitIconsTest, AnIconUnderThePointerGivesItsUnitsTileTheNearerOneFi
   CUnit& near = Made(1, "SCOUT", 15, 10);  // nearer, at (494, 100, -328): at (704.8, 384) too
   near.mMen[0].x = 988;
   near.mMen[0].y = 10 * 64 + 16;
+  near.mAttribs[0] = 1;
+  near.mAttribs[1] = 0;
   See(15, 10);
   ASSERT_EQ(Queue().size(), 2u);
   struct Case {
