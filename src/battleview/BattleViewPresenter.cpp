@@ -3,6 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/screen/AchievementStars.h"
 #include "battle/seams/BattleUI.h"
+#include "battle/seams/BattleView.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/frame/BattleFrame.h"
 #include "battleview/ground/BattleMinimap.h"
@@ -16,6 +17,7 @@
 #include "engine/Frame.h"
 #include "engine/Squad.h"
 #include "kernel/KernelFileSystem.h"
+#include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
@@ -52,6 +54,12 @@ void CBattleViewPresenter::Attach(CBattleDisplay* battle) {
       ty = y;
       return passes->Minimap().ScreenToTile(tx, ty);
     };
+    mInput->Mouse().unitIconTile = [passes, battle](std::int32_t x, std::int32_t y, std::int32_t& tx,
+                                                    std::int32_t& ty) {
+      TBattleCameraFrame frame;
+      battle->View().GetCameraFrame(frame);
+      return passes->Icons().UnitTileAt(frame, x, y, UIScreenWidth(), UIScreenHeight(), tx, ty);
+    };
     mInput->Bar().onMinimap = [passes](std::int32_t x, std::int32_t y) { return passes->Minimap().ScreenToTile(x, y); };
   }
   if (battle) mSquads = std::make_unique<CSquadManager>(battle->SquadAppearance());
@@ -86,6 +94,7 @@ void CBattleViewPresenter::OnBattleTick() {
   mEngine->UpdateWeather();
   mEngine->Particles().Tick(*mBattle);
   mEngine->UnitTiles().StepSelectionFlash(*mBattle);
+  mEngine->Figures().TickTracers();
   if (mInput) mInput->OnBattleTick();
 }
 
@@ -95,6 +104,10 @@ void CBattleViewPresenter::AttachManEffect(std::int32_t instance, std::int32_t, 
 
 void CBattleViewPresenter::PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) {
   if (mBattle && mEngine) mEngine->Particles().PlayOnMan(*mBattle, unitId, man, effect);
+}
+
+void CBattleViewPresenter::RestartManTracer(std::int32_t unitId, std::uint32_t man) {
+  if (mEngine) mEngine->Figures().RestartTracer(unitId, man);
 }
 
 void CBattleViewPresenter::ClearOrderButtons() {
@@ -110,6 +123,9 @@ void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {
 
 void CBattleViewPresenter::PrepareBattle(const TBattlePresentationSetup& setup) {
   mFirstFrame = true;
+  // The battle's screens may have been loaded again (a campaign's own): the order buttons are
+  // looked up afresh, and a new battle begins with none offered.
+  if (mInput) mInput->Bar().Clear();
   if (mEngine) {
     mEngine->Minimap().MarkDirty();
     mEngine->Particles().Prepare(setup.effectsFile);

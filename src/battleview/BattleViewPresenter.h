@@ -51,6 +51,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
   void StartSpotAnimation(const TSpotAnimation&) override {}
   // The named effect's particles on the man (for looks only).
   void PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) override;
+  void RestartManTracer(std::int32_t unitId, std::uint32_t man) override;
   // The sheets of side 0's and side 1's side ids and of the co-operative partner (in game mode
   // 3; else side 0's), each from its player's award folder when it has one, else from the UI
   // textures; chosen on first use and again after a refresh.

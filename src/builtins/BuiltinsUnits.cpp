@@ -9,6 +9,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/queries/BattleMath.h"
+#include "battle/seams/BattlePresenter.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/BattleContext.h"
@@ -392,6 +393,9 @@ int32_t SetUnitTracer(TBuiltinCall& call) {
   m.tracerEnd = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
   m.tracerTicks = static_cast<uint8_t>(time);
   m.tracerPointType = static_cast<uint8_t>((point & 15) | (type & 15) << 4);
+  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) {
+    battle->Presenter().RestartManTracer(unit->GetId(), static_cast<uint32_t>(man));
+  }
   if (point >= 16) call.handler.Warning("Invalid point value, needs [0,15]: %d", point);
   if (type >= 16) call.handler.Warning("Invalid type value, needs [0,15]: %d", type);
   return 0;

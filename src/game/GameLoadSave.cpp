@@ -506,6 +506,10 @@ void CGame::RefreshOptions() {
   }
   ui.SetObjectText("OptionsUIModeButton",
                    GameString(gOptions->GetOption("ControlMode") == 1 ? "IDS_CONTROL_MODE1" : "IDS_CONTROL_MODE0"));
+  // The minimap button names the state it is in, as the control mode's button does.
+  char minimap[24];
+  std::snprintf(minimap, sizeof minimap, "IDS_OPT_MINIMAP%d", std::clamp(gOptions->GetOption("DisableMinimap"), 0, 2));
+  ui.SetObjectText("OptionsToggleMiniButton", GameString(minimap));
   char version[48];
   const uint32_t number = GetGameVersion();
   std::snprintf(version, sizeof version, " (%u.%u.%u)", (number >> 16) & 0xFF, (number >> 8) & 0xFF, number & 0xFF);

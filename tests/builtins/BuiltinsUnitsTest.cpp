@@ -264,6 +264,8 @@ TEST_F(UnitBuiltinsTest, TracersArePackedAndOffMapEndsRefused) {
   Call("SetUnitTracer", {0, 2, 10, 10, 1, 1, 1});
   Call("SetUnitTracer", {0, -1, 10, 10, 1, 1, 1});
   EXPECT_EQ(man.tracerEnd, 3999u | 250u << 16);
+  // Each shot set shows afresh, even one the same as the last: the drawing is told.
+  EXPECT_EQ(seams.presenter.manEffects, (Lines{"0 1 tracer", "0 0 tracer"}));
   EXPECT_EQ(Warnings(), (Lines{"SetUnitTracer Invalid point value, needs [0,15]: 17",
                                "SetUnitTracer Invalid type value, needs [0,15]: 33",
                                "SetUnitTracer Off map coordinates (in 100s): 4000, 0",

@@ -34,6 +34,25 @@ class EveryOrderOfferedTest : public ::testing::Test {
     session.Begin();
   }
   CBattleDisplay& Battle() { return session.Battle(); }
+  // Side 0 sees the whole field: enemies are targets of UNIT_ orders.
+  void SideZeroSeesAll() {
+    CBattleMap& map = *Battle().GetMap();
+    for (std::int32_t y = 0; y < map.GetHeight(); ++y)
+      for (std::int32_t x = 0; x < map.GetWidth(); ++x) map.GetTile(x, y).sight |= 1u;
+  }
+  // Each unit of side 0 that takes orders, chosen in turn.
+  template <class Visit>
+  void ForEachChosenUnit(Visit&& visit) {
+    CBattleDisplay& battle = Battle();
+    CSide& own = battle.GetSide(0);
+    for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
+      CUnit& unit = own.mUnits[i];
+      if (!unit.mScript || unit.mDead || unit.mRemoved) continue;
+      battle.mSideToMove = 0;
+      battle.mSelectedUnit = static_cast<std::int32_t>(i);
+      visit(i, unit, *unit.mScript->GetScript());
+    }
+  }
 
   // The button hooks of an offered order, as its button calls them.
   void DrawButton(CScriptInstance& script, const char* order, std::int32_t x, std::int32_t y, std::int32_t me) {
@@ -58,19 +77,11 @@ class EveryOrderOfferedTest : public ::testing::Test {
 TEST_F(EveryOrderOfferedTest, EveryUnitIsOfferedItsOrdersOnEveryTargetWithoutAFatalReport) {
   CBattleDisplay& battle = Battle();
   CBattleMap& map = *battle.GetMap();
-  // Side 0 sees the whole field: enemies are targets of UNIT_ orders.
-  for (std::int32_t y = 0; y < map.GetHeight(); ++y)
-    for (std::int32_t x = 0; x < map.GetWidth(); ++x) map.GetTile(x, y).sight |= 1u;
+  SideZeroSeesAll();
 
   std::set<std::string> offered;
   std::set<std::string> orders;  // every order FUNCTION of the scripts met
-  CSide& own = battle.GetSide(0);
-  for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
-    CUnit& unit = own.mUnits[i];
-    if (!unit.mScript || unit.mDead || unit.mRemoved) continue;
-    battle.mSideToMove = 0;
-    battle.mSelectedUnit = static_cast<std::int32_t>(i);
-    const CCScript& compiled = *unit.mScript->GetScript();
+  ForEachChosenUnit([&](std::uint32_t, CUnit& unit, const CCScript& compiled) {
     for (std::int32_t f = 0; f < compiled.GetFunctionCount(); ++f) {
       const char* name = compiled.GetFunction(f).name;
       if (KernelHasPrefix(name, "UNIT_") || KernelHasPrefix(name, "TILE_") || KernelHasPrefix(name, "ALL_"))
@@ -92,11 +103,35 @@ TEST_F(EveryOrderOfferedTest, EveryUnitIsOfferedItsOrdersOnEveryTargetWithoutAFa
         ASSERT_NO_THROW(DrawButton(*unit.mScript, order, x, y, unit.GetId())) << order;
       }
     }
-  }
+  });
   EXPECT_EQ(battle.mCurrentUIObject, nullptr);
   // What the Duel's units are offered at least: moving, firing, hunkering.
   for (const char* order : {"TILE_MOVE", "UNIT_FIRE", "ALL_HUNKER"}) EXPECT_EQ(offered.count(order), 1u) << order;
   for (const std::string& order : offered) EXPECT_EQ(orders.count(order), 1u) << order;
+}
+
+// A click on another unit of one's own side chooses it at once when nothing is offered there:
+// no order aimed at the ground (facing, bombarding, smoke) is offered on a friend's tile, only
+// the orders that are for the friend himself (rallying him, boarding him).
+TEST_F(EveryOrderOfferedTest, OnAnotherOwnUnitOnlyOrdersForThatUnitAreOffered) {
+  CBattleDisplay& battle = Battle();
+  SideZeroSeesAll();
+  CSide& own = battle.GetSide(0);
+  ASSERT_GT(own.mUnitCount, 1u);
+  std::uint32_t pairs = 0;
+  ForEachChosenUnit([&](std::uint32_t i, CUnit&, const CCScript& compiled) {
+    for (std::uint32_t j = 0; j < own.mUnitCount; ++j) {
+      const CUnit& other = own.mUnits[j];
+      if (j == i || other.mDead || other.mRemoved || other.IsCarried()) continue;
+      battle.OfferOrders(other.mTileX, other.mTileY);
+      ++pairs;
+      for (const TOrderChoice& choice : battle.mOrderChoices) {
+        const std::string order = compiled.GetFunction(choice.function).name;
+        EXPECT_TRUE(order == "UNIT_RALLY" || order == "UNIT_LOAD") << order << " of unit " << i << " on unit " << j;
+      }
+    }
+  });
+  EXPECT_GT(pairs, 0u);
 }
 
 TEST_F(EveryOrderOfferedTest, TheUnitScriptsHotKeysHunkerAndAmbush) {

@@ -14,13 +14,16 @@
 #include "ui/UIManager.h"
 #include "script/ScriptStrings.h"
 #include "world/combat/Combat.h"
+#include "world/map/BattleMap.h"
 #include "world/map/BattleTextManager.h"
 #include "world/units/Unit.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -93,6 +96,64 @@ TEST_F(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
 
   EXPECT_EQ(battle.GetCombat()->mSeed, seedBefore);
   EXPECT_EQ(TurnStateHash(battle), stateBefore);
+}
+
+// Every order the bar offers a unit of the Duel is named on its button and in its tooltip: its
+// check leaves the name in the UI string (which the tooltip takes when a button is drawn) and
+// its button hook draws the name last.
+TEST_F(PresentationHooksTest, EveryOfferedOrderNamesItselfOnItsButtonAndInItsTooltip) {
+  CBattleDisplay& battle = session.Battle();
+  auto& handler = static_cast<CBattleScriptHandler&>(*battle.GetBuiltinHandler());
+  CSide& own = battle.GetSide(0);
+  std::set<std::string> named;
+  for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
+    CUnit& unit = own.mUnits[i];
+    if (!unit.mScript || unit.mDead || unit.mRemoved) continue;
+    battle.mSideToMove = 0;
+    battle.mSelectedUnit = static_cast<std::int32_t>(i);
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, -2}, {3, 1}}) {
+      const std::int32_t x = unit.mTileX + dx, y = unit.mTileY + dy;
+      battle.OfferOrders(x, y);
+      const CUnit* there = battle.GetMap()->IsOnMap(x, y) ? battle.GetMap()->GetTile(x, y).unit : nullptr;
+      for (const TOrderChoice& choice : battle.mOrderChoices) {
+        const std::string order = unit.mScript->GetScript()->GetFunction(choice.function).name;
+        SCOPED_TRACE(order);
+        for (const std::string& hook : {"CHECK_" + order, "UIBUTTON_" + order}) {
+          handler.mUIStrings[0] = CKString("");
+          const TScriptNamedValue values[] = {{"X", 100},    {"Y", 200},   {"WIDTH", 128},        {"HEIGHT", 128},
+                                              {"TILEX", x},  {"TILEY", y}, {"ME", unit.GetId()}, {"UNIT", there ? there->GetId() : -1},
+                                              {"REACTION", 0}, {"", 0}};
+          bool found = false;
+          unit.mScript->CallFunctionNamed(hook.c_str(), values, &found);
+          ASSERT_TRUE(found) << hook;
+          const std::string text = uitest::Narrow(handler.mUIStrings[0].GetText());
+          EXPECT_FALSE(text.empty()) << hook;
+          EXPECT_EQ(text.find("MISSING_"), std::string::npos) << hook << ": " << text;
+          if (hook[0] == 'U') named.insert(text);
+        }
+      }
+    }
+  }
+  EXPECT_GE(named.size(), 3u) << "moving, hunkering and ambushing at least";
+}
+
+// The icons over the Duel's units: each squad shows the one icon of what it is (one bit of the
+// first icon attribute), and none adds icons for its own side.
+TEST_F(PresentationHooksTest, EachUnitShowsTheOneIconOfItsKind) {
+  CBattleDisplay& battle = session.Battle();
+  std::set<std::int32_t> kinds;
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    const CSide& side = battle.GetSide(s);
+    for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
+      const CUnit& unit = side.mUnits[i];
+      SCOPED_TRACE(unit.GetSquadTemplate().mIconName);
+      EXPECT_EQ(std::popcount(static_cast<std::uint32_t>(unit.mAttribs[0])), 1);
+      EXPECT_EQ(unit.mAttribs[0], unit.GetAttrib("Icons"));
+      EXPECT_EQ(unit.mAttribs[1], 0);
+      kinds.insert(unit.mAttribs[0]);
+    }
+  }
+  EXPECT_GT(kinds.size(), 1u) << "squads of other kinds show other icons";
 }
 
 // The victory-point plug-in loaded into the Duel as a shown battle loads it: it mirrors the

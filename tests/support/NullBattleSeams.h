@@ -38,6 +38,7 @@ class CNullBattlePresenter : public CBattlePresenter {
   void Render(float) override {}
   void StartSpotAnimation(const TSpotAnimation&) override {}
   void PlayManEffect(std::int32_t, std::uint32_t, const char*) override {}
+  void RestartManTracer(std::int32_t, std::uint32_t) override {}
   std::uint32_t GetUnitIconSheet(std::int32_t) override { return 0; }
   void RefreshUnitIconSheets() override {}
   void CreateUnitVisual(std::int32_t, std::uint32_t) override {}

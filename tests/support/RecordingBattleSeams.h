@@ -98,6 +98,9 @@ class CRecordingBattlePresenter : public CBattlePresenter {
   void PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) override {
     manEffects.push_back(std::to_string(unitId) + " " + std::to_string(man) + " " + effect);
   }
+  void RestartManTracer(std::int32_t unitId, std::uint32_t man) override {
+    manEffects.push_back(std::to_string(unitId) + " " + std::to_string(man) + " tracer");
+  }
 
   void CreateUnitVisual(std::int32_t unitId, std::uint32_t squadTemplate) override {
     visuals.push_back("create " + std::to_string(unitId) + " " + std::to_string(squadTemplate));

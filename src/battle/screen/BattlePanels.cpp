@@ -221,12 +221,13 @@ void CBattleDisplay::UpdateBonusIcons() {
       gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS] * gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_DOWN], 0,
       static_cast<std::int32_t>(BATTLE_MAX_BONUS_BUTTONS)));
   const std::int32_t width = std::max(UIScreenWidth(), 1), height = std::max(UIScreenHeight(), 1);
+  CUIObject* holder = manager->FindObject(BATTLE_BUTTON_HOLDER);
   for (std::uint32_t i = 0; i < BATTLE_MAX_BONUS_BUTTONS; ++i) {
     const UIObjectId id{static_cast<std::int32_t>(BATTLE_BONUS_BUTTON_ID + i)};
     auto* button = dynamic_cast<CUIButton*>(manager->FindObjectById(id));
     if (!button && i < grid) {
-      // The battle screen owns its children: the buttons live as long as it does.
-      button = new CUIButton(id, this, KernelRect{0, 0, 64, 64}, kBonusButtonTexture);
+      // Their holder owns them: they go when it goes, and are made again here when missing.
+      button = new CUIButton(id, holder ? holder : this, KernelRect{0, 0, 64, 64}, kBonusButtonTexture);
       button->AddEventHandler(BonusButtonEvent);
     }
     mBonusButtons[i] = i < grid ? button : nullptr;

@@ -50,6 +50,9 @@ inline constexpr std::uint32_t BATTLE_ORDER_BUTTON_ID = 0x00BA0001u;
 inline constexpr std::uint32_t BATTLE_ORDER_BUTTONS = 16;
 inline constexpr std::uint32_t BATTLE_BONUS_BUTTON_ID = 0x00BB0001u;
 inline constexpr std::uint32_t BATTLE_MAX_BONUS_BUTTONS = 16;
+// The UI object that holds the order and bonus buttons, so that they are drawn over it: the
+// battle's bar along the bottom (the battle screen holds them when it is missing).
+inline constexpr const char* BATTLE_BUTTON_HOLDER = "Battlecommon";
 inline constexpr std::int32_t BATTLE_BUTTON_SPACING = 48;
 
 // What the battle decides of the presentation of a battle being set up.
@@ -74,6 +77,9 @@ class CBattlePresenter {
   virtual void StartSpotAnimation(const TSpotAnimation& animation) = 0;
   // Plays the named effect on man `man` of the unit (side * 1000 + index).
   virtual void PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) = 0;
+  // Man `man` of the unit fired again: his fire line shows for its ticks from now on, even when
+  // he fired at the same point as before.
+  virtual void RestartManTracer(std::int32_t unitId, std::uint32_t man) = 0;
   // The unit icon sheets: 0 and 1 of the two sides, 2 of the co-operative partner; 0 when a
   // sheet is missing. They follow the sides' ids: a changed id asks for them again.
   virtual std::uint32_t GetUnitIconSheet(std::int32_t sheet) = 0;

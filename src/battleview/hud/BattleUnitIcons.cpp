@@ -1,6 +1,7 @@
 #include "battleview/hud/BattleUnitIcons.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
 #include "battleview/frame/BattleScenePasses.h"
 #include "data/Tweak.h"
@@ -88,6 +89,7 @@ void CBattleUnitIcons::QueueUnitIcons(CBattleDisplay& battle, const TBattlePassV
   CMVector3 side;
   CMVector3::Cross(camera.mUp, side, camera.mForward);
   side.Normalize();
+  mPlacedCount = 0;
 
   bool reduced = false;
   if (IconsHidden(battle, view)) {
@@ -146,9 +148,47 @@ void CBattleUnitIcons::QueueUnitIcons(CBattleDisplay& battle, const TBattlePassV
         mark.group = sheet;
         mark.cell = static_cast<std::uint8_t>(bit + rowBase);
         store.AddMark(mark);
+        if (mPlacedCount < MAX_PLACED_ICONS) {
+          mPlaced[mPlacedCount++] = {{mark.position[0], mark.position[1], mark.position[2]}, step, unit.mTileX,
+                                     unit.mTileY};
+        }
       }
     }
   }
+}
+
+bool CBattleUnitIcons::UnitTileAt(const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y, std::int32_t w,
+                                  std::int32_t h, std::int32_t& tileX, std::int32_t& tileY) const {
+  if (w <= 0 || h <= 0) return false;
+  const float px = static_cast<float>(x), py = static_cast<float>(y);
+  const float halfW = static_cast<float>(w) / 2.0f, halfH = static_cast<float>(h) / 2.0f;
+  float nearest = 0.0f;
+  bool found = false;
+  for (std::uint32_t i = 0; i < mPlacedCount; ++i) {
+    const TPlacedIcon& icon = mPlaced[i];
+    // Into the view (row vectors), then the projection; an icon faces the camera, so its square
+    // keeps its side on the screen.
+    float v[4], clip[4];
+    for (int c = 0; c < 4; ++c) {
+      v[c] = icon.position[0] * camera.view[0][c] + icon.position[1] * camera.view[1][c] +
+             icon.position[2] * camera.view[2][c] + camera.view[3][c];
+    }
+    for (int c = 0; c < 4; ++c) {
+      clip[c] = v[0] * camera.projection[0][c] + v[1] * camera.projection[1][c] + v[2] * camera.projection[2][c] +
+                v[3] * camera.projection[3][c];
+    }
+    if (!(clip[3] > 0.0f)) continue;
+    const float sx = (clip[0] / clip[3] + 1.0f) * halfW, sy = (1.0f - clip[1] / clip[3]) * halfH;
+    const float rx = icon.size * camera.projection[0][0] / clip[3] * halfW;
+    const float ry = icon.size * camera.projection[1][1] / clip[3] * halfH;
+    if (px < sx - rx || px > sx + rx || py < sy - ry || py > sy + ry) continue;
+    if (found && clip[3] >= nearest) continue;
+    nearest = clip[3];
+    tileX = icon.tileX;
+    tileY = icon.tileY;
+    found = true;
+  }
+  return found;
 }
 
 std::int32_t CBattleUnitIcons::CompareMarksByDistance(const CDamageMark& a, const CDamageMark& b, const CMVector3& eye) {

@@ -6,6 +6,7 @@
 
 class CBattleDisplay;
 class CDamageDecal;
+struct TBattleCameraFrame;
 class CMCamera;
 class CMVector3;
 struct CDamageMark;
@@ -32,9 +33,26 @@ class CBattleUnitIcons {
     if (mFadeCounter > 0) --mFadeCounter;
   }
 
+  // The tile of the unit whose icon, as last queued, lies under screen pixel (x, y) of a screen
+  // w x h seen through the camera (the nearest icon when several do); false when none does.
+  // The icons float above their unit, so the ground behind them is not what the pointer means.
+  bool UnitTileAt(const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                  std::int32_t& tileX, std::int32_t& tileY) const;
+
   // The draw order of the store: the truncated distance from the eye of b minus that of a,
   // so that marks farther from the camera come first.
   static std::int32_t CompareMarksByDistance(const CDamageMark& a, const CDamageMark& b, const CMVector3& eye);
 
   std::uint32_t mFadeCounter = 0;
+
+ private:
+  // Each icon queued in the last pass: its centre (world units), half its side, its unit's tile.
+  struct TPlacedIcon {
+    float position[3];
+    float size;
+    std::int32_t tileX, tileY;
+  };
+  static constexpr std::uint32_t MAX_PLACED_ICONS = 1024;
+  TPlacedIcon mPlaced[MAX_PLACED_ICONS] = {};
+  std::uint32_t mPlacedCount = 0;
 };

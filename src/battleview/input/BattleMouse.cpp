@@ -103,6 +103,14 @@ bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX
   const CBattleMap* map = mBattle.GetMap();
   std::int32_t mx = 0, my = 0;
   if (!map || (minimapTile && minimapTile(x, y, mx, my))) return false;
+  // A unit's icons stand above it: pointing at them points at the unit's tile.
+  if (!mBattle.mEditorMode && unitIconTile && unitIconTile(x, y, mx, my) && map->IsPlayable(mx, my)) {
+    tileX = mx;
+    tileY = my;
+    mPoint[0] = static_cast<float>(mx) + 0.5f;
+    mPoint[1] = static_cast<float>(my) + 0.5f;
+    return true;
+  }
 
   TBattleCameraFrame frame;
   mBattle.View().GetCameraFrame(frame);

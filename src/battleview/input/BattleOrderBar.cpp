@@ -106,13 +106,14 @@ CBattleOrderBar::~CBattleOrderBar() {
 
 void CBattleOrderBar::EnsureButtons() {
   CUIManager* manager = GetUIManager();
+  CUIObject* holder = manager ? manager->FindObject(BATTLE_BUTTON_HOLDER) : nullptr;
   for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) {
     const UIObjectId id{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID + i)};
     CUIObject* found = manager ? manager->FindObjectById(id) : nullptr;
     auto* button = dynamic_cast<CUIButton*>(found);
     if (!button) {
-      // The battle screen owns its children: the buttons live as long as it does.
-      button = new CUIButton(id, &mBattle, KernelRect{0, 0, 64, 64}, ORDER_BUTTON_TEXTURE);
+      // Their holder owns them: they go when it goes, and are made again here when missing.
+      button = new CUIButton(id, holder ? holder : &mBattle, KernelRect{0, 0, 64, 64}, ORDER_BUTTON_TEXTURE);
       button->mRenderCallback = OrderButtonRenderHook;
       button->AddEventHandler(OrderButtonEvent);
       button->SetVisible(false, true);
@@ -122,12 +123,23 @@ void CBattleOrderBar::EnsureButtons() {
   }
 }
 
+void CBattleOrderBar::FindButtons() {
+  // The holder's screens are loaded again with a campaign: a button kept from before may be gone.
+  CUIManager* manager = GetUIManager();
+  for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) {
+    const UIObjectId id{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID + i)};
+    mButtons[i] = manager ? dynamic_cast<CUIButton*>(manager->FindObjectById(id)) : nullptr;
+    mBattle.mOrderButtons[i] = mButtons[i];
+  }
+}
+
 bool CBattleOrderBar::IsBarButton(const CUIObject* object) const {
   if (!object) return false;
   return std::find(std::begin(mButtons), std::end(mButtons), object) != std::end(mButtons);
 }
 
 void CBattleOrderBar::HideAll() {
+  FindButtons();
   CUIManager* manager = GetUIManager();
   const std::uint32_t colour = manager ? manager->mDefaultTextColour : 0xFFFFFFFFu;
   for (CUIButton* button : mButtons) {

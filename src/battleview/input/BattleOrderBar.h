@@ -67,7 +67,8 @@ class CBattleOrderBar {
   void Rebuild(std::int32_t mouseX, std::int32_t mouseY);
   // Every button hidden and no order offered (until the next rebuild).
   void Clear();
-  // The 16 buttons under the battle screen, made when missing (hidden).
+  // The 16 buttons, held by the battle's bottom bar (by the battle screen when there is none),
+  // made when missing (hidden).
   void EnsureButtons();
   CUIButton* Button(std::uint32_t slot) { return slot < ORDER_BAR_BUTTONS ? mButtons[slot] : nullptr; }
   // Whether the object is one of the bar's buttons.
@@ -89,6 +90,8 @@ class CBattleOrderBar {
 
  private:
   void HideAll();
+  // The buttons as they are now, none made.
+  void FindButtons();
   bool MayOffer(std::int32_t mouseX, std::int32_t mouseY) const;
 
   CBattleDisplay& mBattle;

@@ -194,6 +194,33 @@ void CBattleUnitFigures::QueueFireLine(CBattleDisplay& battle, const TMan& man, 
   mFireLines[mFireLineCount++] = line;
 }
 
+bool CBattleUnitFigures::TracerShows(const CUnit& unit, std::uint32_t index, const TMan& man) {
+  const auto side = static_cast<std::uint32_t>(unit.mSide), slot = static_cast<std::uint32_t>(unit.mIndex);
+  if (side >= FIGURE_SIDES || slot >= MAX_UNITS_PER_SIDE || index >= MAX_UNIT_MEN) return false;
+  TTracerWatch& watch = mTracerWatch[side][slot][index];
+  if (!watch.seen || watch.end != man.tracerEnd || watch.ticks != man.tracerTicks ||
+      watch.pointType != man.tracerPointType) {
+    watch = {man.tracerEnd, man.tracerTicks, man.tracerPointType, man.tracerTicks, true};
+  }
+  return watch.left != 0;
+}
+
+void CBattleUnitFigures::RestartTracer(std::int32_t unitId, std::uint32_t man) {
+  const std::int32_t side = unitId / 1000, index = unitId % 1000;
+  if (unitId < 0 || side >= static_cast<std::int32_t>(FIGURE_SIDES) || index >= static_cast<std::int32_t>(MAX_UNITS_PER_SIDE) ||
+      man >= MAX_UNIT_MEN) {
+    return;
+  }
+  mTracerWatch[side][index][man].seen = false;
+}
+
+void CBattleUnitFigures::TickTracers() {
+  for (auto& side : mTracerWatch)
+    for (auto& unit : side)
+      for (TTracerWatch& watch : unit)
+        if (watch.left != 0) --watch.left;
+}
+
 void CBattleUnitFigures::DrawMen(CBattleDisplay& battle, const CUnit& unit, const TPassState& pass, bool ghost) {
   CSquadModelSet* set = mVisuals ? mVisuals(unit.GetId()) : nullptr;
   CMSquad* squad = set && !set->IsFlat() ? set->mRenderer.get() : nullptr;
@@ -241,7 +268,7 @@ void CBattleUnitFigures::DrawMen(CBattleDisplay& battle, const CUnit& unit, cons
       squad->mFrames[m] = frames != 0 && frame >= frames ? frames - 1 : frame;
       lastShown = &man;
     }
-    if (!ghost && man.tracerTicks != 0) QueueFireLine(battle, man, position, flat ? &set->mFlatArt : nullptr);
+    if (!ghost && TracerShows(unit, m, man)) QueueFireLine(battle, man, position, flat ? &set->mFlatArt : nullptr);
   }
 
   if (!squad || !lastShown || !inView || !pass.device) return;

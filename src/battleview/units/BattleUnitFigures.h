@@ -100,6 +100,13 @@ class CBattleUnitFigures {
   // Figures that went to the screen in the last pass.
   std::uint32_t GetDrawnFigures() const { return mDrawn; }
 
+  // A man's fire line shows for as many battle ticks as his tracer asks, counted here and not
+  // in his record (which is battle state): from the first pass that sees a new tracer, or from
+  // a restart when he fires again at the same point.
+  void RestartTracer(std::int32_t unitId, std::uint32_t man);
+  // One battle tick off every fire line that still shows.
+  void TickTracers();
+
  private:
   struct TPassState;
   static TPassState ReadPass(const CBattleDisplay& battle, const TUnitFiguresInput& input);
@@ -109,6 +116,8 @@ class CBattleUnitFigures {
   void TurnTurrets(const CUnit& unit, const TMan& man, CSquadModelSet& set, std::int32_t turretMask);
   void ReleaseTurrets(CSquadModelSet& set);
   void QueueFireLine(CBattleDisplay& battle, const TMan& man, const float (&position)[3], const TFlatUnitArt* flat);
+  // Whether the man's fire line still shows; a tracer not seen before starts its ticks.
+  bool TracerShows(const CUnit& unit, std::uint32_t index, const TMan& man);
 
   TUnitVisualLookup mVisuals;
   CMGroundShadows* mShadows = nullptr;
@@ -118,6 +127,15 @@ class CBattleUnitFigures {
   CTracerLine mFireLines[CTracerQueue::MAX_TRACERS] = {};
   std::uint32_t mFireLineCount = 0;
   std::uint32_t mDrawn = 0;
+  // The tracer each man showed last and the ticks it has left.
+  struct TTracerWatch {
+    std::uint32_t end = 0;
+    std::uint8_t ticks = 0;
+    std::uint8_t pointType = 0;
+    std::uint8_t left = 0;
+    bool seen = false;
+  };
+  TTracerWatch mTracerWatch[FIGURE_SIDES][MAX_UNITS_PER_SIDE][MAX_UNIT_MEN];
   // The turret headings each unit's model showed last, and the turns handed to the turret
   // frames of the unit being drawn (taken off again after it).
   TTurretPoses mTurretPoses[FIGURE_SIDES][MAX_UNITS_PER_SIDE];

@@ -78,7 +78,12 @@ class CBattleTextManager {
 
   // One frame of ageing.
   void Update();
-  // Draws every entry that is not hidden and lies in front of the camera.
+  // One drawn frame of ageing as the screen sees it. The entries themselves are battle state and
+  // do not change: a floating text fades out on the screen after its life in drawn frames, the
+  // same on a machine that draws nothing, so the state stays the same bytes everywhere.
+  void AgeOnScreen();
+  // Draws every entry that is not hidden, lies in front of the camera and has not faded out on
+  // the screen.
   void Draw(const TBattleTextCamera& camera);
 
   // The "[BTEXT%d]" chunks of the scenario markers (ids from 1000, string-table texts).
@@ -114,6 +119,8 @@ class CBattleTextManager {
 
   TBattleText mEntries[MAX_BATTLE_TEXTS] = {};
   std::uint32_t mCount = 0;
+  // Frames each entry has been on the screen (drawing only, never written to the state).
+  std::int32_t mShownFrames[MAX_BATTLE_TEXTS] = {};
   float mView[4][4] = {};
   float mProjection[4][4] = {};
   float mViewProjection[4][4] = {};

@@ -4,6 +4,7 @@
 
 #include "battle/VizQueue.h"
 #include "battle/seams/GameContext.h"
+#include "battle/seams/BattleView.h"
 #include "battleview/frame/BattleScenePasses.h"
 #include "battleview/hud/BattleUnitIcons.h"
 #include "data/Tweak.h"
@@ -225,6 +226,52 @@ TEST_F(BattleUnitIconsTest, OnlyUnitsTheViewerSeesStandingAndUncarriedShowIcons)
   TBattlePassView flat;
   flat.view2D = true;
   EXPECT_FLOAT_EQ(Queue(flat)[0].position[0], 32.0f * 30.5f + 10.0f);
+}
+
+// The pointer on a unit's icon points at the unit's tile, not at the ground behind the icon;
+// where two units' icons lie one over the other the nearer unit is meant; beside every icon,
+// and before any icon was queued, no unit is.
+TEST_F(BattleUnitIconsTest, AnIconUnderThePointerGivesItsUnitsTileTheNearerOneFirst) {
+  // A camera looking down world -z from the origin, its view raised to the icons' height: a
+  // point's screen place is its x over its depth (-z), scaled by a quarter.
+  TBattleCameraFrame frame;
+  frame.view[0][0] = frame.view[1][1] = frame.view[3][3] = 1.0f;
+  frame.view[2][2] = -1.0f;
+  frame.view[3][1] = -100.0f;
+  frame.projection[0][0] = frame.projection[1][1] = 0.25f;
+  frame.projection[2][2] = frame.projection[2][3] = 1.0f;
+  std::int32_t x = -1, y = -1;
+  EXPECT_FALSE(icons.UnitTileAt(frame, 705, 384, 1024, 768, x, y)) << "nothing queued yet";
+
+  Scout(1, 30, 1);                        // at (976, 100, -648): on the screen at (704.8, 384)
+  CUnit& near = Made(1, "SCOUT", 15, 10);  // nearer, at (494, 100, -328): at (704.8, 384) too
+  near.mMen[0].x = 988;
+  near.mMen[0].y = 10 * 64 + 16;
+  near.mAttribs[0] = 1;
+  near.mAttribs[1] = 0;
+  See(15, 10);
+  ASSERT_EQ(Queue().size(), 2u);
+  struct Case {
+    std::int32_t px, py;
+    bool found;
+    std::int32_t tileX, tileY;
+  } cases[] = {
+      {705, 384, true, 15, 10},   // on both icons: the nearer unit
+      {708, 385, true, 15, 10},   // on the nearer icon only (it is the larger on the screen)
+      {720, 384, false, -1, -1},  // beside both
+      {705, 400, false, -1, -1},  // below both
+  };
+  for (const Case& c : cases) {
+    x = y = -1;
+    EXPECT_EQ(icons.UnitTileAt(frame, c.px, c.py, 1024, 768, x, y), c.found) << c.px << "," << c.py;
+    EXPECT_EQ(x, c.tileX);
+    EXPECT_EQ(y, c.tileY);
+  }
+  near.mRemoved = 1;
+  Queue();
+  EXPECT_TRUE(icons.UnitTileAt(frame, 705, 384, 1024, 768, x, y));
+  EXPECT_EQ(x, 30) << "the farther unit once the nearer shows no icon";
+  EXPECT_EQ(y, 20);
 }
 
 TEST_F(BattleUnitIconsTest, MarksFartherFromTheEyeComeFirstAndTruncatedTiesCompareEqual) {

@@ -182,6 +182,41 @@ TEST_F(OrderBarTest, TheBarOpensAndClosesOverFourTicksAndNeverOverAnotherObject)
   EXPECT_TRUE(battle->mOrderChoices.empty());
 }
 
+// The buttons belong to the battle's bar along the bottom, so that a button the layout puts over
+// that bar is drawn over it and takes the click there; with no bar the battle screen holds them.
+TEST_F(OrderBarTest, TheBottomBarHoldsTheButtonsSoThoseOverItAreDrawnAndClickedOnTop) {
+  UseScript(kStart + Order("TILE_GO", "RETURN 0\n"));
+  SelectAndPoint(20, 20);
+  // The bar begins just below a tile the mouse is on: the closed row under the mouse reaches
+  // down into it.
+  std::int32_t px = 0, py = 0;
+  Pixel(21, 21, px, py);
+  auto* holder = new CUIObject(UIObjectId{0x4712}, nullptr);
+  holder->SetName(BATTLE_BUTTON_HOLDER);
+  holder->SetRect(KernelRect{0, py + 40, 1024, 768});
+  ui.Manager().AddScreen(holder, UILevel{1}, UI_SCREEN_PLAIN);
+  ui.Manager().ShowScreen(BATTLE_BUTTON_HOLDER);
+  MoveTo(px, py);
+  ASSERT_GE(HoverX(), 0);
+  Tick();
+  ASSERT_EQ(Shown(), (std::vector<std::string>{"TILE_GO"}));
+  CUIButton& button = *Bar().Button(0);
+  EXPECT_EQ(button.GetParent(), holder);
+  const KernelRect& r = button.GetRect();
+  ASSERT_GT(r.bottom, py + 40) << "the row lies over the bar";
+  MoveTo((r.left + r.right) / 2, (py + 40 + r.bottom) / 2);
+  EXPECT_EQ(ui.Manager().GetObjectUnderMouse(), &button);
+
+  // The holder's screen loaded again (a campaign's own): the bar finds its buttons afresh.
+  ui.Manager().RemoveScreen(BATTLE_BUTTON_HOLDER);
+  Bar().Clear();
+  EXPECT_EQ(Bar().Button(0), nullptr);
+  MoveTo(px, py);
+  Tick();
+  ASSERT_EQ(Shown(), (std::vector<std::string>{"TILE_GO"}));
+  EXPECT_EQ(Bar().Button(0)->GetParent(), battle) << "no bar: the battle screen holds them";
+}
+
 TEST_F(OrderBarTest, LayoutRowUnderTheMouseColumnAtTheTargetBothOnScreen) {
   TOrderBarPlacement p;
   p.count = 3;

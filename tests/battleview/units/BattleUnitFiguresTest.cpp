@@ -173,6 +173,39 @@ TEST_F(BattleUnitFiguresTest, FireLinesLeaveShownShootersNoHigherThanTheCapAbove
   EXPECT_EQ(line.type, 7);
 }
 
+// A shot's line shows for as many battle ticks as the tracer asks, counted by the drawing (the
+// man's record, battle state, is never changed); the same shot fired again shows again, and a
+// new one starts its own count.
+TEST_F(BattleUnitFiguresTest, FireLinesShowForTheirTicksAndAgainWhenTheManFiresAgain) {
+  CUnit& shooter = Made(0, "TANK", 20, 20);
+  TMan& man = shooter.mMen[0];
+  man.tracerTicks = 3;
+  man.tracerEnd = 2550u << 16 | 3050u;
+  const auto linesAfter = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) figures.TickTracers();
+    Draw();
+    return figures.GetFireLineCount();
+  };
+  struct TStep {
+    const char* what;
+    int ticks;
+    std::uint32_t lines;
+  };
+  const TStep steps[] = {{"fired", 0, 1}, {"a frame later", 0, 1}, {"two ticks on", 2, 1}, {"its ticks gone", 1, 0},
+                         {"long after", 40, 0}};
+  for (const TStep& step : steps) EXPECT_EQ(linesAfter(step.ticks), step.lines) << step.what;
+  EXPECT_EQ(man.tracerTicks, 3) << "the record keeps its tracer";
+
+  figures.RestartTracer(shooter.GetId(), 0);
+  EXPECT_EQ(linesAfter(0), 1u) << "the same shot again";
+  EXPECT_EQ(linesAfter(3), 0u);
+  man.tracerEnd = 2050u << 16 | 3050u;
+  EXPECT_EQ(linesAfter(0), 1u) << "a shot at another point";
+  figures.RestartTracer(-1, 0);
+  figures.RestartTracer(shooter.GetId(), MAX_UNIT_MEN);   // neither is a man: nothing happens
+  EXPECT_EQ(linesAfter(3), 0u);
+}
+
 // A flat unit's shot leaves the point of its pictures that the man's weapon point names (here
 // the front edge of the body, a quarter tile ahead of him); a point the pictures lack leaves it
 // at the models' height above him.
