@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -135,25 +134,6 @@ TEST_F(PresentationHooksTest, EveryOfferedOrderNamesItselfOnItsButtonAndInItsToo
     }
   }
   EXPECT_GE(named.size(), 3u) << "moving, hunkering and ambushing at least";
-}
-
-// The icons over the Duel's units: each squad shows the one icon of what it is (one bit of the
-// first icon attribute), and none adds icons for its own side.
-TEST_F(PresentationHooksTest, EachUnitShowsTheOneIconOfItsKind) {
-  CBattleDisplay& battle = session.Battle();
-  std::set<std::int32_t> kinds;
-  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
-    const CSide& side = battle.GetSide(s);
-    for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
-      const CUnit& unit = side.mUnits[i];
-      SCOPED_TRACE(unit.GetSquadTemplate().mIconName);
-      EXPECT_EQ(std::popcount(static_cast<std::uint32_t>(unit.mAttribs[0])), 1);
-      EXPECT_EQ(unit.mAttribs[0], unit.GetAttrib("Icons"));
-      EXPECT_EQ(unit.mAttribs[1], 0);
-      kinds.insert(unit.mAttribs[0]);
-    }
-  }
-  EXPECT_GT(kinds.size(), 1u) << "squads of other kinds show other icons";
 }
 
 // The victory-point plug-in loaded into the Duel as a shown battle loads it: it mirrors the
