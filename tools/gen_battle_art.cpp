@@ -1003,23 +1003,49 @@ CArtImage SquadSlot(const TIcon& icon) {
 
 // A unit icon sheet (0: side 0, 1: side 1, 2: side 0's odd teams): 8 x 8 cells of 32; rows 0
 // and 1 the sheet's own marks, then two rows for each texture variant, icon i at column i % 8
-// of row variant x 2 + i / 8 + 2. Icons 0-9 are the squads' shapes, 10-15 states.
+// of row variant x 2 + i / 8 + 2. Icon 0 is the mark every unit wears, a disc of the side's
+// colour; icons 1 and 2 tell the selected unit's player what its orders could aim at (a red
+// sight for FIRE, a red arrowhead for ASSAULT); 3-9 are the squads' shapes, 10-15 states.
 CArtImage UnitIconSheet(int sheet) {
   const TArtColour plate = sheet == 1 ? kKessiaOchre : sheet == 2 ? ArtShade(kValdoraBlue, 40) : kValdoraBlue;
+  const TArtColour light = {245, 242, 230, 255}, target = {214, 40, 32, 255};
   CArtImage image(256, 256, kClear);
   for (int row = 0; row < 8; ++row)
     for (int column = 0; column < 8; ++column) {
       const int x = column * 32, y = row * 32, icon = (row % 2) * 8 + column;
+      auto p = [x, y](int px, int py) { return TArtPoint{ArtSub(x + px), ArtSub(y + py)}; };
       if (row < 2) {
         image.Ellipse(ArtSub(x + 16), ArtSub(y + 16), ArtSub(10 - row * 3), ArtSub(10 - row * 3), plate);
         continue;
       }
       const TArtColour c = row >= 4 ? ArtMix(plate, {230, 230, 230, 255}, 60 * ((row - 2) / 2)) : plate;
+      if (icon == 0) {
+        image.Ellipse(ArtSub(x + 16), ArtSub(y + 16), ArtSub(12), ArtSub(12), light);
+        image.Ellipse(ArtSub(x + 16), ArtSub(y + 16), ArtSub(9), ArtSub(9), c);
+        continue;
+      }
+      if (icon == 1) {
+        // A ring of twelve strokes, radius 11 (the cosines of 30 and 60 degrees in 16ths).
+        constexpr std::int64_t kRing[12][2] = {{176, 0},   {152, 88},   {88, 152},  {0, 176},   {-88, 152}, {-152, 88},
+                                               {-176, 0},  {-152, -88}, {-88, -152}, {0, -176}, {88, -152}, {152, -88}};
+        for (int k = 0; k < 12; ++k) {
+          const TArtPoint a{ArtSub(x + 16) + kRing[k][0], ArtSub(y + 16) + kRing[k][1]};
+          const TArtPoint b{ArtSub(x + 16) + kRing[(k + 1) % 12][0], ArtSub(y + 16) + kRing[(k + 1) % 12][1]};
+          image.Line(a, b, ArtSub(3), target);
+        }
+        image.Line(p(16, 1), p(16, 31), ArtSub(3), target);
+        image.Line(p(1, 16), p(31, 16), ArtSub(3), target);
+        continue;
+      }
+      if (icon == 2) {
+        image.Polygon({p(3, 6), p(16, 14), p(29, 6), p(16, 28)}, target);
+        continue;
+      }
       image.Rect(ArtSub(x + 1), ArtSub(y + 1), ArtSub(x + 31), ArtSub(y + 31), c);
       if (icon < 10) {
-        Symbol(image, x + 2, y + 2, 28, static_cast<IconShape>(icon), {245, 242, 230, 255});
+        Symbol(image, x + 2, y + 2, 28, static_cast<IconShape>(icon), light);
       } else {
-        image.Ellipse(ArtSub(x + 16), ArtSub(y + 16), ArtSub(icon - 4), ArtSub(icon - 4), {245, 242, 230, 255});
+        image.Ellipse(ArtSub(x + 16), ArtSub(y + 16), ArtSub(icon - 4), ArtSub(icon - 4), light);
       }
     }
   return image;

@@ -344,8 +344,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void PostLOSActions();
   // Once per tick: FLAG_TILES_CALLBACK of the selected unit that may act.
   void FlagTilesCallback();
-  // After a line-of-sight pass or a change of selection: the overlay marks and the move
-  // display of the selected unit.
+  // After a line-of-sight pass or a change of selection: the overlay marks, the move
+  // display of the selected unit and the marks of what its orders could target.
   void AfterLOS();
   // Marks the tiles the selected unit can reach (bit 0 of each tile's mark byte).
   void ShowMoveRange();
@@ -1387,7 +1387,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void OfferOrders(std::int32_t x, std::int32_t y);
   // The offered choices, the highest icon priority first; equal priorities keep script order.
   void SortOrderChoices();
-  // On every visible unit, which of the selected unit's orders could target it.
+  // On every visible unit, which of the selected unit's orders could target it. The checks
+  // run for the selection, which is this machine's alone: they act on no UI object and must
+  // leave the battle as they found it.
   void CheckUnitOrders();
   // The script a choice runs in: a unit order's unit script, a bonus order's bonus script.
   CScriptInstance* GetOrderScript(const TOrderChoice& choice);

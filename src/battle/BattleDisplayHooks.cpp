@@ -122,12 +122,15 @@ void CBattleDisplay::AfterLOS() {
   mZoneOverlay = 0;
   if (mMap) mMap->ClearTileFlags();
   CUnit* unit = GetSelectedUnit();
-  if (!unit || IsAITurn()) return;
-  if (unit->mDead || unit->IsCarried() || unit->mRemoved) {
-    mSelectedUnit = -1;
-    return;
+  if (unit && !IsAITurn()) {
+    if (unit->mDead || unit->IsCarried() || unit->mRemoved) {
+      mSelectedUnit = -1;
+    } else if (!unit->HasRoute() && !unit->mCannotControl) {
+      ShowMoveRange();
+    }
   }
-  if (!unit->HasRoute() && !unit->mCannotControl) ShowMoveRange();
+  // What the selection could now aim at, seen afresh.
+  CheckUnitOrders();
 }
 
 void CBattleDisplay::ShowMoveRange() {

@@ -370,12 +370,12 @@ int32_t SetIconMask(TBuiltinCall& call) {
 }
 
 int32_t SetUnitIconMask(TBuiltinCall& call) {
-  if (CUnit* unit = Unit(call[0])) unit->mIconMask = static_cast<uint8_t>(unit->mIconMask | call[1]);
+  if (CUnit* unit = Unit(call[0])) unit->mIconMask |= static_cast<uint32_t>(call[1]);
   return 0;
 }
 
 int32_t ResetUnitIconMask(TBuiltinCall& call) {
-  if (CUnit* unit = Unit(call[0])) unit->mIconMask = static_cast<uint8_t>(unit->mIconMask & ~call[1]);
+  if (CUnit* unit = Unit(call[0])) unit->mIconMask &= ~static_cast<uint32_t>(call[1]);
   return 0;
 }
 

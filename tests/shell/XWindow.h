@@ -222,10 +222,11 @@ struct TWindowPlayer {
   pid_t pid = -1;
 };
 
-// The same in another data folder, the player's USER.TXT holding `userSettings`.
+// The same in another data folder, the player's USER.TXT holding `userSettings`; without
+// `digest` the program writes none (a camera held by --camera allows none).
 inline TWindowPlayer StartWindowPlayerIn(const std::string& display, const std::string& name, int width, int height,
                                          std::vector<std::string> arguments, const std::string& dataFolder,
-                                         const std::string& userSettings) {
+                                         const std::string& userSettings, bool digest = true) {
   TWindowPlayer player;
   player.scratch = testsupport::MakeTempDir(name);
   const std::string documents = player.scratch + "/Documents";
@@ -236,7 +237,7 @@ inline TWindowPlayer StartWindowPlayerIn(const std::string& display, const std::
       << "RezX " << width << "\nRezY " << height << "\nFullscreen 0\nFirstRun 1\n";
   std::ofstream(player.userFolder + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
   if (!userSettings.empty()) std::ofstream(player.userFolder + "/USER.TXT") << userSettings;
-  arguments.insert(arguments.end(), {"--digest", player.digest});
+  if (digest) arguments.insert(arguments.end(), {"--digest", player.digest});
   player.pid = testsupport::StartProgram(
       dataFolder, documents, player.scratch, arguments,
       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});

@@ -183,6 +183,8 @@ void CBattleDisplay::CheckUnitOrders() {
   CScriptInstance& script = *selected->mScript;
   const CCScript& compiled = *script.GetScript();
   const std::uint8_t savedMask = mIconMask;
+  CUIObject* const savedObject = mCurrentUIObject;
+  mCurrentUIObject = nullptr;
   for (std::int32_t f = 0; f < compiled.GetFunctionCount(); ++f) {
     const char* name = compiled.GetFunction(f).name;
     if (!KernelHasPrefix(name, kUnitOrderPrefix)) continue;
@@ -214,6 +216,7 @@ void CBattleDisplay::CheckUnitOrders() {
     }
   }
   mIconMask = savedMask;
+  mCurrentUIObject = savedObject;
 }
 
 CScriptInstance* CBattleDisplay::GetOrderScript(const TOrderChoice& choice) {

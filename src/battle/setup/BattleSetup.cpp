@@ -170,6 +170,8 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   // 17-20. The map, the camera, the map's style, the combat object.
   const std::string& mapPath = setup.mapPath.empty() ? setup.scenarioPath : setup.mapPath;
   SetMap(std::make_unique<CBattleMap>(mapPath.c_str(), &archive));
+  // The squads' own pictures, in the unit textures this map dresses them in.
+  if (gSideArena) gSideArena->LoadSideIcons(mMap->mSquadTextures, sizeof mMap->mSquadTextures, SquadAppearance());
   ReadMapView(campaign);
   mStyleIndex = mMap->GetStyleIndex();
   // The cards the map gives each side: a saved skirmish's are those its builder gave.

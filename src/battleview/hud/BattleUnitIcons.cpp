@@ -109,8 +109,10 @@ void CBattleUnitIcons::QueueUnitIcons(CBattleDisplay& battle, const TBattlePassV
       if (unit.IsCarried() || unit.mRemoved || unit.mDead) continue;
       if (!battle.IsTileSeenByViewer(unit.mTileX, unit.mTileY)) continue;
 
-      std::uint32_t flags = reduced ? 0u : static_cast<std::uint32_t>(unit.mAttribs[0]);
-      const auto own = static_cast<std::uint32_t>(unit.mAttribs[1]);
+      // What the selection's orders could aim at, then the unit's own icons: those shown
+      // while its side moves, and those shown always.
+      std::uint32_t flags = reduced ? 0u : battle.mTargetMarks[s][i];
+      const std::uint32_t own = unit.mIconMask;
       std::uint32_t colour = 0xFFFFFFu;
       if (unit.mSide == battle.mSideToMove) {
         flags |= own;

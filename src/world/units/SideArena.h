@@ -14,6 +14,7 @@
 #include <string>
 
 class CParserFile;
+class CSquadAppearance;
 
 inline constexpr std::uint32_t SQUAD_NAME_SIZE = 28;     // at most 27 characters
 inline constexpr std::uint32_t ATTRIB_NAME_SIZE = 32;    // at most 31 characters
@@ -100,6 +101,12 @@ class CSideArena {
   // Loads the template's unit file "DATA/BATTLE/UNITS/<asset>.TXT" (the campaign's first)
   // once. With a frame table, writes frame count, first frame and 0 per animation.
   void LoadUnitAnimFile(std::uint32_t squadTemplate, std::int32_t (*frameTable)[3] = nullptr);
+
+  // Every template's icon "<IconID>.TGA" and slot icon "<IconID>_SLOT.TGA" of
+  // "DATA/UI/TEXTURES/ICONS": from the sub-folder named after the unit texture the map gives
+  // the template (its 1-based number in `squadTextures`, 0 none) when the picture lies there,
+  // else from the folder itself. A template without a picture keeps handle 0.
+  void LoadSideIcons(const std::uint8_t* squadTextures, std::uint32_t count, const CSquadAppearance& appearance);
 
   // The "[SIDEDATA]" chunk of a battle save: the attribute names a save was made with.
   void SaveSideData(std::FILE* file) const;

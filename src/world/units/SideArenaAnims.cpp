@@ -1,4 +1,4 @@
-// Reading a squad template's unit file.
+// Reading a squad template's unit file, and finding its icons.
 
 #include "world/units/SideArena.h"
 
@@ -6,6 +6,8 @@
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "world/content/AnimFile.h"
+#include "world/content/WorldAssets.h"
+#include "world/units/SquadAppearance.h"
 
 #include <string>
 
@@ -34,6 +36,39 @@ void CSideArena::LoadUnitAnimFile(std::uint32_t squadTemplate, std::int32_t (*fr
       frameTable[a][0] = t.mAnims[a].frameCount;
       frameTable[a][1] = t.mAnims[a].firstFrame;
       frameTable[a][2] = 0;
+    }
+  }
+}
+
+namespace {
+
+constexpr const char* kIconFolder = "DATA/UI/TEXTURES/ICONS";
+
+// The data path when the campaign has its own copy of the file or the data has it (the texture
+// lookup takes the campaign's first); empty when neither has.
+std::string ExistingDataFile(const std::string& campaign, const std::string& path) {
+  if (!campaign.empty()) {
+    const std::string own = campaign + "/" + path;
+    if (KernelFileExists(own.c_str())) return path;
+  }
+  return KernelFileExists(path.c_str()) ? path : std::string();
+}
+
+}  // namespace
+
+void CSideArena::LoadSideIcons(const std::uint8_t* squadTextures, std::uint32_t count,
+                               const CSquadAppearance& appearance) {
+  for (std::uint32_t i = 0; i < mNumSquadTemplates; ++i) {
+    CSquadTemplate& t = *mTemplates[i];
+    const std::uint8_t number = squadTextures && i < count ? squadTextures[i] : 0;
+    const char* variant = number ? appearance.GetTextureName(number) : nullptr;
+    for (const char* suffix : {"", "_SLOT"}) {
+      const std::string file = std::string(t.mIconName) + suffix + ".TGA";
+      std::string path;
+      if (variant) path = ExistingDataFile(mCampaignFolder, std::string(kIconFolder) + "/" + variant + "/" + file);
+      if (path.empty()) path = ExistingDataFile(mCampaignFolder, std::string(kIconFolder) + "/" + file);
+      const std::uint32_t texture = path.empty() ? 0 : WorldFindTexture(path.c_str(), true);
+      (*suffix ? t.mSlotIcon : t.mIcon) = texture;
     }
   }
 }

@@ -186,8 +186,9 @@ class CUnit {
   std::uint8_t mHold = 0;
   std::uint8_t mReactMode = REACT_MODE_NONE;
   std::uint8_t mMoveStop = MOVE_STOP_NONE;
-  // The icons of the unit's tag shown all the time (scripts set them, for friendly units).
-  std::uint8_t mIconMask = 0;
+  // The unit's own icons, set by scripts: icon n shows while the unit's side moves with bit
+  // n, and all the time with bit 16 + n.
+  std::uint32_t mIconMask = 0;
   std::uint8_t mTextCountdown = 0;  // ticks before the unit may show another floating text
   std::uint8_t mPlaced = 0;         // set once the unit has been made on its tile
   std::uint8_t mActed = 0;          // ordered this turn (cleared at its side's turn start)

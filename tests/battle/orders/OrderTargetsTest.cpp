@@ -84,6 +84,24 @@ TEST_F(OrderTargetsTest, TheSelectedUnitsChecksMarkTheUnitsTheSideToMoveSees) {
   EXPECT_EQ(battle->mTargetMarks[1][tank.mIndex], 0);
 }
 
+TEST_F(OrderTargetsTest, EverySightPassAndEveryNewSelectionMarkTheTargetsAfresh) {
+  Seen(0, "WALKER", 20, 20);
+  Seen(0, "WALKER", 21, 20);
+  CUnit& tank = Seen(1, "TANK", 25, 22, false);
+  battle->mSelectedUnit = 0;
+
+  // The pass finds the tank in sight and the selection's checks mark it.
+  battle->UpdateLineOfSight();
+  ASSERT_EQ(battle->GetMap()->GetTile(25, 22).sight & 0xFF, 1u);
+  EXPECT_EQ(battle->mTargetMarks[1][tank.mIndex], 5);
+
+  // No selection, no marks; another selection marks again.
+  battle->SetCurrentSelectedUnit(-1);
+  EXPECT_EQ(battle->mTargetMarks[1][tank.mIndex], 0);
+  battle->SetCurrentSelectedUnit(1);
+  EXPECT_EQ(battle->mTargetMarks[1][tank.mIndex], 5);
+}
+
 TEST_F(OrderTargetsTest, ABonusCardsOrderIsOwnedByItsSideAndIndexAndGivesTheSelectionBack) {
   Seen(0, "WALKER", 20, 20);
   Seen(0, "WALKER", 21, 20);

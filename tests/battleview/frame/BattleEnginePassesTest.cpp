@@ -43,8 +43,7 @@ class BattleEnginePassesTest : public BattleViewFixture {
     CUnit& unit = Made(1, "SCOUT", x, y);
     unit.mMen[0].x = x * 64 + 32;
     unit.mMen[0].y = y * 64 + 32;
-    unit.mAttribs[0] = static_cast<std::int32_t>(flags);
-    unit.mAttribs[1] = 0;
+    battle->mTargetMarks[1][unit.mIndex] = static_cast<std::uint8_t>(flags);
     See(x, y);
   }
   std::vector<float> MarkDistances() {

@@ -31,15 +31,19 @@ class BattleUnitIconsTest : public BattleViewFixture {
   }
   ~BattleUnitIconsTest() override { gTweak.Set(TWEAK_KEEP_UNIT_ICONS_VISIBLE, 0); }
 
-  // A seen scout of the side with its one man at tile point (30.5, 20.25) and the flags.
-  CUnit& Scout(std::int32_t side, std::int32_t x, std::uint32_t flags0, std::uint32_t flags1 = 0) {
+  // A seen scout of the side with its one man at tile point (30.5, 20.25), the marks of the
+  // selection's orders on it and its own icon mask.
+  CUnit& Scout(std::int32_t side, std::int32_t x, std::uint8_t marks, std::uint32_t own = 0) {
     CUnit& unit = Made(side, "SCOUT", x, 20);
     unit.mMen[0].x = x * 64 + 32;
     unit.mMen[0].y = 20 * 64 + 16;
-    unit.mAttribs[0] = static_cast<std::int32_t>(flags0);
-    unit.mAttribs[1] = static_cast<std::int32_t>(flags1);
+    Flag(unit, marks, own);
     See(x, 20);
     return unit;
+  }
+  void Flag(const CUnit& unit, std::uint8_t marks, std::uint32_t own) {
+    battle->mTargetMarks[unit.mSide][unit.mIndex] = marks;
+    battle->GetSide(unit.mSide).mUnits[unit.mIndex].mIconMask = own;
   }
   std::vector<CDamageMark> Queue(const TBattlePassView& view = {}) {
     CDamageDecal store(nullptr, nullptr, nullptr);
@@ -79,7 +83,7 @@ TEST_F(BattleUnitIconsTest, TheIconsOfNFlagsTakeTheirPlacesOfTheLayoutTable) {
   const float size = 10.0f;   // IconSize / 10
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
-    unit.mAttribs[0] = static_cast<std::int32_t>((1u << c.n) - 1u);
+    Flag(unit, static_cast<std::uint8_t>((1u << c.n) - 1u), 0);
     const auto marks = Queue();
     ASSERT_EQ(marks.size(), c.n);
     const float s = size * c.k;
@@ -94,7 +98,7 @@ TEST_F(BattleUnitIconsTest, TheIconsOfNFlagsTakeTheirPlacesOfTheLayoutTable) {
 }
 
 TEST_F(BattleUnitIconsTest, TenFlagBitsShowTheEightLowestAndNoFlagsShowFlagZero) {
-  CUnit& unit = Scout(1, 30, 0x5BAD);   // bits 0 2 3 5 7 8 9 11 12 14
+  CUnit& unit = Scout(1, 30, 0, 0x5BAD);   // its own, side 1 moving: bits 0 2 3 5 7 8 9 11 12 14
   unit.mTextureVariant = 1;            // icon row 1: icons from the sheet's third row
   EXPECT_THAT(Cells(Queue()), ElementsAreArray({32, 34, 35, 37, 39, 40, 41, 43}));
   EXPECT_FLOAT_EQ(Queue()[0].size, 4.5f);
@@ -102,11 +106,13 @@ TEST_F(BattleUnitIconsTest, TenFlagBitsShowTheEightLowestAndNoFlagsShowFlagZero)
   struct Case {
     const char* what;
     std::int32_t sideToMove;
-    std::uint32_t flags0, flags1;
+    std::uint8_t marks;
+    std::uint32_t own;
     std::vector<int> cells;
   } cases[] = {
       {"no flags", 0, 0, 0, {16}},
-      {"flags above bit 15 only", 0, 0x10000, 0, {16}},
+      {"a mark alone", 0, 0x8, 0, {19}},
+      {"marks and its own flags together", 1, 0x5, 0x6, {16, 17, 18}},
       {"its own flags while its side moves", 1, 0x1, 0x6, {16, 17, 18}},
       {"its own flags wait for its side's turn", 0, 0x1, 0x6, {16}},
       {"the high half of its own flags always shows", 0, 0x1, 0x80000, {16, 19}},
@@ -116,8 +122,7 @@ TEST_F(BattleUnitIconsTest, TenFlagBitsShowTheEightLowestAndNoFlagsShowFlagZero)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     battle->mSideToMove = c.sideToMove;
-    unit.mAttribs[0] = static_cast<std::int32_t>(c.flags0);
-    unit.mAttribs[1] = static_cast<std::int32_t>(c.flags1);
+    Flag(unit, c.marks, c.own);
     unit.mTextureVariant = c.cells.front() == 1 ? -1 : c.cells.front() == 2 ? 255 : 0;
     EXPECT_THAT(Cells(Queue()), ElementsAreArray(c.cells));
   }
@@ -155,7 +160,7 @@ TEST_F(BattleUnitIconsTest, HiddenIconsFadeInAgainOrShowInReducedForm) {
   }
   // Reduced form with nothing of its own: no icons at all.
   battle->CreateVizQueues();   // the visual step is gone
-  unit.mAttribs[1] = 0;
+  unit.mIconMask = 0;
   TBattlePassView hidden;
   hidden.hideIcons = true;
   EXPECT_TRUE(Queue(hidden).empty());

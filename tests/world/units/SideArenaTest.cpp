@@ -3,7 +3,9 @@
 
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
+#include "support/RecordingWorldAssets.h"
 #include "world/units/SideArena.h"
+#include "world/units/SquadAppearance.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,66 @@ TEST_F(SideArenaTest, CampaignFilesAppendOrReplace) {
 
   EXPECT_FATAL(Load(master, "CAMP", Header("") + Line("FOOT,A,2,ALPHA,5", "")),
                "Duplicate unit name in custom campaign squads file: A");
+}
+
+TEST_F(SideArenaTest, SideIconsComeFromTheMapsUnitTextureFolderElseTheIconFolder) {
+  // Four templates: their icon in the WINTER folder, only beside it, only as a slot, none at all.
+  const std::string root = MakeSquadFolder(
+      "arena-icons", Header(",IconID") + Line("FOOT,A,1,ALPHA,5", ",snowy") + Line("FOOT,B,2,ALPHA,5", ",plain") +
+                         Line("FOOT,C,3,ALPHA,5", ",slotonly") + Line("FOOT,D,4,ALPHA,5", ",gone"));
+  for (const char* file : {"WINTER/SNOWY.TGA", "WINTER/SNOWY_SLOT.TGA", "SNOWY.TGA", "PLAIN.TGA", "PLAIN_SLOT.TGA",
+                           "SLOTONLY_SLOT.TGA"})
+    testsupport::WriteFileBytes(root + "/DATA/UI/TEXTURES/ICONS/" + file, "x");
+  std::filesystem::create_directories(root + "/" + UNIT_TEXTURE_FOLDER + "/WINTER");
+  ScopedFolder folder(root);
+  CSideArena arena(nullptr);
+  CSquadAppearance looks;
+  looks.ScanUnitTextures("");
+  ASSERT_EQ(looks.FindFolder("WINTER"), 1);
+  RecordingWorldAssets assets;
+
+  struct Case {
+    const char* what;
+    std::uint8_t variants[4];
+    const char* icons[4][2];   // icon, slot icon; null: no picture
+  } cases[] = {
+      {"the map gives no variant",
+       {0, 0, 0, 0},
+       {{"ICONS/SNOWY.TGA", nullptr},
+        {"ICONS/PLAIN.TGA", "ICONS/PLAIN_SLOT.TGA"},
+        {nullptr, "ICONS/SLOTONLY_SLOT.TGA"},
+        {nullptr, nullptr}}},
+      {"every template in WINTER",
+       {1, 1, 1, 1},
+       {{"ICONS/WINTER/SNOWY.TGA", "ICONS/WINTER/SNOWY_SLOT.TGA"},
+        {"ICONS/PLAIN.TGA", "ICONS/PLAIN_SLOT.TGA"},
+        {nullptr, "ICONS/SLOTONLY_SLOT.TGA"},
+        {nullptr, nullptr}}},
+      {"a variant no folder has",
+       {9, 0, 0, 0},
+       {{"ICONS/SNOWY.TGA", nullptr},
+        {"ICONS/PLAIN.TGA", "ICONS/PLAIN_SLOT.TGA"},
+        {nullptr, "ICONS/SLOTONLY_SLOT.TGA"},
+        {nullptr, nullptr}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    arena.LoadSideIcons(c.variants, 4, looks);
+    for (std::uint32_t t = 0; t < 4; ++t) {
+      const CSquadTemplate& squad = arena.GetSquadTemplate(t);
+      const std::uint32_t got[2] = {squad.mIcon, squad.mSlotIcon};
+      for (int slot = 0; slot < 2; ++slot) {
+        const char* want = c.icons[t][slot];
+        EXPECT_EQ(got[slot], want ? assets.handles.at(std::string("DATA/UI/TEXTURES/") + want) : 0u)
+            << "template " << t << (slot ? " slot" : " icon");
+      }
+    }
+  }
+  // Pictures of squads stay loaded for the whole battle.
+  for (const bool keep : assets.kept) EXPECT_TRUE(keep);
+  // Without the map's table every template takes the plain folder's pictures.
+  arena.LoadSideIcons(nullptr, 0, looks);
+  EXPECT_EQ(arena.GetSquadTemplate(0).mIcon, assets.handles.at("DATA/UI/TEXTURES/ICONS/SNOWY.TGA"));
 }
 
 TEST_F(SideArenaTest, FindRandomSquadFallsBackToTheDearestBelowTheMinimum) {

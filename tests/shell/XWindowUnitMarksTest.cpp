@@ -1,0 +1,167 @@
+// The Duel in a real X window (Xvfb), the computer on side 1 and its rifles brought within
+// shot: the turn begins with our rifles chosen, so their squad's icon stands beside their
+// action points (drawn by the unit script) and the red sight of the shot they could take
+// stands over the enemy rifles; xdotool's right button drops the choice, and both go.
+#include "XWindow.h"
+
+#include "platform/gfx/GfxImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace xwindow;
+using testsupport::DataFolder;
+
+// The colour the art generator gives the side 0 squads' icon plate.
+constexpr TRgb kValdoraPlate{64, 96, 160};
+
+// Pixels of the box within `near` of the colour.
+size_t CountNear(const TXwdImage& image, const TUIRect& box, const TRgb& colour, int near) {
+  size_t count = 0;
+  for (int y = box.y; y < box.y + box.height; ++y)
+    for (int x = box.x; x < box.x + box.width; ++x)
+      if (RgbDistance(image.At(uint32_t(x), uint32_t(y)), colour) <= near) ++count;
+  return count;
+}
+
+// Pixels of the box in the red of the sight of a shot, as the map's light and the icon's
+// fading leave it: far redder than the map's greens, browns and the farm's roof.
+size_t CountSightRed(const TXwdImage& image, const TUIRect& box) {
+  size_t count = 0;
+  for (int y = box.y; y < box.y + box.height; ++y)
+    for (int x = box.x; x < box.x + box.width; ++x) {
+      const TRgb p = image.At(uint32_t(x), uint32_t(y));
+      if (p.r >= 200 && p.r - p.g >= 90 && p.r - p.b >= 90) ++count;
+    }
+  return count;
+}
+
+void KeepShot(const TXwdImage& image, const char* name) {
+  std::vector<uint8_t> shot(image.pixels.size() * 4);
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    shot[i * 4] = image.pixels[i].b;
+    shot[i * 4 + 1] = image.pixels[i].g;
+    shot[i * 4 + 2] = image.pixels[i].r;
+    shot[i * 4 + 3] = 0xFF;
+  }
+  std::filesystem::create_directories(SALIENT_ARTEFACT_DIR);
+  GfxWriteImageFile((std::string(SALIENT_ARTEFACT_DIR) + "/" + name).c_str(), GfxImageFileFormat::Png, shot.data(),
+                    int(image.width), int(image.height), int(image.width) * 4, false);
+}
+
+TEST(XWindowUnitMarksTest, TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemyItCanShoot) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
+  CXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const std::string display = server.Display();
+
+  // The Duel with the enemy rifles come near, on open ground three tiles from ours, and the
+  // camera held over both.
+  const std::string data = testsupport::MakeTempDir("x-window-unit-marks-data");
+  std::filesystem::copy(DataFolder(), data, std::filesystem::copy_options::recursive);
+  const std::string mapPath = data + "/CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM";
+  std::string map = testsupport::ReadFileBytes(mapPath);
+  for (const auto& [from, to] : {std::pair{"UNITX_1_0 26", "UNITX_1_0 20"}, {"UNITY_1_0 21", "UNITY_1_0 23"}}) {
+    const size_t at = map.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    map.replace(at, std::string(from).size(), to);
+  }
+  testsupport::WriteFileBytes(mapPath, map);
+  const TWindowPlayer player = StartWindowPlayerIn(
+      display, "x-window-unit-marks", 1024, 768,
+      {"--battle", "SAMPLES/DUEL", "--ai-sides", "2", "--seed", "1", "--camera", "18,22"}, data, "", false);
+  const pid_t program = player.pid;
+  ASSERT_GT(program, 0);
+  // The program waits for clicks to the end: it ends with the test.
+  struct TEnd {
+    pid_t pid;
+    ~TEnd() {
+      if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } end{program};
+  const CXProgramWatch watch(display, program);
+  auto waitFor = [&](auto shows, int seconds) { return watch.WaitFor(shows, seconds); };
+  auto clickAt = [&](int x, int y, const char* button = "1") { EXPECT_TRUE(XClickAt(display, x, y, button)); };
+  const auto failure = [&] {
+    return testsupport::ReadFileBytes(player.scratch + "/stderr.txt") +
+           testsupport::ReadFileBytes(player.userFolder + "/error.log");
+  };
+
+  const auto force = ReadUIRects(data + "/DATA/UI/FORCE.TXT");
+  const auto briefing = ReadUIRects(data + "/CORE/UI/BRIEFING.TXT");
+  const auto confirm = ReadUIRects(data + "/CORE/UI/CONFIRM.TXT");
+  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(player.userFolder + "/error.log").find("Playing as:") ==
+                                  std::string::npos;
+       ++i) {
+    ASSERT_TRUE(watch.Alive()) << failure();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  XDoTool(display, {"mousemove", "40", "400"});
+  if (waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, briefing.at("Briefing")); }, 20)) {
+    clickAt(briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY());
+    ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !WindowFrameShown(image, briefing.at("Briefing")); }, 20));
+  }
+  const TRgb forceCentre = watch.Screen().At(512, 384);
+  clickAt(force.at("ForceDone").CentreX(), force.at("ForceDone").CentreY());
+  XDoTool(display, {"mousemove", "40", "400"});
+  if (waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, confirm.at("Confirm")); }, 2)) {
+    clickAt(confirm.at("ConfirmOK").CentreX(), confirm.at("ConfirmOK").CentreY());
+  }
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(image.At(512, 384), forceCentre) > 30; }, 30))
+      << "the map replaces the force screen\n" << failure();
+  // The camera comes to rest over the first unit: two looks a second apart show the same map.
+  const TUIRect whole{0, 0, 1024, 768};
+  TXwdImage before = watch.Screen();
+  ASSERT_TRUE(waitFor(
+      [&](const TXwdImage& image) {
+        const bool still = Differing(image, before, whole) < 2000;
+        before = image;
+        if (!still) std::this_thread::sleep_for(std::chrono::seconds(1));
+        return still;
+      },
+      60));
+
+  // The turn begins with the rifles chosen: their icon stands in the corner beside their
+  // action points, and the sight over the enemy rifles their fire reaches.
+  const TUIRect corner{0, 0, 200, 240};
+  auto plate = [&](const TXwdImage& image) { return CountNear(image, corner, kValdoraPlate, 24); };
+  auto sight = [&](const TXwdImage& image) { return CountSightRed(image, whole); };
+  XDoTool(display, {"mousemove", "1000", "60"});
+  TXwdImage chosen;
+  const bool shown = waitFor(
+      [&](const TXwdImage& image) {
+        chosen = image;
+        return plate(image) > 200 && sight(image) > 40;
+      },
+      30);
+  KeepShot(chosen, "x-window-unit-marks.png");
+  EXPECT_TRUE(shown) << "plate pixels " << plate(chosen) << ", sight pixels " << sight(chosen) << "\n" << failure();
+
+  // The right button drops the selection: the icon and the sight go with it.
+  clickAt(1000, 60, "3");
+  clickAt(1000, 60, "3");
+  TXwdImage dropped;
+  EXPECT_TRUE(waitFor(
+      [&](const TXwdImage& image) {
+        dropped = image;
+        return plate(image) + 200 < plate(chosen) && sight(image) < 20;
+      },
+      30))
+      << "plate pixels " << plate(dropped) << ", sight pixels " << sight(dropped);
+  KeepShot(dropped, "x-window-unit-marks-dropped.png");
+}
+
+}  // namespace
