@@ -141,6 +141,11 @@ inline constexpr std::int32_t BATTLE_KEY_CONTROL = 0x11;
 inline constexpr std::int32_t BATTLE_KEY_SPACE = 0x20;
 inline constexpr std::int32_t BATTLE_KEY_F3 = 0x72;
 inline constexpr std::int32_t BATTLE_KEY_F7 = 0x76;
+inline constexpr std::int32_t BATTLE_KEY_F6 = 0x75;
+inline constexpr std::int32_t BATTLE_KEY_INSERT = 0x2D;
+inline constexpr std::int32_t BATTLE_KEY_NUMPAD0 = 0x60;
+inline constexpr std::int32_t BATTLE_KEY_MINUS = 0xBD;
+inline constexpr std::int32_t BATTLE_KEY_NUMPAD_MINUS = 0x6D;
 // Ticks the Tab key's highlight stays on the unit it selects.
 inline constexpr std::int32_t SELECT_HIGHLIGHT_TICKS = 60;
 // Carry-over groups a campaign may have, one scenario mark of the map each.
@@ -1103,8 +1108,43 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The scenario's tip, once a battle, on the first half-turn.
   void ShowScenarioTip();
 
-  // The battle screen's hot keys (battle/flow/BattleHotKeys.cpp), read after a tick's work.
+  // The battle screen's hot keys (battle/flow/BattleHotKeys.cpp), read after a tick's work:
+  // one table of keys for the battle and the editor.
   void HandleHotKeys();
+  // The kills and losses by unit type ("BattleResults"), from its button or its keys.
+  void ShowKillsResults();
+  // The units on the map as script lines that place them again, in the user folder's
+  // "EDITOR_DUMP.TXT"; false when it could not be written.
+  bool WriteEditorDump();
+  // Switches of the battle's drawing that keys toggle; nothing of the battle reads them. The
+  // overlays (the playable area's border, the shading of unseen tiles), the unit icons (kept
+  // from one battle to the next: the screen lives as long as the game), and the debug
+  // switches of the fog and of the unseen tiles' shading.
+  std::uint8_t mHideOverlays = 0;
+  std::uint8_t mHideUnitIcons = 0;
+  std::uint8_t mNoFog = 0;
+  std::uint8_t mNoFogShading = 0;
+  // The editor's keys (battle/screen/BattleEditorKeys.cpp). The unit they change: the
+  // selected one, else the one under the pointer.
+  CUnit* EditorKeyUnit();
+  // The scenario as "<campaign>/SCENARIOS/<scenario>.RKM", through the editor's panels.
+  bool SaveScenario(const char* mapPath);
+  void SaveEditedScenario();
+  void ToggleCopyPanel();
+  void UpdateCopyPanel();
+  // The map clipboard put down centred on the tile under the pointer.
+  void PasteAtPointer();
+  // Every tile seen by both sides again, as on entering the editor.
+  void RefreshEditorVisibility();
+  // The rectangle of the two corners chosen on the map: its tiles take the scenario mark the
+  // scenario tool has chosen (the tiles where a campaign's carried-over units are put down),
+  // or lose theirs.
+  void FillChosenRectangleMarks();
+  void ClearChosenRectangleMarks();
+  void ToggleUnitCarryOver();
+  void ToggleUnitFixed();
+  // The unit's icon row, -1 to 2: the row of the icon sheet its icons are drawn from.
+  void SetUnitIconRow(std::int32_t row);
   // The debug keys' forced win (WIN_SCENARIO_CALLBACK may refuse it) and the end of side 1.
   void ForceWin();
   void DestroySideOne();

@@ -27,6 +27,10 @@ bool UserFilePath(const char* name, char (&out)[KERNEL_MAX_PATH]);
 // with the old file untouched, when anything failed.
 bool WriteWholeUserFile(const char* path, const void* bytes, std::size_t size);
 
+// Replaces the user file `name` (relative to the user folder: "SAVES/X.DAT") with the bytes,
+// making its folder when missing. False, with a log line, when it could not be written.
+bool WriteNamedUserFile(const char* name, const std::string& bytes);
+
 class CUserFileWriter {
  public:
   // Opens a temporary file beside `path` with the given permissions. File() is null when

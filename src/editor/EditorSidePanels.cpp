@@ -265,19 +265,24 @@ bool CEditorSidePanels::OnCopyCommand(const CUIObject& control) {
     own = true;
   } else if (NameIs(control, "ScenEdCopyCopyButton")) {
     own = true;
-    const CBattleMap* map = mBattle.GetMap();
-    if (!mState.copyBusy && map && mBattle.mCopySelected) {
-      const std::int32_t(&c)[2][2] = mBattle.mCopyCorners;
-      Clipboard().Copy(std::min(c[0][0], c[1][0]), std::min(c[0][1], c[1][1]), std::max(c[0][0], c[1][0]),
-                       std::max(c[0][1], c[1][1]), *map);
-      mState.copyBusy = 1;
-      mBattle.mCopySelected = false;
-      mBattle.mCopyCornerStep = 0;
-    }
+    CopyChosenRectangle();
   } else if (NameIs(control, "ScenEdCopyLoadButton")) {
-    game.InitLoadSave(kLoadSaveClipboard, 0, "LSLIST");
+    OpenClipboardFiles();
     own = true;
   }
   if (own) UpdateCopyPanel();
   return own;
 }
+
+void CEditorSidePanels::CopyChosenRectangle() {
+  const CBattleMap* map = mBattle.GetMap();
+  if (mState.copyBusy || !map || !mBattle.mCopySelected) return;
+  const std::int32_t(&c)[2][2] = mBattle.mCopyCorners;
+  Clipboard().Copy(std::min(c[0][0], c[1][0]), std::min(c[0][1], c[1][1]), std::max(c[0][0], c[1][0]),
+                   std::max(c[0][1], c[1][1]), *map);
+  mState.copyBusy = 1;
+  mBattle.mCopySelected = false;
+  mBattle.mCopyCornerStep = 0;
+}
+
+void CEditorSidePanels::OpenClipboardFiles() { mBattle.Game().InitLoadSave(kLoadSaveClipboard, 0, "LSLIST"); }

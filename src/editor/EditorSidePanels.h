@@ -38,6 +38,11 @@ class CEditorSidePanels {
   bool OnScenDataCommand(const CUIObject& control);
   bool OnMoreCommand(const CUIObject& control);
   bool OnCopyCommand(const CUIObject& control);
+  // The copy panel's steps its buttons and the editor's keys share: the rectangle of the two
+  // corners chosen on the map into the clipboard (unless the panel is busy), and the
+  // clipboard files opened to load or save it.
+  void CopyChosenRectangle();
+  void OpenClipboardFiles();
 
   // The map clipboard the copy panel copies into (made on the first copy).
   CClipboard& Clipboard();

@@ -85,6 +85,27 @@ bool CScenarioEditor::SaveScenario(const char* mapPath) {
   return mapPath && ::SaveScenario(mBattle, mAchievementScript, mapPath);
 }
 
+void CScenarioEditor::ShowCopyPanel(bool shown) {
+  if (shown) {
+    mBattle.UI().ShowScreen("ScenEdCopy");
+    mSide.UpdateCopyPanel();
+    return;
+  }
+  // As the panel's exit button leaves it.
+  mBattle.UI().HideScreen("ScenEdCopy");
+  mState.copyBusy = 0;
+  mBattle.mCopyCornerStep = 0;
+}
+
+void CScenarioEditor::CopyChosenRectangle() {
+  // A key copies each rectangle chosen, the panel's button once until the panel is left.
+  mState.copyBusy = 0;
+  mSide.CopyChosenRectangle();
+  mSide.UpdateCopyPanel();
+}
+
+void CScenarioEditor::OpenClipboardFiles() { mSide.OpenClipboardFiles(); }
+
 void CScenarioEditor::ConfirmAchievementOverwrite() {
   const CBattleMap* map = mBattle.GetMap();
   if (map) mAchievementScript.ConfirmOverwrite(mBattle.UI(), mBattle.mSetup.scenarioPath, map->mGoalChecksum);

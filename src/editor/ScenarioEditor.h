@@ -30,6 +30,9 @@ class CScenarioEditor final : public CEditorPanels {
   std::int32_t TeamPanel() const override { return mState.sidePanelShown; }
   std::int32_t CurrentTeam() const override;
   CClipboard* Clipboard() override;
+  void ShowCopyPanel(bool shown) override;
+  void CopyChosenRectangle() override;
+  void OpenClipboardFiles() override;
 
   CEditorMainPanel& MainPanel() { return mMain; }
   CEditorSidePanels& SidePanels() { return mSide; }
@@ -37,7 +40,7 @@ class CScenarioEditor final : public CEditorPanels {
   CEditorToolPanels& ToolPanels() { return mTools; }
   CAchievementScript& AchievementScript() { return mAchievementScript; }
   // The editor's save: the scenario being edited as the map file `mapPath` (ScenarioSave.h).
-  bool SaveScenario(const char* mapPath);
+  bool SaveScenario(const char* mapPath) override;
   // Asks, as the achievement editor opens, whether the scenario's hand-edited achievement
   // script may be overwritten by the next saves (AchievementScript.h).
   void ConfirmAchievementOverwrite();

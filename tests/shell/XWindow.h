@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -213,7 +214,7 @@ inline size_t FileCount(const std::string& folder) {
 }
 
 // The program started in an X window on the display for a player who has seen the tutorial's
-// popups before, with its own scratch and user folders; `arguments` come first, then its
+// popups before, with its own scratch and user folders; `arguments` come first, then, for a battle, its
 // digest file in the scratch folder.
 struct TWindowPlayer {
   std::string scratch;
@@ -237,7 +238,10 @@ inline TWindowPlayer StartWindowPlayerIn(const std::string& display, const std::
       << "RezX " << width << "\nRezY " << height << "\nFullscreen 0\nFirstRun 1\n";
   std::ofstream(player.userFolder + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
   if (!userSettings.empty()) std::ofstream(player.userFolder + "/USER.TXT") << userSettings;
-  if (digest) arguments.insert(arguments.end(), {"--digest", player.digest});
+  // The digest is a battle's: a program started at its main menu takes none, nor one whose
+  // test asks for none.
+  if (digest && std::find(arguments.begin(), arguments.end(), "--battle") != arguments.end())
+    arguments.insert(arguments.end(), {"--digest", player.digest});
   player.pid = testsupport::StartProgram(
       dataFolder, documents, player.scratch, arguments,
       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});

@@ -135,6 +135,14 @@ class CDeveloperWindow {
     }
     return mPlace.x >= 0;
   }
+  // The window found, whatever the program shows in it.
+  bool WaitForWindow() {
+    for (int i = 0; i < 600 && mPlace.x < 0 && mWatch.Alive(); ++i) {
+      mPlace = FindWindow(mDisplay, mPlayer.pid);
+      if (mPlace.x < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return mPlace.x >= 0;
+  }
   std::string Log() const { return testsupport::ReadFileBytes(mPlayer.userFolder + "/error.log"); }
   std::string Failure() const { return testsupport::ReadFileBytes(mPlayer.scratch + "/stderr.txt") + Log(); }
 
@@ -187,6 +195,13 @@ class CDeveloperWindow {
   const TWindowPlace& Place() const { return mPlace; }
   const TWindowPlayer& Player() const { return mPlayer; }
 
+  // The battle set up, and left for its map as a player leaves the briefing and the force
+  // screen; the camera given the time to settle on the first unit.
+  bool OnTheMap() {
+    if (!WaitForBattle() || !LeaveBriefingAndForce()) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return true;
+  }
   // The briefing's OK and the force screen's Done (and its question), as a player leaves them
   // for the map.
   bool LeaveBriefingAndForce() {
@@ -236,9 +251,7 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
   CDeveloperWindow window(server.Display(), "x-window-developer-duel", DataFolder(),
                           {"--battle", "SAMPLES/DUEL", "--ai-sides", "2", "--seed", "1"});
   ASSERT_GT(window.Player().pid, 0);
-  ASSERT_TRUE(window.WaitForBattle()) << window.Failure();
-  ASSERT_TRUE(window.LeaveBriefingAndForce()) << "the map replaces the force screen\n" << window.Failure();
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // the camera settles
+  ASSERT_TRUE(window.OnTheMap()) << "the map replaces the force screen\n" << window.Failure();
   const TWindowPlace& place = window.Place();
 
   // A tile left of the units, clear of the panel (the middle of the window), the bar and the
@@ -423,6 +436,102 @@ TEST(XWindowDeveloperToolsTest, ABreakInTheScenarioScriptShowsTheDebuggerWhichSt
       [&](const TXwdImage& image) { return !shows(image) && WindowColours(image, place) > 500; }, 20,
       "x-window-debugger-closed"))
       << "Close returns to the battle\n" << window.Failure();
+}
+
+// The hot keys in the Duel: K shows the kills and losses so far, and their OK closes them; M
+// takes the unit icons away and brings them back; G takes the playable area's border and the
+// shading of the tiles not seen off the map.
+TEST(XWindowDeveloperToolsTest, InTheDuelKShowsTheResultsMHidesTheIconsAndGTheOverlays) {
+#ifdef SALIENT_SANITIZE
+  GTEST_SKIP() << "the battle drawn by llvmpipe in a sanitized program takes minutes: the plain tree runs it";
+#endif
+  SKIP_WITHOUT_XVFB();
+  CDeveloperWindow window(server.Display(), "x-window-developer-keys", DataFolder(),
+                          {"--battle", "SAMPLES/DUEL", "--ai-sides", "2", "--seed", "1"});
+  ASSERT_GT(window.Player().pid, 0);
+  ASSERT_TRUE(window.OnTheMap()) << "the map replaces the force screen\n" << window.Failure();
+  const TWindowPlace& place = window.Place();
+
+  const auto results = ReadUIRects(DataFolder() + "/DATA/UI/BATTLERESULTS.TXT");
+  const auto resultsShown = [&](const TXwdImage& image) { return window.FrameShown(image, results.at("BattleResults")); };
+  window.PointAway();
+  ASSERT_FALSE(resultsShown(window.Screen()));
+  window.Key("k");
+  ASSERT_TRUE(window.WaitAndKeep(resultsShown, 10, "x-window-key-results")) << "K shows the results\n" << window.Failure();
+  window.ClickObject(results.at("BattleResultsOK"));
+  window.PointAway();
+  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return !resultsShown(image); }, 10)) << "their OK closes them";
+
+  // The camera looks at the first unit: its icons stand over the middle of the window.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const TXwdImage shown = window.Screen();
+  const TUIRect middle{place.x + 200, place.y + 100, 240, 200};
+  window.Key("m");
+  EXPECT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return BoxDistance(shown, image, middle) > 4; }, 10,
+                                 "x-window-key-no-icons"))
+      << "M takes the icons away";
+  window.Key("m");
+  EXPECT_TRUE(window.WaitFor([&](const TXwdImage& image) { return BoxDistance(shown, image, middle) < 2; }, 10))
+      << "M again brings them back";
+
+  // The far side of the map, up the window, is not seen yet: shaded, behind the border's line.
+  const TUIRect far{place.x + 20, place.y + 20, kWidth - 200, 100};
+  window.Key("g");
+  EXPECT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return BoxDistance(shown, image, far) > 8; }, 10,
+                                 "x-window-key-no-overlays"))
+      << "G takes the border and the shading away";
+}
+
+// The editor's keys in the program as the player starts it: the main menu's editor button, a
+// new campaign, then in the editor Y shows the copy panel and hides it again, and Shift + C
+// opens the clipboard files.
+TEST(XWindowDeveloperToolsTest, InTheEditorYShowsTheCopyPanelAndShiftCTheClipboardFiles) {
+#ifdef SALIENT_SANITIZE
+  GTEST_SKIP() << "the editor drawn by llvmpipe in a sanitized program takes minutes: the plain tree runs it";
+#endif
+  SKIP_WITHOUT_XVFB();
+  CDeveloperWindow window(server.Display(), "x-window-editor-keys", DataFolder(), {});
+  ASSERT_GT(window.Player().pid, 0);
+  const auto menu = ReadUIRects(DataFolder() + "/CORE/UI/MAINMENU.TXT");
+  const auto confirm = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT");
+  const auto campaign = ReadUIRects(DataFolder() + "/CORE/UI/NEWCAMP.TXT");
+  const auto editor = ReadUIRects(DataFolder() + "/CORE/UI/SCENED.TXT");
+  const auto copy = ReadUIRects(DataFolder() + "/CORE/UI/SCENEDCOPY.TXT");
+  const auto files = ReadUIRects(DataFolder() + "/CORE/UI/LOADSAVE.TXT");
+  ASSERT_TRUE(window.WaitForWindow()) << window.Failure();
+
+  // The editor's button asks for a campaign of the player's own: none yet, a new one. The
+  // button is pressed until the question shows: the menu may still be on its way.
+  const auto asked = [&](const TXwdImage& image) { return window.FrameShown(image, confirm.at("Confirm")); };
+  bool question = false;
+  for (int i = 0; i < 30 && !question; ++i) {
+    window.ClickObject(menu.at("MainEditor"));
+    window.PointAway();
+    question = window.WaitFor(asked, 2);
+  }
+  ASSERT_TRUE(question) << "the question for a campaign\n" << window.Failure();
+  window.ClickObject(confirm.at("ConfirmCancel"));
+  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return window.FrameShown(image, campaign.at("NewCamp")); }, 20))
+      << "the new campaign's dialog";
+  window.ClickObject(campaign.at("NewCampName"));
+  window.Type("Keys");
+  window.ClickObject(campaign.at("NewCampDesc"));
+  window.Type("Hot keys");
+  window.ClickObject(campaign.at("NewCampOK"));
+  window.PointAway();
+  ASSERT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return window.FrameShown(image, editor.at("ScenEd")); },
+                                 60, "x-window-editor-open"))
+      << "the editor's panel\n" << window.Failure();
+
+  const auto copyShown = [&](const TXwdImage& image) { return window.FrameShown(image, copy.at("ScenEdCopy")); };
+  window.Key("y");
+  EXPECT_TRUE(window.WaitAndKeep(copyShown, 10, "x-window-editor-key-copy")) << "Y shows the copy panel";
+  window.Key("y");
+  EXPECT_TRUE(window.WaitFor([&](const TXwdImage& image) { return !copyShown(image); }, 10)) << "Y again hides it";
+  window.Key("shift+c");
+  EXPECT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return window.FrameShown(image, files.at("LoadSave")); },
+                                 10, "x-window-editor-key-clipboards"))
+      << "Shift + C opens the clipboard files";
 }
 
 }  // namespace xwindow_developer

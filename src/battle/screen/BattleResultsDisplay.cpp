@@ -4,6 +4,7 @@
 
 #include "battle/screen/AchievementStars.h"
 #include "battle/seams/BattleAssets.h"
+#include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
@@ -150,6 +151,11 @@ void CBattleDisplay::ReleaseKillsDisplay() {
     delete mKillsContainer;
   }
   mKillsContainer = nullptr;
+}
+
+void CBattleDisplay::ShowKillsResults() {
+  UI().ShowScreen("BattleResults");
+  FillKillsDisplay("BattleResults");
 }
 
 void CBattleDisplay::FillKillsDisplay(const char* name) {

@@ -165,10 +165,7 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
     }
   }
   if (is("ResultsOK")) OnBattleEnded();
-  if (is("ResultsButtonKills")) {
-    UI().ShowScreen("BattleResults");
-    FillKillsDisplay("BattleResults");
-  }
+  if (is("ResultsButtonKills")) ShowKillsResults();
 
   if (is("ForceDone")) {
     if (CanBuyMoreForces()) {

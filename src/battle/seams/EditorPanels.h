@@ -46,4 +46,15 @@ class CEditorPanels {
   virtual std::int32_t CurrentTeam() const { return 0; }
   // The map clipboard the editor copies into and pastes from; none without one.
   virtual CClipboard* Clipboard() { return nullptr; }
+  // The editor's keys reach the copy panel "ScenEdCopy" as its buttons do: the panel shown
+  // (refreshed) or hidden; the rectangle chosen on the map copied into the clipboard; the
+  // clipboard files opened to save or load it.
+  virtual void ShowCopyPanel(bool shown) { (void)shown; }
+  virtual void CopyChosenRectangle() {}
+  virtual void OpenClipboardFiles() {}
+  // The scenario saved as the map file `mapPath`; false when it was not written.
+  virtual bool SaveScenario(const char* mapPath) {
+    (void)mapPath;
+    return false;
+  }
 };

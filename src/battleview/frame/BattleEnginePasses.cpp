@@ -6,6 +6,7 @@
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattleUI.h"
+#include "battle/seams/EditorPanels.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
 #include "battleview/hud/BattleCompass.h"
@@ -146,7 +147,10 @@ CBattleSceneTarget* CBattleEnginePasses::SceneTarget() {
 
 TBattlePassView CBattleEnginePasses::PassView() const {
   TBattlePassView view;
-  view.fogShading = !mBattle.mEditorMode;
+  view.hideOverlays = mBattle.mHideOverlays != 0;
+  view.hideIcons = mBattle.mHideUnitIcons != 0;
+  view.noFog = mBattle.mNoFog != 0;
+  view.fogShading = !mBattle.mEditorMode && !mBattle.mNoFogShading;
   view.briefingState = mBattle.mBriefingStage;
   view.mapViewState = mBattle.mMapView;
   // No ground shadows are drawn yet: the scene goes without its shadow passes.
@@ -201,6 +205,14 @@ void CBattleEnginePasses::DrawUnitTiles() {
     ui->Input().GetMousePosition(x, y);
     input.pointerOverUI = mMinimap.ScreenToTile(x, y);
   }
+  // The editor's rectangle as its corners are chosen, and the clipboard about to be pasted.
+  input.brushState = mBattle.mCopyCornerStep;
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    input.brushStart[i] = mBattle.mCopyCorners[0][i];
+    input.brushEnd[i] = mBattle.mCopyCorners[1][i];
+  }
+  CEditorPanels* panels = mBattle.GetEditorPanels();
+  if (mBattle.mEditorPastePending && panels) input.paste = panels->Clipboard();
   if (mFillTilesInput) mFillTilesInput(input);
   DrawMapMarkers(input);
   SetIconSheets();

@@ -2,14 +2,19 @@
 
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
+#include "data/UserFile.h"
 #include "script/CScript.h"
 #include "script/ScriptDebugger.h"
 #include "world/WorldFixtures.h"
+#include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,6 +196,121 @@ TEST_F(HotKeysTest, ForcedWinAndTheEndOfSideOne) {
     EXPECT_EQ(battle->GetSide(1).mUnits[i].mDead, 1);
     EXPECT_NE(battle->GetSide(1).mUnits[i].mRemoved, 0);
   }
+}
+
+// The switches of the table's keys: each key turns its switch on and, pressed again, off. A
+// debug key needs DebugMode, a key kept out of multiplayer games does nothing there, and a key
+// pressed with a modifier its row does not take leaves the switch alone.
+TEST_F(HotKeysTest, EachSwitchKeyTurnsItsSwitchUnderItsConditions) {
+  struct TCase {
+    const char* name;
+    std::int32_t key;
+    std::set<std::int32_t> held;
+    bool debug;  // acts only with DebugMode on
+    bool solo;   // acts only outside multiplayer games
+    std::uint8_t CBattleDisplay::*flag;
+  };
+  const TCase cases[] = {
+      {"G, the overlays", 'G', {}, false, false, &CBattleDisplay::mHideOverlays},
+      {"M, the unit icons", 'M', {}, false, false, &CBattleDisplay::mHideUnitIcons},
+      {"8, the computer's step mode", '8', {}, true, false, &CBattleDisplay::mAIStepMode},
+      {"U, everything shown", 'U', {}, true, true, &CBattleDisplay::mShowAll},
+      {"Ctrl + U, the battle's debug switch", 'U', {BATTLE_KEY_CONTROL}, true, true, &CBattleDisplay::mDebugOption},
+      {"F6, the fog", BATTLE_KEY_F6, {}, true, false, &CBattleDisplay::mNoFog},
+      {"Shift + F7, the unseen tiles' shading", BATTLE_KEY_F7, {BATTLE_KEY_SHIFT}, true, false,
+       &CBattleDisplay::mNoFogShading},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint8_t& flag = (*battle).*c.flag;
+    flag = 0;
+    seams.game.mode = GAME_MODE_SINGLE;
+    Press(c.key, c.held);
+    EXPECT_EQ(flag, c.debug ? 0 : 1);
+    worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
+    flag = 0;
+    // Ctrl + Shift is no row's but the debug kill's and the dump's.
+    Press(c.key, {BATTLE_KEY_CONTROL, BATTLE_KEY_SHIFT});
+    EXPECT_EQ(flag, 0);
+    Press(c.key, c.held);
+    EXPECT_EQ(flag, 1);
+    seams.game.mode = GAME_MODE_VERSUS;
+    Press(c.key, c.held);
+    EXPECT_EQ(flag, c.solo ? 1 : 0);
+  }
+  // Everything shown takes the battle's common panel away while it lasts.
+  EXPECT_EQ(std::count(seams.ui.calls.begin(), seams.ui.calls.end(), "state BattleCommon 1"), 1);
+}
+
+// The keys that show or write: the kills and losses (numeric-pad 0, Insert or K, outside the
+// editor and while no plug-in's screen is up), the minimap's next mode unless a setting holds
+// it, the visual queues' heads into the log, and back into the editor with Ctrl + E.
+TEST_F(HotKeysTest, KeysThatShowTheResultsTheMinimapAndTheQueues) {
+  auto shown = [&]() {
+    return std::count(seams.ui.calls.begin(), seams.ui.calls.end(), std::string("show BattleResults"));
+  };
+  for (std::int32_t key : {BATTLE_KEY_NUMPAD0, BATTLE_KEY_INSERT, static_cast<std::int32_t>('K')}) Press(key);
+  EXPECT_EQ(shown(), 3);
+  seams.ui.shownScreens.insert(BATTLE_PLUGIN_ROOT_NAME);
+  Press('K');
+  seams.ui.shownScreens.clear();
+  battle->mEditorMode = 1;
+  Press(BATTLE_KEY_INSERT);
+  battle->mEditorMode = 0;
+  EXPECT_EQ(shown(), 3);
+
+  worldtest::ScopedTweak free(TWEAK_FORCE_MINIMAP_MODE, -1);
+  std::vector<std::int32_t> modes;
+  for (int i = 0; i < 3; ++i) {
+    Press('J');
+    modes.push_back(seams.game.options["DisableMinimap"]);
+  }
+  EXPECT_EQ(modes, (std::vector<std::int32_t>{1, 2, 0}));
+  {
+    worldtest::ScopedTweak forced(TWEAK_FORCE_MINIMAP_MODE, 2);
+    Press('J');
+    EXPECT_EQ(seams.game.options["DisableMinimap"], 0);
+  }
+
+  Press('7');
+  EXPECT_EQ(logLines.Take("0 :"), std::vector<std::string>{"0 : No working item"});
+  EXPECT_EQ(logLines.Take("1 :"), std::vector<std::string>{"1 : No working item"});
+
+  // Ctrl + E in debug mode goes back to editing a battle that was set up for the editor; a
+  // battle of a campaign cannot be edited.
+  worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
+  Press('E', {BATTLE_KEY_CONTROL});
+  EXPECT_EQ(battle->mEditorMode, 0);
+  battle->mEditorAllowed = 1;
+  Press('E', {BATTLE_KEY_CONTROL});
+  EXPECT_EQ(battle->mEditorMode, 1);
+}
+
+// Ctrl + Shift + D (debug) writes the units on the map as script lines into the user folder,
+// a unit carried by another under a line that says so; a unit taken off the map is left out.
+TEST_F(HotKeysTest, TheDumpKeyWritesTheUnitsAsScriptLines) {
+  CSide& enemy = battle->GetSide(1);
+  enemy.mUnits[1].mCarrier = 0;
+  enemy.mUnits[0].mTeam = 3;
+  enemy.mUnits[0].SetMenFacing(90);
+  battle->GetSide(0).mUnits[1].mRemoved = 1;
+  char path[KERNEL_MAX_PATH];
+  ASSERT_TRUE(UserFilePath("EDITOR_DUMP.TXT", path));
+  std::remove(path);
+  Press('D', {BATTLE_KEY_CONTROL, BATTLE_KEY_SHIFT});
+  EXPECT_FALSE(std::ifstream(path).good()) << "not without DebugMode";
+
+  worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
+  Press('D', {BATTLE_KEY_CONTROL, BATTLE_KEY_SHIFT});
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string name = gSideArena->GetSquadTemplateName(enemy.mUnits[0].mSquadTemplate);
+  EXPECT_EQ(text.str(), "PlaceUnit(20, 20, 0, 0, 0, \"" + name + "\");\n"
+                        "PlaceUnit(22, 20, 0, 0, 0, \"" + name + "\");\n"
+                        "PlaceUnit(40, 40, 2, 1, 3, \"" + name + "\");\n"
+                        "// Loaded unit " + name + "\n"
+                        "PlaceUnit(41, 40, 0, 1, 0, \"" + name + "\");\n");
 }
 
 // The scenario's tip shows once, on the first half-turn when its turn tick reaches 15, and
