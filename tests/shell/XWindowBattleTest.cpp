@@ -177,16 +177,7 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   EXPECT_LT(RgbDistance(centre, keptCentre), 90)
       << "centre " << int{centre.r} << "," << int{centre.g} << "," << int{centre.b} << " against "
       << int{keptCentre.r} << "," << int{keptCentre.g} << "," << int{keptCentre.b};
-  std::vector<uint8_t> shot(after.pixels.size() * 4);
-  for (size_t i = 0; i < after.pixels.size(); ++i) {
-    shot[i * 4] = after.pixels[i].b;
-    shot[i * 4 + 1] = after.pixels[i].g;
-    shot[i * 4 + 2] = after.pixels[i].r;
-    shot[i * 4 + 3] = 0xFF;
-  }
-  std::filesystem::create_directories(SALIENT_ARTEFACT_DIR);
-  GfxWriteImageFile(SALIENT_ARTEFACT_DIR "/x-window-duel.png", GfxImageFileFormat::Png, shot.data(), 1024, 768,
-                    1024 * 4, false);
+  after.WritePng(SALIENT_ARTEFACT_DIR "/x-window-duel.png");
 
   // The retreat, answered yes, ends the battle: its digest is written and the program ends.
   clickAt(bar.at("DeployRetreat").CentreX(), bar.at("DeployRetreat").CentreY());

@@ -35,9 +35,9 @@ void CBattleDisplay::HandleHotKeys() {
   const bool shift = input.IsKeyDown(BATTLE_KEY_SHIFT);
   const bool blocked = IsInputBlocked();
 
-  // The clean view, for a picture of the battle: not while forces are still being chosen.
-  if (shift && mPhase != BATTLE_PHASE_NO_MAP_INPUT && input.WasKeyPressed('3'))
-    mInterfaceHidden = mInterfaceHidden ? 0 : 1;
+  // The close view, for a picture of the battle: not while forces are still being chosen.
+  if (shift && mPhase != BATTLE_PHASE_NO_MAP_INPUT && input.WasKeyPressed('3')) ToggleCloseView();
+  if (!IsTextBoxFocused() && input.WasKeyPressed('X')) ToggleMapView();
   if (!editor && !blocked && input.WasKeyPressed(BATTLE_KEY_SPACE)) {
     mSelectedUnit = -1;
     Presenter().ClearOrderButtons();
