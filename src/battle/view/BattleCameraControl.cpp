@@ -59,7 +59,7 @@ void CBattleDisplay::MoveCameraByKeys(float frameMs) {
   // The force screen, the briefing's map and the unit camera hold the view where they put it.
   if (!mMap || IsPreBattleView() || mUnitCamera || IsTypingFocused()) return;
   CBattleInput& input = Input();
-  // Ctrl and Shift are other keys' chords (Ctrl+E, Shift+F7): the camera waits for them.
+  // Ctrl makes chords of other keys (Ctrl+E, Ctrl+W): the camera leaves them be.
   if (input.IsKeyDown(BATTLE_KEY_CONTROL)) return;
   const float seconds = std::clamp(frameMs, 0.0f, kLongestFrameMs) / 1000.0f;
   const float right = KeyAxis(input, kKeyLeft, kKeyRight), ahead = KeyAxis(input, kKeyDown, kKeyUp);
