@@ -981,12 +981,43 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void ProjectToScreen(const float (&point)[3], float (&screen)[2]);
   // Force selection, the briefing's whole map or the overview: the pre-battle view.
   bool IsPreBattleView() const;
-  // Whether the camera's limits hold in this state: not in the editor, with NoZoomLimit or in
-  // the pre-battle view.
+  // Whether the camera's limits hold in this state: not in the editor, with NoZoomLimit, in
+  // the pre-battle view or in the map view of X.
   bool CameraLimitsApply() const;
   // The zoom limits: the zoom raised to the zoom-in limit, and where the limits apply, lowered
   // to the zoom limit with the close view's distance and the map view's height in range.
   void ApplyCameraLimits();
+
+  // The player's and the battle's moves of the camera between frames
+  // (battle/view/BattleCameraControl.cpp). Drawing only: nothing a replay repeats reads them.
+  // The camera keys held this frame pan, turn, tilt and zoom the view, `frameMs` long.
+  void MoveCameraByKeys(float frameMs);
+  // Pans the view for a frame of `frameMs` at the scroll speed: `right` across the screen and
+  // `ahead` up it, each -1 .. 1.
+  void PanCamera(float right, float ahead, float frameMs);
+  // How much farther than at the start zoom a pan goes: the options' scroll speed, and more
+  // when zoomed out.
+  float PanScale() const;
+  // X: the whole map in view (the camera and zoom kept to come back to), or back.
+  void ToggleMapView();
+  // Shift+3: the close view, low behind the target, with the interface cleared away.
+  void ToggleCloseView();
+  // Once an update after the tick: the camera goes with the selected unit while it walks, and
+  // with the computer's unit while the player can see it; at the start of the player's turn it
+  // comes back to the player's selection.
+  void FollowWithCamera();
+  // The player moved the camera himself: it stops going after the unit it follows until the
+  // selection changes or the unit's walk ends.
+  void TakeCamera() { mCameraFollowHeld = 1; }
+  // The map view of X: 0 off, 1 the whole map to frame on the next update, 2 on; the camera's
+  // target and zoom from before it.
+  std::int32_t mMapViewState = 0;
+  float mMapViewReturn[3] = {};
+  // The camera follow: the unit it last went after (id, -1 none), how often it moved for a unit
+  // of the computer, and whether the player has taken the camera from it.
+  std::int32_t mCameraFollowUnit = -1;
+  std::int32_t mCameraFollowMoves = 0;
+  std::uint8_t mCameraFollowHeld = 0;
 
   // What scripts set for the battle screen to show: the tooltip colour of the control being
   // drawn (the map's tooltip lines are mTileTooltipText); for the order whose CHECK_ FUNCTION runs, whether a

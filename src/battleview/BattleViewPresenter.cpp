@@ -1,6 +1,7 @@
 #include "battleview/BattleViewPresenter.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/seams/BattleClock.h"
 #include "battle/screen/AchievementStars.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
@@ -69,7 +70,7 @@ void CBattleViewPresenter::Attach(CBattleDisplay* battle) {
 
 void CBattleViewPresenter::Render(float) {
   if (!mBattle || !mEngine) return;
-  if (mInput) mInput->OnFrame();
+  if (mInput) mInput->OnFrame(static_cast<float>(mBattle->Clock().GetFrameTimeMs()));
   TBattleFrameState state = ReadBattleFrameState(*mBattle);
   // The device's flag starts clear: the first frame builds what a rebuilt device would lose.
   const CMDevice* device = CMDevice::GetSystemDevice();

@@ -6,6 +6,8 @@
 #include "data/Options.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/frame/BattleFog.h"
+#include "battleview/units/SquadModelSet.h"
+#include "engine/Squad.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "game/cards/GlobalValueTable.h"
@@ -123,6 +125,7 @@ void CGameBattleMetrics::SendMetric(const char* name, std::int32_t value, std::i
 void CGameBattleMetrics::UploadErrorLog() { ::UploadErrorLog(); }
 
 std::int32_t CGameBattleContext::GetGameMode() { return mGame.GetGameType(); }
+bool CGameBattleContext::UsesFlatUnits() { return gUse2D; }
 void CGameBattleContext::SetGameMode(std::int32_t mode) { mGame.SetGameType(mode); }
 
 std::int32_t CGameBattleContext::GetOption(const char* name) { return gOptions ? gOptions->GetOption(name) : 0; }
@@ -246,6 +249,10 @@ CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock,
       mCombat(mChannels, mSfxWorld),
       mSound(sound, mCombat) {
   mView.SetSounds(&mCombat);
+  mView.SetUnitModels([this](std::int32_t unitId) -> CMFrame* {
+    CSquadModelSet* set = mPresenter.GetUnitVisual(unitId);
+    return set && set->mRenderer ? set->mRenderer->GetModel() : nullptr;
+  });
   mPresenter.SetUse2DSetting(&gUse2D);
   mPresenter.SetIconAwardLookup(
       [&game](std::int32_t player, const char* name) { return game.FindAwardFolder(player, 0, name); });

@@ -166,6 +166,7 @@ class CGameBattleContext final : public CGameContext {
   explicit CGameBattleContext(CGame& game) : mGame(game) {}
   std::int32_t GetGameMode() override;
   const char* GetCampaignFolder() override;
+  bool UsesFlatUnits() override;
   CScriptInstance* GetCampaignScript() override;
   std::int32_t GetOption(const char* name) override;
   void SetOption(const char* name, std::int32_t value) override;

@@ -4,6 +4,8 @@
 // of a UI file's objects.
 #include "ProgramRun.h"
 
+#include "platform/gfx/GfxImageFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +162,18 @@ struct TXwdImage {
     return true;
   }
   TRgb At(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x]; }
+  // The dump as a PNG file, to look at after the run.
+  void WritePng(const std::string& path) const {
+    std::vector<uint8_t> bgra(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      bgra[i * 4] = pixels[i].b;
+      bgra[i * 4 + 1] = pixels[i].g;
+      bgra[i * 4 + 2] = pixels[i].r;
+      bgra[i * 4 + 3] = 0xFF;
+    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    GfxWriteImageFile(path.c_str(), GfxImageFileFormat::Png, bgra.data(), width, height, width * 4, false);
+  }
 };
 
 struct TUIRect {

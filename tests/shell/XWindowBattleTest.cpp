@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -27,20 +28,22 @@ using testsupport::DataFolder;
 
 bool FrameShown(const TXwdImage& image, const TUIRect& r) { return WindowFrameShown(image, r); }
 
-// The mean colour of a box of the picture (B, G, R, A bytes a pixel, `width` wide).
-TRgb MeanColour(const std::vector<uint8_t>& bgra, int width, int left, int top, int right, int bottom) {
-  uint64_t sum[3] = {};
-  uint64_t count = 0;
+// The colour most of a box of the picture has, channel by channel (B, G, R, A bytes a pixel,
+// `width` wide): the ground's, though a unit's icons stand over part of it.
+TRgb MedianColour(const std::vector<uint8_t>& bgra, int width, int left, int top, int right, int bottom) {
+  std::vector<uint8_t> channels[3];
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
       const uint8_t* p = &bgra[(static_cast<size_t>(y) * width + x) * 4];
-      sum[0] += p[2];
-      sum[1] += p[1];
-      sum[2] += p[0];
-      ++count;
+      for (int c = 0; c < 3; ++c) channels[c].push_back(p[2 - c]);
     }
   }
-  return {static_cast<uint8_t>(sum[0] / count), static_cast<uint8_t>(sum[1] / count), static_cast<uint8_t>(sum[2] / count)};
+  uint8_t median[3] = {};
+  for (int c = 0; c < 3; ++c) {
+    std::nth_element(channels[c].begin(), channels[c].begin() + channels[c].size() / 2, channels[c].end());
+    median[c] = channels[c][channels[c].size() / 2];
+  }
+  return {median[0], median[1], median[2]};
 }
 
 std::vector<uint32_t> AsBgra(const TXwdImage& image) {
@@ -156,8 +159,9 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   std::this_thread::sleep_for(std::chrono::seconds(1));
   after = screen();
 
-  // The map: many colours, and at the centre the terrain's colours as the offscreen Duel shows
-  // them (the picture kept for it), not a menu's or a blank screen's.
+  // The map: many colours, and at the centre (where the camera has come back over the player's
+  // unit) the terrain's colours as the offscreen Duel shows them (the picture kept for it), not
+  // a menu's or a blank screen's.
   const std::set<TRgb> colours(after.pixels.begin(), after.pixels.end());
   EXPECT_GT(colours.size(), 1000u) << "the drawn map, not a flat screen";
   const std::vector<uint8_t> small = testsupport::ShrinkToGolden(AsBgra(after), 1024, 768);
@@ -170,23 +174,14 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
     for (int c = 0; c < 4; ++c) keptBytes[i * 4 + c] = static_cast<uint8_t>(kept[i] >> (8 * c));
   }
   const int w = testsupport::kGoldenWidth, h = testsupport::kGoldenHeight;
-  const TRgb centre = MeanColour(small, w, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8);
-  const TRgb keptCentre = MeanColour(keptBytes, w, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8);
+  const TRgb centre = MedianColour(small, w, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8);
+  const TRgb keptCentre = MedianColour(keptBytes, w, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8);
   EXPECT_GT(centre.g, centre.r);
   EXPECT_GT(centre.g, centre.b);
   EXPECT_LT(RgbDistance(centre, keptCentre), 90)
       << "centre " << int{centre.r} << "," << int{centre.g} << "," << int{centre.b} << " against "
       << int{keptCentre.r} << "," << int{keptCentre.g} << "," << int{keptCentre.b};
-  std::vector<uint8_t> shot(after.pixels.size() * 4);
-  for (size_t i = 0; i < after.pixels.size(); ++i) {
-    shot[i * 4] = after.pixels[i].b;
-    shot[i * 4 + 1] = after.pixels[i].g;
-    shot[i * 4 + 2] = after.pixels[i].r;
-    shot[i * 4 + 3] = 0xFF;
-  }
-  std::filesystem::create_directories(SALIENT_ARTEFACT_DIR);
-  GfxWriteImageFile(SALIENT_ARTEFACT_DIR "/x-window-duel.png", GfxImageFileFormat::Png, shot.data(), 1024, 768,
-                    1024 * 4, false);
+  after.WritePng(SALIENT_ARTEFACT_DIR "/x-window-duel.png");
 
   // The retreat, answered yes, ends the battle: its digest is written and the program ends.
   clickAt(bar.at("DeployRetreat").CentreX(), bar.at("DeployRetreat").CentreY());

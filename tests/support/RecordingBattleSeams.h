@@ -65,6 +65,8 @@ class CRecordingBattleView : public CBattleView {
     return offScreen.count(static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x)) == 0;
   }
   std::set<std::uint32_t> offScreen;
+  void FitWholeMap() override { ++wholeMapFits; }
+  int wholeMapFits = 0;
   std::vector<std::vector<float>> cameras;
   std::vector<TMove> moves;
   TBattleCameraFrame camera;

@@ -3,7 +3,7 @@
 // its key's pressed edge while its modifiers are held and its conditions hold: debug keys only
 // with DebugMode on, keys that change what a player sees or controls never in multiplayer
 // games, the editor's keys only in the editor and the battle's only outside it. The camera's
-// keys are read with the camera.
+// pan, turn, tilt and zoom keys are read with the camera; X, its map view, is a row here.
 #include "battle/BattleDisplay.h"
 
 #include "battle/VizQueue.h"
@@ -95,12 +95,13 @@ void ToggleList(const THotKeyFrame& f, std::int32_t) { f.battle.ToggleUnitList()
 void Debugger(const THotKeyFrame& f, std::int32_t which) { OpenScriptDebugger(f.battle, which); }
 
 const THotKey kHotKeys[] = {
-    // The clean view, for a picture of the battle: not while forces are still being chosen.
+    // The close view, for a picture of the battle: not while forces are still being chosen.
     {'3', kShift, 0, 0, [](const THotKeyFrame& f) { return f.battle.mPhase != BATTLE_PHASE_NO_MAP_INPUT; },
-     [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mInterfaceHidden); }, 0},
+     [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleCloseView(); }, 0},
     {'G', 0, kCtrl, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mHideOverlays); }, 0},
     {'M', 0, kCtrl, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mHideUnitIcons); }, 0},
-    // (X, the map view, comes here: it is read with the camera's keys.)
+    // The whole map framed, and back to where the camera was.
+    {'X', 0, 0, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleMapView(); }, 0},
     // The kills and losses so far, unless a plug-in's screen is up.
     {BATTLE_KEY_NUMPAD0, 0, 0, kBattle, [](const THotKeyFrame& f) { return !f.battle.UI().IsScreenShown(BATTLE_PLUGIN_ROOT_NAME); },
      ShowResults, 0},

@@ -4,11 +4,13 @@
 // presentation, which watches the battle through the seams.
 #include "battle/BattleDisplay.h"
 
+#include "battle/seams/BattleClock.h"
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattleMetrics.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/ForceControl.h"
 #include "battle/seams/BattleUI.h"
+#include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
@@ -66,6 +68,12 @@ void CBattleDisplay::Update(bool live, bool advance) {
     }
   }
 
+  // The map view of X frames the whole map once, on the frame after the key.
+  if (mMapViewState == 1) {
+    View().FitWholeMap();
+    mMapViewState = 2;
+  }
+
   // A sent turn waits for the server: the battle stands still until the answer, which leads
   // back to the lobby or, when the turn did not go, lets the player play on.
   if (multiplayer && mWaitingForLobby) WaitForLobbyAnswer();
@@ -79,11 +87,13 @@ void CBattleDisplay::Update(bool live, bool advance) {
       --mTickDelay;
     } else if (tickDue) {
       RunUpdateTick();
+      if (mPhase != BATTLE_PHASE_NO_MAP_INPUT) FollowWithCamera();
       Presenter().OnBattleTick();
     }
     // Every frame, not only the ticking ones: the game clears the keys' pressed edges at the
     // end of each frame, and a key pressed in a frame without a tick would be lost.
     HandleHotKeys();
+    MoveCameraByKeys(static_cast<float>(Clock().GetFrameTimeMs()));
   }
 
   if (mComputerTurnOver) {

@@ -35,4 +35,7 @@ class CBattleView {
   virtual void GetCameraFrame(TBattleCameraFrame& frame) = 0;
   // Whether the tile is on the screen now. A view without a screen answers true for every tile.
   virtual bool IsTileOnScreen(std::int32_t x, std::int32_t y) = 0;
+  // Looks at the middle of the map and zooms until its playable part fills the screen. A view
+  // without a screen leaves the camera as it is.
+  virtual void FitWholeMap() {}
 };

@@ -36,6 +36,8 @@ class CGameContext {
   }
   // The loaded campaign's folder, "" when none is loaded.
   virtual const char* GetCampaignFolder() = 0;
+  // The USE2D setting: battles drawn with flat pictures, seen from straight above.
+  virtual bool UsesFlatUnits() { return false; }
   // The campaign's script, or null.
   virtual CScriptInstance* GetCampaignScript() = 0;
   // A user option by name; the editor's no-fill choice is "EditorNoFill".

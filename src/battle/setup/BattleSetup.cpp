@@ -281,7 +281,15 @@ void CBattleDisplay::ReadMapView(const char* campaign) {
   mCameraTarget[0] = mCameraTarget[1] = 16.0f;
   mCloseViewDistance = 95.0f;
   mMapViewHeight = 500.0f;
-  mCloseView = mMapView = 0;
+  mCloseView = 0;
+  mInterfaceHidden = 0;
+  // Flat pictures are seen from straight above.
+  mMapView = Game().UsesFlatUnits() ? 1 : 0;
+  mMapViewState = 0;
+  mCameraFollow = 0;
+  mCameraFollowUnit = -1;
+  mCameraFollowMoves = 0;
+  mCameraFollowHeld = 0;
   mBriefingStage = 0;
   mOverviewStage = 0;
   mOpeningStage = 0;

@@ -41,7 +41,8 @@ bool CBattleDisplay::IsPreBattleView() const {
 }
 
 bool CBattleDisplay::CameraLimitsApply() const {
-  return !mEditorMode && gTweak[TWEAK_NO_ZOOM_LIMIT] == 0 && !IsPreBattleView();
+  // The map view of X frames the whole map, farther out than any zoom limit.
+  return !mEditorMode && gTweak[TWEAK_NO_ZOOM_LIMIT] == 0 && !IsPreBattleView() && mMapViewState == 0;
 }
 
 void CBattleDisplay::ApplyCameraLimits() {

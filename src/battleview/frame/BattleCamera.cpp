@@ -4,9 +4,13 @@
 #include "battle/queries/BattleMath.h"
 #include "battle/view/VisibleTiles.h"
 #include "battleview/sound/SFXCombat.h"
+#include "engine/Frame.h"
+#include "engine/Transform.h"
 #include "kernel/KernelFastMath.h"
 #include "kernel/KernelRandom.h"
 #include "world/map/BattleMap.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +32,15 @@ struct TWindow {
 };
 constexpr TWindow kWindow{-0.7f, 0.7f, -0.4f, 0.45f};
 constexpr TWindow kSlowWindow{-0.45f, 0.45f, -0.25f, 0.3f};
+
+// The whole map's frame on a 768-line screen: the box its corners fill, how much smaller it may
+// come out across and down, the zoom of a pass and the most passes.
+constexpr float kMapFitWidth = 850.0f;
+constexpr float kMapFitHeight = 630.0f;
+constexpr float kMapFitSlackWidth = 100.0f;
+constexpr float kMapFitSlackHeight = 20.0f;
+constexpr float kMapFitZoomStep = 0.25f;
+constexpr int kMapFitPasses = 10000;
 
 // Forward and up of a view tilted down by `pitch` and turned to `heading` (degrees; 0 looks
 // along the map's +x, 90 along its +y).
@@ -134,6 +147,7 @@ bool CBattleCamera::UnitCameraPose(TPose& pose) {
                          -(tileY * kTile));
   battle.mCameraTarget[0] = tileX;
   battle.mCameraTarget[1] = tileY;
+  if (ModelCameraPose(unit, tileX, tileY, ground, pose)) return true;
   pose.forward = CMVector3(dx, 0.0f, -dy);
   pose.up = CMVector3(0.0f, 1.0f, 0.0f);
   const float angle = battle.mUnitCameraAngle * kDegrees;
@@ -142,6 +156,34 @@ bool CBattleCamera::UnitCameraPose(TPose& pose) {
   CMVector3 back;
   CMVector3::Scale(tilt, back, battle.mUnitCameraDistance);
   CMVector3::Subtract(target, back, pose.eye);
+  return true;
+}
+
+bool CBattleCamera::ModelCameraPose(const CUnit& unit, float tileX, float tileY, float ground, TPose& pose) {
+  CMFrame* root = mUnitModels ? mUnitModels(unit.GetId()) : nullptr;
+  CMFrame* eye = root ? root->FindByName("#Camera") : nullptr;
+  if (!eye) return false;
+  // The model is every unit of its template's: the turn is this unit's and is taken off again.
+  const float radians = static_cast<float>(unit.mMen[0].heading) * kDegrees;
+  const float s = FastSin(radians), c = FastCos(radians);
+  CMTransform turn;
+  const float rows[4][3] = {{c, 0.0f, -s}, {0.0f, 1.0f, 0.0f}, {s, 0.0f, c}, {0.0f, 0.0f, 0.0f}};
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 3; ++k) turn.m[r][k] = rows[r][k];
+  const CMTransform* attached = root->mAttached;
+  const std::uint32_t mode = root->mAttachMode;
+  root->mAttached = &turn;
+  root->mAttachMode = CMFrame::ATTACH_BEFORE;
+  eye->UpdateFromRoot();
+  root->mAttached = attached;
+  root->mAttachMode = mode;
+  const CMTransform& m = eye->mWorld;
+  // The model's frames stand across the map's axes: its z runs along the map's x.
+  pose.eye = CMVector3(m.m[3][2] + tileX * kTile, m.m[3][1] + ground, -m.m[3][0] - tileY * kTile);
+  pose.forward = CMVector3(m.m[2][0], m.m[2][1], m.m[2][2]);
+  pose.up = CMVector3(m.m[1][0], m.m[1][1], m.m[1][2]);
+  pose.forward.Normalize();
+  pose.up.Normalize();
   return true;
 }
 
@@ -265,4 +307,56 @@ bool CBattleCamera::IsTileOnScreen(std::int32_t x, std::int32_t y) {
   TFrustum frustum;
   BuildFrustum(frame, frustum);
   return IsPointInFrustum(frustum, (static_cast<float>(x) + 0.5f) * kTile, -((static_cast<float>(y) + 0.5f) * kTile));
+}
+
+void CBattleCamera::FitWholeMap() {
+  const CBattleMap* map = mBattle ? mBattle->GetMap() : nullptr;
+  if (!map) return;
+  const float width = static_cast<float>(map->GetWidth()), height = static_cast<float>(map->GetHeight());
+  mBattle->mCameraTarget[0] = width / 2.0f;
+  mBattle->mCameraTarget[1] = height / 2.0f;
+  // The playable map's corners, the border band's width inside each edge.
+  const float low = static_cast<float>(MAP_BORDER);
+  const float corners[4][2] = {{low, low}, {width - low, low}, {width - low, height - low}, {low, height - low}};
+  const float scale = static_cast<float>(BATTLE_LOGIC_SCREEN_HEIGHT) / 768.0f;
+  const float halfWidth = static_cast<float>(BATTLE_LOGIC_SCREEN_WIDTH / 2);
+  const float halfHeight = static_cast<float>(BATTLE_LOGIC_SCREEN_HEIGHT / 2);
+  for (int pass = 0; pass < kMapFitPasses; ++pass) {
+    BuildLogicCamera();
+    TBattleCameraFrame frame;
+    FrameOf(mLogicCamera, frame);
+    float m[4][4];
+    CameraViewProjection(frame, m);
+    float left = 1e30f, right = -1e30f, top = 1e30f, bottom = -1e30f;
+    bool behind = false;
+    for (const auto& corner : corners) {
+      const float px = corner[0] * kTile, pz = -(corner[1] * kTile);
+      float clip[4];
+      for (int c = 0; c < 4; ++c) clip[c] = px * m[0][c] + pz * m[2][c] + m[3][c];
+      behind = behind || !(clip[3] > 0.0f);
+      if (behind) break;
+      const float sx = (clip[0] / clip[3] + 1.0f) * halfWidth, sy = (1.0f - clip[1] / clip[3]) * halfHeight;
+      left = std::min(left, sx);
+      right = std::max(right, sx);
+      top = std::min(top, sy);
+      bottom = std::max(bottom, sy);
+    }
+    const float across = right - left, down = bottom - top;
+    float step = 0.0f;
+    if (behind || across > kMapFitWidth * scale || down > kMapFitHeight * scale) {
+      step = kMapFitZoomStep;
+    } else if (across < (kMapFitWidth - kMapFitSlackWidth) * scale && down < (kMapFitHeight - kMapFitSlackHeight) * scale) {
+      step = -kMapFitZoomStep;
+    } else {
+      break;
+    }
+    const float before[3] = {mBattle->mCameraZoom, mBattle->mCloseViewDistance, mBattle->mMapViewHeight};
+    mBattle->ZoomCamera(step);
+    mBattle->ApplyCameraLimits();
+    // A limit that holds the zoom ends the fit where it stands.
+    if (before[0] == mBattle->mCameraZoom && before[1] == mBattle->mCloseViewDistance &&
+        before[2] == mBattle->mMapViewHeight) {
+      break;
+    }
+  }
 }

@@ -8,9 +8,12 @@
 #include "engine/Camera.h"
 
 #include <cstdint>
+#include <functional>
 
 class CBattleDisplay;
+class CMFrame;
 class CSFXCombat;
+class CUnit;
 
 inline constexpr std::int32_t BATTLE_LOGIC_SCREEN_WIDTH = 1024;
 inline constexpr std::int32_t BATTLE_LOGIC_SCREEN_HEIGHT = 768;
@@ -25,6 +28,9 @@ class CBattleCamera final : public CBattleView {
   void Attach(CBattleDisplay* battle);
   // The combat sounds whose listener follows the camera (null: none).
   void SetSounds(CSFXCombat* sounds);
+  // The root of the model a unit (by id) is drawn with, null when it has none: the unit
+  // camera looks out of the model's "#Camera" frame where it has one.
+  void SetUnitModels(std::function<CMFrame*(std::int32_t unitId)> models) { mUnitModels = std::move(models); }
 
   // CBattleView.
   void CreateCamera(float fieldOfView, float nearDistance, float farDistance) override;
@@ -33,6 +39,7 @@ class CBattleCamera final : public CBattleView {
   bool UpdateCameraFrame(float x, float y, bool once, bool force) override;
   void GetCameraFrame(TBattleCameraFrame& frame) override;
   bool IsTileOnScreen(std::int32_t x, std::int32_t y) override;
+  void FitWholeMap() override;
 
   // The frame's camera from the battle's camera values: limits, the view in force, the shake;
   // then the view matrix and the sound listener.
@@ -59,6 +66,9 @@ class CBattleCamera final : public CBattleView {
   // The unit camera's view, when it follows a unit: false when no unit of the viewing side
   // can be followed.
   bool UnitCameraPose(TPose& pose);
+  // The unit camera's view out of the "#Camera" frame of the unit's model, turned to the
+  // unit's heading and stood on its tile; false when the model has no such frame.
+  bool ModelCameraPose(const CUnit& unit, float tileX, float tileY, float ground, TPose& pose);
   // The camera the battle's camera steps and waits use: the battle's values after their
   // limits, on the logic screen.
   void BuildLogicCamera();
@@ -68,6 +78,7 @@ class CBattleCamera final : public CBattleView {
 
   CBattleDisplay* mBattle = nullptr;
   CSFXCombat* mSounds = nullptr;
+  std::function<CMFrame*(std::int32_t unitId)> mUnitModels;
   CMCamera mCamera;       // the drawn camera
   CMCamera mLogicCamera;  // the battle's
   float mScreenWidth = static_cast<float>(BATTLE_LOGIC_SCREEN_WIDTH);

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr float kTileSize = 32.0f;
+// Pixels at each edge of the screen where a resting pointer pans the map.
+constexpr std::int32_t kEdgeBand = 6;
 
 CForceControlPanel* ForcePanel() {
   CUIManager* manager = GetUIManager();
@@ -24,16 +26,35 @@ CForceControlPanel* ForcePanel() {
 
 }  // namespace
 
-bool PickTerrainPoint(const CBattleMap& map, const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y,
-                      std::int32_t w, std::int32_t h, float (&hit)[3]) {
-  // The ray through the pixel: the projection's scales undone in view space, then turned into
-  // the world by the view's axes (its columns), from the eye.
+bool PixelRay(const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+              float (&origin)[3], float (&direction)[3]) {
+  // The projection's scales undone in view space, then turned into the world by the view's
+  // axes (its columns), from the eye.
   if (camera.projection[0][0] == 0.0f || camera.projection[1][1] == 0.0f || w <= 0 || h <= 0) return false;
   const float vx = (2.0f * static_cast<float>(x) / static_cast<float>(w) - 1.0f) / camera.projection[0][0];
   const float vy = (1.0f - 2.0f * static_cast<float>(y) / static_cast<float>(h)) / camera.projection[1][1];
-  float direction[3];
-  for (int i = 0; i < 3; ++i) direction[i] = vx * camera.view[i][0] + vy * camera.view[i][1] + camera.view[i][2];
-  const float origin[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
+  for (int i = 0; i < 3; ++i) {
+    direction[i] = vx * camera.view[i][0] + vy * camera.view[i][1] + camera.view[i][2];
+    origin[i] = camera.eye[i];
+  }
+  return true;
+}
+
+bool GroundTileUnder(const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                     float (&tile)[2]) {
+  float origin[3], direction[3];
+  // A ray along the ground or up from it never meets it.
+  if (!PixelRay(camera, x, y, w, h, origin, direction) || !(direction[1] < 0.0f)) return false;
+  const float t = -origin[1] / direction[1];
+  tile[0] = (origin[0] + direction[0] * t) / kTileSize;
+  tile[1] = -(origin[2] + direction[2] * t) / kTileSize;
+  return true;
+}
+
+bool PickTerrainPoint(const CBattleMap& map, const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y,
+                      std::int32_t w, std::int32_t h, float (&hit)[3]) {
+  float origin[3], direction[3];
+  if (!PixelRay(camera, x, y, w, h, origin, direction)) return false;
 
   // The ray's shadow on the ground in tile units (u east, v south), walked cell by cell: a
   // triangle of a tile lies over that tile, so the cells the shadow crosses, in order, hold
@@ -132,8 +153,19 @@ bool CBattleMouse::HandleMouse(std::uint32_t message, std::int32_t x, std::int32
   mHasPosition = true;
   switch (message) {
     case WM_MOUSEMOVE:
+      if (mPanning) Pan(x, y, (wParam & MK_MBUTTON) != 0);
       UpdateHoverTile(x, y);
       Move(x, y);
+      break;
+    case WM_MBUTTONDOWN:
+      // The middle button takes hold of the ground under it: the map follows the pointer.
+      mPanning = !ChoosingForce() && mBattle.GetMap() && !mBattle.IsPreBattleView() && !mBattle.mUnitCamera;
+      mPanFrom[0] = x;
+      mPanFrom[1] = y;
+      break;
+    case WM_MBUTTONUP:
+      if (mPanning) Pan(x, y, true);
+      mPanning = false;
       break;
     case WM_LBUTTONDOWN:
       UpdateHoverTile(x, y);
@@ -165,6 +197,39 @@ bool CBattleMouse::HandleMouse(std::uint32_t message, std::int32_t x, std::int32
   return false;
 }
 
+void CBattleMouse::Pan(std::int32_t x, std::int32_t y, bool held) {
+  // A button let go away from the map ends the hold at the next move.
+  if (!held) {
+    mPanning = false;
+    return;
+  }
+  TBattleCameraFrame frame;
+  mBattle.View().GetCameraFrame(frame);
+  float from[2], to[2];
+  const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
+  if (GroundTileUnder(frame, mPanFrom[0], mPanFrom[1], w, h, from) && GroundTileUnder(frame, x, y, w, h, to)) {
+    mBattle.TakeCamera();
+    mBattle.mCameraTarget[0] += from[0] - to[0];
+    mBattle.mCameraTarget[1] += from[1] - to[1];
+    mBattle.MoveCameraTarget(0.0f, 0.0f, false);
+  }
+  mPanFrom[0] = x;
+  mPanFrom[1] = y;
+}
+
+void CBattleMouse::StepEdgeScroll(float frameMs) {
+  // Only a pointer the map itself has: not before one came, not over the interface or a box.
+  CUIManager* manager = GetUIManager();
+  if (!mHasPosition || mPanning || !manager || manager->GetObjectUnderMouse() != &mBattle || !mBattle.GetMap() ||
+      mBattle.IsPreBattleView() || mBattle.mUnitCamera) {
+    return;
+  }
+  const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
+  const float right = (mMouseX >= w - kEdgeBand ? 1.0f : 0.0f) - (mMouseX < kEdgeBand ? 1.0f : 0.0f);
+  const float ahead = (mMouseY < kEdgeBand ? 1.0f : 0.0f) - (mMouseY >= h - kEdgeBand ? 1.0f : 0.0f);
+  mBattle.PanCamera(right, ahead, frameMs);
+}
+
 void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
   const std::int32_t* hover = mBattle.mPointerTile;
   if (mPendingDrag >= 0 && (hover[0] != mDragOrigin[0] || hover[1] != mDragOrigin[1])) {
@@ -178,6 +243,7 @@ void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
   }
   std::int32_t tx = 0, ty = 0;
   if (mMinimapDrag && !mBattle.IsInputBlocked() && minimapTile && minimapTile(x, y, tx, ty)) {
+    mBattle.TakeCamera();
     mBattle.mCameraTarget[0] = static_cast<float>(tx) + 0.5f;
     mBattle.mCameraTarget[1] = static_cast<float>(ty) + 0.5f;
   }
@@ -212,6 +278,7 @@ void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
   if (minimapTile && minimapTile(x, y, tx, ty)) {
     mBattle.mTargetX = -1;
     mMinimapDrag = true;
+    mBattle.TakeCamera();
     mBattle.mCameraTarget[0] = static_cast<float>(tx) + 0.5f;
     mBattle.mCameraTarget[1] = static_cast<float>(ty) + 0.5f;
     return;

@@ -16,6 +16,15 @@ struct TBattleCameraFrame;
 // The terrain point under screen pixel (x, y) of a screen w x h seen through the camera: the
 // ray from the eye is walked over the map tile by tile, nearest first, and the first terrain
 // triangle it meets gives the point; false when it meets none.
+// The ray from the camera's eye through screen pixel (x, y) of a screen w x h, in world units;
+// false for a camera without a projection or an empty screen.
+bool PixelRay(const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+              float (&origin)[3], float (&direction)[3]);
+// Where that ray meets the flat ground at height 0, in tiles (y down the map); false when it
+// never comes down to it.
+bool GroundTileUnder(const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                     float (&tile)[2]);
+
 bool PickTerrainPoint(const CBattleMap& map, const TBattleCameraFrame& camera, std::int32_t x, std::int32_t y,
                       std::int32_t w, std::int32_t h, float (&hit)[3]);
 
@@ -48,6 +57,9 @@ class CBattleMouse {
   void UpdateHoverTile() {
     if (mHasPosition) UpdateHoverTile(mMouseX, mMouseY);
   }
+  // Once a frame of `frameMs`: a pointer resting at an edge of the screen over the map pans
+  // the map that way.
+  void StepEdgeScroll(float frameMs);
   std::int32_t MouseX() const { return mMouseX; }
   std::int32_t MouseY() const { return mMouseY; }
 
@@ -62,6 +74,9 @@ class CBattleMouse {
   void RightDown();
   void RightUp();
   void Move(std::int32_t x, std::int32_t y);
+  // The middle button's hold of the ground: the ground under the last point comes under (x, y);
+  // `held` false lets go.
+  void Pan(std::int32_t x, std::int32_t y, bool held);
   // The map's clicks buy and sell units of the force panel (never in the editor).
   bool ChoosingForce() const;
   // A unit of the side to move on the hovered tile that this player sees and commands; its id.
@@ -86,6 +101,8 @@ class CBattleMouse {
   float mPoint[2] = {};
   bool mLeftPressed = false;
   bool mMinimapDrag = false;
+  bool mPanning = false;
+  std::int32_t mPanFrom[2] = {};
   std::int32_t mPendingDrag = -1;
   std::int32_t mDrag = -1;
   std::int32_t mDragOrigin[2] = {-1, -1};

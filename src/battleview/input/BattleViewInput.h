@@ -26,8 +26,11 @@ class CBattleViewInput {
   bool HandleKeyboard(std::uint32_t message, std::uint32_t wParam) { return mKeyboard.HandleKeyboard(message, wParam); }
   // After each battle tick.
   void OnBattleTick() { mBar.Rebuild(mMouse.MouseX(), mMouse.MouseY()); }
-  // Each frame, before it is drawn.
-  void OnFrame() { mMouse.UpdateHoverTile(); }
+  // Each frame of `frameMs`, before it is drawn: the edges pan the map, then the hover follows.
+  void OnFrame(float frameMs) {
+    mMouse.StepEdgeScroll(frameMs);
+    mMouse.UpdateHoverTile();
+  }
 
   CBattleOrderBar& Bar() { return mBar; }
   CBattleMouse& Mouse() { return mMouse; }

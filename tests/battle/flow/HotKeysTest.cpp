@@ -155,7 +155,7 @@ TEST_F(HotKeysTest, DebuggerKeysOpenTheScriptsDebugger) {
   EXPECT_EQ(logLines.Take("BREAK"), (std::vector<std::string>{"BREAK: F3", "BREAK: F4"}));
 }
 
-// Shift + 3 turns the clean view on and off in play and deployment, in any game; alone, the 3
+// Shift + 3 turns the close view with its clean picture on and off in play and deployment, in any game; alone, the 3
 // does nothing, nor does the pair while forces are chosen. The view is a drawing byte: the
 // selection and the sight of the battle stay as they were.
 TEST_F(HotKeysTest, ShiftThreeTurnsTheCleanView) {
@@ -164,10 +164,12 @@ TEST_F(HotKeysTest, ShiftThreeTurnsTheCleanView) {
   EXPECT_EQ(battle->mInterfaceHidden, 0);
   Press('3', {BATTLE_KEY_SHIFT});
   EXPECT_EQ(battle->mInterfaceHidden, 1);
+  EXPECT_EQ(battle->mCloseView, 1) << "the close view comes with it";
   battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
   seams.game.mode = GAME_MODE_VERSUS;
   Press('3', {BATTLE_KEY_SHIFT});
   EXPECT_EQ(battle->mInterfaceHidden, 0);
+  EXPECT_EQ(battle->mCloseView, 0);
   battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   Press('3', {BATTLE_KEY_SHIFT});
   EXPECT_EQ(battle->mInterfaceHidden, 0);

@@ -3,6 +3,7 @@
 #include "battle/BattleFixture.h"
 #include "battleview/sound/SFXCombat.h"
 #include "data/Tweak.h"
+#include "engine/Frame.h"
 #include "kernel/KernelFastMath.h"
 #include "kernel/KernelRandom.h"
 #include "support/SfxFakes.h"
@@ -359,3 +360,84 @@ TEST_F(BattleCameraTest, TheFrameTheBattleSeesIsTheDrawnCameraWithItsTarget) {
 }
 
 }  // namespace
+
+// The map view's framing looks at the middle of the map and zooms, in or out, until the
+// playable map's corners fill the 850 x 630 box of the screen without passing it (100 and 20
+// pixels of slack); the zoom limit does not hold it back.
+TEST_F(BattleCameraTest, TheWholeMapFitsItsBoxFromNearAndFar) {
+  for (const float start : {150.0f, 5000.0f}) {
+    Reset();
+    battle->mMapViewState = 1;
+    battle->mCameraHeading = 30.0f;
+    battle->mCameraZoom = start;
+    camera.FitWholeMap();
+    EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 50.0f);
+    EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 40.0f);
+    camera.UpdateCamera();
+    TBattleCameraFrame frame;
+    CBattleCamera::FrameOf(camera.GetCamera(), frame);
+    float m[4][4];
+    CameraViewProjection(frame, m);
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const auto& corner : {std::pair{16.0f, 16.0f}, {84.0f, 16.0f}, {84.0f, 64.0f}, {16.0f, 64.0f}}) {
+      const float x = corner.first * 32.0f, z = -corner.second * 32.0f;
+      float clip[4];
+      for (int c = 0; c < 4; ++c) clip[c] = x * m[0][c] + z * m[2][c] + m[3][c];
+      const float sx = (clip[0] / clip[3] + 1.0f) * 512.0f, sy = (1.0f - clip[1] / clip[3]) * 384.0f;
+      left = std::min(left, sx);
+      right = std::max(right, sx);
+      top = std::min(top, sy);
+      bottom = std::max(bottom, sy);
+    }
+    EXPECT_LE(right - left, 850.0f) << start;
+    EXPECT_LE(bottom - top, 630.0f) << start;
+    EXPECT_TRUE(right - left >= 750.0f || bottom - top >= 610.0f) << start << ": " << right - left << " x " << bottom - top;
+    EXPECT_GT(battle->mCameraZoom, battle->mCameraZoomLimit) << "a 68 x 48 map is wider than the zoom limit sees";
+  }
+  battle->mMapViewState = 0;
+}
+
+// A unit whose model has a "#Camera" frame is seen out of that frame, turned with the unit:
+// the frame's place (across the map's axes) over the unit's tile and ground, looking along its
+// own z. A model without one keeps the view from behind.
+TEST_F(BattleCameraTest, TheUnitCameraLooksOutOfTheModelsCameraFrame) {
+  CMFrame root;
+  CMFrame* eye = new CMFrame(&root);
+  eye->SetName("#Camera");
+  // The eye 4 up and 3 along the model's z, looking along z.
+  eye->mLocal.m[3][0] = 0.0f;
+  eye->mLocal.m[3][1] = 4.0f;
+  eye->mLocal.m[3][2] = 3.0f;
+  CMFrame plain;
+  bool hasEye = true;
+  camera.SetUnitModels([&](std::int32_t unitId) { return unitId == 0 ? (hasEye ? &root : &plain) : nullptr; });
+  CSide& side = battle->GetSide(0);
+  side.mUnitCount = 1;
+  side.mUnits[0] = CUnit();
+  side.mUnits[0].mTileX = 40;
+  side.mUnits[0].mTileY = 30;
+  battle->mUnitCamera = true;
+  battle->mUnitCameraDistance = 20.0f;
+  battle->mViewingSide = battle->mSideToMove = 0;
+  battle->mSelectedUnit = 0;
+  struct Case {
+    std::int32_t heading;
+    CMVector3 eye, forward;
+  } cases[] = {{0, {40.5f * 32.0f + 3.0f, 4.0f, -30.5f * 32.0f}, {0.0f, 0.0f, 1.0f}},
+               {90, {40.5f * 32.0f, 4.0f, -30.5f * 32.0f - 3.0f}, {1.0f, 0.0f, 0.0f}}};
+  for (const Case& c : cases) {
+    side.mUnits[0].mMen[0].heading = c.heading;
+    camera.UpdateCamera();
+    const CMCamera& cam = camera.GetCamera();
+    ExpectVector(cam.mEye, c.eye.x, c.eye.y, c.eye.z, 0.05f, "eye", std::to_string(c.heading).c_str());
+    ExpectVector(cam.mForward, c.forward.x, c.forward.y, c.forward.z, 2e-3f, "forward", std::to_string(c.heading).c_str());
+    EXPECT_EQ(root.mAttached, nullptr) << "the turn is taken off the shared model";
+  }
+  hasEye = false;
+  side.mUnits[0].mMen[0].heading = 90;
+  camera.UpdateCamera();
+  EXPECT_LT(camera.GetCamera().mEye.x, 40.5f * 32.0f) << "from behind the unit facing +x";
+  camera.SetUnitModels(nullptr);
+  battle->mUnitCamera = false;
+  side.mUnitCount = 0;
+}

@@ -375,3 +375,61 @@ TEST_F(BattleMouseTest, EditorClicksGoToTheEditorsTools) {
 
 }  // namespace
 
+
+// The middle button takes hold of the ground: the map point under the press stays under the
+// pointer, however many moves the drag takes, until the button is let go.
+TEST_F(BattleMouseTest, TheMiddleButtonDragsTheMap) {
+  auto middle = [this](std::int32_t px, std::int32_t py, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_MIDDLE;
+    e.button.x = px;
+    e.button.y = py;
+    Pump(e);
+  };
+  // Straight down from above (north up): a drag 70 pixels right and 35 down pulls the map that
+  // way, so the camera goes as many tiles left and up.
+  std::int32_t px = 0, py = 0, farX = 0, farY = 0;
+  Pixel(30, 30, px, py);
+  Pixel(40, 40, farX, farY);
+  const float tilesAcross = 70.0f * 10.0f / static_cast<float>(farX - px);
+  const float tilesDown = 35.0f * 10.0f / static_cast<float>(farY - py);
+  const float x = 32.0f, y = 32.0f;
+  for (const int steps : {1, 7}) {
+    battle->mCameraTarget[0] = x;
+    battle->mCameraTarget[1] = y;
+    battle->mCameraFollowHeld = 0;
+    MoveTo(px, py);
+    middle(px, py, true);
+    for (int i = 1; i <= steps; ++i) MoveTo(px + 70 * i / steps, py + 35 * i / steps);
+    middle(px + 70, py + 35, false);
+    EXPECT_NEAR(battle->mCameraTarget[0], x - tilesAcross, 0.05f) << steps;
+    EXPECT_NEAR(battle->mCameraTarget[1], y - tilesDown, 0.05f) << steps;
+    EXPECT_EQ(battle->mCameraFollowHeld, 1) << "the player has the camera";
+  }
+  const float after = battle->mCameraTarget[0];
+  MoveTo(px, py);
+  EXPECT_EQ(battle->mCameraTarget[0], after) << "let go, the pointer moves alone";
+}
+
+// A pointer resting at an edge of the screen over the map pans it that way at the scroll
+// speed; not before the map has had the pointer, nor a pixel inside the band.
+TEST_F(BattleMouseTest, APointerAtTheScreensEdgePansTheMap) {
+  const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
+  battle->mCameraTarget[0] = battle->mCameraTarget[1] = 32.0f;
+  Mouse().StepEdgeScroll(100.0f);
+  EXPECT_EQ(battle->mCameraTarget[0], 32.0f) << "no pointer yet";
+  struct Case {
+    std::int32_t x, y;
+    float dx, dy;
+  } cases[] = {{w / 2, h / 2, 0.0f, 0.0f}, {0, h / 2, -1.2f, 0.0f},   {w - 1, h / 2, 1.2f, 0.0f},
+               {w / 2, 0, 0.0f, -1.2f},   {w / 2, h - 1, 0.0f, 1.2f}, {6, 6, 0.0f, 0.0f},
+               {5, 5, -1.2f, -1.2f}};
+  for (const Case& c : cases) {
+    battle->mCameraTarget[0] = battle->mCameraTarget[1] = 32.0f;
+    MoveTo(c.x, c.y);
+    Mouse().StepEdgeScroll(100.0f);
+    EXPECT_NEAR(battle->mCameraTarget[0] - 32.0f, c.dx, 1e-4f) << c.x << "," << c.y;
+    EXPECT_NEAR(battle->mCameraTarget[1] - 32.0f, c.dy, 1e-4f) << c.x << "," << c.y;
+  }
+}

@@ -1,0 +1,139 @@
+// The camera moved between frames: by the player's camera keys, by the map and close views, and
+// after the unit the player watches. None of it decides anything: a replay repeats the orders
+// at their ticks wherever the camera stood.
+#include "battle/BattleDisplay.h"
+
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattleUI.h"
+#include "battle/seams/BattleView.h"
+#include "battle/seams/GameContext.h"
+#include "ui/UIManager.h"
+#include "world/units/Unit.h"
+
+#include <algorithm>
+
+namespace {
+
+// The camera keys: Windows virtual-key codes.
+constexpr std::int32_t kKeyPageUp = 0x21;
+constexpr std::int32_t kKeyPageDown = 0x22;
+constexpr std::int32_t kKeyEnd = 0x23;
+constexpr std::int32_t kKeyHome = 0x24;
+constexpr std::int32_t kKeyLeft = 0x25;
+constexpr std::int32_t kKeyUp = 0x26;
+constexpr std::int32_t kKeyRight = 0x27;
+constexpr std::int32_t kKeyDown = 0x28;
+constexpr std::int32_t kKeyPadPlus = 0x6B;
+constexpr std::int32_t kKeyPadMinus = 0x6D;
+
+// What a key does in a second held: tiles panned at the start zoom (the scroll speed scales
+// it, and a view zoomed out pans as much more as it sees), degrees turned and tilted, zoom steps.
+constexpr float kPanTilesPerSecond = 12.0f;
+constexpr float kTurnDegreesPerSecond = 90.0f;
+constexpr float kTiltDegreesPerSecond = 30.0f;
+constexpr float kZoomStepsPerSecond = 1.5f;
+// A frame longer than this (a stall, a loading screen) moves no farther.
+constexpr float kLongestFrameMs = 100.0f;
+// The computer's unit the camera has moved for this often is left to walk on its own.
+constexpr std::int32_t kMostComputerFollowMoves = 49;
+
+float KeyAxis(CBattleInput& input, std::int32_t less, std::int32_t more) {
+  return (input.IsKeyDown(more) ? 1.0f : 0.0f) - (input.IsKeyDown(less) ? 1.0f : 0.0f);
+}
+
+// Text typed into a box never moves the camera.
+bool IsTypingFocused() {
+  CUIManager* manager = GetUIManager();
+  const std::int32_t type = manager && manager->mFocus ? manager->mFocus->GetTypeId() : UI_TYPE_OBJECT;
+  return type == UI_TYPE_EDITBOX || type == UI_TYPE_IMEEDITBOX;
+}
+
+}  // namespace
+
+float CBattleDisplay::PanScale() const {
+  const float zoomed = mCameraZoomStart > 0.0f ? mCameraZoom / mCameraZoomStart : 1.0f;
+  return mScrollSpeed * std::max(zoomed, 1.0f);
+}
+
+void CBattleDisplay::MoveCameraByKeys(float frameMs) {
+  // The force screen, the briefing's map and the unit camera hold the view where they put it.
+  if (!mMap || IsPreBattleView() || mUnitCamera || IsTypingFocused()) return;
+  CBattleInput& input = Input();
+  // Ctrl makes chords of other keys (Ctrl+E, Ctrl+W): the camera leaves them be.
+  if (input.IsKeyDown(BATTLE_KEY_CONTROL)) return;
+  const float seconds = std::clamp(frameMs, 0.0f, kLongestFrameMs) / 1000.0f;
+  const float right = KeyAxis(input, kKeyLeft, kKeyRight), ahead = KeyAxis(input, kKeyDown, kKeyUp);
+  const float turn = KeyAxis(input, kKeyHome, kKeyEnd), tilt = KeyAxis(input, kKeyPageDown, kKeyPageUp);
+  const float zoom = KeyAxis(input, kKeyPadPlus, kKeyPadMinus);
+  if (right == 0.0f && ahead == 0.0f && turn == 0.0f && tilt == 0.0f && zoom == 0.0f) return;
+  TakeCamera();
+  if (turn != 0.0f) {
+    mCameraHeading += turn * kTurnDegreesPerSecond * seconds;
+    if (mCameraHeading >= 360.0f) mCameraHeading -= 360.0f;
+    if (mCameraHeading < 0.0f) mCameraHeading += 360.0f;
+    mCameraHeadingTarget = mCameraHeading;
+  }
+  // The view tilts as far either way from the map's own pitch as its pitch limit lets it.
+  if (tilt != 0.0f) {
+    mCameraPitch = std::clamp(mCameraPitch + tilt * kTiltDegreesPerSecond * seconds,
+                              mCameraPitchTarget - mCameraPitchLimit, mCameraPitchTarget + mCameraPitchLimit);
+  }
+  if (zoom != 0.0f) ZoomCamera(zoom * kZoomStepsPerSecond * seconds);
+  PanCamera(right, ahead, frameMs);
+}
+
+void CBattleDisplay::PanCamera(float right, float ahead, float frameMs) {
+  if (right == 0.0f && ahead == 0.0f) return;
+  TakeCamera();
+  const float pan = kPanTilesPerSecond * PanScale() * std::clamp(frameMs, 0.0f, kLongestFrameMs) / 1000.0f;
+  // The target moves in the view's own directions: right across the screen, ahead up it.
+  MoveCameraTarget(right * pan, -ahead * pan, false);
+}
+
+void CBattleDisplay::ToggleMapView() {
+  if (mMapViewState != 0) {
+    mCameraTarget[0] = mMapViewReturn[0];
+    mCameraTarget[1] = mMapViewReturn[1];
+    mCameraZoom = mMapViewReturn[2];
+    mMapViewState = 0;
+    UI().SetScreenStateFlag("BattleCommon", 0);
+    return;
+  }
+  if (mBriefingStage != 0 || mPhase == BATTLE_PHASE_NO_MAP_INPUT || !mMap) return;
+  mMapViewReturn[0] = mCameraTarget[0];
+  mMapViewReturn[1] = mCameraTarget[1];
+  mMapViewReturn[2] = mCameraZoom;
+  mMapViewState = 1;
+  UI().SetScreenStateFlag("BattleCommon", 1);
+}
+
+void CBattleDisplay::ToggleCloseView() {
+  mCloseView = mCloseView ? 0 : 1;
+  mInterfaceHidden = mCloseView;
+}
+
+void CBattleDisplay::FollowWithCamera() {
+  const std::int32_t mode = Game().GetGameMode();
+  const CUnit* unit = GetSelectedUnit();
+  const std::int32_t id = unit ? unit->GetId() : -1;
+  if (id != mCameraFollowUnit) {
+    mCameraFollowUnit = id;
+    mCameraFollowMoves = 0;
+    mCameraFollowHeld = 0;
+  }
+  if (!unit || (mReplayPosition != -1 && mode != GAME_MODE_COOP) || !IsActionManagerIdle(false)) return;
+  const bool computer = IsAITurn();
+  // The player's turn begins: the camera comes back from wherever the other side's turn left
+  // it, over the player's own selection.
+  const bool comingBack = mCameraFollow != 0 && !computer;
+  // A walk that has ended gives the camera back to the follow; the computer's unit keeps it
+  // held until the computer picks another.
+  if (!computer && !unit->HasRoute()) mCameraFollowHeld = 0;
+  if (!comingBack && (mCameraFollowHeld || (!unit->HasRoute() && !computer))) return;
+  mCameraFollow = 0;
+  if (!IsTileSeenByViewer(unit->mTileX, unit->mTileY) && !unit->mForceVisible && !mShowAll) return;
+  if (computer && mCameraFollowMoves > kMostComputerFollowMoves) return;
+  const bool moved = View().UpdateCameraFrame(static_cast<float>(unit->mTileX) + 0.5f,
+                                              static_cast<float>(unit->mTileY) + 0.5f, computer, false);
+  if (moved && computer) ++mCameraFollowMoves;
+}

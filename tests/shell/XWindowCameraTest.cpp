@@ -1,0 +1,137 @@
+// The battle camera steered in a real X window (Xvfb) with xdotool, in the Duel against the
+// computer: the arrow keys pan the map, End turns it, X frames the whole map and comes back, a
+// pointer at the screen's edge pans it, and the middle button drags it. Each step waits for
+// the picture to change; the pictures are kept in the artefacts to be looked at.
+#include "XWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace xwindow;
+using testsupport::DataFolder;
+
+// The map's part of the screen: above the battle's bottom bar, right of the minimap's column.
+const TUIRect kMapBand{200, 120, 700, 400};
+
+void Keep(const TXwdImage& image, const std::string& name) {
+  image.WritePng(std::string(SALIENT_ARTEFACT_DIR) + "/x-window-camera-" + name + ".png");
+}
+
+TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
+#ifdef SALIENT_SANITIZE
+  GTEST_SKIP() << "a battle drawn by llvmpipe in a sanitized program is too slow to steer: the plain tree runs it";
+#endif
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
+  CXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const std::string display = server.Display();
+  const TWindowPlayer player =
+      StartWindowPlayer(display, "x-window-camera", 1024, 768, {"--battle", "SAMPLES/DUEL", "--ai-sides", "2", "--seed", "1"});
+  ASSERT_GT(player.pid, 0);
+  const CXProgramWatch watch(display, player.pid);
+  auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
+  const auto failure = [&] {
+    return testsupport::ReadFileBytes(player.scratch + "/stderr.txt") +
+           testsupport::ReadFileBytes(player.userFolder + "/error.log");
+  };
+
+  // Into the battle: the briefing's OK, the force screen's Done (and its question).
+  const auto force = ReadUIRects(DataFolder() + "/DATA/UI/FORCE.TXT");
+  const auto briefing = ReadUIRects(DataFolder() + "/CORE/UI/BRIEFING.TXT");
+  const auto confirm = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT");
+  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(player.userFolder + "/error.log").find("Playing as:") ==
+                                  std::string::npos;
+       ++i) {
+    ASSERT_TRUE(watch.Alive()) << failure();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  xdotool({"mousemove", "40", "400"});
+  if (watch.WaitFor([&](const TXwdImage& image) { return WindowFrameShown(image, briefing.at("Briefing")); }, 20)) {
+    EXPECT_TRUE(XClickAt(display, briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY()));
+    ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return !WindowFrameShown(image, briefing.at("Briefing")); }, 20));
+  }
+  const TRgb forceCentre = watch.Screen().At(512, 384);
+  EXPECT_TRUE(XClickAt(display, force.at("ForceDone").CentreX(), force.at("ForceDone").CentreY()));
+  xdotool({"mousemove", "40", "400"});
+  if (watch.WaitFor([&](const TXwdImage& image) { return WindowFrameShown(image, confirm.at("Confirm")); }, 2)) {
+    EXPECT_TRUE(XClickAt(display, confirm.at("ConfirmOK").CentreX(), confirm.at("ConfirmOK").CentreY()));
+  }
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return RgbDistance(image.At(512, 384), forceCentre) > 30; }, 30))
+      << "the map replaces the force screen\n" << failure();
+
+  // The picture settles (the camera has come to the first unit) before each step.
+  auto settled = [&] {
+    TXwdImage last = watch.Screen();
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      TXwdImage now = watch.Screen();
+      if (Differing(last, now, kMapBand) < 200) return now;
+      last = now;
+    }
+    ADD_FAILURE() << "the picture never settled";
+    return last;
+  };
+  // Holds the key until the map has moved well away from where it stood.
+  auto holdUntilMoved = [&](const std::string& key, const TXwdImage& before) {
+    xdotool({"keydown", key});
+    const bool moved = watch.WaitFor([&](const TXwdImage& image) { return Differing(before, image, kMapBand) > 60000; }, 20);
+    xdotool({"keyup", key});
+    return moved;
+  };
+  xdotool({"mousemove", "512", "300"});
+
+  // Right and Up pan, End turns: each held until the map has moved well away from where it
+  // stood. (Page Up tilts only within the map view's PITCHLIMIT.)
+  TXwdImage after = settled();
+  Keep(after, "start");
+  TXwdImage start;
+  for (const char* key : {"Right", "Up", "End"}) {
+    start = after;
+    ASSERT_TRUE(holdUntilMoved(key, start)) << key << "\n" << failure();
+    after = settled();
+    Keep(after, key);
+  }
+
+  // X frames the whole map: the map's border band and beyond come into the picture; X again
+  // brings the view back as it was.
+  start = after;
+  xdotool({"key", "x"});
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
+      << failure();
+  TXwdImage whole = settled();
+  Keep(whole, "map-view");
+  xdotool({"key", "x"});
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) < 20000; }, 20))
+      << "the view comes back\n" << failure();
+
+  // A pointer at the screen's left edge pans the camera left: the picture goes right.
+  start = settled();
+  xdotool({"mousemove", "0", "300"});
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
+      << failure();
+  xdotool({"mousemove", "512", "300"});
+  after = settled();
+  Keep(after, "edge");
+
+  // The middle button drags the map with the pointer, 120 pixels to the left.
+  start = after;
+  xdotool({"mousedown", "2"});
+  for (int x = 500; x >= 392; x -= 12) xdotool({"mousemove", std::to_string(x), "300"});
+  xdotool({"mouseup", "2"});
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
+      << failure();
+  Keep(settled(), "drag");
+
+  kill(player.pid, SIGTERM);
+  FinishWithin(player.pid, player.scratch, 20);
+}
+
+}  // namespace
