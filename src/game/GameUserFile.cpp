@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
-bool GameReadUserFile(const char* name, std::vector<char>& bytes) {
+bool GameReadUserFile(const char* name, std::vector<char>& bytes, std::size_t maxBytes) {
   bytes.clear();
   char path[KERNEL_MAX_PATH];
   if (!UserFilePath(name, path)) return false;
-  return ReadWholeFile(path, bytes);
+  return ReadWholeFile(path, bytes, maxBytes);
 }
 
 bool GameWriteUserFile(const char* name, const std::string& bytes) {

@@ -19,20 +19,13 @@ constexpr size_t kTextBytes = 1u << 20;
 TEST(ParserMemory, ATextCostsASmallMultipleOfItsSizeWhateverItsLines) {
   // Records, texts, chunks and the tag index together; the shortest lines cost the most.
   constexpr size_t kBytesPerByte = 24;
-  struct Row {
-    const char* name;
-    const char* line;
-  };
-  const Row rows[] = {
-      {"a tag a line", "A\n"},
-      {"a chunk a line", "[A]\n"},
-      {"a new tag a line", "R%u\n"},
+  const auto shapes = testsupport::CostlyLineShapes({
       {"a new chunk of one line each", "[C%u]\nV %u\n"},
       {"comments and blanks", "  // %u\n\n"},
       {"an override after each line", "A %u\n[[WIN]] B %u\n"},
       {"binary lines", "B%u 0123456789:;<=>?0123456789:;<=>?0123456789:;<=>?0123456789:;<=>?%u\n"},
-  };
-  for (const Row& row : rows) {
+  });
+  for (const testsupport::TLineShape& row : shapes) {
     SCOPED_TRACE(row.name);
     const std::string text = testsupport::RepeatedLines(row.line, kTextBytes);
     testsupport::CHeapPeakWatch watch;

@@ -3,7 +3,9 @@
 // that cost a reader the most for their size ("A\n", "[A]\n", "R%u\n"...).
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,6 +19,23 @@ inline std::string RepeatedLines(const char* line, std::size_t bytes) {
     if (length < 0 || text.size() + static_cast<std::size_t>(length) > bytes) return text;
     text.append(buffer, static_cast<std::size_t>(length));
   }
+}
+
+struct TLineShape {
+  const char* name;
+  const char* line;  // with %u for the line's number where it has one
+};
+
+// The shapes of line that cost a text data file's reader the most for their bytes, and `more`.
+inline std::vector<TLineShape> CostlyLineShapes(std::initializer_list<TLineShape> more = {}) {
+  std::vector<TLineShape> shapes = {
+      {"a tag a line", "A\n"},
+      {"a chunk a line", "[A]\n"},
+      {"a new tag a line", "R%u\n"},
+      {"tags with values", "V%u 1\n"},
+  };
+  shapes.insert(shapes.end(), more);
+  return shapes;
 }
 
 }  // namespace testsupport
