@@ -1,5 +1,5 @@
-// What a turn from the other player costs this machine: a forged one, packed into a small
-// download that inflates to the largest turn the lobby takes, goes the whole way a received
+// What a turn from the other player costs this machine: a forged one that inflates to the
+// largest turn the lobby takes (2-byte lines pack into 8 KB) goes the whole way a received
 // turn goes (the lobby's download, the game's start from it) and is refused in little memory
 // and time, whatever shape its lines take.
 #include "support/CountingNew.h"
@@ -8,12 +8,14 @@
 #include "game/Game.h"
 #include "game/GameFixture.h"
 #include "game/lobby/LoggedInLobby.h"
+#include "kernel/ZlibRes.h"
 #include "lobby/LobbyBodies.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,9 +33,12 @@ TEST_F(ReceivedTurnCostTest, AForgedTurnOfTheLargestSizeCostsLittleWhateverItsLi
   for (const testsupport::TLineShape& row : shapes) {
     SCOPED_TRACE(row.name);
     const std::string turn = testsupport::RepeatedLines(row.line, LOBBY_TURN_MAX_SIZE);
-    std::string body;
-    ASSERT_TRUE(PackTurnBody("CROSSROADS*CROSSROADS", turn.data(), static_cast<uint32_t>(turn.size()), body));
-    EXPECT_LT(body.size(), 64u * 1024) << "the download is small";
+    // Packed fast: the receiver's cost does not hang on how hard the sender packed.
+    std::string body("RUNNING#CROSSROADS*CROSSROADS\0", 30);
+    std::vector<char> blob(ZlibRes::CompressBound(turn.size()));
+    const uint32_t length = ZlibRes::Compress(turn.data(), blob.data(), static_cast<uint32_t>(turn.size()),
+                                              static_cast<uint32_t>(blob.size()), 1);
+    body.append(blob.data(), length);
 
     const std::clock_t start = std::clock();
     testsupport::CHeapPeakWatch watch;
