@@ -9,11 +9,7 @@
 
 #include <cstring>
 
-CParserChunk::CParserChunk(const CParserFile* file, const char* name, uint32_t nameLength) : mFile(file) {
-  if (nameLength > PARSER_FILE_MAX_NAME) nameLength = PARSER_FILE_MAX_NAME;
-  std::memcpy(mName, name, nameLength);
-  mName[nameLength] = 0;
-}
+CParserChunk::CParserChunk(const CParserFile* file, const char* name) : mName(name), mFile(file) {}
 
 const char* CParserChunk::FileName() const { return mFile->GetName(); }
 
@@ -38,7 +34,7 @@ const TParserLine* CParserChunk::Find(const char* tag) {
   TParserLine* line = FindUnread(TParserTagBlock(tag, length));
   if (!line) return nullptr;
   if (!gParserFilePeek) line->mRead = 1;
-  if (mSequential) mCursor = static_cast<int32_t>(line->mIndex + 1);
+  if (mSequential) mCursor = static_cast<int32_t>(line - mLines + 1);
   return line;
 }
 

@@ -24,24 +24,27 @@ inline constexpr uint32_t PARSER_BINARY_LINE_BYTES = 127;
 // While set, lookups mark nothing: a script may test a tag without consuming its line.
 extern bool gParserFilePeek;
 
+// A line costs its record and its tag and data texts, each kept once with its terminator in
+// the file's text block: a text from elsewhere pays a small multiple of its own size however
+// short its lines are.
 struct TParserLine {
-  char mTag[PARSER_FILE_MAX_NAME];  // upper-cased
-  const char* mData;                // into the file's data block
+  const char* mTag;                 // upper-cased; into the file's text block
+  const char* mData;                // into the file's text block
   uint32_t mRead;
   uint32_t mLineNumber;             // from 1; a line and its overrides count as one
-  uint32_t mIndex;                  // within the chunk
 };
 
-// A line's tag as it is stored and compared: a..z upper-cased (bytes from 0x80 up untouched, as
+// A line's tag as it is compared and stored: a..z upper-cased (bytes from 0x80 up untouched, as
 // KernelStrUpr does), zero-filled to its full width, built in registers as 64-bit words in
-// memory order, so that storing and comparing it are a few whole-word moves.
+// memory order.
 struct TParserTagBlock {
   static constexpr uint32_t kWords = PARSER_FILE_MAX_NAME / 8;
   uint64_t words[kWords] = {};
+  uint32_t length = 0;
 
   // `length` is below PARSER_FILE_MAX_NAME.
-  TParserTagBlock(const char* tag, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
+  TParserTagBlock(const char* tag, std::size_t tagLength) : length(static_cast<uint32_t>(tagLength)) {
+    for (std::size_t i = 0; i < tagLength; ++i) {
       auto c = static_cast<unsigned char>(tag[i]);
       if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - ('a' - 'A'));
       words[i / 8] |= uint64_t{c} << (8 * (i % 8));
@@ -51,22 +54,20 @@ struct TParserTagBlock {
     }
   }
 
-  void Store(char (&tag)[PARSER_FILE_MAX_NAME]) const { std::memcpy(tag, words, sizeof words); }
-
-  bool Matches(const char (&tag)[PARSER_FILE_MAX_NAME]) const {
-    uint64_t differ = 0;
-    for (uint32_t w = 0; w < kWords; ++w) {
-      uint64_t word;
-      std::memcpy(&word, tag + 8 * w, 8);
-      differ |= word ^ words[w];
-    }
-    return differ == 0;
+  // Writes the tag and its terminator: length + 1 bytes.
+  void Store(char* tag) const {
+    std::memcpy(tag, words, length);
+    tag[length] = 0;
   }
+
+  // A stored tag (terminated) equals this one: the terminator is compared too.
+  bool Matches(const char* tag) const { return std::memcmp(tag, words, length + 1) == 0; }
 };
 
 class CParserChunk {
  public:
-  CParserChunk(const CParserFile* file, const char* name, uint32_t nameLength);
+  // `name` is terminated and lives as long as the chunk (in its file's text block).
+  CParserChunk(const CParserFile* file, const char* name);
   CParserChunk(const CParserChunk&) = delete;
   CParserChunk& operator=(const CParserChunk&) = delete;
 
@@ -118,7 +119,7 @@ class CParserChunk {
   bool ValueError(const char* format, const char* tag) const;
   const char* FileName() const;
 
-  char mName[PARSER_FILE_MAX_NAME + 1] = {};
+  const char* mName;
   TParserLine* mLines = nullptr;
   uint32_t mLineCount = 0;
   const CParserFile* mFile;

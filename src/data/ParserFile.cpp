@@ -8,6 +8,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -174,7 +175,7 @@ CParserFile::CParserFile(const char* fileName, bool reportMissing, bool computeC
     : CParserFile(fileName, nullptr, reportMissing, computeCRC) {}
 
 CParserFile::CParserFile(const void* data, std::size_t length, bool computeCRC, const char* stopTag,
-                         EParserErrors errors)
+                         EParserErrors errors, const TParserBounds& bounds)
     : mErrors(errors) {
   std::snprintf(mFileName, sizeof mFileName, "%s", "<FromData>");
   mFound = true;
@@ -182,12 +183,12 @@ CParserFile::CParserFile(const void* data, std::size_t length, bool computeCRC, 
     mStopTag = stopTag;
     mHasStopTag = true;
   }
-  mDefaultChunk = std::make_unique<CParserChunk>(this, "", 0);
+  mDefaultChunk = std::make_unique<CParserChunk>(this, "");
   if (length > UINT32_MAX) {
     Fail("Data too large to parse in %s", mFileName);
     return;
   }
-  Parse(static_cast<const char*>(data), static_cast<uint32_t>(length), computeCRC);
+  Parse(static_cast<const char*>(data), static_cast<uint32_t>(length), computeCRC, bounds);
 }
 
 CParserFile::~CParserFile() { Clear(); }
@@ -225,27 +226,37 @@ bool CParserFile::Fail(const char* format, ...) const {
 
 void CParserFile::ReadFile(const char* fileName, bool reportMissing, bool computeCRC) {
   std::snprintf(mFileName, sizeof mFileName, "%s", fileName ? fileName : "");
-  mDefaultChunk = std::make_unique<CParserChunk>(this, "", 0);
+  mDefaultChunk = std::make_unique<CParserChunk>(this, "");
   std::vector<char> bytes;
   if (!ReadWholeFile(fileName, bytes)) {
     if (reportMissing) KernelFatalErrorF("Could not open file %s to parse", mFileName);
     return;
   }
   mFound = true;
-  Parse(bytes.data(), static_cast<uint32_t>(bytes.size()), computeCRC);
+  Parse(bytes.data(), static_cast<uint32_t>(bytes.size()), computeCRC, TParserBounds{});
 }
 
-void CParserFile::Parse(const char* data, uint32_t length, bool computeCRC) {
+void CParserFile::Parse(const char* data, uint32_t length, bool computeCRC, const TParserBounds& bounds) {
   if (computeCRC) mCRC = ParserFileCRC(data, length);
-  // One pass, into blocks sized from bounds: a line's data text with its terminator is never
-  // longer than the line it comes from, and no two lines share a physical line.
+  // One pass, into blocks sized from bounds: no two lines share a physical line, and a line's
+  // tag and data texts with their terminators are at most two bytes longer than the line they
+  // come from. Tags are compared a word past their end, which the block's tail leaves room for.
   uint32_t feeds = 0, brackets = 0;
   ParserCountFeedsAndBrackets(data, length, feeds, brackets);
+  if (feeds > bounds.lines || brackets > bounds.chunks) {
+    Fail("%s holds more lines or chunks than a file of its kind may (%u lines, %u chunks at most)", mFileName,
+         bounds.lines, bounds.chunks);
+    return;
+  }
   mLines.reset(new TParserLine[feeds + 1]);
-  mData.reset(new char[length + 1]);
-  if (brackets) {
-    mChunks.reset(brackets);
-    mChunkBlock.reset(static_cast<CParserChunk*>(::operator new(sizeof(CParserChunk) * brackets)));
+  const std::size_t textBytes = std::size_t{length} + 2 * (std::size_t{feeds} + 1);
+  mData.reset(new char[textBytes + kTextTail]);
+  std::memset(mData.get() + textBytes, 0, kTextTail);
+  // A header is a line of its own that starts with "[".
+  const uint32_t headers = std::min(brackets, feeds + 1);
+  if (headers) {
+    mChunks.reset(headers);
+    mChunkBlock.reset(static_cast<CParserChunk*>(::operator new(sizeof(CParserChunk) * headers)));
   }
   if (!Fill(data, length)) Clear();
 }
@@ -287,7 +298,10 @@ bool CParserFile::Fill(const char* data, uint32_t length) {
       uint32_t nameLength = static_cast<uint32_t>(nameEnd - name);
       if (nameLength == 0) return defer("Empty chunk header at line %d in %s", int(mLineNumber), mFileName);
       if (nameLength > PARSER_FILE_MAX_NAME) return defer("%s", "strlen(name) <= PARSER_FILE_MAX_NAME");
-      chunk = new (mChunkBlock.get() + mChunks.mArrayCount) CParserChunk(this, name, nameLength);
+      std::memcpy(text, name, nameLength);
+      text[nameLength] = 0;
+      chunk = new (mChunkBlock.get() + mChunks.mArrayCount) CParserChunk(this, text);
+      text += nameLength + 1;
       mChunks.add(chunk);
       return WALK_ON;
     }
@@ -307,13 +321,15 @@ bool CParserFile::Fill(const char* data, uint32_t length) {
       return next;
     }
     if (!chunk->mLines) chunk->mLines = record;
-    TParserTagBlock(tag.text, tag.length).Store(record->mTag);
+    TParserTagBlock(tag.text, tag.length).Store(text);
+    record->mTag = text;
+    text += tag.length + 1;
     std::memcpy(text, value.text, value.length);
     text[value.length] = 0;
     record->mData = text;
     record->mRead = 0;
     record->mLineNumber = mLineNumber;
-    record->mIndex = chunk->mLineCount++;
+    ++chunk->mLineCount;
     text += value.length + 1;
     ++record;
     return next;

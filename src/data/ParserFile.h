@@ -33,6 +33,14 @@ enum EParserErrors : uint8_t {
   PARSER_ERRORS_RETURN,  // untrusted data: the first error is kept, see HasError
 };
 
+// The most lines and chunk headers a text from elsewhere may hold, for a kind of file whose
+// real texts come nowhere near: a text of more is refused before anything is allocated for
+// it. Lines count line feeds and headers count "[" bytes, so both are counted high.
+struct TParserBounds {
+  uint32_t lines = UINT32_MAX;
+  uint32_t chunks = UINT32_MAX;
+};
+
 class CParserFile {
  public:
   // Reads and parses a file. A file that cannot be opened is fatal with reportMissing,
@@ -42,7 +50,7 @@ class CParserFile {
   explicit CParserFile(const char* fileName, bool reportMissing = true, bool computeCRC = false);
   // Parses a buffer under the name "<FromData>".
   CParserFile(const void* data, std::size_t length, bool computeCRC, const char* stopTag,
-              EParserErrors errors = PARSER_ERRORS_FATAL);
+              EParserErrors errors = PARSER_ERRORS_FATAL, const TParserBounds& bounds = TParserBounds{});
   ~CParserFile();
   CParserFile(const CParserFile&) = delete;
   CParserFile& operator=(const CParserFile&) = delete;
@@ -61,12 +69,15 @@ class CParserFile {
 
  private:
   friend class CParserChunk;
+
+  // Zero bytes after the last text, for a tag compared a whole tag's width past its end.
+  static constexpr std::size_t kTextTail = PARSER_FILE_MAX_NAME;
   friend class CParserLineReader;
 
   // Keeps a chunk's index for as long as the file's lines live.
   CParserTagIndex* KeepTagIndex(std::unique_ptr<CParserTagIndex> index) const;
   void ReadFile(const char* fileName, bool reportMissing, bool computeCRC);
-  void Parse(const char* data, uint32_t length, bool computeCRC);
+  void Parse(const char* data, uint32_t length, bool computeCRC, const TParserBounds& bounds);
   bool Fill(const char* data, uint32_t length);
   bool IsStopTag(const char* tag, uint32_t tagLength, const char* line, uint32_t lineLength);
   void Clear();

@@ -1,12 +1,16 @@
 #include "data/ParserTagIndex.h"
 
-#include <bit>
 #include <cstring>
 
 namespace {
 
-void StoredWords(const TParserLine& line, uint64_t (&words)[TParserTagBlock::kWords]) {
-  std::memcpy(words, line.mTag, sizeof words);
+// A stored tag as the words of its block: it is upper-cased already, so its bytes are the
+// block's.
+uint32_t StoredWords(const char* tag, uint64_t (&words)[TParserTagBlock::kWords]) {
+  const std::size_t length = std::strlen(tag);
+  std::memset(words, 0, sizeof words);
+  std::memcpy(words, tag, length);
+  return static_cast<uint32_t>(length);
 }
 
 // Every byte of the tag reaches the low bits, which pick the slot: tags of one prefix and
@@ -21,34 +25,55 @@ uint64_t Hash(const uint64_t (&words)[TParserTagBlock::kWords]) {
   return h ^ (h >> 33);
 }
 
+constexpr std::size_t kFirstSlots = 16;
+
 }  // namespace
 
 CParserTagIndex::CParserTagIndex(TParserLine* lines, uint32_t count) : mLines(lines), mNext(count, kNone) {
-  const std::size_t slots = std::bit_ceil(std::size_t{count < 4 ? 4u : count} * 2);
-  mSlots.resize(slots);
-  mMask = slots - 1;
-  // The last line of each tag so far, to chain the next one to it.
-  std::vector<uint32_t> last(slots, kNone);
+  mSlots.resize(kFirstSlots);
+  mMask = kFirstSlots - 1;
+  std::size_t used = 0;
   for (uint32_t i = 0; i < count; ++i) {
     uint64_t words[TParserTagBlock::kWords];
-    StoredWords(lines[i], words);
-    TSlot& slot = SlotOf(words);
-    const auto at = static_cast<std::size_t>(&slot - mSlots.data());
-    if (slot.first == kNone) slot.first = slot.cursor = i;
-    else mNext[last[at]] = i;
-    last[at] = i;
+    const uint32_t length = StoredWords(lines[i].mTag, words);
+    TSlot* slot = &SlotOf(words, length);
+    if (slot->first == kNone) {
+      if (2 * (used + 1) > mSlots.size()) {
+        Grow();
+        slot = &SlotOf(words, length);
+      }
+      ++used;
+      slot->first = slot->cursor = i;
+    } else {
+      mNext[slot->last] = i;
+    }
+    slot->last = i;
   }
 }
 
-CParserTagIndex::TSlot& CParserTagIndex::SlotOf(const uint64_t (&words)[TParserTagBlock::kWords]) {
+void CParserTagIndex::Grow() {
+  std::vector<TSlot> old(mSlots.size() * 2);
+  old.swap(mSlots);
+  mMask = mSlots.size() - 1;
+  for (const TSlot& slot : old) {
+    if (slot.first == kNone) continue;
+    uint64_t words[TParserTagBlock::kWords];
+    const uint32_t length = StoredWords(mLines[slot.first].mTag, words);
+    SlotOf(words, length) = slot;
+  }
+}
+
+CParserTagIndex::TSlot& CParserTagIndex::SlotOf(const uint64_t (&words)[TParserTagBlock::kWords], uint32_t length) {
+  // A stored tag is followed by more text, or by the file's zero tail: the terminator is
+  // compared with the rest.
   for (std::size_t at = Hash(words);; ++at) {
     TSlot& slot = mSlots[at & mMask];
-    if (slot.first == kNone || std::memcmp(mLines[slot.first].mTag, words, sizeof words) == 0) return slot;
+    if (slot.first == kNone || std::memcmp(mLines[slot.first].mTag, words, length + 1) == 0) return slot;
   }
 }
 
 TParserLine* CParserTagIndex::FindUnread(const TParserTagBlock& tag) {
-  TSlot& slot = SlotOf(tag.words);
+  TSlot& slot = SlotOf(tag.words, tag.length);
   uint32_t i = slot.cursor;
   while (i != kNone && mLines[i].mRead) i = mNext[i];
   slot.cursor = i;

@@ -30,9 +30,13 @@ class CParserTagIndex {
   struct TSlot {
     uint32_t first = kNone;   // the tag's first line; kNone for an empty slot
     uint32_t cursor = kNone;  // the first of its lines that may be unread
+    uint32_t last = kNone;    // its last line, while the index is built
   };
 
-  TSlot& SlotOf(const uint64_t (&words)[TParserTagBlock::kWords]);
+  // The slot of the tag: its own, or the empty one it would take.
+  TSlot& SlotOf(const uint64_t (&words)[TParserTagBlock::kWords], uint32_t length);
+  // Twice the slots, the tags placed anew: the table grows with the tags, not the lines.
+  void Grow();
 
   TParserLine* mLines;
   std::vector<uint32_t> mNext;  // per line: the next line with its tag, or kNone

@@ -101,6 +101,10 @@ bool CContentCatalogue::Read(CParserFile& list, bool local, bool markAllNew, boo
 }
 
 std::unique_ptr<CParserFile> CContentCatalogue::ParseList(const char* bytes, size_t size, const char* what) {
+  if (size > CONTENT_LIST_MAX_BYTES) {
+    KernelDebugPrint("%s refused: %zu bytes, more than the %zu a list may hold", what, size, CONTENT_LIST_MAX_BYTES);
+    return nullptr;
+  }
   auto list = std::make_unique<CParserFile>(bytes, size, false, nullptr, PARSER_ERRORS_RETURN);
   if (!list->HasError()) return list;
   KernelDebugPrint("%s refused: %s", what, list->GetError());
@@ -113,7 +117,7 @@ bool CContentCatalogue::ReadMain(const std::string& bytes, bool debugMode, bool&
   if (!list) return false;
   std::vector<char> lastBytes;
   std::unique_ptr<CParserFile> last;
-  if (GameReadUserFile(CONTENT_LAST_FILE, lastBytes)) last = ParseList(lastBytes.data(), lastBytes.size(), CONTENT_LAST_FILE);
+  if (GameReadUserFile(CONTENT_LAST_FILE, lastBytes, CONTENT_LIST_MAX_BYTES)) last = ParseList(lastBytes.data(), lastBytes.size(), CONTENT_LAST_FILE);
 
   Clear();
   hasNew = Read(*list, false, false, debugMode, last.get());
@@ -125,7 +129,10 @@ bool CContentCatalogue::ReadMain(const std::string& bytes, bool debugMode, bool&
   for (uint32_t i = 0; found && i < found->mArrayCount; ++i) {
     const std::string name = std::string("SAVES/") + (*found)[i].fileName;
     std::vector<char> extra;
-    if (!GameReadUserFile(name.c_str(), extra)) continue;
+    if (!GameReadUserFile(name.c_str(), extra, CONTENT_LIST_MAX_BYTES)) {
+      KernelDebugPrint("%s not read: it cannot be opened or holds more than a list may", name.c_str());
+      continue;
+    }
     if (std::unique_ptr<CParserFile> local = ParseList(extra.data(), extra.size(), name.c_str())) {
       Read(*local, true, false, debugMode, nullptr);
     }

@@ -16,7 +16,9 @@
 //                           number is not listed.
 //
 // An extra list sent by the server names the file it is kept as with FILENAME in its first
-// chunk. Lists come from the network: a list that does not parse is refused whole.
+// chunk. Lists come from the network: a list that does not parse, or is longer than
+// CONTENT_LIST_MAX_BYTES, is refused whole, and a refused list is never kept.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +42,9 @@ struct TContentEntry {
 };
 
 inline constexpr const char* CONTENT_LAST_FILE = "LAST.TXT";
+// The longest list read: some two thousand entries, where a real list holds tens. A list is
+// parsed whole, at a few times its size, so the cap is what bounds its cost.
+inline constexpr size_t CONTENT_LIST_MAX_BYTES = 1u << 20;
 
 class CContentCatalogue {
  public:
@@ -64,7 +69,7 @@ class CContentCatalogue {
   // "" when no name is left.
   static std::string ExtraListFileName(const char* requested);
   // A list received from the network, parsed without stopping on damage; null (and a log
-  // line naming `what`) when it does not parse.
+  // line naming `what`) when it does not parse or is longer than the cap.
   static std::unique_ptr<CParserFile> ParseList(const char* bytes, size_t size, const char* what);
 
  private:

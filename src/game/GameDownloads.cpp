@@ -236,7 +236,7 @@ bool CGame::CheckCustomDownloadUrl(int32_t ok, const char16_t* text) {
     mUI->ShowError(GameString("IDS_CUSTOMDOWNLOAD_ERROR"));
     return false;
   }
-  HTTPSendURLWithCommand(GAME_HTTP_REQUESTER, Narrow(typed.c_str()).c_str(), GAME_HTTP_CUSTOM_LIST, 0, 0);
+  GameSendRequest(Narrow(typed.c_str()).c_str(), GAME_HTTP_CUSTOM_LIST);
   return true;
 }
 

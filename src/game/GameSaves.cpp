@@ -2,6 +2,7 @@
 // starting the game one holds, or a play-by-mail game from its campaign entry.
 #include "battle/BattleDisplay.h"
 #include "battle/save/SkirmishMapBlocks.h"
+#include "battle/turns/TurnTextBounds.h"
 #include "data/CampPackageManager.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
@@ -125,7 +126,7 @@ bool CGame::StartCampaignScenario(const char* entryText, TCampaignEntry& entry, 
     return LoadBattle(false, 0, entry.scenario.c_str(), false, false, options.c_str(), false);
   }
 
-  CParserFile file(body, size, false, nullptr, PARSER_ERRORS_RETURN);
+  CParserFile file(body, size, false, nullptr, PARSER_ERRORS_RETURN, TurnTextBounds(size));
   if (file.HasError()) {
     KernelWarning("The game's turn is refused: %s", file.GetError());
     RefuseSavedGame();

@@ -1,6 +1,7 @@
 // The game object's own server requests: what start-up asks, and the poll of the replies.
 #include "game/GameServer.h"
 
+#include "game/ContentCatalogue.h"
 #include "game/Game.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/TestServerOverride.h"
@@ -46,10 +47,16 @@ std::vector<TGameServerRequest> GameStartupRequests(const CProductConfig& config
   return requests;
 }
 
+void GameSendRequest(const char* url, uint32_t id) {
+  const bool list = id == GAME_HTTP_CONTENT_LIST || id == GAME_HTTP_CUSTOM_LIST;
+  const uint64_t limit = HTTPGetReplyLimit();
+  if (list) HTTPSetReplyLimit(CONTENT_LIST_MAX_BYTES);
+  HTTPSendURLWithCommand(GAME_HTTP_REQUESTER, url, id, 0, 0);
+  HTTPSetReplyLimit(limit);
+}
+
 void CGame::RequestStartupInfo() {
-  for (const TGameServerRequest& request : GameStartupRequests(ProductConfig())) {
-    HTTPSendURLWithCommand(GAME_HTTP_REQUESTER, request.url.c_str(), request.id, 0, 0);
-  }
+  for (const TGameServerRequest& request : GameStartupRequests(ProductConfig())) GameSendRequest(request.url.c_str(), request.id);
 }
 
 std::string GamePrivateMessagesUrl(const CProductConfig& config) {

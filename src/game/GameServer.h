@@ -28,6 +28,10 @@ TGameServerHosts GameServerHosts(const CProductConfig& config);
 
 std::vector<TGameServerRequest> GameStartupRequests(const CProductConfig& config);
 
+// Queues a GET under the game's requester tag; a content list's reply is cut off at the
+// list cap, so a server cannot make the game hold more than a list may be.
+void GameSendRequest(const char* url, uint32_t id);
+
 // The private messages' list; "" without a message host.
 std::string GamePrivateMessagesUrl(const CProductConfig& config);
 // The address that tells the server a private message has been shown; "" without one.

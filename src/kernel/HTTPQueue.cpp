@@ -358,6 +358,7 @@ void HTTPQueueStart() {
 }
 
 void HTTPSetReplyLimit(uint64_t bytes) { gReplyLimit = bytes; }
+uint64_t HTTPGetReplyLimit() { return gReplyLimit; }
 
 void HTTPQueueTrustCertificates(const char* pemFile) { gCaFile = pemFile ? pemFile : ""; }
 

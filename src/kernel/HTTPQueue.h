@@ -78,6 +78,7 @@ void HTTPPostData(const void* data, uint32_t length, int32_t requesterTag, const
 // The most a reply's body may hold, for requests queued from now on (64 MiB unless set); a
 // longer reply fails its request with the status HTTP_STATUS_REPLY_TOO_LARGE.
 void HTTPSetReplyLimit(uint64_t bytes);
+uint64_t HTTPGetReplyLimit();
 
 // Takes the oldest result or progress record of the tag.
 bool HTTPGetResult(int32_t requesterTag, HTTPResult& out);

@@ -21,8 +21,10 @@ inline constexpr const char* LOBBY_TAG_KICKING = "KICKING#";
 // Turn compression starts with this much room and grows by the step while zlib runs out.
 inline constexpr uint32_t LOBBY_TURN_ROOM = 0x40000;
 inline constexpr uint32_t LOBBY_TURN_ROOM_STEP = 0x10000;
-// The most a downloaded turn may inflate to.
-inline constexpr uint32_t LOBBY_TURN_MAX_SIZE = 64u << 20;
+// The most a downloaded turn may inflate to: a real one is some 100 KB, and one of the largest
+// battles with a long computer turn a few MB. The turn is held and parsed whole, so the cap
+// bounds what a forged one costs the receiver.
+inline constexpr uint32_t LOBBY_TURN_MAX_SIZE = 8u << 20;
 
 // The JSON object that travels with a challenge and comes back in the lists.
 struct TMiscData {

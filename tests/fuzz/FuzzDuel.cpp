@@ -559,10 +559,15 @@ constexpr int kLoadedFrames = 50;
 }  // namespace
 
 std::string RunTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size) {
+  return RunBoundedTurnFile(duel, data, size, TParserBounds{});
+}
+
+std::string RunBoundedTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size,
+                               const TParserBounds& bounds) {
   // The battle works from the data folder; the fuzzer's own paths are relative to where it
   // was started.
   testsupport::ScopedWorkingFolder keep(duel.DataFolder());
-  CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN);
+  CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN, bounds);
   if (file.HasError()) return "unreadable";
   CBattleDisplay& battle = duel.Take().Battle();
   if (!battle.LoadBattle(file)) {

@@ -20,6 +20,7 @@
 //
 // With SALIENT_FUZZ_CHECK_RESTORE set, every put-back is checked against the set-up: a
 // difference is a fatal report naming it.
+#include "data/ParserFile.h"
 #include "tools/HeadlessBattle.h"
 
 #include <cstddef>
@@ -30,7 +31,6 @@
 #include <vector>
 
 class CBattleDisplay;
-class CParserFile;
 
 // What the set-up does before the snapshot: a battle begun with its default forces, or a
 // battle set up for a load (whose file comes with the input).
@@ -106,6 +106,9 @@ inline std::string DataFolder() { return std::string(SALIENT_FUZZ_SOURCE_DIR) + 
 // A turn file received in the multiplayer mode (the duel begun in that mode): the load in the
 // non-fatal mode, then its orders replayed until the replay winds down.
 std::string RunTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size);
+// The same with the text read within `bounds`, as the game reads a turn from the lobby.
+std::string RunBoundedTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::size_t size,
+                               const TParserBounds& bounds);
 // A saved game (the duel set up for a load in the single-player mode): a skirmish's map read
 // from the save through the refusing map reader and the battle set up on it, the battle's
 // sections loaded in the non-fatal mode, then 50 frames of the battle it gave.

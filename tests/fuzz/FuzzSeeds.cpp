@@ -5,6 +5,7 @@
 #include "support/ImageFiles.h"
 #include "support/ModelText.h"
 #include "support/PackageImage.h"
+#include "support/RepeatedLines.h"
 
 #include "data/CampPackageManager.h"
 #include "engine/3DTxtLoader.h"
@@ -319,6 +320,36 @@ void LobbySeeds() {
   SeedBytes("lobby_text", "entry.txt", entries, std::strlen(entries));
 }
 
+// Received games: the Duel's first turn of the turn_file seeds as the server hands it over, and
+// forged turns of many short lines that inflate to the lobby's cap (8 MiB) from a few KB.
+void PbemTurnSeeds() {
+  std::vector<char> duel;
+  {
+    std::FILE* f = std::fopen((fs::path(gCorpus) / "turn_file" / "duel_first_turn.txt").string().c_str(), "rb");
+    if (!f) Fail("the turn_file seeds come first");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) duel.insert(duel.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  const std::pair<const char*, std::string> turns[] = {
+      {"duel_first_turn.bin", std::string(duel.begin(), duel.end())},
+      {"short_lines.bin", testsupport::RepeatedLines("A\n", 8u << 20)},
+      {"chunk_lines.bin", testsupport::RepeatedLines("[A]\n", 8u << 20)},
+  };
+  for (const auto& [name, turn] : turns) {
+    std::string running("RUNNING#<SAMPLES*DUEL\0", 22);
+    std::vector<char> blob(turn.size() + 1024);
+    const uint32_t length = ZlibRes::Compress(turn.data(), blob.data(), uint32_t(turn.size()), uint32_t(blob.size()), 9);
+    running.append(blob.data(), length);
+    SeedBytes("pbem_turn", name, running.data(), running.size());
+  }
+  const std::string list = "[HEAD]\nFILENAME Extra.lst\n[A]\nNAME Winter War.cpf\nMAKER Someone\nDESC Snow\n"
+                           "#URL https://mirror.example/winter.cpf\nCRC32 0badf00d\n";
+  SeedBytes("content_list", "one_entry.txt", list.data(), list.size());
+  const std::string shortLines = "[HEAD]\nFILENAME Short.lst\n" + testsupport::RepeatedLines("A\n", 4096);
+  SeedBytes("content_list", "short_lines.txt", shortLines.data(), shortLines.size());
+}
+
 // The downloads: a content list (first byte: the toggles), message server replies (first byte:
 // which reply), and the package of the camp_package seeds with no CRC-32 given.
 void DownloadSeeds() {
@@ -363,6 +394,7 @@ int main(int argc, char** argv) {
   MapViewSeeds();
   EffectSeeds();
   LobbySeeds();
+  PbemTurnSeeds();
   DownloadSeeds();
 
   fs::remove_all(gScratch);

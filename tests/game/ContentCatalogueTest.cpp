@@ -234,4 +234,23 @@ TEST_F(ContentCatalogueFilesTest, AnExtraListIsAddedAllNewAndKeptUnderItsPlainNa
   EXPECT_EQ(kept, std::vector<std::string>{"Winter.LST"});
 }
 
+// A list longer than the cap is refused whole, as the main list or an extra one, and never
+// kept; one kept before the cap (or written by hand) is not read at the next start, and one
+// at the cap reads.
+TEST_F(ContentCatalogueFilesTest, AListLongerThanTheCapIsRefusedAndNeverKept) {
+  const std::string head = "[HEAD]\nFILENAME Long\n" + Entry("Long", "#URL http://l\n");
+  const auto padded = [&](size_t bytes) { return head + std::string(bytes - head.size(), '\n'); };
+  bool hasNew = false;
+  EXPECT_FALSE(catalogue.ReadExtra(padded(CONTENT_LIST_MAX_BYTES + 1), false));
+  EXPECT_FALSE(fs::exists(UserFile("SAVES/Long.LST")));
+  EXPECT_FALSE(catalogue.ReadMain(padded(CONTENT_LIST_MAX_BYTES + 1), false, hasNew));
+  EXPECT_FALSE(fs::exists(UserFile(CONTENT_LAST_FILE)));
+  EXPECT_TRUE(catalogue.Entries().empty());
+
+  testsupport::WriteFileBytes(UserFile("SAVES/Long.LST"), padded(CONTENT_LIST_MAX_BYTES + 1));
+  testsupport::WriteFileBytes(UserFile("SAVES/Full.LST"), padded(CONTENT_LIST_MAX_BYTES));
+  ASSERT_TRUE(catalogue.ReadMain(Entry("Main"), false, hasNew));
+  EXPECT_EQ(Names(catalogue), (std::vector<std::string>{"Main", "Long"})) << "only the list at the cap is read";
+}
+
 }  // namespace

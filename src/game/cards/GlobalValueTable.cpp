@@ -71,9 +71,10 @@ void CGlobalValueTable::ReadRows(CParserFile& file, const char* path, bool untru
   for (uint32_t i = 0; i < lines; ++i) {
     const TParserLine* line = chunk->FindLineByKey(i);
     TRow& row = mRows[mCount++];
-    // Tags are shorter than a row's name and zero-filled, so the copy keeps the terminator.
-    static_assert(sizeof line->mTag <= sizeof row.name);
-    std::memcpy(row.name, line->mTag, sizeof line->mTag);
+    // Tags are shorter than a row's name, so the copy keeps the terminator.
+    static_assert(PARSER_FILE_MAX_NAME <= sizeof row.name);
+    std::memset(row.name, 0, sizeof row.name);
+    std::memcpy(row.name, line->mTag, std::strlen(line->mTag) + 1);
     row.value[0] = row.value[1] = ReadValue(line->mData);
   }
 }

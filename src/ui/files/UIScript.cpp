@@ -15,6 +15,8 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -34,6 +36,12 @@ std::string BaseName(const std::string& path) {
 }
 
 bool IsTag(const TParserLine* line, const char* tag) { return std::strcmp(line->mTag, tag) == 0; }
+
+std::string UpperName(const char* name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(KernelFoldCase(static_cast<unsigned char>(c)));
+  return upper;
+}
 
 // The command lists of the object and its descendants, the object first.
 bool CheckTree(CUIObject* object, CUILoadErrors& errors) {
@@ -82,6 +90,8 @@ class CUIScript::CFileLoad {
 
  private:
   bool LoadObject(CParserFile& file, CParserChunk* chunk);
+  // Adds the names of the object and everything below it to the names taken.
+  void NoteNames(const CUIObject* object);
   bool AddCommands(CParserChunk* chunk, CUIObject* object);
   bool LoadAnims(CParserFile& file);
   const char* Path() const { return mPath.c_str(); }
@@ -98,6 +108,10 @@ class CUIScript::CFileLoad {
   TUIScreenRecord* mRecord = nullptr;
   std::vector<CUIObject*> mObjects;  // in file order, for PARENT
   std::vector<int32_t> mDepths;      // of each object, below the root
+  // Every object's name, upper-cased, and the file's own objects by name: a file of many
+  // objects looks each name up once instead of walking every tree for it.
+  std::unordered_set<std::string> mTakenNames;
+  std::unordered_map<std::string, size_t> mObjectByName;  // into mObjects
   CUIObject* mFirstPadControl = nullptr;
   uint32_t mScriptId = 0;
   std::string mScriptName;
@@ -108,6 +122,10 @@ bool CUIScript::CFileLoad::Run() {
     return mErrors.Fail("UI File has too long a filename.  Max is 63 chars (not including path):\n%s", Path());
   }
   if (mManager.FindScreenByFile(mBaseName.c_str())) return true;
+
+  for (int32_t i = 0; i < mManager.GetScreenCount(); ++i) {
+    if (const TUIScreenRecord* record = mManager.GetScreenRecord(i); record && record->root) NoteNames(record->root.get());
+  }
 
   std::unique_ptr<CParserFile> file;
   if (mErrors.IsFatal()) {
@@ -142,7 +160,7 @@ bool CUIScript::CFileLoad::LoadObject(CParserFile& file, CParserChunk* chunk) {
   if (std::strlen(name) > static_cast<size_t>(UI_NAME_MAX)) {
     return mErrors.Fail("Object name %s is too long (max 31 chars) in file %s", name, Path());
   }
-  if (mManager.FindObject(name)) return mErrors.Fail("Found a duplicated name %s in file %s", name, Path());
+  if (mTakenNames.count(UpperName(name))) return mErrors.Fail("Found a duplicated name %s in file %s", name, Path());
   const char* typeWord = nullptr;
   if (!chunk->GetString("TYPE", typeWord)) {
     return mErrors.Fail("Missing TYPE specifier for control %s in file %s", name, Path());
@@ -160,10 +178,9 @@ bool CUIScript::CFileLoad::LoadObject(CParserFile& file, CParserChunk* chunk) {
   if (chunk->GetString("PARENT", parentName)) {
     if (!mRoot) return mErrors.Fail("Cannot define parent for root object %s in %s", name, Path());
     parent = nullptr;
-    for (size_t i = 0; i < mObjects.size(); ++i) {
-      if (KernelStricmp(mObjects[i]->GetName(), parentName) != 0) continue;
-      parent = mObjects[i];
-      depth = mDepths[i] + 1;
+    if (auto found = mObjectByName.find(UpperName(parentName)); found != mObjectByName.end()) {
+      parent = mObjects[found->second];
+      depth = mDepths[found->second] + 1;
     }
     if (!parent) return mErrors.Fail("Failed to find parent %s in object %s in file %s", parentName, name, Path());
     if (depth > UI_FILE_MAX_DEPTH) {
@@ -307,9 +324,16 @@ bool CUIScript::CFileLoad::LoadObject(CParserFile& file, CParserChunk* chunk) {
   if (tooltipTag) {
     if (const char16_t* tooltip = UIStringText(tooltipTag)) object->SetTooltipText(tooltip, 0);
   }
+  NoteNames(object);
+  mObjectByName[object->GetName()] = mObjects.size();
   mObjects.push_back(object);
   mDepths.push_back(depth);
   return true;
+}
+
+void CUIScript::CFileLoad::NoteNames(const CUIObject* object) {
+  mTakenNames.insert(object->GetName());
+  for (const CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) NoteNames(child);
 }
 
 bool CUIScript::CFileLoad::AddCommands(CParserChunk* chunk, CUIObject* object) {
@@ -372,6 +396,7 @@ void CUIScript::CFileLoad::Abandon() {
   mUnregisteredRoot.reset();
   mObjects.clear();
   mDepths.clear();
+  mObjectByName.clear();
   mLoader.mStartScreen = mStartBefore;
 }
 

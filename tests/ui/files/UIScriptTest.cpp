@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +132,36 @@ TEST_F(UIScriptTest, ObjectsTakeIdsInFileOrderAndHangBelowTheRootOrTheirParent) 
   EXPECT_EQ(ui.Manager().GetScreenCount(), screens);
   EXPECT_FALSE(ui.Find("Again"));
   EXPECT_EQ(ui.NewLogLines(), "");
+}
+
+// A name is taken once among every object there is, another file's and a screen's made in
+// code alike; and a file of thousands of objects, each child found by its parent's name, loads
+// in a time that grows with its objects, not with their square.
+TEST_F(UIScriptTest, ANameIsTakenOnceAmongAllObjectsAndAFileOfManyLoadsQuickly) {
+  Write("DATA/UI/A.TXT", "[Root]\nTYPE OBJECT\nLEVEL 3\n[Panel]\nTYPE OBJECT\n");
+  CUIDriver ui;
+  ui.Screen("ByCode", 0);
+  ASSERT_TRUE(ui.LoadFile("DATA/UI/A.TXT"));
+  for (const char* taken : {"panel", "BYCODE"}) {
+    SCOPED_TRACE(taken);
+    Write("DATA/UI/B.TXT", std::string("[Other]\nTYPE OBJECT\nLEVEL 4\n[") + taken + "]\nTYPE TEXT\n");
+    EXPECT_FALSE(ui.LoadFile("DATA/UI/B.TXT"));
+    EXPECT_FALSE(ui.Find("Other")) << "the file is removed whole";
+  }
+
+  constexpr int kObjects = 32000;
+  std::string text = "[Many]\nTYPE OBJECT\nLEVEL 5\n";
+  for (int i = 0; i < kObjects; ++i) {
+    text += "[O" + std::to_string(i) + "]\nTYPE OBJECT\n";
+    if (i % 2) text += "PARENT O" + std::to_string(i - 1) + "\n";
+  }
+  Write("DATA/UI/MANY.TXT", text);
+  // Processor time, not the clock's: a busy machine does not make the load look slow.
+  const std::clock_t start = std::clock();
+  ASSERT_TRUE(ui.LoadFile("DATA/UI/MANY.TXT"));
+  EXPECT_LT(std::clock() - start, 3 * CLOCKS_PER_SEC);
+  EXPECT_EQ(ui.Find("O31999")->GetParent(), ui.Find("O31998"));
+  EXPECT_EQ(ui.Find("O31998")->GetParent(), ui.Find("Many"));
 }
 
 TEST_F(UIScriptTest, AProgressBarWithoutBarKeywordsFillsItsOwnBox) {
