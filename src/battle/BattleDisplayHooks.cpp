@@ -122,12 +122,21 @@ void CBattleDisplay::AfterLOS() {
   mZoneOverlay = 0;
   if (mMap) mMap->ClearTileFlags();
   CUnit* unit = GetSelectedUnit();
-  if (!unit || IsAITurn()) return;
-  if (unit->mDead || unit->IsCarried() || unit->mRemoved) {
-    mSelectedUnit = -1;
-    return;
+  if (unit && !IsAITurn()) {
+    if (unit->mDead || unit->IsCarried() || unit->mRemoved) {
+      mSelectedUnit = -1;
+    } else if (!unit->HasRoute() && !unit->mCannotControl) {
+      ShowMoveRange();
+    }
   }
-  if (!unit->HasRoute() && !unit->mCannotControl) ShowMoveRange();
+  BuildVisibilityMask();
+}
+
+void CBattleDisplay::BuildVisibilityMask() {
+  if (!mMap) return;
+  // The editor shows the whole map: no fog there.
+  mVisibilityMask.Build(mMap->GetWidth(), mMap->GetHeight(), MAP_BORDER, !mEditorMode,
+                        [this](std::int32_t x, std::int32_t y) { return IsTileSeenByViewer(x, y); });
 }
 
 void CBattleDisplay::ShowMoveRange() {
