@@ -218,6 +218,10 @@ using namespace xwindow;
 // the program, which then hands the maker's page of extras to the desktop's opener (here a
 // script of the test's own in place of xdg-open, which writes down what it was given).
 TEST(XWindowDownloadTest, OKToTheNewVersionQuitsAndOpensTheMakersExtrasPage) {
+#ifdef SALIENT_SANITIZE
+  // The program's exit under the leak checker is the plain tree's to watch (see above).
+  GTEST_SKIP() << "the plain tree runs the new-version window test";
+#endif
   if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
   testsupport::CLocalHttpServer http;
