@@ -25,6 +25,7 @@
 #include "battle/seams/BattleSeams.h"
 #include "battle/seams/EditorPanels.h"
 #include "battle/turns/TurnFileSections.h"
+#include "battle/view/FogMask.h"
 #include "battle/view/UnitPoses.h"
 #include "battle/view/VisibleTiles.h"
 #include "kernel/KernelArray.h"
@@ -350,8 +351,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Once per tick: FLAG_TILES_CALLBACK of the selected unit that may act.
   void FlagTilesCallback();
   // After a line-of-sight pass or a change of selection: the overlay marks, the move
-  // display of the selected unit and the marks of what its orders could target.
+  // display of the selected unit, the marks of what its orders could target and the fog mask.
   void AfterLOS();
+  // The fog mask of what the viewing side sees now (mVisibilityMask), for the fog texture.
+  void BuildVisibilityMask();
   // Marks the tiles the selected unit can reach (bit 0 of each tile's mark byte).
   void ShowMoveRange();
   // A unit joins the battle: its turn and trigger FUNCTIONs are found, and with `runInit`
@@ -903,6 +906,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // Sight passes run since the battle screen was made: the minimap is drawn again after one.
   // Presentation only: never saved, never part of a battle's state.
   std::uint32_t mSightPasses = 0;
+  // The fog of war as the last sight pass left it. Presentation only, like the pass count.
+  CFogMask mVisibilityMask;
   TReactionEntry mReactions[MAX_REACTIONS] = {};
 
   // The computer opponent: its unit list (indices within the side to move), the cursor in

@@ -131,6 +131,14 @@ void CBattleDisplay::AfterLOS() {
   }
   // What the selection could now aim at, seen afresh.
   CheckUnitOrders();
+  BuildVisibilityMask();
+}
+
+void CBattleDisplay::BuildVisibilityMask() {
+  if (!mMap) return;
+  // The editor shows the whole map: no fog there.
+  mVisibilityMask.Build(mMap->GetWidth(), mMap->GetHeight(), MAP_BORDER, !mEditorMode,
+                        [this](std::int32_t x, std::int32_t y) { return IsTileSeenByViewer(x, y); });
 }
 
 void CBattleDisplay::ShowMoveRange() {

@@ -372,7 +372,7 @@ bool CEditorMainPanel::OnCoopCommand(const CUIObject& control) {
   bool own = true;
   if (NameIs(control, "ScenEdCoopExitButton")) {
     Manager().HideScreen("ScenEdCoop");
-    mState.sidePanelShown = 0;
+    mState.sidePanelShown = EDITOR_TEAM_PANEL_NONE;
   } else if (NameIs(control, "ScenEdCoopPointsDown0")) {
     if (map) map->mPointsCoop -= step;
   } else if (NameIs(control, "ScenEdCoopPointsUp0")) {

@@ -152,14 +152,14 @@ bool CEditorSidePanels::OnScenDataCommand(const CUIObject& control) {
   if (NameIs(control, "ScenEdDataButton")) {
     Manager().HideScreen("ScenEdCoop");
     Manager().ShowScreen("ScenData");
-    mState.sidePanelShown = 1;
+    mState.sidePanelShown = EDITOR_TEAM_PANEL_AI_DATA;
   } else if (NameIs(control, "ScenDataPoint")) {
     mState.aiPoint = (mState.aiPoint + 1) % kAIPointCount;
   } else if (NameIs(control, "ScenDataPointPlace")) {
     mBattle.mAIPointPlacing = mBattle.mAIPointPlacing >= 0 ? -1 : mState.aiPoint;
   } else if (NameIs(control, "ScenDataExit")) {
     Manager().HideScreen("ScenData");
-    mState.sidePanelShown = 0;
+    mState.sidePanelShown = EDITOR_TEAM_PANEL_NONE;
   } else if (NameIs(control, "ScenDataTeamUp") || NameIs(control, "ScenDataTeamDown")) {
     const std::int32_t count = static_cast<std::int32_t>(MAX_AI_TEAMS);
     mState.team = (team + (NameIs(control, "ScenDataTeamUp") ? 1 : count - 1)) % count;

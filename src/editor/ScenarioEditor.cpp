@@ -16,9 +16,6 @@
 
 namespace {
 
-// The co-op panel's kind of team panel: map clicks give its co-op team to any unit.
-constexpr std::uint8_t kCoopTeamPanel = 2;
-
 
 bool NameIs(const CUIObject& control, const char* name) { return KernelStricmp(control.GetName(), name) == 0; }
 
@@ -77,12 +74,16 @@ CClipboard* CScenarioEditor::Clipboard() { return &mSide.Clipboard(); }
 
 std::int32_t CScenarioEditor::CurrentTeam() const {
   // The team value is shared with the AI data panel's 0 to 7; a co-op team is 0 or 1.
-  if (mState.sidePanelShown == kCoopTeamPanel) return std::clamp(mState.team, 0, 1);
+  if (mState.sidePanelShown == EDITOR_TEAM_PANEL_COOP) return std::clamp(mState.team, 0, 1);
   return mState.team;
 }
 
 bool CScenarioEditor::SaveScenario(const char* mapPath) {
-  return mapPath && ::SaveScenario(mBattle, mAchievementScript, mapPath);
+  if (!mapPath) return false;
+  CTextMarkerPanel& markers = mTools.TextMarkers();
+  if (!::SaveScenario(mBattle, mAchievementScript, mapPath, markers.TextsToRemoveOnSave(mapPath))) return false;
+  markers.ForgetRemovedTexts();
+  return true;
 }
 
 void CScenarioEditor::ShowCopyPanel(bool shown) {
@@ -115,6 +116,8 @@ void CScenarioEditor::ResetAutoAchievements(const char* scenarioPath) {
   (void)scenarioPath;
   mAchievementScript.Reset();
   mTools.Achievements().Reset();
+  // The strings of markers deleted from another scenario stay with that scenario's file.
+  mTools.TextMarkers().ForgetRemovedTexts();
 }
 
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
@@ -136,7 +139,7 @@ bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
     // A script changed by hand since the last save is only overwritten once the author agrees.
     ConfirmAchievementOverwrite();
   } else if (NameIs(control, "ScenEdCoopButton")) {
-    mState.sidePanelShown = kCoopTeamPanel;
+    mState.sidePanelShown = EDITOR_TEAM_PANEL_COOP;
     mMain.UpdateCoopPointsPanel();
   } else if (NameIs(control, "ScenEdSetList")) {
     const std::int32_t tool = mBattle.mEditorTool;

@@ -12,7 +12,8 @@
 
 #include <cstdio>
 
-bool SaveScenario(CBattleDisplay& battle, CAchievementScript& script, const std::string& mapPath) {
+bool SaveScenario(CBattleDisplay& battle, CAchievementScript& script, const std::string& mapPath,
+                  const std::vector<std::string>& removedTexts) {
   CBattleMap* map = battle.GetMap();
   if (!map) return false;
   const std::uint32_t written = script.Write(mapPath, map->mGoalBlock.get(), map->mGoalCount, map->mGoalChecksum);
@@ -28,6 +29,9 @@ bool SaveScenario(CBattleDisplay& battle, CAchievementScript& script, const std:
     KernelWarning("The scenario was not saved as %s", mapPath.c_str());
     battle.UI().ShowError(EditorString("IDS_SCEN_ED_ERROR_SAVE").c_str());
     return false;
+  }
+  if (gStringStore) {
+    for (const std::string& tag : removedTexts) gStringStore->RemoveString(tag.c_str());
   }
   SaveCampaignTexts(battle.GetCampaignFolder());
 

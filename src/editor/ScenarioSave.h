@@ -2,6 +2,7 @@
 // Saving the scenario being edited: its generated achievement script, its map file and the
 // texts the editor made, which go into the campaign's string table.
 #include <string>
+#include <vector>
 
 class CAchievementScript;
 class CBattleDisplay;
@@ -13,8 +14,12 @@ class CBattleDisplay;
 // A map that cannot be written shows IDS_SCEN_ED_ERROR_SAVE, and nothing more is written;
 // a script left alone although one was written before (it was edited by hand) shows
 // IDS_SCEN_ED_ERROR_AUTOACH once the rest is saved. True when the map was written.
-bool SaveScenario(CBattleDisplay& battle, CAchievementScript& script, const std::string& mapPath);
+// `removedTexts`: tags of the campaign's table that the saved map no longer uses, left out
+// of the table once the map is written.
+bool SaveScenario(CBattleDisplay& battle, CAchievementScript& script, const std::string& mapPath,
+                  const std::vector<std::string>& removedTexts = {});
 
-// The run-time strings the editor made go into the campaign's "TEXT9.TXT", and the string
-// store reads the campaign's tables again, so that they are the campaign's own from now on.
+// The run-time strings the editor made go into the campaign's "TEXT9.TXT", without the
+// strings removed from it, and the string store reads the campaign's tables again, so that
+// they are the campaign's own from now on.
 void SaveCampaignTexts(const std::string& campaignFolder);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,7 +81,27 @@ void CTextMarkerPanel::MakeFirstCurrent() {
 }
 
 void CTextMarkerPanel::RemoveOwnString(const TBattleText& marker) {
-  if (gStringStore && IsOwnTag(marker.tag) && gStringStore->HasString(marker.tag)) gStringStore->RemoveString(marker.tag);
+  if (!gStringStore || !IsOwnTag(marker.tag) || !gStringStore->HasString(marker.tag)) return;
+  if (gStringStore->HasRuntimeString(marker.tag)) {
+    gStringStore->RemoveString(marker.tag);
+    return;
+  }
+  // Saved already: the campaign's table keeps it for the scenario file on the disk until
+  // that file is saved without the marker.
+  mRemovedTexts.push_back({marker.tag, mContext.battle.mSetup.scenarioPath});
+}
+
+std::vector<std::string> CTextMarkerPanel::TextsToRemoveOnSave(const std::string& mapPath) const {
+  std::vector<std::string> tags;
+  const CBattleTextManager* texts = mContext.battle.GetTextManager();
+  for (const TRemovedText& removed : mRemovedTexts) {
+    if (KernelStricmp(removed.scenarioPath.c_str(), mapPath.c_str()) != 0) continue;
+    bool used = false;
+    for (std::uint32_t i = 0; texts && i < texts->GetCount() && !used; ++i)
+      used = KernelStricmp(texts->GetEntry(i).tag, removed.tag.c_str()) == 0;
+    if (!used) tags.push_back(removed.tag);
+  }
+  return tags;
 }
 
 void CTextMarkerPanel::FillLists(TBattleText& marker) {

@@ -4,6 +4,8 @@
 #include "editor/EditorPanelContext.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct CUIEvent;
 class CUIObject;
@@ -35,6 +37,13 @@ class CTextMarkerPanel {
   void SetMovePosition(const float (&position)[3]);
   const float (&GetMovePosition() const)[3] { return mMovePosition; }
 
+  // The saved strings of markers deleted since the scenario was last saved: those that the
+  // scenario saved as `mapPath` (the file they were deleted from) no longer uses. A string
+  // kept in the campaign's table is still that file's until it is saved again.
+  std::vector<std::string> TextsToRemoveOnSave(const std::string& mapPath) const;
+  // The scenario was saved, or another one is set up: the deleted strings are settled.
+  void ForgetRemovedTexts() { mRemovedTexts.clear(); }
+
  private:
   // The first editor marker becomes current, a new one when there is none.
   void MakeFirstCurrent();
@@ -55,4 +64,10 @@ class CTextMarkerPanel {
   std::int32_t mCurrent = -1;   // the current marker's id (entries move as others go)
   std::uint8_t mMoving = 0;
   float mMovePosition[3] = {};
+  // A deleted marker's string that a saved table holds, and the scenario file it was in.
+  struct TRemovedText {
+    std::string tag;
+    std::string scenarioPath;
+  };
+  std::vector<TRemovedText> mRemovedTexts;
 };

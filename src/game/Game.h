@@ -279,6 +279,9 @@ class CGame final : public IShellGame, public CUIHooks {
   void PollDownloads();
   // The private server messages, asked by the lobby once the player has logged in.
   void RequestPrivateMessages();
+  // The answer to the news of a newer version: OK quits, and the maker's page of extras for
+  // this product opens in the browser once the program has gone.
+  void OnNewVersionConfirmed(int32_t ok);
   // The downloads screen's controls; true when the event was consumed.
   bool HandleDownload(const CUIEvent* event);
   // "DownloadList" from the catalogue, by the two toggles.

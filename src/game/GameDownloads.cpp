@@ -15,14 +15,18 @@
 #include "kernel/KernelText.h"
 #include "kernel/KernelVersion.h"
 #include "shell/ProductConfig.h"
+#include "ui/UICommands.h"
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"
+#include "ui/UIWindow.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIProgressBar.h"
 #include "ui/widgets/UIWidgetTextures.h"
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -49,12 +53,21 @@ std::u16string WithNumber(const char* tag, int32_t number) {
 }
 
 // One question at a time: a notice that comes while one is open is shown as information.
-void ShowNotice(CUIManager& ui, const char16_t* text, uint32_t buttons) {
+void ShowNotice(CUIManager& ui, const char16_t* text, uint32_t buttons, UIConfirmCallback answer = [](int32_t) {}) {
   if (ui.HasPendingConfirm()) {
     ui.ShowInfo(text);
   } else {
-    ui.ShowConfirm(text, [](int32_t) {}, buttons);
+    ui.ShowConfirm(text, std::move(answer), buttons);
   }
+}
+
+// Where the extras of this product lie on the maker's site, under the address the game's own
+// links lead to. Only a product tag that is a plain path word joins it; the opener checks the
+// whole address again before a browser sees it.
+std::string NewVersionPage(const char* site, const char* productTag) {
+  std::string page = std::string(site ? site : "") + "extras/";
+  if (productTag && IsSafeLinkPath(productTag) && !std::strchr(productTag, '/')) page += std::string(productTag) + "/";
+  return page;
 }
 
 bool UserFolderExists(const std::string& folder) {
@@ -63,6 +76,13 @@ bool UserFolderExists(const std::string& folder) {
 }
 
 }  // namespace
+
+void CGame::OnNewVersionConfirmed(int32_t ok) {
+  if (!ok) return;
+  const std::string link = "#" + NewVersionPage(mUI->GetLinkAddress(), ProductConfig().mGameProductTag);
+  mUI->Window().SetRunAfterExit(link.c_str());
+  SetPendingRequest(GAME_REQUEST_QUIT);
+}
 
 void CGame::InitDownloadUI() {
   auto* list = dynamic_cast<CUIListBox*>(mUI->FindObject("DownloadList"));
@@ -285,7 +305,8 @@ void CGame::PollDownloads() {
       }
       case GAME_HTTP_VERSION:
         if (result.Succeeded() && IsNewerVersionAnnounced(result.body, GetGameVersion())) {
-          ShowNotice(*mUI, GameString("IDS_NEW_VERSION_MSG"), UI_CONFIRM_OK | UI_CONFIRM_CANCEL);
+          ShowNotice(*mUI, GameString("IDS_NEW_VERSION_MSG"), UI_CONFIRM_OK | UI_CONFIRM_CANCEL,
+                     [this](int32_t ok) { OnNewVersionConfirmed(ok); });
         }
         break;
       default:

@@ -84,6 +84,28 @@ TEST_F(ScenarioSaveTest, TheScriptTheMapAndTheTextsAreSavedAndTheScenarioTakesTh
   EXPECT_TRUE(seams.ui.errorTexts.empty());
 }
 
+// A saved string the map no longer uses (its marker was deleted) leaves the campaign's table
+// with the save; the table's other strings stay.
+TEST_F(ScenarioSaveTest, AStringTheSavedMapNoLongerUsesLeavesTheCampaignsTable) {
+  std::filesystem::create_directories(campaign);
+  const auto utf16 = [](const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : text) bytes += {c, '\0'};
+    return bytes;
+  };
+  testsupport::WriteFileBytes(campaign + "/TEXT9.TXT",
+                              utf16("IDS_AUTO_MARKER_7,\"Ford\",\r\nIDS_AUTO_MARKER_8,\"Mill\",\r\n"));
+  gStringStore->LoadLanguage(campaign.c_str(), 1);
+  ASSERT_TRUE(gStringStore->HasString("IDS_AUTO_MARKER_7"));
+  ASSERT_TRUE(SaveScenario(*battle, editor.AchievementScript(), mapPath, {"IDS_AUTO_MARKER_7"}));
+  const std::string table = testsupport::ReadFileBytes(campaign + "/TEXT9.TXT");
+  EXPECT_EQ(table.find(utf16("IDS_AUTO_MARKER_7").substr(2)), std::string::npos);
+  EXPECT_NE(table.find(utf16("IDS_AUTO_MARKER_8,\"Mill\",").substr(2)), std::string::npos);
+  EXPECT_NE(table.find(utf16("IDS_ACH_AUTO_0").substr(2)), std::string::npos) << "the texts made stay";
+  EXPECT_FALSE(gStringStore->HasString("IDS_AUTO_MARKER_7"));
+  EXPECT_TRUE(gStringStore->HasString("IDS_AUTO_MARKER_8"));
+}
+
 TEST_F(ScenarioSaveTest, AMapThatCannotBeWrittenIsReportedAndNoTextIsWritten) {
   battle->mSetup.scenarioName = "OLD";
   testsupport::WriteFileBytes(mapPath + "/in the way", "a folder where the map should go");

@@ -2,12 +2,14 @@
 // fonts and colours, their placing and their removal.
 #include "editor/EditorPanelFixture.h"
 
+#include "support/TestPaths.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIText.h"
 #include "world/map/BattleTextManager.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,40 @@ TEST_F(TextMarkerPanelTest, AListedStringReplacesTheMarkersOwn) {
   EXPECT_EQ(std::u16string(Current().text), u"Village");
   EXPECT_FALSE(gStringStore->HasString("IDS_AUTO_MARKER_0"));
   EXPECT_EQ(Text("ScenEdTextMarkerTag"), "IDS_MARKER_VILLAGE");
+}
+
+// A deleted marker whose string the campaign's table already holds: the string is read on
+// (the scenario file on the disk still shows the marker) and is left out of the table only
+// when that same file is saved without any marker using it.
+TEST_F(TextMarkerPanelTest, ADeletedMarkersSavedStringGoesWhenItsScenarioIsSavedWithoutIt) {
+  const std::string campaign = docs + "/CAMPAIGNS/RIVERS";
+  std::filesystem::create_directories(campaign);
+  std::string table = "\xFF\xFE";
+  for (char c : std::string("IDS_AUTO_MARKER_3,\"Ford\",\r\nIDS_AUTO_MARKER_4,\"Mill\",\r\n")) table += {c, '\0'};
+  testsupport::WriteFileBytes(campaign + "/TEXT9.TXT", table);
+  gStringStore->LoadLanguage(campaign.c_str(), 1);
+  const std::string river = campaign + "/SCENARIOS/RIVER.RKM";
+  battle->mSetup.scenarioPath = river;
+  AddMarker(1000, "IDS_AUTO_MARKER_3");
+  AddMarker(1001, "IDS_AUTO_MARKER_4");
+  panels->RefreshForTool(EDITOR_TOOL_TEXT_MARKERS);
+  ASSERT_EQ(Current().id, 1000);
+  ui.Press("ScenEdTextMarkerDeleteButton");
+  EXPECT_EQ(MarkerRows(), std::vector<std::int32_t>{1001});
+  EXPECT_EQ(std::u16string(gStringStore->GetString("IDS_AUTO_MARKER_3")), u"Ford");
+
+  CTextMarkerPanel& markers = panels->TextMarkers();
+  using TTags = std::vector<std::string>;
+  EXPECT_EQ(markers.TextsToRemoveOnSave(river), TTags{"IDS_AUTO_MARKER_3"});
+  EXPECT_EQ(markers.TextsToRemoveOnSave(campaign + "/SCENARIOS/river.rkm"), TTags{"IDS_AUTO_MARKER_3"});
+  EXPECT_EQ(markers.TextsToRemoveOnSave(campaign + "/SCENARIOS/LAKE.RKM"), TTags{})
+      << "RIVER.RKM keeps its marker until it is saved itself";
+  // A marker that took the string again keeps it.
+  AddMarker(1002, "IDS_AUTO_MARKER_3");
+  EXPECT_EQ(markers.TextsToRemoveOnSave(river), TTags{});
+  Texts().HideTextMarker(1002);
+  markers.ForgetRemovedTexts();
+  EXPECT_EQ(markers.TextsToRemoveOnSave(river), TTags{});
 }
 
 // The markers a new scenario throws away take the texts made for them since the last save:

@@ -4,6 +4,8 @@ foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsS
     "XWindowDeveloperToolsTest.InTheDuelAPinShowsItsMarkerTheUnitListSelectsAndTheLayoutEditorUndoesADrag"
     "XWindowDeveloperToolsTest.ABreakInTheScenarioScriptShowsTheDebuggerWhichStepsAndRunsIntoTheBattle"
     "EditorWindowTest.ANewScenarioIsPaintedAndPeopledFromTheMainMenu"
+    "EditorPanelsWindowTest.TheAIPointsShowOnTheMapWhileTheAIDataPanelIsOpen"
+    "EditorPanelsWindowTest.ADeletedMarkersSavedTextLeavesTheCampaignsTableWithTheNextSave"
     "AchievementEditorWindowTest.TheEditorsAchievementsButtonOpensTheGoalsDialog"
     "AchievementStarsWindowTest.TheEditorsKillAndLossGoalsAreMetInBattleRecordedAndShownAsTwoStars"
     "LobbyTwoProgramsTest.OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle"

@@ -208,3 +208,68 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
 }
 
 }  // namespace
+
+namespace {
+
+using testsupport::DataFolder;
+using namespace xwindow;
+
+// A server that announces a newer version: the question shows over the menu, and its OK ends
+// the program, which then hands the maker's page of extras to the desktop's opener (here a
+// script of the test's own in place of xdg-open, which writes down what it was given).
+TEST(XWindowDownloadTest, OKToTheNewVersionQuitsAndOpensTheMakersExtrasPage) {
+#ifdef SALIENT_SANITIZE
+  // The program's exit under the leak checker is the plain tree's to watch (see above).
+  GTEST_SKIP() << "the plain tree runs the new-version window test";
+#endif
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
+  testsupport::CLocalHttpServer http;
+  http.Server().Get("/SALIENT_pc/info.php", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("0\n{\"ErrorCode\":0,\"clientVersion\":\"FFFFFF\"}", "text/plain");
+  });
+  http.Start();
+
+  CXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const std::string display = server.Display();
+  const std::string scratch = testsupport::MakeTempDir("x-window-new-version");
+  const std::string documents = scratch + "/Documents";
+  const std::string userFolder = documents + "/My Games/Salient";
+  const std::string opened = scratch + "/opened.txt";
+  std::filesystem::create_directories(scratch + "/bin");
+  testsupport::WriteFileBytes(scratch + "/bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+  std::filesystem::permissions(scratch + "/bin/xdg-open", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const pid_t program = testsupport::StartProgram(
+      DataFolder(), documents, scratch, {},
+      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "SALIENT_TEST_SERVER=" + http.Url(""),
+       "PATH=" + scratch + "/bin:" + (path ? path : "/usr/bin:/bin")});
+  ASSERT_GT(program, 0);
+  for (int i = 0; i < 1200; ++i) {
+    if (testsupport::ReadFileBytes(userFolder + "/error.log").find("TS: Ended\n") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // The question, once the reply has come: the box stands still over the menu.
+  const TUIRect box = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT").at("Confirm");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  TXwdImage previous;
+  auto [shown, question] = WaitForScreen(display, program, scratch, [&](const TXwdImage& image) {
+    const bool still = previous.width == image.width && Differing(previous, image, box) == 0;
+    previous = image;
+    return still;
+  });
+  ASSERT_TRUE(shown) << "the screen settles";
+  const std::set<TRgb> colours(question.pixels.begin(), question.pixels.end());
+  EXPECT_GT(colours.size(), 64u) << "not a blank screen";
+
+  const TUIRect ok = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT").at("ConfirmOK");
+  ASSERT_TRUE(XClickAt(display, ok.CentreX(), ok.CentreY()));
+  const auto run = FinishWithin(program, scratch, 60);
+  EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+  for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(testsupport::ReadFileBytes(opened), "https://salient.example.com/extras/SALIENT_pc/");
+}
+
+}  // namespace

@@ -47,6 +47,17 @@ constexpr std::int32_t kFastForwardPasses = 250;
 
 void CBattleDisplay::Update(bool live, bool advance) {
   if (!mMap || !mCombat) return;
+  // The force screen's overview of the whole map begins: every tile shows, with no fog.
+  if (mOverviewStage == 1) {
+    mOverviewStage = 2;
+    for (std::int32_t y = 0; y < mMap->GetHeight(); ++y) {
+      for (std::int32_t x = 0; x < mMap->GetWidth(); ++x) {
+        MapTile& tile = mMap->GetTile(x, y);
+        tile.sight = (tile.sight & ~0xFFFFu) | 0x0101u;
+      }
+    }
+    BuildVisibilityMask();
+  }
   UpdateResultsStars();
   const std::int32_t mode = Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;

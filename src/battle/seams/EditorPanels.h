@@ -20,6 +20,13 @@ enum EEditorTool : std::int32_t {
   EDITOR_TOOL_REINFORCEMENTS = 6,
 };
 
+// The team panel open beside the editor's main panel.
+enum EEditorTeamPanel : std::int32_t {
+  EDITOR_TEAM_PANEL_NONE = 0,
+  EDITOR_TEAM_PANEL_AI_DATA = 1,  // the AI team data ("ScenData"), whose team is an AI team
+  EDITOR_TEAM_PANEL_COOP = 2,     // the co-op points, whose team is a co-op team
+};
+
 class CEditorPanels {
  public:
   virtual ~CEditorPanels() = default;
@@ -40,9 +47,9 @@ class CEditorPanels {
     (void)drop;
     return false;
   }
-  // The team panel open beside the main panel, whose team a unit clicked on the map joins:
-  // 0 none, 1 the AI data panel (its AI team), 2 the co-op panel (its co-op team).
-  virtual std::int32_t TeamPanel() const { return 0; }
+  // The team panel open beside the main panel (EEditorTeamPanel), whose team a unit clicked
+  // on the map joins.
+  virtual std::int32_t TeamPanel() const { return EDITOR_TEAM_PANEL_NONE; }
   virtual std::int32_t CurrentTeam() const { return 0; }
   // The map clipboard the editor copies into and pastes from; none without one.
   virtual CClipboard* Clipboard() { return nullptr; }

@@ -110,7 +110,16 @@ void CBattleEnginePasses::SetViewTransforms() {
   device->SetTransform(D3DTS_VIEW, mCamera->mView);
 }
 
-void CBattleEnginePasses::BuildViewTileSet() { mBattle.CollectVisibleTiles(); }
+void CBattleEnginePasses::RebuildVisibilityMask() {
+  mBattle.BuildVisibilityMask();
+  if (CMDevice* device = CMDevice::GetSystemDevice()) mFogTexture.Refresh(*device, mBattle.mVisibilityMask, true);
+}
+
+void CBattleEnginePasses::BuildViewTileSet() {
+  mBattle.CollectVisibleTiles();
+  // The fog over the tiles follows each sight pass's mask.
+  if (CMDevice* device = CMDevice::GetSystemDevice()) mFogTexture.Refresh(*device, mBattle.mVisibilityMask, false);
+}
 
 void CBattleEnginePasses::ResetFrameLighting() {
   if (CMDevice* device = CMDevice::GetSystemDevice()) device->SetAmbientState(0xFFFFFFFFu);
@@ -237,6 +246,8 @@ void CBattleEnginePasses::DrawMapMarkers(const TUnitTilesInput& tiles) {
   input.mapCovered = state.mapCovered;
   input.aiTurn = mBattle.IsAITurn();
   input.hideCoverMarks = mBattle.Game().GetOption("HideCoverMarks") != 0;
+  const CEditorPanels* panels = mBattle.GetEditorPanels();
+  input.editorTeamPanel = panels && panels->TeamPanel() == EDITOR_TEAM_PANEL_AI_DATA;
   input.cursorX = tiles.hoverX;
   input.cursorY = tiles.hoverY;
   input.frameCounter = mFrameCounter;

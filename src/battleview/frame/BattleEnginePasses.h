@@ -5,6 +5,7 @@
 // drawn without fog.
 #include "battleview/frame/BattleFramePasses.h"
 #include "battleview/ground/BattleMinimap.h"
+#include "battleview/ground/FogTexture.h"
 #include "battleview/frame/BattleOverlayHost.h"
 #include "battleview/frame/BattleParticles.h"
 #include "battleview/frame/BattleScenePasses.h"
@@ -97,6 +98,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CBattleEffectMarkers& EffectMarkers() { return mEffectMarkers; }
   // The particles of the battle's running effects (stepped with the battle's ticks).
   CBattleParticles& Particles() { return mParticles; }
+  const CFogTexture& FogTexture() const { return mFogTexture; }
   // One more frame drawn (the replay banner's dots follow the count).
   void CountFrame() { ++mFrameCounter; }
   // The weather's particles of one battle tick while rain or snow is in force (drawn or not:
@@ -106,7 +108,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
 
   void HideOverviewExit() override;
   void DrawForceBackground(bool offerExit) override;
-  void RebuildVisibilityMask() override {}  // the terrain cells' mask texture comes with them
+  // The fog mask made again and its texture filled anew: the device lost its textures.
+  void RebuildVisibilityMask() override;
   void DeployFightBack() override;
   void UpdateCamera() override;
   void SetViewTransforms() override;
@@ -165,6 +168,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   std::unique_ptr<CBattleSceneDrawing> mSceneDrawing;
   CBattleUnitIcons mIcons;
   CBattleMinimap mMinimap;
+  CFogTexture mFogTexture;
   std::unique_ptr<CDamageDecal> mIconMarks;
   std::unique_ptr<CWeatherEffect> mWeather;
   CMDevice* mWeatherDevice = nullptr;

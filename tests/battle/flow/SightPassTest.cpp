@@ -130,3 +130,33 @@ TEST_F(SightPassTest, ThePassRebuildsTheComputerInItsTurnOnly) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+// Every sight pass leaves the fog mask of what the viewing side now sees, whether or not a
+// unit is selected; the editor's mask is all clear.
+TEST_F(SightPassTest, EachPassLeavesTheViewingSidesFogMask) {
+  Place(0, 0, 20, 20, 50);
+  Place(1, 0, 40, 40, 10);
+  battle->mViewingSide = 0;
+  battle->mSelectedUnit = -1;
+  const auto cell = [&](std::int32_t tileX, std::int32_t tileY) {
+    return battle->mVisibilityMask.At((tileX - 16) * 4 + 1, (tileY - 16) * 4 + 1);
+  };
+  for (const bool editor : {false, true}) {
+    SCOPED_TRACE(editor ? "editor" : "battle");
+    battle->mEditorMode = editor ? 1 : 0;
+    const std::uint32_t before = battle->mVisibilityMask.Revision();
+    battle->UpdateLineOfSight();
+    EXPECT_NE(battle->mVisibilityMask.Revision(), before);
+    ASSERT_FALSE(battle->mVisibilityMask.Empty());
+    ASSERT_EQ(Sight(0, 20, 20), 1u);
+    ASSERT_NE(Sight(0, 40, 40), 1u);
+    EXPECT_EQ(cell(20, 20), 0) << "the unit's own tile";
+    EXPECT_EQ(cell(40, 40), editor ? 0 : 255) << "the enemy's tile, out of sight";
+  }
+}
+
+}  // namespace
+}  // namespace battletest

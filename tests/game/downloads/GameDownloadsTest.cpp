@@ -150,7 +150,10 @@ TEST_F(GameDownloadsTest, StartUpShowsANewVersionAndAMainMessageOnlyOnceAndAward
   ASSERT_TRUE(RunUntil([this] { return game->GetAwardMask(0, 0) == 5; }));
   EXPECT_NE(Text(UI().FindObject("ConfirmText")).find("newer version"), std::string::npos);
   EXPECT_FALSE(Active("ShowMessages")) << "the message waits for the question";
+  // OK quits, and the maker's page of extras for the product opens once the program is gone.
   ASSERT_TRUE(game->AnswerConfirmYes());
+  EXPECT_EQ(window.links, std::vector<std::string>{"#https://salient.example.com/extras/Salient_pc/"});
+  ASSERT_TRUE(RunUntil([this] { return window.quitRequests > 0; }));
   ASSERT_TRUE(RunUntil([this] { return Active("ShowMessages"); }));
   EXPECT_EQ(Text(UI().FindObject("ShowMessagesSubject")), "News");
   EXPECT_EQ(Text(UI().FindObject("ShowMessagesText")), "Hello %s");
@@ -163,6 +166,31 @@ TEST_F(GameDownloadsTest, StartUpShowsANewVersionAndAMainMessageOnlyOnceAndAward
   EXPECT_FALSE(Active("ShowMessages"));
   EXPECT_EQ(game->GetWaitingMessageCount(), 0u);
   EXPECT_FALSE(UI().HasPendingConfirm()) << "an equal version is no news";
+}
+
+TEST_F(GameDownloadsTest, OnlyOKLeavesForTheExtrasPageWhichAPlainProductTagAloneJoins) {
+  Make();
+  struct TCase {
+    const char* tag;
+    std::int32_t ok;
+    const char* link;  // null: none set, no quit
+  };
+  const TCase cases[] = {
+      {"Salient_pc", 0, nullptr},
+      {"Salient_pc", 1, "#https://salient.example.com/extras/Salient_pc/"},
+      {"../etc", 1, "#https://salient.example.com/extras/"},
+      {"a b", 1, "#https://salient.example.com/extras/"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + (c.ok ? " OK" : " Cancel"));
+    window.links.clear();
+    window.quitRequests = 0;
+    std::snprintf(ProductConfig().mGameProductTag, PRODUCT_TAG_SIZE, "%s", c.tag);
+    game->OnNewVersionConfirmed(c.ok);
+    game->Update();
+    EXPECT_EQ(window.links, c.link ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+    EXPECT_EQ(window.quitRequests, c.link ? 1 : 0);
+  }
 }
 
 TEST_F(GameDownloadsTest, APackageIsDownloadedInstalledAndNoLongerListed) {
