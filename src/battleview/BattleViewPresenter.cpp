@@ -84,6 +84,7 @@ void CBattleViewPresenter::OnBattleTick() {
   if (!mBattle || !mEngine) return;
   mEngine->Minimap().OnBattleTick();
   mEngine->UpdateWeather();
+  mEngine->UpdateWater();
   mEngine->UnitTiles().StepSelectionFlash(*mBattle);
   if (mInput) mInput->OnBattleTick();
 }
@@ -101,7 +102,11 @@ void CBattleViewPresenter::DrawTexturedQuad(const TTexturedQuad& quad) {
 
 void CBattleViewPresenter::PrepareBattle(const TBattlePresentationSetup&) {
   mFirstFrame = true;
-  if (mEngine) mEngine->Minimap().MarkDirty();
+  if (mEngine) {
+    mEngine->Minimap().MarkDirty();
+    // The option as it stands when the battle is set up; a change shows from the next battle.
+    if (mBattle) mEngine->PrepareSurfaces(mBattle->Game().GetOption("ShadowType"));
+  }
   // A new battle may come with other templates and another campaign's art.
   mUnitVisuals.clear();
   if (mSquads) {
