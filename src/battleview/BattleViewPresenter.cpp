@@ -94,6 +94,7 @@ void CBattleViewPresenter::OnBattleTick() {
   mEngine->Minimap().OnBattleTick();
   mEngine->UpdateWeather();
   mEngine->Particles().Tick(*mBattle);
+  mEngine->UpdateWater();
   mEngine->UnitTiles().StepSelectionFlash(*mBattle);
   mEngine->Figures().TickTracers();
   if (mInput) mInput->OnBattleTick();
@@ -130,6 +131,8 @@ void CBattleViewPresenter::PrepareBattle(const TBattlePresentationSetup& setup) 
   if (mEngine) {
     mEngine->Minimap().MarkDirty();
     mEngine->Particles().Prepare(setup.effectsFile);
+    // The option as it stands when the battle is set up; a change shows from the next battle.
+    if (mBattle) mEngine->PrepareSurfaces(mBattle->Game().GetOption("ShadowType"));
   }
   // A new battle may come with other templates and another campaign's art.
   mUnitVisuals.clear();

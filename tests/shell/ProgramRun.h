@@ -3,6 +3,8 @@
 // the test's own, its standard output and error kept.
 #include "support/TestPaths.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,9 +64,15 @@ inline TProgramRun RunProgram(const std::string& dataFolder, const std::string& 
 inline std::string DataFolder() { return SourceDir() + "/data"; }
 
 // The program plays a battle of data/ ("SAMPLES/DUEL"), the computer on both sides from seed
-// 1, and writes its 60th frame to `shotPath`; `more` options go before the battle's.
+// 1, and writes its 60th frame to `shotPath`; `more` options go before the battle's. The
+// player's options and settings are those the kept pictures were made with: no ground shadows
+// (ShadowType 0) and the water as its atlas picture (NoWater 1).
 inline TProgramRun RunBattleShot(const std::string& scratch, const std::string& battle, const std::string& shotPath,
                                  const std::vector<std::string>& more = {}) {
+  const std::string user = scratch + "/Documents/My Games/Salient";
+  std::filesystem::create_directories(user);
+  std::ofstream(user + "/OPTIONS.TXT") << "ShadowType 0\n";
+  std::ofstream(user + "/USER.TXT") << "NoWater 1\n";
   std::vector<std::string> arguments = more;
   for (const char* argument : {"--battle", battle.c_str(), "--ai-sides", "3", "--seed", "1", "--quit-after-frames",
                                "61", "--screenshot-after-frames", "60", shotPath.c_str()})

@@ -9,7 +9,8 @@ foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsS
     "AchievementEditorWindowTest.TheEditorsAchievementsButtonOpensTheGoalsDialog"
     "AchievementStarsWindowTest.TheEditorsKillAndLossGoalsAreMetInBattleRecordedAndShownAsTwoStars"
     "LobbyTwoProgramsTest.OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle"
-    "LobbyTwoProgramsTest.TwoPlayersPlayByMailToTheSecondTurn")
+    "LobbyTwoProgramsTest.TwoPlayersPlayByMailToTheSecondTurn"
+    "XWindowGroundSurfacesTest.ShadowsDarkenTheGroundBesideTheMenAndTheStreamHasItsOwnSurface")
   set_tests_properties("${window_test}" PROPERTIES LABELS window)
 endforeach()
 set_tests_properties("XWindowLobbyTest.ThePlayerRegistersAndTheLobbyListsHisGames" PROPERTIES LABELS window)

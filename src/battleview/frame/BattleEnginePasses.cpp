@@ -60,6 +60,7 @@ CBattleEnginePasses::CBattleEnginePasses(CBattleDisplay& battle)
 
 CBattleEnginePasses::~CBattleEnginePasses() {
   mSceneDrawing.reset();
+  SetShadows(nullptr);
   // Buffers of a device that is gone are gone with it: only the live device's are given back.
   if (mOverlay && CMDevice::GetSystemDevice() != mOverlayDevice) static_cast<void>(mOverlay.release());
   if (mWeather) mWeather->Release(CMDevice::GetSystemDevice() != mWeatherDevice);
@@ -150,6 +151,7 @@ CBattleSceneTarget* CBattleEnginePasses::SceneTarget() {
     // The scene's fog switches act on the frame's own fog record.
     mSceneDrawing = std::make_unique<CBattleSceneDrawing>(*mOverlay, mFog, nullptr, &ResolveUITexture);
     mSceneDrawing->mLiftQuads = [this](float lift) { mOverlayHost.SetLift(lift); };
+    ConnectSurfaces();
   }
   return mSceneDrawing.get();
 }
@@ -162,13 +164,30 @@ TBattlePassView CBattleEnginePasses::PassView() const {
   view.fogShading = !mBattle.mEditorMode && !mBattle.mNoFogShading;
   view.briefingState = mBattle.mBriefingStage;
   view.mapViewState = mBattle.mMapView;
-  // No ground shadows are drawn yet: the scene goes without its shadow passes.
-  view.shadowType = 0;
+  view.shadowType = mSurfaces.ShadowType();
   if (const CBattleMap* map = mBattle.GetMap()) view.fogColour = map->mCurrentLighting.fogColourPacked;
   return view;
 }
 
+void CBattleEnginePasses::PrepareSurfaces(std::int32_t shadowType) {
+  mSurfaces.Prepare(CMDevice::GetSystemDevice(), shadowType);
+  ConnectSurfaces();
+}
+
+void CBattleEnginePasses::ConnectSurfaces() {
+  SetShadows(mSurfaces.Shadows());
+  if (!mSceneDrawing) return;
+  mSceneDrawing->SetShadows(mSurfaces.Shadows());
+  mSceneDrawing->SetWater(mSurfaces.Water());
+  mSceneDrawing->mTileLightTexture = mSurfaces.TileLight();
+}
+
+void CBattleEnginePasses::UpdateWater() {
+  if (CUIManager* ui = GetUIManager()) mSurfaces.UpdateWater(ui->Frame().tickCount);
+}
+
 void CBattleEnginePasses::DrawMapObjects() {
+  if (const CBattleMap* map = mBattle.GetMap()) mSurfaces.BeginFrame(map->mCurrentLighting, *mCamera);
   if (CMDevice* device = CMDevice::GetSystemDevice(); device && mShadows && mBattle.GetMap())
     mObjects.DrawMapObjects(*device, mObjects.ReadView(mBattle, mCamera->mEye.x, mCamera->mEye.z), mShadows);
 }
@@ -179,6 +198,7 @@ void CBattleEnginePasses::DrawUnits() {
 }
 
 void CBattleEnginePasses::DrawScene() {
+  mSurfaces.EndCasters();
   CBattleSceneTarget* target = SceneTarget();
   if (!target) return;
   if (mSceneDrawing && target == mSceneDrawing.get()) mSceneDrawing->SetMap(mBattle.GetMap());

@@ -9,6 +9,7 @@
 #include "battleview/frame/BattleOverlayHost.h"
 #include "battleview/frame/BattleParticles.h"
 #include "battleview/frame/BattleScenePasses.h"
+#include "battleview/frame/BattleSurfaces.h"
 #include "battleview/hud/BattleTextDrawing.h"
 #include "battleview/hud/BattleTooltip.h"
 #include "battleview/hud/BattleEffectMarkers.h"
@@ -94,6 +95,12 @@ class CBattleEnginePasses final : public CBattleFramePasses {
     mShadows = shadows;
     mFigures.SetShadows(shadows);
   }
+  // A battle is set up: its ground shadows (by the ShadowType option) and water surface are
+  // made with the device, and the passes draw with them.
+  void PrepareSurfaces(std::int32_t shadowType);
+  // The water's ripple, once a battle tick.
+  void UpdateWater();
+  const CBattleSurfaces& Surfaces() const { return mSurfaces; }
   // The battle's running animations and effect markers, and where their models come from.
   CBattleEffectMarkers& EffectMarkers() { return mEffectMarkers; }
   // The particles of the battle's running effects (stepped with the battle's ticks).
@@ -115,7 +122,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   void SetViewTransforms() override;
   void BuildViewTileSet() override;
   void ResetFrameLighting() override;
-  // The flat map objects' shadows (none while the battle has no ground shadows).
+  // The shadow projection, then the map objects' shadows (none while the battle has no ground
+  // shadows).
   void DrawMapObjects() override;
   void ApplyFog(const TBattleFogInput& fog) override;
   // The men of every unit, their fire lines and the editor's labels.
@@ -148,6 +156,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // The injected scene target, else the engine's (made with the first device); null without.
   CBattleSceneTarget* SceneTarget();
   TBattlePassView PassView() const;
+  // The scene and the figures draw with the surfaces as they now stand.
+  void ConnectSurfaces();
   // The cover marks, AI points and team positions, with the units on their tiles.
   void DrawMapMarkers(const TUnitTilesInput& tiles);
   void SetIconSheets();
@@ -183,6 +193,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CObjectModels mObjectModels{nullptr, &ResolveUITexture};
   CMapObjectPasses mObjects;
   CMGroundShadows* mShadows = nullptr;
+  CBattleSurfaces mSurfaces;
   std::function<bool(TObjectPreviewInput&)> mFillPreview;
   bool mIconSheetsSet = false;
   std::function<bool()> mMovieCapture;

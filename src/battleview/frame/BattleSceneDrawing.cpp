@@ -46,7 +46,7 @@ void CBattleSceneDrawing::ClearFogFlag() { gFrameFogOn = false; }
 void CBattleSceneDrawing::SetWater(CMWater* water) {
   mWater = water;
   TTerrainWater surface;
-  surface.enabled = water && water->IsBumpEnabled();
+  surface.enabled = water && water->IsSurfaceOn();
   if (water) surface.repeat = water->GetTextureScale();
   mCells.SetWater(surface);
 }

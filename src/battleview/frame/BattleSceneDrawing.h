@@ -45,8 +45,10 @@ class CBattleSceneDrawing : public CBattleSceneTarget, private CBattleTerrainBat
 
   // The map the terrain cells stand on; null draws no cells.
   void SetMap(const CBattleMap* map) { mCells.SetMap(map); }
-  // The water surface; water cells take its own look only while its bump water is on.
+  // The water surface; water cells take its own look only while it has one.
   void SetWater(CMWater* water);
+  // The ground shadows the shadow passes lay over the tiles (null: none).
+  void SetShadows(CMGroundShadows* shadows) { mShadows = shadows; }
 
   // The texture the tile light pass after the shadows adds on (null: none).
   CMTexture* mTileLightTexture = nullptr;

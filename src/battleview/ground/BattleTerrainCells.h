@@ -52,7 +52,7 @@ class CBattleTerrainBatch {
   virtual void TextureSize(std::uint32_t texture, std::uint32_t& width, std::uint32_t& height) const = 0;
 };
 
-// The water surface as the cells see it: on only while its bump water is drawn.
+// The water surface as the cells see it: on while the water has a surface of its own.
 struct TTerrainWater {
   bool enabled = false;
   float repeat = 0.3f;  // water texture repeats per tile

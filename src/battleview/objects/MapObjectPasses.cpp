@@ -10,6 +10,8 @@
 #include "world/map/BattleMap.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,7 +20,7 @@ constexpr std::uint32_t kTranslucentColour = 0x80FFFFFFu;
 // Blend factor and alpha function indices of the device.
 constexpr int kZero = 0, kOne = 1, kSourceAlpha = 6, kInverseSourceAlpha = 7;
 constexpr int kGreater = 2;
-constexpr int kCullClockwise = 1;
+constexpr int kCullNone = 0, kCullClockwise = 1;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 // The square's corners as two triangles, in texture coordinates.
 constexpr float kCorners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
@@ -117,7 +119,10 @@ void CMapObjectPasses::DrawFlat(CMDevice& device, const float (&transform)[4][3]
   } else {
     device.DisableStage(1);
   }
+  // The square is seen from either side, whatever culling the passes before left.
+  device.SetCullMode(kCullNone);
   device.DrawPrimitiveUP(square, 0, FLAT_OBJECT_FVF, 2, sizeof(TFlatObjectVertex));
+  device.SetCullMode(kCullClockwise);
   if (mask && d) {
     device.DisableStage(1);
     device.SetStageTexture(1, nullptr);
@@ -155,6 +160,42 @@ void CMapObjectPasses::DrawOne(CMDevice& device, const MapObject& object, std::u
   if (CMFrame* frame = FrameOf(def)) DrawModel(device, *frame, object, damaged && mDamagedOf ? mDamagedOf(def) : nullptr);
 }
 
+// The models among the objects a frame draws, for the shadows' object pass: each with its
+// placement, its damaged texture when it shows damage, and its animation frame.
+class CMapObjectPasses::CModelShadows final : public CMObjectShadowSource {
+ public:
+  CModelShadows(CMapObjectPasses& passes, CBattleMap& map) : mPasses(passes), mMap(map) {}
+
+  void Add(std::uint32_t index, std::uint8_t variant) {
+    if (index < mMap.GetObjectCount() && mMap.GetObject(index).def && !mMap.GetObject(index).def->is2D)
+      mTaken.push_back({index, variant});
+  }
+
+  void CollectObjectShadows(CMObjectShadowList& list) override {
+    // The list points at the placements: they are all made before the first is listed.
+    mPlacements.clear();
+    mPlacements.reserve(mTaken.size());
+    for (const auto& [index, variant] : mTaken) mPlacements.push_back(PlacementOf(mMap.GetObject(index)));
+    for (std::size_t i = 0; i < mTaken.size(); ++i) {
+      const MapObject& object = mMap.GetObject(mTaken[i].first);
+      CMObjectShadow entry;
+      entry.model = mPasses.FrameOf(*object.def);
+      if (!entry.model) continue;
+      if (IsDamagedVariant(mTaken[i].second) && mPasses.mDamagedOf) entry.overrideTexture = mPasses.mDamagedOf(*object.def);
+      entry.placement = &mPlacements[i];
+      entry.hasAnimFrame = object.animMode != 255;
+      entry.animFrame = static_cast<float>(object.animFrame);
+      list.Add(entry);
+    }
+  }
+
+ private:
+  CMapObjectPasses& mPasses;
+  CBattleMap& mMap;
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> mTaken;
+  std::vector<CMTransform> mPlacements;
+};
+
 void CMapObjectPasses::DrawMapObjects(CMDevice& device, const TObjectViewInput& input, CMGroundShadows* shadows) {
   if (!shadows || !shadows->CanCast() || !input.map) return;
   mChoice.Choose(input);
@@ -169,6 +210,11 @@ void CMapObjectPasses::DrawMapObjects(CMDevice& device, const TObjectViewInput& 
     if (!shape) continue;
     flat.DrawModel(PlacementOf(object), shape, true, false);
   }
+  RestoreStates(device);
+  CModelShadows models(*this, *input.map);
+  for (const TOpaqueObject& entry : mChoice.Opaque()) models.Add(entry.index, entry.variant);
+  for (const TSeeThroughObject& entry : mChoice.SeeThrough()) models.Add(entry.index, entry.variant);
+  shadows->RenderObjectShadows(models);
   RestoreStates(device);
 }
 

@@ -83,6 +83,8 @@ class CMapObjectPasses {
   float mNearFadeDistance = 0.0f;
 
  private:
+  class CModelShadows;
+
   // The model of a definition, its assets loaded on first use; null for a flat object.
   CMFrame* FrameOf(const CObjectDef& def);
   void DrawModel(CMDevice& device, CMFrame& frame, const MapObject& object, CMTexture* variant);

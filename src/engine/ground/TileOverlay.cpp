@@ -158,9 +158,9 @@ void CTileOverlay::FlushTerrain() {
   SetMipBias(mDevice, -2.0f);
   mIndices->Select();
   mDevice.EnableAlphaBlend(mTerrainBlending != 0);
-  // Water takes its own passes only while its bump water is on; otherwise it is terrain.
-  if (mTerrainMode == MODE_WATER && mWater && mWater->IsBumpEnabled()) {
-    DrawWaterPasses();
+  // Water takes its own passes while it has a surface (bump or flat); otherwise it is terrain.
+  if (mTerrainMode == MODE_WATER && mWater && mWater->IsSurfaceOn()) {
+    DrawWaterPasses(mWater->IsBumpEnabled());
   } else {
     DrawTerrainStages();
   }
@@ -169,22 +169,37 @@ void CTileOverlay::FlushTerrain() {
   SetMipBias(mDevice, 0.0f);
 }
 
-void CTileOverlay::DrawWaterPasses() {
-  mWater->BeginBumpPass(0);
+void CTileOverlay::DrawWaterPasses(bool bump) {
+  // The reflection sits on stage 1 behind the bump stage, or on stage 0 when drawn flat; the
+  // map's blend mask follows it.
+  const std::uint32_t mask = bump ? 2 : 1;
+  const auto begin = [this, bump](std::int32_t reflection) {
+    if (bump) {
+      mWater->BeginBumpPass(reflection);
+    } else {
+      mWater->BeginFlatPass(reflection);
+    }
+  };
+  begin(0);
   DrawRing(TILE_VERTEX_FORMAT, sizeof(CTileVertex));
-  mWater->BeginBumpPass(1);
-  mDevice.SetStageTexture(2, mBlendMask);
-  mDevice.SetClamp(2);
-  SetStageState(mDevice, 2, D3DTSS_TEXCOORDINDEX, 1);
-  SetStageOps(mDevice, 2, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+  begin(1);
+  mDevice.SetStageTexture(mask, mBlendMask);
+  mDevice.SetClamp(mask);
+  SetStageState(mDevice, mask, D3DTSS_TEXCOORDINDEX, 1);
+  SetStageOps(mDevice, mask, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
               D3DTA_CURRENT);
-  mDevice.DisableStage(3);
+  mDevice.DisableStage(mask + 1);
   mDevice.EnableAlphaBlend(true);
   DrawRing(TILE_VERTEX_FORMAT, sizeof(CTileVertex));
   mDevice.EnableAlphaBlend(false);
-  mWater->EndBumpPass();
+  if (bump) {
+    mWater->EndBumpPass();
+  } else {
+    mWater->EndFlatPass();
+  }
   for (std::uint32_t stage = 0; stage < 3; ++stage) SetStageState(mDevice, stage, D3DTSS_TEXCOORDINDEX, stage);
-  mDevice.SetStageTexture(2, nullptr);
+  mDevice.SetStageTexture(mask, nullptr);
+  if (!bump) mDevice.SetStageModulateColour(0);
 }
 
 void CTileOverlay::DrawTerrainStages() {

@@ -108,7 +108,7 @@ class CTileOverlay {
   // the mask's alpha, so that a blended layer shows only where its mask covers.
   bool mTerrainMaskAlpha = false;
   CMTexture* mBlendMask = nullptr;
-  CMWater* mWater = nullptr;  // used for water batches while its bump water is on
+  CMWater* mWater = nullptr;  // used for water batches while it has a surface
 
   // ----- What tests read -----
   std::uint32_t GetRingIndex() const { return mRingIndex; }
@@ -123,7 +123,8 @@ class CTileOverlay {
   void UnlockRing();
   void DrawRing(std::uint32_t fvf, std::uint32_t stride);
   void DrawTerrainStages();
-  void DrawWaterPasses();
+  // The water tiles twice: the reflection, then its mask through the map's blend mask.
+  void DrawWaterPasses(bool bump);
 
   CMDevice& mDevice;
   const CTileOverlayHost& mHost;

@@ -73,7 +73,8 @@ float WaterPhase(float time) {
 
 CMWater::CMWater(CMDevice* device, const char* /*scenarioPath*/) : mDevice(device) {
   mBumpEnabled = device && device->SupportsBumpMapping() ? 1 : 0;
-  if (gTweak[TWEAK_NO_WATER] != 0) mBumpEnabled = 0;
+  mSurfaceOn = device ? 1 : 0;
+  if (gTweak[TWEAK_NO_WATER] != 0) mBumpEnabled = mSurfaceOn = 0;
   mReflection = TexCacheGetTexture("DATA/BATTLE/TEXTURES/REFLECTION.TGA");
   mReflectionMask = TexCacheGetTexture("DATA/BATTLE/TEXTURES/REFLECTION_M.TGA");
   if (mBumpEnabled) {
@@ -178,4 +179,22 @@ void CMWater::EndBumpPass() {
   SetStageState(device, 1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   device.SetStageTexture(1, nullptr);
   device.ClearStageTexture();
+}
+
+void CMWater::BeginFlatPass(std::int32_t reflection) {
+  if (mBumpEnabled || !mSurfaceOn || !mDevice) return;
+  CMDevice& device = *mDevice;
+  device.SetTexture(reflection == 0 ? mReflection : mReflectionMask, true);
+  device.SetWrap(0);
+  SetStageState(device, 0, D3DTSS_TEXCOORDINDEX, 0);
+  SetStageOps(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+              D3DTA_CURRENT);
+  device.DisableStage(1);
+}
+
+void CMWater::EndFlatPass() {
+  if (mBumpEnabled || !mSurfaceOn || !mDevice) return;
+  mDevice->DisableStage(1);
+  mDevice->SetStageTexture(1, nullptr);
+  mDevice->ClearStageTexture();
 }

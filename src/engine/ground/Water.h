@@ -3,8 +3,10 @@
 // offers bump environment mapping: a two-channel bump texture perturbs the lookup into a
 // reflection texture, and a slowly turning bump matrix makes the surface ripple. The tile
 // batches call it around the draws of water tiles. When bump water is off (no device
-// support, the bump texture could not be made, or the NoWater setting) every operation here
-// does nothing and the water tiles are drawn as terrain.
+// support, or the bump texture could not be made) every bump operation here does nothing;
+// the surface is then drawn flat: the reflection laid over the water tiles along their own
+// texture coordinates, still with its mask over it, without the ripple. The NoWater setting
+// turns the surface off altogether, and the water tiles are drawn as terrain.
 //
 // "DATA/BATTLE/TEXTURES/WATER.TXT" tunes it: one line of up to five numbers, tuning 1,
 // tuning 2, speed, tuning 4 and texture scale (the scale of water tiles' texture
@@ -58,7 +60,15 @@ class CMWater {
   void EndBumpPass();
   void ReleaseBumpMap();
 
+  // The flat surface of a device without bump water: the reflection (0) or its mask (1) on
+  // stage 0, along the water tiles' texture coordinates, times the vertex colour; nothing
+  // while the bump passes draw the water, or without a surface.
+  void BeginFlatPass(std::int32_t reflection);
+  void EndFlatPass();
+
   bool IsBumpEnabled() const { return mBumpEnabled != 0; }
+  // Whether water tiles take the water's look (bump or flat) rather than the terrain's.
+  bool IsSurfaceOn() const { return mSurfaceOn != 0; }
   float GetTextureScale() const { return mTuning.textureScale; }
   const CMWaterTuning& GetTuning() const { return mTuning; }
   const CMMatrix& GetBumpMatrix() const { return mBumpMatrix; }
@@ -74,4 +84,5 @@ class CMWater {
   float mTime = 0.0f;
   CMWaterTuning mTuning;
   std::uint8_t mBumpEnabled = 0;
+  std::uint8_t mSurfaceOn = 0;
 };

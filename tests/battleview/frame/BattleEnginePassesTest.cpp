@@ -10,6 +10,8 @@
 #include "battleview/BattleViewPresenter.h"
 #include "engine/Device.h"
 #include "engine/DeviceParams.h"
+#include "platform/gfx/GfxBackend.h"
+#include "platform/gfx/GfxRecordingBackend.h"
 #include "engine/effects/DamageDecal.h"
 #include "support/FrameGlobals.h"
 #include "world/combat/Combat.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,41 @@ TEST_F(BattleEnginePassesTest, ThePointerOverTheMinimapMarksNoTile) {
   device.reset();
   CMDevice::SetSleepFunction(nullptr);
   testsupport::ResetFrameGlobals();
+}
+
+}  // namespace
+}  // namespace battleviewtest
+
+namespace battleviewtest {
+namespace {
+
+// The battle's set-up makes the ground shadows by the ShadowType option: the scene then draws
+// without its own fog and lays the shadows over the tiles in view; at 0 there are none.
+TEST_F(BattleEnginePassesTest, TheSceneLaysShadowsOverTheTilesOnlyWhenTheOptionAsksForThem) {
+  GfxRecordingBackend backend;
+  GfxBackendScope scope{&backend};
+  CMDeviceParams params;
+  params.mWindowed = 1;
+  params.mDepth = 32;
+  params.mWidth = 1024;
+  params.mHeight = 768;
+  CMDevice::SetSleepFunction([](std::uint32_t) {});
+  auto device = std::make_unique<CMDevice>(params);
+  for (const std::int32_t shadowType : {2, 0}) {
+    SCOPED_TRACE(shadowType);
+    presenter.Passes()->PrepareSurfaces(shadowType);
+    EXPECT_EQ(presenter.Passes()->Surfaces().ShadowType(), shadowType);
+    target.Clear();
+    presenter.Render(0.0f);
+    const std::vector<std::string>& calls = target.calls;
+    ASSERT_GE(calls.size(), 2u);
+    const bool shadows = std::find(calls.begin(), calls.end(), "shadows") != calls.end();
+    EXPECT_EQ(shadows, shadowType != 0);
+    EXPECT_EQ(calls[1] == "fog off", shadowType != 0);
+  }
+  presenter.Passes()->PrepareSurfaces(0);
+  device.reset();
+  CMDevice::SetSleepFunction(nullptr);
 }
 
 }  // namespace

@@ -309,8 +309,10 @@ TEST_F(MapObjectPassesTest, FlatObjectsCastIntoTheShadowTextureBeforeTheScene) {
   EXPECT_EQ(shapes, (std::vector<std::string>{std::to_string(kHousePicture + 1), std::to_string(kHousePicture + 3)}));
   std::size_t intoShadows = 0;
   for (const std::string& line : backend.Calls("SetRenderTarget")) intoShadows += line.find("backbuffer") == std::string::npos;
-  EXPECT_EQ(intoShadows, 2u);
+  EXPECT_EQ(intoShadows, 3u) << "a pass for each flat object, one for the models";
   EXPECT_TRUE(mesh.draws.empty());
+  EXPECT_EQ(mesh.batchDraws, 2u) << "the barn's two frames flattened";
+  EXPECT_EQ(shadows.GetDrawnCasters(), 1u);
   GfxRecordingDevice& d = *dynamic_cast<GfxRecordingDevice*>(device->GetD3DDevice());
   EXPECT_EQ(d.RenderTarget(), nullptr);
   ExpectRestored();

@@ -34,11 +34,13 @@ class CNotingMesh : public CMFrameMesh {
     const TFlatObjectVertex triangle[3] = {};
     CMDevice::GetSystemDevice()->DrawPrimitiveUP(triangle, 0, FLAT_OBJECT_FVF, 1, sizeof(TFlatObjectVertex));
   }
-  void DrawBatches(bool) override {}
+  // The shadows' pass draws a model's batches flattened: counted.
+  void DrawBatches(bool) override { ++batchDraws; }
   void BuildBuffers() override {}
   std::uint32_t GetFaceCount() const override { return 0; }
   CMTexture* GetFaceTexture(std::uint32_t) const override { return nullptr; }
   std::vector<TDraw> draws;
+  std::uint32_t batchDraws = 0;
 };
 
 class ObjectsFixture : public BattleViewFixture {

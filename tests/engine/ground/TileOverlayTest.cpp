@@ -41,6 +41,7 @@ class TileBatches : public EngineDrawFixture {
   void TearDown() override {
     overlay.reset();
     gTweak.Set(TWEAK_HEIGHT_STEP, 0);
+    gTweak.Set(TWEAK_NO_WATER, 0);
     EngineDrawFixture::TearDown();
   }
   std::vector<COverlayVertex> Quad(std::uint32_t ring, std::uint32_t tile = 0) {
@@ -181,19 +182,48 @@ TEST_F(TileBatches, TerrainBlendsTwoTexturesByTheMaskInFourStages) {
   EXPECT_EQ(Recording().Texture(2), nullptr);
 }
 
-TEST_F(TileBatches, WaterWithoutBumpMappingIsDrawnAsTerrain) {
-  CMWater water(device.get(), "dummy");  // the recording device reports no bump mapping
-  ASSERT_FALSE(water.IsBumpEnabled());
-  overlay->mWater = &water;
-  overlay->mTerrainMode = CTileOverlay::MODE_WATER;
-  overlay->Begin();
-  CTileVertex tile[5] = {};
-  overlay->AddTerrainTile(tile);
-  backend.ClearLog();
-  overlay->FlushTerrain();
-  EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)"));
-  EXPECT_EQ(StateAtDraw("SetTextureStageState(2, 1, "), std::to_string(D3DTOP_BLENDCURRENTALPHA));
-  EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 1, "), std::to_string(D3DTOP_SELECTARG1));
+// Without bump mapping the water is its reflection along the tiles' own coordinates, then the
+// reflection's mask through the map's blend mask; with NoWater it is terrain.
+TEST_F(TileBatches, WaterWithoutBumpMappingIsItsReflectionFlatAndTerrainWithNoWater) {
+  CMTexture blend;
+  overlay->mBlendMask = &blend;
+  const std::string draw = "DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)";
+  for (int noWater : {1, 0}) {
+    SCOPED_TRACE(noWater);
+    gTweak.Set(TWEAK_NO_WATER, noWater);
+    CMWater water(device.get(), "dummy");  // the recording device reports no bump mapping
+    ASSERT_FALSE(water.IsBumpEnabled());
+    EXPECT_EQ(water.IsSurfaceOn(), noWater == 0);
+    overlay->mWater = &water;
+    overlay->mTerrainMode = CTileOverlay::MODE_WATER;
+    overlay->Begin();
+    CTileVertex tile[5] = {};
+    overlay->AddTerrainTile(tile);
+    backend.ClearLog();
+    overlay->FlushTerrain();
+    if (noWater) {
+      EXPECT_THAT(Draws(), ElementsAre(draw));
+      EXPECT_EQ(StateAtDraw("SetTextureStageState(2, 1, "), std::to_string(D3DTOP_BLENDCURRENTALPHA));
+      EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 1, "), std::to_string(D3DTOP_SELECTARG1));
+      continue;
+    }
+    ASSERT_THAT(Draws(), ElementsAre(draw, draw));
+    // The reflection times the vertex colour, along coordinate set 0, with nothing after it.
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 1, ", 0), std::to_string(D3DTOP_MODULATE));
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 11, ", 0), "0");
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 1, ", 0), std::to_string(D3DTOP_DISABLE));
+    // Its mask blended over it where the map's blend mask (set 1, on stage 1) lets it.
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 11, ", 1), "1");
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 4, ", 1), std::to_string(D3DTOP_SELECTARG1));
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(2, 1, ", 1), std::to_string(D3DTOP_DISABLE));
+    EXPECT_EQ(StateAtDraw("SetRenderState(27, ", 1), "1");
+    // Afterwards one stage modulates again and no blend mask is left bound.
+    EXPECT_EQ(Recording().TextureStageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+    EXPECT_EQ(Recording().TextureStageState(1, D3DTSS_TEXCOORDINDEX), 1u);
+    EXPECT_EQ(Recording().Texture(1), nullptr);
+    EXPECT_EQ(Recording().RenderState(D3DRS_ALPHABLENDENABLE), 0u);
+  }
+  overlay->mWater = nullptr;
 }
 
 TEST_F(TileBatches, TheTileBatchDrawsInTheFormatThePassForced) {

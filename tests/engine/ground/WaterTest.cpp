@@ -147,6 +147,11 @@ TEST_F(Water, TheBumpMapComesFromItsFileRowByRowOrIsGenerated) {
   EXPECT_EQ(Recording().TextureStageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
   EXPECT_EQ(Recording().TextureStageState(1, D3DTSS_TEXCOORDINDEX), 1u);
   EXPECT_EQ(Recording().Texture(0), nullptr);
+  // The bump passes draw this water: the flat one stands aside.
+  backend.ClearLog();
+  water.BeginFlatPass(0);
+  water.EndFlatPass();
+  EXPECT_TRUE(backend.Log().empty());
   water.ReleaseBumpMap();
   EXPECT_EQ(water.GetBumpMap(), nullptr);
 }
