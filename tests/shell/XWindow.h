@@ -227,6 +227,24 @@ inline size_t FileCount(const std::string& folder) {
   return count;
 }
 
+// A program the test started that may be left waiting for clicks: it ends with the test,
+// however the test ends.
+class CProgramEnd {
+ public:
+  explicit CProgramEnd(pid_t pid) : mPid(pid) {}
+  CProgramEnd(const CProgramEnd&) = delete;
+  CProgramEnd& operator=(const CProgramEnd&) = delete;
+  ~CProgramEnd() {
+    if (mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0) {
+      kill(mPid, SIGKILL);
+      waitpid(mPid, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t mPid;
+};
+
 // The program started in an X window on the display for a player who has seen the tutorial's
 // popups before, with its own scratch and user folders; `arguments` come first, then, for a battle, its
 // digest file in the scratch folder.

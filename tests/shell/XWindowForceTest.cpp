@@ -45,16 +45,7 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
   const std::string &scratch = player.scratch, &userFolder = player.userFolder;
   const pid_t program = player.pid;
   ASSERT_GT(program, 0);
-  // A failed step leaves the program waiting for clicks: it ends with the test.
-  struct TEnd {
-    pid_t pid;
-    ~TEnd() {
-      if (waitpid(pid, nullptr, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  } end{program};
+  const CProgramEnd end(program);
   auto alive = [&] {
     int status = 0;
     return waitpid(program, &status, WNOHANG) == 0;

@@ -4,7 +4,6 @@
 // in a patch of the map that had none of them before, and it fades again.
 #include "XWindow.h"
 
-#include "platform/gfx/GfxImageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +48,7 @@ int NewBurst(const std::vector<int>& before, const TXwdImage& image, int least) 
 }
 
 void Keep(const TXwdImage& image, const char* name) {
-  std::vector<uint8_t> shot(image.pixels.size() * 4);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    shot[i * 4] = image.pixels[i].b;
-    shot[i * 4 + 1] = image.pixels[i].g;
-    shot[i * 4 + 2] = image.pixels[i].r;
-    shot[i * 4 + 3] = 0xFF;
-  }
-  std::filesystem::create_directories(SALIENT_ARTEFACT_DIR);
-  GfxWriteImageFile((std::string(SALIENT_ARTEFACT_DIR) + "/" + name).c_str(), GfxImageFileFormat::Png, shot.data(),
-                    image.width, image.height, image.width * 4, false);
+  image.WritePng(std::string(SALIENT_ARTEFACT_DIR) + "/" + name);
 }
 
 TEST(XWindowShotParticlesTest, AShotBurstsInTheEffectColoursWhereItLandsAndFades) {

@@ -4,7 +4,6 @@
 // stands over the enemy rifles; xdotool's right button drops the choice, and both go.
 #include "XWindow.h"
 
-#include "platform/gfx/GfxImageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +45,7 @@ size_t CountSightRed(const TXwdImage& image, const TUIRect& box) {
 }
 
 void KeepShot(const TXwdImage& image, const char* name) {
-  std::vector<uint8_t> shot(image.pixels.size() * 4);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    shot[i * 4] = image.pixels[i].b;
-    shot[i * 4 + 1] = image.pixels[i].g;
-    shot[i * 4 + 2] = image.pixels[i].r;
-    shot[i * 4 + 3] = 0xFF;
-  }
-  std::filesystem::create_directories(SALIENT_ARTEFACT_DIR);
-  GfxWriteImageFile((std::string(SALIENT_ARTEFACT_DIR) + "/" + name).c_str(), GfxImageFileFormat::Png, shot.data(),
-                    int(image.width), int(image.height), int(image.width) * 4, false);
+  image.WritePng(std::string(SALIENT_ARTEFACT_DIR) + "/" + name);
 }
 
 TEST(XWindowUnitMarksTest, TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemyItCanShoot) {
@@ -82,16 +72,7 @@ TEST(XWindowUnitMarksTest, TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemy
       {"--battle", "SAMPLES/DUEL", "--ai-sides", "2", "--seed", "1", "--camera", "18,22"}, data, "", false);
   const pid_t program = player.pid;
   ASSERT_GT(program, 0);
-  // The program waits for clicks to the end: it ends with the test.
-  struct TEnd {
-    pid_t pid;
-    ~TEnd() {
-      if (waitpid(pid, nullptr, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  } end{program};
+  const CProgramEnd end(program);
   const CXProgramWatch watch(display, program);
   auto waitFor = [&](auto shows, int seconds) { return watch.WaitFor(shows, seconds); };
   auto clickAt = [&](int x, int y, const char* button = "1") { EXPECT_TRUE(XClickAt(display, x, y, button)); };

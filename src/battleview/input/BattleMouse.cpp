@@ -225,6 +225,9 @@ void CBattleMouse::StepEdgeScroll(float frameMs) {
     return;
   }
   const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
+  // A pointer gone out of the window (the last place the system gave lies outside it) is the
+  // player's elsewhere, not a push at the edge.
+  if (mMouseX < 0 || mMouseY < 0 || mMouseX >= w || mMouseY >= h) return;
   const float right = (mMouseX >= w - kEdgeBand ? 1.0f : 0.0f) - (mMouseX < kEdgeBand ? 1.0f : 0.0f);
   const float ahead = (mMouseY < kEdgeBand ? 1.0f : 0.0f) - (mMouseY >= h - kEdgeBand ? 1.0f : 0.0f);
   mBattle.PanCamera(right, ahead, frameMs);

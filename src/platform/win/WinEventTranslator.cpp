@@ -171,6 +171,15 @@ void CWinEventTranslator::Window(const SDL_WindowEvent& window, CWinMessageQueue
     case SDL_WINDOWEVENT_CLOSE:
       queue.Post(WM_CLOSE, 0, 0);
       break;
+    case SDL_WINDOWEVENT_LEAVE:
+      // The system's last place for a pointer that left is held to the window's edge, where it
+      // would read as a push to scroll: it is told as a move out of the window instead. Not
+      // while a button is held: the window keeps the pointer then, and its real places come.
+      if ((MouseKeyFlags() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) {
+        mMouseX = mMouseY = -1;
+        queue.Post(WM_MOUSEMOVE, MouseKeyFlags(), WinPackPoint(mMouseX, mMouseY));
+      }
+      break;
     default:
       break;
   }

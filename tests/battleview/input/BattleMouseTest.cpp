@@ -413,7 +413,8 @@ TEST_F(BattleMouseTest, TheMiddleButtonDragsTheMap) {
 }
 
 // A pointer resting at an edge of the screen over the map pans it that way at the scroll
-// speed; not before the map has had the pointer, nor a pixel inside the band.
+// speed; not before the map has had the pointer, nor a pixel inside the band, nor once the
+// pointer has left the window (the system's last place for it then lies outside).
 TEST_F(BattleMouseTest, APointerAtTheScreensEdgePansTheMap) {
   const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
   battle->mCameraTarget[0] = battle->mCameraTarget[1] = 32.0f;
@@ -424,7 +425,8 @@ TEST_F(BattleMouseTest, APointerAtTheScreensEdgePansTheMap) {
     float dx, dy;
   } cases[] = {{w / 2, h / 2, 0.0f, 0.0f}, {0, h / 2, -1.2f, 0.0f},   {w - 1, h / 2, 1.2f, 0.0f},
                {w / 2, 0, 0.0f, -1.2f},   {w / 2, h - 1, 0.0f, 1.2f}, {6, 6, 0.0f, 0.0f},
-               {5, 5, -1.2f, -1.2f}};
+               {5, 5, -1.2f, -1.2f},      {w / 2, h + 40, 0.0f, 0.0f}, {-3, h / 2, 0.0f, 0.0f},
+               {w, h / 2, 0.0f, 0.0f}};
   for (const Case& c : cases) {
     battle->mCameraTarget[0] = battle->mCameraTarget[1] = 32.0f;
     MoveTo(c.x, c.y);

@@ -192,6 +192,18 @@ TEST(WinEventTranslatorTest, AWheelNotchIsPlusOrMinus120) {
   EXPECT_EQ(static_cast<int16_t>(got[3].wParam >> 16), -120);
 }
 
+// A pointer that leaves the window is a move out of it, so that nothing reads the edge place
+// the system last gave as a pointer resting there; with a button held the window keeps it.
+TEST(WinEventTranslatorTest, APointerLeavingTheWindowMovesOutOfIt) {
+  auto got = Translate({Motion(639, 479), WindowEvent(SDL_WINDOWEVENT_LEAVE)});
+  ASSERT_EQ(got.size(), 1u) << Show(got);
+  EXPECT_EQ(got[0].message, WM_MOUSEMOVE);
+  EXPECT_EQ(WinPointX(got[0].lParam), -1);
+  EXPECT_EQ(WinPointY(got[0].lParam), -1);
+  got = Translate({Button(true, SDL_BUTTON_MIDDLE, 639, 479), WindowEvent(SDL_WINDOWEVENT_LEAVE)});
+  EXPECT_EQ(Show(got), "519/16 ");
+}
+
 TEST(WinEventTranslatorTest, FocusAndClosing) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
