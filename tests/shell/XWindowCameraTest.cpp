@@ -112,23 +112,25 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
   ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) < 20000; }, 20))
       << "the view comes back\n" << failure();
 
-  // A pointer at the screen's left edge pans the camera left: the picture goes right.
+  // The middle button drags the map with the pointer, 120 pixels to the left. First, while the
+  // view is the one X came back to: an edge scroll on a slow machine may run the view off the
+  // ground before the picture is seen to move.
   start = settled();
-  xdotool({"mousemove", "0", "300"});
-  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
-      << failure();
-  xdotool({"mousemove", "512", "300"});
-  after = settled();
-  Keep(after, "edge");
-
-  // The middle button drags the map with the pointer, 120 pixels to the left.
-  start = after;
   xdotool({"mousedown", "2"});
   for (int x = 500; x >= 392; x -= 12) xdotool({"mousemove", std::to_string(x), "300"});
   xdotool({"mouseup", "2"});
   ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
       << failure();
-  Keep(settled(), "drag");
+  after = settled();
+  Keep(after, "drag");
+
+  // A pointer at the screen's left edge pans the camera left: the picture goes right.
+  start = after;
+  xdotool({"mousemove", "0", "300"});
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
+      << failure();
+  xdotool({"mousemove", "512", "300"});
+  Keep(settled(), "edge");
 
   kill(player.pid, SIGTERM);
   FinishWithin(player.pid, player.scratch, 20);
