@@ -133,7 +133,18 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   clickAt(targetX, targetY);
   const int rowLeft = targetX - closedSide / 2;   // one button: the row is centred on the pointer
   clickAt(rowLeft + closedSide / 2, targetY + 30 + closedSide / 2);
-  std::this_thread::sleep_for(std::chrono::seconds(2));   // the unit walks its route
+  // The unit walks its route (the camera with it); its script takes keys once it stands, so H
+  // waits until the picture has settled, however long a busy machine takes over the walk.
+  {
+    const TUIRect band{200, 120, 700, 400};
+    TXwdImage last = screen();
+    for (int i = 0; i < 200; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      TXwdImage now = screen();
+      if (i >= 6 && Differing(last, now, band) < 200) break;
+      last = std::move(now);
+    }
+  }
   xdotool({"key", "h"});
   std::this_thread::sleep_for(std::chrono::seconds(1));
 

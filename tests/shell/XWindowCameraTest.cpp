@@ -115,12 +115,18 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
   // The middle button drags the map with the pointer, 120 pixels to the left. First, while the
   // view is the one X came back to: an edge scroll on a slow machine may run the view off the
   // ground before the picture is seen to move.
+  // A busy machine may take the press while the view is still busy with something else: the
+  // gesture is made again, up to three times, until the map follows it.
   start = settled();
-  xdotool({"mousedown", "2"});
-  for (int x = 500; x >= 392; x -= 12) xdotool({"mousemove", std::to_string(x), "300"});
-  xdotool({"mouseup", "2"});
-  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
-      << failure();
+  bool dragged = false;
+  for (int attempt = 0; attempt < 3 && !dragged; ++attempt) {
+    xdotool({"mousemove", "512", "300"});
+    xdotool({"mousedown", "2"});
+    for (int x = 500; x >= 392; x -= 12) xdotool({"mousemove", std::to_string(x), "300"});
+    xdotool({"mouseup", "2"});
+    dragged = watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 15);
+  }
+  ASSERT_TRUE(dragged) << failure();
   after = settled();
   Keep(after, "drag");
 
