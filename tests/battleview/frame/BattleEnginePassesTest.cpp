@@ -229,8 +229,11 @@ TEST_F(BattleEnginePassesTest, TheSceneLaysShadowsOverTheTilesOnlyWhenTheOptionA
     EXPECT_EQ(calls[1] == "fog off", shadowType != 0);
   }
   presenter.Passes()->PrepareSurfaces(0);
+  // The drawing's textures go with the device they were made on.
+  presenter.Attach(nullptr);
   device.reset();
   CMDevice::SetSleepFunction(nullptr);
+  testsupport::ResetFrameGlobals();
 }
 
 }  // namespace
