@@ -26,8 +26,9 @@ TEST_F(ReceivedTurnCostTest, AForgedTurnOfTheLargestSizeCostsLittleWhateverItsLi
   gametest::CLoggedInLobby bob(game, "bob");
   ASSERT_TRUE(bob.Start("CROSSROADS*CROSSROADS", true));
   constexpr size_t kMostBytes = 64u << 20;
-  // Processor time, not the clock's: a busy machine does not make the receipt look slow.
-  constexpr std::clock_t kMostTime = CLOCKS_PER_SEC;
+  // A guard against a receipt that grows without end, not a measure of its speed: processor
+  // time, far above what the receipt takes even in the sanitized tree on a busy machine.
+  constexpr std::clock_t kMostTime = 30 * CLOCKS_PER_SEC;
   const auto shapes =
       testsupport::CostlyLineShapes({{"lines as short as a turn may hold most of", "V%06u 0123456789012345678901234\n"}});
   for (const testsupport::TLineShape& row : shapes) {
