@@ -147,6 +147,15 @@ inline constexpr std::int32_t BATTLE_KEY_INSERT = 0x2D;
 inline constexpr std::int32_t BATTLE_KEY_NUMPAD0 = 0x60;
 inline constexpr std::int32_t BATTLE_KEY_MINUS = 0xBD;
 inline constexpr std::int32_t BATTLE_KEY_NUMPAD_MINUS = 0x6D;
+inline constexpr std::int32_t BATTLE_KEY_NUMPAD_PLUS = 0x6B;
+inline constexpr std::int32_t BATTLE_KEY_PAGE_UP = 0x21;
+inline constexpr std::int32_t BATTLE_KEY_PAGE_DOWN = 0x22;
+inline constexpr std::int32_t BATTLE_KEY_END = 0x23;
+inline constexpr std::int32_t BATTLE_KEY_HOME = 0x24;
+inline constexpr std::int32_t BATTLE_KEY_LEFT = 0x25;
+inline constexpr std::int32_t BATTLE_KEY_UP = 0x26;
+inline constexpr std::int32_t BATTLE_KEY_RIGHT = 0x27;
+inline constexpr std::int32_t BATTLE_KEY_DOWN = 0x28;
 // Ticks the Tab key's highlight stays on the unit it selects.
 inline constexpr std::int32_t SELECT_HIGHLIGHT_TICKS = 60;
 // Carry-over groups a campaign may have, one scenario mark of the map each.

@@ -14,18 +14,6 @@
 
 namespace {
 
-// The camera keys: Windows virtual-key codes.
-constexpr std::int32_t kKeyPageUp = 0x21;
-constexpr std::int32_t kKeyPageDown = 0x22;
-constexpr std::int32_t kKeyEnd = 0x23;
-constexpr std::int32_t kKeyHome = 0x24;
-constexpr std::int32_t kKeyLeft = 0x25;
-constexpr std::int32_t kKeyUp = 0x26;
-constexpr std::int32_t kKeyRight = 0x27;
-constexpr std::int32_t kKeyDown = 0x28;
-constexpr std::int32_t kKeyPadPlus = 0x6B;
-constexpr std::int32_t kKeyPadMinus = 0x6D;
-
 // What a key does in a second held: tiles panned at the start zoom (the scroll speed scales
 // it, and a view zoomed out pans as much more as it sees), degrees turned and tilted, zoom steps.
 constexpr float kPanTilesPerSecond = 12.0f;
@@ -62,9 +50,9 @@ void CBattleDisplay::MoveCameraByKeys(float frameMs) {
   // Ctrl makes chords of other keys (Ctrl+E, Ctrl+W): the camera leaves them be.
   if (input.IsKeyDown(BATTLE_KEY_CONTROL)) return;
   const float seconds = std::clamp(frameMs, 0.0f, kLongestFrameMs) / 1000.0f;
-  const float right = KeyAxis(input, kKeyLeft, kKeyRight), ahead = KeyAxis(input, kKeyDown, kKeyUp);
-  const float turn = KeyAxis(input, kKeyHome, kKeyEnd), tilt = KeyAxis(input, kKeyPageDown, kKeyPageUp);
-  const float zoom = KeyAxis(input, kKeyPadPlus, kKeyPadMinus);
+  const float right = KeyAxis(input, BATTLE_KEY_LEFT, BATTLE_KEY_RIGHT), ahead = KeyAxis(input, BATTLE_KEY_DOWN, BATTLE_KEY_UP);
+  const float turn = KeyAxis(input, BATTLE_KEY_HOME, BATTLE_KEY_END), tilt = KeyAxis(input, BATTLE_KEY_PAGE_DOWN, BATTLE_KEY_PAGE_UP);
+  const float zoom = KeyAxis(input, BATTLE_KEY_NUMPAD_PLUS, BATTLE_KEY_NUMPAD_MINUS);
   if (right == 0.0f && ahead == 0.0f && turn == 0.0f && tilt == 0.0f && zoom == 0.0f) return;
   TakeCamera();
   if (turn != 0.0f) {
