@@ -174,7 +174,10 @@ const char* HeadlessUsage() {
          "  --game-mode M             0 single play, 1 each turn replayed from its start, 2 multiplayer (0)\n"
          "  --max-turns T             half-turns before the guard stops the battle (40)\n"
          "  --max-ticks-per-turn K    frames of one turn before the guard stops it (20000)\n"
-         "  --games N                 N battles from the seed on, one a seed, and the sides' wins\n"
+         "  --games N                 N battles from the seed on, one a seed, and the sides' wins (of a\n"
+         "                            scenario, or of --skirmish, its map built anew for each seed)\n"
+         "  --script-time-limit S     a script call that runs S seconds without returning stops the run\n"
+         "                            with code 3 (120; 0 never; --debug never)\n"
 "  --input-frames K          an order is given K frames after its input began, if the battle\n"
          "                            takes input all the while (0); with K > 0 the camera first\n"
          "                            looks halfway between the unit and its target, as a player's\n"
@@ -226,14 +229,42 @@ const char* HeadlessUsage() {
          "  0  the battle ran to its winner (or to the frame --continue-ticks asked for); every\n"
          "     received turn file replayed in step\n"
          "  2  bad options, or a file they name is missing or not valid\n"
-         "  3  the guard stopped the run: too many half-turns or frames in a turn\n"
+         "  3  the guard stopped the run: too many half-turns or frames in a turn, or a script call\n"
+         "     that did not return (--script-time-limit)\n"
          "  4  out of step: an out-of-step line, a received order that did not run, or a warning\n"
          "     of the seed guard\n"
-         "  5  a save or a turn file was refused or could not be read, or the achievement record\n"
-         "     could not be written\n"
+         "  5  a save or a turn file was refused or could not be read, or a turn file or the\n"
+         "     achievement record could not be written\n"
          "  6  --campaign-run: a mission was lost 8 times over\n"
+         "  7  the game stopped on an error it cannot go on from (a script that does not compile, a\n"
+         "     script error); standard error and the log give its report\n"
          "When a run meets more than one, the first of 2, 4, 5, 3 in this list is its code.\n";
 }
+
+namespace {
+
+// Options that cannot do what they ask for together, or that need a folder or file that is
+// not there: refused before anything is played, rather than a run that does nothing and
+// says it went well.
+bool CheckHeadlessOptionPairs(const THeadlessOptions& options, std::string& error) {
+  const THeadlessSaveLoad& save = options.saveLoad;
+  if (save.saveAtTurn >= 0 && save.saveFile.empty()) {
+    error = "--save-at-turn needs --save-file";
+  } else if (save.saveAtTurn < 0 && (!save.saveFile.empty() || save.saveIdleFrame != 0)) {
+    error = "--save-file and --save-idle-frame go with --save-at-turn";
+  } else if (!save.loadFile.empty() && save.saveAtTurn >= 0) {
+    error = "--load plays on from a save and saves nothing: save again in a run of its own";
+  } else if (options.games > 0 && (options.campaignRun || !options.pbem.server.empty() || !options.receiveTurns.empty() ||
+                                   !options.sendTurns.empty() || !save.loadFile.empty() || save.saveAtTurn >= 0)) {
+    error = "--games plays whole battles: not with --campaign-run, --pbem, --receive-turns, --send-turns, --load or "
+            "--save-at-turn";
+  } else if (std::error_code failed; !options.sendTurns.empty() && !fs::is_directory(options.sendTurns, failed)) {
+    error = "--send-turns: no folder " + options.sendTurns;
+  }
+  return error.empty();
+}
+
+}  // namespace
 
 bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -296,6 +327,8 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
       options.maxTurns = static_cast<std::int32_t>(number);
     } else if (key == "--max-ticks-per-turn" && ParseNumber(value, 1, 100000000, number)) {
       options.maxTicksPerTurn = static_cast<std::int32_t>(number);
+    } else if (key == "--script-time-limit" && ParseNumber(value, 0, 86400, number)) {
+      options.scriptTimeLimit = static_cast<std::int32_t>(number);
     } else if (bool good = false; ParseSaveLoadOption(key, value, options.saveLoad, good) && good) {
     } else if (bool good = false; ParsePbemOption(key, value, options.pbem, good) && good) {
     } else {
@@ -310,6 +343,7 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
             "--receive-turns";
     return false;
   }
+  if (!CheckHeadlessOptionPairs(options, error)) return false;
   if (options.campaignRun && !options.dataFolder.empty()) return true;
   // A player by mail plays the scenarios its games name.
   if (!options.pbem.server.empty() && !options.dataFolder.empty()) {
@@ -714,13 +748,14 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     replayedTick = -1;
     lines.OnTurnOrders(records);
   };
+  bool allSent = true;
   if (CTurnFolderLobby* lobby = session.TurnLobby()) {
     // The turn that ends goes out to the other player before the next one begins.
     auto print = std::move(battle->mTurnOrdersObserver);
     battle->mTurnOrdersObserver = [&, lobby, print](const std::vector<TOrderRecord>& records) {
       if (battle->mHalfTurn > 0) {
         AddHeadlessChat(*battle, chat, battle->mHalfTurn - 1);
-        SendHeadlessTurn(*battle, *lobby, battle->mHalfTurn - 1, digest);
+        if (!SendHeadlessTurn(*battle, *lobby, battle->mHalfTurn - 1, digest)) allSent = false;
         digest += "turn " + TurnFileName(battle->mHalfTurn - 1) + " end " + TurnEndHash(*battle) + " state " +
                   watch.Hash() + "\n";
       }
@@ -794,6 +829,10 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   }
   computerSides.EndAtWinner();
   if (lines.Finish(session.Requests())) result = WorseHeadlessExit(result, HEADLESS_EXIT_OUT_OF_STEP);
+  if (!allSent) {
+    error = "a turn file could not be written into " + options.sendTurns + " (the digest names it)";
+    result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
+  }
   // The results screen of a battle that ended adds what was met to the player's record. The
   // battle is checked once more with its winner known, as the frames up to the results check
   // it: the achievements met by winning (lose no more than so many, hold the points) are met

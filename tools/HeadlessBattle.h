@@ -62,6 +62,7 @@ inline constexpr int HEADLESS_EXIT_WATCHDOG = 3;     // a turn or the battle ran
 inline constexpr int HEADLESS_EXIT_OUT_OF_STEP = 4;  // an out-of-step line, a received order not run, a seed guard warning
 inline constexpr int HEADLESS_EXIT_REFUSED = 5;      // a save or a turn file was refused or unreadable
 inline constexpr int HEADLESS_EXIT_CAMPAIGN_LOST = 6;  // --campaign-run: a mission lost as often as it may be
+inline constexpr int HEADLESS_EXIT_FATAL = 7;  // a fatal report (a script that does not compile): the run's hook ends it
 
 // The code of a run that met both: bad options before out of step, before a refusal, before
 // the watchdog, before a clean end.
@@ -83,6 +84,7 @@ struct THeadlessOptions {
   std::string controllers[2];  // "script:FILE" (the file, made absolute), or empty: the side only ends its turns
   std::int32_t maxTurns = 40;          // half-turns before the watchdog ends the battle
   std::int32_t maxTicksPerTurn = 20000;
+  std::int32_t scriptTimeLimit = 120;  // "--script-time-limit S": seconds one script call may run (HeadlessWatchdog.h)
   std::string aiScripts[2];  // "--ai-scriptN FILE": side N's computer plays that AI script
   std::int32_t games = 0;    // "--games N": N battles from the seed on, win counts (HeadlessGames.h)
   bool cameraView = false;   // "--view camera": the battle's camera at 1024 x 768 (else a view that sees every tile)

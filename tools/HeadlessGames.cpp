@@ -21,7 +21,7 @@ std::string Line(const char* format, long a, long b, long c = 0) {
 
 }  // namespace
 
-int RunHeadlessGames(const THeadlessOptions& options, std::string& report, std::string& error) {
+int RunHeadlessGames(const THeadlessOptions& options, std::string& report, std::string& error, HeadlessBattleRun play) {
   namespace fs = std::filesystem;
   // Every battle enters the data folder (the options name it and the other files absolute);
   // each goes back to where the runner started.
@@ -33,7 +33,7 @@ int RunHeadlessGames(const THeadlessOptions& options, std::string& report, std::
   for (std::int32_t game = 0; game < options.games; ++game) {
     each.seed = options.seed + static_cast<std::uint32_t>(game);
     std::string digest;
-    const int code = RunHeadlessBattle(each, digest, error);
+    const int code = play(each, digest, error);
     fs::current_path(start);
     if (code == HEADLESS_EXIT_USAGE) return code;
     result = WorseHeadlessExit(result, code);

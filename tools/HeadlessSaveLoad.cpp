@@ -127,8 +127,12 @@ bool CHeadlessSaveLoad::BeforeUpdate(CBattleDisplay& battle, std::size_t digestS
 bool CHeadlessSaveLoad::Finish(std::string& digest, std::string& error) const {
   if (mOptions.saveAtTurn >= 0 && !mReached) {
     digest.clear();
-    if (error.empty())
+    if (error.empty() && mIdleFrames > 0) {
+      error = "half-turn " + std::to_string(mOptions.saveAtTurn) + " had " + std::to_string(mIdleFrames) +
+              " idle frames, and --save-idle-frame counts from 0: nothing was saved";
+    } else if (error.empty()) {
       error = "the battle was never idle in half-turn " + std::to_string(mOptions.saveAtTurn) + ": nothing was saved";
+    }
     return false;
   }
   if (mReached) digest.erase(0, std::min(mMark, digest.size()));

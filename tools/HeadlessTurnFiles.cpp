@@ -307,9 +307,11 @@ bool SaveHeadlessTurn(CBattleDisplay& battle) {
   return battle.SaveTurnForSending(false) == 1;
 }
 
-void SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest) {
+bool SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest) {
   lobby.SetHalfTurn(halfTurn);
-  if (!SaveHeadlessTurn(battle)) digest += "turn " + TurnFileName(halfTurn) + " not sent\n";
+  if (SaveHeadlessTurn(battle)) return true;
+  digest += "turn " + TurnFileName(halfTurn) + " not sent\n";
+  return false;
 }
 
 TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrames) {
@@ -352,6 +354,11 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
   }
   if (failed) {
     error = "cannot read the turn folder " + given.receiveTurns;
+    return HEADLESS_EXIT_USAGE;
+  }
+  // A folder with nothing to replay is a wrong folder, not a game replayed in step.
+  if (files.empty()) {
+    error = "the turn folder " + given.receiveTurns + " holds no turn file (TURN*)";
     return HEADLESS_EXIT_USAGE;
   }
   std::sort(files.begin(), files.end());

@@ -125,8 +125,8 @@ bool SaveHeadlessTurn(CBattleDisplay& battle);
 
 // The sending side's work at the end of a turn: the turn saved and sent (its orders are the
 // battle's replay list; the observer of the turn's orders calls it). A failed send is a line
-// of the digest.
-void SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest);
+// of the digest, and false.
+bool SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest);
 
 // What the replay of a received turn showed: the out-of-step lines of the battle's log, a line
 // telling how many of its orders ran nothing here (no such unit, bonus card or FUNCTION; the

@@ -13,6 +13,7 @@
 #include "tools/HeadlessPbem.h"
 #include "tools/HeadlessSkirmish.h"
 #include "tools/HeadlessTurnFiles.h"
+#include "tools/HeadlessWatchdog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,15 @@ unsigned CountWarningLines(const std::string& path) {
   return count;
 }
 
+// A fatal report ends the run with its own code and the report on standard error, where the
+// program would show it in a box and stop on a trap.
+[[noreturn]] void EndOnFatalReport(const char* message, const char*, int) {
+  std::fprintf(stderr, "battle_headless: stopped on an error:\n%s\n", message);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(HEADLESS_EXIT_FATAL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +81,7 @@ int main(int argc, char** argv) {
   // Reports go to the log alone from the start: standard error carries the runner's own lines,
   // also before a battle is set up (the play-by-mail client's HTTP replies come before it).
   KernelSetDebuggerOutputEnabled(false);
+  KernelSetFatalHook(&EndOnFatalReport);
   CAchievements achievements;
   if (!options.achievements.empty()) {
     if (!achievements.Load(options.achievements.c_str())) {
@@ -83,13 +94,16 @@ int main(int argc, char** argv) {
   // The terminal answers the debugger; the digest keeps standard output to itself.
   CTerminalDebugFrontEnd terminal(stdin, stderr);
   if (options.debug) ScriptDebuggerInstall(&terminal);
+  // A script stopped in the debugger waits on the terminal for as long as it takes.
+  CHeadlessWatchdog watchdog(options.debug ? 0 : options.scriptTimeLimit);
   std::string digest;
+  const HeadlessBattleRun battle = options.skirmish.empty() ? &RunHeadlessBattle : &RunHeadlessSkirmish;
   const int result = options.campaignRun             ? RunHeadlessCampaign(options, digest, error)
                      : !options.pbem.server.empty() ? RunHeadlessPbem(options, digest, error)
-                     : !options.skirmish.empty()   ? RunHeadlessSkirmish(options, digest, error)
-                     : !options.receiveTurns.empty() ? RunHeadlessReceiver(options, digest, error)
-                     : options.games > 0           ? RunHeadlessGames(options, digest, error)
-                                                   : RunHeadlessBattle(options, digest, error);
+                     : options.games > 0           ? RunHeadlessGames(options, digest, error, battle)
+                     // A skirmish's receiver is the skirmish runner's: it reads the map from the files.
+                     : !options.receiveTurns.empty() && options.skirmish.empty() ? RunHeadlessReceiver(options, digest, error)
+                                                   : battle(options, digest, error);
   ScriptDebuggerInstall(nullptr);
   std::fwrite(digest.data(), 1, digest.size(), stdout);
   if (!error.empty()) std::fprintf(stderr, "battle_headless: %s\n", error.c_str());

@@ -38,11 +38,11 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (b & 31); }
 struct TCallDepth {
   TCallDepth(const CCScript* script, int32_t function, int32_t stackWeight) : weight(stackWeight) {
     ScriptCallChainEnter(script, function);
-    ++gScriptCallDepth;
+    if (gScriptCallDepth++ == 0) ScriptStepOutermostCallSerial();
     gScriptStackUse += weight;
   }
   ~TCallDepth() {
-    --gScriptCallDepth;
+    if (--gScriptCallDepth == 0) ScriptStepOutermostCallSerial();
     gScriptStackUse -= weight;
   }
   int32_t weight;

@@ -2,8 +2,11 @@
 
 #include "script/CScript.h"
 
+#include <atomic>
+
 namespace {
 CCScript* gRunningScript = nullptr;
+std::atomic<uint64_t> gOutermostCallSerial{0};
 }
 
 const TScriptStatement* gScriptCurrentStatement = nullptr;
@@ -18,3 +21,6 @@ uint32_t ScriptCurrentLine() { return gScriptCurrentStatement ? gScriptCurrentSt
 const char* ScriptCurrentLineText() {
   return gScriptCurrentStatement ? gScriptCurrentStatement->lineText : "";
 }
+
+uint64_t ScriptOutermostCallSerial() { return gOutermostCallSerial.load(std::memory_order_relaxed); }
+void ScriptStepOutermostCallSerial() { gOutermostCallSerial.fetch_add(1, std::memory_order_relaxed); }

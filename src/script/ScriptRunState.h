@@ -20,6 +20,11 @@ const char* ScriptCurrentLineText();
 
 // How many FUNCTION calls are active; above 0 while any script runs.
 extern int gScriptCallDepth;
+// Goes up by one as the outermost call begins and again as it ends, so it is odd while a
+// script runs. It is the one piece of this state another thread may read: a watchdog that
+// tells a script caught in a loop from a long battle.
+uint64_t ScriptOutermostCallSerial();
+void ScriptStepOutermostCallSerial();
 // Deeper nesting of FUNCTION calls than this is a script error: a runaway recursion would
 // otherwise overflow the program's stack.
 inline constexpr int SCRIPT_MAX_CALL_DEPTH = 1000;

@@ -8,6 +8,10 @@
 #   refused_turn      a turn folder holding a damaged file beside good ones: the good ones are
 #                     replayed, the damaged one is refused and the exit code says so (5)
 #   missing_load      --load of a file that is not there is a bad option (2)
+#   says_why          runs that cannot do what they were asked end with a code and a message that
+#                     says why, never 0: options that do not go together, a missing or empty turn
+#                     folder, a save frame past the half-turn's idle frames (2); a script that does
+#                     not compile (7); a script caught in a loop (3)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
@@ -20,12 +24,13 @@ if(CASE STREQUAL "help")
   foreach(option --data --campaign --scenario --seed --ai-sides --controller0 --controller1 --ai-script0 --ai-script1
                  --game-mode --max-turns --max-ticks-per-turn --games --save-at-turn --save-file --load
                  --continue-ticks --save-skirmish --send-turns --receive-turns --corrupt-first-seed --debug --help
+                 --script-time-limit
                  --pbem --account --register --issue --side --accept --claim)
     if(NOT out MATCHES "\n  ${option} [^\n]+\n")
       message(FATAL_ERROR "--help has no line of its own for ${option}:\n${out}")
     endif()
   endforeach()
-  foreach(code 0 2 3 4 5)
+  foreach(code 0 2 3 4 5 6 7)
     if(NOT out MATCHES "\n  ${code}  [^\n]+")
       message(FATAL_ERROR "--help does not say what exit code ${code} means:\n${out}")
     endif()
@@ -67,6 +72,35 @@ elseif(CASE STREQUAL "refused_turn")
   endif()
 elseif(CASE STREQUAL "missing_load")
   expect_code(2 --data ${SOURCE}/data ${duel} --load ${WORK}/no-such.sav)
+elseif(CASE STREQUAL "says_why")
+  file(MAKE_DIRECTORY ${WORK}/empty)
+  file(WRITE ${WORK}/bad.bsf "FUNCTION AI_REBUILD\n  X = = 3\nEND\n")
+  file(WRITE ${WORK}/loop.bsf "FUNCTION AI_BUILD_LIST(SIDE)\n{\n  INT i\n  FOR (i = 0; i < 1; i = i)\n  {\n  }\n}\n")
+  set(game --data ${SOURCE}/data ${duel} --ai-sides 3)
+  # Each case: the exit code | the runner's options after the Duel's | what standard error says.
+  foreach(case
+      "2|--save-at-turn,0|--save-at-turn needs --save-file"
+      "2|--save-file,${WORK}/a.sav|--save-file and --save-idle-frame go with --save-at-turn"
+      "2|--load,${WORK}/a.sav,--save-at-turn,2,--save-file,${WORK}/b.sav|--load plays on from a save and saves nothing"
+      "2|--games,2,--receive-turns,${WORK}/empty|--games plays whole battles"
+      "2|--send-turns,${WORK}/no-such-folder|--send-turns: no folder"
+      "2|--receive-turns,${WORK}/empty|holds no turn file"
+      "2|--save-at-turn,0,--save-idle-frame,100000,--save-file,${WORK}/a.sav|half-turn 0 had [0-9]+ idle frames"
+      "7|--ai-script0,${WORK}/bad.bsf|stopped on an error:\nScript Error in [^\n]*bad.bsf"
+      "3|--ai-script0,${WORK}/loop.bsf,--script-time-limit,1|a script call ran for 1 s without returning")
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 code)
+    list(GET parts 1 args)
+    list(GET parts 2 says)
+    string(REPLACE "," ";" args "${args}")
+    expect_code(${code} ${game} ${args})
+    if(NOT err MATCHES "${says}")
+      message(FATAL_ERROR "${args}: standard error does not say \"${says}\":\n${err}")
+    endif()
+  endforeach()
+  if(EXISTS ${WORK}/a.sav OR EXISTS ${WORK}/b.sav)
+    message(FATAL_ERROR "a run that was refused wrote a save")
+  endif()
 else()
   message(FATAL_ERROR "no case ${CASE}")
 endif()

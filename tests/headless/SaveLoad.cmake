@@ -66,7 +66,7 @@ foreach(point ${points})
   execute_process(COMMAND ${TOOL} ${common} --save-at-turn ${turn} --save-idle-frame ${frame} --save-file ${save}
                   OUTPUT_VARIABLE played RESULT_VARIABLE code1 ERROR_VARIABLE error1)
   # A computer's turn too short for a third idle frame is saved at its first.
-  if(NOT frame EQUAL 0 AND error1 MATCHES "never idle")
+  if(NOT frame EQUAL 0 AND error1 MATCHES "never idle|had [0-9]+ idle frames")
     message(STATUS "half-turn ${turn} has no idle frame ${frame}: saved at its first")
     set(frame 0)
     execute_process(COMMAND ${TOOL} ${common} --save-at-turn ${turn} --save-file ${save}

@@ -39,3 +39,13 @@ foreach(units "[0-9][0-9]?" "10[0-9][0-9]")
     message(FATAL_ERROR "no unit ${units} moved:\n${digest1}")
   endif()
 endforeach()
+# --games plays the skirmish once a seed, its map built anew each time: the first game is the
+# battle above.
+string(REGEX MATCH "\nwinner ([01])\n" winner "${digest1}")
+set(winner ${CMAKE_MATCH_1})
+execute_process(
+  COMMAND ${TOOL} --data ${WORK}/data --skirmish ${fixture}/SKIRMISH.json --seed 11 --ai-sides 3 --games 2
+  OUTPUT_VARIABLE games ERROR_VARIABLE errors RESULT_VARIABLE code)
+if(NOT code EQUAL 0 OR NOT games MATCHES "^game seed 11 winner ${winner}\ngame seed 12 winner [01]\nwins side 0: ")
+  message(FATAL_ERROR "--games 2 of the skirmish ended with ${code}:\n${games}\n${errors}")
+endif()
