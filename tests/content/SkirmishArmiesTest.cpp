@@ -100,15 +100,22 @@ TEST(SkirmishArmies, TheToolAnswersEveryPresetWithASizeTheSetUpTakes) {
       EXPECT_EQ(info.mExtraPoints[1], 0);
     }
   }
-  // A custom size keeps its own width, height and turn limit.
-  info.mMapSizePreset = 99;
-  info.mWidth = 40;
-  info.mHeight = 60;
-  info.mTurnLimit = 9;
-  ASSERT_TRUE(info.GetRandomMapSize());
-  EXPECT_EQ(info.mWidth, 40);
-  EXPECT_EQ(info.mHeight, 60);
-  EXPECT_EQ(info.mTurnLimit, 9);
+  // A custom size keeps its own width, height and turn limit, but a side shorter than the
+  // builder's border leaves room for is raised to 44.
+  const struct {
+    std::int32_t width, height, builtWidth, builtHeight;
+  } customs[] = {{50, 60, 50, 60}, {40, 60, 44, 60}, {16, 16, 44, 44}, {64, 43, 64, 44}};
+  for (const auto& size : customs) {
+    info.mMapSizePreset = 99;
+    info.mWidth = size.width;
+    info.mHeight = size.height;
+    info.mTurnLimit = 9;
+    ASSERT_TRUE(info.GetRandomMapSize());
+    EXPECT_EQ(info.mWidth, size.builtWidth) << size.width << " x " << size.height;
+    EXPECT_EQ(info.mHeight, size.builtHeight) << size.width << " x " << size.height;
+    EXPECT_EQ(info.mMapSizePreset, 99);
+    EXPECT_EQ(info.mTurnLimit, 9);
+  }
 }
 
 TEST(SkirmishArmies, ChosenArmiesSetThePointsByArmyAndYear) {

@@ -2,19 +2,25 @@
 # (--skirmish) and compares the digests byte for byte. Called by ctest with TOOL (the runner),
 # SOURCE (the source tree), WORK (a scratch folder), PRESET (map and force size, 0 to 4), STYLE,
 # SELECT (the force selection), SEED and, optionally, FORCE (a --force file of
-# tests/content/fixtures bought for side 0) and MATCH (a regular expression the digest must
-# match). The battle must reach its winner within its turn limit and the log hold no warning.
+# tests/content/fixtures bought for side 0), MATCH (a regular expression the digest must
+# match) and, with PRESET 99, WIDTH and HEIGHT (a custom size; the force size is then 1). The battle must reach its winner within its turn limit and the log hold no warning.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
 math(EXPR type "${PRESET} % 3")
 math(EXPR custom "${SEED} % 2")
-set(keys "{\"skType\":${type},\"skMSz\":${PRESET},\"skSt\":\"${STYLE}\",\"skScen\":0,\"skFSz\":${PRESET},")
+if(PRESET EQUAL 99)
+  set(keys "{\"skType\":${type},\"skW\":${WIDTH},\"skH\":${HEIGHT},\"skSt\":\"${STYLE}\",\"skScen\":0,\"skFSz\":1,")
+  set(limit 12)
+else()
+  set(keys "{\"skType\":${type},\"skMSz\":${PRESET},\"skSt\":\"${STYLE}\",\"skScen\":0,\"skFSz\":${PRESET},")
+  math(EXPR limit "10 + 2 * ${PRESET}")
+endif()
 string(APPEND keys "\"skFSel\":${SELECT},\"skDate\":746,\"skTLim\":12,\"skRein\":false,\"skSwap\":false,")
 string(APPEND keys "\"skCTyp\":0,\"skCamp\":\"||SKIRMISH\",\"skCust\":${custom}}")
 file(WRITE ${WORK}/skirmish.json "${keys}")
 # Both sides' turns up to the preset's turn limit, and the half-turn before the first.
-math(EXPR turns "2 * (10 + 2 * ${PRESET}) + 2")
+math(EXPR turns "2 * ${limit} + 2")
 set(args --data ${SOURCE}/data --skirmish ${WORK}/skirmish.json --seed ${SEED} --ai-sides 3 --max-turns ${turns})
 if(FORCE)
   list(APPEND args --force ${SOURCE}/tests/content/fixtures/${FORCE})

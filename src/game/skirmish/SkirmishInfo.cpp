@@ -192,6 +192,10 @@ bool CSkirmishInfo::GetRandomMapSize(CScriptInstance* script) {
   const std::int32_t preset = WorkArrayValue(2);
   const std::int32_t turns = WorkArrayValue(3);
   if (!IsMapSize(width) || !IsMapSize(height) || !IsSizePreset(preset)) return false;
+  // A size the player set by hand that the tool will not build says so, in the log and on the
+  // screen's own size fields.
+  if (mMapSizePreset == SKIRMISH_CUSTOM_SIZE && preset == SKIRMISH_CUSTOM_SIZE && (width != mWidth || height != mHeight))
+    KernelDebugPrint("The random-map tool builds the %d x %d map %d x %d", mWidth, mHeight, width, height);
   mWidth = width;
   mHeight = height;
   mMapSizePreset = preset;

@@ -52,8 +52,8 @@ class GameSkirmishTest : public GameFixture {
     std::snprintf(Info().mCampaignEntry, sizeof Info().mCampaignEntry, "%s", "SKIRM");
     Info().mCampaignKind = 1;
     Info().mMapSizePreset = 99;
-    Info().mWidth = 30;
-    Info().mHeight = 40;
+    Info().mWidth = 46;
+    Info().mHeight = 50;
     // The data's squads are in service from the year 61.
     Info().mDate = 62 * 12;
   }
@@ -87,8 +87,8 @@ TEST_F(GameSkirmishTest, TheCampaignsSkirmishIsBuiltByItsScenarioAndWaitsForTheF
   ASSERT_TRUE(Battle().HasBattle());
   EXPECT_STREQ(Battle().GetScenarioName(), "SKIRMISH");
   CBattleMap& map = *Battle().GetMap();
-  EXPECT_EQ(map.GetWidth(), 30);
-  EXPECT_EQ(map.GetHeight(), 40);
+  EXPECT_EQ(map.GetWidth(), 46);
+  EXPECT_EQ(map.GetHeight(), 50);
   // The builder placed four squads a side; the computer's are fixed, the player's wait for
   // the force selection.
   EXPECT_EQ(map.mPlacementCount[0], 4u);
