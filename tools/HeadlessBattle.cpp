@@ -565,7 +565,16 @@ bool CHeadlessBattle::StartSkirmish(const TSkirmishSettings& settings) {
 void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
   StartSkirmish(settings);
   ChooseAIScript();
-  mBattle->BeginBattle();
+  // A game by mail whose sides would buy in steps begins here as after its last step, no side
+  // having bought: what was on offer stays out, and the battle's turns are a battle's, each
+  // file carrying the state it began from.
+  if (mBattle->mForcePhase != 0) {
+    mBattle->mForcePhase = 3;
+    mBattle->BeginBattle();
+    mBattle->mForcePhase = 0;
+  } else {
+    mBattle->BeginBattle();
+  }
   if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();
 }
 

@@ -388,8 +388,13 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     // is set up on it, as the game sets up a received skirmish.
     const bool skirmish = !file.HasError() && IsSkirmishFile(file);
     if (!skirmish) session.Begin();
-    if (file.HasError() || !(skirmish ? session.Load(file) : battle.LoadBattle(file)) || !battle.mHasInitialState) {
+    const bool loaded = !file.HasError() && (skirmish ? session.Load(file) : battle.LoadBattle(file));
+    if (!loaded || !battle.mHasInitialState) {
       digest += "turn " + name + " refused\n";
+      // The digest keeps to the refusal; the reason goes to standard error with the run's code.
+      error = name + (file.HasError() ? std::string(" is damaged: ") + file.GetError()
+                      : !loaded       ? std::string(" was refused by the battle (error.log says why)")
+                                      : std::string(" holds no [INITIAL] state to replay its turn from"));
       result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
       continue;
     }
