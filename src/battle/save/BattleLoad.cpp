@@ -64,6 +64,8 @@ struct TBattleKeys {
   TLoadedPin pins[MAX_BATTLE_SIDES][MAX_MAP_PINS];
   // What the battle had pending for its next tick (absent in older files).
   bool hasSightPass = false, sightPass = false;
+  bool hasActing = false;
+  std::int32_t acting[2] = {};  // the unit whose step may be reacted to, its reaction mode
   bool hasComputer = false;
   std::int32_t computer[6] = {};  // unit count, cursor, pass, passes allowed, end delay, current unit done
   std::int32_t computerUnits[MAX_AI_UNIT_LIST] = {};
@@ -95,6 +97,11 @@ void ReadPairs(CParserChunk& chunk, std::int32_t array, std::vector<std::pair<st
 // values no computer's turn has.
 bool ReadPendingKeys(CParserChunk& chunk, TBattleKeys& k) {
   k.hasSightPass = chunk.GetBool("LOSPASS", k.sightPass);
+  k.hasActing = chunk.GetValueArray("REACTTO", k.acting, 2) == 2;
+  if (k.hasActing && (k.acting[1] < 0 || k.acting[1] > 255)) {
+    KernelWarning("Battle file: reaction mode %d is not one a unit has", k.acting[1]);
+    return false;
+  }
   std::int32_t* ai = k.computer;
   k.hasComputer = chunk.GetValueArray("AITURN", ai, 6) == 6;
   if (!k.hasComputer) return true;
@@ -333,6 +340,9 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   // The winner is the battle state's: a "WINNER" key, which no save writes, is not taken.
   if (keys->hasSkip) mSkipFirstPlayerTurn = keys->skip ? 1 : 0;
   if (keys->hasSightPass) mCombat->mLosRequest = keys->sightPass ? 1 : 0;
+  // A unit that is not in this battle leaves nothing to react to.
+  mCombat->mActingUnit = keys->hasActing ? GetUnit(keys->acting[0]) : nullptr;
+  if (mCombat->mActingUnit) mCombat->mReactionMode = static_cast<std::uint8_t>(keys->acting[1]);
   if (keys->hasComputer) {
     mAIUnitCount = keys->computer[0];
     mAICursor = keys->computer[1];

@@ -53,12 +53,15 @@ void WriteGlobalPairs(std::FILE* file, const CScriptGlobals& globals, std::int32
 }
 
 // What the battle holds for its next tick and the binary state does not: the sight pass
-// asked for, and, while the computer moves, its way through its turn (the length of its unit
+// asked for, the unit whose step the other side may react to in it (with its reaction mode;
+// only while one is waiting), and, while the computer moves, its way through its turn (the length of its unit
 // list, where it stands in it, the passes made and allowed, the ticks before its turn may
 // end, whether its current unit is done, then the list). A battle read back goes on from them
 // as if it had never stopped.
 void WritePendingKeys(std::FILE* file, CBattleDisplay& battle) {
-  WriteTagBool(file, "LOSPASS", battle.GetCombat()->mLosRequest != 0);
+  const CCombat& combat = *battle.GetCombat();
+  WriteTagBool(file, "LOSPASS", combat.mLosRequest != 0);
+  if (combat.mActingUnit) std::fprintf(file, "REACTTO %d %d\n", combat.mActingUnit->GetId(), combat.mReactionMode);
   if (!battle.IsAITurn()) return;
   const std::int32_t count =
       std::clamp<std::int32_t>(battle.mAIUnitCount, 0, static_cast<std::int32_t>(MAX_AI_UNIT_LIST));
