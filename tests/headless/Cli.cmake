@@ -8,6 +8,8 @@
 #   refused_turn      a turn folder holding a damaged file beside good ones: the good ones are
 #                     replayed, the damaged one is refused and the exit code says so (5)
 #   missing_load      --load of a file that is not there is a bad option (2)
+#   owed_reaction     the Duel saved at the idle frame just after a step, whose reaction check
+#                     the next sight pass owes, and loaded: the same digest from there on
 #   says_why          runs that cannot do what they were asked end with a code and a message that
 #                     says why, never 0: options that do not go together, a missing or empty turn
 #                     folder, a save frame past the half-turn's idle frames (2); a script that does
@@ -72,6 +74,14 @@ elseif(CASE STREQUAL "refused_turn")
   endif()
 elseif(CASE STREQUAL "missing_load")
   expect_code(2 --data ${SOURCE}/data ${duel} --load ${WORK}/no-such.sav)
+elseif(CASE STREQUAL "owed_reaction")
+  set(game --data ${SOURCE}/data --campaign CAMPAIGNS/SAMPLES --scenario DUEL --seed 3 --ai-sides 3)
+  expect_code(0 ${game} --save-at-turn 0 --save-idle-frame 5 --save-file ${WORK}/owed.sav)
+  set(saved "${out}")
+  expect_code(0 ${game} --load ${WORK}/owed.sav)
+  if(NOT saved MATCHES "^RQ:" OR NOT out STREQUAL saved)
+    message(FATAL_ERROR "the loaded battle went otherwise than the saved one:\nsaved:\n${saved}\nloaded:\n${out}")
+  endif()
 elseif(CASE STREQUAL "says_why")
   file(MAKE_DIRECTORY ${WORK}/empty)
   file(WRITE ${WORK}/bad.bsf "FUNCTION AI_REBUILD\n  X = = 3\nEND\n")
