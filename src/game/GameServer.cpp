@@ -22,7 +22,11 @@ void Add(std::vector<TGameServerRequest>& requests, uint32_t id, const std::stri
   requests.push_back({id, url});
 }
 
+GameVersionUrlMaker gVersionUrlMaker = nullptr;
+
 }  // namespace
+
+void SetGameVersionUrlMaker(GameVersionUrlMaker maker) { gVersionUrlMaker = maker; }
 
 TGameServerHosts GameServerHosts(const CProductConfig& config) {
   TGameServerHosts hosts;
@@ -38,7 +42,8 @@ TGameServerHosts GameServerHosts(const CProductConfig& config) {
 std::vector<TGameServerRequest> GameStartupRequests(const CProductConfig& config) {
   const TGameServerHosts hosts = GameServerHosts(config);
   std::vector<TGameServerRequest> requests;
-  Add(requests, GAME_HTTP_VERSION, hosts.messageHost, "%s/%s/info.php", hosts.productTag);
+  const std::string info = gVersionUrlMaker ? gVersionUrlMaker(config) : std::string();
+  if (!info.empty() && info.size() < HTTP_URL_FIELD) requests.push_back({GAME_HTTP_VERSION, info});
   Add(requests, GAME_HTTP_MESSAGES, hosts.messageHost, "%s/ServerMessages/%s/messages_list_main.php",
       hosts.productTag);
   Add(requests, GAME_HTTP_CONTENT_LIST, hosts.contentHost, "%s/%s/list.txt", hosts.contentName);

@@ -160,10 +160,16 @@ TEST(GameServerTest, StartUpAsksTheVersionMessagesAndContentListButNoAwardsWitho
   std::snprintf(config.mMessageHost, sizeof config.mMessageHost, "https://messages.example:8443/salient");
   std::snprintf(config.mContentHost, sizeof config.mContentHost, "https://content.example");
   std::snprintf(config.mGameProductTag, sizeof config.mGameProductTag, "Salient_pc");
+  std::snprintf(config.mLobbyUrl, sizeof config.mLobbyUrl, "https://pbem.example:8443");
+  // The version is the play-by-mail server's to tell, not the message host's: at the address
+  // the lobby makes (a stand-in here), none without it.
+  SetGameVersionUrlMaker([](const CProductConfig& c) { return std::string(c.mLobbyUrl) + "/info"; });
   std::vector<TGameServerRequest> requests = GameStartupRequests(config);
+  SetGameVersionUrlMaker(nullptr);
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].id, 544u);
-  EXPECT_EQ(requests[0].url, "https://messages.example:8443/salient/Salient_pc/info.php");
+  EXPECT_EQ(requests[0].url, "https://pbem.example:8443/info");
+  EXPECT_EQ(GameStartupRequests(config).size(), 2u);
   EXPECT_EQ(requests[1].id, 512u);
   EXPECT_EQ(requests[1].url, "https://messages.example:8443/salient/ServerMessages/Salient_pc/messages_list_main.php");
   EXPECT_EQ(requests[2].id, 256u);
@@ -172,9 +178,10 @@ TEST(GameServerTest, StartUpAsksTheVersionMessagesAndContentListButNoAwardsWitho
     EXPECT_EQ(request.url.find("get_awards.php"), std::string::npos) << "awards before any login: " << request.url;
 
   // The content has a folder of its own when the configuration names one; without a message
-  // host only the list is asked.
+  // host and a play-by-mail server only the list is asked.
   std::snprintf(config.mContentName, sizeof config.mContentName, "Packs");
   config.mMessageHost[0] = 0;
+  config.mLobbyUrl[0] = 0;
   requests = GameStartupRequests(config);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].url, "https://content.example/Packs/list.txt");

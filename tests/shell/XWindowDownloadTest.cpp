@@ -5,6 +5,7 @@
 #include "XWindow.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/LoopbackPbem.h"
 #include "support/PackageImage.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
        {"TEXT0.TXT", testsupport::PackageBlob(Utf16("IDS_CAMPAIGN_NAME,\"Snow Test\",\r\nIDS_CAMPAIGN_TEXT,\"Snow\",\r\n"))}});
   testsupport::CLocalHttpServer http;
   httplib::Server& routes = http.Server();
-  routes.Get("/SALIENT_pc/info.php", [](const httplib::Request&, httplib::Response& res) {
+  routes.Get("/KVOT2/SALIENT_pc/info.php", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("0\n{\"ErrorCode\":0,\"clientVersion\":\"1\"}", "text/plain");
   });
   routes.Get("/ServerMessages/SALIENT_pc/messages_list_main.php", [](const httplib::Request&, httplib::Response& res) {
@@ -224,11 +225,10 @@ TEST(XWindowDownloadTest, OKToTheNewVersionQuitsAndOpensTheMakersExtrasPage) {
 #endif
   if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd")) << "scripts/setup installs xdotool and xwd (x11-apps)";
-  testsupport::CLocalHttpServer http;
-  http.Server().Get("/SALIENT_pc/info.php", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("0\n{\"ErrorCode\":0,\"clientVersion\":\"FFFFFF\"}", "text/plain");
-  });
-  http.Start();
+  // The play-by-mail server announces a version above the program's.
+  testsupport::CLoopbackPbem pbem;
+  pbem.server.SetClientVersion(0xFFFFFF);
+  ASSERT_TRUE(pbem.Start());
 
   CXServer server;
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
@@ -243,7 +243,7 @@ TEST(XWindowDownloadTest, OKToTheNewVersionQuitsAndOpensTheMakersExtrasPage) {
   const char* path = std::getenv("PATH");
   const pid_t program = testsupport::StartProgram(
       DataFolder(), documents, scratch, {},
-      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "SALIENT_TEST_SERVER=" + http.Url(""),
+      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "SALIENT_TEST_SERVER=" + pbem.server.Address(),
        "PATH=" + scratch + "/bin:" + (path ? path : "/usr/bin:/bin")});
   ASSERT_GT(program, 0);
   for (int i = 0; i < 1200; ++i) {

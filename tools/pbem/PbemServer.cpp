@@ -190,6 +190,7 @@ std::string CPbemServer::Answer(const std::string& script, const httplib::Reques
     Json::Value info;
     char version[16];
     std::snprintf(version, sizeof version, "%X", mClientVersion);
+    info["ErrorCode"] = 0;
     info["clientVersion"] = version;
     return std::string(kOk) + "\n" + Compact(info);
   }

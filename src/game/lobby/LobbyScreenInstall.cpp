@@ -1,10 +1,12 @@
 #include "game/lobby/LobbyScreenInstall.h"
 
 #include "game/Game.h"
+#include "game/GameServer.h"
 #include "game/lobby/LobbyChallengeActions.h"
 #include "game/lobby/LobbyScreen.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "lobby/LobbyGameHost.h"
+#include "lobby/LobbyRequests.h"
 #include "lobby/LobbyTransport.h"
 #include "shell/ProductConfig.h"
 
@@ -76,6 +78,14 @@ CUIObject* MakeProgramLobby(const TUIObjectSpec& spec) {
   return CLobbyScreen::Make(spec);
 }
 
+// The game object asks the play-by-mail server for the newest version at the lobby's info page.
+std::string ProgramVersionUrl(const CProductConfig& config) {
+  return LobbyInfoUrl(LobbyServerFromConfig(config.mLobbyUrl, config.mGameProductTag));
+}
+
 }  // namespace
 
-void InstallLobbyScreen() { SetGameUITypeFactory(UI_TYPE_LOBBY, &MakeProgramLobby); }
+void InstallLobbyScreen() {
+  SetGameUITypeFactory(UI_TYPE_LOBBY, &MakeProgramLobby);
+  SetGameVersionUrlMaker(&ProgramVersionUrl);
+}

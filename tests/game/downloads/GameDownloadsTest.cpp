@@ -4,6 +4,7 @@
 
 #include "data/Options.h"
 #include "game/GameRequests.h"
+#include "game/GameServer.h"
 #include "game/UIHandlerTable.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/KernelHash.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -75,9 +77,12 @@ class GameDownloadsTest : public GameFixture {
     });
     server.Start();
     local = std::make_unique<testsupport::ScopedEnv>("SALIENT_TEST_SERVER", server.Url("").c_str());
+    // The play-by-mail server's info page, as the lobby would make its address.
+    SetGameVersionUrlMaker([](const CProductConfig&) { return std::string(std::getenv("SALIENT_TEST_SERVER")) + "/Salient_pc/info.php"; });
     HTTPQueueStart();
   }
   ~GameDownloadsTest() override {
+    SetGameVersionUrlMaker(nullptr);
     server.Release();
     game.reset();
     HTTPQueueShutdown(5000);
