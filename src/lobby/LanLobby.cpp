@@ -341,8 +341,14 @@ void CLanLobby::Dispatch(const HTTPResult& result, const std::string& body) {
       break;
     case LOBBY_ISSUE:
       if (!body.empty()) {
-        if (const int32_t status = ParseStatusToken(body); status != 0) ShowErrorNumber(status);
+        if (const int32_t status = ParseStatusToken(body); status != 0) {
+          ShowErrorNumber(status);
+          break;
+        }
       }
+      // The help box tells the player his challenge waits under his challenges: it is there
+      // at once, not at the next timed refresh half a minute later.
+      RequestListsAfterChange();
       break;
     case LOBBY_ACCEPT:
       if (!body.empty()) {

@@ -315,6 +315,28 @@ TEST_F(LanLobbyTest, IssuingAChallenge) {
   EXPECT_EQ(transport.Last().body, "NEWSKRM#{\"skType\":2}\n?0=a+b");
 }
 
+TEST_F(LanLobbyTest, AnIssuedChallengeIsListedAtOnceUnlessTheServerRefusedIt) {
+  LogIn();
+  const struct {
+    const char* reply;
+    bool listed;
+  } cases[] = {{"0", true}, {"", true}, {"5", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    // The lists asked before have come: nothing is pending.
+    for (uint32_t list : {LOBBY_CHALLENGES, LOBBY_GAMES}) {
+      transport.Reply(list, "0\n");
+      lobby.ProcessReplies();
+    }
+    transport.sent.clear();
+    transport.Reply(LOBBY_ISSUE, c.reply);
+    lobby.ProcessReplies();
+    bool challenges = false;
+    for (const TLobbyCall& call : transport.sent) challenges = challenges || call.id == LOBBY_CHALLENGES;
+    EXPECT_EQ(challenges, c.listed);
+  }
+}
+
 TEST_F(LanLobbyTest, AcceptingCancellingKickingAndAwards) {
   LogIn();
   TLobbyGame challenge;
