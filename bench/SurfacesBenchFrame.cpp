@@ -1,9 +1,10 @@
-// The battle frame with and without the ground's shadows and the water's surface: the program
-// on data/, offscreen on llvmpipe at 1024 x 768, the Crossing of ASTERVALLEY with the computer
-// on both sides and the camera held over the stream, the village and the men deploying below
-// it. Each iteration is one game frame (the battle's update and its drawing, presented); the
-// four runs set the surfaces up again as a battle's set-up does (ShadowType 0 or 2, NoWater 1
-// or 0). The figure is the real time a frame; their ratios to the plain frame are printed.
+// The battle frame with and without the ground's shadows, the water's surface and the effects'
+// particles: the program on data/, offscreen on llvmpipe at 1024 x 768, the Crossing of
+// ASTERVALLEY with the computer on both sides and the camera held over the stream, the village
+// and the men deploying below it. Each iteration is one game frame (the battle's update and its
+// drawing, presented); each run sets the surfaces up again as a battle's set-up does
+// (ShadowType 0 or 2, NoWater 1 or 0) and gives the window its particles or none. The figure is
+// the real time a frame; their ratios to the plain frame are printed, with the load average.
 #include "battle/BattleDisplay.h"
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/frame/BattleEnginePasses.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -87,10 +89,12 @@ std::uint32_t TilesInView() {
   return count;
 }
 
-// The surfaces as a battle's set-up makes them.
-void SetUpSurfaces(std::int32_t shadowType, bool water) {
+// The surfaces as a battle's set-up makes them, and the window's particles (the battle's
+// effects run on either way).
+void SetUpSurfaces(std::int32_t shadowType, bool water, bool particles = false) {
   gTweak.Set(TWEAK_NO_WATER, water ? 0 : 1);
   Passes()->PrepareSurfaces(shadowType);
+  Passes()->Particles().Prepare(particles ? GetBattleDisplay()->mEffectsFile.c_str() : "");
 }
 
 // Triangles of one frame.
@@ -99,11 +103,29 @@ std::uint64_t FrameTriangles(const GfxRecordingDevice& device) {
   return RunFrame() ? device.PrimitivesDrawn() - before : 0;
 }
 
+// With particles the window keeps a few of the game's effects going where the camera looks
+// (the men only deploy there: no shot is fired), as a barrage would: a shell burst every half
+// second on tiles round the stream, and a smoke screen laid every three seconds.
+constexpr int kEffectFrames = 15;
+constexpr int kSmokeFrames = 90;
+constexpr float kEffectTiles[4][2] = {{27.5f, 34.5f}, {29.5f, 35.5f}, {28.5f, 37.5f}, {26.5f, 36.5f}};
+
+void KeepEffectsGoing(int frame) {
+  if (frame % kEffectFrames != 0) return;
+  CBattleDisplay* battle = GetBattleDisplay();
+  const int step = frame / kEffectFrames;
+  const float (&burst)[2] = kEffectTiles[step % 4];
+  const float (&smoke)[2] = kEffectTiles[(step + 2) % 4];
+  Passes()->Particles().PlayAt(*battle, burst[0], burst[1], "SHELLBURST", -1);
+  if (frame % kSmokeFrames == 0) Passes()->Particles().PlayAt(*battle, smoke[0], smoke[1], "SMOKESCREEN", -1);
+}
+
 std::map<std::string, double> gMillisecondsAFrame;
 
 void BM_BattleFrameSurfaces(benchmark::State& state) {
   const auto shadowType = static_cast<std::int32_t>(state.range(0));
   const bool water = state.range(1) != 0;
+  const bool particles = state.range(2) != 0;
   if (!BenchCheck(state, StartProgram(), "the program starts the Crossing")) return;
   const GfxRecordingDevice* device = DrawingDevice();
   CBattleEnginePasses* passes = Passes();
@@ -113,7 +135,7 @@ void BM_BattleFrameSurfaces(benchmark::State& state) {
   // (four triangles a tile each time); the surface is on with the stream in view.
   SetUpSurfaces(0, false);
   const std::uint64_t plain = FrameTriangles(*device);
-  SetUpSurfaces(shadowType, water);
+  SetUpSurfaces(shadowType, water, particles);
   const std::uint64_t drawn = FrameTriangles(*device);
   if (!BenchCheck(state, plain > 0 && drawn < kTriangleLimit, "a frame's triangles between 0 and 100,000")) return;
   const CBattleSurfaces& surfaces = passes->Surfaces();
@@ -127,9 +149,18 @@ void BM_BattleFrameSurfaces(benchmark::State& state) {
     return;
   if (water && !BenchCheck(state, WaterTilesInView() > 0, "the stream in view")) return;
 
+  // The effects under way before the clock starts.
+  for (int i = 0; particles && i < 3 * kEffectFrames; ++i) {
+    KeepEffectsGoing(i);
+    if (!RunFrame()) break;
+  }
+  const std::uint32_t particlesInView = passes->Particles().GetParticleCount();
+  if (particles && !BenchCheck(state, particlesInView > 0, "particles in view")) return;
+
   std::uint64_t frames = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    if (particles) KeepEffectsGoing(static_cast<int>(frames));
     if (!RunFrame()) {
       state.SkipWithError("the game ended");
       break;
@@ -137,26 +168,31 @@ void BM_BattleFrameSurfaces(benchmark::State& state) {
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string name = "shadows " + std::to_string(shadowType) + ", water " + (water ? "on" : "off");
+  const std::string name = "shadows " + std::to_string(shadowType) + ", water " + (water ? "on" : "off") +
+                           ", particles " + (particles ? "on" : "off");
   if (frames) gMillisecondsAFrame[name] = seconds * 1000.0 / static_cast<double>(frames);
   state.counters["triangles"] = benchmark::Counter(static_cast<double>(drawn));
+  state.counters["particles"] = benchmark::Counter(static_cast<double>(particlesInView));
 }
 BENCHMARK(BM_BattleFrameSurfaces)
-    ->ArgNames({"shadows", "water"})
-    ->Args({0, 0})
-    ->Args({2, 0})
-    ->Args({0, 1})
-    ->Args({2, 1})
+    ->ArgNames({"shadows", "water", "particles"})
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({2, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({2, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The ratios to the plain frame, once every run is done.
 struct TRatios {
   ~TRatios() {
-    const auto plain = gMillisecondsAFrame.find("shadows 0, water off");
+    const auto plain = gMillisecondsAFrame.find("shadows 0, water off, particles off");
     if (plain == gMillisecondsAFrame.end() || plain->second <= 0.0) return;
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     for (const auto& [name, ms] : gMillisecondsAFrame)
-      std::printf("%-22s %7.2f ms a frame, %.2f x the plain frame\n", name.c_str(), ms, ms / plain->second);
+      std::printf("%-36s %7.2f ms a frame, %.2f x the plain frame\n", name.c_str(), ms, ms / plain->second);
   }
 } gRatios;
 

@@ -104,6 +104,11 @@ void CBattleViewPresenter::AttachManEffect(std::int32_t instance, std::int32_t, 
   if (mBattle && mEngine) mEngine->Particles().FollowBattleEffect(*mBattle, instance);
 }
 
+void CBattleViewPresenter::StartSpotAnimation(const TSpotAnimation& animation) {
+  if (animation.sequenceId != 0 || animation.markerId != 0 || !mBattle || !mEngine) return;
+  mEngine->Particles().PlayAt(*mBattle, animation.x, animation.y, animation.name, animation.showSide);
+}
+
 void CBattleViewPresenter::PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) {
   if (mBattle && mEngine) mEngine->Particles().PlayOnMan(*mBattle, unitId, man, effect);
 }

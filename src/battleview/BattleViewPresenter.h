@@ -47,8 +47,10 @@ class CBattleViewPresenter final : public CBattlePresenter {
   void Render(float value) override;
   void OnBattleTick() override;
   // Spot animations, markers, stars and the scenario list come with the battle's effects
-  // and panels; an animation's particles follow the battle's effect that it started.
-  void StartSpotAnimation(const TSpotAnimation&) override {}
+  // and panels; an animation's particles follow the battle's effect that it started. One that
+  // is neither a visual step nor a marker (a crater's smoke) has no slot in the battle: its
+  // name is an effect played where it stands, for looks only.
+  void StartSpotAnimation(const TSpotAnimation& animation) override;
   // The named effect's particles on the man (for looks only).
   void PlayManEffect(std::int32_t unitId, std::uint32_t man, const char* effect) override;
   void RestartManTracer(std::int32_t unitId, std::uint32_t man) override;

@@ -48,6 +48,7 @@ void CBattleParticles::Forget() {
   mSlotOf.clear();
   mLinks.fill(TBattleLink());
   mAnchors.fill(TBattleEffectAnchor());
+  mGround.fill(TGroundPoint());
 }
 
 bool CBattleParticles::Load(const CBattleDisplay& battle) {
@@ -81,11 +82,13 @@ bool CBattleParticles::Load(const CBattleDisplay& battle) {
 }
 
 std::int32_t CBattleParticles::Start(CBattleDisplay& battle, std::int32_t index, std::uint32_t slot,
-                                     std::int32_t callerValue, const TBattleEffectAnchor& anchor) {
+                                     std::int32_t callerValue, const TBattleEffectAnchor& anchor,
+                                     const TGroundPoint* ground) {
   const std::int32_t visual = mManager->StartEffect(index, slot, callerValue);
   if (visual < 0) return -1;
   const auto v = static_cast<std::uint32_t>(visual);
   mAnchors[v] = anchor;
+  mGround[v] = ground ? *ground : TGroundPoint();
   mSources[v].Reset();
   mManager->SetSource(visual, &mSources[v]);
   mManager->SetMuted(visual, !Place(battle, v));
@@ -130,24 +133,43 @@ void CBattleParticles::FollowBattleEffect(CBattleDisplay& battle, std::int32_t i
   if (effect.effect != EFFECT_FREE) StartFor(battle, i, effect);
 }
 
-void CBattleParticles::PlayOnMan(CBattleDisplay& battle, std::int32_t unitId, std::uint32_t man, const char* name) {
-  if (!name || !name[0] || man >= MAX_UNIT_MEN || !Load(battle)) return;
-  for (std::uint32_t slot = 0; slot < MAX_FX_FILES; ++slot) {
+bool CBattleParticles::FindNamed(const char* name, std::uint32_t& slot, std::int32_t& index) const {
+  if (!name || !name[0] || !mManager) return false;
+  for (slot = 0; slot < MAX_FX_FILES; ++slot) {
     const std::uint32_t first = mManager->GetSlotFirstEffect(slot);
     const std::uint32_t end = slot + 1 < MAX_FX_FILES && mManager->GetSlotFirstEffect(slot + 1) > first
                                   ? mManager->GetSlotFirstEffect(slot + 1)
                                   : mManager->GetEffectCount();
     for (std::uint32_t effect = first; effect < end; ++effect) {
       if (KernelStricmp(mManager->GetEffectDef(effect).name, name) != 0) continue;
-      TBattleEffectAnchor anchor;
-      anchor.kind = EBattleEffectAnchor::Man;
-      anchor.side = unitId / 1000;
-      anchor.index = unitId % 1000;
-      anchor.man = static_cast<std::int32_t>(man);
-      Start(battle, static_cast<std::int32_t>(effect - first), slot, kNamedEffect, anchor);
-      return;
+      index = static_cast<std::int32_t>(effect - first);
+      return true;
     }
   }
+  return false;
+}
+
+void CBattleParticles::PlayOnMan(CBattleDisplay& battle, std::int32_t unitId, std::uint32_t man, const char* name) {
+  std::uint32_t slot = 0;
+  std::int32_t index = 0;
+  if (man >= MAX_UNIT_MEN || !Load(battle) || !FindNamed(name, slot, index)) return;
+  TBattleEffectAnchor anchor;
+  anchor.kind = EBattleEffectAnchor::Man;
+  anchor.side = unitId / 1000;
+  anchor.index = unitId % 1000;
+  anchor.man = static_cast<std::int32_t>(man);
+  Start(battle, index, slot, kNamedEffect, anchor);
+}
+
+void CBattleParticles::PlayAt(CBattleDisplay& battle, float x, float y, const char* name, std::int32_t showSide) {
+  std::uint32_t slot = 0;
+  std::int32_t index = 0;
+  if (battle.mEditorMode || !battle.GetMap() || !Load(battle) || !FindNamed(name, slot, index)) return;
+  if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(battle.GetMap()->GetWidth()) &&
+        y < static_cast<float>(battle.GetMap()->GetHeight())))
+    return;
+  const TGroundPoint ground{true, x, y, showSide};
+  Start(battle, index, slot, kNamedEffect, TBattleEffectAnchor(), &ground);
 }
 
 bool CBattleParticles::Place(CBattleDisplay& battle, std::uint32_t visual) {
@@ -155,6 +177,11 @@ bool CBattleParticles::Place(CBattleDisplay& battle, std::uint32_t visual) {
   CFXIterator& source = mSources[visual];
   const CBattleMap* map = battle.GetMap();
   if (!map) return false;
+  if (const TGroundPoint& ground = mGround[visual]; ground.used) {
+    SetAllPoints(source, GroundPoint(*map, ground.x, ground.y, 0.0f));
+    if (ground.showSide >= 0 && ground.showSide != battle.mViewingSide) return false;
+    return battle.IsTileSeenByViewer(static_cast<std::int32_t>(ground.x), static_cast<std::int32_t>(ground.y));
+  }
   switch (anchor.kind) {
     case EBattleEffectAnchor::Man: {
       if (anchor.side < 0 || anchor.side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) || anchor.index < 0 ||

@@ -49,6 +49,10 @@ class CBattleParticles {
   // The effect of that name (of any loaded file) plays on man `man` of the unit, for looks
   // only; an unknown name plays nothing.
   void PlayOnMan(CBattleDisplay& battle, std::int32_t unitId, std::uint32_t man, const char* name);
+  // The effect of that name (of any loaded file) plays on the ground at map point (x, y) in
+  // tiles, for looks only, while the viewer sees that tile (and is `showSide`, unless that is
+  // -1); an unknown name plays nothing.
+  void PlayAt(CBattleDisplay& battle, float x, float y, const char* name, std::int32_t showSide);
   // Both particle pages, camera-facing under `view`.
   void Draw(CMDevice* device, const CMMatrix& view);
 
@@ -68,11 +72,21 @@ class CBattleParticles {
     std::int32_t index = 0;
   };
 
+  // A place on the ground that an effect played by name stays at.
+  struct TGroundPoint {
+    bool used = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::int32_t showSide = -1;
+  };
+
   bool Load(const CBattleDisplay& battle);
+  // The manager's slot and index within it of the effect of that name; false when none.
+  bool FindNamed(const char* name, std::uint32_t& slot, std::int32_t& index) const;
   void StartFor(CBattleDisplay& battle, std::uint32_t instance, const TBattleEffectInstance& effect);
   void StopLink(std::uint32_t instance);
   std::int32_t Start(CBattleDisplay& battle, std::int32_t index, std::uint32_t slot, std::int32_t callerValue,
-                     const TBattleEffectAnchor& anchor);
+                     const TBattleEffectAnchor& anchor, const TGroundPoint* ground = nullptr);
   // Moves the source of a running instance to where its anchor is; false when the viewer does
   // not see it.
   bool Place(CBattleDisplay& battle, std::uint32_t visual);
@@ -86,4 +100,5 @@ class CBattleParticles {
   std::array<TBattleLink, BATTLE_EFFECT_INSTANCES> mLinks{};
   std::array<TBattleEffectAnchor, BATTLE_VIEW_EFFECT_INSTANCES> mAnchors{};
   std::array<CFXIterator, BATTLE_VIEW_EFFECT_INSTANCES> mSources{};
+  std::array<TGroundPoint, BATTLE_VIEW_EFFECT_INSTANCES> mGround{};
 };

@@ -82,7 +82,9 @@ void CBattleSurfaces::BeginFrame(const CLightingSettings& lighting, const CMCame
 }
 
 void CBattleSurfaces::EndCasters() {
-  if (mShadows) gSquadShadowReceiver = nullptr;
+  if (!mShadows) return;
+  gSquadShadowReceiver = nullptr;
+  mShadows->FlushCasters();
 }
 
 void CBattleSurfaces::UpdateWater(std::uint32_t uiTick) {

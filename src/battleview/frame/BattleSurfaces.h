@@ -29,7 +29,8 @@ class CBattleSurfaces {
   // Once a frame before any caster: the light set's direction and shadow colour, then the
   // shadow projection through the camera. Nothing without shadows.
   void BeginFrame(const CLightingSettings& lighting, const CMCamera& camera);
-  // The units are drawn: squads drawn after this (elsewhere on screen) cast nothing.
+  // The units are drawn: what they cast goes into the shadow texture now, in one pass, and
+  // squads drawn after this (elsewhere on screen) cast nothing.
   void EndCasters();
   // The water's ripple for the interface's tick count, once a battle tick.
   void UpdateWater(std::uint32_t uiTick);

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr std::size_t kPositionBytes = 12;  // a figure's vertex as the shadows take it: x, y, z
+
 // The shadows that installed the squad shadow receiver.
 CMGroundShadows* gHookOwner = nullptr;
 
@@ -51,6 +53,7 @@ CMGroundShadows::~CMGroundShadows() {
     gHookOwner = nullptr;
     gSquadShadowReceiver = nullptr;
   }
+  if (mCasterBuffer) mDevice.DeleteVertexBuffer(mCasterBuffer);
   ReleaseTexture(mShadowTexture);
   ReleaseTexture(mSolidTexture);
 }
@@ -82,6 +85,7 @@ void CMGroundShadows::CreateShadowTexture() {
       mShadowTexture->mPixelFormat = 0x5650;
       mShadowTexture->mFlags |= CMTexture::FLAG_RENDERTARGET;
       mDevice.AddTexture(mShadowTexture);
+      mDrawnSinceClear = true;
       return;
     }
     size /= 2;
@@ -134,7 +138,11 @@ void CMGroundShadows::SetupShadowProjection(const CMCamera& camera) {
   CMMatrix viewProjection;
   viewProjection.Multiply(mView, mProjection);
   mTextureMatrix.Multiply(viewProjection, bias);
-  if (CanCast()) ClearShadowTexture();
+  mQuads.clear();
+  mQuadTextures.clear();
+  mSquadPositions.clear();
+  mSquads.clear();
+  mClearPending = CanCast() && mDrawnSinceClear;
 }
 
 void CMGroundShadows::ClearShadowTexture() {
@@ -156,6 +164,10 @@ void CMGroundShadows::BeginPass() {
   mDevice.SetTransform(D3DTS_VIEW, mView);
   mDevice.SetTransform(D3DTS_PROJECTION, mProjection);
   mDevice.EnableZ(false);
+  // A clear of the bound target: no copy of the texture is filled texel by texel.
+  if (mClearPending) d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+  mClearPending = false;
+  mDrawnSinceClear = false;
 }
 
 void CMGroundShadows::EndPass() {
@@ -194,15 +206,65 @@ void CMGroundShadows::EndQuadPass() {
 
 void CMGroundShadows::RenderToTexturePass(const COverlayVertex (&quad)[6], bool begun) {
   if (!CanCast()) return;
-  if (!begun) BeginQuadPass();
+  if (!begun) {
+    mQuads.insert(mQuads.end(), quad, quad + 6);
+    mQuadTextures.push_back(mDevice.GetLastTexture());
+    return;
+  }
   mDevice.SetTransform(D3DTS_WORLD, mPlanar);
   mDevice.DrawPrimitiveUP(quad, 0, OVERLAY_VERTEX_FORMAT, 2, sizeof(COverlayVertex));
-  if (!begun) EndQuadPass();
+  mDrawnSinceClear = true;
 }
 
 void CMGroundShadows::RenderSquadShadow(const CMSquadShadowBatch& batch) {
   if (!CanCast() || !batch.positions || !batch.indices || batch.figures == 0) return;
+  // The positions buffer is filled again for the next batch: its figures are copied now.
+  const std::size_t bytes = std::size_t{batch.figures} * batch.verticesPerFigure * kPositionBytes;
+  if (bytes > batch.positions->GetSize()) return;
+  void* data = nullptr;
+  if (GfxFailed(batch.positions->Lock(&data, D3DLOCK_READONLY)) || !data) return;
+  TSquadCaster caster;
+  caster.indices = batch.indices;
+  caster.firstVertex = static_cast<std::uint32_t>(mSquadPositions.size() / kPositionBytes);
+  caster.vertices = batch.figures * batch.verticesPerFigure;
+  caster.faces = batch.figures * batch.facesPerFigure;
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  mSquadPositions.insert(mSquadPositions.end(), from, from + bytes);
+  batch.positions->Unlock();
+  mSquads.push_back(caster);
+}
+
+void CMGroundShadows::FlushCasters() {
+  if (!CanCast() || (mQuads.empty() && mSquads.empty() && !mClearPending)) return;
   BeginPass();
+  DrawGathered();
+  EndPass();
+}
+
+void CMGroundShadows::DrawGathered() {
+  DrawGatheredSquads();
+  DrawGatheredQuads();
+}
+
+void CMGroundShadows::DrawGatheredSquads() {
+  if (mSquads.empty()) return;
+  // One buffer for the frame's figures, grown when a frame needs more.
+  if (mCasterBuffer && mCasterBuffer->GetSize() < mSquadPositions.size()) {
+    mDevice.DeleteVertexBuffer(mCasterBuffer);
+    mCasterBuffer = nullptr;
+  }
+  if (!mCasterBuffer) {
+    mCasterBuffer = mDevice.CreateVertexBuffer(static_cast<std::uint32_t>(mSquadPositions.size() * 2),
+                                               CMVertexBuffer::FLAG_DYNAMIC);
+  }
+  void* data = nullptr;
+  if (!mCasterBuffer || GfxFailed(mCasterBuffer->Lock(&data, D3DLOCK_DISCARD)) || !data) {
+    mSquads.clear();
+    mSquadPositions.clear();
+    return;
+  }
+  std::memcpy(data, mSquadPositions.data(), mSquadPositions.size());
+  mCasterBuffer->Unlock();
   mDevice.LightingOff();
   mDevice.SetTexture(mSolidTexture, true);
   mDevice.SetTransform(D3DTS_WORLD, mPlanar);
@@ -210,16 +272,46 @@ void CMGroundShadows::RenderSquadShadow(const CMSquadShadowBatch& batch) {
   d3d->SetVertexShader(nullptr);
   d3d->SetPixelShader(nullptr);
   ForceVertexFormat(mDevice, D3DFVF_XYZ);
-  batch.indices->Select();
-  mDevice.DrawIndexed(batch.positions, D3DFVF_XYZ, 0, batch.figures * batch.verticesPerFigure, 0,
-                      batch.figures * batch.facesPerFigure, 12);
+  for (const TSquadCaster& caster : mSquads) {
+    caster.indices->Select();
+    mDevice.DrawIndexed(mCasterBuffer, D3DFVF_XYZ, static_cast<std::int32_t>(caster.firstVertex), caster.vertices, 0,
+                        caster.faces, kPositionBytes);
+  }
   mDevice.LightingOn();
-  EndPass();
+  mSquads.clear();
+  mSquadPositions.clear();
+  mDrawnSinceClear = true;
+}
+
+void CMGroundShadows::DrawGatheredQuads() {
+  if (mQuadTextures.empty()) return;
+  mDevice.SetTextureFactor(mShadowColour);
+  SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+              D3DTA_CURRENT);
+  mDevice.DisableStage(1);
+  mDevice.EnableAlphaTest(true);
+  mDevice.SetTransform(D3DTS_WORLD, mPlanar);
+  // Quads of one texture one after another go in one draw.
+  for (std::size_t first = 0; first < mQuadTextures.size();) {
+    std::size_t end = first + 1;
+    while (end < mQuadTextures.size() && mQuadTextures[end] == mQuadTextures[first]) ++end;
+    mDevice.SetTexture(mQuadTextures[first], true);
+    mDevice.DrawPrimitiveUP(&mQuads[first * 6], 0, OVERLAY_VERTEX_FORMAT, static_cast<std::uint32_t>((end - first) * 2),
+                            sizeof(COverlayVertex));
+    first = end;
+  }
+  mDevice.SetStageModulateColour(0);
+  // The screen's drawing takes the factor as white.
+  mDevice.SetTextureFactor(0xFFFFFFFFu);
+  mQuads.clear();
+  mQuadTextures.clear();
+  mDrawnSinceClear = true;
 }
 
 void CMGroundShadows::RenderObjectShadows(CMObjectShadowSource& source) {
   if (!CanCast()) return;
   BeginPass();
+  DrawGathered();
   mDrawnCasters = 0;
   mDevice.LightingOff();
   mDevice.SetTexture(mSolidTexture, true);
@@ -233,6 +325,7 @@ void CMGroundShadows::RenderObjectShadows(CMObjectShadowSource& source) {
   mObjects.Clear();
   source.CollectObjectShadows(mObjects);
   mDrawnCasters = mObjects.Casters();
+  if (mDrawnCasters != 0) mDrawnSinceClear = true;
   CMObjectShadow* entries = mObjects.Entries();
   // Runs of one texture and one model draw one after another.
   std::stable_sort(entries, entries + mObjects.Count(), [](const CMObjectShadow& a, const CMObjectShadow& b) {
@@ -286,6 +379,7 @@ void CMGroundShadows::DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture
 
 void CMGroundShadows::SetShadowReceiverStates() {
   if (!IsOn() || !mShadowTexture) return;
+  FlushCasters();
   mDevice.SetTexture(mShadowTexture, true);
   ForceVertexFormat(mDevice, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE4(0));
   SetTextureTransform(mDevice, 0, mTextureMatrix);

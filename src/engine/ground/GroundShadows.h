@@ -6,6 +6,13 @@
 // copy of the camera with a slightly wider field; then the terrain tiles are drawn again
 // with the texture projected onto them and multiplied into the frame.
 //
+// The render target is switched to as seldom as a frame allows: caster quads and squad figures
+// are gathered as they are drawn and flattened into the texture together, in one pass, when
+// the casters are done (FlushCasters); the map objects' pass takes the ones gathered before
+// it along. The texture is cleared in the first pass of a frame, and not at all while nothing
+// has been drawn into it since it was last cleared. Casters all take the one shadow colour
+// without depth or blending, so the order they are drawn in changes nothing.
+//
 // Shadows are on when the ShadowType option is not 0; when off, every operation does
 // nothing. A device that cannot make the render target at 1024 or more gets a 32 x 32 white
 // texture instead: casters are skipped and the receiver pass multiplies by white.
@@ -19,11 +26,14 @@
 #include "platform/gfx/GfxTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMCamera;
 class CMDevice;
 class CMFrame;
+class CMIndexBuffer;
 class CMTexture;
+class CMVertexBuffer;
 class IDirect3DSurface9;
 
 class CMGroundShadows {
@@ -46,18 +56,22 @@ class CMGroundShadows {
   // Once a frame before any caster: installs the squad shadow receiver (gSquadShadowReceiver),
   // builds the planar shadow
   // matrix from mLightDirection and the shadow view, projection and texture matrices from
-  // the camera, and clears the shadow texture.
+  // the camera, and has the shadow texture cleared by the frame's first pass.
   void SetupShadowProjection(const CMCamera& camera);
   // Fills the shadow texture with white.
   void ClearShadowTexture();
 
-  // One caster quad (two triangles) into the shadow texture. With `begun` the caller has
-  // opened a run of quads with BeginQuadPass and closes it with EndQuadPass.
+  // One caster quad (two triangles) into the shadow texture, its alpha tested by the texture
+  // stage 0 has now. With `begun` the caller has opened a run of quads with BeginQuadPass and
+  // closes it with EndQuadPass; else the quad is gathered for the next pass.
   void RenderToTexturePass(const COverlayVertex (&quad)[6], bool begun);
   void BeginQuadPass();
   void EndQuadPass();
-  // A batch of squad figures into the shadow texture (the squad shadow receiver calls it).
+  // A batch of squad figures, gathered for the next pass (the squad shadow receiver calls it).
   void RenderSquadShadow(const CMSquadShadowBatch& batch);
+  // The casters gathered so far, and the frame's clear when no pass has made it yet, in one
+  // pass into the shadow texture. Nothing when there is neither.
+  void FlushCasters();
   // The map objects the source lists, sorted by texture and model, flattened into the
   // shadow texture.
   void RenderObjectShadows(CMObjectShadowSource& source);
@@ -65,7 +79,7 @@ class CMGroundShadows {
   // with "?", with `overrideTexture` (when given) instead of its own textures.
   void DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture);
 
-  // States for the receiver pass: the tiles drawn again, white, with the four-component
+  // States for the receiver pass (the casters flushed first): the tiles drawn again, white, with the four-component
   // texture coordinate (x, 0, z, 1) of each vertex, multiply the frame by the shadow texture.
   void SetShadowReceiverStates();
   // States for the tile light pass that follows: the tile light texture added on.
@@ -87,9 +101,21 @@ class CMGroundShadows {
   std::uint32_t GetDrawnCasters() const { return mDrawnCasters; }
 
  private:
+  // A squad batch gathered: where its positions start in the caster buffer, and its faces.
+  struct TSquadCaster {
+    CMIndexBuffer* indices = nullptr;
+    std::uint32_t firstVertex = 0;
+    std::uint32_t vertices = 0;
+    std::uint32_t faces = 0;
+  };
+
   void BeginPass();
   void EndPass();
   void ReleaseTexture(CMTexture*& texture);
+  // Draws what is gathered into the open pass, and forgets it.
+  void DrawGathered();
+  void DrawGatheredSquads();
+  void DrawGatheredQuads();
 
   CMDevice& mDevice;
   std::int32_t mShadowType;
@@ -105,4 +131,11 @@ class CMGroundShadows {
   IDirect3DSurface9* mKeptDepth = nullptr;
   IDirect3DSurface9* mShadowSurface = nullptr;
   CMObjectShadowList mObjects;
+  std::vector<COverlayVertex> mQuads;     // six vertices a quad
+  std::vector<CMTexture*> mQuadTextures;  // one a quad
+  std::vector<std::uint8_t> mSquadPositions;
+  std::vector<TSquadCaster> mSquads;
+  CMVertexBuffer* mCasterBuffer = nullptr;  // the device's, made as large as a frame needs
+  bool mClearPending = false;
+  bool mDrawnSinceClear = true;  // a new texture holds anything
 };

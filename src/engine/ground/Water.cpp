@@ -50,6 +50,27 @@ void GenerateTexel(std::uint32_t x, std::uint32_t y, std::uint8_t* texel) {
   texel[1] = static_cast<std::uint8_t>(dv);
 }
 
+// The flat surface's movement, in texture widths for each unit of animation time (a unit
+// passes in 1 / speed ticks): the reflection's drift and its sway, its mask's drift.
+constexpr float kReflectionDrift[2] = {0.11f, 0.06f};
+constexpr float kReflectionSway = 0.035f;
+constexpr float kMaskDrift[2] = {-0.07f, 0.09f};
+constexpr float kTwoPi = 6.28318531f;
+
+// The fractional part of `value` (0 when it is too large to have one left).
+float Fraction(float value) {
+  if (!(value > -4.6e18f && value < 4.6e18f)) return 0.0f;
+  return value - static_cast<float>(static_cast<std::int64_t>(value));
+}
+
+// A 2D texture coordinate's move by (du, dv): the third row carries it.
+CMMatrix TextureShift(float du, float dv) {
+  CMMatrix m;
+  m.m[2][0] = du;
+  m.m[2][1] = dv;
+  return m;
+}
+
 }  // namespace
 
 std::uint32_t ReadWaterTuning(const char* text, CMWaterTuning& tuning) {
@@ -125,7 +146,16 @@ void CMWater::ReleaseBumpMap() {
 }
 
 void CMWater::Update(std::uint32_t uiTick) {
-  if (!mBumpEnabled) return;
+  if (!mBumpEnabled) {
+    if (!mSurfaceOn) return;
+    // Only the look moves: no generator is drawn from, the same tick gives the same surface.
+    mTime = static_cast<float>(uiTick) * mTuning.speed;
+    const float sway = kReflectionSway * FastSin(kTwoPi * WaterPhase(mTime));
+    mFlatDrift[0] = TextureShift(Fraction(mTime * kReflectionDrift[0]) + sway,
+                                 Fraction(mTime * kReflectionDrift[1]) - sway * 0.5f);
+    mFlatDrift[1] = TextureShift(Fraction(mTime * kMaskDrift[0]), Fraction(mTime * kMaskDrift[1]));
+    return;
+  }
   mTime = static_cast<float>(uiTick) * mTuning.speed;
   const float phase = WaterPhase(mTime);
   float angles[4];
@@ -187,6 +217,8 @@ void CMWater::BeginFlatPass(std::int32_t reflection) {
   device.SetTexture(reflection == 0 ? mReflection : mReflectionMask, true);
   device.SetWrap(0);
   SetStageState(device, 0, D3DTSS_TEXCOORDINDEX, 0);
+  SetTextureTransform(device, 0, GetFlatDrift(reflection));
+  SetStageState(device, 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
   SetStageOps(device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
               D3DTA_CURRENT);
   device.DisableStage(1);
@@ -194,6 +226,8 @@ void CMWater::BeginFlatPass(std::int32_t reflection) {
 
 void CMWater::EndFlatPass() {
   if (mBumpEnabled || !mSurfaceOn || !mDevice) return;
+  SetStageState(*mDevice, 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  SetTextureTransform(*mDevice, 0, CMMatrix());
   mDevice->DisableStage(1);
   mDevice->SetStageTexture(1, nullptr);
   mDevice->ClearStageTexture();

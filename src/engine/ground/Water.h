@@ -5,8 +5,11 @@
 // batches call it around the draws of water tiles. When bump water is off (no device
 // support, or the bump texture could not be made) every bump operation here does nothing;
 // the surface is then drawn flat: the reflection laid over the water tiles along their own
-// texture coordinates, still with its mask over it, without the ripple. The NoWater setting
-// turns the surface off altogether, and the water tiles are drawn as terrain.
+// texture coordinates, still with its mask over it. The flat surface moves instead of
+// rippling: the reflection drifts slowly downstream and sways back and forth with the
+// ripple's phase, its mask drifts across it the other way, so that the two shimmer against
+// each other. The NoWater setting turns the surface off altogether, and the water tiles are
+// drawn as terrain.
 //
 // "DATA/BATTLE/TEXTURES/WATER.TXT" tunes it: one line of up to five numbers, tuning 1,
 // tuning 2, speed, tuning 4 and texture scale (the scale of water tiles' texture
@@ -54,6 +57,7 @@ class CMWater {
   // made turns bump water off.
   void LoadBumpMap(const char* path);
   // Turns the bump matrix for the UI tick count: the phase repeats every 1 / speed ticks.
+  // Without bump water, moves the flat surface's two layers for that tick count instead.
   void Update(std::uint32_t uiTick);
   // States for a water draw with the reflection (0) or the reflection mask (1).
   void BeginBumpPass(std::int32_t reflection);
@@ -61,8 +65,8 @@ class CMWater {
   void ReleaseBumpMap();
 
   // The flat surface of a device without bump water: the reflection (0) or its mask (1) on
-  // stage 0, along the water tiles' texture coordinates, times the vertex colour; nothing
-  // while the bump passes draw the water, or without a surface.
+  // stage 0, along the water tiles' texture coordinates moved by that layer's drift, times
+  // the vertex colour; nothing while the bump passes draw the water, or without a surface.
   void BeginFlatPass(std::int32_t reflection);
   void EndFlatPass();
 
@@ -72,6 +76,8 @@ class CMWater {
   float GetTextureScale() const { return mTuning.textureScale; }
   const CMWaterTuning& GetTuning() const { return mTuning; }
   const CMMatrix& GetBumpMatrix() const { return mBumpMatrix; }
+  // The texture transform of the flat surface's reflection (0) or mask (1).
+  const CMMatrix& GetFlatDrift(std::int32_t reflection) const { return mFlatDrift[reflection == 0 ? 0 : 1]; }
   CMTexture* GetBumpMap() const { return mBumpMap; }
   float GetTime() const { return mTime; }
 
@@ -81,6 +87,7 @@ class CMWater {
   CMTexture* mReflectionMask = nullptr;  // the texture cache's
   CMTexture* mBumpMap = nullptr;         // owned
   CMMatrix mBumpMatrix;
+  CMMatrix mFlatDrift[2];
   float mTime = 0.0f;
   CMWaterTuning mTuning;
   std::uint8_t mBumpEnabled = 0;

@@ -171,4 +171,41 @@ TEST_F(BattleParticlesTest, TheWindowFollowsTheBattlesEffectsAndTheEditorClearsT
   EXPECT_TRUE(Page(1).empty());
 }
 
+// An effect played by name at a point of the ground (a crater's smoke) stays on the ground
+// there, and only where the viewer sees the tile (and is the side it is shown to); it is drawn
+// only, and moves nothing of the battle's.
+TEST_F(BattleParticlesTest, AnEffectPlayedAtAPointStaysOnTheGroundWhereTheViewerSeesIt) {
+  struct TCase {
+    const char* what;
+    const char* name;
+    float x, y;
+    bool seen;
+    std::int32_t showSide;
+    std::size_t puffs;
+  };
+  const TCase cases[] = {
+      {"a seen tile", "BURNING", 30.25f, 22.75f, true, -1, 1},
+      {"shown to the viewer", "burning", 30.5f, 26.5f, true, 0, 1},
+      {"shown to the other side", "burning", 30.5f, 30.5f, true, 1, 0},
+      {"an unseen tile", "burning", 30.5f, 34.5f, false, -1, 0},
+      {"an unknown name", "nothing such", 30.5f, 38.5f, true, -1, 0},
+      {"off the map", "burning", -3.0f, 38.5f, true, -1, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.seen && c.x >= 0.0f) See(static_cast<std::int32_t>(c.x), static_cast<std::int32_t>(c.y));
+    particles.Prepare(file.c_str());
+    const std::vector<std::uint8_t> before = BattleBytes();
+    particles.PlayAt(*battle, c.x, c.y, c.name, c.showSide);
+    Tick();
+    const std::vector<CFXDecalEntry> puffs = Page(1);
+    ASSERT_EQ(puffs.size(), c.puffs);
+    EXPECT_EQ(BattleBytes(), before);
+    if (puffs.empty()) continue;
+    EXPECT_FLOAT_EQ(puffs[0].position[0], c.x * 32.0f);
+    EXPECT_FLOAT_EQ(puffs[0].position[1], map->GetHeightAt(c.x, c.y) * MapHeightStep());
+    EXPECT_FLOAT_EQ(puffs[0].position[2], -c.y * 32.0f);
+  }
+}
+
 }  // namespace

@@ -276,8 +276,8 @@ TEST_F(MapObjectPassesTest, SeeThroughObjectsGoDepthFirstThenHalfTransparentAndT
 }
 
 // Before the scene the flat objects of the view are flattened into the shadows' texture, each
-// shaped by its mask (the damaged mask for a damaged form); the barn's model casts through the
-// shadows' own pass. Without shadows that take casters nothing at all is drawn. The opaque pass
+// shaped by its mask (the damaged mask for a damaged form), in the one pass in which the
+// barn's model casts. Without shadows that take casters nothing at all is drawn. The opaque pass
 // after it draws the objects it chose.
 TEST_F(MapObjectPassesTest, FlatObjectsCastIntoTheShadowTextureBeforeTheScene) {
   Put(house, 20.5f, 20.5f);
@@ -309,7 +309,7 @@ TEST_F(MapObjectPassesTest, FlatObjectsCastIntoTheShadowTextureBeforeTheScene) {
   EXPECT_EQ(shapes, (std::vector<std::string>{std::to_string(kHousePicture + 1), std::to_string(kHousePicture + 3)}));
   std::size_t intoShadows = 0;
   for (const std::string& line : backend.Calls("SetRenderTarget")) intoShadows += line.find("backbuffer") == std::string::npos;
-  EXPECT_EQ(intoShadows, 3u) << "a pass for each flat object, one for the models";
+  EXPECT_EQ(intoShadows, 1u) << "one pass for the flat objects and the models";
   EXPECT_TRUE(mesh.draws.empty());
   EXPECT_EQ(mesh.batchDraws, 2u) << "the barn's two frames flattened";
   EXPECT_EQ(shadows.GetDrawnCasters(), 1u);

@@ -211,11 +211,15 @@ TEST_F(FlatArt, EveryUnitSquareIsAlsoDrawnIntoTheShadowTexture) {
   const float at[3] = {0.0f, 0.0f, 0.0f};
   backend.ClearLog();
   flat.DrawUnitModel(art, at, 30.0f, 60.0f, false);
-  // Each square: once on the screen, once into the shadows' render target and back.
+  // Each square: once on the screen now, and into the shadows' render target with the other
+  // casters, in one pass.
+  EXPECT_EQ(backend.CallCount("DrawPrimitiveUP"), 2u);
+  EXPECT_EQ(backend.CallCount("SetRenderTarget"), 0u);
+  shadows.FlushCasters();
   EXPECT_EQ(backend.CallCount("DrawPrimitiveUP"), 4u);
   std::size_t intoShadows = 0;
   for (const std::string& line : backend.Calls("SetRenderTarget")) intoShadows += line.find("backbuffer") == std::string::npos;
-  EXPECT_EQ(intoShadows, 2u);
+  EXPECT_EQ(intoShadows, 1u);
   EXPECT_EQ(Recording().RenderTarget(), nullptr);
   EXPECT_EQ(Recording().RenderState(D3DRS_TEXTUREFACTOR), 0xFFFFFFFFu) << "the caster colour is not left behind";
   EXPECT_EQ(Recording().RenderState(D3DRS_ALPHABLENDENABLE), 0u);
@@ -228,6 +232,9 @@ TEST_F(FlatArt, EveryUnitSquareIsAlsoDrawnIntoTheShadowTexture) {
   device->SetTexture(&body, true);
   backend.ClearLog();
   flat.DrawModel(CMTransform{}, &object, true, false);
+  EXPECT_EQ(backend.CallCount("DrawPrimitiveUP"), 0u);
+  device->SetTexture(&body, true);
+  shadows.FlushCasters();
   EXPECT_EQ(backend.CallCount("DrawPrimitiveUP"), 1u);
   EXPECT_EQ(backend.CallCount("SetRenderTarget"), 2u);
   EXPECT_EQ(Recording().Texture(0), object.mD3DTexture);

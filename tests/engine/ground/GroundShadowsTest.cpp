@@ -22,6 +22,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// How many lines of the log begin with `prefix`.
+std::size_t LinesStarting(const GfxRecordingBackend& backend, const std::string& prefix) {
+  const auto log = backend.Log();
+  return static_cast<std::size_t>(
+      std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+}
+
 // A point times a matrix, divided by w.
 CMVector3 Project(float x, float y, float z, const CMMatrix& m) {
   float out[4];
@@ -141,15 +148,23 @@ TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
   device->SetViewport({10, 20, 300, 200, 0.0f, 1.0f});
   backend.ClearLog();
   shadows.SetupShadowProjection(camera);
-  EXPECT_THAT(backend.Calls("ColorFill"), ElementsAre("ColorFill(4294967295)"));
   COverlayVertex quad[6];
   Quad(quad);
-  backend.ClearLog();
+  // The quads are gathered as they come, and drawn together when the casters are flushed.
   shadows.RenderToTexturePass(quad, false);
+  shadows.RenderToTexturePass(quad, false);
+  EXPECT_TRUE(backend.Calls("SetRenderTarget").empty());
+  shadows.FlushCasters();
   const auto log = backend.Log();
   const auto at = [&](const std::string& prefix) {
     return std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }) - log.begin();
   };
+  // One pass: the target's clear to white, then both quads in one draw.
+  EXPECT_EQ(LinesStarting(backend, "SetRenderTarget(0, #"), 1u);
+  EXPECT_TRUE(backend.Calls("ColorFill").empty());
+  EXPECT_LT(at("SetRenderTarget(0, #"), at("Clear(0, 1, 4294967295"));
+  EXPECT_LT(at("Clear(0, 1, 4294967295"), at("DrawPrimitiveUP"));
+  EXPECT_THAT(backend.Calls("DrawPrimitiveUP"), ElementsAre(::testing::StartsWith("DrawPrimitiveUP(4, 4, ")));
   EXPECT_LT(at("SetRenderTarget(0, #"), at("DrawPrimitiveUP"));
   EXPECT_LT(at("SetDepthStencilSurface(null)"), at("DrawPrimitiveUP"));
   EXPECT_GT(at("SetRenderTarget(0, backbuffer)"), at("DrawPrimitiveUP"));
@@ -168,6 +183,18 @@ TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
   EXPECT_EQ(std::memcmp(projection.m, camera.mProjection.m, sizeof projection.m), 0);
   EXPECT_EQ(world.m[1][1], 1.0f);
   EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+
+  // The next frame casts nothing: the shadows of the last are cleared away, in a pass of
+  // their own. The one after needs no pass at all: the texture is still white.
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    backend.ClearLog();
+    shadows.SetupShadowProjection(camera);
+    shadows.FlushCasters();
+    shadows.FlushCasters();
+    EXPECT_EQ(LinesStarting(backend, "Clear(0, 1, 4294967295"), frame == 0 ? 1u : 0u);
+    EXPECT_EQ(LinesStarting(backend, "SetRenderTarget(0, #"), frame == 0 ? 1u : 0u);
+  }
 }
 
 // A mesh that logs the world transform's translation it is drawn with.
@@ -282,20 +309,25 @@ TEST_F(SquadShadows, EachBatchOfFiguresIsDrawnAgainFlattenedIntoTheShadowTexture
     ASSERT_NE(gSquadShadowReceiver, nullptr);
     backend.ClearLog();
     squad.Draw(device.get(), device->GetLargeSquadBuffer(), device->GetSmallSquadBuffer());
-    // Each batch into the shadow texture as positions only, then drawn.
+    // Each batch's positions are kept as it is drawn, and all of them go into the shadow
+    // texture together, in one pass, when the casters are flushed: the second batch after the
+    // first one's figures.
     const std::string big = std::to_string(27 * 600) + ", 0, " + std::to_string(27 * faces) + ")";
     const std::string small = "600, 0, " + std::to_string(faces) + ")";
+    EXPECT_TRUE(backend.Calls("SetRenderTarget").empty());
+    shadows.FlushCasters();
+    EXPECT_EQ(LinesStarting(backend, "SetRenderTarget(0, #"), 1u);
     const auto draws = backend.Calls("DrawIndexedPrimitive");
     ASSERT_EQ(draws.size(), 4u);
     EXPECT_EQ(draws[0], "DrawIndexedPrimitive(4, 0, 0, " + big);
-    EXPECT_EQ(draws[1], draws[0]);
-    EXPECT_EQ(draws[2], "DrawIndexedPrimitive(4, 0, 0, " + small);
-    EXPECT_EQ(draws[3], draws[2]);
-    const std::string shadowStream = StateBeforeDraw(backend, "SetStreamSource(0, ", 0);
+    EXPECT_EQ(draws[1], "DrawIndexedPrimitive(4, 0, 0, " + small);
+    EXPECT_EQ(draws[2], draws[0]);
+    EXPECT_EQ(draws[3], "DrawIndexedPrimitive(4, " + std::to_string(27 * 600) + ", 0, " + small);
+    const std::string shadowStream = StateBeforeDraw(backend, "SetStreamSource(0, ", 2);
     EXPECT_EQ(shadowStream.substr(shadowStream.find(',')), ", 0, 12");
-    EXPECT_EQ(StateBeforeDraw(backend, "SetFVF(", 0), std::to_string(D3DFVF_XYZ));
-    EXPECT_EQ(StateBeforeDraw(backend, "SetRenderState(137, ", 0), "0");  // unlit
-    EXPECT_EQ(StateBeforeDraw(backend, "SetRenderTarget(0, ", 0).rfind("#", 0), 0u);
+    EXPECT_EQ(StateBeforeDraw(backend, "SetFVF(", 2), std::to_string(D3DFVF_XYZ));
+    EXPECT_EQ(StateBeforeDraw(backend, "SetRenderState(137, ", 2), "0");  // unlit
+    EXPECT_EQ(StateBeforeDraw(backend, "SetRenderTarget(0, ", 2).rfind("#", 0), 0u);
     EXPECT_EQ(Recording().RenderTarget(), nullptr);
     EXPECT_EQ(Recording().RenderState(D3DRS_LIGHTING), 1u);
   }

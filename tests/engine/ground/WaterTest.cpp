@@ -10,8 +10,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -154,6 +156,47 @@ TEST_F(Water, TheBumpMapComesFromItsFileRowByRowOrIsGenerated) {
   EXPECT_TRUE(backend.Log().empty());
   water.ReleaseBumpMap();
   EXPECT_EQ(water.GetBumpMap(), nullptr);
+}
+
+// Without bump mapping the flat surface moves with the interface's ticks: each pass shifts
+// its layer's coordinates on stage 0, the reflection and its mask by different amounts, the
+// same tick always the same way (nothing random), and the shift is gone after the pass. With
+// NoWater there is no surface to move.
+TEST_F(Water, TheFlatSurfaceDriftsWithTheTicksAndLeavesNoShiftBehind) {
+  const auto shiftAt = [&](CMWater& water, std::uint32_t tick, std::int32_t layer) {
+    water.Update(tick);
+    water.BeginFlatPass(layer);
+    const D3DMATRIX m = Recording().Transform(D3DTS_TEXTURE0);
+    EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS), D3DTTFF_COUNT2);
+    water.EndFlatPass();
+    EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS), D3DTTFF_DISABLE);
+    EXPECT_EQ(Recording().Transform(D3DTS_TEXTURE0).m[2][0], 0.0f);
+    return std::pair<float, float>(m.m[2][0], m.m[2][1]);
+  };
+  CMWater water(device.get(), "dummy");
+  ASSERT_FALSE(water.IsBumpEnabled());
+  ASSERT_TRUE(water.IsSurfaceOn());
+  const std::uint32_t seed = RandomSeed();
+  const auto start = shiftAt(water, 0, 0);
+  EXPECT_EQ(start, (std::pair<float, float>(0.0f, 0.0f)));
+  const auto later = shiftAt(water, 40, 0);
+  const auto mask = shiftAt(water, 40, 1);
+  EXPECT_NE(later, start);
+  EXPECT_NE(mask, later);
+  EXPECT_EQ(shiftAt(water, 40, 0), later);
+  // Hours in, the shift still stays within a texture's width or so.
+  const auto hours = shiftAt(water, 30u * 60 * 60 * 5, 0);
+  EXPECT_LT(std::abs(hours.first), 1.1f);
+  EXPECT_LT(std::abs(hours.second), 1.1f);
+  EXPECT_EQ(RandomSeed(), seed);
+
+  gTweak.Set(TWEAK_NO_WATER, 1);
+  CMWater none(device.get(), "dummy");
+  backend.ClearLog();
+  none.Update(40);
+  none.BeginFlatPass(0);
+  none.EndFlatPass();
+  EXPECT_TRUE(backend.Log().empty());
 }
 
 }  // namespace
