@@ -53,6 +53,19 @@ CUIButton* StarButton(const char* prefix, std::int32_t index) {
   return dynamic_cast<CUIButton*>(manager ? manager->FindObject(name.c_str()) : nullptr);
 }
 
+// The star's label "<prefix>Label<index>"; null when the screen has none.
+CUIText* StarLabel(const char* prefix, std::int32_t index) {
+  CUIManager* manager = GetUIManager();
+  const std::string name = std::string(prefix) + "Label" + std::to_string(index);
+  return dynamic_cast<CUIText*>(manager ? manager->FindObject(name.c_str()) : nullptr);
+}
+
+// The name on the star's label, or on the star when it has none.
+void SetStarName(CUIButton& star, CUIText* label, const char16_t* name) {
+  if (label) label->SetText(name);
+  star.SetText(label ? u"" : name);
+}
+
 }  // namespace
 
 std::string AchievementStringTag(const TAchievementSlot& slot) {
@@ -66,11 +79,12 @@ void ShowAchievementStars(const TAchievementSlot* records, const char* prefix) {
   for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS); ++i) {
     CUIButton* star = StarButton(prefix, i);
     if (!star) continue;
+    CUIText* label = StarLabel(prefix, i);
     star->mSingleImage = true;
     star->SetImageByName(ACHIEVEMENT_STAR_TEXTURE);
     if (records[MAX_SCENARIO_ACHIEVEMENTS - 1 - static_cast<std::uint32_t>(i)].name[0] == '\0') {
       star->SetEnabled(false, false);
-      star->SetText(u"");
+      SetStarName(*star, label, u"");
       continue;
     }
     // The next record in list order that has a name.
@@ -78,7 +92,7 @@ void ShowAchievementStars(const TAchievementSlot* records, const char* prefix) {
     if (next >= MAX_SCENARIO_ACHIEVEMENTS) break;
     const TAchievementSlot& record = records[next++];
     star->SetEnabled(true, false);
-    star->SetText(gStringStore ? gStringStore->GetString(AchievementStringTag(record).c_str()) : u"");
+    SetStarName(*star, label, gStringStore ? gStringStore->GetString(AchievementStringTag(record).c_str()) : u"");
     if (record.met) star->SetImageByName(ACHIEVEMENT_STAR_DONE_TEXTURE);
   }
 }

@@ -374,5 +374,37 @@ TEST_F(ResultsScreenTest, SharedStarsShowRecordsRightAlignedWithTheirNamesBounde
   EXPECT_FALSE(force[2]->IsEnabled());
 }
 
+// A star with a label of its own names its achievement there, where the name can wrap, and
+// keeps no caption; a star without one keeps the caption as before, and a star left empty
+// empties its label too.
+TEST_F(ResultsScreenTest, AStarsLabelTakesItsNameAndTheStarKeepsNone) {
+  CUIText* labels[3];
+  for (int i = 2; i < 5; ++i) {
+    labels[i - 2] = ui.Widget<CUIText>(("ResultsAchStarLabel" + std::to_string(i)).c_str(), screen, KernelRect{0, 0, 116, 36});
+  }
+  labels[0]->SetText(u"old");
+  TAchievementSlot records[MAX_SCENARIO_ACHIEVEMENTS] = {};
+  std::strcpy(records[0].name, "FARM");
+  std::strcpy(records[1].name, "UNSCATHED");
+  ShowAchievementStars(records, "ResultsAchStar");
+  const struct {
+    int star;
+    const char *caption, *label;
+  } expected[] = {{1, "", nullptr}, {2, "", ""}, {3, "", "Take the farm"}, {4, "", "No losses"}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.star);
+    EXPECT_EQ(Caption(e.star), e.caption);
+    if (!e.label) continue;
+    CKString text;
+    labels[e.star - 2]->GetText(text);
+    EXPECT_EQ(uitest::Narrow(text.GetText()), e.label);
+  }
+  // Without labels the names stand on the stars.
+  for (CUIText* label : labels) delete label;
+  ui.Manager().ClearMissCache();
+  ShowAchievementStars(records, "ResultsAchStar");
+  EXPECT_EQ(Caption(3), "Take the farm");
+}
+
 }  // namespace
 }  // namespace battletest

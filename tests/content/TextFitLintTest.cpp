@@ -1,0 +1,368 @@
+// Every text of the game's screens fits its box at the smallest and at the usual screen size:
+// each screen of data/ is laid out and drawn with the game's own fonts and strings, and every
+// text drawn is measured against the box it is drawn in, the panel it stands on and the screen.
+// Texts the game fills as it runs (the stars' names, a campaign's page) are filled with every
+// text they can show; dialogs the game shows together keep clear of each other's contents.
+#include "support/NullUISeams.h"
+#include "support/RecordingUISeams.h"
+#include "support/ScopedStringStore.h"
+#include "support/TestPaths.h"
+#include "support/WorkingFolder.h"
+
+#include "battle/screen/AchievementStars.h"
+#include "data/ParserChunk.h"
+#include "data/ParserFile.h"
+#include "engine/ScreenGlobals.h"
+#include "engine/fonts/FontManager.h"
+#include "engine/uidraw/UIFontText.h"
+#include "ui/UIManager.h"
+#include "ui/UIObject.h"
+#include "ui/UIScreenRecord.h"
+#include "ui/files/UIScript.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace textfitlint {
+
+namespace fs = std::filesystem;
+
+std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+std::string Box(const KernelRect& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+bool Inside(const KernelRect& inner, const KernelRect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+bool Overlap(const KernelRect& a, const KernelRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Keeps every text drawn, in full, with its box, layout and font.
+class CTextKeepingRenderer : public CRecordingUIRenderer {
+ public:
+  struct TDrawn {
+    std::u16string text;
+    KernelRect rect;
+    uint32_t flags;
+    int32_t font;
+    float scale;
+  };
+  void DrawText(const char16_t* text, const KernelRect& rect, uint32_t flags, int32_t font, uint32_t colour,
+                float scale) override {
+    CRecordingUIRenderer::DrawText(text, rect, flags, font, colour, scale);
+    if (!(flags & UI_TEXT_OUTLINE) && text && *text) drawn.push_back(TDrawn{text, rect, flags, font, scale});
+  }
+  std::vector<TDrawn> drawn;
+};
+
+// The game's UI at one screen size, with the fonts opened at that size and the game's strings.
+class CSizedUI {
+ public:
+  CSizedUI(int32_t width, int32_t height) : mOldWidth(gScreenWidth), mOldHeight(gScreenHeight) {
+    gScreenWidth = static_cast<uint32_t>(width);
+    gScreenHeight = static_cast<uint32_t>(height);
+    fonts.LoadFonts("SYSTEM/FONT");
+    CUIContext context = seams.Context(width, height);
+    context.renderer = &renderer;
+    context.text = &measurer;
+    manager = std::make_unique<CUIManager>(context);
+    SetUIManager(manager.get());
+    loader = std::make_unique<CUIScript>(*manager);
+    loader->LoadAll("CORE/UI");
+    EXPECT_TRUE(loader->LoadFolder("DATA/UI")) << loader->GetLastError();
+  }
+  ~CSizedUI() {
+    loader.reset();
+    manager.reset();
+    SetUIManager(nullptr);
+    gScreenWidth = mOldWidth;
+    gScreenHeight = mOldHeight;
+  }
+
+  // Draws the screens shown and returns the texts drawn.
+  std::vector<CTextKeepingRenderer::TDrawn> Draw() {
+    renderer.drawn.clear();
+    manager->Render();
+    return renderer.drawn;
+  }
+
+  // Fails for each text drawn that needs more room than its box, or stands out of `panel` (when
+  // given) or the screen.
+  void ExpectTextsFit(const std::string& what, const KernelRect* panel) {
+    const KernelRect screen{0, 0, manager->GetScreenWidth(), manager->GetScreenHeight()};
+    for (const auto& d : Draw()) {
+      // Parked off the screen until an animation brings it in, or grown by one: not read there.
+      if (!Overlap(d.rect, screen) || d.scale != 1.0f) continue;
+      const int32_t width = d.rect.right - d.rect.left, height = d.rect.bottom - d.rect.top;
+      const bool wrap = (d.flags & UI_TEXT_WORD_WRAP) != 0;
+      const TUITextSize size = measurer.MeasureText(d.text.c_str(), d.font, wrap ? width : 0);
+      const std::string where = what + ": \"" + Narrow(d.text) + "\" in " + Box(d.rect);
+      // The measure is the widest line's end + 1.
+      EXPECT_LE(size.width - 1, width) << where << " needs " << size.width - 1 << " pixels across";
+      EXPECT_LE(size.height, height) << where << " needs " << size.height << " pixels down";
+      EXPECT_TRUE(Inside(d.rect, screen)) << where << " runs off the screen";
+      if (panel) {
+        EXPECT_TRUE(Inside(d.rect, *panel)) << where << " runs out of its panel " << Box(*panel);
+      }
+    }
+  }
+
+  CNullUISetup seams;
+  CTextKeepingRenderer renderer;
+  CFontManager fonts;
+  CMUIFontText measurer{fonts};
+  std::unique_ptr<CUIManager> manager;
+  std::unique_ptr<CUIScript> loader;
+
+ private:
+  uint32_t mOldWidth, mOldHeight;
+};
+
+struct TSize {
+  int32_t width, height;
+};
+const TSize kSizes[] = {{640, 480}, {1024, 768}};
+
+std::string SizeName(const TSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+// A screen's root is a panel when it draws a back of its own smaller than the screen.
+const KernelRect* PanelOf(CUIObject* root, const KernelRect& screen, const std::string& file) {
+  if (file.empty()) return nullptr;
+  const KernelRect& rect = root->GetRect();
+  if (rect.right - rect.left <= 0 || (rect.left <= 0 && rect.top <= 0 && rect.right >= screen.right && rect.bottom >= screen.bottom))
+    return nullptr;
+  return &rect;
+}
+
+// The names of the screens of the UI folders, with whether the root draws a back (FILE).
+std::vector<std::pair<std::string, std::string>> ScreenRoots() {
+  std::vector<std::pair<std::string, std::string>> roots;
+  for (const char* folder : {"CORE/UI", "DATA/UI"}) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      std::string extension = entry.path().extension().string();
+      if (extension == ".TXT" || extension == ".txt") files.push_back(entry.path().generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& path : files) {
+      CParserFile file(path.c_str());
+      for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
+        CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
+        const char* parent = nullptr;
+        const char* level = nullptr;
+        if (chunk->GetName()[0] == '#' || chunk->GetString("PARENT", parent) || !chunk->GetString("LEVEL", level)) continue;
+        const char* back = nullptr;
+        chunk->GetString("FILE", back);
+        roots.emplace_back(chunk->GetName(), back ? back : "");
+      }
+    }
+  }
+  return roots;
+}
+
+class TextFitLint : public ::testing::Test {
+ protected:
+  testsupport::ScopedWorkingFolder folder{testsupport::SourceDir() + "/data"};
+  CScopedStringStore strings{"DATA/TEXT"};
+};
+
+TEST_F(TextFitLint, EveryScreensTextsFitTheirBoxesAndPanels) {
+  const auto roots = ScreenRoots();
+  ASSERT_GT(roots.size(), 40u);
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    const KernelRect screen{0, 0, size.width, size.height};
+    for (const auto& [name, back] : roots) {
+      CUIObject* root = ui.manager->FindObject(name.c_str());
+      if (!root || !ui.manager->FindScreenRecord(root->GetId())) continue;
+      ui.manager->CloseAllScreens();
+      ui.manager->ShowScreen(name.c_str());
+      ui.ExpectTextsFit(SizeName(size) + " " + name, PanelOf(root, screen, back));
+    }
+  }
+}
+
+// The stars of the force and results screens show the name of every achievement of the shipped
+// scenarios, met or not.
+TEST_F(TextFitLint, EveryAchievementsNameFitsUnderItsStar) {
+  std::vector<std::string> names;
+  static const std::regex function("FUNCTION ACHIEVEMENT_([A-Z0-9_]+)\\s*\\(");
+  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+    std::string extension = entry.path().extension().string();
+    if (extension != ".BSF") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), function); it != std::sregex_iterator(); ++it) {
+      names.push_back((*it)[1]);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 11u);
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    for (const auto& [screen, prefix] : {std::pair{"Force", "ForceAchStar"}, {"Results", "ResultsAchStar"}}) {
+      for (std::size_t first = 0; first < names.size(); first += MAX_SCENARIO_ACHIEVEMENTS) {
+        TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS] = {};
+        for (std::size_t i = 0; i < MAX_SCENARIO_ACHIEVEMENTS; ++i) {
+          const std::string& name = names[(first + i) % names.size()];
+          std::snprintf(slots[i].name, sizeof slots[i].name, "%s", name.c_str());
+        }
+        ui.manager->CloseAllScreens();
+        ui.manager->ShowScreen(screen);
+        ShowAchievementStars(slots, prefix);
+        ui.ExpectTextsFit(SizeName(size) + " " + screen, nullptr);
+        // Two names side by side never run into each other.
+        std::vector<KernelRect> shown;
+        for (const auto& d : ui.Draw()) {
+          for (const TAchievementSlot& slot : slots) {
+            if (d.text == gStringStore->GetString(("IDS_ACH_" + std::string(slot.name)).c_str())) {
+              shown.push_back(d.rect);
+              break;
+            }
+          }
+        }
+        EXPECT_EQ(shown.size(), MAX_SCENARIO_ACHIEVEMENTS) << SizeName(size) << " " << screen;
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+          for (std::size_t b = a + 1; b < shown.size(); ++b) {
+            EXPECT_FALSE(Overlap(shown[a], shown[b])) << SizeName(size) << " " << screen << ": " << Box(shown[a])
+                                                      << " and " << Box(shown[b]);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The rectangles of the objects below `root` that show something: texts with a text, images
+// and buttons.
+std::vector<std::pair<std::string, KernelRect>> Contents(CUIObject* root) {
+  std::vector<std::pair<std::string, KernelRect>> found;
+  std::vector<CUIObject*> walk;
+  for (CUIObject* child = root->GetFirstChild(); child; child = child->GetNextSibling()) walk.push_back(child);
+  while (!walk.empty()) {
+    CUIObject* object = walk.back();
+    walk.pop_back();
+    CKString text;
+    object->GetText(text);
+    const int32_t type = object->GetTypeId();
+    if (type == UI_TYPE_IMAGE || type == UI_TYPE_BUTTON || !text.IsEmpty()) found.emplace_back(object->GetName(), object->GetRect());
+    for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) walk.push_back(child);
+  }
+  return found;
+}
+
+// The rectangles `upper` covers: its root's and every object's below it.
+std::vector<std::pair<std::string, KernelRect>> Cover(CUIObject* upper) {
+  std::vector<std::pair<std::string, KernelRect>> found{{upper->GetName(), upper->GetRect()}};
+  for (const auto& content : Contents(upper)) found.push_back(content);
+  return found;
+}
+
+// The briefings the shipped scenarios set up: the folder whose tables hold their texts, and
+// the text tag.
+struct TBriefing {
+  std::string folder, tag;
+};
+std::vector<TBriefing> Briefings() {
+  std::vector<TBriefing> found;
+  static const std::regex call("SetBriefingScreen\\(\"Briefing\", \"[^\"]*\", \"([^\"]*)\"");
+  for (const char* top : {"CAMPAIGNS", "MULTIPLAYER"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+      if (entry.path().extension().string() != ".BSF") continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string path = entry.path().generic_string();
+      const std::string folder = path.substr(0, path.find('/', std::strlen(top) + 1));
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+        found.push_back({folder, (*it)[1]});
+      }
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const TBriefing& a, const TBriefing& b) { return a.tag < b.tag; });
+  return found;
+}
+
+// Each object below the root takes the text "<tag>_<object name>" where the tables hold one.
+void FillBriefing(CUIObject* root, const std::string& tag) {
+  std::vector<CUIObject*> walk{root};
+  while (!walk.empty()) {
+    CUIObject* object = walk.back();
+    walk.pop_back();
+    const std::string name = tag + "_" + object->GetName();
+    if (gStringStore->HasString(name.c_str())) object->SetText(gStringStore->GetString(name.c_str()));
+    for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) walk.push_back(child);
+  }
+}
+
+// Dialogs the game shows together: the tutorial's popup comes up over a scenario's briefing, a
+// campaign's own page over the campaign list's picture. Neither hides the other's words or
+// pictures.
+TEST_F(TextFitLint, DialogsShownTogetherKeepClearOfEachOthersContents) {
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    struct TPair {
+      std::string lower, upper, folder;  // folder: the campaign whose tables (and UI file) they use
+      std::string briefing;              // the briefing's text tag
+    };
+    std::vector<TPair> pairs;
+    for (const TBriefing& briefing : Briefings()) pairs.push_back({"Briefing", "Tutorial", briefing.folder, briefing.tag});
+    for (const auto& entry : fs::directory_iterator("CAMPAIGNS")) {
+      const std::string campaign = "CAMPAIGNS/" + entry.path().filename().string();
+      if (fs::exists(campaign + "/DATA/UI/CAMPAIGN_OVERLAY.TXT")) pairs.push_back({"InfoC", "CAMPAIGN_OVERLAY", campaign, ""});
+    }
+    ASSERT_GE(pairs.size(), 5u);
+    for (const TPair& pair : pairs) {
+      SCOPED_TRACE(SizeName(size) + " " + pair.upper + " over " + pair.lower + " " + pair.folder);
+      gStringStore->UnloadGroup(1);
+      gStringStore->LoadLanguage(pair.folder.c_str(), 1);
+      if (pair.briefing.empty()) {
+        ui.manager->RemoveScreen(pair.upper.c_str());
+        ASSERT_TRUE(CUIScript(*ui.manager).LoadFile((pair.folder + "/DATA/UI/CAMPAIGN_OVERLAY.TXT").c_str()));
+      }
+      CUIObject* lower = ui.manager->FindObject(pair.lower.c_str());
+      CUIObject* upper = ui.manager->FindObject(pair.upper.c_str());
+      ASSERT_NE(lower, nullptr);
+      ASSERT_NE(upper, nullptr);
+      ui.manager->CloseAllScreens();
+      if (!pair.briefing.empty()) {
+        // The briefing's objects take their texts from the scenario's tag, as the battle fills them.
+        FillBriefing(lower, pair.briefing);
+        ui.manager->ShowScreen(pair.lower.c_str());
+        ui.ExpectTextsFit(SizeName(size) + " " + pair.lower + " " + pair.briefing, &lower->GetRect());
+        ui.manager->CloseAllScreens();
+      }
+      const auto contents = Contents(lower);
+      ASSERT_FALSE(contents.empty());
+      for (const auto& [coverName, cover] : Cover(upper)) {
+        for (const auto& [contentName, content] : contents) {
+          EXPECT_FALSE(Overlap(cover, content)) << coverName << " " << Box(cover) << " covers " << contentName << " "
+                                                << Box(content);
+        }
+      }
+      ui.manager->ShowScreen(pair.upper.c_str());
+      ui.ExpectTextsFit(SizeName(size) + " " + pair.upper, nullptr);
+      gStringStore->UnloadGroup(1);
+    }
+  }
+}
+
+}  // namespace textfitlint
