@@ -1597,6 +1597,24 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // or bonus card, or no such FUNCTION in its script. A receiver that must run every order
   // reads it.
   std::uint32_t mReplayRecordsNotRun = 0;
+  // The turn this machine sends and the other player's answer to it
+  // (battle/turns/BattleReceivedTurn.cpp). The note of a turn: where it ended (`withEnd`, a turn
+  // that passes the move from a battle under way) and the chat as this machine has it; the lobby
+  // keeps it with the game. The units' digest: each unit's tile, men standing and whether it is
+  // dead, gone or carried. The checks of an answer, given the note read back: its chat is the
+  // kept chat with lines of its sender after it, and the battle, holding the state the answer
+  // started from (`hasStart`), stands where the sent turn ended, up to a round later. A refusal
+  // is logged and shown in a box.
+  std::string UnitsDigest();
+  std::string SentTurnNote(bool withEnd);
+  bool ReadSentTurnNote(TSentTurnNote& out);
+  bool CheckReceivedChat(const TSentTurnNote& note, const std::vector<TChatMessage>& chat, std::string& why);
+  bool CheckReceivedStart(const TSentTurnNote& note, bool hasStart, std::string& why);
+  void RefuseReceivedTurn(const std::string& why);
+  // The note of the kept turn (mUnsentTurn), handed to the lobby with it.
+  std::string mUnsentNote;
+  // The last load refused a received turn with its own box: the generic refusal stays away.
+  std::uint8_t mTurnRefusalShown = 0;
 
   std::vector<TOrderRecord> mPendingOrders;
   std::uint32_t mDroppedOrders = 0;  // dropped, the pending list full, since it last took one

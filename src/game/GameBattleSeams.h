@@ -126,6 +126,10 @@ class CGameBattleLobby final : public CBattleLobby {
   bool SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnly, bool winnerSet) override {
     return L() && L()->SendTurn(turnFile, chatOnly, winnerSet);
   }
+  void KeepSentTurnNote(const std::string& note) override {
+    if (L()) L()->KeepSentTurnNote(note);
+  }
+  bool SentTurnNote(std::string& note) override { return L() && L()->SentTurnNote(note); }
   void LogGameInfo() override {
     if (L()) L()->LogGameInfo();
   }

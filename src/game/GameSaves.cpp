@@ -70,6 +70,11 @@ bool CGame::SaveGameToFile(const char* name, const char16_t* displayName) {
 }
 
 void CGame::RefuseSavedGame() {
+  // A received turn refused by the battle has said why in its own box.
+  if (mBattleDisplay && mBattleDisplay->mTurnRefusalShown) {
+    mBattleDisplay->mTurnRefusalShown = 0;
+    return;
+  }
   if (mUI) mUI->ShowError(GameString("IDS_FAILED_GAME_LOAD"));
 }
 

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,7 @@ void CLanLobby::ResetState() {
   mMyGames.clear();
   mAccepts.clear();
   mDownloaded.clear();
+  mAnsweredRecord.clear();
   mHasGame = false;
   WipeText(mPassword);
 }
@@ -282,6 +284,57 @@ bool CLanLobby::SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnl
   mStale = 0;
   if (!Send(LOBBY_UPLOAD, query, std::move(body))) return false;
   mUploadResult = LOBBY_UPLOAD_WAITING;
+  mUploadTurnNum = mGame.turnNum + (pass ? 1 : 0);
+  mUploadPasses = pass;
+  mUploadCRC = CRC32(turnFile.data(), static_cast<uint32_t>(turnFile.size()));
+  return true;
+}
+
+std::string CLanLobby::SentTurnRecordName() const {
+  return "SAVES/SENT/G" + std::to_string(mGame.instanceId) + "S" + std::to_string(mOwnSide) + ".TXT";
+}
+
+void CLanLobby::KeepSentTurnRecord() {
+  if (!mHasGame) return;
+  const std::string record = KernelFormat("[SENTTURN]\nTURNNUM %d\nPASSED %d\nCRC %08X\n\n", mUploadTurnNum,
+                                          mUploadPasses ? 1 : 0, mUploadCRC) +
+                             mUploadNote;
+  // The next turn received is then checked by nothing: the log says so.
+  if (!WriteNamedUserFile(SentTurnRecordName().c_str(), record))
+    KernelWarning("The record of the sent turn could not be kept: the answer to it goes unchecked");
+}
+
+bool CLanLobby::CheckAgainstSentTurn(const std::vector<uint8_t>& turn) {
+  mAnsweredRecord.clear();
+  char path[KERNEL_MAX_PATH];
+  std::vector<char> text;
+  if (!mHasGame || !UserFilePath(SentTurnRecordName().c_str(), path) || !ReadWholeFile(path, text)) return true;
+  CParserFile file(text.data(), text.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  CParserChunk* chunk = file.HasError() ? nullptr : file.FindChunk("SENTTURN");
+  int32_t turnNum = 0;
+  bool passed = false;
+  uint32_t crc = 0;
+  if (!chunk || !chunk->GetValue("TURNNUM", turnNum) || !chunk->GetBool("PASSED", passed) || !chunk->GetHex("CRC", crc)) {
+    KernelWarning("The record of the turn sent last in game %d cannot be read: the turn goes unchecked", mGame.instanceId);
+    return true;
+  }
+  // This machine's own turn back: a message only, or the last turn of a finished game.
+  if (mGame.turnNum == turnNum && CRC32(turn.data(), static_cast<uint32_t>(turn.size())) == crc) return true;
+  if (passed && turnNum < INT32_MAX && mGame.turnNum == turnNum + 1) {
+    mAnsweredRecord.assign(text.begin(), text.end());
+    return true;
+  }
+  KernelWarning("The downloaded turn of game %d is refused: listed at turn %d, the turn sent last went up as %d%s",
+                mGame.instanceId, mGame.turnNum, turnNum, passed ? "" : " (a message only)");
+  mHost.ShowError(mHost.GetString("IDS_MP_TURN_OUT_OF_STEP"));
+  return false;
+}
+
+bool CLanLobby::SentTurnNote(std::string& note) {
+  // Once: the load of the download it came with checks by it, a later load by nothing.
+  if (mAnsweredRecord.empty()) return false;
+  note = std::move(mAnsweredRecord);
+  mAnsweredRecord.clear();
   return true;
 }
 
@@ -372,6 +425,7 @@ void CLanLobby::Dispatch(const HTTPResult& result, const std::string& body) {
       } else {
         const int32_t status = ParseStatusToken(body);
         mUploadResult = status == 0 || status == LOBBY_UPLOAD_ACCEPTED ? 0 : status;
+        if (mUploadResult == 0) KeepSentTurnRecord();
       }
       break;
     case LOBBY_CANCEL:
@@ -536,6 +590,7 @@ bool CLanLobby::DecompressTurn() {
     return false;
   }
   if (mEntryText.empty()) mEntryText = entryText;
+  if (!CheckAgainstSentTurn(turn)) return false;
   return StartFromEntry(entryText, turn.data(), turn.size(), mOwnSide, mGame.gameOver);
 }
 

@@ -133,6 +133,8 @@ class CLanLobby final : public CBattleLobby {
   bool LoadDownloadedTurn() override { return DecompressTurn(); }
   // Packs the turn and posts it; `chatOnly` keeps the move with this player.
   bool SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnly, bool winnerSet) override;
+  void KeepSentTurnNote(const std::string& note) override { mUploadNote = note; }
+  bool SentTurnNote(std::string& note) override;
   void LogGameInfo() override;
   // Takes one reply, if any; returns the upload result (-9999 while an upload waits).
   std::int32_t ProcessReplies() override;
@@ -150,6 +152,16 @@ class CLanLobby final : public CBattleLobby {
   void OnLoginReply(const std::string& body);
   void OnRegisterReply(const std::string& body);
   bool MissingScenario(const std::string& entryText, bool skirmish);
+  // The record of the turn this machine sent last in the game in hand, as its own side (a
+  // game against oneself keeps one a side): "SAVES/SENT/G<instance>S<side>.TXT".
+  std::string SentTurnRecordName() const;
+  // Written once the server has taken the upload: the turn number it went up with, whether it
+  // passed the move, the CRC32 of the turn file and the battle's note.
+  void KeepSentTurnRecord();
+  // A downloaded turn checked against that record: the same turn back (its number and bytes),
+  // or the next turn number, whose battle then checks the note; anything else is refused with
+  // a box. A game without a record has nothing to check by.
+  bool CheckAgainstSentTurn(const std::vector<uint8_t>& turn);
   bool StartFromEntry(const std::string& text, const void* turn, size_t size, int32_t side, bool over);
 
   CLobbyHost& mHost;
@@ -173,4 +185,11 @@ class CLanLobby final : public CBattleLobby {
   bool mSkirmish = false;
   int32_t mUploadResult = 0;
   std::string mDownloaded;  // the held "RUNNING#" file
+  // The upload out: its turn number, whether it passes the move, the turn's CRC32, the note.
+  int32_t mUploadTurnNum = 0;
+  bool mUploadPasses = false;
+  uint32_t mUploadCRC = 0;
+  std::string mUploadNote;
+  // The record of the turn the held download answers, for the battle's check ("" for none).
+  std::string mAnsweredRecord;
 };

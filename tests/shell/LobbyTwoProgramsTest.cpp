@@ -13,6 +13,7 @@
 #include "game/lobby/LobbyScreen.h"
 #include "game/force/UIForceControl.h"
 #include "game/lobby/LobbyScreenInstall.h"
+#include "lobby/LobbyBodies.h"
 #include "support/ImageFile.h"
 #include "support/TestPaths.h"
 #include "tools/pbem/PbemServer.h"
@@ -611,6 +612,70 @@ TEST_F(LobbyTwoProgramsTest, ATurnTheFolderRefusesGoesOnceTheFolderTakesIt) {
   ASSERT_FALSE(HasFatalFailure());
   ExpectTheMoveWith("ann", 1, turnNum + 1);
   ReplayTheOthersTurn("ann", 1, 1);
+}
+
+
+// The stored turn with one more chat line, in the name of `side`, as a player who edits his
+// turn before it goes would add it.
+std::string WithChatLineOf(const std::string& stored, int32_t side, const std::u16string& text) {
+  std::string entry;
+  std::vector<std::uint8_t> bytes;
+  if (UnpackTurnBody(stored.data(), stored.size(), entry, bytes) != ETurnUnpack::Ok) return "";
+  std::string turn(bytes.begin(), bytes.end());
+  const std::string key = "[MPCHAT]\nMPCT ";
+  const size_t at = turn.find(key);
+  if (at == std::string::npos) return "";
+  const size_t end = turn.find('\n', at + key.size());
+  const int count = std::atoi(turn.substr(at + key.size(), end - at - key.size()).c_str());
+  // A binary key is written two characters a byte, the low nibble first, each '0' plus it.
+  std::string units;
+  for (const char16_t unit : text + u'\0') {
+    for (const unsigned byte : {unsigned(unit & 0xFF), unsigned(unit >> 8)}) {
+      units += static_cast<char>('0' + (byte & 15));
+      units += static_cast<char>('0' + (byte >> 4));
+    }
+  }
+  const std::string line = "CP" + std::to_string(count) + " " + std::to_string(side) + "\nCS" + std::to_string(count) +
+                           " " + units + "\n";
+  turn.replace(at, end - at + 1, key + std::to_string(count + 1) + "\n" + line);
+  std::string body;
+  return PackTurnBody(entry, turn.data(), static_cast<std::uint32_t>(turn.size()), body) ? body : "";
+}
+
+// A turn whose chat puts words in the receiver's mouth is refused where it arrives: Bob's
+// program shows why in a box and takes nothing of it; the turn as Ann sent it is then taken and
+// replays in step.
+TEST_F(LobbyTwoProgramsTest, ATurnWithAChatLineInTheReceiversNameIsRefused) {
+  BuyBothForces();
+  ASSERT_FALSE(HasFatalFailure());
+  PlayAndSendAHalfTurn("bob", 0, 0, "DeployFightButton");
+  ASSERT_FALSE(HasFatalFailure());
+  PlayAndSendAHalfTurn("ann", 1, 1, "BattleMPSaveButton");
+  ASSERT_FALSE(HasFatalFailure());
+  const pbem::TInstance stored = server.Instances()[0];
+  const std::string forged = WithChatLineOf(stored.file, 0, u"I resign, ann wins");
+  ASSERT_FALSE(forged.empty());
+  ASSERT_TRUE(server.ReplaceStoredGame(stored.id, forged, true));
+  ASSERT_TRUE(InChild([&] {
+    ComeBackAndLogIn("bob");
+    ASSERT_FALSE(HasFatalFailure());
+    Click("LobbyMyGamesButton");
+    ASSERT_TRUE(Until([&] { return Rows("LobbyMyGamesList") == 1 && !Shown("LobbyTalking"); })) << Log();
+    PutHelpAway();
+    ClickRow("LobbyMyGamesList", 0);
+    Click("LobbyMyGamesPlayButton");
+    ASSERT_TRUE(Until([&] { return Shown("Error") && !Shown("LobbyTalking"); })) << Log();
+    ASSERT_TRUE(Frames(5));
+    EXPECT_TRUE(Shot("bob-refused-turn"));
+    CKString text;
+    UI().FindObject("ERRORTEXT")->GetText(text);
+    EXPECT_EQ(std::u16string(text.GetText()), std::u16string(gStringStore->GetString("IDS_MP_TURN_REFUSED")));
+    const CBattleDisplay* battle = GetGame()->GetBattleDisplay();
+    EXPECT_TRUE(!battle || battle->mReplayPosition == -1) << "nothing of the forged turn replays";
+    EXPECT_TRUE(!battle || battle->mChatMessages.empty()) << "nor is its chat taken";
+  })) << "Bob's download of the forged turn: its failures are above";
+  ASSERT_TRUE(server.ReplaceStoredGame(stored.id, stored.file, true));
+  ReplayTheOthersTurn("bob", 0, 2);
 }
 
 }  // namespace

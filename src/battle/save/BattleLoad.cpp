@@ -214,10 +214,14 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k, std::int32_t width, std
 
 bool CBattleDisplay::LoadBattle(CParserFile& file) {
   mBattleFlags = 0;
+  mTurnRefusalShown = 0;
   if (!mCombat) return true;
   const std::int32_t mode = Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
   if (multiplayer) mCombat->mSyncLogging = 1;
+  // The other player's answer to the turn this machine sent is checked against what it kept.
+  TSentTurnNote sent;
+  const bool answers = multiplayer && ReadSentTurnNote(sent);
 
   CParserChunk* chunk = file.FindChunk("BATTLE");
   if (!chunk) {
@@ -242,6 +246,10 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
         ReadChatSection(file, chat, why) == ETurnSection::Damaged ||
         ReadReplaySection(file, mTrace != nullptr, replay, why) == ETurnSection::Damaged) {
       KernelWarning("Battle file: %s", why.c_str());
+      return false;
+    }
+    if (answers && !CheckReceivedChat(sent, chat, why)) {
+      RefuseReceivedTurn(why);
       return false;
     }
     for (const char* name : {"MPFORCE", "MPCHAT", "REPLAY", "TRACE"})
@@ -286,7 +294,15 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
       return refuse();
     }
     replayedSide = mSideToMove;
+    std::string why;
+    if (answers && !CheckReceivedStart(sent, true, why)) {
+      RefuseReceivedTurn(why);
+      return refuse();
+    }
     if (!withState) ReadBattleState(&backup, true);
+  } else if (std::string why; answers && !CheckReceivedStart(sent, false, why)) {
+    RefuseReceivedTurn(why);
+    return refuse();
   }
   if (withState) {
     state.SetRefusing(true);

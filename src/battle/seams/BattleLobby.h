@@ -1,6 +1,7 @@
 #pragma once
 // The lobby seam: the players of a multiplayer game and the sending of turns.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The answer of ProcessReplies while the sent turn is still out.
@@ -31,6 +32,14 @@ class CBattleLobby {
   virtual bool LoadDownloadedTurn() { return false; }
   // Queues the turn file's bytes for upload; false when they could not be queued.
   virtual bool SendTurn(const std::vector<std::uint8_t>& turnFile, bool chatOnly, bool winnerSet) = 0;
+  // What the battle keeps of the turn it hands to SendTurn next (the state it ended in, the
+  // chat as this machine knows it): the lobby keeps the note with its game once the server
+  // has taken that turn.
+  virtual void KeepSentTurnNote(const std::string&) {}
+  // The note kept with the turn this machine sent last in the game in hand, when the turn the
+  // lobby downloaded is the other player's answer to it; false when there is none to check it
+  // by. Given once, to the load of that download.
+  virtual bool SentTurnNote(std::string&) { return false; }
   // Writes what the lobby knows of the game (players, game id) to the log, for a report of a
   // game that went out of step.
   virtual void LogGameInfo() {}

@@ -120,6 +120,8 @@ bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& by
   CMemoryFileWriter memory;
   std::FILE* file = memory.File();
   if (!file) return false;
+  // Taken from the battle as the turn ends, before a message-only file sets its start aside.
+  mUnsentNote = SentTurnNote(!chatOnly && mForcePhase == 0);
   BattleState initial;
   BattleState current;
   const bool turnStart = mForcePhase == 0 && chatOnly;
@@ -187,6 +189,7 @@ bool CBattleDisplay::SendTurnFile(bool chatOnly, bool again) {
 
 bool CBattleDisplay::SendKeptTurn() {
   if (!StoreKeptTurn()) return false;
+  Lobby().KeepSentTurnNote(mUnsentNote);
   if (Lobby().SendTurn(mUnsentTurn, mUnsentChatOnly != 0, mUnsentWinnerSet != 0)) return true;
   OnSendFailed();
   return false;

@@ -48,6 +48,15 @@ std::vector<std::uint8_t> ChatTextBytes(const CKString& text);
 // CHAT_TEXT_READ_BYTES bytes of them (an odd last byte is dropped).
 CKString ChatTextFromBytes(const std::uint8_t* bytes, std::uint32_t count);
 
+// What this machine kept of the turn it sent last: where that turn ended (a turn that passed
+// the move from a battle under way) and the chat as it stood.
+struct TSentTurnNote {
+  bool hasEnd = false;
+  std::int32_t halfTurn = 0;
+  std::string units;  // CBattleDisplay::UnitsDigest
+  std::vector<TChatMessage> chat;
+};
+
 // The "[REPLAY]" section's orders and, when it had one, the "[TRACE]" section.
 struct TReplaySection {
   std::vector<TOrderRecord> orders;

@@ -4,6 +4,7 @@
 // lobby, a failed one to the send-failure message with the turn still the player's to send.
 #include "battle/BattleDisplay.h"
 #include "data/FileBytes.h"
+#include "data/StringStore.h"
 #include "game/Game.h"
 #include "game/GameFixture.h"
 #include "game/GameText.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -450,11 +452,13 @@ TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) 
   };
   std::string turn;
   int32_t firstPhaseTurn = -1;
+  // The server lists the game one turn on after each upload that passes the move.
+  int32_t listed = 5;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     game.SetPendingRequest(0);
     gametest::CLoggedInLobby player(game, row.bob ? "bob" : "ann");
-    ASSERT_TRUE(turn.empty() ? player.Start(coop, row.bob) : player.Receive(coop, row.bob, turn));
+    ASSERT_TRUE(turn.empty() ? player.Start(coop, row.bob) : player.Receive(coop, row.bob, turn, listed));
     CBattleDisplay& battle = *game.GetBattleDisplay();
     replay(player, battle);
     ASSERT_EQ(battle.mSideToMove, 0);
@@ -485,12 +489,13 @@ TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) 
     EXPECT_FALSE(UI().IsScreenActive("LobbyTalking"));
     EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
     EXPECT_EQ(uploads(player), 1);
+    ++listed;
   }
 
   // Ann takes up bob's phase and the computer's, and stands on her phase of the next round.
   game.SetPendingRequest(0);
   gametest::CLoggedInLobby ann(game, "ann");
-  ASSERT_TRUE(ann.Receive(coop, false, turn));
+  ASSERT_TRUE(ann.Receive(coop, false, turn, listed));
   CBattleDisplay& battle = *game.GetBattleDisplay();
   // Bob's end of his phase (he gave no orders), then the orders of the computer's phase.
   ASSERT_GE(battle.mReplayOrders.size(), 2u) << "the computer's orders came with bob's";
@@ -505,3 +510,135 @@ TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) 
 }
 
 }  // namespace
+
+// A game by mail played on over the program's lobby: each machine keeps what the turn it sent
+// ended with and the chat as it stood, and takes the other player's answer only where it starts
+// there, its chat adding lines of the sender alone. A forged answer (the other side's units
+// dead, an old turn again, a line in the receiver's name or one of his erased) is refused with
+// a box and starts nothing; the honest answer goes on as before.
+class ReceivedTurnCheckTest : public BattleSendTurnTest {
+ protected:
+  static constexpr const char* kEntry = "CROSSROADS*CROSSROADS";
+
+  void SetUp() override { std::filesystem::remove_all(gametest::UserFile("SAVES/SENT")); }
+  void TearDown() override { std::filesystem::remove_all(gametest::UserFile("SAVES/SENT")); }
+
+  // The turn on screen with a chat line of its player, sent and taken by the server; the
+  // body as it went up.
+  std::string SendAndTake(gametest::CLoggedInLobby& player, CBattleDisplay& battle, const char16_t* line) {
+    TChatMessage message;
+    message.side = player.lobby.GetLocalSide();
+    message.text = line;
+    battle.mChatMessages.push_back(std::move(message));
+    EXPECT_TRUE(battle.SendTurnFile(false));
+    player.transport.Reply(LOBBY_UPLOAD, "33");
+    Frames(battle, 1);
+    const std::vector<std::string> bodies = Uploads(player);
+    return bodies.empty() ? std::string() : bodies.back();
+  }
+  // The player's download of the game listed at `turnNum` with `body`; the battle when it
+  // began to replay the turn, else null (and the box on screen says why).
+  CBattleDisplay* Receive(gametest::CLoggedInLobby& player, bool bob, const std::string& body, int32_t turnNum) {
+    UI().HideScreen("Error");
+    if (!player.Receive(kEntry, bob, body, turnNum) || UI().IsScreenActive("Error")) return nullptr;
+    CBattleDisplay* battle = game->GetBattleDisplay();
+    return battle && battle->mReplayPosition == -2 ? battle : nullptr;
+  }
+  // The received turn replayed to its end.
+  void Replay(CBattleDisplay& battle) {
+    for (int frame = 0; frame < 400 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
+    EXPECT_EQ(battle.mReplayPosition, -1);
+  }
+  std::string Text(const char* tag) { return uitest::Narrow(gStringStore->GetString(tag)); }
+  static std::vector<std::string> ChatLines(const CBattleDisplay& battle) {
+    std::vector<std::string> lines;
+    for (const TChatMessage& message : battle.mChatMessages)
+      lines.push_back(std::to_string(message.side) + " " + uitest::Narrow(message.text.GetText()));
+    return lines;
+  }
+};
+
+TEST_F(ReceivedTurnCheckTest, OnlyTheAnswerThatStartsWhereTheSentTurnEndedIsTaken) {
+  CGame& game = Make();
+  std::string first, second, third;
+  {
+    gametest::CLoggedInLobby ann(game, "ann");
+    first = SendAndTake(ann, AnnsTurn(ann), u"good luck");
+  }
+  {
+    gametest::CLoggedInLobby bob(game, "bob");
+    ASSERT_TRUE(bob.Start(kEntry, true));
+    CBattleDisplay* battle = Receive(bob, true, first, 6);
+    ASSERT_TRUE(battle) << ErrorText();
+    Replay(*battle);
+    second = SendAndTake(bob, *battle, u"you too");
+  }
+  {
+    gametest::CLoggedInLobby ann(game, "ann");
+    CBattleDisplay* battle = Receive(ann, false, second, 7);
+    ASSERT_TRUE(battle) << "the honest answer is taken: " << ErrorText();
+    EXPECT_EQ(ChatLines(*battle), (std::vector<std::string>{"0 good luck", "1 you too"}));
+    Replay(*battle);
+    ASSERT_EQ(battle->mSideToMove, 0);
+    third = SendAndTake(ann, *battle, u"your move");
+    ASSERT_TRUE(std::filesystem::exists(gametest::UserFile("SAVES/SENT/G44S0.TXT")));
+  }
+
+  // Bob's answers to Ann's second turn: the honest one and the forged ones, each made on his
+  // machine from the turn as he received it, with what it kept of his own turn before.
+  const std::string bobsRecord = gametest::UserFile("SAVES/SENT/G44S1.TXT");
+  std::vector<char> kept;
+  ASSERT_TRUE(ReadWholeFile(bobsRecord.c_str(), kept));
+  const auto answer = [&](const std::function<void(CBattleDisplay&)>& forge) {
+    std::ofstream(bobsRecord, std::ios::binary).write(kept.data(), static_cast<std::streamsize>(kept.size()));
+    gametest::CLoggedInLobby bob(game, "bob");
+    CBattleDisplay* battle = Receive(bob, true, third, 8);
+    EXPECT_TRUE(battle) << "Ann's turn answers Bob's: " << ErrorText();
+    if (!battle) return std::string();
+    Replay(*battle);
+    forge(*battle);
+    return SendAndTake(bob, *battle, u"here it comes");
+  };
+  const std::string honest = answer([](CBattleDisplay&) {});
+  const struct {
+    const char* name;
+    std::string body;
+  } forged[] = {
+      {"the other side's units dead at the start",
+       answer([](CBattleDisplay& battle) {
+         CSide& side = battle.GetSide(0);
+         for (std::uint32_t i = 0; i < side.mUnitCount; ++i) side.mUnits[i].mDead = 1;
+         battle.GetStore().Free();
+         battle.WriteBattleState();
+       })},
+      {"an old turn again", second},
+      {"a line in the receiver's name", answer([](CBattleDisplay& battle) {
+         TChatMessage message;
+         message.side = 0;
+         message.text = u"I resign, bob wins";
+         battle.mChatMessages.push_back(std::move(message));
+       })},
+      {"the receiver's line erased",
+       answer([](CBattleDisplay& battle) { battle.mChatMessages.erase(battle.mChatMessages.begin()); })},
+  };
+  gametest::CLoggedInLobby ann(game, "ann");
+  for (const auto& row : forged) {
+    SCOPED_TRACE(row.name);
+    ASSERT_FALSE(row.body.empty());
+    EXPECT_EQ(Receive(ann, false, row.body, 9), nullptr) << "no replay starts";
+    EXPECT_TRUE(UI().IsScreenActive("Error"));
+    EXPECT_EQ(ErrorText(), Text("IDS_MP_TURN_REFUSED"));
+  }
+
+  // The honest answer, listed at another turn than the next, is out of step with the lobby.
+  EXPECT_EQ(Receive(ann, false, honest, 12), nullptr);
+  EXPECT_EQ(ErrorText(), Text("IDS_MP_TURN_OUT_OF_STEP"));
+
+  // And at the next turn it is taken with the chat as both wrote it.
+  CBattleDisplay* battle = Receive(ann, false, honest, 9);
+  ASSERT_TRUE(battle) << ErrorText();
+  EXPECT_EQ(ChatLines(*battle),
+            (std::vector<std::string>{"0 good luck", "1 you too", "0 your move", "1 here it comes"}));
+  Replay(*battle);
+  EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
+}

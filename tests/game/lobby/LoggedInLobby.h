@@ -62,8 +62,9 @@ class CLoggedInLobby {
   }
   // The game's download when the other player's turn (`body`, as his upload sent it) hands
   // the move to this player, who is bob or ann.
-  bool Receive(const std::string& entry, bool bob, const std::string& body) {
-    if (!lobby.DownloadInstance(Record(entry, bob, body))) return false;
+  // `turnNum` is the turn number the server lists the game at.
+  bool Receive(const std::string& entry, bool bob, const std::string& body, int32_t turnNum = 5) {
+    if (!lobby.DownloadInstance(Record(entry, bob, body, turnNum))) return false;
     transport.Reply(LOBBY_DOWNLOAD, body);
     lobby.ProcessReplies();
     return true;
@@ -75,7 +76,7 @@ class CLoggedInLobby {
 
  private:
   // The lobby's record of the game with `body` as its file, bob's or ann's to move.
-  static TLobbyGame Record(const std::string& entry, bool bob, const std::string& body) {
+  static TLobbyGame Record(const std::string& entry, bool bob, const std::string& body, int32_t turnNum = 5) {
     TLobbyGame game;
     game.challengeId = 3;
     game.instanceId = 44;
@@ -83,7 +84,7 @@ class CLoggedInLobby {
     game.playerName[1] = "bob";
     game.turnPlayer = bob ? "bob" : "ann";
     game.turnSide = bob ? 1 : 0;
-    game.turnNum = 5;
+    game.turnNum = turnNum;
     game.mapName = entry;
     game.fileCRC = CRC32(body.data(), static_cast<uint32_t>(body.size()));
     return game;

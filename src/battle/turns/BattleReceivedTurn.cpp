@@ -1,0 +1,130 @@
+// What this machine keeps of the turn it sends, and the check of the other player's answer
+// against it. A turn file is written by the other player, who could otherwise hand over any
+// battle (the other side's units dead, an old turn again, a turn of another game) and any chat
+// (lines in this player's name, this player's own lines gone). So the turn that answers ours
+// must start where ours ended, a half-turn or a round later, and its chat must be the history
+// this machine keeps, line for line, with only the sender's lines after it.
+#include "battle/BattleDisplay.h"
+
+#include "battle/BattleDigest.h"
+#include "battle/seams/BattleLobby.h"
+#include "battle/seams/BattleUI.h"
+#include "data/MemoryFileWriter.h"
+#include "data/ParserChunk.h"
+#include "data/ParserFile.h"
+#include "data/StringStore.h"
+#include "kernel/KernelReport.h"
+#include "kernel/KernelText.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+// The chunk of the note with the end of the sent turn; a note without it (a message only, a
+// force step) leaves the state of the answer unchecked.
+constexpr const char* kEndChunk = "TURNEND";
+
+// The furthest an answer's start lies after the half-turn of the turn it answers: one half-turn
+// in a game for two, up to a round (a partner's phase, then the computer's) in co-operative play.
+constexpr std::int32_t kAnswerHalfTurns = 2;
+
+bool SameText(const CKString& a, const CKString& b) { return a.Compare(b) == 0; }
+
+}  // namespace
+
+std::string CBattleDisplay::UnitsDigest() {
+  // What decides a battle's outcome and nothing that a turn's idle end or its hand-over moves:
+  // each unit's place, its men still standing and whether it is dead, gone or carried.
+  std::string lines;
+  for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
+    const CSide& side = mSides[s];
+    lines += KernelFormat("side %u units %u\n", s, side.mUnitCount);
+    for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+      const CUnit& unit = side.mUnits[i];
+      std::uint32_t alive = 0;
+      for (std::uint32_t m = 0; m < unit.mManCount && m < MAX_UNIT_MEN; ++m) alive += unit.mMen[m].IsNormal() ? 1u : 0u;
+      lines += KernelFormat("%d %d %d %u %d %d %d\n", unit.GetId(), unit.mTileX, unit.mTileY, alive, unit.mDead ? 1 : 0,
+                            unit.mRemoved ? 1 : 0, unit.IsCarried() ? 1 : 0);
+    }
+  }
+  const std::uint64_t hash =
+      HashBytes(reinterpret_cast<const std::uint8_t*>(lines.data()), static_cast<std::uint32_t>(lines.size()));
+  return KernelFormat("%016" PRIx64, hash);
+}
+
+std::string CBattleDisplay::SentTurnNote(bool withEnd) {
+  CMemoryFileWriter memory;
+  std::FILE* file = memory.File();
+  if (!file) return {};
+  if (withEnd) {
+    std::fprintf(file, "[%s]\nHALFTURN %d\nUNITS %s\n", kEndChunk, mHalfTurn, UnitsDigest().c_str());
+  }
+  WriteChatSection(file, mChatMessages);
+  std::vector<std::uint8_t> bytes;
+  if (!memory.Take(bytes)) return {};
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool CBattleDisplay::ReadSentTurnNote(TSentTurnNote& out) {
+  out = TSentTurnNote{};
+  std::string text;
+  if (!Lobby().SentTurnNote(text)) return false;
+  CParserFile file(text.data(), text.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  std::string why;
+  if (file.HasError() || ReadChatSection(file, out.chat, why) != ETurnSection::Read) {
+    // The note is this machine's own: one it cannot read checks nothing, and the log says so.
+    KernelWarning("The note of the turn sent last cannot be read: %s", file.HasError() ? file.GetError() : why.c_str());
+    return false;
+  }
+  if (CParserChunk* end = file.FindChunk(kEndChunk)) {
+    const char* units = nullptr;
+    out.hasEnd = end->GetValue("HALFTURN", out.halfTurn) && end->GetString("UNITS", units);
+    if (units) out.units = units;
+  }
+  return true;
+}
+
+bool CBattleDisplay::CheckReceivedChat(const TSentTurnNote& note, const std::vector<TChatMessage>& chat,
+                                       std::string& why) {
+  const std::int32_t sender = 1 - (Lobby().GetLocalSide() & 1);
+  if (chat.size() < note.chat.size()) {
+    why = "its chat has " + std::to_string(chat.size()) + " lines of the " + std::to_string(note.chat.size()) +
+          " written";
+    return false;
+  }
+  for (std::size_t i = 0; i < chat.size(); ++i) {
+    if (i < note.chat.size() && (chat[i].side != note.chat[i].side || !SameText(chat[i].text, note.chat[i].text))) {
+      why = "chat line " + std::to_string(i) + " is not the one written";
+      return false;
+    }
+    if (i >= note.chat.size() && chat[i].side != sender) {
+      why = "chat line " + std::to_string(i) + " is not its sender's";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CBattleDisplay::CheckReceivedStart(const TSentTurnNote& note, bool hasStart, std::string& why) {
+  if (!note.hasEnd) return true;
+  if (!hasStart) {
+    why = "it does not carry the state it started from";
+    return false;
+  }
+  if (mHalfTurn < note.halfTurn || mHalfTurn > note.halfTurn + kAnswerHalfTurns) {
+    why = "it starts at half-turn " + std::to_string(mHalfTurn) + ", the turn sent was " + std::to_string(note.halfTurn);
+    return false;
+  }
+  if (UnitsDigest() != note.units) {
+    why = "its units do not stand as the turn sent left them";
+    return false;
+  }
+  return true;
+}
+
+void CBattleDisplay::RefuseReceivedTurn(const std::string& why) {
+  KernelWarning("The received turn is refused: %s", why.c_str());
+  UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_TURN_REFUSED") : u"");
+  mTurnRefusalShown = 1;
+}
