@@ -1619,6 +1619,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::vector<TOrderRecord> mPendingOrders;
   std::uint32_t mDroppedOrders = 0;  // dropped, the pending list full, since it last took one
   std::vector<TOrderRecord> mReplayOrders;
+  // The custom orders this machine's own scripts issued while the replay ran, each waiting for
+  // the received record that should be it (battle/turns/BattleReplay.cpp).
+  std::vector<TOrderRecord> mReplayIssued;
   std::int32_t mReplayPosition = -1;  // -1 no replay, -2 pending
   // The offered choices and the target they were built for (-1 none).
   std::vector<TOrderChoice> mOrderChoices;
@@ -1644,6 +1647,18 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // was expected.
   bool CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
                            std::string& expected);
+  // Whether a custom order's record is one the replayed side could have given: the same
+  // record this machine's scripts issued at that tick as the replay ran (taken from
+  // mReplayIssued), or else one its CHECK_ FUNCTION, run on the record's own arguments,
+  // allows within the owning unit's action points (the computer's and the hot keys' orders).
+  // False with what was expected.
+  bool CheckCustomOrderRecord(const TOrderRecord& record, CScriptInstance& script, const CUnit* owner,
+                              std::string& expected);
+  // The cost an order's check gives on the battle as it stands, for the side to move: it
+  // draws nothing and changes nothing the battle keeps. False, with what was expected, for a
+  // cost outside 0 to `limit`.
+  bool RunOrderCheck(CScriptInstance& script, std::int32_t checkFunction, const TScriptNamedValue* values,
+                     const std::string& check, std::int32_t limit, std::string& expected);
   // A received record that is not run: the out-of-step event, logged once a battle.
   void RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected);
   void ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, const std::string& expected);

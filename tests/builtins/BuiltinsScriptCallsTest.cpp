@@ -132,9 +132,13 @@ TEST_F(BuiltinsScriptCallsTest, ACustomOrderWaitsForTheNextUpdateAndIsKeptForThe
 }
 
 // A scenario whose orders issue orders: FIRST issues SECOND and THIRD, SECOND another THIRD;
-// each draws from the synchronised generator. LOOP issues itself without end.
+// each draws from the synchronised generator. LOOP issues itself without end. FIRST and PAIR,
+// which the tests issue from outside the scripts, have the checks another machine's replay
+// asks of such orders.
 const char* kChains =
     "FUNCTION PAIR(A, B)\n{\nLog(\"pair\", A, B)\nRETURN A + B\n}\n"
+    "FUNCTION CHECK_PAIR(A, B)\n{\nRETURN 0\n}\n"
+    "FUNCTION CHECK_FIRST(N)\n{\nRETURN 0\n}\n"
     "FUNCTION FIRST(N)\n{\nLog(\"first\", N)\nRand(0, 99)\nAddCustomOrder(\"SECOND\", N + 1)\n"
     "AddCustomOrder(\"THIRD\", N + 2)\nRETURN 0\n}\n"
     "FUNCTION SECOND(N)\n{\nLog(\"second\", N)\nRand(0, 99)\nAddCustomOrder(\"THIRD\", N + 10)\nRETURN 0\n}\n"

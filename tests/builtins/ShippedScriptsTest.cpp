@@ -143,7 +143,8 @@ TEST_F(ShippedScriptsTest, EveryScriptCompilesAgainstTheBuiltinTable) {
 
 // The contract the battle calls the scripts by: a unit script has STARTTURN; every UNIT_,
 // TILE_ and ALL_ order has its CHECK_ and UIBUTTON_, a reaction only for UNIT_ and ALL_ orders;
-// orders, checks and reactions take ME, TILEX, TILEY, UNIT, REACTION in that order;
+// orders, checks and reactions take ME, TILEX, TILEY, UNIT, REACTION in that order (the checks
+// of the computer's own AIO_ orders their orders' parameters);
 // GetHeadImage has exactly three parameters; shared files hold only R_ helpers and hooks.
 TEST_F(ShippedScriptsTest, ScriptsKeepTheHookContract) {
   const std::vector<std::string> orderParams = {"ME", "TILEX", "TILEY", "UNIT", "REACTION"};
@@ -159,6 +160,13 @@ TEST_F(ShippedScriptsTest, ScriptsKeepTheHookContract) {
       EXPECT_TRUE(unit.count("UIBUTTON_" + name)) << name;
     }
     bool companion = StartsWith(name, "CHECK_") || StartsWith(name, "REACT_") || StartsWith(name, "DEPLOYCHECK_");
+    // The computer's own orders have no button: their checks take their orders' parameters.
+    if (StartsWith(name, "CHECK_AIO_")) {
+      const auto ordered = unit.find(name.substr(6));
+      ASSERT_NE(ordered, unit.end()) << name;
+      EXPECT_EQ(params, ordered->second) << name;
+      continue;
+    }
     if (order || companion) {
       ASSERT_LE(params.size(), orderParams.size()) << name;
       EXPECT_TRUE(std::equal(params.begin(), params.end(), orderParams.begin())) << name;

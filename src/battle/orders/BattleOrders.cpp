@@ -307,10 +307,6 @@ std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int
   std::int32_t paramCount = 0;
   std::int32_t index = script->FindFunction(function, paramCount);
   if (index < 0 || index >= script->GetScript()->GetFunctionCount()) return -1;
-  // A replay holds every order of its turn, those that scripts issued while it was played
-  // too: the script that issues one again as the replay runs it is answered as it was then,
-  // and the order is not queued, or it would run a second time after the replay.
-  if (mReplayPosition != -1) return 0;
   TOrderRecord record;
   record.kind = ORDER_KIND_CUSTOM;
   record.tick = mTurnTick;
@@ -318,6 +314,15 @@ std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int
   record.function = index;
   for (std::int32_t i = 0; i < count && i < ORDER_ARG_COUNT; ++i) record.args[i] = values[i];
   record.scriptId = script->GetId();
+  // A replay holds every order of its turn, those that scripts issued while it was played
+  // too: the script that issues one again as the replay runs it is answered as it was then,
+  // and the order is not queued, or it would run a second time after the replay. What was
+  // issued is kept to vouch for the received record that should be it; no more of it than a
+  // pending list holds, as no played update ran more.
+  if (mReplayPosition != -1) {
+    if (mReplayIssued.size() < MAX_PENDING_ORDERS) mReplayIssued.push_back(record);
+    return 0;
+  }
   return Pend(mPendingOrders, mDroppedOrders, record) ? 0 : ORDER_LIST_FULL;
 }
 

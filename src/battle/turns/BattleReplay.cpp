@@ -23,6 +23,8 @@
 #include "world/units/Unit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -132,7 +134,12 @@ CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, std::s
       for (std::uint32_t i = 0; i < own.mUnitCount && i < MAX_UNITS_PER_SIDE && !owner; ++i)
         if (own.mUnits[i].mScript == script) owner = &own.mUnits[i];
       if (!CheckOrderArguments(record, *script, owner, expected)) return nullptr;
+      const std::int32_t selected = mSelectedUnit;
       if (owner && !owner->mDead && !owner->mRemoved && !owner->IsCarried()) mSelectedUnit = owner->mIndex;
+      if (!CheckCustomOrderRecord(record, *script, owner, expected)) {
+        mSelectedUnit = selected;
+        return nullptr;
+      }
       return script;
     }
     default:
@@ -174,7 +181,12 @@ bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::strin
   // The order's check, as the order buttons run it for the side to move; it draws nothing and
   // changes nothing the battle keeps.
   const std::string check = std::string(mPhase == BATTLE_PHASE_DEPLOYMENT ? "DEPLOYCHECK_" : "CHECK_") + record.name;
-  const std::int32_t checkFunction = script.FindFunction(check.c_str(), params);
+  return RunOrderCheck(script, script.FindFunction(check.c_str(), params), values, check, unit->GetSquadDef(esaAP),
+                       expected);
+}
+
+bool CBattleDisplay::RunOrderCheck(CScriptInstance& script, std::int32_t checkFunction, const TScriptNamedValue* values,
+                                   const std::string& check, std::int32_t limit, std::string& expected) {
   if (checkFunction < 0) {
     expected = check + " to allow it";
     return false;
@@ -192,12 +204,45 @@ bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::strin
   mViewingSide = viewing;
   mIconMask = iconMask;
   if (mCombat) mCombat->mSeed = seed;
-  const std::int32_t limit = unit->GetSquadDef(esaAP);
   if (cost < 0 || cost > limit) {
     expected = check + " to allow it, not " + std::to_string(cost) + " of " + std::to_string(limit) + " action points";
     return false;
   }
   return true;
+}
+
+bool CBattleDisplay::CheckCustomOrderRecord(const TOrderRecord& record, CScriptInstance& script, const CUnit* owner,
+                                            std::string& expected) {
+  std::int32_t params = 0;
+  const std::int32_t function = script.FindFunction(record.name, params);
+  // A FUNCTION the script lacks runs nothing: the replay warns of it.
+  if (function < 0) return true;
+
+  // An order a script issued as the battle ran (from another order, a reaction, a hook) was
+  // issued here too, as the same scripts ran the same battle: that record is this machine's
+  // own.
+  const auto issued = std::find_if(mReplayIssued.begin(), mReplayIssued.end(), [&](const TOrderRecord& each) {
+    return each.tick == record.tick && each.owner == record.owner && each.function == function &&
+           std::equal(each.args, each.args + ORDER_ARG_COUNT, record.args);
+  });
+  if (issued != mReplayIssued.end()) {
+    mReplayIssued.erase(issued);
+    return true;
+  }
+
+  // Otherwise it came from outside the battle's scripts, as the computer's and the hot keys'
+  // orders do, each asking the order's check first with the arguments it then gives the order:
+  // so the check, run on the record's own arguments by the order's parameter names, must allow
+  // it within the owning unit's action points, as it allowed it where the turn was played.
+  const TScriptFunction& order = script.GetScript()->GetFunction(function);
+  TScriptNamedValue values[SCRIPT_MAX_PARAMS + 1] = {};
+  for (std::int32_t p = 0; p < order.paramCount && p < SCRIPT_MAX_PARAMS; ++p) {
+    std::snprintf(values[p].name, sizeof values[p].name, "%s", order.paramNames[p]);
+    values[p].value = record.args[p];
+  }
+  const std::string check = std::string("CHECK_") + record.name;
+  const std::int32_t limit = owner ? owner->GetSquadDef(esaAP) : INT32_MAX;
+  return RunOrderCheck(script, script.FindFunction(check.c_str(), params), values, check, limit, expected);
 }
 
 bool CBattleDisplay::CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
@@ -387,6 +432,9 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
     // The replayed turn is the other machine's, sent already: its end sends nothing from here.
     mSendAtTurnEnd = 0;
     if (!keepState) {
+      // The turn begins again here: what its start issues is issued from now on. (A kept
+      // state's turn was begun already, and the orders its start issued are kept.)
+      mReplayIssued.clear();
       StartReplayTrace();
       RestoreTurnStart();
       if (!CoopPhaseContinuesTurn()) BeginTurn(mSideToMove);
@@ -400,6 +448,7 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
       return;
     }
     mReplayPosition = -1;
+    mReplayIssued.clear();
     if (mTrace) mTrace->SetPhase(0);
     if (mode == GAME_MODE_LOCAL) {
       KernelDebugPrint("SIDE 0");
@@ -417,6 +466,10 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
     mReplayPosition = kWindDownStart;
     return;
   }
+  // What this machine's scripts issued at an earlier tick vouches for no record any more.
+  mReplayIssued.erase(std::remove_if(mReplayIssued.begin(), mReplayIssued.end(),
+                                     [&](const TOrderRecord& issued) { return issued.tick < mTurnTick; }),
+                      mReplayIssued.end());
   while (mReplayPosition >= 0 && !mReplayOrders.empty() && mReplayOrders.front().tick == mTurnTick) {
     TOrderRecord record = mReplayOrders.front();
     mReplayOrders.erase(mReplayOrders.begin());

@@ -253,7 +253,7 @@ TEST_F(ReplayTurnTest, TheVersionWarningComesOnlyWithAnOutOfStepEventAndAnotherV
 // A received record may only do what the replayed side's own turn could have: anything else is
 // an out-of-step event, nothing of it runs and nothing is drawn for the check.
 TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
-  battle->mScenarioScript = Script("SCEN.BSF", Order("MYORDER") + Order("TICK") + Order("AI_UNIT") +
+  battle->mScenarioScript = Script("SCEN.BSF", CheckedOrder("MYORDER") + Order("TICK") + Order("AI_UNIT") +
                                                    Order("STARTTURN_ALL") + Order("ACHIEVEMENT_X"),
                                    SCRIPT_ID_SCENARIO);
   AddPlugin(Order("PLUGORDER"));
@@ -406,8 +406,8 @@ TEST_F(ReplayTurnTest, ASurrenderMakesTheOtherSideWinAndNeverTheSender) {
 // that unit too. An order into another script leaves the selection alone.
 TEST_F(ReplayTurnTest, AnOrderIntoAUnitsOwnScriptSelectsThatUnit) {
   CUnit& second = Place(0, 1, 22, 22);
-  CScriptInstance* script = UnitScript(second, Order("AIO_MOVE"));
-  battle->mScenarioScript = Script("SCEN.BSF", Order("MYORDER"), SCRIPT_ID_SCENARIO);
+  CScriptInstance* script = UnitScript(second, CheckedOrder("AIO_MOVE"));
+  battle->mScenarioScript = Script("SCEN.BSF", CheckedOrder("MYORDER"), SCRIPT_ID_SCENARIO);
   struct TCase {
     const char* what;
     std::int32_t owner;
@@ -427,6 +427,124 @@ TEST_F(ReplayTurnTest, AnOrderIntoAUnitsOwnScriptSelectsThatUnit) {
     battle->ReplayTurn(true);
     EXPECT_EQ(battle->mSelectedUnit, c.selected) << c.what;
     EXPECT_EQ(battle->mOutOfStep, 0) << c.what;
+  }
+}
+
+// An order a script issues as the battle runs (from another order, a reaction, a hook) is
+// issued again by this machine's own replay of that tick: the received record runs only where
+// it is the one issued here, once, with the same arguments at the same tick. The scenario's
+// FOLLOW has no check, so nothing else vouches for it.
+TEST_F(ReplayTurnTest, AScriptsOrderRunsOnlyWhereTheReplayIssuedTheSameRecord) {
+  battle->mScenarioScript = Script("SCEN.BSF", "FUNCTION FOLLOW(SHOOTER, TARGET)\n{\nLog(\"FOLLOW\", SHOOTER, TARGET)\nRETURN 0\n}\n",
+                                   SCRIPT_ID_SCENARIO);
+  const std::int32_t issued[] = {0, 1000};
+  struct TCase {
+    const char* what;
+    std::int32_t issues;  // how often the replay's scripts issue FOLLOW(0, 1000) at tick 6
+    std::vector<TOrderRecord> records;
+    std::size_t runs;
+  };
+  auto follow = [&](std::int32_t tick, std::int32_t shooter, std::int32_t target, std::int32_t owner) {
+    TOrderRecord record = Record(ORDER_KIND_CUSTOM, tick, owner, "FOLLOW");
+    std::fill(std::begin(record.args), std::end(record.args), 0);
+    record.args[0] = shooter;
+    record.args[1] = target;
+    record.seedBefore = record.seedAfter = Combat().mSeed;
+    return record;
+  };
+  const std::int32_t scenario = static_cast<std::int32_t>(SCRIPT_ID_SCENARIO);
+  const TCase cases[] = {
+      {"the record the replay issued", 1, {follow(6, 0, 1000, scenario)}, 1},
+      {"twice issued, twice sent", 2, {follow(6, 0, 1000, scenario), follow(6, 0, 1000, scenario)}, 2},
+      {"a record the replay did not issue", 0, {follow(6, 0, 1000, scenario)}, 0},
+      {"another target", 1, {follow(6, 0, 1001, scenario)}, 0},
+      {"another shooter", 1, {follow(6, 1000, 1000, scenario)}, 0},
+      {"a value past the issued ones", 1, {With(follow(6, 0, 1000, scenario), 5, 1)}, 0},
+      {"moved to a later tick", 1, {follow(7, 0, 1000, scenario)}, 0},
+      {"issued once, sent twice", 1, {follow(6, 0, 1000, scenario), follow(6, 0, 1000, scenario)}, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mSideToMove = 0;
+    battle->mTurnTick = 5;
+    battle->mOutOfStep = 0;
+    Log().clear();
+    StartReplay(c.records);
+    CLogLines lines;
+    battle->ReplayTurn(true);
+    // The tick's scripts run, and issue their orders, before its records do.
+    battle->mTurnTick = 6;
+    for (std::int32_t i = 0; i < c.issues; ++i) ASSERT_EQ(battle->AddCustomOrder("FOLLOW", issued, 2, nullptr), 0);
+    EXPECT_TRUE(battle->mPendingOrders.empty()) << "the replay's own issue is not queued";
+    for (std::int32_t tick = 6; tick <= 8 && battle->mReplayPosition >= 0; ++tick) {
+      battle->mTurnTick = tick;
+      battle->ReplayTurn(false);
+    }
+    EXPECT_EQ(Log().size(), c.runs);
+    const bool refused = c.runs < c.records.size();
+    EXPECT_EQ(battle->mOutOfStep, refused ? 1 : 0);
+    EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), refused ? 1u : 0u);
+    // What a replay issued and no record took goes with it.
+    for (int call = 0; call < 43 && battle->mReplayPosition != -1; ++call) battle->ReplayTurn(false);
+    EXPECT_TRUE(battle->mReplayIssued.empty());
+  }
+}
+
+// The computer's orders and the hot keys' come from outside the battle's scripts, and each asks
+// the order's check first with the arguments it then gives the order: the replay asks that
+// check on the record's own arguments, with the unit's points as the limit. So the computer's
+// honest fire runs and a forged one (another target, a reaction, past its points, an order
+// without a check) runs nothing and puts the battle out of step.
+TEST_F(ReplayTurnTest, AnOrderFromOutsideTheScriptsRunsOnlyWhereItsCheckAllowsIt) {
+  CUnit& gunner = Place(0, 2, 22, 24);
+  const std::int32_t ap = gunner.GetSquadDef(esaAP);
+  ASSERT_GT(ap, 3);
+  auto order = [](const std::string& name) {
+    return "FUNCTION " + name + "(ME, TILEX, TILEY, UNIT, REACTION)\n{\nLog(\"" + name + "\", ME, UNIT)\nRETURN 0\n}\n";
+  };
+  // The fire's check allows the other side's unit only, not as a reaction, for 3 points, and
+  // for more points than the unit has at column 31.
+  CScriptInstance* script = UnitScript(
+      gunner, order("UNIT_FIRE") + "FUNCTION CHECK_UNIT_FIRE(ME, TILEX, TILEY, UNIT, REACTION)\n{\n"
+                                   "IF (UNIT != 1000 || REACTION != 0)\n{\nRETURN -1\n}\nIF (TILEX == 31)\n{\nRETURN " +
+                  std::to_string(ap + 1) + "\n}\nRETURN 3\n}\n" + order("ALL_HUNKER") +
+                  "FUNCTION CHECK_ALL_HUNKER(ME, TILEX, TILEY, UNIT, REACTION)\n{\nRETURN 1\n}\n" + order("ALL_BARE"));
+  const std::int32_t owner = static_cast<std::int32_t>(script->GetId());
+  auto record = [&](const char* name, std::int32_t x, std::int32_t y, std::int32_t unit) {
+    TOrderRecord r = Record(ORDER_KIND_CUSTOM, 5, owner, name);
+    r.args[0] = gunner.GetId();
+    r.args[1] = x;
+    r.args[2] = y;
+    r.args[3] = unit;
+    r.seedBefore = r.seedAfter = Combat().mSeed;
+    return r;
+  };
+  struct TCase {
+    const char* what;
+    TOrderRecord record;
+    bool runs;
+  };
+  const TCase cases[] = {
+      {"the computer's fire at the other side's unit", record("UNIT_FIRE", 30, 30, 1000), true},
+      {"a hot key's hunker on its own tile", record("ALL_HUNKER", 22, 24, -1), true},
+      {"fire at a unit of its own side", record("UNIT_FIRE", 22, 24, 2), false},
+      {"fire as a reaction in its own turn", With(record("UNIT_FIRE", 30, 30, 1000), 4, 1), false},
+      {"fire costing more points than the unit has", record("UNIT_FIRE", 31, 30, 1000), false},
+      {"an order without a check", record("ALL_BARE", 30, 30, 1000), false},
+      {"fire for another unit", With(record("UNIT_FIRE", 30, 30, 1000), 0, 0), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mOutOfStep = 0;
+    battle->mSelectedUnit = 0;
+    Log().clear();
+    StartReplay({c.record});
+    CLogLines lines;
+    battle->ReplayTurn(true);
+    EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
+    EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1);
+    EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), c.runs ? 0u : 1u);
+    EXPECT_EQ(battle->mSelectedUnit, c.runs ? gunner.mIndex : 0) << "a refused order selects nobody";
   }
 }
 
