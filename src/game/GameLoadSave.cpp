@@ -11,6 +11,7 @@
 #include "engine/DeviceOwner.h"
 #include "game/Game.h"
 #include "game/GameText.h"
+#include "game/PlayerScenario.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -395,6 +396,8 @@ void CGame::LoadScenarioFile(const char* entry, bool forEditor) {
   }
   std::string path = folder + "/SCENARIOS/" + text;
   if (EndsWithNoCase(path, ".RKM")) path.resize(path.size() - 4);
+  // A damaged map of the player's folder leaves the battle on screen as it was.
+  if (!AcceptPlayerScenarioMap(mUI.get(), mSaveHeader.campaign, path + ".RKM")) return;
   if (mBattleDisplay) {
     // The scenario being edited is left unsaved: its texts must not reach the next save.
     mBattleDisplay->DropUnsavedEditorTexts();

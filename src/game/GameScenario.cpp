@@ -11,6 +11,7 @@
 #include "game/cards/GlobalValueTable.h"
 #include "game/GameBattleSeams.h"
 #include "game/GameRequests.h"
+#include "game/PlayerScenario.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "game/view/UIGameView.h"
 #include "kernel/KernelReport.h"
@@ -122,15 +123,9 @@ int32_t CGame::HighestSaveNumber() {
 
 bool CGame::LoadBattle(bool fromSave, int32_t playerSide, const char* scenario, bool forEditor, bool fullPath,
                        const char* options, bool skirmish, const char* mapPath) {
-  mUI->CloseScreensFrom(UILevel{1});
-  mUI->ShowScreen("LOADINGBATTLE");
-  mUI->SetLoadingTip("LoadingBattle");
-  mUI->GetTutorial().mCurrentTag = 0;
-  SetBattleLoadingBar(0, !fromSave && !forEditor);
-  mIsSkirmish = skirmish;
-
   TBattleSetupRecord record;
   const char* folder = mSaveHeader.campaign;
+  int32_t tutorialTag = 0;
   if (!scenario) {
     const int32_t selected = mSelectedScenario;
     const char* name = mCampaign ? mCampaign->GetScenarioName(selected) : nullptr;
@@ -140,7 +135,7 @@ bool CGame::LoadBattle(bool fromSave, int32_t playerSide, const char* scenario, 
     }
     record.scenarioName = name;
     // Tutorial entries bound to a tag appear only in the battles of that tag.
-    mUI->GetTutorial().mCurrentTag = mCampaign->GetScenarioTag(selected);
+    tutorialTag = mCampaign->GetScenarioTag(selected);
   } else if (fullPath) {
     const std::string path = scenario;
     const size_t slash = path.find_last_of("/\\");
@@ -151,6 +146,15 @@ bool CGame::LoadBattle(bool fromSave, int32_t playerSide, const char* scenario, 
   }
   if (record.scenarioPath.empty()) record.scenarioPath = FolderFile(folder, "SCENARIOS/") + record.scenarioName + ".RKM";
   if (mapPath && *mapPath) record.mapPath = mapPath;
+  if (!AcceptPlayerScenarioMap(mUI.get(), folder, record.mapPath.empty() ? record.scenarioPath : record.mapPath))
+    return false;
+
+  mUI->CloseScreensFrom(UILevel{1});
+  mUI->ShowScreen("LOADINGBATTLE");
+  mUI->SetLoadingTip("LoadingBattle");
+  mUI->GetTutorial().mCurrentTag = tutorialTag;
+  SetBattleLoadingBar(0, !fromSave && !forEditor);
+  mIsSkirmish = skirmish;
   if (options) record.sourceText = options;
   record.playerSide = playerSide != -1 ? playerSide : 0;
   record.online = !forEditor && (mGameType == 2 || mGameType == 3);

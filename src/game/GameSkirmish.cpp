@@ -4,6 +4,7 @@
 #include "game/Game.h"
 #include "game/GameBattleSeams.h"
 #include "game/GameText.h"
+#include "game/PlayerScenario.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
@@ -42,6 +43,8 @@ bool CGame::StartSkirmish() {
     mUI->ShowError(GameString("IDS_FAILED_GAME_LOAD"));
     return false;
   }
+  // A damaged SKIRMISH map of a campaign in the player's folder keeps the player at the set-up.
+  if (!AcceptPlayerScenarioMap(mUI.get(), mSaveHeader.campaign, FindSkirmishScenario() + ".RKM")) return false;
   CSkirmishInfo& info = ProgramSkirmishInfo();
   if (info.mSwapSides && gSideArena) gSideArena->SwapSides();
   mGameType = 0;

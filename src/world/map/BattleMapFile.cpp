@@ -417,6 +417,10 @@ void CBattleMap::ReadMapUnits(CParserFile& file) {
       }
       chunk->GetValue(Tag("UNITX_%d_%d", s, u), p.x);
       chunk->GetValue(Tag("UNITY_%d_%d", s, u), p.y);
+      // Units are made where their placement stands: one off the map has no tile to stand on.
+      if (!IsOnMap(p.x, p.y))
+        KernelFatalErrorF("Unit %d of side %d at %d, %d is off the %d x %d map in %s", u, s, p.x, p.y, mWidth, mHeight,
+                          file.GetName());
       std::int32_t face = 0;
       if (!chunk->GetValue(Tag("UNITROT_%d_%d", s, u), p.heading) && chunk->GetValue(Tag("UNITFACE_%d_%d", s, u), face))
         p.heading = (face % 4) * 90;  // a quarter turn each; any count past a whole turn is the same facing

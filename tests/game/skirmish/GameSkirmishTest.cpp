@@ -145,6 +145,25 @@ TEST_F(GameSkirmishTest, WithoutASkirmishScenarioTheGameSaysItFailedToLoad) {
   EXPECT_EQ(shown.GetText(), std::u16string(GameString("IDS_FAILED_GAME_LOAD")));
 }
 
+// A campaign of the player's folder whose SKIRMISH map is damaged: the box names the fault and
+// the set-up stays on screen, no battle begun.
+TEST_F(GameSkirmishTest, ADamagedSkirmishMapOfAPlayersCampaignKeepsThePlayerAtTheSetUp) {
+  testsupport::WriteFileBytes(campaign + "/SCENARIOS/SKIRMISH.RKM",
+                              "VERSION 2\n[TILES]\nWIDTH 30\nHEIGHT 30\n[OBJECTS]\nOBJECTCOUNT 100000\n");
+  Make();
+  UseCampaign();
+  Info().SelectArmiesByName("VALDORAN_FIELD_FORCE", "KESSIAN_VANGUARD");
+  UI().ShowScreen("Skirmish");
+  EXPECT_FALSE(game->StartSkirmish());
+  EXPECT_FALSE(Battle().HasBattle());
+  EXPECT_TRUE(UI().IsScreenActive("Skirmish"));
+  CUIObject* text = UI().FindObject("ERRORTEXT");
+  ASSERT_NE(text, nullptr);
+  CKString shown;
+  text->GetText(shown);
+  EXPECT_EQ(shown.GetText(), std::u16string(GameString("IDS_SCENARIO_REFUSED")) + u"\nindex<MAX_MAP_OBJECTS");
+}
+
 TEST_F(GameSkirmishTest, SwappedSidesChangeTheSideStoreAtTheStartAndBackOnTheCampaignView) {
   Make();
   UseCampaign();
