@@ -1,6 +1,7 @@
 #include "data/CampPackageManager.h"
 
 #include "data/FileBytes.h"
+#include "data/PackageProgress.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
 #include "kernel/KernelEndian.h"
@@ -236,11 +237,11 @@ std::string PackageName(std::string name) {
   return name;
 }
 
-enum class EInflated { Done, BadData, ShortWrite };
+enum class EInflated { Done, BadData, ShortWrite, Stopped };
 
 // Inflates a blob whose header was checked into `out`, a window at a time: exactly its size
-// field's bytes, and the stream whole.
-EInflated InflateBlob(const uint8_t* blob, uint32_t blobLength, std::FILE* out) {
+// field's bytes, and the stream whole. Each window written is told to `progress`.
+EInflated InflateBlob(const uint8_t* blob, uint32_t blobLength, std::FILE* out, CPackageProgress* progress) {
   constexpr uint32_t kWindow = 64 * 1024;
   const uint64_t size = ZlibRes::GetUncompressedSize(blob, blobLength);
   z_stream stream{};
@@ -251,6 +252,10 @@ EInflated InflateBlob(const uint8_t* blob, uint32_t blobLength, std::FILE* out) 
   uint64_t produced = 0;
   EInflated result = EInflated::BadData;
   for (;;) {
+    if (progress && progress->Stopped()) {
+      result = EInflated::Stopped;
+      break;
+    }
     stream.next_out = window.data();
     stream.avail_out = kWindow;
     const int z = inflate(&stream, Z_NO_FLUSH);
@@ -261,6 +266,7 @@ EInflated InflateBlob(const uint8_t* blob, uint32_t blobLength, std::FILE* out) 
       result = EInflated::ShortWrite;
       break;
     }
+    if (got && progress) progress->Advance(got);
     if (z == Z_STREAM_END) {
       if (produced == size) result = EInflated::Done;
       break;
@@ -299,8 +305,12 @@ std::string NearestFolder(const std::string& path, std::string& rest) {
 
 bool CCampPackageManager::InflateInto(const std::string& name, const uint8_t* blob, uint32_t blobLength,
                                       std::FILE* file, const std::string& path) {
-  switch (InflateBlob(blob, blobLength, file)) {
+  switch (InflateBlob(blob, blobLength, file, mProgress)) {
     case EInflated::Done: return true;
+    case EInflated::Stopped:
+      mStatus |= PACKAGE_STOPPED;
+      KernelDebugPrint("Stopped unpacking at:\n%s", name.c_str());
+      return false;
     case EInflated::BadData:
       mStatus |= PACKAGE_BAD_DATA;
       KernelDebugPrint("Damaged data in package entry:\n%s", name.c_str());
@@ -406,6 +416,7 @@ bool CCampPackageManager::CheckEntries(const uint8_t* bytes, uint64_t length, ui
       return false;
     }
   }
+  if (mProgress) mProgress->SetTotal(inflatedTotal);
   return true;
 }
 

@@ -15,6 +15,8 @@
 // time, so a package needs no more memory than its image.
 #include "kernel/KernelPath.h"
 
+class CPackageProgress;
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,6 +38,7 @@ inline constexpr uint32_t PACKAGE_SHORT_WRITE = 128;   // fewer bytes were writt
 inline constexpr uint32_t PACKAGE_BAD_DATA = 256;      // an entry did not inflate to its size, or is too large
 inline constexpr uint32_t PACKAGE_BAD_NAME = 512;      // an entry name is not a safe relative path, or is there twice
 inline constexpr uint32_t PACKAGE_TOO_MANY_ENTRIES = 2048;  // more entries than RK_CONTENT_MAX_ENTRIES
+inline constexpr uint32_t PACKAGE_STOPPED = 4096;           // the unpack was asked to stop (CPackageProgress)
 
 // One entry of a package inflated into a temporary file, not yet in its place.
 struct TStagedFile {
@@ -88,6 +91,9 @@ class CCampPackageManager {
                            bool multiplayer, bool skipScenarioFiles);
 
   uint32_t GetStatus() const { return mStatus; }
+  // Where UnpackPackage and StagePackage tell how far they have come, and learn whether to
+  // stop; null for nowhere. Not owned.
+  void SetProgress(CPackageProgress* progress) { mProgress = progress; }
 
  private:
   void AddFile(const std::string& relativePath);
@@ -110,6 +116,7 @@ class CCampPackageManager {
 
   uint32_t mStatus = 0;
   uint32_t mEntryCount = 0;
+  CPackageProgress* mProgress = nullptr;
   std::vector<uint8_t> mPackingData;
   std::string mRoot;
   std::vector<std::string> mMadeFolders;  // by the unpack in progress, parents first

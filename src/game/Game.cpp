@@ -9,6 +9,7 @@
 #include "game/Campaign.h"
 #include "game/cards/BonusControl.h"
 #include "game/downloads/DownloadInstall.h"
+#include "game/downloads/DownloadInstallJob.h"
 #include "game/CommandLineBattle.h"
 #include "game/GameBattleSeams.h"
 #include "game/GameScriptDebugger.h"
@@ -213,6 +214,8 @@ CGame::~CGame() { TearDown(); }
 const CUITooltipRegions* CGame::GetTooltipRegions() const { return mSeams ? &mSeams->TooltipRegions() : nullptr; }
 
 void CGame::TearDown() {
+  // An install under way stops before the scripts its checks compile against go.
+  mInstall.reset();
   if (mScriptDebugger && ScriptDebuggerFrontEnd() == mScriptDebugger.get()) ScriptDebuggerInstall(nullptr);
   mScriptDebugger.reset();
   if (mConstructed) WriteSeenMessages();

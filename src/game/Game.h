@@ -32,6 +32,7 @@ class CCampaign;
 class CClipboard;
 class IDirect3D9;
 class CCommandLineBattle;
+class CDownloadInstallJob;
 class CParserFile;
 class CSavedGame;
 class CGameBattleSeams;
@@ -50,6 +51,7 @@ struct CLightingSettings;
 struct HTTPResult;
 struct TCampaignAutosave;
 struct TCampaignWinFacts;
+struct TDownloadOutcome;
 
 // The per-frame hot keys (virtual-key codes).
 inline constexpr int32_t GAME_KEY_F1 = 0x70;
@@ -370,6 +372,10 @@ class CGame final : public IShellGame, public CUIHooks {
   void StartDownload(int32_t index);
   void OnPackageReceived(const HTTPResult& result);
   void ShowDownloadProgress(const HTTPResult& progress);
+  // The install of a received package, polled once a frame; its outcome shown when it ends.
+  void PollDownloadInstall();
+  void ShowInstallProgress(int32_t percent);
+  void ShowDownloadOutcome(const TDownloadOutcome& outcome);
   int32_t DrawDownloadRow(CUIListBox& list, const CUIListBoxItem* item, KernelRect& rect, int32_t mode,
                           int32_t state);
   void LoadCoreUI();
@@ -470,6 +476,8 @@ class CGame final : public IShellGame, public CUIHooks {
   TContentEntry mDownloading;
   int32_t mDownloadIndex = -1;
   bool mDownloadActive = false;
+  // The received package installing beside the frame; null when none is.
+  std::unique_ptr<CDownloadInstallJob> mInstall;
   bool mHideSingleDownloads = false;
   bool mHideMultiDownloads = false;
   std::function<bool(const std::string&)> mDownloadFolderExists;

@@ -7,6 +7,7 @@
 #include "game/GameServer.h"
 #include "game/GameText.h"
 #include "game/downloads/DownloadInstall.h"
+#include "game/downloads/DownloadInstallJob.h"
 #include "game/downloads/DownloadList.h"
 #include "game/downloads/FilterButton.h"
 #include "game/downloads/ServerReplies.h"
@@ -150,7 +151,9 @@ bool CGame::HandleDownload(const CUIEvent* event) {
   if (!control) return false;
   if (NameIs(control, "DownloadingCancel")) {
     // Waiting or running, the package and its progress are forgotten: nothing is installed.
+    // An install stops where it can; one already swapping folders finishes unseen.
     HTTPCancelRequest(GAME_HTTP_REQUESTER, GAME_HTTP_PACKAGE);
+    if (mInstall) mInstall->Stop();
     mDownloadActive = false;
     mUI->HideScreen("Downloading");
     return true;
@@ -214,23 +217,59 @@ void CGame::ShowDownloadProgress(const HTTPResult& progress) {
 }
 
 void CGame::OnPackageReceived(const HTTPResult& result) {
-  mUI->HideScreen("Downloading");
-  if (!mDownloadActive) return;
-  mDownloadActive = false;
-  TDownloadOutcome outcome;
+  if (!mDownloadActive) {
+    mUI->HideScreen("Downloading");
+    return;
+  }
   if (!result.Succeeded() || result.body.empty()) {
+    mUI->HideScreen("Downloading");
+    mDownloadActive = false;
+    TDownloadOutcome outcome;
     outcome.kind = TDownloadOutcome::Refused;
     outcome.code = result.status;
-  } else {
-    TDownloadPackage package;
-    package.image = result.body.data();
-    package.length = result.body.size();
-    package.fileName = mDownloading.name;
-    package.maker = mDownloading.maker;
-    package.hasCrc = mDownloading.hasCrc;
-    package.crc = mDownloading.crc;
-    outcome = InstallDownloadedPackage(package, GetScriptHandler());
+    ShowDownloadOutcome(outcome);
+    return;
   }
+  // The package is written beside the frame; the screen stays up with its bar meanwhile. An
+  // install left by a cancelled download ends first, so that two never share the folder.
+  TDownloadPackage package;
+  package.fileName = mDownloading.name;
+  package.maker = mDownloading.maker;
+  package.hasCrc = mDownloading.hasCrc;
+  package.crc = mDownloading.crc;
+  mInstall.reset();
+  mInstall = std::make_unique<CDownloadInstallJob>(DownloadUserRoot(), result.body, package, GetScriptHandler());
+  ShowInstallProgress(0);
+}
+
+void CGame::ShowInstallProgress(int32_t percent) {
+  if (auto* bar = dynamic_cast<CUIProgressBar*>(mUI->FindObject("DownloadingBar"))) bar->SetValue(percent);
+  std::u16string text = GameString("IDS_DOWNLOAD_INSTALLING");
+  text += u" ";
+  text += Wide(std::to_string(percent).c_str());
+  text += u"%";
+  mUI->SetObjectText("DownloadingBar", text.c_str());
+}
+
+void CGame::PollDownloadInstall() {
+  if (!mInstall) return;
+  if (!mInstall->Poll()) {
+    if (mDownloadActive) ShowInstallProgress(mInstall->Percent());
+    return;
+  }
+  const TDownloadOutcome outcome = mInstall->Outcome();
+  mInstall.reset();
+  // A cancelled download says nothing of how its install ended.
+  if (mDownloadActive) {
+    mDownloadActive = false;
+    mUI->HideScreen("Downloading");
+    ShowDownloadOutcome(outcome);
+  } else {
+    RebuildDownloadList();
+  }
+}
+
+void CGame::ShowDownloadOutcome(const TDownloadOutcome& outcome) {
   switch (outcome.kind) {
     case TDownloadOutcome::Refused:
       mUI->ShowError(WithNumber("IDS_DOWNLOAD_ERROR", outcome.code).c_str());
@@ -313,5 +352,6 @@ void CGame::PollDownloads() {
         break;
     }
   }
-  if (hasProgress && mDownloadActive) ShowDownloadProgress(progress);
+  if (hasProgress && mDownloadActive && !mInstall) ShowDownloadProgress(progress);
+  PollDownloadInstall();
 }

@@ -1,6 +1,7 @@
 #include "data/CampPackageManager.h"
 
 #include "DataTestSupport.h"
+#include "data/PackageProgress.h"
 #include "data/StringStore.h"
 #include "kernel/KernelEndian.h"
 #include "kernel/ZlibRes.h"
@@ -278,6 +279,48 @@ TEST_F(PackageTest, AStagedPackageIsOnlyTemporaryFilesUntilPlaced) {
   EXPECT_EQ(relative.PlaceStagedFiles(), 0u);
   EXPECT_EQ(Tree(target_), (std::vector<std::string>{"REL/", "REL/CAMP/", "REL/CAMP/B.TXT", "REL/CAMP/SCENARIOS/",
                                                      "REL/CAMP/SCENARIOS/A.RKM"}));
+}
+
+// Each window the unpack writes, as it is told; and a stop asked after the `stopAfter`th.
+class CRecordedProgress : public CPackageProgress {
+ public:
+  void Advance(uint64_t bytes) override {
+    CPackageProgress::Advance(bytes);
+    steps.push_back(bytes);
+    if (steps.size() == stopAfter) Stop();
+  }
+  std::vector<uint64_t> steps;
+  size_t stopAfter = 0;
+};
+
+TEST_F(PackageTest, StagingTellsEveryWindowWrittenAndStopsWhenAsked) {
+  const std::string big(5u << 20, 'q');
+  const std::string image = Package({{"SCENARIOS/A.RKM", Blob(big)}, {"B.TXT", Blob("bb")}, {"C.TXT", Blob(big)}});
+  {
+    CRecordedProgress progress;
+    CCampPackageManager manager;
+    manager.SetProgress(&progress);
+    ASSERT_EQ(manager.StagePackage(target_.c_str(), image.data(), image.size()), 0u);
+    EXPECT_EQ(progress.Total(), 2 * big.size() + 2);
+    EXPECT_EQ(progress.Done(), progress.Total());
+    EXPECT_EQ(progress.PerMille(), 1000u);
+    // A window at a time, never the whole file at once.
+    EXPECT_GT(progress.steps.size(), 2 * big.size() / (256u << 10));
+    EXPECT_LE(*std::max_element(progress.steps.begin(), progress.steps.end()), 64u << 10);
+  }
+  // Stopped in the first file or in the last: nothing is left staged and nothing placed.
+  for (size_t stopAfter : {size_t{1}, size_t{100}}) {
+    SCOPED_TRACE(stopAfter);
+    CRecordedProgress progress;
+    progress.stopAfter = stopAfter;
+    CCampPackageManager manager;
+    manager.SetProgress(&progress);
+    EXPECT_EQ(manager.StagePackage(target_.c_str(), image.data(), image.size()), PACKAGE_STOPPED);
+    EXPECT_EQ(progress.steps.size(), stopAfter);
+    EXPECT_LT(progress.PerMille(), 1000u);
+    EXPECT_TRUE(manager.GetStagedFiles().empty());
+    EXPECT_EQ(Tree(dir_), (std::vector<std::string>{"OUT/"}));
+  }
 }
 
 TEST_F(PackageTest, SymbolicLinksAreNeverFollowed) {

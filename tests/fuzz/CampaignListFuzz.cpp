@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (entry.installed) fuzzsupport::Fault("a campaign of the player's folder is taken for an installed one");
     if (entry.folder != folder) fuzzsupport::Fault("the campaign's folder is not the one scanned");
   }
-  // The next input starts from an empty list again.
-  if (listed.size() > 64) screens.view->ShowCampaignList();
+  // The next input starts from an empty list again, emptied by this one: what an input
+  // allocates it also frees, which spares libFuzzer a leak check after every input.
+  screens.view->ShowCampaignList();
   return 0;
 }

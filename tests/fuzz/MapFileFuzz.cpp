@@ -1,7 +1,7 @@
 // A map file from outside, read in the refusing mode with a small side arena into a map that
 // holds a small map already: a refused file leaves the map as it was, and a file that reads is
 // saved, and the saved text reads again, and its minimap picture is made for both sides. The map is made once; after a file that read, it is
-// put back to the small map before the next input.
+// put back to the small map before the input ends.
 #include "FuzzSupport.h"
 #include "FuzzWorld.h"
 
@@ -83,13 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }();
   static const TKept kept(*map);
   static const std::string before = Saved(*map);
-  static bool changed = false;
-  if (changed) {
-    TKept::Copy(*map, kept);
-    map->LoadMapFile(first.c_str(), nullptr);
-    if (fuzzsupport::CheckRestores() && Saved(*map) != before) fuzzsupport::Fault("the map was not put back");
-    changed = false;
-  }
 
   fuzzsupport::WriteBytes(path, data, size);
   std::string reason;
@@ -97,10 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (Saved(*map) != before) fuzzsupport::Fault("a refused map changed the map");
     return 0;
   }
-  changed = true;
   CheckMinimap(*map);
   const std::string saved = Saved(*map);
   fuzzsupport::WriteBytes(path, reinterpret_cast<const uint8_t*>(saved.data()), saved.size());
   if (!map->LoadUntrustedMapFile(path.c_str(), nullptr, reason)) fuzzsupport::Fault("a saved map does not read");
+  // Put back before the input ends: what it allocated it frees, which spares libFuzzer a leak
+  // check after it.
+  TKept::Copy(*map, kept);
+  map->LoadMapFile(first.c_str(), nullptr);
+  if (fuzzsupport::CheckRestores() && Saved(*map) != before) fuzzsupport::Fault("the map was not put back");
   return 0;
 }

@@ -177,10 +177,7 @@ std::string DownloadTargetPath(const std::string& fileName, bool multiplayer) {
   return UserFilePath(name.c_str(), path) ? path : "";
 }
 
-namespace {
-
-// The user folder without its last "/"; "" when its path does not fit.
-std::string UserRoot() {
+std::string DownloadUserRoot() {
   char root[KERNEL_MAX_PATH];
   if (!UserFilePath("", root)) return std::string();
   std::string folder = root;
@@ -188,75 +185,151 @@ std::string UserRoot() {
   return folder;
 }
 
-}  // namespace
-
 void RecoverDownloadInstall() {
-  const std::string root = UserRoot();
+  const std::string root = DownloadUserRoot();
   if (!root.empty()) RecoverDownloadInstall(root);
 }
 
 TDownloadOutcome InstallDownloadedPackage(const TDownloadPackage& package, CScriptFunctionHandler* builtins) {
-  const std::string root = UserRoot();
+  const std::string root = DownloadUserRoot();
   if (root.empty()) return Refused(DOWNLOAD_ERROR_PLACE);
   return InstallDownloadedPackageAt(root, package, builtins);
 }
 
-TDownloadOutcome InstallDownloadedPackageAt(const std::string& root, const TDownloadPackage& package,
-                                            CScriptFunctionHandler* builtins) {
+CDownloadInstall::CDownloadInstall(std::string root, const TDownloadPackage& package,
+                                   CScriptFunctionHandler* builtins)
+    : mRoot(std::move(root)), mPackage(package), mStaging(mRoot + "/" + DOWNLOAD_INSTALL_FOLDER) {
+  mFolder = DownloadFolderName(package.fileName);
+  mInstaller = std::make_unique<CContentPackageInstaller>(mStaging + "/NEW", builtins);
+}
+
+CDownloadInstall::~CDownloadInstall() {
+  // An install left between its steps leaves nothing behind: its staged files go with the
+  // installer. Before Prepare the staging folder may hold what a killed install left, which
+  // only recovery touches.
+  if (mStaged && !mDone) {
+    mInstaller.reset();
+    Remove(mStaging);
+  }
+}
+
+void CDownloadInstall::Conclude(TDownloadOutcome outcome) {
+  mOutcome = std::move(outcome);
+  mDone = true;
+}
+
+size_t CDownloadInstall::CheckedCount() const { return mInstaller ? mInstaller->CheckedCount() : 0; }
+size_t CDownloadInstall::FileCount() const { return mInstaller ? mInstaller->FileCount() : 0; }
+
+bool CDownloadInstall::Prepare(CPackageProgress* progress) {
+  if (mDone) return false;
+  const TDownloadPackage& package = mPackage;
   if (package.hasCrc && (package.length > 0xFFFFFFFFu ||
                          CRC32(package.image, static_cast<uint32_t>(package.length)) != package.crc)) {
-    return Refused(DOWNLOAD_ERROR_CRC);
+    Conclude(Refused(DOWNLOAD_ERROR_CRC));
+    return false;
   }
   const uint32_t header = CCampPackageManager::ValidateHeader(package.image, package.length);
-  if (header != 0) return Refused(static_cast<int32_t>(header));
-  const std::string folder = DownloadFolderName(package.fileName);
-  if (folder.empty()) return Refused(DOWNLOAD_ERROR_NAME);
+  if (header != 0) {
+    Conclude(Refused(static_cast<int32_t>(header)));
+    return false;
+  }
+  if (mFolder.empty()) {
+    Conclude(Refused(DOWNLOAD_ERROR_NAME));
+    return false;
+  }
+  if (mRoot.empty()) {
+    Conclude(Refused(DOWNLOAD_ERROR_PLACE));
+    return false;
+  }
   const auto* words = static_cast<const uint8_t*>(package.image);
-  const uint32_t type = uint32_t{words[20]} | uint32_t{words[21]} << 8 | uint32_t{words[22]} << 16 |
-                        uint32_t{words[23]} << 24;
-  const std::string parent = root + (type == 2 ? "/MULTIPLAYER" : "/CAMPAIGNS");
-  const std::string staging = root + "/" + DOWNLOAD_INSTALL_FOLDER;
+  mType = uint32_t{words[20]} | uint32_t{words[21]} << 8 | uint32_t{words[22]} << 16 | uint32_t{words[23]} << 24;
+  const std::string parent = mRoot + (mType == 2 ? "/MULTIPLAYER" : "/CAMPAIGNS");
 
   // A killed install may have left its folders: an installed copy it had moved aside goes
   // back first, and the rest is nobody's.
-  RecoverDownloadInstall(root);
-  if (!Remove(staging) || !EnsureFolder(staging) || !EnsureFolder(parent)) return Refused(DOWNLOAD_ERROR_PLACE);
-  const std::string fresh = staging + "/NEW";
-  const std::string aside = staging + "/OLD";
-  if (!EnsureFolder(fresh)) return Refused(DOWNLOAD_ERROR_PLACE);
+  RecoverDownloadInstall(mRoot);
+  if (!Remove(mStaging) || !EnsureFolder(mStaging) || !EnsureFolder(parent) || !EnsureFolder(mStaging + "/NEW")) {
+    Conclude(Refused(DOWNLOAD_ERROR_PLACE));
+    return false;
+  }
+  mStaged = true;
+  if (mInstaller->Stage(package.image, package.length, progress) != 0) {
+    const std::string refusal = mInstaller->Refusal();
+    mInstaller.reset();
+    Remove(mStaging);
+    Conclude(UnpackFailed(refusal));
+    return false;
+  }
+  return true;
+}
 
-  std::string refusal;
-  const uint32_t status = InstallContentPackage(fresh.c_str(), package.image, package.length, builtins, refusal);
-  if (status != 0 || !WriteMakerFile(fresh, package.maker)) {
-    Remove(staging);
-    return UnpackFailed(status != 0 ? refusal : "the maker file could not be written");
+bool CDownloadInstall::CheckNext() {
+  if (mDone) return false;
+  if (mInstaller->CheckNext()) return true;
+  if (mInstaller->Status() != 0) {
+    const std::string refusal = mInstaller->Refusal();
+    mInstaller.reset();
+    Remove(mStaging);
+    Conclude(UnpackFailed(refusal));
+  }
+  return false;
+}
+
+void CDownloadInstall::Finish() {
+  if (mDone) return;
+  const std::string fresh = mStaging + "/NEW";
+  const std::string aside = mStaging + "/OLD";
+  const uint32_t status = mInstaller->Place();
+  const std::string refusal = mInstaller->Refusal();
+  mInstaller.reset();
+  if (status != 0 || !WriteMakerFile(fresh, mPackage.maker)) {
+    Remove(mStaging);
+    Conclude(UnpackFailed(status != 0 ? refusal : "the maker file could not be written"));
+    return;
   }
 
   // The installed copy, under whatever case it has on disk, stands aside until the new one
   // is in place.
-  std::string target = KernelResolvePath((parent + "/" + folder).c_str());
+  const std::string parent = mRoot + (mType == 2 ? "/MULTIPLAYER" : "/CAMPAIGNS");
+  std::string target = KernelResolvePath((parent + "/" + mFolder).c_str());
   const bool hadCopy = Exists(target);
   uint32_t kept = 0;
   if (hadCopy && !KeepPlayersFiles(target, fresh, kept)) {
-    Remove(staging);
-    return Refused(DOWNLOAD_ERROR_PLACE);
+    Remove(mStaging);
+    Conclude(Refused(DOWNLOAD_ERROR_PLACE));
+    return;
   }
-  if (kept) KernelDebugPrint("%u of the player's files in %s are kept", kept, folder.c_str());
-  const std::string journal = std::string(type == 2 ? "MULTIPLAYER/" : "CAMPAIGNS/") + folder + "\n";
-  if (hadCopy && (!WriteWholeUserFile((staging + "/" + kSwapJournal).c_str(), journal.data(), journal.size()) ||
+  if (kept) KernelDebugPrint("%u of the player's files in %s are kept", kept, mFolder.c_str());
+  const std::string place = std::string(mType == 2 ? "MULTIPLAYER/" : "CAMPAIGNS/") + mFolder;
+  const std::string journal = place + "\n";
+  if (hadCopy && (!WriteWholeUserFile((mStaging + "/" + kSwapJournal).c_str(), journal.data(), journal.size()) ||
                   std::rename(target.c_str(), aside.c_str()) != 0)) {
-    Remove(staging);
-    return Refused(DOWNLOAD_ERROR_PLACE);
+    Remove(mStaging);
+    Conclude(Refused(DOWNLOAD_ERROR_PLACE));
+    return;
   }
-  if (!hadCopy) target = parent + "/" + folder;
+  if (!hadCopy) target = parent + "/" + mFolder;
   if (std::rename(fresh.c_str(), target.c_str()) != 0) {
     if (hadCopy) std::rename(aside.c_str(), target.c_str());
-    Remove(staging);
-    return Refused(DOWNLOAD_ERROR_PLACE);
+    Remove(mStaging);
+    Conclude(Refused(DOWNLOAD_ERROR_PLACE));
+    return;
   }
-  Remove(staging);
+  Remove(mStaging);
   TDownloadOutcome outcome;
   outcome.kind = TDownloadOutcome::Installed;
-  outcome.folder = std::string(type == 2 ? "MULTIPLAYER/" : "CAMPAIGNS/") + folder;
-  return outcome;
+  outcome.folder = place;
+  Conclude(std::move(outcome));
+}
+
+TDownloadOutcome InstallDownloadedPackageAt(const std::string& root, const TDownloadPackage& package,
+                                            CScriptFunctionHandler* builtins) {
+  CDownloadInstall install(root, package, builtins);
+  if (install.Prepare(nullptr)) {
+    while (install.CheckNext()) {
+    }
+    install.Finish();
+  }
+  return install.Outcome();
 }

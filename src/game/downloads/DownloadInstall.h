@@ -14,9 +14,14 @@
 //   (RecoverDownloadInstall). Files of the installed copy that the package lacks (the player's
 //   own: scenarios and strings the editor saved there) are carried into the new copy. Links
 //   are removed, never followed.
+#include "world/content/ContentPackageInstaller.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class CPackageProgress;
 class CScriptFunctionHandler;
 
 // The staging folder of the user folder; what a killed install leaves there is put back or
@@ -53,10 +58,49 @@ struct TDownloadOutcome {
   std::string folder;    // Installed: "CAMPAIGNS/<folder>" or "MULTIPLAYER/<folder>"
 };
 
+// One install in three steps, as CContentPackageInstaller takes it: Prepare checks the package
+// and inflates it into the staging folder, and Finish puts it in place, on any thread (they
+// only read and write files); CheckNext reads the staged files on the thread that compiles
+// scripts. Each step after the outcome is known does nothing. The image must outlive Prepare.
+class CDownloadInstall {
+ public:
+  CDownloadInstall(std::string root, const TDownloadPackage& package, CScriptFunctionHandler* builtins);
+  ~CDownloadInstall();
+  CDownloadInstall(const CDownloadInstall&) = delete;
+  CDownloadInstall& operator=(const CDownloadInstall&) = delete;
+
+  // False once the outcome is known (refused, or not unpacked). `progress` may be null.
+  bool Prepare(CPackageProgress* progress);
+  // Checks the next staged file: false once none is left or the outcome is known.
+  bool CheckNext();
+  size_t CheckedCount() const;
+  size_t FileCount() const;
+  void Finish();
+
+  bool HasOutcome() const { return mDone; }
+  const TDownloadOutcome& Outcome() const { return mOutcome; }
+
+ private:
+  void Conclude(TDownloadOutcome outcome);
+
+  std::string mRoot;
+  TDownloadPackage mPackage;
+  std::string mFolder;   // the target's name, upper-cased
+  uint32_t mType = 0;    // the header's type word
+  std::string mStaging;
+  std::unique_ptr<CContentPackageInstaller> mInstaller;
+  TDownloadOutcome mOutcome;
+  bool mStaged = false;  // the staging folder is this install's
+  bool mDone = false;
+};
+
 // Puts back an installed copy that an install killed halfway had moved aside, and clears the
 // staging folder: in the user folder, or under another root (tests).
 void RecoverDownloadInstall();
 void RecoverDownloadInstall(const std::string& root);
+
+// The user folder without its last "/", where downloads install; "" when its path does not fit.
+std::string DownloadUserRoot();
 
 // Installs the package into the user folder; scripts are compiled against `builtins`.
 TDownloadOutcome InstallDownloadedPackage(const TDownloadPackage& package, CScriptFunctionHandler* builtins);

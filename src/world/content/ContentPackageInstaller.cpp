@@ -12,6 +12,7 @@
 #include "world/map/BattleMap.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,10 +58,12 @@ std::string Resolve(const std::string& path) {
   return joined;
 }
 
+}  // namespace
+
 // The staged files by name, and what their scripts have read so far.
-class CPackageFiles {
+class CContentPackageInstaller::CFiles {
  public:
-  explicit CPackageFiles(const std::vector<TStagedFile>& files) : mFiles(files) {}
+  explicit CFiles(const std::vector<TStagedFile>& files) : mFiles(files) {}
 
   // The file an INCLUDE names, as a path relative to the package; null when it has none.
   const TStagedFile* Find(const char* path) const {
@@ -97,6 +100,10 @@ class CPackageFiles {
   uint64_t mScriptText = 0;
   bool mScriptTextSpent = false;
 };
+
+namespace {
+
+using CPackageFiles = CContentPackageInstaller::CFiles;
 
 bool CheckScript(const TStagedFile& file, CPackageFiles& files, CScriptFunctionHandler* builtins, std::string& reason) {
   const TScriptIncludeReader reader = [&files](const char* path, std::string& text) {
@@ -137,36 +144,65 @@ bool CheckFile(const TStagedFile& file, CPackageFiles& files, CScriptFunctionHan
   return !parsed.HasError();
 }
 
-uint32_t Refuse(const char* targetFolder, uint32_t status, const std::string& why, std::string& refusal) {
-  refusal = why;
-  KernelWarning("Refused the content package for %s: %s", targetFolder ? targetFolder : "", refusal.c_str());
+}  // namespace
+
+CContentPackageInstaller::CContentPackageInstaller(std::string targetFolder, CScriptFunctionHandler* builtins)
+    : mTarget(std::move(targetFolder)), mBuiltins(builtins) {}
+
+CContentPackageInstaller::~CContentPackageInstaller() = default;
+
+uint32_t CContentPackageInstaller::Refuse(uint32_t status, const std::string& why) {
+  mRefusal = why;
+  mStatus = status;
+  KernelWarning("Refused the content package for %s: %s", mTarget.c_str(), mRefusal.c_str());
   return status;
 }
 
-}  // namespace
+uint32_t CContentPackageInstaller::Stage(const void* image, uint64_t length, CPackageProgress* progress) {
+  if (mStatus != 0) return mStatus;
+  mManager.SetProgress(progress);
+  const uint32_t status = mManager.StagePackage(mTarget.c_str(), image, length);
+  mManager.SetProgress(nullptr);
+  if (status & PACKAGE_STOPPED) return Refuse(status, "the install was stopped");
+  if (status & PACKAGE_TOO_MANY_ENTRIES) {
+    return Refuse(status, "the package holds more than " + std::to_string(RK_CONTENT_MAX_ENTRIES) + " files");
+  }
+  if (status & (PACKAGE_WRITE_FAILED | PACKAGE_SHORT_WRITE)) return Refuse(status, "the package could not be written");
+  if (status != 0) return Refuse(status, "the package is damaged");
+  mFiles = std::make_unique<CFiles>(mManager.GetStagedFiles());
+  return 0;
+}
+
+bool CContentPackageInstaller::CheckNext() {
+  if (mStatus != 0 || !mFiles || mChecked >= FileCount()) return false;
+  // The staged files are removed with the manager when one of them is refused.
+  const TStagedFile& file = mManager.GetStagedFiles()[mChecked];
+  std::string reason;
+  if (!CheckFile(file, *mFiles, mBuiltins, reason)) {
+    Refuse(PACKAGE_BAD_CONTENT, file.name + ": " + reason);
+    return false;
+  }
+  ++mChecked;
+  return mChecked < FileCount();
+}
+
+uint32_t CContentPackageInstaller::Place() {
+  if (mStatus != 0) return mStatus;
+  // Placing before every file is checked would install what nobody read.
+  if (mChecked < FileCount()) return Refuse(PACKAGE_BAD_CONTENT, "the package was not checked whole");
+  mStatus = mManager.PlaceStagedFiles();
+  if (mStatus != 0) mRefusal = "the package could not be written";
+  return mStatus;
+}
 
 uint32_t InstallContentPackage(const char* targetFolder, const void* image, uint64_t length,
                                CScriptFunctionHandler* builtins, std::string& refusal) {
-  refusal.clear();
-  CCampPackageManager manager;
-  uint32_t status = manager.StagePackage(targetFolder, image, length);
-  if (status & PACKAGE_TOO_MANY_ENTRIES) {
-    return Refuse(targetFolder, status, "the package holds more than " + std::to_string(RK_CONTENT_MAX_ENTRIES) + " files",
-                  refusal);
-  }
-  if (status & (PACKAGE_WRITE_FAILED | PACKAGE_SHORT_WRITE)) {
-    return Refuse(targetFolder, status, "the package could not be written", refusal);
-  }
-  if (status != 0) return Refuse(targetFolder, status, "the package is damaged", refusal);
-  // The staged files are removed with the manager when one of them is refused.
-  CPackageFiles files(manager.GetStagedFiles());
-  for (const TStagedFile& file : manager.GetStagedFiles()) {
-    std::string reason;
-    if (!CheckFile(file, files, builtins, reason)) {
-      return Refuse(targetFolder, PACKAGE_BAD_CONTENT, file.name + ": " + reason, refusal);
+  CContentPackageInstaller installer(targetFolder ? targetFolder : "", builtins);
+  if (installer.Stage(image, length, nullptr) == 0) {
+    while (installer.CheckNext()) {
     }
+    installer.Place();
   }
-  status = manager.PlaceStagedFiles();
-  if (status != 0) refusal = "the package could not be written";
-  return status;
+  refusal = installer.Refusal();
+  return installer.Status();
 }

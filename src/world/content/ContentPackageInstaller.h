@@ -5,9 +5,14 @@
 // file (".TXT") and script (".BSF", compiled, its INCLUDEs found only inside the package) is
 // read as untrusted content. One broken file refuses the whole package, with a message that
 // names it; installed content is then as trusted as the game's own data.
+#include "data/CampPackageManager.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class CPackageProgress;
 class CScriptFunctionHandler;
 
 // A file of the package did not read: the status bit of the refusal.
@@ -19,7 +24,46 @@ inline constexpr uint64_t CONTENT_MAX_CHECKED_FILE = 8u << 20;
 // the text of every INCLUDE, counted each time it is pulled in.
 inline constexpr uint64_t CONTENT_MAX_SCRIPT_TEXT = 32u << 20;
 
-// Installs the package image under `targetFolder`. Returns the package status word
+// The same install in three steps, so that the writing can go on another thread while the
+// checks, which compile scripts, stay on the one that runs them: Stage inflates the package
+// beside the target (any thread), CheckNext reads one staged file after another (the scripts'
+// thread), Place moves them into the target (any thread). A step after a failed one does
+// nothing and returns the status of the failure; the staged files go with the installer.
+class CContentPackageInstaller {
+ public:
+  // The staged files by name, as the checks look them up (in the source file).
+  class CFiles;
+
+  CContentPackageInstaller(std::string targetFolder, CScriptFunctionHandler* builtins);
+  ~CContentPackageInstaller();
+  CContentPackageInstaller(const CContentPackageInstaller&) = delete;
+  CContentPackageInstaller& operator=(const CContentPackageInstaller&) = delete;
+
+  // `progress` (may be null) is told of every window inflated, and may stop the staging.
+  uint32_t Stage(const void* image, uint64_t length, CPackageProgress* progress);
+  // Checks the next staged file: false once none is left, or one was refused.
+  bool CheckNext();
+  size_t CheckedCount() const { return mChecked; }
+  size_t FileCount() const { return mManager.GetStagedFiles().size(); }
+  uint32_t Place();
+
+  // The package status word so far, and why it is not 0.
+  uint32_t Status() const { return mStatus; }
+  const std::string& Refusal() const { return mRefusal; }
+
+ private:
+  uint32_t Refuse(uint32_t status, const std::string& why);
+
+  std::string mTarget;
+  CScriptFunctionHandler* mBuiltins;
+  CCampPackageManager mManager;
+  std::unique_ptr<CFiles> mFiles;
+  size_t mChecked = 0;
+  uint32_t mStatus = 0;
+  std::string mRefusal;
+};
+
+// Installs the package image under `targetFolder`, all three steps at once. Returns the package status word
 // (data/CampPackageManager.h, and PACKAGE_BAD_CONTENT); `refusal` says why when it is not 0.
 // Scripts are compiled against `builtins` (the built-in functions they may call).
 uint32_t InstallContentPackage(const char* targetFolder, const void* image, uint64_t length,

@@ -4,6 +4,7 @@
 #include "support/TestPaths.h"
 
 #include "game/downloads/DownloadInstall.h"
+#include "game/downloads/DownloadInstallJob.h"
 #include "kernel/KernelHash.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,11 +47,12 @@ class DownloadInstallTest : public ::testing::Test {
     return InstallDownloadedPackageAt(root, package, nullptr);
   }
 
-  // Every path under the test's folder, with each file's bytes.
-  std::vector<std::string> Tree() const {
+  // Every path under the folder (the test's), with each file's bytes.
+  std::vector<std::string> Tree(const std::string& under = std::string()) const {
+    const std::string top = under.empty() ? base : under;
     std::vector<std::string> files;
-    for (auto& e : fs::recursive_directory_iterator(base)) {
-      std::string line = fs::relative(e.path(), base).string();
+    for (auto& e : fs::recursive_directory_iterator(top)) {
+      std::string line = fs::relative(e.path(), top).string();
       if (e.is_regular_file()) line += "=" + ReadFileBytes(e.path().string());
       files.push_back(line);
     }
@@ -198,6 +201,56 @@ TEST_F(DownloadInstallTest, HostilePackagesAreRefusedAndChangeNothing) {
     EXPECT_EQ(outcome.code, c.code) << c.what;
     EXPECT_EQ(Tree(), before) << c.what;
   }
+}
+
+// A package of many MiB installs beside the frame: the frame polls it, sees its progress go
+// up to the end, and finds the same files a whole install in one go leaves; stopped or let go
+// before it ends, it leaves everything as it was.
+TEST_F(DownloadInstallTest, AJobInstallsBesideTheFrameAsAWholeInstallDoes) {
+  std::string big(24u << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 12);
+  std::vector<std::pair<std::string, std::string>> files = good;
+  files.emplace_back("SCENARIOS/BIG.DAT", big);
+  files.emplace_back("MUSIC/ZEROS.DAT", std::string(16u << 20, '\0'));
+  const std::string image = Package(files);
+  WriteFileBytes(root + "/CAMPAIGNS/WINTER WAR/TEXT9.TXT", "player strings");
+  const std::string whole = base + "/whole";
+  fs::copy(root, whole, fs::copy_options::recursive);
+  TDownloadPackage package;
+  package.fileName = "Winter War.cpf";
+  package.maker = "Someone";
+  package.image = image.data();
+  package.length = image.size();
+  ASSERT_EQ(InstallDownloadedPackageAt(whole, package, nullptr).kind, TDownloadOutcome::Installed);
+  package.image = nullptr;
+  package.length = 0;
+
+  const std::vector<std::string> before = Tree();
+  {
+    CDownloadInstallJob stopped(root, image, package, nullptr);
+    stopped.Stop();
+    while (!stopped.Poll()) std::this_thread::yield();
+    EXPECT_EQ(stopped.Outcome().kind, TDownloadOutcome::UnpackFailed);
+    EXPECT_EQ(Tree(), before);
+  }
+  { CDownloadInstallJob dropped(root, image, package, nullptr); }
+  EXPECT_EQ(Tree(), before);
+
+  CDownloadInstallJob job(root, image, package, nullptr);
+  std::vector<int32_t> seen{job.Percent()};
+  int polls = 0;
+  for (; !job.Poll(); ++polls) {
+    seen.push_back(job.Percent());
+    std::this_thread::yield();
+  }
+  // The checks run in a poll of their own, and the swap after them on the worker again.
+  EXPECT_GE(polls, 1);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(job.Percent(), 100);
+  ASSERT_EQ(job.Outcome().kind, TDownloadOutcome::Installed) << job.Outcome().refusal;
+  EXPECT_EQ(job.Outcome().folder, "CAMPAIGNS/WINTER WAR");
+  EXPECT_TRUE(Tree(root) == Tree(whole)) << "the same files as a whole install";
+  EXPECT_EQ(ReadFileBytes(root + "/CAMPAIGNS/WINTER WAR/TEXT9.TXT"), "player strings");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "support/PackageImage.h"
 #include "support/ScopedEnv.h"
 #include "ui/widgets/UIListBox.h"
+#include "ui/widgets/UIProgressBar.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -223,6 +225,39 @@ TEST_F(GameDownloadsTest, APackageIsDownloadedInstalledAndNoLongerListed) {
   ASSERT_TRUE(RunUntil([this] { return Active("Error"); }));
   EXPECT_EQ(Text(UI().FindObject("ErrorText")), "The download failed:\n404");
   EXPECT_EQ(List().GetItemCount(), 1);
+}
+
+// A package that writes many MiB installs while the frames go on: the screen stays up with
+// its bar, which counts the install up, and the notice comes once the files stand.
+TEST_F(GameDownloadsTest, ALargePackageInstallsWhileTheFramesGoOn) {
+  std::string big(48u << 20, '\0');
+  for (size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i >> 12);
+  package = testsupport::PackageImage({{"CAMPAIGN.TXT", testsupport::PackageBlob("CARRYOVER\n")},
+                                       {"SCENARIOS/BIG.DAT", testsupport::PackageBlob(big)}});
+  MakeWithList();
+  Download(0);
+  ASSERT_TRUE(RunUntil([this] { return Text(UI().FindObject("DownloadingBar")).rfind("Installing", 0) == 0; }));
+  // The frame that took the package returned with the install under way.
+  EXPECT_TRUE(Active("Downloading"));
+  EXPECT_FALSE(UI().HasPendingConfirm());
+  EXPECT_EQ(game->GetDownloadingEntry(), 0);
+  auto* bar = dynamic_cast<CUIProgressBar*>(UI().FindObject("DownloadingBar"));
+  ASSERT_NE(bar, nullptr);
+  std::vector<int32_t> seen{bar->GetValue()};
+  int frames = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    ++frames;
+    if (Active("Downloading")) seen.push_back(bar->GetValue());
+    return UI().HasPendingConfirm();
+  }));
+  EXPECT_GE(frames, 1);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_FALSE(Active("Downloading"));
+  EXPECT_NE(Text(UI().FindObject("ConfirmText")).find("Installed"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFileBytes(UserFile("CAMPAIGNS/WINTER WAR/CAMPAIGN.TXT")), "CARRYOVER\n");
+  EXPECT_TRUE(testsupport::ReadFileBytes(UserFile("CAMPAIGNS/WINTER WAR/SCENARIOS/BIG.DAT")) == big);
+  EXPECT_FALSE(fs::exists(UserFile("DOWNLOADING")));
+  EXPECT_EQ(game->GetDownloadingEntry(), -1);
 }
 
 TEST_F(GameDownloadsTest, CancelInstallsNothingWhetherTheDownloadWaitsOrRuns) {
