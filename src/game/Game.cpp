@@ -428,10 +428,11 @@ void CGame::HandleHotKeys() {
     if (mUI->IsScreenActive("Loadsave") || mUI->IsScreenActive("Options")) {
       mUI->HideScreen("Loadsave");
       mUI->HideScreen("Options");
-    } else {
+    } else if (!mOptionsClosedThisFrame) {
       // Both halves, filled, as the battle's Menu button opens them.
       ToggleOptions();
     }
   }
+  mOptionsClosedThisFrame = false;
   // L opens the saved games over the main menu once the load/save screen exists.
 }

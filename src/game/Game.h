@@ -463,6 +463,8 @@ class CGame final : public IShellGame, public CUIHooks {
   bool mChooserInstalled = false;
   EditorStarter mEditorStarter;
   ScenarioSaver mScenarioSaver;
+  // Set when the load/save panel's Close shut the options in this frame (Esc presses it too).
+  bool mOptionsClosedThisFrame = false;
   AchievementReset mAchievementReset;
   bool mPulseNewContent = false;
   CContentCatalogue mCatalogue;

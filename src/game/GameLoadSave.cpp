@@ -271,6 +271,8 @@ bool CGame::HandleLoadSave(const CUIEvent* event) {
     // The options carry this panel (their own Close shows only in a game by mail): closing
     // it closes both halves, as Esc does.
     if (ui.IsScreenActive("Options")) ui.HideScreen("Options");
+    // Esc is this button's hot key too: the same press must not open the options again.
+    mOptionsClosedThisFrame = true;
   }
   if (NameIs(control, "LSTEXT") && list) {
     const int32_t selected = list->GetSelectedIndex();
