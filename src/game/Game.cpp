@@ -165,7 +165,9 @@ void CGame::Construct() {
 
   SetLoadingBar(10);
   gSoundSystem->LoadSfxFiles(nullptr, nullptr);
-  // The options screen is filled from the options with the load/save screens.
+  // The options screen is filled from the options with the load/save screens; the speeds the
+  // player chose last time are the battle screen's from the start.
+  ApplySpeedOptions();
 
   SetLoadingBar(30);
   gSoundSystem->LoadMusicDefs("DATA/MUSIC.TXT", nullptr);
@@ -429,9 +431,11 @@ void CGame::HandleHotKeys() {
     if (mUI->IsScreenActive("Loadsave") || mUI->IsScreenActive("Options")) {
       mUI->HideScreen("Loadsave");
       mUI->HideScreen("Options");
-    } else {
-      mUI->ShowScreen("Options");
+    } else if (!mOptionsClosedThisFrame) {
+      // Both halves, filled, as the battle's Menu button opens them.
+      ToggleOptions();
     }
   }
+  mOptionsClosedThisFrame = false;
   // L opens the saved games over the main menu once the load/save screen exists.
 }

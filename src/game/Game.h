@@ -432,6 +432,8 @@ class CGame final : public IShellGame, public CUIHooks {
   // new-file row.
   std::string LoadSaveRowFile(UIObjectId list, const CUIListBoxItem& row) const;
   void SaveFromScreen();
+  // After a scenario or map clipboard was written: the load/save list again, the file's row chosen.
+  void ShowSavedFileRow(const std::string& name, const char* extension);
   void OnOverwriteAnswer(int32_t ok);
   void LoadClipboardFile(const char* name);
   // NEWCAMPOK: the new campaign's folder from the dialog, then its first scenario.
@@ -467,6 +469,8 @@ class CGame final : public IShellGame, public CUIHooks {
   bool mChooserInstalled = false;
   EditorStarter mEditorStarter;
   ScenarioSaver mScenarioSaver;
+  // Set when the load/save panel's Close shut the options in this frame (Esc presses it too).
+  bool mOptionsClosedThisFrame = false;
   AchievementReset mAchievementReset;
   bool mPulseNewContent = false;
   CContentCatalogue mCatalogue;

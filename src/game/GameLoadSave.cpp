@@ -267,7 +267,14 @@ bool CGame::HandleLoadSave(const CUIEvent* event) {
     }
   }
   if (NameIs(control, "LSNewCampaign")) OpenNewCampaignDialog();
-  if (NameIs(control, "LSEXIT")) mLoadSaveMode = -1;
+  if (NameIs(control, "LSEXIT")) {
+    mLoadSaveMode = -1;
+    // The options carry this panel (their own Close shows only in a game by mail): closing
+    // it closes both halves, as Esc does.
+    if (ui.IsScreenActive("Options")) ui.HideScreen("Options");
+    // Esc is this button's hot key too: the same press must not open the options again.
+    mOptionsClosedThisFrame = true;
+  }
   if (NameIs(control, "LSTEXT") && list) {
     const int32_t selected = list->GetSelectedIndex();
     if (selected >= 0 && selected < list->GetItemCount()) {
@@ -443,7 +450,7 @@ void CGame::SaveFromScreen() {
         break;
       }
       // The editor shows what went wrong itself.
-      mScenarioSaver(ScenarioMapPath(mSaveHeader.campaign, name).c_str());
+      if (mScenarioSaver(ScenarioMapPath(mSaveHeader.campaign, name).c_str())) ShowSavedFileRow(name, ".RKM");
       break;
     case 3: {
       char path[KERNEL_MAX_PATH];
@@ -452,11 +459,31 @@ void CGame::SaveFromScreen() {
       if (!IsSafeFileName(file, ".CLP") || !UserFilePath(file.c_str(), path) || !mClipboard->Save(path)) {
         KernelWarning("The map clipboard was not saved as %s", file.c_str());
         mUI->ShowError(GameString("IDS_FAILED_GAME_SAVE"));
+      } else {
+        ShowSavedFileRow(file, ".CLP");
       }
       break;
     }
     default:
       break;
+  }
+}
+
+void CGame::ShowSavedFileRow(const std::string& name, const char* extension) {
+  // The list is read again, so that the file just written is a row of its own, chosen and ready
+  // to be loaded back.
+  auto* list = dynamic_cast<CUIListBox*>(mUI->FindObjectById(mLoadSaveList));
+  if (!list) return;
+  InitLoadSave(mLoadSaveMode, 0, list);
+  const std::string file = EndsWithNoCase(name, extension) ? name : name + extension;
+  for (int32_t i = 0; i < list->GetItemCount(); ++i) {
+    const CUIListBoxItem& row = list->GetItem(i);
+    if (IsNewFileRow(row.data) || KernelStricmp(Narrow(row.text.GetText()).c_str(), file.c_str()) != 0) continue;
+    list->SetSelected(i);
+    list->ScrollTo(i);
+    mUI->SetObjectText("LSTEXT", row.text.GetText());
+    mUI->EnableObject("LSLOAD", true, true);
+    return;
   }
 }
 

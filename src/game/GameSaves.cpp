@@ -50,7 +50,9 @@ bool CGame::WriteSaveGame(std::FILE* file) {
 }
 
 bool CGame::SaveGameToFile(const char* name, const char16_t* displayName) {
-  if (mSaveHeader.campaign[0] == 0 && !mIsSkirmish) return true;
+  // Without a campaign or a skirmish there is nothing to save: no file is written, and the
+  // caller must not count on one.
+  if (mSaveHeader.campaign[0] == 0 && !mIsSkirmish) return false;
   char path[KERNEL_MAX_PATH];
   bool saved = UserFilePath(name, path);
   if (saved) {

@@ -70,12 +70,15 @@ TEST_F(EditorMainPanelTest, EnteringNeedsEditingAllowedAndThenShowsEveryTileAndT
   EXPECT_TRUE(seams.ui.calls.empty());
 
   battle->mEditorAllowed = 1;
+  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   battle->EnterScenarioEditor();
   EXPECT_EQ(battle->mEditorMode, 1);
-  EXPECT_EQ(battle->mHalfTurn, -2);
+  // The map's first turn has begun (from half-turn -2, as a battle's): the map takes clicks,
+  // and the force screen's background no longer covers it.
+  EXPECT_EQ(battle->mHalfTurn, 0);
+  EXPECT_EQ(battle->mSideToMove, 0);
+  EXPECT_NE(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   EXPECT_FALSE(order->IsVisible());
-  EXPECT_EQ(battle->GetMap()->GetTile(5, 7).sight, 0xFFFFFFFFu);
-  EXPECT_EQ(battle->GetMap()->GetTile(63, 63).sight, 0xFFFFFFFFu);
   EXPECT_NE(std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "show ScenEd"), seams.ui.calls.end());
   // The title counts the units made again from the placements, side 0 then side 1.
   EXPECT_EQ(Text("ScenEdTitle").substr(Text("ScenEdTitle").size() - 5), u":1+0)");

@@ -305,6 +305,27 @@ TEST_F(GameLoadSaveTest, TheSpeedLabelsMusicScreenSizeAndExitButtonsOfTheOptions
   EXPECT_EQ(game->GetPendingRequest(), GAME_REQUEST_QUIT);
 }
 
+TEST_F(GameLoadSaveTest, TheSpeedsOfTheOptionsFileHoldFromTheStartAndCloseClosesBothHalves) {
+  ScopedOptions options;
+  // As read from the options file of the last game: the battle screen has them before the
+  // options screen is ever opened.
+  gOptions->SetOption("ScrollSpeed", 4);
+  gOptions->SetOption("GameSpeed", 3);
+  Make();
+  MakeScreens();
+  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mScrollSpeed, 1.5f);
+  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mGameSpeedFactor, 0.7f);
+  game->ToggleOptions();
+  EXPECT_EQ(TextOf("OptionsScrollSpeedLabel"), Str("IDS_SCROLLSPEED") + ": 1.50");
+  EXPECT_EQ(TextOf("OptionsGameSpeedLabel"), Str("IDS_GAMESPEED") + ": 70%");
+
+  // Outside a game by mail the options carry the load/save panel, whose Close ends both.
+  ASSERT_TRUE(UI().IsScreenActive("Options"));
+  ASSERT_TRUE(UI().IsScreenActive("LoadSave"));
+  Send("LSEXIT");
+  EXPECT_FALSE(UI().IsScreenActive("Options"));
+}
+
 TEST_F(GameLoadSaveTest, ScreenSizesAreThe32BitOnesFromTheAdapterEachOnceSorted) {
   GfxRecordingConfig config;
   config.adapterModes = {{1280, 1024, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8},
@@ -489,6 +510,47 @@ TEST_F(GameLoadSaveTest, TheScenariosSaveHandsTheEditorTheMapFileOfTheCampaign) 
   AnswerConfirm(true);
   EXPECT_EQ(saved, (std::vector<std::string>{campaign + "/SCENARIOS/Hilltop.RKM", campaign + "/SCENARIOS/ford.RKM",
                                              campaign + "/SCENARIOS/RIDGE.RKM"}));
+  game->SetScenarioEditorHooks(nullptr, nullptr);
+}
+
+TEST_F(GameLoadSaveTest, TheFileJustSavedIsChosenAndCanBeLoadedBackAtOnce) {
+  ScopedOptions options;
+  Make();
+  MakeScreens();
+  const std::string campaign = testsupport::MakeTempDir("loadsave_saved_row") + "/CAMPAIGNS/MINE";
+  testsupport::WriteFileBytes(campaign + "/SCENARIOS/OLD.RKM", "map");
+  game->SaveHeader().SetCampaign(campaign.c_str());
+  game->SetScenarioEditorHooks(
+      [](const char* path) {
+        testsupport::WriteFileBytes(path, "map");
+        return true;
+      },
+      nullptr);
+  CClipboard clipboard;
+  CBattleMap map;
+  ASSERT_GT(clipboard.Copy(0, 0, 1, 1, map), 0u);
+  game->SetClipboard(&clipboard);
+  struct {
+    int32_t mode;
+    const char16_t* typed;
+    const char* row;
+  } cases[] = {{1, u"HILL", "HILL.RKM"}, {3, u"FORD", "FORD.CLP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    game->InitLoadSave(c.mode, 0, nullptr);
+    EXPECT_FALSE(Enabled("LSLOAD"));
+    name->SetText(c.typed);
+    Send("LSTEXT");
+    Send("LSSAVE");
+    const CUIListBoxItem* chosen = list->GetSelectedItem();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(uitest::Narrow(chosen->text.GetText()), c.row);
+    EXPECT_EQ(TextOf("LSTEXT"), c.row);
+    EXPECT_TRUE(Enabled("LSLOAD")) << "the file just written loads back";
+    // The new row is still offered for the next save.
+    EXPECT_EQ(list->GetItem(list->GetItemCount() - 1).data & kNewRow, kNewRow);
+  }
+  game->SetClipboard(nullptr);
   game->SetScenarioEditorHooks(nullptr, nullptr);
 }
 

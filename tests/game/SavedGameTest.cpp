@@ -317,7 +317,7 @@ TEST_F(SavedGameTest, ASkirmishSaveSetsUpTheDataItWasPlayedOnBeforeItsMap) {
 TEST_F(SavedGameTest, WhatIsSavedWithoutACampaignAndWhenSavingFails) {
   Make();
   // A single-player game without a campaign has nothing to save; a skirmish is saved.
-  ASSERT_TRUE(game->SaveGameToFile("SAVES/1.LSF", u"None"));
+  EXPECT_FALSE(game->SaveGameToFile("SAVES/1.LSF", u"None")) << "nothing was written";
   EXPECT_FALSE(std::filesystem::exists(UserFile("SAVES/1.LSF")));
   game->SetSkirmish(true);
   ASSERT_TRUE(game->SaveGameToFile("SAVES/2.LSF", u"Skirmish"));

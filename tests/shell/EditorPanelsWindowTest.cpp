@@ -24,18 +24,24 @@ namespace {
 // The label colour of the AI points.
 constexpr std::uint32_t kPointLabel = 0xFEE37Cu;
 
-// Pixels of the picture within `reach` of (x, y) that are near the colour.
-std::size_t PixelsNear(const std::string& path, std::int32_t x, std::int32_t y, std::int32_t reach,
-                       std::uint32_t colour) {
-  int width = 0, height = 0;
+// Pixels within `reach` of (x, y) that are near the colour in the first picture and not in the
+// second: what the first shows there that the second does not.
+std::size_t PixelsNearOnlyIn(const std::string& path, const std::string& other, std::int32_t x, std::int32_t y,
+                             std::int32_t reach, std::uint32_t colour) {
+  int width = 0, height = 0, otherWidth = 0, otherHeight = 0;
   const std::vector<std::uint32_t> pixels = testsupport::DecodeImageFile(path, width, height);
+  const std::vector<std::uint32_t> others = testsupport::DecodeImageFile(other, otherWidth, otherHeight);
+  if (width != otherWidth || height != otherHeight) return 0;
+  const auto near = [colour](std::uint32_t p) {
+    int distance = 0;
+    for (int shift : {16, 8, 0}) distance += std::abs(int(p >> shift & 0xFF) - int(colour >> shift & 0xFF));
+    return distance < 60;
+  };
   std::size_t count = 0;
   for (std::int32_t py = std::max(0, y - reach); py < std::min(height, y + reach); ++py) {
     for (std::int32_t px = std::max(0, x - reach); px < std::min(width, x + reach); ++px) {
-      const std::uint32_t p = pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + px];
-      int distance = 0;
-      for (int shift : {16, 8, 0}) distance += std::abs(int(p >> shift & 0xFF) - int(colour >> shift & 0xFF));
-      if (distance < 60) ++count;
+      const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + px;
+      if (near(pixels[at]) && !near(others[at])) ++count;
     }
   }
   return count;
@@ -91,9 +97,10 @@ void EditorPanelsWindowTest::ShowAIPoints() {
   const std::string closed = documents + "/ai-panel-closed.tga";
   ASSERT_GT(TakePicture(closed).colours, 500u);
 
-  // The label "Point 0" is written over the point while the panel is open, and only then.
-  EXPECT_GT(PixelsNear(open, x, y, 60, kPointLabel), 20u);
-  EXPECT_EQ(PixelsNear(closed, x, y, 60, kPointLabel), 0u);
+  // The label "Point 0" is written over the point while the panel is open, and only then: the
+  // map under it has a yellow of its own (the playable area's edge), so what counts is the
+  // label's colour where the picture with the panel closed has none.
+  EXPECT_GT(PixelsNearOnlyIn(open, closed, x, y, 60, kPointLabel), 20u);
 }
 
 void EditorPanelsWindowTest::DeleteSavedMarker() {

@@ -50,8 +50,11 @@ void CBattleDisplay::EnterScenarioEditor() {
   CreateMapUnits();
   UI().ShowScreen("ScenEd");
   RefreshScenEdUI();
+  // The map takes clicks as a battle's first turn does: a phase left at force purchase would
+  // keep the force screen's background over the map.
   mHalfTurn = kEditorTurn;
-  BeginTurn(mSideToMove);
+  StartFirstTurn();
+  EndTurn();
   SetCurrentSelectedUnit(-1);
 }
 

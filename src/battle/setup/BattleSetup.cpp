@@ -390,6 +390,9 @@ void CBattleDisplay::FillForcePanel(std::int32_t side) {
   // Co-operative partners share side 0's points: the first spends the map's co-op part.
   if (coop && side == 0 && mLocalCoopSlot >= 0) points = mLocalCoopSlot == 0 ? mMap->mPointsCoop : points - mMap->mPointsCoop;
   panel->Init(points);
+  // A side without points buys nothing: its units are not offered but stand as placed, and
+  // the force screen's Done is not held back by a purchase that can never begin.
+  const bool buys = points > 0;
   const std::uint32_t count = std::min<std::uint32_t>(mMap->mPlacementCount[side], MAX_MAP_PLACEMENTS);
   std::int64_t defaultCost = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -400,11 +403,12 @@ void CBattleDisplay::FillForcePanel(std::int32_t side) {
       if ((p.flags >> 1) == 0 && p.startState == 1) p.flags |= 1;
       continue;
     }
+    if (!buys && !fixed) continue;
     if (!purchase->AddUnit(p.squadTemplate, fixed) || fixed) continue;
     // The scenario's default force: the placements it marks chosen.
     if ((p.selection >> 1) & 3) defaultCost += gSideArena->GetSquadTemplate(p.squadTemplate).mCost;
   }
-  mForceOfferedSides = static_cast<std::uint8_t>(mForceOfferedSides | (1u << side));
+  if (buys) mForceOfferedSides = static_cast<std::uint8_t>(mForceOfferedSides | (1u << side));
   // A default force within the points is bought at once, each unit on its own placement;
   // one beyond them is not bought at all.
   const TForcePlacements placements = ForcePlacements();
@@ -485,6 +489,12 @@ void CBattleDisplay::BeginBattle() {
     if (mForcePhase == 0) UpdateForceControl();
     if (multiplayer || mPreviewMode) joinForce(mSideToMove);
     joinForce(mPlayingAs);
+    // The computer buys nothing: in single play the side it plays against the player takes
+    // the scenario's units as they were placed.
+    if (!multiplayer && !mPreviewMode) {
+      const std::int32_t other = 1 - (mPlayingAs & 1);
+      if ((Game().GetAISideMask() >> other) & 1u) joinForce(other);
+    }
   }
   CreateMapUnits();
   mTurnOrderCount = 0;

@@ -151,7 +151,9 @@ void CSkirmishInfo::RefreshScreen() {
   const bool army0 = mArmy[0] != -1;
   Show("Skirmish_Advanced", mAdvanced != 0);
   SetText("Skirmish_Toggle", Text(mAdvanced ? "IDS_SKIRMISH_BASIC" : "IDS_SKIRMISH_ADVANCED"));
-  Show("Skirmish_Year", !army0);
+  // An army dates the forces itself: the year goes with its whole row, label and buttons, so
+  // that no empty year is left to click at.
+  for (const char* year : {"Skirmish_Year", "Skirmish_YearLabel", "Skirmish_YearDown", "Skirmish_YearUp"}) Show(year, !army0);
   Show("Skirmish_ArmyList1", army0);
   const bool forceSelection = !army0 || gTweak[TWEAK_SKIRMISH_ARMY_LIST_ALLOW_NO_FORCE_SEL] != 0;
   Enable("Skirmish_ForceSelectUp", forceSelection);

@@ -247,5 +247,38 @@ TEST_F(ForcePurchaseTest, ADefaultForceWithinThePointsIsBoughtAtOnceAndOneBeyond
   }
 }
 
+TEST_F(ForcePurchaseTest, ASideWithoutPointsAndTheComputersSideBeginWithTheUnitsAsPlaced) {
+  // A scenario as the editor leaves it: every unit placed, none fixed.
+  struct TCase {
+    const char* name;
+    std::int32_t points0;
+    std::int32_t aiSides;
+    std::uint32_t offered;  // panel entries for side 0
+    std::uint32_t units0;
+    std::uint32_t units1;
+  };
+  const TCase cases[] = {
+      {"no points: nothing offered, both of side 0 stand, the computer's too", 0, 2, 0, 2, 1},
+      {"points: side 0 buys (nothing here), the computer's side stands as placed", 400, 2, 1, 0, 1},
+      {"no computer: side 1 is nobody's purchase and stays out", 400, 0, 1, 0, 0},
+  };
+  auto* panel = new CPurchasePanel(battle);
+  CBattleMap& map = *battle->GetMap();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    seams.game.aiSides = c.aiSides;
+    map.mPlacementCount[0] = map.mPlacementCount[1] = 0;
+    Placement(kWalker, 20, 20);
+    Placement(kWalker, 21, 20);
+    map.mPlacements[1][map.mPlacementCount[1]++] = MapUnitPlacement{kWalker, 30, 30, 270, 0, -1, 0, 0, 0, 0};
+    map.mPoints[0] = c.points0;
+    battle->SetupForcePurchase();
+    EXPECT_EQ(panel->Purchase().GetEntryCount(), c.offered);
+    battle->CompleteForcePurchase();
+    EXPECT_EQ(battle->GetSide(0).mUnitCount, c.units0);
+    EXPECT_EQ(battle->GetSide(1).mUnitCount, c.units1);
+  }
+}
+
 }  // namespace
 }  // namespace battletest

@@ -216,7 +216,12 @@ TEST_F(SkirmishScreenTest, WithAnArmyTheForceSelectionIsTheArmyListsUnlessTheSet
   EXPECT_FALSE(UI().FindObject("Skirmish_ForceSelectUp")->IsEnabled());
   EXPECT_FALSE(UI().FindObject("Skirmish_ForceSelectDown")->IsEnabled());
   EXPECT_FALSE(UI().FindObject("Skirmish_ReinforceUp")->IsEnabled());
-  EXPECT_FALSE(UI().FindObject("Skirmish_Year")->IsVisible());
+  // The army dates the forces: the year's whole row goes, not its value alone.
+  const char* const yearRow[] = {"Skirmish_Year", "Skirmish_YearLabel", "Skirmish_YearDown", "Skirmish_YearUp"};
+  for (const char* name : yearRow) {
+    ASSERT_NE(UI().FindObject(name), nullptr) << name;
+    EXPECT_FALSE(UI().FindObject(name)->IsVisible()) << name;
+  }
   EXPECT_TRUE(UI().FindObject("Skirmish_ArmyList1")->IsVisible());
   Press("Skirmish_ForceSelectUp");
   EXPECT_EQ(s.mForceSelection, 0);  // the script decides; here it only steps
