@@ -67,10 +67,6 @@ struct MapTile;
 struct TSkirmishSettings;
 
 inline constexpr const char* BATTLE_SCREEN_NAME = "BATTLEDISPLAY";
-// The unit icons' hidden switch as every loaded or begun battle starts it, and the lock that
-// keeps the M key from turning it; both outlive battles.
-inline std::uint8_t gUnitIconsHiddenDefault = 0;
-inline bool gUnitIconsLocked = false;
 inline constexpr const char* BATTLE_PLUGIN_ROOT_NAME = "$PLUGINS$";
 // The level the plug-in root is registered on, above the battle screen.
 inline constexpr std::int32_t BATTLE_PLUGIN_ROOT_LEVEL = 1;
@@ -1024,20 +1020,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // with the computer's unit while the player can see it; at the start of the player's turn it
   // comes back to the player's selection.
   void FollowWithCamera();
-  // Once an update while nothing else moves the camera (no action running, the player's own
-  // turn, no camera wait, map view or overview): a newly selected unit is brought into the
-  // middle of the screen, a step a frame, unless the player moves the camera first.
-  void KeepSelectionInView();
   // The player moved the camera himself: it stops going after the unit it follows until the
-  // selection changes or the unit's walk ends, and leaves the selection where it is.
-  void TakeCamera() {
-    mCameraFollowHeld = 1;
-    mSelectionInView = 1;
-  }
-  // The selection (unit id, -1 none) the camera last kept in view, and whether it is there (or
-  // the player took the camera) so that nothing more is done for it.
-  std::int32_t mSelectionKept = -1;
-  std::uint8_t mSelectionInView = 1;
+  // selection changes or the unit's walk ends.
+  void TakeCamera() { mCameraFollowHeld = 1; }
   // The map view of X: 0 off, 1 the whole map to frame on the next update, 2 on; the camera's
   // target and zoom from before it.
   std::int32_t mMapViewState = 0;
@@ -1177,9 +1162,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // "EDITOR_DUMP.TXT"; false when it could not be written.
   bool WriteEditorDump();
   // Switches of the battle's drawing that keys toggle; nothing of the battle reads them. The
-  // overlays (the playable area's border, the shading of unseen tiles), the unit icons (a
-  // loaded or begun battle takes gUnitIconsHiddenDefault), and the debug switches of the fog
-  // and of the unseen tiles' shading.
+  // overlays (the playable area's border, the shading of unseen tiles), the unit icons (kept
+  // from one battle to the next: the screen lives as long as the game), and the debug
+  // switches of the fog and of the unseen tiles' shading.
   std::uint8_t mHideOverlays = 0;
   std::uint8_t mHideUnitIcons = 0;
   std::uint8_t mNoFog = 0;

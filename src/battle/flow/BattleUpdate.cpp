@@ -79,15 +79,10 @@ void CBattleDisplay::Update(bool live, bool advance) {
     }
   }
 
-  // The briefing's map and the map view of X frame the whole map once, on the frame after the
-  // briefing came up or the key was pressed.
-  if (mBriefingStage == 2 || mMapViewState == 1) {
+  // The map view of X frames the whole map once, on the frame after the key.
+  if (mMapViewState == 1) {
     View().FitWholeMap();
-    if (mBriefingStage == 2) {
-      mBriefingStage = 3;
-    } else {
-      mMapViewState = 2;
-    }
+    mMapViewState = 2;
   }
 
   // A sent turn waits for the server: the battle stands still until the answer, which leads
@@ -110,7 +105,6 @@ void CBattleDisplay::Update(bool live, bool advance) {
     // end of each frame, and a key pressed in a frame without a tick would be lost.
     HandleHotKeys();
     MoveCameraByKeys(static_cast<float>(Clock().GetFrameTimeMs()));
-    KeepSelectionInView();
   }
 
   if (mComputerTurnOver) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -235,68 +234,6 @@ TEST_F(BattleCameraControlTest, AWalkThatEndsGivesTheCameraBackToTheFollow) {
   EXPECT_EQ(seams.view.moves.size(), 3u) << "another unit's walk is followed";
   own.mRouteCount = 0;
   battle->mSides[0].mUnits[1].mRouteCount = 0;
-}
-
-// A briefing's map is framed whole once, on the update after it came up; the briefing then
-// stays up on the framed map (it gives the camera back when it closes).
-TEST_F(BattleCameraControlTest, TheBriefingFramesTheWholeMapOnce) {
-  std::snprintf(battle->mBriefingArgs[0], sizeof battle->mBriefingArgs[0], "%s", "DUEL_MAP");
-  seams.ui.shownScreens.insert("DUEL_MAP");
-  battle->mBriefingStage = 2;
-  battle->Update(true, false);
-  EXPECT_EQ(seams.view.wholeMapFits, 1);
-  EXPECT_EQ(battle->mBriefingStage, 3);
-  EXPECT_TRUE(battle->IsPreBattleView());
-  battle->Update(true, false);
-  EXPECT_EQ(seams.view.wholeMapFits, 1) << "framed once";
-}
-
-// A unit newly selected is brought into view, a step each update until the view has it; not
-// while an action or the computer's turn runs, the camera waits on a visual step, the map
-// view is up, or once the player has moved the camera himself.
-TEST_F(BattleCameraControlTest, ANewSelectionIsBroughtIntoView) {
-  struct Case {
-    const char* name;
-    bool computer, mapView, took, stepPlays;
-  } cases[] = {
-      {"the player's own turn", false, false, false, false},
-      {"the computer's turn", true, false, false, false},
-      {"the map view is up", false, true, false, false},
-      {"the player moved the camera", false, false, true, false},
-      // Last: the step stays in the queue.
-      {"a visual step plays", false, false, false, true},
-  };
-  Place(0, 0, 20, 22);
-  Place(0, 1, 40, 44);
-  seams.view.stepsPerMove = 2;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    battle->mSelectedUnit = 0;
-    battle->Update(true, false);
-    seams.view.moves.clear();
-    seams.game.aiSides = c.computer ? 2 : 0;
-    battle->mSideToMove = c.computer ? 1 : 0;
-    battle->mMapViewState = c.mapView ? 2 : 0;
-    if (c.stepPlays) HoldQueue0();
-    battle->mSelectedUnit = 1;
-    if (c.took) {
-      battle->Update(true, false);
-      battle->TakeCamera();
-      seams.view.moves.clear();
-    }
-    for (int frame = 0; frame < 5; ++frame) battle->Update(true, false);
-    const bool brought = !c.computer && !c.mapView && !c.took && !c.stepPlays;
-    ASSERT_EQ(seams.view.moves.size(), brought ? 3u : 0u) << "two steps, then the view has it";
-    for (const auto& move : seams.view.moves) {
-      EXPECT_EQ(move.x, 40.5f);
-      EXPECT_EQ(move.y, 44.5f);
-      EXPECT_TRUE(move.once);
-      EXPECT_FALSE(move.force);
-    }
-    seams.game.aiSides = 0;
-    battle->mSideToMove = 0;
-    battle->mMapViewState = 0;
-  }
 }
 
 }  // namespace
