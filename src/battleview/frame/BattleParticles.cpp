@@ -14,7 +14,6 @@
 namespace {
 
 constexpr float kTile = 32.0f;
-constexpr float kManUnit = kTile / 64.0f;  // a man's position is in 64ths of a tile
 constexpr float kTracerUnit = 1.0f / 100.0f;
 // Where on a man a shot leaves from (point 0, and every point but the hit), and how far above
 // the ground it lands.
