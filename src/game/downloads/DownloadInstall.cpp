@@ -218,6 +218,14 @@ void CDownloadInstall::Conclude(TDownloadOutcome outcome) {
   mDone = true;
 }
 
+void CDownloadInstall::Abandon(TDownloadOutcome outcome) {
+  mInstaller.reset();
+  Remove(mStaging);
+  Conclude(std::move(outcome));
+}
+
+const char* CDownloadInstall::KindFolder() const { return mType == 2 ? "MULTIPLAYER" : "CAMPAIGNS"; }
+
 size_t CDownloadInstall::CheckedCount() const { return mInstaller ? mInstaller->CheckedCount() : 0; }
 size_t CDownloadInstall::FileCount() const { return mInstaller ? mInstaller->FileCount() : 0; }
 
@@ -244,7 +252,7 @@ bool CDownloadInstall::Prepare(CPackageProgress* progress) {
   }
   const auto* words = static_cast<const uint8_t*>(package.image);
   mType = uint32_t{words[20]} | uint32_t{words[21]} << 8 | uint32_t{words[22]} << 16 | uint32_t{words[23]} << 24;
-  const std::string parent = mRoot + (mType == 2 ? "/MULTIPLAYER" : "/CAMPAIGNS");
+  const std::string parent = mRoot + "/" + KindFolder();
 
   // A killed install may have left its folders: an installed copy it had moved aside goes
   // back first, and the rest is nobody's.
@@ -255,10 +263,7 @@ bool CDownloadInstall::Prepare(CPackageProgress* progress) {
   }
   mStaged = true;
   if (mInstaller->Stage(package.image, package.length, progress) != 0) {
-    const std::string refusal = mInstaller->Refusal();
-    mInstaller.reset();
-    Remove(mStaging);
-    Conclude(UnpackFailed(refusal));
+    Abandon(UnpackFailed(mInstaller->Refusal()));
     return false;
   }
   return true;
@@ -267,12 +272,7 @@ bool CDownloadInstall::Prepare(CPackageProgress* progress) {
 bool CDownloadInstall::CheckNext() {
   if (mDone) return false;
   if (mInstaller->CheckNext()) return true;
-  if (mInstaller->Status() != 0) {
-    const std::string refusal = mInstaller->Refusal();
-    mInstaller.reset();
-    Remove(mStaging);
-    Conclude(UnpackFailed(refusal));
-  }
+  if (mInstaller->Status() != 0) Abandon(UnpackFailed(mInstaller->Refusal()));
   return false;
 }
 
@@ -284,36 +284,31 @@ void CDownloadInstall::Finish() {
   const std::string refusal = mInstaller->Refusal();
   mInstaller.reset();
   if (status != 0 || !WriteMakerFile(fresh, mPackage.maker)) {
-    Remove(mStaging);
-    Conclude(UnpackFailed(status != 0 ? refusal : "the maker file could not be written"));
+    Abandon(UnpackFailed(status != 0 ? refusal : "the maker file could not be written"));
     return;
   }
 
   // The installed copy, under whatever case it has on disk, stands aside until the new one
   // is in place.
-  const std::string parent = mRoot + (mType == 2 ? "/MULTIPLAYER" : "/CAMPAIGNS");
-  std::string target = KernelResolvePath((parent + "/" + mFolder).c_str());
+  const std::string place = std::string(KindFolder()) + "/" + mFolder;
+  std::string target = KernelResolvePath((mRoot + "/" + place).c_str());
   const bool hadCopy = Exists(target);
   uint32_t kept = 0;
   if (hadCopy && !KeepPlayersFiles(target, fresh, kept)) {
-    Remove(mStaging);
-    Conclude(Refused(DOWNLOAD_ERROR_PLACE));
+    Abandon(Refused(DOWNLOAD_ERROR_PLACE));
     return;
   }
   if (kept) KernelDebugPrint("%u of the player's files in %s are kept", kept, mFolder.c_str());
-  const std::string place = std::string(mType == 2 ? "MULTIPLAYER/" : "CAMPAIGNS/") + mFolder;
   const std::string journal = place + "\n";
   if (hadCopy && (!WriteWholeUserFile((mStaging + "/" + kSwapJournal).c_str(), journal.data(), journal.size()) ||
                   std::rename(target.c_str(), aside.c_str()) != 0)) {
-    Remove(mStaging);
-    Conclude(Refused(DOWNLOAD_ERROR_PLACE));
+    Abandon(Refused(DOWNLOAD_ERROR_PLACE));
     return;
   }
-  if (!hadCopy) target = parent + "/" + mFolder;
+  if (!hadCopy) target = mRoot + "/" + place;
   if (std::rename(fresh.c_str(), target.c_str()) != 0) {
     if (hadCopy) std::rename(aside.c_str(), target.c_str());
-    Remove(mStaging);
-    Conclude(Refused(DOWNLOAD_ERROR_PLACE));
+    Abandon(Refused(DOWNLOAD_ERROR_PLACE));
     return;
   }
   Remove(mStaging);

@@ -82,6 +82,10 @@ class CDownloadInstall {
 
  private:
   void Conclude(TDownloadOutcome outcome);
+  // The staged files go (with the installer that holds them) and the outcome is known.
+  void Abandon(TDownloadOutcome outcome);
+  // "CAMPAIGNS" or "MULTIPLAYER", by the header's type: the folder the package goes into.
+  const char* KindFolder() const;
 
   std::string mRoot;
   TDownloadPackage mPackage;
