@@ -126,7 +126,9 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
         {&endBattle, "EndBattle"}, {&endBattle, "EndBattleOK"}, {&results, "Results"}, {&results, "ResultsOK"}}) {
     ASSERT_GT(rects->count(name), 0u) << name;
   }
-  auto away = [&] { xdotool({"mousemove", std::to_string(originX + kWidth - 4), std::to_string(originY + kHeight / 2)}); };
+  // Clear of every window and of the band at the edge that scrolls the map: a map that slid
+  // under the results could put the road under their frame's edge and hide it from frameShown.
+  auto away = [&] { xdotool({"mousemove", std::to_string(originX + kWidth - 24), std::to_string(originY + kHeight / 2)}); };
 
   // The briefing comes over the force screen.
   away();
