@@ -10,6 +10,7 @@
 #include "script/CScript.h"
 #include "script/ScriptFile.h"
 #include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
 
 #include <cstring>
 #include <utility>
@@ -95,10 +96,28 @@ class CContentPackageInstaller::CFiles {
   }
   bool ScriptTextSpent() const { return mScriptTextSpent; }
 
+  // The squads the package's maps will be played with: the game's own and the package's
+  // "SQUADS.CSV", read once, whatever campaign the game has open. Null, with the reason, when
+  // they do not read.
+  const CSideArena* Squads(std::string& reason) {
+    if (!mSquadsRead) {
+      mSquadsRead = true;
+      const TStagedFile* own = Find("SQUADS.CSV");
+      if (!KernelReadRefusing([&] { mSquads = CSideArena::ReadApart(own ? own->tempPath : ""); }, mSquadsRefusal)) {
+        mSquads.reset();
+      }
+    }
+    if (!mSquads) reason = "the squads do not read: " + mSquadsRefusal;
+    return mSquads.get();
+  }
+
  private:
   const std::vector<TStagedFile>& mFiles;
   uint64_t mScriptText = 0;
   bool mScriptTextSpent = false;
+  std::unique_ptr<CSideArena> mSquads;
+  std::string mSquadsRefusal;
+  bool mSquadsRead = false;
 };
 
 namespace {
@@ -126,18 +145,24 @@ bool CheckScript(const TStagedFile& file, CPackageFiles& files, CScriptFunctionH
 bool CheckFile(const TStagedFile& file, CPackageFiles& files, CScriptFunctionHandler* builtins, std::string& reason) {
   const bool map = EndsWith(file.name, ".RKM"), table = IsStringTable(file.name);
   const bool text = EndsWith(file.name, ".TXT"), script = EndsWith(file.name, ".BSF");
-  if (!map && !table && !text && !script) return true;
+  const bool squads = file.name == "SQUADS.CSV";
+  if (!map && !table && !text && !script && !squads) return true;
   if (file.size > CONTENT_MAX_CHECKED_FILE) {
-    reason = "larger than " + std::to_string(CONTENT_MAX_CHECKED_FILE) + " bytes, the most a map, text or script may be";
+    reason = "larger than " + std::to_string(CONTENT_MAX_CHECKED_FILE) +
+             " bytes, the most a map, squad file, text or script may be";
     return false;
   }
+  if (squads) return files.Squads(reason) != nullptr;
   if (script) return CheckScript(file, files, builtins, reason);
   std::vector<char> bytes;
   if (!ReadWholeFile(file.tempPath.c_str(), bytes)) {
     reason = "cannot be read";
     return false;
   }
-  if (map) return CBattleMap::CheckUntrustedMap(bytes.data(), bytes.size(), reason);
+  if (map) {
+    const CSideArena* squads = files.Squads(reason);
+    return squads && CBattleMap::CheckUntrustedMap(bytes.data(), bytes.size(), reason, squads);
+  }
   if (table) return CStringStore::CheckUntrustedTable(bytes.data(), bytes.size(), file.name.c_str(), reason);
   CParserFile parsed(bytes.data(), bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
   if (parsed.HasError()) reason = parsed.GetError();

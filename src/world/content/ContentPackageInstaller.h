@@ -2,8 +2,9 @@
 // Installing a content package that came from another player or the network. Everything in
 // it is checked before anything is written: the entries are inflated into temporary files
 // beside the target (data/CampPackageManager.h), and every map (".RKM"), string table ("TEXT<n>.TXT", "TEXT<n>_<language>.TXT"), other text data
-// file (".TXT") and script (".BSF", compiled, its INCLUDEs found only inside the package) is
-// read as untrusted content. One broken file refuses the whole package, with a message that
+// file (".TXT"), squad file ("SQUADS.CSV") and script (".BSF", compiled, its INCLUDEs found only
+// inside the package) is read as untrusted content; maps against the squads the package will be
+// played with, the game's and its own. One broken file refuses the whole package, with a message that
 // names it; installed content is then as trusted as the game's own data.
 #include "data/CampPackageManager.h"
 

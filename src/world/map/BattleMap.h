@@ -205,7 +205,8 @@ class CBattleMap {
   bool LoadUntrustedMapFile(const char* path, class CCampaignAccess* archive, std::string& reason);
   // Whether the bytes of a map file read without a fault (a content package is checked so
   // before it is installed); nothing of the game changes.
-  static bool CheckUntrustedMap(const void* bytes, std::size_t length, std::string& reason);
+  static bool CheckUntrustedMap(const void* bytes, std::size_t length, std::string& reason,
+                                const class CSideArena* squads = nullptr);
   // Writes the map file in the current generation; terrain-less for the skirmish map packed
   // into a save (no tiles, objects or AI teams).
   void Save(std::FILE* file, bool terrainLess) const;
@@ -469,7 +470,8 @@ class CBattleMap {
     return static_cast<std::size_t>(mWidth + 1) * static_cast<std::size_t>(mHeight + 1);
   }
   // The content of an opened map file, after the tables it fills were emptied.
-  void ReadMapFile(class CParserFile& file);
+  // `squads` names the units' squad templates; null: the game's arena.
+  void ReadMapFile(class CParserFile& file, const class CSideArena* squads = nullptr);
   // Parts of the auto-tiling.
   bool PlaceEdgeTile(std::uint32_t kind, std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t rotation,
                      bool road);
@@ -487,7 +489,7 @@ class CBattleMap {
   void ReadMapTiles(class CParserFile& file, std::int32_t version, bool skirmish);
   void ReadMapHeights(class CParserFile& file);
   void ReadMapObjects(class CParserFile& file, std::int32_t version);
-  void ReadMapUnits(class CParserFile& file);
+  void ReadMapUnits(class CParserFile& file, const class CSideArena* squads);
   void ReadMapExtras(class CParserFile& file);
   void ClearScenarioTables();
   void ClearAITeams();

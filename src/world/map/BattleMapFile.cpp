@@ -160,16 +160,17 @@ bool CBattleMap::LoadUntrustedMapFile(const char* path, CCampaignAccess* archive
   return KernelReadRefusing([&] { LoadMapFile(path, archive); }, reason);
 }
 
-bool CBattleMap::CheckUntrustedMap(const void* bytes, std::size_t length, std::string& reason) {
+bool CBattleMap::CheckUntrustedMap(const void* bytes, std::size_t length, std::string& reason,
+                                   const CSideArena* squads) {
   return KernelReadRefusing(
       [&] {
         CParserFile file(bytes, length, true, nullptr);
-        CBattleMap().ReadMapFile(file);
+        CBattleMap().ReadMapFile(file, squads);
       },
       reason);
 }
 
-void CBattleMap::ReadMapFile(CParserFile& source) {
+void CBattleMap::ReadMapFile(CParserFile& source, const CSideArena* squads) {
   CMapHost& host = GetMapHost();
   CParserFile* file = &source;
   bool skirmish = host.IsSkirmishMap();
@@ -227,7 +228,7 @@ void CBattleMap::ReadMapFile(CParserFile& source) {
     ReadMapTiles(*file, version, skirmish);
     ReadMapHeights(*file);
     ReadMapObjects(*file, version);
-    ReadMapUnits(*file);
+    ReadMapUnits(*file, squads ? squads : gSideArena);
     ReadMapExtras(*file);
   }
 
@@ -381,11 +382,11 @@ void CBattleMap::ReadMapObjects(CParserFile& file, std::int32_t version) {
   chunk->SetSequential(false);
 }
 
-void CBattleMap::ReadMapUnits(CParserFile& file) {
+void CBattleMap::ReadMapUnits(CParserFile& file, const CSideArena* squads) {
   CParserChunk* chunk = file.FindChunk("UNITS");
   if (!chunk) return;
   auto findTemplate = [&](const char* name, const char* key, const char* message) {
-    std::int32_t index = gSideArena ? gSideArena->FindSquadTemplate(name) : -1;
+    std::int32_t index = squads ? squads->FindSquadTemplate(name) : -1;
     if (index < 0) KernelFatalErrorF(message, name, file.GetName(), key);
     return index;
   };
@@ -408,7 +409,7 @@ void CBattleMap::ReadMapUnits(CParserFile& file) {
         std::int32_t index = 0;
         Tag oldKey("UNITT_%d_%d", s, u);
         if (chunk->GetValue(oldKey, index) &&
-            (index < 0 || !gSideArena || static_cast<std::uint32_t>(index) >= gSideArena->mNumSquadTemplates)) {
+            (index < 0 || !squads || static_cast<std::uint32_t>(index) >= squads->mNumSquadTemplates)) {
           char number[16];
           std::snprintf(number, sizeof(number), "%d", index);
           KernelFatalErrorF("Failed to find squad type %s in map file %s for %s", number, file.GetName(), oldKey.text);

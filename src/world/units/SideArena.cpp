@@ -21,6 +21,20 @@ std::uint32_t CSideArena::sLoadedSampleCount = 256;
 
 CSideArena::CSideArena(const char* campaignFolder) {
   gSideArena = this;
+  Prepare(campaignFolder);
+  ReadSides(campaignFolder);
+  ReadSquadFiles(campaignFolder);
+}
+
+std::unique_ptr<CSideArena> CSideArena::ReadApart(const std::string& squadsPath) {
+  std::unique_ptr<CSideArena> arena(new CSideArena());
+  arena->Prepare(nullptr);
+  arena->ReadSides(nullptr);
+  arena->ReadSquadFilesAt(squadsPath);
+  return arena;
+}
+
+void CSideArena::Prepare(const char* campaignFolder) {
   if (campaignFolder) mCampaignFolder = campaignFolder;
   std::memset(mTemplateNames, 0, sizeof(mTemplateNames));
   std::memset(mSquadTypeNames, 0, sizeof(mSquadTypeNames));
@@ -31,8 +45,6 @@ CSideArena::CSideArena(const char* campaignFolder) {
   for (std::uint32_t t = 0; t < gTerrain.squadTypeCount && t < MAX_SQUAD_TYPES; ++t)
     std::memcpy(mSquadTypeNames[t], gTerrain.squadTypes[t], ATTRIB_NAME_SIZE);
   mNumSquadTypes = gTerrain.squadTypeCount;
-  ReadSides(campaignFolder);
-  ReadSquadFiles(campaignFolder);
 }
 
 CSideArena::~CSideArena() {

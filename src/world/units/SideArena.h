@@ -42,6 +42,10 @@ class CSideArena {
   // Reads "SIDES.TXT" and the squad-template files of the campaign folder (null: none) and
   // the master data. The terrain table must be loaded. Every data error is fatal.
   explicit CSideArena(const char* campaignFolder);
+  // The squads a package's maps will be played with, read apart from the game's own arena
+  // (which stays as it is): the master data's and the package's squad file at `squadsPath`
+  // (empty: none), as a campaign's own would be read.
+  static std::unique_ptr<CSideArena> ReadApart(const std::string& squadsPath);
   ~CSideArena();
   CSideArena(const CSideArena&) = delete;
   CSideArena& operator=(const CSideArena&) = delete;
@@ -138,6 +142,9 @@ class CSideArena {
   static void WriteSquadDocs();
   void ReadSides(const char* campaignFolder);
   void ReadSquadFiles(const char* campaignFolder);
+  void ReadSquadFilesAt(const std::string& campaignPath);
+  CSideArena() = default;
+  void Prepare(const char* campaignFolder);
   void ClearTemplates();
   void ReadSquadFile(const char* path, bool master, bool replace);
   void ReadTemplateLine(char* line, char** header, std::uint32_t headerCount, bool master);

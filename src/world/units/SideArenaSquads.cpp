@@ -108,6 +108,10 @@ void CSideArena::ReadSquadFiles(const char* campaignFolder) {
     campaignPath = std::string(campaignFolder) + "/SQUADS.CSV";
     if (!KernelFileExists(campaignPath.c_str())) campaignPath.clear();
   }
+  ReadSquadFilesAt(campaignPath);
+}
+
+void CSideArena::ReadSquadFilesAt(const std::string& campaignPath) {
   if (!campaignPath.empty() && StartsWithReplace(campaignPath.c_str())) {
     ReadSquadFile(campaignPath.c_str(), false, true);
     return;

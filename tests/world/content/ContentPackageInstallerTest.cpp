@@ -5,6 +5,7 @@
 
 #include "tools/WorldData.h"
 #include "world/content/ContentPackageInstaller.h"
+#include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,53 @@ TEST_F(ContentPackageInstallerTest, ASoundPackageIsInstalledWhole) {
   EXPECT_EQ(refusal, "");
   EXPECT_EQ(ReadFileBytes(target + "/SCENARIOS/HILL.RKM"), map);
   EXPECT_EQ(Tree().size(), 9u);   // six files and three folders
+}
+
+// A campaign's maps place the game's squads or the package's own, and are checked against
+// those whatever the game has open: on a fresh start no campaign's squads are loaded at all.
+TEST_F(ContentPackageInstallerTest, MapsAreCheckedAgainstTheSquadsThePackageIsPlayedWith) {
+  const std::string core = ReadFileBytes(RealDataFolder() + "/DATA/SQUADS.CSV");
+  const std::size_t rows = core.find('\n', core.find('\n') + 1) + 1;
+  const std::size_t rifles = core.find("INFANTRY,VR_RIFLES,");
+  ASSERT_NE(rifles, std::string::npos);
+  std::string row = core.substr(rifles, core.find('\n', rifles) + 1 - rifles);
+  row.replace(row.find("VR_RIFLES"), 9, "PK_RIFLES");
+  const std::string ownSquads = core.substr(0, rows) + row;
+  auto placing = [&](const char* squad) {
+    return map + "[UNITS]\nUNITCOUNT_0 1\nUNITTS_0_0 " + squad + "\nUNITX_0_0 1\nUNITY_0_0 1\n";
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string refusal;  // empty: installed
+  };
+  const Case cases[] = {
+      {"the game's own squad", {{"SCENARIOS/HILL.RKM", placing("VR_RIFLES")}}, ""},
+      {"the package's own squad", {{"SQUADS.CSV", ownSquads}, {"SCENARIOS/HILL.RKM", placing("PK_RIFLES")}}, ""},
+      {"the package's squad checked before its file", {{"SCENARIOS/HILL.RKM", placing("PK_RIFLES")}, {"SQUADS.CSV", ownSquads}}, ""},
+      {"a squad nobody has", {{"SCENARIOS/HILL.RKM", placing("PK_RIFLES")}},
+       "SCENARIOS/HILL.RKM: Failed to find squad type PK_RIFLES"},
+      {"a squad file that does not read", {{"SQUADS.CSV", "Squads\nType,Name\nNOSUCHTYPE,PK_RIFLES\n"}},
+       "SQUADS.CSV: the squads do not read: Could not find type NOSUCHTYPE"},
+  };
+  CSideArena* const open = gSideArena;
+  for (const bool fresh : {true, false}) {
+    // Fresh: as before any campaign was opened. Otherwise the test's world is open and stays so.
+    gSideArena = fresh ? nullptr : open;
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + (fresh ? ", fresh start" : ", a campaign open"));
+      fs::remove_all(target);
+      std::vector<std::pair<std::string, std::string>> files = k.files;
+      files.emplace_back("CAMPAIGN.TXT", "");
+      std::string refusal;
+      EXPECT_EQ(Install(files, refusal), k.refusal.empty() ? 0u : PACKAGE_BAD_CONTENT);
+      EXPECT_EQ(refusal.substr(0, k.refusal.size()), k.refusal) << refusal;
+      EXPECT_EQ(gSideArena, fresh ? nullptr : open) << "the game's squads are left as they were";
+    }
+  }
+  gSideArena = open;
+  ASSERT_NE(open, nullptr);
+  EXPECT_LT(open->FindSquadTemplate("PK_RIFLES"), 0);
 }
 
 TEST_F(ContentPackageInstallerTest, OneBrokenFileRefusesThePackageNamingIt) {
@@ -132,7 +180,7 @@ TEST_F(ContentPackageInstallerTest, PackagesPastTheLimitsAreRefusedAndLeaveNothi
       {"scripts that read too much", includes, PACKAGE_BAD_CONTENT,
        "SCENARIOS/BIG.BSF: the package's scripts read more than 33554432 bytes with their INCLUDEs"},
       {"a text file too large to check", {{"CAMPAIGN.TXT", ""}, {"DATA/BIG.TXT", std::string((8u << 20) + 1, '\n')}},
-       PACKAGE_BAD_CONTENT, "DATA/BIG.TXT: larger than 8388608 bytes, the most a map, text or script may be"},
+       PACKAGE_BAD_CONTENT, "DATA/BIG.TXT: larger than 8388608 bytes, the most a map, squad file, text or script may be"},
       {"one file twice", {{"CAMPAIGN.TXT", ""}, {"campaign.txt", "CARRYOVER\n"}}, PACKAGE_BAD_NAME,
        "the package is damaged"},
   };
