@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TAnimFolders {
-  TAnimFolders() : path((fs::temp_directory_path() / ("salient-bench-anims-" + std::to_string(getpid()))).string()) {
+  TAnimFolders() : path(BenchTempFolder("anims").string()) {
     const fs::path art = fs::path(SALIENT_BENCH_SOURCE_DIR) / "data/CORE/ANIM";
     const fs::path models[] = {art / "EXPLOSION.S3F", art / "SMOKE_SCREEN.S3F", art / "OBJFLAG0.S3F"};
     fs::create_directories(path + "/CAMP/ANIM");

@@ -24,16 +24,16 @@ namespace benchfield {
 inline constexpr std::int32_t kMapSide = 256;
 inline constexpr std::int32_t kUnitsPerSide = 64;
 
-// The installed terrain and squads, read once.
+// The installed terrain and squads, the squads read once. Other benchmarks install terrain
+// tables and squad stores of their own: both are installed again on every call, so that a
+// battle is the same whatever ran before it.
 inline CSideArena& Arena() {
-  static std::unique_ptr<CSideArena> arena = [] {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
-    LoadTerrainTypes(nullptr);
-    auto made = std::make_unique<CSideArena>(nullptr);
-    std::filesystem::current_path(old);
-    return made;
-  }();
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
+  LoadTerrainTypes(nullptr);
+  static std::unique_ptr<CSideArena> arena = std::make_unique<CSideArena>(nullptr);
+  std::filesystem::current_path(old);
+  gSideArena = arena.get();
   return *arena;
 }
 

@@ -28,7 +28,7 @@ CSideArena& Arena() {
   static std::unique_ptr<CSideArena> arena = [] {
     const fs::path old = fs::current_path();
     const fs::path data = fs::path(SALIENT_BENCH_SOURCE_DIR) / "data";
-    const fs::path root = fs::temp_directory_path() / "salient-bench-force";
+    const fs::path root = BenchTempFolder("force");
     fs::create_directories(root / "DATA");
     fs::copy_file(data / "DATA/SIDES.TXT", root / "DATA/SIDES.TXT", fs::copy_options::overwrite_existing);
     std::ifstream squads(data / "DATA/SQUADS.CSV");

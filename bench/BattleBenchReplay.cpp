@@ -157,7 +157,7 @@ class CReplayField : public CBattleField {
   // units' scripts again from their squad's folder.
   static const std::string& ScriptRoot() {
     static const std::string root = [] {
-      const std::filesystem::path folder = std::filesystem::temp_directory_path() / "salient_bench_replay";
+      const std::filesystem::path folder = BenchTempFolder("replay");
       std::filesystem::create_directories(folder / "DATA/BATTLE/SCRIPTS");
       if (std::FILE* f = std::fopen((folder / kScriptPath).string().c_str(), "wb")) {
         std::fputs(kUnitScript, f);

@@ -106,7 +106,7 @@ BENCHMARK(BM_LoadBattle64v64)->Unit(benchmark::kMillisecond);
 // It lives in the player's folder, as a save's campaign must: a scratch one unless one is set.
 std::unique_ptr<CCampaign> BenchCampaign() {
   const std::string scratch =
-      (std::filesystem::temp_directory_path() / ("salient-bench-docs-" + std::to_string(getpid()))).string();
+      BenchTempFolder("docs").string();
   const bool ownScratch = std::getenv("SALIENT_DOCUMENTS") == nullptr;
   if (ownScratch) setenv("SALIENT_DOCUMENTS", scratch.c_str(), 1);
   const std::filesystem::path folder =

@@ -55,7 +55,7 @@ struct TWorld {
     const fs::path source = SALIENT_BENCH_SOURCE_DIR;
     fs::current_path(source / "data");
     data = std::make_unique<CWorldData>();
-    campaign = fs::temp_directory_path() / ("salient-bench-setup-" + std::to_string(::getpid()));
+    campaign = BenchTempFolder("setup");
     fs::remove_all(campaign);
     fs::copy(source / "tests/battle/fixtures/campaign", campaign, fs::copy_options::recursive);
     fs::copy_file(source / "data" / SAMPLE_MAP_PATH, campaign / "SCENARIOS/CROSSING.RKM");

@@ -48,7 +48,7 @@ class CFixture {
       unit.mManCount = 4;
       unit.SetTile(16 + (i % 16) * 2, 16 + (i / 16) * 2);
     }
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "salient_bench_unitlist";
+    const std::filesystem::path folder = BenchTempFolder("unitlist");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "UNITLIST.BSF") << kPanelScript;
     CUIObject* panel = new CUIObject(mManager.NextObjectId(), nullptr);

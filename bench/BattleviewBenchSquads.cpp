@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // is the working folder while the benchmark runs (the S4F caches are written there, never
 // into data/).
 struct TSquadData {
-  TSquadData() : root(fs::temp_directory_path() / ("salient-bench-squads-" + std::to_string(getpid()))) {
+  TSquadData() : root(BenchTempFolder("squads")) {
     const fs::path data = fs::path(SALIENT_BENCH_SOURCE_DIR) / "data";
     fs::create_directories(root / "DATA/BATTLE");
     for (const char* file : {"DATA/SIDES.TXT", "DATA/SQUADS.CSV"}) fs::copy_file(data / file, root / file);

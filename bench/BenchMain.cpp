@@ -4,6 +4,8 @@
 
 #include "kernel/KernelReport.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +57,8 @@ class CRatioReporter : public benchmark::BenchmarkReporter {
       mTimes[run.run_name.function_name][run.run_name.args] = Seconds(run.GetAdjustedCPUTime(), run.time_unit);
     }
     mInner->ReportRuns(runs);
+    // The next benchmark finds none of the free memory this one left.
+    malloc_trim(0);
   }
 
   void Finalize() override {
@@ -105,9 +109,18 @@ std::unique_ptr<benchmark::BenchmarkReporter> FormatReporter(int argc, char** ar
 }
 
 // A user folder of the run's own, with the log in it: benchmarks work inside data/ and the
-// source tree, where nothing of a run may be left behind.
+// source tree, where nothing of a run may be left behind. The benchmarks' own folders are made
+// in it too, so that runs side by side never share one and none stays behind.
 class CBenchUserFolder {
  public:
+  static CBenchUserFolder& Get() {
+    // Made before any benchmark's folder, so removed after every one that is kept in a static.
+    static CBenchUserFolder folder;
+    return folder;
+  }
+  const std::string& Root() const { return mRoot; }
+
+ private:
   CBenchUserFolder() {
     char pattern[] = "/tmp/salient-bench-XXXXXX";
     if (!mkdtemp(pattern)) return;
@@ -123,7 +136,6 @@ class CBenchUserFolder {
     std::filesystem::remove_all(mRoot, ec);
   }
 
- private:
   std::string mRoot;
 };
 
@@ -139,8 +151,23 @@ int BenchRatio(const char* label, const char* ours, const char* reference) {
   return static_cast<int>(Pairs().size());
 }
 
+std::filesystem::path BenchTempFolder(const std::string& name) {
+  const std::string& root = CBenchUserFolder::Get().Root();
+  const std::filesystem::path folder =
+      (root.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(root)) / name;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
 int main(int argc, char** argv) {
-  CBenchUserFolder userFolder;
+  CBenchUserFolder::Get();
+  // Fixed limits instead of glibc's own, which rise with every large block freed: a benchmark's
+  // large blocks then come from the heap or from fresh pages whatever ran before it, and freed
+  // memory stays for the benchmark's next iteration (its first pass, untimed, warms it).
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
   bool console = true;
   std::unique_ptr<benchmark::BenchmarkReporter> inner = FormatReporter(argc, argv, console);
   benchmark::Initialize(&argc, argv);

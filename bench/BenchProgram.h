@@ -1,6 +1,7 @@
 #pragma once
 // The program itself started inside a benchmark's process, offscreen on data/, over a user
 // folder of its own made afresh (1024 x 768, windowed, past its first run).
+#include "BenchMain.h"
 #include "data/Tweak.h"
 #include "game/Game.h"
 #include "shell/ProgramOptions.h"
@@ -16,8 +17,7 @@
 
 // The user folder ("<Documents>/My Games/Salient") of a fresh Documents folder of that name.
 inline std::string BenchFreshUserFolder(const std::string& name, std::string& documents) {
-  documents = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(documents);
+  documents = BenchTempFolder(name).string();
   const std::string user = documents + "/My Games/Salient";
   std::filesystem::create_directories(user);
   std::ofstream(user + "/OPTIONS.TXT") << "RezX 1024\nRezY 768\nFullscreen 0\nFirstRun 1\n";

@@ -64,7 +64,7 @@ struct TFromFileBench {
   TFromFileBench() {
     std::string table = std::string(SALIENT_BENCH_SOURCE_DIR) + "/data/" + BATTLE_SCRIPT_TABLE_FILE;
     handler = std::make_unique<CBattleScriptHandler>(table.c_str());
-    folder = std::filesystem::temp_directory_path() / ("salient-bench-fromfile-" + std::to_string(getpid()));
+    folder = BenchTempFolder("fromfile");
     std::filesystem::create_directories(folder / "CORE");
     std::ofstream(folder / "CORE" / "BENCHFILE.TXT", std::ios::binary) << DataFile();
     script = std::make_unique<CCScript>("FROMFILE.BSF", kScript, handler.get(), nullptr);

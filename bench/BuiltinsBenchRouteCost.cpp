@@ -5,6 +5,7 @@
 // checked against the direct searches' sum. A third prices routes into houses walled all round;
 // two more time the computer's stand check, asked the way it is asked and with the cost kept.
 //   build/bench/bench_builtins --benchmark_filter=RouteCost
+#include "BattleBenchField.h"
 #include "BenchMain.h"
 
 #include "battle/BattleDisplay.h"
@@ -48,12 +49,9 @@ FUNCTION PriceRoutes(N)
 class CFixture {
  public:
   CFixture() : mManager(CUIContext{}) {
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
-    LoadTerrainTypes(nullptr);
-    mArena = std::make_unique<CSideArena>(nullptr);
-    auto handler = std::make_unique<CBattleScriptHandler>(BATTLE_SCRIPT_TABLE_FILE);
-    std::filesystem::current_path(old);
+    benchfield::Arena();
+    std::string table = std::string(SALIENT_BENCH_SOURCE_DIR) + "/data/" + BATTLE_SCRIPT_TABLE_FILE;
+    auto handler = std::make_unique<CBattleScriptHandler>(table.c_str());
     builtins = handler.get();
 
     SetUIManager(&mManager);
@@ -118,7 +116,6 @@ class CFixture {
   std::int32_t targets[kRoutes][2] = {};
 
  private:
-  std::unique_ptr<CSideArena> mArena;
   CNullBattleSeams mNulls;
   BattleContext mContext;
   CScriptManager mScripts;
@@ -128,7 +125,7 @@ class CFixture {
 
 // Each benchmark sets its battle up afresh: the battle screen, its context, the UI manager,
 // the side arena and the terrain types are the program's globals, which the other benchmarks'
-// battles replace and clear.
+// battles replace.
 void BM_RouteCostFromScript(benchmark::State& state) {
   CFixture f;
   std::int32_t params = 0;

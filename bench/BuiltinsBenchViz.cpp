@@ -7,11 +7,14 @@
 #include "BenchMain.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/effects/BattleAnimRegistry.h"
 #include "builtins/BattleScriptHandler.h"
 #include "data/ParserFile.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
+#include "kernel/KernelReport.h"
 #include "support/NullBattleSeams.h"
+#include "support/WorkingFolder.h"
 #include "ui/UIManager.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"
@@ -34,14 +37,14 @@ FUNCTION Fire(ME)
   AddVizCam(20, 20)
   AddVizDelay(2)
   AddVizText(21, 20, "IDS_HIT", "ffff0000")
-  AddVizSpotAnim(2150, 2050, "SMOKE", -1, -1)
-  AddVizSpotAnim(2150, 2050, "FLASH", 3, 100, -1, 90)
+  AddVizSpotAnim(2150, 2050, "SMOKE_SCREEN", -1, -1)
+  AddVizSpotAnim(2150, 2050, "FLASH", -1, 100, -1, 90)
   AddVizFunctionCall("SetArray", 0, ME)
   AddVizFunctionCall("Hit", ME, 2)
   AddVizText(22, 20, "IDS_MISS", "ff00ff00", 1)
   AddVizDelay(1)
   AddVizCamCenter(22, 21)
-  AddVizSpotAnim(2250, 2050, "SMOKE", -1, 200)
+  AddVizSpotAnim(2250, 2050, "SMOKE_SCREEN", -1, 200)
   AddVizFunctionCall("Hit", ME, 3)
   RETURN 0
 }
@@ -59,8 +62,8 @@ class CBenchAssets : public CNullBattleAssets {
   std::int32_t GetBattleAnimTicks(const char*) override { return 4; }
 };
 
-// A battle screen over null seams on a 40 x 40 map of open ground, with the real built-ins and
-// the order script in its script manager.
+// A battle screen over null seams on a 40 x 40 map of open ground, with the real built-ins, the
+// animations of data/ and the order script in its script manager.
 class CFixture {
  public:
   CFixture() : mManager(CUIContext{}) {
@@ -80,7 +83,12 @@ class CFixture {
     battle->CreateCombat();
     battle->CreateTextManager();
     battle->CreateVizQueues();
-    mFolder = std::filesystem::temp_directory_path() / "salient_bench_viz";
+    {
+      testsupport::ScopedWorkingFolder data(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
+      mAnims.Load(nullptr);
+    }
+    battle->SetBattleAnims(&mAnims);
+    mFolder = BenchTempFolder("viz");
     std::filesystem::create_directories(mFolder);
     std::string path = (mFolder / "ORDERS.BSF").string();
     std::ofstream(path) << kOrderScript;
@@ -102,6 +110,7 @@ class CFixture {
       battle->PlayVizQueues();
       battle->StepCameraWait();
       battle->StepTileTimers();
+      battle->UpdateEffectMarkers();
       battle->GetTextManager()->Update();
       ++ticks;
     }
@@ -121,23 +130,31 @@ class CFixture {
  private:
   CNullBattleSeams mNulls;
   CBenchAssets mAssets;
+  CBattleAnimRegistry mAnims;
   BattleContext mContext;
   CScriptManager mScripts;
   CUIManager mManager;
   std::filesystem::path mFolder;
 };
 
+int32_t gLogLines = 0;
+
 void BM_VizOrderPlayedOut(benchmark::State& state) {
   CFixture f;
   int32_t me = kUnit;
   if (!BenchCheck(state, f.order >= 0, "the order script")) return;
-  // Once, outside the timing: the order queues its 12 steps, and playing them runs both calls.
+  // Once, outside the timing: the order queues its 12 steps, and playing them runs both calls
+  // and shows every animation without a word in the log (a warning each step would be timed).
+  const KernelLogHook oldHook = KernelGetLogHook();
+  gLogLines = 0;
+  KernelSetLogHook([](const char*) { ++gLogLines; });
   f.script->CallFunction(f.order, &me, 1);
   int32_t queued = f.QueuedSteps();
   int32_t ticks = f.PlayToTheEnd();
+  KernelSetLogHook(oldHook);
   bool played = queued == kSteps && f.QueuedSteps() == 0 && f.WorkArray(0) == kUnit && f.WorkArray(2) == kUnit + 2 &&
-                f.WorkArray(3) == kUnit + 3;
-  if (!BenchCheck(state, played, "12 steps queued and played out")) return;
+                f.WorkArray(3) == kUnit + 3 && gLogLines == 0;
+  if (!BenchCheck(state, played, "12 steps queued and played out, nothing logged")) return;
   for (auto _ : state) {
     f.script->CallFunction(f.order, &me, 1);
     benchmark::DoNotOptimize(f.PlayToTheEnd());

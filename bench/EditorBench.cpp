@@ -87,7 +87,7 @@ class CEditorField {
 // One tile set of as many one-cell tiles as the store holds.
 CTileSets& LargestTileSet() {
   static std::unique_ptr<CTileSets> tiles = [] {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "salient_bench_editor_tiles";
+    const std::filesystem::path root = BenchTempFolder("editor_tiles");
     std::filesystem::create_directories(root / "DATA/TILES/BIG");
     std::ofstream file(root / "DATA/TILES/BIG/TILES.TXT");
     file << "STYLE TEMPERATE\n";
@@ -154,8 +154,7 @@ BENCHMARK(BM_EditorNewScenarioFilledThenConverted)->Unit(benchmark::kMillisecond
 
 // A folder of the run's own for the files a save writes.
 std::string SaveFolder(const char* name) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(folder);
+  const std::filesystem::path folder = BenchTempFolder(name);
   std::filesystem::create_directories(folder / "SCENARIOS");
   return folder.string();
 }

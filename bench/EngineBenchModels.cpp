@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 // A private folder holding SKIN.TGA's stand-in and the models, made once and removed at exit.
 struct TModelFolder {
-  TModelFolder() : path((fs::temp_directory_path() / ("salient-bench-models-" + std::to_string(getpid()))).string()) {
+  TModelFolder() : path(BenchTempFolder("models").string()) {
     fs::create_directories(path);
   }
   ~TModelFolder() {

@@ -45,10 +45,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder of this process under the system's temporary folder.
 std::string MakeTempDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("salient-bench-" + std::to_string(getpid())) / name;
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  fs::create_directories(dir);
+  const fs::path dir = BenchTempFolder("ui-" + name);
   return dir.string();
 }
 

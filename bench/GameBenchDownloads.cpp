@@ -22,9 +22,7 @@ constexpr int kEntries = 2000;
 constexpr int kInstalled = 100;
 
 std::string BenchRoot(const char* name) {
-  const std::string root = (fs::temp_directory_path() / ("salient-bench-" + std::to_string(getpid()) + "-" + name)).string();
-  fs::remove_all(root);
-  fs::create_directories(root);
+  const std::string root = BenchTempFolder(std::string("downloads-") + name).string();
   return root;
 }
 

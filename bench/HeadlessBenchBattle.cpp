@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 struct TCampaign {
   TCampaign() {
     const fs::path source = SALIENT_BENCH_SOURCE_DIR;
-    folder = fs::temp_directory_path() / ("salient-bench-headless-" + std::to_string(::getpid()));
+    folder = BenchTempFolder("headless");
     fs::remove_all(folder);
     fs::copy(source / "tests/headless/fixtures/campaign", folder, fs::copy_options::recursive);
     fs::copy_file(source / "data/CAMPAIGNS/ASTERVALLEY/SCENARIOS/CROSSING.RKM", folder / "SCENARIOS/CROSSING.RKM");

@@ -171,9 +171,7 @@ FUNCTION ACHIEVEMENT_NONE()
 // A campaign folder holding the big field with `units` a side and its script, made once a size.
 struct TBigCampaign {
   explicit TBigCampaign(std::int32_t units) {
-    folder = fs::temp_directory_path() /
-             ("salient-bench-computer-" + std::to_string(::getpid()) + "-" + std::to_string(units));
-    fs::remove_all(folder);
+    folder = BenchTempFolder("computer-" + std::to_string(units));
     fs::create_directories(folder / "SCENARIOS");
     const fs::path old = fs::current_path();
     fs::current_path(DataFolder());

@@ -61,8 +61,7 @@ void WriteCampaign(const fs::path& folder, const std::string& name, bool coop) {
 class CInstalled {
  public:
   CInstalled() : mOld(fs::current_path()) {
-    const char* tmp = std::getenv("TMPDIR");
-    mRoot = fs::path(tmp ? tmp : "/tmp") / ("salient-catalogue-bench-" + std::to_string(::getpid()));
+    mRoot = BenchTempFolder("catalogue");
     const fs::path user = mRoot / "Documents" / "My Games" / "Salient";
     for (int i = 0; i < 10; ++i) WriteCampaign(mRoot / "data" / "MULTIPLAYER" / ("VERSUS" + std::to_string(i)), "V" + std::to_string(i), false);
     for (int i = 0; i < 5; ++i) WriteCampaign(user / "MULTIPLAYER" / ("MINE" + std::to_string(i)), "M" + std::to_string(i), false);

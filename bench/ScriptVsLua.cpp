@@ -11,7 +11,11 @@
 //   - WhileLoop: a loop shaped as a WHILE: a flag in the FOR header, the step and the exit test
 //     in the body (a script cannot leave a loop but by RETURN or its test), against Lua's
 //     while true with break;
-//   - StringBuild: a work string built through string handles, against Lua's concatenation.
+//   - StringBuild: a work string built through string handles, against Lua's concatenation;
+//   - ArraySort: the work array filled with pseudo-random numbers and bubble-sorted, as a scenario
+//     script sorts it by hand, against the same sort over a Lua table;
+//   - ArraySearch: every key of a range looked for by binary search in the sorted work array,
+//     against the same search over a Lua table.
 // Each case's answer is checked on both sides before timing; the ratios (our time over Lua's)
 // are printed at the end:
 //   build/bench/bench_script --benchmark_min_time=1
@@ -24,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -179,6 +184,86 @@ FUNCTION StringBuild(N)
   }
   RETURN total
 }
+
+FUNCTION ArraySort(N)
+{
+  INT round
+  INT i
+  INT j
+  INT a
+  INT b
+  INT seed
+  INT last
+  INT total
+  seed = 1
+  FOR (round = 0; round < N; round++)
+  {
+    FOR (i = 0; i < 256; i++)
+    {
+      seed = ((seed * 75) + 74) % 65537
+      SetArray(i, seed)
+    }
+    FOR (last = 255; last > 0; last--)
+    {
+      FOR (i = 0; i < last; i++)
+      {
+        j = i + 1
+        a = GetArray(i)
+        b = GetArray(j)
+        IF (a > b)
+        {
+          SetArray(i, b)
+          SetArray(j, a)
+        }
+      }
+    }
+    FOR (i = 0; i < 256; i++)
+    {
+      total = total + (GetArray(i) * (i + 1))
+    }
+  }
+  RETURN total
+}
+
+FUNCTION ArraySearch(N)
+{
+  INT i
+  INT key
+  INT low
+  INT high
+  INT middle
+  INT found
+  INT value
+  FOR (i = 0; i < 256; i++)
+  {
+    SetArray(i, i * 3)
+  }
+  FOR (key = 0; key < N; key++)
+  {
+    low = 0
+    high = 255
+    FOR (value = key % 800; low <= high; middle += 0)
+    {
+      middle = (low + high) / 2
+      IF (GetArray(middle) < value)
+      {
+        low = middle + 1
+      }
+      ELSE
+      {
+        high = middle - 1
+      }
+    }
+    IF (low < 256)
+    {
+      IF (GetArray(low) == value)
+      {
+        found += 1
+      }
+    }
+  }
+  RETURN found
+}
 )";
 
 // Lua at its best for each shape: local functions, locals, integer arithmetic.
@@ -286,6 +371,49 @@ function StringBuild(n)
   end
   return total
 end
+
+function ArraySort(n)
+  local t = {}
+  local seed = 1
+  local total = 0
+  for round = 1, n do
+    for i = 1, 256 do
+      seed = (seed * 75 + 74) % 65537
+      t[i] = seed
+    end
+    for last = 255, 1, -1 do
+      for i = 1, last do
+        local a, b = t[i], t[i + 1]
+        if a > b then
+          t[i] = b
+          t[i + 1] = a
+        end
+      end
+    end
+    for i = 1, 256 do total = total + t[i] * i end
+  end
+  return total
+end
+
+function ArraySearch(n)
+  local t = {}
+  for i = 1, 256 do t[i] = (i - 1) * 3 end
+  local found = 0
+  for key = 0, n - 1 do
+    local value = key % 800
+    local low, high = 0, 255
+    while low <= high do
+      local middle = (low + high) // 2
+      if t[middle + 1] < value then
+        low = middle + 1
+      else
+        high = middle - 1
+      end
+    end
+    if low < 256 and t[low + 1] == value then found = found + 1 end
+  end
+  return found
+end
 )";
 
 // The few built-ins these programs call, as the battle's handler has them: one function per
@@ -318,6 +446,15 @@ class CBenchBuiltins : public CScriptFunctionHandler {
     if (index < 0 || index >= kCount || count < kTable[index].min || count > kTable[index].max)
       return CScriptFunctionHandler::ResolveCall(index, count);
     return &CallRow;
+  }
+
+  // As the battle's handler: GetArray and SetArray in range are the interpreter's own reads and
+  // writes of work array 0.
+  TScriptArrayCall ResolveArrayCall(int32_t index, int32_t count) override {
+    if (index < 0 || index >= kCount || count < kTable[index].min || count > kTable[index].max) return {};
+    if (kTable[index].function == &GetArray) return {mArray, 256, 1, -1, -1};
+    if (kTable[index].function == &SetArray) return {mArray, 256, 1, -1, 1};
+    return {};
   }
 
  private:
@@ -452,6 +589,21 @@ int32_t StepIfElseAnswer(int32_t n) {
   }
   return Wrap(odd - even);
 }
+int32_t ArraySortAnswer(int32_t n) {
+  int64_t total = 0, seed = 1;
+  int32_t t[256];
+  for (int32_t round = 0; round < n; ++round) {
+    for (int32_t& entry : t) entry = static_cast<int32_t>(seed = (seed * 75 + 74) % 65537);
+    std::sort(t, t + 256);
+    for (int32_t i = 0; i < 256; ++i) total += int64_t{t[i]} * (i + 1);
+  }
+  return Wrap(total);
+}
+int32_t ArraySearchAnswer(int32_t n) {
+  int32_t found = 0;
+  for (int32_t key = 0; key < n; ++key) found += (key % 800) % 3 == 0 && key % 800 < 768 ? 1 : 0;
+  return found;
+}
 int32_t StringBuildAnswer(int32_t n) {
   int64_t total = 0;
   char text[64];
@@ -485,5 +637,7 @@ BENCH_CASE(NestedIf, kSteps, NestedIfAnswer(kSteps));
 BENCH_CASE(StepIfElse, kLoopSteps, StepIfElseAnswer(kLoopSteps));
 BENCH_CASE(WhileLoop, kLoopSteps, CallLoopAnswer(kLoopSteps));
 BENCH_CASE(StringBuild, kSteps, StringBuildAnswer(kSteps));
+BENCH_CASE(ArraySort, 30, ArraySortAnswer(30));
+BENCH_CASE(ArraySearch, 200000, ArraySearchAnswer(200000));
 
 }  // namespace

@@ -27,17 +27,9 @@ constexpr int kArmies = 1000;
 const std::string kSource = SALIENT_BENCH_SOURCE_DIR;
 
 std::string ScratchRoot() {
-  return (fs::temp_directory_path() / ("salient-bench-skirmish-" + std::to_string(getpid()))).string();
+  static const std::string root = BenchTempFolder("skirmish").string();
+  return root;
 }
-
-// The scratch folder goes when the program ends.
-struct TScratchCleanup {
-  ~TScratchCleanup() {
-    std::error_code failed;
-    fs::remove_all(path, failed);
-  }
-  std::string path = ScratchRoot();
-} gScratchCleanup;
 
 // Armies alternate between the two sides; army i fights in the years 100 + i .. 101 + i, so
 // that an army overlaps only its neighbours.

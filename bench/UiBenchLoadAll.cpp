@@ -48,7 +48,7 @@ std::string ScreenFile(int s, int rows) {
 // 57 screens and the three dialogs the game needs.
 const std::string& DataRoot() {
   static const std::string root = [] {
-    fs::path dir = fs::temp_directory_path() / ("salient-bench-ui-" + std::to_string(getpid()));
+    fs::path dir = BenchTempFolder("ui");
     fs::create_directories(dir / "CORE/UI");
     auto write = [&](const std::string& name, const std::string& text) {
       std::ofstream(dir / "CORE/UI" / name, std::ios::binary) << text;
@@ -60,7 +60,6 @@ const std::string& DataRoot() {
           "[GetString]\nTYPE TEXT\nLEVEL 20\n[GetStringEditBox]\nTYPE EDITBOX\n[GetStringOK]\nTYPE BUTTON\n"
           "HANDLER COMMONUI\n[GetStringCancel]\nTYPE BUTTON\nHANDLER COMMONUI\n[GetStringPaste]\nTYPE BUTTON\n"
           "HANDLER COMMONUI\n");
-    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("salient-bench-ui-" + std::to_string(getpid()))); });
     return dir.string();
   }();
   return root;

@@ -76,6 +76,7 @@ void CBattleScriptHandler::BindFamilies() {
       "GetRouteCost",  "IsValidTile",         "IsTileWater",         "GetTileCost",        "IsTileBlocked",
       "GetUnitX",      "GetUnitY",            "GetUnitID",           "GetUnitTeam",        "GetUnitDead",
       "GetUnitCount",  "GetUnitDestinationX", "GetUnitDestinationY", "SetUnitDestination", "GetDistanceBetweenTiles",
+      "GetArray",      "SetArray",
   };
   for (bool& leaves : mLeavesRoutes) leaves = false;
   for (const char* name : kLeaveRoutes) {
@@ -131,6 +132,23 @@ ScriptCallEntry CBattleScriptHandler::ResolveCall(int32_t index, int32_t count) 
   if (row >= BATTLE_SCRIPT_FUNCTION_COUNT || passed < mTable[row].minParams || passed > mTable[row].maxParams)
     return CScriptFunctionHandler::ResolveCall(index, count);
   return &CallRow<false>;
+}
+
+TScriptArrayCall CBattleScriptHandler::ResolveArrayCall(int32_t index, int32_t count) {
+  const uint32_t row = static_cast<uint32_t>(index);
+  const uint32_t passed = static_cast<uint32_t>(count);
+  if (row >= BATTLE_SCRIPT_FUNCTION_COUNT || passed < mTable[row].minParams || passed > mTable[row].maxParams) return {};
+  TScriptArrayCall access{&mWorkArrays[0][0], BUILTIN_WORK_ARRAY_SIZE, BUILTIN_WORK_ARRAYS, -1, -1};
+  if (std::strcmp(mTable[row].name, "GetArray") == 0) {
+    access.arrayArg = count > 1 ? 1 : -1;
+    return access;
+  }
+  if (std::strcmp(mTable[row].name, "SetArray") == 0) {
+    access.valueArg = 1;
+    access.arrayArg = count > 2 ? 2 : -1;
+    return access;
+  }
+  return {};
 }
 
 template <bool BelowZero>

@@ -62,6 +62,8 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   ScriptCallEntry ResolveCall(int32_t index, int32_t count) override;
   // The row's way for a result only tested for being below 0, where a family binds one.
   ScriptCallEntry ResolveBelowZeroCall(int32_t index, int32_t count) override;
+  // GetArray and SetArray: the script reads and writes the work arrays' entries in range itself.
+  TScriptArrayCall ResolveArrayCall(int32_t index, int32_t count) override;
   // A route owed to the query list is worked out before the program goes on.
   void ProgramCallEnded() override;
 

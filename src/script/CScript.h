@@ -77,6 +77,7 @@ struct TScriptFunction {
   X(CallLeaves, Value) /* call record a, whose arguments are all variables, constants or strings */ \
   X(CallBody, Value) /* call record a of one of the script's FUNCTIONs, with its body */       \
   X(CallBodyLeaves, Value) /* the same, its arguments all leaves */                            \
+  X(ArrayLeaves, Value) /* call record a of an array entry's read or write, its arguments leaves */ \
   X(Sub, Arithmetic) /* node a <op> node b */                                                  \
   X(Add, Arithmetic)                                                                           \
   X(Mod, Arithmetic)                                                                           \
@@ -298,6 +299,8 @@ struct TScriptCallRun {
   ScriptCallEntry entry = nullptr;
   CScriptFunctionHandler* handler = nullptr;
   int32_t count = 0;
+  // A built-in that reads or writes an array entry, which the interpreter makes itself in range.
+  TScriptArrayCall array;
   int32_t nodes[SCRIPT_MAX_PARAMS] = {};
   const int32_t* values[SCRIPT_MAX_PARAMS] = {};
 };
@@ -393,6 +396,7 @@ class CCScript final : public CScriptFunctionHandler {
   __attribute__((noinline)) int32_t CallBody(const TScriptCallRun& run);
   template <bool kLeaves>
   void Arguments(const TScriptCallRun& run, int32_t* args);
+  int32_t ArrayLeaves(int32_t index);
   __attribute__((noinline)) int32_t EvalCallLeft(const TScriptNode& n);
   static int32_t CallOwn(CScriptFunctionHandler* self, int32_t index, const int32_t* values, int32_t count,
                          CScriptInstance* context);

@@ -19,6 +19,18 @@ inline constexpr int32_t SCRIPT_LOCAL_CALL = 0x800000;
 // Most arguments a call may pass, and most parameters a FUNCTION may declare.
 inline constexpr int SCRIPT_MAX_PARAMS = 12;
 
+// A built-in call that only reads or writes one entry of the handler's integer arrays, as
+// GetArray(index[, array]) and SetArray(index, value[, array]) do: the interpreter reads or
+// writes an entry in range itself, and makes the call for any other, so that what the handler
+// does with a bad index or array (its warning, its result) stays its own.
+struct TScriptArrayCall {
+  int32_t* entries = nullptr;  // the first array's first entry; null: the call is no such access
+  uint32_t length = 0;         // entries of each array
+  uint32_t arrays = 0;         // arrays, laid one after another
+  int32_t arrayArg = -1;       // the argument naming the array; -1: always the first
+  int32_t valueArg = -1;       // the argument written; -1: a read, whose result is the entry
+};
+
 class CScriptFunctionHandler {
  public:
   virtual ~CScriptFunctionHandler() = default;
@@ -38,6 +50,9 @@ class CScriptFunctionHandler {
   // handler has a quicker way to that answer (it may then give 0 for any result not below 0);
   // null keeps the call's own entry.
   virtual ScriptCallEntry ResolveBelowZeroCall(int32_t /*index*/, int32_t /*count*/) { return nullptr; }
+  // Whether function `index` with `count` arguments is an array entry's read or write that the
+  // interpreter may make itself (see TScriptArrayCall), asked once per call the script makes.
+  virtual TScriptArrayCall ResolveArrayCall(int32_t /*index*/, int32_t /*count*/) { return {}; }
   // Told when a call the program made into a script has returned (or left by an error).
   virtual void ProgramCallEnded() {}
 

@@ -90,8 +90,9 @@ inline int32_t And(int32_t a, int32_t b) { return a & b; }
 SCRIPT_HOT int32_t CCScript::Operand(const int32_t* value, int32_t index) {
   if (value) return *value;
   const TScriptNode& n = mNodes.mArray[index];
-  if (static_cast<uint8_t>(n.run - eRunCall) > eRunCallBodyLeaves - eRunCall) return Eval(index);
+  if (static_cast<uint8_t>(n.run - eRunCall) > eRunArrayLeaves - eRunCall) return Eval(index);
   switch (n.run) {
+    case eRunArrayLeaves: return ArrayLeaves(n.a);
     case eRunCall: return Call<false>(n.a);
     case eRunCallLeaves: return Call<true>(n.a);
     case eRunCallBody: return CallBody<false>(mCallRuns.mArray[n.a]);
@@ -110,6 +111,7 @@ int32_t CCScript::Eval(int32_t index) {
     case eRunCallLeaves: return Call<true>(n.a);
     case eRunCallBody: return CallBody<false>(mCallRuns.mArray[n.a]);
     case eRunCallBodyLeaves: return CallBody<true>(mCallRuns.mArray[n.a]);
+    case eRunArrayLeaves: return ArrayLeaves(n.a);
     case eRunSubCall ... eRunAndCall: return EvalCallLeft(n);
     SCRIPT_BINARY(Sub, Sub)
     SCRIPT_BINARY(Add, Add)
@@ -162,7 +164,36 @@ int32_t CCScript::Call(int32_t index) {
   if (run.body >= 0) return CallBody<kLeaves>(run);
   int32_t args[SCRIPT_MAX_PARAMS];
   Arguments<kLeaves>(run, args);
+  if constexpr (kLeaves) {
+    // An array entry in range, written by a statement, is written here.
+    const TScriptArrayCall& array = run.array;
+    if (array.entries && array.valueArg >= 0) {
+      const auto entry = static_cast<uint32_t>(args[0]);
+      const auto which = array.arrayArg < 0 ? 0u : static_cast<uint32_t>(args[array.arrayArg]);
+      if (entry < array.length && which < array.arrays && !gScriptProfiling) {
+        array.entries[which * array.length + entry] = args[array.valueArg];
+        return 0;
+      }
+    }
+  }
   return run.entry(run.handler, run.id, args, run.count, mCurrentInstance);
+}
+
+// An array entry in range is read or written here, without a call: scripts that keep their
+// data in the handler's arrays (sorts, searches, tables) spend most of their time on these.
+// Out of range, or while calls are profiled, the built-in itself is called.
+SCRIPT_HOT int32_t CCScript::ArrayLeaves(int32_t index) {
+  const TScriptCallRun& run = mCallRuns.mArray[index];
+  const TScriptArrayCall& array = run.array;
+  const auto entry = static_cast<uint32_t>(*run.values[0]);
+  const auto which = array.arrayArg < 0 ? 0u : static_cast<uint32_t>(*run.values[array.arrayArg]);
+  if (entry < array.length && which < array.arrays && !gScriptProfiling) {
+    int32_t& value = array.entries[which * array.length + entry];
+    if (array.valueArg < 0) return value;
+    value = *run.values[array.valueArg];
+    return 0;
+  }
+  return Call<true>(index);
 }
 
 template <bool kLeaves>
@@ -186,7 +217,8 @@ int32_t CCScript::CallWithoutHandler(CScriptFunctionHandler*, int32_t, const int
 
 SCRIPT_HOT bool CCScript::Test(int32_t index) {
   const TScriptNode& n = mNodes.mArray[index];
-  int32_t l = SCRIPT_LEFT(n);
+  // A call on the left, an array entry above all, is made without Eval's dispatch.
+  int32_t l = Operand(n.left, n.a);
   int32_t r = SCRIPT_RIGHT(n);
   switch (n.run) {
     case eRunEqual: return l == r;
@@ -313,7 +345,11 @@ OpBreak:
   Call<false>(ip->a);
   SCRIPT_NEXT;
   SCRIPT_MARKABLE(CallLeaves)
-  Call<true>(ip->a);
+  if (mCallRuns.mArray[ip->a].array.entries) {
+    ArrayLeaves(ip->a);
+  } else {
+    Call<true>(ip->a);
+  }
   SCRIPT_NEXT;
   SCRIPT_MARKABLE(Fail)
   ActionError(ip->a);

@@ -210,6 +210,7 @@ TScriptOp CCScript::ActionOp(int32_t index) const {
     case eRunCallBody:
     case eRunCallLeaves:
     case eRunCallBodyLeaves:
+    case eRunArrayLeaves:
       op.op = node.run == eRunCall || node.run == eRunCallBody ? eOpCall : eOpCallLeaves;
       op.a = node.a;
       break;
@@ -373,6 +374,7 @@ void CCScript::BuildRunForm() {
       run.id = call.id;
       run.entry = mSystemHandler ? mSystemHandler->ResolveCall(call.id, call.count) : &CallWithoutHandler;
       run.handler = mSystemHandler;
+      if (mSystemHandler) run.array = mSystemHandler->ResolveArrayCall(call.id, call.count);
     }
     run.count = call.count;
     for (int32_t i = 0; i < call.count; ++i) {
@@ -418,6 +420,10 @@ void CCScript::BuildRunForm() {
     if (left.run != eRunCallLeaves && left.run != eRunCallBodyLeaves) continue;
     node.run = static_cast<uint8_t>(eRunSubCall + (node.run - eRunSub));
     node.a = left.a;
+  }
+  // An array entry's read or write whose arguments are leaves is made in place where it is read.
+  for (TScriptNode& node : mNodes) {
+    if (node.run == eRunCallLeaves && mCallRuns[static_cast<uint32_t>(node.a)].array.entries) node.run = eRunArrayLeaves;
   }
   for (TScriptFunction& f : mFunctions) {
     f.code = static_cast<int32_t>(mCode.mArrayCount);

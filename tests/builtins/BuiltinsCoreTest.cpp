@@ -2,11 +2,14 @@
 
 #include "builtins/BuiltinText.h"
 #include "kernel/KernelRandom.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,79 @@ TEST_F(BuiltinsTest, WorkArraysCheckTheArrayThenTheIndex) {
   EXPECT_EQ(Warnings(), (Lines{"GetArray Invalid array index: 256", "GetArray Invalid array: 4", "GetArray Invalid array: -1",
                                "SetArray Invalid array index: -1", "ClearArray Invalid array: 4"}));
   EXPECT_EQ(Call("GetArray", {0}), 7);
+}
+
+// A script reads and writes entries in range itself, without the call; the same calls out of
+// range still reach the built-in, which warns and gives 0, in every place a call can stand.
+TEST_F(BuiltinsTest, ScriptArrayAccessMatchesTheBuiltInsInAndOutOfRange) {
+  const char* const text = R"(
+FUNCTION Fill(N)
+{
+  INT i
+  FOR (i = 0; i < 256; i++)
+  {
+    SetArray(i, i * N)
+    SetArray(i, i + N, 3)
+  }
+  RETURN 0
+}
+FUNCTION Read(I, A)
+{
+  RETURN GetArray(I, A)
+}
+FUNCTION ReadFirst(I)
+{
+  INT v
+  v = GetArray(I)
+  RETURN v
+}
+FUNCTION Write(I, V, A)
+{
+  INT r
+  r = SetArray(I, V, A)
+  RETURN r
+}
+FUNCTION Below(I, V)
+{
+  IF (GetArray(I) < V)
+  {
+    RETURN 1
+  }
+  RETURN 0
+}
+FUNCTION Nested(I)
+{
+  RETURN GetArray(GetArray(I) % 256, 3) + GetArray(I + 1) * 2
+}
+)";
+  CCScript compiled("ARRAYS.BSF", text, &Handler(), nullptr);
+  CScriptInstance script(&compiled, 1);
+  auto run = [&](const char* name, std::vector<int32_t> args) {
+    int32_t params = 0;
+    const int32_t index = script.FindFunction(name, params);
+    return script.CallFunction(index, args.data(), static_cast<int32_t>(args.size()));
+  };
+  run("Fill", {2});
+  int32_t(&a)[4][256] = handler_->mWorkArrays;
+  EXPECT_EQ(a[0][255], 510);
+  EXPECT_EQ(a[3][255], 257);
+  EXPECT_EQ(a[1][7], 0);
+  struct Case {
+    const char* name;
+    std::vector<int32_t> args;
+    int32_t result;
+  } cases[] = {
+      {"Read", {10, 0}, 20},      {"Read", {10, 3}, 12},       {"ReadFirst", {255}, 510}, {"Write", {5, -9, 1}, 0},
+      {"Read", {5, 1}, -9},       {"Below", {4, 9}, 1},        {"Below", {4, 8}, 0},      {"Nested", {3}, 24},
+      {"Read", {256, 0}, 0},      {"Read", {0, 4}, 0},         {"Read", {-1, 0}, 0},      {"ReadFirst", {-5}, 0},
+      {"Write", {256, 1, 0}, 0},  {"Write", {0, 1, -1}, 0},    {"Below", {300, 1}, 1},    {"Nested", {255}, 256},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.name, c.args), c.result) << c.name << " " << c.args[0];
+  EXPECT_EQ(Warnings(), (Lines{"GetArray Invalid array index: 256", "GetArray Invalid array: 4",
+                               "GetArray Invalid array index: -1", "GetArray Invalid array index: -5",
+                               "SetArray Invalid array index: 256", "SetArray Invalid array: -1",
+                               "GetArray Invalid array index: 300", "GetArray Invalid array index: 256"}));
+  EXPECT_EQ(a[0][0], 0);
 }
 
 TEST_F(BuiltinsTest, SortArrayIsStableAndMovesTheOtherArraysAlong) {
