@@ -82,6 +82,10 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
       ++at;
       continue;
     }
+    if (std::strcmp(option, "--unwatched") == 0) {
+      options.unwatched = true;
+      continue;
+    }
     uint32_t* count = nullptr;
     if (std::strcmp(option, "--quit-after-frames") == 0) count = &options.quitAfterFrames;
     if (std::strcmp(option, "--close-after-frames") == 0) count = &options.closeAfterFrames;
@@ -127,7 +131,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, TProgramOptions& opt
 }
 
 const char* ProgramOptionsUsage() {
-  return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE] "
+  return "usage: salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE] [--unwatched] "
          "[--battle CAMPAIGN/SCENARIO] [--ai-sides M] [--seed N] [--digest FILE] [--input-file FILE] [--force FILE] [--camera X,Y[,ZOOM]] [--] "
          "[command word ...]\n";
 }

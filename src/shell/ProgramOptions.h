@@ -37,6 +37,10 @@ struct TProgramOptions {
   uint32_t closeAfterFrames = 0;  // 0: never press the close button by ourselves
   uint32_t screenshotAfterFrames = 0;  // 0: no screenshot of our own
   std::string screenshotPath;          // where that screenshot goes
+  // --unwatched, for tests: nobody looks at the window, so only the frames a screenshot takes
+  // are put on the screen; every frame still runs whole. It changes how long a frame takes,
+  // never what the game does in it.
+  bool unwatched = false;
   TBattleOptions battle;
 };
 

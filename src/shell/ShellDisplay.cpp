@@ -6,6 +6,7 @@
 #include "engine/uidraw/UIDrawing.h"
 #include "kernel/KernelFileSystem.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
+#include "platform/gfx/gl/GfxGlContext.h"
 #include "world/content/WorldAssets.h"
 
 CShellDisplay::CShellDisplay() = default;
@@ -50,7 +51,10 @@ void CShellDisplay::FillContext(CUIContext& context) {
 
 void CShellDisplay::DrawFrame(CUIManager& ui) {
   if (!mDrawing || !gDevice || !gDevice->IsActive()) return;
+  const bool discard = mUnwatched && gDevice->mScreenshotPath[0] == '\0';
+  if (discard) mBackend->Context().DiscardPixels(true);
   gDevice->GetDevice()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   mDrawing->RenderUI(ui);
+  if (discard) mBackend->Context().DiscardPixels(false);
   gDevice->Present();
 }

@@ -27,9 +27,15 @@ class CShellDisplay final : public IShellDisplay {
   void FillContext(CUIContext& context);
   // Clears the back buffer, draws the UI manager's frame and presents it.
   void DrawFrame(CUIManager& ui) override;
+  // Nobody looks at the window (a test's run for a digest): every frame still goes through
+  // the whole drawing, which moves the camera and reads the pointer, but only a frame a
+  // screenshot takes puts pixels on the screen. Software GL spends nearly all of a frame on
+  // those pixels.
+  void SetUnwatched(bool unwatched) { mUnwatched = unwatched; }
 
  private:
   std::unique_ptr<GfxGlBackend> mBackend;
   std::unique_ptr<GfxBackendScope> mScope;
   std::unique_ptr<CMUIDrawing> mDrawing;
+  bool mUnwatched = false;
 };

@@ -182,6 +182,7 @@ bool CreateDeviceAndGame(ShellGameFactory factory, const TProgramOptions& option
     DeleteAndClear(gDisplay);
     return false;
   }
+  gDisplay->SetUnwatched(options.unwatched);
   if (gTweak[TWEAK_DEBUG_SLIM] != 0 && gDevice && gDevice->GetDevice()) {
     gDevice->GetDevice()->SetMaxTextureSize(256, 256);
   }

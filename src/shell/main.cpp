@@ -1,12 +1,13 @@
 // The program: start-up, the main loop while start-up says the game runs, shutdown.
 //
 //   salient [--quit-after-frames N] [--close-after-frames N] [--screenshot-after-frames N FILE]
-//           [--] [command word ...]
+//           [--unwatched] [--] [command word ...]
 //
 // Our own options come first; the rest is joined into the one command word the game reads.
 // --quit-after-frames ends the loop after N game frames; --close-after-frames presses the
 // window's close button (through the window system's own event) after N frames;
-// --screenshot-after-frames writes frame N to FILE (in the ScreenShotOutput setting's format).
+// --screenshot-after-frames writes frame N to FILE (in the ScreenShotOutput setting's format);
+// --unwatched (for tests) puts only the frames a screenshot takes on the screen.
 #include "editor/ScenarioEditor.h"
 #include "game/Game.h"
 #include "game/lobby/LobbyScreenInstall.h"

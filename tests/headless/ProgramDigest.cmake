@@ -50,8 +50,10 @@ endif()
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
 set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+# Nobody looks at the window (--unwatched): only the results' picture is put on the screen,
+# though every frame runs whole.
 execute_process(
-  COMMAND ${PROGRAM} --battle ${CAMPAIGN}/${SCENARIO} --ai-sides ${sides} --seed ${SEED} ${program_input}
+  COMMAND ${PROGRAM} --unwatched --battle ${CAMPAIGN}/${SCENARIO} --ai-sides ${sides} --seed ${SEED} ${program_input}
           --digest ${WORK}/program.txt
   WORKING_DIRECTORY ${SOURCE}/data
   OUTPUT_QUIET ERROR_VARIABLE errors RESULT_VARIABLE code)

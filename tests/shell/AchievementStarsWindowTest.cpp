@@ -170,6 +170,8 @@ void AchievementStarsWindowTest::ShowResults() {
   options.battle.aiSides = 3;
   options.battle.seeded = true;
   options.battle.seed = static_cast<std::uint32_t>(std::atoi(kSeed));
+  // Only the results' picture is put on the screen: the battle's frames run whole unseen.
+  options.unwatched = true;
   ASSERT_TRUE(StartProgram(documents, &CreateGame, options));
   CGame& game = *GetGame();
   CUIManager& ui = game.UI();

@@ -59,7 +59,10 @@ class AsterValleyWindowTest : public InProcessProgramTest {
   // Starts the program at its main menu over the test's user folder; the computer plays both
   // sides of the battles it starts, from the seed given. False when it could not start.
   bool Start() {
-    if (!StartProgram(documents)) return false;
+    // Nobody looks at the window either: the frames run whole, but put nothing on the screen.
+    TProgramOptions options;
+    options.unwatched = true;
+    if (!StartProgram(documents, &CreateGame, options)) return false;
     GetGame()->SetAISideMask(3);
     GetGame()->SetBattleSeed(kCrossingWonSeed);
     // Nobody watches the battle: every frame is a tick of its own, as when frames are captured.

@@ -62,7 +62,10 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     // As the program's own start: its lobby screen is the one that talks to the server.
     InstallLobbyScreen();
-    ASSERT_TRUE(StartProgram(documents));
+    // Only the screens' pictures kept as artefacts are put on the screen.
+    TProgramOptions options;
+    options.unwatched = true;
+    ASSERT_TRUE(StartProgram(documents, &CreateGame, options));
     ASSERT_TRUE(Showing("MAINMENU")) << Log();
   }
   CUIManager& UI() { return GetGame()->UI(); }

@@ -17,7 +17,7 @@ TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
   std::string word;
   std::string error;
   ASSERT_TRUE(Parse({"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "0", "--digest", "d.txt",
-                     "--input-file", "side0.txt", "--quit-after-frames", "9", "build"},
+                     "--input-file", "side0.txt", "--quit-after-frames", "9", "--unwatched", "build"},
                     options, word, error))
       << error;
   EXPECT_EQ(options.battle.battle, "SAMPLES/DUEL");
@@ -27,6 +27,7 @@ TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
   EXPECT_EQ(options.battle.digestFile, "d.txt");
   EXPECT_EQ(options.battle.inputFile, "side0.txt");
   EXPECT_EQ(options.quitAfterFrames, 9u);
+  EXPECT_TRUE(options.unwatched);
   EXPECT_EQ(word, "build");
 
   // A camera held for pictures: a tile, and a zoom when given.
@@ -50,6 +51,7 @@ TEST(ProgramOptionsTest, ABattleWithItsSidesSeedAndDigest) {
   EXPECT_EQ(options.battle.digestFile, "");
   EXPECT_EQ(options.battle.inputFile, "");
   EXPECT_FALSE(options.battle.unpaced);
+  EXPECT_FALSE(options.unwatched) << "a window is watched unless a test says otherwise";
 }
 
 // A picture of a battle's frame is taken unpaced, whatever the order of the options; a

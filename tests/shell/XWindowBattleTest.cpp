@@ -145,8 +145,31 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
       last = std::move(now);
     }
   }
-  xdotool({"key", "h"});
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The picture may stand still between two slow frames while the unit still walks: the log
+  // says whether each H reached the unit's script or came while the unit still acted, and one
+  // that came too soon is pressed again once it has been answered.
+  {
+    const auto keyLines = [&](const char* what) {
+      const std::string log = testsupport::ReadFileBytes(userFolder + "/error.log");
+      size_t count = 0;
+      for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++count;
+      return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    bool offered = false;
+    while (!offered && std::chrono::steady_clock::now() < deadline) {
+      const size_t offeredBefore = keyLines("Key 72 offered to unit"), refusedBefore = keyLines("Key 72 not offered");
+      xdotool({"key", "h"});
+      while (std::chrono::steady_clock::now() < deadline && keyLines("Key 72 offered to unit") == offeredBefore &&
+             keyLines("Key 72 not offered") == refusedBefore) {
+        ASSERT_TRUE(alive()) << failure();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      offered = keyLines("Key 72 offered to unit") > offeredBefore;
+      if (!offered) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(offered) << "H never reached the unit's script\n" << failure();
+  }
 
   // Return is the end-turn button's hot key; the button is hidden while the computer plays.
   const TUIRect& endTurn = bar.at("DeployFightButton");

@@ -2,6 +2,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
+#include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "platform/win/WinMessages.h"
 #include "script/CScript.h"
@@ -24,9 +25,16 @@ std::int32_t BattleKeyCode(std::uint32_t virtualKey) {
 bool CBattleKeyboard::HandleKeyboard(std::uint32_t message, std::uint32_t wParam) {
   if (message != WM_KEYDOWN) return false;
   CUnit* unit = mBattle.GetSelectedUnit();
-  if (!unit || mBattle.IsAITurn() || !mBattle.IsActionManagerIdle(false) || unit->HasRoute()) return false;
+  if (!unit || mBattle.IsAITurn()) return false;
+  // A key pressed while the unit still acts is dropped: the log says which, so that a key
+  // that seemed to do nothing can be told from one its script refused.
+  if (!mBattle.IsActionManagerIdle(false) || unit->HasRoute()) {
+    KernelDebugPrint("Key %u not offered to unit %d: it is still acting", wParam, unit->GetId());
+    return false;
+  }
   CScriptInstance* script = unit->mScript;
   if (!script) return false;
+  KernelDebugPrint("Key %u offered to unit %d's script", wParam, unit->GetId());
   const CCScript& compiled = *script->GetScript();
   const TScriptNamedValue values[] = {{"KEY", BattleKeyCode(wParam)}, {"ME", unit->GetId()}, {"", 0}};
   // A key is this player's alone: its FUNCTIONs issue orders, and draw nothing from the
