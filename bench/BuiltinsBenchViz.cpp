@@ -11,7 +11,7 @@
 #include "data/ParserFile.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
-#include "support/NullBattleSeams.h"
+#include "tools/support/NullBattleSeams.h"
 #include "ui/UIManager.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"

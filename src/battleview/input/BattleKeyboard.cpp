@@ -3,7 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
 #include "kernel/KernelText.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/units/Unit.h"
