@@ -6,7 +6,7 @@
 // sixteen to a row, the two sides facing each other across the middle.
 #include "battle/BattleDisplay.h"
 #include "script/ScriptManager.h"
-#include "support/NullBattleSeams.h"
+#include "tools/support/NullBattleSeams.h"
 #include "ui/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"

@@ -10,7 +10,7 @@
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "support/CountingNew.h"
-#include "support/NullBattleSeams.h"
+#include "tools/support/NullBattleSeams.h"
 #include "ui/UIManager.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "BenchMain.h"
 #include "battle/BattleDisplay.h"
 #include "script/ScriptManager.h"
-#include "support/NullBattleSeams.h"
+#include "tools/support/NullBattleSeams.h"
 #include "tools/SampleMap.h"
 #include "tools/WorldData.h"
 #include "ui/UIManager.h"

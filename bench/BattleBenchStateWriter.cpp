@@ -6,7 +6,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/state/BattleStateLayout.h"
 #include "script/ScriptManager.h"
-#include "support/NullBattleSeams.h"
+#include "tools/support/NullBattleSeams.h"
 #include "ui/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"

@@ -5,8 +5,8 @@
 #include "BenchNoBuiltins.h"
 #include "battle/BattleDisplay.h"
 #include "script/ScriptManager.h"
-#include "support/NullBattleSeams.h"
-#include "support/NullUISeams.h"
+#include "tools/support/NullBattleSeams.h"
+#include "tools/support/NullUISeams.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 

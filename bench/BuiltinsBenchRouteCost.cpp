@@ -13,7 +13,7 @@
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
-#include "support/NullBattleSeams.h"
+#include "tools/support/NullBattleSeams.h"
 #include "ui/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"

@@ -8,8 +8,8 @@
 #include "BenchMain.h"
 #include "game/lobby/LobbyScreen.h"
 #include "lobby/LobbyBodies.h"
-#include "support/NullUISeams.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/NullUISeams.h"
+#include "tools/support/RecordingLobby.h"
 #include "ui/UIManager.h"
 #include "ui/files/UIScript.h"
 

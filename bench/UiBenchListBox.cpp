@@ -3,7 +3,7 @@
 // then drawn: the frame, the visible rows and the scroll bar through the recording renderer.
 // Text is measured at a fixed 8 pixels a character, as the tests measure it.
 #include "BenchMain.h"
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "support/RecordingUISeams.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"

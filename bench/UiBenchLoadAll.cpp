@@ -5,7 +5,7 @@
 #include "BenchMain.h"
 #include "data/ParserFile.h"
 #include "kernel/KernelFileSystem.h"
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "ui/UIManager.h"
 #include "ui/files/UIScript.h"
 

@@ -2,7 +2,7 @@
 // weighted, the picture recomposed with a selection and filled into its texture (the
 // recording textures keep the texels, as a locked texture would take them).
 #include "BenchMain.h"
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "support/RecordingUISeams.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIRegionMap.h"

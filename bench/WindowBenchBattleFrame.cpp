@@ -16,7 +16,7 @@
 #include "game/Game.h"
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "platform/win/WinMessageQueue.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "shell/MainLoop.h"
 #include "ui/UIManager.h"
 #include "world/units/Unit.h"

@@ -19,7 +19,7 @@
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "battle/effects/BattleAnimRegistry.h"
-#include "support/NullBattleSeams.h"
+#include "tools/support/NullBattleSeams.h"
 #include "tools/HeadlessTurnFiles.h"
 #include "tools/WorldData.h"
 #include "ui/UIManager.h"

@@ -10,7 +10,7 @@
 #include "game/Game.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
 #include "ui/widgets/UIListBox.h"

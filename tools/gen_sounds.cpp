@@ -15,7 +15,7 @@
 //   gen_sounds <repository root>                       writes the files
 //   gen_sounds <repository root> --check               exits 1 when a file differs from them
 //   gen_sounds <repository root> --music-sources DIR   writes the music as WAV files into DIR
-#include "support/WavFile.h"
+#include "tools/support/WavFile.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // and rectangle (see UIDump.h). A DATA/UI file that the game would skip fails the run.
 //   ui_dump <data folder> [width height]        prints the dump
 //   ui_dump --check <golden file> <data folder>  compares with a golden dump (exit 1 on a difference)
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "tools/UIDump.h"
 #include "ui/UIManager.h"
 #include "ui/files/UIScript.h"

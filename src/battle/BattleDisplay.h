@@ -615,8 +615,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::int32_t EffectOfSlot(std::int32_t slot, std::int32_t effect) const;
   // An animation frame event of a man: his heading gets its jitter.
   void OnManFrameEvent(CUnit& unit, std::uint32_t man);
-  void ShowLoadingScreen();
-  void ReleaseSightHold();
   // Whether the side does not see the tile, or the tile lies in the border.
   bool IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side);
 
@@ -1407,7 +1405,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The unit list "UnitList" (battle/screen/UnitListPanel.cpp): the viewing side's units, a
   // row selecting its unit. Its UI script's UNITLIST_VALIDATE may leave units out.
   void RefreshUnitList();
-  void RefreshUnitListIfShown();
   void ToggleUnitList();
   // A click on a row of "UnitListList": true when it selected a unit.
   bool OnUnitListCommand(const CUIEvent& event, CUIObject* control);

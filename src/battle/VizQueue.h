@@ -59,7 +59,6 @@ class CVizQueue {
   // The first step of the queue, or null.
   TVizItem* GetHead() const { return mActive.empty() ? nullptr : mPool[mActive.front()].get(); }
   std::uint32_t GetCount() const { return static_cast<std::uint32_t>(mActive.size()); }
-  bool IsHeadStarted() const { return mHeadStarted != 0; }
 
   // One drain step: a finished head is removed; a queue found empty, before or after that,
   // starts the pool again from its first step; a head not yet started is marked started and returned, so that the caller

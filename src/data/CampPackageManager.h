@@ -90,7 +90,6 @@ class CCampPackageManager {
   int CreateCampaignFolder(const char* name, const char16_t* title, bool carryOver, const char* sourceFolder,
                            bool multiplayer, bool skipScenarioFiles);
 
-  uint32_t GetStatus() const { return mStatus; }
   // Where UnpackPackage and StagePackage tell how far they have come, and learn whether to
   // stop; null for nowhere. Not owned.
   void SetProgress(CPackageProgress* progress) { mProgress = progress; }

@@ -34,7 +34,6 @@ class CScenarioEditor final : public CEditorPanels {
   void CopyChosenRectangle() override;
   void OpenClipboardFiles() override;
 
-  CEditorMainPanel& MainPanel() { return mMain; }
   CEditorSidePanels& SidePanels() { return mSide; }
   TEditorPanelState& State() { return mState; }
   CEditorToolPanels& ToolPanels() { return mTools; }

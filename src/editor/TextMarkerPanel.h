@@ -49,7 +49,6 @@ class CTextMarkerPanel {
   void MakeFirstCurrent();
   // A new empty marker, current; nothing when the text manager is full.
   void NewMarker();
-  void DeleteCurrent();
   void SetText(TBattleText& marker, CUIObject& box);
   void SetColourText(TBattleText& marker, CUIObject& box);
   void StepPalette(TBattleText& marker, bool back);

@@ -95,7 +95,6 @@ class CMDevice {
   IDirect3D9* GetD3D() const { return mD3D; }
   IDirect3DDevice9* GetD3DDevice() const { return mD3DDevice; }
   D3DFORMAT GetAdapterFormat() const { return mAdapterFormat; }
-  const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return mPresentParams; }
   std::uint32_t GetMaxTextureWidth() const { return mMaxTextureWidth; }
   std::uint32_t GetMaxTextureHeight() const { return mMaxTextureHeight; }
   // A smaller limit than the caps' (the DebugSlim setting keeps textures at 256 for slim runs).
@@ -104,7 +103,6 @@ class CMDevice {
     mMaxTextureHeight = height;
   }
   std::uint32_t GetPixelShaderVersion() const { return mPixelShaderVersion; }
-  std::uint32_t GetVertexShaderVersion() const { return mVertexShaderVersion; }
   bool SquareTexturesOnly() const { return mSquareTexturesOnly; }
   // The accepted texture formats in search order: the last one enumerated first.
   const std::vector<CMTextureFormat>& GetTextureFormats() const { return mTextureFormats; }
@@ -115,7 +113,6 @@ class CMDevice {
   void SetDefaultVertexFormat(std::uint32_t fvf) { mDefaultFVF = fvf; }
   D3DCOLOR GetAmbientColour() const { return mAmbientColour; }
   void SetAmbientColour(D3DCOLOR colour) { mAmbientColour = colour; }
-  float GetMipBias() const { return mMipBias; }
   void SetMipBias(float bias) { mMipBias = bias; }
   CMSceneCallback& SceneStartCallback(std::uint32_t index);
   CMSceneCallback& SceneEndCallback(std::uint32_t index);
@@ -246,7 +243,6 @@ class CMDevice {
   // (a texture about to be released must not stay bound or cached).
   void ClearStageTexture();
   bool GetCachedLighting() const { return mLighting != 0; }
-  bool GetCachedAlphaTest() const { return mAlphaTest != 0; }
   // Goes up with each state wrapper and each draw: a user whose count moved since its own last
   // draw must set its states again before the next one.
   std::uint32_t GetChangeCount() const { return mChanges; }

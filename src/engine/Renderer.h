@@ -48,7 +48,6 @@ class CMRenderer {
   std::uint32_t QueuedCount() const { return mQueue.mArrayCount; }
 
   void AddRenderObject(CMDecal* object) { mRenderObjects.add(object); }
-  void RemoveRenderObject(CMDecal* object) { mRenderObjects.removeValue(object); }
 
   std::uint8_t mClear = 1;
   std::uint8_t mFog = 0;

@@ -59,11 +59,8 @@ class CMResourceList {
   // After a reset: makes everything again on the device.
   void OnResetDevice(IDirect3DDevice9* device);
 
-  bool IsReleased() const { return mReleased != 0; }
   std::uint32_t TextureCount() const { return mTextures.mArrayCount; }
   std::uint32_t VertexBufferCount() const { return mVertexBuffers.mArrayCount; }
-  std::uint32_t CubeTargetCount() const { return mCubeTargets.mArrayCount; }
-  std::uint32_t SurfaceCount() const { return mSurfaces.mArrayCount; }
   std::uint32_t EffectCount() const { return mEffects.mArrayCount; }
 
  private:

@@ -145,19 +145,6 @@ void CMSquad::CopyFrom(const CMSquad& other) {
   if (other.mOwnVertices) CreateBuffers();
 }
 
-void CMSquad::LoadEffect(const char* file) {
-  if (!file) return;
-  CMDevice* device = CMDevice::GetSystemDevice();
-  if (!device) return;
-  ID3DXEffect* effect = nullptr;
-  ID3DXBuffer* errors = nullptr;
-  if (GfxFailed(device->CreateEffect(file, nullptr, nullptr, 0, nullptr, &effect, &errors))) {
-    KernelDebugPrint("Failed to load effect...%s", errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
-  }
-  if (errors) errors->Release();
-  if (effect) device->ReleaseEffect(effect);
-}
-
 void CMSquad::GetQuadrant(std::uint32_t figure, float& u, float& v) const {
   std::uint32_t w = mSeed >> ((figure & 3) + 1);
   w ^= figure * 713911651u;

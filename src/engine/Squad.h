@@ -53,9 +53,6 @@ class CMSquad : public CMSquadBatch {
   void CopyFrom(const CMSquad& other);
   // Draws every visible figure.
   void Draw(CMDevice* device, CMVertexBuffer* vertices, CMVertexBuffer* positions) override;
-  // Releases the squad effect; a file is loaded through D3DX, which builds none here, so the
-  // fixed-function path is the one used.
-  void LoadEffect(const char* file);
 
   // The texture quarter of a figure: u and v offsets of 0 or 0.5.
   void GetQuadrant(std::uint32_t figure, float& u, float& v) const;
@@ -66,8 +63,6 @@ class CMSquad : public CMSquadBatch {
   CMFrame* GetModel() const;
   // The faces repeated once per figure of a batch (shared with copies); null before BuildIndices.
   CMIndexBuffer* GetIndexBuffer() const;
-  // Microseconds spent drawing, summed over every Draw.
-  std::uint64_t GetDrawTime() const { return mDrawMicroseconds; }
 
   std::uint32_t mSeed = 0;
   std::uint8_t mVariationFlags = 0;

@@ -154,7 +154,6 @@ void TexCacheFlush(int level) {
 void TexCacheNextGeneration() { ++gTexCacheGeneration; }
 
 void TexCacheSetDefaultLevel(int level) { gDefaultLevel = level; }
-int TexCacheGetDefaultLevel() { return gDefaultLevel; }
 void TexCacheSetKeepAlive(CMKeepAliveCallback callback) { gKeepAlive = callback; }
 void TexCacheSetPlaceholderProvider(CMPlaceholderProvider provider) { gPlaceholderProvider = provider; }
 CMPlaceholderProvider TexCacheGetPlaceholderProvider() { return gPlaceholderProvider; }

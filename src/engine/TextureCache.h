@@ -70,7 +70,6 @@ void TexCacheNextGeneration();
 
 // The level of requests that give none: 0, or 1 while unit textures are loaded.
 void TexCacheSetDefaultLevel(int level);
-int TexCacheGetDefaultLevel();
 void TexCacheSetKeepAlive(CMKeepAliveCallback callback);
 void TexCacheSetPlaceholderProvider(CMPlaceholderProvider provider);
 // Told of every texture the cache releases and deletes, just before it goes, so that whoever

@@ -21,7 +21,7 @@
 // --input-frames ORDER_FRAMES acts in the same frames and looks at the same tiles.
 #include "battle/force/ForceLines.h"
 #include "battle/orders/ControllerPacer.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 
 #include <cstdint>
 #include <functional>

@@ -49,7 +49,6 @@ class CCommandLineBattle {
   bool AfterFrame(const std::vector<std::int32_t>& requests, bool& written);
   // After the frame is drawn: the input file's messages for the next frame.
   void EndFrame();
-  bool IsOver() const { return mOver; }
   const std::string& DigestFile() const { return mDigestFile; }
 
  private:

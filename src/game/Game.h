@@ -108,7 +108,6 @@ class CGame final : public IShellGame, public CUIHooks {
   // The file the last screenshot or movie frame was asked as.
   const std::string& GetLastScreenshot() const { return mLastScreenshot; }
   // Movie frames are written every frame while capture is on; each frame then lasts one UI tick.
-  void SetFrameCapture(bool on);
   bool IsCapturing() const { return mCapturing; }
 
   // Leaves the main menu for the campaign view.
@@ -128,8 +127,6 @@ class CGame final : public IShellGame, public CUIHooks {
   uint32_t GetAwardMask(int32_t side, int32_t turn) const;
   void SetAwardMask(uint32_t mask) { mAwardMask = mask; }
   static bool IsFolder(const char* path);
-  // The last index of the campaign's missions named as the battle's scenario; -1 when none.
-  int32_t GetScenarioIndexInCampaign() const;
 
   // The battle screen's built-ins, every UI script's system handler.
   CScriptFunctionHandler* GetScriptHandler() const;
@@ -187,7 +184,6 @@ class CGame final : public IShellGame, public CUIHooks {
   void OpenSkirmishScreen();
   // The campaign scenario the player has chosen (until the campaign view keeps it).
   void SetSelectedScenario(int32_t index);
-  int32_t GetSelectedScenario() const { return mSelectedScenario; }
   // Bit s: the computer plays side s of the battles started from now on.
   // Until one is set, the game mode decides (the computer plays side 1 of a single-player game).
   void SetAISideMask(uint32_t mask) {
@@ -292,8 +288,6 @@ class CGame final : public IShellGame, public CUIHooks {
   bool CheckCustomDownloadUrl(int32_t ok, const char16_t* text);
   // The catalogue entry being downloaded; -1 when none.
   int32_t GetDownloadingEntry() const { return mDownloadActive ? mDownloadIndex : -1; }
-  // The folder names a row's list is checked against: the user folder's, unless a test says.
-  void SetDownloadFolderCheck(std::function<bool(const std::string&)> exists) { mDownloadFolderExists = std::move(exists); }
 
   // A server message waits for the popup, behind those that came before it.
   void AddServerMessage(TServerMessage message) { mServerMessages.push_back(std::move(message)); }

@@ -64,11 +64,6 @@ void CGame::LoadSettings(const char* campaignSettings) {
   if (campaignSettings) ReadSettingsFile(campaignSettings);
 }
 
-void CGame::SetFrameCapture(bool on) {
-  mCapturing = on;
-  mUI->Frame().frameCapture = on;
-}
-
 std::string CGame::TakeScreenshot(int32_t frame) {
   const char* extension = ScreenshotExtension();
   char name[KERNEL_MAX_PATH];
@@ -176,15 +171,4 @@ bool CGame::FindAwardTextures(int32_t side, int32_t turn, const char* name, uint
   }
   if (secondTexture) *secondTexture = 0;
   return false;
-}
-
-int32_t CGame::GetScenarioIndexInCampaign() const {
-  if (!mBattleDisplay) return -1;
-  CGameContext& context = *mSeams->Seams().game;
-  const char* scenario = mBattleDisplay->GetScenarioName();
-  int32_t found = -1;
-  for (int32_t i = 0; i < context.GetMissionCount(); ++i) {
-    if (KernelStricmp(context.GetMissionName(i), scenario) == 0) found = i;
-  }
-  return found;
 }

@@ -16,7 +16,7 @@
 #include "game/view/UIGameView.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "shell/KeyStateTable.h"
 #include "shell/SoundSystem.h"
 #include "ui/UIManager.h"

@@ -38,9 +38,6 @@ class CGameScriptDebugger final : public CScriptDebugFrontEnd {
   void Wait(CScriptDebugger& debugger) override;
   void Closed(CScriptDebugger& debugger) override;
 
-  // Whether the window was closed while a script waited.
-  bool QuitAsked() const { return mQuitAsked; }
-
  private:
   static bool OnEvent(const CUIEvent* event);
   bool HandleEvent(const CUIEvent& event);

@@ -132,5 +132,3 @@ void InstallCrashHandler() {
   for (int sig : kSignals) sigaction(sig, &action, nullptr);
 #endif
 }
-
-bool CrashHandlerInstalled() { return gInstalled.load(); }

@@ -8,5 +8,3 @@
 // Installs the handler for the process, and the reserve stack for the calling (main) thread.
 // Early in start-up, once; later calls do nothing.
 void InstallCrashHandler();
-// Whether the handler is installed (never under AddressSanitizer).
-bool CrashHandlerInstalled();

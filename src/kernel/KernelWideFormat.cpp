@@ -42,7 +42,10 @@ locale_t CLocale() {
 std::string NarrowSpec(const TSpec& spec, char conversion, const char* length) {
   std::string s = "%" + spec.flags;
   if (spec.width > 0) s += std::to_string(spec.width);
-  if (spec.precision >= 0) s += "." + std::to_string(spec.precision);
+  if (spec.precision >= 0) {
+    s += '.';
+    s += std::to_string(spec.precision);
+  }
   return s + length + conversion;
 }
 

@@ -99,7 +99,6 @@ class CLanLobby final : public CBattleLobby {
   bool KickPlayer(const TLobbyGame& game);
   // The player's award list, answered to the game object; not sent before a login.
   bool RequestAwards();
-  std::string GetInfoUrl() const { return LobbyInfoUrl(mServer); }
 
   // What the server sent for a download: starts the game it holds, or says why not.
   void HandleDownloadedInstance(const std::string& body);

@@ -42,7 +42,11 @@ TLobbyBodyCheck CheckLobbyBody(const std::string& body) {
 namespace {
 
 std::string ChallengerSuffix(int32_t sideIndex, const std::string& login) {
-  return "?" + std::to_string(sideIndex) + "=" + login;
+  std::string suffix = "?";
+  suffix += std::to_string(sideIndex);
+  suffix += '=';
+  suffix += login;
+  return suffix;
 }
 
 }  // namespace

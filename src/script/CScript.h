@@ -347,9 +347,7 @@ class CCScript final : public CScriptFunctionHandler {
   const char* GetSource() const { return mSource.c_str(); }
   int32_t GetMetaCount() const { return mMetaCount; }
   const TScriptMeta& GetMeta(int32_t index) const;
-  CScriptInstance* GetCurrentInstance() const { return mCurrentInstance; }
   const CScriptHelper& GetHelper() const { return mHelper; }
-  const CKArray<TScriptBlock>& GetBlocks() const { return mBlocks; }
   // The script's debugger (script/ScriptDebugger.h), made the first time it is asked for.
   CScriptDebugger& Debugger();
   CScriptDebugger* FindDebugger() const { return mDebugger.get(); }

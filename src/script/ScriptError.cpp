@@ -64,15 +64,11 @@ void ScriptSetCurrentPath(const char* path) {
   std::snprintf(gCurrentPath, sizeof gCurrentPath, "%s", path ? path : "");
 }
 
-const char* ScriptGetCurrentPath() { return gCurrentPath; }
-
 void ScriptSetErrorContext(const char* text) {
   // The text runs on to the end of the script: only what the context keeps is read, or every
   // line the compiler passes would cost the rest of the script.
   std::snprintf(gContext, sizeof gContext, "%.*s", static_cast<int>(sizeof gContext - 1), text ? text : "");
 }
-
-const char* ScriptGetLastReport() { return gReport; }
 
 CScriptLoadScope::CScriptLoadScope() { ++gLoadDepth; }
 CScriptLoadScope::~CScriptLoadScope() { --gLoadDepth; }

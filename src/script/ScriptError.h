@@ -19,13 +19,10 @@ inline constexpr std::size_t SCRIPT_ERROR_CONTEXT_MAX = 255;
 // The path that reports name: the file being loaded. While a script runs, reports name the
 // running script instead, whatever was loaded last.
 void ScriptSetCurrentPath(const char* path);
-const char* ScriptGetCurrentPath();
 // The text shown after "Context:" for compile errors: "<Preprocess>" or the source from the
 // start of the line being compiled; cut at 255 characters. Run-time errors show the line of the
 // statement being run.
 void ScriptSetErrorContext(const char* text);
-// The last report shown, as it was shown.
-const char* ScriptGetLastReport();
 
 // Thrown by a report answered Yes inside a CScriptLoadScope; caught by the load, which reads
 // and compiles the file again. Nothing else catches it.

@@ -131,8 +131,6 @@ class CScriptHelper {
   const CKArray<TScriptCall>& Calls() const { return mCalls; }
   CScriptLiteralPool& Literals() { return mLiterals; }
   const CScriptLiteralPool& Literals() const { return mLiterals; }
-  CScriptFunctionHandler* SystemHandler() const { return mSystemHandler; }
-  CScriptFunctionHandler* LocalHandler() const { return mLocalHandler; }
 
  private:
   int32_t ParseOperand(const char*& cursor, const char* text);

@@ -148,7 +148,8 @@ void CScriptTrace::AddEntry(uint32_t tick, uint32_t seed, int32_t builtin, const
   mReported = true;
   // The first run's records may come from a turn file, which keeps no names.
   std::string report = first ? DrawSide(*first, 0, "") : "No matching entry:  extra call in second phase\n";
-  report += "\n" + DrawSide(entry, 1, entry.name);
+  report += '\n';
+  report += DrawSide(entry, 1, entry.name);
   KernelDebugPrint("OOS on entry: %d with %X", static_cast<int>(entry.number), mask);
   KernelDebugPrint("VER:%X", GetGameVersion());
   KernelDebugPrint("OOS FOUND:\n%s\n***********************\n", report.c_str());

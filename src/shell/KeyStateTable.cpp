@@ -1,7 +1,7 @@
 #include "shell/KeyStateTable.h"
 
 #include "kernel/KernelReport.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 
 namespace {
 

@@ -35,5 +35,3 @@ void ShellSleep(uint32_t ms) {
     OsSleepMs(ms);
   }
 }
-
-double ReadCpuTimestamp() { return OsReadCpuTimestamp(); }

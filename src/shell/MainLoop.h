@@ -10,4 +10,3 @@ int PumpOneMessage();
 uint32_t GetTimeMs();
 // Sleeps; 0 only yields to other threads.
 void ShellSleep(uint32_t ms);
-double ReadCpuTimestamp();

@@ -67,8 +67,6 @@ SDL_Window* CreateMainWindow(bool windowed, uint32_t flags, uint32_t sdlFlags) {
 
 SDL_Window* GetMainWindow() { return gMain.window; }
 
-bool IsMainWindowWindowed() { return gMain.windowed; }
-
 void PostQuitMessage(int32_t exitCode) { WinMessageQueue().PostQuit(exitCode); }
 
 void DestroyMainWindow() {

@@ -2,7 +2,7 @@
 // The main window and its window procedure. The procedure offers every message to the UI
 // manager's input hook first, then keeps the key table (held flags and pressed edges), the
 // two mouse-button flags and the mouse position; closing asks the game object first.
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 
 #include <cstdint>
 
@@ -15,7 +15,6 @@ struct SDL_Window;
 // logged ("Can't create main window...") and null is returned.
 SDL_Window* CreateMainWindow(bool windowed, uint32_t flags, uint32_t sdlFlags = 0);
 SDL_Window* GetMainWindow();
-bool IsMainWindowWindowed();
 
 int32_t MainWndProc(uint32_t message, uint32_t wParam, int32_t lParam);
 // Closes the window: the procedure gets WM_DESTROY, which asks the loop to end. Shutdown

@@ -14,10 +14,6 @@ void CPlatform::ShowCursor(bool show) { OsShowCursor(show); }
 
 void CPlatform::HideWindow() { WinShowWindow(false); }
 
-int32_t CPlatform::SendWindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
-  return MainWndProc(message, wParam, lParam);
-}
-
 void CPlatform::RequestQuit() { PostQuitMessage(0); }
 
 void CPlatform::Sleep(uint32_t ms) { ShellSleep(ms); }

@@ -8,8 +8,6 @@ class CPlatform {
  public:
   void ShowCursor(bool show);
   void HideWindow();
-  // Handled at once by the window procedure.
-  int32_t SendWindowMessage(uint32_t message, uint32_t wParam, int32_t lParam);
   void RequestQuit();
   void Sleep(uint32_t ms);
   int PumpOneMessage();

@@ -44,8 +44,14 @@ std::string CShellMetrics::MetricUrl(const char* name, int32_t value, int32_t se
   if (!name || !setName || !ShellMayShareUsage() || !IsHttps(config.mMetricsUrl)) return {};
   std::string url = config.mMetricsUrl;
   while (!url.empty() && url.back() == '/') url.pop_back();
-  url += "/" + Encode(config.mProductTag) + "/metrics.php?stringName=" + Encode(name) +
-         "&stringValue=" + std::to_string(value) + "&set=" + setName;
+  url += '/';
+  url += Encode(config.mProductTag);
+  url += "/metrics.php?stringName=";
+  url += Encode(name);
+  url += "&stringValue=";
+  url += std::to_string(value);
+  url += "&set=";
+  url += setName;
   if (url.size() >= HTTP_URL_FIELD) return {};
   return url;
 }

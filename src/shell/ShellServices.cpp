@@ -127,5 +127,3 @@ void WidenString(char16_t* out, const char* text) {
     *out++ = static_cast<unsigned char>(*text);
   } while (*text++ != 0);
 }
-
-void NoOpHook() {}

@@ -47,4 +47,3 @@ void SetEchoMainThread();
 void WriteAutodocHeader(FILE* file);
 // 8-bit text to UTF-16 byte by byte, terminator included.
 void WidenString(char16_t* out, const char* text);
-void NoOpHook();

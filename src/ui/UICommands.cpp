@@ -18,10 +18,6 @@ const TKeyName kKeyNames[] = {{"TAB", 9},   {"SPACE", 32}, {"RETURN", 13},   {"L
 
 }  // namespace
 
-const char* UICommandName(int32_t command) {
-  return command >= 0 && command < UI_COMMAND_COUNT ? kCommandNames[command] : "";
-}
-
 int32_t UIFindCommand(const char* word) {
   for (int32_t i = 0; i < UI_COMMAND_COUNT; ++i) {
     if (KernelStricmp(kCommandNames[i], word) == 0) return i;

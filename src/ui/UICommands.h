@@ -14,8 +14,6 @@ enum EUICommand : int32_t {
   UI_COMMAND_COUNT = 7
 };
 
-// The command's name in the table.
-const char* UICommandName(int32_t command);
 // The command whose name equals the word without regard to case; -1 when none.
 int32_t UIFindCommand(const char* word);
 

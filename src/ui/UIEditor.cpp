@@ -1,7 +1,7 @@
 #include "ui/UIEditor.h"
 
 #include "kernel/KernelString.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
 #include "ui/UITextMeasurer.h"

@@ -46,8 +46,6 @@ UIObjectId CUIManager::NextObjectId() {
 
 const char* CUIManager::GetCampaignFolder() const { return mCampaign ? mCampaign->GetCampaignFolder() : nullptr; }
 
-void CUIManager::SetLinkAddress(const char* address) { mLinkAddress = address ? address : ""; }
-
 void CUIManager::SetTypeFactory(int32_t typeId, UITypeFactory factory) {
   KASSERT((typeId == UI_TYPE_GAMEVIEW || typeId == UI_TYPE_LOBBY || typeId == UI_TYPE_FORCESELECTION ||
            typeId == UI_TYPE_BONUSCONTROL) &&

@@ -255,8 +255,6 @@ class CUIManager {
   // the default panel frame without a texture.
   void DrawFrame(const KernelRect& rect, const TUITexture* texture, uint32_t colour, int32_t border = 8);
   TUITexture GetTooltipTexture();
-  // Four white one-pixel lines along the rectangle's edges.
-  void DrawOutline(const KernelRect& rect);
 
   // ----- The frame -----
   // Once per game frame: the frame limiter (a frame shorter than the FPSLimit setting is
@@ -314,7 +312,6 @@ class CUIManager {
   void SetCampaignFolder(const CUICampaignFolder* campaign) { mCampaign = campaign; }
   // The loaded campaign's folder, or null.
   const char* GetCampaignFolder() const;
-  void SetLinkAddress(const char* address);
   const char* GetLinkAddress() const { return mLinkAddress.c_str(); }
 
   // The seams; a missing one is fatal.
@@ -372,8 +369,6 @@ class CUIManager {
   void StartPress(CUIObject* target, int32_t x, int32_t y, bool resize);
   void EndDrag();
   CUIObject* GetObjectUnderPoint(int32_t x, int32_t y);
-  // Finds a dialog object that CheckDialogObjects made sure of.
-  CUIObject* DialogObject(const char* name);
   void ActivateGamepadDefault();
   void StartTransition();
   void ActivateTree(CUIObject* object);

@@ -127,14 +127,6 @@ void CUIManager::LoadCursor(int32_t slot, const char* name) {
   mFrame.cursors[slot] = Textures().FindTexture("DATA/UI/MOUSE", file.c_str());
 }
 
-void CUIManager::DrawOutline(const KernelRect& rect) {
-  const TUITexture none;
-  DrawQuad(KernelRect{rect.left, rect.top, rect.right, rect.top + 1}, none, 0, 0, 1, 1, kWhite);
-  DrawQuad(KernelRect{rect.left, rect.bottom - 1, rect.right, rect.bottom}, none, 0, 0, 1, 1, kWhite);
-  DrawQuad(KernelRect{rect.left, rect.top, rect.left + 1, rect.bottom}, none, 0, 0, 1, 1, kWhite);
-  DrawQuad(KernelRect{rect.right - 1, rect.top, rect.right, rect.bottom}, none, 0, 0, 1, 1, kWhite);
-}
-
 void CUIManager::DrawArrow(const TUIArrow& arrow) {
   std::unique_ptr<CKArray<KernelVec2>> points = BuildBentStripTriangles(
       KernelVec2{arrow.startX, arrow.startY}, KernelVec2{arrow.endX, arrow.endY}, arrow.extent, arrow.curve,

@@ -2,7 +2,7 @@
 
 #include "battle/BattleFixture.h"
 #include "support/Fatal.h"
-#include "support/NullBattleSeams.h"
+#include "tools/support/NullBattleSeams.h"
 #include "world/map/MapHost.h"
 
 #include <gtest/gtest.h>

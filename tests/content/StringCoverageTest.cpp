@@ -2,7 +2,7 @@
 // family of numbered or named tags built from the data, every UI file's strings, the results
 // screen's stars and a campaign's autosave name, in every language the game offers, each
 // folder's tables laid over the core's as the game lays them.
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"

@@ -3,7 +3,7 @@
 // text drawn is measured against the box it is drawn in, the panel it stands on and the screen.
 // Texts the game fills as it runs (the stars' names, a campaign's page) are filled with every
 // text they can show; dialogs the game shows together keep clear of each other's contents.
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "support/RecordingUISeams.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"

@@ -5,7 +5,7 @@
 #include "editor/EditorFixture.h"
 
 #include "battle/BattleDisplay.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"
 #include "world/map/BattleMap.h"

@@ -4,7 +4,7 @@
 
 #include "editor/EditorStrings.h"
 
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "support/TestPaths.h"
 #include "ui/widgets/UIButton.h"
 #include "world/content/TileSets.h"

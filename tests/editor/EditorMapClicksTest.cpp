@@ -4,7 +4,7 @@
 #include "editor/EditorFixture.h"
 
 #include "battle/BattleDisplay.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "script/ScriptManager.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"

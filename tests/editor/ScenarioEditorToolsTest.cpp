@@ -5,7 +5,7 @@
 
 #include "world/map/BattleTextManager.h"
 #include "data/UserFile.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 #include "world/map/BattleMap.h"

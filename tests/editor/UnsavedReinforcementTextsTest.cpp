@@ -13,7 +13,7 @@
 #include "editor/ScenarioEditor.h"
 #include "game/Campaign.h"
 #include "kernel/KernelString.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
 #include "world/map/BattleMap.h"

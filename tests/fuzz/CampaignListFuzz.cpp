@@ -3,7 +3,7 @@
 // campaign out with a warning, never a stop; a listed campaign is of the screen's type, its
 // maker is cut to 63 characters and ends there, and it is the player's (deletable) one.
 #include "FuzzSupport.h"
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 
 #include "game/view/UIGameView.h"
 #include "ui/UIManager.h"

@@ -5,7 +5,7 @@
 
 #include "kernel/KernelHash.h"
 #include "lobby/LanLobby.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 
 #include <string>
 #include <vector>

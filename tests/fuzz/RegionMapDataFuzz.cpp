@@ -3,8 +3,8 @@
 // takes a click whatever the file gave.
 #include "FuzzSupport.h"
 
-#include "platform/win/WinMessages.h"
-#include "support/NullUISeams.h"
+#include "platform/os/WinMessages.h"
+#include "tools/support/NullUISeams.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIRegionMap.h"
 

@@ -2,7 +2,7 @@
 // the game loads them: a broken file is refused with a message, never a stop, and a refused
 // file leaves nothing behind; an accepted one can be shown.
 #include "FuzzSupport.h"
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 
 #include "ui/UIManager.h"
 #include "ui/files/UIScript.h"

@@ -3,7 +3,7 @@
 // nothing, the window records quit requests, the clock stands where the test puts it, the
 // strings are data/'s, and the key table is the shell's. The log's lines are kept.
 #include "support/Fatal.h"
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "support/RecordingUISeams.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"

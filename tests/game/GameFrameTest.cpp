@@ -5,7 +5,7 @@
 #include "battle/BattleDisplay.h"
 #include "data/StringStore.h"
 #include "game/GameBattleSeams.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/widgets/UIText.h"
 
 namespace {

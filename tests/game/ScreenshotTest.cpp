@@ -3,7 +3,7 @@
 
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 
 #include <filesystem>
 

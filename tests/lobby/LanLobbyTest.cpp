@@ -2,7 +2,7 @@
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "lobby/LobbyTransport.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyChallenges.h"
 #include "support/Fatal.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"
 #include "support/TempDataFolder.h"

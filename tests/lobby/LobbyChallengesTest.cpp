@@ -11,7 +11,7 @@
 #include "lobby/SkirmishDescription.h"
 #include "support/Fatal.h"
 #include "support/LobbyServerSession.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"
 #include "support/TempDataFolder.h"

@@ -2,7 +2,7 @@
 #include "data/ParserFile.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyScenario.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDataFolder.h"
 #include "support/TestPaths.h"

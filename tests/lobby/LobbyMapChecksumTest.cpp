@@ -11,7 +11,7 @@
 #include "lobby/LobbyScenario.h"
 #include "support/LobbyServerSession.h"
 #include "support/LoopbackPbem.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"

@@ -11,7 +11,7 @@
 #include "lobby/LobbyReplies.h"
 #include "support/LobbyServerSession.h"
 #include "support/LoopbackPbem.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 #include "tools/HeadlessBattle.h"

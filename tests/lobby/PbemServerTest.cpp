@@ -7,7 +7,7 @@
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "support/LobbyServerSession.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 #include "tools/pbem/PbemServer.h"

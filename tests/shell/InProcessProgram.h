@@ -7,7 +7,7 @@
 #include "engine/DeviceOwner.h"
 #include "game/Game.h"
 #include "platform/win/WinMessageQueue.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramOptions.h"
 #include "shell/StaticObjects.h"

@@ -1,7 +1,7 @@
 // The shell's textures seam over the engine's: the cursor while its art is missing.
 #include "shell/ShellUISeams.h"
 
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "support/RecordingUISeams.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"

@@ -4,7 +4,7 @@
 #include "data/DataTestSupport.h"
 #include "data/Tweak.h"
 #include "support/TestPaths.h"
-#include "support/WavFile.h"
+#include "tools/support/WavFile.h"
 
 #include <gtest/gtest.h>
 

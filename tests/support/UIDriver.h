@@ -9,7 +9,7 @@
 #include "script/ScriptManager.h"
 #include "support/RecordingUISeams.h"
 #include "support/TestPaths.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIHooks.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"

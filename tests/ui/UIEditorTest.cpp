@@ -2,7 +2,7 @@
 // 1024 x 768 back buffer (pixels are virtual units).
 #include "ui/UIEditor.h"
 
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "support/UIDriver.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"

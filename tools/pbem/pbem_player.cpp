@@ -15,7 +15,7 @@
 #include "kernel/KernelReport.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 
 #include <chrono>
 #include <cstdio>

@@ -148,14 +148,6 @@ bool CForcePurchase::Begun() const {
   return false;
 }
 
-bool CForcePurchase::CanBuyMore() const {
-  for (std::uint32_t i = 0; i < mEntryCount; ++i) {
-    const TForceEntry& e = mEntries[i];
-    if (e.bought < e.available && Cost(e.squadTemplate) <= mPointsLeft) return true;
-  }
-  return false;
-}
-
 void CForcePurchase::SelectTemplate(std::uint32_t squadTemplate) {
   const std::int32_t found = FindTemplate(squadTemplate);
   if (found >= 0) mSelectedEntry = found;

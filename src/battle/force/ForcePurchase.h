@@ -62,8 +62,6 @@ class CForcePurchase {
   bool AllBought() const;
   // Something is bought, or there is nothing to buy: the player may be done.
   bool Begun() const;
-  // Some entry below its maximum costs no more than the points left.
-  bool CanBuyMore() const;
 
   // The entry of a template becomes the selected one; none found leaves the selection.
   void SelectTemplate(std::uint32_t squadTemplate);

@@ -39,8 +39,6 @@ class CControllerPacer {
   explicit CControllerPacer(std::int32_t orderFrames = 0) : mOrderFrames(orderFrames < 0 ? 0 : orderFrames) {}
 
   void SetLines(std::int32_t side, std::vector<TControllerLine> lines);
-  bool HasLines(std::int32_t side) const { return side >= 0 && side < 2 && !mLines[side].empty(); }
-  std::int32_t OrderFrames() const { return mOrderFrames; }
 
   // Before a frame's input. `player`: a scripted player moves (not the computer); `holdEnd`:
   // the caller keeps the turn from ending this frame.

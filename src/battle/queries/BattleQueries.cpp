@@ -239,15 +239,6 @@ void CBattleDisplay::OnManFrameEvent(CUnit& unit, std::uint32_t man) {
   if (man < MAX_UNIT_MEN) unit.JitterManFacing(man);
 }
 
-void CBattleDisplay::ShowLoadingScreen() {
-  if (!mEditorMode) UI().ShowLoading();
-}
-
-void CBattleDisplay::ReleaseSightHold() {
-  mSightHold = 0;
-  if (mCombat) mCombat->mLosRequest = 1;
-}
-
 bool CBattleDisplay::IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side) {
   if (!mMap || !mMap->IsPlayable(x, y) || side < 0 || side > 3) return true;
   const MapTile& tile = mMap->GetTile(x, y);

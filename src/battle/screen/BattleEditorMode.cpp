@@ -6,7 +6,7 @@
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "world/content/ObjectManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/Unit.h"

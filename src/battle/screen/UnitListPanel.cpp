@@ -84,10 +84,6 @@ void CBattleDisplay::RefreshUnitList() {
   }
 }
 
-void CBattleDisplay::RefreshUnitListIfShown() {
-  if (UI().IsScreenShown(kPanel)) RefreshUnitList();
-}
-
 void CBattleDisplay::ToggleUnitList() {
   if (UI().IsScreenShown(kPanel)) {
     UI().HideScreen(kPanel);

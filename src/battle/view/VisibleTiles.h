@@ -40,7 +40,6 @@ class CVisibleTiles {
   bool IsVisible(std::int32_t x, std::int32_t y) const;
   std::uint32_t CountVisible() const;
   const std::vector<std::uint32_t>& GetMask() const { return mMask; }
-  const TFrustum& GetFrustum() const { return mFrustum; }
   // The box around the marked tiles: (9999, 9999)-(0, 0) while none is marked.
   std::int32_t mMinX = 9999;
   std::int32_t mMinY = 9999;

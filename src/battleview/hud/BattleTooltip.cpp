@@ -110,7 +110,11 @@ void CBattleTooltip::AddUnit(std::u16string& text, const TBattleFrameState& stat
   }
   if (supplied == 0 && squad && gStringStore) text += gStringStore->GetStringIndexed("IDS_UNITNAME", squad->mStringId);
   if (state.editor && unit->mReinforcement == 0 && squad) {
-    text += u"(" + String("IDS_UNIT_COST") + u" " + Widen(std::to_string(squad->mCost).c_str()) + u")";
+    text += u'(';
+    text += String("IDS_UNIT_COST");
+    text += u' ';
+    text += Widen(std::to_string(squad->mCost).c_str());
+    text += u')';
   }
   if (input.debugMode) text += Widen((" (" + std::to_string(unit->GetId()) + ")").c_str());
   text += u'\n';

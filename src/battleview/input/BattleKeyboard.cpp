@@ -4,7 +4,7 @@
 #include "battle/SyncSeedGuard.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/units/Unit.h"

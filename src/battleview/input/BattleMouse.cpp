@@ -6,7 +6,7 @@
 #include "battle/seams/ForceControl.h"
 #include "battleview/input/BattleOrderBar.h"
 #include "data/Tweak.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/Unit.h"

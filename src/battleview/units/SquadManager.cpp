@@ -155,15 +155,6 @@ CMTexture* CSquadManager::GetTexture(std::uint32_t squadTemplate) const {
   return squadTemplate < MAX_SQUAD_APPEARANCES ? mDamaged[squadTemplate] : nullptr;
 }
 
-void CSquadManager::SetDamagedTexture(std::uint32_t squadTemplate, CMTexture* texture) {
-  if (squadTemplate >= MAX_SQUAD_APPEARANCES) return;
-  if (!texture) {
-    const std::string name = mLooks.GetTemplateTextureName(squadTemplate);
-    if (!name.empty()) texture = FindUnitTexture(UNIT_TEXTURE_FOLDER, name + "_D.DDS");
-  }
-  mDamaged[squadTemplate] = texture;
-}
-
 void CSquadManager::FreeAll() {
   for (auto& mesh : mMeshes) mesh.reset();
   std::memset(mDamaged, 0, sizeof mDamaged);

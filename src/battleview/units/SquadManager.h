@@ -29,7 +29,6 @@ class CSquadManager {
   // The water's reflection cube: "water256.dds", else "DATA/water256.dds"; null without a
   // device or a file.
   void LoadWaterCube();
-  IDirect3DCubeTexture9* GetWaterCube() const { return mWaterCube; }
 
   // Loads the template's mesh (level 0) when its slot is empty: the cache-then-source model
   // of its asset, with the unit texture folder as the texture folder. A template without a
@@ -50,8 +49,6 @@ class CSquadManager {
   void ApplyUnitTextures(CSquadModelSet& set, std::uint32_t variant);
   // The damaged texture last given to the template's renderers.
   CMTexture* GetTexture(std::uint32_t squadTemplate) const;
-  // Stores the damaged texture, or with none finds "<texture>_D.DDS" in the unit texture folder.
-  void SetDamagedTexture(std::uint32_t squadTemplate, CMTexture* texture);
   // Frees every mesh and forgets the damaged textures.
   void FreeAll();
   std::uint32_t GetLoadedCount() const;

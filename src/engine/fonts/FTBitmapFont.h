@@ -85,12 +85,10 @@ class FTBitmapFont {
   void ShiftCells(int32_t dy);
 
   CFontAtlas* GetAtlas() const { return mAtlas; }
-  FT_Face GetFace() const { return mFace; }
   void ReleaseFace();
   int32_t GetSize() const { return mSize; }
   int32_t GetLineHeight() const { return mLineHeight; }
   const char* GetPath() const { return mPath; }
-  uint32_t GetCellCount() const { return mBitmapCharStoreCount; }
   FTBitmapChar* GetCells() const { return mBitmapCharStore.get(); }
 
  private:

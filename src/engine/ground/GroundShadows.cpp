@@ -145,15 +145,6 @@ void CMGroundShadows::SetupShadowProjection(const CMCamera& camera) {
   mClearPending = CanCast() && mDrawnSinceClear;
 }
 
-void CMGroundShadows::ClearShadowTexture() {
-  IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
-  if (!d3d || !CanCast()) return;
-  IDirect3DSurface9* surface = nullptr;
-  if (GfxFailed(mShadowTexture->mD3DTexture->GetSurfaceLevel(0, &surface))) return;
-  d3d->ColorFill(surface, nullptr, 0xFFFFFFFFu);
-  surface->Release();
-}
-
 void CMGroundShadows::BeginPass() {
   IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
   d3d->GetRenderTarget(0, &mKeptTarget);

@@ -58,8 +58,6 @@ class CMGroundShadows {
   // matrix from mLightDirection and the shadow view, projection and texture matrices from
   // the camera, and has the shadow texture cleared by the frame's first pass.
   void SetupShadowProjection(const CMCamera& camera);
-  // Fills the shadow texture with white.
-  void ClearShadowTexture();
 
   // One caster quad (two triangles) into the shadow texture, its alpha tested by the texture
   // stage 0 has now. With `begun` the caller has opened a run of quads with BeginQuadPass and
@@ -92,10 +90,8 @@ class CMGroundShadows {
 
   // ----- What tests read -----
   CMTexture* GetShadowTexture() const { return mShadowTexture; }
-  CMTexture* GetSolidTexture() const { return mSolidTexture; }
   bool CanCast() const;
   const CMMatrix& GetPlanarMatrix() const { return mPlanar; }
-  const CMMatrix& GetShadowView() const { return mView; }
   const CMMatrix& GetShadowProjection() const { return mProjection; }
   const CMMatrix& GetTextureMatrix() const { return mTextureMatrix; }
   std::uint32_t GetDrawnCasters() const { return mDrawnCasters; }

@@ -27,7 +27,6 @@ class CMUIDeviceRenderer : public CUIRenderer, public CMTextTarget {
   void BeginFrame(uint32_t screenWidth, uint32_t screenHeight);
   // Draws what waits in the batch.
   void Flush() { mBatch.Flush(); }
-  CMUIQuadBatch& Batch() { return mBatch; }
 
   // CUIRenderer
   void DrawQuad(const TUIQuad& quad) override;

@@ -41,8 +41,6 @@ class CMUIQuadBatch {
   void InvalidateStates() { mStatesSet = false; }
 
   uint32_t GetQuadCount() const { return mQuads; }
-  // Draw calls made since construction.
-  uint32_t GetDrawCount() const { return mDraws; }
 
  private:
   void SetStates(CMDevice& device);

@@ -33,7 +33,6 @@ class CBonusControl : public CUIObject {
   void ChooseCardType(int32_t type);
   int32_t GetCardType() const { return mCardType; }
   const TUITexture& GetCardImage() const { return mCardImage; }
-  const KernelRect& GetCardRect() const { return mCardRect; }
 
   int32_t mBounce[BONUS_BOUNCE_GROUPS][3] = {{1000, 1000, 70}, {1000, 1000, 70}, {1000, 1000, 70}};
 

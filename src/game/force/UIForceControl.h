@@ -49,7 +49,6 @@ class CUIForceControl : public CUIObject, public CForcePurchasePanel {
   std::u16string CountText(const TForceEntry& entry) const;
   std::u16string CostText(const TForceEntry& entry) const;
   CUIButton* GetButton(std::uint32_t slot) const { return mButtons[slot]; }
-  std::uint32_t GetFrameCounter() const { return mFrameCounter; }
 
  private:
   bool IsPlacementPanel() const override;

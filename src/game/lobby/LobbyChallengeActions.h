@@ -30,9 +30,6 @@ class CLobbyChallengeActions final : public CLobbyChallengeHooks {
   // new-game screen offers, with their side names.
   const TLobbyScenarioInfo* FindScenario(const TLobbyGame& game) override;
 
-  // Null before the screen's first activation.
-  CLobbyChallenges* Actions() { return mActions.get(); }
-
  private:
   CLobbyChallenges& ActionsOf(CLobbyScreen& screen);
 

@@ -13,7 +13,7 @@
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelText.h"
 #include "kernel/KernelWideText.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "shell/KeyStateTable.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"

@@ -10,7 +10,6 @@
 class ID3DXBuffer : public GfxUnknown {
  public:
   virtual void* GetBufferPointer() = 0;
-  virtual std::uint32_t GetBufferSize() = 0;
 };
 
 // What the device's resource list needs of an effect around a device reset.

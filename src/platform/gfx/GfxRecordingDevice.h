@@ -88,7 +88,6 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   D3DMATRIX Transform(D3DTRANSFORMSTATETYPE kind) const;  // identity until set
   const D3DVIEWPORT9& Viewport() const { return mViewport; }
   const D3DMATERIAL9& Material() const { return mMaterial; }
-  bool HasLight(std::uint32_t index) const { return mLights.count(index) != 0; }
   D3DLIGHT9 Light(std::uint32_t index) const;
   bool LightEnabled(std::uint32_t index) const;
   IDirect3DVertexBuffer9* StreamSource(std::uint32_t* offset = nullptr, std::uint32_t* stride = nullptr) const;
@@ -97,7 +96,6 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   std::uint32_t BehaviourFlags() const { return mBehaviourFlags; }
   const D3DPRESENT_PARAMETERS& PresentParameters() const { return mParams; }
   bool IsLost() const { return mLost; }
-  bool InScene() const { return mInScene; }
   std::uint32_t PresentCount() const { return mPresents; }
   std::uint32_t ResetCount() const { return mResets; }
   std::uint64_t PrimitivesDrawn() const { return mPrimitivesDrawn; }

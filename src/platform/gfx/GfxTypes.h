@@ -482,7 +482,6 @@ inline constexpr std::uint32_t D3DFVF_LASTBETA_UBYTE4 = 0x1000;
 inline constexpr std::uint32_t D3DFVF_LASTBETA_D3DCOLOR = 0x8000;
 // Size code of texture-coordinate set `set`: 2 floats 0, 3 floats 1, 4 floats 2, 1 float 3.
 inline constexpr std::uint32_t D3DFVF_TEXCOORDSIZE1(std::uint32_t set) { return 3u << (set * 2 + 16); }
-inline constexpr std::uint32_t D3DFVF_TEXCOORDSIZE2(std::uint32_t /*set*/) { return 0u; }
 inline constexpr std::uint32_t D3DFVF_TEXCOORDSIZE3(std::uint32_t set) { return 1u << (set * 2 + 16); }
 inline constexpr std::uint32_t D3DFVF_TEXCOORDSIZE4(std::uint32_t set) { return 2u << (set * 2 + 16); }
 

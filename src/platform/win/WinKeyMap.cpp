@@ -1,6 +1,6 @@
 #include "platform/win/WinKeyMap.h"
 
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 
 namespace {
 

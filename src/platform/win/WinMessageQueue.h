@@ -3,7 +3,7 @@
 // one at a time, by the main loop. Two Windows habits are kept: a mouse move posted right
 // after another replaces it (only the latest position waits), and a quit request is taken
 // only once every record posted before or after it has been taken.
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 
 #include <cstddef>
 #include <deque>

@@ -85,8 +85,6 @@ void WinStopVideo() {
   gStarted = false;
 }
 
-bool WinHasDisplay() { return gStarted && DriverHasDisplay(); }
-
 SDL_Window* WinCreateWindow(const char* title, int width, int height, bool windowed, uint32_t sdlFlags,
                             std::string& error) {
   if (!gStarted && !WinStartVideo(error)) return nullptr;
@@ -105,8 +103,6 @@ SDL_Window* WinCreateWindow(const char* title, int width, int height, bool windo
   WinTranslator().Reset();
   return gWindow;
 }
-
-SDL_Window* WinGetWindow() { return gWindow; }
 
 bool WinGetDesktopSize(int& width, int& height) {
   SDL_DisplayMode mode;

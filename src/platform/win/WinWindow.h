@@ -19,14 +19,12 @@ struct SDL_Window;
 bool WinStartVideo(std::string& error);
 // Closes the window and stops what WinStartVideo started.
 void WinStopVideo();
-bool WinHasDisplay();
 
 // Opens the main window at the given client size, shown, with `title`; full screen takes the
 // whole display. `sdlFlags` adds window flags (the graphics backend's). Null on failure, with
 // the error in `error`.
 SDL_Window* WinCreateWindow(const char* title, int width, int height, bool windowed, uint32_t sdlFlags,
                             std::string& error);
-SDL_Window* WinGetWindow();
 // The first display's desktop size; false before WinStartVideo or when the driver knows none.
 bool WinGetDesktopSize(int& width, int& height);
 void WinShowWindow(bool show);

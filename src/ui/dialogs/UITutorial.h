@@ -40,7 +40,6 @@ class CUITutorial {
   void SaveProgress() const;
 
   const std::vector<TUITutorialEntry>& GetEntries() const { return mEntries; }
-  UIObjectId GetPopupId() const { return mPopupId; }
   UIObjectId GetQuitId() const { return mQuitId; }
 
   // Set by the game when a battle loads; 0 otherwise.

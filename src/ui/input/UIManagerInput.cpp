@@ -6,7 +6,7 @@
 #include "kernel/GamepadState.h"
 #include "kernel/KernelFastMath.h"
 #include "kernel/KernelReport.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
 #include "ui/UIScriptValues.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/UIButton.h"
 
 #include "kernel/GamepadState.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIClock.h"
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/UIEditBox.h"
 
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/UIListBox.h"
 
 #include "kernel/KernelReport.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "script/ScriptInstance.h"
 #include "ui/UIContext.h"
 #include "ui/UIInputState.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/UIProgressBar.h"
 
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"
 #include "ui/widgets/UITextWrap.h"

@@ -4,7 +4,7 @@
 #include "data/ParserFile.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
 #include "ui/UITextures.h"

@@ -65,8 +65,6 @@ class CUIRegionMap : public CUIObject {
   void GetRegionCentre(uint8_t region, int32_t& x, int32_t& y);
 
   const std::string& GetFile() const { return mFile; }
-  int32_t GetImageWidth() const { return mWidth; }
-  int32_t GetImageHeight() const { return mHeight; }
   int32_t GetTextureSide() const { return mTextureSide; }
   uint32_t GetTextureHandle() const { return mTexture; }
   // The composed picture, image width x height pixels of 0xAARRGGBB.

@@ -1,6 +1,6 @@
 #include "ui/widgets/UIText.h"
 
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/UIManager.h"
 #include "ui/UITextMeasurer.h"
 #include "ui/widgets/UIWidgetDraw.h"

@@ -47,9 +47,6 @@ class CUIWheel : public CUIObject {
   uint32_t GetCurrent() const { return mCurrent; }
   float GetOffset() const { return mOffset; }
   bool IsChanging() const { return mChanging; }
-  float GetRadius() const { return mRadius; }
-  int32_t GetItemWidth() const { return mItemWidth; }
-  int32_t GetItemHeight() const { return mItemHeight; }
 
   TUITexture mTexture;
   bool mButton10Allowed = true;

@@ -126,7 +126,6 @@ class CTileSets {
   bool HasDefaultTile() const { return mHasDefault; }
   std::uint32_t GetDefaultTile() const { return mDefaultTile; }
   std::uint32_t GetDefaultSet() const { return mDefaultSet; }
-  std::uint32_t GetDefaultOrdinal() const { return mDefaultOrdinal; }
   std::uint32_t GetDefaultGroup() const { return mDefaultGroup; }
 
  private:

@@ -25,7 +25,6 @@
 #include <new>
 #include <type_traits>
 
-
 namespace {
 
 DeploymentTurnQuery gDeploymentTurnQuery = nullptr;
@@ -553,19 +552,6 @@ void CBattleMap::DeleteObject(std::uint32_t id) {
     break;
   }
   RenumberObjects();
-}
-
-void CBattleMap::DeleteObjectsNear(const float point[3]) {
-  for (std::uint32_t i = 0; i < mObjectCount;) {
-    const float* p = mObjects[i].transform[3];
-    float dx = p[0] - point[0], dy = p[1] - point[1], dz = p[2] - point[2];
-    if (dx * dx + dy * dy + dz * dz < 100.0f) {
-      RemoveObjectRecord(i);
-    } else {
-      ++i;
-    }
-  }
-  RebuildTileFlags();
 }
 
 void CBattleMap::FixEffectObjectLinks(std::uint32_t removedIndex) {

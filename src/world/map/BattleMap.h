@@ -342,7 +342,6 @@ class CBattleMap {
   std::int32_t FindObjectByName(const char* setName, const char* defName, std::int32_t n) const;
   std::int32_t FindObjectAtTile(std::int32_t x, std::int32_t y, std::int32_t n) const;
   void DeleteObject(std::uint32_t id);
-  void DeleteObjectsNear(const float point[3]);
   void FixEffectObjectLinks(std::uint32_t removedIndex);
   void UpdateObjectHeights();
   std::int32_t SnapObjectPosition(const CObjectDef* def, float position[3]) const;

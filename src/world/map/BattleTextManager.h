@@ -102,9 +102,6 @@ class CBattleTextManager {
   // Moves every entry by (dx, dz) world units and keeps it on a map of w x h tiles.
   void ShiftEntries(float dx, float dz, std::int32_t w, std::int32_t h);
 
-  // Called at battle set-up and reset.
-  void EmptyHook() {}
-
   std::uint32_t GetCount() const { return mCount; }
   TBattleText& GetEntry(std::uint32_t index) { return mEntries[index]; }
   const TBattleText& GetEntry(std::uint32_t index) const { return mEntries[index]; }

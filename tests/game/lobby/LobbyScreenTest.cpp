@@ -8,7 +8,7 @@
 #include "game/lobby/LobbyScreen.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/HTTPQueue.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"

@@ -9,7 +9,7 @@
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyGameHost.h"
 #include "lobby/LobbyReplies.h"
-#include "support/RecordingLobby.h"
+#include "tools/support/RecordingLobby.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "game/UIHandlerTable.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelString.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "support/FakeSkirmishLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"

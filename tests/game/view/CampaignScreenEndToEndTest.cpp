@@ -8,7 +8,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "game/cards/BonusControl.h"
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <string>

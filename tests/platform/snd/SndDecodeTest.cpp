@@ -2,7 +2,7 @@
 #include "platform/snd/SndWav.h"
 
 #include "platform/snd/SndTestSupport.h"
-#include "support/WavFile.h"
+#include "tools/support/WavFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // texture or a string: the list of names in ui_names.txt, SYSTEM/FONT.TXT, DATA/UI/TEXTURES
 // and the string table.
 #include "support/ImageFile.h"
-#include "support/NullUISeams.h"
+#include "tools/support/NullUISeams.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 

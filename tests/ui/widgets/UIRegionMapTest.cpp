@@ -1,6 +1,6 @@
 #include "ui/widgets/UIRegionMap.h"
 
-#include "platform/win/WinMessages.h"
+#include "platform/os/WinMessages.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"

@@ -32,7 +32,6 @@ class GfxGlTargets {
 
   GfxGlColourSurface BackBuffer() const { return {0, 0, 0, mWidth, mHeight}; }
   D3DFORMAT BackBufferFormat() const { return mColourFormat; }
-  bool HasDepthBuffer() const { return mDepthBuffer != 0; }
 
   void SetColour(const GfxGlColourSurface& surface);
   void SetDepth(bool on);

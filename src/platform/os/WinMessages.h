@@ -2,7 +2,8 @@
 // Window message records in the shape the game's window procedure reads: a message number,
 // a 32-bit wParam and a signed 32-bit lParam. Message numbers, virtual-key codes and the
 // bits packed into the parameters keep their Windows values, so that scripts and data that
-// carry raw key numbers (F9 is 120) mean the same keys.
+// carry raw key numbers (F9 is 120) mean the same keys. They are plain numbers with no window
+// behind them, so the headless UI and battle read them as the window layer writes them.
 #include <cstdint>
 
 struct TWinMessage {
