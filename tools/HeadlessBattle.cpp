@@ -500,7 +500,6 @@ void CHeadlessBattle::Begin() {
 
 void CHeadlessBattle::BeginWithDefaultForce() {
   mBattle->ApplyDefaultForce();
-  ChooseAIScript();
   mBattle->BeginBattle();
   // The camera starts where the game's force panel leaves it: its waits count from there.
   if (mParts->seams.view == &mParts->camera) mBattle->LookAtFirstUnit();
@@ -513,7 +512,6 @@ bool CHeadlessBattle::BeginWithForce(const std::vector<TForceLine>& lines, std::
   // The one run chooses for both sides: no step of a purchase by mail waits on the other.
   mBattle->mForcePhase = 0;
   if (!panel->BuyLines(*mBattle, lines, error)) return false;
-  ChooseAIScript();
   mBattle->CompleteForcePurchase();
   return true;
 }
@@ -564,7 +562,6 @@ bool CHeadlessBattle::StartSkirmish(const TSkirmishSettings& settings) {
 
 void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
   StartSkirmish(settings);
-  ChooseAIScript();
   // A game by mail whose sides would buy in steps begins here as after its last step, no side
   // having bought: what was on offer stays out, and the battle's turns are a battle's, each
   // file carrying the state it began from.
@@ -583,7 +580,6 @@ bool CHeadlessBattle::BeginSkirmishWithForce(const TSkirmishSettings& settings, 
   auto* panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
   StartSkirmish(settings);
   const bool bought = panel->BuyLines(*mBattle, lines, error);
-  ChooseAIScript();
   mBattle->CompleteForcePurchase();
   return bought;
 }
@@ -608,11 +604,7 @@ void CHeadlessBattle::SetUpForLoad(const std::string& mapPath) {
   SetUp(true, mapPath);
 }
 
-bool CHeadlessBattle::LoadSetUp(CParserFile& file) {
-  if (!mBattle->LoadBattle(file)) return false;
-  ChooseAIScript();
-  return true;
-}
+bool CHeadlessBattle::LoadSetUp(CParserFile& file) { return mBattle->LoadBattle(file); }
 
 void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
   TBattleSetupRecord record;
@@ -624,19 +616,15 @@ void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
   // The force selection the game passes through after the set-up, a saved battle's before
   // its file is read: its stars are filled, and the scenario's achievements are watched.
   mBattle->ShowForceSelect(true);
-  mAIScripts[2] = mBattle->mAIScript;
+  // Each side's hooks run in its own script: the battle picks it by the side to move when it
+  // calls them, within the frame whose turn change asks for them.
   for (std::uint32_t s = 0; s < 2; ++s) {
     if (!mAIScriptPaths[s].empty())
       mAIScripts[s] = mParts->scripts.AddScript(SCRIPT_ID_AI + 1 + s, mAIScriptPaths[s].c_str(),
                                                 mBattle->GetBuiltinHandler(), nullptr, nullptr,
                                                 mParts->game.campaign.c_str());
+    mBattle->mSideAIScripts[s] = mAIScripts[s];
   }
-}
-
-void CHeadlessBattle::ChooseAIScript() {
-  const std::int32_t side = mBattle->mSideToMove;
-  CScriptInstance* own = side == 0 || side == 1 ? mAIScripts[side] : nullptr;
-  mBattle->mAIScript = own ? own : mAIScripts[2];
 }
 
 const std::vector<std::int32_t>& CHeadlessBattle::Requests() const { return mParts->game.requests; }
@@ -818,7 +806,6 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
       result = HEADLESS_EXIT_USAGE;
       break;
     }
-    session.ChooseAIScript();
     if (replays) watch.BeforeUpdate(*battle);
     battle->Update(true, true);
     if (replays) {

@@ -165,8 +165,6 @@ class CHeadlessBattle {
   void MakeCurrent();
   // The battle's camera with --view camera, else null.
   CBattleCamera* Camera() const;
-  // Gives the computer the AI script of the side to move: its own when the options name one.
-  void ChooseAIScript();
   // The requests the battle left for the game (its end, the lobby).
   const std::vector<std::int32_t>& Requests() const;
   // The lobby that keeps the turns sent (--send-turns), or null.
@@ -196,7 +194,7 @@ class CHeadlessBattle {
   std::string mScenarioName;
   std::string mAIScriptPaths[2];
   std::function<void(CHeadlessBattle&)> mBegin;
-  class CScriptInstance* mAIScripts[3] = {};  // side 0's, side 1's, the battle's own
+  class CScriptInstance* mAIScripts[2] = {};  // side 0's and side 1's own, when the options name one
 };
 
 // A scripted player's input of a frame (CControllerPacer::BeforeInput): the look at the order,

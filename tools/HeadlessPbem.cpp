@@ -229,7 +229,6 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
     }
     // The battle took the file only with the sides the lobby records: the file hands the move
     // to this player's side, so its orders are the other side's.
-    session.ChooseAIScript();
     const std::size_t orders = battle.mReplayOrders.size();
     const TReceivedReplay replay = ReplayReceivedTurn(battle, options.maxTicksPerTurn);
     digest += replay.outOfStep + replay.notRun + ChatListLines(battle);

@@ -54,7 +54,6 @@ int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& 
       digest += "received turn refused\n";
       return HEADLESS_EXIT_REFUSED;
     }
-    session.ChooseAIScript();
     const std::size_t orders = battle.mReplayOrders.size();
     const TReceivedReplay replay = ReplayReceivedTurn(battle, options.maxTicksPerTurn);
     // The other partner's phase was played at the half-turn this one's shares (partner 0's),

@@ -29,7 +29,6 @@ int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControlle
     if (step.action == CONTROLLER_END_TURN) pressEndTurn();
     // The turn that ended is the other player's to play on.
     if (ended) break;
-    session.ChooseAIScript();
     watch.BeforeUpdate(battle);
     battle.Update(true, true);
     watch.AfterUpdate(battle);

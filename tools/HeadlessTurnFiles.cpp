@@ -398,7 +398,6 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
       result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
       continue;
     }
-    session.ChooseAIScript();
     const std::size_t orders = battle.mReplayOrders.size();
     if (!corrupted && orders > 0) {
       battle.mReplayOrders[0].seedBefore ^= 0x5A5A5A5Au;

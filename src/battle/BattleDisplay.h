@@ -748,6 +748,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void RebuildAI();
   std::int32_t NextAIUnit();
   void RunAIUnit();
+  // The computer script of the side to move: its own where one is given, else mAIScript.
+  CScriptInstance* MoverAIScript() const;
   // Step 4 of the tick: one driver step when the battle is quiet, and the end of the
   // computer's turn once its units are done and the delay has run out.
   void DriveComputer();
@@ -888,6 +890,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   CScriptInstance* mHelpersScript = nullptr;
   CScriptInstance* mCoreScript = nullptr;
   CScriptInstance* mAIScript = nullptr;
+  // A side's own computer script in place of mAIScript (the headless runner compares two);
+  // its owner keeps it alive.
+  CScriptInstance* mSideAIScripts[MAX_BATTLE_SIDES] = {};
   std::vector<TBattlePlugin> mPlugins;
   CScriptInstance* mBonusScripts[MAX_BATTLE_SIDES][MAX_BONUS_SCRIPTS] = {};
   std::uint32_t mBonusScriptCount[MAX_BATTLE_SIDES] = {};

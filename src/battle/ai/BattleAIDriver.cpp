@@ -24,12 +24,19 @@ bool CBattleDisplay::IsTileSeenByViewer(std::int32_t x, std::int32_t y) const {
   return ((tile.sight >> (8 * mViewingSide)) & 0xFF) == 1 || (tile.unit && tile.unit->mForceVisible);
 }
 
+CScriptInstance* CBattleDisplay::MoverAIScript() const {
+  const std::int32_t side = mSideToMove;
+  CScriptInstance* own =
+      side >= 0 && side < static_cast<std::int32_t>(MAX_BATTLE_SIDES) ? mSideAIScripts[side] : nullptr;
+  return own ? own : mAIScript;
+}
+
 std::int32_t CBattleDisplay::RunAITeamPass() {
   const std::int32_t side = mSideToMove;
   if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return mSelectedUnit = -1;
   for (std::int32_t team = 0; team < static_cast<std::int32_t>(MAX_AI_TEAMS); ++team) {
     const TScriptNamedValue values[] = {{"SIDE", side}, {"TEAM", team}, {"", 0}};
-    CallScriptFunction("AI_TEAM", mAIScript, values);
+    CallScriptFunction("AI_TEAM", MoverAIScript(), values);
   }
   CSide& own = mSides[side];
   for (std::uint32_t i = 0; i < own.mUnitCount; ++i) own.mUnits[i].mAIDone = 0;
@@ -37,7 +44,7 @@ std::int32_t CBattleDisplay::RunAITeamPass() {
   for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_AI_UNIT_LIST); ++i) mAIUnitList[i] = i;
   // TEAM keeps the value of the last team call.
   const TScriptNamedValue values[] = {{"SIDE", side}, {"TEAM", static_cast<std::int32_t>(MAX_AI_TEAMS) - 1}, {"", 0}};
-  CallScriptFunction("AI_BUILD_LIST", mAIScript, values);
+  CallScriptFunction("AI_BUILD_LIST", MoverAIScript(), values);
   mAICursor = -1;
   mSelectedUnit = NextAIUnit();
   return mSelectedUnit;
@@ -46,7 +53,7 @@ std::int32_t CBattleDisplay::RunAITeamPass() {
 void CBattleDisplay::RebuildAI() {
   mAIPass = 0;
   const TScriptNamedValue values[] = {{"SIDE", mSideToMove}, {"TEAM", 0}, {"", 0}};
-  CallScriptFunction("AI_REBUILD", mAIScript, values);
+  CallScriptFunction("AI_REBUILD", MoverAIScript(), values);
   RunAITeamPass();
 }
 
@@ -86,7 +93,7 @@ void CBattleDisplay::RunAIUnit() {
       const TScriptNamedValue values[] = {{"ME", unit->GetId()}, {"", 0}};
       // Without an AI_UNIT the unit has nothing to do: it is done, else the turn never ends.
       bool found = false;
-      const std::int32_t answer = CallScriptFunction("AI_UNIT", mAIScript, values, &found);
+      const std::int32_t answer = CallScriptFunction("AI_UNIT", MoverAIScript(), values, &found);
       if (found) result = answer;
       if (coop) KernelDebugPrint("AI_UNIT POST %d %d %d %x", unit->GetId(), unit->mTileX, unit->mTileY, mCombat ? mCombat->mSeed : 0);
     }

@@ -274,8 +274,9 @@ bool CBattleDisplay::IsReplayableScript(const CScriptInstance& script, std::int3
   for (const CScriptInstance* each : fixed) {
     if (each == &script) return true;
   }
-  // A side's own bonus cards and units; never the other side's.
+  // A side's own computer script, bonus cards and units; never the other side's.
   const std::uint32_t s = static_cast<std::uint32_t>(side) & 1;
+  if (mSideAIScripts[s] == &script) return true;
   for (std::uint32_t n = 0; n < mBonusScriptCount[s] && n < MAX_BONUS_SCRIPTS; ++n) {
     if (mBonusScripts[s][n] == &script) return true;
   }
