@@ -126,7 +126,7 @@ void BM_ExecuteMoveOrder(benchmark::State& state) {
   CUnit& unit = battle.GetSide(0).mUnits[0];
   battle.mSelectedUnit = 0;
   battle.BuildUnitOrderChoices(unit.mTileX + 1, unit.mTileY);
-  battle.IssueOrder(0);
+  battle.IssueOrder(0, unit.mTileX + 1, unit.mTileY);
   if (!BenchCheck(state, battle.mPendingOrders.size() == 1, "one move order is pending")) return;
   const TOrderRecord issued = battle.mPendingOrders[0];
   battle.mPendingOrders.clear();

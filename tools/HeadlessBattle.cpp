@@ -667,14 +667,12 @@ bool PlayCard(CBattleDisplay& battle, const TControllerLine& order) {
     const std::int32_t index = static_cast<std::int32_t>(card);
     if (battle.mSelectedBonus != index) battle.SelectBonus(index);
     if (battle.mSelectedBonus != index) return false;
-    battle.mTargetX = order.x;
-    battle.mTargetY = order.y;
     battle.OfferOrders(order.x, order.y);
     for (std::size_t i = 0; i < battle.mOrderChoices.size(); ++i) {
       const TOrderChoice& choice = battle.mOrderChoices[i];
       if (KernelStricmp(script->GetScript()->GetFunction(choice.function).name, order.function.c_str()) != 0) continue;
       if (!choice.enabled) break;
-      battle.IssueOrder(static_cast<std::int32_t>(i));
+      battle.IssueOrder(static_cast<std::int32_t>(i), order.x, order.y);
       battle.mTargetX = battle.mTargetY = -1;
       return true;
     }

@@ -320,7 +320,7 @@ TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrame
   battle.mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) { replay.endHash = TurnEndHash(battle); };
   gOutOfStepLines = &replay.outOfStep;
   KernelSetLogHook(CatchOutOfStep);
-  battle.mReplayPosition = -2;
+  battle.StartReplay();
   const std::uint32_t notRunBefore = battle.mReplayRecordsNotRun;
   std::int32_t frames = 0;
   // The replay starts at the first update and is over when its position is idle again.

@@ -1480,8 +1480,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void CheckUnitOrders();
   // The script a choice runs in: a unit order's unit script, a bonus order's bonus script.
   CScriptInstance* GetOrderScript(const TOrderChoice& choice);
-  // Issues offered choice `index` against the target tile onto the pending list.
-  void IssueOrder(std::int32_t index);
+  // Issues offered choice `index` against tile (x, y) onto the pending list; nothing for a
+  // tile below 0.
+  void IssueOrder(std::int32_t index, std::int32_t x, std::int32_t y);
   // A scripted controller's order: the unit's FUNCTION at the tile, bound and checked as a
   // player's. False (nothing issued) when the unit, FUNCTION or tile is not valid or the
   // check refuses it. As after the order button's click, the unit stays selected, the choices
@@ -1578,7 +1579,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // update while the replay position is not -1: at -2 it starts (restoring the turn's start
   // state and beginning the turn unless `keepState`), then each record runs at the turn tick
   // it was given, the synchronised seed forced before it and checked after it; 42 idle calls
-  // after the last record the replayed side's turn ends.
+  // after the last record the replayed side's turn ends. StartReplay sets it to start.
+  void StartReplay();
   void ReplayTurn(bool keepState);
   // A received record that cannot be what the sender's game did, or a seed that differs: the
   // battle is out of step. Once a battle; the version warning only when the sender's version
@@ -1635,12 +1637,25 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   std::uint8_t mTargetMarks[MAX_BATTLE_SIDES][MAX_UNITS_PER_SIDE] = {};
 
  private:
+  // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
+  friend const TOrderKind* FindOrderKind(std::int32_t kind);
   template <class T>
   T& Need(T* seam, const char* name);
-  // Parts of the replay. The script a received record of kind 0, 1 or 5 runs in, or null;
-  // `expected` says what the record should have been when it names what the replayed side
-  // could not have run (empty otherwise).
-  CScriptInstance* ReplayScript(const TOrderRecord& record, std::string& expected);
+  // The script an order's owner names, per kind: the unit's, the bonus card's (a fatal report
+  // for a side or index past the cards), the script instance's.
+  CScriptInstance* UnitOwnerScript(std::int32_t owner);
+  CScriptInstance* BonusOwnerScript(std::int32_t owner);
+  CScriptInstance* CustomOwnerScript(std::int32_t owner);
+  // Parts of the replay. The script a received record of a unit, a bonus card or a script
+  // runs in, or null; `expected` says what the record should have been when it names what the
+  // replayed side could not have run (empty otherwise).
+  CScriptInstance* VouchUnitRecord(const TOrderRecord& record, std::string& expected);
+  CScriptInstance* VouchBonusRecord(const TOrderRecord& record, std::string& expected);
+  CScriptInstance* VouchCustomRecord(const TOrderRecord& record, std::string& expected);
+  // The records the battle plays itself: a surrender or a co-operative end of turn, and an end
+  // of deployment or a placement.
+  void PlayTurnControlRecord(TOrderRecord& record, bool last);
+  void PlayNoFunctionRecord(TOrderRecord& record, bool last);
   // Whether a custom order of `side` may run in the script: a battle script or the
   // campaign's, the side's own units' and bonus cards', never a plug-in's.
   bool IsReplayableScript(const CScriptInstance& script, std::int32_t side);
@@ -1715,6 +1730,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void AppendUnitOrderChoices(std::int32_t x, std::int32_t y);
   void PendOrder(std::int32_t kind, std::int32_t owner, CScriptInstance& script, std::int32_t function,
                  std::int32_t x, std::int32_t y);
+  // The record onto the pending list unless it is full; false when it was dropped.
+  bool PendRecord(const TOrderRecord& record);
 
   BattleContext& mContext;
   BattleContext* mPreviousContext = nullptr;

@@ -176,7 +176,7 @@ TEST_F(BuiltinsScriptCallsTest, OrdersAnOrderIssuesRunInItsUpdateAndReplayOnceEa
   // the FUNCTIONs issue again is not queued to run a second time after the replay.
   combat.mSeed = start;
   battle->mReplayOrders = recorded;
-  battle->mReplayPosition = -2;
+  battle->StartReplay();
   battle->ReplayTurn(true);
   EXPECT_EQ(Logged(), played);
   EXPECT_TRUE(battle->mPendingOrders.empty());

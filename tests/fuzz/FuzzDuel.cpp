@@ -576,7 +576,7 @@ std::string RunBoundedTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::s
   }
   // A file with the state its turn began in replays from that state; one without has begun
   // its replay in the load.
-  if (battle.mHasInitialState && battle.mReplayPosition == -1) battle.mReplayPosition = -2;
+  if (battle.mHasInitialState && battle.mReplayPosition == -1) battle.StartReplay();
   int frame = 0;
   for (; frame < kMostReplayFrames && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
   return "replayed in " + std::to_string(frame) + " frames";

@@ -2,7 +2,8 @@
 // program's receiving side replays them. The computer gives every order as a custom order into
 // its unit's own script, each asked of the order's check first: the turns as sent replay in
 // step, and a custom order added to a turn that the check does not allow, or that no check
-// vouches for, runs nothing and is the battle's out-of-step event, at that order.
+// vouches for, or a record of a kind no order has, runs nothing and is the battle's
+// out-of-step event, at that record.
 #include "headless/DataRoot.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
@@ -149,6 +150,9 @@ TEST_F(ForgedCustomOrderTest, TheComputersTurnsReplayInStepAndAForgedOrderRunsNo
     if (index >= 0) forged.args[index] = value;
     return forged;
   };
+  // The fire again, under a number no order kind has.
+  TOrderRecord unknown = fire;
+  unknown.kind = 2;
   TOrderRecord scenario = fire;
   scenario.owner = static_cast<std::int32_t>(SCRIPT_ID_SCENARIO);
   std::snprintf(scenario.name, sizeof scenario.name, "%s", "FORCE_POINTS_CALLBACK");
@@ -162,6 +166,7 @@ TEST_F(ForgedCustomOrderTest, TheComputersTurnsReplayInStepAndAForgedOrderRunsNo
       {"the fire again, at the firing unit itself", after(fire, 3, fire.args[0]), "CHECK_UNIT_FIRE to allow it, not -"},
       {"a move with a thousand points", after(move, 3, 1000), "CHECK_AIO_MOVE to allow it, not 1000 of "},
       {"a scenario FUNCTION that no script issued", after(scenario, -1, 0), "CHECK_FORCE_POINTS_CALLBACK to allow it"},
+      {"a record of a kind no order has", after(unknown, -1, 0), "an order of a known kind, not kind 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -110,7 +110,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
   if (mComputerTurnOver) {
     mComputerTurnOver = 0;
     // In the local mode every turn is handed over through its replay, the computer's too.
-    if (Game().GetGameMode() == GAME_MODE_LOCAL) mReplayPosition = -2;
+    if (Game().GetGameMode() == GAME_MODE_LOCAL) StartReplay();
     EndTurn();
   }
   if (mCoopHandOver & 2) {

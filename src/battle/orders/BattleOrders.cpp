@@ -33,20 +33,19 @@ std::string CheckName(const char* function, bool deployment) {
   return std::string(deployment ? "DEPLOYCHECK_" : "CHECK_") + function;
 }
 
-// Appends the record unless the list is full; false when it was dropped. `dropped` counts the
-// records dropped since the list last took one, so that a script's runaway loop is warned
-// about once, not on every pass of the loop.
-bool Pend(std::vector<TOrderRecord>& pending, std::uint32_t& dropped, const TOrderRecord& record) {
-  if (pending.size() >= MAX_PENDING_ORDERS) {
-    if (dropped != UINT32_MAX) ++dropped;
+}  // namespace
+
+bool CBattleDisplay::PendRecord(const TOrderRecord& record) {
+  // mDroppedOrders counts the records dropped since the list last took one, so that a
+  // script's runaway loop is warned about once, not on every pass of the loop.
+  if (mPendingOrders.size() >= MAX_PENDING_ORDERS) {
+    if (mDroppedOrders != UINT32_MAX) ++mDroppedOrders;
     return false;
   }
-  pending.push_back(record);
-  dropped = 0;
+  mPendingOrders.push_back(record);
+  mDroppedOrders = 0;
   return true;
 }
-
-}  // namespace
 
 std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, std::int32_t owner, std::int32_t limit,
                                                             CScriptInstance* script, const char* prefix,
@@ -219,28 +218,38 @@ void CBattleDisplay::CheckUnitOrders() {
   mCurrentUIObject = savedObject;
 }
 
-CScriptInstance* CBattleDisplay::GetOrderScript(const TOrderChoice& choice) {
-  if (choice.kind == ORDER_KIND_BONUS) {
-    std::int32_t side = choice.owner >> 8;
-    std::int32_t index = choice.owner & 255;
-    if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) ||
-        index >= static_cast<std::int32_t>(mBonusScriptCount[side])) {
-      KernelFatalErrorF("Invalid bonus index passed in option: %X", static_cast<unsigned>(choice.owner));
-    }
-    return mBonusScripts[side][index];
-  }
-  CUnit* unit = GetUnit(choice.owner);
+CScriptInstance* CBattleDisplay::UnitOwnerScript(std::int32_t owner) {
+  CUnit* unit = GetUnit(owner);
   return unit ? unit->mScript : nullptr;
 }
 
-void CBattleDisplay::IssueOrder(std::int32_t index) {
-  if (mTargetX < 0 || mTargetY < 0) return;
+CScriptInstance* CBattleDisplay::BonusOwnerScript(std::int32_t owner) {
+  const std::int32_t side = owner >> 8;
+  const std::int32_t index = owner & 255;
+  if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) ||
+      index >= static_cast<std::int32_t>(mBonusScriptCount[side])) {
+    KernelFatalErrorF("Invalid bonus index passed in option: %X", static_cast<unsigned>(owner));
+  }
+  return mBonusScripts[side][index];
+}
+
+CScriptInstance* CBattleDisplay::CustomOwnerScript(std::int32_t owner) {
+  return mScripts.FindInstanceById(static_cast<std::uint32_t>(owner));
+}
+
+CScriptInstance* CBattleDisplay::GetOrderScript(const TOrderChoice& choice) {
+  const TOrderKind* kind = FindOrderKind(choice.kind);
+  return kind && kind->ownerScript ? (this->*kind->ownerScript)(choice.owner) : nullptr;
+}
+
+void CBattleDisplay::IssueOrder(std::int32_t index, std::int32_t x, std::int32_t y) {
+  if (x < 0 || y < 0) return;
   UI().ShowObject("BattleReplayMP", false, false);
   if (index >= 0 && index < static_cast<std::int32_t>(mOrderChoices.size())) {
     const TOrderChoice choice = mOrderChoices[static_cast<std::size_t>(index)];
     CScriptInstance* script = GetOrderScript(choice);
     if (script && choice.function >= 0 && choice.function < script->GetScript()->GetFunctionCount()) {
-      PendOrder(choice.kind, choice.owner, *script, choice.function, mTargetX, mTargetY);
+      PendOrder(choice.kind, choice.owner, *script, choice.function, x, y);
     }
   }
   if (mSelectedBonus >= 0) {
@@ -262,7 +271,7 @@ void CBattleDisplay::PendOrder(std::int32_t kind, std::int32_t owner, CScriptIns
   record.function = function;
   script.BindNamedValues(function, values, record.args);
   record.scriptId = script.GetId();
-  if (!Pend(mPendingOrders, mDroppedOrders, record) && mDroppedOrders == 1) {
+  if (!PendRecord(record) && mDroppedOrders == 1) {
     KernelWarning("Too many orders pending, dropped: %s", script.GetScript()->GetFunction(function).name);
   }
 }
@@ -281,7 +290,7 @@ bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, s
     const TOrderChoice& choice = mOrderChoices[i];
     if (KernelStricmp(unit->mScript->GetScript()->GetFunction(choice.function).name, function) != 0) continue;
     if (choice.enabled) {
-      IssueOrder(static_cast<std::int32_t>(i));
+      IssueOrder(static_cast<std::int32_t>(i), x, y);
       issued = true;
     }
     break;
@@ -323,7 +332,7 @@ std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int
     if (mReplayIssued.size() < MAX_PENDING_ORDERS) mReplayIssued.push_back(record);
     return 0;
   }
-  return Pend(mPendingOrders, mDroppedOrders, record) ? 0 : ORDER_LIST_FULL;
+  return PendRecord(record) ? 0 : ORDER_LIST_FULL;
 }
 
 void CBattleDisplay::QueueEndTurnMessage() {
@@ -336,21 +345,8 @@ void CBattleDisplay::QueueEndTurnMessage() {
 }
 
 void CBattleDisplay::RelinkOrderScript(TOrderRecord& record) {
-  CScriptInstance* script = nullptr;
-  if (record.kind == ORDER_KIND_UNIT) {
-    CUnit* unit = GetUnit(record.owner);
-    script = unit ? unit->mScript : nullptr;
-  } else if (record.kind == ORDER_KIND_BONUS) {
-    std::int32_t side = record.owner >> 8;
-    std::int32_t index = record.owner & 255;
-    if (side >= 0 && side < static_cast<std::int32_t>(MAX_BATTLE_SIDES) &&
-        index < static_cast<std::int32_t>(mBonusScriptCount[side])) {
-      script = mBonusScripts[side][index];
-    }
-  } else if (record.kind == ORDER_KIND_CUSTOM) {
-    record.scriptId = static_cast<std::uint32_t>(record.owner);
-    return;
-  }
+  const TOrderKind* kind = FindOrderKind(record.kind);
+  CScriptInstance* script = kind && kind->ownerScript ? (this->*kind->ownerScript)(record.owner) : nullptr;
   record.scriptId = script ? script->GetId() : 0;
 }
 
@@ -396,12 +392,12 @@ void CBattleDisplay::ExecutePendingOrders() {
     // its button was offered frames ago, and a unit that moved or a point spent since may
     // have taken its target or its cost away.
     std::string expected;
-    const CScriptInstance* script =
-        record.kind == ORDER_KIND_UNIT ? mScripts.FindInstanceById(record.scriptId) : nullptr;
+    const TOrderKind* kind = FindOrderKind(record.kind);
+    const CScriptInstance* script = kind && kind->recheck ? mScripts.FindInstanceById(record.scriptId) : nullptr;
     if (script && record.function >= 0 && record.function < script->GetScript()->GetFunctionCount()) {
       std::snprintf(record.name, sizeof record.name, "%s", script->GetScript()->GetFunction(record.function).name);
     }
-    if (script && !CheckUnitOrderRecord(record, expected)) {
+    if (script && !(this->*kind->recheck)(record, expected)) {
       KernelDebugPrint("Order %s of unit %d no longer allowed: expecting %s", record.name, record.owner,
                        expected.c_str());
       continue;

@@ -11,8 +11,11 @@
 //         12  seed before, 16 seed after
 //         20  FUNCTION index (turn-control records: the sub-kind)
 //
-// In memory the owning script is held by its instance id; on disk it is found again from the
-// kind and the owner (CBattleDisplay::RelinkOrderScript).
+// The kinds, and what each part of the battle does with each, are in OrderKinds.h. In memory
+// the owning script is held by its instance id; on disk it is found again from the kind and
+// the owner (CBattleDisplay::RelinkOrderScript).
+#include "battle/orders/OrderKinds.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -26,15 +29,6 @@ inline constexpr std::size_t ORDER_NAME_SIZE = 64;
 inline constexpr std::size_t MAX_PENDING_ORDERS = 1280;
 // What AddCustomOrder answers when the pending list is full.
 inline constexpr std::int32_t ORDER_LIST_FULL = -2;
-
-// Kinds.
-inline constexpr std::int32_t ORDER_KIND_UNIT = 0;          // owner: the acting unit's id
-inline constexpr std::int32_t ORDER_KIND_BONUS = 1;         // owner: side << 8 | bonus script index
-inline constexpr std::int32_t ORDER_KIND_TURN_CONTROL = 3;  // FUNCTION index: the sub-kind
-inline constexpr std::int32_t ORDER_KIND_NO_FUNCTION = 4;   // end of turn (owner -1), deployment placement
-inline constexpr std::int32_t ORDER_KIND_CUSTOM = 5;        // owner: the script instance's id
-// The sub-kind of a co-operative end of turn.
-inline constexpr std::int32_t ORDER_TURN_CONTROL_COOP_END = 1;
 
 struct TOrderRecord {
   std::int32_t kind = 0;

@@ -415,7 +415,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   if (ReadReplay(file) == ETurnSection::Read) {
     if (mForcePhase == 0 && !initialChunk) {
       if (mHalfTurn == 0 && !IsForcePurchaseNeeded()) ShowBriefing(0);
-      mReplayPosition = -2;
+      StartReplay();
       EndTurn();
     } else if (mForcePhase == 3) {
       mSideToMove = 0;

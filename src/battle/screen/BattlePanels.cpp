@@ -304,7 +304,7 @@ void CBattleDisplay::CancelBonus(bool send) {
       record.owner = side << 8 | mSelectedBonus;
       record.function = function;
       record.scriptId = card->GetId();
-      if (mPendingOrders.size() < MAX_PENDING_ORDERS) mPendingOrders.push_back(record);
+      PendRecord(record);
     }
   }
   mSelectedBonus = -1;

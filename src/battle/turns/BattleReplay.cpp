@@ -75,76 +75,69 @@ void CBattleDisplay::ReportOutOfStep() {
   mOutOfStep = 1;
 }
 
-CScriptInstance* CBattleDisplay::ReplayScript(const TOrderRecord& record, std::string& expected) {
-  expected.clear();
+CScriptInstance* CBattleDisplay::VouchUnitRecord(const TOrderRecord& record, std::string& expected) {
   const std::int32_t side = mSideToMove & 1;
-  if (!record.name[0]) {
-    expected = "a FUNCTION to run";
+  CUnit* unit = GetUnit(record.owner);
+  if (!unit) {
+    KernelWarning("A unit replay without a unit??");
     return nullptr;
   }
-  switch (record.kind) {
-    case ORDER_KIND_UNIT: {
-      CUnit* unit = GetUnit(record.owner);
-      if (!unit) {
-        KernelWarning("A unit replay without a unit??");
-        return nullptr;
-      }
-      if (unit->mSide != side) {
-        expected = "a unit of side " + std::to_string(side);
-      } else if (unit->mDead || unit->mRemoved || unit->IsCarried() || unit->mCannotControl || !unit->mScript) {
-        expected = "a unit that takes orders";
-      } else if (!HasAnyPrefix(record.name, kUnitOrderPrefixes, std::size(kUnitOrderPrefixes))) {
-        expected = "a unit's order";
-      }
-      if (!expected.empty()) return nullptr;
-      // The order's check runs as the sender's did, with the unit selected.
-      const std::int32_t selected = mSelectedUnit;
-      mSelectedUnit = unit->mIndex;
-      if (!CheckUnitOrderRecord(record, expected)) {
-        mSelectedUnit = selected;
-        return nullptr;
-      }
-      return unit->mScript;
-    }
-    case ORDER_KIND_BONUS: {
-      const std::int32_t owner = record.owner >> 8;
-      const std::int32_t index = record.owner & 255;
-      if (owner < 0 || owner >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) ||
-          index >= static_cast<std::int32_t>(mBonusScriptCount[owner]) || !mBonusScripts[owner][index]) {
-        KernelWarning("Invalid bonus index found in replay: %X", static_cast<std::uint32_t>(record.owner));
-        return nullptr;
-      }
-      if (owner != side) expected = "a bonus card of side " + std::to_string(side);
-      if (expected.empty()) CheckOrderArguments(record, *mBonusScripts[owner][index], nullptr, expected);
-      return expected.empty() ? mBonusScripts[owner][index] : nullptr;
-    }
-    case ORDER_KIND_CUSTOM: {
-      CScriptInstance* script = mScripts.FindInstanceById(static_cast<std::uint32_t>(record.owner));
-      if (!script || !IsReplayableScript(*script, side)) {
-        expected = "a battle script or one of side " + std::to_string(side);
-      } else if (IsReservedHook(record.name)) {
-        expected = "an order, not a hook";
-      }
-      if (!expected.empty()) return nullptr;
-      // An order into a unit's own script is that unit's order, and selects it as a unit order
-      // does: the computer gives its units' orders so, its acting unit selected, and the
-      // selection decides whose walk a newly seen enemy stops.
-      const CSide& own = mSides[side];
-      const CUnit* owner = nullptr;
-      for (std::uint32_t i = 0; i < own.mUnitCount && i < MAX_UNITS_PER_SIDE && !owner; ++i)
-        if (own.mUnits[i].mScript == script) owner = &own.mUnits[i];
-      if (!CheckOrderArguments(record, *script, owner, expected)) return nullptr;
-      const std::int32_t selected = mSelectedUnit;
-      if (owner && !owner->mDead && !owner->mRemoved && !owner->IsCarried()) mSelectedUnit = owner->mIndex;
-      if (!CheckCustomOrderRecord(record, *script, owner, expected)) {
-        mSelectedUnit = selected;
-        return nullptr;
-      }
-      return script;
-    }
-    default:
-      return nullptr;
+  if (unit->mSide != side) {
+    expected = "a unit of side " + std::to_string(side);
+  } else if (unit->mDead || unit->mRemoved || unit->IsCarried() || unit->mCannotControl || !unit->mScript) {
+    expected = "a unit that takes orders";
+  } else if (!HasAnyPrefix(record.name, kUnitOrderPrefixes, std::size(kUnitOrderPrefixes))) {
+    expected = "a unit's order";
   }
+  if (!expected.empty()) return nullptr;
+  // The order's check runs as the sender's did, with the unit selected.
+  const std::int32_t selected = mSelectedUnit;
+  mSelectedUnit = unit->mIndex;
+  if (!CheckUnitOrderRecord(record, expected)) {
+    mSelectedUnit = selected;
+    return nullptr;
+  }
+  return unit->mScript;
+}
+
+CScriptInstance* CBattleDisplay::VouchBonusRecord(const TOrderRecord& record, std::string& expected) {
+  const std::int32_t side = mSideToMove & 1;
+  const std::int32_t owner = record.owner >> 8;
+  const std::int32_t index = record.owner & 255;
+  if (owner < 0 || owner >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) ||
+      index >= static_cast<std::int32_t>(mBonusScriptCount[owner]) || !mBonusScripts[owner][index]) {
+    KernelWarning("Invalid bonus index found in replay: %X", static_cast<std::uint32_t>(record.owner));
+    return nullptr;
+  }
+  if (owner != side) expected = "a bonus card of side " + std::to_string(side);
+  if (expected.empty()) CheckOrderArguments(record, *mBonusScripts[owner][index], nullptr, expected);
+  return expected.empty() ? mBonusScripts[owner][index] : nullptr;
+}
+
+CScriptInstance* CBattleDisplay::VouchCustomRecord(const TOrderRecord& record, std::string& expected) {
+  const std::int32_t side = mSideToMove & 1;
+  CScriptInstance* script = mScripts.FindInstanceById(static_cast<std::uint32_t>(record.owner));
+  if (!script || !IsReplayableScript(*script, side)) {
+    expected = "a battle script or one of side " + std::to_string(side);
+  } else if (IsReservedHook(record.name)) {
+    expected = "an order, not a hook";
+  }
+  if (!expected.empty()) return nullptr;
+  // An order into a unit's own script is that unit's order, and selects it as a unit order
+  // does: the computer gives its units' orders so, its acting unit selected, and the
+  // selection decides whose walk a newly seen enemy stops.
+  const CSide& own = mSides[side];
+  const CUnit* owner = nullptr;
+  for (std::uint32_t i = 0; i < own.mUnitCount && i < MAX_UNITS_PER_SIDE && !owner; ++i)
+    if (own.mUnits[i].mScript == script) owner = &own.mUnits[i];
+  if (!CheckOrderArguments(record, *script, owner, expected)) return nullptr;
+  const std::int32_t selected = mSelectedUnit;
+  if (owner && !owner->mDead && !owner->mRemoved && !owner->IsCarried()) mSelectedUnit = owner->mIndex;
+  if (!CheckCustomOrderRecord(record, *script, owner, expected)) {
+    mSelectedUnit = selected;
+    return nullptr;
+  }
+  return script;
 }
 
 bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected) {
@@ -333,64 +326,75 @@ void CBattleDisplay::ReplayScriptedRecord(TOrderRecord& record, CScriptInstance*
 }
 
 void CBattleDisplay::ReplayRecord(TOrderRecord& record, bool last) {
-  const std::int32_t mode = Game().GetGameMode();
-  switch (record.kind) {
-    case ORDER_KIND_UNIT:
-    case ORDER_KIND_BONUS:
-    case ORDER_KIND_CUSTOM: {
-      std::string expected;
-      CScriptInstance* script = ReplayScript(record, expected);
-      ReplayScriptedRecord(record, script, expected);
-      return;
-    }
-    case ORDER_KIND_TURN_CONTROL:
-      if (record.function == 0) {
-        // The replayed side gives up: the record names the other side as the winner.
-        const std::int32_t winner = (mSideToMove + 1) & 1;
-        if (record.owner != winner) {
-          RefuseReplayedRecord(record, "side " + std::to_string(winner) + " to win the surrender");
-        } else if (mode == GAME_MODE_COOP && !mCoopResigned) {
-          mCoopResigned = 1;
-          mLocalCoopSlot = GetCoopPhase();
-        } else {
-          mResigned = 1;
-          mWinner = NO_WINNER;
-          EndBattle(winner, -1);
-        }
-      } else if (record.function == ORDER_TURN_CONTROL_COOP_END) {
-        const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
-        KernelDebugPrint("%d: CoopEndTurn : %X (%X)", mTurnTick, record.seedBefore, seed);
-        if (!mOutOfStep && record.seedBefore != seed) {
-          KernelDebugPrint("OOS at order.");
-          ReportOutOfStep();
-        }
-        // The round's last partner's phase (the second's, or the first's when the second has
-        // left) ends where it ended as played, and the computer's phase it handed over to
-        // replays from the records after this one (the machine that sent the turn played it),
-        // its ticks counted from 0 again. Nothing else would ever end it.
-        const bool lastPartner = mCoopPhase == 1 || (mCoopPhase == 0 && mDepartedCoopPlayer == 1);
-        if (mode != GAME_MODE_COOP || !lastPartner) {
-          RefuseReplayedRecord(record, "the last partner's end of turn");
-        } else {
-          if (!last) KernelDebugPrint("end of turn is not last order: the computer's phase follows");
-          EndTurn();
-        }
-      }
-      return;
-    case ORDER_KIND_NO_FUNCTION:
-      if (record.owner == -1) {
-        if (mode == GAME_MODE_COOP && mCoopPhase == 0) {
-          mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver | 1);
-        } else if (!(mMap && mMap->mDeployment == 2 && mSideToMove == 0) || mode == GAME_MODE_SINGLE) {
-          EndDeployment();
-        }
-        return;
-      }
-      ReplayPlacement(record);
-      return;
-    default:
-      return;
+  const TOrderKind* kind = FindOrderKind(record.kind);
+  if (kind && kind->play) {
+    (this->*kind->play)(record, last);
+    return;
   }
+  // A record of a kind no order has is one the sender's game could not have given (a forged
+  // turn, or another program's): refused as any such record is, at its place in the list.
+  std::string expected;
+  CScriptInstance* script = nullptr;
+  if (!kind) {
+    expected = "an order of a known kind, not kind " + std::to_string(record.kind);
+  } else if (!record.name[0]) {
+    expected = "a FUNCTION to run";
+  } else {
+    script = (this->*kind->vouch)(record, expected);
+  }
+  ReplayScriptedRecord(record, script, expected);
+}
+
+void CBattleDisplay::PlayTurnControlRecord(TOrderRecord& record, bool last) {
+  const std::int32_t mode = Game().GetGameMode();
+  if (record.function == ORDER_TURN_CONTROL_SURRENDER) {
+    // The replayed side gives up: the record names the other side as the winner.
+    const std::int32_t winner = (mSideToMove + 1) & 1;
+    if (record.owner != winner) {
+      RefuseReplayedRecord(record, "side " + std::to_string(winner) + " to win the surrender");
+    } else if (mode == GAME_MODE_COOP && !mCoopResigned) {
+      mCoopResigned = 1;
+      mLocalCoopSlot = GetCoopPhase();
+    } else {
+      mResigned = 1;
+      mWinner = NO_WINNER;
+      EndBattle(winner, -1);
+    }
+  } else if (record.function == ORDER_TURN_CONTROL_COOP_END) {
+    const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
+    KernelDebugPrint("%d: CoopEndTurn : %X (%X)", mTurnTick, record.seedBefore, seed);
+    if (!mOutOfStep && record.seedBefore != seed) {
+      KernelDebugPrint("OOS at order.");
+      ReportOutOfStep();
+    }
+    // The round's last partner's phase (the second's, or the first's when the second has
+    // left) ends where it ended as played, and the computer's phase it handed over to
+    // replays from the records after this one (the machine that sent the turn played it),
+    // its ticks counted from 0 again. Nothing else would ever end it.
+    const bool lastPartner = mCoopPhase == 1 || (mCoopPhase == 0 && mDepartedCoopPlayer == 1);
+    if (mode != GAME_MODE_COOP || !lastPartner) {
+      RefuseReplayedRecord(record, "the last partner's end of turn");
+    } else {
+      if (!last) KernelDebugPrint("end of turn is not last order: the computer's phase follows");
+      EndTurn();
+    }
+  } else {
+    RefuseReplayedRecord(record, "a surrender or a co-operative end of turn, not turn control " +
+                                     std::to_string(record.function));
+  }
+}
+
+void CBattleDisplay::PlayNoFunctionRecord(TOrderRecord& record, bool) {
+  if (record.owner == -1) {
+    const std::int32_t mode = Game().GetGameMode();
+    if (mode == GAME_MODE_COOP && mCoopPhase == 0) {
+      mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver | 1);
+    } else if (!(mMap && mMap->mDeployment == 2 && mSideToMove == 0) || mode == GAME_MODE_SINGLE) {
+      EndDeployment();
+    }
+    return;
+  }
+  ReplayPlacement(record);
 }
 
 void CBattleDisplay::ReplayPlacement(const TOrderRecord& record) {
@@ -423,6 +427,8 @@ void CBattleDisplay::StartReplayTrace() {
   mTrace->GetStacks(1).mArrayCount = 0;
   mTrace->SetPhase(1);
 }
+
+void CBattleDisplay::StartReplay() { mReplayPosition = -2; }
 
 void CBattleDisplay::ReplayTurn(bool keepState) {
   const std::int32_t mode = Game().GetGameMode();

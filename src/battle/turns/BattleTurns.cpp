@@ -143,7 +143,7 @@ bool CBattleDisplay::RequestEndTurn() {
     }
     return true;
   }
-  if (mode == GAME_MODE_LOCAL) mReplayPosition = -2;
+  if (mode == GAME_MODE_LOCAL) StartReplay();
   EndTurn();
   return true;
 }

@@ -78,8 +78,10 @@ struct TForceSection {
 
 // The second partner's end of turn in co-operative play: the computer's phase that the same
 // list goes on with counts its ticks from 0 again, so the order of ticks starts over after it.
+// The order kinds' table says which record does.
 inline bool EndsCoopPartnerPhase(const TOrderRecord& record) {
-  return record.kind == ORDER_KIND_TURN_CONTROL && record.function == ORDER_TURN_CONTROL_COOP_END;
+  const TOrderKind* kind = FindOrderKind(record.kind);
+  return kind && kind->restartsTicks && kind->restartsTicks(record);
 }
 
 // Writers. The replay writer gives its error mask: bit 0, a record whose tick is below the tick

@@ -379,9 +379,7 @@ void CBattleMouse::OrderClick() {
   const std::vector<TOrderChoice>& choices = mBattle.mOrderChoices;
   if (choices.size() == 1 && mBattle.mSingleClick) {
     if (!choices[0].enabled) return;
-    mBattle.mTargetX = mBattle.mPointerTile[0];
-    mBattle.mTargetY = mBattle.mPointerTile[1];
-    mBattle.IssueOrder(0);
+    mBattle.IssueOrder(0, mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
     ClearTarget();
     return;
   }

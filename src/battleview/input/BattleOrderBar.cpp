@@ -245,7 +245,7 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
 void CBattleOrderBar::OnButton(std::uint32_t slot, std::int32_t event) {
   if (slot >= static_cast<std::uint32_t>(mCount) || slot >= mBattle.mOrderChoices.size()) return;
   if (event == 0 || mBattle.GetControlMode() == 0) {
-    mBattle.IssueOrder(static_cast<std::int32_t>(slot));
+    mBattle.IssueOrder(static_cast<std::int32_t>(slot), mBattle.mTargetX, mBattle.mTargetY);
   } else {
     mBattle.SetCurrentSelectedUnit(-1);
   }

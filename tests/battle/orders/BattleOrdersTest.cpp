@@ -99,10 +99,10 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   battle->mTurnTick = 5;
   // The first order targets the tank's tile, the second an empty one.
   Offer(0, 25, 22);
-  battle->IssueOrder(0);
+  battle->IssueOrder(0, 25, 22);
   Offer(1, 26, 23);
-  battle->IssueOrder(0);
-  battle->IssueOrder(7);  // past the choices: nothing
+  battle->IssueOrder(0, 26, 23);
+  battle->IssueOrder(7, 26, 23);  // past the choices: nothing
   EXPECT_EQ(first.mActed, 1);
   EXPECT_EQ(second.mActed, 1);
   ASSERT_EQ(battle->mPendingOrders.size(), 2u);
@@ -176,7 +176,7 @@ TEST_F(BattleOrdersTest, AnOrderIsCheckedAgainWhereItRuns) {
     const std::int32_t row = 20 + 3 * index;
     CUnit& unit = Ready(0, "WALKER", 20, row);
     Offer(index++, 26, row);  // costs 16 of the unit's 20 points
-    battle->IssueOrder(0);
+    battle->IssueOrder(0, 26, row);
     ASSERT_EQ(battle->mPendingOrders.size(), 1u);
     c.meanwhile(unit, row);
     Log().clear();
@@ -232,12 +232,12 @@ TEST_F(BattleOrdersTest, APlayersOrderFindsTheListFullAndIsDropped) {
   Ready(0, "WALKER", 20, 20);
   battle->mPendingOrders.assign(MAX_PENDING_ORDERS, TOrderRecord{});
   Offer(0, 25, 20);
-  battle->IssueOrder(0);
-  battle->IssueOrder(0);
+  battle->IssueOrder(0, 25, 20);
+  battle->IssueOrder(0, 25, 20);
   EXPECT_EQ(battle->mPendingOrders.size(), MAX_PENDING_ORDERS);
   EXPECT_EQ(battle->mDroppedOrders, 2u);
   battle->mPendingOrders.clear();
-  battle->IssueOrder(0);
+  battle->IssueOrder(0, 25, 20);
   ASSERT_EQ(battle->mPendingOrders.size(), 1u);
   EXPECT_EQ(battle->mDroppedOrders, 0u);
 }
@@ -245,7 +245,7 @@ TEST_F(BattleOrdersTest, APlayersOrderFindsTheListFullAndIsDropped) {
 TEST_F(BattleOrdersTest, TheDeselectOptionClearsTheSelectionAfterAnOrder) {
   Ready(0, "WALKER", 20, 20);
   Offer(0, 25, 20);
-  battle->IssueOrder(0);
+  battle->IssueOrder(0, 25, 20);
   seams.game.options["DeselectMode"] = 1;
   battle->ExecutePendingOrders();
   EXPECT_EQ(battle->mSelectedUnit, -1);

@@ -119,9 +119,7 @@ TEST_F(OrderTargetsTest, ABonusCardsOrderIsOwnedByItsSideAndIndexAndGivesTheSele
   ASSERT_EQ(battle->mOrderChoices.size(), 1u);
   EXPECT_EQ(battle->mOrderChoices[0].label, "ART (500/1000000)");
   EXPECT_EQ(usable, 1);
-  battle->mTargetX = 25;
-  battle->mTargetY = 22;
-  battle->IssueOrder(0);
+  battle->IssueOrder(0, 25, 22);
 
   ASSERT_EQ(battle->mPendingOrders.size(), 1u);
   const TOrderRecord& record = battle->mPendingOrders[0];

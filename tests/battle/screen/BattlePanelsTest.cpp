@@ -147,7 +147,7 @@ TEST_F(BattlePanelsTest, ARequestedBriefingWaitsForAQuietFrameAndItsEndRestoresT
   Calls();
   battle->ShowBriefing(0);
   EXPECT_EQ(battle->mBriefingStage, 1);
-  battle->mReplayPosition = -2;   // a replay runs
+  battle->StartReplay();  // a replay runs
   battle->UpdateBriefing();
   EXPECT_EQ(battle->mBriefingStage, 1);
   // The screens under it wait from the request on.

@@ -78,7 +78,7 @@ class ReplayTurnTest : public FlowFixture {
   }
   void StartReplay(std::vector<TOrderRecord> records) {
     battle->mReplayOrders = std::move(records);
-    battle->mReplayPosition = -2;
+    battle->StartReplay();
   }
 };
 
@@ -294,6 +294,41 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
     EXPECT_EQ(Log().size(), c.runs) << c.what;
     EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1) << c.what;
     EXPECT_EQ(Combat().mSeed, c.runs ? c.record.seedAfter : c.record.seedBefore) << c.what;
+  }
+}
+
+// A record of a kind no order has, or a turn control of no sub-kind, is one the sender's game
+// could not have given (a forged turn, or another program's): it runs nothing and puts the
+// battle out of step at its place, saying what was expected, and the records after it run.
+TEST_F(ReplayTurnTest, ARecordOfAKindNoOrderHasIsRefusedAtItsPlace) {
+  const struct {
+    const char* what;
+    std::int32_t kind;
+    std::int32_t function;
+    const char* expected;
+  } cases[] = {
+      {"a number between kinds", 2, 999, "an order of a known kind, not kind 2"},
+      {"a number past the last kind", ORDER_KIND_LIMIT, 999, "an order of a known kind, not kind 6"},
+      {"a negative number", -1, 999, "an order of a known kind, not kind -1"},
+      {"a turn control of no sub-kind", ORDER_KIND_TURN_CONTROL, 2,
+       "a surrender or a co-operative end of turn, not turn control 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mOutOfStep = 0;
+    Log().clear();
+    TOrderRecord forged = Record(c.kind, 5, 0, "UNIT_A");
+    forged.function = c.function;
+    forged.seedBefore = forged.seedAfter = Combat().mSeed;
+    TOrderRecord honest = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
+    Seeds(honest, Combat().mSeed);
+    StartReplay({forged, honest});
+    CLogLines lines;
+    battle->ReplayTurn(true);
+    EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
+    EXPECT_EQ(battle->mOutOfStep, 1);
+    EXPECT_EQ(lines.Take(std::string("OOS at order, expecting: ") + c.expected).size(), 1u);
+    EXPECT_EQ(Combat().mSeed, honest.seedAfter);
   }
 }
 
