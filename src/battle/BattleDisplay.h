@@ -67,6 +67,10 @@ struct MapTile;
 struct TSkirmishSettings;
 
 inline constexpr const char* BATTLE_SCREEN_NAME = "BATTLEDISPLAY";
+// The unit icons' hidden switch as every loaded or begun battle starts it, and the lock that
+// keeps the M key from turning it; both outlive battles.
+inline std::uint8_t gUnitIconsHiddenDefault = 0;
+inline bool gUnitIconsLocked = false;
 inline constexpr const char* BATTLE_PLUGIN_ROOT_NAME = "$PLUGINS$";
 // The level the plug-in root is registered on, above the battle screen.
 inline constexpr std::int32_t BATTLE_PLUGIN_ROOT_LEVEL = 1;
@@ -1165,9 +1169,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // "EDITOR_DUMP.TXT"; false when it could not be written.
   bool WriteEditorDump();
   // Switches of the battle's drawing that keys toggle; nothing of the battle reads them. The
-  // overlays (the playable area's border, the shading of unseen tiles), the unit icons (kept
-  // from one battle to the next: the screen lives as long as the game), and the debug
-  // switches of the fog and of the unseen tiles' shading.
+  // overlays (the playable area's border, the shading of unseen tiles), the unit icons (a
+  // loaded or begun battle takes gUnitIconsHiddenDefault), and the debug switches of the fog
+  // and of the unseen tiles' shading.
   std::uint8_t mHideOverlays = 0;
   std::uint8_t mHideUnitIcons = 0;
   std::uint8_t mNoFog = 0;

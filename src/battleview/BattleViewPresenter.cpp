@@ -9,6 +9,7 @@
 #include "battleview/frame/BattleFrame.h"
 #include "battleview/ground/BattleMinimap.h"
 #include "battleview/input/BattleViewInput.h"
+#include "battleview/input/UnitModelPick.h"
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/GameContext.h"
 #include "battleview/sound/SFXCombat.h"
@@ -60,6 +61,20 @@ void CBattleViewPresenter::Attach(CBattleDisplay* battle) {
       TBattleCameraFrame frame;
       battle->View().GetCameraFrame(frame);
       return passes->Icons().UnitTileAt(frame, x, y, UIScreenWidth(), UIScreenHeight(), tx, ty);
+    };
+    mInput->Mouse().unitModelTile = [this, battle](std::int32_t x, std::int32_t y, std::int32_t& tx, std::int32_t& ty,
+                                                   float (&point)[3]) {
+      TBattleCameraFrame frame;
+      battle->View().GetCameraFrame(frame);
+      float origin[3], direction[3];
+      TUnitModelHit hit;
+      if (!PixelRay(frame, x, y, UIScreenWidth(), UIScreenHeight(), origin, direction) ||
+          !PickUnitModel(*battle, [this](std::int32_t unitId) { return GetUnitVisual(unitId); }, origin, direction, hit))
+        return false;
+      tx = hit.tileX;
+      ty = hit.tileY;
+      for (int k = 0; k < 3; ++k) point[k] = hit.point[k];
+      return true;
     };
     mInput->Bar().onMinimap = [passes](std::int32_t x, std::int32_t y) { return passes->Minimap().ScreenToTile(x, y); };
   }

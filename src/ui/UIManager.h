@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CUIButton;
@@ -342,6 +343,10 @@ class CUIManager {
   int32_t mDragPressY = 0;
   // 0 makes the UI ignore the mouse.
   bool mMouseInputEnabled = true;
+  // A developer's line of text, drawn at the top left while the debug flag is set (and neither
+  // the statistics nor the layout editor are up).
+  bool mDebugFlag = false;
+  std::u16string mDebugText;
   // When set, Render draws this screen alone (the script debugger's wait draws nothing else).
   TUIScreenRecord* mSoloScreen = nullptr;
 

@@ -56,6 +56,8 @@ void CUIManager::Render() {
       const KernelRect half{0, 0, width / 2, height};
       DrawQuad(half, TUITexture{}, 0.0f, 0.0f, 1.0f, 1.0f, kMessageBoxColour);
       DrawTextEx(f.message.GetText(), half, 0, TextMeasurer().GetSmallestFont(), kWhite, kBlack, 1.0f);
+    } else if (mDebugFlag && !mDebugText.empty()) {
+      renderer.DrawText(mDebugText.c_str(), screen, 0, 0, kStatisticsColour, 1.0f);
     }
   }
 

@@ -99,7 +99,8 @@ const THotKey kHotKeys[] = {
     {'3', kShift, 0, 0, [](const THotKeyFrame& f) { return f.battle.mPhase != BATTLE_PHASE_NO_MAP_INPUT; },
      [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleCloseView(); }, 0},
     {'G', 0, kCtrl, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mHideOverlays); }, 0},
-    {'M', 0, kCtrl, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mHideUnitIcons); }, 0},
+    {'M', 0, kCtrl, 0, [](const THotKeyFrame&) { return !gUnitIconsLocked; },
+     [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mHideUnitIcons); }, 0},
     // The whole map framed, and back to where the camera was.
     {'X', 0, 0, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleMapView(); }, 0},
     // The kills and losses so far, unless a plug-in's screen is up.
@@ -151,6 +152,13 @@ const THotKey kHotKeys[] = {
      },
      0},
     {'U', kCtrl, kShift, kDebug | kSolo, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mDebugOption); },
+     0},
+    // With Shift, the UI's debug line (what the unit camera reports of its unit) shows while
+    // everything is not shown, and goes when it is.
+    {'U', kShift, kCtrl, kDebug | kSolo, nullptr,
+     [](const THotKeyFrame& f, std::int32_t) {
+       if (CUIManager* manager = GetUIManager()) manager->mDebugFlag = !f.battle.mShowAll;
+     },
      0},
     {'V', 0, 0, kDebug | kSolo, [](const THotKeyFrame& f) { return !(f.ctrl && f.editor); },
      [](const THotKeyFrame& f, std::int32_t) {

@@ -79,10 +79,17 @@ void CBattleDisplay::Update(bool live, bool advance) {
     }
   }
 
-  // The map view of X frames the whole map once, on the frame after the key.
-  if (mMapViewState == 1) {
-    View().FitWholeMap();
-    mMapViewState = 2;
+  // The briefing's map and the map view of X frame the whole map once, on the frame after the
+  // briefing came up or the key was pressed. Over the force screen the camera stays where the
+  // force screen has it (the briefing does not give it back there): the force panel lays its
+  // buttons out around the map as shown, and the battle starts from that camera.
+  if (mBriefingStage == 2 || mMapViewState == 1) {
+    if (mBriefingStage != 2 || mPhase != BATTLE_PHASE_NO_MAP_INPUT) View().FitWholeMap();
+    if (mBriefingStage == 2) {
+      mBriefingStage = 3;
+    } else {
+      mMapViewState = 2;
+    }
   }
 
   // A sent turn waits for the server: the battle stands still until the answer, which leads

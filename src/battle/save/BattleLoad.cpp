@@ -310,6 +310,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
       KernelWarning("The battle state of the file is damaged: the battle stays as it was");
       return refuse();
     }
+    if (mForcePhase == 0) mHideUnitIcons = gUnitIconsHiddenDefault;
   }
 
   // The sides: the file's must agree with what the lobby records of a multiplayer game.

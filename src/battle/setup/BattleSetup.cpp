@@ -467,6 +467,7 @@ void CBattleDisplay::BeginBattle() {
   const std::int32_t mode = Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
   if (!mMap) return;
+  mHideUnitIcons = gUnitIconsHiddenDefault;
   // After the last step by mail every side has bought in its own step: what a side left on
   // offer stays out, whichever machine begins the battle.
   if (mForcePhase == 3) mForceOfferedSides = static_cast<std::uint8_t>((1u << MAX_BATTLE_SIDES) - 1);

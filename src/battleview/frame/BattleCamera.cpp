@@ -8,9 +8,13 @@
 #include "engine/Transform.h"
 #include "kernel/KernelFastMath.h"
 #include "kernel/KernelRandom.h"
+#include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
+#include "world/units/WorldMath.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -184,6 +188,14 @@ bool CBattleCamera::ModelCameraPose(const CUnit& unit, float tileX, float tileY,
   pose.up = CMVector3(m.m[1][0], m.m[1][1], m.m[1][2]);
   pose.forward.Normalize();
   pose.up.Normalize();
+  // The heading the unit holds beside the one its direction gives back, for the UI's debug line.
+  if (CUIManager* manager = GetUIManager()) {
+    const KernelHeadingVector d = HeadingToVector(unit.mMen[0].heading);
+    char line[48];
+    std::snprintf(line, sizeof line, "D: %03.1f (%03.1f)", static_cast<double>(unit.mMen[0].heading),
+                  static_cast<double>(VectorToHeading(d.x, d.y)));
+    manager->mDebugText.assign(line, line + std::strlen(line));
+  }
   return true;
 }
 

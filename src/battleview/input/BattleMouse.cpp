@@ -124,6 +124,15 @@ bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX
   const CBattleMap* map = mBattle.GetMap();
   std::int32_t mx = 0, my = 0;
   if (!map || (minimapTile && minimapTile(x, y, mx, my))) return false;
+  // The unit camera looks along the ground: a man in the way is what the pointer points at.
+  float model[3] = {};
+  if (mBattle.mUnitCamera && unitModelTile && unitModelTile(x, y, mx, my, model) && map->IsOnMap(mx, my)) {
+    tileX = mx;
+    tileY = my;
+    mPoint[0] = model[0] / kTileSize;
+    mPoint[1] = -model[2] / kTileSize;
+    return true;
+  }
   // A unit's icons stand above it: pointing at them points at the unit's tile.
   if (!mBattle.mEditorMode && unitIconTile && unitIconTile(x, y, mx, my) && map->IsPlayable(mx, my)) {
     tileX = mx;

@@ -40,6 +40,10 @@ class CBattleMouse {
   std::function<bool(std::int32_t x, std::int32_t y, std::int32_t& tileX, std::int32_t& tileY)> minimapTile;
   // The tile of the unit whose icon is at the screen point, when one is.
   std::function<bool(std::int32_t x, std::int32_t y, std::int32_t& tileX, std::int32_t& tileY)> unitIconTile;
+  // The tile of the unit whose model is at the screen point, with the point of the model there
+  // (world units), when one is; asked only while the unit camera is on.
+  std::function<bool(std::int32_t x, std::int32_t y, std::int32_t& tileX, std::int32_t& tileY, float (&point)[3])>
+      unitModelTile;
   // The scenario editor's map tools: a press or release of the editor with the hovered tile
   // (-1 none) and whether Ctrl is held.
   std::function<void(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl)> editorClick;

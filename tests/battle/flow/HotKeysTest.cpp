@@ -5,6 +5,7 @@
 #include "data/UserFile.h"
 #include "script/CScript.h"
 #include "script/ScriptDebugger.h"
+#include "support/UIDriver.h"
 #include "world/WorldFixtures.h"
 #include "world/units/SideArena.h"
 
@@ -313,6 +314,60 @@ TEST_F(HotKeysTest, TheDumpKeyWritesTheUnitsAsScriptLines) {
                         "PlaceUnit(40, 40, 2, 1, 3, \"" + name + "\");\n"
                         "// Loaded unit " + name + "\n"
                         "PlaceUnit(41, 40, 0, 1, 0, \"" + name + "\");\n");
+}
+
+// M leaves the unit icons as they are while their lock is set; a battle that begins takes the
+// icons' switch from its default, whatever the last battle left it at.
+TEST_F(HotKeysTest, TheIconsKeyHonoursItsLockAndABattleStartsFromTheDefault) {
+  battle->mHideUnitIcons = 0;
+  gUnitIconsLocked = true;
+  Press('M');
+  EXPECT_EQ(battle->mHideUnitIcons, 0);
+  gUnitIconsLocked = false;
+  Press('M');
+  EXPECT_EQ(battle->mHideUnitIcons, 1);
+
+  for (std::uint8_t preset : {std::uint8_t{0}, std::uint8_t{1}}) {
+    gUnitIconsHiddenDefault = preset;
+    battle->mHideUnitIcons = static_cast<std::uint8_t>(1 - preset);
+    battle->BeginBattle();
+    EXPECT_EQ(battle->mHideUnitIcons, preset);
+  }
+  gUnitIconsHiddenDefault = 0;
+}
+
+// Shift + U (debug, outside multiplayer games) turns the UI's debug line on while everything
+// is not shown and off while it is; the UI then draws the line the unit camera left it.
+TEST_F(HotKeysTest, ShiftUSetsTheUIDebugLineAgainstTheShowAllView) {
+  CUIDriver ui;
+  CUIManager& manager = ui.Manager();
+  manager.mDebugText = u"D: 90.0 (90.0)";
+  Press('U', {BATTLE_KEY_SHIFT});
+  EXPECT_FALSE(manager.mDebugFlag) << "a debug key";
+
+  worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
+  battle->mShowAll = 0;
+  Press('U', {BATTLE_KEY_SHIFT});
+  EXPECT_TRUE(manager.mDebugFlag);
+  EXPECT_EQ(battle->mShowAll, 0) << "Shift + U is not U";
+  manager.Render();
+  const auto drawn = [&] {
+    return std::any_of(ui.renderer.texts.begin(), ui.renderer.texts.end(),
+                       [](const auto& t) { return t.text == "D: 90.0 (90.0)"; });
+  };
+  EXPECT_TRUE(drawn());
+
+  battle->mShowAll = 1;
+  Press('U', {BATTLE_KEY_SHIFT});
+  EXPECT_FALSE(manager.mDebugFlag);
+  ui.renderer.texts.clear();
+  manager.Render();
+  EXPECT_FALSE(drawn());
+
+  battle->mShowAll = 0;
+  seams.game.mode = GAME_MODE_VERSUS;
+  Press('U', {BATTLE_KEY_SHIFT});
+  EXPECT_FALSE(manager.mDebugFlag) << "not in a multiplayer game";
 }
 
 // The scenario's tip shows once, on the first half-turn when its turn tick reaches 15, and

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -234,6 +235,27 @@ TEST_F(BattleCameraControlTest, AWalkThatEndsGivesTheCameraBackToTheFollow) {
   EXPECT_EQ(seams.view.moves.size(), 3u) << "another unit's walk is followed";
   own.mRouteCount = 0;
   battle->mSides[0].mUnits[1].mRouteCount = 0;
+}
+
+// A briefing's map is framed whole once, on the update after it came up; the briefing then
+// stays up on the framed map (it gives the camera back when it closes). Over the force screen
+// it leaves the force screen's camera alone, as its end does there.
+TEST_F(BattleCameraControlTest, TheBriefingFramesTheWholeMapOnceOverTheBattle) {
+  std::snprintf(battle->mBriefingArgs[0], sizeof battle->mBriefingArgs[0], "%s", "DUEL_MAP");
+  seams.ui.shownScreens.insert("DUEL_MAP");
+  for (const std::int32_t phase : {BATTLE_PHASE_TURNS, BATTLE_PHASE_NO_MAP_INPUT}) {
+    SCOPED_TRACE(phase);
+    battle->mPhase = phase;
+    seams.view.wholeMapFits = 0;
+    battle->mBriefingStage = 2;
+    battle->Update(true, false);
+    EXPECT_EQ(seams.view.wholeMapFits, phase == BATTLE_PHASE_TURNS ? 1 : 0);
+    EXPECT_EQ(battle->mBriefingStage, 3);
+    EXPECT_TRUE(battle->IsPreBattleView());
+    battle->Update(true, false);
+    EXPECT_LE(seams.view.wholeMapFits, 1) << "framed once";
+  }
+  battle->mPhase = BATTLE_PHASE_TURNS;
 }
 
 }  // namespace

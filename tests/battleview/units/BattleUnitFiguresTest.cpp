@@ -7,6 +7,8 @@
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/hud/BattleWorldLabels.h"
+#include "battleview/input/BattleViewInput.h"
+#include "battleview/input/UnitModelPick.h"
 #include "battleview/units/BattleUnitFigures.h"
 #include "battleview/units/SquadModelSet.h"
 #include "data/Tweak.h"
@@ -17,6 +19,7 @@
 #include "support/ModelText.h"
 #include "support/ScopedStringStore.h"
 #include "support/WindowedDeviceParams.h"
+#include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +373,73 @@ TEST_F(UnitFiguresDrawTest, EachShownManGoesToHisUnitsSquadRendererInOneDraw) {
   EXPECT_EQ(backend.CallCount("DrawIndexedPrimitive"), 1u) << "the unit in view alone";
   ASSERT_NE(PosedIn(Figures(), away), nullptr);
   EXPECT_FALSE(PosedIn(Figures(), away)->inView);
+}
+
+// With the unit camera the pointer picks a unit by its men as the figure pass last posed them:
+// the ray along the ground meets the nearer of two units standing in its way (whichever comes
+// first in unit order), and none when their tiles are out of view; without the unit camera the
+// same ray finds no ground and hovers nothing.
+TEST_F(UnitFiguresDrawTest, TheUnitCameraPicksTheNearestUnitByItsModel) {
+  testsupport::GridModel grid;
+  grid.map = "TANK.DDS";
+  grid.size = 20.0f;  // an upright square 20 units a side, turned across the ray by the men's heading
+  testsupport::WriteFileBytes(root + "/DATA/Battle/Units/HEAVY_0.S3F", testsupport::GridModelS3F(grid));
+  battle->CollectVisibleTiles();
+  CUnit& far = Visual(0, 24, 20);
+  CUnit& near = Visual(0, 20, 20);
+  for (CUnit* unit : {&far, &near}) {
+    for (TMan& man : unit->mMen) {
+      man.x = unit->mTileX * 64 + 32;
+      man.y = unit->mTileY * 64 + 32;
+      man.heading = 0;
+    }
+  }
+  ASSERT_TRUE(battle->GetVisibleTiles().IsVisible(20, 20) && battle->GetVisibleTiles().IsVisible(24, 20));
+  Figures().DrawUnits(*battle, input, labels);
+
+  // From the west of both, 10 units above the flat ground, looking east along the map's x.
+  TBattleCameraFrame& camera = seams.view.camera;
+  camera = TBattleCameraFrame{};
+  camera.eye[0] = 20.5f * 32.0f - 200.0f;
+  camera.eye[1] = 10.0f;
+  camera.eye[2] = -20.5f * 32.0f - 10.0f;
+  camera.view[0][2] = 1.0f;
+  camera.view[1][1] = 1.0f;
+  camera.view[2][0] = -1.0f;
+  camera.projection[0][0] = camera.projection[1][1] = 1.0f;
+
+  float origin[3], direction[3];
+  ASSERT_TRUE(PixelRay(camera, 512, 384, UIScreenWidth(), UIScreenHeight(), origin, direction));
+  TUnitModelHit hit;
+  const TUnitVisualLookup visuals = [this](std::int32_t id) { return presenter.GetUnitVisual(id); };
+  ASSERT_TRUE(PickUnitModel(*battle, visuals, origin, direction, hit));
+  EXPECT_EQ(hit.unitId, near.GetId());
+  EXPECT_NEAR(hit.point[0], 20.5f * 32.0f, 0.01f) << "on the near unit's square";
+  EXPECT_NEAR(hit.point[1], 10.0f, 0.01f);
+
+  CBattleMouse& mouse = presenter.Input()->Mouse();
+  battle->mUnitCamera = false;
+  mouse.UpdateHoverTile(512, 384);
+  EXPECT_EQ(battle->mPointerTile[0], -1) << "the ray never comes down to the ground";
+  battle->mUnitCamera = true;
+  mouse.UpdateHoverTile(512, 384);
+  EXPECT_EQ(battle->mPointerTile[0], 20);
+  EXPECT_EQ(battle->mPointerTile[1], 20);
+
+  // Looking up and away from both, nothing is met; nor with their tiles out of view.
+  float up[3] = {0.0f, 1.0f, 0.0f};
+  EXPECT_FALSE(PickUnitModel(*battle, visuals, origin, up, hit));
+  TBattleCameraFrame& view = seams.view.camera;
+  const TBattleCameraFrame ray = view;
+  view = TBattleCameraFrame{};
+  for (int i = 0; i < 4; ++i) view.view[i][i] = 1.0f;
+  view.projection[3][3] = -1000.0f;
+  view.focusX = view.focusY = 40.5f;
+  battle->CollectVisibleTiles();
+  ASSERT_FALSE(battle->GetVisibleTiles().IsVisible(20, 20));
+  EXPECT_FALSE(PickUnitModel(*battle, visuals, origin, direction, hit));
+  view = ray;
+  battle->mUnitCamera = false;
 }
 
 // The frame's figure pass follows the battle's clean-view byte (Shift+3): an enemy on a tile
