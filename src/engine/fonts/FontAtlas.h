@@ -43,7 +43,7 @@ class CFontAtlas {
   std::vector<uint8_t> Save() const;
   // An empty atlas takes the fonts, cells and images of Save's bytes and uploads both textures,
   // with no face opened. False, the atlas left empty, when the bytes are not a whole atlas.
-  bool Restore(const std::vector<uint8_t>& bytes);
+  bool Restore(const uint8_t* bytes, size_t size);
   // The FreeType that renders glyphs, as "major.minor.patch": a different one may render them
   // differently.
   static std::string RendererVersion();

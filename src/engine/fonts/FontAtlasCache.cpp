@@ -61,7 +61,7 @@ bool CFontAtlasCache::Load(CFontAtlas& atlas) const {
   const uint32_t atlasLength = KernelReadLE32(bytes + at);
   at += 4;
   if (atlasLength != end - at) return false;
-  return atlas.Restore(std::vector<uint8_t>(bytes + at, bytes + end));
+  return atlas.Restore(bytes + at, atlasLength);
 }
 
 bool CFontAtlasCache::Store(const CFontAtlas& atlas) const {

@@ -18,14 +18,14 @@ constexpr uint32_t kMostFonts = 256;
 
 class CAtlasReader {
  public:
-  explicit CAtlasReader(const std::vector<uint8_t>& bytes) : mBytes(bytes) {}
-  bool Has(size_t count) const { return mBytes.size() - mAt >= count; }
+  CAtlasReader(const uint8_t* bytes, size_t size) : mBytes(bytes), mSize(size) {}
+  bool Has(size_t count) const { return mSize - mAt >= count; }
   const uint8_t* Take(size_t count) {
     if (!Has(count)) {
       mBad = true;
       return nullptr;
     }
-    const uint8_t* at = mBytes.data() + mAt;
+    const uint8_t* at = mBytes + mAt;
     mAt += count;
     return at;
   }
@@ -34,10 +34,11 @@ class CAtlasReader {
     return at ? KernelReadLE32(at) : 0;
   }
   bool Bad() const { return mBad; }
-  bool AtEnd() const { return mAt == mBytes.size(); }
+  bool AtEnd() const { return mAt == mSize; }
 
  private:
-  const std::vector<uint8_t>& mBytes;
+  const uint8_t* mBytes;
+  size_t mSize;
   size_t mAt = 0;
   bool mBad = false;
 };
@@ -83,9 +84,9 @@ std::vector<uint8_t> CFontAtlas::Save() const {
   return out;
 }
 
-bool CFontAtlas::Restore(const std::vector<uint8_t>& bytes) {
+bool CFontAtlas::Restore(const uint8_t* bytes, size_t size) {
   if (!mFonts.empty()) return false;
-  CAtlasReader in(bytes);
+  CAtlasReader in(bytes, size);
   const uint32_t side = in.U32();
   const uint32_t fontCount = in.U32();
   if (in.Bad() || side < 32 || side > FONT_ATLAS_MAX_SIDE || (side & (side - 1)) != 0 || fontCount > kMostFonts) {
