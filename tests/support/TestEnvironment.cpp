@@ -74,6 +74,8 @@ class SalientTestEnvironment : public ::testing::Environment {
     std::string docs = root + "/Documents";
     std::filesystem::create_directories(docs);
     setenv("SALIENT_DOCUMENTS", docs.c_str(), 1);
+    // Files the game keeps to save work (the font atlas) stay inside the test's folder too.
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   }
   void TearDown() override {
     if (std::getenv("SALIENT_TEST_KEEP")) return;

@@ -174,7 +174,6 @@ void CFontAtlas::Build() {
   CRectPackPool pool;
   std::vector<FTBitmapChar*> order = mCells;
   const int32_t side = Pack(order, StartSide(area), pool);
-  mWidth = mHeight = side;
 
   std::vector<uint8_t> coverage(static_cast<size_t>(side) * side, 0);
   for (FTBitmapChar* cell : mCells) {
@@ -194,7 +193,11 @@ void CFontAtlas::Build() {
     cell->glyph = nullptr;
   }
   if (!mKeepFreeType) ReleaseFreeType();
+  SetImage(side, std::move(coverage));
+}
 
+void CFontAtlas::SetImage(int32_t side, std::vector<uint8_t> coverage) {
+  mWidth = mHeight = side;
   std::vector<uint8_t> outline = Outline(coverage, side, side);
   if (mTexture) mTexture->Release();
   if (mOutlineTexture) mOutlineTexture->Release();
@@ -208,4 +211,21 @@ void CFontAtlas::Build() {
   mWholeAtlas.width = static_cast<uint16_t>(side);
   mWholeAtlas.height = static_cast<uint16_t>(side);
   mWholeAtlas.SetTextureCoordinates(side, side);
+}
+
+void CFontAtlas::KeepImages(bool keep) {
+  mKeepImages = keep;
+  if (!keep) {
+    mCoverage = {};
+    mOutlineCoverage = {};
+  }
+}
+
+std::string CFontAtlas::RendererVersion() {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return "none";
+  FT_Int major = 0, minor = 0, patch = 0;
+  FT_Library_Version(library, &major, &minor, &patch);
+  FT_Done_FreeType(library);
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
 }

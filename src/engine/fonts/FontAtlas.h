@@ -4,12 +4,14 @@
 // pixel the largest coverage of its four neighbours). Faces are opened through FreeType and
 // cut into cells when loaded; Build packs the cells into the smallest square power-of-two
 // image that holds them (at most 4096), renders them and uploads both textures. Nothing is
-// rasterised while drawing.
+// rasterised while drawing. What Build made can be saved as bytes and restored without
+// FreeType (FontAtlasFile.cpp), the same cells and the same images.
 #include "engine/fonts/FTBitmapFont.h"
 #include "engine/fonts/RectPackNode.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CMTexture;
@@ -36,6 +38,16 @@ class CFontAtlas {
   // stop the program with "Too big for texture".
   void Build();
 
+  // The fonts, their cells and the coverage image as bytes (little-endian, FontAtlasFile.cpp),
+  // after a Build or Restore that kept its images; empty otherwise.
+  std::vector<uint8_t> Save() const;
+  // An empty atlas takes the fonts, cells and images of Save's bytes and uploads both textures,
+  // with no face opened. False, the atlas left empty, when the bytes are not a whole atlas.
+  bool Restore(const uint8_t* bytes, size_t size);
+  // The FreeType that renders glyphs, as "major.minor.patch": a different one may render them
+  // differently.
+  static std::string RendererVersion();
+
   // The side the packing starts from: 32 doubled while the area is larger than a side squared.
   static int32_t StartSide(uint64_t totalArea);
   // Packs the cells (largest area first, stable) into a square of `side`, doubling it until all
@@ -50,13 +62,16 @@ class CFontAtlas {
   CMTexture* GetOutlineTexture() const { return mOutlineTexture.get(); }
   const FTBitmapChar& GetWholeAtlas() const { return mWholeAtlas; }
   const std::vector<FTBitmapChar*>& GetCells() const { return mCells; }
-  // The coverage image of the last Build, kept for tests when asked for.
-  void KeepImages(bool keep) { mKeepImages = keep; }
+  // The coverage images of the next Build or Restore, kept when asked for (to save them, or for
+  // tests); not keeping them drops those held.
+  void KeepImages(bool keep);
   const std::vector<uint8_t>& GetCoverage() const { return mCoverage; }
   const std::vector<uint8_t>& GetOutlineCoverage() const { return mOutlineCoverage; }
 
  private:
   std::unique_ptr<CMTexture> MakeTexture(const std::vector<uint8_t>& coverage) const;
+  // The textures of a coverage image of side x side, its outline made from it.
+  void SetImage(int32_t side, std::vector<uint8_t> coverage);
   void ReleaseFreeType();
 
   int32_t mWidth = 0;

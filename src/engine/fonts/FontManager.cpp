@@ -4,6 +4,7 @@
 #include "data/StringStore.h"
 #include "engine/ScreenGlobals.h"
 #include "engine/fonts/FontAtlas.h"
+#include "engine/fonts/FontAtlasCache.h"
 #include "engine/fonts/TextTarget.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelLanguage.h"
@@ -28,7 +29,7 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-CFontManager::CFontManager() = default;
+CFontManager::CFontManager() : mAtlasCachePath(CFontAtlasCache::DefaultPath()) {}
 CFontManager::~CFontManager() = default;
 
 float CFontManager::ScreenScale(uint32_t width, uint32_t height) {
@@ -85,13 +86,21 @@ void CFontManager::LoadFonts(const char* base) {
 
       std::string path = Upper("CORE/" + std::string(face) + ".TTF");
       if (!FileExists(path.c_str())) path = FONT_FALLBACK_FACE;
-      mAtlas->LoadFace(path.c_str(), record.height);
       std::snprintf(record.file, sizeof record.file, "%s", path.c_str());
       mFonts.add(record);
     }
   }
 
-  mAtlas->Build();
+  // The atlas of the last start when the faces and heights are the same: no glyph rendered.
+  CFontAtlasCache cache(mAtlasCachePath);
+  for (uint32_t i = 0; i < mFonts.mArrayCount; ++i) cache.AddFace(mFonts[i].file, mFonts[i].height);
+  if (!cache.Load(*mAtlas)) {
+    for (uint32_t i = 0; i < mFonts.mArrayCount; ++i) mAtlas->LoadFace(mFonts[i].file, mFonts[i].height);
+    mAtlas->KeepImages(true);
+    mAtlas->Build();
+    cache.Store(*mAtlas);
+    mAtlas->KeepImages(false);
+  }
   mTexture = mAtlas->GetTexture();
   mOutlineTexture = mAtlas->GetOutlineTexture();
   const char16_t* extentText = gStringStore ? gStringStore->GetString("IDS_EXTENTSTRING") : u"IDS_EXTENTSTRING";

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CFontAtlas;
 class CMTexture;
@@ -40,6 +41,8 @@ class CFontManager {
   CFontManager(const CFontManager&) = delete;
   CFontManager& operator=(const CFontManager&) = delete;
 
+  // The file the atlas is kept in between runs (CFontAtlasCache); empty keeps none.
+  void SetAtlasCacheFile(std::string path) { mAtlasCachePath = std::move(path); }
   // Reads "BASE.TXT" (or, with a three-letter language code, "BASE_CODE.TXT" when it exists),
   // loads every face, builds the atlas and measures each font. Errors in the file are fatal.
   void LoadFonts(const char* base);
@@ -71,4 +74,5 @@ class CFontManager {
   CMTexture* mOutlineTexture = nullptr;
   CKArray<TFontRecord> mFonts{0, 32};
   CKArray<TFontPath> mCustomFonts{0, 32};
+  std::string mAtlasCachePath;
 };

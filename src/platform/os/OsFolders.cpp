@@ -25,3 +25,8 @@ std::string OsDocumentsFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return StripTrailingSlash(xdg);
   return StripTrailingSlash(HomeFolder()) + "/.local/share";
 }
+
+std::string OsCacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return StripTrailingSlash(xdg) + "/salient";
+  return StripTrailingSlash(HomeFolder()) + "/.cache/salient";
+}

@@ -7,3 +7,7 @@
 std::string OsDocumentsFolder();
 // The product folder under it: "<Documents>/My Games/Salient".
 inline constexpr const char* OS_PRODUCT_FOLDER = "Salient";
+
+// The folder of files the game can make again from its data, kept to save the work:
+// $XDG_CACHE_HOME/salient when that is an absolute path, else ~/.cache/salient.
+std::string OsCacheFolder();

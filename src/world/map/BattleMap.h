@@ -309,6 +309,9 @@ class CBattleMap {
   // the sight bytes were lowered (or a force-visible occupant left its tile) in between, when
   // every viewer is.
   void BeginSightPass();
+  // Whether the fan of lines this process keeps for a sight range (built once, shared by every
+  // map) is, field for field, the fan a fresh build gives.
+  static bool SightFanMatchesFreshBuild(std::int32_t range);
   void EndSightPass();
   bool IsSightPassOpen() const { return mSightPassOpen; }
   // Marks the objects side s sees for the first time and shows their terrain to the viewing
@@ -544,7 +547,8 @@ class CBattleMap {
     std::vector<std::int16_t> lineTarget;   // dx, dy of each line's target
     // How each line meets the four edges of each tile it walks (four bits an edge, as the
     // sweep's EdgeCrossingCode), line l of a node at crossAt + l - lineLo, so that the lines
-    // tested at a node read theirs in a row; filled as sweeps first ask.
+    // tested at a node read theirs in a row (worked out when the fan is built; a fan
+    // made otherwise may leave them kCrossingsUnknown for sweeps to fill).
     mutable std::vector<std::uint16_t> crossings;
     // Each line's nodes in order, for a walk down one line: line l's from pathAt[l] on. Of each,
     // its place in the fan's window (bits 0-23), whether it is a corner's side tile (bit 24),
@@ -556,8 +560,11 @@ class CBattleMap {
   };
   // A sweep's window words of the fan's square, a tile wider than its radius each way.
   std::vector<std::int32_t> mFanWindow;
-  std::vector<TSightFan> mSightFans;
+  // The fans this map has used, shared by every map of the process (SharedSightFan).
+  std::vector<const TSightFan*> mSightFans;
   const TSightFan& SightFan(std::int32_t range);
+  static const TSightFan& SharedSightFan(std::int32_t range);
+  static TSightFan BuildSightFan(std::int32_t range);
   // Through one sweep: the lines still open and asked for (a bit each), and the side of the
   // line of a grazed corner of each, carried from a corner's side tile to the tile after it.
   // The trace's height state at each depth of the walk.

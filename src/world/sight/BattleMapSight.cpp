@@ -18,6 +18,8 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -526,8 +528,9 @@ template <class Fan, class State>
     const auto& node = fan.nodes[step >> 40];
     const bool tested = TestFanLines<true>(w, fan, node, word, below, targetBelow, afterSide && sideTested, line);
     sideTested = side && tested;
-    // The test has worked out the line's crossings of the tile.
-    steps[j] = (step & ~(0xFFull << 32)) | PathEdges(fan.crossings[node.crossAt + line - node.lineLo]);
+    // The test has worked out the line's crossings of the tile (a shared fan has them all).
+    if (((step >> 32) & 0xFFull) == (kEdgesUnknown >> 32))
+      steps[j] = (step & ~(0xFFull << 32)) | PathEdges(fan.crossings[node.crossAt + line - node.lineLo]);
     if (!((w.open[line >> 6] >> (line & 63)) & 1)) break;
   }
 }
@@ -618,8 +621,30 @@ bool CBattleMap::TraceSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, s
 }
 
 const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
-  for (const TSightFan& fan : mSightFans)
-    if (fan.range == range) return fan;
+  for (const TSightFan* fan : mSightFans)
+    if (fan->range == range) return *fan;
+  mSightFans.push_back(&SharedSightFan(range));
+  return *mSightFans.back();
+}
+
+namespace {
+
+std::mutex gSightFansLock;
+
+}  // namespace
+
+const CBattleMap::TSightFan& CBattleMap::SharedSightFan(std::int32_t range) {
+  // A fan depends on its range alone and never changes once built, so every map of the process
+  // shares one a range: a battle loaded after another builds none again.
+  static std::vector<std::unique_ptr<const TSightFan>> fans;
+  const std::lock_guard<std::mutex> lock(gSightFansLock);
+  for (const auto& fan : fans)
+    if (fan->range == range) return *fan;
+  fans.push_back(std::make_unique<const TSightFan>(BuildSightFan(range)));
+  return *fans.back();
+}
+
+CBattleMap::TSightFan CBattleMap::BuildSightFan(std::int32_t range) {
   TSightFan fan;
   fan.range = range;
   fan.radius = std::max(0, range / 10);
@@ -733,8 +758,36 @@ const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
                          static_cast<std::uint64_t>(f) << 40;
     }
   }
-  mSightFans.push_back(std::move(fan));
-  return mSightFans.back();
+  // Every line's crossings of every tile it walks, worked out now rather than as sweeps first
+  // ask, so that a fan shared by maps is never written to.
+  for (std::size_t f = 0; f < fan.nodes.size(); ++f) {
+    const TSightFanNode& node = fan.nodes[f];
+    for (std::uint32_t line = node.lineLo; line < node.lineHi; ++line) {
+      const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
+      std::uint32_t known = 0;
+      for (int e = 0; e < 4; ++e) known |= EdgeCrossingCode(64, 64, tdx * 128 + 64, tdy * 128 + 64, node.dx, node.dy, e) << (4 * e);
+      fan.crossings[node.crossAt + line - node.lineLo] = static_cast<std::uint16_t>(known);
+      if (f > 0) {
+        std::uint64_t& step = fan.pathSteps[fan.pathAt[line] + node.depth - 1];
+        step = (step & ~(0xFFull << 32)) | PathEdges(static_cast<std::uint16_t>(known));
+      }
+    }
+  }
+  return fan;
+}
+
+bool CBattleMap::SightFanMatchesFreshBuild(std::int32_t range) {
+  const TSightFan& kept = SharedSightFan(range);
+  const TSightFan fresh = BuildSightFan(range);
+  auto sameNodes = [](const TSightFanNode& a, const TSightFanNode& b) {
+    return a.dx == b.dx && a.dy == b.dy && a.side == b.side && a.afterSide == b.afterSide && a.depth == b.depth &&
+           a.end == b.end && a.lineLo == b.lineLo && a.lineHi == b.lineHi && a.targetLine == b.targetLine &&
+           a.at == b.at && a.crossAt == b.crossAt;
+  };
+  return kept.range == fresh.range && kept.radius == fresh.radius && kept.depth == fresh.depth &&
+         std::equal(kept.nodes.begin(), kept.nodes.end(), fresh.nodes.begin(), fresh.nodes.end(), sameNodes) &&
+         kept.lineAt == fresh.lineAt && kept.lineTarget == fresh.lineTarget && kept.crossings == fresh.crossings &&
+         kept.pathAt == fresh.pathAt && kept.pathSteps == fresh.pathSteps;
 }
 
 void CBattleMap::TraceLineTiles(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {

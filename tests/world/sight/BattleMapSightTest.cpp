@@ -752,3 +752,10 @@ TEST(BattleMapSightRandomTest, SweepsWriteTheBytesOfTracesTileByTile) {
   EXPECT_GT(seen, 2000u);
   EXPECT_GT(hidden, 200u);
 }
+
+// The fans of lines a sweep walks are built once a range for the whole process and shared by
+// every map: what is kept must be, field for field, what a fresh build gives, whatever sweeps
+// ran in between (the test above has swept with several ranges).
+TEST(BattleMapSightFanTest, AKeptFanIsTheFanAFreshBuildGives) {
+  for (std::int32_t range : {-1, 0, 9, 10, 55, 120, 305}) EXPECT_TRUE(CBattleMap::SightFanMatchesFreshBuild(range)) << range;
+}

@@ -1,0 +1,82 @@
+#include "engine/fonts/FontAtlasCache.h"
+
+#include "data/FileBytes.h"
+#include "data/UserFile.h"
+#include "engine/fonts/FontAtlas.h"
+#include "kernel/KernelEndian.h"
+#include "kernel/KernelHash.h"
+#include "kernel/KernelReport.h"
+#include "platform/os/OsFolders.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr char kMagic[] = "SALIENT FONT ATLAS\n";
+constexpr size_t kMagicLength = sizeof kMagic - 1;
+// A cache file larger than this is not one: the largest atlas and a long key.
+constexpr size_t kMostBytes = static_cast<size_t>(FONT_ATLAS_MAX_SIDE) * FONT_ATLAS_MAX_SIDE + (8u << 20);
+
+void Put32(std::string& out, uint32_t value) {
+  uint8_t bytes[4];
+  KernelWriteLE32(bytes, value);
+  out.append(reinterpret_cast<const char*>(bytes), 4);
+}
+
+uint32_t Checksum(const char* data, size_t length) { return CRC32(data, static_cast<uint32_t>(length)); }
+
+}  // namespace
+
+std::string CFontAtlasCache::DefaultPath() { return OsCacheFolder() + "/font-atlas.bin"; }
+
+void CFontAtlasCache::AddFace(const char* path, int32_t height) {
+  if (mKey.empty()) mKey = "FreeType " + CFontAtlas::RendererVersion() + "\n";
+  std::vector<char> bytes;
+  if (!path || !ReadWholeFile(path, bytes)) {
+    mUnreadable = true;
+    return;
+  }
+  char line[FONT_PATH_SIZE + 64];
+  std::snprintf(line, sizeof line, "%s %d %zu %08X\n", path, height, bytes.size(), Checksum(bytes.data(), bytes.size()));
+  mKey += line;
+}
+
+bool CFontAtlasCache::Load(CFontAtlas& atlas) const {
+  if (mPath.empty() || mUnreadable || mKey.empty()) return false;
+  std::vector<char> file;
+  if (!ReadWholeFile(mPath.c_str(), file, kMostBytes) || file.size() < kMagicLength + 12) return false;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  const size_t end = file.size() - 4;
+  if (Checksum(file.data(), end) != KernelReadLE32(bytes + end)) return false;
+  if (std::string(file.data(), kMagicLength) != kMagic) return false;
+  size_t at = kMagicLength;
+  const uint32_t keyLength = KernelReadLE32(bytes + at);
+  at += 4;
+  if (keyLength != mKey.size() || end - at < keyLength + 4 || mKey.compare(0, keyLength, file.data() + at, keyLength) != 0) {
+    return false;
+  }
+  at += keyLength;
+  const uint32_t atlasLength = KernelReadLE32(bytes + at);
+  at += 4;
+  if (atlasLength != end - at) return false;
+  return atlas.Restore(bytes + at, atlasLength);
+}
+
+bool CFontAtlasCache::Store(const CFontAtlas& atlas) const {
+  if (mPath.empty() || mUnreadable || mKey.empty()) return false;
+  const std::vector<uint8_t> saved = atlas.Save();
+  if (saved.empty()) return false;
+  std::string out(kMagic, kMagicLength);
+  Put32(out, static_cast<uint32_t>(mKey.size()));
+  out += mKey;
+  Put32(out, static_cast<uint32_t>(saved.size()));
+  out.append(reinterpret_cast<const char*>(saved.data()), saved.size());
+  Put32(out, Checksum(out.data(), out.size()));
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(mPath).parent_path(), ignored);
+  if (WriteWholeUserFile(mPath.c_str(), out.data(), out.size())) return true;
+  KernelDebugPrint("Could not keep the font atlas in %s", mPath.c_str());
+  return false;
+}
