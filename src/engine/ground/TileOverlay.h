@@ -123,6 +123,8 @@ class CTileOverlay {
   void UnlockRing();
   void DrawRing(std::uint32_t fvf, std::uint32_t stride);
   void DrawTerrainStages();
+  // The stages of a masked layer without a blend mask.
+  void DrawMaskedTerrainStages();
   // The water tiles twice: the reflection, then its mask through the map's blend mask.
   void DrawWaterPasses(bool bump);
 
