@@ -221,14 +221,22 @@ void CTileOverlay::DrawTerrainStages() {
   mDevice.SetStageTexture(2, mTerrainTextures[1]);
   mDevice.SetWrap(2);
   SetStageState(mDevice, 2, D3DTSS_TEXCOORDINDEX, 0);
-  SetStageOps(mDevice, 2, mTerrainMaskAlpha ? D3DTOP_SELECTARG2 : D3DTOP_BLENDCURRENTALPHA, D3DTA_TEXTURE,
-              D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
   mDevice.SetStageTexture(3, nullptr);
   SetStageState(mDevice, 3, D3DTSS_TEXCOORDINDEX, 0);
+  SetMaskAndLightStages();
+  DrawRing(TILE_VERTEX_FORMAT, sizeof(CTileVertex));
+  EndTerrainStages();
+}
+
+void CTileOverlay::SetMaskAndLightStages() {
+  SetStageOps(mDevice, 2, mTerrainMaskAlpha ? D3DTOP_SELECTARG2 : D3DTOP_BLENDCURRENTALPHA, D3DTA_TEXTURE,
+              D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
   SetStageOps(mDevice, 3, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_CURRENT,
               D3DTA_DIFFUSE);
   mDevice.DisableStage(4);
-  DrawRing(TILE_VERTEX_FORMAT, sizeof(CTileVertex));
+}
+
+void CTileOverlay::EndTerrainStages() {
   for (std::uint32_t stage = 1; stage <= 3; ++stage) mDevice.SetStageTexture(stage, nullptr);
   for (std::uint32_t stage = 0; stage <= 3; ++stage) SetStageState(mDevice, stage, D3DTSS_TEXCOORDINDEX, stage);
   mDevice.SetStageModulateColour(0);
@@ -256,16 +264,8 @@ void CTileOverlay::DrawMaskedTerrainStages() {
   // The states the general stages leave behind.
   mDevice.SetStageTexture(0, nullptr);
   mDevice.SetWrap(2);
-  SetStageOps(mDevice, 2, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
-              D3DTA_CURRENT);
-  SetStageOps(mDevice, 3, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_CURRENT,
-              D3DTA_DIFFUSE);
-  mDevice.DisableStage(4);
-  mDevice.SetStageTexture(1, nullptr);
-  for (std::uint32_t stage = 0; stage <= 3; ++stage) SetStageState(mDevice, stage, D3DTSS_TEXCOORDINDEX, stage);
-  mDevice.SetStageModulateColour(0);
-  mDevice.DisableStage(1);
-  mDevice.SetWrap(0);
+  SetMaskAndLightStages();
+  EndTerrainStages();
 }
 
 void CTileOverlay::ResetTileBatch() {
