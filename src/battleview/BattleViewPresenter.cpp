@@ -91,7 +91,8 @@ void CBattleViewPresenter::Render(float) {
   const CMDevice* device = CMDevice::GetSystemDevice();
   state.deviceRebuilt = mFirstFrame || (device && device->WasRebuilt());
   mEngine->CountFrame();
-  if (CBattleFrame::Run(state, *mEngine)) mFirstFrame = false;
+  CBattleFramePasses& passes = mWatcher ? *mWatcher : *mEngine;
+  if (CBattleFrame::Run(state, passes)) mFirstFrame = false;
   // The icons fade in over the frames drawn, not over battle ticks.
   mEngine->Icons().StepFade();
 

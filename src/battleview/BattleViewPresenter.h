@@ -11,6 +11,7 @@
 
 class CBattleDisplay;
 class CBattleEnginePasses;
+class CBattleFramePasses;
 class CBattleViewInput;
 class CSFXCombat;
 class CSquadManager;
@@ -32,6 +33,9 @@ class CBattleViewPresenter final : public CBattlePresenter {
   // made with the battle screen.
   void Attach(CBattleDisplay* battle);
   CBattleEnginePasses* Passes() { return mEngine.get(); }
+  // Passes that stand in front of the engine's (a benchmark's probe that forwards to them),
+  // null for the engine's own.
+  void WatchPasses(CBattleFramePasses* watcher) { mWatcher = watcher; }
   // The attached battle screen's mouse, keys and order bar (null without one).
   CBattleViewInput* Input() { return mInput.get(); }
   // The combat sounds: their channels follow every frame and their unit loops every tick.
@@ -83,6 +87,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
 
   CBattleDisplay* mBattle = nullptr;
   std::unique_ptr<CBattleEnginePasses> mEngine;
+  CBattleFramePasses* mWatcher = nullptr;
   std::unique_ptr<CBattleViewInput> mInput;
   CSFXCombat* mSounds = nullptr;
   std::unique_ptr<CSquadManager> mSquads;

@@ -40,6 +40,9 @@ class CRecordingSceneTarget : public CBattleSceneTarget {
   }
   void FlushShadowBatch() override { calls.push_back("flush shadow"); }
   void FinishShadows() override { calls.push_back("finish shadows"); }
+  bool FogReaches(std::int32_t x, std::int32_t y) const override { return !(x == fogFreeX && y == fogFreeY); }
+  // The one tile the fog does not reach (none by default).
+  std::int32_t fogFreeX = -1, fogFreeY = -1;
   void BeginQuads() override { calls.push_back("begin quads"); }
   void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation, float uL, float vT,
                    float uR, float vB, std::uint32_t colour) override {
@@ -71,7 +74,6 @@ class CRecordingSceneTarget : public CBattleSceneTarget {
   std::vector<std::string> quads;
   bool squareAndColourOk = true;  // every quad the whole texture, in white
 
- private:
   static std::string Hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", value);

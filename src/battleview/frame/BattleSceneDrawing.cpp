@@ -2,6 +2,7 @@
 
 #include "battle/queries/BattleMath.h"
 #include "battle/view/UnitPoses.h"
+#include "engine/Camera.h"
 #include "engine/Device.h"
 #include "engine/Renderer.h"
 #include "engine/SceneGlobals.h"
@@ -10,12 +11,15 @@
 #include "engine/ground/TileOverlay.h"
 #include "engine/ground/Water.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
 
 // Unseen tiles (and the border band) are drawn at half their light.
 constexpr std::uint32_t kUnseenShade = 128;
+// World units kept between a tile left out of the fog's pass and where the fog starts.
+constexpr float kFogMargin = 1.0f;
 
 }  // namespace
 
@@ -106,6 +110,25 @@ void CBattleSceneDrawing::FlushShadowBatch() { mTiles.FlushTileBatch(); }
 
 void CBattleSceneDrawing::FinishShadows() {
   if (mShadows) mShadows->SetTileLightStates(mTileLightTexture);
+}
+
+bool CBattleSceneDrawing::FogReaches(std::int32_t x, std::int32_t y) const {
+  const CMCamera* camera = gCurrentCamera;
+  if (!mRenderer.mFog || !camera) return true;
+  // The fog grows with the distance along the view's axis; a tile all of whose vertices are
+  // short of its start (with a margin for rounding) is reached nowhere, as points between
+  // them lie nearer still.
+  const CMVector3& f = camera->mForward;
+  const float length = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+  if (!(length > 0.0f)) return true;
+  const float limit = (mRenderer.mFogStart - kFogMargin) * length;
+  float positions[CTileOverlay::TILE_VERTICES][3];
+  mCells.FanPositions(x, y, positions);
+  for (const auto& p : positions) {
+    const float depth = (p[0] - camera->mEye.x) * f.x + (p[1] - camera->mEye.y) * f.y + (p[2] - camera->mEye.z) * f.z;
+    if (!(std::fabs(depth) < limit)) return true;
+  }
+  return false;
 }
 
 void CBattleSceneDrawing::BeginQuads() { mTiles.Begin(); }

@@ -8,6 +8,7 @@
 #include "world/map/BattleMap.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -82,17 +83,38 @@ void CBattleScenePasses::RenderScene(const CBattleDisplay& battle, const CVisibl
   // The whole-map views keep off the border band.
   const TTileBox box = VisibleBox(visible, wholeMap ? PlayableArea(w, h) : TTileBox{0, 0, w - 1, h - 1});
 
+  // A layer's cells go to the batch grouped by texture (water first), so that a batch breaks
+  // once a texture and not at every change along a row. The cells of one layer never cover
+  // each other's pixels (the depth test leaves each pixel to its own tile), so their order
+  // changes nothing drawn.
+  std::vector<TTerrainCellDraw> cells;
   for (std::uint32_t layer = 0; layer < kLayers; ++layer) {
-    mTarget.BeginTerrainBatch();
+    cells.clear();
     ForEachVisibleTile(box, visible, [&](std::int32_t x, std::int32_t y) {
       const MapTile& tile = map->GetTile(x, y);
       const std::uint32_t word = tile.layers[layer];
       if (layer > 0 && !(word & kUsedLayer)) return;
       const TTileCell* cell = gTileSets->GetTileVariant(word);
       if (!cell || cell->texture == 0) return;
-      mTarget.DrawTerrainCell(CellDraw(tile, *cell, x, y, tile.rotation[layer], static_cast<std::int32_t>(layer),
-                                       IsShaded(battle, view, x, y, w, h)));
+      cells.push_back(CellDraw(tile, *cell, x, y, tile.rotation[layer], static_cast<std::int32_t>(layer),
+                               IsShaded(battle, view, x, y, w, h)));
     });
+    std::stable_sort(cells.begin(), cells.end(), [](const TTerrainCellDraw& a, const TTerrainCellDraw& b) {
+      const bool aWater = (a.cell.flags & TILE_CELL_WATER) != 0, bWater = (b.cell.flags & TILE_CELL_WATER) != 0;
+      if (aWater != bWater) return aWater;
+      if (a.cell.texture != b.cell.texture) return a.cell.texture < b.cell.texture;
+      return a.cell.mask < b.cell.mask;
+    });
+    mTarget.BeginTerrainBatch();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      // A batch keeps the mask of its first cell: a texture's cells of another mask, brought
+      // next to them by the grouping, start a batch of their own.
+      if (i > 0 && cells[i].cell.texture == cells[i - 1].cell.texture && cells[i].cell.mask != cells[i - 1].cell.mask) {
+        mTarget.FlushTerrainBatch();
+        mTarget.BeginTerrainBatch();
+      }
+      mTarget.DrawTerrainCell(cells[i]);
+    }
     mTarget.FlushTerrainBatch();
   }
 
@@ -134,7 +156,17 @@ void CBattleScenePasses::RenderScene(const CBattleDisplay& battle, const CVisibl
   shadowPass();
   mTarget.FinishShadows();
   if (fog) mTarget.SwitchFogOn(true, view.fogColour);
-  shadowPass();
+  // The tile light pass adds a black texture seen through the fog: only the fog's colour
+  // reaches the frame. Without fog, under a black fog, and on tiles nearer than the fog's
+  // start it would add nothing, so those are not drawn at all.
+  const bool fogAdds = fog && (view.fogColour & 0x00FFFFFFu) != 0;
+  mTarget.BeginShadowBatch();
+  if (fogAdds) {
+    ForEachVisibleTile(box, visible, [&](std::int32_t x, std::int32_t y) {
+      if (mTarget.FogReaches(x, y)) mTarget.DrawTileShadow(x, y);
+    });
+  }
+  mTarget.FlushShadowBatch();
 }
 
 void CBattleScenePasses::DrawTileDisplay(const CBattleDisplay& battle, const CVisibleTiles& visible) {

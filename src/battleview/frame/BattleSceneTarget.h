@@ -47,6 +47,9 @@ class CBattleSceneTarget {
   virtual void DrawTileShadow(std::int32_t x, std::int32_t y) = 0;
   virtual void FlushShadowBatch() = 0;
   virtual void FinishShadows() = 0;
+  // False when the fog, as it stands, cannot reach any point of tile (x, y): the whole tile
+  // lies nearer the camera than where the fog starts.
+  virtual bool FogReaches(std::int32_t /*x*/, std::int32_t /*y*/) const { return true; }
 
   // A batch of marker quads: begun, filled, drawn by FlushQuads.
   virtual void BeginQuads() = 0;

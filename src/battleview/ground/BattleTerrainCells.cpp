@@ -54,6 +54,10 @@ bool CBattleTerrainCells::IsWaterMode(const TTileCell& cell) const {
 
 void CBattleTerrainCells::FanPositions(std::int32_t x, std::int32_t y,
                                        float (&out)[CTileOverlay::TILE_VERTICES][3]) const {
+  if (!mMap) {
+    for (auto& vertex : out) vertex[0] = vertex[1] = vertex[2] = 0.0f;
+    return;
+  }
   const float step = HeightStep();
   std::int32_t levels[kCorners];
   std::int32_t sum = 0;

@@ -86,10 +86,11 @@ class CBattleTerrainCells {
 
   const TTerrainBatchState& State() const { return mState; }
 
+  // Positions (world units) of the fan's five vertices on tile (x, y); all 0 without a map.
+  void FanPositions(std::int32_t x, std::int32_t y, float (&out)[CTileOverlay::TILE_VERTICES][3]) const;
+
  private:
   bool IsWaterMode(const TTileCell& cell) const;
-  // Positions (world units) of the fan's five vertices.
-  void FanPositions(std::int32_t x, std::int32_t y, float (&out)[CTileOverlay::TILE_VERTICES][3]) const;
   // The five colours of a water cell: light colours tinted by the averaged water colours.
   void WaterColours(const TTileCell& cell, std::int32_t x, std::int32_t y, const std::uint32_t (&colours)[5],
                     std::uint32_t (&out)[5]) const;

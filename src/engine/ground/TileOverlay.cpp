@@ -203,6 +203,10 @@ void CTileOverlay::DrawWaterPasses(bool bump) {
 }
 
 void CTileOverlay::DrawTerrainStages() {
+  if (mTerrainMaskAlpha && !mBlendMask) {
+    DrawMaskedTerrainStages();
+    return;
+  }
   // Stage 0: the blend mask (coordinate set 1) gives the alpha that chooses between the two
   // ground textures of stages 1 and 2; stage 3 lights the result with the vertex colour.
   mDevice.SetTexture(mBlendMask, true);
@@ -217,19 +221,51 @@ void CTileOverlay::DrawTerrainStages() {
   mDevice.SetStageTexture(2, mTerrainTextures[1]);
   mDevice.SetWrap(2);
   SetStageState(mDevice, 2, D3DTSS_TEXCOORDINDEX, 0);
-  SetStageOps(mDevice, 2, mTerrainMaskAlpha ? D3DTOP_SELECTARG2 : D3DTOP_BLENDCURRENTALPHA, D3DTA_TEXTURE,
-              D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
   mDevice.SetStageTexture(3, nullptr);
   SetStageState(mDevice, 3, D3DTSS_TEXCOORDINDEX, 0);
+  SetMaskAndLightStages();
+  DrawRing(TILE_VERTEX_FORMAT, sizeof(CTileVertex));
+  EndTerrainStages();
+}
+
+void CTileOverlay::SetMaskAndLightStages() {
+  SetStageOps(mDevice, 2, mTerrainMaskAlpha ? D3DTOP_SELECTARG2 : D3DTOP_BLENDCURRENTALPHA, D3DTA_TEXTURE,
+              D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
   SetStageOps(mDevice, 3, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_CURRENT,
               D3DTA_DIFFUSE);
   mDevice.DisableStage(4);
-  DrawRing(TILE_VERTEX_FORMAT, sizeof(CTileVertex));
+}
+
+void CTileOverlay::EndTerrainStages() {
   for (std::uint32_t stage = 1; stage <= 3; ++stage) mDevice.SetStageTexture(stage, nullptr);
   for (std::uint32_t stage = 0; stage <= 3; ++stage) SetStageState(mDevice, stage, D3DTSS_TEXCOORDINDEX, stage);
   mDevice.SetStageModulateColour(0);
   mDevice.DisableStage(1);
   mDevice.SetWrap(0);
+}
+
+void CTileOverlay::DrawMaskedTerrainStages() {
+  // The picture's colour lit by the vertex colour, with the mask's alpha: two textures, where
+  // the general stages would also read a white stand-in for the missing blend mask, whose
+  // colour and alpha the later stages replace. Stage 0 takes the mask with the wrap the mask
+  // stage has; the picture stays on stage 1 with its sampler as it stands.
+  mDevice.SetTexture(nullptr, true);
+  mDevice.SetStageTexture(0, mTerrainTextures[1]);
+  mDevice.SetWrap(0);
+  SetStageState(mDevice, 0, D3DTSS_TEXCOORDINDEX, 0);
+  SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+              D3DTA_CURRENT);
+  mDevice.SetStageTexture(1, mTerrainTextures[0]);
+  SetStageState(mDevice, 1, D3DTSS_TEXCOORDINDEX, 0);
+  SetStageOps(mDevice, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_CURRENT,
+              D3DTA_TEXTURE);
+  mDevice.DisableStage(2);
+  DrawRing(TILE_VERTEX_FORMAT, sizeof(CTileVertex));
+  // The states the general stages leave behind.
+  mDevice.SetStageTexture(0, nullptr);
+  mDevice.SetWrap(2);
+  SetMaskAndLightStages();
+  EndTerrainStages();
 }
 
 void CTileOverlay::ResetTileBatch() {

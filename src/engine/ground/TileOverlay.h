@@ -123,6 +123,13 @@ class CTileOverlay {
   void UnlockRing();
   void DrawRing(std::uint32_t fvf, std::uint32_t stride);
   void DrawTerrainStages();
+  // The stages of a masked layer without a blend mask.
+  void DrawMaskedTerrainStages();
+  // Stages 2 and 3 of the general terrain draw: the mask's alpha (or its blend), then the
+  // vertex colour's light; stage 4 off.
+  void SetMaskAndLightStages();
+  // The states every terrain draw leaves behind.
+  void EndTerrainStages();
   // The water tiles twice: the reflection, then its mask through the map's blend mask.
   void DrawWaterPasses(bool bump);
 

@@ -19,6 +19,20 @@ class GfxRecordingSurface;
 class GfxRecordingVertexBuffer;
 class GfxRecordingIndexBuffer;
 
+// What the device was asked to do since it was made; a benchmark reads the difference across
+// the part of a frame it measures. Only calls that passed the checks count.
+struct GfxDeviceCounters {
+  std::uint64_t draws = 0;
+  std::uint64_t primitives = 0;
+  std::uint64_t vertices = 0;      // vertices (or indices) sent
+  std::uint64_t stateChanges = 0;  // render, sampler and stage states, transforms, material, lights
+  std::uint64_t textureSets = 0;
+  std::uint64_t targetSwitches = 0;
+  std::uint64_t clears = 0;
+  std::uint64_t uploads = 0;  // textures (re)filled from memory by a drawing backend
+  std::uint64_t uploadBytes = 0;
+};
+
 class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
  public:
   GfxRecordingDevice(GfxRecordingBackend& backend, const D3DPRESENT_PARAMETERS& params, std::uint32_t behaviourFlags);
@@ -99,6 +113,7 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   std::uint32_t PresentCount() const { return mPresents; }
   std::uint32_t ResetCount() const { return mResets; }
   std::uint64_t PrimitivesDrawn() const { return mPrimitivesDrawn; }
+  const GfxDeviceCounters& Counters() const { return mCounters; }
 
   // ----- Driver behaviour a test switches on (through the backend) -----
   void SimulateLoss(std::uint32_t testsBeforeReset);
@@ -126,6 +141,7 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
 
  protected:
   void Log(std::string line);
+  GfxDeviceCounters& ChangeCounters() { return mCounters; }
   // Checks presentation parameters as CreateDevice and Reset do.
   static HRESULT CheckParameters(const GfxRecordingConfig& config, const D3DPRESENT_PARAMETERS& params);
 
@@ -178,6 +194,7 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   std::uint32_t mPresents = 0;
   std::uint32_t mResets = 0;
   std::uint64_t mPrimitivesDrawn = 0;
+  GfxDeviceCounters mCounters;
 
   std::vector<GfxRecordingResource*> mResources;  // in creation order
 };

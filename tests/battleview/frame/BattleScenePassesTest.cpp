@@ -53,38 +53,68 @@ TEST_F(BattleScenePassesTest, TheSceneDrawsLayersThenCratersThenFogThenTwoShadow
                                            "begin", crater, "flush"};
   const std::vector<std::string> shadows = {"shadows", "begin shadow", "shadow 30,20", "flush shadow",
                                             "finish shadows"};
+  // The tile light pass only adds the fog's colour: it draws no tile the fog leaves alone.
   const std::vector<std::string> second = {"begin shadow", "shadow 30,20", "flush shadow"};
+  const std::vector<std::string> nothingAdded = {"begin shadow", "flush shadow"};
   struct Case {
     const char* what;
     std::int32_t shadowType;
     bool editor, view2D, noFog;
     bool fog;
+    std::uint32_t fogColour;
+    bool tileInFog;
   } cases[] = {
-      {"plain", 0, false, false, false, true},
-      {"shadows", 1, false, false, false, true},
-      {"shadows in the editor", 2, true, false, false, false},
-      {"the debug no-fog key", 0, false, false, true, false},
-      {"the 2D view with shadows", 1, false, true, false, false},
+      {"plain", 0, false, false, false, true, 0xFF405060u, true},
+      {"shadows", 1, false, false, false, true, 0xFF405060u, true},
+      {"shadows under a black fog", 1, false, false, false, true, 0xFF000000u, true},
+      {"shadows on a tile nearer than the fog", 1, false, false, false, true, 0xFF405060u, false},
+      {"shadows in the editor", 2, true, false, false, false, 0xFF405060u, true},
+      {"the debug no-fog key", 0, false, false, true, false, 0xFF405060u, true},
+      {"the 2D view with shadows", 1, false, true, false, false, 0xFF405060u, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     battle->mEditorMode = c.editor;
+    target.fogFreeX = c.tileInFog ? -1 : 30;
+    target.fogFreeY = c.tileInFog ? -1 : 20;
     TBattlePassView view;
     view.shadowType = c.shadowType;
     view.view2D = c.view2D;
     view.noFog = c.noFog;
-    view.fogColour = 0xFF405060u;
+    view.fogColour = c.fogColour;
     std::vector<std::string> expected = {"scene"};
     if (c.shadowType) expected.push_back("fog off");
     expected.insert(expected.end(), layers.begin(), layers.end());
     expected.push_back(c.fog ? "fog on" : "fog flag off");
     if (c.shadowType) {
       expected.insert(expected.end(), shadows.begin(), shadows.end());
-      if (c.fog) expected.push_back("fog on FF405060");
-      expected.insert(expected.end(), second.begin(), second.end());
+      if (c.fog) expected.push_back("fog on " + target.Hex(c.fogColour));
+      const bool added = c.fog && (c.fogColour & 0xFFFFFFu) != 0 && c.tileInFog;
+      expected.insert(expected.end(), (added ? second : nothingAdded).begin(), (added ? second : nothingAdded).end());
     }
     EXPECT_THAT(Render(Only(30, 20), view), ElementsAreArray(expected));
   }
+}
+
+// A layer's cells reach the batch grouped by texture, water first, so that a batch breaks once
+// a texture; within a group they keep the row order.
+TEST_F(BattleScenePassesTest, ALayersCellsComeGroupedByTextureWaterFirst) {
+  map->GetTile(31, 20).layers[0] = kPond;
+  map->GetTile(5, 40).layers[0] = kPond;
+  Render(All());
+  std::vector<std::string> order;
+  for (const TTerrainCellDraw& c : target.cells) {
+    if (c.layer == 0) order.push_back(std::to_string(c.x) + "," + std::to_string(c.y));
+  }
+  ASSERT_GT(order.size(), 3u);
+  EXPECT_EQ(order[0], "31,20");
+  EXPECT_EQ(order[1], "5,40");
+  EXPECT_EQ(order[2], "0,0");
+  std::vector<std::string> flushes;
+  for (const std::string& call : target.calls) {
+    if (call == "flush") flushes.push_back(call);
+  }
+  EXPECT_EQ(flushes.size(), 4u);  // three layers and the craters, each one batch here
 }
 
 TEST_F(BattleScenePassesTest, UpperLayersNeedTheUsedBitAndCratersSkipWaterAndHiddenDamage) {

@@ -182,6 +182,49 @@ TEST_F(TileBatches, TerrainBlendsTwoTexturesByTheMaskInFourStages) {
   EXPECT_EQ(Recording().Texture(2), nullptr);
 }
 
+// A masked layer without a blend mask would read a white stand-in on stage 0 and nothing on
+// stage 3: it takes two stages (the mask, then the picture lit by the vertex colour) and leaves
+// the device as the four stages do, so that what follows draws the same.
+TEST_F(TileBatches, AMaskedLayerWithoutABlendMaskTakesTwoStagesAndLeavesTheFourStagesStates) {
+  CMTexture grass, mask;
+  overlay->mTerrainTextures[0] = &grass;
+  overlay->mTerrainTextures[1] = &mask;
+  overlay->mTerrainMaskAlpha = true;
+  overlay->mTerrainBlending = 1;
+  overlay->mTerrainMode = CTileOverlay::MODE_TERRAIN;
+  overlay->SetTerrainStates();
+  overlay->Begin();
+  CTileVertex tile[5] = {};
+  overlay->AddTerrainTile(tile);
+  backend.ClearLog();
+  overlay->FlushTerrain();
+  EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)"));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 1, "), std::to_string(D3DTOP_SELECTARG1));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 11, "), "0");  // the mask on the picture's set
+  EXPECT_EQ(StateAtDraw("SetSamplerState(0, 1, "), std::to_string(D3DTADDRESS_WRAP));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 1, "), std::to_string(D3DTOP_MODULATE));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 3, "), std::to_string(D3DTA_DIFFUSE));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 4, "), std::to_string(D3DTOP_SELECTARG1));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 5, "), std::to_string(D3DTA_CURRENT));
+  EXPECT_EQ(StateAtDraw("SetTextureStageState(2, 1, "), std::to_string(D3DTOP_DISABLE));
+  // Afterwards: the states the four stages leave.
+  const GfxRecordingDevice& after = Recording();
+  EXPECT_EQ(after.TextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+  EXPECT_EQ(after.TextureStageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+  EXPECT_EQ(after.TextureStageState(2, D3DTSS_COLOROP), D3DTOP_SELECTARG2);
+  EXPECT_EQ(after.TextureStageState(2, D3DTSS_ALPHAARG1), D3DTA_TEXTURE);
+  EXPECT_EQ(after.TextureStageState(3, D3DTSS_COLOROP), D3DTOP_MODULATE);
+  EXPECT_EQ(after.TextureStageState(3, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
+  EXPECT_EQ(after.TextureStageState(4, D3DTSS_COLOROP), D3DTOP_DISABLE);
+  for (std::uint32_t stage = 0; stage < 4; ++stage) {
+    EXPECT_EQ(after.TextureStageState(stage, D3DTSS_TEXCOORDINDEX), stage);
+    EXPECT_EQ(after.Texture(stage), nullptr);
+  }
+  EXPECT_EQ(after.SamplerState(0, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP);
+  EXPECT_EQ(after.SamplerState(2, D3DSAMP_ADDRESSV), D3DTADDRESS_WRAP);
+  EXPECT_EQ(after.SamplerState(1, D3DSAMP_MIPMAPLODBIAS), 0u);
+}
+
 // Without bump mapping the water is its reflection along the tiles' own coordinates, then the
 // reflection's mask through the map's blend mask; with NoWater it is terrain.
 TEST_F(TileBatches, WaterWithoutBumpMappingIsItsReflectionFlatAndTerrainWithNoWater) {

@@ -52,7 +52,7 @@ bool Primitive(D3DPRIMITIVETYPE type, std::uint32_t count, GLenum& mode, std::ui
 }  // namespace
 
 GfxGlDevice::GfxGlDevice(GfxGlBackend& backend, const D3DPRESENT_PARAMETERS& params, std::uint32_t behaviourFlags)
-    : GfxRecordingDevice(backend, params, behaviourFlags), mGl(backend) {
+    : GfxRecordingDevice(backend, params, behaviourFlags), mGl(backend), mTextures(ChangeCounters()) {
   mGl.Context().MakeCurrent();
   mPipeline.Create();
   mReady = MakeTargets();
@@ -144,6 +144,7 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
     glClearStencil(static_cast<GLint>(stencil));
   }
   if (mask == 0) return hr;
+  ++ChangeCounters().clears;
   if (rectCount == 0) {
     glClear(mask);
     return hr;
@@ -168,7 +169,10 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
 
 HRESULT GfxGlDevice::SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) {
   HRESULT hr = GfxRecordingDevice::SetRenderTarget(index, surface);
-  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kTransforms);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().targetSwitches;
+    mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kTransforms);
+  }
   return hr;
 }
 
@@ -205,55 +209,82 @@ HRESULT GfxGlDevice::ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, 
 
 HRESULT GfxGlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
   HRESULT hr = GfxRecordingDevice::SetViewport(viewport);
-  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kTransforms);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().stateChanges;
+    mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kTransforms);
+  }
   return hr;
 }
 
 HRESULT GfxGlDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) {
   HRESULT hr = GfxRecordingDevice::SetTransform(kind, matrix);
-  if (GfxSucceeded(hr)) mPipeline.TransformChanged(kind);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().stateChanges;
+    mPipeline.TransformChanged(kind);
+  }
   return hr;
 }
 
 HRESULT GfxGlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
   HRESULT hr = GfxRecordingDevice::SetRenderState(state, value);
-  if (GfxSucceeded(hr)) mPipeline.RenderStateChanged(state);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().stateChanges;
+    mPipeline.RenderStateChanged(state);
+  }
   return hr;
 }
 
 HRESULT GfxGlDevice::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
   HRESULT hr = GfxRecordingDevice::SetSamplerState(sampler, type, value);
-  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kSamplers);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().stateChanges;
+    mPipeline.MarkDirty(GfxGlPipeline::kSamplers);
+  }
   return hr;
 }
 
 HRESULT GfxGlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) {
   HRESULT hr = GfxRecordingDevice::SetTextureStageState(stage, type, value);
-  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kStages);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().stateChanges;
+    mPipeline.MarkDirty(GfxGlPipeline::kStages);
+  }
   return hr;
 }
 
 HRESULT GfxGlDevice::SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* texture) {
   HRESULT hr = GfxRecordingDevice::SetTexture(stage, texture);
-  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kStages);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().textureSets;
+    mPipeline.MarkDirty(GfxGlPipeline::kStages);
+  }
   return hr;
 }
 
 HRESULT GfxGlDevice::SetMaterial(const D3DMATERIAL9* material) {
   HRESULT hr = GfxRecordingDevice::SetMaterial(material);
-  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kLighting);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().stateChanges;
+    mPipeline.MarkDirty(GfxGlPipeline::kLighting);
+  }
   return hr;
 }
 
 HRESULT GfxGlDevice::SetLight(std::uint32_t index, const D3DLIGHT9* light) {
   HRESULT hr = GfxRecordingDevice::SetLight(index, light);
-  if (GfxSucceeded(hr)) mPipeline.MarkDirty(GfxGlPipeline::kLights);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().stateChanges;
+    mPipeline.MarkDirty(GfxGlPipeline::kLights);
+  }
   return hr;
 }
 
 HRESULT GfxGlDevice::LightEnable(std::uint32_t index, std::int32_t enable) {
   HRESULT hr = GfxRecordingDevice::LightEnable(index, enable);
-  if (GfxSucceeded(hr)) mPipeline.SetLightEnabled(index, enable != 0);
+  if (GfxSucceeded(hr)) {
+    ++ChangeCounters().stateChanges;
+    mPipeline.SetLightEnabled(index, enable != 0);
+  }
   return hr;
 }
 
@@ -270,6 +301,10 @@ void GfxGlDevice::Draw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std:
   // The stream's stride rules, as long as it covers the vertex format.
   if (!layout.valid || stride < layout.stride) return;
   layout.stride = stride;
+  GfxDeviceCounters& counters = ChangeCounters();
+  ++counters.draws;
+  counters.primitives += primitiveCount;
+  counters.vertices += count;
   BindTarget();
   const GfxGlColourSurface& target = mTargets.Colour();
   mPipeline.Prepare(*this, layout, target.width, target.height, mTargets.DepthOn(), mTextures);

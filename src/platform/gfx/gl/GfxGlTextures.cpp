@@ -1,5 +1,6 @@
 #include "platform/gfx/gl/GfxGlTextures.h"
 
+#include "platform/gfx/GfxRecordingDevice.h"
 #include "platform/gfx/GfxRecordingResources.h"
 #include "platform/gfx/gl/GfxGlFormats.h"
 
@@ -7,13 +8,16 @@
 
 namespace {
 
-// Allocates every level (filled from `levels` when `upload`) of the bound texture.
-void DefineLevels(GLenum target, const GfxGlFormat& format, const GfxRecordingImageLevels& levels, bool upload) {
+// Allocates every level (filled from `levels` when `upload`) of the bound texture, counted.
+void DefineLevels(GLenum target, const GfxGlFormat& format, const GfxRecordingImageLevels& levels, bool upload,
+                  GfxDeviceCounters& counters) {
+  if (upload) ++counters.uploads;
   for (std::uint32_t level = 0; level < levels.Count(); ++level) {
     D3DSURFACE_DESC desc{};
     levels.Describe(level, 0, D3DPOOL_DEFAULT, &desc);
     const std::vector<std::uint8_t>& bytes = levels.Bytes(level);
     const void* data = upload && !bytes.empty() ? bytes.data() : nullptr;
+    if (data) counters.uploadBytes += bytes.size();
     const GLint glLevel = static_cast<GLint>(level);
     const GLsizei w = static_cast<GLsizei>(desc.Width);
     const GLsizei h = static_cast<GLsizei>(desc.Height);
@@ -62,12 +66,12 @@ GfxGlTextureBinding GfxGlTextures::For(GfxRecordingTexture& texture) {
     mTouched = true;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.Levels().Count() - 1));
-    DefineLevels(GL_TEXTURE_2D, *format, texture.Levels(), !target);
+    DefineLevels(GL_TEXTURE_2D, *format, texture.Levels(), !target, mCounters);
     entry.generation = generation;
   } else if (!target && entry.generation != generation) {
     glBindTexture(GL_TEXTURE_2D, entry.name);
     mTouched = true;
-    DefineLevels(GL_TEXTURE_2D, *format, texture.Levels(), true);
+    DefineLevels(GL_TEXTURE_2D, *format, texture.Levels(), true, mCounters);
     entry.generation = generation;
   }
   return {entry.name, entry.target};
@@ -93,7 +97,7 @@ GfxGlTextureBinding GfxGlTextures::For(GfxRecordingCubeTexture& texture) {
     glBindTexture(GL_TEXTURE_CUBE_MAP, entry.name);
     mTouched = true;
     for (GLenum face = 0; face < GfxRecordingCubeTexture::FACES; ++face) {
-      DefineLevels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, *format, texture.Face(face), !target);
+      DefineLevels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, *format, texture.Face(face), !target, mCounters);
     }
     entry.generation = generation;
   }

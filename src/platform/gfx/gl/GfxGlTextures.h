@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <map>
 
+struct GfxDeviceCounters;
 class GfxRecordingCubeTexture;
 class GfxRecordingTexture;
 
 class GfxGlTextures final : public GfxGlTextureResolver {
  public:
+  // Uploads are counted into `counters`.
+  explicit GfxGlTextures(GfxDeviceCounters& counters) : mCounters(counters) {}
+
   GfxGlTextureBinding Resolve(IDirect3DBaseTexture9* texture) override;
   bool TakeTouched() override;
   GfxGlTextureBinding For(GfxRecordingTexture& texture);
@@ -31,4 +35,5 @@ class GfxGlTextures final : public GfxGlTextureResolver {
   };
   std::map<std::uint32_t, Entry> mEntries;  // by the facade object's creation number
   bool mTouched = false;
+  GfxDeviceCounters& mCounters;
 };

@@ -1,0 +1,305 @@
+// A battle frame as the software rasteriser (Mesa's llvmpipe) has it: the program on data/,
+// offscreen at 1024 x 768, the battle this program is built for (SALIENT_PASSES_BATTLE: the
+// Crossing, or the largest shipped map) with the computer on both sides, seen from where its
+// first turn puts the camera. Run it once with LP_NUM_THREADS=0 (one rasteriser thread, the
+// drawing on the main thread) and once with llvmpipe's default.
+//
+// BM_BattleFrame: one game frame an iteration (input, the battle's update, the drawing,
+// presented); the time is the real time, the CPU the whole process's (rasteriser threads
+// included). Counters: what the device was sent a frame.
+//
+// BM_BattlePasses: the same frames with each pass of the battle frame fenced (glFinish before
+// and after, so that the rasteriser's work lands in the pass that asked for it) and counted:
+// draw calls, triangles, state changes, textures set, texture uploads and their bytes, render
+// target switches, and the fragments that passed the depth test over the screen's pixels
+// (overdraw; the shadow texture's casters count too; the rest of the frame is not fenced, so
+// its overdraw is not known and shows 0). The table goes to stderr once.
+#include "battle/BattleDisplay.h"
+#include "battleview/BattleViewPresenter.h"
+#include "battleview/frame/BattleEnginePasses.h"
+#include "battleview/frame/BattleFramePasses.h"
+#include "engine/DeviceOwner.h"
+#include "engine/ScreenGlobals.h"
+#include "platform/gfx/GfxRecordingDevice.h"
+#include "shell/MainLoop.h"
+#include "world/map/BattleMap.h"
+
+#include "BenchMain.h"
+#include "BenchProgram.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifndef SALIENT_PASSES_BATTLE
+#define SALIENT_PASSES_BATTLE "ASTERVALLEY/CROSSING"
+#endif
+
+namespace {
+
+constexpr int kWarmUpFrames = 60;
+constexpr std::uint64_t kTriangleLimit = 100000;
+constexpr double kScreenPixels = 1024.0 * 768.0;
+
+const GfxRecordingDevice* DrawingDevice() {
+  if (!gDevice || !gDevice->GetDevice()) return nullptr;
+  return dynamic_cast<const GfxRecordingDevice*>(gDevice->GetDevice()->GetD3DDevice());
+}
+
+CBattleViewPresenter* Presenter() {
+  CBattleDisplay* battle = GetBattleDisplay();
+  return battle ? dynamic_cast<CBattleViewPresenter*>(&battle->Presenter()) : nullptr;
+}
+
+bool StartProgram() {
+  static int result = -1;
+  if (result != -1) return result == STARTUP_RUN_GAME;
+  result = BenchStartBattle("salient-bench-passes", SALIENT_PASSES_BATTLE, 3, 7, false);
+  if (result != STARTUP_RUN_GAME) return false;
+  for (int i = 0; i < kWarmUpFrames; ++i)
+    if (!RunFrame()) return false;
+  return true;
+}
+
+double ProcessCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double RealMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct TPassFigures {
+  std::string name;
+  GfxDeviceCounters sent;
+  std::uint64_t samples = 0;
+  double cpuMs = 0.0;
+  double realMs = 0.0;
+};
+
+void Add(GfxDeviceCounters& sum, const GfxDeviceCounters& after, const GfxDeviceCounters& before) {
+  sum.draws += after.draws - before.draws;
+  sum.primitives += after.primitives - before.primitives;
+  sum.vertices += after.vertices - before.vertices;
+  sum.stateChanges += after.stateChanges - before.stateChanges;
+  sum.textureSets += after.textureSets - before.textureSets;
+  sum.targetSwitches += after.targetSwitches - before.targetSwitches;
+  sum.clears += after.clears - before.clears;
+  sum.uploads += after.uploads - before.uploads;
+  sum.uploadBytes += after.uploadBytes - before.uploadBytes;
+}
+
+// Stands in front of the engine's passes: each pass fenced, timed and counted.
+class CPassProbe final : public CBattleFramePasses {
+ public:
+  CPassProbe(CBattleFramePasses& passes, const GfxRecordingDevice& device) : mPasses(passes), mDevice(device) {
+    glGenQueries(1, &mQuery);
+  }
+  ~CPassProbe() override { glDeleteQueries(1, &mQuery); }
+
+  const std::vector<TPassFigures>& Figures() const { return mFigures; }
+
+  void HideOverviewExit() override { mPasses.HideOverviewExit(); }
+  void DrawForceBackground(bool offerExit) override {
+    Probe("force background", [&] { mPasses.DrawForceBackground(offerExit); });
+  }
+  void RebuildVisibilityMask() override { Probe("visibility mask", [&] { mPasses.RebuildVisibilityMask(); }); }
+  void DeployFightBack() override { mPasses.DeployFightBack(); }
+  void UpdateCamera() override { mPasses.UpdateCamera(); }
+  void SetViewTransforms() override { mPasses.SetViewTransforms(); }
+  void BuildViewTileSet() override { Probe("view tiles, fog texture", [&] { mPasses.BuildViewTileSet(); }); }
+  void ResetFrameLighting() override { mPasses.ResetFrameLighting(); }
+  void DrawMapObjects() override { Probe("map objects (+shadows)", [&] { mPasses.DrawMapObjects(); }); }
+  void ApplyFog(const TBattleFogInput& fog) override { mPasses.ApplyFog(fog); }
+  void DrawUnits() override { Probe("units", [&] { mPasses.DrawUnits(); }); }
+  void DrawScene() override { Probe("scene (terrain, shadows)", [&] { mPasses.DrawScene(); }); }
+  void DrawSpriteEffects() override { Probe("sprite effects", [&] { mPasses.DrawSpriteEffects(); }); }
+  void FogOff() override { mPasses.FogOff(); }
+  void DrawUnitTiles() override { Probe("unit tiles, markers", [&] { mPasses.DrawUnitTiles(); }); }
+  void DrawEditorUnitLabels() override { mPasses.DrawEditorUnitLabels(); }
+  void DrawTileOverlays() override { Probe("tile overlays", [&] { mPasses.DrawTileOverlays(); }); }
+  void DrawTilePreview() override { mPasses.DrawTilePreview(); }
+  void DrawObjectPreview() override { mPasses.DrawObjectPreview(); }
+  void DrawBattleTexts() override { Probe("battle texts", [&] { mPasses.DrawBattleTexts(); }); }
+  void DrawWeather() override { Probe("weather", [&] { mPasses.DrawWeather(); }); }
+  void RestoreView() override { mPasses.RestoreView(); }
+  void DrawMinimap() override { Probe("minimap, compass", [&] { mPasses.DrawMinimap(); }); }
+  void ShowTime() override { mPasses.ShowTime(); }
+  void DrawScenarioUI() override { Probe("scenario UI", [&] { mPasses.DrawScenarioUI(); }); }
+  void DrawReplayBanner(std::uint32_t percent) override { mPasses.DrawReplayBanner(percent); }
+  void ComposeTooltip(const TBattleFrameState& state) override { mPasses.ComposeTooltip(state); }
+
+ private:
+  void Probe(const char* name, const std::function<void()>& pass) {
+    glFinish();
+    const GfxDeviceCounters before = mDevice.Counters();
+    const double cpu = ProcessCpuMs(), real = RealMs();
+    glBeginQuery(GL_SAMPLES_PASSED, mQuery);
+    pass();
+    glEndQuery(GL_SAMPLES_PASSED);
+    glFinish();
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(mQuery, GL_QUERY_RESULT, &samples);
+    TPassFigures& figures = Find(name);
+    Add(figures.sent, mDevice.Counters(), before);
+    figures.samples += samples;
+    figures.cpuMs += ProcessCpuMs() - cpu;
+    figures.realMs += RealMs() - real;
+  }
+
+  TPassFigures& Find(const char* name) {
+    for (TPassFigures& figures : mFigures)
+      if (figures.name == name) return figures;
+    mFigures.push_back(TPassFigures{name, {}, 0, 0.0, 0.0});
+    return mFigures.back();
+  }
+
+  CBattleFramePasses& mPasses;
+  const GfxRecordingDevice& mDevice;
+  GLuint mQuery = 0;
+  std::vector<TPassFigures> mFigures;
+};
+
+std::string ThreadsSetting() {
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  return threads ? std::string("LP_NUM_THREADS=") + threads : std::string("llvmpipe's default threads");
+}
+
+double LoadAverage() {
+  double load[1] = {0.0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+void PrintTable(const std::vector<TPassFigures>& passes, const TPassFigures& whole, std::uint64_t frames) {
+  if (frames == 0) return;
+  const double n = static_cast<double>(frames);
+  const CBattleMap* map = GetBattleDisplay() ? GetBattleDisplay()->GetMap() : nullptr;
+  std::fprintf(stderr, "\n%s (%d x %d tiles), %s, load %.2f, %ld cores, %llu frames; a frame:\n",
+               SALIENT_PASSES_BATTLE, map ? map->GetWidth() : 0, map ? map->GetHeight() : 0, ThreadsSetting().c_str(),
+               LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN), static_cast<unsigned long long>(frames));
+  std::fprintf(stderr, "%-26s %7s %8s %7s %7s %7s %8s %6s %9s %8s %8s\n", "pass", "draws", "tris", "states", "texsets",
+               "uploads", "upl. KB", "rts", "overdraw", "cpu ms", "real ms");
+  const auto row = [n](const TPassFigures& p) {
+    std::fprintf(stderr, "%-26s %7.0f %8.0f %7.0f %7.0f %7.1f %8.1f %6.1f %9.2f %8.2f %8.2f\n", p.name.c_str(),
+                 static_cast<double>(p.sent.draws) / n, static_cast<double>(p.sent.primitives) / n,
+                 static_cast<double>(p.sent.stateChanges) / n, static_cast<double>(p.sent.textureSets) / n,
+                 static_cast<double>(p.sent.uploads) / n, static_cast<double>(p.sent.uploadBytes) / 1024.0 / n,
+                 static_cast<double>(p.sent.targetSwitches) / n, static_cast<double>(p.samples) / kScreenPixels / n,
+                 p.cpuMs / n, p.realMs / n);
+  };
+  TPassFigures rest = whole;
+  rest.name = "rest (UI, clear, present)";
+  for (const TPassFigures& p : passes) {
+    row(p);
+    GfxDeviceCounters negative = rest.sent;
+    Add(negative, GfxDeviceCounters{}, p.sent);
+    rest.sent = negative;
+    rest.samples -= p.samples;
+    rest.cpuMs -= p.cpuMs;
+    rest.realMs -= p.realMs;
+  }
+  row(rest);
+  row(whole);
+}
+
+void SetCounters(benchmark::State& state, const GfxDeviceCounters& sent, std::uint64_t frames) {
+  const double n = frames ? 1.0 / static_cast<double>(frames) : 0.0;
+  state.counters["draws"] = benchmark::Counter(static_cast<double>(sent.draws) * n);
+  state.counters["triangles"] = benchmark::Counter(static_cast<double>(sent.primitives) * n);
+  state.counters["states"] = benchmark::Counter(static_cast<double>(sent.stateChanges) * n);
+  state.counters["texture_sets"] = benchmark::Counter(static_cast<double>(sent.textureSets) * n);
+  state.counters["uploads"] = benchmark::Counter(static_cast<double>(sent.uploads) * n);
+  state.counters["upload_KB"] = benchmark::Counter(static_cast<double>(sent.uploadBytes) / 1024.0 * n);
+}
+
+// The answer: the battle is on a 1024 x 768 screen, and a frame draws, under the limit.
+bool CheckFrame(benchmark::State& state, const GfxRecordingDevice*& device) {
+  if (!BenchCheck(state, StartProgram(), "the program starts the battle")) return false;
+  device = DrawingDevice();
+  const CBattleDisplay* battle = GetBattleDisplay();
+  if (!BenchCheck(state, device && battle && battle->GetCombat() && Presenter(), "a battle drawn on the device"))
+    return false;
+  if (!BenchCheck(state, gScreenWidth == 1024 && gScreenHeight == 768, "a 1024 x 768 screen")) return false;
+  const GfxDeviceCounters before = device->Counters();
+  if (!BenchCheck(state, RunFrame(), "the game runs a frame")) return false;
+  GfxDeviceCounters sent;
+  Add(sent, device->Counters(), before);
+  return BenchCheck(state, sent.draws > 0 && sent.primitives > 0 && sent.primitives < kTriangleLimit,
+                    "a frame's triangles between 0 and 100,000");
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+  const GfxRecordingDevice* device = nullptr;
+  if (!CheckFrame(state, device)) return;
+  std::uint64_t frames = 0;
+  const GfxDeviceCounters before = device->Counters();
+  for (auto _ : state) {
+    if (!RunFrame()) {
+      state.SkipWithError("the game ended");
+      break;
+    }
+    ++frames;
+  }
+  GfxDeviceCounters sent;
+  Add(sent, device->Counters(), before);
+  SetCounters(state, sent, frames);
+  state.SetLabel(ThreadsSetting());
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_BattlePasses(benchmark::State& state) {
+  const GfxRecordingDevice* device = nullptr;
+  if (!CheckFrame(state, device)) return;
+  CBattleViewPresenter* presenter = Presenter();
+  // Frames fenced pass by pass split the rasteriser's work differently: its code for the new
+  // split is made before the frames counted.
+  {
+    CPassProbe warmUp(*presenter->Passes(), *device);
+    presenter->WatchPasses(&warmUp);
+    for (int i = 0; i < 3; ++i) RunFrame();
+  }
+  CPassProbe probe(*presenter->Passes(), *device);
+  presenter->WatchPasses(&probe);
+  std::uint64_t frames = 0;
+  TPassFigures whole{"whole frame", {}, 0, 0.0, 0.0};
+  const GfxDeviceCounters before = device->Counters();
+  const double cpu = ProcessCpuMs(), real = RealMs();
+  for (auto _ : state) {
+    if (!RunFrame()) {
+      state.SkipWithError("the game ended");
+      break;
+    }
+    ++frames;
+  }
+  glFinish();
+  whole.cpuMs = ProcessCpuMs() - cpu;
+  whole.realMs = RealMs() - real;
+  presenter->WatchPasses(nullptr);
+  Add(whole.sent, device->Counters(), before);
+  for (const TPassFigures& p : probe.Figures()) whole.samples += p.samples;
+  // The answer: the ground pass covers the screen at least once, every frame.
+  const TPassFigures* scene = nullptr;
+  for (const TPassFigures& p : probe.Figures())
+    if (p.name.rfind("scene", 0) == 0) scene = &p;
+  if (!BenchCheck(state, scene && frames > 0 && static_cast<double>(scene->samples) >= 0.5 * kScreenPixels *
+                                                                                          static_cast<double>(frames),
+                  "the ground covers the screen"))
+    return;
+  SetCounters(state, whole.sent, frames);
+  state.SetLabel(ThreadsSetting());
+  PrintTable(probe.Figures(), whole, frames);
+}
+// A fixed number of frames: the table comes from one run.
+BENCHMARK(BM_BattlePasses)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
+
+}  // namespace
