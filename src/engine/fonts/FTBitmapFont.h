@@ -90,6 +90,7 @@ class FTBitmapFont {
   int32_t GetLineHeight() const { return mLineHeight; }
   const char* GetPath() const { return mPath; }
   FTBitmapChar* GetCells() const { return mBitmapCharStore.get(); }
+  uint32_t GetCellCount() const { return mBitmapCharStoreCount; }
 
  private:
   int32_t Advance(char16_t code) const;
