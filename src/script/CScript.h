@@ -395,6 +395,8 @@ class CCScript final : public CScriptFunctionHandler {
   template <bool kLeaves>
   void Arguments(const TScriptCallRun& run, int32_t* args);
   int32_t ArrayLeaves(int32_t index);
+  // The same out of Eval's frame, which every level of a nested expression holds.
+  __attribute__((noinline)) int32_t EvalArrayLeaves(int32_t index);
   __attribute__((noinline)) int32_t EvalCallLeft(const TScriptNode& n);
   static int32_t CallOwn(CScriptFunctionHandler* self, int32_t index, const int32_t* values, int32_t count,
                          CScriptInstance* context);

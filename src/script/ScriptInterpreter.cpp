@@ -111,7 +111,7 @@ int32_t CCScript::Eval(int32_t index) {
     case eRunCallLeaves: return Call<true>(n.a);
     case eRunCallBody: return CallBody<false>(mCallRuns.mArray[n.a]);
     case eRunCallBodyLeaves: return CallBody<true>(mCallRuns.mArray[n.a]);
-    case eRunArrayLeaves: return ArrayLeaves(n.a);
+    case eRunArrayLeaves: return EvalArrayLeaves(n.a);
     case eRunSubCall ... eRunAndCall: return EvalCallLeft(n);
     SCRIPT_BINARY(Sub, Sub)
     SCRIPT_BINARY(Add, Add)
@@ -195,6 +195,8 @@ SCRIPT_HOT int32_t CCScript::ArrayLeaves(int32_t index) {
   }
   return Call<true>(index);
 }
+
+int32_t CCScript::EvalArrayLeaves(int32_t index) { return ArrayLeaves(index); }
 
 template <bool kLeaves>
 int32_t CCScript::CallBody(const TScriptCallRun& run) {

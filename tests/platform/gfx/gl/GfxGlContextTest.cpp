@@ -8,6 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define SALIENT_GL_TEST_LSAN 1
+#endif
+#endif
+
 namespace {
 
 using testsupport::ScopedEnv;
@@ -26,6 +33,11 @@ TEST(GfxGlContext, ComesUpOffscreenWithACompatibilityContext) {
 // A frame nobody looks at: its clears and draws put no pixel in the frame buffer while the
 // pixels are discarded, and do again once they are not.
 TEST(GfxGlContext, DiscardedPixelsLeaveTheFrameBufferAsItWas) {
+#ifdef SALIENT_GL_TEST_LSAN
+  // Mesa's immediate-mode path keeps two small blocks past the context, from a driver that is
+  // unloaded before the leak check can name it (tests/lsan.supp): not ours to mend.
+  __lsan::ScopedDisabler mesaBlocks;
+#endif
   std::string error;
   auto context = GfxGlContext::Create(nullptr, 16, 16, error);
   ASSERT_NE(context, nullptr) << error;
