@@ -76,6 +76,10 @@ class SalientTestEnvironment : public ::testing::Environment {
     setenv("SALIENT_DOCUMENTS", docs.c_str(), 1);
     // Files the game keeps to save work (the font atlas) stay inside the test's folder too.
     setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    // Mesa's shader cache would start cold in that folder and be thrown away with it; writing
+    // it also leaves the driver's thread-local blocks behind when it unloads, on which the
+    // sanitizer build's leak checker crashes at exit.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   }
   void TearDown() override {
     if (std::getenv("SALIENT_TEST_KEEP")) return;
