@@ -20,6 +20,7 @@
 #include "world/state/BattleState.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -75,7 +76,10 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   // by its replay; the terrain a tile shows and the texts that float up are what the viewing
   // side has seen, and the two machines view from different sides; a tile's engine marks are
   // drawn for the player (the selected unit's move range, the scripts' tile display), and a
-  // card chosen in the turn as played deselects the unit its replay leaves selected.
+  // card chosen in the turn as played deselects the unit its replay leaves selected. The
+  // tiles' threat maps are the computer's scratch: its planning fills them on the machine that
+  // plays it, and a machine that only replays its orders holds what those orders wrote. What
+  // a turn did with them shows in its units' moves, which the hash keeps.
   const std::int32_t selected = battle.mSelectedUnit;
   battle.mSelectedUnit = -1;
   // A co-operative partner's number is each machine's own.
@@ -122,13 +126,16 @@ std::string TurnStateHash(CBattleDisplay& battle) {
         team = MapAITeam{};
       }
   std::vector<std::uint8_t> marks;
+  std::vector<std::array<std::uint8_t, 3>> threats;
   for (std::int32_t y = 0; map && y < map->GetHeight(); ++y)
     for (std::int32_t x = 0; x < map->GetWidth(); ++x) {
       MapTile& tile = map->GetTile(x, y);
       shown.push_back(tile.shownTerrain);
       marks.push_back(tile.mark);
+      threats.push_back(std::to_array(tile.threat));
       tile.shownTerrain = 0;
       tile.mark &= static_cast<std::uint8_t>(~TILE_MARK_BITS);
+      std::fill(std::begin(tile.threat), std::end(tile.threat), std::uint8_t{0});
     }
   CScriptManager& scripts = battle.GetScriptManager();
   std::vector<std::pair<CScriptInstance*, CScriptGlobals>> computer;
@@ -158,8 +165,10 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   at = 0;
   for (std::int32_t y = 0; map && y < map->GetHeight(); ++y)
     for (std::int32_t x = 0; x < map->GetWidth(); ++x, ++at) {
-      map->GetTile(x, y).shownTerrain = shown[at];
-      map->GetTile(x, y).mark = marks[at];
+      MapTile& tile = map->GetTile(x, y);
+      tile.shownTerrain = shown[at];
+      tile.mark = marks[at];
+      std::copy(threats[at].begin(), threats[at].end(), tile.threat);
     }
   if (texts) *battle.GetTextManager() = *texts;
   for (const auto& [index, slot] : pinModels) battle.mAnimSlots[index] = slot;

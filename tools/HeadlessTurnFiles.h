@@ -56,7 +56,8 @@ std::string TurnEndHash(CBattleDisplay& battle);
 // less what the machine that plays a computer's turn keeps apart from the orders: the
 // computer's current unit (the battle's selection, which the replay sets only from the orders
 // it runs), the globals of the computer's scripts and its plan (the units' destinations and
-// the map's team records), which its hooks change within its turn; less the units' ordered
+// the map's team records and threat maps), which its hooks change within its turn, and which
+// a machine that only replays the computer's orders does not build; less the units' ordered
 // flags, which a player's order sets where it is given and its replay does not; and less the
 // terrain the tiles show, which is what the viewing side has seen; less the tiles' engine
 // marks, drawn for the player (the selected unit's move range, the scripts' tile display); and

@@ -17,11 +17,11 @@
 #           first order of the first turn file names a FUNCTION no script has: the receiver
 #           says that a received order did not run, and its exit code says out of step (4).
 #           With CHAT (a regular expression) the receiver's chat rows, "chat <name>: <text>",
-#           match it. With REPLAY_ONLY the receiver plays no side, not even the computer's:
-#           its replay runs none of the computer's planning, so every turn must still end as
-#           the sender's (the same TurnEndHash) from what the turn file carries alone; the
-#           state is not compared, as the planning's own records (threat maps, team plans)
-#           are the sender's only.
+#           match it. With REPLAY_ONLY the receiver plays no side, not even the computer's, as
+#           a player by mail who cannot know that the computer played the other side: its
+#           replay runs none of the computer's planning, so every turn must still end as the
+#           sender's from what the turn file carries alone, with the same TurnEndHash and the
+#           same TurnStateHash (which leaves the planning's own records out).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/turns)
 # With OVERLAY, SCENARIO is one of the fixture campaign's (tests/headless/FixtureCampaign.cmake).
@@ -113,10 +113,6 @@ endif()
 string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT end [0-9a-f]+ state [0-9a-f]+" sent_ends "${sent}")
 string(REGEX REPLACE "turn (TURN[0-9]+\\.TXT) orders [0-9]+ end" "turn \\1 end" received_ends "${received}")
 string(REGEX MATCHALL "turn TURN[0-9]+\\.TXT end [0-9a-f-]+ state [0-9a-f-]+" received_ends "${received_ends}")
-if(REPLAY_ONLY)
-  list(TRANSFORM sent_ends REPLACE " state .*" "")
-  list(TRANSFORM received_ends REPLACE " state .*" "")
-endif()
 list(LENGTH sent_ends count)
 if(count LESS 2)
   message(FATAL_ERROR "fewer than two turns were sent:\n${sent}")
