@@ -121,12 +121,13 @@ ETurnUnpack UnpackTurnBody(const void* body, size_t length, std::string& entryTe
   const auto blobLength32 = static_cast<uint32_t>(blobLength);
   const uint32_t size = ZlibRes::GetUncompressedSize(bytes + blobStart, blobLength32);
   if (size > LOBBY_TURN_MAX_SIZE || size > ZlibRes::MostInflatedSize(blobLength32)) return ETurnUnpack::TooLarge;
-  std::vector<uint8_t> inflated(size_t{size} + 1);
+  // Not cleared first: a blob that claims the largest size and breaks off early touches only
+  // what it inflated, and the turn is copied out only once it is whole.
+  const auto inflated = std::make_unique_for_overwrite<uint8_t[]>(size_t{size} + 1);
   uint32_t produced = 0;
-  const int result = ZlibRes::Decompress(bytes + blobStart, inflated.data(), &produced, blobLength32, size + 1);
+  const int result = ZlibRes::Decompress(bytes + blobStart, inflated.get(), &produced, blobLength32, size + 1);
   if (result != Z_OK || produced != size) return ETurnUnpack::Corrupt;
-  inflated.resize(size);
   entryText.assign(reinterpret_cast<const char*>(bytes + LOBBY_TAG_SIZE), blobStart - 1 - LOBBY_TAG_SIZE);
-  turn = std::move(inflated);
+  turn.assign(inflated.get(), inflated.get() + size);
   return ETurnUnpack::Ok;
 }

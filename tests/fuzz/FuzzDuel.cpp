@@ -285,8 +285,9 @@ struct CFuzzDuel::TKept {
 
 namespace {
 
-// The kept battles: the scenario's map and one skirmish's.
-constexpr std::size_t kMostKept = 2;
+// The kept battles: the first maps met stay (the seeds' maps, which most inputs keep), and the
+// last place goes to the newest of the others.
+constexpr std::size_t kMostKept = 4;
 
 }  // namespace
 
@@ -335,8 +336,11 @@ CFuzzDuel::TKept& CFuzzDuel::Ready(const std::vector<std::uint8_t>& map) {
     Restore(*found);
   } else {
     // A battle goes only with those set up after it (the first one's string tables serve
-    // them all): a map of a third kind lets every kept battle go.
-    if (mKept.size() >= kMostKept) Drop();
+    // them all): the one set up last makes room for the map met now.
+    if (mKept.size() >= kMostKept) {
+      if (mCurrent == mKept.back().get()) mCurrent = nullptr;
+      mKept.pop_back();
+    }
     SetUp(map);
   }
   if (gLogLines) gLogLines->resize(logged);

@@ -14,9 +14,9 @@
 // is set up anew.
 //
 // A battle set up for a load stands on one map: the scenario's, or a skirmish's that came
-// with a save. The duel keeps one battle per map (the scenario's and the last skirmish's), each
-// with its own snapshot, so that inputs that change between the two maps put a battle back
-// instead of setting one up again.
+// with a save. The duel keeps one battle per map for a few maps (the first ones met, and the
+// newest of the others), each with its own snapshot, so that inputs that change between the
+// seeds' maps put a battle back instead of setting one up again.
 //
 // With SALIENT_FUZZ_CHECK_RESTORE set, every put-back is checked against the set-up: a
 // difference is a fatal report naming it.

@@ -10,9 +10,11 @@
 #include "support/WorkingFolder.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/save/SkirmishMapBlocks.h"
 #include "battle/seams/GameContext.h"
 #include "data/ParserFile.h"
 #include "kernel/KernelRandom.h"
+#include "world/BattleContext.h"
 #include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,53 @@ TEST(FuzzDuelSlots, SlotsReadBackAreBoundToTheDuelsAnimationsByName) {
   duel.Refused();
   duel.Clean();
   EXPECT_EQ(duel.Fingerprint(), duel.SetUpFingerprint());
+}
+
+// Saves of more skirmish maps than the duel keeps battles for: the battles of the first maps
+// met stay and are put back, the one set up last makes room for a new map, and every battle
+// handed out is at its set-up whatever the battle taken before it did.
+TEST(FuzzDuelMaps, TheFirstMapsKeepTheirBattlesAndTheLastPlaceGoesToTheNewest) {
+  CFuzzDuel duel(DataRoot(), GAME_MODE_SINGLE, EFuzzDuelStart::Load);
+  testsupport::ScopedWorkingFolder inData(DataRoot());
+  const auto skirmish = std::find_if(Saves().begin(), Saves().end(), [](const TInput& input) { return input.name == "save0s.sav"; });
+  ASSERT_NE(skirmish, Saves().end());
+  std::string mapBytes;
+  {
+    // The map is cut from the save with no battle installed, as a target does it.
+    duel.Clean();
+    BattleContext* context = InstalledBattleContext();
+    InstallBattleContext(nullptr);
+    CParserFile file(skirmish->bytes.data(), skirmish->bytes.size(), false, nullptr, PARSER_ERRORS_RETURN);
+    std::string path, reason;
+    const bool saved = SaveSkirmishMap(file, path, reason);
+    InstallBattleContext(context);
+    ASSERT_TRUE(saved) << reason;
+    mapBytes = testsupport::ReadFileBytes(path);
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(duel.SetUps(), 1u);
+  // Six maps alike but for their bytes (blank lines at the end), so that each is a map of its own.
+  const std::string folder = testsupport::MakeTempDir("fuzz_duel_maps");
+  std::vector<std::string> maps;
+  for (std::size_t blank = 0; blank < 6; ++blank) {
+    maps.push_back(folder + "/map" + std::to_string(blank) + ".rkm");
+    testsupport::WriteFileBytes(maps.back(), mapBytes + std::string(blank, '\n'));
+  }
+  struct TVisit {
+    std::size_t map;
+    std::uint32_t setUps;  // after the visit
+  };
+  // Four kept, the scenario's (readied above to cut the map) the first: the first two maps
+  // stay, the others take the last place in turn.
+  const TVisit visits[] = {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {0, 6}, {1, 6},
+                           {4, 6}, {2, 7}, {0, 7}, {2, 7}, {5, 8}, {1, 8}};
+  for (const TVisit& visit : visits) {
+    CBattleDisplay& battle = duel.Take(maps[visit.map]).Battle();
+    EXPECT_EQ(duel.Fingerprint(), duel.SetUpFingerprint()) << "map " << visit.map;
+    EXPECT_EQ(duel.SetUps(), visit.setUps) << "map " << visit.map;
+    // The battle moves on, for the put-back to undo.
+    for (int frame = 0; frame < 5; ++frame) battle.Update(true, true);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzDuelTest, ::testing::ValuesIn(kTargets),

@@ -69,8 +69,13 @@ bool IsReservedHook(const char* name) {
 
 void CBattleDisplay::ReportOutOfStep() {
   if (mOutOfStep) return;
+  // A received turn that went out of step (forged, or played by a game that differs) is told to
+  // the player: what he sees next is not what the sender saw. The local mode's hand-over only
+  // replays this machine's own turn.
   if (mSenderVersion != GetGameVersion()) {
     UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_VERSIONWARNING") : u"");
+  } else if (Game().GetGameMode() != GAME_MODE_LOCAL) {
+    UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_REPLAY_OUT_OF_STEP") : u"");
   }
   mOutOfStep = 1;
 }

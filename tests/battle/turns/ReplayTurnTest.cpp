@@ -1,6 +1,7 @@
 #include "battle/flow/FlowFixture.h"
 
 #include "battle/seams/GameContext.h"
+#include "data/StringStore.h"
 #include "kernel/KernelVersion.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptTrace.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -225,29 +227,48 @@ TEST_F(ReplayTurnTest, ADifferingSeedIsReportedOnceAndTheRestFollowsTheRecord) {
   EXPECT_EQ(Combat().mSeed, third.seedAfter) << "the last order ran from its recorded seed";
 }
 
-TEST_F(ReplayTurnTest, TheVersionWarningComesOnlyWithAnOutOfStepEventAndAnotherVersion) {
+// A received turn that goes out of step is told to the player once: with the version warning
+// where the sender's game is another version, else as a turn that did not play out alike. The
+// local mode's hand-over replays this machine's own turn and tells nothing.
+TEST_F(ReplayTurnTest, AnOutOfStepReceivedTurnIsToldOnceWithTheVersionWarningWhereTheSenderDiffers) {
   struct TCase {
     std::uint32_t sender;
     bool seedDiffers;
-    int warnings;
+    std::int32_t mode;
+    const char* told;  // the text's tag, null for no box
   } cases[] = {
-      {GetGameVersion(), true, 0},
-      {GetGameVersion() + 1, false, 0},
-      {GetGameVersion() + 1, true, 1},
+      {GetGameVersion(), false, GAME_MODE_VERSUS, nullptr},
+      {GetGameVersion(), true, GAME_MODE_VERSUS, "IDS_MP_REPLAY_OUT_OF_STEP"},
+      {GetGameVersion(), true, GAME_MODE_COOP, "IDS_MP_REPLAY_OUT_OF_STEP"},
+      {GetGameVersion(), true, GAME_MODE_LOCAL, nullptr},
+      {GetGameVersion() + 1, false, GAME_MODE_VERSUS, nullptr},
+      {GetGameVersion() + 1, true, GAME_MODE_VERSUS, "IDS_MP_VERSIONWARNING"},
   };
+  CStringStore strings(nullptr);
+  gStringStore = &strings;
+  for (const char* tag : {"IDS_MP_REPLAY_OUT_OF_STEP", "IDS_MP_VERSIONWARNING"})
+    strings.SetString(tag, std::u16string(tag, tag + std::strlen(tag)).c_str());
   for (const TCase& c : cases) {
+    const std::string name = std::to_string(c.sender) + (c.seedDiffers ? " differing, mode " : " alike, mode ") +
+                             std::to_string(c.mode);
+    seams.game.mode = c.mode;
     battle->mOutOfStep = 0;
     battle->mSenderVersion = c.sender;
     seams.ui.calls.clear();
+    seams.ui.errorTexts.clear();
     TOrderRecord record = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
     Seeds(record, c.seedDiffers ? Combat().mSeed + 1 : Combat().mSeed);
     TOrderRecord again = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
-    // After a first difference, a second one warns no more.
+    // After a first difference, a second one tells no more.
     Seeds(again, c.seedDiffers ? record.seedAfter + 1 : record.seedAfter);
     StartReplay({record, again});
     battle->ReplayTurn(true);
-    EXPECT_EQ(std::count(seams.ui.calls.begin(), seams.ui.calls.end(), "error"), c.warnings) << c.sender;
+    EXPECT_EQ(seams.ui.errorTexts.size(), c.told ? 1u : 0u) << name;
+    if (c.told && !seams.ui.errorTexts.empty()) {
+      EXPECT_EQ(seams.ui.errorTexts[0], std::u16string(c.told, c.told + std::strlen(c.told))) << name;
+    }
   }
+  gStringStore = nullptr;
 }
 
 // A received record may only do what the replayed side's own turn could have: anything else is
