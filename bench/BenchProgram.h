@@ -4,9 +4,9 @@
 #include "BenchMain.h"
 #include "data/Tweak.h"
 #include "game/Game.h"
-#include "shell/ProgramOptions.h"
 #include "shell/StaticObjects.h"
 #include "shell/SystemStartup.h"
+#include "shell/core/ProgramOptions.h"
 
 #include <cstdint>
 #include <cstdlib>

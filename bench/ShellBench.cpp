@@ -2,10 +2,10 @@
 // shared texture lookup when the texture is already known.
 #include "platform/win/WinEventTranslator.h"
 #include "platform/win/WinMessageQueue.h"
-#include "shell/KeyStateTable.h"
 #include "shell/MainLoop.h"
-#include "shell/ShellGame.h"
-#include "shell/TextureLookup.h"
+#include "shell/core/KeyStateTable.h"
+#include "shell/core/ShellGame.h"
+#include "shell/core/TextureLookup.h"
 
 #include "BenchMain.h"
 

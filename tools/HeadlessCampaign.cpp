@@ -10,6 +10,7 @@
 #include "game/Game.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
+#include "shell/SystemStartup.h"
 #include "tools/support/NullUISeams.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
@@ -50,6 +51,7 @@ struct TCampaignGame {
     start.ui.scriptHandler = nullptr;
     start.scripts = &nulls.scripts;
     start.display = &display;
+    start.links = ShellLinks();
     game = std::make_unique<CGame>(start);
   }
   ~TCampaignGame() {

@@ -1,10 +1,10 @@
-// Writes the product configuration of data/ in its stored form (see shell/PreloadFile.h)
+// Writes the product configuration of data/ in its stored form (see shell/core/PreloadFile.h)
 // from its editable text, tools/preload.txt.
 //   gen_preload <repository root>           writes data/CORE/PRELOAD.DAT
 //   gen_preload <repository root> --check   exits 1 when the file differs from the build
 #include "data/UserFile.h"
-#include "shell/PreloadFile.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/PreloadFile.h"
+#include "shell/core/ProductConfig.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "game/GameUserFile.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
-#include "shell/ShellServices.h"
+#include "shell/core/ShellServices.h"
 
 #include <algorithm>
 #include <cstdio>

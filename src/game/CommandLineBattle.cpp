@@ -4,7 +4,6 @@
 #include "data/CampPackageManager.h"
 #include "game/BattleInputDriver.h"
 #include "kernel/KernelReport.h"
-#include "platform/win/WinMessageQueue.h"
 #include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 
@@ -39,15 +38,14 @@ bool CCommandLineBattle::SplitBattle(const std::string& battle, std::string& fol
   return true;
 }
 
-bool CCommandLineBattle::ReadInput(std::string& error) {
+bool CCommandLineBattle::ReadInput(void (*post)(const TWinMessage& message), std::string& error) {
   if (mInputFile.empty() && mForceFile.empty()) return true;
   std::vector<TControllerLine> lines;
   if (!mInputFile.empty() && !ReadControllerLines(mInputFile, lines, error)) return false;
   std::vector<TForceLine> force;
   if (!mForceFile.empty() && !ReadForceLines(mForceFile, force, error)) return false;
   // Posted behind whatever the window has queued: the game reads them before its next frame.
-  mDriver = std::make_unique<CBattleInputDriver>(std::move(lines), std::move(force),
-                                                 [](const TWinMessage& message) { WinMessageQueue().Post(message); });
+  mDriver = std::make_unique<CBattleInputDriver>(std::move(lines), std::move(force), post);
   return true;
 }
 

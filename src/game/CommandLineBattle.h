@@ -12,7 +12,8 @@
 // battle with a player ends at the main menu.
 #include "battle/BattleDigest.h"
 #include "battle/ComputerSides.h"
-#include "shell/ProgramOptions.h"
+#include "platform/os/WinMessages.h"
+#include "shell/core/ProgramOptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,8 +35,8 @@ class CCommandLineBattle {
   static bool SplitBattle(const std::string& battle, std::string& folder, std::string& scenario);
 
   // The input and force files read; false with `error` set when one is not valid. Without
-  // them, true.
-  bool ReadInput(std::string& error);
+  // them, true. Their messages go to `post`, the window's queue.
+  bool ReadInput(void (*post)(const TWinMessage& message), std::string& error);
   // The battle is set up: a placed camera's tile is checked.
   void Begun();
   // Before a frame's update of the battle: the digest lists where every unit starts once the

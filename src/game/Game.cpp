@@ -19,12 +19,11 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelVersion.h"
 #include "kernel/KernelWideText.h"
+#include "platform/os/WinMessages.h"
 #include "script/ScriptManager.h"
-#include "shell/KeyStateTable.h"
-#include "shell/MainLoop.h"
-#include "shell/MainWindow.h"
-#include "shell/SoundSeams.h"
-#include "shell/SoundSystem.h"
+#include "shell/core/GameSound.h"
+#include "shell/core/KeyStateTable.h"
+#include "shell/core/SoundSeams.h"
 #include "ui/UIClock.h"
 #include "ui/UIManager.h"
 #include "ui/UIWindow.h"
@@ -49,12 +48,13 @@ std::u16string& AppendAscii(std::u16string& text, const char* ascii) {
 
 // Lets waiting window messages through while a long load runs; a quit taken here is posted
 // again so that the main loop still ends.
-void LetMessagesThrough() {
+void LetMessagesThrough(const TShellLinks& links) {
+  if (!links.takeMessage) return;
   for (int i = 0; i < 100; ++i) {
-    const int handled = PumpOneMessage();
+    const int handled = links.takeMessage();
     if (handled == 0) break;
     if (handled < 0) {
-      PostQuitMessage(0);
+      if (links.postQuit) links.postQuit(0);
       break;
     }
   }
@@ -123,7 +123,8 @@ void CGame::Construct() {
   // The sound system is made before anything that plays through it (the UI's clicks, the
   // battle's combat sounds); its banks load with the loading bar below.
   if (!gSoundSystem) {
-    mOwnSound = std::make_unique<CSoundSystem>();
+    KASSERT(mStart.links.makeSound && "the game object is made with the shell's links");
+    mOwnSound = mStart.links.makeSound();
     gSoundSystem = mOwnSound.get();
   }
   mUISound = std::make_unique<CSoundUISound>(*gSoundSystem);
@@ -155,10 +156,10 @@ void CGame::Construct() {
   // A script stopped in the debugger waits on its screen: one window message a step, and the
   // screen alone drawn between them.
   CGameScriptDebugger::TWaitSteps steps;
-  steps.takeMessage = &PumpOneMessage;
+  steps.takeMessage = mStart.links.takeMessage;
   steps.drawFrame = [this] { DrawFrame(); };
-  steps.sleep = &ShellSleep;
-  steps.postQuit = [] { PostQuitMessage(0); };
+  steps.sleep = mStart.links.sleep;
+  if (mStart.links.postQuit) steps.postQuit = [postQuit = mStart.links.postQuit] { postQuit(0); };
   mScriptDebugger = std::make_unique<CGameScriptDebugger>(*mUI, std::move(steps));
   ScriptDebuggerInstall(mScriptDebugger.get());
   SetLoadingTexts();
@@ -292,7 +293,7 @@ void CGame::SetLoadingTexts() {
 }
 
 void CGame::SetLoadingBar(int32_t percent) {
-  LetMessagesThrough();
+  LetMessagesThrough(mStart.links);
   CUIObject* bar = mUI->FindObject("LoadingBar");
   if (bar && bar->GetTypeId() == UI_TYPE_PROGRESSBAR) static_cast<CUIProgressBar*>(bar)->SetValue(percent);
   mUI->Update();

@@ -12,7 +12,7 @@
 #include "game/GameRequests.h"
 #include "game/SaveHeader.h"
 #include "game/achievements/Achievements.h"
-#include "shell/ShellGame.h"
+#include "shell/core/ShellGame.h"
 #include "ui/UIHooks.h"
 #include "ui/files/UIObjectSpec.h"
 #include "ui/widgets/UIListBox.h"
@@ -39,7 +39,6 @@ class CGameBattleSeams;
 class CGameScriptDebugger;
 class CUITooltipRegions;
 class CObjectManager;
-class CSoundSystem;
 class CTileSets;
 class CUIManager;
 class CUIObject;
@@ -512,7 +511,7 @@ class CGame final : public IShellGame, public CUIHooks {
   std::unique_ptr<CUIScript> mCoreUI;
   // The script debugger's screen, installed while the game lives.
   std::unique_ptr<CGameScriptDebugger> mScriptDebugger;
-  std::unique_ptr<CSoundSystem> mOwnSound;
+  std::unique_ptr<IGameSound> mOwnSound;
   std::unique_ptr<CSoundUISound> mUISound;
   std::unique_ptr<CTileSets> mTileSets;
   std::unique_ptr<CObjectManager> mObjects;

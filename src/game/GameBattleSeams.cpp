@@ -13,7 +13,7 @@
 #include "game/cards/GlobalValueTable.h"
 #include "kernel/KernelMetrics.h"
 #include "kernel/KernelWideText.h"
-#include "shell/KeyStateTable.h"
+#include "shell/core/KeyStateTable.h"
 #include "ui/UIClock.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
@@ -237,7 +237,7 @@ void CGameBattleContext::InitLoadSave(std::int32_t mode, std::int32_t flag, cons
 void CGameBattleContext::SetPendingRequest(std::int32_t code) { mGame.OnBattleRequest(code); }
 void CGameBattleContext::ShowLobbyTalking() { mGame.ShowLobbyTalking(); }
 
-CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound)
+CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, IGameSound& sound)
     : mGameObject(game),
       mClock(clock),
       mAssets(ui),

@@ -19,7 +19,7 @@
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/sound/SFXCombat.h"
 #include "battleview/sound/SfxWorld.h"
-#include "shell/SoundSeams.h"
+#include "shell/core/SoundSeams.h"
 #include "ui/widgets/UITooltipRegions.h"
 
 #include <memory>
@@ -27,7 +27,6 @@
 class CBattleDisplay;
 class CGame;
 class CKString;
-class CSoundSystem;
 class CUIClock;
 class CUIManager;
 
@@ -212,7 +211,7 @@ class CGameBattleContext final : public CGameContext {
 // One of each, for the game's battle screen.
 class CGameBattleSeams {
  public:
-  CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, CSoundSystem& sound);
+  CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock, IGameSound& sound);
   TBattleSeams Seams();
   CGameBattleClock& Clock() { return mClock; }
   // The battle screen the presenter draws, and the text its tooltip FUNCTIONs write.

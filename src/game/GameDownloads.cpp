@@ -15,7 +15,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "kernel/KernelVersion.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 #include "ui/UICommands.h"
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"

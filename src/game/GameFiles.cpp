@@ -11,7 +11,7 @@
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
-#include "shell/TextureLookup.h"
+#include "shell/core/TextureLookup.h"
 #include "ui/UIManager.h"
 
 #include <cstdio>

@@ -20,7 +20,7 @@
 #include "kernel/KernelText.h"
 #include "kernel/KernelUserFolder.h"
 #include "platform/os/OsFolders.h"
-#include "shell/SoundSystem.h"
+#include "shell/core/GameSound.h"
 #include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"

@@ -17,8 +17,8 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "platform/os/WinMessages.h"
-#include "shell/KeyStateTable.h"
-#include "shell/SoundSystem.h"
+#include "shell/core/GameSound.h"
+#include "shell/core/KeyStateTable.h"
 #include "ui/UIManager.h"
 #include "ui/files/UIScript.h"
 #include "ui/widgets/UIProgressBar.h"
@@ -225,7 +225,7 @@ bool CGame::StartCommandLineBattle(const TBattleOptions& start) {
   SetCampaignPaths(folder.c_str(), true);
   mBattleRequests.clear();
   mCommandLineBattle = std::make_unique<CCommandLineBattle>(*mBattleDisplay, start, [this] { return AnswerConfirmYes(); });
-  if (std::string error; !mCommandLineBattle->ReadInput(error)) {
+  if (std::string error; !mCommandLineBattle->ReadInput(mStart.links.postMessage, error)) {
     KernelWarning("%s", error.c_str());
     mCommandLineBattle.reset();
     return false;

@@ -10,7 +10,7 @@
 #include "kernel/HTTPQueue.h"
 #include "kernel/TestServerOverride.h"
 #include "kernel/KernelLanguage.h"
-#include "shell/SoundSystem.h"
+#include "shell/core/GameSound.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"

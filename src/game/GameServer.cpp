@@ -5,7 +5,7 @@
 #include "game/Game.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/TestServerOverride.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 #include "ui/UIManager.h"
 
 #include <cstdio>

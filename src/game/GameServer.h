@@ -2,7 +2,7 @@
 // The requests the game object queues at start-up under its requester tag: the server's
 // information page (the version check), the main server messages and the content list. The
 // player's award list waits for the lobby's login: nobody is known before it. Messages go to
-// the message host, the list and the packages to the content host (shell/ProductConfig.h); the
+// the message host, the list and the packages to the content host (shell/core/ProductConfig.h); the
 // version is the play-by-mail server's to tell, at its info page, whose address the lobby
 // library makes (SetGameVersionUrlMaker). A request whose host is not named is not asked.
 // SALIENT_TEST_SERVER, when it names a loopback address, replaces both.

@@ -3,7 +3,7 @@
 #include "platform/os/OsTime.h"
 #include "platform/win/WinWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/ShellGame.h"
+#include "shell/core/ShellGame.h"
 
 int PumpOneMessage() {
   CWinMessageQueue& queue = WinMessageQueue();

@@ -7,9 +7,9 @@
 #include "kernel/KernelReport.h"
 #include "platform/os/OsDialogs.h"
 #include "platform/win/WinWindow.h"
-#include "shell/KeyStateTable.h"
-#include "shell/ProductConfig.h"
-#include "shell/ShellGame.h"
+#include "shell/core/KeyStateTable.h"
+#include "shell/core/ProductConfig.h"
+#include "shell/core/ShellGame.h"
 
 #include <cstring>
 #include <string>

@@ -7,6 +7,7 @@
 #include "platform/win/WinWindow.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
+#include "shell/core/ShellServices.h"
 
 CPlatform* gPlatform = nullptr;
 
@@ -36,4 +37,10 @@ bool CPlatform::LaunchExternal(const char* text) {
     return false;
   }
   return true;
+}
+
+bool LaunchRunAfterExit() {
+  const char* text = GetRunAfterExit();
+  if (text[0] == 0) return false;
+  return CPlatform::LaunchExternal(text);
 }

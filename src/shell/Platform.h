@@ -23,3 +23,7 @@ class CPlatform {
 };
 
 extern CPlatform* gPlatform;
+
+// Opens what SetRunAfterExit (shell/core/ShellServices.h) kept: only "#" followed by a web
+// link is opened (see CPlatform::LaunchExternal); false when nothing was opened.
+bool LaunchRunAfterExit();

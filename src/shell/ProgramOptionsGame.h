@@ -4,8 +4,8 @@
 // frames, asks the device for the screenshot on its frame before the game draws it, presses
 // the window's close button through the window system's own event, and ends the loop after
 // the frames asked for. Everything else is the game's.
-#include "shell/ProgramOptions.h"
-#include "shell/ShellGame.h"
+#include "shell/core/ProgramOptions.h"
+#include "shell/core/ShellGame.h"
 
 #include <memory>
 

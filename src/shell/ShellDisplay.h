@@ -3,7 +3,7 @@
 // device owner (gDevice), the texture cache and the fonts. Made last in start-up, before the
 // game object, and deleted after it; OpenGL draws through the window, so all of it goes
 // before the window does.
-#include "shell/ShellGame.h"
+#include "shell/core/ShellGame.h"
 
 #include <memory>
 #include <string>

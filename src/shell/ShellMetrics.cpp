@@ -3,7 +3,7 @@
 #include "data/Options.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/KernelReport.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 
 #include <cctype>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // request go to the main window and the loop, the link to open after exit is kept for
 // shutdown, the mouse and the keys are what the window procedure last wrote. And the hook
 // through which every window message reaches the installed UI manager first.
-#include "shell/KeyStateTable.h"
-#include "shell/ShellGame.h"
+#include "shell/core/KeyStateTable.h"
+#include "shell/core/ShellGame.h"
 #include "ui/UIClock.h"
 #include "ui/UIInputState.h"
 #include "ui/UITextures.h"

@@ -6,8 +6,6 @@
 
 #include <string>
 
-CSoundSystem* gSoundSystem = nullptr;
-
 namespace {
 
 constexpr int32_t kSearchNone = 255;  // an end channel that means "exactly the first channel"

@@ -4,8 +4,9 @@
 // so that a change of track cross-fades (about 1.6 s: the old one falls and the new one rises
 // by 8 of 127 on each 100 ms tick of the fade timer).
 //
-// The game object makes the one instance (gSoundSystem), loads the banks and the music list,
-// and calls Update once per main-loop step. Without a sound card, or with the setting NoSound,
+// The game object makes the one instance through the shell's links and reaches it through
+// its seam (gSoundSystem, shell/core/GameSound.h): it loads the banks and the music list, and
+// the main loop calls Update once per step. Without a sound card, or with the setting NoSound,
 // the object stays silent: every play returns -1 and music calls do nothing.
 //
 // Threads: the fade timer runs on a thread of its own and only raises the two music
@@ -21,6 +22,7 @@
 #include "platform/snd/SndDevice.h"
 #include "platform/snd/SndMixer.h"
 #include "platform/snd/SndTimer.h"
+#include "shell/core/GameSound.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,7 +32,6 @@ inline constexpr int32_t MAX_CHANNELS = 16;
 inline constexpr int32_t MAX_SAMPLE_BANKS = 8;
 inline constexpr int32_t MAX_BANK_SAMPLES = 384;
 inline constexpr int32_t SFX_MAX_MUSIC = 16;
-inline constexpr int32_t MAX_VOLUME = 127;
 inline constexpr uint32_t SFX_MUSIC_NAME_MAX = 31;  // characters of a track's name
 inline constexpr uint32_t SFX_TIMER_PERIOD_US = 100000;
 inline constexpr int32_t SFX_FADE_STEP = 8;
@@ -42,46 +43,46 @@ enum ESoundOutput : uint8_t { SOUND_OUTPUT_DEVICE, SOUND_OUTPUT_OFFLINE };
 // A music channel's fade.
 enum EMusicFade : int32_t { MUSIC_FADE_NONE = 0, MUSIC_FADE_OUT = 1, MUSIC_FADE_IN = 2 };
 
-class CSoundSystem {
+class CSoundSystem : public IGameSound {
  public:
   explicit CSoundSystem(ESoundOutput output = SOUND_OUTPUT_DEVICE);
-  ~CSoundSystem();
+  ~CSoundSystem() override;
   CSoundSystem(const CSoundSystem&) = delete;
   CSoundSystem& operator=(const CSoundSystem&) = delete;
 
   // Stops the timer and the device and frees every sample; the object is silent afterwards.
-  void Shutdown();
+  void Shutdown() override;
 
   // Loads the eight banks again: the campaign's "<bankFolder>/SFX<b>.TXT" where it exists,
   // else "DATA/SFX<b>.TXT"; a sample's WAV is taken from the sound folder, else the user's
   // GLOBAL/SOUNDS folder, else DATA/SOUNDS. Null folders for the core banks.
-  void LoadSfxFiles(const char* bankFolder, const char* soundFolder);
+  void LoadSfxFiles(const char* bankFolder, const char* soundFolder) override;
   // Reads a music list into the tracks from track 0, replacing the tracks it covers; with a
   // campaign folder its own "<campaign>/DATA/MUSIC/<NAME>.MP3" files are preferred.
-  void LoadMusicDefs(const char* path, const char* campaignFolder);
+  void LoadMusicDefs(const char* path, const char* campaignFolder) override;
 
   // Plays a sample once on channel 0, centred, at the effects volume: 0, or -1.
-  int32_t PlaySound(int32_t sample, int32_t bank);
+  int32_t PlaySound(int32_t sample, int32_t bank) override;
   // Plays a sample at a volume (0..127, scaled by the effects volume) and pan (-63..63) on
   // `first` itself when `end` is 255, else on the first channel of [first, end) that is not
   // playing. The channel, or -1 when nothing plays.
-  int32_t PlaySample(int32_t sample, int32_t volume, int32_t pan, int32_t first, int32_t end, int32_t bank);
+  int32_t PlaySample(int32_t sample, int32_t volume, int32_t pan, int32_t first, int32_t end, int32_t bank) override;
   // Channels outside 0..15 are ignored: callers pass on the -1 of a failed play.
-  void SetChannelVolumePan(int32_t channel, int32_t volume, int32_t pan);
-  void StopChannel(int32_t channel);
-  bool IsChannelPlaying(int32_t channel);
+  void SetChannelVolumePan(int32_t channel, int32_t volume, int32_t pan) override;
+  void StopChannel(int32_t channel) override;
+  bool IsChannelPlaying(int32_t channel) override;
   void StopAllChannels();
   void FreeSamples();
 
   // Cross-fades to a track; nothing when its file is the one playing.
-  void PlayMusic(int32_t track);
-  void FadeOutMusic();
+  void PlayMusic(int32_t track) override;
+  void FadeOutMusic() override;
   // Starts a track on the other music channel, fading in.
-  void SwitchMusicChannel(int32_t track);
+  void SwitchMusicChannel(int32_t track) override;
   // Starts a track on the other music channel at full level at once.
-  void RestartMusic(int32_t track);
+  void RestartMusic(int32_t track) override;
   // Once per main-loop step: applies the fade levels and follows tracks with variants.
-  void Update();
+  void Update() override;
   // The fade timer's work, every 100 ms on the timer's thread (by hand in offline tests).
   void TimerTick();
 
@@ -89,16 +90,16 @@ class CSoundSystem {
   bool IsMusicAvailable() const { return (mFlags & 3) == 3; }
   // The samples a bank can play: the highest index it loaded plus one, or bank 0's count
   // when larger, since a sample a bank lacks plays from bank 0. 0 for a bank outside 0..7.
-  int32_t GetSampleCount(int32_t bank) const;
-  int32_t GetCurrentTrack() const { return mCurrentTrack; }
+  int32_t GetSampleCount(int32_t bank) const override;
+  int32_t GetCurrentTrack() const override { return mCurrentTrack; }
   const char* GetTrackName(int32_t track) const;
   uint32_t GetVariantCount(int32_t track) const;
-  int32_t GetEffectsVolume() const { return mEffectsVolume; }
-  int32_t GetMusicVolume() const { return mMusicVolume; }
+  int32_t GetEffectsVolume() const override { return mEffectsVolume; }
+  int32_t GetMusicVolume() const override { return mMusicVolume; }
   // The effects volume 0..127, for the samples played from now on.
-  void SetEffectsVolume(int32_t val);
+  void SetEffectsVolume(int32_t val) override;
   // The music volume 0..127; channels at full level take it at once.
-  void SetMusicVolume(int32_t val);
+  void SetMusicVolume(int32_t val) override;
   int32_t GetLastChannel() const { return mLastChannel; }
   int32_t GetMusicLevel(int32_t channel) const;
   EMusicFade GetMusicFade(int32_t channel) const;
@@ -139,6 +140,3 @@ class CSoundSystem {
   SndSampleRef mBanks[MAX_SAMPLE_BANKS][MAX_BANK_SAMPLES];
   int32_t mSampleCounts[MAX_SAMPLE_BANKS] = {};
 };
-
-// The one sound system, made by the game object; null before and after.
-extern CSoundSystem* gSoundSystem;

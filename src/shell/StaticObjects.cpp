@@ -5,7 +5,7 @@
 #include "engine/SceneGlobals.h"
 #include "kernel/GamepadState.h"
 #include "kernel/KernelHeadingTable.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 
 namespace {
 

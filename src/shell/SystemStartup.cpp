@@ -26,19 +26,20 @@
 #include "platform/store/StoreClient.h"
 #include "platform/win/WinWindow.h"
 #include "script/ScriptManager.h"
-#include "shell/KeyStateTable.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
 #include "shell/Platform.h"
-#include "shell/ProductConfig.h"
 #include "shell/ProgramOptionsGame.h"
 #include "shell/ShellDisplay.h"
 #include "shell/ShellMetrics.h"
-#include "shell/ShellServices.h"
 #include "shell/ShellUISeams.h"
+#include "shell/SoundSystem.h"
 #include "shell/StartupLog.h"
-#include "shell/TextureLookup.h"
 #include "shell/UserFolders.h"
+#include "shell/core/KeyStateTable.h"
+#include "shell/core/ProductConfig.h"
+#include "shell/core/ShellServices.h"
+#include "shell/core/TextureLookup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -206,11 +207,22 @@ bool CreateDeviceAndGame(ShellGameFactory factory, const TProgramOptions& option
   }
   start.display = gDisplay;
   start.scripts = gScripts;
+  start.links = ShellLinks();
   start.battle = options.battle;
   gRunningGame = new CProgramOptionsGame(options, factory(start));
   SetShellGame(gRunningGame);
   SetWindowInputHook(&gInputHook);
   return true;
+}
+
+TShellLinks ShellLinks() {
+  TShellLinks links;
+  links.takeMessage = &PumpOneMessage;
+  links.sleep = &ShellSleep;
+  links.postQuit = &PostQuitMessage;
+  links.postMessage = [](const TWinMessage& message) { WinMessageQueue().Post(message); };
+  links.makeSound = []() -> std::unique_ptr<IGameSound> { return std::make_unique<CSoundSystem>(); };
+  return links;
 }
 
 int32_t SystemStartup(const std::string& commandWord, ShellGameFactory factory, const TProgramOptions& options) {

@@ -4,8 +4,8 @@
 // reverse order, whatever start-up reached. Between them the program runs the main loop
 // while the result is STARTUP_RUN_GAME.
 #include "shell/AssetPass.h"
-#include "shell/ProgramOptions.h"
-#include "shell/ShellGame.h"
+#include "shell/core/ProgramOptions.h"
+#include "shell/core/ShellGame.h"
 
 #include <cstdint>
 #include <string>
@@ -36,6 +36,9 @@ void DestroyGlobals();
 // The device on the main window, the script manager and the game object, in that order.
 // False, after one message box, when the device cannot be made.
 bool CreateDeviceAndGame(ShellGameFactory factory, const TProgramOptions& options);
+
+// The shell's window loop and sound card as the game object reaches them.
+TShellLinks ShellLinks();
 
 // The game frames run so far (0 before the game object exists).
 uint32_t StartedGameFrames();

@@ -4,7 +4,7 @@
 
 #include "data/UserFile.h"
 #include "game/GameServer.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 #include "support/RecordingTextureSource.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDataFolder.h"

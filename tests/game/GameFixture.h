@@ -14,7 +14,8 @@
 #include "game/Game.h"
 #include "game/UIHandlerTable.h"
 #include "kernel/KernelReport.h"
-#include "shell/KeyStateTable.h"
+#include "shell/SystemStartup.h"
+#include "shell/core/KeyStateTable.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
 
@@ -84,6 +85,7 @@ class GameFixture : public ::testing::Test {
     start.ui.scriptHandler = nullptr;
     start.scripts = &null.scripts;
     start.display = &display;
+    start.links = ShellLinks();
   }
   ~GameFixture() override {
     game.reset();

@@ -12,7 +12,7 @@
 #include "kernel/KernelString.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptInstance.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 #include "world/content/TerrainTypes.h"
 #include "world/units/SideArena.h"
 

@@ -7,6 +7,7 @@
 # line. A library may include the headers of its own folder and of every library it reaches
 # through those link lines; a folder inside another library's folder belongs to its own library
 # (platform/gfx/gl, game/lobby). A file named main.cpp is the program's, not a library's.
+# Only the shell and the platform's own libraries may reach a library that links SDL.
 #   cmake -DROOT=SOURCE_DIR -P layering_check.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
@@ -27,6 +28,9 @@ foreach(call IN LISTS calls)
   list(REMOVE_AT deps 0 1 2)
   list(APPEND libraries ${name})
   set(folder_${name} "${folder}")
+  if("PkgConfig::SDL2" IN_LIST deps)
+    set(windowed_${name} TRUE)
+  endif()
   list(FILTER deps INCLUDE REGEX "^salient_")
   set(deps_${name} ${deps})
 endforeach()
@@ -34,6 +38,9 @@ string(REGEX MATCHALL "target_link_libraries\\([^)]*\\)" calls "${lists}")
 foreach(call IN LISTS calls)
   string(REGEX MATCHALL "[^ \t\r\n()\"]+" words "${call}")
   list(GET words 1 name)
+  if(call MATCHES "PkgConfig::SDL2")
+    set(windowed_${name} TRUE)
+  endif()
   string(REGEX MATCHALL "salient_[a-z0-9_]+" deps "${call}")
   list(REMOVE_ITEM deps ${name})
   list(APPEND deps_${name} ${deps})
@@ -75,7 +82,22 @@ function(owner path out)
 endfunction()
 
 set(violations 0)
+set(windowed 0)
 set(checked 0)
+
+# The window, the graphics context and the sound card (the libraries that link SDL) are the
+# shell's: every other library builds and runs headless, so none may reach them.
+foreach(name IN LISTS libraries)
+  if(folder_${name} MATCHES "^(shell|platform)(/|$)" AND NOT folder_${name} MATCHES "^shell/.")
+    continue()
+  endif()
+  foreach(dep IN LISTS name reach_${name})
+    if(windowed_${dep})
+      message("${name} reaches ${dep}, which links SDL: only the shell may")
+      math(EXPR windowed "${windowed} + 1")
+    endif()
+  endforeach()
+endforeach()
 foreach(name IN LISTS libraries)
   file(GLOB_RECURSE files RELATIVE "${src}" "${src}/${folder_${name}}/*.h" "${src}/${folder_${name}}/*.cpp"
        "${src}/${folder_${name}}/*.c")
@@ -111,7 +133,8 @@ foreach(name IN LISTS libraries)
   endforeach()
 endforeach()
 
-if(violations GREATER 0)
-  message(FATAL_ERROR "${violations} includes climb the house (${checked} files checked)")
+if(violations GREATER 0 OR windowed GREATER 0)
+  message(FATAL_ERROR "${violations} includes climb the house (${checked} files checked); "
+                      "${windowed} links reach SDL outside the shell")
 endif()
 message("every include of ${checked} library files stands on its library's link line")

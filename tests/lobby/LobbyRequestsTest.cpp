@@ -1,6 +1,6 @@
 #include "kernel/TestServerOverride.h"
 #include "lobby/LobbyRequests.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 

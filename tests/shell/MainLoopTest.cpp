@@ -1,11 +1,11 @@
 // One step of the main loop with a fake game object, and the window procedure's key and
 // mouse tables.
-#include "shell/KeyStateTable.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
-#include "shell/ShellServices.h"
 #include "shell/ShellUISeams.h"
 #include "platform/win/WinMessageQueue.h"
+#include "shell/core/KeyStateTable.h"
+#include "shell/core/ShellServices.h"
 #include "support/FakeShellGame.h"
 #include "support/UIDriver.h"
 

@@ -1,11 +1,11 @@
 // The product configuration, its stored form, and the objects the program has before its
 // entry.
-#include "shell/PreloadFile.h"
-#include "shell/ProductConfig.h"
 #include "shell/StaticObjects.h"
 #include "data/Tweak.h"
 #include "engine/DeviceParams.h"
 #include "kernel/GamepadState.h"
+#include "shell/core/PreloadFile.h"
+#include "shell/core/ProductConfig.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The program's window and main loop, run offscreen as CI runs it.
 #include "ProgramRun.h"
-#include "shell/ProgramOptions.h"
+#include "shell/core/ProgramOptions.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/ProgramOptions.h"
+#include "shell/core/ProgramOptions.h"
 
 #include <gtest/gtest.h>
 

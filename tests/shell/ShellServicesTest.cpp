@@ -1,15 +1,15 @@
 // The shell's services: metrics and the error-log upload behind the player's consent, the
 // link run after exit, user paths, the language code and the debug console's echo.
 #include "shell/Platform.h"
-#include "shell/ProductConfig.h"
 #include "shell/ShellMetrics.h"
-#include "shell/ShellServices.h"
 #include "data/Options.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelUserFolder.h"
 #include "platform/os/OsFolders.h"
 #include "platform/os/OsLinkLauncher.h"
+#include "shell/core/ProductConfig.h"
+#include "shell/core/ShellServices.h"
 #include "support/LocalHttpServer.h"
 #include "support/RecordingMetrics.h"
 #include "support/ScopedEnv.h"

@@ -1,5 +1,5 @@
 // The sound system behind the seams of the libraries below it.
-#include "shell/SoundSeams.h"
+#include "shell/core/SoundSeams.h"
 
 #include "battleview/sound/SFXCombat.h"
 #include "data/DataTestSupport.h"

@@ -1,6 +1,6 @@
 // FindTexture: one key per folder and name, the campaign's copy first, then the folder, then
 // the fallback folder.
-#include "shell/TextureLookup.h"
+#include "shell/core/TextureLookup.h"
 #include "support/RecordingTextureSource.h"
 #include "support/TestPaths.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A game object for the main loop: counts its frames, answers the close question as told,
 // and can end the program from a given frame on.
-#include "shell/ShellGame.h"
+#include "shell/core/ShellGame.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The texture source seam's recording cache: every path asked for gets a handle of its own
 // (1, 2, 3 ... in asking order), and the folder stack is checked for balance.
-#include "shell/TextureLookup.h"
+#include "shell/core/TextureLookup.h"
 
 #include <string>
 #include <vector>

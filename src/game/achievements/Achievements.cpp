@@ -5,7 +5,7 @@
 #include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
-#include "shell/ShellServices.h"
+#include "shell/core/ShellServices.h"
 
 #include <cstring>
 #include <utility>

@@ -8,7 +8,7 @@
 #include "lobby/LobbyGameHost.h"
 #include "lobby/LobbyRequests.h"
 #include "lobby/LobbyTransport.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 
 #include <optional>
 

@@ -14,7 +14,7 @@
 #include "kernel/KernelText.h"
 #include "kernel/KernelWideText.h"
 #include "platform/os/WinMessages.h"
-#include "shell/KeyStateTable.h"
+#include "shell/core/KeyStateTable.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
 #include "ui/widgets/UIListBox.h"

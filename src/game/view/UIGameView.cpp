@@ -17,7 +17,7 @@
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
 #include "script/CScript.h"
-#include "shell/SoundSystem.h"
+#include "shell/core/GameSound.h"
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"
 #include "ui/files/UIScript.h"

@@ -8,7 +8,7 @@
 #include "game/UIHandlerTable.h"
 #include "kernel/HTTPQueue.h"
 #include "kernel/KernelHash.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 #include "support/LocalHttpServer.h"
 #include "support/PackageImage.h"
 #include "support/ScopedEnv.h"

@@ -1,16 +1,16 @@
 #pragma once
-// The sound system behind the seams of the libraries below the shell.
+// The game's sound behind the seams of the libraries below the shell.
 #include "battle/seams/BattleSound.h"
 #include "battleview/sound/SfxChannels.h"
+#include "shell/core/GameSound.h"
 #include "ui/UISound.h"
 
 class CSFXCombat;
-class CSoundSystem;
 
 // The combat sounds' channels.
 class CSoundSfxChannels : public ISfxChannels {
  public:
-  explicit CSoundSfxChannels(CSoundSystem& sound) : mSound(sound) {}
+  explicit CSoundSfxChannels(IGameSound& sound) : mSound(sound) {}
   int32_t PlaySample(int32_t sample, int32_t volume, int32_t pan, int32_t first, int32_t end, int32_t bank) override;
   int32_t PlaySound(int32_t sample, int32_t bank) override;
   bool IsChannelPlaying(int32_t channel) override;
@@ -19,27 +19,27 @@ class CSoundSfxChannels : public ISfxChannels {
   int32_t GetSampleCount(int32_t bank) override;
 
  private:
-  CSoundSystem& mSound;
+  IGameSound& mSound;
 };
 
 // The interface's sounds: clicks and animation sounds, from the sample and bank the UI files
 // give (a bank outside 0..7 plays from bank 0; a sample no bank holds plays nothing).
 class CSoundUISound : public CUISound {
  public:
-  explicit CSoundUISound(CSoundSystem& sound) : mSound(sound) {}
+  explicit CSoundUISound(IGameSound& sound) : mSound(sound) {}
   void PlaySound(int32_t sample, int32_t bank) override;
   // The end of the UI's update: the sound system's own update.
   void Update() override;
 
  private:
-  CSoundSystem& mSound;
+  IGameSound& mSound;
 };
 
 // The battle's sounds: what has a place in the map goes through the combat sounds (which
 // follow the listener), interface sounds and music straight to the sound system.
 class CSoundBattleSound : public CBattleSound {
  public:
-  CSoundBattleSound(CSoundSystem& sound, CSFXCombat& combat) : mSound(sound), mCombat(combat) {}
+  CSoundBattleSound(IGameSound& sound, CSFXCombat& combat) : mSound(sound), mCombat(combat) {}
   void FadeOutMusic() override;
   void SwitchMusicChannel(int32_t track) override;
   void PlayMusic(int32_t track) override;
@@ -54,6 +54,6 @@ class CSoundBattleSound : public CBattleSound {
   int32_t GetSampleCount(int32_t bank) override;
 
  private:
-  CSoundSystem& mSound;
+  IGameSound& mSound;
   CSFXCombat& mCombat;
 };

@@ -14,9 +14,6 @@ const char* ShellLanguageCode();
 // What to open once the program has shut down; at most 255 characters are kept.
 void SetRunAfterExit(const char* text);
 const char* GetRunAfterExit();
-// Opens what SetRunAfterExit kept: only "#" followed by a web link is opened (see
-// CPlatform::LaunchExternal); false when nothing was opened.
-bool LaunchRunAfterExit();
 
 // A path under the Documents folder with "::" in place of the folder; other paths as they are
 // ("\" turned to "/" either way). `out` holds `size` bytes.

@@ -1,4 +1,4 @@
-#include "shell/TextureLookup.h"
+#include "shell/core/TextureLookup.h"
 
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelPath.h"

@@ -1,4 +1,4 @@
-#include "shell/PreloadFile.h"
+#include "shell/core/PreloadFile.h"
 
 #include "data/ParserFile.h"
 #include "kernel/KernelEndian.h"

@@ -1,6 +1,6 @@
-#include "shell/ShellGame.h"
+#include "shell/core/ShellGame.h"
 
-#include "shell/SoundSystem.h"
+#include "shell/core/GameSound.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include "shell/ShellServices.h"
+#include "shell/core/ShellServices.h"
 
 #include "data/Options.h"
 #include "kernel/KernelPath.h"
 #include "kernel/KernelText.h"
 #include "kernel/KernelUserFolder.h"
 #include "platform/os/OsFolders.h"
-#include "shell/Platform.h"
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 
 #include <cstring>
 #include <string>
@@ -62,11 +61,6 @@ const char* ShellLanguageCode() {
 void SetRunAfterExit(const char* text) { CopyCut(gRunAfterExit, RUN_AFTER_EXIT_SIZE, text ? text : ""); }
 
 const char* GetRunAfterExit() { return gRunAfterExit; }
-
-bool LaunchRunAfterExit() {
-  if (gRunAfterExit[0] == 0) return false;
-  return CPlatform::LaunchExternal(gRunAfterExit);
-}
 
 void ShortenDocumentsPath(const char* path, char* out, uint32_t size) {
   std::string fixed = path ? path : "";

@@ -14,9 +14,9 @@
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "shell/MainLoop.h"
-#include "shell/ProgramOptions.h"
 #include "shell/StaticObjects.h"
 #include "shell/SystemStartup.h"
+#include "shell/core/ProgramOptions.h"
 
 #include <cstdio>
 #include <string>

@@ -1,10 +1,10 @@
-#include "shell/ProductConfig.h"
+#include "shell/core/ProductConfig.h"
 
 #include "data/ParserFile.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"
-#include "shell/PreloadFile.h"
+#include "shell/core/PreloadFile.h"
 
 #include <cstdio>
 #include <cstring>

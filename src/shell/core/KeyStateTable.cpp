@@ -1,4 +1,4 @@
-#include "shell/KeyStateTable.h"
+#include "shell/core/KeyStateTable.h"
 
 #include "kernel/KernelReport.h"
 #include "platform/os/WinMessages.h"

@@ -1,7 +1,6 @@
-#include "shell/SoundSeams.h"
+#include "shell/core/SoundSeams.h"
 
 #include "battleview/sound/SFXCombat.h"
-#include "shell/SoundSystem.h"
 
 int32_t CSoundSfxChannels::PlaySample(int32_t sample, int32_t volume, int32_t pan, int32_t first, int32_t end,
                                       int32_t bank) {

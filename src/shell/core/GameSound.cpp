@@ -1,0 +1,3 @@
+#include "shell/core/GameSound.h"
+
+IGameSound* gSoundSystem = nullptr;
