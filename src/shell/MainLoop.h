@@ -10,3 +10,6 @@ int PumpOneMessage();
 uint32_t GetTimeMs();
 // Sleeps; 0 only yields to other threads.
 void ShellSleep(uint32_t ms);
+// The frame limiter's sleep: while the window shows a still frame, input ends it early, so
+// the frame that answers the input comes at once.
+void ShellWaitForInput(uint32_t ms);

@@ -9,7 +9,21 @@
 #include "platform/gfx/gl/GfxGlContext.h"
 #include "world/content/WorldAssets.h"
 
+namespace {
+
+CShellDisplay* gOnWindow = nullptr;
+
+}  // namespace
+
 CShellDisplay::CShellDisplay() = default;
+
+CShellDisplay* CShellDisplay::OnWindow() { return gOnWindow; }
+
+void CShellDisplay::Wake() {
+  if (mBackend) mBackend->WakeStillFrames();
+}
+
+bool CShellDisplay::FrameHeld() const { return mBackend && mBackend->FrameHeld(); }
 
 bool CShellDisplay::Start(SDL_Window* window, bool windowed, std::string& error) {
   if (!window) {
@@ -19,6 +33,8 @@ bool CShellDisplay::Start(SDL_Window* window, bool windowed, std::string& error)
   mBackend = GfxGlBackend::Create(window, static_cast<int>(gScreenWidth), static_cast<int>(gScreenHeight), error);
   if (!mBackend) return false;
   mBackend->Config().keepLog = false;
+  mBackend->HoldStillFrames(true);
+  gOnWindow = this;
   mScope = std::make_unique<GfxBackendScope>(mBackend.get());
   gDevice = new CDevice(window, windowed);
   if (!gDevice->IsActive() || !gDevice->GetDevice()) {
@@ -36,6 +52,7 @@ bool CShellDisplay::Start(SDL_Window* window, bool windowed, std::string& error)
 }
 
 CShellDisplay::~CShellDisplay() {
+  if (gOnWindow == this) gOnWindow = nullptr;
   if (mDrawing && GetWorldAssets() == &mDrawing->WorldAssets()) SetWorldAssets(nullptr);
   mDrawing.reset();
   if (gZorvikTexCache) TexCacheShutdown();
@@ -51,7 +68,10 @@ void CShellDisplay::FillContext(CUIContext& context) {
 
 void CShellDisplay::DrawFrame(CUIManager& ui) {
   if (!mDrawing || !gDevice || !gDevice->IsActive()) return;
-  const bool discard = mUnwatched && gDevice->mScreenshotPath[0] == '\0';
+  const bool screenshot = gDevice->mScreenshotPath[0] != '\0';
+  // The screenshot reads the back buffer, which a held frame leaves as it was.
+  if (screenshot) Wake();
+  const bool discard = mUnwatched && !screenshot;
   if (discard) mBackend->Context().DiscardPixels(true);
   gDevice->GetDevice()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   mDrawing->RenderUI(ui);

@@ -33,6 +33,16 @@ class CShellDisplay final : public IShellDisplay {
   // those pixels.
   void SetUnwatched(bool unwatched) { mUnwatched = unwatched; }
 
+  // A frame that would draw what the window already shows is not drawn (see
+  // platform/gfx/gl/GfxGlStillScreen.h). Input, the window's own events and screenshots wake
+  // the display: the next frame is drawn whatever it holds.
+  void Wake();
+  // Whether the frame under way leaves the window as it is; the frame limiter then waits
+  // for input rather than sleeping.
+  bool FrameHeld() const;
+  // The display on the main window, null before start-up made it and after shutdown.
+  static CShellDisplay* OnWindow();
+
  private:
   std::unique_ptr<GfxGlBackend> mBackend;
   std::unique_ptr<GfxBackendScope> mScope;

@@ -43,7 +43,7 @@ bool CShellUIInputHook::HandleInput(uint32_t message, uint32_t wParam, int32_t l
 
 uint32_t CShellUIClock::GetTimeMs() { return ::GetTimeMs(); }
 
-void CShellUIClock::Sleep(uint32_t milliseconds) { ShellSleep(milliseconds); }
+void CShellUIClock::Sleep(uint32_t milliseconds) { ShellWaitForInput(milliseconds); }
 
 CShellUITextures::CShellUITextures(CUITextures& engine)
     : mEngine(engine), mCursorArt(FileExists("DATA/UI/MOUSE/MOUSE.TGA")) {}

@@ -3,6 +3,7 @@
 #include "platform/os/OsDialogs.h"
 #include "platform/os/OsDriverAllocations.h"
 #include "platform/os/OsText.h"
+#include "platform/os/OsTime.h"
 
 #include <SDL2/SDL.h>
 
@@ -128,10 +129,23 @@ void WinDestroyWindow() {
   gWindow = nullptr;
 }
 
-void WinPumpEvents(CWinEventTranslator& translator, CWinMessageQueue& queue) {
-  if (!gStarted) return;
+int WinPumpEvents(CWinEventTranslator& translator, CWinMessageQueue& queue) {
+  if (!gStarted) return 0;
+  int count = 0;
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) translator.Translate(event, queue);
+  while (SDL_PollEvent(&event) != 0) {
+    translator.Translate(event, queue);
+    ++count;
+  }
+  return count;
+}
+
+bool WinWaitForEvent(uint32_t ms) {
+  if (!gStarted) {
+    OsSleepMs(ms);
+    return false;
+  }
+  return SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) != 0;
 }
 
 bool WinPushCloseEvent() {

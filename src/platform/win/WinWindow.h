@@ -30,9 +30,13 @@ bool WinGetDesktopSize(int& width, int& height);
 void WinShowWindow(bool show);
 void WinDestroyWindow();
 
-// Moves every waiting SDL event through the translator into the queue. Does nothing before
-// WinStartVideo.
-void WinPumpEvents(CWinEventTranslator& translator, CWinMessageQueue& queue);
+// Moves every waiting SDL event through the translator into the queue and returns how many
+// there were, those that post no message (the window uncovered, say) included. Does nothing
+// before WinStartVideo.
+int WinPumpEvents(CWinEventTranslator& translator, CWinMessageQueue& queue);
+// Waits until an SDL event waits or `ms` milliseconds passed, and leaves the event waiting;
+// true when one came. Before WinStartVideo it sleeps.
+bool WinWaitForEvent(uint32_t ms);
 // Pushes the event the window's close button gives into SDL's own queue.
 bool WinPushCloseEvent();
 

@@ -226,6 +226,7 @@ class CUnit {
     return &squad.mAnims[man.anim];
   }
   static std::uint8_t TerrainBitOn(const CBattleMap* map, const TMan& man);
+  static std::uint8_t TerrainBitAt(const CBattleMap* map, std::int32_t tileX, std::int32_t tileY);
   // What every man's tick of one unit reads, looked up once for the unit rather than at each
   // question: its squad template (whose animation table is read as it is at each use), the
   // map and whether the battle is idle.
@@ -234,7 +235,21 @@ class CUnit {
     const CBattleMap* map;
     bool idle;
     const TAnimRecord* Anim(const TMan& man) const { return AnimIn(squad, man); }
-    std::uint8_t TerrainBit(const TMan& man) const { return TerrainBitOn(map, man); }
+    // The men of a unit mostly stand on one tile, whose ground does not change during the
+    // unit's tick: its bit is looked up once for them.
+    std::uint8_t TerrainBit(const TMan& man) const {
+      const std::int32_t x = TileOf(man.x), y = TileOf(man.y);
+      if (!bitKnown || x != bitX || y != bitY) {
+        bit = TerrainBitAt(map, x, y);
+        bitX = x;
+        bitY = y;
+        bitKnown = true;
+      }
+      return bit;
+    }
+    mutable std::int32_t bitX = 0, bitY = 0;
+    mutable std::uint8_t bit = 0;
+    mutable bool bitKnown = false;
   };
   void UpdateMan(std::uint32_t index, const TManTick& tick);
   void WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded);

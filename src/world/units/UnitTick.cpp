@@ -39,10 +39,14 @@ bool TurnToward(std::int32_t& heading, std::int32_t target, std::int64_t limit) 
 // The tick ------------------------------------------------------------------------------------
 
 std::uint8_t CUnit::TerrainBitOn(const CBattleMap* map, const TMan& man) {
+  return TerrainBitAt(map, TileOf(man.x), TileOf(man.y));
+}
+
+std::uint8_t CUnit::TerrainBitAt(const CBattleMap* map, std::int32_t tileX, std::int32_t tileY) {
   std::uint32_t animSet = 0;
   // Read only: a tile looked up for writing is noted for the sight pass to compare again.
   if (map) {
-    std::uint8_t terrain = map->GetTile(TileOf(man.x), TileOf(man.y)).terrain;
+    std::uint8_t terrain = map->GetTile(tileX, tileY).terrain;
     if (terrain < MAX_TERRAIN_ROWS) animSet = gTerrain.rows[terrain].animSet & 3u;
   }
   return static_cast<std::uint8_t>(16u << animSet);
@@ -187,6 +191,17 @@ void CUnit::MoveStep() {
     CancelRoute(stop == MOVE_STOP_REFUND);
     if (stop == MOVE_STOP_TAKE_AP) SetSquadDef(esaAP, 0);
     return;
+  }
+  // Most units, most ticks, have no route and their men stand on their places: the walk
+  // below would leave every man where he is (places are never negative, so its rounding
+  // changes nothing), and without a route nothing follows it.
+  if (!mRouteCount) {
+    bool inPlace = true;
+    for (std::uint32_t i = 0; i < ManSlots() && inPlace; ++i) {
+      const TMan& man = mMen[i];
+      inPlace = !man.IsNormal() || (man.x == man.targetX && man.y == man.targetY && man.x >= 0 && man.y >= 0);
+    }
+    if (inPlace) return;
   }
 
   const std::int64_t baseSpeed = static_cast<std::int64_t>(GetSquadDef(esaSpeed)) * (CombatOrNull() && CombatOrNull()->mFastMove ? 4 : 1);

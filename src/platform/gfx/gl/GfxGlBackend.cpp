@@ -72,5 +72,22 @@ GfxRecordingDevice* GfxGlBackend::MakeDevice(const D3DPRESENT_PARAMETERS& params
     device->Release();
     return nullptr;
   }
+  device->HoldStillFrames(mStillFrames);
   return device;
 }
+
+void GfxGlBackend::HoldStillFrames(bool on) {
+  mStillFrames = on;
+  if (GfxGlDevice* device = GlDevice()) device->HoldStillFrames(on);
+}
+
+void GfxGlBackend::WakeStillFrames() {
+  if (GfxGlDevice* device = GlDevice()) device->WakeStillFrames();
+}
+
+bool GfxGlBackend::FrameHeld() const {
+  const GfxGlDevice* device = GlDevice();
+  return device && device->FrameHeld();
+}
+
+GfxGlDevice* GfxGlBackend::GlDevice() const { return static_cast<GfxGlDevice*>(Device()); }

@@ -28,8 +28,20 @@ class GfxGlBackend final : public GfxRecordingBackend {
 
   GfxGlContext& Context() const { return *mContext; }
 
+  // Still frames on the backend's devices, now and made later (see GfxGlDevice); off unless
+  // the program turns them on for its window.
+  void HoldStillFrames(bool on);
+  // The coming frame is drawn whatever it asks for.
+  void WakeStillFrames();
+  // Whether the frame being drawn is held: nothing new reaches the window.
+  bool FrameHeld() const;
+
  private:
+  // The newest device: the backend makes only its own kind.
+  GfxGlDevice* GlDevice() const;
+
   GfxGlBackend(std::unique_ptr<GfxGlContext> context, GfxRecordingConfig config);
 
   std::unique_ptr<GfxGlContext> mContext;
+  bool mStillFrames = false;
 };

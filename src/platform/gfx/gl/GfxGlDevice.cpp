@@ -17,6 +17,22 @@ namespace {
 // what the driver allocates while it draws is not ours to free.
 using DriverAllocations = OsDriverAllocations;
 
+// The calls a frame's print tells apart.
+enum PrintedCall : std::uint64_t {
+  kPrintClear = 1,
+  kPrintTarget,
+  kPrintFill,
+  kPrintViewport,
+  kPrintTransform,
+  kPrintRenderState,
+  kPrintSamplerState,
+  kPrintStageState,
+  kPrintMaterial,
+  kPrintLight,
+  kPrintLightEnable,
+  kPrintDraw,
+};
+
 // The GL primitive and the number of vertices (or indices) `count` primitives use.
 bool Primitive(D3DPRIMITIVETYPE type, std::uint32_t count, GLenum& mode, std::uint32_t& vertices) {
   switch (type) {
@@ -74,6 +90,72 @@ bool GfxGlDevice::MakeTargets() {
 
 void GfxGlDevice::ResourceFreed(GfxRecordingResource& resource) { mTextures.Forget(resource.Id()); }
 
+// ---------------------------------------------------------------------------------------------
+// Still frames
+
+void GfxGlDevice::HoldStillFrames(bool on) {
+  mStillFrames = on;
+  WakeStillFrames();
+  mPrint.Take();
+}
+
+void GfxGlDevice::WakeStillFrames() {
+  mStill.Wake();
+  if (!mSkipped) mHeld = false;
+}
+
+bool GfxGlDevice::SkipsTarget() {
+  if (!mHeld || (RenderTarget() && !IsBackBuffer(RenderTarget()))) return false;
+  mSkipped = true;
+  return true;
+}
+
+void GfxGlDevice::PrintTarget(IDirect3DSurface9* surface) {
+  if (!surface || IsBackBuffer(surface)) {
+    mPrint.Mix(0);
+  } else if (auto* level = dynamic_cast<GfxRecordingTextureLevel*>(surface)) {
+    mPrint.Mix((std::uint64_t{level->Texture().Id()} << 8) | level->Level());
+  } else if (auto* object = dynamic_cast<GfxRecordingObject*>(surface)) {
+    mPrint.Mix(std::uint64_t{object->Id()} << 8);
+  }
+}
+
+void GfxGlDevice::PrintDraw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std::uint32_t stride,
+                            const std::uint8_t* vertices, std::uint32_t firstVertex, const std::uint8_t* indices,
+                            bool indices32, std::uint32_t minIndex, std::uint32_t maxIndex) {
+  GfxGlFramePrint& print = mPrint;
+  print.Mix(kPrintDraw);
+  print.Mix((std::uint64_t{static_cast<std::uint32_t>(type)} << 32) | primitiveCount);
+  print.Mix((std::uint64_t{FVF()} << 32) | stride);
+  print.Mix(AutoDepthStencil() ? 1 : 0);
+  PrintTarget(RenderTarget());
+  GLenum mode;
+  std::uint32_t count = 0;
+  Primitive(type, primitiveCount, mode, count);
+  if (indices) {
+    print.MixBytes(indices, std::size_t{count} * (indices32 ? 4 : 2));
+    print.MixBytes(vertices + std::size_t{minIndex} * stride, (std::size_t{maxIndex} - minIndex + 1) * stride);
+  } else {
+    print.MixBytes(vertices + std::size_t{firstVertex} * stride, std::size_t{count} * stride);
+  }
+  // A texture is told by its creation number and the count of changes to its bytes; what a
+  // render target holds follows from the calls that drew it, which are printed too.
+  for (std::uint32_t stage = 0; stage < GFX_MAX_SAMPLERS; ++stage) {
+    IDirect3DBaseTexture9* texture = Texture(stage);
+    if (!texture) continue;
+    std::uint64_t id = 0, generation = 0;
+    if (auto* flat = dynamic_cast<GfxRecordingTexture*>(texture)) {
+      id = flat->Id();
+      generation = flat->Levels().Generation();
+    } else if (auto* cube = dynamic_cast<GfxRecordingCubeTexture*>(texture)) {
+      id = cube->Id();
+      generation = cube->Generation();
+    }
+    print.Mix((std::uint64_t{stage} << 32) | id);
+    print.Mix(generation);
+  }
+}
+
 bool GfxGlDevice::ColourSurfaceOf(IDirect3DSurface9* surface, GfxGlColourSurface& out) {
   if (IsBackBuffer(surface)) {
     out = mTargets.BackBuffer();
@@ -106,6 +188,10 @@ HRESULT GfxGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   mGl.Context().MakeCurrent();
   mTargets.Destroy();
   mPipeline.ForgetLights();
+  // The back buffer is new: the screen is drawn again.
+  mStill.Wake();
+  mHeld = mSkipped = false;
+  mPrint.Take();
   // A back buffer OpenGL refuses leaves the device lost, as a failed reset does.
   if (!MakeTargets()) {
     SimulateLoss(0);
@@ -116,7 +202,11 @@ HRESULT GfxGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 
 HRESULT GfxGlDevice::Present(const void* sourceRect, const void* destRect, void* destWindow, const void* dirtyRegion) {
   HRESULT hr = GfxRecordingDevice::Present(sourceRect, destRect, destWindow, dirtyRegion);
-  if (GfxFailed(hr)) return hr;
+  const bool held = mHeld;
+  if (mStillFrames) mStill.FrameEnded(mPrint.Take(), !held);
+  mHeld = mStillFrames && mStill.Holding();
+  mSkipped = false;
+  if (GfxFailed(hr) || held) return hr;
   [[maybe_unused]] DriverAllocations driver;
   mTargets.Present(mGl.Context());
   return D3D_OK;
@@ -126,6 +216,16 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
                            std::uint32_t stencil) {
   HRESULT hr = GfxRecordingDevice::Clear(rectCount, rects, flags, colour, z, stencil);
   if (GfxFailed(hr) || IsLost()) return hr;
+  if (mStillFrames) {
+    mPrint.Mix(kPrintClear);
+    mPrint.Mix((std::uint64_t{flags} << 32) | colour);
+    mPrint.MixValue(z);
+    mPrint.Mix(stencil);
+    PrintTarget(RenderTarget());
+    mPrint.MixValue(Viewport());
+    if (rectCount) mPrint.MixBytes(rects, sizeof(D3DRECT) * rectCount);
+  }
+  if (SkipsTarget()) return hr;
   BindTarget();
   [[maybe_unused]] DriverAllocations driver;
   mPipeline.PrepareClear(*this);
@@ -170,6 +270,10 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
 HRESULT GfxGlDevice::SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) {
   HRESULT hr = GfxRecordingDevice::SetRenderTarget(index, surface);
   if (GfxSucceeded(hr)) {
+    if (mStillFrames) {
+      mPrint.Mix(kPrintTarget);
+      PrintTarget(surface);
+    }
     ++ChangeCounters().targetSwitches;
     mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kTransforms);
   }
@@ -195,6 +299,16 @@ HRESULT GfxGlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirec
 HRESULT GfxGlDevice::ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) {
   HRESULT hr = GfxRecordingDevice::ColorFill(surface, rect, colour);
   if (GfxFailed(hr) || IsLost()) return hr;
+  if (mStillFrames) {
+    mPrint.Mix(kPrintFill);
+    mPrint.Mix(colour);
+    PrintTarget(surface);
+    if (rect) mPrint.MixValue(*rect);
+  }
+  if (mHeld && IsBackBuffer(surface)) {
+    mSkipped = true;
+    return hr;
+  }
   GfxGlColourSurface target;
   if (ColourSurfaceOf(surface, target)) {
     [[maybe_unused]] DriverAllocations driver;
@@ -210,6 +324,10 @@ HRESULT GfxGlDevice::ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, 
 HRESULT GfxGlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
   HRESULT hr = GfxRecordingDevice::SetViewport(viewport);
   if (GfxSucceeded(hr)) {
+    if (mStillFrames) {
+      mPrint.Mix(kPrintViewport);
+      mPrint.MixValue(*viewport);
+    }
     ++ChangeCounters().stateChanges;
     mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kTransforms);
   }
@@ -219,6 +337,11 @@ HRESULT GfxGlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
 HRESULT GfxGlDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) {
   HRESULT hr = GfxRecordingDevice::SetTransform(kind, matrix);
   if (GfxSucceeded(hr)) {
+    if (mStillFrames) {
+      mPrint.Mix(kPrintTransform);
+      mPrint.Mix(static_cast<std::uint32_t>(kind));
+      mPrint.MixValue(*matrix);
+    }
     ++ChangeCounters().stateChanges;
     mPipeline.TransformChanged(kind);
   }
@@ -228,6 +351,10 @@ HRESULT GfxGlDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* m
 HRESULT GfxGlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
   HRESULT hr = GfxRecordingDevice::SetRenderState(state, value);
   if (GfxSucceeded(hr)) {
+    if (mStillFrames) {
+      mPrint.Mix(kPrintRenderState);
+      mPrint.Mix((std::uint64_t{static_cast<std::uint32_t>(state)} << 32) | value);
+    }
     ++ChangeCounters().stateChanges;
     mPipeline.RenderStateChanged(state);
   }
@@ -237,6 +364,10 @@ HRESULT GfxGlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t valu
 HRESULT GfxGlDevice::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
   HRESULT hr = GfxRecordingDevice::SetSamplerState(sampler, type, value);
   if (GfxSucceeded(hr)) {
+    if (mStillFrames) {
+      mPrint.Mix(kPrintSamplerState);
+      mPrint.Mix((std::uint64_t{sampler} << 48) | (std::uint64_t{static_cast<std::uint32_t>(type)} << 32) | value);
+    }
     ++ChangeCounters().stateChanges;
     mPipeline.MarkDirty(GfxGlPipeline::kSamplers);
   }
@@ -246,6 +377,10 @@ HRESULT GfxGlDevice::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE 
 HRESULT GfxGlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) {
   HRESULT hr = GfxRecordingDevice::SetTextureStageState(stage, type, value);
   if (GfxSucceeded(hr)) {
+    if (mStillFrames) {
+      mPrint.Mix(kPrintStageState);
+      mPrint.Mix((std::uint64_t{stage} << 48) | (std::uint64_t{static_cast<std::uint32_t>(type)} << 32) | value);
+    }
     ++ChangeCounters().stateChanges;
     mPipeline.MarkDirty(GfxGlPipeline::kStages);
   }
@@ -264,6 +399,10 @@ HRESULT GfxGlDevice::SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* text
 HRESULT GfxGlDevice::SetMaterial(const D3DMATERIAL9* material) {
   HRESULT hr = GfxRecordingDevice::SetMaterial(material);
   if (GfxSucceeded(hr)) {
+    if (mStillFrames) {
+      mPrint.Mix(kPrintMaterial);
+      mPrint.MixValue(*material);
+    }
     ++ChangeCounters().stateChanges;
     mPipeline.MarkDirty(GfxGlPipeline::kLighting);
   }
@@ -273,6 +412,11 @@ HRESULT GfxGlDevice::SetMaterial(const D3DMATERIAL9* material) {
 HRESULT GfxGlDevice::SetLight(std::uint32_t index, const D3DLIGHT9* light) {
   HRESULT hr = GfxRecordingDevice::SetLight(index, light);
   if (GfxSucceeded(hr)) {
+    if (mStillFrames) {
+      mPrint.Mix(kPrintLight);
+      mPrint.Mix(index);
+      mPrint.MixValue(*light);
+    }
     ++ChangeCounters().stateChanges;
     mPipeline.MarkDirty(GfxGlPipeline::kLights);
   }
@@ -282,6 +426,10 @@ HRESULT GfxGlDevice::SetLight(std::uint32_t index, const D3DLIGHT9* light) {
 HRESULT GfxGlDevice::LightEnable(std::uint32_t index, std::int32_t enable) {
   HRESULT hr = GfxRecordingDevice::LightEnable(index, enable);
   if (GfxSucceeded(hr)) {
+    if (mStillFrames) {
+      mPrint.Mix(kPrintLightEnable);
+      mPrint.Mix((std::uint64_t{index} << 32) | static_cast<std::uint32_t>(enable != 0));
+    }
     ++ChangeCounters().stateChanges;
     mPipeline.SetLightEnabled(index, enable != 0);
   }
@@ -305,6 +453,8 @@ void GfxGlDevice::Draw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std:
   ++counters.draws;
   counters.primitives += primitiveCount;
   counters.vertices += count;
+  if (mStillFrames) PrintDraw(type, primitiveCount, stride, vertices, firstVertex, indices, indices32, minIndex, maxIndex);
+  if (SkipsTarget()) return;
   BindTarget();
   const GfxGlColourSurface& target = mTargets.Colour();
   mPipeline.Prepare(*this, layout, target.width, target.height, mTargets.DepthOn(), mTextures);

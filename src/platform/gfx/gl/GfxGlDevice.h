@@ -3,9 +3,15 @@
 // checks every call exactly as on the recording backend; this layer draws what a call that
 // passed asks for: clears, draws, colour fills, read-back of render targets and the
 // presentation of the back buffer. While the device is lost nothing is drawn.
+//
+// With still frames on (the program's window), a frame that asks for just what the frame on
+// the screen asked for is held (GfxGlStillScreen): its clears and draws into the back buffer
+// do no GL work and its presentation shows nothing new. Render targets are always drawn.
 
 #include "platform/gfx/GfxRecordingDevice.h"
+#include "platform/gfx/gl/GfxGlFramePrint.h"
 #include "platform/gfx/gl/GfxGlPipeline.h"
+#include "platform/gfx/gl/GfxGlStillScreen.h"
 #include "platform/gfx/gl/GfxGlTargets.h"
 #include "platform/gfx/gl/GfxGlTextures.h"
 
@@ -50,10 +56,24 @@ class GfxGlDevice final : public GfxRecordingDevice {
 
   void ResourceFreed(GfxRecordingResource& resource) override;
 
+  // Off by default: a test that reads the back buffer after each frame wants every frame.
+  void HoldStillFrames(bool on);
+  // The frame now begun (or, when it already left something undrawn, the next one) is drawn.
+  void WakeStillFrames();
+  // Whether the frame being drawn is held.
+  bool FrameHeld() const { return mHeld; }
+
  private:
   bool MakeTargets();
   // Points the frame buffer at the render target and depth buffer the device has set.
   void BindTarget();
+  // True when the call about to draw into the current target is to do no GL work.
+  bool SkipsTarget();
+  // What a draw reads: primitive, layout, bytes, target and the textures it samples.
+  void PrintDraw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std::uint32_t stride,
+                 const std::uint8_t* vertices, std::uint32_t firstVertex, const std::uint8_t* indices, bool indices32,
+                 std::uint32_t minIndex, std::uint32_t maxIndex);
+  void PrintTarget(IDirect3DSurface9* surface);
   // The GL side of a render-target surface; false for a surface that lives in memory only.
   bool ColourSurfaceOf(IDirect3DSurface9* surface, GfxGlColourSurface& out);
   // Draws `count` vertices (or indices) of a primitive type from client memory.
@@ -66,4 +86,9 @@ class GfxGlDevice final : public GfxRecordingDevice {
   GfxGlTextures mTextures;
   GfxGlTargets mTargets;
   bool mReady = false;
+  bool mStillFrames = false;
+  bool mHeld = false;
+  bool mSkipped = false;  // the held frame left something undrawn
+  GfxGlFramePrint mPrint;
+  GfxGlStillScreen mStill;
 };

@@ -1,0 +1,23 @@
+#pragma once
+// A running 64-bit hash of what a frame asks the device to draw: the calls with their
+// arguments, the vertex and index bytes a draw reads and the textures it samples. Two
+// frames with the same print, begun from the same state, put the same pixels on the screen.
+
+#include <cstddef>
+#include <cstdint>
+
+class GfxGlFramePrint {
+ public:
+  void Mix(std::uint64_t value);
+  void MixBytes(const void* data, std::size_t size);
+  template <class T>
+  void MixValue(const T& value) {
+    MixBytes(&value, sizeof value);
+  }
+  // The print of the frame so far; the next frame's starts afresh.
+  std::uint64_t Take();
+
+ private:
+  static constexpr std::uint64_t kStart = 0x6A09E667F3BCC909ull;
+  std::uint64_t mHash = kStart;
+};

@@ -1,0 +1,198 @@
+// Still frames on the OpenGL device: a frame that asks for what the frame on the screen asked
+// for is held (nothing drawn into the back buffer, nothing shown), and anything that makes a
+// frame differ, or a wake, brings the drawing back without ever leaving a changed picture
+// undrawn for more than the one frame that found the change.
+#include "platform/gfx/gl/GfxGlStillScreen.h"
+#include "support/GlScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using testsupport::GlScene;
+
+namespace stillframes {
+
+constexpr std::uint32_t kSize = 8;
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kGreen = 0xFF00FF00u;
+constexpr std::uint32_t kBlue = 0xFF0000FFu;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+TEST(GfxGlStillScreen, HoldsAfterTwoFramesDrawnAlikeUntilAFrameDiffersOrAWake) {
+  struct TStep {
+    const char* what;
+    std::uint64_t print;  // 0: a wake instead of a frame
+    bool drawn;
+    bool holdingAfter;
+  };
+  const TStep steps[] = {
+      {"a first frame tells nothing", 7, true, false},
+      {"the second alike makes the screen still", 7, true, true},
+      {"a held frame alike keeps it still", 7, false, true},
+      {"a held frame that differs ends the holding", 9, false, false},
+      {"the frame after it is drawn; one drawn frame is not enough", 9, true, false},
+      {"two drawn alike again", 9, true, true},
+      {"a wake ends the holding", 0, false, false},
+      {"after a wake the frame on the screen is not trusted", 9, true, false},
+      {"two drawn alike after the wake", 9, true, true},
+  };
+  GfxGlStillScreen still;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.print == 0) {
+      still.Wake();
+    } else {
+      still.FrameEnded(step.print, step.drawn);
+    }
+    EXPECT_EQ(still.Holding(), step.holdingAfter);
+  }
+}
+
+// A pre-transformed quad over the left half of the screen, textured.
+struct TVertex {
+  float x, y, z, rhw;
+  float u, v;
+};
+constexpr std::uint32_t kFVF = D3DFVF_XYZRHW | D3DFVF_TEX1;
+
+class GlStillFrames : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sScene = new GlScene(kSize, kSize); }
+  static void TearDownTestSuite() {
+    delete sScene;
+    sScene = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(sScene->Ok()) << sScene->Error();
+    d = sScene->Device();
+    ASSERT_EQ(sScene->Reset(), D3D_OK);
+    ASSERT_EQ(d->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &mTexture), D3D_OK);
+    Fill(kWhite);
+    sScene->Backend().HoldStillFrames(true);
+  }
+  void TearDown() override {
+    sScene->Backend().HoldStillFrames(false);
+    if (mTexture) mTexture->Release();
+  }
+
+  void Fill(std::uint32_t colour) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(mTexture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    std::memcpy(locked.pBits, &colour, sizeof colour);
+    mTexture->UnlockRect(0);
+  }
+  // One frame: the whole back buffer cleared to `clear`, the left half covered by the texture.
+  void Frame(std::uint32_t clear) {
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
+    const float half = kSize / 2.0f;
+    const TVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1.0f, 0.0f, 0.0f},
+                             {half - 0.5f, -0.5f, 0.5f, 1.0f, 1.0f, 0.0f},
+                             {-0.5f, kSize - 0.5f, 0.5f, 1.0f, 0.0f, 1.0f},
+                             {half - 0.5f, kSize - 0.5f, 0.5f, 1.0f, 1.0f, 1.0f}};
+    d->SetTexture(0, mTexture);
+    d->SetFVF(kFVF);
+    ASSERT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TVertex)), D3D_OK);
+    d->SetTexture(0, nullptr);
+    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
+  // The back buffer as "left right" colours.
+  std::string Shown() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%08X %08X", sScene->Pixel(0, 0), sScene->Pixel(kSize - 1, 0));
+    return text;
+  }
+  static std::string Colours(std::uint32_t left, std::uint32_t right) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%08X %08X", left, right);
+    return text;
+  }
+
+  static inline GlScene* sScene = nullptr;
+  IDirect3DDevice9* d = nullptr;
+  IDirect3DTexture9* mTexture = nullptr;
+};
+
+// Each frame clears and draws its quad; what the back buffer shows after it tells whether it
+// was drawn.
+TEST_F(GlStillFrames, AFrameLikeTheOneShownIsHeldAndAChangeIsDrawnOneFrameLater) {
+  struct TStep {
+    const char* what;
+    std::uint32_t clear;
+    std::uint32_t texel;  // the texture's bytes, changed under the same calls
+    bool held;
+    std::uint32_t left, right;  // the back buffer after the frame
+  };
+  const TStep steps[] = {
+      {"first frame", kRed, kWhite, false, kWhite, kRed},
+      {"the same again", kRed, kWhite, false, kWhite, kRed},
+      {"still: held", kRed, kWhite, true, kWhite, kRed},
+      {"a new clear colour is found in a held frame", kGreen, kWhite, true, kWhite, kRed},
+      {"and drawn in the next", kGreen, kWhite, false, kWhite, kGreen},
+      {"the same again", kGreen, kWhite, false, kWhite, kGreen},
+      {"still again", kGreen, kWhite, true, kWhite, kGreen},
+      {"new texture bytes under the same calls", kGreen, kBlue, true, kWhite, kGreen},
+      {"are drawn in the next frame", kGreen, kBlue, false, kBlue, kGreen},
+  };
+  std::uint32_t texel = kWhite;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.texel != texel) Fill(texel = step.texel);
+    EXPECT_EQ(sScene->Backend().FrameHeld(), step.held);
+    Frame(step.clear);
+    EXPECT_EQ(Shown(), Colours(step.left, step.right));
+  }
+}
+
+TEST_F(GlStillFrames, AWakeOrAResetDrawsTheNextFrame) {
+  for (int i = 0; i < 2; ++i) Frame(kRed);
+  ASSERT_TRUE(sScene->Backend().FrameHeld());
+  sScene->Backend().WakeStillFrames();
+  EXPECT_FALSE(sScene->Backend().FrameHeld());
+  Frame(kRed);
+  Frame(kRed);
+  ASSERT_TRUE(sScene->Backend().FrameHeld());
+  // A reset makes a new back buffer: nothing of the old frame is left to show.
+  ASSERT_EQ(sScene->Reset(), D3D_OK);
+  EXPECT_FALSE(sScene->Backend().FrameHeld());
+  Frame(kGreen);
+  EXPECT_EQ(Shown(), Colours(kWhite, kGreen));
+}
+
+// A held frame's render targets are drawn: a texture drawn in it may be sampled by later
+// frames, which cannot draw it again.
+TEST_F(GlStillFrames, RenderTargetsAreDrawnInHeldFrames) {
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(d->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  for (int i = 0; i < 2; ++i) Frame(kRed);
+  ASSERT_TRUE(sScene->Backend().FrameHeld());
+  d->SetRenderTarget(0, surface);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+  d->SetRenderTarget(0, back);
+  Frame(kRed);
+  EXPECT_EQ(sScene->Pixel(0, 0, surface), kBlue);
+  back->Release();
+  surface->Release();
+  target->Release();
+}
+
+TEST(GfxGlStillFramesOff, EveryFrameIsDrawnUnlessTheProgramAsks) {
+  GlScene scene(kSize, kSize);
+  ASSERT_TRUE(scene.Ok()) << scene.Error();
+  IDirect3DDevice9* d = scene.Device();
+  for (std::uint32_t colour : {kRed, kRed, kRed, kGreen}) {
+    EXPECT_FALSE(scene.Backend().FrameHeld());
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(scene.Pixel(0, 0), colour);
+  }
+}
+
+}  // namespace stillframes
