@@ -1031,6 +1031,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // turn, no camera wait, map view or pre-battle view): a newly selected unit is brought into
   // the view's middle, a step an update, unless the player moves the camera first.
   void KeepSelectionInView();
+  // The selection was made by pointing at the unit on the map: it is where the player looks,
+  // and the view stays put under the pointer that goes on to its target.
+  void SelectionSeen();
   // The player moved the camera himself: it stops going after the unit it follows until the
   // selection changes or the unit's walk ends, and leaves the selection where it is.
   void TakeCamera() {

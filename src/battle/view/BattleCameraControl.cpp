@@ -126,6 +126,12 @@ void CBattleDisplay::FollowWithCamera() {
   if (moved && computer) ++mCameraFollowMoves;
 }
 
+void CBattleDisplay::SelectionSeen() {
+  const CUnit* unit = GetSelectedUnit();
+  mSelectionKept = unit ? unit->GetId() : -1;
+  mSelectionInView = 1;
+}
+
 void CBattleDisplay::KeepSelectionInView() {
   const CUnit* unit = GetSelectedUnit();
   const std::int32_t id = unit ? unit->GetId() : -1;
