@@ -174,14 +174,16 @@ std::string QuestionMark() {
   return m.Text();
 }
 
-// The computer's points: a post with a green diamond on top.
+// The computer's points: a post with a green diamond on top. The battle sinks the model six
+// units into the ground, so the post's first six units stand below it: what shows is a post
+// one and a half men tall under a diamond as wide as a man is tall, to be found on a whole map.
 std::string AiPoint() {
   CArtModel m(1);
   m.AddMaterial("MARKER", "MARKER3D.TGA");
   const int post = m.AddObject("POST", -1, "MARKER");
-  m.Box(post, {-200, -200, 0}, {200, 200, 6000}, MarkerUv(POLE));
-  const TArtTransform diamond = ArtThen(ArtRotateY(450), ArtTranslate(0, 0, 7000));
-  m.Box(post, {-900, -300, -900}, {900, 300, 900}, MarkerUv(GREEN), &diamond);
+  m.Box(post, {-250, -250, 0}, {250, 250, 14000}, MarkerUv(POLE));
+  const TArtTransform diamond = ArtThen(ArtRotateY(450), ArtTranslate(0, 0, 16500));
+  m.Box(post, {-2000, -400, -2000}, {2000, 400, 2000}, MarkerUv(GREEN), &diamond);
   return m.Text();
 }
 

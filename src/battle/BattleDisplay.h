@@ -1029,9 +1029,23 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // with the computer's unit while the player can see it; at the start of the player's turn it
   // comes back to the player's selection.
   void FollowWithCamera();
+  // Once an update while nothing else moves the camera (no action running, the player's own
+  // turn, no camera wait, map view or pre-battle view): a newly selected unit is brought into
+  // the view's middle, a step an update, unless the player moves the camera first.
+  void KeepSelectionInView();
+  // The selection was made by pointing at the unit on the map: it is where the player looks,
+  // and the view stays put under the pointer that goes on to its target.
+  void SelectionSeen();
   // The player moved the camera himself: it stops going after the unit it follows until the
-  // selection changes or the unit's walk ends.
-  void TakeCamera() { mCameraFollowHeld = 1; }
+  // selection changes or the unit's walk ends, and leaves the selection where it is.
+  void TakeCamera() {
+    mCameraFollowHeld = 1;
+    mSelectionInView = 1;
+  }
+  // The selection (unit id, -1 none) the camera last kept in view, and whether it is there (or
+  // the player took the camera) so that nothing more is done for it.
+  std::int32_t mSelectionKept = -1;
+  std::uint8_t mSelectionInView = 1;
   // The map view of X: 0 off, 1 the whole map to frame on the next update, 2 on; the camera's
   // target and zoom from before it.
   std::int32_t mMapViewState = 0;

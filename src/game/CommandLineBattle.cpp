@@ -61,6 +61,8 @@ void CCommandLineBattle::Begun() {
 
 void CCommandLineBattle::HoldCamera() {
   if (!mCameraPlaced) return;
+  // Held for a picture: the selection does not draw the camera away.
+  mBattle.SelectionSeen();
   mBattle.mCameraTarget[0] = static_cast<float>(mCameraTile[0]) + 0.5f;
   mBattle.mCameraTarget[1] = static_cast<float>(mCameraTile[1]) + 0.5f;
   if (mCameraZoom == 0) return;

@@ -1,7 +1,8 @@
 // The battle camera steered in a real X window (Xvfb) with xdotool, in the Duel against the
 // computer: the arrow keys pan the map, End turns it, X frames the whole map and comes back, a
-// pointer at the screen's edge pans it, and the middle button drags it. Each step waits for
-// the picture to change; the pictures are kept in the artefacts to be looked at.
+// pointer at the screen's edge pans it, the middle button drags it, and Tab's next unit is
+// brought into view. Each step waits for the picture to change; the pictures are kept in the
+// artefacts to be looked at.
 #include "XWindow.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,14 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
       << failure();
   xdotool({"mousemove", "512", "300"});
   Keep(settled(), "edge");
+
+  // The view is off the map now, with no unit in it: Tab picks the next unit, and the camera
+  // brings it into view.
+  start = settled();
+  xdotool({"key", "Tab"});
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
+      << "the next unit comes into view\n" << failure();
+  Keep(settled(), "tab");
 
   kill(player.pid, SIGTERM);
   FinishWithin(player.pid, player.scratch, 20);

@@ -112,6 +112,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
     // end of each frame, and a key pressed in a frame without a tick would be lost.
     HandleHotKeys();
     MoveCameraByKeys(static_cast<float>(Clock().GetFrameTimeMs()));
+    KeepSelectionInView();
   }
 
   if (mComputerTurnOver) {

@@ -125,3 +125,24 @@ void CBattleDisplay::FollowWithCamera() {
                                               static_cast<float>(unit->mTileY) + 0.5f, computer, false);
   if (moved && computer) ++mCameraFollowMoves;
 }
+
+void CBattleDisplay::SelectionSeen() {
+  const CUnit* unit = GetSelectedUnit();
+  mSelectionKept = unit ? unit->GetId() : -1;
+  mSelectionInView = 1;
+}
+
+void CBattleDisplay::KeepSelectionInView() {
+  const CUnit* unit = GetSelectedUnit();
+  const std::int32_t id = unit ? unit->GetId() : -1;
+  if (id != mSelectionKept) {
+    mSelectionKept = id;
+    mSelectionInView = id < 0 ? 1 : 0;
+  }
+  if (mSelectionInView || !unit || !IsActionManagerIdle(false) || IsAITurn() || IsCameraWaiting() ||
+      IsPreBattleView() || mMapViewState != 0 || mUnitCamera)
+    return;
+  if (!View().UpdateCameraFrame(static_cast<float>(unit->mTileX) + 0.5f, static_cast<float>(unit->mTileY) + 0.5f,
+                                true, false))
+    mSelectionInView = 1;
+}

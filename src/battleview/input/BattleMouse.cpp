@@ -246,6 +246,7 @@ void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
   const std::int32_t* hover = mBattle.mPointerTile;
   if (mPendingDrag >= 0 && (hover[0] != mDragOrigin[0] || hover[1] != mDragOrigin[1])) {
     mBattle.SetCurrentSelectedUnit(mPendingDrag % 1000);
+    mBattle.SelectionSeen();
     mDrag = mPendingDrag;
     mPendingDrag = -1;
   }
@@ -408,6 +409,7 @@ void CBattleMouse::SelectClick() {
     ClearTarget();
     // The selection is the unit's index within its side, never its id.
     mBattle.SetCurrentSelectedUnit(unit % 1000);
+    mBattle.SelectionSeen();
     return;
   }
   if (mBattle.GetControlMode() == 0 && mBattle.mTargetX >= 0) {

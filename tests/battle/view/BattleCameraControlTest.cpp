@@ -258,5 +258,59 @@ TEST_F(BattleCameraControlTest, TheBriefingFramesTheWholeMapOnceOverTheBattle) {
   battle->mPhase = BATTLE_PHASE_TURNS;
 }
 
+// A unit newly selected is brought into view, a step each update until the view has it; not
+// while an action or the computer's turn runs, the camera waits on a visual step, the map
+// view or the briefing's map is up, or once the player has moved the camera himself. The
+// next selection is brought in again, whoever moved the camera before.
+TEST_F(BattleCameraControlTest, ANewSelectionIsBroughtIntoView) {
+  struct Case {
+    const char* name;
+    bool computer, mapView, briefing, took, stepPlays;
+  } cases[] = {
+      {"the player's own turn", false, false, false, false, false},
+      {"the computer's turn", true, false, false, false, false},
+      {"the map view is up", false, true, false, false, false},
+      {"the briefing's map is up", false, false, true, false, false},
+      {"the player moved the camera", false, false, false, true, false},
+      // Last: the step stays in the queue.
+      {"a visual step plays", false, false, false, false, true},
+  };
+  Place(0, 0, 20, 22);
+  Place(0, 1, 40, 44);
+  seams.view.stepsPerMove = 2;
+  std::snprintf(battle->mBriefingArgs[0], sizeof battle->mBriefingArgs[0], "%s", "DUEL_MAP");
+  seams.ui.shownScreens.insert("DUEL_MAP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    battle->mSelectedUnit = 0;
+    for (int frame = 0; frame < 4; ++frame) battle->Update(true, false);
+    seams.view.moves.clear();
+    seams.game.aiSides = c.computer ? 2 : 0;
+    battle->mSideToMove = c.computer ? 1 : 0;
+    battle->mMapViewState = c.mapView ? 2 : 0;
+    battle->mBriefingStage = c.briefing ? 3 : 0;
+    if (c.stepPlays) HoldQueue0();
+    battle->mSelectedUnit = 1;
+    if (c.took) {
+      battle->Update(true, false);
+      battle->TakeCamera();
+      seams.view.moves.clear();
+    }
+    for (int frame = 0; frame < 5; ++frame) battle->Update(true, false);
+    const bool brought = !c.computer && !c.mapView && !c.briefing && !c.took && !c.stepPlays;
+    ASSERT_EQ(seams.view.moves.size(), brought ? 3u : 0u) << "two steps, then the view has it";
+    for (const auto& move : seams.view.moves) {
+      EXPECT_EQ(move.x, 40.5f);
+      EXPECT_EQ(move.y, 44.5f);
+      EXPECT_TRUE(move.once) << "a step an update";
+      EXPECT_FALSE(move.force);
+    }
+    seams.game.aiSides = 0;
+    battle->mSideToMove = 0;
+    battle->mMapViewState = 0;
+    battle->mBriefingStage = 0;
+  }
+}
+
 }  // namespace
 }  // namespace battletest

@@ -98,6 +98,21 @@ TEST_F(BattleMouseTest, ALeftClickSelectsAnOwnSeenLiveUnitByItsIndex) {
   EXPECT_EQ(battle->GetSelectedUnit(), &enemy);
 }
 
+// A unit clicked on the map is where the player looks: the camera stays put under the pointer
+// that goes on to the target, where a unit chosen another way (a key, a script) is brought
+// into view.
+TEST_F(BattleMouseTest, AUnitClickedOnTheMapIsNotBroughtIntoView) {
+  ClickTile(22, 20);
+  ASSERT_EQ(battle->mSelectedUnit, 1);
+  seams.view.moves.clear();
+  battle->KeepSelectionInView();
+  EXPECT_TRUE(seams.view.moves.empty());
+  battle->SetCurrentSelectedUnit(0);
+  battle->KeepSelectionInView();
+  ASSERT_EQ(seams.view.moves.size(), 1u);
+  EXPECT_EQ(seams.view.moves[0].x, 20.5f);
+}
+
 TEST_F(BattleMouseTest, RightButtonModeTargetsOnTheFirstClickAndTheButtonIssues) {
   ControlMode(0);
   battle->SetCurrentSelectedUnit(0);
