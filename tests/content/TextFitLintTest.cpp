@@ -342,6 +342,53 @@ TEST_F(TextFitLint, EveryUnitsNameFitsItsButtonAndItsListRow) {
   }
 }
 
+// The skirmish screen's values show every text they can take: each value box between its
+// arrows holds the longest of its strings on one line.
+TEST_F(TextFitLint, EverySkirmishValueFitsBetweenItsArrows) {
+  std::vector<std::string> tags;
+  std::ifstream table("DATA/TEXT/TEXT0.UTF8");
+  static const std::regex tag("^(IDS_[A-Z0-9_]+),");
+  for (std::string line; std::getline(table, line);) {
+    std::smatch found;
+    if (std::regex_search(line, found, tag)) tags.push_back(found[1]);
+  }
+  const std::pair<const char*, std::vector<const char*>> values[] = {
+      {"Skirmish_Type", {"IDS_SKIRMISH_MAP_TYPE_"}},
+      {"Skirmish_MapSize", {"IDS_SKIRMISH_MAPSIZE_"}},
+      {"Skirmish_Style", {"IDS_TERRAIN_STYLE_"}},
+      {"Skirmish_Scenario", {"IDS_SKIRMISH_TYPE_"}},
+      {"Skirmish_Month", {"IDS_MONTH"}},
+      {"Skirmish_ForceSize", {"IDS_SKIRMISH_FORCESIZE_"}},
+      {"Skirmish_ForceSelect", {"IDS_SKIRMISH_FORCESELECT_"}},
+      {"Skirmish_ArmyList0", {"IDS_ARMY_", "IDS_SKIRMISH_ARMYLIST_RANDOM"}},
+      {"Skirmish_ArmyList1", {"IDS_ARMY_"}},
+  };
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    ui.manager->CloseAllScreens();
+    ui.manager->ShowScreen("Skirmish");
+    for (const auto& [name, prefixes] : values) {
+      CUIObject* box = ui.manager->FindObject(name);
+      ASSERT_NE(box, nullptr) << name;
+      box->SetVisible(true, false);
+      std::size_t shown = 0;
+      for (const std::string& t : tags) {
+        if (std::none_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return t.rfind(p, 0) == 0; })) continue;
+        box->SetText(gStringStore->GetString(t.c_str()));
+        ++shown;
+        const std::string where = SizeName(size) + " " + name + " " + t;
+        for (const auto& d : ui.Draw()) {
+          if (d.rect.left != box->GetRect().left || d.rect.top != box->GetRect().top) continue;
+          const TUITextSize one = ui.measurer.MeasureText(d.text.c_str(), d.font, 0);
+          EXPECT_LE(one.width - 1, d.rect.right - d.rect.left) << where << ": \"" << Narrow(d.text) << "\" needs "
+                                                               << one.width - 1 << " pixels on its one line";
+        }
+      }
+      EXPECT_GT(shown, 1u) << name;
+    }
+  }
+}
+
 // The rectangles of the objects below `root` that show something: texts with a text, images
 // and buttons.
 std::vector<std::pair<std::string, KernelRect>> Contents(CUIObject* root) {
