@@ -186,8 +186,9 @@ bool CBattleDisplay::RunOrderCheck(CScriptInstance& script, std::int32_t checkFu
   }
   const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
   const std::uint8_t iconMask = mIconMask;
-  const std::int32_t viewing = mViewingSide;
+  const std::int32_t viewing = mViewingSide, replayViewer = mReplayViewer;
   mViewingSide = mSideToMove;
+  mReplayViewer = -1;
   mIconMask = 0;
   std::int32_t cost = 0;
   {
@@ -195,6 +196,7 @@ bool CBattleDisplay::RunOrderCheck(CScriptInstance& script, std::int32_t checkFu
     cost = script.CallFunctionNamedAt(checkFunction, values);
   }
   mViewingSide = viewing;
+  mReplayViewer = replayViewer;
   mIconMask = iconMask;
   if (mCombat) mCombat->mSeed = seed;
   if (cost < 0 || cost > limit) {
