@@ -1602,6 +1602,14 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // after the last record the replayed side's turn ends. StartReplay sets it to start.
   void StartReplay();
   void ReplayTurn(bool keepState);
+  // A turn by mail replays as the player's own side sees it: his side's sight, and the camera
+  // over his own units rather than where the sender's file left it.
+  void ViewReplayFromOwnSide();
+  // The side whose view the battle's own state follows (objects seen, the scripts' show side):
+  // while a received turn replays, the sender's, so that the replay keeps to his battle
+  // whichever side this screen shows.
+  std::int32_t StateViewingSide() const { return mReplayViewer >= 0 ? mReplayViewer : mViewingSide; }
+  std::int32_t mReplayViewer = -1;
   // A received record that cannot be what the sender's game did, or a seed that differs: the
   // battle is out of step. Once a battle; the version warning only when the sender's version
   // is not ours.

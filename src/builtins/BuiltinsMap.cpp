@@ -169,7 +169,7 @@ int32_t SetTileLOS(TBuiltinCall& call) {
   CCombat* combat = CombatOrNull();
   if (shown) {
     if (battle) {
-      map->UpdateObjectsSeen(static_cast<uint32_t>(battle->mSideToMove), static_cast<uint32_t>(battle->mViewingSide));
+      map->UpdateObjectsSeen(static_cast<uint32_t>(battle->mSideToMove), static_cast<uint32_t>(battle->StateViewingSide()));
     }
     if (combat) combat->mLosRequest = 1;
   } else if (combat && battle && battle->mPhase == BATTLE_PHASE_TURNS) {

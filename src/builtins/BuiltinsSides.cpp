@@ -326,6 +326,12 @@ int32_t IsAITurn(TBuiltinCall&) {
   return battle && battle->HasBattle() && battle->IsAITurn() ? 1 : 0;
 }
 
+// The side the battle shows, as the turn being played or replayed had it.
+int32_t GetShowSide(TBuiltinCall&) {
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  return battle ? battle->StateViewingSide() : 0;
+}
+
 int32_t GetCurrentSelectedUnit(TBuiltinCall&) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   const CUnit* unit = battle ? battle->GetSelectedUnit() : nullptr;
@@ -407,7 +413,7 @@ const TBuiltinBinding kBindings[] = {
     {"IsValidTile", IsValidTile},
     {"IsAITurn", IsAITurn},
     {"GetCurrentSide", BuiltinBattleValue<&CBattleDisplay::mSideToMove>},
-    {"GetShowSide", BuiltinBattleValue<&CBattleDisplay::mViewingSide>},
+    {"GetShowSide", GetShowSide},
     {"GetCurrentSelectedUnit", GetCurrentSelectedUnit},
     {"SetCurrentSelectedUnit", SetCurrentSelectedUnit},
     {"SetBonusBaseValue", SetBonusBaseValue},

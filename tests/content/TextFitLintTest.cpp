@@ -12,13 +12,19 @@
 #include "battle/screen/AchievementStars.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
+#include "data/Tweak.h"
 #include "engine/ScreenGlobals.h"
 #include "engine/fonts/FontManager.h"
 #include "engine/uidraw/UIFontText.h"
+#include "game/force/UIForceControl.h"
+#include "tools/WorldData.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
 #include "ui/UIScreenRecord.h"
 #include "ui/files/UIScript.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIListBox.h"
+#include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +92,8 @@ class CSizedUI {
     context.text = &measurer;
     manager = std::make_unique<CUIManager>(context);
     SetUIManager(manager.get());
+    // The force screen's panel is the game's, as the game object makes it.
+    manager->SetTypeFactory(UI_TYPE_FORCESELECTION, &CUIForceControl::Make);
     loader = std::make_unique<CUIScript>(*manager);
     loader->LoadAll("CORE/UI");
     EXPECT_TRUE(loader->LoadFolder("DATA/UI")) << loader->GetLastError();
@@ -248,6 +256,135 @@ TEST_F(TextFitLint, EveryAchievementsNameFitsUnderItsStar) {
           }
         }
       }
+    }
+  }
+}
+
+// Where a single line's letters lie in the box it is drawn in: across as its layout puts them,
+// down from the box's top.
+KernelRect Ink(CMUIFontText& measurer, const CTextKeepingRenderer::TDrawn& d) {
+  const TUITextSize size = measurer.MeasureText(d.text.c_str(), d.font, 0);
+  int32_t left = d.rect.left;
+  if (d.flags & UI_TEXT_RIGHT) left = d.rect.right - size.width;
+  else if (d.flags & UI_TEXT_CENTRE) left = (d.rect.left + d.rect.right - size.width) / 2;
+  return KernelRect{left, d.rect.top, left + size.width, d.rect.top + size.height};
+}
+
+// The units' buttons of the force screen and the rows of the battle's unit list show every
+// squad's name the game has; a button also its count and its cost, in their longest forms
+// (some of a squad given, some to buy), which must keep clear of the name.
+TEST_F(TextFitLint, EveryUnitsNameFitsItsButtonAndItsListRow) {
+  // The buttons' size as installed.
+  struct TInstalled {
+    CTweak kept = gTweak;
+    TInstalled() { gTweak.InitInstalled(); }
+    ~TInstalled() { gTweak = kept; }
+  } installed;
+  CWorldData world(false);
+  const std::uint32_t squads = gSideArena->GetSquadTemplateCount();
+  ASSERT_GE(squads, 10u);
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    for (std::uint32_t first = 0; first < squads; first += MAX_FORCE_ENTRIES) {
+      ui.manager->CloseAllScreens();
+      ui.manager->ShowScreen("Force");
+      auto* panel = dynamic_cast<CUIForceControl*>(ui.manager->FindObject("ForceControl"));
+      ASSERT_NE(panel, nullptr);
+      panel->Init(100000);
+      for (std::uint32_t squad = first; squad < squads && squad < first + MAX_FORCE_ENTRIES; ++squad) {
+        for (int n = 0; n < 12; ++n) panel->AddUnit(squad, squad % 2 == 0 && n < 10);
+      }
+      panel->Refresh();
+      // The buttons come up in their columns once the panel has been up a few frames.
+      for (int frame = 0; frame < 12; ++frame) panel->Update(true, false);
+      ui.ExpectTextsFit(SizeName(size) + " Force", nullptr);
+      for (std::uint32_t slot = 0; slot < MAX_FORCE_ENTRIES; ++slot) {
+        CUIButton* button = panel->GetButton(slot);
+        if (!button->IsVisible()) continue;
+        const KernelRect box = button->GetRect();
+        CKString name;
+        button->GetText(name);
+        const std::string where = SizeName(size) + " Force: \"" + Narrow(name.GetText()) + "\" in " + Box(box);
+        // The name, the count and (for a squad still to buy) the cost, each where its ink lies.
+        std::vector<std::pair<std::string, KernelRect>> inks;
+        for (const auto& d : ui.Draw()) {
+          if (!Overlap(d.rect, box)) continue;
+          EXPECT_TRUE(Inside(d.rect, box)) << where << ": \"" << Narrow(d.text) << "\" in " << Box(d.rect) << " runs out";
+          inks.emplace_back(Narrow(d.text), Ink(ui.measurer, d));
+        }
+        EXPECT_GE(inks.size(), 2u) << where;
+        for (std::size_t a = 0; a < inks.size(); ++a) {
+          for (std::size_t b = a + 1; b < inks.size(); ++b) {
+            EXPECT_FALSE(Overlap(inks[a].second, inks[b].second))
+                << where << ": \"" << inks[a].first << "\" " << Box(inks[a].second) << " runs into \"" << inks[b].first
+                << "\" " << Box(inks[b].second);
+          }
+        }
+      }
+    }
+
+    ui.manager->CloseAllScreens();
+    ui.manager->ShowScreen("UnitList");
+    auto* list = dynamic_cast<CUIListBox*>(ui.manager->FindObject("UnitListList"));
+    ASSERT_NE(list, nullptr);
+    for (std::uint32_t first = 0; first < squads; first += 8) {
+      list->Clear();
+      std::vector<std::u16string> names;
+      for (std::uint32_t squad = first; squad < squads && squad < first + 8; ++squad) {
+        names.push_back(gStringStore->GetStringIndexed("IDS_UNITNAME", gSideArena->GetSquadTemplate(squad).mStringId));
+        list->AddItem(names.back().c_str(), static_cast<int32_t>(squad), 0, TUITexture{}, nullptr);
+      }
+      ui.ExpectTextsFit(SizeName(size) + " UnitList", &ui.manager->FindObject("UnitList")->GetRect());
+      std::size_t rows = 0;
+      for (const auto& d : ui.Draw()) rows += std::count(names.begin(), names.end(), d.text);
+      EXPECT_EQ(rows, names.size()) << SizeName(size) << " UnitList: every row drawn";
+    }
+  }
+}
+
+// The skirmish screen's values show every text they can take: each value box between its
+// arrows holds the longest of its strings on one line.
+TEST_F(TextFitLint, EverySkirmishValueFitsBetweenItsArrows) {
+  std::vector<std::string> tags;
+  std::ifstream table("DATA/TEXT/TEXT0.UTF8");
+  static const std::regex tag("^(IDS_[A-Z0-9_]+),");
+  for (std::string line; std::getline(table, line);) {
+    std::smatch found;
+    if (std::regex_search(line, found, tag)) tags.push_back(found[1]);
+  }
+  const std::pair<const char*, std::vector<const char*>> values[] = {
+      {"Skirmish_Type", {"IDS_SKIRMISH_MAP_TYPE_"}},
+      {"Skirmish_MapSize", {"IDS_SKIRMISH_MAPSIZE_"}},
+      {"Skirmish_Style", {"IDS_TERRAIN_STYLE_"}},
+      {"Skirmish_Scenario", {"IDS_SKIRMISH_TYPE_"}},
+      {"Skirmish_Month", {"IDS_MONTH"}},
+      {"Skirmish_ForceSize", {"IDS_SKIRMISH_FORCESIZE_"}},
+      {"Skirmish_ForceSelect", {"IDS_SKIRMISH_FORCESELECT_"}},
+      {"Skirmish_ArmyList0", {"IDS_ARMY_", "IDS_SKIRMISH_ARMYLIST_RANDOM"}},
+      {"Skirmish_ArmyList1", {"IDS_ARMY_"}},
+  };
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    ui.manager->CloseAllScreens();
+    ui.manager->ShowScreen("Skirmish");
+    for (const auto& [name, prefixes] : values) {
+      CUIObject* box = ui.manager->FindObject(name);
+      ASSERT_NE(box, nullptr) << name;
+      box->SetVisible(true, false);
+      std::size_t shown = 0;
+      for (const std::string& t : tags) {
+        if (std::none_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return t.rfind(p, 0) == 0; })) continue;
+        box->SetText(gStringStore->GetString(t.c_str()));
+        ++shown;
+        const std::string where = SizeName(size) + " " + name + " " + t;
+        for (const auto& d : ui.Draw()) {
+          if (d.rect.left != box->GetRect().left || d.rect.top != box->GetRect().top) continue;
+          const TUITextSize one = ui.measurer.MeasureText(d.text.c_str(), d.font, 0);
+          EXPECT_LE(one.width - 1, d.rect.right - d.rect.left) << where << ": \"" << Narrow(d.text) << "\" needs "
+                                                               << one.width - 1 << " pixels on its one line";
+        }
+      }
+      EXPECT_GT(shown, 1u) << name;
     }
   }
 }

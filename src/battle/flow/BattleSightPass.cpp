@@ -56,7 +56,7 @@ void CBattleDisplay::UpdateLineOfSight() {
   const std::int32_t mover = mSideToMove;
   bool newlySeen = false;
   if (mover >= 0 && mover < static_cast<std::int32_t>(MAX_BATTLE_SIDES)) {
-    newlySeen = mMap->UpdateObjectsSeen(static_cast<std::uint32_t>(mover), static_cast<std::uint32_t>(mViewingSide));
+    newlySeen = mMap->UpdateObjectsSeen(static_cast<std::uint32_t>(mover), static_cast<std::uint32_t>(StateViewingSide()));
     CSide& other = mSides[1 - mover];
     for (std::uint32_t i = 0; i < other.mUnitCount; ++i) {
       CUnit& unit = other.mUnits[i];

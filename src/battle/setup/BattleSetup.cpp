@@ -69,6 +69,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mPendingOrders.clear();
   mReplayOrders.clear();
   mReplayPosition = -1;
+  mReplayViewer = -1;
   mOutOfStep = mHasInitialState = 0;
   // A battle that no received file set up has only this program's orders.
   mSenderVersion = GetGameVersion();

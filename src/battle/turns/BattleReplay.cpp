@@ -191,8 +191,9 @@ bool CBattleDisplay::RunOrderCheck(CScriptInstance& script, std::int32_t checkFu
   }
   const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
   const std::uint8_t iconMask = mIconMask;
-  const std::int32_t viewing = mViewingSide;
+  const std::int32_t viewing = mViewingSide, replayViewer = mReplayViewer;
   mViewingSide = mSideToMove;
+  mReplayViewer = -1;
   mIconMask = 0;
   std::int32_t cost = 0;
   {
@@ -200,6 +201,7 @@ bool CBattleDisplay::RunOrderCheck(CScriptInstance& script, std::int32_t checkFu
     cost = script.CallFunctionNamedAt(checkFunction, values);
   }
   mViewingSide = viewing;
+  mReplayViewer = replayViewer;
   mIconMask = iconMask;
   if (mCombat) mCombat->mSeed = seed;
   if (cost < 0 || cost > limit) {
@@ -435,6 +437,37 @@ void CBattleDisplay::StartReplayTrace() {
 
 void CBattleDisplay::StartReplay() { mReplayPosition = -2; }
 
+void CBattleDisplay::ViewReplayFromOwnSide() {
+  const std::int32_t mode = Game().GetGameMode();
+  if (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP) return;
+  // The file's viewing side is the one the sender's turn ran with.
+  mReplayViewer = mViewingSide;
+  if (mode == GAME_MODE_COOP) {
+    mViewingSide = mPlayingAs;
+  } else if (mode == GAME_MODE_VERSUS) {
+    // Two players by name: each sees the other's turn from his own side. One name on both
+    // sides (a game against oneself) passes the view on as the sides alternate.
+    const char* first = Lobby().GetPlayerName(0);
+    const char* second = Lobby().GetPlayerName(1);
+    const bool twoPlayers = !mSetup.sourceText.empty() && first && second && KernelStricmp(first, second) != 0;
+    mViewingSide = twoPlayers ? mPlayingAs : (mViewingSide + 1) % 2;
+  }
+  // The file's camera is where the sender looked, on his units or on what he found of ours.
+  const std::int32_t side = mViewingSide & 1;
+  std::int32_t index = mRememberedSelection[side];
+  const CSide& own = mSides[side];
+  const auto standing = [&](std::int32_t i) {
+    if (i < 0 || i >= static_cast<std::int32_t>(own.mUnitCount) || i >= static_cast<std::int32_t>(MAX_UNITS_PER_SIDE))
+      return false;
+    const CUnit& unit = own.mUnits[i];
+    return !unit.mDead && !unit.mRemoved && !unit.IsCarried();
+  };
+  if (!standing(index)) index = NextSelectableUnit(1, side, -1);
+  if (!standing(index)) return;
+  mCameraTarget[0] = static_cast<float>(own.mUnits[index].mTileX) + 0.5f;
+  mCameraTarget[1] = static_cast<float>(own.mUnits[index].mTileY) + 0.5f;
+}
+
 void CBattleDisplay::ReplayTurn(bool keepState) {
   const std::int32_t mode = Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
@@ -449,6 +482,7 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
       mReplayIssued.clear();
       StartReplayTrace();
       RestoreTurnStart();
+      if (multiplayer) ViewReplayFromOwnSide();
       if (!CoopPhaseContinuesTurn()) BeginTurn(mSideToMove);
       UpdateLineOfSight();
     }
@@ -460,6 +494,7 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
       return;
     }
     mReplayPosition = -1;
+    mReplayViewer = -1;
     mReplayIssued.clear();
     if (mTrace) mTrace->SetPhase(0);
     if (mode == GAME_MODE_LOCAL) {

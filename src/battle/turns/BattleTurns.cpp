@@ -233,7 +233,7 @@ void CBattleDisplay::EndTurn() {
     return;
   }
   if ((mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && mReplayPosition == -2) {
-    mViewingSide = mode == GAME_MODE_VERSUS ? (mViewingSide + 1) % 2 : mPlayingAs;
+    ViewReplayFromOwnSide();
     StartReplayTrace();
     if (!CoopPhaseContinuesTurn()) BeginTurn(mSideToMove);
     UpdateLineOfSight();

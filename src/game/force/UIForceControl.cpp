@@ -135,18 +135,14 @@ void CUIForceControl::DrawEntryText(CUIButton& button) {
     const TForceEntry& entry = mPurchase.GetEntry(i);
     if (entry.slot != slot) continue;
     const KernelRect& r = button.GetRect();
-    const std::int32_t pad = 4 * UI().GetScreenHeight() / 768;
-    const std::u16string count = CountText(entry);
-    KernelRect line{r.left, r.top, r.right - pad, r.bottom};
-    UI().MeasureText(count.c_str(), line, UI_TEXT_SINGLE_LINE, mFont);
-    const std::int32_t lineHeight = line.bottom - line.top;
-    const KernelRect at{r.left, r.bottom - pad - lineHeight, r.right - pad, r.bottom - pad};
-    UI().DrawTextEx(count.c_str(), at, UI_TEXT_RIGHT | UI_TEXT_SINGLE_LINE, mFont, mColour, 0, 1.0f);
-    // The cost stands above the count, at the top: the name takes the middle.
+    const std::int32_t pad = Pad();
+    const std::int32_t lineHeight = LineHeight();
+    // The count at the lower right and the cost on the same line at the left: a button at
+    // the smallest screen has no room for a line above them that keeps clear of the name.
+    const KernelRect line{r.left + pad, r.bottom - pad - lineHeight, r.right - pad, r.bottom - pad};
+    UI().DrawTextEx(CountText(entry).c_str(), line, UI_TEXT_RIGHT | UI_TEXT_SINGLE_LINE, mFont, mColour, 0, 1.0f);
     const std::u16string cost = CostText(entry);
-    if (cost.empty()) return;
-    const KernelRect above{r.left, r.top + pad, r.right - pad, r.top + pad + lineHeight};
-    UI().DrawTextEx(cost.c_str(), above, UI_TEXT_RIGHT | UI_TEXT_SINGLE_LINE, mFont, mColour, 0, 1.0f);
+    if (!cost.empty()) UI().DrawTextEx(cost.c_str(), line, UI_TEXT_SINGLE_LINE, mFont, mColour, 0, 1.0f);
     return;
   }
 }
@@ -173,7 +169,20 @@ void CUIForceControl::LayOut() {
     if (button->IsVisible()) shown[count++] = button;
   }
   mLayout.Layout(count, UI().GetScreenWidth(), UI().GetScreenHeight(), mButtonWidth, mButtonHeight, mExclusion);
-  for (std::uint32_t i = 0; i < count; ++i) shown[i]->SetRect(mLayout.GetRects()[i]);
+  // The name stands above the line of the count and the cost.
+  const std::int32_t lift = Pad() + LineHeight();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    shown[i]->SetRect(mLayout.GetRects()[i]);
+    shown[i]->mCaptionLift = lift;
+  }
+}
+
+std::int32_t CUIForceControl::Pad() const { return 4 * UI().GetScreenHeight() / 768; }
+
+std::int32_t CUIForceControl::LineHeight() const {
+  KernelRect line{0, 0, UI().GetScreenWidth(), UI().GetScreenHeight()};
+  UI().MeasureText(u"0", line, UI_TEXT_SINGLE_LINE, mFont);
+  return line.bottom - line.top;
 }
 
 void CUIForceControl::Render(float) {

@@ -54,6 +54,10 @@ class CUIForceControl : public CUIObject, public CForcePurchasePanel {
   bool IsPlacementPanel() const override;
   void DrawEntryText(CUIButton& button);
   void LayOut();
+  // The margin of a button's texts and the height of a line of the control's font, at this
+  // screen's size.
+  std::int32_t Pad() const;
+  std::int32_t LineHeight() const;
   // The selected template's text in "ForceUnitInfo"; its unit's DrawForceSelectionUI.
   void ShowSelectedUnit();
   // The text of the scripts' tooltip region under the pointer, beside the pointer.

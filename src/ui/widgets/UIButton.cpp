@@ -204,7 +204,7 @@ void CUIButton::Render(float value) {
 
   if (!mCaption.IsEmpty()) {
     const int32_t lineHeight = UIFontHeight(mFont);
-    const int32_t top = mRect.top + (GetHeight() - lineHeight) / 2;
+    const int32_t top = mRect.top + (GetHeight() - mCaptionLift - lineHeight) / 2;
     UIDrawBorderedText(mCaption.GetText(), KernelRect{mRect.left, top, mRect.right, top + lineHeight},
                        UI_TEXT_CENTRE, mFont, mCaptionColour, mUseSecondaryColour ? mSecondaryColour : mBorderColour,
                        1.0f);

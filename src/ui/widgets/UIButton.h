@@ -82,6 +82,9 @@ class CUIButton : public CUIObject {
   // With the switch on, the caption's outline takes the secondary colour instead of BORDER.
   uint32_t mSecondaryColour = 0;
   bool mUseSecondaryColour = false;
+  // Pixels kept free at the bottom for what the draw callback writes there: the caption
+  // centres in the rest.
+  int32_t mCaptionLift = 0;
   UIButtonDrawCallback mDrawCallback;
 
  private:

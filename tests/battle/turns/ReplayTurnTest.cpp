@@ -115,6 +115,44 @@ TEST_F(ReplayTurnTest, AReceivedTurnStartsWithTheEndOfTheTurnThatWaitsForIt) {
   EXPECT_EQ(battle->mSideToMove, 0) << "the replayed side keeps the move until its replay ends";
 }
 
+// The other player's turn replays as the player's own side sees it: his side's sight and the
+// camera over his own unit, not the sender's; the battle itself keeps to the sender's view
+// (what his sight pass and scripts went by), and the player's turn after it is his as ever.
+// One name on both sides (a game against oneself) passes the view on as the sides alternate.
+TEST_F(ReplayTurnTest, AReceivedTurnIsWatchedFromThePlayersOwnSide) {
+  struct TCase {
+    const char* what;
+    std::string second;
+    std::int32_t watching;
+    bool ownCamera;
+  };
+  const TCase cases[] = {{"two players", "bob", 1, true}, {"one player on both sides", "alice", 1, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    seams.lobby.names[0] = "alice";
+    seams.lobby.names[1] = c.second;
+    battle->mSetup.sourceText = "0=alice";
+    battle->mPlayingAs = 1;
+    battle->mSideToMove = 0;
+    battle->mTurnTick = 0;
+    // As the file left them: the sender's side shown, his camera over his own unit.
+    battle->mViewingSide = 0;
+    battle->mCameraTarget[0] = battle->mCameraTarget[1] = 20.5f;
+    battle->mRememberedSelection[1] = 0;
+    StartReplay({});
+    battle->EndTurn();
+    EXPECT_EQ(battle->mViewingSide, c.watching);
+    EXPECT_EQ(battle->StateViewingSide(), 0) << "the sender's own view";
+    EXPECT_FLOAT_EQ(battle->mCameraTarget[0], c.ownCamera ? 30.5f : 20.5f);
+    EXPECT_FLOAT_EQ(battle->mCameraTarget[1], c.ownCamera ? 30.5f : 20.5f);
+    for (int call = 0; call < 44 && battle->mReplayPosition != -1; ++call) battle->ReplayTurn(false);
+    EXPECT_EQ(battle->mReplayPosition, -1);
+    EXPECT_EQ(battle->mSideToMove, 1);
+    EXPECT_EQ(battle->mViewingSide, 1);
+    EXPECT_EQ(battle->StateViewingSide(), 1);
+  }
+}
+
 // The second partner's turn in co-operative play: his phase goes on with the side's turn (no
 // new start), his end of turn hands over to the computer's phase the same list carries, and
 // the replay ends that phase, so that the first partner moves next. An end of turn in the first
