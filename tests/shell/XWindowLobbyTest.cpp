@@ -130,7 +130,8 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
     return face == menuImage.At(uint32_t(multiplayer.x + multiplayer.width / 8), uint32_t(multiplayer.y + multiplayer.height / 4));
   });
   EXPECT_TRUE(back) << "Leave goes back to the main menu";
-  click(menu.at("MainExit"));
+  // Quit ends the program: no frames to wait for.
+  EXPECT_TRUE(XClickAt(display, menu.at("MainExit").CentreX(), menu.at("MainExit").CentreY()));
   const auto run = FinishWithin(program, scratch, kPatience);
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
   pbem.Stop();
