@@ -303,13 +303,19 @@ inline TWindowPlayer StartWindowPlayer(const std::string& display, const std::st
   return StartWindowPlayerIn(display, name, width, height, std::move(arguments), testsupport::DataFolder(), "");
 }
 
+// Whether the program still runs. An ended one is left unreaped, so that whoever waits for it
+// next still reads its exit status.
+inline bool StillRunning(pid_t program) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 // Waits until the file holds `text`, at most `seconds`; false when it did not, or the program
 // ended first (a program that already ended and wrote it counts).
 inline bool WaitForText(const std::string& path, const std::string& text, pid_t program, int seconds = kPatience) {
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);;) {
     if (testsupport::ReadFileBytes(path).find(text) != std::string::npos) return true;
-    int status = 0;
-    if (waitpid(program, &status, WNOHANG) != 0 || std::chrono::steady_clock::now() >= until) return false;
+    if (!StillRunning(program) || std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
@@ -398,10 +404,7 @@ class CXProgramWatch {
     EXPECT_TRUE(XScreen(mDisplay, image, error)) << error;
     return image;
   }
-  bool Alive() const {
-    int status = 0;
-    return waitpid(mProgram, &status, WNOHANG) == 0;
-  }
+  bool Alive() const { return StillRunning(mProgram); }
   // Polls the screen until `shows` holds for a whole 1024 x 768 picture, for about `seconds`.
   template <class Shows>
   bool WaitFor(Shows shows, int seconds = kPatience) const {
