@@ -14,9 +14,7 @@ foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsS
   set_tests_properties("${window_test}" PROPERTIES LABELS window)
 endforeach()
 set_tests_properties("XWindowLobbyTest.ThePlayerRegistersAndTheLobbyListsHisGames" PROPERTIES LABELS window)
-# The longest runs of the program (hundreds of frames drawn in software, or a lobby's screens
-# each read back whole) pass their 300 s under a loaded machine's cores only just: they get
-# longer.
+# The longest runs of the program (hundreds of frames drawn in software) pass their 300 s under
+# a loaded machine's cores only just: they get longer.
 set_tests_properties("AsterValleyWindowTest.TheCrossingsSurvivorsBeginTheOrchardAfterTheProgramStartsAgain"
-  "XWindowLobbyTest.ThePlayerRegistersAndTheLobbyListsHisGames"
   PROPERTIES TIMEOUT 900)
