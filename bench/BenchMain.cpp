@@ -151,6 +151,11 @@ int BenchRatio(const char* label, const char* ours, const char* reference) {
   return static_cast<int>(Pairs().size());
 }
 
+int BenchRuns(int runs) {
+  const char* answers = std::getenv("SALIENT_BENCH_ANSWERS");
+  return answers && answers[0] ? 1 : runs;
+}
+
 std::filesystem::path BenchTempFolder(const std::string& name) {
   const std::string& root = CBenchUserFolder::Get().Root();
   const std::filesystem::path folder =

@@ -14,6 +14,11 @@ bool BenchCheck(benchmark::State& state, bool ok, const char* what);
 // names; runs with the same arguments are paired). Below 1.0 ours is faster.
 int BenchRatio(const char* label, const char* ours, const char* reference);
 
+// How many runs a benchmark of a fixed count makes: `runs` for figures, one when the tests run
+// the program for its answers only (SALIENT_BENCH_ANSWERS set, as bench/CMakeLists.txt does).
+// Every run checks the answer, so one run shows a wrong one as well as ten.
+int BenchRuns(int runs);
+
 // A folder of the benchmark's own, empty, inside the run's temporary folder: unique to the run
 // and removed when the program ends.
 std::filesystem::path BenchTempFolder(const std::string& name);

@@ -1,9 +1,10 @@
 // The program's start-up and shutdown as a player waits for them: the built program started
-// offscreen on data/, ten times, each run asked to end after its first frame. The program's
-// reports reach its standard error as they are logged; the time to "Main loop ended" (one
-// frame after the first) is the start-up, the rest until the process is gone the shutdown.
-// The first run, untimed, is a player's first start (its first-run message) and checks the
-// answer; the ten timed runs start as every later start does.
+// offscreen on data/, ten times (once when the tests ask for its answer only), each run asked
+// to end after its first frame. The program's reports reach its standard error as they are
+// logged; the time to "Main loop ended" (one frame after the first) is the start-up, the rest
+// until the process is gone the shutdown. The first run, untimed, is a player's first start
+// (its first-run message) and checks the answer; the timed runs start as every later start
+// does, and each checks it too.
 // The same with a battle named on the command line (`--battle SAMPLES/DUEL`, the computer on
 // both sides, a fixed seed): the battle is set up before the main loop begins, so the first
 // frame is the battle's, and the start-up is the time to the first battle frame.
@@ -98,7 +99,7 @@ void BM_ProgramStartupAndShutdown(benchmark::State& state) {
   }
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ProgramStartupAndShutdown)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStartupAndShutdown)->Iterations(BenchRuns(10))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A run that set the Duel up, played its first frame and shut down cleanly: the battle's side
 // and the state its first turn began with were reported before the frame ended.
@@ -127,6 +128,6 @@ void BM_ProgramBattleToFirstFrame(benchmark::State& state) {
   }
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ProgramBattleToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramBattleToFirstFrame)->Iterations(BenchRuns(5))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

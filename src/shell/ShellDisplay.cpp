@@ -9,6 +9,8 @@
 #include "platform/gfx/gl/GfxGlContext.h"
 #include "world/content/WorldAssets.h"
 
+#include <cstdlib>
+
 namespace {
 
 CShellDisplay* gOnWindow = nullptr;
@@ -48,11 +50,15 @@ bool CShellDisplay::Start(SDL_Window* window, bool windowed, std::string& error)
   SetWorldAssets(&mDrawing->WorldAssets());
   // The fonts come with the UI's content; without them the screens draw without text.
   if (FileExists("SYSTEM/FONT.TXT")) mDrawing->LoadFonts("SYSTEM/FONT");
+  if (const char* frames = std::getenv("SALIENT_FRAMES_FILE"); frames && frames[0]) {
+    mFramesFile = std::fopen(frames, "w");
+  }
   return true;
 }
 
 CShellDisplay::~CShellDisplay() {
   if (gOnWindow == this) gOnWindow = nullptr;
+  if (mFramesFile) std::fclose(mFramesFile);
   if (mDrawing && GetWorldAssets() == &mDrawing->WorldAssets()) SetWorldAssets(nullptr);
   mDrawing.reset();
   if (gZorvikTexCache) TexCacheShutdown();
@@ -77,4 +83,15 @@ void CShellDisplay::DrawFrame(CUIManager& ui) {
   mDrawing->RenderUI(ui);
   if (discard) mBackend->Context().DiscardPixels(false);
   gDevice->Present();
+  if (!discard) CountFrameShown();
+}
+
+// The count is written over itself at a fixed width, so a reader never finds the file empty
+// or shorter than a count.
+void CShellDisplay::CountFrameShown() {
+  if (!mFramesFile) return;
+  ++mFramesShown;
+  std::rewind(mFramesFile);
+  std::fprintf(mFramesFile, "%20llu\n", mFramesShown);
+  std::fflush(mFramesFile);
 }

@@ -5,6 +5,7 @@
 // before the window does.
 #include "shell/core/ShellGame.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -44,8 +45,14 @@ class CShellDisplay final : public IShellDisplay {
   static CShellDisplay* OnWindow();
 
  private:
+  void CountFrameShown();
+
   std::unique_ptr<GfxGlBackend> mBackend;
   std::unique_ptr<GfxBackendScope> mScope;
   std::unique_ptr<CMUIDrawing> mDrawing;
   bool mUnwatched = false;
+  // SALIENT_FRAMES_FILE names it: a test that drives the window reads there how many frames
+  // have been put on the screen, and waits for the frames that show what it did, not a time.
+  std::FILE* mFramesFile = nullptr;
+  unsigned long long mFramesShown = 0;
 };

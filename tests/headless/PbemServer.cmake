@@ -23,8 +23,10 @@ function(fail text)
   stop_server()
   message(FATAL_ERROR "${text}")
 endfunction()
+# Its address is waited for up to four minutes, a guard against a hang only: a busy machine
+# may start it slowly.
 set(address "")
-foreach(try RANGE 100)
+foreach(try RANGE 2400)
   if(EXISTS ${WORK}/server.txt)
     file(STRINGS ${WORK}/server.txt lines)
     if(lines MATCHES "^http://127\\.0\\.0\\.1:[0-9]+")

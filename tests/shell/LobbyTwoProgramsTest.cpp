@@ -72,9 +72,11 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   std::string Log() { return testsupport::ReadFileBytes(documents + "/My Games/Salient/error.log"); }
 
   // Frames run until the condition holds: the server's replies come when they come, and the
-  // screens change over a fade that runs on the clock. At most 4,000 frames, over forty seconds.
+  // screens change over a fade that runs on the clock. At most four minutes, a guard against a
+  // hang only: a busy machine may keep the server's thread waiting long.
   bool Until(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000 && !done(); ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+         !done() && std::chrono::steady_clock::now() < until;) {
       if (!RunFrame()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

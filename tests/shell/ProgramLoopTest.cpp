@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -245,8 +246,10 @@ TEST(ProgramLoopTest, ASecondCopyForTheSameUserFolderDoesNotRun) {
   ASSERT_GT(first, 0);
   const std::string log = documents + "/My Games/Salient/error.log";
   // Asked to end before its window is up, a copy would end another way than a player sees.
-  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(log).find("MIS: Done Init 3D Device") == std::string::npos;
-       ++i) {
+  // Four minutes: a guard against a hang only, for a machine that other work keeps busy.
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+       testsupport::ReadFileBytes(log).find("MIS: Done Init 3D Device") == std::string::npos &&
+       std::chrono::steady_clock::now() < until;) {
     usleep(25000);
   }
   const auto second = RunProgram(DataFolder(), documents, scratch, {"--quit-after-frames", "1"});

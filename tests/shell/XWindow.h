@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,6 +28,11 @@
 #include <vector>
 
 namespace xwindow {
+
+// How long a window test waits for what it expects to see or read: a guard against a hang
+// only, long enough for a frame drawn in software on two cores that other work keeps busy.
+// A wait that holds returns at once, so a quiet machine never waits this long.
+inline constexpr int kPatience = 240;
 
 inline bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -245,6 +251,15 @@ class CProgramEnd {
   pid_t mPid;
 };
 
+// How many frames the program has put on the screen, as it keeps them in the file named by
+// SALIENT_FRAMES_FILE; 0 before the first.
+inline unsigned long long FramesShown(const std::string& framesFile) {
+  return std::strtoull(testsupport::ReadFileBytes(framesFile).c_str(), nullptr, 10);
+}
+
+// The environment entry that has the program count its frames into `framesFile`.
+inline std::string FramesFileEntry(const std::string& framesFile) { return "SALIENT_FRAMES_FILE=" + framesFile; }
+
 // The program started in an X window on the display for a player who has seen the tutorial's
 // popups before, with its own scratch and user folders; `arguments` come first, then, for a battle, its
 // digest file in the scratch folder.
@@ -252,6 +267,7 @@ struct TWindowPlayer {
   std::string scratch;
   std::string userFolder;
   std::string digest;
+  std::string frames;  // the count of frames shown (FramesShown)
   pid_t pid = -1;
 };
 
@@ -265,6 +281,7 @@ inline TWindowPlayer StartWindowPlayerIn(const std::string& display, const std::
   const std::string documents = player.scratch + "/Documents";
   player.userFolder = documents + "/My Games/Salient";
   player.digest = player.scratch + "/digest.txt";
+  player.frames = player.scratch + "/frames.txt";
   std::filesystem::create_directories(player.userFolder);
   std::ofstream(player.userFolder + "/OPTIONS.TXT")
       << "RezX " << width << "\nRezY " << height << "\nFullscreen 0\nFirstRun 1\n";
@@ -276,13 +293,31 @@ inline TWindowPlayer StartWindowPlayerIn(const std::string& display, const std::
     arguments.insert(arguments.end(), {"--digest", player.digest});
   player.pid = testsupport::StartProgram(
       dataFolder, documents, player.scratch, arguments,
-      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1",
+       FramesFileEntry(player.frames)});
   return player;
 }
 
 inline TWindowPlayer StartWindowPlayer(const std::string& display, const std::string& name, int width, int height,
                                        std::vector<std::string> arguments) {
   return StartWindowPlayerIn(display, name, width, height, std::move(arguments), testsupport::DataFolder(), "");
+}
+
+// Whether the program still runs. An ended one is left unreaped, so that whoever waits for it
+// next still reads its exit status.
+inline bool StillRunning(pid_t program) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// Waits until the file holds `text`, at most `seconds`; false when it did not, or the program
+// ended first (a program that already ended and wrote it counts).
+inline bool WaitForText(const std::string& path, const std::string& text, pid_t program, int seconds = kPatience) {
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);;) {
+    if (testsupport::ReadFileBytes(path).find(text) != std::string::npos) return true;
+    if (!StillRunning(program) || std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 // Waits for the program to end, at most `seconds`; kills it after that (the status then says so).
@@ -311,13 +346,12 @@ inline int XDoTool(const std::string& display, std::vector<std::string> args) {
 }
 
 // The pointer to (x, y) of the display, then a click of the button there; false when xdotool
-// failed.
+// failed. The program finds what a button press hits at the press's own point, so the move
+// and the click may reach it in one frame: a caller waits for what the click shows, never a
+// time.
 inline bool XClickAt(const std::string& display, int x, int y, const char* button = "1") {
   const bool moved = XDoTool(display, {"mousemove", std::to_string(x), std::to_string(y)}) == 0;
-  // A frame sees the pointer over its target before the button goes down.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const bool clicked = XDoTool(display, {"click", button}) == 0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   return moved && clicked;
 }
 
@@ -356,10 +390,13 @@ inline bool WindowFrameShown(const TXwdImage& image, const TUIRect& r) {
 }
 
 // The program a window test started on a display: its screen read back, whether it still
-// runs, and a wait for the screen to show something.
+// runs, and a wait for the screen to show something. With the file the program counts its
+// frames in, it also waits for frames: for what was just typed or clicked to be handled and
+// drawn, and for a picture that stands still.
 class CXProgramWatch {
  public:
-  CXProgramWatch(std::string display, pid_t program) : mDisplay(std::move(display)), mProgram(program) {}
+  CXProgramWatch(std::string display, pid_t program, std::string framesFile = "")
+      : mDisplay(std::move(display)), mProgram(program), mFramesFile(std::move(framesFile)) {}
 
   TXwdImage Screen() const {
     TXwdImage image;
@@ -367,13 +404,10 @@ class CXProgramWatch {
     EXPECT_TRUE(XScreen(mDisplay, image, error)) << error;
     return image;
   }
-  bool Alive() const {
-    int status = 0;
-    return waitpid(mProgram, &status, WNOHANG) == 0;
-  }
+  bool Alive() const { return StillRunning(mProgram); }
   // Polls the screen until `shows` holds for a whole 1024 x 768 picture, for about `seconds`.
   template <class Shows>
-  bool WaitFor(Shows shows, int seconds) const {
+  bool WaitFor(Shows shows, int seconds = kPatience) const {
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
          std::chrono::steady_clock::now() < until && Alive();) {
       const TXwdImage image = Screen();
@@ -382,20 +416,123 @@ class CXProgramWatch {
     }
     return false;
   }
+  // Waits until `count` more frames than now have been shown, so that input given before is
+  // handled and drawn (the second frame is wholly on the screen whichever frame was under way).
+  // False when the program ended or the count never came.
+  bool WaitForFrames(unsigned long long count = 2, int seconds = kPatience) const {
+    EXPECT_FALSE(mFramesFile.empty()) << "the program was started without a frames file";
+    const unsigned long long target = FramesShown(mFramesFile) + count;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         std::chrono::steady_clock::now() < until && Alive();) {
+      if (FramesShown(mFramesFile) >= target) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Polls `holds` until it holds, for at most `frames` frames shown from now (or the hang
+  // guard): for a gesture the program may have taken too early, and is made again.
+  template <class Holds>
+  bool HoldsWithinFrames(Holds holds, unsigned long long frames) const {
+    const unsigned long long last = FramesShown(mFramesFile) + frames;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
+         std::chrono::steady_clock::now() < until && Alive();) {
+      if (holds()) return true;
+      if (FramesShown(mFramesFile) > last) return holds();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // The same of the screen.
+  template <class Shows>
+  bool WaitForWithinFrames(Shows shows, unsigned long long frames) const {
+    return HoldsWithinFrames(
+        [&] {
+          const TXwdImage image = Screen();
+          return image.width == 1024 && image.height == 768 && shows(image);
+        },
+        frames);
+  }
+  // The screen once its box stands still: at most `tolerance` pixels differ between two
+  // looks with `frames` frames shown between them (a camera on its way or a screen fading in
+  // changes it however slowly the frames come). A picture that never settles fails the test.
+  TXwdImage Settled(const TUIRect& box, size_t tolerance = 200, unsigned long long frames = 3) const {
+    TXwdImage last = Screen();
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
+         std::chrono::steady_clock::now() < until && WaitForFrames(frames);) {
+      TXwdImage now = Screen();
+      if (now.width == last.width && now.height == last.height && Differing(last, now, box) <= tolerance) return now;
+      last = std::move(now);
+    }
+    ADD_FAILURE() << "the picture never stood still";
+    return last;
+  }
 
  private:
   std::string mDisplay;
   pid_t mProgram;
+  std::string mFramesFile;
 };
 
-// Polls the X screen until `shows` holds of it, `looks` times (ten seconds and more); the
-// program ending meanwhile fails the test. Whether it held, and the last screen seen.
+// How a test reaches a battle's map through its window: where a UI file's rectangle (1024 x
+// 768 units) stands on the X screen, whether a window of WINDOW.TGA is shown over one, a click
+// in the middle of one, and the pointer put where it covers nothing.
+struct TBattleWay {
+  std::function<TUIRect(const TUIRect&)> place = [](const TUIRect& r) { return r; };
+  std::function<bool(const TXwdImage&, const TUIRect&)> shown = [](const TXwdImage& image, const TUIRect& r) {
+    return WindowFrameShown(image, r);
+  };
+  std::function<void(const TUIRect&)> click;
+  std::function<void()> away;
+  // What the player does on the force screen before Done; nothing when empty.
+  std::function<void()> choose;
+};
+
+// From the briefing to the map as a player goes: the briefing's OK, the force screen's Done
+// and, when points are still to spend, the question's OK. Each step waits for the frames that
+// handle the click and for what they show. "" once the map replaces the force screen,
+// otherwise the step that failed.
+inline std::string EnterBattle(const std::string& dataFolder, const CXProgramWatch& watch, const TBattleWay& way) {
+  const auto briefing = ReadUIRects(dataFolder + "/CORE/UI/BRIEFING.TXT");
+  const auto force = ReadUIRects(dataFolder + "/DATA/UI/FORCE.TXT");
+  const auto confirm = ReadUIRects(dataFolder + "/CORE/UI/CONFIRM.TXT");
+  way.away();
+  if (!watch.WaitFor([&](const TXwdImage& image) { return way.shown(image, briefing.at("Briefing")); }))
+    return "the briefing shows";
+  way.click(briefing.at("BriefingOK"));
+  way.away();
+  if (!watch.WaitFor([&](const TXwdImage& image) { return !way.shown(image, briefing.at("Briefing")); }))
+    return "the briefing's OK closes it";
+  // The force screen's middle as it stands once the briefing has gone from over it.
+  const TUIRect middle = way.place({512, 384, 0, 0});
+  const auto centre = [&](const TXwdImage& image) {
+    return image.At(static_cast<uint32_t>(middle.x), static_cast<uint32_t>(middle.y));
+  };
+  const TRgb forceCentre = centre(watch.Settled({middle.x - 16, middle.y - 16, 32, 32}, 8));
+  if (way.choose) way.choose();
+  way.click(force.at("ForceDone"));
+  way.away();
+  // The question, if any, comes in the frames that handle Done; it is read once its frame's
+  // edge stands still.
+  if (!watch.WaitForFrames()) return "the program goes on after Done";
+  const TUIRect edge = way.place(confirm.at("Confirm"));
+  if (way.shown(watch.Settled({edge.x - 16, edge.CentreY() - 16, 40, 32}, 8), confirm.at("Confirm"))) {
+    way.click(confirm.at("ConfirmOK"));
+    way.away();
+  }
+  if (!watch.WaitFor([&](const TXwdImage& image) { return RgbDistance(centre(image), forceCentre) > 30; }))
+    return "the map replaces the force screen";
+  return "";
+}
+
+// Polls the X screen until `shows` holds of it, for about `seconds`; the program ending
+// meanwhile fails the test. Whether it held, and the last screen seen.
 template <class Shows>
 std::pair<bool, TXwdImage> WaitForScreen(const std::string& display, pid_t program, const std::string& scratch,
-                                         Shows shows, int looks = 100) {
+                                         Shows shows, int seconds = kPatience) {
   const CXProgramWatch watch(display, program);
   TXwdImage image;
-  for (int i = 0; i < looks; ++i) {
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+       std::chrono::steady_clock::now() < until;) {
     if (!watch.Alive()) {
       ADD_FAILURE() << "the program ended early\n" << testsupport::ReadFileBytes(scratch + "/stderr.txt");
       break;

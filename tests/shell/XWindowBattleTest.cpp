@@ -75,51 +75,36 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
 
   auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
   auto clickAt = [&](int x, int y, const char* button = "1") { EXPECT_TRUE(XClickAt(display, x, y, button)); };
-  const CXProgramWatch watch(display, program);
-  auto screen = [&] { return watch.Screen(); };
+  const CXProgramWatch watch(display, program, player.frames);
   auto alive = [&] { return watch.Alive(); };
-  auto waitFor = [&](auto shows, int seconds) { return watch.WaitFor(shows, seconds); };
+  auto waitFor = [&](auto shows, int seconds = kPatience) { return watch.WaitFor(shows, seconds); };
+  // A click, then the frames that handle it.
+  auto clickAndDraw = [&](int x, int y, const char* button = "1") {
+    clickAt(x, y, button);
+    EXPECT_TRUE(watch.WaitForFrames()) << "the program goes on after the click at " << x << ", " << y;
+  };
   const auto failure = [&] {
     return testsupport::ReadFileBytes(scratch + "/stderr.txt") + testsupport::ReadFileBytes(userFolder + "/error.log");
   };
 
-  const auto force = ReadUIRects(DataFolder() + "/DATA/UI/FORCE.TXT");
-  const auto briefing = ReadUIRects(DataFolder() + "/CORE/UI/BRIEFING.TXT");
   const auto confirm = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT");
   const auto bar = ReadUIRects(DataFolder() + "/DATA/UI/BATTLECOMMON.TXT");
-  for (const auto& [rects, name] : {std::pair{&force, "ForceDone"}, {&briefing, "Briefing"}, {&briefing, "BriefingOK"},
-                                    {&confirm, "Confirm"}, {&confirm, "ConfirmOK"}, {&bar, "DeployFightButton"},
-                                    {&bar, "DeployRetreat"}}) {
+  for (const auto& [rects, name] :
+       {std::pair{&confirm, "Confirm"}, {&confirm, "ConfirmOK"}, {&bar, "DeployFightButton"}, {&bar, "DeployRetreat"}}) {
     ASSERT_GT(rects->count(name), 0u) << name;
   }
-  const TUIRect& forceDone = force.at("ForceDone");
   const TUIRect& confirmOK = confirm.at("ConfirmOK");
 
   // The battle is set up behind the loading screen; the force screen comes with the briefing.
-  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(userFolder + "/error.log").find("Playing as:") ==
-                                  std::string::npos;
-       ++i) {
-    ASSERT_TRUE(alive()) << failure();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  xdotool({"mousemove", "40", "400"});
-  if (waitFor([&](const TXwdImage& image) { return FrameShown(image, briefing.at("Briefing")); }, 20)) {
-    clickAt(briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY());
-    ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !FrameShown(image, briefing.at("Briefing")); }, 20))
-        << "the briefing's OK closes it";
-  }
-
-  // Done leaves the force screen (after a question when points would still buy a unit).
-  const TRgb forceCentre = screen().At(512, 384);
-  clickAt(forceDone.CentreX(), forceDone.CentreY());
-  xdotool({"mousemove", "40", "400"});
-  if (waitFor([&](const TXwdImage& image) { return FrameShown(image, confirm.at("Confirm")); }, 2)) {
-    clickAt(confirmOK.CentreX(), confirmOK.CentreY());
-  }
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(image.At(512, 384), forceCentre) > 30; }, 30))
-      << "the map replaces the force screen\n" << failure();
+  ASSERT_TRUE(WaitForText(userFolder + "/error.log", "Playing as:", program)) << failure();
+  TBattleWay way;
+  way.click = [&](const TUIRect& r) { clickAt(r.CentreX(), r.CentreY()); };
+  way.away = [&] { xdotool({"mousemove", "40", "400"}); };
+  const std::string entry = EnterBattle(DataFolder(), watch, way);
+  ASSERT_EQ(entry, "") << failure();
   // The camera settles on the first unit.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const TUIRect band{200, 120, 700, 400};
+  watch.Settled(band);
 
   // Nothing chosen (the right button drops a target, then the selection), then the unit at
   // the centre; a click on a tile up and to the right targets it, and the order bar's button
@@ -127,24 +112,17 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   // button below the click. H is the unit script's hot key (hunker).
   const int closedSide = 64;
   const int targetX = 600, targetY = 300;
-  clickAt(512, 384, "3");
-  clickAt(512, 384, "3");
-  clickAt(512, 384);
-  clickAt(targetX, targetY);
+  // Each click is handled and drawn before the next: the bar's button is only there once the
+  // frame after the target's click has made it.
+  clickAndDraw(512, 384, "3");
+  clickAndDraw(512, 384, "3");
+  clickAndDraw(512, 384);
+  clickAndDraw(targetX, targetY);
   const int rowLeft = targetX - closedSide / 2;   // one button: the row is centred on the pointer
-  clickAt(rowLeft + closedSide / 2, targetY + 30 + closedSide / 2);
+  clickAndDraw(rowLeft + closedSide / 2, targetY + 30 + closedSide / 2);
   // The unit walks its route (the camera with it); its script takes keys once it stands, so H
   // waits until the picture has settled, however long a busy machine takes over the walk.
-  {
-    const TUIRect band{200, 120, 700, 400};
-    TXwdImage last = screen();
-    for (int i = 0; i < 200; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      TXwdImage now = screen();
-      if (i >= 6 && Differing(last, now, band) < 200) break;
-      last = std::move(now);
-    }
-  }
+  watch.Settled(band);
   // The picture may stand still between two slow frames while the unit still walks: the log
   // says whether each H reached the unit's script or came while the unit still acted, and one
   // that came too soon is pressed again once it has been answered.
@@ -155,7 +133,7 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
       for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++count;
       return count;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
     bool offered = false;
     while (!offered && std::chrono::steady_clock::now() < deadline) {
       const size_t offeredBefore = keyLines("Key 72 offered to unit"), refusedBefore = keyLines("Key 72 not offered");
@@ -166,7 +144,8 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
       offered = keyLines("Key 72 offered to unit") > offeredBefore;
-      if (!offered) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      // Too soon: the unit still walks. The picture stands still again before the next H.
+      if (!offered) watch.Settled(band);
     }
     ASSERT_TRUE(offered) << "H never reached the unit's script\n" << failure();
   }
@@ -177,21 +156,14 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
     return image.At(static_cast<uint32_t>(endTurn.x + endTurn.width / 8), static_cast<uint32_t>(endTurn.CentreY()));
   };
   xdotool({"mousemove", "40", "650"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const TRgb shownFace = endTurnFace(screen());
+  const TRgb shownFace = endTurnFace(watch.Settled(endTurn, 8));
   xdotool({"key", "Return"});
-  EXPECT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(endTurnFace(image), shownFace) > 30; }, 30))
+  EXPECT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(endTurnFace(image), shownFace) > 30; }))
       << "the computer's turn begins";
-  TXwdImage after;
-  ASSERT_TRUE(waitFor(
-      [&](const TXwdImage& image) {
-        after = image;
-        return RgbDistance(endTurnFace(image), shownFace) <= 30;
-      },
-      240))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(endTurnFace(image), shownFace) <= 30; }))
       << "the player's turn comes back\n" << failure();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  after = screen();
+  // The camera comes back over the player's unit.
+  TXwdImage after = watch.Settled(band);
 
   // The map: many colours, and at the centre (where the camera has come back over the player's
   // unit) the terrain's colours as the offscreen Duel shows them (the picture kept for it), not
@@ -219,7 +191,7 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
 
   // The retreat, answered yes, ends the battle: its digest is written and the program ends.
   clickAt(bar.at("DeployRetreat").CentreX(), bar.at("DeployRetreat").CentreY());
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, confirm.at("Confirm")); }, 20))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, confirm.at("Confirm")); }))
       << "the retreat asks first";
   clickAt(confirmOK.CentreX(), confirmOK.CentreY());
   // The end-of-battle screen's OK shows the results; theirs returns to the main menu, where a
@@ -227,14 +199,14 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   const auto endBattle = ReadUIRects(DataFolder() + "/DATA/UI/ENDBATTLE.TXT");
   const auto results = ReadUIRects(DataFolder() + "/DATA/UI/RESULTS.TXT");
   xdotool({"mousemove", "40", "650"});
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, endBattle.at("EndBattle")); }, 60))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, endBattle.at("EndBattle")); }))
       << "the battle's end is shown\n" << failure();
   clickAt(endBattle.at("EndBattleOK").CentreX(), endBattle.at("EndBattleOK").CentreY());
   xdotool({"mousemove", "40", "650"});
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, results.at("Results")); }, 60))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return FrameShown(image, results.at("Results")); }))
       << "the results are shown\n" << failure();
   clickAt(results.at("ResultsOK").CentreX(), results.at("ResultsOK").CentreY());
-  const auto run = FinishWithin(program, scratch, 120);
+  const auto run = FinishWithin(program, scratch, kPatience);
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
 
   const std::string digest = testsupport::ReadFileBytes(digestPath);

@@ -37,7 +37,7 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
   const TWindowPlayer player =
       StartWindowPlayer(display, "x-window-camera", 1024, 768, {"--battle", "SAMPLES/DUEL", "--ai-sides", "2", "--seed", "1"});
   ASSERT_GT(player.pid, 0);
-  const CXProgramWatch watch(display, player.pid);
+  const CXProgramWatch watch(display, player.pid, player.frames);
   auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
   const auto failure = [&] {
     return testsupport::ReadFileBytes(player.scratch + "/stderr.txt") +
@@ -45,45 +45,18 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
   };
 
   // Into the battle: the briefing's OK, the force screen's Done (and its question).
-  const auto force = ReadUIRects(DataFolder() + "/DATA/UI/FORCE.TXT");
-  const auto briefing = ReadUIRects(DataFolder() + "/CORE/UI/BRIEFING.TXT");
-  const auto confirm = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT");
-  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(player.userFolder + "/error.log").find("Playing as:") ==
-                                  std::string::npos;
-       ++i) {
-    ASSERT_TRUE(watch.Alive()) << failure();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  xdotool({"mousemove", "40", "400"});
-  if (watch.WaitFor([&](const TXwdImage& image) { return WindowFrameShown(image, briefing.at("Briefing")); }, 20)) {
-    EXPECT_TRUE(XClickAt(display, briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY()));
-    ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return !WindowFrameShown(image, briefing.at("Briefing")); }, 20));
-  }
-  const TRgb forceCentre = watch.Screen().At(512, 384);
-  EXPECT_TRUE(XClickAt(display, force.at("ForceDone").CentreX(), force.at("ForceDone").CentreY()));
-  xdotool({"mousemove", "40", "400"});
-  if (watch.WaitFor([&](const TXwdImage& image) { return WindowFrameShown(image, confirm.at("Confirm")); }, 2)) {
-    EXPECT_TRUE(XClickAt(display, confirm.at("ConfirmOK").CentreX(), confirm.at("ConfirmOK").CentreY()));
-  }
-  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return RgbDistance(image.At(512, 384), forceCentre) > 30; }, 30))
-      << "the map replaces the force screen\n" << failure();
+  ASSERT_TRUE(WaitForText(player.userFolder + "/error.log", "Playing as:", player.pid)) << failure();
+  TBattleWay way;
+  way.click = [&](const TUIRect& r) { EXPECT_TRUE(XClickAt(display, r.CentreX(), r.CentreY())); };
+  way.away = [&] { xdotool({"mousemove", "40", "400"}); };
+  ASSERT_EQ(EnterBattle(DataFolder(), watch, way), "") << failure();
 
   // The picture settles (the camera has come to the first unit) before each step.
-  auto settled = [&] {
-    TXwdImage last = watch.Screen();
-    for (int i = 0; i < 100; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      TXwdImage now = watch.Screen();
-      if (Differing(last, now, kMapBand) < 200) return now;
-      last = now;
-    }
-    ADD_FAILURE() << "the picture never settled";
-    return last;
-  };
+  auto settled = [&] { return watch.Settled(kMapBand); };
   // Holds the key until the map has moved well away from where it stood.
   auto holdUntilMoved = [&](const std::string& key, const TXwdImage& before) {
     xdotool({"keydown", key});
-    const bool moved = watch.WaitFor([&](const TXwdImage& image) { return Differing(before, image, kMapBand) > 60000; }, 20);
+    const bool moved = watch.WaitFor([&](const TXwdImage& image) { return Differing(before, image, kMapBand) > 60000; });
     xdotool({"keyup", key});
     return moved;
   };
@@ -105,12 +78,12 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
   // brings the view back as it was.
   start = after;
   xdotool({"key", "x"});
-  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }))
       << failure();
   TXwdImage whole = settled();
   Keep(whole, "map-view");
   xdotool({"key", "x"});
-  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) < 20000; }, 20))
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) < 20000; }))
       << "the view comes back\n" << failure();
 
   // The middle button drags the map with the pointer, 120 pixels to the left. First, while the
@@ -125,7 +98,8 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
     xdotool({"mousedown", "2"});
     for (int x = 500; x >= 392; x -= 12) xdotool({"mousemove", std::to_string(x), "300"});
     xdotool({"mouseup", "2"});
-    dragged = watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 15);
+    dragged = watch.WaitForWithinFrames([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; },
+                                        30);
   }
   ASSERT_TRUE(dragged) << failure();
   after = settled();
@@ -134,7 +108,7 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
   // A pointer at the screen's left edge pans the camera left: the picture goes right.
   start = after;
   xdotool({"mousemove", "0", "300"});
-  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }))
       << failure();
   xdotool({"mousemove", "512", "300"});
   Keep(settled(), "edge");
@@ -148,7 +122,7 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
   Keep(settled(), "tab");
 
   kill(player.pid, SIGTERM);
-  FinishWithin(player.pid, player.scratch, 20);
+  FinishWithin(player.pid, player.scratch, kPatience);
 }
 
 }  // namespace

@@ -113,11 +113,11 @@ class CDeveloperWindow {
                    const std::vector<std::string>& arguments)
       : mDisplay(display),
         mPlayer(StartWindowPlayerIn(display, name, kWidth, kHeight, arguments, dataFolder, "DebugMode 1\n")),
-        mWatch(display, mPlayer.pid) {}
+        mWatch(display, mPlayer.pid, mPlayer.frames) {}
   ~CDeveloperWindow() {
     if (mPlayer.pid > 0 && mWatch.Alive()) {
       kill(mPlayer.pid, SIGKILL);
-      FinishWithin(mPlayer.pid, mPlayer.scratch, 10);
+      FinishWithin(mPlayer.pid, mPlayer.scratch, kPatience);
     }
   }
   CDeveloperWindow(const CDeveloperWindow&) = delete;
@@ -125,19 +125,12 @@ class CDeveloperWindow {
 
   // The battle's set-up logged and the window found.
   bool WaitForBattle() {
-    for (int i = 0; i < 1200 && Log().find("Playing as:") == std::string::npos; ++i) {
-      if (!mWatch.Alive()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    for (int i = 0; i < 100 && mPlace.x < 0; ++i) {
-      mPlace = FindWindow(mDisplay, mPlayer.pid);
-      if (mPlace.x < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return mPlace.x >= 0;
+    return WaitForText(mPlayer.userFolder + "/error.log", "Playing as:", mPlayer.pid) && WaitForWindow();
   }
   // The window found, whatever the program shows in it.
   bool WaitForWindow() {
-    for (int i = 0; i < 600 && mPlace.x < 0 && mWatch.Alive(); ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
+         mPlace.x < 0 && mWatch.Alive() && std::chrono::steady_clock::now() < until;) {
       mPlace = FindWindow(mDisplay, mPlayer.pid);
       if (mPlace.x < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -148,12 +141,16 @@ class CDeveloperWindow {
 
   TXwdImage Screen() const { return mWatch.Screen(); }
   template <class Shows>
-  bool WaitFor(Shows shows, int seconds) const {
+  bool WaitFor(Shows shows, int seconds = kPatience) const {
     return mWatch.WaitFor(shows, seconds);
   }
+  // The frames that handle what was just typed or clicked, drawn.
+  void Drawn() const { EXPECT_TRUE(mWatch.WaitForFrames()) << Failure(); }
+  // The screen once the box (screen pixels) stands still.
+  TXwdImage Settled(const TUIRect& box, size_t tolerance = 200) const { return mWatch.Settled(box, tolerance); }
   // WaitFor, the last picture looked at kept under `name` either way.
   template <class Shows>
-  bool WaitAndKeep(Shows shows, int seconds, const std::string& name) const {
+  bool WaitAndKeep(Shows shows, const std::string& name, int seconds = kPatience) const {
     TXwdImage last;
     const bool shown = mWatch.WaitFor(
         [&](const TXwdImage& image) {
@@ -173,19 +170,22 @@ class CDeveloperWindow {
     const TRgb line = at(r.x + 2, r.CentreY());
     return RgbDistance(line, at(r.x - 6, r.CentreY())) > 90 && RgbDistance(line, at(r.CentreX(), r.CentreY())) > 90;
   }
-  void Click(int screenX, int screenY) { EXPECT_TRUE(XClickAt(mDisplay, screenX, screenY)); }
+  void Click(int screenX, int screenY) {
+    EXPECT_TRUE(XClickAt(mDisplay, screenX, screenY));
+    Drawn();
+  }
   void ClickObject(const TUIRect& object) { Click(mPlace.X(object.CentreX()), mPlace.Y(object.CentreY())); }
   void Key(const std::string& keys) {
     EXPECT_EQ(XDoTool(mDisplay, {"key", keys}), 0) << keys;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Drawn();
   }
   void Type(const std::string& text) {
     EXPECT_EQ(XDoTool(mDisplay, {"type", "--delay", "60", text}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Drawn();
   }
   void PointAt(int screenX, int screenY) {
     EXPECT_EQ(XDoTool(mDisplay, {"mousemove", std::to_string(screenX), std::to_string(screenY)}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Drawn();
   }
   // The pointer out of the window's way, below it.
   void PointAway() { PointAt(mPlace.x + kWidth / 2, mPlace.y + kHeight + 40); }
@@ -196,38 +196,23 @@ class CDeveloperWindow {
   const TWindowPlayer& Player() const { return mPlayer; }
 
   // The battle set up, and left for its map as a player leaves the briefing and the force
-  // screen; the camera given the time to settle on the first unit.
+  // screen; the camera settled on the first unit.
   bool OnTheMap() {
     if (!WaitForBattle() || !LeaveBriefingAndForce()) return false;
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Settled({mPlace.x + 100, mPlace.y + 60, kWidth - 200, kHeight - 160});
     return true;
   }
   // The briefing's OK and the force screen's Done (and its question), as a player leaves them
   // for the map.
   bool LeaveBriefingAndForce() {
-    const auto briefing = ReadUIRects(DataFolder() + "/CORE/UI/BRIEFING.TXT");
-    const auto force = ReadUIRects(DataFolder() + "/DATA/UI/FORCE.TXT");
-    const auto confirm = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT");
-    PointAway();
-    if (WaitFor([&](const TXwdImage& image) { return FrameShown(image, briefing.at("Briefing")); }, 30)) {
-      ClickObject(briefing.at("BriefingOK"));
-      PointAway();
-      if (!WaitFor([&](const TXwdImage& image) { return !FrameShown(image, briefing.at("Briefing")); }, 20))
-        return false;
-    }
-    const TRgb forceCentre = Screen().At(static_cast<uint32_t>(mPlace.X(512)), static_cast<uint32_t>(mPlace.Y(384)));
-    ClickObject(force.at("ForceDone"));
-    PointAway();
-    if (WaitFor([&](const TXwdImage& image) { return FrameShown(image, confirm.at("Confirm")); }, 2)) {
-      ClickObject(confirm.at("ConfirmOK"));
-      PointAway();
-    }
-    return WaitFor(
-        [&](const TXwdImage& image) {
-          return RgbDistance(image.At(static_cast<uint32_t>(mPlace.X(512)), static_cast<uint32_t>(mPlace.Y(384))),
-                             forceCentre) > 30;
-        },
-        30);
+    TBattleWay way;
+    way.place = [&](const TUIRect& r) { return mPlace.Rect(r); };
+    way.shown = [&](const TXwdImage& image, const TUIRect& r) { return FrameShown(image, r); };
+    way.click = [&](const TUIRect& r) { ClickObject(r); };
+    way.away = [&] { PointAway(); };
+    const std::string step = EnterBattle(DataFolder(), mWatch, way);
+    EXPECT_EQ(step, "");
+    return step.empty();
   }
 
  private:
@@ -267,7 +252,7 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
   const auto pins = ReadUIRects(DataFolder() + "/DATA/UI/MAPPINS.TXT");
   window.PointAway();
   window.Key("p");
-  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return window.FrameShown(image, pins.at("MapPins")); }, 10))
+  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return window.FrameShown(image, pins.at("MapPins")); }))
       << "P opens the pins' panel";
   window.Click(tileX, tileY);
   window.PointAway();
@@ -275,7 +260,7 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
   window.Keep(window.Screen(), "x-window-pin-panel");
   window.ClickObject(pins.at("MapPinsAdd"));
   window.PointAway();
-  EXPECT_TRUE(window.WaitFor([&](const TXwdImage& image) { return !window.FrameShown(image, pins.at("MapPins")); }, 10))
+  EXPECT_TRUE(window.WaitFor([&](const TXwdImage& image) { return !window.FrameShown(image, pins.at("MapPins")); }))
       << "Add closes the panel";
   window.PointAt(tileX, tileY);
   TXwdImage pinned;
@@ -283,8 +268,7 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
       [&](const TXwdImage& image) {
         pinned = image;
         return markerText(image) > before + 20;
-      },
-      10))
+      }))
       << "the marker's text over the tile: " << markerText(pinned) << " white pixels, " << before << " before";
   window.Keep(pinned, "x-window-pin-marker");
   EXPECT_GT(WindowColours(pinned, place), 500u) << "the battle, not a blank window";
@@ -296,17 +280,20 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
   window.PointAway();
   window.Key("l");
   ASSERT_TRUE(window.WaitAndKeep(
-      [&](const TXwdImage& image) { return window.FrameShown(image, unitList.at("UnitList")); }, 10,
+      [&](const TXwdImage& image) { return window.FrameShown(image, unitList.at("UnitList")); },
       "x-window-unit-list-open"))
       << "L opens the unit list";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const TXwdImage listed = window.Screen();
   // The rows of SMALLFONT stand about 9 pixels apart at this size: the second row.
   const TUIRect secondRow{list.x + 4, list.y + 10, list.width - 8, 8};
   const TUIRect middle{place.x + 200, place.y + 120, 160, 140};
+  const TXwdImage listed = window.Settled({list.x, list.y, list.width, list.height});
   window.Click(secondRow.CentreX() - list.width / 4, secondRow.CentreY());
   window.PointAt(list.x + list.width / 2, list.y + list.height - 20);
-  const TXwdImage picked = window.Screen();
+  TXwdImage picked;
+  window.WaitFor([&](const TXwdImage& image) {
+    picked = image;
+    return BoxDistance(listed, image, secondRow) > 8 && BoxDistance(listed, image, middle) > 8;
+  });
   window.Keep(picked, "x-window-unit-list");
   EXPECT_GT(BoxDistance(listed, picked, secondRow), 8) << "the chosen row lights";
   EXPECT_GT(BoxDistance(listed, picked, middle), 8) << "the camera moves to the chosen unit";
@@ -315,18 +302,19 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
   // shows at the top left.
   const TUIRect status{place.x, place.y, 200, 12};
   window.PointAway();
-  const TXwdImage plain = window.Screen();
+  const TXwdImage plain = window.Settled(status, 20);
   window.Key("shift+ctrl+u");
-  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return BoxDistance(plain, image, status) > 6; }, 10))
+  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return BoxDistance(plain, image, status) > 6; }))
       << "the layout editor's status line";
 
   // The list dragged 160 pixels to the left moves with its rows; Ctrl+Z puts it back.
-  const TXwdImage placed = window.Screen();
+  const TXwdImage placed = window.Settled({list.x, list.y, list.width, list.height});
   window.PointAt(list.x + list.width / 2, list.y + list.height / 2);
   EXPECT_EQ(XDoTool(window.Display(), {"mousedown", "1"}), 0);
+  // Step by step, a frame seeing each, as a hand drags.
   for (int step = 0; step < 8; ++step) {
     EXPECT_EQ(XDoTool(window.Display(), {"mousemove_relative", "--", "-20", "0"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    window.Drawn();
   }
   EXPECT_EQ(XDoTool(window.Display(), {"mouseup", "1"}), 0);
   window.PointAway();
@@ -335,8 +323,7 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
       [&](const TXwdImage& image) {
         dragged = image;
         return BoxDistance(placed, image, list) > 20;
-      },
-      10))
+      }))
       << "the drag moves the list";
   window.Keep(dragged, "x-window-editor-drag");
   const TUIRect listRows{list.x + 4, list.y + 2, list.width - 8, 24};
@@ -347,8 +334,7 @@ TEST(XWindowDeveloperToolsTest, InTheDuelAPinShowsItsMarkerTheUnitListSelectsAnd
       [&](const TXwdImage& image) {
         undone = image;
         return BoxDistance(placed, image, list) < 12 && BoxDistance(placed, image, draggedRows) < 12;
-      },
-      10))
+      }))
       << "Ctrl+Z puts the list and its rows back: " << BoxDistance(placed, undone, list) << " over the list, "
       << BoxDistance(placed, undone, draggedRows) << " where its rows were dragged";
   window.Keep(undone, "x-window-editor-undo");
@@ -397,10 +383,9 @@ TEST(XWindowDeveloperToolsTest, ABreakInTheScenarioScriptShowsTheDebuggerWhichSt
   // The battle begins once the player has left the briefing and the force screen: the first
   // half-turn starts and its BREAK shows the debugger over a screen drawn with it alone.
   window.LeaveBriefingAndForce();
-  ASSERT_TRUE(window.WaitAndKeep(shows, 30, "x-window-debugger"))
+  ASSERT_TRUE(window.WaitAndKeep(shows, "x-window-debugger"))
       << "the debugger's screen\n" << window.Failure();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const TXwdImage stopped = window.Screen();
+  const TXwdImage stopped = window.Settled({place.x, place.y, kWidth, kHeight});
   EXPECT_GT(WindowColours(stopped, place), 8u) << "the source, the variables and the buttons, not a blank window";
 
   // Each Step moves the current line's mark: the source list changes.
@@ -414,8 +399,7 @@ TEST(XWindowDeveloperToolsTest, ABreakInTheScenarioScriptShowsTheDebuggerWhichSt
         [&](const TXwdImage& image) {
           after = image;
           return shows(image) && BoxDistance(last, image, source) > 0;
-        },
-        10))
+        }))
         << "step " << step << " moves the mark";
     last = after;
   }
@@ -427,13 +411,13 @@ TEST(XWindowDeveloperToolsTest, ABreakInTheScenarioScriptShowsTheDebuggerWhichSt
   window.ClickObject(debugger.at("ScriptDebuggerRun"));
   window.PointAway();
   EXPECT_TRUE(window.WaitAndKeep(
-      [&](const TXwdImage& image) { return shows(image) && BoxDistance(stopped, image, aside) > 20; }, 20,
+      [&](const TXwdImage& image) { return shows(image) && BoxDistance(stopped, image, aside) > 20; },
       "x-window-debugger-run"))
       << "Run lets the battle be drawn again\n" << window.Failure();
   window.ClickObject(debugger.at("ScriptDebuggerClose"));
   window.PointAway();
   EXPECT_TRUE(window.WaitAndKeep(
-      [&](const TXwdImage& image) { return !shows(image) && WindowColours(image, place) > 500; }, 20,
+      [&](const TXwdImage& image) { return !shows(image) && WindowColours(image, place) > 500; },
       "x-window-debugger-closed"))
       << "Close returns to the battle\n" << window.Failure();
 }
@@ -457,27 +441,26 @@ TEST(XWindowDeveloperToolsTest, InTheDuelKShowsTheResultsMHidesTheIconsAndGTheOv
   window.PointAway();
   ASSERT_FALSE(resultsShown(window.Screen()));
   window.Key("k");
-  ASSERT_TRUE(window.WaitAndKeep(resultsShown, 10, "x-window-key-results")) << "K shows the results\n" << window.Failure();
+  ASSERT_TRUE(window.WaitAndKeep(resultsShown, "x-window-key-results")) << "K shows the results\n" << window.Failure();
   window.ClickObject(results.at("BattleResultsOK"));
   window.PointAway();
-  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return !resultsShown(image); }, 10)) << "their OK closes them";
+  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return !resultsShown(image); })) << "their OK closes them";
 
   // The camera looks at the first unit: its icons stand over the middle of the window.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const TXwdImage shown = window.Screen();
   const TUIRect middle{place.x + 200, place.y + 100, 240, 200};
+  const TXwdImage shown = window.Settled(middle);
   window.Key("m");
-  EXPECT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return BoxDistance(shown, image, middle) > 4; }, 10,
+  EXPECT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return BoxDistance(shown, image, middle) > 4; },
                                  "x-window-key-no-icons"))
       << "M takes the icons away";
   window.Key("m");
-  EXPECT_TRUE(window.WaitFor([&](const TXwdImage& image) { return BoxDistance(shown, image, middle) < 2; }, 10))
+  EXPECT_TRUE(window.WaitFor([&](const TXwdImage& image) { return BoxDistance(shown, image, middle) < 2; }))
       << "M again brings them back";
 
   // The far side of the map, up the window, is not seen yet: shaded, behind the border's line.
   const TUIRect far{place.x + 20, place.y + 20, kWidth - 200, 100};
   window.Key("g");
-  EXPECT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return BoxDistance(shown, image, far) > 8; }, 10,
+  EXPECT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return BoxDistance(shown, image, far) > 8; },
                                  "x-window-key-no-overlays"))
       << "G takes the border and the shading away";
 }
@@ -501,17 +484,19 @@ TEST(XWindowDeveloperToolsTest, InTheEditorYShowsTheCopyPanelAndShiftCTheClipboa
   ASSERT_TRUE(window.WaitForWindow()) << window.Failure();
 
   // The editor's button asks for a campaign of the player's own: none yet, a new one. The
-  // button is pressed until the question shows: the menu may still be on its way.
+  // button is pressed until the question shows: the menu may still be on its way. Each press
+  // is handled, and the question's edge has stood still, before the screen is read.
   const auto asked = [&](const TXwdImage& image) { return window.FrameShown(image, confirm.at("Confirm")); };
+  const TUIRect edge = window.Place().Rect(confirm.at("Confirm"));
   bool question = false;
   for (int i = 0; i < 30 && !question; ++i) {
     window.ClickObject(menu.at("MainEditor"));
     window.PointAway();
-    question = window.WaitFor(asked, 2);
+    question = asked(window.Settled({edge.x - 16, edge.CentreY() - 16, 40, 32}, 8));
   }
   ASSERT_TRUE(question) << "the question for a campaign\n" << window.Failure();
   window.ClickObject(confirm.at("ConfirmCancel"));
-  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return window.FrameShown(image, campaign.at("NewCamp")); }, 20))
+  ASSERT_TRUE(window.WaitFor([&](const TXwdImage& image) { return window.FrameShown(image, campaign.at("NewCamp")); }))
       << "the new campaign's dialog";
   window.ClickObject(campaign.at("NewCampName"));
   window.Type("Keys");
@@ -520,17 +505,17 @@ TEST(XWindowDeveloperToolsTest, InTheEditorYShowsTheCopyPanelAndShiftCTheClipboa
   window.ClickObject(campaign.at("NewCampOK"));
   window.PointAway();
   ASSERT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return window.FrameShown(image, editor.at("ScenEd")); },
-                                 60, "x-window-editor-open"))
+                                 "x-window-editor-open"))
       << "the editor's panel\n" << window.Failure();
 
   const auto copyShown = [&](const TXwdImage& image) { return window.FrameShown(image, copy.at("ScenEdCopy")); };
   window.Key("y");
-  EXPECT_TRUE(window.WaitAndKeep(copyShown, 10, "x-window-editor-key-copy")) << "Y shows the copy panel";
+  EXPECT_TRUE(window.WaitAndKeep(copyShown, "x-window-editor-key-copy")) << "Y shows the copy panel";
   window.Key("y");
-  EXPECT_TRUE(window.WaitFor([&](const TXwdImage& image) { return !copyShown(image); }, 10)) << "Y again hides it";
+  EXPECT_TRUE(window.WaitFor([&](const TXwdImage& image) { return !copyShown(image); })) << "Y again hides it";
   window.Key("shift+c");
   EXPECT_TRUE(window.WaitAndKeep([&](const TXwdImage& image) { return window.FrameShown(image, files.at("LoadSave")); },
-                                 10, "x-window-editor-key-clipboards"))
+                                 "x-window-editor-key-clipboards"))
       << "Shift + C opens the clipboard files";
 }
 

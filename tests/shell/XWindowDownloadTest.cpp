@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,9 +53,13 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
   routes.Get("/KVOT2/SALIENT_pc/info.php", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("0\n{\"ErrorCode\":0,\"clientVersion\":\"1\"}", "text/plain");
   });
-  routes.Get("/ServerMessages/SALIENT_pc/messages_list_main.php", [](const httplib::Request&, httplib::Response& res) {
+  // How many times the messages were asked for: each start asks once.
+  std::atomic<int> messagesServed{0};
+  routes.Get("/ServerMessages/SALIENT_pc/messages_list_main.php", [&messagesServed](const httplib::Request&,
+                                                                                   httplib::Response& res) {
     res.set_content("0\n1\n{\"Subject\":\"Welcome\",\"Text\":\"A message of the server.\",\"MessageID\":\"77\"}\n",
                     "text/plain");
+    ++messagesServed;
   });
   routes.Get("/SALIENT_pc/get_awards.php", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("0\n{\"Awards\":0}", "text/plain");
@@ -64,11 +69,14 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
                         http.Url("/snow.cpf") + "\n",
                     "text/plain");
   });
-  // In pieces with pauses, so that the download's window is seen.
-  routes.Get("/snow.cpf", [&http, &package](const httplib::Request&, httplib::Response& res) {
+  // In pieces, the rest held back after the first until the test has seen the download's
+  // window, however slowly the program draws it.
+  std::atomic<bool> progressSeen{false};
+  routes.Get("/snow.cpf", [&http, &package, &progressSeen](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(package.size(), "application/octet-stream",
-                             [&http, &package](size_t offset, size_t length, httplib::DataSink& sink) {
-                               std::this_thread::sleep_for(std::chrono::milliseconds(offset == 0 ? 1500 : 100));
+                             [&http, &package, &progressSeen](size_t offset, size_t length, httplib::DataSink& sink) {
+                               while (offset > 0 && !progressSeen && !http.Released())
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                                const size_t n = std::min<size_t>(length, 16);
                                return !http.Released() && sink.write(package.data() + offset, n);
                              });
@@ -81,21 +89,17 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
   const std::string scratch = testsupport::MakeTempDir("x-window-download");
   const std::string documents = scratch + "/Documents";
   const std::string userFolder = documents + "/My Games/Salient";
+  const std::string frames = scratch + "/frames.txt";
   const std::vector<std::string> environment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                                                "SALIENT_TEST_SERVER=" + http.Url("")};
+                                                "SALIENT_TEST_SERVER=" + http.Url(""), FramesFileEntry(frames)};
 
   auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
-  auto screen = [&] {
-    TXwdImage image;
-    std::string error;
-    EXPECT_TRUE(XScreen(display, image, error)) << error;
-    return image;
-  };
+  pid_t program = {};
+  // A click, handled and drawn before the test goes on.
   auto click = [&](const TUIRect& r) {
-    xdotool({"mousemove", std::to_string(r.CentreX()), std::to_string(r.CentreY())});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    xdotool({"click", "1"});
+    EXPECT_TRUE(XClickAt(display, r.CentreX(), r.CentreY()));
     xdotool({"mousemove", "40", "760"});
+    EXPECT_TRUE(CXProgramWatch(display, program, frames).WaitForFrames());
   };
   const auto menu = ReadUIRects(DataFolder() + "/CORE/UI/MAINMENU.TXT");
   const auto popup = ReadUIRects(DataFolder() + "/CORE/UI/SHOWMESSAGES.TXT");
@@ -107,20 +111,18 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
   const TUIRect message = popup.at("ShowMessages");
   const TUIRect list = info.at("CampaignList");
 
-  auto waitFor = [&](pid_t program, auto shows, int looks = 100) {
-    return WaitForScreen(display, program, scratch, shows, looks);
-  };
+  auto waitFor = [&](pid_t program, auto shows) { return WaitForScreen(display, program, scratch, shows); };
   // The program started and its first screen settled: the menu's places, whatever covers them,
   // the same in two looks.
   auto start = [&] {
-    const pid_t program = testsupport::StartProgram(DataFolder(), documents, scratch, {}, environment);
+    const int served = messagesServed;
+    program = testsupport::StartProgram(DataFolder(), documents, scratch, {}, environment);
     EXPECT_GT(program, 0);
-    for (int i = 0; i < 1200; ++i) {
-      if (testsupport::ReadFileBytes(userFolder + "/error.log").find("TS: Ended\n") != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    // Time for the server's replies to come and be shown.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(WaitForText(userFolder + "/error.log", "TS: Ended\n", program));
+    // The server's messages sent, and the frames that take them in drawn.
+    const CXProgramWatch watch(display, program, frames);
+    EXPECT_TRUE(watch.HoldsWithinFrames([&] { return messagesServed > served; }, 1000000));
+    EXPECT_TRUE(watch.WaitForFrames());
     std::vector<TRgb> previous;
     int wiggle = 0;
     auto [settled, image] = waitFor(program, [&](const TXwdImage& image) {
@@ -135,16 +137,16 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
       return same && !(faces[0] == image.At(8, 8));
     });
     EXPECT_TRUE(settled) << testsupport::ReadFileBytes(userFolder + "/error.log");
-    return std::make_pair(program, image);
+    // The menu and whatever covers it stand still over a few frames.
+    return std::make_pair(program, watch.Settled({0, 0, 1024, 768}, 500));
   };
-  auto quit = [&](pid_t program) {
-    click(menu.at("MainExit"));
-    const auto run = FinishWithin(program, scratch, 60);
+  auto quit = [&](pid_t ending) {
+    EXPECT_TRUE(XClickAt(display, menu.at("MainExit").CentreX(), menu.at("MainExit").CentreY()));
+    const auto run = FinishWithin(ending, scratch, kPatience);
     EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
   };
 
   // First start: the message covers the menu until its OK.
-  pid_t program = {};
   TXwdImage withMessage;
   // Plain variables: the lambdas below read them, and a structured binding cannot be captured
   // everywhere.
@@ -164,10 +166,9 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
   std::tie(listed, campaigns) =
       waitFor(program, [&](const TXwdImage& image) { return Differing(withoutMessage, image, list) > 1000; });
   ASSERT_TRUE(listed) << "the campaign list shows";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const TXwdImage before = screen();
-  click(controls.at("CampaignDownloadContent"));
   const TUIRect window = downloads.at("Download");
+  const TXwdImage before = CXProgramWatch(display, program, frames).Settled(window);
+  click(controls.at("CampaignDownloadContent"));
   bool opened = {};
   TXwdImage downloadScreen;
   std::tie(opened, downloadScreen) =
@@ -180,17 +181,22 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
     return Differing(downloadScreen, image, downloading.at("DownloadingBar")) > 100;
   });
   EXPECT_TRUE(progress) << "the download's window and bar show";
+  progressSeen = true;
   const std::string maker = userFolder + "/CAMPAIGNS/SNOW TEST/MAKER.TXT";
-  for (int i = 0; i < 300 && !std::filesystem::exists(maker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(std::filesystem::exists(maker)) << testsupport::ReadFileBytes(userFolder + "/error.log");
+  const CXProgramWatch watch(display, program, frames);
+  ASSERT_TRUE(watch.HoldsWithinFrames([&] { return std::filesystem::exists(maker); }, 1000000))
+      << testsupport::ReadFileBytes(userFolder + "/error.log");
   EXPECT_EQ(std::filesystem::file_size(maker), 64u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // The installed package's question, once it stands.
+  const TUIRect& question = confirm.at("Confirm");
+  EXPECT_TRUE(waitFor(program, [&](const TXwdImage& image) { return WindowFrameShown(image, question); }).first);
+  watch.Settled({question.x - 16, question.CentreY() - 16, 40, 32}, 8);
   click(confirm.at("ConfirmOK"));
   click(downloads.at("DownloadClose"));
 
   // The campaign list, made again, holds the new campaign.
   click(controls.at("QuestQuit"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  watch.Settled({0, 0, 1024, 768}, 500);
   click(menu.at("MainCampaign"));
   auto [more, campaignsAfter] =
       waitFor(program, [&](const TXwdImage& image) { return Differing(campaigns, image, list) > 200; });
@@ -198,7 +204,7 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
   const std::set<TRgb> colours(campaignsAfter.pixels.begin(), campaignsAfter.pixels.end());
   EXPECT_GT(colours.size(), 64u) << "not a blank screen";
   click(controls.at("QuestQuit"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  watch.Settled({0, 0, 1024, 768}, 500);
   quit(program);
   EXPECT_EQ(testsupport::ReadFileBytes(userFolder + "/MESSAGES.DAT"), std::string("\x4D\0\0\0", 4));
 
@@ -241,33 +247,29 @@ TEST(XWindowDownloadTest, OKToTheNewVersionQuitsAndOpensTheMakersExtrasPage) {
   testsupport::WriteFileBytes(scratch + "/bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
   std::filesystem::permissions(scratch + "/bin/xdg-open", std::filesystem::perms::owner_all);
   const char* path = std::getenv("PATH");
+  const std::string frames = scratch + "/frames.txt";
   const pid_t program = testsupport::StartProgram(
       DataFolder(), documents, scratch, {},
       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "SALIENT_TEST_SERVER=" + pbem.server.Address(),
-       "PATH=" + scratch + "/bin:" + (path ? path : "/usr/bin:/bin")});
+       "PATH=" + scratch + "/bin:" + (path ? path : "/usr/bin:/bin"), FramesFileEntry(frames)});
   ASSERT_GT(program, 0);
-  for (int i = 0; i < 1200; ++i) {
-    if (testsupport::ReadFileBytes(userFolder + "/error.log").find("TS: Ended\n") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  ASSERT_TRUE(WaitForText(userFolder + "/error.log", "TS: Ended\n", program));
   // The question, once the reply has come: the box stands still over the menu.
   const TUIRect box = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT").at("Confirm");
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  TXwdImage previous;
-  auto [shown, question] = WaitForScreen(display, program, scratch, [&](const TXwdImage& image) {
-    const bool still = previous.width == image.width && Differing(previous, image, box) == 0;
-    previous = image;
-    return still;
-  });
-  ASSERT_TRUE(shown) << "the screen settles";
+  auto [shown, framed] = WaitForScreen(display, program, scratch,
+                                       [&](const TXwdImage& image) { return WindowFrameShown(image, box); });
+  ASSERT_TRUE(shown) << "the question shows";
+  const TXwdImage question = CXProgramWatch(display, program, frames).Settled(box, 8);
   const std::set<TRgb> colours(question.pixels.begin(), question.pixels.end());
   EXPECT_GT(colours.size(), 64u) << "not a blank screen";
 
   const TUIRect ok = ReadUIRects(DataFolder() + "/CORE/UI/CONFIRM.TXT").at("ConfirmOK");
   ASSERT_TRUE(XClickAt(display, ok.CentreX(), ok.CentreY()));
-  const auto run = FinishWithin(program, scratch, 60);
+  const auto run = FinishWithin(program, scratch, kPatience);
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
-  for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i)
+  // The opener runs on its own after the program has gone.
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
+       !std::filesystem::exists(opened) && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(testsupport::ReadFileBytes(opened), "https://salient.example.com/extras/SALIENT_pc/");
 }

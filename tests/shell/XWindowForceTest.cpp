@@ -55,12 +55,7 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
   };
 
   // The battle is set up behind the loading screen; then the window is where the server put it.
-  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(userFolder + "/error.log").find("Playing as:") ==
-                                  std::string::npos;
-       ++i) {
-    ASSERT_TRUE(alive()) << failure();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  ASSERT_TRUE(WaitForText(userFolder + "/error.log", "Playing as:", program)) << failure();
   std::string window = RunTool({"env", "DISPLAY=" + display, "xdotool", "search", "--name", "^Salient$"});
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty()) << failure();
@@ -96,7 +91,8 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
     image.pixels.assign(1024 * 768, TRgb{});
     return image;
   };
-  auto waitFor = [&](auto shows, int seconds) {
+  const CXProgramWatch watch(display, program, player.frames);
+  auto waitFor = [&](auto shows, int seconds = kPatience) {
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
          std::chrono::steady_clock::now() < until && alive();) {
       if (shows(screen())) return true;
@@ -132,11 +128,11 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
 
   // The briefing comes over the force screen.
   away();
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return frameShown(image, briefing.at("Briefing")); }, 30))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return frameShown(image, briefing.at("Briefing")); }))
       << failure();
   click(briefing.at("BriefingOK"));
   away();
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !frameShown(image, briefing.at("Briefing")); }, 20))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !frameShown(image, briefing.at("Briefing")); }))
       << "the briefing's OK closes it";
 
   // The panel's buttons stand in a column from its margin (10 of 1024), the size of the
@@ -150,13 +146,16 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
   };
   const TUIRect points = place(force.at("ForcePointsText"));
   auto pointsText = [&](const TXwdImage& image) { return Box(image, points.x, points.y, points.width, points.height); };
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::vector<TRgb> full = pointsText(screen());
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) {
+    const std::vector<TRgb> shown = pointsText(image);
+    return std::set<TRgb>(shown.begin(), shown.end()).size() > 2;
+  })) << "the points text is written\n" << failure();
+  const std::vector<TRgb> full = pointsText(watch.Settled(points, 8));
   {
     const std::set<TRgb> colours(full.begin(), full.end());
     ASSERT_GT(colours.size(), 2u) << "the points text is written\n" << failure();
   }
-  // The points text once it differs from `before` (as it was, after ten seconds without).
+  // The points text once it differs from `before` (as it was, when it never did).
   auto pointsAfter = [&](const std::vector<TRgb>& before) {
     std::vector<TRgb> now = before;
     waitFor(
@@ -164,7 +163,7 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
           now = pointsText(image);
           return now != before;
         },
-        10);
+        kPatience);
     return now;
   };
   int x = 0, y = 0;
@@ -175,7 +174,7 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
   clickAt(x, y);
   ASSERT_TRUE(pointsAfter(oneBought) != oneBought) << "a second one is bought";
   clickAt(x, y, "3");
-  EXPECT_TRUE(waitFor([&](const TXwdImage& image) { return pointsText(image) == oneBought; }, 10))
+  EXPECT_TRUE(waitFor([&](const TXwdImage& image) { return pointsText(image) == oneBought; }))
       << "a right click sells the second one: the points text is back to one bought";
   entryPoint(3, x, y);
   clickAt(x, y);
@@ -185,11 +184,14 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
   // Done; points are left, so the game asks first. The force screen goes.
   click(force.at("ForceDone"));
   away();
-  if (waitFor([&](const TXwdImage& image) { return frameShown(image, confirm.at("Confirm")); }, 5)) {
+  // The question comes in the frames that handle Done; it is read once its frame's edge stands.
+  ASSERT_TRUE(watch.WaitForFrames()) << failure();
+  const TUIRect question = place(confirm.at("Confirm"));
+  if (frameShown(watch.Settled({question.x - 16, question.CentreY() - 16, 40, 32}, 8), confirm.at("Confirm"))) {
     click(confirm.at("ConfirmOK"));
     away();
   }
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return pointsText(image) != bought; }, 30))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return pointsText(image) != bought; }))
       << "Done closes the force screen\n" << failure();
   // The map fills the window once the battle has begun (the camera settles on the first unit).
   ASSERT_TRUE(waitFor(
@@ -204,18 +206,18 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
   // where the digest is written and the program ends.
   click(bar.at("DeployRetreat"));
   away();
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return frameShown(image, confirm.at("Confirm")); }, 20))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return frameShown(image, confirm.at("Confirm")); }))
       << "the retreat asks first\n" << failure();
   click(confirm.at("ConfirmOK"));
   away();
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return frameShown(image, endBattle.at("EndBattle")); }, 60))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return frameShown(image, endBattle.at("EndBattle")); }))
       << "the battle's end is shown\n" << failure();
   click(endBattle.at("EndBattleOK"));
   away();
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return frameShown(image, results.at("Results")); }, 60))
+  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return frameShown(image, results.at("Results")); }))
       << "the results are shown\n" << failure();
   click(results.at("ResultsOK"));
-  const auto run = FinishWithin(program, scratch, 120);
+  const auto run = FinishWithin(program, scratch, kPatience);
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
 
   // The two tanks the scenario fixes, the rifle squad on the first of its placements and the

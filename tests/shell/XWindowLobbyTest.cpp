@@ -41,17 +41,20 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
   const std::string userFolder = documents + "/My Games/Salient";
   const std::vector<std::string> environment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                                 "LIBGL_ALWAYS_SOFTWARE=1", "SALIENT_TEST_SERVER=" + pbem.Address(),
-                                                "no_proxy=127.0.0.1,localhost"};
+                                                "no_proxy=127.0.0.1,localhost", FramesFileEntry(scratch + "/frames.txt")};
   auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
+  pid_t program = -1;
+  // Each click and each text handled and drawn before the test goes on.
+  const auto drawn = [&] { EXPECT_TRUE(CXProgramWatch(display, program, scratch + "/frames.txt").WaitForFrames()); };
   auto click = [&](const TUIRect& r) {
-    xdotool({"mousemove", std::to_string(r.CentreX()), std::to_string(r.CentreY())});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    xdotool({"click", "1"});
+    EXPECT_TRUE(XClickAt(display, r.CentreX(), r.CentreY()));
     xdotool({"mousemove", "40", "760"});
+    drawn();
   };
   auto type = [&](const TUIRect& box, const std::string& text) {
     click(box);
     xdotool({"type", "--delay", "30", text});
+    drawn();
   };
   const auto menu = ReadUIRects(DataFolder() + "/CORE/UI/MAINMENU.TXT");
   const auto info = ReadUIRects(DataFolder() + "/CORE/UI/MPINFO.TXT");
@@ -59,13 +62,11 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
   const auto lobby = ReadUIRects(DataFolder() + "/CORE/UI/LOBBY.TXT");
   const auto help = ReadUIRects(DataFolder() + "/CORE/UI/MPHELP.TXT");
 
-  const pid_t program = testsupport::StartProgram(DataFolder(), documents, scratch, {}, environment);
+  program = testsupport::StartProgram(DataFolder(), documents, scratch, {}, environment);
   ASSERT_GT(program, 0);
-  auto waitFor = [&](auto shows, int looks = 150) { return WaitForScreen(display, program, scratch, shows, looks); };
-  for (int i = 0; i < 1200; ++i) {
-    if (testsupport::ReadFileBytes(userFolder + "/error.log").find("TS: Ended\n") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const CXProgramWatch watch(display, program, scratch + "/frames.txt");
+  auto waitFor = [&](auto shows) { return WaitForScreen(display, program, scratch, shows); };
+  ASSERT_TRUE(WaitForText(userFolder + "/error.log", "TS: Ended\n", program));
   // The menu is up once its Multiplayer button shows a face unlike the background, twice alike.
   const TUIRect multiplayer = menu.at("MainSkirmish");
   TRgb previous{};
@@ -98,7 +99,9 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
   const TXwdImage loginImage = loginShown;
 
   click(login.at("MPLoginRegButton"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The registration's boxes stand still before the first is typed in.
+  const TUIRect& loginWindow = login.at("MPLogin");
+  watch.Settled(loginWindow);
   type(login.at("MPLoginLoginBox"), "ann");
   type(login.at("MPLoginPWBox"), "S3cret");
   type(login.at("MPLoginPWBox2"), "S3cret");
@@ -113,19 +116,23 @@ TEST(XWindowLobbyTest, ThePlayerRegistersAndTheLobbyListsHisGames) {
   const std::string log = testsupport::ReadFileBytes(userFolder + "/error.log");
   EXPECT_EQ(log.find("S3cret"), std::string::npos) << "no password in the log";
 
-  // The help about an empty list, then back to the menu and out.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  click(help.at("MPHelpOK"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  click(help.at("MPHelpOK"));
+  // The help about an empty list (once for each list that comes empty), each closed by its OK
+  // once it stands; then back to the menu and out.
+  const TUIRect& helpWindow = help.at("MPHelp");
+  for (int i = 0; i < 3 && WindowFrameShown(watch.Settled({helpWindow.x - 16, helpWindow.CentreY() - 16, 40, 32}, 8),
+                                            helpWindow);
+       ++i) {
+    click(help.at("MPHelpOK"));
+  }
   click(lobby.at("LobbyExitButton"));
   auto [back, menuAgain] = waitFor([&](const TXwdImage& image) {
     const TRgb face = image.At(uint32_t(multiplayer.x + multiplayer.width / 8), uint32_t(multiplayer.y + multiplayer.height / 4));
     return face == menuImage.At(uint32_t(multiplayer.x + multiplayer.width / 8), uint32_t(multiplayer.y + multiplayer.height / 4));
   });
   EXPECT_TRUE(back) << "Leave goes back to the main menu";
-  click(menu.at("MainExit"));
-  const auto run = FinishWithin(program, scratch, 60);
+  // Quit ends the program: no frames to wait for.
+  EXPECT_TRUE(XClickAt(display, menu.at("MainExit").CentreX(), menu.at("MainExit").CentreY()));
+  const auto run = FinishWithin(program, scratch, kPatience);
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
   pbem.Stop();
 }

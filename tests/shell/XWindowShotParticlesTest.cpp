@@ -64,18 +64,13 @@ TEST(XWindowShotParticlesTest, AShotBurstsInTheEffectColoursWhereItLandsAndFades
   const TWindowPlayer player = StartWindowPlayer(display, "x-window-shot", 1024, 768,
                                                  {"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "1"});
   ASSERT_GT(player.pid, 0);
-  const CXProgramWatch watch(display, player.pid);
+  const CXProgramWatch watch(display, player.pid, player.frames);
   const auto failure = [&] {
     return testsupport::ReadFileBytes(player.scratch + "/stderr.txt") +
            testsupport::ReadFileBytes(player.userFolder + "/error.log");
   };
   // The battle is set up behind the loading screen: the log names the side played.
-  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(player.userFolder + "/error.log").find("Playing as:") ==
-                                  std::string::npos;
-       ++i) {
-    ASSERT_TRUE(watch.Alive()) << failure();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  ASSERT_TRUE(WaitForText(player.userFolder + "/error.log", "Playing as:", player.pid)) << failure();
   // The pointer off the map, so that no hover mark stands where a burst might.
   EXPECT_EQ(XDoTool(display, {"mousemove", "1000", "700"}), 0);
   const auto briefing = ReadUIRects(DataFolder() + "/CORE/UI/BRIEFING.TXT");
@@ -90,7 +85,7 @@ TEST(XWindowShotParticlesTest, AShotBurstsInTheEffectColoursWhereItLandsAndFades
   ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) {
     calm = image;
     return !WindowFrameShown(image, briefing.at("Briefing"));
-  }, 30)) << failure();
+  })) << failure();
   const std::vector<int> before = BurstPatches(calm);
   Keep(calm, "x-window-shot-before.png");
 
@@ -100,11 +95,11 @@ TEST(XWindowShotParticlesTest, AShotBurstsInTheEffectColoursWhereItLandsAndFades
     where = NewBurst(before, image, 30);
     if (where >= 0) burst = image;
     return where >= 0;
-  }, 300)) << "no shot burst on the field\n" << failure();
+  })) << "no shot burst on the field\n" << failure();
   Keep(burst, "x-window-shot-burst.png");
   // The burst fades: a moment later its patch is calm again.
   const size_t patch = static_cast<size_t>(where);
-  EXPECT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return BurstPatches(image)[patch] < 30; }, 30))
+  EXPECT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return BurstPatches(image)[patch] < 30; }))
       << "the burst at patch " << where << " stays";
 
   kill(player.pid, SIGTERM);

@@ -40,9 +40,11 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   std::filesystem::create_directories(userFolder);
   std::ofstream(userFolder + "/OPTIONS.TXT") << "RezX 1024\nRezY 768\nFullscreen 0\nFirstRun 1\n";
   std::ofstream(userFolder + "/TUT.INF", std::ios::binary) << std::string(64, '\1');
+  const std::string frames = scratch + "/frames.txt";
   const pid_t program = testsupport::StartProgram(
       DataFolder(), documents, scratch, {},
-      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1",
+       FramesFileEntry(frames)});
   ASSERT_GT(program, 0);
   struct TStop {
     pid_t pid;
@@ -54,17 +56,14 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   } stop{program};
 
   auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
+  const CXProgramWatch watch(display, program, frames);
+  // A click, then the frames that handle it.
   auto clickAt = [&](int x, int y) {
-    xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    // A frame sees the pointer over its target before the button goes down.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    xdotool({"click", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(XClickAt(display, x, y));
+    EXPECT_TRUE(watch.WaitForFrames());
   };
-  const CXProgramWatch watch(display, program);
-  auto screen = [&] { return watch.Screen(); };
   auto alive = [&] { return watch.Alive(); };
-  auto waitFor = [&](auto shows, int seconds) { return watch.WaitFor(shows, seconds); };
+
   const auto log = [&] { return testsupport::ReadFileBytes(userFolder + "/error.log"); };
   const auto failure = [&] { return testsupport::ReadFileBytes(scratch + "/stderr.txt") + log(); };
 
@@ -81,39 +80,37 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
     ASSERT_GT(rects->count(name), 0u) << name;
   }
 
-  // The main menu's Skirmish opens the skirmish screen; an army for the player, then Create.
+  // The main menu's Skirmish opens the skirmish screen (pressed again while the menu is on
+  // its way); an army for the player, then Create.
   const TUIRect& skirmishButton = menu.at("MainActualSkirmish");
-  ASSERT_TRUE(waitFor(
-      [&](const TXwdImage& image) {
-        if (WindowFrameShown(image, skirmish.at("Skirmish"))) return true;
-        clickAt(skirmishButton.CentreX(), skirmishButton.CentreY());
-        return false;
-      },
-      120))
-      << "the skirmish screen opens\n" << failure();
+  const TUIRect& skirmishWindow = skirmish.at("Skirmish");
+  bool opened = false;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kPatience);
+       !opened && alive() && std::chrono::steady_clock::now() < until;) {
+    clickAt(skirmishButton.CentreX(), skirmishButton.CentreY());
+    xdotool({"mousemove", "40", "400"});
+    opened = WindowFrameShown(
+        watch.Settled({skirmishWindow.x - 16, skirmishWindow.CentreY() - 16, 40, 32}, 8), skirmishWindow);
+  }
+  ASSERT_TRUE(opened) << "the skirmish screen opens\n" << failure();
   clickAt(skirmish.at("Skirmish_ArmyList0Up").CentreX(), skirmish.at("Skirmish_ArmyList0Up").CentreY());
   clickAt(skirmish.at("Skirmish_Create").CentreX(), skirmish.at("Skirmish_Create").CentreY());
-  xdotool({"mousemove", "40", "400"});
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, briefing.at("Briefing")); }, 120))
-      << "Create builds the battle and its briefing comes\n" << failure();
-  clickAt(briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY());
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !WindowFrameShown(image, briefing.at("Briefing")); }, 20));
 
-  // The force screen: the panel's first entries (fixed squads and those on offer, one under
-  // the other from its top left) each get a left click, which buys one of an entry on offer.
-  const TRgb forceCentre = screen().At(512, 384);
-  for (int entry = 0; entry < 4; ++entry) clickAt(110, 178 + 48 * entry);
-  clickAt(force.at("ForceDone").CentreX(), force.at("ForceDone").CentreY());
-  xdotool({"mousemove", "40", "400"});
-  if (waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, confirm.at("Confirm")); }, 3)) {
-    clickAt(confirm.at("ConfirmOK").CentreX(), confirm.at("ConfirmOK").CentreY());
-  }
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(image.At(512, 384), forceCentre) > 30; }, 60))
-      << "the map replaces the force screen\n" << failure();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // Create builds the battle and its briefing comes. On the force screen the panel's first
+  // entries (fixed squads and those on offer, one under the other from its top left) each get
+  // a left click, which buys one of an entry on offer; Done (and its question) begins it.
+  TBattleWay way;
+  way.click = [&](const TUIRect& r) { clickAt(r.CentreX(), r.CentreY()); };
+  way.away = [&] { xdotool({"mousemove", "40", "400"}); };
+  way.choose = [&] {
+    for (int entry = 0; entry < 4; ++entry) clickAt(110, 178 + 48 * entry);
+  };
+  ASSERT_EQ(EnterBattle(DataFolder(), watch, way), "") << failure();
+  const TUIRect band{200, 120, 700, 400};
+  watch.Settled(band);
   // The deployment ends with the fight button.
   clickAt(bar.at("DeployFightButton").CentreX(), bar.at("DeployFightButton").CentreY());
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  watch.Settled(band);
 
   // The card's button is the first of the bonus area (the settings' default: 128 x 48 at 512,
   // 668); then a tile beside the men the camera looks at, and the card's order on the bar that
@@ -123,22 +120,19 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   for (const auto& tile : tiles) {
     clickAt(576, 692);
     clickAt(tile[0], tile[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     clickAt(tile[0], tile[1]);
-    // A loaded machine draws slowly: the order may take a few frames to reach the script.
-    for (int look = 0; look < 12 && !called; ++look) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      called = log().find("SCRIPTDEBUG: Barrage of side 0 on ") != std::string::npos;
-    }
+    // The order reaches the script within a few frames of the click, when the tile took it.
+    called = watch.HoldsWithinFrames(
+        [&] { return log().find("SCRIPTDEBUG: Barrage of side 0 on ") != std::string::npos; }, 60);
     if (called) break;
   }
   EXPECT_TRUE(called) << "the barrage was called\n" << failure();
 
-  // Return ends the turn; the map stays on the screen.
+  // Return ends the turn; the map stays on the screen while the computer's turn goes on.
   xdotool({"mousemove", "40", "650"});
   xdotool({"key", "Return"});
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  const TXwdImage after = screen();
+  EXPECT_TRUE(watch.WaitForFrames(30)) << failure();
+  const TXwdImage after = watch.Screen();
   ASSERT_TRUE(after.width == 1024 && after.height == 768);
   const std::set<TRgb> colours(after.pixels.begin(), after.pixels.end());
   EXPECT_GT(colours.size(), 1000u) << "the drawn map, not a flat screen";

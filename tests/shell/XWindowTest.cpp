@@ -35,10 +35,12 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   const std::string scratch = testsupport::MakeTempDir("x-window");
   const std::string documents = scratch + "/Documents";
   const std::string userFolder = documents + "/My Games/Salient";
+  const std::string frames = scratch + "/frames.txt";
   const pid_t program = testsupport::StartProgram(
       DataFolder(), documents, scratch, {},
-      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1"});
+      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", FramesFileEntry(frames)});
   ASSERT_GT(program, 0);
+  const CXProgramWatch watch(display, program, frames);
 
   auto xdotool = [&](const std::vector<std::string>& args) { EXPECT_EQ(XDoTool(display, args), 0) << args[0]; };
   auto screen = [&] {
@@ -69,18 +71,14 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
     }
     return text;
   };
-  // Polls the screen until `shows` holds of it, `looks` times (ten seconds and more).
-  auto waitFor = [&](auto shows, int looks = 100) { return WaitForScreen(display, program, scratch, shows, looks); };
+  auto waitFor = [&](auto shows) { return WaitForScreen(display, program, scratch, shows); };
   // The loading screen comes first; the menu is shown once the game object is made. On a busy
   // machine that takes a while.
-  for (int i = 0; i < 1200; ++i) {
-    if (testsupport::ReadFileBytes(userFolder + "/error.log").find("TS: Ended\n") != std::string::npos) break;
-    int status = 0;
-    ASSERT_EQ(waitpid(program, &status, WNOHANG), 0) << testsupport::ReadFileBytes(scratch + "/stderr.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  ASSERT_TRUE(WaitForText(userFolder + "/error.log", "TS: Ended\n", program))
+      << testsupport::ReadFileBytes(scratch + "/stderr.txt");
   // A pointer that does not move tells the new window nothing: it moves on every look. The
-  // menu is up once every button shows a face unlike the background, the same in two looks.
+  // menu is up once every button shows a face unlike the background, the same in two looks
+  // and once the buttons' column has stood still over a few frames.
   int wiggle = 0;
   std::map<std::string, TRgb> resting, previous;
   auto [shown, image] = waitFor([&](const TXwdImage& image) {
@@ -94,6 +92,20 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
     return resting == previous;
   });
   ASSERT_TRUE(shown) << faces(image) << "\n" << testsupport::ReadFileBytes(userFolder + "/error.log");
+  {
+    TUIRect column = menu.at(buttons[0]);
+    for (const std::string& button : buttons) {
+      const TUIRect& r = menu.at(button);
+      const int right = std::max(column.x + column.width, r.x + r.width);
+      const int bottom = std::max(column.y + column.height, r.y + r.height);
+      column.x = std::min(column.x, r.x);
+      column.y = std::min(column.y, r.y);
+      column.width = right - column.x;
+      column.height = bottom - column.y;
+    }
+    image = watch.Settled(column);
+    for (const std::string& button : buttons) resting[button] = face(image, button);
+  }
   const std::set<TRgb> colours(image.pixels.begin(), image.pixels.end());
   EXPECT_GT(colours.size(), 8u) << "text and art, not a flat screen";
   auto restingElse = [&](const TXwdImage& image, const std::string& except) {
@@ -107,22 +119,31 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   };
 
   // The pointer over a button lights it, if it is enabled, and no other: Quit always is, and
-  // goes first, so that a button that does not light within a second of it is not lit. A click
-  // on such a button (one not open yet) changes nothing.
+  // goes first, so that a button that does not light within as many frames as Quit took (and
+  // a few more) is not lit. A click on such a button (one not open yet) changes nothing.
+  unsigned long long lightFrames = 0;
   std::vector<std::string> order = {"MainExit"};
   order.insert(order.end(), buttons.begin(), buttons.end() - 1);
   for (const std::string& button : order) {
     SCOPED_TRACE(button);
+    const unsigned long long pointed = FramesShown(frames);
     pointAt(button);
-    auto [lit, seen] = waitFor(
-        [&](const TXwdImage& image) {
-          return restingElse(image, button) && !(face(image, button) == resting[button]);
-        },
-        button == "MainExit" ? 100 : 10);
+    const auto lights = [&](const TXwdImage& image) {
+      return restingElse(image, button) && !(face(image, button) == resting[button]);
+    };
     if (button == "MainExit") {
+      auto [lit, seen] = waitFor(lights);
       EXPECT_TRUE(lit) << faces(seen);
+      lightFrames = FramesShown(frames) - pointed;
       continue;
     }
+    TXwdImage seen;
+    const bool lit = watch.WaitForWithinFrames(
+        [&](const TXwdImage& image) {
+          seen = image;
+          return lights(image);
+        },
+        2 * lightFrames + 10);
     if (lit) continue;
     EXPECT_TRUE(restingElse(seen, button)) << faces(seen);
     xdotool({"click", "1"});
@@ -143,12 +164,10 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   };
   const TRgb before = panelPixel(screen());
   pointAt("MainPlay");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   xdotool({"click", "1"});
   auto [opened, withPanel] = waitFor([&](const TXwdImage& image) { return !(panelPixel(image) == before); });
   EXPECT_TRUE(opened) << "the load/save panel shows";
   xdotool({"mousemove", std::to_string(loadSave.at("LSExit").CentreX()), std::to_string(loadSave.at("LSExit").CentreY())});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   xdotool({"click", "1"});
   auto [closed, withoutPanel] = waitFor([&](const TXwdImage& image) { return panelPixel(image) == before; });
   EXPECT_TRUE(closed) << "Close takes the panel away";
@@ -166,7 +185,6 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   };
   const TRgb menuRow = firstRow(screen());
   pointAt("MainCampaign");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   xdotool({"click", "1"});
   xdotool({"mousemove", "40", "760"});
   auto [listed, campaigns] = waitFor([&](const TXwdImage& image) { return !(firstRow(image) == menuRow); });
@@ -175,7 +193,6 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   EXPECT_GT(listColours.size(), 64u) << "the list's rows and the screen's picture, not a blank screen";
   xdotool({"mousemove", std::to_string(controls.at("QuestQuit").CentreX()),
            std::to_string(controls.at("QuestQuit").CentreY())});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   xdotool({"click", "1"});
   xdotool({"mousemove", "40", "700"});
   auto [back, menuAgain] = waitFor([&](const TXwdImage& image) { return restingElse(image, "MainCampaign"); });
@@ -185,14 +202,15 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   const std::string screens = userFolder + "/SCREENS";
   EXPECT_EQ(FileCount(screens), 0u);
   xdotool({"key", "F2"});
-  for (int i = 0; i < 100 && FileCount(screens) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(watch.HoldsWithinFrames([&] { return FileCount(screens) > 0; }, 1000000));
+  // A second picture would come in the frames after the first.
+  EXPECT_TRUE(watch.WaitForFrames());
   EXPECT_EQ(FileCount(screens), 1u);
 
   // Quit ends the program cleanly.
   pointAt("MainExit");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   xdotool({"click", "1"});
-  const auto run = FinishWithin(program, scratch, 60);
+  const auto run = FinishWithin(program, scratch, kPatience);
   EXPECT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
   const std::string log = testsupport::ReadFileBytes(userFolder + "/error.log");
   EXPECT_NE(log.find("Main loop ended after"), std::string::npos) << log;

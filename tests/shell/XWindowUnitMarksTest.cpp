@@ -73,47 +73,22 @@ TEST(XWindowUnitMarksTest, TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemy
   const pid_t program = player.pid;
   ASSERT_GT(program, 0);
   const CProgramEnd end(program);
-  const CXProgramWatch watch(display, program);
-  auto waitFor = [&](auto shows, int seconds) { return watch.WaitFor(shows, seconds); };
+  const CXProgramWatch watch(display, program, player.frames);
+  auto waitFor = [&](auto shows) { return watch.WaitFor(shows); };
   auto clickAt = [&](int x, int y, const char* button = "1") { EXPECT_TRUE(XClickAt(display, x, y, button)); };
   const auto failure = [&] {
     return testsupport::ReadFileBytes(player.scratch + "/stderr.txt") +
            testsupport::ReadFileBytes(player.userFolder + "/error.log");
   };
 
-  const auto force = ReadUIRects(data + "/DATA/UI/FORCE.TXT");
-  const auto briefing = ReadUIRects(data + "/CORE/UI/BRIEFING.TXT");
-  const auto confirm = ReadUIRects(data + "/CORE/UI/CONFIRM.TXT");
-  for (int i = 0; i < 1200 && testsupport::ReadFileBytes(player.userFolder + "/error.log").find("Playing as:") ==
-                                  std::string::npos;
-       ++i) {
-    ASSERT_TRUE(watch.Alive()) << failure();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  XDoTool(display, {"mousemove", "40", "400"});
-  if (waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, briefing.at("Briefing")); }, 20)) {
-    clickAt(briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY());
-    ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return !WindowFrameShown(image, briefing.at("Briefing")); }, 20));
-  }
-  const TRgb forceCentre = watch.Screen().At(512, 384);
-  clickAt(force.at("ForceDone").CentreX(), force.at("ForceDone").CentreY());
-  XDoTool(display, {"mousemove", "40", "400"});
-  if (waitFor([&](const TXwdImage& image) { return WindowFrameShown(image, confirm.at("Confirm")); }, 2)) {
-    clickAt(confirm.at("ConfirmOK").CentreX(), confirm.at("ConfirmOK").CentreY());
-  }
-  ASSERT_TRUE(waitFor([&](const TXwdImage& image) { return RgbDistance(image.At(512, 384), forceCentre) > 30; }, 30))
-      << "the map replaces the force screen\n" << failure();
-  // The camera comes to rest over the first unit: two looks a second apart show the same map.
+  ASSERT_TRUE(WaitForText(player.userFolder + "/error.log", "Playing as:", program)) << failure();
+  TBattleWay way;
+  way.click = [&](const TUIRect& r) { clickAt(r.CentreX(), r.CentreY()); };
+  way.away = [&] { XDoTool(display, {"mousemove", "40", "400"}); };
+  ASSERT_EQ(EnterBattle(data, watch, way), "") << failure();
+  // The camera comes to rest over the first unit.
   const TUIRect whole{0, 0, 1024, 768};
-  TXwdImage before = watch.Screen();
-  ASSERT_TRUE(waitFor(
-      [&](const TXwdImage& image) {
-        const bool still = Differing(image, before, whole) < 2000;
-        before = image;
-        if (!still) std::this_thread::sleep_for(std::chrono::seconds(1));
-        return still;
-      },
-      60));
+  watch.Settled(whole, 2000);
 
   // The turn begins with the rifles chosen: their icon stands in the corner beside their
   // action points, and the sight over the enemy rifles their fire reaches.
@@ -126,8 +101,7 @@ TEST(XWindowUnitMarksTest, TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemy
       [&](const TXwdImage& image) {
         chosen = image;
         return plate(image) > 200 && sight(image) > 40;
-      },
-      30);
+      });
   KeepShot(chosen, "x-window-unit-marks.png");
   EXPECT_TRUE(shown) << "plate pixels " << plate(chosen) << ", sight pixels " << sight(chosen) << "\n" << failure();
 
@@ -139,8 +113,7 @@ TEST(XWindowUnitMarksTest, TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemy
       [&](const TXwdImage& image) {
         dropped = image;
         return plate(image) + 200 < plate(chosen) && sight(image) < 20;
-      },
-      30))
+      }))
       << "plate pixels " << plate(dropped) << ", sight pixels " << sight(dropped);
   KeepShot(dropped, "x-window-unit-marks-dropped.png");
 }
