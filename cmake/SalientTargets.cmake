@@ -1,3 +1,10 @@
+# The sources of `target` that lie in `folder` leave it.
+function(salient_drop_folder_sources target folder)
+  get_target_property(srcs ${target} SOURCES)
+  list(FILTER srcs EXCLUDE REGEX "/${folder}/")
+  set_property(TARGET ${target} PROPERTY SOURCES ${srcs})
+endfunction()
+
 # A folder inside another target's folder is a target of its own (the OpenGL backend inside
 # platform/gfx, its tests inside tests/platform): its sources leave the outer target, which
 # stays free of its links. `kind` keeps libraries and test programs apart.
@@ -9,16 +16,12 @@ function(salient_claim_folder kind name folder)
     list(GET pair 1 outer_folder)
     string(FIND "${folder}/" "${outer_folder}/" at)
     if(at EQUAL 0)
-      get_target_property(outer_srcs ${outer_name} SOURCES)
-      list(FILTER outer_srcs EXCLUDE REGEX "/${folder}/")
-      set_property(TARGET ${outer_name} PROPERTY SOURCES ${outer_srcs})
+      salient_drop_folder_sources(${outer_name} ${folder})
     endif()
     # A folder whose sub-folder was claimed first (a library below its parent's) gives it up too.
     string(FIND "${outer_folder}/" "${folder}/" inner_at)
     if(inner_at EQUAL 0)
-      get_target_property(own_srcs ${name} SOURCES)
-      list(FILTER own_srcs EXCLUDE REGEX "/${outer_folder}/")
-      set_property(TARGET ${name} PROPERTY SOURCES ${own_srcs})
+      salient_drop_folder_sources(${name} ${outer_folder})
     endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY SALIENT_${kind}_FOLDERS "${name}=${folder}")
