@@ -78,6 +78,7 @@ struct TScriptFunction {
   X(CallBody, Value) /* call record a of one of the script's FUNCTIONs, with its body */       \
   X(CallBodyLeaves, Value) /* the same, its arguments all leaves */                            \
   X(ArrayLeaves, Value) /* call record a of an array entry's read or write, its arguments leaves */ \
+  X(ArrayEntry, Value) /* entry *left of the array at right, of a entries; call record b outside */ \
   X(Sub, Arithmetic) /* node a <op> node b */                                                  \
   X(Add, Arithmetic)                                                                           \
   X(Mod, Arithmetic)                                                                           \
@@ -240,6 +241,8 @@ struct TScriptFor {
   MARKABLE(DivAssign)                                                                            \
   MARKABLE(Call)   /* call record a, its result dropped */                                       \
   MARKABLE(CallLeaves) /* the same, its arguments all leaves */                                  \
+  MARKABLE(ArrayGet) /* *slot = entry *left of the array at right, of a entries (else call b) */ \
+  MARKABLE(ArraySet) /* entry *left of the array at slot, of a entries, = *right (else call b) */ \
   MARKABLE(Fail)   /* the error of the assignment node a */                                      \
   MARKABLE(Return) /* ends the FUNCTION with right ? *right : node a */                          \
   MARKABLE(IfEqual) /* jump to a when *left <test> *right, in the order of the test kinds */     \
@@ -368,6 +371,7 @@ class CCScript final : public CScriptFunctionHandler {
   void EmitFor(const TScriptBlock& block, const TScriptStatement*& mark);
   TScriptOp ActionOp(int32_t node) const;
   void EmitTestJump(uint32_t test, bool when, std::vector<int32_t>& jumps, const TScriptStatement*& mark);
+  bool EmitArithmeticChain(int32_t index, const TScriptStatement*& mark);
   void EmitConditionJumps(int32_t condition, bool when, std::vector<int32_t>& jumps, const TScriptStatement*& mark);
   void Land(std::vector<int32_t>& jumps);
 
@@ -395,6 +399,10 @@ class CCScript final : public CScriptFunctionHandler {
   template <bool kLeaves>
   void Arguments(const TScriptCallRun& run, int32_t* args);
   int32_t ArrayLeaves(int32_t index);
+  int32_t ArrayEntry(const TScriptNode& n);
+  // The entries of the array a call record reads or writes, when the record names it by a
+  // constant or has only the one; null when the array is only known as the script runs.
+  int32_t* ArrayEntries(const TScriptCallRun& run) const;
   // The same out of Eval's frame, which every level of a nested expression holds.
   __attribute__((noinline)) int32_t EvalArrayLeaves(int32_t index);
   __attribute__((noinline)) int32_t EvalCallLeft(const TScriptNode& n);

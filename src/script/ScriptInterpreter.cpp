@@ -90,8 +90,9 @@ inline int32_t And(int32_t a, int32_t b) { return a & b; }
 SCRIPT_HOT int32_t CCScript::Operand(const int32_t* value, int32_t index) {
   if (value) return *value;
   const TScriptNode& n = mNodes.mArray[index];
-  if (static_cast<uint8_t>(n.run - eRunCall) > eRunArrayLeaves - eRunCall) return Eval(index);
+  if (static_cast<uint8_t>(n.run - eRunCall) > eRunArrayEntry - eRunCall) return Eval(index);
   switch (n.run) {
+    case eRunArrayEntry: return ArrayEntry(n);
     case eRunArrayLeaves: return ArrayLeaves(n.a);
     case eRunCall: return Call<false>(n.a);
     case eRunCallLeaves: return Call<true>(n.a);
@@ -112,6 +113,7 @@ int32_t CCScript::Eval(int32_t index) {
     case eRunCallBody: return CallBody<false>(mCallRuns.mArray[n.a]);
     case eRunCallBodyLeaves: return CallBody<true>(mCallRuns.mArray[n.a]);
     case eRunArrayLeaves: return EvalArrayLeaves(n.a);
+    case eRunArrayEntry: return ArrayEntry(n);
     case eRunSubCall ... eRunAndCall: return EvalCallLeft(n);
     SCRIPT_BINARY(Sub, Sub)
     SCRIPT_BINARY(Add, Add)
@@ -164,16 +166,14 @@ int32_t CCScript::Call(int32_t index) {
   if (run.body >= 0) return CallBody<kLeaves>(run);
   int32_t args[SCRIPT_MAX_PARAMS];
   Arguments<kLeaves>(run, args);
-  if constexpr (kLeaves) {
-    // An array entry in range, written by a statement, is written here.
-    const TScriptArrayCall& array = run.array;
-    if (array.entries && array.valueArg >= 0) {
-      const auto entry = static_cast<uint32_t>(args[0]);
-      const auto which = array.arrayArg < 0 ? 0u : static_cast<uint32_t>(args[array.arrayArg]);
-      if (entry < array.length && which < array.arrays && !gScriptProfiling) {
-        array.entries[which * array.length + entry] = args[array.valueArg];
-        return 0;
-      }
+  // An array entry in range, written by a statement, is written here.
+  const TScriptArrayCall& array = run.array;
+  if (array.entries && array.valueArg >= 0) {
+    const auto entry = static_cast<uint32_t>(args[0]);
+    const auto which = array.arrayArg < 0 ? 0u : static_cast<uint32_t>(args[array.arrayArg]);
+    if (entry < array.length && which < array.arrays && !gScriptProfiling) {
+      array.entries[which * array.length + entry] = args[array.valueArg];
+      return 0;
     }
   }
   return run.entry(run.handler, run.id, args, run.count, mCurrentInstance);
@@ -197,6 +197,14 @@ SCRIPT_HOT int32_t CCScript::ArrayLeaves(int32_t index) {
 }
 
 int32_t CCScript::EvalArrayLeaves(int32_t index) { return ArrayLeaves(index); }
+
+// An entry of an array known before the script runs: its index checked against the length, and
+// read where it lies, as a variable is; outside, or while calls are profiled, the built-in is called.
+SCRIPT_HOT int32_t CCScript::ArrayEntry(const TScriptNode& n) {
+  const auto entry = static_cast<uint32_t>(*n.left);
+  if (entry < static_cast<uint32_t>(n.a) && !gScriptProfiling) [[likely]] return n.right[entry];
+  return Call<true>(n.b);
+}
 
 template <bool kLeaves>
 int32_t CCScript::CallBody(const TScriptCallRun& run) {
@@ -353,6 +361,20 @@ OpBreak:
     Call<true>(ip->a);
   }
   SCRIPT_NEXT;
+  SCRIPT_MARKABLE(ArrayGet) {
+    const auto entry = static_cast<uint32_t>(*ip->left);
+    *ip->slot = entry < static_cast<uint32_t>(ip->a) && !gScriptProfiling ? ip->right[entry] : Call<true>(ip->b);
+    SCRIPT_NEXT;
+  }
+  SCRIPT_MARKABLE(ArraySet) {
+    const auto entry = static_cast<uint32_t>(*ip->left);
+    if (entry < static_cast<uint32_t>(ip->a) && !gScriptProfiling) [[likely]] {
+      ip->slot[entry] = *ip->right;
+    } else {
+      Call<true>(ip->b);
+    }
+    SCRIPT_NEXT;
+  }
   SCRIPT_MARKABLE(Fail)
   ActionError(ip->a);
   SCRIPT_MARKABLE(Return)

@@ -163,6 +163,12 @@ TScriptOp CCScript::ActionOp(int32_t index) const {
       if (right) {
         op.op = eOpAssignValue;
         op.right = right;
+      } else if (value.run == eRunArrayEntry) {
+        op.op = eOpArrayGet;
+        op.left = value.left;
+        op.right = value.right;
+        op.a = value.a;
+        op.b = value.b;
       } else if (ScriptRunClass(value.run) == eRunClassFused) {
         op.left = value.left;
         op.right = value.right;
@@ -213,6 +219,24 @@ TScriptOp CCScript::ActionOp(int32_t index) const {
     case eRunArrayLeaves:
       op.op = node.run == eRunCall || node.run == eRunCallBody ? eOpCall : eOpCallLeaves;
       op.a = node.a;
+      if (node.run == eRunArrayLeaves) {
+        // An entry written into an array known now is written straight from its index.
+        const TScriptCallRun& run = mCallRuns[static_cast<uint32_t>(node.a)];
+        int32_t* entries = ArrayEntries(run);
+        if (entries && run.array.valueArg >= 0) {
+          op.op = eOpArraySet;
+          op.slot = entries;
+          op.left = run.values[0];
+          op.right = run.values[run.array.valueArg];
+          op.a = static_cast<int32_t>(run.array.length);
+          op.b = node.a;
+        }
+      }
+      break;
+    case eRunArrayEntry:
+      // Read and dropped: only its call, out of range, does anything.
+      op.op = eOpCallLeaves;
+      op.a = node.b;
       break;
     default:
       op.op = eOpFail;
@@ -220,6 +244,15 @@ TScriptOp CCScript::ActionOp(int32_t index) const {
       break;
   }
   return op;
+}
+
+int32_t* CCScript::ArrayEntries(const TScriptCallRun& run) const {
+  const TScriptArrayCall& array = run.array;
+  if (!array.entries) return nullptr;
+  if (array.arrayArg < 0) return array.entries;
+  const TScriptNode& which = mNodes[static_cast<uint32_t>(run.nodes[array.arrayArg])];
+  if (which.run != eRunConstant || static_cast<uint32_t>(which.a) >= array.arrays) return nullptr;
+  return array.entries + static_cast<std::size_t>(which.a) * array.length;
 }
 
 // Emits a jump taken when one test word of a condition (a test record or a bracketed
@@ -330,9 +363,40 @@ void CCScript::EmitStatement(const TScriptStatement& s) {
     TScriptOp op;
     op.op = eOpBreak;
     Emit(op, mark);
-  } else {
+  } else if (!EmitArithmeticChain(static_cast<int32_t>(code), mark)) {
     Emit(ActionOp(static_cast<int32_t>(code)), mark);
   }
+}
+
+// v = ((a <op> b) <op> c) <op> ...: the innermost pair of leaves is worked out into v, then each
+// operator further out applied to v in place, one operation each, instead of an evaluation that
+// nests as deep as the brackets. Only leaves are read, none of them v after it is written.
+bool CCScript::EmitArithmeticChain(int32_t index, const TScriptStatement*& mark) {
+  const TScriptNode& node = mNodes[static_cast<uint32_t>(index)];
+  if (node.run != eRunAssign) return false;
+  int32_t* const slot = &mValues[node.a];
+  std::vector<const TScriptNode*> outer;
+  const TScriptNode* value = &mNodes[static_cast<uint32_t>(node.b)];
+  while (ScriptRunClass(value->run) == eRunClassArithmetic && !value->left && value->right && value->right != slot) {
+    outer.push_back(value);
+    value = &mNodes[static_cast<uint32_t>(value->a)];
+  }
+  if (outer.empty() || ScriptRunClass(value->run) != eRunClassFused) return false;
+  TScriptOp first;
+  first.op = static_cast<uint8_t>(eOpAssignSub + 2 * (value->run - eRunSubLeaves));
+  first.slot = slot;
+  first.left = value->left;
+  first.right = value->right;
+  Emit(first, mark);
+  for (auto it = outer.rbegin(); it != outer.rend(); ++it) {
+    TScriptOp step;
+    step.op = static_cast<uint8_t>(eOpAssignSub + 2 * ((*it)->run - eRunSub));
+    step.slot = slot;
+    step.left = slot;
+    step.right = (*it)->right;
+    Emit(step, mark);
+  }
+  return true;
 }
 
 void CCScript::EmitBlock(int32_t index) {
@@ -418,12 +482,21 @@ void CCScript::BuildRunForm() {
     if (ScriptRunClass(node.run) != eRunClassArithmetic || node.left || !node.right) continue;
     const TScriptNode& left = mNodes[static_cast<uint32_t>(node.a)];
     if (left.run != eRunCallLeaves && left.run != eRunCallBodyLeaves) continue;
+    // (An array entry read in place is no call.)
+    if (left.run == eRunCallLeaves && mCallRuns[static_cast<uint32_t>(left.a)].array.entries) continue;
     node.run = static_cast<uint8_t>(eRunSubCall + (node.run - eRunSub));
     node.a = left.a;
   }
-  // An array entry's read or write whose arguments are leaves is made in place where it is read.
+  // An array entry's read or write whose arguments are leaves is made in place where it is read;
+  // a read from an array known now takes the entry straight from its index, as a leaf is read.
   for (TScriptNode& node : mNodes) {
-    if (node.run == eRunCallLeaves && mCallRuns[static_cast<uint32_t>(node.a)].array.entries) node.run = eRunArrayLeaves;
+    if (node.run != eRunCallLeaves) continue;
+    const TScriptCallRun& run = mCallRuns[static_cast<uint32_t>(node.a)];
+    if (!run.array.entries) continue;
+    node.run = eRunArrayLeaves;
+    int32_t* entries = ArrayEntries(run);
+    if (!entries || run.array.valueArg >= 0) continue;
+    node = {eRunArrayEntry, static_cast<int32_t>(run.array.length), node.a, run.values[0], entries};
   }
   for (TScriptFunction& f : mFunctions) {
     f.code = static_cast<int32_t>(mCode.mArrayCount);

@@ -116,6 +116,21 @@ FUNCTION Nested(I)
 {
   RETURN GetArray(GetArray(I) % 256, 3) + GetArray(I + 1) * 2
 }
+FUNCTION ReadNamed(I)
+{
+  INT v
+  INT w
+  v = GetArray(I, 3)
+  w = GetArray(I, 4)
+  GetArray(I)
+  RETURN v + w
+}
+FUNCTION WriteNamed(I, V)
+{
+  SetArray(I, V, 2)
+  SetArray(I, V, 4)
+  RETURN GetArray(I, 2) + (GetArray(I) * 0)
+}
 )";
   CCScript compiled("ARRAYS.BSF", text, &Handler(), nullptr);
   CScriptInstance script(&compiled, 1);
@@ -138,12 +153,19 @@ FUNCTION Nested(I)
       {"Read", {5, 1}, -9},       {"Below", {4, 9}, 1},        {"Below", {4, 8}, 0},      {"Nested", {3}, 24},
       {"Read", {256, 0}, 0},      {"Read", {0, 4}, 0},         {"Read", {-1, 0}, 0},      {"ReadFirst", {-5}, 0},
       {"Write", {256, 1, 0}, 0},  {"Write", {0, 1, -1}, 0},    {"Below", {300, 1}, 1},    {"Nested", {255}, 256},
+      {"ReadNamed", {9}, 11},     {"WriteNamed", {6, 44}, 44}, {"ReadNamed", {-2}, 0},    {"WriteNamed", {256, 1}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.name, c.args), c.result) << c.name << " " << c.args[0];
   EXPECT_EQ(Warnings(), (Lines{"GetArray Invalid array index: 256", "GetArray Invalid array: 4",
                                "GetArray Invalid array index: -1", "GetArray Invalid array index: -5",
                                "SetArray Invalid array index: 256", "SetArray Invalid array: -1",
-                               "GetArray Invalid array index: 300", "GetArray Invalid array index: 256"}));
+                               "GetArray Invalid array index: 300", "GetArray Invalid array index: 256",
+                               // An array named by a constant is checked as any other.
+                               "GetArray Invalid array: 4", "SetArray Invalid array: 4", "GetArray Invalid array index: -2",
+                               "GetArray Invalid array: 4", "GetArray Invalid array index: -2", "SetArray Invalid array index: 256",
+                               "SetArray Invalid array: 4", "GetArray Invalid array index: 256",
+                               "GetArray Invalid array index: 256"}));
+  EXPECT_EQ(a[2][6], 44);
   EXPECT_EQ(a[0][0], 0);
 }
 

@@ -87,6 +87,9 @@ const TAssignCase kAssignments[] = {
     {"x = 5", 5},      {"x++", 13},        {"x--", 11},        {"x += 3", 15},    {"x -= 3", 9},
     {"x *= 3", 36},    {"x /= 5", 2},      {"x /= 0", 12},     {"x = -5", -5},    {"x = x - 1 - 1", 12},
     {"x += x", 24},    {"x = Add(x, x)", 24},
+    // Brackets nested to the left: worked out into x step by step, x itself read first.
+    {"x = (x + 1) * 2", 26},  {"x = ((x * 3) + 4) % 7", 5},   {"x = ((3 - x) >> 1) << 2", -20},
+    {"x = (x + 1) / 0", 13},  {"x = (x - 2) / x", 0},           {"x = ((x + x) - 1) - x", 11},
 };
 
 TEST(ScriptExpressionTest, Assignments) {
