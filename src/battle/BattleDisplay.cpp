@@ -18,6 +18,8 @@
 #include "world/map/BattleTextManager.h"
 #include "world/state/BattleState.h"
 
+#include <cstring>
+
 namespace {
 
 CBattleDisplay* gBattleDisplay = nullptr;
@@ -155,6 +157,9 @@ void CBattleDisplay::ResetBattleState() {
   mEndCountdown = 0;
   mPopupShown = 0;
   mUnitScriptCounter = FIRST_UNIT_SCRIPT_ID;
+  // A scenario that sets no briefing of its own shows none, not the last battle's.
+  mBriefingCount = 0;
+  std::memset(mBriefingArgs, 0, sizeof mBriefingArgs);
 }
 
 // Drawing, input, and the update --------------------------------------------------------------

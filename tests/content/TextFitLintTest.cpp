@@ -24,6 +24,7 @@
 #include "ui/files/UIScript.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIListBox.h"
+#include "ui/widgets/UIText.h"
 #include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>
@@ -161,28 +162,37 @@ const KernelRect* PanelOf(CUIObject* root, const KernelRect& screen, const std::
   return &rect;
 }
 
+// The UI files of a folder, in name order.
+std::vector<std::string> UIFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string extension = entry.path().extension().string();
+    if (extension == ".TXT" || extension == ".txt") files.push_back(entry.path().generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The names of the screens of a UI file, with whether the root draws a back (FILE).
+void AddScreenRoots(const std::string& path, std::vector<std::pair<std::string, std::string>>& roots) {
+  CParserFile file(path.c_str());
+  for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
+    CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
+    const char* parent = nullptr;
+    const char* level = nullptr;
+    if (chunk->GetName()[0] == '#' || chunk->GetString("PARENT", parent) || !chunk->GetString("LEVEL", level)) continue;
+    const char* back = nullptr;
+    chunk->GetString("FILE", back);
+    roots.emplace_back(chunk->GetName(), back ? back : "");
+  }
+}
+
 // The names of the screens of the UI folders, with whether the root draws a back (FILE).
 std::vector<std::pair<std::string, std::string>> ScreenRoots() {
   std::vector<std::pair<std::string, std::string>> roots;
   for (const char* folder : {"CORE/UI", "DATA/UI"}) {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      std::string extension = entry.path().extension().string();
-      if (extension == ".TXT" || extension == ".txt") files.push_back(entry.path().generic_string());
-    }
-    std::sort(files.begin(), files.end());
-    for (const std::string& path : files) {
-      CParserFile file(path.c_str());
-      for (uint32_t i = 0; i < file.GetChunkCount(); ++i) {
-        CParserChunk* chunk = file.GetChunk(static_cast<int32_t>(i));
-        const char* parent = nullptr;
-        const char* level = nullptr;
-        if (chunk->GetName()[0] == '#' || chunk->GetString("PARENT", parent) || !chunk->GetString("LEVEL", level)) continue;
-        const char* back = nullptr;
-        chunk->GetString("FILE", back);
-        roots.emplace_back(chunk->GetName(), back ? back : "");
-      }
-    }
+    for (const std::string& path : UIFiles(folder)) AddScreenRoots(path, roots);
   }
   return roots;
 }
@@ -499,6 +509,163 @@ TEST_F(TextFitLint, DialogsShownTogetherKeepClearOfEachOthersContents) {
       ui.ExpectTextsFit(SizeName(size) + " " + pair.upper, nullptr);
       gStringStore->UnloadGroup(1);
     }
+  }
+}
+
+// Whether `object` is drawn: it and every object above it shown.
+bool Shown(CUIObject* object) {
+  for (; object; object = object->GetParent()) {
+    if (!object->IsVisible()) return false;
+  }
+  return true;
+}
+
+bool Above(CUIObject* upper, CUIObject* object) {
+  for (object = object->GetParent(); object; object = object->GetParent()) {
+    if (object == upper) return true;
+  }
+  return false;
+}
+
+// The objects below `root` that are drawn and draw something of their own: buttons, images
+// and texts (a text box is filled as the game runs, so an empty one counts, but not a frame).
+void DrawnContents(CUIObject* root, std::vector<CUIObject*>& found) {
+  for (CUIObject* child = root->GetFirstChild(); child; child = child->GetNextSibling()) {
+    if (!Shown(child)) continue;
+    const int32_t type = child->GetTypeId();
+    const KernelRect& r = child->GetRect();
+    // A framed text without a text is a back others stand on.
+    auto* text = dynamic_cast<CUIText*>(child);
+    CKString shown;
+    if (text) text->GetText(shown);
+    const bool back = text && text->mWindowedBorder > 0 && shown.IsEmpty();
+    if ((type == UI_TYPE_BUTTON || type == UI_TYPE_IMAGE || type == UI_TYPE_TEXT) && !back && r.right > r.left &&
+        r.bottom > r.top)
+      found.push_back(child);
+    DrawnContents(child, found);
+  }
+}
+
+// The campaign screen shows its panels together, one page at a time: the campaign list (a
+// campaign's picture and text, the list, its buttons, a downloaded campaign's Delete and icon)
+// or a campaign's missions (the mission's picture and text, its stars, the cards). No button,
+// picture or text of a page stands on another.
+TEST_F(TextFitLint, TheCampaignScreensPagesKeepTheirButtonsPicturesAndTextsApart) {
+  struct TPage {
+    const char* name;
+    std::vector<const char*> screens, shown, hidden;
+  };
+  const TPage pages[] = {
+      {"campaign list",
+       {"GameViewInfo", "QuestControls", "CampaignBack"},
+       {"InfoC", "CampaignList", "CampaignListBack", "CampaignListUp", "CampaignListDown", "CampaignDownloadContent",
+        "CampaignDeleteCampaign", "CAMPAIGN_ONLY"},
+       {"Info", "GameViewAchStarBack", "GAMEVIEWCARDS", "MISSION_ONLY"}},
+      {"missions",
+       {"GameViewInfo", "QuestControls"},
+       {"Info", "GameViewAchStarBack", "GAMEVIEWCARDS", "MISSION_ONLY"},
+       {"InfoC", "CampaignList", "CampaignListBack", "CampaignListUp", "CampaignListDown", "CampaignDownloadContent",
+        "CampaignDeleteCampaign", "CAMPAIGN_ONLY"}},
+  };
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    for (const TPage& page : pages) {
+      ui.manager->CloseAllScreens();
+      std::vector<CUIObject*> roots;
+      for (const char* screen : page.screens) {
+        ui.manager->ShowScreen(screen);
+        CUIObject* root = ui.manager->FindObject(screen);
+        ASSERT_NE(root, nullptr) << screen;
+        roots.push_back(root);
+      }
+      for (const char* name : page.shown) ui.manager->ShowObject(name, true, true);
+      for (const char* name : page.hidden) ui.manager->ShowObject(name, false, true);
+      std::vector<CUIObject*> drawn;
+      for (CUIObject* root : roots) DrawnContents(root, drawn);
+      ASSERT_GT(drawn.size(), 10u) << page.name;
+      for (std::size_t a = 0; a < drawn.size(); ++a) {
+        for (std::size_t b = a + 1; b < drawn.size(); ++b) {
+          if (Above(drawn[a], drawn[b]) || Above(drawn[b], drawn[a])) continue;
+          EXPECT_FALSE(Overlap(drawn[a]->GetRect(), drawn[b]->GetRect()))
+              << SizeName(size) << " " << page.name << ": " << drawn[a]->GetName() << " " << Box(drawn[a]->GetRect())
+              << " stands on " << drawn[b]->GetName() << " " << Box(drawn[b]->GetRect());
+        }
+      }
+    }
+  }
+}
+
+// How far in from a framed back's edge its frame is drawn: the window picture's rim is 6 of its
+// pixels, drawn one to one where the back's border is as wide; a narrower border draws less.
+constexpr int32_t kWindowRim = 6;
+
+// Fails for each text of the screen shown whose letters stand on its framed back's rim or past
+// it, as the layout puts them.
+void ExpectFramedTextsInsideTheirRims(CSizedUI& ui, CUIObject* root, const std::string& what) {
+  const auto drawn = ui.Draw();
+  std::vector<CUIObject*> walk{root};
+  while (!walk.empty()) {
+    CUIObject* object = walk.back();
+    walk.pop_back();
+    for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) walk.push_back(child);
+    auto* text = dynamic_cast<CUIText*>(object);
+    if (!text || text->mWindowedBorder <= 0 || text->mTooltipMode || !Shown(text)) continue;
+    const KernelRect& t = text->mTextRect;
+    for (const auto& d : drawn) {
+      if (d.rect.left != t.left || d.rect.top != t.top || d.rect.right != t.right || d.rect.bottom != t.bottom) continue;
+      // A text on one line lies as its layout puts it; a longer one fills its lines.
+      const TUITextSize line = ui.measurer.MeasureText(d.text.c_str(), d.font, 0);
+      const bool wraps = (d.flags & UI_TEXT_WORD_WRAP) != 0 && line.width - 1 > t.right - t.left;
+      const TUITextSize size = wraps ? ui.measurer.MeasureText(d.text.c_str(), d.font, t.right - t.left) : line;
+      KernelRect ink = wraps ? KernelRect{t.left, t.top, t.left + size.width - 1, t.top + size.height} : Ink(ui.measurer, d);
+      if (d.flags & UI_TEXT_VCENTRE) {
+        ink.top = (t.top + t.bottom - size.height) / 2;
+        ink.bottom = ink.top + size.height;
+      }
+      const int32_t rim = std::min(text->mWindowedBorder, kWindowRim);
+      const KernelRect& r = text->GetRect();
+      const KernelRect inside{r.left + rim, r.top + rim, r.right - rim, r.bottom - rim};
+      EXPECT_TRUE(Inside(ink, inside)) << what << " " << text->GetName() << ": \"" << Narrow(d.text) << "\" at "
+                                       << Box(ink) << " stands on the frame of " << Box(r);
+    }
+  }
+}
+
+// A text on a framed back keeps off the frame: the screens of data/ and the campaigns' own pages
+// (a campaign's page in the list, a mission's page), with their campaign's strings.
+TEST_F(TextFitLint, EveryFramedTextStandsInsideItsFrame) {
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    for (const auto& [name, back] : ScreenRoots()) {
+      CUIObject* root = ui.manager->FindObject(name.c_str());
+      if (!root || !ui.manager->FindScreenRecord(root->GetId())) continue;
+      ui.manager->CloseAllScreens();
+      ui.manager->ShowScreen(name.c_str());
+      ExpectFramedTextsInsideTheirRims(ui, root, SizeName(size) + " " + name);
+    }
+    std::size_t pages = 0;
+    for (const auto& entry : fs::directory_iterator("CAMPAIGNS")) {
+      const std::string campaign = "CAMPAIGNS/" + entry.path().filename().string();
+      gStringStore->UnloadGroup(1);
+      gStringStore->LoadLanguage(campaign.c_str(), 1);
+      for (const std::string& path : UIFiles(campaign + "/DATA/UI")) {
+        std::vector<std::pair<std::string, std::string>> roots;
+        AddScreenRoots(path, roots);
+        for (const auto& root : roots) ui.manager->RemoveScreen(root.first.c_str());
+        ASSERT_TRUE(CUIScript(*ui.manager).LoadFile(path.c_str())) << path;
+        for (const auto& [name, back] : roots) {
+          CUIObject* root = ui.manager->FindObject(name.c_str());
+          ASSERT_NE(root, nullptr) << path << " " << name;
+          ui.manager->CloseAllScreens();
+          ui.manager->ShowScreen(name.c_str());
+          ExpectFramedTextsInsideTheirRims(ui, root, SizeName(size) + " " + path + " " + name);
+          ui.manager->RemoveScreen(name.c_str());
+          ++pages;
+        }
+      }
+      gStringStore->UnloadGroup(1);
+    }
+    EXPECT_GE(pages, 2u);
   }
 }
 

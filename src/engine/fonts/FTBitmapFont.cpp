@@ -205,7 +205,11 @@ TTextExtent FTBitmapFont::Layout(const char16_t* text, const KernelRect& rect, u
     if (flags & FONT_CENTRE) {
       offset = std::max(0, (rectWidth - width) / 2);
     } else if (flags & FONT_RIGHT) {
-      offset = std::max(0, rectWidth - width);
+      // The last letter's ink may reach past its advance (a small size's rounding): the line
+      // moves left by that much, so the letter is drawn whole instead of cut at the edge.
+      const FTBitmapChar* last = end > start ? GetChar(buf[end - 1]) : nullptr;
+      const int32_t overhang = last && last->width > 0 ? last->xOffset + last->width - 1 - last->advance : 0;
+      offset = std::max(0, rectWidth - width - std::max(0, overhang));
     }
     const int32_t y = penY + vOffset;
     if (IsCaretAt(caret, start)) SetCaret(caret, rect.left + offset, y, 0, mLineHeight);

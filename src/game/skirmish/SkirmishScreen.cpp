@@ -56,6 +56,11 @@ void Show(const char* name, bool shown) {
   if (CUIObject* object = Find(name)) object->SetVisible(shown, true);
 }
 
+// A value with its whole row: its label and its two arrows.
+void ShowRow(const std::string& name, bool shown) {
+  for (const char* part : {"", "Label", "Down", "Up"}) Show((name + part).c_str(), shown);
+}
+
 void Enable(const char* name, bool enabled) {
   if (CUIObject* object = Find(name)) object->SetEnabled(enabled, true);
 }
@@ -152,9 +157,9 @@ void CSkirmishInfo::RefreshScreen() {
   Show("Skirmish_Advanced", mAdvanced != 0);
   SetText("Skirmish_Toggle", Text(mAdvanced ? "IDS_SKIRMISH_BASIC" : "IDS_SKIRMISH_ADVANCED"));
   // An army dates the forces itself: the year goes with its whole row, label and buttons, so
-  // that no empty year is left to click at.
-  for (const char* year : {"Skirmish_Year", "Skirmish_YearLabel", "Skirmish_YearDown", "Skirmish_YearUp"}) Show(year, !army0);
-  Show("Skirmish_ArmyList1", army0);
+  // that no empty year is left to click at; the other side's army comes with its row.
+  ShowRow("Skirmish_Year", !army0);
+  ShowRow("Skirmish_ArmyList1", army0);
   const bool forceSelection = !army0 || gTweak[TWEAK_SKIRMISH_ARMY_LIST_ALLOW_NO_FORCE_SEL] != 0;
   Enable("Skirmish_ForceSelectUp", forceSelection);
   Enable("Skirmish_ForceSelectDown", forceSelection);

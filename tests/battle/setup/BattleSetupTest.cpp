@@ -113,6 +113,18 @@ TEST_F(BattleSetupTest, ANewBattleIsReadyInPhaseTwoWithTheClocksSeed) {
   EXPECT_EQ(Log(), (std::vector<std::string>{"prestart:0," + std::to_string(draw)}));
 }
 
+// A scenario made in the editor sets no briefing: the next battle shows none, never the pages
+// the battle before it set.
+TEST_F(BattleSetupTest, ABattleStartsWithoutTheLastBattlesBriefing) {
+  Scenario("S", kPrestart);
+  battle->mBriefingCount = 3;
+  std::snprintf(battle->mBriefingArgs[0], BRIEFING_ARG_SIZE, "Briefing");
+  std::snprintf(battle->mBriefingArgs[2], BRIEFING_ARG_SIZE, "IDS_CROSSING");
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(battle->mBriefingCount, 0);
+  for (const auto& page : battle->mBriefingArgs) EXPECT_STREQ(page, "");
+}
+
 }  // namespace
 
 namespace {

@@ -143,6 +143,13 @@ TEST_F(TextDrawing, AlignmentAndVerticalCentring) {
   // Each line is centred on its own.
   EXPECT_EQ(Pens(u"AB<br>ABCD", {0, 0, 100, 100}, FONT_CENTRE).front(), (std::pair<int32_t, int32_t>{42, 0}));
   EXPECT_EQ(Pens(u"AB<br>ABCD", {0, 0, 100, 100}, FONT_CENTRE).back(), (std::pair<int32_t, int32_t>{58, 16}));
+  // A last letter whose ink reaches past its advance (2 pixels here) moves the line left by
+  // that much, so the right edge does not cut it.
+  auto* narrow = const_cast<FTBitmapChar*>(font->GetChar(u'B'));
+  narrow->advance = 6;
+  EXPECT_EQ(Pens(u"AB", {10, 20, 110, 120}, FONT_RIGHT), (PenList{{94, 20}, {102, 20}}));
+  // Its ink: the cell less the one-pixel rim the atlas leaves around each glyph.
+  EXPECT_EQ(target.glyphs.back().Left() + narrow->width - 1, 110);
 }
 
 TEST_F(TextDrawing, MeasuringWritesTheBottomAndForSeveralLinesTheWidestEnd) {

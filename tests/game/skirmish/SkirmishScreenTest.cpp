@@ -206,6 +206,13 @@ TEST_F(SkirmishScreenTest, WithAnArmyTheForceSelectionIsTheArmyListsUnlessTheSet
   CSkirmishInfo& s = Info();
   s.RefreshScreen();
   EXPECT_TRUE(UI().FindObject("Skirmish_ForceSelectUp")->IsEnabled());
+  // Random forces: the other side's army row goes whole, leaving no empty arrows to click.
+  const char* const armyRow[] = {"Skirmish_ArmyList1", "Skirmish_ArmyList1Label", "Skirmish_ArmyList1Down",
+                                 "Skirmish_ArmyList1Up"};
+  for (const char* name : armyRow) {
+    ASSERT_NE(UI().FindObject(name), nullptr) << name;
+    EXPECT_FALSE(UI().FindObject(name)->IsVisible()) << name;
+  }
   s.mForceSelection = 1;
   s.mReinforcements = 1;
   Press("Skirmish_ArmyList0Up");
@@ -222,7 +229,7 @@ TEST_F(SkirmishScreenTest, WithAnArmyTheForceSelectionIsTheArmyListsUnlessTheSet
     ASSERT_NE(UI().FindObject(name), nullptr) << name;
     EXPECT_FALSE(UI().FindObject(name)->IsVisible()) << name;
   }
-  EXPECT_TRUE(UI().FindObject("Skirmish_ArmyList1")->IsVisible());
+  for (const char* name : armyRow) EXPECT_TRUE(UI().FindObject(name)->IsVisible()) << name;
   Press("Skirmish_ForceSelectUp");
   EXPECT_EQ(s.mForceSelection, 0);  // the script decides; here it only steps
 
