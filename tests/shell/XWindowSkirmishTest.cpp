@@ -146,7 +146,8 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
     ended = watch.WaitForWithinFrames([&](const TXwdImage& image) { return !playersTurn(image); }, 60);
   }
   ASSERT_TRUE(ended) << "the turn ended\n" << failure();
-  ASSERT_TRUE(watch.WaitFor(playersTurn)) << "the computer's turn ended\n" << failure();
+  // Its every move is drawn, at the software renderer's pace: a longer hang guard.
+  ASSERT_TRUE(watch.WaitFor(playersTurn, 3 * kPatience)) << "the computer's turn ended\n" << failure();
   const TXwdImage after = watch.Screen();
   ASSERT_TRUE(after.width == 1024 && after.height == 768);
   const std::set<TRgb> colours(after.pixels.begin(), after.pixels.end());
