@@ -752,6 +752,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void RebuildAI();
   std::int32_t NextAIUnit();
   void RunAIUnit();
+  // The next unit of the list becomes the driven one; past its end, a further pass if one is left.
+  void SelectNextAIUnit();
   // The computer script of the side to move: its own where one is given, else mAIScript.
   CScriptInstance* MoverAIScript() const;
   // Step 4 of the tick: one driver step when the battle is quiet, and the end of the

@@ -1,8 +1,9 @@
 # Plays 20 battles (seeds 1 to 20, --games) of a scenario or a core skirmish with the headless
 # runner and checks the sides' wins: the computer's strength against other sides, counted, not
 # timed. Called by ctest with TOOL (the runner), SOURCE (the source tree), WORK (a scratch
-# folder), either CAMPAIGN and SCENARIO or SKIRMISH (a core skirmish: its map type, whose rest
-# of 3 says who attacks, its map and force size preset and its style, as "1,2,WINTER"),
+# folder), either CAMPAIGN and SCENARIO or SKIRMISH (a core skirmish: its map type (0 farmland,
+# 1 village, 2 woodland), its scenario type (0 a meeting engagement, 1 side 0 attacks, 2 side 1
+# attacks), its map and force size preset and its style, as "1,1,2,WINTER"),
 # SIDE0 and SIDE1 (each AI for the game's computer, GREEDY for tests/headless/greedy/GREEDY.BSF,
 # IDLE for a side that never acts) and WINS0 and WINS1 (the least wins of each side: 4 and 4
 # for an equal pair that may split no worse than 16 to 4).
@@ -22,9 +23,10 @@ endforeach()
 if(SKIRMISH)
   string(REPLACE "," ";" setup "${SKIRMISH}")
   list(GET setup 0 type)
-  list(GET setup 1 preset)
-  list(GET setup 2 style)
-  set(keys "{\"skType\":${type},\"skMSz\":${preset},\"skSt\":\"${style}\",\"skScen\":0,\"skFSz\":${preset},")
+  list(GET setup 1 scen)
+  list(GET setup 2 preset)
+  list(GET setup 3 style)
+  set(keys "{\"skType\":${type},\"skMSz\":${preset},\"skSt\":\"${style}\",\"skScen\":${scen},\"skFSz\":${preset},")
   string(APPEND keys "\"skFSel\":0,\"skDate\":746,\"skTLim\":12,\"skRein\":false,\"skSwap\":false,")
   string(APPEND keys "\"skCTyp\":0,\"skCamp\":\"||SKIRMISH\",\"skCust\":0}")
   file(WRITE ${WORK}/skirmish.json "${keys}")

@@ -1,8 +1,8 @@
 // A skirmish of the game's own data played in a real X window (Xvfb) with xdotool's mouse and
 // keys: the main menu's Skirmish, an army on the skirmish screen, Create, the briefing's OK, a
 // unit bought on the force screen and Done, the end of the deployment, the barrage card's
-// button, a tile its men see and the card's order there, the end of the turn. The screen then
-// shows the map and the log holds the barrage.
+// button, a tile its men see and the card's order there, the end of the turn. The computer's
+// turn plays to its end; the screen then shows the map and the log holds the barrage.
 #include "XWindow.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +108,17 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   ASSERT_EQ(EnterBattle(DataFolder(), watch, way), "") << failure();
   const TUIRect band{200, 120, 700, 400};
   watch.Settled(band);
-  // The deployment ends with the fight button.
-  clickAt(bar.at("DeployFightButton").CentreX(), bar.at("DeployFightButton").CentreY());
+  // The deployment ends with the fight button. The computer's turns hide it and the cards take
+  // no orders then: the player's turn is on while the button looks as in the deployment (the
+  // pointer away, so not lit).
+  const TUIRect& fight = bar.at("DeployFightButton");
+  xdotool({"mousemove", "40", "400"});
+  const TXwdImage deploying = watch.Settled(fight);
+  const auto playersTurn = [&](const TXwdImage& image) { return Differing(deploying, image, fight) <= 200; };
+  clickAt(fight.CentreX(), fight.CentreY());
+  xdotool({"mousemove", "40", "400"});
+  ASSERT_TRUE(watch.WaitForFrames()) << failure();
+  ASSERT_TRUE(watch.WaitFor(playersTurn)) << "the player's first turn comes\n" << failure();
   watch.Settled(band);
 
   // The card's button is the first of the bonus area (the settings' default: 128 x 48 at 512,
@@ -128,10 +137,17 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   }
   EXPECT_TRUE(called) << "the barrage was called\n" << failure();
 
-  // Return ends the turn; the map stays on the screen while the computer's turn goes on.
+  // Return ends the turn (again while the barrage still falls, which holds the turn); the
+  // button goes while the computer plays its turn and is back with the player's next.
   xdotool({"mousemove", "40", "650"});
-  xdotool({"key", "Return"});
-  EXPECT_TRUE(watch.WaitForFrames(30)) << failure();
+  bool ended = false;
+  for (int tries = 0; tries < 20 && !ended && alive(); ++tries) {
+    xdotool({"key", "Return"});
+    ended = watch.WaitForWithinFrames([&](const TXwdImage& image) { return !playersTurn(image); }, 60);
+  }
+  ASSERT_TRUE(ended) << "the turn ended\n" << failure();
+  // Its every move is drawn, at the software renderer's pace: a longer hang guard.
+  ASSERT_TRUE(watch.WaitFor(playersTurn, 3 * kPatience)) << "the computer's turn ended\n" << failure();
   const TXwdImage after = watch.Screen();
   ASSERT_TRUE(after.width == 1024 && after.height == 768);
   const std::set<TRgb> colours(after.pixels.begin(), after.pixels.end());

@@ -106,6 +106,10 @@ void CBattleDisplay::RunAIUnit() {
   // The developer's step mode: one unit each time the key is held.
   if (mAIStepMode && !Input().IsKeyDown(AI_STEP_KEY)) return;
   if (IsTileSeenByViewer(unit->mTileX, unit->mTileY)) mAIEndDelay = AI_END_TURN_DELAY;
+  SelectNextAIUnit();
+}
+
+void CBattleDisplay::SelectNextAIUnit() {
   mSelectedUnit = NextAIUnit();
   if (mSelectedUnit == -1 && mAIPass < mAIPassLimit) {
     RunAITeamPass();
@@ -116,6 +120,9 @@ void CBattleDisplay::RunAIUnit() {
 void CBattleDisplay::DriveComputer() {
   // A turn being replayed is played already: its orders are the record's.
   if (!IsAITurn() || mReplayPosition != -1) return;
+  // The unit being driven fell in its own action (to reaction fire, say), which takes it off
+  // the selection: the rest of the list still acts, as any listed unit that died is skipped.
+  if (mSelectedUnit == -1 && mWinner == NO_WINNER && mAICursor >= 0 && mAICursor < mAIUnitCount) SelectNextAIUnit();
   CUnit* selected = GetSelectedUnit();
   if (selected && selected->HasRoute()) return;
   if (!IsActionManagerIdle(false)) return;

@@ -100,6 +100,20 @@ TEST_F(AIDriverTest, AUnitIsAskedUntilItSaysItIsDone) {
                                                       "unit:1001"}));
 }
 
+// A unit that dies while it is the one being driven (to reaction fire in its own move) leaves
+// the selection; the rest of the list still acts before the turn ends.
+TEST_F(AIDriverTest, TheListGoesOnWhenTheDrivenUnitDies) {
+  Place(1, 0, 30, 30);
+  Place(1, 1, 32, 30);
+  battle->mAIScript->GetGlobals().SetGlobal("rounds", 2);
+  StartComputerTurn();
+  for (std::int32_t t = 0; t < 50 && Calls("unit:").empty(); ++t) battle->Tick();
+  ASSERT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000"}));
+  battle->GetUnit(1000)->KillMen(0xFF);
+  ASSERT_NE(TicksUntilTheTurnEnds(), -1);
+  EXPECT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000", "unit:1001"}));
+}
+
 TEST_F(AIDriverTest, ExtraPassesRebuildTheListButNotThePlans) {
   Place(1, 0, 30, 30);
   battle->mAIPassLimit = 2;  // SetAIPasses 3

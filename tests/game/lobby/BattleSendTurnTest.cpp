@@ -310,7 +310,7 @@ TEST_F(BattleSendTurnTest, ACoopPhaseTheFolderRefusedGoesOnceTheFolderTakesIt) {
   gametest::CLoggedInLobby bob(game, "bob");
   ASSERT_TRUE(bob.Receive(coop, true, phases[1]));
   CBattleDisplay& battle = *game.GetBattleDisplay();
-  for (int32_t frame = 0; frame < 1000 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
+  for (int32_t frame = 0; frame < 5000 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
   EXPECT_EQ(battle.mReplayPosition, -1);
   EXPECT_EQ(battle.mCoopPhase, 1);
   EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
@@ -446,7 +446,7 @@ TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) 
   // The received turn replays to its end; no upload goes meanwhile.
   const auto replay = [&](gametest::CLoggedInLobby& player, CBattleDisplay& battle) {
     player.transport.sent.clear();
-    for (int32_t frame = 0; frame < 1000 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
+    for (int32_t frame = 0; frame < 5000 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
     EXPECT_EQ(battle.mReplayPosition, -1);
     EXPECT_EQ(uploads(player), 0);
   };
