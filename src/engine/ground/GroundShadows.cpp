@@ -4,6 +4,7 @@
 #include "engine/Device.h"
 #include "engine/Frame.h"
 #include "engine/IndexBuffer.h"
+#include "engine/Mesh.h"
 #include "engine/Squad.h"
 #include "engine/Texture.h"
 #include "engine/VertexBuffer.h"
@@ -138,6 +139,8 @@ void CMGroundShadows::SetupShadowProjection(const CMCamera& camera) {
   CMMatrix viewProjection;
   viewProjection.Multiply(mView, mProjection);
   mTextureMatrix.Multiply(viewProjection, bias);
+  mCasterToTexture.Multiply(mPlanar, mTextureMatrix);
+  mCover.Clear();
   mQuads.clear();
   mQuadTextures.clear();
   mSquadPositions.clear();
@@ -197,6 +200,7 @@ void CMGroundShadows::EndQuadPass() {
 
 void CMGroundShadows::RenderToTexturePass(const COverlayVertex (&quad)[6], bool begun) {
   if (!CanCast()) return;
+  mCover.Mark(mCasterToTexture, quad, sizeof(COverlayVertex), 6);
   if (!begun) {
     mQuads.insert(mQuads.end(), quad, quad + 6);
     mQuadTextures.push_back(mDevice.GetLastTexture());
@@ -220,6 +224,9 @@ void CMGroundShadows::RenderSquadShadow(const CMSquadShadowBatch& batch) {
   caster.vertices = batch.figures * batch.verticesPerFigure;
   caster.faces = batch.figures * batch.facesPerFigure;
   const auto* from = static_cast<const std::uint8_t*>(data);
+  const std::size_t figureBytes = std::size_t{batch.verticesPerFigure} * kPositionBytes;
+  for (std::uint32_t figure = 0; figure < batch.figures; ++figure)
+    mCover.Mark(mCasterToTexture, from + figure * figureBytes, kPositionBytes, batch.verticesPerFigure);
   mSquadPositions.insert(mSquadPositions.end(), from, from + bytes);
   batch.positions->Unlock();
   mSquads.push_back(caster);
@@ -354,6 +361,7 @@ void CMGroundShadows::DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture
     if (frame->mMesh && frame->IsVisible() && !(name && name[0] == '?')) {
       CMMatrix world;
       world.Multiply(Widen(frame->mWorld), mPlanar);
+      CoverMesh(*frame, world);
       mDevice.SetTransform(D3DTS_WORLD, world);
       if (overrideTexture) {
         mDevice.SetTexture(overrideTexture, true);
@@ -366,6 +374,40 @@ void CMGroundShadows::DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture
       DrawFrameShadow(child, overrideTexture);
     }
   }
+}
+
+void CMGroundShadows::CoverMesh(const CMFrame& frame, const CMMatrix& world) {
+  const CMMesh* mesh = dynamic_cast<const CMMesh*>(frame.mMesh);
+  // A mesh whose points are not all kept (or that moves them itself) may reach anywhere.
+  if (!mesh || mesh->GetMeshAnimFrames() != 0 || mesh->mPositions.size() < std::size_t{mesh->mVertexCount} * 3) {
+    mCover.MarkAll();
+    return;
+  }
+  if (mesh->mVertexCount == 0) return;
+  // The box of the mesh's points stands for them: its corners bound their shadow.
+  float low[3], high[3];
+  for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = mesh->mPositions[static_cast<std::size_t>(axis)];
+  for (std::size_t i = 0; i < mesh->mVertexCount; ++i) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      const float value = mesh->mPositions[i * 3 + axis];
+      low[axis] = std::min(low[axis], value);
+      high[axis] = std::max(high[axis], value);
+    }
+  }
+  float corners[8][3];
+  for (int c = 0; c < 8; ++c) {
+    corners[c][0] = (c & 1) ? high[0] : low[0];
+    corners[c][1] = (c & 2) ? high[1] : low[1];
+    corners[c][2] = (c & 4) ? high[2] : low[2];
+  }
+  CMMatrix toTexture;
+  toTexture.Multiply(world, mTextureMatrix);
+  mCover.Mark(toTexture, corners, sizeof corners[0], 8);
+}
+
+bool CMGroundShadows::ShadowMayFall(const void* points, std::size_t stride, std::size_t count) const {
+  if (!IsOn() || !mShadowTexture) return true;
+  return mCover.Touches(mTextureMatrix, points, stride, count);
 }
 
 void CMGroundShadows::SetShadowReceiverStates() {
