@@ -87,6 +87,7 @@ void CMGroundShadows::CreateShadowTexture() {
       mShadowTexture->mFlags |= CMTexture::FLAG_RENDERTARGET;
       mDevice.AddTexture(mShadowTexture);
       mDrawnSinceClear = true;
+      mDirty.MarkAll();
       return;
     }
     size /= 2;
@@ -140,7 +141,13 @@ void CMGroundShadows::SetupShadowProjection(const CMCamera& camera) {
   viewProjection.Multiply(mView, mProjection);
   mTextureMatrix.Multiply(viewProjection, bias);
   mCasterToTexture.Multiply(mPlanar, mTextureMatrix);
+  mDirty.Add(mCover);
   mCover.Clear();
+  // A device made again made the texture again, with nothing known of what it holds.
+  if (mDevice.WasRebuilt()) {
+    mDirty.MarkAll();
+    mDrawnSinceClear = true;
+  }
   mQuads.clear();
   mQuadTextures.clear();
   mSquadPositions.clear();
@@ -158,10 +165,28 @@ void CMGroundShadows::BeginPass() {
   mDevice.SetTransform(D3DTS_VIEW, mView);
   mDevice.SetTransform(D3DTS_PROJECTION, mProjection);
   mDevice.EnableZ(false);
-  // A clear of the bound target: no copy of the texture is filled texel by texel.
-  if (mClearPending) d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+  // A clear of the bound target: no copy of the texture is filled texel by texel, and only
+  // where casters were drawn since the last one.
+  if (mClearPending) ClearDirty();
   mClearPending = false;
   mDrawnSinceClear = false;
+}
+
+void CMGroundShadows::ClearDirty() {
+  IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
+  if (mDirty.All()) {
+    d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+  } else {
+    const auto cell = static_cast<std::int32_t>(mShadowTexture->mWidth / CMShadowCover::CELLS);
+    std::vector<D3DRECT> rects;
+    mDirty.ForEachRect([&](std::uint32_t u0, std::uint32_t v0, std::uint32_t u1, std::uint32_t v1) {
+      rects.push_back(D3DRECT{static_cast<std::int32_t>(u0) * cell, static_cast<std::int32_t>(v0) * cell,
+                              static_cast<std::int32_t>(u1 + 1) * cell, static_cast<std::int32_t>(v1 + 1) * cell});
+    });
+    if (!rects.empty())
+      d3d->Clear(static_cast<std::uint32_t>(rects.size()), rects.data(), D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+  }
+  mDirty.Clear();
 }
 
 void CMGroundShadows::EndPass() {

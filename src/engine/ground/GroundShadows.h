@@ -10,7 +10,8 @@
 // are gathered as they are drawn and flattened into the texture together, in one pass, when
 // the casters are done (FlushCasters); the map objects' pass takes the ones gathered before
 // it along. The texture is cleared in the first pass of a frame, and not at all while nothing
-// has been drawn into it since it was last cleared. Casters all take the one shadow colour
+// has been drawn into it since it was last cleared; the clear covers only where the casters
+// drawn since the last clear lay (see ShadowCover.h). Casters all take the one shadow colour
 // without depth or blending, so the order they are drawn in changes nothing.
 //
 // Shadows are on when the ShadowType option is not 0; when off, every operation does
@@ -113,6 +114,8 @@ class CMGroundShadows {
 
   void BeginPass();
   void EndPass();
+  // The parts of the bound shadow texture that may not be white, made white.
+  void ClearDirty();
   void ReleaseTexture(CMTexture*& texture);
   // Draws what is gathered into the open pass, and forgets it.
   void DrawGathered();
@@ -131,6 +134,7 @@ class CMGroundShadows {
   CMMatrix mTextureMatrix;
   CMMatrix mCasterToTexture;  // the planar matrix, then the texture matrix
   CMShadowCover mCover;       // where this frame's casters lie in the texture
+  CMShadowCover mDirty;       // where the texture may not be white: what the next clear clears
   std::uint32_t mDrawnCasters = 0;
   const CMCamera* mCamera = nullptr;
   IDirect3DSurface9* mKeptTarget = nullptr;

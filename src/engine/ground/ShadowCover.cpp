@@ -28,6 +28,11 @@ bool CMShadowCover::Empty() const {
   return !mAll && std::all_of(mRows.begin(), mRows.end(), [](std::uint64_t row) { return row == 0; });
 }
 
+void CMShadowCover::Add(const CMShadowCover& other) {
+  mAll = mAll || other.mAll;
+  for (std::size_t v = 0; v < CELLS; ++v) mRows[v] |= other.mRows[v];
+}
+
 CMShadowCover::EBox CMShadowCover::Box(const CMMatrix& m, const void* points, std::size_t stride, std::size_t count,
                                        TCells& cells) {
   float uMin = 0.0f, uMax = 0.0f, vMin = 0.0f, vMax = 0.0f;

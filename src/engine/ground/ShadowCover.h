@@ -28,6 +28,30 @@ class CMShadowCover {
   // whenever one of them lies behind the eye.
   bool Touches(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count) const;
   bool Empty() const;
+  bool All() const { return mAll; }
+  // The cells of either.
+  void Add(const CMShadowCover& other);
+  // The marked cells as rectangles of whole cells (first and last column, first and last
+  // row), rows of one mask taken together. Only when not All().
+  template <class Visit>
+  void ForEachRect(Visit visit) const {
+    for (std::uint32_t v = 0; v < CELLS;) {
+      const std::uint64_t row = mRows[v];
+      std::uint32_t end = v + 1;
+      while (end < CELLS && mRows[end] == row) ++end;
+      for (std::uint32_t u = 0; row != 0 && u < CELLS;) {
+        if (!((row >> u) & 1u)) {
+          ++u;
+          continue;
+        }
+        std::uint32_t last = u;
+        while (last + 1 < CELLS && ((row >> (last + 1)) & 1u)) ++last;
+        visit(u, v, last, end - 1);
+        u = last + 1;
+      }
+      v = end;
+    }
+  }
 
  private:
   struct TCells {

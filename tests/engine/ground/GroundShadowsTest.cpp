@@ -185,14 +185,16 @@ TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
   EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
 
   // The next frame casts nothing: the shadows of the last are cleared away, in a pass of
-  // their own. The one after needs no pass at all: the texture is still white.
+  // their own, and only where they lay (one rectangle; a new texture was cleared whole). The
+  // one after needs no pass at all: the texture is still white.
   for (int frame = 0; frame < 2; ++frame) {
     SCOPED_TRACE(frame);
     backend.ClearLog();
     shadows.SetupShadowProjection(camera);
     shadows.FlushCasters();
     shadows.FlushCasters();
-    EXPECT_EQ(LinesStarting(backend, "Clear(0, 1, 4294967295"), frame == 0 ? 1u : 0u);
+    EXPECT_EQ(LinesStarting(backend, "Clear("), frame == 0 ? 1u : 0u);
+    EXPECT_EQ(LinesStarting(backend, "Clear(1, 1, 4294967295"), frame == 0 ? 1u : 0u);
     EXPECT_EQ(LinesStarting(backend, "SetRenderTarget(0, #"), frame == 0 ? 1u : 0u);
   }
 }
