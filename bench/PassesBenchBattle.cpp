@@ -10,14 +10,18 @@
 //
 // BM_BattlePasses: the same frames with each pass of the battle frame fenced (glFinish before
 // and after, so that the rasteriser's work lands in the pass that asked for it) and counted:
-// draw calls, triangles, state changes, textures set, texture uploads and their bytes, render
-// target switches, and the fragments that passed the depth test over the screen's pixels
+// draw calls, triangles, state changes, textures set and their size (the first level's bytes
+// of each texture set), texture uploads and their bytes, render target switches, and the
+// fragments that passed the depth test over the screen's pixels
 // (overdraw; the shadow texture's casters count too; the rest of the frame is not fenced, so
-// its overdraw is not known and shows 0). The table goes to stderr once.
+// its overdraw is not known and shows 0). The scene pass is split into its parts: the
+// terrain's layers, the shadow texture's casters, the shadow texture laid over the ground, the
+// fog's light added, the objects on tiles. The table goes to stderr once.
 #include "battle/BattleDisplay.h"
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/frame/BattleFramePasses.h"
+#include "battleview/frame/BattleSceneTarget.h"
 #include "engine/DeviceOwner.h"
 #include "engine/ScreenGlobals.h"
 #include "platform/gfx/GfxRecordingDevice.h"
@@ -93,21 +97,139 @@ void Add(GfxDeviceCounters& sum, const GfxDeviceCounters& after, const GfxDevice
   sum.vertices += after.vertices - before.vertices;
   sum.stateChanges += after.stateChanges - before.stateChanges;
   sum.textureSets += after.textureSets - before.textureSets;
+  sum.textureBytes += after.textureBytes - before.textureBytes;
   sum.targetSwitches += after.targetSwitches - before.targetSwitches;
   sum.clears += after.clears - before.clears;
   sum.uploads += after.uploads - before.uploads;
   sum.uploadBytes += after.uploadBytes - before.uploadBytes;
 }
 
-// Stands in front of the engine's passes: each pass fenced, timed and counted.
-class CPassProbe final : public CBattleFramePasses {
+// Fences, times and counts the frame's passes one after another: a pass is opened, may be
+// switched to the next part of it, and is closed.
+class CPassClock {
  public:
-  CPassProbe(CBattleFramePasses& passes, const GfxRecordingDevice& device) : mPasses(passes), mDevice(device) {
-    glGenQueries(1, &mQuery);
-  }
-  ~CPassProbe() override { glDeleteQueries(1, &mQuery); }
+  explicit CPassClock(const GfxRecordingDevice& device) : mDevice(device) { glGenQueries(1, &mQuery); }
+  ~CPassClock() { glDeleteQueries(1, &mQuery); }
+  CPassClock(const CPassClock&) = delete;
+  CPassClock& operator=(const CPassClock&) = delete;
 
   const std::vector<TPassFigures>& Figures() const { return mFigures; }
+  bool IsOpen() const { return mOpen != nullptr; }
+  bool IsIn(const char* name) const { return mOpen && std::string(mOpen) == name; }
+
+  void Open(const char* name) {
+    glFinish();
+    mOpen = name;
+    mBefore = mDevice.Counters();
+    mCpu = ProcessCpuMs();
+    mReal = RealMs();
+    glBeginQuery(GL_SAMPLES_PASSED, mQuery);
+  }
+  void Switch(const char* name) {
+    Close();
+    Open(name);
+  }
+  void Close() {
+    if (!mOpen) return;
+    glEndQuery(GL_SAMPLES_PASSED);
+    glFinish();
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(mQuery, GL_QUERY_RESULT, &samples);
+    TPassFigures& figures = Find(mOpen);
+    Add(figures.sent, mDevice.Counters(), mBefore);
+    figures.samples += samples;
+    figures.cpuMs += ProcessCpuMs() - mCpu;
+    figures.realMs += RealMs() - mReal;
+    mOpen = nullptr;
+  }
+
+ private:
+  TPassFigures& Find(const char* name) {
+    for (TPassFigures& figures : mFigures)
+      if (figures.name == name) return figures;
+    mFigures.push_back(TPassFigures{name, {}, 0, 0.0, 0.0});
+    return mFigures.back();
+  }
+
+  const GfxRecordingDevice& mDevice;
+  GLuint mQuery = 0;
+  std::vector<TPassFigures> mFigures;
+  const char* mOpen = nullptr;
+  GfxDeviceCounters mBefore;
+  double mCpu = 0.0, mReal = 0.0;
+};
+
+constexpr const char* kSceneTerrain = "scene: terrain, craters";
+constexpr const char* kSceneCasters = "scene: shadow texture";
+constexpr const char* kSceneReceiver = "scene: shadow receiver";
+constexpr const char* kSceneFogLight = "scene: fog light";
+constexpr const char* kSceneObjects = "scene: tile objects";
+
+// Stands in front of the scene's drawing while the scene pass runs, and splits it: the
+// terrain's layers and craters, the shadow texture's casters, the pass that lays the shadow
+// texture over the ground, the pass that adds the fog's light, the objects standing on tiles.
+class CSceneProbe final : public CBattleSceneTarget {
+ public:
+  CSceneProbe(CBattleSceneTarget& target, CPassClock& clock) : mTarget(target), mClock(clock) {}
+
+  void BeginScene() override { mTarget.BeginScene(); }
+  void SwitchFogOff() override { mTarget.SwitchFogOff(); }
+  void SwitchFogOn(bool setColour, std::uint32_t colour) override {
+    // The fog switched on after the craters ends the terrain.
+    if (mClock.IsIn(kSceneTerrain)) mClock.Switch(kSceneObjects);
+    mTarget.SwitchFogOn(setColour, colour);
+  }
+  void ClearFogFlag() override {
+    if (mClock.IsIn(kSceneTerrain)) mClock.Switch(kSceneObjects);
+    mTarget.ClearFogFlag();
+  }
+  void BeginTerrainBatch() override { mTarget.BeginTerrainBatch(); }
+  void DrawTerrainCell(const TTerrainCellDraw& cell) override { mTarget.DrawTerrainCell(cell); }
+  void FlushTerrainBatch() override { mTarget.FlushTerrainBatch(); }
+  void BeginShadows() override {
+    if (mClock.IsOpen()) mClock.Switch(kSceneCasters);
+    mTarget.BeginShadows();
+    if (mClock.IsOpen()) mClock.Switch(kSceneReceiver);
+  }
+  void BeginShadowBatch() override { mTarget.BeginShadowBatch(); }
+  void DrawTileShadow(std::int32_t x, std::int32_t y) override { mTarget.DrawTileShadow(x, y); }
+  void FlushShadowBatch() override {
+    mTarget.FlushShadowBatch();
+    if (mClock.IsIn(kSceneFogLight)) mClock.Switch(kSceneObjects);
+  }
+  void FinishShadows() override {
+    if (mClock.IsOpen()) mClock.Switch(kSceneFogLight);
+    mTarget.FinishShadows();
+  }
+  bool FogReaches(std::int32_t x, std::int32_t y) const override { return mTarget.FogReaches(x, y); }
+  bool ShadowMayFall(std::int32_t x, std::int32_t y) const override { return mTarget.ShadowMayFall(x, y); }
+  void BeginQuads() override { mTarget.BeginQuads(); }
+  void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation, float uL, float vT,
+                   float uR, float vB, std::uint32_t colour) override {
+    mTarget.AddTileQuad(texture, x, y, rotation, uL, vT, uR, vB, colour);
+  }
+  void FlushQuads() override { mTarget.FlushQuads(); }
+  void SetQuadLift(float lift) override { mTarget.SetQuadLift(lift); }
+  void DrawOverlayTriangles(std::uint32_t texture, const TOverlayVertex* vertices, std::uint32_t count) override {
+    mTarget.DrawOverlayTriangles(texture, vertices, count);
+  }
+
+ private:
+  CBattleSceneTarget& mTarget;
+  CPassClock& mClock;
+};
+
+// Stands in front of the engine's passes: each pass fenced, timed and counted, the scene
+// split into its parts.
+class CPassProbe final : public CBattleFramePasses {
+ public:
+  CPassProbe(CBattleEnginePasses& passes, const GfxRecordingDevice& device)
+      : mPasses(passes), mClock(device), mScene(*passes.SceneTarget(), mClock) {
+    mPasses.SetSceneTarget(&mScene);
+  }
+  ~CPassProbe() override { mPasses.SetSceneTarget(nullptr); }
+
+  const std::vector<TPassFigures>& Figures() const { return mClock.Figures(); }
 
   void HideOverviewExit() override { mPasses.HideOverviewExit(); }
   void DrawForceBackground(bool offerExit) override {
@@ -122,7 +244,7 @@ class CPassProbe final : public CBattleFramePasses {
   void DrawMapObjects() override { Probe("map objects (+shadows)", [&] { mPasses.DrawMapObjects(); }); }
   void ApplyFog(const TBattleFogInput& fog) override { mPasses.ApplyFog(fog); }
   void DrawUnits() override { Probe("units", [&] { mPasses.DrawUnits(); }); }
-  void DrawScene() override { Probe("scene (terrain, shadows)", [&] { mPasses.DrawScene(); }); }
+  void DrawScene() override { Probe(kSceneTerrain, [&] { mPasses.DrawScene(); }); }
   void DrawSpriteEffects() override { Probe("sprite effects", [&] { mPasses.DrawSpriteEffects(); }); }
   void FogOff() override { mPasses.FogOff(); }
   void DrawUnitTiles() override { Probe("unit tiles, markers", [&] { mPasses.DrawUnitTiles(); }); }
@@ -141,33 +263,14 @@ class CPassProbe final : public CBattleFramePasses {
 
  private:
   void Probe(const char* name, const std::function<void()>& pass) {
-    glFinish();
-    const GfxDeviceCounters before = mDevice.Counters();
-    const double cpu = ProcessCpuMs(), real = RealMs();
-    glBeginQuery(GL_SAMPLES_PASSED, mQuery);
+    mClock.Open(name);
     pass();
-    glEndQuery(GL_SAMPLES_PASSED);
-    glFinish();
-    GLuint64 samples = 0;
-    glGetQueryObjectui64v(mQuery, GL_QUERY_RESULT, &samples);
-    TPassFigures& figures = Find(name);
-    Add(figures.sent, mDevice.Counters(), before);
-    figures.samples += samples;
-    figures.cpuMs += ProcessCpuMs() - cpu;
-    figures.realMs += RealMs() - real;
+    mClock.Close();
   }
 
-  TPassFigures& Find(const char* name) {
-    for (TPassFigures& figures : mFigures)
-      if (figures.name == name) return figures;
-    mFigures.push_back(TPassFigures{name, {}, 0, 0.0, 0.0});
-    return mFigures.back();
-  }
-
-  CBattleFramePasses& mPasses;
-  const GfxRecordingDevice& mDevice;
-  GLuint mQuery = 0;
-  std::vector<TPassFigures> mFigures;
+  CBattleEnginePasses& mPasses;
+  CPassClock mClock;
+  CSceneProbe mScene;
 };
 
 std::string ThreadsSetting() {
@@ -187,12 +290,13 @@ void PrintTable(const std::vector<TPassFigures>& passes, const TPassFigures& who
   std::fprintf(stderr, "\n%s (%d x %d tiles), %s, load %.2f, %ld cores, %llu frames; a frame:\n",
                SALIENT_PASSES_BATTLE, map ? map->GetWidth() : 0, map ? map->GetHeight() : 0, ThreadsSetting().c_str(),
                LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN), static_cast<unsigned long long>(frames));
-  std::fprintf(stderr, "%-26s %7s %8s %7s %7s %7s %8s %6s %9s %8s %8s\n", "pass", "draws", "tris", "states", "texsets",
-               "uploads", "upl. KB", "rts", "overdraw", "cpu ms", "real ms");
+  std::fprintf(stderr, "%-26s %7s %8s %7s %7s %8s %7s %8s %6s %9s %8s %8s\n", "pass", "draws", "tris", "states",
+               "texsets", "tex KB", "uploads", "upl. KB", "rts", "overdraw", "cpu ms", "real ms");
   const auto row = [n](const TPassFigures& p) {
-    std::fprintf(stderr, "%-26s %7.0f %8.0f %7.0f %7.0f %7.1f %8.1f %6.1f %9.2f %8.2f %8.2f\n", p.name.c_str(),
+    std::fprintf(stderr, "%-26s %7.0f %8.0f %7.0f %7.0f %8.0f %7.1f %8.1f %6.1f %9.2f %8.2f %8.2f\n", p.name.c_str(),
                  static_cast<double>(p.sent.draws) / n, static_cast<double>(p.sent.primitives) / n,
                  static_cast<double>(p.sent.stateChanges) / n, static_cast<double>(p.sent.textureSets) / n,
+                 static_cast<double>(p.sent.textureBytes) / 1024.0 / n,
                  static_cast<double>(p.sent.uploads) / n, static_cast<double>(p.sent.uploadBytes) / 1024.0 / n,
                  static_cast<double>(p.sent.targetSwitches) / n, static_cast<double>(p.samples) / kScreenPixels / n,
                  p.cpuMs / n, p.realMs / n);
@@ -290,7 +394,7 @@ void BM_BattlePasses(benchmark::State& state) {
   // The answer: the ground pass covers the screen at least once, every frame.
   const TPassFigures* scene = nullptr;
   for (const TPassFigures& p : probe.Figures())
-    if (p.name.rfind("scene", 0) == 0) scene = &p;
+    if (p.name == kSceneTerrain) scene = &p;
   if (!BenchCheck(state, scene && frames > 0 && static_cast<double>(scene->samples) >= 0.5 * kScreenPixels *
                                                                                           static_cast<double>(frames),
                   "the ground covers the screen"))

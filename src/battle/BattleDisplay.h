@@ -797,9 +797,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // then holds no map, no combat object and no units.
   void CloseBattle();
   bool HasBattle() const { return mMap != nullptr; }
-  // The options' camera scroll speed and game-speed factor (presentation only).
+  // The options' camera scroll speed (presentation only); their game speed is the tick rate.
   float mScrollSpeed = 1.0f;
-  float mGameSpeedFactor = 1.0f;
 
   // The seams; a missing one is a fatal report.
   CBattleClock& Clock();
@@ -1379,7 +1378,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // debug Tab key cycles (0..6).
   std::int32_t mSelectHighlight = 0;
   std::int32_t mDebugDisplayMode = 0;
-  // The clock: the accumulator gains the rate each frame and a tick runs per whole 1.0.
+  // The clock: the accumulator gains the rate each frame and a tick runs per whole 1.0. The
+  // rate is the options' game speed (CGame::ApplySpeedOptions).
   float mTickAccumulator = 0.0f;
   float mTickRate = 1.0f;
   // Raised before every unit turn FUNCTION call.

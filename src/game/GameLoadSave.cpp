@@ -491,7 +491,8 @@ void CGame::ApplySpeedOptions() {
   if (!mBattleDisplay || !gOptions) return;
   const int32_t scroll = gOptions->GetOption("ScrollSpeed");
   mBattleDisplay->mScrollSpeed = (static_cast<float>(scroll) / 2.0f + 1.0f) / 2.0f;
-  mBattleDisplay->mGameSpeedFactor = static_cast<float>(100 - gOptions->GetOption("GameSpeed") * 10) / 100.0f;
+  // The game speed paces the battle's ticks: a slower speed runs a tick on fewer frames.
+  mBattleDisplay->mTickRate = static_cast<float>(100 - gOptions->GetOption("GameSpeed") * 10) / 100.0f;
 }
 
 std::vector<std::pair<int32_t, int32_t>> CGame::ListScreenModes(IDirect3D9* d3d) {
@@ -527,7 +528,7 @@ void CGame::RefreshOptions() {
     char value[32];
     std::snprintf(value, sizeof value, ": %0.2f", static_cast<double>(mBattleDisplay->mScrollSpeed));
     ui.SetObjectText("OptionsScrollSpeedLabel", StringWith("IDS_SCROLLSPEED", value).c_str());
-    std::snprintf(value, sizeof value, ": %d%%", static_cast<int32_t>(mBattleDisplay->mGameSpeedFactor * 100.0f));
+    std::snprintf(value, sizeof value, ": %d%%", static_cast<int32_t>(mBattleDisplay->mTickRate * 100.0f));
     ui.SetObjectText("OptionsGameSpeedLabel", StringWith("IDS_GAMESPEED", value).c_str());
   }
   const bool lobbyGame = IsLobbyGame();

@@ -43,6 +43,9 @@ class CRecordingSceneTarget : public CBattleSceneTarget {
   bool FogReaches(std::int32_t x, std::int32_t y) const override { return !(x == fogFreeX && y == fogFreeY); }
   // The one tile the fog does not reach (none by default).
   std::int32_t fogFreeX = -1, fogFreeY = -1;
+  bool ShadowMayFall(std::int32_t x, std::int32_t y) const override { return !(x == shadowFreeX && y == shadowFreeY); }
+  // The one tile no shadow falls on (none by default).
+  std::int32_t shadowFreeX = -1, shadowFreeY = -1;
   void BeginQuads() override { calls.push_back("begin quads"); }
   void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation, float uL, float vT,
                    float uR, float vB, std::uint32_t colour) override {

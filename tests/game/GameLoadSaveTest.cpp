@@ -250,7 +250,7 @@ TEST_F(GameLoadSaveTest, VolumesSpeedsAndModesStepAndWrapAndAreKept) {
   gOptions->SetOption("GameSpeed", 3);
   game->ApplySpeedOptions();
   EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mScrollSpeed, 1.0f);
-  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mGameSpeedFactor, 0.7f);
+  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mTickRate, 0.7f);
   game->RefreshOptions();
   const uint32_t number = GetGameVersion();
   EXPECT_EQ(TextOf("OptionsVersionText"), Str("IDS_LOAD_BETA") + " (" + std::to_string((number >> 16) & 0xFF) +
@@ -314,7 +314,7 @@ TEST_F(GameLoadSaveTest, TheSpeedsOfTheOptionsFileHoldFromTheStartAndCloseCloses
   Make();
   MakeScreens();
   EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mScrollSpeed, 1.5f);
-  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mGameSpeedFactor, 0.7f);
+  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mTickRate, 0.7f);
   game->ToggleOptions();
   EXPECT_EQ(TextOf("OptionsScrollSpeedLabel"), Str("IDS_SCROLLSPEED") + ": 1.50");
   EXPECT_EQ(TextOf("OptionsGameSpeedLabel"), Str("IDS_GAMESPEED") + ": 70%");

@@ -228,6 +228,12 @@ void CBattleDisplay::RunUpdatePass(std::int32_t mode) {
   if (!IsActionManagerIdle(false)) mBusyTimer = BATTLE_BUSY_TICKS;
   if (mBusyTimer != 0) --mBusyTimer;
 
+  // The computer's units move fast where the player cannot see them, when a script allows it.
+  mCombat->mFastMove = 0;
+  if (mAIFastMove && IsAITurn()) {
+    const CUnit* unit = GetSelectedUnit();
+    if (unit && !IsTileSeenByViewer(unit->mTileX, unit->mTileY)) mCombat->mFastMove = 1;
+  }
   if (mode == GAME_MODE_VERSUS && mCombat->mFastMove) {
     KernelFatalError("AITurnFast is on in PBEM game...", __FILE__, __LINE__);
   }

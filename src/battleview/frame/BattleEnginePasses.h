@@ -68,6 +68,8 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   const CMRenderer& FogRecord() const { return mFog; }
   // What the scene passes draw with; null draws through the engine (once a device exists).
   void SetSceneTarget(CBattleSceneTarget* target) { mSceneTarget = target; }
+  // The injected scene target, else the engine's (made with the first device); null without.
+  CBattleSceneTarget* SceneTarget();
   // The unit icons (their fade) and the store their marks are queued in each frame.
   CBattleUnitIcons& Icons() { return mIcons; }
   // The minimap: its picture, placement and point test.
@@ -153,8 +155,6 @@ class CBattleEnginePasses final : public CBattleFramePasses {
  private:
   void ScreenSize(std::int32_t& width, std::int32_t& height);
   void DrawCompass(std::int32_t width, std::int32_t height);
-  // The injected scene target, else the engine's (made with the first device); null without.
-  CBattleSceneTarget* SceneTarget();
   TBattlePassView PassView() const;
   // The scene and the figures draw with the surfaces as they now stand.
   void ConnectSurfaces();

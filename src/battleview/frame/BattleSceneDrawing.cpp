@@ -131,6 +131,15 @@ bool CBattleSceneDrawing::FogReaches(std::int32_t x, std::int32_t y) const {
   return false;
 }
 
+bool CBattleSceneDrawing::ShadowMayFall(std::int32_t x, std::int32_t y) const {
+  if (!mShadows) return true;
+  // The receiver pass looks the texture up at the tile's points on the ground plane.
+  float positions[CTileOverlay::TILE_VERTICES][3];
+  mCells.FanPositions(x, y, positions);
+  for (auto& p : positions) p[1] = 0.0f;
+  return mShadows->ShadowMayFall(positions, sizeof positions[0], CTileOverlay::TILE_VERTICES);
+}
+
 void CBattleSceneDrawing::BeginQuads() { mTiles.Begin(); }
 
 void CBattleSceneDrawing::AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation,

@@ -38,6 +38,8 @@ class CBattleSceneDrawing : public CBattleSceneTarget, private CBattleTerrainBat
   void FinishShadows() override;
   // Against the current camera and the frame's fog record.
   bool FogReaches(std::int32_t x, std::int32_t y) const override;
+  // Against the ground shadows' record of this frame's casters.
+  bool ShadowMayFall(std::int32_t x, std::int32_t y) const override;
   void BeginQuads() override;
   void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation, float uL, float vT,
                    float uR, float vB, std::uint32_t colour) override;

@@ -147,13 +147,15 @@ void CBattleScenePasses::RenderScene(const CBattleDisplay& battle, const CVisibl
   }
   if (view.shadowType == 0) return;
 
-  const auto shadowPass = [&] {
-    mTarget.BeginShadowBatch();
-    ForEachVisibleTile(box, visible, [&](std::int32_t x, std::int32_t y) { mTarget.DrawTileShadow(x, y); });
-    mTarget.FlushShadowBatch();
-  };
   mTarget.BeginShadows();
-  shadowPass();
+  // The receiver pass multiplies the ground by the shadow texture, fogged to black: a tile
+  // the fog does not reach and no shadow falls on is multiplied by white, which changes none
+  // of its pixels, so it is not drawn.
+  mTarget.BeginShadowBatch();
+  ForEachVisibleTile(box, visible, [&](std::int32_t x, std::int32_t y) {
+    if ((fog && mTarget.FogReaches(x, y)) || mTarget.ShadowMayFall(x, y)) mTarget.DrawTileShadow(x, y);
+  });
+  mTarget.FlushShadowBatch();
   mTarget.FinishShadows();
   if (fog) mTarget.SwitchFogOn(true, view.fogColour);
   // The tile light pass adds a black texture seen through the fog: only the fog's colour

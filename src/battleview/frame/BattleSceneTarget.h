@@ -50,6 +50,9 @@ class CBattleSceneTarget {
   // False when the fog, as it stands, cannot reach any point of tile (x, y): the whole tile
   // lies nearer the camera than where the fog starts.
   virtual bool FogReaches(std::int32_t /*x*/, std::int32_t /*y*/) const { return true; }
+  // False when no caster of this frame reached the shadow texture where it lies over tile
+  // (x, y): there the texture is white, and multiplying by it changes nothing.
+  virtual bool ShadowMayFall(std::int32_t /*x*/, std::int32_t /*y*/) const { return true; }
 
   // A batch of marker quads: begun, filled, drawn by FlushQuads.
   virtual void BeginQuads() = 0;

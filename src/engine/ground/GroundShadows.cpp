@@ -4,6 +4,7 @@
 #include "engine/Device.h"
 #include "engine/Frame.h"
 #include "engine/IndexBuffer.h"
+#include "engine/Mesh.h"
 #include "engine/Squad.h"
 #include "engine/Texture.h"
 #include "engine/VertexBuffer.h"
@@ -86,6 +87,7 @@ void CMGroundShadows::CreateShadowTexture() {
       mShadowTexture->mFlags |= CMTexture::FLAG_RENDERTARGET;
       mDevice.AddTexture(mShadowTexture);
       mDrawnSinceClear = true;
+      mDirty.MarkAll();
       return;
     }
     size /= 2;
@@ -138,6 +140,14 @@ void CMGroundShadows::SetupShadowProjection(const CMCamera& camera) {
   CMMatrix viewProjection;
   viewProjection.Multiply(mView, mProjection);
   mTextureMatrix.Multiply(viewProjection, bias);
+  mCasterToTexture.Multiply(mPlanar, mTextureMatrix);
+  mDirty.Add(mCover);
+  mCover.Clear();
+  // A device made again made the texture again, with nothing known of what it holds.
+  if (mDevice.WasRebuilt()) {
+    mDirty.MarkAll();
+    mDrawnSinceClear = true;
+  }
   mQuads.clear();
   mQuadTextures.clear();
   mSquadPositions.clear();
@@ -155,10 +165,28 @@ void CMGroundShadows::BeginPass() {
   mDevice.SetTransform(D3DTS_VIEW, mView);
   mDevice.SetTransform(D3DTS_PROJECTION, mProjection);
   mDevice.EnableZ(false);
-  // A clear of the bound target: no copy of the texture is filled texel by texel.
-  if (mClearPending) d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+  // A clear of the bound target: no copy of the texture is filled texel by texel, and only
+  // where casters were drawn since the last one.
+  if (mClearPending) ClearDirty();
   mClearPending = false;
   mDrawnSinceClear = false;
+}
+
+void CMGroundShadows::ClearDirty() {
+  IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
+  if (mDirty.All()) {
+    d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+  } else {
+    const auto cell = static_cast<std::int32_t>(mShadowTexture->mWidth / CMShadowCover::CELLS);
+    std::vector<D3DRECT> rects;
+    mDirty.ForEachRect([&](std::uint32_t u0, std::uint32_t v0, std::uint32_t u1, std::uint32_t v1) {
+      rects.push_back(D3DRECT{static_cast<std::int32_t>(u0) * cell, static_cast<std::int32_t>(v0) * cell,
+                              static_cast<std::int32_t>(u1 + 1) * cell, static_cast<std::int32_t>(v1 + 1) * cell});
+    });
+    if (!rects.empty())
+      d3d->Clear(static_cast<std::uint32_t>(rects.size()), rects.data(), D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+  }
+  mDirty.Clear();
 }
 
 void CMGroundShadows::EndPass() {
@@ -197,6 +225,7 @@ void CMGroundShadows::EndQuadPass() {
 
 void CMGroundShadows::RenderToTexturePass(const COverlayVertex (&quad)[6], bool begun) {
   if (!CanCast()) return;
+  mCover.Mark(mCasterToTexture, quad, sizeof(COverlayVertex), 6);
   if (!begun) {
     mQuads.insert(mQuads.end(), quad, quad + 6);
     mQuadTextures.push_back(mDevice.GetLastTexture());
@@ -220,6 +249,9 @@ void CMGroundShadows::RenderSquadShadow(const CMSquadShadowBatch& batch) {
   caster.vertices = batch.figures * batch.verticesPerFigure;
   caster.faces = batch.figures * batch.facesPerFigure;
   const auto* from = static_cast<const std::uint8_t*>(data);
+  const std::size_t figureBytes = std::size_t{batch.verticesPerFigure} * kPositionBytes;
+  for (std::uint32_t figure = 0; figure < batch.figures; ++figure)
+    mCover.Mark(mCasterToTexture, from + figure * figureBytes, kPositionBytes, batch.verticesPerFigure);
   mSquadPositions.insert(mSquadPositions.end(), from, from + bytes);
   batch.positions->Unlock();
   mSquads.push_back(caster);
@@ -354,6 +386,7 @@ void CMGroundShadows::DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture
     if (frame->mMesh && frame->IsVisible() && !(name && name[0] == '?')) {
       CMMatrix world;
       world.Multiply(Widen(frame->mWorld), mPlanar);
+      CoverMesh(*frame, world);
       mDevice.SetTransform(D3DTS_WORLD, world);
       if (overrideTexture) {
         mDevice.SetTexture(overrideTexture, true);
@@ -366,6 +399,40 @@ void CMGroundShadows::DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture
       DrawFrameShadow(child, overrideTexture);
     }
   }
+}
+
+void CMGroundShadows::CoverMesh(const CMFrame& frame, const CMMatrix& world) {
+  const CMMesh* mesh = dynamic_cast<const CMMesh*>(frame.mMesh);
+  // A mesh whose points are not all kept (or that moves them itself) may reach anywhere.
+  if (!mesh || mesh->GetMeshAnimFrames() != 0 || mesh->mPositions.size() < std::size_t{mesh->mVertexCount} * 3) {
+    mCover.MarkAll();
+    return;
+  }
+  if (mesh->mVertexCount == 0) return;
+  // The box of the mesh's points stands for them: its corners bound their shadow.
+  float low[3], high[3];
+  for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = mesh->mPositions[static_cast<std::size_t>(axis)];
+  for (std::size_t i = 0; i < mesh->mVertexCount; ++i) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      const float value = mesh->mPositions[i * 3 + axis];
+      low[axis] = std::min(low[axis], value);
+      high[axis] = std::max(high[axis], value);
+    }
+  }
+  float corners[8][3];
+  for (int c = 0; c < 8; ++c) {
+    corners[c][0] = (c & 1) ? high[0] : low[0];
+    corners[c][1] = (c & 2) ? high[1] : low[1];
+    corners[c][2] = (c & 4) ? high[2] : low[2];
+  }
+  CMMatrix toTexture;
+  toTexture.Multiply(world, mTextureMatrix);
+  mCover.Mark(toTexture, corners, sizeof corners[0], 8);
+}
+
+bool CMGroundShadows::ShadowMayFall(const void* points, std::size_t stride, std::size_t count) const {
+  if (!IsOn() || !mShadowTexture) return true;
+  return mCover.Touches(mTextureMatrix, points, stride, count);
 }
 
 void CMGroundShadows::SetShadowReceiverStates() {

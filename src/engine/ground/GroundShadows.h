@@ -10,7 +10,8 @@
 // are gathered as they are drawn and flattened into the texture together, in one pass, when
 // the casters are done (FlushCasters); the map objects' pass takes the ones gathered before
 // it along. The texture is cleared in the first pass of a frame, and not at all while nothing
-// has been drawn into it since it was last cleared. Casters all take the one shadow colour
+// has been drawn into it since it was last cleared; the clear covers only where the casters
+// drawn since the last clear lay (see ShadowCover.h). Casters all take the one shadow colour
 // without depth or blending, so the order they are drawn in changes nothing.
 //
 // Shadows are on when the ShadowType option is not 0; when off, every operation does
@@ -22,6 +23,7 @@
 #include "engine/Matrix.h"
 #include "engine/Vector3.h"
 #include "engine/ground/ShadowCaster.h"
+#include "engine/ground/ShadowCover.h"
 #include "engine/ground/TileOverlay.h"
 #include "platform/gfx/GfxTypes.h"
 
@@ -80,6 +82,11 @@ class CMGroundShadows {
   // States for the receiver pass (the casters flushed first): the tiles drawn again, white, with the four-component
   // texture coordinate (x, 0, z, 1) of each vertex, multiply the frame by the shadow texture.
   void SetShadowReceiverStates();
+  // Whether a caster of this frame may have reached the part of the shadow texture that the
+  // receiver pass lays over a tile whose ground points (x, 0, z) are these (three floats
+  // each, `stride` bytes apart). False only where the texture is surely white (see
+  // ShadowCover.h); true while shadows are off, as the receiver pass then draws nothing.
+  bool ShadowMayFall(const void* points, std::size_t stride, std::size_t count) const;
   // States for the tile light pass that follows: the tile light texture added on.
   void SetTileLightStates(CMTexture* tileLightTexture);
 
@@ -107,11 +114,15 @@ class CMGroundShadows {
 
   void BeginPass();
   void EndPass();
+  // The parts of the bound shadow texture that may not be white, made white.
+  void ClearDirty();
   void ReleaseTexture(CMTexture*& texture);
   // Draws what is gathered into the open pass, and forgets it.
   void DrawGathered();
   void DrawGatheredSquads();
   void DrawGatheredQuads();
+  // A mesh frame's shadow marked in the cover, with the frame's world and the planar matrix.
+  void CoverMesh(const CMFrame& frame, const CMMatrix& world);
 
   CMDevice& mDevice;
   std::int32_t mShadowType;
@@ -121,6 +132,9 @@ class CMGroundShadows {
   CMMatrix mView;
   CMMatrix mProjection;
   CMMatrix mTextureMatrix;
+  CMMatrix mCasterToTexture;  // the planar matrix, then the texture matrix
+  CMShadowCover mCover;       // where this frame's casters lie in the texture
+  CMShadowCover mDirty;       // where the texture may not be white: what the next clear clears
   std::uint32_t mDrawnCasters = 0;
   const CMCamera* mCamera = nullptr;
   IDirect3DSurface9* mKeptTarget = nullptr;

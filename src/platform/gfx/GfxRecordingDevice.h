@@ -27,6 +27,7 @@ struct GfxDeviceCounters {
   std::uint64_t vertices = 0;      // vertices (or indices) sent
   std::uint64_t stateChanges = 0;  // render, sampler and stage states, transforms, material, lights
   std::uint64_t textureSets = 0;
+  std::uint64_t textureBytes = 0;  // the first level's bytes of each texture set (a cube's six faces)
   std::uint64_t targetSwitches = 0;
   std::uint64_t clears = 0;
   std::uint64_t uploads = 0;  // textures (re)filled from memory by a drawing backend

@@ -167,6 +167,35 @@ TEST_F(BattleUpdateTest, TheComputersTurnHoldsTheEndOnlyWhileAPlayerWatches) {
   }
 }
 
+// A script that allows it has the computer's units move fast while the unit it drives stands
+// where the player cannot see it; never otherwise.
+TEST_F(BattleUpdateTest, TheComputersUnitsMoveFastOnlyWhereThePlayerCannotSeeThem) {
+  BothSidesStanding();
+  battle->mSideToMove = 1;
+  battle->mViewingSide = 0;
+  struct TCase {
+    const char* what;
+    bool allowed, computer, selected, seen;
+    bool fast;
+  } cases[] = {
+      {"allowed, unseen", true, true, true, false, true},
+      {"allowed, seen", true, true, true, true, false},
+      {"not allowed", false, true, true, false, false},
+      {"the player's own turn", true, false, true, false, false},
+      {"no unit driven", true, true, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    battle->mAIFastMove = c.allowed ? 1 : 0;
+    seams.game.aiSides = c.computer ? 2 : 0;
+    battle->mSelectedUnit = c.selected ? 0 : -1;
+    SetSight(0, 30, 30, c.seen ? 1u : 0u);
+    battle->GetCombat()->mFastMove = 1;  // whatever the last tick left
+    ASSERT_EQ(TicksOver(1), 1);
+    EXPECT_EQ(battle->GetCombat()->mFastMove, c.fast ? 1 : 0);
+  }
+}
+
 // EnableLOSUpdates(0) left unbalanced by the end of a frame is a script fault.
 TEST_F(BattleUpdateTest, SightUpdatesLeftOffAtTheEndOfAFrameAreFatal) {
   BothSidesStanding();

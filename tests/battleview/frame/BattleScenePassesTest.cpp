@@ -51,8 +51,10 @@ TEST_F(BattleScenePassesTest, TheSceneDrawsLayersThenCratersThenFogThenTwoShadow
   const std::string crater = "cell 1 30,20 tex " + Tex("CRATERS.TGA") + " (2,2) r 0 shade 0";
   const std::vector<std::string> layers = {"begin", ground, "flush", "begin", "flush", "begin", "flush",
                                            "begin", crater, "flush"};
+  // The receiver pass leaves out a tile that neither the fog nor a shadow reaches.
   const std::vector<std::string> shadows = {"shadows", "begin shadow", "shadow 30,20", "flush shadow",
                                             "finish shadows"};
+  const std::vector<std::string> noShadow = {"shadows", "begin shadow", "flush shadow", "finish shadows"};
   // The tile light pass only adds the fog's colour: it draws no tile the fog leaves alone.
   const std::vector<std::string> second = {"begin shadow", "shadow 30,20", "flush shadow"};
   const std::vector<std::string> nothingAdded = {"begin shadow", "flush shadow"};
@@ -63,20 +65,26 @@ TEST_F(BattleScenePassesTest, TheSceneDrawsLayersThenCratersThenFogThenTwoShadow
     bool fog;
     std::uint32_t fogColour;
     bool tileInFog;
+    bool shadowOnTile;
   } cases[] = {
-      {"plain", 0, false, false, false, true, 0xFF405060u, true},
-      {"shadows", 1, false, false, false, true, 0xFF405060u, true},
-      {"shadows under a black fog", 1, false, false, false, true, 0xFF000000u, true},
-      {"shadows on a tile nearer than the fog", 1, false, false, false, true, 0xFF405060u, false},
-      {"shadows in the editor", 2, true, false, false, false, 0xFF405060u, true},
-      {"the debug no-fog key", 0, false, false, true, false, 0xFF405060u, true},
-      {"the 2D view with shadows", 1, false, true, false, false, 0xFF405060u, true},
+      {"plain", 0, false, false, false, true, 0xFF405060u, true, true},
+      {"shadows", 1, false, false, false, true, 0xFF405060u, true, true},
+      {"shadows under a black fog", 1, false, false, false, true, 0xFF000000u, true, true},
+      {"shadows on a tile nearer than the fog", 1, false, false, false, true, 0xFF405060u, false, true},
+      {"shadows, none on a tile in the fog", 1, false, false, false, true, 0xFF405060u, true, false},
+      {"shadows, none on a tile nearer than the fog", 1, false, false, false, true, 0xFF405060u, false, false},
+      {"shadows in the editor", 2, true, false, false, false, 0xFF405060u, true, true},
+      {"shadows in the editor, none on the tile", 2, true, false, false, false, 0xFF405060u, true, false},
+      {"the debug no-fog key", 0, false, false, true, false, 0xFF405060u, true, true},
+      {"the 2D view with shadows", 1, false, true, false, false, 0xFF405060u, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     battle->mEditorMode = c.editor;
     target.fogFreeX = c.tileInFog ? -1 : 30;
     target.fogFreeY = c.tileInFog ? -1 : 20;
+    target.shadowFreeX = c.shadowOnTile ? -1 : 30;
+    target.shadowFreeY = c.shadowOnTile ? -1 : 20;
     TBattlePassView view;
     view.shadowType = c.shadowType;
     view.view2D = c.view2D;
@@ -87,7 +95,8 @@ TEST_F(BattleScenePassesTest, TheSceneDrawsLayersThenCratersThenFogThenTwoShadow
     expected.insert(expected.end(), layers.begin(), layers.end());
     expected.push_back(c.fog ? "fog on" : "fog flag off");
     if (c.shadowType) {
-      expected.insert(expected.end(), shadows.begin(), shadows.end());
+      const bool received = c.shadowOnTile || (c.fog && c.tileInFog);
+      expected.insert(expected.end(), (received ? shadows : noShadow).begin(), (received ? shadows : noShadow).end());
       if (c.fog) expected.push_back("fog on " + target.Hex(c.fogColour));
       const bool added = c.fog && (c.fogColour & 0xFFFFFFu) != 0 && c.tileInFog;
       expected.insert(expected.end(), (added ? second : nothingAdded).begin(), (added ? second : nothingAdded).end());

@@ -185,14 +185,16 @@ TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
   EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
 
   // The next frame casts nothing: the shadows of the last are cleared away, in a pass of
-  // their own. The one after needs no pass at all: the texture is still white.
+  // their own, and only where they lay (one rectangle; a new texture was cleared whole). The
+  // one after needs no pass at all: the texture is still white.
   for (int frame = 0; frame < 2; ++frame) {
     SCOPED_TRACE(frame);
     backend.ClearLog();
     shadows.SetupShadowProjection(camera);
     shadows.FlushCasters();
     shadows.FlushCasters();
-    EXPECT_EQ(LinesStarting(backend, "Clear(0, 1, 4294967295"), frame == 0 ? 1u : 0u);
+    EXPECT_EQ(LinesStarting(backend, "Clear("), frame == 0 ? 1u : 0u);
+    EXPECT_EQ(LinesStarting(backend, "Clear(1, 1, 4294967295"), frame == 0 ? 1u : 0u);
     EXPECT_EQ(LinesStarting(backend, "SetRenderTarget(0, #"), frame == 0 ? 1u : 0u);
   }
 }
@@ -277,6 +279,49 @@ TEST_F(Shadows, TheReceiverMultipliesTheFrameByTheProjectedTexture) {
   EXPECT_EQ(Recording().TextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS), D3DTTFF_DISABLE);
   EXPECT_EQ(Recording().RenderState(D3DRS_SRCBLEND), D3DBLEND_ONE);
   EXPECT_EQ(Recording().SamplerState(0, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP);
+}
+
+// The receiver pass may leave out a tile only where no caster of the frame reached the
+// texture: the camera looks straight down from 200 units and the light falls straight down.
+TEST_F(Shadows, ATileIsLeftOutOfTheReceiverOnlyWhereNoCasterReachedTheTexture) {
+  // The ground points of a square tile of side 20 about (x, z), at height y.
+  const auto square = [](float x, float z, float y = 0.0f) {
+    std::vector<float> points;
+    for (const float dx : {-10.0f, 10.0f})
+      for (const float dz : {-10.0f, 10.0f}) points.insert(points.end(), {x + dx, y, z + dz});
+    return points;
+  };
+  const auto mayFall = [](const CMGroundShadows& shadows, const std::vector<float>& points) {
+    return shadows.ShadowMayFall(points.data(), 3 * sizeof(float), points.size() / 3);
+  };
+  CMGroundShadows off(*device, 0);
+  EXPECT_TRUE(mayFall(off, square(0, 0))) << "without shadows nothing is known";
+
+  CMGroundShadows shadows(*device, 2);
+  shadows.CreateShadowTexture();
+  shadows.CreateSolidTexture(0);
+  shadows.SetupShadowProjection(camera);
+  EXPECT_FALSE(mayFall(shadows, square(0, 0))) << "no caster yet";
+  COverlayVertex quad[6];
+  Quad(quad);  // over (-10..10, -10..10), 10 above the ground
+  shadows.RenderToTexturePass(quad, false);
+  struct Case {
+    const char* what;
+    std::vector<float> points;
+    bool expected;
+  } cases[] = {
+      {"under the caster", square(0, 0), true},
+      {"beside it, within the margin", square(22, 0), true},
+      {"far from it", square(100, 60), false},
+      {"far from it the other way", square(-60, -100), false},
+      {"behind the eye", square(100, 60, 300.0f), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mayFall(shadows, c.points), c.expected) << c.what;
+  shadows.FlushCasters();
+  EXPECT_TRUE(mayFall(shadows, square(0, 0))) << "drawn into the texture, the caster is still there";
+  // The next frame starts from a white texture.
+  shadows.SetupShadowProjection(camera);
+  EXPECT_FALSE(mayFall(shadows, square(0, 0)));
 }
 
 // The squad renderer's figures through its shadow receiver.

@@ -1,5 +1,6 @@
 #include "platform/gfx/gl/GfxGlDevice.h"
 
+#include "platform/gfx/GfxFormats.h"
 #include "platform/gfx/GfxRecordingResources.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "platform/gfx/gl/GfxGlContext.h"
@@ -32,6 +33,25 @@ enum PrintedCall : std::uint64_t {
   kPrintLightEnable,
   kPrintDraw,
 };
+
+// What a texture's first level holds, for the counters: the texture size a pass samples from.
+std::uint64_t FirstLevelBytes(IDirect3DBaseTexture9* texture) {
+  if (!texture) return 0;
+  D3DSURFACE_DESC desc{};
+  std::uint64_t faces = 1;
+  switch (texture->GetType()) {
+    case D3DRTYPE_TEXTURE:
+      if (GfxFailed(static_cast<IDirect3DTexture9*>(texture)->GetLevelDesc(0, &desc))) return 0;
+      break;
+    case D3DRTYPE_CUBETEXTURE:
+      if (GfxFailed(static_cast<IDirect3DCubeTexture9*>(texture)->GetLevelDesc(0, &desc))) return 0;
+      faces = 6;
+      break;
+    default:
+      return 0;
+  }
+  return faces * desc.Width * desc.Height * GfxFormatBitsPerPixel(desc.Format) / 8;
+}
 
 // The GL primitive and the number of vertices (or indices) `count` primitives use.
 bool Primitive(D3DPRIMITIVETYPE type, std::uint32_t count, GLenum& mode, std::uint32_t& vertices) {
@@ -390,7 +410,9 @@ HRESULT GfxGlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGEST
 HRESULT GfxGlDevice::SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* texture) {
   HRESULT hr = GfxRecordingDevice::SetTexture(stage, texture);
   if (GfxSucceeded(hr)) {
-    ++ChangeCounters().textureSets;
+    GfxDeviceCounters& counters = ChangeCounters();
+    ++counters.textureSets;
+    counters.textureBytes += FirstLevelBytes(texture);
     mPipeline.MarkDirty(GfxGlPipeline::kStages);
   }
   return hr;

@@ -1,0 +1,99 @@
+#include "engine/ground/ShadowCover.h"
+
+#include "engine/Matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kCells = static_cast<float>(CMShadowCover::CELLS);
+
+std::int32_t Cell(float coordinate, std::int32_t pad) {
+  // Far outside the texture the clamp decides: the nearest edge cell.
+  const float clamped = std::clamp(coordinate * kCells, -2.0f, kCells + 2.0f);
+  const auto cell = static_cast<std::int32_t>(std::floor(clamped)) + pad;
+  return std::clamp(cell, 0, static_cast<std::int32_t>(CMShadowCover::CELLS) - 1);
+}
+
+}  // namespace
+
+void CMShadowCover::Clear() {
+  mRows.fill(0);
+  mAll = false;
+}
+
+bool CMShadowCover::Empty() const {
+  return !mAll && std::all_of(mRows.begin(), mRows.end(), [](std::uint64_t row) { return row == 0; });
+}
+
+void CMShadowCover::Add(const CMShadowCover& other) {
+  mAll = mAll || other.mAll;
+  for (std::size_t v = 0; v < CELLS; ++v) mRows[v] |= other.mRows[v];
+}
+
+CMShadowCover::EBox CMShadowCover::Box(const CMMatrix& m, const void* points, std::size_t stride, std::size_t count,
+                                       TCells& cells) {
+  float uMin = 0.0f, uMax = 0.0f, vMin = 0.0f, vMax = 0.0f;
+  std::size_t behind = 0;
+  bool first = true;
+  const auto* at = static_cast<const std::uint8_t*>(points);
+  for (std::size_t i = 0; i < count; ++i, at += stride) {
+    float p[3];
+    std::memcpy(p, at, sizeof p);
+    const float s = p[0] * m.m[0][0] + p[1] * m.m[1][0] + p[2] * m.m[2][0] + m.m[3][0];
+    const float t = p[0] * m.m[0][1] + p[1] * m.m[1][1] + p[2] * m.m[2][1] + m.m[3][1];
+    const float q = p[0] * m.m[0][3] + p[1] * m.m[1][3] + p[2] * m.m[2][3] + m.m[3][3];
+    if (!(q > 0.0f)) {
+      ++behind;
+      continue;
+    }
+    const float u = s / q, v = t / q;
+    if (!std::isfinite(u) || !std::isfinite(v)) return EBox::ALL;
+    if (first) {
+      uMin = uMax = u;
+      vMin = vMax = v;
+      first = false;
+    } else {
+      uMin = std::min(uMin, u);
+      uMax = std::max(uMax, u);
+      vMin = std::min(vMin, v);
+      vMax = std::max(vMax, v);
+    }
+  }
+  if (behind == count) return EBox::NONE;
+  if (behind != 0) return EBox::ALL;
+  cells = {Cell(uMin, -1), Cell(vMin, -1), Cell(uMax, 1), Cell(vMax, 1)};
+  return EBox::CELLS;
+}
+
+void CMShadowCover::Mark(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count) {
+  if (mAll || count == 0) return;
+  TCells cells{};
+  switch (Box(toTexture, points, stride, count, cells)) {
+    case EBox::NONE:
+      return;
+    case EBox::ALL:
+      mAll = true;
+      return;
+    case EBox::CELLS:
+      break;
+  }
+  const std::uint32_t width = static_cast<std::uint32_t>(cells.u1 - cells.u0 + 1);
+  const std::uint64_t bits = (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << cells.u0;
+  for (std::int32_t v = cells.v0; v <= cells.v1; ++v) mRows[static_cast<std::size_t>(v)] |= bits;
+}
+
+bool CMShadowCover::Touches(const CMMatrix& toTexture, const void* points, std::size_t stride,
+                            std::size_t count) const {
+  if (mAll) return true;
+  TCells cells{};
+  // A shape with a point behind the eye may look up anywhere.
+  if (Box(toTexture, points, stride, count, cells) != EBox::CELLS) return true;
+  const std::uint32_t width = static_cast<std::uint32_t>(cells.u1 - cells.u0 + 1);
+  const std::uint64_t bits = (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << cells.u0;
+  for (std::int32_t v = cells.v0; v <= cells.v1; ++v)
+    if (mRows[static_cast<std::size_t>(v)] & bits) return true;
+  return false;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// CMShadowCover: where a frame's casters lie in the shadow texture, on a coarse grid of cells
+// over it. The receiver pass multiplies the ground by the shadow texture; a tile whose part of
+// the texture no caster reached is multiplied by white there, which leaves its pixels as they
+// are, so the pass may leave it out (as long as the fog does not reach it either).
+//
+// Points go through a matrix to the texture's homogeneous coordinates (s, t, q): the texel is
+// (s / q, t / q) in [0, 1]. What is marked is larger than what was drawn: the bounding box of
+// each caster's points, one cell more on every side (for rounding and the texture's filter),
+// kept inside the grid as the texture's clamp keeps lookups inside it. A caster partly behind
+// the eye (q <= 0 at some point but not all) marks the whole texture; one wholly behind it is
+// clipped away and marks nothing.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class CMMatrix;
+
+class CMShadowCover {
+ public:
+  static constexpr std::uint32_t CELLS = 64;  // a side
+
+  void Clear();
+  void MarkAll() { mAll = true; }
+  // One caster: `count` points of three floats, `stride` bytes apart.
+  void Mark(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count);
+  // Whether a shape with these points (a tile's corners) may meet a marked cell; true
+  // whenever one of them lies behind the eye.
+  bool Touches(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count) const;
+  bool Empty() const;
+  bool All() const { return mAll; }
+  // The cells of either.
+  void Add(const CMShadowCover& other);
+  // The marked cells as rectangles of whole cells (first and last column, first and last
+  // row), rows of one mask taken together. Only when not All().
+  template <class Visit>
+  void ForEachRect(Visit visit) const {
+    for (std::uint32_t v = 0; v < CELLS;) {
+      const std::uint64_t row = mRows[v];
+      std::uint32_t end = v + 1;
+      while (end < CELLS && mRows[end] == row) ++end;
+      for (std::uint32_t u = 0; row != 0 && u < CELLS;) {
+        if (!((row >> u) & 1u)) {
+          ++u;
+          continue;
+        }
+        std::uint32_t last = u;
+        while (last + 1 < CELLS && ((row >> (last + 1)) & 1u)) ++last;
+        visit(u, v, last, end - 1);
+        u = last + 1;
+      }
+      v = end;
+    }
+  }
+
+ private:
+  struct TCells {
+    std::int32_t u0, v0, u1, v1;  // inclusive
+  };
+  enum class EBox { NONE, CELLS, ALL };
+  static EBox Box(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count, TCells& cells);
+
+  std::array<std::uint64_t, CELLS> mRows{};  // bit u of row v: cell (u, v)
+  bool mAll = false;
+};
