@@ -27,6 +27,19 @@ function(salient_claim_folder kind name folder)
   set_property(GLOBAL APPEND PROPERTY SALIENT_${kind}_FOLDERS "${name}=${folder}")
 endfunction()
 
+# Eight files to a translation unit when `option` is on: the headers and the templates they
+# instantiate are compiled once for the batch.
+function(salient_unity target option)
+  if(${option})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC takes the batch's files for headers and warns of classes that hold a member of a
+      # type from a file's anonymous namespace.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # One library per folder of src/. Sources are picked up by folder so that adding a file
 # needs no edit here; a file named main.cpp is never part of a library.
 function(salient_library name folder)
@@ -36,6 +49,7 @@ function(salient_library name folder)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  salient_unity(${name} SALIENT_UNITY)
   if(ARGN)
     target_link_libraries(${name} PUBLIC ${ARGN})
   endif()
@@ -53,15 +67,7 @@ function(salient_tests folder)
   add_executable(${tname} ${srcs})
   target_link_libraries(${tname} PRIVATE salient_testsupport ${ARGN} GTest::gtest_main GTest::gmock)
   target_include_directories(${tname} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  if(SALIENT_UNITY_TESTS)
-    # Eight files to a translation unit: the headers and the test framework's templates are
-    # compiled once for the batch.
-    set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # GCC takes the batch's files for headers and warns of fixtures in anonymous namespaces.
-      target_compile_options(${tname} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
+  salient_unity(${tname} SALIENT_UNITY_TESTS)
   salient_claim_folder(TESTS ${tname} ${folder})
   gtest_discover_tests(${tname}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

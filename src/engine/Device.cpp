@@ -113,7 +113,7 @@ CMDevice::~CMDevice() {
   mD3DDevice = nullptr;
   if (mD3D) mD3D->Release();
   mD3D = nullptr;
-  gSleep(1000);
+  // Release returns once the device and its context are gone: nothing is left to wait for.
   gDeviceParams.Reset();
   gDeviceCreated = false;
   mSingleDevice = nullptr;

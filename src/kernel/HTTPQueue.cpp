@@ -3,20 +3,21 @@
 #include "kernel/KernelReport.h"
 #include "platform/http/HttpSession.h"
 #include "platform/http/HttpUrl.h"
-#include "platform/os/OsTime.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
 namespace {
 
 constexpr const char* kUserAgent = "QuarvMPOpen";
-constexpr uint32_t kWorkerPauseMs = 100;
+constexpr std::chrono::milliseconds kWorkerPause{100};
 constexpr uint64_t kMaxBody = 0xFFFFFFFFu;  // lengths are 32-bit
 // Of the shutdown budget, what is kept for the worker to stop after its transfer is aborted.
-constexpr uint32_t kStopReserveSteps = 2;
+constexpr std::chrono::milliseconds kStopReserve{500};
 
 std::unique_ptr<CHTTPQueue> gQueue;                 // main thread only
 std::shared_ptr<CHttpCookieJar> gCookies;          // created with the first queue; emptied only by HTTPForgetCookies
@@ -39,6 +40,9 @@ struct CHTTPQueue::Shared {
   bool currentPurged = false;
 
   std::atomic<uint8_t> stop{0};  // 1: asked to stop; back to 0 when the worker has ended
+  // Told, under `lock`, when the worker is asked to stop, when it puts a request down and when
+  // it has ended: shutdown waits for those, not for a clock.
+  std::condition_variable changed;
   std::atomic<bool> sessionOpen{false};
   std::shared_ptr<CHttpCookieJar> cookies;
   std::string caFile;  // set before the worker starts, then only read
@@ -226,6 +230,7 @@ void ProcessOne(Shared& shared, CHttpSession& session) {
   shared.busy = false;
   shared.currentTag = HTTP_NO_REQUESTER;
   shared.currentPurged = false;
+  shared.changed.notify_all();
 }
 
 void WorkerMain(std::shared_ptr<Shared> shared) {
@@ -235,11 +240,15 @@ void WorkerMain(std::shared_ptr<Shared> shared) {
     shared->sessionOpen = session.IsOpen();
     while (shared->stop.load() == 0) {
       ProcessOne(*shared, session);
-      if (shared->stop.load() != 0) break;
-      OsSleepMs(kWorkerPauseMs);
+      // The pause between requests ends early only for a stop.
+      std::unique_lock<std::mutex> guard(shared->lock);
+      if (shared->changed.wait_for(guard, kWorkerPause, [&] { return shared->stop.load() != 0; })) break;
     }
   }
-  shared->stop = 0;  // the handshake: everything of the worker's own is gone
+  // The handshake: everything of the worker's own is gone.
+  std::lock_guard<std::mutex> guard(shared->lock);
+  shared->stop = 0;
+  shared->changed.notify_all();
 }
 
 void Queue(HTTPRequest request) {
@@ -323,23 +332,17 @@ bool CHTTPQueue::HasSession() const { return shared_->sessionOpen.load(); }
 
 void CHTTPQueue::Shutdown(uint32_t timeoutMs) {
   if (!worker_.joinable()) return;
-  const uint32_t steps = timeoutMs / HTTP_SHUTDOWN_STEP_MS;
-  const uint32_t drainSteps = steps > kStopReserveSteps ? steps - kStopReserveSteps : 0;
-  uint32_t used = 0;
-  auto pending = [this] {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    return !shared_->requests.empty() || shared_->busy;
-  };
-  while (used < drainSteps && pending()) {
-    OsSleepMs(HTTP_SHUTDOWN_STEP_MS);
-    ++used;
-  }
+  using Clock = std::chrono::steady_clock;
+  const std::chrono::milliseconds budget{timeoutMs};
+  const Clock::time_point end = Clock::now() + budget;
+  const Clock::time_point drainEnd = budget > kStopReserve ? end - kStopReserve : Clock::now();
+  std::unique_lock<std::mutex> guard(shared_->lock);
+  shared_->changed.wait_until(guard, drainEnd, [this] { return shared_->requests.empty() && !shared_->busy; });
   shared_->stop = 1;
-  while (used < steps && shared_->stop.load() != 0) {
-    OsSleepMs(HTTP_SHUTDOWN_STEP_MS);
-    ++used;
-  }
-  if (shared_->stop.load() == 0) {
+  shared_->changed.notify_all();
+  const bool ended = shared_->changed.wait_until(guard, end, [this] { return shared_->stop.load() == 0; });
+  guard.unlock();
+  if (ended) {
     worker_.join();
   } else {
     // Never suspended and never freed under it: the worker keeps its own share of the state
@@ -348,7 +351,7 @@ void CHTTPQueue::Shutdown(uint32_t timeoutMs) {
                   static_cast<unsigned>(timeoutMs));
     worker_.detach();
   }
-  std::lock_guard<std::mutex> guard(shared_->lock);
+  guard.lock();
   shared_->requests.clear();
   shared_->results.clear();
 }

@@ -18,7 +18,6 @@ inline constexpr uint32_t HTTP_OPTION_PROGRESS = 0x1;     // GET: progress recor
 inline constexpr uint32_t HTTP_PROGRESS_ID = 0x80000000u; // set in the request id of a progress record
 inline constexpr uint32_t HTTP_CHUNK_SIZE = 0x40000;      // a progress record per 256 KB received
 inline constexpr int32_t HTTP_NO_REQUESTER = -1;          // the tag of requests whose answer nobody reads
-inline constexpr uint32_t HTTP_SHUTDOWN_STEP_MS = 250;
 // The status of a request whose reply was longer than its limit: refused, with no body.
 inline constexpr int32_t HTTP_STATUS_REPLY_TOO_LARGE = -2;
 
@@ -59,9 +58,9 @@ void HTTPQueueStart();
 // server); null or "" goes back to the system's.
 void HTTPQueueTrustCertificates(const char* pemFile);
 // Lets queued and running requests finish for up to about `timeoutMs`, then stops the worker
-// (aborting its transfer) and deletes the queue with every untaken result; waits in steps of
-// 250 ms and never longer than `timeoutMs` in all. A worker that has not stopped by then is left
-// to end by itself; it touches nothing of the next queue.
+// (aborting its transfer) and deletes the queue with every untaken result; returns as soon as the
+// worker has ended, and never waits longer than `timeoutMs` in all. A worker that has not stopped
+// by then is left to end by itself; it touches nothing of the next queue.
 void HTTPQueueShutdown(uint32_t timeoutMs);
 
 // GET `url` (shorter than 1024 characters; `requestId` below 0x1000000).

@@ -313,10 +313,8 @@ void SystemShutdown(int32_t result) {
   SteamAPI_Shutdown();
   ProductConfig().Free();
   if (gPlatform) gPlatform->CleanUpClasses();
-  if (GetRunAfterExit()[0] != 0) {
-    ShellSleep(1000);
-    LaunchRunAfterExit();
-  }
+  // The window and the video are closed above, before the link opens over the desktop.
+  if (GetRunAfterExit()[0] != 0) LaunchRunAfterExit();
   SetMetricsSink(nullptr);
   KernelSetLogHook(nullptr);
   KernelSetLanguageCodeProvider(nullptr);

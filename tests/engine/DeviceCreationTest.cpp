@@ -13,6 +13,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 using DeviceCreation = DeviceFixture;
@@ -264,7 +265,7 @@ TEST_F(DeviceCreation, DestructionReleasesEverythingAndLogsLeftovers) {
   lines.clear();
   device.reset();
   EXPECT_THAT(lines, ElementsAre("Still elements in VB", "DR: Tex 64 32 8888"));
-  EXPECT_THAT(sleeps, ElementsAre(1000u));
+  EXPECT_THAT(sleeps, IsEmpty());  // the release itself waits for the device to go
   EXPECT_EQ(stray, nullptr);  // released with the list, not leaked
   EXPECT_EQ(backend.CallCount("ReleaseDevice"), 1u);
   EXPECT_THAT(backend.Log(), Contains("SetStreamSource(0, null, 0, 0)"));
