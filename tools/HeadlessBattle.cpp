@@ -739,7 +739,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
                        replayedHash.c_str());
     }
     if (replays) watch.TurnBegins(*battle);
-    replayedHash = "-";
+    replayedHash.assign(1, '-');
     replayedTick = -1;
     lines.OnTurnOrders(records);
   };

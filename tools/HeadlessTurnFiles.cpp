@@ -278,7 +278,7 @@ void CReplayEndWatch::NoteTurn(const CBattleDisplay& battle) {
 }
 
 void CReplayEndWatch::ForgetHashes() {
-  mHash = "-";
+  mHash.assign(1, '-');
   for (auto& near : mNear) near = {-1, "-"};
 }
 

@@ -90,7 +90,7 @@ class HTTPQueueTest : public ::testing::Test {
       res.set_content("ok", "text/plain");
     });
     s.Get("/echocookie", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content("[" + req.get_header_value("Cookie") + "]", "text/plain");
+      res.set_content('[' + req.get_header_value("Cookie") + ']', "text/plain");
     });
     s.Get("/tolocalhost", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("http://localhost:" + std::to_string(server_.Port()) + "/echocookie");
