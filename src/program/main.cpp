@@ -10,7 +10,7 @@
 // --unwatched (for tests) puts only the frames a screenshot takes on the screen.
 #include "editor/ScenarioEditor.h"
 #include "game/Game.h"
-#include "game/lobby/LobbyScreenInstall.h"
+#include "lobby/screens/LobbyScreenInstall.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "shell/MainLoop.h"

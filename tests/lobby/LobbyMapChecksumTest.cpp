@@ -5,8 +5,8 @@
 // the raw bytes, which is why no checkout may convert the shipped data.
 #include "game/CampaignEntry.h"
 #include "game/UIHandlerTable.h"
-#include "game/lobby/LobbyChallengeHooks.h"
-#include "game/lobby/LobbyScreen.h"
+#include "lobby/screens/LobbyChallengeHooks.h"
+#include "lobby/screens/LobbyScreen.h"
 #include "headless/DataRoot.h"
 #include "lobby/LobbyScenario.h"
 #include "support/LobbyServerSession.h"

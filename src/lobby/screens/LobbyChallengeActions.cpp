@@ -1,6 +1,6 @@
-#include "game/lobby/LobbyChallengeActions.h"
+#include "lobby/screens/LobbyChallengeActions.h"
 
-#include "game/lobby/LobbyScreen.h"
+#include "lobby/screens/LobbyScreen.h"
 #include "data/StringStore.h"
 #include "kernel/KernelText.h"
 #include "ui/UIManager.h"

@@ -7,8 +7,8 @@
 //
 // Names, comments and dates from the server are shown as sent, never read as formats. The
 // password is read from its box only to be sent, then wiped with the box's text.
-#include "game/lobby/LobbyChallengeHooks.h"
-#include "game/lobby/LobbyLists.h"
+#include "lobby/screens/LobbyChallengeHooks.h"
+#include "lobby/screens/LobbyLists.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyHost.h"
 #include "lobby/LobbyRequests.h"

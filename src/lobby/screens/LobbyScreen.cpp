@@ -1,4 +1,4 @@
-#include "game/lobby/LobbyScreen.h"
+#include "lobby/screens/LobbyScreen.h"
 
 #include "data/StringStore.h"
 #include "game/GameBattleSeams.h"

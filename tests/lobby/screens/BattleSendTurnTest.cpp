@@ -8,7 +8,7 @@
 #include "game/Game.h"
 #include "game/GameFixture.h"
 #include "game/GameText.h"
-#include "game/lobby/LoggedInLobby.h"
+#include "lobby/screens/LoggedInLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "battle/orders/OrderRecord.h"
 #include "ui/UIManager.h"

@@ -1,4 +1,4 @@
-#include "game/lobby/LobbyLists.h"
+#include "lobby/screens/LobbyLists.h"
 
 #include "kernel/KernelText.h"
 

@@ -7,7 +7,7 @@
 
 #include "game/Game.h"
 #include "game/GameFixture.h"
-#include "game/lobby/LoggedInLobby.h"
+#include "lobby/screens/LoggedInLobby.h"
 #include "kernel/ZlibRes.h"
 #include "lobby/LobbyBodies.h"
 

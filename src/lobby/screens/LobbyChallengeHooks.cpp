@@ -1,4 +1,4 @@
-#include "game/lobby/LobbyChallengeHooks.h"
+#include "lobby/screens/LobbyChallengeHooks.h"
 
 #include "data/StringStore.h"
 #include "game/CampaignEntry.h"

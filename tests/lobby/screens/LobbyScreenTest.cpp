@@ -4,8 +4,8 @@
 // screens. The server is a recorder here (its replies given by the test); one test talks to
 // the loopback play-by-mail server over HTTP.
 #include "game/UIHandlerTable.h"
-#include "game/lobby/LobbyChallengeActions.h"
-#include "game/lobby/LobbyScreen.h"
+#include "lobby/screens/LobbyChallengeActions.h"
+#include "lobby/screens/LobbyScreen.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/HTTPQueue.h"
 #include "tools/support/RecordingLobby.h"

@@ -1,9 +1,9 @@
-#include "game/lobby/LobbyScreenInstall.h"
+#include "lobby/screens/LobbyScreenInstall.h"
 
 #include "game/Game.h"
 #include "game/GameServer.h"
-#include "game/lobby/LobbyChallengeActions.h"
-#include "game/lobby/LobbyScreen.h"
+#include "lobby/screens/LobbyChallengeActions.h"
+#include "lobby/screens/LobbyScreen.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "lobby/LobbyGameHost.h"
 #include "lobby/LobbyRequests.h"

@@ -3,7 +3,7 @@
 // issuing, accepting, and the texts of a skirmish. The lobby screen calls these for the
 // controls they own and for what the lists show of a scenario; the catalogue's own code
 // fills them in. The plain form here knows a scenario from the installed files alone.
-#include "game/lobby/LobbyLists.h"
+#include "lobby/screens/LobbyLists.h"
 #include "ui/UITypes.h"
 
 #include <map>

@@ -6,7 +6,7 @@
 #include "game/GameBattleSeams.h"
 #include "game/Game.h"
 #include "game/GameFixture.h"
-#include "game/lobby/LoggedInLobby.h"
+#include "lobby/screens/LoggedInLobby.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
 

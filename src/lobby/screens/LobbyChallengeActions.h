@@ -3,7 +3,7 @@
 // accepting, done by a CLobbyChallenges over the screen's own lobby and the program's skirmish
 // set-up. The actions exist from the screen's first activation, and are the set-up's lobby
 // from each activation until the player leaves.
-#include "game/lobby/LobbyChallengeHooks.h"
+#include "lobby/screens/LobbyChallengeHooks.h"
 #include "lobby/LobbyChallenges.h"
 
 #include <functional>
