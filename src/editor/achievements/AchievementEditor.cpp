@@ -1,9 +1,9 @@
-#include "editor/AchievementEditor.h"
+#include "editor/achievements/AchievementEditor.h"
 
 #include "battle/BattleDisplay.h"
 #include "data/StringStore.h"
-#include "editor/AchievementGoals.h"
-#include "editor/EditorPanelText.h"
+#include "editor/achievements/AchievementGoals.h"
+#include "editor/panels/EditorPanelText.h"
 #include "editor/EditorTextTags.h"
 #include "kernel/KernelText.h"
 #include "script/ScriptManager.h"

@@ -1,7 +1,7 @@
-#include "editor/EditorToolPanels.h"
+#include "editor/panels/EditorToolPanels.h"
 
 #include "battle/BattleDisplay.h"
-#include "editor/ScenarioNamePopup.h"
+#include "editor/panels/ScenarioNamePopup.h"
 #include "ui/UIHooks.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"

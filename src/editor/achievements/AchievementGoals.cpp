@@ -1,7 +1,7 @@
-#include "editor/AchievementGoals.h"
+#include "editor/achievements/AchievementGoals.h"
 
 #include "data/StringStore.h"
-#include "editor/AchievementGoalDescription.h"
+#include "editor/achievements/AchievementGoalDescription.h"
 #include "editor/EditorTextTags.h"
 #include "world/units/SideArena.h"
 

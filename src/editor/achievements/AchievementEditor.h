@@ -4,7 +4,7 @@
 // greyed beside them; New, Delete, the goal's kind, its count or victory point, its unit,
 // squad type or victory point name, its turn limit and its announcement. One list, the picker,
 // serves the kind and the parameters that are chosen rather than typed.
-#include "editor/EditorPanelContext.h"
+#include "editor/panels/EditorPanelContext.h"
 
 #include <cstdint>
 #include <string>

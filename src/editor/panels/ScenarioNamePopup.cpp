@@ -1,7 +1,7 @@
-#include "editor/ScenarioNamePopup.h"
+#include "editor/panels/ScenarioNamePopup.h"
 
 #include "data/StringStore.h"
-#include "editor/ScenarioUIFile.h"
+#include "editor/scenario/ScenarioUIFile.h"
 #include "kernel/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIText.h"

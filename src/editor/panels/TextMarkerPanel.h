@@ -1,7 +1,7 @@
 #pragma once
 // The text marker tool's panel "ScenEdText": the scenario's markers (battle texts with ids
 // from 1000), the current one's string, font and colour, and its placing on the map.
-#include "editor/EditorPanelContext.h"
+#include "editor/panels/EditorPanelContext.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "editor/EditorMainPanel.h"
+#include "editor/panels/EditorMainPanel.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
-#include "editor/EditorPanelState.h"
+#include "editor/panels/EditorPanelState.h"
 #include "editor/EditorStrings.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"

@@ -5,7 +5,7 @@
 // by meaning and the description are the script writer's (AchievementScriptText.h,
 // AchievementGoalDescription.h).
 #include "battle/screen/AchievementGoalTexts.h"
-#include "editor/AchievementScriptText.h"
+#include "editor/achievements/AchievementScriptText.h"
 #include "world/map/BattleMap.h"
 
 #include <cstddef>

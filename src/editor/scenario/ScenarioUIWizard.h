@@ -2,7 +2,7 @@
 // The editor's scenario UI wizard "ScenEdUIWizard": the scenario's title and up to five
 // description lines, exported as the scenario's title screen (a UI file in the campaign's
 // "DATA/UI") with its texts written to the campaign's string table.
-#include "editor/EditorPanelContext.h"
+#include "editor/panels/EditorPanelContext.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // The editor's lighting panel "ScenEdLighting": the lighting sets of day, twilight and night
 // (0 the standard lighting, n the n-th set of the battle's lighting list), the weather, the
 // start time and the minutes that pass per turn.
-#include "editor/EditorPanelContext.h"
+#include "editor/panels/EditorPanelContext.h"
 
 #include <cstdint>
 #include <string>

@@ -4,11 +4,11 @@
 // tool panels (reinforcements, text markers, lighting, the UI wizard) hear their own screens
 // once the editor is entered, when the UI files are loaded.
 #include "battle/seams/EditorPanels.h"
-#include "editor/AchievementScript.h"
-#include "editor/EditorMainPanel.h"
-#include "editor/EditorPanelState.h"
-#include "editor/EditorSidePanels.h"
-#include "editor/EditorToolPanels.h"
+#include "editor/achievements/AchievementScript.h"
+#include "editor/panels/EditorMainPanel.h"
+#include "editor/panels/EditorPanelState.h"
+#include "editor/panels/EditorSidePanels.h"
+#include "editor/panels/EditorToolPanels.h"
 
 #include <memory>
 

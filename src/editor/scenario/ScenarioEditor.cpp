@@ -1,9 +1,9 @@
-#include "editor/ScenarioEditor.h"
+#include "editor/scenario/ScenarioEditor.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
-#include "editor/ScenarioSave.h"
+#include "editor/scenario/ScenarioSave.h"
 #include "game/Game.h"
 #include "kernel/KernelText.h"
 #include "ui/UIObject.h"

@@ -2,7 +2,7 @@
 // The reinforcement tool's panel "ScenEdReinf": which side's group is edited, the turn it
 // arrives, whether the camera follows it, its announcement, and the export of the group as
 // a script fragment. Units join a group by clicks on the map, which read the group edited.
-#include "editor/EditorPanelContext.h"
+#include "editor/panels/EditorPanelContext.h"
 
 #include <cstdint>
 

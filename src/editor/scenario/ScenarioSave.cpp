@@ -1,10 +1,10 @@
-#include "editor/ScenarioSave.h"
+#include "editor/scenario/ScenarioSave.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattleUI.h"
 #include "data/StringStore.h"
-#include "editor/AchievementScript.h"
-#include "editor/EditorExportFile.h"
+#include "editor/achievements/AchievementScript.h"
+#include "editor/scenario/EditorExportFile.h"
 #include "editor/EditorStrings.h"
 #include "kernel/KernelPath.h"
 #include "kernel/KernelReport.h"

@@ -1,4 +1,4 @@
-#include "editor/EditorPanelText.h"
+#include "editor/panels/EditorPanelText.h"
 
 #include "data/StringStore.h"
 #include "ui/UIManager.h"

@@ -1,9 +1,9 @@
-#include "editor/LightingPanel.h"
+#include "editor/panels/LightingPanel.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
 #include "data/StringStore.h"
-#include "editor/EditorPanelText.h"
+#include "editor/panels/EditorPanelText.h"
 #include "kernel/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"

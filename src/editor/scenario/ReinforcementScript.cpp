@@ -1,4 +1,4 @@
-#include "editor/ReinforcementScript.h"
+#include "editor/scenario/ReinforcementScript.h"
 
 #include "data/UserFile.h"
 #include "kernel/KernelFileSystem.h"

@@ -1,4 +1,4 @@
-#include "editor/AchievementScriptText.h"
+#include "editor/achievements/AchievementScriptText.h"
 
 #include "data/StringStore.h"
 #include "kernel/KernelHash.h"

@@ -1,9 +1,9 @@
-#include "editor/AchievementScript.h"
+#include "editor/achievements/AchievementScript.h"
 
 #include "battle/seams/BattleUI.h"
 #include "data/FileBytes.h"
-#include "editor/AchievementScriptText.h"
-#include "editor/EditorExportFile.h"
+#include "editor/achievements/AchievementScriptText.h"
+#include "editor/scenario/EditorExportFile.h"
 #include "editor/EditorStrings.h"
 
 #include <vector>

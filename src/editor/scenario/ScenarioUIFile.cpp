@@ -1,4 +1,4 @@
-#include "editor/ScenarioUIFile.h"
+#include "editor/scenario/ScenarioUIFile.h"
 
 #include "kernel/KernelText.h"
 

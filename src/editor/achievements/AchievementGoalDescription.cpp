@@ -1,7 +1,7 @@
-#include "editor/AchievementGoalDescription.h"
+#include "editor/achievements/AchievementGoalDescription.h"
 
 #include "data/StringStore.h"
-#include "editor/AchievementScriptText.h"
+#include "editor/achievements/AchievementScriptText.h"
 #include "editor/EditorStrings.h"
 #include "world/units/SideArena.h"
 

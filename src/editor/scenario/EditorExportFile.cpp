@@ -1,4 +1,4 @@
-#include "editor/EditorExportFile.h"
+#include "editor/scenario/EditorExportFile.h"
 
 #include "data/UserFile.h"
 #include "kernel/KernelFileSystem.h"

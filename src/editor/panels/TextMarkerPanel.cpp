@@ -1,9 +1,9 @@
-#include "editor/TextMarkerPanel.h"
+#include "editor/panels/TextMarkerPanel.h"
 
 #include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
 #include "data/StringStore.h"
-#include "editor/EditorPanelText.h"
+#include "editor/panels/EditorPanelText.h"
 #include "editor/EditorTextTags.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"

@@ -5,12 +5,12 @@
 // panels' UI files are loaded; from then on the panels hear their controls' events, which
 // rise from each control to its screen.
 #include "battle/seams/EditorPanels.h"
-#include "editor/AchievementEditor.h"
-#include "editor/EditorPanelContext.h"
-#include "editor/LightingPanel.h"
-#include "editor/ReinforcementPanel.h"
-#include "editor/ScenarioUIWizard.h"
-#include "editor/TextMarkerPanel.h"
+#include "editor/achievements/AchievementEditor.h"
+#include "editor/panels/EditorPanelContext.h"
+#include "editor/panels/LightingPanel.h"
+#include "editor/panels/ReinforcementPanel.h"
+#include "editor/scenario/ScenarioUIWizard.h"
+#include "editor/panels/TextMarkerPanel.h"
 
 #include <cstdint>
 #include <memory>
