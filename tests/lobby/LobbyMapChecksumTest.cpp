@@ -16,7 +16,7 @@
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
-#include "tools/MultiplayerMaps.h"
+#include "tools/maps/MultiplayerMaps.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>
