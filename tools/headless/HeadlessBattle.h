@@ -45,7 +45,7 @@ struct TControllerStep;
 
 // The cards' values (CARDS/CARDS.TXT) that the runner's battles read through the game seam:
 // the game's table, which this library does not link; a program or test that links the game
-// fills these (tools/HeadlessCardValues.h). Without them every value is 0.
+// fills these (tools/headless/HeadlessCardValues.h). Without them every value is 0.
 struct THeadlessCardValues {
   void (*reload)(const char* campaignFolder) = nullptr;
   void (*setBase)(const char* name, std::int32_t side, std::int32_t value) = nullptr;

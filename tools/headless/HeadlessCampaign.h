@@ -8,7 +8,7 @@
 // A lost mission is played again from the last autosave (the first mission from a new start)
 // with the next seed, at most 8 times in all.
 //
-// The digest holds, per battle, the battle runner's lines (tools/HeadlessBattle.h), then
+// The digest holds, per battle, the battle runner's lines (tools/headless/HeadlessBattle.h), then
 // "mission <index> <scenario> seed <seed> winner <side>", the campaign's state as a save holds
 // it (its variables, arrays and carried units) and "PROG <n> PROGMASK <mask>". Two runs with
 // the same options write the same bytes.

@@ -1,5 +1,5 @@
 #pragma once
-// The options of the headless runner's play-by-mail client (tools/HeadlessPbem.h).
+// The options of the headless runner's play-by-mail client (tools/headless/HeadlessPbem.h).
 #include <cstdint>
 #include <string>
 

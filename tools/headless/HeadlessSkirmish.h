@@ -4,9 +4,9 @@
 // of the data folder turn it into the battle's settings, and the "SKIRMISH" scenario builds
 // the map (the campaign's own when --campaign names one that has it, else CORE's). The force
 // selection ends at once with what the builder placed; the battle is then played as the
-// battle runner plays any other (tools/HeadlessBattle.h). Before the runner's lines the digest
+// battle runner plays any other (tools/headless/HeadlessBattle.h). Before the runner's lines the digest
 // holds "skirmish" with the settings the battle was started with. With --receive-turns the
-// skirmish's turn files are replayed instead (tools/HeadlessTurnFiles.h), each on the map and
+// skirmish's turn files are replayed instead (tools/headless/HeadlessTurnFiles.h), each on the map and
 // with the cards its file carries.
 #include "tools/headless/HeadlessBattle.h"
 

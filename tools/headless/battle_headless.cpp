@@ -1,4 +1,4 @@
-// Plays a scenario without a window and prints its digest (tools/HeadlessBattle.h); the
+// Plays a scenario without a window and prints its digest (tools/headless/HeadlessBattle.h); the
 // options and the exit codes are in HeadlessUsage (--help). The run's log goes where the
 // program's goes, error.log in the user folder, and standard error tells how many warning
 // lines it holds.

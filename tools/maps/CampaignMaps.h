@@ -1,6 +1,6 @@
 #pragma once
 // The Aster Valley's second and third scenarios, built through the game's own map code like
-// the Crossing (tools/SampleMap.h):
+// the Crossing (tools/maps/SampleMap.h):
 // - "ORCHARD": Valdora holds an orchard and a farm against a Kessian attack from the east.
 //   The Valdoran survivors stand in the orchard (their tiles marked for units carried over
 //   from the Crossing), a scout car towing an AT gun and a rifle squad come up the road on

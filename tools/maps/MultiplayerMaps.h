@@ -1,6 +1,6 @@
 #pragma once
 // The scenarios for two players, built through the game's own map code like the campaign's
-// (tools/CampaignMaps.h):
+// (tools/maps/CampaignMaps.h):
 // - "CROSSROADS" (MULTIPLAYER/CROSSROADS): two roads cross in a village in the middle of open
 //   farmland, a wooded knoll to the north and a farm to the south on the same line. Each side
 //   buys its force with 900 points from a pool of 20 placements standing in its third of the

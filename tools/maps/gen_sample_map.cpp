@@ -1,5 +1,5 @@
 // Builds the sample scenario maps of data/ through the game's own map code and writes them
-// with the map writer (see tools/SampleMap.cpp for what they hold).
+// with the map writer (see tools/maps/SampleMap.cpp for what they hold).
 //   gen_sample_map <repository root>           writes the Crossing, the Duel, the Orchard, the Ridge
 //                                              the skirmish's starting map, the Crossroads and
 //                                              the Stonebridge

@@ -7,7 +7,7 @@
 //   DATA/SFX1.TXT            bank 1: the interface sounds alone; what it lacks plays from bank 0
 //   DATA/MUSIC.TXT           the music list (track 0 front end, 1 campaign screens, 2 battle
 //                            set-up, 3 battle, 4 won, 5 lost); the MP3 files are encoded by
-//                            tools/gen_music.sh
+//                            tools/sounds/gen_music.sh
 //
 // Everything is computed with integer noise and the four basic floating-point operations
 // (no maths library), so every run writes the same bytes on every machine.
