@@ -60,7 +60,10 @@ const std::string& ReplayFile() {
 // A 256 x 256 map that names no tile, its tile chunk padded with `junk` lines of other tags.
 std::string JunkMap(std::uint32_t junk) {
   std::string text = "VERSION 2\n[TILES]\nWIDTH 256\nHEIGHT 256\n";
-  for (std::uint32_t i = 0; i < junk; ++i) text += "J" + std::to_string(i % 10) + " 0\n";
+  for (std::uint32_t i = 0; i < junk; ++i) {
+    text += 'J';
+    text += std::to_string(i % 10) + " 0\n";
+  }
   return text + "[OBJECTS]\nOBJECTCOUNT 0\n";
 }
 

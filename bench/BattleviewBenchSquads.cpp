@@ -10,7 +10,7 @@
 #include "engine/DeviceParams.h"
 #include "engine/TextureCache.h"
 #include "platform/gfx/GfxRecordingBackend.h"
-#include "tools/WorldData.h"
+#include "tools/maps/WorldData.h"
 #include "world/units/SideArena.h"
 #include "world/units/SquadAppearance.h"
 

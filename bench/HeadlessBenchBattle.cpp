@@ -3,7 +3,7 @@
 // the Duel (8) of data/ with both sides scripted by the end-to-end tests' controllers; digest
 // and final state hash included.
 #include "BenchMain.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include <benchmark/benchmark.h>
 

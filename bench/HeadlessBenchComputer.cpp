@@ -10,9 +10,9 @@
 // Before timing, each battle is played twice and must give the same digest and a winner; the
 // big turn is played twice and must end in the same places with every side-0 unit ordered.
 #include "BenchMain.h"
-#include "tools/HeadlessBattle.h"
-#include "tools/MapBuildKit.h"
-#include "tools/WorldData.h"
+#include "tools/headless/HeadlessBattle.h"
+#include "tools/maps/MapBuildKit.h"
+#include "tools/maps/WorldData.h"
 
 #include "battle/BattleDisplay.h"
 #include "data/Tweak.h"

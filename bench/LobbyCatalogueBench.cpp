@@ -48,7 +48,10 @@ void WriteCampaign(const fs::path& folder, const std::string& name, bool coop) {
     strings += "IDS_SCENARIO_" + scenario + ",\"Battle " + std::to_string(s) + "\",\r\n";
     strings += "IDS_SCENARIO_DESC_" + scenario + ",\"Hold the line until the relief comes.\",\r\n";
     std::string map = "VERSION 2\nSIDEID0 " + std::to_string(s) + "\nSIDEID1 " + std::to_string(s + 1) + "\nRAIN 0\n";
-    for (int i = 0; i < 400; ++i) map += "T" + std::to_string(i) + " 0 1 2 3\n";
+    for (int i = 0; i < 400; ++i) {
+      map += 'T';
+      map += std::to_string(i) + " 0 1 2 3\n";
+    }
     WriteFile(folder / "SCENARIOS" / (scenario + ".RKM"), map);
     strings += "IDS_SIDENAME" + std::to_string(s) + ",\"Side " + std::to_string(s) + "\",\r\n";
   }
@@ -63,9 +66,15 @@ class CInstalled {
   CInstalled() : mOld(fs::current_path()) {
     mRoot = BenchTempFolder("catalogue");
     const fs::path user = mRoot / "Documents" / "My Games" / "Salient";
-    for (int i = 0; i < 10; ++i) WriteCampaign(mRoot / "data" / "MULTIPLAYER" / ("VERSUS" + std::to_string(i)), "V" + std::to_string(i), false);
-    for (int i = 0; i < 5; ++i) WriteCampaign(user / "MULTIPLAYER" / ("MINE" + std::to_string(i)), "M" + std::to_string(i), false);
-    for (int i = 0; i < 5; ++i) WriteCampaign(user / "CAMPAIGNS" / ("OURS" + std::to_string(i)), "O" + std::to_string(i), true);
+    // Folder "VERSUS3" and name "V3", and so on.
+    auto numbered = [](const char* prefix, int i) {
+      std::string name = prefix;
+      name += std::to_string(i);
+      return name;
+    };
+    for (int i = 0; i < 10; ++i) WriteCampaign(mRoot / "data" / "MULTIPLAYER" / numbered("VERSUS", i), numbered("V", i), false);
+    for (int i = 0; i < 5; ++i) WriteCampaign(user / "MULTIPLAYER" / numbered("MINE", i), numbered("M", i), false);
+    for (int i = 0; i < 5; ++i) WriteCampaign(user / "CAMPAIGNS" / numbered("OURS", i), numbered("O", i), true);
     fs::create_directories(mRoot / "data" / "CORE");
     setenv("SALIENT_DOCUMENTS", (mRoot / "Documents").c_str(), 1);
     fs::current_path(mRoot / "data");

@@ -6,7 +6,7 @@
 // Before timing, the lists must hold the rows the records give: the own-turn games, and every
 // challenge but the player's own in the accept list.
 #include "BenchMain.h"
-#include "game/lobby/LobbyScreen.h"
+#include "lobby/screens/LobbyScreen.h"
 #include "lobby/LobbyBodies.h"
 #include "tools/support/NullUISeams.h"
 #include "tools/support/RecordingLobby.h"

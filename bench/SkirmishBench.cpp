@@ -7,7 +7,7 @@
 #include "battle/seams/SkirmishSettings.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelReport.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"

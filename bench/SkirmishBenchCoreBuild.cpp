@@ -8,7 +8,7 @@
 #include "battle/seams/SkirmishSettings.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/KernelReport.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 #include "world/map/BattleMap.h"
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 // the textured cells of the map's layers counted on their own, in batches of at most 128 that
 // add up to them.
 #include "BenchMain.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/view/VisibleTiles.h"

@@ -80,7 +80,8 @@ bool UserFolderExists(const std::string& folder) {
 
 void CGame::OnNewVersionConfirmed(int32_t ok) {
   if (!ok) return;
-  const std::string link = "#" + NewVersionPage(mUI->GetLinkAddress(), ProductConfig().mGameProductTag);
+  std::string link = "#";
+  link += NewVersionPage(mUI->GetLinkAddress(), ProductConfig().mGameProductTag);
   mUI->Window().SetRunAfterExit(link.c_str());
   SetPendingRequest(GAME_REQUEST_QUIT);
 }

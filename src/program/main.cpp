@@ -8,9 +8,9 @@
 // window's close button (through the window system's own event) after N frames;
 // --screenshot-after-frames writes frame N to FILE (in the ScreenShotOutput setting's format);
 // --unwatched (for tests) puts only the frames a screenshot takes on the screen.
-#include "editor/ScenarioEditor.h"
+#include "editor/scenario/ScenarioEditor.h"
 #include "game/Game.h"
-#include "game/lobby/LobbyScreenInstall.h"
+#include "lobby/screens/LobbyScreenInstall.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "shell/MainLoop.h"

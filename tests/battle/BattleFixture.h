@@ -35,7 +35,10 @@ class CTestBuiltins : public CScriptFunctionHandler {
     calls.push_back({index, std::vector<std::int32_t>(values, values + count), context});
     if (index == 0) {
       std::string line = count > 0 ? std::string(ScriptStringText(static_cast<std::uint32_t>(values[0]))) + ":" : "";
-      for (std::int32_t i = 1; i < count; ++i) line += (i > 1 ? "," : "") + std::to_string(values[i]);
+      for (std::int32_t i = 1; i < count; ++i) {
+        if (i > 1) line += ',';
+        line += std::to_string(values[i]);
+      }
       log.push_back(line);
       return 0;
     }

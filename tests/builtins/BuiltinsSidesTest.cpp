@@ -5,6 +5,7 @@
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
+#include "support/NumberedName.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ TEST_F(BuiltinsUnitTest, AddAttribKeepsNamesFindable) {
   // A name too long to keep is refused, or it would be added again at every call.
   std::string longName(32, 'L');
   EXPECT_EQ(Call("AddAttrib", {Str(longName)}), -1);
-  while (arena->mNumArrays < MAX_ARRAY_ATTRIBS) arena->AddAttribArray(("A" + std::to_string(arena->mNumArrays)).c_str());
+  while (arena->mNumArrays < MAX_ARRAY_ATTRIBS) arena->AddAttribArray(NumberedName("A", arena->mNumArrays).c_str());
   EXPECT_EQ(Call("AddAttribArray", {Str("OneTooMany")}), -1);
   EXPECT_EQ(Warnings(), (Lines{"AddAttrib Failed to AddAttrib " + longName, "AddAttribArray Failed to AddAttribArray OneTooMany"}));
 }
@@ -249,7 +250,7 @@ TEST_F(BuiltinsBattleTest, UniversalVariablesAndArrays) {
   std::string longName(64, 'n');
   EXPECT_EQ(Call("GetUniversalVar", {Str(longName)}), 0);
   // "Alarm" and "alarm" hold two of the 64 places.
-  for (int i = 1; i <= 62; ++i) Call("SetUniversalVar", {Str("V" + std::to_string(i)), i});
+  for (int i = 1; i <= 62; ++i) Call("SetUniversalVar", {Str(NumberedName("V", i)), i});
   EXPECT_EQ(Call("GetUniversalVar", {Str("V62")}), 62);
   Call("SetUniversalVar", {Str("OneTooMany"), 1});
   EXPECT_EQ(Warnings(), (Lines{"GetUniversalVar Universal name too long: " + longName,

@@ -9,8 +9,8 @@
 #include "builtins/BattleScriptHandler.h"
 #include "platform/os/OsDialogs.h"
 #include "script/CScript.h"
-#include "tools/SampleMap.h"
-#include "tools/WorldData.h"
+#include "tools/maps/SampleMap.h"
+#include "tools/maps/WorldData.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 

@@ -3,9 +3,9 @@
 // players against the computer's teams; and both offered where the lobby looks for them.
 #include "headless/DataRoot.h"
 #include "support/RecordingBattleSeams.h"
-#include "tools/HeadlessBattle.h"
-#include "tools/HeadlessTurnFiles.h"
-#include "tools/MultiplayerMaps.h"
+#include "tools/headless/HeadlessBattle.h"
+#include "tools/headless/HeadlessTurnFiles.h"
+#include "tools/maps/MultiplayerMaps.h"
 
 #include "battle/BattleDisplay.h"
 #include "data/ParserFile.h"

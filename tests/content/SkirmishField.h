@@ -4,8 +4,8 @@
 // builder run on the new map, the cards' values the game's. The working folder comes back when the field goes.
 #include "headless/DataRoot.h"
 #include "support/WorkingFolder.h"
-#include "tools/HeadlessBattle.h"
-#include "tools/HeadlessCardValues.h"
+#include "tools/headless/HeadlessBattle.h"
+#include "tools/headless/HeadlessCardValues.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/SkirmishSettings.h"

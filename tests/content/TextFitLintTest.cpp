@@ -17,7 +17,7 @@
 #include "engine/fonts/FontManager.h"
 #include "engine/uidraw/UIFontText.h"
 #include "game/force/UIForceControl.h"
-#include "tools/WorldData.h"
+#include "tools/maps/WorldData.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
 #include "ui/UIScreenRecord.h"

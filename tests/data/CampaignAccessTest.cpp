@@ -7,7 +7,7 @@
 #include "DataTestSupport.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
-#include "tools/CampaignRezPacker.h"
+#include "tools/files/CampaignRezPacker.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@ class CNotingEffectFile : public CEffectFileReader {
   }
   void OnEmitter(CParserChunk&, const char* name, const std::vector<std::uint32_t>& particles) override {
     std::string note = std::string("emitter ") + name;
-    for (std::uint32_t p : particles) note += " " + std::to_string(p);
+    for (std::uint32_t p : particles) note += ' ' + std::to_string(p);
     notes.push_back(note);
     emitters.emplace_back(name);
   }
@@ -41,7 +41,7 @@ class CNotingEffectFile : public CEffectFileReader {
   void OnEffect(CParserChunk&, const char* name, const TEffectFileEffect& effect) override {
     std::string note = std::string("effect ") + name + (effect.loops ? " loops " : " once ") +
                        std::to_string(static_cast<int>(effect.maxTime * 10.0f));
-    for (std::uint32_t e : effect.emitters) note += " " + std::to_string(e);
+    for (std::uint32_t e : effect.emitters) note += ' ' + std::to_string(e);
     notes.push_back(note);
   }
 };

@@ -6,7 +6,7 @@
 #include "platform/os/OsDialogs.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
-#include "tools/StringTableConverter.h"
+#include "tools/files/StringTableConverter.h"
 
 #include <gtest/gtest.h>
 

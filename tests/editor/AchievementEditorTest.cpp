@@ -4,9 +4,9 @@
 #include "editor/EditorPanelFixture.h"
 
 #include "data/StringStore.h"
-#include "editor/AchievementEditor.h"
-#include "editor/AchievementGoals.h"
-#include "editor/ScenarioSave.h"
+#include "editor/achievements/AchievementEditor.h"
+#include "editor/achievements/AchievementGoals.h"
+#include "editor/scenario/ScenarioSave.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleMap.h"
 #include "world/map/BattleTextManager.h"

@@ -3,7 +3,7 @@
 // global is 0 while undecided, 1 once met and -1 once failed, and a failed goal stays failed.
 #include "builtins/BuiltinsOnMapFixture.h"
 
-#include "editor/AchievementScriptText.h"
+#include "editor/achievements/AchievementScriptText.h"
 #include "script/ScriptManager.h"
 #include "support/ScopedStringStore.h"
 #include "world/combat/Combat.h"

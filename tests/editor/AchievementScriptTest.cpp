@@ -1,8 +1,8 @@
 // The generated achievement script: its text for each kind of goal, the goals' descriptions,
 // where it lies, and when it is written or left alone.
-#include "editor/AchievementGoalDescription.h"
-#include "editor/AchievementScript.h"
-#include "editor/AchievementScriptText.h"
+#include "editor/achievements/AchievementGoalDescription.h"
+#include "editor/achievements/AchievementScript.h"
+#include "editor/achievements/AchievementScriptText.h"
 
 #include "kernel/KernelHash.h"
 #include "support/RecordingBattleSeams.h"

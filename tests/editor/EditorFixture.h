@@ -4,7 +4,7 @@
 // editor mode. Controls are pressed as the handler table hands them on: the battle screen's
 // (DEPLOYHANDLER) to its command, the editor panels' own to their seam.
 #include "battle/UnitsFixture.h"
-#include "editor/ScenarioEditor.h"
+#include "editor/scenario/ScenarioEditor.h"
 #include "kernel/KernelString.h"
 #include "support/TestPaths.h"
 #include "ui/widgets/UIListBox.h"

@@ -4,7 +4,7 @@
 // game's string tables installed and a user folder of the test's own.
 #include "battle/flow/FlowFixture.h"
 
-#include "editor/EditorToolPanels.h"
+#include "editor/panels/EditorToolPanels.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"

@@ -1,5 +1,5 @@
 // The script fragment of a reinforcement group, as the author pastes it.
-#include "editor/ReinforcementScript.h"
+#include "editor/scenario/ReinforcementScript.h"
 
 #include <gtest/gtest.h>
 

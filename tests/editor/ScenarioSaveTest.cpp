@@ -4,8 +4,8 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "editor/AchievementScriptText.h"
-#include "editor/ScenarioSave.h"
+#include "editor/achievements/AchievementScriptText.h"
+#include "editor/scenario/ScenarioSave.h"
 #include "support/ScopedStringStore.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // texts it keeps, the questions it asks first, and the scenario name popup.
 #include "editor/EditorPanelFixture.h"
 
-#include "editor/ScenarioNamePopup.h"
+#include "editor/panels/ScenarioNamePopup.h"
 
 #include <gtest/gtest.h>
 

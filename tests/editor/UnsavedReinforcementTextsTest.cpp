@@ -10,7 +10,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/seams/EditorPanels.h"
 #include "data/StringStore.h"
-#include "editor/ScenarioEditor.h"
+#include "editor/scenario/ScenarioEditor.h"
 #include "game/Campaign.h"
 #include "kernel/KernelString.h"
 #include "platform/os/WinMessages.h"

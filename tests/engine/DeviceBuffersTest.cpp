@@ -6,6 +6,7 @@
 #include "engine/ZorvikFX.h"
 #include "platform/gfx/GfxRecordingResources.h"
 #include "support/Fatal.h"
+#include "support/NumberedName.h"
 
 #include <gmock/gmock.h>
 
@@ -20,7 +21,7 @@ using ::testing::IsEmpty;
 using DeviceBuffers = DeviceFixture;
 
 std::string Id(IDirect3DVertexBuffer9* buffer) {
-  return "#" + std::to_string(dynamic_cast<GfxRecordingVertexBuffer*>(buffer)->Id());
+  return NumberedName("#", dynamic_cast<GfxRecordingVertexBuffer*>(buffer)->Id());
 }
 
 TEST(VertexFormat, SizesCountEachPartOnce) {

@@ -21,7 +21,7 @@
 // With SALIENT_FUZZ_CHECK_RESTORE set, every put-back is checked against the set-up: a
 // difference is a fatal report naming it.
 #include "data/ParserFile.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "data/ParserWrite.h"
 #include "kernel/KernelReport.h"
 #include "kernel/ZlibRes.h"
-#include "tools/CampaignRezPacker.h"
+#include "tools/files/CampaignRezPacker.h"
 #include "world/state/BattleState.h"
 
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "support/WorkingFolder.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "support/ScopedEnv.h"
 
 #include "battle/BattleDisplay.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 #include "game/Campaign.h"
 #include "game/CommandLineBattle.h"
 #include "game/CampaignProgress.h"

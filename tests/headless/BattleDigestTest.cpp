@@ -2,7 +2,7 @@
 // (the program's computer-only battles): the same digest as the runner's, and the log's other
 // listener still hears every line.
 #include "headless/DataRoot.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include "battle/BattleDigest.h"
 #include "battle/BattleDisplay.h"

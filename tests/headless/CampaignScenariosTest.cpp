@@ -2,7 +2,7 @@
 // what state, the objectives the scenario declares, the force bought from the points, the
 // deployment zones, the hour, and the reinforcement groups arriving on their half-turns.
 #include "headless/DataRoot.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include "battle/BattleDisplay.h"
 #include "world/map/BattleMap.h"

@@ -3,7 +3,7 @@
 // reaction fire and armour) as the shipped unit script resolves them.
 #include "headless/DataRoot.h"
 #include "support/WorkingFolder.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include "battle/BattleDisplay.h"
 #include "script/ScriptInstance.h"

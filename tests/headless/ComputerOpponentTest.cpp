@@ -2,7 +2,7 @@
 // queue orders, so asking them at any moment of a battle leaves the synchronised seed where it
 // was, and everything they ask for is a custom order into a unit's own script.
 #include "headless/DataRoot.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include "battle/BattleDisplay.h"
 #include "script/CScript.h"

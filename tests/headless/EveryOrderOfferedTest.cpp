@@ -4,7 +4,7 @@
 // script (H hunkers, A ambushes) issue their orders.
 #include "headless/DataRoot.h"
 #include "support/WorkingFolder.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include "battle/BattleDisplay.h"
 #include "kernel/KernelText.h"

@@ -7,13 +7,14 @@
 #include "headless/DataRoot.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
-#include "tools/HeadlessBattle.h"
-#include "tools/HeadlessTurnFiles.h"
+#include "tools/headless/HeadlessBattle.h"
+#include "tools/headless/HeadlessTurnFiles.h"
 
 #include "battle/orders/OrderRecord.h"
 #include "battle/seams/GameContext.h"
 #include "data/ParserFile.h"
 #include "script/ScriptManager.h"
+#include "support/NumberedName.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ std::vector<TOrderRecord> Records(const std::string& turn) {
   if (!replay || !replay->GetValue("COUNT", count)) return records;
   for (std::int32_t i = 0; i < count; ++i) {
     std::uint8_t bytes[ORDER_RECORD_SIZE];
-    if (replay->GetBinary(("R" + std::to_string(i)).c_str(), bytes, sizeof bytes) != sizeof bytes) break;
+    if (replay->GetBinary(NumberedName("R", i).c_str(), bytes, sizeof bytes) != sizeof bytes) break;
     records.push_back(ReadOrderRecord(bytes));
   }
   return records;
@@ -66,7 +67,7 @@ std::string WithRecords(const std::string& turn, const std::vector<TOrderRecord>
     std::uint8_t bytes[ORDER_RECORD_SIZE];
     WriteOrderRecord(records[r], bytes);
     for (std::size_t done = 0; done < ORDER_RECORD_SIZE; done += 127) {
-      section += "R" + std::to_string(r) + " ";
+      section += NumberedName("R", static_cast<std::int64_t>(r)) + " ";
       for (std::size_t i = done; i < ORDER_RECORD_SIZE && i < done + 127; ++i) {
         section += static_cast<char>('0' + (bytes[i] & 15));
         section += static_cast<char>('0' + (bytes[i] >> 4));

@@ -1,7 +1,7 @@
 // The headless runner's command line: what it takes, what it refuses with a message, the paths
 // it makes absolute (the run enters the data folder, so a relative path would not survive it),
 // and the exit code of a run that met more than one problem.
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "support/RecordingUISeams.h"
 #include "support/ScopedStringStore.h"
 #include "support/WorkingFolder.h"
-#include "tools/HeadlessBattle.h"
-#include "tools/HeadlessTurnFiles.h"
+#include "tools/headless/HeadlessBattle.h"
+#include "tools/headless/HeadlessTurnFiles.h"
 
 #include "battle/BattleDisplay.h"
 #include "builtins/BattleScriptHandler.h"

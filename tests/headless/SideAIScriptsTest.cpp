@@ -3,7 +3,7 @@
 // start's planning included, which the battle asks for within the frame the turn changes in.
 #include "headless/DataRoot.h"
 #include "support/TestPaths.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 
 #include "battle/BattleDisplay.h"
 #include "script/ScriptInstance.h"

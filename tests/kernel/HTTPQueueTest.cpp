@@ -90,7 +90,7 @@ class HTTPQueueTest : public ::testing::Test {
       res.set_content("ok", "text/plain");
     });
     s.Get("/echocookie", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content("[" + req.get_header_value("Cookie") + "]", "text/plain");
+      res.set_content('[' + req.get_header_value("Cookie") + ']', "text/plain");
     });
     s.Get("/tolocalhost", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("http://localhost:" + std::to_string(server_.Port()) + "/echocookie");
@@ -298,7 +298,8 @@ TEST_F(HTTPQueueTest, TooLongTextsAndIdsAreRefused) {
   std::string url1024 = url1023 + "7";
   EXPECT_FATAL(HTTPSendURLWithCommand(kTag, url1024.c_str(), 1, 0, 0),
                "Trying to send a URL which is too long:\n" + server_.Url("/small"));
-  std::string path1024 = "/" + std::string(1023, 'p');
+  std::string path1024(1024, 'p');
+  path1024[0] = '/';
   // The report is cut at 1023 bytes, as every report is.
   EXPECT_FATAL(HTTPPostData("x", 1, kTag, "127.0.0.1", path1024.c_str(), 1, 0),
                ("Trying to send a URL which is too long:\n" + path1024).substr(0, KERNEL_REPORT_BUFFER - 1));

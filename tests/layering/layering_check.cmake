@@ -6,7 +6,7 @@
 # salient_library(NAME FOLDER DEPS...) call and each target_link_libraries(NAME ... DEPS...)
 # line. A library may include the headers of its own folder and of every library it reaches
 # through those link lines; a folder inside another library's folder belongs to its own library
-# (platform/gfx/gl, game/lobby). A file named main.cpp is the program's, not a library's.
+# (platform/gfx/gl, lobby/screens). A file named main.cpp is the program's, not a library's.
 # Only the shell and the platform's own libraries may reach a library that links SDL.
 #   cmake -DROOT=SOURCE_DIR -P layering_check.cmake
 cmake_minimum_required(VERSION 3.25)

@@ -5,8 +5,8 @@
 // the raw bytes, which is why no checkout may convert the shipped data.
 #include "game/CampaignEntry.h"
 #include "game/UIHandlerTable.h"
-#include "game/lobby/LobbyChallengeHooks.h"
-#include "game/lobby/LobbyScreen.h"
+#include "lobby/screens/LobbyChallengeHooks.h"
+#include "lobby/screens/LobbyScreen.h"
 #include "headless/DataRoot.h"
 #include "lobby/LobbyScenario.h"
 #include "support/LobbyServerSession.h"
@@ -16,7 +16,7 @@
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
-#include "tools/MultiplayerMaps.h"
+#include "tools/maps/MultiplayerMaps.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>

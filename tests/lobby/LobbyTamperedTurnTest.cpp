@@ -14,8 +14,8 @@
 #include "tools/support/RecordingLobby.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
-#include "tools/HeadlessBattle.h"
-#include "tools/HeadlessTurnFiles.h"
+#include "tools/headless/HeadlessBattle.h"
+#include "tools/headless/HeadlessTurnFiles.h"
 
 #include "battle/orders/OrderRecord.h"
 #include "battle/seams/GameContext.h"

@@ -4,6 +4,7 @@
 
 #include "support/LocalHttpServer.h"
 #include "support/TestPaths.h"
+#include "support/NumberedName.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,11 @@ TEST(HttpCookieJarTest, AHostKeepsFiftyCookiesOfAtMost4096Bytes) {
   CHttpCookieJar jar;
   const std::string big(4096 - 3, 'v');   // with a three-letter name: 4096 bytes
   // Sixty names c00, c10 .. c90, c01 .. c95, in that order.
-  for (int i = 0; i < 60; ++i) jar.Store("greedy.example", "c" + std::to_string(i % 10) + std::to_string(i / 10) + "=" + big, 5);
+  for (int i = 0; i < 60; ++i) {
+    std::string cookie = NumberedName("c", i % 10);
+    cookie += std::to_string(i / 10) + "=" + big;
+    jar.Store("greedy.example", cookie, 5);
+  }
   std::vector<HttpCookie> kept = jar.CookiesOf("greedy.example", 5);
   ASSERT_EQ(kept.size(), HTTP_COOKIES_PER_HOST);
   EXPECT_EQ(kept.front().name, "c01") << "the oldest ten made room";

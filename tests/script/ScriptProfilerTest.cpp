@@ -2,6 +2,7 @@
 
 #include "script/ScriptProfiler.h"
 #include "script/ScriptRunState.h"
+#include "support/NumberedName.h"
 
 #include <memory>
 #include <string>
@@ -74,7 +75,7 @@ TEST(ScriptProfilerTest, TheReportRanksScriptsFunctionsChildrenAndBuiltins) {
   ScriptSetRunningScript(script.get());
   // Entered in an order other than the report's.
   for (uint32_t i = 1; i <= 9; ++i) {
-    const std::string name = "T" + std::to_string(i);
+    const std::string name = NumberedName("T", i);
     Leaf(name.c_str(), kFn, kNoIndex, i * 100);
   }
   Profile("F1", kFn, kNoIndex, 1000, [] {

@@ -4,7 +4,7 @@
 #include "shell/EditorProgramTest.h"
 
 #include "battle/BattleDisplay.h"
-#include "editor/ScenarioEditor.h"
+#include "editor/scenario/ScenarioEditor.h"
 #include "game/Game.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"

@@ -10,7 +10,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/screen/AchievementStars.h"
-#include "editor/AchievementScriptText.h"
+#include "editor/achievements/AchievementScriptText.h"
 #include "game/Game.h"
 #include "game/achievements/Achievements.h"
 #include "support/TestPaths.h"

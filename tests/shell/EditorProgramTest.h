@@ -5,7 +5,7 @@
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
-#include "editor/ScenarioEditor.h"
+#include "editor/scenario/ScenarioEditor.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 

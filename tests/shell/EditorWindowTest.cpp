@@ -6,7 +6,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/UserFile.h"
-#include "editor/ScenarioEditor.h"
+#include "editor/scenario/ScenarioEditor.h"
 #include "game/Game.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"

@@ -68,7 +68,8 @@ struct TgaLayout {
 };
 
 inline std::vector<std::uint8_t> TgaFile(const TgaLayout& l, const std::vector<std::uint8_t>& pixels) {
-  std::vector<std::uint8_t> bytes(18, 0);
+  // The header, the id field and the pixels, in one piece sized at once.
+  std::vector<std::uint8_t> bytes(18 + std::size_t{l.idLength} + pixels.size(), 0);
   bytes[0] = l.idLength;
   bytes[1] = l.colourMapType;
   bytes[2] = l.type;
@@ -78,8 +79,8 @@ inline std::vector<std::uint8_t> TgaFile(const TgaLayout& l, const std::vector<s
   bytes[15] = static_cast<std::uint8_t>(l.height >> 8);
   bytes[16] = l.depth;
   bytes[17] = l.descriptor;
-  bytes.insert(bytes.end(), l.idLength, 0x49);
-  bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+  std::fill_n(bytes.begin() + 18, l.idLength, std::uint8_t{0x49});
+  std::copy(pixels.begin(), pixels.end(), bytes.begin() + 18 + l.idLength);
   return bytes;
 }
 

@@ -185,7 +185,10 @@ class CRecordingBattleSound : public CBattleSound {
  private:
   static std::string Join(std::initializer_list<std::int32_t> values) {
     std::string out;
-    for (std::int32_t v : values) out += (out.empty() ? "" : " ") + std::to_string(v);
+    for (std::int32_t v : values) {
+      if (!out.empty()) out += ' ';
+      out += std::to_string(v);
+    }
     return out;
   }
 };

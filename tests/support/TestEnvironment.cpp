@@ -4,6 +4,7 @@
 #include "support/TestPaths.h"
 
 #include "kernel/KernelReport.h"
+#include "support/NumberedName.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ std::string SourceDir() {
 static fs::path ProcessTempRoot() {
   const char* base = std::getenv("SALIENT_TEST_TMP");
   fs::path root = base ? fs::path(base) : fs::temp_directory_path() / "salient-tests";
-  return root / ("p" + std::to_string(getpid()));
+  return root / NumberedName("p", getpid());
 }
 
 std::string MakeTempDir(const std::string& name) {

@@ -62,7 +62,9 @@ TArtVec Turn(const TArtTransform& t, TArtVec n) {
 }
 
 std::string Vec(TArtVec v, int digits) {
-  return "[" + Number(v.x, digits) + ", " + Number(v.y, digits) + ", " + Number(v.z, digits) + "]";
+  std::string text = "[";
+  text += Number(v.x, digits) + ", " + Number(v.y, digits) + ", " + Number(v.z, digits) + "]";
+  return text;
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ class CFontAtlasCache {
   // Adds a face (a game path) at a pixel height to the key. A face that cannot be read makes a
   // key no file matches.
   void AddFace(const char* path, int32_t height);
-  const std::string& GetKey() const { return mKey; }
 
   // An empty atlas restored from the file when it holds this key; false otherwise.
   bool Load(CFontAtlas& atlas) const;

@@ -41,8 +41,6 @@ class CFontManager {
   CFontManager(const CFontManager&) = delete;
   CFontManager& operator=(const CFontManager&) = delete;
 
-  // The file the atlas is kept in between runs (CFontAtlasCache); empty keeps none.
-  void SetAtlasCacheFile(std::string path) { mAtlasCachePath = std::move(path); }
   // Reads "BASE.TXT" (or, with a three-letter language code, "BASE_CODE.TXT" when it exists),
   // loads every face, builds the atlas and measures each font. Errors in the file are fatal.
   void LoadFonts(const char* base);

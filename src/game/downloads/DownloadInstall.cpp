@@ -169,14 +169,6 @@ std::string DownloadFolderName(const std::string& fileName) {
   return folder;
 }
 
-std::string DownloadTargetPath(const std::string& fileName, bool multiplayer) {
-  const std::string folder = DownloadFolderName(fileName);
-  if (folder.empty()) return "";
-  char path[KERNEL_MAX_PATH];
-  const std::string name = std::string(multiplayer ? "MULTIPLAYER/" : "CAMPAIGNS/") + folder;
-  return UserFilePath(name.c_str(), path) ? path : "";
-}
-
 std::string DownloadUserRoot() {
   char root[KERNEL_MAX_PATH];
   if (!UserFilePath("", root)) return std::string();

@@ -38,9 +38,6 @@ inline constexpr int32_t DOWNLOAD_ERROR_PLACE = 64; // the folder could not be p
 // The folder a catalogue file name installs as (the name without its extension, upper-cased);
 // "" when the name is refused.
 std::string DownloadFolderName(const std::string& fileName);
-// "CAMPAIGNS/<folder>" or "MULTIPLAYER/<folder>" (type 1) of the user folder; "" when the
-// name is refused.
-std::string DownloadTargetPath(const std::string& fileName, bool multiplayer);
 
 struct TDownloadPackage {
   const void* image = nullptr;

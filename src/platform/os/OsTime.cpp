@@ -2,9 +2,6 @@
 
 #include <chrono>
 #include <thread>
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
 
 uint64_t OsTimeNs() {
   using namespace std::chrono;
@@ -16,11 +13,3 @@ uint32_t OsTimeMs() { return static_cast<uint32_t>(OsTimeNs() / 1000000u); }
 void OsSleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void OsYield() { std::this_thread::yield(); }
-
-double OsReadCpuTimestamp() {
-#if defined(__x86_64__) || defined(__i386__)
-  return static_cast<double>(__rdtsc());
-#else
-  return static_cast<double>(OsTimeNs());
-#endif
-}

@@ -7,6 +7,3 @@ uint32_t OsTimeMs();
 uint64_t OsTimeNs();
 void OsSleepMs(uint32_t ms);
 void OsYield();
-// The processor's time-stamp counter where there is one (the script profiler's clock),
-// otherwise nanoseconds.
-double OsReadCpuTimestamp();

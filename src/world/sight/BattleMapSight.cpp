@@ -1,12 +1,16 @@
-// Line of sight: which tiles each side sees. A line runs from the centre of one tile to the
-// centre of another through every tile it touches (both tiles beside a corner it passes
-// exactly through); it is stopped by the edges it crosses, by the edges of a tile holding a
-// blocking object, by two walls that touch it from both sides, and by ground that rises
-// above the horizon of grid A. All of it is integer work on the map's own arrays.
+// Line of sight, the walk of a line: which tiles each side sees. A line runs from the centre
+// of one tile to the centre of another through every tile it touches (both tiles beside a
+// corner it passes exactly through); it is stopped by the edges it crosses, by the edges of a
+// tile holding a blocking object, by two walls that touch it from both sides, and by ground
+// that rises above the horizon of grid A. All of it is integer work on the map's own arrays.
+// A sweep walks every line of its range's fan (BattleMapSightFan.cpp) at once, within a pass
+// (BattleMapSightPass.cpp).
 
 #include "world/map/BattleMap.h"
 #include "world/BattleContext.h"
 #include "world/sight/SightEdgeCrossing.h"
+#include "world/sight/SightPassTiles.h"
+#include "world/sight/SightTraceWalk.h"
 
 #include "world/combat/Combat.h"
 #include "world/content/ObjectManager.h"
@@ -18,8 +22,6 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -29,10 +31,15 @@
 namespace {
 
 constexpr std::int32_t kNoHeight = -999999;
-constexpr std::uint8_t kTileWall = 2;
 constexpr std::int32_t kNoCover = 100;
-// Sides whose sight bytes a tile holds.
-constexpr std::uint32_t kSightPlanes = 4;
+using sightpass::HoldsForceVisible;
+using sightpass::kKindCover;
+using sightpass::kKindWalled;
+using sightpass::KindOf;
+using sightpass::kSightPlanes;
+using sightpass::kTileWall;
+using sightpass::SweepByte;
+using sightpass::EightBytes;
 
 // Window word: the tile holds a blocking object; an edge of it blocks sight; which of its top,
 // right, bottom and left edges block sight (bits 8-11); the height above.
@@ -95,30 +102,6 @@ struct WindowTiles {
   }
 };
 
-// The walk of a trace from tile to tile, one step in x or in y at a time. When the line
-// passes exactly through a corner, the tile beside it (x + stepX, y) is visited between the
-// tiles before and after the corner.
-struct TraceWalk {
-  TraceWalk(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty)
-      : x(sx), y(sy), dx(std::abs(tx - sx)), dy(std::abs(ty - sy)), count(dx + dy + 1),
-        stepX(tx > sx ? 1 : -1), stepY(ty > sy ? 1 : -1), error(dx - dy) {}
-  bool Done() const { return count <= 0; }
-  bool AtCorner() const { return error == 0; }
-  void Step() {
-    if (error >= 1) {
-      x += stepX;
-      error -= 2 * dy;
-    } else {
-      y += stepY;
-      error += 2 * dx;
-    }
-    --count;
-  }
-
-  std::int32_t x, y;
-  std::int32_t dx, dy, count, stepX, stepY, error;
-};
-
 // The heights of a tile the line passes, `hS` the viewer's and `hC` the tile's: they raise
 // the horizon or the lowest and highest ground seen. True when the tile lies below the horizon
 // (never for the side tile of a corner, whose height is only kept for the tile after it).
@@ -151,34 +134,6 @@ template <class State>
   }
   return RaiseHorizon(t, hS, hC, hC);
 }
-
-// How the line (ax, ay)-(bx, by) meets edge `e` (top, right, bottom, left) of tile (x, y), in
-// four bits: the ESightCrossing (bits 0-1) and, where a corner is grazed, on which side of the
-// line the rest of the edge lies (bits 2-3: 0 on it, 1 left of it, 2 right). It depends only on
-// the differences of the points, so a fan keeps it for each tile of each of its lines.
-std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t x,
-                               std::int32_t y, int e) {
-  // Each edge from its start corner to its end corner.
-  const std::int32_t x0 = x * 128, y0 = y * 128, x1 = x0 + 128, y1 = y0 + 128;
-  const std::int32_t corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  const std::int32_t* start = corners[e];
-  const std::int32_t* end = corners[e + 1];
-  const ESightCrossing crossing = SightEdgeCrossing(ax, ay, bx, by, start[0], start[1], end[0], end[1]);
-  std::uint32_t code = static_cast<std::uint32_t>(crossing);
-  if (crossing == ESightCrossing::AtStart || crossing == ESightCrossing::AtEnd) {
-    const std::int32_t* p = crossing == ESightCrossing::AtStart ? end : start;
-    std::uint32_t cross = static_cast<std::uint32_t>(p[0] - ax) * static_cast<std::uint32_t>(ay - by) +
-                          static_cast<std::uint32_t>(p[1] - ay) * static_cast<std::uint32_t>(bx - ax);
-    std::int32_t side = static_cast<std::int32_t>(cross) >> 7;
-    code |= (side < 0 ? 1u : side > 0 ? 2u : 0u) << 2;
-  }
-  return code;
-}
-
-// Not yet worked out: a line grazing the start of all four edges of a tile, which no straight
-// line does (one that did would only be worked out again each time). Read as crossings it
-// closes no line and leaves every line meeting a wall to the whole test, which works them out.
-constexpr std::uint16_t kCrossingsUnknown = 0x5555;
 
 // The edges of a tile a line crosses, `codeOf(e)` giving EdgeCrossingCode of each: true when
 // one stops it. `edges` are its top, right, bottom and left; only those in `mask` count unless
@@ -264,7 +219,7 @@ bool Trace(TSightTrace& state, const SightEdges& map, const Tiles& tiles, std::i
   t.sideSign = 0;
 
   bool blocked = false;
-  for (TraceWalk walk(sx, sy, tx, ty); !blocked && !walk.Done(); walk.Step()) {
+  for (TSightTraceWalk walk(sx, sy, tx, ty); !blocked && !walk.Done(); walk.Step()) {
     blocked |= TestSightThroughTile(t, map, tiles, walk.x, walk.y);
     // A squeeze is looked for between corners grazed within one tile, or between a
     // corner's side tile and the tile after it.
@@ -478,21 +433,6 @@ template <class State>
   return passes & (higher < horizon);
 }
 
-// A line's crossings of a tile's four edges (EdgeCrossingCode each) as a path step keeps
-// them: which edges it meets (bits 32-35) and which it crosses cleanly (36-39). Until they are
-// worked out every edge counts as met and none as crossed, so that a tile with a wall sends
-// the line to the whole test, which works them out.
-constexpr std::uint64_t kEdgesUnknown = 15ull << 32;
-std::uint64_t PathEdges(std::uint16_t codes) {
-  if (codes == kCrossingsUnknown) return kEdgesUnknown;
-  std::uint64_t edges = 0;
-  for (int e = 0; e < 4; ++e) {
-    const std::uint32_t crossing = (codes >> (4 * e)) & 3u;
-    edges |= static_cast<std::uint64_t>(crossing != 0) << (32 + e) | static_cast<std::uint64_t>(crossing == 3) << (36 + e);
-  }
-  return edges;
-}
-
 // The rest of line `line` from its node at depth `depth`, the one open line through that node,
 // whose parent's state is `from`: the heights passed in registers, the line tested where a tile
 // may stop it, the walk left as soon as one does.
@@ -610,6 +550,22 @@ template <bool Inside, class Fan, class State>
   }
 }
 
+// Of 64 bytes, bit i set where byte i, masked with `mask`, is `value`: a sweep asks it of a
+// row's sight bytes and kinds together, without a branch a tile.
+std::uint64_t BytesMatching(const std::uint8_t* bytes, std::uint8_t mask, std::uint8_t value) {
+  std::uint64_t found = 0;
+#if defined(__SSE2__)
+  const __m128i masks = _mm_set1_epi8(static_cast<char>(mask)), values = _mm_set1_epi8(static_cast<char>(value));
+  for (int i = 0; i < 4; ++i) {
+    const __m128i sixteen = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i)), masks);
+    found |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, values)))) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) found |= static_cast<std::uint64_t>((bytes[i] & mask) == value) << i;
+#endif
+  return found;
+}
+
 }  // namespace
 
 bool CBattleMap::TraceSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty, std::uint8_t mode) {
@@ -620,183 +576,13 @@ bool CBattleMap::TraceSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, s
   return Trace(mSight, map, tiles, sourceHeight, sx, sy, tx, ty, mode);
 }
 
-const CBattleMap::TSightFan& CBattleMap::SightFan(std::int32_t range) {
-  for (const TSightFan* fan : mSightFans)
-    if (fan->range == range) return *fan;
-  mSightFans.push_back(&SharedSightFan(range));
-  return *mSightFans.back();
-}
-
-namespace {
-
-std::mutex gSightFansLock;
-
-}  // namespace
-
-const CBattleMap::TSightFan& CBattleMap::SharedSightFan(std::int32_t range) {
-  // A fan depends on its range alone and never changes once built, so every map of the process
-  // shares one a range: a battle loaded after another builds none again.
-  static std::vector<std::unique_ptr<const TSightFan>> fans;
-  const std::lock_guard<std::mutex> lock(gSightFansLock);
-  for (const auto& fan : fans)
-    if (fan->range == range) return *fan;
-  fans.push_back(std::make_unique<const TSightFan>(BuildSightFan(range)));
-  return *fans.back();
-}
-
-CBattleMap::TSightFan CBattleMap::BuildSightFan(std::int32_t range) {
-  TSightFan fan;
-  fan.range = range;
-  fan.radius = std::max(0, range / 10);
-  const std::int32_t r = fan.radius, span = 2 * r + 1;
-  // The tree as it grows: children in a list, and the line that ends at a node and the one
-  // whose target it is.
-  struct Grown {
-    std::int16_t dx, dy;
-    std::uint8_t side;
-    std::int32_t firstChild, nextSibling, endsLine, targetLine;
-  };
-  std::vector<Grown> tree{Grown{0, 0, 0, -1, -1, -1, -1}};
-  std::vector<std::int16_t> targets;
-  const std::int64_t rangeSquared = static_cast<std::int64_t>(range) * range;
-  for (std::int32_t dy = -r; dy <= r; ++dy)
-    for (std::int32_t dx = -r; dx <= r; ++dx)
-      if (range >= 0 && (static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy) * 100 <= rangeSquared)
-        targets.insert(targets.end(), {static_cast<std::int16_t>(dx), static_cast<std::int16_t>(dy)});
-  const std::int32_t lines = static_cast<std::int32_t>(targets.size() / 2);
-  for (std::int32_t k = 0; k < lines; ++k) {
-    const std::int16_t tdx = targets[2 * k], tdy = targets[2 * k + 1];
-    std::int32_t node = 0;
-    auto visit = [&](std::int32_t x, std::int32_t y, std::uint8_t side) {
-      std::int32_t c = tree[node].firstChild;
-      while (c >= 0 && !(tree[c].dx == x && tree[c].dy == y && tree[c].side == side)) c = tree[c].nextSibling;
-      if (c < 0) {
-        c = static_cast<std::int32_t>(tree.size());
-        tree.push_back(Grown{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), side, -1, tree[node].firstChild, -1, -1});
-        tree[node].firstChild = c;
-      }
-      node = c;
-      if (x == tdx && y == tdy) tree[c].targetLine = k;
-    };
-    if (tdx == 0 && tdy == 0) tree[0].targetLine = k;
-    for (TraceWalk walk(0, 0, tdx, tdy); !walk.Done(); walk.Step()) {
-      if (walk.x != 0 || walk.y != 0) visit(walk.x, walk.y, 0);
-      if (walk.AtCorner()) visit(walk.x + walk.stepX, walk.y, 1);
-    }
-    tree[node].endsLine = k;
-  }
-
-  // Depth first, numbering the lines as their last nodes are reached.
-  std::vector<std::uint32_t> lineId(static_cast<std::size_t>(lines));
-  fan.nodes.reserve(tree.size());
-  fan.lineTarget.resize(targets.size());
-  fan.lineAt.assign(static_cast<std::size_t>(span) * span, 0);
-  std::uint32_t numbered = 0;
-  struct Open {
-    std::int32_t grown;
-    std::uint32_t flat;
-    std::int32_t child;
-  };
-  std::vector<Open> stack;
-  std::vector<std::int32_t> grownOf;
-  grownOf.reserve(tree.size());
-  auto enter = [&](std::int32_t g, std::uint16_t depth, bool afterSide) {
-    const Grown& n = tree[static_cast<std::size_t>(g)];
-    const std::uint32_t flat = static_cast<std::uint32_t>(fan.nodes.size());
-    const std::uint32_t at = static_cast<std::uint32_t>((n.dy + r + 1) * (span + 2) + n.dx + r + 1);
-    fan.nodes.push_back(TSightFanNode{n.dx, n.dy, n.side, static_cast<std::uint8_t>(afterSide), depth, 0, numbered, 0, -1, at, 0});
-    fan.depth = std::max<std::uint32_t>(fan.depth, depth);
-    grownOf.push_back(g);
-    if (n.endsLine >= 0) {
-      const std::int32_t k = n.endsLine;
-      lineId[static_cast<std::size_t>(k)] = numbered;
-      fan.lineTarget[2 * numbered] = targets[2 * k];
-      fan.lineTarget[2 * numbered + 1] = targets[2 * k + 1];
-      fan.lineAt[static_cast<std::size_t>(targets[2 * k + 1] + r) * span + (targets[2 * k] + r)] = numbered;
-      ++numbered;
-    }
-    stack.push_back(Open{g, flat, n.firstChild});
-  };
-  enter(0, 0, false);
-  while (!stack.empty()) {
-    Open& top = stack.back();
-    if (top.child >= 0) {
-      const std::int32_t child = top.child;
-      top.child = tree[static_cast<std::size_t>(child)].nextSibling;
-      const TSightFanNode& parent = fan.nodes[top.flat];
-      enter(child, static_cast<std::uint16_t>(parent.depth + 1), parent.side != 0);
-      continue;
-    }
-    TSightFanNode& done = fan.nodes[top.flat];
-    done.end = static_cast<std::uint32_t>(fan.nodes.size());
-    done.lineHi = numbered;
-    stack.pop_back();
-  }
-  // Targets by line number, now that lines have them.
-  for (std::size_t f = 0; f < fan.nodes.size(); ++f) {
-    const std::int32_t k = tree[static_cast<std::size_t>(grownOf[f])].targetLine;
-    if (k >= 0) fan.nodes[f].targetLine = static_cast<std::int32_t>(lineId[static_cast<std::size_t>(k)]);
-  }
-  // Where each node's crossings start, one for each line through it, in the order of the
-  // lines; each is worked out the first time a sweep asks for it.
-  std::uint32_t start = 0;
-  for (TSightFanNode& node : fan.nodes) node.crossAt = std::exchange(start, start + (node.lineHi - node.lineLo));
-  fan.crossings.assign(start, kCrossingsUnknown);
-  // Each line's path, its node at depth d the (d - 1)th: a line goes one level deeper a tile.
-  fan.pathAt.assign(numbered + 1, 0);
-  for (std::size_t f = 1; f < fan.nodes.size(); ++f)
-    for (std::uint32_t line = fan.nodes[f].lineLo; line < fan.nodes[f].lineHi; ++line)
-      fan.pathAt[line + 1] = std::max<std::uint32_t>(fan.pathAt[line + 1], fan.nodes[f].depth);
-  for (std::uint32_t line = 0; line < numbered; ++line) fan.pathAt[line + 1] += fan.pathAt[line];
-  fan.pathSteps.resize(fan.pathAt[numbered]);
-  for (std::size_t f = 1; f < fan.nodes.size(); ++f) {
-    const TSightFanNode& node = fan.nodes[f];
-    for (std::uint32_t line = node.lineLo; line < node.lineHi; ++line) {
-      const std::uint32_t k = fan.pathAt[line] + node.depth - 1;
-      fan.pathSteps[k] = node.at | static_cast<std::uint32_t>(node.side) << 24 | static_cast<std::uint32_t>(node.afterSide) << 25 |
-                         static_cast<std::uint32_t>(node.targetLine == static_cast<std::int32_t>(line)) << 26 | kEdgesUnknown |
-                         static_cast<std::uint64_t>(f) << 40;
-    }
-  }
-  // Every line's crossings of every tile it walks, worked out now rather than as sweeps first
-  // ask, so that a fan shared by maps is never written to.
-  for (std::size_t f = 0; f < fan.nodes.size(); ++f) {
-    const TSightFanNode& node = fan.nodes[f];
-    for (std::uint32_t line = node.lineLo; line < node.lineHi; ++line) {
-      const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
-      std::uint32_t known = 0;
-      for (int e = 0; e < 4; ++e) known |= EdgeCrossingCode(64, 64, tdx * 128 + 64, tdy * 128 + 64, node.dx, node.dy, e) << (4 * e);
-      fan.crossings[node.crossAt + line - node.lineLo] = static_cast<std::uint16_t>(known);
-      if (f > 0) {
-        std::uint64_t& step = fan.pathSteps[fan.pathAt[line] + node.depth - 1];
-        step = (step & ~(0xFFull << 32)) | PathEdges(static_cast<std::uint16_t>(known));
-      }
-    }
-  }
-  return fan;
-}
-
-bool CBattleMap::SightFanMatchesFreshBuild(std::int32_t range) {
-  const TSightFan& kept = SharedSightFan(range);
-  const TSightFan fresh = BuildSightFan(range);
-  auto sameNodes = [](const TSightFanNode& a, const TSightFanNode& b) {
-    return a.dx == b.dx && a.dy == b.dy && a.side == b.side && a.afterSide == b.afterSide && a.depth == b.depth &&
-           a.end == b.end && a.lineLo == b.lineLo && a.lineHi == b.lineHi && a.targetLine == b.targetLine &&
-           a.at == b.at && a.crossAt == b.crossAt;
-  };
-  return kept.range == fresh.range && kept.radius == fresh.radius && kept.depth == fresh.depth &&
-         std::equal(kept.nodes.begin(), kept.nodes.end(), fresh.nodes.begin(), fresh.nodes.end(), sameNodes) &&
-         kept.lineAt == fresh.lineAt && kept.lineTarget == fresh.lineTarget && kept.crossings == fresh.crossings &&
-         kept.pathAt == fresh.pathAt && kept.pathSteps == fresh.pathSteps;
-}
-
 void CBattleMap::TraceLineTiles(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   CCombat* combat = CombatOrNull();
   if (!combat) return;
   CKArray<TRouteStep>& route = combat->mRouteList;
   route.mArrayCount = 0;
   combat->SetCheckRoute(route);
-  for (TraceWalk walk(x1, y1, x2, y2); !walk.Done(); walk.Step()) {
+  for (TSightTraceWalk walk(x1, y1, x2, y2); !walk.Done(); walk.Step()) {
     route.add(TRouteStep{walk.x, walk.y, 0, 0});
     if (walk.AtCorner()) route.add(TRouteStep{walk.x + walk.stepX, walk.y, 0, 0});
   }
@@ -873,292 +659,6 @@ void CBattleMap::FillSightWindow(std::int32_t* words, std::int32_t wx0, std::int
       if (ex > wx0) words[static_cast<std::size_t>(wy - wy0) * span + (ex - 1 - wx0)] |= kRight;   // the right beside
     }
   }
-}
-
-void CBattleMap::BeginSightPass() {
-  // A pass left open gives the tiles what it found first.
-  EndSightPass();
-  if (mTiles.empty()) return;
-  mPassWindow.resize(mTiles.size());
-  // A sweep reads the bytes and kinds of a row 64 at a time, past the row's end at the last.
-  mPassKinds.resize(mTiles.size() + 64);
-  mPassSeen.resize(kSightPlanes * mTiles.size() + 64);
-  // Emptied by every pass's end.
-  if (mPassWritten.size() != mTiles.size()) mPassWritten.assign(mTiles.size(), 0);
-  mPassRowsWritten.assign(static_cast<std::size_t>(mHeight), 0);
-  // Each side's bytes are read the first time a sweep reaches them.
-  mPassRowsRead.assign(static_cast<std::size_t>(kSightPlanes) * mHeight * ((mWidth + 63) / 64), 0);
-  mPassKeepsSweeps = CompareWithLastPass();
-  // The window rows kept from earlier passes stay, but for those holding a changed tile.
-  if (!mPassChangesComplete || mPassRowsKept.size() != static_cast<std::size_t>(mHeight)) {
-    mPassRowsKept.assign(static_cast<std::size_t>(mHeight), 0);
-  } else {
-    for (std::size_t i = 1; i < mPassChangedTiles.size(); i += 2) {
-      const std::int32_t y = mPassChangedTiles[i];
-      if (y >= 0 && y < mHeight) mPassRowsKept[static_cast<std::size_t>(y)] = 0;
-    }
-  }
-  mPassViewers.clear();
-  mLastViewerKept.assign(mLastViewers.size(), 0);
-  mSightPassOpen = true;
-}
-
-namespace {
-
-// What a sweep asks of a target tile: behind walls, and cover terrain.
-constexpr std::uint8_t kKindWalled = 1, kKindCover = 2;
-std::uint8_t KindOf(const MapTile& tile) {
-  const bool cover = tile.terrain < MAX_TERRAIN_ROWS && (gTerrain.rows[tile.terrain].coverFlags & 1);
-  return static_cast<std::uint8_t>(((tile.objectFlags & kTileWall) ? kKindWalled : 0) | (cover ? kKindCover : 0));
-}
-
-bool HoldsForceVisible(const MapTile& tile) { return tile.unit && tile.unit->mForceVisible; }
-
-// A side's sight byte as a sweep reads it: a force-visible occupant's tile counts as seen.
-std::uint8_t SweepByte(bool forceVisible, std::uint32_t sight, std::uint32_t side) {
-  return forceVisible ? 1 : static_cast<std::uint8_t>(sight >> (8 * side));
-}
-
-// Eight bytes as one word, the first in the low byte whatever the machine's order.
-std::uint64_t EightBytes(const std::uint8_t* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-// Of 64 bytes, bit i set where byte i, masked with `mask`, is `value`: a sweep asks it of a
-// row's sight bytes and kinds together, without a branch a tile.
-std::uint64_t BytesMatching(const std::uint8_t* bytes, std::uint8_t mask, std::uint8_t value) {
-  std::uint64_t found = 0;
-#if defined(__SSE2__)
-  const __m128i masks = _mm_set1_epi8(static_cast<char>(mask)), values = _mm_set1_epi8(static_cast<char>(value));
-  for (int i = 0; i < 4; ++i) {
-    const __m128i sixteen = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i)), masks);
-    found |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, values)))) << (16 * i);
-  }
-#else
-  for (int i = 0; i < 64; ++i) found |= static_cast<std::uint64_t>((bytes[i] & mask) == value) << i;
-#endif
-  return found;
-}
-
-// A sight byte's place among what a sweep may leave: nothing, terrain only, seen.
-std::int32_t SightRank(std::uint32_t value) { return value == 0 ? 0 : value == 2 ? 1 : value == 1 ? 2 : -1; }
-
-// True when every side's byte of `now` is the one of `before` or one no sweep would change
-// (seen where it was terrain only or nothing, terrain only where it was nothing).
-bool SightOnlyGrew(std::uint32_t before, std::uint32_t now) {
-  for (std::uint32_t shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t b = (before >> shift) & 0xFF, n = (now >> shift) & 0xFF;
-    if (b != n && (SightRank(b) < 0 || SightRank(n) <= SightRank(b))) return false;
-  }
-  return true;
-}
-
-// Compares `now` with the copy `last` element by element, calling `changed(i)` for each that
-// differs, and brings the copy up to date; a copy of another size is taken afresh and reports
-// false.
-template <class T, class Changed>
-bool CompareAndCopy(const std::vector<T>& now, std::vector<T>& last, Changed&& changed) {
-  if (last.size() != now.size()) {
-    last = now;
-    return false;
-  }
-  if (std::memcmp(now.data(), last.data(), now.size() * sizeof(T)) == 0) return true;
-  for (std::size_t i = 0; i < now.size(); ++i)
-    if (now[i] != last[i]) {
-      changed(i);
-      last[i] = now[i];
-    }
-  return true;
-}
-
-}  // namespace
-
-bool CBattleMap::CompareWithLastPass() {
-  // Beyond this many changed tiles, every viewer is swept anyway.
-  constexpr std::size_t kMostChanges = 2048;
-  mPassChangedTiles.clear();
-  auto changedTile = [&](std::int32_t x, std::int32_t y) { mPassChangedTiles.insert(mPassChangedTiles.end(), {x, y}); };
-  // Every byte lowered at once since the last pass: every viewer is swept.
-  bool keeps = !mLastViewers.empty() && mLastSight.size() == mTiles.size() && mLastTileFlags.size() == mTiles.size() &&
-               !mSightCleared;
-  mSightCleared = false;
-  bool complete = mLastTileFlags.size() == mTiles.size();
-  mLastSight.resize(mTiles.size());
-  mLastTileFlags.resize(mTiles.size());
-  // Where a tile is, worked out only for the few that changed: the whole map may be compared.
-  auto tileX = [&](std::size_t i) { return static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth)); };
-  auto tileY = [&](std::size_t i) { return static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth)); };
-  auto compareTile = [&](std::size_t i) __attribute__((always_inline)) {
-    const MapTile& tile = mTiles[i];
-    const std::uint8_t flags = static_cast<std::uint8_t>((tile.blocking ? 1 : 0) | KindOf(tile) << 1 |
-                                                         (HoldsForceVisible(tile) ? 8 : 0) | (tile.unit ? 16 : 0));
-    const std::uint8_t before = mLastTileFlags[i];
-    if (flags != before) [[unlikely]] {
-      // A force-visible occupant kept the sweeps from its tile; now they would write it.
-      if ((before & 8) && !(flags & 8)) keeps = false;
-      if ((flags ^ before) & 7) changedTile(tileX(i), tileY(i));
-      if ((flags & 8) && !(before & 8)) mForceVisibleTiles.push_back(static_cast<std::uint32_t>(i));
-      mLastTileFlags[i] = flags;
-    }
-    if (tile.sight != mLastSight[i]) {
-      // Outside the playable area sweeps clear the bytes; inside they only raise them. Once
-      // one was lowered, every viewer is swept anyway.
-      if (keeps && (!IsPlayable(tileX(i), tileY(i)) || !SightOnlyGrew(mLastSight[i], tile.sight))) keeps = false;
-      mLastSight[i] = tile.sight;
-    }
-  };
-  // Only tiles handed out for writing can have changed, and the sweeps' own writes are taken
-  // when the pass ends; a force-visible occupant may stop being one where it stands.
-  const std::vector<std::uint32_t> watched = std::move(mForceVisibleTiles);
-  mForceVisibleTiles.clear();
-  if (TakeNotedTiles(kSightReader, mComparedTiles)) {
-    for (std::uint32_t i : mComparedTiles) compareTile(i);
-    for (std::uint32_t i : watched) compareTile(i);
-  } else {
-    // Every tile is looked at: the pass's planes (sized by BeginSightPass) take every side's
-    // bytes on the way.
-    const std::size_t plane = mTiles.size();
-    for (std::size_t i = 0; i < plane; ++i) {
-      compareTile(i);
-      const bool forceVisible = (mLastTileFlags[i] & 8) != 0;
-      for (std::uint32_t side = 0; side < kSightPlanes; ++side)
-        mPassSeen[side * plane + i] = SweepByte(forceVisible, mTiles[i].sight, side);
-    }
-    std::fill(mPassRowsRead.begin(), mPassRowsRead.end(), 1);
-  }
-  // Those still force-visible are watched on.
-  for (std::uint32_t i : watched)
-    if (i < mTiles.size() && (mLastTileFlags[i] & 8)) mForceVisibleTiles.push_back(i);
-  std::sort(mForceVisibleTiles.begin(), mForceVisibleTiles.end());
-  mForceVisibleTiles.erase(std::unique(mForceVisibleTiles.begin(), mForceVisibleTiles.end()), mForceVisibleTiles.end());
-  // The tiles on both sides of a changed edge, and the four around a changed corner.
-  complete &= CompareAndCopy(mHorizontalEdges, mLastHorizontalEdges, [&](std::size_t i) {
-    const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
-    const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth));
-    changedTile(x, y - 1);
-    changedTile(x, y);
-  });
-  complete &= CompareAndCopy(mVerticalEdges, mLastVerticalEdges, [&](std::size_t i) {
-    const std::int32_t x = static_cast<std::int32_t>(i / static_cast<std::size_t>(mHeight));
-    const std::int32_t y = static_cast<std::int32_t>(i % static_cast<std::size_t>(mHeight));
-    changedTile(x - 1, y);
-    changedTile(x, y);
-  });
-  complete &= CompareAndCopy(mHeights, mLastHeights, [&](std::size_t i) {
-    const std::size_t row = static_cast<std::size_t>(mWidth) + 1;
-    const std::int32_t x = static_cast<std::int32_t>(i % row);
-    const std::int32_t y = static_cast<std::int32_t>((i / row) % (static_cast<std::size_t>(mHeight) + 1));
-    for (std::int32_t dy = -1; dy <= 0; ++dy)
-      for (std::int32_t dx = -1; dx <= 0; ++dx) changedTile(x + dx, y + dy);
-  });
-  mPassChangesComplete = complete;
-  return keeps && complete && mPassChangedTiles.size() / 2 <= kMostChanges;
-}
-
-bool CBattleMap::KeepsLastSweep(const TSightViewer& viewer) {
-  auto [first, last] = std::equal_range(mLastViewers.begin(), mLastViewers.end(), viewer);
-  std::size_t at = static_cast<std::size_t>(first - mLastViewers.begin());
-  const std::size_t end = static_cast<std::size_t>(last - mLastViewers.begin());
-  while (at < end && mLastViewerKept[at]) ++at;
-  if (at == end) return false;
-  // Every tile the sweep reads lies within a tile of its range; a margin more for the edges
-  // and corners it shares with the tiles around.
-  const std::int32_t reach = std::max(0, viewer.range / 10) + 2;
-  for (std::size_t i = 0; i < mPassChangedTiles.size(); i += 2)
-    if (std::abs(mPassChangedTiles[i] - viewer.x) <= reach && std::abs(mPassChangedTiles[i + 1] - viewer.y) <= reach)
-      return false;
-  mLastViewerKept[at] = 1;
-  return true;
-}
-
-void CBattleMap::ReadPassRows(std::uint32_t side, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
-  x0 = std::max(0, x0);
-  x1 = std::min(mWidth - 1, x1);
-  y0 = std::max(0, y0);
-  y1 = std::min(mHeight - 1, y1);
-  if (x0 > x1) return;
-  const std::size_t plane = mTiles.size();
-  const std::int32_t blocks = (mWidth + 63) / 64;
-  for (std::int32_t y = y0; y <= y1; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * mWidth;
-    const MapTile* tile = mTiles.data() + row;
-    // The window's rows are kept from pass to pass.
-    if (!mPassRowsKept[static_cast<std::size_t>(y)]) {
-      FillSightWindow(mPassWindow.data() + row, 0, y, mWidth - 1, y);
-      for (std::int32_t x = 0; x < mWidth; ++x) mPassKinds[row + x] = KindOf(tile[x]);
-      mPassRowsKept[static_cast<std::size_t>(y)] = 1;
-    }
-    // The side's bytes are read by each pass, 64 tiles of a row at a time, from the copies the
-    // comparison with the last pass brought up to date: the sight words, and which tiles hold
-    // an occupant (whether it is force-visible is the unit's, so it is asked each time).
-    std::uint8_t* read = mPassRowsRead.data() + (static_cast<std::size_t>(side) * mHeight + y) * blocks;
-    std::uint8_t* __restrict seen = mPassSeen.data() + side * plane + row;
-    const std::uint32_t* __restrict words = mLastSight.data() + row;
-    std::uint8_t* flags = mLastTileFlags.data() + row;
-    for (std::int32_t b = x0 / 64; b <= x1 / 64; ++b) {
-      if (read[b]) continue;
-      read[b] = 1;
-      const std::int32_t end = std::min(mWidth, b * 64 + 64);
-      for (std::int32_t x = b * 64; x < end; ++x) seen[x] = static_cast<std::uint8_t>(words[x] >> (8 * side));
-      for (std::int32_t x = b * 64; x < end; ++x) {
-        if (x + 8 <= end && (EightBytes(flags + x) & 0x1010101010101010ull) == 0) {
-          x += 7;
-          continue;
-        }
-        if (!(flags[x] & 16) || !HoldsForceVisible(tile[x])) continue;
-        seen[x] = 1;
-        // Made force-visible since the last pass where nothing wrote the tile: watched from
-        // now on, as though the comparison had found it.
-        if (!(flags[x] & 8)) {
-          flags[x] |= 8;
-          mForceVisibleTiles.push_back(static_cast<std::uint32_t>(row + x));
-        }
-      }
-    }
-  }
-}
-
-void CBattleMap::EndSightPass() {
-  if (!mSightPassOpen) return;
-  mSightPassOpen = false;
-  const std::size_t plane = mTiles.size();
-  if (mPassWritten.size() != plane || mPassRowsWritten.size() != static_cast<std::size_t>(mHeight) ||
-      mLastSight.size() != plane) {
-    // The map was resized through the pass: what it found is of no tile now.
-    mPassWritten.assign(plane, 0);
-    return;
-  }
-  // The bytes the sweeps wrote, with the copy the next pass compares with.
-  for (std::int32_t y = 0; y < mHeight; ++y) {
-    if (!mPassRowsWritten[static_cast<std::size_t>(y)]) continue;
-    mPassRowsWritten[static_cast<std::size_t>(y)] = 0;
-    const std::size_t row = static_cast<std::size_t>(y) * mWidth;
-    std::uint8_t* written = mPassWritten.data() + row;
-    for (std::int32_t x = 0; x < mWidth; ++x) {
-      if (x + 8 <= mWidth && EightBytes(written + x) == 0) {
-        x += 7;
-        continue;
-      }
-      const std::uint32_t sides = written[x];
-      if (!sides) continue;
-      written[x] = 0;
-      // The copy holds every tile's word through the pass, so the tile itself, far apart from
-      // the next in memory, is only written, and only where a byte changed.
-      const std::uint32_t before = mLastSight[row + x];
-      std::uint32_t sight = before;
-      for (std::uint32_t side = 0; side < kSightPlanes; ++side)
-        if ((sides >> side) & 1)
-          sight = (sight & ~(0xFFu << (8 * side))) | static_cast<std::uint32_t>(mPassSeen[side * plane + row + x]) << (8 * side);
-      if (sight == before) continue;
-      mTiles[row + x].sight = sight;
-      mLastSight[row + x] = sight;
-    }
-  }
-  mLastViewers = mPassViewers;
-  std::sort(mLastViewers.begin(), mLastViewers.end());
 }
 
 void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_t y, std::int32_t range,

@@ -45,3 +45,46 @@ inline ESightCrossing SightEdgeCrossing(std::int32_t ax, std::int32_t ay, std::i
   if (alongEdge < 0) return ESightCrossing::None;
   return alongEdge == 0 ? ESightCrossing::AtStart : alongEdge == 2 ? ESightCrossing::AtEnd : ESightCrossing::Across;
 }
+
+// How the line (ax, ay)-(bx, by) meets edge `e` (top, right, bottom, left) of tile (x, y), in
+// four bits: the ESightCrossing (bits 0-1) and, where a corner is grazed, on which side of the
+// line the rest of the edge lies (bits 2-3: 0 on it, 1 left of it, 2 right). It depends only on
+// the differences of the points, so a fan keeps it for each tile of each of its lines.
+inline std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t x,
+                               std::int32_t y, int e) {
+  // Each edge from its start corner to its end corner.
+  const std::int32_t x0 = x * 128, y0 = y * 128, x1 = x0 + 128, y1 = y0 + 128;
+  const std::int32_t corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  const std::int32_t* start = corners[e];
+  const std::int32_t* end = corners[e + 1];
+  const ESightCrossing crossing = SightEdgeCrossing(ax, ay, bx, by, start[0], start[1], end[0], end[1]);
+  std::uint32_t code = static_cast<std::uint32_t>(crossing);
+  if (crossing == ESightCrossing::AtStart || crossing == ESightCrossing::AtEnd) {
+    const std::int32_t* p = crossing == ESightCrossing::AtStart ? end : start;
+    std::uint32_t cross = static_cast<std::uint32_t>(p[0] - ax) * static_cast<std::uint32_t>(ay - by) +
+                          static_cast<std::uint32_t>(p[1] - ay) * static_cast<std::uint32_t>(bx - ax);
+    std::int32_t side = static_cast<std::int32_t>(cross) >> 7;
+    code |= (side < 0 ? 1u : side > 0 ? 2u : 0u) << 2;
+  }
+  return code;
+}
+
+// Not yet worked out: a line grazing the start of all four edges of a tile, which no straight
+// line does (one that did would only be worked out again each time). Read as crossings it
+// closes no line and leaves every line meeting a wall to the whole test, which works them out.
+constexpr std::uint16_t kCrossingsUnknown = 0x5555;
+
+// A line's crossings of a tile's four edges (EdgeCrossingCode each) as a path step keeps
+// them: which edges it meets (bits 32-35) and which it crosses cleanly (36-39). Until they are
+// worked out every edge counts as met and none as crossed, so that a tile with a wall sends
+// the line to the whole test, which works them out.
+constexpr std::uint64_t kEdgesUnknown = 15ull << 32;
+inline std::uint64_t PathEdges(std::uint16_t codes) {
+  if (codes == kCrossingsUnknown) return kEdgesUnknown;
+  std::uint64_t edges = 0;
+  for (int e = 0; e < 4; ++e) {
+    const std::uint32_t crossing = (codes >> (4 * e)) & 3u;
+    edges |= static_cast<std::uint64_t>(crossing != 0) << (32 + e) | static_cast<std::uint64_t>(crossing == 3) << (36 + e);
+  }
+  return edges;
+}

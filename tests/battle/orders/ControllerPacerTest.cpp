@@ -81,7 +81,9 @@ TEST_F(ControllerPacerTest, APlayerLooksAtTheOrderAFrameBeforeClickingItsUnit) {
       std::string flags;
       const std::pair<bool, const char*> named[] = {{step.look, "look"}, {step.select, "select"}, {step.give, "give"}};
       for (const auto& [on, name] : named) {
-        if (on) flags += (flags.empty() ? "" : " ") + std::string(name);
+        if (!on) continue;
+        if (!flags.empty()) flags += ' ';
+        flags += name;
       }
       said.push_back(flags.empty() ? "-" : flags);
     }

@@ -10,6 +10,7 @@
 #include "world/state/BattleState.h"
 
 #include "world/map/BattleTextManager.h"
+#include "support/NumberedName.h"
 
 #include <gtest/gtest.h>
 
@@ -524,7 +525,7 @@ TEST_F(BattleSaveTest, HostileKeysAreBroughtIntoTheirFields) {
   };
   std::string manyRecords;
   for (int n = 0; n < 70; ++n)
-    manyRecords += BinaryLines(("P0_" + std::to_string(n)).c_str(), GlobalRecord("g" + std::to_string(n), n));
+    manyRecords += BinaryLines(NumberedName("P0_", n).c_str(), GlobalRecord(NumberedName("g", n), n));
   const std::string longName(80, 'N');
   const struct {
     const char* what;

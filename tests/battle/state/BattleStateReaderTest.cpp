@@ -8,6 +8,7 @@
 #include "kernel/ZlibRes.h"
 #include "support/Fatal.h"
 #include "world/state/BattleState.h"
+#include "support/NumberedName.h"
 
 #include <gtest/gtest.h>
 
@@ -555,7 +556,7 @@ TEST_F(BattleStateReaderTest, TheWeatherTravelsWithTheStateAndAValueOfNoKindRead
 TEST_F(BattleStateReaderTest, UniversalVariablesWithNoSlotLeftForTheRangeDisplayRefuseTheState) {
   Populate();
   battle->mUniversalVars.Clear();
-  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) battle->mUniversalVars.SetGlobal(("g" + std::to_string(i)).c_str(), i);
+  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) battle->mUniversalVars.SetGlobal(NumberedName("g", i).c_str(), i);
   battle->WriteBattleState(&written);
   gTweak.Set(TWEAK_SHOW_RATINGS, 1);
   EXPECT_FALSE(ReadPatched([](Records&) {}));

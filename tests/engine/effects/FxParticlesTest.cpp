@@ -7,6 +7,7 @@
 #include "engine/effects/FxParticles.h"
 #include "support/Fatal.h"
 #include "support/WorkingFolder.h"
+#include "support/NumberedName.h"
 
 #include <gmock/gmock.h>
 
@@ -151,7 +152,7 @@ TEST_F(Particles, DefinitionErrorsStopTheGameNamingTheFile) {
     EXPECT_FATAL(Load(c.text), c.message);
   }
   std::string timings = "[P]\n[$E]\nPARTICLE P\n[%X]\nEMITTER E\n";
-  for (int t = 0; t < 33; ++t) timings += "E" + std::to_string(t) + "> 0\nE" + std::to_string(t) + "< 1\n";
+  for (int t = 0; t < 33; ++t) timings += NumberedName("E", t) + "> 0\n" + NumberedName("E", t) + "< 1\n";
   EXPECT_FATAL(Load(timings), "Too many timings in " + file + " (max is 32)");
   std::string particles;
   for (int p = 0; p < 257; ++p) particles += "[P" + std::to_string(p) + "]\n";

@@ -10,7 +10,7 @@
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "game/force/UIForceControl.h"
-#include "tools/HeadlessBattle.h"
+#include "tools/headless/HeadlessBattle.h"
 #include "ui/widgets/UIButton.h"
 #include "world/units/SideArena.h"
 

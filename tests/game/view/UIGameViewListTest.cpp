@@ -14,6 +14,7 @@
 #include "game/Campaign.h"
 #include "ui/widgets/UIInfoDisplay.h"
 #include "ui/widgets/UIListBox.h"
+#include "support/NumberedName.h"
 
 #include <string>
 #include <vector>
@@ -192,13 +193,13 @@ TEST_F(UIGameViewListTest, TheArrowsShowOnlyWhenTheListIsLongerThanItsPage) {
   LoadScreens();
   for (const TCase& c : {TCase{8, false, false}, TCase{9, false, true}}) {
     std::filesystem::remove_all(data.Root() + "/CAMPAIGNS");
-    for (int i = 0; i < c.campaigns; ++i) Installed("C" + std::to_string(i));
+    for (int i = 0; i < c.campaigns; ++i) Installed(NumberedName("C", i));
     View().ShowCampaignList();
     EXPECT_EQ(Shown("CampaignListUp"), c.up) << c.campaigns;
     EXPECT_EQ(Shown("CampaignListDown"), c.down) << c.campaigns;
   }
   // Down a page less a row, not past the last page; then back up.
-  for (int i = 9; i < 20; ++i) Installed("C" + std::to_string(i));
+  for (int i = 9; i < 20; ++i) Installed(NumberedName("C", i));
   View().ShowCampaignList();
   View().HandleCommand(nullptr, ui.Find("CampaignListDown"));
   EXPECT_EQ(List().GetFirstRow(), 7);

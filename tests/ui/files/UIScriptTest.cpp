@@ -5,7 +5,7 @@
 #include "support/UIDriver.h"
 #include "support/TempDataFolder.h"
 #include "support/WorkingFolder.h"
-#include "tools/UIDump.h"
+#include "tools/files/UIDump.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIListBox.h"

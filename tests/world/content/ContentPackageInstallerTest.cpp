@@ -3,7 +3,7 @@
 #include "support/PackageImage.h"
 #include "world/WorldFixtures.h"
 
-#include "tools/WorldData.h"
+#include "tools/maps/WorldData.h"
 #include "world/content/ContentPackageInstaller.h"
 #include "world/units/SideArena.h"
 

@@ -5,6 +5,7 @@
 #include "kernel/KernelFileSystem.h"
 #include "world/content/TerrainTypes.h"
 #include "world/content/TileSets.h"
+#include "support/NumberedName.h"
 
 #include <gtest/gtest.h>
 
@@ -220,11 +221,11 @@ TEST_F(TileSetsTest, StylesAndGroupsAreNamedWithoutCase) {
   EXPECT_STREQ(sets->GetGroupName(1), "HEDGES");
 
   for (std::uint32_t i = sets->GetStyleCount(); i < MAX_TILE_STYLES; ++i)
-    EXPECT_EQ(sets->FindStyle(("S" + std::to_string(i)).c_str(), true), i);
+    EXPECT_EQ(sets->FindStyle(NumberedName("S", i).c_str(), true), i);
   EXPECT_EQ(sets->FindStyle("one too many", true), 0u);   // warned, and refused
   EXPECT_EQ(sets->GetStyleCount(), MAX_TILE_STYLES);
   for (std::uint32_t i = sets->GetGroupCount(); i < MAX_TILE_GROUPS; ++i)
-    sets->AddGroupName(("G" + std::to_string(i)).c_str(), true);
+    sets->AddGroupName(NumberedName("G", i).c_str(), true);
   EXPECT_EQ(sets->AddGroupName("one too many", true), 0u);
 }
 

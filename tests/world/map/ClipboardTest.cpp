@@ -3,7 +3,7 @@
 
 #include "data/Options.h"
 #include "kernel/KernelReport.h"
-#include "tools/WorldData.h"
+#include "tools/maps/WorldData.h"
 #include "world/map/BattleMap.h"
 #include "world/map/Clipboard.h"
 #include "world/content/ObjectManager.h"

@@ -3,7 +3,7 @@
 #include "world/WorldFixtures.h"
 
 #include "data/StringStore.h"
-#include "tools/WorldData.h"
+#include "tools/maps/WorldData.h"
 #include "world/map/BattleMap.h"
 #include "world/map/BattleTextManager.h"
 #include "world/content/ObjectManager.h"

@@ -2,8 +2,8 @@
 #include "world/MapCompare.h"
 #include "world/WorldFixtures.h"
 
-#include "tools/SampleMap.h"
-#include "tools/WorldData.h"
+#include "tools/maps/SampleMap.h"
+#include "tools/maps/WorldData.h"
 #include "world/map/BattleMap.h"
 #include "world/content/ObjectManager.h"
 #include "world/units/SideArena.h"
