@@ -32,16 +32,20 @@ int32_t CScriptInstance::BindNamedValues(int32_t index, const TScriptNamedValue*
                                          int32_t (&args)[SCRIPT_MAX_PARAMS]) const {
   for (int32_t& arg : args) arg = 0;
   if (index < 0 || index >= mScript->GetFunctionCount()) return -1;
-  const TScriptFunction& function = mScript->GetFunction(index);
   for (const TScriptNamedValue* v = values; v && v->name[0]; ++v) {
-    for (int32_t p = 0; p < function.paramCount; ++p) {
-      if (KernelStricmp(function.paramNames[p], v->name) == 0) {
-        args[p] = v->value;
-        break;
-      }
-    }
+    const int32_t p = FindParam(index, v->name);
+    if (p >= 0) args[p] = v->value;
   }
-  return function.paramCount;
+  return mScript->GetFunction(index).paramCount;
+}
+
+int32_t CScriptInstance::FindParam(int32_t index, const char* name) const {
+  if (index < 0 || index >= mScript->GetFunctionCount()) return -1;
+  const TScriptFunction& function = mScript->GetFunction(index);
+  for (int32_t p = 0; p < function.paramCount; ++p) {
+    if (KernelStricmp(function.paramNames[p], name) == 0) return p;
+  }
+  return -1;
 }
 
 int32_t CScriptInstance::CallFunctionNamedAt(int32_t index, const TScriptNamedValue* values) {

@@ -35,6 +35,9 @@ class CScriptInstance {
   // The arguments CallFunctionNamedAt would pass, zeroed first and bound by the same rule;
   // the FUNCTION's parameter count, or -1 (the arguments all 0) for an index that names none.
   int32_t BindNamedValues(int32_t index, const TScriptNamedValue* values, int32_t (&args)[SCRIPT_MAX_PARAMS]) const;
+  // The parameter a value named `name` goes to by that rule, or -1; a caller that runs one
+  // FUNCTION many times binds once and fills the slots itself.
+  int32_t FindParam(int32_t index, const char* name) const;
 
  private:
   CCScript* mScript;

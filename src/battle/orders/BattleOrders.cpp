@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -191,6 +192,14 @@ void CBattleDisplay::CheckUnitOrders() {
     std::int32_t paramCount = 0;
     std::int32_t checkFunction = script.FindFunction(check.c_str(), paramCount);
     if (checkFunction < 0) KernelFatalErrorF("Failed to find function %s", check.c_str());
+    // The check runs for every unit in sight after every sight pass, the computer's turn
+    // included: its parameters are matched by name once, not on every call.
+    const TScriptNamedValue me[] = {{"ME", selected->GetId()}, {"", 0}};
+    std::int32_t base[SCRIPT_MAX_PARAMS];
+    const std::int32_t params = script.BindNamedValues(checkFunction, me, base);
+    const std::int32_t tileXSlot = script.FindParam(checkFunction, "TILEX");
+    const std::int32_t tileYSlot = script.FindParam(checkFunction, "TILEY");
+    const std::int32_t unitSlot = script.FindParam(checkFunction, "UNIT");
     for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
       for (std::uint32_t i = 0; i < mSides[s].mUnitCount; ++i) {
         CUnit& target = mSides[s].mUnits[i];
@@ -199,16 +208,16 @@ void CBattleDisplay::CheckUnitOrders() {
         const MapTile& tile = mMap->GetTile(target.mTileX, target.mTileY);
         bool seen = target.mForceVisible || ((tile.sight >> (8 * mSideToMove)) & 0xFF) == 1;
         if (!seen) continue;
-        const TScriptNamedValue values[] = {{"TILEX", target.mTileX},
-                                            {"TILEY", target.mTileY},
-                                            {"UNIT", target.GetId()},
-                                            {"ME", selected->GetId()},
-                                            {"", 0}};
+        std::int32_t args[SCRIPT_MAX_PARAMS];
+        std::copy(std::begin(base), std::end(base), std::begin(args));
+        if (tileXSlot >= 0) args[tileXSlot] = target.mTileX;
+        if (tileYSlot >= 0) args[tileYSlot] = target.mTileY;
+        if (unitSlot >= 0) args[unitSlot] = target.GetId();
         mIconMask = 0;
         std::int32_t result;
         {
           CSyncSeedGuard guard("CHECK_");
-          result = script.CallFunctionNamedAt(checkFunction, values);
+          result = params < 0 ? 0 : script.CallFunction(checkFunction, args, params);
         }
         if (result >= 0 && mViewingSide == mSideToMove) mTargetMarks[s][i] |= mIconMask;
       }
