@@ -9,6 +9,7 @@
 #include "BattleBenchField.h"
 #include "BenchMain.h"
 #include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateAccess.h"
 #include "kernel/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
@@ -89,8 +90,8 @@ class CReplayField : public CBattleField {
         unit.mScript = battle->GetScriptManager().AddScript(unit.mScriptId, path.c_str(), battle->GetBuiltinHandler());
         unit.mTurnFunction = 0;
       }
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mSideToMove = 0;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mSideToMove = 0;
   }
 
   // Plays the turn: unit i's order is issued at tick i * kOrderGap; the turn lasts until
@@ -101,25 +102,25 @@ class CReplayField : public CBattleField {
     const std::int32_t function = battle->GetSide(0).mUnits[0].mScript->FindFunction("UNIT_WALK", params);
     battle->BeginTurn(0);
     for (std::int32_t i = 0; i < kUnitsPerSide || battle->IsAnyUnitMoving() || !battle->IsActionManagerIdle(false);) {
-      if (i < kUnitsPerSide && battle->mTurnTick == i * kOrderGap) {
+      if (i < kUnitsPerSide && ScreenState(battle).mTurnTick == i * kOrderGap) {
         // The order a click on the tile kWalk east of the unit gives, as the replay checks it.
         CUnit& unit = battle->GetSide(0).mUnits[i];
         const TScriptNamedValue values[] = {
             {"TILEX", unit.mTileX + kWalk}, {"TILEY", unit.mTileY}, {"UNIT", -1}, {"ME", unit.GetId()}, {"", 0}};
         TOrderRecord record;
         record.kind = ORDER_KIND_UNIT;
-        record.tick = battle->mTurnTick;
+        record.tick = ScreenState(battle).mTurnTick;
         record.owner = unit.GetId();
         record.function = function;
         std::strcpy(record.name, "UNIT_WALK");
         unit.mScript->BindNamedValues(function, values, record.args);
         record.scriptId = unit.mScript->GetId();
-        battle->mPendingOrders.push_back(record);
+        ScreenState(battle).mPendingOrders.push_back(record);
         ++i;
       }
       battle->Update(true, true);
     }
-    return battle->mReplayOrders;
+    return ScreenState(battle).mReplayOrders;
   }
 
   // Replays the records from the turn's start to the end of the turn; the frames it took.
@@ -127,10 +128,10 @@ class CReplayField : public CBattleField {
     testsupport::ScopedWorkingFolder root(ScriptRoot());
     // The state the turn started from, as a received file's start state fills the store.
     battle->WriteBattleState();
-    battle->mReplayOrders = records;
-    battle->mReplayPosition = -2;
+    ScreenState(battle).mReplayOrders = records;
+    ScreenState(battle).mReplayPosition = -2;
     std::int32_t frames = 0;
-    while (battle->mReplayPosition != -1 && frames < 100000) {
+    while (ScreenState(battle).mReplayPosition != -1 && frames < 100000) {
       battle->Update(true, true);
       ++frames;
     }
@@ -188,8 +189,8 @@ const TRecordedTurn& RecordedTurn() {
     CReplayField replayed;
     replayed.Replay(made.records);
     made.replaysTheSame = made.records.size() == static_cast<std::size_t>(kUnitsPerSide) &&
-                          replayed.battle->mOutOfStep == 0 && replayed.Tiles() == made.tilesAfter &&
-                          replayed.battle->mHalfTurn == 1;
+                          ScreenState(replayed.battle).mOutOfStep == 0 && replayed.Tiles() == made.tilesAfter &&
+                          ScreenState(replayed.battle).mHalfTurn == 1;
     return made;
   }();
   return turn;

@@ -13,6 +13,7 @@
 #include "BattleBenchField.h"
 #include "BenchMain.h"
 #include "BenchNoBuiltins.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
@@ -79,7 +80,7 @@ void TimeSaves(benchmark::State& state, const std::function<std::string()>& save
 
 void BM_SaveBattle64v64(benchmark::State& state) {
   CBattleField field(std::make_unique<CNoBuiltins>());
-  field.battle->mLogStateSizes = false;
+  ScreenState(field.battle).mLogStateSizes = false;
   LayDataTiles(*field.battle);
   TimeSaves(state, [&] { return SaveText(*field.battle); });
 }
@@ -88,7 +89,7 @@ BENCHMARK(BM_SaveBattle64v64)->Unit(benchmark::kMillisecond);
 void BM_LoadBattle64v64(benchmark::State& state) {
   CBattleField field(std::make_unique<CNoBuiltins>());
   CBattleDisplay& battle = *field.battle;
-  battle.mLogStateSizes = false;
+  ScreenState(battle).mLogStateSizes = false;
   LayDataTiles(battle);
   const std::string text = SaveText(battle);
   const std::vector<std::uint8_t> before = StateBytes(battle);
@@ -135,7 +136,7 @@ std::unique_ptr<CCampaign> BenchCampaign() {
 
 std::string CampaignSaveText(CBattleDisplay& battle, const CCampaign& campaign) {
   // A save names its scenario; the field was set up from none.
-  battle.mSetup.scenarioName = "FIELD";
+  ScreenState(battle).mSetup.scenarioName = "FIELD";
   TSaveHeader header;
   header.SetCampaign(campaign.GetFolder());
   header.SetSaveName(u"Bench save");
@@ -162,7 +163,7 @@ bool ReadCampaignSave(CBattleDisplay& battle, CCampaign& campaign, const std::st
 
 void BM_SaveCampaignGame64v64(benchmark::State& state) {
   CBattleField field(std::make_unique<CNoBuiltins>());
-  field.battle->mLogStateSizes = false;
+  ScreenState(field.battle).mLogStateSizes = false;
   LayDataTiles(*field.battle);
   std::unique_ptr<CCampaign> campaign = BenchCampaign();
   if (!campaign) {
@@ -176,7 +177,7 @@ BENCHMARK(BM_SaveCampaignGame64v64)->Unit(benchmark::kMillisecond);
 void BM_LoadCampaignGame64v64(benchmark::State& state) {
   CBattleField field(std::make_unique<CNoBuiltins>());
   CBattleDisplay& battle = *field.battle;
-  battle.mLogStateSizes = false;
+  ScreenState(battle).mLogStateSizes = false;
   LayDataTiles(battle);
   std::unique_ptr<CCampaign> campaign = BenchCampaign();
   if (!campaign) {

@@ -3,6 +3,7 @@
 // the executor, seeds, replay record and all.
 #include "BenchMain.h"
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "script/ScriptManager.h"
 #include "tools/support/NullBattleSeams.h"
 #include "tools/maps/SampleMap.h"
@@ -106,8 +107,8 @@ void BM_InitBattle(benchmark::State& state) {
   const std::int32_t side = SAMPLE_MAP_PLAY_SIZE + 2 * MAP_BORDER;
   CCombat reference(4242);
   reference.Random();
-  bool ok = f.battle->GetMap() && f.battle->GetMap()->GetWidth() == side && f.battle->mScenarioScript &&
-            f.battle->mPhase == BATTLE_PHASE_NO_MAP_INPUT && f.battle->GetCombat()->mSeed == reference.mSeed;
+  bool ok = f.battle->GetMap() && f.battle->GetMap()->GetWidth() == side && ScreenState(f.battle).mScenarioScript &&
+            ScreenState(f.battle).mPhase == BATTLE_PHASE_NO_MAP_INPUT && f.battle->GetCombat()->mSeed == reference.mSeed;
   if (!BenchCheck(state, ok, "the sample battle is set up with the clock's seed")) return;
   for (auto _ : state) {
     f.battle->InitBattle(f.record, false, false);
@@ -124,20 +125,20 @@ void BM_ExecuteMoveOrder(benchmark::State& state) {
   battle.BeginBattle();
   // The first unit of side 0 moves one tile east.
   CUnit& unit = battle.GetSide(0).mUnits[0];
-  battle.mSelectedUnit = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   battle.BuildUnitOrderChoices(unit.mTileX + 1, unit.mTileY);
   battle.IssueOrder(0, unit.mTileX + 1, unit.mTileY);
-  if (!BenchCheck(state, battle.mPendingOrders.size() == 1, "one move order is pending")) return;
-  const TOrderRecord issued = battle.mPendingOrders[0];
-  battle.mPendingOrders.clear();
+  if (!BenchCheck(state, ScreenState(battle).mPendingOrders.size() == 1, "one move order is pending")) return;
+  const TOrderRecord issued = ScreenState(battle).mPendingOrders[0];
+  ScreenState(battle).mPendingOrders.clear();
   TOrderRecord check = issued;
   battle.ExecuteOrder(check, false);
-  bool ok = battle.mReplayOrders.size() == 1 && std::string(check.name) == "TILE_MOVE" &&
+  bool ok = ScreenState(battle).mReplayOrders.size() == 1 && std::string(check.name) == "TILE_MOVE" &&
             check.seedAfter != check.seedBefore && check.args[0] == unit.mTileX + 1;
   if (!BenchCheck(state, ok, "the move order ran and was kept with its seeds")) return;
   for (auto _ : state) {
     TOrderRecord record = issued;
-    battle.mReplayOrders.clear();
+    ScreenState(battle).mReplayOrders.clear();
     battle.ExecuteOrder(record, false);
     benchmark::DoNotOptimize(record.seedAfter);
   }

@@ -4,6 +4,7 @@
 #include "BenchMain.h"
 #include "BenchNoBuiltins.h"
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battle/state/BattleStateLayout.h"
 #include "script/ScriptManager.h"
 #include "tools/support/NullBattleSeams.h"
@@ -51,7 +52,7 @@ class CFixture {
     battle->CreateTextManager();
     battle->CreateVizQueues();
     battle->CreateParticleManager();
-    battle->mLogStateSizes = false;
+    ScreenState(battle).mLogStateSizes = false;
     // 64 units a side in rows inside the border, each a template of the installed squads.
     for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
       CSide& units = battle->GetSide(s);

@@ -8,6 +8,7 @@
 #include "BattleBenchField.h"
 #include "BenchMain.h"
 #include "BenchNoBuiltins.h"
+#include "battle/state/BattleStateAccess.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 
@@ -43,10 +44,10 @@ class CTickField : public CBattleField {
   // One tick; a unit that has stopped walks back the other way. With 128 units walking, some
   // unit steps onto a new tile in nearly every tick: the tick is measured with a pass each time.
   void Tick() {
-    battle->mRedraw = 0;
+    ScreenState(battle).mRedraw = 0;
     battle->GetCombat()->mLosRequest = 1;
     battle->Tick();
-    passes += battle->mRedraw;
+    passes += ScreenState(battle).mRedraw;
     for (std::uint32_t s = 0; s < 2; ++s) {
       CSide& side = battle->GetSide(s);
       for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {

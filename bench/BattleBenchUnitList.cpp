@@ -4,6 +4,7 @@
 #include "BenchMain.h"
 #include "BenchNoBuiltins.h"
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "script/ScriptManager.h"
 #include "tools/support/NullBattleSeams.h"
 #include "tools/support/NullUISeams.h"
@@ -58,7 +59,7 @@ class CFixture {
     list = new CUIListBox(mManager.NextObjectId(), panel, KernelRect{776, 96, 1004, 572}, KernelRect{776, 96, 1004, 572},
                           "", "", "");
     list->SetName("UnitListList");
-    battle->mSelectedUnit = 7;
+    ScreenState(battle).mSelectedUnit = 7;
   }
   ~CFixture() { SetUIManager(nullptr); }
   CFixture(const CFixture&) = delete;

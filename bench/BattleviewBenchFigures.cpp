@@ -8,6 +8,7 @@
 #include "BenchMain.h"
 #include "BenchNoBuiltins.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/hud/BattleWorldLabels.h"
 #include "battleview/units/BattleUnitFigures.h"
 #include "battleview/units/SquadModelSet.h"
@@ -63,8 +64,8 @@ class CFigureField : public benchfield::CBattleField {
         set.mRenderer->CopyFrom(*mMesh);
       }
     }
-    battle->mViewingSide = 0;
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mViewingSide = 0;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     battle->CollectVisibleTiles();
     figures.SetVisuals([this](std::int32_t id) { return &mSets[id / 1000][id % 1000]; });
     input.interfaceHidden = true;

@@ -7,6 +7,7 @@
 // Before timing, two turns from the same start must end in the same state, every unit asked once.
 #include "BattleBenchField.h"
 #include "BenchMain.h"
+#include "battle/state/BattleStateAccess.h"
 #include "builtins/BattleScriptHandler.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
@@ -68,7 +69,7 @@ class CTurnField : public CBattleField {
   CTurnField() : CBattleField(RealBuiltins()) {
     mCompiled = std::make_unique<CCScript>("STRESSAI.BSF", kStressAI, battle->GetBuiltinHandler(), nullptr);
     mAI = std::make_unique<CScriptInstance>(mCompiled.get(), SCRIPT_ID_AI);
-    battle->mAIScript = mAI.get();
+    ScreenState(battle).mAIScript = mAI.get();
   }
 
   // Both sides back on their start tiles, the computer's turn about to begin.
@@ -86,9 +87,9 @@ class CTurnField : public CBattleField {
       }
     battle->GetMap()->SetAllTilesVisibility(0);
     mAI->GetGlobals().SetGlobal("asked", 0);
-    battle->mSideToMove = 1;
-    battle->mAIRebuildRequested = 1;
-    battle->mAIEndDelay = 0;
+    ScreenState(battle).mSideToMove = 1;
+    ScreenState(battle).mAIRebuildRequested = 1;
+    ScreenState(battle).mAIEndDelay = 0;
     battle->GetCombat()->mLosRequest = 1;
     battle->GetCombat()->mFastMove = 1;
   }
@@ -96,7 +97,7 @@ class CTurnField : public CBattleField {
   std::int32_t Turn() {
     for (std::int32_t t = 1; t <= 20000; ++t) {
       battle->Tick();
-      if (battle->mSideToMove != 1) return t;
+      if (ScreenState(battle).mSideToMove != 1) return t;
     }
     return -1;
   }

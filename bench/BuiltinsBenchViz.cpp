@@ -8,6 +8,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/effects/BattleAnimRegistry.h"
+#include "battle/state/BattleStateAccess.h"
 #include "builtins/BattleScriptHandler.h"
 #include "data/ParserFile.h"
 #include "script/ScriptInstance.h"
@@ -169,7 +170,7 @@ void BM_VizOrderQueuedOnly(benchmark::State& state) {
   CFixture f;
   int32_t me = kUnit;
   if (!BenchCheck(state, f.order >= 0, "the order script")) return;
-  f.battle->mEditorMode = 1;   // the editor drops every step unseen
+  ScreenState(f.battle).mEditorMode = 1;   // the editor drops every step unseen
   f.script->CallFunction(f.order, &me, 1);
   if (!BenchCheck(state, f.QueuedSteps() == kSteps, "12 steps queued")) return;
   f.battle->PlayVizQueues();

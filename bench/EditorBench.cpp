@@ -6,6 +6,7 @@
 #include "BenchMain.h"
 #include "BenchNoBuiltins.h"
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "editor/achievements/AchievementScript.h"
 #include "editor/achievements/AchievementScriptText.h"
 #include "editor/scenario/ScenarioEditor.h"
@@ -56,7 +57,7 @@ class CEditorField {
     map->ResizeMap(64, 64, 0, 0, "TEMPERATE", false, 0);
     battle->SetMap(std::move(map));
     battle->CreateCombat();
-    battle->mEditorAllowed = battle->mEditorMode = 1;
+    ScreenState(battle).mEditorAllowed = ScreenState(battle).mEditorMode = 1;
     editor = std::make_unique<CScenarioEditor>(*battle, mManager);
     battle->SetEditorPanels(editor.get());
   }
@@ -108,8 +109,8 @@ void BM_EditorMainPanelRefreshLargestTileSet(benchmark::State& state) {
   CEditorField f;
   CTileSets& tiles = LargestTileSet();
   gTileSets = &tiles;
-  f.battle->mEditorTool = 0;
-  f.battle->mEditorSet = 0;
+  ScreenState(f.battle).mEditorTool = 0;
+  ScreenState(f.battle).mEditorSet = 0;
   f.battle->RefreshScenEdUI();
   const std::int32_t rows = CEditorMainPanel::TileList().GetItemCount();
   if (!BenchCheck(state, rows == static_cast<std::int32_t>(tiles.GetSet(0).defCount) && rows > 1000,
@@ -132,8 +133,8 @@ void BM_EditorNewScenarioFilledThenConverted(benchmark::State& state) {
   const std::uint32_t temperate = tiles.FindStyle("TEMPERATE", false);
   CUIObject* convert = GetUIManager()->FindObject("ScenEdMoreConvertButton");
   const auto run = [&] {
-    f.battle->mNewScenario = {0, 0, kNewSide, kNewSide, temperate};
-    f.battle->mEditorSet = -1;
+    ScreenState(f.battle).mNewScenario = {0, 0, kNewSide, kNewSide, temperate};
+    ScreenState(f.battle).mEditorSet = -1;
     f.battle->NewScenario(false);
     f.editor->State().chosenStyle = winter;
     f.editor->SidePanels().OnMoreCommand(*convert);
@@ -205,8 +206,8 @@ BENCHMARK(BM_EditorAchievementScriptTextOfFiveGoals)->Unit(benchmark::kMicroseco
 void BM_EditorSaveScenario256(benchmark::State& state) {
   CEditorField f;
   CTileSets& tiles = benchfield::DataTileSets();
-  f.battle->mNewScenario = {0, 0, kNewSide, kNewSide, tiles.FindStyle("TEMPERATE", false)};
-  f.battle->mEditorSet = -1;
+  ScreenState(f.battle).mNewScenario = {0, 0, kNewSide, kNewSide, tiles.FindStyle("TEMPERATE", false)};
+  ScreenState(f.battle).mEditorSet = -1;
   f.battle->NewScenario(false);
   CBattleMap& map = *f.battle->GetMap();
   map.mGoalBlock = std::make_unique<TAutoAchievementGoal[]>(MAX_MAP_GOALS);

@@ -10,6 +10,7 @@
 // Before timing, each battle is played twice and must give the same digest and a winner; the
 // big turn is played twice and must end in the same places with every side-0 unit ordered.
 #include "BenchMain.h"
+#include "battle/state/BattleStateAccess.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "tools/maps/MapBuildKit.h"
 #include "tools/maps/WorldData.h"
@@ -91,7 +92,7 @@ void BM_LoadDuel(benchmark::State& state) {
   };
   std::string error;
   auto first = load(error);
-  const bool loaded = first && first->Battle().GetMap() && first->Battle().mAIScript &&
+  const bool loaded = first && first->Battle().GetMap() && ScreenState(first->Battle()).mAIScript &&
                       first->Battle().GetSide(0).mUnitCount == 2 && first->Battle().GetSide(1).mUnitCount == 2;
   first.reset();
   if (!BenchCheck(state, loaded, "the Duel loads with its map, its computer and two units a side")) return;
@@ -203,13 +204,13 @@ const TBigCampaign& BigCampaign(std::int32_t units) {
 // Side 0's first turn on the big field; the tiles of side 0's units at its end.
 std::vector<std::int32_t> BigTurn(CHeadlessBattle& session, std::int32_t& orders) {
   CBattleDisplay& battle = session.Battle();
-  const std::int32_t start = battle.mHalfTurn;
+  const std::int32_t start = ScreenState(battle).mHalfTurn;
   orders = 0;
-  battle.mTurnOrdersObserver = [&orders](const std::vector<TOrderRecord>& records) {
+  ScreenState(battle).mTurnOrdersObserver = [&orders](const std::vector<TOrderRecord>& records) {
     orders = static_cast<std::int32_t>(records.size());
   };
-  for (std::int32_t frame = 0; frame < 100000 && battle.mHalfTurn == start; ++frame) battle.Update(true, true);
-  battle.mTurnOrdersObserver = nullptr;
+  for (std::int32_t frame = 0; frame < 100000 && ScreenState(battle).mHalfTurn == start; ++frame) battle.Update(true, true);
+  ScreenState(battle).mTurnOrdersObserver = nullptr;
   std::vector<std::int32_t> tiles;
   const CSide& side = battle.GetSide(0);
   for (std::uint32_t i = 0; i < side.mUnitCount; ++i) tiles.push_back(side.mUnits[i].mTileX * 1000 + side.mUnits[i].mTileY);
@@ -266,19 +267,19 @@ BENCHMARK(BM_ComputerTurnOn256)->ArgName("units")->Arg(16)->Arg(32)->Arg(64)->Un
 // asked for are dropped, so every iteration thinks about the same battle.
 std::int32_t Think(CBattleDisplay& battle) {
   const TScriptNamedValue side[] = {{"SIDE", 0}, {"TEAM", 0}, {"", 0}};
-  battle.CallScriptFunction("AI_REBUILD", battle.mAIScript, side);
+  battle.CallScriptFunction("AI_REBUILD", ScreenState(battle).mAIScript, side);
   for (std::int32_t team = 0; team < 8; ++team) {
     const TScriptNamedValue values[] = {{"SIDE", 0}, {"TEAM", team}, {"", 0}};
-    battle.CallScriptFunction("AI_TEAM", battle.mAIScript, values);
+    battle.CallScriptFunction("AI_TEAM", ScreenState(battle).mAIScript, values);
   }
-  battle.CallScriptFunction("AI_BUILD_LIST", battle.mAIScript, side);
+  battle.CallScriptFunction("AI_BUILD_LIST", ScreenState(battle).mAIScript, side);
   const CSide& own = battle.GetSide(0);
   for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
     const TScriptNamedValue me[] = {{"ME", own.mUnits[i].GetId()}, {"", 0}};
-    battle.CallScriptFunction("AI_UNIT", battle.mAIScript, me);
+    battle.CallScriptFunction("AI_UNIT", ScreenState(battle).mAIScript, me);
   }
-  const auto asked = static_cast<std::int32_t>(battle.mPendingOrders.size());
-  battle.mPendingOrders.clear();
+  const auto asked = static_cast<std::int32_t>(ScreenState(battle).mPendingOrders.size());
+  ScreenState(battle).mPendingOrders.clear();
   return asked;
 }
 

@@ -9,6 +9,7 @@
 #include "BattleBenchField.h"
 #include "BenchMain.h"
 #include "BenchNoBuiltins.h"
+#include "battle/state/BattleStateAccess.h"
 #include "lobby/LobbyBodies.h"
 #include "lobby/LobbyReplies.h"
 
@@ -75,7 +76,7 @@ BENCHMARK(BM_LobbyGamesList500)->Unit(benchmark::kMillisecond);
 
 std::string TurnText() {
   benchfield::CBattleField field(std::make_unique<CNoBuiltins>());
-  field.battle->mLogStateSizes = false;
+  ScreenState(field.battle).mLogStateSizes = false;
   benchfield::LayDataTiles(*field.battle);
   std::FILE* file = std::tmpfile();
   field.battle->SaveBattle(file, false);

@@ -6,6 +6,7 @@
 // (ShadowType 0 or 2, NoWater 1 or 0) and gives the window its particles or none. The figure is
 // the real time a frame; their ratios to the plain frame are printed, with the load average.
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "data/Tweak.h"
@@ -94,7 +95,7 @@ std::uint32_t TilesInView() {
 void SetUpSurfaces(std::int32_t shadowType, bool water, bool particles = false) {
   gTweak.Set(TWEAK_NO_WATER, water ? 0 : 1);
   Passes()->PrepareSurfaces(shadowType);
-  Passes()->Particles().Prepare(particles ? GetBattleDisplay()->mEffectsFile.c_str() : "");
+  Passes()->Particles().Prepare(particles ? ScreenState(GetBattleDisplay()).mEffectsFile.c_str() : "");
 }
 
 // Triangles of one frame.

@@ -4,6 +4,7 @@
 // game frame (input, the battle's update, the drawing, presented); the figure is the process's
 // CPU time a frame, llvmpipe's drawing threads included.
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/frame/BattleParticles.h"
@@ -60,11 +61,11 @@ bool StartProgram() {
   CBattleDisplay* battle = GetBattleDisplay();
   if (!ui || !battle) return false;
   // The force screen comes with the briefing; its OK and the force's Done, as their buttons do.
-  for (int i = 0; i < 600 && battle->mPhase != BATTLE_PHASE_NO_MAP_INPUT; ++i)
+  for (int i = 0; i < 600 && ScreenState(battle).mPhase != BATTLE_PHASE_NO_MAP_INPUT; ++i)
     if (!RunFrame()) return false;
   ui->HideScreen("Briefing");
   CUIObject* done = ui->FindObject("ForceDone");
-  if (!done || battle->mPhase != BATTLE_PHASE_NO_MAP_INPUT) return false;
+  if (!done || ScreenState(battle).mPhase != BATTLE_PHASE_NO_MAP_INPUT) return false;
   CUIEvent event;
   event.ID = done->GetId().value;
   battle->OnUICommand(event, done);
@@ -76,8 +77,8 @@ bool StartProgram() {
   const CUnit* unit = battle->GetUnit(0);
   if (!mouse || !unit) return false;
   // The camera over the unit, as the player's turn begins.
-  battle->mCameraTarget[0] = static_cast<float>(unit->mTileX) + 0.5f;
-  battle->mCameraTarget[1] = static_cast<float>(unit->mTileY) + 0.5f;
+  ScreenState(battle).mCameraTarget[0] = static_cast<float>(unit->mTileX) + 0.5f;
+  ScreenState(battle).mCameraTarget[1] = static_cast<float>(unit->mTileY) + 0.5f;
   if (!Frames(60)) return false;
   std::int32_t unitX = 0, unitY = 0, targetX = 0, targetY = 0;
   if (!CBattleInputDriver::TilePoint(*battle, *mouse, unit->mTileX, unit->mTileY, unitX, unitY) ||
@@ -103,7 +104,7 @@ void BM_BattleFrameWithBarAndPanel(benchmark::State& state) {
   if (!BenchCheck(state, device && battle && ui && battle->HasBattle(), "a battle drawn on the device")) return;
   if (!BenchCheck(state, gScreenWidth == 1024 && gScreenHeight == 768, "a 1024 x 768 screen")) return;
   // The answer: the picture measured is the one meant, and a frame draws it.
-  if (!BenchCheck(state, battle->mTargetX >= 0 && !battle->mOrderChoices.empty(), "the order bar open on a target"))
+  if (!BenchCheck(state, battle->State().mTargetX >= 0 && !battle->State().mOrderChoices.empty(), "the order bar open on a target"))
     return;
   if (!BenchCheck(state, ui->IsScreenActive(kPanel), "the advanced panel shown")) return;
   const std::uint64_t before = device->PrimitivesDrawn();
@@ -118,7 +119,7 @@ void BM_BattleFrameWithBarAndPanel(benchmark::State& state) {
     }
     ++frames;
   }
-  BenchCheck(state, battle->mTargetX >= 0 && ui->IsScreenActive(kPanel), "the bar and the panel stay up");
+  BenchCheck(state, battle->State().mTargetX >= 0 && ui->IsScreenActive(kPanel), "the bar and the panel stay up");
   state.counters["triangles"] =
       benchmark::Counter(frames ? static_cast<double>(device->PrimitivesDrawn() - start) / static_cast<double>(frames) : 0.0);
 }

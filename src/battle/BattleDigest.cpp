@@ -3,6 +3,7 @@
 #include "kernel/KernelText.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battle/SyncSeedGuard.h"
 #include "kernel/KernelReport.h"
 #include "world/combat/Combat.h"
@@ -49,7 +50,7 @@ CBattleDigest::CBattleDigest(CBattleDisplay& battle, std::string& text)
   gCatching = this;
   mPreviousHook = KernelGetLogHook();
   KernelSetLogHook(CatchLogLine);
-  mBattle.mTurnOrdersObserver = [this](const std::vector<TOrderRecord>& records) { OnTurnOrders(records); };
+  ScreenState(mBattle).mTurnOrdersObserver = [this](const std::vector<TOrderRecord>& records) { OnTurnOrders(records); };
   mListening = true;
 }
 
@@ -60,7 +61,7 @@ void CBattleDigest::StopListening() {
   mListening = false;
   KernelSetLogHook(mPreviousHook);
   if (gCatching == this) gCatching = nullptr;
-  mBattle.mTurnOrdersObserver = nullptr;
+  ScreenState(mBattle).mTurnOrdersObserver = nullptr;
 }
 
 void CBattleDigest::CatchLogLine(const char* text) {
@@ -81,12 +82,12 @@ void CBattleDigest::OnTurnOrders(const std::vector<TOrderRecord>& records) {
   for (std::size_t i = mPrinted; i < records.size(); ++i) mText += OrderLine(records[i]);
   mPrinted = 0;
   ++mHalfTurns;
-  mText += KernelFormat("half-turn %d side %d seed %08x\n", mBattle.mHalfTurn, mBattle.mSideToMove,
+  mText += KernelFormat("half-turn %d side %d seed %08x\n", mBattle.State().mHalfTurn, mBattle.State().mSideToMove,
                   mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0u);
 }
 
 void CBattleDigest::AddNewOrders() {
-  for (; mPrinted < mBattle.mReplayOrders.size(); ++mPrinted) mText += OrderLine(mBattle.mReplayOrders[mPrinted]);
+  for (; mPrinted < mBattle.State().mReplayOrders.size(); ++mPrinted) mText += OrderLine(mBattle.State().mReplayOrders[mPrinted]);
 }
 
 void CBattleDigest::AddStartLines() {
@@ -109,7 +110,7 @@ bool CBattleDigest::Close() {
   // A hook of local input that drew from the synchronised generator would part two machines.
   const std::uint32_t warned = SyncSeedGuardWarnings() - mGuardWarnings;
   if (warned != 0) mText += KernelFormat("seed guard warned %u times\n", warned);
-  mTail = KernelFormat("winner %d\n", mBattle.mWinner);
+  mTail = KernelFormat("winner %d\n", mBattle.State().mWinner);
   BattleState state;
   BattleState copy;
   mBattle.WriteBattleState(&state);

@@ -10,270 +10,10 @@
 // that context, which the battle installs.
 //
 // Main thread only.
-#include "battle/VizQueue.h"
-#include "battle/effects/BattleAnimSlot.h"
-#include "battle/effects/BattleEffectState.h"
-#include "battle/force/ForcePurchase.h"
-#include "battle/queries/BattleMath.h"
-#include "battle/orders/OrderChoice.h"
-#include "battle/orders/OrderRecord.h"
-#include "battle/screen/EditorBrush.h"
-#include "battle/screen/MapPin.h"
-#include "battle/units/UnitPictures2D.h"
-#include "battle/seams/AchievementSlot.h"
-#include "battle/seams/BattlePresenter.h"
-#include "battle/seams/BattleSeams.h"
-#include "battle/seams/EditorPanels.h"
-#include "battle/turns/TurnFileSections.h"
-#include "battle/view/FogMask.h"
-#include "battle/view/UnitPoses.h"
-#include "battle/view/VisibleTiles.h"
-#include "kernel/KernelArray.h"
-#include "script/ScriptFunctionHandler.h"
-#include "script/ScriptGlobals.h"
-#include "ui/UIObject.h"
-#include "world/BattleContext.h"
-#include "world/map/MapHost.h"
-#include "world/units/Side.h"
-#include "world/units/SquadAppearance.h"
-#include "world/units/UnitBattle.h"
+#include "battle/state/BattleScreenState.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
-
-class BattleState;
-class CBattleAnimRegistry;
-class CForceControlPanel;
-struct MapUnitPlacement;
-class CParserChunk;
-class CParserFile;
-class CBattleMap;
-class CCampaignAccess;
-class CBattleTextManager;
-struct TBattleText;
-class CParserFile;
-class CCombat;
-class CScriptFunctionHandler;
-class CScriptInstance;
-class CScriptManager;
-class CScriptTrace;
-class CReinforcementPopupTexts;
-struct MapTile;
-struct TSkirmishSettings;
-
-inline constexpr const char* BATTLE_SCREEN_NAME = "BATTLEDISPLAY";
-// The unit icons' hidden switch as every loaded or begun battle starts it, and the lock that
-// keeps the M key from turning it; both outlive battles.
-inline std::uint8_t gUnitIconsHiddenDefault = 0;
-inline bool gUnitIconsLocked = false;
-inline constexpr const char* BATTLE_PLUGIN_ROOT_NAME = "$PLUGINS$";
-// The level the plug-in root is registered on, above the battle screen.
-inline constexpr std::int32_t BATTLE_PLUGIN_ROOT_LEVEL = 1;
-
-// Battle phases.
-inline constexpr std::int32_t BATTLE_PHASE_UNSET = -1;   // constructed, never set up
-inline constexpr std::int32_t BATTLE_PHASE_TURNS = 0;
-inline constexpr std::int32_t BATTLE_PHASE_DEPLOYMENT = 1;
-inline constexpr std::int32_t BATTLE_PHASE_NO_MAP_INPUT = 2;
-
-inline constexpr std::uint32_t MAX_BATTLE_SIDES = 2;
-inline constexpr std::uint32_t MAX_BONUS_SCRIPTS = 16;
-inline constexpr std::uint32_t MAX_UNIVERSAL_ARRAYS = 8;
-inline constexpr std::uint32_t BATTLE_UI_TEXTURE_COUNT = 19;
-inline constexpr std::uint32_t BATTLE_SOLID_TEXTURE_COUNT = 3;
-
-// The battle screen's camera.
-inline constexpr float BATTLE_CAMERA_FIELD_OF_VIEW = 45.0f;
-// How far the camera may zoom out when MAPVIEW.TXT does not say (never less than the start zoom).
-inline constexpr float BATTLE_DEFAULT_ZOOM_LIMIT = 900.0f;
-inline constexpr float BATTLE_CAMERA_NEAR = 10.0f;
-inline constexpr float BATTLE_CAMERA_FAR = 5000.0f;
-
-// Floating texts: how long a tile or unit waits before its next text, and how they look.
-inline constexpr std::uint8_t VIZ_TEXT_TICKS = 20;
-inline constexpr const char* VIZ_TEXT_FONT = "BattleTextFont";
-inline constexpr float VIZ_TEXT_DRIFT = 1.6f;
-inline constexpr std::int32_t VIZ_TEXT_LIFE = 57;
-// A wait for a unit's move gives up on this tick.
-inline constexpr std::int32_t VIZ_WAIT_ON_MOVE_TICKS = 301;
-// Battle ticks in a second, for animation end times given in milliseconds.
-inline constexpr std::int32_t BATTLE_TICKS_PER_SECOND = 30;
-inline constexpr std::uint32_t VIZ_QUEUE_COUNT = 2;
-// The most order choices offered at once (the script action buttons).
-inline constexpr std::uint32_t MAX_ORDER_CHOICES = 16;
-// The points a bonus card's orders are checked against.
-inline constexpr std::int32_t BONUS_ORDER_POINTS = 1000000;
-
-// The tile display: a texture shown on each tile whose display value (bits 1 to 3 of the
-// tile's mark byte) is 1 to 4, texture value - 1.
-inline constexpr std::uint32_t TILE_DISPLAY_TEXTURES = 4;
-inline constexpr std::uint8_t TILE_DISPLAY_MASK = 0x0E;
-inline constexpr std::uint32_t TILE_DISPLAY_SHIFT = 1;
-// Bit 0 of the battle screen's state word: the skirmish was started by a script.
-inline constexpr std::uint32_t BATTLE_STATE_SCRIPT_SKIRMISH = 1;
-// What the tile back end answers for a tile id that no tile definition has.
-inline constexpr std::int32_t PLACE_TILE_UNKNOWN = -1;
-
-// The system tips the battle screen keeps: the newest eight.
-inline constexpr std::uint32_t MAX_SYSTEM_TIPS = 8;
-struct TSystemTip {
-  CKString first;
-  CKString second;
-  std::int32_t shown = 0;   // 0 when the tip is added
-};
-// The computer opponent's teams of a side.
-inline constexpr std::int32_t MAX_TEAMS_PER_SIDE = 8;
-// Unit script ids: a battle counter that starts here at set-up.
-inline constexpr std::uint32_t FIRST_UNIT_SCRIPT_ID = 4096;
-// How far SpawnReinforcements looks around a reinforcement's tile for a free one.
-inline constexpr std::int32_t REINFORCEMENT_RADIUS = 2;
-// Battle ticks from the end of a battle to the end-of-battle screen, unless EndBattle is
-// given a delay.
-inline constexpr std::int32_t DEFAULT_END_DELAY = 40;
-inline constexpr std::int32_t NO_WINNER = -1;
-// The turn busy timer's length in ticks.
-inline constexpr std::int32_t BATTLE_BUSY_TICKS = 90;
-// Keys the battle reads.
-inline constexpr std::int32_t BATTLE_KEY_SHIFT = 0x10;
-inline constexpr std::int32_t BATTLE_KEY_RETURN = 0x0D;
-inline constexpr std::int32_t BATTLE_KEY_TAB = 0x09;
-inline constexpr std::int32_t BATTLE_KEY_CONTROL = 0x11;
-inline constexpr std::int32_t BATTLE_KEY_SPACE = 0x20;
-inline constexpr std::int32_t BATTLE_KEY_F3 = 0x72;
-inline constexpr std::int32_t BATTLE_KEY_F7 = 0x76;
-inline constexpr std::int32_t BATTLE_KEY_F6 = 0x75;
-inline constexpr std::int32_t BATTLE_KEY_INSERT = 0x2D;
-inline constexpr std::int32_t BATTLE_KEY_NUMPAD0 = 0x60;
-inline constexpr std::int32_t BATTLE_KEY_MINUS = 0xBD;
-inline constexpr std::int32_t BATTLE_KEY_NUMPAD_MINUS = 0x6D;
-inline constexpr std::int32_t BATTLE_KEY_NUMPAD_PLUS = 0x6B;
-inline constexpr std::int32_t BATTLE_KEY_PAGE_UP = 0x21;
-inline constexpr std::int32_t BATTLE_KEY_PAGE_DOWN = 0x22;
-inline constexpr std::int32_t BATTLE_KEY_END = 0x23;
-inline constexpr std::int32_t BATTLE_KEY_HOME = 0x24;
-inline constexpr std::int32_t BATTLE_KEY_LEFT = 0x25;
-inline constexpr std::int32_t BATTLE_KEY_UP = 0x26;
-inline constexpr std::int32_t BATTLE_KEY_RIGHT = 0x27;
-inline constexpr std::int32_t BATTLE_KEY_DOWN = 0x28;
-// Ticks the Tab key's highlight stays on the unit it selects.
-inline constexpr std::int32_t SELECT_HIGHLIGHT_TICKS = 60;
-// Carry-over groups a campaign may have, one scenario mark of the map each.
-inline constexpr std::int32_t MAX_CARRYOVER_GROUPS = 32;
-// The built-in that shows a pop-up from four texts: its name, animation, message and picture.
-inline constexpr std::int32_t BUILTIN_SHOW_UI_SCREEN = 289;
-// The work string the helpers script's GetHeadImage leaves a reinforcement's picture in.
-inline constexpr std::int32_t REINFORCEMENT_PICTURE_WORK_STRING = 13;
-inline constexpr std::uint32_t MAX_BATTLE_MESSAGE = 1024;
-
-// One unit of a campaign's carry-over area: what a unit kept from the battle before.
-struct TCarryoverRecord {
-  std::int32_t templatePlusOne = 0;   // squad template index + 1, 0 an empty slot
-  std::uint32_t variant = 0;          // texture variant + 1; bit 31: the data values count
-  std::int32_t men = 0;               // men still standing
-  std::int32_t data[7] = {};          // "Carryover_Data"
-};
-inline constexpr std::uint32_t CARRYOVER_HAS_DATA = 0x80000000u;
-// The record of a campaign's carry-over slot (CARRYOVER_SLOT_VALUES words).
-inline TCarryoverRecord CarryoverRecordFromSlot(const std::int32_t* values) {
-  TCarryoverRecord record;
-  record.templatePlusOne = values[0];
-  record.variant = static_cast<std::uint32_t>(values[1]);
-  record.men = values[2];
-  for (std::uint32_t v = 0; v < std::size(record.data); ++v) record.data[v] = values[3 + v];
-  return record;
-}
-// Reactions waiting to run, at most; a reactor word with this bit names a map object.
-inline constexpr std::uint32_t MAX_REACTIONS = 64;
-inline constexpr std::uint32_t REACTOR_OBJECT_BIT = 0x80000000u;
-// The computer opponent: its unit list, its teams a side, the enemies a closest-unit list
-// holds, the ticks its last seen action stays on screen before its turn ends, and the key
-// that lets its step mode go on.
-inline constexpr std::uint32_t MAX_AI_UNIT_LIST = 64;
-inline constexpr std::uint32_t MAX_CLOSEST_UNITS = 128;
-inline constexpr std::int32_t AI_END_TURN_DELAY = 90;
-inline constexpr std::int32_t AI_STEP_KEY = 73;
-// Sounds of one unit's men that may start in one tick.
-inline constexpr std::uint32_t MAX_MAN_SOUNDS_PER_TICK = 3;
-
-// One queued reaction: five words in this order.
-struct TReactionEntry {
-  std::int32_t actingUnit;   // id of the unit whose action provoked it
-  std::uint32_t reactor;     // side << 24 | index, or object id | REACTOR_OBJECT_BIT
-  std::int32_t score;        // higher runs first
-  std::int32_t function;     // the reactor's FUNCTION that won
-  std::int32_t check;        // its CHECK_ result (0 for objects)
-};
-static_assert(sizeof(TReactionEntry) == 20);
-
-// One entry of the closest-unit list: the squared distance in tiles and the enemy's id.
-struct TClosestUnit {
-  std::int32_t distance;
-  std::int32_t unitId;
-};
-
-// What CallBonusFunction gives when no bonus script of the side has the FUNCTION.
-inline constexpr std::int32_t BONUS_FUNCTION_MISSING = -999;
-// A score hook result that leaves the score to the survivors' costs.
-inline constexpr std::int32_t SCORE_HOOK_PASS = -1;
-
-// What the game hands the battle when it sets one up; the game fills the rest of its record.
-struct TBattleSetupRecord {
-  std::string scenarioPath;
-  // The map when it is not the scenario's own file: a skirmish map restored from a save.
-  std::string mapPath;
-  std::string scenarioName;
-  std::int32_t playerSide = 0;
-  std::string sourceText;
-  // A battle without a window (the headless runner, tests): it loads no plug-ins.
-  bool headless = false;
-  // A game played online: the end of a turn goes back to the lobby.
-  bool online = false;
-};
-
-// A loaded plug-in: a folder of UI files whose root object hangs under "$PLUGINS$" (which
-// owns it) while the plug-in is active; a closed plug-in's root is hidden and its script hears
-// no more calls.
-struct TBattlePlugin {
-  std::string folder;
-  std::u16string title;
-  std::u16string description;
-  CUIObject* root = nullptr;
-  CScriptInstance* script = nullptr;
-  bool active = true;
-  // The root is out of "$PLUGINS$" (a loaded battle shows only the plug-ins its save marked
-  // shown): the battle screen owns it until it is put back.
-  bool held = false;
-};
-// The longest plug-in folder name; longer ones are skipped.
-inline constexpr std::size_t MAX_PLUGIN_NAME = 31;
-inline constexpr std::size_t MAX_PLUGIN_TITLE = 63;
-inline constexpr std::size_t MAX_PLUGIN_DESCRIPTION = 255;
-// The string-store group of the plug-ins' texts.
-inline constexpr std::uint32_t PLUGIN_STRING_GROUP = 2;
-inline constexpr const char* PLUGIN_FOLDER = "TOOLS";
-
-// What a save carries beside the binary state: the briefing's texts (at most four of 255
-// characters), the multiplayer side text, the pins' texts (UTF-16, at most 256 bytes), the
-// globals of a plug-in (at most 64) and the battle flags.
-inline constexpr std::uint32_t MAX_BRIEFING_ARGS = 4;
-inline constexpr std::uint32_t BRIEFING_ARG_SIZE = 256;
-inline constexpr std::uint32_t MP_SIDE_INFO_SIZE = 256;
-inline constexpr std::uint32_t MAP_PIN_TEXT_BYTES = 256;
-inline constexpr std::uint32_t MAX_PLUGIN_RECORDS = 64;
-inline constexpr std::uint32_t BATTLE_FLAG_SKIRMISH = 1;
-// A plug-in's globals and show flag as a file holds them.
-struct TPluginGlobals {
-  std::string folder;
-  std::vector<std::pair<std::string, std::int32_t>> values;
-  bool shown = false;
-};
-
-class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
+class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
+                       private TBattleScreenState {
  public:
   // Builds the battle screen below `parent` (null for a screen of its own) over `rect` in
   // 1024 x 768 units. `context` becomes the battle context while the battle screen lives; the
@@ -407,7 +147,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // the map's three lighting slots as positions in that list (from 1; 0 none).
   void BuildLightingList();
   const std::vector<std::string>& GetLightingList() const { return mLightingList; }
-  std::int32_t mLightingSlots[3] = {};
   // Registers the scenario's ACHIEVEMENT_ FUNCTIONs (at most five) and fills one slot for
   // each with its name and whether `player` has met it (none met without a record).
   void RegisterAchievementFunctions(const CAchievementRecord* player,
@@ -420,7 +159,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void RotateEditorOffset(std::int32_t& x, std::int32_t& y) const;
   void EditorPaintStep();
   std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
-  TEditorBrush mEditorBrush;
   // The editor's operations at the cursor (battle/screen/BattleEditorMapOps.cpp). The brush's
   // object at its map point: snapped to the object's placement point (an edge object with Ctrl
   // held stays where it is put), turned and scaled; false when nothing was placed (no object,
@@ -477,11 +215,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   bool RecordAchievements(TAchievementSlot (&slots)[MAX_SCENARIO_ACHIEVEMENTS]);
   void AnimateResultsStar(std::int32_t star);
   void UpdateResultsStars();
-  // Frames counted since FillResults while the results show; -1 once every star had its turn
-  // (and before the first results).
-  std::int32_t mResultsFrame = -1;
   static constexpr UIObjectId KILLS_DISPLAY_FIRST_ID{static_cast<std::int32_t>(0xB5410111u)};
-  CUIObject* mKillsContainer = nullptr;
   // The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands
   // on the map alive and the battle is no editor or preview: its vertices (at most
   // REACTION_CHANCE_ENTRIES x REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
@@ -628,11 +362,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The battle written to a copy kept aside (to be read back), without the size log a save gets.
   void WriteBattleStateAside(BattleState& store);
   BattleState& GetStore() { return *mStore; }
-  // Whether WriteBattleState logs the running size after each block.
-  bool mLogStateSizes = true;
-  // How many times ReadBattleState was called on this battle: whoever hands the battle a file
-  // tells by it whether a refusal came before any state reached the battle.
-  std::uint32_t mStateReads = 0;
   // The state back from the store, or from the battle's own store when none is given
   // (battle/state/BattleStateReader.cpp): the units relinked (with `withVisuals` their models
   // and scripts made again), their visual chains empty, the tiles' occupants rebuilt, the
@@ -652,10 +381,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The universal variable "!gRangeDisplay" as this player's ShowRatings setting says; false
   // (with a warning, nothing set) when the variables have no slot left for it.
   bool FollowRangeDisplayOption();
-  // Set by the last read when the state was made with other data (squad templates, map
-  // objects) or held values out of range; whether the script globals' checksums differed.
-  std::uint8_t mDataMismatch = 0;
-  std::uint8_t mGlobalsMismatch = 0;
 
   // Saving and loading (battle/save/). SaveBattle writes the battle's sections onto an open
   // file: 1, or with `skirmish` whether the generated map went in whole. Nothing is written
@@ -671,16 +396,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The [PLUGIN] section: the globals of each loaded plug-in, in load order.
   bool ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out);
   void ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals);
-  // The briefing's texts, the battle flags (BATTLE_FLAG_), the battle's id; whether a pin
-  // came from a file, whether the battle came from a file, and whether this co-operative
-  // player moves now.
-  std::int32_t mBriefingCount = 0;
-  char mBriefingArgs[MAX_BRIEFING_ARGS][BRIEFING_ARG_SIZE] = {};
-  std::uint32_t mBattleFlags = 0;
-  std::uint32_t mUniqueBattleId = 0;
-  std::uint8_t mPinsLoaded = 0;
-  std::uint8_t mLoadedBattle = 0;
-  std::uint8_t mCoopLocalTurn = 0;
 
   // Small operations of the battle screen that built-ins call (battle/screen/).
   // Whether a unit of the template could not stand on the tile: a unit is there, or a wreck
@@ -797,8 +512,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // then holds no map, no combat object and no units.
   void CloseBattle();
   bool HasBattle() const { return mMap != nullptr; }
-  // The options' camera scroll speed (presentation only); their game speed is the tick rate.
-  float mScrollSpeed = 1.0f;
 
   // The seams; a missing one is a fatal report.
   CBattleClock& Clock();
@@ -818,181 +531,86 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   CBattleMap* GetMap() const { return mMap.get(); }
   CCombat* GetCombat() const { return mCombat.get(); }
   CSide& GetSide(std::uint32_t side) { return mSides[side]; }
+  const CSide& GetSide(std::uint32_t side) const { return mSides[side]; }
+  const CSide* GetSides() const { return mSides; }
+  // The battle screen's state, to read (battle/state/): whatever changes it outside the battle
+  // goes through a named method of the screen.
+  const TBattleScreenState& State() const { return *this; }
+
+  // What the rest of the program changes in that state, one named change each.
+  // The camera and view (drawing only).
+  void SetCameraTarget(float x, float y) { mCameraTarget[0] = x, mCameraTarget[1] = y; }
+  void ShiftCameraTarget(float dx, float dy) { mCameraTarget[0] += dx, mCameraTarget[1] += dy; }
+  void SetCameraZoom(float zoom) { mCameraZoom = zoom; }
+  // The heading the view looks along, its motion's copy with it.
+  void SetCameraHeading(float degrees) { mCameraHeading = mCameraHeadingTarget = degrees; }
+  void SetUnitCameraUnit(std::int32_t side, std::int32_t unit) { mUnitCameraUnit[side] = unit; }
+  void ShakeScreen(std::int32_t frames, float scale) { mShakeTicks = frames, mShakeScale = scale; }
+  void CountShakeFrame() { --mShakeTicks; }
+  void SetOptionSpeeds(float scroll, float gameSpeed) { mScrollSpeed = scroll, mTickRate = gameSpeed; }
+  // The pointer, and the target tile an order click fixes (-1 none).
+  void SetPointerTile(std::int32_t x, std::int32_t y) { mPointerTile[0] = x, mPointerTile[1] = y; }
+  void SetOrderTarget(std::int32_t x, std::int32_t y) { mTargetX = x, mTargetY = y; }
+  void ClearOrderTarget() { SetOrderTarget(-1, -1); }
+  // The order bar and what order checks set on it.
+  void SetOrderButton(std::uint32_t slot, CUIObject* button) { mOrderButtons[slot] = button; }
+  void ClearOrderChoices() { mOrderChoices.clear(); }
+  void SetCurrentUIObject(CUIObject* object) { mCurrentUIObject = object; }
+  void SetSingleClick(bool allowed) { mSingleClick = allowed ? 1 : 0; }
+  void SetIconPriority(std::int32_t priority) { mIconPriority = priority; }
+  void SetIconMask(std::uint8_t mask) { mIconMask = mask; }
+  void SetUITooltipColour(std::uint32_t colour) { mUITooltipColour = colour; }
+  // The scenario interface's drawn area grows by `area` while it draws.
+  void ExtendScenarioUIRect(const KernelRect& area);
+  // Switches scripts set.
+  void SetTileDisplay(bool on) { mTileDisplayOn = on ? 1 : 0; }
+  void SetTileDisplayTexture(std::uint32_t index, std::uint32_t texture) { mTileDisplayTextures[index] = texture; }
+  void KeepTileDisplayOn(bool keep) { mTileDisplayKeepOn = keep ? 1 : 0; }
+  void SetTransient(std::int32_t value) { mTransient = value; }
+  void MarkScriptSkirmish() { mStateWord |= BATTLE_STATE_SCRIPT_SKIRMISH; }
+  void ClearStateWord() { mStateWord = 0; }
+  void SetCompassNorth(std::int32_t degrees) { mCompassNorth = degrees; }
+  void SetNoStop(bool noStop) { mNoStop = noStop ? 1 : 0; }
+  void SkipFirstPlayerTurn() { mSkipFirstPlayerTurn = 1; }
+  void DisableStartTurnPanel() { mShowStartTurnPanel = 0; }
+  void SetWeather(std::int32_t weather) { mWeather = weather; }
+  void SetStyleIndex(std::uint32_t style) { mStyleIndex = style; }
+  void LockUI(bool locked) { mUILocked = locked ? 1 : 0; }
+  void HideCustomUI(bool hidden) { mCustomUIHidden = hidden ? 1 : 0; }
+  // The briefing's texts (at most MAX_BRIEFING_ARGS, each shorter than BRIEFING_ARG_SIZE).
+  void SetBriefingArgs(const char* const* texts, std::int32_t count);
+  // The computer opponent's list and passes, as its scripts set them.
+  void SetAIUnitListEntry(std::int32_t index, std::int32_t unit) { mAIUnitList[index] = unit; }
+  void SetAIUnitCount(std::int32_t count) { mAIUnitCount = count; }
+  void SetAIPassLimit(std::int32_t limit) { mAIPassLimit = limit; }
+  void SetAIFastMove(bool fast) { mAIFastMove = fast ? 1 : 0; }
+  // The universal variables and arrays the scripts keep.
+  CScriptGlobals& UniversalVars() { return mUniversalVars; }
+  CScriptGlobals* UniversalArrays() { return mUniversalArrays; }
+  // The scenario editor's panels.
+  void SetEditorUnsaved(bool unsaved) { mEditorUnsaved = unsaved ? 1 : 0; }
+  void SetEditorSet(std::int32_t set) { mEditorSet = set; }
+  void SetEditorTileDef(std::int32_t def) { mEditorTileDef = def; }
+  void SetEditorBrushPoint(float x, float y) { mEditorBrush.pointX = x, mEditorBrush.pointY = y; }
+  void ResetEditorBrushRotation() { mEditorBrush.rotation = 0; }
+  void RestoreEditorTool() { mEditorTool = mEditorPreviousTool; }
+  void NextEditorSide() { mEditorSide = (mEditorSide + 1) % 2; }
+  void SetCopyCornerStep(std::int32_t step) { mCopyCornerStep = step; }
+  void SetCopySelected(bool selected) { mCopySelected = selected; }
+  void SetEditorPastePending() { mEditorPastePending = 1; }
+  // The AI point the player places: `point`, or none when one is being placed already.
+  void ToggleAIPointPlacing(std::int32_t point) { mAIPointPlacing = mAIPointPlacing >= 0 ? -1 : point; }
+  void SetLightingSlot(std::uint32_t slot, std::int32_t choice) { mLightingSlots[slot] = choice; }
+  void SetScenarioNames(const char* name, const std::string& path) { mSetup.scenarioName = name, mSetup.scenarioPath = path; }
+  // The game's hold on a battle it loads or watches.
+  void ForgetTurnRefusal() { mTurnRefusalShown = 0; }
+  void SetLobbyGame(bool lobbyGame) { mLobbyGame = lobbyGame ? 1 : 0; }
+  void ClearBattleFlags() { mBattleFlags = 0; }
   // The unit of an id (side * 1000 + index), or null when the id names none.
   CUnit* GetUnit(std::int32_t unitId);
 
-  // State that other parts of the battle set and read.
-  CSide mSides[MAX_BATTLE_SIDES];
-  std::int32_t mPhase = BATTLE_PHASE_UNSET;
-  std::int32_t mSideToMove = 0;
-  std::int32_t mViewingSide = 0;
-  std::int32_t mPlayingAs = 0;
-  std::int32_t mHalfTurn = 0;
-  std::int32_t mTurnTick = 0;
-  std::int32_t mCoopPhase = 0;
-  std::int32_t mRememberedSelection[MAX_BATTLE_SIDES] = {-1, -1};
-  std::int32_t mSelectedUnit = -1;
-  std::int32_t mActingUnit = -1;
-  std::uint8_t mPreviewMode = 0;
-  std::uint8_t mEditorMode = 0;
-  std::uint8_t mLoadingSavedBattle = 0;
-  std::uint8_t mBattleEnded = 0;
-  std::uint8_t mInPluginCall = 0;
-  std::uint8_t mDeploymentTurn = 0;
-  std::uint8_t mShowAll = 0;
-  std::uint8_t mSightHold = 0;
-  std::uint8_t mNoStop = 0;
-  std::uint8_t mEditorAutoEdge = 0;
-  std::uint8_t mEditorNoFill = 0;
-  // Set by scripts: skip the first player turn after the deployment phase; the icons a check
-  // FUNCTION hands back for the order it checks; whether this turn shows its start panel.
-  std::uint8_t mSkipFirstPlayerTurn = 0;
-  std::uint8_t mIconMask = 0;
-  std::uint8_t mShowStartTurnPanel = 1;
-  // The weather scripts set for the battle to show: 0 none, 1 rain, 2 snow. Scripts may store
-  // any value; one outside 0..2 counts as none.
-  std::int32_t mWeather = 0;
   std::int32_t WeatherInForce() const { return mWeather == 1 || mWeather == 2 ? mWeather : 0; }
-  std::uint8_t mPopupShown = 0;
-  // The result (-1 while the battle runs) and the ticks left before the end-of-battle screen.
-  std::int32_t mWinner = NO_WINNER;
-  std::int32_t mEndCountdown = 0;
-  // Co-operative and multiplayer state: this player's co-operative slot (-1 none), the hold of
-  // the computer's turn, a co-operative or network state value that bars the end of a turn,
-  // and failed sends.
-  std::int32_t mLocalCoopSlot = -1;
-  std::uint8_t mCoopHold = 0;
-  std::int32_t mNetworkState = 0;
-  std::int32_t mSendFailures = 0;
-  // The tooltip over the map, the scenario list, and the editor's choices the new-scenario
-  // panel starts from: its tool (0 tiles), the chosen tile definition and the copy selection.
-  CKString mTileTooltipText;
-  CUIObject* mScenarioList = nullptr;
-  std::int32_t mEditorTool = 0;
-  std::int32_t mEditorTileDef = -1;
-  bool mCopySelected = false;
-  std::int32_t mCopyCorners[2][2] = {};   // two corner tiles, x and y, in any order
-  struct TNewScenarioValues {
-    std::int32_t offsetX = 0, offsetY = 0, width = 0, height = 0;
-    std::uint32_t style = 0;
-  } mNewScenario;
-  // Queued reactions.
-  std::uint32_t mReactionCount = 0;
-  // Running battle animations.
-  TBattleAnimSlot mAnimSlots[BATTLE_ANIM_SLOTS];
-  // The script id the next unit gets.
-  std::uint32_t mUnitScriptCounter = FIRST_UNIT_SCRIPT_ID;
-  // Switches scripts set: where the compass points north (degrees), whether a reaction is
-  // being checked or carried out, and whether the computer's units may move fast (the
-  // computer's driver applies it to the combat object's fast move).
-  std::int32_t mCompassNorth = 0;
-  std::uint8_t mReactionInProgress = 0;
-  std::uint8_t mAIFastMove = 0;
-  TBattleSetupRecord mSetup;
 
-  // Scripts: the fixed four, the plug-ins' and the bonus scripts of each side.
-  CScriptInstance* mScenarioScript = nullptr;
-  CScriptInstance* mHelpersScript = nullptr;
-  CScriptInstance* mCoreScript = nullptr;
-  CScriptInstance* mAIScript = nullptr;
-  // A side's own computer script in place of mAIScript (the headless runner compares two);
-  // its owner keeps it alive.
-  CScriptInstance* mSideAIScripts[MAX_BATTLE_SIDES] = {};
-  std::vector<TBattlePlugin> mPlugins;
-  CScriptInstance* mBonusScripts[MAX_BATTLE_SIDES][MAX_BONUS_SCRIPTS] = {};
-  std::uint32_t mBonusScriptCount[MAX_BATTLE_SIDES] = {};
-
-  // The universal variables of the battle's scripts.
-  CScriptGlobals mUniversalVars;
-  CScriptGlobals mUniversalArrays[MAX_UNIVERSAL_ARRAYS];
-
-  // The score, the scenario's achievement FUNCTIONs (indices in the scenario script) and the
-  // mask of those met.
-  std::int32_t mScore = 0;
-  std::int32_t mAchievementFunctions[MAX_SCENARIO_ACHIEVEMENTS] = {};
-  std::uint32_t mAchievementCount = 0;
-  std::uint32_t mAchievementsMet = 0;
-  // Set while a zone is drawn over the map; AfterLOS clears it.
-  std::uint8_t mZoneOverlay = 0;
-
-  // The sight pass: keep the sight bytes (with the sight hold), a redraw is due, and a reaction
-  // queue is being built or run.
-  std::uint8_t mKeepSight = 0;
-  std::uint8_t mRedraw = 0;
-  std::uint8_t mReactionRunning = 0;
-  // Sight passes run since the battle screen was made: the minimap is drawn again after one.
-  // Presentation only: never saved, never part of a battle's state.
-  std::uint32_t mSightPasses = 0;
-  // The fog of war as the last sight pass left it. Presentation only, like the pass count.
-  CFogMask mVisibilityMask;
-  TReactionEntry mReactions[MAX_REACTIONS] = {};
-
-  // The computer opponent: its unit list (indices within the side to move), the cursor in
-  // it, passes made and allowed beyond the first, ticks before its turn may end, and the
-  // developer's step mode.
-  std::int32_t mAIUnitList[MAX_AI_UNIT_LIST] = {};
-  std::int32_t mAIUnitCount = 0;
-  std::int32_t mAICursor = -1;
-  std::int32_t mAIPass = 0;
-  std::int32_t mAIPassLimit = 0;
-  std::int32_t mAIEndDelay = 0;
-  std::uint8_t mAIStepMode = 0;
-  // The AI point the player is placing (-1 none) and its marker.
-  std::int32_t mAIPointPlacing = -1;
-  std::int32_t mAIPointMarker = 0;
-  // The closest-unit list and the totals of the last team check, read by scripts right after
-  // they are built.
-  TClosestUnit mClosestUnits[MAX_CLOSEST_UNITS] = {};
-  std::int32_t mClosestCount = 0;
-  std::int32_t mCheckTeamTotal = 0;
-  std::int32_t mCheckTeamFailed = 0;
-  // Co-operative play: bits of the turn's end asked for (bit 2 by the computer's side).
-  std::uint8_t mCoopEndRequest = 0;
-
-  // The battle camera's values (the set-up gives their defaults and MAPVIEW.TXT's; the view
-  // seam turns them into the camera). World units: x = 32 x tile x, z = -32 x tile y.
-  float mCameraTarget[2] = {16.0f, 16.0f};  // the map point looked at, in tiles
-  float mCameraRotation = 0.0f;     // "ROTATE": the heading the view turns back to, degrees
-  float mCameraHeading = 0.0f;      // the heading the view looks along (0 along +x, 90 along +y)
-  float mCameraHeadingTarget = 0.0f;  // the camera motion's copy of the heading
-  float mCameraPitch = 0.0f;        // downward tilt of the normal view, degrees
-  float mCameraPitchTarget = 0.0f;
-  float mCameraPitchLimit = 0.0f;
-  float mCameraZoom = 0.0f;         // eye distance of the normal and pre-battle views
-  float mCameraZoomStart = 0.0f;    // "ZOOM" as read: the zoom the fog and the edge margin count from
-  float mCameraZoomLimit = BATTLE_DEFAULT_ZOOM_LIMIT;  // "ZOOMLIMIT": the farthest zoom
-  float mCameraZoomInLimit = 0.0f;  // "ZOOMINLIMIT": the nearest zoom
-  float mCameraFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
-  // The close view (its eye distance, 95..215 in play) and the top-down map view (its eye
-  // height, 200..800 in play); their toggles.
-  float mCloseViewDistance = 0.0f;
-  float mMapViewHeight = 0.0f;
-  std::uint8_t mCloseView = 0;
-  std::uint8_t mMapView = 0;
-  // The clean view (Shift+3): the battle's interface hidden, every man drawn; with the second
-  // byte the battle texts go too. Drawing only: nothing of the battle reads them.
-  std::uint8_t mInterfaceHidden = 0;
-  std::uint8_t mHideTextsToo = 0;
-  // The whole-map states of the update: the briefing framing the map (2 and above) and the
-  // pre-battle overview (non-zero).
-  std::uint8_t mBriefingStage = 0;
-  std::int32_t mOverviewStage = 0;
-  // The opening flight: its stage (0 .. 3) and the distance it ended at.
-  std::int32_t mOpeningStage = 0;
-  float mOpeningFlightDistance = 0.0f;
-  // The unit camera ("UNITCAMERA"): its tilt, eye height and distance behind the unit, and per
-  // side the unit it follows (-1 none).
-  bool mUnitCamera = false;
-  float mUnitCameraAngle = 0.0f;
-  float mUnitCameraOffset = 0.0f;
-  float mUnitCameraDistance = 0.0f;
-  std::int32_t mUnitCameraUnit[MAX_BATTLE_SIDES] = {-1, -1};
-  // The screen shake a script asked for: frames left (a shake of n frames lasts n drawn
-  // frames; none at 0 or below) and its amplitude in world units.
-  std::int32_t mShakeTicks = 0;
-  float mShakeScale = 0.0f;
-  // The camera steps at half speed and stops in a narrower window.
-  std::uint8_t mSlowCamera = 0;
   // Moves the camera target by (dx, dy) in screen directions, then keeps the zoom in its limit
   // and the target off the map's edges (unless `noClamp`).
   void MoveCameraTarget(float dx, float dy, bool noClamp);
@@ -1041,49 +659,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
     mCameraFollowHeld = 1;
     mSelectionInView = 1;
   }
-  // The selection (unit id, -1 none) the camera last kept in view, and whether it is there (or
-  // the player took the camera) so that nothing more is done for it.
-  std::int32_t mSelectionKept = -1;
-  std::uint8_t mSelectionInView = 1;
-  // The map view of X: 0 off, 1 the whole map to frame on the next update, 2 on; the camera's
-  // target and zoom from before it.
-  std::int32_t mMapViewState = 0;
-  float mMapViewReturn[3] = {};
-  // The camera follow: the unit it last went after (id, -1 none), how often it moved for a unit
-  // of the computer, and whether the player has taken the camera from it.
-  std::int32_t mCameraFollowUnit = -1;
-  std::int32_t mCameraFollowMoves = 0;
-  std::uint8_t mCameraFollowHeld = 0;
-
-  // What scripts set for the battle screen to show: the tooltip colour of the control being
-  // drawn (the map's tooltip lines are mTileTooltipText); for the order whose CHECK_ FUNCTION runs, whether a
-  // single click may give it and the priority of its icon; the rectangle the scenario UI drew
-  // over (1024 x 768 units); the tile display (on, its textures, kept on in computer turns and
-  // replays).
-  std::uint32_t mUITooltipColour = 0xFFFFFFFFu;
-  std::uint8_t mSingleClick = 0;
-  std::int32_t mIconPriority = 0;
-  // The UI object the UI built-ins act on (SetUITexture, the tooltip built-ins) while a check
-  // or an order button's hook runs, else null; the order bar's buttons, slot by slot (null
-  // without a window), each the current object while a check runs on it.
-  CUIObject* mCurrentUIObject = nullptr;
-  CUIObject* mOrderButtons[MAX_ORDER_CHOICES] = {};
-  // What the scenario's interface drew this frame (1024 x 768 units), and whether it is drawing
-  // now: only its own drawing counts, not an order button's label or the clock that place
-  // themselves by it.
-  KernelRect mScenarioUIRect{};
-  std::uint8_t mScenarioUIDrawing = 0;
-  // Set by scripts (LockUI, ShowCustomUI): the battle's UI locked, and the scenario's own UI
-  // hidden.
-  std::uint8_t mUILocked = 0;
-  std::uint8_t mCustomUIHidden = 0;
-  std::uint8_t mTileDisplayOn = 0;
-  std::uint32_t mTileDisplayTextures[TILE_DISPLAY_TEXTURES] = {};
-  std::uint8_t mTileDisplayKeepOn = 0;
-  // A value scripts keep during one battle: 0 at the start of each, never saved.
-  std::int32_t mTransient = 0;
-  // BATTLE_STATE_ bits.
-  std::uint32_t mStateWord = 0;
 
   // Set-up and the start of a battle (battle/setup/BattleSetup.cpp).
   // Makes the battle screen one ready battle of the scenario the record names: its four fixed
@@ -1183,14 +758,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The units on the map as script lines that place them again, in the user folder's
   // "EDITOR_DUMP.TXT"; false when it could not be written.
   bool WriteEditorDump();
-  // Switches of the battle's drawing that keys toggle; nothing of the battle reads them. The
-  // overlays (the playable area's border, the shading of unseen tiles), the unit icons (a
-  // loaded or begun battle takes gUnitIconsHiddenDefault), and the debug switches of the fog
-  // and of the unseen tiles' shading.
-  std::uint8_t mHideOverlays = 0;
-  std::uint8_t mHideUnitIcons = 0;
-  std::uint8_t mNoFog = 0;
-  std::uint8_t mNoFogShading = 0;
   // The editor's keys (battle/screen/BattleEditorKeys.cpp). The unit they change: the
   // selected one, else the one under the pointer.
   CUnit* EditorKeyUnit();
@@ -1251,24 +818,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void FillForcePanel(std::int32_t side);
   // The force panel, the UI object "ForceControl", when one is shown.
   CForceControlPanel* ForcePanel();
-  // Sides (bit per side) whose placements a force panel offered: of those only what was bought
-  // joins the battle.
-  std::uint8_t mForceOfferedSides = 0;
-  // The scenario editor's state the editor's controls change: the side its unit and bonus tools
-  // place for, the unit tool's option, the tool before the text or reinforcement tool, and
-  // whether the scenario has changes not saved.
-  std::int32_t mEditorSide = 0;
-  std::uint8_t mEditorUnitOption = 0;
-  std::int32_t mEditorPreviousTool = 0;
-  std::uint8_t mEditorUnsaved = 0;
-  // The editor's set list choice: the tile or object set shown (tools 0 and 1), or the squad
-  // type filter of the unit list (tool 2: 0 all, else 0x1000000 + the type).
-  std::int32_t mEditorSet = 0;
-  std::int32_t mEditorSquadFilter = 0;
 
-  // Editor mode (battle/screen/BattleEditorMode.cpp). Set when the battle was set up for the
-  // scenario editor; entering the editor does nothing without it.
-  std::uint8_t mEditorAllowed = 0;
   // The editor's panels (none: the map is edited without them); the caller keeps them.
   void SetEditorPanels(CEditorPanels* panels) { mEditorPanels = panels; }
   CEditorPanels* GetEditorPanels() const { return mEditorPanels; }
@@ -1286,22 +836,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // the pointer and paints while a button is held.
   void OnEditorClick(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl);
   void EditorFrame();
-  // The buttons painting on the map, and the copy area's corner step (0 none, 1 and 2 the
-  // corner chosen next, 3 either corner moves to the click).
-  std::uint8_t mEditorPaintLeft = 0;
-  std::uint8_t mEditorPaintRight = 0;
-  std::int32_t mCopyCornerStep = 0;
-  // Set when the map clipboard was loaded for pasting: the next left click on the map puts it
-  // down centred there.
-  std::uint8_t mEditorPastePending = 0;
   // MOUSE_CLICK_HANDLER of the helpers script with the tile (ACTION 0); true when it took the
   // click. The local player's click: it must leave the synchronised generator alone.
   bool HelpersTakeClick(std::int32_t tileX, std::int32_t tileY);
 
-  // The scenario-selection list "ScenSel" (battle/screen/BattleSelectLists.cpp): what its rows
-  // are, the campaign's scenario files (to play, or to edit) or the plug-ins to show or hide.
-  enum ESelectionListMode : std::int32_t { SELECT_SCENARIOS = 0, SELECT_SCENARIOS_TO_EDIT = 1, SELECT_PLUGINS = 2 };
-  std::int32_t mSelectionListMode = SELECT_SCENARIOS;
   // The scenarios: a first row "IDS_ED_NEW_SCENARIO" (value 1, selected), then one row of value 0
   // per "*.RKM" of the campaign's SCENARIOS folder, in name order; "ScenSelOK" shown; a plug-in mode ends.
   void FillScenarioSelectList();
@@ -1328,84 +866,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void UpdateBonusIcons();
   // A press of the bonus button with that UI id: its card is chosen (SelectBonus).
   bool OnBonusButton(std::int32_t id);
-  CUIObject* mBonusButtons[BATTLE_MAX_BONUS_BUTTONS] = {};
-  std::int32_t mBonusButtonCard[BATTLE_MAX_BONUS_BUTTONS] = {};
-  std::uint32_t mBonusButtonCount = 0;
-  // The interface the scenario draws is shown (toggled by its button); the camera and the
-  // scenario interface's hide byte as they were when the briefing came up.
-  std::uint8_t mInterfaceShown = 1;
-  std::uint8_t mScenarioUIHidden = 0;
-  std::uint8_t mScenarioUIHiddenBefore = 0;
-  float mBriefingZoom = 0.0f;
-  float mBriefingTarget[2] = {};
-  // The selection a bonus card put aside (-1 none), and the tip that holds its place longer.
-  std::int32_t mBonusPutAside = -1;
-  std::uint8_t mTipHold = 0;
-  // Whether the screens under the briefing were last told to wait.
-  std::uint8_t mBriefingScreensWaiting = 0;
-  // The list box the battle's log lines go to; empty: none.
-  std::string mLogListName;
 
-  // Hears the turn's orders just before the end of a turn empties the replay list (the
-  // headless runner's digest).
-  std::function<void(const std::vector<TOrderRecord>&)> mTurnOrdersObserver;
-  std::uint8_t mTurnEnded = 0;
-  std::uint8_t mCoopResigned = 0;
-  std::uint8_t mKeepVisibility = 0;
-  std::uint8_t mCameraRequest = 0;
-  std::uint8_t mCameraFollow = 0;
-  std::uint8_t mDebugOption = 0;
-  std::uint8_t mResigned = 0;
-  // A finished game by mail that the lobby started to watch its last turn: its end leads
-  // back to the lobby (the end of a running one sends the last turn with a message).
-  std::uint8_t mLobbyGame = 0;
-  // Bit 0: a co-operative hand-over is pending (the scripted part of the tick waits); bit 1:
-  // end the turn at the end of this frame.
-  std::uint8_t mCoopHandOver = 0;
-  // The computer is done with a turn that is replayed: the frame ends it after its tick.
-  std::uint8_t mComputerTurnOver = 0;
-  // A co-op game by mail: the local partner has ended his phase, and the turn goes to the
-  // server once its orders are complete (the second partner's with the computer's phase after
-  // it). Only his own request sets it: a replayed turn never sends.
-  std::uint8_t mSendAtTurnEnd = 0;
-  // The busy timer: full while the action manager works, then down one a tick.
-  std::int32_t mBusyTimer = 0;
-  // Frames left before the next tick may run.
-  std::int32_t mTickDelay = 0;
-  // The scenario's tip has been shown in this battle.
-  std::uint8_t mTipShown = 0;
-  // Ticks left of the Tab key's highlight on the selected unit; the debug display mode the
-  // debug Tab key cycles (0..6).
-  std::int32_t mSelectHighlight = 0;
-  std::int32_t mDebugDisplayMode = 0;
-  // The clock: the accumulator gains the rate each frame and a tick runs per whole 1.0. The
-  // rate is the options' game speed (CGame::ApplySpeedOptions).
-  float mTickAccumulator = 0.0f;
-  float mTickRate = 1.0f;
-  // Raised before every unit turn FUNCTION call.
-  std::uint32_t mScriptCallSerial = 0;
-
-  // Set while InitBattle runs.
-  std::uint8_t mSettingUp = 0;
-  std::uint8_t mBattleStarted = 0;
-  std::uint8_t mAlternateMode = 0;
-  // The multiplayer force phase: 0 none, 1 to 3 the steps of choosing the forces; a confirmed
-  // step commits the force chosen and goes on to the next.
-  std::uint8_t mForcePhase = 0;
-  std::uint8_t mAIRebuildRequested = 0;
-  std::int32_t mDepartedCoopPlayer = -1;
-  std::int32_t mTurnOrderCount = 0;
-  std::int32_t mForcePoints[MAX_BATTLE_SIDES] = {};
-  // The map's style among the tile sets' styles.
-  std::uint32_t mStyleIndex = 0;
-  // One bit a tile, the tiles on screen (the presentation fills it).
-  std::vector<std::uint32_t> mTileFlagBits;
-  // The particle effects file of the battle (the campaign's copy first).
-  std::string mEffectsFile;
-  // Per viewing side, the players' map pins; the tile under the mouse pointer (x, y; -1
-  // none); the compass of the battle screens (null when they have none); the side icons of
-  // the map's two sides ("SIDEICON%d.TGA" by the side's id).
-  TMapPin mMapPins[MAX_BATTLE_SIDES][MAX_MAP_PINS];
   // The map pins panel "MapPins" (battle/screen/MapPinPanel.cpp). Pins are this player's
   // notes: nothing here issues an order or draws a number. UpdateMapPins shows the panel for
   // the viewing side's pins at tile (x, y), or for no tile with x below 0.
@@ -1424,9 +885,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void ToggleMapPins();
   // The pin text box gives its focus up while Tab or Enter is held.
   void ReleaseMapPinFocus();
-  std::int32_t mMapPinEditTile[2] = {-1, -1};
-  std::uint8_t mMapPinMode = 0;
-  std::uint8_t mMapPinRefresh = 0;
   // The unit list "UnitList" (battle/screen/UnitListPanel.cpp): the viewing side's units, a
   // row selecting its unit. Its UI script's UNITLIST_VALIDATE may leave units out.
   void RefreshUnitList();
@@ -1435,7 +893,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   bool OnUnitListCommand(const CUIEvent& event, CUIObject* control);
   // Once per battle update: the shown list rebuilt when the units it depends on changed.
   void FollowUnitListChanges();
-  std::uint64_t mUnitListStamp = 0;
   // The play-by-mail chat "MPCHAT" (battle/screen/MPChatPanel.cpp): the battle's messages as
   // "name: text" rows, and in send mode the line that goes with the turn.
   void ShowChatPanel(bool sendMode);
@@ -1446,19 +903,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   void OnChatOK();
   // The chat list's rows, one a message: "name: text" as shown.
   std::vector<std::u16string> ChatRows();
-  // Set by the first opening in send mode, until the next battle is set up.
-  std::uint8_t mChatSendMode = 0;
-  // The panel has been shown once in this battle (its first instruction told).
-  std::uint8_t mChatInstructionShown = 0;
-  std::int32_t mPointerTile[2] = {-1, -1};
-  CUIObject* mCompass = nullptr;
-  std::uint32_t mSideIcons[MAX_BATTLE_SIDES] = {};
   // The bonus cards the scenario editor offers: the campaign's, then the core's, each name
   // once, at most 48; filled at set-up.
   void FillScenEdBonusList();
-  std::vector<std::string> mScenEdBonusNames;
-  // The scenario's achievements as the scenario editor shows them.
-  TAchievementSlot mAchievementSlots[MAX_SCENARIO_ACHIEVEMENTS] = {};
 
   // Plug-ins (battle/plugins/BattlePlugins.cpp).
   // Scans the folder for plug-in folders (sorted) and loads each: its texts, its UI files, its
@@ -1528,8 +975,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The deployed unit, its placement entry and a unit loaded on it to tile (x, y); the tile is
   // the caller's to check.
   void MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t y);
-  // The last tile PlaceDeployingUnit was offered (-1 none).
-  std::int32_t mDeployTile[2] = {-1, -1};
   // Runs one record: its FUNCTION in its script with its arguments. A fresh record gets its
   // seeds and its name and joins the replay list; a replayed one keeps what it carries.
   void ExecuteOrder(TOrderRecord& record, bool replaying);
@@ -1582,19 +1027,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // The yes to the send-failure question: the same turn goes again; when the save itself
   // failed and nothing was kept, the turn is saved anew.
   void RetrySend();
-  // Set while a sent turn waits for the lobby's answer; while the battle stands still for it.
-  std::uint8_t mWaitingForLobby = 0;
-  std::uint8_t mBattleInactive = 0;
-  // The last turn file saved for the lobby and how it went (a message only, a winner set),
-  // kept until the server has taken it: a failed send goes again as it was saved.
-  std::vector<std::uint8_t> mUnsentTurn;
-  std::uint8_t mUnsentChatOnly = 0;
-  std::uint8_t mUnsentWinnerSet = 0;
-  // The kept turn is a co-op phase the battle has moved past, its orders cleared: the
-  // player's next send, from End Turn or Send Turn, is that phase again.
-  std::uint8_t mUnsentPhaseEnded = 0;
-  // The kept turn never reached the user folder's turn file: its next send writes it first.
-  std::uint8_t mUnsentUnstored = 0;
   // One step of the replay of a turn's orders (battle/turns/BattleReplay.cpp), run by the
   // update while the replay position is not -1: at -2 it starts (restoring the turn's start
   // state and beginning the turn unless `keepState`), then each record runs at the turn tick
@@ -1609,7 +1041,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // while a received turn replays, the sender's, so that the replay keeps to his battle
   // whichever side this screen shows.
   std::int32_t StateViewingSide() const { return mReplayViewer >= 0 ? mReplayViewer : mViewingSide; }
-  std::int32_t mReplayViewer = -1;
   // A received record that cannot be what the sender's game did, or a seed that differs: the
   // battle is out of step. Once a battle; the version warning only when the sender's version
   // is not ours.
@@ -1619,16 +1050,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   // the issue binds for that tile and unit, and its CHECK_ (DEPLOYCHECK_ while deploying)
   // FUNCTION allows it within the unit's action points. False with what was expected.
   bool CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected);
-  std::vector<TChatMessage> mChatMessages;
-  // The replay's state: the battle went out of step (once a battle), the loaded turn file
-  // carried the state its turn started from, and the version of the program that sent it.
-  std::uint8_t mOutOfStep = 0;
-  std::uint8_t mHasInitialState = 0;
-  std::uint32_t mSenderVersion = 0;
-  // Replayed records that ran nothing here without being refused, each warned of: no such unit
-  // or bonus card, or no such FUNCTION in its script. A receiver that must run every order
-  // reads it.
-  std::uint32_t mReplayRecordsNotRun = 0;
   // The turn this machine sends and the other player's answer to it
   // (battle/turns/BattleReceivedTurn.cpp). The note of a turn: where it ended (`withEnd`, a turn
   // that passes the move from a battle under way) and the chat as this machine has it; the lobby
@@ -1643,28 +1064,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   bool CheckReceivedChat(const TSentTurnNote& note, const std::vector<TChatMessage>& chat, std::string& why);
   bool CheckReceivedStart(const TSentTurnNote& note, bool hasStart, std::string& why);
   void RefuseReceivedTurn(const std::string& why);
-  // The note of the kept turn (mUnsentTurn), handed to the lobby with it.
-  std::string mUnsentNote;
-  // The last load refused a received turn with its own box: the generic refusal stays away.
-  std::uint8_t mTurnRefusalShown = 0;
-
-  std::vector<TOrderRecord> mPendingOrders;
-  std::uint32_t mDroppedOrders = 0;  // dropped, the pending list full, since it last took one
-  std::vector<TOrderRecord> mReplayOrders;
-  // The custom orders this machine's own scripts issued while the replay ran, each waiting for
-  // the received record that should be it (battle/turns/BattleReplay.cpp).
-  std::vector<TOrderRecord> mReplayIssued;
-  std::int32_t mReplayPosition = -1;  // -1 no replay, -2 pending
-  // The offered choices and the target they were built for (-1 none).
-  std::vector<TOrderChoice> mOrderChoices;
-  std::int32_t mTargetX = -1;
-  std::int32_t mTargetY = -1;
-  // The bonus card selected instead of a unit, -1 none.
-  std::int32_t mSelectedBonus = -1;
-  // Per unit, the marks of the selected unit's orders that could target it.
-  std::uint8_t mTargetMarks[MAX_BATTLE_SIDES][MAX_UNITS_PER_SIDE] = {};
 
  private:
+  // The battle's own helpers and tests change the state directly (battle/state/BattleStateAccess.h).
+  friend struct TBattleStateAccess;
   // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
   template <class T>
@@ -1793,6 +1196,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost {
   bool mKeepBattle = false;
   std::uint32_t mUITextures[BATTLE_UI_TEXTURE_COUNT] = {};
   std::uint32_t mSolidTextures[BATTLE_SOLID_TEXTURE_COUNT] = {};
+  // The battle's two sides: their units and placements.
+  CSide mSides[MAX_BATTLE_SIDES];
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

@@ -9,13 +9,13 @@ CComputerSides::CComputerSides(CBattleDisplay& battle, std::uint32_t aiSides, st
 
 bool CComputerSides::GoesOn() const {
   const bool noPlayer = (mAISides & 3u) == 3u;
-  return !mBattle.mBattleEnded && !(noPlayer && mBattle.mWinner != NO_WINNER);
+  return !mBattle.State().mBattleEnded && !(noPlayer && mBattle.State().mWinner != NO_WINNER);
 }
 
 bool CComputerSides::BeforeInput() {
-  const std::int32_t side = mBattle.mSideToMove & 1;
+  const std::int32_t side = mBattle.State().mSideToMove & 1;
   const bool computer = (mAISides >> side) & 1u;
-  if (computer && mBattle.mPhase == BATTLE_PHASE_DEPLOYMENT && mBattle.mPendingOrders.empty()) PressEndTurn();
+  if (computer && mBattle.State().mPhase == BATTLE_PHASE_DEPLOYMENT && mBattle.State().mPendingOrders.empty()) PressEndTurn();
   return computer;
 }
 
@@ -25,5 +25,5 @@ bool CComputerSides::PressEndTurn() {
 }
 
 void CComputerSides::EndAtWinner() {
-  if (mBattle.mWinner != NO_WINNER) mBattle.OnBattleEnded();
+  if (mBattle.State().mWinner != NO_WINNER) mBattle.OnBattleEnded();
 }

@@ -97,9 +97,9 @@ void CBattleViewPresenter::Render(float) {
   mEngine->Icons().StepFade();
 
   if (!mSounds || !mBattle->GetMap()) return;
-  if (mBattle->mHalfTurn != mLoopHalfTurn || mBattle->mTurnTick != mLoopTick) {
-    mLoopHalfTurn = mBattle->mHalfTurn;
-    mLoopTick = mBattle->mTurnTick;
+  if (mBattle->State().mHalfTurn != mLoopHalfTurn || mBattle->State().mTurnTick != mLoopTick) {
+    mLoopHalfTurn = mBattle->State().mHalfTurn;
+    mLoopTick = mBattle->State().mTurnTick;
     mSounds->UpdateUnitLoops();
   }
   mSounds->UpdateAll();

@@ -10,6 +10,7 @@
 // compile against the same one. Each family of built-ins lives in a source file of its own
 // (builtins/BuiltinRegistry.h).
 
+#include "battle/BattleDisplay.h"
 #include "builtins/BattleScriptTable.h"
 #include "builtins/BuiltinRegistry.h"
 #include "kernel/KernelArray.h"
@@ -165,8 +166,8 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
 };
 
 // A built-in that gives one number the battle screen keeps, 0 without a battle screen.
-template <int32_t CBattleDisplay::*Field>
+template <auto Field>
 int32_t BuiltinBattleValue(TBuiltinCall&) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle ? battle->*Field : 0;
+  return battle ? battle->State().*Field : 0;
 }

@@ -77,12 +77,12 @@ bool ListIndex(TBuiltinCall& call, int32_t index) {
 int32_t GetAIUnitListEntry(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   if (!ListIndex(call, call[0]) || !battle) return 0;
-  return battle->mAIUnitList[call[0]];
+  return battle->State().mAIUnitList[call[0]];
 }
 
 int32_t SetAIUnitListEntry(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  if (ListIndex(call, call[0]) && battle) battle->mAIUnitList[call[0]] = call[1];
+  if (ListIndex(call, call[0]) && battle) battle->SetAIUnitListEntry(call[0], call[1]);
   return 0;
 }
 
@@ -94,7 +94,7 @@ int32_t SetAIUnitListCount(TBuiltinCall& call) {
     call.handler.Warning("Invalid AI list count: %d", count);
     count = 0;
   }
-  battle->mAIUnitCount = count;
+  battle->SetAIUnitCount(count);
   return 0;
 }
 
@@ -104,7 +104,7 @@ int32_t SetAIPasses(TBuiltinCall& call) {
     call.handler.Warning("Invalid passes: %d", call[0]);
     return 0;
   }
-  if (battle) battle->mAIPassLimit = call[0] > 0 ? call[0] - 1 : 0;
+  if (battle) battle->SetAIPassLimit(call[0] > 0 ? call[0] - 1 : 0);
   return 0;
 }
 

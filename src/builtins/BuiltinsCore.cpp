@@ -141,8 +141,8 @@ int32_t SortArray(TBuiltinCall& call) {
 }
 
 const TBuiltinBinding kBindings[] = {
-    {"GetTurn", BuiltinBattleValue<&CBattleDisplay::mHalfTurn>},
-    {"GetTurnTick", BuiltinBattleValue<&CBattleDisplay::mTurnTick>},
+    {"GetTurn", BuiltinBattleValue<&TBattleTurnState::mHalfTurn>},
+    {"GetTurnTick", BuiltinBattleValue<&TBattleTurnState::mTurnTick>},
     {"EndBattle", EndBattle},
     {"Rand", Rand},
     {"FXRand", FXRand},

@@ -169,10 +169,10 @@ int32_t SetTileLOS(TBuiltinCall& call) {
   CCombat* combat = CombatOrNull();
   if (shown) {
     if (battle) {
-      map->UpdateObjectsSeen(static_cast<uint32_t>(battle->mSideToMove), static_cast<uint32_t>(battle->StateViewingSide()));
+      map->UpdateObjectsSeen(static_cast<uint32_t>(battle->State().mSideToMove), static_cast<uint32_t>(battle->StateViewingSide()));
     }
     if (combat) combat->mLosRequest = 1;
-  } else if (combat && battle && battle->mPhase == BATTLE_PHASE_TURNS) {
+  } else if (combat && battle && battle->State().mPhase == BATTLE_PHASE_TURNS) {
     combat->mLosRequest = 1;
   }
   return 0;

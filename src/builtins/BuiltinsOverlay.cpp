@@ -28,7 +28,7 @@ constexpr int32_t kIconCell = 125;
 constexpr int32_t kIconColumns = 8;
 
 int32_t SetUITooltipColour(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->mUITooltipColour = BuiltinColour(call.Text(0));
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->SetUITooltipColour(BuiltinColour(call.Text(0)));
   return 0;
 }
 
@@ -43,12 +43,12 @@ int32_t SetTileTooltipColour(TBuiltinCall& call) {
 }
 
 int32_t AllowUISingleClick(TBuiltinCall&) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->mSingleClick = 1;
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->SetSingleClick(true);
   return 0;
 }
 
 int32_t SetIconPriority(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->mIconPriority = call[0];
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->SetIconPriority(call[0]);
   return 0;
 }
 
@@ -104,7 +104,7 @@ int32_t RenderFromUnitIcons(TBuiltinCall& call) {
 
 int32_t ScenarioUIEdge(int32_t KernelRect::*edge) {
   CBattleDisplay* battle = BuiltinBattle();
-  return battle ? battle->mScenarioUIRect.*edge : 0;
+  return battle ? battle->State().mScenarioUIRect.*edge : 0;
 }
 
 int32_t GetUIDisplayLeft(TBuiltinCall&) { return ScenarioUIEdge(&KernelRect::left); }
@@ -113,12 +113,12 @@ int32_t GetUIDisplayTop(TBuiltinCall&) { return ScenarioUIEdge(&KernelRect::top)
 int32_t GetUIDisplayBottom(TBuiltinCall&) { return ScenarioUIEdge(&KernelRect::bottom); }
 
 int32_t ShowTileDisplay(TBuiltinCall&) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->mTileDisplayOn = 1;
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->SetTileDisplay(true);
   return 0;
 }
 
 int32_t HideTileDisplay(TBuiltinCall&) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->mTileDisplayOn = 0;
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->SetTileDisplay(false);
   return 0;
 }
 
@@ -139,13 +139,13 @@ int32_t SetTileDisplayTexture(TBuiltinCall& call) {
     call.handler.Warning("Invalid index: %d (%s)", call[0], name);
     return 0;
   }
-  if (battle) battle->mTileDisplayTextures[call[0]] = ScriptTexture(call, *battle, name, kTileDisplayFolder);
+  if (battle) battle->SetTileDisplayTexture(call[0], ScriptTexture(call, *battle, name, kTileDisplayFolder));
   return 0;
 }
 
 int32_t GetTileDisplay(TBuiltinCall&) {
   CBattleDisplay* battle = BuiltinBattle();
-  return battle && battle->mTileDisplayOn ? 1 : 0;
+  return battle && battle->State().mTileDisplayOn ? 1 : 0;
 }
 
 int32_t ClearTileDisplayFlags(TBuiltinCall&) {
@@ -194,11 +194,11 @@ int32_t DrawUITile(TBuiltinCall& call) {
 
 int32_t GetTransientFlag(TBuiltinCall&) {
   CBattleDisplay* battle = BuiltinBattle();
-  return battle ? battle->mTransient : 0;
+  return battle ? battle->State().mTransient : 0;
 }
 
 int32_t SetTransientFlag(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->mTransient = call[0];
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->SetTransient(call[0]);
   return 0;
 }
 
@@ -246,7 +246,7 @@ int32_t SetUpdateAllFlag(TBuiltinCall& call) {
 }
 
 int32_t SetAutoOffTileDisplay(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->mTileDisplayKeepOn = call[0] == 0 ? 1 : 0;
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->KeepTileDisplayOn(call[0] == 0);
   return 0;
 }
 
@@ -254,8 +254,7 @@ int32_t SetAutoOffTileDisplay(TBuiltinCall& call) {
 int32_t SetCameraPosition(TBuiltinCall& call) {
   CBattleDisplay* battle = BuiltinBattle();
   if (!battle || !CBattleScriptHandler::IsTileInMap(call[0], call[1])) return 0;
-  battle->mCameraTarget[0] = static_cast<float>(call[0]) + 0.5f;
-  battle->mCameraTarget[1] = static_cast<float>(call[1]) + 0.5f;
+  battle->SetCameraTarget(static_cast<float>(call[0]) + 0.5f, static_cast<float>(call[1]) + 0.5f);
   return 0;
 }
 

@@ -98,7 +98,7 @@ int32_t AddCarryoverUnit(TBuiltinCall& call) {
 
 int32_t GetWinner(TBuiltinCall&) {
   CBattleDisplay* battle = BuiltinBattle();
-  return battle ? battle->mWinner : -1;
+  return battle ? battle->State().mWinner : -1;
 }
 
 int32_t GetCasualties(TBuiltinCall& call) {
@@ -172,9 +172,9 @@ int32_t StartBattle(TBuiltinCall& call) {
   CGameContext& game = battle->Game();
   if (call.count == 0) {
     game.SetGameMode(GAME_MODE_SINGLE);
-    battle->mStateWord |= BATTLE_STATE_SCRIPT_SKIRMISH;
+    battle->MarkScriptSkirmish();
     game.StartSkirmishFromScript();
-    battle->mStateWord |= BATTLE_STATE_SCRIPT_SKIRMISH;
+    battle->MarkScriptSkirmish();
     return 0;
   }
   const char* scenario = call.Text(0);
@@ -202,7 +202,7 @@ int32_t IsMultiplayer(TBuiltinCall&) {
 int32_t GetSkirmishState(TBuiltinCall&) {
   CBattleDisplay* battle = BuiltinBattle();
   if (!battle || !battle->Game().IsSkirmish()) return 0;
-  return (battle->mStateWord & BATTLE_STATE_SCRIPT_SKIRMISH) ? 2 : 1;
+  return (battle->State().mStateWord & BATTLE_STATE_SCRIPT_SKIRMISH) ? 2 : 1;
 }
 
 int32_t GetUnitTypeIndexFromString(TBuiltinCall& call) {

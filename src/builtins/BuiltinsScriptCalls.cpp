@@ -91,7 +91,7 @@ int32_t GetCurrentScriptID(TBuiltinCall& call) {
 int32_t OrderQueued(TBuiltinCall& call, int32_t result, const char* function) {
   if (result != ORDER_LIST_FULL) return result;
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  if (battle && battle->mDroppedOrders == 1) call.handler.Warning("Too many orders pending, dropped: %s", function);
+  if (battle && battle->State().mDroppedOrders == 1) call.handler.Warning("Too many orders pending, dropped: %s", function);
   return 0;
 }
 
@@ -142,23 +142,23 @@ int32_t InEditor(TBuiltinCall&) {
 
 int32_t SetCompassNorth(TBuiltinCall& call) {
   if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) {
-    battle->mCompassNorth = call[0] >= 0 && call[0] < kCompassDegrees ? call[0] : 0;
+    battle->SetCompassNorth(call[0] >= 0 && call[0] < kCompassDegrees ? call[0] : 0);
   }
   return 0;
 }
 
 int32_t IsReaction(TBuiltinCall&) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle && battle->mReactionInProgress ? 1 : 0;
+  return battle && battle->State().mReactionInProgress ? 1 : 0;
 }
 
 int32_t SetAIFastMove(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->mAIFastMove = call[0] != 0 ? 1 : 0;
+  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->SetAIFastMove(call[0] != 0);
   return 0;
 }
 
 int32_t SetStopOnNew(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->mNoStop = call[0] == 0 ? 1 : 0;
+  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->SetNoStop(call[0] == 0);
   return 0;
 }
 

@@ -226,14 +226,14 @@ bool CanHold(TBuiltinCall& call, const CScriptGlobals& table, const char* name) 
 int32_t GetUniversalVar(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   const char* name = call.Text(0);
-  if (!battle || !CanHold(call, battle->mUniversalVars, name)) return 0;
-  return battle->mUniversalVars.GetGlobal(name);
+  if (!battle || !CanHold(call, battle->State().mUniversalVars, name)) return 0;
+  return battle->UniversalVars().GetGlobal(name);
 }
 
 int32_t SetUniversalVar(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   const char* name = call.Text(0);
-  if (battle && CanHold(call, battle->mUniversalVars, name)) battle->mUniversalVars.SetGlobal(name, call[1]);
+  if (battle && CanHold(call, battle->UniversalVars(), name)) battle->UniversalVars().SetGlobal(name, call[1]);
   return 0;
 }
 
@@ -246,7 +246,7 @@ CScriptGlobals* UniversalArray(TBuiltinCall& call, const char* name, int32_t ind
     call.handler.Warning("array index out of range: %s[%d]", name, index);
     return nullptr;
   }
-  CScriptGlobals* tables = battle->mUniversalArrays;
+  CScriptGlobals* tables = battle->UniversalArrays();
   if (!tables[0].HasGlobal(name)) {
     for (uint32_t i = 0; i < MAX_UNIVERSAL_ARRAYS; ++i) {
       if (!CanHold(call, tables[i], name)) return nullptr;
@@ -300,16 +300,16 @@ int32_t SetOption(TBuiltinCall& call) {
 
 int32_t IsDeploying(TBuiltinCall&) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle && battle->HasBattle() && battle->mPhase != BATTLE_PHASE_TURNS ? 1 : 0;
+  return battle && battle->HasBattle() && battle->State().mPhase != BATTLE_PHASE_TURNS ? 1 : 0;
 }
 
 int32_t SkipFirstPlayerTurn(TBuiltinCall&) {
-  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->mSkipFirstPlayerTurn = 1;
+  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->SkipFirstPlayerTurn();
   return 0;
 }
 
 int32_t DisableStartTurn(TBuiltinCall&) {
-  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->mShowStartTurnPanel = 0;
+  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->DisableStartTurnPanel();
   return 0;
 }
 
@@ -342,7 +342,7 @@ int32_t SetCurrentSelectedUnit(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   if (!battle) return 0;
   const CUnit* unit = battle->GetUnit(call[0]);
-  battle->SetCurrentSelectedUnit(unit && unit->mSide == battle->mSideToMove ? unit->mIndex : -1);
+  battle->SetCurrentSelectedUnit(unit && unit->mSide == battle->State().mSideToMove ? unit->mIndex : -1);
   return 0;
 }
 
@@ -371,7 +371,7 @@ int32_t GetBonusValue(TBuiltinCall& call) {
 }
 
 int32_t SetIconMask(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->mIconMask = static_cast<uint8_t>(call[0]);
+  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->SetIconMask(static_cast<uint8_t>(call[0]));
   return 0;
 }
 
@@ -412,7 +412,7 @@ const TBuiltinBinding kBindings[] = {
     {"DisableStartTurn", DisableStartTurn},
     {"IsValidTile", IsValidTile},
     {"IsAITurn", IsAITurn},
-    {"GetCurrentSide", BuiltinBattleValue<&CBattleDisplay::mSideToMove>},
+    {"GetCurrentSide", BuiltinBattleValue<&TBattleTurnState::mSideToMove>},
     {"GetShowSide", GetShowSide},
     {"GetCurrentSelectedUnit", GetCurrentSelectedUnit},
     {"SetCurrentSelectedUnit", SetCurrentSelectedUnit},

@@ -312,7 +312,7 @@ int32_t SetMapStyle(TBuiltinCall& call) {
   if (!gTileSets || !map) return 0;
   uint32_t style = gTileSets->FindStyle(name, false);
   if (KernelStricmp(gTileSets->GetStyleName(style), name) != 0) return 0;
-  if (battle) battle->mStyleIndex = style;
+  if (battle) battle->SetStyleIndex(style);
   std::snprintf(map->mStyle, sizeof map->mStyle, "%s", gTileSets->GetStyleName(style));
   return 0;
 }

@@ -77,7 +77,7 @@ int32_t IsModKeyDown(TBuiltinCall& call) {
 }
 
 int32_t LockUI(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->mUILocked = call[0] != 0 ? 1 : 0;
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->LockUI(call[0] != 0);
   return 0;
 }
 
@@ -338,11 +338,9 @@ int32_t SetBriefingScreen(TBuiltinCall& call) {
       return 0;
     }
   }
-  std::memset(battle->mBriefingArgs, 0, sizeof battle->mBriefingArgs);
-  for (int32_t i = 0; i < call.count; ++i) {
-    std::snprintf(battle->mBriefingArgs[i], BRIEFING_ARG_SIZE, "%s", call.Text(i));
-  }
-  battle->mBriefingCount = call.count;
+  const char* texts[MAX_BRIEFING_ARGS] = {};
+  for (int32_t i = 0; i < call.count; ++i) texts[i] = call.Text(i);
+  battle->SetBriefingArgs(texts, call.count);
   return 0;
 }
 
@@ -370,7 +368,7 @@ int32_t HideUIScreen(TBuiltinCall& call) {
 }
 
 int32_t ShowCustomUI(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->mCustomUIHidden = call[0] == 0 ? 1 : 0;
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->HideCustomUI(call[0] == 0);
   return 0;
 }
 

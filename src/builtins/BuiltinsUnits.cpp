@@ -402,20 +402,20 @@ int32_t SetUnitTracer(TBuiltinCall& call) {
 }
 
 int32_t SetWeather(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->mWeather = call[0];
+  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->SetWeather(call[0]);
   return 0;
 }
 
 int32_t GetWeather(TBuiltinCall&) {
   const CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle ? battle->mWeather : 0;
+  return battle ? battle->State().mWeather : 0;
 }
 
 int32_t GetTimeOfDay(TBuiltinCall&) {
   const CBattleDisplay* battle = CBattleScriptHandler::Battle();
   const CBattleMap* map = CBattleScriptHandler::Map();
   if (!battle || !map) return 0;
-  uint64_t turns = static_cast<uint64_t>(std::max(battle->mHalfTurn, 0));
+  uint64_t turns = static_cast<uint64_t>(std::max(battle->State().mHalfTurn, 0));
   return static_cast<int32_t>((uint64_t{map->mStartTime} + uint64_t{map->mMinPerTurn} * turns) % 1440u);
 }
 

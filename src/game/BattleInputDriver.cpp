@@ -81,7 +81,7 @@ bool ProjectTileCentre(CBattleDisplay& battle, std::int32_t tileX, std::int32_t 
 
 // The offered choice of the selected unit's FUNCTION of that name; -1 without one.
 std::int32_t FindChoice(CBattleDisplay& battle, const std::string& function) {
-  const std::vector<TOrderChoice>& choices = battle.mOrderChoices;
+  const std::vector<TOrderChoice>& choices = battle.State().mOrderChoices;
   for (std::size_t i = 0; i < choices.size() && i < MAX_ORDER_CHOICES; ++i) {
     const CScriptInstance* script = battle.GetOrderScript(choices[i]);
     if (!script || choices[i].function < 0 || choices[i].function >= script->GetScript()->GetFunctionCount()) continue;
@@ -173,8 +173,8 @@ bool CBattleInputDriver::AnswerScreens(CBattleDisplay& battle) {
   CUIManager* ui = GetUIManager();
   if (!ui) return false;
   // Before the battle's first turn, while a question or the briefing is up, and after its end.
-  const bool around = ui->HasPendingConfirm() || battle.mBriefingStage >= 2 ||
-                      battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT || battle.mBattleEnded;
+  const bool around = ui->HasPendingConfirm() || battle.State().mBriefingStage >= 2 ||
+                      battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT || battle.State().mBattleEnded;
   if (!around) return false;
   // A screen that comes or goes takes no click yet.
   if (ui->IsTransitionRunning()) return true;
@@ -183,8 +183,8 @@ bool CBattleInputDriver::AnswerScreens(CBattleDisplay& battle) {
     return true;
   }
   // The briefing names its screen; its button is that name's OK.
-  if (battle.mBriefingStage >= 2) {
-    const std::string screen = battle.mBriefingArgs[0];
+  if (battle.State().mBriefingStage >= 2) {
+    const std::string screen = battle.State().mBriefingArgs[0];
     if (ui->IsScreenActive(screen.c_str())) ClickObject(ui->FindObject((screen + "OK").c_str()));
     return true;
   }
@@ -283,7 +283,7 @@ void CBattleInputDriver::PlayOrder(CBattleDisplay& battle, const TControllerStep
     // A UI object over the tile (a tutorial's popup, say) keeps the bar away, as from a player.
     CUIObject* over = GetUIManager() ? GetUIManager()->GetObjectUnderMouse() : nullptr;
     if (over != &battle) KernelWarning("Input file: tile %d %d is under %s", line.x, line.y, over ? over->GetName() : "-");
-    if (battle.mTargetX >= 0 || battle.mOrderChoices.empty()) return;
+    if (battle.State().mTargetX >= 0 || battle.State().mOrderChoices.empty()) return;
     if (!TilePoint(battle, *mouse, line.x, line.y, x, y)) {
       KernelWarning("Input file: tile %d %d is not on the screen", line.x, line.y);
       return;
@@ -294,20 +294,20 @@ void CBattleInputDriver::PlayOrder(CBattleDisplay& battle, const TControllerStep
 
   const CUnit* selected = battle.GetSelectedUnit();
   const std::int32_t choice = FindChoice(battle, line.function);
-  CUIObject* button = choice >= 0 ? battle.mOrderButtons[choice] : nullptr;
-  const bool offered = selected && selected->GetId() == line.unitId && battle.mTargetX == line.x &&
-                       battle.mTargetY == line.y && button &&
-                       battle.mOrderChoices[static_cast<std::size_t>(choice)].enabled && button->IsVisible();
+  CUIObject* button = choice >= 0 ? battle.State().mOrderButtons[choice] : nullptr;
+  const bool offered = selected && selected->GetId() == line.unitId && battle.State().mTargetX == line.x &&
+                       battle.State().mTargetY == line.y && button &&
+                       battle.State().mOrderChoices[static_cast<std::size_t>(choice)].enabled && button->IsVisible();
   if (offered) {
     if (ClickObject(button)) return;
     KernelWarning("Input file: the button of %s is covered", line.function.c_str());
   }
   KernelDebugPrint("Input file: %s of unit %d not offered (selected %d, target %d %d, %zu choices)",
-                   line.function.c_str(), line.unitId, selected ? selected->GetId() : -1, battle.mTargetX,
-                   battle.mTargetY, battle.mOrderChoices.size());
+                   line.function.c_str(), line.unitId, selected ? selected->GetId() : -1, battle.State().mTargetX,
+                   battle.State().mTargetY, battle.State().mOrderChoices.size());
   digest += RefusedOrderLine(line);
   // The bar closes: a right click drops the target (the selection stays).
-  if (battle.mTargetX >= 0 && TilePoint(battle, *mouse, battle.mTargetX, battle.mTargetY, x, y)) Click(x, y, true);
+  if (battle.State().mTargetX >= 0 && TilePoint(battle, *mouse, battle.State().mTargetX, battle.State().mTargetY, x, y)) Click(x, y, true);
 }
 
 void CBattleInputDriver::Move(std::int32_t x, std::int32_t y) {

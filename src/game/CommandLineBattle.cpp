@@ -63,10 +63,9 @@ void CCommandLineBattle::HoldCamera() {
   if (!mCameraPlaced) return;
   // Held for a picture: the selection does not draw the camera away.
   mBattle.SelectionSeen();
-  mBattle.mCameraTarget[0] = static_cast<float>(mCameraTile[0]) + 0.5f;
-  mBattle.mCameraTarget[1] = static_cast<float>(mCameraTile[1]) + 0.5f;
+  mBattle.SetCameraTarget(static_cast<float>(mCameraTile[0]) + 0.5f, static_cast<float>(mCameraTile[1]) + 0.5f);
   if (mCameraZoom == 0) return;
-  mBattle.mCameraZoom = static_cast<float>(mCameraZoom);
+  mBattle.SetCameraZoom(static_cast<float>(mCameraZoom));
   mBattle.ApplyCameraLimits();
 }
 
@@ -82,7 +81,7 @@ void CCommandLineBattle::BeforeFrame() {
 
 void CCommandLineBattle::EndFrame() {
   if (!mDriver || mOver || !mBattle.HasBattle()) return;
-  const bool computer = ((mAISides >> (mBattle.mSideToMove & 1)) & 1u) != 0;
+  const bool computer = ((mAISides >> (mBattle.State().mSideToMove & 1)) & 1u) != 0;
   mDriver->AfterFrame(mBattle, computer, mText);
 }
 

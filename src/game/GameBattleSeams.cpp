@@ -95,12 +95,12 @@ std::int32_t CGameBattleUI::FindFont(const char* name) { return mUI.TextMeasurer
 
 void CGameBattleUI::SetDrawnObjectTooltip(const char16_t* text) {
   CBattleDisplay* battle = GetBattleDisplay();
-  if (battle && battle->mCurrentUIObject) battle->mCurrentUIObject->SetTooltipText(text ? text : u"", 0);
+  if (battle && battle->State().mCurrentUIObject) battle->State().mCurrentUIObject->SetTooltipText(text ? text : u"", 0);
 }
 
 void CGameBattleUI::SetDrawnObjectTexture(const char* folder, const char* name, std::uint32_t colour) {
   CBattleDisplay* battle = GetBattleDisplay();
-  if (battle && battle->mCurrentUIObject) ApplyDrawnObjectTexture(*battle->mCurrentUIObject, folder, name, colour);
+  if (battle && battle->State().mCurrentUIObject) ApplyDrawnObjectTexture(*battle->State().mCurrentUIObject, folder, name, colour);
 }
 
 void CGameBattleUI::AddTooltipRegion(const KernelRect& area, const char16_t* tooltip, std::uint8_t id) {
@@ -109,14 +109,7 @@ void CGameBattleUI::AddTooltipRegion(const KernelRect& area, const char16_t* too
 
 void CGameBattleUI::ExtendDirtyRect(const KernelRect& area) {
   CBattleDisplay* battle = GetBattleDisplay();
-  if (!battle || !battle->mScenarioUIDrawing) return;
-  KernelRect& rect = battle->mScenarioUIRect;
-  if (rect.right <= rect.left || rect.bottom <= rect.top) {
-    rect = area;
-    return;
-  }
-  rect = KernelRect{std::min(rect.left, area.left), std::min(rect.top, area.top), std::max(rect.right, area.right),
-                    std::max(rect.bottom, area.bottom)};
+  if (battle) battle->ExtendScenarioUIRect(area);
 }
 
 void CGameBattleMetrics::SendMetric(const char* name, std::int32_t value, std::int32_t flag) {

@@ -138,7 +138,7 @@ void CGame::WriteSeenMessages() const {
 
 uint32_t CGame::GetAwardMask(int32_t side, int32_t turn) const {
   (void)turn;  // the lobby's players' masks come with the lobby
-  if (mBattleDisplay && mBattleDisplay->mEditorMode) return 0;
+  if (mBattleDisplay && mBattleDisplay->State().mEditorMode) return 0;
   if (mGameType == 0 && side == 0) return mAwardMask;
   return 0;
 }

@@ -426,7 +426,7 @@ void CGame::LoadClipboardFile(const char* name) {
   }
   mClipboard->Load(path);
   // The editor's next click on the map puts the loaded copy down.
-  if (mBattleDisplay) mBattleDisplay->mEditorPastePending = 1;
+  if (mBattleDisplay) mBattleDisplay->SetEditorPastePending();
 }
 
 void CGame::OnOverwriteAnswer(int32_t ok) {
@@ -490,9 +490,8 @@ void CGame::ShowSavedFileRow(const std::string& name, const char* extension) {
 void CGame::ApplySpeedOptions() {
   if (!mBattleDisplay || !gOptions) return;
   const int32_t scroll = gOptions->GetOption("ScrollSpeed");
-  mBattleDisplay->mScrollSpeed = (static_cast<float>(scroll) / 2.0f + 1.0f) / 2.0f;
-  // The game speed paces the battle's ticks: a slower speed runs a tick on fewer frames.
-  mBattleDisplay->mTickRate = static_cast<float>(100 - gOptions->GetOption("GameSpeed") * 10) / 100.0f;
+  mBattleDisplay->SetOptionSpeeds((static_cast<float>(scroll) / 2.0f + 1.0f) / 2.0f,
+                                 static_cast<float>(100 - gOptions->GetOption("GameSpeed") * 10) / 100.0f);
 }
 
 std::vector<std::pair<int32_t, int32_t>> CGame::ListScreenModes(IDirect3D9* d3d) {
@@ -526,9 +525,9 @@ void CGame::RefreshOptions() {
   if (mBattleDisplay) {
     // The labels are composed in UTF-16: a translated text keeps every character.
     char value[32];
-    std::snprintf(value, sizeof value, ": %0.2f", static_cast<double>(mBattleDisplay->mScrollSpeed));
+    std::snprintf(value, sizeof value, ": %0.2f", static_cast<double>(mBattleDisplay->State().mScrollSpeed));
     ui.SetObjectText("OptionsScrollSpeedLabel", StringWith("IDS_SCROLLSPEED", value).c_str());
-    std::snprintf(value, sizeof value, ": %d%%", static_cast<int32_t>(mBattleDisplay->mTickRate * 100.0f));
+    std::snprintf(value, sizeof value, ": %d%%", static_cast<int32_t>(mBattleDisplay->State().mTickRate * 100.0f));
     ui.SetObjectText("OptionsGameSpeedLabel", StringWith("IDS_GAMESPEED", value).c_str());
   }
   const bool lobbyGame = IsLobbyGame();

@@ -73,8 +73,8 @@ bool CGame::SaveGameToFile(const char* name, const char16_t* displayName) {
 
 void CGame::RefuseSavedGame() {
   // A received turn refused by the battle has said why in its own box.
-  if (mBattleDisplay && mBattleDisplay->mTurnRefusalShown) {
-    mBattleDisplay->mTurnRefusalShown = 0;
+  if (mBattleDisplay && mBattleDisplay->State().mTurnRefusalShown) {
+    mBattleDisplay->ForgetTurnRefusal();
     return;
   }
   if (mUI) mUI->ShowError(GameString("IDS_FAILED_GAME_LOAD"));
@@ -143,11 +143,11 @@ bool CGame::StartCampaignScenario(const char* entryText, TCampaignEntry& entry, 
   if (!StartScenario(file, playerSide, nullptr, folder.c_str())) return false;
   // A received turn replays from the state it began in, which its file carries; a finished
   // game's last turn replays for the player to watch.
-  const bool replayTurn = mBattleDisplay && (replay || mBattleDisplay->mHasInitialState);
+  const bool replayTurn = mBattleDisplay && (replay || mBattleDisplay->State().mHasInitialState);
   if (replayTurn) mBattleDisplay->StartReplay();
   // A finished game is only watched: its end leads back to the lobby, where a game still
   // running would send its last turn.
-  if (mBattleDisplay) mBattleDisplay->mLobbyGame = replay ? 1 : 0;
+  if (mBattleDisplay) mBattleDisplay->SetLobbyGame(replay);
   return true;
 }
 

@@ -44,7 +44,7 @@ bool CGame::SetCampaignPaths(const char* folder, bool fresh, std::unique_ptr<CCa
   if (!folder) folder = "";
   mCampaignProgress = 0;
   mCompletedMask = 0;
-  if (mBattleDisplay) mBattleDisplay->mBattleFlags = 0;
+  if (mBattleDisplay) mBattleDisplay->ClearBattleFlags();
   if (fresh) mSaveHeader = TSaveHeader{};
   if (mBattleDisplay) mBattleDisplay->CloseBattle();
   // The screens of the folder before (and of data/'s battle UI) go; the folder's own and the

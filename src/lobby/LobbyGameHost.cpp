@@ -58,5 +58,5 @@ int32_t CLobbyGameHost::BattleSide() {
     return lobby && lobby->GetLocalSide() == 1 ? 1 : 0;
   }
   const CBattleDisplay* battle = mGame.GetBattleDisplay();
-  return battle && battle->mSideToMove == 1 ? 1 : 0;
+  return battle && battle->State().mSideToMove == 1 ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "battle/BattleDisplay.h"
 
 #include "battle/BattleFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/Fatal.h"
 #include "tools/support/NullBattleSeams.h"
 #include "world/map/MapHost.h"
@@ -28,14 +29,14 @@ TEST_F(BattleDisplayTest, AFreshBattleScreenIsEmptyAndRegistered) {
     EXPECT_EQ(battle->GetSide(side).mUnitCount, 0u);
     EXPECT_EQ(battle->GetSide(side).mUnits[0].mAttribs[0], 0);
   }
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_UNSET);
-  EXPECT_EQ(battle->mScenarioScript, nullptr);
-  EXPECT_EQ(battle->mCoreScript, nullptr);
-  EXPECT_EQ(battle->mHelpersScript, nullptr);
-  EXPECT_EQ(battle->mAIScript, nullptr);
-  EXPECT_TRUE(battle->mPlugins.empty());
-  EXPECT_EQ(battle->mBonusScriptCount[0] + battle->mBonusScriptCount[1], 0u);
-  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_UNSET);
+  EXPECT_EQ(ScreenState(battle).mScenarioScript, nullptr);
+  EXPECT_EQ(ScreenState(battle).mCoreScript, nullptr);
+  EXPECT_EQ(ScreenState(battle).mHelpersScript, nullptr);
+  EXPECT_EQ(ScreenState(battle).mAIScript, nullptr);
+  EXPECT_TRUE(ScreenState(battle).mPlugins.empty());
+  EXPECT_EQ(ScreenState(battle).mBonusScriptCount[0] + ScreenState(battle).mBonusScriptCount[1], 0u);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
   EXPECT_FALSE(battle->HasBattle());
 
   CUIObject* plugins = ui.Manager().FindObject("$PLUGINS$");

@@ -6,6 +6,7 @@
 //   Rand()      draws from the battle's synchronised generator
 // Battles are built by hand: a small terrain table, a map of open ground, the combat object.
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptStrings.h"
@@ -121,9 +122,9 @@ class BattleFixture : public ::testing::Test {
   // A plug-in whose script is compiled from `text` (none for an empty text).
   void AddPlugin(const std::string& text) {
     TBattlePlugin plugin;
-    plugin.folder = "P" + std::to_string(battle->mPlugins.size());
-    if (!text.empty()) plugin.script = Script(plugin.folder + ".BSF", text, 0x9000 + static_cast<std::uint32_t>(battle->mPlugins.size()));
-    battle->mPlugins.push_back(plugin);
+    plugin.folder = "P" + std::to_string(ScreenState(battle).mPlugins.size());
+    if (!text.empty()) plugin.script = Script(plugin.folder + ".BSF", text, 0x9000 + static_cast<std::uint32_t>(ScreenState(battle).mPlugins.size()));
+    ScreenState(battle).mPlugins.push_back(plugin);
   }
 
   // Object set "B" of two objects, a mine (the lines of its chunk in OBJECTS.TXT) and a rock

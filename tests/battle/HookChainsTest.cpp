@@ -1,5 +1,6 @@
 #include "battle/BattleFixture.h"
 #include "battle/SyncSeedGuard.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/Fatal.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"
@@ -29,8 +30,8 @@ class HookChainsTest : public BattleFixture {
   }
 
   void AddBonus(std::uint32_t side, const std::string& text) {
-    std::uint32_t n = battle->mBonusScriptCount[side]++;
-    battle->mBonusScripts[side][n] =
+    std::uint32_t n = ScreenState(battle).mBonusScriptCount[side]++;
+    ScreenState(battle).mBonusScripts[side][n] =
         Script("BONUS" + std::to_string(side) + std::to_string(n) + ".BSF", text, ScriptIdBonus(side, n));
   }
   // A map object set whose script has ON_TURN, and two objects on the map: a mine (turn
@@ -52,11 +53,11 @@ TEST_F(HookChainsTest, TheStartOfATurnRunsBonusesPluginsCoreScenarioThenMapObjec
             Hook("POSTLOSACTIONS", "SIDE", "plugin0.los"));
   AddPlugin("");
   AddPlugin(Hook("StartTurn", "side", "plugin2"));
-  battle->mCoreScript = Script("CORE.BSF",
+  ScreenState(battle).mCoreScript = Script("CORE.BSF",
                                Hook("STARTTURN", "SIDE, MODE", "core") + Hook("STARTTURNPOST", "MODE", "core.post") +
                                    Hook("POSTLOSACTIONS", "", "core.los"),
                                SCRIPT_ID_CORE);
-  battle->mScenarioScript = Script("SCENARIO.BSF",
+  ScreenState(battle).mScenarioScript = Script("SCENARIO.BSF",
                                    Hook("STARTTURN", "mode, Unused, side", "scenario") +
                                        Hook("STARTTURNPOST", "SIDE", "scenario.post") +
                                        Hook("POSTLOSACTIONS", "SIDE", "scenario.los"),
@@ -79,8 +80,8 @@ TEST_F(HookChainsTest, TheStartOfATurnRunsBonusesPluginsCoreScenarioThenMapObjec
   // Nothing runs in the editor or the preview.
   handler->log.clear();
   for (int mode = 0; mode < 2; ++mode) {
-    battle->mEditorMode = mode == 0;
-    battle->mPreviewMode = mode == 1;
+    ScreenState(battle).mEditorMode = mode == 0;
+    ScreenState(battle).mPreviewMode = mode == 1;
     battle->StartTurnScripts(0);
     battle->StartTurnPostScripts(0);
     battle->PostLOSActions();
@@ -141,7 +142,7 @@ TEST_F(HookChainsTest, BonusAndScenarioFunctionsAreCalledByName) {
   EXPECT_EQ(handler->log, Log{"first:1002,11,10,0"});
   EXPECT_EQ(battle->CallBonusFunction("OTHER", 1, 0, 0, 0), BONUS_FUNCTION_MISSING);
 
-  battle->mScenarioScript = Script("SCEN.BSF", "FUNCTION PAIR(A, B)\n{\nRETURN (A * 10) + B\n}\n", SCRIPT_ID_SCENARIO);
+  ScreenState(battle).mScenarioScript = Script("SCEN.BSF", "FUNCTION PAIR(A, B)\n{\nRETURN (A * 10) + B\n}\n", SCRIPT_ID_SCENARIO);
   std::int32_t args[3] = {4, 2, 9};
   EXPECT_EQ(battle->TryToCallScenarioFunction("PAIR", args, 3), 42);
   EXPECT_EQ(battle->TryToCallScenarioFunction("PAIR", args, 1), 0);
@@ -164,32 +165,32 @@ TEST_F(HookChainsTest, TheScoreComesFromTheHookOrFromTheSurvivorsCosts) {
     walker.mDead = c.side0Dead;
     tank.mDead = c.side1Dead;
     enemyWalker.mRemoved = c.side1Dead;
-    battle->mScenarioScript =
+    ScreenState(battle).mScenarioScript =
         c.hook.empty() ? nullptr : Script("SCORE" + std::to_string(++scripts) + ".BSF",
                                   "FUNCTION SCORE_BATTLE_CALLBACK()\n{\n" + c.hook + "\n}\n", 0x7200);
     EXPECT_EQ(battle->ScoreBattle(), c.score) << c.hook << c.side0Dead << c.side1Dead;
-    EXPECT_EQ(battle->mScore, c.score);
+    EXPECT_EQ(ScreenState(battle).mScore, c.score);
   }
   // One of three survivors on side 1 by cost: 300 of 400 is 75; side 0 whole is 100.
   walker.mDead = 0;
   tank.mDead = 0;
   enemyWalker.mRemoved = 1;
-  battle->mScenarioScript = nullptr;
+  ScreenState(battle).mScenarioScript = nullptr;
   EXPECT_EQ(battle->ScoreBattle(), 100 * 100 / 175);
 }
 
 TEST_F(HookChainsTest, AMetAchievementSetsItsGlobalAndRunsNoMore) {
-  battle->mScenarioScript =
+  ScreenState(battle).mScenarioScript =
       Script("ACH.BSF", Hook("Achievement_Lose", "", "lose") + "FUNCTION ACHIEVEMENT_WIN()\n{\nLog(\"win\")\nRETURN 1\n}\n",
              SCRIPT_ID_SCENARIO);
-  battle->mAchievementFunctions[0] = 0;
-  battle->mAchievementFunctions[1] = 1;
-  battle->mAchievementCount = 2;
+  ScreenState(battle).mAchievementFunctions[0] = 0;
+  ScreenState(battle).mAchievementFunctions[1] = 1;
+  ScreenState(battle).mAchievementCount = 2;
   battle->CheckAchievements();
   battle->CheckAchievements();
   EXPECT_EQ(handler->log, (Log{"lose:", "win:", "lose:"}));
-  EXPECT_EQ(battle->mAchievementsMet, 2u);
-  CScriptGlobals& globals = battle->mScenarioScript->GetGlobals();
+  EXPECT_EQ(ScreenState(battle).mAchievementsMet, 2u);
+  CScriptGlobals& globals = ScreenState(battle).mScenarioScript->GetGlobals();
   EXPECT_EQ(globals.GetGlobal("gACHIEVEMENT_WIN"), 1);
   EXPECT_FALSE(globals.HasGlobal("gACHIEVEMENT_LOSE"));
 }
@@ -203,7 +204,7 @@ TEST_F(HookChainsTest, TheSelectedUnitsHooksRunOnlyForAUnitThePlayerMayMove) {
                             "RETURN TYPE\n}\n",
                             4096);
   EXPECT_FALSE(battle->BlockClickCallback(1, 10, 20));  // nothing selected
-  battle->mSelectedUnit = 1;
+  ScreenState(battle).mSelectedUnit = 1;
   battle->FlagTilesCallback();
   EXPECT_TRUE(battle->BlockClickCallback(1, 512, 384));
   EXPECT_FALSE(battle->BlockClickCallback(0, 100, 50));
@@ -219,13 +220,13 @@ TEST_F(HookChainsTest, TheSelectedUnitsHooksRunOnlyForAUnitThePlayerMayMove) {
   unit.mCannotControl = 0;
   // In single-player play side 1 is the computer's.
   seams.game.mode = GAME_MODE_SINGLE;
-  battle->mSideToMove = 1;
+  ScreenState(battle).mSideToMove = 1;
   battle->FlagTilesCallback();
-  battle->mSideToMove = 0;
+  ScreenState(battle).mSideToMove = 0;
   EXPECT_TRUE(handler->log.empty());
   unit.mCarrier = 0;
   battle->FlagTilesCallback();
-  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
   EXPECT_TRUE(handler->log.empty());
 }
 
@@ -235,7 +236,7 @@ TEST_F(HookChainsTest, HooksOfLocalInputWarnWhenTheyDrawFromTheSynchronisedGener
                         "FUNCTION UI_BLOCK_CLICK_CALLBACK(ME)\n{\nRETURN Rand()\n}\n"
                         "FUNCTION FLAG_TILES_CALLBACK(ME)\n{\nRETURN 0\n}\n",
                         4096);
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   std::uint32_t seed = battle->GetCombat()->mSeed;
   battle->FlagTilesCallback();
   EXPECT_EQ(ui.NewLogLines().find("changed the synchronised seed"), std::string::npos);
@@ -248,7 +249,7 @@ TEST_F(HookChainsTest, HooksOfLocalInputWarnWhenTheyDrawFromTheSynchronisedGener
 
 TEST_F(HookChainsTest, TheMoveDisplayMarksReachableTilesWithinTheScriptsBudget) {
   CUnit& unit = Unit(0, 0, 0, 20, 20);
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   battle->GetMap()->GetTile(5, 5).mark = 0x3F;
   battle->AfterLOS();
   // Without hooks the budget is the unit's action points: tiles around it are marked, and

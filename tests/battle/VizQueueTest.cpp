@@ -1,6 +1,7 @@
 #include "battle/VizQueue.h"
 
 #include "battle/BattleFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/FixtureAnims.h"
 #include "support/Fatal.h"
 #include "world/map/BattleTextManager.h"
@@ -245,7 +246,7 @@ TEST_F(VizPlayTest, TwoTextsOnOneTileComeTwentyTicksApartWhileTheOtherQueueGoesO
 }
 
 TEST_F(VizPlayTest, TextsShowOnlyWhereTheViewingSideSeesUnlessAlwaysShown) {
-  battle->mViewingSide = 0;
+  ScreenState(battle).mViewingSide = 0;
   SeeTile(5, 5, 1);  // the other side sees it
   // Unit 1000 stands unseen, but is forced visible.
   battle->GetMap()->GetTile(21, 20).unit = &Unit(1);
@@ -274,7 +275,7 @@ TEST_F(VizPlayTest, TextsShowOnlyWhereTheViewingSideSeesUnlessAlwaysShown) {
 }
 
 TEST_F(VizPlayTest, CameraStepsWaitForTheCameraOnlyInQueueZeroAndOnlyForTheViewingSide) {
-  battle->mViewingSide = 0;
+  ScreenState(battle).mViewingSide = 0;
   // In queue 1: a warning, and the queue goes on.
   Q(1).AddCamera(3, 4, 0, -1);
   Q(1).AddDelay(0);
@@ -439,14 +440,14 @@ TEST_F(VizPlayTest, ASpotAnimationWithoutASlotOrItsEffectEndsAtOnce) {
                {"no such effect in the file", "FIRE", 1, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    for (TBattleAnimSlot& slot : battle->mAnimSlots) slot = TBattleAnimSlot();
+    for (TBattleAnimSlot& slot : ScreenState(battle).mAnimSlots) slot = TBattleAnimSlot();
     if (c.full)
-      for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) battle->mAnimSlots[i].id = BATTLE_ANIM_NO_EFFECT;
+      for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) ScreenState(battle).mAnimSlots[i].id = BATTLE_ANIM_NO_EFFECT;
     Q(0).AddAnimation(100, 100, c.name, c.effect, -1, -1, 0);
     Tick();
     EXPECT_EQ(Q(0).GetCount(), 0u);
     std::uint32_t used = 0;
-    for (const TBattleAnimSlot& slot : battle->mAnimSlots) used += slot.IsUsed() ? 1 : 0;
+    for (const TBattleAnimSlot& slot : ScreenState(battle).mAnimSlots) used += slot.IsUsed() ? 1 : 0;
     EXPECT_EQ(used, c.full ? BATTLE_ANIM_SLOTS : 0u);
   }
 }
@@ -516,7 +517,7 @@ TEST_F(VizPlayTest, ASlotTimeOutOfRangeStartsOverOrEnds) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.time);
     ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, 0, anims.Find("BLAST"), 0, -1, 0, 0), 0);
-    battle->mAnimSlots[0].time = c.time;
+    ScreenState(battle).mAnimSlots[0].time = c.time;
     battle->UpdateEffectMarkers();
     EXPECT_EQ(battle->GetAnimSlot(0).IsUsed(), c.plays);
     battle->FreeAnimSlot(0);
@@ -567,8 +568,8 @@ TEST_F(VizPlayTest, CallsRunABuiltInByIndexOrAScriptFunctionByNegativeId) {
 
 TEST_F(VizPlayTest, TheEditorAndThePreviewDropEveryStepUnseen) {
   for (int mode = 0; mode < 2; ++mode) {
-    battle->mEditorMode = mode == 0;
-    battle->mPreviewMode = mode == 1;
+    ScreenState(battle).mEditorMode = mode == 0;
+    ScreenState(battle).mPreviewMode = mode == 1;
     seams.assets.animTicks["BLAST"] = 10;
     Q(0).AddCamera(1, 1, 0, -1);
     Q(0).AddAnimation(0, 0, "BLAST", -1, -1, -1, 0);

@@ -4,6 +4,7 @@
 // upper-layer tile HEDGE (3), with the set's crater textures; a
 // recorder of what the passes draw, and visible-tile sets made to order.
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battle/view/VisibleTiles.h"
 #include "battleview/frame/BattleSceneTarget.h"
 #include "support/RecordingWorldAssets.h"
@@ -119,7 +120,7 @@ class BattleViewFixture : public battletest::UnitsFixture {
     return tiles;
   }
   // The viewing side sees the tile.
-  void See(std::int32_t x, std::int32_t y) { map->GetTile(x, y).sight |= 1u << (8 * battle->mViewingSide); }
+  void See(std::int32_t x, std::int32_t y) { map->GetTile(x, y).sight |= 1u << (8 * ScreenState(battle).mViewingSide); }
   // The handle of a texture of the set ("TEX1.tga", "CRATERS.TGA").
   std::uint32_t Texture(const char* name) {
     const std::uint32_t handle = worldAssets.handles[std::string("DATA/TILES/A/") + name];

@@ -1,6 +1,7 @@
 #include "BuiltinsBattleFixture.h"
 
 #include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateAccess.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
@@ -54,8 +55,8 @@ TEST_F(BuiltinsAITest, AIPointsAndTheirWarnings) {
   EXPECT_EQ(battle->GetMap()->mAIPoints[2].x, 0);
 
   Call("PlaceAIPoint", {3, 7});
-  EXPECT_EQ(battle->mAIPointPlacing, 3);
-  EXPECT_EQ(battle->mAIPointMarker, 7);
+  EXPECT_EQ(ScreenState(battle).mAIPointPlacing, 3);
+  EXPECT_EQ(ScreenState(battle).mAIPointMarker, 7);
 }
 
 TEST_F(BuiltinsAITest, UnitListCountAndPasses) {
@@ -70,19 +71,19 @@ TEST_F(BuiltinsAITest, UnitListCountAndPasses) {
     bool warns;
   };
   for (const Case& c : {Case{64, 64, false}, Case{0, 0, false}, Case{65, 0, true}, Case{-1, 0, true}}) {
-    battle->mAIUnitCount = 9;
+    ScreenState(battle).mAIUnitCount = 9;
     Call("SetAIUnitListCount", {c.count});
-    EXPECT_EQ(battle->mAIUnitCount, c.stored) << c.count;
+    EXPECT_EQ(ScreenState(battle).mAIUnitCount, c.stored) << c.count;
     EXPECT_EQ(Warnings().size(), c.warns ? 1u : 0u) << c.count;
   }
 
   for (auto [passes, limit] : std::vector<std::pair<int, int>>{{3, 2}, {1, 0}, {0, 0}}) {
     Call("SetAIPasses", {passes});
-    EXPECT_EQ(battle->mAIPassLimit, limit);
+    EXPECT_EQ(ScreenState(battle).mAIPassLimit, limit);
   }
-  battle->mAIPassLimit = 4;
+  ScreenState(battle).mAIPassLimit = 4;
   Call("SetAIPasses", {-2});
-  EXPECT_EQ(battle->mAIPassLimit, 4);
+  EXPECT_EQ(ScreenState(battle).mAIPassLimit, 4);
   EXPECT_EQ(Warnings(), std::vector<std::string>{"SetAIPasses Invalid passes: -2"});
 }
 

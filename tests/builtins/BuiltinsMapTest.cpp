@@ -1,5 +1,6 @@
 #include "BuiltinsBattleFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "kernel/KernelRandom.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"
@@ -117,7 +118,7 @@ TEST_F(MapBuiltinsTest, CoverWaterAndSmoke) {
 }
 
 TEST_F(MapBuiltinsTest, TileSightPerSide) {
-  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
   CCombat& combat = *battle->GetCombat();
   combat.mLosRequest = 0;
   Call("SetTileLOS", {20, 20, 1, 5});
@@ -131,7 +132,7 @@ TEST_F(MapBuiltinsTest, TileSightPerSide) {
   Call("SetTileLOS", {20, 20, 1, 0});
   EXPECT_EQ(Call("GetTileLOS", {20, 20, 1}), 0);
   EXPECT_EQ(combat.mLosRequest, 0);
-  battle->mPhase = BATTLE_PHASE_TURNS;
+  ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
   Map().GetTile(20, 20).sight = 0x0201;
   Call("SetTileLOS", {20, 20, 1, 0});
   EXPECT_EQ(Map().GetTile(20, 20).sight, 0x0001u);

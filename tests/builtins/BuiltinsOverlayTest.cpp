@@ -1,4 +1,5 @@
 #include "BuiltinsOnMapFixture.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ class OverlayBuiltinsTest : public BattleBuiltinsTest {
 
 TEST_F(OverlayBuiltinsTest, TooltipsAndOrderIconsAreKeptForTheBattleScreen) {
   Call("SetUITooltipColour", {Str("ff102030")});
-  EXPECT_EQ(battle->mUITooltipColour, 0xFF102030u);
+  EXPECT_EQ(ScreenState(battle).mUITooltipColour, 0xFF102030u);
   Call("SetTileTooltipColour", {Str("80ffffff")});
   EXPECT_EQ(battle->GetTooltipColour(0), 0x80FFFFFFu);
   Call("SetTileTooltipColour", {Str("no colour")});
@@ -28,12 +29,12 @@ TEST_F(OverlayBuiltinsTest, TooltipsAndOrderIconsAreKeptForTheBattleScreen) {
     Call("PrintStringLiteral", {Str(line)});
     Call("AddTileTooltip");
   }
-  EXPECT_EQ(battle->mTileTooltipText.GetText(), std::u16string(u"Cover: 50\nOpen"));
+  EXPECT_EQ(ScreenState(battle).mTileTooltipText.GetText(), std::u16string(u"Cover: 50\nOpen"));
   Call("AllowUISingleClick");
   Call("SetIconPriority", {-3});
-  EXPECT_EQ(battle->mSingleClick, 1);
-  EXPECT_EQ(battle->mIconPriority, -3);
-  battle->mScenarioUIRect = KernelRect{10, 20, 300, 400};
+  EXPECT_EQ(ScreenState(battle).mSingleClick, 1);
+  EXPECT_EQ(ScreenState(battle).mIconPriority, -3);
+  ScreenState(battle).mScenarioUIRect = KernelRect{10, 20, 300, 400};
   EXPECT_EQ(Call("GetUIDisplayLeft") + Call("GetUIDisplayTop") * 1000, 20010);
   EXPECT_EQ(Call("GetUIDisplayRight") + Call("GetUIDisplayBottom") * 1000, 400300);
 }
@@ -107,16 +108,16 @@ TEST_F(OverlayBuiltinsTest, TheTileDisplayKeepsValuePlusOneInTheTileBits) {
   EXPECT_EQ(Call("GetTileDisplay"), 0);
   seams.ui.uiTextures["DATA/UI/TEXTURES/BATTLE/GRID.TGA"] = 31;
   Call("SetTileDisplayTexture", {2, Str("GRID.TGA")});
-  EXPECT_EQ(battle->mTileDisplayTextures[2], 31u);
+  EXPECT_EQ(ScreenState(battle).mTileDisplayTextures[2], 31u);
   Call("SetTileDisplayTexture", {4, Str("GRID.TGA")});
   Call("SetTileDisplayTexture", {1, Str("../../secret")});
   EXPECT_EQ(Warnings(), (Lines{"SetTileDisplayTexture Invalid index: 4 (GRID.TGA)",
                                "SetTileDisplayTexture Invalid texture name: ../../secret"}));
-  EXPECT_EQ(battle->mTileDisplayTextures[1], 0u);
+  EXPECT_EQ(ScreenState(battle).mTileDisplayTextures[1], 0u);
   Call("SetAutoOffTileDisplay", {0});
-  EXPECT_EQ(battle->mTileDisplayKeepOn, 1);
+  EXPECT_EQ(ScreenState(battle).mTileDisplayKeepOn, 1);
   Call("SetAutoOffTileDisplay", {1});
-  EXPECT_EQ(battle->mTileDisplayKeepOn, 0);
+  EXPECT_EQ(ScreenState(battle).mTileDisplayKeepOn, 0);
 }
 
 TEST_F(OverlayBuiltinsTest, TileQuadsGoThroughTheBattleUI) {
@@ -157,10 +158,10 @@ TEST_F(OverlayBuiltinsTest, BattleScreenSwitches) {
   EXPECT_EQ(Warnings(), (Lines{"SetHasBeenOrdered Invalid unit index: 2", "SetUpdateAllFlag Invalid flag value: 2"}));
 
   Call("SetCameraPosition", {7, 9});
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 7.5f);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 9.5f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 7.5f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 9.5f);
   Call("SetCameraPosition", {-1, 9});
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 7.5f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 7.5f);
   EXPECT_EQ(Warnings(), Lines{});
 
   Call("SetTransientFlag", {42});

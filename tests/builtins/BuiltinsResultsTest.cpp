@@ -1,4 +1,5 @@
 #include "BuiltinsOnMapFixture.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,9 @@ TEST_F(ResultsBuiltinsTest, GameModesDecideDifficultyMultiplayerAndTheCoopTeam) 
   EXPECT_EQ(Call("IsMultiplayer"), 0);
   seams.game.mode = GAME_MODE_COOP;
   EXPECT_EQ(Call("IsMultiplayer"), 1);
-  battle->mCoopPhase = 1;
+  ScreenState(battle).mCoopPhase = 1;
   EXPECT_EQ(Call("GetCoopTeam"), 1);
-  battle->mCoopPhase = 2;   // the computer's phase
+  ScreenState(battle).mCoopPhase = 2;   // the computer's phase
   EXPECT_EQ(Call("GetCoopTeam"), -1);
 }
 
@@ -72,14 +73,14 @@ TEST_F(ResultsBuiltinsTest, CompletedMissionsFromTheMask) {
   EXPECT_EQ(Call("HasCompletedCampaign"), 1);
 
   // The running scenario is the last mission of its name.
-  battle->mSetup.scenarioName = "town";
+  ScreenState(battle).mSetup.scenarioName = "town";
   seams.game.completed = 0b0001;
   EXPECT_EQ(Call("HasCompletedCurrentMission"), 0);
-  battle->mSetup.scenarioName = "BEACH";
+  ScreenState(battle).mSetup.scenarioName = "BEACH";
   EXPECT_EQ(Call("HasCompletedCurrentMission"), 0);
   seams.game.completed = 0b0100;
   EXPECT_EQ(Call("HasCompletedCurrentMission"), 1);
-  battle->mSetup.scenarioName = "Elsewhere";
+  ScreenState(battle).mSetup.scenarioName = "Elsewhere";
   EXPECT_EQ(Call("HasCompletedCurrentMission"), 0);
 
   // Thirty-two missions fill the mask; more than that cannot be told apart from 32.
@@ -97,7 +98,7 @@ TEST_F(ResultsBuiltinsTest, CompletedMissionsFromTheMask) {
 
 TEST_F(ResultsBuiltinsTest, WinnerAndCasualties) {
   EXPECT_EQ(Call("GetWinner"), -1);
-  battle->mWinner = 1;
+  ScreenState(battle).mWinner = 1;
   EXPECT_EQ(Call("GetWinner"), 1);
 
   CCombat& combat = *battle->GetCombat();
@@ -127,7 +128,7 @@ TEST_F(ResultsBuiltinsTest, StartBattleFormsGoThroughTheGame) {
   EXPECT_EQ(Call("GetSkirmishState"), 0);   // the game is not in a skirmish
   seams.game.skirmish = true;
   EXPECT_EQ(Call("GetSkirmishState"), 2);
-  battle->mStateWord = 0;
+  ScreenState(battle).mStateWord = 0;
   EXPECT_EQ(Call("GetSkirmishState"), 1);
 
   Call("StartBattle", {Str("Bridge")});

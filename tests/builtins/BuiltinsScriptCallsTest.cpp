@@ -2,6 +2,7 @@
 // globals, custom orders, plug-in calls and the battle switches.
 #include "BuiltinsBattleFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "world/combat/Combat.h"
@@ -90,26 +91,26 @@ TEST_F(BuiltinsScriptCallsTest, AnotherScriptsGlobalsAreReadAndSetButNeverMade) 
 }
 
 TEST_F(BuiltinsScriptCallsTest, ACustomOrderWaitsForTheNextUpdateAndIsKeptForTheReplay) {
-  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kOther, SCRIPT_ID_SCENARIO);
-  battle->mTurnTick = 12;
+  ScreenState(battle).mScenarioScript = Compiled("SCENARIOS/S.BSF", kOther, SCRIPT_ID_SCENARIO);
+  ScreenState(battle).mTurnTick = 12;
   // Values are numbers, never texts: a text handle travels as its number.
   const int32_t handle = Str("not read");
   EXPECT_EQ(Call("AddCustomOrder", {Str("PAIR"), 4, handle}), 0);
   EXPECT_EQ(Call("AddCustomOrderInScript", {0x77, Str("COUNT"), 1, 2, 3}), 0);
   EXPECT_TRUE(Logged().empty());
-  ASSERT_EQ(battle->mPendingOrders.size(), 2u);
-  const TOrderRecord& first = battle->mPendingOrders[0];
+  ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 2u);
+  const TOrderRecord& first = ScreenState(battle).mPendingOrders[0];
   EXPECT_EQ(first.kind, ORDER_KIND_CUSTOM);
   EXPECT_EQ(first.owner, static_cast<int32_t>(SCRIPT_ID_SCENARIO));
   EXPECT_EQ(first.tick, 12);
   EXPECT_EQ(first.args[1], handle);
   EXPECT_EQ(first.args[2], 0);
-  EXPECT_EQ(battle->mPendingOrders[1].owner, 0x77);
+  EXPECT_EQ(ScreenState(battle).mPendingOrders[1].owner, 0x77);
 
   battle->ExecutePendingOrders();
   EXPECT_EQ(Logged(), (Lines{"pair: 4 " + std::to_string(handle), "count: 1 2 3"}));
-  ASSERT_EQ(battle->mReplayOrders.size(), 2u);
-  EXPECT_STREQ(battle->mReplayOrders[1].name, "COUNT");
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 2u);
+  EXPECT_STREQ(ScreenState(battle).mReplayOrders[1].name, "COUNT");
 
   // Refusals: the scenario's missing FUNCTION warns; another script's missing FUNCTION gives -1
   // quietly; an unknown script id warns and gives 0.
@@ -119,7 +120,7 @@ TEST_F(BuiltinsScriptCallsTest, ACustomOrderWaitsForTheNextUpdateAndIsKeptForThe
   EXPECT_TRUE(Warnings().empty());
   EXPECT_EQ(Call("AddCustomOrderInScript", {0x99, Str("PAIR"), 1}), 0);
   EXPECT_EQ(Warnings(), (Lines{"AddCustomOrderInScript Invalid script id"}));
-  EXPECT_TRUE(battle->mPendingOrders.empty());
+  EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
 
   // A record whose script has gone runs nothing, and no instance stands in for it.
   TOrderRecord stale;
@@ -128,7 +129,7 @@ TEST_F(BuiltinsScriptCallsTest, ACustomOrderWaitsForTheNextUpdateAndIsKeptForThe
   battle->RelinkOrderScript(stale);
   battle->ExecuteOrder(stale, false);
   EXPECT_TRUE(Logged().empty());
-  EXPECT_EQ(battle->mReplayOrders.size(), 2u);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), 2u);
 }
 
 // A scenario whose orders issue orders: FIRST issues SECOND and THIRD, SECOND another THIRD;
@@ -147,20 +148,20 @@ const char* kChains =
     "FUNCTION LOOP(N)\n{\nAddCustomOrder(\"LOOP\", N + 1)\nRETURN 0\n}\n";
 
 TEST_F(BuiltinsScriptCallsTest, OrdersAnOrderIssuesRunInItsUpdateAndReplayOnceEach) {
-  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kChains, SCRIPT_ID_SCENARIO);
+  ScreenState(battle).mScenarioScript = Compiled("SCENARIOS/S.BSF", kChains, SCRIPT_ID_SCENARIO);
   CCombat& combat = *battle->GetCombat();
   const std::uint32_t start = combat.mSeed;
-  battle->mTurnTick = 11;
+  ScreenState(battle).mTurnTick = 11;
   EXPECT_EQ(Call("AddCustomOrder", {Str("FIRST"), 1}), 0);
   EXPECT_EQ(Call("AddCustomOrder", {Str("PAIR"), 4, 5}), 0);
   // The update runs a tick later than the orders were issued; all of it, what FIRST and
   // SECOND issue included, runs in it, after the orders issued before.
-  battle->mTurnTick = 12;
+  ScreenState(battle).mTurnTick = 12;
   battle->ExecutePendingOrders();
   const Lines played{"first: 1", "pair: 4 5", "second: 2", "third: 3", "third: 12"};
   EXPECT_EQ(Logged(), played);
-  EXPECT_TRUE(battle->mPendingOrders.empty());
-  const std::vector<TOrderRecord> recorded = battle->mReplayOrders;
+  EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
+  const std::vector<TOrderRecord> recorded = ScreenState(battle).mReplayOrders;
   ASSERT_EQ(recorded.size(), 5u);
   const char* names[] = {"FIRST", "PAIR", "SECOND", "THIRD", "THIRD"};
   for (std::size_t i = 0; i < recorded.size(); ++i) {
@@ -175,65 +176,65 @@ TEST_F(BuiltinsScriptCallsTest, OrdersAnOrderIssuesRunInItsUpdateAndReplayOnceEa
   // The replay holds every order of the turn: each runs once, at its tick, in step, and what
   // the FUNCTIONs issue again is not queued to run a second time after the replay.
   combat.mSeed = start;
-  battle->mReplayOrders = recorded;
+  ScreenState(battle).mReplayOrders = recorded;
   battle->StartReplay();
   battle->ReplayTurn(true);
   EXPECT_EQ(Logged(), played);
-  EXPECT_TRUE(battle->mPendingOrders.empty());
-  EXPECT_TRUE(battle->mReplayOrders.empty());
-  EXPECT_EQ(battle->mOutOfStep, 0);
+  EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
+  EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());
+  EXPECT_EQ(ScreenState(battle).mOutOfStep, 0);
   EXPECT_EQ(combat.mSeed, recorded.back().seedAfter);
   EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(BuiltinsScriptCallsTest, WhileAReplayRunsAScriptsOrderIsAnsweredAsPlayedButNotQueued) {
-  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kChains, SCRIPT_ID_SCENARIO);
+  ScreenState(battle).mScenarioScript = Compiled("SCENARIOS/S.BSF", kChains, SCRIPT_ID_SCENARIO);
   // Waiting to start, replaying, and winding down after the last record.
   for (int32_t position : {-2, 0, 3, -45, -3}) {
     SCOPED_TRACE(position);
-    battle->mReplayPosition = position;
+    ScreenState(battle).mReplayPosition = position;
     EXPECT_EQ(Call("AddCustomOrder", {Str("PAIR"), 1, 2}), 0);
     EXPECT_EQ(Call("AddCustomOrderInScript", {0x77, Str("COUNT"), 1, 2, 3}), 0);
     EXPECT_EQ(Call("AddCustomOrderInScript", {0x77, Str("MISSING")}), -1);
     EXPECT_EQ(Call("AddCustomOrder", {Str("MISSING")}), -1);
     EXPECT_EQ(Warnings(), (Lines{"AddCustomOrder Invalid parameters found"}));
-    EXPECT_TRUE(battle->mPendingOrders.empty());
+    EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
   }
-  battle->mReplayPosition = -1;
+  ScreenState(battle).mReplayPosition = -1;
   EXPECT_EQ(Call("AddCustomOrder", {Str("PAIR"), 1, 2}), 0);
-  EXPECT_EQ(battle->mPendingOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
 }
 
 TEST_F(BuiltinsScriptCallsTest, ThePendingListIsBoundedAndARunawayChainIsCutWithinItsUpdate) {
-  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kChains, SCRIPT_ID_SCENARIO);
+  ScreenState(battle).mScenarioScript = Compiled("SCENARIOS/S.BSF", kChains, SCRIPT_ID_SCENARIO);
   // A loop past the limit: the surplus is dropped, warned about once, and answered 0.
   const int32_t limit = static_cast<int32_t>(MAX_PENDING_ORDERS);
   for (int32_t i = 0; i < limit + 5; ++i) ASSERT_EQ(Call("AddCustomOrder", {Str("NOTHING"), i}), 0) << i;
-  ASSERT_EQ(battle->mPendingOrders.size(), MAX_PENDING_ORDERS);
-  EXPECT_EQ(battle->mPendingOrders.back().args[0], limit - 1);
+  ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), MAX_PENDING_ORDERS);
+  EXPECT_EQ(ScreenState(battle).mPendingOrders.back().args[0], limit - 1);
   EXPECT_EQ(Warnings(), (Lines{"AddCustomOrder Too many orders pending, dropped: NOTHING"}));
   // The battle goes on: the list runs and takes orders again.
   battle->ExecutePendingOrders();
-  EXPECT_EQ(battle->mReplayOrders.size(), MAX_PENDING_ORDERS);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), MAX_PENDING_ORDERS);
   EXPECT_EQ(Call("AddCustomOrderInScript", {SCRIPT_ID_SCENARIO, Str("NOTHING"), 0}), 0);
-  EXPECT_EQ(battle->mPendingOrders.size(), 1u);
-  EXPECT_EQ(battle->mDroppedOrders, 0u);
+  EXPECT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mDroppedOrders, 0u);
 
   // An order that issues itself runs until the update has run as many orders as the list
   // holds, then the chain is cut.
-  battle->mPendingOrders.clear();
-  battle->mReplayOrders.clear();
+  ScreenState(battle).mPendingOrders.clear();
+  ScreenState(battle).mReplayOrders.clear();
   EXPECT_EQ(Call("AddCustomOrder", {Str("LOOP"), 0}), 0);
   battle->ExecutePendingOrders();
-  EXPECT_TRUE(battle->mPendingOrders.empty());
-  ASSERT_EQ(battle->mReplayOrders.size(), MAX_PENDING_ORDERS);
-  EXPECT_EQ(battle->mReplayOrders.back().args[0], limit - 1);
+  EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), MAX_PENDING_ORDERS);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders.back().args[0], limit - 1);
   EXPECT_EQ(Warnings(), (Lines{"AddCustomOrder Too many orders pending, dropped: LOOP"}));
 }
 
 TEST_F(BuiltinsScriptCallsTest, TheScenarioIsCalledOnlyWhenItHasTheFunctionAndEnoughValues) {
   EXPECT_EQ(Call("TryToCallScenarioFunction", {Str("PAIR"), 1, 2}), 0);  // no scenario script
-  battle->mScenarioScript = Compiled("SCENARIOS/S.BSF", kOther, SCRIPT_ID_SCENARIO);
+  ScreenState(battle).mScenarioScript = Compiled("SCENARIOS/S.BSF", kOther, SCRIPT_ID_SCENARIO);
   EXPECT_EQ(Call("TryToCallScenarioFunction", {Str("PAIR"), 1, 2, 3}), 3);
   EXPECT_EQ(Call("TryToCallScenarioFunction", {Str("PAIR"), 1}), 0);
   EXPECT_EQ(Call("TryToCallScenarioFunction", {Str("MISSING"), 1}), 0);
@@ -254,30 +255,30 @@ TEST_F(BuiltinsScriptCallsTest, TheCallingScriptsIdAndTheBattleSwitches) {
     int32_t angle, stored;
   } compass[] = {{90, 90}, {0, 0}, {359, 359}, {360, 0}, {-1, 0}};
   for (const TCompass& c : compass) {
-    battle->mCompassNorth = 45;
+    ScreenState(battle).mCompassNorth = 45;
     Call("SetCompassNorth", {c.angle});
-    EXPECT_EQ(battle->mCompassNorth, c.stored) << c.angle;
+    EXPECT_EQ(ScreenState(battle).mCompassNorth, c.stored) << c.angle;
   }
 
   EXPECT_EQ(Call("IsReaction"), 0);
-  battle->mReactionInProgress = 1;
+  ScreenState(battle).mReactionInProgress = 1;
   EXPECT_EQ(Call("IsReaction"), 1);
 
   Call("SetAIFastMove", {5});
-  EXPECT_EQ(battle->mAIFastMove, 1);
+  EXPECT_EQ(ScreenState(battle).mAIFastMove, 1);
   Call("SetAIFastMove", {0});
-  EXPECT_EQ(battle->mAIFastMove, 0);
+  EXPECT_EQ(ScreenState(battle).mAIFastMove, 0);
 
   Call("SetStopOnNew", {0});
-  EXPECT_EQ(battle->mNoStop, 1);
+  EXPECT_EQ(ScreenState(battle).mNoStop, 1);
   Call("SetStopOnNew", {1});
-  EXPECT_EQ(battle->mNoStop, 0);
+  EXPECT_EQ(ScreenState(battle).mNoStop, 0);
 
   EXPECT_EQ(Call("InEditor"), 0);
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   EXPECT_EQ(Call("InEditor"), 1);
-  battle->mEditorMode = 0;
-  battle->mPreviewMode = 1;
+  ScreenState(battle).mEditorMode = 0;
+  ScreenState(battle).mPreviewMode = 1;
   EXPECT_EQ(Call("InEditor"), 1);
   EXPECT_TRUE(Warnings().empty());
 }

@@ -1,5 +1,6 @@
 #include "BuiltinsBattleFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/Options.h"
 #include "kernel/KernelRandom.h"
 #include "world/combat/Combat.h"
@@ -17,8 +18,8 @@ using builtinstest::BuiltinsBattleTest;
 using builtinstest::Lines;
 
 TEST_F(BuiltinsBattleTest, TurnCountersAndLogLines) {
-  battle->mHalfTurn = 7;
-  battle->mTurnTick = 45;
+  ScreenState(battle).mHalfTurn = 7;
+  ScreenState(battle).mTurnTick = 45;
   EXPECT_EQ(Call("GetTurn"), 7);
   EXPECT_EQ(Call("GetTurnTick"), 45);
 
@@ -40,17 +41,17 @@ TEST_F(BuiltinsBattleTest, TurnCountersAndLogLines) {
 
 TEST_F(BuiltinsBattleTest, EndBattleSetsTheFirstWinnerOfABattleThatIsUp) {
   EXPECT_EQ(Call("EndBattle", {1}), 0);   // no battle yet: nothing to end
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(ScreenState(battle).mWinner, NO_WINNER);
   BuildBattle();
   EXPECT_EQ(Call("EndBattle", {1}), 0);
-  EXPECT_EQ(battle->mWinner, 1);
-  EXPECT_EQ(battle->mEndCountdown, DEFAULT_END_DELAY);
-  battle->mEndCountdown = 3;
-  battle->mPopupShown = 1;
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_EQ(ScreenState(battle).mEndCountdown, DEFAULT_END_DELAY);
+  ScreenState(battle).mEndCountdown = 3;
+  ScreenState(battle).mPopupShown = 1;
   Call("EndBattle", {0});
-  EXPECT_EQ(battle->mWinner, 1);
-  EXPECT_EQ(battle->mEndCountdown, 3);
-  EXPECT_EQ(battle->mPopupShown, 0);
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_EQ(ScreenState(battle).mEndCountdown, 3);
+  EXPECT_EQ(ScreenState(battle).mPopupShown, 0);
   EXPECT_TRUE(Warnings().empty());
 }
 
@@ -230,20 +231,20 @@ TEST_F(BuiltinsBattleTest, CampaignVariablesThroughTheGame) {
 
 TEST_F(BuiltinsBattleTest, UniversalVariablesAndArrays) {
   EXPECT_EQ(Call("GetUniversalVar", {Str("Alarm")}), 0);
-  EXPECT_TRUE(battle->mUniversalVars.HasGlobal("Alarm"));
+  EXPECT_TRUE(ScreenState(battle).mUniversalVars.HasGlobal("Alarm"));
   Call("SetUniversalVar", {Str("Alarm"), 3});
   EXPECT_EQ(Call("GetUniversalVar", {Str("Alarm")}), 3);
   EXPECT_EQ(Call("GetUniversalVar", {Str("alarm")}), 0);  // names keep their case
 
   // A new array name appears in all eight tables at once.
   EXPECT_EQ(Call("GetUniversalArray", {Str("A"), 5}), 0);
-  for (const CScriptGlobals& table : battle->mUniversalArrays) EXPECT_TRUE(table.HasGlobal("A"));
+  for (const CScriptGlobals& table : ScreenState(battle).mUniversalArrays) EXPECT_TRUE(table.HasGlobal("A"));
   Call("SetUniversalArray", {Str("A"), 7, 70});
   EXPECT_EQ(Call("GetUniversalArray", {Str("A"), 7}), 70);
   EXPECT_EQ(Call("GetUniversalArray", {Str("A"), 0}), 0);
   Call("SetUniversalArray", {Str("B"), 8, 1});
   EXPECT_EQ(Call("GetUniversalArray", {Str("B"), -1}), 0);
-  for (const CScriptGlobals& table : battle->mUniversalArrays) EXPECT_FALSE(table.HasGlobal("B"));
+  for (const CScriptGlobals& table : ScreenState(battle).mUniversalArrays) EXPECT_FALSE(table.HasGlobal("B"));
   EXPECT_EQ(Warnings(), (Lines{"SetUniversalArray array index out of range: B[8]", "GetUniversalArray array index out of range: B[-1]"}));
 
   // A name too long, or a full table, is a script's mistake: a warning, never a stop.
@@ -274,22 +275,22 @@ TEST_F(BuiltinsBattleTest, OptionsAndTheirFreeValues) {
 }
 
 TEST_F(BuiltinsUnitTest, TurnStateAndSelection) {
-  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
   EXPECT_EQ(Call("IsDeploying"), 1);
-  battle->mPhase = BATTLE_PHASE_TURNS;
+  ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
   EXPECT_EQ(Call("IsDeploying"), 0);
   Call("SkipFirstPlayerTurn");
   Call("DisableStartTurn");
-  EXPECT_EQ(battle->mSkipFirstPlayerTurn, 1);
-  EXPECT_EQ(battle->mShowStartTurnPanel, 0);
+  EXPECT_EQ(ScreenState(battle).mSkipFirstPlayerTurn, 1);
+  EXPECT_EQ(ScreenState(battle).mShowStartTurnPanel, 0);
 
   struct Tile {
     int32_t x, y, valid;
   } tiles[] = {{15, 20, 0}, {16, 16, 1}, {23, 23, 1}, {24, 20, 0}, {39, 39, 0}, {40, 5, -1}, {-1, 5, -1}, {5, 40, -1}};
   for (const Tile& t : tiles) EXPECT_EQ(Call("IsValidTile", {t.x, t.y}), t.valid) << t.x << "," << t.y;
 
-  battle->mSideToMove = 1;
-  battle->mViewingSide = 0;
+  ScreenState(battle).mSideToMove = 1;
+  ScreenState(battle).mViewingSide = 0;
   EXPECT_EQ(Call("IsAITurn"), 1);
   seams.game.mode = GAME_MODE_VERSUS;
   EXPECT_EQ(Call("IsAITurn"), 0);
@@ -318,7 +319,7 @@ TEST_F(BuiltinsUnitTest, BonusValuesAndIconMasks) {
   EXPECT_EQ(Warnings(), (Lines{"GetBonusValue Side index bad: 2", "SetBonusBaseValue Side index bad: -1"}));
 
   Call("SetIconMask", {0x1F3});
-  EXPECT_EQ(battle->mIconMask, 0xF3);
+  EXPECT_EQ(ScreenState(battle).mIconMask, 0xF3);
   Call("SetUnitIconMask", {0, 3});
   Call("SetUnitIconMask", {0, 4});
   Call("ResetUnitIconMask", {0, 1});

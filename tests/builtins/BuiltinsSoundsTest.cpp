@@ -1,4 +1,5 @@
 #include "BuiltinsOnMapFixture.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,11 @@ TEST_F(SoundsBuiltinsTest, SoundsGoThroughTheSoundSeamWithTheirChecks) {
 TEST_F(SoundsBuiltinsTest, ShakeAndCoverMarksFollowTheOptions) {
   seams.game.options["DisableShake"] = 1;
   Call("Shake", {20, 150});
-  EXPECT_EQ(battle->mShakeTicks, 0);
+  EXPECT_EQ(ScreenState(battle).mShakeTicks, 0);
   seams.game.options["DisableShake"] = 0;
   Call("Shake", {20, 150});
-  EXPECT_EQ(battle->mShakeTicks, 20);
-  EXPECT_FLOAT_EQ(battle->mShakeScale, 1.5f);
+  EXPECT_EQ(ScreenState(battle).mShakeTicks, 20);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mShakeScale, 1.5f);
 
   EXPECT_EQ(Call("ShowCoverMarkers", {1}), 0);
   EXPECT_EQ(seams.game.options["HideCoverMarks"], 0);

@@ -1,5 +1,6 @@
 #include "BuiltinsOnMapFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"
 
@@ -238,7 +239,7 @@ TEST_F(TilesBuiltinsTest, StylesChooseTilesAndObjects) {
 
   Call("SetMapStyle", {Str("winter")});
   EXPECT_STREQ(Map().mStyle, "WINTER");
-  EXPECT_EQ(battle->mStyleIndex, sets->FindStyle("WINTER", false));
+  EXPECT_EQ(ScreenState(battle).mStyleIndex, sets->FindStyle("WINTER", false));
   Call("SetMapStyle", {Str("SPRING")});
   EXPECT_STREQ(Map().mStyle, "WINTER");
 }

@@ -2,6 +2,7 @@
 // with a text, an image, a button, a list box and a child object, beside the battle screen.
 #include "BuiltinsBattleFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "support/ScopedStringStore.h"
 #include "support/UIDriver.h"
 #include "ui/widgets/UIButton.h"
@@ -413,31 +414,31 @@ TEST_F(BuiltinsUITest, ScreensShowFilledAndAnimated) {
 
 TEST_F(BuiltinsUITest, BriefingSetUpAndBattleFlags) {
   Call("SetBriefingScreen", {Str("Briefing"), Str("Anim1"), Str("IDS_DUEL_INTRO"), Str("Map:DUEL_MAP")});
-  EXPECT_EQ(battle->mBriefingCount, 4);
-  EXPECT_STREQ(battle->mBriefingArgs[3], "Map:DUEL_MAP");
+  EXPECT_EQ(ScreenState(battle).mBriefingCount, 4);
+  EXPECT_STREQ(ScreenState(battle).mBriefingArgs[3], "Map:DUEL_MAP");
   Call("SetBriefingScreen", {Str("Briefing"), Str("Anim2"), Str("IDS_X")});
-  EXPECT_EQ(battle->mBriefingCount, 3);
-  EXPECT_STREQ(battle->mBriefingArgs[1], "Anim2");
-  EXPECT_STREQ(battle->mBriefingArgs[3], "");
+  EXPECT_EQ(ScreenState(battle).mBriefingCount, 3);
+  EXPECT_STREQ(ScreenState(battle).mBriefingArgs[1], "Anim2");
+  EXPECT_STREQ(ScreenState(battle).mBriefingArgs[3], "");
   // A page too long is refused whole, and the set-up before stays.
   Call("SetBriefingScreen", {Str("Other"), Str("Anim3"), Str(std::string(256, 'x'))});
-  EXPECT_EQ(battle->mBriefingCount, 3);
-  EXPECT_STREQ(battle->mBriefingArgs[0], "Briefing");
+  EXPECT_EQ(ScreenState(battle).mBriefingCount, 3);
+  EXPECT_STREQ(ScreenState(battle).mBriefingArgs[0], "Briefing");
   ASSERT_EQ(Warnings().size(), 1u);
   Call("SetBriefingScreen", {Str("Other"), Str("Anim3"), Str(std::string(255, 'x'))});
-  EXPECT_EQ(std::string(battle->mBriefingArgs[2]), std::string(255, 'x'));
+  EXPECT_EQ(std::string(ScreenState(battle).mBriefingArgs[2]), std::string(255, 'x'));
 
   Call("ShowBriefing");
   EXPECT_EQ(seams.ui.calls.back(), "briefing 0");
 
   Call("LockUI", {7});
-  EXPECT_EQ(battle->mUILocked, 1);
+  EXPECT_EQ(ScreenState(battle).mUILocked, 1);
   Call("LockUI", {0});
-  EXPECT_EQ(battle->mUILocked, 0);
+  EXPECT_EQ(ScreenState(battle).mUILocked, 0);
   Call("ShowCustomUI", {0});
-  EXPECT_EQ(battle->mCustomUIHidden, 1);
+  EXPECT_EQ(ScreenState(battle).mCustomUIHidden, 1);
   Call("ShowCustomUI", {2});
-  EXPECT_EQ(battle->mCustomUIHidden, 0);
+  EXPECT_EQ(ScreenState(battle).mCustomUIHidden, 0);
   EXPECT_EQ(Warnings(), Lines{});
 }
 

@@ -2,6 +2,7 @@
 
 #include "battle/UnitsFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"
@@ -34,7 +35,7 @@ class UnitBuiltinsTest : public builtinstest::BuiltinsBattleTest {
     return unit.mScript;
   }
   void TearDown() override {
-    for (CSide& side : battle->mSides)
+    for (CSide& side : TBattleStateAccess::Sides(*battle))
       for (CUnit& unit : side.mUnits) unit.mScript = nullptr;
   }
   int32_t Array(int32_t index) { return Call("GetArray", {index}); }
@@ -332,7 +333,7 @@ TEST_F(UnitBuiltinsTest, TimeOfDayWrapsPastMidnight) {
     int32_t minutes;
   } cases[] = {{0, 1400}, {-3, 1400}, {2, 1430}, {3, 5}, {96, 1400}, {INT32_MAX, (1400 + 15 * 2147483647ll) % 1440}};
   for (const Case& c : cases) {
-    battle->mHalfTurn = c.turn;
+    ScreenState(battle).mHalfTurn = c.turn;
     EXPECT_EQ(Call("GetTimeOfDay"), c.minutes) << c.turn;
   }
   EXPECT_EQ(Call("GetMinutesPerTurn"), 15);

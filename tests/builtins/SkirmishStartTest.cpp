@@ -4,6 +4,7 @@
 
 #include "battle/UnitsFixture.h"
 #include "battle/seams/SkirmishSettings.h"
+#include "battle/state/BattleStateAccess.h"
 #include "script/ScriptInstance.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
@@ -50,7 +51,7 @@ class SkirmishStartTest : public battletest::UnitsFixture {
       record.headless = true;
       battle->InitBattle(record, false, false);
     };
-    battle->mLogStateSizes = false;
+    ScreenState(battle).mLogStateSizes = false;
   }
 
   static TSkirmishSettings Settings() {
@@ -74,7 +75,7 @@ class SkirmishStartTest : public battletest::UnitsFixture {
     return s;
   }
 
-  std::int32_t Global(const char* name) { return battle->mScenarioScript->GetGlobals().GetGlobal(name); }
+  std::int32_t Global(const char* name) { return ScreenState(battle).mScenarioScript->GetGlobals().GetGlobal(name); }
 
   static std::vector<std::uint8_t> Bytes(BattleState& store) {
     BattleState copy;
@@ -111,8 +112,8 @@ TEST_F(SkirmishStartTest, TheBuilderGetsTheSettingsPackedAndTheBattleGoesToItsFo
   // Single play: the extra points are the force points, spent on the force screen.
   EXPECT_EQ(map.mPoints[0], 500);
   EXPECT_EQ(map.mPoints[1], 300);
-  EXPECT_EQ(battle->mForcePoints[0], 500);
-  EXPECT_EQ(battle->mForcePhase, 0);
+  EXPECT_EQ(ScreenState(battle).mForcePoints[0], 500);
+  EXPECT_EQ(ScreenState(battle).mForcePhase, 0);
   EXPECT_NE(std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "show Force"), seams.ui.calls.end());
 
   // The store holds the state the skirmish starts from, the initial state a turn file sends.
@@ -147,7 +148,7 @@ TEST_F(SkirmishStartTest, MultiplayerStartsAtTheFirstForceStepOnlyWithSomethingT
     settings.skPoints[0][1] = c.extra0;
     settings.skPoints[1][1] = c.extra1;
     ASSERT_TRUE(battle->StartSkirmish(settings));
-    EXPECT_EQ(battle->mForcePhase, c.forcePhase);
+    EXPECT_EQ(ScreenState(battle).mForcePhase, c.forcePhase);
     EXPECT_EQ(battle->GetMap()->mPointsCoop, c.coopShare);
     // A battle that begins has made the units of its placements.
     EXPECT_EQ(battle->GetSide(0).mUnitCount > 0, c.begins);

@@ -1,6 +1,7 @@
 // The scenarios for two players of data/ set up as a battle: the Crossroads' pools, points,
 // zones, sides and objectives; the Stone Bridge's companies split between the co-operating
 // players against the computer's teams; and both offered where the lobby looks for them.
+#include "battle/state/BattleStateAccess.h"
 #include "headless/DataRoot.h"
 #include "support/RecordingBattleSeams.h"
 #include "tools/headless/HeadlessBattle.h"
@@ -32,11 +33,11 @@ struct TObjective {
 };
 
 std::int32_t UniversalArray(CBattleDisplay& battle, const char* name, std::int32_t i) {
-  return battle.mUniversalArrays[i].GetGlobal(name);
+  return ScreenState(battle).mUniversalArrays[i].GetGlobal(name);
 }
 
 void ExpectObjectives(CBattleDisplay& battle, const std::vector<TObjective>& objectives) {
-  ASSERT_EQ(battle.mUniversalVars.GetGlobal("ObjCount"), static_cast<std::int32_t>(objectives.size()));
+  ASSERT_EQ(ScreenState(battle).mUniversalVars.GetGlobal("ObjCount"), static_cast<std::int32_t>(objectives.size()));
   for (std::size_t i = 0; i < objectives.size(); ++i) {
     const auto index = static_cast<std::int32_t>(i);
     EXPECT_EQ(UniversalArray(battle, "OBJX", index), objectives[i].x) << i;
@@ -95,7 +96,7 @@ TEST_F(MultiplayerScenarios, TheCrossroadsMapOffersEachSideAPoolInItsZone) {
   EXPECT_EQ(map.GetTileDataByte(B + 16, B + 5, 1), 1);
   EXPECT_EQ(map.GetTileDataByte(B + 35, B + 5, 1), 2);
   ExpectObjectives(battle, {{B + 25, B + 11, 2, -1}, {B + 25, B + 25, 3, -1}, {B + 25, B + 41, 2, -1}});
-  EXPECT_EQ(battle.mUniversalVars.GetGlobal("TurnLimit"), 12);
+  EXPECT_EQ(ScreenState(battle).mUniversalVars.GetGlobal("TurnLimit"), 12);
 
   // A vehicle of either pool starts where it drives as fast as in the open, never in the woods
   // behind its lines that would hold it for turns.
@@ -139,7 +140,7 @@ class CrossroadsByMail : public ::testing::Test {
     std::unique_ptr<CParserFile> file;
     if (turn) file = std::make_unique<CParserFile>(turn->data(), turn->size(), false, nullptr, PARSER_ERRORS_RETURN);
     EXPECT_EQ(session->BeginForceStep(file.get(), lines, error), step) << error;
-    EXPECT_EQ(session->Battle().mForcePhase, phaseAfter);
+    EXPECT_EQ(ScreenState(session->Battle()).mForcePhase, phaseAfter);
     return session;
   }
   // Both steps of the purchase, side 1 buying `side1`; the step that begins the battle.
@@ -192,16 +193,16 @@ TEST_F(CrossroadsByMail, TheForcesAreBoughtInTurnAndTheBattleBeginsWithBoth) {
   Visit(0, &forgedBytes, {}, -1, 1);
   {
     auto second = Visit(1, &first, {{1, "KS_MG", 2}, {1, "KS_RIFLES", 1}}, 1, 3);
-    EXPECT_EQ(second->Battle().mSideToMove, 1);
+    EXPECT_EQ(ScreenState(second->Battle()).mSideToMove, 1);
     ASSERT_TRUE(SaveHeadlessTurn(second->Battle()));
   }
   ASSERT_EQ(lobby.sent.size(), 2u);
   const std::vector<std::uint8_t> second = lobby.sent[1];
   auto third = Visit(0, &second, {}, 0, 0);
   CBattleDisplay& battle = third->Battle();
-  EXPECT_EQ(battle.mHalfTurn, 0);
-  EXPECT_EQ(battle.mSideToMove, 0);
-  EXPECT_EQ(battle.mPhase, BATTLE_PHASE_DEPLOYMENT) << "side 0 deploys in its first turn";
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 0);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_DEPLOYMENT) << "side 0 deploys in its first turn";
   EXPECT_EQ(static_cast<std::int32_t>(battle.GetSide(0).mUnitCount), side0Units);
   std::multiset<std::int32_t> bought;
   for (std::uint32_t i = 0; i < battle.GetSide(1).mUnitCount; ++i)

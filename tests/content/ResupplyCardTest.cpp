@@ -1,6 +1,7 @@
 // The resupply card in the core skirmish: at the start of its side's turns, the side's units
 // with limited ammunition get two rounds more, up to what they carried into the battle; units
 // without a limit, and the other side's, keep theirs.
+#include "battle/state/BattleStateAccess.h"
 #include "content/SkirmishField.h"
 
 #include "battle/BattleDisplay.h"
@@ -34,9 +35,9 @@ TEST(ResupplyCard, TheSidesLimitedAmmunitionRisesAtItsTurnStartUpToItsLoad) {
   CSkirmishField field;
   field.Begin(SkirmishKeys(0, "TEMPERATE", 0, 1, 0));
   CBattleDisplay& battle = field.Battle();
-  ASSERT_EQ(battle.mBonusScriptCount[0], 2u);
+  ASSERT_EQ(ScreenState(battle).mBonusScriptCount[0], 2u);
   // Against the computer only side 0 has cards.
-  ASSERT_EQ(battle.mBonusScriptCount[1], 0u);
+  ASSERT_EQ(ScreenState(battle).mBonusScriptCount[1], 0u);
   struct TCase {
     std::int32_t side;
     const char* squad;

@@ -2,6 +2,7 @@
 // type and two seeds: placements, objectives and deployment zones lie inside the playable area
 // on tiles their units may enter, a man on foot can walk from one side's zone to the other's,
 // and a build does not depend on the shared (visual) generator.
+#include "battle/state/BattleStateAccess.h"
 #include "content/SkirmishField.h"
 
 #include "world/state/BattleState.h"
@@ -49,11 +50,11 @@ std::vector<std::string> MapFaults(CBattleDisplay& battle) {
         faults.push_back("placement outside its side's zone" + at(p.x, p.y));
     }
   }
-  const std::int32_t objectives = battle.mUniversalVars.GetGlobal("ObjCount");
+  const std::int32_t objectives = ScreenState(battle).mUniversalVars.GetGlobal("ObjCount");
   if (objectives != 3) faults.push_back("objectives: " + std::to_string(objectives));
   for (std::int32_t i = 0; i < objectives && i < 8; ++i) {
-    const std::int32_t x = battle.mUniversalArrays[i].GetGlobal("OBJX");
-    const std::int32_t y = battle.mUniversalArrays[i].GetGlobal("OBJY");
+    const std::int32_t x = ScreenState(battle).mUniversalArrays[i].GetGlobal("OBJX");
+    const std::int32_t y = ScreenState(battle).mUniversalArrays[i].GetGlobal("OBJY");
     if (!map.IsPlayable(x, y)) faults.push_back("objective outside the playable area" + at(x, y));
     if (!Enterable(map, x, y, foot)) faults.push_back("objective on a tile men cannot enter" + at(x, y));
     if (y != map.GetHeight() / 2) faults.push_back("objective off the centre line" + at(x, y));

@@ -3,6 +3,7 @@
 // the pickers, the announcement, and the achievements the scenario script holds by hand.
 #include "editor/EditorPanelFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/StringStore.h"
 #include "editor/achievements/AchievementEditor.h"
 #include "editor/achievements/AchievementGoals.h"
@@ -98,8 +99,8 @@ class AchievementEditorTest : public EditorPanelFixture {
   }
   // The hand-written achievement FUNCTIONs of the scenario script, as the set-up collects them.
   void Scripted(const std::vector<const char*>& names) {
-    std::memset(battle->mAchievementSlots, 0, sizeof battle->mAchievementSlots);
-    for (std::size_t s = 0; s < names.size(); ++s) std::snprintf(battle->mAchievementSlots[s].name, 52, "%s", names[s]);
+    std::memset(ScreenState(battle).mAchievementSlots, 0, sizeof ScreenState(battle).mAchievementSlots);
+    for (std::size_t s = 0; s < names.size(); ++s) std::snprintf(ScreenState(battle).mAchievementSlots[s].name, 52, "%s", names[s]);
   }
 };
 
@@ -133,7 +134,7 @@ TEST_F(AchievementEditorTest, NewGoalsTakeFreshTagsUntilFiveAreMade) {
   EXPECT_EQ(Text("ScenEdAchTypeButton"), "Hold VP total");
   EXPECT_EQ(Text("ScenEdAchParam0Label"), "Number");
   EXPECT_EQ(Text("ScenEdAchParam0Text"), "1");
-  EXPECT_EQ(battle->mEditorUnsaved, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorUnsaved, 1);
 }
 
 TEST_F(AchievementEditorTest, DeletingTheMiddleOfThreeKeepsTheOthersInOrderAndTakesItsTexts) {
@@ -445,7 +446,7 @@ TEST_F(AchievementEditorTest, ANewScenarioStartsWithoutTheOldGoalsAndTakesItsOwn
   Map().mGoalChecksum = 0x1234;
   const TAutoAchievementGoal* block = Map().mGoalBlock.get();
   // Resized, the scenario keeps its goals.
-  battle->mNewScenario = {0, 0, 40, 40, 0};
+  ScreenState(battle).mNewScenario = {0, 0, 40, 40, 0};
   ASSERT_TRUE(battle->NewScenario(true));
   EXPECT_EQ(Map().mGoalCount, 2u);
   EXPECT_EQ(Map().mGoalChecksum, 0x1234u);
@@ -476,7 +477,7 @@ TEST_F(AchievementEditorTest, TheOldGoalsTextsDoNotReachTheNewScenariosTable) {
   TypeInto("ScenEdAchMessageText", u"Old news");
   ASSERT_EQ(Str("IDS_AUTO_ACH_0_BHEAD0TEXT"), "Old news");
   gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
-  battle->mNewScenario = {0, 0, 40, 40, 0};
+  ScreenState(battle).mNewScenario = {0, 0, 40, 40, 0};
   ASSERT_TRUE(battle->NewScenario(false));
   for (const char* tag : {"IDS_ACH_AUTO_0", "IDS_ACH_AUTO_1", "IDS_AUTO_ACH_0_BHEAD0TEXT"}) {
     EXPECT_EQ(Str(tag), "<none>") << tag;
@@ -521,7 +522,7 @@ TEST_F(AchievementEditorTest, LeavingTheEditorUnsavedKeepsItsTextsOutOfTheNextSa
       {"IDS_ACH_AUTO_0", "Kill at least 1 unit"}, {"IDS_AUTO_ACH_0_BHEAD0TEXT", "Old news"}, {"IDS_ACH_AUTO_1", "Hold 1 VP"},
       {"IDS_AUTO_MARKER_0", "Hill 113"},  {"IDS_AUTO_MARKER_1", "Ford"},              {"IDS_MARKER_BRIDGE", "Bridge"},
       {"IDS_SCENARIO_DESC_FRESH", "A fresh field"}};
-  battle->mEditorUnsaved = 1;
+  ScreenState(battle).mEditorUnsaved = 1;
   OnConfirmLeaveEditor(0);
   for (const auto& [tag, text] : edited) EXPECT_EQ(Str(tag), text) << tag;
 

@@ -3,6 +3,7 @@
 // global is 0 while undecided, 1 once met and -1 once failed, and a failed goal stays failed.
 #include "builtins/BuiltinsOnMapFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "editor/achievements/AchievementScriptText.h"
 #include "script/ScriptManager.h"
 #include "support/ScopedStringStore.h"
@@ -52,16 +53,16 @@ class AchievementPlayTest : public builtinstest::BattleBuiltinsTest {
     // A file of its own for each battle: scripts are kept by their file.
     const std::string path = folder + "/SCEN" + std::to_string(++generated) + "_AUTOACH.BSF";
     testsupport::WriteFileBytes(path, AchievementScriptText(&goal, 1));
-    battle->mScenarioScript = ui.scripts.AddScript(SCRIPT_ID_SCENARIO + generated, path.c_str(), handler_);
-    ASSERT_NE(battle->mScenarioScript, nullptr) << "the generated script does not compile";
-    battle->RegisterAchievementFunctions(nullptr, battle->mAchievementSlots);
-    ASSERT_EQ(battle->mAchievementCount, 1u);
-    battle->mAchievementsMet = 0;
+    ScreenState(battle).mScenarioScript = ui.scripts.AddScript(SCRIPT_ID_SCENARIO + generated, path.c_str(), handler_);
+    ASSERT_NE(ScreenState(battle).mScenarioScript, nullptr) << "the generated script does not compile";
+    battle->RegisterAchievementFunctions(nullptr, ScreenState(battle).mAchievementSlots);
+    ASSERT_EQ(ScreenState(battle).mAchievementCount, 1u);
+    ScreenState(battle).mAchievementsMet = 0;
   }
 
   std::int32_t Play(const TBattleStep& step) {
-    battle->mHalfTurn = step.halfTurn;
-    battle->mWinner = step.winner;
+    ScreenState(battle).mHalfTurn = step.halfTurn;
+    ScreenState(battle).mWinner = step.winner;
     CCombat& combat = *battle->GetCombat();
     const auto tank = static_cast<std::uint32_t>(arena->FindSquadTemplate("TANK"));
     const auto wheels = static_cast<std::uint32_t>(arena->FindSquadType("WHEELS"));
@@ -70,7 +71,7 @@ class AchievementPlayTest : public builtinstest::BattleBuiltinsTest {
     points->GetGlobals().SetGlobal("VP_MyVPs", step.points);
     points->GetGlobals().SetGlobal("VP#0", step.pointHolder);
     battle->CheckAchievements();
-    return battle->mScenarioScript->GetGlobals().GetGlobal("gACH_AUTO_0");
+    return ScreenState(battle).mScenarioScript->GetGlobals().GetGlobal("gACH_AUTO_0");
   }
 
   CScriptInstance* points = nullptr;
@@ -121,17 +122,17 @@ TEST_F(AchievementPlayTest, TheDrawFunctionPrintsEachGoalAndItsState) {
   strings.Set("IDS_FAILED", u"failed");
   Generate({"", ACH_GOAL_KILL, 2, 0, "", {}});
   ASSERT_FALSE(HasFatalFailure());
-  battle->mSideToMove = 0;
+  ScreenState(battle).mSideToMove = 0;
   const auto drawn = [this] {
     seams.ui.texts.clear();
-    battle->CallScriptFunction("DrawScenarioUI_AUTOACH", battle->mScenarioScript, nullptr);
+    battle->CallScriptFunction("DrawScenarioUI_AUTOACH", ScreenState(battle).mScenarioScript, nullptr);
     return seams.ui.texts.empty() ? std::u16string(u"<nothing>") : seams.ui.texts.back().text;
   };
   Play({1, -1, 0, 1, 0, 2, 0});
   EXPECT_EQ(drawn(), u"Goals\nKill at least 2 units: 1 / 2\n");
   Play({2, -1, 0, 2, 0, 2, 1});
   EXPECT_EQ(drawn(), u"Goals\nKill at least 2 units: done\n");
-  battle->mSideToMove = 1;
+  ScreenState(battle).mSideToMove = 1;
   EXPECT_EQ(drawn(), u"<nothing>");
   EXPECT_EQ(Warnings(), std::vector<std::string>{});
 }

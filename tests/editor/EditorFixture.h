@@ -4,6 +4,7 @@
 // editor mode. Controls are pressed as the handler table hands them on: the battle screen's
 // (DEPLOYHANDLER) to its command, the editor panels' own to their seam.
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "editor/scenario/ScenarioEditor.h"
 #include "kernel/KernelString.h"
 #include "support/TestPaths.h"
@@ -28,8 +29,8 @@ class EditorFixture : public battletest::UnitsFixture {
       EXPECT_TRUE(ui.LoadFile(path.c_str())) << file << ": " << ui.Loader().GetLastError();
     }
     battle->SetEditorPanels(&editor);
-    battle->mEditorAllowed = 1;
-    battle->mEditorMode = 1;
+    ScreenState(battle).mEditorAllowed = 1;
+    ScreenState(battle).mEditorMode = 1;
   }
 
   // A control of the battle screen's handler, a click (0) or a right click (1).

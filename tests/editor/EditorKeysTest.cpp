@@ -2,6 +2,7 @@
 // they change the unit at hand (the selected one, else the one under the pointer), mark or
 // clear a rectangle chosen on the map, copy and paste it, show the copy panel, save the
 // scenario and give every side the sight of the whole map again.
+#include "battle/state/BattleStateAccess.h"
 #include "editor/EditorFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -31,8 +32,8 @@ class EditorKeysTest : public EditorFixture {
     seams.input.held.clear();
   }
   void PointAt(std::int32_t x, std::int32_t y) {
-    battle->mPointerTile[0] = x;
-    battle->mPointerTile[1] = y;
+    ScreenState(battle).mPointerTile[0] = x;
+    ScreenState(battle).mPointerTile[1] = y;
   }
   void ClickMap(std::int32_t x, std::int32_t y) {
     battle->OnEditorClick(WM_LBUTTONDOWN, x, y, false);
@@ -48,7 +49,7 @@ class EditorKeysTest : public EditorFixture {
 TEST_F(EditorKeysTest, UnitKeysChangeTheUnitAtHand) {
   CUnit& pointed = Made(0, "SCOUT", 30, 30);
   CUnit& selected = Made(0, "TANK", 34, 30);
-  battle->mEditorTool = EDITOR_TOOL_UNITS;
+  ScreenState(battle).mEditorTool = EDITOR_TOOL_UNITS;
   battle->GetMap()->StoreUnitPlacements(&battle->GetSide(0));
   PointAt(30, 30);
 
@@ -71,18 +72,18 @@ TEST_F(EditorKeysTest, UnitKeysChangeTheUnitAtHand) {
   EXPECT_EQ(Placement(0, 0).flags & 1, 1);
   Key('P');
   EXPECT_EQ(Placement(0, 0).carryOver, 0);
-  EXPECT_EQ(battle->mEditorUnsaved, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorUnsaved, 1);
 
-  battle->mSideToMove = 0;
-  battle->mSelectedUnit = selected.mIndex;
+  ScreenState(battle).mSideToMove = 0;
+  ScreenState(battle).mSelectedUnit = selected.mIndex;
   Key('F');
   EXPECT_EQ(selected.mReinforcement & 1, 1);
   EXPECT_EQ(pointed.mReinforcement & 1, 1);
 
-  battle->mSelectedUnit = -1;
+  ScreenState(battle).mSelectedUnit = -1;
   PointAt(40, 40);
   Key('0');
-  battle->mEditorMode = 0;
+  ScreenState(battle).mEditorMode = 0;
   PointAt(30, 30);
   Key('0');
   Key('F');
@@ -103,9 +104,9 @@ TEST_F(EditorKeysTest, RectangleKeysMarkCopyAndPaste) {
   Key('L');
   ClickMap(22, 21);
   ClickMap(20, 20);
-  ASSERT_TRUE(battle->mCopySelected);
-  battle->mEditorTool = EDITOR_TOOL_SCENARIOS;
-  battle->mEditorTileDef = 1;
+  ASSERT_TRUE(ScreenState(battle).mCopySelected);
+  ScreenState(battle).mEditorTool = EDITOR_TOOL_SCENARIOS;
+  ScreenState(battle).mEditorTileDef = 1;
   Key('O');
   EXPECT_EQ(Mark(20, 20), 2);
   EXPECT_EQ(Mark(22, 21), 2);
@@ -119,7 +120,7 @@ TEST_F(EditorKeysTest, RectangleKeysMarkCopyAndPaste) {
   CClipboard& clipboard = editor.SidePanels().Clipboard();
   EXPECT_EQ(clipboard.GetWidth(), 3);
   EXPECT_EQ(clipboard.GetHeight(), 2);
-  EXPECT_FALSE(battle->mCopySelected) << "the next copy wants a rectangle of its own";
+  EXPECT_FALSE(ScreenState(battle).mCopySelected) << "the next copy wants a rectangle of its own";
   // The copy is centred on the pointer, where its scout (the middle of its lower row) lands;
   // with the pointer off the map nothing is put down.
   PointAt(41, 40);
@@ -130,7 +131,7 @@ TEST_F(EditorKeysTest, RectangleKeysMarkCopyAndPaste) {
   Key('V');
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 2u);
   Key('V', {BATTLE_KEY_SHIFT});
-  EXPECT_EQ(battle->mEditorPastePending, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorPastePending, 1);
 
   Key('Y');
   EXPECT_TRUE(seams.ui.IsScreenShown("ScenEdCopy"));
@@ -145,13 +146,13 @@ TEST_F(EditorKeysTest, SaveAndSightKeys) {
   const std::string campaign = testsupport::MakeTempDir("editor_keys") + "/CAMPAIGNS/MINE";
   std::filesystem::create_directories(campaign + "/SCENARIOS");
   seams.game.campaign = campaign;
-  battle->mSetup.scenarioName = "HILLTOP";
-  battle->mEditorUnsaved = 1;
+  ScreenState(battle).mSetup.scenarioName = "HILLTOP";
+  ScreenState(battle).mEditorUnsaved = 1;
   Key('S', {BATTLE_KEY_CONTROL});
   EXPECT_FALSE(std::filesystem::exists(campaign + "/SCENARIOS/HILLTOP.RKM"));
   Key('S');
   EXPECT_TRUE(std::filesystem::exists(campaign + "/SCENARIOS/HILLTOP.RKM"));
-  EXPECT_EQ(battle->mEditorUnsaved, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorUnsaved, 0);
 
   battle->GetMap()->SetAllTilesVisibility(0);
   Key('H');

@@ -2,6 +2,7 @@
 // advanced switch, the units already on the map, the co-op split and the side buttons.
 #include "editor/EditorFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "editor/EditorStrings.h"
 
 #include "platform/os/WinMessages.h"
@@ -55,29 +56,29 @@ class EditorMainPanelTest : public EditorFixture {
 TEST_F(EditorMainPanelTest, EnteringNeedsEditingAllowedAndThenShowsEveryTileAndTheEditor) {
   CUIObject* bar = ui.Screen("OrderBar", 20);
   CUIObject* order = ui.Add("OrderButton0", bar);
-  battle->mOrderButtons[0] = order;
-  battle->mEditorMode = 0;
-  battle->mEditorAllowed = 0;
+  ScreenState(battle).mOrderButtons[0] = order;
+  ScreenState(battle).mEditorMode = 0;
+  ScreenState(battle).mEditorAllowed = 0;
   Made(0, "WALKER", 20, 20);
   battle->GetMap()->StoreUnitPlacements(&battle->GetSide(0));
-  battle->mHalfTurn = 3;
+  ScreenState(battle).mHalfTurn = 3;
   seams.ui.calls.clear();
 
   battle->EnterScenarioEditor();
-  EXPECT_EQ(battle->mEditorMode, 0);
-  EXPECT_EQ(battle->mHalfTurn, 3);
+  EXPECT_EQ(ScreenState(battle).mEditorMode, 0);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 3);
   EXPECT_TRUE(order->IsVisible());
   EXPECT_TRUE(seams.ui.calls.empty());
 
-  battle->mEditorAllowed = 1;
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mEditorAllowed = 1;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   battle->EnterScenarioEditor();
-  EXPECT_EQ(battle->mEditorMode, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorMode, 1);
   // The map's first turn has begun (from half-turn -2, as a battle's): the map takes clicks,
   // and the force screen's background no longer covers it.
-  EXPECT_EQ(battle->mHalfTurn, 0);
-  EXPECT_EQ(battle->mSideToMove, 0);
-  EXPECT_NE(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 0);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
+  EXPECT_NE(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   EXPECT_FALSE(order->IsVisible());
   EXPECT_NE(std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "show ScenEd"), seams.ui.calls.end());
   // The title counts the units made again from the placements, side 0 then side 1.
@@ -86,14 +87,14 @@ TEST_F(EditorMainPanelTest, EnteringNeedsEditingAllowedAndThenShowsEveryTileAndT
 }
 
 TEST_F(EditorMainPanelTest, LeavingTheEditorAsksOnlyWhenSomethingIsUnsaved) {
-  battle->mEditorUnsaved = 1;
+  ScreenState(battle).mEditorUnsaved = 1;
   Press("ScenEdExit");
-  EXPECT_EQ(battle->mEditorMode, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorMode, 1);
   EXPECT_EQ(seams.ui.calls.back(), "confirm");
   EXPECT_EQ(seams.game.mainMenus, 0);
-  battle->mEditorUnsaved = 0;
+  ScreenState(battle).mEditorUnsaved = 0;
   Press("ScenEdExit");
-  EXPECT_EQ(battle->mEditorMode, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorMode, 0);
   EXPECT_EQ(seams.game.mainMenus, 1);
 }
 
@@ -111,25 +112,25 @@ TEST_F(EditorMainPanelTest, TileSetsAndTilesFollowTheMapsStyleUntilAdvancedIsOn)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     seams.game.options["EditorAdvancedMode"] = c.advanced;
-    battle->mEditorTool = 0;
-    battle->mEditorSet = 0;
+    ScreenState(battle).mEditorTool = 0;
+    ScreenState(battle).mEditorSet = 0;
     battle->RefreshScenEdUI();
     EXPECT_EQ(Rows("ScenEdSetList"), c.sets);
     EXPECT_EQ(List("ScenEdSetList").GetSelectedIndex(), 0);
     EXPECT_EQ(Rows("ScenEdTileList"), c.tilesOfA);
     // The first tile is chosen, unturned.
-    EXPECT_EQ(battle->mEditorTileDef, List("ScenEdTileList").GetItem(0).data);
-    EXPECT_EQ(battle->mEditorBrush.rotation, 0);
+    EXPECT_EQ(ScreenState(battle).mEditorTileDef, List("ScenEdTileList").GetItem(0).data);
+    EXPECT_EQ(ScreenState(battle).mEditorBrush.rotation, 0);
   }
 
   // A set that is no longer offered gives way to the first that is.
   seams.game.options["EditorAdvancedMode"] = 0;
-  battle->mEditorSet = 1;  // B
+  ScreenState(battle).mEditorSet = 1;  // B
   battle->RefreshScenEdUI();
-  EXPECT_EQ(battle->mEditorSet, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorSet, 0);
   // Choosing another set lists its tiles.
   Choose("ScenEdSetList", 1);
-  EXPECT_EQ(battle->mEditorSet, 2);
+  EXPECT_EQ(ScreenState(battle).mEditorSet, 2);
   EXPECT_EQ(Rows("ScenEdTileList"), std::vector<std::u16string>{u"C1"});
 }
 
@@ -137,12 +138,12 @@ TEST_F(EditorMainPanelTest, TheUnitListOffersTheSidesTemplatesAndCountsThoseOnTh
   Made(0, "WALKER", 20, 20);
   Made(0, "WALKER", 22, 20);
   Made(0, "TANK", 24, 20);
-  battle->mEditorBrush.cursorX = 24;
-  battle->mEditorBrush.cursorY = 20;
-  battle->mEditorBrush.unitTemplate = static_cast<std::int32_t>(Template("SCOUT"));
+  ScreenState(battle).mEditorBrush.cursorX = 24;
+  ScreenState(battle).mEditorBrush.cursorY = 20;
+  ScreenState(battle).mEditorBrush.unitTemplate = static_cast<std::int32_t>(Template("SCOUT"));
   battle->EditUnitAtCursor();   // a scout loaded into the tank
   battle->GetMap()->StoreUnitPlacements(&battle->GetSide(0));
-  battle->mEditorTool = 2;
+  ScreenState(battle).mEditorTool = 2;
   battle->RefreshScenEdUI();
 
   // Side 0 is ALPHA: its walkers and scouts, sorted; the tank's squad is BRAVO's.
@@ -156,12 +157,12 @@ TEST_F(EditorMainPanelTest, TheUnitListOffersTheSidesTemplatesAndCountsThoseOnTh
   EXPECT_EQ(rows[1 - walkerRow].substr(0, 3), u"1x ");
 
   // All sides on: the tank's template too; a squad type filter keeps its type only.
-  battle->mEditorUnitOption = 1;
+  ScreenState(battle).mEditorUnitOption = 1;
   battle->RefreshScenEdUI();
   EXPECT_EQ(Rows("ScenEdTileList").size(), 3u);
   ASSERT_GE(List("ScenEdSetList").GetItemCount(), 3);   // "all", FOOT, WHEELS
   Choose("ScenEdSetList", 2);
-  EXPECT_EQ(battle->mEditorSquadFilter, 0x1000001);
+  EXPECT_EQ(ScreenState(battle).mEditorSquadFilter, 0x1000001);
   EXPECT_EQ(Data("ScenEdTileList"), std::vector<std::int32_t>{static_cast<std::int32_t>(Template("TANK"))});
 }
 
@@ -219,9 +220,9 @@ TEST_F(EditorMainPanelTest, TheMapToolsPlaceUnitsAndPaintWhileTheButtonIsHeld) {
   LoadSets();
   // Units: the chosen template goes on the clicked tile for the editing side, and into the
   // map's placements.
-  battle->mEditorTool = 2;
-  battle->mEditorTileDef = static_cast<std::int32_t>(Template("SCOUT"));
-  battle->mEditorSide = 1;
+  ScreenState(battle).mEditorTool = 2;
+  ScreenState(battle).mEditorTileDef = static_cast<std::int32_t>(Template("SCOUT"));
+  ScreenState(battle).mEditorSide = 1;
   battle->OnEditorClick(WM_LBUTTONDOWN, 30, 31, false);
   ASSERT_NE(battle->GetMap()->GetTile(30, 31).unit, nullptr);
   EXPECT_EQ(battle->GetMap()->GetTile(30, 31).unit->mSide, 1);
@@ -233,11 +234,11 @@ TEST_F(EditorMainPanelTest, TheMapToolsPlaceUnitsAndPaintWhileTheButtonIsHeld) {
   EXPECT_EQ(battle->GetMap()->mPlacementCount[1], 0u);
 
   // Tiles: nothing until the button is down; then each frame paints the pointer's tile.
-  battle->mEditorTool = 0;
-  battle->mEditorSet = 2;
-  battle->mEditorTileDef = static_cast<std::int32_t>(sets.GetSet(2).firstDef);
-  battle->mPointerTile[0] = 25;
-  battle->mPointerTile[1] = 26;
+  ScreenState(battle).mEditorTool = 0;
+  ScreenState(battle).mEditorSet = 2;
+  ScreenState(battle).mEditorTileDef = static_cast<std::int32_t>(sets.GetSet(2).firstDef);
+  ScreenState(battle).mPointerTile[0] = 25;
+  ScreenState(battle).mPointerTile[1] = 26;
   const std::uint32_t before = battle->GetMap()->GetTile(25, 26).layers[0];
   battle->EditorFrame();
   EXPECT_EQ(battle->GetMap()->GetTile(25, 26).layers[0], before);
@@ -245,7 +246,7 @@ TEST_F(EditorMainPanelTest, TheMapToolsPlaceUnitsAndPaintWhileTheButtonIsHeld) {
   battle->EditorFrame();
   EXPECT_EQ(TileIdDef(battle->GetMap()->GetTile(25, 26).layers[0]), sets.GetSet(2).firstDef);
   battle->OnEditorClick(WM_LBUTTONUP, 25, 26, false);
-  battle->mPointerTile[0] = 27;
+  ScreenState(battle).mPointerTile[0] = 27;
   battle->EditorFrame();
   EXPECT_EQ(battle->GetMap()->GetTile(27, 26).layers[0], before);
 }

@@ -1,6 +1,7 @@
 // The editor's clicks on the map in the order they are tried: a plug-in's, an open team panel's,
 // a pending paste, then the tools; the unit tool asks the helpers script first and drags a
 // unit with Shift; R turns the brush. Keys come through the battle's input seam.
+#include "battle/state/BattleStateAccess.h"
 #include "editor/EditorFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -22,14 +23,14 @@ namespace {
 class EditorMapClicksTest : public EditorFixture {
  protected:
   EditorMapClicksTest() {
-    battle->mEditorTool = EDITOR_TOOL_UNITS;
-    battle->mEditorSide = 0;
+    ScreenState(battle).mEditorTool = EDITOR_TOOL_UNITS;
+    ScreenState(battle).mEditorSide = 0;
   }
 
   // The unit tool's click for `side`; Ctrl as the battle screen's mouse reads it.
   void Click(std::int32_t x, std::int32_t y, const char* squad = "SCOUT", std::int32_t side = 0) {
-    battle->mEditorSide = side;
-    battle->mEditorTileDef = static_cast<std::int32_t>(Template(squad));
+    ScreenState(battle).mEditorSide = side;
+    ScreenState(battle).mEditorTileDef = static_cast<std::int32_t>(Template(squad));
     battle->OnEditorClick(WM_LBUTTONDOWN, x, y, seams.input.held.count(BATTLE_KEY_CONTROL) != 0);
     battle->OnEditorClick(WM_LBUTTONUP, x, y, false);
   }
@@ -46,7 +47,7 @@ class EditorMapClicksTest : public EditorFixture {
     TBattlePlugin plugin;
     plugin.folder = "PLUG" + std::to_string(id);
     plugin.script = Script(plugin.folder + ".BSF", text, id);
-    battle->mPlugins.push_back(plugin);
+    ScreenState(battle).mPlugins.push_back(plugin);
   }
 };
 
@@ -68,15 +69,15 @@ TEST_F(EditorMapClicksTest, PlugInsHearTheMapsClicksBeforeAnyTool) {
   seams.input.held.clear();
   // The right button's click always comes with MODIFIER 1; a plug-in that takes it ends it.
   battle->OnEditorClick(WM_RBUTTONDOWN, 30, 20, false);
-  EXPECT_EQ(battle->mEditorPaintRight, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorPaintRight, 0);
   battle->OnEditorClick(WM_RBUTTONDOWN, 33, 20, false);
-  EXPECT_EQ(battle->mEditorPaintRight, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorPaintRight, 1);
   EXPECT_EQ(Logged(), (std::vector<std::string>{"first:30,31,0", "first:31,31,0", "second:31,31,0", "first:32,31,1",
                                            "second:32,31,1", "first:30,20,1", "first:33,20,1", "second:33,20,1"}));
 
   // Outside the editor no plug-in hears a click.
   handler->log.clear();
-  battle->mEditorMode = 0;
+  ScreenState(battle).mEditorMode = 0;
   EXPECT_FALSE(battle->PluginClick(30, 31, 0));
   EXPECT_TRUE(Logged().empty());
 }
@@ -137,9 +138,9 @@ TEST_F(EditorMapClicksTest, ALoadedCopyGoesDownAtTheNextClickOnce) {
 
   // A scout already on a tile of the paste keeps it: the pasted scout is not put down.
   Click(41, 40, "SCOUT");
-  battle->mEditorPastePending = 1;
+  ScreenState(battle).mEditorPastePending = 1;
   battle->OnEditorClick(WM_LBUTTONDOWN, 40, 40, false);
-  EXPECT_EQ(battle->mEditorPastePending, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorPastePending, 0);
   ASSERT_NE(At(39, 39), nullptr);
   EXPECT_EQ(At(39, 39)->mSquadTemplate, Template("TANK"));
   EXPECT_EQ(Units(0), 6u);   // three copied, the scout in the way, the tank and its walker pasted
@@ -158,7 +159,7 @@ TEST_F(EditorMapClicksTest, ALoadedCopyGoesDownAtTheNextClickOnce) {
 }
 
 TEST_F(EditorMapClicksTest, TheUnitToolAsksTheHelpersScriptFirst) {
-  battle->mHelpersScript = Script("HELPERS.BSF",
+  ScreenState(battle).mHelpersScript = Script("HELPERS.BSF",
                                   "FUNCTION MOUSE_CLICK_HANDLER(ACTION, TILEX, TILEY)\n{\nLog(\"click\", ACTION, TILEX, TILEY)\n"
                                   "IF (TILEY == 20)\n{\nRETURN 1\n}\nRETURN 0\n}\n",
                                   SCRIPT_ID_HELPERS);
@@ -168,7 +169,7 @@ TEST_F(EditorMapClicksTest, TheUnitToolAsksTheHelpersScriptFirst) {
   EXPECT_NE(At(30, 21), nullptr);
   EXPECT_EQ(Logged(), (std::vector<std::string>{"click:0,30,20", "click:0,30,21"}));
   // Another tool never asks it.
-  battle->mEditorTool = EDITOR_TOOL_OBJECTS;
+  ScreenState(battle).mEditorTool = EDITOR_TOOL_OBJECTS;
   battle->OnEditorClick(WM_LBUTTONDOWN, 30, 22, false);
   EXPECT_EQ(Logged().size(), 2u);
 }
@@ -180,8 +181,8 @@ TEST_F(EditorMapClicksTest, ShiftDragsTheUnitUnderThePointerWhereItMayStand) {
   Click(36, 31, "TANK");
   ASSERT_EQ(Units(0), 3u);
   const auto moveTo = [&](std::int32_t x, std::int32_t y) {
-    battle->mPointerTile[0] = x;
-    battle->mPointerTile[1] = y;
+    ScreenState(battle).mPointerTile[0] = x;
+    ScreenState(battle).mPointerTile[1] = y;
     battle->EditorFrame();
   };
 
@@ -216,11 +217,11 @@ TEST_F(EditorMapClicksTest, RTurnsTheBrushAQuarterTurnInTheEditorOnly) {
   seams.input.pressed.insert('R');
   for (std::int32_t expected : {1, 2, 3, 0, 1}) {
     battle->HandleHotKeys();
-    EXPECT_EQ(battle->mEditorBrush.rotation, expected);
+    EXPECT_EQ(ScreenState(battle).mEditorBrush.rotation, expected);
   }
-  battle->mEditorMode = 0;
+  ScreenState(battle).mEditorMode = 0;
   battle->HandleHotKeys();
-  EXPECT_EQ(battle->mEditorBrush.rotation, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorBrush.rotation, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // game's string tables installed and a user folder of the test's own.
 #include "battle/flow/FlowFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "editor/panels/EditorToolPanels.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"
@@ -23,9 +24,9 @@ class EditorPanelFixture : public battletest::FlowFixture {
                              "SCENARIONAMEPOP.TXT", "HELPPOPUP.TXT"}) {
       ASSERT_TRUE(ui.LoadFile((testsupport::SourceDir() + "/data/CORE/UI/" + file).c_str())) << file;
     }
-    battle->mEditorMode = 1;
+    ScreenState(battle).mEditorMode = 1;
     panels = std::make_unique<CEditorToolPanels>(
-        TEditorPanelContext{*battle, ui.Manager(), [this] { mainRefreshes.push_back(battle->mEditorTool); },
+        TEditorPanelContext{*battle, ui.Manager(), [this] { mainRefreshes.push_back(ScreenState(battle).mEditorTool); },
                             [this] { ++pointRefreshes; }});
     panels->Attach();
   }

@@ -3,6 +3,7 @@
 // the new-scenario panel's OK.
 #include "editor/EditorFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "support/TestPaths.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
@@ -30,7 +31,7 @@ class EditorSidePanelsTest : public EditorFixture {
   }
   std::vector<std::string> Offered() {
     battle->FillScenEdBonusList();
-    return battle->mScenEdBonusNames;
+    return ScreenState(battle).mScenEdBonusNames;
   }
 
   CTileSets sets;
@@ -63,8 +64,8 @@ TEST_F(EditorSidePanelsTest, TheCampaignsBonusScriptsComeFirstAndTheCoresFillUpT
 TEST_F(EditorSidePanelsTest, TheBonusToolFillsTheSidesSixteenSlotsAndCountsThem) {
   Scripts("CORE", {"SMOKE.BSF", "BARRAGE.BSF"});
   battle->FillScenEdBonusList();
-  battle->mEditorTool = 3;
-  battle->mEditorSide = 1;
+  ScreenState(battle).mEditorTool = 3;
+  ScreenState(battle).mEditorSide = 1;
   battle->RefreshScenEdUI();
   ASSERT_EQ(Rows("ScenEdTileList"), (std::vector<std::u16string>{u"BARRAGE.BSF", u"SMOKE.BSF"}));
   CBattleMap& map = *battle->GetMap();
@@ -90,11 +91,11 @@ TEST_F(EditorSidePanelsTest, TheSquadTextureRowsAreTheVariantsTheTemplateHas) {
   const std::uint8_t desert = looks.FindFolder("DESERT");
   ASSERT_NE(desert, 0);
   battle->GetMap()->mSquadTextures[walker] = desert;
-  battle->mEditorTool = 2;
+  ScreenState(battle).mEditorTool = 2;
   ui.Show("ScenEdSquadTex");
   battle->RefreshScenEdUI();
   Choose("ScenEdTileList", 0);   // the walker's row (the scout's is the other)
-  ASSERT_EQ(battle->mEditorTileDef, static_cast<std::int32_t>(walker));
+  ASSERT_EQ(ScreenState(battle).mEditorTileDef, static_cast<std::int32_t>(walker));
   // Its own textures, then only the variant whose folder has its texture; the map's choice
   // selected.
   EXPECT_EQ(Data("ScenEdSquadTexList"), (std::vector<std::int32_t>{0, desert}));
@@ -138,11 +139,11 @@ TEST_F(EditorSidePanelsTest, TheAIDataStaysWithinItsBounds) {
   EXPECT_EQ(Text("ScenDataPoint"), u": 0");
   // The place button arms the next map click for that point, and the click stores it.
   Press("ScenDataPointPlace");
-  EXPECT_EQ(battle->mAIPointPlacing, 0);
+  EXPECT_EQ(ScreenState(battle).mAIPointPlacing, 0);
   battle->OnEditorClick(0x201, 30, 31, false);
   EXPECT_EQ(battle->GetMap()->mAIPoints[0].x, 30);
   EXPECT_EQ(battle->GetMap()->mAIPoints[0].y, 31);
-  EXPECT_EQ(battle->mAIPointPlacing, -1);
+  EXPECT_EQ(ScreenState(battle).mAIPointPlacing, -1);
 }
 
 TEST_F(EditorSidePanelsTest, TheStyleButtonsSkipTheAnyStyleValueAndConvertNeedsAnotherStyle) {
@@ -174,7 +175,7 @@ TEST_F(EditorSidePanelsTest, TheStyleButtonsSkipTheAnyStyleValueAndConvertNeedsA
 
   EXPECT_TRUE(PressPanel("ScenEdMoreConvertButton"));
   EXPECT_STREQ(map.mStyle, "WINTER");
-  EXPECT_EQ(battle->mStyleIndex, winter);
+  EXPECT_EQ(ScreenState(battle).mStyleIndex, winter);
   EXPECT_FALSE(ui.Find("ScenEdMoreConvertButton")->IsEnabled());
 }
 
@@ -192,29 +193,29 @@ TEST_F(EditorSidePanelsTest, TheCopyOptionsAreThreeBitsAndTheCopyTakesTheChosenC
   // The corners are chosen on the map, in any order; the copy takes their rectangle.
   EXPECT_TRUE(PressPanel("ScenEdCopyButton"));
   battle->OnEditorClick(0x201, 30, 24, false);
-  EXPECT_FALSE(battle->mCopySelected);
+  EXPECT_FALSE(ScreenState(battle).mCopySelected);
   battle->OnEditorClick(0x201, 20, 21, false);
-  EXPECT_TRUE(battle->mCopySelected);
+  EXPECT_TRUE(ScreenState(battle).mCopySelected);
   battle->OnEditorClick(0x201, 31, 25, false);   // the nearer corner moves
-  EXPECT_EQ(battle->mCopyCorners[0][0], 31);
-  EXPECT_EQ(battle->mCopyCorners[1][0], 20);
+  EXPECT_EQ(ScreenState(battle).mCopyCorners[0][0], 31);
+  EXPECT_EQ(ScreenState(battle).mCopyCorners[1][0], 20);
   EXPECT_TRUE(PressPanel("ScenEdCopyCopyButton"));
   CClipboard& clipboard = editor.SidePanels().Clipboard();
   EXPECT_EQ(clipboard.GetWidth(), 12);
   EXPECT_EQ(clipboard.GetHeight(), 5);
-  EXPECT_FALSE(battle->mCopySelected);
-  EXPECT_EQ(battle->mCopyCornerStep, 0);
+  EXPECT_FALSE(ScreenState(battle).mCopySelected);
+  EXPECT_EQ(ScreenState(battle).mCopyCornerStep, 0);
 }
 
 TEST_F(EditorSidePanelsTest, NewScenariosOKMakesTheMapOfThePanelsSize) {
   ASSERT_TRUE(ui.LoadFile((worldtest::RealDataFolder() + "/DATA/UI/NEWSCEN.TXT").c_str()));
-  battle->mNewScenario.width = 20;
-  battle->mNewScenario.height = 20;
-  battle->mNewScenario.offsetX = battle->mNewScenario.offsetY = 0;
+  ScreenState(battle).mNewScenario.width = 20;
+  ScreenState(battle).mNewScenario.height = 20;
+  ScreenState(battle).mNewScenario.offsetX = ScreenState(battle).mNewScenario.offsetY = 0;
   Press("NewScenOK");
   EXPECT_EQ(battle->GetMap()->GetWidth(), 52);
   EXPECT_EQ(battle->GetMap()->GetHeight(), 52);
-  EXPECT_EQ(battle->mEditorUnsaved, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorUnsaved, 1);
 }
 
 }  // namespace

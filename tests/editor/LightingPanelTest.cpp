@@ -2,6 +2,7 @@
 // start time and minutes per turn.
 #include "editor/EditorPanelFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -49,19 +50,19 @@ TEST_F(LightingPanelTest, EachChoiceCyclesThroughStandardAndTheSets) {
   EXPECT_EQ(shown, (std::vector<std::string>{"DAWN", "DUSK", "STORM", "Standard"}));
   EXPECT_EQ(names, (std::vector<std::string>{"DAWN", "DUSK", "STORM", ""}));
   ui.Press("ScenEdLightingNightDown");
-  EXPECT_EQ(battle->mLightingSlots[2], 3);
+  EXPECT_EQ(ScreenState(battle).mLightingSlots[2], 3);
   EXPECT_STREQ(Map().mLighting[2], "STORM");
   ui.Press("ScenEdLightingTwilightUp");
   EXPECT_STREQ(Map().mLighting[1], "DAWN");
-  EXPECT_EQ(battle->mEditorUnsaved, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorUnsaved, 1);
 }
 
 TEST_F(LightingPanelTest, WeatherWrapsWithinItsThreeValues) {
   ui.Press("ScenEdLightingWeatherDown");
-  EXPECT_EQ(battle->mWeather, 2);
+  EXPECT_EQ(ScreenState(battle).mWeather, 2);
   EXPECT_EQ(Text("ScenEdLightingWeather"), "Snow");
   ui.Press("ScenEdLightingWeatherUp");
-  EXPECT_EQ(battle->mWeather, 0);
+  EXPECT_EQ(ScreenState(battle).mWeather, 0);
 }
 
 TEST_F(LightingPanelTest, TypedTimesAndMinutes) {

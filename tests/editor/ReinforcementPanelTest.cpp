@@ -2,6 +2,7 @@
 // and the export writes the group's fragment to the first free file.
 #include "editor/EditorPanelFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/UserFile.h"
 #include "world/map/BattleMap.h"
 
@@ -17,8 +18,8 @@ class ReinforcementPanelTest : public EditorPanelFixture {
  protected:
   void SetUp() override {
     EditorPanelFixture::SetUp();
-    battle->mEditorPreviousTool = 1;
-    battle->mEditorTool = EDITOR_TOOL_REINFORCEMENTS;
+    ScreenState(battle).mEditorPreviousTool = 1;
+    ScreenState(battle).mEditorTool = EDITOR_TOOL_REINFORCEMENTS;
     panels->RefreshForTool(EDITOR_TOOL_REINFORCEMENTS);
   }
   ReinforcementEntry& Group(std::int32_t side, std::int32_t group) {
@@ -63,13 +64,13 @@ TEST_F(ReinforcementPanelTest, GroupWrapsTurnStaysInRangeCameraAndSideToggle) {
   EXPECT_EQ(Group(0, 0).camera, 0);
 
   ui.Press("ScenEdReinfSidePrev");
-  EXPECT_EQ(battle->mEditorSide, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorSide, 1);
   EXPECT_EQ(pointRefreshes, 1);
   ui.Press("ScenEdReinfTurnNext");
   EXPECT_EQ(Group(1, 0).turn, 1);
   ui.Press("ScenEdReinfSideNext");
-  EXPECT_EQ(battle->mEditorSide, 0);
-  EXPECT_EQ(battle->mEditorUnsaved, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorSide, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorUnsaved, 1);
 }
 
 TEST_F(ReinforcementPanelTest, ATypedMessageGetsTheFirstFreeTagAndKeepsIt) {
@@ -111,7 +112,7 @@ TEST_F(ReinforcementPanelTest, ExportWritesTheGroupsUnitsToTheFirstFreeFile) {
   walker.mMen[0].heading = 270;
   walker.mTeam = 1;
   Unit(1, 3, 0, 35, 35).mReinforcement = 2 << 1;
-  battle->mEditorSide = 1;
+  ScreenState(battle).mEditorSide = 1;
   Group(1, 0).turn = 3;
   Group(1, 0).camera = 1;
   testsupport::WriteFileBytes(docs + "/My Games/Salient/REINFORCEMENTS0.BSF", "taken");
@@ -158,7 +159,7 @@ TEST_F(ReinforcementPanelTest, ExitGoesBackToThePreviousToolAndAdvancedShowsItsH
   ui.Press("ScenEdReinfAdvancedButton");
   EXPECT_FALSE(ui.Find("ScenEdReinfAdvancedBack")->IsVisible());
   ui.Press("ScenEdReinfExitButton");
-  EXPECT_EQ(battle->mEditorTool, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorTool, 1);
   EXPECT_EQ(mainRefreshes, std::vector<std::int32_t>{1});
 }
 
@@ -174,10 +175,10 @@ TEST_F(ReinforcementPanelTest, AResizedScenarioKeepsItsGroupsANewOneStartsWithou
     EXPECT_EQ(Group(0, 0).camera, 1);
     EXPECT_EQ(std::u16string(gStringStore->GetString("IDS_AUTO_REINF_0_BP0TEXT")), u"Help");
   };
-  battle->mNewScenario = {0, 0, 300, 30, 0};
+  ScreenState(battle).mNewScenario = {0, 0, 300, 30, 0};
   ASSERT_FALSE(battle->NewScenario(false));
   kept();
-  battle->mNewScenario = {0, 0, 40, 40, 0};
+  ScreenState(battle).mNewScenario = {0, 0, 40, 40, 0};
   ASSERT_TRUE(battle->NewScenario(true));
   kept();
 

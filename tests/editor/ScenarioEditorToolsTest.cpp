@@ -3,6 +3,7 @@
 // placed goes where the map is clicked.
 #include "editor/EditorFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "world/map/BattleTextManager.h"
 #include "data/UserFile.h"
 #include "platform/os/WinMessages.h"
@@ -26,14 +27,14 @@ class ScenarioEditorToolsTest : public EditorFixture {
       const std::string path = worldtest::RealDataFolder() + "/CORE/UI/" + file;
       EXPECT_TRUE(ui.LoadFile(path.c_str())) << file << ": " << ui.Loader().GetLastError();
     }
-    battle->mEditorMode = 0;
+    ScreenState(battle).mEditorMode = 0;
   }
 
   // The unit tool's click with a template for a side.
   void PlaceUnit(std::int32_t side, const char* squad, std::int32_t x, std::int32_t y) {
-    battle->mEditorTool = 2;
-    battle->mEditorSide = side;
-    battle->mEditorTileDef = static_cast<std::int32_t>(Template(squad));
+    ScreenState(battle).mEditorTool = 2;
+    ScreenState(battle).mEditorSide = side;
+    ScreenState(battle).mEditorTileDef = static_cast<std::int32_t>(Template(squad));
     battle->OnEditorClick(WM_LBUTTONDOWN, x, y, false);
   }
   std::uint8_t GroupBits(std::int32_t x, std::int32_t y) {
@@ -48,16 +49,16 @@ class ScenarioEditorToolsTest : public EditorFixture {
 
 TEST_F(ScenarioEditorToolsTest, TheReinforcementToolGroupsClickedUnitsAndExportsThem) {
   battle->EnterScenarioEditor();
-  ASSERT_EQ(battle->mEditorMode, 1);
+  ASSERT_EQ(ScreenState(battle).mEditorMode, 1);
   EXPECT_TRUE(ui.Shown("ScenarioNamePop"));
   // A tank of side 0 with a walker loaded into it, and a walker of side 1.
   PlaceUnit(0, "TANK", 30, 31);
   PlaceUnit(0, "WALKER", 30, 31);
   PlaceUnit(1, "WALKER", 34, 31);
-  battle->mEditorSide = 0;
+  ScreenState(battle).mEditorSide = 0;
 
   Press("ScenEdReinfButton");
-  EXPECT_EQ(battle->mEditorTool, 6);
+  EXPECT_EQ(ScreenState(battle).mEditorTool, 6);
   ASSERT_TRUE(ui.Shown("ScenEdReinf"));
   ui.Press("ScenEdReinfGroupNext");
   EXPECT_EQ(editor.ToolPanels().Reinforcements().GetGroup(), 1);
@@ -90,7 +91,7 @@ TEST_F(ScenarioEditorToolsTest, TheReinforcementToolGroupsClickedUnitsAndExports
 
   // The panel's exit goes back to the unit tool and the panel goes.
   ui.Press("ScenEdReinfExitButton");
-  EXPECT_EQ(battle->mEditorTool, 2);
+  EXPECT_EQ(ScreenState(battle).mEditorTool, 2);
   EXPECT_FALSE(ui.Shown("ScenEdReinf"));
 }
 
@@ -125,7 +126,7 @@ TEST_F(ScenarioEditorToolsTest, TheLightingPanelAndTheWizardOpenFromTheMainPanel
   seams.ui.screens = &ui.Manager();
   const std::string campaign = testsupport::MakeTempDir("editor_tools_campaign");
   seams.game.campaign = campaign;
-  battle->mSetup.scenarioName = "Ridge";
+  ScreenState(battle).mSetup.scenarioName = "Ridge";
   battle->EnterScenarioEditor();
   battle->GetMap()->mStartTime = 570;
 
@@ -133,7 +134,7 @@ TEST_F(ScenarioEditorToolsTest, TheLightingPanelAndTheWizardOpenFromTheMainPanel
   ASSERT_TRUE(ui.Shown("ScenEdLighting"));
   EXPECT_EQ(Text("ScenEdLightingStart"), u"0930");
   ui.Press("ScenEdLightingWeatherUp");
-  EXPECT_EQ(battle->mWeather, 1);
+  EXPECT_EQ(ScreenState(battle).mWeather, 1);
   ui.Press("ScenEdLightingExitButton");
   EXPECT_FALSE(ui.Shown("ScenEdLighting"));
 

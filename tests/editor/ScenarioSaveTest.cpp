@@ -2,6 +2,7 @@
 // checksum of the script, the editor's texts, and what is shown when a part cannot be saved.
 #include "EditorFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "editor/achievements/AchievementScriptText.h"
@@ -58,7 +59,7 @@ class ScenarioSaveTest : public editortest::EditorFixture {
 TEST_F(ScenarioSaveTest, TheScriptTheMapAndTheTextsAreSavedAndTheScenarioTakesTheFilesName) {
   Made(0, "WALKER", 20, 20);
   Made(1, "TANK", 30, 30);
-  battle->mEditorUnsaved = 1;
+  ScreenState(battle).mEditorUnsaved = 1;
   ASSERT_TRUE(Save());
 
   // The map keeps the checksum of the script as written, and its goals, groups and plug-ins.
@@ -80,7 +81,7 @@ TEST_F(ScenarioSaveTest, TheScriptTheMapAndTheTextsAreSavedAndTheScenarioTakesTh
   EXPECT_EQ(std::u16string(gStringStore->GetString("IDS_ACH_AUTO_0")), u"Kill at least 2 units");
 
   EXPECT_STREQ(battle->GetScenarioName(), "HILLTOP");
-  EXPECT_EQ(battle->mEditorUnsaved, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorUnsaved, 0);
   EXPECT_TRUE(seams.ui.errorTexts.empty());
 }
 
@@ -107,7 +108,7 @@ TEST_F(ScenarioSaveTest, AStringTheSavedMapNoLongerUsesLeavesTheCampaignsTable) 
 }
 
 TEST_F(ScenarioSaveTest, AMapThatCannotBeWrittenIsReportedAndNoTextIsWritten) {
-  battle->mSetup.scenarioName = "OLD";
+  ScreenState(battle).mSetup.scenarioName = "OLD";
   testsupport::WriteFileBytes(mapPath + "/in the way", "a folder where the map should go");
   EXPECT_FALSE(Save());
   EXPECT_EQ(seams.ui.errorTexts, std::vector<std::u16string>{u"map not saved"});

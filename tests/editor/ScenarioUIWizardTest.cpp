@@ -2,6 +2,7 @@
 // texts it keeps, the questions it asks first, and the scenario name popup.
 #include "editor/EditorPanelFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "editor/panels/ScenarioNamePopup.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ class ScenarioUIWizardTest : public EditorPanelFixture {
     EditorPanelFixture::SetUp();
     campaign = testsupport::MakeTempDir("editor_wizard_campaign");
     seams.game.campaign = campaign;
-    battle->mSetup.scenarioName = "Ridge";
+    ScreenState(battle).mSetup.scenarioName = "Ridge";
     panels->UIWizard().Refresh();
   }
   void Fill(const char* box, const char16_t* text) {
@@ -79,17 +80,17 @@ TEST_F(ScenarioUIWizardTest, ShownAgainTheWizardReadsTheStoredTexts) {
 
 TEST_F(ScenarioUIWizardTest, ExportAsksFirstWhenItCannotOrWouldOverwrite) {
   // Not saved yet.
-  battle->mSetup.scenarioName = "?New";
+  ScreenState(battle).mSetup.scenarioName = "?New";
   ui.Press("ScenEdUIWizardExportButton");
   ASSERT_EQ(seams.ui.errorTexts.size(), 1u);
   EXPECT_EQ(seams.ui.errorTexts.back(), u"Save the scenario before you export its title screen.");
   // A name that cannot be a file name.
-  battle->mSetup.scenarioName = "../Up";
+  ScreenState(battle).mSetup.scenarioName = "../Up";
   ui.Press("ScenEdUIWizardExportButton");
   EXPECT_EQ(seams.ui.errorTexts.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(campaign + "/DATA"));
 
-  battle->mSetup.scenarioName = "Ridge";
+  ScreenState(battle).mSetup.scenarioName = "Ridge";
   Fill("ScenEdUIWizardDesc0", u"First");
   ui.Press("ScenEdUIWizardExportButton");
   EXPECT_TRUE(seams.ui.confirmTexts.empty());
@@ -144,7 +145,7 @@ TEST_F(ScenarioUIWizardTest, TheNamePopupShowsTheTitleOrTheMissionsLine) {
                          {"Other", "Other"}};
   for (const TCase& c : cases) {
     ui.Hide("ScenarioNamePop");
-    battle->mSetup.scenarioName = c.name;
+    ScreenState(battle).mSetup.scenarioName = c.name;
     panels->ShowScenarioName();
     EXPECT_TRUE(ui.Shown("ScenarioNamePop")) << c.name;
     EXPECT_EQ(Text("ScenarioNamePop"), c.shown);

@@ -2,6 +2,7 @@
 // fonts and colours, their placing and their removal.
 #include "editor/EditorPanelFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "support/TestPaths.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIText.h"
@@ -21,8 +22,8 @@ class TextMarkerPanelTest : public EditorPanelFixture {
   void SetUp() override {
     EditorPanelFixture::SetUp();
     ui.text.fonts = {{"DEFAULT", 0}, {"SMALLFONT", 1}, {"TITLEFONT", 2}};
-    battle->mEditorPreviousTool = 2;
-    battle->mEditorTool = EDITOR_TOOL_TEXT_MARKERS;
+    ScreenState(battle).mEditorPreviousTool = 2;
+    ScreenState(battle).mEditorTool = EDITOR_TOOL_TEXT_MARKERS;
   }
   CBattleTextManager& Texts() { return *battle->GetTextManager(); }
   // A scenario marker as a map file gives it.
@@ -167,8 +168,8 @@ TEST_F(TextMarkerPanelTest, PlacingMovesTheMarkerWhenTheNextEventComes) {
   ui.Press("ScenEdTextMarkerPlaceButton");
   panels->TextMarkers().SetMovePosition({96.0f, 0.0f, -96.0f});
   ui.Press("ScenEdTextMarkerExitButton");
-  EXPECT_EQ(battle->mEditorTool, 2);
-  panels->RefreshForTool(battle->mEditorTool);
+  EXPECT_EQ(ScreenState(battle).mEditorTool, 2);
+  panels->RefreshForTool(ScreenState(battle).mEditorTool);
   EXPECT_FALSE(ui.Shown("ScenEdText"));
   EXPECT_EQ(Current().position[0], 96.0f);
 }
@@ -204,7 +205,7 @@ TEST_F(TextMarkerPanelTest, ADeletedMarkersSavedStringGoesWhenItsScenarioIsSaved
   testsupport::WriteFileBytes(campaign + "/TEXT9.TXT", table);
   gStringStore->LoadLanguage(campaign.c_str(), 1);
   const std::string river = campaign + "/SCENARIOS/RIVER.RKM";
-  battle->mSetup.scenarioPath = river;
+  ScreenState(battle).mSetup.scenarioPath = river;
   AddMarker(1000, "IDS_AUTO_MARKER_3");
   AddMarker(1001, "IDS_AUTO_MARKER_4");
   panels->RefreshForTool(EDITOR_TOOL_TEXT_MARKERS);
@@ -238,11 +239,11 @@ TEST_F(TextMarkerPanelTest, ANewScenarioDropsTheOldMarkersTextsMadeSinceTheLastS
   ASSERT_STREQ(Current().tag, "IDS_AUTO_MARKER_0");
   gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
   // A size the map refuses makes no new scenario: the markers and their texts stay.
-  battle->mNewScenario = {0, 0, 300, 30, 0};
+  ScreenState(battle).mNewScenario = {0, 0, 300, 30, 0};
   ASSERT_FALSE(battle->NewScenario(false));
   EXPECT_EQ(Texts().GetCount(), 2u);
   EXPECT_TRUE(gStringStore->HasString("IDS_AUTO_MARKER_0"));
-  battle->mNewScenario = {0, 0, 40, 40, 0};
+  ScreenState(battle).mNewScenario = {0, 0, 40, 40, 0};
   ASSERT_TRUE(battle->NewScenario(false));
   EXPECT_FALSE(gStringStore->HasString("IDS_AUTO_MARKER_0"));
   EXPECT_TRUE(gStringStore->HasString("IDS_MARKER_BRIDGE"));

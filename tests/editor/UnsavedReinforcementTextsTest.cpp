@@ -3,6 +3,7 @@
 // message typed into the panel is a run-time string until the scenario is saved, and an edit
 // thrown away by New, by leaving the editor or by opening another scenario must not reach the
 // next save's table.
+#include "battle/state/BattleStateAccess.h"
 #include "game/GameFixture.h"
 #include "support/RecordingUISeams.h"
 #include "support/ScopedEnv.h"
@@ -60,7 +61,7 @@ class UnsavedReinforcementTextsTest : public gametest::GameFixture {
 
   void Open(const char* file) {
     game->LoadScenarioFile(file, true);
-    ASSERT_EQ(Battle().mEditorMode, 1);
+    ASSERT_EQ(ScreenState(Battle()).mEditorMode, 1);
   }
   void Press(const char* name) {
     CUIObject* object = UI().FindObject(name);
@@ -69,8 +70,8 @@ class UnsavedReinforcementTextsTest : public gametest::GameFixture {
   }
   // The panel's box for side 0's group, emptied and typed into as a player does.
   void TypeMessage(std::int32_t group, const char16_t* text) {
-    Battle().mEditorSide = 0;
-    Battle().mEditorTool = EDITOR_TOOL_REINFORCEMENTS;
+    ScreenState(Battle()).mEditorSide = 0;
+    ScreenState(Battle()).mEditorTool = EDITOR_TOOL_REINFORCEMENTS;
     Battle().RefreshScenEdUI();
     for (int i = 0; i < 8 && Editor().ReinforcementGroup() != group; ++i) Press("ScenEdReinfGroupNext");
     ASSERT_EQ(Editor().ReinforcementGroup(), group);
@@ -86,7 +87,7 @@ class UnsavedReinforcementTextsTest : public gametest::GameFixture {
   }
   void Save(const char* name) {
     ASSERT_TRUE(Editor().SaveScenario((campaign + "/SCENARIOS/" + name + ".RKM").c_str()));
-    ASSERT_EQ(Battle().mEditorUnsaved, 0);
+    ASSERT_EQ(ScreenState(Battle()).mEditorUnsaved, 0);
   }
   static std::string Str(const char* tag) {
     return gStringStore->HasString(tag) ? uitest::Narrow(gStringStore->GetString(tag)) : "<none>";
@@ -128,7 +129,7 @@ TEST_F(UnsavedReinforcementTextsTest, AnEditThrownAwayLeavesNoMessageInTheNextSa
     ASSERT_NO_FATAL_FAILURE(TypeMessage(1, u"Never saved"));
     ASSERT_EQ(Str("IDS_AUTO_REINF_0_BP0TEXT"), "Thrown away");
     ASSERT_STREQ(Group(1).tag, "IDS_AUTO_REINF_1_BP0TEXT");
-    ASSERT_EQ(Battle().mEditorUnsaved, 1);
+    ASSERT_EQ(ScreenState(Battle()).mEditorUnsaved, 1);
     switch (c.way) {
       case Way::New:
         Press("ScenEdNew");

@@ -3,6 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/VizQueue.h"
 #include "battle/save/SkirmishMapBlocks.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
 #include "kernel/KernelRandom.h"
@@ -185,7 +186,7 @@ class CValueHash {
     return hash.Get();                                                                            \
   }
 
-FUZZ_VALUES(TBattleValues, CBattleDisplay, FUZZ_BATTLE_VALUES)
+FUZZ_VALUES(TBattleValues, TBattleScreenState, FUZZ_BATTLE_VALUES)
 FUZZ_VALUES(TMapValues, CBattleMap, FUZZ_MAP_VALUES)
 FUZZ_VALUES(TCombatValues, CCombat, FUZZ_COMBAT_VALUES)
 FUZZ_VALUES(TArenaValues, CSideArena, FUZZ_ARENA_VALUES)
@@ -309,7 +310,7 @@ CHeadlessBattle& CFuzzDuel::Take(const std::string& mapPath) {
   if (!mapPath.empty()) map = FileBytes(mapPath);
   TKept& kept = Ready(map);
   kept.taken = true;
-  kept.stateReads = kept.session->Battle().mStateReads;
+  kept.stateReads = ScreenState(kept.session->Battle()).mStateReads;
   ++mTakes;
   return *kept.session;
 }
@@ -405,8 +406,8 @@ CFuzzDuel::TKept& CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
   // Only a checking run compares a refused file's state with the set-up's.
   if (mCheck) snapshot->stateBytes = StateBytes(battle);
   battle.GetStore().CopyTo(snapshot->store);
-  CopyValue(snapshot->sides, battle.mSides);
-  KeepValues(battle, snapshot->battle);
+  CopyValue(snapshot->sides, TBattleStateAccess::Sides(battle));
+  KeepValues(ScreenState(battle), snapshot->battle);
   KeepValues(*battle.GetMap(), snapshot->map);
   KeepValues(*battle.GetCombat(), snapshot->combat);
   KeepValues(*gSideArena, snapshot->arena);
@@ -442,8 +443,8 @@ bool CFuzzDuel::PutBack(TKept& kept) {
 
   // The units whole, then the state over them: the state's reader keeps what a unit record
   // does not hold. Their visual chains go with the old queues.
-  CopyValue(battle.mSides, snapshot.sides);
-  for (CSide& side : battle.mSides)
+  CopyValue(TBattleStateAccess::Sides(battle), snapshot.sides);
+  for (CSide& side : TBattleStateAccess::Sides(battle))
     for (CUnit& unit : side.mUnits) unit.mChainHead = nullptr;
   battle.CreateVizQueues();
   // The trace emptied in place: a new one costs the allocation of its lists on every input. Its
@@ -474,14 +475,14 @@ bool CFuzzDuel::PutBack(TKept& kept) {
       for (const auto& entry : snapshot.instances) found = found || entry.first == instance;
       if (!found) extra.push_back(instance);
     }
-    for (const CSide& side : battle.mSides)
+    for (const CSide& side : TBattleStateAccess::Sides(battle))
       for (const CUnit& unit : side.mUnits)
         for (CScriptInstance* instance : extra)
           if (unit.mScript == instance) return false;
     for (CScriptInstance* instance : extra) scripts.RemoveInstance(instance);
   }
 
-  PutValuesBack(battle, snapshot.battle);
+  PutValuesBack(ScreenState(battle), snapshot.battle);
   PutValuesBack(*battle.GetMap(), snapshot.map);
   PutValuesBack(*battle.GetCombat(), snapshot.combat);
   battle.GetCombat()->SetCheckRoute(*const_cast<CKArray<TRouteStep>*>(snapshot.checkRoute));
@@ -496,7 +497,7 @@ void CFuzzDuel::Refused() {
   // Refused before any state was read into the battle: the state is still the put-back's.
   // Most refused files end there, and reading the state back costs more than the rest.
   const CBattleDisplay& battle = mCurrent->session->Battle();
-  mCurrent->stateKept = battle.mStateReads == mCurrent->stateReads;
+  mCurrent->stateKept = battle.State().mStateReads == mCurrent->stateReads;
   // Writing the state to compare costs more than reading it back: only a checking run looks,
   // and spares the read after a refusal that read the battle's own state back, too.
   if (!mCheck) return;
@@ -540,7 +541,7 @@ std::string CFuzzDuel::Fingerprint() {
   line("trace empty", TraceIsEmpty(*battle.GetSyncTrace()));
   line("tips", battle.GetSystemTipCount());
   line("effect kinds", battle.GetParticles()->GetEffectDefCount());
-  line("battle values", HashValues(battle));
+  line("battle values", HashValues(battle.State()));
   line("map values", HashValues(*battle.GetMap()));
   line("combat values", HashValues(*battle.GetCombat()));
   line("arena values", HashValues(*gSideArena));
@@ -580,9 +581,9 @@ std::string RunBoundedTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::s
   }
   // A file with the state its turn began in replays from that state; one without has begun
   // its replay in the load.
-  if (battle.mHasInitialState && battle.mReplayPosition == -1) battle.StartReplay();
+  if (ScreenState(battle).mHasInitialState && ScreenState(battle).mReplayPosition == -1) battle.StartReplay();
   int frame = 0;
-  for (; frame < kMostReplayFrames && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
+  for (; frame < kMostReplayFrames && ScreenState(battle).mReplayPosition != -1; ++frame) battle.Update(true, true);
   return "replayed in " + std::to_string(frame) + " frames";
 }
 

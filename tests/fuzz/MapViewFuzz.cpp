@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/frame/BattleCamera.h"
 #include "battleview/frame/BattleFog.h"
 #include "data/ParserChunk.h"
@@ -40,10 +41,10 @@ void CheckCamera(const CMCamera& camera) {
 
 void CheckFog(const CBattleDisplay& battle) {
   TBattleFogInput input;
-  input.cameraDistance = battle.mCameraZoom;
-  input.cameraDistanceMin = battle.mCameraZoomStart;
-  input.cameraDistanceMax = battle.mCameraZoomLimit;
-  input.closeView = battle.mCloseView != 0;
+  input.cameraDistance = ScreenState(battle).mCameraZoom;
+  input.cameraDistanceMin = ScreenState(battle).mCameraZoomStart;
+  input.cameraDistanceMax = ScreenState(battle).mCameraZoomLimit;
+  input.closeView = ScreenState(battle).mCloseView != 0;
   input.noZoomLimit = gTweak[TWEAK_NO_ZOOM_LIMIT] != 0;
   input.start = 2600.0f;
   input.end = 7000.0f;
@@ -88,16 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     battle.ApplyMapView(!file.HasError() && file.GetChunkCount() > 0 ? file.GetChunk(0) : nullptr);
   }
   const std::function<void(CBattleDisplay&)> states[] = {
-      [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_TURNS; },
-      [](CBattleDisplay& b) { b.mCloseView = 1; },
-      [](CBattleDisplay& b) { b.mMapView = 1; },
-      [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; b.mOpeningStage = 3; },
-      [](CBattleDisplay& b) { b.mEditorMode = 1; },
+      [](CBattleDisplay& b) { ScreenState(b).mPhase = BATTLE_PHASE_TURNS; },
+      [](CBattleDisplay& b) { ScreenState(b).mCloseView = 1; },
+      [](CBattleDisplay& b) { ScreenState(b).mMapView = 1; },
+      [](CBattleDisplay& b) { ScreenState(b).mPhase = BATTLE_PHASE_NO_MAP_INPUT; ScreenState(b).mOpeningStage = 3; },
+      [](CBattleDisplay& b) { ScreenState(b).mEditorMode = 1; },
       [](CBattleDisplay&) { gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 1); },
-      [](CBattleDisplay& b) { b.mUnitCamera = true; },
-      [](CBattleDisplay& b) { b.mShakeTicks = 2; b.mShakeScale = 0.5f; },
+      [](CBattleDisplay& b) { ScreenState(b).mUnitCamera = true; },
+      [](CBattleDisplay& b) { ScreenState(b).mShakeTicks = 2; ScreenState(b).mShakeScale = 0.5f; },
   };
-  const std::int32_t phase = battle.mPhase;
+  const std::int32_t phase = ScreenState(battle).mPhase;
   for (const auto& state : states) {
     state(battle);
     for (float zoom : {0.0f, -40.0f, 40.0f}) {
@@ -108,18 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckFog(battle);
       camera.UpdateCameraFrame(3.5f, 30.5f, false, false);
       camera.IsTileOnScreen(30, 3);
-      CheckFinite(battle.mCameraTarget[0], "target");
-      CheckFinite(battle.mCameraTarget[1], "target");
+      CheckFinite(ScreenState(battle).mCameraTarget[0], "target");
+      CheckFinite(ScreenState(battle).mCameraTarget[1], "target");
     }
-    battle.mPhase = phase;
-    battle.mCloseView = battle.mMapView = 0;
-    battle.mEditorMode = 0;
-    battle.mOpeningStage = 0;
-    battle.mUnitCamera = false;
+    ScreenState(battle).mPhase = phase;
+    ScreenState(battle).mCloseView = ScreenState(battle).mMapView = 0;
+    ScreenState(battle).mEditorMode = 0;
+    ScreenState(battle).mOpeningStage = 0;
+    ScreenState(battle).mUnitCamera = false;
     gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 0);
   }
   // The data's own file again, the field of view back at the battle's.
-  battle.mCameraFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
+  ScreenState(battle).mCameraFieldOfView = BATTLE_CAMERA_FIELD_OF_VIEW;
   camera.SetFieldOfView(BATTLE_CAMERA_FIELD_OF_VIEW);
   battle.ReadMapView(nullptr);
   return 0;

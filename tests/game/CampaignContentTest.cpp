@@ -2,6 +2,7 @@
 // and supply files parse (also in the refusing mode a downloaded copy would meet), every script
 // of its folder and the core's campaign script compile, every string tag its scripts and UI
 // files use is in the string tables, and every picture and UI file it has loads.
+#include "battle/state/BattleStateAccess.h"
 #include "game/GameFixture.h"
 #include "support/ScopedEnv.h"
 
@@ -221,7 +222,7 @@ TEST_F(CampaignContentTest, TheOrchardStandsTheCrossingsSurvivorsOnTheirMarkedTi
           << "unit " << unit.GetId();
     }
     EXPECT_EQ(onMarks, c.onMarks);
-    EXPECT_EQ(battle.mUniversalVars.GetGlobal("EarlyArrival"), c.early);
+    EXPECT_EQ(ScreenState(battle).mUniversalVars.GetGlobal("EarlyArrival"), c.early);
     bool groupOnMap = false;
     for (uint32_t i = 0; i < map.mPlacementCount[0]; ++i) groupOnMap |= (map.mPlacements[0][i].flags >> 1) == 1;
     EXPECT_EQ(groupOnMap, c.groupOnMap);

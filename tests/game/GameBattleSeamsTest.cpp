@@ -1,4 +1,5 @@
 // The battle screen's seams as the game gives them.
+#include "battle/state/BattleStateAccess.h"
 #include "game/GameFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -34,16 +35,16 @@ TEST_F(GameFixture, TheBattlesScreensAndObjectsAreTheUIManagers) {
 TEST_F(GameFixture, TheScenarioInterfaceAreaGrowsByWhatTheScriptsDraw) {
   Make();
   CGameBattleUI seam(UI());
-  KernelRect& area = game->GetBattleDisplay()->mScenarioUIRect;
+  KernelRect& area = ScreenState(game->GetBattleDisplay()).mScenarioUIRect;
   area = KernelRect{};
-  game->GetBattleDisplay()->mScenarioUIDrawing = 1;
+  ScreenState(game->GetBattleDisplay()).mScenarioUIDrawing = 1;
   seam.ExtendDirtyRect(KernelRect{8, 8, 228, 80});
   EXPECT_EQ(area, (KernelRect{8, 8, 228, 80}));
   seam.ExtendDirtyRect(KernelRect{500, 0, 600, 20});
   EXPECT_EQ(area, (KernelRect{8, 0, 600, 80}));
   // Text drawn outside the scenario's interface (an order button's cost, the clock placed by
   // the area) leaves the area as it is.
-  game->GetBattleDisplay()->mScenarioUIDrawing = 0;
+  ScreenState(game->GetBattleDisplay()).mScenarioUIDrawing = 0;
   seam.ExtendDirtyRect(KernelRect{700, 300, 760, 320});
   EXPECT_EQ(area, (KernelRect{8, 0, 600, 80}));
 }

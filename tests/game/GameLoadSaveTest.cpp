@@ -1,5 +1,6 @@
 // The load/save screen's lists, rows and confirmations, and the options screen's buttons, on a
 // game over data/ whose Documents folder is the test's own.
+#include "battle/state/BattleStateAccess.h"
 #include "game/GameFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -249,8 +250,8 @@ TEST_F(GameLoadSaveTest, VolumesSpeedsAndModesStepAndWrapAndAreKept) {
   gOptions->SetOption("ScrollSpeed", 2);
   gOptions->SetOption("GameSpeed", 3);
   game->ApplySpeedOptions();
-  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mScrollSpeed, 1.0f);
-  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mTickRate, 0.7f);
+  EXPECT_FLOAT_EQ(ScreenState(game->GetBattleDisplay()).mScrollSpeed, 1.0f);
+  EXPECT_FLOAT_EQ(ScreenState(game->GetBattleDisplay()).mTickRate, 0.7f);
   game->RefreshOptions();
   const uint32_t number = GetGameVersion();
   EXPECT_EQ(TextOf("OptionsVersionText"), Str("IDS_LOAD_BETA") + " (" + std::to_string((number >> 16) & 0xFF) +
@@ -313,8 +314,8 @@ TEST_F(GameLoadSaveTest, TheSpeedsOfTheOptionsFileHoldFromTheStartAndCloseCloses
   gOptions->SetOption("GameSpeed", 3);
   Make();
   MakeScreens();
-  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mScrollSpeed, 1.5f);
-  EXPECT_FLOAT_EQ(game->GetBattleDisplay()->mTickRate, 0.7f);
+  EXPECT_FLOAT_EQ(ScreenState(game->GetBattleDisplay()).mScrollSpeed, 1.5f);
+  EXPECT_FLOAT_EQ(ScreenState(game->GetBattleDisplay()).mTickRate, 0.7f);
   game->ToggleOptions();
   EXPECT_EQ(TextOf("OptionsScrollSpeedLabel"), Str("IDS_SCROLLSPEED") + ": 1.50");
   EXPECT_EQ(TextOf("OptionsGameSpeedLabel"), Str("IDS_GAMESPEED") + ": 70%");
@@ -367,12 +368,12 @@ TEST_F(GameLoadSaveTest, AClipboardRowLoadsItsFileWithTheExtensionAddedAndATyped
     name->SetText(c.typed);
     Send("LSTEXT");
     const size_t logged = testsupport::ReadFileBytes(KernelGetLogPath()).size();
-    battle->mEditorPastePending = 0;
+    ScreenState(battle).mEditorPastePending = 0;
     Send("LSLOAD");
     const std::string added = testsupport::ReadFileBytes(KernelGetLogPath()).substr(logged);
     EXPECT_EQ(added.find("No map clipboard named") != std::string::npos, c.refused) << uitest::Narrow(c.typed);
     // A copy loaded waits for the editor's next click on the map; a refused one does not.
-    EXPECT_EQ(battle->mEditorPastePending, c.refused ? 0 : 1) << uitest::Narrow(c.typed);
+    EXPECT_EQ(ScreenState(battle).mEditorPastePending, c.refused ? 0 : 1) << uitest::Narrow(c.typed);
     if (UI().HasPendingConfirm()) AnswerConfirm(true);
   }
   game->SetClipboard(nullptr);

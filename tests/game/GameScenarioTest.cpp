@@ -1,3 +1,4 @@
+#include "battle/state/BattleStateAccess.h"
 #include "game/GameFixture.h"
 #include "support/ScopedEnv.h"
 
@@ -216,7 +217,7 @@ TEST_F(GameScenarioTest, AnotherScenarioOpenedToEditDropsTheUnsavedTextsOfTheOne
   Make();
   game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", true);
   game->LoadScenarioFile("RIDGE.RKM", true);
-  ASSERT_EQ(Battle().mEditorMode, 1);
+  ASSERT_EQ(ScreenState(Battle()).mEditorMode, 1);
   CBattleMap& map = *Battle().GetMap();
   ASSERT_TRUE(map.mGoalBlock);
   ASSERT_LT(map.mGoalCount, MAX_MAP_GOALS);
@@ -228,7 +229,7 @@ TEST_F(GameScenarioTest, AnotherScenarioOpenedToEditDropsTheUnsavedTextsOfTheOne
   const std::vector<const char*> dropped = {"IDS_ACH_AUTO_7", "IDS_AUTO_ACH_7_BHEAD0TEXT", "IDS_AUTO_MARKER_7"};
   for (const char* tag : dropped) gStringStore->SetString(tag, u"thrown away");
   gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
-  Battle().mEditorUnsaved = 1;
+  ScreenState(Battle()).mEditorUnsaved = 1;
 
   game->LoadScenarioFile("CROSSING.RKM", true);
   EXPECT_STREQ(Battle().GetScenarioName(), "CROSSING");
@@ -242,9 +243,9 @@ TEST_F(GameScenarioTest, ComputerOnSideZeroTakesTheDefaultForceAndBegins) {
   game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
   ASSERT_TRUE(game->StartBattleFromScript("DUEL"));
   EXPECT_NE(UnitTable(), "");
-  EXPECT_EQ(Battle().mHalfTurn, 0);
-  EXPECT_EQ(Battle().mSideToMove, 0);
-  EXPECT_NE(Battle().mPhase, BATTLE_PHASE_UNSET);
+  EXPECT_EQ(ScreenState(Battle()).mHalfTurn, 0);
+  EXPECT_EQ(ScreenState(Battle()).mSideToMove, 0);
+  EXPECT_NE(ScreenState(Battle()).mPhase, BATTLE_PHASE_UNSET);
   EXPECT_EQ(Battle().Game().GetAISideMask(), 3u);
 }
 
@@ -254,16 +255,16 @@ TEST_F(GameScenarioTest, TheBattleWaitsWhileThePlayerChoosesAForce) {
   Make();
   game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
   ASSERT_TRUE(game->StartBattleFromScript("DUEL"));
-  ASSERT_EQ(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  ASSERT_EQ(ScreenState(Battle()).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   for (int frame = 0; frame < 300; ++frame) Battle().Update(true, true);
-  EXPECT_EQ(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
-  EXPECT_EQ(Battle().mTurnTick, 0);
-  EXPECT_EQ(Battle().mWinner, NO_WINNER);
+  EXPECT_EQ(ScreenState(Battle()).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_EQ(ScreenState(Battle()).mTurnTick, 0);
+  EXPECT_EQ(ScreenState(Battle()).mWinner, NO_WINNER);
 
   Battle().FinishForceSelection();
-  ASSERT_NE(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  ASSERT_NE(ScreenState(Battle()).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   for (int frame = 0; frame < 10; ++frame) Battle().Update(true, true);
-  EXPECT_GT(Battle().mTurnTick, 0);
+  EXPECT_GT(ScreenState(Battle()).mTurnTick, 0);
 }
 
 TEST_F(GameScenarioTest, SavedBattleResumesThroughTheGamesOwnLoader) {
@@ -368,11 +369,11 @@ TEST_F(GameScenarioTest, TheForceScreensDoneButtonBeginsTheBattle) {
   Make();
   game->SetCampaignPaths("CAMPAIGNS/SAMPLES", true);
   ASSERT_TRUE(game->StartBattleFromScript("DUEL"));
-  ASSERT_EQ(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  ASSERT_EQ(ScreenState(Battle()).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   CUIObject* done = UI().FindObject("ForceDone");
   ASSERT_NE(done, nullptr);
   done->Click(0, 0);
-  EXPECT_NE(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_NE(ScreenState(Battle()).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   EXPECT_GT(Battle().GetSide(0).mUnitCount, 0u);
 }
 

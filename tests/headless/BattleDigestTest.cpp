@@ -1,6 +1,7 @@
 // The battle's digest and the computer's sides as a loop other than the runner's drives them
 // (the program's computer-only battles): the same digest as the runner's, and the log's other
 // listener still hears every line.
+#include "battle/state/BattleStateAccess.h"
 #include "headless/DataRoot.h"
 #include "tools/headless/HeadlessBattle.h"
 
@@ -53,13 +54,13 @@ std::string PlayWithOwnLoop(const THeadlessOptions& options, std::int32_t frames
     EXPECT_FALSE(sides.GoesOn());
     if (framesAfter > 0) {
       EXPECT_FALSE(digest.Close());
-      EXPECT_EQ(battle.mTurnOrdersObserver, nullptr) << "a closed digest hears no more turns";
+      EXPECT_EQ(ScreenState(battle).mTurnOrdersObserver, nullptr) << "a closed digest hears no more turns";
       for (std::int32_t frame = 0; frame < framesAfter; ++frame) battle.Update(true, true);
     }
     sides.EndAtWinner();
     EXPECT_FALSE(digest.Finish(session.Requests()));
   }
-  EXPECT_EQ(battle.mTurnOrdersObserver, nullptr);
+  EXPECT_EQ(ScreenState(battle).mTurnOrdersObserver, nullptr);
   return text;
 }
 

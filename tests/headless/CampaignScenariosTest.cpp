@@ -1,6 +1,7 @@
 // The Orchard and the Ridge of data/ set up as a battle: where each side's units stand and in
 // what state, the objectives the scenario declares, the force bought from the points, the
 // deployment zones, the hour, and the reinforcement groups arriving on their half-turns.
+#include "battle/state/BattleStateAccess.h"
 #include "headless/DataRoot.h"
 #include "tools/headless/HeadlessBattle.h"
 
@@ -84,7 +85,7 @@ const TScenarioCase kCases[] = {
 };
 
 std::int32_t UniversalArray(CBattleDisplay& battle, const char* name, std::int32_t i) {
-  return battle.mUniversalArrays[i].GetGlobal(name);
+  return ScreenState(battle).mUniversalArrays[i].GetGlobal(name);
 }
 
 bool OnMap(const CUnit& unit) { return !unit.mDead && !unit.mRemoved && !unit.IsCarried(); }
@@ -103,10 +104,10 @@ TEST(CampaignScenarios, SetUpWithTheirPlacementsObjectivesAndReinforcements) {
     CBattleDisplay& battle = session.Battle();
     CBattleMap& map = *battle.GetMap();
 
-    EXPECT_EQ(battle.mUniversalVars.GetGlobal("TurnLimit"), c.turnLimit);
-    EXPECT_EQ(battle.mUniversalVars.GetGlobal("Defender"), c.defender);
+    EXPECT_EQ(ScreenState(battle).mUniversalVars.GetGlobal("TurnLimit"), c.turnLimit);
+    EXPECT_EQ(ScreenState(battle).mUniversalVars.GetGlobal("Defender"), c.defender);
     EXPECT_EQ(map.mStartTime, c.startMinutes);
-    ASSERT_EQ(battle.mUniversalVars.GetGlobal("ObjCount"), static_cast<std::int32_t>(c.objectives.size()));
+    ASSERT_EQ(ScreenState(battle).mUniversalVars.GetGlobal("ObjCount"), static_cast<std::int32_t>(c.objectives.size()));
     for (std::size_t i = 0; i < c.objectives.size(); ++i) {
       const auto index = static_cast<std::int32_t>(i);
       EXPECT_EQ(UniversalArray(battle, "OBJX", index), c.objectives[i].x) << i;
@@ -142,15 +143,15 @@ TEST(CampaignScenarios, SetUpWithTheirPlacementsObjectivesAndReinforcements) {
       EXPECT_TRUE(!unit || !OnMap(*unit)) << a.unitId << " before its turn";
     }
     std::vector<bool> seen(c.arrivals.size(), false);
-    for (std::int32_t frame = 0; frame < 40000 && battle.mHalfTurn <= 2 * 8 + 1; ++frame) {
-      if (battle.mPhase == BATTLE_PHASE_DEPLOYMENT || battle.CanEndTurn()) battle.OnEndTurnButton();
+    for (std::int32_t frame = 0; frame < 40000 && ScreenState(battle).mHalfTurn <= 2 * 8 + 1; ++frame) {
+      if (ScreenState(battle).mPhase == BATTLE_PHASE_DEPLOYMENT || battle.CanEndTurn()) battle.OnEndTurnButton();
       battle.Update(true, true);
       for (std::size_t i = 0; i < c.arrivals.size(); ++i) {
         const TArrival& a = c.arrivals[i];
         const CUnit* unit = battle.GetUnit(a.unitId);
         if (seen[i] || !unit || !OnMap(*unit)) continue;
         seen[i] = true;
-        EXPECT_EQ(battle.mHalfTurn, a.side + 2 * a.turn) << a.unitId << " arrives";
+        EXPECT_EQ(ScreenState(battle).mHalfTurn, a.side + 2 * a.turn) << a.unitId << " arrives";
         if (a.passengerId >= 0) {
           const CUnit* passenger = battle.GetUnit(a.passengerId);
           ASSERT_NE(passenger, nullptr);

@@ -1,6 +1,7 @@
 // The rules scripts of data/ in play on the Duel's field: fixed seeds give a table of combat
 // outcomes (fire that hits and misses, cover, suppression, morale, rallying, close assault,
 // reaction fire and armour) as the shipped unit script resolves them.
+#include "battle/state/BattleStateAccess.h"
 #include "headless/DataRoot.h"
 #include "support/WorkingFolder.h"
 #include "tools/headless/HeadlessBattle.h"

@@ -1,6 +1,7 @@
 // The computer opponent of data/ (CORE/AI/AI.BSF) in play: its hooks only read the battle and
 // queue orders, so asking them at any moment of a battle leaves the synchronised seed where it
 // was, and everything they ask for is a custom order into a unit's own script.
+#include "battle/state/BattleStateAccess.h"
 #include "headless/DataRoot.h"
 #include "tools/headless/HeadlessBattle.h"
 
@@ -44,28 +45,28 @@ TAIRun AskTheComputer(const char* campaign, const char* scenario, std::uint32_t 
   session.Begin();
   CBattleDisplay& battle = session.Battle();
   std::int32_t asked = -1000;
-  for (std::int32_t frame = 0; frame < 200000 && battle.mWinner == NO_WINNER; ++frame) {
-    if (battle.mHalfTurn != asked && battle.mPendingOrders.empty() && !battle.IsAnyUnitMoving()) {
-      asked = battle.mHalfTurn;
+  for (std::int32_t frame = 0; frame < 200000 && ScreenState(battle).mWinner == NO_WINNER; ++frame) {
+    if (ScreenState(battle).mHalfTurn != asked && ScreenState(battle).mPendingOrders.empty() && !battle.IsAnyUnitMoving()) {
+      asked = ScreenState(battle).mHalfTurn;
       if (run.turnsAsked++ >= halfTurns) break;
-      const std::int32_t side = battle.mSideToMove;
+      const std::int32_t side = ScreenState(battle).mSideToMove;
       const std::uint32_t before = battle.GetCombat()->mSeed;
-      const std::size_t queued = battle.mPendingOrders.size();
+      const std::size_t queued = ScreenState(battle).mPendingOrders.size();
       const TScriptNamedValue sideOnly[] = {{"SIDE", side}, {"TEAM", 0}, {"", 0}};
-      battle.CallScriptFunction("AI_REBUILD", battle.mAIScript, sideOnly);
+      battle.CallScriptFunction("AI_REBUILD", ScreenState(battle).mAIScript, sideOnly);
       for (std::int32_t team = 0; team < 8; ++team) {
         const TScriptNamedValue values[] = {{"SIDE", side}, {"TEAM", team}, {"", 0}};
-        battle.CallScriptFunction("AI_TEAM", battle.mAIScript, values);
+        battle.CallScriptFunction("AI_TEAM", ScreenState(battle).mAIScript, values);
       }
-      battle.CallScriptFunction("AI_BUILD_LIST", battle.mAIScript, sideOnly);
+      battle.CallScriptFunction("AI_BUILD_LIST", ScreenState(battle).mAIScript, sideOnly);
       const CSide& own = battle.GetSide(static_cast<std::uint32_t>(side));
       for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
         const TScriptNamedValue me[] = {{"ME", own.mUnits[i].GetId()}, {"", 0}};
-        battle.CallScriptFunction("AI_UNIT", battle.mAIScript, me);
+        battle.CallScriptFunction("AI_UNIT", ScreenState(battle).mAIScript, me);
       }
       EXPECT_EQ(battle.GetCombat()->mSeed, before) << scenario << " seed " << seed << " half-turn " << asked;
-      for (std::size_t o = queued; o < battle.mPendingOrders.size(); ++o) {
-        const TOrderRecord& record = battle.mPendingOrders[o];
+      for (std::size_t o = queued; o < ScreenState(battle).mPendingOrders.size(); ++o) {
+        const TOrderRecord& record = ScreenState(battle).mPendingOrders[o];
         EXPECT_EQ(record.kind, ORDER_KIND_CUSTOM);
         const CUnit* unit = battle.GetUnit(record.args[0]);
         EXPECT_NE(unit, nullptr) << "an order for no unit";
@@ -74,7 +75,7 @@ TAIRun AskTheComputer(const char* campaign, const char* scenario, std::uint32_t 
         run.sidesOrdered.insert(unit->mSide);
         run.functions.insert(unit->mScript->GetScript()->GetFunction(record.function).name);
       }
-      battle.mPendingOrders.resize(queued);
+      ScreenState(battle).mPendingOrders.resize(queued);
     }
     battle.Update(true, true);
   }

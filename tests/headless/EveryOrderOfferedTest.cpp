@@ -2,6 +2,7 @@
 // Duel against every unit's tile and the tiles round it, each offered order's UISETUP_ and
 // UIBUTTON_ hooks run as its button draws, with no fatal report; and the hot keys of the unit
 // script (H hunkers, A ambushes) issue their orders.
+#include "battle/state/BattleStateAccess.h"
 #include "headless/DataRoot.h"
 #include "support/WorkingFolder.h"
 #include "tools/headless/HeadlessBattle.h"
@@ -48,8 +49,8 @@ class EveryOrderOfferedTest : public ::testing::Test {
     for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
       CUnit& unit = own.mUnits[i];
       if (!unit.mScript || unit.mDead || unit.mRemoved) continue;
-      battle.mSideToMove = 0;
-      battle.mSelectedUnit = static_cast<std::int32_t>(i);
+      ScreenState(battle).mSideToMove = 0;
+      ScreenState(battle).mSelectedUnit = static_cast<std::int32_t>(i);
       visit(i, unit, *unit.mScript->GetScript());
     }
   }
@@ -97,14 +98,14 @@ TEST_F(EveryOrderOfferedTest, EveryUnitIsOfferedItsOrdersOnEveryTargetWithoutAFa
     for (const auto& [x, y] : targets) {
       if (!map.IsPlayable(x, y)) continue;
       ASSERT_NO_THROW(battle.OfferOrders(x, y)) << x << "," << y;
-      for (const TOrderChoice& choice : battle.mOrderChoices) {
+      for (const TOrderChoice& choice : ScreenState(battle).mOrderChoices) {
         const char* order = compiled.GetFunction(choice.function).name;
         offered.insert(order);
         ASSERT_NO_THROW(DrawButton(*unit.mScript, order, x, y, unit.GetId())) << order;
       }
     }
   });
-  EXPECT_EQ(battle.mCurrentUIObject, nullptr);
+  EXPECT_EQ(ScreenState(battle).mCurrentUIObject, nullptr);
   // What the Duel's units are offered at least: moving, firing, hunkering.
   for (const char* order : {"TILE_MOVE", "UNIT_FIRE", "ALL_HUNKER"}) EXPECT_EQ(offered.count(order), 1u) << order;
   for (const std::string& order : offered) EXPECT_EQ(orders.count(order), 1u) << order;
@@ -125,7 +126,7 @@ TEST_F(EveryOrderOfferedTest, OnAnotherOwnUnitOnlyOrdersForThatUnitAreOffered) {
       if (j == i || other.mDead || other.mRemoved || other.IsCarried()) continue;
       battle.OfferOrders(other.mTileX, other.mTileY);
       ++pairs;
-      for (const TOrderChoice& choice : battle.mOrderChoices) {
+      for (const TOrderChoice& choice : ScreenState(battle).mOrderChoices) {
         const std::string order = compiled.GetFunction(choice.function).name;
         EXPECT_TRUE(order == "UNIT_RALLY" || order == "UNIT_LOAD") << order << " of unit " << i << " on unit " << j;
       }
@@ -142,14 +143,14 @@ TEST_F(EveryOrderOfferedTest, TheUnitScriptsHotKeysHunkerAndAmbush) {
   ASSERT_NE(unit.mScript, nullptr);
   for (const auto& [key, order] : {std::pair{'H', "ALL_HUNKER"}, std::pair{'A', "ALL_AMBUSH"}}) {
     SCOPED_TRACE(order);
-    battle.mPendingOrders.clear();
+    ScreenState(battle).mPendingOrders.clear();
     std::int32_t params = 0;
     const std::int32_t index = unit.mScript->FindFunction("KEYBOARD_HOTKEYS", params);
     ASSERT_GE(index, 0);
     const TScriptNamedValue values[] = {{"KEY", key}, {"ME", unit.GetId()}, {"", 0}};
     unit.mScript->CallFunctionNamedAt(index, values);
-    ASSERT_EQ(battle.mPendingOrders.size(), 1u);
-    EXPECT_STREQ(unit.mScript->GetScript()->GetFunction(battle.mPendingOrders[0].function).name, order);
+    ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
+    EXPECT_STREQ(unit.mScript->GetScript()->GetFunction(ScreenState(battle).mPendingOrders[0].function).name, order);
   }
 }
 

@@ -4,6 +4,7 @@
 // The inputs are turn files and saves of the Duel played by the runner, damaged ones among
 // them; each runs in one long-lived duel, in an order that changes the battle before it, and
 // alone in a duel of its own.
+#include "battle/state/BattleStateAccess.h"
 #include "fuzz/FuzzDuel.h"
 #include "headless/DataRoot.h"
 #include "support/TestPaths.h"
@@ -236,12 +237,12 @@ TEST(FuzzDuelSlots, SlotsReadBackAreBoundToTheDuelsAnimationsByName) {
   ASSERT_GE(explosion, 0);
   const char* names[] = {"NOSUCH", "smoke_screen"};
   for (std::uint32_t i = 0; i < 2; ++i) {
-    battle.mAnimSlots[i + 1] = battle.mAnimSlots[0];
-    std::snprintf(battle.mAnimSlots[i + 1].name, BATTLE_ANIM_NAME_SIZE, "%s", names[i]);
+    ScreenState(battle).mAnimSlots[i + 1] = ScreenState(battle).mAnimSlots[0];
+    std::snprintf(ScreenState(battle).mAnimSlots[i + 1].name, BATTLE_ANIM_NAME_SIZE, "%s", names[i]);
   }
   BattleState store;
   battle.WriteBattleState(&store);
-  for (TBattleAnimSlot& slot : battle.mAnimSlots) slot = TBattleAnimSlot();
+  for (TBattleAnimSlot& slot : ScreenState(battle).mAnimSlots) slot = TBattleAnimSlot();
   ASSERT_TRUE(battle.ReadBattleState(&store, false));
   EXPECT_EQ(battle.GetAnimSlot(0).anim, explosion);
   EXPECT_FALSE(battle.GetAnimSlot(1).IsUsed());

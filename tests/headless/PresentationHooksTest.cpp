@@ -1,5 +1,6 @@
 // The helpers script's presentation hooks on the Duel as set up headless: each leaves the text
 // a player would see in the UI string, and none of them changes the battle or draws a number.
+#include "battle/state/BattleStateAccess.h"
 #include "headless/DataRoot.h"
 #include "support/RecordingUISeams.h"
 #include "support/ScopedStringStore.h"
@@ -49,7 +50,7 @@ class PresentationHooksTest : public ::testing::Test {
 
 TEST_F(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
   CBattleDisplay& battle = session.Battle();
-  ASSERT_NE(battle.mHelpersScript, nullptr);
+  ASSERT_NE(ScreenState(battle).mHelpersScript, nullptr);
   auto& handler = static_cast<CBattleScriptHandler&>(*battle.GetBuiltinHandler());
   CUnit* own = battle.GetUnit(0);
   ASSERT_NE(own, nullptr);
@@ -82,7 +83,7 @@ TEST_F(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
                                         {"TERRAIN", 0},       {"TERRAINSTRING", c.terrainString},
                                         {"", 0}};
     bool found = false;
-    const std::int32_t result = battle.mHelpersScript->CallFunctionNamed(c.hook, values, &found);
+    const std::int32_t result = ScreenState(battle).mHelpersScript->CallFunctionNamed(c.hook, values, &found);
     ASSERT_TRUE(found);
     if (c.result >= 0) {
       EXPECT_EQ(result, c.result);
@@ -108,13 +109,13 @@ TEST_F(PresentationHooksTest, EveryOfferedOrderNamesItselfOnItsButtonAndInItsToo
   for (std::uint32_t i = 0; i < own.mUnitCount; ++i) {
     CUnit& unit = own.mUnits[i];
     if (!unit.mScript || unit.mDead || unit.mRemoved) continue;
-    battle.mSideToMove = 0;
-    battle.mSelectedUnit = static_cast<std::int32_t>(i);
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mSelectedUnit = static_cast<std::int32_t>(i);
     for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, -2}, {3, 1}}) {
       const std::int32_t x = unit.mTileX + dx, y = unit.mTileY + dy;
       battle.OfferOrders(x, y);
       const CUnit* there = battle.GetMap()->IsOnMap(x, y) ? battle.GetMap()->GetTile(x, y).unit : nullptr;
-      for (const TOrderChoice& choice : battle.mOrderChoices) {
+      for (const TOrderChoice& choice : ScreenState(battle).mOrderChoices) {
         const std::string order = unit.mScript->GetScript()->GetFunction(choice.function).name;
         SCOPED_TRACE(order);
         for (const std::string& hook : {"CHECK_" + order, "UIBUTTON_" + order}) {
@@ -145,8 +146,8 @@ TEST_F(PresentationHooksTest, TheVictoryPointPlugInMirrorsTheObjectivesAndChange
   ui.scripts = &battle.GetScriptManager();
   ui.scriptHandler = battle.GetBuiltinHandler();
   battle.LoadPlugins("TOOLS");
-  ASSERT_EQ(battle.mPlugins.size(), 1u);
-  const TBattlePlugin& plugin = battle.mPlugins[0];
+  ASSERT_EQ(ScreenState(battle).mPlugins.size(), 1u);
+  const TBattlePlugin& plugin = ScreenState(battle).mPlugins[0];
   EXPECT_EQ(plugin.title, u"Victory points");
   ASSERT_NE(plugin.script, nullptr);
 
@@ -175,19 +176,19 @@ TEST_F(PresentationHooksTest, TheVictoryPointPlugInMirrorsTheObjectivesAndChange
 TEST_F(PresentationHooksTest, TheTurnStateHashSetsTheMapPinMarkersAside) {
   CBattleDisplay& battle = session.Battle();
   const std::string before = TurnStateHash(battle);
-  battle.mMapPins[0][3].mTileX = 20;
-  battle.mMapPins[0][3].mTileY = 21;
-  battle.mMapPins[0][3].mText = u"Watch this road";
+  ScreenState(battle).mMapPins[0][3].mTileX = 20;
+  ScreenState(battle).mMapPins[0][3].mTileY = 21;
+  ScreenState(battle).mMapPins[0][3].mText = u"Watch this road";
   battle.RebuildMapPinMarker(0, 3);
   const std::uint32_t texts = battle.GetTextManager()->GetCount();
-  TBattleAnimSlot& model = battle.mAnimSlots[BATTLE_ANIM_SLOTS - 1];
+  TBattleAnimSlot& model = ScreenState(battle).mAnimSlots[BATTLE_ANIM_SLOTS - 1];
   std::strncpy(model.name, "MAPPIN_MARKER", sizeof model.name - 1);
   model.id = BATTLE_ANIM_NO_EFFECT;
   model.loop = -MapPinMarkerId(0, 3);
   model.sideFilter = 1;
   EXPECT_EQ(TurnStateHash(battle), before);
   EXPECT_EQ(battle.GetTextManager()->GetCount(), texts);
-  EXPECT_EQ(battle.mAnimSlots[BATTLE_ANIM_SLOTS - 1].loop, -MapPinMarkerId(0, 3));
+  EXPECT_EQ(ScreenState(battle).mAnimSlots[BATTLE_ANIM_SLOTS - 1].loop, -MapPinMarkerId(0, 3));
   model.loop = -7;
   EXPECT_NE(TurnStateHash(battle), before);
 }

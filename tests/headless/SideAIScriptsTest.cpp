@@ -1,6 +1,7 @@
 // Two computer sides, each given its own AI script (the runner's --ai-script0/1, used to
 // compare two computers): every hook of a side's turn runs in that side's script, the turn
 // start's planning included, which the battle asks for within the frame the turn changes in.
+#include "battle/state/BattleStateAccess.h"
 #include "headless/DataRoot.h"
 #include "support/TestPaths.h"
 #include "tools/headless/HeadlessBattle.h"
@@ -44,18 +45,18 @@ TEST(SideAIScripts, EachSideIsAskedOnlyInItsOwnScript) {
     // The turns each side began, the one under way included.
     std::int32_t turns[2] = {0, 0};
     std::int32_t seen = -1000;
-    for (std::int32_t frame = 0; frame < 100000 && battle.mWinner == NO_WINNER; ++frame) {
-      if (battle.mHalfTurn != seen && (battle.mSideToMove == 0 || battle.mSideToMove == 1)) {
-        seen = battle.mHalfTurn;
-        if (++turns[battle.mSideToMove] + turns[1 - battle.mSideToMove] > 6) break;
+    for (std::int32_t frame = 0; frame < 100000 && ScreenState(battle).mWinner == NO_WINNER; ++frame) {
+      if (ScreenState(battle).mHalfTurn != seen && (ScreenState(battle).mSideToMove == 0 || ScreenState(battle).mSideToMove == 1)) {
+        seen = ScreenState(battle).mHalfTurn;
+        if (++turns[ScreenState(battle).mSideToMove] + turns[1 - ScreenState(battle).mSideToMove] > 6) break;
       }
       battle.Update(true, true);
     }
     EXPECT_GE(turns[0] + turns[1], 6);
     for (int side = 0; side < 2; ++side) {
-      CScriptInstance* script = battle.mSideAIScripts[side];
+      CScriptInstance* script = ScreenState(battle).mSideAIScripts[side];
       ASSERT_NE(script, nullptr);
-      ASSERT_NE(script, battle.mAIScript);
+      ASSERT_NE(script, ScreenState(battle).mAIScript);
       CScriptGlobals& globals = script->GetGlobals();
       const std::string own = std::to_string(side), other = std::to_string(1 - side);
       EXPECT_GT(globals.GetGlobal(("Side" + own).c_str()), 0) << "side " << side;

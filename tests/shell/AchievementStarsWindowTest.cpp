@@ -6,6 +6,7 @@
 // plays it, the computer on both sides, into the player's record of the campaign. Then the
 // program plays the same battle (the same sides and seed: the same battle), and its results
 // show both stars met.
+#include "battle/state/BattleStateAccess.h"
 #include "shell/EditorProgramTest.h"
 
 #include "battle/BattleDisplay.h"
@@ -113,7 +114,7 @@ void AchievementStarsWindowTest::MakeScenario() {
   Click("ScenEdAchExitButton");
 
   ASSERT_NO_FATAL_FAILURE(SaveScenarioAs(kScenario));
-  EXPECT_EQ(battle.mEditorUnsaved, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorUnsaved, 0);
 
   // Beside the map: the generated script of both goals, whose checksum the map keeps, and the
   // campaign's generated texts.
@@ -185,7 +186,7 @@ void AchievementStarsWindowTest::ShowResults() {
     if (ui.IsScreenActive("EndBattle") && !ui.IsTransitionRunning()) Click("EndBattleOK");
   }
   ASSERT_TRUE(ui.IsScreenActive("Results")) << "no results: the battle did not end";
-  EXPECT_EQ(battle.mWinner, 0);
+  EXPECT_EQ(ScreenState(battle).mWinner, 0);
   // The stars turn to done one by one, the last at frame 50 of the results and each before
   // it 5 frames later.
   ASSERT_TRUE(Frames(80));
@@ -202,7 +203,7 @@ void AchievementStarsWindowTest::ShowResults() {
   }
 
   // And the results added both to the record of the campaign played.
-  const char* played = battle.mSetup.scenarioPath.c_str();
+  const char* played = ScreenState(battle).mSetup.scenarioPath.c_str();
   EXPECT_TRUE(game.Achievements().Has(played, kKillGoal)) << played;
   EXPECT_TRUE(game.Achievements().Has(played, kLossGoal)) << played;
 

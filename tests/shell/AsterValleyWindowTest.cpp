@@ -5,6 +5,7 @@
 // autosave loaded, and the Orchard begun with the Crossing's survivors standing on the tiles
 // marked for them. Each start of the program runs in a child of the test's process; the two
 // share only the user folder, as two starts do.
+#include "battle/state/BattleStateAccess.h"
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
@@ -135,7 +136,7 @@ void AsterValleyWindowTest::CrossingWon() {
     if (battle.HasBattle()) sides.BeforeInput();
     ASSERT_TRUE(RunFrame());
   }
-  ASSERT_EQ(battle.mWinner, 0) << "after " << frames << " frames";
+  ASSERT_EQ(ScreenState(battle).mWinner, 0) << "after " << frames << " frames";
   // The player takes side 0 back to read the results: with nobody on either side the battle's
   // end waits for one.
   game.SetAISideMask(0);

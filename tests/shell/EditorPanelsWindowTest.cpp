@@ -2,6 +2,7 @@
 // clicks: the AI data panel shows the AI points on the map while it is open, and a text
 // marker deleted after its scenario was saved takes its text out of the campaign's table with
 // the scenario's next save, and not before.
+#include "battle/state/BattleStateAccess.h"
 #include "shell/EditorProgramTest.h"
 
 #include "battle/BattleDisplay.h"
@@ -86,7 +87,7 @@ void EditorPanelsWindowTest::ShowAIPoints() {
   ClickAt(x, y);
   ASSERT_EQ(battle.GetMap()->mAIPoints[0].x, tileX);
   ASSERT_EQ(battle.GetMap()->mAIPoints[0].y, tileY);
-  ASSERT_EQ(battle.mAIPointPlacing, -1) << "the point is placed: only the open panel shows it now";
+  ASSERT_EQ(ScreenState(battle).mAIPointPlacing, -1) << "the point is placed: only the open panel shows it now";
   MoveTo(600, 460);
 
   const std::string open = documents + "/ai-panel-open.tga";

@@ -2,6 +2,7 @@
 // The scenario editor in the program, offscreen at 640 x 480, reached as a player reaches it
 // the first time: the main menu's editor button, which asks for a campaign of the player's own
 // since there is none yet, and the new campaign made on the way. Played with posted clicks.
+#include "battle/state/BattleStateAccess.h"
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
@@ -43,7 +44,7 @@ class EditorProgramTest : public InProcessProgramTest {
       ASSERT_FALSE(ui.IsScreenActive("CampSel"));
     }
     Click("NewCampOK");
-    ASSERT_EQ(GetGame()->GetBattleDisplay()->mEditorMode, 1);
+    ASSERT_EQ(ScreenState(GetGame()->GetBattleDisplay()).mEditorMode, 1);
     ASSERT_TRUE(ui.IsScreenActive("ScenEd"));
   }
 
@@ -51,7 +52,7 @@ class EditorProgramTest : public InProcessProgramTest {
   // stepped to it; the camera given the frames to find the new map.
   void NewScenario(std::int32_t width, std::int32_t height) {
     CUIManager& ui = GetGame()->UI();
-    const CBattleDisplay::TNewScenarioValues& values = GetGame()->GetBattleDisplay()->mNewScenario;
+    const TNewScenarioValues& values = ScreenState(GetGame()->GetBattleDisplay()).mNewScenario;
     Click("ScenEdNew");
     ASSERT_TRUE(ui.IsScreenActive("NewScen"));
     for (int i = 0; i < 64 && values.width != width; ++i) Click(values.width > width ? "NewScenSizeXDown" : "NewScenSizeXUp");
@@ -71,12 +72,12 @@ class EditorProgramTest : public InProcessProgramTest {
                                  {300, 300}, {80, 100}}) {
       MoveTo(px, py);
       // The click goes where the UI routes it: to the battle screen, past the plug-ins' layer.
-      if (game.UI().HitTestScreens(px, py) != &battle || battle.mPointerTile[0] < 0) continue;
+      if (game.UI().HitTestScreens(px, py) != &battle || ScreenState(battle).mPointerTile[0] < 0) continue;
       if (skip-- > 0) continue;
       x = px;
       y = py;
-      tileX = battle.mPointerTile[0];
-      tileY = battle.mPointerTile[1];
+      tileX = ScreenState(battle).mPointerTile[0];
+      tileY = ScreenState(battle).mPointerTile[1];
       return true;
     }
     return false;
@@ -90,7 +91,7 @@ class EditorProgramTest : public InProcessProgramTest {
     ASSERT_NO_FATAL_FAILURE(ClickRowNamed("LSLIST", std::u16string(file, file + std::strlen(file))));
     Click("LSLOAD");
     ASSERT_TRUE(Frames(30));
-    ASSERT_EQ(GetGame()->GetBattleDisplay()->mEditorMode, 1);
+    ASSERT_EQ(ScreenState(GetGame()->GetBattleDisplay()).mEditorMode, 1);
     ASSERT_TRUE(ui.IsScreenActive("ScenEd"));
   }
 

@@ -2,6 +2,7 @@
 // player makes them: the main menu's editor button, a first campaign of the player's own, a new
 // 20 x 20 scenario, then tiles painted, an object placed, a unit of each side placed and a
 // reinforcement group exported, and the scenario saved from the editor's file button.
+#include "battle/state/BattleStateAccess.h"
 #include "shell/EditorProgramTest.h"
 
 #include "battle/BattleDisplay.h"
@@ -48,7 +49,7 @@ void EditorWindowTest::Play() {
   std::int32_t x = 0, y = 0, tileX = -1, tileY = -1;
   ASSERT_TRUE(MapPoint(x, y, tileX, tileY)) << "no point of the screen shows a tile clear of the editor";
   ClickRow("ScenEdTileList", 1);
-  const std::int32_t chosen = battle.mEditorTileDef;
+  const std::int32_t chosen = ScreenState(battle).mEditorTileDef;
   MoveTo(x, y);
   WinMessageQueue().Post(WM_LBUTTONDOWN, MK_LBUTTON, WinPackPoint(x, y));
   ASSERT_TRUE(Drain());
@@ -74,7 +75,7 @@ void EditorWindowTest::Play() {
   EXPECT_EQ(battle.GetSide(0).mUnitCount, 1u);
   std::pair<std::int32_t, std::int32_t> unitTiles[2] = {{tileX, tileY}, {-1, -1}};
   Click("ScenEdUnitMode");
-  ASSERT_EQ(battle.mEditorSide, 1);
+  ASSERT_EQ(ScreenState(battle).mEditorSide, 1);
   ASSERT_GT(dynamic_cast<CUIListBox*>(ui.FindObject("ScenEdTileList"))->GetItemCount(), 0);
   ASSERT_TRUE(MapPoint(x, y, tileX, tileY, 2));
   ClickAt(x, y);
@@ -107,7 +108,7 @@ void EditorWindowTest::Play() {
   ASSERT_TRUE(UserFilePath("CAMPAIGNS/MYFIRST/SCENARIOS/Hilltop.RKM", saved));
   EXPECT_TRUE(std::filesystem::exists(saved));
   EXPECT_STREQ(battle.GetScenarioName(), "Hilltop");
-  EXPECT_EQ(battle.mEditorUnsaved, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorUnsaved, 0);
 
   // The written map reads back equal to the battle's: the size, the painted tile, the object
   // and each side's unit where it was placed.

@@ -5,6 +5,7 @@
 // a challenge on the new-game screen; Bob, in the next program, registers, accepts it from his
 // list of open challenges, and his Play downloads the new game and starts its battle. Each
 // program's screens are written as screenshots, and each must be more than a flat screen.
+#include "battle/state/BattleStateAccess.h"
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
@@ -307,14 +308,14 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   // over the battle.
   void TakeTheTurn(const std::string& player, int32_t side, int32_t halfTurn) {
     CBattleDisplay& battle = *GetGame()->GetBattleDisplay();
-    ASSERT_TRUE(Until([&] { return battle.mReplayPosition == -1 && battle.mHalfTurn == halfTurn; }))
-        << "replay " << battle.mReplayPosition << ", half-turn " << battle.mHalfTurn << "\n"
+    ASSERT_TRUE(Until([&] { return ScreenState(battle).mReplayPosition == -1 && ScreenState(battle).mHalfTurn == halfTurn; }))
+        << "replay " << ScreenState(battle).mReplayPosition << ", half-turn " << ScreenState(battle).mHalfTurn << "\n"
         << Log();
-    EXPECT_EQ(battle.mSideToMove, side);
+    EXPECT_EQ(ScreenState(battle).mSideToMove, side);
     EXPECT_EQ(CLobbyScreen::Get()->Lobby().GetLocalSide(), side);
     // The other side's Fight, the first turn's record, ended the deployment here as it did there.
     if (halfTurn > 0) {
-      EXPECT_EQ(battle.mPhase, BATTLE_PHASE_TURNS);
+      EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_TURNS);
     }
     ReadTheBriefing();
     ASSERT_FALSE(HasFatalFailure());
@@ -324,9 +325,9 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   // battle's first Fight ends the deployment of both sides).
   void EndTheDeployment(const std::string& player) {
     CBattleDisplay& battle = *GetGame()->GetBattleDisplay();
-    if (battle.mPhase != BATTLE_PHASE_DEPLOYMENT) return;
+    if (ScreenState(battle).mPhase != BATTLE_PHASE_DEPLOYMENT) return;
     Click("DeployFightButton");
-    ASSERT_TRUE(Until([&] { return battle.mPhase == BATTLE_PHASE_TURNS && !Shown("Confirm"); }))
+    ASSERT_TRUE(Until([&] { return ScreenState(battle).mPhase == BATTLE_PHASE_TURNS && !Shown("Confirm"); }))
         << "the deployment ends by itself\n"
         << Log();
     Shot(player + "-fight");
@@ -368,7 +369,7 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     ASSERT_TRUE(Showing("Error")) << "the player is told\n" << Log();
     EXPECT_TRUE(Shot(player + "-send-refused"));
     EXPECT_FALSE(Shown("LobbyTalking"));
-    EXPECT_FALSE(GetGame()->GetBattleDisplay()->mBattleInactive) << "the battle is his again";
+    EXPECT_FALSE(ScreenState(GetGame()->GetBattleDisplay()).mBattleInactive) << "the battle is his again";
     Click("ErrorOK");
     ASSERT_TRUE(Until([&] { return !Shown("Error") && !UI().IsTransitionRunning(); }));
     EXPECT_TRUE(UI().IsScreenActive(BATTLE_SCREEN_NAME));
@@ -676,8 +677,8 @@ TEST_F(LobbyTwoProgramsTest, ATurnWithAChatLineInTheReceiversNameIsRefused) {
     UI().FindObject("ERRORTEXT")->GetText(text);
     EXPECT_EQ(std::u16string(text.GetText()), std::u16string(gStringStore->GetString("IDS_MP_TURN_REFUSED")));
     const CBattleDisplay* battle = GetGame()->GetBattleDisplay();
-    EXPECT_TRUE(!battle || battle->mReplayPosition == -1) << "nothing of the forged turn replays";
-    EXPECT_TRUE(!battle || battle->mChatMessages.empty()) << "nor is its chat taken";
+    EXPECT_TRUE(!battle || battle->State().mReplayPosition == -1) << "nothing of the forged turn replays";
+    EXPECT_TRUE(!battle || battle->State().mChatMessages.empty()) << "nor is its chat taken";
   })) << "Bob's download of the forged turn: its failures are above";
   ASSERT_TRUE(server.ReplaceStoredGame(stored.id, stored.file, true));
   ReplayTheOthersTurn("bob", 0, 2);

@@ -2,6 +2,7 @@
 // keys and clicks as a player makes them: P opens the map pins panel, a click on a tile picks
 // it, the typed text and Add pin it, and its marker shows while the pointer is over the tile;
 // L opens the unit list, and a click on its first row selects that unit.
+#include "battle/state/BattleStateAccess.h"
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
@@ -74,7 +75,7 @@ void MapPinsUnitListWindowTest::Play() {
   CUIManager& ui = game.UI();
   CBattleDisplay& battle = *game.GetBattleDisplay();
   // The briefing and the force screen, as a player leaves them.
-  for (int step = 0; step < 2000 && (battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT || ui.IsScreenActive("Briefing"));
+  for (int step = 0; step < 2000 && (ScreenState(battle).mPhase == BATTLE_PHASE_NO_MAP_INPUT || ui.IsScreenActive("Briefing"));
        ++step) {
     if (ui.IsScreenActive("Confirm")) {
       Click("ConfirmOK");
@@ -86,35 +87,35 @@ void MapPinsUnitListWindowTest::Play() {
       ASSERT_TRUE(Frames(1));
     }
   }
-  ASSERT_NE(battle.mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  ASSERT_NE(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   ASSERT_TRUE(Frames(60));  // the camera settles
 
   // P, a tile, a text, Add.
   Key('P');
-  ASSERT_EQ(battle.mMapPinMode, 1);
+  ASSERT_EQ(ScreenState(battle).mMapPinMode, 1);
   ASSERT_TRUE(ui.IsScreenActive("MapPins"));
   // A point of the map itself, clear of the panel and the bar, over a tile of the playable area.
   std::int32_t px = -1, py = -1;
   for (const auto& [x, y] : {std::pair{120, 100}, {520, 100}, {120, 360}, {520, 360}, {320, 70}, {60, 240}, {580, 240}}) {
     MoveTo(x, y);
-    if (ui.GetObjectUnderMouse() == &battle && battle.mPointerTile[0] >= 0) {
+    if (ui.GetObjectUnderMouse() == &battle && ScreenState(battle).mPointerTile[0] >= 0) {
       px = x;
       py = y;
       break;
     }
   }
   ASSERT_GE(px, 0) << "no point of the screen shows a tile clear of the interface";
-  const std::int32_t hovered[2] = {battle.mPointerTile[0], battle.mPointerTile[1]};
+  const std::int32_t hovered[2] = {ScreenState(battle).mPointerTile[0], ScreenState(battle).mPointerTile[1]};
   ClickAt(px, py);
-  EXPECT_EQ(battle.mMapPinEditTile[0], hovered[0]);
-  EXPECT_EQ(battle.mMapPinEditTile[1], hovered[1]);
-  const std::int32_t tileX = battle.mMapPinEditTile[0], tileY = battle.mMapPinEditTile[1];
+  EXPECT_EQ(ScreenState(battle).mMapPinEditTile[0], hovered[0]);
+  EXPECT_EQ(ScreenState(battle).mMapPinEditTile[1], hovered[1]);
+  const std::int32_t tileX = ScreenState(battle).mMapPinEditTile[0], tileY = ScreenState(battle).mMapPinEditTile[1];
   ASSERT_GE(tileX, 0) << "a click on the map picks the pin's tile";
   Type("Hold here");
   Click("MapPinsAdd");
-  EXPECT_EQ(battle.mMapPinMode, 0);
+  EXPECT_EQ(ScreenState(battle).mMapPinMode, 0);
   EXPECT_FALSE(ui.IsScreenActive("MapPins"));
-  const TMapPin& pin = battle.mMapPins[0][0];
+  const TMapPin& pin = ScreenState(battle).mMapPins[0][0];
   EXPECT_EQ(pin.mTileX, tileX);
   EXPECT_EQ(pin.mTileY, tileY);
   EXPECT_EQ(std::u16string(pin.mText.GetText()), u"Hold here");
@@ -126,7 +127,7 @@ void MapPinsUnitListWindowTest::Play() {
   for (std::uint32_t i = 0; i < texts.GetCount(); ++i)
     if (texts.GetEntry(i).id == MapPinMarkerId(0, 0)) marker = &texts.GetEntry(i);
   ASSERT_NE(marker, nullptr);
-  EXPECT_EQ(battle.mPointerTile[0], tileX);
+  EXPECT_EQ(ScreenState(battle).mPointerTile[0], tileX);
   EXPECT_EQ(marker->flags & BATTLE_TEXT_HIDDEN, 0);
   // Measured as wide as its words, so that it stands centred over the pin.
   EXPECT_GT(marker->rect[2] - marker->rect[0], 0);
@@ -148,7 +149,7 @@ void MapPinsUnitListWindowTest::Play() {
   const std::int32_t id = list->GetItem(0).data;
   const std::int32_t rowHeight = list->GetRowHeight();
   ClickAt(list->GetX() + list->GetWidth() / 3, list->GetY() + rowHeight / 2);
-  EXPECT_EQ(battle.mSelectedUnit, id % 1000);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, id % 1000);
   EXPECT_EQ(list->GetSelectedIndex(), 0);
 }
 

@@ -19,6 +19,7 @@
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "battle/effects/BattleAnimRegistry.h"
+#include "battle/state/BattleStateAccess.h"
 #include "tools/support/NullBattleSeams.h"
 #include "tools/headless/HeadlessTurnFiles.h"
 #include "tools/maps/WorldData.h"
@@ -466,7 +467,7 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
                                std::make_unique<CBattleScriptHandler>());
   mParts->camera.Attach(mBattle);
   mParts->manager.AddScreen(mBattle, UILevel{0}, UI_SCREEN_PLAIN);
-  mBattle->mLogStateSizes = false;
+  ScreenState(mBattle).mLogStateSizes = false;
   // The game loads the campaign's script (the folder's own, else the core's) when it enters
   // the folder, before its object sets: the battle hears it as the game's battle does.
   const std::string own = options.campaign + "/CAMPAIGN.BSF";
@@ -494,7 +495,7 @@ void CHeadlessBattle::Begin() {
   }
   SetUp(false);
   // Both sides take their default force here at once: no step of a purchase by mail waits.
-  mBattle->mForcePhase = 0;
+  ScreenState(mBattle).mForcePhase = 0;
   BeginWithDefaultForce();
 }
 
@@ -510,7 +511,7 @@ bool CHeadlessBattle::BeginWithForce(const std::vector<TForceLine>& lines, std::
   auto* panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
   SetUp(false);
   // The one run chooses for both sides: no step of a purchase by mail waits on the other.
-  mBattle->mForcePhase = 0;
+  ScreenState(mBattle).mForcePhase = 0;
   if (!panel->BuyLines(*mBattle, lines, error)) return false;
   mBattle->CompleteForcePurchase();
   return true;
@@ -528,13 +529,13 @@ std::int32_t CHeadlessBattle::BeginForceStep(CParserFile* received, const std::v
       return -1;
     }
     // The first step is the game's start: no file sent by the other player opens it.
-    if (mBattle->mForcePhase == 1) {
+    if (mBattle->State().mForcePhase == 1) {
       error = "a received file cannot open the first force step";
       return -1;
     }
   } else {
     SetUp(false);
-    if (mBattle->mForcePhase == 0) {
+    if (mBattle->State().mForcePhase == 0) {
       BeginWithDefaultForce();
       return 0;
     }
@@ -542,7 +543,7 @@ std::int32_t CHeadlessBattle::BeginForceStep(CParserFile* received, const std::v
     panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
     mBattle->SetupForcePurchase();
   }
-  if (mBattle->mForcePhase != 1 && mBattle->mForcePhase != 2) return 0;
+  if (mBattle->State().mForcePhase != 1 && mBattle->State().mForcePhase != 2) return 0;
   if (lines.empty()) {
     panel->BuyInOrder(*mBattle);
   } else if (!panel->BuyLines(*mBattle, lines, error)) {
@@ -565,10 +566,10 @@ void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
   // A game by mail whose sides would buy in steps begins here as after its last step, no side
   // having bought: what was on offer stays out, and the battle's turns are a battle's, each
   // file carrying the state it began from.
-  if (mBattle->mForcePhase != 0) {
-    mBattle->mForcePhase = 3;
+  if (mBattle->State().mForcePhase != 0) {
+    ScreenState(mBattle).mForcePhase = 3;
     mBattle->BeginBattle();
-    mBattle->mForcePhase = 0;
+    ScreenState(mBattle).mForcePhase = 0;
   } else {
     mBattle->BeginBattle();
   }
@@ -623,7 +624,7 @@ void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
       mAIScripts[s] = mParts->scripts.AddScript(SCRIPT_ID_AI + 1 + s, mAIScriptPaths[s].c_str(),
                                                 mBattle->GetBuiltinHandler(), nullptr, nullptr,
                                                 mParts->game.campaign.c_str());
-    mBattle->mSideAIScripts[s] = mAIScripts[s];
+    ScreenState(mBattle).mSideAIScripts[s] = mAIScripts[s];
   }
 }
 
@@ -658,27 +659,27 @@ namespace {
 // FUNCTION is chosen as its button chooses it, and the order is given on the tile as a click
 // there gives it. False when no card has it or the card or its order is not usable.
 bool PlayCard(CBattleDisplay& battle, const TControllerLine& order) {
-  const std::int32_t side = battle.mSideToMove;
+  const std::int32_t side = battle.State().mSideToMove;
   if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return false;
-  for (std::uint32_t card = 0; card < battle.mBonusScriptCount[side] && card < MAX_BONUS_SCRIPTS; ++card) {
-    CScriptInstance* script = battle.mBonusScripts[side][card];
+  for (std::uint32_t card = 0; card < battle.State().mBonusScriptCount[side] && card < MAX_BONUS_SCRIPTS; ++card) {
+    CScriptInstance* script = battle.State().mBonusScripts[side][card];
     std::int32_t params = 0;
     if (!script || script->FindFunction(order.function.c_str(), params) < 0) continue;
     const std::int32_t index = static_cast<std::int32_t>(card);
-    if (battle.mSelectedBonus != index) battle.SelectBonus(index);
-    if (battle.mSelectedBonus != index) return false;
+    if (battle.State().mSelectedBonus != index) battle.SelectBonus(index);
+    if (battle.State().mSelectedBonus != index) return false;
     battle.OfferOrders(order.x, order.y);
-    for (std::size_t i = 0; i < battle.mOrderChoices.size(); ++i) {
-      const TOrderChoice& choice = battle.mOrderChoices[i];
+    for (std::size_t i = 0; i < battle.State().mOrderChoices.size(); ++i) {
+      const TOrderChoice& choice = battle.State().mOrderChoices[i];
       if (KernelStricmp(script->GetScript()->GetFunction(choice.function).name, order.function.c_str()) != 0) continue;
       if (!choice.enabled) break;
       battle.IssueOrder(static_cast<std::int32_t>(i), order.x, order.y);
-      battle.mTargetX = battle.mTargetY = -1;
+      battle.ClearOrderTarget();
       return true;
     }
     // The card goes back unused.
     battle.SelectBonus(index);
-    battle.mTargetX = battle.mTargetY = -1;
+    battle.ClearOrderTarget();
     return false;
   }
   return false;
@@ -733,9 +734,9 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   CReplayEndWatch watch(options.gameMode == GAME_MODE_LOCAL);
   std::string replayedHash = "-";
   std::int32_t replayedTick = -1;
-  battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) {
-    if (options.gameMode == GAME_MODE_LOCAL && battle->mHalfTurn > 0) {
-      digest += KernelFormat("turn %d played %s replayed %s\n", battle->mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
+  ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) {
+    if (options.gameMode == GAME_MODE_LOCAL && battle->State().mHalfTurn > 0) {
+      digest += KernelFormat("turn %d played %s replayed %s\n", battle->State().mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
                        replayedHash.c_str());
     }
     if (replays) watch.TurnBegins(*battle);
@@ -746,12 +747,12 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   bool allSent = true;
   if (CTurnFolderLobby* lobby = session.TurnLobby()) {
     // The turn that ends goes out to the other player before the next one begins.
-    auto print = std::move(battle->mTurnOrdersObserver);
-    battle->mTurnOrdersObserver = [&, lobby, print](const std::vector<TOrderRecord>& records) {
-      if (battle->mHalfTurn > 0) {
-        AddHeadlessChat(*battle, chat, battle->mHalfTurn - 1);
-        if (!SendHeadlessTurn(*battle, *lobby, battle->mHalfTurn - 1, digest)) allSent = false;
-        digest += "turn " + TurnFileName(battle->mHalfTurn - 1) + " end " + TurnEndHash(*battle) + " state " +
+    auto print = std::move(ScreenState(battle).mTurnOrdersObserver);
+    ScreenState(battle).mTurnOrdersObserver = [&, lobby, print](const std::vector<TOrderRecord>& records) {
+      if (battle->State().mHalfTurn > 0) {
+        AddHeadlessChat(*battle, chat, battle->State().mHalfTurn - 1);
+        if (!SendHeadlessTurn(*battle, *lobby, battle->State().mHalfTurn - 1, digest)) allSent = false;
+        digest += "turn " + TurnFileName(battle->State().mHalfTurn - 1) + " end " + TurnEndHash(*battle) + " state " +
                   watch.Hash() + "\n";
       }
       print(records);
@@ -785,8 +786,8 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
       result = HEADLESS_EXIT_WATCHDOG;
       break;
     }
-    if (battle->mHalfTurn != halfTurn) {
-      halfTurn = battle->mHalfTurn;
+    if (battle->State().mHalfTurn != halfTurn) {
+      halfTurn = battle->State().mHalfTurn;
       ticks = 0;
     }
     if (bool saved = true; saveLoad.Frame(*battle, halfTurn, digest.size(), error, saved)) {
@@ -809,9 +810,9 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     if (replays) {
       watch.AfterUpdate(*battle);
       // The next update ends the replayed turn unless something is still shown.
-      if (battle->mReplayPosition == -3) {
+      if (battle->State().mReplayPosition == -3) {
         replayedHash = TurnStateHash(*battle);
-        replayedTick = battle->mTurnTick;
+        replayedTick = battle->State().mTurnTick;
       }
     }
     lines.AddNewOrders();
@@ -831,7 +832,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   // battle is checked once more with its winner known, as the frames up to the results check
   // it: the achievements met by winning (lose no more than so many, hold the points) are met
   // only then.
-  if (options.achievementRecord && battle->mWinner != NO_WINNER) {
+  if (options.achievementRecord && battle->State().mWinner != NO_WINNER) {
     battle->CheckAchievements();
     TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
     if (!battle->RecordAchievements(slots)) {

@@ -133,7 +133,7 @@ bool PlayBattle(CGame& game, std::uint32_t aiSides, std::string& digest, std::in
       game.Update();
       lines.AddNewOrders();
     }
-    winner = battle.mWinner;
+    winner = battle.State().mWinner;
     sides.EndAtWinner();
     lines.Finish({});
   }

@@ -11,7 +11,7 @@ CHeadlessForcePanel::CHeadlessForcePanel(UIObjectId id, CUIObject* parent) : CUI
 
 bool CHeadlessForcePanel::BuyLines(CBattleDisplay& battle, const std::vector<TForceLine>& lines, std::string& error) {
   for (const TForceLine& line : lines) {
-    if (line.side != (battle.mSideToMove & 1)) {
+    if (line.side != (battle.State().mSideToMove & 1)) {
       error = "--force: side " + std::to_string(line.side) + " does not choose a force here";
       return false;
     }

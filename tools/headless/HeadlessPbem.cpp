@@ -215,7 +215,7 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
     if (received) digest += KernelFormat("received force step %u\n", receivedStep);
     if (step == 1) {
       sent = SaveHeadlessTurn(battle);
-      digest += KernelFormat("%s force step %d\n", sent ? "sent" : "not sent", battle.mForcePhase);
+      digest += KernelFormat("%s force step %d\n", sent ? "sent" : "not sent", battle.State().mForcePhase);
       return sent ? result : HEADLESS_EXIT_REFUSED;
     }
   } else {
@@ -223,16 +223,16 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
   }
   if (received && receivedStep == 0) {
     CParserFile& file = *received;
-    if (file.HasError() || !battle.LoadBattle(file) || !battle.mHasInitialState) {
+    if (file.HasError() || !battle.LoadBattle(file) || !battle.State().mHasInitialState) {
       digest += "received turn refused\n";
       return HEADLESS_EXIT_REFUSED;
     }
     // The battle took the file only with the sides the lobby records: the file hands the move
     // to this player's side, so its orders are the other side's.
-    const std::size_t orders = battle.mReplayOrders.size();
+    const std::size_t orders = battle.State().mReplayOrders.size();
     const TReceivedReplay replay = ReplayReceivedTurn(battle, options.maxTicksPerTurn);
     digest += replay.outOfStep + replay.notRun + ChatListLines(battle);
-    digest += KernelFormat("received turn %d orders %zu end %s state %s\n", battle.mHalfTurn - 1, orders,
+    digest += KernelFormat("received turn %d orders %zu end %s state %s\n", battle.State().mHalfTurn - 1, orders,
                            replay.endHash.c_str(), replay.stateHash.c_str());
     if (!replay.ended) {
       digest += "watchdog: the replay did not end\n";
@@ -240,8 +240,8 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
     }
     if (!replay.InStep()) result = HEADLESS_EXIT_OUT_OF_STEP;
   }
-  if (battle.mSideToMove != local || battle.mWinner != NO_WINNER) {
-    digest += KernelFormat("no turn to play: side %d to move, winner %d\n", battle.mSideToMove, battle.mWinner);
+  if (battle.State().mSideToMove != local || battle.State().mWinner != NO_WINNER) {
+    digest += KernelFormat("no turn to play: side %d to move, winner %d\n", battle.State().mSideToMove, battle.State().mWinner);
     return result;
   }
 
@@ -251,7 +251,7 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
   watch.TurnBegins(battle);
   CComputerSides sides(battle, options.aiSides, [&session] { return session.AnswerYes(); });
   const auto sendTurn = [&] {
-    const std::int32_t halfTurn = battle.mHalfTurn - 1;
+    const std::int32_t halfTurn = battle.State().mHalfTurn - 1;
     AddHeadlessChat(battle, chat, halfTurn);
     sent = SaveHeadlessTurn(battle);
     digest += KernelFormat("%s turn %d end %s state %s\n", sent ? "sent" : "not sent", halfTurn,

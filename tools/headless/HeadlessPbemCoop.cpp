@@ -19,7 +19,7 @@ namespace {
 
 // Where the battle stands in the co-operative round: a press of the end-turn button that
 // changed it has ended the phase by itself.
-std::int32_t RoundStep(const CBattleDisplay& battle) { return battle.mHalfTurn * 3 + battle.mCoopPhase; }
+std::int32_t RoundStep(const CBattleDisplay& battle) { return battle.State().mHalfTurn * 3 + battle.State().mCoopPhase; }
 
 }  // namespace
 
@@ -50,18 +50,18 @@ int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& 
   int result = HEADLESS_EXIT_OK;
   if (!turn.empty()) {
     CParserFile file(turn.data(), turn.size(), false, nullptr, PARSER_ERRORS_RETURN);
-    if (file.HasError() || !battle.LoadBattle(file) || !battle.mHasInitialState) {
+    if (file.HasError() || !battle.LoadBattle(file) || !battle.State().mHasInitialState) {
       digest += "received turn refused\n";
       return HEADLESS_EXIT_REFUSED;
     }
-    const std::size_t orders = battle.mReplayOrders.size();
+    const std::size_t orders = battle.State().mReplayOrders.size();
     const TReceivedReplay replay = ReplayReceivedTurn(battle, options.maxTicksPerTurn);
     // The other partner's phase was played at the half-turn this one's shares (partner 0's),
     // or two half-turns before this one's, the computer's phase between (partner 1's).
     const std::int32_t other = 1 - partner;
     digest += replay.outOfStep + ChatListLines(battle);
     digest += KernelFormat("received turn %d partner %d orders %zu end %s state %s\n",
-                           battle.mHalfTurn - (other == 1 ? 2 : 0), other, orders, replay.endHash.c_str(),
+                           battle.State().mHalfTurn - (other == 1 ? 2 : 0), other, orders, replay.endHash.c_str(),
                            replay.stateHash.c_str());
     if (!replay.ended) {
       digest += "watchdog: the replay did not end\n";
@@ -69,9 +69,9 @@ int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& 
     }
     if (!replay.outOfStep.empty()) result = HEADLESS_EXIT_OUT_OF_STEP;
   }
-  if (battle.mSideToMove != 0 || battle.mCoopPhase != partner || battle.mWinner != NO_WINNER) {
-    digest += KernelFormat("no turn to play: side %d phase %d to move, winner %d\n", battle.mSideToMove,
-                           battle.mCoopPhase, battle.mWinner);
+  if (battle.State().mSideToMove != 0 || battle.State().mCoopPhase != partner || battle.State().mWinner != NO_WINNER) {
+    digest += KernelFormat("no turn to play: side %d phase %d to move, winner %d\n", battle.State().mSideToMove,
+                           battle.State().mCoopPhase, battle.State().mWinner);
     return result;
   }
 
@@ -83,7 +83,7 @@ int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& 
   // After a received turn the phase began within the last update of its replay, and that
   // update ran the phase's first tick: the watch counts it as the replay of this phase would.
   if (!turn.empty()) watch.AfterUpdate(battle);
-  const std::int32_t halfTurn = battle.mHalfTurn;
+  const std::int32_t halfTurn = battle.State().mHalfTurn;
   const auto sendTurn = [&] {
     AddHeadlessChat(battle, chat, halfTurn);
     sent = SaveHeadlessTurn(battle);

@@ -3,6 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/ComputerSides.h"
 #include "battle/orders/ControllerPacer.h"
+#include "battle/state/BattleStateAccess.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "tools/headless/HeadlessTurnFiles.h"
 
@@ -12,7 +13,7 @@ int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControlle
   CBattleDisplay& battle = session.Battle();
   bool ended = false;
   bool sent = false;
-  battle.mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
+  ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
     sent = sendTurn();
     ended = true;
   };
@@ -33,7 +34,7 @@ int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControlle
     battle.Update(true, true);
     watch.AfterUpdate(battle);
   }
-  battle.mTurnOrdersObserver = nullptr;
+  ScreenState(battle).mTurnOrdersObserver = nullptr;
   if (ended && !sent) result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
   return result;
 }

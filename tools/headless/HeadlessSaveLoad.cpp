@@ -43,7 +43,7 @@ namespace {
 // chain, no reaction, no unit moving, no order waiting. The computer's turn holds the player's
 // input but is such a point as well.
 bool IsIdle(CBattleDisplay& battle) {
-  if (battle.mPhase != BATTLE_PHASE_TURNS || battle.GetReactionCount() != 0 || !battle.mPendingOrders.empty() ||
+  if (battle.State().mPhase != BATTLE_PHASE_TURNS || battle.GetReactionCount() != 0 || !battle.State().mPendingOrders.empty() ||
       !battle.IsActionManagerIdle(false) || battle.IsAnyUnitMoving())
     return false;
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
@@ -101,7 +101,7 @@ bool CHeadlessSaveLoad::Save(CBattleDisplay& battle, std::size_t digestSize, std
 bool CHeadlessSaveLoad::Frame(CBattleDisplay& battle, std::int32_t halfTurn, std::size_t digestSize,
                               std::string& error, bool& ok) {
   ok = true;
-  mFrameHalfTurn = battle.mHalfTurn;
+  mFrameHalfTurn = battle.State().mHalfTurn;
   if (!mReached) {
     if (!IsTheFrame(battle, halfTurn)) return false;
     if (!Save(battle, digestSize, error)) {
@@ -117,7 +117,7 @@ bool CHeadlessSaveLoad::Frame(CBattleDisplay& battle, std::int32_t halfTurn, std
 bool CHeadlessSaveLoad::BeforeUpdate(CBattleDisplay& battle, std::size_t digestSize, std::string& error) {
   // Only a half-turn that the players' input began in this frame: other frames were looked
   // at before the input.
-  if (battle.mHalfTurn == mFrameHalfTurn || !battle.IsAITurn() || !IsTheFrame(battle, battle.mHalfTurn)) return true;
+  if (battle.State().mHalfTurn == mFrameHalfTurn || !battle.IsAITurn() || !IsTheFrame(battle, battle.State().mHalfTurn)) return true;
   if (!Save(battle, digestSize, error)) return false;
   // This frame counts as the frame of the save, as the load's first frame does.
   mFrames = 1;

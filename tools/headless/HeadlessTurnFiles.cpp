@@ -5,6 +5,7 @@
 #include "battle/VizQueue.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/orders/ControllerLine.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
@@ -80,11 +81,11 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   // tiles' threat maps are the computer's scratch: its planning fills them on the machine that
   // plays it, and a machine that only replays its orders holds what those orders wrote. What
   // a turn did with them shows in its units' moves, which the hash keeps.
-  const std::int32_t selected = battle.mSelectedUnit;
-  battle.mSelectedUnit = -1;
+  const std::int32_t selected = battle.State().mSelectedUnit;
+  ScreenState(battle).mSelectedUnit = -1;
   // A co-operative partner's number is each machine's own.
-  const std::int32_t partner = battle.mLocalCoopSlot;
-  battle.mLocalCoopSlot = -1;
+  const std::int32_t partner = battle.State().mLocalCoopSlot;
+  ScreenState(battle).mLocalCoopSlot = -1;
   std::vector<std::pair<std::int32_t, std::int32_t>> destinations;
   std::vector<std::uint8_t> ordered;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
@@ -111,7 +112,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   }
   std::vector<std::pair<std::uint32_t, TBattleAnimSlot>> pinModels;
   for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) {
-    TBattleAnimSlot& slot = battle.mAnimSlots[i];
+    TBattleAnimSlot& slot = ScreenState(battle).mAnimSlots[i];
     if (!slot.IsUsed() || !IsMapPinMarkerId(slot.loop)) continue;
     pinModels.emplace_back(i, slot);
     slot = TBattleAnimSlot{};
@@ -148,8 +149,8 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   BattleState state;
   battle.WriteBattleState(&state);
   for (auto& [script, globals] : computer) script->GetGlobals() = globals;
-  battle.mSelectedUnit = selected;
-  battle.mLocalCoopSlot = partner;
+  ScreenState(battle).mSelectedUnit = selected;
+  ScreenState(battle).mLocalCoopSlot = partner;
   std::size_t at = 0;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     CSide& side = battle.GetSide(s);
@@ -171,7 +172,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
       std::copy(threats[at].begin(), threats[at].end(), tile.threat);
     }
   if (texts) *battle.GetTextManager() = *texts;
-  for (const auto& [index, slot] : pinModels) battle.mAnimSlots[index] = slot;
+  for (const auto& [index, slot] : pinModels) ScreenState(battle).mAnimSlots[index] = slot;
   BattleState copy;
   state.CopyTo(copy);
   char text[24];
@@ -203,20 +204,20 @@ void CReplayEndWatch::TurnBegins(CBattleDisplay& battle) {
   HoldComputer(battle);
 }
 
-void CReplayEndWatch::BeforeInput(const CBattleDisplay& battle) { mRecords = battle.mReplayOrders.size(); }
+void CReplayEndWatch::BeforeInput(const CBattleDisplay& battle) { mRecords = battle.State().mReplayOrders.size(); }
 
 void CReplayEndWatch::HoldComputer(CBattleDisplay& battle) const {
   // The computer does not end a turn before its replay would: its end waits. A turn that
   // begins within an update (in the local mode, where the replay of the turn before ends)
   // would otherwise end in that update when the computer has nothing to do.
-  if (battle.mReplayPosition == -1 && mPosition != kOver && battle.IsAITurn() && battle.mAIEndDelay < 2)
-    battle.mAIEndDelay = 2;
+  if (battle.State().mReplayPosition == -1 && mPosition != kOver && battle.IsAITurn() && battle.State().mAIEndDelay < 2)
+    ScreenState(battle).mAIEndDelay = 2;
 }
 
 void CReplayEndWatch::BeforeUpdate(CBattleDisplay& battle) {
   NoteTurn(battle);
   // Only the turn as played is watched, not its replay in the local mode.
-  if (battle.mReplayPosition != -1 || mPosition == kOver) return;
+  if (battle.State().mReplayPosition != -1 || mPosition == kOver) return;
   HoldComputer(battle);
   // The local mode's replay begins within the end of the turn just played and runs the
   // records of tick 0 there, before the turn's first update: its wind-down may already rise
@@ -232,7 +233,7 @@ void CReplayEndWatch::BeforeUpdate(CBattleDisplay& battle) {
   const bool last = mPosition == (mLocal ? -2 : -3);
   if (mLocal || mPosition == -3) {
     auto& [tick, hash] = mNear[mPosition - kFirstNear];
-    tick = battle.mTurnTick;
+    tick = battle.State().mTurnTick;
     hash = TurnStateHash(battle);
     if (mPosition == -3) mHash = hash;
   }
@@ -241,22 +242,22 @@ void CReplayEndWatch::BeforeUpdate(CBattleDisplay& battle) {
 
 void CReplayEndWatch::AfterUpdate(CBattleDisplay& battle) {
   NoteTurn(battle);
-  if (battle.mReplayPosition != -1) return;
+  if (battle.State().mReplayPosition != -1) return;
   // A turn of the local mode begins within the update that ends the replay of the one
   // before, and that update runs its tick 0: its replay would already have risen once there,
   // unless the turn's start shows something (its wind-down then waits from the first update).
   // What the start showed may be over within that tick: the replay then waits one update
   // more than the watch counts, and ends the turn where the watch takes its hash at -2.
-  if (mPosition == kFirstUpdate && mLocal && battle.mTurnTick >= 1) {
+  if (mPosition == kFirstUpdate && mLocal && battle.State().mTurnTick >= 1) {
     mPosition = WindDownWaits(battle) ? -45 : -44;
     return;
   }
   // The replay runs the records of an update's tick in that update, and winds down from
   // there; without records it winds down from the turn's first update, the one that runs its
   // tick 0 (the update that began the turn, when the turn began before that update's tick).
-  const bool tickZero = battle.mTurnTick <= 1;
-  if ((mPosition == kFirstUpdate && battle.mTurnTick >= 1) ||
-      (battle.mReplayOrders.size() != mRecords && !(mLocal && tickZero))) {
+  const bool tickZero = battle.State().mTurnTick <= 1;
+  if ((mPosition == kFirstUpdate && battle.State().mTurnTick >= 1) ||
+      (battle.State().mReplayOrders.size() != mRecords && !(mLocal && tickZero))) {
     mPosition = -45;
     ForgetHashes();
   }
@@ -270,11 +271,11 @@ const std::string& CReplayEndWatch::HashAt(std::int32_t turnTick) const {
 }
 
 void CReplayEndWatch::NoteTurn(const CBattleDisplay& battle) {
-  if (battle.mHalfTurn == mHalfTurn) return;
-  mHalfTurn = battle.mHalfTurn;
+  if (battle.State().mHalfTurn == mHalfTurn) return;
+  mHalfTurn = battle.State().mHalfTurn;
   mPosition = kFirstUpdate;
   ForgetHashes();
-  mRecords = battle.mReplayOrders.size();
+  mRecords = battle.State().mReplayOrders.size();
 }
 
 void CReplayEndWatch::ForgetHashes() {
@@ -303,7 +304,7 @@ void AddHeadlessChat(CBattleDisplay& battle, const std::vector<TControllerChat> 
       TChatMessage message;
       message.side = side;
       message.text = OsUtf8ToUtf16(line.text.c_str()).c_str();
-      battle.mChatMessages.push_back(std::move(message));
+      ScreenState(battle).mChatMessages.push_back(std::move(message));
     }
   }
 }
@@ -325,26 +326,26 @@ bool SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int3
 
 TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrames) {
   TReceivedReplay replay;
-  auto observer = std::move(battle.mTurnOrdersObserver);
-  battle.mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) { replay.endHash = TurnEndHash(battle); };
+  auto observer = std::move(battle.State().mTurnOrdersObserver);
+  ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) { replay.endHash = TurnEndHash(battle); };
   gOutOfStepLines = &replay.outOfStep;
   KernelSetLogHook(CatchOutOfStep);
   battle.StartReplay();
-  const std::uint32_t notRunBefore = battle.mReplayRecordsNotRun;
+  const std::uint32_t notRunBefore = battle.State().mReplayRecordsNotRun;
   std::int32_t frames = 0;
   // The replay starts at the first update and is over when its position is idle again.
   do {
     battle.Update(true, true);
     ++frames;
     // The next update ends the turn unless something is still shown: the state until then.
-    if (battle.mReplayPosition == -3) replay.stateHash = TurnStateHash(battle);
-  } while (battle.mReplayPosition != -1 && frames < maxFrames);
+    if (battle.State().mReplayPosition == -3) replay.stateHash = TurnStateHash(battle);
+  } while (battle.State().mReplayPosition != -1 && frames < maxFrames);
   KernelSetLogHook(nullptr);
   gOutOfStepLines = nullptr;
   replay.ended = frames < maxFrames;
-  if (const std::uint32_t notRun = battle.mReplayRecordsNotRun - notRunBefore; notRun != 0)
+  if (const std::uint32_t notRun = battle.State().mReplayRecordsNotRun - notRunBefore; notRun != 0)
     replay.notRun = "received orders that did not run: " + std::to_string(notRun) + " (error.log names them)\n";
-  battle.mTurnOrdersObserver = std::move(observer);
+  ScreenState(battle).mTurnOrdersObserver = std::move(observer);
   return replay;
 }
 
@@ -398,7 +399,7 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     const bool skirmish = !file.HasError() && IsSkirmishFile(file);
     if (!skirmish) session.Begin();
     const bool loaded = !file.HasError() && (skirmish ? session.Load(file) : battle.LoadBattle(file));
-    if (!loaded || !battle.mHasInitialState) {
+    if (!loaded || !battle.State().mHasInitialState) {
       digest += "turn " + name + " refused\n";
       // The digest keeps to the refusal; the reason goes to standard error with the run's code.
       error = name + (file.HasError() ? std::string(" is damaged: ") + file.GetError()
@@ -407,9 +408,9 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
       result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
       continue;
     }
-    const std::size_t orders = battle.mReplayOrders.size();
+    const std::size_t orders = battle.State().mReplayOrders.size();
     if (!corrupted && orders > 0) {
-      battle.mReplayOrders[0].seedBefore ^= 0x5A5A5A5Au;
+      ScreenState(battle).mReplayOrders[0].seedBefore ^= 0x5A5A5A5Au;
       corrupted = true;
     }
     const TReceivedReplay replay = ReplayReceivedTurn(battle, options.maxTicksPerTurn);

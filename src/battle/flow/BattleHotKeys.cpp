@@ -5,6 +5,7 @@
 // games, the editor's keys only in the editor and the battle's only outside it. The camera's
 // pan, turn, tilt and zoom keys are read with the camera; X, its map view, is a row here.
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include "battle/VizQueue.h"
 #include "battle/seams/BattleInput.h"
@@ -68,7 +69,7 @@ struct THotKey {
 void Toggle(std::uint8_t& flag) { flag = flag ? 0 : 1; }
 
 // The side to move's player watches their own side: the selection keys pick among its units.
-bool OwnView(const THotKeyFrame& f) { return f.battle.mSideToMove == f.battle.mViewingSide && !f.editor; }
+bool OwnView(const THotKeyFrame& f) { return f.battle.State().mSideToMove == f.battle.State().mViewingSide && !f.editor; }
 
 // The script debugger's keys: the selected unit's script (0), the core rules (1), the computer
 // opponent's (2), the scenario's (3). The debugger stops the script's next statement; with no
@@ -79,7 +80,7 @@ void OpenScriptDebugger(CBattleDisplay& battle, std::int32_t which) {
     const CUnit* unit = battle.GetSelectedUnit();
     script = unit ? unit->mScript : nullptr;
   } else {
-    script = which == 1 ? battle.mCoreScript : which == 2 ? battle.mAIScript : battle.mScenarioScript;
+    script = which == 1 ? battle.State().mCoreScript : which == 2 ? battle.State().mAIScript : battle.State().mScenarioScript;
   }
   if (script && script->GetScript() && ScriptDebuggerCanOpen()) {
     script->GetScript()->Debugger().Open();
@@ -96,11 +97,11 @@ void Debugger(const THotKeyFrame& f, std::int32_t which) { OpenScriptDebugger(f.
 
 const THotKey kHotKeys[] = {
     // The close view, for a picture of the battle: not while forces are still being chosen.
-    {'3', kShift, 0, 0, [](const THotKeyFrame& f) { return f.battle.mPhase != BATTLE_PHASE_NO_MAP_INPUT; },
+    {'3', kShift, 0, 0, [](const THotKeyFrame& f) { return f.battle.State().mPhase != BATTLE_PHASE_NO_MAP_INPUT; },
      [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleCloseView(); }, 0},
-    {'G', 0, kCtrl, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mHideOverlays); }, 0},
+    {'G', 0, kCtrl, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mHideOverlays); }, 0},
     {'M', 0, kCtrl, 0, [](const THotKeyFrame&) { return !gUnitIconsLocked; },
-     [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mHideUnitIcons); }, 0},
+     [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mHideUnitIcons); }, 0},
     // The whole map framed, and back to where the camera was.
     {'X', 0, 0, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleMapView(); }, 0},
     // The kills and losses so far, unless a plug-in's screen is up.
@@ -112,11 +113,11 @@ const THotKey kHotKeys[] = {
      ShowResults, 0},
     {BATTLE_KEY_SPACE, 0, 0, kBattle | kUnblocked, nullptr,
      [](const THotKeyFrame& f, std::int32_t) {
-       f.battle.mSelectedUnit = -1;
+       ScreenState(f.battle).mSelectedUnit = -1;
        f.battle.Presenter().ClearOrderButtons();
      },
      0},
-    {BATTLE_KEY_RETURN, 0, 0, 0, [](const THotKeyFrame& f) { return !f.battle.mBattleEnded; },
+    {BATTLE_KEY_RETURN, 0, 0, 0, [](const THotKeyFrame& f) { return !f.battle.State().mBattleEnded; },
      [](const THotKeyFrame& f, std::int32_t) { f.battle.OnEndTurnButton(); }, 0},
     // The map pins panel and the unit list are this player's views, in any game.
     {'P', 0, kCtrl, kBattle, nullptr, TogglePins, 0},
@@ -139,30 +140,30 @@ const THotKey kHotKeys[] = {
      },
      0},
     // The computer's units wait for the step key one by one.
-    {'8', 0, kShift | kCtrl, kDebug, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mAIStepMode); },
+    {'8', 0, kShift | kCtrl, kDebug, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mAIStepMode); },
      0},
     // U alone shows everything, and the battle's common panel goes while it does; with Ctrl,
     // the battle's debug switch (the debug saves of each turn, the computer's side shown with
     // Shift). Ctrl + Shift + U belongs to the layout editor.
     {'U', 0, kShift | kCtrl, kDebug | kSolo, nullptr,
      [](const THotKeyFrame& f, std::int32_t) {
-       Toggle(f.battle.mShowAll);
+       Toggle(ScreenState(f.battle).mShowAll);
        f.battle.UpdateLineOfSight();
-       f.battle.UI().SetScreenStateFlag("BattleCommon", f.battle.mShowAll);
+       f.battle.UI().SetScreenStateFlag("BattleCommon", f.battle.State().mShowAll);
      },
      0},
-    {'U', kCtrl, kShift, kDebug | kSolo, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mDebugOption); },
+    {'U', kCtrl, kShift, kDebug | kSolo, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mDebugOption); },
      0},
     // With Shift, the UI's debug line (what the unit camera reports of its unit) shows while
     // everything is not shown, and goes when it is.
     {'U', kShift, kCtrl, kDebug | kSolo, nullptr,
      [](const THotKeyFrame& f, std::int32_t) {
-       if (CUIManager* manager = GetUIManager()) manager->mDebugFlag = !f.battle.mShowAll;
+       if (CUIManager* manager = GetUIManager()) manager->mDebugFlag = !f.battle.State().mShowAll;
      },
      0},
     {'V', 0, 0, kDebug | kSolo, [](const THotKeyFrame& f) { return !(f.ctrl && f.editor); },
      [](const THotKeyFrame& f, std::int32_t) {
-       f.battle.mViewingSide = f.battle.mViewingSide == 0 ? 1 : 0;
+       ScreenState(f.battle).mViewingSide = ScreenState(f.battle).mViewingSide == 0 ? 1 : 0;
        f.battle.UpdateLineOfSight();
      },
      0},
@@ -175,17 +176,17 @@ const THotKey kHotKeys[] = {
     {BATTLE_KEY_F3 + 2, 0, 0, kDebug | kSolo, nullptr, Debugger, 2},
     {BATTLE_KEY_F7, 0, kShift, kDebug | kSolo, nullptr, Debugger, 3},
     // The fog, and the shading of the tiles the viewing side does not see.
-    {BATTLE_KEY_F6, 0, kShift | kCtrl, kDebug, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mNoFog); }, 0},
-    {BATTLE_KEY_F7, kShift, kCtrl, kDebug, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(f.battle.mNoFogShading); },
+    {BATTLE_KEY_F6, 0, kShift | kCtrl, kDebug, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mNoFog); }, 0},
+    {BATTLE_KEY_F7, kShift, kCtrl, kDebug, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mNoFogShading); },
      0},
     {BATTLE_KEY_TAB, kShift, 0, kDebug | kUnblocked, nullptr,
-     [](const THotKeyFrame& f, std::int32_t) { f.battle.mDebugDisplayMode = (f.battle.mDebugDisplayMode + 1) % 7; }, 0},
+     [](const THotKeyFrame& f, std::int32_t) { ScreenState(f.battle).mDebugDisplayMode = (ScreenState(f.battle).mDebugDisplayMode + 1) % 7; }, 0},
     {BATTLE_KEY_TAB, 0, 0, kUnblocked, [](const THotKeyFrame& f) { return !(f.debug && f.shift) && OwnView(f); },
      [](const THotKeyFrame& f, std::int32_t) {
        const std::int32_t next = f.battle.NextSelectableUnit(1);
        if (next < 0) return;
        f.battle.SetCurrentSelectedUnit(next);
-       f.battle.mSelectHighlight = SELECT_HIGHLIGHT_TICKS;
+       ScreenState(f.battle).mSelectHighlight = SELECT_HIGHLIGHT_TICKS;
      },
      0},
     {'N', 0, 0, kUnblocked, OwnView,
@@ -217,20 +218,20 @@ const THotKey kHotKeys[] = {
      [](const THotKeyFrame& f, std::int32_t) {
        CEditorPanels* panels = f.battle.GetEditorPanels();
        const CClipboard* clipboard = panels ? panels->Clipboard() : nullptr;
-       if (clipboard && clipboard->GetWidth() > 0) f.battle.mEditorPastePending = 1;
+       if (clipboard && clipboard->GetWidth() > 0) ScreenState(f.battle).mEditorPastePending = 1;
      },
      0},
     {'H', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.RefreshEditorVisibility(); }, 0},
     // The next two clicks on the map choose a rectangle's corners.
     {'L', 0, kCtrl, kEditor, nullptr,
      [](const THotKeyFrame& f, std::int32_t) {
-       f.battle.mCopyCornerStep = 1;
-       f.battle.mCopySelected = false;
+       ScreenState(f.battle).mCopyCornerStep = 1;
+       ScreenState(f.battle).mCopySelected = false;
      },
      0},
     // The brush turns a quarter turn: the tiles and objects it puts down next.
     {'R', 0, kCtrl, kEditor, nullptr,
-     [](const THotKeyFrame& f, std::int32_t) { f.battle.mEditorBrush.rotation = (f.battle.mEditorBrush.rotation + 1) & 3; },
+     [](const THotKeyFrame& f, std::int32_t) { ScreenState(f.battle).mEditorBrush.rotation = (ScreenState(f.battle).mEditorBrush.rotation + 1) & 3; },
      0},
     {'O', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.FillChosenRectangleMarks(); }, 0},
     {BATTLE_KEY_MINUS, 0, kCtrl, kEditor, nullptr,

@@ -1,6 +1,7 @@
 #include "battle/orders/ControllerPacer.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include <utility>
 
@@ -19,19 +20,19 @@ void CControllerPacer::SetLines(std::int32_t side, std::vector<TControllerLine> 
 
 TControllerStep CControllerPacer::BeforeInput(CBattleDisplay& battle, bool player, bool holdEnd) {
   TControllerStep step;
-  if (battle.mHalfTurn != mHalfTurn) {
-    mHalfTurn = battle.mHalfTurn;
+  if (battle.State().mHalfTurn != mHalfTurn) {
+    mHalfTurn = battle.State().mHalfTurn;
     mProgress = 0;
   }
   // A player acts on what a frame showed: the battle's first frame comes before any input.
-  const bool shown = battle.mHalfTurn != 0 || battle.mTurnTick != 0;
+  const bool shown = battle.State().mHalfTurn != 0 || battle.State().mTurnTick != 0;
   const bool takesInput =
-      player && shown && battle.mWinner == NO_WINNER && !battle.IsInputBlocked() && battle.mPendingOrders.empty();
+      player && shown && battle.State().mWinner == NO_WINNER && !battle.IsInputBlocked() && battle.State().mPendingOrders.empty();
   if (!takesInput) {
     mProgress = 0;
     return step;
   }
-  const std::int32_t side = battle.mSideToMove & 1;
+  const std::int32_t side = battle.State().mSideToMove & 1;
   const std::vector<TControllerLine>& lines = mLines[side];
   std::size_t& next = mNext[side];
   while (next < lines.size() && lines[next].halfTurn < mHalfTurn) ++next;
@@ -51,7 +52,7 @@ TControllerStep CControllerPacer::BeforeInput(CBattleDisplay& battle, bool playe
     return step;
   }
   // The end-turn key: in a deployment it ends the deployment first.
-  if (battle.mPhase == BATTLE_PHASE_DEPLOYMENT || (battle.CanEndTurn() && !holdEnd)) step.action = CONTROLLER_END_TURN;
+  if (battle.State().mPhase == BATTLE_PHASE_DEPLOYMENT || (battle.CanEndTurn() && !holdEnd)) step.action = CONTROLLER_END_TURN;
   return step;
 }
 
@@ -62,8 +63,8 @@ bool CControllerPacer::LookTile(CBattleDisplay& battle, const TControllerLine& l
   // centre goes a tile from the end nearer the eye towards the other, two for a far one, and
   // halfway between them across the view.
   // The axis the camera looks along, and which way, from the heading in whole quarter turns.
-  std::int32_t quarter = static_cast<std::int32_t>((battle.mCameraHeading + 45.0f) / 90.0f);
-  if (battle.mCameraHeading + 45.0f < 0.0f) --quarter;
+  std::int32_t quarter = static_cast<std::int32_t>((battle.State().mCameraHeading + 45.0f) / 90.0f);
+  if (battle.State().mCameraHeading + 45.0f < 0.0f) --quarter;
   quarter = ((quarter % 4) + 4) % 4;
   const bool alongX = quarter % 2 == 0;
   const std::int32_t ahead = quarter < 2 ? 1 : -1;
@@ -81,8 +82,8 @@ bool CControllerPacer::LookTile(CBattleDisplay& battle, const TControllerLine& l
 }
 
 void CControllerPacer::LookAt(CBattleDisplay& battle, std::int32_t x, std::int32_t y) {
-  battle.mCameraTarget[0] = static_cast<float>(x) + 0.5f;
-  battle.mCameraTarget[1] = static_cast<float>(y) + 0.5f;
+  ScreenState(battle).mCameraTarget[0] = static_cast<float>(x) + 0.5f;
+  ScreenState(battle).mCameraTarget[1] = static_cast<float>(y) + 0.5f;
   battle.TakeCamera();
-  battle.mTargetX = -1;
+  ScreenState(battle).mTargetX = -1;
 }

@@ -64,12 +64,12 @@ void WritePendingKeys(std::FILE* file, CBattleDisplay& battle) {
   if (combat.mActingUnit) std::fprintf(file, "REACTTO %d %d\n", combat.mActingUnit->GetId(), combat.mReactionMode);
   if (!battle.IsAITurn()) return;
   const std::int32_t count =
-      std::clamp<std::int32_t>(battle.mAIUnitCount, 0, static_cast<std::int32_t>(MAX_AI_UNIT_LIST));
+      std::clamp<std::int32_t>(battle.State().mAIUnitCount, 0, static_cast<std::int32_t>(MAX_AI_UNIT_LIST));
   const CUnit* current = battle.GetSelectedUnit();
-  std::fprintf(file, "AITURN %d %d %d %d %d %d\n", count, battle.mAICursor, battle.mAIPass, battle.mAIPassLimit,
-               battle.mAIEndDelay, current && current->mAIDone ? 1 : 0);
+  std::fprintf(file, "AITURN %d %d %d %d %d %d\n", count, battle.State().mAICursor, battle.State().mAIPass, battle.State().mAIPassLimit,
+               battle.State().mAIEndDelay, current && current->mAIDone ? 1 : 0);
   std::fprintf(file, "AIUNITS");
-  for (std::int32_t entry : battle.mAIUnitList) std::fprintf(file, " %d", entry);
+  for (std::int32_t entry : battle.State().mAIUnitList) std::fprintf(file, " %d", entry);
   std::fprintf(file, "\n");
 }
 

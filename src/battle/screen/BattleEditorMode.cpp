@@ -1,6 +1,7 @@
 // The battle screen in scenario-editor mode: entering it, the map tools the editor's clicks
 // reach, and the brush that follows the pointer once a frame.
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include "battle/effects/BattleEffectState.h"
 #include "battle/seams/BattleInput.h"
@@ -22,16 +23,16 @@ constexpr std::int32_t kEditorTurn = -2;
 
 // The brush takes what the panels chose: the tool's object or squad template.
 void ChooseBrush(CBattleDisplay& battle) {
-  TEditorBrush& brush = battle.mEditorBrush;
-  brush.tileSet = battle.mEditorSet;
+  TEditorBrush& brush = ScreenState(battle).mEditorBrush;
+  brush.tileSet = battle.State().mEditorSet;
   brush.object = nullptr;
   brush.unitTemplate = -1;
-  const std::int32_t chosen = battle.mEditorTileDef;
-  if (battle.mEditorTool == EDITOR_TOOL_OBJECTS && gObjectManager && chosen >= 0 &&
+  const std::int32_t chosen = battle.State().mEditorTileDef;
+  if (battle.State().mEditorTool == EDITOR_TOOL_OBJECTS && gObjectManager && chosen >= 0 &&
       static_cast<std::uint32_t>(chosen) < gObjectManager->mDefCount) {
     brush.object = &gObjectManager->mDefs[chosen];
   }
-  if (battle.mEditorTool == EDITOR_TOOL_UNITS) brush.unitTemplate = chosen;
+  if (battle.State().mEditorTool == EDITOR_TOOL_UNITS) brush.unitTemplate = chosen;
   // An object is turned by the brush's quarter turns, as a tile is.
   brush.objectDegrees = brush.rotation * 90;
 }

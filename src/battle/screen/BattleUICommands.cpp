@@ -2,6 +2,7 @@
 // name DEPLOYHANDLER. Each control is known by its name; those that ask first act in the
 // answer's callback, and only on "yes".
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattleLobby.h"
@@ -50,20 +51,20 @@ void OnConfirmForceDone(std::int32_t answer) {
 void OnConfirmResizeScenario(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
   if (answer != 1 || !battle || !battle->NewScenario(true)) return;
-  battle->mEditorUnsaved = 1;
+  ScreenState(battle).mEditorUnsaved = 1;
   battle->RefreshScenEdUI();
 }
 
 // The new scenario's size and offset controls: the value each changes, and how.
 enum class ENewScenarioStep { Grow, Shrink, Advance, Retreat };
-using TNewScenarioField = std::int32_t CBattleDisplay::TNewScenarioValues::*;
+using TNewScenarioField = std::int32_t TNewScenarioValues::*;
 struct TNewScenarioStep {
   const char* name;
   TNewScenarioField value;
   TNewScenarioField size;   // the size an offset stays within
   ENewScenarioStep step;
 };
-using TValues = CBattleDisplay::TNewScenarioValues;
+using TValues = TNewScenarioValues;
 constexpr TNewScenarioStep kNewScenarioSteps[] = {
     {"NewScenSizeXUp", &TValues::width, nullptr, ENewScenarioStep::Grow},
     {"NewScenSizeYUp", &TValues::height, nullptr, ENewScenarioStep::Grow},

@@ -95,27 +95,26 @@ void CBattleCamera::SetFieldOfView(float fieldOfView) {
 
 void CBattleCamera::SetCameraRotation(float degrees) {
   if (!mBattle) return;
-  mBattle->mCameraHeading = degrees;
-  mBattle->mCameraHeadingTarget = degrees;
+  mBattle->SetCameraHeading(degrees);
 }
 
 CMCamera& CBattleCamera::GetCamera() { return mCamera; }
 const CMCamera& CBattleCamera::GetCamera() const { return mCamera; }
 
 CBattleCamera::TPose CBattleCamera::BattlePose(const CBattleDisplay& battle) {
-  const CMVector3 target(battle.mCameraTarget[0] * kTile, 0.0f, -(battle.mCameraTarget[1] * kTile));
+  const CMVector3 target(battle.State().mCameraTarget[0] * kTile, 0.0f, -(battle.State().mCameraTarget[1] * kTile));
   TPose pose;
-  float distance = battle.mCameraZoom;
-  if (battle.mCloseView) {
-    Orbit(kCloseViewPitch, battle.mCameraHeading, pose.forward, pose.up);
-    distance = battle.mCloseViewDistance;
-  } else if (battle.mMapView) {
+  float distance = battle.State().mCameraZoom;
+  if (battle.State().mCloseView) {
+    Orbit(kCloseViewPitch, battle.State().mCameraHeading, pose.forward, pose.up);
+    distance = battle.State().mCloseViewDistance;
+  } else if (battle.State().mMapView) {
     // Straight down, the map's x axis up on the screen.
     pose.forward = CMVector3(0.0f, -1.0f, 0.0f);
     pose.up = CMVector3(1.0f, 0.0f, 0.0f);
-    distance = battle.mMapViewHeight;
+    distance = battle.State().mMapViewHeight;
   } else {
-    Orbit(battle.mCameraPitch, battle.IsPreBattleView() ? kPreBattleHeading : battle.mCameraHeading, pose.forward,
+    Orbit(battle.State().mCameraPitch, battle.IsPreBattleView() ? kPreBattleHeading : battle.State().mCameraHeading, pose.forward,
           pose.up);
   }
   CMVector3 back;
@@ -126,12 +125,12 @@ CBattleCamera::TPose CBattleCamera::BattlePose(const CBattleDisplay& battle) {
 
 bool CBattleCamera::UnitCameraPose(TPose& pose) {
   CBattleDisplay& battle = *mBattle;
-  if (!battle.mUnitCamera || battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT) return false;
-  const std::uint32_t viewing = static_cast<std::uint32_t>(battle.mViewingSide) & 1u;
-  if (battle.mSideToMove == battle.mViewingSide && battle.mSelectedUnit >= 0)
-    battle.mUnitCameraUnit[viewing] = battle.mSelectedUnit;
+  if (!battle.State().mUnitCamera || battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT) return false;
+  const std::uint32_t viewing = static_cast<std::uint32_t>(battle.State().mViewingSide) & 1u;
+  if (battle.State().mSideToMove == battle.State().mViewingSide && battle.State().mSelectedUnit >= 0)
+    battle.SetUnitCameraUnit(viewing, battle.State().mSelectedUnit);
   const CSide& side = battle.GetSide(viewing);
-  std::int32_t index = battle.mUnitCameraUnit[viewing];
+  std::int32_t index = battle.State().mUnitCameraUnit[viewing];
   if (!Followable(side, index)) {
     index = -1;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(side.mUnitCount) && index < 0; ++i)
@@ -147,18 +146,17 @@ bool CBattleCamera::UnitCameraPose(TPose& pose) {
   const CBattleMap* map = battle.GetMap();
   const float ground = map ? map->GetHeightAt(tileX, tileY) * MapHeightStep() : 0.0f;
   const CMVector3 target(tileX * kTile,
-                         ground + static_cast<float>(unit.mAttribs[kUnitCameraHeightAttrib]) + battle.mUnitCameraOffset,
+                         ground + static_cast<float>(unit.mAttribs[kUnitCameraHeightAttrib]) + battle.State().mUnitCameraOffset,
                          -(tileY * kTile));
-  battle.mCameraTarget[0] = tileX;
-  battle.mCameraTarget[1] = tileY;
+  battle.SetCameraTarget(tileX, tileY);
   if (ModelCameraPose(unit, tileX, tileY, ground, pose)) return true;
   pose.forward = CMVector3(dx, 0.0f, -dy);
   pose.up = CMVector3(0.0f, 1.0f, 0.0f);
-  const float angle = battle.mUnitCameraAngle * kDegrees;
+  const float angle = battle.State().mUnitCameraAngle * kDegrees;
   const float c = FastCos(angle), s = FastSin(angle);
   const CMVector3 tilt(pose.forward.x * c, -s, pose.forward.z * c);
   CMVector3 back;
-  CMVector3::Scale(tilt, back, battle.mUnitCameraDistance);
+  CMVector3::Scale(tilt, back, battle.State().mUnitCameraDistance);
   CMVector3::Subtract(target, back, pose.eye);
   return true;
 }
@@ -207,15 +205,15 @@ void CBattleCamera::UpdateCamera() {
     pose = BattlePose(*mBattle);
     // A shake of n frames moves the eye in the first n frames drawn, from the shared
     // generator: the battle's own generator never sees it.
-    if (mBattle->mShakeTicks > 0) {
+    if (mBattle->State().mShakeTicks > 0) {
       const float a = static_cast<float>((RandomNumber() & 63) - 31) / 31.0f;
       const float b = static_cast<float>((RandomNumber() & 63) - 31) / 31.0f;
-      const float amount = mBattle->mShakeScale;
+      const float amount = mBattle->State().mShakeScale;
       CMVector3 side;
       CMVector3::Cross(pose.up, side, pose.forward);
       pose.eye += CMVector3(side.x * a * amount, side.y * a * amount, side.z * a * amount);
       pose.eye += CMVector3(pose.up.x * b * amount, pose.up.y * b * amount, pose.up.z * b * amount);
-      --mBattle->mShakeTicks;
+      mBattle->CountShakeFrame();
     }
   }
   mCamera.mEye = pose.eye;
@@ -267,16 +265,16 @@ bool CBattleCamera::InCentralWindow(float x, float y) const {
   for (int c = 0; c < 4; ++c) clip[c] = px * m[0][c] + pz * m[2][c] + m[3][c];
   if (!(clip[3] > 0.0f)) return false;
   const float sx = clip[0] / clip[3], sy = clip[1] / clip[3];
-  const TWindow& window = mBattle->mSlowCamera ? kSlowWindow : kWindow;
+  const TWindow& window = mBattle->State().mSlowCamera ? kSlowWindow : kWindow;
   return sx > window.left && sx < window.right && sy > window.bottom && sy < window.top;
 }
 
 bool CBattleCamera::UpdateCameraFrame(float x, float y, bool once, bool force) {
-  if (!mBattle || mBattle->mUnitCamera) return false;
+  if (!mBattle || mBattle->State().mUnitCamera) return false;
   // Each step goes the whole way (half with the slow camera) at the fixed frame time, and the
   // edges may hold the target short of the point: a step that moves nothing ends the walk.
-  const float scale = kStepFrameMs * (mBattle->mSlowCamera ? 0.5f : 1.0f) / kStepFrameMs;
-  float(&target)[2] = mBattle->mCameraTarget;
+  const float scale = kStepFrameMs * (mBattle->State().mSlowCamera ? 0.5f : 1.0f) / kStepFrameMs;
+  const float(&target)[2] = mBattle->State().mCameraTarget;
   bool moved = false;
   mStepping = true;
   for (int step = 0; step < kMaxSteps; ++step) {
@@ -286,11 +284,9 @@ bool CBattleCamera::UpdateCameraFrame(float x, float y, bool once, bool force) {
     const float dx = x - target[0], dy = y - target[1];
     const float sx = dx * scale, sy = dy * scale;
     if (!(sx * sx + sy * sy < dx * dx + dy * dy)) {
-      target[0] = x;
-      target[1] = y;
+      mBattle->SetCameraTarget(x, y);
     } else {
-      target[0] += sx;
-      target[1] += sy;
+      mBattle->ShiftCameraTarget(sx, sy);
     }
     mBattle->MoveCameraTarget(0.0f, 0.0f, false);
     if (target[0] == before[0] && target[1] == before[1]) break;
@@ -305,14 +301,14 @@ void CBattleCamera::GetCameraFrame(TBattleCameraFrame& frame) {
   frame = TBattleCameraFrame{};
   FrameOf(mStepping ? mLogicCamera : mCamera, frame);
   if (mBattle) {
-    frame.focusX = mBattle->mCameraTarget[0];
-    frame.focusY = mBattle->mCameraTarget[1];
+    frame.focusX = mBattle->State().mCameraTarget[0];
+    frame.focusY = mBattle->State().mCameraTarget[1];
   }
 }
 
 bool CBattleCamera::IsTileOnScreen(std::int32_t x, std::int32_t y) {
   // A camera that follows a unit cannot be stepped: a wait for it would never end.
-  if (!mBattle || mBattle->mUnitCamera) return true;
+  if (!mBattle || mBattle->State().mUnitCamera) return true;
   BuildLogicCamera();
   TBattleCameraFrame frame;
   FrameOf(mLogicCamera, frame);
@@ -325,8 +321,7 @@ void CBattleCamera::FitWholeMap() {
   const CBattleMap* map = mBattle ? mBattle->GetMap() : nullptr;
   if (!map) return;
   const float width = static_cast<float>(map->GetWidth()), height = static_cast<float>(map->GetHeight());
-  mBattle->mCameraTarget[0] = width / 2.0f;
-  mBattle->mCameraTarget[1] = height / 2.0f;
+  mBattle->SetCameraTarget(width / 2.0f, height / 2.0f);
   // The playable map's corners, the border band's width inside each edge.
   const float low = static_cast<float>(MAP_BORDER);
   const float corners[4][2] = {{low, low}, {width - low, low}, {width - low, height - low}, {low, height - low}};
@@ -362,12 +357,12 @@ void CBattleCamera::FitWholeMap() {
     } else {
       break;
     }
-    const float before[3] = {mBattle->mCameraZoom, mBattle->mCloseViewDistance, mBattle->mMapViewHeight};
+    const float before[3] = {mBattle->State().mCameraZoom, mBattle->State().mCloseViewDistance, mBattle->State().mMapViewHeight};
     mBattle->ZoomCamera(step);
     mBattle->ApplyCameraLimits();
     // A limit that holds the zoom ends the fit where it stands.
-    if (before[0] == mBattle->mCameraZoom && before[1] == mBattle->mCloseViewDistance &&
-        before[2] == mBattle->mMapViewHeight) {
+    if (before[0] == mBattle->State().mCameraZoom && before[1] == mBattle->State().mCloseViewDistance &&
+        before[2] == mBattle->State().mMapViewHeight) {
       break;
     }
   }

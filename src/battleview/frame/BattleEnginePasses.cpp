@@ -113,13 +113,13 @@ void CBattleEnginePasses::SetViewTransforms() {
 
 void CBattleEnginePasses::RebuildVisibilityMask() {
   mBattle.BuildVisibilityMask();
-  if (CMDevice* device = CMDevice::GetSystemDevice()) mFogTexture.Refresh(*device, mBattle.mVisibilityMask, true);
+  if (CMDevice* device = CMDevice::GetSystemDevice()) mFogTexture.Refresh(*device, mBattle.State().mVisibilityMask, true);
 }
 
 void CBattleEnginePasses::BuildViewTileSet() {
   mBattle.CollectVisibleTiles();
   // The fog over the tiles follows each sight pass's mask.
-  if (CMDevice* device = CMDevice::GetSystemDevice()) mFogTexture.Refresh(*device, mBattle.mVisibilityMask, false);
+  if (CMDevice* device = CMDevice::GetSystemDevice()) mFogTexture.Refresh(*device, mBattle.State().mVisibilityMask, false);
 }
 
 void CBattleEnginePasses::ResetFrameLighting() {
@@ -158,12 +158,12 @@ CBattleSceneTarget* CBattleEnginePasses::SceneTarget() {
 
 TBattlePassView CBattleEnginePasses::PassView() const {
   TBattlePassView view;
-  view.hideOverlays = mBattle.mHideOverlays != 0;
-  view.hideIcons = mBattle.mHideUnitIcons != 0;
-  view.noFog = mBattle.mNoFog != 0;
-  view.fogShading = !mBattle.mEditorMode && !mBattle.mNoFogShading;
-  view.briefingState = mBattle.mBriefingStage;
-  view.mapViewState = mBattle.mMapView;
+  view.hideOverlays = mBattle.State().mHideOverlays != 0;
+  view.hideIcons = mBattle.State().mHideUnitIcons != 0;
+  view.noFog = mBattle.State().mNoFog != 0;
+  view.fogShading = !mBattle.State().mEditorMode && !mBattle.State().mNoFogShading;
+  view.briefingState = mBattle.State().mBriefingStage;
+  view.mapViewState = mBattle.State().mMapView;
   view.shadowType = mSurfaces.ShadowType();
   if (const CBattleMap* map = mBattle.GetMap()) view.fogColour = map->mCurrentLighting.fogColourPacked;
   return view;
@@ -193,7 +193,7 @@ void CBattleEnginePasses::DrawMapObjects() {
 }
 
 void CBattleEnginePasses::DrawUnits() {
-  mFiguresInput.interfaceHidden = mBattle.mInterfaceHidden != 0;
+  mFiguresInput.interfaceHidden = mBattle.State().mInterfaceHidden != 0;
   mFigures.DrawUnits(mBattle, mFiguresInput, mLabels);
 }
 
@@ -214,7 +214,7 @@ void CBattleEnginePasses::DrawSpriteEffects() {
 
 void CBattleEnginePasses::SetIconSheets() {
   // The editor may change a side's id at any time: its sheets are asked for every frame there.
-  if (mIconSheetsSet && !mBattle.mEditorMode) return;
+  if (mIconSheetsSet && !mBattle.State().mEditorMode) return;
   CBattlePresenter& presenter = mBattle.Presenter();
   mIconMarks->SetTextures(ResolveUITexture(presenter.GetUnitIconSheet(0)),
                           ResolveUITexture(presenter.GetUnitIconSheet(1)),
@@ -224,8 +224,8 @@ void CBattleEnginePasses::SetIconSheets() {
 
 void CBattleEnginePasses::DrawUnitTiles() {
   TUnitTilesInput input;
-  input.hoverX = mBattle.mPointerTile[0];
-  input.hoverY = mBattle.mPointerTile[1];
+  input.hoverX = mBattle.State().mPointerTile[0];
+  input.hoverY = mBattle.State().mPointerTile[1];
   CUIManager* ui = GetUIManager();
   input.forcePanelShown = ui && ui->FindObject("ForceControl");
   if (ui) {
@@ -235,13 +235,13 @@ void CBattleEnginePasses::DrawUnitTiles() {
     input.pointerOverUI = mMinimap.ScreenToTile(x, y);
   }
   // The editor's rectangle as its corners are chosen, and the clipboard about to be pasted.
-  input.brushState = mBattle.mCopyCornerStep;
+  input.brushState = mBattle.State().mCopyCornerStep;
   for (std::uint32_t i = 0; i < 2; ++i) {
-    input.brushStart[i] = mBattle.mCopyCorners[0][i];
-    input.brushEnd[i] = mBattle.mCopyCorners[1][i];
+    input.brushStart[i] = mBattle.State().mCopyCorners[0][i];
+    input.brushEnd[i] = mBattle.State().mCopyCorners[1][i];
   }
   CEditorPanels* panels = mBattle.GetEditorPanels();
-  if (mBattle.mEditorPastePending && panels) input.paste = panels->Clipboard();
+  if (mBattle.State().mEditorPastePending && panels) input.paste = panels->Clipboard();
   if (mFillTilesInput) mFillTilesInput(input);
   DrawMapMarkers(input);
   SetIconSheets();
@@ -285,7 +285,7 @@ void CBattleEnginePasses::DrawEditorUnitLabels() {
 
 void CBattleEnginePasses::DrawTilePreview() {
   const CBattleMap* map = mBattle.GetMap();
-  const TEditorBrush& brush = mBattle.mEditorBrush;
+  const TEditorBrush& brush = mBattle.State().mEditorBrush;
   CBattleSceneTarget* target = SceneTarget();
   // A single cell's packed id is no definition of the store: only whole definitions are shown.
   if (!target || !map || !gTileSets || brush.mode != EDITOR_BRUSH_TILES || brush.singleCell || brush.selection < 0 ||
@@ -345,10 +345,10 @@ void CBattleEnginePasses::UpdateWeather() {
   mWeather->SetKind(kind - 1);
   mWeather->Begin();
   // The wind blows across the view.
-  const float wind = mBattle.mCameraHeading + 90.0f;
+  const float wind = mBattle.State().mCameraHeading + 90.0f;
   const CVisibleTiles& tiles = mBattle.GetVisibleTiles();
   WalkWeatherRings(
-      mBattle.mCameraTarget[0], mBattle.mCameraTarget[1], map->GetWidth(), map->GetHeight(),
+      mBattle.State().mCameraTarget[0], mBattle.State().mCameraTarget[1], map->GetWidth(), map->GetHeight(),
       [&tiles](std::int32_t x, std::int32_t y) { return tiles.IsVisible(x, y); },
       [this, wind](std::int32_t x, std::int32_t y) { mWeather->Update(x, y, wind); });
   mWeather->End();
@@ -376,13 +376,13 @@ void CBattleEnginePasses::DrawMinimap() {
 }
 
 void CBattleEnginePasses::DrawCompass(std::int32_t width, std::int32_t height) {
-  CUIObject* compass = mBattle.mCompass;
+  CUIObject* compass = mBattle.State().mCompass;
   if (!compass) return;
   TBattleCompassInput input;
   input.advancedOptions = mBattle.Game().GetOption("AdvancedOptions");
-  input.north = mBattle.mCompassNorth;
-  input.cameraHeading = mBattle.mCameraHeading;
-  input.mapView = mBattle.mMapView != 0;
+  input.north = mBattle.State().mCompassNorth;
+  input.cameraHeading = mBattle.State().mCameraHeading;
+  input.mapView = mBattle.State().mMapView != 0;
   if (CUIManager* ui = GetUIManager()) {
     const TUIScreenRecord* screen = ui->FindScreenOfObject(compass);
     input.screenShown = screen && screen->suspended == 0 && screen->root->IsVisible() && ui->GetScreenLevel(compass) >= 0;
@@ -393,9 +393,9 @@ void CBattleEnginePasses::DrawCompass(std::int32_t width, std::int32_t height) {
 }
 
 void CBattleEnginePasses::ShowTime() {
-  if (!mBattle.mHelpersScript) return;
+  if (!mBattle.State().mHelpersScript) return;
   CSyncSeedGuard guard("HELPER_SHOW_TIME");
-  mBattle.CallScriptFunction("HELPER_SHOW_TIME", mBattle.mHelpersScript, nullptr);
+  mBattle.CallScriptFunction("HELPER_SHOW_TIME", mBattle.State().mHelpersScript, nullptr);
 }
 
 void CBattleEnginePasses::DrawScenarioUI() {

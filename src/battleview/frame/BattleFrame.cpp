@@ -8,30 +8,30 @@
 TBattleFrameState ReadBattleFrameState(const CBattleDisplay& battle) {
   TBattleFrameState state;
   state.hasCombat = battle.GetCombat() != nullptr && battle.GetMap() != nullptr;
-  state.phase = battle.mPhase;
-  state.briefingStage = battle.mBriefingStage;
-  state.overviewStage = battle.mOverviewStage;
-  state.closeView = battle.mCloseView != 0;
-  state.mapView = battle.mMapView != 0;
-  state.editor = battle.mEditorMode != 0;
-  state.editorPreview = battle.mPreviewMode != 0;
-  state.editorTool = battle.mEditorTool;
-  state.interfaceHidden = battle.mInterfaceHidden != 0;
-  state.hideTextsToo = battle.mHideTextsToo != 0;
+  state.phase = battle.State().mPhase;
+  state.briefingStage = battle.State().mBriefingStage;
+  state.overviewStage = battle.State().mOverviewStage;
+  state.closeView = battle.State().mCloseView != 0;
+  state.mapView = battle.State().mMapView != 0;
+  state.editor = battle.State().mEditorMode != 0;
+  state.editorPreview = battle.State().mPreviewMode != 0;
+  state.editorTool = battle.State().mEditorTool;
+  state.interfaceHidden = battle.State().mInterfaceHidden != 0;
+  state.hideTextsToo = battle.State().mHideTextsToo != 0;
   CUIManager* ui = GetUIManager();
   state.underPointer = ui && ui->GetObjectUnderMouse() == static_cast<const CUIObject*>(&battle);
   const CBattleMap* map = battle.GetMap();
-  state.cursorOnMap = map && map->IsOnMap(battle.mPointerTile[0], battle.mPointerTile[1]);
+  state.cursorOnMap = map && map->IsOnMap(battle.State().mPointerTile[0], battle.State().mPointerTile[1]);
   state.weatherKind = battle.WeatherInForce();
-  state.replayIndex = battle.mReplayPosition;
-  state.replayOrderCount = static_cast<std::uint32_t>(battle.mReplayOrders.size());
-  state.lastReplayTick = battle.mReplayOrders.empty() ? 0 : battle.mReplayOrders.back().tick;
-  state.turnTick = battle.mTurnTick;
+  state.replayIndex = battle.State().mReplayPosition;
+  state.replayOrderCount = static_cast<std::uint32_t>(battle.State().mReplayOrders.size());
+  state.lastReplayTick = battle.State().mReplayOrders.empty() ? 0 : battle.State().mReplayOrders.back().tick;
+  state.turnTick = battle.State().mTurnTick;
 
   TBattleFogInput& fog = state.fog;
-  fog.cameraDistance = battle.mCameraZoom;
-  fog.cameraDistanceMin = battle.mCameraZoomStart;
-  fog.cameraDistanceMax = battle.mCameraZoomLimit;
+  fog.cameraDistance = battle.State().mCameraZoom;
+  fog.cameraDistanceMin = battle.State().mCameraZoomStart;
+  fog.cameraDistanceMax = battle.State().mCameraZoomLimit;
   fog.editor = state.editor || state.editorPreview;
   if (map) {
     fog.colour = map->mCurrentLighting.fogColourPacked;

@@ -163,7 +163,7 @@ void CBattleParticles::PlayOnMan(CBattleDisplay& battle, std::int32_t unitId, st
 void CBattleParticles::PlayAt(CBattleDisplay& battle, float x, float y, const char* name, std::int32_t showSide) {
   std::uint32_t slot = 0;
   std::int32_t index = 0;
-  if (battle.mEditorMode || !battle.GetMap() || !Load(battle) || !FindNamed(name, slot, index)) return;
+  if (battle.State().mEditorMode || !battle.GetMap() || !Load(battle) || !FindNamed(name, slot, index)) return;
   if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(battle.GetMap()->GetWidth()) &&
         y < static_cast<float>(battle.GetMap()->GetHeight())))
     return;
@@ -178,7 +178,7 @@ bool CBattleParticles::Place(CBattleDisplay& battle, std::uint32_t visual) {
   if (!map) return false;
   if (const TGroundPoint& ground = mGround[visual]; ground.used) {
     SetAllPoints(source, GroundPoint(*map, ground.x, ground.y, 0.0f));
-    if (ground.showSide >= 0 && ground.showSide != battle.mViewingSide) return false;
+    if (ground.showSide >= 0 && ground.showSide != battle.State().mViewingSide) return false;
     return battle.IsTileSeenByViewer(static_cast<std::int32_t>(ground.x), static_cast<std::int32_t>(ground.y));
   }
   switch (anchor.kind) {
@@ -196,13 +196,13 @@ bool CBattleParticles::Place(CBattleDisplay& battle, std::uint32_t visual) {
         source.BonePositions()[kHitPoint] = GroundPoint(*map, static_cast<float>(man.tracerEnd & 0xFFFFu) * kTracerUnit,
                                                         static_cast<float>(man.tracerEnd >> 16) * kTracerUnit, kHitHeight);
       }
-      return unit.mSide == battle.mViewingSide || battle.IsTileSeenByViewer(man.x >> 6, man.y >> 6);
+      return unit.mSide == battle.State().mViewingSide || battle.IsTileSeenByViewer(man.x >> 6, man.y >> 6);
     }
     case EBattleEffectAnchor::AnimSlot: {
       if (anchor.index < 0 || anchor.index >= static_cast<std::int32_t>(BATTLE_ANIM_SLOTS)) return false;
       const TBattleAnimSlot& slot = battle.GetAnimSlot(static_cast<std::uint32_t>(anchor.index));
       SetAllPoints(source, CMVector3(slot.position[0], slot.position[1], slot.position[2]));
-      return slot.IsSeenBy(battle.mViewingSide);
+      return slot.IsSeenBy(battle.State().mViewingSide);
     }
     case EBattleEffectAnchor::Object: {
       if (anchor.index < 0 || static_cast<std::uint32_t>(anchor.index) >= map->GetObjectCount()) return false;
@@ -217,7 +217,7 @@ bool CBattleParticles::Place(CBattleDisplay& battle, std::uint32_t visual) {
 }
 
 void CBattleParticles::Tick(CBattleDisplay& battle) {
-  if (battle.mEditorMode) {
+  if (battle.State().mEditorMode) {
     if (mManager) mManager->ClearEmitters();
     mLinks.fill(TBattleLink());
     return;

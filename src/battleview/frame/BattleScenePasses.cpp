@@ -79,7 +79,7 @@ void CBattleScenePasses::RenderScene(const CBattleDisplay& battle, const CVisibl
   if (view.shadowType != 0) mTarget.SwitchFogOff();
   if (!map || !gTileSets) return;
   const std::int32_t w = map->GetWidth(), h = map->GetHeight();
-  const bool wholeMap = battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT || view.briefingState >= 2 || view.mapViewState != 0;
+  const bool wholeMap = battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT || view.briefingState >= 2 || view.mapViewState != 0;
   // The whole-map views keep off the border band.
   const TTileBox box = VisibleBox(visible, wholeMap ? PlayableArea(w, h) : TTileBox{0, 0, w - 1, h - 1});
 
@@ -139,7 +139,7 @@ void CBattleScenePasses::RenderScene(const CBattleDisplay& battle, const CVisibl
   });
   mTarget.FlushTerrainBatch();
 
-  const bool fog = !battle.mEditorMode && !view.view2D && !view.noFog;
+  const bool fog = !battle.State().mEditorMode && !view.view2D && !view.noFog;
   if (fog) {
     mTarget.SwitchFogOn(false, 0);
   } else {
@@ -181,8 +181,8 @@ void CBattleScenePasses::DrawTileDisplay(const CBattleDisplay& battle, const CVi
     const std::uint8_t mark = map->GetTile(x, y).mark;
     const std::uint32_t value = (mark & TILE_DISPLAY_MASK) >> TILE_DISPLAY_SHIFT;
     // Values past the four display textures name none.
-    if (battle.mTileDisplayOn && value != 0 && value <= TILE_DISPLAY_TEXTURES) {
-      mTarget.AddTileQuad(battle.mTileDisplayTextures[value - 1], x, y, 0, 0.0f, 0.0f, 1.0f, 1.0f, kWhite);
+    if (battle.State().mTileDisplayOn && value != 0 && value <= TILE_DISPLAY_TEXTURES) {
+      mTarget.AddTileQuad(battle.State().mTileDisplayTextures[value - 1], x, y, 0, 0.0f, 0.0f, 1.0f, 1.0f, kWhite);
     }
     if (mark & 1) mTarget.AddTileQuad(moveMark, x, y, 0, 0.0f, 0.0f, 1.0f, 1.0f, kWhite);
   });

@@ -164,22 +164,22 @@ TMinimapScene CBattleMinimap::ReadScene(CBattleDisplay& battle, std::uint8_t fla
   TMinimapScene scene;
   const CBattleMap* map = battle.GetMap();
   scene.map = map;
-  scene.sides = battle.mSides;
-  scene.markers = battle.mAnimSlots;
-  scene.viewingSide = battle.mViewingSide;
-  scene.sideToMove = battle.mSideToMove;
-  scene.selectedUnit = battle.mSelectedUnit;
-  scene.turnTick = battle.mTurnTick;
+  scene.sides = battle.GetSides();
+  scene.markers = battle.State().mAnimSlots;
+  scene.viewingSide = battle.State().mViewingSide;
+  scene.sideToMove = battle.State().mSideToMove;
+  scene.selectedUnit = battle.State().mSelectedUnit;
+  scene.turnTick = battle.State().mTurnTick;
   scene.flash = flash;
-  scene.showHidden = battle.mPreviewMode != 0;
+  scene.showHidden = battle.State().mPreviewMode != 0;
   for (std::uint32_t side = 0; side < 2 && map; ++side) {
     const std::int32_t id = map->mSideId[side];
     if (!gSideArena || id < 0 || static_cast<std::uint32_t>(id) >= gSideArena->GetSideCount()) continue;
     const std::uint32_t colour = gSideArena->GetSide(static_cast<std::uint32_t>(id)).uiColour & 0xFFFFFFu;
     if (colour != 0) scene.sideColours[side] = colour;
   }
-  if (battle.mSideToMove == 0 || battle.mSideToMove == 1) {
-    const CSide& moving = battle.mSides[battle.mSideToMove];
+  if (battle.State().mSideToMove == 0 || battle.State().mSideToMove == 1) {
+    const CSide& moving = battle.GetSide(battle.State().mSideToMove);
     const std::uint32_t count = std::min(moving.mUnitCount, MAX_UNITS_PER_SIDE);
     for (std::uint32_t i = 0; i < count; ++i)
       if (!battle.IsLocalCoopOwner(moving.mUnits[i].mTeam)) scene.partnerUnits |= std::uint64_t{1} << i;
@@ -197,11 +197,11 @@ bool CBattleMinimap::NeedsRebuild(CBattleDisplay& battle, CMDevice* device) {
     KernelDebugPrint("REBUILDING MINIMAP");
     rebuild = true;
   }
-  if (battle.mSightPasses != mSightPasses) rebuild = true;
+  if (battle.State().mSightPasses != mSightPasses) rebuild = true;
   // The markers the picture would show: a change of any of them makes it again.
   std::uint32_t key = 2166136261u;
   for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) {
-    const TBattleAnimSlot& slot = battle.mAnimSlots[i];
+    const TBattleAnimSlot& slot = battle.State().mAnimSlots[i];
     const std::uint32_t colour = slot.IsUsed() ? slot.minimapColour : 0u;
     if (colour == 0) continue;
     std::uint32_t bits[3];
@@ -211,7 +211,7 @@ bool CBattleMinimap::NeedsRebuild(CBattleDisplay& battle, CMDevice* device) {
     for (std::uint32_t value : {i, colour, bits[0], bits[1], bits[2]}) key = (key ^ value) * 16777619u;
   }
   if (key != mMarkerKey) rebuild = true;
-  mSightPasses = battle.mSightPasses;
+  mSightPasses = battle.State().mSightPasses;
   mMarkerKey = key;
   return rebuild;
 }
@@ -254,7 +254,7 @@ void CBattleMinimap::Draw(CBattleDisplay& battle, std::int32_t screenWidth, std:
   const CBattleMap* map = battle.GetMap();
   TMinimapPlacement placement;
   placement.mode = ModeOf(battle.Game().GetOption("DisableMinimap"), gTweak[TWEAK_FORCE_MINIMAP_MODE]);
-  if (hidden || !map || battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT || placement.mode == MINIMAP_MODE_OFF) {
+  if (hidden || !map || battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT || placement.mode == MINIMAP_MODE_OFF) {
     mLayout = TMinimapLayout{};
     return;
   }
@@ -271,14 +271,14 @@ void CBattleMinimap::Draw(CBattleDisplay& battle, std::int32_t screenWidth, std:
   placement.mapWidth = map->GetWidth();
   placement.mapHeight = map->GetHeight();
   placement.forcedMode = gTweak[TWEAK_FORCE_MINIMAP_MODE];
-  placement.cameraHeading = battle.mCameraHeading;
-  placement.northAngle = battle.mCompassNorth;
-  placement.mapView = battle.mMapView != 0;
+  placement.cameraHeading = battle.State().mCameraHeading;
+  placement.northAngle = battle.State().mCompassNorth;
+  placement.mapView = battle.State().mMapView != 0;
   placement.positionX = gTweak[TWEAK_MINIMAP_POSITION_X];
   placement.positionY = gTweak[TWEAK_MINIMAP_POSITION_Y];
   mLayout = Place(placement);
   if (!mLayout.shown || !device || !mTexture) return;
-  DrawStrips(*device, placement, battle.mCameraTarget);
+  DrawStrips(*device, placement, battle.State().mCameraTarget);
 }
 
 void CBattleMinimap::DrawStrips(CMDevice& device, const TMinimapPlacement& placement, const float (&target)[2]) {

@@ -55,16 +55,16 @@ class CTileQuads {
 // The player looks at the map and may act on it: no replay plays, the reveal-all key and the
 // briefing are off and the side to move is not the computer's.
 bool PlayerViewsMap(CBattleDisplay& battle) {
-  return battle.mReplayPosition == -1 && !battle.mShowAll && battle.mBriefingStage == 0 && !battle.IsAITurn();
+  return battle.State().mReplayPosition == -1 && !battle.State().mShowAll && battle.State().mBriefingStage == 0 && !battle.IsAITurn();
 }
 
-bool HasMapInput(const CBattleDisplay& battle) { return battle.mPhase != BATTLE_PHASE_NO_MAP_INPUT; }
+bool HasMapInput(const CBattleDisplay& battle) { return battle.State().mPhase != BATTLE_PHASE_NO_MAP_INPUT; }
 
 // The target tile when one is set (true), else the hovered tile (below 0 when neither).
 bool MarkedTile(const CBattleDisplay& battle, const TUnitTilesInput& input, std::int32_t& x, std::int32_t& y) {
-  const bool target = battle.mTargetX >= 0 && battle.mTargetY >= 0;
-  x = target ? battle.mTargetX : input.hoverX;
-  y = target ? battle.mTargetY : input.hoverY;
+  const bool target = battle.State().mTargetX >= 0 && battle.State().mTargetY >= 0;
+  x = target ? battle.State().mTargetX : input.hoverX;
+  y = target ? battle.State().mTargetY : input.hoverY;
   return target;
 }
 
@@ -97,7 +97,7 @@ void CBattleUnitTiles::Draw(CBattleSceneTarget& target, CBattleDisplay& battle, 
   // The debug path markers come with the tile overlays of the debug views.
   mMarks.Clear();
   CBattleScenePasses scene(target);
-  if (!battle.mShowAll) scene.DrawMapBorder(battle, view);
+  if (!battle.State().mShowAll) scene.DrawMapBorder(battle, view);
 
   const CBattleMap* map = battle.GetMap();
   const bool overUI = input.pointerOverUI;
@@ -111,9 +111,9 @@ void CBattleUnitTiles::Draw(CBattleSceneTarget& target, CBattleDisplay& battle, 
     target.FlushQuads();
     if (selection) {
       scene.DrawTileDisplay(battle, visible);
-    } else if (battle.mTileDisplayOn) {
+    } else if (battle.State().mTileDisplayOn) {
       scene.DrawTileDisplay(battle, visible);
-      if (!battle.mTileDisplayKeepOn) battle.mTileDisplayOn = 0;
+      if (!battle.State().mTileDisplayKeepOn) battle.SetTileDisplay(false);
     }
 
     std::int32_t markedX = -1, markedY = -1;
@@ -121,12 +121,12 @@ void CBattleUnitTiles::Draw(CBattleSceneTarget& target, CBattleDisplay& battle, 
     target.BeginQuads();
     // In the editor the hovered tile shows its brush and previews instead; a target tile shows.
     if (mapInput && PlayerViewsMap(battle) && !overUI && markedX >= 0 && markedY >= 0 &&
-        (targetSet || !battle.mEditorMode)) {
+        (targetSet || !battle.State().mEditorMode)) {
       CTileQuads(target, visible).Quad(battle.GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE), markedX, markedY);
     }
     target.FlushQuads();
 
-    if (battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && input.forcePanelShown) {
+    if (battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT && input.forcePanelShown) {
       DrawForcePlacements(target, battle, visible, input);
     }
     // The battle's other tile overlays are the frame's next step.
@@ -144,13 +144,13 @@ void CBattleUnitTiles::Draw(CBattleSceneTarget& target, CBattleDisplay& battle, 
 
 void CBattleUnitTiles::DrawEditorMarks(CBattleSceneTarget& target, const CBattleDisplay& battle,
                                        const CVisibleTiles& visible, const TUnitTilesInput& input) {
-  if (!battle.mEditorMode) return;
+  if (!battle.State().mEditorMode) return;
   const CBattleMap& map = *battle.GetMap();
   CTileQuads quads(target, visible);
   if (input.editorGrid) {
     quads.Rect(battle.GetUITexture(BATTLE_UI_TEXTURE_EDITOR_GRID), 0, 0, map.GetWidth() - 1, map.GetHeight() - 1);
     // Under the scenario tool the grid shows whose each unit is, the listed one in white.
-    if (battle.mEditorTool == EDITOR_TOOL_SCENARIOS) {
+    if (battle.State().mEditorTool == EDITOR_TOOL_SCENARIOS) {
       for (std::int32_t y = visible.mMinY; y <= visible.mMaxY; ++y) {
         for (std::int32_t x = visible.mMinX; x <= visible.mMaxX; ++x) {
           const CUnit* unit = visible.IsVisible(x, y) ? map.GetTile(x, y).unit : nullptr;
@@ -218,7 +218,7 @@ void CBattleUnitTiles::DrawSelection(CBattleSceneTarget& target, CBattleDisplay&
 void CBattleUnitTiles::DrawForcePlacements(CBattleSceneTarget& target, CBattleDisplay& battle,
                                            const CVisibleTiles& visible, const TUnitTilesInput& input) {
   const CBattleMap& map = *battle.GetMap();
-  const std::int32_t side = battle.mSideToMove;
+  const std::int32_t side = battle.State().mSideToMove;
   if (side < 0 || side > 1) return;
   const auto sideTexture = [&battle, side](std::uint32_t first) {
     return battle.GetUITexture(first + static_cast<std::uint32_t>(side));
@@ -262,7 +262,7 @@ void CBattleUnitTiles::DrawReactionChances(CBattleSceneTarget& target, CBattleDi
   const MapTile& tile = map.GetTile(x, y);
   const CUnit* other = tile.unit;
   if (!other || other == selected) return;
-  const std::uint32_t side = static_cast<std::uint32_t>(battle.mSideToMove) & 3u;
+  const std::uint32_t side = static_cast<std::uint32_t>(battle.State().mSideToMove) & 3u;
   const bool seen = other->mForceVisible || ((tile.sight >> (8u * side)) & 0xFFu) == 1u;
   if (seen) dial(*other);
 }

@@ -66,11 +66,11 @@ template <typename Pick>
 void CBattleEffectMarkers::DrawSlots(const CBattleDisplay& battle, const CMVector3& cameraForward,
                                      const float* position, Pick pick) {
   if (!mMeshes) return;
-  const bool mapView = battle.mMapView != 0;
+  const bool mapView = battle.State().mMapView != 0;
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
     const TBattleAnimSlot& slot = battle.GetAnimSlot(index);
     if (slot.anim < 0 || !pick(slot) ||
-        !PlaceSlot(slot, battle.mViewingSide, mapView, cameraForward, mPlacement))
+        !PlaceSlot(slot, battle.State().mViewingSide, mapView, cameraForward, mPlacement))
       continue;
     if (position) {
       for (int i = 0; i < 3; ++i) mPlacement.m[3][i] = position[i];

@@ -30,16 +30,16 @@ void CBattleMapMarkers::Draw(const CBattleDisplay& battle, const CVisibleTiles& 
                              CMapMarkerSink& sink) {
   if (input.interfaceHidden || input.mapCovered || !battle.GetMap()) return;
   DrawCoverMarks(battle, visible, input, sink);
-  if (battle.mAIPointPlacing >= 0 || input.showTeamPositions || (battle.mEditorMode && input.editorTeamPanel))
+  if (battle.State().mAIPointPlacing >= 0 || input.showTeamPositions || (battle.State().mEditorMode && input.editorTeamPanel))
     DrawAIPoints(battle, input, sink);
   if (input.showTeamPositions) DrawTeamPositions(battle, sink);
 }
 
 void CBattleMapMarkers::DrawCoverMarks(const CBattleDisplay& battle, const CVisibleTiles& visible,
                                        const TMapMarkersInput& input, CMapMarkerSink& sink) {
-  if (input.aiTurn || battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT || input.hideCoverMarks) return;
+  if (input.aiTurn || battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT || input.hideCoverMarks) return;
   const CBattleMap& map = *battle.GetMap();
-  const std::uint32_t shift = 8u * static_cast<std::uint32_t>(battle.mViewingSide & 3);
+  const std::uint32_t shift = 8u * static_cast<std::uint32_t>(battle.State().mViewingSide & 3);
   // Only the box of the tiles in view can hold one.
   for (std::int32_t y = visible.mMinY; y <= visible.mMaxY; ++y) {
     for (std::int32_t x = visible.mMinX; x <= visible.mMaxX; ++x) {
@@ -59,7 +59,7 @@ void CBattleMapMarkers::DrawAIPoints(const CBattleDisplay& battle, const TMapMar
   const CBattleMap& map = *battle.GetMap();
   for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_AI_POINTS); ++i) {
     float x = static_cast<float>(map.mAIPoints[i].x), y = static_cast<float>(map.mAIPoints[i].y);
-    const bool placing = i == battle.mAIPointPlacing;
+    const bool placing = i == battle.State().mAIPointPlacing;
     if (placing && map.IsOnMap(input.cursorX, input.cursorY)) {
       x = static_cast<float>(input.cursorX);
       y = static_cast<float>(input.cursorY);
@@ -67,8 +67,8 @@ void CBattleMapMarkers::DrawAIPoints(const CBattleDisplay& battle, const TMapMar
     float position[3];
     TileCentre(map, x + 0.5f, y + 0.5f, -kAIPointDrop, position);
     // A point placed with a marker of the script's own shows that marker.
-    if (placing && battle.mAIPointMarker != 0) {
-      sink.PoseEffectMarkers(battle.mAIPointMarker, position);
+    if (placing && battle.State().mAIPointMarker != 0) {
+      sink.PoseEffectMarkers(battle.State().mAIPointMarker, position);
     } else {
       sink.PoseModel(EMapMarkerModel::AIPoint, position, 1.0f, 0.0f);
     }

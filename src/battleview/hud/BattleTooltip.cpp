@@ -53,7 +53,7 @@ std::int32_t CBattleTooltip::CallHelper(const char* function, const TScriptNamed
   // The pointer differs between the machines of a game: the FUNCTIONs must leave the
   // synchronised generator alone.
   CSyncSeedGuard guard(function);
-  return mBattle.CallScriptFunction(function, mBattle.mHelpersScript, values);
+  return mBattle.CallScriptFunction(function, mBattle.State().mHelpersScript, values);
 }
 
 void CBattleTooltip::Compose(const TBattleFrameState& state, const TBattleTooltipInput& input) {
@@ -70,7 +70,7 @@ void CBattleTooltip::Compose(const TBattleFrameState& state, const TBattleToolti
     mBattle.SetTooltipText(text.GetText(), 0);
     return;
   }
-  if (mBattle.mPointerTile[0] < 0 && !state.editor) {
+  if (mBattle.State().mPointerTile[0] < 0 && !state.editor) {
     mBattle.SetTooltipText(u"", 0);
     return;
   }
@@ -85,8 +85,8 @@ void CBattleTooltip::Compose(const TBattleFrameState& state, const TBattleToolti
 
 void CBattleTooltip::AddUnit(std::u16string& text, const TBattleFrameState& state, const TBattleTooltipInput& input) {
   const CBattleMap* map = mBattle.GetMap();
-  const std::int32_t x = mBattle.mPointerTile[0];
-  const std::int32_t y = mBattle.mPointerTile[1];
+  const std::int32_t x = mBattle.State().mPointerTile[0];
+  const std::int32_t y = mBattle.State().mPointerTile[1];
   if (!map || !map->IsOnMap(x, y)) return;
   const MapTile& tile = map->GetTile(x, y);
   if (state.phase != 2 && !state.editor) {
@@ -97,9 +97,9 @@ void CBattleTooltip::AddUnit(std::u16string& text, const TBattleFrameState& stat
   if (!unit) return;
 
   std::int32_t supplied = 0;
-  if (!state.editor && mBattle.mHelpersScript) {
+  if (!state.editor && mBattle.State().mHelpersScript) {
     const TScriptNamedValue values[] = {
-        {"SIDE", mBattle.mViewingSide}, {"UNIT", unit->GetId()}, {"TILEX", x}, {"TILEY", y}, {"", 0}};
+        {"SIDE", mBattle.State().mViewingSide}, {"UNIT", unit->GetId()}, {"TILEX", x}, {"TILEY", y}, {"", 0}};
     supplied = CallHelper("HELPER_UNIT_TOOLTIP", values);
     if (supplied != 0) text += ScriptText();
   }
@@ -123,18 +123,18 @@ void CBattleTooltip::AddUnit(std::u16string& text, const TBattleFrameState& stat
 void CBattleTooltip::AddTerrain(std::u16string& text, const TBattleFrameState& state) {
   const CBattleMap* map = mBattle.GetMap();
   if (!map || map->GetWidth() <= 0 || map->GetHeight() <= 0) return;
-  const std::int32_t x = mBattle.mPointerTile[0];
-  const std::int32_t y = mBattle.mPointerTile[1];
+  const std::int32_t x = mBattle.State().mPointerTile[0];
+  const std::int32_t y = mBattle.State().mPointerTile[1];
   const bool onMap = map->IsOnMap(x, y);
   const MapTile& tile = onMap ? map->GetTile(x, y) : map->GetTile(0, 0);
-  const bool visible = SightOf(tile, mBattle.mViewingSide) != 0 || (tile.unit && tile.unit->mForceVisible);
+  const bool visible = SightOf(tile, mBattle.State().mViewingSide) != 0 || (tile.unit && tile.unit->mForceVisible);
   const std::int32_t terrain = visible ? tile.terrain : tile.shownTerrain;
   std::snprintf(mTerrainTag, sizeof mTerrainTag, "IDS_TERRAIN_%s",
                 static_cast<std::uint32_t>(terrain) < MAX_TERRAIN_ROWS ? gTerrain.rows[terrain].name : "");
 
   std::int32_t supplied = 0;
-  if (!state.editor && mBattle.mHelpersScript) {
-    const TScriptNamedValue values[] = {{"SIDE", mBattle.mViewingSide},
+  if (!state.editor && mBattle.State().mHelpersScript) {
+    const TScriptNamedValue values[] = {{"SIDE", mBattle.State().mViewingSide},
                                         {"TERRAIN", terrain},
                                         {"TERRAINSTRING", static_cast<std::int32_t>(mTerrainTagHandle)},
                                         {"TILEX", x},
@@ -149,9 +149,9 @@ void CBattleTooltip::AddTerrain(std::u16string& text, const TBattleFrameState& s
     if (map->GetHeightAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) >= 1.0f)
       text += String("IDS_TT_HILLS");
   }
-  if (mBattle.mHelpersScript && onMap) {
+  if (mBattle.State().mHelpersScript && onMap) {
     const TScriptNamedValue values[] = {
-        {"SIDE", mBattle.mViewingSide}, {"TERRAIN", terrain}, {"TILEX", x}, {"TILEY", y}, {"", 0}};
+        {"SIDE", mBattle.State().mViewingSide}, {"TERRAIN", terrain}, {"TILEX", x}, {"TILEY", y}, {"", 0}};
     CallHelper("HELPER_TILE_TOOLTIP", values);
     const std::u16string lines = ScriptText();
     if (!lines.empty()) text += u"\n" + lines;
@@ -160,8 +160,8 @@ void CBattleTooltip::AddTerrain(std::u16string& text, const TBattleFrameState& s
 
 void CBattleTooltip::AddCoordinates(std::u16string& text, const TBattleFrameState& state,
                                     const TBattleTooltipInput& input) {
-  const std::int32_t x = mBattle.mPointerTile[0];
-  const std::int32_t y = mBattle.mPointerTile[1];
+  const std::int32_t x = mBattle.State().mPointerTile[0];
+  const std::int32_t y = mBattle.State().mPointerTile[1];
   const std::string at = std::to_string(x) + ", " + std::to_string(y);
   if (!input.debugMode && !state.editor) {
     if (!input.showTileCoordinates) return;
@@ -172,7 +172,7 @@ void CBattleTooltip::AddCoordinates(std::u16string& text, const TBattleFrameStat
   const CBattleMap* map = mBattle.GetMap();
   const MapTile* tile = map && map->IsOnMap(x, y) ? &map->GetTile(x, y) : nullptr;
   NewLineUnlessEmpty(text);
-  text += Widen((at + " (" + std::to_string(tile ? SightOf(*tile, mBattle.mSideToMove) : 0) + ")").c_str());
+  text += Widen((at + " (" + std::to_string(tile ? SightOf(*tile, mBattle.State().mSideToMove) : 0) + ")").c_str());
   if (x >= 0 && input.debugMode && tile && tile->unit) AddDebugUnit(text, *tile->unit);
 }
 
@@ -196,12 +196,12 @@ void CBattleTooltip::AddDebugUnit(std::u16string& text, const CUnit& unit) {
 }
 
 void CBattleTooltip::AddOrderText(std::u16string& text) {
-  if (!mBattle.mTileTooltipText.IsEmpty() && mBattle.mTargetX < 0) {
+  if (!mBattle.State().mTileTooltipText.IsEmpty() && mBattle.State().mTargetX < 0) {
     NewLineUnlessEmpty(text);
-    text += mBattle.mTileTooltipText.GetText();
+    text += mBattle.State().mTileTooltipText.GetText();
   }
   // The one order a single click gives: its button's text.
-  if (mBattle.mOrderChoices.size() != 1 || !mBattle.mSingleClick) return;
+  if (mBattle.State().mOrderChoices.size() != 1 || !mBattle.State().mSingleClick) return;
   CUIManager* ui = GetUIManager();
   const CUIObject* button = ui ? ui->FindObjectById(UIObjectId{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID)}) : nullptr;
   if (!button || button->GetTooltipText(0).IsEmpty()) return;
@@ -224,7 +224,7 @@ void CBattleTooltip::Place(const std::u16string& text, const TBattleFrameState& 
   }
   std::int32_t dx = 30 * input.screenWidth / 1024;
   std::int32_t dy = 30 * input.screenHeight / 768;
-  if (!mBattle.mOrderChoices.empty() && mBattle.mTargetX < 0) dy += input.unitButtonHeight * input.screenHeight / 768;
+  if (!mBattle.State().mOrderChoices.empty() && mBattle.State().mTargetX < 0) dy += input.unitButtonHeight * input.screenHeight / 768;
   mBattle.mTooltipOffsetX = dx;
   mBattle.mTooltipOffsetY = dy;
   if (state.underPointer || state.phase == 2) mBattle.SetTooltipText(text.c_str(), 0);

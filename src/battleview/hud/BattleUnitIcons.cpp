@@ -51,7 +51,7 @@ bool IconsHidden(CBattleDisplay& battle, const TBattlePassView& view) {
     const CVizQueue* queue = battle.GetVizQueue(q);
     if (queue && queue->GetHead()) return true;
   }
-  return view.alternateView || view.hideOverlays || view.hideIcons || battle.mUnitCamera;
+  return view.alternateView || view.hideOverlays || view.hideIcons || battle.State().mUnitCamera;
 }
 
 // The point the icons stand on: the average place of the men standing, else the tile's
@@ -111,10 +111,10 @@ void CBattleUnitIcons::QueueUnitIcons(CBattleDisplay& battle, const TBattlePassV
 
       // What the selection's orders could aim at, then the unit's own icons: those shown
       // while its side moves, and those shown always.
-      std::uint32_t flags = reduced ? 0u : battle.mTargetMarks[s][i];
+      std::uint32_t flags = reduced ? 0u : battle.State().mTargetMarks[s][i];
       const std::uint32_t own = unit.mIconMask;
       std::uint32_t colour = 0xFFFFFFu;
-      if (unit.mSide == battle.mSideToMove) {
+      if (unit.mSide == battle.State().mSideToMove) {
         flags |= own;
         if (unit.mSide == 0 && !battle.IsLocalCoopOwner(unit.mTeam)) colour = 0x7F7F7Fu;
       }
@@ -132,7 +132,7 @@ void CBattleUnitIcons::QueueUnitIcons(CBattleDisplay& battle, const TBattlePassV
       const float step = size * IconScale(n);
 
       std::uint8_t sheet = static_cast<std::uint8_t>(unit.mSide);
-      if (unit.mSide == 0 && coop && (unit.mTeam & 1) && battle.mLocalCoopSlot != 1) sheet = UNIT_ICON_SHEET_PARTNER;
+      if (unit.mSide == 0 && coop && (unit.mTeam & 1) && battle.State().mLocalCoopSlot != 1) sheet = UNIT_ICON_SHEET_PARTNER;
       // The icon row is the unit's variant byte taken as signed (-1 .. 2 in the editor).
       const auto row = static_cast<std::int8_t>(unit.mTextureVariant & 0xFF);
       const std::uint32_t rowBase = static_cast<std::uint32_t>(row + 1) * kIconsPerRow;

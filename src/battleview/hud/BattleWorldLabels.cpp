@@ -39,7 +39,7 @@ void CBattleWorldLabels::DrawWorldLabel(CBattleUI& ui, const CMCamera& camera, s
 
 void CBattleWorldLabels::DrawEditorUnitLabels(CBattleDisplay& battle, const CMCamera& camera,
                                               std::int32_t screenWidth, std::int32_t screenHeight) const {
-  if (!battle.mEditorMode) return;
+  if (!battle.State().mEditorMode) return;
   const CVisibleTiles& visible = battle.GetVisibleTiles();
   for (std::uint32_t s = 0; s < 2; ++s) {
     const CSide& side = battle.GetSide(s);

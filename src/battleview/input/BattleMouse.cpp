@@ -108,15 +108,12 @@ CBattleMouse::CBattleMouse(CBattleDisplay& battle, CBattleOrderBar& bar) : mBatt
 void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
   mMouseX = x;
   mMouseY = y;
-  std::int32_t(&hover)[2] = mBattle.mPointerTile;
   std::int32_t tx = -1, ty = -1;
   if (!TileUnder(x, y, tx, ty)) tx = ty = -1;
-  hover[0] = tx;
-  hover[1] = ty;
+  mBattle.SetPointerTile(tx, ty);
   // The editor places objects at the point itself, not only on its tile.
   if (tx >= 0) {
-    mBattle.mEditorBrush.pointX = mPoint[0];
-    mBattle.mEditorBrush.pointY = mPoint[1];
+    mBattle.SetEditorBrushPoint(mPoint[0], mPoint[1]);
   }
 }
 
@@ -126,7 +123,7 @@ bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX
   if (!map || (minimapTile && minimapTile(x, y, mx, my))) return false;
   // The unit camera looks along the ground: a man in the way is what the pointer points at.
   float model[3] = {};
-  if (mBattle.mUnitCamera && unitModelTile && unitModelTile(x, y, mx, my, model) && map->IsOnMap(mx, my)) {
+  if (mBattle.State().mUnitCamera && unitModelTile && unitModelTile(x, y, mx, my, model) && map->IsOnMap(mx, my)) {
     tileX = mx;
     tileY = my;
     mPoint[0] = model[0] / kTileSize;
@@ -134,7 +131,7 @@ bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX
     return true;
   }
   // A unit's icons stand above it: pointing at them points at the unit's tile.
-  if (!mBattle.mEditorMode && unitIconTile && unitIconTile(x, y, mx, my) && map->IsPlayable(mx, my)) {
+  if (!mBattle.State().mEditorMode && unitIconTile && unitIconTile(x, y, mx, my) && map->IsPlayable(mx, my)) {
     tileX = mx;
     tileY = my;
     mPoint[0] = static_cast<float>(mx) + 0.5f;
@@ -150,7 +147,7 @@ bool CBattleMouse::TileUnder(std::int32_t x, std::int32_t y, std::int32_t& tileX
   const std::int32_t tx = static_cast<std::int32_t>(hit[0]) / static_cast<std::int32_t>(kTileSize);
   const std::int32_t ty = -(static_cast<std::int32_t>(hit[2]) / static_cast<std::int32_t>(kTileSize));
   // The border band is hovered only in the editor.
-  if (!map->IsPlayable(tx, ty) && !(mBattle.mEditorMode && map->IsOnMap(tx, ty))) return false;
+  if (!map->IsPlayable(tx, ty) && !(mBattle.State().mEditorMode && map->IsOnMap(tx, ty))) return false;
   tileX = tx;
   tileY = ty;
   mPoint[0] = hit[0] / kTileSize;
@@ -168,7 +165,7 @@ bool CBattleMouse::HandleMouse(std::uint32_t message, std::int32_t x, std::int32
       break;
     case WM_MBUTTONDOWN:
       // The middle button takes hold of the ground under it: the map follows the pointer.
-      mPanning = !ChoosingForce() && mBattle.GetMap() && !mBattle.IsPreBattleView() && !mBattle.mUnitCamera;
+      mPanning = !ChoosingForce() && mBattle.GetMap() && !mBattle.IsPreBattleView() && !mBattle.State().mUnitCamera;
       mPanFrom[0] = x;
       mPanFrom[1] = y;
       break;
@@ -218,8 +215,7 @@ void CBattleMouse::Pan(std::int32_t x, std::int32_t y, bool held) {
   const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
   if (GroundTileUnder(frame, mPanFrom[0], mPanFrom[1], w, h, from) && GroundTileUnder(frame, x, y, w, h, to)) {
     mBattle.TakeCamera();
-    mBattle.mCameraTarget[0] += from[0] - to[0];
-    mBattle.mCameraTarget[1] += from[1] - to[1];
+    mBattle.ShiftCameraTarget(from[0] - to[0], from[1] - to[1]);
     mBattle.MoveCameraTarget(0.0f, 0.0f, false);
   }
   mPanFrom[0] = x;
@@ -230,7 +226,7 @@ void CBattleMouse::StepEdgeScroll(float frameMs) {
   // Only a pointer the map itself has: not before one came, not over the interface or a box.
   CUIManager* manager = GetUIManager();
   if (!mHasPosition || mPanning || !manager || manager->GetObjectUnderMouse() != &mBattle || !mBattle.GetMap() ||
-      mBattle.IsPreBattleView() || mBattle.mUnitCamera) {
+      mBattle.IsPreBattleView() || mBattle.State().mUnitCamera) {
     return;
   }
   const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
@@ -243,7 +239,7 @@ void CBattleMouse::StepEdgeScroll(float frameMs) {
 }
 
 void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
-  const std::int32_t* hover = mBattle.mPointerTile;
+  const std::int32_t* hover = mBattle.State().mPointerTile;
   if (mPendingDrag >= 0 && (hover[0] != mDragOrigin[0] || hover[1] != mDragOrigin[1])) {
     mBattle.SetCurrentSelectedUnit(mPendingDrag % 1000);
     mBattle.SelectionSeen();
@@ -257,31 +253,29 @@ void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
   std::int32_t tx = 0, ty = 0;
   if (mMinimapDrag && !mBattle.IsInputBlocked() && minimapTile && minimapTile(x, y, tx, ty)) {
     mBattle.TakeCamera();
-    mBattle.mCameraTarget[0] = static_cast<float>(tx) + 0.5f;
-    mBattle.mCameraTarget[1] = static_cast<float>(ty) + 0.5f;
+    mBattle.SetCameraTarget(static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f);
   }
 }
 
 bool CBattleMouse::ChoosingForce() const {
   // The editor's battle never chooses a force: its map takes the editor's clicks.
-  return mBattle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && !mBattle.mEditorMode;
+  return mBattle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT && !mBattle.State().mEditorMode;
 }
 
 std::int32_t CBattleMouse::OwnUnitUnderMouse() {
-  return mBattle.SelectableUnitOn(mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
+  return mBattle.SelectableUnitOn(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
 }
 
 void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
   if (ChoosingForce()) return;
-  if (mBattle.mEditorMode) {
+  if (mBattle.State().mEditorMode) {
     std::int32_t tx = 0, ty = 0;
     if (minimapTile && minimapTile(x, y, tx, ty)) {
-      mBattle.mCameraTarget[0] = static_cast<float>(tx) + 0.5f;
-      mBattle.mCameraTarget[1] = static_cast<float>(ty) + 0.5f;
+      mBattle.SetCameraTarget(static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f);
       return;
     }
     if (editorClick) {
-      editorClick(WM_LBUTTONDOWN, mBattle.mPointerTile[0], mBattle.mPointerTile[1],
+      editorClick(WM_LBUTTONDOWN, mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1],
                   mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
     }
     return;
@@ -289,47 +283,46 @@ void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
   if (mBattle.IsInputBlocked()) return;
   std::int32_t tx = 0, ty = 0;
   if (minimapTile && minimapTile(x, y, tx, ty)) {
-    mBattle.mTargetX = -1;
+    mBattle.ClearOrderTarget();
     mMinimapDrag = true;
     mBattle.TakeCamera();
-    mBattle.mCameraTarget[0] = static_cast<float>(tx) + 0.5f;
-    mBattle.mCameraTarget[1] = static_cast<float>(ty) + 0.5f;
+    mBattle.SetCameraTarget(static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f);
     return;
   }
-  if (mBattle.mPhase == BATTLE_PHASE_DEPLOYMENT) {
+  if (mBattle.State().mPhase == BATTLE_PHASE_DEPLOYMENT) {
     const std::int32_t unit = OwnUnitUnderMouse();
     if (unit >= 0) {
       mPendingDrag = unit;
-      mDragOrigin[0] = mBattle.mPointerTile[0];
-      mDragOrigin[1] = mBattle.mPointerTile[1];
+      mDragOrigin[0] = mBattle.State().mPointerTile[0];
+      mDragOrigin[1] = mBattle.State().mPointerTile[1];
     }
   }
   mLeftPressed = true;
 }
 
 void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
-  const std::int32_t* hover = mBattle.mPointerTile;
+  const std::int32_t* hover = mBattle.State().mPointerTile;
   if (ChoosingForce()) {
     if (ChooseHoveredTemplate()) ForcePanel()->Buy(hover[0], hover[1]);
     return;
   }
-  if (mBattle.mEditorMode) {
+  if (mBattle.State().mEditorMode) {
     if (editorClick) editorClick(WM_LBUTTONUP, hover[0], hover[1], mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
-  } else if (mDrag < 0 && mLeftPressed && mBattle.mMapPinMode) {
+  } else if (mDrag < 0 && mLeftPressed && mBattle.State().mMapPinMode) {
     // In map-pin mode a click on the map picks the pin's tile.
     mBattle.UpdateMapPins(hover[0], hover[0] >= 0 ? hover[1] : -1);
   } else if (mDrag < 0 && mLeftPressed && hover[0] >= 0 && !mBattle.BlockClickCallback(0, x, y)) {
-    const bool targeted = mBattle.mTargetX >= 0;
+    const bool targeted = mBattle.State().mTargetX >= 0;
     if (mBattle.GetControlMode() == 0) {
       // A click on the map with a card in hand and no target offers the card back (its
       // SELECT_BONUS decides whether it is put away).
-      if (mBattle.mSelectedBonus >= 0 && !targeted) mBattle.SelectBonus(mBattle.mSelectedBonus);
+      if (mBattle.State().mSelectedBonus >= 0 && !targeted) mBattle.SelectBonus(mBattle.State().mSelectedBonus);
       if (!ScriptsTakeClick()) SelectClick();
-    } else if (mBattle.mSelectedBonus >= 0) {
+    } else if (mBattle.State().mSelectedBonus >= 0) {
       OrderClick();
     } else if (!ScriptsTakeClick()) {
-      if (!mBattle.GetSelectedUnit() || mBattle.mOrderChoices.empty() ||
-          (targeted && mBattle.mTargetX == hover[0] && mBattle.mTargetY == hover[1])) {
+      if (!mBattle.GetSelectedUnit() || mBattle.State().mOrderChoices.empty() ||
+          (targeted && mBattle.State().mTargetX == hover[0] && mBattle.State().mTargetY == hover[1])) {
         SelectClick();
       } else if (targeted) {
         ClearTarget();
@@ -346,9 +339,9 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
 void CBattleMouse::RightDown() {
   if (ChoosingForce()) return;
   mLeftPressed = false;
-  if (mBattle.mEditorMode) {
+  if (mBattle.State().mEditorMode) {
     if (editorClick) {
-      editorClick(WM_RBUTTONDOWN, mBattle.mPointerTile[0], mBattle.mPointerTile[1],
+      editorClick(WM_RBUTTONDOWN, mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1],
                   mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
     }
     return;
@@ -356,10 +349,10 @@ void CBattleMouse::RightDown() {
   if (mBattle.IsInputBlocked()) return;
   if (mBattle.GetControlMode() == 0) {
     OrderClick();
-  } else if (mBattle.mSelectedBonus >= 0) {
-    mBattle.SelectBonus(mBattle.mSelectedBonus);
+  } else if (mBattle.State().mSelectedBonus >= 0) {
+    mBattle.SelectBonus(mBattle.State().mSelectedBonus);
     ClearTarget();
-  } else if (mBattle.mTargetX >= 0) {
+  } else if (mBattle.State().mTargetX >= 0) {
     ClearTarget();
   } else {
     mBattle.SetCurrentSelectedUnit(-1);
@@ -367,15 +360,15 @@ void CBattleMouse::RightDown() {
 }
 
 void CBattleMouse::RightUp() {
-  if (mBattle.mEditorMode && editorClick) {
-    editorClick(WM_RBUTTONUP, mBattle.mPointerTile[0], mBattle.mPointerTile[1],
+  if (mBattle.State().mEditorMode && editorClick) {
+    editorClick(WM_RBUTTONUP, mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1],
                 mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
   }
   if (ChoosingForce() && ChooseHoveredTemplate()) ForcePanel()->Sell();
 }
 
 bool CBattleMouse::ChooseHoveredTemplate() {
-  const std::int32_t* hover = mBattle.mPointerTile;
+  const std::int32_t* hover = mBattle.State().mPointerTile;
   const CBattleMap* map = mBattle.GetMap();
   CForceControlPanel* panel = ForcePanel();
   if (!panel || !map || !map->IsOnMap(hover[0], hover[1])) return false;
@@ -386,17 +379,16 @@ bool CBattleMouse::ChooseHoveredTemplate() {
 }
 
 void CBattleMouse::OrderClick() {
-  const std::vector<TOrderChoice>& choices = mBattle.mOrderChoices;
-  if (choices.size() == 1 && mBattle.mSingleClick) {
+  const std::vector<TOrderChoice>& choices = mBattle.State().mOrderChoices;
+  if (choices.size() == 1 && mBattle.State().mSingleClick) {
     if (!choices[0].enabled) return;
-    mBattle.IssueOrder(0, mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
+    mBattle.IssueOrder(0, mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
     ClearTarget();
     return;
   }
   if (choices.empty()) return;
-  if (mBattle.mTargetX < 0) {
-    mBattle.mTargetX = mBattle.mPointerTile[0];
-    mBattle.mTargetY = mBattle.mPointerTile[1];
+  if (mBattle.State().mTargetX < 0) {
+    mBattle.SetOrderTarget(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
     mBar.SetMenuPosition(mMouseX, mMouseY);
   } else {
     ClearTarget();
@@ -412,7 +404,7 @@ void CBattleMouse::SelectClick() {
     mBattle.SelectionSeen();
     return;
   }
-  if (mBattle.GetControlMode() == 0 && mBattle.mTargetX >= 0) {
+  if (mBattle.GetControlMode() == 0 && mBattle.State().mTargetX >= 0) {
     ClearTarget();
     return;
   }
@@ -421,7 +413,7 @@ void CBattleMouse::SelectClick() {
 }
 
 bool CBattleMouse::ScriptsTakeClick() {
-  return mBattle.HelpersTakeClick(mBattle.mPointerTile[0], mBattle.mPointerTile[1]);
+  return mBattle.HelpersTakeClick(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
 }
 
-void CBattleMouse::ClearTarget() { mBattle.mTargetX = mBattle.mTargetY = -1; }
+void CBattleMouse::ClearTarget() { mBattle.ClearOrderTarget(); }

@@ -119,7 +119,7 @@ void CBattleOrderBar::EnsureButtons() {
       button->SetVisible(false, true);
     }
     mButtons[i] = button;
-    mBattle.mOrderButtons[i] = button;
+    mBattle.SetOrderButton(i, button);
   }
 }
 
@@ -129,7 +129,7 @@ void CBattleOrderBar::FindButtons() {
   for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) {
     const UIObjectId id{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID + i)};
     mButtons[i] = manager ? dynamic_cast<CUIButton*>(manager->FindObjectById(id)) : nullptr;
-    mBattle.mOrderButtons[i] = mButtons[i];
+    mBattle.SetOrderButton(i, mButtons[i]);
   }
 }
 
@@ -154,42 +154,42 @@ void CBattleOrderBar::HideAll() {
 
 void CBattleOrderBar::Clear() {
   HideAll();
-  mBattle.mOrderChoices.clear();
+  mBattle.ClearOrderChoices();
 }
 
 bool CBattleOrderBar::MayOffer(std::int32_t mouseX, std::int32_t mouseY) const {
   CBattleDisplay& b = mBattle;
-  if (b.IsInputBlocked() || b.mReplayPosition != -1 || b.mShowAll || b.mBattleEnded || b.mEditorMode ||
-      b.IsAITurn() || b.mMapPinMode) {
+  if (b.IsInputBlocked() || b.State().mReplayPosition != -1 || b.State().mShowAll || b.State().mBattleEnded || b.State().mEditorMode ||
+      b.IsAITurn() || b.State().mMapPinMode) {
     return false;
   }
   // Only while the mouse is over the map itself (or the bar): another UI object there takes it.
   CUIManager* manager = GetUIManager();
   CUIObject* under = manager ? manager->GetObjectUnderMouse() : nullptr;
   if (under != &mBattle && !IsBarButton(under)) return false;
-  const bool targeted = b.mTargetX >= 0 && b.mTargetY >= 0;
+  const bool targeted = b.State().mTargetX >= 0 && b.State().mTargetY >= 0;
   if (!targeted && onMinimap && onMinimap(mouseX, mouseY)) return false;
   if (inScriptArea) {
     const std::int32_t w = std::max(UIScreenWidth(), 1), h = std::max(UIScreenHeight(), 1);
     if (inScriptArea(mouseX * UI_VIRTUAL_WIDTH / w, mouseY * UI_VIRTUAL_HEIGHT / h)) return false;
   }
-  return targeted || (b.mPointerTile[0] >= 0 && b.mPointerTile[1] >= 0);
+  return targeted || (b.State().mPointerTile[0] >= 0 && b.State().mPointerTile[1] >= 0);
 }
 
 void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
   EnsureButtons();
-  mBattle.mSingleClick = 0;
+  mBattle.SetSingleClick(false);
   mBattle.UpdateBonusIcons();
   HideAll();
   // No bar while the selected unit walks or the computer plays.
   const CUnit* selected = mBattle.GetSelectedUnit();
   if ((selected && selected->HasRoute()) || !MayOffer(mouseX, mouseY)) {
-    mBattle.mOrderChoices.clear();
+    mBattle.ClearOrderChoices();
     return;
   }
-  const bool targeted = mBattle.mTargetX >= 0 && mBattle.mTargetY >= 0;
-  const std::int32_t tx = targeted ? mBattle.mTargetX : mBattle.mPointerTile[0];
-  const std::int32_t ty = targeted ? mBattle.mTargetY : mBattle.mPointerTile[1];
+  const bool targeted = mBattle.State().mTargetX >= 0 && mBattle.State().mTargetY >= 0;
+  const std::int32_t tx = targeted ? mBattle.State().mTargetX : mBattle.State().mPointerTile[0];
+  const std::int32_t ty = targeted ? mBattle.State().mTargetY : mBattle.State().mPointerTile[1];
   // The images and tooltips the checks gave their buttons follow their choices through the sort.
   struct TChecked {
     TUITexture image;
@@ -204,7 +204,7 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
   }
 
   mStep = std::clamp(mStep + (targeted ? 1 : -1), 0, ORDER_BAR_STEPS);
-  const std::vector<TOrderChoice>& choices = mBattle.mOrderChoices;
+  const std::vector<TOrderChoice>& choices = mBattle.State().mOrderChoices;
   mCount = static_cast<std::int32_t>(std::min<std::size_t>(choices.size(), ORDER_BAR_BUTTONS));
 
   TOrderBarPlacement placement;
@@ -218,8 +218,8 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
   placement.screenHeight = std::max(UIScreenHeight(), 1);
   placement.closedSide = gTweak[TWEAK_LAYOUT_UNIT_BUTTON_WIDTH];
   placement.openSide = gTweak[TWEAK_LAYOUT_UNIT_BUTTON_WIDTH_EX];
-  placement.unitCamera = mBattle.mUnitCamera;
-  const bool single = mCount == 1 && mBattle.mSingleClick && choices[0].enabled;
+  placement.unitCamera = mBattle.State().mUnitCamera;
+  const bool single = mCount == 1 && mBattle.State().mSingleClick && choices[0].enabled;
   if (single) placement.pulse = OrderBarPulse(GetUIManager() ? GetUIManager()->Frame().tickCount : 0);
   const TOrderBarLayout layout = LayOutOrderBar(placement);
 
@@ -243,20 +243,20 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
 }
 
 void CBattleOrderBar::OnButton(std::uint32_t slot, std::int32_t event) {
-  if (slot >= static_cast<std::uint32_t>(mCount) || slot >= mBattle.mOrderChoices.size()) return;
+  if (slot >= static_cast<std::uint32_t>(mCount) || slot >= mBattle.State().mOrderChoices.size()) return;
   if (event == 0 || mBattle.GetControlMode() == 0) {
-    mBattle.IssueOrder(static_cast<std::int32_t>(slot), mBattle.mTargetX, mBattle.mTargetY);
+    mBattle.IssueOrder(static_cast<std::int32_t>(slot), mBattle.State().mTargetX, mBattle.State().mTargetY);
   } else {
     mBattle.SetCurrentSelectedUnit(-1);
   }
-  mBattle.mTargetX = mBattle.mTargetY = -1;
+  mBattle.ClearOrderTarget();
 }
 
 void CBattleOrderBar::RunHook(CUIButton& button, std::int32_t pass) {
   if (!button.IsVisible()) return;
   const std::uint32_t slot = static_cast<std::uint32_t>(button.GetId().value) - BATTLE_ORDER_BUTTON_ID;
-  if (slot >= static_cast<std::uint32_t>(mCount) || slot >= mBattle.mOrderChoices.size()) return;
-  const TOrderChoice& choice = mBattle.mOrderChoices[slot];
+  if (slot >= static_cast<std::uint32_t>(mCount) || slot >= mBattle.State().mOrderChoices.size()) return;
+  const TOrderChoice& choice = mBattle.State().mOrderChoices[slot];
   CScriptInstance* script = mBattle.GetOrderScript(choice);
   if (!script || choice.function < 0 || choice.function >= script->GetScript()->GetFunctionCount()) return;
   const std::string name = std::string(pass == 0 ? "UISETUP_" : "UIBUTTON_") +
@@ -269,21 +269,21 @@ void CBattleOrderBar::RunHook(CUIButton& button, std::int32_t pass) {
   }
   const std::int32_t w = std::max(UIScreenWidth(), 1), h = std::max(UIScreenHeight(), 1);
   const KernelRect& r = button.GetRect();
-  const bool targeted = mBattle.mTargetX >= 0 && mBattle.mTargetY >= 0;
+  const bool targeted = mBattle.State().mTargetX >= 0 && mBattle.State().mTargetY >= 0;
   const CUnit* selected = mBattle.GetSelectedUnit();
   const TScriptNamedValue values[] = {
       {"X", r.left * UI_VIRTUAL_WIDTH / w},
       {"Y", r.top * UI_VIRTUAL_HEIGHT / h},
       {"WIDTH", (r.right - r.left) * UI_VIRTUAL_WIDTH / w},
       {"HEIGHT", (r.bottom - r.top) * UI_VIRTUAL_HEIGHT / h},
-      {"TILEX", targeted ? mBattle.mTargetX : mBattle.mPointerTile[0]},
-      {"TILEY", targeted ? mBattle.mTargetY : mBattle.mPointerTile[1]},
+      {"TILEX", targeted ? mBattle.State().mTargetX : mBattle.State().mPointerTile[0]},
+      {"TILEY", targeted ? mBattle.State().mTargetY : mBattle.State().mPointerTile[1]},
       {"ME", selected ? selected->GetId() : -1},
       {"", 0}};
-  mBattle.mCurrentUIObject = &button;
+  mBattle.SetCurrentUIObject(&button);
   {
     CSyncSeedGuard guard(pass == 0 ? "UISETUP_" : "UIBUTTON_");
     script->CallFunctionNamedAt(hook, values);
   }
-  mBattle.mCurrentUIObject = nullptr;
+  mBattle.SetCurrentUIObject(nullptr);
 }

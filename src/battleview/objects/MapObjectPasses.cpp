@@ -67,15 +67,15 @@ TObjectViewInput CMapObjectPasses::ReadView(CBattleDisplay& battle, float eyeX, 
   TObjectViewInput input;
   input.map = battle.GetMap();
   input.tiles = &battle.GetVisibleTiles();
-  input.viewingSide = battle.mViewingSide;
-  input.editor = battle.mEditorMode != 0;
-  input.revealAll = battle.mShowAll != 0;
-  input.forcePurchase = battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT;
+  input.viewingSide = battle.State().mViewingSide;
+  input.editor = battle.State().mEditorMode != 0;
+  input.revealAll = battle.State().mShowAll != 0;
+  input.forcePurchase = battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT;
   input.eyeX = eyeX;
   input.eyeZ = eyeZ;
   input.nearFade = mNearFade;
   input.nearFadeDistance = mNearFadeDistance;
-  const std::int32_t side = battle.mViewingSide;
+  const std::int32_t side = battle.State().mViewingSide;
   input.tileHidden = [&battle, side](std::int32_t x, std::int32_t y) { return battle.IsTileHiddenFrom(x, y, side); };
   return input;
 }

@@ -101,9 +101,9 @@ CBattleUnitFigures::TPassState CBattleUnitFigures::ReadPass(const CBattleDisplay
   pass.map = battle.GetMap();
   pass.visible = &battle.GetVisibleTiles();
   pass.heightStep = MapHeightStep();
-  pass.everyoneSeen = battle.mEditorMode || battle.mPreviewMode || input.interfaceHidden;
-  pass.forceSelection = battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT;
-  pass.viewingSide = battle.mViewingSide;
+  pass.everyoneSeen = battle.State().mEditorMode || battle.State().mPreviewMode || input.interfaceHidden;
+  pass.forceSelection = battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT;
+  pass.viewingSide = battle.State().mViewingSide;
   pass.turretMask = gSideArena ? gSideArena->FindAttrib("SYSTEM_TURRETMASK") : -1;
   return pass;
 }
@@ -112,13 +112,13 @@ void CBattleUnitFigures::Label(CBattleDisplay& battle, const CUnit& unit, const 
                                CBattleWorldLabels& labels) {
   const auto side = static_cast<std::uint32_t>(unit.mSide), index = static_cast<std::uint32_t>(unit.mIndex);
   if (!labels.GetLabel(side, index).text.IsEmpty()) labels.SetLabel(side, index, u"", {0.0f, 0.0f, 0.0f});
-  const bool editor = battle.mEditorMode || battle.mPreviewMode;
+  const bool editor = battle.State().mEditorMode || battle.State().mPreviewMode;
   if (!editor || unit.mRemoved || !battle.GetVisibleTiles().IsVisible(unit.mTileX, unit.mTileY)) return;
   TEditorLabelParts parts;
   const std::int32_t carryOver = gSideArena ? gSideArena->FindAttrib("System_Carryover") : -1;
   parts.carryOver = carryOver >= 0 && unit.mAttribs[carryOver] != 0;
   parts.placement = unit.mReinforcement;
-  parts.showTeam = input.aiTeamPanel || battle.mPreviewMode;
+  parts.showTeam = input.aiTeamPanel || battle.State().mPreviewMode;
   parts.team = unit.mTeam;
   if (const CUnit* loaded = battle.FindLoadedUnit(unit); loaded && gSideArena)
     parts.loadedTemplate = gSideArena->GetSquadTemplateName(loaded->mSquadTemplate);
@@ -283,7 +283,7 @@ void CBattleUnitFigures::DrawMen(CBattleDisplay& battle, const CUnit& unit, cons
 namespace {
 
 bool IsGhost(CBattleDisplay& battle, const CUnit& unit) {
-  return battle.mPhase == BATTLE_PHASE_NO_MAP_INPUT && !battle.HasPlacementFlags(unit);
+  return battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT && !battle.HasPlacementFlags(unit);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ void CEditorMainPanel::Refresh() {
   SetText("ScenEdTitle", title);
 
   FillSetList();
-  const std::int32_t tool = mBattle.mEditorTool;
+  const std::int32_t tool = mBattle.State().mEditorTool;
   if (tool != EDITOR_TOOL_UNITS) ui.HideScreen("ScenEdSquadTex");
   if (tool == EDITOR_TOOL_TEXT_MARKERS || tool == EDITOR_TOOL_REINFORCEMENTS) TileList().Clear();
   if (tool != EDITOR_TOOL_TEXT_MARKERS) {
@@ -135,7 +135,7 @@ void CEditorMainPanel::Refresh() {
 void CEditorMainPanel::FillSetList() {
   CUIListBox& sets = SetList();
   sets.Clear();
-  const std::int32_t tool = mBattle.mEditorTool;
+  const std::int32_t tool = mBattle.State().mEditorTool;
   if (tool == EDITOR_TOOL_TILES) {
     for (std::uint32_t i = 0; gTileSets && i < gTileSets->GetSetCount(); ++i) {
       const TTileSet& set = gTileSets->GetSet(i);
@@ -147,15 +147,15 @@ void CEditorMainPanel::FillSetList() {
     }
     std::int32_t selected = -1;
     for (std::int32_t row = 0; row < sets.GetItemCount(); ++row)
-      if (sets.GetItem(row).data == mBattle.mEditorSet) selected = row;
+      if (sets.GetItem(row).data == mBattle.State().mEditorSet) selected = row;
     if (selected < 0 && sets.GetItemCount() > 0) {
       selected = 0;
-      mBattle.mEditorSet = sets.GetItem(0).data;
+      mBattle.SetEditorSet(sets.GetItem(0).data);
     }
     sets.SetSelected(selected);
-    const bool inRange = gTileSets && mBattle.mEditorSet >= 0 &&
-                         static_cast<std::uint32_t>(mBattle.mEditorSet) < gTileSets->GetSetCount();
-    FillTerrainTileList(inRange ? mBattle.mEditorSet : 0);
+    const bool inRange = gTileSets && mBattle.State().mEditorSet >= 0 &&
+                         static_cast<std::uint32_t>(mBattle.State().mEditorSet) < gTileSets->GetSetCount();
+    FillTerrainTileList(inRange ? mBattle.State().mEditorSet : 0);
     return;
   }
   if (tool == EDITOR_TOOL_OBJECTS) {
@@ -166,8 +166,8 @@ void CEditorMainPanel::FillSetList() {
     }
     if (sets.GetItemCount() > 0) {
       sets.SetSelected(0);
-      mBattle.mEditorSet = sets.GetItem(0).data;
-      FillObjectTileList(mBattle.mEditorSet);
+      mBattle.SetEditorSet(sets.GetItem(0).data);
+      FillObjectTileList(mBattle.State().mEditorSet);
     } else {
       TileList().Clear();
     }
@@ -183,9 +183,9 @@ void CEditorMainPanel::FillSetList() {
       if (!name || !*name) break;
       const std::int32_t data = kSquadTypeRow + type;
       sets.AddItem(EditorTagOr("IDS_SQUAD_TYPE_%s", name).c_str(), data, 0, TUITexture{}, nullptr);
-      if (data == mBattle.mEditorSquadFilter) sets.SetSelected(sets.GetItemCount() - 1);
+      if (data == mBattle.State().mEditorSquadFilter) sets.SetSelected(sets.GetItemCount() - 1);
     }
-    FillUnitTileList(mBattle.mEditorSide, mBattle.mEditorSquadFilter);
+    FillUnitTileList(mBattle.State().mEditorSide, mBattle.State().mEditorSquadFilter);
     return;
   }
   if (tool == EDITOR_TOOL_SCENARIOS) {
@@ -193,7 +193,7 @@ void CEditorMainPanel::FillSetList() {
     CUIListBox& items = TileList();
     if (items.GetItemCount() > 0) {
       items.SetSelected(0);
-      mBattle.mEditorTileDef = items.GetItem(0).data;
+      mBattle.SetEditorTileDef(items.GetItem(0).data);
     }
   }
   // The bonus tool's list is the side panels'; the text and reinforcement tools list nothing.
@@ -231,8 +231,8 @@ void CEditorMainPanel::FillTerrainTileList(std::int32_t set) {
                    0, TUITexture{}, terrain.c_str());
     }
   }
-  mBattle.mEditorTileDef = list.GetItemCount() > 0 ? list.GetItem(0).data : 0;
-  mBattle.mEditorBrush.rotation = 0;
+  mBattle.SetEditorTileDef(list.GetItemCount() > 0 ? list.GetItem(0).data : 0);
+  mBattle.ResetEditorBrushRotation();
   list.SetSelected(list.GetItemCount() > 0 ? 0 : -1);
 }
 
@@ -251,7 +251,7 @@ void CEditorMainPanel::FillObjectTileList(std::int32_t set) {
   std::int32_t row = list.GetSelectedIndex();
   if (row < 0 || row >= list.GetItemCount()) row = list.GetItemCount() - 1;
   list.SetSelected(row);
-  mBattle.mEditorTileDef = static_cast<std::int32_t>(chosen.firstDef) + std::max(row, 0);
+  mBattle.SetEditorTileDef(static_cast<std::int32_t>(chosen.firstDef) + std::max(row, 0));
 }
 
 void CEditorMainPanel::FillUnitTileList(std::int32_t side, std::int32_t filter) {
@@ -263,7 +263,7 @@ void CEditorMainPanel::FillUnitTileList(std::int32_t side, std::int32_t filter) 
   side &= 1;
   const std::int32_t army = map ? map->mSideId[side] : side;
   const std::uint32_t sideBit = army >= 0 && army < 32 ? 1u << army : 0u;
-  const bool allSides = mBattle.mEditorUnitOption != 0;
+  const bool allSides = mBattle.State().mEditorUnitOption != 0;
   for (std::uint32_t i = 0; gSideArena && i < gSideArena->GetSquadTemplateCount(); ++i) {
     const CSquadTemplate& squad = gSideArena->GetSquadTemplate(i);
     if (!allSides && (squad.mMadeBy & sideBit) == 0) continue;
@@ -283,11 +283,11 @@ void CEditorMainPanel::FillUnitTileList(std::int32_t side, std::int32_t filter) 
     }
     return used;
   });
-  mBattle.mEditorBrush.rotation = 0;
-  mBattle.mEditorTileDef = 0;
+  mBattle.ResetEditorBrushRotation();
+  mBattle.SetEditorTileDef(0);
   // The list keeps its row when it still has it; a list without one starts at its first.
   if (!list.GetSelectedItem() && list.GetItemCount() > 0) list.SetSelected(0);
-  if (const CUIListBoxItem* row = list.GetSelectedItem()) mBattle.mEditorTileDef = row->data;
+  if (const CUIListBoxItem* row = list.GetSelectedItem()) mBattle.SetEditorTileDef(row->data);
 }
 
 void CEditorMainPanel::FillScenarioList() {
@@ -314,7 +314,7 @@ void CEditorMainPanel::RefreshPoints() {
     std::snprintf(name, sizeof name, "ScenEdPointsLabel%d", side);
     SetText(name, Number(side) + u":");
   }
-  SetText("ScenEdUsingSide", EditorString("IDS_SCEN_ED_USINGSIDE") + u": " + Number(mBattle.mEditorSide));
+  SetText("ScenEdUsingSide", EditorString("IDS_SCEN_ED_USINGSIDE") + u": " + Number(mBattle.State().mEditorSide));
   if (auto* deploy = dynamic_cast<CUIButton*>(ui.FindObject("ScenEdDeployToggle"))) {
     const std::int32_t mode = map ? map->mDeployment : 0;
     deploy->SetImageByName(mode == 2   ? "DEPLOY_FREE_ROUND_BUTTON.TGA"
@@ -324,7 +324,7 @@ void CEditorMainPanel::RefreshPoints() {
   const bool advanced = Advanced();
   SetText("ScenEdAdvancedButton", EditorString(advanced ? "IDS_STRING_ON" : "IDS_STRING_OFF"));
   SetTooltip("ScenEdAdvancedButton", EditorString(advanced ? "IDS_SCEN_TT_ADVANCED_ON" : "IDS_SCEN_TT_ADVANCED_OFF"));
-  const bool edging = mBattle.mEditorAutoEdge != 0;
+  const bool edging = mBattle.State().mEditorAutoEdge != 0;
   SetText("ScenEdEdgingButton", EditorString(edging ? "IDS_STRING_ON" : "IDS_STRING_OFF"));
   SetTooltip("ScenEdEdgingButton", EditorString(edging ? "IDS_SCEN_TT_EDGING_ON" : "IDS_SCEN_TT_EDGING_OFF"));
   UpdateCoopPointsPanel();
@@ -384,7 +384,7 @@ bool CEditorMainPanel::OnCoopCommand(const CUIObject& control) {
   }
   if (!own) return false;
   if (map) map->mPointsCoop = std::clamp(map->mPointsCoop, 0, std::max(map->mPoints[0], 0));
-  mBattle.mEditorUnsaved = 1;
+  mBattle.SetEditorUnsaved(true);
   UpdateCoopPointsPanel();
   return true;
 }

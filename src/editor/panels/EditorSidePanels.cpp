@@ -79,7 +79,7 @@ void CEditorSidePanels::FillBonusList() {
   list.Clear();
   list.SetRowCallback(nullptr);
   list.SetFont(Manager().TextMeasurer().FindFont("Default"));
-  const std::vector<std::string>& names = mBattle.mScenEdBonusNames;
+  const std::vector<std::string>& names = mBattle.State().mScenEdBonusNames;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string stem = BonusNameStem(names[i]);
     list.AddItem(EditorTagOr2("IDS_BT_%s%s", stem.c_str(), "", names[i].c_str()).c_str(), static_cast<std::int32_t>(i), 0,
@@ -87,7 +87,7 @@ void CEditorSidePanels::FillBonusList() {
   }
   list.Sort();
   const CBattleMap* map = mBattle.GetMap();
-  const std::int32_t side = mBattle.mEditorSide & 1;
+  const std::int32_t side = mBattle.State().mEditorSide & 1;
   MarkRowsOnMap(list, [&](std::int32_t data) {
     std::int32_t held = 0;
     if (!map || data < 0 || static_cast<std::size_t>(data) >= names.size()) return held;
@@ -98,8 +98,8 @@ void CEditorSidePanels::FillBonusList() {
 }
 
 void CEditorSidePanels::UpdateSquadTexPanel() {
-  if (mBattle.mEditorTool != EDITOR_TOOL_UNITS || !Manager().IsScreenActive("ScenEdSquadTex")) return;
-  const std::int32_t squad = mBattle.mEditorTileDef;
+  if (mBattle.State().mEditorTool != EDITOR_TOOL_UNITS || !Manager().IsScreenActive("ScenEdSquadTex")) return;
+  const std::int32_t squad = mBattle.State().mEditorTileDef;
   const bool known = gSideArena && squad >= 0 && static_cast<std::uint32_t>(squad) < gSideArena->GetSquadTemplateCount();
   std::int32_t nameNumber = known ? gSideArena->GetSquadTemplate(static_cast<std::uint32_t>(squad)).mStringId : 0;
   if (nameNumber < 1 || nameNumber >= kUnitNameLimit) nameNumber = 0;
@@ -129,7 +129,7 @@ void CEditorSidePanels::UpdateScenDataPanel() {
   CBattleMap* map = mBattle.GetMap();
   const std::int32_t team = mState.team;
   if (!map || team < 0 || team >= static_cast<std::int32_t>(MAX_AI_TEAMS)) return;
-  MapAITeam& data = map->mAITeams[mBattle.mEditorSide & 1][team];
+  MapAITeam& data = map->mAITeams[mBattle.State().mEditorSide & 1][team];
   data.d[0] = std::clamp(data.d[0], kNoTarget, kAIPointCount - 1);
   SetText("ScenDataTeam", Labelled("IDS_SCEN_AI_TEAM", Number(team)));
   SetText("ScenDataAggr", Labelled("IDS_SCEN_AI_AGGR", Number(data.a)));
@@ -147,7 +147,7 @@ bool CEditorSidePanels::OnScenDataCommand(const CUIObject& control) {
   CBattleMap* map = mBattle.GetMap();
   const std::int32_t step = mBattle.Input().IsKeyDown(BATTLE_KEY_SHIFT) ? kFineStep : 1;
   const std::int32_t team = std::clamp(mState.team, 0, static_cast<std::int32_t>(MAX_AI_TEAMS) - 1);
-  MapAITeam* data = map ? &map->mAITeams[mBattle.mEditorSide & 1][team] : nullptr;
+  MapAITeam* data = map ? &map->mAITeams[mBattle.State().mEditorSide & 1][team] : nullptr;
   bool own = true;
   if (NameIs(control, "ScenEdDataButton")) {
     Manager().HideScreen("ScenEdCoop");
@@ -156,7 +156,7 @@ bool CEditorSidePanels::OnScenDataCommand(const CUIObject& control) {
   } else if (NameIs(control, "ScenDataPoint")) {
     mState.aiPoint = (mState.aiPoint + 1) % kAIPointCount;
   } else if (NameIs(control, "ScenDataPointPlace")) {
-    mBattle.mAIPointPlacing = mBattle.mAIPointPlacing >= 0 ? -1 : mState.aiPoint;
+    mBattle.ToggleAIPointPlacing(mState.aiPoint);
   } else if (NameIs(control, "ScenDataExit")) {
     Manager().HideScreen("ScenData");
     mState.sidePanelShown = EDITOR_TEAM_PANEL_NONE;
@@ -178,13 +178,13 @@ bool CEditorSidePanels::OnScenDataCommand(const CUIObject& control) {
     }
   }
   if (!own) return false;
-  mBattle.mEditorUnsaved = 1;
+  mBattle.SetEditorUnsaved(true);
   UpdateScenDataPanel();
   return true;
 }
 
 void CEditorSidePanels::UpdateNewScenarioPanel() {
-  const auto& values = mBattle.mNewScenario;
+  const auto& values = mBattle.State().mNewScenario;
   SetText("NewScenSizeX", Number(values.width));
   SetText("NewScenSizeY", Number(values.height));
   SetText("NewScenOffX", Number(values.offsetX));
@@ -218,13 +218,13 @@ bool CEditorSidePanels::OnMoreCommand(const CUIObject& control) {
   } else if (NameIs(control, "ScenEdMoreConvertButton")) {
     if (!map || !gTileSets || mState.chosenStyle >= gTileSets->GetStyleCount() || mState.chosenStyle == style) return true;
     std::snprintf(map->mStyle, sizeof map->mStyle, "%s", gTileSets->GetStyleName(mState.chosenStyle));
-    mBattle.mStyleIndex = mState.chosenStyle;
+    mBattle.SetStyleIndex(mState.chosenStyle);
     mBattle.RefreshScenEdUI();
-    map->RecomputeAllTiles(mState.chosenStyle, mBattle.mEditorAutoEdge != 0);
+    map->RecomputeAllTiles(mState.chosenStyle, mBattle.State().mEditorAutoEdge != 0);
   } else {
     return false;
   }
-  mBattle.mEditorUnsaved = 1;
+  mBattle.SetEditorUnsaved(true);
   UpdateMorePanel();
   return true;
 }
@@ -255,13 +255,13 @@ bool CEditorSidePanels::OnCopyCommand(const CUIObject& control) {
   if (NameIs(control, "ScenEdCopyButton")) {
     // The copy starts with choosing its two corners on the map.
     Manager().ShowScreen("ScenEdCopy");
-    mBattle.mCopyCornerStep = 1;
-    mBattle.mCopySelected = false;
+    mBattle.SetCopyCornerStep(1);
+    mBattle.SetCopySelected(false);
     own = true;
   } else if (NameIs(control, "ScenEdCopyExitButton")) {
     Manager().HideScreen("ScenEdCopy");
     mState.copyBusy = 0;
-    mBattle.mCopyCornerStep = 0;
+    mBattle.SetCopyCornerStep(0);
     own = true;
   } else if (NameIs(control, "ScenEdCopyCopyButton")) {
     own = true;
@@ -276,13 +276,13 @@ bool CEditorSidePanels::OnCopyCommand(const CUIObject& control) {
 
 void CEditorSidePanels::CopyChosenRectangle() {
   const CBattleMap* map = mBattle.GetMap();
-  if (mState.copyBusy || !map || !mBattle.mCopySelected) return;
-  const std::int32_t(&c)[2][2] = mBattle.mCopyCorners;
+  if (mState.copyBusy || !map || !mBattle.State().mCopySelected) return;
+  const std::int32_t(&c)[2][2] = mBattle.State().mCopyCorners;
   Clipboard().Copy(std::min(c[0][0], c[1][0]), std::min(c[0][1], c[1][1]), std::max(c[0][0], c[1][0]),
                    std::max(c[0][1], c[1][1]), *map);
   mState.copyBusy = 1;
-  mBattle.mCopySelected = false;
-  mBattle.mCopyCornerStep = 0;
+  mBattle.SetCopySelected(false);
+  mBattle.SetCopyCornerStep(0);
 }
 
 void CEditorSidePanels::OpenClipboardFiles() { mBattle.Game().InitLoadSave(kLoadSaveClipboard, 0, "LSLIST"); }

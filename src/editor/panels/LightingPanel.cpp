@@ -62,13 +62,13 @@ void CLightingPanel::Refresh() {
   CBattleDisplay& battle = mContext.battle;
   const std::vector<std::string>& sets = battle.GetLightingList();
   for (std::int32_t s = 0; s < 3; ++s) {
-    const std::int32_t choice = battle.mLightingSlots[s];
+    const std::int32_t choice = battle.State().mLightingSlots[s];
     CKString text = choice >= 1 && choice <= static_cast<std::int32_t>(sets.size())
                         ? EditorStringOrName("IDS_LIGHTING_%s", sets[static_cast<std::size_t>(choice - 1)].c_str())
                         : CKString(EditorString("IDS_SCEN_ED_LIGHTING_STANDARD"));
     SetPanelText(ui, kSlots[s].label, text);
   }
-  SetPanelText(ui, "ScenEdLightingWeather", CKString(gStringStore ? gStringStore->GetStringIndexed("IDS_WEATHER_", battle.mWeather) : u""));
+  SetPanelText(ui, "ScenEdLightingWeather", CKString(gStringStore ? gStringStore->GetStringIndexed("IDS_WEATHER_", battle.State().mWeather) : u""));
   CBattleMap* map = battle.GetMap();
   if (!map) return;
   CKString start;
@@ -79,9 +79,9 @@ void CLightingPanel::Refresh() {
   // An emptied box stays empty while it stands for 0.
   if (map->mMinPerTurn != 0 || PanelObjectText(ui, "ScenEdLightingMinutes").GetLength() != 0)
     SetPanelText(ui, "ScenEdLightingMinutes", minutes, true);
-  if (battle.mHelpersScript) {
+  if (battle.State().mHelpersScript) {
     CSyncSeedGuard guard("HELPER_SHOW_TIME");
-    battle.CallScriptFunction("HELPER_SHOW_TIME", battle.mHelpersScript, nullptr);
+    battle.CallScriptFunction("HELPER_SHOW_TIME", battle.State().mHelpersScript, nullptr);
     SetPanelText(ui, "ScenEdLightingCurrent", PanelObjectText(ui, "BattleTimeInfo"));
   }
 }
@@ -92,7 +92,7 @@ void CLightingPanel::ApplyLighting() {
     const std::vector<std::string>& sets = battle.GetLightingList();
     const char* names[3] = {};
     for (std::int32_t s = 0; s < 3; ++s) {
-      const std::int32_t choice = battle.mLightingSlots[s];
+      const std::int32_t choice = battle.State().mLightingSlots[s];
       names[s] = choice >= 1 && choice <= static_cast<std::int32_t>(sets.size())
                      ? sets[static_cast<std::size_t>(choice - 1)].c_str()
                      : "";
@@ -105,12 +105,8 @@ void CLightingPanel::ApplyLighting() {
 void CLightingPanel::StepChoice(std::int32_t slot, bool up) {
   CBattleDisplay& battle = mContext.battle;
   const std::int32_t count = static_cast<std::int32_t>(battle.GetLightingList().size());
-  std::int32_t& choice = battle.mLightingSlots[slot];
-  if (up) {
-    choice = (choice + 1) % (count + 1);
-  } else {
-    choice = choice <= 0 ? count : choice - 1;
-  }
+  const std::int32_t choice = battle.State().mLightingSlots[slot];
+  battle.SetLightingSlot(slot, up ? (choice + 1) % (count + 1) : choice <= 0 ? count : choice - 1);
   ApplyLighting();
 }
 
@@ -146,14 +142,14 @@ bool CLightingPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   for (std::int32_t s = 0; s < 3; ++s) {
     if (is(kSlots[s].down) || is(kSlots[s].up)) {
       StepChoice(s, is(kSlots[s].up));
-      battle.mEditorUnsaved = 1;
+      battle.SetEditorUnsaved(true);
       return true;
     }
   }
   if (is("ScenEdLightingWeatherDown") || is("ScenEdLightingWeatherUp")) {
     const std::int32_t step = is("ScenEdLightingWeatherUp") ? 1 : EDITOR_WEATHERS - 1;
-    const std::int32_t weather = battle.mWeather >= 0 && battle.mWeather < EDITOR_WEATHERS ? battle.mWeather : 0;
-    battle.mWeather = (weather + step) % EDITOR_WEATHERS;
+    const std::int32_t weather = battle.State().mWeather >= 0 && battle.State().mWeather < EDITOR_WEATHERS ? battle.State().mWeather : 0;
+    battle.SetWeather((weather + step) % EDITOR_WEATHERS);
     Refresh();
   } else if (is("ScenEdLightingStart")) {
     TypeStartTime(control);
@@ -162,6 +158,6 @@ bool CLightingPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   } else {
     return false;
   }
-  battle.mEditorUnsaved = 1;
+  battle.SetEditorUnsaved(true);
   return true;
 }

@@ -33,14 +33,14 @@ bool HasText(const char* tag) {
 
 ReinforcementEntry* CReinforcementPanel::Group() {
   CBattleMap* map = mContext.battle.GetMap();
-  return map ? &map->mReinforcements[mContext.battle.mEditorSide & 1][mGroup % kGroups] : nullptr;
+  return map ? &map->mReinforcements[mContext.battle.State().mEditorSide & 1][mGroup % kGroups] : nullptr;
 }
 
 void CReinforcementPanel::Refresh() {
   CUIManager& ui = mContext.ui;
   ui.ShowScreen("ScenEdReinf");
   const ReinforcementEntry* group = Group();
-  SetPanelText(ui, "ScenEdReinfSide", EditorLabel("IDS_SCEN_ED_USINGSIDE", mContext.battle.mEditorSide));
+  SetPanelText(ui, "ScenEdReinfSide", EditorLabel("IDS_SCEN_ED_USINGSIDE", mContext.battle.State().mEditorSide));
   SetPanelText(ui, "ScenEdReinfGroup", EditorLabel("IDS_SCEN_ED_REINF_GROUP_LABEL", mGroup));
   SetPanelText(ui, "ScenEdReinfTurn", EditorLabel("IDS_SCEN_ED_REINF_TURN_LABEL", group ? group->turn : 0));
   if (!group || !group->tag[0]) {
@@ -83,12 +83,12 @@ bool CReinforcementPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   ReinforcementEntry* group = Group();
   bool changed = true;
   if (is("ScenEdReinfExitButton")) {
-    battle.mEditorTool = battle.mEditorPreviousTool;
+    battle.RestoreEditorTool();
     if (mContext.refreshMainPanel) mContext.refreshMainPanel();
     return true;
   }
   if (is("ScenEdReinfSideNext") || is("ScenEdReinfSidePrev")) {
-    battle.mEditorSide = (battle.mEditorSide + 1) % 2;
+    battle.NextEditorSide();
     if (mContext.refreshPoints) mContext.refreshPoints();
   } else if (is("ScenEdReinfGroupNext")) {
     mGroup = static_cast<std::uint8_t>((mGroup + 1) % kGroups);
@@ -117,7 +117,7 @@ bool CReinforcementPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   } else {
     return false;
   }
-  if (changed) battle.mEditorUnsaved = 1;
+  if (changed) battle.SetEditorUnsaved(true);
   Refresh();
   return true;
 }
@@ -134,7 +134,7 @@ bool CReinforcementPanel::Export() {
   CBattleDisplay& battle = mContext.battle;
   TReinforcementGroupExport out;
   out.group = mGroup;
-  out.side = battle.mEditorSide & 1;
+  out.side = battle.State().mEditorSide & 1;
   out.turn = group ? group->turn : 0;
   out.camera = group && group->camera;
   if (group && HasText(group->tag)) out.messageTag = group->tag;

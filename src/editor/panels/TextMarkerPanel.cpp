@@ -88,7 +88,7 @@ void CTextMarkerPanel::RemoveOwnString(const TBattleText& marker) {
   }
   // Saved already: the campaign's table keeps it for the scenario file on the disk until
   // that file is saved without the marker.
-  mRemovedTexts.push_back({marker.tag, mContext.battle.mSetup.scenarioPath});
+  mRemovedTexts.push_back({marker.tag, mContext.battle.State().mSetup.scenarioPath});
 }
 
 std::vector<std::string> CTextMarkerPanel::TextsToRemoveOnSave(const std::string& mapPath) const {
@@ -241,7 +241,7 @@ bool CTextMarkerPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   const auto is = [name](const char* other) { return KernelStricmp(name, other) == 0; };
   CBattleDisplay& battle = mContext.battle;
   if (is("ScenEdTextMarkerExitButton")) {
-    battle.mEditorTool = battle.mEditorPreviousTool;
+    battle.RestoreEditorTool();
     if (mContext.refreshMainPanel) mContext.refreshMainPanel();
     return true;
   }
@@ -277,7 +277,7 @@ bool CTextMarkerPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
     StepFont(*marker, is("ScenEdTextMarkerFontPrev"));
   } else if (is("ScenEdTextMarkerColour")) {
     SetColourText(*marker, control);
-    battle.mEditorUnsaved = 1;
+    battle.SetEditorUnsaved(true);
     return true;
   } else if (is("ScenEdTextMarkerColourNext") || is("ScenEdTextMarkerColourPrev")) {
     StepPalette(*marker, is("ScenEdTextMarkerColourNext"));
@@ -290,7 +290,7 @@ bool CTextMarkerPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   } else {
     return true;
   }
-  battle.mEditorUnsaved = 1;
+  battle.SetEditorUnsaved(true);
   Refresh(lists);
   return true;
 }

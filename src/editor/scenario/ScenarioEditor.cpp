@@ -41,15 +41,15 @@ CScenarioEditor::CScenarioEditor(CBattleDisplay& battle, CUIManager& ui)
 
 void CScenarioEditor::RefreshMainPanel() {
   // Entering the editor refreshes the main panel first: the panels' screens are loaded by then.
-  if (mBattle.mEditorMode && !mEntered) {
+  if (mBattle.State().mEditorMode && !mEntered) {
     mEntered = true;
     mTools.Attach();
     mTools.ShowScenarioName();
   }
   mMain.Refresh();
-  if (mBattle.mEditorTool == EDITOR_TOOL_UNITS) mSide.UpdateSquadTexPanel();
-  if (mBattle.mEditorTool == EDITOR_TOOL_BONUSES) mSide.FillBonusList();
-  mTools.RefreshForTool(mBattle.mEditorTool);
+  if (mBattle.State().mEditorTool == EDITOR_TOOL_UNITS) mSide.UpdateSquadTexPanel();
+  if (mBattle.State().mEditorTool == EDITOR_TOOL_BONUSES) mSide.FillBonusList();
+  mTools.RefreshForTool(mBattle.State().mEditorTool);
 }
 
 std::int32_t CScenarioEditor::ReinforcementGroup() const {
@@ -62,7 +62,7 @@ bool CScenarioEditor::MoveTextMarker(const float (&position)[3], bool drop) {
   markers.SetMovePosition(position);
   if (drop) {
     markers.EndMove();
-    mBattle.mEditorUnsaved = 1;
+    mBattle.SetEditorUnsaved(true);
     markers.Refresh(false);
   }
   return true;
@@ -95,7 +95,7 @@ void CScenarioEditor::ShowCopyPanel(bool shown) {
   // As the panel's exit button leaves it.
   mBattle.UI().HideScreen("ScenEdCopy");
   mState.copyBusy = 0;
-  mBattle.mCopyCornerStep = 0;
+  mBattle.SetCopyCornerStep(0);
 }
 
 void CScenarioEditor::CopyChosenRectangle() {
@@ -109,7 +109,7 @@ void CScenarioEditor::OpenClipboardFiles() { mSide.OpenClipboardFiles(); }
 
 void CScenarioEditor::ConfirmAchievementOverwrite() {
   const CBattleMap* map = mBattle.GetMap();
-  if (map) mAchievementScript.ConfirmOverwrite(mBattle.UI(), mBattle.mSetup.scenarioPath, map->mGoalChecksum);
+  if (map) mAchievementScript.ConfirmOverwrite(mBattle.UI(), mBattle.State().mSetup.scenarioPath, map->mGoalChecksum);
 }
 
 void CScenarioEditor::ResetAutoAchievements(const char* scenarioPath) {
@@ -122,7 +122,7 @@ void CScenarioEditor::ResetAutoAchievements(const char* scenarioPath) {
 
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
   (void)event;
-  if (!mBattle.mEditorMode) mEntered = false;
+  if (!mBattle.State().mEditorMode) mEntered = false;
   if (Begins(control, "ScenEdCoop") && mMain.OnCoopCommand(control)) return true;
   if ((Begins(control, "ScenData") || NameIs(control, "ScenEdDataButton")) && mSide.OnScenDataCommand(control)) return true;
   if (Begins(control, "ScenEdMore") && !NameIs(control, "ScenEdMoreButton") && mSide.OnMoreCommand(control)) return true;
@@ -142,16 +142,16 @@ bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
     mState.sidePanelShown = EDITOR_TEAM_PANEL_COOP;
     mMain.UpdateCoopPointsPanel();
   } else if (NameIs(control, "ScenEdSetList")) {
-    const std::int32_t tool = mBattle.mEditorTool;
-    if (tool == EDITOR_TOOL_TILES) mMain.FillTerrainTileList(mBattle.mEditorSet);
-    if (tool == EDITOR_TOOL_OBJECTS) mMain.FillObjectTileList(mBattle.mEditorSet);
+    const std::int32_t tool = mBattle.State().mEditorTool;
+    if (tool == EDITOR_TOOL_TILES) mMain.FillTerrainTileList(mBattle.State().mEditorSet);
+    if (tool == EDITOR_TOOL_OBJECTS) mMain.FillObjectTileList(mBattle.State().mEditorSet);
     if (tool == EDITOR_TOOL_UNITS) {
-      mMain.FillUnitTileList(mBattle.mEditorSide, mBattle.mEditorSquadFilter);
+      mMain.FillUnitTileList(mBattle.State().mEditorSide, mBattle.State().mEditorSquadFilter);
       mSide.UpdateSquadTexPanel();
     }
   } else if (NameIs(control, "ScenEdTileList")) {
-    if (mBattle.mEditorTool == EDITOR_TOOL_UNITS) mSide.UpdateSquadTexPanel();
-    if (mBattle.mEditorTool == EDITOR_TOOL_BONUSES) {
+    if (mBattle.State().mEditorTool == EDITOR_TOOL_UNITS) mSide.UpdateSquadTexPanel();
+    if (mBattle.State().mEditorTool == EDITOR_TOOL_BONUSES) {
       mSide.FillBonusList();
       mMain.RefreshPoints();
     }
@@ -159,7 +159,7 @@ bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
     mSide.UpdateSquadTexPanel();
   } else if (NameIs(control, "ScenEdExit")) {
     // Out of the editor with nothing to lose: the editor's screens go with the map edited.
-    if (!mBattle.mEditorMode) mBattle.Game().ShowMainMenu();
+    if (!mBattle.State().mEditorMode) mBattle.Game().ShowMainMenu();
   } else if (Begins(control, "ScenEd")) {
     RefreshMainPanel();
   }

@@ -211,7 +211,7 @@ void CUIForceControl::ShowSelectedUnit() {
   // The script's own drawing needs a unit of the template to be its ME.
   CBattleDisplay* battle = GetBattleDisplay();
   if (!battle || !battle->GetMap()) return;
-  CSide& side = battle->GetSide(static_cast<std::uint32_t>(battle->mSideToMove & 1));
+  CSide& side = battle->GetSide(static_cast<std::uint32_t>(battle->State().mSideToMove & 1));
   for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
     CUnit& unit = side.mUnits[i];
     if (unit.mSquadTemplate != squadTemplate) continue;

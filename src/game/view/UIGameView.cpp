@@ -457,8 +457,8 @@ void CUIGameView::PrepareMissionScreen() {
     KernelWarning("Failed to find campaign in MissionScreen: %s", campaign->GetFolder());
   CBattleDisplay* battle = game ? game->GetBattleDisplay() : nullptr;
   if (!game || !game->IsSkirmish() || !battle) return;
-  if ((battle->mStateWord & BATTLE_STATE_SCRIPT_SKIRMISH) == 0) game->OpenSkirmishScreen();
-  battle->mStateWord = 0;
+  if ((battle->State().mStateWord & BATTLE_STATE_SCRIPT_SKIRMISH) == 0) game->OpenSkirmishScreen();
+  battle->ClearStateWord();
 }
 
 void CUIGameView::StartSkirmish() {

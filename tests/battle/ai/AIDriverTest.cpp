@@ -1,6 +1,7 @@
 #include "battle/flow/FlowFixture.h"
 
 #include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateAccess.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 
@@ -48,21 +49,21 @@ class AIDriverTest : public FlowFixture {
  protected:
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mAIScript = Script("AI.BSF", kLoggingAI, SCRIPT_ID_AI);
+    ScreenState(battle).mAIScript = Script("AI.BSF", kLoggingAI, SCRIPT_ID_AI);
   }
   // The computer's turn for side 1 begins as a turn does: a rebuild at the next sight pass.
   void StartComputerTurn(std::int32_t side = 1) {
-    battle->mSideToMove = side;
-    battle->mAIRebuildRequested = 1;
+    ScreenState(battle).mSideToMove = side;
+    ScreenState(battle).mAIRebuildRequested = 1;
     battle->GetCombat()->mLosRequest = 1;
   }
   // Ticks until the side to move changes; the ticks taken, or -1 after `limit`.
   std::int32_t TicksUntilTheTurnEnds(std::int32_t limit = 1000) {
-    std::int32_t side = battle->mSideToMove;
+    std::int32_t side = ScreenState(battle).mSideToMove;
     for (std::int32_t t = 1; t <= limit; ++t) {
       battle->Tick();
       ++ticks;
-      if (battle->mSideToMove != side) return t;
+      if (ScreenState(battle).mSideToMove != side) return t;
     }
     return -1;
   }
@@ -87,13 +88,13 @@ TEST_F(AIDriverTest, ATurnRebuildsPlansThenAsksEachDrivableUnitInListOrder) {
   for (int team = 0; team < 8; ++team) expected.push_back("team:1," + std::to_string(team));
   expected.insert(expected.end(), {"list:1,7", "unit:1000", "unit:1003"});
   EXPECT_EQ(Log(), expected);
-  EXPECT_EQ(battle->mHalfTurn, 1);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 1);
 }
 
 TEST_F(AIDriverTest, AUnitIsAskedUntilItSaysItIsDone) {
   Place(1, 0, 30, 30);
   Place(1, 1, 32, 30);
-  battle->mAIScript->GetGlobals().SetGlobal("rounds", 3);
+  ScreenState(battle).mAIScript->GetGlobals().SetGlobal("rounds", 3);
   StartComputerTurn();
   TicksUntilTheTurnEnds();
   EXPECT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000", "unit:1000", "unit:1000", "unit:1001", "unit:1001",
@@ -105,7 +106,7 @@ TEST_F(AIDriverTest, AUnitIsAskedUntilItSaysItIsDone) {
 TEST_F(AIDriverTest, TheListGoesOnWhenTheDrivenUnitDies) {
   Place(1, 0, 30, 30);
   Place(1, 1, 32, 30);
-  battle->mAIScript->GetGlobals().SetGlobal("rounds", 2);
+  ScreenState(battle).mAIScript->GetGlobals().SetGlobal("rounds", 2);
   StartComputerTurn();
   for (std::int32_t t = 0; t < 50 && Calls("unit:").empty(); ++t) battle->Tick();
   ASSERT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000"}));
@@ -116,7 +117,7 @@ TEST_F(AIDriverTest, TheListGoesOnWhenTheDrivenUnitDies) {
 
 TEST_F(AIDriverTest, ExtraPassesRebuildTheListButNotThePlans) {
   Place(1, 0, 30, 30);
-  battle->mAIPassLimit = 2;  // SetAIPasses 3
+  ScreenState(battle).mAIPassLimit = 2;  // SetAIPasses 3
   StartComputerTurn();
   TicksUntilTheTurnEnds();
   EXPECT_EQ(Calls("rebuild:").size(), 1u);
@@ -130,20 +131,20 @@ TEST_F(AIDriverTest, TheListSkipsBadIndicesAndUnitsThatCannotAct) {
   Place(1, 1, 31, 30).mDead = 1;
   Place(1, 2, 32, 30).mRemoved = 1;
   Place(1, 3, 33, 30);
-  battle->mSideToMove = 1;
+  ScreenState(battle).mSideToMove = 1;
   const std::int32_t list[] = {3, 70, -1, 1, 2, 0};
-  std::copy(std::begin(list), std::end(list), battle->mAIUnitList);
-  battle->mAIUnitCount = 6;
-  battle->mAICursor = -1;
+  std::copy(std::begin(list), std::end(list), ScreenState(battle).mAIUnitList);
+  ScreenState(battle).mAIUnitCount = 6;
+  ScreenState(battle).mAICursor = -1;
   EXPECT_EQ(battle->NextAIUnit(), 3);
-  EXPECT_EQ(battle->mAICursor, 0);
+  EXPECT_EQ(ScreenState(battle).mAICursor, 0);
   EXPECT_EQ(battle->NextAIUnit(), 0);
   EXPECT_EQ(battle->NextAIUnit(), -1);
-  EXPECT_EQ(battle->mAICursor, 6);
+  EXPECT_EQ(ScreenState(battle).mAICursor, 6);
 
   // A list shortened to nothing selects no unit.
-  battle->mAIUnitCount = 0;
-  battle->mAICursor = -1;
+  ScreenState(battle).mAIUnitCount = 0;
+  ScreenState(battle).mAICursor = -1;
   EXPECT_EQ(battle->NextAIUnit(), -1);
 }
 
@@ -153,16 +154,16 @@ TEST_F(AIDriverTest, TheTurnEndsNinetyTicksAfterTheLastVisibleStep) {
   Place(0, 0, 20, 20);
   Place(1, 0, 47, 47);  // out of the player's sight
   Place(1, 1, 25, 20);
-  battle->mAIScript->GetGlobals().SetGlobal("rounds", 1);
+  ScreenState(battle).mAIScript->GetGlobals().SetGlobal("rounds", 1);
   StartComputerTurn();
   std::int32_t lastStep = -1;
-  std::int32_t side = battle->mSideToMove;
+  std::int32_t side = ScreenState(battle).mSideToMove;
   std::int32_t ended = -1;
   for (std::int32_t t = 1; t <= 300 && ended < 0; ++t) {
     std::size_t before = Log().size();
     battle->Tick();
     if (Log().size() != before && Log().back() == "unit:1001") lastStep = t;
-    if (battle->mSideToMove != side) ended = t;
+    if (ScreenState(battle).mSideToMove != side) ended = t;
   }
   ASSERT_GT(lastStep, 0);
   EXPECT_EQ(ended - lastStep, AI_END_TURN_DELAY);
@@ -182,13 +183,13 @@ TEST_F(AIDriverTest, OnlyTheComputersSidesAreDriven) {
     seams.game.aiSides = c.aiSides;
     Log().clear();
     StartComputerTurn();
-    battle->mLocalCoopSlot = 0;
-    battle->mCoopEndRequest = 0;
+    ScreenState(battle).mLocalCoopSlot = 0;
+    ScreenState(battle).mCoopEndRequest = 0;
     for (int t = 0; t < 5; ++t) battle->Tick();
     EXPECT_EQ(!Calls("unit:").empty(), c.driven);
     if (c.mode == GAME_MODE_COOP) {
-      EXPECT_EQ(battle->mCoopEndRequest, 4) << "co-operative play asks for the end through its bits";
-      EXPECT_EQ(battle->mSideToMove, 1);
+      EXPECT_EQ(ScreenState(battle).mCoopEndRequest, 4) << "co-operative play asks for the end through its bits";
+      EXPECT_EQ(ScreenState(battle).mSideToMove, 1);
     }
   }
 }
@@ -203,7 +204,7 @@ TEST_F(AIDriverTest, TheComputerPlaysItselfThroughTheAISideMask) {
   EXPECT_EQ(Calls("rebuild:"),
             (std::vector<std::string>{"rebuild:1,0", "rebuild:0,0", "rebuild:1,0", "rebuild:0,0", "rebuild:1,0"}));
   EXPECT_EQ(Calls("unit:"), (std::vector<std::string>{"unit:1000", "unit:0", "unit:1000", "unit:0"}));
-  EXPECT_EQ(battle->mHalfTurn, 4);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 4);
 }
 
 TEST_F(AIDriverTest, ASeenUnitOffScreenWaitsForTheCamera) {
@@ -224,7 +225,7 @@ TEST_F(AIDriverTest, ASeenUnitOffScreenWaitsForTheCamera) {
 TEST_F(AIDriverTest, StepModeWaitsForItsKey) {
   Place(1, 0, 30, 30);
   Place(1, 1, 32, 30);
-  battle->mAIStepMode = 1;
+  ScreenState(battle).mAIStepMode = 1;
   StartComputerTurn();
   for (int t = 0; t < 5; ++t) battle->Tick();
   EXPECT_EQ(Calls("unit:"), std::vector<std::string>{"unit:1000"});
@@ -243,18 +244,18 @@ TEST_F(AIDriverTest, InTheLocalModeTheComputersTurnEndsThroughItsReplay) {
   Place(1, 0, 30, 30);
   StartComputerTurn();
   std::int32_t updates = 0;
-  while (battle->mReplayPosition == -1 && updates < 100) {
+  while (ScreenState(battle).mReplayPosition == -1 && updates < 100) {
     battle->Update(true, true);
     ++updates;
   }
-  ASSERT_NE(battle->mReplayPosition, -1) << "the end of the computer's turn starts its replay";
-  EXPECT_EQ(battle->mSideToMove, 1) << "the side moves on after the replay";
-  while (battle->mSideToMove == 1 && updates < 300) {
+  ASSERT_NE(ScreenState(battle).mReplayPosition, -1) << "the end of the computer's turn starts its replay";
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 1) << "the side moves on after the replay";
+  while (ScreenState(battle).mSideToMove == 1 && updates < 300) {
     battle->Update(true, true);
     ++updates;
   }
-  EXPECT_EQ(battle->mSideToMove, 0);
-  EXPECT_EQ(battle->mReplayPosition, -1);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
+  EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
   EXPECT_EQ(Calls("unit:"), std::vector<std::string>{"unit:1000"});
 }
 
@@ -267,15 +268,15 @@ TEST_F(AIDriverTest, InCooperativePlayTheComputersPhaseEndsOnEitherPartnersMachi
   Place(1, 0, 30, 30);
   for (std::int32_t partner : {0, 1}) {
     SCOPED_TRACE(partner);
-    battle->mLocalCoopSlot = partner;
-    battle->mDepartedCoopPlayer = -1;
-    battle->mCoopPhase = 2;
+    ScreenState(battle).mLocalCoopSlot = partner;
+    ScreenState(battle).mDepartedCoopPlayer = -1;
+    ScreenState(battle).mCoopPhase = 2;
     StartComputerTurn();
-    const std::int32_t halfTurn = battle->mHalfTurn;
-    for (std::int32_t updates = 0; battle->mSideToMove == 1 && updates < 300; ++updates) battle->Update(true, true);
-    EXPECT_EQ(battle->mSideToMove, 0);
-    EXPECT_EQ(battle->mCoopPhase, 0);
-    EXPECT_EQ(battle->mHalfTurn, halfTurn + 1);
+    const std::int32_t halfTurn = ScreenState(battle).mHalfTurn;
+    for (std::int32_t updates = 0; ScreenState(battle).mSideToMove == 1 && updates < 300; ++updates) battle->Update(true, true);
+    EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
+    EXPECT_EQ(ScreenState(battle).mCoopPhase, 0);
+    EXPECT_EQ(ScreenState(battle).mHalfTurn, halfTurn + 1);
   }
 }
 
@@ -283,7 +284,7 @@ TEST_F(AIDriverTest, AComputerWithNothingToAskEndsItsTurn) {
   Place(1, 0, 30, 30);
   for (const char* text : {static_cast<const char*>(nullptr), "FUNCTION AI_REBUILD(SIDE, TEAM)\n{\nRETURN 0\n}\n"}) {
     SCOPED_TRACE(text ? "no AI_UNIT" : "no script");
-    battle->mAIScript = text ? Script("NOUNIT.BSF", text, 0x7100) : nullptr;
+    ScreenState(battle).mAIScript = text ? Script("NOUNIT.BSF", text, 0x7100) : nullptr;
     StartComputerTurn();
     EXPECT_EQ(TicksUntilTheTurnEnds(50), 1);
   }
@@ -294,18 +295,18 @@ TEST_F(AIDriverTest, AComputerWithNothingToAskEndsItsTurn) {
 TEST_F(AIDriverTest, TheTurnWaitsForTheComputersOrders) {
   Place(0, 0, 16, 16, 10);
   Place(1, 0, 30, 30);
-  battle->mScenarioScript = Script("S.BSF", "FUNCTION GO(A)\n{\nLog(\"go\", A)\nRETURN 0\n}\n", 0x7200);
+  ScreenState(battle).mScenarioScript = Script("S.BSF", "FUNCTION GO(A)\n{\nLog(\"go\", A)\nRETURN 0\n}\n", 0x7200);
   std::vector<std::size_t> turnOrders;
-  battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) { turnOrders.push_back(records.size()); };
+  ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) { turnOrders.push_back(records.size()); };
   StartComputerTurn();
   const std::int32_t value = 5;
   ASSERT_EQ(battle->AddCustomOrder("GO", &value, 1, nullptr), 0);
   for (int t = 0; t < 3; ++t) battle->Tick();
-  EXPECT_EQ(battle->mSideToMove, 1);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 1);
   EXPECT_TRUE(turnOrders.empty());
   battle->Update(true, true);
   EXPECT_EQ(Calls("go:"), std::vector<std::string>{"go:5"});
-  EXPECT_EQ(battle->mSideToMove, 0);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
   EXPECT_EQ(turnOrders, std::vector<std::size_t>{1});
 }
 

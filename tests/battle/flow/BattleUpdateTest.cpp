@@ -1,4 +1,5 @@
 #include "battle/flow/FlowFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/Fatal.h"
 
 #include "world/combat/Combat.h"
@@ -17,14 +18,14 @@ class BattleUpdateTest : public FlowFixture {
  protected:
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     seams.game.aiSides = 0;
   }
   // The ticks that `frames` frames run, read from the turn tick.
   std::int32_t TicksOver(std::int32_t frames) {
-    const std::int32_t before = battle->mTurnTick;
+    const std::int32_t before = ScreenState(battle).mTurnTick;
     for (std::int32_t i = 0; i < frames; ++i) battle->Update(true, true);
-    return battle->mTurnTick - before;
+    return ScreenState(battle).mTurnTick - before;
   }
   void BothSidesStanding() {
     Place(0, 0, 20, 20);
@@ -44,41 +45,41 @@ TEST_F(BattleUpdateTest, TheClockRunsTicksByTheGameSpeed) {
                          TCase{GAME_MODE_VERSUS, 0.25f, 8}, TCase{GAME_MODE_COOP, 0.5f, 8}}) {
     SCOPED_TRACE(std::to_string(c.mode) + " at " + std::to_string(c.rate));
     seams.game.mode = c.mode;
-    battle->mTickRate = c.rate;
-    battle->mTickAccumulator = 0.0f;
+    ScreenState(battle).mTickRate = c.rate;
+    ScreenState(battle).mTickAccumulator = 0.0f;
     EXPECT_EQ(TicksOver(8), c.ticks);
     // Full speed leaves the accumulator alone, so that a slower speed later owes no ticks.
     if (c.rate == 0.0f) {
-      EXPECT_EQ(battle->mTickAccumulator, 0.0f);
+      EXPECT_EQ(ScreenState(battle).mTickAccumulator, 0.0f);
     }
   }
   // A frame that does not advance runs no tick; a tick delay holds ticks for its frames.
   seams.game.mode = GAME_MODE_SINGLE;
-  battle->mTickRate = 1.0f;
-  const std::int32_t before = battle->mTurnTick;
+  ScreenState(battle).mTickRate = 1.0f;
+  const std::int32_t before = ScreenState(battle).mTurnTick;
   battle->Update(true, false);
-  EXPECT_EQ(battle->mTurnTick, before);
-  battle->mTickDelay = 2;
+  EXPECT_EQ(ScreenState(battle).mTurnTick, before);
+  ScreenState(battle).mTickDelay = 2;
   EXPECT_EQ(TicksOver(3), 1);
 }
 
 TEST_F(BattleUpdateTest, PendingOrdersWaitWhileAReplayRuns) {
   BothSidesStanding();
-  battle->mScenarioScript = Script("S.BSF", "FUNCTION GO(A)\n{\nLog(\"go\", A)\nRETURN 0\n}\n", 0x101);
+  ScreenState(battle).mScenarioScript = Script("S.BSF", "FUNCTION GO(A)\n{\nLog(\"go\", A)\nRETURN 0\n}\n", 0x101);
   const std::int32_t value = 7;
-  const std::int32_t issued = battle->mTurnTick;
+  const std::int32_t issued = ScreenState(battle).mTurnTick;
   ASSERT_EQ(battle->AddCustomOrder("GO", &value, 1, nullptr), 0);
-  battle->mReplayPosition = 0;
+  ScreenState(battle).mReplayPosition = 0;
   battle->Update(true, true);
-  EXPECT_EQ(battle->mPendingOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
   EXPECT_TRUE(Log().empty());
-  battle->mReplayPosition = -1;
+  ScreenState(battle).mReplayPosition = -1;
   battle->Update(true, true);
-  EXPECT_TRUE(battle->mPendingOrders.empty());
+  EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
   EXPECT_EQ(Log(), (std::vector<std::string>{"go:7"}));
   // It ran a tick after it was issued, and its record says so: a replay runs it there.
-  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
-  EXPECT_EQ(battle->mReplayOrders[0].tick, issued + 1);
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders[0].tick, issued + 1);
 }
 
 TEST_F(BattleUpdateTest, TheEndScreenWaitsForItsCountdownAndForInput) {
@@ -87,12 +88,12 @@ TEST_F(BattleUpdateTest, TheEndScreenWaitsForItsCountdownAndForInput) {
   battle->Update(true, true);
   HoldQueue0();  // input blocked: the countdown pauses
   for (int i = 0; i < 5; ++i) battle->Update(true, true);
-  EXPECT_EQ(battle->mEndCountdown, 2);
-  EXPECT_EQ(battle->mBattleEnded, 0);
+  EXPECT_EQ(ScreenState(battle).mEndCountdown, 2);
+  EXPECT_EQ(ScreenState(battle).mBattleEnded, 0);
   battle->FinishVizItem(battle->GetVizQueue(0)->GetHead()->sequenceId);
-  for (int i = 0; i < 3 && battle->mEndCountdown != 0; ++i) battle->Update(true, true);
-  EXPECT_EQ(battle->mEndCountdown, 0);
-  EXPECT_EQ(battle->mBattleEnded, 1);
+  for (int i = 0; i < 3 && ScreenState(battle).mEndCountdown != 0; ++i) battle->Update(true, true);
+  EXPECT_EQ(ScreenState(battle).mEndCountdown, 0);
+  EXPECT_EQ(ScreenState(battle).mBattleEnded, 1);
   EXPECT_NE(std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "show EndBattle"), seams.ui.calls.end());
   EXPECT_EQ(seams.game.options["WinCount"], 1) << "the player's side won";
 }
@@ -120,9 +121,9 @@ TEST_F(BattleUpdateTest, TheDeploymentHintAndTheRetreatFollowThePhaseAndTheRepla
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " phase " << c.phase << " replay " << c.replay
                                     << " live " << c.live << " editor " << c.editor << " blocked " << c.blocked);
     seams.game.mode = c.mode;
-    battle->mPhase = c.phase;
-    battle->mReplayPosition = c.replay;
-    battle->mEditorMode = c.editor;
+    ScreenState(battle).mPhase = c.phase;
+    ScreenState(battle).mReplayPosition = c.replay;
+    ScreenState(battle).mEditorMode = c.editor;
     if (c.blocked) HoldQueue0();
     seams.ui.calls.clear();
     battle->Update(c.live, false);
@@ -148,22 +149,22 @@ TEST_F(BattleUpdateTest, TheComputersTurnHoldsTheEndOnlyWhileAPlayerWatches) {
   for (const TCase& c : {TCase{2, true}, TCase{3, false}}) {
     SCOPED_TRACE(c.aiSides);
     seams.game.aiSides = c.aiSides;
-    battle->mSideToMove = 1;
-    battle->mAIEndDelay = 1000;  // the computer's turn goes on
-    battle->mWinner = NO_WINNER;
-    battle->mBattleEnded = 0;
+    ScreenState(battle).mSideToMove = 1;
+    ScreenState(battle).mAIEndDelay = 1000;  // the computer's turn goes on
+    ScreenState(battle).mWinner = NO_WINNER;
+    ScreenState(battle).mBattleEnded = 0;
     battle->EndBattle(0, 3);
     for (int i = 0; i < 5; ++i) battle->Update(true, true);
-    ASSERT_EQ(battle->mSideToMove, 1);
-    EXPECT_EQ(battle->mBattleEnded, c.held ? 0 : 1);
+    ASSERT_EQ(ScreenState(battle).mSideToMove, 1);
+    EXPECT_EQ(ScreenState(battle).mBattleEnded, c.held ? 0 : 1);
     if (c.held) continue;
     // A step still shown holds it as ever.
-    battle->mWinner = NO_WINNER;
-    battle->mBattleEnded = 0;
+    ScreenState(battle).mWinner = NO_WINNER;
+    ScreenState(battle).mBattleEnded = 0;
     battle->EndBattle(0, 3);
     HoldQueue0();
     for (int i = 0; i < 5; ++i) battle->Update(true, true);
-    EXPECT_EQ(battle->mBattleEnded, 0);
+    EXPECT_EQ(ScreenState(battle).mBattleEnded, 0);
   }
 }
 
@@ -171,8 +172,8 @@ TEST_F(BattleUpdateTest, TheComputersTurnHoldsTheEndOnlyWhileAPlayerWatches) {
 // where the player cannot see it; never otherwise.
 TEST_F(BattleUpdateTest, TheComputersUnitsMoveFastOnlyWhereThePlayerCannotSeeThem) {
   BothSidesStanding();
-  battle->mSideToMove = 1;
-  battle->mViewingSide = 0;
+  ScreenState(battle).mSideToMove = 1;
+  ScreenState(battle).mViewingSide = 0;
   struct TCase {
     const char* what;
     bool allowed, computer, selected, seen;
@@ -186,9 +187,9 @@ TEST_F(BattleUpdateTest, TheComputersUnitsMoveFastOnlyWhereThePlayerCannotSeeThe
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mAIFastMove = c.allowed ? 1 : 0;
+    ScreenState(battle).mAIFastMove = c.allowed ? 1 : 0;
     seams.game.aiSides = c.computer ? 2 : 0;
-    battle->mSelectedUnit = c.selected ? 0 : -1;
+    ScreenState(battle).mSelectedUnit = c.selected ? 0 : -1;
     SetSight(0, 30, 30, c.seen ? 1u : 0u);
     battle->GetCombat()->mFastMove = 1;  // whatever the last tick left
     ASSERT_EQ(TicksOver(1), 1);
@@ -227,9 +228,9 @@ TEST_F(BattleUpdateTest, EliminationAndTheScenarioCallbackDecideTheWinner) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     seams.game.mode = c.mode;
-    battle->mWinner = NO_WINNER;
-    battle->mEndCountdown = 0;
-    battle->mScenarioScript =
+    ScreenState(battle).mWinner = NO_WINNER;
+    ScreenState(battle).mEndCountdown = 0;
+    ScreenState(battle).mScenarioScript =
         c.callback ? Script(std::string("W") + std::to_string(&c - cases) + ".BSF",
                             std::string("FUNCTION WIN_SCENARIO_CALLBACK(WINNER)\n{\n") + c.callback + "\n}\n",
                             0x200 + static_cast<std::uint32_t>(&c - cases))
@@ -237,9 +238,9 @@ TEST_F(BattleUpdateTest, EliminationAndTheScenarioCallbackDecideTheWinner) {
     Place(0, 0, 20, 20).mDead = c.side0Gone;
     Place(1, 0, 30, 30).mDead = c.side1Gone;
     battle->Update(true, true);
-    EXPECT_EQ(battle->mWinner, c.winner);
+    EXPECT_EQ(ScreenState(battle).mWinner, c.winner);
     if (c.winner != NO_WINNER) {
-      EXPECT_GT(battle->mEndCountdown, 0);
+      EXPECT_GT(ScreenState(battle).mEndCountdown, 0);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "battle/flow/FlowFixture.h"
 
 #include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
 #include "script/CScript.h"
@@ -26,7 +27,7 @@ class HotKeysTest : public FlowFixture {
  protected:
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     seams.game.aiSides = 0;
     Place(0, 0, 20, 20, 10);
     Place(0, 1, 21, 20, 10).mActed = 1;
@@ -50,39 +51,39 @@ class HotKeysTest : public FlowFixture {
 // Tab takes the next unit (one that acted too) and highlights it; N only a unit that can still
 // act; Space lets the selection go and clears the order buttons.
 TEST_F(HotKeysTest, SelectionKeys) {
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   Press(BATTLE_KEY_TAB);
-  EXPECT_EQ(battle->mSelectedUnit, 1);
-  EXPECT_EQ(battle->mSelectHighlight, SELECT_HIGHLIGHT_TICKS);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mSelectHighlight, SELECT_HIGHLIGHT_TICKS);
   Press('N');
-  EXPECT_EQ(battle->mSelectedUnit, 2);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 2);
   Press('N');
-  EXPECT_EQ(battle->mSelectedUnit, 0) << "past the last unit, the first that can act";
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0) << "past the last unit, the first that can act";
   Press(BATTLE_KEY_SPACE);
-  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
   EXPECT_EQ(seams.presenter.orderButtonClears, 1);
 
   // Nothing while the viewing side is not the side to move, or while input is blocked.
-  battle->mViewingSide = 1;
+  ScreenState(battle).mViewingSide = 1;
   Press(BATTLE_KEY_TAB);
-  EXPECT_EQ(battle->mSelectedUnit, -1);
-  battle->mViewingSide = 0;
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
+  ScreenState(battle).mViewingSide = 0;
   HoldQueue0();
   Press(BATTLE_KEY_TAB);
   Press(BATTLE_KEY_SPACE);
-  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
   EXPECT_EQ(seams.presenter.orderButtonClears, 1);
 }
 
 // The game clears the pressed edges after every frame: a key pressed in a frame that runs no
 // tick acts in that frame, and a frame of a screen shown over a paused battle reads none.
 TEST_F(HotKeysTest, AKeyActsInAFrameThatRunsNoTick) {
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   seams.input.pressed = {'N'};
   battle->Update(false, false);
-  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0);
   battle->Update(true, false);
-  EXPECT_EQ(battle->mSelectedUnit, 2);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 2);
   seams.input.pressed.clear();
 }
 
@@ -90,26 +91,26 @@ TEST_F(HotKeysTest, DebugKeysNeedDebugModeAndStayOutOfMultiplayerGames) {
   Press('V');
   Press('U');
   Press('W', {BATTLE_KEY_CONTROL});
-  EXPECT_EQ(battle->mViewingSide, 0);
-  EXPECT_EQ(battle->mShowAll, 0);
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(ScreenState(battle).mViewingSide, 0);
+  EXPECT_EQ(ScreenState(battle).mShowAll, 0);
+  EXPECT_EQ(ScreenState(battle).mWinner, NO_WINNER);
 
   worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
   Press('V');
-  EXPECT_EQ(battle->mViewingSide, 1);
+  EXPECT_EQ(ScreenState(battle).mViewingSide, 1);
   Press('V');
   Press('U');
-  EXPECT_EQ(battle->mShowAll, 1);
+  EXPECT_EQ(ScreenState(battle).mShowAll, 1);
   Press('U');
-  EXPECT_EQ(battle->mShowAll, 0);
+  EXPECT_EQ(ScreenState(battle).mShowAll, 0);
   Press(BATTLE_KEY_F3);
   Press(BATTLE_KEY_F7, {BATTLE_KEY_SHIFT});
   EXPECT_EQ(logLines.Take("BREAK"), std::vector<std::string>{"BREAK: F3"});
   seams.game.mode = GAME_MODE_VERSUS;
   Press('V');
   Press('W', {BATTLE_KEY_CONTROL});
-  EXPECT_EQ(battle->mViewingSide, 0);
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(ScreenState(battle).mViewingSide, 0);
+  EXPECT_EQ(ScreenState(battle).mWinner, NO_WINNER);
 }
 
 // The debugger's keys open the debugger of the selected unit's script (F3), the core rules
@@ -134,18 +135,18 @@ class CKeptOpenings : public CScriptDebugFrontEnd {
 
 TEST_F(HotKeysTest, DebuggerKeysOpenTheScriptsDebugger) {
   worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
-  UnitScript(battle->mSides[0].mUnits[1], "FUNCTION A()\n{\n  RETURN 0\n}\n");
-  battle->mCoreScript = Script("CORE.BSF", "FUNCTION B()\n{\n  RETURN 0\n}\n", 0x7001);
-  battle->mAIScript = Script("AI.BSF", "FUNCTION C()\n{\n  RETURN 0\n}\n", 0x7002);
-  battle->mScenarioScript = Script("SCENARIO.BSF", "FUNCTION D()\n{\n  RETURN 0\n}\n", 0x7003);
+  UnitScript(battle->GetSide(0).mUnits[1], "FUNCTION A()\n{\n  RETURN 0\n}\n");
+  ScreenState(battle).mCoreScript = Script("CORE.BSF", "FUNCTION B()\n{\n  RETURN 0\n}\n", 0x7001);
+  ScreenState(battle).mAIScript = Script("AI.BSF", "FUNCTION C()\n{\n  RETURN 0\n}\n", 0x7002);
+  ScreenState(battle).mScenarioScript = Script("SCENARIO.BSF", "FUNCTION D()\n{\n  RETURN 0\n}\n", 0x7003);
   CKeptOpenings frontEnd;
-  battle->mSelectedUnit = 1;
+  ScreenState(battle).mSelectedUnit = 1;
   for (std::int32_t key : {BATTLE_KEY_F3, BATTLE_KEY_F3 + 1, BATTLE_KEY_F3 + 2, BATTLE_KEY_F7}) Press(key);
   Press(BATTLE_KEY_F7, {BATTLE_KEY_SHIFT});
   EXPECT_EQ(frontEnd.opened, (std::vector<std::string>{"UNIT1.BSF", "CORE.BSF", "AI.BSF", "SCENARIO.BSF"}));
   EXPECT_TRUE(logLines.Take("BREAK").empty());
 
-  battle->mSelectedUnit = -1;
+  ScreenState(battle).mSelectedUnit = -1;
   Press(BATTLE_KEY_F3);
   seams.game.mode = GAME_MODE_COOP;
   Press(BATTLE_KEY_F7);
@@ -160,40 +161,40 @@ TEST_F(HotKeysTest, DebuggerKeysOpenTheScriptsDebugger) {
 // does nothing, nor does the pair while forces are chosen. The view is a drawing byte: the
 // selection and the sight of the battle stay as they were.
 TEST_F(HotKeysTest, ShiftThreeTurnsTheCleanView) {
-  battle->mSelectedUnit = 2;
+  ScreenState(battle).mSelectedUnit = 2;
   Press('3');
-  EXPECT_EQ(battle->mInterfaceHidden, 0);
+  EXPECT_EQ(ScreenState(battle).mInterfaceHidden, 0);
   Press('3', {BATTLE_KEY_SHIFT});
-  EXPECT_EQ(battle->mInterfaceHidden, 1);
-  EXPECT_EQ(battle->mCloseView, 1) << "the close view comes with it";
-  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  EXPECT_EQ(ScreenState(battle).mInterfaceHidden, 1);
+  EXPECT_EQ(ScreenState(battle).mCloseView, 1) << "the close view comes with it";
+  ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
   seams.game.mode = GAME_MODE_VERSUS;
   Press('3', {BATTLE_KEY_SHIFT});
-  EXPECT_EQ(battle->mInterfaceHidden, 0);
-  EXPECT_EQ(battle->mCloseView, 0);
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  EXPECT_EQ(ScreenState(battle).mInterfaceHidden, 0);
+  EXPECT_EQ(ScreenState(battle).mCloseView, 0);
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   Press('3', {BATTLE_KEY_SHIFT});
-  EXPECT_EQ(battle->mInterfaceHidden, 0);
-  EXPECT_EQ(battle->mSelectedUnit, 2);
-  EXPECT_EQ(battle->mShowAll, 0);
+  EXPECT_EQ(ScreenState(battle).mInterfaceHidden, 0);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 2);
+  EXPECT_EQ(ScreenState(battle).mShowAll, 0);
 }
 
 // Ctrl + W wins for side 0 unless WIN_SCENARIO_CALLBACK, told the win is forced, says no;
 // Ctrl + Shift + W kills side 1 and takes it off the map.
 TEST_F(HotKeysTest, ForcedWinAndTheEndOfSideOne) {
   worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
-  battle->mScenarioScript = Script("REFUSE.BSF",
+  ScreenState(battle).mScenarioScript = Script("REFUSE.BSF",
                                    "FUNCTION WIN_SCENARIO_CALLBACK(WINNER, FORCED)\n{\nIF (FORCED == 1)\n{\nRETURN "
                                    "1\n}\nRETURN -1\n}\n",
                                    0x7400);
   Press('W', {BATTLE_KEY_CONTROL});
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
+  EXPECT_EQ(ScreenState(battle).mWinner, NO_WINNER);
   EXPECT_TRUE(Asked());
-  battle->mScenarioScript = nullptr;
+  ScreenState(battle).mScenarioScript = nullptr;
   Press('W', {BATTLE_KEY_CONTROL});
-  EXPECT_EQ(battle->mWinner, 0);
+  EXPECT_EQ(ScreenState(battle).mWinner, 0);
 
-  battle->mWinner = NO_WINNER;
+  ScreenState(battle).mWinner = NO_WINNER;
   Press('W', {BATTLE_KEY_CONTROL, BATTLE_KEY_SHIFT});
   for (std::uint32_t i = 0; i < 2; ++i) {
     EXPECT_EQ(battle->GetSide(1).mUnits[i].mDead, 1);
@@ -211,21 +212,21 @@ TEST_F(HotKeysTest, EachSwitchKeyTurnsItsSwitchUnderItsConditions) {
     std::set<std::int32_t> held;
     bool debug;  // acts only with DebugMode on
     bool solo;   // acts only outside multiplayer games
-    std::uint8_t CBattleDisplay::*flag;
+    std::uint8_t TBattleScreenState::*flag;
   };
   const TCase cases[] = {
-      {"G, the overlays", 'G', {}, false, false, &CBattleDisplay::mHideOverlays},
-      {"M, the unit icons", 'M', {}, false, false, &CBattleDisplay::mHideUnitIcons},
-      {"8, the computer's step mode", '8', {}, true, false, &CBattleDisplay::mAIStepMode},
-      {"U, everything shown", 'U', {}, true, true, &CBattleDisplay::mShowAll},
-      {"Ctrl + U, the battle's debug switch", 'U', {BATTLE_KEY_CONTROL}, true, true, &CBattleDisplay::mDebugOption},
-      {"F6, the fog", BATTLE_KEY_F6, {}, true, false, &CBattleDisplay::mNoFog},
+      {"G, the overlays", 'G', {}, false, false, &TBattleScreenState::mHideOverlays},
+      {"M, the unit icons", 'M', {}, false, false, &TBattleScreenState::mHideUnitIcons},
+      {"8, the computer's step mode", '8', {}, true, false, &TBattleScreenState::mAIStepMode},
+      {"U, everything shown", 'U', {}, true, true, &TBattleScreenState::mShowAll},
+      {"Ctrl + U, the battle's debug switch", 'U', {BATTLE_KEY_CONTROL}, true, true, &TBattleScreenState::mDebugOption},
+      {"F6, the fog", BATTLE_KEY_F6, {}, true, false, &TBattleScreenState::mNoFog},
       {"Shift + F7, the unseen tiles' shading", BATTLE_KEY_F7, {BATTLE_KEY_SHIFT}, true, false,
-       &CBattleDisplay::mNoFogShading},
+       &TBattleScreenState::mNoFogShading},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::uint8_t& flag = (*battle).*c.flag;
+    std::uint8_t& flag = ScreenState(battle).*c.flag;
     flag = 0;
     seams.game.mode = GAME_MODE_SINGLE;
     Press(c.key, c.held);
@@ -257,9 +258,9 @@ TEST_F(HotKeysTest, KeysThatShowTheResultsTheMinimapAndTheQueues) {
   seams.ui.shownScreens.insert(BATTLE_PLUGIN_ROOT_NAME);
   Press('K');
   seams.ui.shownScreens.clear();
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   Press(BATTLE_KEY_INSERT);
-  battle->mEditorMode = 0;
+  ScreenState(battle).mEditorMode = 0;
   EXPECT_EQ(shown(), 3);
 
   worldtest::ScopedTweak free(TWEAK_FORCE_MINIMAP_MODE, -1);
@@ -283,10 +284,10 @@ TEST_F(HotKeysTest, KeysThatShowTheResultsTheMinimapAndTheQueues) {
   // battle of a campaign cannot be edited.
   worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
   Press('E', {BATTLE_KEY_CONTROL});
-  EXPECT_EQ(battle->mEditorMode, 0);
-  battle->mEditorAllowed = 1;
+  EXPECT_EQ(ScreenState(battle).mEditorMode, 0);
+  ScreenState(battle).mEditorAllowed = 1;
   Press('E', {BATTLE_KEY_CONTROL});
-  EXPECT_EQ(battle->mEditorMode, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorMode, 1);
 }
 
 // Ctrl + Shift + D (debug) writes the units on the map as script lines into the user folder,
@@ -319,19 +320,19 @@ TEST_F(HotKeysTest, TheDumpKeyWritesTheUnitsAsScriptLines) {
 // M leaves the unit icons as they are while their lock is set; a battle that begins takes the
 // icons' switch from its default, whatever the last battle left it at.
 TEST_F(HotKeysTest, TheIconsKeyHonoursItsLockAndABattleStartsFromTheDefault) {
-  battle->mHideUnitIcons = 0;
+  ScreenState(battle).mHideUnitIcons = 0;
   gUnitIconsLocked = true;
   Press('M');
-  EXPECT_EQ(battle->mHideUnitIcons, 0);
+  EXPECT_EQ(ScreenState(battle).mHideUnitIcons, 0);
   gUnitIconsLocked = false;
   Press('M');
-  EXPECT_EQ(battle->mHideUnitIcons, 1);
+  EXPECT_EQ(ScreenState(battle).mHideUnitIcons, 1);
 
   for (std::uint8_t preset : {std::uint8_t{0}, std::uint8_t{1}}) {
     gUnitIconsHiddenDefault = preset;
-    battle->mHideUnitIcons = static_cast<std::uint8_t>(1 - preset);
+    ScreenState(battle).mHideUnitIcons = static_cast<std::uint8_t>(1 - preset);
     battle->BeginBattle();
-    EXPECT_EQ(battle->mHideUnitIcons, preset);
+    EXPECT_EQ(ScreenState(battle).mHideUnitIcons, preset);
   }
   gUnitIconsHiddenDefault = 0;
 }
@@ -346,10 +347,10 @@ TEST_F(HotKeysTest, ShiftUSetsTheUIDebugLineAgainstTheShowAllView) {
   EXPECT_FALSE(manager.mDebugFlag) << "a debug key";
 
   worldtest::ScopedTweak debug(TWEAK_DEBUG_MODE, 1);
-  battle->mShowAll = 0;
+  ScreenState(battle).mShowAll = 0;
   Press('U', {BATTLE_KEY_SHIFT});
   EXPECT_TRUE(manager.mDebugFlag);
-  EXPECT_EQ(battle->mShowAll, 0) << "Shift + U is not U";
+  EXPECT_EQ(ScreenState(battle).mShowAll, 0) << "Shift + U is not U";
   manager.Render();
   const auto drawn = [&] {
     return std::any_of(ui.renderer.texts.begin(), ui.renderer.texts.end(),
@@ -357,14 +358,14 @@ TEST_F(HotKeysTest, ShiftUSetsTheUIDebugLineAgainstTheShowAllView) {
   };
   EXPECT_TRUE(drawn());
 
-  battle->mShowAll = 1;
+  ScreenState(battle).mShowAll = 1;
   Press('U', {BATTLE_KEY_SHIFT});
   EXPECT_FALSE(manager.mDebugFlag);
   ui.renderer.texts.clear();
   manager.Render();
   EXPECT_FALSE(drawn());
 
-  battle->mShowAll = 0;
+  ScreenState(battle).mShowAll = 0;
   seams.game.mode = GAME_MODE_VERSUS;
   Press('U', {BATTLE_KEY_SHIFT});
   EXPECT_FALSE(manager.mDebugFlag) << "not in a multiplayer game";
@@ -376,20 +377,20 @@ TEST_F(HotKeysTest, TheScenarioTipShowsOnceOnTheFirstHalfTurn) {
   CStringStore strings(nullptr);
   gStringStore = &strings;
   strings.SetString("IDS_TIP_RIVER", u"Hold the bridge");
-  battle->mSetup.scenarioName = "RIVER";
-  battle->mHalfTurn = 0;
+  ScreenState(battle).mSetup.scenarioName = "RIVER";
+  ScreenState(battle).mHalfTurn = 0;
   auto shown = [&]() {
     return std::count(seams.ui.calls.begin(), seams.ui.calls.end(), std::string("show BattleHelp0"));
   };
-  battle->mTurnTick = 10;
+  ScreenState(battle).mTurnTick = 10;
   for (int frame = 0; frame < 5; ++frame) battle->Update(true, true);
   EXPECT_EQ(shown(), 0);
   for (int frame = 0; frame < 5; ++frame) battle->Update(true, true);
   EXPECT_EQ(shown(), 1);
   EXPECT_NE(std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "text BattleHelp0 Hold the bridge"),
             seams.ui.calls.end());
-  battle->mTipShown = 0;
-  battle->mSetup.scenarioName = "PLAIN";
+  ScreenState(battle).mTipShown = 0;
+  ScreenState(battle).mSetup.scenarioName = "PLAIN";
   battle->Update(true, true);
   EXPECT_EQ(shown(), 1);
   gStringStore = nullptr;

@@ -1,5 +1,6 @@
 #include "battle/flow/FlowFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "support/TestPaths.h"
 #include "world/combat/Combat.h"
 #include "world/content/ObjectManager.h"
@@ -130,7 +131,7 @@ TEST_F(ReactionsTest, WhoMayNotReact) {
   std::uint32_t index = 0;
   for (int c = 0; c < static_cast<int>(std::size(cases)); ++c) {
     SCOPED_TRACE(cases[c]);
-    battle->mSideToMove = 0;
+    ScreenState(battle).mSideToMove = 0;
     SetSight(1, 30, 30, 1);
     CUnit& reactor = Reactor(index, 20 + static_cast<std::int32_t>(index), 25, 5, 5);
     Act(1);
@@ -143,7 +144,7 @@ TEST_F(ReactionsTest, WhoMayNotReact) {
       case 5: reactor.mScript = nullptr; break;
       case 6: reactor.mScript->GetGlobals().SetGlobal("check", -2); break;
       case 7: SetSight(1, 30, 30, 2); break;
-      case 8: battle->mSideToMove = 1; break;
+      case 8: ScreenState(battle).mSideToMove = 1; break;
       default: battle->GetCombat()->mReactionMode = 2; break;
     }
     battle->CheckReactions();

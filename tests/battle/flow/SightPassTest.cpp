@@ -1,5 +1,6 @@
 #include "battle/flow/FlowFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 
@@ -57,9 +58,9 @@ TEST_F(SightPassTest, ANewlySpottedEnemyStopsTheSelectedUnit) {
     for (std::int32_t y = 0; y < 64; ++y)
       for (std::int32_t x = 0; x < 64; ++x) battle->GetMap()->GetTile(x, y).sight = 0;
     enemy.mSpotted = c.alreadySpotted;
-    battle->mSelectedUnit = 0;
-    battle->mNoStop = c.noStop;
-    battle->mAIRebuildRequested = c.rebuild;
+    ScreenState(battle).mSelectedUnit = 0;
+    ScreenState(battle).mNoStop = c.noStop;
+    ScreenState(battle).mAIRebuildRequested = c.rebuild;
     GiveRoute(walker, 4);
     walker.SetSquadDef(esaAP, 0);
 
@@ -67,17 +68,17 @@ TEST_F(SightPassTest, ANewlySpottedEnemyStopsTheSelectedUnit) {
     EXPECT_EQ(enemy.mSpotted, 1);
     EXPECT_EQ(walker.HasRoute(), !c.stops);
     EXPECT_EQ(walker.GetSquadDef(esaAP), c.stops ? 20 : 0) << "the steps not taken are given back";
-    EXPECT_EQ(battle->mAIRebuildRequested, 0);
+    EXPECT_EQ(ScreenState(battle).mAIRebuildRequested, 0);
   }
 }
 
 TEST_F(SightPassTest, KeepSightWithSightHoldKeepsTheBytesButRunsTheRest) {
-  battle->mScenarioScript = Script("SCEN.BSF", kLogPostLos, SCRIPT_ID_SCENARIO);
+  ScreenState(battle).mScenarioScript = Script("SCEN.BSF", kLogPostLos, SCRIPT_ID_SCENARIO);
   Place(0, 0, 20, 20, 50);
   CUnit& enemy = Place(1, 0, 22, 20, 10);
   SetSight(0, 22, 20, 2);
-  battle->mKeepSight = 1;
-  battle->mSightHold = 1;
+  ScreenState(battle).mKeepSight = 1;
+  ScreenState(battle).mSightHold = 1;
   battle->GetMap()->GetTile(30, 30).mark = 0x0F;
 
   battle->UpdateLineOfSight();
@@ -86,10 +87,10 @@ TEST_F(SightPassTest, KeepSightWithSightHoldKeepsTheBytesButRunsTheRest) {
   EXPECT_EQ(Log(), std::vector<std::string>{"postlos:"});
   EXPECT_EQ(enemy.mSpotted, 0);
   EXPECT_EQ(battle->GetMap()->GetTile(30, 30).mark, 0x00) << "the refresh ran";
-  EXPECT_EQ(battle->mRedraw, 1);
+  EXPECT_EQ(ScreenState(battle).mRedraw, 1);
 
   // Either flag alone lets the sweeps run.
-  battle->mKeepSight = 0;
+  ScreenState(battle).mKeepSight = 0;
   battle->UpdateLineOfSight();
   EXPECT_EQ(Sight(0, 22, 20), 1u);
   EXPECT_EQ(enemy.mSpotted, 1);
@@ -116,16 +117,16 @@ TEST_F(SightPassTest, AUnitWithViewFlagsTwoGivesItselfAway) {
 }
 
 TEST_F(SightPassTest, ThePassRebuildsTheComputerInItsTurnOnly) {
-  battle->mAIScript = Script("AI.BSF", "FUNCTION AI_REBUILD(SIDE, TEAM)\n{\nLog(\"rebuild\", SIDE, TEAM)\nRETURN 0\n}\n",
+  ScreenState(battle).mAIScript = Script("AI.BSF", "FUNCTION AI_REBUILD(SIDE, TEAM)\n{\nLog(\"rebuild\", SIDE, TEAM)\nRETURN 0\n}\n",
                              SCRIPT_ID_AI);
-  battle->mAIRebuildRequested = 1;
+  ScreenState(battle).mAIRebuildRequested = 1;
   battle->UpdateLineOfSight();
   EXPECT_TRUE(Log().empty());
-  battle->mSideToMove = 1;
-  battle->mAIRebuildRequested = 1;
+  ScreenState(battle).mSideToMove = 1;
+  ScreenState(battle).mAIRebuildRequested = 1;
   battle->UpdateLineOfSight();
   EXPECT_EQ(Log(), std::vector<std::string>{"rebuild:1,0"});
-  EXPECT_EQ(battle->mAIRebuildRequested, 0);
+  EXPECT_EQ(ScreenState(battle).mAIRebuildRequested, 0);
 }
 
 }  // namespace
@@ -139,18 +140,18 @@ namespace {
 TEST_F(SightPassTest, EachPassLeavesTheViewingSidesFogMask) {
   Place(0, 0, 20, 20, 50);
   Place(1, 0, 40, 40, 10);
-  battle->mViewingSide = 0;
-  battle->mSelectedUnit = -1;
+  ScreenState(battle).mViewingSide = 0;
+  ScreenState(battle).mSelectedUnit = -1;
   const auto cell = [&](std::int32_t tileX, std::int32_t tileY) {
-    return battle->mVisibilityMask.At((tileX - 16) * 4 + 1, (tileY - 16) * 4 + 1);
+    return ScreenState(battle).mVisibilityMask.At((tileX - 16) * 4 + 1, (tileY - 16) * 4 + 1);
   };
   for (const bool editor : {false, true}) {
     SCOPED_TRACE(editor ? "editor" : "battle");
-    battle->mEditorMode = editor ? 1 : 0;
-    const std::uint32_t before = battle->mVisibilityMask.Revision();
+    ScreenState(battle).mEditorMode = editor ? 1 : 0;
+    const std::uint32_t before = ScreenState(battle).mVisibilityMask.Revision();
     battle->UpdateLineOfSight();
-    EXPECT_NE(battle->mVisibilityMask.Revision(), before);
-    ASSERT_FALSE(battle->mVisibilityMask.Empty());
+    EXPECT_NE(ScreenState(battle).mVisibilityMask.Revision(), before);
+    ASSERT_FALSE(ScreenState(battle).mVisibilityMask.Empty());
     ASSERT_EQ(Sight(0, 20, 20), 1u);
     ASSERT_NE(Sight(0, 40, 40), 1u);
     EXPECT_EQ(cell(20, 20), 0) << "the unit's own tile";

@@ -1,5 +1,6 @@
 #include "battle/flow/FlowFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
@@ -45,8 +46,8 @@ class TickTest : public FlowFixture {
 
 TEST_F(TickTest, TheStepsRunInTheirOrder) {
   AddPlugin(Logs("TICK", "SIDE"));
-  battle->mCoreScript = Script("CORE.BSF", Logs("TICK"), SCRIPT_ID_CORE);
-  battle->mScenarioScript = Script("SCEN.BSF", Logs("TICK") + Logs("POSTLOSACTIONS"), SCRIPT_ID_SCENARIO);
+  ScreenState(battle).mCoreScript = Script("CORE.BSF", Logs("TICK"), SCRIPT_ID_CORE);
+  ScreenState(battle).mScenarioScript = Script("SCEN.BSF", Logs("TICK") + Logs("POSTLOSACTIONS"), SCRIPT_ID_SCENARIO);
   CUnit& acting = Place(0, 0, 30, 30);
   CUnit& reactor = Place(1, 0, 25, 30);
   UnitScript(reactor, Logs("STARTTURN", "ME") + Logs("UNIT_FIRE") + "FUNCTION CHECK_UNIT_FIRE()\n{\nRETURN 0\n}\n" +
@@ -71,15 +72,15 @@ TEST_F(TickTest, TheStepsRunInTheirOrder) {
 
 TEST_F(TickTest, TheEditorAndThePreviewRunOnlyThePluginTick) {
   AddPlugin(Logs("TICK") + Logs("PLUGIN_TICK"));
-  battle->mCoreScript = Script("CORE.BSF", Logs("TICK"), SCRIPT_ID_CORE);
+  ScreenState(battle).mCoreScript = Script("CORE.BSF", Logs("TICK"), SCRIPT_ID_CORE);
   for (int mode = 0; mode < 2; ++mode) {
     Log().clear();
-    battle->mEditorMode = mode == 0;
-    battle->mPreviewMode = mode == 1;
+    ScreenState(battle).mEditorMode = mode == 0;
+    ScreenState(battle).mPreviewMode = mode == 1;
     battle->GetVizQueue(1)->AddDelay(50);
     battle->Tick();
     EXPECT_EQ(Log(), std::vector<std::string>{"PLUGIN_TICK:"});
-    EXPECT_EQ(battle->mInPluginCall, 0);
+    EXPECT_EQ(ScreenState(battle).mInPluginCall, 0);
     EXPECT_EQ(battle->GetVizQueue(1)->GetCount(), 0u) << "the queues empty at once";
   }
 }
@@ -159,7 +160,7 @@ TEST_F(TickTest, TheTextCountdownRunsDownOnceATick) {
 // battle would wait for it for ever.
 TEST_F(TickTest, ACameraStepEndsOnceTheCameraArrives) {
   battle->CreateVizQueues();
-  battle->mViewingSide = 0;
+  ScreenState(battle).mViewingSide = 0;
   seams.view.stepsPerMove = 2;
   battle->GetVizQueue(0)->AddCamera(12, 14, 1, 0);
   battle->GetVizQueue(1)->AddDelay(0);

@@ -1,5 +1,6 @@
 #include "battle/UnitsFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "support/Fatal.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
@@ -29,7 +30,7 @@ class BattleOrdersTest : public UnitsFixture {
  protected:
   BattleOrdersTest() {
     testsupport::WriteFileBytes(root + "/DATA/Battle/scripts/$default.BSF", kOrderScript);
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
   }
 
   // A unit made on the tile with the 20 action points its turn gives it.
@@ -41,7 +42,7 @@ class BattleOrdersTest : public UnitsFixture {
 
   // Unit `index` of side 0 selected, its choices built against (x, y).
   void Offer(std::int32_t index, std::int32_t x, std::int32_t y) {
-    battle->mSelectedUnit = index;
+    ScreenState(battle).mSelectedUnit = index;
     battle->BuildUnitOrderChoices(x, y);
   }
 
@@ -63,11 +64,11 @@ TEST_F(BattleOrdersTest, ChoicesAreLabelledAndEnabledByTheirCheckAgainstTheActio
     SCOPED_TRACE(c.x);
     Offer(0, c.x, 22);
     // MOVE comes first in the script; WAIT always follows it.
-    ASSERT_EQ(battle->mOrderChoices.size(), c.offered ? 2u : 1u);
-    const TOrderChoice& wait = battle->mOrderChoices.back();
+    ASSERT_EQ(ScreenState(battle).mOrderChoices.size(), c.offered ? 2u : 1u);
+    const TOrderChoice& wait = ScreenState(battle).mOrderChoices.back();
     EXPECT_EQ(wait.label, "WAIT (1/20)");
     if (!c.offered) continue;
-    const TOrderChoice& move = battle->mOrderChoices[0];
+    const TOrderChoice& move = ScreenState(battle).mOrderChoices[0];
     EXPECT_EQ(move.label, c.label);
     EXPECT_EQ(move.enabled, c.enabled);
     EXPECT_EQ(move.kind, ORDER_KIND_UNIT);
@@ -75,10 +76,10 @@ TEST_F(BattleOrdersTest, ChoicesAreLabelledAndEnabledByTheirCheckAgainstTheActio
   }
 
   // In deployment the DEPLOYCHECK_ companion decides; one without it is hidden.
-  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
   Offer(0, 9, 22);
-  ASSERT_EQ(battle->mOrderChoices.size(), 1u);
-  EXPECT_EQ(battle->mOrderChoices[0].label, "MOVE (0/20)");
+  ASSERT_EQ(ScreenState(battle).mOrderChoices.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mOrderChoices[0].label, "MOVE (0/20)");
 }
 
 TEST_F(BattleOrdersTest, AnOrderWithoutItsCheckIsAFatalReport) {
@@ -96,7 +97,7 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   CUnit& first = Ready(0, "WALKER", 20, 20);
   CUnit& second = Ready(0, "WALKER", 22, 20);
   Ready(1, "TANK", 25, 22);
-  battle->mTurnTick = 5;
+  ScreenState(battle).mTurnTick = 5;
   // The first order targets the tank's tile, the second an empty one.
   Offer(0, 25, 22);
   battle->IssueOrder(0, 25, 22);
@@ -105,21 +106,21 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   battle->IssueOrder(7, 26, 23);  // past the choices: nothing
   EXPECT_EQ(first.mActed, 1);
   EXPECT_EQ(second.mActed, 1);
-  ASSERT_EQ(battle->mPendingOrders.size(), 2u);
+  ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 2u);
 
   CCombat& combat = *battle->GetCombat();
   const std::uint32_t start = combat.mSeed;
   combat.mLosRequest = 0;
-  battle->mTurnTick = 6;
+  ScreenState(battle).mTurnTick = 6;
   battle->ExecutePendingOrders();
-  EXPECT_TRUE(battle->mPendingOrders.empty());
+  EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
   ASSERT_EQ(Log().size(), 2u);
   EXPECT_EQ(Log()[0].rfind("move:25,22,1000,0,", 0), 0u) << Log()[0];
   EXPECT_EQ(Log()[1].rfind("move:26,23,-1,1,", 0), 0u) << Log()[1];
   EXPECT_EQ(combat.mLosRequest, 1);
 
   // Each record carries the tick it ran at, which the replay runs it at.
-  const std::vector<TOrderRecord>& replay = battle->mReplayOrders;
+  const std::vector<TOrderRecord>& replay = ScreenState(battle).mReplayOrders;
   ASSERT_EQ(replay.size(), 2u);
   for (const TOrderRecord& record : replay) {
     EXPECT_EQ(record.kind, ORDER_KIND_UNIT);
@@ -139,18 +140,18 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   again.seedBefore = again.seedAfter = 0;
   combat.mSeed = replay[1].seedBefore;
   combat.mLosRequest = 0;
-  battle->mSightHold = 1;
+  ScreenState(battle).mSightHold = 1;
   battle->ExecuteOrder(again, true);
   EXPECT_EQ(Log()[2], Log()[1]);
   EXPECT_EQ(again.seedBefore, 0u);
   EXPECT_EQ(again.seedAfter, 0u);
-  EXPECT_EQ(battle->mReplayOrders.size(), 2u);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), 2u);
   EXPECT_EQ(combat.mLosRequest, 0);
 
   // The end of the turn goes straight into the replay, its two seeds alike.
   battle->QueueEndTurnMessage();
-  ASSERT_EQ(battle->mReplayOrders.size(), 3u);
-  const TOrderRecord& end = battle->mReplayOrders.back();
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 3u);
+  const TOrderRecord& end = ScreenState(battle).mReplayOrders.back();
   EXPECT_EQ(end.kind, ORDER_KIND_NO_FUNCTION);
   EXPECT_EQ(end.owner, -1);
   EXPECT_EQ(end.tick, 6);
@@ -177,14 +178,14 @@ TEST_F(BattleOrdersTest, AnOrderIsCheckedAgainWhereItRuns) {
     CUnit& unit = Ready(0, "WALKER", 20, row);
     Offer(index++, 26, row);  // costs 16 of the unit's 20 points
     battle->IssueOrder(0, 26, row);
-    ASSERT_EQ(battle->mPendingOrders.size(), 1u);
+    ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
     c.meanwhile(unit, row);
     Log().clear();
-    battle->mReplayOrders.clear();
+    ScreenState(battle).mReplayOrders.clear();
     battle->ExecutePendingOrders();
-    EXPECT_TRUE(battle->mPendingOrders.empty());
+    EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
     EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
-    EXPECT_EQ(battle->mReplayOrders.size(), c.runs ? 1u : 0u);
+    EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), c.runs ? 1u : 0u);
   }
 }
 
@@ -213,33 +214,33 @@ TEST_F(BattleOrdersTest, AScriptedControllerIssuesOnlyWhatTheCheckAllows) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.x));
     Offer(0, 12, 12);
-    battle->mPendingOrders.clear();
+    ScreenState(battle).mPendingOrders.clear();
     EXPECT_EQ(battle->IssueUnitOrder(c.unit, c.function, c.x, 20), c.issued);
-    ASSERT_EQ(battle->mPendingOrders.size(), c.issued ? 1u : 0u);
+    ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), c.issued ? 1u : 0u);
     if (c.issued) {
-      const TOrderRecord& record = battle->mPendingOrders[0];
+      const TOrderRecord& record = ScreenState(battle).mPendingOrders[0];
       EXPECT_EQ(record.owner, 1);
       EXPECT_EQ(record.scriptId, other.mScript->GetId());
       EXPECT_EQ(record.args[3], c.x);  // TILEX, bound by name
     }
     // An order of the side to move's unit selects it, and it stays selected.
-    EXPECT_EQ(battle->mSelectedUnit, c.unit == 1 ? 1 : 0);
-    EXPECT_EQ(battle->mTargetX, c.clicked ? -1 : 12);
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.unit == 1 ? 1 : 0);
+    EXPECT_EQ(ScreenState(battle).mTargetX, c.clicked ? -1 : 12);
   }
 }
 
 TEST_F(BattleOrdersTest, APlayersOrderFindsTheListFullAndIsDropped) {
   Ready(0, "WALKER", 20, 20);
-  battle->mPendingOrders.assign(MAX_PENDING_ORDERS, TOrderRecord{});
+  ScreenState(battle).mPendingOrders.assign(MAX_PENDING_ORDERS, TOrderRecord{});
   Offer(0, 25, 20);
   battle->IssueOrder(0, 25, 20);
   battle->IssueOrder(0, 25, 20);
-  EXPECT_EQ(battle->mPendingOrders.size(), MAX_PENDING_ORDERS);
-  EXPECT_EQ(battle->mDroppedOrders, 2u);
-  battle->mPendingOrders.clear();
+  EXPECT_EQ(ScreenState(battle).mPendingOrders.size(), MAX_PENDING_ORDERS);
+  EXPECT_EQ(ScreenState(battle).mDroppedOrders, 2u);
+  ScreenState(battle).mPendingOrders.clear();
   battle->IssueOrder(0, 25, 20);
-  ASSERT_EQ(battle->mPendingOrders.size(), 1u);
-  EXPECT_EQ(battle->mDroppedOrders, 0u);
+  ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mDroppedOrders, 0u);
 }
 
 TEST_F(BattleOrdersTest, TheDeselectOptionClearsTheSelectionAfterAnOrder) {
@@ -248,7 +249,7 @@ TEST_F(BattleOrdersTest, TheDeselectOptionClearsTheSelectionAfterAnOrder) {
   battle->IssueOrder(0, 25, 20);
   seams.game.options["DeselectMode"] = 1;
   battle->ExecutePendingOrders();
-  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "battle/UnitsFixture.h"
 #include "battle/orders/ControllerPacer.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@ using battletest::UnitsFixture;
 class ControllerPacerTest : public UnitsFixture {
  protected:
   ControllerPacerTest() {
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mHalfTurn = 2;
-    battle->mTurnTick = 5;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mHalfTurn = 2;
+    ScreenState(battle).mTurnTick = 5;
   }
   // What the pacer says for each frame, as "order <unit> <frame>[ give]", "end" or "-".
   std::vector<std::string> Frames(CControllerPacer& pacer, const std::vector<bool>& player) {
@@ -48,16 +49,16 @@ TEST_F(ControllerPacerTest, AnOrderTakesItsFramesOfInputThenTheTurnEnds) {
 TEST_F(ControllerPacerTest, NothingBeforeTheBattlesFirstFrameNorWithOrdersPendingOrAWinner) {
   CControllerPacer pacer;
   pacer.SetLines(0, {{0, 0, "TILE_MOVE", 20, 21}});
-  battle->mHalfTurn = 0;
-  battle->mTurnTick = 0;
+  ScreenState(battle).mHalfTurn = 0;
+  ScreenState(battle).mTurnTick = 0;
   EXPECT_EQ(Frames(pacer, {true}), std::vector<std::string>{"-"});
-  battle->mTurnTick = 1;
-  battle->mPendingOrders.push_back(TOrderRecord{});
+  ScreenState(battle).mTurnTick = 1;
+  ScreenState(battle).mPendingOrders.push_back(TOrderRecord{});
   EXPECT_EQ(Frames(pacer, {true}), std::vector<std::string>{"-"});
-  battle->mPendingOrders.clear();
-  battle->mWinner = 1;
+  ScreenState(battle).mPendingOrders.clear();
+  ScreenState(battle).mWinner = 1;
   EXPECT_EQ(Frames(pacer, {true}), std::vector<std::string>{"-"});
-  battle->mWinner = NO_WINNER;
+  ScreenState(battle).mWinner = NO_WINNER;
   // Without frames of its own the order is given in the frame it begins.
   EXPECT_EQ(Frames(pacer, {true, true}), (std::vector<std::string>{"order 0 0 give", "end"}));
 }
@@ -106,7 +107,7 @@ TEST_F(ControllerPacerTest, APlayerLooksAtTheOrderAFrameBeforeClickingItsUnit) {
   };
   for (const TLook& l : looks) {
     SCOPED_TRACE(std::to_string(l.heading) + " to " + std::to_string(l.targetX) + "," + std::to_string(l.targetY));
-    battle->mCameraHeading = l.heading;
+    ScreenState(battle).mCameraHeading = l.heading;
     std::int32_t x = 0, y = 0;
     ASSERT_TRUE(CControllerPacer::LookTile(*battle, {2, unit.GetId(), "TILE_MOVE", l.targetX, l.targetY}, x, y));
     EXPECT_EQ(x, l.x);
@@ -114,11 +115,11 @@ TEST_F(ControllerPacerTest, APlayerLooksAtTheOrderAFrameBeforeClickingItsUnit) {
   }
   std::int32_t x = 0, y = 0;
   EXPECT_FALSE(CControllerPacer::LookTile(*battle, {2, 999, "TILE_MOVE", 25, 30}, x, y));
-  battle->mTargetX = 7;
+  ScreenState(battle).mTargetX = 7;
   CControllerPacer::LookAt(*battle, 22, 25);
-  EXPECT_EQ(battle->mCameraTarget[0], 22.5f);
-  EXPECT_EQ(battle->mCameraTarget[1], 25.5f);
-  EXPECT_EQ(battle->mTargetX, -1) << "a click on the minimap drops the target";
+  EXPECT_EQ(ScreenState(battle).mCameraTarget[0], 22.5f);
+  EXPECT_EQ(ScreenState(battle).mCameraTarget[1], 25.5f);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1) << "a click on the minimap drops the target";
 }
 
 TEST_F(ControllerPacerTest, TheEndOfTheTurnWaitsForTheCaller) {
@@ -126,7 +127,7 @@ TEST_F(ControllerPacerTest, TheEndOfTheTurnWaitsForTheCaller) {
   EXPECT_EQ(pacer.BeforeInput(*battle, true, true).action, CONTROLLER_IDLE);
   EXPECT_EQ(pacer.BeforeInput(*battle, true, false).action, CONTROLLER_END_TURN);
   // In a deployment the key ends the deployment whatever the caller holds.
-  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
   EXPECT_EQ(pacer.BeforeInput(*battle, true, true).action, CONTROLLER_END_TURN);
 }
 

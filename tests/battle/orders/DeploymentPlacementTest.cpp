@@ -1,5 +1,6 @@
 #include "battle/UnitsFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 
@@ -23,7 +24,7 @@ class DeploymentPlacementTest : public UnitsFixture {
  protected:
   DeploymentPlacementTest() {
     testsupport::WriteFileBytes(root + "/DATA/Battle/scripts/$default.BSF", kDeployScript);
-    battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+    ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
     CUnit& unit = Made(0, "WALKER", 20, 20);
     unit.mAttribs[esaAP] = 20;
     // The map's entry the unit was made from.
@@ -42,7 +43,7 @@ class DeploymentPlacementTest : public UnitsFixture {
 
 TEST_F(DeploymentPlacementTest, AnAllowedMoveIsMadeAndRecordedWithoutASightPass) {
   CCombat& combat = *battle->GetCombat();
-  battle->mTurnTick = 3;
+  ScreenState(battle).mTurnTick = 3;
   ASSERT_TRUE(battle->PlaceDeployingUnit(0, 22, 21));
   EXPECT_EQ(Walker().mTileX, 22);
   EXPECT_EQ(Walker().mTileY, 21);
@@ -54,8 +55,8 @@ TEST_F(DeploymentPlacementTest, AnAllowedMoveIsMadeAndRecordedWithoutASightPass)
   // The tile check hears no target unit.
   EXPECT_EQ(Log(), (std::vector<std::string>{"tile:22,-1,0"}));
 
-  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
-  const TOrderRecord& record = battle->mReplayOrders[0];
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
+  const TOrderRecord& record = ScreenState(battle).mReplayOrders[0];
   EXPECT_EQ(record.kind, ORDER_KIND_NO_FUNCTION);
   EXPECT_EQ(record.tick, 3);
   EXPECT_EQ(record.owner, 0);
@@ -64,12 +65,12 @@ TEST_F(DeploymentPlacementTest, AnAllowedMoveIsMadeAndRecordedWithoutASightPass)
   EXPECT_EQ(record.args[0], 22);
   EXPECT_EQ(record.args[1], 21);
   EXPECT_EQ(record.args[2], 0);
-  EXPECT_TRUE(battle->mPendingOrders.empty());
+  EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
 
   // Without a tile under the cursor the last one offered is taken again; the unit stands
   // there already, so nothing moves.
   EXPECT_FALSE(battle->PlaceDeployingUnit(0, -1, -1));
-  EXPECT_EQ(battle->mReplayOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
 }
 
 TEST_F(DeploymentPlacementTest, ATileTheUnitMayNotTakeLeavesItWhereItStands) {
@@ -90,7 +91,7 @@ TEST_F(DeploymentPlacementTest, ATileTheUnitMayNotTakeLeavesItWhereItStands) {
     EXPECT_EQ(Walker().mTileX, 20);
     EXPECT_EQ(Walker().mTileY, 20);
     EXPECT_EQ(battle->GetMap()->mPlacements[0][0].x, 20);
-    EXPECT_TRUE(battle->mReplayOrders.empty());
+    EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());
   }
 }
 
@@ -104,14 +105,14 @@ TEST_F(DeploymentPlacementTest, WithoutAScriptTheSideMustSeeTheTileAndTheEditorA
 
   // The editor lets the unit go where the scripts refuse and records nothing; outside the
   // deployment phase nothing is recorded either.
-  battle->mReplayOrders.clear();
-  battle->mEditorMode = 1;
+  ScreenState(battle).mReplayOrders.clear();
+  ScreenState(battle).mEditorMode = 1;
   EXPECT_TRUE(battle->PlaceDeployingUnit(0, 40, 20));
-  battle->mEditorMode = 0;
-  battle->mPhase = BATTLE_PHASE_TURNS;
+  ScreenState(battle).mEditorMode = 0;
+  ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
   EXPECT_TRUE(battle->PlaceDeployingUnit(0, 23, 20));
   EXPECT_EQ(Walker().mTileX, 23);
-  EXPECT_TRUE(battle->mReplayOrders.empty());
+  EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "battle/UnitsFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ class CMarkingBuiltins : public CTestBuiltins {
   std::int32_t CallFunction(std::int32_t index, const std::int32_t* values, std::int32_t count,
                             CScriptInstance* context) override {
     if (index != kMark) return CTestBuiltins::CallFunction(index, values, count, context);
-    GetBattleDisplay()->mIconMask = static_cast<std::uint8_t>(values[0]);
+    ScreenState(GetBattleDisplay()).mIconMask = static_cast<std::uint8_t>(values[0]);
     return 0;
   }
   std::int32_t FindFunction(const char* name, std::int32_t& minParams, std::int32_t& maxParams) override {
@@ -47,7 +48,7 @@ class OrderTargetsTest : public UnitsFixture {
  protected:
   OrderTargetsTest() : UnitsFixture(std::make_unique<CMarkingBuiltins>()) {
     testsupport::WriteFileBytes(root + "/DATA/Battle/scripts/$default.BSF", kTargetScript);
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
   }
 
   // The unit made on the tile, seen by side 0 unless `seen` is false.
@@ -66,63 +67,63 @@ TEST_F(OrderTargetsTest, TheSelectedUnitsChecksMarkTheUnitsTheSideToMoveSees) {
   CUnit& forced = Seen(1, "SCOUT", 27, 22, false);
   forced.mForceVisible = 1;          // not seen, but shown to all
   Seen(1, "SCOUT", 28, 22).mDead = 1;
-  battle->mSelectedUnit = 0;
-  battle->mTargetMarks[0][1] = 0x40;  // last pass's mark goes
+  ScreenState(battle).mSelectedUnit = 0;
+  ScreenState(battle).mTargetMarks[0][1] = 0x40;  // last pass's mark goes
 
   battle->CheckUnitOrders();
   // Every unit that stands and is seen is checked, the selected one too, in side order.
   EXPECT_EQ(handler->log, (std::vector<std::string>{"check:0,0", "check:1,0", "check:1000,0", "check:1002,0"}));
-  EXPECT_EQ(battle->mTargetMarks[0][0], 0);  // refused (-2)
-  EXPECT_EQ(battle->mTargetMarks[0][1], 0);  // refused (-1)
-  EXPECT_EQ(battle->mTargetMarks[1][tank.mIndex], 5);
-  EXPECT_EQ(battle->mTargetMarks[1][1], 0);
-  EXPECT_EQ(battle->mTargetMarks[1][forced.mIndex], 7);
+  EXPECT_EQ(ScreenState(battle).mTargetMarks[0][0], 0);  // refused (-2)
+  EXPECT_EQ(ScreenState(battle).mTargetMarks[0][1], 0);  // refused (-1)
+  EXPECT_EQ(ScreenState(battle).mTargetMarks[1][tank.mIndex], 5);
+  EXPECT_EQ(ScreenState(battle).mTargetMarks[1][1], 0);
+  EXPECT_EQ(ScreenState(battle).mTargetMarks[1][forced.mIndex], 7);
 
   // A side that only watches marks nothing.
-  battle->mViewingSide = 1;
+  ScreenState(battle).mViewingSide = 1;
   battle->CheckUnitOrders();
-  EXPECT_EQ(battle->mTargetMarks[1][tank.mIndex], 0);
+  EXPECT_EQ(ScreenState(battle).mTargetMarks[1][tank.mIndex], 0);
 }
 
 TEST_F(OrderTargetsTest, EverySightPassAndEveryNewSelectionMarkTheTargetsAfresh) {
   Seen(0, "WALKER", 20, 20);
   Seen(0, "WALKER", 21, 20);
   CUnit& tank = Seen(1, "TANK", 25, 22, false);
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mSelectedUnit = 0;
 
   // The pass finds the tank in sight and the selection's checks mark it.
   battle->UpdateLineOfSight();
   ASSERT_EQ(battle->GetMap()->GetTile(25, 22).sight & 0xFF, 1u);
-  EXPECT_EQ(battle->mTargetMarks[1][tank.mIndex], 5);
+  EXPECT_EQ(ScreenState(battle).mTargetMarks[1][tank.mIndex], 5);
 
   // No selection, no marks; another selection marks again.
   battle->SetCurrentSelectedUnit(-1);
-  EXPECT_EQ(battle->mTargetMarks[1][tank.mIndex], 0);
+  EXPECT_EQ(ScreenState(battle).mTargetMarks[1][tank.mIndex], 0);
   battle->SetCurrentSelectedUnit(1);
-  EXPECT_EQ(battle->mTargetMarks[1][tank.mIndex], 5);
+  EXPECT_EQ(ScreenState(battle).mTargetMarks[1][tank.mIndex], 5);
 }
 
 TEST_F(OrderTargetsTest, ABonusCardsOrderIsOwnedByItsSideAndIndexAndGivesTheSelectionBack) {
   Seen(0, "WALKER", 20, 20);
   Seen(0, "WALKER", 21, 20);
   Seen(1, "TANK", 25, 22);
-  battle->mBonusScripts[0][0] = Script("BONUS/ART.BSF", kBonusScript, 0x5000);
-  battle->mBonusScriptCount[0] = 1;
-  battle->mRememberedSelection[0] = 1;
-  battle->mSelectedUnit = -1;
-  battle->mSelectedBonus = 0;
-  battle->mTurnTick = 9;
+  ScreenState(battle).mBonusScripts[0][0] = Script("BONUS/ART.BSF", kBonusScript, 0x5000);
+  ScreenState(battle).mBonusScriptCount[0] = 1;
+  ScreenState(battle).mRememberedSelection[0] = 1;
+  ScreenState(battle).mSelectedUnit = -1;
+  ScreenState(battle).mSelectedBonus = 0;
+  ScreenState(battle).mTurnTick = 9;
 
   std::int32_t usable = 0;
-  battle->mOrderChoices = battle->BuildOrderChoices(ORDER_KIND_BONUS, 0 << 8 | 0, 1000000, battle->mBonusScripts[0][0],
+  ScreenState(battle).mOrderChoices = battle->BuildOrderChoices(ORDER_KIND_BONUS, 0 << 8 | 0, 1000000, ScreenState(battle).mBonusScripts[0][0],
                                                     "BONUS_", 1000, 25, 22, MAX_ORDER_CHOICES, &usable);
-  ASSERT_EQ(battle->mOrderChoices.size(), 1u);
-  EXPECT_EQ(battle->mOrderChoices[0].label, "ART (500/1000000)");
+  ASSERT_EQ(ScreenState(battle).mOrderChoices.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mOrderChoices[0].label, "ART (500/1000000)");
   EXPECT_EQ(usable, 1);
   battle->IssueOrder(0, 25, 22);
 
-  ASSERT_EQ(battle->mPendingOrders.size(), 1u);
-  const TOrderRecord& record = battle->mPendingOrders[0];
+  ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
+  const TOrderRecord& record = ScreenState(battle).mPendingOrders[0];
   EXPECT_EQ(record.kind, ORDER_KIND_BONUS);
   EXPECT_EQ(record.owner, 0);
   EXPECT_EQ(record.tick, 9);
@@ -132,8 +133,8 @@ TEST_F(OrderTargetsTest, ABonusCardsOrderIsOwnedByItsSideAndIndexAndGivesTheSele
   EXPECT_EQ(record.args[1], 25);
   EXPECT_EQ(record.args[2], 1000);
   EXPECT_EQ(record.args[3], -1);
-  EXPECT_EQ(battle->mSelectedBonus, -1);
-  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mSelectedBonus, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "battle/BattleFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/Tweak.h"
 #include "kernel/KernelReport.h"
 #include "script/ScriptGlobals.h"
@@ -65,7 +66,7 @@ class BattlePluginsTest : public BattleFixture {
 
   std::vector<std::string> Folders() {
     std::vector<std::string> out;
-    for (const TBattlePlugin& plugin : battle->mPlugins) out.push_back(plugin.folder);
+    for (const TBattlePlugin& plugin : ScreenState(battle).mPlugins) out.push_back(plugin.folder);
     return out;
   }
 
@@ -96,7 +97,7 @@ TEST_F(BattlePluginsTest, FoldersLoadInNameOrderAndNamesPastThirtyOneCharactersA
                                           "] is too long, max 31 characters"}));
   // Each root hangs under "$PLUGINS$".
   CUIObject* pluginRoot = ui.Find(BATTLE_PLUGIN_ROOT_NAME);
-  for (const TBattlePlugin& plugin : battle->mPlugins) {
+  for (const TBattlePlugin& plugin : ScreenState(battle).mPlugins) {
     ASSERT_NE(plugin.root, nullptr);
     EXPECT_EQ(plugin.root->GetParent(), pluginRoot) << plugin.folder;
     EXPECT_EQ(plugin.script->GetGlobals().GetGlobal("PLUGIN_INIT"), 1);
@@ -129,15 +130,15 @@ TEST_F(BattlePluginsTest, APluginsTextsTexturesAndTheEditorsScreen) {
   Plugin("NOSCREEN", PluginScript(2), "SOMETHINGELSE");
   const std::int32_t debugMode = gTweak[TWEAK_DEBUG_MODE];
   gTweak.Set(TWEAK_DEBUG_MODE, 1);
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   CLines lines;
   battle->LoadPlugins("TOOLS");
   gTweak.Set(TWEAK_DEBUG_MODE, debugMode);
   EXPECT_EQ(lines.Starting("MISSING STRING"), std::vector<std::string>{});
-  ASSERT_EQ(battle->mPlugins.size(), 1u);
+  ASSERT_EQ(ScreenState(battle).mPlugins.size(), 1u);
   // The title is cut to 63 characters.
-  EXPECT_EQ(battle->mPlugins[0].title, std::u16string(MAX_PLUGIN_TITLE, u'T'));
-  EXPECT_EQ(battle->mPlugins[0].description, u"Draws a grid");
+  EXPECT_EQ(ScreenState(battle).mPlugins[0].title, std::u16string(MAX_PLUGIN_TITLE, u'T'));
+  EXPECT_EQ(ScreenState(battle).mPlugins[0].description, u"Draws a grid");
   // Its UI files find their textures in its own folder first, the shared folder last.
   EXPECT_EQ(seams.assets.textureFolders,
             (std::vector<std::string>{"fallback DATA/UI/TEXTURES", "push TOOLS/ALPHA/UI/TEXTURES", "pop", "fallback none",
@@ -148,7 +149,7 @@ TEST_F(BattlePluginsTest, APluginsTextsTexturesAndTheEditorsScreen) {
   // A new scan forgets the texts of the plug-ins it does not find again.
   battle->ReleasePlugins();
   battle->LoadPlugins("NOTOOLS");
-  EXPECT_TRUE(battle->mPlugins.empty());
+  EXPECT_TRUE(ScreenState(battle).mPlugins.empty());
   EXPECT_FALSE(gStringStore->HasString("IDS_P_ALPHA"));
 }
 
@@ -163,9 +164,9 @@ TEST_F(BattlePluginsTest, PluginCallsReachOpenPluginsThatTakeTheValuesAndAClosed
   EXPECT_EQ(battle->CallPluginFunction("PONG", values, 3), 0);
   EXPECT_EQ(Calls(), (std::vector<std::vector<std::int32_t>>{{1, 7, 8}, {2, 7, 8}}));
 
-  CUIObject* closedRoot = battle->mPlugins[1].root;
+  CUIObject* closedRoot = ScreenState(battle).mPlugins[1].root;
   battle->ClosePlugin(nullptr);
-  battle->ClosePlugin(battle->mPlugins[1].script);
+  battle->ClosePlugin(ScreenState(battle).mPlugins[1].script);
   EXPECT_FALSE(closedRoot->IsVisible());
   Calls().clear();
   EXPECT_EQ(battle->CallPluginFunction("PING", values, 2), 1);
@@ -173,7 +174,7 @@ TEST_F(BattlePluginsTest, PluginCallsReachOpenPluginsThatTakeTheValuesAndAClosed
 
   // Closing the battle lets every plug-in go.
   battle->CloseBattle();
-  EXPECT_TRUE(battle->mPlugins.empty());
+  EXPECT_TRUE(ScreenState(battle).mPlugins.empty());
   EXPECT_EQ(ui.Find("A"), nullptr);
   EXPECT_EQ(ui.Find("B"), nullptr);
   EXPECT_NE(ui.Find(BATTLE_PLUGIN_ROOT_NAME), nullptr);

@@ -1,5 +1,6 @@
 #include "battle/UnitsFixture.h"
 #include "battle/queries/BattleMath.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST_F(BattleQueriesTest, GetUnitNamesOnlyUnitsOfTheSides) {
 
 TEST_F(BattleQueriesTest, IdleBlockedAndEndOfTurnFollowQueuesReactionsAndRoutes) {
   CUnit& unit = Made(0, "SCOUT", 20, 20);
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   struct TCase {
     const char* name;
     std::uint32_t reactions;
@@ -42,7 +43,7 @@ TEST_F(BattleQueriesTest, IdleBlockedAndEndOfTurnFollowQueuesReactionsAndRoutes)
   };
   for (const TCase& c : cases) {
     battle->CreateVizQueues();
-    battle->mReactionCount = c.reactions;
+    ScreenState(battle).mReactionCount = c.reactions;
     for (int q = 0; q < 2; ++q) {
       int type = q == 0 ? c.queue0 : c.queue1;
       if (type == VIZ_WAIT_ON_MOVE) battle->GetVizQueue(static_cast<std::uint32_t>(q))->AddWaitOnMove(0);
@@ -58,14 +59,14 @@ TEST_F(BattleQueriesTest, IdleBlockedAndEndOfTurnFollowQueuesReactionsAndRoutes)
 
   // The computer's turn blocks input, except in co-operative play on hold.
   battle->CreateVizQueues();
-  battle->mReactionCount = 0;
+  ScreenState(battle).mReactionCount = 0;
   unit.SetRoute(nullptr, 0);
-  battle->mSideToMove = 1;
+  ScreenState(battle).mSideToMove = 1;
   EXPECT_TRUE(battle->IsInputBlocked());
   seams.game.mode = GAME_MODE_COOP;
-  battle->mCoopHold = 1;
+  ScreenState(battle).mCoopHold = 1;
   EXPECT_FALSE(battle->IsInputBlocked());
-  battle->mNetworkState = 2;
+  ScreenState(battle).mNetworkState = 2;
   EXPECT_FALSE(battle->CanEndTurn());
 }
 
@@ -80,7 +81,7 @@ TEST_F(BattleQueriesTest, NextSelectableUnitSkipsWhatCannotBeOrdered) {
   carried.mCarrier = a.mIndex;
   (void)border;
 
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   EXPECT_EQ(battle->NextSelectableUnit(0), 0);    // the only one: the selected unit itself
   EXPECT_EQ(battle->NextSelectableUnit(1), 2);    // bit 0 takes units that acted
   EXPECT_EQ(battle->NextSelectableUnit(1, 0, 2), 0);
@@ -92,9 +93,9 @@ TEST_F(BattleQueriesTest, NextSelectableUnitSkipsWhatCannotBeOrdered) {
   a.mRemoved = 0;
   a.mTeam = 1;
   seams.game.mode = GAME_MODE_COOP;
-  battle->mLocalCoopSlot = 0;
+  ScreenState(battle).mLocalCoopSlot = 0;
   EXPECT_EQ(battle->NextSelectableUnit(1), 2);
-  battle->mLocalCoopSlot = 1;
+  ScreenState(battle).mLocalCoopSlot = 1;
   EXPECT_EQ(battle->NextSelectableUnit(0), 0);
 }
 
@@ -132,11 +133,11 @@ TEST_F(BattleQueriesTest, SetCoopSideReadsTheMultiplayerText) {
   seams.lobby.localName = "Anna";
   for (const TCase& c : cases) {
     seams.game.mode = c.mode;
-    battle->mSetup.sourceText = c.text;
+    ScreenState(battle).mSetup.sourceText = c.text;
     seams.lobby.localSide = c.lobbySide;
-    battle->mPlayingAs = -5;
+    ScreenState(battle).mPlayingAs = -5;
     battle->SetCoopSide();
-    EXPECT_EQ(battle->mPlayingAs, c.expected) << c.text;
+    EXPECT_EQ(ScreenState(battle).mPlayingAs, c.expected) << c.text;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "battle/UnitsFixture.h"
 #include "battle/WrittenText.h"
 #include "battle/save/SkirmishMapBlocks.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battle/state/StateRecords.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
@@ -56,29 +57,29 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 class BattleSaveTest : public UnitsFixture {
  protected:
   BattleSaveTest() {
-    battle->mLogStateSizes = false;
-    battle->mSetup.scenarioName = "DUEL";
+    ScreenState(battle).mLogStateSizes = false;
+    ScreenState(battle).mSetup.scenarioName = "DUEL";
     Made(0, "WALKER", 20, 20);
     Made(1, "TANK", 30, 30);
     battle->CreateParticleManager();
-    battle->mSideToMove = 1;
-    battle->mViewingSide = 1;
-    battle->mCameraTarget[0] = 12.5f;
-    battle->mCameraTarget[1] = 7.25f;
-    battle->mTurnTick = 40;
-    battle->mUniversalVars.SetSlot(0, "gA", 3);
-    battle->mUniversalVars.SetSlot(1, "!gRangeDisplay", 0);
-    battle->mUniversalVars.SetSlot(5, "gB", -4);
-    battle->mUniversalArrays[2].SetSlot(3, "7", 9);
-    battle->mMapPins[0][2].mTileX = 3;
-    battle->mMapPins[0][2].mTileY = 4;
-    battle->mMapPins[0][2].mText = u"Hi";
-    battle->mMapPins[1][5].mTileX = 6;
-    battle->mMapPins[1][5].mTileY = 8;
-    battle->mBriefingCount = 2;
-    std::snprintf(battle->mBriefingArgs[0], BRIEFING_ARG_SIZE, "DUEL_MAP");
-    std::snprintf(battle->mBriefingArgs[1], BRIEFING_ARG_SIZE, "IDS_DUEL_INTRO");
-    battle->mSetup.sourceText = "1=Ann";
+    ScreenState(battle).mSideToMove = 1;
+    ScreenState(battle).mViewingSide = 1;
+    ScreenState(battle).mCameraTarget[0] = 12.5f;
+    ScreenState(battle).mCameraTarget[1] = 7.25f;
+    ScreenState(battle).mTurnTick = 40;
+    ScreenState(battle).mUniversalVars.SetSlot(0, "gA", 3);
+    ScreenState(battle).mUniversalVars.SetSlot(1, "!gRangeDisplay", 0);
+    ScreenState(battle).mUniversalVars.SetSlot(5, "gB", -4);
+    ScreenState(battle).mUniversalArrays[2].SetSlot(3, "7", 9);
+    ScreenState(battle).mMapPins[0][2].mTileX = 3;
+    ScreenState(battle).mMapPins[0][2].mTileY = 4;
+    ScreenState(battle).mMapPins[0][2].mText = u"Hi";
+    ScreenState(battle).mMapPins[1][5].mTileX = 6;
+    ScreenState(battle).mMapPins[1][5].mTileY = 8;
+    ScreenState(battle).mBriefingCount = 2;
+    std::snprintf(ScreenState(battle).mBriefingArgs[0], BRIEFING_ARG_SIZE, "DUEL_MAP");
+    std::snprintf(ScreenState(battle).mBriefingArgs[1], BRIEFING_ARG_SIZE, "IDS_DUEL_INTRO");
+    ScreenState(battle).mSetup.sourceText = "1=Ann";
   }
 
   std::string Save(bool skirmish = false) {
@@ -116,7 +117,7 @@ TEST_F(BattleSaveTest, TheBattleSectionHoldsTheStateAndItsKeysInOrder) {
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 
   // In a multiplayer force selection a scenario battle's state is not written; a skirmish's is.
-  battle->mForcePhase = 2;
+  ScreenState(battle).mForcePhase = 2;
   EXPECT_EQ(Save().find("BBSIZE"), std::string::npos);
   seams.game.skirmish = true;
   EXPECT_NE(Written([&](std::FILE* f) { battle->SaveBattle(f, true); }).find("BBSIZE"), std::string::npos);
@@ -129,47 +130,47 @@ TEST_F(BattleSaveTest, WithoutABattleNothingIsWritten) {
 
 TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   // Saved while its end is shown: the loaded battle ends as the saved one would have.
-  battle->mWinner = 0;
-  battle->mEndCountdown = 25;
+  ScreenState(battle).mWinner = 0;
+  ScreenState(battle).mEndCountdown = 25;
   std::string text = Save();
   Records saved = State();
-  battle->mSideToMove = 0;
-  battle->mViewingSide = 0;
-  battle->mCameraTarget[0] = battle->mCameraTarget[1] = 0.0f;
-  battle->mTurnTick = 1;
-  battle->mWinner = NO_WINNER;
-  battle->mEndCountdown = 0;
+  ScreenState(battle).mSideToMove = 0;
+  ScreenState(battle).mViewingSide = 0;
+  ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = 0.0f;
+  ScreenState(battle).mTurnTick = 1;
+  ScreenState(battle).mWinner = NO_WINNER;
+  ScreenState(battle).mEndCountdown = 0;
   battle->GetSide(0).mUnits[0].mTileX = 25;
-  battle->mUniversalVars.Clear();
-  battle->mMapPins[0][2].Free();
-  battle->mBriefingCount = 0;
+  ScreenState(battle).mUniversalVars.Clear();
+  ScreenState(battle).mMapPins[0][2].Free();
+  ScreenState(battle).mBriefingCount = 0;
   seams.ui.calls.clear();
 
   ASSERT_TRUE(Load(text));
-  EXPECT_EQ(battle->mSideToMove, 1);
-  EXPECT_EQ(battle->mViewingSide, 1);
-  EXPECT_EQ(battle->mCameraTarget[0], 12.5f);
-  EXPECT_EQ(battle->mCameraTarget[1], 7.25f);
-  EXPECT_EQ(battle->mTurnTick, 40);
-  EXPECT_EQ(battle->mWinner, 0);
-  EXPECT_EQ(battle->mEndCountdown, 25);
-  EXPECT_EQ(battle->mSenderVersion, 0x10100u);
-  EXPECT_EQ(battle->mBriefingCount, 2);
-  EXPECT_STREQ(battle->mBriefingArgs[1], "IDS_DUEL_INTRO");
-  EXPECT_EQ(battle->mUniversalVars.GetGlobal("gB"), -4);
-  EXPECT_EQ(battle->mUniversalArrays[2].GetGlobal("7"), 9);
-  EXPECT_EQ(battle->mMapPins[0][2].mTileX, 3);
-  EXPECT_TRUE(battle->mMapPins[0][2].mText.Compare(CKString(u"Hi")) == 0);
-  EXPECT_EQ(battle->mPinsLoaded, 1);
-  EXPECT_EQ(battle->mSetup.sourceText, "1=Ann");
-  EXPECT_EQ(battle->mLoadedBattle, 1);
-  EXPECT_EQ(battle->mHasInitialState, 0);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 1);
+  EXPECT_EQ(ScreenState(battle).mViewingSide, 1);
+  EXPECT_EQ(ScreenState(battle).mCameraTarget[0], 12.5f);
+  EXPECT_EQ(ScreenState(battle).mCameraTarget[1], 7.25f);
+  EXPECT_EQ(ScreenState(battle).mTurnTick, 40);
+  EXPECT_EQ(ScreenState(battle).mWinner, 0);
+  EXPECT_EQ(ScreenState(battle).mEndCountdown, 25);
+  EXPECT_EQ(ScreenState(battle).mSenderVersion, 0x10100u);
+  EXPECT_EQ(ScreenState(battle).mBriefingCount, 2);
+  EXPECT_STREQ(ScreenState(battle).mBriefingArgs[1], "IDS_DUEL_INTRO");
+  EXPECT_EQ(ScreenState(battle).mUniversalVars.GetGlobal("gB"), -4);
+  EXPECT_EQ(ScreenState(battle).mUniversalArrays[2].GetGlobal("7"), 9);
+  EXPECT_EQ(ScreenState(battle).mMapPins[0][2].mTileX, 3);
+  EXPECT_TRUE(ScreenState(battle).mMapPins[0][2].mText.Compare(CKString(u"Hi")) == 0);
+  EXPECT_EQ(ScreenState(battle).mPinsLoaded, 1);
+  EXPECT_EQ(ScreenState(battle).mSetup.sourceText, "1=Ann");
+  EXPECT_EQ(ScreenState(battle).mLoadedBattle, 1);
+  EXPECT_EQ(ScreenState(battle).mHasInitialState, 0);
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 20);
   Records now = State();
   ASSERT_EQ(now.size(), saved.size());
   for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], saved[i]) << "record " << i;
   // The next update makes the loaded pins' markers.
-  EXPECT_EQ(battle->mMapPinRefresh, 1);
+  EXPECT_EQ(ScreenState(battle).mMapPinRefresh, 1);
   battle->UpdateMapPinMarkers();
   bool marked = false;
   for (std::uint32_t i = 0; i < battle->GetTextManager()->GetCount(); ++i)
@@ -178,15 +179,15 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
 
   // Pairs are read up to the first gap: pairs numbered 0, 1 and 3 give slots 0 and 1 (in a
   // force selection, where the binary state does not bring them back).
-  battle->mForcePhase = 2;
+  ScreenState(battle).mForcePhase = 2;
   text = Save() + Written([&](std::FILE* f) { battle->WriteMPForce(f); });
   EXPECT_TRUE(HasLine(text, "UVN_2 gB"));
   Replace(text, "UVN_2 ", "UVN_3 ");
   Replace(text, "UVV_2 ", "UVV_3 ");
-  battle->mUniversalVars.Clear();
+  ScreenState(battle).mUniversalVars.Clear();
   ASSERT_TRUE(Load(text));
-  EXPECT_TRUE(battle->mUniversalVars.HasGlobal("gA"));
-  EXPECT_FALSE(battle->mUniversalVars.HasGlobal("gB"));
+  EXPECT_TRUE(ScreenState(battle).mUniversalVars.HasGlobal("gA"));
+  EXPECT_FALSE(ScreenState(battle).mUniversalVars.HasGlobal("gB"));
 }
 
 // What the binary state does not hold but the next tick needs: the sight pass asked for, and
@@ -194,15 +195,15 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
 // turn anew when that begins).
 TEST_F(BattleSaveTest, TheSightPassAskedForAndTheComputersWayThroughItsTurnGoWithTheSave) {
   seams.game.aiSides = 2;
-  battle->mAIUnitCount = 2;
-  battle->mAIUnitList[0] = 1;
-  battle->mAIUnitList[1] = 0;
-  battle->mAIUnitList[5] = 9;
-  battle->mAICursor = 1;
-  battle->mAIPass = 1;
-  battle->mAIPassLimit = 2;
-  battle->mAIEndDelay = 40;
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mAIUnitCount = 2;
+  ScreenState(battle).mAIUnitList[0] = 1;
+  ScreenState(battle).mAIUnitList[1] = 0;
+  ScreenState(battle).mAIUnitList[5] = 9;
+  ScreenState(battle).mAICursor = 1;
+  ScreenState(battle).mAIPass = 1;
+  ScreenState(battle).mAIPassLimit = 2;
+  ScreenState(battle).mAIEndDelay = 40;
+  ScreenState(battle).mSelectedUnit = 0;
   battle->GetSide(1).mUnits[0].mAIDone = 1;
   battle->GetCombat()->mLosRequest = 0;
   const std::string text = Save();
@@ -210,22 +211,22 @@ TEST_F(BattleSaveTest, TheSightPassAskedForAndTheComputersWayThroughItsTurnGoWit
   EXPECT_TRUE(HasLine(text, "AITURN 2 1 1 2 40 1"));
   EXPECT_NE(text.find("\nAIUNITS 1 0 0 0 0 9 0 "), std::string::npos) << text;
 
-  battle->mAIUnitCount = 0;
-  std::fill(std::begin(battle->mAIUnitList), std::end(battle->mAIUnitList), 0);
-  battle->mAICursor = -1;
-  battle->mAIPass = battle->mAIPassLimit = battle->mAIEndDelay = 0;
+  ScreenState(battle).mAIUnitCount = 0;
+  std::fill(std::begin(ScreenState(battle).mAIUnitList), std::end(ScreenState(battle).mAIUnitList), 0);
+  ScreenState(battle).mAICursor = -1;
+  ScreenState(battle).mAIPass = ScreenState(battle).mAIPassLimit = ScreenState(battle).mAIEndDelay = 0;
   battle->GetSide(1).mUnits[0].mAIDone = 0;
   battle->GetCombat()->mLosRequest = 1;
   ASSERT_TRUE(Load(text));
   EXPECT_EQ(battle->GetCombat()->mLosRequest, 0);
-  EXPECT_EQ(battle->mAIUnitCount, 2);
-  EXPECT_EQ(battle->mAIUnitList[0], 1);
-  EXPECT_EQ(battle->mAIUnitList[5], 9);
-  EXPECT_EQ(battle->mAICursor, 1);
-  EXPECT_EQ(battle->mAIPass, 1);
-  EXPECT_EQ(battle->mAIPassLimit, 2);
-  EXPECT_EQ(battle->mAIEndDelay, 40);
-  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_EQ(ScreenState(battle).mAIUnitCount, 2);
+  EXPECT_EQ(ScreenState(battle).mAIUnitList[0], 1);
+  EXPECT_EQ(ScreenState(battle).mAIUnitList[5], 9);
+  EXPECT_EQ(ScreenState(battle).mAICursor, 1);
+  EXPECT_EQ(ScreenState(battle).mAIPass, 1);
+  EXPECT_EQ(ScreenState(battle).mAIPassLimit, 2);
+  EXPECT_EQ(ScreenState(battle).mAIEndDelay, 40);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0);
   EXPECT_EQ(battle->GetSide(1).mUnits[0].mAIDone, 1);
 
   // A player's turn: the sight pass only.
@@ -243,7 +244,7 @@ TEST_F(BattleSaveTest, TheSightPassAskedForAndTheComputersWayThroughItsTurnGoWit
 TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
   // The computer moves: its way through its turn is in the file too.
   seams.game.aiSides = 2;
-  battle->mAIUnitCount = 1;
+  ScreenState(battle).mAIUnitCount = 1;
   const std::string good = Save();
   auto bad = [&](const std::string& from, const std::string& to) {
     std::string text = good;
@@ -269,14 +270,14 @@ TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
       {"a computer's list cut short", bad("\nAIUNITS ", "\nAIUNITS 0 0\nAIUNITS_REST "), "the computer's turn"},
       {"a turn tick no turn reaches", bad("SIDE 1", "TURNTICK 2147483647\nSIDE 1"), "turn tick 2147483647"},
   };
-  battle->mSideToMove = 0;
+  ScreenState(battle).mSideToMove = 0;
   const Records before = State();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ui.NewLogLines();
     EXPECT_FALSE(Load(c.text));
     EXPECT_NE(ui.NewLogLines().find(c.warning), std::string::npos);
-    EXPECT_EQ(battle->mSideToMove, 0);
+    EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
     EXPECT_EQ(State(), before);
   }
 }
@@ -286,7 +287,7 @@ TEST_F(BattleSaveTest, ARefusedFileLeavesTheBattleAsItWas) {
 // would not read is refused before the replay could stop the game on it.
 TEST_F(BattleSaveTest, ATurnsStartStateIsReadThroughBeforeTheFileIsTaken) {
   const std::string good = Save();
-  battle->mTurnTick = 3;
+  ScreenState(battle).mTurnTick = 3;
   battle->GetSide(0).mUnits[0].SetTile(22, 21);
   BattleState start;
   battle->WriteBattleState(&start);
@@ -302,7 +303,7 @@ TEST_F(BattleSaveTest, ATurnsStartStateIsReadThroughBeforeTheFileIsTaken) {
   Records cut = whole;
   cut.resize(cut.size() / 2);
 
-  battle->mTurnTick = 9;
+  ScreenState(battle).mTurnTick = 9;
   const Records before = State();
   ui.NewLogLines();
   EXPECT_FALSE(Load(withStart(cut)));
@@ -310,12 +311,12 @@ TEST_F(BattleSaveTest, ATurnsStartStateIsReadThroughBeforeTheFileIsTaken) {
   EXPECT_EQ(State(), before);
 
   ASSERT_TRUE(Load(withStart(whole)));
-  EXPECT_EQ(battle->mHasInitialState, 1);
+  EXPECT_EQ(ScreenState(battle).mHasInitialState, 1);
   // The battle is the file's; the store keeps the start for the replay.
-  EXPECT_EQ(battle->mTurnTick, 40);
+  EXPECT_EQ(ScreenState(battle).mTurnTick, 40);
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 20);
   ASSERT_TRUE(battle->ReadBattleState(nullptr, false));
-  EXPECT_EQ(battle->mTurnTick, 3);
+  EXPECT_EQ(ScreenState(battle).mTurnTick, 3);
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 22);
 }
 
@@ -326,24 +327,24 @@ TEST_F(BattleSaveTest, TextsFromTheFileAreBoundedAndTheSidesMustBeTheLobbys) {
   Replace(text, "BRS DUEL_MAP", "BRS " + std::string(255, 'M'));
   for (int i = 0; i < 5; ++i) Replace(text, "MPSIDEINFO ", "BRS more\nMPSIDEINFO ");
   ASSERT_TRUE(Load(text)) << ui.NewLogLines();
-  EXPECT_EQ(battle->mBriefingCount, 4);
-  EXPECT_EQ(std::string(battle->mBriefingArgs[0]), std::string(255, 'M'));
-  EXPECT_STREQ(battle->mBriefingArgs[3], "more");
+  EXPECT_EQ(ScreenState(battle).mBriefingCount, 4);
+  EXPECT_EQ(std::string(ScreenState(battle).mBriefingArgs[0]), std::string(255, 'M'));
+  EXPECT_STREQ(ScreenState(battle).mBriefingArgs[3], "more");
 
   // Multiplayer: the side text decides the local side; a side no battle has gives the lobby's.
   seams.game.mode = GAME_MODE_VERSUS;
   seams.lobby.localName = "ann";
   seams.lobby.localSide = 1;
   ASSERT_TRUE(Load(Save()));
-  EXPECT_EQ(battle->mPlayingAs, 1);
-  battle->mSetup.sourceText = "7=Ann";
+  EXPECT_EQ(ScreenState(battle).mPlayingAs, 1);
+  ScreenState(battle).mSetup.sourceText = "7=Ann";
   ui.NewLogLines();
   ASSERT_TRUE(Load(Save()));
   EXPECT_NE(ui.NewLogLines().find("names side 7"), std::string::npos);
-  EXPECT_EQ(battle->mPlayingAs, 1);
+  EXPECT_EQ(ScreenState(battle).mPlayingAs, 1);
 
   // A file whose side to move or local side is not the lobby's is refused.
-  battle->mSetup.sourceText = "1=Ann";
+  ScreenState(battle).mSetup.sourceText = "1=Ann";
   const std::string file = Save();
   seams.lobby.sideToMove = 0;
   EXPECT_FALSE(Load(file));
@@ -361,7 +362,7 @@ TEST_F(BattleSaveTest, TextsFromTheFileAreBoundedAndTheSidesMustBeTheLobbys) {
 TEST_F(BattleSaveTest, AReceivedTurnHandsTheMoveOnFromTheSideItReplays) {
   seams.game.mode = GAME_MODE_VERSUS;
   seams.lobby.localName = "ann";
-  battle->mSetup.sourceText = "1=Ann";
+  ScreenState(battle).mSetup.sourceText = "1=Ann";
   seams.lobby.localSide = 1;
   seams.lobby.sideToMove = 1;
   struct Row {
@@ -378,32 +379,32 @@ TEST_F(BattleSaveTest, AReceivedTurnHandsTheMoveOnFromTheSideItReplays) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    battle->mSideToMove = row.replayed;
+    ScreenState(battle).mSideToMove = row.replayed;
     BattleState start;
     battle->WriteBattleState(&start);
-    battle->mSideToMove = row.saved;
+    ScreenState(battle).mSideToMove = row.saved;
     const std::string text = Save() + "[REPLAY]\nCOUNT 0\n" + Written([&](std::FILE* f) {
                                std::fprintf(f, "\n[INITIAL]\n");
                                start.WriteChunk(f);
                              });
     EXPECT_EQ(Load(text), row.taken) << ui.NewLogLines();
     if (!row.taken) {
-      EXPECT_EQ(battle->mSideToMove, row.saved) << "a refused file leaves the battle as it was";
+      EXPECT_EQ(ScreenState(battle).mSideToMove, row.saved) << "a refused file leaves the battle as it was";
     }
   }
 }
 
 TEST_F(BattleSaveTest, AReplayWithoutItsInitialStateEndsTheTurnIntoAPendingReplay) {
   std::string text = Save() + "[REPLAY]\nCOUNT 0\n";
-  battle->mHalfTurn = 3;
+  ScreenState(battle).mHalfTurn = 3;
   ASSERT_TRUE(Load(text));
-  EXPECT_EQ(battle->mReplayPosition, -2);
+  EXPECT_EQ(ScreenState(battle).mReplayPosition, -2);
 }
 
 TEST_F(BattleSaveTest, PluginGlobalsComeBackByNameAndNeverPastTheirField) {
   AddPlugin("FUNCTION PLUGIN_INIT()\n{\nRETURN 0\n}\n");
   AddPlugin("");
-  CScriptGlobals& globals = battle->mPlugins[0].script->GetGlobals();
+  CScriptGlobals& globals = ScreenState(battle).mPlugins[0].script->GetGlobals();
   globals.SetGlobal("gKept", 11);
   globals.SetGlobal("gAlso", 12);
   std::string text = Save();
@@ -434,7 +435,7 @@ std::vector<std::uint8_t> GlobalRecord(const std::string& name, std::int32_t val
 // names twice, take no second slot.
 TEST_F(BattleSaveTest, NamesPastATablesFreeSlotsRefuseTheFile) {
   AddPlugin("FUNCTION PLUGIN_INIT()\n{\nRETURN 0\n}\n");
-  CScriptGlobals& plugin = battle->mPlugins[0].script->GetGlobals();
+  CScriptGlobals& plugin = ScreenState(battle).mPlugins[0].script->GetGlobals();
   for (int i = 0; i < 10; ++i) plugin.SetGlobal(("gOld" + std::to_string(i)).c_str(), i);
   // The state brings back gA, !gRangeDisplay and gB (61 slots free), "7" in universal array 2
   // (63 free) and the plug-in's ten (54 free); the keys after it name what the test gives.
@@ -484,14 +485,14 @@ TEST_F(BattleSaveTest, NamesPastATablesFreeSlotsRefuseTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mSideToMove = 0;
+    ScreenState(battle).mSideToMove = 0;
     const Records before = State();
     ui.NewLogLines();
     EXPECT_EQ(Load(c.text), c.taken);
     const std::string log = ui.NewLogLines();
     if (!c.taken) {
       EXPECT_NE(log.find("more globals than the table has free slots"), std::string::npos) << log;
-      EXPECT_EQ(battle->mSideToMove, 0);
+      EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
       EXPECT_EQ(State(), before);
     }
   }
@@ -502,7 +503,7 @@ TEST_F(BattleSaveTest, NamesPastATablesFreeSlotsRefuseTheFile) {
 // parser does not take, never reaches the battle: the line or the key is refused first.)
 TEST_F(BattleSaveTest, HostileKeysAreBroughtIntoTheirFields) {
   AddPlugin("FUNCTION PLUGIN_INIT()\n{\nRETURN 0\n}\n");
-  CScriptGlobals& plugin = battle->mPlugins[0].script->GetGlobals();
+  CScriptGlobals& plugin = ScreenState(battle).mPlugins[0].script->GetGlobals();
   const std::string good = Save();
   // The file with the lines of `tag` (one key or a binary key's run of lines) in place of
   // those it had, or added before [PLUGIN]'s end when it had none.
@@ -534,33 +535,33 @@ TEST_F(BattleSaveTest, HostileKeysAreBroughtIntoTheirFields) {
     std::function<void()> check;
   } cases[] = {
       {"a negative briefing count", with("BRC", "BRC -3\n"), "-3 briefing texts",
-       [&] { EXPECT_EQ(battle->mBriefingCount, 0); }},
+       [&] { EXPECT_EQ(ScreenState(battle).mBriefingCount, 0); }},
       {"more briefing texts announced than given", with("BRC", "BRC 4\n"), nullptr,
-       [&] { EXPECT_EQ(battle->mBriefingCount, 2); }},
+       [&] { EXPECT_EQ(ScreenState(battle).mBriefingCount, 2); }},
       {"a variable name past its field", with("UVN_0", "UVN_0 " + longName + "\n"), "longer than 63",
-       [&] { EXPECT_EQ(battle->mUniversalVars.GetGlobal(longName.substr(0, 63).c_str()), 3); }},
+       [&] { EXPECT_EQ(ScreenState(battle).mUniversalVars.GetGlobal(longName.substr(0, 63).c_str()), 3); }},
       {"a side text without its end",
        with("MPSIDEINFO", BinaryLines("MPSIDEINFO", std::vector<std::uint8_t>(256, '1'))), nullptr,
-       [&] { EXPECT_EQ(battle->mSetup.sourceText, std::string(255, '1')); }},
+       [&] { EXPECT_EQ(ScreenState(battle).mSetup.sourceText, std::string(255, '1')); }},
       {"a pin text past its field", with("PINT_0_2", BinaryLines("PINT_0_2", std::vector<std::uint8_t>(600, 'A'))),
        nullptr,
        [&] {
-         EXPECT_EQ(battle->mMapPins[0][2].mText.GetLength(), static_cast<std::int32_t>(MAP_PIN_TEXT_BYTES / 2));
+         EXPECT_EQ(ScreenState(battle).mMapPins[0][2].mText.GetLength(), static_cast<std::int32_t>(MAP_PIN_TEXT_BYTES / 2));
        }},
       {"a pin with one number", with("PIN_1_5", "PIN_1_5 6\n"), nullptr,
-       [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
+       [&] { EXPECT_TRUE(ScreenState(battle).mMapPins[1][5].IsFree()); }},
       {"a pin below the map", with("PIN_1_5", "PIN_1_5 6 70000\n"), "off the map and stays free",
-       [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
+       [&] { EXPECT_TRUE(ScreenState(battle).mMapPins[1][5].IsFree()); }},
       {"a pin at the largest number", with("PIN_1_5", "PIN_1_5 2147483647 8\n"), "off the map and stays free",
-       [&] { EXPECT_TRUE(battle->mMapPins[1][5].IsFree()); }},
+       [&] { EXPECT_TRUE(ScreenState(battle).mMapPins[1][5].IsFree()); }},
       {"a pin off the map in a slot this battle uses", with("PIN_0_2", "PIN_0_2 3 70000\n"), "off the map",
-       [&] { EXPECT_TRUE(battle->mMapPins[0][2].IsFree()); }},
+       [&] { EXPECT_TRUE(ScreenState(battle).mMapPins[0][2].IsFree()); }},
       {"a camera focus far off the map", with("SX", "SX 1e30\n") , "off the map", [&] {
-         EXPECT_EQ(battle->mCameraTarget[0], 64.0f);
-         EXPECT_EQ(battle->mCameraTarget[1], 7.25f);
+         EXPECT_EQ(ScreenState(battle).mCameraTarget[0], 64.0f);
+         EXPECT_EQ(ScreenState(battle).mCameraTarget[1], 7.25f);
        }},
       {"a camera focus before the map", with("SY", "SY -3000000000\n"), "off the map",
-       [&] { EXPECT_EQ(battle->mCameraTarget[1], 0.0f); }},
+       [&] { EXPECT_EQ(ScreenState(battle).mCameraTarget[1], 0.0f); }},
       {"more plug-in records than the 64 kept", with("P0_0", manyRecords), nullptr, [&] {
          EXPECT_EQ(plugin.GetGlobal("g63"), 63);
          EXPECT_FALSE(plugin.HasGlobal("g64"));
@@ -574,7 +575,7 @@ TEST_F(BattleSaveTest, HostileKeysAreBroughtIntoTheirFields) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mMapPins[1][5].Free();
+    ScreenState(battle).mMapPins[1][5].Free();
     plugin.Clear();
     ui.NewLogLines();
     EXPECT_TRUE(Load(c.text));

@@ -1,5 +1,6 @@
 #include "battle/UnitsFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/ParserFile.h"
 #include "ui/UIManager.h"
 
@@ -16,14 +17,14 @@ namespace {
 class PluginShowStateTest : public UnitsFixture {
  protected:
   PluginShowStateTest() {
-    battle->mLogStateSizes = false;
+    ScreenState(battle).mLogStateSizes = false;
     Made(0, "WALKER", 20, 20);
     Made(1, "TANK", 30, 30);
     pluginRoot = ui.Manager().FindObject(BATTLE_PLUGIN_ROOT_NAME);
     new CUIObject(UIObjectId{0x4301}, pluginRoot);
     for (std::uint32_t i = 0; i < 2; ++i) {
       AddPlugin("FUNCTION PLUGIN_INIT()\n{\nRETURN 0\n}\n");
-      TBattlePlugin& plugin = battle->mPlugins.back();
+      TBattlePlugin& plugin = ScreenState(battle).mPlugins.back();
       plugin.root = new CUIObject(UIObjectId{static_cast<std::int32_t>(0x4310 + i)}, pluginRoot);
       plugin.root->SetName(plugin.folder.c_str());
     }
@@ -31,16 +32,16 @@ class PluginShowStateTest : public UnitsFixture {
 
   // A save written in the editor with P0 shown and P1 not.
   std::string EditorSave() {
-    battle->mEditorMode = 1;
-    battle->mPlugins[0].active = true;
-    battle->mPlugins[1].active = false;
+    ScreenState(battle).mEditorMode = 1;
+    ScreenState(battle).mPlugins[0].active = true;
+    ScreenState(battle).mPlugins[1].active = false;
     std::FILE* file = std::tmpfile();
     EXPECT_EQ(battle->SaveBattle(file, false), 1);
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
     EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
     std::fclose(file);
-    battle->mEditorMode = 0;
+    ScreenState(battle).mEditorMode = 0;
     return text;
   }
 
@@ -77,18 +78,18 @@ TEST_F(PluginShowStateTest, ALoadHangsOnlyThePluginsTheSaveShowsBackFirstAndOnly
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     // Each load starts from both plug-ins hanging under the root.
-    for (TBattlePlugin& plugin : battle->mPlugins) {
+    for (TBattlePlugin& plugin : ScreenState(battle).mPlugins) {
       pluginRoot->AddChild(plugin.root);
       plugin.held = false;
     }
-    battle->mEditorMode = c.editor ? 1 : 0;
-    battle->mPreviewMode = c.preview ? 1 : 0;
+    ScreenState(battle).mEditorMode = c.editor ? 1 : 0;
+    ScreenState(battle).mPreviewMode = c.preview ? 1 : 0;
     CParserFile file(c.text->data(), c.text->size(), false, nullptr, PARSER_ERRORS_RETURN);
     ASSERT_TRUE(battle->LoadBattle(file));
     EXPECT_EQ(Children(), c.children);
     if (c.editor || c.preview) {
-      EXPECT_EQ(battle->mPlugins[0].active, c.children.size() == 2);
-      EXPECT_FALSE(battle->mPlugins[1].active);
+      EXPECT_EQ(ScreenState(battle).mPlugins[0].active, c.children.size() == 2);
+      EXPECT_FALSE(ScreenState(battle).mPlugins[1].active);
     }
   }
   // The screens left out belong to the battle, which lets them go with the battle.

@@ -2,6 +2,7 @@
 // system tips' column and the log.
 #include "battle/BattleFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/Tweak.h"
 #include "script/ScriptStrings.h"
 #include "support/ScopedStringStore.h"
@@ -27,9 +28,9 @@ class CBriefingBuiltins : public CTestBuiltins {
                             CScriptInstance* context) override {
     if (index == kSetBriefing) {
       CBattleDisplay* battle = GetBattleDisplay();
-      battle->mBriefingCount = count;
+      ScreenState(battle).mBriefingCount = count;
       for (std::int32_t i = 0; i < count; ++i)
-        std::snprintf(battle->mBriefingArgs[i], BRIEFING_ARG_SIZE, "%s", ScriptStringText(static_cast<std::uint32_t>(values[i])));
+        std::snprintf(ScreenState(battle).mBriefingArgs[i], BRIEFING_ARG_SIZE, "%s", ScriptStringText(static_cast<std::uint32_t>(values[i])));
       return 0;
     }
     if (index == kShowScreen) {
@@ -60,8 +61,8 @@ class BattlePanelsTest : public BattleFixture {
     builtins->ui = &seams.ui;
     BuildArena();
     BuildBattle(40, 40);
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mSetup.scenarioName = "DUEL";
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mSetup.scenarioName = "DUEL";
   }
   std::vector<std::string> Calls() {
     std::vector<std::string> out = seams.ui.calls;
@@ -98,32 +99,32 @@ TEST_F(BattlePanelsTest, TheBriefingComesFromTheCallbackOrTheDefaultPagesOrNotAt
   std::uint32_t id = 0x7100;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    battle->mBriefingCount = 0;
-    battle->mBriefingStage = 0;
-    battle->mScenarioUIHidden = 0;
+    ScreenState(battle).mBriefingCount = 0;
+    ScreenState(battle).mBriefingStage = 0;
+    ScreenState(battle).mScenarioUIHidden = 0;
     builtins->shown.clear();
     builtins->offerShowScreen = c.showScreen;
     ++id;
-    battle->mScenarioScript =
+    ScreenState(battle).mScenarioScript =
         c.callback ? Script("SCEN" + std::to_string(id) + ".BSF", std::string("FUNCTION BRIEFING_CALLBACK(SIDE)\n{\n") + c.callback + "\nRETURN 0\n}\n", id)
                    : nullptr;
     CUIObject* map = c.mapObject ? ui.Screen("DUEL_MAP", 2) : nullptr;
     battle->ShowBriefing(1);
     if (c.shown.empty()) {
       EXPECT_TRUE(builtins->shown.empty());
-      EXPECT_EQ(battle->mBriefingStage, 0);
-      EXPECT_EQ(battle->mScenarioUIHidden, 0);
+      EXPECT_EQ(ScreenState(battle).mBriefingStage, 0);
+      EXPECT_EQ(ScreenState(battle).mScenarioUIHidden, 0);
     } else {
       ASSERT_EQ(builtins->shown.size(), 1u);
       EXPECT_EQ(builtins->shown[0], c.shown);
-      EXPECT_EQ(battle->mBriefingStage, 2);
-      EXPECT_EQ(battle->mScenarioUIHidden, 1);
+      EXPECT_EQ(ScreenState(battle).mBriefingStage, 2);
+      EXPECT_EQ(ScreenState(battle).mScenarioUIHidden, 1);
     }
     if (map) ui.Manager().RemoveScreen("DUEL_MAP");
   }
   // With neither, the button that shows the briefing again stays hidden.
-  battle->mScenarioScript = nullptr;
-  battle->mBriefingCount = 0;
+  ScreenState(battle).mScenarioScript = nullptr;
+  ScreenState(battle).mBriefingCount = 0;
   battle->ShowBriefing(1);
   battle->DrawScenarioUI();
   EXPECT_EQ(LastShown("BattleShowBriefing"), "object off BattleShowBriefing");
@@ -131,7 +132,7 @@ TEST_F(BattlePanelsTest, TheBriefingComesFromTheCallbackOrTheDefaultPagesOrNotAt
 
 TEST_F(BattlePanelsTest, ALongPageIsCutAndShownAsItIs) {
   const std::string longName(400, 'A');
-  battle->mScenarioScript = Script(
+  ScreenState(battle).mScenarioScript = Script(
       "SCEN.BSF", "FUNCTION BRIEFING_CALLBACK(SIDE)\n{\nSetBriefingScreen(\"%s%n\", \"Anim1\", \"" + longName + "\")\nRETURN 0\n}\n",
       0x7200);
   battle->ShowBriefing(1);
@@ -141,58 +142,58 @@ TEST_F(BattlePanelsTest, ALongPageIsCutAndShownAsItIs) {
 }
 
 TEST_F(BattlePanelsTest, ARequestedBriefingWaitsForAQuietFrameAndItsEndRestoresTheView) {
-  battle->mScenarioScript = Script(
+  ScreenState(battle).mScenarioScript = Script(
       "SCEN.BSF", "FUNCTION BRIEFING_CALLBACK(SIDE)\n{\nSetBriefingScreen(\"Briefing\", \"Anim1\", \"IDS_X\")\nRETURN 0\n}\n",
       0x7300);
   Calls();
   battle->ShowBriefing(0);
-  EXPECT_EQ(battle->mBriefingStage, 1);
+  EXPECT_EQ(ScreenState(battle).mBriefingStage, 1);
   battle->StartReplay();  // a replay runs
   battle->UpdateBriefing();
-  EXPECT_EQ(battle->mBriefingStage, 1);
+  EXPECT_EQ(ScreenState(battle).mBriefingStage, 1);
   // The screens under it wait from the request on.
   EXPECT_EQ(Calls(), (std::vector<std::string>{"briefing 0", "state BattleCommon 1", "state Force 1"}));
-  battle->mReplayPosition = -1;
-  battle->mCameraZoom = 300.0f;
-  battle->mCameraTarget[0] = 20.0f;
+  ScreenState(battle).mReplayPosition = -1;
+  ScreenState(battle).mCameraZoom = 300.0f;
+  ScreenState(battle).mCameraTarget[0] = 20.0f;
   battle->UpdateBriefing();
-  EXPECT_EQ(battle->mBriefingStage, 2);
+  EXPECT_EQ(ScreenState(battle).mBriefingStage, 2);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"briefing 1", "show Briefing"}));
 
   // While the screen shows, the briefing holds; once it is gone the camera comes back.
-  battle->mCameraZoom = 900.0f;
-  battle->mCameraTarget[0] = 5.0f;
+  ScreenState(battle).mCameraZoom = 900.0f;
+  ScreenState(battle).mCameraTarget[0] = 5.0f;
   battle->UpdateBriefing();
-  EXPECT_EQ(battle->mBriefingStage, 2);
+  EXPECT_EQ(ScreenState(battle).mBriefingStage, 2);
   EXPECT_TRUE(Calls().empty());
   seams.ui.HideScreen("Briefing");
   battle->UpdateBriefing();
-  EXPECT_EQ(battle->mBriefingStage, 0);
-  EXPECT_EQ(battle->mCameraZoom, 300.0f);
-  EXPECT_EQ(battle->mCameraTarget[0], 20.0f);
-  EXPECT_EQ(battle->mScenarioUIHidden, 0);
+  EXPECT_EQ(ScreenState(battle).mBriefingStage, 0);
+  EXPECT_EQ(ScreenState(battle).mCameraZoom, 300.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraTarget[0], 20.0f);
+  EXPECT_EQ(ScreenState(battle).mScenarioUIHidden, 0);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"hide Briefing", "state BattleCommon 0", "state Force 0"}));
 
   // Over the force screen the camera stays where the force screen has it.
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   battle->ShowBriefing(1);
-  battle->mCameraZoom = 700.0f;
+  ScreenState(battle).mCameraZoom = 700.0f;
   seams.ui.HideScreen("Briefing");
   battle->UpdateBriefing();
-  EXPECT_EQ(battle->mCameraZoom, 700.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraZoom, 700.0f);
 }
 
 TEST_F(BattlePanelsTest, TheScenarioInterfaceAndItsButtons) {
-  battle->mScenarioScript = Script("SCEN.BSF", "FUNCTION DrawScenarioUI()\n{\nLog(\"draw\")\nRETURN 0\n}\n", 0x7400);
+  ScreenState(battle).mScenarioScript = Script("SCEN.BSF", "FUNCTION DrawScenarioUI()\n{\nLog(\"draw\")\nRETURN 0\n}\n", 0x7400);
   CUnit& selected = Unit(0, 0, 0, 20, 20);
   CUnit& target = Unit(1, 0, 0, 22, 20);
   battle->RebuildTileOccupancy();
-  battle->mSideToMove = 0;
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mSideToMove = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   selected.mScript = Script("A.BSF", "FUNCTION DrawSelectedUI(ME)\n{\nLog(\"selected\", ME)\nRETURN 0\n}\n", 0x7401);
   target.mScript = Script("B.BSF", "FUNCTION DrawTargetUI(ME, TARGET)\n{\nLog(\"target\", ME, TARGET)\nRETURN 0\n}\n", 0x7402);
-  battle->mPointerTile[0] = 22;
-  battle->mPointerTile[1] = 20;
+  ScreenState(battle).mPointerTile[0] = 22;
+  ScreenState(battle).mPointerTile[1] = 20;
   battle->DrawScenarioUI();
   EXPECT_EQ(handler->log, (std::vector<std::string>{"draw:", "selected:0", "target:0,1000"}));
   EXPECT_EQ(LastShown("BattleToggleUI"), "object on BattleToggleUI");
@@ -201,8 +202,8 @@ TEST_F(BattlePanelsTest, TheScenarioInterfaceAndItsButtons) {
 
   // Toggled off the scenario draws nothing, but its toggle stays to turn it on again; the unit
   // hooks still run.
-  battle->mInterfaceShown = 0;
-  battle->mBriefingCount = 3;
+  ScreenState(battle).mInterfaceShown = 0;
+  ScreenState(battle).mBriefingCount = 3;
   handler->log.clear();
   battle->DrawScenarioUI();
   EXPECT_EQ(handler->log, (std::vector<std::string>{"selected:0", "target:0,1000"}));
@@ -211,7 +212,7 @@ TEST_F(BattlePanelsTest, TheScenarioInterfaceAndItsButtons) {
 
   // The other player's turn in a multiplayer game: no unit hooks.
   seams.game.mode = GAME_MODE_VERSUS;
-  battle->mViewingSide = 1;
+  ScreenState(battle).mViewingSide = 1;
   handler->log.clear();
   battle->DrawScenarioUI();
   EXPECT_TRUE(handler->log.empty());
@@ -234,60 +235,60 @@ TEST_F(BattlePanelsTest, ChoosingTheSameBonusCardTwiceBringsBackTheUnitSelectedB
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     ++id;
-    battle->mBonusScripts[0][0] =
+    ScreenState(battle).mBonusScripts[0][0] =
         Script("CARD" + std::to_string(id) + ".BSF", "FUNCTION SELECT_BONUS()\n{\nRETURN " + std::to_string(c.result) + "\n}\n", id);
-    battle->mBonusScriptCount[0] = 1;
-    battle->mSelectedBonus = -1;
-    battle->mSelectedUnit = 1;
+    ScreenState(battle).mBonusScriptCount[0] = 1;
+    ScreenState(battle).mSelectedBonus = -1;
+    ScreenState(battle).mSelectedUnit = 1;
     battle->SelectBonus(0);
-    EXPECT_EQ(battle->mSelectedBonus, c.bonusAfter);
-    EXPECT_EQ(battle->mSelectedUnit, c.unitAfter);
+    EXPECT_EQ(ScreenState(battle).mSelectedBonus, c.bonusAfter);
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.unitAfter);
   }
   // A second card keeps the unit aside; the same card again puts the unit back.
-  battle->mBonusScripts[0][1] = Script("CARD2.BSF", "FUNCTION SELECT_BONUS()\n{\nRETURN 1\n}\n", ++id);
-  battle->mBonusScriptCount[0] = 2;
+  ScreenState(battle).mBonusScripts[0][1] = Script("CARD2.BSF", "FUNCTION SELECT_BONUS()\n{\nRETURN 1\n}\n", ++id);
+  ScreenState(battle).mBonusScriptCount[0] = 2;
   battle->SelectBonus(1);
-  EXPECT_EQ(battle->mSelectedBonus, 1);
-  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedBonus, 1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
   battle->SelectBonus(1);
-  EXPECT_EQ(battle->mSelectedBonus, -1);
-  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mSelectedBonus, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
   // A card the side does not hold is nothing.
   battle->SelectBonus(5);
-  EXPECT_EQ(battle->mSelectedBonus, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedBonus, -1);
 }
 
 TEST_F(BattlePanelsTest, TheCancelPanelNamesTheCardInPlay) {
   CScopedStringStore strings;
   strings.Set("IDS_BONUS_CANCEL_CHECK", u"End it?");
-  battle->mBonusScripts[0][0] = Script("CARD.BSF", "FUNCTION SELECT_BONUS()\n{\nRETURN 1\n}\n", 0x7580);
-  battle->mBonusScriptCount[0] = 1;
+  ScreenState(battle).mBonusScripts[0][0] = Script("CARD.BSF", "FUNCTION SELECT_BONUS()\n{\nRETURN 1\n}\n", 0x7580);
+  ScreenState(battle).mBonusScriptCount[0] = 1;
   std::snprintf(battle->GetMap()->mBonusNames[0][0], 64, "%s", "FLARES");
   Calls();
   battle->SelectBonus(0);
   EXPECT_EQ(Calls(), std::vector<std::string>{"text CancelBonusText End it?\n\nFLARES"});
   strings.Set("FLARES", u"Flares light the night");
-  battle->mSelectedBonus = -1;
+  ScreenState(battle).mSelectedBonus = -1;
   battle->SelectBonus(0);
   EXPECT_EQ(Calls(), std::vector<std::string>{"text CancelBonusText End it?\n\nFlares light the night"});
 }
 
 TEST_F(BattlePanelsTest, EndingABonusCardQueuesItsCancelOnlyWhenSent) {
-  battle->mBonusScripts[0][0] =
+  ScreenState(battle).mBonusScripts[0][0] =
       Script("CARD.BSF", "FUNCTION SELECT_BONUS()\n{\nRETURN 1\n}\nFUNCTION CANCEL_BONUS()\n{\nRETURN 0\n}\n", 0x7600);
-  battle->mBonusScriptCount[0] = 1;
-  battle->mTurnTick = 9;
+  ScreenState(battle).mBonusScriptCount[0] = 1;
+  ScreenState(battle).mTurnTick = 9;
   for (bool send : {false, true}) {
     SCOPED_TRACE(send);
-    battle->mPendingOrders.clear();
-    battle->mSelectedBonus = 0;
+    ScreenState(battle).mPendingOrders.clear();
+    ScreenState(battle).mSelectedBonus = 0;
     Calls();
     battle->CancelBonus(send);
-    EXPECT_EQ(battle->mSelectedBonus, -1);
+    EXPECT_EQ(ScreenState(battle).mSelectedBonus, -1);
     EXPECT_EQ(Calls(), std::vector<std::string>{"hide CancelBonus"});
-    ASSERT_EQ(battle->mPendingOrders.size(), send ? 1u : 0u);
+    ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), send ? 1u : 0u);
   }
-  const TOrderRecord& record = battle->mPendingOrders[0];
+  const TOrderRecord& record = ScreenState(battle).mPendingOrders[0];
   EXPECT_EQ(record.kind, ORDER_KIND_BONUS);
   EXPECT_EQ(record.tick, 9);
   EXPECT_EQ(record.owner, 0);
@@ -326,7 +327,7 @@ TEST_F(BattlePanelsTest, ALogLineGoesToTheLogListAndAStarOpensItOnlyInDebugMode)
   const std::int32_t debug = gTweak[TWEAK_DEBUG_MODE];
   battle->LogMessage("no list yet");
   EXPECT_TRUE(seams.ui.logLines.empty());
-  battle->mLogListName = "BattleLog";
+  ScreenState(battle).mLogListName = "BattleLog";
   for (std::int32_t mode : {0, 1}) {
     SCOPED_TRACE(mode);
     gTweak.Set(TWEAK_DEBUG_MODE, mode);

@@ -1,6 +1,7 @@
 #include "battle/BattleFixture.h"
 
 #include "../view/ViewCameras.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/Tweak.h"
 #include "support/Fatal.h"
 #include "support/TempDataFolder.h"
@@ -65,8 +66,8 @@ TEST_F(BackEndsTest, TheSelectedUnitIsNamedByItsId) {
   EXPECT_EQ(battle->GetCurrentSelectedUnit(), -1);
   Unit(1, 0);
   Unit(1, 1, 0, 22, 20);
-  battle->mSideToMove = 1;
-  battle->mSelectedUnit = 1;
+  ScreenState(battle).mSideToMove = 1;
+  ScreenState(battle).mSelectedUnit = 1;
   EXPECT_EQ(battle->GetCurrentSelectedUnit(), 1001);
 }
 
@@ -85,16 +86,16 @@ TEST_F(BackEndsTest, TheLightingListTakesTheCampaignCopyFirst) {
   std::snprintf(battle->GetMap()->mLighting[1], 260, "%s", "missing");
   battle->BuildLightingList();
   EXPECT_EQ(battle->GetLightingList(), (std::vector<std::string>{"DUSK", "NOON", "ARCTIC"}));
-  EXPECT_EQ(battle->mLightingSlots[0], 2);
-  EXPECT_EQ(battle->mLightingSlots[1], 0);
-  EXPECT_EQ(battle->mLightingSlots[2], 3);
+  EXPECT_EQ(ScreenState(battle).mLightingSlots[0], 2);
+  EXPECT_EQ(ScreenState(battle).mLightingSlots[1], 0);
+  EXPECT_EQ(ScreenState(battle).mLightingSlots[2], 3);
 
   // Without a campaign only the core folder is listed.
   seams.game.campaign.clear();
   battle->BuildLightingList();
   EXPECT_EQ(battle->GetLightingList(), (std::vector<std::string>{"ARCTIC", "NOON"}));
-  EXPECT_EQ(battle->mLightingSlots[0], 2);
-  EXPECT_EQ(battle->mLightingSlots[2], 1);
+  EXPECT_EQ(ScreenState(battle).mLightingSlots[0], 2);
+  EXPECT_EQ(ScreenState(battle).mLightingSlots[2], 1);
 }
 
 class MetRecord : public CAchievementRecord {
@@ -112,23 +113,23 @@ TEST_F(BackEndsTest, AchievementFunctionsRegisterAtMostFive) {
   for (const char* name : {"Achievement_One", "ACHIEVEMENT_TWO", "Helper", "ACHIEVEMENT_THREE", "ACHIEVEMENT_FOUR",
                            "ACHIEVEMENT_FIVE", "ACHIEVEMENT_SIX"})
     text += std::string("FUNCTION ") + name + "()\n{\nRETURN 1\n}\n";
-  battle->mScenarioScript = Script("SCENARIO.BSF", text, 0x5CE00000);
-  ASSERT_NE(battle->mScenarioScript, nullptr);
-  battle->mScenarioScript->GetGlobals().SetGlobal("gACHIEVEMENT_ONE", 7);
+  ScreenState(battle).mScenarioScript = Script("SCENARIO.BSF", text, 0x5CE00000);
+  ASSERT_NE(ScreenState(battle).mScenarioScript, nullptr);
+  ScreenState(battle).mScenarioScript->GetGlobals().SetGlobal("gACHIEVEMENT_ONE", 7);
 
   MetRecord player;
   player.met = {"ACHIEVEMENT_TWO", "ACHIEVEMENT_SIX"};
-  battle->mSetup.scenarioPath = "CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM";
+  ScreenState(battle).mSetup.scenarioPath = "CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM";
   TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
   std::memset(slots, 0xAB, sizeof slots);
   battle->RegisterAchievementFunctions(&player, slots);
-  ASSERT_EQ(battle->mAchievementCount, 5u);
+  ASSERT_EQ(ScreenState(battle).mAchievementCount, 5u);
   const char* names[] = {"One", "TWO", "THREE", "FOUR", "FIVE"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_STREQ(slots[i].name, names[i]);
     EXPECT_EQ(slots[i].met, i == 1 ? 1 : 0) << i;
   }
-  EXPECT_EQ(battle->mScenarioScript->GetGlobals().GetGlobal("gACHIEVEMENT_ONE"), 0);
+  EXPECT_EQ(ScreenState(battle).mScenarioScript->GetGlobals().GetGlobal("gACHIEVEMENT_ONE"), 0);
   // Each is asked for as an achievement of the battle's scenario.
   EXPECT_EQ(player.scenarios, std::set<std::string>{"CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM"});
 
@@ -140,9 +141,9 @@ TEST_F(BackEndsTest, AchievementFunctionsRegisterAtMostFive) {
   }
 
   // No scenario script: nothing registered and every slot cleared.
-  battle->mScenarioScript = nullptr;
+  ScreenState(battle).mScenarioScript = nullptr;
   battle->RegisterAchievementFunctions(nullptr, slots);
-  EXPECT_EQ(battle->mAchievementCount, 0u);
+  EXPECT_EQ(ScreenState(battle).mAchievementCount, 0u);
   EXPECT_EQ(slots[0].name[0], 0);
 }
 
@@ -190,14 +191,14 @@ TEST_F(BackEndsTest, TheReactionDialNeedsTheAttributeAndALiveUnitOnTheMap) {
       {"dead", [](CBattleDisplay&, CUnit& u) { u.mDead = 1; }},
       {"carried", [](CBattleDisplay&, CUnit& u) { u.mCarrier = 0; }},
       {"removed", [](CBattleDisplay&, CUnit& u) { u.mRemoved = 1; }},
-      {"editor", [](CBattleDisplay& b, CUnit&) { b.mEditorMode = 1; }},
-      {"preview", [](CBattleDisplay& b, CUnit&) { b.mPreviewMode = 1; }},
+      {"editor", [](CBattleDisplay& b, CUnit&) { ScreenState(b).mEditorMode = 1; }},
+      {"preview", [](CBattleDisplay& b, CUnit&) { ScreenState(b).mPreviewMode = 1; }},
   };
   for (const Case& c : cases) {
     CUnit copy = reacting;
     c.change(*battle, copy);
     EXPECT_EQ(battle->ShowReactionChance(copy, vertices), 0u) << c.why;
-    battle->mEditorMode = battle->mPreviewMode = 0;
+    ScreenState(battle).mEditorMode = ScreenState(battle).mPreviewMode = 0;
   }
 }
 

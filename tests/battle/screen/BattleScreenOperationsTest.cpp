@@ -1,4 +1,5 @@
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/Fatal.h"
 #include "support/RecordingWorldAssets.h"
 #include "support/TestForcePanel.h"
@@ -17,9 +18,9 @@ class BattleScreenOperationsTest : public UnitsFixture {
   ~BattleScreenOperationsTest() override { gTileSets = nullptr; }
   void AddPlugin(const std::string& text) {
     TBattlePlugin plugin;
-    plugin.folder = "P" + std::to_string(battle->mPlugins.size());
-    plugin.script = Script(plugin.folder + ".BSF", text, 0x9000 + static_cast<std::uint32_t>(battle->mPlugins.size()));
-    battle->mPlugins.push_back(plugin);
+    plugin.folder = "P" + std::to_string(ScreenState(battle).mPlugins.size());
+    plugin.script = Script(plugin.folder + ".BSF", text, 0x9000 + static_cast<std::uint32_t>(ScreenState(battle).mPlugins.size()));
+    ScreenState(battle).mPlugins.push_back(plugin);
   }
 };
 
@@ -41,7 +42,7 @@ TEST_F(BattleScreenOperationsTest, RemoveTileClearsOnlyTheUpperLayersHoldingTheT
 TEST_F(BattleScreenOperationsTest, TooltipLinesAndPluginCalls) {
   battle->AddTileTooltip(CKString("first"));
   battle->AddTileTooltip(CKString("second"));
-  EXPECT_EQ(std::u16string(battle->mTileTooltipText.GetText()), u"first\nsecond");
+  EXPECT_EQ(std::u16string(ScreenState(battle).mTileTooltipText.GetText()), u"first\nsecond");
 
   EXPECT_EQ(battle->CallPluginFunction("PING", nullptr, 0), 0);   // no plug-ins
   AddPlugin("FUNCTION PING(A, B)\n{\nLog(\"two\", A, B)\nRETURN 2\n}\n");
@@ -130,19 +131,19 @@ TEST_F(BattleScreenOperationsTest, TileThumbnailsSplitTheSquareIntoAtlasCells) {
 
 TEST_F(BattleScreenOperationsTest, TheNewScenarioPanelStartsFromTheCopySelectionOrTheMap) {
   battle->OpenNewScenarioPanel();
-  EXPECT_EQ(battle->mNewScenario.width, 32);
-  EXPECT_EQ(battle->mNewScenario.height, 32);
-  EXPECT_EQ(battle->mNewScenario.offsetX, 0);
-  battle->mCopySelected = true;
-  battle->mCopyCorners[0][0] = 30;
-  battle->mCopyCorners[0][1] = 18;
-  battle->mCopyCorners[1][0] = 20;
-  battle->mCopyCorners[1][1] = 25;
+  EXPECT_EQ(ScreenState(battle).mNewScenario.width, 32);
+  EXPECT_EQ(ScreenState(battle).mNewScenario.height, 32);
+  EXPECT_EQ(ScreenState(battle).mNewScenario.offsetX, 0);
+  ScreenState(battle).mCopySelected = true;
+  ScreenState(battle).mCopyCorners[0][0] = 30;
+  ScreenState(battle).mCopyCorners[0][1] = 18;
+  ScreenState(battle).mCopyCorners[1][0] = 20;
+  ScreenState(battle).mCopyCorners[1][1] = 25;
   battle->OpenNewScenarioPanel();
-  EXPECT_EQ(battle->mNewScenario.offsetX, 4);
-  EXPECT_EQ(battle->mNewScenario.offsetY, 2);
-  EXPECT_EQ(battle->mNewScenario.width, 11);
-  EXPECT_EQ(battle->mNewScenario.height, 8);
+  EXPECT_EQ(ScreenState(battle).mNewScenario.offsetX, 4);
+  EXPECT_EQ(ScreenState(battle).mNewScenario.offsetY, 2);
+  EXPECT_EQ(ScreenState(battle).mNewScenario.width, 11);
+  EXPECT_EQ(ScreenState(battle).mNewScenario.height, 8);
   EXPECT_EQ(seams.ui.calls.back(), "show NewScen");
 }
 

@@ -3,6 +3,7 @@
 #include "battle/UnitsFixture.h"
 #include "battle/flow/FlowFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
 #include "support/ScopedStringStore.h"
@@ -28,7 +29,7 @@ class BattleUICommandsTest : public FlowFixture {
  protected:
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     controls = ui.Screen("Controls", 2);
   }
   ~BattleUICommandsTest() override {
@@ -67,28 +68,28 @@ TEST_F(BattleUICommandsTest, ANullControlOrAnUnknownNameDoesNothingAndPassesTheE
 TEST_F(BattleUICommandsTest, ForceDoneAsksOnlyWhilePointsWouldBuyMore) {
   CScopedStringStore strings;
   strings.Set("IDS_FORCE_EXIT_CONFIRM", u"Leave points unspent?");
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   auto* panel = new CTestForcePanel(controls);
   panel->offers = {{0, 0, 2}};   // WALKER, 100 points
   panel->points = 100;
   EXPECT_FALSE(Press("ForceDone"));
   EXPECT_EQ(Calls(), std::vector<std::string>{"confirm"});
   EXPECT_EQ(seams.ui.confirmTexts.back(), u"Leave points unspent?");
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   seams.ui.confirm(0);
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   seams.ui.confirm(1);
-  EXPECT_NE(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_NE(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   EXPECT_TRUE(Called("hide Force"));
 
   // Too few points for any unit: the force is done at once.
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   Calls();
   panel->points = 99;
   Press("FORCEDONE");
   EXPECT_FALSE(Called("confirm"));
   EXPECT_TRUE(Called("hide Force"));
-  EXPECT_NE(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_NE(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
 }
 
 TEST_F(BattleUICommandsTest, RetreatByGameMode) {
@@ -110,20 +111,20 @@ TEST_F(BattleUICommandsTest, RetreatByGameMode) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + " winner " + std::to_string(c.winnerBefore));
     seams.game.mode = c.mode;
     seams.game.requests.clear();
-    battle->mWinner = c.winnerBefore;
+    ScreenState(battle).mWinner = c.winnerBefore;
     Calls();
     Press("DeployRetreat");
     EXPECT_EQ(Calls(), c.calls);
-    EXPECT_EQ(battle->mWinner, c.winnerAfter);
+    EXPECT_EQ(ScreenState(battle).mWinner, c.winnerAfter);
     EXPECT_EQ(seams.game.requests, c.requests);
   }
   // The single player's yes gives the battle up to side 1.
   seams.game.mode = GAME_MODE_SINGLE;
-  battle->mWinner = NO_WINNER;
+  ScreenState(battle).mWinner = NO_WINNER;
   Press("DeployRetreat");
   seams.ui.confirm(1);
-  EXPECT_EQ(battle->mWinner, 1);
-  EXPECT_EQ(battle->mResigned, 1);
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_EQ(ScreenState(battle).mResigned, 1);
 }
 
 // The yes of the surrender records the surrender in the turn's replay and never runs the pending
@@ -133,32 +134,32 @@ TEST_F(BattleUICommandsTest, TheSurrendersYesRecordsItWithoutRunningThePendingOr
   strings.Set("IDS_MP_CONFIRM_SURRENDER", u"surrender");
   strings.Set("IDS_COOP_CONFIRM_SURRENDER", u"co-op surrender");
   seams.game.mode = GAME_MODE_VERSUS;
-  battle->mViewingSide = 0;
+  ScreenState(battle).mViewingSide = 0;
   TOrderRecord pending;
   pending.kind = ORDER_KIND_CUSTOM;
-  battle->mPendingOrders.push_back(pending);
+  ScreenState(battle).mPendingOrders.push_back(pending);
   seams.ui.ShowScreen("MPSurrender");
   Calls();
   Press("MPSurrenderSurrender");
   EXPECT_EQ(Calls(), (std::vector<std::string>{"hide MPSurrender", "confirm"}));
   EXPECT_EQ(seams.ui.confirmTexts.back(), u"surrender");
   seams.ui.confirm(0);
-  EXPECT_TRUE(battle->mReplayOrders.empty());
+  EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());
   seams.ui.confirm(1);
-  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
-  EXPECT_EQ(battle->mReplayOrders[0].kind, ORDER_KIND_TURN_CONTROL);
-  EXPECT_EQ(battle->mPendingOrders.size(), 1u);
-  EXPECT_EQ(battle->mWinner, 1);
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders[0].kind, ORDER_KIND_TURN_CONTROL);
+  EXPECT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
 
   // A co-operative partner is asked about his own part, whichever partner he plays, and about
   // the battle once his ally has given up his part.
   seams.game.mode = GAME_MODE_COOP;
   for (const std::int32_t slot : {-1, 0, 1}) {
-    battle->mLocalCoopSlot = slot;
+    ScreenState(battle).mLocalCoopSlot = slot;
     Press("MPSurrenderSurrender");
     EXPECT_EQ(seams.ui.confirmTexts.back(), u"co-op surrender");
   }
-  battle->mCoopResigned = 1;
+  ScreenState(battle).mCoopResigned = 1;
   Press("MPSurrenderSurrender");
   EXPECT_EQ(seams.ui.confirmTexts.back(), u"surrender");
 }
@@ -193,34 +194,34 @@ TEST_F(BattleUICommandsTest, EndBattleOKShowsTheResultsWithTheMusicOfTheOutcome)
       {1, 0, {"fade", "play music 4"}},
       {1, 1, {"fade", "play music 5"}},
   };
-  battle->mViewingSide = 0;
+  ScreenState(battle).mViewingSide = 0;
   for (const TCase& c : cases) {
     SCOPED_TRACE("tweak " + std::to_string(c.tweak) + " winner " + std::to_string(c.winner));
     gTweak.Set(TWEAK_USE_WIN_LOSE_MUSIC, c.tweak);
-    battle->mWinner = c.winner;
-    battle->mResultsFrame = -1;
+    ScreenState(battle).mWinner = c.winner;
+    ScreenState(battle).mResultsFrame = -1;
     seams.sound.calls.clear();
     Calls();
     EXPECT_FALSE(Press("EndBattleOK"));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"close from 1", "show Results"}));
-    EXPECT_EQ(battle->mResultsFrame, 0);  // the results were filled
+    EXPECT_EQ(ScreenState(battle).mResultsFrame, 0);  // the results were filled
     EXPECT_EQ(seams.sound.calls, c.sounds);
   }
 }
 
 TEST_F(BattleUICommandsTest, ResultsOKEndsTheBattleForTheGame) {
-  battle->mWinner = 1;
+  ScreenState(battle).mWinner = 1;
   Press("ResultsOK");
   EXPECT_EQ(seams.game.requests, std::vector<std::int32_t>{2});
 }
 
 TEST_F(BattleUICommandsTest, TheEndTurnButtonTakesOnlyALeftClick) {
-  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
   Place(0, 0, 20, 20);
   Press("DeployFightButton", 1);
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_DEPLOYMENT);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_DEPLOYMENT);
   Press("DeployFightButton", 0);
-  EXPECT_NE(battle->mPhase, BATTLE_PHASE_DEPLOYMENT);
+  EXPECT_NE(ScreenState(battle).mPhase, BATTLE_PHASE_DEPLOYMENT);
 }
 
 TEST_F(BattleUICommandsTest, PanelsThatOpenAndClose) {
@@ -230,11 +231,11 @@ TEST_F(BattleUICommandsTest, PanelsThatOpenAndClose) {
   Press("CancelBonusCancel");
   EXPECT_EQ(Calls(), (std::vector<std::string>{"show BattleAdvancedPanel", "hide BattleAdvancedPanel", "hide NewScen",
                                                "hide CancelBonus"}));
-  EXPECT_EQ(battle->mInterfaceShown, 1);
+  EXPECT_EQ(ScreenState(battle).mInterfaceShown, 1);
   Press("BattleToggleUI");
-  EXPECT_EQ(battle->mInterfaceShown, 0);
+  EXPECT_EQ(ScreenState(battle).mInterfaceShown, 0);
   Press("BattleToggleUI");
-  EXPECT_EQ(battle->mInterfaceShown, 1);
+  EXPECT_EQ(ScreenState(battle).mInterfaceShown, 1);
 }
 
 TEST_F(BattleUICommandsTest, ATipButtonShowsItsTipsText) {
@@ -266,22 +267,22 @@ TEST_F(BattleUICommandsTest, NewScenarioSizesAndOffsetsKeepTheirBoundsAndEverySt
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.width) + " " + std::to_string(c.offsetX));
-    battle->mNewScenario.width = c.width;
-    battle->mNewScenario.offsetX = c.offsetX;
-    battle->mNewScenario.height = 30;
+    ScreenState(battle).mNewScenario.width = c.width;
+    ScreenState(battle).mNewScenario.offsetX = c.offsetX;
+    ScreenState(battle).mNewScenario.height = 30;
     Calls();
     Press(c.control);
-    EXPECT_EQ(battle->mNewScenario.width, c.widthAfter);
-    EXPECT_EQ(battle->mNewScenario.offsetX, c.offsetAfter);
-    EXPECT_EQ(battle->mNewScenario.height, 30);
+    EXPECT_EQ(ScreenState(battle).mNewScenario.width, c.widthAfter);
+    EXPECT_EQ(ScreenState(battle).mNewScenario.offsetX, c.offsetAfter);
+    EXPECT_EQ(ScreenState(battle).mNewScenario.height, 30);
     EXPECT_EQ(Calls(), std::vector<std::string>{"show NewScen"});
   }
-  battle->mNewScenario.height = 16;
+  ScreenState(battle).mNewScenario.height = 16;
   Press("NewScenSizeYDown");
-  EXPECT_EQ(battle->mNewScenario.height, 16);
-  battle->mNewScenario.offsetY = 3;
+  EXPECT_EQ(ScreenState(battle).mNewScenario.height, 16);
+  ScreenState(battle).mNewScenario.offsetY = 3;
   Press("NewScenOffYDown");
-  EXPECT_EQ(battle->mNewScenario.offsetY, 2);
+  EXPECT_EQ(ScreenState(battle).mNewScenario.offsetY, 2);
 }
 
 TEST_F(BattleUICommandsTest, NewScenarioStylesSkipNoStyleAndTheSharedStyle) {
@@ -292,9 +293,9 @@ TEST_F(BattleUICommandsTest, NewScenarioStylesSkipNoStyleAndTheSharedStyle) {
     std::uint32_t before, after;
   };
   // Two styles: nothing moves.
-  battle->mNewScenario.style = 1;
+  ScreenState(battle).mNewScenario.style = 1;
   Press("NewScenStyleUp");
-  EXPECT_EQ(battle->mNewScenario.style, 1u);
+  EXPECT_EQ(ScreenState(battle).mNewScenario.style, 1u);
   sets.FindStyle("GRASS", true);   // 2
   sets.FindStyle("SNOW", true);    // 3
   const TCase cases[] = {
@@ -303,17 +304,17 @@ TEST_F(BattleUICommandsTest, NewScenarioStylesSkipNoStyleAndTheSharedStyle) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.control) + " from " + std::to_string(c.before));
-    battle->mNewScenario.style = c.before;
+    ScreenState(battle).mNewScenario.style = c.before;
     Calls();
     Press(c.control);
-    EXPECT_EQ(battle->mNewScenario.style, c.after);
+    EXPECT_EQ(ScreenState(battle).mNewScenario.style, c.after);
     EXPECT_EQ(Calls(), std::vector<std::string>{"show NewScen"});
   }
   gTileSets = nullptr;
 }
 
 TEST_F(BattleUICommandsTest, TheEditorsControlsChangeItsState) {
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   CBattleMap& map = *battle->GetMap();
   // The army index walks the army list and stops at both of its ends.
   ASSERT_NE(gSideArena, nullptr);
@@ -344,18 +345,18 @@ TEST_F(BattleUICommandsTest, TheEditorsControlsChangeItsState) {
 
   // The unit tool pressed again switches the side; the text tool remembers the tool before.
   Press("ScenEdUnitMode");
-  EXPECT_EQ(battle->mEditorTool, 2);
-  EXPECT_EQ(battle->mEditorSide, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorTool, 2);
+  EXPECT_EQ(ScreenState(battle).mEditorSide, 0);
   Press("ScenEdUnitMode");
-  EXPECT_EQ(battle->mEditorSide, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorSide, 1);
   Press("ScenEdTextButton");
   Press("ScenEdReinfButton");
-  EXPECT_EQ(battle->mEditorTool, 6);
-  EXPECT_EQ(battle->mEditorPreviousTool, 2);
+  EXPECT_EQ(ScreenState(battle).mEditorTool, 6);
+  EXPECT_EQ(ScreenState(battle).mEditorPreviousTool, 2);
 
   Press("ScenEdEdgingButton");
   EXPECT_EQ(seams.game.options["EditorAutoEdge"], 1);
-  EXPECT_EQ(battle->mEditorAutoEdge, 1);
+  EXPECT_EQ(ScreenState(battle).mEditorAutoEdge, 1);
 
   // Changes not saved: the exit asks, and its yes goes to the main menu.
   Calls();
@@ -363,9 +364,9 @@ TEST_F(BattleUICommandsTest, TheEditorsControlsChangeItsState) {
   EXPECT_EQ(Calls(), std::vector<std::string>{"confirm"});
   seams.ui.confirm(1);
   EXPECT_EQ(seams.game.mainMenus, 1);
-  battle->mEditorUnsaved = 0;
+  ScreenState(battle).mEditorUnsaved = 0;
   Press("ScenEdExit");
-  EXPECT_EQ(battle->mEditorMode, 0);
+  EXPECT_EQ(ScreenState(battle).mEditorMode, 0);
 }
 
 // The scenario-selection list: a list box "ScenSelList" under the controls.
@@ -396,15 +397,15 @@ TEST_F(ScenarioSelectTest, TheScenarioListOffersANewScenarioFirstThenTheCampaign
   for (const char* file : {"RIVER.RKM", "DUEL.RKM", "NOTES.TXT"}) std::ofstream(campaign + "/SCENARIOS/" + file) << "x";
   seams.game.campaign = campaign;
   list->AddItem(u"left over", 7, 0, TUITexture{}, nullptr);
-  battle->mSelectionListMode = CBattleDisplay::SELECT_PLUGINS;   // the plug-ins were listed before
+  ScreenState(battle).mSelectionListMode = TBattleEditorState::SELECT_PLUGINS;   // the plug-ins were listed before
   battle->FillScenarioSelectList();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"New scenario=1", "DUEL.RKM=0", "RIVER.RKM=0"}));
   EXPECT_EQ(list->GetSelectedIndex(), 0);
   EXPECT_TRUE(Called("object on ScenSelOK"));
-  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_SCENARIOS);
-  battle->mSelectionListMode = CBattleDisplay::SELECT_SCENARIOS_TO_EDIT;
+  EXPECT_EQ(ScreenState(battle).mSelectionListMode, TBattleEditorState::SELECT_SCENARIOS);
+  ScreenState(battle).mSelectionListMode = TBattleEditorState::SELECT_SCENARIOS_TO_EDIT;
   battle->FillScenarioSelectList();
-  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_SCENARIOS_TO_EDIT);
+  EXPECT_EQ(ScreenState(battle).mSelectionListMode, TBattleEditorState::SELECT_SCENARIOS_TO_EDIT);
 }
 
 TEST_F(ScenarioSelectTest, OKLoadsTheChosenFileOrOpensTheNewScenarioPanel) {
@@ -415,14 +416,14 @@ TEST_F(ScenarioSelectTest, OKLoadsTheChosenFileOrOpensTheNewScenarioPanel) {
     std::vector<std::string> starts, calls;
   };
   const TCase cases[] = {
-      {CBattleDisplay::SELECT_SCENARIOS, 1, {"scenario DUEL.RKM"}, {}},
-      {CBattleDisplay::SELECT_SCENARIOS, 0, {}, {"hide ScenSel", "show NewScen"}},
-      {CBattleDisplay::SELECT_SCENARIOS_TO_EDIT, 1, {"edit DUEL.RKM"}, {}},
-      {CBattleDisplay::SELECT_PLUGINS, 1, {}, {}},
+      {TBattleEditorState::SELECT_SCENARIOS, 1, {"scenario DUEL.RKM"}, {}},
+      {TBattleEditorState::SELECT_SCENARIOS, 0, {}, {"hide ScenSel", "show NewScen"}},
+      {TBattleEditorState::SELECT_SCENARIOS_TO_EDIT, 1, {"edit DUEL.RKM"}, {}},
+      {TBattleEditorState::SELECT_PLUGINS, 1, {}, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + " row " + std::to_string(c.row));
-    battle->mSelectionListMode = c.mode;
+    ScreenState(battle).mSelectionListMode = c.mode;
     list->SetSelected(c.row);
     seams.game.starts.clear();
     Calls();
@@ -441,11 +442,11 @@ TEST_F(ScenarioSelectTest, ARowOfThePluginListShowsOrHidesItsPlugin) {
     plugin.title = CKString(name).GetText();
     plugin.description = u"what it does";
     plugin.root = ui.Add(name, root);
-    battle->mPlugins.push_back(plugin);
+    ScreenState(battle).mPlugins.push_back(plugin);
   }
   Calls();
   battle->FillPluginSelectList();
-  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_PLUGINS);
+  EXPECT_EQ(ScreenState(battle).mSelectionListMode, TBattleEditorState::SELECT_PLUGINS);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"[X] RULER=0", "[X] NOTES=1"}));
   EXPECT_EQ(std::u16string(list->GetItem(1).tooltip.GetText()), u"what it does");
   EXPECT_TRUE(Called("object off ScenSelOK"));
@@ -455,21 +456,21 @@ TEST_F(ScenarioSelectTest, ARowOfThePluginListShowsOrHidesItsPlugin) {
   event.DATA = 1;
   battle->OnUICommand(event, list);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"[X] RULER=0", "[ ] NOTES=1"}));
-  EXPECT_FALSE(battle->mPlugins[1].active);
-  EXPECT_EQ(battle->mPlugins[1].root->GetParent(), nullptr);   // held by the battle screen
-  EXPECT_TRUE(battle->mPlugins[1].held);
+  EXPECT_FALSE(ScreenState(battle).mPlugins[1].active);
+  EXPECT_EQ(ScreenState(battle).mPlugins[1].root->GetParent(), nullptr);   // held by the battle screen
+  EXPECT_TRUE(ScreenState(battle).mPlugins[1].held);
   battle->OnUICommand(event, list);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"[X] RULER=0", "[X] NOTES=1"}));
-  EXPECT_EQ(battle->mPlugins[1].root->GetParent(), root);
-  EXPECT_FALSE(battle->mPlugins[1].held);
+  EXPECT_EQ(ScreenState(battle).mPlugins[1].root->GetParent(), root);
+  EXPECT_FALSE(ScreenState(battle).mPlugins[1].held);
   // A row beyond the plug-ins, or the scenario mode, changes nothing.
   event.DATA = 2;
   battle->OnUICommand(event, list);
-  battle->mSelectionListMode = CBattleDisplay::SELECT_SCENARIOS;
+  ScreenState(battle).mSelectionListMode = TBattleEditorState::SELECT_SCENARIOS;
   event.DATA = 0;
   battle->OnUICommand(event, list);
-  EXPECT_TRUE(battle->mPlugins[0].active && battle->mPlugins[1].active);
-  battle->mPlugins.clear();
+  EXPECT_TRUE(ScreenState(battle).mPlugins[0].active && ScreenState(battle).mPlugins[1].active);
+  ScreenState(battle).mPlugins.clear();
 }
 
 TEST_F(BattleUICommandsTest, AFreeTextMarkerIsTheFirstWithAnIdFromTheOneAskedOrANewOneAfterTheHighest) {
@@ -502,7 +503,7 @@ TEST_F(BattleUICommandsTest, TheReplayButtonTakesTheLobbysDownloadedTurnOnly) {
 }
 
 TEST_F(BattleUICommandsTest, TheEditorsButtonsOpenItsPanels) {
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   struct TCase {
     const char* control;
     std::vector<std::string> calls;
@@ -527,7 +528,7 @@ TEST_F(BattleUICommandsTest, TheEditorsButtonsOpenItsPanels) {
   // The plug-ins' list in the selection panel.
   ui.Widget<CUIListBox>("ScenSelList", controls, KernelRect{0, 0, 400, 400}, KernelRect{0, 0, 400, 400}, "", "", "");
   Press("ScenEdPluginButton");
-  EXPECT_EQ(battle->mSelectionListMode, CBattleDisplay::SELECT_PLUGINS);
+  EXPECT_EQ(ScreenState(battle).mSelectionListMode, TBattleEditorState::SELECT_PLUGINS);
   EXPECT_TRUE(Called("show ScenSel"));
 
   // The scenario files' load/save screen, on this scenario's row.
@@ -535,7 +536,7 @@ TEST_F(BattleUICommandsTest, TheEditorsButtonsOpenItsPanels) {
                                       "", "");
   files->AddItem(u"CROSSING.RKM", 0, 0, TUITexture{}, nullptr);
   files->AddItem(u"duel.rkm", 1, 0, TUITexture{}, nullptr);
-  battle->mSetup.scenarioName = "DUEL";
+  ScreenState(battle).mSetup.scenarioName = "DUEL";
   seams.game.starts.clear();
   Calls();
   Press("ScenEdFile");
@@ -545,7 +546,7 @@ TEST_F(BattleUICommandsTest, TheEditorsButtonsOpenItsPanels) {
 }
 
 TEST_F(BattleUICommandsTest, TheEditorsListsTakeTheirChoice) {
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   CBattleMap& map = *battle->GetMap();
   auto* sets = ui.Widget<CUIListBox>("ScenEdSetList", controls, KernelRect{0, 0, 400, 400}, KernelRect{0, 0, 400, 400},
                                      "", "", "");
@@ -562,23 +563,23 @@ TEST_F(BattleUICommandsTest, TheEditorsListsTakeTheirChoice) {
     event.EVENT = button;
     battle->OnUICommand(event, list);
   };
-  battle->mEditorTool = 0;
+  ScreenState(battle).mEditorTool = 0;
   choose(sets, 3);
   choose(items, 12);
-  EXPECT_EQ(battle->mEditorSet, 3);
-  EXPECT_EQ(battle->mEditorTileDef, 12);
+  EXPECT_EQ(ScreenState(battle).mEditorSet, 3);
+  EXPECT_EQ(ScreenState(battle).mEditorTileDef, 12);
   // The unit tool: the squad type filter, the template, and that template's texture variant.
-  battle->mEditorTool = 2;
+  ScreenState(battle).mEditorTool = 2;
   choose(sets, 0x1000002);
   choose(items, 5);
   choose(textures, 3);
-  EXPECT_EQ(battle->mEditorSquadFilter, 0x1000002);
-  EXPECT_EQ(battle->mEditorSet, 3);
+  EXPECT_EQ(ScreenState(battle).mEditorSquadFilter, 0x1000002);
+  EXPECT_EQ(ScreenState(battle).mEditorSet, 3);
   EXPECT_EQ(map.mSquadTextures[5], 3);
   // The bonus tool: a left click gives the side a card, another click takes the first away.
-  battle->mEditorTool = 3;
-  battle->mEditorSide = 1;
-  battle->mScenEdBonusNames = {"AIRSTRIKE.BSF", "SUPPLY.BSF"};
+  ScreenState(battle).mEditorTool = 3;
+  ScreenState(battle).mEditorSide = 1;
+  ScreenState(battle).mScenEdBonusNames = {"AIRSTRIKE.BSF", "SUPPLY.BSF"};
   map.mBonusCount[1] = 0;
   choose(items, 1);
   choose(items, 0);
@@ -600,7 +601,7 @@ TEST_F(BattleUICommandsTest, TheEditorsListsTakeTheirChoice) {
 using ForceDoneTest = UnitsFixture;
 
 TEST_F(ForceDoneTest, TheDefaultForceJoinsAsFarAsThePointsGo) {
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   CBattleMap& map = *battle->GetMap();
   map.mPlacementCount[0] = 2;
   for (std::uint32_t i = 0; i < 2; ++i) {
@@ -611,7 +612,7 @@ TEST_F(ForceDoneTest, TheDefaultForceJoinsAsFarAsThePointsGo) {
     p.x = 20 + static_cast<std::int32_t>(i);
     p.y = 20;
   }
-  battle->mForcePoints[0] = 100;   // one of the two
+  ScreenState(battle).mForcePoints[0] = 100;   // one of the two
   CUIObject* done = ui.Add("ForceDone", ui.Screen("Force", 2));
   CUIEvent event;
   event.ID = done->GetId().value;

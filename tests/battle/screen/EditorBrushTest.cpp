@@ -1,6 +1,7 @@
 // The scenario editor's brush: its rotation of cell offsets, tile painting at the cursor and
 // scenario marks.
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "world/content/TileSets.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST_F(EditorBrushTest, TheRotationTurnsCellOffsetsByQuarterTurns) {
   } cases[] = {{0, 3, 0}, {1, 0, 3}, {2, -3, 0}, {3, 0, -3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rotation);
-    battle->mEditorBrush.rotation = c.rotation;
+    ScreenState(battle).mEditorBrush.rotation = c.rotation;
     std::int32_t x = 3, y = 0;
     battle->RotateEditorOffset(x, y);
     EXPECT_EQ(x, c.x);
@@ -60,7 +61,7 @@ TEST_F(EditorBrushTest, PaintingTilesLaysTheDefinitionOutTurnedByTheBrush) {
   CBattleMap& map = *battle->GetMap();
   const std::uint32_t before = TilePackId(0, 3, 3);   // a cell the brush never paints
   for (auto [x, y] : {std::pair{30, 20}, {30, 21}, {31, 20}, {0, 40}}) map.GetTile(x, y).layers[0] = before;
-  TEditorBrush& brush = battle->mEditorBrush;
+  TEditorBrush& brush = ScreenState(battle).mEditorBrush;
   brush.cursorX = 30;
   brush.cursorY = 20;
   brush.rotation = 1;
@@ -85,7 +86,7 @@ TEST_F(EditorBrushTest, PaintingTilesLaysTheDefinitionOutTurnedByTheBrush) {
 
 TEST_F(EditorBrushTest, ScenarioMarksStoreTheIndexPlusOneAndTheSecondButtonAdds64) {
   seams.game.missions = {"A", "B", "C"};
-  TEditorBrush& brush = battle->mEditorBrush;
+  TEditorBrush& brush = ScreenState(battle).mEditorBrush;
   brush.mode = EDITOR_BRUSH_SCENARIO_MARKS;
   brush.cursorX = 25;
   brush.cursorY = 26;

@@ -1,6 +1,7 @@
 // The scenario editor's operations on the battle map: objects placed and dragged, units placed,
 // loaded and removed at the cursor, and a new empty scenario.
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "kernel/KernelRandom.h"
 #include "platform/os/OsDialogs.h"
 #include "world/combat/Combat.h"
@@ -89,7 +90,7 @@ TEST_F(EditorMapOpsTest, AnObjectSnapsToItsPlacementPointUnlessFreeWithCtrl) {
     SCOPED_TRACE(c.what);
     seams.input.held.clear();
     if (c.ctrl) Hold(BATTLE_KEY_CONTROL);
-    TEditorBrush& brush = battle->mEditorBrush;
+    TEditorBrush& brush = ScreenState(battle).mEditorBrush;
     brush.object = c.def;
     brush.pointX = c.px;
     brush.pointY = c.py;
@@ -114,8 +115,8 @@ TEST_F(EditorMapOpsTest, RandomTurnAndScaleComeFromTheSharedGeneratorOnly) {
   CObjectDef& bush = Def("BUSH");
   bush.flagsB = OBJECT_RANDROT;
   bush.randScale = 0.5f;
-  battle->mEditorBrush.object = &bush;
-  battle->mEditorBrush.pointX = battle->mEditorBrush.pointY = 30.5f;
+  ScreenState(battle).mEditorBrush.object = &bush;
+  ScreenState(battle).mEditorBrush.pointX = ScreenState(battle).mEditorBrush.pointY = 30.5f;
   SetRandomSeed(777);
   const std::uint32_t syncSeed = battle->GetCombat()->mSeed;
   std::uint32_t seed = 777;
@@ -133,18 +134,18 @@ TEST_F(EditorMapOpsTest, ObjectsAreRefusedWithoutTerrainAndBeyond8192) {
   CObjectDef& lava = Def("LAVA");
   lava.terrain = OBJECT_TERRAIN_UNKNOWN;
   CObjectDef& rock = Def("ROCK");
-  battle->mEditorBrush.pointX = battle->mEditorBrush.pointY = 25.5f;
-  battle->mEditorBrush.object = &lava;
+  ScreenState(battle).mEditorBrush.pointX = ScreenState(battle).mEditorBrush.pointY = 25.5f;
+  ScreenState(battle).mEditorBrush.object = &lava;
   EXPECT_FALSE(battle->PlaceMapObject());
   EXPECT_EQ(map().GetObjectCount(), 0u);
   EXPECT_EQ(gBoxes, std::vector<std::string>{"Object has no terrain definition in this campaign."});
-  battle->mEditorBrush.object = nullptr;
+  ScreenState(battle).mEditorBrush.object = nullptr;
   EXPECT_FALSE(battle->PlaceMapObject());
 
   ++map().mRebuildSuspended;
   for (std::uint32_t i = 0; i + 1 < MAX_MAP_OBJECTS; ++i) map().AddObject(20.5f, 20.5f, &rock);
   --map().mRebuildSuspended;
-  battle->mEditorBrush.object = &rock;
+  ScreenState(battle).mEditorBrush.object = &rock;
   EXPECT_TRUE(battle->PlaceMapObject());   // the 8192nd
   EXPECT_EQ(map().GetObjectCount(), MAX_MAP_OBJECTS);
   EXPECT_FALSE(battle->PlaceMapObject());  // the 8193rd
@@ -156,7 +157,7 @@ TEST_F(EditorMapOpsTest, ADragKeepsEachObjectsOffsetInItsTile) {
   const std::uint32_t a = map().AddObject(20.25f, 20.75f, &rock)->id;
   const std::uint32_t b = map().AddObject(21.5f, 22.125f, &rock)->id;
   const std::uint32_t still = map().AddObject(24.5f, 24.5f, &rock)->id;
-  TEditorBrush& brush = battle->mEditorBrush;
+  TEditorBrush& brush = ScreenState(battle).mEditorBrush;
   brush.selectedObjects = {a, b, 9999};   // an id no object has is passed over
   battle->DragMapObjects();               // no drag tile: nothing moves
   EXPECT_FLOAT_EQ(map().FindObjectById(a)->X(), 32.0f * 20.25f);
@@ -181,11 +182,11 @@ TEST_F(EditorMapOpsTest, ADragKeepsEachObjectsOffsetInItsTile) {
 }
 
 TEST_F(EditorMapOpsTest, UnitsArePlacedLoadedAndRemovedAtTheCursor) {
-  TEditorBrush& brush = battle->mEditorBrush;
+  TEditorBrush& brush = ScreenState(battle).mEditorBrush;
   brush.cursorX = 22;
   brush.cursorY = 23;
   brush.unitTemplate = static_cast<std::int32_t>(Template("TANK"));
-  battle->mEditorSide = 1;
+  ScreenState(battle).mEditorSide = 1;
   CSide& side = battle->GetSide(1);
   Made(1, "SCOUT", 30, 30);   // unit 1000, before the edited ones
 
@@ -231,9 +232,9 @@ TEST_F(EditorMapOpsTest, UnitsArePlacedLoadedAndRemovedAtTheCursor) {
 }
 
 TEST_F(EditorMapOpsTest, ASideHoldsAtMost64Units) {
-  TEditorBrush& brush = battle->mEditorBrush;
+  TEditorBrush& brush = ScreenState(battle).mEditorBrush;
   brush.unitTemplate = static_cast<std::int32_t>(Template("SCOUT"));
-  battle->mEditorSide = 0;
+  ScreenState(battle).mEditorSide = 0;
   for (std::int32_t i = 0; i < 64; ++i) {
     brush.cursorX = 16 + i % 32;
     brush.cursorY = 16 + i / 32;
@@ -250,7 +251,7 @@ TEST_F(EditorMapOpsTest, ASideHoldsAtMost64Units) {
   EXPECT_EQ(battle->FindLoadedUnit(*map().GetTile(16, 16).unit), nullptr);
   // Off the map nothing happens.
   brush.cursorX = -1;
-  battle->mEditorSide = 1;
+  ScreenState(battle).mEditorSide = 1;
   battle->EditUnitAtCursor();
   EXPECT_EQ(battle->GetSide(1).mUnitCount, 0u);
 }
@@ -258,7 +259,7 @@ TEST_F(EditorMapOpsTest, ASideHoldsAtMost64Units) {
 TEST_F(EditorMapOpsTest, ANewScenarioHasABorderAndIsFilledWithTheBaseTile) {
   LoadGround();
   ASSERT_EQ(sets.GetSetCount(), 2u);
-  battle->mEditorSet = 1;   // the editor's set gives the ground
+  ScreenState(battle).mEditorSet = 1;   // the editor's set gives the ground
   const std::uint32_t ground = TilePackId(1, 0, 0);
   struct Case {
     const char* what;
@@ -277,12 +278,12 @@ TEST_F(EditorMapOpsTest, ANewScenarioHasABorderAndIsFilledWithTheBaseTile) {
     map().GetTile(24, 22).layers[0] = 77;
     map().GetTile(20, 20).layers[0] = 99;
     seams.ui.ShowScreen("NewScen");
-    battle->mEditorNoFill = c.noFill;
-    battle->mNewScenario = {c.offsetX, c.offsetY, 40, 30, 0};
+    ScreenState(battle).mEditorNoFill = c.noFill;
+    ScreenState(battle).mNewScenario = {c.offsetX, c.offsetY, 40, 30, 0};
     ASSERT_TRUE(battle->NewScenario(c.keepTiles));
     EXPECT_EQ(map().GetWidth(), 72);
     EXPECT_EQ(map().GetHeight(), 62);
-    EXPECT_EQ(battle->mTileFlagBits.size(), (72u * 62u + 31u) / 32u);   // one bit a tile of the new map
+    EXPECT_EQ(ScreenState(battle).mTileFlagBits.size(), (72u * 62u + 31u) / 32u);   // one bit a tile of the new map
     EXPECT_EQ(map().GetTile(20, 20).layers[0], c.at2020);
     if (!c.noFill && !c.keepTiles) {
       EXPECT_EQ(map().GetTile(0, 0).layers[0], ground);
@@ -292,7 +293,7 @@ TEST_F(EditorMapOpsTest, ANewScenarioHasABorderAndIsFilledWithTheBaseTile) {
     EXPECT_FALSE(seams.ui.IsScreenShown("NewScen"));
   }
   // A size the map refuses leaves the map as it was.
-  battle->mNewScenario = {0, 0, 300, 30, 0};
+  ScreenState(battle).mNewScenario = {0, 0, 300, 30, 0};
   EXPECT_FALSE(battle->NewScenario(false));
   EXPECT_EQ(map().GetWidth(), 72);
 }
@@ -307,7 +308,7 @@ TEST_F(EditorMapOpsTest, ANewScenarioMakesItsUnitsFromTheKeptPlacements) {
   p.loadedTemplate = -1;
   map().mPlacementCount[1] = 1;
   Made(0, "SCOUT", 40, 40);
-  battle->mNewScenario = {6, 4, 40, 40, 0};
+  ScreenState(battle).mNewScenario = {6, 4, 40, 40, 0};
   ASSERT_TRUE(battle->NewScenario(true));
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 0u);
   ASSERT_EQ(battle->GetSide(1).mUnitCount, 1u);

@@ -2,6 +2,7 @@
 // mode, its rows as written, its send mode and the message its OK adds and sends.
 #include "battle/flow/FlowFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/UserFile.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"
@@ -26,7 +27,7 @@ class MPChatPanelTest : public FlowFixture {
  protected:
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     {
       testsupport::ScopedWorkingFolder data(testsupport::SourceDir() + "/data");
       ASSERT_TRUE(ui.LoadFile("DATA/UI/MPCHAT.TXT"));
@@ -47,7 +48,7 @@ class MPChatPanelTest : public FlowFixture {
     TChatMessage message;
     message.side = side;
     message.text = text;
-    battle->mChatMessages.push_back(message);
+    ScreenState(battle).mChatMessages.push_back(message);
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
@@ -101,7 +102,7 @@ TEST_F(MPChatPanelTest, TheInstructionFollowsTheShowingAndTheGameMode) {
   for (const TCase& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
     seams.game.mode = c.mode;
-    battle->mChatInstructionShown = 0;
+    ScreenState(battle).mChatInstructionShown = 0;
     ui.Manager().SetTransitionEnabled(true);
     ui.Show("Elsewhere");
     ASSERT_TRUE(ui.Manager().IsTransitionRunning());
@@ -112,7 +113,7 @@ TEST_F(MPChatPanelTest, TheInstructionFollowsTheShowingAndTheGameMode) {
     EXPECT_EQ(ChatCalls(), c.firstFrame) << "no message yet: the screen stays shut";
     battle->UpdateChatPanel();
     EXPECT_TRUE(ChatCalls().empty()) << "once a battle";
-    if (c.mode == GAME_MODE_SINGLE || c.mode == GAME_MODE_LOCAL) battle->mChatInstructionShown = 1;
+    if (c.mode == GAME_MODE_SINGLE || c.mode == GAME_MODE_LOCAL) ScreenState(battle).mChatInstructionShown = 1;
     battle->ShowChatPanel(true);
     const std::vector<std::string> calls = ChatCalls();
     ASSERT_FALSE(calls.empty());
@@ -129,7 +130,7 @@ TEST_F(MPChatPanelTest, RowsNameTheWriterAndShowTheTextAsWritten) {
   Message(1, u"{TEX}100% <b>%s\x1b[31m</b>\r");
   Message(2, u"nobody's");
   Message(0, u"two\nlines");
-  battle->mChatInstructionShown = 1;
+  ScreenState(battle).mChatInstructionShown = 1;
   battle->ShowChatPanel(false);
   // The list wraps at line feeds: the second line of a message is a row of its own.
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Anna: hello", "Bert: {TEX}100% <b>%s[31m</b>", ": nobody's",
@@ -163,16 +164,16 @@ TEST_F(MPChatPanelTest, SendModeOffersTheEditBoxAndLatches) {
   EXPECT_EQ(ChatCalls(), (std::vector<std::string>{"text MPchat_instructionText first"}));
   EXPECT_FALSE(box->IsVisible());
   EXPECT_TRUE(box->GetTextRef().IsEmpty());
-  EXPECT_EQ(battle->mChatSendMode, 0);
+  EXPECT_EQ(ScreenState(battle).mChatSendMode, 0);
 
   battle->ShowChatPanel(true);
   EXPECT_EQ(ChatCalls(), (std::vector<std::string>{"text MPchat_instructionText first", "show MPCHAT"}));
   EXPECT_TRUE(box->IsVisible());
   EXPECT_EQ(ui.Manager().mFocus, box);
-  EXPECT_EQ(battle->mChatSendMode, 1);
+  EXPECT_EQ(ScreenState(battle).mChatSendMode, 1);
 
   battle->ShowChatPanel(false);
-  EXPECT_EQ(battle->mChatSendMode, 1) << "latched";
+  EXPECT_EQ(ScreenState(battle).mChatSendMode, 1) << "latched";
   EXPECT_FALSE(box->IsVisible());
 
   // With a message the panel shows outside send mode too.
@@ -201,8 +202,8 @@ TEST_F(MPChatPanelTest, OKAddsTheTypedTextAndSendsInSendMode) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.sendMode ? "send mode, " : "") + "typed \"" + Narrow(c.typed) + "\"");
     // The state of the turn's start, which a chat-only turn carries.
-    battle->mChatMessages.clear();
-    battle->mChatSendMode = 0;
+    ScreenState(battle).mChatMessages.clear();
+    ScreenState(battle).mChatSendMode = 0;
     battle->GetStore().Free();
     battle->WriteBattleState();
     seams.lobby.sentChatOnly.clear();
@@ -211,10 +212,10 @@ TEST_F(MPChatPanelTest, OKAddsTheTypedTextAndSendsInSendMode) {
     ChatCalls();
     Press("MPChatOK");
     EXPECT_EQ(ChatCalls(), (std::vector<std::string>{"hide MPCHAT"}));
-    ASSERT_EQ(battle->mChatMessages.size(), c.messages);
+    ASSERT_EQ(ScreenState(battle).mChatMessages.size(), c.messages);
     if (c.messages) {
-      EXPECT_EQ(battle->mChatMessages[0].side, 1);
-      EXPECT_EQ(Narrow(battle->mChatMessages[0].text.GetText()), Narrow(c.typed));
+      EXPECT_EQ(ScreenState(battle).mChatMessages[0].side, 1);
+      EXPECT_EQ(Narrow(ScreenState(battle).mChatMessages[0].text.GetText()), Narrow(c.typed));
     }
     EXPECT_EQ(seams.lobby.sentChatOnly, c.sent ? std::vector<bool>{true} : std::vector<bool>{});
   }
@@ -223,13 +224,13 @@ TEST_F(MPChatPanelTest, OKAddsTheTypedTextAndSendsInSendMode) {
 // A multiplayer battle's results confirmed: a finished game goes back to the lobby, else the
 // panel opens in send mode for the last turn's message.
 TEST_F(MPChatPanelTest, TheResultsOfAGameByMailOpenThePanelInSendMode) {
-  battle->mWinner = 0;
+  ScreenState(battle).mWinner = 0;
   Press("ResultsOK");
-  EXPECT_EQ(battle->mChatSendMode, 1);
+  EXPECT_EQ(ScreenState(battle).mChatSendMode, 1);
   EXPECT_TRUE(seams.ui.IsScreenShown("MPCHAT"));
   EXPECT_TRUE(seams.game.requests.empty());
 
-  battle->mLobbyGame = 1;
+  ScreenState(battle).mLobbyGame = 1;
   Press("ResultsOK");
   EXPECT_EQ(seams.game.requests, std::vector<std::int32_t>{GAME_REQUEST_LOBBY});
 }

@@ -3,6 +3,7 @@
 #include "battle/flow/FlowFixture.h"
 
 #include "battle/effects/BattleAnimRegistry.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/FixtureAnims.h"
 #include "support/ScopedStringStore.h"
 #include "ui/widgets/UIEditBox.h"
@@ -23,7 +24,7 @@ class MapPinPanelTest : public FlowFixture {
  protected:
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     for (const char* tag : {"IDS_MAPPIN_NORMAL", "IDS_MAPPIN_FULL", "IDS_MAPPIN_ADD", "IDS_MAPPIN_EDIT"})
       strings.Set(tag, Wide(tag).c_str());
     CUIObject* panel = ui.Screen("MapPins", 10);
@@ -57,12 +58,12 @@ class MapPinPanelTest : public FlowFixture {
     return shown;
   }
   void Pin(std::int32_t side, std::int32_t index, std::int32_t x, std::int32_t y, const char16_t* text = u"") {
-    battle->mMapPins[side][index].mTileX = x;
-    battle->mMapPins[side][index].mTileY = y;
-    battle->mMapPins[side][index].mText = text;
+    ScreenState(battle).mMapPins[side][index].mTileX = x;
+    ScreenState(battle).mMapPins[side][index].mTileY = y;
+    ScreenState(battle).mMapPins[side][index].mText = text;
   }
   std::uint32_t UsedPins(std::int32_t side) {
-    return static_cast<std::uint32_t>(std::count_if(std::begin(battle->mMapPins[side]), std::end(battle->mMapPins[side]),
+    return static_cast<std::uint32_t>(std::count_if(std::begin(ScreenState(battle).mMapPins[side]), std::end(ScreenState(battle).mMapPins[side]),
                                                     [](const TMapPin& pin) { return !pin.IsFree(); }));
   }
   const TBattleText* Marker(std::int32_t id) {
@@ -105,7 +106,7 @@ TEST_F(MapPinPanelTest, ThePanelOffersWhatTheTileAndThePinsAllow) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    for (TMapPin& pin : battle->mMapPins[0]) pin.Free();
+    for (TMapPin& pin : ScreenState(battle).mMapPins[0]) pin.Free();
     for (std::uint32_t i = 0; i < c.pinsUsed; ++i)
       Pin(0, static_cast<std::int32_t>(i), 30, 16 + static_cast<std::int32_t>(i), Wide("pin " + std::to_string(i)).c_str());
     // The other side's pin on the same tile is no pin of this panel.
@@ -116,8 +117,8 @@ TEST_F(MapPinPanelTest, ThePanelOffersWhatTheTileAndThePinsAllow) {
 
     battle->UpdateMapPins(c.x, c.y);
     EXPECT_TRUE(seams.ui.IsScreenShown("MapPins"));
-    EXPECT_EQ(battle->mMapPinEditTile[0], c.x);
-    EXPECT_EQ(battle->mMapPinEditTile[1], c.y);
+    EXPECT_EQ(ScreenState(battle).mMapPinEditTile[0], c.x);
+    EXPECT_EQ(ScreenState(battle).mMapPinEditTile[1], c.y);
     EXPECT_EQ(LastText("MapPinsMessage"), c.message);
     EXPECT_EQ(Shown("MapPinsAdd"), c.add != nullptr);
     if (c.add) {
@@ -135,16 +136,16 @@ TEST_F(MapPinPanelTest, ThePanelOffersWhatTheTileAndThePinsAllow) {
 // used elsewhere it changes nothing; Remove frees the pin and shows the panel for no tile; OK
 // closes the panel. Only the viewing side's pins change.
 TEST_F(MapPinPanelTest, AddEditsTheTilesPinOrTakesAFreeOneAndRemoveFreesIt) {
-  battle->mViewingSide = 1;
-  battle->mMapPinMode = 1;
+  ScreenState(battle).mViewingSide = 1;
+  ScreenState(battle).mMapPinMode = 1;
   Pin(1, 0, 30, 30, u"first");
   battle->UpdateMapPins(20, 21);
   TypePinText(u"Hold here");
   EXPECT_TRUE(Press("MapPinsAdd"));
-  EXPECT_EQ(battle->mMapPins[1][1].mTileX, 20);
-  EXPECT_EQ(battle->mMapPins[1][1].mTileY, 21);
-  EXPECT_EQ(battle->mMapPins[1][1].mText.GetText(), std::u16string(u"Hold here"));
-  EXPECT_EQ(battle->mMapPinMode, 0);
+  EXPECT_EQ(ScreenState(battle).mMapPins[1][1].mTileX, 20);
+  EXPECT_EQ(ScreenState(battle).mMapPins[1][1].mTileY, 21);
+  EXPECT_EQ(ScreenState(battle).mMapPins[1][1].mText.GetText(), std::u16string(u"Hold here"));
+  EXPECT_EQ(ScreenState(battle).mMapPinMode, 0);
   EXPECT_FALSE(seams.ui.IsScreenShown("MapPins"));
   EXPECT_EQ(UsedPins(0), 0u);
 
@@ -152,25 +153,25 @@ TEST_F(MapPinPanelTest, AddEditsTheTilesPinOrTakesAFreeOneAndRemoveFreesIt) {
   TypePinText(u"Moved on");
   EXPECT_TRUE(Press("MapPinsAdd"));
   EXPECT_EQ(UsedPins(1), 2u) << "the tile's pin is edited, no second one is taken";
-  EXPECT_EQ(battle->mMapPins[1][1].mText.GetText(), std::u16string(u"Moved on"));
+  EXPECT_EQ(ScreenState(battle).mMapPins[1][1].mText.GetText(), std::u16string(u"Moved on"));
 
   for (std::int32_t i = 2; i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) Pin(1, i, 40, 16 + i);
   battle->UpdateMapPins(22, 22);
   EXPECT_TRUE(Press("MapPinsAdd"));
   EXPECT_EQ(UsedPins(1), MAX_MAP_PINS);
-  for (const TMapPin& pin : battle->mMapPins[1]) EXPECT_FALSE(pin.mTileX == 22 && pin.mTileY == 22);
+  for (const TMapPin& pin : ScreenState(battle).mMapPins[1]) EXPECT_FALSE(pin.mTileX == 22 && pin.mTileY == 22);
 
   battle->UpdateMapPins(20, 21);
   seams.ui.calls.clear();
   EXPECT_TRUE(Press("MapPinsRemove"));
-  EXPECT_TRUE(battle->mMapPins[1][1].IsFree());
-  EXPECT_TRUE(battle->mMapPins[1][1].mText.IsEmpty());
-  EXPECT_EQ(battle->mMapPinEditTile[0], -1);
+  EXPECT_TRUE(ScreenState(battle).mMapPins[1][1].IsFree());
+  EXPECT_TRUE(ScreenState(battle).mMapPins[1][1].mText.IsEmpty());
+  EXPECT_EQ(ScreenState(battle).mMapPinEditTile[0], -1);
   EXPECT_EQ(LastText("MapPinsMessage"), "IDS_MAPPIN_NORMAL");
 
-  battle->mMapPinMode = 1;
+  ScreenState(battle).mMapPinMode = 1;
   EXPECT_TRUE(Press("MapPinsOK"));
-  EXPECT_EQ(battle->mMapPinMode, 0);
+  EXPECT_EQ(ScreenState(battle).mMapPinMode, 0);
   EXPECT_FALSE(seams.ui.IsScreenShown("MapPins"));
   EXPECT_FALSE(Press("MapPinsHelp"));
 }
@@ -222,7 +223,7 @@ TEST_F(MapPinPanelTest, APinsMarkersStandAboveItsTileAndGoWithIt) {
   battle->RebuildMapPinMarker(1, 4);
   EXPECT_EQ(Marker(id), nullptr);
   EXPECT_EQ(Models(-id), 1u);
-  battle->mMapPins[1][4].Free();
+  ScreenState(battle).mMapPins[1][4].Free();
   battle->RebuildMapPinMarker(1, 4);
   EXPECT_EQ(Models(-id), 0u);
 }
@@ -233,7 +234,7 @@ TEST_F(MapPinPanelTest, OnlyTheViewersPinsShowInPinModeOrUnderThePointer) {
   Pin(0, 0, 20, 20, u"ours");
   Pin(0, 1, 21, 20, u"ours too");
   Pin(1, 0, 22, 20, u"theirs");
-  battle->mMapPinRefresh = 1;
+  ScreenState(battle).mMapPinRefresh = 1;
   struct TCase {
     std::uint8_t mode;
     std::int32_t pointerX;
@@ -247,9 +248,9 @@ TEST_F(MapPinPanelTest, OnlyTheViewersPinsShowInPinModeOrUnderThePointer) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", pointer x " << c.pointerX);
-    battle->mMapPinMode = c.mode;
-    battle->mPointerTile[0] = c.pointerX;
-    battle->mPointerTile[1] = c.pointerX < 0 ? -1 : 20;
+    ScreenState(battle).mMapPinMode = c.mode;
+    ScreenState(battle).mPointerTile[0] = c.pointerX;
+    ScreenState(battle).mPointerTile[1] = c.pointerX < 0 ? -1 : 20;
     battle->Update(false, false);
     const std::int32_t ids[3] = {0x17000, 0x17001, 0x17010};
     for (int i = 0; i < 3; ++i) {
@@ -258,7 +259,7 @@ TEST_F(MapPinPanelTest, OnlyTheViewersPinsShowInPinModeOrUnderThePointer) {
       EXPECT_EQ((marker->flags & BATTLE_TEXT_HIDDEN) == 0, c.shown[i]) << i;
     }
   }
-  EXPECT_EQ(battle->mMapPinRefresh, 0);
+  EXPECT_EQ(ScreenState(battle).mMapPinRefresh, 0);
 }
 
 // P opens the panel for no tile and map-pin mode, and closes them again; not while a text box
@@ -272,25 +273,25 @@ TEST_F(MapPinPanelTest, PTogglesThePanelAndTheTextBoxLetsGoOnEnterOrTab) {
     seams.input.held.clear();
   };
   press('P');
-  EXPECT_EQ(battle->mMapPinMode, 1);
+  EXPECT_EQ(ScreenState(battle).mMapPinMode, 1);
   EXPECT_TRUE(seams.ui.IsScreenShown("MapPins"));
-  EXPECT_EQ(battle->mMapPinEditTile[0], -1);
+  EXPECT_EQ(ScreenState(battle).mMapPinEditTile[0], -1);
   press('P');
-  EXPECT_EQ(battle->mMapPinMode, 0);
+  EXPECT_EQ(ScreenState(battle).mMapPinMode, 0);
   EXPECT_FALSE(seams.ui.IsScreenShown("MapPins"));
 
   ui.Manager().SetFocus(textBox);
   press('P');
-  EXPECT_EQ(battle->mMapPinMode, 0) << "a P typed into the text box";
+  EXPECT_EQ(ScreenState(battle).mMapPinMode, 0) << "a P typed into the text box";
   press('Q', {BATTLE_KEY_RETURN});
   EXPECT_EQ(ui.Manager().mFocus, nullptr);
   ui.Manager().SetFocus(textBox);
   press('Q', {BATTLE_KEY_TAB});
   EXPECT_EQ(ui.Manager().mFocus, nullptr);
 
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   press('P');
-  EXPECT_EQ(battle->mMapPinMode, 0);
+  EXPECT_EQ(ScreenState(battle).mMapPinMode, 0);
 }
 
 }  // namespace

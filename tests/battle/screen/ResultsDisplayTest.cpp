@@ -2,6 +2,7 @@
 // to done, the casualty icons; the deploy/fight button's background.
 #include "battle/UnitsFixture.h"
 #include "battle/screen/AchievementStars.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/Tweak.h"
 #include "support/Fatal.h"
 #include "support/ScopedStringStore.h"
@@ -46,7 +47,7 @@ class ResultsDisplayTest : public UnitsFixture {
   // The icons' rectangles (left, top) in the order made (a new child goes first).
   std::vector<std::pair<std::int32_t, std::int32_t>> Places() {
     std::vector<std::pair<std::int32_t, std::int32_t>> out;
-    for (CUIObject* icon = battle->mKillsContainer->GetFirstChild(); icon; icon = icon->GetNextSibling()) {
+    for (CUIObject* icon = ScreenState(battle).mKillsContainer->GetFirstChild(); icon; icon = icon->GetNextSibling()) {
       out.emplace_back(icon->GetRect().left, icon->GetRect().top);
     }
     std::reverse(out.begin(), out.end());
@@ -54,7 +55,7 @@ class ResultsDisplayTest : public UnitsFixture {
   }
   CUIImage* FirstIcon() {
     CUIObject* last = nullptr;
-    for (CUIObject* icon = battle->mKillsContainer->GetFirstChild(); icon; icon = icon->GetNextSibling()) last = icon;
+    for (CUIObject* icon = ScreenState(battle).mKillsContainer->GetFirstChild(); icon; icon = icon->GetNextSibling()) last = icon;
     return dynamic_cast<CUIImage*>(last);
   }
 
@@ -90,7 +91,7 @@ TEST_F(ResultsDisplayTest, CasualtyIconsShareTheWidthButStandNoFartherApartThanT
   EXPECT_NE(icon->GetTexture().handle, 0u);
   const std::u16string tooltip = icon->GetTooltipText(0).GetText();
   EXPECT_EQ(tooltip.substr(tooltip.size() - 3), u" x5");
-  EXPECT_EQ(battle->mKillsContainer->GetId().value, static_cast<std::int32_t>(0xB5410111u));
+  EXPECT_EQ(ScreenState(battle).mKillsContainer->GetId().value, static_cast<std::int32_t>(0xB5410111u));
   EXPECT_EQ(icon->GetId().value, static_cast<std::int32_t>(0xB5410112u));
 }
 
@@ -108,7 +109,7 @@ TEST_F(ResultsDisplayTest, CasualtiesBeyondTheWidthGiveOneIconForEachPlaceOfIt) 
 }
 
 TEST_F(ResultsDisplayTest, SidesRowsAndColumnsFollowTheLayout) {
-  battle->mViewingSide = 0;
+  ScreenState(battle).mViewingSide = 0;
   Casualties(1, 0) = 1;   // the viewer's kills: the "me" column
   Casualties(1, 1) = 1;
   Casualties(1, 2) = 1;   // the third row would pass the height: a new column
@@ -118,7 +119,7 @@ TEST_F(ResultsDisplayTest, SidesRowsAndColumnsFollowTheLayout) {
       {100, 200}, {100, 220}, {210, 200}, {600, 210}};
   EXPECT_EQ(Places(), expected);
 
-  battle->mViewingSide = 1;
+  ScreenState(battle).mViewingSide = 1;
   battle->FillKillsDisplay("BattleResults");
   const std::vector<std::pair<std::int32_t, std::int32_t>> turned = {
       {600, 210}, {600, 230}, {710, 210}, {100, 200}};
@@ -135,12 +136,12 @@ TEST_F(ResultsDisplayTest, EachFillReplacesTheIconsAndAMissingObjectLeavesNone) 
   EXPECT_EQ(Places().size(), 3u);
 
   battle->FillKillsDisplay("NoSuchObject");
-  EXPECT_EQ(battle->mKillsContainer, nullptr);
+  EXPECT_EQ(ScreenState(battle).mKillsContainer, nullptr);
   EXPECT_EQ(results->GetFirstChild(), nullptr);
 
   // The UI made again took the container with it: nothing is deleted twice.
   battle->FillKillsDisplay("BattleResults");
-  delete battle->mKillsContainer;
+  delete ScreenState(battle).mKillsContainer;
   battle->FillKillsDisplay("BattleResults");
   EXPECT_EQ(Places().size(), 3u);
 }
@@ -155,18 +156,18 @@ TEST_F(ResultsDisplayTest, CasualtiesOfATemplateBeyondTheTemplatesShowNothing) {
 
 TEST_F(ResultsDisplayTest, TheDeployFightButtonShowsTheSideIconOfTheSideToMove) {
   auto* back = ui.Widget<CUIImage>("DEPLOYFIGHTBUTTON_BACK", results, KernelRect{0, 0, 64, 32}, nullptr, -1, -1);
-  battle->mSideIcons[0] = 41;
-  battle->mSideIcons[1] = 42;
+  ScreenState(battle).mSideIcons[0] = 41;
+  ScreenState(battle).mSideIcons[1] = 42;
   seams.assets.sizes[42] = {128, 64};
-  battle->mSideToMove = 1;
+  ScreenState(battle).mSideToMove = 1;
   battle->DeployFightBack();
   EXPECT_EQ(back->GetTexture().handle, 42u);
   EXPECT_EQ(back->GetTexture().width, 128);
   EXPECT_EQ(back->mTexelRect.right - back->mTexelRect.left, 128);   // the whole texture
-  battle->mSideToMove = 2;
+  ScreenState(battle).mSideToMove = 2;
   battle->DeployFightBack();
   EXPECT_EQ(back->GetTexture().handle, 42u);
-  battle->mSideToMove = 0;
+  ScreenState(battle).mSideToMove = 0;
   battle->DeployFightBack();
   EXPECT_EQ(back->GetTexture().handle, 41u);
 }
@@ -215,8 +216,8 @@ class ResultsScreenTest : public UnitsFixture {
   void Achievements(const std::vector<std::string>& names) {
     std::string text = "FUNCTION STARTTURN()\n{\nRETURN 0\n}\n";
     for (const std::string& name : names) text += "FUNCTION ACHIEVEMENT_" + name + "()\n{\nRETURN 1\n}\n";
-    battle->mScenarioScript = Script("SCENARIO.BSF", text, 0x5CE00000);
-    ASSERT_NE(battle->mScenarioScript, nullptr);
+    ScreenState(battle).mScenarioScript = Script("SCENARIO.BSF", text, 0x5CE00000);
+    ASSERT_NE(ScreenState(battle).mScenarioScript, nullptr);
     TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
     battle->RegisterAchievementFunctions(nullptr, slots);
   }
@@ -241,7 +242,7 @@ TEST_F(ResultsScreenTest, EachSquadTypeShowsTheEnemysLossesAsKillsAndOurOwnAsLos
   // Types past the arena's two are not rows of this battle.
   combat.mCasualtiesByType[0][2] = 9;
   ui.Find("ResultsType2")->SetText(u"-");
-  battle->mViewingSide = 0;
+  ScreenState(battle).mViewingSide = 0;
   battle->FillResults();
   const struct {
     int row;
@@ -255,7 +256,7 @@ TEST_F(ResultsScreenTest, EachSquadTypeShowsTheEnemysLossesAsKillsAndOurOwnAsLos
   }
   // Seen from the other side the columns change places; a type without losses reads 0 twice.
   combat.mCasualtiesByType[1][1] = 0;
-  battle->mViewingSide = 1;
+  ScreenState(battle).mViewingSide = 1;
   battle->FillResults();
   EXPECT_EQ(ui.Text("ResultsKills0"), "3");
   EXPECT_EQ(ui.Text("ResultsCas0"), "5");
@@ -265,11 +266,11 @@ TEST_F(ResultsScreenTest, EachSquadTypeShowsTheEnemysLossesAsKillsAndOurOwnAsLos
 
 TEST_F(ResultsScreenTest, TwoAchievementsStandOnTheLastTwoStarsAndAMetOneIsRecordedOnce) {
   Achievements({"FARM", "UNSCATHED"});
-  battle->mSetup.scenarioPath = "CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM";
+  ScreenState(battle).mSetup.scenarioPath = "CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM";
   // UNSCATHED of another scenario is not this one's.
   record.met = {"CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM#ACHIEVEMENT_UNSCATHED",
                 "CAMPAIGNS/SAMPLES/SCENARIOS/OTHER.RKM#ACHIEVEMENT_FARM"};
-  battle->mAchievementsMet = 3;
+  ScreenState(battle).mAchievementsMet = 3;
   battle->FillResults();
   const struct {
     bool enabled;
@@ -305,7 +306,7 @@ TEST_F(ResultsScreenTest, TwoAchievementsStandOnTheLastTwoStarsAndAMetOneIsRecor
 TEST_F(ResultsScreenTest, MetStarsTurnOneByOneFromTheLastWhileTheResultsShow) {
   Achievements({"FARM", "UNSCATHED", "THIRD"});
   // Slot 1 (star 3) only.
-  battle->mAchievementsMet = 2;
+  ScreenState(battle).mAchievementsMet = 2;
   battle->FillResults();
   // Nothing turns while the screen is not shown.
   for (int f = 0; f < 80; ++f) battle->UpdateResultsStars();

@@ -1,4 +1,5 @@
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/Fatal.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +36,10 @@ TEST_F(TileOperationsTest, RebuildTileOccupancyPlacesUnitsAndWrecksAgain) {
   CBattleMap& map = *battle->GetMap();
   map.GetTile(30, 30).unit = &walker;   // stale links the rebuild must drop
   map.GetTile(31, 30).wreck = &walker;
-  battle->mSelectedUnit = 2;
+  ScreenState(battle).mSelectedUnit = 2;
   EXPECT_EQ(&battle->RebuildTileOccupancy(), battle);
 
-  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
   EXPECT_EQ(map.GetTile(20, 20).unit, &walker);
   EXPECT_EQ(map.GetTile(22, 20).unit, &onWreck);
   EXPECT_EQ(map.GetTile(22, 20).wreck, &wreck);

@@ -3,6 +3,7 @@
 #include "battle/flow/FlowFixture.h"
 
 #include "battle/SyncSeedGuard.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/TestPaths.h"
 #include "ui/widgets/UIListBox.h"
 
@@ -22,7 +23,7 @@ class UnitListPanelTest : public FlowFixture {
   // Walkers are the first squad type, tanks the second.
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     seams.game.aiSides = 0;
     Place(0, 0, 20, 20);
     Unit(0, 1, 1, 21, 20);
@@ -69,13 +70,13 @@ class UnitListPanelTest : public FlowFixture {
 // order, the destroyed one last; the inactive one and the one in the border band left out, the
 // carried one placed by its carrier's tile. The selection's row is selected.
 TEST_F(UnitListPanelTest, ListsTheUnitsInPlayByTypeWithTheDestroyedLast) {
-  battle->mSelectedUnit = 6;
+  ScreenState(battle).mSelectedUnit = 6;
   battle->RefreshUnitList();
   EXPECT_EQ(Rows(), (std::vector<std::int32_t>{0, 5, 6, 1, 2}));
   EXPECT_EQ(list->GetSelectedIndex(), RowOf(6));
 
   // On the other player's turn the same rows, none selected.
-  battle->mSideToMove = 1;
+  ScreenState(battle).mSideToMove = 1;
   battle->RefreshUnitList();
   EXPECT_EQ(Rows(), (std::vector<std::int32_t>{0, 5, 6, 1, 2}));
   EXPECT_EQ(list->GetSelectedIndex(), -1);
@@ -125,16 +126,16 @@ TEST_F(UnitListPanelTest, AClickSelectsTheUnitOrItsCarrier) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mSideToMove = c.sideToMove;
+    ScreenState(battle).mSideToMove = c.sideToMove;
     const std::int32_t row = c.unit >= 0 ? RowOf(c.unit) : list->GetItemCount();
     list->SetSelected(c.unit >= 0 ? row : 0);
     EXPECT_EQ(Click(row), c.taken);
-    battle->mSideToMove = 0;
-    EXPECT_EQ(battle->mSelectedUnit, c.selected);
+    ScreenState(battle).mSideToMove = 0;
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.selected);
     if (c.taken) {
       const CUnit& unit = battle->GetSide(0).mUnits[c.selected];
-      EXPECT_EQ(battle->mCameraTarget[0], static_cast<float>(unit.mTileX) + 0.5f);
-      EXPECT_EQ(battle->mCameraTarget[1], static_cast<float>(unit.mTileY) + 0.5f);
+      EXPECT_EQ(ScreenState(battle).mCameraTarget[0], static_cast<float>(unit.mTileX) + 0.5f);
+      EXPECT_EQ(ScreenState(battle).mCameraTarget[1], static_cast<float>(unit.mTileY) + 0.5f);
     } else {
       EXPECT_EQ(list->GetSelectedIndex(), -1);
     }

@@ -1,5 +1,6 @@
 #include "battle/UnitsFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "kernel/KernelRandom.h"
 #include "script/ScriptManager.h"
 #include "support/Fatal.h"
@@ -94,8 +95,8 @@ inline const char* kPrestart =
 TEST_F(BattleSetupTest, ANewBattleIsReadyInPhaseTwoWithTheClocksSeed) {
   Scenario("S", kPrestart);
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
-  EXPECT_EQ(battle->mSideToMove, 0);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
   EXPECT_EQ(battle->GetMap()->GetWidth(), 40);
   ASSERT_NE(battle->GetCombat(), nullptr);
   EXPECT_EQ(battle->GetContext().combat, battle->GetCombat());
@@ -117,12 +118,12 @@ TEST_F(BattleSetupTest, ANewBattleIsReadyInPhaseTwoWithTheClocksSeed) {
 // the battle before it set.
 TEST_F(BattleSetupTest, ABattleStartsWithoutTheLastBattlesBriefing) {
   Scenario("S", kPrestart);
-  battle->mBriefingCount = 3;
-  std::snprintf(battle->mBriefingArgs[0], BRIEFING_ARG_SIZE, "Briefing");
-  std::snprintf(battle->mBriefingArgs[2], BRIEFING_ARG_SIZE, "IDS_CROSSING");
+  ScreenState(battle).mBriefingCount = 3;
+  std::snprintf(ScreenState(battle).mBriefingArgs[0], BRIEFING_ARG_SIZE, "Briefing");
+  std::snprintf(ScreenState(battle).mBriefingArgs[2], BRIEFING_ARG_SIZE, "IDS_CROSSING");
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(battle->mBriefingCount, 0);
-  for (const auto& page : battle->mBriefingArgs) EXPECT_STREQ(page, "");
+  EXPECT_EQ(ScreenState(battle).mBriefingCount, 0);
+  for (const auto& page : ScreenState(battle).mBriefingArgs) EXPECT_STREQ(page, "");
 }
 
 }  // namespace
@@ -140,10 +141,10 @@ TEST_F(BattleSetupTest, TheCampaignsCopyOfAFixedScriptWinsWithTheSameId) {
     std::uint32_t id;
     const char* origin;
   } cases[] = {
-      {battle->mScenarioScript, SCRIPT_ID_SCENARIO, "scenario"},
-      {battle->mCoreScript, SCRIPT_ID_CORE, "campaign rules"},
-      {battle->mAIScript, SCRIPT_ID_AI, "core ai"},
-      {battle->mHelpersScript, SCRIPT_ID_HELPERS, "campaign helpers"},
+      {ScreenState(battle).mScenarioScript, SCRIPT_ID_SCENARIO, "scenario"},
+      {ScreenState(battle).mCoreScript, SCRIPT_ID_CORE, "campaign rules"},
+      {ScreenState(battle).mAIScript, SCRIPT_ID_AI, "core ai"},
+      {ScreenState(battle).mHelpersScript, SCRIPT_ID_HELPERS, "campaign helpers"},
   };
   for (const TCase& c : cases) {
     ASSERT_NE(c.script, nullptr) << c.origin;
@@ -158,31 +159,31 @@ TEST_F(BattleSetupTest, TheCameraTakesItsDefaultsThenTheMapViewFile) {
   Scenario("S", "");
   // Without any MAPVIEW.TXT every value is its default and the field of view stays 45.
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(battle->mCameraPitch, 45.0f);
-  EXPECT_EQ(battle->mCameraZoom, 150.0f);
-  EXPECT_EQ(battle->mCameraZoomLimit, BATTLE_DEFAULT_ZOOM_LIMIT);
-  EXPECT_EQ(battle->mCameraZoomInLimit, 150.0f);
-  EXPECT_EQ(battle->mUnitCameraDistance, 20.0f);
-  EXPECT_EQ(battle->mCameraFieldOfView, 45.0f);
-  EXPECT_FALSE(battle->mUnitCamera);
+  EXPECT_EQ(ScreenState(battle).mCameraPitch, 45.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraZoom, 150.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraZoomLimit, BATTLE_DEFAULT_ZOOM_LIMIT);
+  EXPECT_EQ(ScreenState(battle).mCameraZoomInLimit, 150.0f);
+  EXPECT_EQ(ScreenState(battle).mUnitCameraDistance, 20.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraFieldOfView, 45.0f);
+  EXPECT_FALSE(ScreenState(battle).mUnitCamera);
   EXPECT_TRUE(seams.view.fieldsOfView.empty());
 
   // The core file is read when the campaign has none; the campaign's copy wins over it. A key
   // left out keeps its default; a start zoom beyond the limit raises the limit.
   testsupport::WriteFileBytes(root + "/DATA/MAPVIEW.TXT", "[VIEW]\nPITCH 30\nFOV 60\n");
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(battle->mCameraPitch, 30.0f);
-  EXPECT_EQ(battle->mCameraFieldOfView, 60.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraPitch, 30.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraFieldOfView, 60.0f);
   EXPECT_EQ(seams.view.fieldsOfView, (std::vector<float>{60.0f}));
 
   testsupport::WriteFileBytes(root + "/" + kCampaign + "/DATA/MAPVIEW.TXT",
                               "[VIEW]\nZOOM 1200\nROTATE 90\nUNITCAMERA TRUE\n");
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(battle->mCameraPitch, 45.0f);
-  EXPECT_EQ(battle->mCameraZoom, 1200.0f);
-  EXPECT_EQ(battle->mCameraZoomLimit, 1200.0f);
-  EXPECT_EQ(battle->mCameraRotation, 90.0f);
-  EXPECT_TRUE(battle->mUnitCamera);
+  EXPECT_EQ(ScreenState(battle).mCameraPitch, 45.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraZoom, 1200.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraZoomLimit, 1200.0f);
+  EXPECT_EQ(ScreenState(battle).mCameraRotation, 90.0f);
+  EXPECT_TRUE(ScreenState(battle).mUnitCamera);
   EXPECT_EQ(seams.view.fieldsOfView, (std::vector<float>{60.0f}));
 }
 
@@ -193,19 +194,19 @@ TEST_F(BattleSetupTest, AMapViewValueOutOfAnyCameraRangeIsRefusedAndTheDefaultSt
     std::function<float(const CBattleDisplay&)> value;
     float expected;
   } cases[] = {
-      {"ZOOM nan", [](const CBattleDisplay& b) { return b.mCameraZoom; }, 150.0f},
-      {"ZOOM 1e30", [](const CBattleDisplay& b) { return b.mCameraZoom; }, 150.0f},
-      {"ZOOM -5", [](const CBattleDisplay& b) { return b.mCameraZoom; }, 150.0f},
-      {"ZOOMLIMIT inf", [](const CBattleDisplay& b) { return b.mCameraZoomLimit; }, BATTLE_DEFAULT_ZOOM_LIMIT},
-      {"PITCH 1e20", [](const CBattleDisplay& b) { return b.mCameraPitch; }, 45.0f},
-      {"FOV 0", [](const CBattleDisplay& b) { return b.mCameraFieldOfView; }, 45.0f},
-      {"FOV 179", [](const CBattleDisplay& b) { return b.mCameraFieldOfView; }, 45.0f},
-      {"UNITCAMERADISTANCE -1e9", [](const CBattleDisplay& b) { return b.mUnitCameraDistance; }, 20.0f},
+      {"ZOOM nan", [](const CBattleDisplay& b) { return b.State().mCameraZoom; }, 150.0f},
+      {"ZOOM 1e30", [](const CBattleDisplay& b) { return b.State().mCameraZoom; }, 150.0f},
+      {"ZOOM -5", [](const CBattleDisplay& b) { return b.State().mCameraZoom; }, 150.0f},
+      {"ZOOMLIMIT inf", [](const CBattleDisplay& b) { return b.State().mCameraZoomLimit; }, BATTLE_DEFAULT_ZOOM_LIMIT},
+      {"PITCH 1e20", [](const CBattleDisplay& b) { return b.State().mCameraPitch; }, 45.0f},
+      {"FOV 0", [](const CBattleDisplay& b) { return b.State().mCameraFieldOfView; }, 45.0f},
+      {"FOV 179", [](const CBattleDisplay& b) { return b.State().mCameraFieldOfView; }, 45.0f},
+      {"UNITCAMERADISTANCE -1e9", [](const CBattleDisplay& b) { return b.State().mUnitCameraDistance; }, 20.0f},
       // In range: taken, and the values that follow from it.
-      {"ROTATE -90", [](const CBattleDisplay& b) { return b.mCameraHeading; }, -90.0f},
-      {"ROTATE 30", [](const CBattleDisplay& b) { return b.mCameraHeadingTarget; }, 30.0f},
-      {"PITCH 60", [](const CBattleDisplay& b) { return b.mCameraPitchTarget; }, 60.0f},
-      {"ZOOM 300", [](const CBattleDisplay& b) { return b.mCameraZoomStart; }, 300.0f},
+      {"ROTATE -90", [](const CBattleDisplay& b) { return b.State().mCameraHeading; }, -90.0f},
+      {"ROTATE 30", [](const CBattleDisplay& b) { return b.State().mCameraHeadingTarget; }, 30.0f},
+      {"PITCH 60", [](const CBattleDisplay& b) { return b.State().mCameraPitchTarget; }, 60.0f},
+      {"ZOOM 300", [](const CBattleDisplay& b) { return b.State().mCameraZoomStart; }, 300.0f},
   };
   for (const Case& c : cases) {
     testsupport::WriteFileBytes(root + "/DATA/MAPVIEW.TXT", std::string("[VIEW]\n") + c.line + "\n");
@@ -257,11 +258,11 @@ TEST_F(BattleSetupTest, PrestartBattleRunsOnlyForANewBattleAndInMultiplayerOnlyW
       EXPECT_EQ(Log()[0].rfind("prestart:" + std::to_string(c.mode) + ",", 0), 0u) << Log()[0];
     }
     // The force points come with PRESTARTBATTLE: the callback's answer for the side to move.
-    EXPECT_EQ(battle->mForcePoints[0], c.prestart ? 5 : 0);
-    EXPECT_EQ(battle->mLoadingSavedBattle, c.fromSave ? 1 : 0);
-    EXPECT_EQ(battle->mForcePhase, c.forcePhase);
-    EXPECT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
-    EXPECT_EQ(battle->mSideToMove, 0);
+    EXPECT_EQ(ScreenState(battle).mForcePoints[0], c.prestart ? 5 : 0);
+    EXPECT_EQ(ScreenState(battle).mLoadingSavedBattle, c.fromSave ? 1 : 0);
+    EXPECT_EQ(ScreenState(battle).mForcePhase, c.forcePhase);
+    EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+    EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
   }
 }
 
@@ -284,13 +285,13 @@ TEST_F(BattleSetupTest, ADefaultForceAndBeginBattleStartTheFirstTurnForSideZero)
   });
   battle->InitBattle(Record("S"), false, false);
   for (std::uint32_t i : {1u, 2u}) battle->GetMap()->mPlacements[1][i].SetSelectionValue(1);
-  battle->mForcePoints[1] = 300;
+  ScreenState(battle).mForcePoints[1] = 300;
   battle->ApplyDefaultForce();
   battle->BeginBattle();
-  EXPECT_EQ(battle->mHalfTurn, 0);
-  EXPECT_EQ(battle->mSideToMove, 0);
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
-  EXPECT_EQ(battle->mBattleStarted, 1);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 0);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(ScreenState(battle).mBattleStarted, 1);
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 2u);
   ASSERT_EQ(battle->GetSide(1).mUnitCount, 2u);
   EXPECT_EQ(battle->GetSide(1).mUnits[1].mTileX, 30);
@@ -300,26 +301,26 @@ TEST_F(BattleSetupTest, AMultiplayerForceStepIsConfirmedBeforeTheBattleGoesOn) {
   Scenario("S", "");
   seams.game.mode = GAME_MODE_VERSUS;
   battle->InitBattle(Record("S"), false, false);
-  battle->mForcePhase = 1;
+  ScreenState(battle).mForcePhase = 1;
   battle->FinishForceSelection();
   ASSERT_EQ(seams.ui.calls.back(), "confirm");
   ASSERT_NE(seams.ui.confirm, nullptr);
   // "No" leaves the step as it was; "yes" goes on to the other side's step, then to the start.
   seams.ui.confirm(0);
-  EXPECT_EQ(battle->mForcePhase, 1);
+  EXPECT_EQ(ScreenState(battle).mForcePhase, 1);
   seams.ui.confirm(1);
-  EXPECT_EQ(battle->mForcePhase, 2);
+  EXPECT_EQ(ScreenState(battle).mForcePhase, 2);
   battle->FinishForceSelection();
   seams.ui.confirm(1);
-  EXPECT_EQ(battle->mForcePhase, 3);
+  EXPECT_EQ(ScreenState(battle).mForcePhase, 3);
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 0u);
 
   // In the last phase the battle begins without a question.
   seams.ui.calls.clear();
   battle->FinishForceSelection();
   EXPECT_EQ(std::count(seams.ui.calls.begin(), seams.ui.calls.end(), std::string("confirm")), 0);
-  EXPECT_EQ(battle->mHalfTurn, 0);
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 0);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_TURNS);
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 2u);
 }
 
@@ -336,18 +337,18 @@ TEST_F(BattleSetupTest, FinishingTheForceSelectionStartsTheBattleAtTheFirstUnitW
   for (std::uint32_t i : {2u, 3u}) battle->GetMap()->mPlacements[0][i].SetSelectionValue(1);
   seams.ui.calls.clear();
   CBattleDisplay::OnFinishForceConfirm(0);
-  EXPECT_EQ(battle->mHalfTurn, 0);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 0);
   EXPECT_TRUE(seams.ui.calls.empty());
 
-  battle->mHalfTurn = -5;
+  ScreenState(battle).mHalfTurn = -5;
   CBattleDisplay::OnFinishForceConfirm(1);
-  EXPECT_EQ(battle->mHalfTurn, 0);
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 0);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_TURNS);
   ASSERT_EQ(battle->GetSide(0).mUnitCount, 3u);
   EXPECT_EQ(battle->GetSide(0).mUnits[2].mTileX, 30);
   EXPECT_EQ(seams.view.rotations, (std::vector<float>{135.0f}));
-  EXPECT_EQ(battle->mCameraTarget[0], 20.5f);
-  EXPECT_EQ(battle->mCameraTarget[1], 20.5f);
+  EXPECT_EQ(ScreenState(battle).mCameraTarget[0], 20.5f);
+  EXPECT_EQ(ScreenState(battle).mCameraTarget[1], 20.5f);
   auto at = [&](const char* call) {
     return std::find(seams.ui.calls.begin(), seams.ui.calls.end(), std::string(call)) - seams.ui.calls.begin();
   };
@@ -361,7 +362,7 @@ TEST_F(BattleSetupTest, FinishingTheForceSelectionStartsTheBattleAtTheFirstUnitW
 TEST_F(BattleSetupTest, WhileAForceIsChosenThePanelGetsTheMapsCornersClockwiseFromTheTopLeft) {
   Scenario("S", "");
   battle->InitBattle(Record("S"), false, false);
-  ASSERT_EQ(battle->mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  ASSERT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   auto* panel = new CTestForcePanel(battle);
   // A camera straight down on the map, whole on the screen: x across, the map's y down the
   // screen; turned half way round; and seen in a mirror (its corners then run the other way).
@@ -424,9 +425,9 @@ TEST_F(BattleSetupTest, TheForceSelectionShowsItsScreenOrBeginsTheBattleByModeSt
     seams.game.mode = c.mode;
     seams.game.scenarioSelection = c.scenarioSelection;
     battle->InitBattle(Record("S"), false, false);
-    battle->mPreviewMode = c.preview ? 1 : 0;
-    battle->mForcePhase = static_cast<std::uint8_t>(c.forcePhase);
-    battle->mHalfTurn = -5;
+    ScreenState(battle).mPreviewMode = c.preview ? 1 : 0;
+    ScreenState(battle).mForcePhase = static_cast<std::uint8_t>(c.forcePhase);
+    ScreenState(battle).mHalfTurn = -5;
     seams.ui.calls.clear();
     seams.sound.calls.clear();
     seams.presenter.forceStars.clear();
@@ -435,7 +436,7 @@ TEST_F(BattleSetupTest, TheForceSelectionShowsItsScreenOrBeginsTheBattleByModeSt
     battle->ShowForceSelect(c.skip);
 
     EXPECT_EQ(seams.presenter.forceStars, (std::vector<std::vector<std::string>>{{"HOLD", "TAKE done"}}));
-    EXPECT_EQ(battle->mHalfTurn != -5, c.begins);
+    EXPECT_EQ(ScreenState(battle).mHalfTurn != -5, c.begins);
     const std::vector<std::string> music = {"fade", "music 3"};
     EXPECT_EQ(seams.sound.calls, c.begins ? music : std::vector<std::string>());
     std::vector<std::string> shown;
@@ -470,8 +471,8 @@ TEST_F(BattleSetupTest, AHeadlessBattleLeavesMeshesAndScreensToThePresenter) {
   };
   EXPECT_EQ(loaded("DATA/UI/TEXTURES/SIDEICON3.TGA"), 1);
   EXPECT_EQ(loaded("DATA/UI/TEXTURES/SIDEICON7.TGA"), 1);
-  EXPECT_NE(battle->mSideIcons[0], 0u);
-  EXPECT_NE(battle->mSideIcons[0], battle->mSideIcons[1]);
+  EXPECT_NE(ScreenState(battle).mSideIcons[0], 0u);
+  EXPECT_NE(ScreenState(battle).mSideIcons[0], ScreenState(battle).mSideIcons[1]);
 }
 
 // The game's own effects are the battle's effect slot 0, read from the effects file (the
@@ -557,45 +558,45 @@ TEST_F(BattleSetupTest, TheEditorGetsTheBonusCardsAndAchievementsAPlayedBattleRe
   testsupport::WriteFileBytes(root + "/CORE/BONUS/ZULU.BSF", "");
   Scenario("S", "FUNCTION ACHIEVEMENT_HOLD()\n{\nRETURN 0\n}\n");
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(battle->mScenEdBonusNames, (std::vector<std::string>{"ZULU.BSF", "ALPHA.BSF"}));
+  EXPECT_EQ(ScreenState(battle).mScenEdBonusNames, (std::vector<std::string>{"ZULU.BSF", "ALPHA.BSF"}));
   EXPECT_EQ(seams.game.achievementResets, (std::vector<std::string>{"none"}));
-  EXPECT_EQ(battle->mAchievementSlots[0].name[0], '\0');
+  EXPECT_EQ(ScreenState(battle).mAchievementSlots[0].name[0], '\0');
 
   battle->InitBattle(Record("S"), false, true);
   EXPECT_EQ(seams.game.achievementResets, (std::vector<std::string>{"none", Record("S").scenarioPath}));
-  EXPECT_STREQ(battle->mAchievementSlots[0].name, "HOLD");
-  EXPECT_EQ(battle->mAchievementCount, 1u);
+  EXPECT_STREQ(ScreenState(battle).mAchievementSlots[0].name, "HOLD");
+  EXPECT_EQ(ScreenState(battle).mAchievementCount, 1u);
 
   for (int i = 0; i < 50; ++i) {
     testsupport::WriteFileBytes(root + "/CORE/BONUS/CARD" + std::to_string(100 + i) + ".BSF", "");
   }
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(battle->mScenEdBonusNames.size(), 48u);
-  EXPECT_EQ(battle->mScenEdBonusNames[0], "ZULU.BSF");
+  EXPECT_EQ(ScreenState(battle).mScenEdBonusNames.size(), 48u);
+  EXPECT_EQ(ScreenState(battle).mScenEdBonusNames[0], "ZULU.BSF");
 }
 
 TEST_F(BattleSetupTest, SetUpFreesThePinsAndThePointerTileAndFindsTheCompass) {
   Scenario("S", "");
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(battle->mCompass, nullptr);
+  EXPECT_EQ(ScreenState(battle).mCompass, nullptr);
 
-  TMapPin& pin = battle->mMapPins[1][MAX_MAP_PINS - 1];
+  TMapPin& pin = ScreenState(battle).mMapPins[1][MAX_MAP_PINS - 1];
   pin.mTileX = 5;
   pin.mTileY = 6;
   pin.mText = CKString("ford");
-  battle->mPointerTile[0] = battle->mPointerTile[1] = 9;
+  ScreenState(battle).mPointerTile[0] = ScreenState(battle).mPointerTile[1] = 9;
   CUIObject* compass = ui.Add("BattleCompass", ui.Screen("BattleCommon", 0));
   battle->InitBattle(Record("S"), true, false);
-  for (const auto& side : battle->mMapPins) {
+  for (const auto& side : ScreenState(battle).mMapPins) {
     for (const TMapPin& each : side) {
       EXPECT_TRUE(each.IsFree());
       EXPECT_EQ(each.mTileY, -1);
       EXPECT_TRUE(each.mText.IsEmpty());
     }
   }
-  EXPECT_EQ(battle->mPointerTile[0], -1);
-  EXPECT_EQ(battle->mPointerTile[1], -1);
-  EXPECT_EQ(battle->mCompass, compass);
+  EXPECT_EQ(ScreenState(battle).mPointerTile[0], -1);
+  EXPECT_EQ(ScreenState(battle).mPointerTile[1], -1);
+  EXPECT_EQ(ScreenState(battle).mCompass, compass);
 }
 
 }  // namespace
@@ -623,7 +624,7 @@ TEST_F(BattleSetupTest, PluginsLoadOnlyInABattleWithAWindowOutsideMultiplayer) {
     record.headless = c.headless;
     seams.game.mode = c.mode;
     battle->InitBattle(record, false, false);
-    EXPECT_EQ(battle->mPlugins.size(), c.plugins);
+    EXPECT_EQ(ScreenState(battle).mPlugins.size(), c.plugins);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/FixtureAnims.h"
 #include "battle/state/StateRecords.h"
 #include "battle/state/BattleStateLayout.h"
@@ -78,7 +79,7 @@ class BattleStateReaderTest : public UnitsFixture {
   // A battle in progress: side 1's tank carries a scout and both run repeating FUNCTIONs, an
   // effect follows the tank's second man, a spot animation runs, the lighting has two names.
   void Populate() {
-    battle->mLogStateSizes = false;
+    ScreenState(battle).mLogStateSizes = false;
     CUnit& walker = Made(0, "WALKER", 20, 20);
     CUnit& tank = Made(1, "TANK", 30, 30);
     CUnit& scout = *battle->CreateUnit(1, Template("SCOUT"), 30, 30, 0, 0, -1, -1, 0);
@@ -97,29 +98,29 @@ class BattleStateReaderTest : public UnitsFixture {
     battle->AttachManEffect(tank, 1, 0);
     battle->GetParticles()->Particles(1).push_back(TBattleParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
     battle->GetCombat()->mSeed = 0x12345678;
-    battle->mTurnTick = 17;
-    battle->mHalfTurn = 6;
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mSideToMove = 1;
-    battle->mSelectedUnit = 1;
-    battle->mAchievementsMet = 5;
-    battle->mLocalCoopSlot = 1;
-    battle->mCoopHold = 1;
-    battle->mShowAll = 1;
-    battle->mUnitScriptCounter = 5000;
+    ScreenState(battle).mTurnTick = 17;
+    ScreenState(battle).mHalfTurn = 6;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mSideToMove = 1;
+    ScreenState(battle).mSelectedUnit = 1;
+    ScreenState(battle).mAchievementsMet = 5;
+    ScreenState(battle).mLocalCoopSlot = 1;
+    ScreenState(battle).mCoopHold = 1;
+    ScreenState(battle).mShowAll = 1;
+    ScreenState(battle).mUnitScriptCounter = 5000;
     battle->GetVizQueue(1)->SetLastSequenceId(77);
     // Lighting files of this game's data folder: a state naming them matches the data.
     testsupport::WriteFileBytes(root + "/DATA/LIGHTING/DAYTIME.TXT", "");
     testsupport::WriteFileBytes(root + "/DATA/LIGHTING/Night.txt", "");
     battle->GetMap()->SetLightingNames("DAYTIME", "", "NIGHT");
-    TBattleAnimSlot& blast = battle->mAnimSlots[3];
+    TBattleAnimSlot& blast = ScreenState(battle).mAnimSlots[3];
     std::snprintf(blast.name, sizeof blast.name, "BLAST");
     ASSERT_EQ(battle->PlaceEffectMarker(20.5f, 3.0f, 0, -1, 1000, 0x77, 0, anims.Find("BLAST"), 0, 1, 0, 90), 0);
-    battle->mAnimSlots[3] = battle->mAnimSlots[0];
-    battle->mAnimSlots[0] = TBattleAnimSlot();
-    battle->mUniversalVars.SetGlobal("!gRangeDisplay", 0);
-    battle->mUniversalVars.SetGlobal("gX", 5);
-    battle->mUniversalArrays[7].SetGlobal("0", -2);
+    ScreenState(battle).mAnimSlots[3] = ScreenState(battle).mAnimSlots[0];
+    ScreenState(battle).mAnimSlots[0] = TBattleAnimSlot();
+    ScreenState(battle).mUniversalVars.SetGlobal("!gRangeDisplay", 0);
+    ScreenState(battle).mUniversalVars.SetGlobal("gX", 5);
+    ScreenState(battle).mUniversalArrays[7].SetGlobal("0", -2);
     gTweak.Set(TWEAK_SHOW_RATINGS, 0);
   }
 
@@ -128,14 +129,14 @@ class BattleStateReaderTest : public UnitsFixture {
     battle->GetSide(0).mUnitCount = 0;
     battle->GetSide(1).mUnits[0].mTeam = 9;
     battle->GetCombat()->mSeed = 1;
-    battle->mTurnTick = battle->mHalfTurn = 0;
-    battle->mSelectedUnit = -1;
-    battle->mUnitScriptCounter = 1;
+    ScreenState(battle).mTurnTick = ScreenState(battle).mHalfTurn = 0;
+    ScreenState(battle).mSelectedUnit = -1;
+    ScreenState(battle).mUnitScriptCounter = 1;
     battle->GetParticles()->ClearEmitters();
-    battle->mAnimSlots[3] = TBattleAnimSlot();
+    ScreenState(battle).mAnimSlots[3] = TBattleAnimSlot();
     battle->GetMap()->SetLightingNames("", "", "");
-    battle->mUniversalVars.Clear();
-    battle->mUniversalArrays[7].Clear();
+    ScreenState(battle).mUniversalVars.Clear();
+    ScreenState(battle).mUniversalArrays[7].Clear();
   }
 
   // The written state patched, read back in the refusing mode: the read's result.
@@ -161,7 +162,7 @@ class BattleStateReaderTest : public UnitsFixture {
   void ExpectReads(const TPatchCase (&cases)[N]) {
     for (const TPatchCase& c : cases) {
       SCOPED_TRACE(c.what);
-      battle->mDataMismatch = 0;
+      ScreenState(battle).mDataMismatch = 0;
       EXPECT_EQ(ReadPatched(c.patch), c.read);
       const std::string log = ui.NewLogLines();
       if (c.warning) {
@@ -197,10 +198,10 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   EXPECT_EQ(battle->GetMap()->GetTile(20, 20).unit, &battle->GetSide(0).mUnits[0]);
   EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
   EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.man, 1);
-  EXPECT_EQ(battle->mUnitScriptCounter, 5000u);
+  EXPECT_EQ(ScreenState(battle).mUnitScriptCounter, 5000u);
   EXPECT_EQ(battle->GetVizQueue(1)->GetLastSequenceId(), 77u);
-  EXPECT_EQ(battle->mSelectedUnit, 1);
-  EXPECT_EQ(battle->mDataMismatch, 0);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mDataMismatch, 0);
 }
 
 // Running animations come back bound to the registry by name; a name it lacks frees the slot,
@@ -218,13 +219,13 @@ TEST_F(BattleStateReaderTest, SlotsAreBoundAgainByNameOrFreed) {
     std::int32_t id;
   } saved[] = {{5, "GONE", BATTLE_ANIM_NO_EFFECT}, {6, "flash", 0}, {7, "BLAST", -7}};
   for (const TSaved& s : saved) {
-    battle->mAnimSlots[s.slot] = battle->mAnimSlots[3];
-    std::snprintf(battle->mAnimSlots[s.slot].name, BATTLE_ANIM_NAME_SIZE, "%s", s.name);
-    battle->mAnimSlots[s.slot].id = s.id;
+    ScreenState(battle).mAnimSlots[s.slot] = ScreenState(battle).mAnimSlots[3];
+    std::snprintf(ScreenState(battle).mAnimSlots[s.slot].name, BATTLE_ANIM_NAME_SIZE, "%s", s.name);
+    ScreenState(battle).mAnimSlots[s.slot].id = s.id;
   }
   battle->WriteBattleState(&written);
   Scramble();
-  for (TBattleAnimSlot& slot : battle->mAnimSlots) slot.anim = 99;
+  for (TBattleAnimSlot& slot : ScreenState(battle).mAnimSlots) slot.anim = 99;
   ASSERT_TRUE(battle->ReadBattleState(&written, false));
 
   struct TExpected {
@@ -264,7 +265,7 @@ TEST_F(BattleStateReaderTest, ReadingBackDropsTheScriptsOfUnitsTheStateDoesNotHa
   ASSERT_TRUE(battle->ReadBattleState(&written, false));
   EXPECT_EQ(battle->GetScriptManager().FindInstanceById(id), nullptr);
   EXPECT_EQ(battle->GetScriptManager().GetInstanceCount(), instances - 1);
-  for (const CSide& side : battle->mSides)
+  for (const CSide& side : TBattleStateAccess::Sides(*battle))
     for (std::uint32_t i = 0; i < side.mUnitCount; ++i) EXPECT_NE(side.mUnits[i].mScript, nullptr);
   CUnit* again = battle->CreateUnit(0, Template("SCOUT"), 24, 24, 0, 0, -1, -1, 0);
   ASSERT_NE(again, nullptr);
@@ -287,7 +288,7 @@ TEST_F(BattleStateReaderTest, UnitScriptsMadeAgainComeInTheOrderTheUnitsWereMade
   battle->WriteBattleState(&written);
   const std::vector<std::uint32_t> made = order();
   // As in a battle set up for a load: no unit has its script yet.
-  for (CSide& side : battle->mSides)
+  for (CSide& side : TBattleStateAccess::Sides(*battle))
     for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
       battle->GetScriptManager().RemoveInstance(side.mUnits[i].mScript);
       side.mUnits[i].mScript = nullptr;
@@ -303,16 +304,16 @@ TEST_F(BattleStateReaderTest, UnitScriptsMadeAgainComeInTheOrderTheUnitsWereMade
 // screen goes on.
 TEST_F(BattleStateReaderTest, TheWinnerStaysAndTheRangeDisplayFollowsThisPlayersOption) {
   Populate();
-  battle->mWinner = 1;
-  battle->mEndCountdown = 12;
+  ScreenState(battle).mWinner = 1;
+  ScreenState(battle).mEndCountdown = 12;
   battle->WriteBattleState(&written);
-  battle->mWinner = NO_WINNER;
-  battle->mEndCountdown = 0;
+  ScreenState(battle).mWinner = NO_WINNER;
+  ScreenState(battle).mEndCountdown = 0;
   gTweak.Set(TWEAK_SHOW_RATINGS, 1);
   ASSERT_TRUE(battle->ReadBattleState(&written, false));
-  EXPECT_EQ(battle->mWinner, 1);
-  EXPECT_EQ(battle->mEndCountdown, 12);
-  EXPECT_EQ(battle->mUniversalVars.GetGlobal("!gRangeDisplay"), 1);
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_EQ(ScreenState(battle).mEndCountdown, 12);
+  EXPECT_EQ(ScreenState(battle).mUniversalVars.GetGlobal("!gRangeDisplay"), 1);
   gTweak.Set(TWEAK_SHOW_RATINGS, 0);
 }
 
@@ -393,11 +394,11 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
   ExpectReads(cases);
   // What the kept cases left: the settings at their defaults and the data marked as not
   // matching; every count within its array; no link to a missing man; a name cut to its field.
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
-  EXPECT_EQ(battle->mWinner, NO_WINNER);
-  EXPECT_EQ(battle->mSelectedUnit, -1);
-  EXPECT_EQ(battle->mLocalCoopSlot, -1);
-  EXPECT_EQ(battle->mDataMismatch, 1);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(ScreenState(battle).mWinner, NO_WINNER);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mLocalCoopSlot, -1);
+  EXPECT_EQ(ScreenState(battle).mDataMismatch, 1);
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     Put(r[Find(r, units)], menCount, 200);
     Put(r[Find(r, units)], routeCount, 200);
@@ -485,33 +486,33 @@ TEST_F(BattleStateReaderTest, UnitsOffTheirMapOrBeyondTheirCountersRefuseTheStat
 // past the end of their numbers: each goes back to 0, and the data counts as not matching.
 TEST_F(BattleStateReaderTest, CountersBeyondWhatABattleReachesGoBackToTheirStart) {
   Populate();
-  battle->mEndCountdown = 12;
+  ScreenState(battle).mEndCountdown = 12;
   battle->WriteBattleState(&written);
   struct TCase {
     const char* what;
     std::uint32_t offset, value;
-    std::int32_t CBattleDisplay::*field;
+    std::int32_t TBattleScreenState::*field;
     std::int32_t kept;
   };
   const TCase cases[] = {
-      {"turn tick", MISC_TURN_TICK, 0x7FFFFFFF, &CBattleDisplay::mTurnTick, 17},
-      {"turn tick", MISC_TURN_TICK, static_cast<std::uint32_t>(-1), &CBattleDisplay::mTurnTick, 17},
-      {"half-turn", MISC_HALF_TURN, 0x7FFFFFFF, &CBattleDisplay::mHalfTurn, 6},
-      {"end-of-battle countdown", MISC_END_COUNTDOWN, 0x80000000u, &CBattleDisplay::mEndCountdown, 12},
-      {"co-operative phase", MISC_COOP_PHASE, 0x7FFFFFFF, &CBattleDisplay::mCoopPhase, 0},
+      {"turn tick", MISC_TURN_TICK, 0x7FFFFFFF, &TBattleScreenState::mTurnTick, 17},
+      {"turn tick", MISC_TURN_TICK, static_cast<std::uint32_t>(-1), &TBattleScreenState::mTurnTick, 17},
+      {"half-turn", MISC_HALF_TURN, 0x7FFFFFFF, &TBattleScreenState::mHalfTurn, 6},
+      {"end-of-battle countdown", MISC_END_COUNTDOWN, 0x80000000u, &TBattleScreenState::mEndCountdown, 12},
+      {"co-operative phase", MISC_COOP_PHASE, 0x7FFFFFFF, &TBattleScreenState::mCoopPhase, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mDataMismatch = 0;
+    ScreenState(battle).mDataMismatch = 0;
     ASSERT_TRUE(ReadPatched([&](Records& r) { Put(r[FindMisc(r)], c.offset, c.value); }));
-    EXPECT_EQ(battle->*c.field, 0);
-    EXPECT_EQ(battle->mDataMismatch, 1);
+    EXPECT_EQ(ScreenState(battle).*c.field, 0);
+    EXPECT_EQ(ScreenState(battle).mDataMismatch, 1);
     EXPECT_NE(ui.NewLogLines().find(std::string(c.what) + " "), std::string::npos);
     // The value as written comes back as it was.
-    battle->mDataMismatch = 0;
+    ScreenState(battle).mDataMismatch = 0;
     ASSERT_TRUE(ReadPatched([](Records&) {}));
-    EXPECT_EQ(battle->*c.field, c.kept);
-    EXPECT_EQ(battle->mDataMismatch, 0);
+    EXPECT_EQ(ScreenState(battle).*c.field, c.kept);
+    EXPECT_EQ(ScreenState(battle).mDataMismatch, 0);
   }
 }
 
@@ -519,12 +520,12 @@ TEST_F(BattleStateReaderTest, CountersBeyondWhatABattleReachesGoBackToTheirStart
 // none; another player's value of no kind reads as none and marks the data as not matching.
 TEST_F(BattleStateReaderTest, TheWeatherTravelsWithTheStateAndAValueOfNoKindReadsAsNone) {
   Populate();
-  battle->mWeather = 2;
+  ScreenState(battle).mWeather = 2;
   battle->WriteBattleState(&written);
-  battle->mWeather = 0;
+  ScreenState(battle).mWeather = 0;
   ASSERT_TRUE(battle->ReadBattleState(&written, false));
-  EXPECT_EQ(battle->mWeather, 2);
-  EXPECT_EQ(battle->mDataMismatch, 0);
+  EXPECT_EQ(ScreenState(battle).mWeather, 2);
+  EXPECT_EQ(ScreenState(battle).mDataMismatch, 0);
   struct TCase {
     std::uint32_t stored;
     std::int32_t weather;
@@ -533,37 +534,37 @@ TEST_F(BattleStateReaderTest, TheWeatherTravelsWithTheStateAndAValueOfNoKindRead
   const TCase cases[] = {{0, 0, false}, {1, 1, false}, {3, 0, true}, {0xFFFFFFFFu, 0, true}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.stored);
-    battle->mDataMismatch = 0;
-    battle->mWeather = 2;
+    ScreenState(battle).mDataMismatch = 0;
+    ScreenState(battle).mWeather = 2;
     ASSERT_TRUE(ReadPatched([&](Records& r) { Put(r[FindMisc(r)], MISC_WEATHER, c.stored); }));
-    EXPECT_EQ(battle->mWeather, c.weather);
-    EXPECT_EQ(battle->mDataMismatch, c.mismatch ? 1 : 0);
+    EXPECT_EQ(ScreenState(battle).mWeather, c.weather);
+    EXPECT_EQ(ScreenState(battle).mDataMismatch, c.mismatch ? 1 : 0);
     EXPECT_EQ(ui.NewLogLines().find("weather ") != std::string::npos, c.mismatch);
   }
   // A value a script stored that is no weather is written as the none it stands for.
-  battle->mWeather = 7;
+  ScreenState(battle).mWeather = 7;
   BattleState again;
   battle->WriteBattleState(&again);
-  battle->mWeather = 1;
-  battle->mDataMismatch = 0;
+  ScreenState(battle).mWeather = 1;
+  ScreenState(battle).mDataMismatch = 0;
   ASSERT_TRUE(battle->ReadBattleState(&again, false));
-  EXPECT_EQ(battle->mWeather, 0);
-  EXPECT_EQ(battle->mDataMismatch, 0);
+  EXPECT_EQ(ScreenState(battle).mWeather, 0);
+  EXPECT_EQ(ScreenState(battle).mDataMismatch, 0);
 }
 
 // Every universal variable slot taken by names of the state leaves none for this player's
 // range display: a state from elsewhere is refused, since the next name would stop the game.
 TEST_F(BattleStateReaderTest, UniversalVariablesWithNoSlotLeftForTheRangeDisplayRefuseTheState) {
   Populate();
-  battle->mUniversalVars.Clear();
-  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) battle->mUniversalVars.SetGlobal(NumberedName("g", i).c_str(), i);
+  ScreenState(battle).mUniversalVars.Clear();
+  for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) ScreenState(battle).mUniversalVars.SetGlobal(NumberedName("g", i).c_str(), i);
   battle->WriteBattleState(&written);
   gTweak.Set(TWEAK_SHOW_RATINGS, 1);
   EXPECT_FALSE(ReadPatched([](Records&) {}));
   EXPECT_NE(ui.NewLogLines().find("no slot left for !gRangeDisplay"), std::string::npos);
   // The battle's own state reads on, without the variable.
   EXPECT_TRUE(battle->ReadBattleState(&written, false));
-  EXPECT_FALSE(battle->mUniversalVars.HasGlobal("!gRangeDisplay"));
+  EXPECT_FALSE(ScreenState(battle).mUniversalVars.HasGlobal("!gRangeDisplay"));
   gTweak.Set(TWEAK_SHOW_RATINGS, 0);
   EXPECT_TRUE(ReadPatched([](Records&) {}));
 }
@@ -605,13 +606,13 @@ TEST_F(BattleStateReaderTest, LightingNamesAreCheckedAgainstTheLightingFilesAndC
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mDataMismatch = 0;
+    ScreenState(battle).mDataMismatch = 0;
     ASSERT_TRUE(ReadPatched(names(c.day, c.night, c.twilight)));
     const std::string log = ui.NewLogLines();
     EXPECT_EQ(std::string(battle->GetMap()->mLighting[0]), c.mapDay);
     EXPECT_EQ(std::string(battle->GetMap()->mLighting[1]), c.mapTwilight);
     EXPECT_EQ(std::string(battle->GetMap()->mLighting[2]), c.mapNight);
-    EXPECT_EQ(battle->mDataMismatch, c.mismatch ? 1 : 0);
+    EXPECT_EQ(ScreenState(battle).mDataMismatch, c.mismatch ? 1 : 0);
     if (c.warning) {
       EXPECT_NE(log.find(c.warning), std::string::npos) << log;
     }

@@ -1,4 +1,5 @@
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battle/state/BattleStateLayout.h"
 #include "battle/state/UnitRecord.h"
 #include "kernel/KernelEndian.h"
@@ -74,19 +75,19 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   ASSERT_EQ(battle->AttachManEffect(tank, 1, 0), 0);
 
   battle->GetCombat()->mSeed = 0x12345678;
-  battle->mTurnTick = 17;
-  battle->mHalfTurn = 6;
-  battle->mPhase = BATTLE_PHASE_TURNS;
-  battle->mWinner = 1;
-  battle->mSelectedUnit = -1;
-  battle->mAchievementsMet = 5;
-  battle->mLocalCoopSlot = 1;
-  battle->mCoopHold = 1;
-  battle->mShowAll = 1;
-  battle->mNoStop = 1;
+  ScreenState(battle).mTurnTick = 17;
+  ScreenState(battle).mHalfTurn = 6;
+  ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+  ScreenState(battle).mWinner = 1;
+  ScreenState(battle).mSelectedUnit = -1;
+  ScreenState(battle).mAchievementsMet = 5;
+  ScreenState(battle).mLocalCoopSlot = 1;
+  ScreenState(battle).mCoopHold = 1;
+  ScreenState(battle).mShowAll = 1;
+  ScreenState(battle).mNoStop = 1;
   battle->GetMap()->SetLightingNames("DAY.TXT", "", "NIGHT.TXT");
   // A running spot animation in slot 3; slot 4 is free again but still holds a name.
-  TBattleAnimSlot& blast = battle->mAnimSlots[3];
+  TBattleAnimSlot& blast = ScreenState(battle).mAnimSlots[3];
   std::snprintf(blast.name, sizeof blast.name, "BLAST");
   blast.anim = 2;
   blast.position[0] = 20.5f;
@@ -101,9 +102,9 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   blast.heading = -90;
   blast.sideFilter = 2;
   blast.billboard = 1;
-  std::snprintf(battle->mAnimSlots[4].name, sizeof blast.name, "STALE");
-  battle->mUniversalVars.SetGlobal("gX", 5);
-  battle->mUniversalArrays[7].SetGlobal("0", -2);
+  std::snprintf(ScreenState(battle).mAnimSlots[4].name, sizeof blast.name, "STALE");
+  ScreenState(battle).mUniversalVars.SetGlobal("gX", 5);
+  ScreenState(battle).mUniversalArrays[7].SetGlobal("0", -2);
   ui.NewLogLines();
 
   battle->WriteBattleState(&store);
@@ -240,7 +241,7 @@ TEST_F(BattleStateWriterTest, MultiplayerWritingTurnsOnSyncLoggingAndTheSizeLogC
   for (std::int32_t mode : {GAME_MODE_SINGLE, GAME_MODE_LOCAL, GAME_MODE_VERSUS, GAME_MODE_COOP}) {
     battle->GetCombat()->mSyncLogging = 0;
     seams.game.mode = mode;
-    battle->mLogStateSizes = false;
+    ScreenState(battle).mLogStateSizes = false;
     ui.NewLogLines();
     battle->WriteBattleState();
     EXPECT_EQ(battle->GetCombat()->mSyncLogging, mode >= GAME_MODE_VERSUS ? 1 : 0) << mode;
@@ -252,7 +253,7 @@ TEST_F(BattleStateWriterTest, MultiplayerWritingTurnsOnSyncLoggingAndTheSizeLogC
 
 TEST_F(BattleStateWriterTest, WhatMemoryHeldBeyondTheUnitCountIsNeverWritten) {
   // Two machines must write equal states: slots past a side's count go out as new units.
-  battle->mLogStateSizes = false;
+  ScreenState(battle).mLogStateSizes = false;
   Made(0, "WALKER", 20, 20);
   auto unitBlock = [&]() {
     BattleState written;

@@ -1,5 +1,6 @@
 #include "battle/flow/FlowFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "support/TestForcePanel.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
@@ -16,7 +17,7 @@ class ConfirmationsTest : public FlowFixture {
  protected:
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     Place(0, 0, 20, 20);
     Place(1, 0, 30, 30);
   }
@@ -30,36 +31,36 @@ TEST_F(ConfirmationsTest, OnlyYesActs) {
   for (const TCase& c : {TCase{"surrender", OnConfirmSurrender}, TCase{"exit", OnConfirmExitBattle},
                          TCase{"leave the editor", OnConfirmLeaveEditor}, TCase{"end the turn", OnConfirmEndTurn}}) {
     SCOPED_TRACE(c.name);
-    battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+    ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
     for (std::int32_t answer : {0, 2, -1}) c.callback(answer);
-    EXPECT_EQ(battle->mWinner, NO_WINNER);
-    EXPECT_TRUE(battle->mReplayOrders.empty());
+    EXPECT_EQ(ScreenState(battle).mWinner, NO_WINNER);
+    EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());
     EXPECT_EQ(seams.game.mainMenus, 0);
   }
   OnConfirmExitBattle(1);
-  EXPECT_EQ(battle->mWinner, 1);
-  EXPECT_EQ(battle->mResigned, 1);
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_EQ(ScreenState(battle).mResigned, 1);
   OnConfirmLeaveEditor(1);
   EXPECT_EQ(seams.game.mainMenus, 1);
   // A confirmed end of turn in the deployment queues the end-of-turn record.
   OnConfirmEndTurn(1);
-  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
-  EXPECT_EQ(battle->mReplayOrders[0].kind, ORDER_KIND_NO_FUNCTION);
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders[0].kind, ORDER_KIND_NO_FUNCTION);
 }
 
 TEST_F(ConfirmationsTest, ASurrenderNamesTheOtherSideAndIsRecordedNotRun) {
   for (std::int32_t viewing : {0, 1}) {
     SCOPED_TRACE(viewing);
-    battle->mWinner = NO_WINNER;
-    battle->mReplayOrders.clear();
-    battle->mViewingSide = viewing;
-    battle->mSideToMove = 0;  // whoever moves, the other side of the surrendering player wins
-    battle->mTurnTick = 12;
+    ScreenState(battle).mWinner = NO_WINNER;
+    ScreenState(battle).mReplayOrders.clear();
+    ScreenState(battle).mViewingSide = viewing;
+    ScreenState(battle).mSideToMove = 0;  // whoever moves, the other side of the surrendering player wins
+    ScreenState(battle).mTurnTick = 12;
     const std::uint32_t seed = battle->GetCombat()->mSeed;
     battle->Surrender();
-    EXPECT_EQ(battle->mWinner, 1 - viewing);
-    ASSERT_EQ(battle->mReplayOrders.size(), 1u);
-    const TOrderRecord& record = battle->mReplayOrders[0];
+    EXPECT_EQ(ScreenState(battle).mWinner, 1 - viewing);
+    ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
+    const TOrderRecord& record = ScreenState(battle).mReplayOrders[0];
     EXPECT_EQ(record.kind, ORDER_KIND_TURN_CONTROL);
     EXPECT_EQ(record.tick, 12);
     EXPECT_EQ(record.owner, 1 - viewing);
@@ -82,15 +83,15 @@ TEST_F(ConfirmationsTest, ACooperativeSurrenderGivesUpThePartnersPartUntilHisAll
   for (const TCase& c : {TCase{-1, 0, NO_WINNER, 0}, TCase{0, 0, NO_WINNER, 0}, TCase{1, 0, NO_WINNER, 1},
                          TCase{1, 1, 1, 1}}) {
     SCOPED_TRACE("slot " + std::to_string(c.slot) + " ally resigned " + std::to_string(c.allyResigned));
-    battle->mWinner = NO_WINNER;
-    battle->mReplayOrders.clear();
-    battle->mLocalCoopSlot = c.slot;
-    battle->mCoopResigned = c.allyResigned;
-    battle->mViewingSide = 0;
+    ScreenState(battle).mWinner = NO_WINNER;
+    ScreenState(battle).mReplayOrders.clear();
+    ScreenState(battle).mLocalCoopSlot = c.slot;
+    ScreenState(battle).mCoopResigned = c.allyResigned;
+    ScreenState(battle).mViewingSide = 0;
     battle->Surrender();
-    EXPECT_EQ(battle->mWinner, c.winner);
-    EXPECT_EQ(battle->mLocalCoopSlot, c.slotAfter);
-    EXPECT_EQ(battle->mReplayOrders.size(), 1u);
+    EXPECT_EQ(ScreenState(battle).mWinner, c.winner);
+    EXPECT_EQ(ScreenState(battle).mLocalCoopSlot, c.slotAfter);
+    EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
   }
 }
 
@@ -106,8 +107,8 @@ TEST_F(ConfirmationsTest, TheEndOfABattlePostsItsRequest) {
     SCOPED_TRACE(std::to_string(c.mode) + " won by " + std::to_string(c.winner));
     seams.game.requests.clear();
     seams.game.mode = c.mode;
-    battle->mLobbyGame = c.lobbyGame;
-    battle->mWinner = c.winner;
+    ScreenState(battle).mLobbyGame = c.lobbyGame;
+    ScreenState(battle).mWinner = c.winner;
     battle->OnBattleEnded();
     EXPECT_EQ(seams.game.requests, c.requests);
   }
@@ -148,8 +149,8 @@ TEST_F(ConfirmationsTest, ACommittedForceMarksThePlacementsItBought) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     seams.game.mode = c.mode;
-    battle->mForcePhase = static_cast<std::uint8_t>(c.stage);
-    battle->mSideToMove = 1;
+    ScreenState(battle).mForcePhase = static_cast<std::uint8_t>(c.stage);
+    ScreenState(battle).mSideToMove = 1;
     map.mPlacementCount[1] = 0;
     for (const TEntry& e : entries) {
       MapUnitPlacement& p = map.mPlacements[1][map.mPlacementCount[1]++];
@@ -165,7 +166,7 @@ TEST_F(ConfirmationsTest, ACommittedForceMarksThePlacementsItBought) {
 TEST_F(ConfirmationsTest, TheCampaignHearsWhoWon) {
   seams.game.campaignScript =
       Script("CAMPAIGN.BSF", "FUNCTION BattleEndedCallback(winner)\n{\nLog(\"ended\", winner)\nRETURN 0\n}\n", 0x300);
-  battle->mWinner = 1;
+  ScreenState(battle).mWinner = 1;
   battle->OnBattleEnded();
   EXPECT_EQ(Log(), (std::vector<std::string>{"ended:1"}));
 }

@@ -1,5 +1,6 @@
 #include "battle/UnitsFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 
@@ -52,29 +53,29 @@ TEST_F(EndTurnButtonTest, TheEndTurnButtonFollowsPhaseModeDeploymentSideAndSkipF
     seams.game.mode = c.mode;
     seams.ui.calls.clear();
     battle->GetMap()->mDeployment = c.deployment;
-    battle->mPhase = c.phase;
-    battle->mSideToMove = c.side;
-    battle->mViewingSide = c.side;
-    battle->mSkipFirstPlayerTurn = c.skip ? 1 : 0;
-    battle->mReplayOrders.clear();
-    battle->mReplayPosition = -1;
-    battle->mTurnEnded = 0;
+    ScreenState(battle).mPhase = c.phase;
+    ScreenState(battle).mSideToMove = c.side;
+    ScreenState(battle).mViewingSide = c.side;
+    ScreenState(battle).mSkipFirstPlayerTurn = c.skip ? 1 : 0;
+    ScreenState(battle).mReplayOrders.clear();
+    ScreenState(battle).mReplayPosition = -1;
+    ScreenState(battle).mTurnEnded = 0;
     // The local mode replays the turn from the state it began in.
     battle->GetStore().Free();
     battle->WriteBattleState();
 
     battle->OnEndTurnButton();
 
-    const bool asked = battle->mTurnEnded != 0 ||
+    const bool asked = ScreenState(battle).mTurnEnded != 0 ||
                        std::count(seams.ui.calls.begin(), seams.ui.calls.end(), std::string("confirm")) != 0;
     const bool queued =
-        std::count_if(battle->mReplayOrders.begin(), battle->mReplayOrders.end(),
+        std::count_if(ScreenState(battle).mReplayOrders.begin(), ScreenState(battle).mReplayOrders.end(),
                       [](const TOrderRecord& r) { return r.kind == ORDER_KIND_NO_FUNCTION; }) != 0;
     EXPECT_EQ(asked, c.action == kRequest || c.action == kEndDeploymentAndRequest);
     EXPECT_EQ(queued, c.action == kQueueAndEndDeployment);
     // What an asked end of turn does to the phase is the turn's own business.
     if (c.action != kRequest) {
-      EXPECT_EQ(battle->mPhase, c.action == kNothing ? c.phase : T);
+      EXPECT_EQ(ScreenState(battle).mPhase, c.action == kNothing ? c.phase : T);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "battle/flow/FlowFixture.h"
 
 #include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/StringStore.h"
 #include "kernel/KernelVersion.h"
 #include "script/ScriptManager.h"
@@ -39,14 +40,14 @@ class ReplayTurnTest : public FlowFixture {
   void SetUp() override {
     FlowFixture::SetUp();
     seams.game.mode = GAME_MODE_VERSUS;
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     CUnit& mine = Place(0, 0, 20, 20);
     UnitScript(mine, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + CheckedOrder("UNIT_A") + CheckedOrder("TILE_B") +
                          CheckedOrder("STARTTURN_X"));
     CUnit& theirs = Place(1, 0, 30, 30);
     UnitScript(theirs, "FUNCTION STARTTURN(ME)\n{\nRETURN 0\n}\n" + CheckedOrder("UNIT_A"));
-    battle->mSideToMove = 0;
-    battle->mTurnTick = 5;
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mTurnTick = 5;
   }
 
   CCombat& Combat() { return *battle->GetCombat(); }
@@ -79,7 +80,7 @@ class ReplayTurnTest : public FlowFixture {
     record.seedAfter = probe.mSeed;
   }
   void StartReplay(std::vector<TOrderRecord> records) {
-    battle->mReplayOrders = std::move(records);
+    ScreenState(battle).mReplayOrders = std::move(records);
     battle->StartReplay();
   }
 };
@@ -87,32 +88,32 @@ class ReplayTurnTest : public FlowFixture {
 TEST_F(ReplayTurnTest, AnEmptyListWindsDownFortyTwoCallsThenEndsTheReplayedSidesTurn) {
   for (std::int32_t mode : {GAME_MODE_LOCAL, GAME_MODE_VERSUS}) {
     seams.game.mode = mode;
-    battle->mSideToMove = 0;
-    const std::int32_t halfTurn = battle->mHalfTurn;
+    ScreenState(battle).mSideToMove = 0;
+    const std::int32_t halfTurn = ScreenState(battle).mHalfTurn;
     StartReplay({});
     battle->ReplayTurn(true);
-    EXPECT_EQ(battle->mReplayPosition, -45);
+    EXPECT_EQ(ScreenState(battle).mReplayPosition, -45);
     for (int call = 0; call < 42; ++call) battle->ReplayTurn(false);
-    EXPECT_EQ(battle->mReplayPosition, -3);
-    EXPECT_EQ(battle->mHalfTurn, halfTurn);
+    EXPECT_EQ(ScreenState(battle).mReplayPosition, -3);
+    EXPECT_EQ(ScreenState(battle).mHalfTurn, halfTurn);
     battle->ReplayTurn(false);
-    EXPECT_EQ(battle->mReplayPosition, -1);
-    EXPECT_EQ(battle->mHalfTurn, halfTurn + 1) << mode;
-    EXPECT_EQ(battle->mSideToMove, 1) << mode;
+    EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
+    EXPECT_EQ(ScreenState(battle).mHalfTurn, halfTurn + 1) << mode;
+    EXPECT_EQ(ScreenState(battle).mSideToMove, 1) << mode;
   }
 }
 
 // A received turn without its start state replays from the battle the file held: the end of
 // the turn the load asks for begins the turn and runs the records of its first tick at once.
 TEST_F(ReplayTurnTest, AReceivedTurnStartsWithTheEndOfTheTurnThatWaitsForIt) {
-  battle->mTurnTick = 0;
+  ScreenState(battle).mTurnTick = 0;
   TOrderRecord first = Record(ORDER_KIND_UNIT, 0, 0, "UNIT_A");
   Seeds(first, Combat().mSeed);
   StartReplay({first, Record(ORDER_KIND_UNIT, 3, 0, "UNIT_A")});
   battle->EndTurn();
   EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
-  EXPECT_EQ(battle->mReplayPosition, 0);
-  EXPECT_EQ(battle->mSideToMove, 0) << "the replayed side keeps the move until its replay ends";
+  EXPECT_EQ(ScreenState(battle).mReplayPosition, 0);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0) << "the replayed side keeps the move until its replay ends";
 }
 
 // The other player's turn replays as the player's own side sees it: his side's sight and the
@@ -131,24 +132,24 @@ TEST_F(ReplayTurnTest, AReceivedTurnIsWatchedFromThePlayersOwnSide) {
     SCOPED_TRACE(c.what);
     seams.lobby.names[0] = "alice";
     seams.lobby.names[1] = c.second;
-    battle->mSetup.sourceText = "0=alice";
-    battle->mPlayingAs = 1;
-    battle->mSideToMove = 0;
-    battle->mTurnTick = 0;
+    ScreenState(battle).mSetup.sourceText = "0=alice";
+    ScreenState(battle).mPlayingAs = 1;
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mTurnTick = 0;
     // As the file left them: the sender's side shown, his camera over his own unit.
-    battle->mViewingSide = 0;
-    battle->mCameraTarget[0] = battle->mCameraTarget[1] = 20.5f;
-    battle->mRememberedSelection[1] = 0;
+    ScreenState(battle).mViewingSide = 0;
+    ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = 20.5f;
+    ScreenState(battle).mRememberedSelection[1] = 0;
     StartReplay({});
     battle->EndTurn();
-    EXPECT_EQ(battle->mViewingSide, c.watching);
+    EXPECT_EQ(ScreenState(battle).mViewingSide, c.watching);
     EXPECT_EQ(battle->StateViewingSide(), 0) << "the sender's own view";
-    EXPECT_FLOAT_EQ(battle->mCameraTarget[0], c.ownCamera ? 30.5f : 20.5f);
-    EXPECT_FLOAT_EQ(battle->mCameraTarget[1], c.ownCamera ? 30.5f : 20.5f);
-    for (int call = 0; call < 44 && battle->mReplayPosition != -1; ++call) battle->ReplayTurn(false);
-    EXPECT_EQ(battle->mReplayPosition, -1);
-    EXPECT_EQ(battle->mSideToMove, 1);
-    EXPECT_EQ(battle->mViewingSide, 1);
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], c.ownCamera ? 30.5f : 20.5f);
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], c.ownCamera ? 30.5f : 20.5f);
+    for (int call = 0; call < 44 && ScreenState(battle).mReplayPosition != -1; ++call) battle->ReplayTurn(false);
+    EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
+    EXPECT_EQ(ScreenState(battle).mSideToMove, 1);
+    EXPECT_EQ(ScreenState(battle).mViewingSide, 1);
     EXPECT_EQ(battle->StateViewingSide(), 1);
   }
 }
@@ -178,13 +179,13 @@ TEST_F(ReplayTurnTest, ASecondPartnersTurnReplaysTheComputersPhaseItCarries) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    battle->mCoopPhase = c.phase;
-    battle->mSideToMove = 0;
-    battle->mTurnTick = 5;
-    battle->mOutOfStep = 0;
-    battle->mLocalCoopSlot = 0;
-    battle->mDepartedCoopPlayer = c.departed;
-    const std::int32_t halfTurn = battle->mHalfTurn;
+    ScreenState(battle).mCoopPhase = c.phase;
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mTurnTick = 5;
+    ScreenState(battle).mOutOfStep = 0;
+    ScreenState(battle).mLocalCoopSlot = 0;
+    ScreenState(battle).mDepartedCoopPlayer = c.departed;
+    const std::int32_t halfTurn = ScreenState(battle).mHalfTurn;
     std::uint32_t seed = Combat().mSeed;
     std::vector<TOrderRecord> records;
     if (c.partnerOrder) {
@@ -205,16 +206,16 @@ TEST_F(ReplayTurnTest, ASecondPartnersTurnReplaysTheComputersPhaseItCarries) {
     Log().clear();
     StartReplay(records);
     battle->ReplayTurn(true);
-    for (int frame = 0; frame < 400 && battle->mReplayPosition != -1; ++frame) battle->Update(true, true);
-    EXPECT_EQ(battle->mReplayPosition, -1);
+    for (int frame = 0; frame < 400 && ScreenState(battle).mReplayPosition != -1; ++frame) battle->Update(true, true);
+    EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
     std::vector<std::string> orders;
     std::copy_if(Log().begin(), Log().end(), std::back_inserter(orders),
                  [](const std::string& line) { return line.rfind("UNIT_A:", 0) == 0; });
     EXPECT_EQ(orders, c.log);
-    EXPECT_EQ(battle->mCoopPhase, c.endPhase);
-    EXPECT_EQ(battle->mSideToMove, 0);
-    EXPECT_EQ(battle->mHalfTurn, halfTurn + c.halfTurns);
-    EXPECT_EQ(battle->mOutOfStep != 0, c.outOfStep);
+    EXPECT_EQ(ScreenState(battle).mCoopPhase, c.endPhase);
+    EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
+    EXPECT_EQ(ScreenState(battle).mHalfTurn, halfTurn + c.halfTurns);
+    EXPECT_EQ(ScreenState(battle).mOutOfStep != 0, c.outOfStep);
   }
 }
 
@@ -230,16 +231,16 @@ TEST_F(ReplayTurnTest, RecordsOfOneTickRunInListOrderAndLaterOnesWait) {
   CLogLines lines;
   battle->ReplayTurn(true);
   EXPECT_EQ(Log(), (std::vector<std::string>{"TILE_B:0", "UNIT_A:0"}));
-  EXPECT_EQ(battle->mReplayPosition, 0);
-  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
-  battle->mTurnTick = 6;
+  EXPECT_EQ(ScreenState(battle).mReplayPosition, 0);
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
+  ScreenState(battle).mTurnTick = 6;
   battle->ReplayTurn(false);
   EXPECT_EQ(Log().size(), 2u);
-  battle->mTurnTick = 7;
+  ScreenState(battle).mTurnTick = 7;
   battle->ReplayTurn(false);
   EXPECT_EQ(Log().size(), 3u);
-  EXPECT_EQ(battle->mReplayPosition, -45);
-  EXPECT_EQ(battle->mOutOfStep, 0);
+  EXPECT_EQ(ScreenState(battle).mReplayPosition, -45);
+  EXPECT_EQ(ScreenState(battle).mOutOfStep, 0);
   EXPECT_TRUE(lines.Take("OOS").empty());
   EXPECT_TRUE(seams.ui.calls.empty() || std::find(seams.ui.calls.begin(), seams.ui.calls.end(), "error") ==
                                             seams.ui.calls.end());
@@ -260,7 +261,7 @@ TEST_F(ReplayTurnTest, ADifferingSeedIsReportedOnceAndTheRestFollowsTheRecord) {
   const std::vector<std::string> oos = lines.Take("OOS");
   ASSERT_EQ(oos.size(), 1u);
   EXPECT_EQ(oos[0].rfind("OOS at order, expecting: 13572468 vs ", 0), 0u) << oos[0];
-  EXPECT_EQ(battle->mOutOfStep, 1);
+  EXPECT_EQ(ScreenState(battle).mOutOfStep, 1);
   EXPECT_EQ(Log().size(), 3u);
   EXPECT_EQ(Combat().mSeed, third.seedAfter) << "the last order ran from its recorded seed";
 }
@@ -290,8 +291,8 @@ TEST_F(ReplayTurnTest, AnOutOfStepReceivedTurnIsToldOnceWithTheVersionWarningWhe
     const std::string name = std::to_string(c.sender) + (c.seedDiffers ? " differing, mode " : " alike, mode ") +
                              std::to_string(c.mode);
     seams.game.mode = c.mode;
-    battle->mOutOfStep = 0;
-    battle->mSenderVersion = c.sender;
+    ScreenState(battle).mOutOfStep = 0;
+    ScreenState(battle).mSenderVersion = c.sender;
     seams.ui.calls.clear();
     seams.ui.errorTexts.clear();
     TOrderRecord record = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
@@ -312,7 +313,7 @@ TEST_F(ReplayTurnTest, AnOutOfStepReceivedTurnIsToldOnceWithTheVersionWarningWhe
 // A received record may only do what the replayed side's own turn could have: anything else is
 // an out-of-step event, nothing of it runs and nothing is drawn for the check.
 TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
-  battle->mScenarioScript = Script("SCEN.BSF", CheckedOrder("MYORDER") + Order("TICK") + Order("AI_UNIT") +
+  ScreenState(battle).mScenarioScript = Script("SCEN.BSF", CheckedOrder("MYORDER") + Order("TICK") + Order("AI_UNIT") +
                                                    Order("STARTTURN_ALL") + Order("ACHIEVEMENT_X"),
                                    SCRIPT_ID_SCENARIO);
   AddPlugin(Order("PLUGORDER"));
@@ -346,12 +347,12 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
   };
   for (TCase& c : cases) {
     Seeds(c.record, Combat().mSeed);
-    battle->mOutOfStep = 0;
+    ScreenState(battle).mOutOfStep = 0;
     Log().clear();
     StartReplay({c.record});
     battle->ReplayTurn(true);
     EXPECT_EQ(Log().size(), c.runs) << c.what;
-    EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1) << c.what;
+    EXPECT_EQ(ScreenState(battle).mOutOfStep, c.runs ? 0 : 1) << c.what;
     EXPECT_EQ(Combat().mSeed, c.runs ? c.record.seedAfter : c.record.seedBefore) << c.what;
   }
 }
@@ -374,7 +375,7 @@ TEST_F(ReplayTurnTest, ARecordOfAKindNoOrderHasIsRefusedAtItsPlace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mOutOfStep = 0;
+    ScreenState(battle).mOutOfStep = 0;
     Log().clear();
     TOrderRecord forged = Record(c.kind, 5, 0, "UNIT_A");
     forged.function = c.function;
@@ -385,7 +386,7 @@ TEST_F(ReplayTurnTest, ARecordOfAKindNoOrderHasIsRefusedAtItsPlace) {
     CLogLines lines;
     battle->ReplayTurn(true);
     EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
-    EXPECT_EQ(battle->mOutOfStep, 1);
+    EXPECT_EQ(ScreenState(battle).mOutOfStep, 1);
     EXPECT_EQ(lines.Take(std::string("OOS at order, expecting: ") + c.expected).size(), 1u);
     EXPECT_EQ(Combat().mSeed, honest.seedAfter);
   }
@@ -446,9 +447,9 @@ TEST_F(ReplayTurnTest, AUnitOrderRunsOnlyWhenItsCheckAllowsItAsTheButtonsDid) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mPhase = c.phase;
-    battle->mOutOfStep = 0;
-    battle->mSelectedUnit = 0;
+    ScreenState(battle).mPhase = c.phase;
+    ScreenState(battle).mOutOfStep = 0;
+    ScreenState(battle).mSelectedUnit = 0;
     Log().clear();
     TOrderRecord r = c.record;
     Seeds(r, Combat().mSeed);
@@ -457,9 +458,9 @@ TEST_F(ReplayTurnTest, AUnitOrderRunsOnlyWhenItsCheckAllowsItAsTheButtonsDid) {
     CLogLines lines;
     battle->ReplayTurn(true);
     EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
-    EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1);
+    EXPECT_EQ(ScreenState(battle).mOutOfStep, c.runs ? 0 : 1);
     EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), c.runs ? 0u : 1u);
-    EXPECT_EQ(battle->mSelectedUnit, c.runs ? gunner.mIndex : 0) << "a refused order selects nobody";
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.runs ? gunner.mIndex : 0) << "a refused order selects nobody";
     EXPECT_EQ(Combat().mSeed, r.seedBefore);
   }
 }
@@ -478,19 +479,19 @@ TEST_F(ReplayTurnTest, ASurrenderMakesTheOtherSideWinAndNeverTheSender) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mWinner = NO_WINNER;
-    battle->mOutOfStep = 0;
-    battle->mResigned = 0;
-    battle->mSideToMove = 0;
+    ScreenState(battle).mWinner = NO_WINNER;
+    ScreenState(battle).mOutOfStep = 0;
+    ScreenState(battle).mResigned = 0;
+    ScreenState(battle).mSideToMove = 0;
     TOrderRecord record = Record(ORDER_KIND_TURN_CONTROL, 5, c.owner, "");
     record.function = 0;
     record.seedBefore = record.seedAfter = Combat().mSeed;
     StartReplay({record});
     CLogLines lines;
     battle->ReplayTurn(true);
-    EXPECT_EQ(battle->mWinner, c.winner);
-    EXPECT_EQ(battle->mResigned, c.winner == NO_WINNER ? 0 : 1);
-    EXPECT_EQ(battle->mOutOfStep, c.winner == NO_WINNER ? 1 : 0);
+    EXPECT_EQ(ScreenState(battle).mWinner, c.winner);
+    EXPECT_EQ(ScreenState(battle).mResigned, c.winner == NO_WINNER ? 0 : 1);
+    EXPECT_EQ(ScreenState(battle).mOutOfStep, c.winner == NO_WINNER ? 1 : 0);
     EXPECT_EQ(lines.Take("OOS at order, expecting: side 1 to win").size(), c.winner == NO_WINNER ? 1u : 0u);
   }
 }
@@ -501,7 +502,7 @@ TEST_F(ReplayTurnTest, ASurrenderMakesTheOtherSideWinAndNeverTheSender) {
 TEST_F(ReplayTurnTest, AnOrderIntoAUnitsOwnScriptSelectsThatUnit) {
   CUnit& second = Place(0, 1, 22, 22);
   CScriptInstance* script = UnitScript(second, CheckedOrder("AIO_MOVE"));
-  battle->mScenarioScript = Script("SCEN.BSF", CheckedOrder("MYORDER"), SCRIPT_ID_SCENARIO);
+  ScreenState(battle).mScenarioScript = Script("SCEN.BSF", CheckedOrder("MYORDER"), SCRIPT_ID_SCENARIO);
   struct TCase {
     const char* what;
     std::int32_t owner;
@@ -512,15 +513,15 @@ TEST_F(ReplayTurnTest, AnOrderIntoAUnitsOwnScriptSelectsThatUnit) {
       {"a scenario order", static_cast<std::int32_t>(SCRIPT_ID_SCENARIO), "MYORDER", 0},
   };
   for (const TCase& c : cases) {
-    battle->mSelectedUnit = 0;
-    battle->mOutOfStep = 0;
+    ScreenState(battle).mSelectedUnit = 0;
+    ScreenState(battle).mOutOfStep = 0;
     TOrderRecord record = Record(ORDER_KIND_CUSTOM, 5, c.owner, c.name);
     record.args[0] = c.selected;  // ME: the unit whose script it is
     Seeds(record, Combat().mSeed);
     StartReplay({record});
     battle->ReplayTurn(true);
-    EXPECT_EQ(battle->mSelectedUnit, c.selected) << c.what;
-    EXPECT_EQ(battle->mOutOfStep, 0) << c.what;
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.selected) << c.what;
+    EXPECT_EQ(ScreenState(battle).mOutOfStep, 0) << c.what;
   }
 }
 
@@ -529,7 +530,7 @@ TEST_F(ReplayTurnTest, AnOrderIntoAUnitsOwnScriptSelectsThatUnit) {
 // it is the one issued here, once, with the same arguments at the same tick. The scenario's
 // FOLLOW has no check, so nothing else vouches for it.
 TEST_F(ReplayTurnTest, AScriptsOrderRunsOnlyWhereTheReplayIssuedTheSameRecord) {
-  battle->mScenarioScript = Script("SCEN.BSF", "FUNCTION FOLLOW(SHOOTER, TARGET)\n{\nLog(\"FOLLOW\", SHOOTER, TARGET)\nRETURN 0\n}\n",
+  ScreenState(battle).mScenarioScript = Script("SCEN.BSF", "FUNCTION FOLLOW(SHOOTER, TARGET)\n{\nLog(\"FOLLOW\", SHOOTER, TARGET)\nRETURN 0\n}\n",
                                    SCRIPT_ID_SCENARIO);
   const std::int32_t issued[] = {0, 1000};
   struct TCase {
@@ -559,28 +560,28 @@ TEST_F(ReplayTurnTest, AScriptsOrderRunsOnlyWhereTheReplayIssuedTheSameRecord) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mSideToMove = 0;
-    battle->mTurnTick = 5;
-    battle->mOutOfStep = 0;
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mTurnTick = 5;
+    ScreenState(battle).mOutOfStep = 0;
     Log().clear();
     StartReplay(c.records);
     CLogLines lines;
     battle->ReplayTurn(true);
     // The tick's scripts run, and issue their orders, before its records do.
-    battle->mTurnTick = 6;
+    ScreenState(battle).mTurnTick = 6;
     for (std::int32_t i = 0; i < c.issues; ++i) ASSERT_EQ(battle->AddCustomOrder("FOLLOW", issued, 2, nullptr), 0);
-    EXPECT_TRUE(battle->mPendingOrders.empty()) << "the replay's own issue is not queued";
-    for (std::int32_t tick = 6; tick <= 8 && battle->mReplayPosition >= 0; ++tick) {
-      battle->mTurnTick = tick;
+    EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty()) << "the replay's own issue is not queued";
+    for (std::int32_t tick = 6; tick <= 8 && ScreenState(battle).mReplayPosition >= 0; ++tick) {
+      ScreenState(battle).mTurnTick = tick;
       battle->ReplayTurn(false);
     }
     EXPECT_EQ(Log().size(), c.runs);
     const bool refused = c.runs < c.records.size();
-    EXPECT_EQ(battle->mOutOfStep, refused ? 1 : 0);
+    EXPECT_EQ(ScreenState(battle).mOutOfStep, refused ? 1 : 0);
     EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), refused ? 1u : 0u);
     // What a replay issued and no record took goes with it.
-    for (int call = 0; call < 43 && battle->mReplayPosition != -1; ++call) battle->ReplayTurn(false);
-    EXPECT_TRUE(battle->mReplayIssued.empty());
+    for (int call = 0; call < 43 && ScreenState(battle).mReplayPosition != -1; ++call) battle->ReplayTurn(false);
+    EXPECT_TRUE(ScreenState(battle).mReplayIssued.empty());
   }
 }
 
@@ -629,16 +630,16 @@ TEST_F(ReplayTurnTest, AnOrderFromOutsideTheScriptsRunsOnlyWhereItsCheckAllowsIt
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mOutOfStep = 0;
-    battle->mSelectedUnit = 0;
+    ScreenState(battle).mOutOfStep = 0;
+    ScreenState(battle).mSelectedUnit = 0;
     Log().clear();
     StartReplay({c.record});
     CLogLines lines;
     battle->ReplayTurn(true);
     EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
-    EXPECT_EQ(battle->mOutOfStep, c.runs ? 0 : 1);
+    EXPECT_EQ(ScreenState(battle).mOutOfStep, c.runs ? 0 : 1);
     EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), c.runs ? 0u : 1u);
-    EXPECT_EQ(battle->mSelectedUnit, c.runs ? gunner.mIndex : 0) << "a refused order selects nobody";
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.runs ? gunner.mIndex : 0) << "a refused order selects nobody";
   }
 }
 
@@ -660,8 +661,8 @@ TEST_F(ReplayTurnTest, APlacementMovesOnlyALiveUnitOfTheReplayedSideOntoThePlaya
   for (const TCase& c : cases) {
     mine.SetTile(20, 20);
     battle->GetSide(1).mUnits[0].SetTile(30, 30);
-    battle->mOutOfStep = 0;
-    battle->mPhase = c.phase;
+    ScreenState(battle).mOutOfStep = 0;
+    ScreenState(battle).mPhase = c.phase;
     TOrderRecord record = Record(ORDER_KIND_NO_FUNCTION, 5, c.owner, "");
     record.args[0] = c.x;
     record.args[1] = c.y;
@@ -669,7 +670,7 @@ TEST_F(ReplayTurnTest, APlacementMovesOnlyALiveUnitOfTheReplayedSideOntoThePlaya
     battle->ReplayTurn(true);
     CUnit* unit = battle->GetUnit(c.owner);
     EXPECT_EQ(unit->mTileX == c.x && unit->mTileY == c.y, c.moves) << c.what;
-    EXPECT_EQ(battle->mOutOfStep, c.moves ? 0 : 1) << c.what;
+    EXPECT_EQ(ScreenState(battle).mOutOfStep, c.moves ? 0 : 1) << c.what;
   }
 }
 
@@ -681,7 +682,7 @@ TEST_F(ReplayTurnTest, AFunctionTheScriptLacksDoesNotRunButItsSeedIsForced) {
   StartReplay({record, next});
   battle->ReplayTurn(true);
   EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
-  EXPECT_EQ(battle->mOutOfStep, 0);
+  EXPECT_EQ(ScreenState(battle).mOutOfStep, 0);
 }
 
 // The replayed draws are numbered from where the sender's turn began, so that the trace can
@@ -699,8 +700,8 @@ TEST_F(ReplayTurnTest, TheTraceComparesTheReplayedDrawsWithTheReceivedOnes) {
       if (unit.mScript) unit.mScriptId = unit.mScript->GetId();
     }
   for (bool received : {true, false}) {
-    battle->mSideToMove = 0;
-    battle->mTurnTick = 0;
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mTurnTick = 0;
     battle->GetStore().Free();
     battle->WriteBattleState();
     trace.Clear();
@@ -722,8 +723,8 @@ TEST_F(ReplayTurnTest, TheTraceComparesTheReplayedDrawsWithTheReceivedOnes) {
     }
     EXPECT_EQ(trace.GetPhase(), 1) << received;
     EXPECT_EQ(trace.GetCount(), 119u) << received;
-    for (int call = 0; call < 43 && battle->mReplayPosition != -1; ++call) battle->ReplayTurn(false);
-    EXPECT_EQ(battle->mReplayPosition, -1);
+    for (int call = 0; call < 43 && ScreenState(battle).mReplayPosition != -1; ++call) battle->ReplayTurn(false);
+    EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
     EXPECT_EQ(trace.GetPhase(), 0);
     EXPECT_EQ(trace.GetEntries(0).mArrayCount, 0u);
     EXPECT_EQ(trace.GetStacks(0).mArrayCount, 0u);

@@ -2,6 +2,7 @@
 
 #include "battle/WrittenText.h"
 #include "battle/flow/FlowFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battle/state/BattleStateLayout.h"
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
@@ -60,7 +61,7 @@ class TurnFileSectionsTest : public FlowFixture {
 };
 
 TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
-  battle->mReplayOrders = {Order(ORDER_KIND_UNIT, 3, 1002, "UNIT_MOVE"), Order(ORDER_KIND_CUSTOM, 3, 0x5CE00000, "GO"),
+  ScreenState(battle).mReplayOrders = {Order(ORDER_KIND_UNIT, 3, 1002, "UNIT_MOVE"), Order(ORDER_KIND_CUSTOM, 3, 0x5CE00000, "GO"),
                            Order(ORDER_KIND_NO_FUNCTION, 90, -1, "")};
   CScriptTrace& trace = *battle->GetSyncTrace();
   TScriptTraceEntry entry{};
@@ -74,13 +75,13 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
   std::snprintf(stack.text, sizeof stack.text, "UNIT_MOVE > Rand");
   trace.GetStacks(0).add(stack);
   trace.SetCount(43);
-  battle->mChatMessages = {{1, CKString(u"gg \u00e9\u4e2d")}, {0, CKString(u"")}};
+  ScreenState(battle).mChatMessages = {{1, CKString(u"gg \u00e9\u4e2d")}, {0, CKString(u"")}};
   CBattleMap& map = *battle->GetMap();
   map.mPlacementCount[0] = 3;
   map.mPlacements[0][1].flags = 0x05;
   map.mPlacementCount[1] = 1;
   map.mPlacements[1][0].flags = 0x01;
-  battle->mForcePhase = 2;
+  ScreenState(battle).mForcePhase = 2;
 
   const std::string text = Written([&](std::FILE* f) {
     battle->WriteReplay(f);
@@ -93,12 +94,12 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
   EXPECT_NE(text.find("\nPHASE 2\n"), std::string::npos) << "the force phase, not the battle phase";
 
   // The receiver: the same battle with everything cleared.
-  const std::vector<TOrderRecord> sent = battle->mReplayOrders;
-  battle->mReplayOrders.clear();
+  const std::vector<TOrderRecord> sent = ScreenState(battle).mReplayOrders;
+  ScreenState(battle).mReplayOrders.clear();
   trace.Clear();
   trace.SetCount(0);
-  battle->mChatMessages.clear();
-  battle->mForcePhase = 0;
+  ScreenState(battle).mChatMessages.clear();
+  ScreenState(battle).mForcePhase = 0;
   map.mPlacements[0][0].flags = 0x01;  // cleared by the reader: not chosen in the file
   map.mPlacements[0][1].flags = 0x04;
   map.mPlacements[1][0].flags = 0x00;
@@ -109,9 +110,9 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
     ASSERT_EQ(battle->ReadReplay(*file, &error), ETurnSection::Read) << error;
     ASSERT_EQ(battle->ReadMPChat(*file, &error), ETurnSection::Read) << error;
     ASSERT_EQ(battle->ReadMPForce(*file, &error), ETurnSection::Read) << error;
-    ASSERT_EQ(battle->mReplayOrders.size(), 3u);
+    ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 3u);
     for (std::size_t i = 0; i < sent.size(); ++i) {
-      const TOrderRecord& got = battle->mReplayOrders[i];
+      const TOrderRecord& got = ScreenState(battle).mReplayOrders[i];
       EXPECT_EQ(got.kind, sent[i].kind);
       EXPECT_EQ(got.tick, sent[i].tick);
       EXPECT_EQ(got.owner, sent[i].owner);
@@ -129,12 +130,12 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
     EXPECT_STREQ(trace.GetEntries(0)[0].text, "x = Rand()");
     ASSERT_EQ(trace.GetStacks(0).mArrayCount, 1u);
     EXPECT_STREQ(trace.GetStacks(0)[0].text, "UNIT_MOVE > Rand");
-    ASSERT_EQ(battle->mChatMessages.size(), 2u);
-    EXPECT_EQ(battle->mChatMessages[0].side, 1);
-    EXPECT_EQ(std::u16string(battle->mChatMessages[0].text.GetText()), u"gg \u00e9\u4e2d");
-    EXPECT_EQ(battle->mChatMessages[1].side, 0);
-    EXPECT_TRUE(battle->mChatMessages[1].text.IsEmpty());
-    EXPECT_EQ(battle->mForcePhase, 2);
+    ASSERT_EQ(ScreenState(battle).mChatMessages.size(), 2u);
+    EXPECT_EQ(ScreenState(battle).mChatMessages[0].side, 1);
+    EXPECT_EQ(std::u16string(ScreenState(battle).mChatMessages[0].text.GetText()), u"gg \u00e9\u4e2d");
+    EXPECT_EQ(ScreenState(battle).mChatMessages[1].side, 0);
+    EXPECT_TRUE(ScreenState(battle).mChatMessages[1].text.IsEmpty());
+    EXPECT_EQ(ScreenState(battle).mForcePhase, 2);
     EXPECT_EQ(map.mPlacements[0][0].flags, 0x00);
     EXPECT_EQ(map.mPlacements[0][1].flags, 0x05);
     EXPECT_EQ(map.mPlacements[1][0].flags, 0x01);
@@ -143,18 +144,18 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
 }
 
 TEST_F(TurnFileSectionsTest, ARecordAtTheLastTickATurnReachesIsRead) {
-  battle->mReplayOrders = {Order(ORDER_KIND_UNIT, MAX_TURN_TICK, 0, "LAST")};
+  ScreenState(battle).mReplayOrders = {Order(ORDER_KIND_UNIT, MAX_TURN_TICK, 0, "LAST")};
   auto file = Received(Written([&](std::FILE* f) { battle->WriteReplay(f); }));
-  battle->mReplayOrders.clear();
+  ScreenState(battle).mReplayOrders.clear();
   ASSERT_EQ(battle->ReadReplay(*file), ETurnSection::Read);
-  ASSERT_EQ(battle->mReplayOrders.size(), 1u);
-  EXPECT_EQ(battle->mReplayOrders[0].tick, MAX_TURN_TICK);
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders[0].tick, MAX_TURN_TICK);
 }
 
 TEST_F(TurnFileSectionsTest, ARecordOutOfTickOrderIsWrittenAndReportedAndDroppedOnReading) {
-  battle->mReplayOrders = {Order(ORDER_KIND_UNIT, 9, 0, "A"), Order(ORDER_KIND_UNIT, 4, 0, "B"),
+  ScreenState(battle).mReplayOrders = {Order(ORDER_KIND_UNIT, 9, 0, "A"), Order(ORDER_KIND_UNIT, 4, 0, "B"),
                            Order(ORDER_KIND_UNIT, 9, 0, "C")};
-  battle->mHasInitialState = 1;
+  ScreenState(battle).mHasInitialState = 1;
   seams.lobby.names[0] = "ann";
   seams.lobby.names[1] = "bob";
   CLogLines log;
@@ -166,8 +167,8 @@ TEST_F(TurnFileSectionsTest, ARecordOutOfTickOrderIsWrittenAndReportedAndDropped
 
   auto file = Received(text);
   ASSERT_EQ(battle->ReadReplay(*file), ETurnSection::Read);
-  ASSERT_EQ(battle->mReplayOrders.size(), 2u);
-  EXPECT_STREQ(battle->mReplayOrders[1].name, "C");
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 2u);
+  EXPECT_STREQ(ScreenState(battle).mReplayOrders[1].name, "C");
   EXPECT_EQ(log.Take("TO:"), std::vector<std::string>{"TO: 4 (out of order...)"});
 }
 
@@ -176,15 +177,15 @@ TEST_F(TurnFileSectionsTest, ARecordOutOfTickOrderIsWrittenAndReportedAndDropped
 TEST_F(TurnFileSectionsTest, TheComputersPhaseAfterAPartnersEndStartsItsTicksAgain) {
   TOrderRecord end = Order(ORDER_KIND_TURN_CONTROL, 30, 0, "");
   end.function = ORDER_TURN_CONTROL_COOP_END;
-  battle->mReplayOrders = {Order(ORDER_KIND_UNIT, 9, 0, "A"), end, Order(ORDER_KIND_UNIT, 2, 1000, "B"),
+  ScreenState(battle).mReplayOrders = {Order(ORDER_KIND_UNIT, 9, 0, "A"), end, Order(ORDER_KIND_UNIT, 2, 1000, "B"),
                            Order(ORDER_KIND_UNIT, 1, 1000, "C")};
   CLogLines log;
   auto file = Received(Written([&](std::FILE* f) { battle->WriteReplay(f); }));
   EXPECT_EQ(log.Take("SaveReplayError"), std::vector<std::string>{"SaveReplayError: 1 (0)"})
       << "C is out of order within the computer's phase";
   ASSERT_EQ(battle->ReadReplay(*file), ETurnSection::Read);
-  ASSERT_EQ(battle->mReplayOrders.size(), 3u);
-  EXPECT_STREQ(battle->mReplayOrders[2].name, "B");
+  ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 3u);
+  EXPECT_STREQ(ScreenState(battle).mReplayOrders[2].name, "B");
   EXPECT_EQ(log.Take("TO:"), std::vector<std::string>{"TO: 1 (out of order...)"});
 }
 
@@ -219,9 +220,9 @@ TEST_F(TurnFileSectionsTest, ADamagedSectionIsRefusedAndChangesNothing) {
       {"a force phase beyond the last", kForce, "[MPFORCE]\nPHASE 4\n"},
   };
   for (const TCase& c : cases) {
-    battle->mReplayOrders = {Order(ORDER_KIND_UNIT, 1, 0, "KEEP")};
-    battle->mChatMessages = {{0, CKString(u"keep")}};
-    battle->mForcePhase = 1;
+    ScreenState(battle).mReplayOrders = {Order(ORDER_KIND_UNIT, 1, 0, "KEEP")};
+    ScreenState(battle).mChatMessages = {{0, CKString(u"keep")}};
+    ScreenState(battle).mForcePhase = 1;
     auto file = Received(c.text);
     std::string error;
     const ETurnSection result = c.section == kReplay ? battle->ReadReplay(*file, &error)
@@ -229,10 +230,10 @@ TEST_F(TurnFileSectionsTest, ADamagedSectionIsRefusedAndChangesNothing) {
                                                      : battle->ReadMPForce(*file, &error);
     EXPECT_EQ(result, ETurnSection::Damaged) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
-    ASSERT_EQ(battle->mReplayOrders.size(), 1u) << c.what;
-    EXPECT_STREQ(battle->mReplayOrders[0].name, "KEEP") << c.what;
-    EXPECT_EQ(battle->mChatMessages.size(), 1u) << c.what;
-    EXPECT_EQ(battle->mForcePhase, 1) << c.what;
+    ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u) << c.what;
+    EXPECT_STREQ(ScreenState(battle).mReplayOrders[0].name, "KEEP") << c.what;
+    EXPECT_EQ(ScreenState(battle).mChatMessages.size(), 1u) << c.what;
+    EXPECT_EQ(ScreenState(battle).mForcePhase, 1) << c.what;
   }
 }
 
@@ -254,14 +255,14 @@ TEST_F(TurnFileSectionsTest, ChatTextsAreCutAtTwoThousandBytesAndMissingPartsGiv
   });
   auto file = Received(text);
   ASSERT_EQ(battle->ReadMPChat(*file), ETurnSection::Read);
-  ASSERT_EQ(battle->mChatMessages.size(), 3u);
-  EXPECT_EQ(battle->mChatMessages[0].side, 1);
-  EXPECT_EQ(battle->mChatMessages[0].text.GetLength(), 1000);
-  EXPECT_EQ(battle->mChatMessages[0].text.GetText()[999], u'\u0161');
-  EXPECT_EQ(battle->mChatMessages[1].side, -1);
-  EXPECT_EQ(std::u16string(battle->mChatMessages[1].text.GetText()), u"hi");
-  EXPECT_EQ(battle->mChatMessages[2].side, 0);
-  EXPECT_TRUE(battle->mChatMessages[2].text.IsEmpty());
+  ASSERT_EQ(ScreenState(battle).mChatMessages.size(), 3u);
+  EXPECT_EQ(ScreenState(battle).mChatMessages[0].side, 1);
+  EXPECT_EQ(ScreenState(battle).mChatMessages[0].text.GetLength(), 1000);
+  EXPECT_EQ(ScreenState(battle).mChatMessages[0].text.GetText()[999], u'\u0161');
+  EXPECT_EQ(ScreenState(battle).mChatMessages[1].side, -1);
+  EXPECT_EQ(std::u16string(ScreenState(battle).mChatMessages[1].text.GetText()), u"hi");
+  EXPECT_EQ(ScreenState(battle).mChatMessages[2].side, 0);
+  EXPECT_TRUE(ScreenState(battle).mChatMessages[2].text.IsEmpty());
 }
 
 TEST_F(TurnFileSectionsTest, AForceCountAboveTheEntriesSetsNoBitBeyondThem) {
@@ -272,7 +273,7 @@ TEST_F(TurnFileSectionsTest, AForceCountAboveTheEntriesSetsNoBitBeyondThem) {
   map.mPlacements[1][0].flags = 0;
   auto file = Received("[MPFORCE]\nPHASE 3\nMPFC0 5\nU0_0 TRUE\nU0_1 FALSE\nU0_2 TRUE\nMPFC1 1\nU1_0 TRUE\n");
   ASSERT_EQ(battle->ReadMPForce(*file), ETurnSection::Read);
-  EXPECT_EQ(battle->mForcePhase, 3);
+  EXPECT_EQ(ScreenState(battle).mForcePhase, 3);
   EXPECT_EQ(map.mPlacements[0][0].flags & 1, 1);
   EXPECT_EQ(map.mPlacements[0][1].flags & 1, 0);
   EXPECT_EQ(map.mPlacements[0][2].flags, 0);
@@ -281,7 +282,7 @@ TEST_F(TurnFileSectionsTest, AForceCountAboveTheEntriesSetsNoBitBeyondThem) {
   // Without the chunk the force phase is none and the bits stay.
   auto none = Received("[BATTLE]\n");
   EXPECT_EQ(battle->ReadMPForce(*none), ETurnSection::Absent);
-  EXPECT_EQ(battle->mForcePhase, 0);
+  EXPECT_EQ(ScreenState(battle).mForcePhase, 0);
   EXPECT_EQ(map.mPlacements[0][0].flags & 1, 1);
 }
 
@@ -294,8 +295,8 @@ class SaveTurnTest : public FlowFixture {
     turnFile = path;
     std::filesystem::create_directories(std::filesystem::path(turnFile).parent_path());
     std::filesystem::remove(turnFile);
-    battle->mReplayOrders = {Order(ORDER_KIND_UNIT, 3, 0, "UNIT_A")};
-    battle->mChatMessages = {{0, CKString(u"hello")}};
+    ScreenState(battle).mReplayOrders = {Order(ORDER_KIND_UNIT, 3, 0, "UNIT_A")};
+    ScreenState(battle).mChatMessages = {{0, CKString(u"hello")}};
     battle->WriteBattleState();  // the state of the turn's start
   }
   std::string Sent(std::size_t i) {
@@ -334,31 +335,31 @@ TEST_F(SaveTurnTest, AChatOnlyTurnHasNoStartState) {
 }
 
 TEST_F(SaveTurnTest, AFailedSaveOrUploadSendsNothingAndKeepsTheWinner) {
-  battle->mWinner = 1;
+  ScreenState(battle).mWinner = 1;
   seams.game.saveSucceeds = false;
   EXPECT_EQ(battle->SaveTurnForSending(false), 0);
   EXPECT_TRUE(seams.lobby.sent.empty());
   EXPECT_FALSE(std::filesystem::exists(turnFile)) << "a failed save leaves no file";
-  EXPECT_EQ(battle->mWinner, 1);
-  EXPECT_EQ(battle->mSendFailures, 1);
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_EQ(ScreenState(battle).mSendFailures, 1);
 
   seams.game.saveSucceeds = true;
   seams.lobby.sendSucceeds = false;
   EXPECT_EQ(battle->SaveTurnForSending(false), 0);
   EXPECT_EQ(seams.lobby.sent.size(), 1u);
   EXPECT_TRUE(seams.lobby.sentWithWinner[0]);
-  EXPECT_EQ(battle->mWinner, 1);
-  EXPECT_EQ(battle->mSendFailures, 2);
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_EQ(ScreenState(battle).mSendFailures, 2);
 }
 
 // A confirmed step of the force purchase by mail opens the chat to send it; its file hands the
 // move on with the purchase and the next step, and has no turn-start state (no battle yet).
 TEST_F(SaveTurnTest, AConfirmedForceStepGoesWhenTheChatIsClosed) {
   seams.game.mode = GAME_MODE_VERSUS;
-  battle->mForcePhase = 1;
+  ScreenState(battle).mForcePhase = 1;
   battle->CompleteEndTurn();
-  EXPECT_EQ(battle->mForcePhase, 2);
-  EXPECT_EQ(battle->mChatSendMode, 1);
+  EXPECT_EQ(ScreenState(battle).mForcePhase, 2);
+  EXPECT_EQ(ScreenState(battle).mChatSendMode, 1);
   EXPECT_TRUE(seams.lobby.sent.empty()) << "the player may still add a message";
   battle->OnChatOK();
   ASSERT_EQ(seams.lobby.sent.size(), 1u);
@@ -368,7 +369,7 @@ TEST_F(SaveTurnTest, AConfirmedForceStepGoesWhenTheChatIsClosed) {
   EXPECT_EQ(text.find("[INITIAL]"), std::string::npos);
 
   // Outside the steps a turn's chat still goes as a message alone.
-  battle->mForcePhase = 0;
+  ScreenState(battle).mForcePhase = 0;
   battle->OnChatOK();
   ASSERT_EQ(seams.lobby.sent.size(), 2u);
   EXPECT_TRUE(seams.lobby.sentChatOnly[1]);

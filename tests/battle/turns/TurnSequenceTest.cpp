@@ -1,5 +1,6 @@
 #include "battle/flow/FlowFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/WorldFixtures.h"
@@ -22,29 +23,29 @@ class TurnSequenceTest : public FlowFixture {
  protected:
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
   }
   // Drops what the set-up logged.
   void Clear() { Log().clear(); }
 };
 
 TEST_F(TurnSequenceTest, TheFirstTurnsRunTheHooksInTheirOrder) {
-  battle->mCoreScript = Script("CORE.BSF", LogsArg("STARTTURN", "SIDE") + LogsArg("STARTTURNPOST", "SIDE"), 0x100);
-  battle->mScenarioScript = Script(
+  ScreenState(battle).mCoreScript = Script("CORE.BSF", LogsArg("STARTTURN", "SIDE") + LogsArg("STARTTURNPOST", "SIDE"), 0x100);
+  ScreenState(battle).mScenarioScript = Script(
       "S.BSF", LogsArg("STARTTURN", "SIDE") + LogsArg("POSTLOSACTIONS", "SIDE") + LogsArg("TICK", "SIDE"), 0x101);
   CUnit& mine = Place(0, 0, 20, 20);
   UnitScript(mine, "FUNCTION STARTTURN(ME)\n{\nLog(\"unit\", ME)\nRETURN 0\n}\n");
   mine.mTurnFunction = 0;
   Place(1, 0, 30, 30);
-  battle->mHalfTurn = -2;
-  battle->mSideToMove = 0;
+  ScreenState(battle).mHalfTurn = -2;
+  ScreenState(battle).mSideToMove = 0;
   battle->StartFirstTurn();
-  EXPECT_EQ(battle->mHalfTurn, -1);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, -1);
   Clear();
   battle->EndTurn();
   battle->Update(true, true);
-  EXPECT_EQ(battle->mHalfTurn, 0);
-  EXPECT_EQ(battle->mSideToMove, 0);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 0);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
   // The sight pass the new turn asked for runs in the first tick, after TICK.
   EXPECT_EQ(Log(), (std::vector<std::string>{"STARTTURN:0", "STARTTURN:0", "unit:0", "STARTTURNPOST:0",
                                               "POSTLOSACTIONS:0", "TICK:0", "POSTLOSACTIONS:0"}));
@@ -58,7 +59,7 @@ TEST_F(TurnSequenceTest, DebugModeSavesEachTurn) {
   Place(1, 0, 30, 30);
   battle->EndTurn();
   EXPECT_TRUE(seams.game.debugSaves.empty());
-  battle->mDebugOption = 1;
+  ScreenState(battle).mDebugOption = 1;
   battle->EndTurn();
   battle->EndTurn();
   seams.game.mode = GAME_MODE_VERSUS;
@@ -77,19 +78,19 @@ TEST_F(TurnSequenceTest, ARefusedEndOfTurnChangesNothing) {
                          TCase{"a replay waits", 0, -2}}) {
     SCOPED_TRACE(c.name);
     Place(0, 0, 20, 20);
-    battle->mHalfTurn = 4;
-    battle->mSideToMove = 0;
-    battle->mReplayPosition = c.replay;
-    battle->mReactionCount = c.reactions;
+    ScreenState(battle).mHalfTurn = 4;
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mReplayPosition = c.replay;
+    ScreenState(battle).mReactionCount = c.reactions;
     EXPECT_FALSE(battle->RequestEndTurn());
-    EXPECT_EQ(battle->mHalfTurn, 4);
-    EXPECT_EQ(battle->mSideToMove, 0);
-    battle->mReactionCount = 0;
-    battle->mReplayPosition = -1;
+    EXPECT_EQ(ScreenState(battle).mHalfTurn, 4);
+    EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
+    ScreenState(battle).mReactionCount = 0;
+    ScreenState(battle).mReplayPosition = -1;
   }
   EXPECT_TRUE(battle->RequestEndTurn());
-  EXPECT_EQ(battle->mHalfTurn, 5);
-  EXPECT_EQ(battle->mSideToMove, 1);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 5);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 1);
 }
 
 TEST_F(TurnSequenceTest, ADeadSelectedUnitGivesWayToTheNextSelectableOne) {
@@ -97,13 +98,13 @@ TEST_F(TurnSequenceTest, ADeadSelectedUnitGivesWayToTheNextSelectableOne) {
   Place(0, 0, 20, 20);
   Place(0, 1, 21, 20);
   Place(1, 0, 30, 30);
-  battle->mSideToMove = 1;
-  battle->mSelectedUnit = 0;
-  battle->mRememberedSelection[0] = -1;
+  ScreenState(battle).mSideToMove = 1;
+  ScreenState(battle).mSelectedUnit = 0;
+  ScreenState(battle).mRememberedSelection[0] = -1;
   battle->GetSide(0).mUnits[0].mDead = 1;
   battle->EndTurn();
-  EXPECT_EQ(battle->mSideToMove, 0);
-  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
 }
 
 TEST_F(TurnSequenceTest, ASidesStartResetsActionPointsAndMarksAndCallsEveryTurnFunction) {
@@ -119,18 +120,18 @@ TEST_F(TurnSequenceTest, ASidesStartResetsActionPointsAndMarksAndCallsEveryTurnF
   other.SetSquadDef(esaAP, 0);
   mover.mActed = other.mActed = 1;
   mover.mSpotted = other.mSpotted = 1;
-  const std::uint32_t serial = battle->mScriptCallSerial;
+  const std::uint32_t serial = ScreenState(battle).mScriptCallSerial;
   battle->StartSideTurn(0);
   EXPECT_EQ(mover.GetSquadDef(esaAP), base);
   EXPECT_EQ(other.GetSquadDef(esaAP), 0);
   EXPECT_EQ(mover.mActed + other.mActed + mover.mSpotted + other.mSpotted, 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"turn:0"}));
-  EXPECT_EQ(battle->mScriptCallSerial, serial + 1);
+  EXPECT_EQ(ScreenState(battle).mScriptCallSerial, serial + 1);
 
   // A preview changes sides without any of it.
   Log().clear();
   mover.SetSquadDef(esaAP, 0);
-  battle->mPreviewMode = 1;
+  ScreenState(battle).mPreviewMode = 1;
   battle->StartSideTurn(0);
   EXPECT_EQ(mover.GetSquadDef(esaAP), 0);
   EXPECT_TRUE(Log().empty());
@@ -140,19 +141,19 @@ TEST_F(TurnSequenceTest, TheCooperativeCyclePassesItsThreeStepsAndTwoHalfTurns) 
   seams.game.mode = GAME_MODE_COOP;
   Place(0, 0, 20, 20).mTeam = 0;
   Place(1, 0, 30, 30);
-  battle->mLocalCoopSlot = 0;
-  battle->mDepartedCoopPlayer = -1;
-  battle->mCoopPhase = 0;
-  battle->mHalfTurn = 6;
+  ScreenState(battle).mLocalCoopSlot = 0;
+  ScreenState(battle).mDepartedCoopPlayer = -1;
+  ScreenState(battle).mCoopPhase = 0;
+  ScreenState(battle).mHalfTurn = 6;
   std::vector<std::int32_t> phases, sides;
   for (int i = 0; i < 3; ++i) {
     battle->EndTurn();
-    phases.push_back(battle->mCoopPhase);
-    sides.push_back(battle->mSideToMove);
+    phases.push_back(ScreenState(battle).mCoopPhase);
+    sides.push_back(ScreenState(battle).mSideToMove);
   }
   EXPECT_EQ(phases, (std::vector<std::int32_t>{1, 2, 0}));
   EXPECT_EQ(sides, (std::vector<std::int32_t>{0, 1, 0}));
-  EXPECT_EQ(battle->mHalfTurn, 8);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 8);
 }
 
 // A co-op game on one machine, without the lobby: the partner whose phase asks before it ends
@@ -177,24 +178,24 @@ TEST_F(TurnSequenceTest, ACoopPartnersYesToTheEndTurnQuestionEndsHisPhase) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mSetup.online = false;
-    battle->mDepartedCoopPlayer = -1;
-    battle->mLocalCoopSlot = -1;
-    battle->mDeploymentTurn = 0;
-    battle->mPhase = c.phase;
-    battle->mCoopPhase = c.coopPhase;
-    battle->mSideToMove = 0;
-    battle->mHalfTurn = 4;
-    battle->mReplayPosition = -1;
+    ScreenState(battle).mSetup.online = false;
+    ScreenState(battle).mDepartedCoopPlayer = -1;
+    ScreenState(battle).mLocalCoopSlot = -1;
+    ScreenState(battle).mDeploymentTurn = 0;
+    ScreenState(battle).mPhase = c.phase;
+    ScreenState(battle).mCoopPhase = c.coopPhase;
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mHalfTurn = 4;
+    ScreenState(battle).mReplayPosition = -1;
     seams.ui.confirm = nullptr;
     ASSERT_TRUE(battle->RequestEndTurn());
     ASSERT_NE(seams.ui.confirm, nullptr) << "the partner is asked first";
-    EXPECT_EQ(battle->mCoopPhase, c.coopPhase);
+    EXPECT_EQ(ScreenState(battle).mCoopPhase, c.coopPhase);
     seams.ui.confirm(c.answer);
-    EXPECT_EQ(battle->mPhase, c.phaseAfter);
-    EXPECT_EQ(battle->mCoopPhase, c.coopPhaseAfter);
-    EXPECT_EQ(battle->mHalfTurn, 4 + c.halfTurnsAfter);
-    EXPECT_EQ(battle->mSideToMove, 0);
+    EXPECT_EQ(ScreenState(battle).mPhase, c.phaseAfter);
+    EXPECT_EQ(ScreenState(battle).mCoopPhase, c.coopPhaseAfter);
+    EXPECT_EQ(ScreenState(battle).mHalfTurn, 4 + c.halfTurnsAfter);
+    EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
     EXPECT_TRUE(seams.lobby.sentChatOnly.empty());
   }
 }
@@ -206,14 +207,14 @@ TEST_F(TurnSequenceTest, TheCooperativeBattleBeginsWithTheFirstPartner) {
   Place(0, 0, 20, 20).mTeam = 0;
   Place(0, 1, 22, 20).mTeam = 1;
   Place(1, 0, 30, 30);
-  battle->mDepartedCoopPlayer = -1;
-  battle->mHalfTurn = -2;
-  battle->mSideToMove = 0;
+  ScreenState(battle).mDepartedCoopPlayer = -1;
+  ScreenState(battle).mHalfTurn = -2;
+  ScreenState(battle).mSideToMove = 0;
   battle->StartFirstTurn();
   std::vector<std::int32_t> steps;
   for (int i = 0; i < 3; ++i) {
     battle->EndTurn();
-    steps.insert(steps.end(), {battle->mHalfTurn, battle->mCoopPhase, battle->mSideToMove});
+    steps.insert(steps.end(), {ScreenState(battle).mHalfTurn, ScreenState(battle).mCoopPhase, ScreenState(battle).mSideToMove});
   }
   EXPECT_EQ(steps, (std::vector<std::int32_t>{0, 0, 0, 0, 1, 0, 1, 2, 1}));
 }
@@ -221,25 +222,25 @@ TEST_F(TurnSequenceTest, TheCooperativeBattleBeginsWithTheFirstPartner) {
 TEST_F(TurnSequenceTest, TheEndOfATurnKeepsOnlyTheNextTurnsOrders) {
   Place(0, 0, 20, 20);
   Place(1, 0, 30, 30);
-  battle->mReplayOrders.resize(3);
+  ScreenState(battle).mReplayOrders.resize(3);
   std::size_t heard = 0;
-  battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& orders) { heard = orders.size(); };
+  ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& orders) { heard = orders.size(); };
   battle->EndTurn();
   EXPECT_EQ(heard, 3u);
-  EXPECT_TRUE(battle->mReplayOrders.empty());
+  EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());
   EXPECT_GT(battle->GetStore().GetDataSize(), 0u);
 }
 
 TEST_F(TurnSequenceTest, TheEndTurnButtonEndsTheDeploymentFirst) {
   Place(0, 0, 20, 20);
   Place(1, 0, 30, 30);
-  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
-  battle->mHalfTurn = 0;
+  ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
+  ScreenState(battle).mHalfTurn = 0;
   battle->OnEndTurnButton();
-  EXPECT_EQ(battle->mPhase, BATTLE_PHASE_TURNS);
-  EXPECT_EQ(battle->mHalfTurn, 0);
+  EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_TURNS);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 0);
   battle->OnEndTurnButton();
-  EXPECT_EQ(battle->mHalfTurn, 1);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/StringStore.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptStrings.h"
@@ -148,7 +149,7 @@ TEST_F(UnitLifeCycleTest, AReinforcementGroupArrivesAtItsHalfTurnForEachSide) {
   }
   map.mReinforcements[1][1].camera = 1;
   for (std::int32_t halfTurn = 0; halfTurn < 10; ++halfTurn) {
-    battle->mHalfTurn = halfTurn;
+    ScreenState(battle).mHalfTurn = halfTurn;
     battle->SpawnReinforcements(halfTurn & 1);
     EXPECT_EQ(battle->GetSide(0).mUnitCount, halfTurn >= 6 ? 2u : 0u) << halfTurn;
     EXPECT_EQ(battle->GetSide(1).mUnitCount, halfTurn >= 7 ? 2u : 0u) << halfTurn;
@@ -176,7 +177,7 @@ TEST_F(UnitLifeCycleTest, AReinforcementMessageQueuesThePopupWithTheHelpersPictu
   std::snprintf(map.mReinforcements[0][0].tag, sizeof map.mReinforcements[0][0].tag, "IDS_ARRIVE_BP0TEXT_X");
   map.mReinforcements[0][0].camera = 1;
   Place(0, "SCOUT", 20, 20, 1 << 1);
-  battle->mHelpersScript =
+  ScreenState(battle).mHelpersScript =
       Script("HELPERS.BSF", "FUNCTION GetHeadImage(SIDE, TAG, N)\n{\nRETURN 0\n}\n", SCRIPT_ID_HELPERS);
   battle->SpawnReinforcements(0);
   gStringStore = nullptr;
@@ -198,15 +199,15 @@ TEST_F(UnitLifeCycleTest, AReinforcementMessageQueuesThePopupWithTheHelpersPictu
 
   // Without the helpers' FUNCTION the pop-up shows the empty picture; a side that is not
   // viewed gets its pop-up queued all the same (whether it shows is decided when it plays).
-  battle->mHelpersScript = nullptr;
+  ScreenState(battle).mHelpersScript = nullptr;
   gStringStore = &strings;
-  battle->mHalfTurn = 2;
+  ScreenState(battle).mHalfTurn = 2;
   map.mReinforcements[0][0].turn = 1;
   map.mReinforcements[1][0] = map.mReinforcements[0][0];
   Place(1, "SCOUT", 30, 30, 1 << 1);
-  battle->mHalfTurn = 2;
+  ScreenState(battle).mHalfTurn = 2;
   battle->SpawnReinforcements(0);
-  battle->mHalfTurn = 3;
+  ScreenState(battle).mHalfTurn = 3;
   battle->SpawnReinforcements(1);
   gStringStore = nullptr;
   items = Queue0();
@@ -225,7 +226,7 @@ TEST_F(UnitLifeCycleTest, AReinforcementMessageQueuesThePopupWithTheHelpersPictu
 // are the battle's), and only the one that views the side and has a text shows it.
 TEST_F(UnitLifeCycleTest, AReinforcementPopupTakesTheSameStepsOnEveryMachine) {
   CBattleMap& map = *battle->GetMap();
-  battle->mHelpersScript = Script(
+  ScreenState(battle).mHelpersScript = Script(
       "HELPERS.BSF", "FUNCTION GetHeadImage(SIDE, TAG, N)\n{\nLog(\"head\", SIDE)\nRETURN 0\n}\n", SCRIPT_ID_HELPERS);
   CStringStore withText(nullptr), emptyText(nullptr);
   withText.SetString("IDS_ARRIVE", u"They are here");
@@ -243,8 +244,8 @@ TEST_F(UnitLifeCycleTest, AReinforcementPopupTakesTheSameStepsOnEveryMachine) {
     std::snprintf(map.mReinforcements[0][group].tag, sizeof map.mReinforcements[0][group].tag, "IDS_ARRIVE");
     map.mReinforcements[0][group].turn = static_cast<std::int32_t>(group);
     Place(0, "SCOUT", 20 + static_cast<std::int32_t>(group) * 4, 20, static_cast<std::uint8_t>((group + 1) << 1));
-    battle->mHalfTurn = static_cast<std::int32_t>(2 * group);
-    battle->mViewingSide = machine.viewingSide;
+    ScreenState(battle).mHalfTurn = static_cast<std::int32_t>(2 * group);
+    ScreenState(battle).mViewingSide = machine.viewingSide;
     gStringStore = machine.strings;
     handler->calls.clear();
     handler->log.clear();
@@ -286,12 +287,12 @@ TEST_F(UnitLifeCycleTest, CreateMapUnitsMakesTheForceAndRebuildsTheOccupancy) {
 
   // Deployment: only the side to move, without reinforcements; preview: every record.
   battle->GetMap()->mDeployment = 2;
-  battle->mSideToMove = 1;
+  ScreenState(battle).mSideToMove = 1;
   battle->CreateMapUnits();
   EXPECT_EQ(side0.mUnitCount, 0u);
   EXPECT_EQ(side1.mUnitCount, 2u);
   battle->GetMap()->mDeployment = 0;
-  battle->mPreviewMode = 1;
+  ScreenState(battle).mPreviewMode = 1;
   battle->CreateMapUnits();
   EXPECT_EQ(side0.mUnitCount, 3u);
 }
@@ -357,8 +358,8 @@ TEST_F(UnitLifeCycleTest, TheFirstTurnPlacesTheCarriedOverUnits) {
   seams.game.slots[{2, 1, 9}] = {squad, 1, 0, 0, 0, 0, 0, 0, 0, 0};  // no tile left
   seams.game.slots[{2, 0, 0}] = {squad, 1, 0, 0, 0, 0, 0, 0, 0, 0};
   seams.game.slots[{0, 0, 0}] = {squad, 1, 0, 0, 0, 0, 0, 0, 0, 0};  // no mark for group 0
-  battle->mHalfTurn = -2;
-  battle->mSideToMove = 0;
+  ScreenState(battle).mHalfTurn = -2;
+  ScreenState(battle).mSideToMove = 0;
   battle->StartFirstTurn();
   std::vector<std::string> placed[2];
   for (std::uint32_t s = 0; s < 2; ++s) {
@@ -394,22 +395,22 @@ TEST_F(UnitLifeCycleTest, RelinkUnitFindsItsScriptAndCarrierAgain) {
 }
 
 TEST_F(UnitLifeCycleTest, EndBattleKeepsTheFirstWinner) {
-  battle->mSelectedUnit = 3;
-  battle->mPopupShown = 1;
+  ScreenState(battle).mSelectedUnit = 3;
+  ScreenState(battle).mPopupShown = 1;
   battle->EndBattle(1, -1);
-  EXPECT_EQ(battle->mWinner, 1);
-  EXPECT_EQ(battle->mEndCountdown, DEFAULT_END_DELAY);
-  EXPECT_EQ(battle->mSelectedUnit, -1);
-  EXPECT_EQ(battle->mPopupShown, 0);
-  battle->mPopupShown = 1;
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_EQ(ScreenState(battle).mEndCountdown, DEFAULT_END_DELAY);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mPopupShown, 0);
+  ScreenState(battle).mPopupShown = 1;
   battle->EndBattle(0, 5);
-  EXPECT_EQ(battle->mWinner, 1);
-  EXPECT_EQ(battle->mEndCountdown, DEFAULT_END_DELAY);
-  EXPECT_EQ(battle->mPopupShown, 0);
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_EQ(ScreenState(battle).mEndCountdown, DEFAULT_END_DELAY);
+  EXPECT_EQ(ScreenState(battle).mPopupShown, 0);
 
-  battle->mWinner = NO_WINNER;
+  ScreenState(battle).mWinner = NO_WINNER;
   battle->EndBattle(0, 5);
-  EXPECT_EQ(battle->mEndCountdown, 5);
+  EXPECT_EQ(ScreenState(battle).mEndCountdown, 5);
 }
 
 TEST_F(UnitLifeCycleTest, CloseBattleLetsGoOfEveryUnitAndScript) {
@@ -424,7 +425,7 @@ TEST_F(UnitLifeCycleTest, CloseBattleLetsGoOfEveryUnitAndScript) {
   EXPECT_EQ(battle->GetSide(1).mUnitCount, 0u);
   EXPECT_EQ(battle->GetMap(), nullptr);
   EXPECT_EQ(battle->GetParticles(), nullptr);
-  EXPECT_EQ(battle->mUnitScriptCounter, FIRST_UNIT_SCRIPT_ID);
+  EXPECT_EQ(ScreenState(battle).mUnitScriptCounter, FIRST_UNIT_SCRIPT_ID);
   EXPECT_NE(std::find(seams.presenter.visuals.begin(), seams.presenter.visuals.end(), "free 1000"),
             seams.presenter.visuals.end());
 }

@@ -1,4 +1,5 @@
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/ParserFile.h"
 #include "kernel/KernelFileSystem.h"
 #include "script/CScript.h"
@@ -77,8 +78,8 @@ TEST_F(UnitScriptsTest, AddBonusTakesTheCampaignCopyAndStopsAtSixteen) {
 
   EXPECT_TRUE(battle->AddBonus(1, "smoke"));
   EXPECT_EQ(handler->log, (std::vector<std::string>{"CAMPAIGN:1,3"}));
-  ASSERT_EQ(battle->mBonusScriptCount[1], 1u);
-  EXPECT_EQ(battle->mBonusScripts[1][0]->GetId(), ScriptIdBonus(1, 0));
+  ASSERT_EQ(ScreenState(battle).mBonusScriptCount[1], 1u);
+  EXPECT_EQ(ScreenState(battle).mBonusScripts[1][0]->GetId(), ScriptIdBonus(1, 0));
   EXPECT_EQ(std::string(battle->GetMap()->mBonusNames[1][0]), "SMOKE.BSF");
 
   for (const char* refused : {"NONE", "../CORE/BONUS/FLARE", "BONUS/FLARE", ""}) {
@@ -86,10 +87,10 @@ TEST_F(UnitScriptsTest, AddBonusTakesTheCampaignCopyAndStopsAtSixteen) {
   }
   EXPECT_EQ(battle->GetMap()->mBonusCount[1], 1u);
   for (int i = 1; i < 16; ++i) EXPECT_TRUE(battle->AddBonus(1, "FLARE")) << i;
-  EXPECT_EQ(battle->mBonusScripts[1][15]->GetId(), ScriptIdBonus(1, 15));
+  EXPECT_EQ(ScreenState(battle).mBonusScripts[1][15]->GetId(), ScriptIdBonus(1, 15));
   std::uint32_t instances = ui.scripts.GetInstanceCount();
   EXPECT_FALSE(battle->AddBonus(1, "FLARE"));
-  EXPECT_EQ(battle->mBonusScriptCount[1], 16u);
+  EXPECT_EQ(ScreenState(battle).mBonusScriptCount[1], 16u);
   EXPECT_EQ(battle->GetMap()->mBonusCount[1], 16u);
   EXPECT_EQ(ui.scripts.GetInstanceCount(), instances);
   EXPECT_EQ(handler->log.size(), 16u);
@@ -108,9 +109,9 @@ TEST_F(UnitScriptsTest, LoadBonusDropsNamesNoBonusFileHas) {
   ASSERT_EQ(map.mBonusCount[0], 2u);
   EXPECT_EQ(std::string(map.mBonusNames[0][0]), "SMOKE.BSF");
   EXPECT_EQ(std::string(map.mBonusNames[0][1]), "flare.bsf");
-  EXPECT_EQ(battle->mBonusScriptCount[0], 2u);
-  EXPECT_EQ(ScriptFile(battle->mBonusScripts[0][0]), "Campaigns/Alpha/Bonus/Smoke.bsf");
-  EXPECT_EQ(battle->mBonusScripts[0][1]->GetId(), ScriptIdBonus(0, 1));
+  EXPECT_EQ(ScreenState(battle).mBonusScriptCount[0], 2u);
+  EXPECT_EQ(ScriptFile(ScreenState(battle).mBonusScripts[0][0]), "Campaigns/Alpha/Bonus/Smoke.bsf");
+  EXPECT_EQ(ScreenState(battle).mBonusScripts[0][1]->GetId(), ScriptIdBonus(0, 1));
   std::string log = ui.NewLogLines();
   EXPECT_NE(log.find("**WARNING:  Could not find BONUS GONE.BSF"), std::string::npos) << log;
   EXPECT_NE(log.find("Could not find BONUS ../CORE/BONUS/FLARE.BSF"), std::string::npos) << log;

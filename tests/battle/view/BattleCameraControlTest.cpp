@@ -1,6 +1,7 @@
 #include "battle/flow/FlowFixture.h"
 
 #include "battle/seams/GameContext.h"
+#include "battle/state/BattleStateAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +24,23 @@ class BattleCameraControlTest : public FlowFixture {
  protected:
   void SetUp() override {
     FlowFixture::SetUp();
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     seams.game.aiSides = 0;
     seams.clock.frame = 100;
     Reset();
   }
   void Reset() {
     CBattleDisplay& b = *battle;
-    b.mCameraTarget[0] = b.mCameraTarget[1] = 32.0f;
-    b.mCameraHeading = b.mCameraHeadingTarget = 0.0f;
-    b.mCameraPitch = b.mCameraPitchTarget = 45.0f;
-    b.mCameraPitchLimit = 10.0f;
-    b.mCameraZoom = b.mCameraZoomStart = 150.0f;
-    b.mCameraZoomLimit = 600.0f;
-    b.mScrollSpeed = 1.0f;
-    b.mBriefingStage = 0;
-    b.mOverviewStage = 0;
-    b.mCameraFollowHeld = 0;
+    ScreenState(b).mCameraTarget[0] = ScreenState(b).mCameraTarget[1] = 32.0f;
+    ScreenState(b).mCameraHeading = ScreenState(b).mCameraHeadingTarget = 0.0f;
+    ScreenState(b).mCameraPitch = ScreenState(b).mCameraPitchTarget = 45.0f;
+    ScreenState(b).mCameraPitchLimit = 10.0f;
+    ScreenState(b).mCameraZoom = ScreenState(b).mCameraZoomStart = 150.0f;
+    ScreenState(b).mCameraZoomLimit = 600.0f;
+    ScreenState(b).mScrollSpeed = 1.0f;
+    ScreenState(b).mBriefingStage = 0;
+    ScreenState(b).mOverviewStage = 0;
+    ScreenState(b).mCameraFollowHeld = 0;
   }
   // Frames without a battle tick with the keys held.
   void Hold(std::set<std::int32_t> keys, int frames = 1) {
@@ -73,76 +74,76 @@ TEST_F(BattleCameraControlTest, CameraKeysPanTurnTiltAndZoom) {
       {"left", {kLeft}, nullptr, 1, 30.8f, 32.0f, 0.0f, 45.0f, 150.0f},
       {"up the screen", {kUp}, nullptr, 1, 32.0f, 30.8f, 0.0f, 45.0f, 150.0f},
       {"left and right", {kLeft, kRight}, nullptr, 1, 32.0f, 32.0f, 0.0f, 45.0f, 150.0f},
-      {"right at scroll speed 1.5", {kRight}, [](CBattleDisplay& b) { b.mScrollSpeed = 1.5f; }, 1, 33.8f, 32.0f, 0.0f,
+      {"right at scroll speed 1.5", {kRight}, [](CBattleDisplay& b) { ScreenState(b).mScrollSpeed = 1.5f; }, 1, 33.8f, 32.0f, 0.0f,
        45.0f, 150.0f},
-      {"right zoomed out twice", {kRight}, [](CBattleDisplay& b) { b.mCameraZoom = 300.0f; }, 1, 34.4f, 32.0f, 0.0f,
+      {"right zoomed out twice", {kRight}, [](CBattleDisplay& b) { ScreenState(b).mCameraZoom = 300.0f; }, 1, 34.4f, 32.0f, 0.0f,
        45.0f, 300.0f},
       {"home turns left past 0", {kHome}, nullptr, 1, 32.0f, 32.0f, 351.0f, 45.0f, 150.0f},
       {"end turns right", {kEnd}, nullptr, 2, 32.0f, 32.0f, 18.0f, 45.0f, 150.0f},
       {"page up tilts down", {kPageUp}, nullptr, 1, 32.0f, 32.0f, 0.0f, 48.0f, 150.0f},
       {"page up stops at the limit", {kPageUp}, nullptr, 10, 32.0f, 32.0f, 0.0f, 55.0f, 150.0f},
       {"page down stops at the limit", {kPageDown}, nullptr, 10, 32.0f, 32.0f, 0.0f, 35.0f, 150.0f},
-      {"no pitch limit, no tilt", {kPageDown}, [](CBattleDisplay& b) { b.mCameraPitchLimit = 0.0f; }, 1, 32.0f, 32.0f,
+      {"no pitch limit, no tilt", {kPageDown}, [](CBattleDisplay& b) { ScreenState(b).mCameraPitchLimit = 0.0f; }, 1, 32.0f, 32.0f,
        0.0f, 45.0f, 150.0f},
       {"pad minus zooms out", {kPadMinus}, nullptr, 1, 32.0f, 32.0f, 0.0f, 45.0f, 165.0f},
       {"pad plus zooms in", {kPadPlus}, nullptr, 1, 32.0f, 32.0f, 0.0f, 45.0f, 135.0f},
       {"ctrl's chords", {kRight, kEnd, BATTLE_KEY_CONTROL}, nullptr, 1, 32.0f, 32.0f, 0.0f, 45.0f, 150.0f},
-      {"the overview's map", {kRight, kEnd}, [](CBattleDisplay& b) { b.mOverviewStage = 2; }, 1, 32.0f, 32.0f, 0.0f,
+      {"the overview's map", {kRight, kEnd}, [](CBattleDisplay& b) { ScreenState(b).mOverviewStage = 2; }, 1, 32.0f, 32.0f, 0.0f,
        45.0f, 150.0f},
-      {"the unit camera", {kRight}, [](CBattleDisplay& b) { b.mUnitCamera = true; }, 1, 32.0f, 32.0f, 0.0f, 45.0f,
+      {"the unit camera", {kRight}, [](CBattleDisplay& b) { ScreenState(b).mUnitCamera = true; }, 1, 32.0f, 32.0f, 0.0f, 45.0f,
        150.0f},
   };
   for (const Case& c : cases) {
     Reset();
-    battle->mUnitCamera = false;
+    ScreenState(battle).mUnitCamera = false;
     if (c.state) c.state(*battle);
     Hold(c.keys, c.frames);
-    EXPECT_NEAR(battle->mCameraTarget[0], c.x, 1e-4f) << c.name;
-    EXPECT_NEAR(battle->mCameraTarget[1], c.y, 1e-4f) << c.name;
-    EXPECT_NEAR(battle->mCameraHeading, c.heading, 1e-3f) << c.name;
-    EXPECT_NEAR(battle->mCameraPitch, c.pitch, 1e-3f) << c.name;
-    EXPECT_NEAR(battle->mCameraZoom, c.zoom, 1e-3f) << c.name;
+    EXPECT_NEAR(ScreenState(battle).mCameraTarget[0], c.x, 1e-4f) << c.name;
+    EXPECT_NEAR(ScreenState(battle).mCameraTarget[1], c.y, 1e-4f) << c.name;
+    EXPECT_NEAR(ScreenState(battle).mCameraHeading, c.heading, 1e-3f) << c.name;
+    EXPECT_NEAR(ScreenState(battle).mCameraPitch, c.pitch, 1e-3f) << c.name;
+    EXPECT_NEAR(ScreenState(battle).mCameraZoom, c.zoom, 1e-3f) << c.name;
   }
-  battle->mUnitCamera = false;
+  ScreenState(battle).mUnitCamera = false;
   // A pan never takes the target into the border band.
   Reset();
-  battle->mCameraTarget[0] = 47.5f;
+  ScreenState(battle).mCameraTarget[0] = 47.5f;
   Hold({kRight}, 5);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 48.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 48.0f);
 }
 
 // X frames the whole map on the next update and drops the zoom limit while it shows; X again
 // puts the camera and its zoom back. Not while a briefing is up.
 TEST_F(BattleCameraControlTest, TheMapViewFramesTheWholeMapAndComesBack) {
-  battle->mCameraTarget[0] = 20.0f;
-  battle->mCameraTarget[1] = 30.0f;
-  battle->mCameraZoom = 200.0f;
+  ScreenState(battle).mCameraTarget[0] = 20.0f;
+  ScreenState(battle).mCameraTarget[1] = 30.0f;
+  ScreenState(battle).mCameraZoom = 200.0f;
   Press('X');
-  EXPECT_EQ(battle->mMapViewState, 1);
+  EXPECT_EQ(ScreenState(battle).mMapViewState, 1);
   EXPECT_TRUE(Called("state BattleCommon 1"));
   battle->Update(true, false);
   EXPECT_EQ(seams.view.wholeMapFits, 1);
-  EXPECT_EQ(battle->mMapViewState, 2);
+  EXPECT_EQ(ScreenState(battle).mMapViewState, 2);
   battle->Update(true, false);
   EXPECT_EQ(seams.view.wholeMapFits, 1) << "framed once";
 
   // The framing goes past the zoom limit and stays there.
-  battle->mCameraZoom = 2000.0f;
-  battle->mCameraTarget[0] = battle->mCameraTarget[1] = 32.0f;
+  ScreenState(battle).mCameraZoom = 2000.0f;
+  ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = 32.0f;
   battle->ApplyCameraLimits();
   battle->MoveCameraTarget(0.0f, 0.0f, false);
-  EXPECT_FLOAT_EQ(battle->mCameraZoom, 2000.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, 2000.0f);
 
   Press('X');
-  EXPECT_EQ(battle->mMapViewState, 0);
+  EXPECT_EQ(ScreenState(battle).mMapViewState, 0);
   EXPECT_TRUE(Called("state BattleCommon 0"));
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 20.0f);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 30.0f);
-  EXPECT_FLOAT_EQ(battle->mCameraZoom, 200.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 20.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 30.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, 200.0f);
 
-  battle->mBriefingStage = 2;
+  ScreenState(battle).mBriefingStage = 2;
   Press('X');
-  EXPECT_EQ(battle->mMapViewState, 0);
+  EXPECT_EQ(ScreenState(battle).mMapViewState, 0);
 }
 
 // The camera goes after the selected unit while it walks, and after the computer's unit while
@@ -176,23 +177,23 @@ TEST_F(BattleCameraControlTest, TheCameraFollowsAWalkingOrComputerUnit) {
     seams.game.mode = c.coop ? GAME_MODE_COOP : mode;
     seams.game.aiSides = c.computer ? 2 : 0;
     SetSight(0, enemy.mTileX, enemy.mTileY, c.seen ? 1 : 0);
-    battle->mReplayPosition = -1;
-    battle->mCameraFollow = 0;
-    battle->mCameraFollowHeld = 0;
-    battle->mSideToMove = battle->mViewingSide = 0;
-    battle->mSelectedUnit = 0;
+    ScreenState(battle).mReplayPosition = -1;
+    ScreenState(battle).mCameraFollow = 0;
+    ScreenState(battle).mCameraFollowHeld = 0;
+    ScreenState(battle).mSideToMove = ScreenState(battle).mViewingSide = 0;
+    ScreenState(battle).mSelectedUnit = 0;
     own.mRouteCount = 0;
     battle->FollowWithCamera();  // the selection is taken up, nothing walks
     seams.view.moves.clear();
 
     own.mRouteCount = c.walking ? 3 : 0;
     if (c.took) battle->TakeCamera();
-    if (c.turnBegins) battle->mCameraFollow = 1;
-    if (c.replay) battle->mReplayPosition = 0;
-    if (c.computer) battle->mSideToMove = 1;
+    if (c.turnBegins) ScreenState(battle).mCameraFollow = 1;
+    if (c.replay) ScreenState(battle).mReplayPosition = 0;
+    if (c.computer) ScreenState(battle).mSideToMove = 1;
     if (c.followedFifty) {
-      battle->mCameraFollowUnit = enemy.GetId();
-      battle->mCameraFollowMoves = 50;
+      ScreenState(battle).mCameraFollowUnit = enemy.GetId();
+      ScreenState(battle).mCameraFollowMoves = 50;
     }
     if (c.stepPlays) HoldQueue0();
     battle->FollowWithCamera();
@@ -204,7 +205,7 @@ TEST_F(BattleCameraControlTest, TheCameraFollowsAWalkingOrComputerUnit) {
       EXPECT_EQ(seams.view.moves[0].y, static_cast<float>(followed.mTileY) + 0.5f) << c.name;
       EXPECT_EQ(seams.view.moves[0].once, c.computer) << c.name << ": the computer's unit a step a tick";
     }
-    EXPECT_EQ(battle->mCameraFollow, 0) << c.name;
+    EXPECT_EQ(ScreenState(battle).mCameraFollow, 0) << c.name;
   }
   own.mRouteCount = 0;
   seams.game.mode = mode;
@@ -217,7 +218,7 @@ TEST_F(BattleCameraControlTest, AWalkThatEndsGivesTheCameraBackToTheFollow) {
   Place(0, 1, 24, 22);
   SetSight(0, 20, 22, 1);
   SetSight(0, 24, 22, 1);
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   own.mRouteCount = 3;
   battle->FollowWithCamera();
   battle->TakeCamera();
@@ -229,33 +230,33 @@ TEST_F(BattleCameraControlTest, AWalkThatEndsGivesTheCameraBackToTheFollow) {
   battle->FollowWithCamera();
   EXPECT_EQ(seams.view.moves.size(), 2u) << "the next walk is followed";
   battle->TakeCamera();
-  battle->mSelectedUnit = 1;
-  battle->mSides[0].mUnits[1].mRouteCount = 2;
+  ScreenState(battle).mSelectedUnit = 1;
+  battle->GetSide(0).mUnits[1].mRouteCount = 2;
   battle->FollowWithCamera();
   EXPECT_EQ(seams.view.moves.size(), 3u) << "another unit's walk is followed";
   own.mRouteCount = 0;
-  battle->mSides[0].mUnits[1].mRouteCount = 0;
+  battle->GetSide(0).mUnits[1].mRouteCount = 0;
 }
 
 // A briefing's map is framed whole once, on the update after it came up; the briefing then
 // stays up on the framed map (it gives the camera back when it closes). Over the force screen
 // it leaves the force screen's camera alone, as its end does there.
 TEST_F(BattleCameraControlTest, TheBriefingFramesTheWholeMapOnceOverTheBattle) {
-  std::snprintf(battle->mBriefingArgs[0], sizeof battle->mBriefingArgs[0], "%s", "DUEL_MAP");
+  std::snprintf(ScreenState(battle).mBriefingArgs[0], sizeof ScreenState(battle).mBriefingArgs[0], "%s", "DUEL_MAP");
   seams.ui.shownScreens.insert("DUEL_MAP");
   for (const std::int32_t phase : {BATTLE_PHASE_TURNS, BATTLE_PHASE_NO_MAP_INPUT}) {
     SCOPED_TRACE(phase);
-    battle->mPhase = phase;
+    ScreenState(battle).mPhase = phase;
     seams.view.wholeMapFits = 0;
-    battle->mBriefingStage = 2;
+    ScreenState(battle).mBriefingStage = 2;
     battle->Update(true, false);
     EXPECT_EQ(seams.view.wholeMapFits, phase == BATTLE_PHASE_TURNS ? 1 : 0);
-    EXPECT_EQ(battle->mBriefingStage, 3);
+    EXPECT_EQ(ScreenState(battle).mBriefingStage, 3);
     EXPECT_TRUE(battle->IsPreBattleView());
     battle->Update(true, false);
     EXPECT_LE(seams.view.wholeMapFits, 1) << "framed once";
   }
-  battle->mPhase = BATTLE_PHASE_TURNS;
+  ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
 }
 
 // A unit newly selected is brought into view, a step each update until the view has it; not
@@ -278,19 +279,19 @@ TEST_F(BattleCameraControlTest, ANewSelectionIsBroughtIntoView) {
   Place(0, 0, 20, 22);
   Place(0, 1, 40, 44);
   seams.view.stepsPerMove = 2;
-  std::snprintf(battle->mBriefingArgs[0], sizeof battle->mBriefingArgs[0], "%s", "DUEL_MAP");
+  std::snprintf(ScreenState(battle).mBriefingArgs[0], sizeof ScreenState(battle).mBriefingArgs[0], "%s", "DUEL_MAP");
   seams.ui.shownScreens.insert("DUEL_MAP");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    battle->mSelectedUnit = 0;
+    ScreenState(battle).mSelectedUnit = 0;
     for (int frame = 0; frame < 4; ++frame) battle->Update(true, false);
     seams.view.moves.clear();
     seams.game.aiSides = c.computer ? 2 : 0;
-    battle->mSideToMove = c.computer ? 1 : 0;
-    battle->mMapViewState = c.mapView ? 2 : 0;
-    battle->mBriefingStage = c.briefing ? 3 : 0;
+    ScreenState(battle).mSideToMove = c.computer ? 1 : 0;
+    ScreenState(battle).mMapViewState = c.mapView ? 2 : 0;
+    ScreenState(battle).mBriefingStage = c.briefing ? 3 : 0;
     if (c.stepPlays) HoldQueue0();
-    battle->mSelectedUnit = 1;
+    ScreenState(battle).mSelectedUnit = 1;
     if (c.took) {
       battle->Update(true, false);
       battle->TakeCamera();
@@ -306,9 +307,9 @@ TEST_F(BattleCameraControlTest, ANewSelectionIsBroughtIntoView) {
       EXPECT_FALSE(move.force);
     }
     seams.game.aiSides = 0;
-    battle->mSideToMove = 0;
-    battle->mMapViewState = 0;
-    battle->mBriefingStage = 0;
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mMapViewState = 0;
+    ScreenState(battle).mBriefingStage = 0;
   }
 }
 

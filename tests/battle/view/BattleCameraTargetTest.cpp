@@ -1,4 +1,5 @@
 #include "battle/BattleFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battle/view/ViewCameras.h"
 #include "data/Tweak.h"
 
@@ -17,12 +18,12 @@ class BattleCameraTargetTest : public BattleFixture {
  protected:
   void Build(std::int32_t w, std::int32_t h) {
     BuildBattle(w, h);
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mCameraZoom = battle->mCameraZoomStart = 150.0f;
-    battle->mCameraZoomLimit = 900.0f;
-    battle->mCameraZoomInLimit = 150.0f;
-    battle->mCloseViewDistance = 95.0f;
-    battle->mMapViewHeight = 500.0f;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mCameraZoom = ScreenState(battle).mCameraZoomStart = 150.0f;
+    ScreenState(battle).mCameraZoomLimit = 900.0f;
+    ScreenState(battle).mCameraZoomInLimit = 150.0f;
+    ScreenState(battle).mCloseViewDistance = 95.0f;
+    ScreenState(battle).mMapViewHeight = 500.0f;
     Look({0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});
   }
   void Look(const std::array<float, 3>& forward, const std::array<float, 3>& up) {
@@ -63,39 +64,39 @@ TEST_F(BattleCameraTargetTest, TheTargetKeepsOffTheEdgesByPhaseEditorAndZoom) {
   };
   for (const Case& c : cases) {
     Build(100, 80);
-    battle->mPhase = c.phase;
-    battle->mEditorMode = c.editor ? 1 : 0;
-    battle->mCameraZoom = c.zoom;
-    battle->mCameraTarget[0] = c.x;
-    battle->mCameraTarget[1] = c.y;
+    ScreenState(battle).mPhase = c.phase;
+    ScreenState(battle).mEditorMode = c.editor ? 1 : 0;
+    ScreenState(battle).mCameraZoom = c.zoom;
+    ScreenState(battle).mCameraTarget[0] = c.x;
+    ScreenState(battle).mCameraTarget[1] = c.y;
     battle->MoveCameraTarget(c.dx, c.dy, false);
-    EXPECT_FLOAT_EQ(battle->mCameraTarget[0], c.expectedX) << c.name;
-    EXPECT_FLOAT_EQ(battle->mCameraTarget[1], c.expectedY) << c.name;
-    EXPECT_FLOAT_EQ(battle->mCameraZoom, c.expectedZoom) << c.name;
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], c.expectedX) << c.name;
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], c.expectedY) << c.name;
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, c.expectedZoom) << c.name;
   }
 }
 
 TEST_F(BattleCameraTargetTest, TheMarginFollowsTheWayTheViewFacesAndNoClampLeavesTheTarget) {
   Build(100, 80);
-  battle->mCameraZoom = 900.0f;
+  ScreenState(battle).mCameraZoom = 900.0f;
   // Looking along world +x (the map's +x): R = (0, 0, 1) gives the margin to the high x edge.
   Look({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
-  battle->mCameraTarget[0] = battle->mCameraTarget[1] = 500.0f;
+  ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = 500.0f;
   battle->MoveCameraTarget(0.0f, 0.0f, false);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 76.0f);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 64.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 76.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 64.0f);
   // Looking along world -x: the low x edge.
   Look({-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
-  battle->mCameraTarget[0] = battle->mCameraTarget[1] = -500.0f;
+  ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = -500.0f;
   battle->MoveCameraTarget(0.0f, 0.0f, false);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 24.0f);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 16.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 24.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 16.0f);
   // No clamp: moved, the zoom limited, the target left where it went.
-  battle->mCameraZoom = 5000.0f;
-  battle->mCameraTarget[0] = battle->mCameraTarget[1] = -500.0f;
+  ScreenState(battle).mCameraZoom = 5000.0f;
+  ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = -500.0f;
   battle->MoveCameraTarget(0.0f, 0.0f, true);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], -500.0f);
-  EXPECT_FLOAT_EQ(battle->mCameraZoom, 900.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], -500.0f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, 900.0f);
 }
 
 TEST_F(BattleCameraTargetTest, TheZoomLimitHoldsOnlyInPlayWithTheNormalView) {
@@ -103,20 +104,20 @@ TEST_F(BattleCameraTargetTest, TheZoomLimitHoldsOnlyInPlayWithTheNormalView) {
     const char* name;
     std::function<void(CBattleDisplay&)> state;
   } cases[] = {
-      {"close view", [](CBattleDisplay& b) { b.mCloseView = 1; }},
-      {"map view", [](CBattleDisplay& b) { b.mMapView = 1; }},
-      {"editor", [](CBattleDisplay& b) { b.mEditorMode = 1; }},
+      {"close view", [](CBattleDisplay& b) { ScreenState(b).mCloseView = 1; }},
+      {"map view", [](CBattleDisplay& b) { ScreenState(b).mMapView = 1; }},
+      {"editor", [](CBattleDisplay& b) { ScreenState(b).mEditorMode = 1; }},
       {"NoZoomLimit", [](CBattleDisplay&) { gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 1); }},
-      {"force selection", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; }},
-      {"briefing", [](CBattleDisplay& b) { b.mBriefingStage = 2; }},
-      {"overview", [](CBattleDisplay& b) { b.mOverviewStage = 1; }},
+      {"force selection", [](CBattleDisplay& b) { ScreenState(b).mPhase = BATTLE_PHASE_NO_MAP_INPUT; }},
+      {"briefing", [](CBattleDisplay& b) { ScreenState(b).mBriefingStage = 2; }},
+      {"overview", [](CBattleDisplay& b) { ScreenState(b).mOverviewStage = 1; }},
   };
   for (const Case& c : cases) {
     Build(100, 80);
     c.state(*battle);
-    battle->mCameraZoom = 5000.0f;
+    ScreenState(battle).mCameraZoom = 5000.0f;
     battle->MoveCameraTarget(0.0f, 0.0f, false);
-    EXPECT_FLOAT_EQ(battle->mCameraZoom, 5000.0f) << c.name;
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, 5000.0f) << c.name;
     gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 0);
   }
 }
@@ -133,12 +134,12 @@ TEST_F(BattleCameraTargetTest, ZoomCameraChangesTheZoomOfTheViewInForceOnly) {
   };
   for (const Case& c : cases) {
     Build(40, 40);
-    battle->mCloseView = c.closeView;
-    battle->mMapView = c.mapView;
+    ScreenState(battle).mCloseView = c.closeView;
+    ScreenState(battle).mMapView = c.mapView;
     EXPECT_EQ(&battle->ZoomCamera(2.0f), battle);
-    EXPECT_FLOAT_EQ(battle->mCloseViewDistance, c.close);
-    EXPECT_FLOAT_EQ(battle->mMapViewHeight, c.map);
-    EXPECT_FLOAT_EQ(battle->mCameraZoom, c.normal);
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCloseViewDistance, c.close);
+    EXPECT_FLOAT_EQ(ScreenState(battle).mMapViewHeight, c.map);
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, c.normal);
   }
 }
 

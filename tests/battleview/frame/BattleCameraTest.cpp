@@ -1,3 +1,4 @@
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/frame/BattleCamera.h"
 
 #include "battle/BattleFixture.h"
@@ -40,24 +41,24 @@ class BattleCameraTest : public ::testing::Test {
 
   void Reset() {
     CBattleDisplay& b = *battle;
-    b.mPhase = BATTLE_PHASE_TURNS;
-    b.mEditorMode = 0;
-    b.mCloseView = b.mMapView = 0;
-    b.mBriefingStage = 0;
-    b.mOverviewStage = 0;
-    b.mCameraTarget[0] = 10.0f;
-    b.mCameraTarget[1] = 20.0f;
-    b.mCameraPitch = 45.0f;
-    b.mCameraHeading = 0.0f;
-    b.mCameraZoom = b.mCameraZoomStart = 150.0f;
-    b.mCameraZoomLimit = 900.0f;
-    b.mCameraZoomInLimit = 150.0f;
-    b.mCloseViewDistance = 95.0f;
-    b.mMapViewHeight = 500.0f;
-    b.mShakeTicks = 0;
-    b.mShakeScale = 0.0f;
-    b.mUnitCamera = false;
-    b.mSlowCamera = 0;
+    ScreenState(b).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(b).mEditorMode = 0;
+    ScreenState(b).mCloseView = ScreenState(b).mMapView = 0;
+    ScreenState(b).mBriefingStage = 0;
+    ScreenState(b).mOverviewStage = 0;
+    ScreenState(b).mCameraTarget[0] = 10.0f;
+    ScreenState(b).mCameraTarget[1] = 20.0f;
+    ScreenState(b).mCameraPitch = 45.0f;
+    ScreenState(b).mCameraHeading = 0.0f;
+    ScreenState(b).mCameraZoom = ScreenState(b).mCameraZoomStart = 150.0f;
+    ScreenState(b).mCameraZoomLimit = 900.0f;
+    ScreenState(b).mCameraZoomInLimit = 150.0f;
+    ScreenState(b).mCloseViewDistance = 95.0f;
+    ScreenState(b).mMapViewHeight = 500.0f;
+    ScreenState(b).mShakeTicks = 0;
+    ScreenState(b).mShakeScale = 0.0f;
+    ScreenState(b).mUnitCamera = false;
+    ScreenState(b).mSlowCamera = 0;
   }
 
   CRecordingBattleSeams seams;
@@ -86,30 +87,30 @@ TEST_F(BattleCameraTest, EachViewPlacesTheEyeAndTurnsTheCamera) {
       {"normal", [](CBattleDisplay&) {},
        {320.0f - 150.0f * kRoot2, 150.0f * kRoot2, -640.0f}, {kRoot2, -kRoot2, 0.0f}, {kRoot2, kRoot2, 0.0f}},
       // Heading 90 looks along the map's +y: world -z.
-      {"normal, heading 90", [](CBattleDisplay& b) { b.mCameraHeading = 90.0f; },
+      {"normal, heading 90", [](CBattleDisplay& b) { ScreenState(b).mCameraHeading = 90.0f; },
        {320.0f, 150.0f * kRoot2, -640.0f + 150.0f * kRoot2}, {0.0f, -kRoot2, -kRoot2}, {0.0f, kRoot2, -kRoot2}},
       // Force selection, the briefing and the overview look along heading 45, whatever the
       // camera's heading.
-      {"force selection", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; b.mCameraHeading = 200.0f; },
+      {"force selection", [](CBattleDisplay& b) { ScreenState(b).mPhase = BATTLE_PHASE_NO_MAP_INPUT; ScreenState(b).mCameraHeading = 200.0f; },
        {320.0f - 75.0f, 150.0f * kRoot2, -640.0f + 75.0f}, {0.5f, -kRoot2, -0.5f}, {0.5f, kRoot2, -0.5f}},
-      {"briefing", [](CBattleDisplay& b) { b.mBriefingStage = 2; b.mCameraHeading = 90.0f; },
+      {"briefing", [](CBattleDisplay& b) { ScreenState(b).mBriefingStage = 2; ScreenState(b).mCameraHeading = 90.0f; },
        {320.0f - 75.0f, 150.0f * kRoot2, -640.0f + 75.0f}, {0.5f, -kRoot2, -0.5f}, {0.5f, kRoot2, -0.5f}},
-      {"overview", [](CBattleDisplay& b) { b.mOverviewStage = 1; },
+      {"overview", [](CBattleDisplay& b) { ScreenState(b).mOverviewStage = 1; },
        {320.0f - 75.0f, 150.0f * kRoot2, -640.0f + 75.0f}, {0.5f, -kRoot2, -0.5f}, {0.5f, kRoot2, -0.5f}},
       // After the opening flight the pre-battle view comes no farther than where it ended.
-      {"opening flight", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; b.mOpeningStage = 3;
-                                                  b.mOpeningFlightDistance = 100.0f; b.mCameraZoom = 400.0f; },
+      {"opening flight", [](CBattleDisplay& b) { ScreenState(b).mPhase = BATTLE_PHASE_NO_MAP_INPUT; ScreenState(b).mOpeningStage = 3;
+                                                  ScreenState(b).mOpeningFlightDistance = 100.0f; ScreenState(b).mCameraZoom = 400.0f; },
        {320.0f - 50.0f, 100.0f * kRoot2, -640.0f + 50.0f}, {0.5f, -kRoot2, -0.5f}, {0.5f, kRoot2, -0.5f}},
       // The close view looks 20 degrees down from its own distance along the heading.
-      {"close view", [](CBattleDisplay& b) { b.mCloseView = 1; b.mCloseViewDistance = 200.0f; },
+      {"close view", [](CBattleDisplay& b) { ScreenState(b).mCloseView = 1; ScreenState(b).mCloseViewDistance = 200.0f; },
        {320.0f - 200.0f * c20, 200.0f * s20, -640.0f}, {c20, -s20, 0.0f}, {s20, c20, 0.0f}},
       // The map view: straight down from its height above height 0, the map's x axis up.
-      {"map view", [](CBattleDisplay& b) { b.mMapView = 1; b.mCameraHeading = 30.0f; },
+      {"map view", [](CBattleDisplay& b) { ScreenState(b).mMapView = 1; ScreenState(b).mCameraHeading = 30.0f; },
        {320.0f, 500.0f, -640.0f}, {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
   };
   for (const Case& c : cases) {
     Reset();
-    battle->mOpeningStage = 0;
+    ScreenState(battle).mOpeningStage = 0;
     c.state(*battle);
     camera.UpdateCamera();
     const CMCamera& cam = camera.GetCamera();
@@ -119,8 +120,8 @@ TEST_F(BattleCameraTest, EachViewPlacesTheEyeAndTurnsTheCamera) {
   }
   // The map view's eye is exactly its height above height 0.
   Reset();
-  battle->mMapView = 1;
-  battle->mMapViewHeight = 640.0f;
+  ScreenState(battle).mMapView = 1;
+  ScreenState(battle).mMapViewHeight = 640.0f;
   camera.UpdateCamera();
   EXPECT_EQ(camera.GetCamera().mEye.y, 640.0f);
 }
@@ -140,20 +141,20 @@ TEST_F(BattleCameraTest, TheUnitCameraLooksAlongAFollowableUnitOfTheViewingSide)
     float targetX, targetY;
     std::int32_t remembered;
   } cases[] = {
-      {"the remembered unit", [](CBattleDisplay& b) { b.mUnitCameraUnit[0] = 1; }, true, behindUnit1, 50.5f, 10.5f, 1},
-      {"the selected unit is remembered", [](CBattleDisplay& b) { b.mSelectedUnit = 0; }, true, behindUnit0, 40.5f,
+      {"the remembered unit", [](CBattleDisplay& b) { ScreenState(b).mUnitCameraUnit[0] = 1; }, true, behindUnit1, 50.5f, 10.5f, 1},
+      {"the selected unit is remembered", [](CBattleDisplay& b) { ScreenState(b).mSelectedUnit = 0; }, true, behindUnit0, 40.5f,
        30.5f, 0},
       {"the selection of the other side's turn is not",
-       [](CBattleDisplay& b) { b.mSideToMove = 1; b.mSelectedUnit = 1; b.mUnitCameraUnit[0] = 0; }, true, behindUnit0,
+       [](CBattleDisplay& b) { ScreenState(b).mSideToMove = 1; ScreenState(b).mSelectedUnit = 1; ScreenState(b).mUnitCameraUnit[0] = 0; }, true, behindUnit0,
        40.5f, 30.5f, 0},
       {"a dead one gives way to the first that can be followed",
-       [](CBattleDisplay& b) { b.mUnitCameraUnit[0] = 0; b.GetSide(0).mUnits[0].mDead = 1; }, true, behindUnit1, 50.5f,
+       [](CBattleDisplay& b) { ScreenState(b).mUnitCameraUnit[0] = 0; b.GetSide(0).mUnits[0].mDead = 1; }, true, behindUnit1, 50.5f,
        10.5f, 0},
-      {"a carried one too", [](CBattleDisplay& b) { b.mUnitCameraUnit[0] = 2; }, true, behindUnit0, 40.5f, 30.5f, 2},
+      {"a carried one too", [](CBattleDisplay& b) { ScreenState(b).mUnitCameraUnit[0] = 2; }, true, behindUnit0, 40.5f, 30.5f, 2},
       {"none to follow",
        [](CBattleDisplay& b) { b.GetSide(0).mUnits[0].mDead = 1; b.GetSide(0).mUnits[1].mRemoved = 1; }, false, {},
        10.0f, 20.0f, -1},
-      {"force selection", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; }, false, {}, 10.0f, 20.0f, -1},
+      {"force selection", [](CBattleDisplay& b) { ScreenState(b).mPhase = BATTLE_PHASE_NO_MAP_INPUT; }, false, {}, 10.0f, 20.0f, -1},
   };
   for (const Case& c : cases) {
     Reset();
@@ -170,14 +171,14 @@ TEST_F(BattleCameraTest, TheUnitCameraLooksAlongAFollowableUnitOfTheViewingSide)
       unit.mAttribs[17] = i == 0 ? 10 : 0;
     }
     side.mUnits[2].mCarrier = 0;
-    b.mUnitCamera = true;
-    b.mUnitCameraAngle = 10.0f;
-    b.mUnitCameraOffset = 6.0f;
-    b.mUnitCameraDistance = 20.0f;
-    b.mUnitCameraUnit[0] = b.mUnitCameraUnit[1] = -1;
-    b.mViewingSide = 0;
-    b.mSideToMove = 0;
-    b.mSelectedUnit = -1;
+    ScreenState(b).mUnitCamera = true;
+    ScreenState(b).mUnitCameraAngle = 10.0f;
+    ScreenState(b).mUnitCameraOffset = 6.0f;
+    ScreenState(b).mUnitCameraDistance = 20.0f;
+    ScreenState(b).mUnitCameraUnit[0] = ScreenState(b).mUnitCameraUnit[1] = -1;
+    ScreenState(b).mViewingSide = 0;
+    ScreenState(b).mSideToMove = 0;
+    ScreenState(b).mSelectedUnit = -1;
     c.state(b);
     camera.UpdateCamera();
     const CMCamera& cam = camera.GetCamera();
@@ -187,9 +188,9 @@ TEST_F(BattleCameraTest, TheUnitCameraLooksAlongAFollowableUnitOfTheViewingSide)
     } else {
       EXPECT_LT(cam.mForward.y, -0.5f) << c.name;  // the battle's own view, looking down
     }
-    EXPECT_FLOAT_EQ(b.mCameraTarget[0], c.targetX) << c.name;
-    EXPECT_FLOAT_EQ(b.mCameraTarget[1], c.targetY) << c.name;
-    EXPECT_EQ(b.mUnitCameraUnit[0], c.remembered) << c.name;
+    EXPECT_FLOAT_EQ(ScreenState(b).mCameraTarget[0], c.targetX) << c.name;
+    EXPECT_FLOAT_EQ(ScreenState(b).mCameraTarget[1], c.targetY) << c.name;
+    EXPECT_EQ(ScreenState(b).mUnitCameraUnit[0], c.remembered) << c.name;
   }
 }
 
@@ -203,30 +204,30 @@ TEST_F(BattleCameraTest, TheZoomInLimitHoldsEverywhereTheOtherLimitsOnlyInPlay) 
       {"play, too near", [](CBattleDisplay&) {}, 50.0f, 95.0f, 500.0f, 150.0f, 95.0f, 500.0f},
       {"play, too far", [](CBattleDisplay&) {}, 2000.0f, 300.0f, 1000.0f, 900.0f, 215.0f, 800.0f},
       {"play, close and map too near", [](CBattleDisplay&) {}, 150.0f, 10.0f, 100.0f, 150.0f, 95.0f, 200.0f},
-      {"editor, too near", [](CBattleDisplay& b) { b.mEditorMode = 1; }, 50.0f, 10.0f, 100.0f, 150.0f, 10.0f, 100.0f},
-      {"editor, too far", [](CBattleDisplay& b) { b.mEditorMode = 1; }, 2000.0f, 300.0f, 1000.0f, 2000.0f, 300.0f,
+      {"editor, too near", [](CBattleDisplay& b) { ScreenState(b).mEditorMode = 1; }, 50.0f, 10.0f, 100.0f, 150.0f, 10.0f, 100.0f},
+      {"editor, too far", [](CBattleDisplay& b) { ScreenState(b).mEditorMode = 1; }, 2000.0f, 300.0f, 1000.0f, 2000.0f, 300.0f,
        1000.0f},
       {"NoZoomLimit", [](CBattleDisplay&) { gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 1); }, 2000.0f, 300.0f, 1000.0f, 2000.0f,
        300.0f, 1000.0f},
       {"NoZoomLimit, too near", [](CBattleDisplay&) { gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 1); }, 50.0f, 95.0f, 500.0f,
        150.0f, 95.0f, 500.0f},
-      {"force selection", [](CBattleDisplay& b) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; }, 2000.0f, 300.0f, 1000.0f,
+      {"force selection", [](CBattleDisplay& b) { ScreenState(b).mPhase = BATTLE_PHASE_NO_MAP_INPUT; }, 2000.0f, 300.0f, 1000.0f,
        2000.0f, 300.0f, 1000.0f},
-      {"briefing", [](CBattleDisplay& b) { b.mBriefingStage = 2; }, 2000.0f, 300.0f, 1000.0f, 2000.0f, 300.0f, 1000.0f},
-      {"briefing stage 1", [](CBattleDisplay& b) { b.mBriefingStage = 1; }, 2000.0f, 300.0f, 1000.0f, 900.0f, 215.0f,
+      {"briefing", [](CBattleDisplay& b) { ScreenState(b).mBriefingStage = 2; }, 2000.0f, 300.0f, 1000.0f, 2000.0f, 300.0f, 1000.0f},
+      {"briefing stage 1", [](CBattleDisplay& b) { ScreenState(b).mBriefingStage = 1; }, 2000.0f, 300.0f, 1000.0f, 900.0f, 215.0f,
        800.0f},
-      {"overview", [](CBattleDisplay& b) { b.mOverviewStage = 1; }, 2000.0f, 300.0f, 1000.0f, 2000.0f, 300.0f, 1000.0f},
+      {"overview", [](CBattleDisplay& b) { ScreenState(b).mOverviewStage = 1; }, 2000.0f, 300.0f, 1000.0f, 2000.0f, 300.0f, 1000.0f},
   };
   for (const Case& c : cases) {
     Reset();
     c.state(*battle);
-    battle->mCameraZoom = c.zoom;
-    battle->mCloseViewDistance = c.close;
-    battle->mMapViewHeight = c.map;
+    ScreenState(battle).mCameraZoom = c.zoom;
+    ScreenState(battle).mCloseViewDistance = c.close;
+    ScreenState(battle).mMapViewHeight = c.map;
     camera.UpdateCamera();
-    EXPECT_FLOAT_EQ(battle->mCameraZoom, c.expectedZoom) << c.name;
-    EXPECT_FLOAT_EQ(battle->mCloseViewDistance, c.expectedClose) << c.name;
-    EXPECT_FLOAT_EQ(battle->mMapViewHeight, c.expectedMap) << c.name;
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, c.expectedZoom) << c.name;
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCloseViewDistance, c.expectedClose) << c.name;
+    EXPECT_FLOAT_EQ(ScreenState(battle).mMapViewHeight, c.expectedMap) << c.name;
     gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 0);
   }
 }
@@ -237,8 +238,8 @@ TEST_F(BattleCameraTest, AShakeOfNFramesLastsNFramesOnTheSharedGeneratorOnly) {
   const std::uint32_t battleSeed = battle->GetCombat()->mSeed;
   for (std::int32_t frames : {0, 1, 3, 10, -2}) {
     SetRandomSeed(99);
-    battle->mShakeTicks = frames;
-    battle->mShakeScale = 5.0f;
+    ScreenState(battle).mShakeTicks = frames;
+    ScreenState(battle).mShakeScale = 5.0f;
     std::int32_t shaken = 0;
     for (int frame = 0; frame < 14; ++frame) {
       camera.UpdateCamera();
@@ -253,7 +254,7 @@ TEST_F(BattleCameraTest, AShakeOfNFramesLastsNFramesOnTheSharedGeneratorOnly) {
                 5.0f * 1.5f);
     }
     EXPECT_EQ(shaken, frames > 0 ? frames : 0);
-    EXPECT_EQ(battle->mShakeTicks, frames > 0 ? 0 : frames);
+    EXPECT_EQ(ScreenState(battle).mShakeTicks, frames > 0 ? 0 : frames);
     // Two draws of the shared generator a shaken frame; the battle's generator never moves.
     std::uint32_t expected = 99;
     for (std::int32_t i = 0; i < 2 * std::max(frames, 0); ++i) RandomStep(expected);
@@ -271,7 +272,7 @@ TEST_F(BattleCameraTest, TheCombatSoundsHearFromTheEye) {
   channels.sampleCount = 4;
   // The map view's eye 500 above the target: a sound on the target is a quarter of the way
   // to the hearing limit.
-  battle->mMapView = 1;
+  ScreenState(battle).mMapView = 1;
   camera.UpdateCamera();
   sounds.PlayAt(10.0f, 20.0f, 1, 7, 15, 127, 0);
   EXPECT_NEAR(channels.channels[7].volume, 95, 1);
@@ -285,8 +286,8 @@ TEST_F(BattleCameraTest, CameraStepsBringTheTileOnScreenOnTheLogicScreenWhatever
   EXPECT_TRUE(camera.IsTileOnScreen(10, 20));
   EXPECT_FALSE(camera.IsTileOnScreen(80, 60));
   EXPECT_TRUE(camera.UpdateCameraFrame(80.5f, 60.5f, false, false));
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 80.5f);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 60.5f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 80.5f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 60.5f);
   EXPECT_TRUE(camera.IsTileOnScreen(80, 60));
   EXPECT_FALSE(camera.UpdateCameraFrame(80.5f, 60.5f, false, false));
   // Centring at the point moves nothing more.
@@ -296,8 +297,8 @@ TEST_F(BattleCameraTest, CameraStepsBringTheTileOnScreenOnTheLogicScreenWhatever
   std::vector<bool> answers;
   for (std::int32_t x = 0; x < 100; x += 7) answers.push_back(camera.IsTileOnScreen(x, 55));
   camera.SetScreenSize(640.0f, 1000.0f);
-  battle->mShakeTicks = 5;
-  battle->mShakeScale = 50.0f;
+  ScreenState(battle).mShakeTicks = 5;
+  ScreenState(battle).mShakeScale = 50.0f;
   camera.UpdateCamera();
   std::vector<bool> again;
   for (std::int32_t x = 0; x < 100; x += 7) again.push_back(camera.IsTileOnScreen(x, 55));
@@ -317,20 +318,20 @@ TEST_F(BattleCameraTest, CameraStepsTable) {
       {"in view", [](CBattleDisplay&) {}, 31.5f, 30.5f, false, false, false, 30.0f, 30.0f},
       {"forced", [](CBattleDisplay&) {}, 31.5f, 30.5f, false, true, true, 31.5f, 30.5f},
       // The slow camera goes half the way a step; forced, it halves on until it is there.
-      {"slow, once", [](CBattleDisplay& b) { b.mSlowCamera = 1; }, 60.0f, 40.0f, true, false, true, 45.0f, 35.0f},
-      {"slow, forced", [](CBattleDisplay& b) { b.mSlowCamera = 1; }, 60.0f, 40.0f, false, true, true, 60.0f, 40.0f},
+      {"slow, once", [](CBattleDisplay& b) { ScreenState(b).mSlowCamera = 1; }, 60.0f, 40.0f, true, false, true, 45.0f, 35.0f},
+      {"slow, forced", [](CBattleDisplay& b) { ScreenState(b).mSlowCamera = 1; }, 60.0f, 40.0f, false, true, true, 60.0f, 40.0f},
       // Near the map's corner the edges hold the target 16 tiles in: the walk stops there.
       {"corner", [](CBattleDisplay&) {}, 0.5f, 79.5f, false, true, true, 16.0f, 64.0f},
       // A camera that follows a unit is never stepped.
-      {"unit camera", [](CBattleDisplay& b) { b.mUnitCamera = true; }, 60.0f, 40.0f, false, true, false, 30.0f, 30.0f},
+      {"unit camera", [](CBattleDisplay& b) { ScreenState(b).mUnitCamera = true; }, 60.0f, 40.0f, false, true, false, 30.0f, 30.0f},
   };
   for (const Case& c : cases) {
     Reset();
-    battle->mCameraTarget[0] = battle->mCameraTarget[1] = 30.0f;
+    ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = 30.0f;
     c.state(*battle);
     EXPECT_EQ(camera.UpdateCameraFrame(c.x, c.y, c.once, c.force), c.moved) << c.name;
-    EXPECT_NEAR(battle->mCameraTarget[0], c.targetX, 1e-4f) << c.name;
-    EXPECT_NEAR(battle->mCameraTarget[1], c.targetY, 1e-4f) << c.name;
+    EXPECT_NEAR(ScreenState(battle).mCameraTarget[0], c.targetX, 1e-4f) << c.name;
+    EXPECT_NEAR(ScreenState(battle).mCameraTarget[1], c.targetY, 1e-4f) << c.name;
     // A second walk to the same point finds nothing left to do.
     if (!c.once) {
       EXPECT_FALSE(camera.UpdateCameraFrame(c.x, c.y, c.once, c.force)) << c.name;
@@ -338,7 +339,7 @@ TEST_F(BattleCameraTest, CameraStepsTable) {
   }
   // With the unit camera every tile counts as on screen: a computer unit's wait would never end.
   Reset();
-  battle->mUnitCamera = true;
+  ScreenState(battle).mUnitCamera = true;
   EXPECT_TRUE(camera.IsTileOnScreen(90, 70));
 }
 
@@ -367,12 +368,12 @@ TEST_F(BattleCameraTest, TheFrameTheBattleSeesIsTheDrawnCameraWithItsTarget) {
 TEST_F(BattleCameraTest, TheWholeMapFitsItsBoxFromNearAndFar) {
   for (const float start : {150.0f, 5000.0f}) {
     Reset();
-    battle->mMapViewState = 1;
-    battle->mCameraHeading = 30.0f;
-    battle->mCameraZoom = start;
+    ScreenState(battle).mMapViewState = 1;
+    ScreenState(battle).mCameraHeading = 30.0f;
+    ScreenState(battle).mCameraZoom = start;
     camera.FitWholeMap();
-    EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 50.0f);
-    EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 40.0f);
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 50.0f);
+    EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 40.0f);
     camera.UpdateCamera();
     TBattleCameraFrame frame;
     CBattleCamera::FrameOf(camera.GetCamera(), frame);
@@ -392,9 +393,9 @@ TEST_F(BattleCameraTest, TheWholeMapFitsItsBoxFromNearAndFar) {
     EXPECT_LE(right - left, 850.0f) << start;
     EXPECT_LE(bottom - top, 630.0f) << start;
     EXPECT_TRUE(right - left >= 750.0f || bottom - top >= 610.0f) << start << ": " << right - left << " x " << bottom - top;
-    EXPECT_GT(battle->mCameraZoom, battle->mCameraZoomLimit) << "a 68 x 48 map is wider than the zoom limit sees";
+    EXPECT_GT(ScreenState(battle).mCameraZoom, ScreenState(battle).mCameraZoomLimit) << "a 68 x 48 map is wider than the zoom limit sees";
   }
-  battle->mMapViewState = 0;
+  ScreenState(battle).mMapViewState = 0;
 }
 
 // A unit whose model has a "#Camera" frame is seen out of that frame, turned with the unit:
@@ -416,10 +417,10 @@ TEST_F(BattleCameraTest, TheUnitCameraLooksOutOfTheModelsCameraFrame) {
   side.mUnits[0] = CUnit();
   side.mUnits[0].mTileX = 40;
   side.mUnits[0].mTileY = 30;
-  battle->mUnitCamera = true;
-  battle->mUnitCameraDistance = 20.0f;
-  battle->mViewingSide = battle->mSideToMove = 0;
-  battle->mSelectedUnit = 0;
+  ScreenState(battle).mUnitCamera = true;
+  ScreenState(battle).mUnitCameraDistance = 20.0f;
+  ScreenState(battle).mViewingSide = ScreenState(battle).mSideToMove = 0;
+  ScreenState(battle).mSelectedUnit = 0;
   struct Case {
     std::int32_t heading;
     CMVector3 eye, forward;
@@ -438,6 +439,6 @@ TEST_F(BattleCameraTest, TheUnitCameraLooksOutOfTheModelsCameraFrame) {
   camera.UpdateCamera();
   EXPECT_LT(camera.GetCamera().mEye.x, 40.5f * 32.0f) << "from behind the unit facing +x";
   camera.SetUnitModels(nullptr);
-  battle->mUnitCamera = false;
+  ScreenState(battle).mUnitCamera = false;
   side.mUnitCount = 0;
 }

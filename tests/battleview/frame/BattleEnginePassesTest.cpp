@@ -1,6 +1,7 @@
 // The scene and unit-tile steps of a frame as the game draws them: the map's scene, the
 // border of the playable area, then the unit icons queued afresh, farthest first, fading in
 // over the frames the presenter draws.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -30,8 +31,8 @@ namespace {
 class BattleEnginePassesTest : public BattleViewFixture {
  protected:
   BattleEnginePassesTest() {
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mSideToMove = 1;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mSideToMove = 1;
     presenter.Attach(battle);
     presenter.Passes()->SetSceneTarget(&target);
     CMCamera& camera = presenter.Passes()->Camera();
@@ -46,7 +47,7 @@ class BattleEnginePassesTest : public BattleViewFixture {
     CUnit& unit = Made(1, "SCOUT", x, y);
     unit.mMen[0].x = x * 64 + 32;
     unit.mMen[0].y = y * 64 + 32;
-    battle->mTargetMarks[1][unit.mIndex] = static_cast<std::uint8_t>(flags);
+    ScreenState(battle).mTargetMarks[1][unit.mIndex] = static_cast<std::uint8_t>(flags);
     See(x, y);
   }
   std::vector<float> MarkDistances() {
@@ -112,14 +113,14 @@ TEST_F(BattleEnginePassesTest, AFrameDrawsTheSceneThenTheBorderThenTheUnitsIcons
 
 TEST_F(BattleEnginePassesTest, HiddenIconsFadeInOverTheFramesThePresenterDraws) {
   Scout(20, 20, 0x1);
-  battle->mUnitCamera = true;  // hides the icons
+  ScreenState(battle).mUnitCamera = true;  // hides the icons
   presenter.Render(0.0f);
   EXPECT_EQ(presenter.Passes()->IconMarks().GetCount(), 0u);
   // Set to its start when hidden, one frame counted off by the presenter after the frame.
   EXPECT_EQ(presenter.Passes()->Icons().mFadeCounter, UNIT_ICON_FADE_FRAMES - 1);
 
   // The twentieth frame after draws with 25 frames of fade left: faint.
-  battle->mUnitCamera = false;
+  ScreenState(battle).mUnitCamera = false;
   for (int frame = 0; frame < 20; ++frame) presenter.Render(0.0f);
   const CDamageDecal& marks = presenter.Passes()->IconMarks();
   ASSERT_GT(marks.GetCount(), 0u);
@@ -151,8 +152,8 @@ TEST_F(BattleEnginePassesTest, TheSelectionFlashFollowsBattleTicksAndTheInputHoo
   // The pointer's tile is the battle's; the hook may say the pointer is over the interface.
   const std::string select =
       "quad " + std::to_string(battle->GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE)) + " 30,31 r 0";
-  battle->mPointerTile[0] = 30;
-  battle->mPointerTile[1] = 31;
+  ScreenState(battle).mPointerTile[0] = 30;
+  ScreenState(battle).mPointerTile[1] = 31;
   target.Clear();
   presenter.Render(0.0f);
   EXPECT_EQ(std::count(target.quads.begin(), target.quads.end(), select), 1);
@@ -175,8 +176,8 @@ TEST_F(BattleEnginePassesTest, ThePointerOverTheMinimapMarksNoTile) {
   seams.game.aiSides = 0;
   CUnit& unit = Made(1, "SCOUT", 20, 20);
   battle->SetCurrentSelectedUnit(unit.mIndex);
-  battle->mPointerTile[0] = 30;
-  battle->mPointerTile[1] = 31;
+  ScreenState(battle).mPointerTile[0] = 30;
+  ScreenState(battle).mPointerTile[1] = 31;
   const std::string select =
       "quad " + std::to_string(battle->GetUITexture(BATTLE_UI_TEXTURE_SELECT_TILE)) + " 30,31 r 0";
   presenter.Render(0.0f);  // places the minimap

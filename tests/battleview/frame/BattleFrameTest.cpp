@@ -1,5 +1,6 @@
 // The battle frame: which passes a frame runs and in which order, the replay banner, and what
 // the presenter's frames leave of the battle.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/frame/BattleFrame.h"
 
 #include "battle/BattleDisplay.h"
@@ -238,7 +239,7 @@ class BattlePresenterTest : public battletest::BattleFixture {
   BattlePresenterTest() {
     BuildBattle();
     presenter.Attach(battle);
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
   }
   ~BattlePresenterTest() override { presenter.Attach(nullptr); }
 
@@ -249,7 +250,7 @@ TEST_F(BattlePresenterTest, ForceSelectionCoversTheScreenWithItsBackground) {
   seams.ui.screenWidth = 1280;
   seams.ui.screenHeight = 720;
   seams.assets.handles["DATA/UI/TEXTURES/FORCE_BACKGROUND.TGA"] = 77;
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   presenter.Render(0.0f);
   const std::vector<std::string>& calls = seams.ui.calls;
   ASSERT_GE(calls.size(), 2u);
@@ -265,7 +266,7 @@ TEST_F(BattlePresenterTest, ForceSelectionCoversTheScreenWithItsBackground) {
 
   seams.ui.calls.clear();
   seams.ui.quads.clear();
-  battle->mPhase = BATTLE_PHASE_TURNS;
+  ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
   presenter.Render(0.0f);
   // In play the scenario interface's buttons follow what there is to show.
   EXPECT_EQ(seams.ui.calls, (std::vector<std::string>{"hide OverviewExit", "object off BattleToggleUI",
@@ -281,14 +282,14 @@ TEST_F(BattlePresenterTest, WithoutACombatObjectNothingIsDrawn) {
 }
 
 TEST_F(BattlePresenterTest, DrawnFramesLeaveTheSynchronisedSeedAlone) {
-  battle->mHelpersScript = Script("HELPERS.BSF",
+  ScreenState(battle).mHelpersScript = Script("HELPERS.BSF",
                                   "FUNCTION HELPER_SHOW_TIME()\n{\nLog(\"time\")\nRETURN 0\n}\n"
                                   "FUNCTION HELPER_TERRAIN_TOOLTIP(SIDE, TERRAIN, TERRAINSTRING, TILEX, TILEY)\n{\nRETURN 0\n}\n"
                                   "FUNCTION HELPER_TILE_TOOLTIP(SIDE, TERRAIN, TILEX, TILEY)\n{\nRETURN 0\n}\n",
                                   SCRIPT_ID_HELPERS);
-  battle->mPointerTile[0] = 3;
-  battle->mPointerTile[1] = 4;
-  battle->mReplayPosition = 0;
+  ScreenState(battle).mPointerTile[0] = 3;
+  ScreenState(battle).mPointerTile[1] = 4;
+  ScreenState(battle).mReplayPosition = 0;
   const std::uint32_t seed = battle->GetCombat()->mSeed;
   const std::uint32_t warnings = SyncSeedGuardWarnings();
   for (int frame = 0; frame < 20; ++frame) presenter.Render(0.0f);
@@ -299,7 +300,7 @@ TEST_F(BattlePresenterTest, DrawnFramesLeaveTheSynchronisedSeedAlone) {
 }
 
 TEST_F(BattlePresenterTest, AClockThatDrawsFromTheSynchronisedGeneratorIsReported) {
-  battle->mHelpersScript =
+  ScreenState(battle).mHelpersScript =
       Script("HELPERS.BSF", "FUNCTION HELPER_SHOW_TIME()\n{\nRand()\nRETURN 0\n}\n", SCRIPT_ID_HELPERS);
   const std::uint32_t warnings = SyncSeedGuardWarnings();
   presenter.Render(0.0f);
@@ -313,12 +314,12 @@ TEST_F(BattlePresenterTest, TheScriptsDrawTheirInterfaceOverAnAreaStartedAfresh)
     text.replace(text.find('%'), 1, who);
     return text;
   };
-  battle->mScenarioScript =
+  ScreenState(battle).mScenarioScript =
       Script("SCEN.BSF", named("scenario") + "FUNCTION DrawScenarioUI_AUTOACH()\n{\nLog(\"goals\")\nRETURN 0\n}\n", 0x9100);
-  battle->mCoreScript = Script("CORE.BSF", named("core"), 0x9101);
+  ScreenState(battle).mCoreScript = Script("CORE.BSF", named("core"), 0x9101);
   AddPlugin(named("plugin"));
   AddPlugin(named("closed"));
-  battle->mPlugins[1].active = false;
+  ScreenState(battle).mPlugins[1].active = false;
   struct TCase {
     std::int32_t phase;
     bool editor;
@@ -331,13 +332,13 @@ TEST_F(BattlePresenterTest, TheScriptsDrawTheirInterfaceOverAnAreaStartedAfresh)
       {BATTLE_PHASE_TURNS, true, {}},
   };
   for (const TCase& c : cases) {
-    battle->mPhase = c.phase;
-    battle->mEditorMode = c.editor;
-    battle->mScenarioUIRect = KernelRect{8, 8, 228, 80};
+    ScreenState(battle).mPhase = c.phase;
+    ScreenState(battle).mEditorMode = c.editor;
+    ScreenState(battle).mScenarioUIRect = KernelRect{8, 8, 228, 80};
     handler->log.clear();
     presenter.Render(0.0f);
     EXPECT_EQ(handler->log, c.calls) << c.phase << c.editor;
-    EXPECT_EQ(battle->mScenarioUIRect, KernelRect{}) << c.phase << c.editor;
+    EXPECT_EQ(ScreenState(battle).mScenarioUIRect, KernelRect{}) << c.phase << c.editor;
   }
 }
 
@@ -358,24 +359,24 @@ TEST_F(BattlePresenterTest, TheUnitLoopsFollowEachBattleTickNotEachFrame) {
   presenter.SetSounds(&sounds);
   for (int frame = 0; frame < 3; ++frame) presenter.Render(0.0f);
   EXPECT_EQ(world.looks, 1);
-  ++battle->mTurnTick;
+  ++ScreenState(battle).mTurnTick;
   presenter.Render(0.0f);
   presenter.Render(0.0f);
   EXPECT_EQ(world.looks, 2);
   // A new half-turn starts its ticks again.
-  battle->mTurnTick = 0;
-  ++battle->mHalfTurn;
+  ScreenState(battle).mTurnTick = 0;
+  ++ScreenState(battle).mHalfTurn;
   presenter.Render(0.0f);
   EXPECT_EQ(world.looks, 3);
   presenter.SetSounds(nullptr);
 }
 
 TEST_F(BattlePresenterTest, TheReplayBannerIsOutlinedAndCentred) {
-  battle->mReplayPosition = 0;
-  battle->mTurnTick = 30;
+  ScreenState(battle).mReplayPosition = 0;
+  ScreenState(battle).mTurnTick = 30;
   TOrderRecord last;
   last.tick = 120;
-  battle->mReplayOrders.push_back(last);
+  ScreenState(battle).mReplayOrders.push_back(last);
   presenter.Render(0.0f);
   std::vector<CRecordingBattleUI::TText> banner;
   for (const auto& text : seams.ui.texts)

@@ -1,5 +1,6 @@
 // The particles of the battle's effects as the window plays them: from the battle's effect
 // state, at the man, the hit or the place each one follows, and never writing to the battle.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/frame/BattleParticles.h"
 
 #include "battleview/BattleViewFixture.h"
@@ -44,8 +45,8 @@ class BattleParticlesTest : public BattleViewFixture {
     testsupport::WriteFileBytes(file, kEffects);
     battle->CreateParticleManager();
     for (const TBattleEffectDef& def : CBattleAnimRegistry::ReadEffectDefs(file)) battle->GetParticles()->AddEffect(def);
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mViewingSide = 0;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mViewingSide = 0;
     particles.Prepare(file.c_str());
   }
   ~BattleParticlesTest() override {
@@ -165,7 +166,7 @@ TEST_F(BattleParticlesTest, TheWindowFollowsTheBattlesEffectsAndTheEditorClearsT
   EXPECT_EQ(Page(1).size(), 4u);
 
   ASSERT_GE(battle->AttachManEffect(unit, 0, kBurning), 0);
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   Tick();
   EXPECT_TRUE(Page(0).empty());
   EXPECT_TRUE(Page(1).empty());

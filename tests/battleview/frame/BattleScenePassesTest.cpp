@@ -3,6 +3,7 @@
 // tracer lines.
 #include "battleview/BattleViewFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/frame/BattleScenePasses.h"
 #include "engine/ground/TileOverlay.h"
 #include "kernel/KernelRandom.h"
@@ -80,7 +81,7 @@ TEST_F(BattleScenePassesTest, TheSceneDrawsLayersThenCratersThenFogThenTwoShadow
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mEditorMode = c.editor;
+    ScreenState(battle).mEditorMode = c.editor;
     target.fogFreeX = c.tileInFog ? -1 : 30;
     target.fogFreeY = c.tileInFog ? -1 : 20;
     target.shadowFreeX = c.shadowOnTile ? -1 : 30;
@@ -205,7 +206,7 @@ TEST_F(BattleScenePassesTest, WholeMapViewsKeepTheSceneOffTheBorderBand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mPhase = c.phase;
+    ScreenState(battle).mPhase = c.phase;
     TBattlePassView view;
     view.briefingState = c.briefing;
     view.mapViewState = c.mapView;
@@ -253,8 +254,8 @@ TEST_F(BattleScenePassesTest, TheCraterCellIsAFixedHashOfTheTileAndMovesNoGenera
 }
 
 TEST_F(BattleScenePassesTest, TheTileDisplayDrawsItsTextureThenTheMoveMark) {
-  battle->mTileDisplayOn = 1;
-  for (std::uint32_t i = 0; i < TILE_DISPLAY_TEXTURES; ++i) battle->mTileDisplayTextures[i] = 100 + i;
+  ScreenState(battle).mTileDisplayOn = 1;
+  for (std::uint32_t i = 0; i < TILE_DISPLAY_TEXTURES; ++i) ScreenState(battle).mTileDisplayTextures[i] = 100 + i;
   const std::string move = std::to_string(battle->GetUITexture(BATTLE_UI_TEXTURE_UNIT_MOVE));
   ASSERT_NE(move, "0");
   struct Case {
@@ -277,7 +278,7 @@ TEST_F(BattleScenePassesTest, TheTileDisplayDrawsItsTextureThenTheMoveMark) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     map->GetTile(c.x, c.y).mark = c.mark;
-    battle->mTileDisplayOn = c.displayOn;
+    ScreenState(battle).mTileDisplayOn = c.displayOn;
     target.Clear();
     passes.DrawTileDisplay(*battle, c.visible ? All() : Only(31, 20));
     EXPECT_THAT(target.quads, ElementsAreArray(c.quads));

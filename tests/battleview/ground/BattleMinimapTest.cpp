@@ -2,6 +2,7 @@
 // flash), its placement on the screen, the quad and arrow it draws, the point-to-tile test
 // that turns the drawing back, when the picture is made again, and its upload and draw on a
 // recording device.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -62,8 +63,8 @@ class ScopedMinimapSettings {
 class BattleMinimapTest : public BattleViewFixture {
  protected:
   BattleMinimapTest() {
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mTurnTick = 5;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mTurnTick = 5;
   }
 
   // The picture of the battle as it stands, with the flash countdown given.
@@ -73,7 +74,7 @@ class BattleMinimapTest : public BattleViewFixture {
   }
   std::uint32_t TexelOf(std::int32_t x, std::int32_t y) const { return texels.At(x - MAP_BORDER, y - MAP_BORDER); }
   void SetSight(std::int32_t x, std::int32_t y, std::uint32_t value) {
-    map->GetTile(x, y).sight = value << (8 * battle->mViewingSide);
+    map->GetTile(x, y).sight = value << (8 * ScreenState(battle).mViewingSide);
   }
 
   ScopedMinimapSettings settings;
@@ -95,7 +96,7 @@ TEST_F(BattleMinimapTest, TilesShowTheViewingSidesSight) {
     EXPECT_EQ(TexelOf(20, 30), c.colour) << std::hex << c.sight;
   }
   // The other side's view of the same tile.
-  battle->mViewingSide = 1;
+  ScreenState(battle).mViewingSide = 1;
   map->GetTile(20, 30).sight = 0x0100;
   Picture();
   EXPECT_EQ(TexelOf(20, 30), kInSight);
@@ -108,7 +109,7 @@ TEST_F(BattleMinimapTest, TurnTickZeroClearsTheWholeImageOtherTicksKeepWhatLiesO
   EXPECT_EQ(texels.At(32, 0), 0u);  // past the 32 x 32 playable area: never written
   EXPECT_EQ(texels.At(255, 255), 0u);
 
-  battle->mTurnTick = 0;
+  ScreenState(battle).mTurnTick = 0;
   Picture();
   EXPECT_EQ(texels.At(0, 0), kInSight);
   EXPECT_EQ(texels.At(32, 0), MINIMAP_CLEAR_COLOUR);
@@ -156,11 +157,11 @@ TEST_F(BattleMinimapTest, UnitsTakeTheirSidesColourAndAlpha) {
     unit.mActed = c.acted ? 1 : 0;
     unit.mForceVisible = c.forceVisible ? 1 : 0;
     unit.mTeam = c.partner ? 1 : 0;
-    battle->mSideToMove = c.sideToMove;
-    battle->mSelectedUnit = c.selected ? unit.mIndex : -1;
-    battle->mPreviewMode = c.preview ? 1 : 0;
+    ScreenState(battle).mSideToMove = c.sideToMove;
+    ScreenState(battle).mSelectedUnit = c.selected ? unit.mIndex : -1;
+    ScreenState(battle).mPreviewMode = c.preview ? 1 : 0;
     seams.game.mode = c.partner ? GAME_MODE_COOP : GAME_MODE_SINGLE;
-    battle->mLocalCoopSlot = c.partner ? 0 : -1;
+    ScreenState(battle).mLocalCoopSlot = c.partner ? 0 : -1;
     SetSight(x, y, c.sight);
     Picture(c.flash);
     const std::uint32_t ground = c.sight == 2 ? kSeenBefore : c.sight == 1 ? kInSight : kNeverSeen;
@@ -182,7 +183,7 @@ TEST_F(BattleMinimapTest, UnitsOutOfTheBattleOrOutOfThePlayableAreaAreNotShown) 
   left.mTileX = 10;   // in the border band: texel (-6, 4) would fall on the row above
   right.mTileX = 48;  // just past the playable area: texel (32, 4)
   for (std::int32_t x = 0; x < map->GetWidth(); ++x) SetSight(x, 20, 1);
-  battle->mPreviewMode = 1;  // sight plays no part here
+  ScreenState(battle).mPreviewMode = 1;  // sight plays no part here
   Picture();
   for (std::int32_t x : {20, 21, 22, 24, 25}) EXPECT_EQ(TexelOf(x, 20), kInSight) << x;
   EXPECT_EQ(TexelOf(23, 20), 0xE0000000u | kAlphaColour);
@@ -531,7 +532,7 @@ TEST_F(BattleMinimapFrameTest, ThePictureIsMadeAgainAfterASightPassAMarkerChange
   (void)unit;
 
   // A marker placed, moved, then freed.
-  TBattleAnimSlot& slot = battle->mAnimSlots[7];
+  TBattleAnimSlot& slot = ScreenState(battle).mAnimSlots[7];
   slot.id = -2;
   slot.position[0] = 20.5f * 32.0f;
   slot.position[2] = 20.5f * -32.0f;
@@ -584,7 +585,7 @@ TEST_F(BattleMinimapFrameTest, NothingIsDrawnOrUnderThePointerWhileTheMinimapIsO
   for (const auto& c : cases) {
     seams.game.options["DisableMinimap"] = c.option;
     gTweak.Set(TWEAK_FORCE_MINIMAP_MODE, c.forced);
-    battle->mPhase = c.phase;
+    ScreenState(battle).mPhase = c.phase;
     const std::size_t draws = backend.Calls("DrawPrimitiveUP").size();
     Frame(c.hidden);
     EXPECT_EQ(minimap->Layout().shown, c.shown) << c.name;
@@ -616,7 +617,7 @@ TEST_F(BattleMinimapFrameTest, ATextureThatCannotBeLockedKeepsItsOldPictureUntil
   D3DLOCKED_RECT held{};
   ASSERT_EQ(Levels().Lock(0, &held, nullptr), D3D_OK);  // someone else holds the texture
   SetSight(20, 20, 2);
-  battle->mSightHold = battle->mKeepSight = 1;  // the pass keeps the sight bytes set above
+  ScreenState(battle).mSightHold = ScreenState(battle).mKeepSight = 1;  // the pass keeps the sight bytes set above
   battle->UpdateLineOfSight();
   Frame();
   EXPECT_EQ(minimap->RebuildCount(), 2u);
@@ -655,7 +656,7 @@ TEST_F(BattleMinimapFrameTest, ThePresenterCountsTheFlashDownEachTickAndMakesThe
 TEST_F(BattleMinimapFrameTest, TheTileTooltipLeavesThePointerAloneOverTheMinimap) {
   CBattleViewPresenter presenter;
   presenter.Attach(battle);
-  battle->mPointerTile[0] = -1;  // off the map: the tile's tooltip would be emptied
+  ScreenState(battle).mPointerTile[0] = -1;  // off the map: the tile's tooltip would be emptied
   for (const auto& [x, y, shown] : {std::tuple{990, 618, u"before"}, std::tuple{900, 618, u""}}) {
     battle->SetTooltipText(u"before", 0);
     ui.input.mouseX = x;

@@ -1,6 +1,7 @@
 // The editor's preview of the tile definition about to be painted: its textured cells laid out
 // from the cursor tile, turned with the brush, drawn as terrain cells with the tiles' light
 // colours (0 off the map) in one terrain batch.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -31,7 +32,7 @@ class BattleTilePreviewTest : public BattleViewFixture {
     worldtest::ScopedFolder inTiles(tiles);
     previewSets.LoadAll(nullptr);
     gTileSets = &previewSets;
-    battle->mEditorMode = true;
+    ScreenState(battle).mEditorMode = true;
     presenter.Attach(battle);
     presenter.Passes()->SetSceneTarget(&target);
     for (std::int32_t y = 0; y < map->GetHeight(); ++y)
@@ -42,7 +43,7 @@ class BattleTilePreviewTest : public BattleViewFixture {
 
   // Each drawn cell as "x,y texX layer r rotation colour".
   std::vector<std::string> Preview(std::int32_t def, std::int32_t x, std::int32_t y, std::int32_t rotation) {
-    TEditorBrush& brush = battle->mEditorBrush;
+    TEditorBrush& brush = ScreenState(battle).mEditorBrush;
     brush.selection = def;
     brush.cursorX = x;
     brush.cursorY = y;
@@ -93,9 +94,9 @@ TEST_F(BattleTilePreviewTest, CellsOffTheMapReadTileData0) {
 
 TEST_F(BattleTilePreviewTest, NothingWithoutADefinitionToShow) {
   for (std::int32_t selection : {-1, 2, 0x10000}) EXPECT_TRUE(Preview(selection, 20, 30, 0).empty()) << selection;
-  battle->mEditorBrush.singleCell = 1;
+  ScreenState(battle).mEditorBrush.singleCell = 1;
   EXPECT_TRUE(Preview(0, 20, 30, 0).empty());
-  battle->mEditorBrush.singleCell = 0;
+  ScreenState(battle).mEditorBrush.singleCell = 0;
   EXPECT_TRUE(Preview(0, -1, -1, 0).empty());
 }
 

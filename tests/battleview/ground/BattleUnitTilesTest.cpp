@@ -1,6 +1,7 @@
 // The unit tile pass as recorded quads: the border, the editor's marks, the selected unit's
 // route or marker with its flash, the target or hovered tile, the force purchase's
 // placements, the per-unit hook and the tile display's switch-off.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -49,8 +50,8 @@ class CTileRecorder : public CRecordingSceneTarget {
 class BattleUnitTilesTest : public BattleViewFixture {
  protected:
   BattleUnitTilesTest() {
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mSideToMove = 0;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mSideToMove = 0;
     seams.game.aiSides = 0;
     visible = All();
   }
@@ -113,7 +114,7 @@ TEST_F(BattleUnitTilesTest, BorderThenMarkerThenTileDisplayThenTheTargetTileEach
   EXPECT_EQ(rest, expected);
 
   // The reveal-all key takes the border away, and the selection's marks with it.
-  battle->mShowAll = 1;
+  ScreenState(battle).mShowAll = 1;
   Draw();
   EXPECT_TRUE(At(BATTLE_UI_TEXTURE_BORDER).empty());
   EXPECT_TRUE(At(BATTLE_UI_TEXTURE_WAYPOINT).empty());
@@ -197,11 +198,11 @@ TEST_F(BattleUnitTilesTest, ATargetTileIsMarkedInsteadOfTheHoveredTileAndOnlyWhe
   Selected(20, 20);
   input.hoverX = 30;
   input.hoverY = 30;
-  battle->mTargetX = 25;
-  battle->mTargetY = 26;
+  ScreenState(battle).mTargetX = 25;
+  ScreenState(battle).mTargetY = 26;
   Draw();
   EXPECT_EQ(At(BATTLE_UI_TEXTURE_SELECT_TILE), std::vector<std::string>{"25,26"});
-  battle->mTargetX = battle->mTargetY = -1;
+  ScreenState(battle).mTargetX = ScreenState(battle).mTargetY = -1;
   Draw();
   EXPECT_EQ(At(BATTLE_UI_TEXTURE_SELECT_TILE), std::vector<std::string>{"30,30"});
 
@@ -212,10 +213,10 @@ TEST_F(BattleUnitTilesTest, ATargetTileIsMarkedInsteadOfTheHoveredTileAndOnlyWhe
   const TCase cases[] = {
       {"over the interface", [](CBattleDisplay&, TUnitTilesInput& in, auto&) { in.pointerOverUI = true; }},
       {"the computer's turn", [](CBattleDisplay&, TUnitTilesInput&, auto& s) { s.game.aiSides = 1; }},
-      {"a replay", [](CBattleDisplay& b, TUnitTilesInput&, auto&) { b.mReplayPosition = 0; }},
-      {"the briefing", [](CBattleDisplay& b, TUnitTilesInput&, auto&) { b.mBriefingStage = 1; }},
-      {"the force purchase", [](CBattleDisplay& b, TUnitTilesInput&, auto&) { b.mPhase = BATTLE_PHASE_NO_MAP_INPUT; }},
-      {"the editor (hovered tile only)", [](CBattleDisplay& b, TUnitTilesInput&, auto&) { b.mEditorMode = 1; }},
+      {"a replay", [](CBattleDisplay& b, TUnitTilesInput&, auto&) { ScreenState(b).mReplayPosition = 0; }},
+      {"the briefing", [](CBattleDisplay& b, TUnitTilesInput&, auto&) { ScreenState(b).mBriefingStage = 1; }},
+      {"the force purchase", [](CBattleDisplay& b, TUnitTilesInput&, auto&) { ScreenState(b).mPhase = BATTLE_PHASE_NO_MAP_INPUT; }},
+      {"the editor (hovered tile only)", [](CBattleDisplay& b, TUnitTilesInput&, auto&) { ScreenState(b).mEditorMode = 1; }},
   };
   for (const TCase& c : cases) {
     const TUnitTilesInput saved = input;
@@ -223,10 +224,10 @@ TEST_F(BattleUnitTilesTest, ATargetTileIsMarkedInsteadOfTheHoveredTileAndOnlyWhe
     Draw();
     EXPECT_TRUE(At(BATTLE_UI_TEXTURE_SELECT_TILE).empty()) << c.why;
     input = saved;
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mReplayPosition = -1;
-    battle->mBriefingStage = 0;
-    battle->mEditorMode = 0;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mReplayPosition = -1;
+    ScreenState(battle).mBriefingStage = 0;
+    ScreenState(battle).mEditorMode = 0;
     seams.game.aiSides = 0;
   }
 }
@@ -237,7 +238,7 @@ TEST_F(BattleUnitTilesTest, QuadsAndHooksKeepToTheTilesTheCameraMaySee) {
   handler->log.clear();
   const char* hook = "FUNCTION DRAW_UNIT_TILE_CALLBACK(ME)\n{\nLog(\"tile\", ME)\nRETURN 0\n}\n";
   unit.mScript = Script("HOOK.BSF", hook, 0x7100);
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   input.editorGrid = true;
   input.hoverX = 21;
   input.hoverY = 21;
@@ -294,7 +295,7 @@ TEST_F(BattleUnitTilesTest, TheTileHookRunsOnlyWhenSwitchedOnForAStandingUnitTha
 }
 
 TEST_F(BattleUnitTilesTest, TheEditorShowsGridUnitSidesBrushAndPasteRectangle) {
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   visible = Only(30, 30);  // the grid's one tile: the rest of the pass still walks all
   input.editorGrid = true;
   Draw();
@@ -307,7 +308,7 @@ TEST_F(BattleUnitTilesTest, TheEditorShowsGridUnitSidesBrushAndPasteRectangle) {
   Made(1, "SCOUT", 22, 20);
   CUnit& listed = Made(1, "SCOUT", 24, 20);
   input.editorGrid = true;
-  battle->mEditorTool = EDITOR_TOOL_SCENARIOS;
+  ScreenState(battle).mEditorTool = EDITOR_TOOL_SCENARIOS;
   input.editorListSelection = listed.mIndex;
   Draw();
   std::vector<std::string> deploy;
@@ -357,8 +358,8 @@ TEST_F(BattleUnitTilesTest, TheEditorShowsGridUnitSidesBrushAndPasteRectangle) {
 }
 
 TEST_F(BattleUnitTilesTest, TheForcePurchaseShowsThePlayablePlacementsOfTheSideToMove) {
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
-  battle->mSideToMove = 1;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mSideToMove = 1;
   input.forcePanelShown = true;
   const std::int32_t far = map->GetWidth() - MAP_BORDER;  // the first band tile on the right
   struct TPlace {
@@ -407,10 +408,10 @@ TEST_F(BattleUnitTilesTest, TheForcePurchaseShowsThePlayablePlacementsOfTheSideT
 }
 
 TEST_F(BattleUnitTilesTest, TheCoopPartnersPlacementsShowGreyUnlessFixedOrOnlyTheFilteredOnes) {
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   input.forcePanelShown = true;
   seams.game.mode = GAME_MODE_COOP;
-  battle->mLocalCoopSlot = 0;
+  ScreenState(battle).mLocalCoopSlot = 0;
   map->mPlacementCount[0] = 3;
   const std::uint8_t flags[3] = {1, 0, 0};      // fixed, not, not
   const std::uint8_t selection[3] = {0, 0, 1};  // the third is shown under the filter
@@ -442,26 +443,26 @@ TEST_F(BattleUnitTilesTest, TheCoopPartnersPlacementsShowGreyUnlessFixedOrOnlyTh
 
 TEST_F(BattleUnitTilesTest, WithoutASelectionTheTileDisplayShowsOnceAndSwitchesOffUnlessKeptOn) {
   map->GetTile(20, 20).mark = 1;
-  battle->mTileDisplayOn = 1;
+  ScreenState(battle).mTileDisplayOn = 1;
   Draw();
   EXPECT_EQ(At(BATTLE_UI_TEXTURE_UNIT_MOVE), std::vector<std::string>{"20,20"});
-  EXPECT_EQ(battle->mTileDisplayOn, 0);
+  EXPECT_EQ(ScreenState(battle).mTileDisplayOn, 0);
   Draw();
   EXPECT_TRUE(At(BATTLE_UI_TEXTURE_UNIT_MOVE).empty());
 
-  battle->mTileDisplayOn = 1;
-  battle->mTileDisplayKeepOn = 1;
+  ScreenState(battle).mTileDisplayOn = 1;
+  ScreenState(battle).mTileDisplayKeepOn = 1;
   Draw();
-  EXPECT_EQ(battle->mTileDisplayOn, 1);
+  EXPECT_EQ(ScreenState(battle).mTileDisplayOn, 1);
 
   // With a selection the move marks show whether the display is on or not, and it stays on.
-  battle->mTileDisplayKeepOn = 0;
+  ScreenState(battle).mTileDisplayKeepOn = 0;
   Selected(25, 25);
   map->ClearTileFlags();
   map->GetTile(20, 20).mark = 1;
   Draw();
-  EXPECT_EQ(battle->mTileDisplayOn, 1);
-  battle->mTileDisplayOn = 0;
+  EXPECT_EQ(ScreenState(battle).mTileDisplayOn, 1);
+  ScreenState(battle).mTileDisplayOn = 0;
   Draw();
   EXPECT_EQ(At(BATTLE_UI_TEXTURE_UNIT_MOVE), std::vector<std::string>{"20,20"});
 }
@@ -499,8 +500,8 @@ TEST_F(BattleUnitTilesTest, TheSelectedUnitAndASeenUnitOnTheMarkedTileShowTheirR
   for (const TCase& c : cases) {
     input.hoverX = c.hoverX;
     input.hoverY = 20;
-    battle->mTargetX = c.targetX;
-    battle->mTargetY = c.targetX < 0 ? -1 : 20;
+    ScreenState(battle).mTargetX = c.targetX;
+    ScreenState(battle).mTargetY = c.targetX < 0 ? -1 : 20;
     map->GetTile(24, 20).sight = c.sight;  // byte 0: the side to move's
     enemy.mForceVisible = c.forceVisible;
     Draw();

@@ -1,5 +1,6 @@
 // The fog texture: the battle's fog mask as the alpha of a black texture, filled again after a
 // sight pass and whenever the device lost its textures, on a recording device.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -28,7 +29,7 @@ class FogTextureTest : public BattleViewFixture {
   FogTextureTest() {
     CMDevice::SetSleepFunction([](std::uint32_t) {});  // the device's waits cost no time here
     device = std::make_unique<CMDevice>(testsupport::WindowedDeviceParams());
-    battle->mViewingSide = 0;
+    ScreenState(battle).mViewingSide = 0;
     for (std::int32_t y = 0; y < map->GetHeight(); ++y)
       for (std::int32_t x = 0; x < map->GetWidth(); ++x) map->GetTile(x, y).sight = 0;
     map->GetTile(20, 20).sight = 1;
@@ -62,7 +63,7 @@ TEST_F(FogTextureTest, TheFrameFillsTheTextureFromEachNewMaskAndAfterTheDeviceLo
   passes.RebuildVisibilityMask();
   const CFogTexture& fog = passes.FogTexture();
   ASSERT_NE(fog.Texture(), nullptr);
-  EXPECT_EQ(fog.Texture()->mWidth, static_cast<std::uint32_t>(battle->mVisibilityMask.Width()));
+  EXPECT_EQ(fog.Texture()->mWidth, static_cast<std::uint32_t>(ScreenState(battle).mVisibilityMask.Width()));
   EXPECT_EQ(Alpha(fog, 20, 20), 0);
   EXPECT_EQ(Alpha(fog, 30, 30), 255);
 
@@ -80,7 +81,7 @@ TEST_F(FogTextureTest, TheFrameFillsTheTextureFromEachNewMaskAndAfterTheDeviceLo
   EXPECT_EQ(Alpha(fog, 20, 20), 255);
 
   // The editor shows no fog.
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   passes.RebuildVisibilityMask();
   EXPECT_EQ(Alpha(fog, 20, 20), 0);
   presenter->Attach(nullptr);

@@ -1,6 +1,7 @@
 // Rain and snow: the tiles the weather covers around the camera target, the particle each grid
 // cell gives, what one tick writes into the vertex buffer and how a frame draws it, and how the
 // presenter's ticks and frames drive it.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/ground/WeatherEffect.h"
 
 #include "battle/BattleDisplay.h"
@@ -352,11 +353,11 @@ TEST_F(WeatherEffectTest, NothingIsDrawnWithoutParticlesWhileWritingOrOnceTheDev
 class WeatherPresenterTest : public battleviewtest::BattleViewFixture {
  protected:
   WeatherPresenterTest() {
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     presenter.Attach(battle);
     presenter.Passes()->SetSceneTarget(&target);
-    battle->mCameraTarget[0] = 0.5f;
-    battle->mCameraTarget[1] = 0.5f;
+    ScreenState(battle).mCameraTarget[0] = 0.5f;
+    ScreenState(battle).mCameraTarget[1] = 0.5f;
     battle->CollectVisibleTiles();
   }
   ~WeatherPresenterTest() override {
@@ -387,12 +388,12 @@ class WeatherPresenterTest : public battleviewtest::BattleViewFixture {
 TEST_F(WeatherPresenterTest, TicksFillTheWeatherOnlyWhileRainOrSnowIsInForce) {
   ASSERT_EQ(battle->GetVisibleTiles().CountVisible(), 64u * 64u);
   for (std::int32_t none : {0, 3, -1}) {
-    battle->mWeather = none;
+    ScreenState(battle).mWeather = none;
     presenter.OnBattleTick();
     EXPECT_EQ(Weather(), nullptr) << none;
     EXPECT_TRUE(FrameWeatherDraws().empty()) << none;
   }
-  battle->mWeather = 1;
+  ScreenState(battle).mWeather = 1;
   presenter.OnBattleTick();
   ASSERT_NE(Weather(), nullptr);
   EXPECT_EQ(Weather()->GetCounter(), 1u);
@@ -407,17 +408,17 @@ TEST_F(WeatherPresenterTest, TicksFillTheWeatherOnlyWhileRainOrSnowIsInForce) {
   const float wind = 90.0f * 3.14159265358979f / 180.0f;
   ExpectParticle(first, CWeatherEffect::MakeParticle(0, -3, 1, false, FastSin(wind) * 0.2f, FastCos(wind) * 0.2f));
   // A value scripts may store that is no weather stops the updates and the drawing.
-  battle->mWeather = 7;
+  ScreenState(battle).mWeather = 7;
   presenter.OnBattleTick();
   EXPECT_EQ(Weather()->GetCounter(), 1u);
   EXPECT_TRUE(FrameWeatherDraws().empty());
 }
 
 TEST_F(WeatherPresenterTest, RainTurnsToSnowAtTheNextTickWithoutRestartingItsFall) {
-  battle->mWeather = 1;
+  ScreenState(battle).mWeather = 1;
   for (int tick = 0; tick < 3; ++tick) presenter.OnBattleTick();
   EXPECT_EQ(FrameWeatherDraws(), std::vector<std::string>{"SetFVF(66)"});
-  battle->mWeather = 2;
+  ScreenState(battle).mWeather = 2;
   // Until the next tick the frame draws the rain it has.
   EXPECT_EQ(FrameWeatherDraws(), std::vector<std::string>{"SetFVF(66)"});
   presenter.OnBattleTick();
@@ -427,14 +428,14 @@ TEST_F(WeatherPresenterTest, RainTurnsToSnowAtTheNextTickWithoutRestartingItsFal
 }
 
 TEST_F(WeatherPresenterTest, TheMapViewHidesTheWeatherWhileItGoesOnFalling) {
-  battle->mWeather = 2;
+  ScreenState(battle).mWeather = 2;
   presenter.OnBattleTick();
-  battle->mMapView = 1;
+  ScreenState(battle).mMapView = 1;
   EXPECT_TRUE(FrameWeatherDraws().empty());
   presenter.OnBattleTick();
   EXPECT_EQ(Weather()->GetCounter(), 2u);
   EXPECT_EQ(Weather()->GetParticleCount(), 99u * 49u);
-  battle->mMapView = 0;
+  ScreenState(battle).mMapView = 0;
   EXPECT_EQ(FrameWeatherDraws().size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 // The battle compass: shown or hidden by the player's options, a picture turned so that its
 // north follows the camera (any other object never turned), and its tooltip region over the
 // compass in 1024 x 768 units, kept through the scripts' part of the frame.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -127,9 +128,9 @@ TEST_F(BattleCompassFrameTest, TheMinimapStepTurnsTheBattlesCompassAndItsRegionO
   ui.Show("BattleCommon");
   ui.Tick(10);
   ASSERT_TRUE(ui.Shown("BattleCommon"));
-  battle->mCompass = compass;
-  battle->mCompassNorth = 90;
-  battle->mCameraHeading = 30.0f;
+  ScreenState(battle).mCompass = compass;
+  ScreenState(battle).mCompassNorth = 90;
+  ScreenState(battle).mCameraHeading = 30.0f;
   CUITooltipRegions regions;
   CBattleEnginePasses& passes = *presenter.Passes();
   passes.SetTooltipRegions(&regions);

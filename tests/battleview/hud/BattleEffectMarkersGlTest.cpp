@@ -2,6 +2,7 @@
 // on the OpenGL backend, offscreen, seen from the side as the battle's first view sees it: its
 // pole stands on the slot's place and its cloth shows its face; a marker only the other side
 // sees leaves the picture clear.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 #include "engine/EngineGlFixture.h"
 
@@ -83,7 +84,7 @@ class BattleEffectMarkersGl : public BattleViewFixture, public EngineGlDevice<kS
     return count;
   }
   TBattleAnimSlot& PlaceFlag(std::uint8_t sideFilter) {
-    TBattleAnimSlot& slot = battle->mAnimSlots[7];
+    TBattleAnimSlot& slot = ScreenState(battle).mAnimSlots[7];
     slot = TBattleAnimSlot();
     slot.id = BATTLE_ANIM_NO_EFFECT;
     slot.anim = 0;
@@ -99,7 +100,7 @@ class BattleEffectMarkersGl : public BattleViewFixture, public EngineGlDevice<kS
 };
 
 TEST_F(BattleEffectMarkersGl, TheFlagStandsOnItsSlotsPlaceForTheSidesThatSeeIt) {
-  battle->mViewingSide = 0;
+  ScreenState(battle).mViewingSide = 0;
   PlaceFlag(0);
   DrawFrame();
   // The pole rises from the ground to about 14 units; the cloth flies from its top across the
@@ -114,7 +115,7 @@ TEST_F(BattleEffectMarkersGl, TheFlagStandsOnItsSlotsPlaceForTheSidesThatSeeIt) 
   PlaceFlag(2);
   DrawFrame();
   EXPECT_EQ(Drawn(kZ - 12.0f, kGround - 4.0f, kZ + 20.0f, kGround + 28.0f), 0);
-  battle->mViewingSide = 1;
+  ScreenState(battle).mViewingSide = 1;
   DrawFrame();
   EXPECT_GT(Drawn(kZ + 1.0f, kGround + 10.0f, kZ + 6.0f, kGround + 14.0f), 20);
 }

@@ -1,6 +1,7 @@
 // Where the effect markers' models are drawn from the battle's slots: the side filter against
 // the viewing side, the heading's turn, a billboard facing the camera (or lying flat under the
 // map view), the model at the frame of the slot's time and left as it was found.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -98,7 +99,7 @@ TEST_F(BattleEffectMarkersDrawTest, EachSeenSlotPosesItsAnimationsModelAtItsTime
     return anim < 2 ? models[anim].get() : nullptr;
   });
   auto place = [&](std::uint32_t index, std::int32_t anim, std::uint8_t sideFilter, float x, float time) {
-    TBattleAnimSlot& slot = battle->mAnimSlots[index];
+    TBattleAnimSlot& slot = ScreenState(battle).mAnimSlots[index];
     slot = Slot(sideFilter, 0, 0);
     slot.anim = anim;
     slot.position[0] = x;
@@ -107,7 +108,7 @@ TEST_F(BattleEffectMarkersDrawTest, EachSeenSlotPosesItsAnimationsModelAtItsTime
   place(3, 0, 0, 64.0f, 0.5f);   // frame 15
   place(9, 1, 2, 96.0f, 0.1f);   // side 1's own
   place(12, 2, 0, 128.0f, 0.0f);
-  battle->mViewingSide = 0;
+  ScreenState(battle).mViewingSide = 0;
   markers.Draw(*battle, CMVector3(1.0f, 0.0f, 0.0f));
   EXPECT_EQ(asked[0], 1);
   EXPECT_EQ(asked[1], 0) << "side 1's marker is not drawn for side 0";
@@ -116,7 +117,7 @@ TEST_F(BattleEffectMarkersDrawTest, EachSeenSlotPosesItsAnimationsModelAtItsTime
   EXPECT_EQ(models[0]->mWorld.m[3][0], 64.0f);
   EXPECT_EQ(models[0]->mAttached, nullptr);
 
-  battle->mViewingSide = 1;
+  ScreenState(battle).mViewingSide = 1;
   markers.Draw(*battle, CMVector3(1.0f, 0.0f, 0.0f));
   EXPECT_EQ(asked[1], 1);
   EXPECT_EQ(models[1]->mTrack->mCurrentFrame, 3u);

@@ -2,6 +2,7 @@
 // the viewing side sees as terrain only, the AI points while one is placed (the placed one at
 // the pointer, with the script's marker when it gave one) and the team positions, with their
 // labels; nothing while the interface is hidden or the map covered.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -67,11 +68,11 @@ void ExpectAt(const TPosed* posed, float x, float y) {
 class BattleMapMarkersTest : public BattleViewFixture {
  protected:
   BattleMapMarkersTest() {
-    battle->mViewingSide = 0;
-    battle->mPhase = 0;
+    ScreenState(battle).mViewingSide = 0;
+    ScreenState(battle).mPhase = 0;
   }
   // The viewing side sees the tile as terrain only.
-  void TerrainOnly(std::int32_t x, std::int32_t y) { map->GetTile(x, y).sight = 2u << (8 * battle->mViewingSide); }
+  void TerrainOnly(std::int32_t x, std::int32_t y) { map->GetTile(x, y).sight = 2u << (8 * ScreenState(battle).mViewingSide); }
 
   CRecordingMarkers sink;
   TMapMarkersInput input;
@@ -110,14 +111,14 @@ TEST_F(BattleMapMarkersTest, ACoverMarkStandsOnEachTileInViewSeenAsTerrainOnly) 
   CBattleMapMarkers::Draw(*battle, Only(21, 20), input, sink);
   EXPECT_EQ(sink.Count("cover"), 1u);
   sink.posed.clear();
-  battle->mViewingSide = 1;
+  ScreenState(battle).mViewingSide = 1;
   CBattleMapMarkers::Draw(*battle, All(), input, sink);
   EXPECT_EQ(sink.Count("cover"), 0u);
 }
 
 TEST_F(BattleMapMarkersTest, NothingShowsWhereTheCoverMarksAreOff) {
   TerrainOnly(20, 20);
-  battle->mAIPointPlacing = 0;
+  ScreenState(battle).mAIPointPlacing = 0;
   struct Case {
     const char* what;
     void (*set)(TMapMarkersInput&, CBattleDisplay&);
@@ -126,7 +127,7 @@ TEST_F(BattleMapMarkersTest, NothingShowsWhereTheCoverMarksAreOff) {
   } cases[] = {
       {"as it is", [](TMapMarkersInput&, CBattleDisplay&) {}, 1, 24},
       {"the computer's turn", [](TMapMarkersInput& in, CBattleDisplay&) { in.aiTurn = true; }, 0, 24},
-      {"the force selection", [](TMapMarkersInput&, CBattleDisplay& b) { b.mPhase = 2; }, 0, 24},
+      {"the force selection", [](TMapMarkersInput&, CBattleDisplay& b) { ScreenState(b).mPhase = 2; }, 0, 24},
       {"the option hides them", [](TMapMarkersInput& in, CBattleDisplay&) { in.hideCoverMarks = true; }, 0, 24},
       {"the interface hidden", [](TMapMarkersInput& in, CBattleDisplay&) { in.interfaceHidden = true; }, 0, 0},
       {"the map covered", [](TMapMarkersInput& in, CBattleDisplay&) { in.mapCovered = true; }, 0, 0},
@@ -134,7 +135,7 @@ TEST_F(BattleMapMarkersTest, NothingShowsWhereTheCoverMarksAreOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TMapMarkersInput in;
-    battle->mPhase = 0;
+    ScreenState(battle).mPhase = 0;
     c.set(in, *battle);
     sink.posed.clear();
     CBattleMapMarkers::Draw(*battle, All(), in, sink);
@@ -149,7 +150,7 @@ TEST_F(BattleMapMarkersTest, TheAIPointsShowWhileOneIsPlacedTheTeamsWhileTheirPo
 
   map->mAIPoints[5] = {30, 31};
   map->mAIPoints[3] = {20, 20};
-  battle->mAIPointPlacing = 3;
+  ScreenState(battle).mAIPointPlacing = 3;
   input.cursorX = 25;
   input.cursorY = 26;
   CBattleMapMarkers::Draw(*battle, All(), input, sink);
@@ -166,7 +167,7 @@ TEST_F(BattleMapMarkersTest, TheAIPointsShowWhileOneIsPlacedTheTeamsWhileTheirPo
   // Placed with the script's marker 7: that marker stands at the point instead of the model;
   // off the map the point keeps its own place.
   sink.posed.clear();
-  battle->mAIPointMarker = 7;
+  ScreenState(battle).mAIPointMarker = 7;
   input.cursorX = -1;
   CBattleMapMarkers::Draw(*battle, All(), input, sink);
   EXPECT_EQ(sink.Count("ai"), 23u);
@@ -175,7 +176,7 @@ TEST_F(BattleMapMarkersTest, TheAIPointsShowWhileOneIsPlacedTheTeamsWhileTheirPo
 
   // The team positions: the points, then every team of both sides at its average tile.
   sink.posed.clear();
-  battle->mAIPointPlacing = -1;
+  ScreenState(battle).mAIPointPlacing = -1;
   map->mAITeams[1][2].SetStateValue(AI_TEAM_AVERAGE_X, 40);
   map->mAITeams[1][2].SetStateValue(AI_TEAM_AVERAGE_Y, 18);
   input.showTeamPositions = true;

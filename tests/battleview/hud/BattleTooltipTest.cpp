@@ -1,4 +1,5 @@
 // The battle screen's tooltip: what the tile under the pointer shows, and how.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/hud/BattleTooltip.h"
 
 #include "battle/BattleDisplay.h"
@@ -58,9 +59,9 @@ class BattleTooltipTest : public battletest::BattleFixture {
     strings.SetString(("IDS_UNITNAME" + std::to_string(arena->GetSquadTemplate(0).mStringId)).c_str(), u"Walker");
     tooltip.SetScriptString(&builtins->scriptText);
     tooltip.SetSmallFont(kSmallFont);
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mPointerTile[0] = kX;
-    battle->mPointerTile[1] = kY;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPointerTile[0] = kX;
+    ScreenState(battle).mPointerTile[1] = kY;
     state.hasCombat = true;
     state.underPointer = true;
     // Side 0 sees the open tile under the pointer now.
@@ -119,7 +120,7 @@ TEST_F(BattleTooltipTest, TheTileShowsItsUnitAndTerrainAsTheViewingSideKnowsThem
       {"the viewing side is the other one",
        [this] {
          PlaceUnit();
-         battle->mViewingSide = 1;
+         ScreenState(battle).mViewingSide = 1;
        },
        u"Open"},
       {"force selection: the unit without a test and no terrain",
@@ -138,11 +139,11 @@ TEST_F(BattleTooltipTest, TheTileShowsItsUnitAndTerrainAsTheViewingSideKnowsThem
       {"the coordinates when asked for",
        [this] { input.showTileCoordinates = true; }, u"Open\n3, 4"},
       {"the order text after the tile",
-       [this] { battle->mTileTooltipText = u"Fire here"; }, u"Open\nFire here"},
+       [this] { ScreenState(battle).mTileTooltipText = u"Fire here"; }, u"Open\nFire here"},
       {"no order text while a target is chosen",
        [this] {
-         battle->mTileTooltipText = u"Fire here";
-         battle->mTargetX = 1;
+         ScreenState(battle).mTileTooltipText = u"Fire here";
+         ScreenState(battle).mTargetX = 1;
        },
        u"Open"},
   };
@@ -151,9 +152,9 @@ TEST_F(BattleTooltipTest, TheTileShowsItsUnitAndTerrainAsTheViewingSideKnowsThem
     battle->GetSide(0).mUnits[0].mForceVisible = 0;
     Tile().terrain = Tile().shownTerrain = kOpen;
     Tile().sight = 1;
-    battle->mViewingSide = 0;
-    battle->mTileTooltipText = u"";
-    battle->mTargetX = -1;
+    ScreenState(battle).mViewingSide = 0;
+    ScreenState(battle).mTileTooltipText = u"";
+    ScreenState(battle).mTargetX = -1;
     state = TBattleFrameState{};
     state.hasCombat = state.underPointer = true;
     input = TBattleTooltipInput{};
@@ -195,7 +196,7 @@ TEST_F(BattleTooltipTest, TheHelperFunctionsReplaceOrExtendTheDefaultText) {
   std::uint32_t id = SCRIPT_ID_HELPERS;
   for (const TCase& c : cases) {
     ++id;
-    battle->mHelpersScript = Script("HELPERS" + std::to_string(id) + ".BSF", c.script, id);
+    ScreenState(battle).mHelpersScript = Script("HELPERS" + std::to_string(id) + ".BSF", c.script, id);
     EXPECT_EQ(Compose(), c.expected) << c.name;
   }
 }
@@ -210,17 +211,17 @@ TEST_F(BattleTooltipTest, WhereTheTooltipStandsAndWhenItShows) {
 
   // Offered orders without a target push it below the order buttons.
   input.unitButtonHeight = 32;
-  battle->mOrderChoices.resize(1);
+  ScreenState(battle).mOrderChoices.resize(1);
   Compose();
   EXPECT_EQ(battle->mTooltipOffsetY, 60 + 64);
 
   // Taller than half the screen: the small font.
   std::u16string tall;
   for (int line = 0; line < 60; ++line) tall += u"line\n";
-  battle->mTileTooltipText = tall.c_str();
+  ScreenState(battle).mTileTooltipText = tall.c_str();
   Compose();
   EXPECT_EQ(battle->GetTooltipFont(0), kSmallFont);
-  battle->mTileTooltipText = u"";
+  ScreenState(battle).mTileTooltipText = u"";
   Compose();
   EXPECT_EQ(battle->GetTooltipFont(0), -1);
 
@@ -275,11 +276,11 @@ TEST_F(BattleTooltipTest, DebugModeNamesTheTileTheUnitAndTheComputersTeam) {
 TEST_F(BattleTooltipTest, TheOneOrderASingleClickGivesAddsItsButtonsText) {
   auto* button = new CUIObject(UIObjectId{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID)}, battle);
   button->SetTooltipText(u"Move here", 0);
-  battle->mOrderChoices.resize(1);
+  ScreenState(battle).mOrderChoices.resize(1);
   EXPECT_EQ(Compose(), u"Open");
-  battle->mSingleClick = 1;
+  ScreenState(battle).mSingleClick = 1;
   EXPECT_EQ(Compose(), u"Open\nMove here");
-  battle->mOrderChoices.resize(2);
+  ScreenState(battle).mOrderChoices.resize(2);
   EXPECT_EQ(Compose(), u"Open");
 }
 
@@ -291,7 +292,7 @@ TEST_F(BattleTooltipTest, ACoveredMapOrAPointerOffTheMapShowsNothing) {
   };
   const TCase cases[] = {
       {"the map covered empties it", [this] { state.mapCovered = true; }, u""},
-      {"off the map empties it", [this] { battle->mPointerTile[0] = -1; }, u""},
+      {"off the map empties it", [this] { ScreenState(battle).mPointerTile[0] = -1; }, u""},
       {"over the minimap it stays", [this] { input.overMinimap = true; }, u"before"},
       {"a clean view for a movie stays",
        [this] {
@@ -304,7 +305,7 @@ TEST_F(BattleTooltipTest, ACoveredMapOrAPointerOffTheMapShowsNothing) {
     state = TBattleFrameState{};
     state.hasCombat = state.underPointer = true;
     input = TBattleTooltipInput{};
-    battle->mPointerTile[0] = kX;
+    ScreenState(battle).mPointerTile[0] = kX;
     battle->SetTooltipText(u"before", 0);
     battle->SetTooltipStyle(0, kSmallFont, 0);
     c.set();

@@ -5,6 +5,7 @@
 #include "battle/VizQueue.h"
 #include "battle/seams/GameContext.h"
 #include "battle/seams/BattleView.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/frame/BattleScenePasses.h"
 #include "battleview/hud/BattleUnitIcons.h"
 #include "data/Tweak.h"
@@ -27,7 +28,7 @@ class BattleUnitIconsTest : public BattleViewFixture {
   BattleUnitIconsTest() {
     camera.mUp = CMVector3(0.0f, 2.0f, 0.0f);   // normalised by the pass
     camera.mForward = CMVector3(0.0f, 0.0f, 1.0f);
-    battle->mSideToMove = 1;
+    ScreenState(battle).mSideToMove = 1;
   }
   ~BattleUnitIconsTest() override { gTweak.Set(TWEAK_KEEP_UNIT_ICONS_VISIBLE, 0); }
 
@@ -42,7 +43,7 @@ class BattleUnitIconsTest : public BattleViewFixture {
     return unit;
   }
   void Flag(const CUnit& unit, std::uint8_t marks, std::uint32_t own) {
-    battle->mTargetMarks[unit.mSide][unit.mIndex] = marks;
+    ScreenState(battle).mTargetMarks[unit.mSide][unit.mIndex] = marks;
     battle->GetSide(unit.mSide).mUnits[unit.mIndex].mIconMask = own;
   }
   std::vector<CDamageMark> Queue(const TBattlePassView& view = {}) {
@@ -121,7 +122,7 @@ TEST_F(BattleUnitIconsTest, TenFlagBitsShowTheEightLowestAndNoFlagsShowFlagZero)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    battle->mSideToMove = c.sideToMove;
+    ScreenState(battle).mSideToMove = c.sideToMove;
     Flag(unit, c.marks, c.own);
     unit.mTextureVariant = c.cells.front() == 1 ? -1 : c.cells.front() == 2 ? 255 : 0;
     EXPECT_THAT(Cells(Queue()), ElementsAreArray(c.cells));
@@ -146,7 +147,7 @@ TEST_F(BattleUnitIconsTest, HiddenIconsFadeInAgainOrShowInReducedForm) {
     view.alternateView = c.alternate;
     view.hideOverlays = c.hideOverlays;
     view.hideIcons = c.hideIcons;
-    battle->mUnitCamera = c.unitCamera;
+    ScreenState(battle).mUnitCamera = c.unitCamera;
     if (c.vizStep) battle->GetVizQueue(1)->AddDelay(5);
     gTweak.Set(TWEAK_KEEP_UNIT_ICONS_VISIBLE, 0);
     icons.mFadeCounter = 3;
@@ -156,7 +157,7 @@ TEST_F(BattleUnitIconsTest, HiddenIconsFadeInAgainOrShowInReducedForm) {
     // Kept visible: without the unit's flags, its own (side 1 moves) and their high half.
     gTweak.Set(TWEAK_KEEP_UNIT_ICONS_VISIBLE, 1);
     EXPECT_THAT(Cells(Queue(view)), ElementsAreArray({16, 18}));
-    battle->mUnitCamera = false;
+    ScreenState(battle).mUnitCamera = false;
   }
   // Reduced form with nothing of its own: no icons at all.
   battle->CreateVizQueues();   // the visual step is gone
@@ -183,8 +184,8 @@ TEST_F(BattleUnitIconsTest, HiddenIconsFadeInAgainOrShowInReducedForm) {
 
 TEST_F(BattleUnitIconsTest, ThePartnersUnitsTakeTheThirdSheetAndUnownedOnesAreGrey) {
   seams.game.mode = GAME_MODE_COOP;
-  battle->mSideToMove = 0;
-  battle->mLocalCoopSlot = 0;
+  ScreenState(battle).mSideToMove = 0;
+  ScreenState(battle).mLocalCoopSlot = 0;
   CUnit& mine = Scout(0, 30, 1);
   CUnit& partners = Scout(0, 32, 1);
   partners.mTeam = 1;
@@ -200,7 +201,7 @@ TEST_F(BattleUnitIconsTest, ThePartnersUnitsTakeTheThirdSheetAndUnownedOnesAreGr
   EXPECT_EQ(marks[2].group, 1);
   EXPECT_EQ(marks[2].colour, 0xFFFFFFFFu);
   // The partner playing the odd teams sees them on their side's own sheet.
-  battle->mLocalCoopSlot = 1;
+  ScreenState(battle).mLocalCoopSlot = 1;
   marks = Queue();
   EXPECT_EQ(marks[1].group, 0);
   EXPECT_EQ(marks[1].colour, 0xFFFFFFFFu);

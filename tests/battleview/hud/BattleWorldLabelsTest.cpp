@@ -1,6 +1,7 @@
 // Texts at the screen point of a place in the world: centred there, never for a point behind
 // the camera even when its projection lands on the screen; the editor's unit labels only in
 // the editor, for units still on the map with a text.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -105,9 +106,9 @@ TEST_F(BattleWorldLabelsTest, TheEditorLabelsUnitsOnTheMapThatHaveAText) {
     for (const auto& text : seams.ui.texts) out.push_back(text.text);
     return out;
   };
-  battle->mEditorMode = false;
+  ScreenState(battle).mEditorMode = false;
   EXPECT_TRUE(drawn().empty());
-  battle->mEditorMode = true;
+  ScreenState(battle).mEditorMode = true;
   EXPECT_EQ(drawn(), (std::vector<std::u16string>{u"first", u"second"}));
   EXPECT_EQ(seams.ui.texts[0].font, 0);
   presenter.Attach(nullptr);

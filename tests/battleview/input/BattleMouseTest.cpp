@@ -1,5 +1,6 @@
 #include "battleview/input/InputFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "data/Tweak.h"
 #include "support/TestForcePanel.h"
 
@@ -63,7 +64,7 @@ TEST_F(BattleMouseTest, TheHoveredTileFollowsTheMouseInsideTheBandOrAnywhereInTh
                {30, 48, false, false}, {15, 30, true, true}, {0, 63, true, true}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (c.editor ? " editor" : ""));
-    battle->mEditorMode = c.editor ? 1 : 0;
+    ScreenState(battle).mEditorMode = c.editor ? 1 : 0;
     Hover(c.x, c.y);
     EXPECT_EQ(HoverX(), c.hovered ? c.x : -1);
     EXPECT_EQ(HoverY(), c.hovered ? c.y : -1);
@@ -85,16 +86,16 @@ TEST_F(BattleMouseTest, ALeftClickSelectsAnOwnSeenLiveUnitByItsIndex) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.x);
     ClickTile(c.x, 20);
-    EXPECT_EQ(battle->mSelectedUnit, c.selected);
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.selected);
   }
   // An empty tile with nothing pending drops the selection (right-button order mode).
   ClickTile(30, 30);
-  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
 
   // Side 1 to move: its unit is selected by its index, not its id.
-  battle->mSideToMove = 1;
+  ScreenState(battle).mSideToMove = 1;
   ClickTile(28, 20);
-  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0);
   EXPECT_EQ(battle->GetSelectedUnit(), &enemy);
 }
 
@@ -103,7 +104,7 @@ TEST_F(BattleMouseTest, ALeftClickSelectsAnOwnSeenLiveUnitByItsIndex) {
 // into view.
 TEST_F(BattleMouseTest, AUnitClickedOnTheMapIsNotBroughtIntoView) {
   ClickTile(22, 20);
-  ASSERT_EQ(battle->mSelectedUnit, 1);
+  ASSERT_EQ(ScreenState(battle).mSelectedUnit, 1);
   seams.view.moves.clear();
   battle->KeepSelectionInView();
   EXPECT_TRUE(seams.view.moves.empty());
@@ -117,12 +118,12 @@ TEST_F(BattleMouseTest, RightButtonModeTargetsOnTheFirstClickAndTheButtonIssues)
   ControlMode(0);
   battle->SetCurrentSelectedUnit(0);
   TickAndClick(35, 30, true);
-  EXPECT_EQ(battle->mTargetX, 35);
-  EXPECT_EQ(battle->mTargetY, 30);
+  EXPECT_EQ(ScreenState(battle).mTargetX, 35);
+  EXPECT_EQ(ScreenState(battle).mTargetY, 30);
   EXPECT_TRUE(Issued().empty());
   // A second right click clears the target.
   TickAndClick(36, 30, true);
-  EXPECT_EQ(battle->mTargetX, -1);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
 
   // Set again; the bar opens at the target and its button issues the order against it.
   TickAndClick(35, 30, true);
@@ -130,7 +131,7 @@ TEST_F(BattleMouseTest, RightButtonModeTargetsOnTheFirstClickAndTheButtonIssues)
   Tick();
   ASSERT_EQ(Bar().Count(), 1);
   ClickButton(0);
-  EXPECT_EQ(battle->mTargetX, -1);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
   EXPECT_EQ(Issued(), std::vector<std::string>{"go:35,30,0"});
 }
 
@@ -145,14 +146,14 @@ TEST_F(BattleMouseTest, OrderButtonsRightClickIssuesOnlyInRightButtonMode) {
     Log().clear();
     ControlMode(c.mode);
     battle->SetCurrentSelectedUnit(0);
-    battle->mTargetX = 35;
-    battle->mTargetY = 30;
+    ScreenState(battle).mTargetX = 35;
+    ScreenState(battle).mTargetY = 30;
     Hover(35, 30);
     Tick();
     ASSERT_EQ(Bar().Count(), 1);
     ClickButton(0, true);
-    EXPECT_EQ(battle->mTargetX, -1);
-    EXPECT_EQ(battle->mSelectedUnit, c.selected);
+    EXPECT_EQ(ScreenState(battle).mTargetX, -1);
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.selected);
     EXPECT_EQ(Issued().size(), c.issued ? 1u : 0u);
   }
 }
@@ -165,18 +166,18 @@ TEST_F(BattleMouseTest, ALoneSingleClickOrderIssuesAtOnceWhenEnabled) {
     battle->SetCurrentSelectedUnit(0);
     // ONE costs 5 on (35, 40): one click, no target left behind.
     TickAndClick(35, 40, mode == 0);
-    EXPECT_EQ(battle->mTargetX, -1);
+    EXPECT_EQ(ScreenState(battle).mTargetX, -1);
     EXPECT_EQ(Issued(), std::vector<std::string>{"one:35,40,0"});
     // At (29, 40) it costs -1: disabled, the click does nothing.
     Log().clear();
     TickAndClick(29, 40, mode == 0);
-    EXPECT_EQ(battle->mTargetX, -1);
+    EXPECT_EQ(ScreenState(battle).mTargetX, -1);
     EXPECT_TRUE(Issued().empty());
   }
   // GO did not call AllowUISingleClick: its lone button takes two clicks.
   ControlMode(1);
   TickAndClick(35, 30);
-  EXPECT_EQ(battle->mTargetX, 35);
+  EXPECT_EQ(ScreenState(battle).mTargetX, 35);
   EXPECT_TRUE(Issued().empty());
 }
 
@@ -185,27 +186,27 @@ TEST_F(BattleMouseTest, LeftButtonModeSecondClickOnTheTargetSelectsOrDropsAndNev
   // On an own unit's tile (the other walker): the second click selects it.
   battle->SetCurrentSelectedUnit(0);
   TickAndClick(22, 20);
-  ASSERT_EQ(battle->mTargetX, 22);
+  ASSERT_EQ(ScreenState(battle).mTargetX, 22);
   TickAndClick(22, 20);
-  EXPECT_EQ(battle->mSelectedUnit, 1);
-  EXPECT_EQ(battle->mTargetX, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
   // On an empty tile: the second click drops the selection.
   TickAndClick(35, 30);
-  ASSERT_EQ(battle->mTargetX, 35);
+  ASSERT_EQ(ScreenState(battle).mTargetX, 35);
   TickAndClick(35, 30);
-  EXPECT_EQ(battle->mSelectedUnit, -1);
-  EXPECT_EQ(battle->mTargetX, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
   // A click elsewhere while a target is pending only clears it.
   battle->SetCurrentSelectedUnit(0);
   TickAndClick(35, 30);
   TickAndClick(36, 31);
-  EXPECT_EQ(battle->mTargetX, -1);
-  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0);
   EXPECT_TRUE(Issued().empty());
 }
 
 TEST_F(BattleMouseTest, TheHelpersClickHandlerStopsSelectionAndOrders) {
-  battle->mHelpersScript = Script("HELPERS.BSF",
+  ScreenState(battle).mHelpersScript = Script("HELPERS.BSF",
                                   MouseFn("MOUSE_CLICK_HANDLER(ACTION, TILEX, TILEY)",
                                           "Log(\"helper\", ACTION, TILEX, TILEY)\nIF (TILEX == 22)\n{\nRETURN 1\n}\nRETURN 0\n"),
                                   0x7200);
@@ -215,13 +216,13 @@ TEST_F(BattleMouseTest, TheHelpersClickHandlerStopsSelectionAndOrders) {
     battle->SetCurrentSelectedUnit(0);
     Log().clear();
     TickAndClick(22, 20);  // taken: the other walker is not selected, no target is set
-    EXPECT_EQ(battle->mSelectedUnit, 0);
-    EXPECT_EQ(battle->mTargetX, -1);
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0);
+    EXPECT_EQ(ScreenState(battle).mTargetX, -1);
     EXPECT_EQ(Log(), (std::vector<std::string>{"helper:0,22,20"}));
     TickAndClick(20, 20);  // left to the battle: the walker there is selected again
-    EXPECT_EQ(battle->mSelectedUnit, 0);
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0);
   }
-  battle->mHelpersScript = nullptr;
+  ScreenState(battle).mHelpersScript = nullptr;
 }
 
 // In map-pin mode a click on the map picks the pin's tile for the panel and does nothing else:
@@ -231,27 +232,27 @@ TEST_F(BattleMouseTest, InMapPinModeAClickPicksThePinsTile) {
     SCOPED_TRACE(mode);
     ControlMode(mode);
     battle->SetCurrentSelectedUnit(0);
-    battle->mMapPinMode = 1;
+    ScreenState(battle).mMapPinMode = 1;
     TickAndClick(22, 20);
-    EXPECT_EQ(battle->mMapPinEditTile[0], 22);
-    EXPECT_EQ(battle->mMapPinEditTile[1], 20);
-    EXPECT_EQ(battle->mSelectedUnit, 0);
-    EXPECT_EQ(battle->mTargetX, -1);
+    EXPECT_EQ(ScreenState(battle).mMapPinEditTile[0], 22);
+    EXPECT_EQ(ScreenState(battle).mMapPinEditTile[1], 20);
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0);
+    EXPECT_EQ(ScreenState(battle).mTargetX, -1);
     EXPECT_EQ(Bar().Count(), 0);
-    battle->mMapPinMode = 0;
+    ScreenState(battle).mMapPinMode = 0;
   }
   // Out of the mode the same click selects the walker there again.
   ControlMode(0);
   TickAndClick(22, 20);
-  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
 }
 
 TEST_F(BattleMouseTest, AMapClickWithACardInHandOffersTheCardBackInTheModesThatSaySo) {
   // The card's SELECT_BONUS agrees each time: chosen again, the card is put away and the unit
   // put aside for it comes back. Left clicks in the right-button mode and right clicks in the
   // left-button mode offer it back; the other clicks are the card's order clicks.
-  battle->mBonusScripts[0][0] = Script("BONUS.BSF", MouseFn("SELECT_BONUS()", "Log(\"select\")\nRETURN 1\n"), 0x7200);
-  battle->mBonusScriptCount[0] = 1;
+  ScreenState(battle).mBonusScripts[0][0] = Script("BONUS.BSF", MouseFn("SELECT_BONUS()", "Log(\"select\")\nRETURN 1\n"), 0x7200);
+  ScreenState(battle).mBonusScriptCount[0] = 1;
   struct TCase {
     std::int32_t mode;
     bool right;
@@ -263,21 +264,21 @@ TEST_F(BattleMouseTest, AMapClickWithACardInHandOffersTheCardBackInTheModesThatS
     ControlMode(c.mode);
     battle->SetCurrentSelectedUnit(0);
     battle->SelectBonus(0);
-    ASSERT_EQ(battle->mSelectedBonus, 0);
-    ASSERT_EQ(battle->mSelectedUnit, -1);
+    ASSERT_EQ(ScreenState(battle).mSelectedBonus, 0);
+    ASSERT_EQ(ScreenState(battle).mSelectedUnit, -1);
     Log().clear();
     TickAndClick(35, 30, c.right);
     EXPECT_EQ(Log().size(), c.offered ? 1u : 0u);
-    EXPECT_EQ(battle->mSelectedBonus, c.offered ? -1 : 0);
+    EXPECT_EQ(ScreenState(battle).mSelectedBonus, c.offered ? -1 : 0);
     if (c.offered) {
-      EXPECT_EQ(battle->mSelectedUnit, c.selectedAfter);
+      EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.selectedAfter);
     }
-    EXPECT_LT(battle->mTargetX, 0);
-    battle->mSelectedBonus = -1;
-    battle->mBonusPutAside = -1;
+    EXPECT_LT(ScreenState(battle).mTargetX, 0);
+    ScreenState(battle).mSelectedBonus = -1;
+    ScreenState(battle).mBonusPutAside = -1;
   }
-  battle->mBonusScripts[0][0] = nullptr;
-  battle->mBonusScriptCount[0] = 0;
+  ScreenState(battle).mBonusScripts[0][0] = nullptr;
+  ScreenState(battle).mBonusScriptCount[0] = 0;
 }
 
 TEST_F(BattleMouseTest, WheelStepsAreAtLeastAFifthAndScaleWithTheFrame) {
@@ -288,17 +289,17 @@ TEST_F(BattleMouseTest, WheelStepsAreAtLeastAFifthAndScaleWithTheFrame) {
 
   Hover(30, 30);
   ui.Manager().Frame().frameLength = 66;
-  const float before = battle->mCameraZoom;
+  const float before = ScreenState(battle).mCameraZoom;
   Wheel(1);
-  const float oneNotch = battle->mCameraZoom - before;
-  battle->mCameraZoom = before;
+  const float oneNotch = ScreenState(battle).mCameraZoom - before;
+  ScreenState(battle).mCameraZoom = before;
   battle->ZoomCamera(-0.48f);
-  EXPECT_FLOAT_EQ(oneNotch, battle->mCameraZoom - before);
-  battle->mCameraZoom = before;
+  EXPECT_FLOAT_EQ(oneNotch, ScreenState(battle).mCameraZoom - before);
+  ScreenState(battle).mCameraZoom = before;
   gTweak.Set(TWEAK_DISABLE_MOUSE_ZOOM, 1);
   Wheel(1);
   gTweak.Set(TWEAK_DISABLE_MOUSE_ZOOM, 0);
-  EXPECT_EQ(battle->mCameraZoom, before);
+  EXPECT_EQ(ScreenState(battle).mCameraZoom, before);
 }
 
 TEST_F(BattleMouseTest, TheMinimapJumpsAndDragsTheCameraWhileTheButtonIsHeld) {
@@ -309,25 +310,25 @@ TEST_F(BattleMouseTest, TheMinimapJumpsAndDragsTheCameraWhileTheButtonIsHeld) {
     ty = y / 2;
     return true;
   };
-  battle->mTargetX = battle->mTargetY = 30;
+  ScreenState(battle).mTargetX = ScreenState(battle).mTargetY = 30;
   MoveTo(40, 60);
   EXPECT_EQ(HoverX(), -1);  // no map hover over the minimap
   Button(40, 60, true, false);
-  EXPECT_EQ(battle->mTargetX, -1);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 20.5f);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 30.5f);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 20.5f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 30.5f);
   EXPECT_TRUE(Mouse().IsMinimapDragging());
   MoveTo(60, 80);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 30.5f);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[1], 40.5f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 30.5f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 40.5f);
   Button(60, 80, false, false);
   EXPECT_FALSE(Mouse().IsMinimapDragging());
   MoveTo(20, 20);
-  EXPECT_FLOAT_EQ(battle->mCameraTarget[0], 30.5f);
+  EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 30.5f);
 }
 
 TEST_F(BattleMouseTest, ADeploymentDragStartsOnlyOffThePressTile) {
-  battle->mPhase = BATTLE_PHASE_DEPLOYMENT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_DEPLOYMENT;
   battle->SetCurrentSelectedUnit(1);
   std::int32_t px = 0, py = 0;
   Pixel(20, 20, px, py);
@@ -336,10 +337,10 @@ TEST_F(BattleMouseTest, ADeploymentDragStartsOnlyOffThePressTile) {
   EXPECT_EQ(Mouse().PendingDragUnit(), mine->GetId());
   MoveTo(px + 2, py + 2);  // still on the press tile
   EXPECT_EQ(Mouse().DragUnit(), -1);
-  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
   Hover(21, 23);
   EXPECT_EQ(Mouse().DragUnit(), mine->GetId());
-  EXPECT_EQ(battle->mSelectedUnit, 0);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0);
   EXPECT_EQ(mine->mTileX, 21);
   EXPECT_EQ(mine->mTileY, 23);
   std::int32_t qx = 0, qy = 0;
@@ -348,7 +349,7 @@ TEST_F(BattleMouseTest, ADeploymentDragStartsOnlyOffThePressTile) {
   EXPECT_EQ(Mouse().DragUnit(), -1);
   // A plain click selects without moving.
   ClickTile(22, 20);
-  EXPECT_EQ(battle->mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
   EXPECT_EQ(other->mTileX, 22);
 }
 
@@ -364,15 +365,15 @@ TEST_F(BattleMouseTest, ForcePurchaseClicksBuyAndSellTheTemplateAndSelectNothing
     std::vector<std::string> calls;
   };
   auto* panel = new CRecordingForcePanel(battle);
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   Ready(0, "TANK", 25, 25);
   ClickTile(25, 25);
   ClickTile(25, 25, true);
   ClickTile(30, 30);  // no unit there
   EXPECT_EQ(panel->calls, (std::vector<std::string>{"select " + std::to_string(Template("TANK")), "buy 25,25",
                                                     "select " + std::to_string(Template("TANK")), "sell"}));
-  EXPECT_EQ(battle->mSelectedUnit, -1);
-  EXPECT_EQ(battle->mTargetX, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
 }
 
 TEST_F(BattleMouseTest, EditorClicksGoToTheEditorsTools) {
@@ -380,12 +381,12 @@ TEST_F(BattleMouseTest, EditorClicksGoToTheEditorsTools) {
   Mouse().editorClick = [&clicks](std::uint32_t message, std::int32_t x, std::int32_t y, bool ctrl) {
     clicks.push_back(std::to_string(message) + " " + std::to_string(x) + "," + std::to_string(y) + (ctrl ? " ctrl" : ""));
   };
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   ClickTile(10, 12);
   seams.input.held.insert(BATTLE_KEY_CONTROL);
   ClickTile(20, 20, true);
   EXPECT_EQ(clicks, (std::vector<std::string>{"513 10,12", "514 10,12", "516 20,20 ctrl", "517 20,20 ctrl"}));
-  EXPECT_EQ(battle->mSelectedUnit, -1);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
 }
 
 }  // namespace
@@ -411,20 +412,20 @@ TEST_F(BattleMouseTest, TheMiddleButtonDragsTheMap) {
   const float tilesDown = 35.0f * 10.0f / static_cast<float>(farY - py);
   const float x = 32.0f, y = 32.0f;
   for (const int steps : {1, 7}) {
-    battle->mCameraTarget[0] = x;
-    battle->mCameraTarget[1] = y;
-    battle->mCameraFollowHeld = 0;
+    ScreenState(battle).mCameraTarget[0] = x;
+    ScreenState(battle).mCameraTarget[1] = y;
+    ScreenState(battle).mCameraFollowHeld = 0;
     MoveTo(px, py);
     middle(px, py, true);
     for (int i = 1; i <= steps; ++i) MoveTo(px + 70 * i / steps, py + 35 * i / steps);
     middle(px + 70, py + 35, false);
-    EXPECT_NEAR(battle->mCameraTarget[0], x - tilesAcross, 0.05f) << steps;
-    EXPECT_NEAR(battle->mCameraTarget[1], y - tilesDown, 0.05f) << steps;
-    EXPECT_EQ(battle->mCameraFollowHeld, 1) << "the player has the camera";
+    EXPECT_NEAR(ScreenState(battle).mCameraTarget[0], x - tilesAcross, 0.05f) << steps;
+    EXPECT_NEAR(ScreenState(battle).mCameraTarget[1], y - tilesDown, 0.05f) << steps;
+    EXPECT_EQ(ScreenState(battle).mCameraFollowHeld, 1) << "the player has the camera";
   }
-  const float after = battle->mCameraTarget[0];
+  const float after = ScreenState(battle).mCameraTarget[0];
   MoveTo(px, py);
-  EXPECT_EQ(battle->mCameraTarget[0], after) << "let go, the pointer moves alone";
+  EXPECT_EQ(ScreenState(battle).mCameraTarget[0], after) << "let go, the pointer moves alone";
 }
 
 // A pointer resting at an edge of the screen over the map pans it that way at the scroll
@@ -432,9 +433,9 @@ TEST_F(BattleMouseTest, TheMiddleButtonDragsTheMap) {
 // pointer has left the window (the system's last place for it then lies outside).
 TEST_F(BattleMouseTest, APointerAtTheScreensEdgePansTheMap) {
   const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
-  battle->mCameraTarget[0] = battle->mCameraTarget[1] = 32.0f;
+  ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = 32.0f;
   Mouse().StepEdgeScroll(100.0f);
-  EXPECT_EQ(battle->mCameraTarget[0], 32.0f) << "no pointer yet";
+  EXPECT_EQ(ScreenState(battle).mCameraTarget[0], 32.0f) << "no pointer yet";
   struct Case {
     std::int32_t x, y;
     float dx, dy;
@@ -443,10 +444,10 @@ TEST_F(BattleMouseTest, APointerAtTheScreensEdgePansTheMap) {
                {5, 5, -1.2f, -1.2f},      {w / 2, h + 40, 0.0f, 0.0f}, {-3, h / 2, 0.0f, 0.0f},
                {w, h / 2, 0.0f, 0.0f}};
   for (const Case& c : cases) {
-    battle->mCameraTarget[0] = battle->mCameraTarget[1] = 32.0f;
+    ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = 32.0f;
     MoveTo(c.x, c.y);
     Mouse().StepEdgeScroll(100.0f);
-    EXPECT_NEAR(battle->mCameraTarget[0] - 32.0f, c.dx, 1e-4f) << c.x << "," << c.y;
-    EXPECT_NEAR(battle->mCameraTarget[1] - 32.0f, c.dy, 1e-4f) << c.x << "," << c.y;
+    EXPECT_NEAR(ScreenState(battle).mCameraTarget[0] - 32.0f, c.dx, 1e-4f) << c.x << "," << c.y;
+    EXPECT_NEAR(ScreenState(battle).mCameraTarget[1] - 32.0f, c.dy, 1e-4f) << c.x << "," << c.y;
   }
 }

@@ -6,6 +6,7 @@
 // AllowUISingleClick(), SetUITexture("NAME", "AARRGGBB") (logged as "tex:NAME") and
 // SetUITooltip("text"), the last two on the battle's current UI object as the game's do.
 #include "battle/UnitsFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/frame/BattleCamera.h"
 #include "battleview/input/BattleViewInput.h"
 #include "data/Tweak.h"
@@ -33,25 +34,25 @@ class CInputBuiltins : public battletest::CTestBuiltins {
     CBattleDisplay* battle = GetBattleDisplay();
     switch (index) {
       case kPriority:
-        if (battle) battle->mIconPriority = values[0];
+        if (battle) ScreenState(battle).mIconPriority = values[0];
         return 0;
       case kSingleClick:
-        if (battle) battle->mSingleClick = 1;
+        if (battle) ScreenState(battle).mSingleClick = 1;
         return 0;
       case kTexture: {
         const std::string name = ScriptStringText(static_cast<std::uint32_t>(values[0]));
         log.push_back("tex:" + name);
         const auto colour = static_cast<std::uint32_t>(
             std::strtoul(ScriptStringText(static_cast<std::uint32_t>(values[1])), nullptr, 16));
-        if (battle && battle->mCurrentUIObject) {
-          ApplyDrawnObjectTexture(*battle->mCurrentUIObject, "DATA/UI/TEXTURES", (name + ".TGA").c_str(), colour);
+        if (battle && ScreenState(battle).mCurrentUIObject) {
+          ApplyDrawnObjectTexture(*ScreenState(battle).mCurrentUIObject, "DATA/UI/TEXTURES", (name + ".TGA").c_str(), colour);
         }
         return 0;
       }
       case kTooltip: {
         const std::string text = ScriptStringText(static_cast<std::uint32_t>(values[0]));
-        if (battle && battle->mCurrentUIObject) {
-          battle->mCurrentUIObject->SetTooltipText(std::u16string(text.begin(), text.end()).c_str(), 0);
+        if (battle && ScreenState(battle).mCurrentUIObject) {
+          ScreenState(battle).mCurrentUIObject->SetTooltipText(std::u16string(text.begin(), text.end()).c_str(), 0);
         }
         return 0;
       }
@@ -78,9 +79,9 @@ class CInputBuiltins : public battletest::CTestBuiltins {
 class InputFixture : public battletest::UnitsFixture {
  protected:
   InputFixture() : UnitsFixture(std::make_unique<CInputBuiltins>()) {
-    battle->mPhase = BATTLE_PHASE_TURNS;
-    battle->mSideToMove = 0;
-    battle->mViewingSide = 0;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mSideToMove = 0;
+    ScreenState(battle).mViewingSide = 0;
     seams.game.aiSides = 0;
     gTweak.Set(TWEAK_LAYOUT_UNIT_BUTTON_WIDTH, 64);
     gTweak.Set(TWEAK_LAYOUT_UNIT_BUTTON_WIDTH_EX, 128);
@@ -199,8 +200,8 @@ class InputFixture : public battletest::UnitsFixture {
   }
   CBattleOrderBar& Bar() { return input->Bar(); }
   CBattleMouse& Mouse() { return input->Mouse(); }
-  std::int32_t HoverX() const { return battle->mPointerTile[0]; }
-  std::int32_t HoverY() const { return battle->mPointerTile[1]; }
+  std::int32_t HoverX() const { return ScreenState(battle).mPointerTile[0]; }
+  std::int32_t HoverY() const { return ScreenState(battle).mPointerTile[1]; }
   std::vector<std::string>& Log() { return handler->log; }
 
   std::unique_ptr<CBattleViewInput> input;

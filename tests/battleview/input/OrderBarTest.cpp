@@ -1,5 +1,6 @@
 #include "battleview/input/InputFixture.h"
 
+#include "battle/state/BattleStateAccess.h"
 #include "support/Fatal.h"
 #include "world/WorldFixtures.h"
 #include "support/ImageFile.h"
@@ -34,7 +35,7 @@ class OrderBarTest : public InputFixture {
   std::vector<std::string> Shown() {
     std::vector<std::string> names;
     for (std::int32_t i = 0; i < Bar().Count(); ++i) {
-      const TOrderChoice& choice = battle->mOrderChoices[static_cast<std::size_t>(i)];
+      const TOrderChoice& choice = ScreenState(battle).mOrderChoices[static_cast<std::size_t>(i)];
       names.push_back(battle->GetOrderScript(choice)->GetScript()->GetFunction(choice.function).name);
       EXPECT_TRUE(Bar().Button(static_cast<std::uint32_t>(i))->IsVisible());
     }
@@ -69,7 +70,7 @@ TEST_F(OrderBarTest, CheckResultsShowEnableOrHideButtonsAgainstTheActionPoints) 
     ASSERT_EQ(Shown().size(), c.shown ? 1u : 0u);
     if (!c.shown) continue;
     EXPECT_EQ(Bar().Button(0)->IsEnabled(), c.enabled);
-    EXPECT_EQ(battle->mOrderChoices[0].result, c.x - 22);
+    EXPECT_EQ(ScreenState(battle).mOrderChoices[0].result, c.x - 22);
   }
 }
 
@@ -81,7 +82,7 @@ TEST_F(OrderBarTest, HigherPriorityStandsFirstAndEqualOnesKeepScriptOrderWithThe
   SelectAndPoint(25, 25);
   Tick();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"ALL_B", "ALL_A", "ALL_C"}));
-  EXPECT_EQ(battle->mOrderChoices[0].priority, 5);
+  EXPECT_EQ(ScreenState(battle).mOrderChoices[0].priority, 5);
   // The image and tooltip the check chose follow B to the first button; its colour yields to
   // the layout.
   CUIButton& first = *Bar().Button(0);
@@ -93,7 +94,7 @@ TEST_F(OrderBarTest, HigherPriorityStandsFirstAndEqualOnesKeepScriptOrderWithThe
   EXPECT_TRUE(first.mUseSecondaryColour);
   // The next tick starts every button from the plain image again.
   UseScript(kStart);
-  battle->mSelectedUnit = -1;
+  ScreenState(battle).mSelectedUnit = -1;
   Tick();
   EXPECT_EQ(first.mImage.handle, ui.textures.FindTexture("DATA/UI/TEXTURES", ORDER_BUTTON_TEXTURE).handle);
 }
@@ -110,7 +111,7 @@ TEST_F(OrderBarTest, SixteenOrdersAtMost) {
   // The Space key's clearing empties the bar until the next tick.
   Bar().Clear();
   EXPECT_TRUE(Shown().empty());
-  EXPECT_TRUE(battle->mOrderChoices.empty());
+  EXPECT_TRUE(ScreenState(battle).mOrderChoices.empty());
 }
 
 TEST_F(OrderBarTest, AnUnseenEnemyIsOfferedTileOrdersAndASeenOneUnitOrders) {
@@ -130,10 +131,10 @@ TEST_F(OrderBarTest, AnUnseenEnemyIsOfferedTileOrdersAndASeenOneUnitOrders) {
 TEST_F(OrderBarTest, ABonusCardsOrdersAreEnabledForAnyCostUpToAMillion) {
   UseScript(kStart);
   // The cost: (TILEX - 20) * 500000 + TILEY - 20.
-  battle->mBonusScripts[0][0] =
+  ScreenState(battle).mBonusScripts[0][0] =
       Script("BONUS.BSF", kStart + Order("BONUS_DROP", "RETURN (TILEX - 20) * 500000 + TILEY - 20\n"), 0x7100);
-  battle->mBonusScriptCount[0] = 1;
-  battle->mSelectedBonus = 0;
+  ScreenState(battle).mBonusScriptCount[0] = 1;
+  ScreenState(battle).mSelectedBonus = 0;
   struct TCase {
     std::int32_t x, y;
     bool enabled;
@@ -144,11 +145,11 @@ TEST_F(OrderBarTest, ABonusCardsOrdersAreEnabledForAnyCostUpToAMillion) {
     Tick();
     ASSERT_EQ(Shown(), std::vector<std::string>{"BONUS_DROP"});
     EXPECT_EQ(Bar().Button(0)->IsEnabled(), c.enabled);
-    EXPECT_EQ(battle->mOrderChoices[0].kind, ORDER_KIND_BONUS);
-    EXPECT_EQ(battle->mOrderChoices[0].owner, 0);
+    EXPECT_EQ(ScreenState(battle).mOrderChoices[0].kind, ORDER_KIND_BONUS);
+    EXPECT_EQ(ScreenState(battle).mOrderChoices[0].owner, 0);
   }
-  battle->mBonusScripts[0][0] = nullptr;
-  battle->mBonusScriptCount[0] = 0;
+  ScreenState(battle).mBonusScripts[0][0] = nullptr;
+  ScreenState(battle).mBonusScriptCount[0] = 0;
 }
 
 TEST_F(OrderBarTest, TheBarOpensAndClosesOverFourTicksAndNeverOverAnotherObject) {
@@ -157,14 +158,14 @@ TEST_F(OrderBarTest, TheBarOpensAndClosesOverFourTicksAndNeverOverAnotherObject)
   Tick();
   EXPECT_EQ(Bar().Step(), 0);
   EXPECT_EQ(Bar().Button(0)->mDrawColour >> 24, 128u);
-  battle->mTargetX = battle->mTargetY = 25;
+  ScreenState(battle).mTargetX = ScreenState(battle).mTargetY = 25;
   std::vector<std::int32_t> steps;
   for (int i = 0; i < 5; ++i) {
     Tick();
     steps.push_back(Bar().Step());
   }
   EXPECT_EQ(Bar().Button(0)->mDrawColour >> 24, 255u);
-  battle->mTargetX = battle->mTargetY = -1;
+  ScreenState(battle).mTargetX = ScreenState(battle).mTargetY = -1;
   for (int i = 0; i < 5; ++i) {
     Tick();
     steps.push_back(Bar().Step());
@@ -179,7 +180,7 @@ TEST_F(OrderBarTest, TheBarOpensAndClosesOverFourTicksAndNeverOverAnotherObject)
   ui.Manager().ShowScreen("PANEL");
   Tick();
   EXPECT_TRUE(Shown().empty());
-  EXPECT_TRUE(battle->mOrderChoices.empty());
+  EXPECT_TRUE(ScreenState(battle).mOrderChoices.empty());
 }
 
 // The buttons belong to the battle's bar along the bottom, so that a button the layout puts over
@@ -304,7 +305,7 @@ TEST_F(OrderBarTest, HooksGetTheButtonIn1024x768UnitsAndSetUpColoursTheFrame) {
   ASSERT_EQ(Log().size(), 2u);
   EXPECT_EQ(Log()[0], "tex:HOLD");
   EXPECT_EQ(Log()[1], "draw ALL_HOLD:50,100,64,64,25,26,0");
-  EXPECT_EQ(battle->mCurrentUIObject, nullptr);
+  EXPECT_EQ(ScreenState(battle).mCurrentUIObject, nullptr);
 }
 
 TEST_F(OrderBarTest, AShownOrderWithoutItsButtonHookIsAFatalReport) {
@@ -332,14 +333,14 @@ TEST_F(OrderBarTest, BonusIconsShowEachUsableIconOfTheSideToMoveInTheGridAndChoo
            Fn("CHECK_BONUSICON_" + name + "(TILEX, UNIT)",
               "SetUITexture(\"ICON_" + name + "\", \"ffffffff\")\nLog(\"" + name + "\", UNIT)\nRETURN " + result + "\n");
   };
-  battle->mBonusScripts[0][0] = Script("CARD0.BSF", icon("A", "5") + icon("B", "-1") + icon("C", "100001"), 0x7300);
-  battle->mBonusScripts[0][1] =
+  ScreenState(battle).mBonusScripts[0][0] = Script("CARD0.BSF", icon("A", "5") + icon("B", "-1") + icon("C", "100001"), 0x7300);
+  ScreenState(battle).mBonusScripts[0][1] =
       Script("CARD1.BSF", icon("D", "TILEX - 25") + Fn("SELECT_BONUS()", "Log(\"chosen\")\nRETURN -1\n"), 0x7301);
-  battle->mBonusScriptCount[0] = 2;
+  ScreenState(battle).mBonusScriptCount[0] = 2;
   auto texture = [this](const char* name) { return ui.textures.handles["DATA/UI/TEXTURES/" + std::string(name) + ".TGA"]; };
   auto shown = [this]() {
     std::uint32_t count = 0;
-    for (CUIObject* button : battle->mBonusButtons) count += button && button->IsVisible() ? 1 : 0;
+    for (CUIObject* button : ScreenState(battle).mBonusButtons) count += button && button->IsVisible() ? 1 : 0;
     return count;
   };
 
@@ -349,10 +350,10 @@ TEST_F(OrderBarTest, BonusIconsShowEachUsableIconOfTheSideToMoveInTheGridAndChoo
   // The unseen enemy is no target; every icon is checked.
   EXPECT_EQ(Log(), (std::vector<std::string>{"tex:ICON_A", "A:-1", "tex:ICON_B", "B:-1", "tex:ICON_C", "C:-1",
                                              "tex:ICON_D", "D:-1"}));
-  ASSERT_EQ(battle->mBonusButtonCount, 2u);
+  ASSERT_EQ(ScreenState(battle).mBonusButtonCount, 2u);
   EXPECT_EQ(shown(), 2u);
-  auto* first = dynamic_cast<CUIButton*>(battle->mBonusButtons[0]);
-  auto* second = dynamic_cast<CUIButton*>(battle->mBonusButtons[1]);
+  auto* first = dynamic_cast<CUIButton*>(ScreenState(battle).mBonusButtons[0]);
+  auto* second = dynamic_cast<CUIButton*>(ScreenState(battle).mBonusButtons[1]);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->mImage.handle, texture("ICON_A"));
   EXPECT_EQ(second->mImage.handle, texture("ICON_D"));
@@ -360,14 +361,14 @@ TEST_F(OrderBarTest, BonusIconsShowEachUsableIconOfTheSideToMoveInTheGridAndChoo
   // The second button chooses card 1.
   ClickPixel(700, 690);
   EXPECT_EQ(Log().back(), "chosen:");
-  EXPECT_EQ(battle->mSelectedBonus, 1);
-  battle->mSelectedBonus = -1;
+  EXPECT_EQ(ScreenState(battle).mSelectedBonus, 1);
+  ScreenState(battle).mSelectedBonus = -1;
 
   // A seen unit is the target; D is disabled west of column 25.
   See(0, 30, 30);
   Hover(24, 30);
   Tick();
-  EXPECT_EQ(battle->mBonusButtonCount, 1u);
+  EXPECT_EQ(ScreenState(battle).mBonusButtonCount, 1u);
   EXPECT_EQ(shown(), 1u);
   Hover(30, 30);
   Log().clear();
@@ -375,15 +376,15 @@ TEST_F(OrderBarTest, BonusIconsShowEachUsableIconOfTheSideToMoveInTheGridAndChoo
   EXPECT_EQ(Log()[1], "A:1000");
 
   // None in the clean view, none on the computer's turn.
-  battle->mInterfaceHidden = 1;
+  ScreenState(battle).mInterfaceHidden = 1;
   Tick();
   EXPECT_EQ(shown(), 0u);
-  battle->mInterfaceHidden = 0;
+  ScreenState(battle).mInterfaceHidden = 0;
   seams.game.aiSides = 1;
   Tick();
   EXPECT_EQ(shown(), 0u);
-  battle->mBonusScripts[0][0] = battle->mBonusScripts[0][1] = nullptr;
-  battle->mBonusScriptCount[0] = 0;
+  ScreenState(battle).mBonusScripts[0][0] = ScreenState(battle).mBonusScripts[0][1] = nullptr;
+  ScreenState(battle).mBonusScriptCount[0] = 0;
 }
 
 TEST_F(OrderBarTest, EachOrderIconOfTheDataShowsWholeInTheCellItsButtonDraws) {

@@ -2,6 +2,7 @@
 // variants for sight, destruction and damage (flat and modelled alike), walls between tiles,
 // what is never drawn or always drawn, the objects of tile (0, 0), the camera-near fade and a
 // unit inside a building, and the opaque list's grouping by model.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/objects/ObjectsFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -143,7 +144,7 @@ TEST_F(MapObjectChoiceTest, AWallCountsAsSeenWhenEitherOfItsTilesIsAndTakesTheWo
 TEST_F(MapObjectChoiceTest, WhatIsConsideredAndWhatIsInView) {
   const std::uint32_t index = Put(house, 30.5f, 30.5f);
   map->GetTile(30, 30).sight = 1;
-  const std::uint32_t side = static_cast<std::uint32_t>(battle->mViewingSide);
+  const std::uint32_t side = static_cast<std::uint32_t>(ScreenState(battle).mViewingSide);
   struct TCase {
     const char* what;
     std::uint8_t seenMask;

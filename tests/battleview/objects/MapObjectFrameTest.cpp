@@ -2,6 +2,7 @@
 // the see-through ones after the unit tiles' markers, neither changing the battle; the
 // camera-near fade stays off unless switched.
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/objects/ObjectsFixture.h"
@@ -42,11 +43,11 @@ class CPlacedSceneTarget : public CRecordingSceneTarget {
 class MapObjectFrameTest : public ObjectsFixture {
  protected:
   MapObjectFrameTest() {
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     presenter.Attach(battle);
     presenter.Passes()->SetSceneTarget(&placed);
-    battle->mCameraTarget[0] = 32.5f;
-    battle->mCameraTarget[1] = 32.5f;
+    ScreenState(battle).mCameraTarget[0] = 32.5f;
+    ScreenState(battle).mCameraTarget[1] = 32.5f;
     barnFrame.mMesh = &mesh;
     presenter.Passes()->Objects().SetModelResolvers([this](const CObjectDef&) { return &barnFrame; },
                                                     [](const CObjectDef&) { return nullptr; });

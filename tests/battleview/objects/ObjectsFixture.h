@@ -3,6 +3,7 @@
 // pictures, damaged at 150), a modelled barn (damaged at 150), a wall standing on tile edges
 // and a flat fence with no damaged forms. Objects are put on the map by hand; the viewing side
 // sees nothing until a test says so.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 #include "battleview/objects/MapObjectChoice.h"
 #include "battleview/objects/MapObjectPasses.h"
@@ -80,11 +81,11 @@ class ObjectsFixture : public BattleViewFixture {
     TObjectViewInput input;
     input.map = map;
     input.tiles = &view;
-    input.viewingSide = battle->mViewingSide;
+    input.viewingSide = ScreenState(battle).mViewingSide;
     input.eyeX = -10000.0f;
     input.eyeZ = 10000.0f;
     CBattleDisplay* shown = battle;
-    const std::int32_t side = battle->mViewingSide;
+    const std::int32_t side = ScreenState(battle).mViewingSide;
     input.tileHidden = [shown, side](std::int32_t x, std::int32_t y) { return shown->IsTileHiddenFrom(x, y, side); };
     return input;
   }

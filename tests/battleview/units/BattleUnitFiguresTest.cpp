@@ -1,6 +1,7 @@
 // The unit figure pass: which men are drawn, where and facing which way, the fire lines of
 // those who shoot, the editor's labels, and the ghosts of force selection drawn in their two
 // passes on the recording device with the frame's states put back after them.
+#include "battle/state/BattleStateAccess.h"
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
@@ -32,8 +33,8 @@ namespace {
 class BattleUnitFiguresTest : public BattleViewFixture {
  protected:
   BattleUnitFiguresTest() {
-    battle->mViewingSide = 0;
-    battle->mPhase = BATTLE_PHASE_TURNS;
+    ScreenState(battle).mViewingSide = 0;
+    ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     battle->CollectVisibleTiles();
     gTweak.Set(TWEAK_HEIGHT_STEP, 8);
   }
@@ -114,8 +115,8 @@ TEST_F(BattleUnitFiguresTest, WhoIsDrawn) {
       if (c.inBorder) unit.mMen[m].y = 5 * 64 + 20;
     }
     if (c.seen) See(unit.mTileX, unit.mTileY);
-    battle->mPhase = c.phase;
-    battle->mEditorMode = c.editor ? 1 : 0;
+    ScreenState(battle).mPhase = c.phase;
+    ScreenState(battle).mEditorMode = c.editor ? 1 : 0;
     input.interfaceHidden = c.interfaceHidden;
     Draw();
     EXPECT_EQ(Posed(unit), c.drawn);
@@ -261,14 +262,14 @@ TEST_F(BattleUnitFiguresTest, AnEditorLabelJoinsCarryOverGroupOrFixedTeamAndLoad
   Raise(20, 20, 1);
   CUnit& unit = Made(0, "TANK", 20, 20);
   unit.mReinforcement = 1;
-  battle->mEditorMode = 1;
+  ScreenState(battle).mEditorMode = 1;
   Draw();
   const CBattleWorldLabels::TLabel& label = labels.GetLabel(0, static_cast<std::uint32_t>(unit.mIndex));
   EXPECT_EQ(std::u16string(label.text.GetText()), u"[F]");
   EXPECT_FLOAT_EQ(label.position[0], 20.5f * 32.0f);
   EXPECT_FLOAT_EQ(label.position[1], map->GetHeightAt(20.5f, 20.5f)) << "map levels, as the labels always were";
   EXPECT_FLOAT_EQ(label.position[2], -20.5f * 32.0f);
-  battle->mEditorMode = 0;
+  ScreenState(battle).mEditorMode = 0;
   Draw();
   EXPECT_TRUE(labels.GetLabel(0, static_cast<std::uint32_t>(unit.mIndex)).text.IsEmpty());
 }
@@ -418,13 +419,13 @@ TEST_F(UnitFiguresDrawTest, TheUnitCameraPicksTheNearestUnitByItsModel) {
   EXPECT_NEAR(hit.point[1], 10.0f, 0.01f);
 
   CBattleMouse& mouse = presenter.Input()->Mouse();
-  battle->mUnitCamera = false;
+  ScreenState(battle).mUnitCamera = false;
   mouse.UpdateHoverTile(512, 384);
-  EXPECT_EQ(battle->mPointerTile[0], -1) << "the ray never comes down to the ground";
-  battle->mUnitCamera = true;
+  EXPECT_EQ(ScreenState(battle).mPointerTile[0], -1) << "the ray never comes down to the ground";
+  ScreenState(battle).mUnitCamera = true;
   mouse.UpdateHoverTile(512, 384);
-  EXPECT_EQ(battle->mPointerTile[0], 20);
-  EXPECT_EQ(battle->mPointerTile[1], 20);
+  EXPECT_EQ(ScreenState(battle).mPointerTile[0], 20);
+  EXPECT_EQ(ScreenState(battle).mPointerTile[1], 20);
 
   // Looking up and away from both, nothing is met; nor with their tiles out of view.
   float up[3] = {0.0f, 1.0f, 0.0f};
@@ -439,7 +440,7 @@ TEST_F(UnitFiguresDrawTest, TheUnitCameraPicksTheNearestUnitByItsModel) {
   ASSERT_FALSE(battle->GetVisibleTiles().IsVisible(20, 20));
   EXPECT_FALSE(PickUnitModel(*battle, visuals, origin, direction, hit));
   view = ray;
-  battle->mUnitCamera = false;
+  ScreenState(battle).mUnitCamera = false;
 }
 
 // The frame's figure pass follows the battle's clean-view byte (Shift+3): an enemy on a tile
@@ -448,14 +449,14 @@ TEST_F(UnitFiguresDrawTest, TheFrameDrawsEveryManWhileTheBattleShowsTheCleanView
   CUnit& enemy = Visual(1, 20, 20);
   ASSERT_FALSE(battle->IsTileSeenByViewer(20, 20));
   for (std::uint8_t hidden : {1, 0}) {
-    battle->mInterfaceHidden = hidden;
+    ScreenState(battle).mInterfaceHidden = hidden;
     presenter.Passes()->DrawUnits();
     EXPECT_EQ(PosedIn(Figures(), enemy) != nullptr, hidden != 0) << int{hidden};
   }
 }
 
 TEST_F(UnitFiguresDrawTest, GhostsDrawDepthThenColourAtTheGhostFactorAndTheStatesComeBack) {
-  battle->mPhase = BATTLE_PHASE_NO_MAP_INPUT;
+  ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
   CUnit& ghost = Visual(0, 20, 20);
   CUnit& placed = Visual(1, 24, 20);
   placed.mReinforcement = 1;
@@ -485,7 +486,7 @@ TEST_F(UnitFiguresDrawTest, GhostsDrawDepthThenColourAtTheGhostFactorAndTheState
   EXPECT_EQ(States(), before) << "texture factor, alpha reference, shading, depth writes...";
 
   // Out of force selection there are no ghosts.
-  battle->mPhase = BATTLE_PHASE_TURNS;
+  ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
   backend.ClearLog();
   Figures().DrawGhostUnits(*battle, input);
   EXPECT_TRUE(backend.Log().empty());

@@ -1,6 +1,7 @@
 // The force panel of data/'s force screen: clicks on its buttons buy and sell, the points text
 // and the done button follow, the buttons come up in columns after ten frames, and the battle
 // begins with the units the headless runner's --force buys.
+#include "battle/state/BattleStateAccess.h"
 #include "game/GameFixture.h"
 #include "support/ScopedEnv.h"
 
@@ -74,7 +75,7 @@ class UIForceControlTest : public GameFixture {
 
 TEST_F(UIForceControlTest, ClicksOnTheEntriesBuyAndSellAndThePointsFollow) {
   CUIForceControl& panel = StartRidge();
-  const std::int32_t points = Battle().mForcePoints[0];
+  const std::int32_t points = ScreenState(Battle()).mForcePoints[0];
   ASSERT_GE(points, 400);
   // The tanks are given: fixed only, listed first, shown by their count without a cost.
   ASSERT_EQ(panel.GetOfferCount(), 5u);
@@ -238,9 +239,9 @@ TEST_F(UIForceControlTest, DoneBeginsTheBattleWithTheUnitsTheRunnersForceBuys) {
   Button(panel, "VR_RIFLES").Click(0, 0);
   // Points are left that would buy more: the player is asked, and a yes begins the battle.
   UI().FindObject("ForceDone")->Click(0, 0);
-  EXPECT_EQ(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_EQ(ScreenState(Battle()).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   ASSERT_TRUE(game->AnswerConfirmYes());
-  EXPECT_NE(Battle().mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+  EXPECT_NE(ScreenState(Battle()).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
   std::string units;
   CBattleDigest digest(Battle(), units);
   digest.AddStartLines();

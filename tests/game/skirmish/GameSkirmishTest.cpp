@@ -1,6 +1,7 @@
 // The game's way into a skirmish: the campaign view's skirmish button and the main menu's, the
 // set-up's battle built on the SKIRMISH scenario (a campaign's own here),
 // a skirmish a script starts, and the campaign view after it.
+#include "battle/state/BattleStateAccess.h"
 #include "game/GameFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/WorkingFolder.h"
@@ -109,7 +110,7 @@ TEST_F(GameSkirmishTest, AScriptsStartBattleStartsTheSetUpSkirmishAndTheViewThen
   UI().HideScreen("Skirmish");
   GetUIGameView()->PrepareMissionScreen();
   EXPECT_FALSE(UI().IsScreenActive("Skirmish"));
-  EXPECT_EQ(Battle().mStateWord, 0u);
+  EXPECT_EQ(ScreenState(Battle()).mStateWord, 0u);
   GetUIGameView()->PrepareMissionScreen();
   EXPECT_TRUE(UI().IsScreenActive("Skirmish"));
 }
@@ -241,12 +242,12 @@ TEST_F(GameSkirmishTest, ASavedSkirmishKeepsTheCardsItsBuilderGave) {
   Info().SetDefaults();
   ASSERT_TRUE(game->StartSkirmish());
   Battle().FinishForceSelection();
-  const std::uint32_t cards = Battle().mBonusScriptCount[0];
+  const std::uint32_t cards = ScreenState(Battle()).mBonusScriptCount[0];
   ASSERT_GT(cards, 0u);
   // Which card plays the barrage.
   auto barrages = [this](std::uint32_t card) {
     std::int32_t params = 0;
-    return Battle().mBonusScripts[0][card]->FindFunction("BONUS_BARRAGE", params) >= 0;
+    return ScreenState(Battle()).mBonusScripts[0][card]->FindFunction("BONUS_BARRAGE", params) >= 0;
   };
   std::vector<bool> played;
   for (std::uint32_t card = 0; card < cards; ++card) played.push_back(barrages(card));
@@ -255,9 +256,9 @@ TEST_F(GameSkirmishTest, ASavedSkirmishKeepsTheCardsItsBuilderGave) {
 
   ASSERT_TRUE(game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true));
   ASSERT_TRUE(game->LoadSaveGame("SAVES/CARDS.LSF"));
-  ASSERT_EQ(Battle().mBonusScriptCount[0], cards);
+  ASSERT_EQ(ScreenState(Battle()).mBonusScriptCount[0], cards);
   for (std::uint32_t card = 0; card < cards; ++card) {
-    ASSERT_NE(Battle().mBonusScripts[0][card], nullptr) << card;
+    ASSERT_NE(ScreenState(Battle()).mBonusScripts[0][card], nullptr) << card;
     EXPECT_EQ(barrages(card), played[card]) << card;
   }
 }

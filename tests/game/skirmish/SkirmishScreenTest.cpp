@@ -1,6 +1,7 @@
 // The skirmish screen's buttons through the "SKIRMISHHANDLER" row, on the game's own screen, and
 // what the refresh shows.
 #include "game/GameFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "world/WorldFixtures.h"
 
 #include "data/Tweak.h"

@@ -3,6 +3,7 @@
 // under the lobby's wait panel until the server answers; a taken turn leads back to the
 // lobby, a failed one to the send-failure message with the turn still the player's to send.
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "data/FileBytes.h"
 #include "data/StringStore.h"
 #include "game/Game.h"
@@ -39,20 +40,20 @@ class BattleSendTurnTest : public gametest::GameFixture {
     CBattleMap& map = *battle.GetMap();
     for (std::uint32_t side = 0; side < 2; ++side)
       for (std::uint32_t i = 0; i < 2 && i < map.mPlacementCount[side]; ++i) map.mPlacements[side][i].flags |= 1;
-    battle.mForcePhase = 3;
-    battle.mSideToMove = 0;
+    ScreenState(battle).mForcePhase = 3;
+    ScreenState(battle).mSideToMove = 0;
     battle.BeginBattle();
-    battle.mForcePhase = 0;
-    EXPECT_EQ(battle.mHalfTurn, 0);
-    EXPECT_EQ(battle.mSideToMove, 0);
+    ScreenState(battle).mForcePhase = 0;
+    EXPECT_EQ(ScreenState(battle).mHalfTurn, 0);
+    EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
     battle.OnEndTurnButton();
-    EXPECT_EQ(battle.mPhase, BATTLE_PHASE_TURNS);
+    EXPECT_EQ(ScreenState(battle).mPhase, BATTLE_PHASE_TURNS);
     ann.transport.sent.clear();
     // The program's start makes the user folder's SAVES; this game was made without it.
     std::filesystem::create_directories(std::filesystem::path(gametest::UserFile("SAVES/TEMP.TMP")).parent_path());
     return battle;
   }
-  bool Waiting(CBattleDisplay& battle) { return UI().IsScreenActive("LobbyTalking") && battle.mBattleInactive; }
+  bool Waiting(CBattleDisplay& battle) { return UI().IsScreenActive("LobbyTalking") && ScreenState(battle).mBattleInactive; }
   // The player's answer to the question on screen, with its OK or Cancel button.
   void AnswerConfirm(bool ok) {
     ASSERT_TRUE(UI().HasPendingConfirm());
@@ -108,7 +109,7 @@ TEST_F(BattleSendTurnTest, AnEndOfTurnSendsTheTurnAndTheAcceptedTurnLeadsBackToT
   CGame& game = Make();
   gametest::CLoggedInLobby ann(game, "ann");
   CBattleDisplay& battle = AnnsTurn(ann);
-  battle.mTurnTick = 7;
+  ScreenState(battle).mTurnTick = 7;
 
   battle.OnEndTurnButton();
   ASSERT_TRUE(UI().HasPendingConfirm()) << "the player is asked first";
@@ -119,19 +120,19 @@ TEST_F(BattleSendTurnTest, AnEndOfTurnSendsTheTurnAndTheAcceptedTurnLeadsBackToT
   EXPECT_EQ(ann.transport.Last().id, LOBBY_UPLOAD);
   EXPECT_EQ(gametest::QueryValue(ann.transport.Last(), "PlayerNext"), "bob");
   EXPECT_FALSE(SentStartState().empty()) << "the turn's start goes with it";
-  EXPECT_EQ(battle.mSideToMove, 0) << "the turn ends on the machine that replays it";
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0) << "the turn ends on the machine that replays it";
 
   // No answer yet: the battle stands still, its clock too.
   Frames(battle, 5);
   EXPECT_TRUE(Waiting(battle));
-  EXPECT_EQ(battle.mTurnTick, 7);
+  EXPECT_EQ(ScreenState(battle).mTurnTick, 7);
   EXPECT_NE(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
 
   ann.transport.Reply(LOBBY_UPLOAD, "33");
   Frames(battle, 1);
   EXPECT_FALSE(UI().IsScreenActive("LobbyTalking"));
   EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
-  EXPECT_EQ(battle.mSendFailures, 0);
+  EXPECT_EQ(ScreenState(battle).mSendFailures, 0);
 }
 
 // A refused upload, one that got no reply and one the player stopped waiting for: the failure
@@ -156,7 +157,7 @@ TEST_F(BattleSendTurnTest, AFailedSendLeavesThePlayerOnHisTurnToSendItAgain) {
   int32_t failures = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    battle.mTurnTick = 11 + failures;
+    ScreenState(battle).mTurnTick = 11 + failures;
     ASSERT_TRUE(battle.SendTurnFile(false));
     EXPECT_TRUE(Waiting(battle));
     if (firstStart.empty()) firstStart = SentStartState();
@@ -167,15 +168,15 @@ TEST_F(BattleSendTurnTest, AFailedSendLeavesThePlayerOnHisTurnToSendItAgain) {
       ann.lobby.CancelUpload();
     }
     Frames(battle, 1);
-    EXPECT_EQ(battle.mSendFailures, ++failures);
+    EXPECT_EQ(ScreenState(battle).mSendFailures, ++failures);
     EXPECT_FALSE(UI().IsScreenActive("LobbyTalking"));
-    EXPECT_FALSE(battle.mBattleInactive);
+    EXPECT_FALSE(ScreenState(battle).mBattleInactive);
     EXPECT_NE(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
     if (UI().HasPendingConfirm()) UI().CloseConfirm();
     UI().HideScreen("Error");
-    const int32_t tick = battle.mTurnTick;
+    const int32_t tick = ScreenState(battle).mTurnTick;
     Frames(battle, 3);
-    EXPECT_GT(battle.mTurnTick, tick) << "the battle runs again";
+    EXPECT_GT(ScreenState(battle).mTurnTick, tick) << "the battle runs again";
   }
 }
 
@@ -196,7 +197,7 @@ TEST_F(BattleSendTurnTest, TheThirdFailureAsksAndItsYesSendsTheSameTurnAgain) {
       AnswerConfirm(false);
       EXPECT_EQ(ErrorText(), uitest::Narrow(GameString("IDS_MP_FAILEDCANCEL")));
       EXPECT_EQ(Uploads(ann).size(), 3u);
-      EXPECT_FALSE(battle.mBattleInactive);
+      EXPECT_FALSE(ScreenState(battle).mBattleInactive);
     }
     UI().HideScreen("Error");
   }
@@ -210,7 +211,7 @@ TEST_F(BattleSendTurnTest, TheThirdFailureAsksAndItsYesSendsTheSameTurnAgain) {
   ann.transport.Reply(LOBBY_UPLOAD, "33");
   Frames(battle, 1);
   EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
-  EXPECT_EQ(battle.mSendFailures, 0) << "the battle screen outlives the game: its next failure is a first";
+  EXPECT_EQ(ScreenState(battle).mSendFailures, 0) << "the battle screen outlives the game: its next failure is a first";
 }
 
 // A co-op partner's phase that failed to go up has ended on his machine, its orders cleared
@@ -222,12 +223,12 @@ TEST_F(BattleSendTurnTest, AFailedCoopPhaseGoesAgainAsItWasSaved) {
   gametest::CLoggedInLobby ann(game, "ann");
   ASSERT_TRUE(ann.Start("<STONEBRIDGE*STONEBRIDGE", false));
   CBattleDisplay& battle = *game.GetBattleDisplay();
-  ASSERT_EQ(battle.mCoopPhase, 0);
+  ASSERT_EQ(ScreenState(battle).mCoopPhase, 0);
   battle.OnEndTurnButton();
   AnswerConfirm(true);
   ASSERT_EQ(Uploads(ann).size(), 1u);
   const std::string phase = Uploads(ann).front();
-  const int32_t coopPhase = battle.mCoopPhase, halfTurn = battle.mHalfTurn;
+  const int32_t coopPhase = ScreenState(battle).mCoopPhase, halfTurn = ScreenState(battle).mHalfTurn;
   ASSERT_EQ(coopPhase, 1) << "her phase has ended here";
 
   struct Row {
@@ -243,7 +244,7 @@ TEST_F(BattleSendTurnTest, AFailedCoopPhaseGoesAgainAsItWasSaved) {
     SCOPED_TRACE(row.what);
     ann.transport.Reply(LOBBY_UPLOAD, "7");
     Frames(battle, 1);
-    EXPECT_FALSE(battle.mBattleInactive);
+    EXPECT_FALSE(ScreenState(battle).mBattleInactive);
     if (row.press) {
       EXPECT_FALSE(UI().HasPendingConfirm());
       UI().HideScreen("Error");
@@ -254,8 +255,8 @@ TEST_F(BattleSendTurnTest, AFailedCoopPhaseGoesAgainAsItWasSaved) {
     const std::vector<std::string> sent = Uploads(ann);
     EXPECT_EQ(sent.back(), phase);
     EXPECT_TRUE(Waiting(battle));
-    EXPECT_EQ(battle.mCoopPhase, coopPhase);
-    EXPECT_EQ(battle.mHalfTurn, halfTurn);
+    EXPECT_EQ(ScreenState(battle).mCoopPhase, coopPhase);
+    EXPECT_EQ(ScreenState(battle).mHalfTurn, halfTurn);
   }
   ann.transport.Reply(LOBBY_UPLOAD, "33");
   Frames(battle, 1);
@@ -278,15 +279,15 @@ TEST_F(BattleSendTurnTest, ACoopPhaseTheFolderRefusedGoesOnceTheFolderTakesIt) {
     gametest::CLoggedInLobby ann(game, "ann");
     ASSERT_TRUE(ann.Start(coop, false));
     CBattleDisplay& battle = *game.GetBattleDisplay();
-    ASSERT_EQ(battle.mCoopPhase, 0);
+    ASSERT_EQ(ScreenState(battle).mCoopPhase, 0);
     RefuseTurnFiles(refused);
     for (int32_t press = 0; refused && press < 2; ++press) {
       battle.OnEndTurnButton();
       AnswerConfirm(true);
       EXPECT_TRUE(Uploads(ann).empty());
       EXPECT_EQ(ErrorText(), uitest::Narrow(GameString("IDS_MP_FAILEDWRITESEND")));
-      EXPECT_FALSE(battle.mBattleInactive);
-      EXPECT_EQ(battle.mCoopPhase, 1) << "her phase has ended here once";
+      EXPECT_FALSE(ScreenState(battle).mBattleInactive);
+      EXPECT_EQ(ScreenState(battle).mCoopPhase, 1) << "her phase has ended here once";
       UI().HideScreen("Error");
       Frames(battle, 2);
     }
@@ -295,7 +296,7 @@ TEST_F(BattleSendTurnTest, ACoopPhaseTheFolderRefusedGoesOnceTheFolderTakesIt) {
     AnswerConfirm(true);
     const std::vector<std::string> sent = Uploads(ann);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(battle.mCoopPhase, 1);
+    EXPECT_EQ(ScreenState(battle).mCoopPhase, 1);
     EXPECT_TRUE(Waiting(battle));
     EXPECT_FALSE(SentStartState().empty()) << "the file is in the folder";
     phases.push_back(sent.back());
@@ -310,9 +311,9 @@ TEST_F(BattleSendTurnTest, ACoopPhaseTheFolderRefusedGoesOnceTheFolderTakesIt) {
   gametest::CLoggedInLobby bob(game, "bob");
   ASSERT_TRUE(bob.Receive(coop, true, phases[1]));
   CBattleDisplay& battle = *game.GetBattleDisplay();
-  for (int32_t frame = 0; frame < 5000 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
-  EXPECT_EQ(battle.mReplayPosition, -1);
-  EXPECT_EQ(battle.mCoopPhase, 1);
+  for (int32_t frame = 0; frame < 5000 && ScreenState(battle).mReplayPosition != -1; ++frame) battle.Update(true, true);
+  EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
+  EXPECT_EQ(ScreenState(battle).mCoopPhase, 1);
   EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
 }
 
@@ -326,11 +327,11 @@ TEST_F(BattleSendTurnTest, AFailedMessageOnlySendLeavesTheBattleAsItWas) {
   // Her orders of the turn: the battle has run, and her first unit has spent all but one of
   // its points.
   Frames(battle, 5);
-  battle.mSides[0].mUnits[0].SetSquadDef(esaAP, 1);
-  battle.mReplayOrders.push_back(TOrderRecord{});
-  battle.mWinner = 0;
+  battle.GetSide(0).mUnits[0].SetSquadDef(esaAP, 1);
+  ScreenState(battle).mReplayOrders.push_back(TOrderRecord{});
+  ScreenState(battle).mWinner = 0;
   const std::vector<uint8_t> played = StateBytes(battle);
-  const size_t orders = battle.mReplayOrders.size();
+  const size_t orders = ScreenState(battle).mReplayOrders.size();
   ASSERT_FALSE(played.empty());
 
   struct Row {
@@ -355,10 +356,10 @@ TEST_F(BattleSendTurnTest, AFailedMessageOnlySendLeavesTheBattleAsItWas) {
       battle.WaitForLobbyAnswer();
     }
     EXPECT_EQ(ErrorText(), uitest::Narrow(GameString(row.error)));
-    EXPECT_FALSE(battle.mBattleInactive);
-    EXPECT_EQ(battle.mWinner, 0);
-    EXPECT_EQ(battle.mReplayOrders.size(), orders);
-    EXPECT_EQ(battle.mSides[0].mUnits[0].GetSquadDef(esaAP), 1);
+    EXPECT_FALSE(ScreenState(battle).mBattleInactive);
+    EXPECT_EQ(ScreenState(battle).mWinner, 0);
+    EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), orders);
+    EXPECT_EQ(battle.GetSide(0).mUnits[0].GetSquadDef(esaAP), 1);
     EXPECT_TRUE(StateBytes(battle) == played) << "the battle stands as it was played";
     UI().HideScreen("Error");
   }
@@ -374,8 +375,8 @@ TEST_F(BattleSendTurnTest, ATurnSentByOneProgramReplaysInTheOtherAndHandsItTheMo
   {
     gametest::CLoggedInLobby ann(game, "ann");
     CBattleDisplay& battle = AnnsTurn(ann);
-    halfTurn = battle.mHalfTurn;
-    battle.mTurnTick = 5;
+    halfTurn = ScreenState(battle).mHalfTurn;
+    ScreenState(battle).mTurnTick = 5;
     ASSERT_TRUE(battle.SendTurnFile(false));
     ASSERT_TRUE(ReadWholeFile(gametest::UserFile("SAVES/TEMP.TMP").c_str(), turn));
   }
@@ -383,11 +384,11 @@ TEST_F(BattleSendTurnTest, ATurnSentByOneProgramReplaysInTheOtherAndHandsItTheMo
   ASSERT_TRUE(bob.Start("CROSSROADS*CROSSROADS", true));
   ASSERT_TRUE(bob.host.StartGame("CROSSROADS*CROSSROADS", turn.data(), turn.size(), 1, false));
   CBattleDisplay& battle = *game.GetBattleDisplay();
-  EXPECT_EQ(battle.mReplayPosition, -2) << "the received turn waits to be replayed";
-  for (int frame = 0; frame < 400 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
-  EXPECT_EQ(battle.mReplayPosition, -1);
-  EXPECT_EQ(battle.mSideToMove, 1);
-  EXPECT_EQ(battle.mHalfTurn, halfTurn + 1);
+  EXPECT_EQ(ScreenState(battle).mReplayPosition, -2) << "the received turn waits to be replayed";
+  for (int frame = 0; frame < 400 && ScreenState(battle).mReplayPosition != -1; ++frame) battle.Update(true, true);
+  EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 1);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, halfTurn + 1);
   EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
 }
 
@@ -410,10 +411,10 @@ TEST_F(BattleSendTurnTest, TheEndOfAFinishedGameLeadsBackToTheLobbyAndOfARunning
     ASSERT_TRUE(bob.Start("CROSSROADS*CROSSROADS", true));
     ASSERT_TRUE(bob.host.StartGame("CROSSROADS*CROSSROADS", turn.data(), turn.size(), 1, over));
     CBattleDisplay& battle = *game.GetBattleDisplay();
-    battle.mWinner = 1;
+    ScreenState(battle).mWinner = 1;
     battle.OnBattleEnded();
     EXPECT_EQ(game.GetPendingRequest() == GAME_REQUEST_LOBBY, over);
-    EXPECT_EQ(battle.mChatSendMode != 0, !over);
+    EXPECT_EQ(ScreenState(battle).mChatSendMode != 0, !over);
     EXPECT_TRUE(std::none_of(bob.transport.sent.begin(), bob.transport.sent.end(),
                              [](const TLobbyCall& call) { return call.id == LOBBY_UPLOAD; }));
   }
@@ -446,8 +447,8 @@ TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) 
   // The received turn replays to its end; no upload goes meanwhile.
   const auto replay = [&](gametest::CLoggedInLobby& player, CBattleDisplay& battle) {
     player.transport.sent.clear();
-    for (int32_t frame = 0; frame < 5000 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
-    EXPECT_EQ(battle.mReplayPosition, -1);
+    for (int32_t frame = 0; frame < 5000 && ScreenState(battle).mReplayPosition != -1; ++frame) battle.Update(true, true);
+    EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
     EXPECT_EQ(uploads(player), 0);
   };
   std::string turn;
@@ -461,10 +462,10 @@ TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) 
     ASSERT_TRUE(turn.empty() ? player.Start(coop, row.bob) : player.Receive(coop, row.bob, turn, listed));
     CBattleDisplay& battle = *game.GetBattleDisplay();
     replay(player, battle);
-    ASSERT_EQ(battle.mSideToMove, 0);
-    ASSERT_EQ(battle.mCoopPhase, row.bob ? 1 : 0);
-    ASSERT_EQ(battle.mPhase, row.phase);
-    if (row.phase == BATTLE_PHASE_TURNS && !row.bob) firstPhaseTurn = battle.mHalfTurn;
+    ASSERT_EQ(ScreenState(battle).mSideToMove, 0);
+    ASSERT_EQ(ScreenState(battle).mCoopPhase, row.bob ? 1 : 0);
+    ASSERT_EQ(ScreenState(battle).mPhase, row.phase);
+    if (row.phase == BATTLE_PHASE_TURNS && !row.bob) firstPhaseTurn = ScreenState(battle).mHalfTurn;
 
     battle.OnEndTurnButton();
     EXPECT_EQ(UI().HasPendingConfirm(), row.asks);
@@ -473,7 +474,7 @@ TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) 
       ASSERT_TRUE(game.AnswerConfirmYes());
     } else {
       // The computer's phase is played here first, and goes with his.
-      EXPECT_EQ(battle.mCoopPhase, 2);
+      EXPECT_EQ(ScreenState(battle).mCoopPhase, 2);
       for (int32_t frame = 0; frame < 3000 && uploads(player) == 0; ++frame) battle.Update(true, true);
     }
     ASSERT_EQ(uploads(player), 1);
@@ -498,14 +499,14 @@ TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) 
   ASSERT_TRUE(ann.Receive(coop, false, turn, listed));
   CBattleDisplay& battle = *game.GetBattleDisplay();
   // Bob's end of his phase (he gave no orders), then the orders of the computer's phase.
-  ASSERT_GE(battle.mReplayOrders.size(), 2u) << "the computer's orders came with bob's";
-  EXPECT_EQ(battle.mReplayOrders.front().kind, ORDER_KIND_TURN_CONTROL);
-  EXPECT_EQ(battle.mReplayOrders.front().function, ORDER_TURN_CONTROL_COOP_END);
+  ASSERT_GE(ScreenState(battle).mReplayOrders.size(), 2u) << "the computer's orders came with bob's";
+  EXPECT_EQ(ScreenState(battle).mReplayOrders.front().kind, ORDER_KIND_TURN_CONTROL);
+  EXPECT_EQ(ScreenState(battle).mReplayOrders.front().function, ORDER_TURN_CONTROL_COOP_END);
   replay(ann, battle);
-  EXPECT_EQ(battle.mSideToMove, 0);
-  EXPECT_EQ(battle.mCoopPhase, 0);
-  EXPECT_EQ(battle.mHalfTurn, firstPhaseTurn + 2);
-  EXPECT_FALSE(battle.mBattleInactive);
+  EXPECT_EQ(ScreenState(battle).mSideToMove, 0);
+  EXPECT_EQ(ScreenState(battle).mCoopPhase, 0);
+  EXPECT_EQ(ScreenState(battle).mHalfTurn, firstPhaseTurn + 2);
+  EXPECT_FALSE(ScreenState(battle).mBattleInactive);
   EXPECT_TRUE(gametest::LinesStartingWith("OOS").empty());
 }
 
@@ -529,7 +530,7 @@ class ReceivedTurnCheckTest : public BattleSendTurnTest {
     TChatMessage message;
     message.side = player.lobby.GetLocalSide();
     message.text = line;
-    battle.mChatMessages.push_back(std::move(message));
+    ScreenState(battle).mChatMessages.push_back(std::move(message));
     EXPECT_TRUE(battle.SendTurnFile(false));
     player.transport.Reply(LOBBY_UPLOAD, "33");
     Frames(battle, 1);
@@ -542,17 +543,17 @@ class ReceivedTurnCheckTest : public BattleSendTurnTest {
     UI().HideScreen("Error");
     if (!player.Receive(kEntry, bob, body, turnNum) || UI().IsScreenActive("Error")) return nullptr;
     CBattleDisplay* battle = game->GetBattleDisplay();
-    return battle && battle->mReplayPosition == -2 ? battle : nullptr;
+    return battle && ScreenState(battle).mReplayPosition == -2 ? battle : nullptr;
   }
   // The received turn replayed to its end.
   void Replay(CBattleDisplay& battle) {
-    for (int frame = 0; frame < 400 && battle.mReplayPosition != -1; ++frame) battle.Update(true, true);
-    EXPECT_EQ(battle.mReplayPosition, -1);
+    for (int frame = 0; frame < 400 && ScreenState(battle).mReplayPosition != -1; ++frame) battle.Update(true, true);
+    EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
   }
   std::string Text(const char* tag) { return uitest::Narrow(gStringStore->GetString(tag)); }
   static std::vector<std::string> ChatLines(const CBattleDisplay& battle) {
     std::vector<std::string> lines;
-    for (const TChatMessage& message : battle.mChatMessages)
+    for (const TChatMessage& message : battle.State().mChatMessages)
       lines.push_back(std::to_string(message.side) + " " + uitest::Narrow(message.text.GetText()));
     return lines;
   }
@@ -579,7 +580,7 @@ TEST_F(ReceivedTurnCheckTest, OnlyTheAnswerThatStartsWhereTheSentTurnEndedIsTake
     ASSERT_TRUE(battle) << "the honest answer is taken: " << ErrorText();
     EXPECT_EQ(ChatLines(*battle), (std::vector<std::string>{"0 good luck", "1 you too"}));
     Replay(*battle);
-    ASSERT_EQ(battle->mSideToMove, 0);
+    ASSERT_EQ(ScreenState(battle).mSideToMove, 0);
     third = SendAndTake(ann, *battle, u"your move");
     ASSERT_TRUE(std::filesystem::exists(gametest::UserFile("SAVES/SENT/G44S0.TXT")));
   }
@@ -616,10 +617,10 @@ TEST_F(ReceivedTurnCheckTest, OnlyTheAnswerThatStartsWhereTheSentTurnEndedIsTake
          TChatMessage message;
          message.side = 0;
          message.text = u"I resign, bob wins";
-         battle.mChatMessages.push_back(std::move(message));
+         ScreenState(battle).mChatMessages.push_back(std::move(message));
        })},
       {"the receiver's line erased",
-       answer([](CBattleDisplay& battle) { battle.mChatMessages.erase(battle.mChatMessages.begin()); })},
+       answer([](CBattleDisplay& battle) { ScreenState(battle).mChatMessages.erase(ScreenState(battle).mChatMessages.begin()); })},
   };
   gametest::CLoggedInLobby ann(game, "ann");
   for (const auto& row : forged) {

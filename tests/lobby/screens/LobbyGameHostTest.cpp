@@ -3,6 +3,7 @@
 // (the co-operative Stone Bridge, the Crossroads for two players), the battle stands where
 // its turn goes up, and the lobby's upload request is read back.
 #include "battle/BattleDisplay.h"
+#include "battle/state/BattleStateAccess.h"
 #include "game/GameBattleSeams.h"
 #include "game/Game.h"
 #include "game/GameFixture.h"
@@ -61,8 +62,8 @@ TEST_F(LobbyGameHostTest, AnUploadHandsTheMoveToTheOtherPartnerOrTheOtherSide) {
     CBattleDisplay* battle = game.GetBattleDisplay();
     ASSERT_TRUE(battle && battle->HasBattle());
     EXPECT_EQ(game.GetGameType(), row.entry == coop ? 3 : 2);
-    battle->mSideToMove = row.sideToMove;
-    battle->mCoopPhase = row.coopPhase;
+    ScreenState(battle).mSideToMove = row.sideToMove;
+    ScreenState(battle).mCoopPhase = row.coopPhase;
     player.transport.sent.clear();
     ASSERT_TRUE(player.lobby.SendTurn(turn, row.chatOnly, false));
     ASSERT_EQ(player.transport.sent.size(), 1u);
@@ -114,10 +115,10 @@ TEST_F(LobbyGameHostTest, EachPartnersMachineCommandsItsOwnUnitsOnly) {
     ASSERT_TRUE(turn.empty() ? player.Start(coop, row.bob) : player.Receive(coop, row.bob, turn));
     CBattleDisplay* battle = game.GetBattleDisplay();
     ASSERT_TRUE(battle && battle->HasBattle());
-    for (int32_t frame = 0; frame < 1000 && battle->mReplayPosition != -1; ++frame) battle->Update(true, true);
-    ASSERT_EQ(battle->mReplayPosition, -1);
-    ASSERT_EQ(battle->mSideToMove, 0);
-    ASSERT_EQ(battle->mCoopPhase, row.partner);
+    for (int32_t frame = 0; frame < 1000 && ScreenState(battle).mReplayPosition != -1; ++frame) battle->Update(true, true);
+    ASSERT_EQ(ScreenState(battle).mReplayPosition, -1);
+    ASSERT_EQ(ScreenState(battle).mSideToMove, 0);
+    ASSERT_EQ(ScreenState(battle).mCoopPhase, row.partner);
 
     const std::vector<int32_t> walked = WalkedUnits(*battle);
     EXPECT_FALSE(walked.empty());
@@ -140,12 +141,12 @@ TEST_F(LobbyGameHostTest, EachPartnersMachineCommandsItsOwnUnitsOnly) {
     // second partner's with the computer's phase after it).
     player.transport.sent.clear();
     bool sent = false;
-    battle->mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
+    ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
       sent = battle->SaveTurnForSending(false) == 1;
     };
     battle->EndTurn();
     for (int32_t frame = 0; frame < 3000 && !sent; ++frame) battle->Update(true, true);
-    battle->mTurnOrdersObserver = nullptr;
+    ScreenState(battle).mTurnOrdersObserver = nullptr;
     ASSERT_TRUE(sent);
     ASSERT_EQ(player.transport.sent.size(), 1u);
     turn = player.transport.Last().body;

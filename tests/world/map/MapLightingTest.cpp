@@ -1,4 +1,5 @@
 #include "support/Fatal.h"
+#include "battle/state/BattleStateAccess.h"
 #include "world/WorldFixtures.h"
 
 #include "world/map/BattleMap.h"

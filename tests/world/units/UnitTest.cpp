@@ -1,4 +1,5 @@
 #include "world/UnitFixture.h"
+#include "battle/state/BattleStateAccess.h"
 #include "support/Fatal.h"
 
 #include "kernel/KernelRandom.h"
