@@ -74,7 +74,10 @@ TWorld& World() {
 class CFixture {
  public:
   CFixture() : mManager(CUIContext{}) {
+    // Other benchmarks of this program install squads and tables of their own.
     TWorld& world = World();
+    fs::current_path(fs::path(SALIENT_BENCH_SOURCE_DIR) / "data");
+    world.data->Install();
     mGame.campaign = world.campaign.string();
     TBattleSeams seams = mNulls.Seams();
     seams.clock = &mClock;

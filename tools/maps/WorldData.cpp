@@ -20,6 +20,13 @@ void CWorldData::LoadObjects(const char* campaignFolder, CScriptManager& scripts
   mObjects->Load(campaignFolder, mTiles.get(), &scripts, &builtins);
 }
 
+void CWorldData::Install() {
+  LoadTerrainTypes(nullptr);
+  gTileSets = mTiles.get();
+  gObjectManager = mObjects.get();
+  gSideArena = mArena.get();
+}
+
 CWorldData::~CWorldData() {
   mArena.reset();
   if (gObjectManager == mObjects.get()) gObjectManager = nullptr;

@@ -25,6 +25,10 @@ class CWorldData {
   // against the battle's built-ins. The scripts must outlive this data.
   void LoadObjects(const char* campaignFolder, CScriptManager& scripts, CScriptFunctionHandler& builtins);
 
+  // Points the globals at this data again (and reads the terrain types again from the working
+  // folder), after something else installed tables of its own.
+  void Install();
+
   CTileSets& Tiles() { return *mTiles; }
   CObjectManager& Objects() { return *mObjects; }
   CSideArena& Arena() { return *mArena; }
