@@ -41,10 +41,10 @@ void CheckCamera(const CMCamera& camera) {
 
 void CheckFog(const CBattleDisplay& battle) {
   TBattleFogInput input;
-  input.cameraDistance = ScreenState(battle).mCameraZoom;
-  input.cameraDistanceMin = ScreenState(battle).mCameraZoomStart;
-  input.cameraDistanceMax = ScreenState(battle).mCameraZoomLimit;
-  input.closeView = ScreenState(battle).mCloseView != 0;
+  input.cameraDistance = battle.State().mCameraZoom;
+  input.cameraDistanceMin = battle.State().mCameraZoomStart;
+  input.cameraDistanceMax = battle.State().mCameraZoomLimit;
+  input.closeView = battle.State().mCloseView != 0;
   input.noZoomLimit = gTweak[TWEAK_NO_ZOOM_LIMIT] != 0;
   input.start = 2600.0f;
   input.end = 7000.0f;
