@@ -249,12 +249,16 @@ void CTileOverlay::DrawMaskedTerrainStages() {
   // the general stages would also read a white stand-in for the missing blend mask, whose
   // colour and alpha the later stages replace. Stage 0 takes the mask with the wrap the mask
   // stage has; the picture stays on stage 1 with its sampler as it stands.
+  // An unblended layer's alpha reaches no pixel (the alpha test is off with the stage 0 texture
+  // unset, and nothing reads the frame's alpha back), so there stage 0 passes the vertex colour
+  // on without sampling the mask: one texture read a pixel instead of two, the same colours.
+  const bool readMask = mTerrainBlending != 0;
+  const std::uint32_t first = readMask ? D3DTA_TEXTURE : D3DTA_DIFFUSE;
   mDevice.SetTexture(nullptr, true);
-  mDevice.SetStageTexture(0, mTerrainTextures[1]);
+  if (readMask) mDevice.SetStageTexture(0, mTerrainTextures[1]);
   mDevice.SetWrap(0);
   SetStageState(mDevice, 0, D3DTSS_TEXCOORDINDEX, 0);
-  SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
-              D3DTA_CURRENT);
+  SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, first, D3DTA_CURRENT, D3DTOP_SELECTARG1, first, D3DTA_CURRENT);
   mDevice.SetStageTexture(1, mTerrainTextures[0]);
   SetStageState(mDevice, 1, D3DTSS_TEXCOORDINDEX, 0);
   SetStageOps(mDevice, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_CURRENT,
