@@ -91,6 +91,7 @@ GfxGlDevice::GfxGlDevice(GfxGlBackend& backend, const D3DPRESENT_PARAMETERS& par
     : GfxRecordingDevice(backend, params, behaviourFlags), mGl(backend), mTextures(ChangeCounters()) {
   mGl.Context().MakeCurrent();
   mPipeline.Create();
+  mClearTexture = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_clear_texture");
   mReady = MakeTargets();
 }
 
@@ -269,7 +270,13 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
     glClear(mask);
     return hr;
   }
-  // Each rectangle, as far as it lies inside the viewport.
+  // Each rectangle, as far as it lies inside the viewport. A scissored clear is a drawn quad
+  // to Mesa's software rasteriser, with its states set up and put back each time; the colour of
+  // a texture target is instead filled in place, rectangle by rectangle, at the same texels
+  // (rows run top down in every target).
+  const GfxGlColourSurface& target = mTargets.Colour();
+  const bool fillTexture = mask == GL_COLOR_BUFFER_BIT && target.texture != 0 && target.face == GL_TEXTURE_2D &&
+                           mClearTexture;
   const D3DVIEWPORT9& vp = Viewport();
   for (std::uint32_t i = 0; i < rectCount; ++i) {
     const std::int64_t x1 = std::max<std::int64_t>(rects[i].x1, vp.X);
@@ -277,6 +284,12 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
     const std::int64_t x2 = std::min<std::int64_t>(rects[i].x2, std::int64_t{vp.X} + vp.Width);
     const std::int64_t y2 = std::min<std::int64_t>(rects[i].y2, std::int64_t{vp.Y} + vp.Height);
     if (x1 >= x2 || y1 >= y2) continue;
+    if (fillTexture) {
+      glClearTexSubImage(target.texture, static_cast<GLint>(target.level), static_cast<GLint>(x1),
+                         static_cast<GLint>(y1), 0, static_cast<GLsizei>(x2 - x1), static_cast<GLsizei>(y2 - y1), 1,
+                         GL_BGRA, GL_UNSIGNED_BYTE, &colour);
+      continue;
+    }
     glScissor(static_cast<GLint>(x1), static_cast<GLint>(y1), static_cast<GLsizei>(x2 - x1),
               static_cast<GLsizei>(y2 - y1));
     glClear(mask);

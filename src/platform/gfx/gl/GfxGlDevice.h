@@ -89,6 +89,7 @@ class GfxGlDevice final : public GfxRecordingDevice {
   bool mStillFrames = false;
   bool mHeld = false;
   bool mSkipped = false;  // the held frame left something undrawn
+  bool mClearTexture = false;  // glClearTexSubImage is there
   GfxGlFramePrint mPrint;
   GfxGlStillScreen mStill;
 };
