@@ -225,6 +225,42 @@ TEST_F(TileBatches, AMaskedLayerWithoutABlendMaskTakesTwoStagesAndLeavesTheFourS
   EXPECT_EQ(after.SamplerState(1, D3DSAMP_MIPMAPLODBIAS), 0u);
 }
 
+// The base layer is drawn without blending: its mask's alpha would reach no pixel, so stage 0
+// passes the vertex colour on instead of reading the mask, and the picture on stage 1 is lit as
+// in a blended layer. A blended layer reads the mask there; both leave the same states.
+TEST_F(TileBatches, TheBaseLayerReadsNoMaskAndABlendedLayerDoes) {
+  for (const std::uint32_t blending : {0u, 1u}) {
+    SCOPED_TRACE(blending);
+    CMTexture grass, mask;
+    overlay->mTerrainTextures[0] = &grass;
+    overlay->mTerrainTextures[1] = &mask;
+    overlay->mTerrainMaskAlpha = true;
+    overlay->mTerrainBlending = blending;
+    overlay->mTerrainMode = CTileOverlay::MODE_TERRAIN;
+    overlay->SetTerrainStates();
+    overlay->Begin();
+    CTileVertex tile[5] = {};
+    overlay->AddTerrainTile(tile);
+    backend.ClearLog();
+    overlay->FlushTerrain();
+    EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)"));
+    const std::string first = std::to_string(blending ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 1, "), std::to_string(D3DTOP_SELECTARG1));
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 2, "), first);
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 5, "), first);
+    EXPECT_EQ(StateAtDraw("SetRenderState(27, "), blending ? "1" : "0");  // alpha blending
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 1, "), std::to_string(D3DTOP_MODULATE));
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 2, "), std::to_string(D3DTA_TEXTURE));
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(1, 3, "), std::to_string(D3DTA_DIFFUSE));
+    EXPECT_EQ(StateAtDraw("SetTextureStageState(2, 1, "), std::to_string(D3DTOP_DISABLE));
+    const GfxRecordingDevice& after = Recording();
+    EXPECT_EQ(after.TextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+    EXPECT_EQ(after.TextureStageState(0, D3DTSS_COLORARG1), D3DTA_TEXTURE);
+    EXPECT_EQ(after.Texture(0), nullptr);
+    EXPECT_EQ(after.SamplerState(0, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP);
+  }
+}
+
 // Without bump mapping the water is its reflection along the tiles' own coordinates, then the
 // reflection's mask through the map's blend mask; with NoWater it is terrain.
 TEST_F(TileBatches, WaterWithoutBumpMappingIsItsReflectionFlatAndTerrainWithNoWater) {

@@ -625,6 +625,35 @@ TEST_F(GlRules, RenderTargetTexturesKeepTheirRowsTheRightWayUp) {
   EXPECT_EQ(At(6, 7), 0xFF000000u);
 }
 
+// A texture target's colour is cleared rectangle by rectangle, each cut to the viewport, rows
+// counted from the top as the rest of its drawing has them (the shadow texture's way).
+TEST_F(GlRules, ClearRectanglesOfATextureTargetKeepToThemAndToTheViewport) {
+  for (const D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5}) {
+    SCOPED_TRACE(format);
+    RenderTarget rt;
+    MakeRenderTarget(d, 4, format, rt);
+    ASSERT_EQ(d->SetRenderTarget(0, rt.surface), D3D_OK);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const D3DRECT rects[3] = {{0, 0, 2, 1}, {3, 1, 4, 3}, {1, 3, 9, 9}};
+    ASSERT_EQ(d->Clear(3, rects, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Map(0xFFFFFFFFu, rt.surface),
+              "##..\n"
+              "...#\n"
+              "...#\n"
+              ".###\n");
+    D3DVIEWPORT9 vp{0, 1, 3, 3, 0.0f, 1.0f};
+    d->SetViewport(&vp);
+    const D3DRECT all = {0, 0, 4, 4};
+    ASSERT_EQ(d->Clear(1, &all, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Map(0xFFFFFFFFu, rt.surface),
+              "##..\n"
+              "...#\n"
+              "...#\n"
+              "...#\n");
+    SetBackBuffer(d);
+  }
+}
+
 TEST_F(GlRules, OneLevelTexturesAreNotBlackUnderMipFiltering) {
   IDirect3DTexture9* texture = MakeTexture(d, 4, 4, D3DFMT_A8R8G8B8, Argb(std::vector<std::uint32_t>(16, 0xFF30C050u)));
   ASSERT_NE(texture, nullptr);
