@@ -49,6 +49,21 @@ class TileBatches : public EngineDrawFixture {
     return {all.begin() + tile * 5, all.end()};
   }
 
+  // One terrain tile of a masked layer without a blend mask, flushed with the log cleared first.
+  void DrawMaskedTile(CMTexture& picture, CMTexture& mask, std::uint32_t blending) {
+    overlay->mTerrainTextures[0] = &picture;
+    overlay->mTerrainTextures[1] = &mask;
+    overlay->mTerrainMaskAlpha = true;
+    overlay->mTerrainBlending = blending;
+    overlay->mTerrainMode = CTileOverlay::MODE_TERRAIN;
+    overlay->SetTerrainStates();
+    overlay->Begin();
+    CTileVertex tile[5] = {};
+    overlay->AddTerrainTile(tile);
+    backend.ClearLog();
+    overlay->FlushTerrain();
+  }
+
   Map map;
   std::unique_ptr<CTileOverlay> overlay;
   CMTexture markers;  // no image: only its size is read
@@ -187,17 +202,7 @@ TEST_F(TileBatches, TerrainBlendsTwoTexturesByTheMaskInFourStages) {
 // the device as the four stages do, so that what follows draws the same.
 TEST_F(TileBatches, AMaskedLayerWithoutABlendMaskTakesTwoStagesAndLeavesTheFourStagesStates) {
   CMTexture grass, mask;
-  overlay->mTerrainTextures[0] = &grass;
-  overlay->mTerrainTextures[1] = &mask;
-  overlay->mTerrainMaskAlpha = true;
-  overlay->mTerrainBlending = 1;
-  overlay->mTerrainMode = CTileOverlay::MODE_TERRAIN;
-  overlay->SetTerrainStates();
-  overlay->Begin();
-  CTileVertex tile[5] = {};
-  overlay->AddTerrainTile(tile);
-  backend.ClearLog();
-  overlay->FlushTerrain();
+  DrawMaskedTile(grass, mask, 1);
   EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)"));
   EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 1, "), std::to_string(D3DTOP_SELECTARG1));
   EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 11, "), "0");  // the mask on the picture's set
@@ -232,17 +237,7 @@ TEST_F(TileBatches, TheBaseLayerReadsNoMaskAndABlendedLayerDoes) {
   for (const std::uint32_t blending : {0u, 1u}) {
     SCOPED_TRACE(blending);
     CMTexture grass, mask;
-    overlay->mTerrainTextures[0] = &grass;
-    overlay->mTerrainTextures[1] = &mask;
-    overlay->mTerrainMaskAlpha = true;
-    overlay->mTerrainBlending = blending;
-    overlay->mTerrainMode = CTileOverlay::MODE_TERRAIN;
-    overlay->SetTerrainStates();
-    overlay->Begin();
-    CTileVertex tile[5] = {};
-    overlay->AddTerrainTile(tile);
-    backend.ClearLog();
-    overlay->FlushTerrain();
+    DrawMaskedTile(grass, mask, blending);
     EXPECT_THAT(Draws(), ElementsAre("DrawIndexedPrimitive(4, 0, 0, 5, 0, 4)"));
     const std::string first = std::to_string(blending ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
     EXPECT_EQ(StateAtDraw("SetTextureStageState(0, 1, "), std::to_string(D3DTOP_SELECTARG1));
