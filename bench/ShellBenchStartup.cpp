@@ -4,7 +4,7 @@
 // logged; the time to "Main loop ended" (one frame after the first) is the start-up, the rest
 // until the process is gone the shutdown. The first run, untimed, is a player's first start
 // (its first-run message) and checks the answer; the timed runs start as every later start
-// does, and each checks it too.
+// does (the font atlas read from the cache the first run kept), and each checks it too.
 // The same with a battle named on the command line (`--battle SAMPLES/DUEL`, the computer on
 // both sides, a fixed seed): the battle is set up before the main loop begins, so the first
 // frame is the battle's, and the start-up is the time to the first battle frame.
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ struct TTimedRun {
   bool ok = false;
   double startupMs = 0;
   double shutdownMs = 0;
+  // The processor time the program used, user and system, from start to exit: the start-up
+  // with one frame more and the shutdown, but not the time it waited for a core.
+  double cpuMs = 0;
   std::string reports;
 };
 
@@ -40,6 +44,9 @@ TTimedRun RunProgramOnce(const std::string& documents, const std::vector<const c
     close(reports[1]);
     if (!freopen("/dev/null", "w", stdout) || chdir(SALIENT_BENCH_SOURCE_DIR "/data") != 0) _exit(127);
     setenv("SALIENT_DOCUMENTS", documents.c_str(), 1);
+    // The cache beside the player's files: the first run fills it as a player's first start
+    // does, and the timed runs read it as every later start does.
+    setenv("XDG_CACHE_HOME", (documents + "/../cache").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -64,7 +71,10 @@ TTimedRun RunProgramOnce(const std::string& documents, const std::vector<const c
   }
   close(reports[0]);
   int status = -1;
-  waitpid(pid, &status, 0);
+  rusage used{};
+  wait4(pid, &status, 0, &used);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+  run.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
   const auto gone = std::chrono::steady_clock::now();
   run.startupMs = std::chrono::duration<double, std::milli>(loopEnded - start).count();
   run.shutdownMs = std::chrono::duration<double, std::milli>(gone - loopEnded).count();
@@ -83,19 +93,22 @@ void BM_ProgramStartupAndShutdown(benchmark::State& state) {
   if (!BenchCheck(state, mkdtemp(folder) != nullptr, "a folder for the player's files")) return;
   const std::string documents = std::string(folder) + "/Documents";
   const TTimedRun first = RunProgramOnce(documents);
-  if (BenchCheck(state, first.ok && first.reports.find("Welcome to Salient.") != std::string::npos,
-                 "a first start that welcomes the player, draws a frame and shuts down")) {
-    double startup = 0, shutdown = 0;
+  const bool kept = std::filesystem::exists(std::string(folder) + "/cache/salient/font-atlas.bin");
+  if (BenchCheck(state, first.ok && first.reports.find("Welcome to Salient.") != std::string::npos && kept,
+                 "a first start that welcomes the player, draws a frame, keeps its font atlas and shuts down")) {
+    double startup = 0, shutdown = 0, cpu = 0;
     for (auto _ : state) {
       const TTimedRun run = RunProgramOnce(documents);
       if (!BenchCheck(state, run.ok && run.reports.find("Welcome") == std::string::npos, "a later start")) break;
       startup += run.startupMs;
       shutdown += run.shutdownMs;
+      cpu += run.cpuMs;
       state.SetIterationTime((run.startupMs + run.shutdownMs) / 1000.0);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["startup_ms"] = runs > 0 ? startup / runs : 0;
     state.counters["shutdown_ms"] = runs > 0 ? shutdown / runs : 0;
+    state.counters["cpu_ms"] = runs > 0 ? cpu / runs : 0;
   }
   std::filesystem::remove_all(folder);
 }
@@ -116,15 +129,17 @@ void BM_ProgramBattleToFirstFrame(benchmark::State& state) {
   const std::string documents = std::string(folder) + "/Documents";
   const std::vector<const char*> battle = {"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "1"};
   if (BenchCheck(state, BattleStarted(RunProgramOnce(documents, battle)), "the Duel set up before the first frame")) {
-    double startup = 0;
+    double startup = 0, cpu = 0;
     for (auto _ : state) {
       const TTimedRun run = RunProgramOnce(documents, battle);
       if (!BenchCheck(state, BattleStarted(run), "the Duel set up before the first frame")) break;
       startup += run.startupMs;
+      cpu += run.cpuMs;
       state.SetIterationTime(run.startupMs / 1000.0);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["first_battle_frame_ms"] = runs > 0 ? startup / runs : 0;
+    state.counters["cpu_ms"] = runs > 0 ? cpu / runs : 0;
   }
   std::filesystem::remove_all(folder);
 }
