@@ -5,12 +5,13 @@
 // until the process is gone the shutdown. The first run, untimed, is a player's first start
 // (its first-run message) and checks the answer; the timed runs start as every later start
 // does (the font atlas read from the cache the first run kept), and each checks it too.
-// The same with a battle named on the command line (`--battle SAMPLES/DUEL`, the computer on
-// both sides, a fixed seed): the battle is set up before the main loop begins, so the first
-// frame is the battle's, and the start-up is the time to the first battle frame.
+// The same with a battle named on the command line (the Duel and each larger shipped map, the
+// computer on both sides, a fixed seed): the battle is set up before the main loop begins, so
+// the first frame is the battle's, and the start-up is the time to the first battle frame.
 #include "BenchMain.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,8 +29,22 @@ struct TTimedRun {
   // The processor time the program used, user and system, from start to exit: the start-up
   // with one frame more and the shutdown, but not the time it waited for a core.
   double cpuMs = 0;
+  // The main thread's processor time from "TS: Ended" (the game object made) to the end of
+  // the main loop: with a battle named, its load and its first frame (and one frame more).
+  double afterGameCpuMs = 0;
   std::string reports;
 };
+
+// The processor time of a process's main thread so far, in milliseconds; 0 when unknown.
+double MainThreadCpuMs(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return 0;
+  unsigned long long ns = 0;
+  const bool read = std::fscanf(file, "%llu", &ns) == 1;
+  std::fclose(file);
+  return read ? static_cast<double>(ns) / 1e6 : 0;
+}
 
 // The program's own options, after its name.
 TTimedRun RunProgramOnce(const std::string& documents, const std::vector<const char*>& options = {}) {
@@ -61,11 +76,14 @@ TTimedRun RunProgramOnce(const std::string& documents, const std::vector<const c
   const std::string ended = "Main loop ended after 1 frames\n";
   auto loopEnded = start;
   bool seen = false;
+  double gameMadeCpu = -1;
   char chunk[4096];
   for (ssize_t got; (got = read(reports[0], chunk, sizeof chunk)) > 0;) {
     run.reports.append(chunk, static_cast<size_t>(got));
+    if (gameMadeCpu < 0 && run.reports.find("TS: Ended\n") != std::string::npos) gameMadeCpu = MainThreadCpuMs(pid);
     if (!seen && run.reports.find(ended) != std::string::npos) {
       loopEnded = std::chrono::steady_clock::now();
+      if (gameMadeCpu >= 0) run.afterGameCpuMs = MainThreadCpuMs(pid) - gameMadeCpu;
       seen = true;
     }
   }
@@ -114,7 +132,7 @@ void BM_ProgramStartupAndShutdown(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramStartupAndShutdown)->Iterations(BenchRuns(10))->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A run that set the Duel up, played its first frame and shut down cleanly: the battle's side
+// A run that set the battle up, played its first frame and shut down cleanly: the battle's side
 // and the state its first turn began with were reported before the frame ended.
 bool BattleStarted(const TTimedRun& run) {
   const size_t playing = run.reports.find("Playing as: ");
@@ -123,26 +141,40 @@ bool BattleStarted(const TTimedRun& run) {
   return run.ok && playing != std::string::npos && state != std::string::npos && playing < loop && state < loop;
 }
 
+// The battles a player waits for, by the name --battle takes.
+const char* const kBattles[] = {"SAMPLES/DUEL", "ASTERVALLEY/CROSSING", "ASTERVALLEY/ORCHARD", "ASTERVALLEY/RIDGE",
+                                 "STONEBRIDGE/STONEBRIDGE"};
+
 void BM_ProgramBattleToFirstFrame(benchmark::State& state) {
+  const char* name = kBattles[state.range(0)];
+  state.SetLabel(name);
   char folder[] = "/tmp/salient-bench-battle-XXXXXX";
   if (!BenchCheck(state, mkdtemp(folder) != nullptr, "a folder for the player's files")) return;
   const std::string documents = std::string(folder) + "/Documents";
-  const std::vector<const char*> battle = {"--battle", "SAMPLES/DUEL", "--ai-sides", "3", "--seed", "1"};
-  if (BenchCheck(state, BattleStarted(RunProgramOnce(documents, battle)), "the Duel set up before the first frame")) {
-    double startup = 0, cpu = 0;
+  const std::vector<const char*> battle = {"--battle", name, "--ai-sides", "3", "--seed", "1"};
+  if (BenchCheck(state, BattleStarted(RunProgramOnce(documents, battle)), "the battle set up before the first frame")) {
+    double startup = 0, cpu = 0, load = 0;
     for (auto _ : state) {
       const TTimedRun run = RunProgramOnce(documents, battle);
-      if (!BenchCheck(state, BattleStarted(run), "the Duel set up before the first frame")) break;
+      if (!BenchCheck(state, BattleStarted(run), "the battle set up before the first frame")) break;
       startup += run.startupMs;
       cpu += run.cpuMs;
+      load += run.afterGameCpuMs;
       state.SetIterationTime(run.startupMs / 1000.0);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["first_battle_frame_ms"] = runs > 0 ? startup / runs : 0;
     state.counters["cpu_ms"] = runs > 0 ? cpu / runs : 0;
+    // The battle's load as the player waits for it from the menu: the main thread's time
+    // from the game object made to the end of the loop, the battle's first frame and one more.
+    state.counters["load_cpu_ms"] = runs > 0 ? load / runs : 0;
   }
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ProgramBattleToFirstFrame)->Iterations(BenchRuns(5))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramBattleToFirstFrame)
+    ->DenseRange(0, static_cast<int>(std::size(kBattles)) - 1)
+    ->Iterations(BenchRuns(5))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
