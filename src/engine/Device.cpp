@@ -75,6 +75,7 @@ constexpr TextureFormatOffer kTextureFormatOffers[] = {
     {D3DFMT_A1R5G5B5, 2, 0x7c00, 0x3e0, 0x1f, 0x8000},
     {D3DFMT_A4R4G4B4, 2, 0xf00, 0xf0, 0xf, 0xf000},
     {D3DFMT_X4R4G4B4, 2, 0xf00, 0xf0, 0xf, 0},
+    {D3DFMT_A8, 1, 0, 0, 0, 0xff},
 };
 
 }  // namespace

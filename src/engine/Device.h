@@ -180,6 +180,8 @@ class CMDevice {
   // texture already has a Direct3D texture or has no image. With `releaseImage` the image is
   // freed afterwards. A failed creation is logged "Failed D3D call: %X".
   void CreateTexture(CMTexture* texture, bool releaseImage);
+  // Whether a texture of this engine pixel format is held byte for byte, without widening.
+  bool OffersExactly(std::uint32_t pixelFormat) const;
 
   // ----- Registered textures and effects -----
   void AddTexture(CMTexture* texture) { mResources.AddTexture(texture); }

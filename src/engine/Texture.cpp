@@ -3,6 +3,7 @@
 #include "engine/DecodeTGA.h"
 #include "engine/Device.h"
 #include "engine/TextureCache.h"
+#include "engine/TextureFormat.h"
 #include "kernel/KernelFile.h"
 #include "kernel/KernelReport.h"
 #include "platform/gfx/GfxD3DX.h"
@@ -31,6 +32,8 @@ std::vector<std::uint8_t> ReadFile(const char* path) {
 
 std::uint32_t BytesPerPixel(std::uint32_t pixelFormat) {
   switch (pixelFormat) {
+    case ENGINE_ALPHA_ONLY:
+      return 1;
     case 0x5650:
     case 0x4444:
     case 0x5550:

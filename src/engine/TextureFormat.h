@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+// The engine pixel-format code of an image of one byte a pixel, alpha only: it reads as white
+// with that alpha, which is how glyph coverage is drawn.
+inline constexpr std::uint32_t ENGINE_ALPHA_ONLY = 0x0008;
+
 struct CMTextureFormat {
   D3DFORMAT mFormat;
   std::uint32_t mBytesPerPixel;

@@ -38,6 +38,8 @@ bool SameLayout(std::uint32_t code, const CMTextureFormat& f) {
       return is(3, 0xff0000, 0xff00, 0xff, 0);
     case 0x8888:
       return is(4, 0xff0000, 0xff00, 0xff, 0xff000000);
+    case ENGINE_ALPHA_ONLY:
+      return is(1, 0, 0, 0, 0xff);
     default:
       return false;
   }
@@ -56,6 +58,9 @@ bool ReadPixel(std::uint32_t code, const std::uint8_t* p, std::uint8_t (&bgra)[4
       return true;
     case 0x8888:
       bgra[0] = p[0], bgra[1] = p[1], bgra[2] = p[2], bgra[3] = p[3];
+      return true;
+    case ENGINE_ALPHA_ONLY:
+      bgra[0] = bgra[1] = bgra[2] = 255, bgra[3] = p[0];
       return true;
     case 0x5650:
       bgra[2] = Widen((word >> 11) & 31, 5), bgra[1] = Widen((word >> 5) & 63, 6), bgra[0] = Widen(word & 31, 5);
@@ -134,6 +139,9 @@ void GetPixel(const std::uint8_t* image, std::uint32_t width, std::uint32_t heig
   bool known = true;
   std::uint32_t step = 0;
   switch (pixelFormat) {
+    case ENGINE_ALPHA_ONLY:
+      step = 1;
+      break;
     case 0x8880:
       step = 3;
       break;
@@ -165,6 +173,11 @@ void GetPixel(const std::uint8_t* image, std::uint32_t width, std::uint32_t heig
       for (std::uint32_t b = 0; b < format.mBytesPerPixel; ++b) out[b] = static_cast<std::uint8_t>(packed >> (8 * b));
     }
   }
+}
+
+bool CMDevice::OffersExactly(std::uint32_t pixelFormat) const {
+  const CMTextureFormat* format = GetBestMatchFormat(mTextureFormats, pixelFormat, false, false);
+  return format && SameLayout(pixelFormat, *format);
 }
 
 void CMDevice::CreateTexture(CMTexture* texture, bool releaseImage) {

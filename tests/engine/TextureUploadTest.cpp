@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -21,6 +22,7 @@ std::vector<CMTextureFormat> Offering(std::initializer_list<D3DFORMAT> offered) 
       {D3DFMT_X8R8G8B8, 4, 0xff0000, 0xff00, 0xff, 0},      {D3DFMT_R5G6B5, 2, 0xf800, 0x7e0, 0x1f, 0},
       {D3DFMT_X1R5G5B5, 2, 0x7c00, 0x3e0, 0x1f, 0},         {D3DFMT_A1R5G5B5, 2, 0x7c00, 0x3e0, 0x1f, 0x8000},
       {D3DFMT_A4R4G4B4, 2, 0xf00, 0xf0, 0xf, 0xf000},       {D3DFMT_X4R4G4B4, 2, 0xf00, 0xf0, 0xf, 0},
+      {D3DFMT_A8, 1, 0, 0, 0, 0xff},
   };
   std::vector<CMTextureFormat> list;
   for (const Masks& m : kAll) {
@@ -34,6 +36,9 @@ std::vector<CMTextureFormat> Offering(std::initializer_list<D3DFORMAT> offered) 
 const std::initializer_list<D3DFORMAT> kEverything = {D3DFMT_R8G8B8,   D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,
                                                       D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
                                                       D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4};
+const std::initializer_list<D3DFORMAT> kWithAlphaOnly = {D3DFMT_R8G8B8,   D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,
+                                                         D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+                                                         D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_A8};
 const std::initializer_list<D3DFORMAT> kEightBitOnly = {D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
 
 TEST(TextureFormats, BestMatchesForTheEngineCodes) {
@@ -57,6 +62,11 @@ TEST(TextureFormats, BestMatchesForTheEngineCodes) {
       {kEverything, 0x5550, true, false, D3DFMT_A8R8G8B8},
       {kEverything, 0x5550, false, true, D3DFMT_A1R5G5B5},
       {kEverything, 0x4440, true, false, D3DFMT_A4R4G4B4},
+      // Alpha alone holds an alpha-only image and nothing that has colour.
+      {kWithAlphaOnly, ENGINE_ALPHA_ONLY, false, false, D3DFMT_A8},
+      {kWithAlphaOnly, 0x8888, false, false, D3DFMT_A8R8G8B8},
+      {kWithAlphaOnly, 0x4444, false, false, D3DFMT_A4R4G4B4},
+      {kWithAlphaOnly, 0x5550, true, false, D3DFMT_A8R8G8B8},
       // Nothing covers 8-bit channels: the smallest difference serves.
       {{D3DFMT_R5G6B5, D3DFMT_X4R4G4B4}, 0x8880, false, false, D3DFMT_R5G6B5},
   };
@@ -140,6 +150,28 @@ TEST(TextureFormats, AnUnknownImageFormatUploadsTransparentBlack) {
   std::vector<std::uint8_t> level(2 * 2 * 4, 0xAB);
   GetPixel(nullptr, 2, 2, 0x1234, argb, level.data(), 8);
   EXPECT_THAT(level, ::testing::Each(0));
+}
+
+TEST(TextureFormats, AnAlphaOnlyImageIsWhiteWithItsAlpha) {
+  const std::vector<CMTextureFormat> list = Offering(kWithAlphaOnly);
+  auto find = [&](D3DFORMAT f) -> const CMTextureFormat& {
+    for (const CMTextureFormat& format : list)
+      if (format.mFormat == f) return format;
+    throw std::runtime_error("format not offered");
+  };
+  const std::uint8_t alpha[] = {0x00, 0x80, 0xFF};
+  std::vector<std::uint8_t> argb(3 * 4 + 4, 0xAB);
+  GetPixel(alpha, 3, 1, ENGINE_ALPHA_ONLY, find(D3DFMT_A8R8G8B8), argb.data(), argb.size());
+  EXPECT_EQ(argb, (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x80, 0xFF, 0xFF, 0xFF, 0xFF,
+                                             0xAB, 0xAB, 0xAB, 0xAB}));
+  std::vector<std::uint8_t> a4(3 * 2, 0);
+  GetPixel(alpha, 3, 1, ENGINE_ALPHA_ONLY, find(D3DFMT_A4R4G4B4), a4.data(), a4.size());
+  EXPECT_EQ(a4, (std::vector<std::uint8_t>{0xFF, 0x0F, 0xFF, 0x8F, 0xFF, 0xFF}));
+  // Into alpha alone the rows are copied as they are.
+  std::vector<std::uint8_t> a8(2 * 4, 0xAB);
+  const std::uint8_t square[] = {1, 2, 3, 4};
+  GetPixel(square, 2, 2, ENGINE_ALPHA_ONLY, find(D3DFMT_A8), a8.data(), 4);
+  EXPECT_EQ(a8, (std::vector<std::uint8_t>{1, 2, 0xAB, 0xAB, 3, 4, 0xAB, 0xAB}));
 }
 
 class TextureUpload : public DeviceFixture {

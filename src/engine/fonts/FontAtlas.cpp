@@ -3,6 +3,7 @@
 #include "data/FileBytes.h"
 #include "engine/Device.h"
 #include "engine/Texture.h"
+#include "engine/TextureFormat.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"
@@ -12,12 +13,6 @@
 #include FT_GLYPH_H
 
 #include <algorithm>
-
-namespace {
-
-constexpr uint32_t kAtlasPixelFormat = 0x8888;
-
-}  // namespace
 
 // The face's file stays in memory for as long as FreeType may read the face.
 struct CFontFaceFile {
@@ -155,16 +150,24 @@ std::vector<uint8_t> CFontAtlas::Outline(const std::vector<uint8_t>& coverage, i
 }
 
 std::unique_ptr<CMTexture> CFontAtlas::MakeTexture(const std::vector<uint8_t>& coverage) const {
+  // One byte a pixel where the device holds alpha alone: a quarter of the memory to fill,
+  // copy and sample, drawn as the same white with the same alpha.
+  CMDevice* device = CMDevice::GetSystemDevice();
+  const bool alphaOnly = device && device->OffersExactly(ENGINE_ALPHA_ONLY);
   auto texture = std::make_unique<CMTexture>(static_cast<uint32_t>(mWidth), static_cast<uint32_t>(mHeight),
-                                             kAtlasPixelFormat);
+                                             alphaOnly ? ENGINE_ALPHA_ONLY : 0x8888u);
   uint8_t* pixel = texture->GetImage();
-  for (uint8_t value : coverage) {
-    // Blue, green, red, alpha: white with the coverage as alpha.
-    pixel[0] = pixel[1] = pixel[2] = 0xFF;
-    pixel[3] = value;
-    pixel += 4;
+  if (alphaOnly) {
+    std::copy(coverage.begin(), coverage.end(), pixel);
+  } else {
+    for (uint8_t value : coverage) {
+      // Blue, green, red, alpha: white with the coverage as alpha.
+      pixel[0] = pixel[1] = pixel[2] = 0xFF;
+      pixel[3] = value;
+      pixel += 4;
+    }
   }
-  if (CMDevice* device = CMDevice::GetSystemDevice()) device->CreateTexture(texture.get(), true);
+  if (device) device->CreateTexture(texture.get(), true);
   return texture;
 }
 

@@ -1,7 +1,10 @@
 #include "engine/fonts/FontAtlas.h"
 
 #include "FontTestFolder.h"
+#include "engine/DeviceFixture.h"
 #include "engine/Texture.h"
+#include "engine/TextureFormat.h"
+#include "platform/gfx/GfxRecordingResources.h"
 #include "support/Fatal.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +160,42 @@ TEST(FontAtlas, BuildRendersTheGlyphsAndTheirOutlineIntoTexturesOfCoverage) {
   EXPECT_EQ((std::vector<uint8_t>(border, border + 4)), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0x00}));
   EXPECT_EQ(atlas.GetWholeAtlas().width, 128);
   EXPECT_FLOAT_EQ(atlas.GetWholeAtlas().uMax, 1.0f - 0.5f / 128.0f);
+}
+
+// On a device the atlas's textures hold the coverage and its outline: one byte a pixel where
+// the device holds alpha alone, else white with the coverage as alpha; either reads the same.
+class FontAtlasOnADevice : public DeviceFixture {};
+
+TEST_F(FontAtlasOnADevice, TheTexturesHoldTheCoverageInTheNarrowestFormatThatKeepsIt) {
+  FontTestFolder folder("atlas-device");
+  for (const bool alphaOnly : {true, false}) {
+    backend.Config().textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4};
+    if (alphaOnly) backend.Config().textureFormats.push_back(D3DFMT_A8);
+    Create();
+    {
+      CFontAtlas atlas;
+      atlas.KeepImages(true);
+      atlas.LoadFace("CORE/BOX.TTF", 16);
+      atlas.Build();
+      const std::vector<uint8_t>* images[] = {&atlas.GetCoverage(), &atlas.GetOutlineCoverage()};
+      const CMTexture* textures[] = {atlas.GetTexture(), atlas.GetOutlineTexture()};
+      for (int t = 0; t < 2; ++t) {
+        ASSERT_NE(textures[t]->mD3DTexture, nullptr);
+        EXPECT_EQ(textures[t]->GetImage(), nullptr);  // the device holds the only copy
+        D3DSURFACE_DESC desc{};
+        textures[t]->mD3DTexture->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, alphaOnly ? D3DFMT_A8 : D3DFMT_A8R8G8B8);
+        const std::vector<uint8_t>& level = dynamic_cast<GfxRecordingTexture*>(textures[t]->mD3DTexture)->Levels().Bytes(0);
+        std::vector<uint8_t> expected;
+        for (uint8_t value : *images[t]) {
+          if (!alphaOnly) expected.insert(expected.end(), {0xFF, 0xFF, 0xFF});
+          expected.push_back(value);
+        }
+        EXPECT_EQ(level, expected) << alphaOnly << t;
+      }
+    }
+    device.reset();
+  }
 }
 
 TEST(FontAtlas, AMissingFaceOrALongPathIsFatal) {

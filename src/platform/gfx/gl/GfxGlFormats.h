@@ -3,7 +3,8 @@
 // OpenGL. Bytes keep Direct3D's layout in memory (B,G,R,A for A8R8G8B8, 16-bit words with
 // red in the high bits, top row first); the GL format and type are chosen to read that
 // layout as it is, so no pixel is converted on the way in or out. The X formats are stored
-// without alpha, so that they read back and blend with an alpha of 1 as in Direct3D.
+// without alpha, so that they read back and blend with an alpha of 1 as in Direct3D. A8 is
+// stored as one red byte and read through a swizzle as white with that alpha.
 
 #include "platform/gfx/GfxTypes.h"
 

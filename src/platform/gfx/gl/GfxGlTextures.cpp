@@ -66,6 +66,10 @@ GfxGlTextureBinding GfxGlTextures::For(GfxRecordingTexture& texture) {
     mTouched = true;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.Levels().Count() - 1));
+    if (format->format == D3DFMT_A8) {
+      const GLint whiteWithAlpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, whiteWithAlpha);
+    }
     DefineLevels(GL_TEXTURE_2D, *format, texture.Levels(), !target, mCounters);
     entry.generation = generation;
   } else if (!target && entry.generation != generation) {
