@@ -5,8 +5,8 @@
 // below 100,000.
 #include "battle/BattleDisplay.h"
 #include "data/Tweak.h"
-#include "engine/DeviceOwner.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/DeviceOwner.h"
+#include "engine/device/ScreenGlobals.h"
 #include "game/Game.h"
 #include "kernel/KernelFileSystem.h"
 #include "platform/gfx/GfxRecordingDevice.h"

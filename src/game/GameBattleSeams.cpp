@@ -7,7 +7,7 @@
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/frame/BattleFog.h"
 #include "battleview/units/SquadModelSet.h"
-#include "engine/Squad.h"
+#include "engine/models/Squad.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "game/cards/GlobalValueTable.h"

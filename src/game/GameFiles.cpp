@@ -5,7 +5,7 @@
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "engine/DeviceOwner.h"
+#include "engine/device/DeviceOwner.h"
 #include "game/Game.h"
 #include "game/GameBattleSeams.h"
 #include "kernel/KernelFileSystem.h"

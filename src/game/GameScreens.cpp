@@ -2,8 +2,8 @@
 // army-list panel and its lights, the language selector and the new-content pulse.
 #include "data/LightingSettings.h"
 #include "data/Tweak.h"
-#include "engine/DeviceOwner.h"
-#include "engine/RenderSettings.h"
+#include "engine/device/DeviceOwner.h"
+#include "engine/scene/RenderSettings.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
 #include "game/view/UIGameView.h"

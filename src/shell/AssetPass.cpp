@@ -1,9 +1,9 @@
 #include "shell/AssetPass.h"
 
 #include "data/FileBytes.h"
-#include "engine/3DTxtLoader.h"
-#include "engine/Frame.h"
-#include "engine/Mesh.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/models/Frame.h"
+#include "engine/models/Mesh.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "platform/gfx/GfxDds.h"

@@ -1,8 +1,8 @@
 #include "shell/MainWindow.h"
 
-#include "engine/Device.h"
-#include "engine/DeviceOwner.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceOwner.h"
+#include "engine/device/ScreenGlobals.h"
 #include "kernel/GamepadState.h"
 #include "kernel/KernelReport.h"
 #include "platform/os/OsDialogs.h"

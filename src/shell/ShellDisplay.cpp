@@ -1,8 +1,8 @@
 #include "shell/ShellDisplay.h"
 
-#include "engine/DeviceOwner.h"
-#include "engine/ScreenGlobals.h"
-#include "engine/TextureCache.h"
+#include "engine/device/DeviceOwner.h"
+#include "engine/device/ScreenGlobals.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/uidraw/UIDrawing.h"
 #include "kernel/KernelFileSystem.h"
 #include "platform/gfx/gl/GfxGlBackend.h"

@@ -13,7 +13,7 @@
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/FontManager.h"
 #include "engine/uidraw/UIFontText.h"
 #include "game/force/UIForceControl.h"

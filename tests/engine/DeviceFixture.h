@@ -4,8 +4,8 @@
 // run on the OpenGL backend (drawing offscreen, its call log kept), which checks every call
 // as the recording backend does.
 
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceParams.h"
 #include "kernel/KernelReport.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "platform/gfx/GfxRecordingDevice.h"

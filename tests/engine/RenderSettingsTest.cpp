@@ -1,4 +1,4 @@
-#include "engine/RenderSettings.h"
+#include "engine/scene/RenderSettings.h"
 
 #include "kernel/KernelReport.h"
 #include "support/TestPaths.h"

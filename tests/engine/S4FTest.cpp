@@ -1,8 +1,8 @@
 #include "ModelFixture.h"
 
-#include "engine/Frame.h"
-#include "engine/Mesh.h"
-#include "engine/S4FFormat.h"
+#include "engine/models/Frame.h"
+#include "engine/models/Mesh.h"
+#include "engine/models/S4FFormat.h"
 #include "kernel/KernelEndian.h"
 
 #include <gtest/gtest.h>

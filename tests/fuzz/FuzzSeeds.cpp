@@ -8,8 +8,8 @@
 #include "support/RepeatedLines.h"
 
 #include "data/CampPackageManager.h"
-#include "engine/3DTxtLoader.h"
-#include "engine/TextureCache.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/textures/TextureCache.h"
 #include "data/ParserWrite.h"
 #include "kernel/KernelReport.h"
 #include "kernel/ZlibRes.h"

@@ -2,10 +2,10 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/effects/BattleAnimSlot.h"
-#include "engine/Device.h"
-#include "engine/Frame.h"
-#include "engine/Matrix.h"
-#include "engine/Vector3.h"
+#include "engine/device/Device.h"
+#include "engine/models/Frame.h"
+#include "engine/maths/Matrix.h"
+#include "engine/maths/Vector3.h"
 #include "kernel/KernelFastMath.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "battleview/units/BattleMeshes.h"
 
-#include "engine/3DTxtLoader.h"
-#include "engine/Frame.h"
-#include "engine/TextureCache.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/models/Frame.h"
+#include "engine/textures/TextureCache.h"
 #include "kernel/KernelReport.h"
 
 #include <cstring>

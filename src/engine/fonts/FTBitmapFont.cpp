@@ -1,6 +1,6 @@
 #include "engine/fonts/FTBitmapFont.h"
 
-#include "engine/ScreenGlobals.h"
+#include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/TextMarkup.h"
 #include "engine/fonts/TextTarget.h"
 #include "kernel/KernelReport.h"

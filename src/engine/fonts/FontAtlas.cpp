@@ -1,8 +1,8 @@
 #include "engine/fonts/FontAtlas.h"
 
 #include "data/FileBytes.h"
-#include "engine/Device.h"
-#include "engine/Texture.h"
+#include "engine/device/Device.h"
+#include "engine/textures/Texture.h"
 #include "kernel/KernelFileSystem.h"
 #include "kernel/KernelReport.h"
 #include "kernel/KernelText.h"

@@ -2,7 +2,7 @@
 
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/FontAtlas.h"
 #include "engine/fonts/FontAtlasCache.h"
 #include "engine/fonts/TextTarget.h"

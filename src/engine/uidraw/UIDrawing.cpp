@@ -1,7 +1,7 @@
 #include "engine/uidraw/UIDrawing.h"
 
-#include "engine/Device.h"
-#include "engine/TextureCache.h"
+#include "engine/device/Device.h"
+#include "engine/textures/TextureCache.h"
 #include "ui/UIContext.h"
 #include "ui/UIManager.h"
 

@@ -4,7 +4,7 @@
 #include "battle/BattleFixture.h"
 #include "battleview/sound/SFXCombat.h"
 #include "data/Tweak.h"
-#include "engine/Frame.h"
+#include "engine/models/Frame.h"
 #include "kernel/KernelFastMath.h"
 #include "kernel/KernelRandom.h"
 #include "support/SfxFakes.h"

@@ -10,7 +10,7 @@
 #include "battleview/frame/BattleCamera.h"
 #include "battleview/input/BattleViewInput.h"
 #include "data/Tweak.h"
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 #include "platform/win/WinEventTranslator.h"
 #include "platform/win/WinMessageQueue.h"
 #include "script/ScriptStrings.h"

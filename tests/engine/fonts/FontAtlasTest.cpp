@@ -1,7 +1,7 @@
 #include "engine/fonts/FontAtlas.h"
 
 #include "FontTestFolder.h"
-#include "engine/Texture.h"
+#include "engine/textures/Texture.h"
 #include "support/Fatal.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/fonts/FontManager.h"
 
 #include "FontTestFolder.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/FontAtlas.h"
 #include "kernel/KernelLanguage.h"
 #include "kernel/KernelReport.h"

@@ -2,9 +2,9 @@
 // A UI manager drawing through the engine on the OpenGL backend, offscreen, in a data folder
 // of its own with the box test face (font 0) and DejaVu Sans at 24 pixels (font 1); Frame
 // clears the back buffer to black, draws the UI and reads the pixels back.
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
-#include "engine/TextureCache.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceParams.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/fonts/FontTestFolder.h"
 #include "engine/uidraw/UIDrawing.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
