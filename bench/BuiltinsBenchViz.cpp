@@ -13,7 +13,7 @@
 #include "data/ParserFile.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "support/WorkingFolder.h"
 #include "tools/support/NullBattleSeams.h"
 #include "ui/UIManager.h"

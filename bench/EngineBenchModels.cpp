@@ -16,7 +16,7 @@
 #include "engine/models/Squad.h"
 #include "engine/textures/TextureCache.h"
 #include "engine/device/VertexBuffer.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "support/ModelText.h"
 

@@ -8,7 +8,7 @@
 #include "engine/device/DeviceOwner.h"
 #include "engine/device/ScreenGlobals.h"
 #include "game/Game.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "shell/MainLoop.h"
 

@@ -7,7 +7,7 @@
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
 #include "battle/units/ReinforcementPopupTexts.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptTrace.h"

@@ -6,8 +6,8 @@
 
 #include "battle/SyncSeedGuard.h"
 #include "battle/seams/GameContext.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "ui/UIManager.h"

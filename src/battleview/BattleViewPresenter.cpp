@@ -18,7 +18,7 @@
 #include "engine/device/Device.h"
 #include "engine/models/Frame.h"
 #include "engine/models/Squad.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"

@@ -8,7 +8,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleUI.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIObject.h"
 #include "ui/UIRenderer.h"
 #include "world/units/SideArena.h"

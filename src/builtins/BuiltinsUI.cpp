@@ -9,7 +9,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattleUI.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"

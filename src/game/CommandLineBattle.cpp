@@ -3,7 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
 #include "game/BattleInputDriver.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "ui/UIManager.h"
 #include "world/map/BattleMap.h"
 

@@ -8,9 +8,9 @@
 #include "engine/device/DeviceOwner.h"
 #include "game/Game.h"
 #include "game/GameBattleSeams.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "shell/core/TextureLookup.h"
 #include "ui/UIManager.h"
 

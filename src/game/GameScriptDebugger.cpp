@@ -1,6 +1,6 @@
 #include "game/GameScriptDebugger.h"
 
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "script/CScript.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"

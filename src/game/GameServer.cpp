@@ -3,8 +3,8 @@
 
 #include "game/ContentCatalogue.h"
 #include "game/Game.h"
-#include "kernel/HTTPQueue.h"
-#include "kernel/TestServerOverride.h"
+#include "kernel/net/HTTPQueue.h"
+#include "kernel/net/TestServerOverride.h"
 #include "shell/core/ProductConfig.h"
 #include "ui/UIManager.h"
 

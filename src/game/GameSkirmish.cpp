@@ -6,8 +6,8 @@
 #include "game/GameText.h"
 #include "game/PlayerScenario.h"
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "ui/UIManager.h"
 #include "world/units/SideArena.h"
 

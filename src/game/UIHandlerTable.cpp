@@ -5,7 +5,7 @@
 #include "game/Game.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "game/view/UIGameView.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
 #include "ui/UIWindow.h"

@@ -7,8 +7,8 @@
 #include "game/Game.h"
 #include "game/GameBattleSeams.h"
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelPath.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/files/KernelPath.h"
 #include "lobby/LobbyCatalogue.h"
 #include "ui/UIManager.h"
 

@@ -1,7 +1,7 @@
 #include "lobby/SkirmishDescription.h"
 
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "lobby/LobbyCatalogue.h"
 #include "ui/UIManager.h"
 

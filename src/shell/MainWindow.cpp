@@ -4,7 +4,7 @@
 #include "engine/device/DeviceOwner.h"
 #include "engine/device/ScreenGlobals.h"
 #include "kernel/GamepadState.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsDialogs.h"
 #include "platform/win/WinWindow.h"
 #include "shell/core/KeyStateTable.h"

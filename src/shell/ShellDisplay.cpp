@@ -4,7 +4,7 @@
 #include "engine/device/ScreenGlobals.h"
 #include "engine/textures/TextureCache.h"
 #include "engine/uidraw/UIDrawing.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "platform/gfx/gl/GfxGlContext.h"
 #include "world/content/WorldAssets.h"

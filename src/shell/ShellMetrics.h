@@ -4,7 +4,7 @@
 // servers, only over HTTPS, and never with a password or other secret: the service knows the
 // game by its product tag alone. The error log goes with the home folder written as "~" and
 // at most its last ERROR_LOG_UPLOAD_LIMIT bytes.
-#include "kernel/KernelMetrics.h"
+#include "kernel/diagnostics/KernelMetrics.h"
 
 #include <cstdint>
 #include <string>

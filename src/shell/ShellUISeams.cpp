@@ -3,8 +3,8 @@
 #include "platform/win/WinWindow.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/text/KernelText.h"
 #include "shell/core/ShellServices.h"
 #include "ui/UIManager.h"
 

@@ -4,7 +4,7 @@
 #include "engine/device/DeviceParams.h"
 #include "engine/scene/SceneGlobals.h"
 #include "kernel/GamepadState.h"
-#include "kernel/KernelHeadingTable.h"
+#include "kernel/maths/KernelHeadingTable.h"
 #include "shell/core/ProductConfig.h"
 
 namespace {

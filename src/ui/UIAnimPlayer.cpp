@@ -1,7 +1,7 @@
 #include "ui/UIAnimPlayer.h"
 
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UILoadErrors.h"
 #include "ui/UIManager.h"
 #include "ui/UISound.h"

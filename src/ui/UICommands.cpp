@@ -1,6 +1,6 @@
 #include "ui/UICommands.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstring>
 

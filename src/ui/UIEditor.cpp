@@ -1,6 +1,6 @@
 #include "ui/UIEditor.h"
 
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "platform/os/WinMessages.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"

@@ -5,7 +5,7 @@
 // recorded, the selection, the current object, the rows of its object list and the screen it
 // cycled to; an object or screen that goes is forgotten here too. It saves nothing: Ctrl+S only
 // says so.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // What the UI manager keeps from frame to frame: the frame limiter's and the UI tick's
 // times (32-bit milliseconds, compared wrap-safe), the frames-per-second count, the cursor,
 // the overlays and the queue of arrows that scripts draw.
-#include "kernel/KernelRect.h"
-#include "kernel/KernelString.h"
+#include "kernel/maths/KernelRect.h"
+#include "kernel/text/KernelString.h"
 #include "ui/UITextures.h"
 
 #include <cstdint>

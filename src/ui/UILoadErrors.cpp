@@ -1,6 +1,6 @@
 #include "ui/UILoadErrors.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdarg>
 #include <cstdio>

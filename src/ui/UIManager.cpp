@@ -1,9 +1,9 @@
 #include "ui/UIManager.h"
 
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelHash.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIRenderer.h"
 #include "ui/UIWindow.h"
 #include "ui/files/UITypeFactories.h"

@@ -2,7 +2,7 @@
 // frames-per-second count at the frame's start.
 #include "data/Tweak.h"
 #include "kernel/GamepadState.h"
-#include "kernel/KernelWideText.h"
+#include "kernel/text/KernelWideText.h"
 #include "script/ScriptProfiler.h"
 #include "ui/UIClock.h"
 #include "ui/UIInputState.h"

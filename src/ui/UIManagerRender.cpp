@@ -1,8 +1,8 @@
 // The UI manager's drawing: the screen stack with clipping, the overlays above it, the
 // transition fade, the cursor and the arrows that scripts queue.
 #include "kernel/GamepadState.h"
-#include "kernel/KernelGeometry.h"
-#include "kernel/KernelText.h"
+#include "kernel/maths/KernelGeometry.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"
 #include "ui/UIRenderer.h"

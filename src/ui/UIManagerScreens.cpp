@@ -7,7 +7,7 @@
 
 #include "data/StringStore.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <algorithm>
 #include <cstring>

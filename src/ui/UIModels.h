@@ -2,7 +2,7 @@
 // The models seam: the small 3D models that UI panels show, loaded from model files and drawn
 // posed at a time into a rectangle of the screen. The engine implements it; without one
 // (headless tools, most tests) no model loads and none is drawn.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 

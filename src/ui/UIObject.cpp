@@ -2,9 +2,9 @@
 
 #include "data/ParserTokens.h"
 #include "kernel/GamepadState.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelHash.h"
-#include "kernel/KernelText.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/text/KernelText.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "ui/UIManager.h"

@@ -10,8 +10,8 @@
 // Objects are found by name or id through the UI manager each time they are needed: nobody
 // else keeps a pointer to one across screens. Creating or renaming an object tells the
 // manager to forget its known misses; destroying one makes it forget the object.
-#include "kernel/KernelRect.h"
-#include "kernel/KernelString.h"
+#include "kernel/maths/KernelRect.h"
+#include "kernel/text/KernelString.h"
 #include "ui/UITypes.h"
 
 #include <cstdint>

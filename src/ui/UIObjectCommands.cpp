@@ -4,8 +4,8 @@
 
 #include "data/ParserTokens.h"
 #include "data/StringStore.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UICommands.h"
 #include "ui/UILoadErrors.h"
 #include "ui/UIManager.h"

@@ -2,8 +2,8 @@
 // handlers, the script and the parents, and drawing between the script's render passes.
 #include "ui/UIObject.h"
 
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The UI renderer seam: what UI objects draw with. The engine implements it over the
 // device; ui/ itself never touches graphics. Coordinates are back-buffer pixels.
-#include "kernel/KernelGeometry.h"
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelGeometry.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 

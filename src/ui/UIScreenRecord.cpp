@@ -1,6 +1,6 @@
 #include "ui/UIScreenRecord.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 const TUIAnimDef* TUIScreenRecord::FindAnim(const char* name) const {
   for (const TUIAnimDef& anim : anims) {

@@ -1,7 +1,7 @@
 #pragma once
 // The text measurer seam: fonts by name and the size a text takes in a font. The font system
 // implements it; tests use fixed metrics.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 

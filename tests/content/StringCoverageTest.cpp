@@ -12,8 +12,8 @@
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
 #include "game/CampaignProgress.h"
-#include "kernel/KernelLanguage.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelLanguage.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/files/UIScript.h"
 

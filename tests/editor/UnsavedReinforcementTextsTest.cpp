@@ -13,7 +13,7 @@
 #include "data/StringStore.h"
 #include "editor/scenario/ScenarioEditor.h"
 #include "game/Campaign.h"
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "platform/os/WinMessages.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"

@@ -6,7 +6,7 @@
 
 #include "engine/device/Device.h"
 #include "engine/device/DeviceParams.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "platform/gfx/gl/GfxGlBackend.h"

@@ -3,7 +3,7 @@
 #include "engine/models/Frame.h"
 #include "engine/models/Mesh.h"
 #include "engine/models/S4FFormat.h"
-#include "kernel/KernelEndian.h"
+#include "kernel/files/KernelEndian.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/textures/TextureCache.h"
 #include "engine/effects/FXDecal.h"
 #include "engine/effects/FxParticles.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 #include <memory>

@@ -13,7 +13,7 @@
 #include "data/UserFile.h"
 #include "game/Game.h"
 #include "game/UIHandlerTable.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "shell/SystemStartup.h"
 #include "shell/core/KeyStateTable.h"
 #include "ui/UIManager.h"

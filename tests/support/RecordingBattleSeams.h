@@ -19,7 +19,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "ui/UIManager.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // 1024 x 768 units, as UI files give it) or load UI files, show and hide screens, tick the
 // manager, click, press keys and type through the input hook, find objects and record the
 // events, screen notifications and UI script calls that result.
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptManager.h"
 #include "support/RecordingUISeams.h"

@@ -4,7 +4,7 @@
 #include "ui/UIManager.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptProfiler.h"
 #include "support/UIDriver.h"
 

@@ -6,7 +6,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/EditorPanels.h"
 #include "battle/seams/GameContext.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "world/map/BattleMap.h"
 #include "world/map/Clipboard.h"
 

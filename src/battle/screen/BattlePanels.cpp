@@ -8,7 +8,7 @@
 #include "battle/seams/GameContext.h"
 #include "data/Tweak.h"
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptStrings.h"
 #include "ui/UIManager.h"

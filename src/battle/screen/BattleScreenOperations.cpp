@@ -7,7 +7,7 @@
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/ForceControl.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptInstance.h"
 #include "ui/UIManager.h"
 #include "world/content/TileSets.h"

@@ -10,7 +10,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
-#include "kernel/KernelWideText.h"
+#include "kernel/text/KernelWideText.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIEditBox.h"
 #include "ui/widgets/UIListBox.h"

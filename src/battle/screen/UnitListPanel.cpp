@@ -8,7 +8,7 @@
 #include "battle/SyncSeedGuard.h"
 #include "battle/seams/BattleUI.h"
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "script/ScriptInstance.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIListBox.h"

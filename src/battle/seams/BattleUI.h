@@ -4,7 +4,7 @@
 // screen while a screen or a battle button is drawn, the areas they claim for the UI, the UI
 // object being drawn, the list box that takes their log lines, and textured quads they lay on
 // map tiles.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 

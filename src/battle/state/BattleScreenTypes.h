@@ -19,7 +19,7 @@
 #include "battle/view/FogMask.h"
 #include "battle/view/UnitPoses.h"
 #include "battle/view/VisibleTiles.h"
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptGlobals.h"
 #include "ui/UIObject.h"

@@ -5,8 +5,8 @@
 #include "engine/textures/TextureCache.h"
 #include "engine/effects/FXDecal.h"
 #include "engine/effects/FxParticles.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/text/KernelText.h"
 #include "world/map/BattleMap.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "engine/device/Device.h"
 #include "engine/textures/Texture.h"
 #include "engine/maths/Vector2.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 

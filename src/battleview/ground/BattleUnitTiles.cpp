@@ -11,7 +11,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/device/Device.h"
 #include "engine/effects/DamageDecal.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 #include "script/ScriptFunctionHandler.h"
 #include "world/map/BattleMap.h"
 #include "world/map/Clipboard.h"

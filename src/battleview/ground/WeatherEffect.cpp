@@ -4,7 +4,7 @@
 #include "engine/maths/Matrix.h"
 #include "engine/textures/TextureCache.h"
 #include "engine/device/VertexBuffer.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 #include <cstring>
 

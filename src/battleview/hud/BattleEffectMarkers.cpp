@@ -6,7 +6,7 @@
 #include "engine/models/Frame.h"
 #include "engine/maths/Matrix.h"
 #include "engine/maths/Vector3.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/device/Device.h"
 #include "engine/models/Frame.h"
 #include "engine/textures/TextureCache.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 
 namespace {
 

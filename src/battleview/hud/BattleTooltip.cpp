@@ -4,7 +4,7 @@
 #include "battle/SyncSeedGuard.h"
 #include "battle/seams/BattlePresenter.h"
 #include "data/StringStore.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptStrings.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UITooltipRegions.h"

@@ -6,8 +6,8 @@
 #include "engine/models/Frame.h"
 #include "engine/models/Mesh.h"
 #include "engine/models/Squad.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelGeometry.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/maths/KernelGeometry.h"
 
 #include <cstring>
 #include <vector>

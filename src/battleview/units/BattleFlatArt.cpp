@@ -5,7 +5,7 @@
 #include "engine/maths/Transform.h"
 #include "engine/maths/Vector3.h"
 #include "engine/ground/GroundShadows.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/models/3DTxtLoader.h"
 #include "engine/models/Frame.h"
 #include "engine/textures/TextureCache.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 #include <strings.h>

@@ -8,7 +8,7 @@
 #include "engine/device/Device.h"
 #include "engine/maths/Matrix.h"
 #include "engine/models/Squad.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 

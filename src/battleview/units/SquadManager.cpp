@@ -7,9 +7,9 @@
 #include "engine/models/Squad.h"
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureCache.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "world/units/SideArena.h"
 #include "world/units/Unit.h"
 

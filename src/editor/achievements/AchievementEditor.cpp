@@ -5,7 +5,7 @@
 #include "editor/achievements/AchievementGoals.h"
 #include "editor/panels/EditorPanelText.h"
 #include "editor/EditorTextTags.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "script/ScriptManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"

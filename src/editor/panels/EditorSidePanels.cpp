@@ -7,7 +7,7 @@
 #include "editor/panels/EditorMainPanel.h"
 #include "editor/panels/EditorPanelState.h"
 #include "editor/EditorStrings.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/UITextMeasurer.h"
 #include "ui/widgets/UIListBox.h"

@@ -4,7 +4,7 @@
 #include "battle/SyncSeedGuard.h"
 #include "data/StringStore.h"
 #include "editor/panels/EditorPanelText.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/UIObject.h"
 #include "world/map/BattleMap.h"

@@ -2,7 +2,7 @@
 
 #include "data/StringStore.h"
 #include "editor/scenario/ScenarioUIFile.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIText.h"
 

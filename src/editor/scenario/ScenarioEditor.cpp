@@ -5,7 +5,7 @@
 #include "battle/seams/GameContext.h"
 #include "editor/scenario/ScenarioSave.h"
 #include "game/Game.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIObject.h"
 #include "world/map/BattleMap.h"
 

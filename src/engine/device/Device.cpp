@@ -6,7 +6,7 @@
 #include "engine/textures/Texture.h"
 #include "engine/device/VertexBuffer.h"
 #include "engine/device/ZorvikFX.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/gfx/GfxBackend.h"
 #include "platform/os/OsTime.h"
 

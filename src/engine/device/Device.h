@@ -12,7 +12,7 @@
 #include "engine/device/DeviceParams.h"
 #include "engine/device/ResourceList.h"
 #include "engine/textures/TextureFormat.h"
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "platform/gfx/GfxD3DX.h"
 #include "platform/gfx/GfxInterfaces.h"
 

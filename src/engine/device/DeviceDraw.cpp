@@ -3,7 +3,7 @@
 
 #include "engine/device/VertexBuffer.h"
 #include "engine/device/VertexFormat.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 namespace {
 

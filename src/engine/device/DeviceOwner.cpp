@@ -3,8 +3,8 @@
 #include "data/Tweak.h"
 #include "engine/device/DeviceParams.h"
 #include "engine/device/ScreenGlobals.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/gfx/GfxD3DX.h"
 
 #include <cstring>

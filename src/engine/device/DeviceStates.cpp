@@ -7,7 +7,7 @@
 #include "engine/maths/Matrix.h"
 #include "engine/scene/SceneGlobals.h"
 #include "engine/textures/Texture.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "engine/device/IndexBuffer.h"
 
 #include "engine/device/Device.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 

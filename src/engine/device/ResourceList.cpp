@@ -1,6 +1,6 @@
 #include "engine/device/ResourceList.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // where the owner reads it; their owners refill the contents.
 
 #include "engine/textures/Texture.h"
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "platform/gfx/GfxD3DX.h"
 #include "platform/gfx/GfxInterfaces.h"
 

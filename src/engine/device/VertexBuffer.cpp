@@ -1,7 +1,7 @@
 #include "engine/device/VertexBuffer.h"
 
 #include "engine/device/Device.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 CMVertexBuffer::CMVertexBuffer(CMDevice& device, std::uint32_t bytes, std::uint32_t flags)
     : mDevice(device), mFlags(flags), mSize(bytes) {

@@ -4,7 +4,7 @@
 #include "engine/maths/Matrix.h"
 #include "engine/textures/Texture.h"
 #include "engine/effects/DecalQuads.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "engine/textures/TextureCache.h"
 #include "engine/effects/ClampedConvert.h"
 #include "engine/effects/DecalQuads.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "platform/os/OsTime.h"
 
 CMMatrix gMovieDepthMatrix;

@@ -5,8 +5,8 @@
 #include "engine/maths/Transform.h"
 #include "engine/effects/ClampedConvert.h"
 #include "engine/effects/FXDecal.h"
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdio>
 

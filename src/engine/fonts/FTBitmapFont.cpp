@@ -3,7 +3,7 @@
 #include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/TextMarkup.h"
 #include "engine/fonts/TextTarget.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -3,9 +3,9 @@
 #include "data/FileBytes.h"
 #include "engine/device/Device.h"
 #include "engine/textures/Texture.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

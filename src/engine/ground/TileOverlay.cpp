@@ -8,8 +8,8 @@
 #include "engine/device/VertexBuffer.h"
 #include "engine/ground/GroundStates.h"
 #include "engine/ground/Water.h"
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 

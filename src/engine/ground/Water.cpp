@@ -9,8 +9,8 @@
 #include "engine/textures/TextureCache.h"
 #include "engine/effects/ClampedConvert.h"
 #include "engine/ground/GroundStates.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/maths/KernelRandom.h"
 
 #include <cstdio>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "engine/maths/Vector3.h"
 #include "engine/maths/Vector4.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "engine/maths/Quaternion.h"
 
 #include "engine/maths/Transform.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 CMQuaternion CMQuaternion::Slerp(const CMQuaternion& a, const CMQuaternion& b, float t) {
   float cosine = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;

@@ -1,6 +1,6 @@
 #include "engine/maths/Vector2.h"
 
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 void CMVector2::Rotate(float angle) {
   float s = FastSin(-angle);

@@ -1,7 +1,7 @@
 #include "engine/maths/Vector3.h"
 
 #include "engine/maths/Transform.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 CMVector3* CMVector3::Add(const CMVector3& a, const CMVector3& b, CMVector3& out) {
   out = CMVector3(a.x + b.x, a.y + b.y, a.z + b.z);

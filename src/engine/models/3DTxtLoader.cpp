@@ -5,7 +5,7 @@
 #include "engine/models/S3FReader.h"
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureCache.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 
 #include <cstring>
 

@@ -7,10 +7,10 @@
 #include "engine/models/Frame.h"
 #include "engine/models/Mesh.h"
 #include "engine/models/S4FFormat.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelFile.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/files/KernelFile.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdio>
 #include <cstring>

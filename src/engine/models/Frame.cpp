@@ -4,7 +4,7 @@
 #include "engine/maths/Matrix.h"
 #include "engine/scene/Renderer.h"
 #include "engine/scene/SceneGlobals.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 

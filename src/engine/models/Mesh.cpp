@@ -3,8 +3,8 @@
 
 #include "engine/maths/Transform.h"
 #include "engine/maths/Vector3.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 

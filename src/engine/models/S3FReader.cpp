@@ -7,8 +7,8 @@
 #include "engine/models/Frame.h"
 #include "engine/models/Mesh.h"
 #include "engine/maths/Vector3.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "engine/models/S4FFormat.h"
 
-#include "kernel/KernelEndian.h"
+#include "kernel/files/KernelEndian.h"
 
 void CS4FWriter::Put(std::uint32_t value) {
   std::uint8_t bytes[4];

@@ -5,8 +5,8 @@
 #include "engine/device/IndexBuffer.h"
 #include "engine/models/Mesh.h"
 #include "engine/device/VertexBuffer.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "engine/scene/Camera.h"
 
 #include "engine/device/Device.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 void CMCamera::BuildView() {
   CMVector3 right, up;

@@ -5,7 +5,7 @@
 #include "engine/device/DeviceParams.h"
 #include "engine/models/Frame.h"
 #include "engine/scene/SceneGlobals.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 void CMDecal::Render(CMDevice* /*device*/, const CMMatrix& /*view*/) { KernelDebugPrint("Empty Decal Render...."); }
 

@@ -8,7 +8,7 @@
 // CMDecal is the base of the render objects: batches of camera-facing quads (the particle
 // effects' sprites, the battle's marks), drawn with the camera's view matrix.
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "platform/gfx/GfxTypes.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "engine/textures/DecodeTGA.h"
 
 #include "engine/textures/Texture.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 #include <memory>

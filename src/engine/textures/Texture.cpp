@@ -3,8 +3,8 @@
 #include "engine/textures/DecodeTGA.h"
 #include "engine/device/Device.h"
 #include "engine/textures/TextureCache.h"
-#include "kernel/KernelFile.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFile.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/gfx/GfxD3DX.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "engine/textures/TextureCache.h"
 
 #include "engine/device/Device.h"
-#include "kernel/KernelHash.h"
-#include "kernel/KernelReport.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdio>
 #include <cstring>

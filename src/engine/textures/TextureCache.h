@@ -12,7 +12,7 @@
 // to its last 255. Lookups compare a hash byte and the key length before the text.
 
 #include "engine/textures/Texture.h"
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 
 #include <cstdint>
 

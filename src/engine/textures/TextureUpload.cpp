@@ -3,7 +3,7 @@
 #include "engine/device/Device.h"
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureFormat.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <algorithm>
 #include <cstring>

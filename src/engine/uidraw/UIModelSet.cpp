@@ -6,7 +6,7 @@
 #include "engine/models/Frame.h"
 #include "engine/textures/TextureCache.h"
 #include "engine/uidraw/UIDeviceRenderer.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "engine/device/Device.h"
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureCache.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "platform/gfx/GfxInterfaces.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "data/ParserChunk.h"
 #include "data/Tweak.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIWidgetTextures.h"

@@ -5,7 +5,7 @@
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "game/Game.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "script/ScriptInstance.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"

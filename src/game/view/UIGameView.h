@@ -8,7 +8,7 @@
 // One lives at a time, the object "GAMEVIEW" of the core UI; GetUIGameView finds it.
 // Main thread only.
 #include "battle/seams/AchievementSlot.h"
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "ui/UIObject.h"
 #include "ui/UITextures.h"
 #include "ui/files/UIObjectSpec.h"

@@ -2,7 +2,7 @@
 
 #include "lobby/screens/LobbyScreen.h"
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIManager.h"
 
 #include <string>

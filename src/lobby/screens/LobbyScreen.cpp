@@ -2,8 +2,8 @@
 
 #include "data/StringStore.h"
 #include "game/GameBattleSeams.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "lobby/LobbyText.h"
 #include "lobby/LobbyTransport.h"
 #include "ui/UIManager.h"

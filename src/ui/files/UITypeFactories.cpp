@@ -5,7 +5,7 @@
 #include "data/ParserChunk.h"
 #include "data/StringStore.h"
 #include "kernel/GamepadState.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UICommands.h"
 #include "ui/UILoadErrors.h"
 #include "ui/UIManager.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/UIDisplay.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/UIModels.h"
 #include "ui/UIRenderer.h"

@@ -1,8 +1,8 @@
 #include "ui/widgets/UIImage.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/maths/KernelRandom.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

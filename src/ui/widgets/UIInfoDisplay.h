@@ -2,7 +2,7 @@
 // CUIInfoDisplay (TYPE INFODISPLAY): numbered pages of texts and pictures shown in the display's
 // own child objects (its slots, named "<display>_<item>"), one page at rest; a change of page
 // slides the old page out and the new one in.
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "ui/UIObject.h"
 #include "ui/UITextures.h"
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/UIListBox.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/WinMessages.h"
 #include "script/ScriptInstance.h"
 #include "ui/UIContext.h"

@@ -1,7 +1,7 @@
 #pragma once
 // CUIProgressBar (TYPE PROGRESSBAR): a framed background, a bar filled to a value of 0..100
 // inside its bar box, and a centred text.
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "ui/UIObject.h"
 #include "ui/UITextures.h"
 

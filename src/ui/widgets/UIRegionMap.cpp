@@ -2,8 +2,8 @@
 
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "platform/os/WinMessages.h"
 #include "ui/UIInputState.h"
 #include "ui/UIManager.h"

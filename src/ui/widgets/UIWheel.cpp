@@ -1,7 +1,7 @@
 #include "ui/widgets/UIWheel.h"
 
 #include "kernel/GamepadState.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIWidgetTextures.h"

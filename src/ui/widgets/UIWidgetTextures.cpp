@@ -2,7 +2,7 @@
 
 #include "ui/UIManager.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // loaded and removed at the cursor, and a new empty scenario.
 #include "battle/UnitsFixture.h"
 #include "battle/state/BattleStateAccess.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "platform/os/OsDialogs.h"
 #include "world/combat/Combat.h"
 #include "world/content/ObjectManager.h"

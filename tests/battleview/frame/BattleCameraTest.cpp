@@ -5,8 +5,8 @@
 #include "battleview/sound/SFXCombat.h"
 #include "data/Tweak.h"
 #include "engine/models/Frame.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/maths/KernelRandom.h"
 #include "support/SfxFakes.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/effects/DamageDecal.h"
 #include "engine/effects/DecalQuads.h"
 #include "engine/effects/FXDecal.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 
 #include <gmock/gmock.h>
 

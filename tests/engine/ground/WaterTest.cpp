@@ -5,7 +5,7 @@
 #include "data/Tweak.h"
 #include "engine/textures/Texture.h"
 #include "engine/ground/Water.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "support/WorkingFolder.h"
 
 #include <gmock/gmock.h>

@@ -9,7 +9,7 @@
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "ui/UIManager.h"
 #include "ui/files/UIScript.h"
 
