@@ -16,7 +16,7 @@
 #include "kernel/diagnostics/KernelReport.h"
 #include "support/WorkingFolder.h"
 #include "tools/support/NullBattleSeams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"
 #include "world/map/BattleTextManager.h"

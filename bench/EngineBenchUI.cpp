@@ -21,8 +21,8 @@
 #include "support/RecordingUISeams.h"
 #include "support/TestFont.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

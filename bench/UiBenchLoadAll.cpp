@@ -6,7 +6,7 @@
 #include "data/ParserFile.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "tools/support/NullUISeams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <cstdlib>

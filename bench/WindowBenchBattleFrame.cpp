@@ -19,7 +19,7 @@
 #include "platform/win/WinMessageQueue.h"
 #include "platform/os/WinMessages.h"
 #include "shell/MainLoop.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/units/Unit.h"
 
 #include "BenchMain.h"

@@ -10,7 +10,7 @@
 #include "kernel/text/KernelText.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/content/ObjectManager.h"
 #include "world/map/BattleMap.h"

@@ -3,7 +3,7 @@
 #include "engine/device/Device.h"
 #include "engine/textures/Texture.h"
 #include "engine/uidraw/UITextureTable.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 namespace {
 

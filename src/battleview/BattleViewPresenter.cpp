@@ -19,7 +19,7 @@
 #include "engine/models/Frame.h"
 #include "engine/models/Squad.h"
 #include "kernel/files/KernelFileSystem.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 

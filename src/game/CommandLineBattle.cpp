@@ -4,7 +4,7 @@
 #include "data/CampPackageManager.h"
 #include "game/BattleInputDriver.h"
 #include "kernel/diagnostics/KernelReport.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 
 #include <cstdint>

@@ -14,10 +14,10 @@
 #include "kernel/diagnostics/KernelMetrics.h"
 #include "kernel/text/KernelWideText.h"
 #include "shell/core/KeyStateTable.h"
-#include "ui/UIClock.h"
-#include "ui/UIManager.h"
+#include "ui/seams/UIClock.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
-#include "ui/UITextMeasurer.h"
+#include "ui/seams/UITextMeasurer.h"
 #include "world/map/BattleMap.h"
 
 #include <algorithm>

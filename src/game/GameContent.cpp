@@ -11,7 +11,7 @@
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelWideText.h"
 #include "platform/os/OsFiles.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIListBox.h"

@@ -12,7 +12,7 @@
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
 #include "shell/core/TextureLookup.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <cstdio>
 #include <cstring>

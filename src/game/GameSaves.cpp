@@ -21,7 +21,7 @@
 #include "kernel/files/KernelUserFolder.h"
 #include "platform/os/OsFolders.h"
 #include "shell/core/GameSound.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 

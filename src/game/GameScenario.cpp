@@ -19,7 +19,7 @@
 #include "platform/os/WinMessages.h"
 #include "shell/core/GameSound.h"
 #include "shell/core/KeyStateTable.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 #include "ui/widgets/UIProgressBar.h"
 #include "world/content/ObjectManager.h"

@@ -11,7 +11,7 @@
 #include "kernel/net/TestServerOverride.h"
 #include "kernel/text/KernelLanguage.h"
 #include "shell/core/GameSound.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIWidgetTextures.h"

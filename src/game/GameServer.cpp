@@ -6,7 +6,7 @@
 #include "kernel/net/HTTPQueue.h"
 #include "kernel/net/TestServerOverride.h"
 #include "shell/core/ProductConfig.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/diagnostics/KernelReport.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/units/SideArena.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "game/Campaign.h"
 #include "game/GameText.h"
 #include "kernel/diagnostics/KernelReport.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/BattleContext.h"
 #include "world/map/BattleMap.h"
 

@@ -6,9 +6,9 @@
 #include "game/skirmish/SkirmishInfo.h"
 #include "game/view/UIGameView.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
-#include "ui/UIWindow.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UIWindow.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "lobby/LobbyScenario.h"
 #include "lobby/LobbyText.h"
 #include "lobby/SkirmishDescription.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
-#include "ui/UISound.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UISound.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <json/value.h>

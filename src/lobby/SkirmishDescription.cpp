@@ -3,7 +3,7 @@
 #include "data/StringStore.h"
 #include "kernel/text/KernelText.h"
 #include "lobby/LobbyCatalogue.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <string>
 #include <vector>

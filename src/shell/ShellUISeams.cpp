@@ -6,7 +6,7 @@
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/text/KernelText.h"
 #include "shell/core/ShellServices.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 void CShellUIWindow::SendKeyDown(int32_t key) { MainWndProc(WM_KEYDOWN, static_cast<uint32_t>(key), 0); }
 

@@ -14,7 +14,7 @@
 #include "game/CampaignProgress.h"
 #include "kernel/text/KernelLanguage.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <gtest/gtest.h>

@@ -15,8 +15,8 @@
 #include "game/Campaign.h"
 #include "kernel/text/KernelString.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>

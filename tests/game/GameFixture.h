@@ -16,8 +16,8 @@
 #include "kernel/diagnostics/KernelReport.h"
 #include "shell/SystemStartup.h"
 #include "shell/core/KeyStateTable.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <gtest/gtest.h>
 

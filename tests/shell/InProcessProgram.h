@@ -15,7 +15,7 @@
 #include "support/ImageFile.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
 #include "kernel/files/KernelFileSystem.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,9 +10,9 @@
 #include "support/RecordingUISeams.h"
 #include "support/TestPaths.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIHooks.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/seams/UIHooks.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 #include "ui/files/UIScript.h"
 
 #include <gtest/gtest.h>

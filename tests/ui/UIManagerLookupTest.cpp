@@ -1,4 +1,4 @@
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include "kernel/hash/KernelHash.h"
 #include "support/UIDriver.h"

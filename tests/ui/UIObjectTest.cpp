@@ -1,4 +1,4 @@
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include "kernel/hash/KernelHash.h"
 #include "support/UIDriver.h"

@@ -23,7 +23,7 @@
 #include "tools/support/NullBattleSeams.h"
 #include "tools/headless/HeadlessTurnFiles.h"
 #include "tools/maps/WorldData.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"

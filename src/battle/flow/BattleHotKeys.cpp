@@ -20,7 +20,7 @@
 #include "script/CScript.h"
 #include "script/ScriptDebugger.h"
 #include "script/ScriptInstance.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/Clipboard.h"
 #include "world/units/SideArena.h"
 

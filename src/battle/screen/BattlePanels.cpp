@@ -11,7 +11,7 @@
 #include "kernel/text/KernelText.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptStrings.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "world/map/BattleMap.h"
 

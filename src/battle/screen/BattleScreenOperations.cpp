@@ -9,7 +9,7 @@
 #include "battle/seams/ForceControl.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptInstance.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"

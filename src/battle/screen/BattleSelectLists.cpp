@@ -8,7 +8,7 @@
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/text/KernelString.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleTextManager.h"
 

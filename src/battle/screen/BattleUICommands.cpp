@@ -13,7 +13,7 @@
 #include "data/Tweak.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"

@@ -11,7 +11,7 @@
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
 #include "kernel/text/KernelWideText.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIEditBox.h"
 #include "ui/widgets/UIListBox.h"
 

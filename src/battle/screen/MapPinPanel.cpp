@@ -8,7 +8,7 @@
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/map/BattleTextManager.h"
 

@@ -10,7 +10,7 @@
 #include "data/StringStore.h"
 #include "kernel/text/KernelText.h"
 #include "script/ScriptInstance.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"

@@ -27,7 +27,7 @@
 #include "kernel/KernelVersion.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptTrace.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"

@@ -22,7 +22,7 @@
 #include "kernel/containers/KernelArray.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptGlobals.h"
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 #include "world/BattleContext.h"
 #include "world/map/MapHost.h"
 #include "world/units/Side.h"

@@ -8,7 +8,7 @@
 #include "engine/maths/Transform.h"
 #include "kernel/maths/KernelFastMath.h"
 #include "kernel/maths/KernelRandom.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/WorldMath.h"
 

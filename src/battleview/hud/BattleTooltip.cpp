@@ -6,7 +6,7 @@
 #include "data/StringStore.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptStrings.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UITooltipRegions.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"

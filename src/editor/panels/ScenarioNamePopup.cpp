@@ -3,7 +3,7 @@
 #include "data/StringStore.h"
 #include "editor/scenario/ScenarioUIFile.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIText.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "editor/scenario/ScenarioSave.h"
 #include "game/Game.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 #include "world/map/BattleMap.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "engine/device/Device.h"
 #include "engine/textures/TextureCache.h"
-#include "ui/UIContext.h"
-#include "ui/UIManager.h"
+#include "ui/seams/UIContext.h"
+#include "ui/manager/UIManager.h"
 
 CMUIDrawing::CMUIDrawing() { TexCacheSetPlaceholderProvider(&CreateMissingTexture); }
 

@@ -3,7 +3,7 @@
 #include "data/ParserChunk.h"
 #include "data/Tweak.h"
 #include "kernel/files/KernelFileSystem.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

@@ -15,8 +15,8 @@
 #include "kernel/text/KernelWideText.h"
 #include "platform/os/WinMessages.h"
 #include "shell/core/KeyStateTable.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/units/SideArena.h"
 

@@ -9,8 +9,8 @@
 // Main thread only.
 #include "battle/seams/AchievementSlot.h"
 #include "kernel/text/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 #include "ui/files/UIObjectSpec.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "lobby/screens/LobbyScreen.h"
 #include "data/StringStore.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 #include "kernel/maths/KernelRandom.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
-#include "ui/UIWindow.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
+#include "ui/seams/UIWindow.h"
 #include "ui/widgets/UIEditBox.h"
 #include "ui/widgets/UIProgressBar.h"
 

@@ -7,10 +7,10 @@
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UICommands.h"
-#include "ui/UILoadErrors.h"
-#include "ui/UIManager.h"
-#include "ui/UITextMeasurer.h"
+#include "ui/files/UICommands.h"
+#include "ui/files/UILoadErrors.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UITextMeasurer.h"
 #include "ui/files/UITypeFactories.h"
 
 #include <cstring>

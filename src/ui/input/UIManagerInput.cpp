@@ -7,9 +7,9 @@
 #include "kernel/maths/KernelFastMath.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
-#include "ui/UIScriptValues.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIScriptValues.h"
 #include "ui/widgets/UIButton.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "data/Tweak.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/maths/KernelRandom.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIWidgetTextures.h"
 
 #include <algorithm>

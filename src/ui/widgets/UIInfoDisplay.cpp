@@ -5,8 +5,8 @@
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
 #include "kernel/text/KernelWideText.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

@@ -3,8 +3,8 @@
 // own child objects (its slots, named "<display>_<item>"), one page at rest; a change of page
 // slides the old page out and the new one in.
 #include "kernel/text/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 #include <memory>

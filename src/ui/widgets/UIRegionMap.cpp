@@ -5,9 +5,9 @@
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
-#include "ui/UITextures.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UITextures.h"
 #include "ui/files/UITypeFactories.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

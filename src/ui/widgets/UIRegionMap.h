@@ -9,7 +9,7 @@
 // per region a centre, four data values and the first owner. The picture is composed in
 // memory and drawn as one square texture.
 #include "kernel/text/KernelString.h"
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,8 @@
 // over the texture NAME.tga, and the next text without one shows the default background
 // again. A RESCALE text grows to fit its text; a FOCUS text reports clicks.
 #include "kernel/text/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 

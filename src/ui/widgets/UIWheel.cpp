@@ -2,7 +2,7 @@
 
 #include "kernel/GamepadState.h"
 #include "kernel/maths/KernelFastMath.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/UIWidgetTextures.h"
 
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include "kernel/text/KernelText.h"
 

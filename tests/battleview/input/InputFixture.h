@@ -14,7 +14,7 @@
 #include "platform/win/WinEventTranslator.h"
 #include "platform/win/WinMessageQueue.h"
 #include "script/ScriptStrings.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "world/map/BattleMap.h"
 

@@ -20,7 +20,7 @@
 #include "support/ModelText.h"
 #include "support/ScopedStringStore.h"
 #include "support/WindowedDeviceParams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "support/EngineUIManager.h"
 #include "support/RecordingUISeams.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIDisplay.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "support/EngineUIManager.h"
 #include "support/RecordingUISeams.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <gtest/gtest.h>
 

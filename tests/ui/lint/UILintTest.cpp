@@ -10,7 +10,7 @@
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIModels.h"
+#include "ui/seams/UIModels.h"
 #include "ui/widgets/UIDisplay.h"
 
 #include <gtest/gtest.h>

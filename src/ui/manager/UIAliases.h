@@ -2,8 +2,8 @@
 // The battle, the front end and the editor name a few UI operations differently from the UI
 // itself, or pass their arguments in another order. Each of those names is mapped here onto
 // the UI operation it means, so callers can keep their own names and nothing is duplicated.
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 namespace uialias {
 

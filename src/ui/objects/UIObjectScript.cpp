@@ -1,15 +1,15 @@
 // A UI object's script and its events: binding the UI script, the event path through the
 // handlers, the script and the parents, and drawing between the script's render passes.
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
-#include "ui/UILoadErrors.h"
-#include "ui/UIManager.h"
-#include "ui/UIScriptValues.h"
+#include "ui/files/UILoadErrors.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIScriptValues.h"
 
 #include <cstdio>
 #include <cstring>

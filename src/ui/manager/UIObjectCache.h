@@ -2,7 +2,7 @@
 // The UI manager's lookup caches: 32 objects found recently, replaced least recently used
 // first, and 32 names or ids known not to exist. The cache holds bare pointers, so a
 // destroyed object must be forgotten; a created or renamed one clears the known misses.
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 #include "ui/UITypes.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The UI manager's text services: measuring, and drawing in a colour, with a shadow, with
 // the rectangle moved to fit.
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
-#include "ui/UITextMeasurer.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
+#include "ui/seams/UITextMeasurer.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The tooltip box of a UI object: its columns side by side, each in a nine-part frame.
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
-#include "ui/UITextMeasurer.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
+#include "ui/seams/UITextMeasurer.h"
 
 #include <vector>
 

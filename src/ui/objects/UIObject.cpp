@@ -1,4 +1,4 @@
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include "data/ParserTokens.h"
 #include "kernel/GamepadState.h"
@@ -7,8 +7,8 @@
 #include "kernel/text/KernelText.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 // A screen: a root object with its level, flags, hooks and named animations. The record
 // owns the root's tree and the animation definitions.
-#include "ui/UIAnimDef.h"
-#include "ui/UIObject.h"
+#include "ui/anim/UIAnimDef.h"
+#include "ui/objects/UIObject.h"
 #include "ui/UITypes.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The per-frame pieces of the UI manager that run without drawing: the UI tick and the
 // update of the shown objects with their UI scripts.
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
-#include "ui/UIScriptValues.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIScriptValues.h"
 
 void CUIManager::Tick() {
   if (mLoadingTipCountdown > 0) --mLoadingTipCountdown;

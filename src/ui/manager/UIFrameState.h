@@ -4,7 +4,7 @@
 // the overlays and the queue of arrows that scripts draw.
 #include "kernel/maths/KernelRect.h"
 #include "kernel/text/KernelString.h"
-#include "ui/UITextures.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/UIObjectCache.h"
+#include "ui/manager/UIObjectCache.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "ui/UILoadErrors.h"
+#include "ui/files/UILoadErrors.h"
 
 #include "kernel/diagnostics/KernelReport.h"
 

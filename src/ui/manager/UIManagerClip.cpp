@@ -1,6 +1,6 @@
 // The clip rectangle that widgets narrow while they draw a part of themselves.
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
 
 #include <algorithm>
 

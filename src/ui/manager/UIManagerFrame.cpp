@@ -4,10 +4,10 @@
 #include "kernel/GamepadState.h"
 #include "kernel/text/KernelWideText.h"
 #include "script/ScriptProfiler.h"
-#include "ui/UIClock.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
-#include "ui/UISound.h"
+#include "ui/seams/UIClock.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UISound.h"
 
 namespace {
 

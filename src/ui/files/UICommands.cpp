@@ -1,4 +1,4 @@
-#include "ui/UICommands.h"
+#include "ui/files/UICommands.h"
 
 #include "kernel/text/KernelText.h"
 

@@ -1,7 +1,7 @@
 // The screen stack: screen records, showing and closing, the level-0 transition.
-#include "ui/UIHooks.h"
-#include "ui/UIManager.h"
-#include "ui/UIScriptValues.h"
+#include "ui/seams/UIHooks.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIScriptValues.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

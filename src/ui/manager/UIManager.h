@@ -8,14 +8,14 @@
 // and the input hook swallows every message.
 //
 // Main thread only.
-#include "ui/UIAnimPlayer.h"
-#include "ui/UIContext.h"
-#include "ui/UIEditor.h"
-#include "ui/UIFrameState.h"
-#include "ui/UIGameLinks.h"
-#include "ui/UIObjectCache.h"
-#include "ui/UIScreenRecord.h"
-#include "ui/UITextures.h"
+#include "ui/anim/UIAnimPlayer.h"
+#include "ui/seams/UIContext.h"
+#include "ui/layouteditor/UIEditor.h"
+#include "ui/manager/UIFrameState.h"
+#include "ui/seams/UIGameLinks.h"
+#include "ui/manager/UIObjectCache.h"
+#include "ui/manager/UIScreenRecord.h"
+#include "ui/seams/UITextures.h"
 #include "ui/UITypes.h"
 #include "ui/dialogs/UIDefaults.h"
 #include "ui/dialogs/UITutorial.h"

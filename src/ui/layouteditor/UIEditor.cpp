@@ -1,10 +1,10 @@
-#include "ui/UIEditor.h"
+#include "ui/layouteditor/UIEditor.h"
 
 #include "kernel/text/KernelString.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
-#include "ui/UITextMeasurer.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UITextMeasurer.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 // Radio groups of buttons: a group's choice is the radio value of its selected buttons.
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 
 namespace {

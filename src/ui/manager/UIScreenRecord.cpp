@@ -1,4 +1,4 @@
-#include "ui/UIScreenRecord.h"
+#include "ui/manager/UIScreenRecord.h"
 
 #include "kernel/text/KernelText.h"
 

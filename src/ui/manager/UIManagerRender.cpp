@@ -3,10 +3,10 @@
 #include "kernel/GamepadState.h"
 #include "kernel/maths/KernelGeometry.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
-#include "ui/UITextMeasurer.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
+#include "ui/seams/UITextMeasurer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // CUIAnimPlayer: the UI animations that run, at most six at a time, advanced once per UI
 // tick. Each running animation has its own copy of the entries and a frame counter per entry;
 // the same definition may run more than once at a time.
-#include "ui/UIAnimDef.h"
+#include "ui/anim/UIAnimDef.h"
 #include "ui/UITypes.h"
 
 #include <cstdint>

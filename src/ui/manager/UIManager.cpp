@@ -1,11 +1,11 @@
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include "kernel/maths/KernelFastMath.h"
 #include "kernel/hash/KernelHash.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UIRenderer.h"
-#include "ui/UIWindow.h"
+#include "ui/seams/UIRenderer.h"
+#include "ui/seams/UIWindow.h"
 #include "ui/files/UITypeFactories.h"
 #include "ui/widgets/UIText.h"
 

@@ -1,15 +1,15 @@
 // A UI object's command list: checked once after the UI files load, run when the object is
 // clicked or confirmed.
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include "data/ParserTokens.h"
 #include "data/StringStore.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UICommands.h"
-#include "ui/UILoadErrors.h"
-#include "ui/UIManager.h"
-#include "ui/UIWindow.h"
+#include "ui/files/UICommands.h"
+#include "ui/files/UILoadErrors.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIWindow.h"
 
 #include <cstdlib>
 #include <string>

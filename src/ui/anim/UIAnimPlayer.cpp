@@ -1,10 +1,10 @@
-#include "ui/UIAnimPlayer.h"
+#include "ui/anim/UIAnimPlayer.h"
 
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
-#include "ui/UILoadErrors.h"
-#include "ui/UIManager.h"
-#include "ui/UISound.h"
+#include "ui/files/UILoadErrors.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UISound.h"
 
 #include <cstdlib>
 #include <cstring>
