@@ -8,7 +8,7 @@
 #include "battle/queries/BattleMath.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
-#include "battle/screen/EditorBrush.h"
+#include "battle/editor/EditorBrush.h"
 #include "battle/screen/MapPin.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/seams/AchievementSlot.h"

@@ -3,7 +3,7 @@
 #include "battle/BattleDisplay.h"
 
 #include "battle/screen/AchievementGoalTexts.h"
-#include "battle/screen/EditorPasteUnits.h"
+#include "battle/editor/EditorPasteUnits.h"
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/GameContext.h"

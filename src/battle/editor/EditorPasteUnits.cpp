@@ -1,4 +1,4 @@
-#include "battle/screen/EditorPasteUnits.h"
+#include "battle/editor/EditorPasteUnits.h"
 
 #include "battle/BattleDisplay.h"
 #include "world/map/BattleMap.h"
