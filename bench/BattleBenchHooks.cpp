@@ -11,7 +11,7 @@
 #include "script/ScriptManager.h"
 #include "support/CountingNew.h"
 #include "tools/support/NullBattleSeams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "BenchMain.h"
 #include "battle/seams/GameContext.h"
 #include "battle/state/BattleStateAccess.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "support/WorkingFolder.h"

@@ -8,7 +8,7 @@
 #include "tools/support/NullBattleSeams.h"
 #include "tools/maps/SampleMap.h"
 #include "tools/maps/WorldData.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 

@@ -8,7 +8,7 @@
 #include "battle/state/BattleStateLayout.h"
 #include "script/ScriptManager.h"
 #include "tools/support/NullBattleSeams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"

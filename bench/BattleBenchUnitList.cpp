@@ -8,7 +8,7 @@
 #include "script/ScriptManager.h"
 #include "tools/support/NullBattleSeams.h"
 #include "tools/support/NullUISeams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <benchmark/benchmark.h>

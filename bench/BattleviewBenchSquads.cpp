@@ -6,9 +6,9 @@
 
 #include "battleview/units/SquadManager.h"
 #include "data/Tweak.h"
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
-#include "engine/TextureCache.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceParams.h"
+#include "engine/textures/TextureCache.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "tools/maps/WorldData.h"
 #include "world/units/SideArena.h"

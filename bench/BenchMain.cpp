@@ -2,7 +2,7 @@
 // the registered pairs, and an exit code of 1 when any benchmark's answer was wrong.
 #include "BenchMain.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <malloc.h>
 

@@ -6,7 +6,7 @@
 #include "BenchMain.h"
 
 #include "builtins/BattleScriptHandler.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "support/CountingNew.h"

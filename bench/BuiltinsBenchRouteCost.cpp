@@ -14,7 +14,7 @@
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "tools/support/NullBattleSeams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"

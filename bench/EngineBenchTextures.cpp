@@ -3,9 +3,9 @@
 //   file read per second (a 512 x 512 image with its mip chain);
 //   a texture cache lookup that hits, with 1,000 textures cached.
 // Run by hand: build/bench/bench_engine --benchmark_min_time=1
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
-#include "engine/TextureCache.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceParams.h"
+#include "engine/textures/TextureCache.h"
 #include "platform/gfx/GfxD3DX.h"
 #include "platform/gfx/GfxDxt.h"
 #include "platform/gfx/GfxRecordingBackend.h"

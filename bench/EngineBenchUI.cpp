@@ -9,9 +9,9 @@
 #include "BenchMain.h"
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
-#include "engine/TextureCache.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceParams.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/fonts/FontAtlas.h"
 #include "engine/uidraw/UIDrawing.h"
 #include "platform/gfx/GfxRecordingBackend.h"
@@ -21,8 +21,8 @@
 #include "support/RecordingUISeams.h"
 #include "support/TestFont.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -5,10 +5,10 @@
 // below 100,000.
 #include "battle/BattleDisplay.h"
 #include "data/Tweak.h"
-#include "engine/DeviceOwner.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/DeviceOwner.h"
+#include "engine/device/ScreenGlobals.h"
 #include "game/Game.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "shell/MainLoop.h"
 

@@ -4,7 +4,7 @@
 #include "data/UserFile.h"
 #include "game/Game.h"
 #include "game/view/UIGameView.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include "BenchMain.h"

@@ -1,7 +1,7 @@
 // The front end's lists in the program itself, offscreen: the saved-games list of the load/save
 // screen filled from 500 saves of the user folder (each save's header read from its file).
 #include "game/Game.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include "BenchMain.h"

@@ -1,6 +1,6 @@
 // Name lookups through CKHashIndex over a table of 10,000 names, the size of the largest
 // string tables: every name found once per iteration, then names that are absent.
-#include "kernel/KernelHashIndex.h"
+#include "kernel/containers/KernelHashIndex.h"
 
 #include "BenchMain.h"
 

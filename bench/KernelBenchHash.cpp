@@ -1,6 +1,6 @@
 // The name hash and the checksums over 1 MiB of bytes, beside zlib's crc32 as the reference:
 // the keyed CRC aims at 4 GB/s on one core.
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 
 #include "BenchMain.h"
 

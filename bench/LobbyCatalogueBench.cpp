@@ -9,7 +9,7 @@
 #include "BenchMain.h"
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "lobby/LobbyCatalogue.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "lobby/LobbyBodies.h"
 #include "tools/support/NullUISeams.h"
 #include "tools/support/RecordingLobby.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <benchmark/benchmark.h>

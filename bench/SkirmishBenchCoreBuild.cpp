@@ -7,7 +7,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/seams/SkirmishSettings.h"
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "world/map/BattleMap.h"
 

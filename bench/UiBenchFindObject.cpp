@@ -1,9 +1,9 @@
 // Finding UI objects by name, as every subsystem does each time it touches one: 2,000 objects
 // in 20 screens. A name found recently comes from the 32-entry cache; a name the cache has
 // lost walks the screen trees; a name known missing is answered by the miss list.
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <benchmark/benchmark.h>
 

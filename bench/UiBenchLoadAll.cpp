@@ -4,9 +4,9 @@
 // loader's own work (objects, names, ids, screens, command checks) over reading and parsing.
 #include "BenchMain.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "tools/support/NullUISeams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <cstdlib>

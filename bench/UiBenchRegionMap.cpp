@@ -4,7 +4,7 @@
 #include "BenchMain.h"
 #include "tools/support/NullUISeams.h"
 #include "support/RecordingUISeams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIRegionMap.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "battle/seams/BattleView.h"
 #include "battleview/frame/BattleCamera.h"
 #include "battleview/input/BattleMouse.h"
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 #include "script/ScriptFunctionHandler.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "battle/BattleDigest.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/state/BattleStateAccess.h"
 #include "battle/SyncSeedGuard.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/combat/Combat.h"
 #include "world/state/BattleState.h"
 

@@ -154,12 +154,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // The tiles the camera may see this frame, from the view seam's camera.
   void CollectVisibleTiles();
   const CVisibleTiles& GetVisibleTiles() const { return mVisibleTiles; }
-  // The scenario editor's brush (battle/screen/BattleEditorBrush.cpp): a cell offset turned by
+  // The scenario editor's brush (battle/editor/BattleEditorBrush.cpp): a cell offset turned by
   // the brush's rotation, and the painting at the cursor once a frame in editor mode.
   void RotateEditorOffset(std::int32_t& x, std::int32_t& y) const;
   void EditorPaintStep();
   std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
-  // The editor's operations at the cursor (battle/screen/BattleEditorMapOps.cpp). The brush's
+  // The editor's operations at the cursor (battle/editor/BattleEditorMapOps.cpp). The brush's
   // object at its map point: snapped to the object's placement point (an edge object with Ctrl
   // held stays where it is put), turned and scaled; false when nothing was placed (no object,
   // an object without terrain, 8192 objects).
@@ -758,7 +758,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // The units on the map as script lines that place them again, in the user folder's
   // "EDITOR_DUMP.TXT"; false when it could not be written.
   bool WriteEditorDump();
-  // The editor's keys (battle/screen/BattleEditorKeys.cpp). The unit they change: the
+  // The editor's keys (battle/editor/BattleEditorKeys.cpp). The unit they change: the
   // selected one, else the one under the pointer.
   CUnit* EditorKeyUnit();
   // The scenario as "<campaign>/SCENARIOS/<scenario>.RKM", through the editor's panels.

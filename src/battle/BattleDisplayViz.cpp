@@ -7,7 +7,7 @@
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleView.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"

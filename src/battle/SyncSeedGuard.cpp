@@ -1,6 +1,6 @@
 #include "battle/SyncSeedGuard.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/BattleContext.h"
 #include "world/combat/Combat.h"
 

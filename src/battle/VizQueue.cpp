@@ -1,6 +1,6 @@
 #include "battle/VizQueue.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdio>
 #include <cstring>

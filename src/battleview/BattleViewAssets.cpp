@@ -1,9 +1,9 @@
 #include "battleview/BattleViewAssets.h"
 
-#include "engine/Device.h"
-#include "engine/Texture.h"
+#include "engine/device/Device.h"
+#include "engine/textures/Texture.h"
 #include "engine/uidraw/UITextureTable.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "battle/seams/BattleUI.h"
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptProfiler.h"
 #include "script/ScriptRunState.h"
 #include "script/ScriptStrings.h"

@@ -13,10 +13,10 @@
 #include "battle/BattleDisplay.h"
 #include "builtins/BattleScriptTable.h"
 #include "builtins/BuiltinRegistry.h"
-#include "kernel/KernelArray.h"
-#include "kernel/KernelHashIndex.h"
-#include "kernel/KernelRect.h"
-#include "kernel/KernelString.h"
+#include "kernel/containers/KernelArray.h"
+#include "kernel/containers/KernelHashIndex.h"
+#include "kernel/maths/KernelRect.h"
+#include "kernel/text/KernelString.h"
 #include "script/ScriptFunctionHandler.h"
 
 #include <cstdint>

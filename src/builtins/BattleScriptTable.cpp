@@ -1,7 +1,7 @@
 #include "builtins/BattleScriptTable.h"
 
 #include "data/ParserFile.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptFunctionHandler.h"
 
 #include <cstring>

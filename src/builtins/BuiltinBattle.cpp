@@ -1,6 +1,6 @@
 #include "builtins/BuiltinBattle.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // Where the data-file built-ins look for the file a script names. Campaign folders also come
 // from downloads, so a script's name never leads out of the campaign's folder or CORE.
-#include "kernel/KernelPath.h"
+#include "kernel/files/KernelPath.h"
 
 // The path of the data file a script names: "#NAME" is CORE/NAME.TXT, any other name
 // <campaign>/NAME.TXT, the name upper-cased; slashes inside the name lead into sub-folders.

@@ -1,6 +1,6 @@
 #include "builtins/BuiltinRegistry.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "builtins/BattleScriptHandler.h"
 
 #include "battle/BattleDisplay.h"
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/BattleContext.h"
 #include "world/combat/Combat.h"
 

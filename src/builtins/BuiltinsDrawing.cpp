@@ -8,9 +8,9 @@
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleUI.h"
-#include "kernel/KernelText.h"
-#include "ui/UIObject.h"
-#include "ui/UIRenderer.h"
+#include "kernel/text/KernelText.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UIRenderer.h"
 #include "world/units/SideArena.h"
 #include "world/units/Unit.h"
 

@@ -13,7 +13,7 @@
 #include "data/CampaignAccess.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattlePresenter.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "world/BattleContext.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"

@@ -8,7 +8,7 @@
 
 #include "battle/seams/BattleClock.h"
 #include "battle/seams/BattleUI.h"
-#include "kernel/KernelPath.h"
+#include "kernel/files/KernelPath.h"
 #include "script/ScriptStrings.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"

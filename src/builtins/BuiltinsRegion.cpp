@@ -11,7 +11,7 @@
 #include "battle/force/ForcePurchase.h"
 #include "battle/seams/ForceControl.h"
 #include "battle/seams/GameContext.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIRegionMap.h"
 #include "world/units/SideArena.h"
 

@@ -6,7 +6,7 @@
 
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "world/combat/Combat.h"
 #include "world/units/SideArena.h"
 

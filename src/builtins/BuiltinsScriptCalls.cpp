@@ -11,7 +11,7 @@
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/GameContext.h"
 #include "data/Options.h"
-#include "kernel/KernelEndian.h"
+#include "kernel/files/KernelEndian.h"
 #include "world/BattleContext.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"

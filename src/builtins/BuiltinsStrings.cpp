@@ -5,7 +5,7 @@
 #include "builtins/BuiltinText.h"
 
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 // styles listed; sight updates are held during a batch of changes.
 #include "builtins/BuiltinBattle.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "world/combat/Combat.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"

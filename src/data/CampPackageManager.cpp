@@ -4,12 +4,12 @@
 #include "data/PackageProgress.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
-#include "kernel/KernelUserFolder.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
+#include "kernel/files/KernelUserFolder.h"
+#include "kernel/files/ZlibRes.h"
 #include "platform/os/OsAtomicFile.h"
 
 #include <zlib.h>

@@ -13,7 +13,7 @@
 // the sizes within their caps), every entry must inflate to exactly its size, and no symbolic
 // link is followed or created. Entries are inflated straight into their files, a window at a
 // time, so a package needs no more memory than its image.
-#include "kernel/KernelPath.h"
+#include "kernel/files/KernelPath.h"
 
 class CPackageProgress;
 

@@ -1,9 +1,9 @@
 #include "data/CampaignAccess.h"
 
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
+#include "kernel/files/ZlibRes.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,9 +9,9 @@
 // whole archive absent.
 #include "data/CampaignRez.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelArray.h"
-#include "kernel/KernelFile.h"
-#include "kernel/KernelPath.h"
+#include "kernel/containers/KernelArray.h"
+#include "kernel/files/KernelFile.h"
+#include "kernel/files/KernelPath.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "data/CampaignRez.h"
 
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelRecord.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/files/KernelRecord.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstring>
 

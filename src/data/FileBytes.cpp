@@ -1,6 +1,6 @@
 #include "data/FileBytes.h"
 
-#include "kernel/KernelFile.h"
+#include "kernel/files/KernelFile.h"
 
 bool ReadWholeFile(const char* path, std::vector<char>& bytes, std::size_t maxBytes) {
   bytes.clear();

@@ -2,9 +2,9 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelFile.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/files/KernelFile.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 // A light set as a lighting file gives it: the world light that lights the terrain and the
 // objects, the squad light for the figures, fog, shadow, bloom and the fill colour. The
 // battle map keeps three (day, twilight, night) and the current one; the engine builds its
-// scene lights from a set (engine/RenderSettings.h). This is the one reader of the format.
+// scene lights from a set (engine/scene/RenderSettings.h). This is the one reader of the format.
 //
 // Lighting file (text data file):
 //   SHADOWCOLOUR r, g, b      BLOOMSHARPNESS n      BLOOMBLUR n      FILLCOLOUR r, g, b

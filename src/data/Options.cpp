@@ -4,7 +4,7 @@
 #include "data/ParserWrite.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 COptions* gOptions = nullptr;
 

@@ -4,8 +4,8 @@
 #include "data/ParserNumber.h"
 #include "data/ParserTagIndex.h"
 #include "data/ParserTokens.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #include "data/ParserLine.h"
 #include "data/ParserTagIndex.h"
 
-#include "kernel/KernelHash.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <algorithm>
 #include <cstdarg>

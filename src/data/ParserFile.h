@@ -15,7 +15,7 @@
 // with PARSER_ERRORS_RETURN: the first error becomes the file's error, the file is then
 // empty, and nothing stops.
 #include "data/ParserChunk.h"
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 
 #include <cstddef>
 #include <cstdint>

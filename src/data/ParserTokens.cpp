@@ -1,6 +1,6 @@
 #include "data/ParserTokens.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 

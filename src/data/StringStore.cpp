@@ -3,13 +3,13 @@
 #include "data/FileBytes.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelLanguage.h"
-#include "kernel/KernelMessageBox.h"
-#include "kernel/KernelRefusal.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
-#include "kernel/KernelWideText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/text/KernelLanguage.h"
+#include "kernel/diagnostics/KernelMessageBox.h"
+#include "kernel/diagnostics/KernelRefusal.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
+#include "kernel/text/KernelWideText.h"
 
 #include <algorithm>
 #include <cstdio>

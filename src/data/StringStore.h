@@ -10,8 +10,8 @@
 // Folders load as groups: a later group overrides an earlier one, and a group can be
 // unloaded again. Strings set at run time override all and can be written back to a table.
 // A lookup never fails: an unknown tag gives "MISSING_" followed by the tag.
-#include "kernel/KernelArray.h"
-#include "kernel/KernelHashIndex.h"
+#include "kernel/containers/KernelArray.h"
+#include "kernel/containers/KernelHashIndex.h"
 
 #include <cstddef>
 #include <cstdint>

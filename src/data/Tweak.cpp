@@ -2,10 +2,10 @@
 
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
-#include "kernel/KernelUserFolder.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
+#include "kernel/files/KernelUserFolder.h"
 
 #include <cstdio>
 

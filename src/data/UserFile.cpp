@@ -1,8 +1,8 @@
 #include "data/UserFile.h"
 
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelUserFolder.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/files/KernelUserFolder.h"
 #include "platform/os/OsFolders.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 // rewrites (options, string tables, saves, turn files...) is written through
 // CUserFileWriter: into a temporary file beside it, flushed to disk, then renamed over the
 // old one, so a crash or a full disk never leaves a cut file that stops the next start.
-#include "kernel/KernelPath.h"
+#include "kernel/files/KernelPath.h"
 #include "platform/os/OsAtomicFile.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/StringStore.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/CampaignEntry.h"
 
 #include "data/UserFile.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsFolders.h"
 
 #include <cstring>

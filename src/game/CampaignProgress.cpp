@@ -2,8 +2,8 @@
 
 #include "data/ParserFile.h"
 #include "game/GameUserFile.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "shell/core/ShellServices.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
 #include "game/BattleInputDriver.h"
-#include "kernel/KernelReport.h"
-#include "ui/UIManager.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 
 #include <cstdint>

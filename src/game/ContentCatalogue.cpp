@@ -3,8 +3,8 @@
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
 #include "game/GameUserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <algorithm>
 #include <cstdlib>

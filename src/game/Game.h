@@ -13,7 +13,7 @@
 #include "game/SaveHeader.h"
 #include "game/achievements/Achievements.h"
 #include "shell/core/ShellGame.h"
-#include "ui/UIHooks.h"
+#include "ui/seams/UIHooks.h"
 #include "ui/files/UIObjectSpec.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/BattleContext.h"

@@ -5,14 +5,14 @@
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "engine/DeviceOwner.h"
+#include "engine/device/DeviceOwner.h"
 #include "game/Game.h"
 #include "game/GameBattleSeams.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "shell/core/TextureLookup.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "game/GameScriptDebugger.h"
 
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "script/CScript.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <string>

@@ -3,10 +3,10 @@
 
 #include "game/ContentCatalogue.h"
 #include "game/Game.h"
-#include "kernel/HTTPQueue.h"
-#include "kernel/TestServerOverride.h"
+#include "kernel/net/HTTPQueue.h"
+#include "kernel/net/TestServerOverride.h"
 #include "shell/core/ProductConfig.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <cstdio>
 

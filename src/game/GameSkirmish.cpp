@@ -6,9 +6,9 @@
 #include "game/GameText.h"
 #include "game/PlayerScenario.h"
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "ui/UIManager.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "ui/manager/UIManager.h"
 #include "world/units/SideArena.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "game/GameText.h"
 
 #include "data/StringStore.h"
-#include "kernel/KernelWideText.h"
+#include "kernel/text/KernelWideText.h"
 
 const char16_t* GameString(const char* tag) { return gStringStore ? gStringStore->GetString(tag) : u""; }
 

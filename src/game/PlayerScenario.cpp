@@ -3,8 +3,8 @@
 #include "data/CampaignAccess.h"
 #include "game/Campaign.h"
 #include "game/GameText.h"
-#include "kernel/KernelReport.h"
-#include "ui/UIManager.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "ui/manager/UIManager.h"
 #include "world/BattleContext.h"
 #include "world/map/BattleMap.h"
 

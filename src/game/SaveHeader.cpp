@@ -2,8 +2,8 @@
 
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/text/KernelText.h"
 #include "platform/os/OsFolders.h"
 #include "shell/core/ShellServices.h"
 

@@ -6,8 +6,8 @@
 #include "data/ParserWrite.h"
 #include "game/Campaign.h"
 #include "data/UserFile.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "platform/os/OsFolders.h"
 
 #include <cstring>

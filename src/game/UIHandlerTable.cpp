@@ -5,10 +5,10 @@
 #include "game/Game.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "game/view/UIGameView.h"
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
-#include "ui/UIWindow.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UIWindow.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "kernel/GamepadState.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 const char gGamepadControlNames[GAMEPAD_CONTROL_COUNT][GAMEPAD_CONTROL_NAME_SIZE] = {
     "DPadUp",          "DPadDown",           "DPadLeft",            "DPadRight",

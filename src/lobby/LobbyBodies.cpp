@@ -1,8 +1,8 @@
 #include "lobby/LobbyBodies.h"
 
-#include "kernel/KernelHash.h"
-#include "kernel/KernelReport.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/files/ZlibRes.h"
 
 #include <json/writer.h>
 #include <zlib.h>

@@ -6,9 +6,9 @@
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "lobby/LobbyScenario.h"
 
 #include <cstdlib>

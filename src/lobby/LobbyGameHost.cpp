@@ -7,10 +7,10 @@
 #include "game/Game.h"
 #include "game/GameBattleSeams.h"
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelPath.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/files/KernelPath.h"
 #include "lobby/LobbyCatalogue.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 std::u16string CLobbyGameHost::GetString(const char* tag) {
   return gStringStore ? std::u16string(gStringStore->GetString(tag)) : std::u16string();

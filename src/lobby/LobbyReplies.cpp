@@ -1,7 +1,7 @@
 #include "lobby/LobbyReplies.h"
 
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <json/reader.h>
 

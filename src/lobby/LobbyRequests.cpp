@@ -1,8 +1,8 @@
 #include "lobby/LobbyRequests.h"
 
-#include "kernel/HTTPQueue.h"
-#include "kernel/KernelReport.h"
-#include "kernel/TestServerOverride.h"
+#include "kernel/net/HTTPQueue.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/net/TestServerOverride.h"
 #include "platform/http/HttpUrl.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 // How the lobby's requests reach the server: the program's HTTP queue, or a recorder in tests.
-#include "kernel/HTTPQueue.h"
+#include "kernel/net/HTTPQueue.h"
 #include "lobby/LobbyRequests.h"
 
 class CLobbyTransport {

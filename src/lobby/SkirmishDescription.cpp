@@ -1,9 +1,9 @@
 #include "lobby/SkirmishDescription.h"
 
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "lobby/LobbyCatalogue.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "script/CScript.h"
 
-#include "kernel/KernelHash.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "script/ScriptCompiler.h"
 #include "script/ScriptDebugger.h"
 #include "script/ScriptError.h"

@@ -9,7 +9,7 @@
 // fixed arrays on the stack and puts them back in reverse order when it returns, which is what
 // makes recursion work with variables that live in the script.
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptHelper.h"
 

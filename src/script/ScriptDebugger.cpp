@@ -1,7 +1,7 @@
 #include "script/ScriptDebugger.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/CScript.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "script/ScriptError.h"
 
-#include "kernel/KernelReport.h"
-#include "kernel/KernelMessageBox.h"
-#include "kernel/KernelRefusal.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/diagnostics/KernelMessageBox.h"
+#include "kernel/diagnostics/KernelRefusal.h"
 #include "script/CScript.h"
 #include "script/ScriptRunState.h"
 

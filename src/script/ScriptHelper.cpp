@@ -1,6 +1,6 @@
 #include "script/ScriptHelper.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptError.h"
 #include "script/ScriptRecordGrowth.h"
 #include "script/ScriptRunState.h"

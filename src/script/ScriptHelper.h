@@ -7,7 +7,7 @@
 // the whole rest of the expression as its right operand: a - b - c is a - (b - c), and
 // 2 * 3 + 4 is 2 * (3 + 4). Brackets give any other order.
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptLiteralPool.h"
 #include "script/ScriptVariables.h"

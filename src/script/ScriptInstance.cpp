@@ -1,6 +1,6 @@
 #include "script/ScriptInstance.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "script/CScript.h"
 #include "script/ScriptRunState.h"
 

@@ -4,7 +4,7 @@
 
 #include "script/CScript.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptCallChain.h"
 #include "script/ScriptDebugger.h"
 #include "script/ScriptError.h"

@@ -1,6 +1,6 @@
 #include "script/ScriptLiteralPool.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptError.h"
 #include "script/ScriptStrings.h"
 

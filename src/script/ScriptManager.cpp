@@ -1,10 +1,10 @@
 #include "script/ScriptManager.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "script/ScriptError.h"
 #include "script/ScriptStateStore.h"
 

@@ -12,7 +12,7 @@
 //
 // Main thread only.
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 

@@ -1,7 +1,7 @@
 #include "script/ScriptProfiler.h"
 
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "platform/os/OsTime.h"
 #include "script/CScript.h"
 #include "script/ScriptRunState.h"

@@ -4,7 +4,7 @@
 // holds, so that moving the records to a larger block costs a fixed amount per record and a
 // long script compiles in time proportional to its length.
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 
 #include <cstdint>
 #include <utility>

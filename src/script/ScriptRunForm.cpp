@@ -5,7 +5,7 @@
 
 #include "script/CScript.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptRecordGrowth.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "script/ScriptStrings.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 #include <vector>

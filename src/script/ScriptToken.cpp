@@ -1,6 +1,6 @@
 #include "script/ScriptToken.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "script/ScriptError.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "script/ScriptTrace.h"
 
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "kernel/KernelVersion.h"
 
 #include <cstdarg>

@@ -11,8 +11,8 @@
 // Draw and stack records share one entry counter. The battle owns the trace, sets its phase
 // and fills or reads the record lists.
 
-#include "kernel/KernelArray.h"
-#include "kernel/KernelCallstack.h"
+#include "kernel/containers/KernelArray.h"
+#include "kernel/diagnostics/KernelCallstack.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "script/ScriptVariables.h"
 
-#include "kernel/KernelHash.h"
-#include "kernel/KernelText.h"
-#include "kernel/KernelReport.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/text/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptError.h"
 #include "script/ScriptRecordGrowth.h"
 

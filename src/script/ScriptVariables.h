@@ -4,7 +4,7 @@
 // name, and the interpreter saves and restores their values around each call. Names ignore case.
 // While compiling, a hidden record is out of scope (another FUNCTION's parameter or local).
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "shell/Platform.h"
 
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsDialogs.h"
 #include "platform/os/OsLinkLauncher.h"
 #include "platform/win/WinWindow.h"

@@ -1,6 +1,6 @@
 #include "shell/ProgramOptionsGame.h"
 
-#include "engine/DeviceOwner.h"
+#include "engine/device/DeviceOwner.h"
 #include "platform/win/WinWindow.h"
 
 #include <cstdio>

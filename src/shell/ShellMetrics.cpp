@@ -1,8 +1,8 @@
 #include "shell/ShellMetrics.h"
 
 #include "data/Options.h"
-#include "kernel/HTTPQueue.h"
-#include "kernel/KernelReport.h"
+#include "kernel/net/HTTPQueue.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "shell/core/ProductConfig.h"
 
 #include <cctype>

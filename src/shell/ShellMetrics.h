@@ -1,10 +1,10 @@
 #pragma once
-// The sender behind the metrics seam (kernel/KernelMetrics.h). It sends only when the player
+// The sender behind the metrics seam (kernel/diagnostics/KernelMetrics.h). It sends only when the player
 // has agreed (the ShareUsage option, off by default) and the product configuration names the
 // servers, only over HTTPS, and never with a password or other secret: the service knows the
 // game by its product tag alone. The error log goes with the home folder written as "~" and
 // at most its last ERROR_LOG_UPLOAD_LIMIT bytes.
-#include "kernel/KernelMetrics.h"
+#include "kernel/diagnostics/KernelMetrics.h"
 
 #include <cstdint>
 #include <string>

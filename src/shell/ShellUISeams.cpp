@@ -3,10 +3,10 @@
 #include "platform/win/WinWindow.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/text/KernelText.h"
 #include "shell/core/ShellServices.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 void CShellUIWindow::SendKeyDown(int32_t key) { MainWndProc(WM_KEYDOWN, static_cast<uint32_t>(key), 0); }
 

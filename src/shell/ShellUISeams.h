@@ -5,10 +5,10 @@
 // through which every window message reaches the installed UI manager first.
 #include "shell/core/KeyStateTable.h"
 #include "shell/core/ShellGame.h"
-#include "ui/UIClock.h"
-#include "ui/UIInputState.h"
-#include "ui/UITextures.h"
-#include "ui/UIWindow.h"
+#include "ui/seams/UIClock.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/seams/UITextures.h"
+#include "ui/seams/UIWindow.h"
 
 class CShellUIWindow final : public CUIWindow {
  public:

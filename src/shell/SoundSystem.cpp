@@ -2,7 +2,7 @@
 #include "shell/SoundSystem.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <string>
 

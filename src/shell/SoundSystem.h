@@ -18,7 +18,7 @@
 // "DATA/MUSIC/<NAME>.MP3"; every name resolves without regard to case. A campaign's files
 // arrive as downloads: their faults are logged and skipped, never fatal, and their names
 // must be plain file names.
-#include "kernel/KernelPath.h"
+#include "kernel/files/KernelPath.h"
 #include "platform/snd/SndDevice.h"
 #include "platform/snd/SndMixer.h"
 #include "platform/snd/SndTimer.h"

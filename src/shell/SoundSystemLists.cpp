@@ -4,10 +4,10 @@
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "kernel/KernelFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFile.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "platform/snd/SndWav.h"
 
 #include <cerrno>

@@ -2,10 +2,10 @@
 // numbered variants play one variant after another.
 #include "shell/SoundSystem.h"
 
-#include "kernel/KernelFile.h"
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFile.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 #include "shell/StartupLog.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "kernel/KernelVersion.h"
 #include "platform/os/OsCpuIdentity.h"
 

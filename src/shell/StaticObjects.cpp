@@ -1,10 +1,10 @@
 #include "shell/StaticObjects.h"
 
 #include "data/Tweak.h"
-#include "engine/DeviceParams.h"
-#include "engine/SceneGlobals.h"
+#include "engine/device/DeviceParams.h"
+#include "engine/scene/SceneGlobals.h"
 #include "kernel/GamepadState.h"
-#include "kernel/KernelHeadingTable.h"
+#include "kernel/maths/KernelHeadingTable.h"
 #include "shell/core/ProductConfig.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "shell/UserFolders.h"
 
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelUserFolder.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/files/KernelUserFolder.h"
 
 namespace {
 

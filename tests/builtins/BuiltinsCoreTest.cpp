@@ -1,7 +1,7 @@
 #include "BuiltinsTestSupport.h"
 
 #include "builtins/BuiltinText.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 

@@ -2,7 +2,7 @@
 // line; the screen is 1024 x 768 unless a test says otherwise.
 #include "BuiltinsBattleFixture.h"
 
-#include "ui/UIRenderer.h"
+#include "ui/seams/UIRenderer.h"
 #include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "BuiltinsBattleFixture.h"
 
 #include "battle/state/BattleStateAccess.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"

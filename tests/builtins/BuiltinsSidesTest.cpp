@@ -2,7 +2,7 @@
 
 #include "battle/state/BattleStateAccess.h"
 #include "data/Options.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"

@@ -5,7 +5,7 @@
 
 #include "support/TestPaths.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptStrings.h"
 
 #include <gtest/gtest.h>

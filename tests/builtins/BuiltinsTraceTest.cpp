@@ -2,7 +2,7 @@
 // with the running script's line and the seed the draw starts from.
 #include "BuiltinsTestSupport.h"
 
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptTrace.h"

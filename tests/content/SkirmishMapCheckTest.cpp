@@ -6,7 +6,7 @@
 #include "content/SkirmishField.h"
 
 #include "world/state/BattleState.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "world/combat/Combat.h"
 #include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"

@@ -12,9 +12,9 @@
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
 #include "game/CampaignProgress.h"
-#include "kernel/KernelLanguage.h"
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
+#include "kernel/text/KernelLanguage.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <gtest/gtest.h>

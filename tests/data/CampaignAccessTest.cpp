@@ -1,9 +1,9 @@
 #include "data/CampaignAccess.h"
 #include "data/CampaignRez.h"
 
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/files/ZlibRes.h"
 #include "DataTestSupport.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"

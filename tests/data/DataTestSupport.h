@@ -1,7 +1,7 @@
 #pragma once
 // Helpers the data-layer tests share: the working folder, the user folder, the log.
 #include "data/UserFile.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 

@@ -4,7 +4,7 @@
 #include "data/ParserTokens.h"
 #include "data/ParserWrite.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "DataTestSupport.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"

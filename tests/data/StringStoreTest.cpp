@@ -2,7 +2,7 @@
 
 #include "DataTestSupport.h"
 #include "data/Tweak.h"
-#include "kernel/KernelLanguage.h"
+#include "kernel/text/KernelLanguage.h"
 #include "platform/os/OsDialogs.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"

@@ -4,7 +4,7 @@
 #include "editor/achievements/AchievementScript.h"
 #include "editor/achievements/AchievementScriptText.h"
 
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 #include "support/RecordingBattleSeams.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"

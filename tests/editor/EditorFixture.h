@@ -6,7 +6,7 @@
 #include "battle/UnitsFixture.h"
 #include "battle/state/BattleStateAccess.h"
 #include "editor/scenario/ScenarioEditor.h"
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "support/TestPaths.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/WorldFixtures.h"

@@ -13,10 +13,10 @@
 #include "data/StringStore.h"
 #include "editor/scenario/ScenarioEditor.h"
 #include "game/Campaign.h"
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>

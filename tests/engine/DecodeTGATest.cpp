@@ -1,5 +1,5 @@
-#include "engine/DecodeTGA.h"
-#include "engine/Texture.h"
+#include "engine/textures/DecodeTGA.h"
+#include "engine/textures/Texture.h"
 #include "support/ImageFiles.h"
 
 #include <gmock/gmock.h>

@@ -1,9 +1,9 @@
 #include "DeviceFixture.h"
 
-#include "engine/IndexBuffer.h"
-#include "engine/VertexBuffer.h"
-#include "engine/VertexFormat.h"
-#include "engine/ZorvikFX.h"
+#include "engine/device/IndexBuffer.h"
+#include "engine/device/VertexBuffer.h"
+#include "engine/device/VertexFormat.h"
+#include "engine/device/ZorvikFX.h"
 #include "platform/gfx/GfxRecordingResources.h"
 #include "support/Fatal.h"
 #include "support/NumberedName.h"

@@ -1,8 +1,8 @@
 #include "DeviceFixture.h"
 
-#include "engine/IndexBuffer.h"
-#include "engine/Texture.h"
-#include "engine/VertexBuffer.h"
+#include "engine/device/IndexBuffer.h"
+#include "engine/textures/Texture.h"
+#include "engine/device/VertexBuffer.h"
 #include "platform/gfx/GfxRecordingResources.h"
 #include "support/Fatal.h"
 

@@ -4,9 +4,9 @@
 // run on the OpenGL backend (drawing offscreen, its call log kept), which checks every call
 // as the recording backend does.
 
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
-#include "kernel/KernelReport.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceParams.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "platform/gfx/gl/GfxGlBackend.h"

@@ -1,8 +1,8 @@
-#include "engine/DeviceOwner.h"
+#include "engine/device/DeviceOwner.h"
 
 #include "data/Tweak.h"
 #include "engine/DeviceFixture.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/ScreenGlobals.h"
 #include "platform/gfx/GfxRecordingResources.h"
 #include "support/ImageFile.h"
 #include "support/TestPaths.h"

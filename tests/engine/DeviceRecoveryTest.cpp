@@ -1,7 +1,7 @@
 #include "DeviceFixture.h"
 
-#include "engine/Texture.h"
-#include "engine/VertexBuffer.h"
+#include "engine/textures/Texture.h"
+#include "engine/device/VertexBuffer.h"
 #include "platform/gfx/GfxRecordingResources.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 #include "DeviceFixture.h"
 
-#include "engine/Matrix.h"
-#include "engine/SceneGlobals.h"
-#include "engine/Texture.h"
+#include "engine/maths/Matrix.h"
+#include "engine/scene/SceneGlobals.h"
+#include "engine/textures/Texture.h"
 #include "platform/gfx/GfxRecordingResources.h"
 
 #include <gmock/gmock.h>

@@ -5,8 +5,8 @@
 
 #include "DeviceFixture.h"
 
-#include "engine/TextureCache.h"
-#include "engine/VertexBuffer.h"
+#include "engine/textures/TextureCache.h"
+#include "engine/device/VertexBuffer.h"
 #include "platform/gfx/GfxRecordingResources.h"
 
 #include <cstring>

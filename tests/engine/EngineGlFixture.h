@@ -1,8 +1,8 @@
 #pragma once
 // An engine device on the OpenGL backend, offscreen, with a square back buffer of `Size`
 // pixels as its viewport, for tests that check the pixels the engine draws.
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceParams.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "support/BackBufferPixel.h"
 

@@ -1,8 +1,8 @@
-#include "engine/Matrix.h"
-#include "engine/Transform.h"
-#include "engine/Vector2.h"
-#include "engine/Vector3.h"
-#include "engine/Vector4.h"
+#include "engine/maths/Matrix.h"
+#include "engine/maths/Transform.h"
+#include "engine/maths/Vector2.h"
+#include "engine/maths/Vector3.h"
+#include "engine/maths/Vector4.h"
 #include "support/Fatal.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "engine/Frame.h"
-#include "engine/FrameIterator.h"
-#include "engine/Matrix.h"
-#include "engine/Quaternion.h"
-#include "engine/Renderer.h"
-#include "engine/SceneGlobals.h"
+#include "engine/models/Frame.h"
+#include "engine/models/FrameIterator.h"
+#include "engine/maths/Matrix.h"
+#include "engine/maths/Quaternion.h"
+#include "engine/scene/Renderer.h"
+#include "engine/scene/SceneGlobals.h"
 #include "support/Fatal.h"
 
 #include <gmock/gmock.h>

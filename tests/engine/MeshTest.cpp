@@ -1,11 +1,11 @@
 #include "DeviceFixture.h"
 
-#include "engine/Matrix.h"
-#include "engine/Mesh.h"
-#include "engine/SceneGlobals.h"
-#include "engine/Texture.h"
-#include "engine/Transform.h"
-#include "engine/VertexBuffer.h"
+#include "engine/maths/Matrix.h"
+#include "engine/models/Mesh.h"
+#include "engine/scene/SceneGlobals.h"
+#include "engine/textures/Texture.h"
+#include "engine/maths/Transform.h"
+#include "engine/device/VertexBuffer.h"
 #include "support/Fatal.h"
 
 #include <gmock/gmock.h>

@@ -4,8 +4,8 @@
 
 #include "DeviceFixture.h"
 
-#include "engine/3DTxtLoader.h"
-#include "engine/TextureCache.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/textures/TextureCache.h"
 #include "support/ImageFiles.h"
 #include "support/ModelText.h"
 

@@ -1,6 +1,6 @@
-#include "engine/RenderSettings.h"
+#include "engine/scene/RenderSettings.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "DeviceFixture.h"
 
-#include "engine/Camera.h"
-#include "engine/Frame.h"
-#include "engine/Renderer.h"
-#include "engine/SceneGlobals.h"
-#include "engine/VertexBuffer.h"
+#include "engine/scene/Camera.h"
+#include "engine/models/Frame.h"
+#include "engine/scene/Renderer.h"
+#include "engine/scene/SceneGlobals.h"
+#include "engine/device/VertexBuffer.h"
 #include "support/Fatal.h"
 #include "support/FrameGlobals.h"
 

@@ -1,9 +1,9 @@
 #include "ModelFixture.h"
 
-#include "engine/Frame.h"
-#include "engine/Mesh.h"
-#include "engine/S4FFormat.h"
-#include "kernel/KernelEndian.h"
+#include "engine/models/Frame.h"
+#include "engine/models/Mesh.h"
+#include "engine/models/S4FFormat.h"
+#include "kernel/files/KernelEndian.h"
 
 #include <gtest/gtest.h>
 

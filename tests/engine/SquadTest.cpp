@@ -1,9 +1,9 @@
 #include "ModelFixture.h"
 
-#include "engine/Frame.h"
-#include "engine/Mesh.h"
-#include "engine/Squad.h"
-#include "engine/VertexBuffer.h"
+#include "engine/models/Frame.h"
+#include "engine/models/Mesh.h"
+#include "engine/models/Squad.h"
+#include "engine/device/VertexBuffer.h"
 #include "support/Fatal.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "DeviceFixture.h"
 
-#include "engine/TextureCache.h"
+#include "engine/textures/TextureCache.h"
 #include "support/Fatal.h"
 #include "support/ImageFiles.h"
 

@@ -1,7 +1,7 @@
 #include "DeviceFixture.h"
 
-#include "engine/Texture.h"
-#include "engine/TextureFormat.h"
+#include "engine/textures/Texture.h"
+#include "engine/textures/TextureFormat.h"
 #include "platform/gfx/GfxRecordingResources.h"
 
 #include <gmock/gmock.h>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstring>
 #include <string>

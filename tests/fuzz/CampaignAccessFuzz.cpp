@@ -6,7 +6,7 @@
 
 #include "data/CampaignAccess.h"
 #include "data/CampaignRez.h"
-#include "kernel/KernelEndian.h"
+#include "kernel/files/KernelEndian.h"
 
 #include <cstring>
 #include <memory>

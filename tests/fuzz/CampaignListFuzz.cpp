@@ -6,7 +6,7 @@
 #include "tools/support/NullUISeams.h"
 
 #include "game/view/UIGameView.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIInfoDisplay.h"
 #include "ui/widgets/UIListBox.h"

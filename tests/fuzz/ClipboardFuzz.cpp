@@ -2,7 +2,7 @@
 // twice onto a small map, at its middle and at a corner.
 #include "FuzzSupport.h"
 
-#include "kernel/KernelRefusal.h"
+#include "kernel/diagnostics/KernelRefusal.h"
 #include "world/map/BattleMap.h"
 #include "world/map/Clipboard.h"
 

@@ -6,7 +6,7 @@
 
 #include "data/UserFile.h"
 #include "game/ContentCatalogue.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 
 #include <filesystem>
 #include <string>

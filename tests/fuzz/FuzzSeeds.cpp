@@ -8,11 +8,11 @@
 #include "support/RepeatedLines.h"
 
 #include "data/CampPackageManager.h"
-#include "engine/3DTxtLoader.h"
-#include "engine/TextureCache.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/textures/TextureCache.h"
 #include "data/ParserWrite.h"
-#include "kernel/KernelReport.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/files/ZlibRes.h"
 #include "tools/files/CampaignRezPacker.h"
 #include "world/state/BattleState.h"
 

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdio>
 #include <cstdlib>

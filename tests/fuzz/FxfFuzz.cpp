@@ -4,10 +4,10 @@
 // and indexes inside their tables, and its effects must run.
 #include "FuzzSupport.h"
 
-#include "engine/TextureCache.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/effects/FXDecal.h"
 #include "engine/effects/FxParticles.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 #include <memory>

@@ -3,7 +3,7 @@
 // no turn is larger than the cap.
 #include "FuzzSupport.h"
 
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 #include "lobby/LanLobby.h"
 #include "tools/support/RecordingLobby.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/os/WinMessages.h"
 #include "tools/support/NullUISeams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIRegionMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -4,10 +4,10 @@
 // writes exactly its vertices. A refused text leaves nothing behind.
 #include "FuzzSupport.h"
 
-#include "engine/3DTxtLoader.h"
-#include "engine/Frame.h"
-#include "engine/Mesh.h"
-#include "engine/TextureCache.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/models/Frame.h"
+#include "engine/models/Mesh.h"
+#include "engine/textures/TextureCache.h"
 
 #include <vector>
 

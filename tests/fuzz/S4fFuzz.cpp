@@ -3,10 +3,10 @@
 // within its vertices, and writing it again gives a file that reads back to the same bytes.
 #include "FuzzSupport.h"
 
-#include "engine/3DTxtLoader.h"
-#include "engine/Frame.h"
-#include "engine/Mesh.h"
-#include "engine/TextureCache.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/models/Frame.h"
+#include "engine/models/Mesh.h"
+#include "engine/textures/TextureCache.h"
 
 #include <cstring>
 #include <vector>

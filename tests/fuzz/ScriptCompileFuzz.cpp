@@ -3,7 +3,7 @@
 // (here one, "COMMON.BSF"). One built-in, Add(a, b), lets calls nest in each other.
 #include "FuzzSupport.h"
 
-#include "kernel/KernelRefusal.h"
+#include "kernel/diagnostics/KernelRefusal.h"
 #include "script/CScript.h"
 #include "script/ScriptFile.h"
 

@@ -3,8 +3,8 @@
 // and a refused one must leave the texture as it was.
 #include "FuzzSupport.h"
 
-#include "engine/DecodeTGA.h"
-#include "engine/Texture.h"
+#include "engine/textures/DecodeTGA.h"
+#include "engine/textures/Texture.h"
 
 #include <cstring>
 

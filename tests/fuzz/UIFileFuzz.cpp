@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "tools/support/NullUISeams.h"
 
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <filesystem>

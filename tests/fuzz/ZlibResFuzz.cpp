@@ -3,7 +3,7 @@
 // are also packed and unpacked again, which must give them back.
 #include "FuzzSupport.h"
 
-#include "kernel/ZlibRes.h"
+#include "kernel/files/ZlibRes.h"
 
 #include <cstring>
 #include <vector>

@@ -8,8 +8,8 @@
 
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
-#include "engine/DecodeTGA.h"
-#include "engine/Texture.h"
+#include "engine/textures/DecodeTGA.h"
+#include "engine/textures/Texture.h"
 #include "battle/BattleDisplay.h"
 #include "game/Campaign.h"
 #include "world/map/BattleMap.h"

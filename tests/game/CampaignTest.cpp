@@ -6,7 +6,7 @@
 
 #include "data/ParserFile.h"
 #include "game/Campaign.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 

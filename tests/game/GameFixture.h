@@ -13,11 +13,11 @@
 #include "data/UserFile.h"
 #include "game/Game.h"
 #include "game/UIHandlerTable.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "shell/SystemStartup.h"
 #include "shell/core/KeyStateTable.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>

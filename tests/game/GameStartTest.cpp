@@ -3,8 +3,8 @@
 
 #include "battle/BattleDisplay.h"
 #include "game/UIHandlerTable.h"
-#include "ui/UIObject.h"
-#include "ui/UIScreenRecord.h"
+#include "ui/objects/UIObject.h"
+#include "ui/manager/UIScreenRecord.h"
 
 #include <filesystem>
 

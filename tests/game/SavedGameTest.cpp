@@ -9,7 +9,7 @@
 #include "game/Campaign.h"
 #include "game/CampaignEntry.h"
 #include "game/SavedGame.h"
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptInstance.h"
 #include "shell/core/ProductConfig.h"

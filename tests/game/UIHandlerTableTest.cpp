@@ -2,7 +2,7 @@
 #include "game/GameFixture.h"
 
 #include "game/UIHandlerTable.h"
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "battle/BattleDigest.h"
 #include "battle/BattleDisplay.h"
 #include "battle/ComputerSides.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <gtest/gtest.h>
 

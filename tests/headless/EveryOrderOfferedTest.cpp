@@ -8,7 +8,7 @@
 #include "tools/headless/HeadlessBattle.h"
 
 #include "battle/BattleDisplay.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/map/BattleMap.h"

@@ -14,7 +14,7 @@
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/seams/GameContext.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "world/BattleContext.h"
 #include "world/state/BattleState.h"
 

@@ -12,7 +12,7 @@
 #include "builtins/BattleScriptHandler.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "script/ScriptStrings.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"

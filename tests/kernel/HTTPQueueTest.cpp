@@ -1,7 +1,7 @@
-#include "kernel/HTTPQueue.h"
+#include "kernel/net/HTTPQueue.h"
 #include "platform/http/HttpSession.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "support/Fatal.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestPaths.h"

@@ -1,4 +1,4 @@
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 
 #include "support/Fatal.h"
 

@@ -1,7 +1,7 @@
-#include "kernel/KernelCallstack.h"
-#include "kernel/KernelCrashHandler.h"
-#include "kernel/KernelMemory.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelCallstack.h"
+#include "kernel/diagnostics/KernelCrashHandler.h"
+#include "kernel/diagnostics/KernelMemory.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include "support/TestPaths.h"
 

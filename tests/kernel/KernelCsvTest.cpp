@@ -1,4 +1,4 @@
-#include "kernel/KernelCsv.h"
+#include "kernel/files/KernelCsv.h"
 
 #include "support/Fatal.h"
 

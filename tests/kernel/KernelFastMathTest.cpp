@@ -1,4 +1,4 @@
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 #include <gtest/gtest.h>
 

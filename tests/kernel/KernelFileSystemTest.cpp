@@ -1,6 +1,6 @@
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 
-#include "kernel/KernelFile.h"
+#include "kernel/files/KernelFile.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

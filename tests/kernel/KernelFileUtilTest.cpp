@@ -1,4 +1,4 @@
-#include "kernel/KernelFileUtil.h"
+#include "kernel/files/KernelFileUtil.h"
 
 #include "support/Fatal.h"
 #include "support/TestPaths.h"

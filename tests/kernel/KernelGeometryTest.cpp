@@ -1,4 +1,4 @@
-#include "kernel/KernelGeometry.h"
+#include "kernel/maths/KernelGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "kernel/KernelHashIndex.h"
+#include "kernel/containers/KernelHashIndex.h"
 
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 
 #include "support/Fatal.h"
 

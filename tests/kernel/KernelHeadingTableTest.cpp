@@ -1,4 +1,4 @@
-#include "kernel/KernelHeadingTable.h"
+#include "kernel/maths/KernelHeadingTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "kernel/KernelMessageBox.h"
+#include "kernel/diagnostics/KernelMessageBox.h"
 
-#include "kernel/KernelReport.h"
-#include "kernel/KernelUtf8.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelUtf8.h"
 #include "platform/os/OsDialogs.h"
 #include "support/TestPaths.h"
 

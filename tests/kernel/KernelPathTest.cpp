@@ -1,6 +1,6 @@
-#include "kernel/KernelPath.h"
+#include "kernel/files/KernelPath.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsFiles.h"
 #include "support/TestPaths.h"
 

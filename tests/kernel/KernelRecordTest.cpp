@@ -1,5 +1,5 @@
 // Record cursors stay inside their buffers, and one field list writes, reads and counts.
-#include "kernel/KernelRecord.h"
+#include "kernel/files/KernelRecord.h"
 #include "support/Fatal.h"
 
 #include <gtest/gtest.h>

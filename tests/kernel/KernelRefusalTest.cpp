@@ -1,6 +1,6 @@
 // Fatal reports of readers run for content from outside become refusals.
-#include "kernel/KernelRefusal.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelRefusal.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 

@@ -1,4 +1,4 @@
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include "support/Fatal.h"
 #include "support/TestPaths.h"

@@ -1,6 +1,6 @@
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 
 #include <gtest/gtest.h>
 

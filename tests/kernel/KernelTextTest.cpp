@@ -1,4 +1,4 @@
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include "support/Fatal.h"
 

@@ -1,4 +1,4 @@
-#include "kernel/KernelUserFolder.h"
+#include "kernel/files/KernelUserFolder.h"
 
 #include "support/TestPaths.h"
 

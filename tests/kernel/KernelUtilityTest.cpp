@@ -1,10 +1,10 @@
 // The small shared services: rectangles, the shared random generator, gamepad controls, SHA-1,
 // the language code.
 #include "kernel/GamepadState.h"
-#include "kernel/KernelLanguage.h"
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelRect.h"
-#include "kernel/KernelSha1.h"
+#include "kernel/text/KernelLanguage.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/maths/KernelRect.h"
+#include "kernel/hash/KernelSha1.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "kernel/KernelWideFormat.h"
-#include "kernel/KernelWideText.h"
+#include "kernel/text/KernelWideFormat.h"
+#include "kernel/text/KernelWideText.h"
 
 #include <gtest/gtest.h>
 

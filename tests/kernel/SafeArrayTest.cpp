@@ -1,4 +1,4 @@
-#include "kernel/SafeArray.h"
+#include "kernel/containers/SafeArray.h"
 
 #include "support/Fatal.h"
 

@@ -1,5 +1,5 @@
 // SALIENT_TEST_SERVER is taken only when it names this machine.
-#include "kernel/TestServerOverride.h"
+#include "kernel/net/TestServerOverride.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "kernel/ZlibRes.h"
+#include "kernel/files/ZlibRes.h"
 
 #include "support/Fatal.h"
 

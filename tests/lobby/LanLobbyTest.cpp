@@ -1,4 +1,4 @@
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "lobby/LobbyTransport.h"

@@ -1,5 +1,5 @@
-#include "kernel/KernelHash.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/files/ZlibRes.h"
 #include "lobby/LobbyBodies.h"
 #include "lobby/LobbyText.h"
 #include "support/CountingNew.h"

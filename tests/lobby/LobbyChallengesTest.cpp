@@ -3,8 +3,8 @@
 // records what it sends.
 #include "lobby/LobbyChallenges.h"
 
-#include "kernel/KernelHash.h"
-#include "kernel/HTTPQueue.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/net/HTTPQueue.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "lobby/LobbyTransport.h"

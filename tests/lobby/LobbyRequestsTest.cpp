@@ -1,4 +1,4 @@
-#include "kernel/TestServerOverride.h"
+#include "kernel/net/TestServerOverride.h"
 #include "lobby/LobbyRequests.h"
 #include "shell/core/ProductConfig.h"
 #include "support/ScopedEnv.h"

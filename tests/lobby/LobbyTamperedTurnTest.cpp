@@ -5,7 +5,7 @@
 // at that order, and the turn then follows its record; changed without the CRC32 fitting, the
 // download is refused before any game starts.
 #include "headless/DataRoot.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyBodies.h"
 #include "lobby/LobbyReplies.h"

@@ -1,9 +1,9 @@
 // The loopback server's own checks and test switches, through the lobby and the real HTTP
 // queue in this process. The queue keeps one cookie per name and host, so a second login
 // takes the place of the first: one process plays each user in turn.
-#include "kernel/HTTPQueue.h"
-#include "kernel/KernelHash.h"
-#include "kernel/KernelReport.h"
+#include "kernel/net/HTTPQueue.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "support/LobbyServerSession.h"

@@ -1,7 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptDebugger.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 #include "script/ScriptError.h"
 
 #include <gtest/gtest.h>

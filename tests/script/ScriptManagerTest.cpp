@@ -3,8 +3,8 @@
 #include "ScriptTestSupport.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptStateStore.h"

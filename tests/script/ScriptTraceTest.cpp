@@ -1,7 +1,7 @@
 #include "script/ScriptTrace.h"
 
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <gtest/gtest.h>
 

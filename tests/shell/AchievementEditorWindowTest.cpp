@@ -6,7 +6,7 @@
 #include "battle/BattleDisplay.h"
 #include "editor/scenario/ScenarioEditor.h"
 #include "game/Game.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleMap.h"
 

@@ -15,7 +15,7 @@
 #include "game/Game.h"
 #include "game/achievements/Achievements.h"
 #include "support/TestPaths.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIWidgetTextures.h"

@@ -14,7 +14,7 @@
 #include "game/Game.h"
 #include "game/view/UIGameView.h"
 #include "support/TestPaths.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"

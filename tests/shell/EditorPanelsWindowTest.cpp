@@ -10,7 +10,7 @@
 #include "game/Game.h"
 #include "support/ImageFile.h"
 #include "support/TestPaths.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "editor/scenario/ScenarioEditor.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>

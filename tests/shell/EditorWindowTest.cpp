@@ -9,7 +9,7 @@
 #include "data/UserFile.h"
 #include "editor/scenario/ScenarioEditor.h"
 #include "game/Game.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/MapCompare.h"
 #include "world/map/BattleMap.h"

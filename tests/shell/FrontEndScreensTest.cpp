@@ -10,7 +10,7 @@
 #include "game/Game.h"
 #include "game/SaveHeader.h"
 #include "support/TestPaths.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // the test's process, which it leaves with _exit: its start-up never touches the test process,
 // and the leak check at exit (which cannot walk the software GL driver's thread storage once
 // the driver is unloaded) is not run there.
-#include "engine/DeviceOwner.h"
+#include "engine/device/DeviceOwner.h"
 #include "game/Game.h"
 #include "platform/win/WinMessageQueue.h"
 #include "platform/os/WinMessages.h"
@@ -15,7 +15,7 @@
 #include "support/ImageFile.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "game/Game.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 #include "world/map/BattleTextManager.h"
 

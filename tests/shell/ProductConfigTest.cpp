@@ -2,7 +2,7 @@
 // entry.
 #include "shell/StaticObjects.h"
 #include "data/Tweak.h"
-#include "engine/DeviceParams.h"
+#include "engine/device/DeviceParams.h"
 #include "kernel/GamepadState.h"
 #include "shell/core/PreloadFile.h"
 #include "shell/core/ProductConfig.h"

@@ -6,7 +6,7 @@
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 #include "engine/uidraw/UITextureTable.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <gtest/gtest.h>
 

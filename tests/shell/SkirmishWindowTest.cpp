@@ -12,7 +12,7 @@
 #include "game/skirmish/SkirmishInfo.h"
 #include "support/ImageFile.h"
 #include "support/TestPaths.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "world/map/BattleMap.h"
 

@@ -2,7 +2,7 @@
 // fade ticks given by hand.
 #include "shell/SoundSystem.h"
 
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "shell/SoundTestFolder.h"
 #include "support/Fatal.h"
 

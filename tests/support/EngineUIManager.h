@@ -4,8 +4,8 @@
 // nothing hovers and a read-back frame holds only the screens.
 #include "engine/uidraw/UIDrawing.h"
 #include "support/RecordingUISeams.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // open. Installed as the set-up's lobby while it lives (the one before comes back afterwards);
 // it keeps the entry texts it was asked for.
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <string>
 #include <utility>

@@ -2,7 +2,7 @@
 // The loopback play-by-mail server for a test: started on a free port of 127.0.0.1, the
 // lobby's configured address (SALIENT_TEST_SERVER) pointing at it and the program's HTTP queue
 // running, all for the life of the object. Only tests that link the server include this.
-#include "kernel/HTTPQueue.h"
+#include "kernel/net/HTTPQueue.h"
 #include "support/ScopedEnv.h"
 #include "tools/pbem/PbemServer.h"
 

@@ -2,8 +2,8 @@
 // Content package images built in memory for tests: entries as (name, blob) pairs, blobs
 // compressed as the packer does.
 #include "data/CampPackageManager.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/files/ZlibRes.h"
 
 #include <cstdint>
 #include <string>

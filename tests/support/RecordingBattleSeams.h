@@ -19,8 +19,8 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
-#include "kernel/KernelFileSystem.h"
-#include "ui/UIManager.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "ui/manager/UIManager.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 // The metrics seam's recording sender: remembers what game code asked to send.
-#include "kernel/KernelMetrics.h"
+#include "kernel/diagnostics/KernelMetrics.h"
 
 #include <string>
 #include <vector>

@@ -3,13 +3,13 @@
 // character is 8 pixels wide and every line 16 pixels high; wrapping breaks at blanks (a word
 // longer than the width stands on a line of its own). It knows the fonts named in `fonts`; the
 // smallest is font 0.
-#include "ui/UIClock.h"
-#include "ui/UIInputState.h"
-#include "ui/UIRenderer.h"
-#include "ui/UISound.h"
-#include "ui/UITextMeasurer.h"
-#include "ui/UITextures.h"
-#include "ui/UIWindow.h"
+#include "ui/seams/UIClock.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/seams/UIRenderer.h"
+#include "ui/seams/UISound.h"
+#include "ui/seams/UITextMeasurer.h"
+#include "ui/seams/UITextures.h"
+#include "ui/seams/UIWindow.h"
 
 #include <functional>
 #include <map>

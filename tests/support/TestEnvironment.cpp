@@ -3,7 +3,7 @@
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "support/NumberedName.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // AddUnit counts into the offers as the real panel does; so is the area its buttons keep
 // clear of.
 #include "battle/seams/ForceControl.h"
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include <cstdint>
 #include <map>

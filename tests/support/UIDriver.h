@@ -4,15 +4,15 @@
 // 1024 x 768 units, as UI files give it) or load UI files, show and hide screens, tick the
 // manager, click, press keys and type through the input hook, find objects and record the
 // events, screen notifications and UI script calls that result.
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptManager.h"
 #include "support/RecordingUISeams.h"
 #include "support/TestPaths.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIHooks.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/seams/UIHooks.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 #include "ui/files/UIScript.h"
 
 #include <gtest/gtest.h>

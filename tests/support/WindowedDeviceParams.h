@@ -1,7 +1,7 @@
 #pragma once
 // The device record of a window in 32-bit colour (1024 x 768 unless said), as the battle view's
 // tests draw on the recording backend.
-#include "engine/DeviceParams.h"
+#include "engine/device/DeviceParams.h"
 
 namespace testsupport {
 

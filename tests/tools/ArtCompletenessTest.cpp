@@ -3,7 +3,7 @@
 // unit scripts set, each squad's icon and slot, each side's icon and head, the particle pages
 // of the core effects file, and every literal texture or model path of the code (the battle
 // screen's textures and the meshes its set-up requires among them).
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "support/TestPaths.h"
 #include "support/WorkingFolder.h"
 #include "tools/ArtDataFiles.h"

@@ -1,4 +1,4 @@
-#include "ui/UIAnimPlayer.h"
+#include "ui/anim/UIAnimPlayer.h"
 
 #include "support/Fatal.h"
 #include "support/UIDriver.h"

@@ -1,4 +1,4 @@
-#include "ui/UICommands.h"
+#include "ui/files/UICommands.h"
 
 #include "data/ParserTokens.h"
 #include "data/StringStore.h"

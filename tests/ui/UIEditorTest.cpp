@@ -1,10 +1,10 @@
 // The layout editor: its keys, its object list and dragging and resizing in editor mode, on a
 // 1024 x 768 back buffer (pixels are virtual units).
-#include "ui/UIEditor.h"
+#include "ui/layouteditor/UIEditor.h"
 
 #include "platform/os/WinMessages.h"
 #include "support/UIDriver.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <gtest/gtest.h>

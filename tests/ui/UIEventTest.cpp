@@ -1,11 +1,11 @@
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include "script/ScriptInstance.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIGameLinks.h"
+#include "ui/seams/UIGameLinks.h"
 
 #include <gtest/gtest.h>
 

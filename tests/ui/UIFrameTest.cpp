@@ -1,10 +1,10 @@
 // The UI manager's frame: the update's steps and their order, the frame limiter and the UI
 // tick on a fake clock, and the drawing of the screen stack and its overlays on the
 // recording renderer.
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptProfiler.h"
 #include "support/UIDriver.h"
 

@@ -1,6 +1,6 @@
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 #include "support/UIDriver.h"
 
 #include <gtest/gtest.h>

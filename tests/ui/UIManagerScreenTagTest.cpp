@@ -1,5 +1,5 @@
 // A screen filled from a text tag and image tags before it is shown.
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include "support/ScopedStringStore.h"
 #include "support/UIDriver.h"

@@ -1,8 +1,8 @@
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include "support/Fatal.h"
 #include "support/UIDriver.h"
-#include "ui/UIAliases.h"
+#include "ui/manager/UIAliases.h"
 
 #include <gtest/gtest.h>
 

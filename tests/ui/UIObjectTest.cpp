@@ -1,6 +1,6 @@
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 #include "support/UIDriver.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "data/CampaignRez.h"
 #include "data/FileBytes.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelText.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/text/KernelText.h"
+#include "kernel/files/ZlibRes.h"
 #include "platform/os/OsAtomicFile.h"
 
 #include <cstdio>

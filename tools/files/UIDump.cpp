@@ -1,6 +1,6 @@
 #include "tools/files/UIDump.h"
 
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UITypeFactories.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 //   ui_dump --check <golden file> <data folder>  compares with a golden dump (exit 1 on a difference)
 #include "tools/support/NullUISeams.h"
 #include "tools/files/UIDump.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <cstdio>

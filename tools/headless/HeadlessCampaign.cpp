@@ -8,12 +8,12 @@
 #include "data/UserFile.h"
 #include "game/Campaign.h"
 #include "game/Game.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "shell/SystemStartup.h"
 #include "tools/support/NullUISeams.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 #include "ui/widgets/UIListBox.h"
 
 #include <cstdio>

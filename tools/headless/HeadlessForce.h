@@ -4,7 +4,7 @@
 // (right) click on the template's button does, then the panel's "done" pressed.
 #include "battle/force/ForceLines.h"
 #include "battle/force/ForcePurchasePanel.h"
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 #include "battle/seams/GameContext.h"
 #include "data/ParserFile.h"
 #include "game/CampaignEntry.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "tools/headless/HeadlessPbemPlay.h"
 #include "tools/headless/HeadlessTurnFiles.h"

@@ -4,7 +4,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <filesystem>
 #include <fstream>

@@ -9,7 +9,7 @@
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsText.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptInstance.h"

@@ -1,6 +1,6 @@
 #include "tools/headless/HeadlessWatchdog.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptRunState.h"
 #include "tools/headless/HeadlessBattle.h"
 

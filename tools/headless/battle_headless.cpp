@@ -4,7 +4,7 @@
 // lines it holds.
 #include "data/UserFile.h"
 #include "game/achievements/Achievements.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "tools/headless/HeadlessCardValues.h"
 #include "tools/headless/HeadlessCampaign.h"

@@ -1,6 +1,6 @@
 #include "tools/maps/MapBuildKit.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"

@@ -6,7 +6,7 @@
 //   gen_sample_map <repository root> --check   exits 1 when a file differs from the build
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "tools/maps/CampaignMaps.h"
 #include "tools/maps/MultiplayerMaps.h"
 #include "tools/maps/SampleMap.h"

@@ -1,6 +1,6 @@
 #include "tools/pbem/PbemServer.h"
 
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 
 #include <httplib.h>
 #include <json/value.h>

@@ -11,8 +11,8 @@
 //   kick                claims the first own game whose opponent is to move
 //   expect-refused      downloads the first own game and expects it refused with a box
 // Each step logs in first (but register) and exits 0 when the server agreed.
-#include "kernel/HTTPQueue.h"
-#include "kernel/KernelReport.h"
+#include "kernel/net/HTTPQueue.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "tools/support/RecordingLobby.h"

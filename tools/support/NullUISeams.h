@@ -4,14 +4,14 @@
 // empty, the mouse rests at (0, 0) with no button held and time stands still.
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptManager.h"
-#include "ui/UIClock.h"
-#include "ui/UIContext.h"
-#include "ui/UIInputState.h"
-#include "ui/UIRenderer.h"
-#include "ui/UISound.h"
-#include "ui/UITextMeasurer.h"
-#include "ui/UITextures.h"
-#include "ui/UIWindow.h"
+#include "ui/seams/UIClock.h"
+#include "ui/seams/UIContext.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/seams/UIRenderer.h"
+#include "ui/seams/UISound.h"
+#include "ui/seams/UITextMeasurer.h"
+#include "ui/seams/UITextures.h"
+#include "ui/seams/UIWindow.h"
 
 class CNullUIRenderer : public CUIRenderer {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // A lobby host and a lobby transport that record what the lobby asks of them: the boxes it
 // shows, the games it starts, the requests it sends. Replies are handed to the lobby by Reply.
-#include "kernel/HTTPQueue.h"
+#include "kernel/net/HTTPQueue.h"
 #include "lobby/LobbyHost.h"
 #include "lobby/LobbyTransport.h"
 

@@ -8,7 +8,7 @@
 #include "battle/seams/BattleInput.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 

@@ -4,7 +4,7 @@
 // part: alive, on the map and not loaded. Distances are in tiles; all of it is integer work.
 #include "battle/BattleDisplay.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/units/WorldMath.h"

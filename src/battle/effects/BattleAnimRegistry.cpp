@@ -3,11 +3,11 @@
 #include "battle/BattleDisplay.h"
 #include "data/EffectFileReader.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelFileUtil.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/files/KernelFileUtil.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "battle/BattleDisplay.h"
 
 #include "battle/effects/BattleAnimRegistry.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/content/ObjectManager.h"
 #include "world/map/BattleMap.h"
 

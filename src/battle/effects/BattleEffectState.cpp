@@ -1,6 +1,6 @@
 #include "battle/effects/BattleEffectState.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/state/BattleState.h"
 #include "world/state/RecordBytes.h"
 

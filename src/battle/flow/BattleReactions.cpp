@@ -4,8 +4,8 @@
 // the tick plays one reaction at a time while nothing is being shown.
 #include "battle/BattleDisplay.h"
 
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"

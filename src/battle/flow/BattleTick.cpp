@@ -4,7 +4,7 @@
 #include "battle/BattleDisplay.h"
 
 #include "battle/seams/BattleSound.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"

@@ -14,7 +14,7 @@
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"

@@ -1,6 +1,6 @@
 #include "battle/force/ForcePurchase.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 

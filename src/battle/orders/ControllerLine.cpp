@@ -1,7 +1,7 @@
 #include "battle/orders/ControllerLine.h"
 
 #include "battle/orders/OrderRecord.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <fstream>
 #include <sstream>

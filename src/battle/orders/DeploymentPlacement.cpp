@@ -4,7 +4,7 @@
 #include "battle/BattleDisplay.h"
 
 #include "battle/SyncSeedGuard.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"

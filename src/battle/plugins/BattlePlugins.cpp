@@ -6,10 +6,10 @@
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattleUI.h"
 #include "data/StringStore.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptInstance.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <cstdio>

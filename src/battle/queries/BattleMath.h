@@ -1,7 +1,7 @@
 #pragma once
 // Small integer helpers of the battle screen: colours of bars and marks, headings as vectors,
 // angles brought into -180..180. Nothing here uses floating point or libm.
-#include "kernel/KernelHeadingTable.h"
+#include "kernel/maths/KernelHeadingTable.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include "battle/seams/GameContext.h"
 #include "data/ParserWrite.h"
 #include "data/UserFile.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "kernel/KernelVersion.h"
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"

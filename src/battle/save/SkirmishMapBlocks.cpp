@@ -5,8 +5,8 @@
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
 #include "data/UserFile.h"
-#include "kernel/KernelReport.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/files/ZlibRes.h"
 #include "world/map/BattleMap.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // A generated skirmish map travels inside the save that plays it: the map file cut into
-// 2048-byte pieces, each compressed into a blob (kernel/ZlibRes.h) and written as the binary
+// 2048-byte pieces, each compressed into a blob (kernel/files/ZlibRes.h) and written as the binary
 // key "M_%d" of the [SKIRMISH] section, then "USZ" (the piece size) and "CSZ" (the largest
 // blob) once every piece went in whole.
 #include <cstdint>

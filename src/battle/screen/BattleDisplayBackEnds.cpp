@@ -4,7 +4,7 @@
 
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/GameContext.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"

@@ -8,10 +8,10 @@
 #include "battle/seams/GameContext.h"
 #include "data/Tweak.h"
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptStrings.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "world/map/BattleMap.h"
 

@@ -10,7 +10,7 @@
 #include "data/Tweak.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIText.h"

@@ -2,7 +2,7 @@
 // test for squad templates and the rebuild of every tile's occupant and wreck from the units.
 #include "battle/BattleDisplay.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 

@@ -10,8 +10,8 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
 #include "data/StringStore.h"
-#include "kernel/KernelWideText.h"
-#include "ui/UIManager.h"
+#include "kernel/text/KernelWideText.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIEditBox.h"
 #include "ui/widgets/UIListBox.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // TMapPin: a note a player pins to a map tile; each side keeps MAX_MAP_PINS of them, saved
 // with the battle. A pin whose tile x is below 0 is free.
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 
 #include <cstdint>
 #include <string>

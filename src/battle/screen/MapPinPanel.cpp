@@ -7,8 +7,8 @@
 #include "battle/seams/BattleUI.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/map/BattleTextManager.h"
 

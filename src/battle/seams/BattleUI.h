@@ -4,7 +4,7 @@
 // screen while a screen or a battle button is drawn, the areas they claim for the UI, the UI
 // object being drawn, the list box that takes their log lines, and textured quads they lay on
 // map tiles.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 
@@ -33,7 +33,7 @@ class CBattleUI {
 
   // Script drawing, in back-buffer pixels.
   virtual void GetScreenSize(std::int32_t& width, std::int32_t& height) = 0;
-  // The rectangle a text takes laid out in the font with the text flags (ui/UIRenderer.h)
+  // The rectangle a text takes laid out in the font with the text flags (ui/seams/UIRenderer.h)
   // into `box`.
   virtual KernelRect MeasureText(const char16_t* text, std::int32_t font, const KernelRect& box, std::uint32_t flags) = 0;
   // Draws the text into the rectangle; a shadow colour other than 0 is drawn under it first.

@@ -8,7 +8,7 @@
 #include "battle/seams/GameContext.h"
 #include "battle/seams/SkirmishSettings.h"
 #include "battle/seams/SkirmishSetup.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptStrings.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"

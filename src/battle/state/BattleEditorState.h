@@ -34,7 +34,7 @@ struct TBattleEditorState {
   // type filter of the unit list (tool 2: 0 all, else 0x1000000 + the type).
   std::int32_t mEditorSet = 0;
   std::int32_t mEditorSquadFilter = 0;
-  // Editor mode (battle/screen/BattleEditorMode.cpp). Set when the battle was set up for the
+  // Editor mode (battle/editor/BattleEditorMode.cpp). Set when the battle was set up for the
   // scenario editor; entering the editor does nothing without it.
   std::uint8_t mEditorAllowed = 0;
   // The buttons painting on the map, and the copy area's corner step (0 none, 1 and 2 the

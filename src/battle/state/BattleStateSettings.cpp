@@ -6,9 +6,9 @@
 
 #include "battle/seams/GameContext.h"
 #include "battle/state/BattleStateLayout.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 #include "world/units/SideArena.h"

@@ -1,7 +1,7 @@
 #include "battle/state/UnitRecord.h"
 
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/units/Side.h"
 
 #include <cstdio>

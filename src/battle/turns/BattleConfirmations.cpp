@@ -7,7 +7,7 @@
 #include "battle/seams/ForceControl.h"
 #include "battle/seams/GameContext.h"
 #include "script/ScriptInstance.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 

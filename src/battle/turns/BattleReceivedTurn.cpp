@@ -13,8 +13,8 @@
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <cinttypes>
 #include <cstdio>

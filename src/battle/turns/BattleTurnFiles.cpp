@@ -8,7 +8,7 @@
 #include "data/MemoryFileWriter.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptTrace.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"

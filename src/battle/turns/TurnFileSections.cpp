@@ -3,8 +3,8 @@
 #include "battle/state/BattleStateLayout.h"
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/map/BattleMap.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 // (OrderRecord.h), a trace entry its 104 and a stack record its 520 (ScriptTrace.h), a chat
 // text its UTF-16 code units with the terminating zero unit.
 #include "battle/orders/OrderRecord.h"
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "script/ScriptTrace.h"
 
 #include <cstdint>

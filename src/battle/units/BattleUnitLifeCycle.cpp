@@ -7,7 +7,7 @@
 #include "battle/units/ReinforcementPopupTexts.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptStrings.h"

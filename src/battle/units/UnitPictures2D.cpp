@@ -1,7 +1,7 @@
 #include "battle/units/UnitPictures2D.h"
 
 #include "data/ParserFile.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
 #include "battle/seams/GameContext.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/units/Unit.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
 #include "data/Tweak.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 #include "world/map/BattleMap.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "battle/view/UnitPoses.h"
 
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 namespace {
 

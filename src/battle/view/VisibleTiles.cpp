@@ -1,6 +1,6 @@
 #include "battle/view/VisibleTiles.h"
 
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // on screen are worked out for a fixed screen size and one step per battle tick, never from the
 // window or the frame time, so a battle waits the same ticks in any window and headless.
 #include "battle/seams/BattleView.h"
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 
 #include <cstdint>
 #include <functional>

@@ -20,8 +20,8 @@
 #include "battleview/units/BattleUnitFigures.h"
 #include "battleview/objects/MapObjectPasses.h"
 #include "battleview/objects/ObjectModels.h"
-#include "engine/Camera.h"
-#include "engine/Renderer.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Renderer.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battleview/frame/BattleFramePasses.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 
 TBattleFrameState ReadBattleFrameState(const CBattleDisplay& battle) {

@@ -2,11 +2,11 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/effects/BattleAnimRegistry.h"
-#include "engine/TextureCache.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/effects/FXDecal.h"
 #include "engine/effects/FxParticles.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/text/KernelText.h"
 #include "world/map/BattleMap.h"
 
 #include <algorithm>

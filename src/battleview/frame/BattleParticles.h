@@ -13,7 +13,7 @@
 // effect whose man, or whose animation, the viewing side does not see emits nothing (its time
 // runs on).
 #include "battle/effects/BattleEffectState.h"
-#include "engine/FrameIterator.h"
+#include "engine/models/FrameIterator.h"
 
 #include <array>
 #include <cstdint>

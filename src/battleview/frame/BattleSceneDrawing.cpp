@@ -2,12 +2,12 @@
 
 #include "battle/queries/BattleMath.h"
 #include "battle/view/UnitPoses.h"
-#include "engine/Camera.h"
-#include "engine/Device.h"
-#include "engine/Renderer.h"
-#include "engine/SceneGlobals.h"
+#include "engine/scene/Camera.h"
+#include "engine/device/Device.h"
+#include "engine/scene/Renderer.h"
+#include "engine/scene/SceneGlobals.h"
 #include "engine/ground/GroundShadows.h"
-#include "engine/Texture.h"
+#include "engine/textures/Texture.h"
 #include "engine/ground/TileOverlay.h"
 #include "engine/ground/Water.h"
 

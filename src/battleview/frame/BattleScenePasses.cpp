@@ -3,7 +3,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/view/VisibleTiles.h"
 #include "engine/ground/TileOverlay.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
 

@@ -1,11 +1,11 @@
 #include "battleview/frame/BattleSurfaces.h"
 
 #include "data/LightingSettings.h"
-#include "engine/Camera.h"
-#include "engine/Device.h"
-#include "engine/Squad.h"
-#include "engine/Texture.h"
-#include "engine/TextureCache.h"
+#include "engine/scene/Camera.h"
+#include "engine/device/Device.h"
+#include "engine/models/Squad.h"
+#include "engine/textures/Texture.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/ground/GroundShadows.h"
 #include "engine/ground/Water.h"
 

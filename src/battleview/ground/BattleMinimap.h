@@ -8,7 +8,7 @@
 // The placement, the vertices and the point-to-tile test are pure functions of their inputs;
 // the picture is CMinimapTexels'. Nothing here touches the battle's state.
 #include "battleview/ground/MinimapTexels.h"
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "battleview/ground/FogTexture.h"
 
 #include "battle/view/FogMask.h"
-#include "engine/Device.h"
-#include "engine/Texture.h"
+#include "engine/device/Device.h"
+#include "engine/textures/Texture.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #include "battleview/ground/WeatherEffect.h"
 
-#include "engine/Device.h"
-#include "engine/Matrix.h"
-#include "engine/TextureCache.h"
-#include "engine/VertexBuffer.h"
-#include "kernel/KernelFastMath.h"
+#include "engine/device/Device.h"
+#include "engine/maths/Matrix.h"
+#include "engine/textures/TextureCache.h"
+#include "engine/device/VertexBuffer.h"
+#include "kernel/maths/KernelFastMath.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "battleview/hud/BattleCompass.h"
 
 #include "data/StringStore.h"
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UITooltipRegions.h"
 

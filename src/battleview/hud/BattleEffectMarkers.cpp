@@ -2,11 +2,11 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/effects/BattleAnimSlot.h"
-#include "engine/Device.h"
-#include "engine/Frame.h"
-#include "engine/Matrix.h"
-#include "engine/Vector3.h"
-#include "kernel/KernelFastMath.h"
+#include "engine/device/Device.h"
+#include "engine/models/Frame.h"
+#include "engine/maths/Matrix.h"
+#include "engine/maths/Vector3.h"
+#include "kernel/maths/KernelFastMath.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // state; this only reads them: a slot's side filter hides it from the other side, its heading
 // turns it, a billboard faces the camera (lies flat under the map view's straight-down one),
 // and its model shows the frame of its time (30 frames a second).
-#include "engine/Transform.h"
+#include "engine/maths/Transform.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,12 +3,12 @@
 #include "battle/BattleDisplay.h"
 #include "battleview/hud/BattleEffectMarkers.h"
 #include "battleview/hud/BattleWorldLabels.h"
-#include "engine/3DTxtLoader.h"
-#include "engine/Camera.h"
-#include "engine/Device.h"
-#include "engine/Frame.h"
-#include "engine/TextureCache.h"
-#include "kernel/KernelFileSystem.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/scene/Camera.h"
+#include "engine/device/Device.h"
+#include "engine/models/Frame.h"
+#include "engine/textures/TextureCache.h"
+#include "kernel/files/KernelFileSystem.h"
 
 namespace {
 

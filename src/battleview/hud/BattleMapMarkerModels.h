@@ -4,7 +4,7 @@
 // AI point placed with a marker of the script's own, and the labels written through the
 // battle's UI at the screen point of their place.
 #include "battleview/hud/BattleMapMarkers.h"
-#include "engine/Transform.h"
+#include "engine/maths/Transform.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "battleview/hud/BattleTextDrawing.h"
 
-#include "ui/UIManager.h"
-#include "ui/UITextMeasurer.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UITextMeasurer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // through the battle screen's tooltip layer 0 next to the pointer. The HELPERS.BSF FUNCTIONs
 // write their lines into the built-in handler's first UI string.
 #include "battleview/frame/BattleFrame.h"
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 
 #include <cstdint>
 #include <string>

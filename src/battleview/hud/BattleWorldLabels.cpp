@@ -2,9 +2,9 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattleUI.h"
-#include "engine/Camera.h"
-#include "engine/Matrix.h"
-#include "engine/Vector4.h"
+#include "engine/scene/Camera.h"
+#include "engine/maths/Matrix.h"
+#include "engine/maths/Vector4.h"
 
 namespace {
 

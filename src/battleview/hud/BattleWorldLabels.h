@@ -2,7 +2,7 @@
 // CBattleWorldLabels: texts written at the screen point of a place in the world, and the
 // editor's labels of the units (one record per side and unit index, set by the unit figures
 // each frame; presentation only, never saved and never part of the battle).
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "world/units/Side.h"
 
 #include <cstdint>

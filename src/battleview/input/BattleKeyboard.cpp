@@ -2,8 +2,8 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "platform/os/WinMessages.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"

@@ -7,7 +7,7 @@
 #include "battleview/input/BattleOrderBar.h"
 #include "data/Tweak.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/Unit.h"
 

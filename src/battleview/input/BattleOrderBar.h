@@ -7,7 +7,7 @@
 //
 // Everything here is the local player's view: the checks run inside the seed guard, and
 // nothing a replay must repeat is decided here; a pressed button hands its order to the battle.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,11 +3,11 @@
 #include "battle/BattleDisplay.h"
 #include "battleview/frame/FrameTriangles.h"
 #include "battleview/units/SquadModelSet.h"
-#include "engine/Frame.h"
-#include "engine/Mesh.h"
-#include "engine/Squad.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelGeometry.h"
+#include "engine/models/Frame.h"
+#include "engine/models/Mesh.h"
+#include "engine/models/Squad.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/maths/KernelGeometry.h"
 
 #include <cstring>
 #include <vector>

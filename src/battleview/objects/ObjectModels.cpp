@@ -1,7 +1,7 @@
 #include "battleview/objects/ObjectModels.h"
 
 #include "engine/uidraw/WorldAssetLoader.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/WorldAssets.h"
 

@@ -1,7 +1,7 @@
 #include "battleview/sound/SFXCombat.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "battleview/units/BattleFlatArt.h"
 
-#include "engine/Device.h"
-#include "engine/Matrix.h"
-#include "engine/Transform.h"
-#include "engine/Vector3.h"
+#include "engine/device/Device.h"
+#include "engine/maths/Matrix.h"
+#include "engine/maths/Transform.h"
+#include "engine/maths/Vector3.h"
 #include "engine/ground/GroundShadows.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "battleview/units/BattleMeshes.h"
 
-#include "engine/3DTxtLoader.h"
-#include "engine/Frame.h"
-#include "engine/TextureCache.h"
-#include "kernel/KernelReport.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/models/Frame.h"
+#include "engine/textures/TextureCache.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 #include <strings.h>

@@ -9,8 +9,8 @@
 // headings the models showed last.
 #include "battle/view/UnitPoses.h"
 #include "battleview/units/BattleFlatArt.h"
-#include "engine/Frame.h"
-#include "engine/Transform.h"
+#include "engine/models/Frame.h"
+#include "engine/maths/Transform.h"
 #include "engine/ground/TileOverlay.h"
 #include "world/units/Side.h"
 #include "world/units/Unit.h"

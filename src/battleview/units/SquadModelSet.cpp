@@ -1,6 +1,6 @@
 #include "battleview/units/SquadModelSet.h"
 
-#include "engine/Squad.h"
+#include "engine/models/Squad.h"
 
 CSquadModelSet::CSquadModelSet() = default;
 CSquadModelSet::~CSquadModelSet() = default;

@@ -1,8 +1,8 @@
 #include "editor/achievements/AchievementScriptText.h"
 
 #include "data/StringStore.h"
-#include "kernel/KernelHash.h"
-#include "kernel/KernelText.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/text/KernelText.h"
 
 #include <algorithm>
 #include <cstdarg>

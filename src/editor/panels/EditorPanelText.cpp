@@ -1,8 +1,8 @@
 #include "editor/panels/EditorPanelText.h"
 
 #include "data/StringStore.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <cstdio>
 

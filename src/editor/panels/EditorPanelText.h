@@ -1,7 +1,7 @@
 #pragma once
 // What the editor's panels write into their UI objects. A panel object that a UI file does
 // not have is skipped: only the editor's lists are required.
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 
 #include <cstdint>
 

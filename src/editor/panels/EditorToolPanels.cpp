@@ -2,9 +2,9 @@
 
 #include "battle/BattleDisplay.h"
 #include "editor/panels/ScenarioNamePopup.h"
-#include "ui/UIHooks.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/seams/UIHooks.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <memory>
 #include <utility>

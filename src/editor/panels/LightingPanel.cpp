@@ -4,9 +4,9 @@
 #include "battle/SyncSeedGuard.h"
 #include "data/StringStore.h"
 #include "editor/panels/EditorPanelText.h"
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 #include "world/map/BattleMap.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "data/StringStore.h"
 #include "editor/scenario/ScenarioUIFile.h"
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIText.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 // The small popup "ScenarioNamePop" that shows the title of the scenario being edited.
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 
 #include <string>
 

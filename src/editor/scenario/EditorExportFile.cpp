@@ -1,8 +1,8 @@
 #include "editor/scenario/EditorExportFile.h"
 
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdio>
 #include <filesystem>

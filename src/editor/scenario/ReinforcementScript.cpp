@@ -1,9 +1,9 @@
 #include "editor/scenario/ReinforcementScript.h"
 
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstdio>
 #include <limits>

@@ -5,8 +5,8 @@
 #include "battle/seams/GameContext.h"
 #include "editor/scenario/ScenarioSave.h"
 #include "game/Game.h"
-#include "kernel/KernelText.h"
-#include "ui/UIObject.h"
+#include "kernel/text/KernelText.h"
+#include "ui/objects/UIObject.h"
 #include "world/map/BattleMap.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "editor/achievements/AchievementScript.h"
 #include "editor/scenario/EditorExportFile.h"
 #include "editor/EditorStrings.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/map/BattleMap.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "editor/scenario/ScenarioUIFile.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 std::string ScenarioTitleTag(const std::string& name) { return "IDS_SCENARIO_" + name; }
 

@@ -9,11 +9,11 @@
 #include "editor/EditorTextTags.h"
 #include "editor/scenario/ScenarioSave.h"
 #include "editor/scenario/ScenarioUIFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 #include "engine/effects/DamageDecal.h"
 
-#include "engine/Device.h"
-#include "engine/Matrix.h"
-#include "engine/Texture.h"
+#include "engine/device/Device.h"
+#include "engine/maths/Matrix.h"
+#include "engine/textures/Texture.h"
 #include "engine/effects/DecalQuads.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 
 #include <algorithm>
 

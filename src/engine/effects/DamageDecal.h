@@ -4,7 +4,7 @@
 // every frame. When all 1024 are used a new mark replaces an earlier one picked at random,
 // so marks stay until overwritten.
 
-#include "engine/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "engine/effects/DecalQuads.h"
 
-#include "engine/Device.h"
-#include "engine/IndexBuffer.h"
-#include "engine/VertexBuffer.h"
+#include "engine/device/Device.h"
+#include "engine/device/IndexBuffer.h"
+#include "engine/device/VertexBuffer.h"
 
 CMDecalQuadStream::CMDecalQuadStream(CMDevice& device) : mDevice(device) {
   std::uint32_t vertexCapacity = 0;

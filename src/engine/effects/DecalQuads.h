@@ -3,7 +3,7 @@
 // shared dynamic quad buffer, locked with discard, four vertices and two triangles a quad,
 // drawn whenever 2048 quads are queued and once more for the rest at the end.
 
-#include "engine/Matrix.h"
+#include "engine/maths/Matrix.h"
 #include "platform/gfx/GfxTypes.h"
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "engine/effects/FXDecal.h"
 
 #include "data/Tweak.h"
-#include "engine/Device.h"
-#include "engine/SceneGlobals.h"
-#include "engine/Texture.h"
-#include "engine/TextureCache.h"
+#include "engine/device/Device.h"
+#include "engine/scene/SceneGlobals.h"
+#include "engine/textures/Texture.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/effects/ClampedConvert.h"
 #include "engine/effects/DecalQuads.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "platform/os/OsTime.h"
 
 CMMatrix gMovieDepthMatrix;

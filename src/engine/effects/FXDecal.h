@@ -4,8 +4,8 @@
 // until their life runs out. The particle manager owns one batch per texture page, hands new
 // particles to it (CParticlePool::Add), updates it every frame and draws it.
 
-#include "engine/Matrix.h"
-#include "engine/Renderer.h"
+#include "engine/maths/Matrix.h"
+#include "engine/scene/Renderer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,12 @@
 // CFxParticles: instances, emission and the per-frame update.
 #include "engine/effects/FxParticles.h"
 
-#include "engine/FrameIterator.h"
-#include "engine/Transform.h"
+#include "engine/models/FrameIterator.h"
+#include "engine/maths/Transform.h"
 #include "engine/effects/ClampedConvert.h"
 #include "engine/effects/FXDecal.h"
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdio>
 

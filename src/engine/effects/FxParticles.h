@@ -16,7 +16,7 @@
 // seed): particles are for looks only and never touch the battle's synchronised generator.
 
 #include "data/EffectFileReader.h"
-#include "engine/Vector3.h"
+#include "engine/maths/Vector3.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,8 +6,8 @@
 
 #include "data/ParserFile.h"
 #include "engine/effects/FXDecal.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "engine/fonts/FTBitmapFont.h"
 
-#include "engine/ScreenGlobals.h"
+#include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/TextMarkup.h"
 #include "engine/fonts/TextTarget.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

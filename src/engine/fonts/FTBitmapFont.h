@@ -7,7 +7,7 @@
 // Markup and the bold and italic state belong to each call. A literal call takes the text as
 // typed: no tags, and no formatting codes; only line breaks act (chat and player names).
 #include "engine/fonts/FTBitmapChar.h"
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 #include <memory>

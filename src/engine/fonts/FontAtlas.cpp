@@ -1,12 +1,12 @@
 #include "engine/fonts/FontAtlas.h"
 
 #include "data/FileBytes.h"
-#include "engine/Device.h"
-#include "engine/Texture.h"
-#include "engine/TextureFormat.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "engine/device/Device.h"
+#include "engine/textures/Texture.h"
+#include "engine/textures/TextureFormat.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -3,9 +3,9 @@
 #include "data/FileBytes.h"
 #include "data/UserFile.h"
 #include "engine/fonts/FontAtlas.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelHash.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsFolders.h"
 
 #include <cstdio>

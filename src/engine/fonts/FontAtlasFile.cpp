@@ -7,7 +7,7 @@
 // Texture coordinates and the outline image are worked out again from these.
 #include "engine/fonts/FontAtlas.h"
 
-#include "kernel/KernelEndian.h"
+#include "kernel/files/KernelEndian.h"
 
 #include <cstring>
 

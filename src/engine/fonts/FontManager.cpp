@@ -2,14 +2,14 @@
 
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/FontAtlas.h"
 #include "engine/fonts/FontAtlasCache.h"
 #include "engine/fonts/TextTarget.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelLanguage.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/text/KernelLanguage.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstdio>
 #include <cstring>

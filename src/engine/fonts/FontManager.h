@@ -8,7 +8,7 @@
 // from the data folder only: NAME is a file name, never a path. A face that is missing falls
 // back to "CORE/FONT2_ITAL.TTF".
 #include "engine/fonts/FTBitmapFont.h"
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "engine/fonts/RectPackNode.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 void CRectPackPool::Reserve(uint32_t count) {
   mNodes.assign(count, CRectPackNode{});

@@ -1,7 +1,7 @@
 #pragma once
 // CMTextTarget: what text drawing draws into, the UI's quad batch and its clip (the device
 // viewport). The UI renderer installs itself as the target; tests install a recorder.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 

@@ -20,8 +20,8 @@
 //
 // Matrices are the engine's: row vectors times matrices, left-handed view and projection.
 
-#include "engine/Matrix.h"
-#include "engine/Vector3.h"
+#include "engine/maths/Matrix.h"
+#include "engine/maths/Vector3.h"
 #include "engine/ground/ShadowCaster.h"
 #include "engine/ground/ShadowCover.h"
 #include "engine/ground/TileOverlay.h"

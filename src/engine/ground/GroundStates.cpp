@@ -1,7 +1,7 @@
 #include "engine/ground/GroundStates.h"
 
-#include "engine/Device.h"
-#include "engine/Matrix.h"
+#include "engine/device/Device.h"
+#include "engine/maths/Matrix.h"
 
 void SetStageOps(CMDevice& device, std::uint32_t stage, std::uint32_t colourOp, std::uint32_t colourArg1,
                  std::uint32_t colourArg2, std::uint32_t alphaOp, std::uint32_t alphaArg1, std::uint32_t alphaArg2) {

@@ -1,6 +1,6 @@
 #include "engine/ground/ShadowCover.h"
 
-#include "engine/Matrix.h"
+#include "engine/maths/Matrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 #include "engine/ground/TileOverlay.h"
 
 #include "data/Tweak.h"
-#include "engine/Device.h"
-#include "engine/IndexBuffer.h"
-#include "engine/Matrix.h"
-#include "engine/Texture.h"
-#include "engine/VertexBuffer.h"
+#include "engine/device/Device.h"
+#include "engine/device/IndexBuffer.h"
+#include "engine/maths/Matrix.h"
+#include "engine/textures/Texture.h"
+#include "engine/device/VertexBuffer.h"
 #include "engine/ground/GroundStates.h"
 #include "engine/ground/Water.h"
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 

@@ -2,15 +2,15 @@
 
 #include "data/FileBytes.h"
 #include "data/Tweak.h"
-#include "engine/Camera.h"
-#include "engine/Device.h"
-#include "engine/SceneGlobals.h"
-#include "engine/Texture.h"
-#include "engine/TextureCache.h"
+#include "engine/scene/Camera.h"
+#include "engine/device/Device.h"
+#include "engine/scene/SceneGlobals.h"
+#include "engine/textures/Texture.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/effects/ClampedConvert.h"
 #include "engine/ground/GroundStates.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/maths/KernelRandom.h"
 
 #include <cstdio>
 #include <string>

@@ -17,7 +17,7 @@
 // not finite is not taken. "DATA/BATTLE/TEXTURES/BUMP.RAW" holds the bump map (256 rows of
 // 256 du, dv signed byte pairs); without it a ripple pattern is generated.
 
-#include "engine/Matrix.h"
+#include "engine/maths/Matrix.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "engine/uidraw/UIDeviceRenderer.h"
 
-#include "engine/Device.h"
-#include "engine/DeviceOwner.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceOwner.h"
+#include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/FontManager.h"
 #include "engine/uidraw/UIFontText.h"
 #include "engine/uidraw/UITextureTable.h"

@@ -6,7 +6,7 @@
 // It is also the text target of text drawing while it lives.
 #include "engine/fonts/TextTarget.h"
 #include "engine/uidraw/UIQuadBatch.h"
-#include "ui/UIRenderer.h"
+#include "ui/seams/UIRenderer.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "engine/uidraw/UIDrawing.h"
 
-#include "engine/Device.h"
-#include "engine/TextureCache.h"
-#include "ui/UIContext.h"
-#include "ui/UIManager.h"
+#include "engine/device/Device.h"
+#include "engine/textures/TextureCache.h"
+#include "ui/seams/UIContext.h"
+#include "ui/manager/UIManager.h"
 
 CMUIDrawing::CMUIDrawing() { TexCacheSetPlaceholderProvider(&CreateMissingTexture); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // CMUIFontText: the UI's text measurer seam over the font manager.
-#include "ui/UITextMeasurer.h"
+#include "ui/seams/UITextMeasurer.h"
 
 class CFontManager;
 class FTBitmapFont;

@@ -1,12 +1,12 @@
 #include "engine/uidraw/UIModelSet.h"
 
-#include "engine/3DTxtLoader.h"
-#include "engine/Camera.h"
-#include "engine/Device.h"
-#include "engine/Frame.h"
-#include "engine/TextureCache.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/scene/Camera.h"
+#include "engine/device/Device.h"
+#include "engine/models/Frame.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/uidraw/UIDeviceRenderer.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <algorithm>
 

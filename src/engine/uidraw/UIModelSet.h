@@ -3,7 +3,7 @@
 // S4F cache) with its textures from the model's own folder; drawing it flushes the UI's quad
 // batch, draws the model posed at its time in the panel's rectangle through the UI's
 // perspective camera, on a depth buffer cleared there, and hands the device back to the batch.
-#include "ui/UIModels.h"
+#include "ui/seams/UIModels.h"
 
 #include <cstdint>
 #include <map>

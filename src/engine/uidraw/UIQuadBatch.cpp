@@ -1,9 +1,9 @@
 #include "engine/uidraw/UIQuadBatch.h"
 
-#include "engine/Device.h"
-#include "engine/IndexBuffer.h"
-#include "engine/Texture.h"
-#include "engine/VertexBuffer.h"
+#include "engine/device/Device.h"
+#include "engine/device/IndexBuffer.h"
+#include "engine/textures/Texture.h"
+#include "engine/device/VertexBuffer.h"
 
 #include <cstring>
 

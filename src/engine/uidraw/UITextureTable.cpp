@@ -2,12 +2,12 @@
 
 #include "data/FileBytes.h"
 #include "data/Tweak.h"
-#include "engine/DecodeTGA.h"
-#include "engine/Device.h"
-#include "engine/Texture.h"
-#include "engine/TextureCache.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "engine/textures/DecodeTGA.h"
+#include "engine/device/Device.h"
+#include "engine/textures/Texture.h"
+#include "engine/textures/TextureCache.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "platform/gfx/GfxInterfaces.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // CMUITextureTable: the UI's textures seam over the texture cache. The UI holds textures as
 // 32-bit handles; each handle remembers its folder and name, so that a texture the cache has
 // since flushed is simply asked for again when it is next drawn.
-#include "ui/UITextures.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 #include "engine/uidraw/WorldAssetLoader.h"
 
-#include "engine/3DTxtLoader.h"
-#include "engine/Frame.h"
-#include "engine/TextureCache.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/models/Frame.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/uidraw/UITextureTable.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "data/ParserLine.h"
 #include "game/GameUserFile.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "shell/core/ShellServices.h"
 
 #include <cstring>

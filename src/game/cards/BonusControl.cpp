@@ -2,8 +2,8 @@
 
 #include "data/ParserChunk.h"
 #include "data/Tweak.h"
-#include "kernel/KernelFileSystem.h"
-#include "ui/UIManager.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

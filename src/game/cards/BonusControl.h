@@ -4,8 +4,8 @@
 // large picture of the chosen type over its card rectangle; a click on a type button chooses
 // that type. The cards of a type (objects with ids from UI_ID_BONUS_CARDS up) are made
 // elsewhere; choosing another type removes them.
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 #include "ui/files/UIObjectSpec.h"
 
 #include <cstdint>

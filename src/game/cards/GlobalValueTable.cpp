@@ -3,9 +3,9 @@
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "game/Campaign.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <cerrno>
 #include <climits>

@@ -2,9 +2,9 @@
 
 #include "data/CampPackageManager.h"
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelHash.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/content/ContentPackageInstaller.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "game/downloads/DownloadList.h"
 
 #include "game/downloads/DownloadInstall.h"
-#include "kernel/HTTPQueue.h"
+#include "kernel/net/HTTPQueue.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "game/downloads/FilterButton.h"
 
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIWidgetTextures.h"
 
 KernelRect FilterMarkRect(const KernelRect& button, int32_t screenWidth) {

@@ -1,6 +1,6 @@
 #include "game/downloads/ServerReplies.h"
 
-#include "kernel/KernelWideText.h"
+#include "kernel/text/KernelWideText.h"
 #include "platform/os/OsText.h"
 
 #include <json/json.h>

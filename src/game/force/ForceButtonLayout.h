@@ -3,7 +3,7 @@
 // screen, each button keeping clear of an area (the battle map's projected corners while the
 // force screen frames it); when the columns run off the screen's right edge the buttons
 // shrink by 5 % and the layout starts again.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 #include <vector>

@@ -8,7 +8,7 @@
 // What is bought is decided by the battle's CForcePurchase, which the panel holds.
 #include "battle/force/ForcePurchasePanel.h"
 #include "game/force/ForceButtonLayout.h"
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 #include "ui/files/UIObjectSpec.h"
 
 #include <cstdint>

@@ -9,9 +9,9 @@
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "game/Campaign.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "world/units/SideArena.h"
 
 #include <cstdio>

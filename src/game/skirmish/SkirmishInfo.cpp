@@ -2,7 +2,7 @@
 
 #include "data/Tweak.h"
 #include "game/Campaign.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"

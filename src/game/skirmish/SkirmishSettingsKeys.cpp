@@ -4,7 +4,7 @@
 #include "game/skirmish/SkirmishInfo.h"
 
 #include "game/CampaignEntry.h"
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "world/content/TileSets.h"
 
 #include <json/reader.h>

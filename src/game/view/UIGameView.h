@@ -8,9 +8,9 @@
 // One lives at a time, the object "GAMEVIEW" of the core UI; GetUIGameView finds it.
 // Main thread only.
 #include "battle/seams/AchievementSlot.h"
-#include "kernel/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "kernel/text/KernelString.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 #include "ui/files/UIObjectSpec.h"
 
 #include <cstdint>

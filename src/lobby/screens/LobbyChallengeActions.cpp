@@ -2,8 +2,8 @@
 
 #include "lobby/screens/LobbyScreen.h"
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "data/StringStore.h"
 #include "game/CampaignEntry.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelPath.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/files/KernelPath.h"
 #include "lobby/LobbyScenario.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "lobby/screens/LobbyLists.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,8 +12,8 @@
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyHost.h"
 #include "lobby/LobbyRequests.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 #include "ui/files/UIObjectSpec.h"
 #include "ui/widgets/UIListBox.h"
 

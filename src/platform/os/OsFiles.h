@@ -1,6 +1,6 @@
 #pragma once
 // Files and folders of the local file system, with paths used exactly as given. Finding a
-// name without regard to case is the kernel's resolver's work (kernel/KernelFileSystem.h);
+// name without regard to case is the kernel's resolver's work (kernel/files/KernelFileSystem.h);
 // game code goes through the kernel, never straight to this layer.
 //
 // Nothing here follows a symbolic link on behalf of a bulk operation: listings describe a

@@ -1,6 +1,6 @@
 #include "shell/core/KeyStateTable.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/WinMessages.h"
 
 namespace {

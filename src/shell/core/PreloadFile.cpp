@@ -1,7 +1,7 @@
 #include "shell/core/PreloadFile.h"
 
 #include "data/ParserFile.h"
-#include "kernel/KernelEndian.h"
+#include "kernel/files/KernelEndian.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "shell/core/ProductConfig.h"
 
 #include "data/ParserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "shell/core/PreloadFile.h"
 
 #include <cstdio>

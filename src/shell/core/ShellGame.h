@@ -4,7 +4,7 @@
 // lives; with none set the loop only handles messages and the window closes when asked.
 #include "platform/os/WinMessages.h"
 #include "shell/core/ProgramOptions.h"
-#include "ui/UIContext.h"
+#include "ui/seams/UIContext.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "shell/core/ShellServices.h"
 
 #include "data/Options.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelText.h"
-#include "kernel/KernelUserFolder.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/text/KernelText.h"
+#include "kernel/files/KernelUserFolder.h"
 #include "platform/os/OsFolders.h"
 #include "shell/core/ProductConfig.h"
 

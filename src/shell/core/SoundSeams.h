@@ -3,7 +3,7 @@
 #include "battle/seams/BattleSound.h"
 #include "battleview/sound/SfxChannels.h"
 #include "shell/core/GameSound.h"
-#include "ui/UISound.h"
+#include "ui/seams/UISound.h"
 
 class CSFXCombat;
 

@@ -1,8 +1,8 @@
 #include "shell/core/TextureLookup.h"
 
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/text/KernelText.h"
 
 #include <algorithm>
 #include <cstdio>

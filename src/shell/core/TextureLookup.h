@@ -5,8 +5,8 @@
 //
 // Textures come from the texture cache through the texture source seam (the engine's cache
 // in the program, a recording one in tests); a texture is a 32-bit handle, 0 for none.
-#include "kernel/KernelArray.h"
-#include "kernel/KernelHashIndex.h"
+#include "kernel/containers/KernelArray.h"
+#include "kernel/containers/KernelHashIndex.h"
 
 #include <cstdint>
 

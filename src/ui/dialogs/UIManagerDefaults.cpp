@@ -2,7 +2,7 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 void CUIManager::LoadUIDefaults() {
   mDefaultTextColour = UI_DEFAULT_TOOLTIP_COLOUR;

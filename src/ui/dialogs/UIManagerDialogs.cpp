@@ -3,12 +3,12 @@
 // their texts, shows them and keeps one pending answer for the confirm dialog and one for the
 // text entry.
 #include "data/StringStore.h"
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
-#include "ui/UIWindow.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
+#include "ui/seams/UIWindow.h"
 #include "ui/widgets/UIEditBox.h"
 #include "ui/widgets/UIProgressBar.h"
 

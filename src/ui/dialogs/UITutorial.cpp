@@ -4,9 +4,9 @@
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "ui/UIManager.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

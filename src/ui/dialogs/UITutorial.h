@@ -6,7 +6,7 @@
 //
 // An entry is marked seen before its popup shows, so that the check the popup's own showing
 // runs cannot fire it again.
-#include "ui/UITextures.h"
+#include "ui/seams/UITextures.h"
 #include "ui/UITypes.h"
 
 #include <cstdint>

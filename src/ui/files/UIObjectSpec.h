@@ -3,7 +3,7 @@
 // chunk, already read, and the chunk itself for the keywords of its type. A type factory
 // makes the object below its parent (none for a screen's root) from it, or reports an error
 // and makes nothing.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 #include "ui/UITypes.h"
 
 #include <cstdint>

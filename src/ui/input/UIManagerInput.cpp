@@ -4,12 +4,12 @@
 // dragged), drives title-band dragging and list-box resizing, and otherwise reaches the
 // object the hit test finds. Also the hover object and the gamepad's choice of button.
 #include "kernel/GamepadState.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
-#include "ui/UIScriptValues.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIScriptValues.h"
 #include "ui/widgets/UIButton.h"
 
 #include <cstdlib>

@@ -6,9 +6,9 @@
 //
 // Game code that draws buttons of its own (the order bar, the force list) gives them an icon
 // scale, a draw colour, a secondary colour for the caption's outline and a draw callback.
-#include "kernel/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "kernel/text/KernelString.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "ui/widgets/UIDisplay.h"
 
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
-#include "ui/UIModels.h"
-#include "ui/UIRenderer.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIModels.h"
+#include "ui/seams/UIRenderer.h"
 #include "ui/widgets/UITextWrap.h"
 #include "ui/widgets/UIWidgetDraw.h"
 #include "ui/widgets/UIWidgetTextures.h"

@@ -1,9 +1,9 @@
 #pragma once
 // CUIDisplay (TYPE DISPLAY): a panel showing a framed texture or a small animated 3D model
 // from the UI's 3D folder, with a caption.
-#include "kernel/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "kernel/text/KernelString.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
 #include "ui/widgets/UIEditBox.h"
 
 #include "platform/os/WinMessages.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
-#include "ui/UITextMeasurer.h"
-#include "ui/UIWindow.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
+#include "ui/seams/UITextMeasurer.h"
+#include "ui/seams/UIWindow.h"
 #include "ui/widgets/UIWidgetDraw.h"
 
 #include <algorithm>

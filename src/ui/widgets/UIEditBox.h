@@ -7,8 +7,8 @@
 //
 // A masked box (passwords) shows one "*" per character and lays its cursor out on them; only
 // GetText gives the text itself, and nothing of it is ever logged or shown.
-#include "kernel/KernelString.h"
-#include "ui/UIObject.h"
+#include "kernel/text/KernelString.h"
+#include "ui/objects/UIObject.h"
 #include "ui/widgets/UITextWrap.h"
 
 #include <cstdint>

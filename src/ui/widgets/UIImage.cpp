@@ -1,9 +1,9 @@
 #include "ui/widgets/UIImage.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelRandom.h"
-#include "ui/UIManager.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/maths/KernelRandom.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIWidgetTextures.h"
 
 #include <algorithm>

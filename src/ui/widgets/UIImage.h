@@ -2,8 +2,8 @@
 // CUIImage (TYPE IMAGE): a texture, or a part of it, tinted, optionally turned; or a set of
 // images it cycles through at random with fades (ANIMSPEED frames each, ANIMFADE frames of
 // fade), never one of the last four shown while another can be had.
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "ui/widgets/UIInfoDisplay.h"
 
 #include "data/StringStore.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
-#include "kernel/KernelWideText.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
+#include "kernel/text/KernelWideText.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIImage.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

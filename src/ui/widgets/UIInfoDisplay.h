@@ -2,9 +2,9 @@
 // CUIInfoDisplay (TYPE INFODISPLAY): numbered pages of texts and pictures shown in the display's
 // own child objects (its slots, named "<display>_<item>"), one page at rest; a change of page
 // slides the old page out and the new one in.
-#include "kernel/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "kernel/text/KernelString.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,9 +7,9 @@
 //
 // The rows stand in the scroll rectangle; the scroll bar takes its right edge. Its texture of
 // controls holds four quarters: the two arrows above, the track and the thumb below.
-#include "kernel/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "kernel/text/KernelString.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 #include <functional>

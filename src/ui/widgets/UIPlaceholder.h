@@ -3,7 +3,7 @@
 // made of until the game flow or the lobby installs its own class for the type
 // (CUIManager::SetTypeFactory). It keeps the object's place in its tree, its rectangle and
 // what the file gave for the type, and does nothing else.
-#include "ui/UIObject.h"
+#include "ui/objects/UIObject.h"
 
 #include <cstdint>
 

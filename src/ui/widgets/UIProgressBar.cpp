@@ -1,8 +1,8 @@
 #include "ui/widgets/UIProgressBar.h"
 
 #include "platform/os/WinMessages.h"
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
 #include "ui/widgets/UITextWrap.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // CUIProgressBar (TYPE PROGRESSBAR): a framed background, a bar filled to a value of 0..100
 // inside its bar box, and a centred text.
-#include "kernel/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "kernel/text/KernelString.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 

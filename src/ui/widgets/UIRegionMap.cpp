@@ -2,12 +2,12 @@
 
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "platform/os/WinMessages.h"
-#include "ui/UIInputState.h"
-#include "ui/UIManager.h"
-#include "ui/UITextures.h"
+#include "ui/seams/UIInputState.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UITextures.h"
 #include "ui/files/UITypeFactories.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

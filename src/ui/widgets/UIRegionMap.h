@@ -8,8 +8,8 @@
 // gives the owners' colours, images drawn over whole owners' lands, a hand-drawn overlay and
 // per region a centre, four data values and the first owner. The picture is composed in
 // memory and drawn as one square texture.
-#include "kernel/KernelString.h"
-#include "ui/UIObject.h"
+#include "kernel/text/KernelString.h"
+#include "ui/objects/UIObject.h"
 
 #include <cstdint>
 #include <string>

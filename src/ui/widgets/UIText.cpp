@@ -1,8 +1,8 @@
 #include "ui/widgets/UIText.h"
 
 #include "platform/os/WinMessages.h"
-#include "ui/UIManager.h"
-#include "ui/UITextMeasurer.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UITextMeasurer.h"
 #include "ui/widgets/UIWidgetDraw.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

@@ -3,9 +3,9 @@
 // rectangle inside the object. A text may name its own background: "{NAME}rest" shows "rest"
 // over the texture NAME.tga, and the next text without one shows the default background
 // again. A RESCALE text grows to fit its text; a FOCUS text reports clicks.
-#include "kernel/KernelString.h"
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "kernel/text/KernelString.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ui/widgets/UITextWrap.h"
 
-#include "ui/UIManager.h"
-#include "ui/UITextMeasurer.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UITextMeasurer.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "ui/widgets/UITooltipRegions.h"
 
-#include "ui/UIContext.h"
-#include "ui/UIManager.h"
+#include "ui/seams/UIContext.h"
+#include "ui/manager/UIManager.h"
 
 void CUITooltipRegions::AddRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t flag,
                                   const char16_t* text) {

@@ -1,8 +1,8 @@
 #pragma once
 // CUITooltipRegions: up to 16 rectangles of the screen with tooltip texts and a flag, for
 // drawing code that has no UI objects of its own (the battle screen, the game's controls).
-#include "kernel/KernelRect.h"
-#include "kernel/KernelString.h"
+#include "kernel/maths/KernelRect.h"
+#include "kernel/text/KernelString.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "ui/widgets/UIWheel.h"
 
 #include "kernel/GamepadState.h"
-#include "kernel/KernelFastMath.h"
-#include "ui/UIManager.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIWidgetTextures.h"
 

@@ -6,8 +6,8 @@
 //
 // Angles are degrees, 0 straight up, growing clockwise. A new list of items replaces the old
 // one with a short animation: the old items fold in, then the new ones fan out.
-#include "ui/UIObject.h"
-#include "ui/UITextures.h"
+#include "ui/objects/UIObject.h"
+#include "ui/seams/UITextures.h"
 
 #include <cstdint>
 #include <vector>

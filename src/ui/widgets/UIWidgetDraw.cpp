@@ -1,7 +1,7 @@
 #include "ui/widgets/UIWidgetDraw.h"
 
-#include "ui/UIManager.h"
-#include "ui/UIRenderer.h"
+#include "ui/manager/UIManager.h"
+#include "ui/seams/UIRenderer.h"
 
 uint32_t UITickCount() {
   CUIManager* manager = GetUIManager();

@@ -2,7 +2,7 @@
 // What widgets share for drawing: the UI tick count (highlight spin, cursor blink), the length
 // of the last frame in seconds (model time), colours multiplied channel by channel, and text
 // with an outline.
-#include "kernel/KernelRect.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <cstdint>
 

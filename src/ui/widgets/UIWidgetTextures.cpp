@@ -1,8 +1,8 @@
 #include "ui/widgets/UIWidgetTextures.h"
 
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Where widgets find the textures that UI files name.
-#include "ui/UITextures.h"
+#include "ui/seams/UITextures.h"
 
 inline constexpr const char* UI_TEXTURE_FOLDER = "DATA/UI/TEXTURES";
 inline constexpr const char* UI_3D_FOLDER = "DATA/UI/3D";

@@ -2,7 +2,7 @@
 // that replays the battle's orders.
 #include "world/combat/Combat.h"
 
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "script/ScriptCallChain.h"
 #include "script/ScriptTrace.h"
 #include "world/combat/SyncLogSource.h"

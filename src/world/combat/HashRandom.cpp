@@ -1,7 +1,7 @@
 #include "world/combat/HashRandom.h"
 
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 namespace {
 

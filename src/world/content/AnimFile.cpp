@@ -4,8 +4,8 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "world/units/SideArena.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 // Sets and definitions are numbered in the sorted order of the folder listings, so the same
 // data gives the same numbers (and set-script ids) on every machine.
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "world/units/SquadTemplate.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "world/content/TerrainTypes.h"
 #include "world/content/WorldAssets.h"
 

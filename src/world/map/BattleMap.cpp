@@ -1,12 +1,12 @@
 #include "world/map/BattleMap.h"
 
-#include "kernel/KernelEndian.h"
+#include "kernel/files/KernelEndian.h"
 #include "world/BattleContext.h"
 
 #include "data/Tweak.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "world/map/BattleTextManager.h"
 #include "world/combat/Combat.h"
 #include "world/map/MapHost.h"

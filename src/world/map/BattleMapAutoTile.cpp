@@ -2,9 +2,9 @@
 // blends, water and hills, and the restyling of a whole map.
 #include "world/map/BattleMap.h"
 
-#include "kernel/KernelMessageBox.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/diagnostics/KernelMessageBox.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "world/combat/HashRandom.h"
 #include "world/map/MapAutoTile.h"
 #include "world/map/MapHost.h"

@@ -5,7 +5,7 @@
 
 #include "world/map/BattleMap.h"
 
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"
 

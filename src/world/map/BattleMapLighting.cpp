@@ -2,12 +2,12 @@
 // terrain triangles and their smoothing into vertex colours, and the terrain mesh.
 #include "world/map/BattleMap.h"
 
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelGeometry.h"
-#include "kernel/KernelPath.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/maths/KernelGeometry.h"
+#include "kernel/files/KernelPath.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "world/map/MapHost.h"
 
 #include <algorithm>

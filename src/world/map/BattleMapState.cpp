@@ -5,9 +5,9 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelRefusal.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelRefusal.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/state/BattleState.h"
 #include "world/map/MapHost.h"
 #include "world/content/ObjectManager.h"

@@ -4,8 +4,8 @@
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
 #include "data/StringStore.h"
-#include "kernel/KernelRefusal.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelRefusal.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptStateStore.h"
 #include "world/state/RecordBytes.h"
 

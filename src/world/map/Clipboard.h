@@ -9,7 +9,7 @@
 //   [UNIT_n]   SIDE, UNIT, X, Y, ROT, TEAM, FIX, ST, CAR, LOADED (when carrying), REINF
 // Positions are relative to the rectangle's top-left tile (objects in world units, y
 // growing down the map).
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "world/map/BattleMap.h"
 
 #include <cstdint>

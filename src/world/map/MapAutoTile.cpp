@@ -1,6 +1,6 @@
 #include "world/map/MapAutoTile.h"
 
-#include "kernel/KernelText.h"
+#include "kernel/text/KernelText.h"
 #include "world/combat/HashRandom.h"
 #include "world/content/ObjectManager.h"
 #include "world/content/TileSets.h"

@@ -1,6 +1,6 @@
 #include "world/routes/AStar.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/map/BattleMap.h"
 #include "world/routes/RouteFinder.h"
 #include "world/units/WorldMath.h"

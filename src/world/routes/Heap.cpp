@@ -1,6 +1,6 @@
 #include "world/routes/Heap.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 void CHeap::Alloc(std::uint32_t sizeMax) {
   KASSERT(!mAllocated && "mA==NULL");

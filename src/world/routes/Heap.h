@@ -7,7 +7,7 @@
 // rules are part of the contract: an element rises past parents of equal key (the newest
 // of equal keys comes out first), and sinking prefers the left child when both are equal.
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "world/routes/RouteFinder.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/routes/AStar.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"

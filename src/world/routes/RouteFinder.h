@@ -2,7 +2,7 @@
 // Route costs of the battle: the cost map that the path finder searches for one moving
 // unit, and the route lists searches leave their results in.
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "world/routes/CostCellSource.h"
 #include "world/routes/RouteReach.h"
 

@@ -1,8 +1,8 @@
 #include "world/state/BattleState.h"
 
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/files/ZlibRes.h"
 
 #include <algorithm>
 #include <cstdarg>

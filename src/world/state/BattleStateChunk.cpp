@@ -3,7 +3,7 @@
 
 #include "data/ParserChunk.h"
 #include "data/ParserWrite.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 #include <cstring>
 #include <vector>

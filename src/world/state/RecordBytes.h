@@ -1,4 +1,4 @@
 #pragma once
 // The record cursors of the battle state; they live in the kernel, where the data files'
 // records use them too.
-#include "kernel/KernelRecord.h"
+#include "kernel/files/KernelRecord.h"

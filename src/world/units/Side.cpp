@@ -1,6 +1,6 @@
 #include "world/units/Side.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 
 void CSide::SetUnit(const CUnit& unit, std::uint32_t index) {
   if (index >= MAX_UNITS_PER_SIDE) return;

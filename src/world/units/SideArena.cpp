@@ -5,11 +5,11 @@
 #include "data/ParserWrite.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelHash.h"
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 #include "world/content/TerrainTypes.h"
 
 #include <cstdlib>

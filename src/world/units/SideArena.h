@@ -5,7 +5,7 @@
 // NAME[n], element n of an array attribute. One global arena, gSideArena, built after the
 // terrain table whenever the campaign's data paths are set.
 
-#include "kernel/KernelArray.h"
+#include "kernel/containers/KernelArray.h"
 #include "world/units/SquadTemplate.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "world/units/SideArena.h"
 
 #include "data/ParserFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/content/AnimFile.h"
 #include "world/content/WorldAssets.h"
 #include "world/units/SquadAppearance.h"

@@ -2,12 +2,12 @@
 
 #include "world/units/SideArena.h"
 
-#include "kernel/KernelCsv.h"
-#include "kernel/KernelFile.h"
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelHash.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelCsv.h"
+#include "kernel/files/KernelFile.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/hash/KernelHash.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <cctype>
 #include <climits>

@@ -1,8 +1,8 @@
 #include "world/units/SquadAppearance.h"
 
-#include "kernel/KernelFileSystem.h"
-#include "kernel/KernelReport.h"
-#include "kernel/KernelText.h"
+#include "kernel/files/KernelFileSystem.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/text/KernelText.h"
 
 #include <algorithm>
 #include <cctype>

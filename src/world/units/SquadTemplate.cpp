@@ -1,6 +1,6 @@
 #include "world/units/SquadTemplate.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/units/SideArena.h"
 
 namespace {

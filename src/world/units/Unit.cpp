@@ -1,7 +1,7 @@
 #include "world/units/Unit.h"
 #include "world/BattleContext.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptInstance.h"
 #include "world/map/BattleMap.h"
 #include "world/combat/Combat.h"

@@ -7,7 +7,7 @@
 // Nothing here that moves a unit or changes its state uses floating point; all of it must
 // come out the same on both machines of a game.
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "world/routes/RouteFinder.h"
 #include "world/units/SideArena.h"
 #include "world/units/SquadTemplate.h"

@@ -3,7 +3,7 @@
 #include "world/units/Unit.h"
 #include "world/BattleContext.h"
 
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 #include "world/content/TerrainTypes.h"

@@ -1,6 +1,6 @@
 #include "world/units/UnitFormation.h"
 
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 
 TFormationOffset FormationOffset(std::int32_t tileX, std::int32_t tileY, std::uint32_t place, std::uint32_t normalCount,
                                  std::uint8_t scaleByte) {

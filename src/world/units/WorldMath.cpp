@@ -1,6 +1,6 @@
 #include "world/units/WorldMath.h"
 
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 // read directly, and scripts log through Log("name", v...).
 #include "battle/BattleFixture.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptManager.h"
 
 #include <gtest/gtest.h>

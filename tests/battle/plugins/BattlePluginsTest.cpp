@@ -2,7 +2,7 @@
 
 #include "battle/state/BattleStateAccess.h"
 #include "data/Tweak.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptGlobals.h"
 #include "support/Fatal.h"
 #include "support/ScopedStringStore.h"

@@ -2,7 +2,7 @@
 
 #include "battle/state/BattleStateAccess.h"
 #include "data/ParserFile.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include <gtest/gtest.h>
 

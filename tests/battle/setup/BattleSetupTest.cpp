@@ -1,7 +1,7 @@
 #include "battle/UnitsFixture.h"
 
 #include "battle/state/BattleStateAccess.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "script/ScriptManager.h"
 #include "support/Fatal.h"
 #include "support/TestForcePanel.h"

@@ -2,7 +2,7 @@
 #include "battle/state/BattleStateAccess.h"
 #include "battle/state/BattleStateLayout.h"
 #include "battle/state/UnitRecord.h"
-#include "kernel/KernelEndian.h"
+#include "kernel/files/KernelEndian.h"
 #include "world/map/BattleTextManager.h"
 #include "world/state/BattleState.h"
 

@@ -2,8 +2,8 @@
 // The records of a battle byte store as the writer made them, and a store made of records:
 // for tests that read a written state back record by record or patch it.
 #include "battle/state/BattleStateLayout.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/files/ZlibRes.h"
 #include "world/state/BattleState.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "battle/UnitsFixture.h"
 #include "battle/state/BattleStateAccess.h"
 #include "data/ParserFile.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "script/CScript.h"
 #include "script/ScriptManager.h"
 #include "support/Fatal.h"

@@ -1,6 +1,6 @@
 #include "battle/view/UnitPoses.h"
 
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

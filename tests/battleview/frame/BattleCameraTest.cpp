@@ -4,9 +4,9 @@
 #include "battle/BattleFixture.h"
 #include "battleview/sound/SFXCombat.h"
 #include "data/Tweak.h"
-#include "engine/Frame.h"
-#include "kernel/KernelFastMath.h"
-#include "kernel/KernelRandom.h"
+#include "engine/models/Frame.h"
+#include "kernel/maths/KernelFastMath.h"
+#include "kernel/maths/KernelRandom.h"
 #include "support/SfxFakes.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/effects/BattleAnimRegistry.h"
-#include "engine/TextureCache.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/effects/FXDecal.h"
 #include "engine/effects/FxParticles.h"
 #include "world/combat/Combat.h"

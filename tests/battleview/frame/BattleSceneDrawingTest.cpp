@@ -5,9 +5,9 @@
 
 #include "battle/view/UnitPoses.h"
 #include "battleview/frame/BattleSceneDrawing.h"
-#include "engine/Renderer.h"
-#include "engine/SceneGlobals.h"
-#include "engine/Texture.h"
+#include "engine/scene/Renderer.h"
+#include "engine/scene/SceneGlobals.h"
+#include "engine/textures/Texture.h"
 #include "engine/ground/GroundStates.h"
 #include "engine/ground/TileOverlay.h"
 #include "support/FlatTileOverlayHost.h"

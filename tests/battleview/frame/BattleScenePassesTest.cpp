@@ -6,7 +6,7 @@
 #include "battle/state/BattleStateAccess.h"
 #include "battleview/frame/BattleScenePasses.h"
 #include "engine/ground/TileOverlay.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "world/combat/Combat.h"
 
 #include <gmock/gmock.h>

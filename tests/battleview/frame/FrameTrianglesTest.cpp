@@ -1,7 +1,7 @@
 #include "battleview/frame/FrameTriangles.h"
 
-#include "engine/Frame.h"
-#include "engine/Mesh.h"
+#include "engine/models/Frame.h"
+#include "engine/models/Mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "battleview/hud/BattleUnitIcons.h"
 #include "battleview/ground/BattleUnitTiles.h"
 #include "data/Tweak.h"
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 #include "engine/effects/DamageDecal.h"
 #include "world/map/Clipboard.h"
 

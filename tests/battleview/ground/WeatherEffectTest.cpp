@@ -9,7 +9,7 @@
 #include "battleview/BattleViewFixture.h"
 #include "battleview/BattleViewPresenter.h"
 #include "engine/EngineDrawFixture.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/maths/KernelFastMath.h"
 #include "support/FrameGlobals.h"
 #include "support/WindowedDeviceParams.h"
 

@@ -8,11 +8,11 @@
 
 #include "battle/BattleDisplay.h"
 #include "battleview/hud/BattleEffectMarkers.h"
-#include "engine/3DTxtLoader.h"
-#include "engine/Frame.h"
-#include "engine/Matrix.h"
-#include "engine/TextureCache.h"
-#include "engine/Vector3.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/models/Frame.h"
+#include "engine/maths/Matrix.h"
+#include "engine/textures/TextureCache.h"
+#include "engine/maths/Vector3.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "battle/BattleDisplay.h"
 #include "battleview/hud/BattleEffectMarkers.h"
-#include "engine/Frame.h"
-#include "engine/Vector3.h"
+#include "engine/models/Frame.h"
+#include "engine/maths/Vector3.h"
 
 #include <gtest/gtest.h>
 

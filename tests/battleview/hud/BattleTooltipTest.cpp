@@ -5,7 +5,7 @@
 #include "battle/BattleDisplay.h"
 #include "battle/BattleFixture.h"
 #include "data/StringStore.h"
-#include "kernel/KernelWideText.h"
+#include "kernel/text/KernelWideText.h"
 #include "script/ScriptManager.h"
 #include "ui/widgets/UITooltipRegions.h"
 #include "world/map/BattleMap.h"

@@ -9,7 +9,7 @@
 #include "battleview/frame/BattleScenePasses.h"
 #include "battleview/hud/BattleUnitIcons.h"
 #include "data/Tweak.h"
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 #include "engine/effects/DamageDecal.h"
 
 #include <gmock/gmock.h>

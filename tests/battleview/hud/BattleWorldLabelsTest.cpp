@@ -8,7 +8,7 @@
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/BattleViewPresenter.h"
 #include "battleview/hud/BattleWorldLabels.h"
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include "battleview/frame/BattleCamera.h"
 #include "battleview/input/BattleViewInput.h"
 #include "data/Tweak.h"
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 #include "platform/win/WinEventTranslator.h"
 #include "platform/win/WinMessageQueue.h"
 #include "script/ScriptStrings.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIButton.h"
 #include "world/map/BattleMap.h"
 

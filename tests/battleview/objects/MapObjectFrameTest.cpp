@@ -7,7 +7,7 @@
 #include "battleview/frame/BattleEnginePasses.h"
 #include "battleview/objects/ObjectsFixture.h"
 #include "engine/EngineDrawFixture.h"
-#include "engine/Frame.h"
+#include "engine/models/Frame.h"
 #include "support/FrameGlobals.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include "battle/BattleDisplay.h"
 #include "battleview/objects/ObjectsFixture.h"
 #include "engine/EngineDrawFixture.h"
-#include "engine/Camera.h"
-#include "engine/Frame.h"
+#include "engine/scene/Camera.h"
+#include "engine/models/Frame.h"
 #include "engine/ground/GroundShadows.h"
-#include "engine/Texture.h"
+#include "engine/textures/Texture.h"
 #include "support/FrameGlobals.h"
 
 #include <gtest/gtest.h>

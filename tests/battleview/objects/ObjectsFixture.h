@@ -7,9 +7,9 @@
 #include "battleview/BattleViewFixture.h"
 #include "battleview/objects/MapObjectChoice.h"
 #include "battleview/objects/MapObjectPasses.h"
-#include "engine/Device.h"
-#include "engine/FrameMesh.h"
-#include "engine/Transform.h"
+#include "engine/device/Device.h"
+#include "engine/models/FrameMesh.h"
+#include "engine/maths/Transform.h"
 #include "world/content/ObjectManager.h"
 #include "world/map/BattleMap.h"
 

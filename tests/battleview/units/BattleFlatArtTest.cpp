@@ -2,10 +2,10 @@
 // pictures a man wears, the half-transparent object, the shadow texture, and the states left.
 #include "battleview/units/BattleFlatArt.h"
 
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 #include "engine/EngineDrawFixture.h"
-#include "engine/Texture.h"
-#include "engine/Transform.h"
+#include "engine/textures/Texture.h"
+#include "engine/maths/Transform.h"
 #include "engine/ground/GroundShadows.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "battle/effects/BattleAnimRegistry.h"
 #include "battleview/BattleViewAssets.h"
 
-#include "engine/3DTxtLoader.h"
-#include "engine/Frame.h"
-#include "engine/TextureCache.h"
+#include "engine/models/3DTxtLoader.h"
+#include "engine/models/Frame.h"
+#include "engine/textures/TextureCache.h"
 #include "support/Fatal.h"
 #include "support/ModelText.h"
 #include "support/TestPaths.h"

@@ -14,13 +14,13 @@
 #include "battleview/units/SquadModelSet.h"
 #include "data/Tweak.h"
 #include "engine/EngineDrawFixture.h"
-#include "engine/Squad.h"
-#include "engine/TextureCache.h"
+#include "engine/models/Squad.h"
+#include "engine/textures/TextureCache.h"
 #include "platform/gfx/GfxRecordingBackend.h"
 #include "support/ModelText.h"
 #include "support/ScopedStringStore.h"
 #include "support/WindowedDeviceParams.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // shared quad buffer, and how the mark list fills.
 #include "engine/EngineDrawFixture.h"
 
-#include "engine/Device.h"
-#include "engine/Matrix.h"
+#include "engine/device/Device.h"
+#include "engine/maths/Matrix.h"
 #include "engine/effects/DamageDecal.h"
 #include "engine/effects/DecalQuads.h"
 #include "engine/effects/FXDecal.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 // the timing of effects, and what a particle carries to its page.
 #include "engine/EngineDrawFixture.h"
 
-#include "engine/FrameIterator.h"
+#include "engine/models/FrameIterator.h"
 #include "engine/effects/FXDecal.h"
 #include "engine/effects/FxParticles.h"
 #include "support/Fatal.h"

@@ -1,7 +1,7 @@
 #include "engine/fonts/FontAtlasCache.h"
 
 #include "FontTestFolder.h"
-#include "engine/Texture.h"
+#include "engine/textures/Texture.h"
 #include "engine/fonts/FontAtlas.h"
 #include "engine/fonts/FontManager.h"
 

@@ -2,8 +2,8 @@
 
 #include "FontTestFolder.h"
 #include "engine/DeviceFixture.h"
-#include "engine/Texture.h"
-#include "engine/TextureFormat.h"
+#include "engine/textures/Texture.h"
+#include "engine/textures/TextureFormat.h"
 #include "platform/gfx/GfxRecordingResources.h"
 #include "support/Fatal.h"
 

@@ -1,10 +1,10 @@
 #include "engine/fonts/FontManager.h"
 
 #include "FontTestFolder.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/FontAtlas.h"
-#include "kernel/KernelLanguage.h"
-#include "kernel/KernelReport.h"
+#include "kernel/text/KernelLanguage.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "support/Fatal.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "FontTestFolder.h"
 #include "RecordingTextTarget.h"
-#include "engine/ScreenGlobals.h"
+#include "engine/device/ScreenGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // caster's shadow on the receiver.
 #include "engine/EngineGlFixture.h"
 
-#include "engine/Camera.h"
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
-#include "engine/Matrix.h"
-#include "engine/SceneGlobals.h"
-#include "engine/Texture.h"
+#include "engine/scene/Camera.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceParams.h"
+#include "engine/maths/Matrix.h"
+#include "engine/scene/SceneGlobals.h"
+#include "engine/textures/Texture.h"
 #include "engine/ground/GroundShadows.h"
 #include "engine/ground/TileOverlay.h"
 #include "support/FlatTileOverlayHost.h"

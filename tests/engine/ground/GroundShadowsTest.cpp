@@ -3,12 +3,12 @@
 #include "engine/EngineDrawFixture.h"
 #include "engine/ModelFixture.h"
 
-#include "engine/Camera.h"
-#include "engine/Frame.h"
-#include "engine/IndexBuffer.h"
-#include "engine/Squad.h"
-#include "engine/Texture.h"
-#include "engine/Vector4.h"
+#include "engine/scene/Camera.h"
+#include "engine/models/Frame.h"
+#include "engine/device/IndexBuffer.h"
+#include "engine/models/Squad.h"
+#include "engine/textures/Texture.h"
+#include "engine/maths/Vector4.h"
 #include "engine/ground/GroundShadows.h"
 #include "engine/ground/TileOverlay.h"
 

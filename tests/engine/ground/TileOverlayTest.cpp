@@ -3,8 +3,8 @@
 #include "engine/EngineDrawFixture.h"
 
 #include "data/Tweak.h"
-#include "engine/IndexBuffer.h"
-#include "engine/Texture.h"
+#include "engine/device/IndexBuffer.h"
+#include "engine/textures/Texture.h"
 #include "engine/ground/GroundStates.h"
 #include "engine/ground/TileOverlay.h"
 #include "engine/ground/Water.h"

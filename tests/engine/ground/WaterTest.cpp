@@ -3,9 +3,9 @@
 #include "engine/EngineDrawFixture.h"
 
 #include "data/Tweak.h"
-#include "engine/Texture.h"
+#include "engine/textures/Texture.h"
 #include "engine/ground/Water.h"
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "support/WorkingFolder.h"
 
 #include <gmock/gmock.h>

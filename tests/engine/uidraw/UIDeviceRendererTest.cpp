@@ -3,9 +3,9 @@
 #include "engine/DeviceFixture.h"
 
 #include "data/Tweak.h"
-#include "engine/Texture.h"
-#include "engine/TextureCache.h"
-#include "engine/VertexBuffer.h"
+#include "engine/textures/Texture.h"
+#include "engine/textures/TextureCache.h"
+#include "engine/device/VertexBuffer.h"
 #include "engine/fonts/FontAtlas.h"
 #include "engine/fonts/FontManager.h"
 #include "engine/uidraw/UIDeviceRenderer.h"

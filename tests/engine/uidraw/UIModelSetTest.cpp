@@ -1,13 +1,13 @@
 // A DISPLAY panel's model through the engine on the recording backend: the file is loaded
 // once with its textures from the UI's 3D folder, and drawn in the panel's rectangle.
 #include "engine/ModelFixture.h"
-#include "engine/Frame.h"
-#include "engine/Texture.h"
+#include "engine/models/Frame.h"
+#include "engine/textures/Texture.h"
 #include "engine/uidraw/UIDrawing.h"
 #include "support/EngineUIManager.h"
 #include "support/RecordingUISeams.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/widgets/UIDisplay.h"
 
 #include <gtest/gtest.h>

@@ -2,16 +2,16 @@
 // A UI manager drawing through the engine on the OpenGL backend, offscreen, in a data folder
 // of its own with the box test face (font 0) and DejaVu Sans at 24 pixels (font 1); Frame
 // clears the back buffer to black, draws the UI and reads the pixels back.
-#include "engine/Device.h"
-#include "engine/DeviceParams.h"
-#include "engine/TextureCache.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceParams.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/fonts/FontTestFolder.h"
 #include "engine/uidraw/UIDrawing.h"
 #include "platform/gfx/gl/GfxGlBackend.h"
 #include "support/EngineUIManager.h"
 #include "support/RecordingUISeams.h"
-#include "ui/UIManager.h"
-#include "ui/UIObject.h"
+#include "ui/manager/UIManager.h"
+#include "ui/objects/UIObject.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // of its name in its folder, and a model gives the paths of its textures beside it, without
 // an S4F cache written next to it.
 #include "engine/ModelFixture.h"
-#include "engine/Frame.h"
-#include "engine/Texture.h"
+#include "engine/models/Frame.h"
+#include "engine/textures/Texture.h"
 #include "engine/uidraw/UIDrawing.h"
 #include "support/WorkingFolder.h"
 

@@ -3,7 +3,7 @@
 #include "game/achievements/Achievements.h"
 
 #include "game/GameFixture.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsFolders.h"
 #include "support/TestPaths.h"
 

@@ -4,7 +4,7 @@
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIGameLinks.h"
+#include "ui/seams/UIGameLinks.h"
 #include "ui/widgets/UIButton.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "game/downloads/DownloadInstall.h"
 #include "game/downloads/DownloadInstallJob.h"
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 
 #include <gtest/gtest.h>
 

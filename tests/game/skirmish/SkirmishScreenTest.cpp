@@ -7,7 +7,7 @@
 #include "data/Tweak.h"
 #include "game/UIHandlerTable.h"
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/KernelString.h"
+#include "kernel/text/KernelString.h"
 #include "platform/os/WinMessages.h"
 #include "support/FakeSkirmishLobby.h"
 #include "support/ScopedEnv.h"

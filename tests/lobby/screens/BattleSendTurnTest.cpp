@@ -12,7 +12,7 @@
 #include "lobby/screens/LoggedInLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "battle/orders/OrderRecord.h"
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 #include "ui/UITypes.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"

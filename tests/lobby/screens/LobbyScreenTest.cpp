@@ -7,7 +7,7 @@
 #include "lobby/screens/LobbyChallengeActions.h"
 #include "lobby/screens/LobbyScreen.h"
 #include "game/skirmish/SkirmishInfo.h"
-#include "kernel/HTTPQueue.h"
+#include "kernel/net/HTTPQueue.h"
 #include "tools/support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"

@@ -5,7 +5,7 @@
 #include "battle/BattleDisplay.h"
 #include "game/Game.h"
 #include "game/GameBattleSeams.h"
-#include "kernel/KernelHash.h"
+#include "kernel/hash/KernelHash.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyGameHost.h"
 #include "lobby/LobbyReplies.h"

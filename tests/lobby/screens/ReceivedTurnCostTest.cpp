@@ -8,7 +8,7 @@
 #include "game/Game.h"
 #include "game/GameFixture.h"
 #include "lobby/screens/LoggedInLobby.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/files/ZlibRes.h"
 #include "lobby/LobbyBodies.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include "data/ParserTokens.h"
 #include "support/Fatal.h"
@@ -6,7 +6,7 @@
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
-#include "ui/UICommands.h"
+#include "ui/files/UICommands.h"
 #include "ui/widgets/UIEditBox.h"
 #include "ui/widgets/UIProgressBar.h"
 

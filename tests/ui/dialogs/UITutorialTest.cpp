@@ -1,7 +1,7 @@
 #include "ui/dialogs/UITutorial.h"
 
 #include "data/UserFile.h"
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "support/Fatal.h"
 #include "support/ScopedStringStore.h"
 #include "support/TestPaths.h"

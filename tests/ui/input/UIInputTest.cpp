@@ -1,4 +1,4 @@
-#include "ui/UIManager.h"
+#include "ui/manager/UIManager.h"
 
 #include "kernel/GamepadState.h"
 #include "support/Fatal.h"

@@ -9,8 +9,8 @@
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
-#include "kernel/KernelText.h"
-#include "ui/UIManager.h"
+#include "kernel/text/KernelText.h"
+#include "ui/manager/UIManager.h"
 #include "ui/files/UIScript.h"
 
 #include <gtest/gtest.h>

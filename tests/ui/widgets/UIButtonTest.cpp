@@ -4,7 +4,7 @@
 #include "kernel/GamepadState.h"
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
-#include "ui/UICommands.h"
+#include "ui/files/UICommands.h"
 
 #include <gtest/gtest.h>
 

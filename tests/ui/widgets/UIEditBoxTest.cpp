@@ -2,7 +2,7 @@
 
 #include "data/ParserTokens.h"
 #include "support/UIDriver.h"
-#include "ui/UICommands.h"
+#include "ui/files/UICommands.h"
 
 #include <gtest/gtest.h>
 

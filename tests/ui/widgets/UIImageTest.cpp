@@ -1,10 +1,10 @@
 #include "ui/widgets/UIImage.h"
 
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "support/TestPaths.h"
 #include "support/UIDriver.h"
 #include "support/WorkingFolder.h"
-#include "ui/UIModels.h"
+#include "ui/seams/UIModels.h"
 #include "ui/widgets/UIDisplay.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "world/WorldFixtures.h"
 
-#include "kernel/KernelRandom.h"
-#include "kernel/KernelReport.h"
+#include "kernel/maths/KernelRandom.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "script/CScript.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptRunState.h"

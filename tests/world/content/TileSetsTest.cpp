@@ -2,7 +2,7 @@
 #include "support/RecordingWorldAssets.h"
 #include "world/WorldFixtures.h"
 
-#include "kernel/KernelFileSystem.h"
+#include "kernel/files/KernelFileSystem.h"
 #include "world/content/TerrainTypes.h"
 #include "world/content/TileSets.h"
 #include "support/NumberedName.h"

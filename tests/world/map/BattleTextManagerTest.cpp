@@ -4,7 +4,7 @@
 
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
-#include "kernel/KernelEndian.h"
+#include "kernel/files/KernelEndian.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 #include "world/map/BattleTextManager.h"

@@ -2,7 +2,7 @@
 #include "world/WorldFixtures.h"
 
 #include "data/Options.h"
-#include "kernel/KernelReport.h"
+#include "kernel/diagnostics/KernelReport.h"
 #include "tools/maps/WorldData.h"
 #include "world/map/BattleMap.h"
 #include "world/map/Clipboard.h"

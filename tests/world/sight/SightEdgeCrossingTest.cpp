@@ -1,6 +1,6 @@
 #include "world/sight/SightEdgeCrossing.h"
 
-#include "kernel/KernelGeometry.h"
+#include "kernel/maths/KernelGeometry.h"
 
 #include <gtest/gtest.h>
 

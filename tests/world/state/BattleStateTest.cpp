@@ -4,9 +4,9 @@
 
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelReport.h"
-#include "kernel/ZlibRes.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/diagnostics/KernelReport.h"
+#include "kernel/files/ZlibRes.h"
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 

@@ -1,8 +1,8 @@
 #include "support/Fatal.h"
 #include "world/WorldFixtures.h"
 
-#include "kernel/KernelEndian.h"
-#include "kernel/KernelFastMath.h"
+#include "kernel/files/KernelEndian.h"
+#include "kernel/maths/KernelFastMath.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 #include "world/content/ObjectManager.h"

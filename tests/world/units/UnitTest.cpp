@@ -2,7 +2,7 @@
 #include "battle/state/BattleStateAccess.h"
 #include "support/Fatal.h"
 
-#include "kernel/KernelRandom.h"
+#include "kernel/maths/KernelRandom.h"
 #include "world/content/TerrainTypes.h"
 #include "world/units/VizItem.h"
 

@@ -1,0 +1,268 @@
+// The scenario editor's operations on the battle map: objects placed at the cursor and
+// dragged, units placed, loaded and removed, and a new empty scenario.
+#include "battle/BattleDisplay.h"
+
+#include "battle/screen/AchievementGoalTexts.h"
+#include "battle/editor/EditorPasteUnits.h"
+#include "battle/seams/BattleInput.h"
+#include "battle/seams/BattlePresenter.h"
+#include "battle/seams/GameContext.h"
+#include "battle/seams/BattleUI.h"
+#include "data/StringStore.h"
+#include "kernel/diagnostics/KernelMessageBox.h"
+#include "kernel/maths/KernelRandom.h"
+#include "world/combat/Combat.h"
+#include "world/content/ObjectManager.h"
+#include "world/content/TileSets.h"
+#include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
+#include "world/units/SideArena.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+constexpr float kTileWorld = 32.0f;
+constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+// The largest scale variation step: a variation v gives 1 + (random & 511) * v / 511.
+constexpr std::int32_t kScaleSteps = 511;
+// Flags B bit of a definition that may be placed freely with Ctrl held.
+constexpr std::uint8_t kFreePlacement = OBJECT_EDGE;
+
+// A text the editor set since the last save goes; a tag the campaign's table holds reads its
+// saved text again.
+void RemoveRuntimeText(const char* tag) {
+  if (tag[0] && gStringStore->HasRuntimeString(tag)) gStringStore->RemoveString(tag);
+}
+
+// The texts the editor made for its markers since the last save: the markers go with the text
+// manager, and their texts must not reach the next save's table.
+void RemoveMarkerTexts(const CBattleTextManager* texts) {
+  if (!texts || !gStringStore) return;
+  for (std::uint32_t i = 0; i < texts->GetCount(); ++i) {
+    const TBattleText& marker = texts->GetEntry(i);
+    if (marker.id < FIRST_SCENARIO_MARKER_ID || !CBattleDisplay::IsTextTagOf(marker.tag, MARKER_TAG_PREFIX)) continue;
+    RemoveRuntimeText(marker.tag);
+  }
+}
+
+// The messages typed for the reinforcement groups since the last save, under whatever tag the
+// group holds (the panel writes to a tag read from the map file too): a new message's tag was
+// never saved, and an edited one's text would be written over the saved scenario's.
+void RemoveReinforcementTexts(const CBattleMap& map) {
+  if (!gStringStore) return;
+  for (const auto& side : map.mReinforcements) {
+    for (const ReinforcementEntry& group : side) RemoveRuntimeText(group.tag);
+  }
+}
+
+// The tile a world point lies on, and the point's offset within it.
+void SplitWorldPoint(float wx, float wz, std::int32_t& x, std::int32_t& y, float& offsetX, float& offsetZ) {
+  const float fx = std::floor(wx / kTileWorld);
+  const float fy = std::floor(-wz / kTileWorld);
+  x = static_cast<std::int32_t>(fx);
+  y = static_cast<std::int32_t>(fy);
+  offsetX = wx - fx * kTileWorld;
+  offsetZ = wz + fy * kTileWorld;
+}
+
+}  // namespace
+
+bool CBattleDisplay::PlaceMapObject() {
+  const TEditorBrush& brush = mEditorBrush;
+  const CObjectDef* def = brush.object;
+  if (!mMap || !def) return false;
+  if (def->terrain == OBJECT_TERRAIN_UNKNOWN) {
+    KernelMessageBoxA("Object has no terrain definition in this campaign.", "Error", KERNEL_MB_STOP);
+    return false;
+  }
+  if (mMap->GetObjectCount() >= MAX_MAP_OBJECTS) return false;
+
+  float position[3] = {kTileWorld * brush.pointX, 0.0f, -kTileWorld * brush.pointY};
+  // The look of an object is no part of the battle: the shared generator, never the
+  // synchronised one, so that placing objects leaves the battle's draws alone.
+  std::int32_t degrees = brush.objectDegrees;
+  if (def->flagsB & OBJECT_RANDROT) degrees = static_cast<std::int32_t>(static_cast<std::uint32_t>(RandomNumber()) % 360u);
+  const bool free = (def->flagsB & kFreePlacement) && Input().IsKeyDown(BATTLE_KEY_CONTROL);
+  if (!free) {
+    // An edge object lies along the edge it snapped to: the top edge unturned, then a
+    // quarter turn for each edge clockwise.
+    const std::int32_t edge = mMap->SnapObjectPosition(def, position);
+    if (edge >= 0 && brush.snapRotation) degrees = edge * 90;
+  }
+  float scale = 1.0f;
+  if (def->randScale != 0.0f) {
+    scale = 1.0f + static_cast<float>(RandomNumber() & kScaleSteps) * def->randScale / static_cast<float>(kScaleSteps);
+  }
+
+  ++mMap->mRebuildSuspended;
+  MapObject* object = mMap->AddObject(position[0] / kTileWorld, -position[2] / kTileWorld, def);
+  --mMap->mRebuildSuspended;
+  if (!object) return false;
+  object->rotation = static_cast<float>(degrees) * kRadiansPerDegree;
+  object->scale = scale;
+  object->drawFlag = brush.objectDrawFlag;
+  CBattleMap::BuildObjectTransform(*object);
+  mMap->RebuildTileFlags();
+  return true;
+}
+
+void CBattleDisplay::DragMapObjects() {
+  const TEditorBrush& brush = mEditorBrush;
+  if (!mMap || brush.selectedObjects.empty() || brush.dragX < 0 || brush.dragY < 0) return;
+  for (std::uint32_t id : brush.selectedObjects) {
+    MapObject* object = mMap->FindObjectById(id);
+    if (!object) continue;
+    std::int32_t x, y;
+    float offsetX, offsetZ;
+    SplitWorldPoint(object->X(), object->Z(), x, y, offsetX, offsetZ);
+    object->transform[3][0] = kTileWorld * static_cast<float>(brush.dragX) + offsetX;
+    object->transform[3][2] = -kTileWorld * static_cast<float>(brush.dragY) + offsetZ;
+    object->transform[3][1] = mMap->ObjectHeightAt(object->def, object->X() / kTileWorld, -object->Z() / kTileWorld);
+  }
+  mMap->RebuildTileFlags();
+}
+
+void CBattleDisplay::RemoveEditedUnit(CUnit& unit) {
+  CSide& side = mSides[unit.mSide];
+  const auto index = static_cast<std::uint32_t>(unit.mIndex);
+  const std::int32_t sideBase = unit.mSide * 1000;
+  // The units after it move down one place, and their pictures are kept under their ids.
+  ReleaseUnit(unit);
+  for (std::uint32_t i = index + 1; i < side.mUnitCount; ++i)
+    Presenter().FreeUnitVisual(sideBase + static_cast<std::int32_t>(i));
+  side.RemoveUnit(index);
+  for (std::uint32_t i = index; i < side.mUnitCount; ++i)
+    Presenter().CreateUnitVisual(sideBase + static_cast<std::int32_t>(i), side.mUnits[i].mSquadTemplate);
+}
+
+void CBattleDisplay::EditUnitAtCursor() {
+  const TEditorBrush& brush = mEditorBrush;
+  const std::int32_t x = brush.cursorX, y = brush.cursorY;
+  if (!mMap || !gSideArena || !mMap->IsOnMap(x, y)) return;
+  CUnit* onTile = mMap->GetTile(x, y).unit;
+  if (Input().IsKeyDown(EDITOR_ERASE_KEY)) {
+    if (!onTile) return;
+    // A carrier goes only once it is empty: what it carries goes first.
+    CUnit* loaded = FindLoadedUnit(*onTile);
+    RemoveEditedUnit(loaded ? *loaded : *onTile);
+    RebuildTileOccupancy();
+    return;
+  }
+  if (brush.unitTemplate < 0 || static_cast<std::uint32_t>(brush.unitTemplate) >= gSideArena->mNumSquadTemplates) return;
+  const auto templateIndex = static_cast<std::uint32_t>(brush.unitTemplate);
+  if (onTile) {
+    // A placement keeps one loaded unit: a second would be lost when the scenario is saved.
+    if (FindLoadedUnit(*onTile) || mSides[onTile->mSide].mUnitCount >= MAX_UNITS_PER_SIDE) return;
+    const std::int32_t carrier = onTile->mIndex;
+    CUnit* unit = CreateUnit(onTile->mSide, templateIndex, x, y, 0, 0, -1, -1, onTile->mTeam);
+    if (unit) unit->mCarrier = carrier;
+    return;
+  }
+  if (mEditorSide < 0 || mEditorSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
+  if (mSides[mEditorSide].mUnitCount >= MAX_UNITS_PER_SIDE) return;
+  CUnit* unit = CreateUnit(mEditorSide, templateIndex, x, y, 0, 0, -1, -1, 0);
+  if (unit) mMap->PlaceUnit(unit);
+}
+
+void CBattleDisplay::GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_t code, bool ownSideOnly) {
+  if (!mMap || !mMap->IsOnMap(x, y)) return;
+  CUnit* unit = mMap->GetTile(x, y).unit;
+  if (!unit || (ownSideOnly && unit->mSide != mEditorSide)) return;
+  // Bit 0 (a fixed unit) is the placement's own; the group takes the bits above it.
+  const auto group = [code](CUnit& member) {
+    member.mReinforcement = static_cast<std::uint8_t>((member.mReinforcement & 1) | (code << 1));
+  };
+  group(*unit);
+  if (CUnit* loaded = FindLoadedUnit(*unit)) group(*loaded);
+  mMap->StoreUnitPlacements(mSides);
+  mEditorUnsaved = 1;
+  RefreshScenEdPoints();
+}
+
+bool CBattleDisplay::AssignUnitTeam(std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t team, bool ctrl) {
+  if (!mMap || !mMap->IsOnMap(x, y)) return false;
+  CUnit* unit = mMap->GetTile(x, y).unit;
+  if (!unit) return false;
+  // The AI teams are the computer's: a unit of side 0 joins one only when asked for with Ctrl.
+  if (kind == 1 && unit->mSide != 1 && !(unit->mSide == 0 && ctrl)) return false;
+  unit->mTeam = team;
+  mMap->StoreUnitPlacements(mSides);
+  mEditorUnsaved = 1;
+  return true;
+}
+
+void CBattleDisplay::PasteEditorClipboard(CClipboard& clipboard, std::int32_t x, std::int32_t y) {
+  if (!mMap || !mMap->IsOnMap(x, y)) return;
+  CEditorPasteUnits units(*this);
+  clipboard.Paste(x, y, *mMap, &units);
+  mMap->RebuildTileFlags();
+  mEditorUnsaved = 1;
+}
+
+std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
+  if (!gTileSets || gTileSets->GetSetCount() == 0) return -1;
+  std::uint32_t set = gTileSets->GetDefaultSet();
+  if (mEditorSet >= 0 && static_cast<std::uint32_t>(mEditorSet) < gTileSets->GetSetCount())
+    set = static_cast<std::uint32_t>(mEditorSet);
+  if (set >= gTileSets->GetSetCount()) return -1;
+  const TTileSet& chosen = gTileSets->GetSet(set);
+  if (chosen.defCount == 0) return -1;
+  // The default ground when the set holds it, else the set's first tile.
+  if (gTileSets->HasDefaultTile()) {
+    const std::uint32_t tile = gTileSets->GetDefaultTile();
+    if (tile >= chosen.firstDef && tile - chosen.firstDef < chosen.defCount) return static_cast<std::int32_t>(tile);
+  }
+  return static_cast<std::int32_t>(chosen.firstDef);
+}
+
+void CBattleDisplay::DropUnsavedEditorTexts() {
+  RemoveMarkerTexts(mTextManager.get());
+  if (!mMap) return;
+  RemoveReinforcementTexts(*mMap);
+  if (!mMap->mGoalBlock) return;
+  for (std::uint32_t g = 0; g < mMap->mGoalCount; ++g) RemoveGoalTexts(mMap->mGoalBlock[g]);
+}
+
+bool CBattleDisplay::NewScenario(bool keepTiles) {
+  if (!mMap) return false;
+  const TNewScenarioValues& values = mNewScenario;
+  const std::int32_t width = values.width + 2 * MAP_BORDER;
+  const std::int32_t height = values.height + 2 * MAP_BORDER;
+  const std::int32_t baseTile = keepTiles ? -1 : NewScenarioBaseTile();
+  // A new scenario's markers, goals and reinforcement groups are its own: the old ones go (the
+  // goals and groups with the resize below) and their texts made since the last save with
+  // them. A size the map refuses leaves the scenario whole, its markers and texts too.
+  if (!keepTiles && CBattleMap::IsValidSize(width, height)) {
+    DropUnsavedEditorTexts();
+    CreateTextManager();
+  }
+  const char* style = gTileSets && values.style < gTileSets->GetStyleCount() ? gTileSets->GetStyleName(values.style) : "";
+  // The panel's offsets may step below 0; the new map never starts before the old one.
+  if (!mMap->ResizeMap(width, height, std::max(values.offsetX, 0), std::max(values.offsetY, 0), style, keepTiles, 0)) {
+    return false;
+  }
+  if (!keepTiles) {
+    // A group's message tag kept would share the old scenario's saved text with the new one,
+    // or name a text just dropped.
+    for (auto& side : mMap->mReinforcements) std::fill(std::begin(side), std::end(side), ReinforcementEntry{});
+    // The old scenario's achievement state goes with it: the dialog starts with nothing chosen
+    // and nothing deleted, over the scenario script's own achievements.
+    RegisterAchievementFunctions(nullptr, mAchievementSlots);
+    Game().ResetAutoAchievements(mSetup.scenarioPath.c_str());
+  }
+  if (mCombat) mCombat->InitRouteGrid(mMap.get());
+  mTileFlagBits.assign((static_cast<std::size_t>(mMap->GetWidth()) * mMap->GetHeight() + 31) / 32, 0);
+  CreateMapUnits();
+  UI().HideScreen("NewScen");
+  mEditorBrush.selectedObjects.clear();
+  mSelectedUnit = -1;
+  if (mEditorNoFill || keepTiles || baseTile < 0) return true;
+  for (std::int32_t y = 0; y < mMap->GetHeight(); ++y)
+    for (std::int32_t x = 0; x < mMap->GetWidth(); ++x)
+      mMap->PlaceTile(baseTile, x, y, 0, mEditorAutoEdge != 0, false, true);
+  mMap->RebuildTileFlags();
+  return true;
+}

@@ -1,5 +1,0 @@
-#include "kernel/KernelUtf8.h"
-
-#include "platform/os/OsText.h"
-
-std::string KernelWideToUtf8(const char16_t* text) { return OsUtf16ToUtf8(text); }
