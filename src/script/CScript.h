@@ -308,6 +308,17 @@ struct TScriptCallRun {
   const int32_t* values[SCRIPT_MAX_PARAMS] = {};
 };
 
+// What a call of a FUNCTION with a body binds, laid out for the call alone: where its parameters'
+// values live, then its locals', and the few numbers the call checks, on one or two cache lines
+// instead of the FUNCTION record's many.
+struct TScriptFrame {
+  int32_t code = 0;         // where its body's operations start
+  int32_t stackWeight = 0;  // as the FUNCTION's
+  int32_t paramCount = 0;
+  int32_t slotCount = 0;    // parameters and locals
+  int32_t* slots[SCRIPT_MAX_PARAMS + SCRIPT_MAX_LOCALS] = {};
+};
+
 struct TScriptMeta {
   char tag[SCRIPT_META_TEXT_MAX + 1];
   char value[SCRIPT_META_TEXT_MAX + 1];
@@ -378,6 +389,10 @@ class CCScript final : public CScriptFunctionHandler {
   int32_t RunFunction(int32_t index, const int32_t* values, int32_t count);
   int32_t RunFunctionInline(int32_t index, const int32_t* values, int32_t count);
   int32_t RunBody(int32_t index, const int32_t* values);
+  __attribute__((noinline)) int32_t RunBodyProfiled(int32_t index, const int32_t* values);
+  // The checks, the binding of the FUNCTION's parameters and locals, its body, and their values
+  // put back.
+  int32_t BindAndRun(int32_t index, const int32_t* values);
   // A negative entry fills in each operation's code instead: SCRIPT_EXECUTE_WATCH sends each
   // statement past the debugger first.
   int32_t Execute(int32_t entry);
@@ -388,6 +403,7 @@ class CCScript final : public CScriptFunctionHandler {
   bool Test(int32_t node);
   int32_t Operand(const int32_t* value, int32_t node);
   int32_t Eval(int32_t node);
+  int32_t Nested(int32_t node);
   [[noreturn]] void ActionError(int32_t node);
   // Calls are made apart from Eval, never inlined into it: each level of a nested expression
   // holds Eval's frame, which must stay as small as the stack weights count on.
@@ -430,6 +446,8 @@ class CCScript final : public CScriptFunctionHandler {
   CKArray<TScriptNode> mNodes{0, 1024};
   // Per call record, resolved once: what it runs and where its arguments come from.
   CKArray<TScriptCallRun> mCallRuns{0, 256};
+  // Per FUNCTION, what its calls bind (the same index).
+  std::vector<TScriptFrame> mFrames;
   // The operations of every FUNCTION body, each body ending in End.
   CKArray<TScriptOp> mCode{0, 256};
   int32_t* mValues = nullptr;

@@ -75,8 +75,8 @@ inline int32_t And(int32_t a, int32_t b) { return a & b; }
 // The left operand is always taken before the right one is evaluated.
 // (Plain reads here, not Operand: the nested expressions recurse through these, and each level's
 // frame must stay as small as the stack weights count on.)
-#define SCRIPT_LEFT(n) ((n).left ? *(n).left : Eval((n).a))
-#define SCRIPT_RIGHT(n) ((n).right ? *(n).right : Eval((n).b))
+#define SCRIPT_LEFT(n) ((n).left ? *(n).left : Nested((n).a))
+#define SCRIPT_RIGHT(n) ((n).right ? *(n).right : Nested((n).b))
 #define SCRIPT_BINARY(kind, op)     \
   case eRun##kind: {                \
     int32_t l = SCRIPT_LEFT(n);     \
@@ -100,6 +100,15 @@ SCRIPT_HOT int32_t CCScript::Operand(const int32_t* value, int32_t index) {
     case eRunCallBodyLeaves: return CallBody<true>(mCallRuns.mArray[n.a]);
     default: return Eval(index);
   }
+}
+
+// An operand of arithmetic or a test that is no leaf: a call of one of the script's FUNCTIONs
+// (recursion, helpers) is made at once, without a level of Eval between the two calls.
+SCRIPT_HOT int32_t CCScript::Nested(int32_t index) {
+  const TScriptNode& n = mNodes.mArray[index];
+  if (n.run == eRunCallBody) return CallBody<false>(mCallRuns.mArray[n.a]);
+  if (n.run == eRunCallBodyLeaves) return CallBody<true>(mCallRuns.mArray[n.a]);
+  return Eval(index);
 }
 
 int32_t CCScript::Eval(int32_t index) {
@@ -446,34 +455,50 @@ SCRIPT_HOT int32_t CCScript::RunFunctionInline(int32_t index, const int32_t* val
 
 // A FUNCTION with a body, called with as many values as it has parameters.
 SCRIPT_HOT int32_t CCScript::RunBody(int32_t index, const int32_t* values) {
-  const TScriptFunction& f = mFunctions.mArray[index];
-  bool profiled = gScriptProfiling;
-  if (profiled) ScriptProfiler()->Begin(f.name, SCRIPT_PROFILE_FUNCTION, UINT32_MAX);
-  if (gScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH) {
-    ReportScriptError("FUNCTION calls nested too deeply (max is %d): %s", SCRIPT_MAX_CALL_DEPTH, f.name);
+  if (gScriptProfiling) [[unlikely]]
+    return RunBodyProfiled(index, values);
+  return BindAndRun(index, values);
+}
+
+SCRIPT_HOT int32_t CCScript::BindAndRun(int32_t index, const int32_t* values) {
+  const TScriptFrame& frame = mFrames[static_cast<std::size_t>(index)];
+  if (gScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH || gScriptStackUse + frame.stackWeight > SCRIPT_STACK_BUDGET)
+      [[unlikely]] {
+    const char* name = mFunctions.mArray[index].name;
+    if (gScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH) {
+      ReportScriptError("FUNCTION calls nested too deeply (max is %d): %s", SCRIPT_MAX_CALL_DEPTH, name);
+    }
+    ReportScriptError("FUNCTION calls nested too deeply with their blocks and expressions: %s", name);
   }
-  if (gScriptStackUse + f.stackWeight > SCRIPT_STACK_BUDGET) {
-    ReportScriptError("FUNCTION calls nested too deeply with their blocks and expressions: %s", f.name);
-  }
-  TCallDepth depth(this, index, f.stackWeight);
+  TCallDepth depth(this, index, frame.stackWeight);
 
   // Parameters and locals live in the script: keep the caller's values and put them back in
   // reverse order, so a name saved twice (a parameter declared twice) ends as it began.
   int32_t saved[SCRIPT_MAX_PARAMS + SCRIPT_MAX_LOCALS];
-  int32_t* v = mValues;
-  int n = 0;
-  for (int32_t i = 0; i < f.paramCount; ++i) {
-    saved[n++] = v[f.paramVariables[i]];
-    v[f.paramVariables[i]] = values[i];
+  int32_t* const* const slots = frame.slots;
+  const int32_t params = frame.paramCount, count = frame.slotCount;
+#pragma GCC unroll 1
+  for (int32_t i = 0; i < params; ++i) {
+    saved[i] = *slots[i];
+    *slots[i] = values[i];
   }
-  for (int32_t i = 0; i < f.localCount; ++i) {
-    saved[n++] = v[f.localVariables[i]];
-    v[f.localVariables[i]] = 0;
+#pragma GCC unroll 1
+  for (int32_t i = params; i < count; ++i) {
+    saved[i] = *slots[i];
+    *slots[i] = 0;
   }
-  int32_t result = Execute(f.code);
-  for (int32_t i = f.localCount; i-- > 0;) v[f.localVariables[i]] = saved[--n];
-  for (int32_t i = f.paramCount; i-- > 0;) v[f.paramVariables[i]] = saved[--n];
-  if (profiled) ScriptProfiler()->End();
+  const int32_t result = Execute(frame.code);
+#pragma GCC unroll 1
+  for (int32_t i = count; i-- > 0;) *slots[i] = saved[i];
+  return result;
+}
+
+// The same call while calls are profiled: timed from before its checks to after its values are
+// put back.
+int32_t CCScript::RunBodyProfiled(int32_t index, const int32_t* values) {
+  ScriptProfiler()->Begin(mFunctions.mArray[index].name, SCRIPT_PROFILE_FUNCTION, UINT32_MAX);
+  const int32_t result = BindAndRun(index, values);
+  ScriptProfiler()->End();
   return result;
 }
 

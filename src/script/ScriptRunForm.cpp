@@ -507,5 +507,15 @@ void CCScript::BuildRunForm() {
     end.op = eOpEnd;
     Emit(end, none);
   }
+  mFrames.assign(mFunctions.mArrayCount, TScriptFrame{});
+  for (uint32_t i = 0; i < mFunctions.mArrayCount; ++i) {
+    const TScriptFunction& f = mFunctions[i];
+    TScriptFrame& frame = mFrames[i];
+    frame.code = f.code;
+    frame.stackWeight = f.stackWeight;
+    frame.paramCount = f.paramCount;
+    for (int32_t p = 0; p < f.paramCount; ++p) frame.slots[frame.slotCount++] = &mValues[f.paramVariables[p]];
+    for (int32_t l = 0; l < f.localCount; ++l) frame.slots[frame.slotCount++] = &mValues[f.localVariables[l]];
+  }
   Execute(-1);
 }

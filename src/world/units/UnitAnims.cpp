@@ -16,12 +16,12 @@
 
 namespace {
 
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 // Equal over the first n letters, a to z in either case.
 bool SameLetters(const char* a, const char* b, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    char ca = a[i], cb = b[i];
-    if (ca >= 'a' && ca <= 'z') ca = static_cast<char>(ca - 32);
-    if (cb >= 'a' && cb <= 'z') cb = static_cast<char>(cb - 32);
+    const char ca = UpperLetter(a[i]), cb = UpperLetter(b[i]);
     if (ca != cb) return false;
     if (ca == '\0') return true;
   }
@@ -60,6 +60,8 @@ std::int32_t CUnit::PickManAnim(const char* order, std::uint32_t man) const {
   std::int32_t bestScore = 0;
   for (std::uint32_t a = 0; a < squad.mAnimCount && a < MAX_UNIT_ANIMS; ++a) {
     const TAnimRecord& anim = squad.mAnims[a];
+    // Most families differ in their first letter: told apart before the name is measured.
+    if (UpperLetter(anim.name[0]) != UpperLetter(order[0])) continue;
     std::size_t length = FamilyLength(anim);
     if (length == 0 || !SameLetters(anim.name, order, length)) continue;
     std::uint8_t bits = anim.situation;

@@ -82,8 +82,9 @@ void CUnit::Update() {
 }
 
 // A normal man walks while the unit moves; a walking man whose hold on the walk ran out, or
-// a man whose animation has just ended, goes back to waiting.
-void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded) {
+// a man whose animation has just ended, goes back to waiting. (Every man comes here every
+// tick: inline, in this file alone.)
+inline void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded) {
   TMan& man = mMen[index];
   if (!man.IsNormal()) return;
   if (tick.idle && (man.x != man.targetX || man.y != man.targetY || HasRoute())) {
@@ -134,13 +135,23 @@ void CUnit::UpdateMan(std::uint32_t index, const TManTick& tick) {
     }
   }
 
-  if (man.IsNormal()) TurnTowardHeadStep(index);
-  TurnMan(man);
+  // Most men of most units stand facing where they should, with no turn step at the head of
+  // their unit's chain: nothing to turn.
+  const TVizItem* step = mChainHead;
+  if (step && (step->Type == VIZ_TURN_TO_FIRE || step->Type == VIZ_TURN_TO_FACE) && man.IsNormal()) {
+    TurnTowardHeadStep(index);
+  }
+  if (man.heading == man.targetHeading && man.turretHeading == man.turretTarget) {
+    man.turnSpeed = 100;
+    if (HasRoute()) man.turretTarget = man.targetHeading;
+  } else {
+    TurnMan(man);
+  }
 }
 
+// Man `index` turns toward the turn step at the head of the chain.
 void CUnit::TurnTowardHeadStep(std::uint32_t index) {
   const TVizItem* step = mChainHead;
-  if (!step || (step->Type != VIZ_TURN_TO_FIRE && step->Type != VIZ_TURN_TO_FACE)) return;
   TMan& man = mMen[index];
   const bool toFire = step->Type == VIZ_TURN_TO_FIRE;
   std::int32_t wanted = VectorToHeading(step->x * 64 + 32 - man.x, step->y * 64 + 32 - man.y);
