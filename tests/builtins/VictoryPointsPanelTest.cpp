@@ -1,6 +1,6 @@
 // The victory-point plug-in's panel, drawn by its own script from data/: whatever the height of a
 // line of the font at the screen's size and however many objectives the battle has, every line
-// it writes stays inside the panel's frame.
+// it writes stays inside the panel's frame, whose rim keeps its width as the panel grows.
 #include "BuiltinsBattleFixture.h"
 
 #include "script/ScriptInstance.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -48,9 +49,22 @@ TEST_F(VictoryPointsPanelTest, EveryObjectiveStandsInsideThePanelsFrame) {
       bool found = false;
       panel->CallFunctionNamed("DrawScenarioUI", nullptr, &found);
       ASSERT_TRUE(found);
-      ASSERT_FALSE(seams.ui.quads.empty());
-      const KernelRect frame = seams.ui.quads.front().rect;
-      EXPECT_EQ(seams.ui.quads.front().texture, 5u);
+      // The frame is the window picture in nine pieces: the rim pieces are drawn as wide as
+      // the rim, whatever the panel's size, and only the middle is stretched.
+      ASSERT_EQ(seams.ui.quads.size(), 9u);
+      KernelRect frame = seams.ui.quads.front().rect;
+      for (const auto& quad : seams.ui.quads) {
+        EXPECT_EQ(quad.texture, 5u);
+        const KernelRect& r = quad.rect;
+        frame = KernelRect{std::min(frame.left, r.left), std::min(frame.top, r.top), std::max(frame.right, r.right),
+                           std::max(frame.bottom, r.bottom)};
+        if (quad.u1 - quad.u0 < 0.5f) {
+          EXPECT_EQ(r.right - r.left, kRim);
+        }
+        if (quad.v1 - quad.v0 < 0.5f) {
+          EXPECT_EQ(r.bottom - r.top, kRim);
+        }
+      }
       ASSERT_EQ(seams.ui.texts.size(), static_cast<std::size_t>(2 + count));
       for (const auto& text : seams.ui.texts) {
         const KernelRect& r = text.rect;

@@ -13,6 +13,8 @@
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
+#include "editor/panels/EditorMainPanel.h"
+#include "editor/scenario/ScenarioUIWizard.h"
 #include "engine/device/ScreenGlobals.h"
 #include "engine/fonts/FontManager.h"
 #include "engine/uidraw/UIFontText.h"
@@ -25,6 +27,7 @@
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIListBox.h"
 #include "ui/widgets/UIText.h"
+#include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +355,41 @@ TEST_F(TextFitLint, EveryUnitsNameFitsItsButtonAndItsListRow) {
   }
 }
 
+// The scenario editor's unit list shows every squad's row as the editor builds it, in its
+// longest form: the name, its cost, and the count of a template the map holds as often as a
+// side can place units, beside the list's scroll bar.
+TEST_F(TextFitLint, EveryUnitsRowFitsTheEditorsUnitList) {
+  CWorldData world(false);
+  const std::uint32_t squads = gSideArena->GetSquadTemplateCount();
+  ASSERT_GE(squads, 10u);
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    ui.manager->CloseAllScreens();
+    ui.manager->ShowScreen("ScenEd");
+    auto* list = dynamic_cast<CUIListBox*>(ui.manager->FindObject("ScenEdTileList"));
+    ASSERT_NE(list, nullptr);
+    // The unit tool's font, as the editor fills the list.
+    list->SetFont(ui.measurer.FindFont("Default"));
+    for (std::uint32_t first = 0; first < squads; first += 8) {
+      list->Clear();
+      std::vector<std::u16string> rows;
+      for (std::uint32_t squad = first; squad < squads && squad < first + 8; ++squad) {
+        const CSquadTemplate& unit = gSideArena->GetSquadTemplate(squad);
+        const std::u16string name = gStringStore->GetStringIndexed("IDS_UNITNAME", unit.mStringId);
+        rows.push_back(EditorOnMapRowText(static_cast<std::int32_t>(MAX_MAP_PLACEMENTS), EditorUnitRowText(name, unit.mCost)));
+        list->AddItem(rows.back().c_str(), static_cast<std::int32_t>(squad), EDITOR_ROW_ON_MAP, TUITexture{}, nullptr);
+      }
+      // Rows enough below them that the scroll bar takes its share of the width, as it does
+      // when every side's units are offered.
+      for (int more = 0; more < 40; ++more) list->AddItem(u"", -1, 0, TUITexture{}, nullptr);
+      ui.ExpectTextsFit(SizeName(size) + " ScenEd", &ui.manager->FindObject("ScenEd")->GetRect());
+      std::size_t drawn = 0;
+      for (const auto& d : ui.Draw()) drawn += std::count(rows.begin(), rows.end(), d.text);
+      EXPECT_EQ(drawn, rows.size()) << SizeName(size) << " ScenEdTileList: every row drawn";
+    }
+  }
+}
+
 // The skirmish screen's values show every text they can take: each value box between its
 // arrows holds the longest of its strings on one line.
 TEST_F(TextFitLint, EverySkirmishValueFitsBetweenItsArrows) {
@@ -666,6 +704,47 @@ TEST_F(TextFitLint, EveryFramedTextStandsInsideItsFrame) {
       gStringStore->UnloadGroup(1);
     }
     EXPECT_GE(pages, 2u);
+  }
+}
+
+// The title screen the editor's UI wizard writes keeps its texts off its boxes' frames: a
+// title and five description lines, one that fits a line and others that wrap, as a scenario
+// maker may type them.
+TEST_F(TextFitLint, TheUIWizardsTitleScreenKeepsItsTextsInsideTheirFrames) {
+  const std::string name = "LINT";
+  strings.Set(ScenarioTitleTag(name).c_str(), u"The Stone Bridge at Dawn");
+  const char16_t* const lines[SCENARIO_UI_LINES] = {
+      u"Hold the bridge.",
+      u"Take the chapel on the far bank before the enemy's armour comes up the road.",
+      u"Keep the mill.",
+      u"The river is deep: only the bridge and the ford cross it, and both are under fire.",
+      u"Win by the last turn."};
+  bool filled[SCENARIO_UI_LINES];
+  for (std::int32_t i = 0; i < SCENARIO_UI_LINES; ++i) {
+    strings.Set(ScenarioDescriptionTag(name, i).c_str(), lines[i]);
+    filled[i] = true;
+  }
+  const std::string path = testsupport::MakeTempDir("textfit_wizard") + "/SCENUI_LINT.TXT";
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    testsupport::WriteFileBytes(path, BuildScenarioUIFile(name, ScenarioUILayout(ui.manager->mDefaults), filled,
+                                                          SCENARIO_UI_LINES));
+    ui.manager->RemoveScreen("SCENUI_LINT");
+    ASSERT_TRUE(CUIScript(*ui.manager).LoadFile(path.c_str()));
+    CUIObject* root = ui.manager->FindObject("SCENUI_LINT");
+    ASSERT_NE(root, nullptr);
+    ui.manager->CloseAllScreens();
+    ui.manager->ShowScreen("SCENUI_LINT");
+    // The boxes come in to their places.
+    for (int frame = 0; frame < 300 && ui.manager->GetAnimPlayer().GetRunningCount() > 0; ++frame) ui.manager->GetAnimPlayer().Update();
+    ui.ExpectTextsFit(SizeName(size) + " the UI wizard's title screen", nullptr);
+    ExpectFramedTextsInsideTheirRims(ui, root, SizeName(size) + " the UI wizard's title screen");
+    std::size_t framed = 0;
+    for (CUIObject* child = root->GetFirstChild(); child; child = child->GetNextSibling()) {
+      auto* text = dynamic_cast<CUIText*>(child);
+      framed += text && text->mWindowedBorder > 0;
+    }
+    EXPECT_EQ(framed, 1u + SCENARIO_UI_LINES) << SizeName(size);
   }
 }
 

@@ -2,11 +2,13 @@
 // the mouse messages posted to its window (InProcessProgram.h), over a copy of data/ that holds
 // the skirmish fixture (tests/headless/fixtures/skirmish: the army list, the random-map tool and
 // the SKIRMISH scenario's builder, on the Crossing's map): the main menu's Skirmish, a map size
-// and an army on the skirmish screen, Create, Done on the force screen, the battle drawn, and a
-// save made from the battle's options; then the program started again and that save loaded.
+// and an army on the skirmish screen, Create, Done on the force screen (its tip giving way to
+// the battle's), the battle drawn, and a save made from the battle's options; then the program
+// started again and that save loaded.
 #include "shell/InProcessProgram.h"
 
 #include "battle/BattleDisplay.h"
+#include "data/StringStore.h"
 #include "game/Game.h"
 #include "game/force/UIForceControl.h"
 #include "game/skirmish/SkirmishInfo.h"
@@ -111,6 +113,13 @@ void SkirmishWindowTest::SetUpAndSave() {
   EXPECT_EQ(battle.GetMap()->GetWidth(), 56);
   ASSERT_TRUE(ui.IsScreenActive("Force"));
   EXPECT_EQ(battle.GetSide(0).mUnitCount, 0u) << "side 0's squads wait for the force selection";
+  // A first start: the force screen's tip is up with it.
+  const auto tip = [&ui]() {
+    CKString text;
+    if (CUIObject* string = ui.FindObject("TutorialString")) string->GetText(text);
+    return std::u16string(ui.IsScreenActive("Tutorial") && text.GetText() ? text.GetText() : u"");
+  };
+  EXPECT_EQ(tip(), gStringStore->GetString("IDS_TUT_FORCE"));
 
   // One squad bought with a click on the force panel's first entry, then Done: side 0's squads
   // take the field.
@@ -126,6 +135,8 @@ void SkirmishWindowTest::SetUpAndSave() {
   if (ui.IsScreenActive("Confirm")) Click("ConfirmOK");
   ASSERT_TRUE(Frames(5));
   EXPECT_FALSE(ui.IsScreenActive("Force"));
+  // The purchase is over: its tip gives way to the battle's own.
+  EXPECT_EQ(tip(), gStringStore->GetString("IDS_TUT_BATTLE"));
   ASSERT_GT(battle.GetSide(0).mUnitCount, 0u);
   ASSERT_GT(battle.GetSide(1).mUnitCount, 0u);
 

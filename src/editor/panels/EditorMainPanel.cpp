@@ -59,6 +59,12 @@ bool NameIs(const CUIObject& control, const char* name) { return KernelStricmp(c
 
 }  // namespace
 
+std::u16string EditorUnitRowText(const std::u16string& name, std::int32_t cost) {
+  return name + u" (" + Number(cost) + u")";
+}
+
+std::u16string EditorOnMapRowText(std::int32_t count, const std::u16string& row) { return Number(count) + u"x " + row; }
+
 void MarkRowsOnMap(CUIListBox& list, const std::function<std::int32_t(std::int32_t data)>& count) {
   std::vector<CUIListBoxItem> rows;
   for (std::int32_t row = 0; row < list.GetItemCount(); ++row) rows.push_back(list.GetItem(row));
@@ -67,7 +73,7 @@ void MarkRowsOnMap(CUIListBox& list, const std::function<std::int32_t(std::int32
   for (CUIListBoxItem& row : rows) {
     const std::int32_t used = count(row.data);
     if (used > 0) {
-      row.text = (Number(used) + u"x " + row.text.GetText()).c_str();
+      row.text = EditorOnMapRowText(used, row.text.GetText()).c_str();
       row.colour = EDITOR_ROW_ON_MAP;
     }
     list.AddItem(row.text.GetText(), row.data, row.colour, row.icon, row.tooltip.IsEmpty() ? nullptr : row.tooltip.GetText());
@@ -269,7 +275,7 @@ void CEditorMainPanel::FillUnitTileList(std::int32_t side, std::int32_t filter) 
     if (!allSides && (squad.mMadeBy & sideBit) == 0) continue;
     if (filter != 0 && ((static_cast<std::uint32_t>(filter) >> 24) != 1 || squad.mSquadType != (filter & 0xFF))) continue;
     const std::u16string name = gStringStore ? gStringStore->GetStringIndexed("IDS_UNITNAME", squad.mStringId) : u"";
-    const std::u16string text = name + u" (" + Number(squad.mCost) + u")";
+    const std::u16string text = EditorUnitRowText(name, squad.mCost);
     const std::u16string cost = EditorString("IDS_UNIT_COST") + u" " + Number(squad.mCost);
     list.AddItem(text.c_str(), static_cast<std::int32_t>(i), 0, TUITexture{}, cost.c_str());
   }

@@ -4,6 +4,7 @@
 // the co-op points panel "ScenEdCoop".
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class CBattleDisplay;
 class CUIListBox;
@@ -13,6 +14,11 @@ struct TEditorPanelState;
 
 // A row already on the map: its colour (0xFFFFFF11 as ARGB).
 inline constexpr std::uint32_t EDITOR_ROW_ON_MAP = 0xFFFFFF11u;
+
+// A unit list row: "<name> (<cost>)"; the same row of a template the map holds `count` times:
+// "<count>x <row>". The text-fit lint builds its rows with these, as the list does.
+std::u16string EditorUnitRowText(const std::u16string& name, std::int32_t cost);
+std::u16string EditorOnMapRowText(std::int32_t count, const std::u16string& row);
 
 // Each row of the list that `count` finds N times on the map reads "<N>x <text>" in the
 // marking colour; the selection stays.

@@ -29,14 +29,16 @@ std::string BuildScenarioUIFile(const std::string& name, const TScenarioUILayout
     time += 40;
   }
   text += KernelFormat("\n[SCENUI_%s]\ntype display\nlevel 3\n\n", n);
-  text += KernelFormat("[SCENUI_%stitle]\ntype text\nx %d\ny %d\nwidth 300\nheight 30\nstring IDS_SCENARIO_%s\ntextleft %d\n"
+  // Each box keeps its text 10 units in from every edge: its frame is drawn the same number of
+  // pixels wide at every screen size, so the margin must hold it at 640 x 480 too.
+  text += KernelFormat("[SCENUI_%stitle]\ntype text\nx %d\ny %d\nwidth 300\nheight 40\nstring IDS_SCENARIO_%s\ntextleft %d\n"
          "textwidth 280\ntexttop %d\ntextheight 20\nfont TooltipFont\ncolour %X\nfile text_window.dds\nRescale\n"
          "windowedback 10\n\n",
-         n, layout.titleX, layout.titleY, n, layout.titleX + 10, layout.titleY + 5, layout.colour);
+         n, layout.titleX, layout.titleY, n, layout.titleX + 10, layout.titleY + 10, layout.colour);
   for (std::int32_t i = 0; i < count && i < SCENARIO_UI_LINES; ++i) {
     if (!filled[i]) continue;
-    text += KernelFormat("[SCENUI_%stext%c]\ntype text\nx 1024\ny 1024\nwidth 300\nheight 30\nstring %s\ntextleft 1034\n"
-           "textwidth 280\ntexttop 1029\ntextheight 20\nfont TooltipFont\ncolour %X\nfile text_window.dds\nRescale\n"
+    text += KernelFormat("[SCENUI_%stext%c]\ntype text\nx 1024\ny 1024\nwidth 300\nheight 40\nstring %s\ntextleft 1034\n"
+           "textwidth 280\ntexttop 1034\ntextheight 20\nfont TooltipFont\ncolour %X\nfile text_window.dds\nRescale\n"
            "windowedback 10\n\n",
            n, static_cast<char>('a' + i), ScenarioDescriptionTag(name, i).c_str(), layout.colour);
   }

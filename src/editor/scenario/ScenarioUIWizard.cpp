@@ -34,6 +34,18 @@ const char* DescriptionBox(std::int32_t line) {
 
 }  // namespace
 
+TScenarioUILayout ScenarioUILayout(const TUIDefaults& defaults) {
+  TScenarioUILayout layout;
+  layout.titleX = defaults.scenarioTitleX;
+  layout.titleY = defaults.scenarioTitleY;
+  layout.descriptionLeft = defaults.scenarioStartX;
+  layout.descriptionRight = defaults.scenarioEndX;
+  layout.descriptionTop = defaults.scenarioStartY;
+  layout.descriptionBottom = defaults.scenarioEndY;
+  layout.colour = defaults.scenarioColour;
+  return layout;
+}
+
 CScenarioUIWizard::CScenarioUIWizard(TEditorPanelContext& context) : mContext(context) {}
 
 CScenarioUIWizard::~CScenarioUIWizard() {
@@ -117,16 +129,7 @@ bool CScenarioUIWizard::Export() {
   }
   const std::string campaign = mContext.battle.GetCampaignFolder();
   SaveCampaignTexts(campaign);
-  TScenarioUILayout layout;
-  const TUIDefaults& defaults = ui.mDefaults;
-  layout.titleX = defaults.scenarioTitleX;
-  layout.titleY = defaults.scenarioTitleY;
-  layout.descriptionLeft = defaults.scenarioStartX;
-  layout.descriptionRight = defaults.scenarioEndX;
-  layout.descriptionTop = defaults.scenarioStartY;
-  layout.descriptionBottom = defaults.scenarioEndY;
-  layout.colour = defaults.scenarioColour;
-  if (!WriteEditorExport(path, BuildScenarioUIFile(name, layout, filled, count))) return false;
+  if (!WriteEditorExport(path, BuildScenarioUIFile(name, ScenarioUILayout(ui.mDefaults), filled, count))) return false;
   mDirty = 0;
   return true;
 }

@@ -3,12 +3,17 @@
 // description lines, exported as the scenario's title screen (a UI file in the campaign's
 // "DATA/UI") with its texts written to the campaign's string table.
 #include "editor/panels/EditorPanelContext.h"
+#include "editor/scenario/ScenarioUIFile.h"
 
 #include <cstdint>
 #include <string>
 
 struct CUIEvent;
 class CUIObject;
+struct TUIDefaults;
+
+// Where the title screen's boxes stand: the UI defaults' scenario title and description places.
+TScenarioUILayout ScenarioUILayout(const TUIDefaults& defaults);
 
 class CScenarioUIWizard {
  public:
