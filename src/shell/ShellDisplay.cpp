@@ -77,13 +77,12 @@ void CShellDisplay::DrawFrame(CUIManager& ui) {
   const bool screenshot = gDevice->mScreenshotPath[0] != '\0';
   // The screenshot reads the back buffer, which a held frame leaves as it was.
   if (screenshot) Wake();
-  const bool discard = mUnwatched && !screenshot;
-  if (discard) mBackend->Context().DiscardPixels(true);
+  const bool seen = !mUnwatched || screenshot;
+  mBackend->SeeFrames(seen);
   gDevice->GetDevice()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   mDrawing->RenderUI(ui);
-  if (discard) mBackend->Context().DiscardPixels(false);
   gDevice->Present();
-  if (!discard) CountFrameShown();
+  if (seen) CountFrameShown();
 }
 
 // The count is written over itself at a fixed width, so a reader never finds the file empty

@@ -29,9 +29,9 @@ class CShellDisplay final : public IShellDisplay {
   // Clears the back buffer, draws the UI manager's frame and presents it.
   void DrawFrame(CUIManager& ui) override;
   // Nobody looks at the window (a test's run for a digest): every frame still goes through
-  // the whole drawing, which moves the camera and reads the pointer, but only a frame a
-  // screenshot takes puts pixels on the screen. Software GL spends nearly all of a frame on
-  // those pixels.
+  // the whole drawing, which moves the camera and reads the pointer, and the device checks
+  // and keeps every call, but only a frame a screenshot takes is drawn into the back buffer
+  // and presented (GfxGlDevice::SetUnseen). Software GL spends most of a frame on that.
   void SetUnwatched(bool unwatched) { mUnwatched = unwatched; }
 
   // A frame that would draw what the window already shows is not drawn (see

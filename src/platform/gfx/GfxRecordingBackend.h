@@ -74,6 +74,9 @@ class GfxRecordingBackend : public GfxBackend {
   std::size_t CallCount(std::string_view name) const;
   void ClearLog();
   void Record(std::string line);
+  // Whether lines are kept: a line is only worth formatting then, and a frame of the program
+  // makes thousands of calls.
+  bool Logging() const { return mConfig.keepLog; }
 
   // The newest device that is still alive, or null.
   GfxRecordingDevice* Device() const { return mDevice; }

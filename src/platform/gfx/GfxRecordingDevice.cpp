@@ -338,7 +338,8 @@ HRESULT GfxRecordingDevice::EndScene() {
 
 HRESULT GfxRecordingDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR colour,
                                   float z, std::uint32_t stencil) {
-  Log(GfxFormatLine("Clear(%u, %u, %u, %g, %u)", rectCount, flags, colour, static_cast<double>(z), stencil));
+  if (mBackend.Logging())
+    Log(GfxFormatLine("Clear(%u, %u, %u, %g, %u)", rectCount, flags, colour, static_cast<double>(z), stencil));
   if ((rectCount != 0) != (rects != nullptr)) return D3DERR_INVALIDCALL;
   if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return D3DERR_INVALIDCALL;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !mParams.EnableAutoDepthStencil) return D3DERR_INVALIDCALL;
@@ -391,11 +392,12 @@ HRESULT GfxRecordingDevice::GetBackBuffer(std::uint32_t swapChain, std::uint32_t
 
 HRESULT GfxRecordingDevice::SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) {
   GfxRecordingTextureLevel* level = TargetLevel(surface, this);
-  Log(GfxFormatLine("SetRenderTarget(%u, %s)", index,
-                    !surface              ? "null"
-                    : IsBackBuffer(surface) ? "backbuffer"
-                    : level                 ? Name(level).c_str()
-                                            : "foreign"));
+  if (mBackend.Logging())
+    Log(GfxFormatLine("SetRenderTarget(%u, %s)", index,
+                      !surface                ? "null"
+                      : IsBackBuffer(surface) ? "backbuffer"
+                      : level                 ? Name(level).c_str()
+                                              : "foreign"));
   if (index != 0) return surface ? D3DERR_INVALIDCALL : D3D_OK;  // one target at a time
   if (IsBackBuffer(surface)) {
     Rebind<IDirect3DSurface9>(mRenderTarget, nullptr);
@@ -421,7 +423,8 @@ HRESULT GfxRecordingDevice::GetRenderTarget(std::uint32_t index, IDirect3DSurfac
 }
 
 HRESULT GfxRecordingDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
-  Log(GfxFormatLine("SetDepthStencilSurface(%s)", !surface ? "null" : surface == mAutoDepth ? "auto" : "foreign"));
+  if (mBackend.Logging())
+    Log(GfxFormatLine("SetDepthStencilSurface(%s)", !surface ? "null" : surface == mAutoDepth ? "auto" : "foreign"));
   if (!surface) {
     mDepthAuto = false;
     return D3D_OK;
@@ -469,7 +472,7 @@ HRESULT GfxRecordingDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget,
 }
 
 HRESULT GfxRecordingDevice::ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) {
-  Log(GfxFormatLine("ColorFill(%u)", colour));
+  if (mBackend.Logging()) Log(GfxFormatLine("ColorFill(%u)", colour));
   GfxRecordingImageLevels* levels = nullptr;
   std::uint32_t level = 0;
   if (GfxRecordingTextureLevel* textureLevel = TargetLevel(surface, this)) {
@@ -514,8 +517,9 @@ HRESULT GfxRecordingDevice::SetViewport(const D3DVIEWPORT9* viewport) {
     Log("SetViewport(null)");
     return D3DERR_INVALIDCALL;
   }
-  Log(GfxFormatLine("SetViewport(%u, %u, %u, %u, %g, %g)", viewport->X, viewport->Y, viewport->Width, viewport->Height,
-                    static_cast<double>(viewport->MinZ), static_cast<double>(viewport->MaxZ)));
+  if (mBackend.Logging())
+    Log(GfxFormatLine("SetViewport(%u, %u, %u, %u, %g, %g)", viewport->X, viewport->Y, viewport->Width,
+                      viewport->Height, static_cast<double>(viewport->MinZ), static_cast<double>(viewport->MaxZ)));
   mViewport = *viewport;
   return D3D_OK;
 }
@@ -526,7 +530,7 @@ bool GfxRecordingDevice::ValidTransform(std::uint32_t kind) const {
 }
 
 HRESULT GfxRecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) {
-  Log(GfxFormatLine("SetTransform(%u)", kind));
+  if (mBackend.Logging()) Log(GfxFormatLine("SetTransform(%u)", kind));
   if (!matrix || !ValidTransform(kind)) return D3DERR_INVALIDCALL;
   mTransforms[kind] = *matrix;
   return D3D_OK;
@@ -538,7 +542,7 @@ D3DMATRIX GfxRecordingDevice::Transform(D3DTRANSFORMSTATETYPE kind) const {
 }
 
 HRESULT GfxRecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
-  Log(GfxFormatLine("SetRenderState(%u, %u)", state, value));
+  if (mBackend.Logging()) Log(GfxFormatLine("SetRenderState(%u, %u)", state, value));
   if (!KnownRenderState(state)) return D3DERR_INVALIDCALL;
   mRenderStates[state] = value;
   return D3D_OK;
@@ -549,7 +553,7 @@ std::uint32_t GfxRecordingDevice::RenderState(D3DRENDERSTATETYPE state) const {
 }
 
 HRESULT GfxRecordingDevice::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
-  Log(GfxFormatLine("SetSamplerState(%u, %u, %u)", sampler, type, value));
+  if (mBackend.Logging()) Log(GfxFormatLine("SetSamplerState(%u, %u, %u)", sampler, type, value));
   if (sampler >= GFX_MAX_SAMPLERS || !Listed(kSamplerStates, type)) return D3DERR_INVALIDCALL;
   mSamplerStates[sampler][type] = value;
   return D3D_OK;
@@ -562,7 +566,7 @@ std::uint32_t GfxRecordingDevice::SamplerState(std::uint32_t sampler, D3DSAMPLER
 
 HRESULT GfxRecordingDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
                                                  std::uint32_t value) {
-  Log(GfxFormatLine("SetTextureStageState(%u, %u, %u)", stage, type, value));
+  if (mBackend.Logging()) Log(GfxFormatLine("SetTextureStageState(%u, %u, %u)", stage, type, value));
   if (stage >= GFX_MAX_TEXTURE_STAGES || !Listed(kStageStates, type)) return D3DERR_INVALIDCALL;
   mStageStates[stage][type] = value;
   return D3D_OK;
@@ -575,7 +579,7 @@ std::uint32_t GfxRecordingDevice::TextureStageState(std::uint32_t stage, D3DTEXT
 
 HRESULT GfxRecordingDevice::SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* texture) {
   GfxRecordingResource* resource = AsResource(texture);
-  Log(GfxFormatLine("SetTexture(%u, %s)", stage, Name(texture, resource).c_str()));
+  if (mBackend.Logging()) Log(GfxFormatLine("SetTexture(%u, %s)", stage, Name(texture, resource).c_str()));
   if (stage >= GFX_MAX_SAMPLERS) return D3DERR_INVALIDCALL;
   if (texture && (!resource || !resource->Usable() || resource->Device() != this)) return D3DERR_INVALIDCALL;
   Rebind(mTextures[stage], texture);
@@ -594,7 +598,7 @@ HRESULT GfxRecordingDevice::SetMaterial(const D3DMATERIAL9* material) {
 }
 
 HRESULT GfxRecordingDevice::SetLight(std::uint32_t index, const D3DLIGHT9* light) {
-  Log(GfxFormatLine("SetLight(%u)", index));
+  if (mBackend.Logging()) Log(GfxFormatLine("SetLight(%u)", index));
   if (!light || index >= kLightSlots) return D3DERR_INVALIDCALL;
   if (light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
   mLights[index] = *light;
@@ -602,7 +606,7 @@ HRESULT GfxRecordingDevice::SetLight(std::uint32_t index, const D3DLIGHT9* light
 }
 
 HRESULT GfxRecordingDevice::LightEnable(std::uint32_t index, std::int32_t enable) {
-  Log(GfxFormatLine("LightEnable(%u, %d)", index, enable ? 1 : 0));
+  if (mBackend.Logging()) Log(GfxFormatLine("LightEnable(%u, %d)", index, enable ? 1 : 0));
   if (index >= kLightSlots) return D3DERR_INVALIDCALL;
   if (!mLights.count(index)) {
     // Enabling a light never set gives Direct3D's default: white, straight along +z.
@@ -629,7 +633,8 @@ bool GfxRecordingDevice::LightEnabled(std::uint32_t index) const {
 HRESULT GfxRecordingDevice::SetStreamSource(std::uint32_t stream, IDirect3DVertexBuffer9* buffer, std::uint32_t offset,
                                             std::uint32_t stride) {
   auto* recording = dynamic_cast<GfxRecordingVertexBuffer*>(buffer);
-  Log(GfxFormatLine("SetStreamSource(%u, %s, %u, %u)", stream, Name(buffer, recording).c_str(), offset, stride));
+  if (mBackend.Logging())
+    Log(GfxFormatLine("SetStreamSource(%u, %s, %u, %u)", stream, Name(buffer, recording).c_str(), offset, stride));
   if (stream != 0) return D3DERR_INVALIDCALL;  // the game draws from one stream
   if (buffer && (!recording || !recording->Usable() || recording->Device() != this)) return D3DERR_INVALIDCALL;
   Rebind(mStream, buffer);
@@ -646,7 +651,7 @@ IDirect3DVertexBuffer9* GfxRecordingDevice::StreamSource(std::uint32_t* offset, 
 
 HRESULT GfxRecordingDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
   auto* recording = dynamic_cast<GfxRecordingIndexBuffer*>(buffer);
-  Log(GfxFormatLine("SetIndices(%s)", Name(buffer, recording).c_str()));
+  if (mBackend.Logging()) Log(GfxFormatLine("SetIndices(%s)", Name(buffer, recording).c_str()));
   if (buffer && (!recording || !recording->Usable() || recording->Device() != this)) return D3DERR_INVALIDCALL;
   Rebind(mIndices, buffer);
   return D3D_OK;
@@ -655,7 +660,7 @@ HRESULT GfxRecordingDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
 IDirect3DIndexBuffer9* GfxRecordingDevice::Indices() const { return mIndices; }
 
 HRESULT GfxRecordingDevice::SetFVF(std::uint32_t fvf) {
-  Log(GfxFormatLine("SetFVF(%u)", fvf));
+  if (mBackend.Logging()) Log(GfxFormatLine("SetFVF(%u)", fvf));
   mFVF = fvf;
   return D3D_OK;
 }
@@ -685,7 +690,7 @@ GfxRecordingIndexBuffer* GfxRecordingDevice::UsableIndices() {
 
 HRESULT GfxRecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t startVertex,
                                           std::uint32_t primitiveCount) {
-  Log(GfxFormatLine("DrawPrimitive(%u, %u, %u)", type, startVertex, primitiveCount));
+  if (mBackend.Logging()) Log(GfxFormatLine("DrawPrimitive(%u, %u, %u)", type, startVertex, primitiveCount));
   std::uint64_t vertices = VerticesFor(type, primitiveCount);
   if (vertices == 0 || mFVF == 0) return D3DERR_INVALIDCALL;
   GfxRecordingVertexBuffer* stream = UsableStream();
@@ -698,8 +703,9 @@ HRESULT GfxRecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t s
 HRESULT GfxRecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex,
                                                  std::uint32_t minIndex, std::uint32_t vertexCount,
                                                  std::uint32_t startIndex, std::uint32_t primitiveCount) {
-  Log(GfxFormatLine("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertex, minIndex, vertexCount,
-                    startIndex, primitiveCount));
+  if (mBackend.Logging())
+    Log(GfxFormatLine("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertex, minIndex, vertexCount,
+                      startIndex, primitiveCount));
   std::uint64_t indexCount = VerticesFor(type, primitiveCount);
   if (indexCount == 0 || mFVF == 0 || vertexCount == 0) return D3DERR_INVALIDCALL;
   GfxRecordingVertexBuffer* stream = UsableStream();
@@ -725,7 +731,7 @@ HRESULT GfxRecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int
 
 HRESULT GfxRecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
                                             std::uint32_t stride) {
-  Log(GfxFormatLine("DrawPrimitiveUP(%u, %u, %u)", type, primitiveCount, stride));
+  if (mBackend.Logging()) Log(GfxFormatLine("DrawPrimitiveUP(%u, %u, %u)", type, primitiveCount, stride));
   if (VerticesFor(type, primitiveCount) == 0 || !vertices || stride == 0 || mFVF == 0) return D3DERR_INVALIDCALL;
   Rebind<IDirect3DVertexBuffer9>(mStream, nullptr);
   mStreamOffset = 0;

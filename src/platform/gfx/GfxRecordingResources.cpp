@@ -11,7 +11,7 @@ GfxRecordingObject::GfxRecordingObject(GfxRecordingBackend& backend) : mBackend(
 }
 
 GfxRecordingObject::~GfxRecordingObject() {
-  mBackend.Record(GfxFormatLine("Destroy(#%u)", mId));
+  if (mBackend.Logging()) mBackend.Record(GfxFormatLine("Destroy(#%u)", mId));
   mBackend.ResourceDestroyed();
 }
 
@@ -32,7 +32,7 @@ void GfxRecordingResource::Kill() {
   if (mDevice) mDevice->ResourceFreed(*this);
   FreeContents();
   mBackend.ResourceKilled();
-  mBackend.Record(GfxFormatLine("Kill(#%u)", mId));
+  if (mBackend.Logging()) mBackend.Record(GfxFormatLine("Kill(#%u)", mId));
 }
 
 void GfxRecordingResource::Orphan() {
@@ -50,7 +50,8 @@ bool GfxRecordingResource::Usable() {
 // ---------------------------------------------------------------------------------------------
 
 HRESULT GfxRecordingBufferStore::Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags) {
-  mOwner.Backend().Record(GfxFormatLine("Lock(#%u, %u, %u, %u)", mOwner.Id(), offset, size, flags));
+  if (mOwner.Backend().Logging())
+    mOwner.Backend().Record(GfxFormatLine("Lock(#%u, %u, %u, %u)", mOwner.Id(), offset, size, flags));
   if (!data) return D3DERR_INVALIDCALL;
   *data = nullptr;
   if (!mOwner.Usable() || mLocked) return D3DERR_INVALIDCALL;
@@ -64,7 +65,7 @@ HRESULT GfxRecordingBufferStore::Lock(std::uint32_t offset, std::uint32_t size, 
 }
 
 HRESULT GfxRecordingBufferStore::Unlock() {
-  mOwner.Backend().Record(GfxFormatLine("Unlock(#%u)", mOwner.Id()));
+  if (mOwner.Backend().Logging()) mOwner.Backend().Record(GfxFormatLine("Unlock(#%u)", mOwner.Id()));
   if (!mOwner.Usable() || !mLocked) return D3DERR_INVALIDCALL;
   mLocked = false;
   return D3D_OK;
@@ -188,7 +189,7 @@ HRESULT GfxRecordingTexture::GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* 
 
 HRESULT GfxRecordingTexture::LockRect(std::uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect,
                                       std::uint32_t flags) {
-  mBackend.Record(GfxFormatLine("LockRect(#%u, %u, %u)", mId, level, flags));
+  if (mBackend.Logging()) mBackend.Record(GfxFormatLine("LockRect(#%u, %u, %u)", mId, level, flags));
   if (!Usable()) {
     if (locked) *locked = {0, nullptr};
     return D3DERR_INVALIDCALL;
@@ -202,7 +203,7 @@ HRESULT GfxRecordingTexture::LockRect(std::uint32_t level, D3DLOCKED_RECT* locke
 }
 
 HRESULT GfxRecordingTexture::UnlockRect(std::uint32_t level) {
-  mBackend.Record(GfxFormatLine("UnlockRect(#%u, %u)", mId, level));
+  if (mBackend.Logging()) mBackend.Record(GfxFormatLine("UnlockRect(#%u, %u)", mId, level));
   if (!Usable()) return D3DERR_INVALIDCALL;
   return mLevels.Unlock(level);
 }
@@ -244,7 +245,7 @@ HRESULT GfxRecordingCubeTexture::GetLevelDesc(std::uint32_t level, D3DSURFACE_DE
 
 HRESULT GfxRecordingCubeTexture::LockRect(D3DCUBEMAP_FACES face, std::uint32_t level, D3DLOCKED_RECT* locked,
                                           const D3DRECT* rect, std::uint32_t flags) {
-  mBackend.Record(GfxFormatLine("LockRect(#%u, %u, %u, %u)", mId, face, level, flags));
+  if (mBackend.Logging()) mBackend.Record(GfxFormatLine("LockRect(#%u, %u, %u, %u)", mId, face, level, flags));
   if (locked) *locked = {0, nullptr};
   if (!Usable() || face >= FACES) return D3DERR_INVALIDCALL;
   if (mPool == D3DPOOL_DEFAULT && !(mUsage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
@@ -252,7 +253,7 @@ HRESULT GfxRecordingCubeTexture::LockRect(D3DCUBEMAP_FACES face, std::uint32_t l
 }
 
 HRESULT GfxRecordingCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, std::uint32_t level) {
-  mBackend.Record(GfxFormatLine("UnlockRect(#%u, %u, %u)", mId, face, level));
+  if (mBackend.Logging()) mBackend.Record(GfxFormatLine("UnlockRect(#%u, %u, %u)", mId, face, level));
   if (!Usable() || face >= FACES) return D3DERR_INVALIDCALL;
   return mFaces[face].Unlock(level);
 }
@@ -272,7 +273,7 @@ GfxRecordingSurface::GfxRecordingSurface(GfxRecordingDevice& device, std::uint32
 HRESULT GfxRecordingSurface::GetDesc(D3DSURFACE_DESC* desc) { return mLevels.Describe(0, mUsage, mPool, desc); }
 
 HRESULT GfxRecordingSurface::LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, std::uint32_t flags) {
-  mBackend.Record(GfxFormatLine("LockRect(#%u, 0, %u)", mId, flags));
+  if (mBackend.Logging()) mBackend.Record(GfxFormatLine("LockRect(#%u, 0, %u)", mId, flags));
   if (!Usable() || !mLockable) {
     if (locked) *locked = {0, nullptr};
     return D3DERR_INVALIDCALL;
@@ -281,7 +282,7 @@ HRESULT GfxRecordingSurface::LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rec
 }
 
 HRESULT GfxRecordingSurface::UnlockRect() {
-  mBackend.Record(GfxFormatLine("UnlockRect(#%u, 0)", mId));
+  if (mBackend.Logging()) mBackend.Record(GfxFormatLine("UnlockRect(#%u, 0)", mId));
   if (!Usable()) return D3DERR_INVALIDCALL;
   return mLevels.Unlock(0);
 }

@@ -90,4 +90,8 @@ bool GfxGlBackend::FrameHeld() const {
   return device && device->FrameHeld();
 }
 
+void GfxGlBackend::SeeFrames(bool seen) {
+  if (GfxGlDevice* device = GlDevice()) device->SetUnseen(!seen);
+}
+
 GfxGlDevice* GfxGlBackend::GlDevice() const { return static_cast<GfxGlDevice*>(Device()); }

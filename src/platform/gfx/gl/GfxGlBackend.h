@@ -35,6 +35,8 @@ class GfxGlBackend final : public GfxRecordingBackend {
   void WakeStillFrames();
   // Whether the frame being drawn is held: nothing new reaches the window.
   bool FrameHeld() const;
+  // Whether the frames from now on are looked at (see GfxGlDevice::SetUnseen).
+  void SeeFrames(bool seen);
 
  private:
   // The newest device: the backend makes only its own kind.

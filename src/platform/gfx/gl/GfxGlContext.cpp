@@ -104,12 +104,4 @@ void GfxGlContext::MakeCurrent() { SDL_GL_MakeCurrent(mWindow, static_cast<SDL_G
 
 void GfxGlContext::SwapWindow() { SDL_GL_SwapWindow(mWindow); }
 
-void GfxGlContext::DiscardPixels(bool discard) {
-  if (discard) {
-    glEnable(GL_RASTERIZER_DISCARD);
-  } else {
-    glDisable(GL_RASTERIZER_DISCARD);
-  }
-}
-
 void GfxGlContext::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(mWindow, &width, &height); }

@@ -35,9 +35,6 @@ class GfxGlContext {
   SDL_Window* Window() const { return mWindow; }
   void MakeCurrent();
   void SwapWindow();
-  // With `discard`, every draw and clear from now on runs all its work but puts no pixel in
-  // any frame buffer (the rasteriser is off): a frame nobody looks at costs the vertices only.
-  void DiscardPixels(bool discard);
   // The window's size in pixels.
   void DrawableSize(int& width, int& height) const;
   // "4.5 (Compatibility Profile) Mesa 22.3.6, llvmpipe (LLVM 15.0.6, 256 bits)".

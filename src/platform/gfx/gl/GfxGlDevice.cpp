@@ -125,8 +125,23 @@ void GfxGlDevice::WakeStillFrames() {
   if (!mSkipped) mHeld = false;
 }
 
-bool GfxGlDevice::SkipsTarget() {
-  if (!mHeld || (RenderTarget() && !IsBackBuffer(RenderTarget()))) return false;
+void GfxGlDevice::SetUnseen(bool unseen) {
+  if (unseen == mUnseen) return;
+  mUnseen = unseen;
+  // The window kept its last seen frame, which no print stands for any more: the first frame
+  // seen again is drawn whole.
+  mPrint.Take();
+  mStill.Wake();
+  mHeld = mSkipped = false;
+}
+
+bool GfxGlDevice::SkipsTarget(bool draw) {
+  const bool backBuffer = !RenderTarget() || IsBackBuffer(RenderTarget());
+  // The shadows are the one render target, cleared each frame where its last casters lay:
+  // with those clears kept, a texture whose draws were skipped is only whiter than it was,
+  // and the first frame seen again draws it whole.
+  if (mUnseen) return draw || backBuffer;
+  if (!mHeld || !backBuffer) return false;
   mSkipped = true;
   return true;
 }
@@ -223,6 +238,10 @@ HRESULT GfxGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 
 HRESULT GfxGlDevice::Present(const void* sourceRect, const void* destRect, void* destWindow, const void* dirtyRegion) {
   HRESULT hr = GfxRecordingDevice::Present(sourceRect, destRect, destWindow, dirtyRegion);
+  if (mUnseen) {
+    mSkipped = false;
+    return hr;
+  }
   const bool held = mHeld;
   if (mStillFrames) mStill.FrameEnded(mPrint.Take(), !held);
   mHeld = mStillFrames && mStill.Holding();
@@ -237,7 +256,7 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
                            std::uint32_t stencil) {
   HRESULT hr = GfxRecordingDevice::Clear(rectCount, rects, flags, colour, z, stencil);
   if (GfxFailed(hr) || IsLost()) return hr;
-  if (mStillFrames) {
+  if (Printing()) {
     mPrint.Mix(kPrintClear);
     mPrint.Mix((std::uint64_t{flags} << 32) | colour);
     mPrint.MixValue(z);
@@ -246,7 +265,7 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
     mPrint.MixValue(Viewport());
     if (rectCount) mPrint.MixBytes(rects, sizeof(D3DRECT) * rectCount);
   }
-  if (SkipsTarget()) return hr;
+  if (SkipsTarget(false)) return hr;
   BindTarget();
   [[maybe_unused]] DriverAllocations driver;
   mPipeline.PrepareClear(*this);
@@ -303,7 +322,7 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
 HRESULT GfxGlDevice::SetRenderTarget(std::uint32_t index, IDirect3DSurface9* surface) {
   HRESULT hr = GfxRecordingDevice::SetRenderTarget(index, surface);
   if (GfxSucceeded(hr)) {
-    if (mStillFrames) {
+    if (Printing()) {
       mPrint.Mix(kPrintTarget);
       PrintTarget(surface);
     }
@@ -332,13 +351,13 @@ HRESULT GfxGlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirec
 HRESULT GfxGlDevice::ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) {
   HRESULT hr = GfxRecordingDevice::ColorFill(surface, rect, colour);
   if (GfxFailed(hr) || IsLost()) return hr;
-  if (mStillFrames) {
+  if (Printing()) {
     mPrint.Mix(kPrintFill);
     mPrint.Mix(colour);
     PrintTarget(surface);
     if (rect) mPrint.MixValue(*rect);
   }
-  if (mHeld && IsBackBuffer(surface)) {
+  if ((mHeld || mUnseen) && IsBackBuffer(surface)) {
     mSkipped = true;
     return hr;
   }
@@ -357,7 +376,7 @@ HRESULT GfxGlDevice::ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, 
 HRESULT GfxGlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
   HRESULT hr = GfxRecordingDevice::SetViewport(viewport);
   if (GfxSucceeded(hr)) {
-    if (mStillFrames) {
+    if (Printing()) {
       mPrint.Mix(kPrintViewport);
       mPrint.MixValue(*viewport);
     }
@@ -370,7 +389,7 @@ HRESULT GfxGlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
 HRESULT GfxGlDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) {
   HRESULT hr = GfxRecordingDevice::SetTransform(kind, matrix);
   if (GfxSucceeded(hr)) {
-    if (mStillFrames) {
+    if (Printing()) {
       mPrint.Mix(kPrintTransform);
       mPrint.Mix(static_cast<std::uint32_t>(kind));
       mPrint.MixValue(*matrix);
@@ -384,7 +403,7 @@ HRESULT GfxGlDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* m
 HRESULT GfxGlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
   HRESULT hr = GfxRecordingDevice::SetRenderState(state, value);
   if (GfxSucceeded(hr)) {
-    if (mStillFrames) {
+    if (Printing()) {
       mPrint.Mix(kPrintRenderState);
       mPrint.Mix((std::uint64_t{static_cast<std::uint32_t>(state)} << 32) | value);
     }
@@ -397,7 +416,7 @@ HRESULT GfxGlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t valu
 HRESULT GfxGlDevice::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) {
   HRESULT hr = GfxRecordingDevice::SetSamplerState(sampler, type, value);
   if (GfxSucceeded(hr)) {
-    if (mStillFrames) {
+    if (Printing()) {
       mPrint.Mix(kPrintSamplerState);
       mPrint.Mix((std::uint64_t{sampler} << 48) | (std::uint64_t{static_cast<std::uint32_t>(type)} << 32) | value);
     }
@@ -410,7 +429,7 @@ HRESULT GfxGlDevice::SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE 
 HRESULT GfxGlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) {
   HRESULT hr = GfxRecordingDevice::SetTextureStageState(stage, type, value);
   if (GfxSucceeded(hr)) {
-    if (mStillFrames) {
+    if (Printing()) {
       mPrint.Mix(kPrintStageState);
       mPrint.Mix((std::uint64_t{stage} << 48) | (std::uint64_t{static_cast<std::uint32_t>(type)} << 32) | value);
     }
@@ -434,7 +453,7 @@ HRESULT GfxGlDevice::SetTexture(std::uint32_t stage, IDirect3DBaseTexture9* text
 HRESULT GfxGlDevice::SetMaterial(const D3DMATERIAL9* material) {
   HRESULT hr = GfxRecordingDevice::SetMaterial(material);
   if (GfxSucceeded(hr)) {
-    if (mStillFrames) {
+    if (Printing()) {
       mPrint.Mix(kPrintMaterial);
       mPrint.MixValue(*material);
     }
@@ -447,7 +466,7 @@ HRESULT GfxGlDevice::SetMaterial(const D3DMATERIAL9* material) {
 HRESULT GfxGlDevice::SetLight(std::uint32_t index, const D3DLIGHT9* light) {
   HRESULT hr = GfxRecordingDevice::SetLight(index, light);
   if (GfxSucceeded(hr)) {
-    if (mStillFrames) {
+    if (Printing()) {
       mPrint.Mix(kPrintLight);
       mPrint.Mix(index);
       mPrint.MixValue(*light);
@@ -461,7 +480,7 @@ HRESULT GfxGlDevice::SetLight(std::uint32_t index, const D3DLIGHT9* light) {
 HRESULT GfxGlDevice::LightEnable(std::uint32_t index, std::int32_t enable) {
   HRESULT hr = GfxRecordingDevice::LightEnable(index, enable);
   if (GfxSucceeded(hr)) {
-    if (mStillFrames) {
+    if (Printing()) {
       mPrint.Mix(kPrintLightEnable);
       mPrint.Mix((std::uint64_t{index} << 32) | static_cast<std::uint32_t>(enable != 0));
     }
@@ -488,8 +507,9 @@ void GfxGlDevice::Draw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std:
   ++counters.draws;
   counters.primitives += primitiveCount;
   counters.vertices += count;
-  if (mStillFrames) PrintDraw(type, primitiveCount, stride, vertices, firstVertex, indices, indices32, minIndex, maxIndex);
-  if (SkipsTarget()) return;
+  if (Printing())
+    PrintDraw(type, primitiveCount, stride, vertices, firstVertex, indices, indices32, minIndex, maxIndex);
+  if (SkipsTarget(true)) return;
   BindTarget();
   const GfxGlColourSurface& target = mTargets.Colour();
   mPipeline.Prepare(*this, layout, target.width, target.height, mTargets.DepthOn(), mTextures);

@@ -7,6 +7,9 @@
 // With still frames on (the program's window), a frame that asks for just what the frame on
 // the screen asked for is held (GfxGlStillScreen): its clears and draws into the back buffer
 // do no GL work and its presentation shows nothing new. Render targets are always drawn.
+//
+// A frame nobody looks at (unseen: a test's program run for a digest) does no GL work but
+// the clears of render targets and the read-back of one; its presentation shows nothing.
 
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "platform/gfx/gl/GfxGlFramePrint.h"
@@ -62,13 +65,20 @@ class GfxGlDevice final : public GfxRecordingDevice {
   void WakeStillFrames();
   // Whether the frame being drawn is held.
   bool FrameHeld() const { return mHeld; }
+  // From the next call on, frames are unseen (or seen again); set between frames. Every call
+  // is still checked and kept as state, and a frame seen again after unseen ones is drawn
+  // whole.
+  void SetUnseen(bool unseen);
 
  private:
   bool MakeTargets();
   // Points the frame buffer at the render target and depth buffer the device has set.
   void BindTarget();
-  // True when the call about to draw into the current target is to do no GL work.
-  bool SkipsTarget();
+  // True when the call about to draw (`draw`) or clear into the current target is to do no
+  // GL work.
+  bool SkipsTarget(bool draw);
+  // Whether the frame's calls go into its print: only where a still screen may be held.
+  bool Printing() const { return mStillFrames && !mUnseen; }
   // What a draw reads: primitive, layout, bytes, target and the textures it samples.
   void PrintDraw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std::uint32_t stride,
                  const std::uint8_t* vertices, std::uint32_t firstVertex, const std::uint8_t* indices, bool indices32,
@@ -90,6 +100,7 @@ class GfxGlDevice final : public GfxRecordingDevice {
   bool mHeld = false;
   bool mSkipped = false;  // the held frame left something undrawn
   bool mClearTexture = false;  // glClearTexSubImage is there
+  bool mUnseen = false;
   GfxGlFramePrint mPrint;
   GfxGlStillScreen mStill;
 };

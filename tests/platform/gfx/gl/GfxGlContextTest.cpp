@@ -2,18 +2,10 @@
 
 #include "support/ScopedEnv.h"
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define SALIENT_GL_TEST_LSAN 1
-#endif
-#endif
 
 namespace {
 
@@ -28,46 +20,6 @@ TEST(GfxGlContext, ComesUpOffscreenWithACompatibilityContext) {
   context->DrawableSize(w, h);
   EXPECT_EQ(w, 64);
   EXPECT_EQ(h, 48);
-}
-
-// A frame nobody looks at: its clears and draws put no pixel in the frame buffer while the
-// pixels are discarded, and do again once they are not.
-TEST(GfxGlContext, DiscardedPixelsLeaveTheFrameBufferAsItWas) {
-#ifdef SALIENT_GL_TEST_LSAN
-  // Mesa's immediate-mode path keeps two small blocks past the context, from a driver that is
-  // unloaded before the leak check can name it (tests/lsan.supp): not ours to mend.
-  __lsan::ScopedDisabler mesaBlocks;
-#endif
-  std::string error;
-  auto context = GfxGlContext::Create(nullptr, 16, 16, error);
-  ASSERT_NE(context, nullptr) << error;
-  const auto centre = [] {
-    GLubyte pixel[4] = {};
-    glFinish();
-    glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    return (GLuint{pixel[0]} << 16) | (GLuint{pixel[1]} << 8) | pixel[2];
-  };
-  const auto drawGreen = [] {
-    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex2f(-1.0f, -1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glEnd();
-  };
-  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  ASSERT_EQ(centre(), 0xFF0000u);
-  context->DiscardPixels(true);
-  drawGreen();
-  context->DiscardPixels(false);
-  EXPECT_EQ(centre(), 0xFF0000u) << "a discarded frame left the buffer as it was";
-  drawGreen();
-  EXPECT_EQ(centre(), 0x00FF00u) << "the next frame drawn whole";
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(GfxGlContext, StartUpErrorsNameWhatIsMissing) {

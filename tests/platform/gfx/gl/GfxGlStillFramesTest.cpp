@@ -76,7 +76,18 @@ class GlStillFrames : public ::testing::Test {
   }
   void TearDown() override {
     sScene->Backend().HoldStillFrames(false);
-    if (mTexture) mTexture->Release();
+    sScene->Backend().SeeFrames(true);
+    for (GfxUnknown* made : {static_cast<GfxUnknown*>(mBack), static_cast<GfxUnknown*>(mTargetSurface),
+                            static_cast<GfxUnknown*>(mTarget), static_cast<GfxUnknown*>(mTexture)}) {
+      if (made) made->Release();
+    }
+  }
+
+  // A 4 x 4 render target (mTarget, its surface) and the back buffer (mBack) to go back to.
+  void MakeTarget() {
+    ASSERT_EQ(d->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &mTarget), D3D_OK);
+    ASSERT_EQ(mTarget->GetSurfaceLevel(0, &mTargetSurface), D3D_OK);
+    ASSERT_EQ(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &mBack), D3D_OK);
   }
 
   void Fill(std::uint32_t colour) {
@@ -114,6 +125,9 @@ class GlStillFrames : public ::testing::Test {
   static inline GlScene* sScene = nullptr;
   IDirect3DDevice9* d = nullptr;
   IDirect3DTexture9* mTexture = nullptr;
+  IDirect3DTexture9* mTarget = nullptr;
+  IDirect3DSurface9* mTargetSurface = nullptr;
+  IDirect3DSurface9* mBack = nullptr;
 };
 
 // Each frame clears and draws its quad; what the back buffer shows after it tells whether it
@@ -165,12 +179,9 @@ TEST_F(GlStillFrames, AWakeOrAResetDrawsTheNextFrame) {
 // A held frame's render targets are drawn: a texture drawn in it may be sampled by later
 // frames, which cannot draw it again.
 TEST_F(GlStillFrames, RenderTargetsAreDrawnInHeldFrames) {
-  IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(d->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
-  IDirect3DSurface9* surface = nullptr;
-  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
-  IDirect3DSurface9* back = nullptr;
-  ASSERT_EQ(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(MakeTarget());
+  IDirect3DSurface9* surface = mTargetSurface;
+  IDirect3DSurface9* back = mBack;
   for (int i = 0; i < 2; ++i) Frame(kRed);
   ASSERT_TRUE(sScene->Backend().FrameHeld());
   d->SetRenderTarget(0, surface);
@@ -178,9 +189,65 @@ TEST_F(GlStillFrames, RenderTargetsAreDrawnInHeldFrames) {
   d->SetRenderTarget(0, back);
   Frame(kRed);
   EXPECT_EQ(sScene->Pixel(0, 0, surface), kBlue);
-  back->Release();
-  surface->Release();
-  target->Release();
+}
+
+// Frames nobody looks at (a test's program run for a digest): their draws and presentation
+// leave the back buffer and the render targets as they were, a render target's clears still
+// clear it (the shadows clear only where their last casters lay), the states they set are
+// kept, and the first frame seen again is drawn whole though it asks for what the last seen
+// frame asked for.
+TEST_F(GlStillFrames, UnseenFramesDrawNothingButTheirClearsOfRenderTargets) {
+  ASSERT_NO_FATAL_FAILURE(MakeTarget());
+  IDirect3DSurface9* surface = mTargetSurface;
+  IDirect3DSurface9* back = mBack;
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(d->GetDepthStencilSurface(&depth), D3D_OK);
+  // As the shadows draw: into the target without the back buffer's depth.
+  const auto intoTarget = [&](std::uint32_t clear, std::uint32_t texel) {
+    d->SetDepthStencilSurface(nullptr);
+    d->SetRenderTarget(0, surface);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+    Fill(texel);
+    const TVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1.0f, 0.0f, 0.0f},
+                             {1.5f, -0.5f, 0.5f, 1.0f, 1.0f, 0.0f},
+                             {-0.5f, 3.5f, 0.5f, 1.0f, 0.0f, 1.0f},
+                             {1.5f, 3.5f, 0.5f, 1.0f, 1.0f, 1.0f}};
+    d->SetTexture(0, mTexture);
+    d->SetFVF(kFVF);
+    ASSERT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TVertex)), D3D_OK);
+    d->SetTexture(0, nullptr);
+    d->SetRenderTarget(0, back);
+    d->SetDepthStencilSurface(depth);
+    Fill(kWhite);
+  };
+  intoTarget(kRed, kGreen);
+  for (int i = 0; i < 3; ++i) Frame(kRed);
+  ASSERT_EQ(sScene->Pixel(0, 0, surface), kGreen);
+  ASSERT_EQ(sScene->Pixel(3, 0, surface), kRed);
+  ASSERT_TRUE(sScene->Backend().FrameHeld()) << "the still screen holds before the unseen frames";
+
+  sScene->Backend().SeeFrames(false);
+  EXPECT_FALSE(sScene->Backend().FrameHeld());
+  intoTarget(kBlue, kGreen);
+  EXPECT_EQ(sScene->Pixel(0, 0, surface), kBlue) << "the target's draw was skipped";
+  EXPECT_EQ(sScene->Pixel(3, 0, surface), kBlue) << "its clear was not";
+  Frame(kGreen);
+  EXPECT_EQ(Shown(), Colours(kWhite, kRed)) << "an unseen frame leaves the back buffer as it was";
+  // A state set in an unseen frame holds in the next seen one: the quad is blended away.
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  Frame(kGreen);
+  EXPECT_EQ(Shown(), Colours(kWhite, kRed));
+
+  sScene->Backend().SeeFrames(true);
+  EXPECT_FALSE(sScene->Backend().FrameHeld());
+  Frame(kGreen);
+  EXPECT_EQ(Shown(), Colours(kGreen, kGreen)) << "seen again: drawn whole, with the states the unseen frames set";
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+  Frame(kRed);
+  EXPECT_EQ(Shown(), Colours(kWhite, kRed));
+  depth->Release();
 }
 
 TEST(GfxGlStillFramesOff, EveryFrameIsDrawnUnlessTheProgramAsks) {
