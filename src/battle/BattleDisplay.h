@@ -606,6 +606,18 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ForgetTurnRefusal() { mTurnRefusalShown = 0; }
   void SetLobbyGame(bool lobbyGame) { mLobbyGame = lobbyGame ? 1 : 0; }
   void ClearBattleFlags() { mBattleFlags = 0; }
+  // What the headless runner sets on a battle it plays, sends or replays.
+  void SetTurnOrdersObserver(TTurnOrdersObserver observer);
+  TTurnOrdersObserver TakeTurnOrdersObserver();
+  void SetLogStateSizes(bool log);
+  void SetForcePhase(std::uint8_t phase);
+  void SetSideAIScript(std::uint32_t side, CScriptInstance* script);
+  void AddChatMessage(TChatMessage message);
+  void HoldComputerEnd(std::int32_t ticks);
+  void SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot);
+  void SetSelectionIndex(std::int32_t index);
+  void SetLocalCoopSlot(std::int32_t slot);
+  void FlipReplaySeed(std::size_t index, std::uint32_t bits);
   // The unit of an id (side * 1000 + index), or null when the id names none.
   CUnit* GetUnit(std::int32_t unitId);
 

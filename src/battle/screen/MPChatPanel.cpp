@@ -93,7 +93,7 @@ void CBattleDisplay::OnChatOK() {
     TChatMessage message;
     message.side = Lobby().GetLocalSide();
     message.text = Shown(box->GetTextRef().GetText()).c_str();
-    mChatMessages.push_back(std::move(message));
+    AddChatMessage(std::move(message));
   }
   UI().HideScreen(kScreen);
   // A force step hands the move on with its purchase: it is never a message alone.
