@@ -29,6 +29,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam lParam) override;
   bool WantsKeyboard() override { return true; }
   bool IsFocusable() override { return true; }
+  // Hiding the screen closes the battle, unless the game asked to keep it once.
+  void KeepBattleOnNextHide();
+  bool IsKeepingBattle() const { return mKeepBattle; }
 
   // CUnitBattle.
   CScriptTrace* GetSyncTrace() override { return mTrace.get(); }
@@ -54,9 +57,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
 
   // The objects of one battle (battle/BattleDisplay.cpp) and its visual queues
   // (battle/BattleDisplayViz.cpp).
-  void KeepBattleOnNextHide();
-  bool IsKeepingBattle() const { return mKeepBattle; }
-
   void CreateCombat();
   void SetMap(std::unique_ptr<CBattleMap> map);
   void CreateTextManager();
@@ -317,9 +317,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   const TBattleScreenState& State() const { return *this; }
 
   // What the rest of the program changes in that state, one named change each
-  // (battle/BattleDisplayState.cpp): the camera and view, the pointer, the order bar, the
-  // scripts' switches, the computer's list, the editor's panels, the game's and the headless
-  // runner's hold on a battle.
+  // (battle/BattleDisplayState.cpp). The camera and view: drawing only.
   void SetCameraTarget(float x, float y);
   void ShiftCameraTarget(float dx, float dy);
   void SetCameraZoom(float zoom);
@@ -328,6 +326,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ShakeScreen(std::int32_t frames, float scale);
   void CountShakeFrame();
   void SetOptionSpeeds(float scroll, float gameSpeed);
+  // The pointer, the order target and the order bar.
   void SetPointerTile(std::int32_t x, std::int32_t y);
   void SetOrderTarget(std::int32_t x, std::int32_t y);
   void ClearOrderTarget();
@@ -338,6 +337,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void SetIconPriority(std::int32_t priority);
   void SetIconMask(std::uint8_t mask);
   void SetUITooltipColour(std::uint32_t colour);
+  // Switches and texts the scripts set.
   void ExtendScenarioUIRect(const KernelRect& area);
   void SetTileDisplay(bool on);
   void SetTileDisplayTexture(std::uint32_t index, std::uint32_t texture);
@@ -354,6 +354,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void LockUI(bool locked);
   void HideCustomUI(bool hidden);
   void SetBriefingArgs(const char* const* texts, std::int32_t count);
+  // The computer opponent's list and passes.
   void SetAIUnitListEntry(std::int32_t index, std::int32_t unit);
   void SetAIUnitCount(std::int32_t count);
   void SetAIPassLimit(std::int32_t limit);
@@ -361,6 +362,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // The universal variables and arrays the scripts keep.
   CScriptGlobals& UniversalVars() { return mUniversalVars; }
   CScriptGlobals* UniversalArrays() { return mUniversalArrays; }
+  // The scenario editor's panels.
   void SetEditorUnsaved(bool unsaved);
   void SetEditorSet(std::int32_t set);
   void SetEditorTileDef(std::int32_t def);
@@ -374,9 +376,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ToggleAIPointPlacing(std::int32_t point);
   void SetLightingSlot(std::uint32_t slot, std::int32_t choice);
   void SetScenarioNames(const char* name, const std::string& path);
+  // The game's hold on a battle it loads or watches.
   void ForgetTurnRefusal();
   void SetLobbyGame(bool lobbyGame);
   void ClearBattleFlags();
+  // The headless runner's hold on a battle it plays, sends or replays.
   void SetTurnOrdersObserver(TTurnOrdersObserver observer);
   TTurnOrdersObserver TakeTurnOrdersObserver();
   void SetLogStateSizes(bool log);
