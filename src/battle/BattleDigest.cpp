@@ -3,7 +3,6 @@
 #include "kernel/text/KernelText.h"
 
 #include "battle/BattleDisplay.h"
-#include "battle/state/BattleStateAccess.h"
 #include "battle/SyncSeedGuard.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "world/combat/Combat.h"
@@ -50,7 +49,7 @@ CBattleDigest::CBattleDigest(CBattleDisplay& battle, std::string& text)
   gCatching = this;
   mPreviousHook = KernelGetLogHook();
   KernelSetLogHook(CatchLogLine);
-  ScreenState(mBattle).mTurnOrdersObserver = [this](const std::vector<TOrderRecord>& records) { OnTurnOrders(records); };
+  mBattle.SetTurnOrdersObserver([this](const std::vector<TOrderRecord>& records) { OnTurnOrders(records); });
   mListening = true;
 }
 
@@ -61,7 +60,7 @@ void CBattleDigest::StopListening() {
   mListening = false;
   KernelSetLogHook(mPreviousHook);
   if (gCatching == this) gCatching = nullptr;
-  ScreenState(mBattle).mTurnOrdersObserver = nullptr;
+  mBattle.SetTurnOrdersObserver(nullptr);
 }
 
 void CBattleDigest::CatchLogLine(const char* text) {

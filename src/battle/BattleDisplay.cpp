@@ -59,6 +59,11 @@ constexpr std::uint32_t kSolidColour = 0xFFFFFFFFu;
 
 CBattleDisplay* GetBattleDisplay() { return gBattleDisplay; }
 
+// Builds the battle screen below `parent` (null for a screen of its own) over `rect` in 1024 x 768
+// units. `context` becomes the battle context while the battle screen lives; the seams and the
+// script manager are the caller's; `builtins` is the system handler every battle script is compiled
+// against, and the battle screen keeps it. A UI manager must be installed: the plug-in root is
+// registered with it.
 CBattleDisplay::CBattleDisplay(CUIObject* parent, const KernelRect& rect, BattleContext& context,
                                const TBattleSeams& seams, CScriptManager& scripts,
                                std::unique_ptr<CScriptFunctionHandler> builtins)
@@ -98,6 +103,8 @@ CBattleDisplay::CBattleDisplay(CUIObject* parent, const KernelRect& rect, Battle
   MakeCurrent();
 }
 
+// Makes this screen the battle again (its context installed, GetBattleDisplay): for a host that
+// keeps more than one battle screen and switches between them.
 void CBattleDisplay::MakeCurrent() {
   InstallBattleContext(&mContext);
   gBattleDisplay = this;
@@ -127,6 +134,7 @@ void CBattleDisplay::ClearSides() {
   }
 }
 
+// Everything a battle fills, back to its state before the first set-up.
 void CBattleDisplay::ResetBattleState() {
   ClearSides();
   mSystemTipCount = 0;
@@ -175,6 +183,7 @@ void CBattleDisplay::Render(float value) {
   if (renderer) renderer->EndDeviceDrawing();
 }
 
+// Hiding the battle screen closes the battle, unless the game asked to keep it once.
 void CBattleDisplay::OnDeactivate() {
   if (mKeepBattle) {
     mKeepBattle = false;
@@ -205,6 +214,7 @@ void CBattleDisplay::RemoveUnitReference(CUnit& unit) {
   if (mActingUnit == unit.GetId()) mActingUnit = -1;
 }
 
+// The unit of an id (side * 1000 + index), or null when the id names none.
 CUnit* CBattleDisplay::GetUnit(std::int32_t unitId) {
   if (unitId < 0) return nullptr;
   std::int32_t side = unitId / 1000;
@@ -216,6 +226,8 @@ CUnit* CBattleDisplay::GetUnit(std::int32_t unitId) {
 
 // The objects of one battle ---------------------------------------------------------------------
 
+// The objects of one battle, made by the set-up and released by CloseBattle. The combat object's
+// first seed is the clock's time.
 void CBattleDisplay::CreateCombat() {
   mCombat = std::make_unique<CCombat>(Clock().GetTimeMs());
   mCombat->mSyncLogSource = this;
@@ -232,8 +244,11 @@ void CBattleDisplay::SetMap(std::unique_ptr<CBattleMap> map) {
 
 void CBattleDisplay::CreateTextManager() { mTextManager = std::make_unique<CBattleTextManager>(); }
 
+// A new, empty script trace of the battle's draws.
 void CBattleDisplay::CreateTrace() { mTrace = std::make_unique<CScriptTrace>(); }
 
+// Empties the battle again: the plug-ins and the battle's scripts are let go, and the screen then
+// holds no map, no combat object and no units.
 void CBattleDisplay::CloseBattle() {
   ReleasePlugins();
   mTrace.reset();
@@ -276,6 +291,7 @@ T& CBattleDisplay::Need(T* seam, const char* name) {
   return *seam;
 }
 
+// The seams; a missing one is a fatal report.
 CBattleClock& CBattleDisplay::Clock() { return Need(mSeams.clock, "clock"); }
 CBattleView& CBattleDisplay::View() { return Need(mSeams.view, "view"); }
 CBattlePresenter& CBattleDisplay::Presenter() { return Need(mSeams.presenter, "presenter"); }

@@ -34,6 +34,9 @@ void RunPrefixed(CScriptInstance* script, const char* prefix, const TScriptNamed
 
 }  // namespace
 
+// The one calling convention: the FUNCTION of that name (without regard to case) in the instance,
+// each named value bound to the first parameter of its name; 0 and *found false when the instance
+// is null or lacks the FUNCTION. `values` ends with an empty name, or is null.
 std::int32_t CBattleDisplay::CallScriptFunction(const char* name, CScriptInstance* script,
                                                 const TScriptNamedValue* values, bool* found) {
   if (found) *found = false;
@@ -41,12 +44,16 @@ std::int32_t CBattleDisplay::CallScriptFunction(const char* name, CScriptInstanc
   return script->CallFunctionNamed(name, values, found);
 }
 
+// MOUSE_CLICK_HANDLER of the helpers script with the tile (ACTION 0); true when it took the click.
+// The local player's click: it must leave the synchronised generator alone.
 bool CBattleDisplay::HelpersTakeClick(std::int32_t tileX, std::int32_t tileY) {
   const TScriptNamedValue values[] = {{"ACTION", 0}, {"TILEX", tileX}, {"TILEY", tileY}, {"", 0}};
   CSyncSeedGuard guard("MOUSE_CLICK_HANDLER");
   return CallScriptFunction("MOUSE_CLICK_HANDLER", mHelpersScript, values) != 0;
 }
 
+// The start of a side's turn: the side's bonus scripts' STARTTURN_ FUNCTIONs, then STARTTURN of the
+// plug-ins, the core rules and the scenario, then the map objects' turn FUNCTIONs.
 void CBattleDisplay::StartTurnScripts(std::int32_t side) {
   if (IsPreviewOrEditor()) return;
   const TScriptNamedValue values[] = {{"SIDE", side}, {"MODE", Game().GetGameMode()}, {"", 0}};
@@ -72,6 +79,7 @@ void CBattleDisplay::StartTurnScripts(std::int32_t side) {
   }
 }
 
+// STARTTURNPOST of the plug-ins, the core rules and the scenario.
 void CBattleDisplay::StartTurnPostScripts(std::int32_t side) {
   if (IsPreviewOrEditor()) return;
   const TScriptNamedValue values[] = {{"SIDE", side}, {"MODE", Game().GetGameMode()}, {"", 0}};
@@ -80,17 +88,20 @@ void CBattleDisplay::StartTurnPostScripts(std::int32_t side) {
   CallScriptFunction("STARTTURNPOST", mScenarioScript, values);
 }
 
+// After a line-of-sight pass: POSTLOSACTIONS of the plug-ins and the scenario.
 void CBattleDisplay::PostLOSActions() {
   if (IsPreviewOrEditor()) return;
   for (const TBattlePlugin& plugin : mPlugins) CallScriptFunction("POSTLOSACTIONS", plugin.script, nullptr);
   CallScriptFunction("POSTLOSACTIONS", mScenarioScript, nullptr);
 }
 
+// Whether the computer moves now: in single-player and co-operative play while side 1 is to move.
 bool CBattleDisplay::IsAITurn() {
   if (mSideToMove < 0 || mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return false;
   return (Game().GetAISideMask() >> mSideToMove) & 1u;
 }
 
+// The selected unit of the side to move, or null.
 CUnit* CBattleDisplay::GetSelectedUnit() {
   if (mSelectedUnit < 0 || mSideToMove < 0 || mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return nullptr;
   CSide& side = mSides[mSideToMove];
@@ -98,6 +109,7 @@ CUnit* CBattleDisplay::GetSelectedUnit() {
   return &side.mUnits[mSelectedUnit];
 }
 
+// Once per tick: FLAG_TILES_CALLBACK of the selected unit that may act.
 void CBattleDisplay::FlagTilesCallback() {
   CUnit* unit = GetSelectedUnit();
   if (!unit || IsAITurn()) return;
@@ -111,6 +123,8 @@ void CBattleDisplay::FlagTilesCallback() {
   CallScriptFunction("FLAG_TILES_CALLBACK", unit->mScript, values);
 }
 
+// Selects unit `index` of the side to move, or nothing for -1 or an index beyond the side's units;
+// outside the deployment phase the selection's move display follows (AfterLOS).
 void CBattleDisplay::SetCurrentSelectedUnit(std::int32_t index) {
   bool valid = index >= 0 && mSideToMove >= 0 && mSideToMove < static_cast<std::int32_t>(MAX_BATTLE_SIDES) &&
                index < static_cast<std::int32_t>(mSides[mSideToMove].mUnitCount);
@@ -118,6 +132,8 @@ void CBattleDisplay::SetCurrentSelectedUnit(std::int32_t index) {
   if (mPhase != BATTLE_PHASE_DEPLOYMENT) AfterLOS();
 }
 
+// After a line-of-sight pass or a change of selection: the overlay marks, the move display of the
+// selected unit, the marks of what its orders could target and the fog mask.
 void CBattleDisplay::AfterLOS() {
   mZoneOverlay = 0;
   if (mMap) mMap->ClearTileFlags();
@@ -134,6 +150,7 @@ void CBattleDisplay::AfterLOS() {
   BuildVisibilityMask();
 }
 
+// The fog mask of what the viewing side sees now (mVisibilityMask), for the fog texture.
 void CBattleDisplay::BuildVisibilityMask() {
   if (!mMap) return;
   // The editor shows the whole map: no fog there.
@@ -141,6 +158,7 @@ void CBattleDisplay::BuildVisibilityMask() {
                         [this](std::int32_t x, std::int32_t y) { return IsTileSeenByViewer(x, y); });
 }
 
+// Marks the tiles the selected unit can reach (bit 0 of each tile's mark byte).
 void CBattleDisplay::ShowMoveRange() {
   CUnit* unit = GetSelectedUnit();
   if (!unit || mSightHold || !mMap || !mCombat || !mCombat->GetPathFinder()) return;
@@ -190,6 +208,8 @@ void CBattleDisplay::ShowMoveRange() {
   mCombat->mCostMapFreeze = COST_MAP_LIVE;
 }
 
+// A unit joins the battle: its turn and trigger FUNCTIONs are found, and with `runInit` its INIT_
+// FUNCTIONs run. A unit script without STARTTURN is a fatal report.
 void CBattleDisplay::SetupUnitScript(CUnit& unit, bool runInit) {
   unit.mTurnFunction = -1;
   unit.mTriggerFunction = -1;
@@ -208,6 +228,7 @@ void CBattleDisplay::SetupUnitScript(CUnit& unit, bool runInit) {
   }
 }
 
+// A click at screen pixels (x, y) offered to the selected unit's script; true when taken.
 bool CBattleDisplay::BlockClickCallback(std::int32_t kind, std::int32_t x, std::int32_t y) {
   CUnit* unit = GetSelectedUnit();
   if (!unit || !unit->mScript) return false;
@@ -222,6 +243,7 @@ bool CBattleDisplay::BlockClickCallback(std::int32_t kind, std::int32_t x, std::
   return CallScriptFunction("UI_BLOCK_CLICK_CALLBACK", unit->mScript, values) != 0;
 }
 
+// The battle's score for side 0, 0..100, kept in mScore.
 std::int32_t CBattleDisplay::ScoreBattle() {
   bool found = false;
   std::int32_t hooked = CallScriptFunction("SCORE_BATTLE_CALLBACK", mScenarioScript, nullptr, &found);
@@ -243,6 +265,7 @@ std::int32_t CBattleDisplay::ScoreBattle() {
   return mScore;
 }
 
+// Runs the scenario's achievement FUNCTIONs not yet met.
 void CBattleDisplay::CheckAchievements() {
   if (!mScenarioScript) return;
   for (std::uint32_t i = 0; i < mAchievementCount && i < MAX_SCENARIO_ACHIEVEMENTS; ++i) {
@@ -258,6 +281,7 @@ void CBattleDisplay::CheckAchievements() {
   }
 }
 
+// The scenario's FUNCTION of that name, when it takes at most `count` values; else 0.
 std::int32_t CBattleDisplay::TryToCallScenarioFunction(const char* name, const std::int32_t* args, std::int32_t count) {
   if (!mScenarioScript) return 0;
   std::int32_t paramCount = 0;
@@ -267,6 +291,8 @@ std::int32_t CBattleDisplay::TryToCallScenarioFunction(const char* name, const s
   return mScenarioScript->CallFunction(function, args, paramCount);
 }
 
+// The FUNCTION in every bonus script of the side that has it; the last result, or
+// BONUS_FUNCTION_MISSING.
 std::int32_t CBattleDisplay::CallBonusFunction(const char* name, std::int32_t side, std::int32_t x, std::int32_t y,
                                                std::int32_t unit) {
   std::int32_t result = BONUS_FUNCTION_MISSING;

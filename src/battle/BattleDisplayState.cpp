@@ -1,10 +1,13 @@
-// The battle screen's changes of its state that take more than a line (BattleDisplay.h).
+// The battle screen's named changes of its state (BattleDisplay.h): what the rest of the program
+// may change, each change saying what it is for, so that a reader of the state finds who changes it.
 #include "battle/BattleDisplay.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+// The scenario interface's drawn area grows by `area` while it draws.
 void CBattleDisplay::ExtendScenarioUIRect(const KernelRect& area) {
   if (!mScenarioUIDrawing) return;
   KernelRect& rect = mScenarioUIRect;
@@ -16,8 +19,182 @@ void CBattleDisplay::ExtendScenarioUIRect(const KernelRect& area) {
                     std::max(rect.bottom, area.bottom)};
 }
 
+// The briefing's texts (at most MAX_BRIEFING_ARGS, each shorter than BRIEFING_ARG_SIZE).
 void CBattleDisplay::SetBriefingArgs(const char* const* texts, std::int32_t count) {
   std::memset(mBriefingArgs, 0, sizeof mBriefingArgs);
   for (std::int32_t i = 0; i < count; ++i) std::snprintf(mBriefingArgs[i], BRIEFING_ARG_SIZE, "%s", texts[i]);
   mBriefingCount = count;
 }
+
+// What the headless runner sets on a battle it plays, sends or replays ----------------------------
+
+// The headless runner's digest hears each turn's orders; a runner that sends turns wraps the
+// observer it found, so it takes it out first.
+void CBattleDisplay::SetTurnOrdersObserver(TTurnOrdersObserver observer) { mTurnOrdersObserver = std::move(observer); }
+
+TTurnOrdersObserver CBattleDisplay::TakeTurnOrdersObserver() { return std::exchange(mTurnOrdersObserver, nullptr); }
+
+// A runner that writes the state many times a turn does not want its size in the log each time.
+void CBattleDisplay::SetLogStateSizes(bool log) { mLogStateSizes = log; }
+
+// One run that chooses both sides' forces has no step of a purchase by mail to wait for.
+void CBattleDisplay::SetForcePhase(std::uint8_t phase) { mForcePhase = phase; }
+
+// A side's own computer script, in place of the battle's.
+void CBattleDisplay::SetSideAIScript(std::uint32_t side, CScriptInstance* script) { mSideAIScripts[side] = script; }
+
+// A chat line that goes with the turn, as the chat panel's OK adds one.
+void CBattleDisplay::AddChatMessage(TChatMessage message) { mChatMessages.push_back(std::move(message)); }
+
+// The ticks the computer's end of turn still waits.
+void CBattleDisplay::HoldComputerEnd(std::int32_t ticks) { mAIEndDelay = ticks; }
+
+// A slot put aside and back: the state a turn's hash covers leaves this player's own markers out.
+void CBattleDisplay::SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot) { mAnimSlots[index] = slot; }
+
+// The selection as a raw index, without the move display that SetCurrentSelectedUnit follows
+// it with: for a state set aside and restored, where nothing must be drawn or run.
+void CBattleDisplay::SetSelectionIndex(std::int32_t index) { mSelectedUnit = index; }
+
+// This machine's co-operative partner number (-1 none).
+void CBattleDisplay::SetLocalCoopSlot(std::int32_t slot) { mLocalCoopSlot = slot; }
+
+// Flips bits of a received record's seed, as a damaged or forged turn carries it: the runner's
+// check that the replay notices a battle out of step.
+void CBattleDisplay::FlipReplaySeed(std::size_t index, std::uint32_t bits) { mReplayOrders[index].seedBefore ^= bits; }
+
+// The next hide of the battle screen keeps the battle (the flag is used up by it).
+void CBattleDisplay::KeepBattleOnNextHide() { mKeepBattle = true; }
+
+// The camera and view: drawing only ---------------------------------------------------------------
+
+void CBattleDisplay::SetCameraTarget(float x, float y) { mCameraTarget[0] = x, mCameraTarget[1] = y; }
+
+void CBattleDisplay::ShiftCameraTarget(float dx, float dy) { mCameraTarget[0] += dx, mCameraTarget[1] += dy; }
+
+void CBattleDisplay::SetCameraZoom(float zoom) { mCameraZoom = zoom; }
+
+// The heading the view looks along, its motion's copy with it.
+void CBattleDisplay::SetCameraHeading(float degrees) { mCameraHeading = mCameraHeadingTarget = degrees; }
+
+void CBattleDisplay::SetUnitCameraUnit(std::int32_t side, std::int32_t unit) { mUnitCameraUnit[side] = unit; }
+
+void CBattleDisplay::ShakeScreen(std::int32_t frames, float scale) { mShakeTicks = frames, mShakeScale = scale; }
+
+void CBattleDisplay::CountShakeFrame() { --mShakeTicks; }
+
+void CBattleDisplay::SetOptionSpeeds(float scroll, float gameSpeed) { mScrollSpeed = scroll, mTickRate = gameSpeed; }
+
+// The pointer, and the target tile an order click fixes (-1 none).
+void CBattleDisplay::SetPointerTile(std::int32_t x, std::int32_t y) { mPointerTile[0] = x, mPointerTile[1] = y; }
+
+void CBattleDisplay::SetOrderTarget(std::int32_t x, std::int32_t y) { mTargetX = x, mTargetY = y; }
+
+void CBattleDisplay::ClearOrderTarget() { SetOrderTarget(-1, -1); }
+
+// The order bar and what order checks set on it --------------------------------------------------
+
+void CBattleDisplay::SetOrderButton(std::uint32_t slot, CUIObject* button) { mOrderButtons[slot] = button; }
+
+void CBattleDisplay::ClearOrderChoices() { mOrderChoices.clear(); }
+
+void CBattleDisplay::SetCurrentUIObject(CUIObject* object) { mCurrentUIObject = object; }
+
+void CBattleDisplay::SetSingleClick(bool allowed) { mSingleClick = allowed ? 1 : 0; }
+
+void CBattleDisplay::SetIconPriority(std::int32_t priority) { mIconPriority = priority; }
+
+void CBattleDisplay::SetIconMask(std::uint8_t mask) { mIconMask = mask; }
+
+void CBattleDisplay::SetUITooltipColour(std::uint32_t colour) { mUITooltipColour = colour; }
+
+// Switches scripts set ----------------------------------------------------------------------------
+
+void CBattleDisplay::SetTileDisplay(bool on) { mTileDisplayOn = on ? 1 : 0; }
+
+void CBattleDisplay::SetTileDisplayTexture(std::uint32_t index, std::uint32_t texture) {
+  mTileDisplayTextures[index] = texture;
+}
+
+void CBattleDisplay::KeepTileDisplayOn(bool keep) { mTileDisplayKeepOn = keep ? 1 : 0; }
+
+void CBattleDisplay::SetTransient(std::int32_t value) { mTransient = value; }
+
+void CBattleDisplay::MarkScriptSkirmish() { mStateWord |= BATTLE_STATE_SCRIPT_SKIRMISH; }
+
+void CBattleDisplay::ClearStateWord() { mStateWord = 0; }
+
+void CBattleDisplay::SetCompassNorth(std::int32_t degrees) { mCompassNorth = degrees; }
+
+void CBattleDisplay::SetNoStop(bool noStop) { mNoStop = noStop ? 1 : 0; }
+
+void CBattleDisplay::SkipFirstPlayerTurn() { mSkipFirstPlayerTurn = 1; }
+
+void CBattleDisplay::DisableStartTurnPanel() { mShowStartTurnPanel = 0; }
+
+void CBattleDisplay::SetWeather(std::int32_t weather) { mWeather = weather; }
+
+void CBattleDisplay::SetStyleIndex(std::uint32_t style) { mStyleIndex = style; }
+
+void CBattleDisplay::LockUI(bool locked) { mUILocked = locked ? 1 : 0; }
+
+void CBattleDisplay::HideCustomUI(bool hidden) { mCustomUIHidden = hidden ? 1 : 0; }
+
+// The computer opponent's list and passes, as its scripts set them ---------------------------------
+
+void CBattleDisplay::SetAIUnitListEntry(std::int32_t index, std::int32_t unit) { mAIUnitList[index] = unit; }
+
+void CBattleDisplay::SetAIUnitCount(std::int32_t count) { mAIUnitCount = count; }
+
+void CBattleDisplay::SetAIPassLimit(std::int32_t limit) { mAIPassLimit = limit; }
+
+void CBattleDisplay::SetAIFastMove(bool fast) { mAIFastMove = fast ? 1 : 0; }
+
+// The scenario editor's panels -------------------------------------------------------------------
+
+void CBattleDisplay::SetEditorUnsaved(bool unsaved) { mEditorUnsaved = unsaved ? 1 : 0; }
+
+void CBattleDisplay::SetEditorSet(std::int32_t set) { mEditorSet = set; }
+
+void CBattleDisplay::SetEditorTileDef(std::int32_t def) { mEditorTileDef = def; }
+
+void CBattleDisplay::SetEditorBrushPoint(float x, float y) { mEditorBrush.pointX = x, mEditorBrush.pointY = y; }
+
+void CBattleDisplay::ResetEditorBrushRotation() { mEditorBrush.rotation = 0; }
+
+void CBattleDisplay::RestoreEditorTool() { mEditorTool = mEditorPreviousTool; }
+
+void CBattleDisplay::NextEditorSide() { mEditorSide = (mEditorSide + 1) % 2; }
+
+void CBattleDisplay::SetCopyCornerStep(std::int32_t step) { mCopyCornerStep = step; }
+
+void CBattleDisplay::SetCopySelected(bool selected) { mCopySelected = selected; }
+
+void CBattleDisplay::SetEditorPastePending() { mEditorPastePending = 1; }
+
+// The AI point the player places: `point`, or none when one is being placed already.
+void CBattleDisplay::ToggleAIPointPlacing(std::int32_t point) { mAIPointPlacing = mAIPointPlacing >= 0 ? -1 : point; }
+
+void CBattleDisplay::SetLightingSlot(std::uint32_t slot, std::int32_t choice) { mLightingSlots[slot] = choice; }
+
+void CBattleDisplay::SetScenarioNames(const char* name, const std::string& path) {
+  mSetup.scenarioName = name, mSetup.scenarioPath = path;
+}
+
+// The game's hold on a battle it loads or watches ------------------------------------------------
+
+void CBattleDisplay::ForgetTurnRefusal() { mTurnRefusalShown = 0; }
+
+void CBattleDisplay::SetLobbyGame(bool lobbyGame) { mLobbyGame = lobbyGame ? 1 : 0; }
+
+void CBattleDisplay::ClearBattleFlags() { mBattleFlags = 0; }
+
+// The player moved the camera himself: it stops going after the unit it follows until the selection
+// changes or the unit's walk ends, and leaves the selection where it is.
+void CBattleDisplay::TakeCamera() {
+  mCameraFollowHeld = 1;
+  mSelectionInView = 1;
+}
+
+// The editor's panels (none: the map is edited without them); the caller keeps them.
+void CBattleDisplay::SetEditorPanels(CEditorPanels* panels) { mEditorPanels = panels; }

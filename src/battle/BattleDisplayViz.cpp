@@ -29,12 +29,15 @@ std::uint32_t PackTile(std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
+// The two visualisation queues, made by the set-up; queue 0 alone takes camera steps.
 void CBattleDisplay::CreateVizQueues() {
   mVizQueues[0] = std::make_unique<CVizQueue>(VIZ_QUEUE_0_SEQUENCE_BASE);
   mVizQueues[1] = std::make_unique<CVizQueue>(VIZ_QUEUE_1_SEQUENCE_BASE);
   mCameraWait = 0;
 }
 
+// Plays both queues for one battle tick: every step that is done at once and the first that needs
+// time. In the editor or the preview every step is dropped unseen.
 void CBattleDisplay::PlayVizQueues() {
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) PlayVizQueue(q);
 }
@@ -60,6 +63,7 @@ void CBattleDisplay::PlayVizQueue(std::uint32_t index) {
   }
 }
 
+// The unit a step names; null (with a warning, and the step done) when it has gone.
 CUnit* CBattleDisplay::VizUnit(TVizItem& item) {
   CUnit* unit = GetUnit(item.Unit);
   if (!unit) {
@@ -226,6 +230,7 @@ void CBattleDisplay::RunVizCall(TVizItem& item) {
   if (mBuiltins) mBuiltins->CallFunction(id, item.params, count, nullptr);
 }
 
+// Ends the head step of whichever queue has the id at its head.
 void CBattleDisplay::FinishVizItem(std::uint32_t sequenceId) {
   for (auto& queue : mVizQueues) {
     if (!queue) continue;
@@ -234,6 +239,8 @@ void CBattleDisplay::FinishVizItem(std::uint32_t sequenceId) {
   }
 }
 
+// Once per battle tick while a camera step holds both queues: moves the camera one step and ends
+// the camera step when the camera has arrived.
 void CBattleDisplay::StepCameraWait() {
   if (!mCameraWait) return;
   TVizItem* head = mVizQueues[0] ? mVizQueues[0]->GetHead() : nullptr;
@@ -250,6 +257,8 @@ void CBattleDisplay::StepCameraWait() {
   }
 }
 
+// Once per battle tick: the tile text timers count down; a tile leaves the list when its timer is
+// out.
 void CBattleDisplay::StepTileTimers() {
   if (!mMap) {
     mTileTimers.clear();

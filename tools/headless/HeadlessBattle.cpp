@@ -19,7 +19,6 @@
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
 #include "battle/effects/BattleAnimRegistry.h"
-#include "battle/state/BattleStateAccess.h"
 #include "tools/support/NullBattleSeams.h"
 #include "tools/headless/HeadlessTurnFiles.h"
 #include "tools/maps/WorldData.h"
@@ -467,7 +466,7 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
                                std::make_unique<CBattleScriptHandler>());
   mParts->camera.Attach(mBattle);
   mParts->manager.AddScreen(mBattle, UILevel{0}, UI_SCREEN_PLAIN);
-  ScreenState(mBattle).mLogStateSizes = false;
+  mBattle->SetLogStateSizes(false);
   // The game loads the campaign's script (the folder's own, else the core's) when it enters
   // the folder, before its object sets: the battle hears it as the game's battle does.
   const std::string own = options.campaign + "/CAMPAIGN.BSF";
@@ -495,7 +494,7 @@ void CHeadlessBattle::Begin() {
   }
   SetUp(false);
   // Both sides take their default force here at once: no step of a purchase by mail waits.
-  ScreenState(mBattle).mForcePhase = 0;
+  mBattle->SetForcePhase(0);
   BeginWithDefaultForce();
 }
 
@@ -511,7 +510,7 @@ bool CHeadlessBattle::BeginWithForce(const std::vector<TForceLine>& lines, std::
   auto* panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
   SetUp(false);
   // The one run chooses for both sides: no step of a purchase by mail waits on the other.
-  ScreenState(mBattle).mForcePhase = 0;
+  mBattle->SetForcePhase(0);
   if (!panel->BuyLines(*mBattle, lines, error)) return false;
   mBattle->CompleteForcePurchase();
   return true;
@@ -567,9 +566,9 @@ void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
   // having bought: what was on offer stays out, and the battle's turns are a battle's, each
   // file carrying the state it began from.
   if (mBattle->State().mForcePhase != 0) {
-    ScreenState(mBattle).mForcePhase = 3;
+    mBattle->SetForcePhase(3);
     mBattle->BeginBattle();
-    ScreenState(mBattle).mForcePhase = 0;
+    mBattle->SetForcePhase(0);
   } else {
     mBattle->BeginBattle();
   }
@@ -624,7 +623,7 @@ void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
       mAIScripts[s] = mParts->scripts.AddScript(SCRIPT_ID_AI + 1 + s, mAIScriptPaths[s].c_str(),
                                                 mBattle->GetBuiltinHandler(), nullptr, nullptr,
                                                 mParts->game.campaign.c_str());
-    ScreenState(mBattle).mSideAIScripts[s] = mAIScripts[s];
+    mBattle->SetSideAIScript(s, mAIScripts[s]);
   }
 }
 
@@ -734,7 +733,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   CReplayEndWatch watch(options.gameMode == GAME_MODE_LOCAL);
   std::string replayedHash = "-";
   std::int32_t replayedTick = -1;
-  ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) {
+  battle->SetTurnOrdersObserver([&](const std::vector<TOrderRecord>& records) {
     if (options.gameMode == GAME_MODE_LOCAL && battle->State().mHalfTurn > 0) {
       digest += KernelFormat("turn %d played %s replayed %s\n", battle->State().mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
                        replayedHash.c_str());
@@ -743,12 +742,12 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
     replayedHash.assign(1, '-');
     replayedTick = -1;
     lines.OnTurnOrders(records);
-  };
+  });
   bool allSent = true;
   if (CTurnFolderLobby* lobby = session.TurnLobby()) {
     // The turn that ends goes out to the other player before the next one begins.
-    auto print = std::move(ScreenState(battle).mTurnOrdersObserver);
-    ScreenState(battle).mTurnOrdersObserver = [&, lobby, print](const std::vector<TOrderRecord>& records) {
+    TTurnOrdersObserver print = battle->TakeTurnOrdersObserver();
+    battle->SetTurnOrdersObserver([&, lobby, print](const std::vector<TOrderRecord>& records) {
       if (battle->State().mHalfTurn > 0) {
         AddHeadlessChat(*battle, chat, battle->State().mHalfTurn - 1);
         if (!SendHeadlessTurn(*battle, *lobby, battle->State().mHalfTurn - 1, digest)) allSent = false;
@@ -756,7 +755,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
                   watch.Hash() + "\n";
       }
       print(records);
-    };
+    });
   }
 
   CHeadlessSaveLoad saveLoad(options.saveLoad);

@@ -3,7 +3,6 @@
 #include "battle/BattleDisplay.h"
 #include "battle/ComputerSides.h"
 #include "battle/orders/ControllerPacer.h"
-#include "battle/state/BattleStateAccess.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "tools/headless/HeadlessTurnFiles.h"
 
@@ -13,10 +12,10 @@ int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControlle
   CBattleDisplay& battle = session.Battle();
   bool ended = false;
   bool sent = false;
-  ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
+  battle.SetTurnOrdersObserver([&](const std::vector<TOrderRecord>&) {
     sent = sendTurn();
     ended = true;
-  };
+  });
   for (std::int32_t ticks = 0; !ended; ++ticks) {
     if (ticks > maxTicks) {
       digest += "watchdog: too many ticks in a turn\n";
@@ -34,7 +33,7 @@ int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControlle
     battle.Update(true, true);
     watch.AfterUpdate(battle);
   }
-  ScreenState(battle).mTurnOrdersObserver = nullptr;
+  battle.SetTurnOrdersObserver(nullptr);
   if (ended && !sent) result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
   return result;
 }

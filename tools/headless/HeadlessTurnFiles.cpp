@@ -5,7 +5,6 @@
 #include "battle/VizQueue.h"
 #include "battle/save/SkirmishMapBlocks.h"
 #include "battle/orders/ControllerLine.h"
-#include "battle/state/BattleStateAccess.h"
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
@@ -82,10 +81,10 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   // plays it, and a machine that only replays its orders holds what those orders wrote. What
   // a turn did with them shows in its units' moves, which the hash keeps.
   const std::int32_t selected = battle.State().mSelectedUnit;
-  ScreenState(battle).mSelectedUnit = -1;
+  battle.SetSelectionIndex(-1);
   // A co-operative partner's number is each machine's own.
   const std::int32_t partner = battle.State().mLocalCoopSlot;
-  ScreenState(battle).mLocalCoopSlot = -1;
+  battle.SetLocalCoopSlot(-1);
   std::vector<std::pair<std::int32_t, std::int32_t>> destinations;
   std::vector<std::uint8_t> ordered;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
@@ -112,10 +111,10 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   }
   std::vector<std::pair<std::uint32_t, TBattleAnimSlot>> pinModels;
   for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) {
-    TBattleAnimSlot& slot = ScreenState(battle).mAnimSlots[i];
+    const TBattleAnimSlot& slot = battle.State().mAnimSlots[i];
     if (!slot.IsUsed() || !IsMapPinMarkerId(slot.loop)) continue;
     pinModels.emplace_back(i, slot);
-    slot = TBattleAnimSlot{};
+    battle.SetAnimSlot(i, TBattleAnimSlot{});
   }
   std::vector<std::uint8_t> shown;
   CBattleMap* map = battle.GetMap();
@@ -149,8 +148,8 @@ std::string TurnStateHash(CBattleDisplay& battle) {
   BattleState state;
   battle.WriteBattleState(&state);
   for (auto& [script, globals] : computer) script->GetGlobals() = globals;
-  ScreenState(battle).mSelectedUnit = selected;
-  ScreenState(battle).mLocalCoopSlot = partner;
+  battle.SetSelectionIndex(selected);
+  battle.SetLocalCoopSlot(partner);
   std::size_t at = 0;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     CSide& side = battle.GetSide(s);
@@ -172,7 +171,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
       std::copy(threats[at].begin(), threats[at].end(), tile.threat);
     }
   if (texts) *battle.GetTextManager() = *texts;
-  for (const auto& [index, slot] : pinModels) ScreenState(battle).mAnimSlots[index] = slot;
+  for (const auto& [index, slot] : pinModels) battle.SetAnimSlot(index, slot);
   BattleState copy;
   state.CopyTo(copy);
   char text[24];
@@ -211,7 +210,7 @@ void CReplayEndWatch::HoldComputer(CBattleDisplay& battle) const {
   // begins within an update (in the local mode, where the replay of the turn before ends)
   // would otherwise end in that update when the computer has nothing to do.
   if (battle.State().mReplayPosition == -1 && mPosition != kOver && battle.IsAITurn() && battle.State().mAIEndDelay < 2)
-    ScreenState(battle).mAIEndDelay = 2;
+    battle.HoldComputerEnd(2);
 }
 
 void CReplayEndWatch::BeforeUpdate(CBattleDisplay& battle) {
@@ -304,7 +303,7 @@ void AddHeadlessChat(CBattleDisplay& battle, const std::vector<TControllerChat> 
       TChatMessage message;
       message.side = side;
       message.text = OsUtf8ToUtf16(line.text.c_str()).c_str();
-      ScreenState(battle).mChatMessages.push_back(std::move(message));
+      battle.AddChatMessage(std::move(message));
     }
   }
 }
@@ -326,8 +325,8 @@ bool SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int3
 
 TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrames) {
   TReceivedReplay replay;
-  auto observer = std::move(battle.State().mTurnOrdersObserver);
-  ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) { replay.endHash = TurnEndHash(battle); };
+  TTurnOrdersObserver observer = battle.TakeTurnOrdersObserver();
+  battle.SetTurnOrdersObserver([&](const std::vector<TOrderRecord>&) { replay.endHash = TurnEndHash(battle); });
   gOutOfStepLines = &replay.outOfStep;
   KernelSetLogHook(CatchOutOfStep);
   battle.StartReplay();
@@ -345,7 +344,7 @@ TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrame
   replay.ended = frames < maxFrames;
   if (const std::uint32_t notRun = battle.State().mReplayRecordsNotRun - notRunBefore; notRun != 0)
     replay.notRun = "received orders that did not run: " + std::to_string(notRun) + " (error.log names them)\n";
-  ScreenState(battle).mTurnOrdersObserver = std::move(observer);
+  battle.SetTurnOrdersObserver(std::move(observer));
   return replay;
 }
 
@@ -410,7 +409,7 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     }
     const std::size_t orders = battle.State().mReplayOrders.size();
     if (!corrupted && orders > 0) {
-      ScreenState(battle).mReplayOrders[0].seedBefore ^= 0x5A5A5A5Au;
+      battle.FlipReplaySeed(0, 0x5A5A5A5Au);
       corrupted = true;
     }
     const TReceivedReplay replay = ReplayReceivedTurn(battle, options.maxTicksPerTurn);

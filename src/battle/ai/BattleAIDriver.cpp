@@ -18,12 +18,14 @@ bool Drivable(const CUnit& unit) { return !unit.mDead && !unit.IsCarried() && !u
 
 }  // namespace
 
+// Whether the tile is seen by the viewing side (sight byte 1 or a force-visible occupant).
 bool CBattleDisplay::IsTileSeenByViewer(std::int32_t x, std::int32_t y) const {
   if (!mMap || !mMap->IsOnMap(x, y) || mViewingSide < 0 || mViewingSide > 3) return false;
   const MapTile& tile = mMap->GetTile(x, y);
   return ((tile.sight >> (8 * mViewingSide)) & 0xFF) == 1 || (tile.unit && tile.unit->mForceVisible);
 }
 
+// The computer script of the side to move: its own where one is given, else mAIScript.
 CScriptInstance* CBattleDisplay::MoverAIScript() const {
   const std::int32_t side = mSideToMove;
   CScriptInstance* own =
@@ -109,6 +111,7 @@ void CBattleDisplay::RunAIUnit() {
   SelectNextAIUnit();
 }
 
+// The next unit of the list becomes the driven one; past its end, a further pass if one is left.
 void CBattleDisplay::SelectNextAIUnit() {
   mSelectedUnit = NextAIUnit();
   if (mSelectedUnit == -1 && mAIPass < mAIPassLimit) {
@@ -117,6 +120,8 @@ void CBattleDisplay::SelectNextAIUnit() {
   }
 }
 
+// Step 4 of the tick: one driver step when the battle is quiet, and the end of the computer's turn
+// once its units are done and the delay has run out.
 void CBattleDisplay::DriveComputer() {
   // A turn being replayed is played already: its orders are the record's.
   if (!IsAITurn() || mReplayPosition != -1) return;

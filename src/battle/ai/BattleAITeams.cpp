@@ -28,6 +28,8 @@ bool ValidTeam(std::int32_t side, std::int32_t team) {
 
 }  // namespace
 
+// Builds the closest-unit list of the team's members (or of `unit` alone) against the other side's
+// units; its count.
 std::int32_t CBattleDisplay::MakeClosestUnitsList(std::int32_t side, std::int32_t team, bool includeHidden,
                                                   const CUnit* unit) {
   for (TClosestUnit& entry : mClosestUnits) entry = TClosestUnit{};
@@ -74,6 +76,7 @@ std::int32_t CBattleDisplay::MakeClosestUnitsList(std::int32_t side, std::int32_
   return mClosestCount;
 }
 
+// The smallest distance in tiles from a member of the team to (x, y); -1 with no member.
 std::int32_t CBattleDisplay::FindDistanceFromTeam(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y) {
   if (!ValidTeam(side, team)) return -1;
   bool any = false;
@@ -90,6 +93,7 @@ std::int32_t CBattleDisplay::FindDistanceFromTeam(std::int32_t side, std::int32_
   return best == 0 ? 0 : static_cast<std::int32_t>(IntSqrt(best));
 }
 
+// Whether every member of the team has done what it can towards its own destination.
 bool CBattleDisplay::CheckTeamDestination(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y) {
   if (!ValidTeam(side, team) || !mMap || !mCombat || !mMap->IsOnMap(x, y)) return false;
   bool result = true;
@@ -121,6 +125,7 @@ bool CBattleDisplay::CheckTeamDestination(std::int32_t side, std::int32_t team, 
   return result;
 }
 
+// The presentation lets the player place AI point `point`; marker 0 is the default marker.
 void CBattleDisplay::PlaceAIPoint(std::int32_t point, std::int32_t marker) {
   mAIPointPlacing = point;
   mAIPointMarker = marker;

@@ -7,6 +7,8 @@
 #include "world/map/BattleMap.h"
 #include "world/units/WorldMath.h"
 
+// a cell offset turned by the brush's rotation, and the painting at the cursor once a frame in
+// editor mode.
 void CBattleDisplay::RotateEditorOffset(std::int32_t& x, std::int32_t& y) const {
   RotateQuarterTurns(mEditorBrush.rotation, x, y);
 }

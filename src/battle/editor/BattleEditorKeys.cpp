@@ -20,12 +20,14 @@ constexpr std::uint32_t kSeenByAll = 0xFFFFFFFFu;
 
 }  // namespace
 
+// The unit they change: the selected one, else the one under the pointer.
 CUnit* CBattleDisplay::EditorKeyUnit() {
   if (CUnit* selected = GetSelectedUnit()) return selected;
   if (!mMap || !mMap->IsOnMap(mPointerTile[0], mPointerTile[1])) return nullptr;
   return mMap->GetTile(mPointerTile[0], mPointerTile[1]).unit;
 }
 
+// The scenario as "<campaign>/SCENARIOS/<scenario>.RKM", through the editor's panels.
 bool CBattleDisplay::SaveScenario(const char* mapPath) { return mEditorPanels && mEditorPanels->SaveScenario(mapPath); }
 
 void CBattleDisplay::SaveEditedScenario() {
@@ -42,6 +44,7 @@ void CBattleDisplay::UpdateCopyPanel() {
   if (mEditorPanels && UI().IsScreenShown("ScenEdCopy")) mEditorPanels->ShowCopyPanel(true);
 }
 
+// The map clipboard put down centred on the tile under the pointer.
 void CBattleDisplay::PasteAtPointer() {
   CClipboard* clipboard = mEditorPanels ? mEditorPanels->Clipboard() : nullptr;
   if (!clipboard || clipboard->GetWidth() <= 0 || !mMap || !mMap->IsOnMap(mPointerTile[0], mPointerTile[1])) return;
@@ -49,12 +52,15 @@ void CBattleDisplay::PasteAtPointer() {
   RefreshScenEdUI();
 }
 
+// Every tile seen by both sides again, as on entering the editor.
 void CBattleDisplay::RefreshEditorVisibility() {
   if (!mMap) return;
   mMap->SetAllTilesVisibility(kSeenByAll);
   mRedraw = 1;
 }
 
+// The rectangle of the two corners chosen on the map: its tiles take the scenario mark the scenario
+// tool has chosen (the tiles where a campaign's carried-over units are put down), or lose theirs.
 void CBattleDisplay::FillChosenRectangleMarks() {
   if (!mMap || !mCopySelected) return;
   // The scenario tool's painting, with the first button, over every tile of the rectangle.
@@ -102,6 +108,7 @@ void CBattleDisplay::ToggleUnitFixed() {
   RefreshScenEdPoints();
 }
 
+// The unit's icon row, -1 to 2: the row of the icon sheet its icons are drawn from.
 void CBattleDisplay::SetUnitIconRow(std::int32_t row) {
   // The row is the byte the unit keeps with a campaign's carried-over units, read as signed.
   if (CUnit* unit = EditorKeyUnit()) unit->mTextureVariant = row & 0xFF;

@@ -70,6 +70,9 @@ void SplitWorldPoint(float wx, float wz, std::int32_t& x, std::int32_t& y, float
 
 }  // namespace
 
+// The brush's object at its map point: snapped to the object's placement point (an edge object with
+// Ctrl held stays where it is put), turned and scaled; false when nothing was placed (no object, an
+// object without terrain, 8192 objects).
 bool CBattleDisplay::PlaceMapObject() {
   const TEditorBrush& brush = mEditorBrush;
   const CObjectDef* def = brush.object;
@@ -109,6 +112,7 @@ bool CBattleDisplay::PlaceMapObject() {
   return true;
 }
 
+// The picked objects moved to the drag tile, each keeping its offset within its own tile.
 void CBattleDisplay::DragMapObjects() {
   const TEditorBrush& brush = mEditorBrush;
   if (!mMap || brush.selectedObjects.empty() || brush.dragX < 0 || brush.dragY < 0) return;
@@ -125,6 +129,7 @@ void CBattleDisplay::DragMapObjects() {
   mMap->RebuildTileFlags();
 }
 
+// A unit taken out of its side in the editor; the units after it keep their pictures.
 void CBattleDisplay::RemoveEditedUnit(CUnit& unit) {
   CSide& side = mSides[unit.mSide];
   const auto index = static_cast<std::uint32_t>(unit.mIndex);
@@ -138,6 +143,9 @@ void CBattleDisplay::RemoveEditedUnit(CUnit& unit) {
     Presenter().CreateUnitVisual(sideBase + static_cast<std::int32_t>(i), side.mUnits[i].mSquadTemplate);
 }
 
+// With Delete held the unit on the cursor tile goes (what it carries first); else a unit of the
+// brush's template is loaded into the unit there (when it carries none yet) or placed on the empty
+// tile for the editor's side; a side holds at most 64.
 void CBattleDisplay::EditUnitAtCursor() {
   const TEditorBrush& brush = mEditorBrush;
   const std::int32_t x = brush.cursorX, y = brush.cursorY;
@@ -167,6 +175,9 @@ void CBattleDisplay::EditUnitAtCursor() {
   if (unit) mMap->PlaceUnit(unit);
 }
 
+// The reinforcement tool on the unit at (x, y) and the unit it carries: their group bits become
+// `code` (0 none, else group + 1); with `ownSideOnly` only a unit of the editor's side is touched.
+// Placements stored, the points shown again.
 void CBattleDisplay::GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_t code, bool ownSideOnly) {
   if (!mMap || !mMap->IsOnMap(x, y)) return;
   CUnit* unit = mMap->GetTile(x, y).unit;
@@ -182,6 +193,9 @@ void CBattleDisplay::GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_
   RefreshScenEdPoints();
 }
 
+// The panels' team for the unit at (x, y) while a team panel is open: the AI data panel (kind 1)
+// gives its team to a unit of side 1, and to one of side 0 only with Ctrl held; the co-op panel
+// (kind 2) to any unit. Placements stored; true when a unit joined.
 bool CBattleDisplay::AssignUnitTeam(std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t team, bool ctrl) {
   if (!mMap || !mMap->IsOnMap(x, y)) return false;
   CUnit* unit = mMap->GetTile(x, y).unit;
@@ -194,6 +208,8 @@ bool CBattleDisplay::AssignUnitTeam(std::int32_t x, std::int32_t y, std::int32_t
   return true;
 }
 
+// The clipboard put down centred on (x, y): its tiles, objects and units as the copy options say;
+// units only where the tile is free and the side has room. Placements stored.
 void CBattleDisplay::PasteEditorClipboard(CClipboard& clipboard, std::int32_t x, std::int32_t y) {
   if (!mMap || !mMap->IsOnMap(x, y)) return;
   CEditorPasteUnits units(*this);
@@ -202,6 +218,8 @@ void CBattleDisplay::PasteEditorClipboard(CClipboard& clipboard, std::int32_t x,
   mEditorUnsaved = 1;
 }
 
+// The tile a new scenario is filled with: the default ground when the editor's tile set (or the
+// default set) holds it, else the set's first tile; -1 without tiles.
 std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
   if (!gTileSets || gTileSets->GetSetCount() == 0) return -1;
   std::uint32_t set = gTileSets->GetDefaultSet();
@@ -218,6 +236,10 @@ std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
   return static_cast<std::int32_t>(chosen.firstDef);
 }
 
+// The texts the editor made for the scenario's markers and goals since its last save go, as the
+// edit is thrown away (a new scenario, leaving the editor, another scenario opened): the next save
+// must not write them into a campaign's table. Shared marker strings, the texts a saved scenario
+// keeps in its table and every other text stay.
 void CBattleDisplay::DropUnsavedEditorTexts() {
   RemoveMarkerTexts(mTextManager.get());
   if (!mMap) return;
@@ -226,6 +248,10 @@ void CBattleDisplay::DropUnsavedEditorTexts() {
   for (std::uint32_t g = 0; g < mMap->mGoalCount; ++g) RemoveGoalTexts(mMap->mGoalBlock[g]);
 }
 
+// A new map of the new-scenario panel's size with a 16-tile border round it, its units made from
+// its placements; filled with the base tile of the editor's tile set unless the editor's no-fill
+// option is on or `keepTiles` keeps the old map's content (moved by the offsets). False when the
+// size is refused.
 bool CBattleDisplay::NewScenario(bool keepTiles) {
   if (!mMap) return false;
   const TNewScenarioValues& values = mNewScenario;

@@ -39,6 +39,8 @@ void ChooseBrush(CBattleDisplay& battle) {
 
 }  // namespace
 
+// Into editor mode: every tile seen by both sides, the order buttons hidden, "ScenEd" shown and
+// refreshed, the turn counter at -2.
 void CBattleDisplay::EnterScenarioEditor() {
   if (!mEditorAllowed) return;
   mEditorMode = 1;
@@ -59,6 +61,7 @@ void CBattleDisplay::EnterScenarioEditor() {
   SetCurrentSelectedUnit(-1);
 }
 
+// The main panel's refresh and its points' (nothing without panels).
 void CBattleDisplay::RefreshScenEdUI() {
   if (mEditorPanels) mEditorPanels->RefreshMainPanel();
 }
@@ -67,11 +70,16 @@ void CBattleDisplay::RefreshScenEdPoints() {
   if (mEditorPanels) mEditorPanels->RefreshPoints();
 }
 
+// A control of the editor's own handlers (the co-op, copy and map-wide panels), handed to the
+// panels; true when it was theirs.
 bool CBattleDisplay::OnEditorPanelCommand(const CUIEvent& event, CUIObject* control) {
   if (!control || !mEditorPanels) return false;
   return mEditorPanels->OnCommand(event, *control);
 }
 
+// The editor's map tools: a button pressed or released on the map with the hovered tile (-1 none)
+// and whether Ctrl is held; and, once a frame in editor mode, the brush follows the pointer and
+// paints while a button is held.
 void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl) {
   if (!mEditorMode || !mMap) return;
   const bool shift = Input().IsKeyDown(BATTLE_KEY_SHIFT);

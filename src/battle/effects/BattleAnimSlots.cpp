@@ -33,12 +33,15 @@ void SetSlotTicks(TBattleAnimSlot& slot, std::int32_t ticks) {
 
 }  // namespace
 
+// The registry the battle plays its animations from (null: none); every slot is freed and the
+// registry's effects are defined in the battle's effect state.
 void CBattleDisplay::SetBattleAnims(const CBattleAnimRegistry* anims) {
   mAnims = anims;
   for (TBattleAnimSlot& slot : mAnimSlots) slot = TBattleAnimSlot();
   DefineAnimEffects();
 }
 
+// The registry's effects defined in the battle's effect state, numbered per effect slot.
 void CBattleDisplay::DefineAnimEffects() {
   mEffectSlots.clear();
   if (!mParticles || !mAnims) return;
@@ -54,6 +57,7 @@ void CBattleDisplay::DefineAnimEffects() {
   }
 }
 
+// The effect of an effect slot's file as the battle's effect state numbers it; -1 none.
 std::int32_t CBattleDisplay::EffectOfSlot(std::int32_t slot, std::int32_t effect) const {
   // Without a registry every effect defined is the game's own.
   if (slot == 0 && mEffectSlots.empty() && mParticles) {
@@ -64,6 +68,9 @@ std::int32_t CBattleDisplay::EffectOfSlot(std::int32_t slot, std::int32_t effect
   return effect >= 0 && effect < range.count ? range.first + effect : -1;
 }
 
+// Plays the registry's animation of that name at (x, y) in tiles with effect `effect` of the
+// animation's effect file (-1 none): false, with the visual step finished at once, when no
+// animation has the name, no slot is free or the effect does not start.
 bool CBattleDisplay::PlayBattleAnim(float x, float y, const char* name, std::int32_t effect, std::int32_t finishTime,
                                     std::uint32_t sequenceId, std::int32_t loop, std::int32_t side,
                                     std::uint32_t minimapColour, std::int32_t heading) {
@@ -80,6 +87,8 @@ bool CBattleDisplay::PlayBattleAnim(float x, float y, const char* name, std::int
                            entry.dollar, side, minimapColour, static_cast<std::int16_t>(heading)) >= 0;
 }
 
+// Fills the first free slot; its index, or -1 (the visual step then finished) when none is free or
+// the effect (of effect slot `effectSlot`) does not start.
 std::int32_t CBattleDisplay::PlaceEffectMarker(float x, float y, std::int32_t effectSlot, std::int32_t effect,
                                                std::int32_t finishTime, std::uint32_t sequenceId, std::int32_t loop,
                                                std::int32_t anim, std::uint8_t billboard, std::int32_t side,
@@ -125,6 +134,7 @@ std::int32_t CBattleDisplay::PlaceEffectMarker(float x, float y, std::int32_t ef
   return static_cast<std::int32_t>(index);
 }
 
+// Whether the slot's id is a running effect that follows the slot.
 bool CBattleDisplay::IsSlotEffect(std::uint32_t index) const {
   const std::int32_t id = mAnimSlots[index].id;
   if (id < 0 || !mParticles || !mParticles->IsRunning(id)) return false;
@@ -132,6 +142,7 @@ bool CBattleDisplay::IsSlotEffect(std::uint32_t index) const {
   return anchor.kind == EBattleEffectAnchor::AnimSlot && anchor.index == static_cast<std::int32_t>(index);
 }
 
+// Frees a slot and stops its effect.
 void CBattleDisplay::FreeAnimSlot(std::uint32_t index) {
   // A looping effect would otherwise run on, following a slot that is gone; an instance that
   // is no longer the slot's (the effects were cleared) is left alone.
@@ -139,6 +150,7 @@ void CBattleDisplay::FreeAnimSlot(std::uint32_t index) {
   mAnimSlots[index] = TBattleAnimSlot();
 }
 
+// Per tick: the slots' animations, the running effects' time, the map objects' animations.
 void CBattleDisplay::UpdateEffectMarkers() {
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
     TBattleAnimSlot& slot = mAnimSlots[index];
@@ -164,6 +176,7 @@ void CBattleDisplay::UpdateEffectMarkers() {
   }
 }
 
+// Frees the effect markers (slots of no visual step) of that loop value, the marker's id.
 // Only effect markers: a visual step's slot (loop value 0 too) ends with its step.
 void CBattleDisplay::HideAnimSlots(std::int32_t loop) {
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
@@ -212,6 +225,7 @@ void CBattleDisplay::AnimateObject() {
   }
 }
 
+// After a load: each used slot bound to the registry by name, or freed.
 void CBattleDisplay::BindAnimSlots() {
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
     TBattleAnimSlot& slot = mAnimSlots[index];

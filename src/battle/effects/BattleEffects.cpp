@@ -10,6 +10,7 @@ void CBattleDisplay::CreateParticleManager() {
   if (mMap) mMap->SetEffectLinks(mParticles.get());
 }
 
+// Stops every running effect that follows a man of the unit.
 void CBattleDisplay::StopUnitEffects(const CUnit& unit) {
   if (!mParticles) return;
   for (std::uint32_t i = 0; i < mParticles->GetInstanceCount(); ++i) {

@@ -261,6 +261,8 @@ bool RowApplies(const THotKey& row, const THotKeyFrame& f, CBattleInput& input) 
 
 }  // namespace
 
+// The battle screen's hot keys, read after a tick's work: one table of keys for the battle and the
+// editor.
 void CBattleDisplay::HandleHotKeys() {
   if (IsTextBoxFocused()) return;
   CBattleInput& input = Input();
@@ -277,6 +279,8 @@ void CBattleDisplay::HandleHotKeys() {
   }
 }
 
+// The units on the map as script lines that place them again, in the user folder's
+// "EDITOR_DUMP.TXT"; false when it could not be written.
 bool CBattleDisplay::WriteEditorDump() {
   if (!gSideArena) return false;
   std::string text;
@@ -294,6 +298,7 @@ bool CBattleDisplay::WriteEditorDump() {
   return WriteNamedUserFile("EDITOR_DUMP.TXT", text);
 }
 
+// The debug keys' forced win (WIN_SCENARIO_CALLBACK may refuse it) and the end of side 1.
 void CBattleDisplay::ForceWin() {
   bool found = false;
   const TScriptNamedValue values[] = {{"WINNER", 0}, {"FORCED", 1}, {"", 0}};

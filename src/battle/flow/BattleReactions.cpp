@@ -60,6 +60,8 @@ void CBattleDisplay::SortReactionQueue(TReactionEntry* entries, std::uint32_t co
   }
 }
 
+// CheckReactions queues the best reaction of every reactor to the combat object's acting unit;
+// RunReaction runs the first queued one.
 void CBattleDisplay::CheckReactions() {
   if (!mCombat || !mMap) return;
   CUnit* acting = mCombat->mActingUnit;

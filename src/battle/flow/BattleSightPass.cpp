@@ -19,6 +19,8 @@ std::uint32_t SightByte(const MapTile& tile, std::int32_t side) {
 
 }  // namespace
 
+// both sides' sight from their units, then the after-sight scripts, the reaction queue, spotting
+// and the computer's rebuild.
 void CBattleDisplay::UpdateLineOfSight() {
   mRedraw = 1;
   ++mSightPasses;

@@ -20,6 +20,9 @@ constexpr std::int32_t kMaxEventValues = 4;
 
 }  // namespace
 
+// script tick hooks, the sight pass when one was asked for, tile timers, the computer opponent, the
+// units, one reaction, the visual queues and the men's animation events. Gives the combat object's
+// per-tick result.
 std::int32_t CBattleDisplay::Tick() {
   // The computer's end-of-turn delay is the battle's busy timer: held at its full length while
   // the action manager is busy, then counted down one a tick, so it counts ticks, not frames.
@@ -80,6 +83,7 @@ std::int32_t CBattleDisplay::Tick() {
   return 0;
 }
 
+// The men's animation events of this tick for every unit of both sides.
 void CBattleDisplay::PlayManEvents() {
   for (CSide& side : mSides) {
     for (std::uint32_t u = 0; u < side.mUnitCount; ++u) {

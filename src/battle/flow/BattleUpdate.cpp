@@ -45,6 +45,7 @@ constexpr std::int32_t kFastForwardPasses = 250;
 
 }  // namespace
 
+// CUIObject: the battle screen's drawing and input go to the presenter and input seams.
 void CBattleDisplay::Update(bool live, bool advance) {
   if (!mMap || !mCombat) return;
   // The force screen's overview of the whole map begins: every tile shows, with no fog.
@@ -141,6 +142,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
   }
 }
 
+// The frame's show and hide of the retreat, multiplayer-save and deployment-hint objects.
 void CBattleDisplay::UpdateTurnButtons(bool live, bool multiplayer) {
   // A replay is watched, not played: nothing that ends or leaves the turn is offered during it.
   const bool notReplaying = mReplayPosition == -1;
@@ -160,6 +162,8 @@ void CBattleDisplay::UpdateTurnButtons(bool live, bool multiplayer) {
                   live && mPhase == BATTLE_PHASE_DEPLOYMENT && !mEditorMode && !mPreviewMode && notReplaying, false);
 }
 
+// While a force is chosen, the map's projected corners go to the force panel, whose buttons keep
+// clear of them.
 void CBattleDisplay::StoreForceMapCorners() {
   CForceControlPanel* panel = ForcePanel();
   if (!panel) return;
@@ -192,6 +196,8 @@ void CBattleDisplay::StoreForceMapCorners() {
   panel->SetExclusionArea(corners);
 }
 
+// one tick's pending orders, turn tick, end countdown, busy timer, battle tick and end-of-battle
+// detection.
 void CBattleDisplay::RunUpdateTick() {
   const std::int32_t mode = Game().GetGameMode();
   if (mSelectHighlight > 0) --mSelectHighlight;
@@ -211,6 +217,8 @@ void CBattleDisplay::RunUpdateTick() {
   }
 }
 
+// One pass of the tick: pending orders, the turn tick, the end countdown, the busy timer, the
+// battle tick and the end-of-battle detection.
 void CBattleDisplay::RunUpdatePass(std::int32_t mode) {
   // Pending orders wait while a received turn replays; then all run in this tick, oldest
   // first.
@@ -252,6 +260,8 @@ void CBattleDisplay::RunUpdatePass(std::int32_t mode) {
   }
 }
 
+// The winner by elimination (1 when side 0 has nothing left standing, else 0 when side 1 has
+// nothing, else -1), as WIN_SCENARIO_CALLBACK may replace it.
 std::int32_t CBattleDisplay::DetectWinner() {
   std::int32_t candidate = NO_WINNER;
   if (SideEliminated(mSides[0])) {
@@ -265,6 +275,7 @@ std::int32_t CBattleDisplay::DetectWinner() {
   return found ? result : candidate;
 }
 
+// The scenario's tip, once a battle, on the first half-turn.
 void CBattleDisplay::ShowScenarioTip() {
   if (mTipShown || mHalfTurn != 0 || mTurnTick < 15) return;
   mTipShown = 1;
@@ -275,6 +286,7 @@ void CBattleDisplay::ShowScenarioTip() {
   UI().ShowScreen("BattleHelp0");
 }
 
+// The end-of-battle screen, once the countdown is out.
 void CBattleDisplay::OpenEndOfBattle() {
   UI().ShowScreen("EndBattle");
   mBattleEnded = 1;
@@ -289,6 +301,7 @@ void CBattleDisplay::OpenEndOfBattle() {
   }
 }
 
+// Each side's carried-over units into the campaign's area (40 bytes a unit).
 void CBattleDisplay::CollectCarryover() {
   const std::int32_t carried = gSideArena ? gSideArena->FindAttrib("System_Carryover") : -1;
   const std::int32_t data = gSideArena ? gSideArena->FindAttribArray("Carryover_Data") : -1;

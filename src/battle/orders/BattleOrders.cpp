@@ -36,6 +36,7 @@ std::string CheckName(const char* function, bool deployment) {
 
 }  // namespace
 
+// The record onto the pending list unless it is full; false when it was dropped.
 bool CBattleDisplay::PendRecord(const TOrderRecord& record) {
   // mDroppedOrders counts the records dropped since the list last took one, so that a
   // script's runaway loop is warned about once, not on every pass of the loop.
@@ -48,6 +49,11 @@ bool CBattleDisplay::PendRecord(const TOrderRecord& record) {
   return true;
 }
 
+// The order choices of a script: one for each FUNCTION whose name begins with `prefix`, in script
+// order, at most `maximum`, checked by its CHECK_ (DEPLOYCHECK_ in deployment) companion against
+// the target. `usable` counts those whose check gave 0 or more. Each check runs on a button (the UI
+// built-ins' current object): choice i's on `buttons`[i] when given, else on the order button of
+// its slot.
 std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, std::int32_t owner, std::int32_t limit,
                                                             CScriptInstance* script, const char* prefix,
                                                             std::int32_t targetUnit, std::int32_t targetX,
@@ -117,6 +123,8 @@ std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, s
   return choices;
 }
 
+// The orders of the selected unit (FUNCTIONs "UNIT_") against the target tile, its action points
+// the limit; they become the offered choices.
 void CBattleDisplay::BuildUnitOrderChoices(std::int32_t targetX, std::int32_t targetY) {
   mOrderChoices.clear();
   mTargetX = targetX;
@@ -125,6 +133,9 @@ void CBattleDisplay::BuildUnitOrderChoices(std::int32_t targetX, std::int32_t ta
   SortOrderChoices();
 }
 
+// The orders offered against tile (x, y), the target left as it is: the selected unit's, or with no
+// unit selected the selected bonus card's BONUS_ orders (enabled for any cost up to
+// BONUS_ORDER_POINTS). The single-click allowance starts cleared and is the checks' to set.
 void CBattleDisplay::OfferOrders(std::int32_t x, std::int32_t y) {
   mOrderChoices.clear();
   mSingleClick = 0;
@@ -143,11 +154,15 @@ void CBattleDisplay::OfferOrders(std::int32_t x, std::int32_t y) {
   SortOrderChoices();
 }
 
+// The offered choices, the highest icon priority first; equal priorities keep script order.
 void CBattleDisplay::SortOrderChoices() {
   std::stable_sort(mOrderChoices.begin(), mOrderChoices.end(),
                    [](const TOrderChoice& a, const TOrderChoice& b) { return a.priority > b.priority; });
 }
 
+// An order record of the FUNCTION onto the pending list, its arguments bound by name to the target
+// tile, the unit on it and the selected unit. The selected unit's choices against (x, y) appended
+// to the offered ones, unsorted.
 void CBattleDisplay::AppendUnitOrderChoices(std::int32_t targetX, std::int32_t targetY) {
   CUnit* unit = GetSelectedUnit();
   if (!unit || !unit->mScript || unit->mDead || unit->mCannotControl || !mMap || !mMap->IsOnMap(targetX, targetY))
@@ -166,6 +181,7 @@ void CBattleDisplay::AppendUnitOrderChoices(std::int32_t targetX, std::int32_t t
   }
 }
 
+// The id of the unit on the tile (its occupant, else its wreck), -1 for none.
 std::int32_t CBattleDisplay::TargetTileUnit(std::int32_t x, std::int32_t y) {
   if (!mMap || !mMap->IsOnMap(x, y)) return -1;
   // The tile's occupant, else the wreck left on it.
@@ -175,6 +191,9 @@ std::int32_t CBattleDisplay::TargetTileUnit(std::int32_t x, std::int32_t y) {
   return -1;
 }
 
+// On every visible unit, which of the selected unit's orders could target it. The checks run for
+// the selection, which is this machine's alone: they act on no UI object and must leave the battle
+// as they found it.
 void CBattleDisplay::CheckUnitOrders() {
   for (auto& side : mTargetMarks)
     for (std::uint8_t& marks : side) marks = 0;
@@ -227,6 +246,8 @@ void CBattleDisplay::CheckUnitOrders() {
   mCurrentUIObject = savedObject;
 }
 
+// The script an order's owner names, per kind: the unit's, the bonus card's (a fatal report for a
+// side or index past the cards), the script instance's.
 CScriptInstance* CBattleDisplay::UnitOwnerScript(std::int32_t owner) {
   CUnit* unit = GetUnit(owner);
   return unit ? unit->mScript : nullptr;
@@ -246,11 +267,14 @@ CScriptInstance* CBattleDisplay::CustomOwnerScript(std::int32_t owner) {
   return mScripts.FindInstanceById(static_cast<std::uint32_t>(owner));
 }
 
+// The script a choice runs in: a unit order's unit script, a bonus order's bonus script.
 CScriptInstance* CBattleDisplay::GetOrderScript(const TOrderChoice& choice) {
   const TOrderKind* kind = FindOrderKind(choice.kind);
   return kind && kind->ownerScript ? (this->*kind->ownerScript)(choice.owner) : nullptr;
 }
 
+// Issues offered choice `index` against tile (x, y) onto the pending list; nothing for a tile below
+// 0.
 void CBattleDisplay::IssueOrder(std::int32_t index, std::int32_t x, std::int32_t y) {
   if (x < 0 || y < 0) return;
   UI().ShowObject("BattleReplayMP", false, false);
@@ -285,6 +309,10 @@ void CBattleDisplay::PendOrder(std::int32_t kind, std::int32_t owner, CScriptIns
   }
 }
 
+// A scripted controller's order: the unit's FUNCTION at the tile, bound and checked as a player's.
+// False (nothing issued) when the unit, FUNCTION or tile is not valid or the check refuses it. As
+// after the order button's click, the unit stays selected, the choices are those offered for the
+// tile and the target is cleared.
 bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y) {
   CUnit* unit = GetUnit(unitId);
   if (!unit || unit->mSide != mSideToMove || !unit->mScript || !function) return false;
@@ -308,6 +336,8 @@ bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, s
   return issued;
 }
 
+// The unit a click on the tile selects: one of the side to move, not destroyed, that its player
+// sees and commands; its id, or -1.
 std::int32_t CBattleDisplay::SelectableUnitOn(std::int32_t x, std::int32_t y) {
   if (!mMap || !mMap->IsOnMap(x, y)) return -1;
   const MapTile& tile = mMap->GetTile(x, y);
@@ -318,6 +348,10 @@ std::int32_t CBattleDisplay::SelectableUnitOn(std::int32_t x, std::int32_t y) {
   return unit->GetId();
 }
 
+// A script's order: the FUNCTION of `script` (the scenario script when null) with the values; 0, -1
+// when there is no script or no such FUNCTION, ORDER_LIST_FULL when the pending list is full and
+// the order dropped. While a replay runs it queues nothing and answers 0 for a FUNCTION that
+// exists.
 std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,
                                             CScriptInstance* script) {
   if (!script) script = mScenarioScript;
@@ -344,6 +378,7 @@ std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int
   return PendRecord(record) ? 0 : ORDER_LIST_FULL;
 }
 
+// The end-of-turn record, straight into the replay list.
 void CBattleDisplay::QueueEndTurnMessage() {
   TOrderRecord record;
   record.kind = ORDER_KIND_NO_FUNCTION;
@@ -353,12 +388,15 @@ void CBattleDisplay::QueueEndTurnMessage() {
   mReplayOrders.push_back(record);
 }
 
+// Fills a record's script id again from its kind and owner (records read from files).
 void CBattleDisplay::RelinkOrderScript(TOrderRecord& record) {
   const TOrderKind* kind = FindOrderKind(record.kind);
   CScriptInstance* script = kind && kind->ownerScript ? (this->*kind->ownerScript)(record.owner) : nullptr;
   record.scriptId = script ? script->GetId() : 0;
 }
 
+// Runs one record: its FUNCTION in its script with its arguments. A fresh record gets its seeds and
+// its name and joins the replay list; a replayed one keeps what it carries.
 void CBattleDisplay::ExecuteOrder(TOrderRecord& record, bool replaying) {
   CScriptInstance* script = mScripts.FindInstanceById(record.scriptId);
   const char* name = "";
@@ -390,6 +428,7 @@ void CBattleDisplay::ExecuteOrder(TOrderRecord& record, bool replaying) {
   if (Game().GetOption("DeselectMode")) SetCurrentSelectedUnit(-1);
 }
 
+// Every pending record in the order issued, and those they issue, until none is left.
 void CBattleDisplay::ExecutePendingOrders() {
   // An order may issue further orders: they run in this update as well, after the orders
   // before them, until none is left. Records stay on the list until the last has run, so the

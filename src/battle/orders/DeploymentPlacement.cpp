@@ -18,6 +18,11 @@ constexpr const char* kDeployChecks[] = {"DEPLOYCHECK_ALL_MOVE", "DEPLOYCHECK_TI
 
 }  // namespace
 
+// Moves the unit being deployed to tile (x, y), or with x below 0 to the last tile it was offered,
+// when the unit may stand there, its action points pay for the terrain and its DEPLOYCHECK_ALL_MOVE
+// and DEPLOYCHECK_TILE_MOVE FUNCTIONs agree (without a script: the side to move sees the tile; the
+// editor asks neither). A move in the deployment phase outside the editor is recorded in the replay
+// list. True when the unit was moved.
 bool CBattleDisplay::PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std::int32_t y) {
   CUnit* unit = GetUnit(unitId);
   if (!unit || !mMap) return false;
@@ -65,6 +70,8 @@ bool CBattleDisplay::PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std
   return true;
 }
 
+// The deployed unit, its placement entry and a unit loaded on it to tile (x, y); the tile is the
+// caller's to check.
 void CBattleDisplay::MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t y) {
   // The unit's placement entry follows it, so that the map keeps where it was deployed.
   const std::uint32_t side = static_cast<std::uint32_t>(unit.mSide) & 1;

@@ -32,6 +32,9 @@ std::u16string PluginText(const char* format, const char* name, std::size_t most
 
 }  // namespace
 
+// Scans the folder for plug-in folders (sorted) and loads each: its texts, its UI files, its root
+// object under "$PLUGINS$", and its PLUGIN_INIT, which must set the script global PLUGIN_INIT (a
+// fatal report otherwise).
 void CBattleDisplay::LoadPlugins(const char* folder) {
   CUIManager* manager = GetUIManager();
   CUIObject* pluginRoot = manager ? manager->FindObject(BATTLE_PLUGIN_ROOT_NAME) : nullptr;
@@ -99,6 +102,9 @@ void CBattleDisplay::LoadPlugins(const char* folder) {
   }
 }
 
+// The editor's map click offered to the plug-ins in their order: PLUGIN_CLICK with TILEX, TILEY and
+// MODIFIER; true when one answers non-zero (the others then never hear it). Nothing outside the
+// editor.
 bool CBattleDisplay::PluginClick(std::int32_t tileX, std::int32_t tileY, std::int32_t modifier) {
   if (!mEditorMode) return false;
   const TScriptNamedValue values[] = {{"TILEX", tileX}, {"TILEY", tileY}, {"MODIFIER", modifier}, {"", 0}};
@@ -112,6 +118,8 @@ bool CBattleDisplay::PluginClick(std::int32_t tileX, std::int32_t tileY, std::in
   return false;
 }
 
+// Closes the plug-in whose script is `script`: its UI is hidden and its script hears no more calls.
+// Nothing for a script no plug-in runs, or none.
 void CBattleDisplay::ClosePlugin(const CScriptInstance* script) {
   if (!script) return;
   for (TBattlePlugin& plugin : mPlugins) {
@@ -123,6 +131,7 @@ void CBattleDisplay::ClosePlugin(const CScriptInstance* script) {
   }
 }
 
+// Lets every plug-in go: their UI and scripts are deleted and their texts unloaded.
 void CBattleDisplay::ReleasePlugins() {
   CUIManager* manager = GetUIManager();
   CUIObject* pluginRoot = manager ? manager->FindObject(BATTLE_PLUGIN_ROOT_NAME) : nullptr;

@@ -36,6 +36,7 @@ void OnSendRetry(std::int32_t answer) {
 
 }  // namespace
 
+// The unit of either side whose saved self-reference is `value`, or null.
 CUnit* CBattleDisplay::FindUnitBySavedRef(std::int32_t value) {
   for (CSide& side : mSides)
     for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i)
@@ -43,6 +44,7 @@ CUnit* CBattleDisplay::FindUnitBySavedRef(std::int32_t value) {
   return nullptr;
 }
 
+// The first unit loaded on the carrier, or null.
 CUnit* CBattleDisplay::FindLoadedUnit(const CUnit& carrier) {
   if (carrier.mSide < 0 || carrier.mSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return nullptr;
   CSide& side = mSides[carrier.mSide];
@@ -53,6 +55,7 @@ CUnit* CBattleDisplay::FindLoadedUnit(const CUnit& carrier) {
   return nullptr;
 }
 
+// Every unit loaded on the carrier loses all its men.
 void CBattleDisplay::KillLoadedUnits(const CUnit& carrier) {
   if (carrier.mSide < 0 || carrier.mSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
   CSide& side = mSides[carrier.mSide];
@@ -62,6 +65,7 @@ void CBattleDisplay::KillLoadedUnits(const CUnit& carrier) {
   }
 }
 
+// The unit's own placement flag, or bits 1-2 of the flag byte of its side's placement at its tile.
 bool CBattleDisplay::HasPlacementFlags(const CUnit& unit) {
   if (unit.mReinforcement & 1) return true;
   if (!mMap || unit.mSide < 0 || unit.mSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return false;
@@ -73,6 +77,9 @@ bool CBattleDisplay::HasPlacementFlags(const CUnit& unit) {
   return false;
 }
 
+// The first unit after `after` (default the selected unit; wrapping to the first) of the side
+// (default the side to move) that stands in play, is this player's, is not loaded, removed or dead,
+// and (unless bit 0 of `flags`) has not acted this turn; -1 when none.
 std::int32_t CBattleDisplay::NextSelectableUnit(std::uint32_t flags, std::int32_t side, std::int32_t after) {
   if (side < 0) side = mSideToMove;
   if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) || !mMap) return -1;
@@ -91,11 +98,14 @@ std::int32_t CBattleDisplay::NextSelectableUnit(std::uint32_t flags, std::int32_
   return first;
 }
 
+// A loaded unit's carrier as the battle state stores it: side << 24 | (index + 1), 0 none.
 std::uint32_t CBattleDisplay::RemapCarrier(const CUnit& unit) const {
   if (!unit.IsCarried()) return 0;
   return static_cast<std::uint32_t>(unit.mSide) << 24 | (static_cast<std::uint32_t>(unit.mCarrier) + 1);
 }
 
+// Co-operative play: whether this player owns what the owner value names; the partner's phase (0 or
+// 1; -1 outside co-operative play and in the enemy's phase).
 bool CBattleDisplay::IsLocalCoopOwner(std::int32_t owner) {
   if (Game().GetGameMode() != GAME_MODE_COOP || mLocalCoopSlot < 0) return true;
   return (owner & 1) == mLocalCoopSlot;
@@ -106,6 +116,7 @@ std::int32_t CBattleDisplay::GetCoopPhase() {
   return mCoopPhase == 0 || mCoopPhase == 1 ? mCoopPhase : -1;
 }
 
+// Picks this machine's side in multiplayer play.
 void CBattleDisplay::SetCoopSide() {
   std::int32_t mode = Game().GetGameMode();
   if (mode == GAME_MODE_COOP) {
@@ -133,12 +144,15 @@ void CBattleDisplay::SetCoopSide() {
   KernelDebugPrint("Playing as: %d", mPlayingAs);
 }
 
+// In co-operative play, this machine's partner is the side the lobby's record of the game gives its
+// player; without a lobby game the slot stays as it is.
 void CBattleDisplay::TakeLobbyCoopSlot() {
   if (Game().GetGameMode() != GAME_MODE_COOP) return;
   const std::int32_t side = Lobby().GetGameSide();
   if (side >= 0) mLocalCoopSlot = side == 1 ? 1 : 0;
 }
 
+// Whether the visual queues and reactions are done (a wait for a move counts as done).
 bool CBattleDisplay::IsActionManagerIdle(bool log) {
   bool busy[VIZ_QUEUE_COUNT] = {};
   bool waitOnMove = false;
@@ -192,6 +206,8 @@ bool CBattleDisplay::IsForcePurchaseNeeded() {
   return false;
 }
 
+// A turn could not be sent: the message after the first two failures offers to try again
+// (RetrySend) or to cancel.
 void CBattleDisplay::OnSendFailed() {
   if (mSendFailures < kMaxSendFailures) ++mSendFailures;
   const char* tag = mSendFailures < kSendFailuresBeforeCancel ? "IDS_MP_FAILEDSEND" : "IDS_MP_FAILEDSENDCANCEL";
@@ -203,6 +219,7 @@ void CBattleDisplay::OnSendFailed() {
   }
 }
 
+// A map object of the set placed at (x, y) in 1/100 tile; its id or -1.
 std::int32_t CBattleDisplay::PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName) {
   if (!mMap || !gObjectManager || !objectSet || !objectName) return -1;
   // The store answers a name it lacks with its first definition: only an exact find counts.
@@ -221,6 +238,8 @@ bool CBattleDisplay::IsTextTagOf(const char* tag, const char* name) {
 
 std::int32_t CBattleDisplay::GetControlMode() { return Game().GetOption("ControlMode"); }
 
+// An effect that ended reports its owner reference: a running battle animation's slot is freed
+// (unless it loops; it then plays on without the effect) and its visual step finished.
 void CBattleDisplay::OnEffectEnded(std::uint32_t reference) {
   if ((reference & BATTLE_ANIM_EFFECT_TAG) != BATTLE_ANIM_EFFECT_TAG) return;
   std::uint32_t slot = reference & ~BATTLE_ANIM_EFFECT_TAG;
@@ -235,10 +254,12 @@ void CBattleDisplay::OnEffectEnded(std::uint32_t reference) {
   FinishVizItem(sequenceId);
 }
 
+// An animation frame event of a man: his heading gets its jitter.
 void CBattleDisplay::OnManFrameEvent(CUnit& unit, std::uint32_t man) {
   if (man < MAX_UNIT_MEN) unit.JitterManFacing(man);
 }
 
+// Whether the side does not see the tile, or the tile lies in the border.
 bool CBattleDisplay::IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side) {
   if (!mMap || !mMap->IsPlayable(x, y) || side < 0 || side > 3) return true;
   const MapTile& tile = mMap->GetTile(x, y);

@@ -212,6 +212,8 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k, std::int32_t width, std
 
 }  // namespace
 
+// Reads a save or turn file into the battle set up from the same scenario and puts the battle in
+// its mode. False, with a warning, for a file that is refused: the battle is then as it was.
 bool CBattleDisplay::LoadBattle(CParserFile& file) {
   mBattleFlags = 0;
   mTurnRefusalShown = 0;
@@ -440,6 +442,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   return true;
 }
 
+// The [PLUGIN] section: the globals of each loaded plug-in, in load order.
 bool CBattleDisplay::ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out) {
   out.clear();
   CParserChunk* chunk = file.FindChunk("PLUGIN");

@@ -75,6 +75,8 @@ void WritePendingKeys(std::FILE* file, CBattleDisplay& battle) {
 
 }  // namespace
 
+// SaveBattle writes the battle's sections onto an open file: 1, or with `skirmish` whether the
+// generated map went in whole. Nothing is written (and 1 given) without a battle.
 std::uint8_t CBattleDisplay::SaveBattle(std::FILE* file, bool skirmish) {
   if (!mCombat) return 1;
   if (gSideArena) gSideArena->SaveSideData(file);

@@ -25,12 +25,17 @@ bool IsKnownTileId(std::int32_t id) {
 
 }  // namespace
 
+// Puts tile `id` (a tile definition index, or a packed tile id) at (x, y) in its layer, the
+// rotation taken modulo 4; PLACE_TILE_UNKNOWN (nothing placed) for an id no definition has, else
+// the number of its cells that fell off the map.
 std::int32_t CBattleDisplay::PlaceTile(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t rotation,
                                        bool autoEdge) {
   if (!mMap || !IsKnownTileId(id)) return PLACE_TILE_UNKNOWN;
   return static_cast<std::int32_t>(mMap->PlaceTile(id, x, y, rotation & 3, autoEdge, false, false));
 }
 
+// The tile id in a layer of the tile; -1 off the map, for a layer other than 0..2 and for an empty
+// upper layer.
 std::int32_t CBattleDisplay::GetTileOnTile(std::int32_t layer, std::int32_t x, std::int32_t y) const {
   if (!mMap || !mMap->IsOnMap(x, y) || layer < 0 || layer > 2) return -1;
   std::uint32_t value = mMap->GetTile(x, y).layers[layer];
@@ -38,6 +43,7 @@ std::int32_t CBattleDisplay::GetTileOnTile(std::int32_t layer, std::int32_t x, s
   return static_cast<std::int32_t>(value & ~kUsedLayer);
 }
 
+// An animation shown at a map point (tiles) until hidden, as an effect marker of that id.
 void CBattleDisplay::ShowEffectMarker(float x, float y, const char* animFile, std::int32_t effect, std::int32_t id,
                                       std::int32_t showSide, std::uint32_t minimapColour) {
   TSpotAnimation marker;

@@ -59,6 +59,8 @@ bool BonusButtonEvent(const CUIEvent* event) {
 
 }  // namespace
 
+// the briefing (flag 0 asks for it at the next quiet frame, 1 shows it now), once a frame its
+// watch, the scenario's own interface, the bonus cards' use, the system tips' column.
 void CBattleDisplay::ShowBriefing(std::int32_t flag) {
   UI().ShowBriefing(flag);
   if (flag == 0) {
@@ -212,6 +214,9 @@ void CBattleDisplay::SelectBonus(std::int32_t index) {
   }
 }
 
+// The bonus card buttons of the side to move, again: one for each usable BONUSICON_ order of its
+// cards against the hovered tile (checked on that button, which the check may give its image), in
+// card and script order; none in the clean view or on the other player's turn.
 void CBattleDisplay::UpdateBonusIcons() {
   CUIManager* manager = GetUIManager();
   if (!manager) return;
@@ -280,6 +285,7 @@ void CBattleDisplay::UpdateBonusIcons() {
   mIconMask = savedMask;
 }
 
+// A press of the bonus button with that UI id: its card is chosen (SelectBonus).
 bool CBattleDisplay::OnBonusButton(std::int32_t id) {
   for (std::uint32_t i = 0; i < mBonusButtonCount; ++i) {
     if (!mBonusButtons[i] || mBonusButtons[i]->GetId().value != id) continue;

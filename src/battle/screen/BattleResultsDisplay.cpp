@@ -97,6 +97,10 @@ void ShowAchievementStars(const TAchievementSlot* records, const char* prefix) {
   }
 }
 
+// The results screen "Results" : each squad type's kills and losses, the scenario's
+// achievement stars, and the achievements met in this battle added to the player's record, which is
+// saved. While the screen shows, the per-frame update turns the met stars to done one by one, the
+// last star first (AnimateResultsStar).
 void CBattleDisplay::FillResults() {
   mResultsFrame = 0;
   CUIManager* manager = GetUIManager();
@@ -120,6 +124,9 @@ void CBattleDisplay::FillResults() {
   ShowAchievementStars(slots, kResultsStarPrefix);
 }
 
+// What the results add to the player's record: the scenario's achievements by slot, those met in
+// this battle added to the record once, and the record saved. False when the record could not be
+// written; true without a record.
 bool CBattleDisplay::RecordAchievements(TAchievementSlot (&slots)[MAX_SCENARIO_ACHIEVEMENTS]) {
   std::memset(slots, 0, sizeof slots);
   CAchievementRecord* record = Game().GetAchievementRecord();
@@ -167,11 +174,14 @@ void CBattleDisplay::ReleaseKillsDisplay() {
   mKillsContainer = nullptr;
 }
 
+// The kills and losses by unit type ("BattleResults"), from its button or its keys.
 void CBattleDisplay::ShowKillsResults() {
   UI().ShowScreen("BattleResults");
   FillKillsDisplay("BattleResults");
 }
 
+// The results screen's casualty icons under the UI object of that name, made again on every fill;
+// the deploy/fight button's background in the side icon of the side to move.
 void CBattleDisplay::FillKillsDisplay(const char* name) {
   ReleaseKillsDisplay();
   CUIManager* manager = GetUIManager();

@@ -31,6 +31,7 @@ bool HasPrefix(const char* name, const char* prefix) {
 
 }  // namespace
 
+// A tip of two texts; beyond eight the oldest goes.
 void CBattleDisplay::ShowSystemTip(const CKString& a, const CKString& b) {
   if (mSystemTipCount == MAX_SYSTEM_TIPS) {
     for (std::uint32_t i = 1; i < MAX_SYSTEM_TIPS; ++i) mSystemTips[i - 1] = mSystemTips[i];
@@ -42,11 +43,14 @@ void CBattleDisplay::ShowSystemTip(const CKString& a, const CKString& b) {
   tip.shown = 0;
 }
 
+// The id of the selected unit of the side to move, -1 without a selection.
 std::int32_t CBattleDisplay::GetCurrentSelectedUnit() {
   CUnit* unit = GetSelectedUnit();
   return unit ? unit->GetId() : -1;
 }
 
+// The average tile of the team's members that are alive, not carried and on the map (0, 0 when
+// none), kept in the map's record of the team. Side and team out of range are fatal.
 void CBattleDisplay::GetTeamPosition(std::int32_t side, std::int32_t team, std::int32_t& x, std::int32_t& y) {
   if (!(side >= 0 && side < static_cast<std::int32_t>(MAX_BATTLE_SIDES)))
     KernelFatalError("side>=0 && side<MAX_COMBAT_SIDES", __FILE__, __LINE__);
@@ -70,6 +74,8 @@ void CBattleDisplay::GetTeamPosition(std::int32_t side, std::int32_t team, std::
   }
 }
 
+// The lighting files a scenario may use: the campaign's, then the core's, by name once, and the
+// map's three lighting slots as positions in that list (from 1; 0 none).
 void CBattleDisplay::BuildLightingList() {
   mLightingList = ListLightingNames(Game().GetCampaignFolder());
   for (std::uint32_t s = 0; s < 3; ++s) {
@@ -81,6 +87,8 @@ void CBattleDisplay::BuildLightingList() {
   }
 }
 
+// Registers the scenario's ACHIEVEMENT_ FUNCTIONs (at most five) and fills one slot for each with
+// its name and whether `player` has met it (none met without a record).
 void CBattleDisplay::RegisterAchievementFunctions(const CAchievementRecord* player,
                                                   TAchievementSlot (&output)[MAX_SCENARIO_ACHIEVEMENTS]) {
   mAchievementCount = 0;
@@ -106,6 +114,7 @@ void CBattleDisplay::RegisterAchievementFunctions(const CAchievementRecord* play
   }
 }
 
+// The tiles the camera may see this frame, from the view seam's camera.
 void CBattleDisplay::CollectVisibleTiles() {
   if (!mMap) return;
   if (mVisibleTiles.GetWidth() != mMap->GetWidth() || mVisibleTiles.GetHeight() != mMap->GetHeight())
@@ -117,6 +126,9 @@ void CBattleDisplay::CollectVisibleTiles() {
   mVisibleTiles.Collect(frustum, camera.focusX, camera.focusY);
 }
 
+// The reaction-chance dial of a unit, when the squads have REACTIONCHANCE, the unit stands on the
+// map alive and the battle is no editor or preview: its vertices (at most REACTION_CHANCE_ENTRIES x
+// REACTION_CHANCE_TRIANGLES x 3) and their count, else 0.
 std::uint32_t CBattleDisplay::ShowReactionChance(const CUnit& unit, TOverlayVertex* out) {
   if (!gSideArena || !mMap || mEditorMode || mPreviewMode) return 0;
   std::int32_t attrib = gSideArena->FindAttrib("REACTIONCHANCE");
@@ -133,6 +145,7 @@ std::uint32_t CBattleDisplay::ShowReactionChance(const CUnit& unit, TOverlayVert
   return BuildReactionChanceDial(cx * 32.0f, -cy * 32.0f, ground, values, out);
 }
 
+// Plays an effect on one man of the unit.
 void CBattleDisplay::SetUnitAnimation(const CUnit& unit, std::uint32_t man, const char* effect) {
   Presenter().PlayManEffect(unit.GetId(), man, effect);
 }

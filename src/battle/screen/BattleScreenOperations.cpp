@@ -24,6 +24,8 @@ constexpr std::int32_t kNewScenarioMaxSide = 64;
 
 }  // namespace
 
+// Clears layers 1 and 2 of the tile where they hold the tile id (bit 31 aside); with `autoEdge`,
+// the automatic tile variants around it are chosen again. Callers pass a tile on the map.
 void CBattleDisplay::RemoveTile(std::int32_t x, std::int32_t y, std::uint32_t tileId, bool autoEdge) {
   if (!mMap || !mMap->IsOnMap(x, y)) return;
   MapTile& tile = mMap->GetTile(x, y);
@@ -42,11 +44,13 @@ void CBattleDisplay::RemoveTile(std::int32_t x, std::int32_t y, std::uint32_t ti
   mMap->ResolveTerrain(tile);
 }
 
+// One more line of the tooltip shown over the map.
 void CBattleDisplay::AddTileTooltip(const CKString& text) {
   if (!mTileTooltipText.IsEmpty()) mTileTooltipText += u"\n";
   mTileTooltipText += text;
 }
 
+// Starts the effect and makes it follow the man; the instance, or -1 when it did not start.
 std::int32_t CBattleDisplay::AttachManEffect(CUnit& unit, std::uint32_t man, std::int32_t effect) {
   if (!mParticles || man >= MAX_UNIT_MEN) return -1;
   TBattleEffectAnchor anchor;
@@ -62,6 +66,8 @@ std::int32_t CBattleDisplay::AttachManEffect(CUnit& unit, std::uint32_t man, std
   return instance;
 }
 
+// The FUNCTION in every plug-in that has it and takes at most `count` values; the last result, 0
+// when none ran.
 std::int32_t CBattleDisplay::CallPluginFunction(const char* name, const std::int32_t* args, std::int32_t count) {
   std::int32_t result = 0;
   for (const TBattlePlugin& plugin : mPlugins) {
@@ -74,6 +80,7 @@ std::int32_t CBattleDisplay::CallPluginFunction(const char* name, const std::int
   return result;
 }
 
+// Finds the scenario-selection list "ScenSelList" (fatal when the UI has none).
 CUIObject* CBattleDisplay::GetScenarioList() {
   CUIManager* manager = GetUIManager();
   mScenarioList = manager ? manager->FindObject("ScenSelList") : nullptr;
@@ -81,6 +88,8 @@ CUIObject* CBattleDisplay::GetScenarioList() {
   return mScenarioList;
 }
 
+// Whether the force panel offers a unit not yet bought up to its maximum that the points left pay
+// for; false without the panel.
 bool CBattleDisplay::CanBuyMoreForces() {
   CForceControlPanel* panel = ForcePanel();
   if (!panel || !gSideArena) return false;
@@ -93,6 +102,7 @@ bool CBattleDisplay::CanBuyMoreForces() {
   return false;
 }
 
+// The new-scenario panel's starting values, then its screen.
 void CBattleDisplay::OpenNewScenarioPanel() {
   TNewScenarioValues& values = mNewScenario;
   if (mCopySelected) {
@@ -122,6 +132,9 @@ void CBattleDisplay::OpenNewScenarioPanel() {
   UI().ShowScreen("NewScen");
 }
 
+// The item-draw answer of the editor's tile list: message 16 gives -1 and message 1 gives 0 without
+// drawing; any other draws the thumbnail of tile definition `defIndex` in a square at the left of
+// the item (whose left edge moves past it) and gives 0.
 std::int32_t CBattleDisplay::DrawTileListItem(std::int32_t defIndex, KernelRect& rect, std::uint32_t message) {
   if (message == 16) return -1;
   if (message == 1) return 0;

@@ -24,6 +24,9 @@ constexpr std::int32_t kNewScenarioRow = 1;
 
 }  // namespace
 
+// The scenarios: a first row "IDS_ED_NEW_SCENARIO" (value 1, selected), then one row of value 0 per
+// "*.RKM" of the campaign's SCENARIOS folder, in name order; "ScenSelOK" shown; a plug-in mode
+// ends.
 void CBattleDisplay::FillScenarioSelectList() {
   CUIListBox* list = AsList(GetScenarioList());
   if (!list) return;
@@ -42,6 +45,8 @@ void CBattleDisplay::FillScenarioSelectList() {
   }
 }
 
+// The plug-ins: "[X] " or "[ ] " by whether each is shown, then its name, its description as the
+// row's tooltip, its index as the value; "ScenSelOK" hidden.
 void CBattleDisplay::FillPluginSelectList() {
   CUIListBox* list = AsList(GetScenarioList());
   if (!list) return;
@@ -56,6 +61,9 @@ void CBattleDisplay::FillPluginSelectList() {
   mSelectionListMode = SELECT_PLUGINS;
 }
 
+// The first text marker whose id is at least `id`; with `create`, a new empty marker (at no place)
+// with the id after the highest there is (`id` when there is none). Null when there is none, or no
+// room for a new one.
 TBattleText* CBattleDisplay::FindFreeTextMarker(std::int32_t id, bool create) {
   CBattleTextManager* texts = GetTextManager();
   if (!texts) return nullptr;
@@ -73,6 +81,7 @@ TBattleText* CBattleDisplay::FindFreeTextMarker(std::int32_t id, bool create) {
   return texts->GetCount() > before ? &texts->GetEntry(before) : nullptr;
 }
 
+// The scenario-selection list's controls ("ScenSelList", "ScenSelOK").
 void CBattleDisplay::OnScenarioSelectCommand(const CUIEvent& event, CUIObject& control) {
   const char* name = control.GetName();
   CUIListBox* list = AsList(mScenarioList ? mScenarioList : GetScenarioList());

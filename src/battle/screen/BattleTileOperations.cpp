@@ -6,6 +6,8 @@
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 
+// Whether a unit of the template could not stand on the tile: a unit is there, or a wreck that the
+// template may not share the tile with.
 bool CBattleDisplay::IsTileBlocked(std::uint32_t templateIndex, std::int32_t x, std::int32_t y) {
   KASSERT(gSideArena != nullptr);
   if (!(templateIndex < gSideArena->mNumSquadTemplates)) KernelFatalError("index < mNumSquadTemplates", __FILE__, __LINE__);
@@ -15,6 +17,7 @@ bool CBattleDisplay::IsTileBlocked(std::uint32_t templateIndex, std::int32_t x, 
   return tile.wreck && gSideArena->GetSquadTemplate(templateIndex).GetSquadDef(esaBlocking) != 0;
 }
 
+// Every tile's occupant and wreck again from the units; the selection is cleared.
 CBattleDisplay& CBattleDisplay::RebuildTileOccupancy() {
   mSelectedUnit = -1;
   if (!mMap) return *this;

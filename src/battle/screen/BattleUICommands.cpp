@@ -126,11 +126,16 @@ void StepNewScenarioStyle(std::uint32_t& style, bool up) {
 
 }  // namespace
 
+// The force panel's "done" with the force the player has: what the panel bought, or, when no panel
+// offered the side's placements, the default force of the scenario (as the headless runner takes
+// it).
 void CBattleDisplay::CompleteForcePurchase() {
   if (((mForceOfferedSides >> (mSideToMove & 1)) & 1) == 0) ApplyDefaultForce();
   FinishForceSelection();
 }
 
+// the control is found by its name (without regard to case) and acts. True only when the event is
+// used up; false lets it go on to the control's UI script. A null control is false.
 bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   if (!control) return false;
   const char* name = control->GetName();
@@ -227,6 +232,8 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   return false;
 }
 
+// The scenario editor's controls ("ScenEd..."): changes of the editor's state, and the editor's
+// panels opened.
 void CBattleDisplay::OnScenarioEditorCommand(const CUIEvent& event, CUIObject& control) {
   const char* name = control.GetName();
   const auto is = [name](const char* other) { return KernelStricmp(name, other) == 0; };

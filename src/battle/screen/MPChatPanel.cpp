@@ -49,6 +49,7 @@ std::u16string ChatRow(CBattleLobby& lobby, const TChatMessage& message) {
 
 }  // namespace
 
+// the battle's messages as "name: text" rows, and in send mode the line that goes with the turn.
 void CBattleDisplay::ShowChatPanel(bool sendMode) {
   const char* instruction = "IDS_MPCHAT_SHOW";
   if (mChatInstructionShown)
@@ -72,12 +73,14 @@ void CBattleDisplay::ShowChatPanel(bool sendMode) {
   if (sendMode || !mChatMessages.empty()) UI().ShowScreen(kScreen);
 }
 
+// The chat list's rows, one a message: "name: text" as shown.
 std::vector<std::u16string> CBattleDisplay::ChatRows() {
   std::vector<std::u16string> rows;
   for (const TChatMessage& message : mChatMessages) rows.push_back(ChatRow(Lobby(), message));
   return rows;
 }
 
+// Once per battle update: in a game by mail the panel is first shown, once, when no screen moves.
 void CBattleDisplay::UpdateChatPanel() {
   const std::int32_t mode = Game().GetGameMode();
   if (mChatInstructionShown || (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP)) return;
@@ -87,13 +90,14 @@ void CBattleDisplay::UpdateChatPanel() {
   mChatInstructionShown = 1;
 }
 
+// "MPChatOK": a typed text becomes the local player's message; in send mode the turn goes.
 void CBattleDisplay::OnChatOK() {
   CUIEditBox* box = FindWidget<CUIEditBox>(kEditBox);
   if (box && !box->GetTextRef().IsEmpty()) {
     TChatMessage message;
     message.side = Lobby().GetLocalSide();
     message.text = Shown(box->GetTextRef().GetText()).c_str();
-    mChatMessages.push_back(std::move(message));
+    AddChatMessage(std::move(message));
   }
   UI().HideScreen(kScreen);
   // A force step hands the move on with its purchase: it is never a message alone.

@@ -30,6 +30,8 @@ CUIObject* FindUIObject(const char* name) {
 
 }  // namespace
 
+// Pins are this player's notes: nothing here issues an order or draws a number. UpdateMapPins shows
+// the panel for the viewing side's pins at tile (x, y), or for no tile with x below 0.
 void CBattleDisplay::UpdateMapPins(std::int32_t x, std::int32_t y) {
   UI().ShowScreen(kPanel);
   const bool tileGiven = x >= 0;
@@ -55,6 +57,7 @@ void CBattleDisplay::UpdateMapPins(std::int32_t x, std::int32_t y) {
   if (CUIObject* box = FindUIObject(kTextBox)) GetUIManager()->SetFocus(box);
 }
 
+// The panel's buttons, by the control's name; false for a control that is not one of them.
 bool CBattleDisplay::OnMapPinsCommand(const CUIEvent&, CUIObject* control) {
   if (!control) return false;
   const char* name = control->GetName();
@@ -97,6 +100,7 @@ bool CBattleDisplay::OnMapPinsCommand(const CUIEvent&, CUIObject* control) {
   return false;
 }
 
+// The pin's text marker and model made again from the pin (removed for a free pin).
 void CBattleDisplay::RebuildMapPinMarker(std::int32_t side, std::int32_t index) {
   const std::int32_t id = MapPinMarkerId(side, index);
   CBattleTextManager* texts = GetTextManager();
@@ -114,6 +118,8 @@ void CBattleDisplay::RebuildMapPinMarker(std::int32_t side, std::int32_t index) 
   PlayBattleAnim(cx, cy, kMarkerAnim, -1, -1, 0, -id, side, 0, 0);
 }
 
+// The world point `lift` above the ground at the centre of tile (x, y): where a marker of the tile
+// is drawn.
 void CBattleDisplay::TileMarkerPoint(std::int32_t x, std::int32_t y, float lift, float (&point)[3]) const {
   const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
   const float ground = mMap ? mMap->GetHeightAt(cx, cy) * static_cast<float>(gTweak[TWEAK_HEIGHT_STEP]) : 0.0f;
@@ -122,6 +128,7 @@ void CBattleDisplay::TileMarkerPoint(std::int32_t x, std::int32_t y, float lift,
   point[2] = cy * -32.0f;
 }
 
+// Once per battle update: the markers rebuilt when asked for, and shown as the viewer may see them.
 void CBattleDisplay::UpdateMapPinMarkers() {
   CBattleTextManager* texts = GetTextManager();
   for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
@@ -137,6 +144,7 @@ void CBattleDisplay::UpdateMapPinMarkers() {
   mMapPinRefresh = 0;
 }
 
+// The P key: the panel and map-pin mode on or off.
 void CBattleDisplay::ToggleMapPins() {
   if (mMapPinMode) {
     UI().HideScreen(kPanel);
@@ -147,6 +155,7 @@ void CBattleDisplay::ToggleMapPins() {
   mMapPinMode = 1;
 }
 
+// The pin text box gives its focus up while Tab or Enter is held.
 void CBattleDisplay::ReleaseMapPinFocus() {
   CUIManager* manager = GetUIManager();
   if (!manager || !manager->mFocus || KernelStricmp(manager->mFocus->GetName(), kTextBox) != 0) return;

@@ -33,6 +33,8 @@ CUIListBox* FindList() {
 
 }  // namespace
 
+// the viewing side's units, a row selecting its unit. Its UI script's UNITLIST_VALIDATE may leave
+// units out.
 void CBattleDisplay::RefreshUnitList() {
   CUIListBox* list = FindList();
   if (!list || !mMap) return;
@@ -93,6 +95,7 @@ void CBattleDisplay::ToggleUnitList() {
   RefreshUnitList();
 }
 
+// A click on a row of "UnitListList": true when it selected a unit.
 bool CBattleDisplay::OnUnitListCommand(const CUIEvent& event, CUIObject* control) {
   if (!control || control->GetTypeId() != UI_TYPE_LISTBOX || KernelStricmp(control->GetName(), kList) != 0) return false;
   auto& list = static_cast<CUIListBox&>(*control);
@@ -116,6 +119,7 @@ bool CBattleDisplay::OnUnitListCommand(const CUIEvent& event, CUIObject* control
   return false;
 }
 
+// Once per battle update: the shown list rebuilt when the units it depends on changed.
 void CBattleDisplay::FollowUnitListChanges() {
   if (!UI().IsScreenShown(kPanel)) return;
   // What the rows depend on, folded into one number: a change of any of it rebuilds them.

@@ -56,6 +56,10 @@ std::string CampaignFirst(const char* campaign, const char* campaignPath, const 
 
 }  // namespace
 
+// Makes the battle screen one ready battle of the scenario the record names: its four fixed scripts
+// (the campaign's copy of each first), plug-ins (not in a headless or multiplayer battle), map,
+// camera and combat object, whose first seed is the clock's; a new battle then gets PRESTARTBATTLE
+// with MODE and its force points. It ends in phase 2 with side 0 to move.
 void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, bool editor) {
   // A battle still set up is let go first: its scripts and units belong to it.
   if (HasBattle() || mScenarioScript || mCoreScript || !mPlugins.empty()) CloseBattle();
@@ -237,6 +241,8 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mCompass = manager ? manager->FindObject("BattleCompass") : nullptr;
 }
 
+// Set-up: PRESTARTBATTLE in the multiplayer modes only when the map has points to buy with, its
+// flag bit 0 set and a placement outside the reinforcement groups.
 bool CBattleDisplay::MultiplayerForcePurchase() const {
   if (!(mMap->mFlags & 1)) return false;
   if (mMap->mPoints[0] <= 0 && mMap->mPoints[1] <= 0) return false;
@@ -268,6 +274,7 @@ CScriptInstance* CBattleDisplay::AddBattleScript(std::uint32_t id, const char* c
   return mScripts.AddScript(id, path.c_str(), mBuiltins.get(), nullptr, nullptr, campaign);
 }
 
+// The camera's values: the defaults, then MAPVIEW.TXT's first chunk (the campaign's copy first).
 void CBattleDisplay::ReadMapView(const char* campaign) {
   mCameraPitch = 45.0f;
   mCameraZoom = 150.0f;
@@ -336,6 +343,9 @@ void MapViewFloat(CParserChunk& chunk, const char* key, float low, float high, f
 
 }  // namespace
 
+// MAPVIEW.TXT's keys (null: none) over the camera's values, then the values that follow from them.
+// A campaign's file may come from anywhere: a value that is not a number, or far out of any
+// camera's range, is refused with a warning and the value before it stays.
 void CBattleDisplay::ApplyMapView(CParserChunk* chunk) {
   if (chunk) {
     const float d = kMapViewDistanceMax, a = kMapViewAngleMax;
@@ -364,6 +374,8 @@ void CBattleDisplay::ApplyMapView(CParserChunk* chunk) {
   mCameraZoomStart = mCameraZoom;
 }
 
+// The force points of the side to move (FORCE_POINTS_CALLBACK may replace the map's) and the force
+// panel's buttons; the camera looks at the map's centre.
 void CBattleDisplay::SetupForcePurchase() {
   const std::int32_t side = mSideToMove & 1;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) mForcePoints[s] = mMap ? mMap->mPoints[s] : 0;
@@ -381,6 +393,7 @@ void CBattleDisplay::SetupForcePurchase() {
   UI().ShowObject("ForceDifficultyBack", mode == GAME_MODE_SINGLE, false);
 }
 
+// Offers the side's placements on the force panel with the points it may spend.
 void CBattleDisplay::FillForcePanel(std::int32_t side) {
   mForceOfferedSides = static_cast<std::uint8_t>(mForceOfferedSides & ~(1u << side));
   CForceControlPanel* panel = ForcePanel();
@@ -423,6 +436,8 @@ void CBattleDisplay::FillForcePanel(std::int32_t side) {
   panel->Refresh();
 }
 
+// The side to move's placements a force purchase may take: not in the force already, not
+// reinforcements, not kept back, and in co-operative play the local partner's own.
 TForcePlacements CBattleDisplay::ForcePlacements() {
   TForcePlacements placements;
   if (!mMap || mSideToMove < 0 || mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return placements;
@@ -442,11 +457,14 @@ bool CBattleDisplay::IsForceOffer(const MapUnitPlacement& p) {
   return (p.flags >> 1) == 0 && p.startState < 2 && IsLocalCoopOwner(p.team);
 }
 
+// The force panel, the UI object "ForceControl", when one is shown.
 CForceControlPanel* CBattleDisplay::ForcePanel() {
   CUIManager* manager = GetUIManager();
   return dynamic_cast<CForceControlPanel*>(manager ? manager->FindObject("ForceControl") : nullptr);
 }
 
+// For a scripted or computer side: every placement the scenario offers by default (a selection
+// value, not fixed, not a reinforcement) joins its side's force while the side's points pay for it.
 void CBattleDisplay::ApplyDefaultForce() {
   if (!mMap || !gSideArena) return;
   // The default force stands in for a purchase: nothing a panel offered is held back.
@@ -464,6 +482,8 @@ void CBattleDisplay::ApplyDefaultForce() {
   }
 }
 
+// Leaves force selection: the placements in the force become units and the first turn starts,
+// half-turn 0 with side 0 to move.
 void CBattleDisplay::BeginBattle() {
   const std::int32_t mode = Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
@@ -509,6 +529,11 @@ void CBattleDisplay::BeginBattle() {
   mBattleStarted = 1;
 }
 
+// A battle just set up goes to its force selection: the force screen's achievement stars are
+// filled; a preview begins at once; outside the multiplayer modes, or in one of their force steps,
+// the "Force" screen shows with the force briefing; otherwise the battle begins with its briefing.
+// A preview the game opened for a scenario choice shows "ScenSel" too. With `skip` (a battle read
+// back from a save) only the stars are filled.
 void CBattleDisplay::ShowForceSelect(bool skip) {
   TAchievementSlot stars[MAX_SCENARIO_ACHIEVEMENTS];
   RegisterAchievementFunctions(Game().GetAchievementRecord(), stars);
@@ -535,6 +560,7 @@ void CBattleDisplay::ShowForceSelect(bool skip) {
   }
 }
 
+// The camera at its stored rotation and on the first unit of the side to move.
 void CBattleDisplay::LookAtFirstUnit() {
   // The camera turns back to the rotation the map's view gave it, wherever the force screen
   // left it.
@@ -546,6 +572,9 @@ void CBattleDisplay::LookAtFirstUnit() {
   }
 }
 
+// The force panel's "done": BeginBattle, LookAtFirstUnit, the battle's screen resumed, the force
+// screen hidden and the battle's music. In force phases 1 and 2 it only asks; a yes commits the
+// force and goes on to the next phase (CompleteEndTurn).
 void CBattleDisplay::FinishForceSelection() {
   if (mForcePhase == 1 || mForcePhase == 2) {
     // A yes commits this step's force and goes on to the next step.

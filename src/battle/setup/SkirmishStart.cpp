@@ -23,6 +23,9 @@ std::int32_t Pack(std::uint32_t value) { return static_cast<std::int32_t>(value)
 
 CSkirmishSetup* gSkirmishSetup = nullptr;
 
+// Of side 0's force points, the part the first co-operative partner spends: half, but no more than
+// the even owners' entries still to be bought cost, and no less than what the odd owners' entries
+// cannot take.
 std::int32_t CBattleDisplay::CoopPointsShare(std::int32_t points) const {
   // What side 0's entries still to be bought cost, by the parity of their owner: the first
   // partner owns the even ones, the second the odd ones.
@@ -41,6 +44,10 @@ std::int32_t CBattleDisplay::CoopPointsShare(std::int32_t points) const {
   return static_cast<std::int32_t>(share);
 }
 
+// the game sets the "SKIRMISH" battle up, its map is made new in the settings' style and the
+// scenario's RandomMap_Build builds it from the settings; the extra points become the force points
+// (in co-operative play with the first partner's share), the force selection follows and the state
+// is kept as the initial state. False only when the game set no battle up.
 bool CBattleDisplay::StartSkirmish(const TSkirmishSettings& settings) {
   Game().LoadSkirmishBattle();
   if (!mMap || !mCombat) {

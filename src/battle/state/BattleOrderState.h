@@ -4,6 +4,9 @@
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
 #include "battle/state/BattleScreenTypes.h"
 
+// Hears a turn's orders just before the end of the turn empties the replay list.
+using TTurnOrdersObserver = std::function<void(const std::vector<TOrderRecord>&)>;
+
 struct TBattleOrderState {
   std::uint8_t mIconMask = 0;
   std::uint8_t mSingleClick = 0;
@@ -15,7 +18,7 @@ struct TBattleOrderState {
   CUIObject* mOrderButtons[MAX_ORDER_CHOICES] = {};
   // Hears the turn's orders just before the end of a turn empties the replay list (the
   // headless runner's digest).
-  std::function<void(const std::vector<TOrderRecord>&)> mTurnOrdersObserver;
+  TTurnOrdersObserver mTurnOrdersObserver;
   std::int32_t mTurnOrderCount = 0;
   std::int32_t mReplayViewer = -1;
   // The replay's state: the battle went out of step (once a battle), the loaded turn file

@@ -1,7 +1,14 @@
 #pragma once
 // What the battle screen (CBattleDisplay) and its state share: the battle's limits and keys,
-// and the small records of its set-up, scripts, reactions and saves.
+// and the headers of the small records of its set-up, scripts, reactions and saves.
 #include "battle/VizQueue.h"
+#include "battle/ai/ClosestUnit.h"
+#include "battle/flow/ReactionEntry.h"
+#include "battle/plugins/BattlePlugin.h"
+#include "battle/plugins/PluginGlobals.h"
+#include "battle/screen/SystemTip.h"
+#include "battle/setup/BattleSetupRecord.h"
+#include "battle/units/CarryoverRecord.h"
 #include "battle/effects/BattleAnimSlot.h"
 #include "battle/effects/BattleEffectState.h"
 #include "battle/force/ForcePurchase.h"
@@ -110,13 +117,6 @@ inline constexpr std::uint32_t BATTLE_STATE_SCRIPT_SKIRMISH = 1;
 // What the tile back end answers for a tile id that no tile definition has.
 inline constexpr std::int32_t PLACE_TILE_UNKNOWN = -1;
 
-// The system tips the battle screen keeps: the newest eight.
-inline constexpr std::uint32_t MAX_SYSTEM_TIPS = 8;
-struct TSystemTip {
-  CKString first;
-  CKString second;
-  std::int32_t shown = 0;   // 0 when the tip is added
-};
 // The computer opponent's teams of a side.
 inline constexpr std::int32_t MAX_TEAMS_PER_SIDE = 8;
 // Unit script ids: a battle counter that starts here at set-up.
@@ -161,26 +161,6 @@ inline constexpr std::int32_t BUILTIN_SHOW_UI_SCREEN = 289;
 inline constexpr std::int32_t REINFORCEMENT_PICTURE_WORK_STRING = 13;
 inline constexpr std::uint32_t MAX_BATTLE_MESSAGE = 1024;
 
-// One unit of a campaign's carry-over area: what a unit kept from the battle before.
-struct TCarryoverRecord {
-  std::int32_t templatePlusOne = 0;   // squad template index + 1, 0 an empty slot
-  std::uint32_t variant = 0;          // texture variant + 1; bit 31: the data values count
-  std::int32_t men = 0;               // men still standing
-  std::int32_t data[7] = {};          // "Carryover_Data"
-};
-inline constexpr std::uint32_t CARRYOVER_HAS_DATA = 0x80000000u;
-// The record of a campaign's carry-over slot (CARRYOVER_SLOT_VALUES words).
-inline TCarryoverRecord CarryoverRecordFromSlot(const std::int32_t* values) {
-  TCarryoverRecord record;
-  record.templatePlusOne = values[0];
-  record.variant = static_cast<std::uint32_t>(values[1]);
-  record.men = values[2];
-  for (std::uint32_t v = 0; v < std::size(record.data); ++v) record.data[v] = values[3 + v];
-  return record;
-}
-// Reactions waiting to run, at most; a reactor word with this bit names a map object.
-inline constexpr std::uint32_t MAX_REACTIONS = 64;
-inline constexpr std::uint32_t REACTOR_OBJECT_BIT = 0x80000000u;
 // The computer opponent: its unit list, its teams a side, the enemies a closest-unit list
 // holds, the ticks its last seen action stays on screen before its turn ends, and the key
 // that lets its step mode go on.
@@ -191,55 +171,11 @@ inline constexpr std::int32_t AI_STEP_KEY = 73;
 // Sounds of one unit's men that may start in one tick.
 inline constexpr std::uint32_t MAX_MAN_SOUNDS_PER_TICK = 3;
 
-// One queued reaction: five words in this order.
-struct TReactionEntry {
-  std::int32_t actingUnit;   // id of the unit whose action provoked it
-  std::uint32_t reactor;     // side << 24 | index, or object id | REACTOR_OBJECT_BIT
-  std::int32_t score;        // higher runs first
-  std::int32_t function;     // the reactor's FUNCTION that won
-  std::int32_t check;        // its CHECK_ result (0 for objects)
-};
-static_assert(sizeof(TReactionEntry) == 20);
-
-// One entry of the closest-unit list: the squared distance in tiles and the enemy's id.
-struct TClosestUnit {
-  std::int32_t distance;
-  std::int32_t unitId;
-};
-
 // What CallBonusFunction gives when no bonus script of the side has the FUNCTION.
 inline constexpr std::int32_t BONUS_FUNCTION_MISSING = -999;
 // A score hook result that leaves the score to the survivors' costs.
 inline constexpr std::int32_t SCORE_HOOK_PASS = -1;
 
-// What the game hands the battle when it sets one up; the game fills the rest of its record.
-struct TBattleSetupRecord {
-  std::string scenarioPath;
-  // The map when it is not the scenario's own file: a skirmish map restored from a save.
-  std::string mapPath;
-  std::string scenarioName;
-  std::int32_t playerSide = 0;
-  std::string sourceText;
-  // A battle without a window (the headless runner, tests): it loads no plug-ins.
-  bool headless = false;
-  // A game played online: the end of a turn goes back to the lobby.
-  bool online = false;
-};
-
-// A loaded plug-in: a folder of UI files whose root object hangs under "$PLUGINS$" (which
-// owns it) while the plug-in is active; a closed plug-in's root is hidden and its script hears
-// no more calls.
-struct TBattlePlugin {
-  std::string folder;
-  std::u16string title;
-  std::u16string description;
-  CUIObject* root = nullptr;
-  CScriptInstance* script = nullptr;
-  bool active = true;
-  // The root is out of "$PLUGINS$" (a loaded battle shows only the plug-ins its save marked
-  // shown): the battle screen owns it until it is put back.
-  bool held = false;
-};
 // The longest plug-in folder name; longer ones are skipped.
 inline constexpr std::size_t MAX_PLUGIN_NAME = 31;
 inline constexpr std::size_t MAX_PLUGIN_TITLE = 63;
@@ -257,9 +193,3 @@ inline constexpr std::uint32_t MP_SIDE_INFO_SIZE = 256;
 inline constexpr std::uint32_t MAP_PIN_TEXT_BYTES = 256;
 inline constexpr std::uint32_t MAX_PLUGIN_RECORDS = 64;
 inline constexpr std::uint32_t BATTLE_FLAG_SKIRMISH = 1;
-// A plug-in's globals and show flag as a file holds them.
-struct TPluginGlobals {
-  std::string folder;
-  std::vector<std::pair<std::string, std::int32_t>> values;
-  bool shown = false;
-};

@@ -102,6 +102,12 @@ std::int32_t ScriptFunction(const CUnit& unit, std::int32_t index) {
 
 }  // namespace
 
+// The state back from the store, or from the battle's own store when none is given: the units
+// relinked (with `withVisuals` their models and scripts made again), their visual chains empty, the
+// tiles' occupants rebuilt, the winner none and "!gRangeDisplay" this player's option. Only the
+// current version is read. False, with a warning, for a state that is refused or ends early (a
+// store in the refusing mode); the battle is then partly overwritten, so callers read states they
+// do not trust into a scratch battle.
 bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   ++mStateReads;
   BattleState& store = source ? *source : *mStore;
@@ -313,6 +319,8 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   return FollowRangeDisplayOption() || !store.IsRefusing();
 }
 
+// The universal variable "!gRangeDisplay" as this player's ShowRatings setting says; false (with a
+// warning, nothing set) when the variables have no slot left for it.
 bool CBattleDisplay::FollowRangeDisplayOption() {
   // Whatever the state's player chose. A missing global reads as 0, and is made only when the
   // option is on: a battle read back holds the slots it had, as a battle set up anew does.
@@ -328,6 +336,8 @@ bool CBattleDisplay::FollowRangeDisplayOption() {
   return true;
 }
 
+// What each running effect follows, from the references the state stored (one an instance): a man
+// that exists, an animation slot, a map object; else nothing.
 void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& references) {
   if (!mParticles) return;
   for (std::uint32_t i = 0; i < references.size() && i < mParticles->GetInstanceCount(); ++i) {

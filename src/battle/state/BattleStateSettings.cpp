@@ -26,6 +26,8 @@ constexpr std::uint32_t kMaxStoredLightingName = 4096;
 
 }  // namespace
 
+// the settings block with its data checks, and the three lighting names (false when the store
+// failed or a name is too long to be one).
 void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
   std::uint8_t values[MISC_VALUES_SIZE] = {};
   std::uint8_t reserved[MISC_RESERVED_SIZE] = {};

@@ -63,12 +63,15 @@ const char* PendingName(const CUnit& unit) {
 
 }  // namespace
 
+// The battle written to a copy kept aside (to be read back), without the size log a save gets.
 void CBattleDisplay::WriteBattleStateAside(BattleState& store) {
   const bool logSizes = std::exchange(mLogStateSizes, false);
   WriteBattleState(&store);
   mLogStateSizes = logSizes;
 }
 
+// The whole battle state into the store, or into the battle's own store when none is given. Only
+// the current version is written.
 void CBattleDisplay::WriteBattleState(BattleState* target) {
   BattleState& store = target ? *target : *mStore;
   store.SetVersion(BATTLE_STATE_VERSION);

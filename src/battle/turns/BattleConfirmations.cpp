@@ -26,6 +26,7 @@ void OnConfirmExitBattle(std::int32_t answer) {
   if (answer == 1 && battle) battle->ExitBattle();
 }
 
+// The answer to a question that finishes the force selection: FinishForceSelection on yes (1).
 void CBattleDisplay::OnFinishForceConfirm(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
   if (answer == 1 && battle) battle->FinishForceSelection();
@@ -94,6 +95,8 @@ void CBattleDisplay::Surrender() {
   EndBattle(winner, -1);
 }
 
+// In co-operative play a partner gives up his own part and his ally fights on; once the ally has
+// given up his, a surrender ends the battle.
 bool CBattleDisplay::SurrendersOwnPartOnly() { return Game().GetGameMode() == GAME_MODE_COOP && !mCoopResigned; }
 
 void CBattleDisplay::ExitBattle() {

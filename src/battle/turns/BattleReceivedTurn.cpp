@@ -33,6 +33,12 @@ bool SameText(const CKString& a, const CKString& b) { return a.Compare(b) == 0; 
 
 }  // namespace
 
+// The note of a turn: where it ended (`withEnd`, a turn that passes the move from a battle under
+// way) and the chat as this machine has it; the lobby keeps it with the game. The units' digest:
+// each unit's tile, men standing and whether it is dead, gone or carried. The checks of an answer,
+// given the note read back: its chat is the kept chat with lines of its sender after it, and the
+// battle, holding the state the answer started from (`hasStart`), stands where the sent turn ended,
+// up to a round later. A refusal is logged and shown in a box.
 std::string CBattleDisplay::UnitsDigest() {
   // What decides a battle's outcome and nothing that a turn's idle end or its hand-over moves:
   // each unit's place, its men still standing and whether it is dead, gone or carried.

@@ -67,6 +67,8 @@ bool IsReservedHook(const char* name) {
 
 }  // namespace
 
+// A received record that cannot be what the sender's game did, or a seed that differs: the battle
+// is out of step. Once a battle; the version warning only when the sender's version is not ours.
 void CBattleDisplay::ReportOutOfStep() {
   if (mOutOfStep) return;
   // A received turn that went out of step (forged, or played by a game that differs) is told to
@@ -80,6 +82,9 @@ void CBattleDisplay::ReportOutOfStep() {
   mOutOfStep = 1;
 }
 
+// Parts of the replay. The script a received record of a unit, a bonus card or a script runs in, or
+// null; `expected` says what the record should have been when it names what the replayed side could
+// not have run (empty otherwise).
 CScriptInstance* CBattleDisplay::VouchUnitRecord(const TOrderRecord& record, std::string& expected) {
   const std::int32_t side = mSideToMove & 1;
   CUnit* unit = GetUnit(record.owner);
@@ -145,6 +150,10 @@ CScriptInstance* CBattleDisplay::VouchCustomRecord(const TOrderRecord& record, s
   return script;
 }
 
+// Whether a unit order's record (kind 0) is one the order buttons could have issued on the battle
+// as it is now: its FUNCTION takes a target tile on the map, its arguments are those the issue
+// binds for that tile and unit, and its CHECK_ (DEPLOYCHECK_ while deploying) FUNCTION allows it
+// within the unit's action points. False with what was expected.
 bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected) {
   CUnit* unit = GetUnit(record.owner);
   if (!unit || !unit->mScript || !mMap) {
@@ -183,6 +192,9 @@ bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::strin
                        expected);
 }
 
+// The cost an order's check gives on the battle as it stands, for the side to move: it draws
+// nothing and changes nothing the battle keeps. False, with what was expected, for a cost outside 0
+// to `limit`.
 bool CBattleDisplay::RunOrderCheck(CScriptInstance& script, std::int32_t checkFunction, const TScriptNamedValue* values,
                                    const std::string& check, std::int32_t limit, std::string& expected) {
   if (checkFunction < 0) {
@@ -211,6 +223,10 @@ bool CBattleDisplay::RunOrderCheck(CScriptInstance& script, std::int32_t checkFu
   return true;
 }
 
+// Whether a custom order's record is one the replayed side could have given: the same record this
+// machine's scripts issued at that tick as the replay ran (taken from mReplayIssued), or else one
+// its CHECK_ FUNCTION, run on the record's own arguments, allows within the owning unit's action
+// points (the computer's and the hot keys' orders). False with what was expected.
 bool CBattleDisplay::CheckCustomOrderRecord(const TOrderRecord& record, CScriptInstance& script, const CUnit* owner,
                                             std::string& expected) {
   std::int32_t params = 0;
@@ -245,6 +261,8 @@ bool CBattleDisplay::CheckCustomOrderRecord(const TOrderRecord& record, CScriptI
   return RunOrderCheck(script, script.FindFunction(check.c_str(), params), values, check, limit, expected);
 }
 
+// Whether the record's arguments a FUNCTION of the script names TILEX and TILEY lie on the map,
+// and, for a unit's own script (`unit`), whether its ME is that unit. False with what was expected.
 bool CBattleDisplay::CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
                                          std::string& expected) {
   std::int32_t params = 0;
@@ -265,6 +283,8 @@ bool CBattleDisplay::CheckOrderArguments(const TOrderRecord& record, const CScri
   return true;
 }
 
+// Whether a custom order of `side` may run in the script: a battle script or the campaign's, the
+// side's own units' and bonus cards', never a plug-in's.
 bool CBattleDisplay::IsReplayableScript(const CScriptInstance& script, std::int32_t side) {
   for (const TBattlePlugin& plugin : mPlugins) {
     if (plugin.script == &script) return false;
@@ -286,6 +306,7 @@ bool CBattleDisplay::IsReplayableScript(const CScriptInstance& script, std::int3
   return false;
 }
 
+// A received record that is not run: the out-of-step event, logged once a battle.
 void CBattleDisplay::RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected) {
   // The first refusal of a battle is its out-of-step event, in the form of a differing seed.
   if (mOutOfStep) {
@@ -352,6 +373,8 @@ void CBattleDisplay::ReplayRecord(TOrderRecord& record, bool last) {
   ReplayScriptedRecord(record, script, expected);
 }
 
+// The records the battle plays itself: a surrender or a co-operative end of turn, and an end of
+// deployment or a placement.
 void CBattleDisplay::PlayTurnControlRecord(TOrderRecord& record, bool last) {
   const std::int32_t mode = Game().GetGameMode();
   if (record.function == ORDER_TURN_CONTROL_SURRENDER) {
@@ -421,6 +444,7 @@ void CBattleDisplay::ReplayPlacement(const TOrderRecord& record) {
   }
 }
 
+// The trace compares the replayed draws with the received ones, numbered alike.
 void CBattleDisplay::StartReplayTrace() {
   if (!mTrace) return;
   CKArray<TScriptTraceEntry>& draws = mTrace->GetEntries(0);
@@ -435,8 +459,15 @@ void CBattleDisplay::StartReplayTrace() {
   mTrace->SetPhase(1);
 }
 
+// One step of the replay of a turn's orders, run by the update
+// while the replay position is not -1: at -2 it starts (restoring the turn's start state and
+// beginning the turn unless `keepState`), then each record runs at the turn tick it was given, the
+// synchronised seed forced before it and checked after it; 42 idle calls after the last record the
+// replayed side's turn ends. StartReplay sets it to start.
 void CBattleDisplay::StartReplay() { mReplayPosition = -2; }
 
+// A turn by mail replays as the player's own side sees it: his side's sight, and the camera over
+// his own units rather than where the sender's file left it.
 void CBattleDisplay::ViewReplayFromOwnSide() {
   const std::int32_t mode = Game().GetGameMode();
   if (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP) return;
@@ -525,6 +556,7 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
   }
 }
 
+// The battle back to the state its turn started from (the main store).
 void CBattleDisplay::RestoreTurnStart() {
   // The store was written by this program at the end of the last turn, or checked whole by
   // the load of the file that carried it.

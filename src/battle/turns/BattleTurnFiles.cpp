@@ -36,6 +36,10 @@ ETurnSection Refuse(ETurnSection result, const std::string& why, std::string* er
 
 }  // namespace
 
+// The writers put the battle's orders and trace, its chat and its force choices on an open file;
+// WriteReplay reports records out of tick order to the log and the error-log upload. The readers
+// take a received file (parsed in the untrusted mode): a damaged section changes nothing and gives
+// ETurnSection::Damaged with the reason in `error`.
 void CBattleDisplay::WriteReplay(std::FILE* file) {
   const std::uint32_t mask = WriteReplaySection(file, mReplayOrders, mTrace.get());
   if (mask == 0) return;
@@ -93,6 +97,11 @@ ETurnSection CBattleDisplay::ReadMPForce(CParserFile& file, std::string* error) 
   return result;
 }
 
+// Writes the turn as "SAVES/TEMP.TMP" in the user folder (the saved game, the orders, chat and
+// force choices, and unless `chatOnly` the state the turn started from) and hands it to the lobby:
+// 1 when the lobby took it, else 0 (with the error shown, and the send-failure handling when the
+// save or the lobby failed). The battle is left as it stood, whatever happened; a turn saved but
+// not written to the folder is kept to be sent again.
 std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
   // This file takes the place of any turn kept from a failed send.
   mUnsentTurn.clear();
@@ -116,6 +125,8 @@ std::int32_t CBattleDisplay::SaveTurnForSending(bool chatOnly) {
   return SendKeptTurn() ? 1 : 0;
 }
 
+// The turn file's bytes, made in memory from the battle, which is left as it stood (a message-only
+// file carries the turn's start): false when the game could not be written.
 bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& bytes) {
   CMemoryFileWriter memory;
   std::FILE* file = memory.File();
@@ -156,6 +167,8 @@ bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& by
   return memory.Take(bytes) && saved;
 }
 
+// The kept turn (mUnsentTurn) into "SAVES/TEMP.TMP" when it is not there yet: false, with the error
+// shown and the turn still kept, when the user folder refuses it.
 bool CBattleDisplay::StoreKeptTurn() {
   if (!mUnsentUnstored) return true;
   char path[KERNEL_MAX_PATH];
@@ -169,10 +182,15 @@ bool CBattleDisplay::StoreKeptTurn() {
   return true;
 }
 
+// The question before a turn is sent (its answer 1 sends the whole turn).
 void CBattleDisplay::AskToSendTurn() {
   UI().ShowConfirm(SendingText("IDS_MP_CONFIRM_SAVE"), &OnConfirmSendTurn);
 }
 
+// Sends the turn as a player does: the battle stands still (no ticks, no input) while the lobby's
+// wait panel is up, and the update watches the lobby's answer (WaitForLobbyAnswer). False, with the
+// battle live again, when it could not go. `again` sends the turn kept from the last send
+// (mUnsentTurn) when there is one; so does a co-op phase the battle has moved past.
 bool CBattleDisplay::SendTurnFile(bool chatOnly, bool again) {
   // A co-op phase the battle has moved past goes as it was saved: its orders are gone here.
   const bool kept = (again || mUnsentPhaseEnded) && !mUnsentTurn.empty();
@@ -187,6 +205,8 @@ bool CBattleDisplay::SendTurnFile(bool chatOnly, bool again) {
   return true;
 }
 
+// Hands the kept turn (mUnsentTurn) to the lobby again, written to the user folder first when it is
+// not there yet: false, with the error or the send-failure handling shown, when it could not go.
 bool CBattleDisplay::SendKeptTurn() {
   if (!StoreKeptTurn()) return false;
   Lobby().KeepSentTurnNote(mUnsentNote);
@@ -195,8 +215,12 @@ bool CBattleDisplay::SendKeptTurn() {
   return false;
 }
 
+// The yes to the send-failure question: the same turn goes again; when the save itself failed and
+// nothing was kept, the turn is saved anew.
 void CBattleDisplay::RetrySend() { SendTurnFile(mUnsentChatOnly != 0, true); }
 
+// The update's step while a sent turn waits: a taken turn leads back to the lobby, a failed one to
+// the send-failure handling with the battle live again.
 void CBattleDisplay::WaitForLobbyAnswer() {
   const std::int32_t status = Lobby().ProcessReplies();
   if (status == BATTLE_LOBBY_PENDING) return;

@@ -52,6 +52,8 @@ void CBattleDisplay::StartFirstTurn() {
   mPhase = mMap && mMap->mDeployment != 0 ? BATTLE_PHASE_DEPLOYMENT : BATTLE_PHASE_TURNS;
 }
 
+// Each in-use carry-over record of the campaign's groups whose scenario mark the map has goes to
+// the first free tile of its group and side, rows from the top; one without a tile stays behind.
 void CBattleDisplay::PlaceCarriedOverUnits() {
   if (!mMap) return;
   const std::int32_t groups = std::min(Game().GetMissionCount(), MAX_CARRYOVER_GROUPS);
@@ -110,6 +112,8 @@ void CBattleDisplay::BeginTurn(std::int32_t side) {
   mAIRebuildRequested = 1;
 }
 
+// The end-turn button: true when the request was taken (ended, asked or handed over), false when
+// refused (input blocked, the turn may not end, a replay runs).
 bool CBattleDisplay::RequestEndTurn() {
   // A co-op phase that did not go up is this player's turn still: ending it is sending it.
   if (mUnsentPhaseEnded && mReplayPosition == -1) {
@@ -148,6 +152,8 @@ bool CBattleDisplay::RequestEndTurn() {
   return true;
 }
 
+// Co-operative play: the local partner's yes to the end-turn question ends his phase; by mail the
+// phase goes to the server where its orders are complete.
 void CBattleDisplay::EndCoopPhase() {
   if (Game().GetGameMode() != GAME_MODE_COOP || mReplayPosition != -1 || mUnsentPhaseEnded) return;
   mSendAtTurnEnd = mSetup.online ? 1 : 0;
@@ -159,6 +165,8 @@ void CBattleDisplay::EndDeployment() {
   if (mCombat) mCombat->mLosRequest = 1;
 }
 
+// The end-turn or "done" button: in deployment it ends the deployment (and, by the game mode and
+// the skip flag, the turn); in battle turns it asks for the end of the turn.
 void CBattleDisplay::OnEndTurnButton() {
   if (mPhase == BATTLE_PHASE_TURNS) {
     RequestEndTurn();
@@ -186,6 +194,7 @@ void CBattleDisplay::OnEndTurnButton() {
   }
 }
 
+// The co-operative end-of-turn record, straight into the replay list.
 void CBattleDisplay::AppendCoopEndRecord() {
   TOrderRecord record;
   record.kind = ORDER_KIND_TURN_CONTROL;
@@ -195,10 +204,13 @@ void CBattleDisplay::AppendCoopEndRecord() {
   mReplayOrders.push_back(record);
 }
 
+// The second partner's phase goes on with the side's turn the first one's began: no start of a turn
+// runs for it (unless the first partner has left the game).
 bool CBattleDisplay::CoopPhaseContinuesTurn() {
   return Game().GetGameMode() == GAME_MODE_COOP && mCoopPhase == 1 && mDepartedCoopPlayer != 0;
 }
 
+// Tells the co-operative player whose units are all gone, or who resigned.
 void CBattleDisplay::CoopEliminationCheck() {
   bool owns = false;
   for (std::uint32_t i = 0; i < mSides[0].mUnitCount; ++i) {
@@ -214,6 +226,8 @@ void CBattleDisplay::CoopEliminationCheck() {
   }
 }
 
+// Ends the half-turn and begins the next side's (in co-operative play the next step of the
+// three-step cycle).
 void CBattleDisplay::EndTurn() {
   const std::int32_t mode = Game().GetGameMode();
   mCameraRequest = 0;

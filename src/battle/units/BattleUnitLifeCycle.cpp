@@ -30,6 +30,9 @@ void SetCarryOver(CUnit& unit, bool carried) { unit.SetAttrib("System_Carryover"
 
 // Creation ----------------------------------------------------------------------------------------
 
+// The one creation routine: a unit of the template on tile (x, y) of the side, at `slot` (or
+// appended for -1), its script loaded and set up. Not yet on the map. Null when the side is full;
+// more than 8 men is fatal.
 CUnit* CBattleDisplay::CreateUnit(std::int32_t side, std::uint32_t templateIndex, std::int32_t x, std::int32_t y,
                                   std::int32_t heading, std::int32_t startState, std::int32_t menOverride,
                                   std::int32_t slot, std::int32_t team) {
@@ -79,6 +82,7 @@ CUnit* CBattleDisplay::CreateUnit(std::int32_t side, std::uint32_t templateIndex
   return &placed;
 }
 
+// What entering the tile's terrain costs a unit of the template (0 when nothing is charged).
 std::int64_t CBattleDisplay::TerrainMoveCost(std::uint32_t templateIndex, std::int32_t x, std::int32_t y) {
   const CSquadTemplate& squad = gSideArena->GetSquadTemplate(templateIndex);
   std::uint32_t terrain = mMap->GetTile(x, y).terrain;
@@ -89,11 +93,14 @@ std::int64_t CBattleDisplay::TerrainMoveCost(std::uint32_t templateIndex, std::i
   return cost;
 }
 
+// Parts of the unit life cycle.
 bool CBattleDisplay::CanSpawnOn(std::uint32_t templateIndex, std::int32_t x, std::int32_t y) {
   if (IsTileBlocked(templateIndex, x, y)) return false;
   return TerrainMoveCost(templateIndex, x, y) <= gSideArena->GetSquadTemplate(templateIndex).GetSquadDef(esaAP);
 }
 
+// A unit on the tile or the nearest free one within `radius` rings, put on the map; with a carried
+// template a second unit loaded into it. Null when no tile or no slot is free.
 CUnit* CBattleDisplay::SpawnUnitNear(std::int32_t side, std::uint32_t templateIndex, std::int32_t x, std::int32_t y,
                                      std::int32_t heading, std::int32_t team, std::int32_t carriedTemplate,
                                      std::int32_t startState, bool carryOver, std::int32_t radius) {
@@ -126,6 +133,8 @@ CUnit* CBattleDisplay::SpawnUnitNear(std::int32_t side, std::uint32_t templateIn
   return unit;
 }
 
+// A unit of the named template on the tile, put on the map; on a full side, with `allowReplace`, it
+// takes the slot of the first unit off the map, else of the first dead one. Its id, or -1.
 std::int32_t CBattleDisplay::CreateUnitOnTile(std::int32_t x, std::int32_t y, std::int32_t side,
                                               const char* templateName, std::int32_t menOverride, bool allowReplace) {
   if (!gSideArena || !mMap || !templateName) return -1;
@@ -160,6 +169,7 @@ std::int32_t CBattleDisplay::CreateUnitOnTile(std::int32_t x, std::int32_t y, st
   return unit->GetId();
 }
 
+// Frees the unit's model and script.
 void CBattleDisplay::ReleaseUnit(CUnit& unit) {
   StopUnitEffects(unit);
   Presenter().FreeUnitVisual(unit.GetId());
@@ -173,6 +183,7 @@ void CBattleDisplay::ReleaseUnitVisuals() {
     for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) ReleaseUnit(side.mUnits[i]);
 }
 
+// Both sides built from the map's placements.
 void CBattleDisplay::CreateMapUnits() {
   if (!mMap) return;
   if (mParticles) mParticles->ClearEmitters();
@@ -209,6 +220,7 @@ void CBattleDisplay::CreateMapUnits() {
   RebuildTileOccupancy();
 }
 
+// The reinforcement groups of the side due at this half-turn.
 void CBattleDisplay::SpawnReinforcements(std::int32_t side) {
   if (!mMap || IsPreviewOrEditor() || side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
   std::uint32_t s = static_cast<std::uint32_t>(side);
@@ -267,6 +279,8 @@ void CBattleDisplay::QueueReinforcementPopup(std::int32_t side, std::uint32_t gr
   }
 }
 
+// Whether this machine shows the queued pop-up: it views the pop-up's side, and its string tables
+// have a text for the group's key.
 bool CBattleDisplay::IsReinforcementPopupShown(const TVizItem& item) {
   const std::int32_t side = item.x - 1;
   if (side != mViewingSide || !mMap || !gStringStore || item.y < 0 ||
@@ -279,6 +293,7 @@ bool CBattleDisplay::IsReinforcementPopupShown(const TVizItem& item) {
   return text && text[0];
 }
 
+// A campaign's carried-over unit on the tile; its index, or -1.
 std::int32_t CBattleDisplay::PlaceCarryoverUnit(std::int32_t x, std::int32_t y, std::int32_t side,
                                                 const TCarryoverRecord& record) {
   if (!gSideArena) return -1;
@@ -313,6 +328,8 @@ std::int32_t CBattleDisplay::PlaceCarryoverUnit(std::int32_t x, std::int32_t y, 
   return unit->mIndex;
 }
 
+// After a unit table was read back: the unit's script by its id, its carrier from its stored
+// reference, and with `withVisual` its model and script set up again.
 void CBattleDisplay::RelinkUnit(CUnit& unit, bool withVisual) {
   unit.mChainHead = nullptr;
   unit.mScript = unit.mScriptId != 0 ? mScripts.FindInstanceById(unit.mScriptId) : nullptr;
@@ -338,6 +355,8 @@ void CBattleDisplay::RelinkUnit(CUnit& unit, bool withVisual) {
   if (unit.mTextureName[0]) SetUnitTexture(unit, unit.mTextureName, nullptr);
 }
 
+// The battle's result: the first winner stays. The end-of-battle screen follows after `delay` ticks
+// (the default when it is not above 0).
 void CBattleDisplay::EndBattle(std::int32_t winner, std::int32_t delay) {
   if (mWinner == NO_WINNER) {
     ScoreBattle();

@@ -97,6 +97,7 @@ std::vector<std::string> AvailableBonuses(const std::string& campaign) {
 
 }  // namespace
 
+// A message line for the battle's log.
 void CBattleDisplay::LogMessage(const char* format, ...) {
   char line[MAX_BATTLE_MESSAGE];
   va_list args;
@@ -112,6 +113,8 @@ void CBattleDisplay::LogMessage(const char* format, ...) {
 
 // Bonus cards -----------------------------------------------------------------------------------
 
+// Gives the side the bonus card's script (campaign copy first) and runs its STARTTURN_ FUNCTIONs;
+// false when the side has 16 already or the card does not exist.
 bool CBattleDisplay::AddBonus(std::int32_t side, const char* bonusName) {
   if (!mMap || side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) || !bonusName) return false;
   std::uint32_t s = static_cast<std::uint32_t>(side);
@@ -149,6 +152,7 @@ bool CBattleDisplay::AddBonus(std::int32_t side, const char* bonusName) {
   return true;
 }
 
+// Releases every bonus script of both sides.
 void CBattleDisplay::ReleaseBonusScripts() {
   for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
     for (std::uint32_t i = 0; i < MAX_BONUS_SCRIPTS; ++i) {
@@ -159,8 +163,12 @@ void CBattleDisplay::ReleaseBonusScripts() {
   }
 }
 
+// The bonus cards the scenario editor offers: the campaign's, then the core's, each name once, at
+// most 48; filled at set-up.
 void CBattleDisplay::FillScenEdBonusList() { mScenEdBonusNames = AvailableBonuses(GetCampaignFolder()); }
 
+// Loads the bonus scripts the map names for both sides again, dropping (with a message) names no
+// bonus file has.
 void CBattleDisplay::LoadBonus() {
   if (!mMap) return;
   std::string campaign = GetCampaignFolder();
@@ -198,6 +206,8 @@ void CBattleDisplay::LoadBonus() {
 
 // Unit scripts and pictures ---------------------------------------------------------------------
 
+// The unit's script, found for its template in the campaign, then the core folder, then the
+// campaign's and the core $DEFAULT.BSF; none of them is a fatal report.
 CScriptInstance* CBattleDisplay::LoadUnitScripts(CUnit& unit) {
   KASSERT(gSideArena != nullptr);
   if (!(unit.mSquadTemplate < gSideArena->mNumSquadTemplates)) {
@@ -221,6 +231,8 @@ CScriptInstance* CBattleDisplay::LoadUnitScripts(CUnit& unit) {
   KernelFatalErrorF("Failed to find any script files for unit %s", name.c_str());
 }
 
+// The squad texture `fileName` for every man of the unit, from `folder` (null: the unit texture
+// folder). A name that is not one plain file name is refused: the unit's texture then becomes none.
 void CBattleDisplay::SetUnitTexture(CUnit& unit, const char* fileName, const char* folder) {
   std::string name = Upper(fileName ? fileName : "");
   if (name.size() < 4 || name[name.size() - 4] != '.') name += ".TGA";
@@ -241,6 +253,8 @@ void CBattleDisplay::SetUnitTexture(CUnit& unit, const char* fileName, const cha
   Presenter().SetUnitTexture(unit.GetId(), texture);
 }
 
+// A texture of `folder`, the campaign's copy first, .TGA before .DDS; 0 when none. The file name
+// found goes to `foundName` when given.
 std::uint32_t CBattleDisplay::FindBattleTexture(const char* folder, const char* name, std::string* foundName) {
   std::string campaign = GetCampaignFolder();
   std::vector<std::string> names = {name};
@@ -259,12 +273,16 @@ std::uint32_t CBattleDisplay::FindBattleTexture(const char* folder, const char* 
   return 0;
 }
 
+// The unit's has-turret byte from its template's model frames, read without a device: how its men
+// turn to fire is the same with or without a window, whatever the USE2D setting.
 void CBattleDisplay::SetUnitTurret(CUnit& unit) {
   KASSERT(gSideArena != nullptr);
   const CSquadTemplate& squad = gSideArena->GetSquadTemplate(unit.mSquadTemplate);
   unit.mHasTurret = SquadAppearance().GetTurrets(unit.mSquadTemplate, squad.mAssetName) != ESquadTurrets::None;
 }
 
+// The flat pictures of the unit's template and their description (shipped data: a broken
+// description is fatal).
 void CBattleDisplay::LoadUnitTextures2D(const CUnit& unit, TUnitPictures2D& record) {
   KASSERT(gSideArena != nullptr);
   CSquadTemplate& squad = gSideArena->GetSquadTemplate(unit.mSquadTemplate);

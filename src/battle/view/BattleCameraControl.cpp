@@ -38,11 +38,15 @@ bool IsTypingFocused() {
 
 }  // namespace
 
+// How much farther than at the start zoom a pan goes: the options' scroll speed, and more when
+// zoomed out.
 float CBattleDisplay::PanScale() const {
   const float zoomed = mCameraZoomStart > 0.0f ? mCameraZoom / mCameraZoomStart : 1.0f;
   return mScrollSpeed * std::max(zoomed, 1.0f);
 }
 
+// Drawing only: nothing a replay repeats reads them. The camera keys held this frame pan, turn,
+// tilt and zoom the view, `frameMs` long.
 void CBattleDisplay::MoveCameraByKeys(float frameMs) {
   // The force screen, the briefing's map and the unit camera hold the view where they put it.
   if (!mMap || IsPreBattleView() || mUnitCamera || IsTypingFocused()) return;
@@ -70,6 +74,8 @@ void CBattleDisplay::MoveCameraByKeys(float frameMs) {
   PanCamera(right, ahead, frameMs);
 }
 
+// Pans the view for a frame of `frameMs` at the scroll speed: `right` across the screen and `ahead`
+// up it, each -1 .. 1.
 void CBattleDisplay::PanCamera(float right, float ahead, float frameMs) {
   if (right == 0.0f && ahead == 0.0f) return;
   TakeCamera();
@@ -78,6 +84,7 @@ void CBattleDisplay::PanCamera(float right, float ahead, float frameMs) {
   MoveCameraTarget(right * pan, -ahead * pan, false);
 }
 
+// X: the whole map in view (the camera and zoom kept to come back to), or back.
 void CBattleDisplay::ToggleMapView() {
   if (mMapViewState != 0) {
     mCameraTarget[0] = mMapViewReturn[0];
@@ -95,11 +102,15 @@ void CBattleDisplay::ToggleMapView() {
   UI().SetScreenStateFlag("BattleCommon", 1);
 }
 
+// Shift+3: the close view, low behind the target, with the interface cleared away.
 void CBattleDisplay::ToggleCloseView() {
   mCloseView = mCloseView ? 0 : 1;
   mInterfaceHidden = mCloseView;
 }
 
+// Once an update after the tick: the camera goes with the selected unit while it walks, and with
+// the computer's unit while the player can see it; at the start of the player's turn it comes back
+// to the player's selection.
 void CBattleDisplay::FollowWithCamera() {
   const std::int32_t mode = Game().GetGameMode();
   const CUnit* unit = GetSelectedUnit();
@@ -126,12 +137,17 @@ void CBattleDisplay::FollowWithCamera() {
   if (moved && computer) ++mCameraFollowMoves;
 }
 
+// The selection was made by pointing at the unit on the map: it is where the player looks, and the
+// view stays put under the pointer that goes on to its target.
 void CBattleDisplay::SelectionSeen() {
   const CUnit* unit = GetSelectedUnit();
   mSelectionKept = unit ? unit->GetId() : -1;
   mSelectionInView = 1;
 }
 
+// Once an update while nothing else moves the camera (no action running, the player's own turn, no
+// camera wait, map view or pre-battle view): a newly selected unit is brought into the view's
+// middle, a step an update, unless the player moves the camera first.
 void CBattleDisplay::KeepSelectionInView() {
   const CUnit* unit = GetSelectedUnit();
   const std::int32_t id = unit ? unit->GetId() : -1;

@@ -36,15 +36,20 @@ void Normalise(float (&v)[3]) {
 
 }  // namespace
 
+// Force selection, the briefing's whole map or the overview: the pre-battle view.
 bool CBattleDisplay::IsPreBattleView() const {
   return mPhase == BATTLE_PHASE_NO_MAP_INPUT || mBriefingStage >= 2 || mOverviewStage != 0;
 }
 
+// Whether the camera's limits hold in this state: not in the editor, with NoZoomLimit, in the
+// pre-battle view or in the map view of X.
 bool CBattleDisplay::CameraLimitsApply() const {
   // The map view of X frames the whole map, farther out than any zoom limit.
   return !mEditorMode && gTweak[TWEAK_NO_ZOOM_LIMIT] == 0 && !IsPreBattleView() && mMapViewState == 0;
 }
 
+// The zoom limits: the zoom raised to the zoom-in limit, and where the limits apply, lowered to the
+// zoom limit with the close view's distance and the map view's height in range.
 void CBattleDisplay::ApplyCameraLimits() {
   mCameraZoom = std::max(mCameraZoom, mCameraZoomInLimit);
   if (CameraLimitsApply()) {
@@ -57,6 +62,8 @@ void CBattleDisplay::ApplyCameraLimits() {
     mCameraZoom = std::min(mCameraZoom, mOpeningFlightDistance);
 }
 
+// Moves the camera target by (dx, dy) in screen directions, then keeps the zoom in its limit and
+// the target off the map's edges (unless `noClamp`).
 void CBattleDisplay::MoveCameraTarget(float dx, float dy, bool noClamp) {
   TBattleCameraFrame camera;
   View().GetCameraFrame(camera);
@@ -101,6 +108,8 @@ void CBattleDisplay::MoveCameraTarget(float dx, float dy, bool noClamp) {
   if (y >= height - (border + highY)) y = height - (border + highY);
 }
 
+// Adds to the zoom of the view in force: the close view's, else the map view's, else the normal
+// view's. No limit here.
 CBattleDisplay& CBattleDisplay::ZoomCamera(float amount) {
   if (mCloseView)
     mCloseViewDistance += amount * kCloseViewZoomStep;
@@ -111,6 +120,7 @@ CBattleDisplay& CBattleDisplay::ZoomCamera(float amount) {
   return *this;
 }
 
+// The screen pixel of a world point through the view seam's camera and the UI's screen size.
 void CBattleDisplay::ProjectToScreen(const float (&point)[3], float (&screen)[2]) {
   TBattleCameraFrame camera;
   View().GetCameraFrame(camera);
