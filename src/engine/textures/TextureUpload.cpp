@@ -51,6 +51,11 @@ std::uint8_t Widen(std::uint32_t value, std::uint32_t bits) {
 
 // One pixel of an engine format as B, G, R, A; false for an unknown format.
 bool ReadPixel(std::uint32_t code, const std::uint8_t* p, std::uint8_t (&bgra)[4]) {
+  // A one-byte pixel first: the last of an image has no second byte to read.
+  if (code == ENGINE_ALPHA_ONLY) {
+    bgra[0] = bgra[1] = bgra[2] = 255, bgra[3] = p[0];
+    return true;
+  }
   const std::uint32_t word = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
   switch (code) {
     case 0x8880:
@@ -58,9 +63,6 @@ bool ReadPixel(std::uint32_t code, const std::uint8_t* p, std::uint8_t (&bgra)[4
       return true;
     case 0x8888:
       bgra[0] = p[0], bgra[1] = p[1], bgra[2] = p[2], bgra[3] = p[3];
-      return true;
-    case ENGINE_ALPHA_ONLY:
-      bgra[0] = bgra[1] = bgra[2] = 255, bgra[3] = p[0];
       return true;
     case 0x5650:
       bgra[2] = Widen((word >> 11) & 31, 5), bgra[1] = Widen((word >> 5) & 63, 6), bgra[0] = Widen(word & 31, 5);
