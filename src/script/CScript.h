@@ -403,7 +403,6 @@ class CCScript final : public CScriptFunctionHandler {
   bool Test(int32_t node);
   int32_t Operand(const int32_t* value, int32_t node);
   int32_t Eval(int32_t node);
-  int32_t Nested(int32_t node);
   [[noreturn]] void ActionError(int32_t node);
   // Calls are made apart from Eval, never inlined into it: each level of a nested expression
   // holds Eval's frame, which must stay as small as the stack weights count on.

@@ -75,8 +75,8 @@ inline int32_t And(int32_t a, int32_t b) { return a & b; }
 // The left operand is always taken before the right one is evaluated.
 // (Plain reads here, not Operand: the nested expressions recurse through these, and each level's
 // frame must stay as small as the stack weights count on.)
-#define SCRIPT_LEFT(n) ((n).left ? *(n).left : Nested((n).a))
-#define SCRIPT_RIGHT(n) ((n).right ? *(n).right : Nested((n).b))
+#define SCRIPT_LEFT(n) ((n).left ? *(n).left : Eval((n).a))
+#define SCRIPT_RIGHT(n) ((n).right ? *(n).right : Eval((n).b))
 #define SCRIPT_BINARY(kind, op)     \
   case eRun##kind: {                \
     int32_t l = SCRIPT_LEFT(n);     \
@@ -100,15 +100,6 @@ SCRIPT_HOT int32_t CCScript::Operand(const int32_t* value, int32_t index) {
     case eRunCallBodyLeaves: return CallBody<true>(mCallRuns.mArray[n.a]);
     default: return Eval(index);
   }
-}
-
-// An operand of arithmetic or a test that is no leaf: a call of one of the script's FUNCTIONs
-// (recursion, helpers) is made at once, without a level of Eval between the two calls.
-SCRIPT_HOT int32_t CCScript::Nested(int32_t index) {
-  const TScriptNode& n = mNodes.mArray[index];
-  if (n.run == eRunCallBody) return CallBody<false>(mCallRuns.mArray[n.a]);
-  if (n.run == eRunCallBodyLeaves) return CallBody<true>(mCallRuns.mArray[n.a]);
-  return Eval(index);
 }
 
 int32_t CCScript::Eval(int32_t index) {
