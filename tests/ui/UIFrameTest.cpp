@@ -107,7 +107,7 @@ TEST_F(UIFrame, TheUpdateRunsItsStepsInOrder) {
   // The trigger is spent; a short frame sleeps, and is no tick.
   log.clear();
   FrameAfter(4);
-  EXPECT_EQ(log, (Log{"time", "sleep 6", "update ROOT", "update BOX", "cursor BOX", "sound"}));
+  EXPECT_EQ(log, (Log{"time", "sleep 6", "time", "update ROOT", "update BOX", "cursor BOX", "sound"}));
 }
 
 TEST_F(UIFrame, AShortFrameIsStretchedToTheLimitAndALongOneIsNotDelayed) {
@@ -122,6 +122,8 @@ TEST_F(UIFrame, AShortFrameIsStretchedToTheLimitAndALongOneIsNotDelayed) {
     EXPECT_EQ(clock.sleeps, c.sleeps) << c.elapsed;
     EXPECT_EQ(Frame().frameLength, c.length) << c.elapsed;
     EXPECT_FLOAT_EQ(Frame().frameSeconds, c.length / 1000.0f);
+    // The next frame is measured from where this one's sleep ended, not from before it.
+    EXPECT_EQ(Frame().lastFrameTime, clock.now) << c.elapsed;
   }
   // The same millisecond again: nothing is measured and nothing sleeps.
   clock.sleeps.clear();
@@ -188,7 +190,7 @@ TEST_F(UIFrame, ScreensBelowAModalOneUpdateInactiveAndSuspendedOnesUpdateUnseen)
   ui.Manager().SetScreenStateFlag("Hint", 1);
   log.clear();
   FrameAfter(5);
-  EXPECT_EQ(log, (Log{"time", "sleep 5", "update HINT", "update DIALOG", "update BACK inactive", "sound"}));
+  EXPECT_EQ(log, (Log{"time", "sleep 5", "time", "update HINT", "update DIALOG", "update BACK inactive", "sound"}));
   log.clear();
   ui.Manager().Frame().showCursor = false;
   ui.Manager().Render();

@@ -10,6 +10,7 @@
 #include "engine/device/VertexBuffer.h"
 #include "engine/ground/GroundStates.h"
 #include "engine/ground/TileOverlay.h"
+#include "platform/gfx/GfxRecordingDevice.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,6 +88,7 @@ void CMGroundShadows::CreateShadowTexture() {
       mShadowTexture->mFlags |= CMTexture::FLAG_RENDERTARGET;
       mDevice.AddTexture(mShadowTexture);
       mDrawnSinceClear = true;
+      mKeptValid = false;
       mDirty.MarkAll();
       return;
     }
@@ -147,11 +149,16 @@ void CMGroundShadows::SetupShadowProjection(const CMCamera& camera) {
   if (mDevice.WasRebuilt()) {
     mDirty.MarkAll();
     mDrawnSinceClear = true;
+    mKeptValid = false;
   }
   mQuads.clear();
   mQuadTextures.clear();
   mSquadPositions.clear();
   mSquads.clear();
+  mObjectDraws.clear();
+  mSquadsBeforeObjects = mQuadsBeforeObjects = 0;
+  mDrawnAtOnce = false;
+  mFlushed = false;
   mClearPending = CanCast() && mDrawnSinceClear;
 }
 
@@ -234,6 +241,7 @@ void CMGroundShadows::RenderToTexturePass(const COverlayVertex (&quad)[6], bool 
   mDevice.SetTransform(D3DTS_WORLD, mPlanar);
   mDevice.DrawPrimitiveUP(quad, 0, OVERLAY_VERTEX_FORMAT, 2, sizeof(COverlayVertex));
   mDrawnSinceClear = true;
+  mDrawnAtOnce = true;
 }
 
 void CMGroundShadows::RenderSquadShadow(const CMSquadShadowBatch& batch) {
@@ -258,19 +266,95 @@ void CMGroundShadows::RenderSquadShadow(const CMSquadShadowBatch& batch) {
 }
 
 void CMGroundShadows::FlushCasters() {
-  if (!CanCast() || (mQuads.empty() && mSquads.empty() && !mClearPending)) return;
+  const bool gathered = !mQuads.empty() || !mSquads.empty() || !mObjectDraws.empty();
+  if (!CanCast() || (!gathered && !mClearPending)) return;
+  // Casters gathered after a flush are drawn over what it left, and the frame is not one to
+  // keep.
+  const bool keepable = !mDrawnAtOnce && !mFlushed;
+  mFlushed = true;
+  if (keepable) {
+    NoteInputs();
+    mKeptLastFrame = mKeptValid && mInputs == mKeptInputs && DrawsLeftOut() == mKeptLeftOut;
+    if (mKeptLastFrame) {
+      mClearPending = false;
+      mObjectDraws.clear();
+      ForgetGathered();
+      return;
+    }
+  } else {
+    mKeptLastFrame = false;
+  }
+  const std::uint64_t leftOutBefore = DrawsLeftOut();
   BeginPass();
-  DrawGathered();
+  DrawGatheredSquads(0, mSquadsBeforeObjects);
+  DrawGatheredQuads(0, mQuadsBeforeObjects);
+  DrawObjectDraws();
+  mObjectDraws.clear();
+  DrawGatheredSquads(mSquadsBeforeObjects, mSquads.size());
+  DrawGatheredQuads(mQuadsBeforeObjects, mQuadTextures.size());
+  ForgetGathered();
   EndPass();
+  mKeptLeftOut = DrawsLeftOut();
+  mKeptValid = keepable && mKeptLeftOut == leftOutBefore;
+  if (mKeptValid) mKeptInputs.swap(mInputs);
+}
+
+void CMGroundShadows::NoteBytes(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  mInputs.insert(mInputs.end(), bytes, bytes + size);
+}
+
+void CMGroundShadows::NoteInputs() {
+  mInputs.clear();
+  Note(mShadowTexture);
+  Note(mSolidTexture);
+  Note(mShadowColour);
+  Note(mPlanar);
+  Note(mView);
+  Note(mProjection);
+  Note(mSquadsBeforeObjects);
+  Note(mQuadsBeforeObjects);
+  Note(mObjectDraws.size());
+  for (const TObjectDraw& draw : mObjectDraws) {
+    Note(draw.frame);
+    Note(draw.frame->mMesh);
+    Note(draw.overrideTexture);
+    Note(draw.world);
+  }
+  Note(mSquads.size());
+  for (const TSquadCaster& caster : mSquads) {
+    Note(caster.indices);
+    Note(caster.firstVertex);
+    Note(caster.vertices);
+    Note(caster.faces);
+  }
+  NoteBytes(mSquadPositions.data(), mSquadPositions.size());
+  Note(mQuads.size());
+  NoteBytes(mQuads.data(), mQuads.size() * sizeof(COverlayVertex));
+  NoteBytes(mQuadTextures.data(), mQuadTextures.size() * sizeof(CMTexture*));
+}
+
+std::uint64_t CMGroundShadows::DrawsLeftOut() const {
+  const auto* recording = dynamic_cast<const GfxRecordingDevice*>(mDevice.GetD3DDevice());
+  return recording ? recording->Counters().targetDrawsLeftOut : 0;
 }
 
 void CMGroundShadows::DrawGathered() {
-  DrawGatheredSquads();
-  DrawGatheredQuads();
+  DrawGatheredSquads(0, mSquads.size());
+  DrawGatheredQuads(0, mQuadTextures.size());
+  ForgetGathered();
 }
 
-void CMGroundShadows::DrawGatheredSquads() {
-  if (mSquads.empty()) return;
+void CMGroundShadows::ForgetGathered() {
+  mSquads.clear();
+  mSquadPositions.clear();
+  mQuads.clear();
+  mQuadTextures.clear();
+  mSquadsBeforeObjects = mQuadsBeforeObjects = 0;
+}
+
+void CMGroundShadows::DrawGatheredSquads(std::size_t first, std::size_t end) {
+  if (first >= end) return;
   // One buffer for the frame's figures, grown when a frame needs more.
   if (mCasterBuffer && mCasterBuffer->GetSize() < mSquadPositions.size()) {
     mDevice.DeleteVertexBuffer(mCasterBuffer);
@@ -281,11 +365,7 @@ void CMGroundShadows::DrawGatheredSquads() {
                                                CMVertexBuffer::FLAG_DYNAMIC);
   }
   void* data = nullptr;
-  if (!mCasterBuffer || GfxFailed(mCasterBuffer->Lock(&data, D3DLOCK_DISCARD)) || !data) {
-    mSquads.clear();
-    mSquadPositions.clear();
-    return;
-  }
+  if (!mCasterBuffer || GfxFailed(mCasterBuffer->Lock(&data, D3DLOCK_DISCARD)) || !data) return;
   std::memcpy(data, mSquadPositions.data(), mSquadPositions.size());
   mCasterBuffer->Unlock();
   mDevice.LightingOff();
@@ -295,19 +375,18 @@ void CMGroundShadows::DrawGatheredSquads() {
   d3d->SetVertexShader(nullptr);
   d3d->SetPixelShader(nullptr);
   ForceVertexFormat(mDevice, D3DFVF_XYZ);
-  for (const TSquadCaster& caster : mSquads) {
+  for (std::size_t i = first; i < end; ++i) {
+    const TSquadCaster& caster = mSquads[i];
     caster.indices->Select();
     mDevice.DrawIndexed(mCasterBuffer, D3DFVF_XYZ, static_cast<std::int32_t>(caster.firstVertex), caster.vertices, 0,
                         caster.faces, kPositionBytes);
   }
   mDevice.LightingOn();
-  mSquads.clear();
-  mSquadPositions.clear();
   mDrawnSinceClear = true;
 }
 
-void CMGroundShadows::DrawGatheredQuads() {
-  if (mQuadTextures.empty()) return;
+void CMGroundShadows::DrawGatheredQuads(std::size_t from, std::size_t to) {
+  if (from >= to) return;
   mDevice.SetTextureFactor(mShadowColour);
   SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
               D3DTA_CURRENT);
@@ -315,9 +394,9 @@ void CMGroundShadows::DrawGatheredQuads() {
   mDevice.EnableAlphaTest(true);
   mDevice.SetTransform(D3DTS_WORLD, mPlanar);
   // Quads of one texture one after another go in one draw.
-  for (std::size_t first = 0; first < mQuadTextures.size();) {
+  for (std::size_t first = from; first < to;) {
     std::size_t end = first + 1;
-    while (end < mQuadTextures.size() && mQuadTextures[end] == mQuadTextures[first]) ++end;
+    while (end < to && mQuadTextures[end] == mQuadTextures[first]) ++end;
     mDevice.SetTexture(mQuadTextures[first], true);
     mDevice.DrawPrimitiveUP(&mQuads[first * 6], 0, OVERLAY_VERTEX_FORMAT, static_cast<std::uint32_t>((end - first) * 2),
                             sizeof(COverlayVertex));
@@ -326,29 +405,14 @@ void CMGroundShadows::DrawGatheredQuads() {
   mDevice.SetStageModulateColour(0);
   // The screen's drawing takes the factor as white.
   mDevice.SetTextureFactor(0xFFFFFFFFu);
-  mQuads.clear();
-  mQuadTextures.clear();
   mDrawnSinceClear = true;
 }
 
 void CMGroundShadows::RenderObjectShadows(CMObjectShadowSource& source) {
   if (!CanCast()) return;
-  BeginPass();
-  DrawGathered();
-  mDrawnCasters = 0;
-  mDevice.LightingOff();
-  mDevice.SetTexture(mSolidTexture, true);
-  mDevice.EnableAlphaTest(false);
-  mDevice.SetTextureFactor(mShadowColour);
-  SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
-              D3DTA_CURRENT);
-  mDevice.DisableStage(1);
-  mDevice.SetCullMode(0);
-
   mObjects.Clear();
   source.CollectObjectShadows(mObjects);
   mDrawnCasters = mObjects.Casters();
-  if (mDrawnCasters != 0) mDrawnSinceClear = true;
   CMObjectShadow* entries = mObjects.Entries();
   // Runs of one texture and one model draw one after another.
   std::stable_sort(entries, entries + mObjects.Count(), [](const CMObjectShadow& a, const CMObjectShadow& b) {
@@ -357,6 +421,11 @@ void CMGroundShadows::RenderObjectShadows(CMObjectShadowSource& source) {
     if (at != bt) return at < bt;
     return reinterpret_cast<std::uintptr_t>(a.model) < reinterpret_cast<std::uintptr_t>(b.model);
   });
+  // Casters gathered before the objects are drawn before them.
+  mSquadsBeforeObjects = mSquads.size();
+  mQuadsBeforeObjects = mQuadTextures.size();
+  bool known = true;
+  mObjectDraws.clear();
   for (std::uint32_t i = 0; i < mObjects.Count(); ++i) {
     const CMObjectShadow& entry = entries[i];
     CMFrame* root = entry.model;
@@ -366,49 +435,87 @@ void CMGroundShadows::RenderObjectShadows(CMObjectShadowSource& source) {
     root->mAttached = entry.placement;
     root->mAttachMode = 0;
     if (entry.hasAnimFrame) root->SetAnimFrame(entry.animFrame, true);
-    DrawFrameShadow(root, entry.overrideTexture);
+    known = ListFrameShadow(root, entry.overrideTexture) && known;
     root->mAttached = keptAttached;
     root->mAttachMode = keptMode;
   }
+  if (known) return;
+  // A model that moves its points holds them only while it is posed as its entry asks: the
+  // objects are drawn now, each posed again, and the frame's texture is not kept.
+  mObjectDraws.clear();
+  BeginPass();
+  DrawGathered();
+  for (std::uint32_t i = 0; i < mObjects.Count(); ++i) {
+    const CMObjectShadow& entry = entries[i];
+    CMFrame* root = entry.model;
+    if (!root) continue;
+    const CMTransform* keptAttached = root->mAttached;
+    const std::uint32_t keptMode = root->mAttachMode;
+    root->mAttached = entry.placement;
+    root->mAttachMode = 0;
+    if (entry.hasAnimFrame) root->SetAnimFrame(entry.animFrame, true);
+    ListFrameShadow(root, entry.overrideTexture);
+    DrawObjectDraws();
+    mObjectDraws.clear();
+    root->mAttached = keptAttached;
+    root->mAttachMode = keptMode;
+  }
+  EndPass();
+  mDrawnAtOnce = true;
+}
 
+void CMGroundShadows::DrawObjectDraws() {
+  if (mObjectDraws.empty()) return;
+  mDevice.LightingOff();
+  mDevice.SetTexture(mSolidTexture, true);
+  mDevice.EnableAlphaTest(false);
+  mDevice.SetTextureFactor(mShadowColour);
+  SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+              D3DTA_CURRENT);
+  mDevice.DisableStage(1);
+  mDevice.SetCullMode(0);
+  for (const TObjectDraw& draw : mObjectDraws) {
+    mDevice.SetTransform(D3DTS_WORLD, draw.world);
+    if (draw.overrideTexture) {
+      mDevice.SetTexture(draw.overrideTexture, true);
+      draw.frame->mMesh->DrawBatches(false);
+    } else {
+      draw.frame->mMesh->DrawBatches(true);
+    }
+  }
+  mDrawnSinceClear = true;
   mDevice.SetStageModulateColour(0);
   mDevice.SetCullMode(1);
   mDevice.LightingOn();
-  EndPass();
 }
 
-void CMGroundShadows::DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture) {
-  if (!frame) return;
-  {
-    // Every frame's world transform is brought up to date, so that its children's are right.
-    frame->UpdateWorldMatrix();
-    const char* name = frame->GetName();
-    if (frame->mMesh && frame->IsVisible() && !(name && name[0] == '?')) {
-      CMMatrix world;
-      world.Multiply(Widen(frame->mWorld), mPlanar);
-      CoverMesh(*frame, world);
-      mDevice.SetTransform(D3DTS_WORLD, world);
-      if (overrideTexture) {
-        mDevice.SetTexture(overrideTexture, true);
-        frame->mMesh->DrawBatches(false);
-      } else {
-        frame->mMesh->DrawBatches(true);
-      }
-    }
-    for (CMFrame* child = frame->GetFirstChild(); child; child = child->GetNextSibling()) {
-      DrawFrameShadow(child, overrideTexture);
-    }
+bool CMGroundShadows::ListFrameShadow(CMFrame* frame, CMTexture* overrideTexture) {
+  if (!frame) return true;
+  bool known = true;
+  // Every frame's world transform is brought up to date, so that its children's are right.
+  frame->UpdateWorldMatrix();
+  const char* name = frame->GetName();
+  if (frame->mMesh && frame->IsVisible() && !(name && name[0] == '?')) {
+    TObjectDraw draw;
+    draw.frame = frame;
+    draw.overrideTexture = overrideTexture;
+    draw.world.Multiply(Widen(frame->mWorld), mPlanar);
+    known = CoverMesh(*frame, draw.world);
+    mObjectDraws.push_back(draw);
   }
+  for (CMFrame* child = frame->GetFirstChild(); child; child = child->GetNextSibling())
+    known = ListFrameShadow(child, overrideTexture) && known;
+  return known;
 }
 
-void CMGroundShadows::CoverMesh(const CMFrame& frame, const CMMatrix& world) {
+bool CMGroundShadows::CoverMesh(const CMFrame& frame, const CMMatrix& world) {
   const CMMesh* mesh = dynamic_cast<const CMMesh*>(frame.mMesh);
   // A mesh whose points are not all kept (or that moves them itself) may reach anywhere.
   if (!mesh || mesh->GetMeshAnimFrames() != 0 || mesh->mPositions.size() < std::size_t{mesh->mVertexCount} * 3) {
     mCover.MarkAll();
-    return;
+    return false;
   }
-  if (mesh->mVertexCount == 0) return;
+  if (mesh->mVertexCount == 0) return true;
   // The box of the mesh's points stands for them: its corners bound their shadow.
   float low[3], high[3];
   for (int axis = 0; axis < 3; ++axis) low[axis] = high[axis] = mesh->mPositions[static_cast<std::size_t>(axis)];
@@ -428,6 +535,7 @@ void CMGroundShadows::CoverMesh(const CMFrame& frame, const CMMatrix& world) {
   CMMatrix toTexture;
   toTexture.Multiply(world, mTextureMatrix);
   mCover.Mark(toTexture, corners, sizeof corners[0], 8);
+  return true;
 }
 
 bool CMGroundShadows::ShadowMayFall(const void* points, std::size_t stride, std::size_t count) const {

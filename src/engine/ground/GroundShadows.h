@@ -14,6 +14,13 @@
 // drawn since the last clear lay (see ShadowCover.h). Casters all take the one shadow colour
 // without depth or blending, so the order they are drawn in changes nothing.
 //
+// A frame whose casters and shadow view are those the texture was last drawn with (a still
+// battle, a held camera over standing men) keeps the texture as it is: no clear, no caster
+// drawn. Map objects are therefore posed and listed in their pass but drawn with the other
+// casters when they are flushed; a model whose points are not known (one that moves them
+// itself) is drawn at once, as then, and such a frame's texture is never kept. A texture
+// whose draws the device left undone (frames nobody looks at) is drawn again.
+//
 // Shadows are on when the ShadowType option is not 0; when off, every operation does
 // nothing. A device that cannot make the render target at 1024 or more gets a 32 x 32 white
 // texture instead: casters are skipped and the receiver pass multiplies by white.
@@ -72,12 +79,10 @@ class CMGroundShadows {
   // The casters gathered so far, and the frame's clear when no pass has made it yet, in one
   // pass into the shadow texture. Nothing when there is neither.
   void FlushCasters();
-  // The map objects the source lists, sorted by texture and model, flattened into the
-  // shadow texture.
+  // The map objects the source lists, sorted by texture and model, posed and flattened for
+  // the shadow texture: every visible frame with a mesh whose name does not begin with "?",
+  // with the entry's override texture (when given) instead of its own textures.
   void RenderObjectShadows(CMObjectShadowSource& source);
-  // A model's frames flattened: every visible frame with a mesh whose name does not begin
-  // with "?", with `overrideTexture` (when given) instead of its own textures.
-  void DrawFrameShadow(CMFrame* frame, CMTexture* overrideTexture);
 
   // States for the receiver pass (the casters flushed first): the tiles drawn again, white, with the four-component
   // texture coordinate (x, 0, z, 1) of each vertex, multiply the frame by the shadow texture.
@@ -102,6 +107,8 @@ class CMGroundShadows {
   const CMMatrix& GetShadowProjection() const { return mProjection; }
   const CMMatrix& GetTextureMatrix() const { return mTextureMatrix; }
   std::uint32_t GetDrawnCasters() const { return mDrawnCasters; }
+  // Whether the last flush kept the texture as the frame before left it.
+  bool KeptLastFrame() const { return mKeptLastFrame; }
 
  private:
   // A squad batch gathered: where its positions start in the caster buffer, and its faces.
@@ -111,6 +118,12 @@ class CMGroundShadows {
     std::uint32_t vertices = 0;
     std::uint32_t faces = 0;
   };
+  // A mesh frame of a map object, posed: drawn with this world transform.
+  struct TObjectDraw {
+    CMFrame* frame = nullptr;
+    CMTexture* overrideTexture = nullptr;
+    CMMatrix world;
+  };
 
   void BeginPass();
   void EndPass();
@@ -119,10 +132,27 @@ class CMGroundShadows {
   void ReleaseTexture(CMTexture*& texture);
   // Draws what is gathered into the open pass, and forgets it.
   void DrawGathered();
-  void DrawGatheredSquads();
-  void DrawGatheredQuads();
-  // A mesh frame's shadow marked in the cover, with the frame's world and the planar matrix.
-  void CoverMesh(const CMFrame& frame, const CMMatrix& world);
+  // The gathered squads and quads of these ranges.
+  void DrawGatheredSquads(std::size_t first, std::size_t end);
+  void DrawGatheredQuads(std::size_t first, std::size_t end);
+  void ForgetGathered();
+  // A mesh frame's shadow marked in the cover, with the frame's world and the planar matrix;
+  // false when the mesh's points are not known (the whole texture is marked).
+  bool CoverMesh(const CMFrame& frame, const CMMatrix& world);
+  // A posed model's mesh frames listed into mObjectDraws and marked in the cover; false when
+  // one of them has points that are not known.
+  bool ListFrameShadow(CMFrame* frame, CMTexture* overrideTexture);
+  void DrawObjectDraws();
+  // What this frame's casters and view are, as bytes, for the comparison with the frame the
+  // texture was drawn for.
+  void NoteInputs();
+  template <class T>
+  void Note(const T& value) {
+    NoteBytes(&value, sizeof value);
+  }
+  void NoteBytes(const void* data, std::size_t size);
+  // The device's count of render-target draws it left undone.
+  std::uint64_t DrawsLeftOut() const;
 
   CMDevice& mDevice;
   std::int32_t mShadowType;
@@ -145,6 +175,16 @@ class CMGroundShadows {
   std::vector<CMTexture*> mQuadTextures;  // one a quad
   std::vector<std::uint8_t> mSquadPositions;
   std::vector<TSquadCaster> mSquads;
+  std::vector<TObjectDraw> mObjectDraws;
+  std::size_t mSquadsBeforeObjects = 0;  // gathered before the objects were listed
+  std::size_t mQuadsBeforeObjects = 0;
+  std::vector<std::uint8_t> mInputs;      // this frame's, once the casters are flushed
+  std::vector<std::uint8_t> mKeptInputs;  // those the texture holds the casters of
+  bool mKeptValid = false;                // mKeptInputs stand for the texture
+  bool mKeptLastFrame = false;
+  bool mDrawnAtOnce = false;  // a caster of this frame went into the texture before the flush
+  bool mFlushed = false;      // this frame's casters were flushed once
+  std::uint64_t mKeptLeftOut = 0;
   CMVertexBuffer* mCasterBuffer = nullptr;  // the device's, made as large as a frame needs
   bool mClearPending = false;
   bool mDrawnSinceClear = true;  // a new texture holds anything

@@ -7,8 +7,8 @@
 // CMSquadShadowBatch: the positions with the squad's faces repeated per figure.
 //
 // Map objects: the battle display walks the drawn tiles and lists each visible object's
-// model, texture override and placement in a CMObjectShadowList; objects with an animation
-// it draws at once itself (through CMGroundShadows::DrawFrameShadow, once posed).
+// model, texture override, placement and animation frame in a CMObjectShadowList; the shadow
+// passes pose each model as its entry asks.
 
 #include <cstdint>
 
@@ -47,7 +47,7 @@ class CMObjectShadowList {
 
   // Lists an object (false, not listed, when 8192 are); either way it counts as a caster.
   bool Add(const CMObjectShadow& entry);
-  // Counts a caster the source drew itself.
+  // Counts a caster the list does not hold.
   void CountDrawn() { ++mCasters; }
   void Clear() { mCount = mCasters = 0; }
 

@@ -32,6 +32,9 @@ struct GfxDeviceCounters {
   std::uint64_t clears = 0;
   std::uint64_t uploads = 0;  // textures (re)filled from memory by a drawing backend
   std::uint64_t uploadBytes = 0;
+  // Draws into a render-target texture that a drawing backend left undone (frames nobody
+  // looks at): what such a texture holds is no longer what was drawn into it.
+  std::uint64_t targetDrawsLeftOut = 0;
 };
 
 class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {

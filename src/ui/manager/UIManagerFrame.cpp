@@ -42,12 +42,15 @@ void CUIManager::Update() {
   if (f.frameCapture) now = f.lastFrameTime + UI_TICK_MS;
 
   // A frame shorter than the limit is stretched to it; the limiter sleeps rather than spins.
+  // The frame begins when the sleep ends: measured from before it, the next frame would count
+  // the sleep as its own length and run unlimited, every other frame.
   if (Since(f.lastFrameTime, now) > 0) {
     f.frameLength = now - f.lastFrameTime;
     const int32_t limit = gTweak[TWEAK_FPS_LIMIT];
     if (limit > 0 && f.frameLength <= static_cast<uint32_t>(limit)) {
       clock.Sleep(static_cast<uint32_t>(limit) - f.frameLength);
       f.frameLength = static_cast<uint32_t>(limit);
+      if (!f.frameCapture) now = clock.GetTimeMs();
     }
   }
 

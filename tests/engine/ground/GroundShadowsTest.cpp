@@ -199,6 +199,59 @@ TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
   }
 }
 
+// A frame whose casters and view are those the texture holds leaves it as it is; any change
+// (a caster moved, one more, the camera, the light's colour) draws it again, cleared.
+TEST_F(Shadows, TheTextureIsKeptWhileItsCastersAndViewStayTheSame) {
+  CMGroundShadows shadows(*device, 1);
+  shadows.mShadowColour = 0x00303030u;
+  shadows.CreateShadowTexture();
+  shadows.CreateSolidTexture(shadows.mShadowColour);
+  COverlayVertex quad[6];
+  Quad(quad);
+  COverlayVertex moved[6];
+  Quad(moved);
+  moved[2].x += 1.0f;
+  CMCamera turned = camera;
+  turned.mEye.x += 5.0f;
+  turned.BuildView();
+  struct Frame {
+    const char* what;
+    const CMCamera* view;
+    std::vector<const COverlayVertex*> casters;
+    D3DCOLOR colour;
+    bool drawn;
+  } frames[] = {
+      {"the first", &camera, {quad}, 0x00303030u, true},
+      {"the same", &camera, {quad}, 0x00303030u, false},
+      {"the same again", &camera, {quad}, 0x00303030u, false},
+      {"a caster moved", &camera, {moved}, 0x00303030u, true},
+      {"one more", &camera, {moved, quad}, 0x00303030u, true},
+      {"the camera turned", &turned, {moved, quad}, 0x00303030u, true},
+      {"the light's colour", &turned, {moved, quad}, 0x00404040u, true},
+      {"still", &turned, {moved, quad}, 0x00404040u, false},
+      {"none", &turned, {}, 0x00404040u, true},
+      {"none again: white already", &turned, {}, 0x00404040u, false},
+  };
+  for (const Frame& frame : frames) {
+    SCOPED_TRACE(frame.what);
+    backend.ClearLog();
+    shadows.mShadowColour = frame.colour;
+    shadows.SetupShadowProjection(*frame.view);
+    // The quads' shape is the texture set when they come (the receiver's set the last).
+    device->SetTexture(nullptr, true);
+    for (const COverlayVertex* caster : frame.casters)
+      shadows.RenderToTexturePass(*reinterpret_cast<const COverlayVertex(*)[6]>(caster), false);
+    shadows.FlushCasters();
+    shadows.SetShadowReceiverStates();
+    EXPECT_EQ(LinesStarting(backend, "SetRenderTarget(0, #"), frame.drawn ? 1u : 0u);
+    EXPECT_EQ(LinesStarting(backend, "DrawPrimitiveUP"), frame.drawn && !frame.casters.empty() ? 1u : 0u);
+    EXPECT_EQ(LinesStarting(backend, "Clear("), frame.drawn ? 1u : 0u);
+    // A kept texture still holds the casters: the tiles under them are not left out.
+    const float under[12] = {-10, 0, -10, 10, 0, -10, -10, 0, 10, 10, 0, 10};
+    EXPECT_EQ(shadows.ShadowMayFall(under, 3 * sizeof(float), 4), !frame.casters.empty());
+  }
+}
+
 // A mesh that logs the world transform's translation it is drawn with.
 class LogMesh : public CMFrameMesh {
  public:

@@ -140,7 +140,10 @@ bool GfxGlDevice::SkipsTarget(bool draw) {
   // The shadows are the one render target, cleared each frame where its last casters lay:
   // with those clears kept, a texture whose draws were skipped is only whiter than it was,
   // and the first frame seen again draws it whole.
-  if (mUnseen) return draw || backBuffer;
+  if (mUnseen) {
+    if (draw && !backBuffer) ++ChangeCounters().targetDrawsLeftOut;
+    return draw || backBuffer;
+  }
   if (!mHeld || !backBuffer) return false;
   mSkipped = true;
   return true;

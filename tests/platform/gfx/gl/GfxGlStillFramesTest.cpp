@@ -2,6 +2,7 @@
 // for is held (nothing drawn into the back buffer, nothing shown), and anything that makes a
 // frame differ, or a wake, brings the drawing back without ever leaving a changed picture
 // undrawn for more than the one frame that found the change.
+#include "platform/gfx/GfxRecordingDevice.h"
 #include "platform/gfx/gl/GfxGlStillScreen.h"
 #include "support/GlScene.h"
 
@@ -226,12 +227,18 @@ TEST_F(GlStillFrames, UnseenFramesDrawNothingButTheirClearsOfRenderTargets) {
   ASSERT_EQ(sScene->Pixel(3, 0, surface), kRed);
   ASSERT_TRUE(sScene->Backend().FrameHeld()) << "the still screen holds before the unseen frames";
 
+  // The draws left undone into a target are counted, so that what drew it knows to draw it
+  // again; those into the back buffer are not.
+  const auto leftOut = [&] { return dynamic_cast<GfxRecordingDevice&>(*d).Counters().targetDrawsLeftOut; };
+  EXPECT_EQ(leftOut(), 0u);
   sScene->Backend().SeeFrames(false);
   EXPECT_FALSE(sScene->Backend().FrameHeld());
   intoTarget(kBlue, kGreen);
   EXPECT_EQ(sScene->Pixel(0, 0, surface), kBlue) << "the target's draw was skipped";
   EXPECT_EQ(sScene->Pixel(3, 0, surface), kBlue) << "its clear was not";
+  EXPECT_EQ(leftOut(), 1u);
   Frame(kGreen);
+  EXPECT_EQ(leftOut(), 1u);
   EXPECT_EQ(Shown(), Colours(kWhite, kRed)) << "an unseen frame leaves the back buffer as it was";
   // A state set in an unseen frame holds in the next seen one: the quad is blended away.
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
