@@ -14,9 +14,11 @@
 //   DATA/GFX/SNOW.TGA                             a falling-snow layer
 //   DATA/UI/TEXTURES/...                          the battle screen's tile marks, tracers and
 //                                                 reaction display, frames, buttons, stars,
-//                                                 the loading cursor, unit icon sheets, the
-//                                                 squads' icons and slots, order icons, the
-//                                                 barrage card's icon, side icons and the sides' heads
+//                                                 the loading cursor, the scenario title
+//                                                 screen's box (TEXT_WINDOW.DDS), unit icon
+//                                                 sheets, the squads' icons and slots, order
+//                                                 icons, the barrage card's icon, side icons and
+//                                                 the sides' heads
 //   DATA/UI/MOUSE/MOUSE.TGA                       the pointer
 //   DATA/OBJECTS/STRUCTURES/                      a stone wall, a hedge and a farmhouse as
 //                                                 models, their texture with its _M, _D and
@@ -600,6 +602,10 @@ CArtImage ForceBackground() {
 }
 
 CArtImage Tooltip() { return Frame(32, 4, {200, 190, 150, 255}, {30, 30, 26, 230}); }
+// The boxes of a scenario's title screen, which the editor's title wizard writes with a frame
+// border of 10: a light rim narrower than that border, over a dark back the map shows through
+// a little.
+CArtImage TextWindow() { return Frame(64, 5, {200, 190, 150, 255}, {30, 30, 26, 210}); }
 // The fill is opaque: a panel over buttons or a map shows nothing of them through it. The rim
 // is no wider than the narrowest framed back (6, the backs of edit boxes and lists), so that
 // no part of it lands in the stretched middle and smears across a wide box.
@@ -1269,6 +1275,7 @@ int main(int argc, char** argv) {
   out.Put(data + "DATA/UI/TEXTURES/WORLD_BACKGROUND.DDS", WorldBackground().Dds(D3DFMT_R8G8B8, 0));
   out.Put(data + "DATA/UI/TEXTURES/ARROW_UP_ROUND_BUTTON.DDS", ArrowUpRoundButton().Dds(D3DFMT_A8R8G8B8, 0));
   out.Put(data + "DATA/UI/TEXTURES/ARROW_DOWN_ROUND_BUTTON.DDS", ArrowDownRoundButton().Dds(D3DFMT_A8R8G8B8, 0));
+  out.Put(data + "DATA/UI/TEXTURES/TEXT_WINDOW.DDS", TextWindow().Dds(D3DFMT_A8R8G8B8, 0));
 
   // The interface.
   for (const TUiPicture& picture : kBattleScreen) out.Put(data + picture.path, picture.draw().Tga(true, true));

@@ -149,5 +149,28 @@ TEST_F(ScenarioEditorToolsTest, TheLightingPanelAndTheWizardOpenFromTheMainPanel
   EXPECT_NE(exported.find("IDS_SCENARIO_DESC_Ridge"), std::string::npos) << exported;
 }
 
+// A new scenario is "???" until its first save: the save names it after its file, and the
+// panel's title and the name popup say so at once; so does a map loaded under another name.
+TEST_F(ScenarioEditorToolsTest, TheTitleAndTheNamePopupTakeTheNameTheSaveGives) {
+  const std::string campaign = testsupport::MakeTempDir("editor_tools_named") + "/CAMPAIGNS/MINE";
+  std::filesystem::create_directories(campaign + "/SCENARIOS");
+  seams.game.campaign = campaign;
+  ScreenState(battle).mSetup.scenarioName = "???";
+  battle->EnterScenarioEditor();
+  ASSERT_TRUE(ui.Shown("ScenarioNamePop"));
+  EXPECT_EQ(Text("ScenarioNamePop"), u"???");
+  ui.Hide("ScenarioNamePop");
+
+  ASSERT_TRUE(editor.SaveScenario((campaign + "/SCENARIOS/Ambush.RKM").c_str()));
+  EXPECT_TRUE(ui.Shown("ScenarioNamePop"));
+  EXPECT_EQ(Text("ScenarioNamePop"), u"Ambush");
+  EXPECT_EQ(Text("ScenEdTitle").rfind(u"Ambush (", 0), 0u) << std::string(Text("ScenEdTitle").begin(), Text("ScenEdTitle").end());
+
+  // Saved again under the same name, the popup is not brought back over the map.
+  ui.Hide("ScenarioNamePop");
+  ASSERT_TRUE(editor.SaveScenario((campaign + "/SCENARIOS/Ambush.RKM").c_str()));
+  EXPECT_FALSE(ui.Shown("ScenarioNamePop"));
+}
+
 }  // namespace
 }  // namespace editortest

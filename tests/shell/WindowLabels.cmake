@@ -4,6 +4,7 @@ foreach(window_test "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsS
     "XWindowDeveloperToolsTest.InTheDuelAPinShowsItsMarkerTheUnitListSelectsAndTheLayoutEditorUndoesADrag"
     "XWindowDeveloperToolsTest.ABreakInTheScenarioScriptShowsTheDebuggerWhichStepsAndRunsIntoTheBattle"
     "EditorWindowTest.ANewScenarioIsPaintedAndPeopledFromTheMainMenu"
+    "XWindowEditorPlayTest.AScenarioBuiltInTheEditorIsPlayedWithBothSidesUnitsOnTheMap"
     "EditorPanelsWindowTest.TheAIPointsShowOnTheMapWhileTheAIDataPanelIsOpen"
     "EditorPanelsWindowTest.ADeletedMarkersSavedTextLeavesTheCampaignsTableWithTheNextSave"
     "AchievementEditorWindowTest.TheEditorsAchievementsButtonOpensTheGoalsDialog"

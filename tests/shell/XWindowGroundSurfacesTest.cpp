@@ -6,6 +6,8 @@
 // atlas picture (NoWater 1) where the stream runs, and nowhere else.
 #include "XWindow.h"
 
+#include "support/ImageFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -518,6 +518,9 @@ void CBattleDisplay::BeginBattle() {
     }
   }
   CreateMapUnits();
+  // The log says who stands on the map as the battle begins: a side that bought or was given
+  // nothing is the first thing to look for when a battle ends at once.
+  KernelDebugPrint("Units on the map: %u and %u", GetSide(0).mUnitCount, GetSide(1).mUnitCount);
   mTurnOrderCount = 0;
   KernelDebugPrint("SIDE 0");
   mHalfTurn = -2;

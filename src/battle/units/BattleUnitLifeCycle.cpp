@@ -362,6 +362,7 @@ void CBattleDisplay::EndBattle(std::int32_t winner, std::int32_t delay) {
     ScoreBattle();
     mSelectedUnit = -1;
     mWinner = winner;
+    KernelDebugPrint("The battle is over: side %d wins", winner);
     std::int32_t setting = gTweak[TWEAK_BATTLE_WIN_DELAY];
     mEndCountdown = delay > 0 ? delay : (setting > 0 ? setting : DEFAULT_END_DELAY);
     CollectCarryover();

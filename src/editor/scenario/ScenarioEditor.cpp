@@ -44,6 +44,12 @@ void CScenarioEditor::RefreshMainPanel() {
   if (mBattle.State().mEditorMode && !mEntered) {
     mEntered = true;
     mTools.Attach();
+  }
+  // The popup names the scenario edited: shown on entering, and again once a save or a load
+  // has given the map another name.
+  if (mBattle.State().mEditorMode && (!mNameShown || mShownName != mBattle.GetScenarioName())) {
+    mNameShown = true;
+    mShownName = mBattle.GetScenarioName();
     mTools.ShowScenarioName();
   }
   mMain.Refresh();
@@ -83,6 +89,8 @@ bool CScenarioEditor::SaveScenario(const char* mapPath) {
   CTextMarkerPanel& markers = mTools.TextMarkers();
   if (!::SaveScenario(mBattle, mAchievementScript, mapPath, markers.TextsToRemoveOnSave(mapPath))) return false;
   markers.ForgetRemovedTexts();
+  // The panel's title and the name popup take the name the file gave the scenario.
+  RefreshMainPanel();
   return true;
 }
 
@@ -122,7 +130,10 @@ void CScenarioEditor::ResetAutoAchievements(const char* scenarioPath) {
 
 bool CScenarioEditor::OnCommand(const CUIEvent& event, CUIObject& control) {
   (void)event;
-  if (!mBattle.State().mEditorMode) mEntered = false;
+  if (!mBattle.State().mEditorMode) {
+    mEntered = false;
+    mNameShown = false;
+  }
   if (Begins(control, "ScenEdCoop") && mMain.OnCoopCommand(control)) return true;
   if ((Begins(control, "ScenData") || NameIs(control, "ScenEdDataButton")) && mSide.OnScenDataCommand(control)) return true;
   if (Begins(control, "ScenEdMore") && !NameIs(control, "ScenEdMoreButton") && mSide.OnMoreCommand(control)) return true;

@@ -11,6 +11,7 @@
 #include "editor/panels/EditorToolPanels.h"
 
 #include <memory>
+#include <string>
 
 class CBattleDisplay;
 class CGame;
@@ -56,6 +57,9 @@ class CScenarioEditor final : public CEditorPanels {
   CAchievementScript mAchievementScript;
   // Whether the tool panels were attached since the editor was last entered.
   bool mEntered = false;
+  // Whether the name popup was shown since the editor was last entered, and the name it shows.
+  bool mNameShown = false;
+  std::string mShownName;
 };
 
 // The editor joins the game: its battle screen gets the panels, its clipboard is the editor's,
