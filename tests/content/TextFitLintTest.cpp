@@ -223,7 +223,7 @@ TEST_F(TextFitLint, EveryScreensTextsFitTheirBoxesAndPanels) {
 }
 
 // The stars of the force and results screens show the name of every achievement of the shipped
-// scenarios, met or not.
+// scenarios, met or not, each under its star.
 TEST_F(TextFitLint, EveryAchievementsNameFitsUnderItsStar) {
   std::vector<std::string> names;
   static const std::regex function("FUNCTION ACHIEVEMENT_([A-Z0-9_]+)\\s*\\(");
@@ -262,6 +262,16 @@ TEST_F(TextFitLint, EveryAchievementsNameFitsUnderItsStar) {
           }
         }
         EXPECT_EQ(shown.size(), MAX_SCENARIO_ACHIEVEMENTS) << SizeName(size) << " " << screen;
+        // A name stands on the screen's ground, off every star: over a star's light face it
+        // cannot be read.
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS); ++i) {
+          const CUIObject* star = ui.manager->FindObject((std::string(prefix) + std::to_string(i)).c_str());
+          ASSERT_NE(star, nullptr) << prefix << i;
+          for (const KernelRect& name : shown) {
+            EXPECT_FALSE(Overlap(name, star->GetRect()))
+                << SizeName(size) << " " << screen << ": the name in " << Box(name) << " lies over star " << i;
+          }
+        }
         for (std::size_t a = 0; a < shown.size(); ++a) {
           for (std::size_t b = a + 1; b < shown.size(); ++b) {
             EXPECT_FALSE(Overlap(shown[a], shown[b])) << SizeName(size) << " " << screen << ": " << Box(shown[a])

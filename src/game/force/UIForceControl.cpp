@@ -99,7 +99,8 @@ void CUIForceControl::SetExclusionArea(const float (&corners)[4][2]) {
 void CUIForceControl::Refresh() {
   mAllBought = mPurchase.AllBought();
   if (CUIObject* done = Find("ForceDone")) done->SetEnabled(mPurchase.Begun(), false);
-  if (CUIObject* background = Find("ForcePointsBackground")) background->SetVisible(!mAllBought, false);
+  // The points' label and count stand on their back: with nothing to sell they go with it.
+  if (CUIObject* background = Find("ForcePointsBackground")) background->SetVisible(!mAllBought, true);
   CUIObject* points = Find("ForcePointsText");
   if (!points) points = Find("ForcePoints");
   if (points) points->SetText(Format("%d/%d", mPurchase.GetPointsLeft(), mPurchase.GetTotalPoints()).c_str());

@@ -91,9 +91,6 @@ std::int32_t Slide(std::int32_t value, std::int32_t step) {
   return value;
 }
 
-// A string group of its own while one campaign's name is read.
-constexpr std::uint32_t kChooserStrings = 999;
-
 // The PvP lobby chooses among the multiplayer campaigns.
 const char* ChooserRoot() { return gSkirmishLobby && gSkirmishLobby->IsVersusGame() ? "MULTIPLAYER" : "CAMPAIGNS"; }
 
@@ -116,17 +113,14 @@ std::unique_ptr<CParserFile> ReadCampaignFile(const std::string& folder, bool pl
   return file->HasError() ? nullptr : std::move(file);
 }
 
-// A campaign's "IDS_CAMPAIGN_NAME" from its own string tables (a group of their own for the
-// look-up), else the folder's name. The tables loaded before may know the tag too: the
-// campaign's own is the one that differs from theirs.
+// A campaign's "IDS_CAMPAIGN_NAME" from its own string tables, read into a store of their own,
+// else the folder's name. The game's store is not asked: the campaign loaded now has the same
+// tag there, and may be the very campaign looked up.
 std::u16string CampaignName(const std::string& folder, const char* folderName) {
   char16_t wide[KERNEL_MAX_PATH];
   std::u16string name = KernelAnsiToWide(wide, folderName);
-  if (!gStringStore) return name;
-  const std::u16string before = gStringStore->HasString("IDS_CAMPAIGN_NAME") ? Text("IDS_CAMPAIGN_NAME") : u"";
-  gStringStore->LoadLanguage(folder.c_str(), kChooserStrings);
-  if (gStringStore->HasString("IDS_CAMPAIGN_NAME") && Text("IDS_CAMPAIGN_NAME") != before) name = Text("IDS_CAMPAIGN_NAME");
-  gStringStore->UnloadGroup(kChooserStrings);
+  CStringStore own(folder.c_str());
+  if (own.HasString("IDS_CAMPAIGN_NAME")) name = own.GetString("IDS_CAMPAIGN_NAME");
   return name;
 }
 

@@ -125,6 +125,28 @@ TEST_F(UIForceControlTest, ClicksOnTheEntriesBuyAndSellAndThePointsFollow) {
   EXPECT_EQ(std::u16string(Button(panel, "VR_MG").GetTooltipText(0).GetText()), u"Fires far");
 }
 
+// The points stand on their back: with everything given (the Duel) the three go together, and
+// no count floats on the bare screen; with points to spend (the Ridge) all three show.
+TEST_F(UIForceControlTest, ThePointsGoWithTheirBackWhenEverythingIsGiven) {
+  const struct {
+    const char* campaign;
+    const char* scenario;
+    bool shown;
+  } cases[] = {{"CAMPAIGNS/SAMPLES", "DUEL", false}, {"CAMPAIGNS/ASTERVALLEY", "RIDGE", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    if (!game) Make();
+    game->SetCampaignPaths(c.campaign, true);
+    ASSERT_TRUE(game->StartBattleFromScript(c.scenario));
+    ASSERT_NE(UI().FindObject("ForceControl"), nullptr);
+    for (const char* name : {"ForcePointsBackground", "ForcePointsLabel", "ForcePointsText"}) {
+      ASSERT_NE(UI().FindObject(name), nullptr) << name;
+      EXPECT_EQ(UI().FindObject(name)->IsVisible(), c.shown) << name;
+    }
+    game.reset();
+  }
+}
+
 TEST_F(UIForceControlTest, TheChosenTemplatesTextShowsAndAScriptRegionsTooltipFollowsThePointer) {
   start.ui.renderer = &renderer;
   start.ui.input = &input;

@@ -358,6 +358,25 @@ TEST_F(SkirmishChooserTest, AGameAgainstAnotherPlayerChoosesAmongTheMultiplayerC
   EXPECT_EQ(std::string(game->SaveHeader().campaign), documents + "/My Games/Salient/MULTIPLAYER/Versus");
 }
 
+// The campaign whose data is loaded now knows its own name too: it is listed by that name
+// still, not by its folder's.
+TEST_F(SkirmishChooserTest, TheLoadedCampaignKeepsItsNameInTheList) {
+  Press("Skirmish_CampaignButton");
+  const std::int32_t aster = RowOf(u"The Aster Valley");
+  ASSERT_GE(aster, 0);
+  list->SetSelected(aster);
+  Press("SkirmishCampaign_OK");
+  EXPECT_STREQ(Info().mCampaignEntry, "ASTERVALLEY");
+  for (int reopened = 0; reopened < 2; ++reopened) {
+    Press("Skirmish_CampaignButton");
+    EXPECT_GE(RowOf(u"The Aster Valley"), 0) << reopened;
+    EXPECT_EQ(RowOf(u"ASTERVALLEY"), -1) << reopened;
+    EXPECT_GE(RowOf(u"Sample battles"), 0) << reopened;
+    EXPECT_EQ(Rows().back(), u"MINE") << reopened;
+    Press("SkirmishCampaign_Cancel");
+  }
+}
+
 TEST_F(SkirmishChooserTest, TheChosenCampaignsDataIsLoadedOnlyWhenItChanges) {
   game->SetCampaignPaths(SKIRMISH_CORE_CAMPAIGN, true);
   CSkirmishInfo& s = Info();
