@@ -10,7 +10,59 @@
 // that context, which the battle installs.
 //
 // Main thread only.
+#include "battle/VizQueue.h"
+#include "battle/ai/ClosestUnit.h"
+#include "battle/editor/BattleEditMode.h"
+#include "battle/effects/BattleAnimSlot.h"
+#include "battle/effects/BattleEffectState.h"
+#include "battle/flow/ReactionEntry.h"
+#include "battle/force/ForcePurchase.h"
+#include "battle/orders/OrderChoice.h"
+#include "battle/orders/OrderRecord.h"
+#include "battle/plugins/PluginGlobals.h"
+#include "battle/screen/SystemTip.h"
+#include "battle/seams/AchievementSlot.h"
+#include "battle/seams/BattleSeams.h"
+#include "battle/setup/BattleSetupRecord.h"
+#include "battle/state/BattleLimits.h"
 #include "battle/state/BattleScreenState.h"
+#include "battle/turns/TurnFileSections.h"
+#include "battle/units/CarryoverRecord.h"
+#include "battle/units/UnitPictures2D.h"
+#include "battle/view/UnitPoses.h"
+#include "battle/view/VisibleTiles.h"
+#include "script/ScriptFunctionHandler.h"
+#include "script/ScriptGlobals.h"
+#include "ui/objects/UIObject.h"
+#include "world/BattleContext.h"
+#include "world/map/MapHost.h"
+#include "world/units/Side.h"
+#include "world/units/SquadAppearance.h"
+#include "world/units/UnitBattle.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BattleState;
+class CBattleAnimRegistry;
+class CBattleMap;
+class CBattleTextManager;
+class CCampaignAccess;
+class CCombat;
+class CForceControlPanel;
+class CParserChunk;
+class CParserFile;
+class CReinforcementPopupTexts;
+class CScriptInstance;
+class CScriptManager;
+class CScriptTrace;
+struct MapTile;
+struct MapUnitPlacement;
+struct TBattleText;
+struct TSkirmishSettings;
 
 class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
                        private TBattleScreenState {
@@ -49,6 +101,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // A map's squad texture variants by unit texture folder name.
   std::uint8_t FindSquadTexture(const char* name) override { return SquadAppearance().FindFolder(name); }
   const char* GetSquadTextureName(std::uint8_t index) override { return SquadAppearance().GetTextureName(index); }
+  std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
   // What the squad templates look like, listed for the battle's campaign.
   CSquadAppearance& SquadAppearance() {
     mSquadAppearance.Prepare(GetCampaignFolder());
@@ -83,6 +136,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ShowMoveRange();
   void SetupUnitScript(CUnit& unit, bool runInit);
   bool BlockClickCallback(std::int32_t kind, std::int32_t x, std::int32_t y);
+  bool HelpersTakeClick(std::int32_t tileX, std::int32_t tileY);
   std::int32_t ScoreBattle();
   void CheckAchievements();
   std::int32_t TryToCallScenarioFunction(const char* name, const std::int32_t* args, std::int32_t count);
@@ -104,20 +158,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
                                     TAchievementSlot (&output)[MAX_SCENARIO_ACHIEVEMENTS]);
   void CollectVisibleTiles();
   const CVisibleTiles& GetVisibleTiles() const { return mVisibleTiles; }
-  // The scenario editor's brush (battle/editor/BattleEditorBrush.cpp).
-  void RotateEditorOffset(std::int32_t& x, std::int32_t& y) const;
-  void EditorPaintStep();
-  std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
-  // The editor's operations at the cursor (battle/editor/BattleEditorMapOps.cpp).
-  bool PlaceMapObject();
-  void DragMapObjects();
-  void EditUnitAtCursor();
-  void GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_t code, bool ownSideOnly);
-  bool AssignUnitTeam(std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t team, bool ctrl);
-  void PasteEditorClipboard(CClipboard& clipboard, std::int32_t x, std::int32_t y);
-  bool NewScenario(bool keepTiles);
-  void DropUnsavedEditorTexts();
-  std::int32_t NewScenarioBaseTile() const;
   // One of the battle's UI textures (kBattleUITextures), 0 when it is not loaded.
   std::uint32_t GetUITexture(std::uint32_t index) const {
     return index < BATTLE_UI_TEXTURE_COUNT ? mUITextures[index] : 0;
@@ -362,18 +402,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // The universal variables and arrays the scripts keep.
   CScriptGlobals& UniversalVars() { return mUniversalVars; }
   CScriptGlobals* UniversalArrays() { return mUniversalArrays; }
-  // The scenario editor's panels.
-  void SetEditorUnsaved(bool unsaved);
-  void SetEditorSet(std::int32_t set);
-  void SetEditorTileDef(std::int32_t def);
-  void SetEditorBrushPoint(float x, float y);
-  void ResetEditorBrushRotation();
-  void RestoreEditorTool();
-  void NextEditorSide();
-  void SetCopyCornerStep(std::int32_t step);
-  void SetCopySelected(bool selected);
-  void SetEditorPastePending();
-  void ToggleAIPointPlacing(std::int32_t point);
   void SetLightingSlot(std::uint32_t slot, std::int32_t choice);
   void SetScenarioNames(const char* name, const std::string& path);
   // The game's hold on a battle it loads or watches.
@@ -457,19 +485,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void HandleHotKeys();
   void ShowKillsResults();
   bool WriteEditorDump();
-  // The editor's keys (battle/editor/BattleEditorKeys.cpp).
-  CUnit* EditorKeyUnit();
-  bool SaveScenario(const char* mapPath);
-  void SaveEditedScenario();
-  void ToggleCopyPanel();
-  void UpdateCopyPanel();
-  void PasteAtPointer();
-  void RefreshEditorVisibility();
-  void FillChosenRectangleMarks();
-  void ClearChosenRectangleMarks();
-  void ToggleUnitCarryOver();
-  void ToggleUnitFixed();
-  void SetUnitIconRow(std::int32_t row);
   void ForceWin();
   void DestroySideOne();
 
@@ -494,16 +509,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void FillForcePanel(std::int32_t side);
   CForceControlPanel* ForcePanel();
 
-  // The editor mode (battle/editor/BattleEditorMode.cpp).
-  void SetEditorPanels(CEditorPanels* panels);
-  CEditorPanels* GetEditorPanels() const { return mEditorPanels; }
-  void EnterScenarioEditor();
-  void RefreshScenEdUI();
-  void RefreshScenEdPoints();
-  bool OnEditorPanelCommand(const CUIEvent& event, CUIObject* control);
-  void OnEditorClick(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl);
-  void EditorFrame();
-  bool HelpersTakeClick(std::int32_t tileX, std::int32_t tileY);
+  // The scenario editor's mode on this screen (battle/editor/).
+  CBattleEditMode& EditMode() { return mEditMode; }
+  const CBattleEditMode& EditMode() const { return mEditMode; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -606,6 +614,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
  private:
   // The battle's own helpers and tests change the state directly (battle/state/BattleStateAccess.h).
   friend struct TBattleStateAccess;
+  // The editor's mode changes the map, the units and the editor state as the screen's own code does.
+  friend class CBattleEditMode;
   // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
   // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
@@ -673,7 +683,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   BattleContext& mContext;
   BattleContext* mPreviousContext = nullptr;
   TBattleSeams mSeams;
-  CEditorPanels* mEditorPanels = nullptr;
   CScriptManager& mScripts;
   std::unique_ptr<CScriptFunctionHandler> mBuiltins;
   std::unique_ptr<CBattleMap> mMap;
@@ -704,6 +713,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::uint32_t mSolidTextures[BATTLE_SOLID_TEXTURE_COUNT] = {};
   // The battle's two sides: their units and placements.
   CSide mSides[MAX_BATTLE_SIDES];
+  CBattleEditMode mEditMode{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

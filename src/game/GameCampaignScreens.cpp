@@ -163,7 +163,7 @@ void CGame::CreateEditorScenario(const char* campaign, const char* prefix) {
   SetCampaignPaths(folder.c_str(), true);
   // The scenario has no file yet: the editor starts on an empty map.
   LoadBattle(false, 0, "???", true, false, nullptr, false);
-  if (mBattleDisplay) mBattleDisplay->EnterScenarioEditor();
+  if (mBattleDisplay) mBattleDisplay->EditMode().EnterScenarioEditor();
 }
 
 void CGame::FillLanguageList() {

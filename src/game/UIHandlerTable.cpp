@@ -86,7 +86,7 @@ bool UnitListHandler(const CUIEvent* event) {
 bool EditorPanelHandler(const CUIEvent* event) {
   CUIObject* control = Sender(event);
   CBattleDisplay* battle = control ? BattleScreen() : nullptr;
-  return battle ? battle->OnEditorPanelCommand(*event, control) : false;
+  return battle ? battle->EditMode().OnEditorPanelCommand(*event, control) : false;
 }
 
 bool QuestHandler(const CUIEvent* event) {

@@ -127,7 +127,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
     EndTurn();
   }
   if (choosingForce) StoreForceMapCorners();
-  if (mEditorMode) EditorFrame();
+  if (mEditorMode) EditMode().EditorFrame();
   UpdateTurnButtons(live, multiplayer);
   UpdateBriefing();
   if (live) UpdateChatPanel();

@@ -35,7 +35,7 @@ void CBattleDisplay::OnFinishForceConfirm(std::int32_t answer) {
 void OnConfirmLeaveEditor(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
   if (answer != 1 || !battle) return;
-  battle->DropUnsavedEditorTexts();
+  battle->EditMode().DropUnsavedEditorTexts();
   battle->Game().ShowMainMenu();
 }
 

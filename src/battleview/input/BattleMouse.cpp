@@ -113,7 +113,7 @@ void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
   mBattle.SetPointerTile(tx, ty);
   // The editor places objects at the point itself, not only on its tile.
   if (tx >= 0) {
-    mBattle.SetEditorBrushPoint(mPoint[0], mPoint[1]);
+    mBattle.EditMode().SetEditorBrushPoint(mPoint[0], mPoint[1]);
   }
 }
 
