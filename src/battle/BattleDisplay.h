@@ -20,7 +20,11 @@
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
 #include "battle/plugins/PluginGlobals.h"
+#include "battle/screen/BattleResults.h"
+#include "battle/screen/MPChatPanel.h"
+#include "battle/screen/MapPinPanel.h"
 #include "battle/screen/SystemTip.h"
+#include "battle/screen/UnitListPanel.h"
 #include "battle/seams/AchievementSlot.h"
 #include "battle/seams/BattleSeams.h"
 #include "battle/setup/BattleSetupRecord.h"
@@ -29,6 +33,7 @@
 #include "battle/turns/TurnFileSections.h"
 #include "battle/units/CarryoverRecord.h"
 #include "battle/units/UnitPictures2D.h"
+#include "battle/view/BattleCameraMoves.h"
 #include "battle/view/UnitPoses.h"
 #include "battle/view/VisibleTiles.h"
 #include "script/ScriptFunctionHandler.h"
@@ -162,15 +167,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::uint32_t GetUITexture(std::uint32_t index) const {
     return index < BATTLE_UI_TEXTURE_COUNT ? mUITextures[index] : 0;
   }
-  // The results screen and its stars (battle/screen/BattleResultsDisplay.cpp).
-  void FillKillsDisplay(const char* name);
-  void ReleaseKillsDisplay();
-  void DeployFightBack();
-  void FillResults();
-  bool RecordAchievements(TAchievementSlot (&slots)[MAX_SCENARIO_ACHIEVEMENTS]);
-  void AnimateResultsStar(std::int32_t star);
-  void UpdateResultsStars();
-  static constexpr UIObjectId KILLS_DISPLAY_FIRST_ID{static_cast<std::int32_t>(0xB5410111u)};
   // The reaction-chance dials and the shots' tracers (battle/screen/BattleScreenBackEnds.cpp).
   std::uint32_t ShowReactionChance(const CUnit& unit, TOverlayVertex* out);
   std::uint32_t GetReactTexture() const { return mReactTexture; }
@@ -425,24 +421,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
 
   std::int32_t WeatherInForce() const { return mWeather == 1 || mWeather == 2 ? mWeather : 0; }
 
-  // The camera's target, zoom and limits (battle/view/BattleCameraTarget.cpp).
-  void MoveCameraTarget(float dx, float dy, bool noClamp);
-  CBattleDisplay& ZoomCamera(float amount);
-  void ProjectToScreen(const float (&point)[3], float (&screen)[2]);
-  bool IsPreBattleView() const;
-  bool CameraLimitsApply() const;
-  void ApplyCameraLimits();
 
-  // The player's and the battle's moves of the camera between frames
-  // (battle/view/BattleCameraControl.cpp).
-  void MoveCameraByKeys(float frameMs);
-  void PanCamera(float right, float ahead, float frameMs);
-  float PanScale() const;
-  void ToggleMapView();
-  void ToggleCloseView();
-  void FollowWithCamera();
-  void KeepSelectionInView();
-  void SelectionSeen();
+  // The player took the camera (battle/BattleDisplayState.cpp).
   void TakeCamera();
 
   // Set-up and the start of a battle (battle/setup/BattleSetup.cpp).
@@ -481,9 +461,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void CollectCarryover();
   void ShowScenarioTip();
 
-  // The hot keys (battle/flow/BattleHotKeys.cpp; the kills results in BattleResultsDisplay.cpp).
+  // The hot keys (battle/flow/BattleHotKeys.cpp).
   void HandleHotKeys();
-  void ShowKillsResults();
   bool WriteEditorDump();
   void ForceWin();
   void DestroySideOne();
@@ -509,9 +488,16 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void FillForcePanel(std::int32_t side);
   CForceControlPanel* ForcePanel();
 
-  // The scenario editor's mode on this screen (battle/editor/).
+  // The parts of the screen, one concern each: the scenario editor's mode (battle/editor/), the
+  // camera's moves (battle/view/), the results and the panels of pins, units and chat (battle/screen/).
   CBattleEditMode& EditMode() { return mEditMode; }
-  const CBattleEditMode& EditMode() const { return mEditMode; }
+  CBattleCameraMoves& CameraMoves() { return mCameraMoves; }
+  const CBattleCameraMoves& CameraMoves() const { return mCameraMoves; }
+  CBattleResults& Results() { return mResults; }
+  CMapPinPanel& MapPins() { return mMapPinPanel; }
+  const CMapPinPanel& MapPins() const { return mMapPinPanel; }
+  CUnitListPanel& UnitList() { return mUnitListPanel; }
+  CMPChatPanel& Chat() { return mChatPanel; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -528,24 +514,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void UpdateBonusIcons();
   bool OnBonusButton(std::int32_t id);
 
-  // The map pins panel "MapPins" (battle/screen/MapPinPanel.cpp).
-  void UpdateMapPins(std::int32_t x, std::int32_t y);
-  bool OnMapPinsCommand(const CUIEvent& event, CUIObject* control);
-  void RebuildMapPinMarker(std::int32_t side, std::int32_t index);
-  void TileMarkerPoint(std::int32_t x, std::int32_t y, float lift, float (&point)[3]) const;
-  void UpdateMapPinMarkers();
-  void ToggleMapPins();
-  void ReleaseMapPinFocus();
-  // The unit list "UnitList" (battle/screen/UnitListPanel.cpp).
-  void RefreshUnitList();
-  void ToggleUnitList();
-  bool OnUnitListCommand(const CUIEvent& event, CUIObject* control);
-  void FollowUnitListChanges();
-  // The play-by-mail chat "MPCHAT" (battle/screen/MPChatPanel.cpp).
-  void ShowChatPanel(bool sendMode);
-  void UpdateChatPanel();
-  void OnChatOK();
-  std::vector<std::u16string> ChatRows();
   void FillScenEdBonusList();
 
   // Plug-ins (battle/plugins/BattlePlugins.cpp).
@@ -614,8 +582,13 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
  private:
   // The battle's own helpers and tests change the state directly (battle/state/BattleStateAccess.h).
   friend struct TBattleStateAccess;
-  // The editor's mode changes the map, the units and the editor state as the screen's own code does.
+  // The screen's parts change the map, the units and the state as the screen's own code does.
   friend class CBattleEditMode;
+  friend class CBattleCameraMoves;
+  friend class CBattleResults;
+  friend class CMapPinPanel;
+  friend class CUnitListPanel;
+  friend class CMPChatPanel;
   // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
   // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
@@ -714,6 +687,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // The battle's two sides: their units and placements.
   CSide mSides[MAX_BATTLE_SIDES];
   CBattleEditMode mEditMode{*this};
+  CBattleCameraMoves mCameraMoves{*this};
+  CBattleResults mResults{*this};
+  CMapPinPanel mMapPinPanel{*this};
+  CUnitListPanel mUnitListPanel{*this};
+  CMPChatPanel mChatPanel{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

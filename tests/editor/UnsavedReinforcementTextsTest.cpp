@@ -12,7 +12,7 @@
 #include "battle/seams/EditorPanels.h"
 #include "data/StringStore.h"
 #include "editor/scenario/ScenarioEditor.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "kernel/text/KernelString.h"
 #include "platform/os/WinMessages.h"
 #include "ui/manager/UIManager.h"

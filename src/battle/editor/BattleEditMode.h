@@ -5,23 +5,19 @@
 // corners are the screen's editor state (battle/state/BattleEditorState.h), which it changes.
 //
 // Main thread only.
+#include "battle/state/BattleScreenPart.h"
+
 #include <cstdint>
 
-class CBattleDisplay;
-class CBattleMap;
-class CSide;
 class CClipboard;
 class CEditorPanels;
 class CUIObject;
 class CUnit;
 struct CUIEvent;
-struct TBattleScreenState;
 
-class CBattleEditMode {
+class CBattleEditMode : public CBattleScreenPart {
  public:
-  explicit CBattleEditMode(CBattleDisplay& battle);
-  CBattleEditMode(const CBattleEditMode&) = delete;
-  CBattleEditMode& operator=(const CBattleEditMode&) = delete;
+  using CBattleScreenPart::CBattleScreenPart;
 
   // The mode itself, its panels and its clicks (battle/editor/BattleEditorMode.cpp).
   void SetEditorPanels(CEditorPanels* panels);
@@ -76,10 +72,6 @@ class CBattleEditMode {
 
  private:
   void RemoveEditedUnit(CUnit& unit);
-  CBattleMap* Map() const;
-  CSide* Sides() const;
 
-  CBattleDisplay& mBattle;
-  TBattleScreenState& mState;
   CEditorPanels* mEditorPanels = nullptr;
 };

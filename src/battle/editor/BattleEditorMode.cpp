@@ -42,12 +42,6 @@ void ChooseBrush(CBattleDisplay& battle) {
 
 }  // namespace
 
-CBattleEditMode::CBattleEditMode(CBattleDisplay& battle) : mBattle(battle), mState(ScreenState(battle)) {}
-
-CBattleMap* CBattleEditMode::Map() const { return mBattle.GetMap(); }
-
-CSide* CBattleEditMode::Sides() const { return TBattleStateAccess::Sides(mBattle); }
-
 // The editor's panels (none: the map is edited without them); the caller keeps them.
 void CBattleEditMode::SetEditorPanels(CEditorPanels* panels) { mEditorPanels = panels; }
 
@@ -206,7 +200,7 @@ void CBattleEditMode::OnEditorClick(std::uint32_t message, std::int32_t tileX, s
   }
   if (mState.mEditorTool == EDITOR_TOOL_TEXT_MARKERS && onMap && mEditorPanels) {
     float point[3];
-    mBattle.TileMarkerPoint(tileX, tileY, 0.0f, point);
+    mBattle.MapPins().TileMarkerPoint(tileX, tileY, 0.0f, point);
     if (mEditorPanels->MoveTextMarker(point, true)) return;
   }
   if (mState.mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
@@ -250,7 +244,7 @@ void CBattleEditMode::EditorFrame() {
   // A text marker being placed follows the pointer.
   if (mState.mEditorTool == EDITOR_TOOL_TEXT_MARKERS && mEditorPanels && Map()->IsOnMap(brush.cursorX, brush.cursorY)) {
     float point[3];
-    mBattle.TileMarkerPoint(brush.cursorX, brush.cursorY, 0.0f, point);
+    mBattle.MapPins().TileMarkerPoint(brush.cursorX, brush.cursorY, 0.0f, point);
     mEditorPanels->MoveTextMarker(point, false);
   }
   if (mState.mEditorTool == EDITOR_TOOL_TILES || mState.mEditorTool == EDITOR_TOOL_SCENARIOS) {

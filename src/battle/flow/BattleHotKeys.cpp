@@ -90,20 +90,20 @@ void OpenScriptDebugger(CBattleDisplay& battle, std::int32_t which) {
   }
 }
 
-void ShowResults(const THotKeyFrame& f, std::int32_t) { f.battle.ShowKillsResults(); }
-void TogglePins(const THotKeyFrame& f, std::int32_t) { f.battle.ToggleMapPins(); }
-void ToggleList(const THotKeyFrame& f, std::int32_t) { f.battle.ToggleUnitList(); }
+void ShowResults(const THotKeyFrame& f, std::int32_t) { f.battle.Results().ShowKillsResults(); }
+void TogglePins(const THotKeyFrame& f, std::int32_t) { f.battle.MapPins().ToggleMapPins(); }
+void ToggleList(const THotKeyFrame& f, std::int32_t) { f.battle.UnitList().ToggleUnitList(); }
 void Debugger(const THotKeyFrame& f, std::int32_t which) { OpenScriptDebugger(f.battle, which); }
 
 const THotKey kHotKeys[] = {
     // The close view, for a picture of the battle: not while forces are still being chosen.
     {'3', kShift, 0, 0, [](const THotKeyFrame& f) { return f.battle.State().mPhase != BATTLE_PHASE_NO_MAP_INPUT; },
-     [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleCloseView(); }, 0},
+     [](const THotKeyFrame& f, std::int32_t) { f.battle.CameraMoves().ToggleCloseView(); }, 0},
     {'G', 0, kCtrl, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mHideOverlays); }, 0},
     {'M', 0, kCtrl, 0, [](const THotKeyFrame&) { return !gUnitIconsLocked; },
      [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mHideUnitIcons); }, 0},
     // The whole map framed, and back to where the camera was.
-    {'X', 0, 0, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleMapView(); }, 0},
+    {'X', 0, 0, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.CameraMoves().ToggleMapView(); }, 0},
     // The kills and losses so far, unless a plug-in's screen is up.
     {BATTLE_KEY_NUMPAD0, 0, 0, kBattle, [](const THotKeyFrame& f) { return !f.battle.UI().IsScreenShown(BATTLE_PLUGIN_ROOT_NAME); },
      ShowResults, 0},

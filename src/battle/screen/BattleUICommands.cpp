@@ -160,19 +160,19 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
     Lobby().LoadDownloadedTurn();
     return true;
   }
-  if (is("MPChatOK")) OnChatOK();
+  if (is("MPChatOK")) Chat().OnChatOK();
 
   if (is("EndBattleOK")) {
     UI().CloseScreensFrom(1);
     UI().ShowScreen("Results");
-    FillResults();
+    Results().FillResults();
     if (gTweak[TWEAK_USE_WIN_LOSE_MUSIC]) {
       Sound().FadeOutMusic();
       Sound().PlayMusic(mWinner == mViewingSide ? kWinTrack : kLoseTrack);
     }
   }
   if (is("ResultsOK")) OnBattleEnded();
-  if (is("ResultsButtonKills")) ShowKillsResults();
+  if (is("ResultsButtonKills")) Results().ShowKillsResults();
 
   if (is("ForceDone")) {
     if (CanBuyMoreForces()) {

@@ -88,7 +88,7 @@ void CBattleEnginePasses::DrawForceBackground(bool offerExit) {
   if (offerExit) mBattle.UI().ShowScreen("OverviewExit");
 }
 
-void CBattleEnginePasses::DeployFightBack() { mBattle.DeployFightBack(); }
+void CBattleEnginePasses::DeployFightBack() { mBattle.Results().DeployFightBack(); }
 
 void CBattleEnginePasses::UpdateCamera() {
   mSavedRenderer = gCurrentRenderer;

@@ -7,7 +7,7 @@
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "game/GameText.h"
 #include "kernel/files/KernelFileSystem.h"

@@ -11,7 +11,7 @@
 #include "engine/device/DeviceOwner.h"
 #include "game/Game.h"
 #include "game/GameText.h"
-#include "game/PlayerScenario.h"
+#include "game/campaign/PlayerScenario.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
