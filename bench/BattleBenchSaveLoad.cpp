@@ -18,8 +18,8 @@
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
 #include "platform/os/OsFolders.h"
-#include "game/Campaign.h"
-#include "game/SavedGame.h"
+#include "game/campaign/Campaign.h"
+#include "game/saves/SavedGame.h"
 #include "world/state/BattleState.h"
 
 #include <benchmark/benchmark.h>

@@ -83,12 +83,12 @@ class CFixture {
 
 void BM_UnitListRebuild64(benchmark::State& state) {
   CFixture f;
-  f.battle->RefreshUnitList();
+  f.battle->UnitList().RefreshUnitList();
   const bool listed = f.list->GetItemCount() == kListed && f.list->GetSelectedItem() &&
                       f.list->GetSelectedItem()->data == 7;
   if (!BenchCheck(state, listed, "60 of 64 units listed, the selected one's row selected")) return;
   for (auto _ : state) {
-    f.battle->RefreshUnitList();
+    f.battle->UnitList().RefreshUnitList();
     benchmark::DoNotOptimize(f.list->GetItemCount());
   }
   state.SetItemsProcessed(state.iterations() * kUnits);

@@ -59,7 +59,7 @@ class CEditorField {
     battle->CreateCombat();
     ScreenState(battle).mEditorAllowed = ScreenState(battle).mEditorMode = 1;
     editor = std::make_unique<CScenarioEditor>(*battle, mManager);
-    battle->SetEditorPanels(editor.get());
+    battle->EditMode().SetEditorPanels(editor.get());
   }
   ~CEditorField() {
     editor.reset();
@@ -111,14 +111,14 @@ void BM_EditorMainPanelRefreshLargestTileSet(benchmark::State& state) {
   gTileSets = &tiles;
   ScreenState(f.battle).mEditorTool = 0;
   ScreenState(f.battle).mEditorSet = 0;
-  f.battle->RefreshScenEdUI();
+  f.battle->EditMode().RefreshScenEdUI();
   const std::int32_t rows = CEditorMainPanel::TileList().GetItemCount();
   if (!BenchCheck(state, rows == static_cast<std::int32_t>(tiles.GetSet(0).defCount) && rows > 1000,
                   "every tile of the largest set listed")) {
     return;
   }
   for (auto _ : state) {
-    f.battle->RefreshScenEdUI();
+    f.battle->EditMode().RefreshScenEdUI();
     benchmark::DoNotOptimize(CEditorMainPanel::TileList().GetItemCount());
   }
   state.SetItemsProcessed(state.iterations() * rows);
@@ -135,7 +135,7 @@ void BM_EditorNewScenarioFilledThenConverted(benchmark::State& state) {
   const auto run = [&] {
     ScreenState(f.battle).mNewScenario = {0, 0, kNewSide, kNewSide, temperate};
     ScreenState(f.battle).mEditorSet = -1;
-    f.battle->NewScenario(false);
+    f.battle->EditMode().NewScenario(false);
     f.editor->State().chosenStyle = winter;
     f.editor->SidePanels().OnMoreCommand(*convert);
   };
@@ -208,7 +208,7 @@ void BM_EditorSaveScenario256(benchmark::State& state) {
   CTileSets& tiles = benchfield::DataTileSets();
   ScreenState(f.battle).mNewScenario = {0, 0, kNewSide, kNewSide, tiles.FindStyle("TEMPERATE", false)};
   ScreenState(f.battle).mEditorSet = -1;
-  f.battle->NewScenario(false);
+  f.battle->EditMode().NewScenario(false);
   CBattleMap& map = *f.battle->GetMap();
   map.mGoalBlock = std::make_unique<TAutoAchievementGoal[]>(MAX_MAP_GOALS);
   TAutoAchievementGoal goals[MAX_MAP_GOALS];

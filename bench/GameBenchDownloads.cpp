@@ -2,7 +2,7 @@
 // (100 of them installed already, found on disk as the game finds them), and a 16 MiB package
 // installed through the staging folder over its earlier copy.
 #include "data/ParserFile.h"
-#include "game/ContentCatalogue.h"
+#include "game/downloads/ContentCatalogue.h"
 #include "game/downloads/DownloadInstall.h"
 #include "game/downloads/DownloadList.h"
 #include "support/PackageImage.h"

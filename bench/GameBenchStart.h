@@ -1,7 +1,7 @@
 #pragma once
 // The program itself started once in the process of the front end's benchmarks, offscreen,
 // over a user folder of its own that holds 500 saved games.
-#include "game/SaveHeader.h"
+#include "game/saves/SaveHeader.h"
 #include "shell/MainLoop.h"
 
 #include "BenchProgram.h"

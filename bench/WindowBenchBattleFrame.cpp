@@ -13,7 +13,7 @@
 #include "data/Tweak.h"
 #include "engine/device/DeviceOwner.h"
 #include "engine/device/ScreenGlobals.h"
-#include "game/BattleInputDriver.h"
+#include "game/battle/BattleInputDriver.h"
 #include "game/Game.h"
 #include "platform/gfx/GfxRecordingDevice.h"
 #include "platform/win/WinMessageQueue.h"

@@ -10,7 +10,64 @@
 // that context, which the battle installs.
 //
 // Main thread only.
+#include "battle/VizQueue.h"
+#include "battle/ai/ClosestUnit.h"
+#include "battle/editor/BattleEditMode.h"
+#include "battle/effects/BattleAnimSlot.h"
+#include "battle/effects/BattleEffectState.h"
+#include "battle/flow/ReactionEntry.h"
+#include "battle/force/ForcePurchase.h"
+#include "battle/orders/OrderChoice.h"
+#include "battle/orders/OrderRecord.h"
+#include "battle/plugins/PluginGlobals.h"
+#include "battle/screen/BattleResults.h"
+#include "battle/screen/MPChatPanel.h"
+#include "battle/screen/MapPinPanel.h"
+#include "battle/screen/SystemTip.h"
+#include "battle/screen/UnitListPanel.h"
+#include "battle/seams/AchievementSlot.h"
+#include "battle/seams/BattleSeams.h"
+#include "battle/setup/BattleSetupRecord.h"
+#include "battle/state/BattleLimits.h"
 #include "battle/state/BattleScreenState.h"
+#include "battle/turns/TurnFileSections.h"
+#include "battle/units/CarryoverRecord.h"
+#include "battle/units/UnitPictures2D.h"
+#include "battle/view/BattleCameraMoves.h"
+#include "battle/view/UnitPoses.h"
+#include "battle/view/VisibleTiles.h"
+#include "script/ScriptFunctionHandler.h"
+#include "script/ScriptGlobals.h"
+#include "ui/objects/UIObject.h"
+#include "world/BattleContext.h"
+#include "world/map/MapHost.h"
+#include "world/units/Side.h"
+#include "world/units/SquadAppearance.h"
+#include "world/units/UnitBattle.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BattleState;
+class CBattleAnimRegistry;
+class CBattleMap;
+class CBattleTextManager;
+class CCampaignAccess;
+class CCombat;
+class CForceControlPanel;
+class CParserChunk;
+class CParserFile;
+class CReinforcementPopupTexts;
+class CScriptInstance;
+class CScriptManager;
+class CScriptTrace;
+struct MapTile;
+struct MapUnitPlacement;
+struct TBattleText;
+struct TSkirmishSettings;
 
 class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
                        private TBattleScreenState {
@@ -49,6 +106,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // A map's squad texture variants by unit texture folder name.
   std::uint8_t FindSquadTexture(const char* name) override { return SquadAppearance().FindFolder(name); }
   const char* GetSquadTextureName(std::uint8_t index) override { return SquadAppearance().GetTextureName(index); }
+  std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
   // What the squad templates look like, listed for the battle's campaign.
   CSquadAppearance& SquadAppearance() {
     mSquadAppearance.Prepare(GetCampaignFolder());
@@ -83,6 +141,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ShowMoveRange();
   void SetupUnitScript(CUnit& unit, bool runInit);
   bool BlockClickCallback(std::int32_t kind, std::int32_t x, std::int32_t y);
+  bool HelpersTakeClick(std::int32_t tileX, std::int32_t tileY);
   std::int32_t ScoreBattle();
   void CheckAchievements();
   std::int32_t TryToCallScenarioFunction(const char* name, const std::int32_t* args, std::int32_t count);
@@ -104,33 +163,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
                                     TAchievementSlot (&output)[MAX_SCENARIO_ACHIEVEMENTS]);
   void CollectVisibleTiles();
   const CVisibleTiles& GetVisibleTiles() const { return mVisibleTiles; }
-  // The scenario editor's brush (battle/editor/BattleEditorBrush.cpp).
-  void RotateEditorOffset(std::int32_t& x, std::int32_t& y) const;
-  void EditorPaintStep();
-  std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
-  // The editor's operations at the cursor (battle/editor/BattleEditorMapOps.cpp).
-  bool PlaceMapObject();
-  void DragMapObjects();
-  void EditUnitAtCursor();
-  void GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_t code, bool ownSideOnly);
-  bool AssignUnitTeam(std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t team, bool ctrl);
-  void PasteEditorClipboard(CClipboard& clipboard, std::int32_t x, std::int32_t y);
-  bool NewScenario(bool keepTiles);
-  void DropUnsavedEditorTexts();
-  std::int32_t NewScenarioBaseTile() const;
   // One of the battle's UI textures (kBattleUITextures), 0 when it is not loaded.
   std::uint32_t GetUITexture(std::uint32_t index) const {
     return index < BATTLE_UI_TEXTURE_COUNT ? mUITextures[index] : 0;
   }
-  // The results screen and its stars (battle/screen/BattleResultsDisplay.cpp).
-  void FillKillsDisplay(const char* name);
-  void ReleaseKillsDisplay();
-  void DeployFightBack();
-  void FillResults();
-  bool RecordAchievements(TAchievementSlot (&slots)[MAX_SCENARIO_ACHIEVEMENTS]);
-  void AnimateResultsStar(std::int32_t star);
-  void UpdateResultsStars();
-  static constexpr UIObjectId KILLS_DISPLAY_FIRST_ID{static_cast<std::int32_t>(0xB5410111u)};
   // The reaction-chance dials and the shots' tracers (battle/screen/BattleScreenBackEnds.cpp).
   std::uint32_t ShowReactionChance(const CUnit& unit, TOverlayVertex* out);
   std::uint32_t GetReactTexture() const { return mReactTexture; }
@@ -362,18 +398,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // The universal variables and arrays the scripts keep.
   CScriptGlobals& UniversalVars() { return mUniversalVars; }
   CScriptGlobals* UniversalArrays() { return mUniversalArrays; }
-  // The scenario editor's panels.
-  void SetEditorUnsaved(bool unsaved);
-  void SetEditorSet(std::int32_t set);
-  void SetEditorTileDef(std::int32_t def);
-  void SetEditorBrushPoint(float x, float y);
-  void ResetEditorBrushRotation();
-  void RestoreEditorTool();
-  void NextEditorSide();
-  void SetCopyCornerStep(std::int32_t step);
-  void SetCopySelected(bool selected);
-  void SetEditorPastePending();
-  void ToggleAIPointPlacing(std::int32_t point);
   void SetLightingSlot(std::uint32_t slot, std::int32_t choice);
   void SetScenarioNames(const char* name, const std::string& path);
   // The game's hold on a battle it loads or watches.
@@ -397,24 +421,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
 
   std::int32_t WeatherInForce() const { return mWeather == 1 || mWeather == 2 ? mWeather : 0; }
 
-  // The camera's target, zoom and limits (battle/view/BattleCameraTarget.cpp).
-  void MoveCameraTarget(float dx, float dy, bool noClamp);
-  CBattleDisplay& ZoomCamera(float amount);
-  void ProjectToScreen(const float (&point)[3], float (&screen)[2]);
-  bool IsPreBattleView() const;
-  bool CameraLimitsApply() const;
-  void ApplyCameraLimits();
 
-  // The player's and the battle's moves of the camera between frames
-  // (battle/view/BattleCameraControl.cpp).
-  void MoveCameraByKeys(float frameMs);
-  void PanCamera(float right, float ahead, float frameMs);
-  float PanScale() const;
-  void ToggleMapView();
-  void ToggleCloseView();
-  void FollowWithCamera();
-  void KeepSelectionInView();
-  void SelectionSeen();
+  // The player took the camera (battle/BattleDisplayState.cpp).
   void TakeCamera();
 
   // Set-up and the start of a battle (battle/setup/BattleSetup.cpp).
@@ -453,23 +461,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void CollectCarryover();
   void ShowScenarioTip();
 
-  // The hot keys (battle/flow/BattleHotKeys.cpp; the kills results in BattleResultsDisplay.cpp).
+  // The hot keys (battle/flow/BattleHotKeys.cpp).
   void HandleHotKeys();
-  void ShowKillsResults();
   bool WriteEditorDump();
-  // The editor's keys (battle/editor/BattleEditorKeys.cpp).
-  CUnit* EditorKeyUnit();
-  bool SaveScenario(const char* mapPath);
-  void SaveEditedScenario();
-  void ToggleCopyPanel();
-  void UpdateCopyPanel();
-  void PasteAtPointer();
-  void RefreshEditorVisibility();
-  void FillChosenRectangleMarks();
-  void ClearChosenRectangleMarks();
-  void ToggleUnitCarryOver();
-  void ToggleUnitFixed();
-  void SetUnitIconRow(std::int32_t row);
   void ForceWin();
   void DestroySideOne();
 
@@ -494,16 +488,16 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void FillForcePanel(std::int32_t side);
   CForceControlPanel* ForcePanel();
 
-  // The editor mode (battle/editor/BattleEditorMode.cpp).
-  void SetEditorPanels(CEditorPanels* panels);
-  CEditorPanels* GetEditorPanels() const { return mEditorPanels; }
-  void EnterScenarioEditor();
-  void RefreshScenEdUI();
-  void RefreshScenEdPoints();
-  bool OnEditorPanelCommand(const CUIEvent& event, CUIObject* control);
-  void OnEditorClick(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl);
-  void EditorFrame();
-  bool HelpersTakeClick(std::int32_t tileX, std::int32_t tileY);
+  // The parts of the screen, one concern each: the scenario editor's mode (battle/editor/), the
+  // camera's moves (battle/view/), the results and the panels of pins, units and chat (battle/screen/).
+  CBattleEditMode& EditMode() { return mEditMode; }
+  CBattleCameraMoves& CameraMoves() { return mCameraMoves; }
+  const CBattleCameraMoves& CameraMoves() const { return mCameraMoves; }
+  CBattleResults& Results() { return mResults; }
+  CMapPinPanel& MapPins() { return mMapPinPanel; }
+  const CMapPinPanel& MapPins() const { return mMapPinPanel; }
+  CUnitListPanel& UnitList() { return mUnitListPanel; }
+  CMPChatPanel& Chat() { return mChatPanel; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -520,24 +514,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void UpdateBonusIcons();
   bool OnBonusButton(std::int32_t id);
 
-  // The map pins panel "MapPins" (battle/screen/MapPinPanel.cpp).
-  void UpdateMapPins(std::int32_t x, std::int32_t y);
-  bool OnMapPinsCommand(const CUIEvent& event, CUIObject* control);
-  void RebuildMapPinMarker(std::int32_t side, std::int32_t index);
-  void TileMarkerPoint(std::int32_t x, std::int32_t y, float lift, float (&point)[3]) const;
-  void UpdateMapPinMarkers();
-  void ToggleMapPins();
-  void ReleaseMapPinFocus();
-  // The unit list "UnitList" (battle/screen/UnitListPanel.cpp).
-  void RefreshUnitList();
-  void ToggleUnitList();
-  bool OnUnitListCommand(const CUIEvent& event, CUIObject* control);
-  void FollowUnitListChanges();
-  // The play-by-mail chat "MPCHAT" (battle/screen/MPChatPanel.cpp).
-  void ShowChatPanel(bool sendMode);
-  void UpdateChatPanel();
-  void OnChatOK();
-  std::vector<std::u16string> ChatRows();
   void FillScenEdBonusList();
 
   // Plug-ins (battle/plugins/BattlePlugins.cpp).
@@ -606,6 +582,13 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
  private:
   // The battle's own helpers and tests change the state directly (battle/state/BattleStateAccess.h).
   friend struct TBattleStateAccess;
+  // The screen's parts change the map, the units and the state as the screen's own code does.
+  friend class CBattleEditMode;
+  friend class CBattleCameraMoves;
+  friend class CBattleResults;
+  friend class CMapPinPanel;
+  friend class CUnitListPanel;
+  friend class CMPChatPanel;
   // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
   // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
@@ -673,7 +656,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   BattleContext& mContext;
   BattleContext* mPreviousContext = nullptr;
   TBattleSeams mSeams;
-  CEditorPanels* mEditorPanels = nullptr;
   CScriptManager& mScripts;
   std::unique_ptr<CScriptFunctionHandler> mBuiltins;
   std::unique_ptr<CBattleMap> mMap;
@@ -704,6 +686,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::uint32_t mSolidTextures[BATTLE_SOLID_TEXTURE_COUNT] = {};
   // The battle's two sides: their units and placements.
   CSide mSides[MAX_BATTLE_SIDES];
+  CBattleEditMode mEditMode{*this};
+  CBattleCameraMoves mCameraMoves{*this};
+  CBattleResults mResults{*this};
+  CMapPinPanel mMapPinPanel{*this};
+  CUnitListPanel mUnitListPanel{*this};
+  CMPChatPanel mChatPanel{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

@@ -150,31 +150,6 @@ void CBattleDisplay::SetAIPassLimit(std::int32_t limit) { mAIPassLimit = limit; 
 
 void CBattleDisplay::SetAIFastMove(bool fast) { mAIFastMove = fast ? 1 : 0; }
 
-// The scenario editor's panels -------------------------------------------------------------------
-
-void CBattleDisplay::SetEditorUnsaved(bool unsaved) { mEditorUnsaved = unsaved ? 1 : 0; }
-
-void CBattleDisplay::SetEditorSet(std::int32_t set) { mEditorSet = set; }
-
-void CBattleDisplay::SetEditorTileDef(std::int32_t def) { mEditorTileDef = def; }
-
-void CBattleDisplay::SetEditorBrushPoint(float x, float y) { mEditorBrush.pointX = x, mEditorBrush.pointY = y; }
-
-void CBattleDisplay::ResetEditorBrushRotation() { mEditorBrush.rotation = 0; }
-
-void CBattleDisplay::RestoreEditorTool() { mEditorTool = mEditorPreviousTool; }
-
-void CBattleDisplay::NextEditorSide() { mEditorSide = (mEditorSide + 1) % 2; }
-
-void CBattleDisplay::SetCopyCornerStep(std::int32_t step) { mCopyCornerStep = step; }
-
-void CBattleDisplay::SetCopySelected(bool selected) { mCopySelected = selected; }
-
-void CBattleDisplay::SetEditorPastePending() { mEditorPastePending = 1; }
-
-// The AI point the player places: `point`, or none when one is being placed already.
-void CBattleDisplay::ToggleAIPointPlacing(std::int32_t point) { mAIPointPlacing = mAIPointPlacing >= 0 ? -1 : point; }
-
 void CBattleDisplay::SetLightingSlot(std::uint32_t slot, std::int32_t choice) { mLightingSlots[slot] = choice; }
 
 void CBattleDisplay::SetScenarioNames(const char* name, const std::string& path) {
@@ -195,6 +170,3 @@ void CBattleDisplay::TakeCamera() {
   mCameraFollowHeld = 1;
   mSelectionInView = 1;
 }
-
-// The editor's panels (none: the map is edited without them); the caller keeps them.
-void CBattleDisplay::SetEditorPanels(CEditorPanels* panels) { mEditorPanels = panels; }

@@ -7,10 +7,10 @@
 // the lobby wait panel and the front-end hot keys.
 //
 // Main thread only. While it lives it is the one game (GetGame).
-#include "game/CampaignEntry.h"
-#include "game/ContentCatalogue.h"
+#include "game/campaign/CampaignEntry.h"
+#include "game/downloads/ContentCatalogue.h"
 #include "game/GameRequests.h"
-#include "game/SaveHeader.h"
+#include "game/saves/SaveHeader.h"
 #include "game/achievements/Achievements.h"
 #include "shell/core/ShellGame.h"
 #include "ui/seams/UIHooks.h"

@@ -73,20 +73,20 @@ CBattleDisplay* BattleScreen() {
 bool MapPinHandler(const CUIEvent* event) {
   CUIObject* control = Sender(event);
   CBattleDisplay* battle = control ? BattleScreen() : nullptr;
-  return battle ? battle->OnMapPinsCommand(*event, control) : false;
+  return battle ? battle->MapPins().OnMapPinsCommand(*event, control) : false;
 }
 
 bool UnitListHandler(const CUIEvent* event) {
   CUIObject* control = Sender(event);
   CBattleDisplay* battle = control ? BattleScreen() : nullptr;
-  return battle ? battle->OnUnitListCommand(*event, control) : false;
+  return battle ? battle->UnitList().OnUnitListCommand(*event, control) : false;
 }
 
 // The scenario editor's panels with handlers of their own.
 bool EditorPanelHandler(const CUIEvent* event) {
   CUIObject* control = Sender(event);
   CBattleDisplay* battle = control ? BattleScreen() : nullptr;
-  return battle ? battle->OnEditorPanelCommand(*event, control) : false;
+  return battle ? battle->EditMode().OnEditorPanelCommand(*event, control) : false;
 }
 
 bool QuestHandler(const CUIEvent* event) {

@@ -4,7 +4,7 @@
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 #include "kernel/hash/KernelHash.h"
 #include "kernel/files/KernelPath.h"
 #include "kernel/diagnostics/KernelReport.h"

@@ -7,7 +7,7 @@
 // The program's own campaigns are trusted: a broken one is fatal. Campaigns of the player's
 // folder came from elsewhere: one that breaks a limit or cannot be read is left out with a
 // warning.
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 #include "game/skirmish/SkirmishInfo.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "data/CampPackageManager.h"
 #include "data/StringStore.h"
 #include "data/UserFile.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "kernel/files/KernelPath.h"
 #include "kernel/diagnostics/KernelReport.h"

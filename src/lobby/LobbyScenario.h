@@ -2,7 +2,7 @@
 // The checksum a scenario challenge carries as its MiscData's mapCRC: the data-file checksum
 // of the scenario's map "<campaign folder>/SCENARIOS/<scenario>.RKM", read from the folder's
 // campaign archive when it holds the map, else from disk.
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #include "data/ParserChunk.h"
 #include "data/ParserFile.h"
 #include "data/StringStore.h"
-#include "game/CampaignProgress.h"
+#include "game/campaign/CampaignProgress.h"
 #include "kernel/text/KernelLanguage.h"
 #include "kernel/text/KernelText.h"
 #include "ui/manager/UIManager.h"

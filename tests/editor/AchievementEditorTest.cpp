@@ -447,14 +447,14 @@ TEST_F(AchievementEditorTest, ANewScenarioStartsWithoutTheOldGoalsAndTakesItsOwn
   const TAutoAchievementGoal* block = Map().mGoalBlock.get();
   // Resized, the scenario keeps its goals.
   ScreenState(battle).mNewScenario = {0, 0, 40, 40, 0};
-  ASSERT_TRUE(battle->NewScenario(true));
+  ASSERT_TRUE(battle->EditMode().NewScenario(true));
   EXPECT_EQ(Map().mGoalCount, 2u);
   EXPECT_EQ(Map().mGoalChecksum, 0x1234u);
   EXPECT_TRUE(seams.game.achievementResets.empty());
 
   // A new one has none, neither in the map nor in the dialog's state, and goals are made in
   // it as in any other.
-  ASSERT_TRUE(battle->NewScenario(false));
+  ASSERT_TRUE(battle->EditMode().NewScenario(false));
   ASSERT_EQ(Map().mGoalBlock.get(), block);
   EXPECT_EQ(Map().mGoalCount, 0u);
   EXPECT_EQ(Map().mGoalChecksum, 0u);
@@ -478,7 +478,7 @@ TEST_F(AchievementEditorTest, TheOldGoalsTextsDoNotReachTheNewScenariosTable) {
   ASSERT_EQ(Str("IDS_AUTO_ACH_0_BHEAD0TEXT"), "Old news");
   gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
   ScreenState(battle).mNewScenario = {0, 0, 40, 40, 0};
-  ASSERT_TRUE(battle->NewScenario(false));
+  ASSERT_TRUE(battle->EditMode().NewScenario(false));
   for (const char* tag : {"IDS_ACH_AUTO_0", "IDS_ACH_AUTO_1", "IDS_AUTO_ACH_0_BHEAD0TEXT"}) {
     EXPECT_EQ(Str(tag), "<none>") << tag;
   }

@@ -28,7 +28,7 @@ class EditorFixture : public battletest::UnitsFixture {
       const std::string path = worldtest::RealDataFolder() + "/CORE/UI/" + file;
       EXPECT_TRUE(ui.LoadFile(path.c_str())) << file << ": " << ui.Loader().GetLastError();
     }
-    battle->SetEditorPanels(&editor);
+    battle->EditMode().SetEditorPanels(&editor);
     ScreenState(battle).mEditorAllowed = 1;
     ScreenState(battle).mEditorMode = 1;
   }
@@ -48,7 +48,7 @@ class EditorFixture : public battletest::UnitsFixture {
     EXPECT_NE(control, nullptr) << name;
     CUIEvent event;
     event.ID = control ? static_cast<std::int32_t>(control->GetId().value) : 0;
-    return battle->OnEditorPanelCommand(event, control);
+    return battle->EditMode().OnEditorPanelCommand(event, control);
   }
   // A list's row chosen and its control pressed.
   void Choose(const char* list, std::int32_t row, std::int32_t click = 0) {

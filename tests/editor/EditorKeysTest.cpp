@@ -36,8 +36,8 @@ class EditorKeysTest : public EditorFixture {
     ScreenState(battle).mPointerTile[1] = y;
   }
   void ClickMap(std::int32_t x, std::int32_t y) {
-    battle->OnEditorClick(WM_LBUTTONDOWN, x, y, false);
-    battle->OnEditorClick(WM_LBUTTONUP, x, y, false);
+    battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, x, y, false);
+    battle->EditMode().OnEditorClick(WM_LBUTTONUP, x, y, false);
   }
   std::uint8_t Mark(std::int32_t x, std::int32_t y) { return battle->GetMap()->GetTileDataByte(x, y, 0); }
   const MapUnitPlacement& Placement(std::uint32_t side, std::uint32_t i) { return battle->GetMap()->mPlacements[side][i]; }

@@ -64,7 +64,7 @@ TEST_F(EditorMainPanelTest, EnteringNeedsEditingAllowedAndThenShowsEveryTileAndT
   ScreenState(battle).mHalfTurn = 3;
   seams.ui.calls.clear();
 
-  battle->EnterScenarioEditor();
+  battle->EditMode().EnterScenarioEditor();
   EXPECT_EQ(ScreenState(battle).mEditorMode, 0);
   EXPECT_EQ(ScreenState(battle).mHalfTurn, 3);
   EXPECT_TRUE(order->IsVisible());
@@ -72,7 +72,7 @@ TEST_F(EditorMainPanelTest, EnteringNeedsEditingAllowedAndThenShowsEveryTileAndT
 
   ScreenState(battle).mEditorAllowed = 1;
   ScreenState(battle).mPhase = BATTLE_PHASE_NO_MAP_INPUT;
-  battle->EnterScenarioEditor();
+  battle->EditMode().EnterScenarioEditor();
   EXPECT_EQ(ScreenState(battle).mEditorMode, 1);
   // The map's first turn has begun (from half-turn -2, as a battle's): the map takes clicks,
   // and the force screen's background no longer covers it.
@@ -114,7 +114,7 @@ TEST_F(EditorMainPanelTest, TileSetsAndTilesFollowTheMapsStyleUntilAdvancedIsOn)
     seams.game.options["EditorAdvancedMode"] = c.advanced;
     ScreenState(battle).mEditorTool = 0;
     ScreenState(battle).mEditorSet = 0;
-    battle->RefreshScenEdUI();
+    battle->EditMode().RefreshScenEdUI();
     EXPECT_EQ(Rows("ScenEdSetList"), c.sets);
     EXPECT_EQ(List("ScenEdSetList").GetSelectedIndex(), 0);
     EXPECT_EQ(Rows("ScenEdTileList"), c.tilesOfA);
@@ -126,7 +126,7 @@ TEST_F(EditorMainPanelTest, TileSetsAndTilesFollowTheMapsStyleUntilAdvancedIsOn)
   // A set that is no longer offered gives way to the first that is.
   seams.game.options["EditorAdvancedMode"] = 0;
   ScreenState(battle).mEditorSet = 1;  // B
-  battle->RefreshScenEdUI();
+  battle->EditMode().RefreshScenEdUI();
   EXPECT_EQ(ScreenState(battle).mEditorSet, 0);
   // Choosing another set lists its tiles.
   Choose("ScenEdSetList", 1);
@@ -141,10 +141,10 @@ TEST_F(EditorMainPanelTest, TheUnitListOffersTheSidesTemplatesAndCountsThoseOnTh
   ScreenState(battle).mEditorBrush.cursorX = 24;
   ScreenState(battle).mEditorBrush.cursorY = 20;
   ScreenState(battle).mEditorBrush.unitTemplate = static_cast<std::int32_t>(Template("SCOUT"));
-  battle->EditUnitAtCursor();   // a scout loaded into the tank
+  battle->EditMode().EditUnitAtCursor();   // a scout loaded into the tank
   battle->GetMap()->StoreUnitPlacements(&battle->GetSide(0));
   ScreenState(battle).mEditorTool = 2;
-  battle->RefreshScenEdUI();
+  battle->EditMode().RefreshScenEdUI();
 
   // Side 0 is ALPHA: its walkers and scouts, sorted; the tank's squad is BRAVO's.
   const std::vector<std::u16string> rows = Rows("ScenEdTileList");
@@ -158,7 +158,7 @@ TEST_F(EditorMainPanelTest, TheUnitListOffersTheSidesTemplatesAndCountsThoseOnTh
 
   // All sides on: the tank's template too; a squad type filter keeps its type only.
   ScreenState(battle).mEditorUnitOption = 1;
-  battle->RefreshScenEdUI();
+  battle->EditMode().RefreshScenEdUI();
   EXPECT_EQ(Rows("ScenEdTileList").size(), 3u);
   ASSERT_GE(List("ScenEdSetList").GetItemCount(), 3);   // "all", FOOT, WHEELS
   Choose("ScenEdSetList", 2);
@@ -205,7 +205,7 @@ TEST_F(EditorMainPanelTest, ASideIconThatIsMissingGivesThePlainRoundButtonAndASt
   map.mSideId[0] = 0;
   map.mSideId[1] = 1;
   Made(1, "TANK", 30, 30);
-  battle->RefreshScenEdUI();
+  battle->EditMode().RefreshScenEdUI();
   EXPECT_EQ(Text("ScenEdSide0"), u"0");
   EXPECT_EQ(Text("ScenEdSide1"), u"1*");
   const auto handle = [&](const char* name) { return ui.textures.handles["DATA/UI/TEXTURES/" + std::string(name)]; };
@@ -223,12 +223,12 @@ TEST_F(EditorMainPanelTest, TheMapToolsPlaceUnitsAndPaintWhileTheButtonIsHeld) {
   ScreenState(battle).mEditorTool = 2;
   ScreenState(battle).mEditorTileDef = static_cast<std::int32_t>(Template("SCOUT"));
   ScreenState(battle).mEditorSide = 1;
-  battle->OnEditorClick(WM_LBUTTONDOWN, 30, 31, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 30, 31, false);
   ASSERT_NE(battle->GetMap()->GetTile(30, 31).unit, nullptr);
   EXPECT_EQ(battle->GetMap()->GetTile(30, 31).unit->mSide, 1);
   EXPECT_EQ(battle->GetMap()->mPlacementCount[1], 1u);
   seams.input.held.insert(0x2E);   // Delete
-  battle->OnEditorClick(WM_LBUTTONDOWN, 30, 31, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 30, 31, false);
   seams.input.held.clear();
   EXPECT_EQ(battle->GetMap()->GetTile(30, 31).unit, nullptr);
   EXPECT_EQ(battle->GetMap()->mPlacementCount[1], 0u);
@@ -240,14 +240,14 @@ TEST_F(EditorMainPanelTest, TheMapToolsPlaceUnitsAndPaintWhileTheButtonIsHeld) {
   ScreenState(battle).mPointerTile[0] = 25;
   ScreenState(battle).mPointerTile[1] = 26;
   const std::uint32_t before = battle->GetMap()->GetTile(25, 26).layers[0];
-  battle->EditorFrame();
+  battle->EditMode().EditorFrame();
   EXPECT_EQ(battle->GetMap()->GetTile(25, 26).layers[0], before);
-  battle->OnEditorClick(WM_LBUTTONDOWN, 25, 26, false);
-  battle->EditorFrame();
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 25, 26, false);
+  battle->EditMode().EditorFrame();
   EXPECT_EQ(TileIdDef(battle->GetMap()->GetTile(25, 26).layers[0]), sets.GetSet(2).firstDef);
-  battle->OnEditorClick(WM_LBUTTONUP, 25, 26, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONUP, 25, 26, false);
   ScreenState(battle).mPointerTile[0] = 27;
-  battle->EditorFrame();
+  battle->EditMode().EditorFrame();
   EXPECT_EQ(battle->GetMap()->GetTile(27, 26).layers[0], before);
 }
 

@@ -31,8 +31,8 @@ class EditorMapClicksTest : public EditorFixture {
   void Click(std::int32_t x, std::int32_t y, const char* squad = "SCOUT", std::int32_t side = 0) {
     ScreenState(battle).mEditorSide = side;
     ScreenState(battle).mEditorTileDef = static_cast<std::int32_t>(Template(squad));
-    battle->OnEditorClick(WM_LBUTTONDOWN, x, y, seams.input.held.count(BATTLE_KEY_CONTROL) != 0);
-    battle->OnEditorClick(WM_LBUTTONUP, x, y, false);
+    battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, x, y, seams.input.held.count(BATTLE_KEY_CONTROL) != 0);
+    battle->EditMode().OnEditorClick(WM_LBUTTONUP, x, y, false);
   }
   CUnit* At(std::int32_t x, std::int32_t y) { return battle->GetMap()->GetTile(x, y).unit; }
   std::uint32_t Units(std::int32_t side) { return battle->GetSide(static_cast<std::uint32_t>(side)).mUnitCount; }
@@ -68,9 +68,9 @@ TEST_F(EditorMapClicksTest, PlugInsHearTheMapsClicksBeforeAnyTool) {
   Click(32, 31);
   seams.input.held.clear();
   // The right button's click always comes with MODIFIER 1; a plug-in that takes it ends it.
-  battle->OnEditorClick(WM_RBUTTONDOWN, 30, 20, false);
+  battle->EditMode().OnEditorClick(WM_RBUTTONDOWN, 30, 20, false);
   EXPECT_EQ(ScreenState(battle).mEditorPaintRight, 0);
-  battle->OnEditorClick(WM_RBUTTONDOWN, 33, 20, false);
+  battle->EditMode().OnEditorClick(WM_RBUTTONDOWN, 33, 20, false);
   EXPECT_EQ(ScreenState(battle).mEditorPaintRight, 1);
   EXPECT_EQ(Logged(), (std::vector<std::string>{"first:30,31,0", "first:31,31,0", "second:31,31,0", "first:32,31,1",
                                            "second:32,31,1", "first:30,20,1", "first:33,20,1", "second:33,20,1"}));
@@ -139,7 +139,7 @@ TEST_F(EditorMapClicksTest, ALoadedCopyGoesDownAtTheNextClickOnce) {
   // A scout already on a tile of the paste keeps it: the pasted scout is not put down.
   Click(41, 40, "SCOUT");
   ScreenState(battle).mEditorPastePending = 1;
-  battle->OnEditorClick(WM_LBUTTONDOWN, 40, 40, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 40, 40, false);
   EXPECT_EQ(ScreenState(battle).mEditorPastePending, 0);
   ASSERT_NE(At(39, 39), nullptr);
   EXPECT_EQ(At(39, 39)->mSquadTemplate, Template("TANK"));
@@ -170,7 +170,7 @@ TEST_F(EditorMapClicksTest, TheUnitToolAsksTheHelpersScriptFirst) {
   EXPECT_EQ(Logged(), (std::vector<std::string>{"click:0,30,20", "click:0,30,21"}));
   // Another tool never asks it.
   ScreenState(battle).mEditorTool = EDITOR_TOOL_OBJECTS;
-  battle->OnEditorClick(WM_LBUTTONDOWN, 30, 22, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 30, 22, false);
   EXPECT_EQ(Logged().size(), 2u);
 }
 
@@ -183,11 +183,11 @@ TEST_F(EditorMapClicksTest, ShiftDragsTheUnitUnderThePointerWhereItMayStand) {
   const auto moveTo = [&](std::int32_t x, std::int32_t y) {
     ScreenState(battle).mPointerTile[0] = x;
     ScreenState(battle).mPointerTile[1] = y;
-    battle->EditorFrame();
+    battle->EditMode().EditorFrame();
   };
 
   seams.input.held.insert(BATTLE_KEY_SHIFT);
-  battle->OnEditorClick(WM_LBUTTONDOWN, 30, 31, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 30, 31, false);
   EXPECT_EQ(Units(0), 3u);   // Shift places nothing
   moveTo(33, 31);
   EXPECT_EQ(At(30, 31), nullptr);
@@ -201,13 +201,13 @@ TEST_F(EditorMapClicksTest, ShiftDragsTheUnitUnderThePointerWhereItMayStand) {
   EXPECT_EQ(At(36, 31), &battle->GetSide(0).mUnits[2]);
 
   // Let go: the pointer moves on alone.
-  battle->OnEditorClick(WM_LBUTTONUP, 33, 31, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONUP, 33, 31, false);
   moveTo(34, 33);
   EXPECT_NE(At(33, 31), nullptr);
   EXPECT_EQ(At(34, 33), nullptr);
 
   // Shift on an empty tile picks nothing.
-  battle->OnEditorClick(WM_LBUTTONDOWN, 40, 40, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 40, 40, false);
   moveTo(41, 40);
   EXPECT_EQ(At(41, 40), nullptr);
   EXPECT_EQ(Units(0), 3u);

@@ -66,7 +66,7 @@ TEST_F(EditorSidePanelsTest, TheBonusToolFillsTheSidesSixteenSlotsAndCountsThem)
   battle->FillScenEdBonusList();
   ScreenState(battle).mEditorTool = 3;
   ScreenState(battle).mEditorSide = 1;
-  battle->RefreshScenEdUI();
+  battle->EditMode().RefreshScenEdUI();
   ASSERT_EQ(Rows("ScenEdTileList"), (std::vector<std::u16string>{u"BARRAGE.BSF", u"SMOKE.BSF"}));
   CBattleMap& map = *battle->GetMap();
   for (int i = 0; i < 17; ++i) Choose("ScenEdTileList", 1);
@@ -93,7 +93,7 @@ TEST_F(EditorSidePanelsTest, TheSquadTextureRowsAreTheVariantsTheTemplateHas) {
   battle->GetMap()->mSquadTextures[walker] = desert;
   ScreenState(battle).mEditorTool = 2;
   ui.Show("ScenEdSquadTex");
-  battle->RefreshScenEdUI();
+  battle->EditMode().RefreshScenEdUI();
   Choose("ScenEdTileList", 0);   // the walker's row (the scout's is the other)
   ASSERT_EQ(ScreenState(battle).mEditorTileDef, static_cast<std::int32_t>(walker));
   // Its own textures, then only the variant whose folder has its texture; the map's choice
@@ -140,7 +140,7 @@ TEST_F(EditorSidePanelsTest, TheAIDataStaysWithinItsBounds) {
   // The place button arms the next map click for that point, and the click stores it.
   Press("ScenDataPointPlace");
   EXPECT_EQ(ScreenState(battle).mAIPointPlacing, 0);
-  battle->OnEditorClick(0x201, 30, 31, false);
+  battle->EditMode().OnEditorClick(0x201, 30, 31, false);
   EXPECT_EQ(battle->GetMap()->mAIPoints[0].x, 30);
   EXPECT_EQ(battle->GetMap()->mAIPoints[0].y, 31);
   EXPECT_EQ(ScreenState(battle).mAIPointPlacing, -1);
@@ -192,11 +192,11 @@ TEST_F(EditorSidePanelsTest, TheCopyOptionsAreThreeBitsAndTheCopyTakesTheChosenC
 
   // The corners are chosen on the map, in any order; the copy takes their rectangle.
   EXPECT_TRUE(PressPanel("ScenEdCopyButton"));
-  battle->OnEditorClick(0x201, 30, 24, false);
+  battle->EditMode().OnEditorClick(0x201, 30, 24, false);
   EXPECT_FALSE(ScreenState(battle).mCopySelected);
-  battle->OnEditorClick(0x201, 20, 21, false);
+  battle->EditMode().OnEditorClick(0x201, 20, 21, false);
   EXPECT_TRUE(ScreenState(battle).mCopySelected);
-  battle->OnEditorClick(0x201, 31, 25, false);   // the nearer corner moves
+  battle->EditMode().OnEditorClick(0x201, 31, 25, false);   // the nearer corner moves
   EXPECT_EQ(ScreenState(battle).mCopyCorners[0][0], 31);
   EXPECT_EQ(ScreenState(battle).mCopyCorners[1][0], 20);
   EXPECT_TRUE(PressPanel("ScenEdCopyCopyButton"));

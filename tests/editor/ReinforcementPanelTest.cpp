@@ -176,13 +176,13 @@ TEST_F(ReinforcementPanelTest, AResizedScenarioKeepsItsGroupsANewOneStartsWithou
     EXPECT_EQ(std::u16string(gStringStore->GetString("IDS_AUTO_REINF_0_BP0TEXT")), u"Help");
   };
   ScreenState(battle).mNewScenario = {0, 0, 300, 30, 0};
-  ASSERT_FALSE(battle->NewScenario(false));
+  ASSERT_FALSE(battle->EditMode().NewScenario(false));
   kept();
   ScreenState(battle).mNewScenario = {0, 0, 40, 40, 0};
-  ASSERT_TRUE(battle->NewScenario(true));
+  ASSERT_TRUE(battle->EditMode().NewScenario(true));
   kept();
 
-  ASSERT_TRUE(battle->NewScenario(false));
+  ASSERT_TRUE(battle->EditMode().NewScenario(false));
   EXPECT_STREQ(Group(0, 0).tag, "");
   EXPECT_EQ(Group(0, 0).turn, 0);
   EXPECT_EQ(Group(0, 0).camera, 0);

@@ -35,7 +35,7 @@ class ScenarioEditorToolsTest : public EditorFixture {
     ScreenState(battle).mEditorTool = 2;
     ScreenState(battle).mEditorSide = side;
     ScreenState(battle).mEditorTileDef = static_cast<std::int32_t>(Template(squad));
-    battle->OnEditorClick(WM_LBUTTONDOWN, x, y, false);
+    battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, x, y, false);
   }
   std::uint8_t GroupBits(std::int32_t x, std::int32_t y) {
     CUnit* unit = battle->GetMap()->GetTile(x, y).unit;
@@ -48,7 +48,7 @@ class ScenarioEditorToolsTest : public EditorFixture {
 };
 
 TEST_F(ScenarioEditorToolsTest, TheReinforcementToolGroupsClickedUnitsAndExportsThem) {
-  battle->EnterScenarioEditor();
+  battle->EditMode().EnterScenarioEditor();
   ASSERT_EQ(ScreenState(battle).mEditorMode, 1);
   EXPECT_TRUE(ui.Shown("ScenarioNamePop"));
   // A tank of side 0 with a walker loaded into it, and a walker of side 1.
@@ -65,8 +65,8 @@ TEST_F(ScenarioEditorToolsTest, TheReinforcementToolGroupsClickedUnitsAndExports
 
   // Only the editor's side's units join; the carried walker goes with its carrier, and the
   // map's placements keep the group.
-  battle->OnEditorClick(WM_LBUTTONDOWN, 30, 31, false);
-  battle->OnEditorClick(WM_LBUTTONDOWN, 34, 31, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 30, 31, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 34, 31, false);
   EXPECT_EQ(GroupBits(30, 31), 2);
   EXPECT_EQ(GroupBits(34, 31), 0);
   EXPECT_EQ(battle->GetSide(0).mUnits[1].mReinforcement >> 1, 2);
@@ -83,8 +83,8 @@ TEST_F(ScenarioEditorToolsTest, TheReinforcementToolGroupsClickedUnitsAndExports
   EXPECT_EQ(text.find("(34, 31"), std::string::npos) << text;
 
   // A right click takes the unit and its cargo out of every group, whatever the side.
-  battle->OnEditorClick(WM_RBUTTONDOWN, 30, 31, false);
-  battle->OnEditorClick(WM_RBUTTONUP, 30, 31, false);
+  battle->EditMode().OnEditorClick(WM_RBUTTONDOWN, 30, 31, false);
+  battle->EditMode().OnEditorClick(WM_RBUTTONUP, 30, 31, false);
   EXPECT_EQ(GroupBits(30, 31), 0);
   EXPECT_EQ(battle->GetSide(0).mUnits[1].mReinforcement >> 1, 0);
   EXPECT_EQ(battle->GetMap()->mPlacements[0][0].flags >> 1, 0);
@@ -96,14 +96,14 @@ TEST_F(ScenarioEditorToolsTest, TheReinforcementToolGroupsClickedUnitsAndExports
 }
 
 TEST_F(ScenarioEditorToolsTest, AMarkerBeingPlacedGoesWhereTheMapIsClicked) {
-  battle->EnterScenarioEditor();
+  battle->EditMode().EnterScenarioEditor();
   Press("ScenEdTextButton");
   ASSERT_TRUE(ui.Shown("ScenEdText"));
   const std::int32_t id = editor.ToolPanels().TextMarkers().GetCurrentId();
   ASSERT_GE(id, 1000);
 
   // Not placing: a click leaves the marker where it was.
-  battle->OnEditorClick(WM_LBUTTONDOWN, 12, 14, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 12, 14, false);
   EXPECT_FALSE(editor.ToolPanels().TextMarkers().IsMoving());
   EXPECT_EQ(editor.ToolPanels().TextMarkers().Current()->position[0], -1.0f);
 
@@ -111,7 +111,7 @@ TEST_F(ScenarioEditorToolsTest, AMarkerBeingPlacedGoesWhereTheMapIsClicked) {
   std::char_traits<char16_t>::copy(editor.ToolPanels().TextMarkers().Current()->text, u"Mill", 5);
   ui.Press("ScenEdTextMarkerPlaceButton");
   ASSERT_TRUE(editor.ToolPanels().TextMarkers().IsMoving());
-  battle->OnEditorClick(WM_LBUTTONDOWN, 12, 14, false);
+  battle->EditMode().OnEditorClick(WM_LBUTTONDOWN, 12, 14, false);
   EXPECT_FALSE(editor.ToolPanels().TextMarkers().IsMoving());
   const TBattleText* marker = editor.ToolPanels().TextMarkers().Current();
   ASSERT_NE(marker, nullptr);
@@ -127,7 +127,7 @@ TEST_F(ScenarioEditorToolsTest, TheLightingPanelAndTheWizardOpenFromTheMainPanel
   const std::string campaign = testsupport::MakeTempDir("editor_tools_campaign");
   seams.game.campaign = campaign;
   ScreenState(battle).mSetup.scenarioName = "Ridge";
-  battle->EnterScenarioEditor();
+  battle->EditMode().EnterScenarioEditor();
   battle->GetMap()->mStartTime = 570;
 
   Press("ScenEdLightingButton");

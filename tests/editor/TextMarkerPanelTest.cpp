@@ -240,11 +240,11 @@ TEST_F(TextMarkerPanelTest, ANewScenarioDropsTheOldMarkersTextsMadeSinceTheLastS
   gStringStore->SetString("IDS_SCENARIO_DESC_FRESH", u"A fresh field");
   // A size the map refuses makes no new scenario: the markers and their texts stay.
   ScreenState(battle).mNewScenario = {0, 0, 300, 30, 0};
-  ASSERT_FALSE(battle->NewScenario(false));
+  ASSERT_FALSE(battle->EditMode().NewScenario(false));
   EXPECT_EQ(Texts().GetCount(), 2u);
   EXPECT_TRUE(gStringStore->HasString("IDS_AUTO_MARKER_0"));
   ScreenState(battle).mNewScenario = {0, 0, 40, 40, 0};
-  ASSERT_TRUE(battle->NewScenario(false));
+  ASSERT_TRUE(battle->EditMode().NewScenario(false));
   EXPECT_FALSE(gStringStore->HasString("IDS_AUTO_MARKER_0"));
   EXPECT_TRUE(gStringStore->HasString("IDS_MARKER_BRIDGE"));
   EXPECT_TRUE(gStringStore->HasString("IDS_SCENARIO_DESC_FRESH"));

@@ -12,7 +12,7 @@
 #include "battle/seams/EditorPanels.h"
 #include "data/StringStore.h"
 #include "editor/scenario/ScenarioEditor.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "kernel/text/KernelString.h"
 #include "platform/os/WinMessages.h"
 #include "ui/manager/UIManager.h"
@@ -72,7 +72,7 @@ class UnsavedReinforcementTextsTest : public gametest::GameFixture {
   void TypeMessage(std::int32_t group, const char16_t* text) {
     ScreenState(Battle()).mEditorSide = 0;
     ScreenState(Battle()).mEditorTool = EDITOR_TOOL_REINFORCEMENTS;
-    Battle().RefreshScenEdUI();
+    Battle().EditMode().RefreshScenEdUI();
     for (int i = 0; i < 8 && Editor().ReinforcementGroup() != group; ++i) Press("ScenEdReinfGroupNext");
     ASSERT_EQ(Editor().ReinforcementGroup(), group);
     CUIObject* box = UI().FindObject("ScenEdReinfMessage");

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "data/ParserFile.h"
-#include "game/ContentCatalogue.h"
+#include "game/downloads/ContentCatalogue.h"
 
 #include <cstring>
 #include <string>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "data/UserFile.h"
-#include "game/ContentCatalogue.h"
+#include "game/downloads/ContentCatalogue.h"
 #include "kernel/files/KernelFileSystem.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "data/ParserFile.h"
-#include "game/ContentCatalogue.h"
+#include "game/downloads/ContentCatalogue.h"
 #include "game/downloads/DownloadInstall.h"
 #include "game/downloads/DownloadList.h"
 

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "data/ParserFile.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // text unescapes, and a text escaped whole comes back unchanged.
 #include "FuzzSupport.h"
 
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 #include "lobby/LobbyText.h"
 
 #include <string>

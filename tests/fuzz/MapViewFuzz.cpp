@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& state : states) {
     state(battle);
     for (float zoom : {0.0f, -40.0f, 40.0f}) {
-      battle.ZoomCamera(zoom);
-      battle.MoveCameraTarget(zoom / 10.0f, -zoom / 10.0f, false);
+      battle.CameraMoves().ZoomCamera(zoom);
+      battle.CameraMoves().MoveCameraTarget(zoom / 10.0f, -zoom / 10.0f, false);
       camera.UpdateCamera();
       CheckCamera(camera.GetCamera());
       CheckFog(battle);

@@ -10,7 +10,7 @@
 #include "FuzzSupport.h"
 
 #include "battle/seams/GameContext.h"
-#include "game/SavedGame.h"
+#include "game/saves/SavedGame.h"
 
 #include <cstdint>
 #include <utility>

@@ -11,7 +11,7 @@
 #include "engine/textures/DecodeTGA.h"
 #include "engine/textures/Texture.h"
 #include "battle/BattleDisplay.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "world/map/BattleMap.h"
 #include "world/units/SideArena.h"
 #include "script/ScriptManager.h"

@@ -1,6 +1,6 @@
 // Campaign progress: the file's name, its two values on disk, and what a won battle does to
 // them and to the carry-over autosave.
-#include "game/CampaignProgress.h"
+#include "game/campaign/CampaignProgress.h"
 
 #include "game/GameFixture.h"
 #include "kernel/diagnostics/KernelReport.h"

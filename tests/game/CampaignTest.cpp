@@ -5,7 +5,7 @@
 #include "fuzz/FuzzWorld.h"
 
 #include "data/ParserFile.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"

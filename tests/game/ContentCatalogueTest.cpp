@@ -1,6 +1,6 @@
 // The content catalogue: which entries of a list are kept, which count as new against the
 // list seen before, and the lists kept in the user folder.
-#include "game/ContentCatalogue.h"
+#include "game/downloads/ContentCatalogue.h"
 
 #include "data/ParserFile.h"
 #include "game/GameFixture.h"

@@ -3,7 +3,7 @@
 #include "game/GameFixture.h"
 
 #include "battle/BattleDisplay.h"
-#include "game/GameBattleSeams.h"
+#include "game/battle/GameBattleSeams.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "data/Options.h"
 #include "data/Tweak.h"
 #include "game/GameText.h"
-#include "game/SaveHeader.h"
+#include "game/saves/SaveHeader.h"
 #include "game/UIHandlerTable.h"
 #include "support/ScopedEnv.h"
 #include "ui/widgets/UIEditBox.h"

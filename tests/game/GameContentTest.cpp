@@ -3,8 +3,8 @@
 #include "game/GameFixture.h"
 
 #include "data/StringStore.h"
-#include "game/CampaignProgress.h"
-#include "game/SaveHeader.h"
+#include "game/campaign/CampaignProgress.h"
+#include "game/saves/SaveHeader.h"
 #include "kernel/net/HTTPQueue.h"
 #include "kernel/text/KernelUtf8.h"
 #include "support/TempDataFolder.h"

@@ -3,7 +3,7 @@
 #include "game/GameFixture.h"
 
 #include "data/UserFile.h"
-#include "game/GameServer.h"
+#include "game/downloads/GameServer.h"
 #include "shell/core/ProductConfig.h"
 #include "support/RecordingTextureSource.h"
 #include "support/ScopedEnv.h"

@@ -4,7 +4,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/StringStore.h"
-#include "game/GameBattleSeams.h"
+#include "game/battle/GameBattleSeams.h"
 #include "platform/os/WinMessages.h"
 #include "ui/widgets/UIText.h"
 

@@ -10,7 +10,7 @@
 #include "game/UIHandlerTable.h"
 #include "kernel/KernelVersion.h"
 #include "platform/gfx/GfxRecordingBackend.h"
-#include "game/SaveHeader.h"
+#include "game/saves/SaveHeader.h"
 #include "world/map/BattleMap.h"
 #include "world/map/Clipboard.h"
 #include "support/ScopedEnv.h"

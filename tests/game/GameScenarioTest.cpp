@@ -4,9 +4,9 @@
 
 #include "battle/BattleDisplay.h"
 #include "tools/headless/HeadlessBattle.h"
-#include "game/Campaign.h"
-#include "game/CommandLineBattle.h"
-#include "game/CampaignProgress.h"
+#include "game/campaign/Campaign.h"
+#include "game/battle/CommandLineBattle.h"
+#include "game/campaign/CampaignProgress.h"
 #include "game/GameRequests.h"
 #include "data/StringStore.h"
 #include "world/map/BattleMap.h"

@@ -1,7 +1,7 @@
 // The debugger's screen of the core UI folder driving a script stopped at a BREAK: each wait
 // step takes one "window message", here a click on the screen, and draws the screen alone
 // when none waited.
-#include "game/GameScriptDebugger.h"
+#include "game/screens/GameScriptDebugger.h"
 
 #include "data/Tweak.h"
 #include "script/CScript.h"

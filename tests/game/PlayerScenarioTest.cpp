@@ -5,7 +5,7 @@
 #include "support/ScopedEnv.h"
 
 #include "battle/BattleDisplay.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/GameText.h"
 
 #include <gtest/gtest.h>

@@ -179,7 +179,7 @@ TEST_F(PresentationHooksTest, TheTurnStateHashSetsTheMapPinMarkersAside) {
   ScreenState(battle).mMapPins[0][3].mTileX = 20;
   ScreenState(battle).mMapPins[0][3].mTileY = 21;
   ScreenState(battle).mMapPins[0][3].mText = u"Watch this road";
-  battle.RebuildMapPinMarker(0, 3);
+  battle.MapPins().RebuildMapPinMarker(0, 3);
   const std::uint32_t texts = battle.GetTextManager()->GetCount();
   TBattleAnimSlot& model = ScreenState(battle).mAnimSlots[BATTLE_ANIM_SLOTS - 1];
   std::strncpy(model.name, "MAPPIN_MARKER", sizeof model.name - 1);

@@ -3,7 +3,7 @@
 // data folder of his own, lists it only while his copy of CROSSROADS.RKM has the same bytes.
 // One byte anywhere in the file, a line end among them, is enough to hide it: the lobby compares
 // the raw bytes, which is why no checkout may convert the shipped data.
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 #include "game/UIHandlerTable.h"
 #include "lobby/screens/LobbyChallengeHooks.h"
 #include "lobby/screens/LobbyScreen.h"

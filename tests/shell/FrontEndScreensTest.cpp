@@ -6,9 +6,9 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/Tweak.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
-#include "game/SaveHeader.h"
+#include "game/saves/SaveHeader.h"
 #include "support/TestPaths.h"
 #include "ui/manager/UIManager.h"
 #include "ui/widgets/UIListBox.h"

@@ -14,7 +14,7 @@
 #include "battle/seams/SkirmishSettings.h"
 #include "battleview/frame/BattleCamera.h"
 #include "builtins/BattleScriptHandler.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptManager.h"
@@ -834,7 +834,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   if (options.achievementRecord && battle->State().mWinner != NO_WINNER) {
     battle->CheckAchievements();
     TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
-    if (!battle->RecordAchievements(slots)) {
+    if (!battle->Results().RecordAchievements(slots)) {
       error = "the achievement record " + options.achievements + " could not be written";
       result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
     }

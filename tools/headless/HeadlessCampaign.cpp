@@ -6,7 +6,7 @@
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"

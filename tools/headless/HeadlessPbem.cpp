@@ -7,7 +7,7 @@
 #include "battle/seams/GameContext.h"
 #include "battle/turns/TurnFileSections.h"
 #include "data/ParserFile.h"
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 #include "kernel/net/HTTPQueue.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/files/KernelPath.h"

@@ -6,7 +6,7 @@
 #include "battle/orders/ControllerPacer.h"
 #include "battle/seams/GameContext.h"
 #include "data/ParserFile.h"
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 #include "kernel/text/KernelText.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "tools/headless/HeadlessPbemPlay.h"

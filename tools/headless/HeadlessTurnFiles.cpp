@@ -350,7 +350,7 @@ TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrame
 
 std::string ChatListLines(CBattleDisplay& battle) {
   std::string lines;
-  for (const std::u16string& row : battle.ChatRows()) lines += "chat " + OsUtf16ToUtf8(row.c_str()) + "\n";
+  for (const std::u16string& row : battle.Chat().ChatRows()) lines += "chat " + OsUtf16ToUtf8(row.c_str()) + "\n";
   return lines;
 }
 

@@ -1,5 +1,7 @@
 // The scenario editor's operations on the battle map: objects placed at the cursor and
 // dragged, units placed, loaded and removed, and a new empty scenario.
+#include "battle/editor/BattleEditMode.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/screen/AchievementGoalTexts.h"
@@ -73,26 +75,26 @@ void SplitWorldPoint(float wx, float wz, std::int32_t& x, std::int32_t& y, float
 // The brush's object at its map point: snapped to the object's placement point (an edge object with
 // Ctrl held stays where it is put), turned and scaled; false when nothing was placed (no object, an
 // object without terrain, 8192 objects).
-bool CBattleDisplay::PlaceMapObject() {
-  const TEditorBrush& brush = mEditorBrush;
+bool CBattleEditMode::PlaceMapObject() {
+  const TEditorBrush& brush = mState.mEditorBrush;
   const CObjectDef* def = brush.object;
-  if (!mMap || !def) return false;
+  if (!Map() || !def) return false;
   if (def->terrain == OBJECT_TERRAIN_UNKNOWN) {
     KernelMessageBoxA("Object has no terrain definition in this campaign.", "Error", KERNEL_MB_STOP);
     return false;
   }
-  if (mMap->GetObjectCount() >= MAX_MAP_OBJECTS) return false;
+  if (Map()->GetObjectCount() >= MAX_MAP_OBJECTS) return false;
 
   float position[3] = {kTileWorld * brush.pointX, 0.0f, -kTileWorld * brush.pointY};
   // The look of an object is no part of the battle: the shared generator, never the
   // synchronised one, so that placing objects leaves the battle's draws alone.
   std::int32_t degrees = brush.objectDegrees;
   if (def->flagsB & OBJECT_RANDROT) degrees = static_cast<std::int32_t>(static_cast<std::uint32_t>(RandomNumber()) % 360u);
-  const bool free = (def->flagsB & kFreePlacement) && Input().IsKeyDown(BATTLE_KEY_CONTROL);
+  const bool free = (def->flagsB & kFreePlacement) && mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL);
   if (!free) {
     // An edge object lies along the edge it snapped to: the top edge unturned, then a
     // quarter turn for each edge clockwise.
-    const std::int32_t edge = mMap->SnapObjectPosition(def, position);
+    const std::int32_t edge = Map()->SnapObjectPosition(def, position);
     if (edge >= 0 && brush.snapRotation) degrees = edge * 90;
   }
   float scale = 1.0f;
@@ -100,131 +102,131 @@ bool CBattleDisplay::PlaceMapObject() {
     scale = 1.0f + static_cast<float>(RandomNumber() & kScaleSteps) * def->randScale / static_cast<float>(kScaleSteps);
   }
 
-  ++mMap->mRebuildSuspended;
-  MapObject* object = mMap->AddObject(position[0] / kTileWorld, -position[2] / kTileWorld, def);
-  --mMap->mRebuildSuspended;
+  ++Map()->mRebuildSuspended;
+  MapObject* object = Map()->AddObject(position[0] / kTileWorld, -position[2] / kTileWorld, def);
+  --Map()->mRebuildSuspended;
   if (!object) return false;
   object->rotation = static_cast<float>(degrees) * kRadiansPerDegree;
   object->scale = scale;
   object->drawFlag = brush.objectDrawFlag;
   CBattleMap::BuildObjectTransform(*object);
-  mMap->RebuildTileFlags();
+  Map()->RebuildTileFlags();
   return true;
 }
 
 // The picked objects moved to the drag tile, each keeping its offset within its own tile.
-void CBattleDisplay::DragMapObjects() {
-  const TEditorBrush& brush = mEditorBrush;
-  if (!mMap || brush.selectedObjects.empty() || brush.dragX < 0 || brush.dragY < 0) return;
+void CBattleEditMode::DragMapObjects() {
+  const TEditorBrush& brush = mState.mEditorBrush;
+  if (!Map() || brush.selectedObjects.empty() || brush.dragX < 0 || brush.dragY < 0) return;
   for (std::uint32_t id : brush.selectedObjects) {
-    MapObject* object = mMap->FindObjectById(id);
+    MapObject* object = Map()->FindObjectById(id);
     if (!object) continue;
     std::int32_t x, y;
     float offsetX, offsetZ;
     SplitWorldPoint(object->X(), object->Z(), x, y, offsetX, offsetZ);
     object->transform[3][0] = kTileWorld * static_cast<float>(brush.dragX) + offsetX;
     object->transform[3][2] = -kTileWorld * static_cast<float>(brush.dragY) + offsetZ;
-    object->transform[3][1] = mMap->ObjectHeightAt(object->def, object->X() / kTileWorld, -object->Z() / kTileWorld);
+    object->transform[3][1] = Map()->ObjectHeightAt(object->def, object->X() / kTileWorld, -object->Z() / kTileWorld);
   }
-  mMap->RebuildTileFlags();
+  Map()->RebuildTileFlags();
 }
 
 // A unit taken out of its side in the editor; the units after it keep their pictures.
-void CBattleDisplay::RemoveEditedUnit(CUnit& unit) {
-  CSide& side = mSides[unit.mSide];
+void CBattleEditMode::RemoveEditedUnit(CUnit& unit) {
+  CSide& side = Sides()[unit.mSide];
   const auto index = static_cast<std::uint32_t>(unit.mIndex);
   const std::int32_t sideBase = unit.mSide * 1000;
   // The units after it move down one place, and their pictures are kept under their ids.
-  ReleaseUnit(unit);
+  mBattle.ReleaseUnit(unit);
   for (std::uint32_t i = index + 1; i < side.mUnitCount; ++i)
-    Presenter().FreeUnitVisual(sideBase + static_cast<std::int32_t>(i));
+    mBattle.Presenter().FreeUnitVisual(sideBase + static_cast<std::int32_t>(i));
   side.RemoveUnit(index);
   for (std::uint32_t i = index; i < side.mUnitCount; ++i)
-    Presenter().CreateUnitVisual(sideBase + static_cast<std::int32_t>(i), side.mUnits[i].mSquadTemplate);
+    mBattle.Presenter().CreateUnitVisual(sideBase + static_cast<std::int32_t>(i), side.mUnits[i].mSquadTemplate);
 }
 
 // With Delete held the unit on the cursor tile goes (what it carries first); else a unit of the
 // brush's template is loaded into the unit there (when it carries none yet) or placed on the empty
 // tile for the editor's side; a side holds at most 64.
-void CBattleDisplay::EditUnitAtCursor() {
-  const TEditorBrush& brush = mEditorBrush;
+void CBattleEditMode::EditUnitAtCursor() {
+  const TEditorBrush& brush = mState.mEditorBrush;
   const std::int32_t x = brush.cursorX, y = brush.cursorY;
-  if (!mMap || !gSideArena || !mMap->IsOnMap(x, y)) return;
-  CUnit* onTile = mMap->GetTile(x, y).unit;
-  if (Input().IsKeyDown(EDITOR_ERASE_KEY)) {
+  if (!Map() || !gSideArena || !Map()->IsOnMap(x, y)) return;
+  CUnit* onTile = Map()->GetTile(x, y).unit;
+  if (mBattle.Input().IsKeyDown(EDITOR_ERASE_KEY)) {
     if (!onTile) return;
     // A carrier goes only once it is empty: what it carries goes first.
-    CUnit* loaded = FindLoadedUnit(*onTile);
+    CUnit* loaded = mBattle.FindLoadedUnit(*onTile);
     RemoveEditedUnit(loaded ? *loaded : *onTile);
-    RebuildTileOccupancy();
+    mBattle.RebuildTileOccupancy();
     return;
   }
   if (brush.unitTemplate < 0 || static_cast<std::uint32_t>(brush.unitTemplate) >= gSideArena->mNumSquadTemplates) return;
   const auto templateIndex = static_cast<std::uint32_t>(brush.unitTemplate);
   if (onTile) {
     // A placement keeps one loaded unit: a second would be lost when the scenario is saved.
-    if (FindLoadedUnit(*onTile) || mSides[onTile->mSide].mUnitCount >= MAX_UNITS_PER_SIDE) return;
+    if (mBattle.FindLoadedUnit(*onTile) || Sides()[onTile->mSide].mUnitCount >= MAX_UNITS_PER_SIDE) return;
     const std::int32_t carrier = onTile->mIndex;
-    CUnit* unit = CreateUnit(onTile->mSide, templateIndex, x, y, 0, 0, -1, -1, onTile->mTeam);
+    CUnit* unit = mBattle.CreateUnit(onTile->mSide, templateIndex, x, y, 0, 0, -1, -1, onTile->mTeam);
     if (unit) unit->mCarrier = carrier;
     return;
   }
-  if (mEditorSide < 0 || mEditorSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
-  if (mSides[mEditorSide].mUnitCount >= MAX_UNITS_PER_SIDE) return;
-  CUnit* unit = CreateUnit(mEditorSide, templateIndex, x, y, 0, 0, -1, -1, 0);
-  if (unit) mMap->PlaceUnit(unit);
+  if (mState.mEditorSide < 0 || mState.mEditorSide >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
+  if (Sides()[mState.mEditorSide].mUnitCount >= MAX_UNITS_PER_SIDE) return;
+  CUnit* unit = mBattle.CreateUnit(mState.mEditorSide, templateIndex, x, y, 0, 0, -1, -1, 0);
+  if (unit) Map()->PlaceUnit(unit);
 }
 
 // The reinforcement tool on the unit at (x, y) and the unit it carries: their group bits become
 // `code` (0 none, else group + 1); with `ownSideOnly` only a unit of the editor's side is touched.
 // Placements stored, the points shown again.
-void CBattleDisplay::GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_t code, bool ownSideOnly) {
-  if (!mMap || !mMap->IsOnMap(x, y)) return;
-  CUnit* unit = mMap->GetTile(x, y).unit;
-  if (!unit || (ownSideOnly && unit->mSide != mEditorSide)) return;
+void CBattleEditMode::GroupUnitAtTile(std::int32_t x, std::int32_t y, std::uint8_t code, bool ownSideOnly) {
+  if (!Map() || !Map()->IsOnMap(x, y)) return;
+  CUnit* unit = Map()->GetTile(x, y).unit;
+  if (!unit || (ownSideOnly && unit->mSide != mState.mEditorSide)) return;
   // Bit 0 (a fixed unit) is the placement's own; the group takes the bits above it.
   const auto group = [code](CUnit& member) {
     member.mReinforcement = static_cast<std::uint8_t>((member.mReinforcement & 1) | (code << 1));
   };
   group(*unit);
-  if (CUnit* loaded = FindLoadedUnit(*unit)) group(*loaded);
-  mMap->StoreUnitPlacements(mSides);
-  mEditorUnsaved = 1;
+  if (CUnit* loaded = mBattle.FindLoadedUnit(*unit)) group(*loaded);
+  Map()->StoreUnitPlacements(Sides());
+  mState.mEditorUnsaved = 1;
   RefreshScenEdPoints();
 }
 
 // The panels' team for the unit at (x, y) while a team panel is open: the AI data panel (kind 1)
 // gives its team to a unit of side 1, and to one of side 0 only with Ctrl held; the co-op panel
 // (kind 2) to any unit. Placements stored; true when a unit joined.
-bool CBattleDisplay::AssignUnitTeam(std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t team, bool ctrl) {
-  if (!mMap || !mMap->IsOnMap(x, y)) return false;
-  CUnit* unit = mMap->GetTile(x, y).unit;
+bool CBattleEditMode::AssignUnitTeam(std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t team, bool ctrl) {
+  if (!Map() || !Map()->IsOnMap(x, y)) return false;
+  CUnit* unit = Map()->GetTile(x, y).unit;
   if (!unit) return false;
   // The AI teams are the computer's: a unit of side 0 joins one only when asked for with Ctrl.
   if (kind == 1 && unit->mSide != 1 && !(unit->mSide == 0 && ctrl)) return false;
   unit->mTeam = team;
-  mMap->StoreUnitPlacements(mSides);
-  mEditorUnsaved = 1;
+  Map()->StoreUnitPlacements(Sides());
+  mState.mEditorUnsaved = 1;
   return true;
 }
 
 // The clipboard put down centred on (x, y): its tiles, objects and units as the copy options say;
 // units only where the tile is free and the side has room. Placements stored.
-void CBattleDisplay::PasteEditorClipboard(CClipboard& clipboard, std::int32_t x, std::int32_t y) {
-  if (!mMap || !mMap->IsOnMap(x, y)) return;
-  CEditorPasteUnits units(*this);
-  clipboard.Paste(x, y, *mMap, &units);
-  mMap->RebuildTileFlags();
-  mEditorUnsaved = 1;
+void CBattleEditMode::PasteEditorClipboard(CClipboard& clipboard, std::int32_t x, std::int32_t y) {
+  if (!Map() || !Map()->IsOnMap(x, y)) return;
+  CEditorPasteUnits units(mBattle);
+  clipboard.Paste(x, y, *Map(), &units);
+  Map()->RebuildTileFlags();
+  mState.mEditorUnsaved = 1;
 }
 
 // The tile a new scenario is filled with: the default ground when the editor's tile set (or the
 // default set) holds it, else the set's first tile; -1 without tiles.
-std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
+std::int32_t CBattleEditMode::NewScenarioBaseTile() const {
   if (!gTileSets || gTileSets->GetSetCount() == 0) return -1;
   std::uint32_t set = gTileSets->GetDefaultSet();
-  if (mEditorSet >= 0 && static_cast<std::uint32_t>(mEditorSet) < gTileSets->GetSetCount())
-    set = static_cast<std::uint32_t>(mEditorSet);
+  if (mState.mEditorSet >= 0 && static_cast<std::uint32_t>(mState.mEditorSet) < gTileSets->GetSetCount())
+    set = static_cast<std::uint32_t>(mState.mEditorSet);
   if (set >= gTileSets->GetSetCount()) return -1;
   const TTileSet& chosen = gTileSets->GetSet(set);
   if (chosen.defCount == 0) return -1;
@@ -240,21 +242,21 @@ std::int32_t CBattleDisplay::NewScenarioBaseTile() const {
 // edit is thrown away (a new scenario, leaving the editor, another scenario opened): the next save
 // must not write them into a campaign's table. Shared marker strings, the texts a saved scenario
 // keeps in its table and every other text stay.
-void CBattleDisplay::DropUnsavedEditorTexts() {
-  RemoveMarkerTexts(mTextManager.get());
-  if (!mMap) return;
-  RemoveReinforcementTexts(*mMap);
-  if (!mMap->mGoalBlock) return;
-  for (std::uint32_t g = 0; g < mMap->mGoalCount; ++g) RemoveGoalTexts(mMap->mGoalBlock[g]);
+void CBattleEditMode::DropUnsavedEditorTexts() {
+  RemoveMarkerTexts(mBattle.GetTextManager());
+  if (!Map()) return;
+  RemoveReinforcementTexts(*Map());
+  if (!Map()->mGoalBlock) return;
+  for (std::uint32_t g = 0; g < Map()->mGoalCount; ++g) RemoveGoalTexts(Map()->mGoalBlock[g]);
 }
 
 // A new map of the new-scenario panel's size with a 16-tile border round it, its units made from
 // its placements; filled with the base tile of the editor's tile set unless the editor's no-fill
 // option is on or `keepTiles` keeps the old map's content (moved by the offsets). False when the
 // size is refused.
-bool CBattleDisplay::NewScenario(bool keepTiles) {
-  if (!mMap) return false;
-  const TNewScenarioValues& values = mNewScenario;
+bool CBattleEditMode::NewScenario(bool keepTiles) {
+  if (!Map()) return false;
+  const TNewScenarioValues& values = mState.mNewScenario;
   const std::int32_t width = values.width + 2 * MAP_BORDER;
   const std::int32_t height = values.height + 2 * MAP_BORDER;
   const std::int32_t baseTile = keepTiles ? -1 : NewScenarioBaseTile();
@@ -263,32 +265,32 @@ bool CBattleDisplay::NewScenario(bool keepTiles) {
   // them. A size the map refuses leaves the scenario whole, its markers and texts too.
   if (!keepTiles && CBattleMap::IsValidSize(width, height)) {
     DropUnsavedEditorTexts();
-    CreateTextManager();
+    mBattle.CreateTextManager();
   }
   const char* style = gTileSets && values.style < gTileSets->GetStyleCount() ? gTileSets->GetStyleName(values.style) : "";
   // The panel's offsets may step below 0; the new map never starts before the old one.
-  if (!mMap->ResizeMap(width, height, std::max(values.offsetX, 0), std::max(values.offsetY, 0), style, keepTiles, 0)) {
+  if (!Map()->ResizeMap(width, height, std::max(values.offsetX, 0), std::max(values.offsetY, 0), style, keepTiles, 0)) {
     return false;
   }
   if (!keepTiles) {
     // A group's message tag kept would share the old scenario's saved text with the new one,
     // or name a text just dropped.
-    for (auto& side : mMap->mReinforcements) std::fill(std::begin(side), std::end(side), ReinforcementEntry{});
+    for (auto& side : Map()->mReinforcements) std::fill(std::begin(side), std::end(side), ReinforcementEntry{});
     // The old scenario's achievement state goes with it: the dialog starts with nothing chosen
     // and nothing deleted, over the scenario script's own achievements.
-    RegisterAchievementFunctions(nullptr, mAchievementSlots);
-    Game().ResetAutoAchievements(mSetup.scenarioPath.c_str());
+    mBattle.RegisterAchievementFunctions(nullptr, mState.mAchievementSlots);
+    mBattle.Game().ResetAutoAchievements(mState.mSetup.scenarioPath.c_str());
   }
-  if (mCombat) mCombat->InitRouteGrid(mMap.get());
-  mTileFlagBits.assign((static_cast<std::size_t>(mMap->GetWidth()) * mMap->GetHeight() + 31) / 32, 0);
-  CreateMapUnits();
-  UI().HideScreen("NewScen");
-  mEditorBrush.selectedObjects.clear();
-  mSelectedUnit = -1;
-  if (mEditorNoFill || keepTiles || baseTile < 0) return true;
-  for (std::int32_t y = 0; y < mMap->GetHeight(); ++y)
-    for (std::int32_t x = 0; x < mMap->GetWidth(); ++x)
-      mMap->PlaceTile(baseTile, x, y, 0, mEditorAutoEdge != 0, false, true);
-  mMap->RebuildTileFlags();
+  if (mBattle.GetCombat()) mBattle.GetCombat()->InitRouteGrid(Map());
+  mState.mTileFlagBits.assign((static_cast<std::size_t>(Map()->GetWidth()) * Map()->GetHeight() + 31) / 32, 0);
+  mBattle.CreateMapUnits();
+  mBattle.UI().HideScreen("NewScen");
+  mState.mEditorBrush.selectedObjects.clear();
+  mState.mSelectedUnit = -1;
+  if (mState.mEditorNoFill || keepTiles || baseTile < 0) return true;
+  for (std::int32_t y = 0; y < Map()->GetHeight(); ++y)
+    for (std::int32_t x = 0; x < Map()->GetWidth(); ++x)
+      Map()->PlaceTile(baseTile, x, y, 0, mState.mEditorAutoEdge != 0, false, true);
+  Map()->RebuildTileFlags();
   return true;
 }

@@ -1,6 +1,9 @@
 // The battle screen in scenario-editor mode: entering it, the map tools the editor's clicks
 // reach, and the brush that follows the pointer once a frame.
+#include "battle/editor/BattleEditMode.h"
+
 #include "battle/BattleDisplay.h"
+#include "battle/seams/EditorPanels.h"
 #include "battle/state/BattleStateAccess.h"
 
 #include "battle/effects/BattleEffectState.h"
@@ -39,40 +42,43 @@ void ChooseBrush(CBattleDisplay& battle) {
 
 }  // namespace
 
+// The editor's panels (none: the map is edited without them); the caller keeps them.
+void CBattleEditMode::SetEditorPanels(CEditorPanels* panels) { mEditorPanels = panels; }
+
 // Into editor mode: every tile seen by both sides, the order buttons hidden, "ScenEd" shown and
 // refreshed, the turn counter at -2.
-void CBattleDisplay::EnterScenarioEditor() {
-  if (!mEditorAllowed) return;
-  mEditorMode = 1;
-  if (mParticles) mParticles->ClearEmitters();
-  if (mMap) mMap->SetAllTilesVisibility(kSeenByAll);
+void CBattleEditMode::EnterScenarioEditor() {
+  if (!mState.mEditorAllowed) return;
+  mState.mEditorMode = 1;
+  if (mBattle.GetParticles()) mBattle.GetParticles()->ClearEmitters();
+  if (Map()) Map()->SetAllTilesVisibility(kSeenByAll);
   RefreshScenEdPoints();
-  for (CUIObject* button : mOrderButtons) {
+  for (CUIObject* button : mState.mOrderButtons) {
     if (button) button->SetVisible(false, true);
   }
-  CreateMapUnits();
-  UI().ShowScreen("ScenEd");
+  mBattle.CreateMapUnits();
+  mBattle.UI().ShowScreen("ScenEd");
   RefreshScenEdUI();
   // The map takes clicks as a battle's first turn does: a phase left at force purchase would
   // keep the force screen's background over the map.
-  mHalfTurn = kEditorTurn;
-  StartFirstTurn();
-  EndTurn();
-  SetCurrentSelectedUnit(-1);
+  mState.mHalfTurn = kEditorTurn;
+  mBattle.StartFirstTurn();
+  mBattle.EndTurn();
+  mBattle.SetCurrentSelectedUnit(-1);
 }
 
 // The main panel's refresh and its points' (nothing without panels).
-void CBattleDisplay::RefreshScenEdUI() {
+void CBattleEditMode::RefreshScenEdUI() {
   if (mEditorPanels) mEditorPanels->RefreshMainPanel();
 }
 
-void CBattleDisplay::RefreshScenEdPoints() {
+void CBattleEditMode::RefreshScenEdPoints() {
   if (mEditorPanels) mEditorPanels->RefreshPoints();
 }
 
 // A control of the editor's own handlers (the co-op, copy and map-wide panels), handed to the
 // panels; true when it was theirs.
-bool CBattleDisplay::OnEditorPanelCommand(const CUIEvent& event, CUIObject* control) {
+bool CBattleEditMode::OnEditorPanelCommand(const CUIEvent& event, CUIObject* control) {
   if (!control || !mEditorPanels) return false;
   return mEditorPanels->OnCommand(event, *control);
 }
@@ -80,46 +86,46 @@ bool CBattleDisplay::OnEditorPanelCommand(const CUIEvent& event, CUIObject* cont
 // The editor's map tools: a button pressed or released on the map with the hovered tile (-1 none)
 // and whether Ctrl is held; and, once a frame in editor mode, the brush follows the pointer and
 // paints while a button is held.
-void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl) {
-  if (!mEditorMode || !mMap) return;
-  const bool shift = Input().IsKeyDown(BATTLE_KEY_SHIFT);
-  const bool onMap = mMap->IsOnMap(tileX, tileY);
-  TEditorBrush& brush = mEditorBrush;
+void CBattleEditMode::OnEditorClick(std::uint32_t message, std::int32_t tileX, std::int32_t tileY, bool ctrl) {
+  if (!mState.mEditorMode || !Map()) return;
+  const bool shift = mBattle.Input().IsKeyDown(BATTLE_KEY_SHIFT);
+  const bool onMap = Map()->IsOnMap(tileX, tileY);
+  TEditorBrush& brush = mState.mEditorBrush;
   if (message == WM_LBUTTONUP) {
-    mEditorPaintLeft = 0;
+    mState.mEditorPaintLeft = 0;
     brush.selectedObjects.clear();
     brush.dragX = brush.dragY = -1;
     brush.dragUnit = -1;
     return;
   }
   if (message == WM_RBUTTONUP) {
-    mEditorPaintRight = 0;
+    mState.mEditorPaintRight = 0;
     return;
   }
   if (message == WM_RBUTTONDOWN) {
-    if (PluginClick(tileX, tileY, 1)) return;
-    if (mAIPointPlacing >= 0) {
-      mAIPointPlacing = -1;
-    } else if (mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
+    if (mBattle.PluginClick(tileX, tileY, 1)) return;
+    if (mState.mAIPointPlacing >= 0) {
+      mState.mAIPointPlacing = -1;
+    } else if (mState.mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
       if (onMap) GroupUnitAtTile(tileX, tileY, 0, false);
     } else if (ctrl && onMap) {
-      mMap->AdjustTileHeight(tileX, tileY, -1, false);
-      if (mEditorAutoEdge) mMap->RecomputeTilesAround(tileX, tileY, mMap->GetStyleIndex());
+      Map()->AdjustTileHeight(tileX, tileY, -1, false);
+      if (mState.mEditorAutoEdge) Map()->RecomputeTilesAround(tileX, tileY, Map()->GetStyleIndex());
     } else {
-      mEditorPaintRight = 1;
+      mState.mEditorPaintRight = 1;
     }
     return;
   }
   if (message != WM_LBUTTONDOWN) return;
-  ChooseBrush(*this);
+  ChooseBrush(mBattle);
 
-  if (PluginClick(tileX, tileY, ctrl ? 1 : 0)) return;
-  if (mAIPointPlacing >= 0) {
-    if (onMap && mAIPointPlacing < static_cast<std::int32_t>(MAX_AI_POINTS)) {
-      mMap->mAIPoints[mAIPointPlacing] = MapAIPoint{tileX, tileY};
-      mEditorUnsaved = 1;
+  if (mBattle.PluginClick(tileX, tileY, ctrl ? 1 : 0)) return;
+  if (mState.mAIPointPlacing >= 0) {
+    if (onMap && mState.mAIPointPlacing < static_cast<std::int32_t>(MAX_AI_POINTS)) {
+      Map()->mAIPoints[mState.mAIPointPlacing] = MapAIPoint{tileX, tileY};
+      mState.mEditorUnsaved = 1;
     }
-    mAIPointPlacing = -1;
+    mState.mAIPointPlacing = -1;
     return;
   }
   // While a team panel is open the map's clicks give its team; the panel stays in that mode.
@@ -127,77 +133,77 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     if (AssignUnitTeam(tileX, tileY, teamPanel, mEditorPanels->CurrentTeam(), ctrl)) RefreshScenEdPoints();
     return;
   }
-  if (mEditorPastePending) {
+  if (mState.mEditorPastePending) {
     if (!onMap) return;
-    mEditorPastePending = 0;
+    mState.mEditorPastePending = 0;
     if (CClipboard* clipboard = mEditorPanels ? mEditorPanels->Clipboard() : nullptr)
       PasteEditorClipboard(*clipboard, tileX, tileY);
-    UI().HideScreen("ScenEdCopy");
+    mBattle.UI().HideScreen("ScenEdCopy");
     RefreshScenEdUI();
     return;
   }
-  if (mCopyCornerStep != 0) {
+  if (mState.mCopyCornerStep != 0) {
     if (!onMap) return;
-    std::int32_t corner = mCopyCornerStep == 1 ? 0 : 1;
-    if (mCopyCornerStep == 3) {
+    std::int32_t corner = mState.mCopyCornerStep == 1 ? 0 : 1;
+    if (mState.mCopyCornerStep == 3) {
       // The nearer corner moves; on a tie the second.
       const auto distance = [&](std::int32_t c) {
-        const std::int64_t dx = mCopyCorners[c][0] - tileX, dy = mCopyCorners[c][1] - tileY;
+        const std::int64_t dx = mState.mCopyCorners[c][0] - tileX, dy = mState.mCopyCorners[c][1] - tileY;
         return dx * dx + dy * dy;
       };
       corner = distance(0) < distance(1) ? 0 : 1;
     }
-    mCopyCorners[corner][0] = tileX;
-    mCopyCorners[corner][1] = tileY;
-    if (mCopyCornerStep < 3) ++mCopyCornerStep;
-    mCopySelected = mCopyCornerStep == 3;
+    mState.mCopyCorners[corner][0] = tileX;
+    mState.mCopyCorners[corner][1] = tileY;
+    if (mState.mCopyCornerStep < 3) ++mState.mCopyCornerStep;
+    mState.mCopySelected = mState.mCopyCornerStep == 3;
     return;
   }
-  if (mEditorTool == EDITOR_TOOL_TILES && ctrl) {
+  if (mState.mEditorTool == EDITOR_TOOL_TILES && ctrl) {
     if (!onMap) return;
-    mMap->AdjustTileHeight(tileX, tileY, shift ? -1 : 1, false);
-    if (mEditorAutoEdge) mMap->RecomputeTilesAround(tileX, tileY, mMap->GetStyleIndex());
-    mEditorUnsaved = 1;
+    Map()->AdjustTileHeight(tileX, tileY, shift ? -1 : 1, false);
+    if (mState.mEditorAutoEdge) Map()->RecomputeTilesAround(tileX, tileY, Map()->GetStyleIndex());
+    mState.mEditorUnsaved = 1;
     return;
   }
-  if (mEditorTool == EDITOR_TOOL_OBJECTS) {
+  if (mState.mEditorTool == EDITOR_TOOL_OBJECTS) {
     if (!onMap) return;
     if (shift) {
       brush.selectedObjects.clear();
       for (std::int32_t n = 0;; ++n) {
-        const std::int32_t id = mMap->FindObjectAtTile(tileX, tileY, n);
+        const std::int32_t id = Map()->FindObjectAtTile(tileX, tileY, n);
         if (id < 0) break;
         brush.selectedObjects.push_back(static_cast<std::uint32_t>(id));
       }
       brush.dragX = tileX;
       brush.dragY = tileY;
     } else if (PlaceMapObject()) {
-      mEditorUnsaved = 1;
+      mState.mEditorUnsaved = 1;
     }
     return;
   }
-  if (mEditorTool == EDITOR_TOOL_UNITS) {
-    if (HelpersTakeClick(tileX, tileY)) return;
+  if (mState.mEditorTool == EDITOR_TOOL_UNITS) {
+    if (mBattle.HelpersTakeClick(tileX, tileY)) return;
     if (shift) {
       // The unit picked follows the pointer until the button is let go.
-      const CUnit* unit = onMap ? mMap->GetTile(tileX, tileY).unit : nullptr;
+      const CUnit* unit = onMap ? Map()->GetTile(tileX, tileY).unit : nullptr;
       brush.dragUnit = unit ? unit->GetId() : -1;
       return;
     }
     brush.cursorX = tileX;
     brush.cursorY = tileY;
     EditUnitAtCursor();
-    mMap->StoreUnitPlacements(mSides);
-    mEditorUnsaved = 1;
+    Map()->StoreUnitPlacements(Sides());
+    mState.mEditorUnsaved = 1;
     RefreshScenEdUI();
     return;
   }
-  if (mEditorTool == EDITOR_TOOL_TEXT_MARKERS && onMap && mEditorPanels) {
+  if (mState.mEditorTool == EDITOR_TOOL_TEXT_MARKERS && onMap && mEditorPanels) {
     float point[3];
-    TileMarkerPoint(tileX, tileY, 0.0f, point);
+    mBattle.MapPins().TileMarkerPoint(tileX, tileY, 0.0f, point);
     if (mEditorPanels->MoveTextMarker(point, true)) return;
   }
-  if (mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
+  if (mState.mEditorTool == EDITOR_TOOL_REINFORCEMENTS) {
     if (!onMap) return;
     const std::int32_t group = mEditorPanels ? mEditorPanels->ReinforcementGroup() : 0;
     // Shift takes the unit out of every group.
@@ -205,17 +211,17 @@ void CBattleDisplay::OnEditorClick(std::uint32_t message, std::int32_t tileX, st
     GroupUnitAtTile(tileX, tileY, code, true);
     return;
   }
-  mEditorPaintLeft = 1;
+  mState.mEditorPaintLeft = 1;
 }
 
-void CBattleDisplay::EditorFrame() {
-  if (!mEditorMode || !mMap) return;
-  TEditorBrush& brush = mEditorBrush;
-  brush.cursorX = mPointerTile[0];
-  brush.cursorY = mPointerTile[1];
-  brush.firstButton = mEditorPaintLeft;
-  brush.secondButton = mEditorPaintRight;
-  ChooseBrush(*this);
+void CBattleEditMode::EditorFrame() {
+  if (!mState.mEditorMode || !Map()) return;
+  TEditorBrush& brush = mState.mEditorBrush;
+  brush.cursorX = mState.mPointerTile[0];
+  brush.cursorY = mState.mPointerTile[1];
+  brush.firstButton = mState.mEditorPaintLeft;
+  brush.secondButton = mState.mEditorPaintRight;
+  ChooseBrush(mBattle);
 
   // Picked objects follow the pointer tile by tile.
   if (!brush.selectedObjects.empty() && brush.cursorX >= 0 &&
@@ -223,30 +229,55 @@ void CBattleDisplay::EditorFrame() {
     brush.dragX = brush.cursorX;
     brush.dragY = brush.cursorY;
     DragMapObjects();
-    mEditorUnsaved = 1;
+    mState.mEditorUnsaved = 1;
   }
   // A unit picked with Shift follows the pointer where it may stand.
-  if (brush.dragUnit >= 0 && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {
-    CUnit* unit = GetUnit(brush.dragUnit);
+  if (brush.dragUnit >= 0 && Map()->IsOnMap(brush.cursorX, brush.cursorY)) {
+    CUnit* unit = mBattle.GetUnit(brush.dragUnit);
     if (unit && (unit->mTileX != brush.cursorX || unit->mTileY != brush.cursorY) &&
-        CanSpawnOn(unit->mSquadTemplate, brush.cursorX, brush.cursorY)) {
-      MoveDeployedUnit(*unit, brush.cursorX, brush.cursorY);
-      mMap->StoreUnitPlacements(mSides);
-      mEditorUnsaved = 1;
+        mBattle.CanSpawnOn(unit->mSquadTemplate, brush.cursorX, brush.cursorY)) {
+      mBattle.MoveDeployedUnit(*unit, brush.cursorX, brush.cursorY);
+      Map()->StoreUnitPlacements(Sides());
+      mState.mEditorUnsaved = 1;
     }
   }
   // A text marker being placed follows the pointer.
-  if (mEditorTool == EDITOR_TOOL_TEXT_MARKERS && mEditorPanels && mMap->IsOnMap(brush.cursorX, brush.cursorY)) {
+  if (mState.mEditorTool == EDITOR_TOOL_TEXT_MARKERS && mEditorPanels && Map()->IsOnMap(brush.cursorX, brush.cursorY)) {
     float point[3];
-    TileMarkerPoint(brush.cursorX, brush.cursorY, 0.0f, point);
+    mBattle.MapPins().TileMarkerPoint(brush.cursorX, brush.cursorY, 0.0f, point);
     mEditorPanels->MoveTextMarker(point, false);
   }
-  if (mEditorTool == EDITOR_TOOL_TILES || mEditorTool == EDITOR_TOOL_SCENARIOS) {
-    brush.mode = mEditorTool == EDITOR_TOOL_TILES ? EDITOR_BRUSH_TILES : EDITOR_BRUSH_SCENARIO_MARKS;
-    brush.selection = mEditorTileDef;
+  if (mState.mEditorTool == EDITOR_TOOL_TILES || mState.mEditorTool == EDITOR_TOOL_SCENARIOS) {
+    brush.mode = mState.mEditorTool == EDITOR_TOOL_TILES ? EDITOR_BRUSH_TILES : EDITOR_BRUSH_SCENARIO_MARKS;
+    brush.selection = mState.mEditorTileDef;
     if ((brush.firstButton || brush.secondButton) && brush.selection >= 0 && brush.cursorX >= 0) {
       EditorPaintStep();
-      mEditorUnsaved = 1;
+      mState.mEditorUnsaved = 1;
     }
   }
 }
+
+// What the editor's panels change ----------------------------------------------------------------
+
+void CBattleEditMode::SetEditorUnsaved(bool unsaved) { mState.mEditorUnsaved = unsaved ? 1 : 0; }
+
+void CBattleEditMode::SetEditorSet(std::int32_t set) { mState.mEditorSet = set; }
+
+void CBattleEditMode::SetEditorTileDef(std::int32_t def) { mState.mEditorTileDef = def; }
+
+void CBattleEditMode::SetEditorBrushPoint(float x, float y) { mState.mEditorBrush.pointX = x, mState.mEditorBrush.pointY = y; }
+
+void CBattleEditMode::ResetEditorBrushRotation() { mState.mEditorBrush.rotation = 0; }
+
+void CBattleEditMode::RestoreEditorTool() { mState.mEditorTool = mState.mEditorPreviousTool; }
+
+void CBattleEditMode::NextEditorSide() { mState.mEditorSide = (mState.mEditorSide + 1) % 2; }
+
+void CBattleEditMode::SetCopyCornerStep(std::int32_t step) { mState.mCopyCornerStep = step; }
+
+void CBattleEditMode::SetCopySelected(bool selected) { mState.mCopySelected = selected; }
+
+void CBattleEditMode::SetEditorPastePending() { mState.mEditorPastePending = 1; }
+
+// The AI point the player places: `point`, or none when one is being placed already.
+void CBattleEditMode::ToggleAIPointPlacing(std::int32_t point) { mState.mAIPointPlacing = mState.mAIPointPlacing >= 0 ? -1 : point; }

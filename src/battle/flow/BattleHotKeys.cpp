@@ -90,20 +90,20 @@ void OpenScriptDebugger(CBattleDisplay& battle, std::int32_t which) {
   }
 }
 
-void ShowResults(const THotKeyFrame& f, std::int32_t) { f.battle.ShowKillsResults(); }
-void TogglePins(const THotKeyFrame& f, std::int32_t) { f.battle.ToggleMapPins(); }
-void ToggleList(const THotKeyFrame& f, std::int32_t) { f.battle.ToggleUnitList(); }
+void ShowResults(const THotKeyFrame& f, std::int32_t) { f.battle.Results().ShowKillsResults(); }
+void TogglePins(const THotKeyFrame& f, std::int32_t) { f.battle.MapPins().ToggleMapPins(); }
+void ToggleList(const THotKeyFrame& f, std::int32_t) { f.battle.UnitList().ToggleUnitList(); }
 void Debugger(const THotKeyFrame& f, std::int32_t which) { OpenScriptDebugger(f.battle, which); }
 
 const THotKey kHotKeys[] = {
     // The close view, for a picture of the battle: not while forces are still being chosen.
     {'3', kShift, 0, 0, [](const THotKeyFrame& f) { return f.battle.State().mPhase != BATTLE_PHASE_NO_MAP_INPUT; },
-     [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleCloseView(); }, 0},
+     [](const THotKeyFrame& f, std::int32_t) { f.battle.CameraMoves().ToggleCloseView(); }, 0},
     {'G', 0, kCtrl, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mHideOverlays); }, 0},
     {'M', 0, kCtrl, 0, [](const THotKeyFrame&) { return !gUnitIconsLocked; },
      [](const THotKeyFrame& f, std::int32_t) { Toggle(ScreenState(f.battle).mHideUnitIcons); }, 0},
     // The whole map framed, and back to where the camera was.
-    {'X', 0, 0, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleMapView(); }, 0},
+    {'X', 0, 0, 0, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.CameraMoves().ToggleMapView(); }, 0},
     // The kills and losses so far, unless a plug-in's screen is up.
     {BATTLE_KEY_NUMPAD0, 0, 0, kBattle, [](const THotKeyFrame& f) { return !f.battle.UI().IsScreenShown(BATTLE_PLUGIN_ROOT_NAME); },
      ShowResults, 0},
@@ -197,31 +197,31 @@ const THotKey kHotKeys[] = {
      0},
     // Back from a battle that was set up for the editor into the editor.
     {'E', kCtrl, 0, kDebug | kBattle, [](const THotKeyFrame& f) { return !f.battle.IsAITurn(); },
-     [](const THotKeyFrame& f, std::int32_t) { f.battle.EnterScenarioEditor(); }, 0},
+     [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().EnterScenarioEditor(); }, 0},
 
     // The scenario editor's keys.
-    {'Y', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleCopyPanel(); }, 0},
-    {'S', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.SaveEditedScenario(); }, 0},
+    {'Y', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().ToggleCopyPanel(); }, 0},
+    {'S', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().SaveEditedScenario(); }, 0},
     {'C', 0, kCtrl | kShift, kEditor, nullptr,
      [](const THotKeyFrame& f, std::int32_t) {
-       if (CEditorPanels* panels = f.battle.GetEditorPanels()) panels->CopyChosenRectangle();
+       if (CEditorPanels* panels = f.battle.EditMode().GetEditorPanels()) panels->CopyChosenRectangle();
      },
      0},
     {'C', kShift, kCtrl, kEditor, nullptr,
      [](const THotKeyFrame& f, std::int32_t) {
-       if (CEditorPanels* panels = f.battle.GetEditorPanels()) panels->OpenClipboardFiles();
+       if (CEditorPanels* panels = f.battle.EditMode().GetEditorPanels()) panels->OpenClipboardFiles();
      },
      0},
-    {'V', 0, kCtrl | kShift, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.PasteAtPointer(); }, 0},
+    {'V', 0, kCtrl | kShift, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().PasteAtPointer(); }, 0},
     // The clipboard follows the pointer and is put down by the next click.
     {'V', kShift, kCtrl, kEditor, nullptr,
      [](const THotKeyFrame& f, std::int32_t) {
-       CEditorPanels* panels = f.battle.GetEditorPanels();
+       CEditorPanels* panels = f.battle.EditMode().GetEditorPanels();
        const CClipboard* clipboard = panels ? panels->Clipboard() : nullptr;
        if (clipboard && clipboard->GetWidth() > 0) ScreenState(f.battle).mEditorPastePending = 1;
      },
      0},
-    {'H', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.RefreshEditorVisibility(); }, 0},
+    {'H', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().RefreshEditorVisibility(); }, 0},
     // The next two clicks on the map choose a rectangle's corners.
     {'L', 0, kCtrl, kEditor, nullptr,
      [](const THotKeyFrame& f, std::int32_t) {
@@ -233,20 +233,20 @@ const THotKey kHotKeys[] = {
     {'R', 0, kCtrl, kEditor, nullptr,
      [](const THotKeyFrame& f, std::int32_t) { ScreenState(f.battle).mEditorBrush.rotation = (ScreenState(f.battle).mEditorBrush.rotation + 1) & 3; },
      0},
-    {'O', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.FillChosenRectangleMarks(); }, 0},
+    {'O', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().FillChosenRectangleMarks(); }, 0},
     {BATTLE_KEY_MINUS, 0, kCtrl, kEditor, nullptr,
-     [](const THotKeyFrame& f, std::int32_t) { f.battle.ClearChosenRectangleMarks(); }, 0},
+     [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().ClearChosenRectangleMarks(); }, 0},
     {BATTLE_KEY_NUMPAD_MINUS, 0, kCtrl, kEditor, nullptr,
-     [](const THotKeyFrame& f, std::int32_t) { f.battle.ClearChosenRectangleMarks(); }, 0},
-    {'P', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleUnitCarryOver(); }, 0},
-    {'F', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.ToggleUnitFixed(); }, 0},
-    {'0', 0, kShift | kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t row) { f.battle.SetUnitIconRow(row); },
+     [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().ClearChosenRectangleMarks(); }, 0},
+    {'P', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().ToggleUnitCarryOver(); }, 0},
+    {'F', 0, kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t) { f.battle.EditMode().ToggleUnitFixed(); }, 0},
+    {'0', 0, kShift | kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t row) { f.battle.EditMode().SetUnitIconRow(row); },
      -1},
-    {'1', 0, kShift | kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t row) { f.battle.SetUnitIconRow(row); },
+    {'1', 0, kShift | kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t row) { f.battle.EditMode().SetUnitIconRow(row); },
      0},
-    {'2', 0, kShift | kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t row) { f.battle.SetUnitIconRow(row); },
+    {'2', 0, kShift | kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t row) { f.battle.EditMode().SetUnitIconRow(row); },
      1},
-    {'3', 0, kShift | kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t row) { f.battle.SetUnitIconRow(row); },
+    {'3', 0, kShift | kCtrl, kEditor, nullptr, [](const THotKeyFrame& f, std::int32_t row) { f.battle.EditMode().SetUnitIconRow(row); },
      2},
 };
 

@@ -59,7 +59,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
     }
     BuildVisibilityMask();
   }
-  UpdateResultsStars();
+  Results().UpdateResultsStars();
   const std::int32_t mode = Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
 
@@ -106,14 +106,14 @@ void CBattleDisplay::Update(bool live, bool advance) {
       --mTickDelay;
     } else if (tickDue) {
       RunUpdateTick();
-      if (mPhase != BATTLE_PHASE_NO_MAP_INPUT) FollowWithCamera();
+      if (mPhase != BATTLE_PHASE_NO_MAP_INPUT) CameraMoves().FollowWithCamera();
       Presenter().OnBattleTick();
     }
     // Every frame, not only the ticking ones: the game clears the keys' pressed edges at the
     // end of each frame, and a key pressed in a frame without a tick would be lost.
     HandleHotKeys();
-    MoveCameraByKeys(static_cast<float>(Clock().GetFrameTimeMs()));
-    KeepSelectionInView();
+    CameraMoves().MoveCameraByKeys(static_cast<float>(Clock().GetFrameTimeMs()));
+    CameraMoves().KeepSelectionInView();
   }
 
   if (mComputerTurnOver) {
@@ -127,14 +127,14 @@ void CBattleDisplay::Update(bool live, bool advance) {
     EndTurn();
   }
   if (choosingForce) StoreForceMapCorners();
-  if (mEditorMode) EditorFrame();
+  if (mEditorMode) EditMode().EditorFrame();
   UpdateTurnButtons(live, multiplayer);
   UpdateBriefing();
-  if (live) UpdateChatPanel();
+  if (live) Chat().UpdateChatPanel();
   LayoutSystemTips();
-  UpdateMapPinMarkers();
-  if (live) ReleaseMapPinFocus();
-  FollowUnitListChanges();
+  MapPins().UpdateMapPinMarkers();
+  if (live) MapPins().ReleaseMapPinFocus();
+  UnitList().FollowUnitListChanges();
   // A script that turned the map's sight updates off must turn them on again within the frame.
   if (mMap->mRebuildSuspended) {
     KernelFatalError("LOS updates not enabled. EnableLOSUpdates(0) must be balanced by EnableLOSUpdates(1)", __FILE__,
@@ -174,7 +174,7 @@ void CBattleDisplay::StoreForceMapCorners() {
   float projected[4][2];
   for (std::uint32_t i = 0; i < 4; ++i) {
     const float world[3] = {tiles[i][0] * 32.0f, 0.0f, -tiles[i][1] * 32.0f};
-    ProjectToScreen(world, projected[i]);
+    CameraMoves().ProjectToScreen(world, projected[i]);
   }
   // The panel takes them clockwise on the screen from the top left one: its buttons then keep
   // to the left of the map's left edge.

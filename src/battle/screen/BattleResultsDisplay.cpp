@@ -1,5 +1,7 @@
 // The results screen: each squad type's kills and losses, the achievement stars and their
 // turning to done; the casualty icons; the deploy/fight button's background.
+#include "battle/screen/BattleResults.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/screen/AchievementStars.h"
@@ -101,16 +103,16 @@ void ShowAchievementStars(const TAchievementSlot* records, const char* prefix) {
 // achievement stars, and the achievements met in this battle added to the player's record, which is
 // saved. While the screen shows, the per-frame update turns the met stars to done one by one, the
 // last star first (AnimateResultsStar).
-void CBattleDisplay::FillResults() {
-  mResultsFrame = 0;
+void CBattleResults::FillResults() {
+  mState.mResultsFrame = 0;
   CUIManager* manager = GetUIManager();
-  if (manager && mCombat && gSideArena) {
-    const std::int32_t local = mViewingSide == 1 ? 1 : 0;
+  if (manager && mBattle.GetCombat() && gSideArena) {
+    const std::int32_t local = mState.mViewingSide == 1 ? 1 : 0;
     const std::uint32_t types = std::min<std::uint32_t>(gSideArena->mNumSquadTypes, MAX_SQUAD_TYPES);
     for (std::uint32_t i = 0; i < types; ++i) {
       const std::string n = std::to_string(i);
-      const std::int32_t kills = mCombat->mCasualtiesByType[1 - local][i];
-      const std::int32_t losses = mCombat->mCasualtiesByType[local][i];
+      const std::int32_t kills = mBattle.GetCombat()->mCasualtiesByType[1 - local][i];
+      const std::int32_t losses = mBattle.GetCombat()->mCasualtiesByType[local][i];
       manager->SetObjectText(("ResultsType" + n).c_str(),
                              gStringStore ? gStringStore->GetStringIndexed("IDS_SQUADTYPE", static_cast<std::int32_t>(i)) : u"");
       manager->SetObjectText(("ResultsKills" + n).c_str(), Widen(std::to_string(kills)).c_str());
@@ -127,70 +129,70 @@ void CBattleDisplay::FillResults() {
 // What the results add to the player's record: the scenario's achievements by slot, those met in
 // this battle added to the record once, and the record saved. False when the record could not be
 // written; true without a record.
-bool CBattleDisplay::RecordAchievements(TAchievementSlot (&slots)[MAX_SCENARIO_ACHIEVEMENTS]) {
+bool CBattleResults::RecordAchievements(TAchievementSlot (&slots)[MAX_SCENARIO_ACHIEVEMENTS]) {
   std::memset(slots, 0, sizeof slots);
-  CAchievementRecord* record = Game().GetAchievementRecord();
-  const char* scenario = mSetup.scenarioPath.c_str();
-  const std::uint32_t count = std::min(mAchievementCount, MAX_SCENARIO_ACHIEVEMENTS);
+  CAchievementRecord* record = mBattle.Game().GetAchievementRecord();
+  const char* scenario = mState.mSetup.scenarioPath.c_str();
+  const std::uint32_t count = std::min(mState.mAchievementCount, MAX_SCENARIO_ACHIEVEMENTS);
   const std::size_t prefix = std::strlen(ACHIEVEMENT_FUNCTION_PREFIX);
-  for (std::uint32_t i = 0; i < count && mScenarioScript; ++i) {
-    const CCScript& script = *mScenarioScript->GetScript();
-    const std::int32_t function = mAchievementFunctions[i];
+  for (std::uint32_t i = 0; i < count && mState.mScenarioScript; ++i) {
+    const CCScript& script = *mState.mScenarioScript->GetScript();
+    const std::int32_t function = mState.mAchievementFunctions[i];
     if (function < 0 || function >= script.GetFunctionCount()) continue;
     const char* name = script.GetFunction(function).name;
     if (std::strlen(name) < prefix) continue;
     std::snprintf(slots[i].name, sizeof slots[i].name, "%s", name + prefix);
-    if ((mAchievementsMet & (1u << i)) && record && !record->HasMet(scenario, name)) record->AddMet(scenario, name, i);
+    if ((mState.mAchievementsMet & (1u << i)) && record && !record->HasMet(scenario, name)) record->AddMet(scenario, name, i);
   }
   return !record || record->Save();
 }
 
-void CBattleDisplay::AnimateResultsStar(std::int32_t star) {
-  const std::int32_t count = static_cast<std::int32_t>(std::min(mAchievementCount, MAX_SCENARIO_ACHIEVEMENTS));
+void CBattleResults::AnimateResultsStar(std::int32_t star) {
+  const std::int32_t count = static_cast<std::int32_t>(std::min(mState.mAchievementCount, MAX_SCENARIO_ACHIEVEMENTS));
   const std::int32_t first = static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS) - count;
   if (star < first || star >= static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS)) return;
-  if (!(mAchievementsMet & (1u << (star - first)))) return;
+  if (!(mState.mAchievementsMet & (1u << (star - first)))) return;
   if (CUIButton* button = StarButton(kResultsStarPrefix, star)) button->SetImageByName(ACHIEVEMENT_STAR_DONE_TEXTURE);
   if (CUIManager* manager = GetUIManager()) manager->PlayScreenAnim(kResultsScreen, ("Ach" + std::to_string(star)).c_str());
 }
 
-void CBattleDisplay::UpdateResultsStars() {
+void CBattleResults::UpdateResultsStars() {
   const std::int32_t last = kFirstStarFrame + kStarFrameGap * static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS - 1);
   CUIManager* manager = GetUIManager();
-  if (mResultsFrame < 0 || !manager || !manager->IsScreenActive(kResultsScreen)) return;
-  const std::int32_t frame = mResultsFrame;
-  mResultsFrame = frame < last ? frame + 1 : -1;
+  if (mState.mResultsFrame < 0 || !manager || !manager->IsScreenActive(kResultsScreen)) return;
+  const std::int32_t frame = mState.mResultsFrame;
+  mState.mResultsFrame = frame < last ? frame + 1 : -1;
   if (frame < kFirstStarFrame || (frame - kFirstStarFrame) % kStarFrameGap != 0) return;
   AnimateResultsStar(static_cast<std::int32_t>(MAX_SCENARIO_ACHIEVEMENTS) - 1 - (frame - kFirstStarFrame) / kStarFrameGap);
 }
 
-void CBattleDisplay::ReleaseKillsDisplay() {
+void CBattleResults::ReleaseKillsDisplay() {
   CUIManager* manager = GetUIManager();
   // The container goes with its parent when the UI is made again: only one still there is
   // deleted.
-  if (mKillsContainer && manager && manager->FindObjectById(KILLS_DISPLAY_FIRST_ID) == mKillsContainer) {
-    delete mKillsContainer;
+  if (mState.mKillsContainer && manager && manager->FindObjectById(KILLS_DISPLAY_FIRST_ID) == mState.mKillsContainer) {
+    delete mState.mKillsContainer;
   }
-  mKillsContainer = nullptr;
+  mState.mKillsContainer = nullptr;
 }
 
 // The kills and losses by unit type ("BattleResults"), from its button or its keys.
-void CBattleDisplay::ShowKillsResults() {
-  UI().ShowScreen("BattleResults");
+void CBattleResults::ShowKillsResults() {
+  mBattle.UI().ShowScreen("BattleResults");
   FillKillsDisplay("BattleResults");
 }
 
 // The results screen's casualty icons under the UI object of that name, made again on every fill;
 // the deploy/fight button's background in the side icon of the side to move.
-void CBattleDisplay::FillKillsDisplay(const char* name) {
+void CBattleResults::FillKillsDisplay(const char* name) {
   ReleaseKillsDisplay();
   CUIManager* manager = GetUIManager();
   CUIObject* parent = manager && name ? manager->FindObject(name) : nullptr;
-  if (!parent || !mCombat || !gSideArena) return;
+  if (!parent || !mBattle.GetCombat() || !gSideArena) return;
   // Ids count up from the container's, in 32-bit unsigned steps.
   std::uint32_t nextId = static_cast<std::uint32_t>(KILLS_DISPLAY_FIRST_ID.value);
   const auto takeId = [&nextId] { return UIObjectId{static_cast<std::int32_t>(nextId++)}; };
-  mKillsContainer = new CUIText(takeId(), parent, KernelRect{});
+  mState.mKillsContainer = new CUIText(takeId(), parent, KernelRect{});
 
   const std::int32_t size = gTweak[TWEAK_LAYOUT_KILLS_SIZE];
   const std::int32_t deltaY = gTweak[TWEAK_LAYOUT_KILLS_DELTA_Y];
@@ -198,12 +200,12 @@ void CBattleDisplay::FillKillsDisplay(const char* name) {
   const float widest = static_cast<float>(gTweak[TWEAK_LAYOUT_KILLS_DEFAULT]);
   for (std::int32_t side = 1; side >= 0; --side) {
     // A side's losses are the other side's kills: the viewer's kills are the enemy's losses.
-    const bool viewers = side == mViewingSide;
+    const bool viewers = side == mState.mViewingSide;
     std::int32_t originX = gTweak[viewers ? TWEAK_LAYOUT_KILLS_ENEMY_X : TWEAK_LAYOUT_KILLS_ME_X];
     const std::int32_t originY = gTweak[viewers ? TWEAK_LAYOUT_KILLS_ENEMY_Y : TWEAK_LAYOUT_KILLS_ME_Y];
     std::int32_t row = 0;
     for (std::uint32_t index = 0; index < MAX_SQUAD_TEMPLATES; ++index) {
-      const std::int32_t count = mCombat->mCasualtiesByTemplate[side][index];
+      const std::int32_t count = mBattle.GetCombat()->mCasualtiesByTemplate[side][index];
       if (count <= 0) continue;
       // Live play counts only the templates there are; a saved battle's counters are outside
       // input, and one beyond the templates has no icon or name to show.
@@ -215,7 +217,7 @@ void CBattleDisplay::FillKillsDisplay(const char* name) {
       const std::string icon = std::string(squad.mIconName) + ".TGA";
       const std::int32_t top = originY + row;
       const auto addIcon = [&](std::int32_t left) {
-        auto* image = new CUIImage(takeId(), mKillsContainer, KernelRect{left, top, left + size, top + size}, nullptr,
+        auto* image = new CUIImage(takeId(), mState.mKillsContainer, KernelRect{left, top, left + size, top + size}, nullptr,
                                    -1, -1);
         image->SetTexture(UIFindTexture(kKillsIconFolder, icon.c_str()));
         image->mTexelAligned = true;
@@ -242,13 +244,13 @@ void CBattleDisplay::FillKillsDisplay(const char* name) {
   }
 }
 
-void CBattleDisplay::DeployFightBack() {
-  if (mSideToMove < 0 || mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
+void CBattleResults::DeployFightBack() {
+  if (mState.mSideToMove < 0 || mState.mSideToMove >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return;
   CUIManager* manager = GetUIManager();
   auto* image = dynamic_cast<CUIImage*>(manager ? manager->FindObject(kDeployFightBack) : nullptr);
   if (!image) return;
   TUITexture icon;
-  icon.handle = mSideIcons[mSideToMove];
-  Assets().GetTextureSize(icon.handle, icon.width, icon.height);
+  icon.handle = mState.mSideIcons[mState.mSideToMove];
+  mBattle.Assets().GetTextureSize(icon.handle, icon.width, icon.height);
   image->SetTexture(icon);
 }

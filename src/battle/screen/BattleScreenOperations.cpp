@@ -6,6 +6,7 @@
 #include "battle/seams/BattleAssets.h"
 #include "battle/seams/BattlePresenter.h"
 #include "battle/seams/BattleUI.h"
+#include "battle/seams/EditorPanels.h"
 #include "battle/seams/ForceControl.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptInstance.h"

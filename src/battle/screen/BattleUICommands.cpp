@@ -2,6 +2,7 @@
 // name DEPLOYHANDLER. Each control is known by its name; those that ask first act in the
 // answer's callback, and only on "yes".
 #include "battle/BattleDisplay.h"
+#include "battle/seams/EditorPanels.h"
 #include "battle/state/BattleStateAccess.h"
 
 #include "battle/seams/BattleInput.h"
@@ -50,9 +51,9 @@ void OnConfirmForceDone(std::int32_t answer) {
 // The map takes the panel's size and offsets, keeping what it holds.
 void OnConfirmResizeScenario(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
-  if (answer != 1 || !battle || !battle->NewScenario(true)) return;
+  if (answer != 1 || !battle || !battle->EditMode().NewScenario(true)) return;
   ScreenState(battle).mEditorUnsaved = 1;
-  battle->RefreshScenEdUI();
+  battle->EditMode().RefreshScenEdUI();
 }
 
 // The new scenario's size and offset controls: the value each changes, and how.
@@ -159,19 +160,19 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
     Lobby().LoadDownloadedTurn();
     return true;
   }
-  if (is("MPChatOK")) OnChatOK();
+  if (is("MPChatOK")) Chat().OnChatOK();
 
   if (is("EndBattleOK")) {
     UI().CloseScreensFrom(1);
     UI().ShowScreen("Results");
-    FillResults();
+    Results().FillResults();
     if (gTweak[TWEAK_USE_WIN_LOSE_MUSIC]) {
       Sound().FadeOutMusic();
       Sound().PlayMusic(mWinner == mViewingSide ? kWinTrack : kLoseTrack);
     }
   }
   if (is("ResultsOK")) OnBattleEnded();
-  if (is("ResultsButtonKills")) ShowKillsResults();
+  if (is("ResultsButtonKills")) Results().ShowKillsResults();
 
   if (is("ForceDone")) {
     if (CanBuyMoreForces()) {
@@ -213,9 +214,9 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   if (is("DeployFightButton") && event.EVENT == 0) OnEndTurnButton();
 
   if (is("NewScenCancel")) UI().HideScreen("NewScen");
-  if (is("NewScenOK") && NewScenario(false)) {
+  if (is("NewScenOK") && EditMode().NewScenario(false)) {
     mEditorUnsaved = 1;
-    RefreshScenEdUI();
+    EditMode().RefreshScenEdUI();
   }
   if (is("NewScenResize")) UI().ShowConfirm(Text("IDS_SCEN_CONFIRM_RESIZE"), &OnConfirmResizeScenario);
   if (StepNewScenario(name, mNewScenario) || is("NewScenStyleUp") || is("NewScenStyleDown")) {
@@ -228,7 +229,7 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   if (std::strlen(name) >= 6 && KernelStricmp(std::string(name, 6).c_str(), "ScenEd") == 0)
     OnScenarioEditorCommand(event, *control);
   // The editor's panels show what changed (the editor left too), and take their own controls.
-  if (editing) OnEditorPanelCommand(event, control);
+  if (editing) EditMode().OnEditorPanelCommand(event, control);
   return false;
 }
 

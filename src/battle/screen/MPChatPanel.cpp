@@ -4,6 +4,8 @@
 //
 // Names and texts come from the other player: they are shown as written, never as a format or
 // markup, and every control character but the line feed is dropped.
+#include "battle/screen/MPChatPanel.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/seams/BattleLobby.h"
@@ -50,12 +52,12 @@ std::u16string ChatRow(CBattleLobby& lobby, const TChatMessage& message) {
 }  // namespace
 
 // the battle's messages as "name: text" rows, and in send mode the line that goes with the turn.
-void CBattleDisplay::ShowChatPanel(bool sendMode) {
+void CMPChatPanel::ShowChatPanel(bool sendMode) {
   const char* instruction = "IDS_MPCHAT_SHOW";
-  if (mChatInstructionShown)
-    instruction = Game().GetGameMode() == GAME_MODE_COOP ? "IDS_COOP_CHAT_INSTRUCTION" : "IDS_MPCHAT_INSTRUCTION";
-  UI().SetObjectText(kInstruction, Text(instruction));
-  if (!mChatSendMode) mChatSendMode = sendMode ? 1 : 0;
+  if (mState.mChatInstructionShown)
+    instruction = mBattle.Game().GetGameMode() == GAME_MODE_COOP ? "IDS_COOP_CHAT_INSTRUCTION" : "IDS_MPCHAT_INSTRUCTION";
+  mBattle.UI().SetObjectText(kInstruction, Text(instruction));
+  if (!mState.mChatSendMode) mState.mChatSendMode = sendMode ? 1 : 0;
 
   CUIListBox* list = FindWidget<CUIListBox>(kList);
   CUIEditBox* box = FindWidget<CUIEditBox>(kEditBox);
@@ -70,36 +72,36 @@ void CBattleDisplay::ShowChatPanel(bool sendMode) {
     box->SetVisible(sendMode, false);
     if (sendMode) GetUIManager()->SetFocus(box);
   }
-  if (sendMode || !mChatMessages.empty()) UI().ShowScreen(kScreen);
+  if (sendMode || !mState.mChatMessages.empty()) mBattle.UI().ShowScreen(kScreen);
 }
 
 // The chat list's rows, one a message: "name: text" as shown.
-std::vector<std::u16string> CBattleDisplay::ChatRows() {
+std::vector<std::u16string> CMPChatPanel::ChatRows() {
   std::vector<std::u16string> rows;
-  for (const TChatMessage& message : mChatMessages) rows.push_back(ChatRow(Lobby(), message));
+  for (const TChatMessage& message : mState.mChatMessages) rows.push_back(ChatRow(mBattle.Lobby(), message));
   return rows;
 }
 
 // Once per battle update: in a game by mail the panel is first shown, once, when no screen moves.
-void CBattleDisplay::UpdateChatPanel() {
-  const std::int32_t mode = Game().GetGameMode();
-  if (mChatInstructionShown || (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP)) return;
+void CMPChatPanel::UpdateChatPanel() {
+  const std::int32_t mode = mBattle.Game().GetGameMode();
+  if (mState.mChatInstructionShown || (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP)) return;
   CUIManager* manager = GetUIManager();
   if (manager && manager->IsTransitionRunning()) return;
   ShowChatPanel(false);
-  mChatInstructionShown = 1;
+  mState.mChatInstructionShown = 1;
 }
 
 // "MPChatOK": a typed text becomes the local player's message; in send mode the turn goes.
-void CBattleDisplay::OnChatOK() {
+void CMPChatPanel::OnChatOK() {
   CUIEditBox* box = FindWidget<CUIEditBox>(kEditBox);
   if (box && !box->GetTextRef().IsEmpty()) {
     TChatMessage message;
-    message.side = Lobby().GetLocalSide();
+    message.side = mBattle.Lobby().GetLocalSide();
     message.text = Shown(box->GetTextRef().GetText()).c_str();
-    AddChatMessage(std::move(message));
+    mBattle.AddChatMessage(std::move(message));
   }
-  UI().HideScreen(kScreen);
+  mBattle.UI().HideScreen(kScreen);
   // A force step hands the move on with its purchase: it is never a message alone.
-  if (mChatSendMode) SendTurnFile(mForcePhase == 0);
+  if (mState.mChatSendMode) mBattle.SendTurnFile(mState.mForcePhase == 0);
 }

@@ -1,6 +1,8 @@
 // The map pins panel "MapPins" and the pins' markers: a player's notes on map tiles, up to
 // MAX_MAP_PINS a side. The pins are kept with the battle, but they are this machine's view: no
 // order, no synchronised draw, and the viewing side's pins alone are shown.
+#include "battle/screen/MapPinPanel.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/seams/BattleInput.h"
@@ -32,12 +34,12 @@ CUIObject* FindUIObject(const char* name) {
 
 // Pins are this player's notes: nothing here issues an order or draws a number. UpdateMapPins shows
 // the panel for the viewing side's pins at tile (x, y), or for no tile with x below 0.
-void CBattleDisplay::UpdateMapPins(std::int32_t x, std::int32_t y) {
-  UI().ShowScreen(kPanel);
+void CMapPinPanel::UpdateMapPins(std::int32_t x, std::int32_t y) {
+  mBattle.UI().ShowScreen(kPanel);
   const bool tileGiven = x >= 0;
-  mMapPinEditTile[0] = tileGiven ? x : -1;
-  mMapPinEditTile[1] = tileGiven ? y : -1;
-  const TMapPin* pins = mMapPins[mViewingSide & 1];
+  mState.mMapPinEditTile[0] = tileGiven ? x : -1;
+  mState.mMapPinEditTile[1] = tileGiven ? y : -1;
+  const TMapPin* pins = mState.mMapPins[mState.mViewingSide & 1];
   bool free = false;
   std::int32_t found = -1;
   for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) {
@@ -47,29 +49,29 @@ void CBattleDisplay::UpdateMapPins(std::int32_t x, std::int32_t y) {
       found = i;
     }
   }
-  UI().SetObjectText("MapPinsMessage", Text(free ? "IDS_MAPPIN_NORMAL" : "IDS_MAPPIN_FULL"));
+  mBattle.UI().SetObjectText("MapPinsMessage", Text(free ? "IDS_MAPPIN_NORMAL" : "IDS_MAPPIN_FULL"));
   const bool canAdd = tileGiven && (free || found >= 0);
-  UI().ShowObject("MapPinsAdd", canAdd, false);
-  if (canAdd) UI().SetObjectText("MapPinsAdd", Text(found < 0 ? "IDS_MAPPIN_ADD" : "IDS_MAPPIN_EDIT"));
-  UI().ShowObject("MapPinsRemove", found >= 0, false);
+  mBattle.UI().ShowObject("MapPinsAdd", canAdd, false);
+  if (canAdd) mBattle.UI().SetObjectText("MapPinsAdd", Text(found < 0 ? "IDS_MAPPIN_ADD" : "IDS_MAPPIN_EDIT"));
+  mBattle.UI().ShowObject("MapPinsRemove", found >= 0, false);
   if (!canAdd) return;
-  UI().SetObjectText(kTextBox, found >= 0 ? pins[found].mText.GetText() : u"");
+  mBattle.UI().SetObjectText(kTextBox, found >= 0 ? pins[found].mText.GetText() : u"");
   if (CUIObject* box = FindUIObject(kTextBox)) GetUIManager()->SetFocus(box);
 }
 
 // The panel's buttons, by the control's name; false for a control that is not one of them.
-bool CBattleDisplay::OnMapPinsCommand(const CUIEvent&, CUIObject* control) {
+bool CMapPinPanel::OnMapPinsCommand(const CUIEvent&, CUIObject* control) {
   if (!control) return false;
   const char* name = control->GetName();
-  TMapPin* pins = mMapPins[mViewingSide & 1];
-  const std::int32_t x = mMapPinEditTile[0], y = mMapPinEditTile[1];
+  TMapPin* pins = mState.mMapPins[mState.mViewingSide & 1];
+  const std::int32_t x = mState.mMapPinEditTile[0], y = mState.mMapPinEditTile[1];
   std::int32_t at = -1;
   for (std::int32_t i = 0; x >= 0 && i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) {
     if (!pins[i].IsFree() && pins[i].mTileX == x && pins[i].mTileY == y) at = i;
   }
   if (KernelStricmp(name, "MapPinsOK") == 0) {
-    mMapPinMode = 0;
-    UI().HideScreen(kPanel);
+    mState.mMapPinMode = 0;
+    mBattle.UI().HideScreen(kPanel);
     return true;
   }
   if (KernelStricmp(name, "MapPinsAdd") == 0) {
@@ -84,15 +86,15 @@ bool CBattleDisplay::OnMapPinsCommand(const CUIEvent&, CUIObject* control) {
     CKString text;
     if (CUIObject* box = FindUIObject(kTextBox)) box->GetText(text);
     pins[slot].mText = text;
-    RebuildMapPinMarker(mViewingSide & 1, slot);
-    mMapPinMode = 0;
-    UI().HideScreen(kPanel);
+    RebuildMapPinMarker(mState.mViewingSide & 1, slot);
+    mState.mMapPinMode = 0;
+    mBattle.UI().HideScreen(kPanel);
     return true;
   }
   if (KernelStricmp(name, "MapPinsRemove") == 0) {
     if (at >= 0) {
       pins[at].Free();
-      RebuildMapPinMarker(mViewingSide & 1, at);
+      RebuildMapPinMarker(mState.mViewingSide & 1, at);
     }
     UpdateMapPins(-1, -1);
     return true;
@@ -101,13 +103,13 @@ bool CBattleDisplay::OnMapPinsCommand(const CUIEvent&, CUIObject* control) {
 }
 
 // The pin's text marker and model made again from the pin (removed for a free pin).
-void CBattleDisplay::RebuildMapPinMarker(std::int32_t side, std::int32_t index) {
+void CMapPinPanel::RebuildMapPinMarker(std::int32_t side, std::int32_t index) {
   const std::int32_t id = MapPinMarkerId(side, index);
-  CBattleTextManager* texts = GetTextManager();
+  CBattleTextManager* texts = mBattle.GetTextManager();
   if (texts) texts->HideTextMarker(id);
-  HideEffectMarker(-id);
-  const TMapPin& pin = mMapPins[side][index];
-  if (pin.IsFree() || !mMap) return;
+  mBattle.HideEffectMarker(-id);
+  const TMapPin& pin = mState.mMapPins[side][index];
+  if (pin.IsFree() || !Map()) return;
   const float cx = static_cast<float>(pin.mTileX) + 0.5f, cy = static_cast<float>(pin.mTileY) + 0.5f;
   float point[3];
   TileMarkerPoint(pin.mTileX, pin.mTileY, kMarkerLift, point);
@@ -115,49 +117,49 @@ void CBattleDisplay::RebuildMapPinMarker(std::int32_t side, std::int32_t index) 
     const std::u16string wrapped = WrapMapPinText(pin.mText.GetText());
     texts->ShowLiteralText(point, wrapped.c_str(), 0, kMarkerColour, 0.0f, -1, id);
   }
-  PlayBattleAnim(cx, cy, kMarkerAnim, -1, -1, 0, -id, side, 0, 0);
+  mBattle.PlayBattleAnim(cx, cy, kMarkerAnim, -1, -1, 0, -id, side, 0, 0);
 }
 
 // The world point `lift` above the ground at the centre of tile (x, y): where a marker of the tile
 // is drawn.
-void CBattleDisplay::TileMarkerPoint(std::int32_t x, std::int32_t y, float lift, float (&point)[3]) const {
+void CMapPinPanel::TileMarkerPoint(std::int32_t x, std::int32_t y, float lift, float (&point)[3]) const {
   const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
-  const float ground = mMap ? mMap->GetHeightAt(cx, cy) * static_cast<float>(gTweak[TWEAK_HEIGHT_STEP]) : 0.0f;
+  const float ground = Map() ? Map()->GetHeightAt(cx, cy) * static_cast<float>(gTweak[TWEAK_HEIGHT_STEP]) : 0.0f;
   point[0] = cx * 32.0f;
   point[1] = ground + lift;
   point[2] = cy * -32.0f;
 }
 
 // Once per battle update: the markers rebuilt when asked for, and shown as the viewer may see them.
-void CBattleDisplay::UpdateMapPinMarkers() {
-  CBattleTextManager* texts = GetTextManager();
+void CMapPinPanel::UpdateMapPinMarkers() {
+  CBattleTextManager* texts = mBattle.GetTextManager();
   for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) {
-      if (mMapPinRefresh) RebuildMapPinMarker(side, i);
+      if (mState.mMapPinRefresh) RebuildMapPinMarker(side, i);
       if (!texts) continue;
-      const TMapPin& pin = mMapPins[side][i];
-      const bool hovered = pin.mTileX == mPointerTile[0] && pin.mTileY == mPointerTile[1];
-      const bool shown = side == mViewingSide && !pin.IsFree() && (mMapPinMode || hovered);
+      const TMapPin& pin = mState.mMapPins[side][i];
+      const bool hovered = pin.mTileX == mState.mPointerTile[0] && pin.mTileY == mState.mPointerTile[1];
+      const bool shown = side == mState.mViewingSide && !pin.IsFree() && (mState.mMapPinMode || hovered);
       texts->SetVisibilityTextMarker(MapPinMarkerId(side, i), shown);
     }
   }
-  mMapPinRefresh = 0;
+  mState.mMapPinRefresh = 0;
 }
 
 // The P key: the panel and map-pin mode on or off.
-void CBattleDisplay::ToggleMapPins() {
-  if (mMapPinMode) {
-    UI().HideScreen(kPanel);
-    mMapPinMode = 0;
+void CMapPinPanel::ToggleMapPins() {
+  if (mState.mMapPinMode) {
+    mBattle.UI().HideScreen(kPanel);
+    mState.mMapPinMode = 0;
     return;
   }
   UpdateMapPins(-1, -1);
-  mMapPinMode = 1;
+  mState.mMapPinMode = 1;
 }
 
 // The pin text box gives its focus up while Tab or Enter is held.
-void CBattleDisplay::ReleaseMapPinFocus() {
+void CMapPinPanel::ReleaseMapPinFocus() {
   CUIManager* manager = GetUIManager();
   if (!manager || !manager->mFocus || KernelStricmp(manager->mFocus->GetName(), kTextBox) != 0) return;
-  if (Input().IsKeyDown(BATTLE_KEY_RETURN) || Input().IsKeyDown(BATTLE_KEY_TAB)) manager->ReleaseFocus();
+  if (mBattle.Input().IsKeyDown(BATTLE_KEY_RETURN) || mBattle.Input().IsKeyDown(BATTLE_KEY_TAB)) manager->ReleaseFocus();
 }

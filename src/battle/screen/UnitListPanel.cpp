@@ -3,6 +3,8 @@
 // with destroyed units last. A click on a row selects the unit and brings the camera to it.
 // The list is this player's view: it issues no order, and the UI script's UNITLIST_VALIDATE,
 // which decides which units it shows, runs where no synchronised draw may happen.
+#include "battle/screen/UnitListPanel.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/SyncSeedGuard.h"
@@ -35,15 +37,15 @@ CUIListBox* FindList() {
 
 // the viewing side's units, a row selecting its unit. Its UI script's UNITLIST_VALIDATE may leave
 // units out.
-void CBattleDisplay::RefreshUnitList() {
+void CUnitListPanel::RefreshUnitList() {
   CUIListBox* list = FindList();
-  if (!list || !mMap) return;
+  if (!list || !Map()) return;
   CUIObject* panel = GetUIManager()->FindObject(kPanel);
   CScriptInstance* script = panel ? panel->GetScript() : nullptr;
   std::int32_t params = 0;
   const std::int32_t validate = script ? script->FindFunction("UNITLIST_VALIDATE", params) : -1;
-  const std::int32_t local = mViewingSide & 1;
-  const CUnit* selected = local == mSideToMove ? GetSelectedUnit() : nullptr;
+  const std::int32_t local = mState.mViewingSide & 1;
+  const CUnit* selected = local == mState.mSideToMove ? mBattle.GetSelectedUnit() : nullptr;
   const std::int32_t keep = selected ? selected->GetId() : -1;
 
   list->Clear();
@@ -55,7 +57,7 @@ void CBattleDisplay::RefreshUnitList() {
   std::vector<TEntry> entries;
   {
     CSyncSeedGuard guard("UNITLIST_VALIDATE");
-    const CSide& side = mSides[local];
+    const CSide& side = Sides()[local];
     for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
       const CUnit& unit = side.mUnits[i];
       if (validate >= 0) {
@@ -64,11 +66,11 @@ void CBattleDisplay::RefreshUnitList() {
       } else if (unit.mRemoved && !unit.mDead) {
         continue;
       }
-      if (!IsLocalCoopOwner(unit.mTeam)) continue;
+      if (!mBattle.IsLocalCoopOwner(unit.mTeam)) continue;
       const CUnit* standing = unit.IsCarried() && static_cast<std::uint32_t>(unit.mCarrier) < side.mUnitCount
                                   ? &side.mUnits[unit.mCarrier]
                                   : &unit;
-      if (!mMap->IsPlayable(standing->mTileX, standing->mTileY)) continue;
+      if (!Map()->IsPlayable(standing->mTileX, standing->mTileY)) continue;
       if (!gSideArena || unit.mSquadTemplate >= gSideArena->GetSquadTemplateCount()) continue;
       // Templates and units carry no list order of their own here: the squad type groups them.
       const std::int32_t group = gSideArena->GetSquadTemplate(unit.mSquadTemplate).mSquadType;
@@ -78,7 +80,7 @@ void CBattleDisplay::RefreshUnitList() {
   std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return a.key < b.key; });
   for (const TEntry& entry : entries) {
     // The unit's name, for the list's own drawing when no UI script draws the rows.
-    const CUnit& unit = *GetUnit(entry.id);
+    const CUnit& unit = *mBattle.GetUnit(entry.id);
     const char16_t* name =
         gStringStore ? gStringStore->GetStringIndexed("IDS_UNITNAME", unit.GetSquadTemplate().mStringId) : u"";
     const std::int32_t row = list->AddItem(name, entry.id, 0, TUITexture{}, nullptr);
@@ -86,31 +88,31 @@ void CBattleDisplay::RefreshUnitList() {
   }
 }
 
-void CBattleDisplay::ToggleUnitList() {
-  if (UI().IsScreenShown(kPanel)) {
-    UI().HideScreen(kPanel);
+void CUnitListPanel::ToggleUnitList() {
+  if (mBattle.UI().IsScreenShown(kPanel)) {
+    mBattle.UI().HideScreen(kPanel);
     return;
   }
-  UI().ShowScreen(kPanel);
+  mBattle.UI().ShowScreen(kPanel);
   RefreshUnitList();
 }
 
 // A click on a row of "UnitListList": true when it selected a unit.
-bool CBattleDisplay::OnUnitListCommand(const CUIEvent& event, CUIObject* control) {
+bool CUnitListPanel::OnUnitListCommand(const CUIEvent& event, CUIObject* control) {
   if (!control || control->GetTypeId() != UI_TYPE_LISTBOX || KernelStricmp(control->GetName(), kList) != 0) return false;
   auto& list = static_cast<CUIListBox&>(*control);
-  if (!IsInputBlocked() && (mViewingSide & 1) == mSideToMove && event.DATA >= 0 && event.DATA < list.GetItemCount()) {
-    CUnit* unit = GetUnit(list.GetItem(event.DATA).data);
-    if (unit && unit->mSide == mSideToMove && IsLocalCoopOwner(unit->mTeam)) {
-      CSide& side = mSides[unit->mSide];
+  if (!mBattle.IsInputBlocked() && (mState.mViewingSide & 1) == mState.mSideToMove && event.DATA >= 0 && event.DATA < list.GetItemCount()) {
+    CUnit* unit = mBattle.GetUnit(list.GetItem(event.DATA).data);
+    if (unit && unit->mSide == mState.mSideToMove && mBattle.IsLocalCoopOwner(unit->mTeam)) {
+      CSide& side = Sides()[unit->mSide];
       if (unit->IsCarried() && static_cast<std::uint32_t>(unit->mCarrier) < side.mUnitCount &&
-          IsLocalCoopOwner(side.mUnits[unit->mCarrier].mTeam)) {
+          mBattle.IsLocalCoopOwner(side.mUnits[unit->mCarrier].mTeam)) {
         unit = &side.mUnits[unit->mCarrier];
       }
       if (!unit->IsCarried() && !unit->mRemoved && !unit->mDead) {
-        SetCurrentSelectedUnit(unit->GetId() % 1000);
-        mCameraTarget[0] = static_cast<float>(unit->mTileX) + 0.5f;
-        mCameraTarget[1] = static_cast<float>(unit->mTileY) + 0.5f;
+        mBattle.SetCurrentSelectedUnit(unit->GetId() % 1000);
+        mState.mCameraTarget[0] = static_cast<float>(unit->mTileX) + 0.5f;
+        mState.mCameraTarget[1] = static_cast<float>(unit->mTileY) + 0.5f;
         return true;
       }
     }
@@ -120,14 +122,14 @@ bool CBattleDisplay::OnUnitListCommand(const CUIEvent& event, CUIObject* control
 }
 
 // Once per battle update: the shown list rebuilt when the units it depends on changed.
-void CBattleDisplay::FollowUnitListChanges() {
-  if (!UI().IsScreenShown(kPanel)) return;
+void CUnitListPanel::FollowUnitListChanges() {
+  if (!mBattle.UI().IsScreenShown(kPanel)) return;
   // What the rows depend on, folded into one number: a change of any of it rebuilds them.
   std::uint64_t stamp = 0xcbf29ce484222325ull;
   const auto fold = [&stamp](std::int64_t value) { stamp = (stamp ^ static_cast<std::uint64_t>(value)) * 0x100000001b3ull; };
-  fold(mViewingSide);
-  fold(mSideToMove);
-  const CSide& side = mSides[mViewingSide & 1];
+  fold(mState.mViewingSide);
+  fold(mState.mSideToMove);
+  const CSide& side = Sides()[mState.mViewingSide & 1];
   fold(side.mUnitCount);
   for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
     const CUnit& unit = side.mUnits[i];
@@ -138,7 +140,7 @@ void CBattleDisplay::FollowUnitListChanges() {
     fold(unit.mSquadTemplate);
     fold(unit.mTeam);
   }
-  if (stamp == mUnitListStamp) return;
-  mUnitListStamp = stamp;
+  if (stamp == mState.mUnitListStamp) return;
+  mState.mUnitListStamp = stamp;
   RefreshUnitList();
 }

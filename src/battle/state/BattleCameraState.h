@@ -1,7 +1,11 @@
 #pragma once
 // The battle screen's camera and view (drawing only: nothing a replay repeats reads them).
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/state/BattleLimits.h"
+#include "battle/view/FogMask.h"
+
+#include <cstdint>
+#include <vector>
 
 struct TBattleCameraState {
   // The options' camera scroll speed (presentation only); their game speed is the tick rate.

@@ -2,7 +2,10 @@
 // The battle screen's computer opponent: its unit list and passes, and what its scripts ask of
 // teams and enemies.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/ai/ClosestUnit.h"
+#include "battle/state/BattleLimits.h"
+
+#include <cstdint>
 
 struct TBattleComputerState {
   std::uint8_t mAIFastMove = 0;

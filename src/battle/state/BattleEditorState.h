@@ -1,7 +1,14 @@
 #pragma once
 // The battle screen's scenario editor: its mode, tools, brush, copy area and panels' choices.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/editor/EditorBrush.h"
+#include "battle/seams/AchievementSlot.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CUIObject;
 
 struct TNewScenarioValues {
   std::int32_t offsetX = 0, offsetY = 0, width = 0, height = 0;

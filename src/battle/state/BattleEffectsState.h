@@ -1,7 +1,11 @@
 #pragma once
 // The battle screen's effects: the running battle animations, the weather and the tile display.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/effects/BattleAnimSlot.h"
+#include "battle/state/BattleLimits.h"
+
+#include <cstdint>
+#include <string>
 
 struct TBattleEffectsState {
   // The weather scripts set for the battle to show: 0 none, 1 rain, 2 snow. Scripts may store

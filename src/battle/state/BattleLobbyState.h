@@ -2,7 +2,11 @@
 // The battle screen's lobby and co-operative play: the turn sent and kept, the chat, the
 // partners' phases and hand-overs.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/turns/TurnFileSections.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 struct TBattleLobbyState {
   std::uint8_t mCoopLocalTurn = 0;

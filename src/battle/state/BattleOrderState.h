@@ -2,7 +2,15 @@
 // The battle screen's orders and their replay: the choices offered, the pending and replayed
 // records, and what a received turn's replay found.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/orders/OrderChoice.h"
+#include "battle/orders/OrderRecord.h"
+#include "battle/state/BattleLimits.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CUIObject;
 
 // Hears a turn's orders just before the end of the turn empties the replay list.
 using TTurnOrdersObserver = std::function<void(const std::vector<TOrderRecord>&)>;

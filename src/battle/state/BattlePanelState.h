@@ -2,7 +2,13 @@
 // The battle screen's panels: the bonus buttons, the results, the scenario's own interface and
 // the briefing's hold on it.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/seams/BattlePresenter.h"
+#include "battle/state/BattleLimits.h"
+#include "kernel/maths/KernelRect.h"
+
+#include <cstdint>
+
+class CUIObject;
 
 struct TBattlePanelState {
   // Frames counted since FillResults while the results show; -1 once every star had its turn

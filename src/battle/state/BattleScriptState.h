@@ -2,7 +2,15 @@
 // The battle screen's scripts: the fixed four, the plug-ins, the bonus cards, the universal
 // variables and the score and achievements they keep.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/plugins/BattlePlugin.h"
+#include "battle/seams/AchievementSlot.h"
+#include "battle/state/BattleLimits.h"
+#include "script/ScriptGlobals.h"
+
+#include <cstdint>
+#include <vector>
+
+class CScriptInstance;
 
 struct TBattleScriptState {
   std::uint8_t mInPluginCall = 0;

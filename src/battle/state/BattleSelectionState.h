@@ -2,7 +2,11 @@
 // The battle screen's selection and pointer: the units and bonus card chosen, the tile under
 // the pointer, the map pins and the unit list this player keeps.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/screen/MapPin.h"
+#include "battle/state/BattleLimits.h"
+#include "world/units/Side.h"
+
+#include <cstdint>
 
 struct TBattleSelectionState {
   std::int32_t mRememberedSelection[MAX_BATTLE_SIDES] = {-1, -1};

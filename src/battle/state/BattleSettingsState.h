@@ -2,7 +2,11 @@
 // The battle screen's settings: the record the game set it up from, the switches scripts set,
 // and what a save or the last state read carried.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/setup/BattleSetupRecord.h"
+#include "battle/state/BattleLimits.h"
+
+#include <cstdint>
+#include <string>
 
 struct TBattleSettingsState {
   // Whether WriteBattleState logs the running size after each block.

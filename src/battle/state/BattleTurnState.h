@@ -2,7 +2,10 @@
 // The battle screen's turn and clock: the phase, the side to move, the half-turn and its ticks,
 // the end of the battle, the force steps, the reactions and the sight pass.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
-#include "battle/state/BattleScreenTypes.h"
+#include "battle/flow/ReactionEntry.h"
+#include "battle/state/BattleLimits.h"
+
+#include <cstdint>
 
 struct TBattleTurnState {
   std::int32_t mPhase = BATTLE_PHASE_UNSET;

@@ -35,7 +35,7 @@ void CBattleDisplay::OnFinishForceConfirm(std::int32_t answer) {
 void OnConfirmLeaveEditor(std::int32_t answer) {
   CBattleDisplay* battle = GetBattleDisplay();
   if (answer != 1 || !battle) return;
-  battle->DropUnsavedEditorTexts();
+  battle->EditMode().DropUnsavedEditorTexts();
   battle->Game().ShowMainMenu();
 }
 
@@ -46,7 +46,7 @@ void CBattleDisplay::CompleteEndTurn() {
     if (mForcePhase == 1 || mForcePhase == 2) ++mForcePhase;
     // The step goes to the other player as a turn does: the chat opens to send it.
     const std::int32_t mode = Game().GetGameMode();
-    if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) ShowChatPanel(true);
+    if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) Chat().ShowChatPanel(true);
   }
 }
 
@@ -111,7 +111,7 @@ void CBattleDisplay::OnBattleEnded() {
     if (mLobbyGame) {
       Game().SetPendingRequest(GAME_REQUEST_LOBBY);
     } else {
-      ShowChatPanel(true);
+      Chat().ShowChatPanel(true);
     }
     return;
   }

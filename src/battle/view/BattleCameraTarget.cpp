@@ -1,6 +1,8 @@
 // The battle screen's camera values moved and held: the target over the map with its edge
 // clamps, the zoom of the view in force, the zoom limits, and a world point on the screen.
 // The camera itself (eye, view, projection) is the view seam's.
+#include "battle/view/BattleCameraMoves.h"
+
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/BattleView.h"
@@ -37,36 +39,36 @@ void Normalise(float (&v)[3]) {
 }  // namespace
 
 // Force selection, the briefing's whole map or the overview: the pre-battle view.
-bool CBattleDisplay::IsPreBattleView() const {
-  return mPhase == BATTLE_PHASE_NO_MAP_INPUT || mBriefingStage >= 2 || mOverviewStage != 0;
+bool CBattleCameraMoves::IsPreBattleView() const {
+  return mState.mPhase == BATTLE_PHASE_NO_MAP_INPUT || mState.mBriefingStage >= 2 || mState.mOverviewStage != 0;
 }
 
 // Whether the camera's limits hold in this state: not in the editor, with NoZoomLimit, in the
 // pre-battle view or in the map view of X.
-bool CBattleDisplay::CameraLimitsApply() const {
+bool CBattleCameraMoves::CameraLimitsApply() const {
   // The map view of X frames the whole map, farther out than any zoom limit.
-  return !mEditorMode && gTweak[TWEAK_NO_ZOOM_LIMIT] == 0 && !IsPreBattleView() && mMapViewState == 0;
+  return !mState.mEditorMode && gTweak[TWEAK_NO_ZOOM_LIMIT] == 0 && !IsPreBattleView() && mState.mMapViewState == 0;
 }
 
 // The zoom limits: the zoom raised to the zoom-in limit, and where the limits apply, lowered to the
 // zoom limit with the close view's distance and the map view's height in range.
-void CBattleDisplay::ApplyCameraLimits() {
-  mCameraZoom = std::max(mCameraZoom, mCameraZoomInLimit);
+void CBattleCameraMoves::ApplyCameraLimits() {
+  mState.mCameraZoom = std::max(mState.mCameraZoom, mState.mCameraZoomInLimit);
   if (CameraLimitsApply()) {
-    mCameraZoom = std::min(mCameraZoom, mCameraZoomLimit);
-    mCloseViewDistance = std::clamp(mCloseViewDistance, kCloseViewMin, kCloseViewMax);
-    mMapViewHeight = std::clamp(mMapViewHeight, kMapViewMin, kMapViewMax);
+    mState.mCameraZoom = std::min(mState.mCameraZoom, mState.mCameraZoomLimit);
+    mState.mCloseViewDistance = std::clamp(mState.mCloseViewDistance, kCloseViewMin, kCloseViewMax);
+    mState.mMapViewHeight = std::clamp(mState.mMapViewHeight, kMapViewMin, kMapViewMax);
   }
   // The pre-battle view comes no farther out than the opening flight ended.
-  if (!mCloseView && !mMapView && IsPreBattleView() && mOpeningStage > 2)
-    mCameraZoom = std::min(mCameraZoom, mOpeningFlightDistance);
+  if (!mState.mCloseView && !mState.mMapView && IsPreBattleView() && mState.mOpeningStage > 2)
+    mState.mCameraZoom = std::min(mState.mCameraZoom, mState.mOpeningFlightDistance);
 }
 
 // Moves the camera target by (dx, dy) in screen directions, then keeps the zoom in its limit and
 // the target off the map's edges (unless `noClamp`).
-void CBattleDisplay::MoveCameraTarget(float dx, float dy, bool noClamp) {
+void CBattleCameraMoves::MoveCameraTarget(float dx, float dy, bool noClamp) {
   TBattleCameraFrame camera;
-  View().GetCameraFrame(camera);
+  mBattle.View().GetCameraFrame(camera);
   const float(&f)[3] = camera.forward;
   const float(&u)[3] = camera.up;
   // R: the screen's right on the ground; F = R x (0, 1, 0): the screen's up on the ground.
@@ -74,32 +76,32 @@ void CBattleDisplay::MoveCameraTarget(float dx, float dy, bool noClamp) {
   float ahead[3] = {-right[2], 0.0f, right[0]};
   Normalise(right);
   Normalise(ahead);
-  mCameraTarget[0] = mCameraTarget[0] - ahead[2] * dx - right[2] * dy;
-  mCameraTarget[1] = mCameraTarget[1] - ahead[0] * dx - right[0] * dy;
+  mState.mCameraTarget[0] = mState.mCameraTarget[0] - ahead[2] * dx - right[2] * dy;
+  mState.mCameraTarget[1] = mState.mCameraTarget[1] - ahead[0] * dx - right[0] * dy;
 
   // Zoomed out past the start, the view sees beyond the target: the edges it faces keep a
   // margin growing to 8 tiles at the zoom limit.
   float margin = 0.0f;
-  if (CameraLimitsApply() && !mCloseView && !mMapView) {
-    mCameraZoom = std::min(mCameraZoom, mCameraZoomLimit);
-    if (mCameraZoom > mCameraZoomStart) {
-      const float t = (mCameraZoom - mCameraZoomStart) / (mCameraZoomLimit - mCameraZoomStart);
+  if (CameraLimitsApply() && !mState.mCloseView && !mState.mMapView) {
+    mState.mCameraZoom = std::min(mState.mCameraZoom, mState.mCameraZoomLimit);
+    if (mState.mCameraZoom > mState.mCameraZoomStart) {
+      const float t = (mState.mCameraZoom - mState.mCameraZoomStart) / (mState.mCameraZoomLimit - mState.mCameraZoomStart);
       margin = kZoomMargin * t * t;
     }
   }
-  if (noClamp || !mMap) return;
+  if (noClamp || !Map()) return;
 
-  const float width = static_cast<float>(mMap->GetWidth()), height = static_cast<float>(mMap->GetHeight());
-  float& x = mCameraTarget[0];
-  float& y = mCameraTarget[1];
-  if (mPhase == BATTLE_PHASE_NO_MAP_INPUT) {
+  const float width = static_cast<float>(Map()->GetWidth()), height = static_cast<float>(Map()->GetHeight());
+  float& x = mState.mCameraTarget[0];
+  float& y = mState.mCameraTarget[1];
+  if (mState.mPhase == BATTLE_PHASE_NO_MAP_INPUT) {
     if (x < kEdgeBorder) x = kEdgeBorder;
     if (x >= width - kEdgeBorder) x = width - kEdgeBorder;
     if (y < kEdgeBorder) y = kEdgeBorder;
     if (y >= height - kEdgeBorder) y = height - kEdgeBorder;
     return;
   }
-  const float border = mEditorMode ? kEditorEdgeBorder : kEdgeBorder;
+  const float border = mState.mEditorMode ? kEditorEdgeBorder : kEdgeBorder;
   const float lowX = right[2] < 0.0f ? margin : 0.0f, highX = right[2] > 0.0f ? margin : 0.0f;
   const float lowY = right[0] < 0.0f ? margin : 0.0f, highY = right[0] > 0.0f ? margin : 0.0f;
   if (x < border + lowX) x = border + lowX;
@@ -110,26 +112,26 @@ void CBattleDisplay::MoveCameraTarget(float dx, float dy, bool noClamp) {
 
 // Adds to the zoom of the view in force: the close view's, else the map view's, else the normal
 // view's. No limit here.
-CBattleDisplay& CBattleDisplay::ZoomCamera(float amount) {
-  if (mCloseView)
-    mCloseViewDistance += amount * kCloseViewZoomStep;
-  else if (mMapView)
-    mMapViewHeight += amount * kMapViewZoomStep;
+CBattleDisplay& CBattleCameraMoves::ZoomCamera(float amount) {
+  if (mState.mCloseView)
+    mState.mCloseViewDistance += amount * kCloseViewZoomStep;
+  else if (mState.mMapView)
+    mState.mMapViewHeight += amount * kMapViewZoomStep;
   else
-    mCameraZoom += amount * kZoomStep;
-  return *this;
+    mState.mCameraZoom += amount * kZoomStep;
+  return mBattle;
 }
 
 // The screen pixel of a world point through the view seam's camera and the UI's screen size.
-void CBattleDisplay::ProjectToScreen(const float (&point)[3], float (&screen)[2]) {
+void CBattleCameraMoves::ProjectToScreen(const float (&point)[3], float (&screen)[2]) {
   TBattleCameraFrame camera;
-  View().GetCameraFrame(camera);
+  mBattle.View().GetCameraFrame(camera);
   float m[4][4];
   CameraViewProjection(camera, m);
   float clip[4];
   for (int c = 0; c < 4; ++c) clip[c] = point[0] * m[0][c] + point[1] * m[1][c] + point[2] * m[2][c] + m[3][c];
   std::int32_t width = 0, height = 0;
-  UI().GetScreenSize(width, height);
+  mBattle.UI().GetScreenSize(width, height);
   const float px = clip[0] / clip[3], py = clip[1] / clip[3];
   screen[0] = (px + 1.0f) * static_cast<float>(width / 2);
   screen[1] = (2.0f - (py + 1.0f)) * static_cast<float>(height / 2);

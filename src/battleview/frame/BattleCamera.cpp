@@ -114,7 +114,7 @@ CBattleCamera::TPose CBattleCamera::BattlePose(const CBattleDisplay& battle) {
     pose.up = CMVector3(1.0f, 0.0f, 0.0f);
     distance = battle.State().mMapViewHeight;
   } else {
-    Orbit(battle.State().mCameraPitch, battle.IsPreBattleView() ? kPreBattleHeading : battle.State().mCameraHeading, pose.forward,
+    Orbit(battle.State().mCameraPitch, battle.CameraMoves().IsPreBattleView() ? kPreBattleHeading : battle.State().mCameraHeading, pose.forward,
           pose.up);
   }
   CMVector3 back;
@@ -201,7 +201,7 @@ void CBattleCamera::UpdateCamera() {
   if (!mBattle) return;
   TPose pose;
   if (!UnitCameraPose(pose)) {
-    mBattle->ApplyCameraLimits();
+    mBattle->CameraMoves().ApplyCameraLimits();
     pose = BattlePose(*mBattle);
     // A shake of n frames moves the eye in the first n frames drawn, from the shared
     // generator: the battle's own generator never sees it.
@@ -232,7 +232,7 @@ void CBattleCamera::UpdateCamera() {
 }
 
 void CBattleCamera::BuildLogicCamera() {
-  mBattle->ApplyCameraLimits();
+  mBattle->CameraMoves().ApplyCameraLimits();
   const TPose pose = BattlePose(*mBattle);
   mLogicCamera.mEye = pose.eye;
   mLogicCamera.mForward = pose.forward;
@@ -288,7 +288,7 @@ bool CBattleCamera::UpdateCameraFrame(float x, float y, bool once, bool force) {
     } else {
       mBattle->ShiftCameraTarget(sx, sy);
     }
-    mBattle->MoveCameraTarget(0.0f, 0.0f, false);
+    mBattle->CameraMoves().MoveCameraTarget(0.0f, 0.0f, false);
     if (target[0] == before[0] && target[1] == before[1]) break;
     moved = true;
     if (once) break;
@@ -358,8 +358,8 @@ void CBattleCamera::FitWholeMap() {
       break;
     }
     const float before[3] = {mBattle->State().mCameraZoom, mBattle->State().mCloseViewDistance, mBattle->State().mMapViewHeight};
-    mBattle->ZoomCamera(step);
-    mBattle->ApplyCameraLimits();
+    mBattle->CameraMoves().ZoomCamera(step);
+    mBattle->CameraMoves().ApplyCameraLimits();
     // A limit that holds the zoom ends the fit where it stands.
     if (before[0] == mBattle->State().mCameraZoom && before[1] == mBattle->State().mCloseViewDistance &&
         before[2] == mBattle->State().mMapViewHeight) {

@@ -88,7 +88,7 @@ void CBattleEnginePasses::DrawForceBackground(bool offerExit) {
   if (offerExit) mBattle.UI().ShowScreen("OverviewExit");
 }
 
-void CBattleEnginePasses::DeployFightBack() { mBattle.DeployFightBack(); }
+void CBattleEnginePasses::DeployFightBack() { mBattle.Results().DeployFightBack(); }
 
 void CBattleEnginePasses::UpdateCamera() {
   mSavedRenderer = gCurrentRenderer;
@@ -240,7 +240,7 @@ void CBattleEnginePasses::DrawUnitTiles() {
     input.brushStart[i] = mBattle.State().mCopyCorners[0][i];
     input.brushEnd[i] = mBattle.State().mCopyCorners[1][i];
   }
-  CEditorPanels* panels = mBattle.GetEditorPanels();
+  CEditorPanels* panels = mBattle.EditMode().GetEditorPanels();
   if (mBattle.State().mEditorPastePending && panels) input.paste = panels->Clipboard();
   if (mFillTilesInput) mFillTilesInput(input);
   DrawMapMarkers(input);
@@ -266,7 +266,7 @@ void CBattleEnginePasses::DrawMapMarkers(const TUnitTilesInput& tiles) {
   input.mapCovered = state.mapCovered;
   input.aiTurn = mBattle.IsAITurn();
   input.hideCoverMarks = mBattle.Game().GetOption("HideCoverMarks") != 0;
-  const CEditorPanels* panels = mBattle.GetEditorPanels();
+  const CEditorPanels* panels = mBattle.EditMode().GetEditorPanels();
   input.editorTeamPanel = panels && panels->TeamPanel() == EDITOR_TEAM_PANEL_AI_DATA;
   input.cursorX = tiles.hoverX;
   input.cursorY = tiles.hoverY;

@@ -2,6 +2,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "battle/SyncSeedGuard.h"
+#include "battle/seams/EditorPanels.h"
 #include "battle/view/UnitPoses.h"
 #include "battle/view/VisibleTiles.h"
 #include "battleview/frame/BattleScenePasses.h"

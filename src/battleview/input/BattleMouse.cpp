@@ -113,7 +113,7 @@ void CBattleMouse::UpdateHoverTile(std::int32_t x, std::int32_t y) {
   mBattle.SetPointerTile(tx, ty);
   // The editor places objects at the point itself, not only on its tile.
   if (tx >= 0) {
-    mBattle.SetEditorBrushPoint(mPoint[0], mPoint[1]);
+    mBattle.EditMode().SetEditorBrushPoint(mPoint[0], mPoint[1]);
   }
 }
 
@@ -165,7 +165,7 @@ bool CBattleMouse::HandleMouse(std::uint32_t message, std::int32_t x, std::int32
       break;
     case WM_MBUTTONDOWN:
       // The middle button takes hold of the ground under it: the map follows the pointer.
-      mPanning = !ChoosingForce() && mBattle.GetMap() && !mBattle.IsPreBattleView() && !mBattle.State().mUnitCamera;
+      mPanning = !ChoosingForce() && mBattle.GetMap() && !mBattle.CameraMoves().IsPreBattleView() && !mBattle.State().mUnitCamera;
       mPanFrom[0] = x;
       mPanFrom[1] = y;
       break;
@@ -194,7 +194,7 @@ bool CBattleMouse::HandleMouse(std::uint32_t message, std::int32_t x, std::int32
       CUIManager* manager = GetUIManager();
       const float frameMs = manager ? static_cast<float>(manager->Frame().frameLength) : 33.0f;
       const std::int32_t delta = static_cast<std::int16_t>(wParam >> 16);
-      mBattle.ZoomCamera(WheelZoomStep(delta) * frameMs / 33.0f);
+      mBattle.CameraMoves().ZoomCamera(WheelZoomStep(delta) * frameMs / 33.0f);
       break;
     }
     default:
@@ -216,7 +216,7 @@ void CBattleMouse::Pan(std::int32_t x, std::int32_t y, bool held) {
   if (GroundTileUnder(frame, mPanFrom[0], mPanFrom[1], w, h, from) && GroundTileUnder(frame, x, y, w, h, to)) {
     mBattle.TakeCamera();
     mBattle.ShiftCameraTarget(from[0] - to[0], from[1] - to[1]);
-    mBattle.MoveCameraTarget(0.0f, 0.0f, false);
+    mBattle.CameraMoves().MoveCameraTarget(0.0f, 0.0f, false);
   }
   mPanFrom[0] = x;
   mPanFrom[1] = y;
@@ -226,7 +226,7 @@ void CBattleMouse::StepEdgeScroll(float frameMs) {
   // Only a pointer the map itself has: not before one came, not over the interface or a box.
   CUIManager* manager = GetUIManager();
   if (!mHasPosition || mPanning || !manager || manager->GetObjectUnderMouse() != &mBattle || !mBattle.GetMap() ||
-      mBattle.IsPreBattleView() || mBattle.State().mUnitCamera) {
+      mBattle.CameraMoves().IsPreBattleView() || mBattle.State().mUnitCamera) {
     return;
   }
   const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
@@ -235,14 +235,14 @@ void CBattleMouse::StepEdgeScroll(float frameMs) {
   if (mMouseX < 0 || mMouseY < 0 || mMouseX >= w || mMouseY >= h) return;
   const float right = (mMouseX >= w - kEdgeBand ? 1.0f : 0.0f) - (mMouseX < kEdgeBand ? 1.0f : 0.0f);
   const float ahead = (mMouseY < kEdgeBand ? 1.0f : 0.0f) - (mMouseY >= h - kEdgeBand ? 1.0f : 0.0f);
-  mBattle.PanCamera(right, ahead, frameMs);
+  mBattle.CameraMoves().PanCamera(right, ahead, frameMs);
 }
 
 void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
   const std::int32_t* hover = mBattle.State().mPointerTile;
   if (mPendingDrag >= 0 && (hover[0] != mDragOrigin[0] || hover[1] != mDragOrigin[1])) {
     mBattle.SetCurrentSelectedUnit(mPendingDrag % 1000);
-    mBattle.SelectionSeen();
+    mBattle.CameraMoves().SelectionSeen();
     mDrag = mPendingDrag;
     mPendingDrag = -1;
   }
@@ -310,7 +310,7 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
     if (editorClick) editorClick(WM_LBUTTONUP, hover[0], hover[1], mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
   } else if (mDrag < 0 && mLeftPressed && mBattle.State().mMapPinMode) {
     // In map-pin mode a click on the map picks the pin's tile.
-    mBattle.UpdateMapPins(hover[0], hover[0] >= 0 ? hover[1] : -1);
+    mBattle.MapPins().UpdateMapPins(hover[0], hover[0] >= 0 ? hover[1] : -1);
   } else if (mDrag < 0 && mLeftPressed && hover[0] >= 0 && !mBattle.BlockClickCallback(0, x, y)) {
     const bool targeted = mBattle.State().mTargetX >= 0;
     if (mBattle.GetControlMode() == 0) {
@@ -401,7 +401,7 @@ void CBattleMouse::SelectClick() {
     ClearTarget();
     // The selection is the unit's index within its side, never its id.
     mBattle.SetCurrentSelectedUnit(unit % 1000);
-    mBattle.SelectionSeen();
+    mBattle.CameraMoves().SelectionSeen();
     return;
   }
   if (mBattle.GetControlMode() == 0 && mBattle.State().mTargetX >= 0) {

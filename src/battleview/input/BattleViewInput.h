@@ -16,7 +16,7 @@ class CBattleViewInput {
  public:
   explicit CBattleViewInput(CBattleDisplay& battle) : mBar(battle), mMouse(battle, mBar), mKeyboard(battle) {
     mMouse.editorClick = [&battle](std::uint32_t message, std::int32_t x, std::int32_t y, bool ctrl) {
-      battle.OnEditorClick(message, x, y, ctrl);
+      battle.EditMode().OnEditorClick(message, x, y, ctrl);
     };
   }
 

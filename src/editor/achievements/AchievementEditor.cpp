@@ -207,7 +207,7 @@ void CAchievementEditor::Refresh() {
 
 void CAchievementEditor::Changed(const TAutoAchievementGoal& goal) {
   StoreGoalDescription(goal);
-  mContext.battle.SetEditorUnsaved(true);
+  mContext.battle.EditMode().SetEditorUnsaved(true);
 }
 
 void CAchievementEditor::NewGoal() {
@@ -218,7 +218,7 @@ void CAchievementEditor::NewGoal() {
   goal = TAutoAchievementGoal{};
   InitAchievementGoal(goal, ACH_GOAL_HOLD_VP, true);
   mSelected = static_cast<std::int32_t>(map.mGoalCount++);
-  mContext.battle.SetEditorUnsaved(true);
+  mContext.battle.EditMode().SetEditorUnsaved(true);
 }
 
 void CAchievementEditor::DeleteGoal() {
@@ -232,7 +232,7 @@ void CAchievementEditor::DeleteGoal() {
   map.mGoalBlock[--map.mGoalCount] = TAutoAchievementGoal{};
   // Nothing stays chosen: a second press must not delete the goal that moved up.
   mSelected = ACHIEVEMENT_NO_GOAL;
-  mContext.battle.SetEditorUnsaved(true);
+  mContext.battle.EditMode().SetEditorUnsaved(true);
 }
 
 void CAchievementEditor::ClosePicker() {
@@ -375,7 +375,7 @@ void CAchievementEditor::TypeMessage(CUIObject& box) {
     const std::string tag = MakeUnusedTextTag(nullptr, GOAL_MESSAGE_PREFIX, GOAL_MESSAGE_SUFFIX);
     std::memset(goal->message, 0, sizeof goal->message);
     tag.copy(goal->message, sizeof goal->message - 1);
-    mContext.battle.SetEditorUnsaved(true);
+    mContext.battle.EditMode().SetEditorUnsaved(true);
   }
   gStringStore->SetString(goal->message, EditorStoredText(BoxText(box).c_str(), kMessageMax, false).c_str());
 }

@@ -156,7 +156,7 @@ void CEditorMainPanel::FillSetList() {
       if (sets.GetItem(row).data == mBattle.State().mEditorSet) selected = row;
     if (selected < 0 && sets.GetItemCount() > 0) {
       selected = 0;
-      mBattle.SetEditorSet(sets.GetItem(0).data);
+      mBattle.EditMode().SetEditorSet(sets.GetItem(0).data);
     }
     sets.SetSelected(selected);
     const bool inRange = gTileSets && mBattle.State().mEditorSet >= 0 &&
@@ -172,7 +172,7 @@ void CEditorMainPanel::FillSetList() {
     }
     if (sets.GetItemCount() > 0) {
       sets.SetSelected(0);
-      mBattle.SetEditorSet(sets.GetItem(0).data);
+      mBattle.EditMode().SetEditorSet(sets.GetItem(0).data);
       FillObjectTileList(mBattle.State().mEditorSet);
     } else {
       TileList().Clear();
@@ -199,7 +199,7 @@ void CEditorMainPanel::FillSetList() {
     CUIListBox& items = TileList();
     if (items.GetItemCount() > 0) {
       items.SetSelected(0);
-      mBattle.SetEditorTileDef(items.GetItem(0).data);
+      mBattle.EditMode().SetEditorTileDef(items.GetItem(0).data);
     }
   }
   // The bonus tool's list is the side panels'; the text and reinforcement tools list nothing.
@@ -237,8 +237,8 @@ void CEditorMainPanel::FillTerrainTileList(std::int32_t set) {
                    0, TUITexture{}, terrain.c_str());
     }
   }
-  mBattle.SetEditorTileDef(list.GetItemCount() > 0 ? list.GetItem(0).data : 0);
-  mBattle.ResetEditorBrushRotation();
+  mBattle.EditMode().SetEditorTileDef(list.GetItemCount() > 0 ? list.GetItem(0).data : 0);
+  mBattle.EditMode().ResetEditorBrushRotation();
   list.SetSelected(list.GetItemCount() > 0 ? 0 : -1);
 }
 
@@ -257,7 +257,7 @@ void CEditorMainPanel::FillObjectTileList(std::int32_t set) {
   std::int32_t row = list.GetSelectedIndex();
   if (row < 0 || row >= list.GetItemCount()) row = list.GetItemCount() - 1;
   list.SetSelected(row);
-  mBattle.SetEditorTileDef(static_cast<std::int32_t>(chosen.firstDef) + std::max(row, 0));
+  mBattle.EditMode().SetEditorTileDef(static_cast<std::int32_t>(chosen.firstDef) + std::max(row, 0));
 }
 
 void CEditorMainPanel::FillUnitTileList(std::int32_t side, std::int32_t filter) {
@@ -289,11 +289,11 @@ void CEditorMainPanel::FillUnitTileList(std::int32_t side, std::int32_t filter) 
     }
     return used;
   });
-  mBattle.ResetEditorBrushRotation();
-  mBattle.SetEditorTileDef(0);
+  mBattle.EditMode().ResetEditorBrushRotation();
+  mBattle.EditMode().SetEditorTileDef(0);
   // The list keeps its row when it still has it; a list without one starts at its first.
   if (!list.GetSelectedItem() && list.GetItemCount() > 0) list.SetSelected(0);
-  if (const CUIListBoxItem* row = list.GetSelectedItem()) mBattle.SetEditorTileDef(row->data);
+  if (const CUIListBoxItem* row = list.GetSelectedItem()) mBattle.EditMode().SetEditorTileDef(row->data);
 }
 
 void CEditorMainPanel::FillScenarioList() {
@@ -390,7 +390,7 @@ bool CEditorMainPanel::OnCoopCommand(const CUIObject& control) {
   }
   if (!own) return false;
   if (map) map->mPointsCoop = std::clamp(map->mPointsCoop, 0, std::max(map->mPoints[0], 0));
-  mBattle.SetEditorUnsaved(true);
+  mBattle.EditMode().SetEditorUnsaved(true);
   UpdateCoopPointsPanel();
   return true;
 }

@@ -156,7 +156,7 @@ bool CEditorSidePanels::OnScenDataCommand(const CUIObject& control) {
   } else if (NameIs(control, "ScenDataPoint")) {
     mState.aiPoint = (mState.aiPoint + 1) % kAIPointCount;
   } else if (NameIs(control, "ScenDataPointPlace")) {
-    mBattle.ToggleAIPointPlacing(mState.aiPoint);
+    mBattle.EditMode().ToggleAIPointPlacing(mState.aiPoint);
   } else if (NameIs(control, "ScenDataExit")) {
     Manager().HideScreen("ScenData");
     mState.sidePanelShown = EDITOR_TEAM_PANEL_NONE;
@@ -178,7 +178,7 @@ bool CEditorSidePanels::OnScenDataCommand(const CUIObject& control) {
     }
   }
   if (!own) return false;
-  mBattle.SetEditorUnsaved(true);
+  mBattle.EditMode().SetEditorUnsaved(true);
   UpdateScenDataPanel();
   return true;
 }
@@ -219,12 +219,12 @@ bool CEditorSidePanels::OnMoreCommand(const CUIObject& control) {
     if (!map || !gTileSets || mState.chosenStyle >= gTileSets->GetStyleCount() || mState.chosenStyle == style) return true;
     std::snprintf(map->mStyle, sizeof map->mStyle, "%s", gTileSets->GetStyleName(mState.chosenStyle));
     mBattle.SetStyleIndex(mState.chosenStyle);
-    mBattle.RefreshScenEdUI();
+    mBattle.EditMode().RefreshScenEdUI();
     map->RecomputeAllTiles(mState.chosenStyle, mBattle.State().mEditorAutoEdge != 0);
   } else {
     return false;
   }
-  mBattle.SetEditorUnsaved(true);
+  mBattle.EditMode().SetEditorUnsaved(true);
   UpdateMorePanel();
   return true;
 }
@@ -255,13 +255,13 @@ bool CEditorSidePanels::OnCopyCommand(const CUIObject& control) {
   if (NameIs(control, "ScenEdCopyButton")) {
     // The copy starts with choosing its two corners on the map.
     Manager().ShowScreen("ScenEdCopy");
-    mBattle.SetCopyCornerStep(1);
-    mBattle.SetCopySelected(false);
+    mBattle.EditMode().SetCopyCornerStep(1);
+    mBattle.EditMode().SetCopySelected(false);
     own = true;
   } else if (NameIs(control, "ScenEdCopyExitButton")) {
     Manager().HideScreen("ScenEdCopy");
     mState.copyBusy = 0;
-    mBattle.SetCopyCornerStep(0);
+    mBattle.EditMode().SetCopyCornerStep(0);
     own = true;
   } else if (NameIs(control, "ScenEdCopyCopyButton")) {
     own = true;
@@ -281,8 +281,8 @@ void CEditorSidePanels::CopyChosenRectangle() {
   Clipboard().Copy(std::min(c[0][0], c[1][0]), std::min(c[0][1], c[1][1]), std::max(c[0][0], c[1][0]),
                    std::max(c[0][1], c[1][1]), *map);
   mState.copyBusy = 1;
-  mBattle.SetCopySelected(false);
-  mBattle.SetCopyCornerStep(0);
+  mBattle.EditMode().SetCopySelected(false);
+  mBattle.EditMode().SetCopyCornerStep(0);
 }
 
 void CEditorSidePanels::OpenClipboardFiles() { mBattle.Game().InitLoadSave(kLoadSaveClipboard, 0, "LSLIST"); }

@@ -142,7 +142,7 @@ bool CLightingPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   for (std::int32_t s = 0; s < 3; ++s) {
     if (is(kSlots[s].down) || is(kSlots[s].up)) {
       StepChoice(s, is(kSlots[s].up));
-      battle.SetEditorUnsaved(true);
+      battle.EditMode().SetEditorUnsaved(true);
       return true;
     }
   }
@@ -158,6 +158,6 @@ bool CLightingPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   } else {
     return false;
   }
-  battle.SetEditorUnsaved(true);
+  battle.EditMode().SetEditorUnsaved(true);
   return true;
 }

@@ -83,12 +83,12 @@ bool CReinforcementPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   ReinforcementEntry* group = Group();
   bool changed = true;
   if (is("ScenEdReinfExitButton")) {
-    battle.RestoreEditorTool();
+    battle.EditMode().RestoreEditorTool();
     if (mContext.refreshMainPanel) mContext.refreshMainPanel();
     return true;
   }
   if (is("ScenEdReinfSideNext") || is("ScenEdReinfSidePrev")) {
-    battle.NextEditorSide();
+    battle.EditMode().NextEditorSide();
     if (mContext.refreshPoints) mContext.refreshPoints();
   } else if (is("ScenEdReinfGroupNext")) {
     mGroup = static_cast<std::uint8_t>((mGroup + 1) % kGroups);
@@ -117,7 +117,7 @@ bool CReinforcementPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   } else {
     return false;
   }
-  if (changed) battle.SetEditorUnsaved(true);
+  if (changed) battle.EditMode().SetEditorUnsaved(true);
   Refresh();
   return true;
 }

@@ -241,7 +241,7 @@ bool CTextMarkerPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   const auto is = [name](const char* other) { return KernelStricmp(name, other) == 0; };
   CBattleDisplay& battle = mContext.battle;
   if (is("ScenEdTextMarkerExitButton")) {
-    battle.RestoreEditorTool();
+    battle.EditMode().RestoreEditorTool();
     if (mContext.refreshMainPanel) mContext.refreshMainPanel();
     return true;
   }
@@ -277,7 +277,7 @@ bool CTextMarkerPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
     StepFont(*marker, is("ScenEdTextMarkerFontPrev"));
   } else if (is("ScenEdTextMarkerColour")) {
     SetColourText(*marker, control);
-    battle.SetEditorUnsaved(true);
+    battle.EditMode().SetEditorUnsaved(true);
     return true;
   } else if (is("ScenEdTextMarkerColourNext") || is("ScenEdTextMarkerColourPrev")) {
     StepPalette(*marker, is("ScenEdTextMarkerColourNext"));
@@ -290,7 +290,7 @@ bool CTextMarkerPanel::OnCommand(const CUIEvent& event, CUIObject& control) {
   } else {
     return true;
   }
-  battle.SetEditorUnsaved(true);
+  battle.EditMode().SetEditorUnsaved(true);
   Refresh(lists);
   return true;
 }

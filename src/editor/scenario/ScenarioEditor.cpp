@@ -68,7 +68,7 @@ bool CScenarioEditor::MoveTextMarker(const float (&position)[3], bool drop) {
   markers.SetMovePosition(position);
   if (drop) {
     markers.EndMove();
-    mBattle.SetEditorUnsaved(true);
+    mBattle.EditMode().SetEditorUnsaved(true);
     markers.Refresh(false);
   }
   return true;
@@ -103,7 +103,7 @@ void CScenarioEditor::ShowCopyPanel(bool shown) {
   // As the panel's exit button leaves it.
   mBattle.UI().HideScreen("ScenEdCopy");
   mState.copyBusy = 0;
-  mBattle.SetCopyCornerStep(0);
+  mBattle.EditMode().SetCopyCornerStep(0);
 }
 
 void CScenarioEditor::CopyChosenRectangle() {
@@ -187,7 +187,7 @@ void InstallScenarioEditor(CGame& game) {
 }
 
 void AttachScenarioEditor(CGame& game, CScenarioEditor& editor) {
-  if (CBattleDisplay* battle = game.GetBattleDisplay()) battle->SetEditorPanels(&editor);
+  if (CBattleDisplay* battle = game.GetBattleDisplay()) battle->EditMode().SetEditorPanels(&editor);
   game.SetClipboard(&editor.SidePanels().Clipboard());
   CScenarioEditor* installed = &editor;
   game.SetScenarioEditorHooks([installed](const char* path) { return installed->SaveScenario(path); },
@@ -197,7 +197,7 @@ void AttachScenarioEditor(CGame& game, CScenarioEditor& editor) {
 void DetachScenarioEditor(CGame& game) {
   game.SetScenarioEditorHooks(nullptr, nullptr);
   game.SetClipboard(nullptr);
-  if (CBattleDisplay* battle = game.GetBattleDisplay()) battle->SetEditorPanels(nullptr);
+  if (CBattleDisplay* battle = game.GetBattleDisplay()) battle->EditMode().SetEditorPanels(nullptr);
 }
 
 std::unique_ptr<IShellGame> CreateGameWithEditor(const TShellGameStart& start) {

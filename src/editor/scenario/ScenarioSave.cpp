@@ -38,7 +38,7 @@ bool SaveScenario(CBattleDisplay& battle, CAchievementScript& script, const std:
   char name[KERNEL_MAX_PATH];
   KernelSplitPath(mapPath.c_str(), name, nullptr, nullptr);
   battle.SetScenarioNames(name, mapPath);
-  battle.SetEditorUnsaved(false);
+  battle.EditMode().SetEditorUnsaved(false);
 
   if (written != map->mGoalChecksum) {
     KernelWarning("The achievement script of %s was edited by hand and is left as it is", mapPath.c_str());

@@ -1,7 +1,7 @@
 #include "game/achievements/Achievements.h"
 
 #include "data/ParserLine.h"
-#include "game/GameUserFile.h"
+#include "game/files/GameUserFile.h"
 #include "kernel/files/KernelPath.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"

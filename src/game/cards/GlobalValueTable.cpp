@@ -2,7 +2,7 @@
 
 #include "data/FileBytes.h"
 #include "data/ParserFile.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"

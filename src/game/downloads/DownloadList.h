@@ -1,7 +1,7 @@
 #pragma once
 // The downloads screen's list, its progress text and the addresses it may ask, as plain
-// functions over the content catalogue (game/ContentCatalogue.h).
-#include "game/ContentCatalogue.h"
+// functions over the content catalogue (game/downloads/ContentCatalogue.h).
+#include "game/downloads/ContentCatalogue.h"
 
 #include <cstdint>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "data/ParserTokens.h"
 #include "data/StringStore.h"
 #include "data/Tweak.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"

@@ -1,7 +1,7 @@
 #include "game/skirmish/SkirmishInfo.h"
 
 #include "data/Tweak.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptInstance.h"

@@ -8,7 +8,7 @@
 #include "data/StringStore.h"
 #include "data/UserFile.h"
 #include "data/Tweak.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/text/KernelText.h"

@@ -3,7 +3,7 @@
 // clamped to its range, and a campaign that is not one plain folder name becomes the core data.
 #include "game/skirmish/SkirmishInfo.h"
 
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 #include "kernel/text/KernelText.h"
 #include "world/content/TileSets.h"
 

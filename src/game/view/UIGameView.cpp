@@ -9,7 +9,7 @@
 #include "data/StringStore.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "game/GameText.h"
 #include "game/skirmish/SkirmishInfo.h"

@@ -1,7 +1,7 @@
 #include "lobby/screens/LobbyChallengeHooks.h"
 
 #include "data/StringStore.h"
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/files/KernelPath.h"
 #include "lobby/LobbyScenario.h"

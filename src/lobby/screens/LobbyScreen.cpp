@@ -1,7 +1,7 @@
 #include "lobby/screens/LobbyScreen.h"
 
 #include "data/StringStore.h"
-#include "game/GameBattleSeams.h"
+#include "game/battle/GameBattleSeams.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
 #include "lobby/LobbyText.h"

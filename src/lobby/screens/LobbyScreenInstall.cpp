@@ -1,7 +1,7 @@
 #include "lobby/screens/LobbyScreenInstall.h"
 
 #include "game/Game.h"
-#include "game/GameServer.h"
+#include "game/downloads/GameServer.h"
 #include "lobby/screens/LobbyChallengeActions.h"
 #include "lobby/screens/LobbyScreen.h"
 #include "game/skirmish/SkirmishInfo.h"

@@ -39,11 +39,11 @@ TEST_F(EditorBrushTest, TheRotationTurnsCellOffsetsByQuarterTurns) {
     SCOPED_TRACE(c.rotation);
     ScreenState(battle).mEditorBrush.rotation = c.rotation;
     std::int32_t x = 3, y = 0;
-    battle->RotateEditorOffset(x, y);
+    battle->EditMode().RotateEditorOffset(x, y);
     EXPECT_EQ(x, c.x);
     EXPECT_EQ(y, c.y);
     x = 1, y = 2;   // and a general offset: one turn (x, y) -> (-y, x)
-    battle->RotateEditorOffset(x, y);
+    battle->EditMode().RotateEditorOffset(x, y);
     std::int32_t ex = 1, ey = 2;
     for (std::int32_t k = 0; k < c.rotation; ++k) {
       const std::int32_t t = ex;
@@ -67,11 +67,11 @@ TEST_F(EditorBrushTest, PaintingTilesLaysTheDefinitionOutTurnedByTheBrush) {
   brush.rotation = 1;
   brush.selection = 0;
   brush.singleCell = 1;
-  battle->EditorPaintStep();   // no button held: nothing
+  battle->EditMode().EditorPaintStep();   // no button held: nothing
   EXPECT_EQ(map.GetTile(30, 20).layers[0], before);
 
   brush.firstButton = 1;
-  battle->EditorPaintStep();
+  battle->EditMode().EditorPaintStep();
   EXPECT_EQ(map.GetTile(30, 20).layers[0], TilePackId(0, 0, 0));
   EXPECT_EQ(map.GetTile(30, 21).layers[0], TilePackId(0, 1, 0));   // (1, 0) turned to (0, 1)
   EXPECT_EQ(map.GetTile(31, 20).layers[0], before);
@@ -80,7 +80,7 @@ TEST_F(EditorBrushTest, PaintingTilesLaysTheDefinitionOutTurnedByTheBrush) {
   // No cursor tile: nothing is painted.
   brush.cursorX = -1;
   brush.cursorY = 40;
-  battle->EditorPaintStep();
+  battle->EditMode().EditorPaintStep();
   EXPECT_EQ(map.GetTile(0, 40).layers[0], before);
 }
 
@@ -111,7 +111,7 @@ TEST_F(EditorBrushTest, ScenarioMarksStoreTheIndexPlusOneAndTheSecondButtonAdds6
     brush.secondButton = c.second;
     seams.input.held.clear();
     if (c.erase) seams.input.held.insert(EDITOR_ERASE_KEY);
-    battle->EditorPaintStep();
+    battle->EditMode().EditorPaintStep();
     EXPECT_EQ(Mark(25, 26), c.after);
   }
   // Without a loaded campaign no mark is painted.
@@ -119,7 +119,7 @@ TEST_F(EditorBrushTest, ScenarioMarksStoreTheIndexPlusOneAndTheSecondButtonAdds6
   brush.selection = 0;
   brush.firstButton = 1;
   battle->GetMap()->SetTileDataByte(25, 26, 0, 9);
-  battle->EditorPaintStep();
+  battle->EditMode().EditorPaintStep();
   EXPECT_EQ(Mark(25, 26), 9);
 }
 

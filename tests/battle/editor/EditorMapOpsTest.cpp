@@ -98,7 +98,7 @@ TEST_F(EditorMapOpsTest, AnObjectSnapsToItsPlacementPointUnlessFreeWithCtrl) {
     brush.objectDegrees = 35;
     brush.objectDrawFlag = 3;
     const std::uint32_t before = map().GetObjectCount();
-    ASSERT_TRUE(battle->PlaceMapObject());
+    ASSERT_TRUE(battle->EditMode().PlaceMapObject());
     ASSERT_EQ(map().GetObjectCount(), before + 1);
     const MapObject& object = Last();
     EXPECT_EQ(object.def, c.def);
@@ -122,7 +122,7 @@ TEST_F(EditorMapOpsTest, RandomTurnAndScaleComeFromTheSharedGeneratorOnly) {
   std::uint32_t seed = 777;
   const std::uint32_t degrees = RandomStep(seed) % 360;
   const float scale = 1.0f + static_cast<float>(RandomStep(seed) & 511) * 0.5f / 511.0f;
-  ASSERT_TRUE(battle->PlaceMapObject());
+  ASSERT_TRUE(battle->EditMode().PlaceMapObject());
   EXPECT_NEAR(Last().rotation, static_cast<float>(degrees) * kDegree, 1e-5f);
   EXPECT_FLOAT_EQ(Last().scale, scale);
   EXPECT_GT(Last().transform[1][1], 1.0f - 1e-6f);   // the transform carries the scale
@@ -136,19 +136,19 @@ TEST_F(EditorMapOpsTest, ObjectsAreRefusedWithoutTerrainAndBeyond8192) {
   CObjectDef& rock = Def("ROCK");
   ScreenState(battle).mEditorBrush.pointX = ScreenState(battle).mEditorBrush.pointY = 25.5f;
   ScreenState(battle).mEditorBrush.object = &lava;
-  EXPECT_FALSE(battle->PlaceMapObject());
+  EXPECT_FALSE(battle->EditMode().PlaceMapObject());
   EXPECT_EQ(map().GetObjectCount(), 0u);
   EXPECT_EQ(gBoxes, std::vector<std::string>{"Object has no terrain definition in this campaign."});
   ScreenState(battle).mEditorBrush.object = nullptr;
-  EXPECT_FALSE(battle->PlaceMapObject());
+  EXPECT_FALSE(battle->EditMode().PlaceMapObject());
 
   ++map().mRebuildSuspended;
   for (std::uint32_t i = 0; i + 1 < MAX_MAP_OBJECTS; ++i) map().AddObject(20.5f, 20.5f, &rock);
   --map().mRebuildSuspended;
   ScreenState(battle).mEditorBrush.object = &rock;
-  EXPECT_TRUE(battle->PlaceMapObject());   // the 8192nd
+  EXPECT_TRUE(battle->EditMode().PlaceMapObject());   // the 8192nd
   EXPECT_EQ(map().GetObjectCount(), MAX_MAP_OBJECTS);
-  EXPECT_FALSE(battle->PlaceMapObject());  // the 8193rd
+  EXPECT_FALSE(battle->EditMode().PlaceMapObject());  // the 8193rd
   EXPECT_EQ(map().GetObjectCount(), MAX_MAP_OBJECTS);
 }
 
@@ -159,12 +159,12 @@ TEST_F(EditorMapOpsTest, ADragKeepsEachObjectsOffsetInItsTile) {
   const std::uint32_t still = map().AddObject(24.5f, 24.5f, &rock)->id;
   TEditorBrush& brush = ScreenState(battle).mEditorBrush;
   brush.selectedObjects = {a, b, 9999};   // an id no object has is passed over
-  battle->DragMapObjects();               // no drag tile: nothing moves
+  battle->EditMode().DragMapObjects();               // no drag tile: nothing moves
   EXPECT_FLOAT_EQ(map().FindObjectById(a)->X(), 32.0f * 20.25f);
 
   brush.dragX = 30;
   brush.dragY = 10;
-  battle->DragMapObjects();
+  battle->EditMode().DragMapObjects();
   struct Expected {
     std::uint32_t id;
     float x, y;
@@ -190,42 +190,42 @@ TEST_F(EditorMapOpsTest, UnitsArePlacedLoadedAndRemovedAtTheCursor) {
   CSide& side = battle->GetSide(1);
   Made(1, "SCOUT", 30, 30);   // unit 1000, before the edited ones
 
-  battle->EditUnitAtCursor();   // an empty tile: placed for the editor's side
+  battle->EditMode().EditUnitAtCursor();   // an empty tile: placed for the editor's side
   ASSERT_EQ(side.mUnitCount, 2u);
   EXPECT_EQ(map().GetTile(22, 23).unit, &side.mUnits[1]);
   EXPECT_EQ(side.mUnits[1].mSquadTemplate, Template("TANK"));
 
   brush.unitTemplate = static_cast<std::int32_t>(Template("WALKER"));
-  battle->EditUnitAtCursor();   // a unit there: loaded into it
+  battle->EditMode().EditUnitAtCursor();   // a unit there: loaded into it
   ASSERT_EQ(side.mUnitCount, 3u);
   EXPECT_EQ(side.mUnits[2].mCarrier, 1);
   EXPECT_EQ(map().GetTile(22, 23).unit, &side.mUnits[1]);
-  battle->EditUnitAtCursor();   // it carries one already
+  battle->EditMode().EditUnitAtCursor();   // it carries one already
   EXPECT_EQ(side.mUnitCount, 3u);
 
   Hold(EDITOR_ERASE_KEY);
   seams.presenter.visuals.clear();
-  battle->EditUnitAtCursor();   // the loaded unit goes first
+  battle->EditMode().EditUnitAtCursor();   // the loaded unit goes first
   ASSERT_EQ(side.mUnitCount, 2u);
   EXPECT_EQ(side.mUnits[1].mSquadTemplate, Template("TANK"));
   EXPECT_EQ(seams.presenter.visuals, std::vector<std::string>{"free 1002"});
-  battle->EditUnitAtCursor();   // then the carrier
+  battle->EditMode().EditUnitAtCursor();   // then the carrier
   ASSERT_EQ(side.mUnitCount, 1u);
   EXPECT_EQ(map().GetTile(22, 23).unit, nullptr);
   EXPECT_EQ(map().GetTile(30, 30).unit, &side.mUnits[0]);
-  battle->EditUnitAtCursor();   // nothing left on the tile
+  battle->EditMode().EditUnitAtCursor();   // nothing left on the tile
   EXPECT_EQ(side.mUnitCount, 1u);
 
   // Removing a unit before others moves their pictures to their new ids.
   seams.input.held.clear();
   brush.cursorX = 30;
   brush.cursorY = 31;
-  battle->EditUnitAtCursor();
+  battle->EditMode().EditUnitAtCursor();
   ASSERT_EQ(side.mUnitCount, 2u);
   brush.cursorY = 30;
   Hold(EDITOR_ERASE_KEY);
   seams.presenter.visuals.clear();
-  battle->EditUnitAtCursor();
+  battle->EditMode().EditUnitAtCursor();
   EXPECT_EQ(seams.presenter.visuals,
             (std::vector<std::string>{"free 1000", "free 1001", "create 1000 " + std::to_string(Template("WALKER"))}));
   EXPECT_EQ(map().GetTile(30, 31).unit, &side.mUnits[0]);
@@ -238,21 +238,21 @@ TEST_F(EditorMapOpsTest, ASideHoldsAtMost64Units) {
   for (std::int32_t i = 0; i < 64; ++i) {
     brush.cursorX = 16 + i % 32;
     brush.cursorY = 16 + i / 32;
-    battle->EditUnitAtCursor();
+    battle->EditMode().EditUnitAtCursor();
   }
   ASSERT_EQ(battle->GetSide(0).mUnitCount, 64u);
   brush.cursorX = 16;
   brush.cursorY = 20;
-  battle->EditUnitAtCursor();   // placing refused
+  battle->EditMode().EditUnitAtCursor();   // placing refused
   EXPECT_EQ(map().GetTile(16, 20).unit, nullptr);
   brush.cursorY = 16;
-  battle->EditUnitAtCursor();   // loading refused
+  battle->EditMode().EditUnitAtCursor();   // loading refused
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 64u);
   EXPECT_EQ(battle->FindLoadedUnit(*map().GetTile(16, 16).unit), nullptr);
   // Off the map nothing happens.
   brush.cursorX = -1;
   ScreenState(battle).mEditorSide = 1;
-  battle->EditUnitAtCursor();
+  battle->EditMode().EditUnitAtCursor();
   EXPECT_EQ(battle->GetSide(1).mUnitCount, 0u);
 }
 
@@ -280,7 +280,7 @@ TEST_F(EditorMapOpsTest, ANewScenarioHasABorderAndIsFilledWithTheBaseTile) {
     seams.ui.ShowScreen("NewScen");
     ScreenState(battle).mEditorNoFill = c.noFill;
     ScreenState(battle).mNewScenario = {c.offsetX, c.offsetY, 40, 30, 0};
-    ASSERT_TRUE(battle->NewScenario(c.keepTiles));
+    ASSERT_TRUE(battle->EditMode().NewScenario(c.keepTiles));
     EXPECT_EQ(map().GetWidth(), 72);
     EXPECT_EQ(map().GetHeight(), 62);
     EXPECT_EQ(ScreenState(battle).mTileFlagBits.size(), (72u * 62u + 31u) / 32u);   // one bit a tile of the new map
@@ -294,7 +294,7 @@ TEST_F(EditorMapOpsTest, ANewScenarioHasABorderAndIsFilledWithTheBaseTile) {
   }
   // A size the map refuses leaves the map as it was.
   ScreenState(battle).mNewScenario = {0, 0, 300, 30, 0};
-  EXPECT_FALSE(battle->NewScenario(false));
+  EXPECT_FALSE(battle->EditMode().NewScenario(false));
   EXPECT_EQ(map().GetWidth(), 72);
 }
 
@@ -309,7 +309,7 @@ TEST_F(EditorMapOpsTest, ANewScenarioMakesItsUnitsFromTheKeptPlacements) {
   map().mPlacementCount[1] = 1;
   Made(0, "SCOUT", 40, 40);
   ScreenState(battle).mNewScenario = {6, 4, 40, 40, 0};
-  ASSERT_TRUE(battle->NewScenario(true));
+  ASSERT_TRUE(battle->EditMode().NewScenario(true));
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 0u);
   ASSERT_EQ(battle->GetSide(1).mUnitCount, 1u);
   EXPECT_EQ(map().GetTile(20, 20).unit, &battle->GetSide(1).mUnits[0]);

@@ -171,7 +171,7 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], saved[i]) << "record " << i;
   // The next update makes the loaded pins' markers.
   EXPECT_EQ(ScreenState(battle).mMapPinRefresh, 1);
-  battle->UpdateMapPinMarkers();
+  battle->MapPins().UpdateMapPinMarkers();
   bool marked = false;
   for (std::uint32_t i = 0; i < battle->GetTextManager()->GetCount(); ++i)
     marked |= battle->GetTextManager()->GetEntry(i).id == MapPinMarkerId(0, 2);

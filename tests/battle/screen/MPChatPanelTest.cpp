@@ -106,15 +106,15 @@ TEST_F(MPChatPanelTest, TheInstructionFollowsTheShowingAndTheGameMode) {
     ui.Manager().SetTransitionEnabled(true);
     ui.Show("Elsewhere");
     ASSERT_TRUE(ui.Manager().IsTransitionRunning());
-    battle->UpdateChatPanel();
+    battle->Chat().UpdateChatPanel();
     EXPECT_TRUE(ChatCalls().empty()) << "nothing while a screen moves";
     while (ui.Manager().IsTransitionRunning()) ui.Manager().StepTransition();
-    battle->UpdateChatPanel();
+    battle->Chat().UpdateChatPanel();
     EXPECT_EQ(ChatCalls(), c.firstFrame) << "no message yet: the screen stays shut";
-    battle->UpdateChatPanel();
+    battle->Chat().UpdateChatPanel();
     EXPECT_TRUE(ChatCalls().empty()) << "once a battle";
     if (c.mode == GAME_MODE_SINGLE || c.mode == GAME_MODE_LOCAL) ScreenState(battle).mChatInstructionShown = 1;
-    battle->ShowChatPanel(true);
+    battle->Chat().ShowChatPanel(true);
     const std::vector<std::string> calls = ChatCalls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), c.later);
@@ -131,7 +131,7 @@ TEST_F(MPChatPanelTest, RowsNameTheWriterAndShowTheTextAsWritten) {
   Message(2, u"nobody's");
   Message(0, u"two\nlines");
   ScreenState(battle).mChatInstructionShown = 1;
-  battle->ShowChatPanel(false);
+  battle->Chat().ShowChatPanel(false);
   // The list wraps at line feeds: the second line of a message is a row of its own.
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Anna: hello", "Bert: {TEX}100% <b>%s[31m</b>", ": nobody's",
                                               "Anna: two", "lines"}));
@@ -139,14 +139,14 @@ TEST_F(MPChatPanelTest, RowsNameTheWriterAndShowTheTextAsWritten) {
   EXPECT_EQ(ChatCalls(), (std::vector<std::string>{"text MPchat_instructionText plain", "show MPCHAT"}));
 
   // Shown again, the rows are made anew, not added to.
-  battle->ShowChatPanel(false);
+  battle->Chat().ShowChatPanel(false);
   EXPECT_EQ(list->GetItemCount(), 5);
 }
 
 TEST_F(MPChatPanelTest, TwentyMessagesOpenOnTheLast) {
   for (int i = 0; i < 20; ++i) Message(i & 1, (u"message " + std::u16string(1, char16_t(u'a' + i))).c_str());
   list->SetFirstRow(0);
-  battle->ShowChatPanel(false);
+  battle->Chat().ShowChatPanel(false);
   ASSERT_EQ(list->GetItemCount(), 20);
   ASSERT_GT(list->GetVisibleRows(), 1);
   ASSERT_LT(list->GetVisibleRows(), 20);
@@ -160,25 +160,25 @@ TEST_F(MPChatPanelTest, TwentyMessagesOpenOnTheLast) {
 // set it stays until the next battle's set-up. Outside it an empty chat shows nothing.
 TEST_F(MPChatPanelTest, SendModeOffersTheEditBoxAndLatches) {
   box->SetText(u"left over");
-  battle->ShowChatPanel(false);
+  battle->Chat().ShowChatPanel(false);
   EXPECT_EQ(ChatCalls(), (std::vector<std::string>{"text MPchat_instructionText first"}));
   EXPECT_FALSE(box->IsVisible());
   EXPECT_TRUE(box->GetTextRef().IsEmpty());
   EXPECT_EQ(ScreenState(battle).mChatSendMode, 0);
 
-  battle->ShowChatPanel(true);
+  battle->Chat().ShowChatPanel(true);
   EXPECT_EQ(ChatCalls(), (std::vector<std::string>{"text MPchat_instructionText first", "show MPCHAT"}));
   EXPECT_TRUE(box->IsVisible());
   EXPECT_EQ(ui.Manager().mFocus, box);
   EXPECT_EQ(ScreenState(battle).mChatSendMode, 1);
 
-  battle->ShowChatPanel(false);
+  battle->Chat().ShowChatPanel(false);
   EXPECT_EQ(ScreenState(battle).mChatSendMode, 1) << "latched";
   EXPECT_FALSE(box->IsVisible());
 
   // With a message the panel shows outside send mode too.
   Message(1, u"hi");
-  battle->ShowChatPanel(false);
+  battle->Chat().ShowChatPanel(false);
   EXPECT_EQ(ChatCalls().back(), "show MPCHAT");
 }
 
@@ -207,7 +207,7 @@ TEST_F(MPChatPanelTest, OKAddsTheTypedTextAndSendsInSendMode) {
     battle->GetStore().Free();
     battle->WriteBattleState();
     seams.lobby.sentChatOnly.clear();
-    battle->ShowChatPanel(c.sendMode);
+    battle->Chat().ShowChatPanel(c.sendMode);
     box->SetText(c.typed);
     ChatCalls();
     Press("MPChatOK");

@@ -40,7 +40,7 @@ class MapPinPanelTest : public FlowFixture {
     if (!control) control = ui.Add(name, ui.Find("MapPins"));
     CUIEvent event;
     event.ID = control->GetId().value;
-    return battle->OnMapPinsCommand(event, control);
+    return battle->MapPins().OnMapPinsCommand(event, control);
   }
   // The last text and visibility the panel gave each of its objects.
   std::string LastText(const std::string& name) {
@@ -115,7 +115,7 @@ TEST_F(MapPinPanelTest, ThePanelOffersWhatTheTileAndThePinsAllow) {
     TypePinText(u"left over");
     ui.Manager().ReleaseFocus();
 
-    battle->UpdateMapPins(c.x, c.y);
+    battle->MapPins().UpdateMapPins(c.x, c.y);
     EXPECT_TRUE(seams.ui.IsScreenShown("MapPins"));
     EXPECT_EQ(ScreenState(battle).mMapPinEditTile[0], c.x);
     EXPECT_EQ(ScreenState(battle).mMapPinEditTile[1], c.y);
@@ -139,7 +139,7 @@ TEST_F(MapPinPanelTest, AddEditsTheTilesPinOrTakesAFreeOneAndRemoveFreesIt) {
   ScreenState(battle).mViewingSide = 1;
   ScreenState(battle).mMapPinMode = 1;
   Pin(1, 0, 30, 30, u"first");
-  battle->UpdateMapPins(20, 21);
+  battle->MapPins().UpdateMapPins(20, 21);
   TypePinText(u"Hold here");
   EXPECT_TRUE(Press("MapPinsAdd"));
   EXPECT_EQ(ScreenState(battle).mMapPins[1][1].mTileX, 20);
@@ -149,19 +149,19 @@ TEST_F(MapPinPanelTest, AddEditsTheTilesPinOrTakesAFreeOneAndRemoveFreesIt) {
   EXPECT_FALSE(seams.ui.IsScreenShown("MapPins"));
   EXPECT_EQ(UsedPins(0), 0u);
 
-  battle->UpdateMapPins(20, 21);
+  battle->MapPins().UpdateMapPins(20, 21);
   TypePinText(u"Moved on");
   EXPECT_TRUE(Press("MapPinsAdd"));
   EXPECT_EQ(UsedPins(1), 2u) << "the tile's pin is edited, no second one is taken";
   EXPECT_EQ(ScreenState(battle).mMapPins[1][1].mText.GetText(), std::u16string(u"Moved on"));
 
   for (std::int32_t i = 2; i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) Pin(1, i, 40, 16 + i);
-  battle->UpdateMapPins(22, 22);
+  battle->MapPins().UpdateMapPins(22, 22);
   EXPECT_TRUE(Press("MapPinsAdd"));
   EXPECT_EQ(UsedPins(1), MAX_MAP_PINS);
   for (const TMapPin& pin : ScreenState(battle).mMapPins[1]) EXPECT_FALSE(pin.mTileX == 22 && pin.mTileY == 22);
 
-  battle->UpdateMapPins(20, 21);
+  battle->MapPins().UpdateMapPins(20, 21);
   seams.ui.calls.clear();
   EXPECT_TRUE(Press("MapPinsRemove"));
   EXPECT_TRUE(ScreenState(battle).mMapPins[1][1].IsFree());
@@ -198,8 +198,8 @@ TEST_F(MapPinPanelTest, APinsMarkersStandAboveItsTileAndGoWithIt) {
   battle->GetMap()->AdjustTileHeight(25, 26, 3, true);
   const std::u16string text = std::u16string(33, u'a') + u" " + std::u16string(10, u'b');
   Pin(1, 4, 25, 26, text.c_str());
-  battle->RebuildMapPinMarker(1, 4);
-  battle->RebuildMapPinMarker(1, 4);
+  battle->MapPins().RebuildMapPinMarker(1, 4);
+  battle->MapPins().RebuildMapPinMarker(1, 4);
   const std::int32_t id = 0x17000 + 16 + 4;
   const TBattleText* marker = Marker(id);
   ASSERT_NE(marker, nullptr);
@@ -220,11 +220,11 @@ TEST_F(MapPinPanelTest, APinsMarkersStandAboveItsTileAndGoWithIt) {
 
   // A pin without a text has its model alone.
   Pin(1, 4, 25, 26);
-  battle->RebuildMapPinMarker(1, 4);
+  battle->MapPins().RebuildMapPinMarker(1, 4);
   EXPECT_EQ(Marker(id), nullptr);
   EXPECT_EQ(Models(-id), 1u);
   ScreenState(battle).mMapPins[1][4].Free();
-  battle->RebuildMapPinMarker(1, 4);
+  battle->MapPins().RebuildMapPinMarker(1, 4);
   EXPECT_EQ(Models(-id), 0u);
 }
 

@@ -75,7 +75,7 @@ TEST_F(ResultsDisplayTest, CasualtyIconsShareTheWidthButStandNoFartherApartThanT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     Casualties(1, 0) = c.count;
-    battle->FillKillsDisplay("BattleResults");
+    battle->Results().FillKillsDisplay("BattleResults");
     const auto places = Places();
     ASSERT_EQ(places.size(), static_cast<std::size_t>(c.count));
     for (std::size_t k = 0; k < c.lefts.size(); ++k) {
@@ -97,13 +97,13 @@ TEST_F(ResultsDisplayTest, CasualtyIconsShareTheWidthButStandNoFartherApartThanT
 
 TEST_F(ResultsDisplayTest, CasualtiesBeyondTheWidthGiveOneIconForEachPlaceOfIt) {
   Casualties(1, 0) = 2000000000;   // a saved battle's counter
-  battle->FillKillsDisplay("BattleResults");
+  battle->Results().FillKillsDisplay("BattleResults");
   const auto places = Places();
   ASSERT_EQ(places.size(), 100u);   // lefts 100 .. 199, as the 2 billion icons would stand
   EXPECT_EQ(places.front().first, 100);
   EXPECT_EQ(places.back().first, 199);
   Casualties(1, 0) = 150;
-  battle->FillKillsDisplay("BattleResults");
+  battle->Results().FillKillsDisplay("BattleResults");
   EXPECT_EQ(Places().size(), 100u);
   EXPECT_EQ(Places().back().first, 199);
 }
@@ -114,13 +114,13 @@ TEST_F(ResultsDisplayTest, SidesRowsAndColumnsFollowTheLayout) {
   Casualties(1, 1) = 1;
   Casualties(1, 2) = 1;   // the third row would pass the height: a new column
   Casualties(0, 2) = 1;   // the viewer's losses: the enemy column
-  battle->FillKillsDisplay("BattleResults");
+  battle->Results().FillKillsDisplay("BattleResults");
   const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {
       {100, 200}, {100, 220}, {210, 200}, {600, 210}};
   EXPECT_EQ(Places(), expected);
 
   ScreenState(battle).mViewingSide = 1;
-  battle->FillKillsDisplay("BattleResults");
+  battle->Results().FillKillsDisplay("BattleResults");
   const std::vector<std::pair<std::int32_t, std::int32_t>> turned = {
       {600, 210}, {600, 230}, {710, 210}, {100, 200}};
   EXPECT_EQ(Places(), turned);
@@ -128,21 +128,21 @@ TEST_F(ResultsDisplayTest, SidesRowsAndColumnsFollowTheLayout) {
 
 TEST_F(ResultsDisplayTest, EachFillReplacesTheIconsAndAMissingObjectLeavesNone) {
   Casualties(0, 1) = 3;
-  battle->FillKillsDisplay("BattleResults");
-  battle->FillKillsDisplay("BattleResults");
+  battle->Results().FillKillsDisplay("BattleResults");
+  battle->Results().FillKillsDisplay("BattleResults");
   std::int32_t containers = 0;
   for (CUIObject* child = results->GetFirstChild(); child; child = child->GetNextSibling()) ++containers;
   EXPECT_EQ(containers, 1);
   EXPECT_EQ(Places().size(), 3u);
 
-  battle->FillKillsDisplay("NoSuchObject");
+  battle->Results().FillKillsDisplay("NoSuchObject");
   EXPECT_EQ(ScreenState(battle).mKillsContainer, nullptr);
   EXPECT_EQ(results->GetFirstChild(), nullptr);
 
   // The UI made again took the container with it: nothing is deleted twice.
-  battle->FillKillsDisplay("BattleResults");
+  battle->Results().FillKillsDisplay("BattleResults");
   delete ScreenState(battle).mKillsContainer;
-  battle->FillKillsDisplay("BattleResults");
+  battle->Results().FillKillsDisplay("BattleResults");
   EXPECT_EQ(Places().size(), 3u);
 }
 
@@ -150,7 +150,7 @@ TEST_F(ResultsDisplayTest, CasualtiesOfATemplateBeyondTheTemplatesShowNothing) {
   // A saved battle may carry them; the results screen shows the rest and goes on.
   Casualties(0, 3) = 1;
   Casualties(0, 1) = 2;
-  battle->FillKillsDisplay("BattleResults");
+  battle->Results().FillKillsDisplay("BattleResults");
   EXPECT_EQ(Places().size(), 2u);
 }
 
@@ -160,15 +160,15 @@ TEST_F(ResultsDisplayTest, TheDeployFightButtonShowsTheSideIconOfTheSideToMove) 
   ScreenState(battle).mSideIcons[1] = 42;
   seams.assets.sizes[42] = {128, 64};
   ScreenState(battle).mSideToMove = 1;
-  battle->DeployFightBack();
+  battle->Results().DeployFightBack();
   EXPECT_EQ(back->GetTexture().handle, 42u);
   EXPECT_EQ(back->GetTexture().width, 128);
   EXPECT_EQ(back->mTexelRect.right - back->mTexelRect.left, 128);   // the whole texture
   ScreenState(battle).mSideToMove = 2;
-  battle->DeployFightBack();
+  battle->Results().DeployFightBack();
   EXPECT_EQ(back->GetTexture().handle, 42u);
   ScreenState(battle).mSideToMove = 0;
-  battle->DeployFightBack();
+  battle->Results().DeployFightBack();
   EXPECT_EQ(back->GetTexture().handle, 41u);
 }
 
@@ -243,7 +243,7 @@ TEST_F(ResultsScreenTest, EachSquadTypeShowsTheEnemysLossesAsKillsAndOurOwnAsLos
   combat.mCasualtiesByType[0][2] = 9;
   ui.Find("ResultsType2")->SetText(u"-");
   ScreenState(battle).mViewingSide = 0;
-  battle->FillResults();
+  battle->Results().FillResults();
   const struct {
     int row;
     const char *type, *kills, *losses;
@@ -257,7 +257,7 @@ TEST_F(ResultsScreenTest, EachSquadTypeShowsTheEnemysLossesAsKillsAndOurOwnAsLos
   // Seen from the other side the columns change places; a type without losses reads 0 twice.
   combat.mCasualtiesByType[1][1] = 0;
   ScreenState(battle).mViewingSide = 1;
-  battle->FillResults();
+  battle->Results().FillResults();
   EXPECT_EQ(ui.Text("ResultsKills0"), "3");
   EXPECT_EQ(ui.Text("ResultsCas0"), "5");
   EXPECT_EQ(ui.Text("ResultsKills1"), "0");
@@ -271,7 +271,7 @@ TEST_F(ResultsScreenTest, TwoAchievementsStandOnTheLastTwoStarsAndAMetOneIsRecor
   record.met = {"CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM#ACHIEVEMENT_UNSCATHED",
                 "CAMPAIGNS/SAMPLES/SCENARIOS/OTHER.RKM#ACHIEVEMENT_FARM"};
   ScreenState(battle).mAchievementsMet = 3;
-  battle->FillResults();
+  battle->Results().FillResults();
   const struct {
     bool enabled;
     const char* caption;
@@ -287,36 +287,36 @@ TEST_F(ResultsScreenTest, TwoAchievementsStandOnTheLastTwoStarsAndAMetOneIsRecor
   // FARM was met in this battle; UNSCATHED was in the record already.
   EXPECT_EQ(record.added, (std::vector<std::string>{"CAMPAIGNS/SAMPLES/SCENARIOS/DUEL.RKM#ACHIEVEMENT_FARM 0"}));
   EXPECT_EQ(record.saves, 1);
-  battle->FillResults();
+  battle->Results().FillResults();
   EXPECT_EQ(record.added.size(), 1u);
   EXPECT_EQ(record.saves, 2);
   // Without a record the results still fill.
   seams.game.achievements = nullptr;
-  battle->FillResults();
+  battle->Results().FillResults();
   EXPECT_EQ(Caption(4), "No losses");
   // A record that could not be written is told to the caller; without one nothing fails.
   TAchievementSlot slots[MAX_SCENARIO_ACHIEVEMENTS];
-  EXPECT_TRUE(battle->RecordAchievements(slots));
+  EXPECT_TRUE(battle->Results().RecordAchievements(slots));
   EXPECT_STREQ(slots[0].name, "FARM");
   seams.game.achievements = &record;
   record.writes = false;
-  EXPECT_FALSE(battle->RecordAchievements(slots));
+  EXPECT_FALSE(battle->Results().RecordAchievements(slots));
 }
 
 TEST_F(ResultsScreenTest, MetStarsTurnOneByOneFromTheLastWhileTheResultsShow) {
   Achievements({"FARM", "UNSCATHED", "THIRD"});
   // Slot 1 (star 3) only.
   ScreenState(battle).mAchievementsMet = 2;
-  battle->FillResults();
+  battle->Results().FillResults();
   // Nothing turns while the screen is not shown.
-  for (int f = 0; f < 80; ++f) battle->UpdateResultsStars();
+  for (int f = 0; f < 80; ++f) battle->Results().UpdateResultsStars();
   EXPECT_EQ(stars[3]->mImage.handle, Texture("USSTAR.TGA"));
-  battle->FillResults();
+  battle->Results().FillResults();
   ui.Show("Results");
   const std::uint32_t done = Texture("USSTARDONE.TGA");
   std::vector<int> turned;  // the frame at which star 3 turned
   for (int f = 0; f <= 80; ++f) {
-    battle->UpdateResultsStars();
+    battle->Results().UpdateResultsStars();
     if (stars[3]->mImage.handle == done && turned.empty()) turned.push_back(f);
     for (int s : {0, 1, 2, 4}) EXPECT_NE(stars[s]->mImage.handle, done) << s;
   }
@@ -325,7 +325,7 @@ TEST_F(ResultsScreenTest, MetStarsTurnOneByOneFromTheLastWhileTheResultsShow) {
   EXPECT_EQ(ui.Manager().GetAnimPlayer().GetRunningCount(), 1);
 
   // Stars without an achievement, or whose achievement was not met, never turn.
-  for (int s : {-1, 0, 1, 2, 4, 5}) battle->AnimateResultsStar(s);
+  for (int s : {-1, 0, 1, 2, 4, 5}) battle->Results().AnimateResultsStar(s);
   for (int s : {0, 1, 2, 4}) EXPECT_NE(stars[s]->mImage.handle, done) << s;
 }
 

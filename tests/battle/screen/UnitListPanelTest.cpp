@@ -59,7 +59,7 @@ class UnitListPanelTest : public FlowFixture {
     CUIEvent event;
     event.ID = list->GetId().value;
     event.DATA = row;
-    return battle->OnUnitListCommand(event, list);
+    return battle->UnitList().OnUnitListCommand(event, list);
   }
 
   CUIObject* panel = nullptr;
@@ -71,13 +71,13 @@ class UnitListPanelTest : public FlowFixture {
 // carried one placed by its carrier's tile. The selection's row is selected.
 TEST_F(UnitListPanelTest, ListsTheUnitsInPlayByTypeWithTheDestroyedLast) {
   ScreenState(battle).mSelectedUnit = 6;
-  battle->RefreshUnitList();
+  battle->UnitList().RefreshUnitList();
   EXPECT_EQ(Rows(), (std::vector<std::int32_t>{0, 5, 6, 1, 2}));
   EXPECT_EQ(list->GetSelectedIndex(), RowOf(6));
 
   // On the other player's turn the same rows, none selected.
   ScreenState(battle).mSideToMove = 1;
-  battle->RefreshUnitList();
+  battle->UnitList().RefreshUnitList();
   EXPECT_EQ(Rows(), (std::vector<std::int32_t>{0, 5, 6, 1, 2}));
   EXPECT_EQ(list->GetSelectedIndex(), -1);
 }
@@ -88,7 +88,7 @@ TEST_F(UnitListPanelTest, ValidateDecidesWhichUnitsAreListed) {
   PanelScript(
       "FUNCTION UNITLIST_VALIDATE(X, ME)\n{\nLog(\"asked\", X, ME)\n"
       "IF (ME == 6)\n{\nRETURN 2\n}\nIF (ME == 1)\n{\nRETURN 0\n}\nRETURN 1\n}\n");
-  battle->RefreshUnitList();
+  battle->UnitList().RefreshUnitList();
   EXPECT_EQ(Rows(), (std::vector<std::int32_t>{0, 3, 5, 2}));
   EXPECT_EQ(Log(), (std::vector<std::string>{"asked:0,0", "asked:0,1", "asked:0,2", "asked:0,3", "asked:0,4",
                                              "asked:0,5", "asked:0,6"}));
@@ -100,7 +100,7 @@ TEST_F(UnitListPanelTest, ValidateRunsWhereASynchronisedDrawIsReported) {
   PanelScript("FUNCTION UNITLIST_VALIDATE(ME)\n{\nRand()\nRETURN 1\n}\n");
   const std::uint32_t before = SyncSeedGuardWarnings();
   ui.NewLogLines();
-  battle->RefreshUnitList();
+  battle->UnitList().RefreshUnitList();
   EXPECT_EQ(SyncSeedGuardWarnings(), before + 1) << "one report for the whole rebuild";
   EXPECT_NE(ui.NewLogLines().find("UNITLIST_VALIDATE changed the synchronised seed"), std::string::npos);
 }
@@ -109,7 +109,7 @@ TEST_F(UnitListPanelTest, ValidateRunsWhereASynchronisedDrawIsReported) {
 // destroyed unit, a row past the list and any click on the other player's turn only clear the
 // list's selection.
 TEST_F(UnitListPanelTest, AClickSelectsTheUnitOrItsCarrier) {
-  battle->RefreshUnitList();
+  battle->UnitList().RefreshUnitList();
   struct TCase {
     const char* what;
     std::int32_t unit;        // the row of this unit, or with -1 a row past the list
@@ -141,7 +141,7 @@ TEST_F(UnitListPanelTest, AClickSelectsTheUnitOrItsCarrier) {
     }
   }
   CUIEvent event;
-  EXPECT_FALSE(battle->OnUnitListCommand(event, panel)) << "another control";
+  EXPECT_FALSE(battle->UnitList().OnUnitListCommand(event, panel)) << "another control";
 }
 
 // L shows the list with its rows and hides it again; while it shows, a unit that changes

@@ -361,7 +361,7 @@ TEST_F(SaveTurnTest, AConfirmedForceStepGoesWhenTheChatIsClosed) {
   EXPECT_EQ(ScreenState(battle).mForcePhase, 2);
   EXPECT_EQ(ScreenState(battle).mChatSendMode, 1);
   EXPECT_TRUE(seams.lobby.sent.empty()) << "the player may still add a message";
-  battle->OnChatOK();
+  battle->Chat().OnChatOK();
   ASSERT_EQ(seams.lobby.sent.size(), 1u);
   EXPECT_FALSE(seams.lobby.sentChatOnly[0]);
   const std::string text = Sent(0);
@@ -370,7 +370,7 @@ TEST_F(SaveTurnTest, AConfirmedForceStepGoesWhenTheChatIsClosed) {
 
   // Outside the steps a turn's chat still goes as a message alone.
   ScreenState(battle).mForcePhase = 0;
-  battle->OnChatOK();
+  battle->Chat().OnChatOK();
   ASSERT_EQ(seams.lobby.sent.size(), 2u);
   EXPECT_TRUE(seams.lobby.sentChatOnly[1]);
 }

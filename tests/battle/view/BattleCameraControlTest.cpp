@@ -130,8 +130,8 @@ TEST_F(BattleCameraControlTest, TheMapViewFramesTheWholeMapAndComesBack) {
   // The framing goes past the zoom limit and stays there.
   ScreenState(battle).mCameraZoom = 2000.0f;
   ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = 32.0f;
-  battle->ApplyCameraLimits();
-  battle->MoveCameraTarget(0.0f, 0.0f, false);
+  battle->CameraMoves().ApplyCameraLimits();
+  battle->CameraMoves().MoveCameraTarget(0.0f, 0.0f, false);
   EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, 2000.0f);
 
   Press('X');
@@ -183,7 +183,7 @@ TEST_F(BattleCameraControlTest, TheCameraFollowsAWalkingOrComputerUnit) {
     ScreenState(battle).mSideToMove = ScreenState(battle).mViewingSide = 0;
     ScreenState(battle).mSelectedUnit = 0;
     own.mRouteCount = 0;
-    battle->FollowWithCamera();  // the selection is taken up, nothing walks
+    battle->CameraMoves().FollowWithCamera();  // the selection is taken up, nothing walks
     seams.view.moves.clear();
 
     own.mRouteCount = c.walking ? 3 : 0;
@@ -196,7 +196,7 @@ TEST_F(BattleCameraControlTest, TheCameraFollowsAWalkingOrComputerUnit) {
       ScreenState(battle).mCameraFollowMoves = 50;
     }
     if (c.stepPlays) HoldQueue0();
-    battle->FollowWithCamera();
+    battle->CameraMoves().FollowWithCamera();
 
     const CUnit& followed = c.computer ? enemy : own;
     ASSERT_EQ(seams.view.moves.size(), c.moves ? 1u : 0u) << c.name;
@@ -220,19 +220,19 @@ TEST_F(BattleCameraControlTest, AWalkThatEndsGivesTheCameraBackToTheFollow) {
   SetSight(0, 24, 22, 1);
   ScreenState(battle).mSelectedUnit = 0;
   own.mRouteCount = 3;
-  battle->FollowWithCamera();
+  battle->CameraMoves().FollowWithCamera();
   battle->TakeCamera();
-  battle->FollowWithCamera();
+  battle->CameraMoves().FollowWithCamera();
   EXPECT_EQ(seams.view.moves.size(), 1u);
   own.mRouteCount = 0;
-  battle->FollowWithCamera();
+  battle->CameraMoves().FollowWithCamera();
   own.mRouteCount = 2;
-  battle->FollowWithCamera();
+  battle->CameraMoves().FollowWithCamera();
   EXPECT_EQ(seams.view.moves.size(), 2u) << "the next walk is followed";
   battle->TakeCamera();
   ScreenState(battle).mSelectedUnit = 1;
   battle->GetSide(0).mUnits[1].mRouteCount = 2;
-  battle->FollowWithCamera();
+  battle->CameraMoves().FollowWithCamera();
   EXPECT_EQ(seams.view.moves.size(), 3u) << "another unit's walk is followed";
   own.mRouteCount = 0;
   battle->GetSide(0).mUnits[1].mRouteCount = 0;
@@ -252,7 +252,7 @@ TEST_F(BattleCameraControlTest, TheBriefingFramesTheWholeMapOnceOverTheBattle) {
     battle->Update(true, false);
     EXPECT_EQ(seams.view.wholeMapFits, phase == BATTLE_PHASE_TURNS ? 1 : 0);
     EXPECT_EQ(ScreenState(battle).mBriefingStage, 3);
-    EXPECT_TRUE(battle->IsPreBattleView());
+    EXPECT_TRUE(battle->CameraMoves().IsPreBattleView());
     battle->Update(true, false);
     EXPECT_LE(seams.view.wholeMapFits, 1) << "framed once";
   }

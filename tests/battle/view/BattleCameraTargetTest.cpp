@@ -69,7 +69,7 @@ TEST_F(BattleCameraTargetTest, TheTargetKeepsOffTheEdgesByPhaseEditorAndZoom) {
     ScreenState(battle).mCameraZoom = c.zoom;
     ScreenState(battle).mCameraTarget[0] = c.x;
     ScreenState(battle).mCameraTarget[1] = c.y;
-    battle->MoveCameraTarget(c.dx, c.dy, false);
+    battle->CameraMoves().MoveCameraTarget(c.dx, c.dy, false);
     EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], c.expectedX) << c.name;
     EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], c.expectedY) << c.name;
     EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, c.expectedZoom) << c.name;
@@ -82,19 +82,19 @@ TEST_F(BattleCameraTargetTest, TheMarginFollowsTheWayTheViewFacesAndNoClampLeave
   // Looking along world +x (the map's +x): R = (0, 0, 1) gives the margin to the high x edge.
   Look({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
   ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = 500.0f;
-  battle->MoveCameraTarget(0.0f, 0.0f, false);
+  battle->CameraMoves().MoveCameraTarget(0.0f, 0.0f, false);
   EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 76.0f);
   EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 64.0f);
   // Looking along world -x: the low x edge.
   Look({-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
   ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = -500.0f;
-  battle->MoveCameraTarget(0.0f, 0.0f, false);
+  battle->CameraMoves().MoveCameraTarget(0.0f, 0.0f, false);
   EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], 24.0f);
   EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], 16.0f);
   // No clamp: moved, the zoom limited, the target left where it went.
   ScreenState(battle).mCameraZoom = 5000.0f;
   ScreenState(battle).mCameraTarget[0] = ScreenState(battle).mCameraTarget[1] = -500.0f;
-  battle->MoveCameraTarget(0.0f, 0.0f, true);
+  battle->CameraMoves().MoveCameraTarget(0.0f, 0.0f, true);
   EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], -500.0f);
   EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, 900.0f);
 }
@@ -116,7 +116,7 @@ TEST_F(BattleCameraTargetTest, TheZoomLimitHoldsOnlyInPlayWithTheNormalView) {
     Build(100, 80);
     c.state(*battle);
     ScreenState(battle).mCameraZoom = 5000.0f;
-    battle->MoveCameraTarget(0.0f, 0.0f, false);
+    battle->CameraMoves().MoveCameraTarget(0.0f, 0.0f, false);
     EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, 5000.0f) << c.name;
     gTweak.Set(TWEAK_NO_ZOOM_LIMIT, 0);
   }
@@ -136,7 +136,7 @@ TEST_F(BattleCameraTargetTest, ZoomCameraChangesTheZoomOfTheViewInForceOnly) {
     Build(40, 40);
     ScreenState(battle).mCloseView = c.closeView;
     ScreenState(battle).mMapView = c.mapView;
-    EXPECT_EQ(&battle->ZoomCamera(2.0f), battle);
+    EXPECT_EQ(&battle->CameraMoves().ZoomCamera(2.0f), battle);
     EXPECT_FLOAT_EQ(ScreenState(battle).mCloseViewDistance, c.close);
     EXPECT_FLOAT_EQ(ScreenState(battle).mMapViewHeight, c.map);
     EXPECT_FLOAT_EQ(ScreenState(battle).mCameraZoom, c.normal);
@@ -161,7 +161,7 @@ TEST_F(BattleCameraTargetTest, ProjectToScreenScalesByHalfTheScreenInWholePixels
     seams.ui.screenWidth = c.width;
     seams.ui.screenHeight = c.height;
     float screen[2] = {};
-    battle->ProjectToScreen({c.x, 0.0f, c.z}, screen);
+    battle->CameraMoves().ProjectToScreen({c.x, 0.0f, c.z}, screen);
     EXPECT_NEAR(screen[0], c.expectedX, 1e-3f) << c.width << " " << c.x;
     EXPECT_NEAR(screen[1], c.expectedY, 1e-3f) << c.height << " " << c.z;
   }

@@ -5,6 +5,7 @@
 #include "battleview/BattleViewFixture.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/seams/EditorPanels.h"
 #include "battle/view/UnitPoses.h"
 #include "battleview/frame/BattleScenePasses.h"
 #include "battleview/hud/BattleUnitIcons.h"

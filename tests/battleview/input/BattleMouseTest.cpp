@@ -106,10 +106,10 @@ TEST_F(BattleMouseTest, AUnitClickedOnTheMapIsNotBroughtIntoView) {
   ClickTile(22, 20);
   ASSERT_EQ(ScreenState(battle).mSelectedUnit, 1);
   seams.view.moves.clear();
-  battle->KeepSelectionInView();
+  battle->CameraMoves().KeepSelectionInView();
   EXPECT_TRUE(seams.view.moves.empty());
   battle->SetCurrentSelectedUnit(0);
-  battle->KeepSelectionInView();
+  battle->CameraMoves().KeepSelectionInView();
   ASSERT_EQ(seams.view.moves.size(), 1u);
   EXPECT_EQ(seams.view.moves[0].x, 20.5f);
 }
@@ -293,7 +293,7 @@ TEST_F(BattleMouseTest, WheelStepsAreAtLeastAFifthAndScaleWithTheFrame) {
   Wheel(1);
   const float oneNotch = ScreenState(battle).mCameraZoom - before;
   ScreenState(battle).mCameraZoom = before;
-  battle->ZoomCamera(-0.48f);
+  battle->CameraMoves().ZoomCamera(-0.48f);
   EXPECT_FLOAT_EQ(oneNotch, ScreenState(battle).mCameraZoom - before);
   ScreenState(battle).mCameraZoom = before;
   gTweak.Set(TWEAK_DISABLE_MOUSE_ZOOM, 1);

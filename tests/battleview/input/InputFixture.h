@@ -135,7 +135,7 @@ class InputFixture : public battletest::UnitsFixture {
   void Pixel(std::int32_t tx, std::int32_t ty, std::int32_t& px, std::int32_t& py) {
     const float world[3] = {(static_cast<float>(tx) + 0.5f) * 32.0f, 0.0f, -(static_cast<float>(ty) + 0.5f) * 32.0f};
     float screen[2] = {};
-    battle->ProjectToScreen(world, screen);
+    battle->CameraMoves().ProjectToScreen(world, screen);
     px = static_cast<std::int32_t>(std::lround(screen[0]));
     py = static_cast<std::int32_t>(std::lround(screen[1]));
   }

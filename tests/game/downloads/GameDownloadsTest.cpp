@@ -4,7 +4,7 @@
 
 #include "data/Options.h"
 #include "game/GameRequests.h"
-#include "game/GameServer.h"
+#include "game/downloads/GameServer.h"
 #include "game/UIHandlerTable.h"
 #include "kernel/net/HTTPQueue.h"
 #include "kernel/hash/KernelHash.h"

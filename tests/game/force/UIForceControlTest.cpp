@@ -8,7 +8,7 @@
 #include "battle/BattleDigest.h"
 #include "battle/BattleDisplay.h"
 #include "data/Tweak.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "game/force/UIForceControl.h"
 #include "tools/headless/HeadlessBattle.h"

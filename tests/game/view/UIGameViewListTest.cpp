@@ -11,7 +11,7 @@
 
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "ui/widgets/UIInfoDisplay.h"
 #include "ui/widgets/UIListBox.h"
 #include "support/NumberedName.h"

@@ -9,7 +9,7 @@
 
 #include "battle/BattleDisplay.h"
 #include "data/Tweak.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/UIHandlerTable.h"
 #include "ui/widgets/UIInfoDisplay.h"
 #include "ui/widgets/UIListBox.h"

@@ -348,7 +348,7 @@ TEST_F(BattleSendTurnTest, AFailedMessageOnlySendLeavesTheBattleAsItWas) {
     RefuseTurnFiles(row.folderRefuses);
     battle.OnBattleEnded();
     ASSERT_TRUE(UI().IsScreenActive("MPCHAT")) << "the chat opens to send the last turn";
-    battle.OnChatOK();
+    battle.Chat().OnChatOK();
     if (!row.folderRefuses) {
       ASSERT_TRUE(Waiting(battle));
       ann.transport.Reply(LOBBY_UPLOAD, "7");

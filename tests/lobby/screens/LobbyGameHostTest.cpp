@@ -4,7 +4,7 @@
 // its turn goes up, and the lobby's upload request is read back.
 #include "battle/BattleDisplay.h"
 #include "battle/state/BattleStateAccess.h"
-#include "game/GameBattleSeams.h"
+#include "game/battle/GameBattleSeams.h"
 #include "game/Game.h"
 #include "game/GameFixture.h"
 #include "lobby/screens/LoggedInLobby.h"

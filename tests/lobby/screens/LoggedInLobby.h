@@ -4,7 +4,7 @@
 // the game object from its lobby entry; and the values of the requests it sent.
 #include "battle/BattleDisplay.h"
 #include "game/Game.h"
-#include "game/GameBattleSeams.h"
+#include "game/battle/GameBattleSeams.h"
 #include "kernel/hash/KernelHash.h"
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyGameHost.h"

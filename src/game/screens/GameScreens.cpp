@@ -4,7 +4,7 @@
 #include "data/Tweak.h"
 #include "engine/device/DeviceOwner.h"
 #include "engine/scene/RenderSettings.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "game/view/UIGameView.h"
 #include "kernel/net/HTTPQueue.h"

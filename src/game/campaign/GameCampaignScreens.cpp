@@ -7,7 +7,7 @@
 #include "data/ParserFile.h"
 #include "data/Tweak.h"
 #include "data/UserFile.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "game/GameText.h"
 #include "kernel/files/KernelFileSystem.h"
@@ -163,7 +163,7 @@ void CGame::CreateEditorScenario(const char* campaign, const char* prefix) {
   SetCampaignPaths(folder.c_str(), true);
   // The scenario has no file yet: the editor starts on an empty map.
   LoadBattle(false, 0, "???", true, false, nullptr, false);
-  if (mBattleDisplay) mBattleDisplay->EnterScenarioEditor();
+  if (mBattleDisplay) mBattleDisplay->EditMode().EnterScenarioEditor();
 }
 
 void CGame::FillLanguageList() {

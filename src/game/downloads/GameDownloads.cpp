@@ -4,7 +4,7 @@
 #include "data/StringStore.h"
 #include "data/UserFile.h"
 #include "game/Game.h"
-#include "game/GameServer.h"
+#include "game/downloads/GameServer.h"
 #include "game/GameText.h"
 #include "game/downloads/DownloadInstall.h"
 #include "game/downloads/DownloadInstallJob.h"

@@ -1,4 +1,4 @@
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 
 #include "data/CampaignAccess.h"
 #include "data/FileBytes.h"

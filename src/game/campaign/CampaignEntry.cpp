@@ -1,4 +1,4 @@
-#include "game/CampaignEntry.h"
+#include "game/campaign/CampaignEntry.h"
 
 #include "data/UserFile.h"
 #include "kernel/diagnostics/KernelReport.h"

@@ -1,8 +1,8 @@
-#include "game/ContentCatalogue.h"
+#include "game/downloads/ContentCatalogue.h"
 
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
-#include "game/GameUserFile.h"
+#include "game/files/GameUserFile.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/diagnostics/KernelReport.h"
 

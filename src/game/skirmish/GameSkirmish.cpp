@@ -2,9 +2,9 @@
 // settings, and the battle is set up on the "SKIRMISH" scenario whose script builds the map.
 #include "battle/BattleDisplay.h"
 #include "game/Game.h"
-#include "game/GameBattleSeams.h"
+#include "game/battle/GameBattleSeams.h"
 #include "game/GameText.h"
-#include "game/PlayerScenario.h"
+#include "game/campaign/PlayerScenario.h"
 #include "game/skirmish/SkirmishInfo.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/diagnostics/KernelReport.h"

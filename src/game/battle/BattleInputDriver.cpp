@@ -1,4 +1,4 @@
-#include "game/BattleInputDriver.h"
+#include "game/battle/BattleInputDriver.h"
 
 #include "battle/BattleDisplay.h"
 #include "battle/seams/BattlePresenter.h"

@@ -1,4 +1,4 @@
-#include "game/GameScriptDebugger.h"
+#include "game/screens/GameScriptDebugger.h"
 
 #include "kernel/text/KernelString.h"
 #include "script/CScript.h"

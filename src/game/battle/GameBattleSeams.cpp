@@ -1,4 +1,4 @@
-#include "game/GameBattleSeams.h"
+#include "game/battle/GameBattleSeams.h"
 
 #include "battleview/input/BattleViewInput.h"
 
@@ -8,7 +8,7 @@
 #include "battleview/frame/BattleFog.h"
 #include "battleview/units/SquadModelSet.h"
 #include "engine/models/Squad.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "game/cards/GlobalValueTable.h"
 #include "kernel/diagnostics/KernelMetrics.h"

@@ -1,7 +1,7 @@
-#include "game/PlayerScenario.h"
+#include "game/campaign/PlayerScenario.h"
 
 #include "data/CampaignAccess.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "game/GameText.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "ui/manager/UIManager.h"

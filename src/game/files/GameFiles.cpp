@@ -7,7 +7,7 @@
 #include "data/UserFile.h"
 #include "engine/device/DeviceOwner.h"
 #include "game/Game.h"
-#include "game/GameBattleSeams.h"
+#include "game/battle/GameBattleSeams.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"

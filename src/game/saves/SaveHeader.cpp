@@ -1,4 +1,4 @@
-#include "game/SaveHeader.h"
+#include "game/saves/SaveHeader.h"
 
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"

@@ -1,68 +1,8 @@
 #pragma once
-// What the battle screen (CBattleDisplay) and its state share: the battle's limits and keys,
-// and the headers of the small records of its set-up, scripts, reactions and saves.
-#include "battle/VizQueue.h"
-#include "battle/ai/ClosestUnit.h"
-#include "battle/flow/ReactionEntry.h"
-#include "battle/plugins/BattlePlugin.h"
-#include "battle/plugins/PluginGlobals.h"
-#include "battle/screen/SystemTip.h"
-#include "battle/setup/BattleSetupRecord.h"
-#include "battle/units/CarryoverRecord.h"
-#include "battle/effects/BattleAnimSlot.h"
-#include "battle/effects/BattleEffectState.h"
-#include "battle/force/ForcePurchase.h"
-#include "battle/queries/BattleMath.h"
-#include "battle/orders/OrderChoice.h"
-#include "battle/orders/OrderRecord.h"
-#include "battle/editor/EditorBrush.h"
-#include "battle/screen/MapPin.h"
-#include "battle/units/UnitPictures2D.h"
-#include "battle/seams/AchievementSlot.h"
-#include "battle/seams/BattlePresenter.h"
-#include "battle/seams/BattleSeams.h"
-#include "battle/seams/EditorPanels.h"
-#include "battle/turns/TurnFileSections.h"
-#include "battle/view/FogMask.h"
-#include "battle/view/UnitPoses.h"
-#include "battle/view/VisibleTiles.h"
-#include "kernel/containers/KernelArray.h"
-#include "script/ScriptFunctionHandler.h"
-#include "script/ScriptGlobals.h"
-#include "ui/objects/UIObject.h"
-#include "world/BattleContext.h"
-#include "world/map/MapHost.h"
-#include "world/units/Side.h"
-#include "world/units/SquadAppearance.h"
-#include "world/units/UnitBattle.h"
-
+// The battle screen's limits, phases and keys, and the switches of the unit icons that outlive
+// battles: what the screen (CBattleDisplay), its state and its helpers share.
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
-
-class BattleState;
-class CBattleAnimRegistry;
-class CForceControlPanel;
-struct MapUnitPlacement;
-class CParserChunk;
-class CParserFile;
-class CBattleMap;
-class CCampaignAccess;
-class CBattleTextManager;
-struct TBattleText;
-class CParserFile;
-class CCombat;
-class CScriptFunctionHandler;
-class CScriptInstance;
-class CScriptManager;
-class CScriptTrace;
-class CReinforcementPopupTexts;
-struct MapTile;
-struct TSkirmishSettings;
 
 inline constexpr const char* BATTLE_SCREEN_NAME = "BATTLEDISPLAY";
 // The unit icons' hidden switch as every loaded or begun battle starts it, and the lock that

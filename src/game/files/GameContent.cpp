@@ -3,7 +3,7 @@
 // operations of the campaign screens: the list of campaign folders and the copy choice's label.
 #include "data/StringStore.h"
 #include "data/Tweak.h"
-#include "game/CampaignProgress.h"
+#include "game/campaign/CampaignProgress.h"
 #include "game/Game.h"
 #include "game/GameText.h"
 #include "kernel/net/HTTPQueue.h"

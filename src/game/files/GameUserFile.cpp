@@ -1,4 +1,4 @@
-#include "game/GameUserFile.h"
+#include "game/files/GameUserFile.h"
 
 #include "data/FileBytes.h"
 #include "data/UserFile.h"

@@ -1,10 +1,10 @@
-#include "game/SavedGame.h"
+#include "game/saves/SavedGame.h"
 
 #include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
 #include "data/ParserFile.h"
 #include "data/ParserWrite.h"
-#include "game/Campaign.h"
+#include "game/campaign/Campaign.h"
 #include "data/UserFile.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"

@@ -1,7 +1,7 @@
-#include "game/CampaignProgress.h"
+#include "game/campaign/CampaignProgress.h"
 
 #include "data/ParserFile.h"
-#include "game/GameUserFile.h"
+#include "game/files/GameUserFile.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
 #include "shell/core/ShellServices.h"

@@ -1,7 +1,7 @@
 // The game object's own server requests: what start-up asks, and the poll of the replies.
-#include "game/GameServer.h"
+#include "game/downloads/GameServer.h"
 
-#include "game/ContentCatalogue.h"
+#include "game/downloads/ContentCatalogue.h"
 #include "game/Game.h"
 #include "kernel/net/HTTPQueue.h"
 #include "kernel/net/TestServerOverride.h"

@@ -7,7 +7,7 @@
 // Such files come from other players too: a campaign path must be a plain folder under
 // CAMPAIGNS or MULTIPLAYER of the data or user folder, or "||SKIRMISH", and scenario names
 // must be plain names; anything else is refused.
-#include "game/SaveHeader.h"
+#include "game/saves/SaveHeader.h"
 
 #include <cstdint>
 #include <cstdio>

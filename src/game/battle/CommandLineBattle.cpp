@@ -1,8 +1,8 @@
-#include "game/CommandLineBattle.h"
+#include "game/battle/CommandLineBattle.h"
 
 #include "battle/BattleDisplay.h"
 #include "data/CampPackageManager.h"
-#include "game/BattleInputDriver.h"
+#include "game/battle/BattleInputDriver.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
@@ -62,11 +62,11 @@ void CCommandLineBattle::Begun() {
 void CCommandLineBattle::HoldCamera() {
   if (!mCameraPlaced) return;
   // Held for a picture: the selection does not draw the camera away.
-  mBattle.SelectionSeen();
+  mBattle.CameraMoves().SelectionSeen();
   mBattle.SetCameraTarget(static_cast<float>(mCameraTile[0]) + 0.5f, static_cast<float>(mCameraTile[1]) + 0.5f);
   if (mCameraZoom == 0) return;
   mBattle.SetCameraZoom(static_cast<float>(mCameraZoom));
-  mBattle.ApplyCameraLimits();
+  mBattle.CameraMoves().ApplyCameraLimits();
 }
 
 void CCommandLineBattle::BeforeFrame() {

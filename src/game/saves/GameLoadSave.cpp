@@ -11,7 +11,7 @@
 #include "engine/device/DeviceOwner.h"
 #include "game/Game.h"
 #include "game/GameText.h"
-#include "game/PlayerScenario.h"
+#include "game/campaign/PlayerScenario.h"
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
@@ -407,11 +407,11 @@ void CGame::LoadScenarioFile(const char* entry, bool forEditor) {
   if (!AcceptPlayerScenarioMap(mUI.get(), mSaveHeader.campaign, path + ".RKM")) return;
   if (mBattleDisplay) {
     // The scenario being edited is left unsaved: its texts must not reach the next save.
-    mBattleDisplay->DropUnsavedEditorTexts();
+    mBattleDisplay->EditMode().DropUnsavedEditorTexts();
     mBattleDisplay->CloseBattle();
   }
   LoadBattle(false, 0, path.c_str(), forEditor, true, nullptr, false);
-  if (forEditor && mBattleDisplay) mBattleDisplay->EnterScenarioEditor();
+  if (forEditor && mBattleDisplay) mBattleDisplay->EditMode().EnterScenarioEditor();
 }
 
 void CGame::LoadClipboardFile(const char* name) {
@@ -426,7 +426,7 @@ void CGame::LoadClipboardFile(const char* name) {
   }
   mClipboard->Load(path);
   // The editor's next click on the map puts the loaded copy down.
-  if (mBattleDisplay) mBattleDisplay->SetEditorPastePending();
+  if (mBattleDisplay) mBattleDisplay->EditMode().SetEditorPastePending();
 }
 
 void CGame::OnOverwriteAnswer(int32_t ok) {
