@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const BattleState& store) {
+std::vector<uint8_t> Bytes(BattleState& store) {
   const uint8_t* data = store.GetData();
   return data ? std::vector<uint8_t>(data, data + store.GetDataSize()) : std::vector<uint8_t>();
 }

@@ -78,7 +78,8 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
   std::int32_t mode = Game().GetGameMode();
   if (mCombat && (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP)) mCombat->mSyncLogging = 1;
   auto logSize = [&](const char* block) {
-    if (mLogStateSizes) KernelDebugPrint("%s: %d", block, static_cast<int>(store.GetDataSize()));
+    // The record bytes so far: they are compressed only when the store is first used.
+    if (mLogStateSizes) KernelDebugPrint("%s: %d", block, static_cast<int>(store.GetPendingSize()));
   };
 
   // 1, 2.

@@ -152,10 +152,13 @@ struct CAStar::TGridView {
   std::int32_t height;
   std::int32_t offset[8];
 
-  std::uint32_t Cell(std::uint32_t index) const {
-    if (source && ((costMap[index] >> 8) & 0xFF) != generation) source->FillCostCell(index);
+  // Read for every step the searches try: inline, with the fill (rare once a search has
+  // spread) out of the way.
+  __attribute__((always_inline)) std::uint32_t Cell(std::uint32_t index) const {
+    if (source && ((costMap[index] >> 8) & 0xFF) != generation) [[unlikely]] Fill(index);
     return costMap[index];
   }
+  __attribute__((noinline, cold)) void Fill(std::uint32_t index) const { source->FillCostCell(index); }
 };
 
 CAStar::TGridView CAStar::View() const {

@@ -66,6 +66,7 @@ void BattleState::Fail(const char* format, ...) {
 }
 
 void BattleState::ResetReading() {
+  mPending.clear();
   mFailed = false;
   mReading = false;
   mReadPos = 0;
@@ -81,30 +82,33 @@ void BattleState::Write(const void* bytes, uint32_t size) {
   Append(static_cast<const uint8_t*>(bytes), size);
 }
 
-void BattleState::Append(const uint8_t* bytes, uint32_t size) {
-  while (size > 0) {
-    if (mCompWalk == BATTLE_STORE_COMP_BUF_SIZE) Flush();
-    uint32_t n = std::min(size, BATTLE_STORE_COMP_BUF_SIZE - mCompWalk);
-    std::memcpy(mCompBuf + mCompWalk, bytes, n);
-    mCompWalk += n;
-    bytes += n;
-    size -= n;
-  }
-}
+// The records wait uncompressed: the battle writes its whole state at every turn's end, and
+// most of those states are dropped at the next one, never read. They are compressed when the
+// store is first read, copied, diffed or saved, in the blocks they would have had as they came.
+void BattleState::Append(const uint8_t* bytes, uint32_t size) { mPending.insert(mPending.end(), bytes, bytes + size); }
 
 void BattleState::Flush() {
-  if (mCompWalk == 0 || mReading) return;
+  if (mReading) return;
+  const uint8_t* pending = mPending.data();
+  for (std::size_t at = 0; at < mPending.size(); at += BATTLE_STORE_COMP_BUF_SIZE) {
+    const auto size = static_cast<uint32_t>(std::min<std::size_t>(mPending.size() - at, BATTLE_STORE_COMP_BUF_SIZE));
+    CompressBlock(pending + at, size);
+  }
+  // Kept for the next state: a fresh buffer of the whole state's size costs a page fault a page.
+  mPending.clear();
+}
+
+void BattleState::CompressBlock(const uint8_t* bytes, uint32_t size) {
   if (mData.size() - mUsed < kGrowStep) mData.resize(size_t{mUsed} + kGrowStep);
   uint8_t* blob = mData.data() + mUsed + 4;
   uint32_t room = static_cast<uint32_t>(mData.size() - mUsed - 4);
-  uint32_t length = ZlibRes::Compress(mCompBuf, blob, mCompWalk, room, kZlibLevel);
+  uint32_t length = ZlibRes::Compress(bytes, blob, size, room, kZlibLevel);
   if (ZlibRes::GetLastResult() != 0)
     KernelFatalErrorF("Failed to compress a battle state block: %d", static_cast<int>(ZlibRes::GetLastResult()));
   KernelWriteLE32(mData.data() + mUsed, length);
   uint32_t padded = static_cast<uint32_t>(RoundUp4(length));
   std::memset(blob + length, 0, padded - length);
   mUsed += 4 + padded;
-  mCompWalk = 0;
 }
 
 void BattleState::StartReading() {

@@ -3,8 +3,8 @@
 // sized records in a fixed order and read them back in the same order; the store checks
 // only that every read asks for the size that was written at that position.
 //
-// The record stream (a u32 little-endian size, then the bytes, for each Write) passes
-// through an 8192-byte staging buffer and is kept as zlib blocks:
+// The record stream (a u32 little-endian size, then the bytes, for each Write) is kept as zlib
+// blocks of up to 8192 bytes of it, made when the store is first read, copied, diffed or saved:
 //   u32 L | blob of L bytes (ZlibRes: u32 size, zlib stream of up to 8192 bytes) | pad to 4
 // A record may span blocks. A store may also be uncompressed (a chunk whose BBCOMP is FALSE
 // or missing): records one after another, each u32 size, the bytes, padding to a multiple of
@@ -60,7 +60,7 @@ class BattleState : public CScriptStateStore {
   }
   bool IsRefusing() const { return mRefusing; }
 
-  // Flushes the staging buffer and writes the four save lines onto an open text stream.
+  // Compresses what waits and writes the four save lines onto an open text stream.
   void WriteChunk(std::FILE* stream);
   // Replaces the data from the four save lines and puts the store at its start for reading.
   EBattleChunkRead ReadChunk(CParserChunk& chunk);
@@ -82,12 +82,22 @@ class BattleState : public CScriptStateStore {
   void SetVersion(uint32_t version) { mVersion = version; }
   bool IsCompressed() const { return mCompressed != 0; }
   void SetCompressed(bool compressed) { mCompressed = compressed ? 1 : 0; }
-  const uint8_t* GetData() const { return mData.empty() ? nullptr : mData.data(); }
-  uint32_t GetDataSize() const { return mUsed; }
+  // The data block of every record written: what waits is compressed first.
+  const uint8_t* GetData() {
+    Flush();
+    return mData.empty() ? nullptr : mData.data();
+  }
+  uint32_t GetDataSize() {
+    Flush();
+    return mUsed;
+  }
+  // The record bytes written and not yet compressed.
+  uint32_t GetPendingSize() const { return static_cast<uint32_t>(mPending.size()); }
 
  private:
   void Append(const uint8_t* bytes, uint32_t size);
   void Flush();
+  void CompressBlock(const uint8_t* bytes, uint32_t size);
   void StartReading();
   void Take(uint8_t* out, uint32_t size, uint32_t recordSize);
   void LoadNextBlock(uint32_t recordSize);
@@ -99,8 +109,9 @@ class BattleState : public CScriptStateStore {
                                   uint32_t* produced, uint32_t* next);
 
   uint8_t mCompBuf[BATTLE_STORE_COMP_BUF_SIZE];
-  uint32_t mCompWalk = 0;   // staging bytes written, or consumed while reading
+  uint32_t mCompWalk = 0;   // staging bytes consumed while reading
   uint32_t mCompValid = 0;  // staging bytes available while reading
+  std::vector<uint8_t> mPending;  // records written since the last flush, uncompressed
 
   std::vector<uint8_t> mData;  // its size is the capacity
   uint32_t mUsed = 0;

@@ -252,6 +252,8 @@ class CUnit {
     mutable bool bitKnown = false;
   };
   void UpdateMan(std::uint32_t index, const TManTick& tick);
+  bool StandingTick(TMan& man, const TManTick& tick);
+  void UpdateManFully(std::uint32_t index, const TManTick& tick);
   void WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded);
   void TurnTowardHeadStep(std::uint32_t index);
   void TurnMan(TMan& man);

@@ -98,11 +98,38 @@ inline void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool an
   }
 }
 
-void CUnit::UpdateMan(std::uint32_t index, const TManTick& tick) {
+// Most men of most units, most ticks, stand as they should: alive and well, their ground's
+// animation still fits them, no walk to start or to end, their animation going on, no turn step
+// at the head of their unit's chain and nothing to turn. Their tick moves their frame on and
+// settles their turn speed, which this does alone; any other man takes the whole tick. (Every
+// man comes here every tick: inline, in this file alone.)
+inline bool CUnit::StandingTick(TMan& man, const TManTick& tick) {
+  if (!man.IsNormal()) return false;
+  if (tick.TerrainBit(man) != (man.situation & kTerrainBits)) return false;
+  if (tick.idle && (man.x != man.targetX || man.y != man.targetY || HasRoute())) return false;
+  const TAnimRecord* anim = tick.Anim(man);
+  if (!anim || ((anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) return false;
+  const std::int32_t frame = man.frame + 1;
+  if (frame >= anim->frameCount) return false;
+  const TVizItem* step = mChainHead;
+  if (step && (step->Type == VIZ_TURN_TO_FIRE || step->Type == VIZ_TURN_TO_FACE)) return false;
+  if (man.heading != man.targetHeading || man.turretHeading != man.turretTarget) return false;
+  man.frame = frame;
+  man.turnSpeed = 100;
+  if (HasRoute()) man.turretTarget = man.targetHeading;
+  return true;
+}
+
+inline void CUnit::UpdateMan(std::uint32_t index, const TManTick& tick) {
   TMan& man = mMen[index];
   for (std::uint8_t& countdown : man.countdown) {
     if (countdown) --countdown;
   }
+  if (!StandingTick(man, tick)) UpdateManFully(index, tick);
+}
+
+void CUnit::UpdateManFully(std::uint32_t index, const TManTick& tick) {
+  TMan& man = mMen[index];
   const bool animates = !man.IsDead();
   if (animates) {
     std::uint8_t terrainBit = tick.TerrainBit(man);

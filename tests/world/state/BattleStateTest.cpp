@@ -54,14 +54,12 @@ TEST(BattleState, RecordsShorterAndLongerThanABlockReadBackInOrder) {
   EXPECT_TRUE(store.IsCompressed());
 }
 
-TEST(BattleState, DataBlockIsPaddedZlibBlocksOfStagedRecordStream) {
-  BattleState store;
-  WriteRecords(store, {10000});
+// The record stream bytes each zlib block of the store's data block holds, in order.
+std::vector<uint32_t> BlockSizes(BattleState& store) {
   BattleState copy;
   store.CopyTo(copy);
   const uint8_t* data = copy.GetData();
   uint32_t used = copy.GetDataSize();
-  // 10004 bytes of record stream: a full 8192-byte block, then 1812 bytes.
   std::vector<uint32_t> blockSizes;
   for (uint32_t pos = 0; pos < used;) {
     uint32_t length = KernelReadLE32(data + pos);
@@ -70,7 +68,39 @@ TEST(BattleState, DataBlockIsPaddedZlibBlocksOfStagedRecordStream) {
     EXPECT_EQ(pos % 4, 0u);
     EXPECT_LE(pos, used);
   }
-  EXPECT_EQ(blockSizes, (std::vector<uint32_t>{8192, 1812}));
+  return blockSizes;
+}
+
+TEST(BattleState, DataBlockIsPaddedZlibBlocksOfStagedRecordStream) {
+  BattleState store;
+  WriteRecords(store, {10000});
+  // 10004 bytes of record stream: a full 8192-byte block, then 1812 bytes.
+  EXPECT_EQ(BlockSizes(store), (std::vector<uint32_t>{8192, 1812}));
+}
+
+TEST(BattleState, BlocksAreCutEvery8192BytesOfStreamAndWhereTheStoreWasFirstUsed) {
+  // Records that end exactly on a block's end leave no empty block; a copy taken while the
+  // store is written (the save of a turn file does so) closes a short block there, and the
+  // records after it start the next.
+  struct TCase {
+    std::vector<uint32_t> before, after;
+    std::vector<uint32_t> blocks;
+  } cases[] = {
+      {{8188}, {}, {8192}},
+      {{8188, 8188}, {}, {8192, 8192}},
+      {{8188, 8188, 0}, {}, {8192, 8192, 4}},
+      {{100}, {8188}, {104, 8192}},
+      {{8188}, {20000}, {8192, 8192, 8192, 3620}},
+  };
+  for (const TCase& c : cases) {
+    BattleState store;
+    WriteRecords(store, c.before);
+    if (!c.after.empty()) {
+      BlockSizes(store);
+      WriteRecords(store, c.after);
+    }
+    EXPECT_EQ(BlockSizes(store), c.blocks) << c.before.size() << " + " << c.after.size();
+  }
 }
 
 TEST(BattleState, ReadErrorsAreFatal) {
