@@ -156,7 +156,7 @@ TEST_F(ScenarioEditorToolsTest, TheTitleAndTheNamePopupTakeTheNameTheSaveGives) 
   std::filesystem::create_directories(campaign + "/SCENARIOS");
   seams.game.campaign = campaign;
   ScreenState(battle).mSetup.scenarioName = "???";
-  battle->EnterScenarioEditor();
+  battle->EditMode().EnterScenarioEditor();
   ASSERT_TRUE(ui.Shown("ScenarioNamePop"));
   EXPECT_EQ(Text("ScenarioNamePop"), u"???");
   ui.Hide("ScenarioNamePop");
