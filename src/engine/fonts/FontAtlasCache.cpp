@@ -8,6 +8,7 @@
 #include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsFolders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -33,13 +34,24 @@ std::string CFontAtlasCache::DefaultPath() { return OsCacheFolder() + "/font-atl
 
 void CFontAtlasCache::AddFace(const char* path, int32_t height) {
   if (mKey.empty()) mKey = "FreeType " + CFontAtlas::RendererVersion() + "\n";
-  std::vector<char> bytes;
-  if (!path || !ReadWholeFile(path, bytes)) {
+  if (!path) {
     mUnreadable = true;
     return;
   }
-  char line[FONT_PATH_SIZE + 64];
-  std::snprintf(line, sizeof line, "%s %d %zu %08X\n", path, height, bytes.size(), Checksum(bytes.data(), bytes.size()));
+  // A face used at several heights is read and summed once.
+  auto known = std::find_if(mSums.begin(), mSums.end(), [&](const auto& sum) { return sum.first == path; });
+  if (known == mSums.end()) {
+    std::vector<char> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+      mUnreadable = true;
+      return;
+    }
+    char sum[64];
+    std::snprintf(sum, sizeof sum, "%zu %08X", bytes.size(), Checksum(bytes.data(), bytes.size()));
+    known = mSums.emplace(mSums.end(), path, sum);
+  }
+  char line[FONT_PATH_SIZE + 80];
+  std::snprintf(line, sizeof line, "%s %d %s\n", path, height, known->second.c_str());
   mKey += line;
 }
 
