@@ -7,6 +7,7 @@
 #include "kernel/hash/KernelHash.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsFolders.h"
+#include "platform/os/OsMappedFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,16 +58,18 @@ void CFontAtlasCache::AddFace(const char* path, int32_t height) {
 
 bool CFontAtlasCache::Load(CFontAtlas& atlas) const {
   if (mPath.empty() || mUnreadable || mKey.empty()) return false;
-  std::vector<char> file;
-  if (!ReadWholeFile(mPath.c_str(), file, kMostBytes) || file.size() < kMagicLength + 12) return false;
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.data());
-  const size_t end = file.size() - 4;
-  if (Checksum(file.data(), end) != KernelReadLE32(bytes + end)) return false;
-  if (std::string(file.data(), kMagicLength) != kMagic) return false;
+  // Read in place: the atlas goes to the device from the file's own bytes.
+  const OsMappedFile file(mPath.c_str(), kMostBytes);
+  if (!file.IsOpen() || file.Size() < kMagicLength + 12) return false;
+  const uint8_t* bytes = file.Bytes();
+  const char* text = reinterpret_cast<const char*>(bytes);
+  const size_t end = file.Size() - 4;
+  if (Checksum(text, end) != KernelReadLE32(bytes + end)) return false;
+  if (std::string(text, kMagicLength) != kMagic) return false;
   size_t at = kMagicLength;
   const uint32_t keyLength = KernelReadLE32(bytes + at);
   at += 4;
-  if (keyLength != mKey.size() || end - at < keyLength + 4 || mKey.compare(0, keyLength, file.data() + at, keyLength) != 0) {
+  if (keyLength != mKey.size() || end - at < keyLength + 4 || mKey.compare(0, keyLength, text + at, keyLength) != 0) {
     return false;
   }
   at += keyLength;
