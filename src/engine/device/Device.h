@@ -180,6 +180,9 @@ class CMDevice {
   // texture already has a Direct3D texture or has no image. With `releaseImage` the image is
   // freed afterwards. A failed creation is logged "Failed D3D call: %X".
   void CreateTexture(CMTexture* texture, bool releaseImage);
+  // The same from pixels kept elsewhere: `image` is the texture's size and format (set, with
+  // or without an image of its own), read only while the texture is made.
+  void CreateTexture(CMTexture* texture, const std::uint8_t* image);
   // Whether a texture of this engine pixel format is held byte for byte, without widening.
   bool OffersExactly(std::uint32_t pixelFormat) const;
 

@@ -129,43 +129,70 @@ int32_t CFontAtlas::Pack(std::vector<FTBitmapChar*>& cells, int32_t side, CRectP
   return side;
 }
 
-std::vector<uint8_t> CFontAtlas::Outline(const std::vector<uint8_t>& coverage, int32_t width, int32_t height) {
-  std::vector<uint8_t> outline(coverage.size(), 0);
-  auto raise = [&](int32_t x, int32_t y, uint8_t value) {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    uint8_t& at = outline[static_cast<size_t>(y) * width + x];
-    at = std::max(at, value);
-  };
+void CFontAtlas::OutlineInto(const uint8_t* coverage, int32_t width, int32_t height, uint8_t* outline) {
+  // Row by row, each pixel the largest of the pixels left, right, above and below it: straight
+  // loops over whole rows, with no pixel written twice.
+  const size_t w = static_cast<size_t>(width);
   for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const uint8_t value = coverage[static_cast<size_t>(y) * width + x];
-      if (value == 0) continue;
-      raise(x - 1, y, value);
-      raise(x + 1, y, value);
-      raise(x, y + 1, value);
-      raise(x, y - 1, value);
+    const uint8_t* row = coverage + static_cast<size_t>(y) * w;
+    const uint8_t* above = y > 0 ? row - w : nullptr;
+    const uint8_t* below = y + 1 < height ? row + w : nullptr;
+    uint8_t* out = outline + static_cast<size_t>(y) * w;
+    for (size_t x = 0; x < w; ++x) {
+      const uint8_t left = x > 0 ? row[x - 1] : 0;
+      const uint8_t right = x + 1 < w ? row[x + 1] : 0;
+      out[x] = std::max(left, right);
+    }
+    if (above) {
+      for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], above[x]);
+    }
+    if (below) {
+      for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], below[x]);
     }
   }
+}
+
+std::vector<uint8_t> CFontAtlas::Outline(const std::vector<uint8_t>& coverage, int32_t width, int32_t height) {
+  std::vector<uint8_t> outline(coverage.size());
+  if (!coverage.empty()) OutlineInto(coverage.data(), width, height, outline.data());
   return outline;
 }
 
-std::unique_ptr<CMTexture> CFontAtlas::MakeTexture(const std::vector<uint8_t>& coverage) const {
+std::unique_ptr<CMTexture> CFontAtlas::MakeTexture(const uint8_t* coverage, bool outline) const {
   // One byte a pixel where the device holds alpha alone: a quarter of the memory to fill,
-  // copy and sample, drawn as the same white with the same alpha.
+  // copy and sample, drawn as the same white with the same alpha. The coverage then goes to
+  // the device straight from where it lies (the cache file's bytes), the outline from one
+  // image made for it: a few megabytes of fresh memory less to touch at every start.
   CMDevice* device = CMDevice::GetSystemDevice();
   const bool alphaOnly = device && device->OffersExactly(ENGINE_ALPHA_ONLY);
-  auto texture = std::make_unique<CMTexture>(static_cast<uint32_t>(mWidth), static_cast<uint32_t>(mHeight),
-                                             alphaOnly ? ENGINE_ALPHA_ONLY : 0x8888u);
-  uint8_t* pixel = texture->GetImage();
+  const size_t pixels = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
   if (alphaOnly) {
-    std::copy(coverage.begin(), coverage.end(), pixel);
-  } else {
-    for (uint8_t value : coverage) {
-      // Blue, green, red, alpha: white with the coverage as alpha.
-      pixel[0] = pixel[1] = pixel[2] = 0xFF;
-      pixel[3] = value;
-      pixel += 4;
+    auto texture = std::make_unique<CMTexture>();
+    texture->mWidth = static_cast<uint32_t>(mWidth);
+    texture->mHeight = static_cast<uint32_t>(mHeight);
+    texture->mPixelFormat = ENGINE_ALPHA_ONLY;
+    if (!outline) {
+      device->CreateTexture(texture.get(), coverage);
+      return texture;
     }
+    std::unique_ptr<uint8_t[]> lines(new uint8_t[pixels]);
+    OutlineInto(coverage, mWidth, mHeight, lines.get());
+    device->CreateTexture(texture.get(), lines.get());
+    return texture;
+  }
+  auto texture = std::make_unique<CMTexture>(static_cast<uint32_t>(mWidth), static_cast<uint32_t>(mHeight), 0x8888u);
+  std::vector<uint8_t> lines;
+  if (outline) {
+    lines.resize(pixels);
+    OutlineInto(coverage, mWidth, mHeight, lines.data());
+    coverage = lines.data();
+  }
+  uint8_t* pixel = texture->GetImage();
+  for (size_t i = 0; i < pixels; ++i) {
+    // Blue, green, red, alpha: white with the coverage as alpha.
+    pixel[0] = pixel[1] = pixel[2] = 0xFF;
+    pixel[3] = coverage[i];
+    pixel += 4;
   }
   if (device) device->CreateTexture(texture.get(), true);
   return texture;
@@ -196,19 +223,18 @@ void CFontAtlas::Build() {
     cell->glyph = nullptr;
   }
   if (!mKeepFreeType) ReleaseFreeType();
-  SetImage(side, std::move(coverage));
+  SetImage(side, coverage.data());
 }
 
-void CFontAtlas::SetImage(int32_t side, std::vector<uint8_t> coverage) {
+void CFontAtlas::SetImage(int32_t side, const uint8_t* coverage) {
   mWidth = mHeight = side;
-  std::vector<uint8_t> outline = Outline(coverage, side, side);
   if (mTexture) mTexture->Release();
   if (mOutlineTexture) mOutlineTexture->Release();
-  mTexture = MakeTexture(coverage);
-  mOutlineTexture = MakeTexture(outline);
+  mTexture = MakeTexture(coverage, false);
+  mOutlineTexture = MakeTexture(coverage, true);
   if (mKeepImages) {
-    mCoverage = std::move(coverage);
-    mOutlineCoverage = std::move(outline);
+    mCoverage.assign(coverage, coverage + static_cast<size_t>(side) * side);
+    mOutlineCoverage = Outline(mCoverage, side, side);
   }
   mWholeAtlas = FTBitmapChar{};
   mWholeAtlas.width = static_cast<uint16_t>(side);

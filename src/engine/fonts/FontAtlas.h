@@ -55,6 +55,8 @@ class CFontAtlas {
   static int32_t Pack(std::vector<FTBitmapChar*>& cells, int32_t side, CRectPackPool& pool);
   // The outline of an 8-bit coverage image: each pixel the largest of its four neighbours.
   static std::vector<uint8_t> Outline(const std::vector<uint8_t>& coverage, int32_t width, int32_t height);
+  // The same, written into `outline` (width x height bytes, every one written).
+  static void OutlineInto(const uint8_t* coverage, int32_t width, int32_t height, uint8_t* outline);
 
   int32_t GetWidth() const { return mWidth; }
   int32_t GetHeight() const { return mHeight; }
@@ -69,9 +71,10 @@ class CFontAtlas {
   const std::vector<uint8_t>& GetOutlineCoverage() const { return mOutlineCoverage; }
 
  private:
-  std::unique_ptr<CMTexture> MakeTexture(const std::vector<uint8_t>& coverage) const;
+  // The texture of the coverage image (mWidth x mHeight), or of its outline.
+  std::unique_ptr<CMTexture> MakeTexture(const uint8_t* coverage, bool outline) const;
   // The textures of a coverage image of side x side, its outline made from it.
-  void SetImage(int32_t side, std::vector<uint8_t> coverage);
+  void SetImage(int32_t side, const uint8_t* coverage);
   void ReleaseFreeType();
 
   int32_t mWidth = 0;

@@ -7,7 +7,9 @@
 #include "kernel/hash/KernelHash.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "platform/os/OsFolders.h"
+#include "platform/os/OsMappedFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -33,28 +35,41 @@ std::string CFontAtlasCache::DefaultPath() { return OsCacheFolder() + "/font-atl
 
 void CFontAtlasCache::AddFace(const char* path, int32_t height) {
   if (mKey.empty()) mKey = "FreeType " + CFontAtlas::RendererVersion() + "\n";
-  std::vector<char> bytes;
-  if (!path || !ReadWholeFile(path, bytes)) {
+  if (!path) {
     mUnreadable = true;
     return;
   }
-  char line[FONT_PATH_SIZE + 64];
-  std::snprintf(line, sizeof line, "%s %d %zu %08X\n", path, height, bytes.size(), Checksum(bytes.data(), bytes.size()));
+  // A face used at several heights is read and summed once.
+  auto known = std::find_if(mSums.begin(), mSums.end(), [&](const auto& sum) { return sum.first == path; });
+  if (known == mSums.end()) {
+    std::vector<char> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+      mUnreadable = true;
+      return;
+    }
+    char sum[64];
+    std::snprintf(sum, sizeof sum, "%zu %08X", bytes.size(), Checksum(bytes.data(), bytes.size()));
+    known = mSums.emplace(mSums.end(), path, sum);
+  }
+  char line[FONT_PATH_SIZE + 80];
+  std::snprintf(line, sizeof line, "%s %d %s\n", path, height, known->second.c_str());
   mKey += line;
 }
 
 bool CFontAtlasCache::Load(CFontAtlas& atlas) const {
   if (mPath.empty() || mUnreadable || mKey.empty()) return false;
-  std::vector<char> file;
-  if (!ReadWholeFile(mPath.c_str(), file, kMostBytes) || file.size() < kMagicLength + 12) return false;
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.data());
-  const size_t end = file.size() - 4;
-  if (Checksum(file.data(), end) != KernelReadLE32(bytes + end)) return false;
-  if (std::string(file.data(), kMagicLength) != kMagic) return false;
+  // Read in place: the atlas goes to the device from the file's own bytes.
+  const OsMappedFile file(mPath.c_str(), kMostBytes);
+  if (!file.IsOpen() || file.Size() < kMagicLength + 12) return false;
+  const uint8_t* bytes = file.Bytes();
+  const char* text = reinterpret_cast<const char*>(bytes);
+  const size_t end = file.Size() - 4;
+  if (Checksum(text, end) != KernelReadLE32(bytes + end)) return false;
+  if (std::string(text, kMagicLength) != kMagic) return false;
   size_t at = kMagicLength;
   const uint32_t keyLength = KernelReadLE32(bytes + at);
   at += 4;
-  if (keyLength != mKey.size() || end - at < keyLength + 4 || mKey.compare(0, keyLength, file.data() + at, keyLength) != 0) {
+  if (keyLength != mKey.size() || end - at < keyLength + 4 || mKey.compare(0, keyLength, text + at, keyLength) != 0) {
     return false;
   }
   at += keyLength;

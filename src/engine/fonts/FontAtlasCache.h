@@ -10,6 +10,8 @@
 // and atlas, CRC32 of everything before it (u32 LE).
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CFontAtlas;
 
@@ -33,5 +35,7 @@ class CFontAtlasCache {
  private:
   std::string mPath;
   std::string mKey;
+  // Each face file's size and checksum as the key writes them, by path.
+  std::vector<std::pair<std::string, std::string>> mSums;
   bool mUnreadable = false;
 };

@@ -136,6 +136,6 @@ bool CFontAtlas::Restore(const uint8_t* bytes, size_t size) {
 
   mFonts = std::move(fonts);
   mCells = std::move(cells);
-  SetImage(static_cast<int32_t>(side), std::vector<uint8_t>(image, image + imageBytes));
+  SetImage(static_cast<int32_t>(side), image);
   return true;
 }

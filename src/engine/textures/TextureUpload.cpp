@@ -183,7 +183,13 @@ bool CMDevice::OffersExactly(std::uint32_t pixelFormat) const {
 }
 
 void CMDevice::CreateTexture(CMTexture* texture, bool releaseImage) {
-  if (!texture || texture->mD3DTexture || !texture->GetImage() || !mD3DDevice) return;
+  if (!texture) return;
+  CreateTexture(texture, texture->GetImage());
+  if (releaseImage) texture->ReleaseImage();
+}
+
+void CMDevice::CreateTexture(CMTexture* texture, const std::uint8_t* image) {
+  if (!texture || texture->mD3DTexture || !image || !mD3DDevice) return;
   const CMTextureFormat* format = GetBestMatchFormat(mTextureFormats, texture->mPixelFormat, false, false);
   if (!format) return;
   std::uint32_t usage = 0;
@@ -207,10 +213,9 @@ void CMDevice::CreateTexture(CMTexture* texture, bool releaseImage) {
   if (!target) {
     D3DLOCKED_RECT locked{};
     if (LockTexture(texture, &locked, false)) {
-      GetPixel(texture->GetImage(), texture->mWidth, texture->mHeight, texture->mPixelFormat, *format,
+      GetPixel(image, texture->mWidth, texture->mHeight, texture->mPixelFormat, *format,
                static_cast<std::uint8_t*>(locked.pBits), static_cast<std::size_t>(locked.Pitch));
       UnlockTexture(texture);
     }
   }
-  if (releaseImage) texture->ReleaseImage();
 }

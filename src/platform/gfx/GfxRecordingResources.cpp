@@ -120,9 +120,19 @@ GfxRecordingImageLevels::GfxRecordingImageLevels(std::uint32_t width, std::uint3
     level.width = std::max(1u, width >> i);
     level.height = std::max(1u, height >> i);
     level.pitch = GfxFormatPitch(format, level.width);
-    if (keepBytes) level.bytes.resize(std::size_t{level.pitch} * GfxFormatRows(format, level.height));
+    level.size = std::size_t{level.pitch} * GfxFormatRows(format, level.height);
+    level.unmade = keepBytes;
     mLevels.push_back(std::move(level));
   }
+}
+
+std::vector<std::uint8_t>& GfxRecordingImageLevels::Made(std::uint32_t level) const {
+  const Level& l = mLevels[level];
+  if (l.unmade) {
+    l.bytes.assign(l.size, 0);
+    l.unmade = false;
+  }
+  return l.bytes;
 }
 
 HRESULT GfxRecordingImageLevels::Describe(std::uint32_t level, std::uint32_t usage, D3DPOOL pool,
@@ -144,7 +154,7 @@ HRESULT GfxRecordingImageLevels::Lock(std::uint32_t level, D3DLOCKED_RECT* locke
   locked->pBits = nullptr;
   locked->Pitch = 0;
   Level& l = mLevels[level];
-  if (l.locked || l.bytes.empty()) return D3DERR_INVALIDCALL;
+  if (l.locked || Made(level).empty()) return D3DERR_INVALIDCALL;
   std::size_t offset = 0;
   if (rect) {
     if (rect->x1 < 0 || rect->y1 < 0 || rect->x1 >= rect->x2 || rect->y1 >= rect->y2 ||
@@ -175,6 +185,7 @@ HRESULT GfxRecordingImageLevels::Unlock(std::uint32_t level) {
 void GfxRecordingImageLevels::Free() {
   for (Level& level : mLevels) {
     std::vector<std::uint8_t>().swap(level.bytes);
+    level.unmade = false;
     level.locked = false;
   }
 }

@@ -132,11 +132,11 @@ class GfxRecordingImageLevels {
   HRESULT Unlock(std::uint32_t level);
   void Free();
 
-  const std::vector<std::uint8_t>& Bytes(std::uint32_t level) const { return mLevels[level].bytes; }
+  const std::vector<std::uint8_t>& Bytes(std::uint32_t level) const { return Made(level); }
   // The bytes to change in place; the change counts as one more generation.
   std::vector<std::uint8_t>& ChangeBytes(std::uint32_t level) {
     ++mGeneration;
-    return mLevels[level].bytes;
+    return Made(level);
   }
   std::uint32_t Pitch(std::uint32_t level) const { return mLevels[level].pitch; }
   bool IsLocked(std::uint32_t level) const { return mLevels[level].locked; }
@@ -148,11 +148,18 @@ class GfxRecordingImageLevels {
   static std::uint32_t ChainLength(std::uint32_t width, std::uint32_t height, std::uint32_t levels);
 
  private:
+  // A level's bytes are zeroed when first asked for, not when the level is made: the render
+  // targets and surfaces a drawing backend keeps for itself are never asked, and their
+  // megabytes need not be touched.
   struct Level {
     std::uint32_t width, height, pitch;
-    std::vector<std::uint8_t> bytes;
+    std::size_t size = 0;
+    mutable std::vector<std::uint8_t> bytes;
+    mutable bool unmade = false;
     bool locked = false;
   };
+  std::vector<std::uint8_t>& Made(std::uint32_t level) const;
+
   D3DFORMAT mFormat;
   std::vector<Level> mLevels;
   std::uint64_t mGeneration = 0;

@@ -109,8 +109,14 @@ TEST(FontAtlasCache, AnotherKeyOrADamagedFileIsPassedOver) {
     EXPECT_EQ(CacheOf(file, c.faces).Load(atlas), c.loads) << c.what;
     EXPECT_EQ(atlas.GetCells().empty(), !c.loads) << c.what;
   }
-  // A cache that cannot be written costs only the build.
+  // A folder where the file should be is no file to read.
   folder.Write("CORE/BOX.TTF", testsupport::BuildBoxFont());
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file);
+  CFontAtlas atlas;
+  EXPECT_FALSE(CacheOf(file, faces).Load(atlas));
+  std::filesystem::remove(file);
+  // A cache that cannot be written costs only the build.
   EXPECT_FALSE(CacheOf(folder.Root() + "/CORE/BOX.TTF/atlas.bin", faces).Store(*Built(faces)));
   EXPECT_FALSE(CacheOf("", faces).Store(*Built(faces)));
 }

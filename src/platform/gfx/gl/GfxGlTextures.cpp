@@ -15,15 +15,16 @@ void DefineLevels(GLenum target, const GfxGlFormat& format, const GfxRecordingIm
   for (std::uint32_t level = 0; level < levels.Count(); ++level) {
     D3DSURFACE_DESC desc{};
     levels.Describe(level, 0, D3DPOOL_DEFAULT, &desc);
-    const std::vector<std::uint8_t>& bytes = levels.Bytes(level);
-    const void* data = upload && !bytes.empty() ? bytes.data() : nullptr;
-    if (data) counters.uploadBytes += bytes.size();
+    // A target's bytes are not asked for: the GL texture holds what is drawn into it.
+    const std::vector<std::uint8_t>* bytes = upload ? &levels.Bytes(level) : nullptr;
+    const void* data = bytes && !bytes->empty() ? bytes->data() : nullptr;
+    if (data) counters.uploadBytes += bytes->size();
     const GLint glLevel = static_cast<GLint>(level);
     const GLsizei w = static_cast<GLsizei>(desc.Width);
     const GLsizei h = static_cast<GLsizei>(desc.Height);
     if (format.pixelFormat == 0) {
       if (data) {
-        glCompressedTexImage2D(target, glLevel, format.internalFormat, w, h, 0, static_cast<GLsizei>(bytes.size()), data);
+        glCompressedTexImage2D(target, glLevel, format.internalFormat, w, h, 0, static_cast<GLsizei>(bytes->size()), data);
       } else {
         // Compressed storage cannot be left undefined through glCompressedTexImage2D.
         glTexImage2D(target, glLevel, static_cast<GLint>(format.internalFormat), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
