@@ -89,6 +89,26 @@ class SalientTestEnvironment : public ::testing::Environment {
   }
 };
 
+// Each test starts with the empty Documents folder a test process starts with, so that what
+// one test leaves there (saves, a sent turn's record, options) never meets the next one when
+// several tests share a process.
+class FreshDocumentsListener : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    const char* docs = std::getenv("SALIENT_DOCUMENTS");
+    if (!docs || !docs[0]) return;
+    std::error_code ec;
+    std::filesystem::remove_all(docs, ec);
+    std::filesystem::create_directories(docs, ec);
+  }
+};
+
+[[maybe_unused]] ::testing::TestEventListener* const gFreshDocuments = [] {
+  auto* listener = new FreshDocumentsListener;
+  ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+  return listener;
+}();
+
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
     ::testing::AddGlobalTestEnvironment(new SalientTestEnvironment);
 

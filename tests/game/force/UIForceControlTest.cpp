@@ -37,8 +37,8 @@ class UIForceControlTest : public GameFixture {
   ~UIForceControlTest() override {
     // The game goes before the seams it was lent.
     game.reset();
-    gTweak.Set(TWEAK_LAYOUT_FORCE_BUTTON_WIDTH, width);
-    gTweak.Set(TWEAK_LAYOUT_FORCE_BUTTON_HEIGHT, height);
+    // The runner reads the installed settings (its frame limit among them) into the globals.
+    gTweak = savedTweaks;
   }
 
   // The Ridge of Aster Valley set up to its force screen.
@@ -69,8 +69,7 @@ class UIForceControlTest : public GameFixture {
   testsupport::ScopedEnv env;
   CRecordingUIRenderer renderer;
   CRecordingUIInputState input;
-  const std::int32_t width = gTweak[TWEAK_LAYOUT_FORCE_BUTTON_WIDTH];
-  const std::int32_t height = gTweak[TWEAK_LAYOUT_FORCE_BUTTON_HEIGHT];
+  const CTweak savedTweaks = gTweak;
 };
 
 TEST_F(UIForceControlTest, ClicksOnTheEntriesBuyAndSellAndThePointsFollow) {
