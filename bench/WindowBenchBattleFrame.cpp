@@ -25,6 +25,7 @@
 #include "BenchMain.h"
 #include "BenchProgram.h"
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -145,9 +146,18 @@ void BM_BattleFrameWithParticles(benchmark::State& state) {
       }
     }
   };
-  setAblaze();
-  // Three seconds of fire: the embers and the smoke reach their steady number.
-  if (!BenchCheck(state, Frames(180), "the battle runs")) return;
+  // Three seconds of fire: the embers and the smoke reach their steady number. The fire grows
+  // with the game's clock, not with the frames (a quick machine runs 180 frames in a fraction
+  // of a second), so frames run until both have passed.
+  const auto burn = [&] {
+    setAblaze();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    if (!Frames(180)) return false;
+    while (std::chrono::steady_clock::now() < until)
+      if (!RunFrame()) return false;
+    return true;
+  };
+  if (!BenchCheck(state, burn(), "the battle runs")) return;
   // The answer: the fire burns, and its particles are drawn.
   const std::uint32_t burning = particles.GetParticleCount();
   // How many burn varies from run to run with the emitters' own randomness (150 to 300 here).
@@ -157,8 +167,7 @@ void BM_BattleFrameWithParticles(benchmark::State& state) {
   if (!BenchCheck(state, RunFrame(), "a frame draws")) return;
   const std::uint64_t bare = device->PrimitivesDrawn() - before;
   particles.Manager()->ClearEmitters();
-  setAblaze();
-  if (!BenchCheck(state, Frames(180), "the battle runs")) return;
+  if (!BenchCheck(state, burn(), "the battle runs")) return;
   const std::uint64_t start = device->PrimitivesDrawn();
   const bool drew = RunFrame();
   const std::uint32_t drawn = particles.GetParticleCount();

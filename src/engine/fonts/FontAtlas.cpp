@@ -166,27 +166,21 @@ std::unique_ptr<CMTexture> CFontAtlas::MakeTexture(const uint8_t* coverage, bool
   CMDevice* device = CMDevice::GetSystemDevice();
   const bool alphaOnly = device && device->OffersExactly(ENGINE_ALPHA_ONLY);
   const size_t pixels = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
-  if (alphaOnly) {
-    auto texture = std::make_unique<CMTexture>();
-    texture->mWidth = static_cast<uint32_t>(mWidth);
-    texture->mHeight = static_cast<uint32_t>(mHeight);
-    texture->mPixelFormat = ENGINE_ALPHA_ONLY;
-    if (!outline) {
-      device->CreateTexture(texture.get(), coverage);
-      return texture;
-    }
-    std::unique_ptr<uint8_t[]> lines(new uint8_t[pixels]);
-    OutlineInto(coverage, mWidth, mHeight, lines.get());
-    device->CreateTexture(texture.get(), lines.get());
-    return texture;
-  }
-  auto texture = std::make_unique<CMTexture>(static_cast<uint32_t>(mWidth), static_cast<uint32_t>(mHeight), 0x8888u);
   std::vector<uint8_t> lines;
   if (outline) {
     lines.resize(pixels);
     OutlineInto(coverage, mWidth, mHeight, lines.data());
     coverage = lines.data();
   }
+  if (alphaOnly) {
+    auto texture = std::make_unique<CMTexture>();
+    texture->mWidth = static_cast<uint32_t>(mWidth);
+    texture->mHeight = static_cast<uint32_t>(mHeight);
+    texture->mPixelFormat = ENGINE_ALPHA_ONLY;
+    device->CreateTexture(texture.get(), coverage);
+    return texture;
+  }
+  auto texture = std::make_unique<CMTexture>(static_cast<uint32_t>(mWidth), static_cast<uint32_t>(mHeight), 0x8888u);
   uint8_t* pixel = texture->GetImage();
   for (size_t i = 0; i < pixels; ++i) {
     // Blue, green, red, alpha: white with the coverage as alpha.

@@ -426,42 +426,35 @@ void CMGroundShadows::RenderObjectShadows(CMObjectShadowSource& source) {
   mQuadsBeforeObjects = mQuadTextures.size();
   bool known = true;
   mObjectDraws.clear();
-  for (std::uint32_t i = 0; i < mObjects.Count(); ++i) {
-    const CMObjectShadow& entry = entries[i];
-    CMFrame* root = entry.model;
-    if (!root) continue;
-    const CMTransform* keptAttached = root->mAttached;
-    const std::uint32_t keptMode = root->mAttachMode;
-    root->mAttached = entry.placement;
-    root->mAttachMode = 0;
-    if (entry.hasAnimFrame) root->SetAnimFrame(entry.animFrame, true);
-    known = ListFrameShadow(root, entry.overrideTexture) && known;
-    root->mAttached = keptAttached;
-    root->mAttachMode = keptMode;
-  }
+  for (std::uint32_t i = 0; i < mObjects.Count(); ++i) known = ListPosedObject(entries[i], false) && known;
   if (known) return;
   // A model that moves its points holds them only while it is posed as its entry asks: the
   // objects are drawn now, each posed again, and the frame's texture is not kept.
   mObjectDraws.clear();
   BeginPass();
   DrawGathered();
-  for (std::uint32_t i = 0; i < mObjects.Count(); ++i) {
-    const CMObjectShadow& entry = entries[i];
-    CMFrame* root = entry.model;
-    if (!root) continue;
-    const CMTransform* keptAttached = root->mAttached;
-    const std::uint32_t keptMode = root->mAttachMode;
-    root->mAttached = entry.placement;
-    root->mAttachMode = 0;
-    if (entry.hasAnimFrame) root->SetAnimFrame(entry.animFrame, true);
-    ListFrameShadow(root, entry.overrideTexture);
-    DrawObjectDraws();
-    mObjectDraws.clear();
-    root->mAttached = keptAttached;
-    root->mAttachMode = keptMode;
-  }
+  for (std::uint32_t i = 0; i < mObjects.Count(); ++i) ListPosedObject(entries[i], true);
   EndPass();
   mDrawnAtOnce = true;
+}
+
+bool CMGroundShadows::ListPosedObject(const CMObjectShadow& entry, bool drawNow) {
+  CMFrame* root = entry.model;
+  if (!root) return true;
+  // The model is shared by every entry of it: it is posed for this one and put back after.
+  const CMTransform* keptAttached = root->mAttached;
+  const std::uint32_t keptMode = root->mAttachMode;
+  root->mAttached = entry.placement;
+  root->mAttachMode = 0;
+  if (entry.hasAnimFrame) root->SetAnimFrame(entry.animFrame, true);
+  const bool known = ListFrameShadow(root, entry.overrideTexture);
+  if (drawNow) {
+    DrawObjectDraws();
+    mObjectDraws.clear();
+  }
+  root->mAttached = keptAttached;
+  root->mAttachMode = keptMode;
+  return known;
 }
 
 void CMGroundShadows::DrawObjectDraws() {

@@ -142,6 +142,9 @@ class CMGroundShadows {
   // A posed model's mesh frames listed into mObjectDraws and marked in the cover; false when
   // one of them has points that are not known.
   bool ListFrameShadow(CMFrame* frame, CMTexture* overrideTexture);
+  // One entry's model posed as the entry asks, its frames listed (and drawn at once when
+  // `drawNow`), then put back; false when a mesh's points are not known.
+  bool ListPosedObject(const CMObjectShadow& entry, bool drawNow);
   void DrawObjectDraws();
   // What this frame's casters and view are, as bytes, for the comparison with the frame the
   // texture was drawn for.
