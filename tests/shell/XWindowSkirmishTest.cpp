@@ -123,13 +123,21 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
 
   // The card's button is the first of the bonus area (the settings' default: 128 x 48 at 512,
   // 668); then a tile beside the men the camera looks at, and the card's order on the bar that
-  // opens at the pointer. Another tile is tried when the first is hidden.
+  // opens there. A click on the map targets a tile only when the battle's last tick offered
+  // orders for the tile under the pointer, so the pointer rests there for a tick first (a
+  // hand gets there over many frames; xdotool's move and click can come in one). The bar
+  // opens over four ticks, from a row under the pointer to a column centred on it, and a
+  // click that misses it drops the target: the order is clicked where its button stands at
+  // every step of the opening (62 pixels under the pointer), however few frames a busy
+  // machine has drawn by then. Another tile is tried when the first is hidden.
   const int tiles[][2] = {{620, 300}, {512, 330}, {420, 300}, {600, 420}};
   bool called = false;
   for (const auto& tile : tiles) {
     clickAt(576, 692);
+    xdotool({"mousemove", std::to_string(tile[0]), std::to_string(tile[1])});
+    ASSERT_TRUE(watch.WaitForFrames()) << failure();
     clickAt(tile[0], tile[1]);
-    clickAt(tile[0], tile[1]);
+    clickAt(tile[0], tile[1] + 62);
     // The order reaches the script within a few frames of the click, when the tile took it.
     called = watch.HoldsWithinFrames(
         [&] { return log().find("SCRIPTDEBUG: Barrage of side 0 on ") != std::string::npos; }, 60);
