@@ -76,7 +76,7 @@ void CBattleScriptHandler::BindFamilies() {
       "GetRouteCost",  "IsValidTile",         "IsTileWater",         "GetTileCost",        "IsTileBlocked",
       "GetUnitX",      "GetUnitY",            "GetUnitID",           "GetUnitTeam",        "GetUnitDead",
       "GetUnitCount",  "GetUnitDestinationX", "GetUnitDestinationY", "SetUnitDestination", "GetDistanceBetweenTiles",
-      "GetArray",      "SetArray",
+      "GetArray",      "SetArray",            "GetUnitCost",         "GetTurn",            "GetUniversalVar",
   };
   for (bool& leaves : mLeavesRoutes) leaves = false;
   for (const char* name : kLeaveRoutes) {

@@ -170,11 +170,12 @@ CAStar::TGridView CAStar::View() const {
 // Calls visit(neighbour, direction, cost, x, y) for each step out of the node at (x, y) that
 // stays on the grid and is not blocked, in the order of the directions; the directions are
 // unrolled, so each step's offsets and edge bits are constants. Filling a cell changes only
-// that cell, so the generation stays as the view took it.
+// that cell, so the generation stays as the view took it. The node's own cell is current: a
+// search opens only the start, whose cell it reads first, and cells a step was priced into.
 template <typename Visit>
 inline void CAStar::ForEachStep(const TGridView& view, std::uint32_t index, std::int32_t x, std::int32_t y,
                                 std::uint32_t costlier, std::uint32_t diagonal, Visit&& visit) {
-  const std::uint32_t cell = view.Cell(index);
+  const std::uint32_t cell = view.costMap[index];
   auto step = [&]<int d>() __attribute__((always_inline)) {
     const std::int32_t nx = x + kDirX[d];
     const std::int32_t ny = y + kDirY[d];
@@ -218,6 +219,7 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
   OpenOrRaise(IndexOf(start), start.f);
 
   const TGridView view = View();
+  view.Cell(IndexOf(start));
   TAStarNode* const nodes = mNodes.data();
   std::uint8_t* const openMark = mOpenMark.data();
   std::uint8_t* const closedMark = mClosedMark.data();
@@ -309,6 +311,7 @@ void CAStar::FillCostsFrom(std::int32_t x, std::int32_t y) {
   OpenOrRaise(IndexOf(start), 0);
 
   const TGridView view = View();
+  view.Cell(IndexOf(start));
   TAStarNode* const nodes = mNodes.data();
   std::uint8_t* const closedMark = mClosedMark.data();
   const std::uint8_t stamp = mStamp;
