@@ -87,7 +87,9 @@ void CBattleScriptHandler::BindFamilies() {
 }
 
 void CBattleScriptHandler::SettleRoutes() {
-  if (CCombat* combat = CombatOrNull()) combat->SettleQuery();
+  // Asked before most built-ins, and mostly with nothing owed: the search is not called then.
+  CCombat* combat = CombatOrNull();
+  if (combat && combat->OwesQuery()) combat->SettleQuery();
 }
 
 void CBattleScriptHandler::ProgramCallEnded() { SettleRoutes(); }
