@@ -15,7 +15,7 @@
 // fragments that passed the depth test over the screen's pixels
 // (overdraw; the shadow texture's casters count too; the rest of the frame is not fenced, so
 // its overdraw is not known and shows 0). The scene pass is split into its parts: the
-// terrain's layers, the shadow texture's casters, the shadow texture laid over the ground, the
+// casters drawn into the shadow texture, the terrain's layers, the shadow texture's casters, the shadow texture laid over the ground, the
 // fog's light added, the objects on tiles. The table goes to stderr once.
 #include "battle/BattleDisplay.h"
 #include "battleview/BattleViewPresenter.h"
@@ -159,6 +159,7 @@ class CPassClock {
   double mCpu = 0.0, mReal = 0.0;
 };
 
+constexpr const char* kSceneCasterDraw = "scene: casters drawn";
 constexpr const char* kSceneTerrain = "scene: terrain, craters";
 constexpr const char* kSceneCasters = "scene: shadow texture";
 constexpr const char* kSceneReceiver = "scene: shadow receiver";
@@ -172,7 +173,11 @@ class CSceneProbe final : public CBattleSceneTarget {
  public:
   CSceneProbe(CBattleSceneTarget& target, CPassClock& clock) : mTarget(target), mClock(clock) {}
 
-  void BeginScene() override { mTarget.BeginScene(); }
+  void BeginScene() override {
+    // The casters of the shadow texture are drawn into it before the scene begins.
+    if (mClock.IsIn(kSceneCasterDraw)) mClock.Switch(kSceneTerrain);
+    mTarget.BeginScene();
+  }
   void SwitchFogOff() override { mTarget.SwitchFogOff(); }
   void SwitchFogOn(bool setColour, std::uint32_t colour) override {
     // The fog switched on after the craters ends the terrain.
@@ -244,7 +249,7 @@ class CPassProbe final : public CBattleFramePasses {
   void DrawMapObjects() override { Probe("map objects (+shadows)", [&] { mPasses.DrawMapObjects(); }); }
   void ApplyFog(const TBattleFogInput& fog) override { mPasses.ApplyFog(fog); }
   void DrawUnits() override { Probe("units", [&] { mPasses.DrawUnits(); }); }
-  void DrawScene() override { Probe(kSceneTerrain, [&] { mPasses.DrawScene(); }); }
+  void DrawScene() override { Probe(kSceneCasterDraw, [&] { mPasses.DrawScene(); }); }
   void DrawSpriteEffects() override { Probe("sprite effects", [&] { mPasses.DrawSpriteEffects(); }); }
   void FogOff() override { mPasses.FogOff(); }
   void DrawUnitTiles() override { Probe("unit tiles, markers", [&] { mPasses.DrawUnitTiles(); }); }
