@@ -8,6 +8,8 @@
 // presented); the time is the real time, the CPU the whole process's (rasteriser threads
 // included). Counters: what the device was sent a frame.
 //
+// BM_BattlePresent: the frame presented alone, with nothing drawn between.
+//
 // BM_BattlePasses: the same frames with each pass of the battle frame fenced (glFinish before
 // and after, so that the rasteriser's work lands in the pass that asked for it) and counted:
 // draw calls, triangles, state changes, textures set and their size (the first level's bytes
@@ -25,6 +27,7 @@
 #include "engine/device/DeviceOwner.h"
 #include "engine/device/ScreenGlobals.h"
 #include "platform/gfx/GfxRecordingDevice.h"
+#include "platform/gfx/gl/GfxGlDevice.h"
 #include "shell/MainLoop.h"
 #include "world/map/BattleMap.h"
 
@@ -410,5 +413,26 @@ void BM_BattlePasses(benchmark::State& state) {
 }
 // A fixed number of frames: the table comes from one run.
 BENCHMARK(BM_BattlePasses)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
+
+// The frame put on the screen alone (the back buffer turned the window's way up and handed to
+// the window), again and again after a battle frame: the part of the table's last row that is
+// not the interface.
+void BM_BattlePresent(benchmark::State& state) {
+  const GfxRecordingDevice* device = nullptr;
+  if (!CheckFrame(state, device)) return;
+  auto* gl = dynamic_cast<GfxGlDevice*>(gDevice->GetDevice()->GetD3DDevice());
+  if (!BenchCheck(state, gl != nullptr, "the battle drawn through OpenGL")) return;
+  for (auto _ : state) {
+    // A screen left as it was would be held, not presented.
+    gl->WakeStillFrames();
+    if (GfxFailed(gl->Present(nullptr, nullptr, nullptr, nullptr))) {
+      state.SkipWithError("the frame was not presented");
+      break;
+    }
+    glFinish();
+  }
+  state.SetLabel(ThreadsSetting());
+}
+BENCHMARK(BM_BattlePresent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
