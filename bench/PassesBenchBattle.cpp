@@ -8,6 +8,8 @@
 // presented); the time is the real time, the CPU the whole process's (rasteriser threads
 // included). Counters: what the device was sent a frame.
 //
+// BM_BattlePresent: the frame presented alone, with nothing drawn between.
+//
 // BM_BattlePasses: the same frames with each pass of the battle frame fenced (glFinish before
 // and after, so that the rasteriser's work lands in the pass that asked for it) and counted:
 // draw calls, triangles, state changes, textures set and their size (the first level's bytes
@@ -15,7 +17,7 @@
 // fragments that passed the depth test over the screen's pixels
 // (overdraw; the shadow texture's casters count too; the rest of the frame is not fenced, so
 // its overdraw is not known and shows 0). The scene pass is split into its parts: the
-// terrain's layers, the shadow texture's casters, the shadow texture laid over the ground, the
+// casters drawn into the shadow texture, the terrain's layers, the shadow texture's casters, the shadow texture laid over the ground, the
 // fog's light added, the objects on tiles. The table goes to stderr once.
 #include "battle/BattleDisplay.h"
 #include "battleview/BattleViewPresenter.h"
@@ -25,6 +27,7 @@
 #include "engine/device/DeviceOwner.h"
 #include "engine/device/ScreenGlobals.h"
 #include "platform/gfx/GfxRecordingDevice.h"
+#include "platform/gfx/gl/GfxGlDevice.h"
 #include "shell/MainLoop.h"
 #include "world/map/BattleMap.h"
 
@@ -159,6 +162,7 @@ class CPassClock {
   double mCpu = 0.0, mReal = 0.0;
 };
 
+constexpr const char* kSceneCasterDraw = "scene: casters drawn";
 constexpr const char* kSceneTerrain = "scene: terrain, craters";
 constexpr const char* kSceneCasters = "scene: shadow texture";
 constexpr const char* kSceneReceiver = "scene: shadow receiver";
@@ -172,7 +176,11 @@ class CSceneProbe final : public CBattleSceneTarget {
  public:
   CSceneProbe(CBattleSceneTarget& target, CPassClock& clock) : mTarget(target), mClock(clock) {}
 
-  void BeginScene() override { mTarget.BeginScene(); }
+  void BeginScene() override {
+    // The casters of the shadow texture are drawn into it before the scene begins.
+    if (mClock.IsIn(kSceneCasterDraw)) mClock.Switch(kSceneTerrain);
+    mTarget.BeginScene();
+  }
   void SwitchFogOff() override { mTarget.SwitchFogOff(); }
   void SwitchFogOn(bool setColour, std::uint32_t colour) override {
     // The fog switched on after the craters ends the terrain.
@@ -244,7 +252,7 @@ class CPassProbe final : public CBattleFramePasses {
   void DrawMapObjects() override { Probe("map objects (+shadows)", [&] { mPasses.DrawMapObjects(); }); }
   void ApplyFog(const TBattleFogInput& fog) override { mPasses.ApplyFog(fog); }
   void DrawUnits() override { Probe("units", [&] { mPasses.DrawUnits(); }); }
-  void DrawScene() override { Probe(kSceneTerrain, [&] { mPasses.DrawScene(); }); }
+  void DrawScene() override { Probe(kSceneCasterDraw, [&] { mPasses.DrawScene(); }); }
   void DrawSpriteEffects() override { Probe("sprite effects", [&] { mPasses.DrawSpriteEffects(); }); }
   void FogOff() override { mPasses.FogOff(); }
   void DrawUnitTiles() override { Probe("unit tiles, markers", [&] { mPasses.DrawUnitTiles(); }); }
@@ -405,5 +413,26 @@ void BM_BattlePasses(benchmark::State& state) {
 }
 // A fixed number of frames: the table comes from one run.
 BENCHMARK(BM_BattlePasses)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
+
+// The frame put on the screen alone (the back buffer turned the window's way up and handed to
+// the window), again and again after a battle frame: the part of the table's last row that is
+// not the interface.
+void BM_BattlePresent(benchmark::State& state) {
+  const GfxRecordingDevice* device = nullptr;
+  if (!CheckFrame(state, device)) return;
+  auto* gl = dynamic_cast<GfxGlDevice*>(gDevice->GetDevice()->GetD3DDevice());
+  if (!BenchCheck(state, gl != nullptr, "the battle drawn through OpenGL")) return;
+  for (auto _ : state) {
+    // A screen left as it was would be held, not presented.
+    gl->WakeStillFrames();
+    if (GfxFailed(gl->Present(nullptr, nullptr, nullptr, nullptr))) {
+      state.SkipWithError("the frame was not presented");
+      break;
+    }
+    glFinish();
+  }
+  state.SetLabel(ThreadsSetting());
+}
+BENCHMARK(BM_BattlePresent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

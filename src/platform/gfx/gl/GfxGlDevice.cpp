@@ -226,6 +226,7 @@ HRESULT GfxGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   if (GfxFailed(hr)) return hr;
   mGl.Context().MakeCurrent();
   mTargets.Destroy();
+  mHeldDepthClear.held = false;
   mPipeline.ForgetLights();
   // The back buffer is new: the screen is drawn again.
   mStill.Wake();
@@ -271,6 +272,20 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
   if (SkipsTarget(false)) return hr;
   BindTarget();
   [[maybe_unused]] DriverAllocations driver;
+  if (HoldsDepthClear(rectCount, flags)) {
+    const std::uint32_t depthMask =
+        ((flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0u) | ((flags & D3DCLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0u);
+    // A held clear the new one does not wholly cover is made first.
+    if (mHeldDepthClear.held && (mHeldDepthClear.mask & ~depthMask) != 0) ApplyHeldDepthClear();
+    if (!(flags & D3DCLEAR_TARGET)) {
+      ++ChangeCounters().clears;
+      mHeldDepthClear = {true, depthMask, std::clamp(z, 0.0f, 1.0f), stencil};
+      return hr;
+    }
+    mHeldDepthClear.held = false;
+  } else {
+    ApplyHeldDepthClear();
+  }
   mPipeline.PrepareClear(*this);
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
@@ -317,6 +332,39 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
     glClear(mask);
   }
   return hr;
+}
+
+bool GfxGlDevice::HoldsDepthClear(std::uint32_t rectCount, std::uint32_t flags) const {
+  // The depth buffer is the back buffer's size; only a clear of all of it, through a target
+  // with it attached, is held or takes a held one's place.
+  if (rectCount != 0 || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) || !mTargets.DepthOn()) return false;
+  const D3DVIEWPORT9& vp = Viewport();
+  const GfxGlColourSurface back = mTargets.BackBuffer();
+  const GfxGlColourSurface& colour = mTargets.Colour();
+  return vp.X == 0 && vp.Y == 0 && vp.Width == back.width && vp.Height == back.height &&
+         colour.width == back.width && colour.height == back.height;
+}
+
+void GfxGlDevice::ApplyHeldDepthClear() {
+  if (!mHeldDepthClear.held) return;
+  mHeldDepthClear.held = false;
+  // Made through the back buffer, whose size the depth buffer has, whatever target is bound.
+  const GfxGlColourSurface colour = mTargets.Colour();
+  const bool depth = mTargets.DepthOn();
+  mTargets.SetColour(mTargets.BackBuffer());
+  mTargets.SetDepth(true);
+  mTargets.Bind();
+  const GfxGlColourSurface back = mTargets.BackBuffer();
+  glScissor(0, 0, static_cast<GLsizei>(back.width), static_cast<GLsizei>(back.height));
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFFFFFFFFu);
+  glClearDepth(mHeldDepthClear.z);
+  glClearStencil(static_cast<GLint>(mHeldDepthClear.stencil));
+  glClear(mHeldDepthClear.mask);
+  mTargets.SetColour(colour);
+  mTargets.SetDepth(depth);
+  mTargets.Bind();
+  mPipeline.MarkDirty(GfxGlPipeline::kDepth | GfxGlPipeline::kStencil | GfxGlPipeline::kViewport);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -514,6 +562,8 @@ void GfxGlDevice::Draw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std:
     PrintDraw(type, primitiveCount, stride, vertices, firstVertex, indices, indices32, minIndex, maxIndex);
   if (SkipsTarget(true)) return;
   BindTarget();
+  if (mHeldDepthClear.held && (RenderState(D3DRS_ZENABLE) != D3DZB_FALSE || RenderState(D3DRS_STENCILENABLE)))
+    ApplyHeldDepthClear();
   const GfxGlColourSurface& target = mTargets.Colour();
   mPipeline.Prepare(*this, layout, target.width, target.height, mTargets.DepthOn(), mTextures);
   mPipeline.BindArrays(layout, vertices);

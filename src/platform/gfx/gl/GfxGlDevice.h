@@ -86,6 +86,12 @@ class GfxGlDevice final : public GfxRecordingDevice {
   void PrintTarget(IDirect3DSurface9* surface);
   // The GL side of a render-target surface; false for a surface that lives in memory only.
   bool ColourSurfaceOf(IDirect3DSurface9* surface, GfxGlColourSurface& out);
+  // A clear of the whole depth buffer alone is held back until a draw tests depth or stencil:
+  // the screens of the interface clear it between their layers and then draw without it, so
+  // the clear mostly costs the rasteriser a pass over the buffer for nothing. A later clear of
+  // the whole buffer takes its place.
+  bool HoldsDepthClear(std::uint32_t rectCount, std::uint32_t flags) const;
+  void ApplyHeldDepthClear();
   // Draws `count` vertices (or indices) of a primitive type from client memory.
   void Draw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std::uint32_t stride, const std::uint8_t* vertices,
             std::uint32_t firstVertex, const std::uint8_t* indices, bool indices32, std::uint32_t minIndex,
@@ -101,6 +107,12 @@ class GfxGlDevice final : public GfxRecordingDevice {
   bool mSkipped = false;  // the held frame left something undrawn
   bool mClearTexture = false;  // glClearTexSubImage is there
   bool mUnseen = false;
+  struct HeldDepthClear {
+    bool held = false;
+    std::uint32_t mask = 0;  // GL buffer bits
+    float z = 1.0f;
+    std::uint32_t stencil = 0;
+  } mHeldDepthClear;
   GfxGlFramePrint mPrint;
   GfxGlStillScreen mStill;
 };

@@ -327,6 +327,55 @@ TEST_F(GlRules, DepthIsZeroToOneAsDirect3DWritesIt) {
   EXPECT_EQ(At(6, 1), 0xFF000000u);
 }
 
+// A clear of the depth buffer alone lands before the next draw that tests depth, whatever
+// target that draw goes to and whatever drew without depth in between; a later clear of the
+// whole buffer wins over it.
+TEST_F(GlRules, ADepthClearHoldsForTheNextDrawThatTestsDepthInAnyTarget) {
+  FlatScene(d);
+  ShowOnly(d, D3DTA_DIFFUSE);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+  D3DVIEWPORT9 whole{0, 0, kSize, kSize, 0.0f, 1.0f};
+  d->SetViewport(&whole);
+  // Depth 1 everywhere, then 0.5 asked for; a draw without depth passes wherever it lies.
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  ScreenQuad(d, 0, 0, 2, 2, 0xFFFFFFFFu, 0.9f);
+  EXPECT_EQ(At(1, 1), 0xFFFFFFFFu);
+  // The first draw that tests depth is one into a smaller texture target: the clear still
+  // covers the whole depth buffer, so a far quad back on the screen stays hidden everywhere.
+  RenderTarget rt;
+  MakeRenderTarget(d, 4, D3DFMT_A8R8G8B8, rt);
+  ASSERT_EQ(d->SetRenderTarget(0, rt.surface), D3D_OK);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ScreenQuad(d, 0, 0, 4, 4, 0xFF00FF00u, 0.25f);
+  ScreenQuad(d, 0, 0, 4, 4, 0xFFFF0000u, 0.75f);
+  EXPECT_EQ(Map(0xFF00FF00u, rt.surface),
+            "####\n"
+            "####\n"
+            "####\n"
+            "####\n");
+  SetBackBuffer(d);
+  d->SetViewport(&whole);
+  ScreenQuad(d, 0, 0, 8, 8, 0xFFFF0000u, 0.75f);
+  EXPECT_EQ(At(6, 6), 0xFF000000u);
+  EXPECT_EQ(At(1, 1), 0xFFFFFFFFu);
+  // A held clear that a whole clear of colour and depth follows gives way to it.
+  d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.1f, 0);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 0.9f, 0);
+  ScreenQuad(d, 0, 0, 8, 8, 0xFF0000FFu, 0.75f);
+  EXPECT_EQ(At(6, 6), 0xFF0000FFu);
+  // One that only part of the buffer is cleared after is made first, under that part.
+  d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.1f, 0);
+  const D3DRECT left = {0, 0, 4, 8};
+  d->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  ScreenQuad(d, 0, 0, 8, 8, 0xFFFFFF00u, 0.5f);
+  EXPECT_EQ(At(1, 6), 0xFFFFFF00u);
+  EXPECT_EQ(At(6, 6), 0xFF0000FFu);
+}
+
 // Two screen triangles, the left wound clockwise on screen, the right counter-clockwise.
 void WindingPair(IDirect3DDevice9* d) {
   const ScreenVertex left[3] = {{0, 0, 0.5f, 1, 0xFFFF0000u, 0, 0},
