@@ -22,6 +22,7 @@
 #include "platform/gfx/gl/GfxGlContext.h"
 #include "platform/os/OsAtomicFile.h"
 #include "platform/os/OsDialogs.h"
+#include "platform/os/OsHeap.h"
 #include "platform/os/OsInstanceLock.h"
 #include "platform/store/StoreClient.h"
 #include "platform/win/WinWindow.h"
@@ -226,6 +227,7 @@ TShellLinks ShellLinks() {
 }
 
 int32_t SystemStartup(const std::string& commandWord, ShellGameFactory factory, const TProgramOptions& options) {
+  OsKeepFreedMemory();
   gDevMode = DevModeFromCommandWord(commandWord);
   // Nothing is logged before the user folder is known and this copy holds it: the log of
   // another running copy stays untouched, and nothing is written into the data folder.
