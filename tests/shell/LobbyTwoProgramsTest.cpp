@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +80,7 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(4);
          !done() && std::chrono::steady_clock::now() < until;) {
       if (!RunFrame()) return false;
+      if (eachFrame) eachFrame();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
@@ -386,6 +388,14 @@ class LobbyTwoProgramsTest : public InProcessProgramTest {
   void TakeTheTurnFromTheLobby(const std::string& player, int32_t side, int32_t halfTurn);
   void ExpectTheMoveWith(const std::string& player, int32_t side, int32_t turnNum);
   void AcceptAndPlayAsBob();
+  struct TReplayWatch {
+    int frames = 0;          // frames drawn while the received turn replayed
+    int otherSidesView = 0;  // of them, shown from a side other than the player's
+    int cameraMoves = 0;     // of them, with the camera elsewhere than in the first
+    float camera[2] = {0.0f, 0.0f};
+  };
+  void WatchTheReplay(int32_t side, TReplayWatch& watch);
+  std::function<void()> eachFrame;  // run after each frame that Until runs
 
   pbem::CPbemServer server{"SALIENT_pc"};
   fs::path shots;
@@ -445,11 +455,21 @@ void LobbyTwoProgramsTest::IssueAsAnn() {
   ClickRow("MPNewGameSideList", 1);
   TypeInto("MPNewGameComment", "good luck");
   EXPECT_TRUE(Shot("ann-new-game")) << "the new-game screen is drawn";
+  CLobbyScreen& lobby = *CLobbyScreen::Get();
+  const int32_t issuedAt = lobby.TickCounter();
   Click("MPNewGameGoButton");
   ASSERT_TRUE(Until([&] { return !Shown("MPNewGame"); }));
   // Issued: a word of help, and the refreshed list brings the challenge back among Ann's own.
   ASSERT_TRUE(Until([&] { return Shown("MPHelp"); })) << Log();
   PutHelpAway();
+  // The help says the challenge waits under Ann's own: it is there at once, brought by the
+  // issue's answer, not by the lobby's timed refresh (where that came within ten seconds of
+  // the issue the two cannot be told apart).
+  const int32_t timedRefresh = (issuedAt / LOBBY_LIST_PERIOD + 1) * LOBBY_LIST_PERIOD;
+  ASSERT_TRUE(Until([&] { return Rows("LobbyIssueList") == 1 || lobby.TickCounter() >= timedRefresh; })) << Log();
+  if (timedRefresh - issuedAt > 600) {
+    EXPECT_EQ(Rows("LobbyIssueList"), 1) << "the challenge waited for the timed refresh";
+  }
   ASSERT_TRUE(Until([&] { return UI().FindObject("LobbyRefresh")->IsEnabled(); }));
   Click("LobbyRefresh");
   ASSERT_TRUE(Until([&] { return Rows("LobbyIssueList") == 1; })) << Log();
@@ -521,9 +541,37 @@ void LobbyTwoProgramsTest::AcceptAndPlayAsBob() {
 void LobbyTwoProgramsTest::TakeTheTurnFromTheLobby(const std::string& player, int32_t side, int32_t halfTurn) {
   ComeBackAndLogIn(player.c_str());
   ASSERT_FALSE(HasFatalFailure());
+  // The other's turn is watched from the player's own side, and the camera stays where the
+  // replay put it (the test moves no camera): it never goes looking for the other's units.
+  TReplayWatch watch;
+  eachFrame = [&] { WatchTheReplay(side, watch); };
   PlayMyGame(player, "turn-" + std::to_string(halfTurn) + "-downloaded");
+  if (!HasFatalFailure()) TakeTheTurn(player, side, halfTurn);
+  eachFrame = nullptr;
   ASSERT_FALSE(HasFatalFailure());
-  TakeTheTurn(player, side, halfTurn);
+  // The first half-turn follows the last force step, which is no turn to replay.
+  if (halfTurn > 0) {
+    EXPECT_GT(watch.frames, 0) << "the replay was watched";
+  }
+  EXPECT_EQ(watch.otherSidesView, 0) << "frames of the replay shown from the sender's side";
+  EXPECT_EQ(watch.cameraMoves, 0) << "frames of the replay whose camera moved from where the replay began";
+}
+
+// One frame of a received turn's replay: whose side it shows and where its camera looks.
+void LobbyTwoProgramsTest::WatchTheReplay(int32_t side, TReplayWatch& watch) {
+  CBattleDisplay* battle = GetGame()->GetBattleDisplay();
+  if (!battle || !battle->HasBattle()) return;
+  const auto& state = ScreenState(*battle);
+  if (state.mReplayPosition == -1 || state.mReplayPosition == -2) return;
+  ++watch.frames;
+  if (state.mViewingSide != side) ++watch.otherSidesView;
+  if (watch.frames == 1) {
+    watch.camera[0] = state.mCameraTarget[0];
+    watch.camera[1] = state.mCameraTarget[1];
+  } else if (std::fabs(state.mCameraTarget[0] - watch.camera[0]) > 0.01f ||
+             std::fabs(state.mCameraTarget[1] - watch.camera[1]) > 0.01f) {
+    ++watch.cameraMoves;
+  }
 }
 
 // In the player's program: the game downloaded, the other's turn replayed, the deployment

@@ -149,7 +149,8 @@ void CBattleCameraMoves::SelectionSeen() {
 
 // Once an update while nothing else moves the camera (no action running, the player's own turn, no
 // camera wait, map view or pre-battle view): a newly selected unit is brought into the view's
-// middle, a step an update, unless the player moves the camera first.
+// middle, a step an update, unless the player moves the camera first. A replay selects the units
+// of the side whose turn it was, which the player may not see: the camera stays where he looks.
 void CBattleCameraMoves::KeepSelectionInView() {
   const CUnit* unit = mBattle.GetSelectedUnit();
   const std::int32_t id = unit ? unit->GetId() : -1;
@@ -157,7 +158,8 @@ void CBattleCameraMoves::KeepSelectionInView() {
     mState.mSelectionKept = id;
     mState.mSelectionInView = id < 0 ? 1 : 0;
   }
-  if (mState.mSelectionInView || !unit || !mBattle.IsActionManagerIdle(false) || mBattle.IsAITurn() || mBattle.IsCameraWaiting() ||
+  if (mState.mSelectionInView || !unit || mState.mReplayPosition != -1 || !mBattle.IsActionManagerIdle(false) ||
+      mBattle.IsAITurn() || mBattle.IsCameraWaiting() ||
       IsPreBattleView() || mState.mMapViewState != 0 || mState.mUnitCamera)
     return;
   if (!mBattle.View().UpdateCameraFrame(static_cast<float>(unit->mTileX) + 0.5f, static_cast<float>(unit->mTileY) + 0.5f,

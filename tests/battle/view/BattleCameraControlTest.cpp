@@ -261,20 +261,22 @@ TEST_F(BattleCameraControlTest, TheBriefingFramesTheWholeMapOnceOverTheBattle) {
 
 // A unit newly selected is brought into view, a step each update until the view has it; not
 // while an action or the computer's turn runs, the camera waits on a visual step, the map
-// view or the briefing's map is up, or once the player has moved the camera himself. The
-// next selection is brought in again, whoever moved the camera before.
+// view or the briefing's map is up, or once the player has moved the camera himself, nor while
+// a received turn replays (its selection is the sender's, maybe where the player sees nothing).
+// The next selection is brought in again, whoever moved the camera before.
 TEST_F(BattleCameraControlTest, ANewSelectionIsBroughtIntoView) {
   struct Case {
     const char* name;
-    bool computer, mapView, briefing, took, stepPlays;
+    bool computer, mapView, briefing, took, replay, stepPlays;
   } cases[] = {
-      {"the player's own turn", false, false, false, false, false},
-      {"the computer's turn", true, false, false, false, false},
-      {"the map view is up", false, true, false, false, false},
-      {"the briefing's map is up", false, false, true, false, false},
-      {"the player moved the camera", false, false, false, true, false},
+      {"the player's own turn", false, false, false, false, false, false},
+      {"the computer's turn", true, false, false, false, false, false},
+      {"the map view is up", false, true, false, false, false, false},
+      {"the briefing's map is up", false, false, true, false, false, false},
+      {"the player moved the camera", false, false, false, true, false, false},
+      {"the other player's turn replays", false, false, false, false, true, false},
       // Last: the step stays in the queue.
-      {"a visual step plays", false, false, false, false, true},
+      {"a visual step plays", false, false, false, false, false, true},
   };
   Place(0, 0, 20, 22);
   Place(0, 1, 40, 44);
@@ -291,6 +293,8 @@ TEST_F(BattleCameraControlTest, ANewSelectionIsBroughtIntoView) {
     ScreenState(battle).mMapViewState = c.mapView ? 2 : 0;
     ScreenState(battle).mBriefingStage = c.briefing ? 3 : 0;
     if (c.stepPlays) HoldQueue0();
+    // The replay winds down over the updates below and is still running after them.
+    if (c.replay) ScreenState(battle).mReplayPosition = -45;
     ScreenState(battle).mSelectedUnit = 1;
     if (c.took) {
       battle->Update(true, false);
@@ -298,7 +302,10 @@ TEST_F(BattleCameraControlTest, ANewSelectionIsBroughtIntoView) {
       seams.view.moves.clear();
     }
     for (int frame = 0; frame < 5; ++frame) battle->Update(true, false);
-    const bool brought = !c.computer && !c.mapView && !c.briefing && !c.took && !c.stepPlays;
+    const bool brought = !c.computer && !c.mapView && !c.briefing && !c.took && !c.replay && !c.stepPlays;
+    if (c.replay) {
+      EXPECT_LT(ScreenState(battle).mReplayPosition, -1) << "the replay still runs";
+    }
     ASSERT_EQ(seams.view.moves.size(), brought ? 3u : 0u) << "two steps, then the view has it";
     for (const auto& move : seams.view.moves) {
       EXPECT_EQ(move.x, 40.5f);
@@ -310,6 +317,7 @@ TEST_F(BattleCameraControlTest, ANewSelectionIsBroughtIntoView) {
     ScreenState(battle).mSideToMove = 0;
     ScreenState(battle).mMapViewState = 0;
     ScreenState(battle).mBriefingStage = 0;
+    ScreenState(battle).mReplayPosition = -1;
   }
 }
 
