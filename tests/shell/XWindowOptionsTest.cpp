@@ -48,13 +48,15 @@ TEST(XWindowOptionsTest, EscAndEitherCloseOpenAndCloseTheOptionsWithTheirLoadSav
   way.away = away;
   ASSERT_EQ(EnterBattle(DataFolder(), watch, way), "") << failure();
 
-  // Both halves up, or both gone; a look at the screen after the frames that handle a key or
-  // a click, for as long as a busy machine takes to draw them.
+  // Both halves up, or both gone, read at each window's left frame beside its title, where
+  // no framed list stands just inside it.
+  const auto titleBand = [](const TUIRect& r) { return TUIRect{r.x, r.y, r.width, 72}; };
+  const TUIRect optionsTop = titleBand(options.at("Options")), loadSaveTop = titleBand(loadSave.at("LoadSave"));
   const auto both = [&](const TXwdImage& image) {
-    return WindowFrameShown(image, options.at("Options")) && WindowFrameShown(image, loadSave.at("LoadSave"));
+    return WindowFrameShown(image, optionsTop) && WindowFrameShown(image, loadSaveTop);
   };
   const auto neither = [&](const TXwdImage& image) {
-    return !WindowFrameShown(image, options.at("Options")) && !WindowFrameShown(image, loadSave.at("LoadSave"));
+    return !WindowFrameShown(image, optionsTop) && !WindowFrameShown(image, loadSaveTop);
   };
   ASSERT_TRUE(watch.WaitFor(neither)) << "the map before anything is opened";
   const struct {
