@@ -557,6 +557,24 @@ TEST_F(TextFitLint, DialogsShownTogetherKeepClearOfEachOthersContents) {
       ui.ExpectTextsFit(SizeName(size) + " " + pair.upper, nullptr);
       gStringStore->UnloadGroup(1);
     }
+    // The battle's tutorial strip stays up while the player opens the options and the
+    // load/save panel beside them: their buttons stay clear of it.
+    ui.manager->CloseAllScreens();
+    CUIObject* tutorial = ui.manager->FindObject("Tutorial");
+    ASSERT_NE(tutorial, nullptr);
+    for (const char* panel : {"Options", "LoadSave"}) {
+      SCOPED_TRACE(SizeName(size) + " Tutorial over " + panel);
+      CUIObject* lower = ui.manager->FindObject(panel);
+      ASSERT_NE(lower, nullptr);
+      const auto contents = Contents(lower);
+      ASSERT_FALSE(contents.empty());
+      for (const auto& [coverName, cover] : Cover(tutorial)) {
+        for (const auto& [contentName, content] : contents) {
+          EXPECT_FALSE(Overlap(cover, content)) << coverName << " " << Box(cover) << " covers " << contentName << " "
+                                                << Box(content);
+        }
+      }
+    }
   }
 }
 

@@ -454,7 +454,7 @@ TEST_F(GameLoadSaveTest, ScenarioMapsListTheCampaignsFilesAndATypedNameMustBePla
   EXPECT_TRUE(UI().FindObject("LSNewCampaign")->IsVisible());
   EXPECT_FALSE(UI().FindObject("LSDELETE")->IsVisible());
   EXPECT_FALSE(Enabled("LSLOAD"));
-  EXPECT_EQ(TextOf("LSPanellabelbacktext"), Str("IDS_LOADSAVE"));
+  EXPECT_EQ(TextOf("LSPanellabelbacktext"), Str("IDS_LOADSAVE_SCENARIO"));
   list->SetSelected(1);
   Send("LSLIST");
   EXPECT_TRUE(Enabled("LSLOAD"));
@@ -588,6 +588,7 @@ TEST_F(GameLoadSaveTest, AClipboardIsSavedUnderItsTypedNameWithTheExtensionAdded
   EXPECT_FALSE(std::filesystem::exists(documents + "/My Games/hill.CLP"));
   // Both written files are listed, oldest first, each with value 0.
   game->InitLoadSave(3, 0, nullptr);
+  EXPECT_EQ(TextOf("LSPanellabelbacktext"), Str("IDS_LOADSAVE_CLIPBOARD"));
   ASSERT_EQ(list->GetItemCount(), 3);
   EXPECT_EQ(list->GetItem(0).data, 0);
   EXPECT_EQ(list->GetItem(2).data, kNewRow | 1);
@@ -616,9 +617,83 @@ TEST_F(GameLoadSaveTest, TheMenusLoadButtonAndTheOptionsOpenTheScreensOfTheGames
   game->ToggleOptions();
   EXPECT_TRUE(UI().IsScreenActive("OPTIONS"));
   EXPECT_FALSE(UI().FindObject("OptionsExitGame")->IsVisible());  // no battle to leave
-  EXPECT_FALSE(UI().FindObject("OptionsExit")->IsVisible());
+  EXPECT_TRUE(UI().FindObject("OptionsExit")->IsVisible());
   EXPECT_EQ(TextOf("OptionsUIModeButton"),
             Str(gOptions->GetOption("ControlMode") == 1 ? "IDS_CONTROL_MODE1" : "IDS_CONTROL_MODE0"));
+}
+
+// Esc as the window procedure hands it on: to the UI first, and to the game's own keys only
+// when no hot key of the shown screens took it.
+void EscapeThroughWindow(CGame& game) {
+  const bool taken = game.UI().HandleInput(WM_KEYDOWN, VK_ESCAPE, 0);
+  KeyStateEntry(VK_ESCAPE).held = 1;
+  if (!taken) KeyStateEntry(VK_ESCAPE).pressed = 1;
+  game.Update();
+  KeyStateEntry(VK_ESCAPE).held = 0;
+  game.Update();
+}
+
+TEST_F(GameLoadSaveTest, EscClosesWhatIsOpenTopFirstAndTheOptionsAlwaysHaveAClose) {
+  ScopedOptions options;
+  Make();
+  game->Update();  // the main menu, whose own Esc button quits
+  MakeScreens();
+  auto open = [&] {
+    game->ToggleOptions();
+    ASSERT_TRUE(UI().IsScreenActive("Options"));
+    ASSERT_TRUE(UI().IsScreenActive("LoadSave"));
+    ASSERT_TRUE(UI().FindObject("OptionsExit")->IsVisible());
+  };
+  auto closed = [&](const char* what) {
+    EXPECT_FALSE(UI().IsScreenActive("Options")) << what;
+    EXPECT_FALSE(UI().IsScreenActive("LoadSave")) << what;
+    EXPECT_EQ(window.quitRequests, 0) << what;
+  };
+
+  // Both halves: Esc closes both, whether or not the name box has the keys.
+  open();
+  EscapeThroughWindow(*game);
+  closed("both halves");
+  open();
+  UI().ShowObjectWithBack("LSTEXT", true, true);
+  UI().SetFocus(name);
+  EscapeThroughWindow(*game);
+  closed("typing a name");
+  UI().ReleaseFocus();
+
+  // The options left alone (their load/save half closed or replaced): their own Close, and
+  // Esc, take them away instead of reaching the screen below.
+  open();
+  UI().HideScreen("LoadSave");
+  EscapeThroughWindow(*game);
+  closed("options alone");
+  open();
+  UI().HideScreen("LoadSave");
+  UI().FindObject("OptionsExit")->ExecuteCommands();  // the button's command, then its event
+  Send("OptionsExit");
+  closed("options' Close");
+  open();
+  UI().FindObject("OptionsExit")->ExecuteCommands();  // the button's command, then its event
+  Send("OptionsExit");
+  closed("options' Close with both halves");
+
+  // A question over the panels: Esc answers it and leaves the panels, even from the name box.
+  WriteSave("1.LSF", "Morning", "CAMPAIGNS/SAMPLES", 0, false, 10);
+  open();
+  list->SetSelected(0);
+  Send("LSLIST");
+  UI().ShowObjectWithBack("LSTEXT", true, true);
+  UI().SetFocus(name);
+  Send("LSDELETE");
+  ASSERT_TRUE(UI().HasPendingConfirm());
+  EscapeThroughWindow(*game);
+  EXPECT_FALSE(UI().HasPendingConfirm());
+  EXPECT_TRUE(UI().IsScreenActive("Options"));
+  EXPECT_TRUE(UI().IsScreenActive("LoadSave"));
+  EXPECT_TRUE(std::filesystem::exists(userFiles + "/SAVES/1.LSF"));
+  UI().ReleaseFocus();
+  EscapeThroughWindow(*game);
+  closed("after the question");
 }
 
 }  // namespace

@@ -118,6 +118,16 @@ std::vector<KernelFindData> ListOldestFirst(const char* pattern, bool userFolder
   return files;
 }
 
+// The panel's title names what its rows are: saved games, the editor's scenarios or its map
+// clipboards.
+const char* LoadSaveTitle(int32_t mode, bool canSave) {
+  switch (mode) {
+    case 1: return canSave ? "IDS_LOADSAVE_SCENARIO" : "IDS_LOAD_SCENARIO";
+    case 3: return canSave ? "IDS_LOADSAVE_CLIPBOARD" : "IDS_LOAD_CLIPBOARD";
+    default: return canSave ? "IDS_LOADSAVE" : "IDS_LOAD";
+  }
+}
+
 }  // namespace
 
 CGame::TSaveScan CGame::ScanSaves(bool campaignOnly) const {
@@ -191,7 +201,7 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
     ui.ShowObject("LSSAVE", false, true);
     ui.ShowObjectWithBack("LSTEXT", false, true);
   }
-  ui.SetObjectText("LSPanellabelbacktext", GameString(canSave ? "IDS_LOADSAVE" : "IDS_LOAD"));
+  ui.SetObjectText("LSPanellabelbacktext", GameString(LoadSaveTitle(mode, canSave)));
 
   if (mode == 0 || mode == 2) {
     if (mode == 2) KASSERT((mCampaign != nullptr || mSaveHeader.campaign[0] != 0) && "InitLoadSave: no campaign is loaded");
@@ -269,10 +279,17 @@ bool CGame::HandleLoadSave(const CUIEvent* event) {
   if (NameIs(control, "LSNewCampaign")) OpenNewCampaignDialog();
   if (NameIs(control, "LSEXIT")) {
     mLoadSaveMode = -1;
-    // The options carry this panel (their own Close shows only in a game by mail): closing
-    // it closes both halves, as Esc does.
+    // The options carry this panel: closing either half closes both, as Esc does.
     if (ui.IsScreenActive("Options")) ui.HideScreen("Options");
     // Esc is this button's hot key too: the same press must not open the options again.
+    mOptionsClosedThisFrame = true;
+  }
+  if (NameIs(control, "OptionsExit")) {
+    // The options screen itself goes by the button's own command.
+    if (ui.IsScreenActive("LoadSave")) {
+      mLoadSaveMode = -1;
+      ui.HideScreen("LoadSave");
+    }
     mOptionsClosedThisFrame = true;
   }
   if (NameIs(control, "LSTEXT") && list) {
@@ -577,12 +594,13 @@ void CGame::ToggleOptions() {
     RefreshOptions();
     ui.ShowScreen("Options");
     record->flags.bits &= ~UI_SCREEN_MODAL.bits;
-    ui.ShowObject("OptionsExit", false, true);
+    // The options have their own Close in every game: the load/save half beside them can be
+    // closed or replaced on its own, and a panel left without a way out holds the player.
+    ui.ShowObject("OptionsExit", true, true);
   }
   if (!IsLobbyGame()) {
     InitLoadSave(0, 0, nullptr);
   } else if (record) {
     record->flags.bits |= UI_SCREEN_MODAL.bits;
-    ui.ShowObject("OptionsExit", true, true);
   }
 }

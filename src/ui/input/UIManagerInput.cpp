@@ -103,9 +103,10 @@ bool CUIManager::HandleKeyMessage(uint32_t message, UIWParam wParam, UILParam lP
   }
   if (mFocus && mFocus->IsEnabled() && mFocus->HandleKeyboard(message, wParam, lParam)) return true;
   if (message == WM_KEYDOWN) {
-    // What is typed into a text field never presses a hot key.
+    // What is typed into a text field never presses a hot key; Esc is never typed, and closes
+    // the top screen from a text field as from anywhere else.
     bool typing = mFocus && (mFocus->GetTypeId() == UI_TYPE_EDITBOX || mFocus->GetTypeId() == UI_TYPE_IMEEDITBOX);
-    if (!typing && PressHotkeys(static_cast<int32_t>(wParam))) return true;
+    if ((!typing || wParam == VK_ESCAPE) && PressHotkeys(static_cast<int32_t>(wParam))) return true;
   }
   CUIObject* target = GetKeyboardTarget();
   return target && target->HandleKeyboard(message, wParam, lParam);
