@@ -11,7 +11,7 @@
 //
 // Main thread only.
 #include "battle/VizQueue.h"
-#include "battle/ai/ClosestUnit.h"
+#include "battle/ai/BattleComputer.h"
 #include "battle/editor/BattleEditMode.h"
 #include "battle/effects/BattleAnimSlot.h"
 #include "battle/effects/BattleEffectState.h"
@@ -240,6 +240,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::int32_t EffectOfSlot(std::int32_t slot, std::int32_t effect) const;
   void OnManFrameEvent(CUnit& unit, std::uint32_t man);
   bool IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side);
+  bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
 
   // The battle state in a store (battle/state/BattleStateWriter.cpp, BattleStateReader.cpp).
   void WriteBattleState(BattleState* store = nullptr);
@@ -296,27 +297,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void RunReaction();
   std::uint32_t GetReactionCount() const { return mReactionCount; }
   const TReactionEntry& GetReaction(std::uint32_t index) const { return mReactions[index]; }
-
-  // The computer opponent's driver (battle/ai/BattleAIDriver.cpp).
-  std::int32_t RunAITeamPass();
-  void RebuildAI();
-  std::int32_t NextAIUnit();
-  void RunAIUnit();
-  void SelectNextAIUnit();
-  CScriptInstance* MoverAIScript() const;
-  void DriveComputer();
-  void EndCoopPhase();
-  bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
-
-  // What the computer opponent's scripts ask of teams and enemies (battle/ai/BattleAITeams.cpp).
-  std::int32_t MakeClosestUnitsList(std::int32_t side, std::int32_t team, bool includeHidden, const CUnit* unit);
-  std::int32_t GetClosestUnitCount() const { return mClosestCount; }
-  const TClosestUnit& GetClosestUnitEntry(std::int32_t index) const { return mClosestUnits[index]; }
-  std::int32_t FindDistanceFromTeam(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y);
-  bool CheckTeamDestination(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y);
-  std::int32_t GetCheckTeamTotal() const { return mCheckTeamTotal; }
-  std::int32_t GetCheckTeamFailed() const { return mCheckTeamFailed; }
-  void PlaceAIPoint(std::int32_t point, std::int32_t marker);
 
   // Back ends of built-ins on tiles and markers (battle/screen/BattleDisplayBackEnds.cpp).
   std::int32_t PlaceTile(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge);
@@ -390,11 +370,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void LockUI(bool locked);
   void HideCustomUI(bool hidden);
   void SetBriefingArgs(const char* const* texts, std::int32_t count);
-  // The computer opponent's list and passes.
-  void SetAIUnitListEntry(std::int32_t index, std::int32_t unit);
-  void SetAIUnitCount(std::int32_t count);
-  void SetAIPassLimit(std::int32_t limit);
-  void SetAIFastMove(bool fast);
   // The universal variables and arrays the scripts keep.
   CScriptGlobals& UniversalVars() { return mUniversalVars; }
   CScriptGlobals* UniversalArrays() { return mUniversalArrays; }
@@ -409,9 +384,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   TTurnOrdersObserver TakeTurnOrdersObserver();
   void SetLogStateSizes(bool log);
   void SetForcePhase(std::uint8_t phase);
-  void SetSideAIScript(std::uint32_t side, CScriptInstance* script);
   void AddChatMessage(TChatMessage message);
-  void HoldComputerEnd(std::int32_t ticks);
   void SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot);
   void SetSelectionIndex(std::int32_t index);
   void SetLocalCoopSlot(std::int32_t slot);
@@ -452,6 +425,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void AppendCoopEndRecord();
   void CoopEliminationCheck();
   bool CoopPhaseContinuesTurn();
+  void EndCoopPhase();
 
   // The battle update (battle/flow/BattleUpdate.cpp).
   void RunUpdateTick();
@@ -498,6 +472,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   const CMapPinPanel& MapPins() const { return mMapPinPanel; }
   CUnitListPanel& UnitList() { return mUnitListPanel; }
   CMPChatPanel& Chat() { return mChatPanel; }
+  CBattleComputer& Computer() { return mComputer; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -589,6 +564,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   friend class CMapPinPanel;
   friend class CUnitListPanel;
   friend class CMPChatPanel;
+  friend class CBattleComputer;
   // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
   // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
@@ -692,6 +668,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CMapPinPanel mMapPinPanel{*this};
   CUnitListPanel mUnitListPanel{*this};
   CMPChatPanel mChatPanel{*this};
+  CBattleComputer mComputer{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

@@ -210,7 +210,7 @@ void CReplayEndWatch::HoldComputer(CBattleDisplay& battle) const {
   // begins within an update (in the local mode, where the replay of the turn before ends)
   // would otherwise end in that update when the computer has nothing to do.
   if (battle.State().mReplayPosition == -1 && mPosition != kOver && battle.IsAITurn() && battle.State().mAIEndDelay < 2)
-    battle.HoldComputerEnd(2);
+    battle.Computer().HoldComputerEnd(2);
 }
 
 void CReplayEndWatch::BeforeUpdate(CBattleDisplay& battle) {

@@ -56,7 +56,7 @@ std::int32_t CBattleDisplay::Tick() {
   StepTileTimers();
 
   // 4. The computer opponent.
-  DriveComputer();
+  mComputer.DriveComputer();
 
   // 5. The units.
   if (mCombat) mCombat->mIdle = IsActionManagerIdle(false) ? 1 : 0;
