@@ -50,7 +50,7 @@ class CFixture {
     battle->SetMap(std::move(map));
     battle->CreateCombat();
     battle->CreateTextManager();
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
     battle->CreateParticleManager();
     ScreenState(battle).mLogStateSizes = false;
     // 64 units a side in rows inside the border, each a template of the installed squads.

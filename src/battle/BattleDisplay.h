@@ -10,6 +10,7 @@
 // that context, which the battle installs.
 //
 // Main thread only.
+#include "battle/BattleVizQueues.h"
 #include "battle/VizQueue.h"
 #include "battle/ai/BattleComputer.h"
 #include "battle/editor/BattleEditMode.h"
@@ -113,21 +114,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
     return mSquadAppearance;
   }
 
-  // The objects of one battle (battle/BattleDisplay.cpp) and its visual queues
-  // (battle/BattleDisplayViz.cpp).
+  // The objects of one battle (battle/BattleDisplay.cpp).
   void CreateCombat();
   void SetMap(std::unique_ptr<CBattleMap> map);
   void CreateTextManager();
   void CreateTrace();
-  void CreateVizQueues();
-  CVizQueue* GetVizQueue(std::uint32_t index) const { return mVizQueues[index].get(); }
-  void PlayVizQueues();
-  void PlayVizQueue(std::uint32_t index);
-  void FinishVizItem(std::uint32_t sequenceId);
-  void StepCameraWait();
-  bool IsCameraWaiting() const { return mCameraWait != 0; }
-  void StepTileTimers();
-  const std::vector<std::uint32_t>& GetTileTimers() const { return mTileTimers; }
 
   // Script hooks (battle/BattleDisplayHooks.cpp).
   std::int32_t CallScriptFunction(const char* name, CScriptInstance* script, const TScriptNamedValue* values,
@@ -473,6 +464,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CUnitListPanel& UnitList() { return mUnitListPanel; }
   CMPChatPanel& Chat() { return mChatPanel; }
   CBattleComputer& Computer() { return mComputer; }
+  CBattleVizQueues& Viz() { return mViz; }
+  const CBattleVizQueues& Viz() const { return mViz; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -565,6 +558,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   friend class CUnitListPanel;
   friend class CMPChatPanel;
   friend class CBattleComputer;
+  friend class CBattleVizQueues;
   // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
   // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
@@ -596,16 +590,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ResetBattleState();
   void ReleaseBattleObjects();
   void ClearSides();
-  // The visual queues' steps (battle/BattleDisplayViz.cpp).
-  void StartVizItem(TVizItem& item);
-  void ActOnVizHead(std::uint32_t queue, TVizItem& item);
-  void StartSpotAnimation(TVizItem& item);
-  void ShowTileText(TVizItem& item);
-  void ShowUnitText(TVizItem& item);
-  void RunVizCall(TVizItem& item);
-  bool IsTileSeen(const MapTile& tile) const;
-  void ShowVizText(std::int32_t x, std::int32_t y, const char* text, bool literal, std::uint32_t colour);
-  CUnit* VizUnit(TVizItem& item);
   // Parts of the unit life cycle (battle/units/).
   bool CanSpawnOn(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
   std::int64_t TerrainMoveCost(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
@@ -669,6 +653,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CUnitListPanel mUnitListPanel{*this};
   CMPChatPanel mChatPanel{*this};
   CBattleComputer mComputer{*this};
+  CBattleVizQueues mViz{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

@@ -158,7 +158,7 @@ class VizPlayTest : public BattleFixture {
  protected:
   void SetUp() override {
     BuildBattle();
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
     for (std::int32_t side = 0; side < 2; ++side) {
       CSide& s = battle->GetSide(static_cast<std::uint32_t>(side));
       s.mUnitCount = 1;
@@ -171,9 +171,9 @@ class VizPlayTest : public BattleFixture {
   }
   void Tick(int count = 1) {
     for (int i = 0; i < count; ++i) {
-      battle->StepTileTimers();
-      battle->StepCameraWait();
-      battle->PlayVizQueues();
+      battle->Viz().StepTileTimers();
+      battle->Viz().StepCameraWait();
+      battle->Viz().PlayVizQueues();
       battle->UpdateEffectMarkers();
       battle->AdvanceEffects();
     }
@@ -187,7 +187,7 @@ class VizPlayTest : public BattleFixture {
   }
   CBattleAnimRegistry anims;
   const std::string fireEffect = testsupport::FixtureEffectText(false, 0.05f);
-  CVizQueue& Q(std::uint32_t index) { return *battle->GetVizQueue(index); }
+  CVizQueue& Q(std::uint32_t index) { return *battle->Viz().GetVizQueue(index); }
   CUnit& Unit(std::uint32_t side) { return battle->GetSide(side).mUnits[0]; }
   std::uint32_t Texts() { return battle->GetTextManager()->GetCount(); }
   void SeeTile(std::int32_t x, std::int32_t y, std::uint32_t side) {
@@ -221,7 +221,7 @@ TEST_F(VizPlayTest, TwoTextsOnOneTileComeTwentyTicksApartWhileTheOtherQueueGoesO
   for (int i = 0; i < 5; ++i) Q(1).AddDelay(0);
   Tick();
   EXPECT_EQ(Texts(), 1u);
-  EXPECT_EQ(battle->GetTileTimers(), std::vector<std::uint32_t>{10u << 16 | 10u});
+  EXPECT_EQ(battle->Viz().GetTileTimers(), std::vector<std::uint32_t>{10u << 16 | 10u});
   // Queue 1 plays everything at once; queue 0 waits for the tile.
   EXPECT_EQ(Q(1).GetCount(), 0u);
   int ticks = 0;
@@ -240,9 +240,9 @@ TEST_F(VizPlayTest, TwoTextsOnOneTileComeTwentyTicksApartWhileTheOtherQueueGoesO
   // The tile leaves the timer list on the tick after its timer ran out.
   Tick(20);
   EXPECT_EQ(battle->GetMap()->GetTile(10, 10).textTimer, 0);
-  EXPECT_EQ(battle->GetTileTimers().size(), 1u);
+  EXPECT_EQ(battle->Viz().GetTileTimers().size(), 1u);
   Tick();
-  EXPECT_TRUE(battle->GetTileTimers().empty());
+  EXPECT_TRUE(battle->Viz().GetTileTimers().empty());
 }
 
 TEST_F(VizPlayTest, TextsShowOnlyWhereTheViewingSideSeesUnlessAlwaysShown) {
@@ -283,15 +283,15 @@ TEST_F(VizPlayTest, CameraStepsWaitForTheCameraOnlyInQueueZeroAndOnlyForTheViewi
   EXPECT_EQ(Q(1).GetCount(), 0u);
   EXPECT_NE(ui.NewLogLines().find("Invalid Camera queue - camera controls should only be placed in queue 0"),
             std::string::npos);
-  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
 
   // For the other side: skipped without a camera move.
   Q(0).AddCamera(3, 4, 0, 1);
   Q(0).AddDelay(0);
   Tick();
-  EXPECT_TRUE(battle->IsCameraWaiting());
+  EXPECT_TRUE(battle->Viz().IsCameraWaiting());
   Tick();
-  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
   EXPECT_EQ(Q(0).GetCount(), 0u);
   EXPECT_TRUE(seams.view.moves.empty());
 
@@ -300,12 +300,12 @@ TEST_F(VizPlayTest, CameraStepsWaitForTheCameraOnlyInQueueZeroAndOnlyForTheViewi
   Q(0).AddCamera(3, 4, 1, 0);
   Q(1).AddDelay(0);
   Tick();
-  EXPECT_TRUE(battle->IsCameraWaiting());
+  EXPECT_TRUE(battle->Viz().IsCameraWaiting());
   EXPECT_EQ(Q(1).GetCount(), 1u);
   Tick(2);
-  EXPECT_TRUE(battle->IsCameraWaiting());
+  EXPECT_TRUE(battle->Viz().IsCameraWaiting());
   Tick();
-  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
   EXPECT_EQ(Q(0).GetCount(), 0u);
   EXPECT_EQ(Q(1).GetCount(), 0u);
   ASSERT_EQ(seams.view.moves.size(), 3u);
@@ -321,7 +321,7 @@ TEST_F(VizPlayTest, CameraStepsWaitForTheCameraOnlyInQueueZeroAndOnlyForTheViewi
   Q(0).GetHead()->Type = VIZ_DELAY;
   Tick();
   EXPECT_NE(ui.NewLogLines().find("Invalid state:  camera wait on without camera q entry"), std::string::npos);
-  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
 }
 
 TEST_F(VizPlayTest, UnitStepsPlayInTheUnitsChainAndNoWaitOnesLetTheQueueGoOn) {
@@ -421,7 +421,7 @@ TEST_F(VizPlayTest, SpotAnimationsLastTheirDataLengthOrTheirEndTime) {
   // The step's id ends it early; the animation plays on.
   Q(1).AddAnimation(0, 0, "BLAST", -1, -1, -1, 0);
   Tick();
-  battle->FinishVizItem(Q(1).GetHead()->sequenceId);
+  battle->Viz().FinishVizItem(Q(1).GetHead()->sequenceId);
   Tick();
   EXPECT_EQ(Q(1).GetCount(), 0u);
   EXPECT_TRUE(battle->GetAnimSlot(0).IsUsed());
@@ -580,7 +580,7 @@ TEST_F(VizPlayTest, TheEditorAndThePreviewDropEveryStepUnseen) {
     EXPECT_EQ(Q(0).GetCount(), 0u) << mode;
     EXPECT_EQ(Q(1).GetCount(), 0u) << mode;
     EXPECT_EQ(Q(0).GetItemWalk(), 0u) << mode;
-    EXPECT_FALSE(battle->IsCameraWaiting());
+    EXPECT_FALSE(battle->Viz().IsCameraWaiting());
     EXPECT_TRUE(seams.presenter.spots.empty());
     EXPECT_EQ(Unit(0).GetCurrentViz(), nullptr);
     EXPECT_EQ(Texts(), 0u);

@@ -417,8 +417,8 @@ CFuzzDuel::TKept& CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
   snapshot->instances = Instances(battle.GetScriptManager());
   // The queues and the trace are made anew when the battle is put back.
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q)
-    if (battle.GetVizQueue(q)->GetCount() != 0) KernelFatalError("The duel's set-up left visual steps", __FILE__, __LINE__);
-  if (battle.IsCameraWaiting() || !TraceIsEmpty(*battle.GetSyncTrace()))
+    if (battle.Viz().GetVizQueue(q)->GetCount() != 0) KernelFatalError("The duel's set-up left visual steps", __FILE__, __LINE__);
+  if (battle.Viz().IsCameraWaiting() || !TraceIsEmpty(*battle.GetSyncTrace()))
     KernelFatalError("The duel's set-up left a camera step or draws in the trace", __FILE__, __LINE__);
   kept->snapshot = std::move(snapshot);
   mKept.push_back(std::move(kept));
@@ -446,7 +446,7 @@ bool CFuzzDuel::PutBack(TKept& kept) {
   CopyValue(TBattleStateAccess::Sides(battle), snapshot.sides);
   for (CSide& side : TBattleStateAccess::Sides(battle))
     for (CUnit& unit : side.mUnits) unit.mChainHead = nullptr;
-  battle.CreateVizQueues();
+  battle.Viz().CreateVizQueues();
   // The trace emptied in place: a new one costs the allocation of its lists on every input. Its
   // context is written before every use; a trace that reported a fault is made anew.
   CScriptTrace& trace = *battle.GetSyncTrace();
@@ -533,11 +533,11 @@ std::string CFuzzDuel::Fingerprint() {
   line("instances", instances.Get());
   line("instance count", battle.GetScriptManager().GetInstanceCount());
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
-    const CVizQueue& queue = *battle.GetVizQueue(q);
+    const CVizQueue& queue = *battle.Viz().GetVizQueue(q);
     line("visual steps", queue.GetCount());
     line("visual sequence", queue.GetLastSequenceId());
   }
-  line("camera wait", battle.IsCameraWaiting());
+  line("camera wait", battle.Viz().IsCameraWaiting());
   line("trace empty", TraceIsEmpty(*battle.GetSyncTrace()));
   line("tips", battle.GetSystemTipCount());
   line("effect kinds", battle.GetParticles()->GetEffectDefCount());

@@ -187,7 +187,7 @@ namespace {
 bool WindDownWaits(CBattleDisplay& battle) {
   if (battle.GetReactionCount() != 0) return true;
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
-    const CVizQueue* queue = battle.GetVizQueue(q);
+    const CVizQueue* queue = battle.Viz().GetVizQueue(q);
     if (queue && queue->GetCount() != 0) return true;
   }
   const CUnit* selected = battle.GetSelectedUnit();

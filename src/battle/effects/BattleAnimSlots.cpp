@@ -79,7 +79,7 @@ bool CBattleDisplay::PlayBattleAnim(float x, float y, const char* name, std::int
     if (!mEditorMode) {
       KernelWarning("**WARNING:  Could not find animation %s.  Is it in the campaign ANIM folder?", name ? name : "");
     }
-    FinishVizItem(sequenceId);
+    mViz.FinishVizItem(sequenceId);
     return false;
   }
   const TBattleAnimEntry& entry = mAnims->GetEntry(static_cast<std::uint32_t>(anim));
@@ -96,7 +96,7 @@ std::int32_t CBattleDisplay::PlaceEffectMarker(float x, float y, std::int32_t ef
   std::uint32_t index = 0;
   while (index < BATTLE_ANIM_SLOTS && mAnimSlots[index].IsUsed()) ++index;
   if (index == BATTLE_ANIM_SLOTS) {
-    FinishVizItem(sequenceId);
+    mViz.FinishVizItem(sequenceId);
     return -1;
   }
   std::int32_t id = BATTLE_ANIM_NO_EFFECT;
@@ -105,7 +105,7 @@ std::int32_t CBattleDisplay::PlaceEffectMarker(float x, float y, std::int32_t ef
     const std::int32_t defined = EffectOfSlot(effectSlot, effect);
     id = defined >= 0 && mParticles ? mParticles->StartEffect(defined, static_cast<std::int32_t>(tag)) : -1;
     if (id < 0) {
-      FinishVizItem(sequenceId);
+      mViz.FinishVizItem(sequenceId);
       return -1;
     }
     TBattleEffectAnchor anchor;
@@ -161,7 +161,7 @@ void CBattleDisplay::UpdateEffectMarkers() {
       if (slot.loop >= 0) {
         const std::uint32_t sequenceId = slot.sequenceId;
         FreeAnimSlot(index);
-        FinishVizItem(sequenceId);
+        mViz.FinishVizItem(sequenceId);
         continue;
       }
       ticks -= length;
@@ -170,7 +170,7 @@ void CBattleDisplay::UpdateEffectMarkers() {
     if (slot.finishTime != -1 &&
         static_cast<std::int64_t>(ticks) * 1000 >= static_cast<std::int64_t>(slot.finishTime) * kTicksPerSecond) {
       slot.finishTime = -1;
-      FinishVizItem(slot.sequenceId);
+      mViz.FinishVizItem(slot.sequenceId);
     }
     SetSlotTicks(slot, ticks + 1);
   }

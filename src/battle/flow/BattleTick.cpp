@@ -53,7 +53,7 @@ std::int32_t CBattleDisplay::Tick() {
   FlagTilesCallback();
 
   // 3. Tile text timers.
-  StepTileTimers();
+  mViz.StepTileTimers();
 
   // 4. The computer opponent.
   mComputer.DriveComputer();
@@ -68,8 +68,8 @@ std::int32_t CBattleDisplay::Tick() {
   if (!heads && mReactionCount != 0) RunReaction();
 
   // 7. The visual queues, once a camera step they wait on has brought the camera there.
-  StepCameraWait();
-  PlayVizQueues();
+  mViz.StepCameraWait();
+  mViz.PlayVizQueues();
 
   // 8. The men's animation events.
   PlayManEvents();

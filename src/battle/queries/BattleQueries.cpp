@@ -251,7 +251,7 @@ void CBattleDisplay::OnEffectEnded(std::uint32_t reference) {
   } else {
     anim.id = BATTLE_ANIM_NO_EFFECT;
   }
-  FinishVizItem(sequenceId);
+  mViz.FinishVizItem(sequenceId);
 }
 
 // An animation frame event of a man: his heading gets its jitter.

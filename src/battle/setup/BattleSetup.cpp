@@ -149,7 +149,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   // 11-14. Texts, queues, the record, the sides.
   CreateTextManager();
   UI().ShowObject("BattleDebug", false, false);
-  CreateVizQueues();
+  mViz.CreateVizQueues();
   mSetup = setup;
   ClearSides();
   mSideToMove = 0;

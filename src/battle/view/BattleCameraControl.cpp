@@ -157,7 +157,7 @@ void CBattleCameraMoves::KeepSelectionInView() {
     mState.mSelectionKept = id;
     mState.mSelectionInView = id < 0 ? 1 : 0;
   }
-  if (mState.mSelectionInView || !unit || !mBattle.IsActionManagerIdle(false) || mBattle.IsAITurn() || mBattle.IsCameraWaiting() ||
+  if (mState.mSelectionInView || !unit || !mBattle.IsActionManagerIdle(false) || mBattle.IsAITurn() || mBattle.Viz().IsCameraWaiting() ||
       IsPreBattleView() || mState.mMapViewState != 0 || mState.mUnitCamera)
     return;
   if (!mBattle.View().UpdateCameraFrame(static_cast<float>(unit->mTileX) + 0.5f, static_cast<float>(unit->mTileY) + 0.5f,

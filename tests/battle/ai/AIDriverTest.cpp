@@ -316,7 +316,7 @@ TEST_F(AIDriverTest, TheComputerWaitsWhileAReactionOrAStepIsPending) {
   HoldQueue0();
   for (int t = 0; t < 5; ++t) battle->Tick();
   EXPECT_TRUE(Calls("unit:").empty());
-  battle->GetVizQueue(0)->GetHead()->done = 1;
+  battle->Viz().GetVizQueue(0)->GetHead()->done = 1;
   battle->Tick();
   battle->Tick();
   EXPECT_EQ(Calls("unit:"), std::vector<std::string>{"unit:1000"});

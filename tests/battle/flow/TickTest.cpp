@@ -77,11 +77,11 @@ TEST_F(TickTest, TheEditorAndThePreviewRunOnlyThePluginTick) {
     Log().clear();
     ScreenState(battle).mEditorMode = mode == 0;
     ScreenState(battle).mPreviewMode = mode == 1;
-    battle->GetVizQueue(1)->AddDelay(50);
+    battle->Viz().GetVizQueue(1)->AddDelay(50);
     battle->Tick();
     EXPECT_EQ(Log(), std::vector<std::string>{"PLUGIN_TICK:"});
     EXPECT_EQ(ScreenState(battle).mInPluginCall, 0);
-    EXPECT_EQ(battle->GetVizQueue(1)->GetCount(), 0u) << "the queues empty at once";
+    EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetCount(), 0u) << "the queues empty at once";
   }
 }
 
@@ -159,15 +159,15 @@ TEST_F(TickTest, TheTextCountdownRunsDownOnceATick) {
 // both queues only until the camera has arrived: the tick moves the camera on, else the
 // battle would wait for it for ever.
 TEST_F(TickTest, ACameraStepEndsOnceTheCameraArrives) {
-  battle->CreateVizQueues();
+  battle->Viz().CreateVizQueues();
   ScreenState(battle).mViewingSide = 0;
   seams.view.stepsPerMove = 2;
-  battle->GetVizQueue(0)->AddCamera(12, 14, 1, 0);
-  battle->GetVizQueue(1)->AddDelay(0);
-  for (int tick = 0; tick < 10 && battle->GetVizQueue(0)->GetCount() != 0; ++tick) battle->Tick();
-  EXPECT_FALSE(battle->IsCameraWaiting());
-  EXPECT_EQ(battle->GetVizQueue(0)->GetCount(), 0u);
-  EXPECT_EQ(battle->GetVizQueue(1)->GetCount(), 0u);
+  battle->Viz().GetVizQueue(0)->AddCamera(12, 14, 1, 0);
+  battle->Viz().GetVizQueue(1)->AddDelay(0);
+  for (int tick = 0; tick < 10 && battle->Viz().GetVizQueue(0)->GetCount() != 0; ++tick) battle->Tick();
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
+  EXPECT_EQ(battle->Viz().GetVizQueue(0)->GetCount(), 0u);
+  EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetCount(), 0u);
   ASSERT_FALSE(seams.view.moves.empty());
   EXPECT_FLOAT_EQ(seams.view.moves.back().x, 12.5f);
   EXPECT_FLOAT_EQ(seams.view.moves.back().y, 14.5f);

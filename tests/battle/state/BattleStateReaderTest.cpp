@@ -108,7 +108,7 @@ class BattleStateReaderTest : public UnitsFixture {
     ScreenState(battle).mCoopHold = 1;
     ScreenState(battle).mShowAll = 1;
     ScreenState(battle).mUnitScriptCounter = 5000;
-    battle->GetVizQueue(1)->SetLastSequenceId(77);
+    battle->Viz().GetVizQueue(1)->SetLastSequenceId(77);
     // Lighting files of this game's data folder: a state naming them matches the data.
     testsupport::WriteFileBytes(root + "/DATA/LIGHTING/DAYTIME.TXT", "");
     testsupport::WriteFileBytes(root + "/DATA/LIGHTING/Night.txt", "");
@@ -199,7 +199,7 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
   EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.man, 1);
   EXPECT_EQ(ScreenState(battle).mUnitScriptCounter, 5000u);
-  EXPECT_EQ(battle->GetVizQueue(1)->GetLastSequenceId(), 77u);
+  EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetLastSequenceId(), 77u);
   EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
   EXPECT_EQ(ScreenState(battle).mDataMismatch, 0);
 }

@@ -200,9 +200,9 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   put(140, 2 << 8 | 1);
   put(160, 3);
   put(164, FIRST_UNIT_SCRIPT_ID + 3);
-  put(168, battle->GetVizQueue(0)->GetLastSequenceId());
-  put(172, battle->GetVizQueue(1)->GetLastSequenceId());
-  EXPECT_EQ(battle->GetVizQueue(1)->GetLastSequenceId(), VIZ_QUEUE_1_SEQUENCE_BASE + 1);
+  put(168, battle->Viz().GetVizQueue(0)->GetLastSequenceId());
+  put(172, battle->Viz().GetVizQueue(1)->GetLastSequenceId());
+  EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetLastSequenceId(), VIZ_QUEUE_1_SEQUENCE_BASE + 1);
   EXPECT_EQ(Next(256), misc);
   EXPECT_EQ(Next(128), Bytes(128, 0));
   Bytes flags(32, 0);
