@@ -51,7 +51,7 @@ class CFixture {
     battle->CreateCombat();
     battle->CreateTextManager();
     battle->Viz().CreateVizQueues();
-    battle->CreateParticleManager();
+    battle->Effects().CreateParticleManager();
     ScreenState(battle).mLogStateSizes = false;
     // 64 units a side in rows inside the border, each a template of the installed squads.
     for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {

@@ -88,7 +88,7 @@ class CFixture {
       testsupport::ScopedWorkingFolder data(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
       mAnims.Load(nullptr);
     }
-    battle->SetBattleAnims(&mAnims);
+    battle->Effects().SetBattleAnims(&mAnims);
     mFolder = BenchTempFolder("viz");
     std::filesystem::create_directories(mFolder);
     std::string path = (mFolder / "ORDERS.BSF").string();
@@ -111,7 +111,7 @@ class CFixture {
       battle->Viz().PlayVizQueues();
       battle->Viz().StepCameraWait();
       battle->Viz().StepTileTimers();
-      battle->UpdateEffectMarkers();
+      battle->Effects().UpdateEffectMarkers();
       battle->GetTextManager()->Update();
       ++ticks;
     }

@@ -15,6 +15,7 @@
 #include "battle/ai/BattleComputer.h"
 #include "battle/editor/BattleEditMode.h"
 #include "battle/effects/BattleAnimSlot.h"
+#include "battle/effects/BattleEffects.h"
 #include "battle/effects/BattleEffectState.h"
 #include "battle/flow/ReactionEntry.h"
 #include "battle/force/ForcePurchase.h"
@@ -213,22 +214,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::int32_t GetControlMode();
   void OnEffectEnded(std::uint32_t reference);
 
-  // Running battle animations and effect markers (battle/effects/BattleAnimSlots.cpp).
-  bool PlayBattleAnim(float x, float y, const char* name, std::int32_t effect, std::int32_t finishTime,
-                      std::uint32_t sequenceId, std::int32_t loop, std::int32_t side, std::uint32_t minimapColour,
-                      std::int32_t heading);
-  std::int32_t PlaceEffectMarker(float x, float y, std::int32_t effectSlot, std::int32_t effect,
-                                 std::int32_t finishTime, std::uint32_t sequenceId, std::int32_t loop,
-                                 std::int32_t anim, std::uint8_t billboard, std::int32_t side,
-                                 std::uint32_t minimapColour, std::int16_t heading);
-  const TBattleAnimSlot& GetAnimSlot(std::uint32_t index) const { return mAnimSlots[index]; }
-  void SetBattleAnims(const CBattleAnimRegistry* anims);
-  // The minimap's view of a slot: its colour (0 none) and whether the viewing side sees it.
-  std::uint32_t GetAnimSlotMinimapColour(std::uint32_t index) const { return mAnimSlots[index].minimapColour; }
-  bool IsAnimSlotSeenBy(std::uint32_t index, std::int32_t viewingSide) const {
-    return mAnimSlots[index].IsUsed() && mAnimSlots[index].IsSeenBy(viewingSide);
-  }
-  std::int32_t EffectOfSlot(std::int32_t slot, std::int32_t effect) const;
   void OnManFrameEvent(CUnit& unit, std::uint32_t man);
   bool IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side);
   bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
@@ -256,17 +241,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // Small operations of the battle screen that built-ins call (battle/screen/).
   bool IsTileBlocked(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
   CBattleDisplay& RebuildTileOccupancy();
-  void StopUnitEffects(const CUnit& unit);
-  CBattleEffectState* GetParticles() const { return mParticles.get(); }
-  void CreateParticleManager();
-  void DefineAnimEffects();
-  void UpdateEffectMarkers();
-  void AdvanceEffects();
-  void AnimateObject();
-  void FreeAnimSlot(std::uint32_t index);
-  bool IsSlotEffect(std::uint32_t index) const;
-  void HideAnimSlots(std::int32_t loop);
-  void BindAnimSlots();
   void RemoveTile(std::int32_t x, std::int32_t y, std::uint32_t tileId, bool autoEdge);
   void AddTileTooltip(const CKString& text);
   std::int32_t AttachManEffect(CUnit& unit, std::uint32_t man, std::int32_t effect);
@@ -376,7 +350,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void SetLogStateSizes(bool log);
   void SetForcePhase(std::uint8_t phase);
   void AddChatMessage(TChatMessage message);
-  void SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot);
   void SetSelectionIndex(std::int32_t index);
   void SetLocalCoopSlot(std::int32_t slot);
   void FlipReplaySeed(std::size_t index, std::uint32_t bits);
@@ -466,6 +439,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleComputer& Computer() { return mComputer; }
   CBattleVizQueues& Viz() { return mViz; }
   const CBattleVizQueues& Viz() const { return mViz; }
+  CBattleEffects& Effects() { return mEffects; }
+  const CBattleEffects& Effects() const { return mEffects; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -559,6 +534,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   friend class CMPChatPanel;
   friend class CBattleComputer;
   friend class CBattleVizQueues;
+  friend class CBattleEffects;
   // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
   // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
@@ -623,15 +599,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::unique_ptr<CBattleTextManager> mTextManager;
   CSquadAppearance mSquadAppearance;
   std::unique_ptr<CBattleEffectState> mParticles;
-  // The battle animations by name (the assets' registry, null without one), where each effect
-  // slot's effects start in the battle's effect state, and the effects that ended in a tick.
-  const CBattleAnimRegistry* mAnims = nullptr;
-  struct TEffectSlotRange {
-    std::int32_t first = 0;
-    std::int32_t count = 0;
-  };
-  std::vector<TEffectSlotRange> mEffectSlots;
-  std::vector<std::int32_t> mEndedEffects;
   std::unique_ptr<BattleState> mStore;
   std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
   std::uint8_t mCameraWait = 0;
@@ -654,6 +621,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CMPChatPanel mChatPanel{*this};
   CBattleComputer mComputer{*this};
   CBattleVizQueues mViz{*this};
+  CBattleEffects mEffects{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

@@ -42,7 +42,6 @@ void CBattleDisplay::SetForcePhase(std::uint8_t phase) { mForcePhase = phase; }
 
 // A chat line that goes with the turn, as the chat panel's OK adds one.
 void CBattleDisplay::AddChatMessage(TChatMessage message) { mChatMessages.push_back(std::move(message)); }
-void CBattleDisplay::SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot) { mAnimSlots[index] = slot; }
 
 // The selection as a raw index, without the move display that SetCurrentSelectedUnit follows
 // it with: for a state set aside and restored, where nothing must be drawn or run.

@@ -147,12 +147,12 @@ void CBattleVizQueues::StartSpotAnimation(TVizItem& item) {
   shown.sequenceId = item.sequenceId;
   shown.showSide = item.Mask;
   shown.facing = item.params[0];
-  if (!mBattle.PlayBattleAnim(shown.x, shown.y, item.animFile, item.data, item.endFrame, item.sequenceId, 0, item.Mask, 0,
+  if (!mBattle.Effects().PlayBattleAnim(shown.x, shown.y, item.animFile, item.data, item.endFrame, item.sequenceId, 0, item.Mask, 0,
                       item.params[0])) {
     item.done = 1;
     return;
   }
-  shown.ticks = item.endFrame < 0 ? mBattle.mAnims->GetAnimTicks(item.animFile) : TicksOfMilliseconds(item.endFrame);
+  shown.ticks = item.endFrame < 0 ? mBattle.Effects().GetBattleAnims()->GetAnimTicks(item.animFile) : TicksOfMilliseconds(item.endFrame);
   mBattle.Presenter().StartSpotAnimation(shown);
   item.Mask = VIZ_SPOT_STARTED;
 }

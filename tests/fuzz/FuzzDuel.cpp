@@ -540,7 +540,7 @@ std::string CFuzzDuel::Fingerprint() {
   line("camera wait", battle.Viz().IsCameraWaiting());
   line("trace empty", TraceIsEmpty(*battle.GetSyncTrace()));
   line("tips", battle.GetSystemTipCount());
-  line("effect kinds", battle.GetParticles()->GetEffectDefCount());
+  line("effect kinds", battle.Effects().GetParticles()->GetEffectDefCount());
   line("battle values", HashValues(battle.State()));
   line("map values", HashValues(*battle.GetMap()));
   line("combat values", HashValues(*battle.GetCombat()));

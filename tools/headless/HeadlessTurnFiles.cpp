@@ -114,7 +114,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
     const TBattleAnimSlot& slot = battle.State().mAnimSlots[i];
     if (!slot.IsUsed() || !IsMapPinMarkerId(slot.loop)) continue;
     pinModels.emplace_back(i, slot);
-    battle.SetAnimSlot(i, TBattleAnimSlot{});
+    battle.Effects().SetAnimSlot(i, TBattleAnimSlot{});
   }
   std::vector<std::uint8_t> shown;
   CBattleMap* map = battle.GetMap();
@@ -171,7 +171,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
       std::copy(threats[at].begin(), threats[at].end(), tile.threat);
     }
   if (texts) *battle.GetTextManager() = *texts;
-  for (const auto& [index, slot] : pinModels) battle.SetAnimSlot(index, slot);
+  for (const auto& [index, slot] : pinModels) battle.Effects().SetAnimSlot(index, slot);
   BattleState copy;
   state.CopyTo(copy);
   char text[24];

@@ -75,9 +75,9 @@ std::int32_t CBattleDisplay::Tick() {
   PlayManEvents();
 
   // The running animations and effect markers, the effects' time, the map objects' frames.
-  UpdateEffectMarkers();
-  AdvanceEffects();
-  AnimateObject();
+  mEffects.UpdateEffectMarkers();
+  mEffects.AdvanceEffects();
+  mEffects.AnimateObject();
 
   // 9. The combat object keeps no work of its own per tick.
   return 0;

@@ -285,7 +285,7 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
     slot.billboard = r.U8();
   }
   if (failed()) return false;
-  BindAnimSlots();
+  mEffects.BindAnimSlots();
 
   // 10.
   if (mCombat) {

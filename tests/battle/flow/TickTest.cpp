@@ -107,16 +107,16 @@ TEST_F(TickTest, AUnitPlaysAtMostThreeSoundsATick) {
 // running effect is battle state, and the other player's machine starts it too.
 TEST_F(TickTest, AManStartsHisEffectWhateverTheViewingSideSees) {
   AddTrigger(ANIM_TRIGGER_FX, 0, {0});
-  battle->CreateParticleManager();
+  battle->Effects().CreateParticleManager();
   TBattleEffectDef def;
   def.emitterCount = 1;
-  battle->GetParticles()->AddEffect(def);
+  battle->Effects().GetParticles()->AddEffect(def);
   CUnit& enemy = Place(1, 0, 40, 40);
   enemy.mManCount = 1;
   ASSERT_FALSE(battle->IsTileSeenByViewer(40, 40));
   battle->PlayManEvents();
-  EXPECT_TRUE(battle->GetParticles()->IsRunning(0));
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
+  EXPECT_TRUE(battle->Effects().GetParticles()->IsRunning(0));
+  EXPECT_EQ(battle->Effects().GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
 }
 
 TEST_F(TickTest, ACallEventHandsTheFunctionAsManyValuesAsItTakes) {

@@ -61,7 +61,7 @@ class BattleSaveTest : public UnitsFixture {
     ScreenState(battle).mSetup.scenarioName = "DUEL";
     Made(0, "WALKER", 20, 20);
     Made(1, "TANK", 30, 30);
-    battle->CreateParticleManager();
+    battle->Effects().CreateParticleManager();
     ScreenState(battle).mSideToMove = 1;
     ScreenState(battle).mViewingSide = 1;
     ScreenState(battle).mCameraTarget[0] = 12.5f;

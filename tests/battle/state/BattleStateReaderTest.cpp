@@ -87,16 +87,16 @@ class BattleStateReaderTest : public UnitsFixture {
     walker.mPendingFunction = 1;
     tank.mPendingFunction = 1;
     scout.mPendingFunction = 0;
-    battle->CreateParticleManager();
+    battle->Effects().CreateParticleManager();
     TBattleEffectDef smoke;
     smoke.emitterCount = 1;
     smoke.emitters[0].particleCount = 2;
-    battle->GetParticles()->AddEffect(smoke);
+    battle->Effects().GetParticles()->AddEffect(smoke);
     testsupport::LoadFixtureAnims(anims, testsupport::MakeTempDir("state_reader_anims"),
                                   {{"BLAST.S3F", 20}, {"$FLASH.S3F", 4, kLoopingEffect.c_str()}});
-    battle->SetBattleAnims(&anims);
+    battle->Effects().SetBattleAnims(&anims);
     battle->AttachManEffect(tank, 1, 0);
-    battle->GetParticles()->Particles(1).push_back(TBattleParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
+    battle->Effects().GetParticles()->Particles(1).push_back(TBattleParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
     battle->GetCombat()->mSeed = 0x12345678;
     ScreenState(battle).mTurnTick = 17;
     ScreenState(battle).mHalfTurn = 6;
@@ -115,7 +115,7 @@ class BattleStateReaderTest : public UnitsFixture {
     battle->GetMap()->SetLightingNames("DAYTIME", "", "NIGHT");
     TBattleAnimSlot& blast = ScreenState(battle).mAnimSlots[3];
     std::snprintf(blast.name, sizeof blast.name, "BLAST");
-    ASSERT_EQ(battle->PlaceEffectMarker(20.5f, 3.0f, 0, -1, 1000, 0x77, 0, anims.Find("BLAST"), 0, 1, 0, 90), 0);
+    ASSERT_EQ(battle->Effects().PlaceEffectMarker(20.5f, 3.0f, 0, -1, 1000, 0x77, 0, anims.Find("BLAST"), 0, 1, 0, 90), 0);
     ScreenState(battle).mAnimSlots[3] = ScreenState(battle).mAnimSlots[0];
     ScreenState(battle).mAnimSlots[0] = TBattleAnimSlot();
     ScreenState(battle).mUniversalVars.SetGlobal("!gRangeDisplay", 0);
@@ -132,7 +132,7 @@ class BattleStateReaderTest : public UnitsFixture {
     ScreenState(battle).mTurnTick = ScreenState(battle).mHalfTurn = 0;
     ScreenState(battle).mSelectedUnit = -1;
     ScreenState(battle).mUnitScriptCounter = 1;
-    battle->GetParticles()->ClearEmitters();
+    battle->Effects().GetParticles()->ClearEmitters();
     ScreenState(battle).mAnimSlots[3] = TBattleAnimSlot();
     battle->GetMap()->SetLightingNames("", "", "");
     ScreenState(battle).mUniversalVars.Clear();
@@ -196,8 +196,8 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   EXPECT_EQ(tank.mPendingFunction, 1);
   EXPECT_EQ(battle->GetMap()->GetTile(30, 30).unit, &tank);
   EXPECT_EQ(battle->GetMap()->GetTile(20, 20).unit, &battle->GetSide(0).mUnits[0]);
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.man, 1);
+  EXPECT_EQ(battle->Effects().GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
+  EXPECT_EQ(battle->Effects().GetParticles()->GetInstance(0).anchor.man, 1);
   EXPECT_EQ(ScreenState(battle).mUnitScriptCounter, 5000u);
   EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetLastSequenceId(), 77u);
   EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
@@ -209,9 +209,9 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
 TEST_F(BattleStateReaderTest, SlotsAreBoundAgainByNameOrFreed) {
   Populate();
   const std::int32_t flash = anims.Find("FLASH");
-  const std::int32_t looping = battle->PlaceEffectMarker(1.0f, 1.0f, anims.GetEntry(flash).effect, 0, -1, 0, -5, flash, 1, -1, 0, 0);
+  const std::int32_t looping = battle->Effects().PlaceEffectMarker(1.0f, 1.0f, anims.GetEntry(flash).effect, 0, -1, 0, -5, flash, 1, -1, 0, 0);
   ASSERT_EQ(looping, 0);
-  const std::int32_t instance = battle->GetAnimSlot(0).id;
+  const std::int32_t instance = battle->Effects().GetAnimSlot(0).id;
   ASSERT_GE(instance, 1);  // the man's effect holds instance 0
   struct TSaved {
     std::uint32_t slot;
@@ -240,15 +240,15 @@ TEST_F(BattleStateReaderTest, SlotsAreBoundAgainByNameOrFreed) {
                   {8, -1, BATTLE_ANIM_FREE}};
   for (const TExpected& e : expected) {
     SCOPED_TRACE(e.slot);
-    EXPECT_EQ(battle->GetAnimSlot(e.slot).anim, e.anim);
-    EXPECT_EQ(battle->GetAnimSlot(e.slot).id, e.id);
+    EXPECT_EQ(battle->Effects().GetAnimSlot(e.slot).anim, e.anim);
+    EXPECT_EQ(battle->Effects().GetAnimSlot(e.slot).id, e.id);
   }
-  EXPECT_EQ(battle->GetAnimSlot(3).sequenceId, 0x77u);
-  EXPECT_EQ(battle->GetAnimSlot(3).sideFilter, 2);
-  EXPECT_EQ(battle->GetAnimSlot(3).heading, 90);
+  EXPECT_EQ(battle->Effects().GetAnimSlot(3).sequenceId, 0x77u);
+  EXPECT_EQ(battle->Effects().GetAnimSlot(3).sideFilter, 2);
+  EXPECT_EQ(battle->Effects().GetAnimSlot(3).heading, 90);
   // The slot's looping effect runs on; the man's effect was not stopped by slot 6.
-  EXPECT_TRUE(battle->GetParticles()->IsRunning(instance));
-  EXPECT_TRUE(battle->GetParticles()->IsRunning(0));
+  EXPECT_TRUE(battle->Effects().GetParticles()->IsRunning(instance));
+  EXPECT_TRUE(battle->Effects().GetParticles()->IsRunning(0));
 }
 
 // A state taken before a unit was made (a turn's start, before its reinforcements) drops the
@@ -409,7 +409,7 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 0u << 8 | 9u);
   }));
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::None);
+  EXPECT_EQ(battle->Effects().GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::None);
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     std::size_t i = Find(r, 7, FindMisc(r));
     Put(r[i - 1], 0, 300);

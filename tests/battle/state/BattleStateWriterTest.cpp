@@ -67,11 +67,11 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   tank.mPendingFunction = 1;
   scout.mPendingFunction = 0;    // STARTTURN
   battle->SetUnitTexture(walker, "green", nullptr);
-  battle->CreateParticleManager();
+  battle->Effects().CreateParticleManager();
   TBattleEffectDef smoke;
   smoke.emitterCount = 1;
   smoke.emitters[0].particleCount = 2;
-  ASSERT_EQ(battle->GetParticles()->AddEffect(smoke), 0);
+  ASSERT_EQ(battle->Effects().GetParticles()->AddEffect(smoke), 0);
   ASSERT_EQ(battle->AttachManEffect(tank, 1, 0), 0);
 
   battle->GetCombat()->mSeed = 0x12345678;

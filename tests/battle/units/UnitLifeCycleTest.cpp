@@ -417,14 +417,14 @@ TEST_F(UnitLifeCycleTest, CloseBattleLetsGoOfEveryUnitAndScript) {
   std::uint32_t before = ui.scripts.GetInstanceCount();
   Made(0, "WALKER", 20, 20);
   Made(1, "TANK", 25, 25);
-  battle->CreateParticleManager();
+  battle->Effects().CreateParticleManager();
   ASSERT_EQ(ui.scripts.GetInstanceCount(), before + 2);
   battle->CloseBattle();
   EXPECT_EQ(ui.scripts.GetInstanceCount(), before);
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 0u);
   EXPECT_EQ(battle->GetSide(1).mUnitCount, 0u);
   EXPECT_EQ(battle->GetMap(), nullptr);
-  EXPECT_EQ(battle->GetParticles(), nullptr);
+  EXPECT_EQ(battle->Effects().GetParticles(), nullptr);
   EXPECT_EQ(ScreenState(battle).mUnitScriptCounter, FIRST_UNIT_SCRIPT_ID);
   EXPECT_NE(std::find(seams.presenter.visuals.begin(), seams.presenter.visuals.end(), "free 1000"),
             seams.presenter.visuals.end());
