@@ -87,7 +87,7 @@ class CFixture {
 // Writes one state and flushes its last block; the bytes the store holds.
 std::uint32_t WriteOnce(CBattleDisplay& battle, BattleState& flushed) {
   BattleState store;
-  battle.WriteBattleState(&store);
+  battle.StateStore().WriteBattleState(&store);
   store.CopyTo(flushed);
   return flushed.GetDataSize();
 }

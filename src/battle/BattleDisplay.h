@@ -32,6 +32,7 @@
 #include "battle/setup/BattleSetupRecord.h"
 #include "battle/state/BattleLimits.h"
 #include "battle/state/BattleScreenState.h"
+#include "battle/state/BattleStateStore.h"
 #include "battle/turns/TurnFileSections.h"
 #include "battle/units/CarryoverRecord.h"
 #include "battle/units/UnitPictures2D.h"
@@ -217,17 +218,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void OnManFrameEvent(CUnit& unit, std::uint32_t man);
   bool IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side);
   bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
-
-  // The battle state in a store (battle/state/BattleStateWriter.cpp, BattleStateReader.cpp).
-  void WriteBattleState(BattleState* store = nullptr);
-  void WriteBattleStateAside(BattleState& store);
-  BattleState& GetStore() { return *mStore; }
-  bool ReadBattleState(BattleState* store, bool withVisuals);
-  // Its settings block and lighting names (battle/state/BattleStateSettings.cpp).
-  void ReadBattleStateMisc(BattleState& store);
-  bool ReadBattleStateNames(BattleState& store);
-  void RelinkEmitterAttachments(const std::vector<std::uint32_t>& references);
-  bool FollowRangeDisplayOption();
 
   // Saving and loading (battle/save/).
   std::uint8_t SaveBattle(std::FILE* file, bool skirmish);
@@ -441,6 +431,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   const CBattleVizQueues& Viz() const { return mViz; }
   CBattleEffects& Effects() { return mEffects; }
   const CBattleEffects& Effects() const { return mEffects; }
+  CBattleStateStore& StateStore() { return mStateStore; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -535,6 +526,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   friend class CBattleComputer;
   friend class CBattleVizQueues;
   friend class CBattleEffects;
+  friend class CBattleStateStore;
   // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
   // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
@@ -622,6 +614,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleComputer mComputer{*this};
   CBattleVizQueues mViz{*this};
   CBattleEffects mEffects{*this};
+  CBattleStateStore mStateStore{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

@@ -194,7 +194,7 @@ FUZZ_VALUES(TArenaValues, CSideArena, FUZZ_ARENA_VALUES)
 // The battle state as the battle's writer puts it (compressed, as every store it writes).
 std::vector<std::uint8_t> StateBytes(CBattleDisplay& battle) {
   BattleState written;
-  battle.WriteBattleState(&written);
+  battle.StateStore().WriteBattleState(&written);
   BattleState copy;
   written.CopyTo(copy);
   return std::vector<std::uint8_t>(copy.GetData(), copy.GetData() + copy.GetDataSize());
@@ -402,10 +402,10 @@ CFuzzDuel::TKept& CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
   CBattleDisplay& battle = kept->session->Battle();
   auto snapshot = std::make_unique<TSnapshot>();
   // The write turns the multiplayer modes' sync logging on: the battle is kept as it is after it.
-  battle.WriteBattleState(&snapshot->state);
+  battle.StateStore().WriteBattleState(&snapshot->state);
   // Only a checking run compares a refused file's state with the set-up's.
   if (mCheck) snapshot->stateBytes = StateBytes(battle);
-  battle.GetStore().CopyTo(snapshot->store);
+  battle.StateStore().GetStore().CopyTo(snapshot->store);
   CopyValue(snapshot->sides, TBattleStateAccess::Sides(battle));
   KeepValues(ScreenState(battle), snapshot->battle);
   KeepValues(*battle.GetMap(), snapshot->map);
@@ -461,7 +461,7 @@ bool CFuzzDuel::PutBack(TKept& kept) {
   if (!kept.stateKept) {
     BattleState state;
     snapshot.state.CopyTo(state);
-    if (!battle.ReadBattleState(&state, true)) return false;
+    if (!battle.StateStore().ReadBattleState(&state, true)) return false;
   }
   kept.stateKept = false;
 
@@ -486,7 +486,7 @@ bool CFuzzDuel::PutBack(TKept& kept) {
   PutValuesBack(*battle.GetMap(), snapshot.map);
   PutValuesBack(*battle.GetCombat(), snapshot.combat);
   battle.GetCombat()->SetCheckRoute(*const_cast<CKArray<TRouteStep>*>(snapshot.checkRoute));
-  snapshot.store.CopyTo(battle.GetStore());
+  snapshot.store.CopyTo(battle.StateStore().GetStore());
   SetRandomSeed(snapshot.randomSeed);
   kept.session->ResetSeams(snapshot.seams);
   return true;
@@ -524,7 +524,7 @@ std::string CFuzzDuel::Fingerprint() {
     const std::vector<std::uint8_t> state = StateBytes(battle);
     line("state", HashBytes(state.data(), static_cast<std::uint32_t>(state.size())));
   }
-  line("store", StoreHash(battle.GetStore()));
+  line("store", StoreHash(battle.StateStore().GetStore()));
   CValueHash instances;
   for (const auto& [instance, id] : Instances(battle.GetScriptManager())) {
     instances.Add(id);

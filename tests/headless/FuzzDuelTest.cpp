@@ -241,9 +241,9 @@ TEST(FuzzDuelSlots, SlotsReadBackAreBoundToTheDuelsAnimationsByName) {
     std::snprintf(ScreenState(battle).mAnimSlots[i + 1].name, BATTLE_ANIM_NAME_SIZE, "%s", names[i]);
   }
   BattleState store;
-  battle.WriteBattleState(&store);
+  battle.StateStore().WriteBattleState(&store);
   for (TBattleAnimSlot& slot : ScreenState(battle).mAnimSlots) slot = TBattleAnimSlot();
-  ASSERT_TRUE(battle.ReadBattleState(&store, false));
+  ASSERT_TRUE(battle.StateStore().ReadBattleState(&store, false));
   EXPECT_EQ(battle.Effects().GetAnimSlot(0).anim, explosion);
   EXPECT_FALSE(battle.Effects().GetAnimSlot(1).IsUsed());
   EXPECT_GE(battle.Effects().GetAnimSlot(2).anim, 0);

@@ -107,7 +107,7 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   ScreenState(battle).mUniversalArrays[7].SetGlobal("0", -2);
   ui.NewLogLines();
 
-  battle->WriteBattleState(&store);
+  battle->StateStore().WriteBattleState(&store);
   EXPECT_EQ(store.GetVersion(), BATTLE_STATE_VERSION);
 
   // Blocks 1-3.
@@ -243,11 +243,11 @@ TEST_F(BattleStateWriterTest, MultiplayerWritingTurnsOnSyncLoggingAndTheSizeLogC
     seams.game.mode = mode;
     ScreenState(battle).mLogStateSizes = false;
     ui.NewLogLines();
-    battle->WriteBattleState();
+    battle->StateStore().WriteBattleState();
     EXPECT_EQ(battle->GetCombat()->mSyncLogging, mode >= GAME_MODE_VERSUS ? 1 : 0) << mode;
     EXPECT_EQ(ui.NewLogLines().find("UNITS:"), std::string::npos);
-    EXPECT_EQ(battle->GetStore().GetVersion(), BATTLE_STATE_VERSION);
-    battle->GetStore().Free();
+    EXPECT_EQ(battle->StateStore().GetStore().GetVersion(), BATTLE_STATE_VERSION);
+    battle->StateStore().GetStore().Free();
   }
 }
 
@@ -257,7 +257,7 @@ TEST_F(BattleStateWriterTest, WhatMemoryHeldBeyondTheUnitCountIsNeverWritten) {
   Made(0, "WALKER", 20, 20);
   auto unitBlock = [&]() {
     BattleState written;
-    battle->WriteBattleState(&written);
+    battle->StateStore().WriteBattleState(&written);
     Bytes skipped;
     for (std::uint32_t size : {4u, 4u}) {
       skipped.resize(size);
