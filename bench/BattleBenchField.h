@@ -86,7 +86,7 @@ class CBattleField {
         if ((x * 7 + row) % 5 != 0) map->HorizontalEdge(x, row) = 1 | (8 << 3);
     battle->SetMap(std::move(map));
     battle->CreateCombat();
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
     for (std::uint32_t s = 0; s < 2; ++s) {
       CSide& side = battle->GetSide(s);
       side.mUnitCount = kUnitsPerSide;

@@ -35,7 +35,7 @@ class CFixture {
     mManager.AddScreen(battle, UILevel{0}, UI_SCREEN_PLAIN);
     mCompiled = std::make_unique<CCScript>("BENCH.BSF", kScript, battle->GetBuiltinHandler(), nullptr);
     script = std::make_unique<CScriptInstance>(mCompiled.get(), 1);
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
   }
   ~CFixture() { SetUIManager(nullptr); }
 
@@ -83,14 +83,14 @@ BENCH_RATIO("call by name with 6 named values / by index", "BM_CallScriptFunctio
 
 void BM_VizQueue64(benchmark::State& state) {
   CFixture f;
-  CVizQueue& queue = *f.battle->GetVizQueue(0);
+  CVizQueue& queue = *f.battle->Viz().GetVizQueue(0);
   for (int i = 0; i < 64; ++i) queue.AddDelay(0);
-  f.battle->PlayVizQueue(0);
+  f.battle->Viz().PlayVizQueue(0);
   if (!BenchCheck(state, queue.GetCount() == 0 && queue.GetPoolSize() == 64, "a queue of 64 played out in one tick")) return;
   unsigned long before = testsupport::HeapAllocations();
   for (auto _ : state) {
     for (int i = 0; i < 64; ++i) queue.AddDelay(0);
-    f.battle->PlayVizQueue(0);
+    f.battle->Viz().PlayVizQueue(0);
   }
   state.SetItemsProcessed(state.iterations() * 64);
   state.counters["allocs_per_step"] = benchmark::Counter(static_cast<double>(testsupport::HeapAllocations() - before) /

@@ -127,7 +127,7 @@ class CReplayField : public CBattleField {
   std::int32_t Replay(const std::vector<TOrderRecord>& records) {
     testsupport::ScopedWorkingFolder root(ScriptRoot());
     // The state the turn started from, as a received file's start state fills the store.
-    battle->WriteBattleState();
+    battle->StateStore().WriteBattleState();
     ScreenState(battle).mReplayOrders = records;
     ScreenState(battle).mReplayPosition = -2;
     std::int32_t frames = 0;

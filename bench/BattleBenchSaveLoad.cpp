@@ -58,12 +58,12 @@ bool ReadBack(CBattleDisplay& battle, const std::string& text) {
   BattleState store;
   if (!chunk || store.ReadChunk(*chunk) == EBattleChunkRead::Corrupt) return false;
   store.SetRefusing(true);
-  return battle.ReadBattleState(&store, false);
+  return battle.StateStore().ReadBattleState(&store, false);
 }
 
 std::vector<std::uint8_t> StateBytes(CBattleDisplay& battle) {
   BattleState store, copy;
-  battle.WriteBattleState(&store);
+  battle.StateStore().WriteBattleState(&store);
   store.CopyTo(copy);
   return std::vector<std::uint8_t>(copy.GetData(), copy.GetData() + copy.GetDataSize());
 }
@@ -158,7 +158,7 @@ bool ReadCampaignSave(CBattleDisplay& battle, CCampaign& campaign, const std::st
   BattleState store;
   if (file.HasError() || !chunk || store.ReadChunk(*chunk) == EBattleChunkRead::Corrupt) return false;
   store.SetRefusing(true);
-  return battle.ReadBattleState(&store, false);
+  return battle.StateStore().ReadBattleState(&store, false);
 }
 
 void BM_SaveCampaignGame64v64(benchmark::State& state) {

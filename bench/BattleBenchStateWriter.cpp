@@ -50,8 +50,8 @@ class CFixture {
     battle->SetMap(std::move(map));
     battle->CreateCombat();
     battle->CreateTextManager();
-    battle->CreateVizQueues();
-    battle->CreateParticleManager();
+    battle->Viz().CreateVizQueues();
+    battle->Effects().CreateParticleManager();
     ScreenState(battle).mLogStateSizes = false;
     // 64 units a side in rows inside the border, each a template of the installed squads.
     for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
@@ -87,7 +87,7 @@ class CFixture {
 // Writes one state and flushes its last block; the bytes the store holds.
 std::uint32_t WriteOnce(CBattleDisplay& battle, BattleState& flushed) {
   BattleState store;
-  battle.WriteBattleState(&store);
+  battle.StateStore().WriteBattleState(&store);
   store.CopyTo(flushed);
   return flushed.GetDataSize();
 }

@@ -83,12 +83,12 @@ class CFixture {
     battle->SetMap(std::move(map));
     battle->CreateCombat();
     battle->CreateTextManager();
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
     {
       testsupport::ScopedWorkingFolder data(std::string(SALIENT_BENCH_SOURCE_DIR) + "/data");
       mAnims.Load(nullptr);
     }
-    battle->SetBattleAnims(&mAnims);
+    battle->Effects().SetBattleAnims(&mAnims);
     mFolder = BenchTempFolder("viz");
     std::filesystem::create_directories(mFolder);
     std::string path = (mFolder / "ORDERS.BSF").string();
@@ -102,21 +102,21 @@ class CFixture {
     std::filesystem::remove_all(mFolder);
   }
 
-  int32_t QueuedSteps() const { return static_cast<int32_t>(battle->GetVizQueue(0)->GetCount() + battle->GetVizQueue(1)->GetCount()); }
+  int32_t QueuedSteps() const { return static_cast<int32_t>(battle->Viz().GetVizQueue(0)->GetCount() + battle->Viz().GetVizQueue(1)->GetCount()); }
 
   // Ticks until both queues are empty.
   int32_t PlayToTheEnd() {
     int32_t ticks = 0;
     while (QueuedSteps() != 0 && ticks < 10000) {
-      battle->PlayVizQueues();
-      battle->StepCameraWait();
-      battle->StepTileTimers();
-      battle->UpdateEffectMarkers();
+      battle->Viz().PlayVizQueues();
+      battle->Viz().StepCameraWait();
+      battle->Viz().StepTileTimers();
+      battle->Effects().UpdateEffectMarkers();
       battle->GetTextManager()->Update();
       ++ticks;
     }
     // A queue found empty starts its pool over on its next drain step.
-    battle->PlayVizQueues();
+    battle->Viz().PlayVizQueues();
     return ticks;
   }
 
@@ -173,10 +173,10 @@ void BM_VizOrderQueuedOnly(benchmark::State& state) {
   ScreenState(f.battle).mEditorMode = 1;   // the editor drops every step unseen
   f.script->CallFunction(f.order, &me, 1);
   if (!BenchCheck(state, f.QueuedSteps() == kSteps, "12 steps queued")) return;
-  f.battle->PlayVizQueues();
+  f.battle->Viz().PlayVizQueues();
   for (auto _ : state) {
     f.script->CallFunction(f.order, &me, 1);
-    f.battle->PlayVizQueues();
+    f.battle->Viz().PlayVizQueues();
   }
   state.counters["ns_per_step"] = benchmark::Counter(double(kSteps) * double(state.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

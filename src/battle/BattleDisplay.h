@@ -10,10 +10,12 @@
 // that context, which the battle installs.
 //
 // Main thread only.
+#include "battle/BattleVizQueues.h"
 #include "battle/VizQueue.h"
-#include "battle/ai/ClosestUnit.h"
+#include "battle/ai/BattleComputer.h"
 #include "battle/editor/BattleEditMode.h"
 #include "battle/effects/BattleAnimSlot.h"
+#include "battle/effects/BattleEffects.h"
 #include "battle/effects/BattleEffectState.h"
 #include "battle/flow/ReactionEntry.h"
 #include "battle/force/ForcePurchase.h"
@@ -30,6 +32,7 @@
 #include "battle/setup/BattleSetupRecord.h"
 #include "battle/state/BattleLimits.h"
 #include "battle/state/BattleScreenState.h"
+#include "battle/state/BattleStateStore.h"
 #include "battle/turns/TurnFileSections.h"
 #include "battle/units/CarryoverRecord.h"
 #include "battle/units/UnitPictures2D.h"
@@ -113,21 +116,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
     return mSquadAppearance;
   }
 
-  // The objects of one battle (battle/BattleDisplay.cpp) and its visual queues
-  // (battle/BattleDisplayViz.cpp).
+  // The objects of one battle (battle/BattleDisplay.cpp).
   void CreateCombat();
   void SetMap(std::unique_ptr<CBattleMap> map);
   void CreateTextManager();
   void CreateTrace();
-  void CreateVizQueues();
-  CVizQueue* GetVizQueue(std::uint32_t index) const { return mVizQueues[index].get(); }
-  void PlayVizQueues();
-  void PlayVizQueue(std::uint32_t index);
-  void FinishVizItem(std::uint32_t sequenceId);
-  void StepCameraWait();
-  bool IsCameraWaiting() const { return mCameraWait != 0; }
-  void StepTileTimers();
-  const std::vector<std::uint32_t>& GetTileTimers() const { return mTileTimers; }
 
   // Script hooks (battle/BattleDisplayHooks.cpp).
   std::int32_t CallScriptFunction(const char* name, CScriptInstance* script, const TScriptNamedValue* values,
@@ -222,35 +215,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::int32_t GetControlMode();
   void OnEffectEnded(std::uint32_t reference);
 
-  // Running battle animations and effect markers (battle/effects/BattleAnimSlots.cpp).
-  bool PlayBattleAnim(float x, float y, const char* name, std::int32_t effect, std::int32_t finishTime,
-                      std::uint32_t sequenceId, std::int32_t loop, std::int32_t side, std::uint32_t minimapColour,
-                      std::int32_t heading);
-  std::int32_t PlaceEffectMarker(float x, float y, std::int32_t effectSlot, std::int32_t effect,
-                                 std::int32_t finishTime, std::uint32_t sequenceId, std::int32_t loop,
-                                 std::int32_t anim, std::uint8_t billboard, std::int32_t side,
-                                 std::uint32_t minimapColour, std::int16_t heading);
-  const TBattleAnimSlot& GetAnimSlot(std::uint32_t index) const { return mAnimSlots[index]; }
-  void SetBattleAnims(const CBattleAnimRegistry* anims);
-  // The minimap's view of a slot: its colour (0 none) and whether the viewing side sees it.
-  std::uint32_t GetAnimSlotMinimapColour(std::uint32_t index) const { return mAnimSlots[index].minimapColour; }
-  bool IsAnimSlotSeenBy(std::uint32_t index, std::int32_t viewingSide) const {
-    return mAnimSlots[index].IsUsed() && mAnimSlots[index].IsSeenBy(viewingSide);
-  }
-  std::int32_t EffectOfSlot(std::int32_t slot, std::int32_t effect) const;
   void OnManFrameEvent(CUnit& unit, std::uint32_t man);
   bool IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side);
-
-  // The battle state in a store (battle/state/BattleStateWriter.cpp, BattleStateReader.cpp).
-  void WriteBattleState(BattleState* store = nullptr);
-  void WriteBattleStateAside(BattleState& store);
-  BattleState& GetStore() { return *mStore; }
-  bool ReadBattleState(BattleState* store, bool withVisuals);
-  // Its settings block and lighting names (battle/state/BattleStateSettings.cpp).
-  void ReadBattleStateMisc(BattleState& store);
-  bool ReadBattleStateNames(BattleState& store);
-  void RelinkEmitterAttachments(const std::vector<std::uint32_t>& references);
-  bool FollowRangeDisplayOption();
+  bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
 
   // Saving and loading (battle/save/).
   std::uint8_t SaveBattle(std::FILE* file, bool skirmish);
@@ -264,17 +231,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // Small operations of the battle screen that built-ins call (battle/screen/).
   bool IsTileBlocked(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
   CBattleDisplay& RebuildTileOccupancy();
-  void StopUnitEffects(const CUnit& unit);
-  CBattleEffectState* GetParticles() const { return mParticles.get(); }
-  void CreateParticleManager();
-  void DefineAnimEffects();
-  void UpdateEffectMarkers();
-  void AdvanceEffects();
-  void AnimateObject();
-  void FreeAnimSlot(std::uint32_t index);
-  bool IsSlotEffect(std::uint32_t index) const;
-  void HideAnimSlots(std::int32_t loop);
-  void BindAnimSlots();
   void RemoveTile(std::int32_t x, std::int32_t y, std::uint32_t tileId, bool autoEdge);
   void AddTileTooltip(const CKString& text);
   std::int32_t AttachManEffect(CUnit& unit, std::uint32_t man, std::int32_t effect);
@@ -296,27 +252,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void RunReaction();
   std::uint32_t GetReactionCount() const { return mReactionCount; }
   const TReactionEntry& GetReaction(std::uint32_t index) const { return mReactions[index]; }
-
-  // The computer opponent's driver (battle/ai/BattleAIDriver.cpp).
-  std::int32_t RunAITeamPass();
-  void RebuildAI();
-  std::int32_t NextAIUnit();
-  void RunAIUnit();
-  void SelectNextAIUnit();
-  CScriptInstance* MoverAIScript() const;
-  void DriveComputer();
-  void EndCoopPhase();
-  bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
-
-  // What the computer opponent's scripts ask of teams and enemies (battle/ai/BattleAITeams.cpp).
-  std::int32_t MakeClosestUnitsList(std::int32_t side, std::int32_t team, bool includeHidden, const CUnit* unit);
-  std::int32_t GetClosestUnitCount() const { return mClosestCount; }
-  const TClosestUnit& GetClosestUnitEntry(std::int32_t index) const { return mClosestUnits[index]; }
-  std::int32_t FindDistanceFromTeam(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y);
-  bool CheckTeamDestination(std::int32_t side, std::int32_t team, std::int32_t x, std::int32_t y);
-  std::int32_t GetCheckTeamTotal() const { return mCheckTeamTotal; }
-  std::int32_t GetCheckTeamFailed() const { return mCheckTeamFailed; }
-  void PlaceAIPoint(std::int32_t point, std::int32_t marker);
 
   // Back ends of built-ins on tiles and markers (battle/screen/BattleDisplayBackEnds.cpp).
   std::int32_t PlaceTile(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t rotation, bool autoEdge);
@@ -390,11 +325,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void LockUI(bool locked);
   void HideCustomUI(bool hidden);
   void SetBriefingArgs(const char* const* texts, std::int32_t count);
-  // The computer opponent's list and passes.
-  void SetAIUnitListEntry(std::int32_t index, std::int32_t unit);
-  void SetAIUnitCount(std::int32_t count);
-  void SetAIPassLimit(std::int32_t limit);
-  void SetAIFastMove(bool fast);
   // The universal variables and arrays the scripts keep.
   CScriptGlobals& UniversalVars() { return mUniversalVars; }
   CScriptGlobals* UniversalArrays() { return mUniversalArrays; }
@@ -409,10 +339,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   TTurnOrdersObserver TakeTurnOrdersObserver();
   void SetLogStateSizes(bool log);
   void SetForcePhase(std::uint8_t phase);
-  void SetSideAIScript(std::uint32_t side, CScriptInstance* script);
   void AddChatMessage(TChatMessage message);
-  void HoldComputerEnd(std::int32_t ticks);
-  void SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot);
   void SetSelectionIndex(std::int32_t index);
   void SetLocalCoopSlot(std::int32_t slot);
   void FlipReplaySeed(std::size_t index, std::uint32_t bits);
@@ -452,6 +379,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void AppendCoopEndRecord();
   void CoopEliminationCheck();
   bool CoopPhaseContinuesTurn();
+  void EndCoopPhase();
 
   // The battle update (battle/flow/BattleUpdate.cpp).
   void RunUpdateTick();
@@ -498,6 +426,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   const CMapPinPanel& MapPins() const { return mMapPinPanel; }
   CUnitListPanel& UnitList() { return mUnitListPanel; }
   CMPChatPanel& Chat() { return mChatPanel; }
+  CBattleComputer& Computer() { return mComputer; }
+  CBattleVizQueues& Viz() { return mViz; }
+  const CBattleVizQueues& Viz() const { return mViz; }
+  CBattleEffects& Effects() { return mEffects; }
+  const CBattleEffects& Effects() const { return mEffects; }
+  CBattleStateStore& StateStore() { return mStateStore; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -589,6 +523,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   friend class CMapPinPanel;
   friend class CUnitListPanel;
   friend class CMPChatPanel;
+  friend class CBattleComputer;
+  friend class CBattleVizQueues;
+  friend class CBattleEffects;
+  friend class CBattleStateStore;
   // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
   // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
@@ -620,16 +558,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ResetBattleState();
   void ReleaseBattleObjects();
   void ClearSides();
-  // The visual queues' steps (battle/BattleDisplayViz.cpp).
-  void StartVizItem(TVizItem& item);
-  void ActOnVizHead(std::uint32_t queue, TVizItem& item);
-  void StartSpotAnimation(TVizItem& item);
-  void ShowTileText(TVizItem& item);
-  void ShowUnitText(TVizItem& item);
-  void RunVizCall(TVizItem& item);
-  bool IsTileSeen(const MapTile& tile) const;
-  void ShowVizText(std::int32_t x, std::int32_t y, const char* text, bool literal, std::uint32_t colour);
-  CUnit* VizUnit(TVizItem& item);
   // Parts of the unit life cycle (battle/units/).
   bool CanSpawnOn(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
   std::int64_t TerrainMoveCost(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
@@ -663,15 +591,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::unique_ptr<CBattleTextManager> mTextManager;
   CSquadAppearance mSquadAppearance;
   std::unique_ptr<CBattleEffectState> mParticles;
-  // The battle animations by name (the assets' registry, null without one), where each effect
-  // slot's effects start in the battle's effect state, and the effects that ended in a tick.
-  const CBattleAnimRegistry* mAnims = nullptr;
-  struct TEffectSlotRange {
-    std::int32_t first = 0;
-    std::int32_t count = 0;
-  };
-  std::vector<TEffectSlotRange> mEffectSlots;
-  std::vector<std::int32_t> mEndedEffects;
   std::unique_ptr<BattleState> mStore;
   std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
   std::uint8_t mCameraWait = 0;
@@ -692,6 +611,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CMapPinPanel mMapPinPanel{*this};
   CUnitListPanel mUnitListPanel{*this};
   CMPChatPanel mChatPanel{*this};
+  CBattleComputer mComputer{*this};
+  CBattleVizQueues mViz{*this};
+  CBattleEffects mEffects{*this};
+  CBattleStateStore mStateStore{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

@@ -40,17 +40,8 @@ void CBattleDisplay::SetLogStateSizes(bool log) { mLogStateSizes = log; }
 // One run that chooses both sides' forces has no step of a purchase by mail to wait for.
 void CBattleDisplay::SetForcePhase(std::uint8_t phase) { mForcePhase = phase; }
 
-// A side's own computer script, in place of the battle's.
-void CBattleDisplay::SetSideAIScript(std::uint32_t side, CScriptInstance* script) { mSideAIScripts[side] = script; }
-
 // A chat line that goes with the turn, as the chat panel's OK adds one.
 void CBattleDisplay::AddChatMessage(TChatMessage message) { mChatMessages.push_back(std::move(message)); }
-
-// The ticks the computer's end of turn still waits.
-void CBattleDisplay::HoldComputerEnd(std::int32_t ticks) { mAIEndDelay = ticks; }
-
-// A slot put aside and back: the state a turn's hash covers leaves this player's own markers out.
-void CBattleDisplay::SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot) { mAnimSlots[index] = slot; }
 
 // The selection as a raw index, without the move display that SetCurrentSelectedUnit follows
 // it with: for a state set aside and restored, where nothing must be drawn or run.
@@ -139,16 +130,6 @@ void CBattleDisplay::SetStyleIndex(std::uint32_t style) { mStyleIndex = style; }
 void CBattleDisplay::LockUI(bool locked) { mUILocked = locked ? 1 : 0; }
 
 void CBattleDisplay::HideCustomUI(bool hidden) { mCustomUIHidden = hidden ? 1 : 0; }
-
-// The computer opponent's list and passes, as its scripts set them ---------------------------------
-
-void CBattleDisplay::SetAIUnitListEntry(std::int32_t index, std::int32_t unit) { mAIUnitList[index] = unit; }
-
-void CBattleDisplay::SetAIUnitCount(std::int32_t count) { mAIUnitCount = count; }
-
-void CBattleDisplay::SetAIPassLimit(std::int32_t limit) { mAIPassLimit = limit; }
-
-void CBattleDisplay::SetAIFastMove(bool fast) { mAIFastMove = fast ? 1 : 0; }
 
 void CBattleDisplay::SetLightingSlot(std::uint32_t slot, std::int32_t choice) { mLightingSlots[slot] = choice; }
 

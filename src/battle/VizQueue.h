@@ -1,7 +1,7 @@
 #pragma once
 // CVizQueue: the first-in first-out queue of timed visual steps (TVizItem) that shows, one
 // after another, results the battle computed at once. The battle screen owns two that play
-// side by side; the battle screen acts on the head of each (battle/BattleDisplayViz.cpp), the
+// side by side; the battle screen acts on the head of each (battle/BattleVizQueues.cpp), the
 // queue only keeps the steps in order.
 //
 // Steps are pooled and handed out in pool order; the pool grows by 16 when every step is in

@@ -62,7 +62,7 @@ int32_t PlaceAIPoint(TBuiltinCall& call) {
     call.handler.Warning("Invalid AI point index:%d", call[0]);
     return 0;
   }
-  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->PlaceAIPoint(call[0], call[1]);
+  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->Computer().PlaceAIPoint(call[0], call[1]);
   return 0;
 }
 
@@ -82,7 +82,7 @@ int32_t GetAIUnitListEntry(TBuiltinCall& call) {
 
 int32_t SetAIUnitListEntry(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  if (ListIndex(call, call[0]) && battle) battle->SetAIUnitListEntry(call[0], call[1]);
+  if (ListIndex(call, call[0]) && battle) battle->Computer().SetAIUnitListEntry(call[0], call[1]);
   return 0;
 }
 
@@ -94,7 +94,7 @@ int32_t SetAIUnitListCount(TBuiltinCall& call) {
     call.handler.Warning("Invalid AI list count: %d", count);
     count = 0;
   }
-  battle->SetAIUnitCount(count);
+  battle->Computer().SetAIUnitCount(count);
   return 0;
 }
 
@@ -104,7 +104,7 @@ int32_t SetAIPasses(TBuiltinCall& call) {
     call.handler.Warning("Invalid passes: %d", call[0]);
     return 0;
   }
-  if (battle) battle->SetAIPassLimit(call[0] > 0 ? call[0] - 1 : 0);
+  if (battle) battle->Computer().SetAIPassLimit(call[0] > 0 ? call[0] - 1 : 0);
   return 0;
 }
 
@@ -224,23 +224,23 @@ int32_t PopTeamOrder(TBuiltinCall& call) {
 int32_t CheckTeamDestination(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   if (!battle || !TeamInRange(call[0], call[1]) || !CBattleScriptHandler::IsTileInMap(call[2], call[3])) return 0;
-  return battle->CheckTeamDestination(call[0], call[1], call[2], call[3]) ? 1 : 0;
+  return battle->Computer().CheckTeamDestination(call[0], call[1], call[2], call[3]) ? 1 : 0;
 }
 
 int32_t GetCheckTeamTotal(TBuiltinCall&) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle ? battle->GetCheckTeamTotal() : 0;
+  return battle ? battle->Computer().GetCheckTeamTotal() : 0;
 }
 
 int32_t GetCheckTeamFailed(TBuiltinCall&) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  return battle ? battle->GetCheckTeamFailed() : 0;
+  return battle ? battle->Computer().GetCheckTeamFailed() : 0;
 }
 
 int32_t FindDistanceFromTeam(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   if (!battle || !TeamInRange(call[0], call[1])) return 0;
-  return battle->FindDistanceFromTeam(call[0], call[1], call[2], call[3]);
+  return battle->Computer().FindDistanceFromTeam(call[0], call[1], call[2], call[3]);
 }
 
 // Closest units --------------------------------------------------------------------------------
@@ -248,24 +248,24 @@ int32_t FindDistanceFromTeam(TBuiltinCall& call) {
 int32_t MakeClosestUnitsToTeamList(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   if (!battle || !TeamInRange(call[0], call[1])) return 0;
-  return battle->MakeClosestUnitsList(call[0], call[1], call.Has(2) && call[2] != 0, nullptr);
+  return battle->Computer().MakeClosestUnitsList(call[0], call[1], call.Has(2) && call[2] != 0, nullptr);
 }
 
 int32_t MakeClosestUnitsToUnitList(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   const CUnit* unit = Unit(call[0]);
   if (!battle || !unit) return 0;
-  return battle->MakeClosestUnitsList(unit->mSide, unit->mTeam, call.Has(1) && call[1] != 0, unit);
+  return battle->Computer().MakeClosestUnitsList(unit->mSide, unit->mTeam, call.Has(1) && call[1] != 0, unit);
 }
 
 int32_t GetClosestUnit(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
-  int32_t count = battle ? battle->GetClosestUnitCount() : 0;
+  int32_t count = battle ? battle->Computer().GetClosestUnitCount() : 0;
   if (call[0] < 0 || call[0] >= count) {
     call.handler.Warning("Invalid index %d", call[0]);
     return -1;
   }
-  return battle->GetClosestUnitEntry(call[0]).unitId;
+  return battle->Computer().GetClosestUnitEntry(call[0]).unitId;
 }
 
 // Units --------------------------------------------------------------------------------------

@@ -153,7 +153,7 @@ int32_t IsReaction(TBuiltinCall&) {
 }
 
 int32_t SetAIFastMove(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->SetAIFastMove(call[0] != 0);
+  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->Computer().SetAIFastMove(call[0] != 0);
   return 0;
 }
 

@@ -17,7 +17,7 @@ constexpr uint32_t kDefaultColour = 0xFFFFFFFFu;
 // The queue the AddViz built-ins fill, or null while no battle has its queues.
 CVizQueue* Queue(TBuiltinCall& call) {
   CBattleDisplay* battle = BuiltinBattle();
-  return battle ? battle->GetVizQueue(static_cast<uint32_t>(call.handler.mVizQueue)) : nullptr;
+  return battle ? battle->Viz().GetVizQueue(static_cast<uint32_t>(call.handler.mVizQueue)) : nullptr;
 }
 
 // A step the queue had no room for is dropped, with a warning once until the queue takes a

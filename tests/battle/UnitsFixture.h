@@ -34,7 +34,7 @@ class UnitsFixture : public BattleFixture {
     folder = std::make_unique<worldtest::ScopedFolder>(root);
     arena = std::make_unique<CSideArena>(nullptr);
     BuildBattle(64, 64);
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
   }
 
   std::uint32_t Template(const char* name) { return static_cast<std::uint32_t>(arena->FindSquadTemplate(name)); }

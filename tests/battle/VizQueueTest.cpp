@@ -158,7 +158,7 @@ class VizPlayTest : public BattleFixture {
  protected:
   void SetUp() override {
     BuildBattle();
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
     for (std::int32_t side = 0; side < 2; ++side) {
       CSide& s = battle->GetSide(static_cast<std::uint32_t>(side));
       s.mUnitCount = 1;
@@ -171,23 +171,23 @@ class VizPlayTest : public BattleFixture {
   }
   void Tick(int count = 1) {
     for (int i = 0; i < count; ++i) {
-      battle->StepTileTimers();
-      battle->StepCameraWait();
-      battle->PlayVizQueues();
-      battle->UpdateEffectMarkers();
-      battle->AdvanceEffects();
+      battle->Viz().StepTileTimers();
+      battle->Viz().StepCameraWait();
+      battle->Viz().PlayVizQueues();
+      battle->Effects().UpdateEffectMarkers();
+      battle->Effects().AdvanceEffects();
     }
   }
   // BLAST of 4 frames; FIRE of 30 with an effect file: one effect lasting 0.05 s.
   void UseAnims() {
-    battle->CreateParticleManager();
+    battle->Effects().CreateParticleManager();
     testsupport::LoadFixtureAnims(anims, testsupport::MakeTempDir("viz_anims"),
                                   {{"BLAST.S3F", 4}, {"FIRE.S3F", 30, fireEffect.c_str()}});
-    battle->SetBattleAnims(&anims);
+    battle->Effects().SetBattleAnims(&anims);
   }
   CBattleAnimRegistry anims;
   const std::string fireEffect = testsupport::FixtureEffectText(false, 0.05f);
-  CVizQueue& Q(std::uint32_t index) { return *battle->GetVizQueue(index); }
+  CVizQueue& Q(std::uint32_t index) { return *battle->Viz().GetVizQueue(index); }
   CUnit& Unit(std::uint32_t side) { return battle->GetSide(side).mUnits[0]; }
   std::uint32_t Texts() { return battle->GetTextManager()->GetCount(); }
   void SeeTile(std::int32_t x, std::int32_t y, std::uint32_t side) {
@@ -221,7 +221,7 @@ TEST_F(VizPlayTest, TwoTextsOnOneTileComeTwentyTicksApartWhileTheOtherQueueGoesO
   for (int i = 0; i < 5; ++i) Q(1).AddDelay(0);
   Tick();
   EXPECT_EQ(Texts(), 1u);
-  EXPECT_EQ(battle->GetTileTimers(), std::vector<std::uint32_t>{10u << 16 | 10u});
+  EXPECT_EQ(battle->Viz().GetTileTimers(), std::vector<std::uint32_t>{10u << 16 | 10u});
   // Queue 1 plays everything at once; queue 0 waits for the tile.
   EXPECT_EQ(Q(1).GetCount(), 0u);
   int ticks = 0;
@@ -240,9 +240,9 @@ TEST_F(VizPlayTest, TwoTextsOnOneTileComeTwentyTicksApartWhileTheOtherQueueGoesO
   // The tile leaves the timer list on the tick after its timer ran out.
   Tick(20);
   EXPECT_EQ(battle->GetMap()->GetTile(10, 10).textTimer, 0);
-  EXPECT_EQ(battle->GetTileTimers().size(), 1u);
+  EXPECT_EQ(battle->Viz().GetTileTimers().size(), 1u);
   Tick();
-  EXPECT_TRUE(battle->GetTileTimers().empty());
+  EXPECT_TRUE(battle->Viz().GetTileTimers().empty());
 }
 
 TEST_F(VizPlayTest, TextsShowOnlyWhereTheViewingSideSeesUnlessAlwaysShown) {
@@ -283,15 +283,15 @@ TEST_F(VizPlayTest, CameraStepsWaitForTheCameraOnlyInQueueZeroAndOnlyForTheViewi
   EXPECT_EQ(Q(1).GetCount(), 0u);
   EXPECT_NE(ui.NewLogLines().find("Invalid Camera queue - camera controls should only be placed in queue 0"),
             std::string::npos);
-  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
 
   // For the other side: skipped without a camera move.
   Q(0).AddCamera(3, 4, 0, 1);
   Q(0).AddDelay(0);
   Tick();
-  EXPECT_TRUE(battle->IsCameraWaiting());
+  EXPECT_TRUE(battle->Viz().IsCameraWaiting());
   Tick();
-  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
   EXPECT_EQ(Q(0).GetCount(), 0u);
   EXPECT_TRUE(seams.view.moves.empty());
 
@@ -300,12 +300,12 @@ TEST_F(VizPlayTest, CameraStepsWaitForTheCameraOnlyInQueueZeroAndOnlyForTheViewi
   Q(0).AddCamera(3, 4, 1, 0);
   Q(1).AddDelay(0);
   Tick();
-  EXPECT_TRUE(battle->IsCameraWaiting());
+  EXPECT_TRUE(battle->Viz().IsCameraWaiting());
   EXPECT_EQ(Q(1).GetCount(), 1u);
   Tick(2);
-  EXPECT_TRUE(battle->IsCameraWaiting());
+  EXPECT_TRUE(battle->Viz().IsCameraWaiting());
   Tick();
-  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
   EXPECT_EQ(Q(0).GetCount(), 0u);
   EXPECT_EQ(Q(1).GetCount(), 0u);
   ASSERT_EQ(seams.view.moves.size(), 3u);
@@ -321,7 +321,7 @@ TEST_F(VizPlayTest, CameraStepsWaitForTheCameraOnlyInQueueZeroAndOnlyForTheViewi
   Q(0).GetHead()->Type = VIZ_DELAY;
   Tick();
   EXPECT_NE(ui.NewLogLines().find("Invalid state:  camera wait on without camera q entry"), std::string::npos);
-  EXPECT_FALSE(battle->IsCameraWaiting());
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
 }
 
 TEST_F(VizPlayTest, UnitStepsPlayInTheUnitsChainAndNoWaitOnesLetTheQueueGoOn) {
@@ -388,7 +388,7 @@ TEST_F(VizPlayTest, SpotAnimationsLastTheirDataLengthOrTheirEndTime) {
   EXPECT_EQ(shown.showSide, 1);
   EXPECT_EQ(shown.facing, 45);
   EXPECT_EQ(seams.presenter.spots[1].ticks, 2);
-  const TBattleAnimSlot& slot = battle->GetAnimSlot(0);
+  const TBattleAnimSlot& slot = battle->Effects().GetAnimSlot(0);
   EXPECT_STREQ(slot.name, "BLAST");
   EXPECT_FLOAT_EQ(slot.position[0], 10.5f * 32.0f);
   EXPECT_FLOAT_EQ(slot.position[2], -20.25f * 32.0f);
@@ -400,11 +400,11 @@ TEST_F(VizPlayTest, SpotAnimationsLastTheirDataLengthOrTheirEndTime) {
   EXPECT_EQ(Q(1).GetCount(), 1u);
   Tick();
   EXPECT_EQ(Q(1).GetCount(), 0u);   // its end time
-  EXPECT_TRUE(battle->GetAnimSlot(1).IsUsed());
+  EXPECT_TRUE(battle->Effects().GetAnimSlot(1).IsUsed());
   Tick();
   // Both animations have shown their 4 frames: their slots are free, the step is done.
-  EXPECT_FALSE(battle->GetAnimSlot(0).IsUsed());
-  EXPECT_FALSE(battle->GetAnimSlot(1).IsUsed());
+  EXPECT_FALSE(battle->Effects().GetAnimSlot(0).IsUsed());
+  EXPECT_FALSE(battle->Effects().GetAnimSlot(1).IsUsed());
   Tick();
   EXPECT_EQ(Q(0).GetCount(), 0u);
 
@@ -421,10 +421,10 @@ TEST_F(VizPlayTest, SpotAnimationsLastTheirDataLengthOrTheirEndTime) {
   // The step's id ends it early; the animation plays on.
   Q(1).AddAnimation(0, 0, "BLAST", -1, -1, -1, 0);
   Tick();
-  battle->FinishVizItem(Q(1).GetHead()->sequenceId);
+  battle->Viz().FinishVizItem(Q(1).GetHead()->sequenceId);
   Tick();
   EXPECT_EQ(Q(1).GetCount(), 0u);
-  EXPECT_TRUE(battle->GetAnimSlot(0).IsUsed());
+  EXPECT_TRUE(battle->Effects().GetAnimSlot(0).IsUsed());
 }
 
 // No free slot, or an effect that does not start, ends the step at once and places nothing.
@@ -459,19 +459,19 @@ TEST_F(VizPlayTest, SlotEffectsEndTheirStepOnceAndMarkersLoop) {
   Q(0).AddAnimation(100, 100, "FIRE", 0, -1, -1, 0);
   Q(0).AddDelay(100);
   Tick();
-  const TBattleAnimSlot& fire = battle->GetAnimSlot(0);
+  const TBattleAnimSlot& fire = battle->Effects().GetAnimSlot(0);
   ASSERT_GE(fire.id, 0);
-  const TBattleEffectInstance& instance = battle->GetParticles()->GetInstance(static_cast<std::uint32_t>(fire.id));
+  const TBattleEffectInstance& instance = battle->Effects().GetParticles()->GetInstance(static_cast<std::uint32_t>(fire.id));
   EXPECT_EQ(static_cast<std::uint32_t>(instance.callerValue), 0xC0000000u);
   EXPECT_EQ(instance.anchor.kind, EBattleEffectAnchor::AnimSlot);
   // The effect lasts 0.05 s: two ticks, long before the animation's 30 frames.
   Tick(2);
-  EXPECT_FALSE(battle->GetAnimSlot(0).IsUsed());
+  EXPECT_FALSE(battle->Effects().GetAnimSlot(0).IsUsed());
   EXPECT_EQ(Q(0).GetCount(), 1u);  // the delay behind it runs
   EXPECT_EQ(Q(0).GetHead()->Type, VIZ_DELAY);
 
   battle->ShowEffectMarker(3.0f, 4.0f, "blast", -1, -6, 1, 0xFF00FF00u);
-  const TBattleAnimSlot& marker = battle->GetAnimSlot(0);
+  const TBattleAnimSlot& marker = battle->Effects().GetAnimSlot(0);
   ASSERT_TRUE(marker.IsUsed());
   EXPECT_EQ(marker.loop, -6);
   EXPECT_EQ(marker.minimapColour, 0xFF00FF00u);
@@ -485,7 +485,7 @@ TEST_F(VizPlayTest, SlotEffectsEndTheirStepOnceAndMarkersLoop) {
   Q(1).AddAnimation(0, 0, "BLAST", -1, -1, -1, 0);
   Tick();
   battle->HideEffectMarker(0);
-  EXPECT_TRUE(battle->GetAnimSlot(0).IsUsed());
+  EXPECT_TRUE(battle->Effects().GetAnimSlot(0).IsUsed());
 }
 
 // Effects cleared under a slot (the map's units made again): freeing the slot leaves the
@@ -494,16 +494,16 @@ TEST_F(VizPlayTest, FreeingASlotStopsOnlyItsOwnEffect) {
   UseAnims();
   const std::int32_t fire = anims.Find("FIRE");
   const std::int32_t slot = anims.GetEntry(static_cast<std::uint32_t>(fire)).effect;
-  ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, slot, 0, -1, 0, -1, fire, 0, -1, 0, 0), 0);
-  const std::int32_t instance = battle->GetAnimSlot(0).id;
+  ASSERT_EQ(battle->Effects().PlaceEffectMarker(1.0f, 1.0f, slot, 0, -1, 0, -1, fire, 0, -1, 0, 0), 0);
+  const std::int32_t instance = battle->Effects().GetAnimSlot(0).id;
   ASSERT_GE(instance, 0);
-  battle->GetParticles()->ClearEmitters();
-  ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, slot, 0, -1, 0, -1, fire, 0, -1, 0, 0), 1);
-  ASSERT_EQ(battle->GetAnimSlot(1).id, instance);
-  battle->FreeAnimSlot(0);
-  EXPECT_TRUE(battle->GetParticles()->IsRunning(instance));
-  battle->FreeAnimSlot(1);
-  EXPECT_FALSE(battle->GetParticles()->IsRunning(instance));
+  battle->Effects().GetParticles()->ClearEmitters();
+  ASSERT_EQ(battle->Effects().PlaceEffectMarker(1.0f, 1.0f, slot, 0, -1, 0, -1, fire, 0, -1, 0, 0), 1);
+  ASSERT_EQ(battle->Effects().GetAnimSlot(1).id, instance);
+  battle->Effects().FreeAnimSlot(0);
+  EXPECT_TRUE(battle->Effects().GetParticles()->IsRunning(instance));
+  battle->Effects().FreeAnimSlot(1);
+  EXPECT_FALSE(battle->Effects().GetParticles()->IsRunning(instance));
 }
 
 // A slot's time read from a file may be anything: none holds the slot forever or misreads.
@@ -516,11 +516,11 @@ TEST_F(VizPlayTest, ASlotTimeOutOfRangeStartsOverOrEnds) {
                {1e30f, false}, {std::numeric_limits<float>::infinity(), false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.time);
-    ASSERT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, 0, anims.Find("BLAST"), 0, -1, 0, 0), 0);
+    ASSERT_EQ(battle->Effects().PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, 0, anims.Find("BLAST"), 0, -1, 0, 0), 0);
     ScreenState(battle).mAnimSlots[0].time = c.time;
-    battle->UpdateEffectMarkers();
-    EXPECT_EQ(battle->GetAnimSlot(0).IsUsed(), c.plays);
-    battle->FreeAnimSlot(0);
+    battle->Effects().UpdateEffectMarkers();
+    EXPECT_EQ(battle->Effects().GetAnimSlot(0).IsUsed(), c.plays);
+    battle->Effects().FreeAnimSlot(0);
   }
 }
 
@@ -533,18 +533,18 @@ TEST_F(VizPlayTest, AMarkerOfOneSideIsSeenOnlyFromThatSide) {
     bool seenBy1;
   } cases[] = {{-1, true, true}, {0, true, false}, {1, false, true}};
   for (const TCase& c : cases) {
-    const std::int32_t slot = battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, c.side, 0xFF0000FFu, 0);
+    const std::int32_t slot = battle->Effects().PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, c.side, 0xFF0000FFu, 0);
     ASSERT_EQ(slot, c.side + 1);
     const std::uint32_t index = static_cast<std::uint32_t>(slot);
-    EXPECT_EQ(battle->IsAnimSlotSeenBy(index, 0), c.seenBy0) << c.side;
-    EXPECT_EQ(battle->IsAnimSlotSeenBy(index, 1), c.seenBy1) << c.side;
-    EXPECT_EQ(battle->GetAnimSlotMinimapColour(index), 0xFF0000FFu);
+    EXPECT_EQ(battle->Effects().IsAnimSlotSeenBy(index, 0), c.seenBy0) << c.side;
+    EXPECT_EQ(battle->Effects().IsAnimSlotSeenBy(index, 1), c.seenBy1) << c.side;
+    EXPECT_EQ(battle->Effects().GetAnimSlotMinimapColour(index), 0xFF0000FFu);
   }
-  EXPECT_FALSE(battle->IsAnimSlotSeenBy(BATTLE_ANIM_SLOTS - 1, 0));  // free
+  EXPECT_FALSE(battle->Effects().IsAnimSlotSeenBy(BATTLE_ANIM_SLOTS - 1, 0));  // free
   // A marker takes the first free slot.
-  battle->FreeAnimSlot(1);
-  EXPECT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, -1, 0, 0), 1);
-  EXPECT_EQ(battle->PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, -1, 0, 0), 3);
+  battle->Effects().FreeAnimSlot(1);
+  EXPECT_EQ(battle->Effects().PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, -1, 0, 0), 1);
+  EXPECT_EQ(battle->Effects().PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -1, 0, 0, -1, 0, 0), 3);
 }
 
 TEST_F(VizPlayTest, CallsRunABuiltInByIndexOrAScriptFunctionByNegativeId) {
@@ -580,7 +580,7 @@ TEST_F(VizPlayTest, TheEditorAndThePreviewDropEveryStepUnseen) {
     EXPECT_EQ(Q(0).GetCount(), 0u) << mode;
     EXPECT_EQ(Q(1).GetCount(), 0u) << mode;
     EXPECT_EQ(Q(0).GetItemWalk(), 0u) << mode;
-    EXPECT_FALSE(battle->IsCameraWaiting());
+    EXPECT_FALSE(battle->Viz().IsCameraWaiting());
     EXPECT_TRUE(seams.presenter.spots.empty());
     EXPECT_EQ(Unit(0).GetCurrentViz(), nullptr);
     EXPECT_EQ(Texts(), 0u);

@@ -33,7 +33,7 @@ class BuiltinsAITest : public BuiltinsBattleTest {
   }
   std::vector<std::int32_t> ClosestIds() {
     std::vector<std::int32_t> ids;
-    for (std::int32_t i = 0; i < battle->GetClosestUnitCount(); ++i) ids.push_back(Call("GetClosestUnit", {i}));
+    for (std::int32_t i = 0; i < battle->Computer().GetClosestUnitCount(); ++i) ids.push_back(Call("GetClosestUnit", {i}));
     return ids;
   }
 };
@@ -157,7 +157,7 @@ TEST_F(BuiltinsAITest, ClosestUnitsHoldEachEnemyOnceAtItsSmallestDistance) {
 
   EXPECT_EQ(Call("MakeClosestUnitsToTeamList", {0, 1}), 3);
   EXPECT_EQ(ClosestIds(), (std::vector<std::int32_t>{1000, 1001, 1002}));
-  EXPECT_EQ(battle->GetClosestUnitEntry(0).distance, 5);
+  EXPECT_EQ(battle->Computer().GetClosestUnitEntry(0).distance, 5);
 
   // A revealed enemy counts as seen; with includeHidden every enemy that counts is listed.
   battle->GetSide(1).mUnits[4].mForceVisible = 1;

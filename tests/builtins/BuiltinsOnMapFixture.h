@@ -16,7 +16,7 @@ class BattleBuiltinsTest : public BuiltinsBattleTest {
   void SetUp() override {
     BuildBattle(kMapSize, kMapSize);
     BuildArena();
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
     handler_ = &Handler();
   }
   void TearDown() override { battle->CloseBattle(); }
@@ -38,7 +38,7 @@ class BattleBuiltinsTest : public BuiltinsBattleTest {
     return instance;
   }
 
-  CVizQueue& Queue(uint32_t index) { return *battle->GetVizQueue(index); }
+  CVizQueue& Queue(uint32_t index) { return *battle->Viz().GetVizQueue(index); }
   CBattleMap& Map() { return *battle->GetMap(); }
 
   static constexpr int32_t kMapSize = 40;

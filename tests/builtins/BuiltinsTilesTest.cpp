@@ -167,12 +167,12 @@ TEST_F(TilesBuiltinsTest, ObjectsAreFoundChangedAndDeleted) {
 // its frame has just been reached, never again while the frame stays; a play-once animation
 // that ends stops animating, a looping one goes round and fires again.
 TEST_F(TilesBuiltinsTest, ObjectAnimationsFireTheirEventsOnceAFrameAndPlayOnceAnimationsStop) {
-  battle->CreateParticleManager();
-  battle->GetParticles()->AddEffect(TBattleEffectDef{});
+  battle->Effects().CreateParticleManager();
+  battle->Effects().GetParticles()->AddEffect(TBattleEffectDef{});
   MapObject& object = *Map().FindObjectById(static_cast<uint32_t>(TreeAt(100, 100)));
   auto running = [&] {
     uint32_t count = 0;
-    for (uint32_t i = 0; i < battle->GetParticles()->GetInstanceCount(); ++i) count += battle->GetParticles()->IsRunning(static_cast<int32_t>(i)) ? 1 : 0;
+    for (uint32_t i = 0; i < battle->Effects().GetParticles()->GetInstanceCount(); ++i) count += battle->Effects().GetParticles()->IsRunning(static_cast<int32_t>(i)) ? 1 : 0;
     return count;
   };
   struct TStep {
@@ -184,18 +184,18 @@ TEST_F(TilesBuiltinsTest, ObjectAnimationsFireTheirEventsOnceAFrameAndPlayOnceAn
   object.animFrame = 10;
   const TStep once[] = {{1, 11, 0}, {1, 12, 1}, {1, 13, 1}, {1, 14, 1}, {255, 14, 1}, {255, 14, 1}};
   for (const TStep& step : once) {
-    battle->AnimateObject();
+    battle->Effects().AnimateObject();
     EXPECT_EQ(object.animMode, step.mode) << step.frame;
     EXPECT_EQ(object.animFrame, step.frame);
     EXPECT_EQ(running(), step.effects) << step.frame;
   }
-  const TBattleEffectInstance& fired = battle->GetParticles()->GetInstance(0);
+  const TBattleEffectInstance& fired = battle->Effects().GetParticles()->GetInstance(0);
   EXPECT_EQ(fired.anchor.kind, EBattleEffectAnchor::Object);
   object.animMode = 1 | 64;
   object.animFrame = 13;
   const TStep looping[] = {{65, 14, 1}, {65, 10, 1}, {65, 11, 1}, {65, 12, 2}};
   for (const TStep& step : looping) {
-    battle->AnimateObject();
+    battle->Effects().AnimateObject();
     EXPECT_EQ(object.animMode, step.mode);
     EXPECT_EQ(object.animFrame, step.frame);
     EXPECT_EQ(running(), step.effects) << step.frame;

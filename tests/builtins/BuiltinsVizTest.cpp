@@ -214,7 +214,7 @@ TEST_F(VizBuiltinsTest, DeferredCallsPreferBuiltinsThenTheCallingScript) {
   EXPECT_EQ(Step(0, 1).hasInstance, 0);
 
   // Played, the FUNCTION runs in its script and the built-in through the handler.
-  battle->PlayVizQueues();
+  battle->Viz().PlayVizQueues();
   EXPECT_EQ(Call("GetArray", {0}), 7);
   EXPECT_EQ(Call("GetArray", {5}), 77);
 }

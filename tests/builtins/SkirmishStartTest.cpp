@@ -118,8 +118,8 @@ TEST_F(SkirmishStartTest, TheBuilderGetsTheSettingsPackedAndTheBattleGoesToItsFo
 
   // The store holds the state the skirmish starts from, the initial state a turn file sends.
   BattleState now;
-  battle->WriteBattleState(&now);
-  EXPECT_EQ(Bytes(battle->GetStore()), Bytes(now));
+  battle->StateStore().WriteBattleState(&now);
+  EXPECT_EQ(Bytes(battle->StateStore().GetStore()), Bytes(now));
 
   // A player-against-player game of the lobby clears the lobby bit.
   seams.lobby.onlineVersus = true;

@@ -136,7 +136,7 @@ TEST(SkirmishMapCheck, EveryGeneratedMapKeepsItsForcesObjectivesAndZonesOnTheFie
 
 std::vector<std::uint8_t> StateBytes(CBattleDisplay& battle) {
   BattleState copy;
-  battle.GetStore().CopyTo(copy);
+  battle.StateStore().GetStore().CopyTo(copy);
   return std::vector<std::uint8_t>(copy.GetData(), copy.GetData() + copy.GetDataSize());
 }
 

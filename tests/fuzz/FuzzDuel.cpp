@@ -194,7 +194,7 @@ FUZZ_VALUES(TArenaValues, CSideArena, FUZZ_ARENA_VALUES)
 // The battle state as the battle's writer puts it (compressed, as every store it writes).
 std::vector<std::uint8_t> StateBytes(CBattleDisplay& battle) {
   BattleState written;
-  battle.WriteBattleState(&written);
+  battle.StateStore().WriteBattleState(&written);
   BattleState copy;
   written.CopyTo(copy);
   return std::vector<std::uint8_t>(copy.GetData(), copy.GetData() + copy.GetDataSize());
@@ -402,10 +402,10 @@ CFuzzDuel::TKept& CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
   CBattleDisplay& battle = kept->session->Battle();
   auto snapshot = std::make_unique<TSnapshot>();
   // The write turns the multiplayer modes' sync logging on: the battle is kept as it is after it.
-  battle.WriteBattleState(&snapshot->state);
+  battle.StateStore().WriteBattleState(&snapshot->state);
   // Only a checking run compares a refused file's state with the set-up's.
   if (mCheck) snapshot->stateBytes = StateBytes(battle);
-  battle.GetStore().CopyTo(snapshot->store);
+  battle.StateStore().GetStore().CopyTo(snapshot->store);
   CopyValue(snapshot->sides, TBattleStateAccess::Sides(battle));
   KeepValues(ScreenState(battle), snapshot->battle);
   KeepValues(*battle.GetMap(), snapshot->map);
@@ -417,8 +417,8 @@ CFuzzDuel::TKept& CFuzzDuel::SetUp(const std::vector<std::uint8_t>& map) {
   snapshot->instances = Instances(battle.GetScriptManager());
   // The queues and the trace are made anew when the battle is put back.
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q)
-    if (battle.GetVizQueue(q)->GetCount() != 0) KernelFatalError("The duel's set-up left visual steps", __FILE__, __LINE__);
-  if (battle.IsCameraWaiting() || !TraceIsEmpty(*battle.GetSyncTrace()))
+    if (battle.Viz().GetVizQueue(q)->GetCount() != 0) KernelFatalError("The duel's set-up left visual steps", __FILE__, __LINE__);
+  if (battle.Viz().IsCameraWaiting() || !TraceIsEmpty(*battle.GetSyncTrace()))
     KernelFatalError("The duel's set-up left a camera step or draws in the trace", __FILE__, __LINE__);
   kept->snapshot = std::move(snapshot);
   mKept.push_back(std::move(kept));
@@ -446,7 +446,7 @@ bool CFuzzDuel::PutBack(TKept& kept) {
   CopyValue(TBattleStateAccess::Sides(battle), snapshot.sides);
   for (CSide& side : TBattleStateAccess::Sides(battle))
     for (CUnit& unit : side.mUnits) unit.mChainHead = nullptr;
-  battle.CreateVizQueues();
+  battle.Viz().CreateVizQueues();
   // The trace emptied in place: a new one costs the allocation of its lists on every input. Its
   // context is written before every use; a trace that reported a fault is made anew.
   CScriptTrace& trace = *battle.GetSyncTrace();
@@ -461,7 +461,7 @@ bool CFuzzDuel::PutBack(TKept& kept) {
   if (!kept.stateKept) {
     BattleState state;
     snapshot.state.CopyTo(state);
-    if (!battle.ReadBattleState(&state, true)) return false;
+    if (!battle.StateStore().ReadBattleState(&state, true)) return false;
   }
   kept.stateKept = false;
 
@@ -486,7 +486,7 @@ bool CFuzzDuel::PutBack(TKept& kept) {
   PutValuesBack(*battle.GetMap(), snapshot.map);
   PutValuesBack(*battle.GetCombat(), snapshot.combat);
   battle.GetCombat()->SetCheckRoute(*const_cast<CKArray<TRouteStep>*>(snapshot.checkRoute));
-  snapshot.store.CopyTo(battle.GetStore());
+  snapshot.store.CopyTo(battle.StateStore().GetStore());
   SetRandomSeed(snapshot.randomSeed);
   kept.session->ResetSeams(snapshot.seams);
   return true;
@@ -524,7 +524,7 @@ std::string CFuzzDuel::Fingerprint() {
     const std::vector<std::uint8_t> state = StateBytes(battle);
     line("state", HashBytes(state.data(), static_cast<std::uint32_t>(state.size())));
   }
-  line("store", StoreHash(battle.GetStore()));
+  line("store", StoreHash(battle.StateStore().GetStore()));
   CValueHash instances;
   for (const auto& [instance, id] : Instances(battle.GetScriptManager())) {
     instances.Add(id);
@@ -533,14 +533,14 @@ std::string CFuzzDuel::Fingerprint() {
   line("instances", instances.Get());
   line("instance count", battle.GetScriptManager().GetInstanceCount());
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
-    const CVizQueue& queue = *battle.GetVizQueue(q);
+    const CVizQueue& queue = *battle.Viz().GetVizQueue(q);
     line("visual steps", queue.GetCount());
     line("visual sequence", queue.GetLastSequenceId());
   }
-  line("camera wait", battle.IsCameraWaiting());
+  line("camera wait", battle.Viz().IsCameraWaiting());
   line("trace empty", TraceIsEmpty(*battle.GetSyncTrace()));
   line("tips", battle.GetSystemTipCount());
-  line("effect kinds", battle.GetParticles()->GetEffectDefCount());
+  line("effect kinds", battle.Effects().GetParticles()->GetEffectDefCount());
   line("battle values", HashValues(battle.State()));
   line("map values", HashValues(*battle.GetMap()));
   line("combat values", HashValues(*battle.GetCombat()));

@@ -232,8 +232,8 @@ TEST(FuzzDuelSlots, SlotsReadBackAreBoundToTheDuelsAnimationsByName) {
   CFuzzDuel duel(DataRoot(), GAME_MODE_SINGLE, EFuzzDuelStart::Battle);
   testsupport::ScopedWorkingFolder inData(DataRoot());
   CBattleDisplay& battle = duel.Take().Battle();
-  ASSERT_TRUE(battle.PlayBattleAnim(10.0f, 10.0f, "explosion", -1, -1, 0, 0, -1, 0, 0));
-  const std::int32_t explosion = battle.GetAnimSlot(0).anim;
+  ASSERT_TRUE(battle.Effects().PlayBattleAnim(10.0f, 10.0f, "explosion", -1, -1, 0, 0, -1, 0, 0));
+  const std::int32_t explosion = battle.Effects().GetAnimSlot(0).anim;
   ASSERT_GE(explosion, 0);
   const char* names[] = {"NOSUCH", "smoke_screen"};
   for (std::uint32_t i = 0; i < 2; ++i) {
@@ -241,13 +241,13 @@ TEST(FuzzDuelSlots, SlotsReadBackAreBoundToTheDuelsAnimationsByName) {
     std::snprintf(ScreenState(battle).mAnimSlots[i + 1].name, BATTLE_ANIM_NAME_SIZE, "%s", names[i]);
   }
   BattleState store;
-  battle.WriteBattleState(&store);
+  battle.StateStore().WriteBattleState(&store);
   for (TBattleAnimSlot& slot : ScreenState(battle).mAnimSlots) slot = TBattleAnimSlot();
-  ASSERT_TRUE(battle.ReadBattleState(&store, false));
-  EXPECT_EQ(battle.GetAnimSlot(0).anim, explosion);
-  EXPECT_FALSE(battle.GetAnimSlot(1).IsUsed());
-  EXPECT_GE(battle.GetAnimSlot(2).anim, 0);
-  EXPECT_NE(battle.GetAnimSlot(2).anim, explosion);
+  ASSERT_TRUE(battle.StateStore().ReadBattleState(&store, false));
+  EXPECT_EQ(battle.Effects().GetAnimSlot(0).anim, explosion);
+  EXPECT_FALSE(battle.Effects().GetAnimSlot(1).IsUsed());
+  EXPECT_GE(battle.Effects().GetAnimSlot(2).anim, 0);
+  EXPECT_NE(battle.Effects().GetAnimSlot(2).anim, explosion);
   duel.Refused();
   duel.Clean();
   EXPECT_EQ(duel.Fingerprint(), duel.SetUpFingerprint());

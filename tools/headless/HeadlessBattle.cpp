@@ -623,7 +623,7 @@ void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
       mAIScripts[s] = mParts->scripts.AddScript(SCRIPT_ID_AI + 1 + s, mAIScriptPaths[s].c_str(),
                                                 mBattle->GetBuiltinHandler(), nullptr, nullptr,
                                                 mParts->game.campaign.c_str());
-    mBattle->SetSideAIScript(s, mAIScripts[s]);
+    mBattle->Computer().SetSideAIScript(s, mAIScripts[s]);
   }
 }
 

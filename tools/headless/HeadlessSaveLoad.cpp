@@ -47,7 +47,7 @@ bool IsIdle(CBattleDisplay& battle) {
       !battle.IsActionManagerIdle(false) || battle.IsAnyUnitMoving())
     return false;
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
-    const CVizQueue* queue = battle.GetVizQueue(q);
+    const CVizQueue* queue = battle.Viz().GetVizQueue(q);
     if (queue && queue->GetCount() != 0) return false;
   }
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {

@@ -114,7 +114,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
     const TBattleAnimSlot& slot = battle.State().mAnimSlots[i];
     if (!slot.IsUsed() || !IsMapPinMarkerId(slot.loop)) continue;
     pinModels.emplace_back(i, slot);
-    battle.SetAnimSlot(i, TBattleAnimSlot{});
+    battle.Effects().SetAnimSlot(i, TBattleAnimSlot{});
   }
   std::vector<std::uint8_t> shown;
   CBattleMap* map = battle.GetMap();
@@ -146,7 +146,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
     script->GetGlobals().Clear();
   }
   BattleState state;
-  battle.WriteBattleState(&state);
+  battle.StateStore().WriteBattleState(&state);
   for (auto& [script, globals] : computer) script->GetGlobals() = globals;
   battle.SetSelectionIndex(selected);
   battle.SetLocalCoopSlot(partner);
@@ -171,7 +171,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
       std::copy(threats[at].begin(), threats[at].end(), tile.threat);
     }
   if (texts) *battle.GetTextManager() = *texts;
-  for (const auto& [index, slot] : pinModels) battle.SetAnimSlot(index, slot);
+  for (const auto& [index, slot] : pinModels) battle.Effects().SetAnimSlot(index, slot);
   BattleState copy;
   state.CopyTo(copy);
   char text[24];
@@ -187,7 +187,7 @@ namespace {
 bool WindDownWaits(CBattleDisplay& battle) {
   if (battle.GetReactionCount() != 0) return true;
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
-    const CVizQueue* queue = battle.GetVizQueue(q);
+    const CVizQueue* queue = battle.Viz().GetVizQueue(q);
     if (queue && queue->GetCount() != 0) return true;
   }
   const CUnit* selected = battle.GetSelectedUnit();
@@ -210,7 +210,7 @@ void CReplayEndWatch::HoldComputer(CBattleDisplay& battle) const {
   // begins within an update (in the local mode, where the replay of the turn before ends)
   // would otherwise end in that update when the computer has nothing to do.
   if (battle.State().mReplayPosition == -1 && mPosition != kOver && battle.IsAITurn() && battle.State().mAIEndDelay < 2)
-    battle.HoldComputerEnd(2);
+    battle.Computer().HoldComputerEnd(2);
 }
 
 void CReplayEndWatch::BeforeUpdate(CBattleDisplay& battle) {

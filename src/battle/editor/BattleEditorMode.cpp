@@ -50,7 +50,7 @@ void CBattleEditMode::SetEditorPanels(CEditorPanels* panels) { mEditorPanels = p
 void CBattleEditMode::EnterScenarioEditor() {
   if (!mState.mEditorAllowed) return;
   mState.mEditorMode = 1;
-  if (mBattle.GetParticles()) mBattle.GetParticles()->ClearEmitters();
+  if (mBattle.Effects().GetParticles()) mBattle.Effects().GetParticles()->ClearEmitters();
   if (Map()) Map()->SetAllTilesVisibility(kSeenByAll);
   RefreshScenEdPoints();
   for (CUIObject* button : mState.mOrderButtons) {

@@ -1,6 +1,8 @@
 // The battle's running animations and effect markers, and the map objects' animations: battle
 // state, filled, advanced and freed in the battle's tick, so that how long they hold up the
 // visual queues and what they leave in a saved battle is the same with and without a window.
+#include "battle/effects/BattleEffects.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/effects/BattleAnimRegistry.h"
@@ -35,33 +37,33 @@ void SetSlotTicks(TBattleAnimSlot& slot, std::int32_t ticks) {
 
 // The registry the battle plays its animations from (null: none); every slot is freed and the
 // registry's effects are defined in the battle's effect state.
-void CBattleDisplay::SetBattleAnims(const CBattleAnimRegistry* anims) {
+void CBattleEffects::SetBattleAnims(const CBattleAnimRegistry* anims) {
   mAnims = anims;
-  for (TBattleAnimSlot& slot : mAnimSlots) slot = TBattleAnimSlot();
+  for (TBattleAnimSlot& slot : mState.mAnimSlots) slot = TBattleAnimSlot();
   DefineAnimEffects();
 }
 
 // The registry's effects defined in the battle's effect state, numbered per effect slot.
-void CBattleDisplay::DefineAnimEffects() {
+void CBattleEffects::DefineAnimEffects() {
   mEffectSlots.clear();
-  if (!mParticles || !mAnims) return;
+  if (!mBattle.mParticles || !mAnims) return;
   // The game's own effects, defined before, stay slot 0's.
-  mEffectSlots.push_back({0, static_cast<std::int32_t>(mParticles->GetEffectDefCount())});
+  mEffectSlots.push_back({0, static_cast<std::int32_t>(mBattle.mParticles->GetEffectDefCount())});
   for (std::int32_t slot = 1; slot < mAnims->GetNextEffectSlot(); ++slot) {
     const std::vector<TBattleEffectDef>& defs = mAnims->GetEffectDefs(slot);
     TEffectSlotRange range;
-    range.first = static_cast<std::int32_t>(mParticles->GetEffectDefCount());
+    range.first = static_cast<std::int32_t>(mBattle.mParticles->GetEffectDefCount());
     range.count = static_cast<std::int32_t>(defs.size());
-    for (const TBattleEffectDef& def : defs) mParticles->AddEffect(def);
+    for (const TBattleEffectDef& def : defs) mBattle.mParticles->AddEffect(def);
     mEffectSlots.push_back(range);
   }
 }
 
 // The effect of an effect slot's file as the battle's effect state numbers it; -1 none.
-std::int32_t CBattleDisplay::EffectOfSlot(std::int32_t slot, std::int32_t effect) const {
+std::int32_t CBattleEffects::EffectOfSlot(std::int32_t slot, std::int32_t effect) const {
   // Without a registry every effect defined is the game's own.
-  if (slot == 0 && mEffectSlots.empty() && mParticles) {
-    return effect >= 0 && effect < static_cast<std::int32_t>(mParticles->GetEffectDefCount()) ? effect : -1;
+  if (slot == 0 && mEffectSlots.empty() && mBattle.mParticles) {
+    return effect >= 0 && effect < static_cast<std::int32_t>(mBattle.mParticles->GetEffectDefCount()) ? effect : -1;
   }
   if (slot < 0 || slot >= static_cast<std::int32_t>(mEffectSlots.size())) return -1;
   const TEffectSlotRange& range = mEffectSlots[static_cast<std::size_t>(slot)];
@@ -71,15 +73,15 @@ std::int32_t CBattleDisplay::EffectOfSlot(std::int32_t slot, std::int32_t effect
 // Plays the registry's animation of that name at (x, y) in tiles with effect `effect` of the
 // animation's effect file (-1 none): false, with the visual step finished at once, when no
 // animation has the name, no slot is free or the effect does not start.
-bool CBattleDisplay::PlayBattleAnim(float x, float y, const char* name, std::int32_t effect, std::int32_t finishTime,
+bool CBattleEffects::PlayBattleAnim(float x, float y, const char* name, std::int32_t effect, std::int32_t finishTime,
                                     std::uint32_t sequenceId, std::int32_t loop, std::int32_t side,
                                     std::uint32_t minimapColour, std::int32_t heading) {
   const std::int32_t anim = mAnims ? mAnims->Find(name) : -1;
   if (anim < 0) {
-    if (!mEditorMode) {
+    if (!mState.mEditorMode) {
       KernelWarning("**WARNING:  Could not find animation %s.  Is it in the campaign ANIM folder?", name ? name : "");
     }
-    FinishVizItem(sequenceId);
+    mBattle.Viz().FinishVizItem(sequenceId);
     return false;
   }
   const TBattleAnimEntry& entry = mAnims->GetEntry(static_cast<std::uint32_t>(anim));
@@ -89,31 +91,31 @@ bool CBattleDisplay::PlayBattleAnim(float x, float y, const char* name, std::int
 
 // Fills the first free slot; its index, or -1 (the visual step then finished) when none is free or
 // the effect (of effect slot `effectSlot`) does not start.
-std::int32_t CBattleDisplay::PlaceEffectMarker(float x, float y, std::int32_t effectSlot, std::int32_t effect,
+std::int32_t CBattleEffects::PlaceEffectMarker(float x, float y, std::int32_t effectSlot, std::int32_t effect,
                                                std::int32_t finishTime, std::uint32_t sequenceId, std::int32_t loop,
                                                std::int32_t anim, std::uint8_t billboard, std::int32_t side,
                                                std::uint32_t minimapColour, std::int16_t heading) {
   std::uint32_t index = 0;
-  while (index < BATTLE_ANIM_SLOTS && mAnimSlots[index].IsUsed()) ++index;
+  while (index < BATTLE_ANIM_SLOTS && mState.mAnimSlots[index].IsUsed()) ++index;
   if (index == BATTLE_ANIM_SLOTS) {
-    FinishVizItem(sequenceId);
+    mBattle.Viz().FinishVizItem(sequenceId);
     return -1;
   }
   std::int32_t id = BATTLE_ANIM_NO_EFFECT;
   if (effect != -1) {
     const std::uint32_t tag = index | BATTLE_ANIM_EFFECT_TAG;
     const std::int32_t defined = EffectOfSlot(effectSlot, effect);
-    id = defined >= 0 && mParticles ? mParticles->StartEffect(defined, static_cast<std::int32_t>(tag)) : -1;
+    id = defined >= 0 && mBattle.mParticles ? mBattle.mParticles->StartEffect(defined, static_cast<std::int32_t>(tag)) : -1;
     if (id < 0) {
-      FinishVizItem(sequenceId);
+      mBattle.Viz().FinishVizItem(sequenceId);
       return -1;
     }
     TBattleEffectAnchor anchor;
     anchor.kind = EBattleEffectAnchor::AnimSlot;
     anchor.index = static_cast<std::int32_t>(index);
-    mParticles->SetAnchor(static_cast<std::uint32_t>(id), anchor);
+    mBattle.mParticles->SetAnchor(static_cast<std::uint32_t>(id), anchor);
   }
-  TBattleAnimSlot& slot = mAnimSlots[index];
+  TBattleAnimSlot& slot = mState.mAnimSlots[index];
   slot = TBattleAnimSlot();
   if (anim >= 0 && mAnims) {
     std::snprintf(slot.name, sizeof slot.name, "%s", mAnims->GetEntry(static_cast<std::uint32_t>(anim)).name);
@@ -127,7 +129,7 @@ std::int32_t CBattleDisplay::PlaceEffectMarker(float x, float y, std::int32_t ef
   slot.minimapColour = minimapColour;
   slot.heading = heading;
   slot.sideFilter = side < 0 ? 0 : static_cast<std::uint8_t>(side + 1);
-  const float height = mMap ? mMap->GetHeightAt(x, y) * MapHeightStep() : 0.0f;
+  const float height = mBattle.mMap ? mBattle.mMap->GetHeightAt(x, y) * MapHeightStep() : 0.0f;
   slot.position[0] = x * 32.0f;
   slot.position[1] = height;
   slot.position[2] = -(y * 32.0f);
@@ -135,25 +137,25 @@ std::int32_t CBattleDisplay::PlaceEffectMarker(float x, float y, std::int32_t ef
 }
 
 // Whether the slot's id is a running effect that follows the slot.
-bool CBattleDisplay::IsSlotEffect(std::uint32_t index) const {
-  const std::int32_t id = mAnimSlots[index].id;
-  if (id < 0 || !mParticles || !mParticles->IsRunning(id)) return false;
-  const TBattleEffectAnchor& anchor = mParticles->GetInstance(static_cast<std::uint32_t>(id)).anchor;
+bool CBattleEffects::IsSlotEffect(std::uint32_t index) const {
+  const std::int32_t id = mState.mAnimSlots[index].id;
+  if (id < 0 || !mBattle.mParticles || !mBattle.mParticles->IsRunning(id)) return false;
+  const TBattleEffectAnchor& anchor = mBattle.mParticles->GetInstance(static_cast<std::uint32_t>(id)).anchor;
   return anchor.kind == EBattleEffectAnchor::AnimSlot && anchor.index == static_cast<std::int32_t>(index);
 }
 
 // Frees a slot and stops its effect.
-void CBattleDisplay::FreeAnimSlot(std::uint32_t index) {
+void CBattleEffects::FreeAnimSlot(std::uint32_t index) {
   // A looping effect would otherwise run on, following a slot that is gone; an instance that
   // is no longer the slot's (the effects were cleared) is left alone.
-  if (IsSlotEffect(index)) mParticles->StopEffect(static_cast<std::uint32_t>(mAnimSlots[index].id));
-  mAnimSlots[index] = TBattleAnimSlot();
+  if (IsSlotEffect(index)) mBattle.mParticles->StopEffect(static_cast<std::uint32_t>(mState.mAnimSlots[index].id));
+  mState.mAnimSlots[index] = TBattleAnimSlot();
 }
 
 // Per tick: the slots' animations, the running effects' time, the map objects' animations.
-void CBattleDisplay::UpdateEffectMarkers() {
+void CBattleEffects::UpdateEffectMarkers() {
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
-    TBattleAnimSlot& slot = mAnimSlots[index];
+    TBattleAnimSlot& slot = mState.mAnimSlots[index];
     if (!slot.IsUsed() || slot.anim < 0 || !mAnims) continue;
     const std::int32_t length = static_cast<std::int32_t>(mAnims->GetEntry(static_cast<std::uint32_t>(slot.anim)).frames);
     std::int32_t ticks = SlotTicks(slot);
@@ -161,7 +163,7 @@ void CBattleDisplay::UpdateEffectMarkers() {
       if (slot.loop >= 0) {
         const std::uint32_t sequenceId = slot.sequenceId;
         FreeAnimSlot(index);
-        FinishVizItem(sequenceId);
+        mBattle.Viz().FinishVizItem(sequenceId);
         continue;
       }
       ticks -= length;
@@ -170,7 +172,7 @@ void CBattleDisplay::UpdateEffectMarkers() {
     if (slot.finishTime != -1 &&
         static_cast<std::int64_t>(ticks) * 1000 >= static_cast<std::int64_t>(slot.finishTime) * kTicksPerSecond) {
       slot.finishTime = -1;
-      FinishVizItem(slot.sequenceId);
+      mBattle.Viz().FinishVizItem(slot.sequenceId);
     }
     SetSlotTicks(slot, ticks + 1);
   }
@@ -178,24 +180,24 @@ void CBattleDisplay::UpdateEffectMarkers() {
 
 // Frees the effect markers (slots of no visual step) of that loop value, the marker's id.
 // Only effect markers: a visual step's slot (loop value 0 too) ends with its step.
-void CBattleDisplay::HideAnimSlots(std::int32_t loop) {
+void CBattleEffects::HideAnimSlots(std::int32_t loop) {
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
-    const TBattleAnimSlot& slot = mAnimSlots[index];
+    const TBattleAnimSlot& slot = mState.mAnimSlots[index];
     if (slot.IsUsed() && slot.sequenceId == 0 && slot.loop == loop) FreeAnimSlot(index);
   }
 }
 
-void CBattleDisplay::AdvanceEffects() {
-  if (!mParticles) return;
+void CBattleEffects::AdvanceEffects() {
+  if (!mBattle.mParticles) return;
   mEndedEffects.clear();
-  mParticles->AdvanceTime(1.0f / static_cast<float>(kTicksPerSecond), mEndedEffects);
-  for (std::int32_t callerValue : mEndedEffects) OnEffectEnded(static_cast<std::uint32_t>(callerValue));
+  mBattle.mParticles->AdvanceTime(1.0f / static_cast<float>(kTicksPerSecond), mEndedEffects);
+  for (std::int32_t callerValue : mEndedEffects) mBattle.OnEffectEnded(static_cast<std::uint32_t>(callerValue));
 }
 
-void CBattleDisplay::AnimateObject() {
-  if (!mMap || !gObjectManager) return;
-  for (std::uint32_t i = 0; i < mMap->GetObjectCount(); ++i) {
-    MapObject& object = mMap->GetObject(i);
+void CBattleEffects::AnimateObject() {
+  if (!mBattle.mMap || !gObjectManager) return;
+  for (std::uint32_t i = 0; i < mBattle.mMap->GetObjectCount(); ++i) {
+    MapObject& object = mBattle.mMap->GetObject(i);
     if (object.animMode == kNoAnimation || !object.def) continue;
     const std::int32_t anim = object.animMode & (kObjectAnimationLoops - 1);
     const bool loops = (object.animMode & kObjectAnimationLoops) != 0;
@@ -215,20 +217,20 @@ void CBattleDisplay::AnimateObject() {
       // Event frames count from the animation's first frame.
       if (trigger.kind != ANIM_TRIGGER_FX || trigger.frame + record->firstFrame != object.animFrame) continue;
       const std::int32_t effect = EffectOfSlot(0, trigger.values[0]);
-      const std::int32_t instance = effect >= 0 && mParticles ? mParticles->StartEffect(effect, 0) : -1;
+      const std::int32_t instance = effect >= 0 && mBattle.mParticles ? mBattle.mParticles->StartEffect(effect, 0) : -1;
       if (instance < 0) continue;
       TBattleEffectAnchor anchor;
       anchor.kind = EBattleEffectAnchor::Object;
       anchor.index = static_cast<std::int32_t>(i);
-      mParticles->SetAnchor(static_cast<std::uint32_t>(instance), anchor);
+      mBattle.mParticles->SetAnchor(static_cast<std::uint32_t>(instance), anchor);
     }
   }
 }
 
 // After a load: each used slot bound to the registry by name, or freed.
-void CBattleDisplay::BindAnimSlots() {
+void CBattleEffects::BindAnimSlots() {
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
-    TBattleAnimSlot& slot = mAnimSlots[index];
+    TBattleAnimSlot& slot = mState.mAnimSlots[index];
     if (!slot.IsUsed()) continue;
     // The effect the slot names must be running, restored with the effects and following
     // this slot; else the slot plays on without one.
@@ -240,4 +242,16 @@ void CBattleDisplay::BindAnimSlots() {
     slot.anim = slot.name[0] && mAnims ? mAnims->Find(slot.name) : -1;
     if (slot.anim < 0) FreeAnimSlot(index);
   }
+}
+
+const TBattleAnimSlot& CBattleEffects::GetAnimSlot(std::uint32_t index) const { return mState.mAnimSlots[index]; }
+
+void CBattleEffects::SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot) { mState.mAnimSlots[index] = slot; }
+
+std::uint32_t CBattleEffects::GetAnimSlotMinimapColour(std::uint32_t index) const {
+  return mState.mAnimSlots[index].minimapColour;
+}
+
+bool CBattleEffects::IsAnimSlotSeenBy(std::uint32_t index, std::int32_t viewingSide) const {
+  return mState.mAnimSlots[index].IsUsed() && mState.mAnimSlots[index].IsSeenBy(viewingSide);
 }

@@ -135,7 +135,7 @@ const THotKey kHotKeys[] = {
     {'7', 0, kShift | kCtrl, 0, nullptr,
      [](const THotKeyFrame& f, std::int32_t) {
        for (std::uint32_t q = 0; q < 2; ++q) {
-         if (const CVizQueue* queue = f.battle.GetVizQueue(q)) queue->DumpHead(static_cast<std::int32_t>(q));
+         if (const CVizQueue* queue = f.battle.Viz().GetVizQueue(q)) queue->DumpHead(static_cast<std::int32_t>(q));
        }
      },
      0},

@@ -76,7 +76,7 @@ void CBattleDisplay::UpdateLineOfSight() {
       if (CUnit* selected = GetSelectedUnit()) selected->CancelRoute(true);
     }
   } else if (IsAITurn()) {
-    RebuildAI();
+    mComputer.RebuildAI();
   }
   AfterLOS();
   mAIRebuildRequested = 0;

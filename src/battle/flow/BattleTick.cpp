@@ -53,10 +53,10 @@ std::int32_t CBattleDisplay::Tick() {
   FlagTilesCallback();
 
   // 3. Tile text timers.
-  StepTileTimers();
+  mViz.StepTileTimers();
 
   // 4. The computer opponent.
-  DriveComputer();
+  mComputer.DriveComputer();
 
   // 5. The units.
   if (mCombat) mCombat->mIdle = IsActionManagerIdle(false) ? 1 : 0;
@@ -68,16 +68,16 @@ std::int32_t CBattleDisplay::Tick() {
   if (!heads && mReactionCount != 0) RunReaction();
 
   // 7. The visual queues, once a camera step they wait on has brought the camera there.
-  StepCameraWait();
-  PlayVizQueues();
+  mViz.StepCameraWait();
+  mViz.PlayVizQueues();
 
   // 8. The men's animation events.
   PlayManEvents();
 
   // The running animations and effect markers, the effects' time, the map objects' frames.
-  UpdateEffectMarkers();
-  AdvanceEffects();
-  AnimateObject();
+  mEffects.UpdateEffectMarkers();
+  mEffects.AdvanceEffects();
+  mEffects.AnimateObject();
 
   // 9. The combat object keeps no work of its own per tick.
   return 0;

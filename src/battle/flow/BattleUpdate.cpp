@@ -207,7 +207,7 @@ void CBattleDisplay::RunUpdateTick() {
   // need not wait for the visual pacing of what nobody watches.
   for (std::int32_t pass = 0; pass < kFastForwardPasses; ++pass) {
     bool again = false;
-    if (replays && !IsCameraWaiting() && mReplayPosition != -1) {
+    if (replays && !mViz.IsCameraWaiting() && mReplayPosition != -1) {
       ReplayTurn(false);
       again = !mReplayOrders.empty() && mReplayOrders.front().tick != mTurnTick && !IsInputBlocked() &&
               mReplayPosition > -3;

@@ -251,12 +251,19 @@ void CBattleDisplay::OnEffectEnded(std::uint32_t reference) {
   } else {
     anim.id = BATTLE_ANIM_NO_EFFECT;
   }
-  FinishVizItem(sequenceId);
+  mViz.FinishVizItem(sequenceId);
 }
 
 // An animation frame event of a man: his heading gets its jitter.
 void CBattleDisplay::OnManFrameEvent(CUnit& unit, std::uint32_t man) {
   if (man < MAX_UNIT_MEN) unit.JitterManFacing(man);
+}
+
+// Whether the tile is seen by the viewing side (sight byte 1 or a force-visible occupant).
+bool CBattleDisplay::IsTileSeenByViewer(std::int32_t x, std::int32_t y) const {
+  if (!mMap || !mMap->IsOnMap(x, y) || mViewingSide < 0 || mViewingSide > 3) return false;
+  const MapTile& tile = mMap->GetTile(x, y);
+  return ((tile.sight >> (8 * mViewingSide)) & 0xFF) == 1 || (tile.unit && tile.unit->mForceVisible);
 }
 
 // Whether the side does not see the tile, or the tile lies in the border.

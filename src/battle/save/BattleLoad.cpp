@@ -279,11 +279,11 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
     mPlayingAs = playingAs;
     mSetup.sourceText = sideInfo;
     mForcePhase = forcePhase;
-    if (readsStates) ReadBattleState(&backup, true);
+    if (readsStates) mStateStore.ReadBattleState(&backup, true);
     return false;
   };
   if (readsStates) {
-    WriteBattleStateAside(backup);
+    mStateStore.WriteBattleStateAside(backup);
     if (mParticles) mParticles->ClearEmitters();
   }
   std::int32_t replayedSide = -1;
@@ -291,7 +291,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
     BattleState probe;
     initial.CopyTo(probe);
     probe.SetRefusing(true);
-    if (!ReadBattleState(&probe, false)) {
+    if (!mStateStore.ReadBattleState(&probe, false)) {
       KernelWarning("The turn's start state of the file is damaged: the battle stays as it was");
       return refuse();
     }
@@ -301,14 +301,14 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
       RefuseReceivedTurn(why);
       return refuse();
     }
-    if (!withState) ReadBattleState(&backup, true);
+    if (!withState) mStateStore.ReadBattleState(&backup, true);
   } else if (std::string why; answers && !CheckReceivedStart(sent, false, why)) {
     RefuseReceivedTurn(why);
     return refuse();
   }
   if (withState) {
     state.SetRefusing(true);
-    if (!ReadBattleState(&state, true)) {
+    if (!mStateStore.ReadBattleState(&state, true)) {
       KernelWarning("The battle state of the file is damaged: the battle stays as it was");
       return refuse();
     }
@@ -380,7 +380,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   for (const auto& [name, value] : keys->vars) mUniversalVars.SetGlobal(name.c_str(), value);
   for (std::uint32_t a = 0; a < MAX_UNIVERSAL_ARRAYS; ++a)
     for (const auto& [name, value] : keys->arrays[a]) mUniversalArrays[a].SetGlobal(name.c_str(), value);
-  FollowRangeDisplayOption();
+  mStateStore.FollowRangeDisplayOption();
   for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
     for (std::uint32_t n = 0; n < MAX_MAP_PINS; ++n) {
       const TLoadedPin& pin = keys->pins[side][n];

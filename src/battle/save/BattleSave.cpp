@@ -85,7 +85,7 @@ std::uint8_t CBattleDisplay::SaveBattle(std::FILE* file, bool skirmish) {
   // During a multiplayer force selection a scenario battle has no state worth sending yet.
   if (mForcePhase == 0 || skirmish) {
     mStore->Free();
-    WriteBattleState();
+    mStateStore.WriteBattleState();
     mStore->WriteChunk(file);
   }
   WriteTagUnsigned(file, "SIDE", static_cast<std::uint32_t>(mSideToMove));

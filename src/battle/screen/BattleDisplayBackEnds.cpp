@@ -55,12 +55,12 @@ void CBattleDisplay::ShowEffectMarker(float x, float y, const char* animFile, st
   marker.showSide = showSide;
   marker.markerId = id;
   marker.minimapColour = minimapColour;
-  PlayBattleAnim(x, y, animFile, effect, -1, 0, id, showSide, minimapColour, 0);
+  mEffects.PlayBattleAnim(x, y, animFile, effect, -1, 0, id, showSide, minimapColour, 0);
   Presenter().StartSpotAnimation(marker);
 }
 
 void CBattleDisplay::HideEffectMarker(std::int32_t id) {
-  HideAnimSlots(id);
+  mEffects.HideAnimSlots(id);
   Presenter().HideEffectMarker(id);
 }
 

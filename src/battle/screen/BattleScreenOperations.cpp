@@ -59,7 +59,7 @@ std::int32_t CBattleDisplay::AttachManEffect(CUnit& unit, std::uint32_t man, std
   anchor.side = unit.mSide;
   anchor.index = unit.mIndex;
   anchor.man = static_cast<std::int32_t>(man);
-  const std::int32_t defined = EffectOfSlot(0, effect);
+  const std::int32_t defined = mEffects.EffectOfSlot(0, effect);
   std::int32_t instance = defined >= 0 ? mParticles->StartEffect(defined, 0) : -1;
   if (instance < 0) return -1;
   mParticles->SetAnchor(static_cast<std::uint32_t>(instance), anchor);

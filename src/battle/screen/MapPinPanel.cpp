@@ -117,7 +117,7 @@ void CMapPinPanel::RebuildMapPinMarker(std::int32_t side, std::int32_t index) {
     const std::u16string wrapped = WrapMapPinText(pin.mText.GetText());
     texts->ShowLiteralText(point, wrapped.c_str(), 0, kMarkerColour, 0.0f, -1, id);
   }
-  mBattle.PlayBattleAnim(cx, cy, kMarkerAnim, -1, -1, 0, -id, side, 0, 0);
+  mBattle.Effects().PlayBattleAnim(cx, cy, kMarkerAnim, -1, -1, 0, -id, side, 0, 0);
 }
 
 // The world point `lift` above the ground at the centre of tile (x, y): where a marker of the tile

@@ -129,14 +129,14 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   if (!setup.headless) {
     for (const char* mesh : kRequiredMeshes) CheckRequiredS3FFile(mesh, true);
   }
-  CreateParticleManager();
+  mEffects.CreateParticleManager();
   // The game's own effects, slot 0, from the file the window's particles load first: what an
   // object's animation, a man's effect and a spot animation given only an effect start.
   mEffectsFile = CampaignFirst(campaign, "EXPLOSIONS.FXF", "CORE/EXPLOSIONS.FXF");
   if (KernelFileExists(mEffectsFile.c_str())) {
     for (const TBattleEffectDef& def : CBattleAnimRegistry::ReadEffectDefs(mEffectsFile)) mParticles->AddEffect(def);
   }
-  SetBattleAnims(Assets().LoadBattleAnims(campaign));
+  mEffects.SetBattleAnims(Assets().LoadBattleAnims(campaign));
   Game().ReloadBonusValues();
   presentation.effectsFile = mEffectsFile.c_str();
   presentation.editor = editor;
@@ -149,7 +149,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   // 11-14. Texts, queues, the record, the sides.
   CreateTextManager();
   UI().ShowObject("BattleDebug", false, false);
-  CreateVizQueues();
+  mViz.CreateVizQueues();
   mSetup = setup;
   ClearSides();
   mSideToMove = 0;

@@ -103,6 +103,6 @@ bool CBattleDisplay::StartSkirmish(const TSkirmishSettings& settings) {
 
   ShowForceSelect(false);
   mStore->Free();
-  WriteBattleState();
+  mStateStore.WriteBattleState();
   return true;
 }

@@ -3,6 +3,8 @@
 // bounded before anything is read for it, every name is terminated within its field, and
 // every reference is checked before it becomes a link; a store in the refusing mode that
 // runs short ends the read with a failure.
+#include "battle/state/BattleStateStore.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/seams/GameContext.h"
@@ -108,9 +110,9 @@ std::int32_t ScriptFunction(const CUnit& unit, std::int32_t index) {
 // current version is read. False, with a warning, for a state that is refused or ends early (a
 // store in the refusing mode); the battle is then partly overwritten, so callers read states they
 // do not trust into a scratch battle.
-bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
-  ++mStateReads;
-  BattleState& store = source ? *source : *mStore;
+bool CBattleStateStore::ReadBattleState(BattleState* source, bool withVisuals) {
+  ++mState.mStateReads;
+  BattleState& store = source ? *source : *mBattle.mStore;
   if (store.GetVersion() != BATTLE_STATE_VERSION) {
     KernelWarning("Battle state of version %u: only version %u is read", store.GetVersion(), BATTLE_STATE_VERSION);
     return false;
@@ -119,12 +121,12 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
     if (store.HasFailed()) KernelWarning("The battle state ended early");
     return store.HasFailed();
   };
-  mDataMismatch = 0;
+  mState.mDataMismatch = 0;
 
   // 1, 2.
   ReadU32(store);
   std::uint32_t seed = ReadU32(store);
-  if (mCombat) mCombat->mSeed = seed;
+  if (mBattle.mCombat) mBattle.mCombat->mSeed = seed;
 
   // 3.
   std::uint32_t nameCount = ReadU32(store);
@@ -145,7 +147,7 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
     // The scripts of the units there are now; those of units the state does not have (made
     // after it was taken) go below, or a unit made again would find its old script's id taken.
     std::vector<CScriptInstance*> held;
-    for (const CSide& side : mSides)
+    for (const CSide& side : mBattle.mSides)
       for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i)
         if (side.mUnits[i].mScript) held.push_back(side.mUnits[i].mScript);
     std::uint8_t* const block = SideUnitRecords();
@@ -157,7 +159,7 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
         KernelWarning("Too many units of side %u in the battle state: %u, max is %u", s, count, MAX_UNITS_PER_SIDE);
         return false;
       }
-      CSide& side = mSides[s];
+      CSide& side = mBattle.mSides[s];
       for (std::uint32_t i = 0; i < MAX_UNITS_PER_SIDE; ++i) {
         CUnit& unit = side.mUnits[i];
         if (i >= count) {
@@ -166,7 +168,7 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
         }
         ReadUnitRecord(unit, block + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE);
         unit.mTextureName[0] = '\0';
-        if (!CheckUnit(unit, s, i, mMap.get())) return false;
+        if (!CheckUnit(unit, s, i, mBattle.mMap.get())) return false;
       }
       side.mUnitCount = count;
     }
@@ -174,14 +176,14 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
     // unit whose script is made here again takes its place among the scripts, whose globals
     // the state lists in that order.
     std::vector<CUnit*> made;
-    for (CSide& side : mSides)
+    for (CSide& side : mBattle.mSides)
       for (std::uint32_t i = 0; i < side.mUnitCount; ++i) made.push_back(&side.mUnits[i]);
     std::stable_sort(made.begin(), made.end(),
                      [](const CUnit* a, const CUnit* b) { return a->mScriptId < b->mScriptId; });
     for (CUnit* each : made) {
       CUnit& unit = *each;
       const std::int32_t stored = unit.mPendingFunction;
-      RelinkUnit(unit, withVisuals);
+      mBattle.RelinkUnit(unit, withVisuals);
       unit.mTurnFunction = ScriptFunction(unit, unit.mTurnFunction);
       unit.mTriggerFunction = ScriptFunction(unit, unit.mTriggerFunction);
       unit.mPendingFunction = -1;
@@ -194,7 +196,7 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
       unit.mPendingFunction = unit.mScript->FindFunction(names[stored].c_str(), params);
       if (unit.mPendingFunction < 0) KernelWarning("Failed to find a unit check fn: %s", names[stored].c_str());
     }
-    for (const CSide& side : mSides) {
+    for (const CSide& side : mBattle.mSides) {
       for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
         if (!CarriesItsCarrier(side, i)) continue;
         KernelWarning("Unit %u of side %d is carried by a unit it carries", i, side.mUnits[i].mSide);
@@ -203,39 +205,39 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
     }
     for (CScriptInstance* script : held) {
       bool kept = false;
-      for (const CSide& side : mSides)
+      for (const CSide& side : mBattle.mSides)
         for (std::uint32_t i = 0; i < side.mUnitCount && !kept; ++i) kept = side.mUnits[i].mScript == script;
-      if (!kept) mScripts.RemoveInstance(script);
+      if (!kept) mBattle.mScripts.RemoveInstance(script);
     }
   }
 
   // 5: the map's tiles find their units again through the battle.
   // A store from elsewhere: what would stop the game in the map's reader refuses the state.
   std::string why;
-  if (mMap && store.IsRefusing() && !mMap->ReadUntrustedState(store, why)) {
+  if (mBattle.mMap && store.IsRefusing() && !mBattle.mMap->ReadUntrustedState(store, why)) {
     KernelWarning("Battle state refused: %s", why.c_str());
     return false;
   }
-  if (mMap && !store.IsRefusing()) mMap->ReadState(store);
+  if (mBattle.mMap && !store.IsRefusing()) mBattle.mMap->ReadState(store);
   if (failed()) return false;
-  RebuildTileOccupancy();
+  mBattle.RebuildTileOccupancy();
   // The tiles whose text timers still run count down again.
-  mTileTimers.clear();
-  for (std::int32_t y = 0; mMap && y < mMap->GetHeight(); ++y)
-    for (std::int32_t x = 0; x < mMap->GetWidth(); ++x)
-      if (mMap->GetTile(x, y).textTimer != 0) mTileTimers.push_back(static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x));
+  mBattle.mTileTimers.clear();
+  for (std::int32_t y = 0; mBattle.mMap && y < mBattle.mMap->GetHeight(); ++y)
+    for (std::int32_t x = 0; x < mBattle.mMap->GetWidth(); ++x)
+      if (mBattle.mMap->GetTile(x, y).textTimer != 0) mBattle.mTileTimers.push_back(static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x));
 
   // 6.
   {
     std::vector<std::uint32_t> references;
     CBattleEffectState scratch(0);
-    CBattleEffectState& particles = mParticles ? *mParticles : scratch;
+    CBattleEffectState& particles = mBattle.mParticles ? *mBattle.mParticles : scratch;
     if (!particles.ReadState(store, references) || failed()) return false;
     RelinkEmitterAttachments(references);
   }
 
   // 7.
-  for (CSide& side : mSides) {
+  for (CSide& side : mBattle.mSides) {
     for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
       std::uint8_t field[STATE_TEXTURE_NAME_SIZE];
       store.Read(field, sizeof field);
@@ -244,7 +246,7 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
       CUnit& unit = side.mUnits[i];
       if (name.empty() || KernelStricmp(name.c_str(), STATE_NO_TEXTURE) == 0) continue;
       if (withVisuals) {
-        SetUnitTexture(unit, name.c_str(), nullptr);
+        mBattle.SetUnitTexture(unit, name.c_str(), nullptr);
       } else {
         std::snprintf(unit.mTextureName, sizeof unit.mTextureName, "%s", name.c_str());
       }
@@ -253,17 +255,17 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   if (failed()) return false;
 
   // 8.
-  mGlobalsMismatch = mScripts.LoadGlobals(store) ? 1 : 0;
+  mState.mGlobalsMismatch = mBattle.mScripts.LoadGlobals(store) ? 1 : 0;
   if (failed()) return false;
-  for (TBattlePlugin& plugin : mPlugins) {
+  for (TBattlePlugin& plugin : mState.mPlugins) {
     // Reading a missing global would create it: ask first.
     CScriptGlobals* globals = plugin.script ? &plugin.script->GetGlobals() : nullptr;
     if (globals && (!globals->HasGlobal("PLUGIN_INIT") || globals->GetGlobal("PLUGIN_INIT") == 0))
-      CallScriptFunction("PLUGIN_INIT", plugin.script, nullptr);
+      mBattle.CallScriptFunction("PLUGIN_INIT", plugin.script, nullptr);
   }
 
   // 9.
-  for (TBattleAnimSlot& slot : mAnimSlots) {
+  for (TBattleAnimSlot& slot : mState.mAnimSlots) {
     std::uint8_t name[BATTLE_ANIM_NAME_SIZE];
     store.Read(name, sizeof name);
     std::uint8_t record[BATTLE_ANIM_SLOT_RECORD_SIZE];
@@ -285,11 +287,11 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
     slot.billboard = r.U8();
   }
   if (failed()) return false;
-  BindAnimSlots();
+  mBattle.Effects().BindAnimSlots();
 
   // 10.
-  if (mCombat) {
-    mCombat->ReadState(store);
+  if (mBattle.mCombat) {
+    mBattle.mCombat->ReadState(store);
   } else {
     CCombat(0).ReadState(store);
   }
@@ -300,7 +302,7 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   if (failed()) return false;
   {
     CBattleTextManager scratch;
-    CBattleTextManager& texts = mTextManager ? *mTextManager : scratch;
+    CBattleTextManager& texts = mBattle.mTextManager ? *mBattle.mTextManager : scratch;
     if (store.IsRefusing() && !texts.ReadUntrustedState(store, why)) {
       KernelWarning("Battle state refused: %s", why.c_str());
       return false;
@@ -311,8 +313,8 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
   if (!ReadBattleStateNames(store)) return false;
 
   // 14.
-  ReadGlobals(store, mUniversalVars);
-  for (CScriptGlobals& array : mUniversalArrays) ReadGlobals(store, array);
+  ReadGlobals(store, mState.mUniversalVars);
+  for (CScriptGlobals& array : mState.mUniversalArrays) ReadGlobals(store, array);
   if (failed()) return false;
 
   // A state from elsewhere that leaves no slot for it is refused; the battle's own keeps going.
@@ -321,34 +323,34 @@ bool CBattleDisplay::ReadBattleState(BattleState* source, bool withVisuals) {
 
 // The universal variable "!gRangeDisplay" as this player's ShowRatings setting says; false (with a
 // warning, nothing set) when the variables have no slot left for it.
-bool CBattleDisplay::FollowRangeDisplayOption() {
+bool CBattleStateStore::FollowRangeDisplayOption() {
   // Whatever the state's player chose. A missing global reads as 0, and is made only when the
   // option is on: a battle read back holds the slots it had, as a battle set up anew does.
   if (gTweak[TWEAK_SHOW_RATINGS]) {
-    if (!mUniversalVars.CanTake({"!gRangeDisplay"})) {
+    if (!mState.mUniversalVars.CanTake({"!gRangeDisplay"})) {
       KernelWarning("The universal variables have no slot left for !gRangeDisplay");
       return false;
     }
-    mUniversalVars.SetGlobal("!gRangeDisplay", 1);
-  } else if (mUniversalVars.HasGlobal("!gRangeDisplay")) {
-    mUniversalVars.SetGlobal("!gRangeDisplay", 0);
+    mState.mUniversalVars.SetGlobal("!gRangeDisplay", 1);
+  } else if (mState.mUniversalVars.HasGlobal("!gRangeDisplay")) {
+    mState.mUniversalVars.SetGlobal("!gRangeDisplay", 0);
   }
   return true;
 }
 
 // What each running effect follows, from the references the state stored (one an instance): a man
 // that exists, an animation slot, a map object; else nothing.
-void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& references) {
-  if (!mParticles) return;
-  for (std::uint32_t i = 0; i < references.size() && i < mParticles->GetInstanceCount(); ++i) {
-    if (!mParticles->IsRunning(static_cast<std::int32_t>(i))) continue;
+void CBattleStateStore::RelinkEmitterAttachments(const std::vector<std::uint32_t>& references) {
+  if (!mBattle.mParticles) return;
+  for (std::uint32_t i = 0; i < references.size() && i < mBattle.mParticles->GetInstanceCount(); ++i) {
+    if (!mBattle.mParticles->IsRunning(static_cast<std::int32_t>(i))) continue;
     const std::uint32_t ref = references[i];
     TBattleEffectAnchor anchor;
     if (ref == 0) {
       KernelDebugPrint("Missing iterator...?");
     } else if (ref & EFFECT_REF_MAN) {
       const std::uint32_t side = ref >> 24 & 0x7F, index = ref >> 8 & 0xFFFF, man = ref & 0xFF;
-      if (side < MAX_BATTLE_SIDES && index < mSides[side].mUnitCount && man < mSides[side].mUnits[index].mManCount) {
+      if (side < MAX_BATTLE_SIDES && index < mBattle.mSides[side].mUnitCount && man < mBattle.mSides[side].mUnits[index].mManCount) {
         anchor.kind = EBattleEffectAnchor::Man;
         anchor.side = static_cast<std::int32_t>(side);
         anchor.index = static_cast<std::int32_t>(index);
@@ -364,13 +366,13 @@ void CBattleDisplay::RelinkEmitterAttachments(const std::vector<std::uint32_t>& 
       }
     } else if (ref & EFFECT_REF_OBJECT) {
       const std::uint32_t object = ref & 0x1FFFFFFF;
-      if (mMap && object < mMap->GetObjectCount()) {
+      if (mBattle.mMap && object < mBattle.mMap->GetObjectCount()) {
         anchor.kind = EBattleEffectAnchor::Object;
         anchor.index = static_cast<std::int32_t>(object);
       }
     } else {
       KernelWarning("Bad flagged entry %X", ref);
     }
-    mParticles->SetAnchor(i, anchor);
+    mBattle.mParticles->SetAnchor(i, anchor);
   }
 }

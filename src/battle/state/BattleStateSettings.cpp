@@ -2,6 +2,8 @@
 // block's check values tell whether this machine's data still match those the battle was
 // played with: a difference sets the data-mismatch flag and the read goes on. A value out of
 // its range (another player's state) is put back to its default and sets the flag too.
+#include "battle/state/BattleStateStore.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/seams/GameContext.h"
@@ -28,7 +30,7 @@ constexpr std::uint32_t kMaxStoredLightingName = 4096;
 
 // the settings block with its data checks, and the three lighting names (false when the store
 // failed or a name is too long to be one).
-void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
+void CBattleStateStore::ReadBattleStateMisc(BattleState& store) {
   std::uint8_t values[MISC_VALUES_SIZE] = {};
   std::uint8_t reserved[MISC_RESERVED_SIZE] = {};
   std::uint8_t flags[MISC_FLAGS_SIZE] = {};
@@ -39,7 +41,7 @@ void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
   auto get = [&](std::uint32_t offset) { return static_cast<std::int32_t>(KernelReadLE32(values + offset)); };
   auto reset = [&](const char* what, std::int32_t value) {
     KernelWarning("Battle state: %s %d is out of range", what, value);
-    mDataMismatch = 1;
+    mState.mDataMismatch = 1;
   };
 
   // Counters the battle raises or lowers by one: each within the range a battle reaches.
@@ -49,77 +51,77 @@ void CBattleDisplay::ReadBattleStateMisc(BattleState& store) {
     reset(what, value);
     return 0;
   };
-  mTurnTick = counter("turn tick", MISC_TURN_TICK, 0, MAX_TURN_TICK);
+  mState.mTurnTick = counter("turn tick", MISC_TURN_TICK, 0, MAX_TURN_TICK);
   // Below 0 only while the battle proper begins.
-  mHalfTurn = counter("half-turn", MISC_HALF_TURN, -2, MAX_HALF_TURN);
-  mPhase = get(MISC_PHASE);
-  if (mPhase < BATTLE_PHASE_UNSET || mPhase > BATTLE_PHASE_NO_MAP_INPUT) {
-    reset("phase", mPhase);
-    mPhase = BATTLE_PHASE_TURNS;
+  mState.mHalfTurn = counter("half-turn", MISC_HALF_TURN, -2, MAX_HALF_TURN);
+  mState.mPhase = get(MISC_PHASE);
+  if (mState.mPhase < BATTLE_PHASE_UNSET || mState.mPhase > BATTLE_PHASE_NO_MAP_INPUT) {
+    reset("phase", mState.mPhase);
+    mState.mPhase = BATTLE_PHASE_TURNS;
   }
   // A battle saved while its end was shown ends as it would have: the winner stays decided and
   // the countdown to the end screen goes on from where it was.
-  mWinner = get(MISC_WINNER);
-  if (mWinner < NO_WINNER || mWinner > 1) {
-    reset("winner", mWinner);
-    mWinner = NO_WINNER;
+  mState.mWinner = get(MISC_WINNER);
+  if (mState.mWinner < NO_WINNER || mState.mWinner > 1) {
+    reset("winner", mState.mWinner);
+    mState.mWinner = NO_WINNER;
   }
-  mSideToMove = get(MISC_SIDE_TO_MOVE);
-  if (mSideToMove != 0 && mSideToMove != 1) {
-    reset("side to move", mSideToMove);
-    mSideToMove = 0;
+  mState.mSideToMove = get(MISC_SIDE_TO_MOVE);
+  if (mState.mSideToMove != 0 && mState.mSideToMove != 1) {
+    reset("side to move", mState.mSideToMove);
+    mState.mSideToMove = 0;
   }
-  mSelectedUnit = get(MISC_SELECTED_UNIT);
-  if (mSelectedUnit < -1 || mSelectedUnit >= static_cast<std::int32_t>(mSides[mSideToMove].mUnitCount)) {
-    reset("selected unit", mSelectedUnit);
-    mSelectedUnit = -1;
+  mState.mSelectedUnit = get(MISC_SELECTED_UNIT);
+  if (mState.mSelectedUnit < -1 || mState.mSelectedUnit >= static_cast<std::int32_t>(mBattle.mSides[mState.mSideToMove].mUnitCount)) {
+    reset("selected unit", mState.mSelectedUnit);
+    mState.mSelectedUnit = -1;
   }
-  mEndCountdown = counter("end-of-battle countdown", MISC_END_COUNTDOWN, 0, MAX_END_COUNTDOWN);
-  if (mMap) {
+  mState.mEndCountdown = counter("end-of-battle countdown", MISC_END_COUNTDOWN, 0, MAX_END_COUNTDOWN);
+  if (mBattle.mMap) {
     std::int32_t deployment = get(MISC_DEPLOYMENT);
     if (deployment < 0 || deployment > 255) {
       reset("deployment mode", deployment);
       deployment = 0;
     }
-    mMap->mDeployment = deployment;
+    mBattle.mMap->mDeployment = deployment;
   }
-  mCoopPhase = counter("co-operative phase", MISC_COOP_PHASE, 0, 2);
+  mState.mCoopPhase = counter("co-operative phase", MISC_COOP_PHASE, 0, 2);
   // 0 none, 1 rain, 2 snow; states written before the weather was kept have 0.
-  mWeather = counter("weather", MISC_WEATHER, 0, 2);
-  mAchievementsMet = static_cast<std::uint32_t>(get(MISC_ACHIEVEMENTS_MET));
+  mState.mWeather = counter("weather", MISC_WEATHER, 0, 2);
+  mState.mAchievementsMet = static_cast<std::uint32_t>(get(MISC_ACHIEVEMENTS_MET));
   const std::uint32_t coop = static_cast<std::uint32_t>(get(MISC_COOP_SLOT));
-  mCoopHold = (coop & 1) ? 1 : 0;
-  mLocalCoopSlot = static_cast<std::int32_t>(coop >> 8) - 1;
-  if (mLocalCoopSlot < -1 || mLocalCoopSlot > 1) {
-    reset("co-operative slot", mLocalCoopSlot);
-    mLocalCoopSlot = -1;
+  mState.mCoopHold = (coop & 1) ? 1 : 0;
+  mState.mLocalCoopSlot = static_cast<std::int32_t>(coop >> 8) - 1;
+  if (mState.mLocalCoopSlot < -1 || mState.mLocalCoopSlot > 1) {
+    reset("co-operative slot", mState.mLocalCoopSlot);
+    mState.mLocalCoopSlot = -1;
   }
   // The slot is that of the machine that wrote the state: a received turn's is its sender's,
   // who moved his own units. This machine goes on with its own partner's.
-  TakeLobbyCoopSlot();
+  mBattle.TakeLobbyCoopSlot();
 
   // The check values and the counters that travel with them.
   const std::uint32_t templates = static_cast<std::uint32_t>(get(MISC_TEMPLATE_COUNT));
   if (templates != (gSideArena ? gSideArena->mNumSquadTemplates : 0)) {
     KernelWarning("Battle state: %u squad templates, this game has %u", templates,
                   gSideArena ? gSideArena->mNumSquadTemplates : 0);
-    mDataMismatch = 1;
+    mState.mDataMismatch = 1;
   }
-  mUnitScriptCounter = static_cast<std::uint32_t>(get(MISC_UNIT_SCRIPT_COUNTER));
-  if (mVizQueues[0]) mVizQueues[0]->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_0)));
-  if (mVizQueues[1]) mVizQueues[1]->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_1)));
+  mState.mUnitScriptCounter = static_cast<std::uint32_t>(get(MISC_UNIT_SCRIPT_COUNTER));
+  if (mBattle.mVizQueues[0]) mBattle.mVizQueues[0]->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_0)));
+  if (mBattle.mVizQueues[1]) mBattle.mVizQueues[1]->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_1)));
   const std::uint32_t objects = static_cast<std::uint32_t>(get(MISC_OBJECT_COUNT));
-  if (objects != 0 && mMap && objects != mMap->GetObjectCount()) {
-    KernelWarning("Battle state: %u map objects, the map has %u", objects, mMap->GetObjectCount());
-    mDataMismatch = 1;
+  if (objects != 0 && mBattle.mMap && objects != mBattle.mMap->GetObjectCount()) {
+    KernelWarning("Battle state: %u map objects, the map has %u", objects, mBattle.mMap->GetObjectCount());
+    mState.mDataMismatch = 1;
   }
 
-  mDeploymentTurn = flags[MISC_FLAG_DEPLOYMENT_TURN];
-  mShowAll = flags[MISC_FLAG_SHOW_ALL];
-  mNoStop = flags[MISC_FLAG_NO_STOP];
+  mState.mDeploymentTurn = flags[MISC_FLAG_DEPLOYMENT_TURN];
+  mState.mShowAll = flags[MISC_FLAG_SHOW_ALL];
+  mState.mNoStop = flags[MISC_FLAG_NO_STOP];
 }
 
-bool CBattleDisplay::ReadBattleStateNames(BattleState& store) {
+bool CBattleStateStore::ReadBattleStateNames(BattleState& store) {
   // Stored day, night, twilight; the map's fields are day, twilight, night.
   std::string names[3];
   for (std::uint32_t slot : {0u, 2u, 1u}) {
@@ -139,7 +141,7 @@ bool CBattleDisplay::ReadBattleStateNames(BattleState& store) {
     if (name.size() > kMaxLightingName) {
       KernelWarning("Battle state: a lighting name of %u bytes is cut", length);
       name.resize(kMaxLightingName);
-      mDataMismatch = 1;
+      mState.mDataMismatch = 1;
     }
     names[slot] = name;
   }
@@ -148,14 +150,14 @@ bool CBattleDisplay::ReadBattleStateNames(BattleState& store) {
   std::vector<std::string> files;
   for (const std::string& name : names) {
     if (name.empty()) continue;
-    if (files.empty()) files = ListLightingNames(Game().GetCampaignFolder());
+    if (files.empty()) files = ListLightingNames(mBattle.Game().GetCampaignFolder());
     bool known = false;
     for (const std::string& file : files) known = known || KernelStricmp(file.c_str(), name.c_str()) == 0;
     if (!known) {
       KernelWarning("Battle state: no lighting file %.64s here", name.c_str());
-      mDataMismatch = 1;
+      mState.mDataMismatch = 1;
     }
   }
-  if (mMap) mMap->RestoreLighting(names[0].c_str(), names[1].c_str(), names[2].c_str());
+  if (mBattle.mMap) mBattle.mMap->RestoreLighting(names[0].c_str(), names[1].c_str(), names[2].c_str());
   return true;
 }

@@ -2,6 +2,8 @@
 // block into the battle byte store (battle/state/BattleStateLayout.h). It is taken at every
 // turn start and for saves, and compared between machines, so it holds no address and no
 // byte that depends on what memory held before: unused unit slots are written as new units.
+#include "battle/state/BattleStateStore.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/seams/GameContext.h"
@@ -63,28 +65,30 @@ const char* PendingName(const CUnit& unit) {
 
 }  // namespace
 
+BattleState& CBattleStateStore::GetStore() { return *mBattle.mStore; }
+
 // The battle written to a copy kept aside (to be read back), without the size log a save gets.
-void CBattleDisplay::WriteBattleStateAside(BattleState& store) {
-  const bool logSizes = std::exchange(mLogStateSizes, false);
+void CBattleStateStore::WriteBattleStateAside(BattleState& store) {
+  const bool logSizes = std::exchange(mState.mLogStateSizes, false);
   WriteBattleState(&store);
-  mLogStateSizes = logSizes;
+  mState.mLogStateSizes = logSizes;
 }
 
 // The whole battle state into the store, or into the battle's own store when none is given. Only
 // the current version is written.
-void CBattleDisplay::WriteBattleState(BattleState* target) {
-  BattleState& store = target ? *target : *mStore;
+void CBattleStateStore::WriteBattleState(BattleState* target) {
+  BattleState& store = target ? *target : *mBattle.mStore;
   store.SetVersion(BATTLE_STATE_VERSION);
-  std::int32_t mode = Game().GetGameMode();
-  if (mCombat && (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP)) mCombat->mSyncLogging = 1;
+  std::int32_t mode = mBattle.Game().GetGameMode();
+  if (mBattle.mCombat && (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP)) mBattle.mCombat->mSyncLogging = 1;
   auto logSize = [&](const char* block) {
     // The record bytes so far: they are compressed only when the store is first used.
-    if (mLogStateSizes) KernelDebugPrint("%s: %d", block, static_cast<int>(store.GetPendingSize()));
+    if (mState.mLogStateSizes) KernelDebugPrint("%s: %d", block, static_cast<int>(store.GetPendingSize()));
   };
 
   // 1, 2.
   WriteU32(store, 0);
-  WriteU32(store, mCombat ? mCombat->mSeed : 0);
+  WriteU32(store, mBattle.mCombat ? mBattle.mCombat->mSeed : 0);
 
   // 3: the distinct names of the units' repeating FUNCTIONs, in first-seen order.
   std::vector<const char*> names;
@@ -92,8 +96,8 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     for (std::uint32_t i = 0; i < MAX_UNITS_PER_SIDE; ++i) {
       pendingIndex[s][i] = -1;
-      if (i >= mSides[s].mUnitCount) continue;
-      const char* name = PendingName(mSides[s].mUnits[i]);
+      if (i >= mBattle.mSides[s].mUnitCount) continue;
+      const char* name = PendingName(mBattle.mSides[s].mUnits[i]);
       if (!name) continue;
       std::size_t n = 0;
       while (n < names.size() && KernelStricmp(names[n], name) != 0) ++n;
@@ -115,11 +119,11 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
     std::uint8_t unused[UNIT_RECORD_SIZE];
     WriteUnitRecord(CUnit(), 0, -1, unused);
     for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
-      const CSide& side = mSides[s];
+      const CSide& side = mBattle.mSides[s];
       for (std::uint32_t i = 0; i < MAX_UNITS_PER_SIDE; ++i) {
         std::uint8_t* record = block + static_cast<std::size_t>(i) * UNIT_RECORD_SIZE;
         if (i < side.mUnitCount) {
-          WriteUnitRecord(side.mUnits[i], RemapCarrier(side.mUnits[i]), pendingIndex[s][i], record);
+          WriteUnitRecord(side.mUnits[i], mBattle.RemapCarrier(side.mUnits[i]), pendingIndex[s][i], record);
         } else {
           std::memcpy(record, unused, UNIT_RECORD_SIZE);
         }
@@ -131,23 +135,23 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
   logSize("UNITS");
 
   // 5.
-  if (mMap) {
-    mMap->WriteState(store);
+  if (mBattle.mMap) {
+    mBattle.mMap->WriteState(store);
   } else {
     CBattleMap().WriteState(store);
   }
   logSize("MAP");
 
   // 6.
-  if (mParticles) {
-    mParticles->WriteState(store);
+  if (mBattle.mParticles) {
+    mBattle.mParticles->WriteState(store);
   } else {
     CBattleEffectState(0).WriteState(store);
   }
   logSize("PARTS");
 
   // 7.
-  for (const CSide& side : mSides) {
+  for (const CSide& side : mBattle.mSides) {
     for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
       const char* texture = side.mUnits[i].mTextureName;
       std::uint8_t name[STATE_TEXTURE_NAME_SIZE];
@@ -159,11 +163,11 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
   logSize("TEX");
 
   // 8.
-  mScripts.SaveGlobals(store);
+  mBattle.mScripts.SaveGlobals(store);
   logSize("SCR");
 
   // 9.
-  for (const TBattleAnimSlot& slot : mAnimSlots) {
+  for (const TBattleAnimSlot& slot : mState.mAnimSlots) {
     std::uint8_t name[BATTLE_ANIM_NAME_SIZE];
     CRecordWriter n(name);
     WriteName(n, slot.IsUsed() ? slot.name : "", sizeof name);
@@ -188,8 +192,8 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
   logSize("ANIM");
 
   // 10.
-  if (mCombat) {
-    mCombat->WriteState(store);
+  if (mBattle.mCombat) {
+    mBattle.mCombat->WriteState(store);
   } else {
     CCombat::WriteEmptyState(store);
   }
@@ -199,37 +203,37 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
   {
     std::uint8_t values[MISC_VALUES_SIZE] = {};
     auto put = [&](std::uint32_t offset, std::uint32_t value) { KernelWriteLE32(values + offset, value); };
-    put(MISC_TURN_TICK, static_cast<std::uint32_t>(mTurnTick));
-    put(MISC_HALF_TURN, static_cast<std::uint32_t>(mHalfTurn));
-    put(MISC_PHASE, static_cast<std::uint32_t>(mPhase));
-    put(MISC_WINNER, static_cast<std::uint32_t>(mWinner));
-    put(MISC_SELECTED_UNIT, static_cast<std::uint32_t>(mSelectedUnit));
-    put(MISC_SIDE_TO_MOVE, static_cast<std::uint32_t>(mSideToMove));
-    put(MISC_END_COUNTDOWN, static_cast<std::uint32_t>(mEndCountdown));
-    put(MISC_DEPLOYMENT, mMap ? static_cast<std::uint32_t>(mMap->mDeployment) : 0);
-    put(MISC_WEATHER, static_cast<std::uint32_t>(WeatherInForce()));
-    put(MISC_COOP_PHASE, static_cast<std::uint32_t>(mCoopPhase));
-    put(MISC_ACHIEVEMENTS_MET, mAchievementsMet);
-    put(MISC_COOP_SLOT, static_cast<std::uint32_t>(mLocalCoopSlot + 1) << 8 | (mCoopHold ? 1u : 0u));
+    put(MISC_TURN_TICK, static_cast<std::uint32_t>(mState.mTurnTick));
+    put(MISC_HALF_TURN, static_cast<std::uint32_t>(mState.mHalfTurn));
+    put(MISC_PHASE, static_cast<std::uint32_t>(mState.mPhase));
+    put(MISC_WINNER, static_cast<std::uint32_t>(mState.mWinner));
+    put(MISC_SELECTED_UNIT, static_cast<std::uint32_t>(mState.mSelectedUnit));
+    put(MISC_SIDE_TO_MOVE, static_cast<std::uint32_t>(mState.mSideToMove));
+    put(MISC_END_COUNTDOWN, static_cast<std::uint32_t>(mState.mEndCountdown));
+    put(MISC_DEPLOYMENT, mBattle.mMap ? static_cast<std::uint32_t>(mBattle.mMap->mDeployment) : 0);
+    put(MISC_WEATHER, static_cast<std::uint32_t>(mBattle.WeatherInForce()));
+    put(MISC_COOP_PHASE, static_cast<std::uint32_t>(mState.mCoopPhase));
+    put(MISC_ACHIEVEMENTS_MET, mState.mAchievementsMet);
+    put(MISC_COOP_SLOT, static_cast<std::uint32_t>(mState.mLocalCoopSlot + 1) << 8 | (mState.mCoopHold ? 1u : 0u));
     put(MISC_TEMPLATE_COUNT, gSideArena ? gSideArena->mNumSquadTemplates : 0);
-    put(MISC_UNIT_SCRIPT_COUNTER, mUnitScriptCounter);
-    put(MISC_VIZ_SEQUENCE_0, mVizQueues[0] ? mVizQueues[0]->GetLastSequenceId() : 0);
-    put(MISC_VIZ_SEQUENCE_1, mVizQueues[1] ? mVizQueues[1]->GetLastSequenceId() : 0);
-    put(MISC_OBJECT_COUNT, mMap ? mMap->GetObjectCount() : 0);
+    put(MISC_UNIT_SCRIPT_COUNTER, mState.mUnitScriptCounter);
+    put(MISC_VIZ_SEQUENCE_0, mBattle.mVizQueues[0] ? mBattle.mVizQueues[0]->GetLastSequenceId() : 0);
+    put(MISC_VIZ_SEQUENCE_1, mBattle.mVizQueues[1] ? mBattle.mVizQueues[1]->GetLastSequenceId() : 0);
+    put(MISC_OBJECT_COUNT, mBattle.mMap ? mBattle.mMap->GetObjectCount() : 0);
     store.Write(values, sizeof values);
     std::uint8_t reserved[MISC_RESERVED_SIZE] = {};
     store.Write(reserved, sizeof reserved);
     std::uint8_t flags[MISC_FLAGS_SIZE] = {};
-    flags[MISC_FLAG_DEPLOYMENT_TURN] = mDeploymentTurn;
-    flags[MISC_FLAG_SHOW_ALL] = mShowAll;
-    flags[MISC_FLAG_NO_STOP] = mNoStop;
+    flags[MISC_FLAG_DEPLOYMENT_TURN] = mState.mDeploymentTurn;
+    flags[MISC_FLAG_SHOW_ALL] = mState.mShowAll;
+    flags[MISC_FLAG_NO_STOP] = mState.mNoStop;
     store.Write(flags, sizeof flags);
   }
   logSize("MISC");
 
   // 12.
-  if (mTextManager) {
-    mTextManager->WriteState(store);
+  if (mBattle.mTextManager) {
+    mBattle.mTextManager->WriteState(store);
   } else {
     CBattleTextManager().WriteState(store);
   }
@@ -237,14 +241,14 @@ void CBattleDisplay::WriteBattleState(BattleState* target) {
 
   // 13: the lighting names of day, night and twilight.
   for (std::uint32_t text : {0u, 2u, 1u}) {
-    const char* value = mMap ? mMap->mLighting[text] : "";
-    std::uint32_t length = static_cast<std::uint32_t>(strnlen(value, sizeof mMap->mLighting[text] - 1));
+    const char* value = mBattle.mMap ? mBattle.mMap->mLighting[text] : "";
+    std::uint32_t length = static_cast<std::uint32_t>(strnlen(value, sizeof mBattle.mMap->mLighting[text] - 1));
     WriteU32(store, length);
     if (length) store.Write(value, length);
   }
   logSize("TEXT");
 
   // 14.
-  WriteGlobals(store, mUniversalVars);
-  for (const CScriptGlobals& array : mUniversalArrays) WriteGlobals(store, array);
+  WriteGlobals(store, mState.mUniversalVars);
+  for (const CScriptGlobals& array : mState.mUniversalArrays) WriteGlobals(store, array);
 }

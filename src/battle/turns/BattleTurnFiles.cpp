@@ -139,7 +139,7 @@ bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& by
   if (turnStart) {
     // A chat-only file carries the battle as its turn began: the other side replays from it.
     // The battle as it stands goes aside meanwhile, for the send may fail and the player play on.
-    WriteBattleStateAside(current);
+    mStateStore.WriteBattleStateAside(current);
     ReleaseUnitVisuals();
     RestoreTurnStart();
   } else if (mForcePhase == 0) {
@@ -161,7 +161,7 @@ bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& by
   }
   if (turnStart) {
     ReleaseUnitVisuals();
-    if (!ReadBattleState(&current, true)) KernelWarning("The battle could not be taken back after saving the turn");
+    if (!mStateStore.ReadBattleState(&current, true)) KernelWarning("The battle could not be taken back after saving the turn");
   }
   // Only a whole file is sent.
   return memory.Take(bytes) && saved;

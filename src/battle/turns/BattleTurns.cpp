@@ -353,7 +353,7 @@ void CBattleDisplay::EndTurn() {
     if (mTrace) mTrace->Clear();
     if (mMap && mCombat) {
       mStore->Free();
-      WriteBattleState();
+      mStateStore.WriteBattleState();
     }
   }
   if (mode == GAME_MODE_COOP && mCoopPhase == 1) {

@@ -171,7 +171,7 @@ std::int32_t CBattleDisplay::CreateUnitOnTile(std::int32_t x, std::int32_t y, st
 
 // Frees the unit's model and script.
 void CBattleDisplay::ReleaseUnit(CUnit& unit) {
-  StopUnitEffects(unit);
+  mEffects.StopUnitEffects(unit);
   Presenter().FreeUnitVisual(unit.GetId());
   if (unit.mScript) mScripts.RemoveInstance(unit.mScript);
   unit.mScript = nullptr;

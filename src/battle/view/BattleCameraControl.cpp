@@ -159,7 +159,7 @@ void CBattleCameraMoves::KeepSelectionInView() {
     mState.mSelectionInView = id < 0 ? 1 : 0;
   }
   if (mState.mSelectionInView || !unit || mState.mReplayPosition != -1 || !mBattle.IsActionManagerIdle(false) ||
-      mBattle.IsAITurn() || mBattle.IsCameraWaiting() ||
+      mBattle.IsAITurn() || mBattle.Viz().IsCameraWaiting() ||
       IsPreBattleView() || mState.mMapViewState != 0 || mState.mUnitCamera)
     return;
   if (!mBattle.View().UpdateCameraFrame(static_cast<float>(unit->mTileX) + 0.5f, static_cast<float>(unit->mTileY) + 0.5f,

@@ -71,7 +71,7 @@ bool CBattleParticles::Load(const CBattleDisplay& battle) {
   // The battle numbers the effects of every slot in one run: read back where each one is.
   for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(MAX_FX_FILES); ++slot) {
     for (std::int32_t index = 0;; ++index) {
-      const std::int32_t effect = battle.EffectOfSlot(slot, index);
+      const std::int32_t effect = battle.Effects().EffectOfSlot(slot, index);
       if (effect < 0) break;
       if (static_cast<std::size_t>(effect) >= mSlotOf.size()) mSlotOf.resize(static_cast<std::size_t>(effect) + 1);
       mSlotOf[static_cast<std::size_t>(effect)] = {slot, index};
@@ -122,7 +122,7 @@ void CBattleParticles::StopLink(std::uint32_t instance) {
 }
 
 void CBattleParticles::FollowBattleEffect(CBattleDisplay& battle, std::int32_t instance) {
-  const CBattleEffectState* state = battle.GetParticles();
+  const CBattleEffectState* state = battle.Effects().GetParticles();
   if (!state || instance < 0 || static_cast<std::uint32_t>(instance) >= state->GetInstanceCount() ||
       static_cast<std::uint32_t>(instance) >= mLinks.size() || !Load(battle))
     return;
@@ -200,7 +200,7 @@ bool CBattleParticles::Place(CBattleDisplay& battle, std::uint32_t visual) {
     }
     case EBattleEffectAnchor::AnimSlot: {
       if (anchor.index < 0 || anchor.index >= static_cast<std::int32_t>(BATTLE_ANIM_SLOTS)) return false;
-      const TBattleAnimSlot& slot = battle.GetAnimSlot(static_cast<std::uint32_t>(anchor.index));
+      const TBattleAnimSlot& slot = battle.Effects().GetAnimSlot(static_cast<std::uint32_t>(anchor.index));
       SetAllPoints(source, CMVector3(slot.position[0], slot.position[1], slot.position[2]));
       return slot.IsSeenBy(battle.State().mViewingSide);
     }
@@ -222,7 +222,7 @@ void CBattleParticles::Tick(CBattleDisplay& battle) {
     mLinks.fill(TBattleLink());
     return;
   }
-  const CBattleEffectState* state = battle.GetParticles();
+  const CBattleEffectState* state = battle.Effects().GetParticles();
   if (!state || !Load(battle)) return;
   const std::uint32_t count = std::min<std::uint32_t>(state->GetInstanceCount(), BATTLE_EFFECT_INSTANCES);
   for (std::uint32_t i = 0; i < count; ++i) {

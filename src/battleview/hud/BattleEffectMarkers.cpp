@@ -68,7 +68,7 @@ void CBattleEffectMarkers::DrawSlots(const CBattleDisplay& battle, const CMVecto
   if (!mMeshes) return;
   const bool mapView = battle.State().mMapView != 0;
   for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
-    const TBattleAnimSlot& slot = battle.GetAnimSlot(index);
+    const TBattleAnimSlot& slot = battle.Effects().GetAnimSlot(index);
     if (slot.anim < 0 || !pick(slot) ||
         !PlaceSlot(slot, battle.State().mViewingSide, mapView, cameraForward, mPlacement))
       continue;

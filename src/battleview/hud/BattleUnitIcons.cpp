@@ -48,7 +48,7 @@ float IconScale(std::uint32_t n) {
 
 bool IconsHidden(CBattleDisplay& battle, const TBattlePassView& view) {
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
-    const CVizQueue* queue = battle.GetVizQueue(q);
+    const CVizQueue* queue = battle.Viz().GetVizQueue(q);
     if (queue && queue->GetHead()) return true;
   }
   return view.alternateView || view.hideOverlays || view.hideIcons || battle.State().mUnitCamera;

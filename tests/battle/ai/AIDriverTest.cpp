@@ -136,16 +136,16 @@ TEST_F(AIDriverTest, TheListSkipsBadIndicesAndUnitsThatCannotAct) {
   std::copy(std::begin(list), std::end(list), ScreenState(battle).mAIUnitList);
   ScreenState(battle).mAIUnitCount = 6;
   ScreenState(battle).mAICursor = -1;
-  EXPECT_EQ(battle->NextAIUnit(), 3);
+  EXPECT_EQ(battle->Computer().NextAIUnit(), 3);
   EXPECT_EQ(ScreenState(battle).mAICursor, 0);
-  EXPECT_EQ(battle->NextAIUnit(), 0);
-  EXPECT_EQ(battle->NextAIUnit(), -1);
+  EXPECT_EQ(battle->Computer().NextAIUnit(), 0);
+  EXPECT_EQ(battle->Computer().NextAIUnit(), -1);
   EXPECT_EQ(ScreenState(battle).mAICursor, 6);
 
   // A list shortened to nothing selects no unit.
   ScreenState(battle).mAIUnitCount = 0;
   ScreenState(battle).mAICursor = -1;
-  EXPECT_EQ(battle->NextAIUnit(), -1);
+  EXPECT_EQ(battle->Computer().NextAIUnit(), -1);
 }
 
 // The turn ends 90 ticks after the last step the player could see; a step out of sight sets
@@ -316,7 +316,7 @@ TEST_F(AIDriverTest, TheComputerWaitsWhileAReactionOrAStepIsPending) {
   HoldQueue0();
   for (int t = 0; t < 5; ++t) battle->Tick();
   EXPECT_TRUE(Calls("unit:").empty());
-  battle->GetVizQueue(0)->GetHead()->done = 1;
+  battle->Viz().GetVizQueue(0)->GetHead()->done = 1;
   battle->Tick();
   battle->Tick();
   EXPECT_EQ(Calls("unit:"), std::vector<std::string>{"unit:1000"});

@@ -90,7 +90,7 @@ TEST_F(BattleUpdateTest, TheEndScreenWaitsForItsCountdownAndForInput) {
   for (int i = 0; i < 5; ++i) battle->Update(true, true);
   EXPECT_EQ(ScreenState(battle).mEndCountdown, 2);
   EXPECT_EQ(ScreenState(battle).mBattleEnded, 0);
-  battle->FinishVizItem(battle->GetVizQueue(0)->GetHead()->sequenceId);
+  battle->Viz().FinishVizItem(battle->Viz().GetVizQueue(0)->GetHead()->sequenceId);
   for (int i = 0; i < 3 && ScreenState(battle).mEndCountdown != 0; ++i) battle->Update(true, true);
   EXPECT_EQ(ScreenState(battle).mEndCountdown, 0);
   EXPECT_EQ(ScreenState(battle).mBattleEnded, 1);
@@ -134,7 +134,7 @@ TEST_F(BattleUpdateTest, TheDeploymentHintAndTheRetreatFollowThePhaseAndTheRepla
     EXPECT_TRUE(called(std::string(c.retreat ? "object on " : "object off ") + "DeployRetreat"));
     EXPECT_TRUE(called(std::string(c.retreat ? "object on " : "object off ") + "DeployRetreat_back"));
     EXPECT_TRUE(called(c.save));
-    if (c.blocked) battle->FinishVizItem(battle->GetVizQueue(0)->GetHead()->sequenceId);
+    if (c.blocked) battle->Viz().FinishVizItem(battle->Viz().GetVizQueue(0)->GetHead()->sequenceId);
   }
 }
 

@@ -46,7 +46,7 @@ class FlowFixture : public BattleFixture {
   void SetUp() override {
     BuildArena();
     BuildBattle(64, 64);
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
     battle->GetCombat()->mLosRequest = 0;
   }
 
@@ -75,7 +75,7 @@ class FlowFixture : public BattleFixture {
     unit.SetRoute(route.data(), static_cast<std::uint32_t>(route.size()));
   }
   // A step that holds queue 0 until it is finished.
-  void HoldQueue0() { battle->GetVizQueue(0)->AddDelay(1000); }
+  void HoldQueue0() { battle->Viz().GetVizQueue(0)->AddDelay(1000); }
   std::vector<std::string>& Log() { return handler->log; }
 
   CLogLines logLines;

@@ -238,7 +238,7 @@ TEST_F(ReactionsTest, OneReactionPerIdleTick) {
   HoldQueue0();
   battle->Tick();
   EXPECT_EQ(battle->GetReactionCount(), 2u);
-  battle->GetVizQueue(0)->GetHead()->done = 1;
+  battle->Viz().GetVizQueue(0)->GetHead()->done = 1;
   battle->Tick();  // the finished step leaves its queue only at the end of this tick
   EXPECT_EQ(battle->GetReactionCount(), 2u);
   battle->Tick();

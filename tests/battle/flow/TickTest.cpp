@@ -77,11 +77,11 @@ TEST_F(TickTest, TheEditorAndThePreviewRunOnlyThePluginTick) {
     Log().clear();
     ScreenState(battle).mEditorMode = mode == 0;
     ScreenState(battle).mPreviewMode = mode == 1;
-    battle->GetVizQueue(1)->AddDelay(50);
+    battle->Viz().GetVizQueue(1)->AddDelay(50);
     battle->Tick();
     EXPECT_EQ(Log(), std::vector<std::string>{"PLUGIN_TICK:"});
     EXPECT_EQ(ScreenState(battle).mInPluginCall, 0);
-    EXPECT_EQ(battle->GetVizQueue(1)->GetCount(), 0u) << "the queues empty at once";
+    EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetCount(), 0u) << "the queues empty at once";
   }
 }
 
@@ -107,16 +107,16 @@ TEST_F(TickTest, AUnitPlaysAtMostThreeSoundsATick) {
 // running effect is battle state, and the other player's machine starts it too.
 TEST_F(TickTest, AManStartsHisEffectWhateverTheViewingSideSees) {
   AddTrigger(ANIM_TRIGGER_FX, 0, {0});
-  battle->CreateParticleManager();
+  battle->Effects().CreateParticleManager();
   TBattleEffectDef def;
   def.emitterCount = 1;
-  battle->GetParticles()->AddEffect(def);
+  battle->Effects().GetParticles()->AddEffect(def);
   CUnit& enemy = Place(1, 0, 40, 40);
   enemy.mManCount = 1;
   ASSERT_FALSE(battle->IsTileSeenByViewer(40, 40));
   battle->PlayManEvents();
-  EXPECT_TRUE(battle->GetParticles()->IsRunning(0));
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
+  EXPECT_TRUE(battle->Effects().GetParticles()->IsRunning(0));
+  EXPECT_EQ(battle->Effects().GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
 }
 
 TEST_F(TickTest, ACallEventHandsTheFunctionAsManyValuesAsItTakes) {
@@ -159,15 +159,15 @@ TEST_F(TickTest, TheTextCountdownRunsDownOnceATick) {
 // both queues only until the camera has arrived: the tick moves the camera on, else the
 // battle would wait for it for ever.
 TEST_F(TickTest, ACameraStepEndsOnceTheCameraArrives) {
-  battle->CreateVizQueues();
+  battle->Viz().CreateVizQueues();
   ScreenState(battle).mViewingSide = 0;
   seams.view.stepsPerMove = 2;
-  battle->GetVizQueue(0)->AddCamera(12, 14, 1, 0);
-  battle->GetVizQueue(1)->AddDelay(0);
-  for (int tick = 0; tick < 10 && battle->GetVizQueue(0)->GetCount() != 0; ++tick) battle->Tick();
-  EXPECT_FALSE(battle->IsCameraWaiting());
-  EXPECT_EQ(battle->GetVizQueue(0)->GetCount(), 0u);
-  EXPECT_EQ(battle->GetVizQueue(1)->GetCount(), 0u);
+  battle->Viz().GetVizQueue(0)->AddCamera(12, 14, 1, 0);
+  battle->Viz().GetVizQueue(1)->AddDelay(0);
+  for (int tick = 0; tick < 10 && battle->Viz().GetVizQueue(0)->GetCount() != 0; ++tick) battle->Tick();
+  EXPECT_FALSE(battle->Viz().IsCameraWaiting());
+  EXPECT_EQ(battle->Viz().GetVizQueue(0)->GetCount(), 0u);
+  EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetCount(), 0u);
   ASSERT_FALSE(seams.view.moves.empty());
   EXPECT_FLOAT_EQ(seams.view.moves.back().x, 12.5f);
   EXPECT_FLOAT_EQ(seams.view.moves.back().y, 14.5f);

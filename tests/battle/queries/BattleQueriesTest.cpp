@@ -42,12 +42,12 @@ TEST_F(BattleQueriesTest, IdleBlockedAndEndOfTurnFollowQueuesReactionsAndRoutes)
       {"the selected unit moving", 0, -1, -1, true, true, true, false},
   };
   for (const TCase& c : cases) {
-    battle->CreateVizQueues();
+    battle->Viz().CreateVizQueues();
     ScreenState(battle).mReactionCount = c.reactions;
     for (int q = 0; q < 2; ++q) {
       int type = q == 0 ? c.queue0 : c.queue1;
-      if (type == VIZ_WAIT_ON_MOVE) battle->GetVizQueue(static_cast<std::uint32_t>(q))->AddWaitOnMove(0);
-      if (type == VIZ_DELAY) battle->GetVizQueue(static_cast<std::uint32_t>(q))->AddDelay(3);
+      if (type == VIZ_WAIT_ON_MOVE) battle->Viz().GetVizQueue(static_cast<std::uint32_t>(q))->AddWaitOnMove(0);
+      if (type == VIZ_DELAY) battle->Viz().GetVizQueue(static_cast<std::uint32_t>(q))->AddDelay(3);
     }
     TRouteStep step{21, 20, 4, 4};
     unit.SetRoute(c.route ? &step : nullptr, c.route ? 1 : 0);
@@ -58,7 +58,7 @@ TEST_F(BattleQueriesTest, IdleBlockedAndEndOfTurnFollowQueuesReactionsAndRoutes)
   }
 
   // The computer's turn blocks input, except in co-operative play on hold.
-  battle->CreateVizQueues();
+  battle->Viz().CreateVizQueues();
   ScreenState(battle).mReactionCount = 0;
   unit.SetRoute(nullptr, 0);
   ScreenState(battle).mSideToMove = 1;

@@ -61,7 +61,7 @@ class BattleSaveTest : public UnitsFixture {
     ScreenState(battle).mSetup.scenarioName = "DUEL";
     Made(0, "WALKER", 20, 20);
     Made(1, "TANK", 30, 30);
-    battle->CreateParticleManager();
+    battle->Effects().CreateParticleManager();
     ScreenState(battle).mSideToMove = 1;
     ScreenState(battle).mViewingSide = 1;
     ScreenState(battle).mCameraTarget[0] = 12.5f;
@@ -94,7 +94,7 @@ class BattleSaveTest : public UnitsFixture {
   // The battle's state as the writer gives it, to tell whether anything changed.
   Records State() {
     BattleState store;
-    battle->WriteBattleState(&store);
+    battle->StateStore().WriteBattleState(&store);
     return RecordsOf(store);
   }
 };
@@ -290,7 +290,7 @@ TEST_F(BattleSaveTest, ATurnsStartStateIsReadThroughBeforeTheFileIsTaken) {
   ScreenState(battle).mTurnTick = 3;
   battle->GetSide(0).mUnits[0].SetTile(22, 21);
   BattleState start;
-  battle->WriteBattleState(&start);
+  battle->StateStore().WriteBattleState(&start);
   auto withStart = [&](const Records& records) {
     BattleState store;
     StoreOf(records, store);
@@ -315,7 +315,7 @@ TEST_F(BattleSaveTest, ATurnsStartStateIsReadThroughBeforeTheFileIsTaken) {
   // The battle is the file's; the store keeps the start for the replay.
   EXPECT_EQ(ScreenState(battle).mTurnTick, 40);
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 20);
-  ASSERT_TRUE(battle->ReadBattleState(nullptr, false));
+  ASSERT_TRUE(battle->StateStore().ReadBattleState(nullptr, false));
   EXPECT_EQ(ScreenState(battle).mTurnTick, 3);
   EXPECT_EQ(battle->GetSide(0).mUnits[0].mTileX, 22);
 }
@@ -381,7 +381,7 @@ TEST_F(BattleSaveTest, AReceivedTurnHandsTheMoveOnFromTheSideItReplays) {
     SCOPED_TRACE(row.what);
     ScreenState(battle).mSideToMove = row.replayed;
     BattleState start;
-    battle->WriteBattleState(&start);
+    battle->StateStore().WriteBattleState(&start);
     ScreenState(battle).mSideToMove = row.saved;
     const std::string text = Save() + "[REPLAY]\nCOUNT 0\n" + Written([&](std::FILE* f) {
                                std::fprintf(f, "\n[INITIAL]\n");

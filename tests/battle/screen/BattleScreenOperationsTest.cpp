@@ -75,16 +75,16 @@ TEST_F(BattleScreenOperationsTest, ScenarioListAndForcePanel) {
 TEST_F(BattleScreenOperationsTest, AManEffectFollowsItsManUntilTheUnitGoes) {
   CUnit& unit = Made(1, "TANK", 20, 20);
   EXPECT_EQ(battle->AttachManEffect(unit, 0, 0), -1);   // no manager
-  battle->CreateParticleManager();
+  battle->Effects().CreateParticleManager();
   EXPECT_EQ(battle->AttachManEffect(unit, 0, 0), -1);   // no effect defined
-  battle->GetParticles()->AddEffect(TBattleEffectDef());
+  battle->Effects().GetParticles()->AddEffect(TBattleEffectDef());
   EXPECT_EQ(battle->AttachManEffect(unit, 1, 0), 0);
   EXPECT_EQ(battle->AttachManEffect(unit, 0, 0), 1);
   EXPECT_EQ(seams.presenter.attached, (std::vector<std::vector<std::int32_t>>{{0, 1000, 1}, {1, 1000, 0}}));
-  EXPECT_EQ(battle->GetParticles()->AnchorReference(0), 0x81000001u);
-  battle->StopUnitEffects(unit);
-  EXPECT_FALSE(battle->GetParticles()->IsRunning(0));
-  EXPECT_FALSE(battle->GetParticles()->IsRunning(1));
+  EXPECT_EQ(battle->Effects().GetParticles()->AnchorReference(0), 0x81000001u);
+  battle->Effects().StopUnitEffects(unit);
+  EXPECT_FALSE(battle->Effects().GetParticles()->IsRunning(0));
+  EXPECT_FALSE(battle->Effects().GetParticles()->IsRunning(1));
 }
 
 TEST_F(BattleScreenOperationsTest, TileThumbnailsSplitTheSquareIntoAtlasCells) {

@@ -168,7 +168,7 @@ TEST_F(BattleUICommandsTest, TheMultiplayerSaveAsksAndSendsTheWholeTurnOnYes) {
   char path[KERNEL_MAX_PATH];
   ASSERT_TRUE(UserFilePath("SAVES/TEMP.TMP", path));
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  battle->WriteBattleState();   // the state of the turn's start
+  battle->StateStore().WriteBattleState();   // the state of the turn's start
   for (const char* control : {"MPSurrenderSaveAndExit", "BattleMPSaveButton"}) {
     SCOPED_TRACE(control);
     seams.lobby.sent.clear();

@@ -204,8 +204,8 @@ TEST_F(MPChatPanelTest, OKAddsTheTypedTextAndSendsInSendMode) {
     // The state of the turn's start, which a chat-only turn carries.
     ScreenState(battle).mChatMessages.clear();
     ScreenState(battle).mChatSendMode = 0;
-    battle->GetStore().Free();
-    battle->WriteBattleState();
+    battle->StateStore().GetStore().Free();
+    battle->StateStore().WriteBattleState();
     seams.lobby.sentChatOnly.clear();
     battle->Chat().ShowChatPanel(c.sendMode);
     box->SetText(c.typed);

@@ -29,9 +29,9 @@ class MapPinPanelTest : public FlowFixture {
       strings.Set(tag, Wide(tag).c_str());
     CUIObject* panel = ui.Screen("MapPins", 10);
     textBox = ui.Widget<CUIEditBox>("MapPinsText", panel, KernelRect{332, 296, 692, 324});
-    battle->CreateParticleManager();
+    battle->Effects().CreateParticleManager();
     testsupport::LoadFixtureAnims(anims, testsupport::MakeTempDir("pin_anims"), {{"MAPPIN_MARKER.S3F", 2}});
-    battle->SetBattleAnims(&anims);
+    battle->Effects().SetBattleAnims(&anims);
   }
 
   // A press of the panel's button of that name; whether the handler took it.
@@ -75,7 +75,7 @@ class MapPinPanelTest : public FlowFixture {
   std::uint32_t Models(std::int32_t loop) {
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i)
-      if (battle->GetAnimSlot(i).IsUsed() && battle->GetAnimSlot(i).loop == loop) ++count;
+      if (battle->Effects().GetAnimSlot(i).IsUsed() && battle->Effects().GetAnimSlot(i).loop == loop) ++count;
     return count;
   }
   void TypePinText(const char16_t* text) { textBox->SetText(text); }
@@ -213,9 +213,9 @@ TEST_F(MapPinPanelTest, APinsMarkersStandAboveItsTileAndGoWithIt) {
   EXPECT_EQ(battle->GetTextManager()->GetCount(), 1u);
   ASSERT_EQ(Models(-id), 1u);
   for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) {
-    if (battle->GetAnimSlot(i).loop != -id) continue;
-    EXPECT_TRUE(battle->GetAnimSlot(i).IsSeenBy(1));
-    EXPECT_FALSE(battle->GetAnimSlot(i).IsSeenBy(0));
+    if (battle->Effects().GetAnimSlot(i).loop != -id) continue;
+    EXPECT_TRUE(battle->Effects().GetAnimSlot(i).IsSeenBy(1));
+    EXPECT_FALSE(battle->Effects().GetAnimSlot(i).IsSeenBy(0));
   }
 
   // A pin without a text has its model alone.

@@ -484,27 +484,27 @@ TEST_F(BattleSetupTest, TheGamesOwnEffectsAreSlotZeroFromTheEffectsFile) {
                               "[P]\n[$E]\nPARTICLE P\n[%BANG]\nEMITTER E\nLOOPS false\nMAXTIME 2\n"
                               "[%SMOKE]\nEMITTER E\nEMITTER E\n");
   battle->InitBattle(Record("S"), false, false);
-  CBattleEffectState* effects = battle->GetParticles();
+  CBattleEffectState* effects = battle->Effects().GetParticles();
   ASSERT_NE(effects, nullptr);
   ASSERT_GE(effects->GetEffectDefCount(), 2u);
-  const std::int32_t smoke = battle->EffectOfSlot(0, 1);
+  const std::int32_t smoke = battle->Effects().EffectOfSlot(0, 1);
   ASSERT_GE(smoke, 0);
-  EXPECT_EQ(battle->EffectOfSlot(0, 2), -1);
+  EXPECT_EQ(battle->Effects().EffectOfSlot(0, 2), -1);
   const std::int32_t instance = effects->StartEffect(smoke, 5);
   ASSERT_GE(instance, 0);
   EXPECT_EQ(effects->GetInstance(static_cast<std::uint32_t>(instance)).emitterCount, 2u);
   EXPECT_TRUE(effects->IsEffectLooping(instance));
-  EXPECT_FALSE(effects->IsEffectLooping(effects->StartEffect(battle->EffectOfSlot(0, 0), 6)));
+  EXPECT_FALSE(effects->IsEffectLooping(effects->StartEffect(battle->Effects().EffectOfSlot(0, 0), 6)));
 
   // The campaign's file wins; none at all leaves slot 0 empty.
   testsupport::WriteFileBytes(root + "/" + kCampaign + "/EXPLOSIONS.FXF", "[P]\n[$E]\nPARTICLE P\n[%ONLY]\nEMITTER E\n");
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_GE(battle->EffectOfSlot(0, 0), 0);
-  EXPECT_EQ(battle->EffectOfSlot(0, 1), -1);
+  EXPECT_GE(battle->Effects().EffectOfSlot(0, 0), 0);
+  EXPECT_EQ(battle->Effects().EffectOfSlot(0, 1), -1);
   std::filesystem::remove(root + "/" + kCampaign + "/EXPLOSIONS.FXF");
   std::filesystem::remove(root + "/CORE/EXPLOSIONS.FXF");
   battle->InitBattle(Record("S"), false, false);
-  EXPECT_EQ(battle->EffectOfSlot(0, 0), -1);
+  EXPECT_EQ(battle->Effects().EffectOfSlot(0, 0), -1);
 }
 
 TEST_F(BattleSetupTest, AShownBattleNeedsItsTwoMeshesAndAHeadlessOneNeither) {

@@ -87,16 +87,16 @@ class BattleStateReaderTest : public UnitsFixture {
     walker.mPendingFunction = 1;
     tank.mPendingFunction = 1;
     scout.mPendingFunction = 0;
-    battle->CreateParticleManager();
+    battle->Effects().CreateParticleManager();
     TBattleEffectDef smoke;
     smoke.emitterCount = 1;
     smoke.emitters[0].particleCount = 2;
-    battle->GetParticles()->AddEffect(smoke);
+    battle->Effects().GetParticles()->AddEffect(smoke);
     testsupport::LoadFixtureAnims(anims, testsupport::MakeTempDir("state_reader_anims"),
                                   {{"BLAST.S3F", 20}, {"$FLASH.S3F", 4, kLoopingEffect.c_str()}});
-    battle->SetBattleAnims(&anims);
+    battle->Effects().SetBattleAnims(&anims);
     battle->AttachManEffect(tank, 1, 0);
-    battle->GetParticles()->Particles(1).push_back(TBattleParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
+    battle->Effects().GetParticles()->Particles(1).push_back(TBattleParticle{{1.5f, 2.0f, 3.0f}, {4, -5, 6}, 7, 8, 9, 0x80FF0000u, {1, 2, 3, 4}, 10, 11});
     battle->GetCombat()->mSeed = 0x12345678;
     ScreenState(battle).mTurnTick = 17;
     ScreenState(battle).mHalfTurn = 6;
@@ -108,14 +108,14 @@ class BattleStateReaderTest : public UnitsFixture {
     ScreenState(battle).mCoopHold = 1;
     ScreenState(battle).mShowAll = 1;
     ScreenState(battle).mUnitScriptCounter = 5000;
-    battle->GetVizQueue(1)->SetLastSequenceId(77);
+    battle->Viz().GetVizQueue(1)->SetLastSequenceId(77);
     // Lighting files of this game's data folder: a state naming them matches the data.
     testsupport::WriteFileBytes(root + "/DATA/LIGHTING/DAYTIME.TXT", "");
     testsupport::WriteFileBytes(root + "/DATA/LIGHTING/Night.txt", "");
     battle->GetMap()->SetLightingNames("DAYTIME", "", "NIGHT");
     TBattleAnimSlot& blast = ScreenState(battle).mAnimSlots[3];
     std::snprintf(blast.name, sizeof blast.name, "BLAST");
-    ASSERT_EQ(battle->PlaceEffectMarker(20.5f, 3.0f, 0, -1, 1000, 0x77, 0, anims.Find("BLAST"), 0, 1, 0, 90), 0);
+    ASSERT_EQ(battle->Effects().PlaceEffectMarker(20.5f, 3.0f, 0, -1, 1000, 0x77, 0, anims.Find("BLAST"), 0, 1, 0, 90), 0);
     ScreenState(battle).mAnimSlots[3] = ScreenState(battle).mAnimSlots[0];
     ScreenState(battle).mAnimSlots[0] = TBattleAnimSlot();
     ScreenState(battle).mUniversalVars.SetGlobal("!gRangeDisplay", 0);
@@ -132,7 +132,7 @@ class BattleStateReaderTest : public UnitsFixture {
     ScreenState(battle).mTurnTick = ScreenState(battle).mHalfTurn = 0;
     ScreenState(battle).mSelectedUnit = -1;
     ScreenState(battle).mUnitScriptCounter = 1;
-    battle->GetParticles()->ClearEmitters();
+    battle->Effects().GetParticles()->ClearEmitters();
     ScreenState(battle).mAnimSlots[3] = TBattleAnimSlot();
     battle->GetMap()->SetLightingNames("", "", "");
     ScreenState(battle).mUniversalVars.Clear();
@@ -147,7 +147,7 @@ class BattleStateReaderTest : public UnitsFixture {
     StoreOf(records, store, version);
     store.SetRefusing(true);
     ui.NewLogLines();
-    return battle->ReadBattleState(&store, false);
+    return battle->StateStore().ReadBattleState(&store, false);
   }
 
   // A patch of the written state: whether the state is read with it, and the warning it gives
@@ -178,11 +178,11 @@ class BattleStateReaderTest : public UnitsFixture {
 
 TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   Populate();
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   Scramble();
-  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+  ASSERT_TRUE(battle->StateStore().ReadBattleState(&written, false));
   BattleState again;
-  battle->WriteBattleState(&again);
+  battle->StateStore().WriteBattleState(&again);
   Records before = RecordsOf(written), after = RecordsOf(again);
   ASSERT_EQ(before.size(), after.size());
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], after[i]) << "record " << i;
@@ -196,10 +196,10 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   EXPECT_EQ(tank.mPendingFunction, 1);
   EXPECT_EQ(battle->GetMap()->GetTile(30, 30).unit, &tank);
   EXPECT_EQ(battle->GetMap()->GetTile(20, 20).unit, &battle->GetSide(0).mUnits[0]);
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.man, 1);
+  EXPECT_EQ(battle->Effects().GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::Man);
+  EXPECT_EQ(battle->Effects().GetParticles()->GetInstance(0).anchor.man, 1);
   EXPECT_EQ(ScreenState(battle).mUnitScriptCounter, 5000u);
-  EXPECT_EQ(battle->GetVizQueue(1)->GetLastSequenceId(), 77u);
+  EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetLastSequenceId(), 77u);
   EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
   EXPECT_EQ(ScreenState(battle).mDataMismatch, 0);
 }
@@ -209,9 +209,9 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
 TEST_F(BattleStateReaderTest, SlotsAreBoundAgainByNameOrFreed) {
   Populate();
   const std::int32_t flash = anims.Find("FLASH");
-  const std::int32_t looping = battle->PlaceEffectMarker(1.0f, 1.0f, anims.GetEntry(flash).effect, 0, -1, 0, -5, flash, 1, -1, 0, 0);
+  const std::int32_t looping = battle->Effects().PlaceEffectMarker(1.0f, 1.0f, anims.GetEntry(flash).effect, 0, -1, 0, -5, flash, 1, -1, 0, 0);
   ASSERT_EQ(looping, 0);
-  const std::int32_t instance = battle->GetAnimSlot(0).id;
+  const std::int32_t instance = battle->Effects().GetAnimSlot(0).id;
   ASSERT_GE(instance, 1);  // the man's effect holds instance 0
   struct TSaved {
     std::uint32_t slot;
@@ -223,10 +223,10 @@ TEST_F(BattleStateReaderTest, SlotsAreBoundAgainByNameOrFreed) {
     std::snprintf(ScreenState(battle).mAnimSlots[s.slot].name, BATTLE_ANIM_NAME_SIZE, "%s", s.name);
     ScreenState(battle).mAnimSlots[s.slot].id = s.id;
   }
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   Scramble();
   for (TBattleAnimSlot& slot : ScreenState(battle).mAnimSlots) slot.anim = 99;
-  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+  ASSERT_TRUE(battle->StateStore().ReadBattleState(&written, false));
 
   struct TExpected {
     std::uint32_t slot;
@@ -240,15 +240,15 @@ TEST_F(BattleStateReaderTest, SlotsAreBoundAgainByNameOrFreed) {
                   {8, -1, BATTLE_ANIM_FREE}};
   for (const TExpected& e : expected) {
     SCOPED_TRACE(e.slot);
-    EXPECT_EQ(battle->GetAnimSlot(e.slot).anim, e.anim);
-    EXPECT_EQ(battle->GetAnimSlot(e.slot).id, e.id);
+    EXPECT_EQ(battle->Effects().GetAnimSlot(e.slot).anim, e.anim);
+    EXPECT_EQ(battle->Effects().GetAnimSlot(e.slot).id, e.id);
   }
-  EXPECT_EQ(battle->GetAnimSlot(3).sequenceId, 0x77u);
-  EXPECT_EQ(battle->GetAnimSlot(3).sideFilter, 2);
-  EXPECT_EQ(battle->GetAnimSlot(3).heading, 90);
+  EXPECT_EQ(battle->Effects().GetAnimSlot(3).sequenceId, 0x77u);
+  EXPECT_EQ(battle->Effects().GetAnimSlot(3).sideFilter, 2);
+  EXPECT_EQ(battle->Effects().GetAnimSlot(3).heading, 90);
   // The slot's looping effect runs on; the man's effect was not stopped by slot 6.
-  EXPECT_TRUE(battle->GetParticles()->IsRunning(instance));
-  EXPECT_TRUE(battle->GetParticles()->IsRunning(0));
+  EXPECT_TRUE(battle->Effects().GetParticles()->IsRunning(instance));
+  EXPECT_TRUE(battle->Effects().GetParticles()->IsRunning(0));
 }
 
 // A state taken before a unit was made (a turn's start, before its reinforcements) drops the
@@ -256,13 +256,13 @@ TEST_F(BattleStateReaderTest, SlotsAreBoundAgainByNameOrFreed) {
 // and orders given by that id must reach its script, not the dropped one.
 TEST_F(BattleStateReaderTest, ReadingBackDropsTheScriptsOfUnitsTheStateDoesNotHave) {
   Populate();
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   CUnit* late = battle->CreateUnit(0, Template("SCOUT"), 24, 24, 0, 0, -1, -1, 0);
   ASSERT_NE(late, nullptr);
   const std::uint32_t id = late->mScriptId;
   ASSERT_NE(battle->GetScriptManager().FindInstanceById(id), nullptr);
   const std::uint32_t instances = battle->GetScriptManager().GetInstanceCount();
-  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+  ASSERT_TRUE(battle->StateStore().ReadBattleState(&written, false));
   EXPECT_EQ(battle->GetScriptManager().FindInstanceById(id), nullptr);
   EXPECT_EQ(battle->GetScriptManager().GetInstanceCount(), instances - 1);
   for (const CSide& side : TBattleStateAccess::Sides(*battle))
@@ -285,7 +285,7 @@ TEST_F(BattleStateReaderTest, UnitScriptsMadeAgainComeInTheOrderTheUnitsWereMade
     for (std::uint32_t i = 0; i < scripts.GetInstanceCount(); ++i) ids.push_back(scripts.GetInstance(i)->GetId());
     return ids;
   };
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   const std::vector<std::uint32_t> made = order();
   // As in a battle set up for a load: no unit has its script yet.
   for (CSide& side : TBattleStateAccess::Sides(*battle))
@@ -293,10 +293,10 @@ TEST_F(BattleStateReaderTest, UnitScriptsMadeAgainComeInTheOrderTheUnitsWereMade
       battle->GetScriptManager().RemoveInstance(side.mUnits[i].mScript);
       side.mUnits[i].mScript = nullptr;
     }
-  ASSERT_TRUE(battle->ReadBattleState(&written, true));
+  ASSERT_TRUE(battle->StateStore().ReadBattleState(&written, true));
   EXPECT_EQ(order(), made);
   BattleState again;
-  battle->WriteBattleState(&again);
+  battle->StateStore().WriteBattleState(&again);
   EXPECT_EQ(RecordsOf(again), RecordsOf(written));
 }
 
@@ -306,11 +306,11 @@ TEST_F(BattleStateReaderTest, TheWinnerStaysAndTheRangeDisplayFollowsThisPlayers
   Populate();
   ScreenState(battle).mWinner = 1;
   ScreenState(battle).mEndCountdown = 12;
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   ScreenState(battle).mWinner = NO_WINNER;
   ScreenState(battle).mEndCountdown = 0;
   gTweak.Set(TWEAK_SHOW_RATINGS, 1);
-  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+  ASSERT_TRUE(battle->StateStore().ReadBattleState(&written, false));
   EXPECT_EQ(ScreenState(battle).mWinner, 1);
   EXPECT_EQ(ScreenState(battle).mEndCountdown, 12);
   EXPECT_EQ(ScreenState(battle).mUniversalVars.GetGlobal("!gRangeDisplay"), 1);
@@ -319,7 +319,7 @@ TEST_F(BattleStateReaderTest, TheWinnerStaysAndTheRangeDisplayFollowsThisPlayers
 
 TEST_F(BattleStateReaderTest, AFunctionNameTheScriptNoLongerHasOrABadIndexLeavesNoRepeatingFunction) {
   Populate();
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   // Names: INIT_LOG (0), STARTTURN (1).
   ASSERT_TRUE(ReadPatched([](Records& r) { r[3].assign(68, 0);
     std::memcpy(r[3].data(), "GONE", 4); }));
@@ -335,7 +335,7 @@ TEST_F(BattleStateReaderTest, AFunctionNameTheScriptNoLongerHasOrABadIndexLeaves
 
 TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAFatalReport) {
   Populate();
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   const std::size_t units = MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE;
   const std::size_t squad = UnitFieldOffset([](CUnit& u) { u.mSquadTemplate = 0x01020304; });
   const std::size_t menCount = UnitFieldOffset([](CUnit& u) { u.mManCount = 0x01020304; });
@@ -409,7 +409,7 @@ TEST_F(BattleStateReaderTest, HostileStatesAreRefusedOrBroughtIntoRangeWithoutAF
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     Put(r[Find(r, EFFECT_INSTANCE_RECORD_SIZE * BATTLE_EFFECT_INSTANCES)], effectRef, EFFECT_REF_MAN | 1u << 24 | 0u << 8 | 9u);
   }));
-  EXPECT_EQ(battle->GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::None);
+  EXPECT_EQ(battle->Effects().GetParticles()->GetInstance(0).anchor.kind, EBattleEffectAnchor::None);
   ASSERT_TRUE(ReadPatched([&](Records& r) {
     std::size_t i = Find(r, 7, FindMisc(r));
     Put(r[i - 1], 0, 300);
@@ -431,7 +431,7 @@ TEST_F(BattleStateReaderTest, UnitsOffTheirMapOrBeyondTheirCountersRefuseTheStat
   tank.mMen[0].x = 30 * 64 + 60;
   tank.mDestX = 32;
   tank.mDestY = 31;
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   const std::size_t units = MAX_UNITS_PER_SIDE * UNIT_RECORD_SIZE;
   const std::size_t tile = UnitFieldOffset([](CUnit& u) { u.mTileX = 0x01020304; });
   const std::size_t dest = UnitFieldOffset([](CUnit& u) { u.mDestX = 0x01020304; });
@@ -487,7 +487,7 @@ TEST_F(BattleStateReaderTest, UnitsOffTheirMapOrBeyondTheirCountersRefuseTheStat
 TEST_F(BattleStateReaderTest, CountersBeyondWhatABattleReachesGoBackToTheirStart) {
   Populate();
   ScreenState(battle).mEndCountdown = 12;
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   struct TCase {
     const char* what;
     std::uint32_t offset, value;
@@ -521,9 +521,9 @@ TEST_F(BattleStateReaderTest, CountersBeyondWhatABattleReachesGoBackToTheirStart
 TEST_F(BattleStateReaderTest, TheWeatherTravelsWithTheStateAndAValueOfNoKindReadsAsNone) {
   Populate();
   ScreenState(battle).mWeather = 2;
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   ScreenState(battle).mWeather = 0;
-  ASSERT_TRUE(battle->ReadBattleState(&written, false));
+  ASSERT_TRUE(battle->StateStore().ReadBattleState(&written, false));
   EXPECT_EQ(ScreenState(battle).mWeather, 2);
   EXPECT_EQ(ScreenState(battle).mDataMismatch, 0);
   struct TCase {
@@ -544,10 +544,10 @@ TEST_F(BattleStateReaderTest, TheWeatherTravelsWithTheStateAndAValueOfNoKindRead
   // A value a script stored that is no weather is written as the none it stands for.
   ScreenState(battle).mWeather = 7;
   BattleState again;
-  battle->WriteBattleState(&again);
+  battle->StateStore().WriteBattleState(&again);
   ScreenState(battle).mWeather = 1;
   ScreenState(battle).mDataMismatch = 0;
-  ASSERT_TRUE(battle->ReadBattleState(&again, false));
+  ASSERT_TRUE(battle->StateStore().ReadBattleState(&again, false));
   EXPECT_EQ(ScreenState(battle).mWeather, 0);
   EXPECT_EQ(ScreenState(battle).mDataMismatch, 0);
 }
@@ -558,12 +558,12 @@ TEST_F(BattleStateReaderTest, UniversalVariablesWithNoSlotLeftForTheRangeDisplay
   Populate();
   ScreenState(battle).mUniversalVars.Clear();
   for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) ScreenState(battle).mUniversalVars.SetGlobal(NumberedName("g", i).c_str(), i);
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   gTweak.Set(TWEAK_SHOW_RATINGS, 1);
   EXPECT_FALSE(ReadPatched([](Records&) {}));
   EXPECT_NE(ui.NewLogLines().find("no slot left for !gRangeDisplay"), std::string::npos);
   // The battle's own state reads on, without the variable.
-  EXPECT_TRUE(battle->ReadBattleState(&written, false));
+  EXPECT_TRUE(battle->StateStore().ReadBattleState(&written, false));
   EXPECT_FALSE(ScreenState(battle).mUniversalVars.HasGlobal("!gRangeDisplay"));
   gTweak.Set(TWEAK_SHOW_RATINGS, 0);
   EXPECT_TRUE(ReadPatched([](Records&) {}));
@@ -571,7 +571,7 @@ TEST_F(BattleStateReaderTest, UniversalVariablesWithNoSlotLeftForTheRangeDisplay
 
 TEST_F(BattleStateReaderTest, LightingNamesAreCheckedAgainstTheLightingFilesAndCutToTheirField) {
   Populate();
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   // Day, night and twilight names as the state holds them (in that order).
   auto names = [&](const std::string& day, const std::string& night, const std::string& twilight) {
     return [=](Records& r) {
@@ -621,7 +621,7 @@ TEST_F(BattleStateReaderTest, LightingNamesAreCheckedAgainstTheLightingFilesAndC
 
 TEST_F(BattleStateReaderTest, OnlyTheCurrentVersionIsRead) {
   Populate();
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   EXPECT_FALSE(ReadPatched([](Records&) {}, 4099));
   EXPECT_NE(ui.NewLogLines().find("version 4099"), std::string::npos);
   EXPECT_TRUE(ReadPatched([](Records&) {}));
@@ -629,12 +629,12 @@ TEST_F(BattleStateReaderTest, OnlyTheCurrentVersionIsRead) {
 
 TEST_F(BattleStateReaderTest, AStoreThatIsNotRefusingStillStopsTheGameWhenShort) {
   Populate();
-  battle->WriteBattleState(&written);
+  battle->StateStore().WriteBattleState(&written);
   Records records = RecordsOf(written);
   records.resize(4);
   BattleState store;
   StoreOf(records, store);
-  EXPECT_FATAL_CONTAINS(battle->ReadBattleState(&store, false), "past the end");
+  EXPECT_FATAL_CONTAINS(battle->StateStore().ReadBattleState(&store, false), "past the end");
 }
 
 }  // namespace

@@ -67,11 +67,11 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   tank.mPendingFunction = 1;
   scout.mPendingFunction = 0;    // STARTTURN
   battle->SetUnitTexture(walker, "green", nullptr);
-  battle->CreateParticleManager();
+  battle->Effects().CreateParticleManager();
   TBattleEffectDef smoke;
   smoke.emitterCount = 1;
   smoke.emitters[0].particleCount = 2;
-  ASSERT_EQ(battle->GetParticles()->AddEffect(smoke), 0);
+  ASSERT_EQ(battle->Effects().GetParticles()->AddEffect(smoke), 0);
   ASSERT_EQ(battle->AttachManEffect(tank, 1, 0), 0);
 
   battle->GetCombat()->mSeed = 0x12345678;
@@ -107,7 +107,7 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   ScreenState(battle).mUniversalArrays[7].SetGlobal("0", -2);
   ui.NewLogLines();
 
-  battle->WriteBattleState(&store);
+  battle->StateStore().WriteBattleState(&store);
   EXPECT_EQ(store.GetVersion(), BATTLE_STATE_VERSION);
 
   // Blocks 1-3.
@@ -200,9 +200,9 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   put(140, 2 << 8 | 1);
   put(160, 3);
   put(164, FIRST_UNIT_SCRIPT_ID + 3);
-  put(168, battle->GetVizQueue(0)->GetLastSequenceId());
-  put(172, battle->GetVizQueue(1)->GetLastSequenceId());
-  EXPECT_EQ(battle->GetVizQueue(1)->GetLastSequenceId(), VIZ_QUEUE_1_SEQUENCE_BASE + 1);
+  put(168, battle->Viz().GetVizQueue(0)->GetLastSequenceId());
+  put(172, battle->Viz().GetVizQueue(1)->GetLastSequenceId());
+  EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetLastSequenceId(), VIZ_QUEUE_1_SEQUENCE_BASE + 1);
   EXPECT_EQ(Next(256), misc);
   EXPECT_EQ(Next(128), Bytes(128, 0));
   Bytes flags(32, 0);
@@ -243,11 +243,11 @@ TEST_F(BattleStateWriterTest, MultiplayerWritingTurnsOnSyncLoggingAndTheSizeLogC
     seams.game.mode = mode;
     ScreenState(battle).mLogStateSizes = false;
     ui.NewLogLines();
-    battle->WriteBattleState();
+    battle->StateStore().WriteBattleState();
     EXPECT_EQ(battle->GetCombat()->mSyncLogging, mode >= GAME_MODE_VERSUS ? 1 : 0) << mode;
     EXPECT_EQ(ui.NewLogLines().find("UNITS:"), std::string::npos);
-    EXPECT_EQ(battle->GetStore().GetVersion(), BATTLE_STATE_VERSION);
-    battle->GetStore().Free();
+    EXPECT_EQ(battle->StateStore().GetStore().GetVersion(), BATTLE_STATE_VERSION);
+    battle->StateStore().GetStore().Free();
   }
 }
 
@@ -257,7 +257,7 @@ TEST_F(BattleStateWriterTest, WhatMemoryHeldBeyondTheUnitCountIsNeverWritten) {
   Made(0, "WALKER", 20, 20);
   auto unitBlock = [&]() {
     BattleState written;
-    battle->WriteBattleState(&written);
+    battle->StateStore().WriteBattleState(&written);
     Bytes skipped;
     for (std::uint32_t size : {4u, 4u}) {
       skipped.resize(size);

@@ -61,8 +61,8 @@ TEST_F(EndTurnButtonTest, TheEndTurnButtonFollowsPhaseModeDeploymentSideAndSkipF
     ScreenState(battle).mReplayPosition = -1;
     ScreenState(battle).mTurnEnded = 0;
     // The local mode replays the turn from the state it began in.
-    battle->GetStore().Free();
-    battle->WriteBattleState();
+    battle->StateStore().GetStore().Free();
+    battle->StateStore().WriteBattleState();
 
     battle->OnEndTurnButton();
 

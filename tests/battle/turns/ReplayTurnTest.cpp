@@ -702,8 +702,8 @@ TEST_F(ReplayTurnTest, TheTraceComparesTheReplayedDrawsWithTheReceivedOnes) {
   for (bool received : {true, false}) {
     ScreenState(battle).mSideToMove = 0;
     ScreenState(battle).mTurnTick = 0;
-    battle->GetStore().Free();
-    battle->WriteBattleState();
+    battle->StateStore().GetStore().Free();
+    battle->StateStore().WriteBattleState();
     trace.Clear();
     trace.SetPhase(0);
     trace.SetCount(500);

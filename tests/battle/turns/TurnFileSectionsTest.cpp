@@ -297,7 +297,7 @@ class SaveTurnTest : public FlowFixture {
     std::filesystem::remove(turnFile);
     ScreenState(battle).mReplayOrders = {Order(ORDER_KIND_UNIT, 3, 0, "UNIT_A")};
     ScreenState(battle).mChatMessages = {{0, CKString(u"hello")}};
-    battle->WriteBattleState();  // the state of the turn's start
+    battle->StateStore().WriteBattleState();  // the state of the turn's start
   }
   std::string Sent(std::size_t i) {
     return std::string(seams.lobby.sent.at(i).begin(), seams.lobby.sent.at(i).end());
@@ -324,7 +324,7 @@ TEST_F(SaveTurnTest, ATurnGoesToTheLobbyWithItsSectionsAndTheStateItStartedFrom)
   BattleState initial;
   ASSERT_NE(file->FindChunk("INITIAL"), nullptr);
   EXPECT_NE(initial.ReadChunk(*file->FindChunk("INITIAL")), EBattleChunkRead::Corrupt);
-  EXPECT_EQ(initial.GetDataSize(), battle->GetStore().GetDataSize());
+  EXPECT_EQ(initial.GetDataSize(), battle->StateStore().GetStore().GetDataSize());
 }
 
 TEST_F(SaveTurnTest, AChatOnlyTurnHasNoStartState) {

@@ -228,7 +228,7 @@ TEST_F(TurnSequenceTest, TheEndOfATurnKeepsOnlyTheNextTurnsOrders) {
   battle->EndTurn();
   EXPECT_EQ(heard, 3u);
   EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());
-  EXPECT_GT(battle->GetStore().GetDataSize(), 0u);
+  EXPECT_GT(battle->StateStore().GetStore().GetDataSize(), 0u);
 }
 
 TEST_F(TurnSequenceTest, TheEndTurnButtonEndsTheDeploymentFirst) {

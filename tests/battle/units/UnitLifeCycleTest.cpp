@@ -35,7 +35,7 @@ class UnitLifeCycleTest : public UnitsFixture {
   }
   std::vector<const TVizItem*> Queue0() {
     std::vector<const TVizItem*> items;
-    CVizQueue& queue = *battle->GetVizQueue(0);
+    CVizQueue& queue = *battle->Viz().GetVizQueue(0);
     for (std::uint32_t i = 0; i < queue.GetCount(); ++i) items.push_back(queue.GetPoolItem(i));
     return items;
   }
@@ -249,12 +249,12 @@ TEST_F(UnitLifeCycleTest, AReinforcementPopupTakesTheSameStepsOnEveryMachine) {
     gStringStore = machine.strings;
     handler->calls.clear();
     handler->log.clear();
-    const std::uint32_t before = battle->GetVizQueue(0)->GetLastSequenceId();
+    const std::uint32_t before = battle->Viz().GetVizQueue(0)->GetLastSequenceId();
     battle->SpawnReinforcements(0);
-    steps.push_back(battle->GetVizQueue(0)->GetLastSequenceId() - before);
-    for (std::int32_t tick = 0; tick < 3; ++tick) battle->PlayVizQueues();   // the group's 1-tick delay
+    steps.push_back(battle->Viz().GetVizQueue(0)->GetLastSequenceId() - before);
+    for (std::int32_t tick = 0; tick < 3; ++tick) battle->Viz().PlayVizQueues();   // the group's 1-tick delay
     gStringStore = nullptr;
-    EXPECT_EQ(battle->GetVizQueue(0)->GetCount(), 0u);
+    EXPECT_EQ(battle->Viz().GetVizQueue(0)->GetCount(), 0u);
     EXPECT_EQ(handler->log.back(), "head:0");
     std::uint32_t popups = 0;
     for (const CTestBuiltins::TCall& call : handler->calls) popups += call.index == BUILTIN_SHOW_UI_SCREEN ? 1 : 0;
@@ -417,14 +417,14 @@ TEST_F(UnitLifeCycleTest, CloseBattleLetsGoOfEveryUnitAndScript) {
   std::uint32_t before = ui.scripts.GetInstanceCount();
   Made(0, "WALKER", 20, 20);
   Made(1, "TANK", 25, 25);
-  battle->CreateParticleManager();
+  battle->Effects().CreateParticleManager();
   ASSERT_EQ(ui.scripts.GetInstanceCount(), before + 2);
   battle->CloseBattle();
   EXPECT_EQ(ui.scripts.GetInstanceCount(), before);
   EXPECT_EQ(battle->GetSide(0).mUnitCount, 0u);
   EXPECT_EQ(battle->GetSide(1).mUnitCount, 0u);
   EXPECT_EQ(battle->GetMap(), nullptr);
-  EXPECT_EQ(battle->GetParticles(), nullptr);
+  EXPECT_EQ(battle->Effects().GetParticles(), nullptr);
   EXPECT_EQ(ScreenState(battle).mUnitScriptCounter, FIRST_UNIT_SCRIPT_ID);
   EXPECT_NE(std::find(seams.presenter.visuals.begin(), seams.presenter.visuals.end(), "free 1000"),
             seams.presenter.visuals.end());

@@ -43,8 +43,8 @@ class BattleParticlesTest : public BattleViewFixture {
     }
     file = root + "/FX.FXF";
     testsupport::WriteFileBytes(file, kEffects);
-    battle->CreateParticleManager();
-    for (const TBattleEffectDef& def : CBattleAnimRegistry::ReadEffectDefs(file)) battle->GetParticles()->AddEffect(def);
+    battle->Effects().CreateParticleManager();
+    for (const TBattleEffectDef& def : CBattleAnimRegistry::ReadEffectDefs(file)) battle->Effects().GetParticles()->AddEffect(def);
     ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
     ScreenState(battle).mViewingSide = 0;
     particles.Prepare(file.c_str());
@@ -65,7 +65,7 @@ class BattleParticlesTest : public BattleViewFixture {
   }
   // The battle's tick as far as effects go, then the window's.
   void Tick() {
-    battle->AdvanceEffects();
+    battle->Effects().AdvanceEffects();
     particles.Tick(*battle);
   }
   std::vector<CFXDecalEntry> Page(std::uint32_t page) {
@@ -76,7 +76,7 @@ class BattleParticlesTest : public BattleViewFixture {
   // What the battle would save of its effects, and its seed.
   std::vector<std::uint8_t> BattleBytes() {
     BattleState store;
-    battle->GetParticles()->WriteState(store);
+    battle->Effects().GetParticles()->WriteState(store);
     std::vector<std::uint8_t> bytes(store.GetData(), store.GetData() + store.GetDataSize());
     const std::uint32_t seed = battle->GetCombat()->mSeed;
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(seed >> (8 * i)));
@@ -99,7 +99,7 @@ TEST_F(BattleParticlesTest, AShotOnAManBurstsWhereItLandsAndSmokesAtTheGunAndLea
   const std::vector<std::uint8_t> started = BattleBytes();
   particles.FollowBattleEffect(*battle, instance);
   for (int i = 0; i < 5; ++i) Tick();
-  EXPECT_FALSE(battle->GetParticles()->IsRunning(instance));
+  EXPECT_FALSE(battle->Effects().GetParticles()->IsRunning(instance));
 
   const std::vector<CFXDecalEntry> sparks = Page(0), puffs = Page(1);
   ASSERT_EQ(sparks.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(BattleParticlesTest, TheWindowFollowsTheBattlesEffectsAndTheEditorClearsT
   ASSERT_GE(burning, 0);
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(Page(1).size(), 3u);
-  battle->GetParticles()->StopEffect(static_cast<std::uint32_t>(burning));
+  battle->Effects().GetParticles()->StopEffect(static_cast<std::uint32_t>(burning));
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(Page(1).size(), 3u) << "stopped with the battle's";
 

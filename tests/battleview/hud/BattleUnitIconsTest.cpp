@@ -148,7 +148,7 @@ TEST_F(BattleUnitIconsTest, HiddenIconsFadeInAgainOrShowInReducedForm) {
     view.hideOverlays = c.hideOverlays;
     view.hideIcons = c.hideIcons;
     ScreenState(battle).mUnitCamera = c.unitCamera;
-    if (c.vizStep) battle->GetVizQueue(1)->AddDelay(5);
+    if (c.vizStep) battle->Viz().GetVizQueue(1)->AddDelay(5);
     gTweak.Set(TWEAK_KEEP_UNIT_ICONS_VISIBLE, 0);
     icons.mFadeCounter = 3;
     EXPECT_TRUE(Queue(view).empty());
@@ -160,7 +160,7 @@ TEST_F(BattleUnitIconsTest, HiddenIconsFadeInAgainOrShowInReducedForm) {
     ScreenState(battle).mUnitCamera = false;
   }
   // Reduced form with nothing of its own: no icons at all.
-  battle->CreateVizQueues();   // the visual step is gone
+  battle->Viz().CreateVizQueues();   // the visual step is gone
   unit.mIconMask = 0;
   TBattlePassView hidden;
   hidden.hideIcons = true;

@@ -87,7 +87,7 @@ class BattleSendTurnTest : public gametest::GameFixture {
   // The whole battle state, as a save would write it.
   static std::vector<uint8_t> StateBytes(CBattleDisplay& battle) {
     BattleState state;
-    battle.WriteBattleState(&state);
+    battle.StateStore().WriteBattleState(&state);
     return std::vector<uint8_t>(state.GetData(), state.GetData() + state.GetDataSize());
   }
   void Frames(CBattleDisplay& battle, int count) {
@@ -609,8 +609,8 @@ TEST_F(ReceivedTurnCheckTest, OnlyTheAnswerThatStartsWhereTheSentTurnEndedIsTake
        answer([](CBattleDisplay& battle) {
          CSide& side = battle.GetSide(0);
          for (std::uint32_t i = 0; i < side.mUnitCount; ++i) side.mUnits[i].mDead = 1;
-         battle.GetStore().Free();
-         battle.WriteBattleState();
+         battle.StateStore().GetStore().Free();
+         battle.StateStore().WriteBattleState();
        })},
       {"an old turn again", second},
       {"a line in the receiver's name", answer([](CBattleDisplay& battle) {

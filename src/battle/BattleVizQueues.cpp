@@ -1,6 +1,8 @@
 // The battle screen's two visualisation queues: what each kind of step does when it reaches
 // the head of its queue. Every step that holds the queue up ends after a number of ticks fixed
 // by the battle's data; the presenter is only told what to show.
+#include "battle/BattleVizQueues.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/effects/BattleAnimRegistry.h"
@@ -30,22 +32,22 @@ std::uint32_t PackTile(std::int32_t x, std::int32_t y) {
 }  // namespace
 
 // The two visualisation queues, made by the set-up; queue 0 alone takes camera steps.
-void CBattleDisplay::CreateVizQueues() {
-  mVizQueues[0] = std::make_unique<CVizQueue>(VIZ_QUEUE_0_SEQUENCE_BASE);
-  mVizQueues[1] = std::make_unique<CVizQueue>(VIZ_QUEUE_1_SEQUENCE_BASE);
-  mCameraWait = 0;
+void CBattleVizQueues::CreateVizQueues() {
+  mBattle.mVizQueues[0] = std::make_unique<CVizQueue>(VIZ_QUEUE_0_SEQUENCE_BASE);
+  mBattle.mVizQueues[1] = std::make_unique<CVizQueue>(VIZ_QUEUE_1_SEQUENCE_BASE);
+  mBattle.mCameraWait = 0;
 }
 
 // Plays both queues for one battle tick: every step that is done at once and the first that needs
 // time. In the editor or the preview every step is dropped unseen.
-void CBattleDisplay::PlayVizQueues() {
+void CBattleVizQueues::PlayVizQueues() {
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) PlayVizQueue(q);
 }
 
-void CBattleDisplay::PlayVizQueue(std::uint32_t index) {
-  CVizQueue* queue = mVizQueues[index].get();
+void CBattleVizQueues::PlayVizQueue(std::uint32_t index) {
+  CVizQueue* queue = mBattle.mVizQueues[index].get();
   if (!queue) return;
-  if (IsPreviewOrEditor()) {
+  if (mBattle.IsPreviewOrEditor()) {
     while (queue->GetCount() != 0) {
       queue->DrainStep();
       if (TVizItem* head = queue->GetHead()) head->done = 1;
@@ -53,7 +55,7 @@ void CBattleDisplay::PlayVizQueue(std::uint32_t index) {
     queue->DrainStep();
     return;
   }
-  if (mCameraWait) return;
+  if (mBattle.mCameraWait) return;
   for (;;) {
     if (TVizItem* started = queue->DrainStep()) StartVizItem(*started);
     TVizItem* head = queue->GetHead();
@@ -64,8 +66,8 @@ void CBattleDisplay::PlayVizQueue(std::uint32_t index) {
 }
 
 // The unit a step names; null (with a warning, and the step done) when it has gone.
-CUnit* CBattleDisplay::VizUnit(TVizItem& item) {
-  CUnit* unit = GetUnit(item.Unit);
+CUnit* CBattleVizQueues::VizUnit(TVizItem& item) {
+  CUnit* unit = mBattle.GetUnit(item.Unit);
   if (!unit) {
     KernelWarning("Visual step %u of type %d names unit %d, which has gone: skipped", item.sequenceId, item.Type,
                   item.Unit);
@@ -76,7 +78,7 @@ CUnit* CBattleDisplay::VizUnit(TVizItem& item) {
 
 // A unit's turns and animations play in the unit's own chain; a no-wait one lets the queue go
 // on at once while the unit plays it.
-void CBattleDisplay::StartVizItem(TVizItem& item) {
+void CBattleVizQueues::StartVizItem(TVizItem& item) {
   if (item.Type != VIZ_TURN_TO_FIRE && item.Type != VIZ_TURN_TO_FACE && item.Type != VIZ_UNIT_ANIM) return;
   CUnit* unit = VizUnit(item);
   if (!unit) return;
@@ -84,14 +86,14 @@ void CBattleDisplay::StartVizItem(TVizItem& item) {
   if (item.endFrame != 0) item.done = 1;
 }
 
-void CBattleDisplay::ActOnVizHead(std::uint32_t queue, TVizItem& item) {
+void CBattleVizQueues::ActOnVizHead(std::uint32_t queue, TVizItem& item) {
   switch (item.Type) {
     case VIZ_CAMERA:
       if (queue != 0) {
         KernelWarning("Invalid Camera queue - camera controls should only be placed in queue 0");
         item.done = 1;
       } else {
-        mCameraWait = 1;
+        mBattle.mCameraWait = 1;
       }
       break;
     case VIZ_SPOT_ANIM:
@@ -130,10 +132,10 @@ void CBattleDisplay::ActOnVizHead(std::uint32_t queue, TVizItem& item) {
 // A spot animation plays in a slot of the battle until the slot reports its step finished:
 // at the animation's end, or at its end time. A slot that is gone without reporting (a load
 // could not bind it again) never holds the queue.
-void CBattleDisplay::StartSpotAnimation(TVizItem& item) {
+void CBattleVizQueues::StartSpotAnimation(TVizItem& item) {
   if (item.Mask == VIZ_SPOT_STARTED) {
     bool held = false;
-    for (const TBattleAnimSlot& slot : mAnimSlots) held = held || (slot.IsUsed() && slot.sequenceId == item.sequenceId);
+    for (const TBattleAnimSlot& slot : mState.mAnimSlots) held = held || (slot.IsUsed() && slot.sequenceId == item.sequenceId);
     if (!held) item.done = 1;
     return;
   }
@@ -145,64 +147,64 @@ void CBattleDisplay::StartSpotAnimation(TVizItem& item) {
   shown.sequenceId = item.sequenceId;
   shown.showSide = item.Mask;
   shown.facing = item.params[0];
-  if (!PlayBattleAnim(shown.x, shown.y, item.animFile, item.data, item.endFrame, item.sequenceId, 0, item.Mask, 0,
+  if (!mBattle.Effects().PlayBattleAnim(shown.x, shown.y, item.animFile, item.data, item.endFrame, item.sequenceId, 0, item.Mask, 0,
                       item.params[0])) {
     item.done = 1;
     return;
   }
-  shown.ticks = item.endFrame < 0 ? mAnims->GetAnimTicks(item.animFile) : TicksOfMilliseconds(item.endFrame);
-  Presenter().StartSpotAnimation(shown);
+  shown.ticks = item.endFrame < 0 ? mBattle.Effects().GetBattleAnims()->GetAnimTicks(item.animFile) : TicksOfMilliseconds(item.endFrame);
+  mBattle.Presenter().StartSpotAnimation(shown);
   item.Mask = VIZ_SPOT_STARTED;
 }
 
-bool CBattleDisplay::IsTileSeen(const MapTile& tile) const {
+bool CBattleVizQueues::IsTileSeen(const MapTile& tile) const {
   if (tile.unit && tile.unit->mForceVisible) return true;
-  if (mViewingSide < 0 || mViewingSide > 3) return false;
-  return ((tile.sight >> (8 * mViewingSide)) & 0xFF) == 1;
+  if (mState.mViewingSide < 0 || mState.mViewingSide > 3) return false;
+  return ((tile.sight >> (8 * mState.mViewingSide)) & 0xFF) == 1;
 }
 
 // Texts float up from the ground at the centre of the tile: a string tag, or literal text.
-void CBattleDisplay::ShowVizText(std::int32_t x, std::int32_t y, const char* text, bool literal, std::uint32_t colour) {
-  if (!mTextManager || !mMap) return;
+void CBattleVizQueues::ShowVizText(std::int32_t x, std::int32_t y, const char* text, bool literal, std::uint32_t colour) {
+  if (!mBattle.mTextManager || !mBattle.mMap) return;
   float position[3] = {(static_cast<float>(x) + 0.5f) * 32.0f,
-                       mMap->GetHeightAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) * MapHeightStep() + 10.0f,
+                       mBattle.mMap->GetHeightAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) * MapHeightStep() + 10.0f,
                        (static_cast<float>(y) + 0.5f) * -32.0f};
-  std::uint16_t font = static_cast<std::uint16_t>(Assets().FindFont(VIZ_TEXT_FONT));
+  std::uint16_t font = static_cast<std::uint16_t>(mBattle.Assets().FindFont(VIZ_TEXT_FONT));
   if (literal) {
     char16_t wide[BATTLE_TEXT_SIZE] = {};
     for (std::uint32_t i = 0; i + 1 < BATTLE_TEXT_SIZE && text[i]; ++i) {
       wide[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
     }
-    mTextManager->ShowLiteralText(position, wide, font, colour, VIZ_TEXT_DRIFT, VIZ_TEXT_LIFE, -1);
+    mBattle.mTextManager->ShowLiteralText(position, wide, font, colour, VIZ_TEXT_DRIFT, VIZ_TEXT_LIFE, -1);
   } else {
-    mTextManager->ShowTextMarker(position, text, font, colour, VIZ_TEXT_DRIFT, VIZ_TEXT_LIFE, -1);
+    mBattle.mTextManager->ShowTextMarker(position, text, font, colour, VIZ_TEXT_DRIFT, VIZ_TEXT_LIFE, -1);
   }
 }
 
-void CBattleDisplay::ShowTileText(TVizItem& item) {
-  if (!mMap) {
+void CBattleVizQueues::ShowTileText(TVizItem& item) {
+  if (!mBattle.mMap) {
     item.done = 1;
     return;
   }
-  MapTile& tile = mMap->GetTile(item.x, item.y);
+  MapTile& tile = mBattle.mMap->GetTile(item.x, item.y);
   if (tile.textTimer != 0) return;
   if (item.Mask != 0 || IsTileSeen(tile)) ShowVizText(item.x, item.y, item.string, false, item.Colour);
   item.done = 1;
   tile.textTimer = VIZ_TEXT_TICKS;
-  std::int32_t x = mMap->IsOnMap(item.x, item.y) ? item.x : 0;
-  std::int32_t y = mMap->IsOnMap(item.x, item.y) ? item.y : 0;
+  std::int32_t x = mBattle.mMap->IsOnMap(item.x, item.y) ? item.x : 0;
+  std::int32_t y = mBattle.mMap->IsOnMap(item.x, item.y) ? item.y : 0;
   std::uint32_t packed = PackTile(x, y);
-  for (std::uint32_t listed : mTileTimers)
+  for (std::uint32_t listed : mBattle.mTileTimers)
     if (listed == packed) return;
-  mTileTimers.push_back(packed);
+  mBattle.mTileTimers.push_back(packed);
 }
 
-void CBattleDisplay::ShowUnitText(TVizItem& item) {
+void CBattleVizQueues::ShowUnitText(TVizItem& item) {
   CUnit* unit = VizUnit(item);
   if (!unit) return;
   if (unit->mTextCountdown != 0) return;
   bool seen = item.Mask != 0;
-  if (!seen && mMap) seen = IsTileSeen(mMap->GetTile(unit->mTileX, unit->mTileY));
+  if (!seen && mBattle.mMap) seen = IsTileSeen(mBattle.mMap->GetTile(unit->mTileX, unit->mTileY));
   // Over a unit, a text beginning with "$" is shown as it stands, without the "$".
   bool literal = item.string[0] == '$';
   if (seen) ShowVizText(unit->mTileX, unit->mTileY, item.string + (literal ? 1 : 0), literal, item.Colour);
@@ -210,13 +212,13 @@ void CBattleDisplay::ShowUnitText(TVizItem& item) {
   unit->mTextCountdown = VIZ_TEXT_TICKS;
 }
 
-void CBattleDisplay::RunVizCall(TVizItem& item) {
+void CBattleVizQueues::RunVizCall(TVizItem& item) {
   item.done = 1;
   std::int32_t id = item.Mask;
   std::int32_t count = static_cast<std::int32_t>(item.Colour);
   if (id < 0) {
     if (!item.hasInstance) return;
-    CScriptInstance* instance = mScripts.FindInstanceById(item.Instance);
+    CScriptInstance* instance = mBattle.mScripts.FindInstanceById(item.Instance);
     if (!instance) {
       KernelWarning("Visual step %u calls a FUNCTION of script %X, which has gone: skipped", item.sequenceId,
                     item.Instance);
@@ -226,13 +228,13 @@ void CBattleDisplay::RunVizCall(TVizItem& item) {
     return;
   }
   // A reinforcement pop-up (x: its side + 1) shows only where that side is viewed.
-  if (item.x > 0 && !IsReinforcementPopupShown(item)) return;
-  if (mBuiltins) mBuiltins->CallFunction(id, item.params, count, nullptr);
+  if (item.x > 0 && !mBattle.IsReinforcementPopupShown(item)) return;
+  if (mBattle.mBuiltins) mBattle.mBuiltins->CallFunction(id, item.params, count, nullptr);
 }
 
 // Ends the head step of whichever queue has the id at its head.
-void CBattleDisplay::FinishVizItem(std::uint32_t sequenceId) {
-  for (auto& queue : mVizQueues) {
+void CBattleVizQueues::FinishVizItem(std::uint32_t sequenceId) {
+  for (auto& queue : mBattle.mVizQueues) {
     if (!queue) continue;
     TVizItem* head = queue->GetHead();
     if (head && head->sequenceId == sequenceId) head->done = 1;
@@ -241,38 +243,44 @@ void CBattleDisplay::FinishVizItem(std::uint32_t sequenceId) {
 
 // Once per battle tick while a camera step holds both queues: moves the camera one step and ends
 // the camera step when the camera has arrived.
-void CBattleDisplay::StepCameraWait() {
-  if (!mCameraWait) return;
-  TVizItem* head = mVizQueues[0] ? mVizQueues[0]->GetHead() : nullptr;
+void CBattleVizQueues::StepCameraWait() {
+  if (!mBattle.mCameraWait) return;
+  TVizItem* head = mBattle.mVizQueues[0] ? mBattle.mVizQueues[0]->GetHead() : nullptr;
   if (!head || head->Type != VIZ_CAMERA) {
     KernelWarning("Invalid state:  camera wait on without camera q entry");
-    mCameraWait = 0;
+    mBattle.mCameraWait = 0;
     return;
   }
-  bool otherSide = head->Mask != -1 && head->Mask != mViewingSide;
-  if (otherSide || !View().UpdateCameraFrame(static_cast<float>(head->x) + 0.5f, static_cast<float>(head->y) + 0.5f,
+  bool otherSide = head->Mask != -1 && head->Mask != mState.mViewingSide;
+  if (otherSide || !mBattle.View().UpdateCameraFrame(static_cast<float>(head->x) + 0.5f, static_cast<float>(head->y) + 0.5f,
                                              true, head->data == 1)) {
     head->done = 1;
-    mCameraWait = 0;
+    mBattle.mCameraWait = 0;
   }
 }
 
 // Once per battle tick: the tile text timers count down; a tile leaves the list when its timer is
 // out.
-void CBattleDisplay::StepTileTimers() {
-  if (!mMap) {
-    mTileTimers.clear();
+void CBattleVizQueues::StepTileTimers() {
+  if (!mBattle.mMap) {
+    mBattle.mTileTimers.clear();
     return;
   }
-  for (std::size_t i = 0; i < mTileTimers.size();) {
-    std::uint32_t packed = mTileTimers[i];
-    MapTile& tile = mMap->GetTile(static_cast<std::int32_t>(packed & 0xFFFFu), static_cast<std::int32_t>(packed >> 16));
+  for (std::size_t i = 0; i < mBattle.mTileTimers.size();) {
+    std::uint32_t packed = mBattle.mTileTimers[i];
+    MapTile& tile = mBattle.mMap->GetTile(static_cast<std::int32_t>(packed & 0xFFFFu), static_cast<std::int32_t>(packed >> 16));
     if (tile.textTimer != 0) {
       --tile.textTimer;
       ++i;
     } else {
       // The entries after it move up; the next one is looked at next.
-      mTileTimers.erase(mTileTimers.begin() + static_cast<std::ptrdiff_t>(i));
+      mBattle.mTileTimers.erase(mBattle.mTileTimers.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
 }
+
+CVizQueue* CBattleVizQueues::GetVizQueue(std::uint32_t index) const { return mBattle.mVizQueues[index].get(); }
+
+bool CBattleVizQueues::IsCameraWaiting() const { return mBattle.mCameraWait != 0; }
+
+const std::vector<std::uint32_t>& CBattleVizQueues::GetTileTimers() const { return mBattle.mTileTimers; }
