@@ -117,6 +117,11 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   clickAndDraw(512, 384, "3");
   clickAndDraw(512, 384, "3");
   clickAndDraw(512, 384);
+  // A click on the map targets a tile only when the battle's last tick offered orders for the
+  // tile under the pointer: the pointer rests on the target for the frames of a tick first (a
+  // hand gets there over many frames; xdotool's move and click can come in one).
+  xdotool({"mousemove", std::to_string(targetX), std::to_string(targetY)});
+  ASSERT_TRUE(watch.WaitForFrames()) << failure();
   clickAndDraw(targetX, targetY);
   const int rowLeft = targetX - closedSide / 2;   // one button: the row is centred on the pointer
   clickAndDraw(rowLeft + closedSide / 2, targetY + 30 + closedSide / 2);
