@@ -69,8 +69,14 @@ function(salient_tests folder)
   target_include_directories(${tname} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   salient_unity(${tname} SALIENT_UNITY_TESTS)
   salient_claim_folder(TESTS ${tname} ${folder})
-  gtest_discover_tests(${tname}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SALIENT_SOURCE_DIR=${PROJECT_SOURCE_DIR};SALIENT_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1")
+  set(environment "SALIENT_SOURCE_DIR=${PROJECT_SOURCE_DIR};SALIENT_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1")
+  if(SALIENT_TEST_SHARDS)
+    # A few tests to a process (tests/GTestShards.cmake).
+    salient_gtest_shards(${tname} ENVIRONMENT "${environment}")
+  else()
+    gtest_discover_tests(${tname}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${environment}")
+  endif()
 endfunction()

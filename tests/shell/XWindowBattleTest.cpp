@@ -107,19 +107,23 @@ TEST(XWindowBattleTest, TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrder
   watch.Settled(band);
 
   // Nothing chosen (the right button drops a target, then the selection), then the unit at
-  // the centre; a click on a tile up and to the right targets it, and the order bar's button
-  // stands where its closed row puts the first of one button: centred 30 pixels and half a
-  // button below the click. H is the unit script's hot key (hunker).
-  const int closedSide = 64;
+  // the centre; a click on a tile up and to the right targets it, and the order bar's first
+  // button is clicked where it stands at every step of the bar's opening: from the closed
+  // row's (30 to 94 pixels below the click) to the open column's (62 above to 62 below), so
+  // 46 below. H is the unit script's hot key (hunker).
   const int targetX = 600, targetY = 300;
   // Each click is handled and drawn before the next: the bar's button is only there once the
   // frame after the target's click has made it.
   clickAndDraw(512, 384, "3");
   clickAndDraw(512, 384, "3");
   clickAndDraw(512, 384);
+  // A click on the map targets a tile only when the battle's last tick offered orders for the
+  // tile under the pointer: the pointer rests on the target for the frames of a tick first (a
+  // hand gets there over many frames; xdotool's move and click can come in one).
+  xdotool({"mousemove", std::to_string(targetX), std::to_string(targetY)});
+  ASSERT_TRUE(watch.WaitForFrames()) << failure();
   clickAndDraw(targetX, targetY);
-  const int rowLeft = targetX - closedSide / 2;   // one button: the row is centred on the pointer
-  clickAndDraw(rowLeft + closedSide / 2, targetY + 30 + closedSide / 2);
+  clickAndDraw(targetX, targetY + 46);
   // The unit walks its route (the camera with it); its script takes keys once it stands, so H
   // waits until the picture has settled, however long a busy machine takes over the walk.
   watch.Settled(band);

@@ -117,7 +117,7 @@ TEST(XWindowCameraTest, KeysEdgesAndTheMiddleButtonSteerTheBattleCamera) {
   // brings it into view.
   start = settled();
   xdotool({"key", "Tab"});
-  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }, 20))
+  ASSERT_TRUE(watch.WaitFor([&](const TXwdImage& image) { return Differing(start, image, kMapBand) > 60000; }))
       << "the next unit comes into view\n" << failure();
   Keep(settled(), "tab");
 

@@ -198,8 +198,7 @@ TEST(XWindowForceTest, TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsThe
       [&](const TXwdImage& image) {
         const std::vector<TRgb> shown = Box(image, originX, originY, kWidth, kHeight);
         return std::set<TRgb>(shown.begin(), shown.end()).size() > 1000;
-      },
-      30))
+      }))
       << "the battle's map, not a blank window\n" << failure();
 
   // The retreat, answered yes, ends the battle; the results' OK goes back to the main menu,

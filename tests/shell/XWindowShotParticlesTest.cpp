@@ -74,7 +74,10 @@ TEST(XWindowShotParticlesTest, AShotBurstsInTheEffectColoursWhereItLandsAndFades
   // The pointer off the map, so that no hover mark stands where a burst might.
   EXPECT_EQ(XDoTool(display, {"mousemove", "1000", "700"}), 0);
   const auto briefing = ReadUIRects(DataFolder() + "/CORE/UI/BRIEFING.TXT");
-  if (watch.WaitFor([&](const TXwdImage& image) { return WindowFrameShown(image, briefing.at("Briefing")); }, 20)) {
+  // The briefing, when one comes, comes within the first few hundred frames after the set-up
+  // (the loading screen's among them), however slowly a busy machine draws them.
+  if (watch.WaitForWithinFrames([&](const TXwdImage& image) { return WindowFrameShown(image, briefing.at("Briefing")); },
+                                300)) {
     EXPECT_TRUE(XClickAt(display, briefing.at("BriefingOK").CentreX(), briefing.at("BriefingOK").CentreY()));
     EXPECT_EQ(XDoTool(display, {"mousemove", "1000", "700"}), 0);
   }

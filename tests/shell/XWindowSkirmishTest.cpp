@@ -126,22 +126,33 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   // opens there. A click on the map targets a tile only when the battle's last tick offered
   // orders for the tile under the pointer, so the pointer rests there for a tick first (a
   // hand gets there over many frames; xdotool's move and click can come in one). The bar
-  // opens over four ticks, from a row under the pointer to a column centred on it, and a
-  // click that misses it drops the target: the order is clicked where its button stands at
-  // every step of the opening (62 pixels under the pointer), however few frames a busy
-  // machine has drawn by then. Another tile is tried when the first is hidden.
+  // opens over four ticks, from a row under the pointer (its button 30 to 94 pixels below it)
+  // to a column centred on it (the button from 62 above to 62 below, a pixel or two more as
+  // it pulses), and a click that misses it drops the target: the order is clicked where its
+  // button stands at every step of the opening, well inside both ends (46 pixels under the
+  // pointer), however few or many frames a busy machine has drawn by then. Another tile is
+  // tried when the first is hidden; each try's screens are kept for a look.
   const int tiles[][2] = {{620, 300}, {512, 330}, {420, 300}, {600, 420}};
   bool called = false;
+  int attempt = 0;
   for (const auto& tile : tiles) {
+    const auto keep = [&](const char* step) {
+      watch.Screen().WritePng(SALIENT_ARTEFACT_DIR "/x-window-skirmish-card-" + std::to_string(attempt) + "-" + step +
+                              ".png");
+    };
+    ++attempt;
     clickAt(576, 692);
+    keep("card");
     xdotool({"mousemove", std::to_string(tile[0]), std::to_string(tile[1])});
     ASSERT_TRUE(watch.WaitForFrames()) << failure();
     clickAt(tile[0], tile[1]);
-    clickAt(tile[0], tile[1] + 62);
+    keep("target");
+    clickAt(tile[0], tile[1] + 46);
     // The order reaches the script within a few frames of the click, when the tile took it.
     called = watch.HoldsWithinFrames(
         [&] { return log().find("SCRIPTDEBUG: Barrage of side 0 on ") != std::string::npos; }, 60);
     if (called) break;
+    keep("order");
   }
   EXPECT_TRUE(called) << "the barrage was called\n" << failure();
 

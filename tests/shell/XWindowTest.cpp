@@ -167,6 +167,9 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   xdotool({"click", "1"});
   auto [opened, withPanel] = waitFor([&](const TXwdImage& image) { return !(panelPixel(image) == before); });
   EXPECT_TRUE(opened) << "the load/save panel shows";
+  // Its Close is clicked once the panel stands still: a screen that opens over a few frames
+  // would take the click elsewhere on a machine that draws them slowly.
+  watch.Settled(panel);
   xdotool({"mousemove", std::to_string(loadSave.at("LSExit").CentreX()), std::to_string(loadSave.at("LSExit").CentreY())});
   xdotool({"click", "1"});
   auto [closed, withoutPanel] = waitFor([&](const TXwdImage& image) { return panelPixel(image) == before; });
@@ -191,6 +194,7 @@ TEST(XWindowTest, TheMainMenuInARealWindowAnswersTheMouseAndKeys) {
   EXPECT_TRUE(listed) << "the campaign list shows";
   const std::set<TRgb> listColours(campaigns.pixels.begin(), campaigns.pixels.end());
   EXPECT_GT(listColours.size(), 64u) << "the list's rows and the screen's picture, not a blank screen";
+  watch.Settled(controls.at("QuestQuit"), 8);
   xdotool({"mousemove", std::to_string(controls.at("QuestQuit").CentreX()),
            std::to_string(controls.at("QuestQuit").CentreY())});
   xdotool({"click", "1"});

@@ -1,0 +1,33 @@
+# The tests that run the whole program in a window (ctest -L window, -LE window), and the
+# longest runs of the program (hundreds of frames drawn in software), which pass their 300 s
+# under a loaded machine's cores only just and get 900. WindowLabels.cmake gives them their
+# properties; where tests run a few to a process (GTestShardEntries.cmake) they run alone.
+set(salient_window_tests
+  "SkirmishWindowTest.ASkirmishSetUpOnItsScreenIsPlayedAndItsSaveLoadsInANewStart"
+  "XWindowDeveloperToolsTest.InTheDuelAPinShowsItsMarkerTheUnitListSelectsAndTheLayoutEditorUndoesADrag"
+  "XWindowDeveloperToolsTest.ABreakInTheScenarioScriptShowsTheDebuggerWhichStepsAndRunsIntoTheBattle"
+  "EditorWindowTest.ANewScenarioIsPaintedAndPeopledFromTheMainMenu"
+  "XWindowEditorPlayTest.AScenarioBuiltInTheEditorIsPlayedWithBothSidesUnitsOnTheMap"
+  "EditorPanelsWindowTest.TheAIPointsShowOnTheMapWhileTheAIDataPanelIsOpen"
+  "EditorPanelsWindowTest.ADeletedMarkersSavedTextLeavesTheCampaignsTableWithTheNextSave"
+  "AchievementEditorWindowTest.TheEditorsAchievementsButtonOpensTheGoalsDialog"
+  "AchievementStarsWindowTest.TheEditorsKillAndLossGoalsAreMetInBattleRecordedAndShownAsTwoStars"
+  "LobbyTwoProgramsTest.OnePlayersChallengeIsAcceptedInAnotherProgramWhosePlayStartsTheBattle"
+  "LobbyTwoProgramsTest.TwoPlayersPlayByMailToTheSecondTurn"
+  "XWindowGroundSurfacesTest.ShadowsDarkenTheGroundBesideTheMenAndTheStreamHasItsOwnSurface"
+  "XWindowLobbyTest.ThePlayerRegistersAndTheLobbyListsHisGames"
+  "XWindowTest.TheMainMenuInARealWindowAnswersTheMouseAndKeys"
+  "XWindowBattleTest.TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrders"
+  "XWindowCameraTest.KeysEdgesAndTheMiddleButtonSteerTheBattleCamera"
+  "XWindowDeveloperToolsTest.InTheDuelKShowsTheResultsMHidesTheIconsAndGTheOverlays"
+  "XWindowDeveloperToolsTest.InTheEditorYShowsTheCopyPanelAndShiftCTheClipboardFiles"
+  "XWindowDownloadTest.AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus"
+  "XWindowDownloadTest.OKToTheNewVersionQuitsAndOpensTheMakersExtrasPage"
+  "XWindowForceTest.TheRidgesForceIsBoughtAndSoldWithTheMouseAndDoneStartsTheBattleWithIt"
+  "XWindowShotParticlesTest.AShotBurstsInTheEffectColoursWhereItLandsAndFades"
+  "XWindowSkirmishTest.ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalledWithTheMouse"
+  "XWindowUnitMarksTest.TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemyItCanShoot"
+  "MapPinsUnitListWindowTest.PinATileAndPickAUnitFromTheList"
+  "AsterValleyWindowTest.TheCrossingsSurvivorsBeginTheOrchardAfterTheProgramStartsAgain")
+set(salient_long_tests
+  "AsterValleyWindowTest.TheCrossingsSurvivorsBeginTheOrchardAfterTheProgramStartsAgain")
