@@ -168,7 +168,12 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
   ASSERT_TRUE(listed) << "the campaign list shows";
   const TUIRect window = downloads.at("Download");
   const TXwdImage before = CXProgramWatch(display, program, frames).Settled(window);
-  click(controls.at("CampaignDownloadContent"));
+  // While new content waits the button bobs 4..28 px from the top, so its file place's centre
+  // misses it a few frames in 32: aim at the band it covers at every step of its bob.
+  TUIRect downloadButton = controls.at("CampaignDownloadContent");
+  downloadButton.y = 28;
+  downloadButton.height = 8;
+  click(downloadButton);
   bool opened = {};
   TXwdImage downloadScreen;
   std::tie(opened, downloadScreen) =
