@@ -52,7 +52,6 @@
 #include <string>
 #include <vector>
 
-class BattleState;
 class CBattleAnimRegistry;
 class CBattleMap;
 class CBattleTextManager;
@@ -586,8 +585,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::unique_ptr<CCombat> mCombat;
   std::unique_ptr<CBattleTextManager> mTextManager;
   CSquadAppearance mSquadAppearance;
-  std::unique_ptr<BattleState> mStore;
-  std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
   std::unique_ptr<CScriptTrace> mTrace;
   // The battle's two sides: their units and placements.
   CSide mSides[MAX_BATTLE_SIDES];

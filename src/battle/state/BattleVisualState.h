@@ -1,8 +1,7 @@
 #pragma once
 // The battle screen's own pictures and what it shows beside the map and the units: its
 // textures, the system tips, the lighting list the editor offers, the tiles on screen, the
-// reinforcement pop-up's texts, and what the visualisation queues wait on (the camera, the
-// tiles' text timers).
+// reinforcement pop-up's texts.
 // Part of the battle screen's state (BattleScreenState.h), private to CBattleDisplay.
 #include "battle/screen/SystemTip.h"
 #include "battle/state/BattleLimits.h"
@@ -27,7 +26,4 @@ struct TBattleVisualState {
   std::vector<std::string> mLightingList;
   CVisibleTiles mVisibleTiles;
   std::unique_ptr<CReinforcementPopupTexts> mPopupTexts;
-  // The visualisation waits for the camera to reach what it shows next.
-  std::uint8_t mCameraWait = 0;
-  std::vector<std::uint32_t> mTileTimers;  // y << 16 | x of every tile whose text timer runs
 };
