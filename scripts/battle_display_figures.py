@@ -3,7 +3,9 @@
 the writes to the screen's fields from outside src/battle/, in src/ and in tools/ (a grep:
 `->mName` or `.mName`, indices and fields after it, then an assignment, ++/--, or a mutating
 container call; the names are the class's members and those of its state structs in
-src/battle/state/). Run it from the source tree's root, or give the root; -v lists the writes."""
+src/battle/state/; only files that include a battle header). A name the screen shares with another
+class (a unit's mIconMask) still counts: -v lists the writes to read. Run it from the source
+tree's root, or give the root."""
 import os, re, sys
 
 args = [a for a in sys.argv[1:] if not a.startswith("-")]
@@ -52,7 +54,12 @@ for top in ("src", "tools"):
             if not f.endswith((".cpp", ".h")):
                 continue
             path = os.path.join(dirpath, f)
-            for no, line in enumerate(open(path, errors="replace"), 1):
+            lines_of = open(path, errors="replace").readlines()
+            # A file that includes nothing of the battle cannot see the screen's fields: a name
+            # there is another class's member.
+            if not any(l.startswith('#include "battle/') for l in lines_of):
+                continue
+            for no, line in enumerate(lines_of, 1):
                 code = line.split("//")[0]
                 for m in pat.finditer(code):
                     rest = code[m.end(3):]

@@ -71,8 +71,7 @@ CBattleDisplay::CBattleDisplay(CUIObject* parent, const KernelRect& rect, Battle
       mContext(context),
       mSeams(seams),
       mScripts(scripts),
-      mBuiltins(std::move(builtins)),
-      mStore(std::make_unique<BattleState>()) {
+      mBuiltins(std::move(builtins)) {
   CUIManager* manager = GetUIManager();
   if (!manager) KernelFatalError("The battle screen needs a UI manager", __FILE__, __LINE__);
   SetName(BATTLE_SCREEN_NAME);
@@ -277,9 +276,7 @@ void CBattleDisplay::ReleaseBattleObjects() {
   if (mContext.map == mMap.get()) mContext.map = nullptr;
   mMap.reset();
   mParticles.reset();
-  for (auto& queue : mVizQueues) queue.reset();
-  mCameraWait = 0;
-  mTileTimers.clear();
+  mViz.ReleaseVizQueues();
   mTextManager.reset();
 }
 

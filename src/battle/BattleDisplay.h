@@ -25,7 +25,6 @@
 #include "battle/screen/BattleResults.h"
 #include "battle/screen/MPChatPanel.h"
 #include "battle/screen/MapPinPanel.h"
-#include "battle/screen/SystemTip.h"
 #include "battle/screen/UnitListPanel.h"
 #include "battle/seams/AchievementSlot.h"
 #include "battle/seams/BattleSeams.h"
@@ -38,7 +37,6 @@
 #include "battle/units/UnitPictures2D.h"
 #include "battle/view/BattleCameraMoves.h"
 #include "battle/view/UnitPoses.h"
-#include "battle/view/VisibleTiles.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptGlobals.h"
 #include "ui/objects/UIObject.h"
@@ -54,7 +52,6 @@
 #include <string>
 #include <vector>
 
-class BattleState;
 class CBattleAnimRegistry;
 class CBattleMap;
 class CBattleTextManager;
@@ -63,7 +60,6 @@ class CCombat;
 class CForceControlPanel;
 class CParserChunk;
 class CParserFile;
-class CReinforcementPopupTexts;
 class CScriptInstance;
 class CScriptManager;
 class CScriptTrace;
@@ -578,9 +574,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
                  std::int32_t x, std::int32_t y);
   bool PendRecord(const TOrderRecord& record);
 
-  std::unique_ptr<CReinforcementPopupTexts> mPopupTexts;
-  std::uint32_t mTracerTexture = 0;
-  std::uint32_t mReactTexture = 0;
+  // What the screen works with: the battle's objects and seams, its sides and its parts. Its
+  // state is TBattleScreenState's.
   BattleContext& mContext;
   BattleContext* mPreviousContext = nullptr;
   TBattleSeams mSeams;
@@ -590,19 +585,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::unique_ptr<CCombat> mCombat;
   std::unique_ptr<CBattleTextManager> mTextManager;
   CSquadAppearance mSquadAppearance;
-  std::unique_ptr<CBattleEffectState> mParticles;
-  std::unique_ptr<BattleState> mStore;
-  std::unique_ptr<CVizQueue> mVizQueues[VIZ_QUEUE_COUNT];
-  std::uint8_t mCameraWait = 0;
-  TSystemTip mSystemTips[MAX_SYSTEM_TIPS];
-  std::uint32_t mSystemTipCount = 0;
-  std::vector<std::string> mLightingList;
-  CVisibleTiles mVisibleTiles;
-  std::vector<std::uint32_t> mTileTimers;  // y << 16 | x of every tile whose text timer runs
   std::unique_ptr<CScriptTrace> mTrace;
-  bool mKeepBattle = false;
-  std::uint32_t mUITextures[BATTLE_UI_TEXTURE_COUNT] = {};
-  std::uint32_t mSolidTextures[BATTLE_SOLID_TEXTURE_COUNT] = {};
   // The battle's two sides: their units and placements.
   CSide mSides[MAX_BATTLE_SIDES];
   CBattleEditMode mEditMode{*this};

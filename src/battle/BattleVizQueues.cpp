@@ -33,9 +33,16 @@ std::uint32_t PackTile(std::int32_t x, std::int32_t y) {
 
 // The two visualisation queues, made by the set-up; queue 0 alone takes camera steps.
 void CBattleVizQueues::CreateVizQueues() {
-  mBattle.mVizQueues[0] = std::make_unique<CVizQueue>(VIZ_QUEUE_0_SEQUENCE_BASE);
-  mBattle.mVizQueues[1] = std::make_unique<CVizQueue>(VIZ_QUEUE_1_SEQUENCE_BASE);
-  mBattle.mCameraWait = 0;
+  mQueues[0] = std::make_unique<CVizQueue>(VIZ_QUEUE_0_SEQUENCE_BASE);
+  mQueues[1] = std::make_unique<CVizQueue>(VIZ_QUEUE_1_SEQUENCE_BASE);
+  mCameraWait = 0;
+}
+
+// The queues go with the battle, and what they waited on.
+void CBattleVizQueues::ReleaseVizQueues() {
+  for (auto& queue : mQueues) queue.reset();
+  mCameraWait = 0;
+  mTileTimers.clear();
 }
 
 // Plays both queues for one battle tick: every step that is done at once and the first that needs
@@ -45,7 +52,7 @@ void CBattleVizQueues::PlayVizQueues() {
 }
 
 void CBattleVizQueues::PlayVizQueue(std::uint32_t index) {
-  CVizQueue* queue = mBattle.mVizQueues[index].get();
+  CVizQueue* queue = mQueues[index].get();
   if (!queue) return;
   if (mBattle.IsPreviewOrEditor()) {
     while (queue->GetCount() != 0) {
@@ -55,7 +62,7 @@ void CBattleVizQueues::PlayVizQueue(std::uint32_t index) {
     queue->DrainStep();
     return;
   }
-  if (mBattle.mCameraWait) return;
+  if (mCameraWait) return;
   for (;;) {
     if (TVizItem* started = queue->DrainStep()) StartVizItem(*started);
     TVizItem* head = queue->GetHead();
@@ -93,7 +100,7 @@ void CBattleVizQueues::ActOnVizHead(std::uint32_t queue, TVizItem& item) {
         KernelWarning("Invalid Camera queue - camera controls should only be placed in queue 0");
         item.done = 1;
       } else {
-        mBattle.mCameraWait = 1;
+        mCameraWait = 1;
       }
       break;
     case VIZ_SPOT_ANIM:
@@ -194,9 +201,9 @@ void CBattleVizQueues::ShowTileText(TVizItem& item) {
   std::int32_t x = mBattle.mMap->IsOnMap(item.x, item.y) ? item.x : 0;
   std::int32_t y = mBattle.mMap->IsOnMap(item.x, item.y) ? item.y : 0;
   std::uint32_t packed = PackTile(x, y);
-  for (std::uint32_t listed : mBattle.mTileTimers)
+  for (std::uint32_t listed : mTileTimers)
     if (listed == packed) return;
-  mBattle.mTileTimers.push_back(packed);
+  mTileTimers.push_back(packed);
 }
 
 void CBattleVizQueues::ShowUnitText(TVizItem& item) {
@@ -234,7 +241,7 @@ void CBattleVizQueues::RunVizCall(TVizItem& item) {
 
 // Ends the head step of whichever queue has the id at its head.
 void CBattleVizQueues::FinishVizItem(std::uint32_t sequenceId) {
-  for (auto& queue : mBattle.mVizQueues) {
+  for (auto& queue : mQueues) {
     if (!queue) continue;
     TVizItem* head = queue->GetHead();
     if (head && head->sequenceId == sequenceId) head->done = 1;
@@ -244,18 +251,18 @@ void CBattleVizQueues::FinishVizItem(std::uint32_t sequenceId) {
 // Once per battle tick while a camera step holds both queues: moves the camera one step and ends
 // the camera step when the camera has arrived.
 void CBattleVizQueues::StepCameraWait() {
-  if (!mBattle.mCameraWait) return;
-  TVizItem* head = mBattle.mVizQueues[0] ? mBattle.mVizQueues[0]->GetHead() : nullptr;
+  if (!mCameraWait) return;
+  TVizItem* head = mQueues[0] ? mQueues[0]->GetHead() : nullptr;
   if (!head || head->Type != VIZ_CAMERA) {
     KernelWarning("Invalid state:  camera wait on without camera q entry");
-    mBattle.mCameraWait = 0;
+    mCameraWait = 0;
     return;
   }
   bool otherSide = head->Mask != -1 && head->Mask != mState.mViewingSide;
   if (otherSide || !mBattle.View().UpdateCameraFrame(static_cast<float>(head->x) + 0.5f, static_cast<float>(head->y) + 0.5f,
                                              true, head->data == 1)) {
     head->done = 1;
-    mBattle.mCameraWait = 0;
+    mCameraWait = 0;
   }
 }
 
@@ -263,24 +270,49 @@ void CBattleVizQueues::StepCameraWait() {
 // out.
 void CBattleVizQueues::StepTileTimers() {
   if (!mBattle.mMap) {
-    mBattle.mTileTimers.clear();
+    mTileTimers.clear();
     return;
   }
-  for (std::size_t i = 0; i < mBattle.mTileTimers.size();) {
-    std::uint32_t packed = mBattle.mTileTimers[i];
+  for (std::size_t i = 0; i < mTileTimers.size();) {
+    std::uint32_t packed = mTileTimers[i];
     MapTile& tile = mBattle.mMap->GetTile(static_cast<std::int32_t>(packed & 0xFFFFu), static_cast<std::int32_t>(packed >> 16));
     if (tile.textTimer != 0) {
       --tile.textTimer;
       ++i;
     } else {
       // The entries after it move up; the next one is looked at next.
-      mBattle.mTileTimers.erase(mBattle.mTileTimers.begin() + static_cast<std::ptrdiff_t>(i));
+      mTileTimers.erase(mTileTimers.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
 }
 
-CVizQueue* CBattleVizQueues::GetVizQueue(std::uint32_t index) const { return mBattle.mVizQueues[index].get(); }
+CVizQueue* CBattleVizQueues::GetVizQueue(std::uint32_t index) const { return mQueues[index].get(); }
 
-bool CBattleVizQueues::IsCameraWaiting() const { return mBattle.mCameraWait != 0; }
+// Whether a step stands at the head of either queue (being shown, or about to be).
+bool CBattleVizQueues::IsShowing() const {
+  for (const auto& queue : mQueues)
+    if (queue && queue->GetHead()) return true;
+  return false;
+}
 
-const std::vector<std::uint32_t>& CBattleVizQueues::GetTileTimers() const { return mBattle.mTileTimers; }
+// Whether both queues are empty, their heads too.
+bool CBattleVizQueues::IsEmpty() const {
+  for (const auto& queue : mQueues)
+    if (queue && queue->GetCount() != 0) return false;
+  return true;
+}
+
+bool CBattleVizQueues::IsCameraWaiting() const { return mCameraWait != 0; }
+
+const std::vector<std::uint32_t>& CBattleVizQueues::GetTileTimers() const { return mTileTimers; }
+
+void CBattleVizQueues::ClearTileTimers() { mTileTimers.clear(); }
+
+// The tiles whose text timers still run, as a read battle state left them, count down again.
+void CBattleVizQueues::ListTileTimers() {
+  mTileTimers.clear();
+  CBattleMap* map = Map();
+  for (std::int32_t y = 0; map && y < map->GetHeight(); ++y)
+    for (std::int32_t x = 0; x < map->GetWidth(); ++x)
+      if (map->GetTile(x, y).textTimer != 0) mTileTimers.push_back(static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x));
+}

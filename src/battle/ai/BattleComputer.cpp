@@ -97,9 +97,7 @@ void CBattleComputer::RunAIUnit() {
     if (result == -1) unit->mAIDone = 1;
   }
 
-  bool queuesEmpty = true;
-  for (const auto& queue : mBattle.mVizQueues) queuesEmpty = queuesEmpty && (!queue || queue->GetCount() == 0);
-  if (!unit->mAIDone || unit->HasRoute() || !queuesEmpty) return;
+  if (!unit->mAIDone || unit->HasRoute() || !mBattle.mViz.IsEmpty()) return;
   // The developer's step mode: one unit each time the key is held.
   if (mState.mAIStepMode && !mBattle.Input().IsKeyDown(AI_STEP_KEY)) return;
   if (mBattle.IsTileSeenByViewer(unit->mTileX, unit->mTileY)) mState.mAIEndDelay = AI_END_TURN_DELAY;
@@ -126,9 +124,7 @@ void CBattleComputer::DriveComputer() {
   CUnit* selected = mBattle.GetSelectedUnit();
   if (selected && selected->HasRoute()) return;
   if (!mBattle.IsActionManagerIdle(false)) return;
-  bool heads = false;
-  for (const auto& queue : mBattle.mVizQueues) heads = heads || (queue && queue->GetHead());
-  if (!heads && !mBattle.IsAnyUnitMoving() && selected) RunAIUnit();
+  if (!mBattle.mViz.IsShowing() && !mBattle.IsAnyUnitMoving() && selected) RunAIUnit();
 
   const std::int32_t side = mState.mSideToMove;
   const bool unitLeft = mState.mSelectedUnit >= 0 && mState.mSelectedUnit < static_cast<std::int32_t>(mBattle.mSides[side].mUnitCount);

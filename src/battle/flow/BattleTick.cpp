@@ -63,9 +63,7 @@ std::int32_t CBattleDisplay::Tick() {
   for (CSide& side : mSides) side.UpdateUnits();
 
   // 6. One reaction, only while nothing is being shown.
-  bool heads = false;
-  for (const auto& queue : mVizQueues) heads = heads || (queue && queue->GetHead());
-  if (!heads && mReactionCount != 0) RunReaction();
+  if (!mViz.IsShowing() && mReactionCount != 0) RunReaction();
 
   // 7. The visual queues, once a camera step they wait on has brought the camera there.
   mViz.StepCameraWait();

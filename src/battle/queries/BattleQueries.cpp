@@ -157,7 +157,8 @@ bool CBattleDisplay::IsActionManagerIdle(bool log) {
   bool busy[VIZ_QUEUE_COUNT] = {};
   bool waitOnMove = false;
   for (std::uint32_t q = 0; q < VIZ_QUEUE_COUNT; ++q) {
-    TVizItem* head = mVizQueues[q] ? mVizQueues[q]->GetHead() : nullptr;
+    CVizQueue* queue = mViz.GetVizQueue(q);
+    TVizItem* head = queue ? queue->GetHead() : nullptr;
     busy[q] = head != nullptr;
     waitOnMove = waitOnMove || (head && head->Type == VIZ_WAIT_ON_MOVE);
   }
@@ -177,8 +178,7 @@ bool CBattleDisplay::IsInputBlocked() {
       (mode == GAME_MODE_LOCAL || mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && mReplayPosition != -1;
   if (IsAITurn() && !(mode == GAME_MODE_COOP && mCoopHold) && !replayed) return true;
   if (mReactionCount != 0) return true;
-  for (auto& queue : mVizQueues)
-    if (queue && queue->GetCount() != 0) return true;
+  if (!mViz.IsEmpty()) return true;
   CUnit* selected = GetSelectedUnit();
   return selected && selected->HasRoute();
 }

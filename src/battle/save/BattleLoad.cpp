@@ -403,7 +403,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
 
   // The state this turn started from, for the replay of a received turn.
   mHasInitialState = initialChunk ? 1 : 0;
-  if (initialChunk) initial.CopyTo(*mStore);
+  if (initialChunk) initial.CopyTo(mStateStore.GetStore());
   mLoadedBattle = (mode == GAME_MODE_SINGLE || initialChunk) ? 1 : 0;
   if (mode == GAME_MODE_COOP) {
     if (mCoopPhase == 2) {

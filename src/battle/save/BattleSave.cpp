@@ -84,9 +84,9 @@ std::uint8_t CBattleDisplay::SaveBattle(std::FILE* file, bool skirmish) {
   std::fprintf(file, "SCE %s\n", mSetup.scenarioName.c_str());
   // During a multiplayer force selection a scenario battle has no state worth sending yet.
   if (mForcePhase == 0 || skirmish) {
-    mStore->Free();
+    mStateStore.GetStore().Free();
     mStateStore.WriteBattleState();
-    mStore->WriteChunk(file);
+    mStateStore.GetStore().WriteChunk(file);
   }
   WriteTagUnsigned(file, "SIDE", static_cast<std::uint32_t>(mSideToMove));
   WriteTagInt(file, "SHOW", mViewingSide);

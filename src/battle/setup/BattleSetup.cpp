@@ -89,7 +89,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mReactionCount = 0;
   mReactionInProgress = 0;
   mCompassNorth = 0;
-  mTileTimers.clear();
+  mViz.ClearTileTimers();
   for (std::int32_t& points : mForcePoints) points = 0;
   mBattleStarted = mAIRebuildRequested = mTipShown = 0;
   mDebugOption = gTweak[TWEAK_DEBUG_MODE] != 0 ? 1 : 0;

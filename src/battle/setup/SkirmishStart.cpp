@@ -102,7 +102,7 @@ bool CBattleDisplay::StartSkirmish(const TSkirmishSettings& settings) {
   }
 
   ShowForceSelect(false);
-  mStore->Free();
+  mStateStore.GetStore().Free();
   mStateStore.WriteBattleState();
   return true;
 }

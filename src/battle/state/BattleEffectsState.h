@@ -5,7 +5,10 @@
 #include "battle/state/BattleLimits.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class CBattleEffectState;
 
 struct TBattleEffectsState {
   // The weather scripts set for the battle to show: 0 none, 1 rain, 2 snow. Scripts may store
@@ -19,6 +22,8 @@ struct TBattleEffectsState {
   std::uint8_t mTileDisplayOn = 0;
   std::uint32_t mTileDisplayTextures[TILE_DISPLAY_TEXTURES] = {};
   std::uint8_t mTileDisplayKeepOn = 0;
-  // The particle effects file of the battle (the campaign's copy first).
+  // The particle effects file of the battle (the campaign's copy first), and the effects it
+  // defines with those running (made with the battle, gone with it).
   std::string mEffectsFile;
+  std::unique_ptr<CBattleEffectState> mParticles;
 };

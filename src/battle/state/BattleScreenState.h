@@ -13,7 +13,9 @@
 #include "battle/state/BattleSettingsState.h"
 #include "battle/state/BattleScriptState.h"
 #include "battle/state/BattlePanelState.h"
+#include "battle/state/BattleVisualState.h"
 
 struct TBattleScreenState : TBattleSelectionState, TBattleOrderState, TBattleTurnState, TBattleComputerState,
                             TBattleCameraState, TBattleEditorState, TBattleEffectsState, TBattleLobbyState,
-                            TBattleSettingsState, TBattleScriptState, TBattlePanelState {};
+                            TBattleSettingsState, TBattleScriptState, TBattlePanelState,
+                            TBattleVisualState {};

@@ -112,7 +112,7 @@ std::int32_t ScriptFunction(const CUnit& unit, std::int32_t index) {
 // do not trust into a scratch battle.
 bool CBattleStateStore::ReadBattleState(BattleState* source, bool withVisuals) {
   ++mState.mStateReads;
-  BattleState& store = source ? *source : *mBattle.mStore;
+  BattleState& store = source ? *source : *mStore;
   if (store.GetVersion() != BATTLE_STATE_VERSION) {
     KernelWarning("Battle state of version %u: only version %u is read", store.GetVersion(), BATTLE_STATE_VERSION);
     return false;
@@ -221,11 +221,7 @@ bool CBattleStateStore::ReadBattleState(BattleState* source, bool withVisuals) {
   if (mBattle.mMap && !store.IsRefusing()) mBattle.mMap->ReadState(store);
   if (failed()) return false;
   mBattle.RebuildTileOccupancy();
-  // The tiles whose text timers still run count down again.
-  mBattle.mTileTimers.clear();
-  for (std::int32_t y = 0; mBattle.mMap && y < mBattle.mMap->GetHeight(); ++y)
-    for (std::int32_t x = 0; x < mBattle.mMap->GetWidth(); ++x)
-      if (mBattle.mMap->GetTile(x, y).textTimer != 0) mBattle.mTileTimers.push_back(static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x));
+  mBattle.mViz.ListTileTimers();
 
   // 6.
   {

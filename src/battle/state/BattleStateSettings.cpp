@@ -108,8 +108,8 @@ void CBattleStateStore::ReadBattleStateMisc(BattleState& store) {
     mState.mDataMismatch = 1;
   }
   mState.mUnitScriptCounter = static_cast<std::uint32_t>(get(MISC_UNIT_SCRIPT_COUNTER));
-  if (mBattle.mVizQueues[0]) mBattle.mVizQueues[0]->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_0)));
-  if (mBattle.mVizQueues[1]) mBattle.mVizQueues[1]->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_1)));
+  if (CVizQueue* queue = mBattle.mViz.GetVizQueue(0)) queue->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_0)));
+  if (CVizQueue* queue = mBattle.mViz.GetVizQueue(1)) queue->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_1)));
   const std::uint32_t objects = static_cast<std::uint32_t>(get(MISC_OBJECT_COUNT));
   if (objects != 0 && mBattle.mMap && objects != mBattle.mMap->GetObjectCount()) {
     KernelWarning("Battle state: %u map objects, the map has %u", objects, mBattle.mMap->GetObjectCount());

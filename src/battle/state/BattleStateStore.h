@@ -1,13 +1,13 @@
 #pragma once
-// CBattleStateStore: the battle state written into a byte store and read back, block by block
-// (battle/state/BattleStateLayout.h): the whole battle at every turn start, for saves and for the
-// comparison between machines.
+// CBattleStateStore: the battle's byte store, and the battle state written into it and read back,
+// block by block (battle/state/BattleStateLayout.h): the whole battle at every turn start, for
+// saves and for the comparison between machines.
 #include "battle/state/BattleScreenPart.h"
+#include "world/state/BattleState.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
-
-class BattleState;
 
 class CBattleStateStore : public CBattleScreenPart {
  public:
@@ -25,4 +25,7 @@ class CBattleStateStore : public CBattleScreenPart {
 
  private:
   void RelinkEmitterAttachments(const std::vector<std::uint32_t>& references);
+
+  // The battle's own store: the state of the turn's start, which saves and sent turns carry.
+  std::unique_ptr<BattleState> mStore = std::make_unique<BattleState>();
 };

@@ -65,7 +65,7 @@ const char* PendingName(const CUnit& unit) {
 
 }  // namespace
 
-BattleState& CBattleStateStore::GetStore() { return *mBattle.mStore; }
+BattleState& CBattleStateStore::GetStore() { return *mStore; }
 
 // The battle written to a copy kept aside (to be read back), without the size log a save gets.
 void CBattleStateStore::WriteBattleStateAside(BattleState& store) {
@@ -77,7 +77,7 @@ void CBattleStateStore::WriteBattleStateAside(BattleState& store) {
 // The whole battle state into the store, or into the battle's own store when none is given. Only
 // the current version is written.
 void CBattleStateStore::WriteBattleState(BattleState* target) {
-  BattleState& store = target ? *target : *mBattle.mStore;
+  BattleState& store = target ? *target : *mStore;
   store.SetVersion(BATTLE_STATE_VERSION);
   std::int32_t mode = mBattle.Game().GetGameMode();
   if (mBattle.mCombat && (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP)) mBattle.mCombat->mSyncLogging = 1;
@@ -217,8 +217,8 @@ void CBattleStateStore::WriteBattleState(BattleState* target) {
     put(MISC_COOP_SLOT, static_cast<std::uint32_t>(mState.mLocalCoopSlot + 1) << 8 | (mState.mCoopHold ? 1u : 0u));
     put(MISC_TEMPLATE_COUNT, gSideArena ? gSideArena->mNumSquadTemplates : 0);
     put(MISC_UNIT_SCRIPT_COUNTER, mState.mUnitScriptCounter);
-    put(MISC_VIZ_SEQUENCE_0, mBattle.mVizQueues[0] ? mBattle.mVizQueues[0]->GetLastSequenceId() : 0);
-    put(MISC_VIZ_SEQUENCE_1, mBattle.mVizQueues[1] ? mBattle.mVizQueues[1]->GetLastSequenceId() : 0);
+    put(MISC_VIZ_SEQUENCE_0, mBattle.mViz.GetVizQueue(0) ? mBattle.mViz.GetVizQueue(0)->GetLastSequenceId() : 0);
+    put(MISC_VIZ_SEQUENCE_1, mBattle.mViz.GetVizQueue(1) ? mBattle.mViz.GetVizQueue(1)->GetLastSequenceId() : 0);
     put(MISC_OBJECT_COUNT, mBattle.mMap ? mBattle.mMap->GetObjectCount() : 0);
     store.Write(values, sizeof values);
     std::uint8_t reserved[MISC_RESERVED_SIZE] = {};

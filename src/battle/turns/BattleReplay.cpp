@@ -560,5 +560,5 @@ void CBattleDisplay::ReplayTurn(bool keepState) {
 void CBattleDisplay::RestoreTurnStart() {
   // The store was written by this program at the end of the last turn, or checked whole by
   // the load of the file that carried it.
-  if (!mStateStore.ReadBattleState(mStore.get(), true)) KernelWarning("The turn's start state could not be read back");
+  if (!mStateStore.ReadBattleState(&mStateStore.GetStore(), true)) KernelWarning("The turn's start state could not be read back");
 }

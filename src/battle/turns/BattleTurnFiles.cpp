@@ -143,12 +143,12 @@ bool CBattleDisplay::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& by
     ReleaseUnitVisuals();
     RestoreTurnStart();
   } else if (mForcePhase == 0) {
-    mStore->CopyTo(initial);
+    mStateStore.GetStore().CopyTo(initial);
   }
   bool saved = Game().WriteSavedGame(file);
   // The saved game wrote the battle as it stands over the turn's start: the start goes back,
   // for the turn may have to be sent again (a failed upload) and must replay from it then.
-  if (mForcePhase == 0 && !chatOnly) initial.CopyTo(*mStore);
+  if (mForcePhase == 0 && !chatOnly) initial.CopyTo(mStateStore.GetStore());
   if (saved) {
     WriteReplay(file);
     WriteMPChat(file);

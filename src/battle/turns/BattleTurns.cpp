@@ -352,7 +352,7 @@ void CBattleDisplay::EndTurn() {
     // So is the trace: a turn file carries the draws of its own turn.
     if (mTrace) mTrace->Clear();
     if (mMap && mCombat) {
-      mStore->Free();
+      mStateStore.GetStore().Free();
       mStateStore.WriteBattleState();
     }
   }

@@ -237,9 +237,9 @@ void CBattleDisplay::SpawnReinforcements(std::int32_t side) {
       unit->mReinforcement = p.flags;
       if (!spawned) QueueReinforcementPopup(side, g);
       spawned = true;
-      if (group.camera && mVizQueues[0]) mVizQueues[0]->AddCamera(unit->mTileX, unit->mTileY, 0, side);
+      if (group.camera && mViz.GetVizQueue(0)) mViz.GetVizQueue(0)->AddCamera(unit->mTileX, unit->mTileY, 0, side);
     }
-    if (spawned && !group.camera && mVizQueues[0]) mVizQueues[0]->AddDelay(1);
+    if (spawned && !group.camera && mViz.GetVizQueue(0)) mViz.GetVizQueue(0)->AddDelay(1);
   }
 }
 
@@ -248,7 +248,7 @@ void CBattleDisplay::SpawnReinforcements(std::int32_t side) {
 // all of which the battle state and the replay of the turn must see alike everywhere. Only
 // showing it is left to the machine that views the side and has a text for the key.
 void CBattleDisplay::QueueReinforcementPopup(std::int32_t side, std::uint32_t group) {
-  if (!mVizQueues[0] || side < 0 || side >= static_cast<std::int32_t>(POPUP_TEXT_SIDES)) return;
+  if (!mViz.GetVizQueue(0) || side < 0 || side >= static_cast<std::int32_t>(POPUP_TEXT_SIDES)) return;
   char key[sizeof(ReinforcementEntry::tag)];
   std::snprintf(key, sizeof key, "%.*s", static_cast<int>(sizeof key - 1), mMap->mReinforcements[side][group].tag);
   if (!key[0]) return;
@@ -262,7 +262,7 @@ void CBattleDisplay::QueueReinforcementPopup(std::int32_t side, std::uint32_t gr
   std::int32_t headImage = mHelpersScript ? mHelpersScript->FindFunction("GetHeadImage", paramCount) : -1;
   if (headImage >= 0 && paramCount == 3) {
     const std::int32_t args[] = {side, static_cast<std::int32_t>(texts.pictureTag), REINFORCEMENT_PICTURE_WORK_STRING};
-    mVizQueues[0]->AddFunctionCall(-(headImage + 1), args, 3, mHelpersScript->GetId(), true);
+    mViz.GetVizQueue(0)->AddFunctionCall(-(headImage + 1), args, 3, mHelpersScript->GetId(), true);
     // The call leaves the picture's name in the work string; the pop-up reads it when it shows.
     std::int32_t minParams = 0, maxParams = 0;
     std::int32_t getWorkString = mBuiltins ? mBuiltins->FindFunction("GetWorkString", minParams, maxParams) : -1;
@@ -273,7 +273,7 @@ void CBattleDisplay::QueueReinforcementPopup(std::int32_t side, std::uint32_t gr
   }
   const std::int32_t popup[] = {static_cast<std::int32_t>(texts.screen), static_cast<std::int32_t>(texts.anim),
                                 static_cast<std::int32_t>(texts.keyHandles[side][group]), picture};
-  if (TVizItem* shown = mVizQueues[0]->AddFunctionCall(BUILTIN_SHOW_UI_SCREEN, popup, 4, 0, false)) {
+  if (TVizItem* shown = mViz.GetVizQueue(0)->AddFunctionCall(BUILTIN_SHOW_UI_SCREEN, popup, 4, 0, false)) {
     shown->x = side + 1;
     shown->y = static_cast<std::int32_t>(group);
   }
