@@ -16,7 +16,9 @@
 #include "editor/panels/EditorMainPanel.h"
 #include "editor/scenario/ScenarioUIWizard.h"
 #include "engine/device/ScreenGlobals.h"
+#include "engine/fonts/FTBitmapFont.h"
 #include "engine/fonts/FontManager.h"
+#include "engine/fonts/TextTarget.h"
 #include "engine/uidraw/UIFontText.h"
 #include "game/force/UIForceControl.h"
 #include "tools/maps/WorldData.h"
@@ -84,6 +86,42 @@ class CTextKeepingRenderer : public CRecordingUIRenderer {
   std::vector<TDrawn> drawn;
 };
 
+// Where the letters of a text drawn in a box land, as the font lays them out there: the union
+// of their glyphs' ink (a glyph's cell less the one-pixel rim its outline fills).
+class CInkTarget : public CMTextTarget {
+ public:
+  static KernelRect InkOf(FTBitmapFont& font, const char16_t* text, const KernelRect& rect, uint32_t flags) {
+    CInkTarget target;
+    KernelRect box = rect;
+    font.DrawString(text, box, flags, 0, nullptr);
+    return target.mInk;
+  }
+  void AddGlyph(const float x[4], const float y[4], const float u[4], const float v[4]) override {
+    (void)u;
+    (void)v;
+    const int32_t left = static_cast<int32_t>(*std::min_element(x, x + 4)) + 1;
+    const int32_t right = static_cast<int32_t>(*std::max_element(x, x + 4)) - 1;
+    const int32_t top = static_cast<int32_t>(*std::min_element(y, y + 4)) + 1;
+    const int32_t bottom = static_cast<int32_t>(*std::max_element(y, y + 4)) - 1;
+    if (right <= left || bottom <= top) return;
+    if (mInk.right <= mInk.left) {
+      mInk = KernelRect{left, top, right, bottom};
+      return;
+    }
+    mInk = KernelRect{std::min(mInk.left, left), std::min(mInk.top, top), std::max(mInk.right, right),
+                      std::max(mInk.bottom, bottom)};
+  }
+  void FlushGlyphs(uint32_t pass) override { (void)pass; }
+  KernelRect GetClip() override { return KernelRect{-100000, -100000, 100000, 100000}; }
+  void SetClip(const KernelRect& clip) override { (void)clip; }
+
+ private:
+  CInkTarget() : mPrevious(GetTextTarget()) { SetTextTarget(this); }
+  ~CInkTarget() override { SetTextTarget(mPrevious); }
+  CMTextTarget* mPrevious;
+  KernelRect mInk{0, 0, 0, 0};
+};
+
 // The game's UI at one screen size, with the fonts opened at that size and the game's strings.
 class CSizedUI {
  public:
@@ -132,6 +170,14 @@ class CSizedUI {
       EXPECT_LE(size.width - 1, width) << where << " needs " << size.width - 1 << " pixels across";
       EXPECT_LE(size.height, height) << where << " needs " << size.height << " pixels down";
       EXPECT_TRUE(Inside(d.rect, screen)) << where << " runs off the screen";
+      // The box is also where the drawing clips the text: lines that fit by the font's line
+      // height may still have letters (a descender at a small size) that reach past it.
+      if (FTBitmapFont* face = measurer.Font(d.font)) {
+        const KernelRect ink = CInkTarget::InkOf(*face, d.text.c_str(), d.rect, d.flags);
+        if (ink.right > ink.left) {
+          EXPECT_TRUE(Inside(ink, d.rect)) << where << " has letters at " << Box(ink) << " that its box cuts off";
+        }
+      }
       if (panel) {
         EXPECT_TRUE(Inside(d.rect, *panel)) << where << " runs out of its panel " << Box(*panel);
       }

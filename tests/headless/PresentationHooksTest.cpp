@@ -98,6 +98,27 @@ TEST_F(PresentationHooksTest, EachHookLeavesItsTextAndTheBattleAsItWas) {
   EXPECT_EQ(TurnStateHash(battle), stateBefore);
 }
 
+// The clock's turn counts up to the Duel's limit of 4 and stays there once the last turn has
+// ended and the half-turn count has moved past it.
+TEST_F(PresentationHooksTest, TheClocksTurnNeverPassesTheLimit) {
+  CBattleDisplay& battle = session.Battle();
+  auto& handler = static_cast<CBattleScriptHandler&>(*battle.GetBuiltinHandler());
+  const std::int32_t kept = ScreenState(battle).mHalfTurn;
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {1, "Turn 1 / 4  "}, {2, "Turn 2 / 4  "}, {7, "Turn 4 / 4  "}, {8, "Turn 4 / 4  "}, {9, "Turn 4 / 4  "}, {20, "Turn 4 / 4  "}};
+  for (const auto& [halfTurn, expected] : cases) {
+    ScreenState(battle).mHalfTurn = halfTurn;
+    handler.mUIStrings[0] = CKString("");
+    bool found = false;
+    const TScriptNamedValue none[] = {{"", 0}};
+    ScreenState(battle).mHelpersScript->CallFunctionNamed("HELPER_SHOW_TIME", none, &found);
+    ASSERT_TRUE(found);
+    const std::string text = uitest::Narrow(handler.mUIStrings[0].GetText());
+    EXPECT_EQ(text.rfind(expected, 0), 0u) << "half-turn " << halfTurn << ": " << text;
+  }
+  ScreenState(battle).mHalfTurn = kept;
+}
+
 // Every order the bar offers a unit of the Duel is named on its button and in its tooltip: its
 // check leaves the name in the UI string (which the tooltip takes when a button is drawn) and
 // its button hook draws the name last.

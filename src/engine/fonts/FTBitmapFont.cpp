@@ -101,7 +101,10 @@ void FTBitmapFont::DrawGlyph(const FTBitmapChar* cell, int32_t x, int32_t y, boo
   if (!target || !cell || cell->width == 0 || cell->height == 0) return;
   const float s = gGlyphScale;
   const float x0 = static_cast<float>(x + cell->xOffset + dx);
-  const float y0 = static_cast<float>(y + cell->yOffset + dy);
+  // A cell's first row is the rim its outline fills, and the ink starts a row below it: the
+  // cell goes up by that row, so that the ink stands where the face puts it. A row lower, a
+  // small size's descenders (8 pixels: the line's last row) reached past the line and its clip.
+  const float y0 = static_cast<float>(y + cell->yOffset - 1 + dy);
   const float w = static_cast<float>(cell->width) * s;
   const float h = static_cast<float>(cell->height) * s;
   // The lean grows with the screen's width, as the glyphs do.

@@ -231,8 +231,10 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
     list->ScrollTo(list->GetItemCount() - 1);
   }
   if (canSave) {
-    const char* rowTag = mode == 3 ? "IDS_NEWCLIPBOARD" : "IDS_NEWSAVEGAME";
-    if (mode == 3 && text) text->SetText(GameString(rowTag));
+    // The row for a file not yet written names what a save makes there: a game, one of the
+    // editor's scenarios or a map clipboard.
+    const char* rowTag = mode == 3 ? "IDS_NEWCLIPBOARD" : mode == 1 ? "IDS_NEWSCENARIO" : "IDS_NEWSAVEGAME";
+    if (text) text->SetText(GameString(rowTag));
     const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(mHighestSaveSlot + 1) | NEW_FILE_ROW);
     list->AddItem(GameString(rowTag), value, 0, TUITexture{}, nullptr);
     files.emplace_back();

@@ -29,13 +29,14 @@ class TextDrawing : public ::testing::Test {
     gGlyphScale = 1.0f;
   }
 
-  // Draws and returns the pen positions of the quads (glyph top-left less the cell offset).
+  // Draws and returns the pen positions of the quads (glyph top-left less the cell offset, the
+  // cell drawn a row up so that its rim row lies above the ink).
   std::vector<std::pair<int32_t, int32_t>> Pens(const char16_t* text, KernelRect rect, uint32_t flags,
                                                 uint32_t pass = 0) {
     target.glyphs.clear();
     font->DrawString(text, rect, flags, pass, nullptr);
     std::vector<std::pair<int32_t, int32_t>> pens;
-    for (const auto& g : target.glyphs) pens.emplace_back(g.Left() - 1, g.Top() - 2);
+    for (const auto& g : target.glyphs) pens.emplace_back(g.Left() - 1, g.Top() - 1);
     return pens;
   }
   KernelRect Measure(const char16_t* text, KernelRect rect, uint32_t flags = 0) {

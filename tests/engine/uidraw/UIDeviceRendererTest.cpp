@@ -190,11 +190,11 @@ TEST_F(UIDeviceRenderer, GlyphsMoveOntoPixelCentresAndShadowsDrawFromTheOutline)
   renderer->DrawText(u"A", KernelRect{100, 50, 300, 100}, 0, 0, 0xFF112233, 1.0f);
   ASSERT_EQ(Recording().Texture(0), fonts.GetTexture()->mD3DTexture);
   const std::vector<TUIBatchVertex> v = Vertices(4);
-  // The cell (8 x 12) at pen + (1, 2), half a pixel up and left.
+  // The cell (8 x 12) at pen + (1, 1): its offset less its rim row, half a pixel up and left.
   EXPECT_FLOAT_EQ(v[0].x, 100.5f);
-  EXPECT_FLOAT_EQ(v[0].y, 51.5f);
+  EXPECT_FLOAT_EQ(v[0].y, 50.5f);
   EXPECT_FLOAT_EQ(v[2].x, 108.5f);
-  EXPECT_FLOAT_EQ(v[2].y, 63.5f);
+  EXPECT_FLOAT_EQ(v[2].y, 62.5f);
   EXPECT_FLOAT_EQ(v[0].z, 0.1f);
   EXPECT_FLOAT_EQ(v[0].rhw, 1.0f);
   const FTBitmapChar* a = fonts.GetFont(0).appleFont->GetChar('A');

@@ -64,10 +64,11 @@ TEST_F(UIScreenGl, QuadsGlyphsAndClipsLandOnExactPixels) {
   EXPECT_EQ(at(59, 20), kBackground);
   EXPECT_EQ(at(100, 20), kBackground);
   EXPECT_EQ(at(80, 40), kBackground);
-  // Each glyph of the test face is a 6 x 10 white box 2 right of and 4 below the pen (its
-  // cell's border and offset), 8 apart: solid inside, nothing outside.
+  // Each glyph of the test face is a 6 x 10 white box 2 right of and 2 below the pen (its
+  // cell's offset and border, the cell drawn a row up over its rim), 8 apart: solid inside,
+  // nothing outside.
   for (uint32_t glyph = 0; glyph < 2; ++glyph) {
-    const uint32_t left = 10 + 2 + glyph * 8, top = 50 + 3;
+    const uint32_t left = 10 + 2 + glyph * 8, top = 50 + 2;
     for (uint32_t y = top; y < top + 10; ++y) {
       for (uint32_t x = left; x < left + 6; ++x) EXPECT_EQ(at(x, y), 0xFFFFFFFFu) << x << ", " << y;
     }

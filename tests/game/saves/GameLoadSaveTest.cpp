@@ -450,7 +450,9 @@ TEST_F(GameLoadSaveTest, ScenarioMapsListTheCampaignsFilesAndATypedNameMustBePla
   game->SaveHeader().SetCampaign(campaign.c_str());
   game->InitLoadSave(1, 0, nullptr);
   EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{
-                             {"B.RKM", 0}, {"A.RKM", 0}, {Str("IDS_NEWSAVEGAME"), kNewRow | 1}}));
+                             {"B.RKM", 0}, {"A.RKM", 0}, {Str("IDS_NEWSCENARIO"), kNewRow | 1}}));
+  EXPECT_EQ(Str("IDS_NEWSCENARIO"), "New scenario");
+  EXPECT_EQ(TextOf("LSTEXT"), Str("IDS_NEWSCENARIO"));
   EXPECT_TRUE(UI().FindObject("LSNewCampaign")->IsVisible());
   EXPECT_FALSE(UI().FindObject("LSDELETE")->IsVisible());
   EXPECT_FALSE(Enabled("LSLOAD"));
