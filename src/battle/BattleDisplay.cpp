@@ -216,10 +216,12 @@ void CBattleDisplay::RemoveUnitReference(CUnit& unit) {
 // The unit of an id (side * 1000 + index), or null when the id names none.
 CUnit* CBattleDisplay::GetUnit(std::int32_t unitId) {
   if (unitId < 0) return nullptr;
-  std::int32_t side = unitId / 1000;
-  std::int32_t index = unitId % 1000;
-  if (side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return nullptr;
-  if (index >= static_cast<std::int32_t>(mSides[side].mUnitCount)) return nullptr;
+  // Asked for by most built-ins: unsigned, the division by 1000 is a multiply and a shift.
+  const auto id = static_cast<std::uint32_t>(unitId);
+  const std::uint32_t side = id / 1000;
+  const std::uint32_t index = id - side * 1000;
+  if (side >= MAX_BATTLE_SIDES) return nullptr;
+  if (index >= mSides[side].mUnitCount) return nullptr;
   return &mSides[side].mUnits[index];
 }
 

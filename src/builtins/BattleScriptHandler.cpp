@@ -84,6 +84,17 @@ void CBattleScriptHandler::BindFamilies() {
     if (index < 0) KernelFatalErrorF("Built-in %s is not in the table", name);
     mLeavesRoutes[index] = true;
   }
+  // Built-ins whose answer is the battle's as it stands, which change nothing and draw nothing:
+  // a remembered call (CallRemembered) that made only these may stand for the next one.
+  static const char* const kReadsOnly[] = {
+      "GetTurn", "GetUnitCount", "GetUnitID", "GetUnitDead", "GetUnitCost", "GetUniversalVar",
+  };
+  for (bool& reads : mReadsOnly) reads = false;
+  for (const char* name : kReadsOnly) {
+    const int32_t index = mNameIndex.Find(name, mTable, sizeof(TBattleScriptFunction));
+    if (index < 0) KernelFatalErrorF("Built-in %s is not in the table", name);
+    mReadsOnly[index] = true;
+  }
 }
 
 void CBattleScriptHandler::SettleRoutes() {
@@ -162,6 +173,13 @@ int32_t CBattleScriptHandler::CallRow(CScriptFunctionHandler* self, int32_t inde
   handler.mCurrentFunction = index;
   TBuiltinCall call{handler, values, count, context};
   const BuiltinFunction function = BelowZero ? handler.mBelowZero[row] : handler.mFunctions[row];
+  if (handler.mCallLog) [[unlikely]] {
+    TLoggedCall logged{function, context, index, count, {}, 0};
+    for (int32_t i = 0; i < count && i < SCRIPT_MAX_PARAMS; ++i) logged.values[i] = values[i];
+    logged.result = function(call);
+    handler.mCallLog->push_back(logged);
+    return logged.result;
+  }
   if (!gScriptProfiling) return function(call);
   ScriptProfiler()->Begin(handler.mTable[row].name, SCRIPT_PROFILE_BUILTIN, row);
   int32_t result = function(call);
@@ -174,6 +192,8 @@ void CBattleScriptHandler::Warning(const char* format, ...) {
   // and always terminated.
   static char message[BUILTIN_MESSAGE_SIZE];
   static char line[BUILTIN_MESSAGE_SIZE];
+  if (mQuiet) return;
+  ++mWarningCount;
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);

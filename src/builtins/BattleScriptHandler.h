@@ -20,9 +20,12 @@
 #include "script/ScriptFunctionHandler.h"
 
 #include <cstdint>
+#include <vector>
 
 class CBattleDisplay;
 class CBattleMap;
+class CCScript;
+struct TScriptStatement;
 class CParserChunk;
 class CParserFile;
 class CUnit;
@@ -67,6 +70,13 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   TScriptArrayCall ResolveArrayCall(int32_t index, int32_t count) override;
   // A route owed to the query list is worked out before the program goes on.
   void ProgramCallEnded() override;
+  // The last call's answer stands while the same FUNCTION is called with the same values, the
+  // script's variables, its instance's globals and the work arrays are as they were, and each
+  // built-in the call made gives again what it gave then; the call may have made only
+  // built-ins that read and change nothing, without a warning, and left all of that as it
+  // found it. Anything else runs the FUNCTION (builtins/BattleScriptMemo.cpp).
+  int32_t CallRemembered(CScriptInstance* script, const char* name, const TScriptNamedValue* values,
+                         bool* found) override;
 
   // "**WARNING**: <built-in> <message>" to the battle's log and the error log; the built-in
   // named is the one entered last. The message is cut to fit 1024 bytes.
@@ -154,6 +164,38 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   static void SettleRoutes();
   void WriteDocs() const;
 
+  // One built-in call a remembered call made: its function, values and answer.
+  struct TLoggedCall {
+    BuiltinFunction function;
+    CScriptInstance* context;
+    int32_t row;
+    int32_t count;
+    int32_t values[SCRIPT_MAX_PARAMS];
+    int32_t result;
+  };
+  // The remembered call: the FUNCTION and its values, what it read besides built-ins as it
+  // found it, the built-ins it made and its answer; `holds` is false when it may not stand.
+  struct TCallMemo {
+    bool holds = false;
+    CScriptInstance* script = nullptr;
+    CCScript* code = nullptr;
+    int32_t function = -1;
+    int32_t count = 0;
+    int32_t args[SCRIPT_MAX_PARAMS] = {};
+    int32_t result = 0;
+    const TScriptStatement* statement = nullptr;  // the statement the call left current
+    std::vector<int32_t> variables;
+    std::vector<TScriptGlobal> globals;
+    std::vector<int32_t> workArrays;
+    std::vector<TLoggedCall> calls;
+  };
+  // Whether the script's variables, its instance's globals and the work arrays are as the
+  // memo holds them.
+  bool MemoStateHolds(const TCallMemo& memo, const CScriptInstance& script) const;
+  void TakeMemoState(TCallMemo& memo, const CScriptInstance& script) const;
+  // Makes the memo's built-in calls again, without warnings: true when each gives its answer.
+  bool MemoCallsHold(const TCallMemo& memo);
+
   TBattleScriptFunction mTable[BATTLE_SCRIPT_FUNCTION_COUNT + 1];
   BuiltinFunction mFunctions[BATTLE_SCRIPT_FUNCTION_COUNT];
   BuiltinFunction mBelowZero[BATTLE_SCRIPT_FUNCTION_COUNT];   // null where no family binds one
@@ -163,6 +205,13 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   char mWorkStrings[BUILTIN_WORK_STRINGS][BUILTIN_WORK_STRING_SIZE] = {};
   uint32_t mWorkStringHandles[BUILTIN_WORK_STRINGS] = {};
   int32_t mScriptNesting = 0;
+  // Built-ins that only read the battle, never change it nor draw from its generator.
+  bool mReadsOnly[BATTLE_SCRIPT_FUNCTION_COUNT];
+  // Where CallRow logs the calls of a remembered call while it runs; null otherwise.
+  std::vector<TLoggedCall>* mCallLog = nullptr;
+  uint32_t mWarningCount = 0;
+  bool mQuiet = false;  // no warning goes out while the memo's calls are made again
+  TCallMemo mMemo;
 };
 
 // A built-in that gives one number the battle screen keeps, 0 without a battle screen.

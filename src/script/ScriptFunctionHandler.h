@@ -7,6 +7,7 @@
 
 class CScriptFunctionHandler;
 class CScriptInstance;
+struct TScriptNamedValue;
 
 // A call resolved once, when a script's run form is laid out: the interpreter runs it as
 // entry(handler, index, values, count, context), with the handler and index it was resolved for.
@@ -55,6 +56,12 @@ class CScriptFunctionHandler {
   virtual TScriptArrayCall ResolveArrayCall(int32_t /*index*/, int32_t /*count*/) { return {}; }
   // Told when a call the program made into a script has returned (or left by an error).
   virtual void ProgramCallEnded() {}
+  // The program's call of FUNCTION `name` of `script` by named values, as
+  // CScriptInstance::CallFunctionNamed makes it (null script: 0, not found). A handler may give
+  // the answer of its last such call instead of running the FUNCTION again, where it can tell
+  // that nothing the FUNCTION reads has changed since and that the call changed nothing.
+  virtual int32_t CallRemembered(CScriptInstance* script, const char* name, const TScriptNamedValue* values,
+                                 bool* found);
 
  protected:
   static int32_t CallThroughHandler(CScriptFunctionHandler* handler, int32_t index, const int32_t* values,

@@ -53,3 +53,10 @@ int32_t CScriptInstance::CallFunctionNamedAt(int32_t index, const TScriptNamedVa
   int32_t paramCount = BindNamedValues(index, values, args);
   return paramCount < 0 ? 0 : CallFunction(index, args, paramCount);
 }
+
+// The handler's default: every call runs.
+int32_t CScriptFunctionHandler::CallRemembered(CScriptInstance* script, const char* name,
+                                               const TScriptNamedValue* values, bool* found) {
+  if (found) *found = false;
+  return script ? script->CallFunctionNamed(name, values, found) : 0;
+}

@@ -271,7 +271,11 @@ std::int32_t CBattleDisplay::DetectWinner() {
   }
   bool found = false;
   const TScriptNamedValue values[] = {{"WINNER", candidate}, {"", 0}};
-  const std::int32_t result = CallScriptFunction("WIN_SCENARIO_CALLBACK", mScenarioScript, values, &found);
+  // Asked every tick, mostly of a battle in which nothing the rules read has changed: the
+  // handler may give the last answer again.
+  const std::int32_t result =
+      mBuiltins ? mBuiltins->CallRemembered(mScenarioScript, "WIN_SCENARIO_CALLBACK", values, &found)
+                : CallScriptFunction("WIN_SCENARIO_CALLBACK", mScenarioScript, values, &found);
   return found ? result : candidate;
 }
 

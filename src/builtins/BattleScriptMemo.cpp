@@ -1,0 +1,111 @@
+// A call the program makes every tick (the victory rules) mostly reads a battle in which nothing
+// it reads has changed: its last answer stands then, and the script is not run again. A call
+// runs as a pure function of its values, the script's variables, its instance's globals, the
+// work arrays and what its built-ins give; when all of these are as they were, it would make the
+// same built-in calls in the same order and give the same answer.
+#include "builtins/BattleScriptHandler.h"
+
+#include "script/CScript.h"
+#include "script/ScriptGlobals.h"
+#include "script/ScriptInstance.h"
+#include "script/ScriptProfiler.h"
+#include "script/ScriptRunState.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const int32_t* VariablesOf(const CCScript& code) { return code.GetHelper().Variables().Values(); }
+
+std::size_t VariableCount(const CCScript& code) {
+  return static_cast<std::size_t>(code.GetHelper().Variables().Count());
+}
+
+}  // namespace
+
+bool CBattleScriptHandler::MemoStateHolds(const TCallMemo& memo, const CScriptInstance& script) const {
+  const CCScript& code = *script.GetScript();
+  if (memo.variables.size() != VariableCount(code) ||
+      !std::equal(memo.variables.begin(), memo.variables.end(), VariablesOf(code))) {
+    return false;
+  }
+  if (std::memcmp(memo.globals.data(), &script.GetGlobals().GetSlot(0), memo.globals.size() * sizeof(TScriptGlobal)) != 0)
+    return false;
+  return std::memcmp(memo.workArrays.data(), &mWorkArrays[0][0], memo.workArrays.size() * sizeof(int32_t)) == 0;
+}
+
+void CBattleScriptHandler::TakeMemoState(TCallMemo& memo, const CScriptInstance& script) const {
+  const CCScript& code = *script.GetScript();
+  memo.variables.assign(VariablesOf(code), VariablesOf(code) + VariableCount(code));
+  const TScriptGlobal* globals = &script.GetGlobals().GetSlot(0);
+  memo.globals.assign(globals, globals + SCRIPT_GLOBAL_SLOTS);
+  memo.workArrays.assign(&mWorkArrays[0][0], &mWorkArrays[0][0] + BUILTIN_WORK_ARRAYS * BUILTIN_WORK_ARRAY_SIZE);
+}
+
+bool CBattleScriptHandler::MemoCallsHold(const TCallMemo& memo) {
+  struct TQuiet {
+    bool& quiet;
+    ~TQuiet() { quiet = false; }
+  } quiet{mQuiet};
+  mQuiet = true;
+  for (const TLoggedCall& logged : memo.calls) {
+    if (!mLeavesRoutes[logged.row]) SettleRoutes();
+    mCurrentFunction = logged.row;
+    TBuiltinCall call{*this, logged.values, logged.count, logged.context};
+    if (logged.function(call) != logged.result) return false;
+  }
+  return true;
+}
+
+int32_t CBattleScriptHandler::CallRemembered(CScriptInstance* script, const char* name, const TScriptNamedValue* values,
+                                             bool* found) {
+  if (found) *found = false;
+  if (!script) return 0;
+  CCScript* code = script->GetScript();
+  int32_t paramCount = 0;
+  const int32_t function = script->FindFunction(name, paramCount);
+  if (function < 0 || function >= code->GetFunctionCount()) return 0;
+  if (found) *found = true;
+  int32_t args[SCRIPT_MAX_PARAMS];
+  const int32_t count = script->BindNamedValues(function, values, args);
+  if (count < 0) return 0;
+  // A profiled or watched script, or a call inside a remembered one, runs as it is.
+  if (gScriptProfiling || code->FindDebugger() || mCallLog) return script->CallFunction(function, args, count);
+
+  TCallMemo& memo = mMemo;
+  if (memo.holds && memo.script == script && memo.code == code && memo.function == function && memo.count == count &&
+      std::equal(args, args + count, memo.args) && MemoStateHolds(memo, *script) && MemoCallsHold(memo)) {
+    // What the call itself leaves behind: its script running at its last statement, and an
+    // owed route worked out.
+    ScriptSetRunningScript(code);
+    gScriptCurrentStatement = memo.statement;
+    ProgramCallEnded();
+    return memo.result;
+  }
+
+  memo.holds = false;
+  memo.script = script;
+  memo.code = code;
+  memo.function = function;
+  memo.count = count;
+  std::copy(args, args + count, memo.args);
+  TakeMemoState(memo, *script);
+  memo.calls.clear();
+  const uint32_t warnings = mWarningCount;
+  struct TLogging {
+    std::vector<TLoggedCall>*& log;
+    ~TLogging() { log = nullptr; }
+  } logging{mCallLog};
+  mCallLog = &memo.calls;
+  memo.result = script->CallFunction(function, args, count);
+  mCallLog = nullptr;
+  memo.statement = gScriptCurrentStatement;
+  memo.holds = mWarningCount == warnings &&
+               std::all_of(memo.calls.begin(), memo.calls.end(),
+                           [this](const TLoggedCall& logged) {
+                             return mReadsOnly[logged.row] && logged.count <= SCRIPT_MAX_PARAMS;
+                           }) &&
+               MemoStateHolds(memo, *script);
+  return memo.result;
+}
