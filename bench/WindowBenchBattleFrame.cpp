@@ -25,6 +25,7 @@
 #include "BenchMain.h"
 #include "BenchProgram.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -160,21 +161,24 @@ void BM_BattleFrameWithParticles(benchmark::State& state) {
   if (!BenchCheck(state, burn(), "the battle runs")) return;
   // The answer: the fire burns, and its particles are drawn.
   const std::uint32_t burning = particles.GetParticleCount();
-  // How many burn varies from run to run with the emitters' own randomness (150 to 300 here).
+  // How many burn varies from run to run with the emitters' own randomness (150 to 500 here).
   if (!BenchCheck(state, burning >= 100, "a hundred and more particles alive")) return;
-  const std::uint64_t before = device->PrimitivesDrawn();
-  particles.Manager()->ClearEmitters();
-  if (!BenchCheck(state, RunFrame(), "a frame draws")) return;
-  const std::uint64_t bare = device->PrimitivesDrawn() - before;
-  particles.Manager()->ClearEmitters();
-  if (!BenchCheck(state, burn(), "the battle runs")) return;
+  // The frame with the fire, then the next one without it: two frames side by side show the
+  // same map and bars, where frames three seconds apart need not on a busy machine (the
+  // camera and the bars move with the clock).
   const std::uint64_t start = device->PrimitivesDrawn();
   const bool drew = RunFrame();
-  const std::uint32_t drawn = particles.GetParticleCount();
+  // Whichever side of the frame the particles move on, it drew no fewer than the smaller count.
+  const std::uint32_t drawn = std::min(burning, particles.GetParticleCount());
+  const std::uint64_t ablaze = device->PrimitivesDrawn() - start;
+  particles.Manager()->ClearEmitters();
+  const std::uint64_t before = device->PrimitivesDrawn();
+  if (!BenchCheck(state, RunFrame(), "a frame draws")) return;
+  const std::uint64_t bare = device->PrimitivesDrawn() - before;
   // Two triangles a particle, over the frame without them.
-  if (!BenchCheck(state, drew && drawn >= 100 && device->PrimitivesDrawn() - start >= bare + 2 * std::uint64_t{drawn},
-                  "the particles are drawn"))
+  if (!BenchCheck(state, drew && drawn >= 100 && ablaze >= bare + 2 * std::uint64_t{drawn}, "the particles are drawn"))
     return;
+  if (!BenchCheck(state, burn(), "the battle runs")) return;
 
   std::uint64_t frames = 0;
   std::uint64_t alive = 0;
