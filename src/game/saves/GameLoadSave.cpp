@@ -118,13 +118,18 @@ std::vector<KernelFindData> ListOldestFirst(const char* pattern, bool userFolder
   return files;
 }
 
-// The panel's title names what its rows are: saved games, the editor's scenarios or its map
-// clipboards.
-const char* LoadSaveTitle(int32_t mode, bool canSave) {
+// What the panel's rows are, in its title and in the row for a file not yet written: saved
+// games, the editor's scenarios or its map clipboards.
+struct TLoadSaveTags {
+  const char* loadAndSave;
+  const char* loadOnly;
+  const char* newFile;
+};
+TLoadSaveTags LoadSaveTags(int32_t mode) {
   switch (mode) {
-    case 1: return canSave ? "IDS_LOADSAVE_SCENARIO" : "IDS_LOAD_SCENARIO";
-    case 3: return canSave ? "IDS_LOADSAVE_CLIPBOARD" : "IDS_LOAD_CLIPBOARD";
-    default: return canSave ? "IDS_LOADSAVE" : "IDS_LOAD";
+    case 1: return {"IDS_LOADSAVE_SCENARIO", "IDS_LOAD_SCENARIO", "IDS_NEWSCENARIO"};
+    case 3: return {"IDS_LOADSAVE_CLIPBOARD", "IDS_LOAD_CLIPBOARD", "IDS_NEWCLIPBOARD"};
+    default: return {"IDS_LOADSAVE", "IDS_LOAD", "IDS_NEWSAVEGAME"};
   }
 }
 
@@ -201,7 +206,8 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
     ui.ShowObject("LSSAVE", false, true);
     ui.ShowObjectWithBack("LSTEXT", false, true);
   }
-  ui.SetObjectText("LSPanellabelbacktext", GameString(LoadSaveTitle(mode, canSave)));
+  const TLoadSaveTags tags = LoadSaveTags(mode);
+  ui.SetObjectText("LSPanellabelbacktext", GameString(canSave ? tags.loadAndSave : tags.loadOnly));
 
   if (mode == 0 || mode == 2) {
     if (mode == 2) KASSERT((mCampaign != nullptr || mSaveHeader.campaign[0] != 0) && "InitLoadSave: no campaign is loaded");
@@ -231,9 +237,7 @@ void CGame::InitLoadSave(int32_t mode, int32_t flags, CUIListBox* list) {
     list->ScrollTo(list->GetItemCount() - 1);
   }
   if (canSave) {
-    // The row for a file not yet written names what a save makes there: a game, one of the
-    // editor's scenarios or a map clipboard.
-    const char* rowTag = mode == 3 ? "IDS_NEWCLIPBOARD" : mode == 1 ? "IDS_NEWSCENARIO" : "IDS_NEWSAVEGAME";
+    const char* rowTag = tags.newFile;
     if (text) text->SetText(GameString(rowTag));
     const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(mHighestSaveSlot + 1) | NEW_FILE_ROW);
     list->AddItem(GameString(rowTag), value, 0, TUITexture{}, nullptr);
