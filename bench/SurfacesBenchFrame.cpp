@@ -61,7 +61,10 @@ bool StartProgram() {
   result = BenchStartProgram(documents, options);
   if (result != STARTUP_RUN_GAME) return false;
   gTweak.Set(TWEAK_FPS_LIMIT, 0);
-  for (int i = 0; i < kWarmUpFrames; ++i)
+  // The view settles with the clock as well as with the frames: sixty quick frames end before it
+  // does, and the tiles counted in view are then not the ones the shadow pass lays.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int i = 0; i < kWarmUpFrames || std::chrono::steady_clock::now() < until; ++i)
     if (!RunFrame()) return false;
   return true;
 }
