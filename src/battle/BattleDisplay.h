@@ -32,6 +32,7 @@
 #include "battle/state/BattleLimits.h"
 #include "battle/state/BattleScreenState.h"
 #include "battle/state/BattleStateStore.h"
+#include "battle/turns/BattleTurnFiles.h"
 #include "battle/turns/TurnFileSections.h"
 #include "battle/units/CarryoverRecord.h"
 #include "battle/units/UnitPictures2D.h"
@@ -205,7 +206,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   bool IsAnyUnitMoving();
   bool CanEndTurn();
   bool IsForcePurchaseNeeded();
-  void OnSendFailed();
   std::int32_t PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName);
   static bool IsTextTagOf(const char* tag, const char* name);
   std::int32_t GetControlMode();
@@ -331,14 +331,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void SetLobbyGame(bool lobbyGame);
   void ClearBattleFlags();
   // The headless runner's hold on a battle it plays, sends or replays.
-  void SetTurnOrdersObserver(TTurnOrdersObserver observer);
-  TTurnOrdersObserver TakeTurnOrdersObserver();
   void SetLogStateSizes(bool log);
   void SetForcePhase(std::uint8_t phase);
   void AddChatMessage(TChatMessage message);
   void SetSelectionIndex(std::int32_t index);
   void SetLocalCoopSlot(std::int32_t slot);
-  void FlipReplaySeed(std::size_t index, std::uint32_t bits);
   // The unit of an id (side * 1000 + index), or null.
   CUnit* GetUnit(std::int32_t unitId);
 
@@ -413,7 +410,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CForceControlPanel* ForcePanel();
 
   // The parts of the screen, one concern each: the scenario editor's mode (battle/editor/), the
-  // camera's moves (battle/view/), the results and the panels of pins, units and chat (battle/screen/).
+  // camera's moves (battle/view/), the results and the panels of pins, units and chat (battle/screen/),
+  // the computer (battle/ai/), the queues, the effects, the byte store (battle/state/) and the turn
+  // files, their sending and their replay (battle/turns/).
   CBattleEditMode& EditMode() { return mEditMode; }
   CBattleCameraMoves& CameraMoves() { return mCameraMoves; }
   const CBattleCameraMoves& CameraMoves() const { return mCameraMoves; }
@@ -428,6 +427,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleEffects& Effects() { return mEffects; }
   const CBattleEffects& Effects() const { return mEffects; }
   CBattleStateStore& StateStore() { return mStateStore; }
+  CBattleTurnFiles& TurnFiles() { return mTurnFiles; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -475,39 +475,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void RelinkOrderScript(TOrderRecord& record);
   std::int32_t TargetTileUnit(std::int32_t x, std::int32_t y);
 
-  // Turn-file sections (battle/turns/BattleTurnFiles.cpp).
-  void WriteReplay(std::FILE* file);
-  void WriteMPChat(std::FILE* file);
-  void WriteMPForce(std::FILE* file);
-  ETurnSection ReadReplay(CParserFile& file, std::string* error = nullptr);
-  ETurnSection ReadMPChat(CParserFile& file, std::string* error = nullptr);
-  ETurnSection ReadMPForce(CParserFile& file, std::string* error = nullptr);
-  std::int32_t SaveTurnForSending(bool chatOnly);
-  bool WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& bytes);
-  bool StoreKeptTurn();
-  bool SendTurnFile(bool chatOnly, bool again = false);
-  void WaitForLobbyAnswer();
-  void AskToSendTurn();
-  bool SendKeptTurn();
-  void RetrySend();
-  // The replay of a turn's orders (battle/turns/BattleReplay.cpp).
-  void StartReplay();
-  void ReplayTurn(bool keepState);
-  void ViewReplayFromOwnSide();
   // The side whose view the battle's own state follows (objects seen, the scripts' show side):
   // while a received turn replays, the sender's, so that the replay keeps to his battle
   // whichever side this screen shows.
   std::int32_t StateViewingSide() const { return mReplayViewer >= 0 ? mReplayViewer : mViewingSide; }
-  void ReportOutOfStep();
-  bool CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected);
-  // The turn this machine sends and the other player's answer to it
-  // (battle/turns/BattleReceivedTurn.cpp).
-  std::string UnitsDigest();
-  std::string SentTurnNote(bool withEnd);
-  bool ReadSentTurnNote(TSentTurnNote& out);
-  bool CheckReceivedChat(const TSentTurnNote& note, const std::vector<TChatMessage>& chat, std::string& why);
-  bool CheckReceivedStart(const TSentTurnNote& note, bool hasStart, std::string& why);
-  void RefuseReceivedTurn(const std::string& why);
 
  private:
   // The battle's own helpers and tests change the state directly (battle/state/BattleStateAccess.h).
@@ -523,34 +494,16 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   friend class CBattleVizQueues;
   friend class CBattleEffects;
   friend class CBattleStateStore;
-  // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
+  friend class CBattleTurnFiles;
+  // The order kinds' table names the owner scripts below (battle/orders/OrderKinds.h).
   friend const TOrderKind* FindOrderKind(std::int32_t kind);
-  // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
-  // received records (battle/turns/BattleReplay.cpp).
   template <class T>
   T& Need(T* seam, const char* name);
+  // The order kinds' owner scripts (battle/orders/BattleOrders.cpp).
   CScriptInstance* UnitOwnerScript(std::int32_t owner);
   CScriptInstance* BonusOwnerScript(std::int32_t owner);
   CScriptInstance* CustomOwnerScript(std::int32_t owner);
-  CScriptInstance* VouchUnitRecord(const TOrderRecord& record, std::string& expected);
-  CScriptInstance* VouchBonusRecord(const TOrderRecord& record, std::string& expected);
-  CScriptInstance* VouchCustomRecord(const TOrderRecord& record, std::string& expected);
-  void PlayTurnControlRecord(TOrderRecord& record, bool last);
-  void PlayNoFunctionRecord(TOrderRecord& record, bool last);
-  bool IsReplayableScript(const CScriptInstance& script, std::int32_t side);
-  bool CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
-                           std::string& expected);
-  bool CheckCustomOrderRecord(const TOrderRecord& record, CScriptInstance& script, const CUnit* owner,
-                              std::string& expected);
-  bool RunOrderCheck(CScriptInstance& script, std::int32_t checkFunction, const TScriptNamedValue* values,
-                     const std::string& check, std::int32_t limit, std::string& expected);
-  void RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected);
-  void ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, const std::string& expected);
-  void ReplayRecord(TOrderRecord& record, bool last);
-  void ReplayPlacement(const TOrderRecord& record);
-  // Restoring a battle (battle/turns/BattleReplay.cpp, battle/BattleDisplay.cpp).
-  void StartReplayTrace();
-  void RestoreTurnStart();
+  // Restoring a battle (battle/BattleDisplay.cpp).
   void ResetBattleState();
   void ReleaseBattleObjects();
   void ClearSides();
@@ -598,6 +551,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleVizQueues mViz{*this};
   CBattleEffects mEffects{*this};
   CBattleStateStore mStateStore{*this};
+  CBattleTurnFiles mTurnFiles{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

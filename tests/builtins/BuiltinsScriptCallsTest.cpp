@@ -177,8 +177,8 @@ TEST_F(BuiltinsScriptCallsTest, OrdersAnOrderIssuesRunInItsUpdateAndReplayOnceEa
   // the FUNCTIONs issue again is not queued to run a second time after the replay.
   combat.mSeed = start;
   ScreenState(battle).mReplayOrders = recorded;
-  battle->StartReplay();
-  battle->ReplayTurn(true);
+  battle->TurnFiles().StartReplay();
+  battle->TurnFiles().ReplayTurn(true);
   EXPECT_EQ(Logged(), played);
   EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
   EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());

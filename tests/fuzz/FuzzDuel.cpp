@@ -581,7 +581,8 @@ std::string RunBoundedTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::s
   }
   // A file with the state its turn began in replays from that state; one without has begun
   // its replay in the load.
-  if (ScreenState(battle).mHasInitialState && ScreenState(battle).mReplayPosition == -1) battle.StartReplay();
+  if (ScreenState(battle).mHasInitialState && ScreenState(battle).mReplayPosition == -1)
+    battle.TurnFiles().StartReplay();
   int frame = 0;
   for (; frame < kMostReplayFrames && ScreenState(battle).mReplayPosition != -1; ++frame) battle.Update(true, true);
   return "replayed in " + std::to_string(frame) + " frames";

@@ -733,7 +733,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   CReplayEndWatch watch(options.gameMode == GAME_MODE_LOCAL);
   std::string replayedHash = "-";
   std::int32_t replayedTick = -1;
-  battle->SetTurnOrdersObserver([&](const std::vector<TOrderRecord>& records) {
+  battle->TurnFiles().SetTurnOrdersObserver([&](const std::vector<TOrderRecord>& records) {
     if (options.gameMode == GAME_MODE_LOCAL && battle->State().mHalfTurn > 0) {
       digest += KernelFormat("turn %d played %s replayed %s\n", battle->State().mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
                        replayedHash.c_str());
@@ -746,8 +746,8 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   bool allSent = true;
   if (CTurnFolderLobby* lobby = session.TurnLobby()) {
     // The turn that ends goes out to the other player before the next one begins.
-    TTurnOrdersObserver print = battle->TakeTurnOrdersObserver();
-    battle->SetTurnOrdersObserver([&, lobby, print](const std::vector<TOrderRecord>& records) {
+    TTurnOrdersObserver print = battle->TurnFiles().TakeTurnOrdersObserver();
+    battle->TurnFiles().SetTurnOrdersObserver([&, lobby, print](const std::vector<TOrderRecord>& records) {
       if (battle->State().mHalfTurn > 0) {
         AddHeadlessChat(*battle, chat, battle->State().mHalfTurn - 1);
         if (!SendHeadlessTurn(*battle, *lobby, battle->State().mHalfTurn - 1, digest)) allSent = false;

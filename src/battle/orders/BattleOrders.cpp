@@ -445,7 +445,7 @@ void CBattleDisplay::ExecutePendingOrders() {
     if (script && record.function >= 0 && record.function < script->GetScript()->GetFunctionCount()) {
       std::snprintf(record.name, sizeof record.name, "%s", script->GetScript()->GetFunction(record.function).name);
     }
-    if (script && !(this->*kind->recheck)(record, expected)) {
+    if (script && !(mTurnFiles.*kind->recheck)(record, expected)) {
       KernelDebugPrint("Order %s of unit %d no longer allowed: expecting %s", record.name, record.owner,
                        expected.c_str());
       continue;

@@ -223,7 +223,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   if (multiplayer) mCombat->mSyncLogging = 1;
   // The other player's answer to the turn this machine sent is checked against what it kept.
   TSentTurnNote sent;
-  const bool answers = multiplayer && ReadSentTurnNote(sent);
+  const bool answers = multiplayer && mTurnFiles.ReadSentTurnNote(sent);
 
   CParserChunk* chunk = file.FindChunk("BATTLE");
   if (!chunk) {
@@ -250,8 +250,8 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
       KernelWarning("Battle file: %s", why.c_str());
       return false;
     }
-    if (answers && !CheckReceivedChat(sent, chat, why)) {
-      RefuseReceivedTurn(why);
+    if (answers && !mTurnFiles.CheckReceivedChat(sent, chat, why)) {
+      mTurnFiles.RefuseReceivedTurn(why);
       return false;
     }
     for (const char* name : {"MPFORCE", "MPCHAT", "REPLAY", "TRACE"})
@@ -297,13 +297,13 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
     }
     replayedSide = mSideToMove;
     std::string why;
-    if (answers && !CheckReceivedStart(sent, true, why)) {
-      RefuseReceivedTurn(why);
+    if (answers && !mTurnFiles.CheckReceivedStart(sent, true, why)) {
+      mTurnFiles.RefuseReceivedTurn(why);
       return refuse();
     }
     if (!withState) mStateStore.ReadBattleState(&backup, true);
-  } else if (std::string why; answers && !CheckReceivedStart(sent, false, why)) {
-    RefuseReceivedTurn(why);
+  } else if (std::string why; answers && !mTurnFiles.CheckReceivedStart(sent, false, why)) {
+    mTurnFiles.RefuseReceivedTurn(why);
     return refuse();
   }
   if (withState) {
@@ -347,7 +347,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
 
   // From here the file is taken.
   if (gSideArena) gSideArena->LoadSideData(file);
-  ReadMPForce(file);
+  mTurnFiles.ReadMPForce(file);
   mSenderVersion = keys->version;
   if (keys->hasTurnTick) mTurnTick = keys->turnTick;
   if (keys->hasUniqueId) mUniqueBattleId = keys->uniqueId;
@@ -399,7 +399,7 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   // The markers the state brought may be of other pins: every one is made again from the pins.
   mMapPinRefresh = 1;
   ApplyPluginGlobals(plugins);
-  ReadMPChat(file);
+  mTurnFiles.ReadMPChat(file);
 
   // The state this turn started from, for the replay of a received turn.
   mHasInitialState = initialChunk ? 1 : 0;
@@ -415,10 +415,10 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   }
 
   mReplayOrders.clear();
-  if (ReadReplay(file) == ETurnSection::Read) {
+  if (mTurnFiles.ReadReplay(file) == ETurnSection::Read) {
     if (mForcePhase == 0 && !initialChunk) {
       if (mHalfTurn == 0 && !IsForcePurchaseNeeded()) ShowBriefing(0);
-      StartReplay();
+      mTurnFiles.StartReplay();
       EndTurn();
     } else if (mForcePhase == 3) {
       mSideToMove = 0;

@@ -180,7 +180,7 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   // Pairs are read up to the first gap: pairs numbered 0, 1 and 3 give slots 0 and 1 (in a
   // force selection, where the binary state does not bring them back).
   ScreenState(battle).mForcePhase = 2;
-  text = Save() + Written([&](std::FILE* f) { battle->WriteMPForce(f); });
+  text = Save() + Written([&](std::FILE* f) { battle->TurnFiles().WriteMPForce(f); });
   EXPECT_TRUE(HasLine(text, "UVN_2 gB"));
   Replace(text, "UVN_2 ", "UVN_3 ");
   Replace(text, "UVV_2 ", "UVV_3 ");

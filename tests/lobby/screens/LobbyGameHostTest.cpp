@@ -142,7 +142,7 @@ TEST_F(LobbyGameHostTest, EachPartnersMachineCommandsItsOwnUnitsOnly) {
     player.transport.sent.clear();
     bool sent = false;
     ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
-      sent = battle->SaveTurnForSending(false) == 1;
+      sent = battle->TurnFiles().SaveTurnForSending(false) == 1;
     };
     battle->EndTurn();
     for (int32_t frame = 0; frame < 3000 && !sent; ++frame) battle->Update(true, true);
