@@ -19,6 +19,7 @@
 #include "battle/effects/BattleEffectState.h"
 #include "battle/flow/ReactionEntry.h"
 #include "battle/force/ForcePurchase.h"
+#include "battle/orders/BattleOrders.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
 #include "battle/plugins/PluginGlobals.h"
@@ -411,8 +412,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
 
   // The parts of the screen, one concern each: the scenario editor's mode (battle/editor/), the
   // camera's moves (battle/view/), the results and the panels of pins, units and chat (battle/screen/),
-  // the computer (battle/ai/), the queues, the effects, the byte store (battle/state/) and the turn
-  // files, their sending and their replay (battle/turns/).
+  // the computer (battle/ai/), the queues, the effects, the byte store (battle/state/), the turn
+  // files, their sending and their replay (battle/turns/) and the orders (battle/orders/).
   CBattleEditMode& EditMode() { return mEditMode; }
   CBattleCameraMoves& CameraMoves() { return mCameraMoves; }
   const CBattleCameraMoves& CameraMoves() const { return mCameraMoves; }
@@ -428,6 +429,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   const CBattleEffects& Effects() const { return mEffects; }
   CBattleStateStore& StateStore() { return mStateStore; }
   CBattleTurnFiles& TurnFiles() { return mTurnFiles; }
+  CBattleOrders& Orders() { return mOrders; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -452,28 +454,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ReleasePlugins();
   bool PluginClick(std::int32_t tileX, std::int32_t tileY, std::int32_t modifier);
 
-  // Orders (battle/orders/).
-  std::vector<TOrderChoice> BuildOrderChoices(std::int32_t kind, std::int32_t owner, std::int32_t limit,
-                                              CScriptInstance* script, const char* prefix, std::int32_t targetUnit,
-                                              std::int32_t targetX, std::int32_t targetY, std::uint32_t maximum,
-                                              std::int32_t* usable = nullptr, CUIObject* const* buttons = nullptr);
-  void BuildUnitOrderChoices(std::int32_t targetX, std::int32_t targetY);
-  void OfferOrders(std::int32_t x, std::int32_t y);
-  void SortOrderChoices();
-  void CheckUnitOrders();
-  CScriptInstance* GetOrderScript(const TOrderChoice& choice);
-  void IssueOrder(std::int32_t index, std::int32_t x, std::int32_t y);
-  bool IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y);
-  std::int32_t SelectableUnitOn(std::int32_t x, std::int32_t y);
-  std::int32_t AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,
-                              CScriptInstance* script);
-  void QueueEndTurnMessage();
-  bool PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std::int32_t y);
-  void MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t y);
-  void ExecuteOrder(TOrderRecord& record, bool replaying);
-  void ExecutePendingOrders();
-  void RelinkOrderScript(TOrderRecord& record);
-  std::int32_t TargetTileUnit(std::int32_t x, std::int32_t y);
 
   // The side whose view the battle's own state follows (objects seen, the scripts' show side):
   // while a received turn replays, the sender's, so that the replay keeps to his battle
@@ -495,14 +475,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   friend class CBattleEffects;
   friend class CBattleStateStore;
   friend class CBattleTurnFiles;
-  // The order kinds' table names the owner scripts below (battle/orders/OrderKinds.h).
-  friend const TOrderKind* FindOrderKind(std::int32_t kind);
+  friend class CBattleOrders;
   template <class T>
   T& Need(T* seam, const char* name);
-  // The order kinds' owner scripts (battle/orders/BattleOrders.cpp).
-  CScriptInstance* UnitOwnerScript(std::int32_t owner);
-  CScriptInstance* BonusOwnerScript(std::int32_t owner);
-  CScriptInstance* CustomOwnerScript(std::int32_t owner);
   // Restoring a battle (battle/BattleDisplay.cpp).
   void ResetBattleState();
   void ReleaseBattleObjects();
@@ -521,11 +496,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void LoadBattleScripts(const TBattleSetupRecord& setup, const char* campaign, CCampaignAccess* archive);
   CScriptInstance* AddBattleScript(std::uint32_t id, const char* campaign, const char* campaignPath,
                                    const char* corePath);
-  // Parts of the orders (battle/orders/BattleOrders.cpp).
-  void AppendUnitOrderChoices(std::int32_t x, std::int32_t y);
-  void PendOrder(std::int32_t kind, std::int32_t owner, CScriptInstance& script, std::int32_t function,
-                 std::int32_t x, std::int32_t y);
-  bool PendRecord(const TOrderRecord& record);
 
   // What the screen works with: the battle's objects and seams, its sides and its parts. Its
   // state is TBattleScreenState's.
@@ -552,6 +522,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleEffects mEffects{*this};
   CBattleStateStore mStateStore{*this};
   CBattleTurnFiles mTurnFiles{*this};
+  CBattleOrders mOrders{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

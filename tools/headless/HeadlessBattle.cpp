@@ -667,12 +667,12 @@ bool PlayCard(CBattleDisplay& battle, const TControllerLine& order) {
     const std::int32_t index = static_cast<std::int32_t>(card);
     if (battle.State().mSelectedBonus != index) battle.SelectBonus(index);
     if (battle.State().mSelectedBonus != index) return false;
-    battle.OfferOrders(order.x, order.y);
+    battle.Orders().OfferOrders(order.x, order.y);
     for (std::size_t i = 0; i < battle.State().mOrderChoices.size(); ++i) {
       const TOrderChoice& choice = battle.State().mOrderChoices[i];
       if (KernelStricmp(script->GetScript()->GetFunction(choice.function).name, order.function.c_str()) != 0) continue;
       if (!choice.enabled) break;
-      battle.IssueOrder(static_cast<std::int32_t>(i), order.x, order.y);
+      battle.Orders().IssueOrder(static_cast<std::int32_t>(i), order.x, order.y);
       battle.ClearOrderTarget();
       return true;
     }
@@ -696,14 +696,14 @@ void GiveControllerStep(CBattleDisplay& battle, const TControllerStep& step, std
   // and the unit stays selected, as the replay of the order selects it.
   if (step.select) {
     const CUnit* unit = battle.GetUnit(order.unitId);
-    const std::int32_t clicked = unit ? battle.SelectableUnitOn(unit->mTileX, unit->mTileY) : -1;
+    const std::int32_t clicked = unit ? battle.Orders().SelectableUnitOn(unit->mTileX, unit->mTileY) : -1;
     battle.SetCurrentSelectedUnit(clicked >= 0 ? clicked % 1000 : -1);
   }
   const CUnit* selected = battle.GetSelectedUnit();
   if (order.unitId == -1) {
     if (step.give && !PlayCard(battle, order)) digest += RefusedOrderLine(order);
   } else if (step.give && (!selected || selected->GetId() != order.unitId ||
-                           !battle.IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y))) {
+                           !battle.Orders().IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y))) {
     digest += RefusedOrderLine(order);
   }
 }

@@ -222,7 +222,7 @@ void CBattleDisplay::RunUpdateTick() {
 void CBattleDisplay::RunUpdatePass(std::int32_t mode) {
   // Pending orders wait while a received turn replays; then all run in this tick, oldest
   // first.
-  if (mReplayPosition == -1) ExecutePendingOrders();
+  if (mReplayPosition == -1) mOrders.ExecutePendingOrders();
   ++mTurnTick;
 
   // The end waits while input is blocked, so that the player sees the last of the battle.

@@ -30,15 +30,15 @@ constexpr bool OrderKindRowsComplete(const TOrderKind (&rows)[Count]) {
 }  // namespace
 
 const TOrderKind* FindOrderKind(std::int32_t kind) {
-  using B = CBattleDisplay;
+  using O = CBattleOrders;
   using T = CBattleTurnFiles;
   static constexpr TOrderKind kKinds[] = {
       {.kind = ORDER_KIND_UNIT,
        .name = "unit",
-       .ownerScript = &B::UnitOwnerScript,
+       .ownerScript = &O::UnitOwnerScript,
        .recheck = &T::CheckUnitOrderRecord,
        .vouch = &T::VouchUnitRecord},
-      {.kind = ORDER_KIND_BONUS, .name = "bonus", .ownerScript = &B::BonusOwnerScript, .vouch = &T::VouchBonusRecord},
+      {.kind = ORDER_KIND_BONUS, .name = "bonus", .ownerScript = &O::BonusOwnerScript, .vouch = &T::VouchBonusRecord},
       {},
       {.kind = ORDER_KIND_TURN_CONTROL,
        .name = "turn control",
@@ -49,7 +49,7 @@ const TOrderKind* FindOrderKind(std::int32_t kind) {
       {.kind = ORDER_KIND_NO_FUNCTION, .name = "no function", .play = &T::PlayNoFunctionRecord},
       {.kind = ORDER_KIND_CUSTOM,
        .name = "custom",
-       .ownerScript = &B::CustomOwnerScript,
+       .ownerScript = &O::CustomOwnerScript,
        .vouch = &T::VouchCustomRecord},
   };
   static_assert(OrderKindRowsComplete(kKinds), "every order kind has its row, whole");

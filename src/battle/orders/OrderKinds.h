@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-class CBattleDisplay;
+class CBattleOrders;
 class CBattleTurnFiles;
 class CScriptInstance;
 struct TOrderRecord;
@@ -37,7 +37,7 @@ struct TOrderKind {
   const char* name = nullptr;
   // Issuing: the script the kind's owner names, null when it names none (a unit gone, a bonus
   // card index past the side's cards). An offered choice of the kind runs in it.
-  CScriptInstance* (CBattleDisplay::*ownerScript)(std::int32_t owner) = nullptr;
+  CScriptInstance* (CBattleOrders::*ownerScript)(std::int32_t owner) = nullptr;
   // Executing: a fresh record checked again just before it runs, as another machine's replay
   // will check it; false with what was expected, and the record does not run.
   bool (CBattleTurnFiles::*recheck)(const TOrderRecord& record, std::string& expected) = nullptr;

@@ -179,7 +179,7 @@ bool CBattleTurnFiles::CheckUnitOrderRecord(const TOrderRecord& record, std::str
   }
   if (!CheckOrderArguments(record, script, unit, expected)) return false;
   const TScriptNamedValue values[] = {
-      {"TILEX", x}, {"TILEY", y}, {"UNIT", mBattle.TargetTileUnit(x, y)}, {"ME", unit->GetId()}, {"", 0}};
+      {"TILEX", x}, {"TILEY", y}, {"UNIT", mBattle.Orders().TargetTileUnit(x, y)}, {"ME", unit->GetId()}, {"", 0}};
   std::int32_t args[SCRIPT_MAX_PARAMS];
   script.BindNamedValues(function, values, args);
   static_assert(SCRIPT_MAX_PARAMS == ORDER_ARG_COUNT);
@@ -352,7 +352,7 @@ void CBattleTurnFiles::ReplayScriptedRecord(TOrderRecord& record, CScriptInstanc
   if (!expected.empty()) RefuseReplayedRecord(record, expected);
   if (runs) {
     record.scriptId = script->GetId();
-    mBattle.ExecuteOrder(record, true);
+    mBattle.Orders().ExecuteOrder(record, true);
   }
   if (!mState.mOutOfStep && mBattle.GetCombat() && record.seedAfter != mBattle.GetCombat()->mSeed) {
     KernelDebugPrint("OOS in prior order.");
@@ -448,7 +448,7 @@ void CBattleTurnFiles::ReplayPlacement(const TOrderRecord& record) {
   } else if (!Map()->IsPlayable(x, y) || mBattle.IsTileBlocked(unit->mSquadTemplate, x, y)) {
     RefuseReplayedRecord(record, "a free tile of the map, not " + std::to_string(x) + ", " + std::to_string(y));
   } else {
-    mBattle.MoveDeployedUnit(*unit, x, y);
+    mBattle.Orders().MoveDeployedUnit(*unit, x, y);
   }
 }
 

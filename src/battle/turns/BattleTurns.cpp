@@ -181,13 +181,13 @@ void CBattleDisplay::OnEndTurnButton() {
     if (mSkipFirstPlayerTurn) RequestEndTurn();
   } else if (mMap && mMap->mDeployment == 2) {
     if (mSideToMove == 1 && mSkipFirstPlayerTurn) {
-      QueueEndTurnMessage();
+      mOrders.QueueEndTurnMessage();
       EndDeployment();
     } else {
       RequestEndTurn();
     }
   } else if (!mSkipFirstPlayerTurn) {
-    QueueEndTurnMessage();
+    mOrders.QueueEndTurnMessage();
     EndDeployment();
   } else {
     RequestEndTurn();

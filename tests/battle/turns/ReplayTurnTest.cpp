@@ -570,7 +570,8 @@ TEST_F(ReplayTurnTest, AScriptsOrderRunsOnlyWhereTheReplayIssuedTheSameRecord) {
     battle->TurnFiles().ReplayTurn(true);
     // The tick's scripts run, and issue their orders, before its records do.
     ScreenState(battle).mTurnTick = 6;
-    for (std::int32_t i = 0; i < c.issues; ++i) ASSERT_EQ(battle->AddCustomOrder("FOLLOW", issued, 2, nullptr), 0);
+    for (std::int32_t i = 0; i < c.issues; ++i)
+      ASSERT_EQ(battle->Orders().AddCustomOrder("FOLLOW", issued, 2, nullptr), 0);
     EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty()) << "the replay's own issue is not queued";
     for (std::int32_t tick = 6; tick <= 8 && ScreenState(battle).mReplayPosition >= 0; ++tick) {
       ScreenState(battle).mTurnTick = tick;

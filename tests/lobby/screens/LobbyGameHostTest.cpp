@@ -127,7 +127,7 @@ TEST_F(LobbyGameHostTest, EachPartnersMachineCommandsItsOwnUnitsOnly) {
     for (uint32_t i = 0; i < side.mUnitCount; ++i) {
       const CUnit& unit = side.mUnits[i];
       const bool own = (unit.mTeam & 1) == row.partner;
-      const int32_t clicked = battle->SelectableUnitOn(unit.mTileX, unit.mTileY);
+      const int32_t clicked = battle->Orders().SelectableUnitOn(unit.mTileX, unit.mTileY);
       if (own) {
         clickedOwn += clicked == unit.GetId() ? 1 : 0;
       } else {
