@@ -23,6 +23,7 @@
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
 #include "battle/plugins/PluginGlobals.h"
+#include "battle/save/BattleSaveGame.h"
 #include "battle/screen/BattleResults.h"
 #include "battle/screen/MPChatPanel.h"
 #include "battle/screen/MapPinPanel.h"
@@ -216,15 +217,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   bool IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side);
   bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
 
-  // Saving and loading (battle/save/).
-  std::uint8_t SaveBattle(std::FILE* file, bool skirmish);
-  void WriteMapPins(std::FILE* file);
-  bool PackSkirmishMap(std::FILE* file);
-  void WritePluginChunk(std::FILE* file);
-  bool LoadBattle(CParserFile& file);
-  bool ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out);
-  void ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals);
-
   // Small operations of the battle screen that built-ins call (battle/screen/).
   bool IsTileBlocked(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
   CBattleDisplay& RebuildTileOccupancy();
@@ -413,7 +405,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   // The parts of the screen, one concern each: the scenario editor's mode (battle/editor/), the
   // camera's moves (battle/view/), the results and the panels of pins, units and chat (battle/screen/),
   // the computer (battle/ai/), the queues, the effects, the byte store (battle/state/), the turn
-  // files, their sending and their replay (battle/turns/) and the orders (battle/orders/).
+  // files, their sending and their replay (battle/turns/), the orders (battle/orders/) and the
+  // saved game's sections (battle/save/).
   CBattleEditMode& EditMode() { return mEditMode; }
   CBattleCameraMoves& CameraMoves() { return mCameraMoves; }
   const CBattleCameraMoves& CameraMoves() const { return mCameraMoves; }
@@ -430,6 +423,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleStateStore& StateStore() { return mStateStore; }
   CBattleTurnFiles& TurnFiles() { return mTurnFiles; }
   CBattleOrders& Orders() { return mOrders; }
+  CBattleSaveGame& SaveGame() { return mSaveGame; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -476,6 +470,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   friend class CBattleStateStore;
   friend class CBattleTurnFiles;
   friend class CBattleOrders;
+  friend class CBattleSaveGame;
   template <class T>
   T& Need(T* seam, const char* name);
   // Restoring a battle (battle/BattleDisplay.cpp).
@@ -523,6 +518,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleStateStore mStateStore{*this};
   CBattleTurnFiles mTurnFiles{*this};
   CBattleOrders mOrders{*this};
+  CBattleSaveGame mSaveGame{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

@@ -575,7 +575,7 @@ std::string RunBoundedTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::s
   CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN, bounds);
   if (file.HasError()) return "unreadable";
   CBattleDisplay& battle = duel.Take().Battle();
-  if (!battle.LoadBattle(file)) {
+  if (!battle.SaveGame().LoadBattle(file)) {
     duel.Refused();
     return "refused";
   }

@@ -111,7 +111,8 @@ class CRunnerGame : public CNullGameContext {
   // The game's own part of a saved game; the battle's sections follow it.
   bool WriteSavedGame(std::FILE* file) override {
     CBattleDisplay* battle = GetBattleDisplay();
-    return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle && battle->SaveBattle(file, skirmish) != 0;
+    return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle &&
+           battle->SaveGame().SaveBattle(file, skirmish) != 0;
   }
   // The cards' values, read again as each battle is set up (gHeadlessCardValues).
   void ReloadBonusValues() override {
@@ -604,7 +605,7 @@ void CHeadlessBattle::SetUpForLoad(const std::string& mapPath) {
   SetUp(true, mapPath);
 }
 
-bool CHeadlessBattle::LoadSetUp(CParserFile& file) { return mBattle->LoadBattle(file); }
+bool CHeadlessBattle::LoadSetUp(CParserFile& file) { return mBattle->SaveGame().LoadBattle(file); }
 
 void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
   TBattleSetupRecord record;

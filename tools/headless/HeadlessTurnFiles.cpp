@@ -398,7 +398,7 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     // is set up on it, as the game sets up a received skirmish.
     const bool skirmish = !file.HasError() && IsSkirmishFile(file);
     if (!skirmish) session.Begin();
-    const bool loaded = !file.HasError() && (skirmish ? session.Load(file) : battle.LoadBattle(file));
+    const bool loaded = !file.HasError() && (skirmish ? session.Load(file) : battle.SaveGame().LoadBattle(file));
     if (!loaded || !battle.State().mHasInitialState) {
       digest += "turn " + name + " refused\n";
       // The digest keeps to the refusal; the reason goes to standard error with the run's code.

@@ -247,7 +247,7 @@ bool CGame::StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t p
   // The battle has its map by now; no copy of it stays in the user folder.
   if (!mapPath.empty()) std::remove(mapPath.c_str());
   if (loaded && saved.skirmish) TakeSkirmishSides();
-  if (!loaded || !mBattleDisplay || !mBattleDisplay->LoadBattle(file)) {
+  if (!loaded || !mBattleDisplay || !mBattleDisplay->SaveGame().LoadBattle(file)) {
     KernelWarning("The battle of the saved game could not be set up: %s", name.c_str());
     return false;
   }
