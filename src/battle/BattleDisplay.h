@@ -88,9 +88,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam lParam) override;
   bool WantsKeyboard() override { return true; }
   bool IsFocusable() override { return true; }
-  // Hiding the screen closes the battle, unless the game asked to keep it once.
-  void KeepBattleOnNextHide();
-  bool IsKeepingBattle() const { return mKeepBattle; }
 
   // CUnitBattle.
   CScriptTrace* GetSyncTrace() override { return mTrace.get(); }

@@ -44,9 +44,6 @@ void CBattleDisplay::SetSelectionIndex(std::int32_t index) { mSelectedUnit = ind
 // This machine's co-operative partner number (-1 none).
 void CBattleDisplay::SetLocalCoopSlot(std::int32_t slot) { mLocalCoopSlot = slot; }
 
-// The next hide of the battle screen keeps the battle (the flag is used up by it).
-void CBattleDisplay::KeepBattleOnNextHide() { mKeepBattle = true; }
-
 // The camera and view: drawing only ---------------------------------------------------------------
 
 void CBattleDisplay::SetCameraTarget(float x, float y) { mCameraTarget[0] = x, mCameraTarget[1] = y; }
