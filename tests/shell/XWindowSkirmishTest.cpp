@@ -131,8 +131,13 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
   // it pulses), and a click that misses it drops the target: the order is clicked where its
   // button stands at every step of the opening, well inside both ends (46 pixels under the
   // pointer), however few or many frames a busy machine has drawn by then. Another tile is
-  // tried when the first is hidden; each try's screens are kept for a look.
-  const int tiles[][2] = {{620, 300}, {512, 330}, {420, 300}, {600, 420}};
+  // tried when the first is hidden or off the map (the camera looks at the men, who may stand
+  // on the map's far edge with the world's end just above them), or holds one of the player's
+  // own units. A try that missed leaves the card in hand or a unit chosen, and the card's
+  // button puts a card in hand away: each try begins with two right clicks, which put the card
+  // down and drop its target, then let go of the unit, so that the button always takes the
+  // card up. Each try's screens are kept for a look.
+  const int tiles[][2] = {{620, 300}, {620, 480}, {400, 480}, {512, 560}, {420, 300}, {700, 420}};
   bool called = false;
   int attempt = 0;
   for (const auto& tile : tiles) {
@@ -141,6 +146,11 @@ TEST(XWindowSkirmishTest, ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalle
                               ".png");
     };
     ++attempt;
+    xdotool({"mousemove", "40", "400"});
+    for (int put = 0; put < 2; ++put) {
+      EXPECT_TRUE(XClickAt(display, 40, 400, "3"));
+      EXPECT_TRUE(watch.WaitForFrames());
+    }
     clickAt(576, 692);
     keep("card");
     xdotool({"mousemove", std::to_string(tile[0]), std::to_string(tile[1])});
