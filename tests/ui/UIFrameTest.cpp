@@ -125,14 +125,23 @@ TEST_F(UIFrame, AShortFrameIsStretchedToTheLimitAndALongOneIsNotDelayed) {
     // The next frame is measured from where this one's sleep ended, not from before it.
     EXPECT_EQ(Frame().lastFrameTime, clock.now) << c.elapsed;
   }
-  // The same millisecond again: nothing is measured and nothing sleeps.
-  clock.sleeps.clear();
-  FrameAfter(0);
-  EXPECT_TRUE(clock.sleeps.empty());
-  // Without a limit nothing sleeps.
+  // The same millisecond again (a held frame takes less than one): the whole limit is slept,
+  // frame after frame.
+  for (int i = 0; i < 2; ++i) {
+    clock.sleeps.clear();
+    FrameAfter(0);
+    EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{10}));
+    EXPECT_EQ(Frame().frameLength, 10u);
+    EXPECT_EQ(Frame().lastFrameTime, clock.now);
+  }
+  // Without a limit nothing sleeps, and the same millisecond again measures nothing.
   gTweak.Set(TWEAK_FPS_LIMIT, 0);
+  clock.sleeps.clear();
   FrameAfter(1);
   EXPECT_TRUE(clock.sleeps.empty());
+  FrameAfter(0);
+  EXPECT_TRUE(clock.sleeps.empty());
+  EXPECT_EQ(Frame().frameLength, 1u);
 }
 
 TEST_F(UIFrame, TimesAreMeasuredAcrossTheWrapOfThe32BitClock) {

@@ -43,10 +43,14 @@ void CUIManager::Update() {
 
   // A frame shorter than the limit is stretched to it; the limiter sleeps rather than spins.
   // The frame begins when the sleep ends: measured from before it, the next frame would count
-  // the sleep as its own length and run unlimited, every other frame.
-  if (Since(f.lastFrameTime, now) > 0) {
-    f.frameLength = now - f.lastFrameTime;
-    const int32_t limit = gTweak[TWEAK_FPS_LIMIT];
+  // the sleep as its own length and run unlimited, every other frame. A frame begun in the
+  // same millisecond as the last is the shortest there is and sleeps the whole limit: held
+  // frames (a still menu or battle) take less than a millisecond, and would otherwise all pass
+  // unlimited until the clock's millisecond turned.
+  const int32_t since = Since(f.lastFrameTime, now);
+  const int32_t limit = gTweak[TWEAK_FPS_LIMIT];
+  if (since > 0 || (since == 0 && limit > 0)) {
+    f.frameLength = static_cast<uint32_t>(since);
     if (limit > 0 && f.frameLength <= static_cast<uint32_t>(limit)) {
       clock.Sleep(static_cast<uint32_t>(limit) - f.frameLength);
       f.frameLength = static_cast<uint32_t>(limit);
