@@ -459,3 +459,19 @@ void CBattleOrders::ExecutePendingOrders() {
   }
   mState.mPendingOrders.clear();
 }
+
+void CBattleOrders::SetOrderTarget(std::int32_t x, std::int32_t y) { mState.mTargetX = x, mState.mTargetY = y; }
+
+void CBattleOrders::ClearOrderTarget() { SetOrderTarget(-1, -1); }
+
+void CBattleOrders::SetOrderButton(std::uint32_t slot, CUIObject* button) { mState.mOrderButtons[slot] = button; }
+
+void CBattleOrders::ClearOrderChoices() { mState.mOrderChoices.clear(); }
+
+void CBattleOrders::SetCurrentUIObject(CUIObject* object) { mState.mCurrentUIObject = object; }
+
+void CBattleOrders::SetSingleClick(bool allowed) { mState.mSingleClick = allowed ? 1 : 0; }
+
+void CBattleOrders::SetIconPriority(std::int32_t priority) { mState.mIconPriority = priority; }
+
+void CBattleOrders::SetIconMask(std::uint8_t mask) { mState.mIconMask = mask; }

@@ -252,3 +252,6 @@ void CBattleStateStore::WriteBattleState(BattleState* target) {
   WriteGlobals(store, mState.mUniversalVars);
   for (const CScriptGlobals& array : mState.mUniversalArrays) WriteGlobals(store, array);
 }
+
+// A runner that writes the state many times a turn does not want its size in the log each time.
+void CBattleStateStore::SetLogStateSizes(bool log) { mState.mLogStateSizes = log; }
