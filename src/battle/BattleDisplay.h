@@ -179,7 +179,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void EndBattle(std::int32_t winner, std::int32_t delay);
 
   // Queries of the rest of the engine (battle/queries/BattleQueries.cpp).
-  std::int32_t GetUnitId(const CUnit& unit) const { return unit.GetId(); }
   CUnit* FindUnitBySavedRef(std::int32_t value);
   CUnit* FindLoadedUnit(const CUnit& carrier);
   void KillLoadedUnits(const CUnit& carrier);
