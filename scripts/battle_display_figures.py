@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Figures of the battle screen's header: its lines, the data members it leaves public, and
-the writes to the screen's fields from outside src/battle/, in src/ and in tools/ (a grep:
+"""Figures of the battle screen's header: its lines, its public methods, the data members it leaves
+public, and the writes to the screen's fields from outside src/battle/, in src/ and in tools/ (a grep:
 `->mName` or `.mName`, indices and fields after it, then an assignment, ++/--, or a mutating
 container call; the names are the class's members and those of its state structs in
 src/battle/state/; only files that include a battle header). A name the screen shares with another
@@ -17,6 +17,10 @@ lines = text.splitlines()
 # The class body and each data member with the access it has there.
 start = next(i for i, l in enumerate(lines) if l.startswith("class CBattleDisplay "))
 access, depth, members = "private", 0, {}
+# Public methods: each declaration or inline body that starts a statement in the public part
+# (an overload counts once for each of its declarations; a constructor counts too).
+methods, statement_open = 0, False
+method = re.compile(r"^\s*(?:(?:static|virtual|inline|explicit|constexpr)\s+)*(?:[\w:<>,\*&]+\s+)*[\*&]?~?\w+\s*\(")
 decl = re.compile(r"^\s*(?:static\s+)?(?:const\s+)?[\w:<>,\s\*&]+?[\s\*&](m[A-Z]\w*)\s*(?:\[[^\]]*\]\s*)*(?:=[^;]*|\{[^;]*\})?;")
 for l in lines[start:]:
     s = l.strip()
@@ -24,10 +28,13 @@ for l in lines[start:]:
         m = re.match(r"(public|private|protected):", s)
         if m:
             access = m.group(1)
-        elif not s.startswith("//"):
+        elif s and not s.startswith("//"):
             d = decl.match(l)
             if d and "(" not in l.split("=")[0]:
                 members[d.group(1)] = access
+            elif access == "public" and not statement_open and method.match(l):
+                methods += not s.startswith(("friend", "template", "using"))
+            statement_open = not s.endswith((";", "{", "}"))
     depth += l.count("{") - l.count("}")
     if depth == 0 and l.startswith("};"):
         break
@@ -69,6 +76,7 @@ for top in ("src", "tools"):
 if "-v" in sys.argv:
     print("\n".join(w for _, w in writes))
 print(f"header lines: {len(lines)}")
+print(f"public methods: {methods}")
 print(f"data members: {len(members)}, public: {len(public)}")
 for top in ("src", "tools"):
     print(f"writes from outside src/battle/ in {top}/: {sum(1 for t, _ in writes if t == top)}")

@@ -82,8 +82,9 @@ void CBattleDigest::OnTurnOrders(const std::vector<TOrderRecord>& records) {
   for (std::size_t i = mPrinted; i < records.size(); ++i) mText += OrderLine(records[i]);
   mPrinted = 0;
   ++mHalfTurns;
+  const CCombat* combat = mBattle.GetCombat();
   mText += KernelFormat("half-turn %d side %d seed %08x\n", mBattle.State().mHalfTurn, mBattle.State().mSideToMove,
-                  mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0u);
+                        combat ? combat->mSeed : 0u);
 }
 
 void CBattleDigest::AddNewOrders() {

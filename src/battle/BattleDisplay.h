@@ -11,18 +11,13 @@
 //
 // Main thread only.
 #include "battle/BattleVizQueues.h"
-#include "battle/VizQueue.h"
 #include "battle/ai/BattleComputer.h"
 #include "battle/editor/BattleEditMode.h"
-#include "battle/effects/BattleAnimSlot.h"
 #include "battle/effects/BattleEffects.h"
 #include "battle/effects/BattleEffectState.h"
 #include "battle/flow/ReactionEntry.h"
 #include "battle/force/ForcePurchase.h"
 #include "battle/orders/BattleOrders.h"
-#include "battle/orders/OrderChoice.h"
-#include "battle/orders/OrderRecord.h"
-#include "battle/plugins/PluginGlobals.h"
 #include "battle/save/BattleSaveGame.h"
 #include "battle/screen/BattleResults.h"
 #include "battle/screen/MPChatPanel.h"
@@ -35,7 +30,6 @@
 #include "battle/state/BattleScreenState.h"
 #include "battle/state/BattleStateStore.h"
 #include "battle/turns/BattleTurnFiles.h"
-#include "battle/turns/TurnFileSections.h"
 #include "battle/units/CarryoverRecord.h"
 #include "battle/units/UnitPictures2D.h"
 #include "battle/view/BattleCameraMoves.h"
@@ -55,18 +49,15 @@
 #include <string>
 #include <vector>
 
-class CBattleAnimRegistry;
 class CBattleMap;
 class CBattleTextManager;
 class CCampaignAccess;
 class CCombat;
 class CForceControlPanel;
 class CParserChunk;
-class CParserFile;
 class CScriptInstance;
 class CScriptManager;
 class CScriptTrace;
-struct MapTile;
 struct MapUnitPlacement;
 struct TBattleText;
 struct TSkirmishSettings;
@@ -188,7 +179,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void EndBattle(std::int32_t winner, std::int32_t delay);
 
   // Queries of the rest of the engine (battle/queries/BattleQueries.cpp).
-  std::int32_t GetUnitId(const CUnit& unit) const { return unit.GetId(); }
   CUnit* FindUnitBySavedRef(std::int32_t value);
   CUnit* FindLoadedUnit(const CUnit& carrier);
   void KillLoadedUnits(const CUnit& carrier);
@@ -274,25 +264,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   const TBattleScreenState& State() const { return *this; }
 
   // What the rest of the program changes in that state, one named change each
-  // (battle/BattleDisplayState.cpp). The camera and view: drawing only.
-  void SetCameraTarget(float x, float y);
-  void ShiftCameraTarget(float dx, float dy);
-  void SetCameraZoom(float zoom);
-  void SetCameraHeading(float degrees);
-  void SetUnitCameraUnit(std::int32_t side, std::int32_t unit);
-  void ShakeScreen(std::int32_t frames, float scale);
-  void CountShakeFrame();
+  // (battle/BattleDisplayState.cpp), where no part of the screen (below) owns it.
   void SetOptionSpeeds(float scroll, float gameSpeed);
-  // The pointer, the order target and the order bar.
   void SetPointerTile(std::int32_t x, std::int32_t y);
-  void SetOrderTarget(std::int32_t x, std::int32_t y);
-  void ClearOrderTarget();
-  void SetOrderButton(std::uint32_t slot, CUIObject* button);
-  void ClearOrderChoices();
-  void SetCurrentUIObject(CUIObject* object);
-  void SetSingleClick(bool allowed);
-  void SetIconPriority(std::int32_t priority);
-  void SetIconMask(std::uint8_t mask);
   void SetUITooltipColour(std::uint32_t colour);
   // Switches and texts the scripts set.
   void ExtendScenarioUIRect(const KernelRect& area);
@@ -317,23 +291,15 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void SetLightingSlot(std::uint32_t slot, std::int32_t choice);
   void SetScenarioNames(const char* name, const std::string& path);
   // The game's hold on a battle it loads or watches.
-  void ForgetTurnRefusal();
   void SetLobbyGame(bool lobbyGame);
   void ClearBattleFlags();
   // The headless runner's hold on a battle it plays, sends or replays.
-  void SetLogStateSizes(bool log);
-  void SetForcePhase(std::uint8_t phase);
-  void AddChatMessage(TChatMessage message);
   void SetSelectionIndex(std::int32_t index);
   void SetLocalCoopSlot(std::int32_t slot);
   // The unit of an id (side * 1000 + index), or null.
   CUnit* GetUnit(std::int32_t unitId);
 
   std::int32_t WeatherInForce() const { return mWeather == 1 || mWeather == 2 ? mWeather : 0; }
-
-
-  // The player took the camera (battle/BattleDisplayState.cpp).
-  void TakeCamera();
 
   // Set-up and the start of a battle (battle/setup/BattleSetup.cpp).
   void InitBattle(const TBattleSetupRecord& setup, bool fromSave, bool editor);

@@ -43,12 +43,12 @@ int32_t SetTileTooltipColour(TBuiltinCall& call) {
 }
 
 int32_t AllowUISingleClick(TBuiltinCall&) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->SetSingleClick(true);
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->Orders().SetSingleClick(true);
   return 0;
 }
 
 int32_t SetIconPriority(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->SetIconPriority(call[0]);
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->Orders().SetIconPriority(call[0]);
   return 0;
 }
 
@@ -254,7 +254,7 @@ int32_t SetAutoOffTileDisplay(TBuiltinCall& call) {
 int32_t SetCameraPosition(TBuiltinCall& call) {
   CBattleDisplay* battle = BuiltinBattle();
   if (!battle || !CBattleScriptHandler::IsTileInMap(call[0], call[1])) return 0;
-  battle->SetCameraTarget(static_cast<float>(call[0]) + 0.5f, static_cast<float>(call[1]) + 0.5f);
+  battle->CameraMoves().SetCameraTarget(static_cast<float>(call[0]) + 0.5f, static_cast<float>(call[1]) + 0.5f);
   return 0;
 }
 

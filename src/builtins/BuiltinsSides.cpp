@@ -371,7 +371,8 @@ int32_t GetBonusValue(TBuiltinCall& call) {
 }
 
 int32_t SetIconMask(TBuiltinCall& call) {
-  if (CBattleDisplay* battle = CBattleScriptHandler::Battle()) battle->SetIconMask(static_cast<uint8_t>(call[0]));
+  CBattleDisplay* battle = CBattleScriptHandler::Battle();
+  if (battle) battle->Orders().SetIconMask(static_cast<uint8_t>(call[0]));
   return 0;
 }
 

@@ -118,7 +118,7 @@ int32_t PlaySFX(TBuiltinCall& call) {
 int32_t Shake(TBuiltinCall& call) {
   CBattleDisplay* battle = BuiltinBattle();
   if (!battle || battle->Game().GetOption("DisableShake") != 0) return 0;
-  battle->ShakeScreen(call[0], static_cast<float>(call[1]) / 100.0f);
+  battle->CameraMoves().ShakeScreen(call[0], static_cast<float>(call[1]) / 100.0f);
   return 0;
 }
 

@@ -467,7 +467,7 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
                                std::make_unique<CBattleScriptHandler>());
   mParts->camera.Attach(mBattle);
   mParts->manager.AddScreen(mBattle, UILevel{0}, UI_SCREEN_PLAIN);
-  mBattle->SetLogStateSizes(false);
+  mBattle->StateStore().SetLogStateSizes(false);
   // The game loads the campaign's script (the folder's own, else the core's) when it enters
   // the folder, before its object sets: the battle hears it as the game's battle does.
   const std::string own = options.campaign + "/CAMPAIGN.BSF";
@@ -495,7 +495,7 @@ void CHeadlessBattle::Begin() {
   }
   SetUp(false);
   // Both sides take their default force here at once: no step of a purchase by mail waits.
-  mBattle->SetForcePhase(0);
+  mBattle->TurnFiles().SetForcePhase(0);
   BeginWithDefaultForce();
 }
 
@@ -511,7 +511,7 @@ bool CHeadlessBattle::BeginWithForce(const std::vector<TForceLine>& lines, std::
   auto* panel = new CHeadlessForcePanel(mParts->manager.NextObjectId(), mBattle);
   SetUp(false);
   // The one run chooses for both sides: no step of a purchase by mail waits on the other.
-  mBattle->SetForcePhase(0);
+  mBattle->TurnFiles().SetForcePhase(0);
   if (!panel->BuyLines(*mBattle, lines, error)) return false;
   mBattle->CompleteForcePurchase();
   return true;
@@ -567,9 +567,9 @@ void CHeadlessBattle::BeginSkirmish(const TSkirmishSettings& settings) {
   // having bought: what was on offer stays out, and the battle's turns are a battle's, each
   // file carrying the state it began from.
   if (mBattle->State().mForcePhase != 0) {
-    mBattle->SetForcePhase(3);
+    mBattle->TurnFiles().SetForcePhase(3);
     mBattle->BeginBattle();
-    mBattle->SetForcePhase(0);
+    mBattle->TurnFiles().SetForcePhase(0);
   } else {
     mBattle->BeginBattle();
   }
@@ -674,12 +674,12 @@ bool PlayCard(CBattleDisplay& battle, const TControllerLine& order) {
       if (KernelStricmp(script->GetScript()->GetFunction(choice.function).name, order.function.c_str()) != 0) continue;
       if (!choice.enabled) break;
       battle.Orders().IssueOrder(static_cast<std::int32_t>(i), order.x, order.y);
-      battle.ClearOrderTarget();
+      battle.Orders().ClearOrderTarget();
       return true;
     }
     // The card goes back unused.
     battle.SelectBonus(index);
-    battle.ClearOrderTarget();
+    battle.Orders().ClearOrderTarget();
     return false;
   }
   return false;

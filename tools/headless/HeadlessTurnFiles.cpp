@@ -303,7 +303,7 @@ void AddHeadlessChat(CBattleDisplay& battle, const std::vector<TControllerChat> 
       TChatMessage message;
       message.side = side;
       message.text = OsUtf8ToUtf16(line.text.c_str()).c_str();
-      battle.AddChatMessage(std::move(message));
+      battle.Chat().AddChatMessage(std::move(message));
     }
   }
 }

@@ -85,14 +85,14 @@ void CBattleComputer::RunAIUnit() {
     std::int32_t result = -1;
     if (!unit->mDead) {
       const bool coop = mBattle.Game().GetGameMode() == GAME_MODE_COOP;
-      const std::uint32_t seed = mBattle.mCombat ? mBattle.mCombat->mSeed : 0;
+      const std::uint32_t seed = CombatSeed();
       if (coop) KernelDebugPrint("AI_UNIT PRE %d %d %d %x", unit->GetId(), x, y, seed);
       const TScriptNamedValue values[] = {{"ME", unit->GetId()}, {"", 0}};
       // Without an AI_UNIT the unit has nothing to do: it is done, else the turn never ends.
       bool found = false;
       const std::int32_t answer = mBattle.CallScriptFunction("AI_UNIT", MoverAIScript(), values, &found);
       if (found) result = answer;
-      if (coop) KernelDebugPrint("AI_UNIT POST %d %d %d %x", unit->GetId(), unit->mTileX, unit->mTileY, mBattle.mCombat ? mBattle.mCombat->mSeed : 0);
+      if (coop) KernelDebugPrint("AI_UNIT POST %d %d %d %x", unit->GetId(), unit->mTileX, unit->mTileY, CombatSeed());
     }
     if (result == -1) unit->mAIDone = 1;
   }

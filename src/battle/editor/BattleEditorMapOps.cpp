@@ -281,7 +281,7 @@ bool CBattleEditMode::NewScenario(bool keepTiles) {
     mBattle.RegisterAchievementFunctions(nullptr, mState.mAchievementSlots);
     mBattle.Game().ResetAutoAchievements(mState.mSetup.scenarioPath.c_str());
   }
-  if (mBattle.GetCombat()) mBattle.GetCombat()->InitRouteGrid(Map());
+  if (CCombat* combat = mBattle.GetCombat()) combat->InitRouteGrid(Map());
   mState.mTileFlagBits.assign((static_cast<std::size_t>(Map()->GetWidth()) * Map()->GetHeight() + 31) / 32, 0);
   mBattle.CreateMapUnits();
   mBattle.UI().HideScreen("NewScen");

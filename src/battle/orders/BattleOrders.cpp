@@ -388,7 +388,7 @@ void CBattleOrders::QueueEndTurnMessage() {
   record.kind = ORDER_KIND_NO_FUNCTION;
   record.tick = mState.mTurnTick;
   record.owner = -1;
-  record.seedBefore = record.seedAfter = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
+  record.seedBefore = record.seedAfter = CombatSeed();
   mState.mReplayOrders.push_back(record);
 }
 
@@ -414,17 +414,18 @@ void CBattleOrders::ExecuteOrder(TOrderRecord& record, bool replaying) {
   const std::int32_t mode = mBattle.Game().GetGameMode();
   if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) {
     KernelDebugPrint("%d: %s : %d, %d, %d, %d : %X", record.tick, name, record.args[0], record.args[1], record.args[2],
-                     record.args[3], mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0);
+                     record.args[3], CombatSeed());
   }
   if (!replaying) {
     // The replay runs a record at its tick: an order issued by another order's FUNCTION runs
     // in the same update, so it carries that update's tick, not the tick it was issued at.
     record.tick = mState.mTurnTick;
-    if (mBattle.GetCombat()) record.seedBefore = mBattle.GetCombat()->mSeed;
+    if (const CCombat* combat = mBattle.GetCombat()) record.seedBefore = combat->mSeed;
   }
   script->CallFunction(record.function, record.args, script->GetScript()->GetFunction(record.function).paramCount);
-  if (!replaying && mBattle.GetCombat()) record.seedAfter = mBattle.GetCombat()->mSeed;
-  if (!mState.mSightHold && mBattle.GetCombat()) mBattle.GetCombat()->mLosRequest = 1;
+  CCombat* combat = mBattle.GetCombat();
+  if (!replaying && combat) record.seedAfter = combat->mSeed;
+  if (!mState.mSightHold && combat) combat->mLosRequest = 1;
   if (!replaying) {
     std::snprintf(record.name, sizeof record.name, "%s", name);
     mState.mReplayOrders.push_back(record);
@@ -459,3 +460,19 @@ void CBattleOrders::ExecutePendingOrders() {
   }
   mState.mPendingOrders.clear();
 }
+
+void CBattleOrders::SetOrderTarget(std::int32_t x, std::int32_t y) { mState.mTargetX = x, mState.mTargetY = y; }
+
+void CBattleOrders::ClearOrderTarget() { SetOrderTarget(-1, -1); }
+
+void CBattleOrders::SetOrderButton(std::uint32_t slot, CUIObject* button) { mState.mOrderButtons[slot] = button; }
+
+void CBattleOrders::ClearOrderChoices() { mState.mOrderChoices.clear(); }
+
+void CBattleOrders::SetCurrentUIObject(CUIObject* object) { mState.mCurrentUIObject = object; }
+
+void CBattleOrders::SetSingleClick(bool allowed) { mState.mSingleClick = allowed ? 1 : 0; }
+
+void CBattleOrders::SetIconPriority(std::int32_t priority) { mState.mIconPriority = priority; }
+
+void CBattleOrders::SetIconMask(std::uint8_t mask) { mState.mIconMask = mask; }

@@ -45,6 +45,16 @@ class CBattleOrders : public CBattleScreenPart {
   // A deploying unit's placement (battle/orders/DeploymentPlacement.cpp).
   bool PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std::int32_t y);
   void MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t y);
+  // The target tile an order click fixes (-1 none), the order bar and what order checks set on it
+  // (battle/orders/BattleOrders.cpp).
+  void SetOrderTarget(std::int32_t x, std::int32_t y);
+  void ClearOrderTarget();
+  void SetOrderButton(std::uint32_t slot, CUIObject* button);
+  void ClearOrderChoices();
+  void SetCurrentUIObject(CUIObject* object);
+  void SetSingleClick(bool allowed);
+  void SetIconPriority(std::int32_t priority);
+  void SetIconMask(std::uint8_t mask);
 
  private:
   // The order kinds' table names the owner scripts below (battle/orders/OrderKinds.h).

@@ -84,6 +84,6 @@ bool CControllerPacer::LookTile(CBattleDisplay& battle, const TControllerLine& l
 void CControllerPacer::LookAt(CBattleDisplay& battle, std::int32_t x, std::int32_t y) {
   ScreenState(battle).mCameraTarget[0] = static_cast<float>(x) + 0.5f;
   ScreenState(battle).mCameraTarget[1] = static_cast<float>(y) + 0.5f;
-  battle.TakeCamera();
+  battle.CameraMoves().TakeCamera();
   ScreenState(battle).mTargetX = -1;
 }

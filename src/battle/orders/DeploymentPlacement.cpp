@@ -62,13 +62,14 @@ bool CBattleOrders::PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std:
     record.kind = ORDER_KIND_NO_FUNCTION;
     record.tick = mState.mTurnTick;
     record.owner = unitId;
-    record.seedBefore = record.seedAfter = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
+    record.seedBefore = record.seedAfter = CombatSeed();
     record.args[0] = x;
     record.args[1] = y;
     mState.mReplayOrders.push_back(record);
   }
   // A unit moved about its deployment zone uncovers nothing: the sight pass waits for the battle.
-  if (!mState.mEditorMode && mBattle.GetCombat()) mBattle.GetCombat()->mLosRequest = 0;
+  CCombat* combat = mBattle.GetCombat();
+  if (!mState.mEditorMode && combat) combat->mLosRequest = 0;
   return true;
 }
 

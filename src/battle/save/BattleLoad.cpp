@@ -219,10 +219,11 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k, std::int32_t width, std
 bool CBattleSaveGame::LoadBattle(CParserFile& file) {
   mState.mBattleFlags = 0;
   mState.mTurnRefusalShown = 0;
-  if (!mBattle.GetCombat()) return true;
+  CCombat* combat = mBattle.GetCombat();
+  if (!combat) return true;
   const std::int32_t mode = mBattle.Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
-  if (multiplayer) mBattle.GetCombat()->mSyncLogging = 1;
+  if (multiplayer) combat->mSyncLogging = 1;
   // The other player's answer to the turn this machine sent is checked against what it kept.
   TSentTurnNote sent;
   const bool answers = multiplayer && mBattle.TurnFiles().ReadSentTurnNote(sent);
@@ -363,10 +364,10 @@ bool CBattleSaveGame::LoadBattle(CParserFile& file) {
   mState.mBattleFlags = keys->flags;
   // The winner is the battle state's: a "WINNER" key, which no save writes, is not taken.
   if (keys->hasSkip) mState.mSkipFirstPlayerTurn = keys->skip ? 1 : 0;
-  if (keys->hasSightPass) mBattle.GetCombat()->mLosRequest = keys->sightPass ? 1 : 0;
+  if (keys->hasSightPass) combat->mLosRequest = keys->sightPass ? 1 : 0;
   // A unit that is not in this battle leaves nothing to react to.
-  mBattle.GetCombat()->mActingUnit = keys->hasActing ? mBattle.GetUnit(keys->acting[0]) : nullptr;
-  if (mBattle.GetCombat()->mActingUnit) mBattle.GetCombat()->mReactionMode = static_cast<std::uint8_t>(keys->acting[1]);
+  combat->mActingUnit = keys->hasActing ? mBattle.GetUnit(keys->acting[0]) : nullptr;
+  if (combat->mActingUnit) combat->mReactionMode = static_cast<std::uint8_t>(keys->acting[1]);
   if (keys->hasComputer) {
     mState.mAIUnitCount = keys->computer[0];
     mState.mAICursor = keys->computer[1];

@@ -106,13 +106,14 @@ void ShowAchievementStars(const TAchievementSlot* records, const char* prefix) {
 void CBattleResults::FillResults() {
   mState.mResultsFrame = 0;
   CUIManager* manager = GetUIManager();
-  if (manager && mBattle.GetCombat() && gSideArena) {
+  const CCombat* combat = mBattle.GetCombat();
+  if (manager && combat && gSideArena) {
     const std::int32_t local = mState.mViewingSide == 1 ? 1 : 0;
     const std::uint32_t types = std::min<std::uint32_t>(gSideArena->mNumSquadTypes, MAX_SQUAD_TYPES);
     for (std::uint32_t i = 0; i < types; ++i) {
       const std::string n = std::to_string(i);
-      const std::int32_t kills = mBattle.GetCombat()->mCasualtiesByType[1 - local][i];
-      const std::int32_t losses = mBattle.GetCombat()->mCasualtiesByType[local][i];
+      const std::int32_t kills = combat->mCasualtiesByType[1 - local][i];
+      const std::int32_t losses = combat->mCasualtiesByType[local][i];
       manager->SetObjectText(("ResultsType" + n).c_str(),
                              gStringStore ? gStringStore->GetStringIndexed("IDS_SQUADTYPE", static_cast<std::int32_t>(i)) : u"");
       manager->SetObjectText(("ResultsKills" + n).c_str(), Widen(std::to_string(kills)).c_str());
@@ -188,7 +189,8 @@ void CBattleResults::FillKillsDisplay(const char* name) {
   ReleaseKillsDisplay();
   CUIManager* manager = GetUIManager();
   CUIObject* parent = manager && name ? manager->FindObject(name) : nullptr;
-  if (!parent || !mBattle.GetCombat() || !gSideArena) return;
+  const CCombat* combat = mBattle.GetCombat();
+  if (!parent || !combat || !gSideArena) return;
   // Ids count up from the container's, in 32-bit unsigned steps.
   std::uint32_t nextId = static_cast<std::uint32_t>(KILLS_DISPLAY_FIRST_ID.value);
   const auto takeId = [&nextId] { return UIObjectId{static_cast<std::int32_t>(nextId++)}; };
@@ -205,7 +207,7 @@ void CBattleResults::FillKillsDisplay(const char* name) {
     const std::int32_t originY = gTweak[viewers ? TWEAK_LAYOUT_KILLS_ENEMY_Y : TWEAK_LAYOUT_KILLS_ME_Y];
     std::int32_t row = 0;
     for (std::uint32_t index = 0; index < MAX_SQUAD_TEMPLATES; ++index) {
-      const std::int32_t count = mBattle.GetCombat()->mCasualtiesByTemplate[side][index];
+      const std::int32_t count = combat->mCasualtiesByTemplate[side][index];
       if (count <= 0) continue;
       // Live play counts only the templates there are; a saved battle's counters are outside
       // input, and one beyond the templates has no icon or name to show.

@@ -18,6 +18,7 @@
 #include "ui/widgets/UIListBox.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,9 +100,12 @@ void CMPChatPanel::OnChatOK() {
     TChatMessage message;
     message.side = mBattle.Lobby().GetLocalSide();
     message.text = Shown(box->GetTextRef().GetText()).c_str();
-    mBattle.AddChatMessage(std::move(message));
+    AddChatMessage(std::move(message));
   }
   mBattle.UI().HideScreen(kScreen);
   // A force step hands the move on with its purchase: it is never a message alone.
   if (mState.mChatSendMode) mBattle.TurnFiles().SendTurnFile(mState.mForcePhase == 0);
 }
+
+// A chat line that goes with the turn, as the panel's OK adds one.
+void CMPChatPanel::AddChatMessage(TChatMessage message) { mState.mChatMessages.push_back(std::move(message)); }

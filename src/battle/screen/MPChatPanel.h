@@ -1,6 +1,7 @@
 #pragma once
 // CMPChatPanel: the play-by-mail chat "MPCHAT": the lines that go with a turn, read and written.
 #include "battle/state/BattleScreenPart.h"
+#include "battle/turns/TurnFileSections.h"
 
 #include <string>
 #include <vector>
@@ -14,4 +15,5 @@ class CMPChatPanel : public CBattleScreenPart {
   void UpdateChatPanel();
   void OnChatOK();
   std::vector<std::u16string> ChatRows();
+  void AddChatMessage(TChatMessage message);
 };

@@ -4,6 +4,8 @@
 // serves one concern of the screen and changes the screen's state as the screen's own code does.
 //
 // Main thread only.
+#include <cstdint>
+
 class CBattleDisplay;
 class CBattleMap;
 class CSide;
@@ -20,6 +22,8 @@ class CBattleScreenPart {
   // The battle's map (null between battles) and its two sides.
   CBattleMap* Map() const;
   CSide* Sides() const;
+  // The combat's random seed, 0 between battles.
+  std::uint32_t CombatSeed() const;
 
   CBattleDisplay& mBattle;
   TBattleScreenState& mState;

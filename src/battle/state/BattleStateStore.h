@@ -19,6 +19,7 @@ class CBattleStateStore : public CBattleScreenPart {
   BattleState& GetStore();
   bool ReadBattleState(BattleState* store, bool withVisuals);
   bool FollowRangeDisplayOption();
+  void SetLogStateSizes(bool log);
   // Its settings block and lighting names (battle/state/BattleStateSettings.cpp).
   void ReadBattleStateMisc(BattleState& store);
   bool ReadBattleStateNames(BattleState& store);

@@ -88,7 +88,7 @@ void CBattleStateStore::WriteBattleState(BattleState* target) {
 
   // 1, 2.
   WriteU32(store, 0);
-  WriteU32(store, mBattle.mCombat ? mBattle.mCombat->mSeed : 0);
+  WriteU32(store, CombatSeed());
 
   // 3: the distinct names of the units' repeating FUNCTIONs, in first-seen order.
   std::vector<const char*> names;
@@ -252,3 +252,6 @@ void CBattleStateStore::WriteBattleState(BattleState* target) {
   WriteGlobals(store, mState.mUniversalVars);
   for (const CScriptGlobals& array : mState.mUniversalArrays) WriteGlobals(store, array);
 }
+
+// A runner that writes the state many times a turn does not want its size in the log each time.
+void CBattleStateStore::SetLogStateSizes(bool log) { mState.mLogStateSizes = log; }

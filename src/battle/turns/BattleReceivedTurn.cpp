@@ -137,3 +137,6 @@ void CBattleTurnFiles::RefuseReceivedTurn(const std::string& why) {
   mBattle.UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_TURN_REFUSED") : u"");
   mState.mTurnRefusalShown = 1;
 }
+
+// The game has taken the refusal as the answer to its load: the next refusal says so again.
+void CBattleTurnFiles::ForgetTurnRefusal() { mState.mTurnRefusalShown = 0; }

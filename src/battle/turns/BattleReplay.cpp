@@ -206,7 +206,7 @@ bool CBattleTurnFiles::RunOrderCheck(CScriptInstance& script, std::int32_t check
     expected = check + " to allow it";
     return false;
   }
-  const std::uint32_t seed = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
+  const std::uint32_t seed = CombatSeed();
   const std::uint8_t iconMask = mState.mIconMask;
   const std::int32_t viewing = mState.mViewingSide, replayViewer = mState.mReplayViewer;
   mState.mViewingSide = mState.mSideToMove;
@@ -220,7 +220,7 @@ bool CBattleTurnFiles::RunOrderCheck(CScriptInstance& script, std::int32_t check
   mState.mViewingSide = viewing;
   mState.mReplayViewer = replayViewer;
   mState.mIconMask = iconMask;
-  if (mBattle.GetCombat()) mBattle.GetCombat()->mSeed = seed;
+  if (CCombat* combat = mBattle.GetCombat()) combat->mSeed = seed;
   if (cost < 0 || cost > limit) {
     expected = check + " to allow it, not " + std::to_string(cost) + " of " + std::to_string(limit) + " action points";
     return false;
@@ -332,7 +332,7 @@ void CBattleTurnFiles::ReplayScriptedRecord(TOrderRecord& record, CScriptInstanc
     ++mState.mReplayRecordsNotRun;
     return;
   }
-  const std::uint32_t seed = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
+  const std::uint32_t seed = CombatSeed();
   if (!mState.mOutOfStep && record.seedBefore != seed) {
     KernelDebugPrint("OOS at order, expecting: %X vs %X", record.seedBefore, seed);
     ReportOutOfStep();
@@ -348,13 +348,14 @@ void CBattleTurnFiles::ReplayScriptedRecord(TOrderRecord& record, CScriptInstanc
     }
   }
   // The sender's seed, also for a record that does not run: the rest of the turn follows it.
-  if (mBattle.GetCombat()) mBattle.GetCombat()->mSeed = record.seedBefore;
+  if (CCombat* combat = mBattle.GetCombat()) combat->mSeed = record.seedBefore;
   if (!expected.empty()) RefuseReplayedRecord(record, expected);
   if (runs) {
     record.scriptId = script->GetId();
     mBattle.Orders().ExecuteOrder(record, true);
   }
-  if (!mState.mOutOfStep && mBattle.GetCombat() && record.seedAfter != mBattle.GetCombat()->mSeed) {
+  const CCombat* combat = mBattle.GetCombat();
+  if (!mState.mOutOfStep && combat && record.seedAfter != combat->mSeed) {
     KernelDebugPrint("OOS in prior order.");
     ReportOutOfStep();
   }
@@ -398,7 +399,7 @@ void CBattleTurnFiles::PlayTurnControlRecord(TOrderRecord& record, bool last) {
       mBattle.EndBattle(winner, -1);
     }
   } else if (record.function == ORDER_TURN_CONTROL_COOP_END) {
-    const std::uint32_t seed = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
+    const std::uint32_t seed = CombatSeed();
     KernelDebugPrint("%d: CoopEndTurn : %X (%X)", mState.mTurnTick, record.seedBefore, seed);
     if (!mState.mOutOfStep && record.seedBefore != seed) {
       KernelDebugPrint("OOS at order.");
@@ -527,7 +528,8 @@ void CBattleTurnFiles::ReplayTurn(bool keepState) {
   const std::int32_t mode = mBattle.Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
   if (mState.mReplayPosition == -2) {
-    if (multiplayer && mBattle.GetCombat()) mBattle.GetCombat()->mSyncLogging = 1;
+    CCombat* combat = mBattle.GetCombat();
+    if (multiplayer && combat) combat->mSyncLogging = 1;
     mState.mReplayPosition = 0;
     // The replayed turn is the other machine's, sent already: its end sends nothing from here.
     mState.mSendAtTurnEnd = 0;

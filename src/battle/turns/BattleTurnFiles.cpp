@@ -272,3 +272,6 @@ void CBattleTurnFiles::OnSendFailed() {
     mBattle.UI().ShowConfirm(text, &OnSendRetry);
   }
 }
+
+// One run that chooses both sides' forces has no step of a purchase by mail to wait for.
+void CBattleTurnFiles::SetForcePhase(std::uint8_t phase) { mState.mForcePhase = phase; }

@@ -53,6 +53,7 @@ class CBattleTurnFiles : public CBattleScreenPart {
   void SetTurnOrdersObserver(TTurnOrdersObserver observer);
   TTurnOrdersObserver TakeTurnOrdersObserver();
   void FlipReplaySeed(std::size_t index, std::uint32_t bits);
+  void SetForcePhase(std::uint8_t phase);
 
   // The turn this machine sends and the other player's answer to it
   // (battle/turns/BattleReceivedTurn.cpp).
@@ -62,6 +63,7 @@ class CBattleTurnFiles : public CBattleScreenPart {
   bool CheckReceivedChat(const TSentTurnNote& note, const std::vector<TChatMessage>& chat, std::string& why);
   bool CheckReceivedStart(const TSentTurnNote& note, bool hasStart, std::string& why);
   void RefuseReceivedTurn(const std::string& why);
+  void ForgetTurnRefusal();
 
  private:
   // The order kinds' table names the replay's handlers below (battle/orders/OrderKinds.h).

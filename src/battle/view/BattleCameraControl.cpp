@@ -60,7 +60,7 @@ void CBattleCameraMoves::MoveCameraByKeys(float frameMs) {
   const float turn = KeyAxis(input, BATTLE_KEY_HOME, BATTLE_KEY_END), tilt = KeyAxis(input, BATTLE_KEY_PAGE_DOWN, BATTLE_KEY_PAGE_UP);
   const float zoom = KeyAxis(input, BATTLE_KEY_NUMPAD_PLUS, BATTLE_KEY_NUMPAD_MINUS);
   if (right == 0.0f && ahead == 0.0f && turn == 0.0f && tilt == 0.0f && zoom == 0.0f) return;
-  mBattle.TakeCamera();
+  TakeCamera();
   if (turn != 0.0f) {
     mState.mCameraHeading += turn * kTurnDegreesPerSecond * seconds;
     if (mState.mCameraHeading >= 360.0f) mState.mCameraHeading -= 360.0f;
@@ -80,7 +80,7 @@ void CBattleCameraMoves::MoveCameraByKeys(float frameMs) {
 // up it, each -1 .. 1.
 void CBattleCameraMoves::PanCamera(float right, float ahead, float frameMs) {
   if (right == 0.0f && ahead == 0.0f) return;
-  mBattle.TakeCamera();
+  TakeCamera();
   const float pan = kPanTilesPerSecond * PanScale() * std::clamp(frameMs, 0.0f, kLongestFrameMs) / 1000.0f;
   // The target moves in the view's own directions: right across the screen, ahead up it.
   MoveCameraTarget(right * pan, -ahead * pan, false);
@@ -165,4 +165,11 @@ void CBattleCameraMoves::KeepSelectionInView() {
   if (!mBattle.View().UpdateCameraFrame(static_cast<float>(unit->mTileX) + 0.5f, static_cast<float>(unit->mTileY) + 0.5f,
                                 true, false))
     mState.mSelectionInView = 1;
+}
+
+// The player moved the camera himself: it stops going after the unit it follows until the selection
+// changes or the unit's walk ends, and leaves the selection where it is.
+void CBattleCameraMoves::TakeCamera() {
+  mState.mCameraFollowHeld = 1;
+  mState.mSelectionInView = 1;
 }

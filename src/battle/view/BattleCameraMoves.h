@@ -4,6 +4,8 @@
 // a replay repeats reads what it changes.
 #include "battle/state/BattleScreenPart.h"
 
+#include <cstdint>
+
 class CBattleCameraMoves : public CBattleScreenPart {
  public:
   using CBattleScreenPart::CBattleScreenPart;
@@ -15,6 +17,14 @@ class CBattleCameraMoves : public CBattleScreenPart {
   bool IsPreBattleView() const;
   bool CameraLimitsApply() const;
   void ApplyCameraLimits();
+  // What the view and the scripts set on it: drawing only.
+  void SetCameraTarget(float x, float y);
+  void ShiftCameraTarget(float dx, float dy);
+  void SetCameraZoom(float zoom);
+  void SetCameraHeading(float degrees);
+  void SetUnitCameraUnit(std::int32_t side, std::int32_t unit);
+  void ShakeScreen(std::int32_t frames, float scale);
+  void CountShakeFrame();
 
   // The player's and the battle's moves between frames (battle/view/BattleCameraControl.cpp).
   void MoveCameraByKeys(float frameMs);
@@ -25,4 +35,5 @@ class CBattleCameraMoves : public CBattleScreenPart {
   void FollowWithCamera();
   void KeepSelectionInView();
   void SelectionSeen();
+  void TakeCamera();
 };

@@ -136,3 +136,26 @@ void CBattleCameraMoves::ProjectToScreen(const float (&point)[3], float (&screen
   screen[0] = (px + 1.0f) * static_cast<float>(width / 2);
   screen[1] = (2.0f - (py + 1.0f)) * static_cast<float>(height / 2);
 }
+
+void CBattleCameraMoves::SetCameraTarget(float x, float y) { mState.mCameraTarget[0] = x, mState.mCameraTarget[1] = y; }
+
+void CBattleCameraMoves::ShiftCameraTarget(float dx, float dy) {
+  mState.mCameraTarget[0] += dx, mState.mCameraTarget[1] += dy;
+}
+
+void CBattleCameraMoves::SetCameraZoom(float zoom) { mState.mCameraZoom = zoom; }
+
+// The heading the view looks along, its motion's copy with it.
+void CBattleCameraMoves::SetCameraHeading(float degrees) {
+  mState.mCameraHeading = mState.mCameraHeadingTarget = degrees;
+}
+
+void CBattleCameraMoves::SetUnitCameraUnit(std::int32_t side, std::int32_t unit) {
+  mState.mUnitCameraUnit[side] = unit;
+}
+
+void CBattleCameraMoves::ShakeScreen(std::int32_t frames, float scale) {
+  mState.mShakeTicks = frames, mState.mShakeScale = scale;
+}
+
+void CBattleCameraMoves::CountShakeFrame() { --mState.mShakeTicks; }

@@ -95,7 +95,7 @@ void CBattleCamera::SetFieldOfView(float fieldOfView) {
 
 void CBattleCamera::SetCameraRotation(float degrees) {
   if (!mBattle) return;
-  mBattle->SetCameraHeading(degrees);
+  mBattle->CameraMoves().SetCameraHeading(degrees);
 }
 
 CMCamera& CBattleCamera::GetCamera() { return mCamera; }
@@ -128,7 +128,7 @@ bool CBattleCamera::UnitCameraPose(TPose& pose) {
   if (!battle.State().mUnitCamera || battle.State().mPhase == BATTLE_PHASE_NO_MAP_INPUT) return false;
   const std::uint32_t viewing = static_cast<std::uint32_t>(battle.State().mViewingSide) & 1u;
   if (battle.State().mSideToMove == battle.State().mViewingSide && battle.State().mSelectedUnit >= 0)
-    battle.SetUnitCameraUnit(viewing, battle.State().mSelectedUnit);
+    battle.CameraMoves().SetUnitCameraUnit(viewing, battle.State().mSelectedUnit);
   const CSide& side = battle.GetSide(viewing);
   std::int32_t index = battle.State().mUnitCameraUnit[viewing];
   if (!Followable(side, index)) {
@@ -148,7 +148,7 @@ bool CBattleCamera::UnitCameraPose(TPose& pose) {
   const CMVector3 target(tileX * kTile,
                          ground + static_cast<float>(unit.mAttribs[kUnitCameraHeightAttrib]) + battle.State().mUnitCameraOffset,
                          -(tileY * kTile));
-  battle.SetCameraTarget(tileX, tileY);
+  battle.CameraMoves().SetCameraTarget(tileX, tileY);
   if (ModelCameraPose(unit, tileX, tileY, ground, pose)) return true;
   pose.forward = CMVector3(dx, 0.0f, -dy);
   pose.up = CMVector3(0.0f, 1.0f, 0.0f);
@@ -213,7 +213,7 @@ void CBattleCamera::UpdateCamera() {
       CMVector3::Cross(pose.up, side, pose.forward);
       pose.eye += CMVector3(side.x * a * amount, side.y * a * amount, side.z * a * amount);
       pose.eye += CMVector3(pose.up.x * b * amount, pose.up.y * b * amount, pose.up.z * b * amount);
-      mBattle->CountShakeFrame();
+      mBattle->CameraMoves().CountShakeFrame();
     }
   }
   mCamera.mEye = pose.eye;
@@ -284,9 +284,9 @@ bool CBattleCamera::UpdateCameraFrame(float x, float y, bool once, bool force) {
     const float dx = x - target[0], dy = y - target[1];
     const float sx = dx * scale, sy = dy * scale;
     if (!(sx * sx + sy * sy < dx * dx + dy * dy)) {
-      mBattle->SetCameraTarget(x, y);
+      mBattle->CameraMoves().SetCameraTarget(x, y);
     } else {
-      mBattle->ShiftCameraTarget(sx, sy);
+      mBattle->CameraMoves().ShiftCameraTarget(sx, sy);
     }
     mBattle->CameraMoves().MoveCameraTarget(0.0f, 0.0f, false);
     if (target[0] == before[0] && target[1] == before[1]) break;
@@ -321,7 +321,7 @@ void CBattleCamera::FitWholeMap() {
   const CBattleMap* map = mBattle ? mBattle->GetMap() : nullptr;
   if (!map) return;
   const float width = static_cast<float>(map->GetWidth()), height = static_cast<float>(map->GetHeight());
-  mBattle->SetCameraTarget(width / 2.0f, height / 2.0f);
+  mBattle->CameraMoves().SetCameraTarget(width / 2.0f, height / 2.0f);
   // The playable map's corners, the border band's width inside each edge.
   const float low = static_cast<float>(MAP_BORDER);
   const float corners[4][2] = {{low, low}, {width - low, low}, {width - low, height - low}, {low, height - low}};

@@ -214,8 +214,8 @@ void CBattleMouse::Pan(std::int32_t x, std::int32_t y, bool held) {
   float from[2], to[2];
   const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
   if (GroundTileUnder(frame, mPanFrom[0], mPanFrom[1], w, h, from) && GroundTileUnder(frame, x, y, w, h, to)) {
-    mBattle.TakeCamera();
-    mBattle.ShiftCameraTarget(from[0] - to[0], from[1] - to[1]);
+    mBattle.CameraMoves().TakeCamera();
+    mBattle.CameraMoves().ShiftCameraTarget(from[0] - to[0], from[1] - to[1]);
     mBattle.CameraMoves().MoveCameraTarget(0.0f, 0.0f, false);
   }
   mPanFrom[0] = x;
@@ -252,8 +252,8 @@ void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
   }
   std::int32_t tx = 0, ty = 0;
   if (mMinimapDrag && !mBattle.IsInputBlocked() && minimapTile && minimapTile(x, y, tx, ty)) {
-    mBattle.TakeCamera();
-    mBattle.SetCameraTarget(static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f);
+    mBattle.CameraMoves().TakeCamera();
+    mBattle.CameraMoves().SetCameraTarget(static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f);
   }
 }
 
@@ -271,7 +271,7 @@ void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
   if (mBattle.State().mEditorMode) {
     std::int32_t tx = 0, ty = 0;
     if (minimapTile && minimapTile(x, y, tx, ty)) {
-      mBattle.SetCameraTarget(static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f);
+      mBattle.CameraMoves().SetCameraTarget(static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f);
       return;
     }
     if (editorClick) {
@@ -283,10 +283,10 @@ void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
   if (mBattle.IsInputBlocked()) return;
   std::int32_t tx = 0, ty = 0;
   if (minimapTile && minimapTile(x, y, tx, ty)) {
-    mBattle.ClearOrderTarget();
+    mBattle.Orders().ClearOrderTarget();
     mMinimapDrag = true;
-    mBattle.TakeCamera();
-    mBattle.SetCameraTarget(static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f);
+    mBattle.CameraMoves().TakeCamera();
+    mBattle.CameraMoves().SetCameraTarget(static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f);
     return;
   }
   if (mBattle.State().mPhase == BATTLE_PHASE_DEPLOYMENT) {
@@ -388,7 +388,7 @@ void CBattleMouse::OrderClick() {
   }
   if (choices.empty()) return;
   if (mBattle.State().mTargetX < 0) {
-    mBattle.SetOrderTarget(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
+    mBattle.Orders().SetOrderTarget(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
     mBar.SetMenuPosition(mMouseX, mMouseY);
   } else {
     ClearTarget();
@@ -416,4 +416,4 @@ bool CBattleMouse::ScriptsTakeClick() {
   return mBattle.HelpersTakeClick(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
 }
 
-void CBattleMouse::ClearTarget() { mBattle.ClearOrderTarget(); }
+void CBattleMouse::ClearTarget() { mBattle.Orders().ClearOrderTarget(); }

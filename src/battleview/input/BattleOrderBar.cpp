@@ -119,7 +119,7 @@ void CBattleOrderBar::EnsureButtons() {
       button->SetVisible(false, true);
     }
     mButtons[i] = button;
-    mBattle.SetOrderButton(i, button);
+    mBattle.Orders().SetOrderButton(i, button);
   }
 }
 
@@ -129,7 +129,7 @@ void CBattleOrderBar::FindButtons() {
   for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) {
     const UIObjectId id{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID + i)};
     mButtons[i] = manager ? dynamic_cast<CUIButton*>(manager->FindObjectById(id)) : nullptr;
-    mBattle.SetOrderButton(i, mButtons[i]);
+    mBattle.Orders().SetOrderButton(i, mButtons[i]);
   }
 }
 
@@ -154,7 +154,7 @@ void CBattleOrderBar::HideAll() {
 
 void CBattleOrderBar::Clear() {
   HideAll();
-  mBattle.ClearOrderChoices();
+  mBattle.Orders().ClearOrderChoices();
 }
 
 bool CBattleOrderBar::MayOffer(std::int32_t mouseX, std::int32_t mouseY) const {
@@ -178,13 +178,13 @@ bool CBattleOrderBar::MayOffer(std::int32_t mouseX, std::int32_t mouseY) const {
 
 void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
   EnsureButtons();
-  mBattle.SetSingleClick(false);
+  mBattle.Orders().SetSingleClick(false);
   mBattle.UpdateBonusIcons();
   HideAll();
   // No bar while the selected unit walks or the computer plays.
   const CUnit* selected = mBattle.GetSelectedUnit();
   if ((selected && selected->HasRoute()) || !MayOffer(mouseX, mouseY)) {
-    mBattle.ClearOrderChoices();
+    mBattle.Orders().ClearOrderChoices();
     return;
   }
   const bool targeted = mBattle.State().mTargetX >= 0 && mBattle.State().mTargetY >= 0;
@@ -249,7 +249,7 @@ void CBattleOrderBar::OnButton(std::uint32_t slot, std::int32_t event) {
   } else {
     mBattle.SetCurrentSelectedUnit(-1);
   }
-  mBattle.ClearOrderTarget();
+  mBattle.Orders().ClearOrderTarget();
 }
 
 void CBattleOrderBar::RunHook(CUIButton& button, std::int32_t pass) {
@@ -280,10 +280,10 @@ void CBattleOrderBar::RunHook(CUIButton& button, std::int32_t pass) {
       {"TILEY", targeted ? mBattle.State().mTargetY : mBattle.State().mPointerTile[1]},
       {"ME", selected ? selected->GetId() : -1},
       {"", 0}};
-  mBattle.SetCurrentUIObject(&button);
+  mBattle.Orders().SetCurrentUIObject(&button);
   {
     CSyncSeedGuard guard(pass == 0 ? "UISETUP_" : "UIBUTTON_");
     script->CallFunctionNamedAt(hook, values);
   }
-  mBattle.SetCurrentUIObject(nullptr);
+  mBattle.Orders().SetCurrentUIObject(nullptr);
 }

@@ -77,7 +77,7 @@ void CBattleFlatArt::DrawSquare(const COverlayVertex (&square)[6], CMTexture* te
     mDevice.DrawPrimitiveUP(square, kTriangleList, OVERLAY_VERTEX_FORMAT, 2, sizeof(COverlayVertex));
   }
   if (toShadows && mShadows && mShadows->CanCast()) {
-    mShadows->RenderToTexturePass(square, false);
+    mShadows->RenderToTexturePass(square);
     // The caster pass leaves its colour in the texture factor and stage 0 on it.
     mDevice.SetTextureFactor(FLAT_ART_WHITE);
     mDevice.SetStageModulate(0);

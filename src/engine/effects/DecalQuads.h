@@ -50,7 +50,6 @@ class CMDecalQuadStream {
            D3DCOLOR colour);
   // Draws the quads queued so far (nothing when none are) and goes on with a fresh lock.
   void Flush();
-  std::uint32_t Queued() const { return mQueued; }
 
  private:
   void Lock();

@@ -213,35 +213,11 @@ void CMGroundShadows::EndPass() {
   }
 }
 
-void CMGroundShadows::BeginQuadPass() {
-  if (!CanCast()) return;
-  BeginPass();
-  mDrawnCasters = 0;
-  mDevice.SetTextureFactor(mShadowColour);
-  SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
-              D3DTA_CURRENT);
-  mDevice.DisableStage(1);
-  mDevice.EnableAlphaTest(true);
-}
-
-void CMGroundShadows::EndQuadPass() {
-  if (!CanCast()) return;
-  mDevice.SetStageModulateColour(0);
-  EndPass();
-}
-
-void CMGroundShadows::RenderToTexturePass(const COverlayVertex (&quad)[6], bool begun) {
+void CMGroundShadows::RenderToTexturePass(const COverlayVertex (&quad)[6]) {
   if (!CanCast()) return;
   mCover.Mark(mCasterToTexture, quad, sizeof(COverlayVertex), 6);
-  if (!begun) {
-    mQuads.insert(mQuads.end(), quad, quad + 6);
-    mQuadTextures.push_back(mDevice.GetLastTexture());
-    return;
-  }
-  mDevice.SetTransform(D3DTS_WORLD, mPlanar);
-  mDevice.DrawPrimitiveUP(quad, 0, OVERLAY_VERTEX_FORMAT, 2, sizeof(COverlayVertex));
-  mDrawnSinceClear = true;
-  mDrawnAtOnce = true;
+  mQuads.insert(mQuads.end(), quad, quad + 6);
+  mQuadTextures.push_back(mDevice.GetLastTexture());
 }
 
 void CMGroundShadows::RenderSquadShadow(const CMSquadShadowBatch& batch) {

@@ -68,12 +68,9 @@ class CMGroundShadows {
   // the camera, and has the shadow texture cleared by the frame's first pass.
   void SetupShadowProjection(const CMCamera& camera);
 
-  // One caster quad (two triangles) into the shadow texture, its alpha tested by the texture
-  // stage 0 has now. With `begun` the caller has opened a run of quads with BeginQuadPass and
-  // closes it with EndQuadPass; else the quad is gathered for the next pass.
-  void RenderToTexturePass(const COverlayVertex (&quad)[6], bool begun);
-  void BeginQuadPass();
-  void EndQuadPass();
+  // One caster quad (two triangles), gathered for the next pass into the shadow texture, its
+  // alpha tested by the texture stage 0 has now.
+  void RenderToTexturePass(const COverlayVertex (&quad)[6]);
   // A batch of squad figures, gathered for the next pass (the squad shadow receiver calls it).
   void RenderSquadShadow(const CMSquadShadowBatch& batch);
   // The casters gathered so far, and the frame's clear when no pass has made it yet, in one
@@ -107,8 +104,6 @@ class CMGroundShadows {
   const CMMatrix& GetShadowProjection() const { return mProjection; }
   const CMMatrix& GetTextureMatrix() const { return mTextureMatrix; }
   std::uint32_t GetDrawnCasters() const { return mDrawnCasters; }
-  // Whether the last flush kept the texture as the frame before left it.
-  bool KeptLastFrame() const { return mKeptLastFrame; }
 
  private:
   // A squad batch gathered: where its positions start in the caster buffer, and its faces.

@@ -22,7 +22,6 @@ class CMIterator {
  public:
   virtual ~CMIterator() = default;
   virtual void Visit(const CMFrameRecord& record) = 0;
-  virtual void Unused() {}
   // Called by the owner once a whole tree has been visited.
   virtual void Finish() {}
   virtual CMVector3* BonePositions() = 0;

@@ -60,17 +60,16 @@ void ParseTextureNameFlags(CMTexture* texture, const char* name) {
   if (std::strchr(name, '#')) texture->mFlags |= CMTexture::FLAG_HASH;
 }
 
-CMTexture::CMTexture() : mGeneration(gTexCacheGeneration) {}
+CMTexture::CMTexture() = default;
 
-CMTexture::CMTexture(std::uint32_t width, std::uint32_t height, std::uint32_t pixelFormat)
-    : mGeneration(gTexCacheGeneration) {
+CMTexture::CMTexture(std::uint32_t width, std::uint32_t height, std::uint32_t pixelFormat) {
   AllocateImage(width, height, pixelFormat);
 }
 
 CMTexture::CMTexture(std::uint32_t width, std::uint32_t height, IDirect3DTexture9* texture)
-    : mGeneration(gTexCacheGeneration), mWidth(width), mHeight(height), mD3DTexture(texture) {}
+    : mWidth(width), mHeight(height), mD3DTexture(texture) {}
 
-CMTexture::CMTexture(const char* path, int mode) : mGeneration(gTexCacheGeneration) {
+CMTexture::CMTexture(const char* path, int mode) {
   if (mode == MODE_IMAGE_FILE) {
     LoadImageFile(path);
   } else if (mode != MODE_EMPTY) {
@@ -91,7 +90,6 @@ std::uint8_t* CMTexture::AllocateImage(std::uint32_t width, std::uint32_t height
 
 void CMTexture::TakeFrom(CMTexture& other) {
   Release();
-  mGeneration = other.mGeneration;
   mWidth = other.mWidth;
   mHeight = other.mHeight;
   mFlags = other.mFlags;

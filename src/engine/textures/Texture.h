@@ -62,7 +62,6 @@ class CMTexture {
   // Takes over every field of `other` (image and Direct3D texture included), leaving it empty.
   void TakeFrom(CMTexture& other);
 
-  std::uint32_t mGeneration = 0;
   std::uint32_t mWidth = 0;
   std::uint32_t mHeight = 0;
   std::uint32_t mFlags = 0;

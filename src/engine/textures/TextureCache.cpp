@@ -10,7 +10,6 @@
 
 CKArray<CTexCacheRecord>* gZorvikTexCache = nullptr;
 CKArray<CTexCacheFolder>* gZorvikTexCachePathStack = nullptr;
-std::uint32_t gTexCacheGeneration = 0;
 
 namespace {
 
@@ -151,7 +150,6 @@ void TexCacheFlush(int level) {
   }
 }
 
-void TexCacheNextGeneration() { ++gTexCacheGeneration; }
 
 void TexCacheSetDefaultLevel(int level) { gDefaultLevel = level; }
 void TexCacheSetKeepAlive(CMKeepAliveCallback callback) { gKeepAlive = callback; }

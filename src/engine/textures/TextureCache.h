@@ -35,8 +35,6 @@ struct CTexCacheFolder {
 // Made by TexCacheInit, gone after TexCacheShutdown.
 extern CKArray<CTexCacheRecord>* gZorvikTexCache;
 extern CKArray<CTexCacheFolder>* gZorvikTexCachePathStack;
-// Stamped on every texture made; moved on by TexCacheNextGeneration.
-extern std::uint32_t gTexCacheGeneration;
 
 // Called after each texture the cache loads, so that long loads keep the music going.
 using CMKeepAliveCallback = void (*)();
@@ -66,7 +64,6 @@ const char* TexCacheFindName(const CMTexture* texture, bool wantName);
 void TexCacheRemove(CMTexture* texture);
 // Releases and drops every record of this level or below; -1 drops every record.
 void TexCacheFlush(int level);
-void TexCacheNextGeneration();
 
 // The level of requests that give none: 0, or 1 while unit textures are loaded.
 void TexCacheSetDefaultLevel(int level);

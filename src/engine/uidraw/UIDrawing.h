@@ -31,7 +31,6 @@ class CMUIDrawing {
   // BeginFrame comes before it.
   void RenderUI(CUIManager& ui);
 
-  CFontManager& Fonts() { return mFonts; }
   CMUIDeviceRenderer& Renderer() { return mRenderer; }
   CMUITextureTable& Textures() { return mTextures; }
   CMUIFontText& Text() { return mText; }

@@ -63,9 +63,10 @@ void CCommandLineBattle::HoldCamera() {
   if (!mCameraPlaced) return;
   // Held for a picture: the selection does not draw the camera away.
   mBattle.CameraMoves().SelectionSeen();
-  mBattle.SetCameraTarget(static_cast<float>(mCameraTile[0]) + 0.5f, static_cast<float>(mCameraTile[1]) + 0.5f);
+  mBattle.CameraMoves().SetCameraTarget(static_cast<float>(mCameraTile[0]) + 0.5f,
+                                        static_cast<float>(mCameraTile[1]) + 0.5f);
   if (mCameraZoom == 0) return;
-  mBattle.SetCameraZoom(static_cast<float>(mCameraZoom));
+  mBattle.CameraMoves().SetCameraZoom(static_cast<float>(mCameraZoom));
   mBattle.CameraMoves().ApplyCameraLimits();
 }
 

@@ -182,12 +182,6 @@ void RecoverDownloadInstall() {
   if (!root.empty()) RecoverDownloadInstall(root);
 }
 
-TDownloadOutcome InstallDownloadedPackage(const TDownloadPackage& package, CScriptFunctionHandler* builtins) {
-  const std::string root = DownloadUserRoot();
-  if (root.empty()) return Refused(DOWNLOAD_ERROR_PLACE);
-  return InstallDownloadedPackageAt(root, package, builtins);
-}
-
 CDownloadInstall::CDownloadInstall(std::string root, const TDownloadPackage& package,
                                    CScriptFunctionHandler* builtins)
     : mRoot(std::move(root)), mPackage(package), mStaging(mRoot + "/" + DOWNLOAD_INSTALL_FOLDER) {

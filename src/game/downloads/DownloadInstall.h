@@ -103,8 +103,7 @@ void RecoverDownloadInstall(const std::string& root);
 // The user folder without its last "/", where downloads install; "" when its path does not fit.
 std::string DownloadUserRoot();
 
-// Installs the package into the user folder; scripts are compiled against `builtins`.
-TDownloadOutcome InstallDownloadedPackage(const TDownloadPackage& package, CScriptFunctionHandler* builtins);
-// The same into another root folder (tests and benchmarks; the user folder above).
+// Installs the package into a root folder at once, the install job's steps in one go (tests and
+// benchmarks); scripts are compiled against `builtins`.
 TDownloadOutcome InstallDownloadedPackageAt(const std::string& root, const TDownloadPackage& package,
                                             CScriptFunctionHandler* builtins);

@@ -74,7 +74,7 @@ bool CGame::SaveGameToFile(const char* name, const char16_t* displayName) {
 void CGame::RefuseSavedGame() {
   // A received turn refused by the battle has said why in its own box.
   if (mBattleDisplay && mBattleDisplay->State().mTurnRefusalShown) {
-    mBattleDisplay->ForgetTurnRefusal();
+    mBattleDisplay->TurnFiles().ForgetTurnRefusal();
     return;
   }
   if (mUI) mUI->ShowError(GameString("IDS_FAILED_GAME_LOAD"));

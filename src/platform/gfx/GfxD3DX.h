@@ -7,10 +7,7 @@
 
 #include <cstdint>
 
-class ID3DXBuffer : public GfxUnknown {
- public:
-  virtual void* GetBufferPointer() = 0;
-};
+class ID3DXBuffer : public GfxUnknown {};
 
 // What the device's resource list needs of an effect around a device reset.
 class ID3DXEffect : public GfxUnknown {

@@ -19,7 +19,7 @@ TEST_F(BattleQueriesTest, GetUnitNamesOnlyUnitsOfTheSides) {
   EXPECT_EQ(battle->GetUnit(-1), nullptr);
   EXPECT_EQ(battle->GetUnit(2000), nullptr);
   EXPECT_EQ(battle->GetUnit(0), nullptr);       // side 0 has none
-  EXPECT_EQ(battle->GetUnitId(side.mUnits[7]), 1007);
+  EXPECT_EQ(side.mUnits[7].GetId(), 1007);
 }
 
 TEST_F(BattleQueriesTest, IdleBlockedAndEndOfTurnFollowQueuesReactionsAndRoutes) {

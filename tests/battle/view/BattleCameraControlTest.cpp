@@ -187,7 +187,7 @@ TEST_F(BattleCameraControlTest, TheCameraFollowsAWalkingOrComputerUnit) {
     seams.view.moves.clear();
 
     own.mRouteCount = c.walking ? 3 : 0;
-    if (c.took) battle->TakeCamera();
+    if (c.took) battle->CameraMoves().TakeCamera();
     if (c.turnBegins) ScreenState(battle).mCameraFollow = 1;
     if (c.replay) ScreenState(battle).mReplayPosition = 0;
     if (c.computer) ScreenState(battle).mSideToMove = 1;
@@ -221,7 +221,7 @@ TEST_F(BattleCameraControlTest, AWalkThatEndsGivesTheCameraBackToTheFollow) {
   ScreenState(battle).mSelectedUnit = 0;
   own.mRouteCount = 3;
   battle->CameraMoves().FollowWithCamera();
-  battle->TakeCamera();
+  battle->CameraMoves().TakeCamera();
   battle->CameraMoves().FollowWithCamera();
   EXPECT_EQ(seams.view.moves.size(), 1u);
   own.mRouteCount = 0;
@@ -229,7 +229,7 @@ TEST_F(BattleCameraControlTest, AWalkThatEndsGivesTheCameraBackToTheFollow) {
   own.mRouteCount = 2;
   battle->CameraMoves().FollowWithCamera();
   EXPECT_EQ(seams.view.moves.size(), 2u) << "the next walk is followed";
-  battle->TakeCamera();
+  battle->CameraMoves().TakeCamera();
   ScreenState(battle).mSelectedUnit = 1;
   battle->GetSide(0).mUnits[1].mRouteCount = 2;
   battle->CameraMoves().FollowWithCamera();
@@ -298,7 +298,7 @@ TEST_F(BattleCameraControlTest, ANewSelectionIsBroughtIntoView) {
     ScreenState(battle).mSelectedUnit = 1;
     if (c.took) {
       battle->Update(true, false);
-      battle->TakeCamera();
+      battle->CameraMoves().TakeCamera();
       seams.view.moves.clear();
     }
     for (int frame = 0; frame < 5; ++frame) battle->Update(true, false);

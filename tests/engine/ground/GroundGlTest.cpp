@@ -123,7 +123,7 @@ TEST_F(GroundGl, AQuadCasterDarkensTheGroundUnderIt) {
   const COverlayVertex a{-10, 10, -10, 0xFFFFFFFFu, 0, 0}, b{10, 10, -10, 0xFFFFFFFFu, 1, 0},
       c{10, 10, 10, 0xFFFFFFFFu, 1, 1}, d{-10, 10, 10, 0xFFFFFFFFu, 0, 1};
   const COverlayVertex quad[6] = {a, b, c, a, c, d};
-  shadows.RenderToTexturePass(quad, false);
+  shadows.RenderToTexturePass(quad);
 
   // The receiver: one tile of ground 128 units wide, white, its coordinates its own ground point.
   device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);

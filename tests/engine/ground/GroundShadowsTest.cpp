@@ -69,7 +69,7 @@ TEST_F(Shadows, ShadowType0MakesNothingAndRunsNoPass) {
   shadows.SetupShadowProjection(camera);
   COverlayVertex quad[6];
   Quad(quad);
-  shadows.RenderToTexturePass(quad, false);
+  shadows.RenderToTexturePass(quad);
   shadows.SetShadowReceiverStates();
   shadows.SetTileLightStates(nullptr);
   EXPECT_TRUE(backend.Log().empty());
@@ -110,7 +110,7 @@ TEST_F(Shadows, ATextureThatCannotBeMadeIsHalvedDownTo1024ThenWhite) {
     backend.ClearLog();
     COverlayVertex quad[6];
     Quad(quad);
-    shadows.RenderToTexturePass(quad, false);
+    shadows.RenderToTexturePass(quad);
     shadows.RenderSquadShadow({device->GetSmallSquadBuffer(), faces, 1, 3, 2});
     EXPECT_TRUE(backend.Log().empty());
     device->DeleteIndexBuffer(faces);
@@ -151,8 +151,8 @@ TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
   COverlayVertex quad[6];
   Quad(quad);
   // The quads are gathered as they come, and drawn together when the casters are flushed.
-  shadows.RenderToTexturePass(quad, false);
-  shadows.RenderToTexturePass(quad, false);
+  shadows.RenderToTexturePass(quad);
+  shadows.RenderToTexturePass(quad);
   EXPECT_TRUE(backend.Calls("SetRenderTarget").empty());
   shadows.FlushCasters();
   const auto log = backend.Log();
@@ -240,7 +240,7 @@ TEST_F(Shadows, TheTextureIsKeptWhileItsCastersAndViewStayTheSame) {
     // The quads' shape is the texture set when they come (the receiver's set the last).
     device->SetTexture(nullptr, true);
     for (const COverlayVertex* caster : frame.casters)
-      shadows.RenderToTexturePass(*reinterpret_cast<const COverlayVertex(*)[6]>(caster), false);
+      shadows.RenderToTexturePass(*reinterpret_cast<const COverlayVertex(*)[6]>(caster));
     shadows.FlushCasters();
     shadows.SetShadowReceiverStates();
     EXPECT_EQ(LinesStarting(backend, "SetRenderTarget(0, #"), frame.drawn ? 1u : 0u);
@@ -357,7 +357,7 @@ TEST_F(Shadows, ATileIsLeftOutOfTheReceiverOnlyWhereNoCasterReachedTheTexture) {
   EXPECT_FALSE(mayFall(shadows, square(0, 0))) << "no caster yet";
   COverlayVertex quad[6];
   Quad(quad);  // over (-10..10, -10..10), 10 above the ground
-  shadows.RenderToTexturePass(quad, false);
+  shadows.RenderToTexturePass(quad);
   struct Case {
     const char* what;
     std::vector<float> points;
