@@ -9,6 +9,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The largest pocket of tiles a goal is looked for in before a search runs.
+constexpr std::uint32_t kWalledOffLimit = 64;
+
+}  // namespace
+
 CRouteFinder::CRouteFinder() = default;
 CRouteFinder::~CRouteFinder() = default;
 
@@ -20,6 +27,7 @@ void CRouteFinder::SizeCostMap(std::int32_t width, std::int32_t height) {
   std::vector<std::uint32_t>(count, 0).swap(mCostMap);
   // Every cell starts current and 0, as a map no build has filled yet.
   mCellGeneration = 0;
+  mMemo.Forget();
   mPathFinder = std::make_unique<CAStar>(width, height, mCostMap.data());
   mPathFinder->SetCellSource(&mCellFiller, &mCellGeneration);
 }
@@ -93,6 +101,50 @@ void CRouteFinder::FillCostCell(std::uint32_t index) {
     if (((cells[x] >> 8) & 0xFF) == generation) continue;
     cells[x] = CostCell(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) | generation << 8;
   }
+  mMemo.NoteRun(rowStart + x0, cells + x0, x1 - x0);
+}
+
+bool CRouteFinder::CellsHold(const CRouteMemo::TSearch& search) const {
+  constexpr std::uint32_t kRun = 16;
+  const auto w = static_cast<std::uint32_t>(mCostWidth);
+  std::size_t k = 0;
+  for (const std::uint32_t first : search.runs) {
+    const std::uint32_t y = first / w;
+    const std::uint32_t x0 = first - y * w;
+    const std::uint32_t x1 = std::min(x0 + kRun, w);
+    for (std::uint32_t x = x0; x < x1; ++x, ++k) {
+      if (k >= search.cells.size() ||
+          CostCell(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) != search.cells[k]) {
+        return false;
+      }
+    }
+  }
+  return k == search.cells.size();
+}
+
+const CRouteMemo::TSearch& CRouteFinder::Search(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  // A frozen map's cells were filled before its searches, unseen by the memo; and a search over
+  // it leaves its nodes for the flood's reader, so it always runs.
+  const bool live = mCostMapFreeze == COST_MAP_LIVE;
+  CRouteMemo::TSearch* kept = live ? mMemo.Find(x0, y0, x1, y1) : nullptr;
+  if (kept && CellsHold(*kept)) {
+    // The cells come out current, as the search would have left them.
+    constexpr std::uint32_t kRun = 16;
+    const auto w = static_cast<std::uint32_t>(mCostWidth);
+    const std::uint32_t current = static_cast<std::uint32_t>(mCellGeneration) << 8;
+    std::size_t k = 0;
+    for (const std::uint32_t first : kept->runs) {
+      const std::uint32_t end = first + std::min(kRun, w - first % w);
+      for (std::uint32_t i = first; i < end; ++i) mCostMap[i] = kept->cells[k++] | current;
+    }
+    return *kept;
+  }
+  CRouteMemo::TSearch& search = mMemo.Begin(x0, y0, x1, y1, live, kept);
+  // A goal walled in (a house's rooms, a closed yard) is told apart in a few tiles; the search
+  // would first walk all the ground the unit can reach to find there is no way in.
+  const bool found = !mPathFinder->IsWalledOff(x0, y0, x1, y1, kWalledOffLimit) && mPathFinder->FindPath(x0, y0, x1, y1);
+  mMemo.End(found, *mPathFinder);
+  return search;
 }
 
 std::uint32_t CRouteFinder::CostCell(std::int32_t x, std::int32_t y) const {

@@ -4,6 +4,7 @@
 
 #include "kernel/containers/KernelArray.h"
 #include "world/routes/CostCellSource.h"
+#include "world/routes/RouteMemo.h"
 #include "world/routes/RouteReach.h"
 
 #include <cstdint>
@@ -149,6 +150,11 @@ class CRouteFinder {
 
   std::uint32_t CostCell(std::int32_t x, std::int32_t y) const;
   void FillCostCell(std::uint32_t index);
+  // The search from (x0, y0) to (x1, y1) over the cost map as last built: run, or answered
+  // from the memo where every cell the kept search read still holds what it held.
+  const CRouteMemo::TSearch& Search(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // Whether each cell of the kept search's runs is what the current build makes of it.
+  bool CellsHold(const CRouteMemo::TSearch& search) const;
 
   // A cost-only search that RouteSign answered without running: its route is still to be put
   // in the query list.
@@ -164,4 +170,5 @@ class CRouteFinder {
   CRouteReach mReach;
   TCostBuild mBuild;
   CCellFiller mCellFiller{*this};
+  CRouteMemo mMemo;
 };

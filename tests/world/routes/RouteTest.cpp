@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <tuple>
@@ -193,6 +194,87 @@ TEST_F(RouteTest, RoutesOverCellsFilledOnDemandAreThoseOverAFullMap) {
       EXPECT_GT(steps[0].size(), 1u);
     }
   }
+}
+
+// A search asked again from the same tile to the same goal is answered from the last one only
+// where nothing it read has changed: after each change to what a route search reads (terrain,
+// threat, an edge, a unit stepping in or out of sight, the same-cost switch, another occupancy
+// rule, another threat map, another unit on the start tile) or none, the route and its cost are
+// those of a search over a map filled whole, which always runs.
+TEST_F(RouteTest, ASearchAskedAgainIsTheSearchOverTheMapAsItIsNow) {
+  ASSERT_TRUE(map.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+  combat->InitRouteGrid(&map);
+  std::mt19937 draw(88);
+  auto below = [&draw](std::uint32_t n) { return static_cast<std::int32_t>(draw() % n); };
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      MapTile& tile = map.GetTile(x, y);
+      tile.terrain = static_cast<std::uint8_t>(below(5) == 0 ? 1 : 0);
+      tile.threat[0] = 16;
+      tile.threat[1] = static_cast<std::uint8_t>(8 + below(30));
+    }
+  CUnit& unit = Make(0, 0, 8, 8, 1);
+  CUnit& other = Make(1, 0, 30, 30, 1);
+  CUnit& wheels = Make(0, 1, 40, 40, 1, 1);
+  const std::int32_t goals[][2] = {{38, 35}, {12, 40}, {20, 9}};
+  std::vector<TStep> last;
+  std::int32_t moved = 0;
+  for (int round = 0; round < 300; ++round) {
+    const auto& goal = goals[round / 100];
+    std::int32_t threat = 0, occupancy = OCCUPANCY_BLOCK;
+    CUnit* mover = &unit;
+    // A tile near the straight way from the start to the goal.
+    const std::int32_t t = below(9);
+    const std::int32_t x = std::clamp(8 + (goal[0] - 8) * t / 8 + below(5) - 2, 4, 43);
+    const std::int32_t y = std::clamp(8 + (goal[1] - 8) * t / 8 + below(5) - 2, 4, 43);
+    MapTile& tile = map.GetTile(x, y);
+    switch (below(10)) {
+      case 0: tile.terrain ^= 1; break;
+      case 1: tile.threat[0] = static_cast<std::uint8_t>(below(64)); break;
+      case 2: tile.mark = static_cast<std::uint8_t>(below(16) << 4); break;
+      case 3:
+        if (!tile.unit) {
+          map.ClearUnitFromTile(&other);
+          other.SetTile(x, y);
+        }
+        break;
+      case 4: map.GetTile(other.mTileX, other.mTileY).sight ^= 0x01; break;
+      case 5: combat->mFlatCosts = 1; break;
+      case 6: occupancy = OCCUPANCY_AVOID; break;
+      case 7: threat = 1; break;
+      case 8:
+        // The other squad stands where the unit stood.
+        map.ClearUnitFromTile(&wheels);
+        map.ClearUnitFromTile(&unit);
+        wheels.SetTile(8, 8);
+        mover = &wheels;
+        break;
+      default: break;
+    }
+    std::int32_t cost[2];
+    std::vector<TStep> steps[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      if (whole) {
+        combat->mCostMapFreeze = COST_MAP_FREEZE_NEXT;
+        combat->BuildCostMap(*mover, goal, threat, occupancy, false);
+      }
+      cost[whole] = combat->SetRoute(*mover, goal[0], goal[1], false, true, threat, occupancy, false, REACT_MODE_NORMAL);
+      steps[whole] = Steps(combat->mQueryList);
+      combat->mCostMapFreeze = COST_MAP_LIVE;
+    }
+    EXPECT_EQ(cost[0], cost[1]) << "round " << round;
+    EXPECT_EQ(steps[0], steps[1]) << "round " << round;
+    if (round % 100 > 0 && steps[1] != last) ++moved;
+    last = steps[1];
+    combat->mFlatCosts = 0;
+    if (mover == &wheels) {
+      map.ClearUnitFromTile(&wheels);
+      wheels.SetTile(40, 40);
+      unit.SetTile(8, 8);
+    }
+  }
+  // The changes moved the route often enough for a stale answer to show.
+  EXPECT_GT(moved, 30);
 }
 
 // Goals walled into pockets (single walled tiles, rooms of a few tiles, the closed border band,
