@@ -49,7 +49,7 @@ std::string WrittenText(const std::function<void(std::FILE*)>& write) {
 }
 
 std::string SaveText(CBattleDisplay& battle) {
-  return WrittenText([&](std::FILE* file) { battle.SaveBattle(file, false); });
+  return WrittenText([&](std::FILE* file) { battle.SaveGame().SaveBattle(file, false); });
 }
 
 bool ReadBack(CBattleDisplay& battle, const std::string& text) {

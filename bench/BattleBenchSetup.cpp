@@ -129,20 +129,20 @@ void BM_ExecuteMoveOrder(benchmark::State& state) {
   // The first unit of side 0 moves one tile east.
   CUnit& unit = battle.GetSide(0).mUnits[0];
   ScreenState(battle).mSelectedUnit = 0;
-  battle.BuildUnitOrderChoices(unit.mTileX + 1, unit.mTileY);
-  battle.IssueOrder(0, unit.mTileX + 1, unit.mTileY);
+  battle.Orders().BuildUnitOrderChoices(unit.mTileX + 1, unit.mTileY);
+  battle.Orders().IssueOrder(0, unit.mTileX + 1, unit.mTileY);
   if (!BenchCheck(state, ScreenState(battle).mPendingOrders.size() == 1, "one move order is pending")) return;
   const TOrderRecord issued = ScreenState(battle).mPendingOrders[0];
   ScreenState(battle).mPendingOrders.clear();
   TOrderRecord check = issued;
-  battle.ExecuteOrder(check, false);
+  battle.Orders().ExecuteOrder(check, false);
   bool ok = ScreenState(battle).mReplayOrders.size() == 1 && std::string(check.name) == "TILE_MOVE" &&
             check.seedAfter != check.seedBefore && check.args[0] == unit.mTileX + 1;
   if (!BenchCheck(state, ok, "the move order ran and was kept with its seeds")) return;
   for (auto _ : state) {
     TOrderRecord record = issued;
     ScreenState(battle).mReplayOrders.clear();
-    battle.ExecuteOrder(record, false);
+    battle.Orders().ExecuteOrder(record, false);
     benchmark::DoNotOptimize(record.seedAfter);
   }
 }

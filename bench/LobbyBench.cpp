@@ -79,7 +79,7 @@ std::string TurnText() {
   ScreenState(field.battle).mLogStateSizes = false;
   benchfield::LayDataTiles(*field.battle);
   std::FILE* file = std::tmpfile();
-  field.battle->SaveBattle(file, false);
+  field.battle->SaveGame().SaveBattle(file, false);
   std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
   std::rewind(file);
   if (std::fread(text.data(), 1, text.size(), file) != text.size()) text.clear();

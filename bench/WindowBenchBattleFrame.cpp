@@ -44,6 +44,17 @@ bool Frames(int count) {
   return true;
 }
 
+// A step of the main loop takes one waiting message or runs one frame, and a busy machine
+// leaves messages waiting: a frame whose drawing is counted is stepped to until it is presented.
+bool PresentedFrame(const GfxRecordingDevice& device) {
+  const std::uint32_t presents = device.PresentCount();
+  for (int step = 0; step < 1000; ++step) {
+    if (!RunFrame()) return false;
+    if (device.PresentCount() != presents) return true;
+  }
+  return false;
+}
+
 void Click(std::int32_t x, std::int32_t y, bool right) {
   WinMessageQueue().Post(TWinMessage{WM_MOUSEMOVE, 0, WinPackPoint(x, y)});
   WinMessageQueue().Post(
@@ -110,7 +121,7 @@ void BM_BattleFrameWithBarAndPanel(benchmark::State& state) {
     return;
   if (!BenchCheck(state, ui->IsScreenActive(kPanel), "the advanced panel shown")) return;
   const std::uint64_t before = device->PrimitivesDrawn();
-  if (!BenchCheck(state, RunFrame() && device->PrimitivesDrawn() > before, "a frame draws")) return;
+  if (!BenchCheck(state, PresentedFrame(*device) && device->PrimitivesDrawn() > before, "a frame draws")) return;
 
   std::uint64_t frames = 0;
   const std::uint64_t start = device->PrimitivesDrawn();
@@ -167,13 +178,13 @@ void BM_BattleFrameWithParticles(benchmark::State& state) {
   // same map and bars, where frames three seconds apart need not on a busy machine (the
   // camera and the bars move with the clock).
   const std::uint64_t start = device->PrimitivesDrawn();
-  const bool drew = RunFrame();
+  const bool drew = PresentedFrame(*device);
   // Whichever side of the frame the particles move on, it drew no fewer than the smaller count.
   const std::uint32_t drawn = std::min(burning, particles.GetParticleCount());
   const std::uint64_t ablaze = device->PrimitivesDrawn() - start;
   particles.Manager()->ClearEmitters();
   const std::uint64_t before = device->PrimitivesDrawn();
-  if (!BenchCheck(state, RunFrame(), "a frame draws")) return;
+  if (!BenchCheck(state, PresentedFrame(*device), "a frame draws")) return;
   const std::uint64_t bare = device->PrimitivesDrawn() - before;
   // Two triangles a particle, over the frame without them.
   if (!BenchCheck(state, drew && drawn >= 100 && ablaze >= bare + 2 * std::uint64_t{drawn}, "the particles are drawn"))

@@ -49,7 +49,8 @@ CBattleDigest::CBattleDigest(CBattleDisplay& battle, std::string& text)
   gCatching = this;
   mPreviousHook = KernelGetLogHook();
   KernelSetLogHook(CatchLogLine);
-  mBattle.SetTurnOrdersObserver([this](const std::vector<TOrderRecord>& records) { OnTurnOrders(records); });
+  mBattle.TurnFiles().SetTurnOrdersObserver(
+      [this](const std::vector<TOrderRecord>& records) { OnTurnOrders(records); });
   mListening = true;
 }
 
@@ -60,7 +61,7 @@ void CBattleDigest::StopListening() {
   mListening = false;
   KernelSetLogHook(mPreviousHook);
   if (gCatching == this) gCatching = nullptr;
-  mBattle.SetTurnOrdersObserver(nullptr);
+  mBattle.TurnFiles().SetTurnOrdersObserver(nullptr);
 }
 
 void CBattleDigest::CatchLogLine(const char* text) {

@@ -182,14 +182,8 @@ void CBattleDisplay::Render(float value) {
   if (renderer) renderer->EndDeviceDrawing();
 }
 
-// Hiding the battle screen closes the battle, unless the game asked to keep it once.
-void CBattleDisplay::OnDeactivate() {
-  if (mKeepBattle) {
-    mKeepBattle = false;
-    return;
-  }
-  CloseBattle();
-}
+// Hiding the battle screen closes the battle.
+void CBattleDisplay::OnDeactivate() { CloseBattle(); }
 
 bool CBattleDisplay::HandleKeyboard(std::uint32_t message, UIWParam wParam, UILParam lParam) {
   return Input().HandleKeyboard(message, wParam, lParam);

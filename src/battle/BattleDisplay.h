@@ -19,9 +19,11 @@
 #include "battle/effects/BattleEffectState.h"
 #include "battle/flow/ReactionEntry.h"
 #include "battle/force/ForcePurchase.h"
+#include "battle/orders/BattleOrders.h"
 #include "battle/orders/OrderChoice.h"
 #include "battle/orders/OrderRecord.h"
 #include "battle/plugins/PluginGlobals.h"
+#include "battle/save/BattleSaveGame.h"
 #include "battle/screen/BattleResults.h"
 #include "battle/screen/MPChatPanel.h"
 #include "battle/screen/MapPinPanel.h"
@@ -32,6 +34,7 @@
 #include "battle/state/BattleLimits.h"
 #include "battle/state/BattleScreenState.h"
 #include "battle/state/BattleStateStore.h"
+#include "battle/turns/BattleTurnFiles.h"
 #include "battle/turns/TurnFileSections.h"
 #include "battle/units/CarryoverRecord.h"
 #include "battle/units/UnitPictures2D.h"
@@ -85,9 +88,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam lParam) override;
   bool WantsKeyboard() override { return true; }
   bool IsFocusable() override { return true; }
-  // Hiding the screen closes the battle, unless the game asked to keep it once.
-  void KeepBattleOnNextHide();
-  bool IsKeepingBattle() const { return mKeepBattle; }
 
   // CUnitBattle.
   CScriptTrace* GetSyncTrace() override { return mTrace.get(); }
@@ -205,7 +205,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   bool IsAnyUnitMoving();
   bool CanEndTurn();
   bool IsForcePurchaseNeeded();
-  void OnSendFailed();
   std::int32_t PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName);
   static bool IsTextTagOf(const char* tag, const char* name);
   std::int32_t GetControlMode();
@@ -214,15 +213,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void OnManFrameEvent(CUnit& unit, std::uint32_t man);
   bool IsTileHiddenFrom(std::int32_t x, std::int32_t y, std::int32_t side);
   bool IsTileSeenByViewer(std::int32_t x, std::int32_t y) const;
-
-  // Saving and loading (battle/save/).
-  std::uint8_t SaveBattle(std::FILE* file, bool skirmish);
-  void WriteMapPins(std::FILE* file);
-  bool PackSkirmishMap(std::FILE* file);
-  void WritePluginChunk(std::FILE* file);
-  bool LoadBattle(CParserFile& file);
-  bool ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out);
-  void ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals);
 
   // Small operations of the battle screen that built-ins call (battle/screen/).
   bool IsTileBlocked(std::uint32_t templateIndex, std::int32_t x, std::int32_t y);
@@ -331,14 +321,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void SetLobbyGame(bool lobbyGame);
   void ClearBattleFlags();
   // The headless runner's hold on a battle it plays, sends or replays.
-  void SetTurnOrdersObserver(TTurnOrdersObserver observer);
-  TTurnOrdersObserver TakeTurnOrdersObserver();
   void SetLogStateSizes(bool log);
   void SetForcePhase(std::uint8_t phase);
   void AddChatMessage(TChatMessage message);
   void SetSelectionIndex(std::int32_t index);
   void SetLocalCoopSlot(std::int32_t slot);
-  void FlipReplaySeed(std::size_t index, std::uint32_t bits);
   // The unit of an id (side * 1000 + index), or null.
   CUnit* GetUnit(std::int32_t unitId);
 
@@ -413,7 +400,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CForceControlPanel* ForcePanel();
 
   // The parts of the screen, one concern each: the scenario editor's mode (battle/editor/), the
-  // camera's moves (battle/view/), the results and the panels of pins, units and chat (battle/screen/).
+  // camera's moves (battle/view/), the results and the panels of pins, units and chat (battle/screen/),
+  // the computer (battle/ai/), the queues, the effects, the byte store (battle/state/), the turn
+  // files, their sending and their replay (battle/turns/), the orders (battle/orders/) and the
+  // saved game's sections (battle/save/).
   CBattleEditMode& EditMode() { return mEditMode; }
   CBattleCameraMoves& CameraMoves() { return mCameraMoves; }
   const CBattleCameraMoves& CameraMoves() const { return mCameraMoves; }
@@ -428,6 +418,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleEffects& Effects() { return mEffects; }
   const CBattleEffects& Effects() const { return mEffects; }
   CBattleStateStore& StateStore() { return mStateStore; }
+  CBattleTurnFiles& TurnFiles() { return mTurnFiles; }
+  CBattleOrders& Orders() { return mOrders; }
+  CBattleSaveGame& SaveGame() { return mSaveGame; }
 
   // The select lists and text markers (battle/screen/BattleSelectLists.cpp).
   void FillScenarioSelectList();
@@ -452,62 +445,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ReleasePlugins();
   bool PluginClick(std::int32_t tileX, std::int32_t tileY, std::int32_t modifier);
 
-  // Orders (battle/orders/).
-  std::vector<TOrderChoice> BuildOrderChoices(std::int32_t kind, std::int32_t owner, std::int32_t limit,
-                                              CScriptInstance* script, const char* prefix, std::int32_t targetUnit,
-                                              std::int32_t targetX, std::int32_t targetY, std::uint32_t maximum,
-                                              std::int32_t* usable = nullptr, CUIObject* const* buttons = nullptr);
-  void BuildUnitOrderChoices(std::int32_t targetX, std::int32_t targetY);
-  void OfferOrders(std::int32_t x, std::int32_t y);
-  void SortOrderChoices();
-  void CheckUnitOrders();
-  CScriptInstance* GetOrderScript(const TOrderChoice& choice);
-  void IssueOrder(std::int32_t index, std::int32_t x, std::int32_t y);
-  bool IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y);
-  std::int32_t SelectableUnitOn(std::int32_t x, std::int32_t y);
-  std::int32_t AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,
-                              CScriptInstance* script);
-  void QueueEndTurnMessage();
-  bool PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std::int32_t y);
-  void MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t y);
-  void ExecuteOrder(TOrderRecord& record, bool replaying);
-  void ExecutePendingOrders();
-  void RelinkOrderScript(TOrderRecord& record);
-  std::int32_t TargetTileUnit(std::int32_t x, std::int32_t y);
 
-  // Turn-file sections (battle/turns/BattleTurnFiles.cpp).
-  void WriteReplay(std::FILE* file);
-  void WriteMPChat(std::FILE* file);
-  void WriteMPForce(std::FILE* file);
-  ETurnSection ReadReplay(CParserFile& file, std::string* error = nullptr);
-  ETurnSection ReadMPChat(CParserFile& file, std::string* error = nullptr);
-  ETurnSection ReadMPForce(CParserFile& file, std::string* error = nullptr);
-  std::int32_t SaveTurnForSending(bool chatOnly);
-  bool WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& bytes);
-  bool StoreKeptTurn();
-  bool SendTurnFile(bool chatOnly, bool again = false);
-  void WaitForLobbyAnswer();
-  void AskToSendTurn();
-  bool SendKeptTurn();
-  void RetrySend();
-  // The replay of a turn's orders (battle/turns/BattleReplay.cpp).
-  void StartReplay();
-  void ReplayTurn(bool keepState);
-  void ViewReplayFromOwnSide();
   // The side whose view the battle's own state follows (objects seen, the scripts' show side):
   // while a received turn replays, the sender's, so that the replay keeps to his battle
   // whichever side this screen shows.
   std::int32_t StateViewingSide() const { return mReplayViewer >= 0 ? mReplayViewer : mViewingSide; }
-  void ReportOutOfStep();
-  bool CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected);
-  // The turn this machine sends and the other player's answer to it
-  // (battle/turns/BattleReceivedTurn.cpp).
-  std::string UnitsDigest();
-  std::string SentTurnNote(bool withEnd);
-  bool ReadSentTurnNote(TSentTurnNote& out);
-  bool CheckReceivedChat(const TSentTurnNote& note, const std::vector<TChatMessage>& chat, std::string& why);
-  bool CheckReceivedStart(const TSentTurnNote& note, bool hasStart, std::string& why);
-  void RefuseReceivedTurn(const std::string& why);
 
  private:
   // The battle's own helpers and tests change the state directly (battle/state/BattleStateAccess.h).
@@ -523,34 +465,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   friend class CBattleVizQueues;
   friend class CBattleEffects;
   friend class CBattleStateStore;
-  // The order kinds' table names the handlers below (battle/orders/OrderKinds.h).
-  friend const TOrderKind* FindOrderKind(std::int32_t kind);
-  // The order kinds' owner scripts (battle/orders/BattleOrders.cpp) and the replay's checks of
-  // received records (battle/turns/BattleReplay.cpp).
+  friend class CBattleTurnFiles;
+  friend class CBattleOrders;
+  friend class CBattleSaveGame;
   template <class T>
   T& Need(T* seam, const char* name);
-  CScriptInstance* UnitOwnerScript(std::int32_t owner);
-  CScriptInstance* BonusOwnerScript(std::int32_t owner);
-  CScriptInstance* CustomOwnerScript(std::int32_t owner);
-  CScriptInstance* VouchUnitRecord(const TOrderRecord& record, std::string& expected);
-  CScriptInstance* VouchBonusRecord(const TOrderRecord& record, std::string& expected);
-  CScriptInstance* VouchCustomRecord(const TOrderRecord& record, std::string& expected);
-  void PlayTurnControlRecord(TOrderRecord& record, bool last);
-  void PlayNoFunctionRecord(TOrderRecord& record, bool last);
-  bool IsReplayableScript(const CScriptInstance& script, std::int32_t side);
-  bool CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
-                           std::string& expected);
-  bool CheckCustomOrderRecord(const TOrderRecord& record, CScriptInstance& script, const CUnit* owner,
-                              std::string& expected);
-  bool RunOrderCheck(CScriptInstance& script, std::int32_t checkFunction, const TScriptNamedValue* values,
-                     const std::string& check, std::int32_t limit, std::string& expected);
-  void RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected);
-  void ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, const std::string& expected);
-  void ReplayRecord(TOrderRecord& record, bool last);
-  void ReplayPlacement(const TOrderRecord& record);
-  // Restoring a battle (battle/turns/BattleReplay.cpp, battle/BattleDisplay.cpp).
-  void StartReplayTrace();
-  void RestoreTurnStart();
+  // Restoring a battle (battle/BattleDisplay.cpp).
   void ResetBattleState();
   void ReleaseBattleObjects();
   void ClearSides();
@@ -568,11 +488,6 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void LoadBattleScripts(const TBattleSetupRecord& setup, const char* campaign, CCampaignAccess* archive);
   CScriptInstance* AddBattleScript(std::uint32_t id, const char* campaign, const char* campaignPath,
                                    const char* corePath);
-  // Parts of the orders (battle/orders/BattleOrders.cpp).
-  void AppendUnitOrderChoices(std::int32_t x, std::int32_t y);
-  void PendOrder(std::int32_t kind, std::int32_t owner, CScriptInstance& script, std::int32_t function,
-                 std::int32_t x, std::int32_t y);
-  bool PendRecord(const TOrderRecord& record);
 
   // What the screen works with: the battle's objects and seams, its sides and its parts. Its
   // state is TBattleScreenState's.
@@ -598,6 +513,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleVizQueues mViz{*this};
   CBattleEffects mEffects{*this};
   CBattleStateStore mStateStore{*this};
+  CBattleTurnFiles mTurnFiles{*this};
+  CBattleOrders mOrders{*this};
+  CBattleSaveGame mSaveGame{*this};
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

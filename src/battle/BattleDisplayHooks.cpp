@@ -146,7 +146,7 @@ void CBattleDisplay::AfterLOS() {
     }
   }
   // What the selection could now aim at, seen afresh.
-  CheckUnitOrders();
+  mOrders.CheckUnitOrders();
   BuildVisibilityMask();
 }
 

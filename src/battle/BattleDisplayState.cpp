@@ -28,12 +28,6 @@ void CBattleDisplay::SetBriefingArgs(const char* const* texts, std::int32_t coun
 
 // What the headless runner sets on a battle it plays, sends or replays ----------------------------
 
-// The headless runner's digest hears each turn's orders; a runner that sends turns wraps the
-// observer it found, so it takes it out first.
-void CBattleDisplay::SetTurnOrdersObserver(TTurnOrdersObserver observer) { mTurnOrdersObserver = std::move(observer); }
-
-TTurnOrdersObserver CBattleDisplay::TakeTurnOrdersObserver() { return std::exchange(mTurnOrdersObserver, nullptr); }
-
 // A runner that writes the state many times a turn does not want its size in the log each time.
 void CBattleDisplay::SetLogStateSizes(bool log) { mLogStateSizes = log; }
 
@@ -49,13 +43,6 @@ void CBattleDisplay::SetSelectionIndex(std::int32_t index) { mSelectedUnit = ind
 
 // This machine's co-operative partner number (-1 none).
 void CBattleDisplay::SetLocalCoopSlot(std::int32_t slot) { mLocalCoopSlot = slot; }
-
-// Flips bits of a received record's seed, as a damaged or forged turn carries it: the runner's
-// check that the replay notices a battle out of step.
-void CBattleDisplay::FlipReplaySeed(std::size_t index, std::uint32_t bits) { mReplayOrders[index].seedBefore ^= bits; }
-
-// The next hide of the battle screen keeps the battle (the flag is used up by it).
-void CBattleDisplay::KeepBattleOnNextHide() { mKeepBattle = true; }
 
 // The camera and view: drawing only ---------------------------------------------------------------
 

@@ -62,11 +62,9 @@ int32_t CBattleScriptHandler::CallRemembered(CScriptInstance* script, const char
                                              bool* found) {
   if (found) *found = false;
   if (!script) return 0;
+  const int32_t function = script->FindNamedCall(name, found);
+  if (function < 0) return 0;
   CCScript* code = script->GetScript();
-  int32_t paramCount = 0;
-  const int32_t function = script->FindFunction(name, paramCount);
-  if (function < 0 || function >= code->GetFunctionCount()) return 0;
-  if (found) *found = true;
   int32_t args[SCRIPT_MAX_PARAMS];
   const int32_t count = script->BindNamedValues(function, values, args);
   if (count < 0) return 0;

@@ -98,7 +98,7 @@ int32_t OrderQueued(TBuiltinCall& call, int32_t result, const char* function) {
 int32_t AddCustomOrder(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   const char* function = call.Text(0);
-  int32_t result = battle ? battle->AddCustomOrder(function, call.values + 1, call.count - 1, nullptr) : -1;
+  int32_t result = battle ? battle->Orders().AddCustomOrder(function, call.values + 1, call.count - 1, nullptr) : -1;
   if (result == -1) call.handler.Warning("Invalid parameters found");
   return OrderQueued(call, result, function);
 }
@@ -108,7 +108,8 @@ int32_t AddCustomOrderInScript(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   if (!instance || !battle) return 0;
   const char* function = call.Text(1);
-  return OrderQueued(call, battle->AddCustomOrder(function, call.values + 2, call.count - 2, instance), function);
+  return OrderQueued(call, battle->Orders().AddCustomOrder(function, call.values + 2, call.count - 2, instance),
+                     function);
 }
 
 // Other scripts' globals ------------------------------------------------------------------

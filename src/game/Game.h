@@ -226,6 +226,10 @@ class CGame final : public IShellGame, public CUIHooks {
   bool OnExtraCatalogueReceived(const HTTPResult& result);
   // The main menu pulses its content buttons while the list holds something new.
   bool IsAnnouncingNewContent() const { return mPulseNewContent; }
+  // Meanwhile the campaign screen's download button bobs this far either side of its middle
+  // place, in pixels from the screen's top, once every 32 frames.
+  static constexpr int32_t kDownloadBobMiddle = 16;
+  static constexpr int32_t kDownloadBobReach = 12;
 
   // "CampSelList": a row "CAMPAIGNS/<name>" or "MULTIPLAYER/<name>" for every campaign folder of
   // the working folder.

@@ -19,13 +19,17 @@ int32_t CScriptInstance::CallFunction(int32_t index, const int32_t* values, int3
 }
 
 int32_t CScriptInstance::CallFunctionNamed(const char* name, const TScriptNamedValue* values, bool* found) {
+  const int32_t index = FindNamedCall(name, found);
+  return index < 0 ? 0 : CallFunctionNamedAt(index, values);
+}
+
+int32_t CScriptInstance::FindNamedCall(const char* name, bool* found) const {
   if (found) *found = false;
   int32_t paramCount = 0;
-  int32_t index = FindFunction(name, paramCount);
-  // GetGlobal and SetGlobal have no parameter names to bind to.
-  if (index < 0 || index >= mScript->GetFunctionCount()) return 0;
+  const int32_t index = FindFunction(name, paramCount);
+  if (index < 0 || index >= mScript->GetFunctionCount()) return -1;
   if (found) *found = true;
-  return CallFunctionNamedAt(index, values);
+  return index;
 }
 
 int32_t CScriptInstance::BindNamedValues(int32_t index, const TScriptNamedValue* values,

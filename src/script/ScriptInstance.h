@@ -29,6 +29,10 @@ class CScriptInstance {
   // is ignored. A FUNCTION the script does not define is skipped: 0, and *found (when given)
   // is false. `values` is ended by an entry with an empty name, or null.
   int32_t CallFunctionNamed(const char* name, const TScriptNamedValue* values, bool* found = nullptr);
+  // The FUNCTION such a call runs, or -1 for one the script does not define (GetGlobal and
+  // SetGlobal have no parameter names to bind to, so a named call never runs them); *found
+  // (when given) says which.
+  int32_t FindNamedCall(const char* name, bool* found) const;
   // The same for a FUNCTION already found by FindFunction (an index of GetGlobal or SetGlobal,
   // which have no parameter names, runs nothing and gives 0).
   int32_t CallFunctionNamedAt(int32_t index, const TScriptNamedValue* values);

@@ -58,16 +58,8 @@ TEST_F(BattleDisplayTest, AFreshBattleScreenIsEmptyAndRegistered) {
   EXPECT_EQ(&GetMapHost(), static_cast<CMapHost*>(battle));
 }
 
-TEST_F(BattleDisplayTest, HidingWithTheKeepFlagKeepsTheBattleOnce) {
+TEST_F(BattleDisplayTest, HidingTheScreenClosesTheBattle) {
   BuildBattle();
-  ui.Show("BATTLEDISPLAY");
-  battle->KeepBattleOnNextHide();
-  ui.Hide("BATTLEDISPLAY");
-  EXPECT_TRUE(battle->HasBattle());
-  EXPECT_FALSE(battle->IsKeepingBattle());
-  EXPECT_EQ(context.map, battle->GetMap());
-  EXPECT_EQ(context.combat, battle->GetCombat());
-
   ui.Show("BATTLEDISPLAY");
   ui.Hide("BATTLEDISPLAY");
   EXPECT_FALSE(battle->HasBattle());

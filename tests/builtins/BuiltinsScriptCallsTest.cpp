@@ -107,7 +107,7 @@ TEST_F(BuiltinsScriptCallsTest, ACustomOrderWaitsForTheNextUpdateAndIsKeptForThe
   EXPECT_EQ(first.args[2], 0);
   EXPECT_EQ(ScreenState(battle).mPendingOrders[1].owner, 0x77);
 
-  battle->ExecutePendingOrders();
+  battle->Orders().ExecutePendingOrders();
   EXPECT_EQ(Logged(), (Lines{"pair: 4 " + std::to_string(handle), "count: 1 2 3"}));
   ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 2u);
   EXPECT_STREQ(ScreenState(battle).mReplayOrders[1].name, "COUNT");
@@ -126,8 +126,8 @@ TEST_F(BuiltinsScriptCallsTest, ACustomOrderWaitsForTheNextUpdateAndIsKeptForThe
   TOrderRecord stale;
   stale.kind = ORDER_KIND_CUSTOM;
   stale.owner = 0x55;
-  battle->RelinkOrderScript(stale);
-  battle->ExecuteOrder(stale, false);
+  battle->Orders().RelinkOrderScript(stale);
+  battle->Orders().ExecuteOrder(stale, false);
   EXPECT_TRUE(Logged().empty());
   EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), 2u);
 }
@@ -157,7 +157,7 @@ TEST_F(BuiltinsScriptCallsTest, OrdersAnOrderIssuesRunInItsUpdateAndReplayOnceEa
   // The update runs a tick later than the orders were issued; all of it, what FIRST and
   // SECOND issue included, runs in it, after the orders issued before.
   ScreenState(battle).mTurnTick = 12;
-  battle->ExecutePendingOrders();
+  battle->Orders().ExecutePendingOrders();
   const Lines played{"first: 1", "pair: 4 5", "second: 2", "third: 3", "third: 12"};
   EXPECT_EQ(Logged(), played);
   EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
@@ -177,8 +177,8 @@ TEST_F(BuiltinsScriptCallsTest, OrdersAnOrderIssuesRunInItsUpdateAndReplayOnceEa
   // the FUNCTIONs issue again is not queued to run a second time after the replay.
   combat.mSeed = start;
   ScreenState(battle).mReplayOrders = recorded;
-  battle->StartReplay();
-  battle->ReplayTurn(true);
+  battle->TurnFiles().StartReplay();
+  battle->TurnFiles().ReplayTurn(true);
   EXPECT_EQ(Logged(), played);
   EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
   EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());
@@ -214,7 +214,7 @@ TEST_F(BuiltinsScriptCallsTest, ThePendingListIsBoundedAndARunawayChainIsCutWith
   EXPECT_EQ(ScreenState(battle).mPendingOrders.back().args[0], limit - 1);
   EXPECT_EQ(Warnings(), (Lines{"AddCustomOrder Too many orders pending, dropped: NOTHING"}));
   // The battle goes on: the list runs and takes orders again.
-  battle->ExecutePendingOrders();
+  battle->Orders().ExecutePendingOrders();
   EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), MAX_PENDING_ORDERS);
   EXPECT_EQ(Call("AddCustomOrderInScript", {SCRIPT_ID_SCENARIO, Str("NOTHING"), 0}), 0);
   EXPECT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(BuiltinsScriptCallsTest, ThePendingListIsBoundedAndARunawayChainIsCutWith
   ScreenState(battle).mPendingOrders.clear();
   ScreenState(battle).mReplayOrders.clear();
   EXPECT_EQ(Call("AddCustomOrder", {Str("LOOP"), 0}), 0);
-  battle->ExecutePendingOrders();
+  battle->Orders().ExecutePendingOrders();
   EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
   ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), MAX_PENDING_ORDERS);
   EXPECT_EQ(ScreenState(battle).mReplayOrders.back().args[0], limit - 1);

@@ -575,13 +575,14 @@ std::string RunBoundedTurnFile(CFuzzDuel& duel, const std::uint8_t* data, std::s
   CParserFile file(data, size, false, nullptr, PARSER_ERRORS_RETURN, bounds);
   if (file.HasError()) return "unreadable";
   CBattleDisplay& battle = duel.Take().Battle();
-  if (!battle.LoadBattle(file)) {
+  if (!battle.SaveGame().LoadBattle(file)) {
     duel.Refused();
     return "refused";
   }
   // A file with the state its turn began in replays from that state; one without has begun
   // its replay in the load.
-  if (ScreenState(battle).mHasInitialState && ScreenState(battle).mReplayPosition == -1) battle.StartReplay();
+  if (ScreenState(battle).mHasInitialState && ScreenState(battle).mReplayPosition == -1)
+    battle.TurnFiles().StartReplay();
   int frame = 0;
   for (; frame < kMostReplayFrames && ScreenState(battle).mReplayPosition != -1; ++frame) battle.Update(true, true);
   return "replayed in " + std::to_string(frame) + " frames";

@@ -97,7 +97,7 @@ TEST_F(EveryOrderOfferedTest, EveryUnitIsOfferedItsOrdersOnEveryTargetWithoutAFa
       for (std::int32_t dx = -3; dx <= 3; ++dx) targets.insert({unit.mTileX + dx, unit.mTileY + dy});
     for (const auto& [x, y] : targets) {
       if (!map.IsPlayable(x, y)) continue;
-      ASSERT_NO_THROW(battle.OfferOrders(x, y)) << x << "," << y;
+      ASSERT_NO_THROW(battle.Orders().OfferOrders(x, y)) << x << "," << y;
       for (const TOrderChoice& choice : ScreenState(battle).mOrderChoices) {
         const char* order = compiled.GetFunction(choice.function).name;
         offered.insert(order);
@@ -124,7 +124,7 @@ TEST_F(EveryOrderOfferedTest, OnAnotherOwnUnitOnlyOrdersForThatUnitAreOffered) {
     for (std::uint32_t j = 0; j < own.mUnitCount; ++j) {
       const CUnit& other = own.mUnits[j];
       if (j == i || other.mDead || other.mRemoved || other.IsCarried()) continue;
-      battle.OfferOrders(other.mTileX, other.mTileY);
+      battle.Orders().OfferOrders(other.mTileX, other.mTileY);
       ++pairs;
       for (const TOrderChoice& choice : ScreenState(battle).mOrderChoices) {
         const std::string order = compiled.GetFunction(choice.function).name;

@@ -134,7 +134,7 @@ TEST_F(PresentationHooksTest, EveryOfferedOrderNamesItselfOnItsButtonAndInItsToo
     ScreenState(battle).mSelectedUnit = static_cast<std::int32_t>(i);
     for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, -2}, {3, 1}}) {
       const std::int32_t x = unit.mTileX + dx, y = unit.mTileY + dy;
-      battle.OfferOrders(x, y);
+      battle.Orders().OfferOrders(x, y);
       const CUnit* there = battle.GetMap()->IsOnMap(x, y) ? battle.GetMap()->GetTile(x, y).unit : nullptr;
       for (const TOrderChoice& choice : ScreenState(battle).mOrderChoices) {
         const std::string order = unit.mScript->GetScript()->GetFunction(choice.function).name;

@@ -4,6 +4,8 @@
 // and the installed campaign in the campaign list. Skipped only where Xvfb is not installed.
 #include "XWindow.h"
 
+#include "game/Game.h"
+
 #include "support/LocalHttpServer.h"
 #include "support/LoopbackPbem.h"
 #include "support/PackageImage.h"
@@ -168,10 +170,10 @@ TEST(XWindowDownloadTest, AMessageShowsOnceAndACampaignIsDownloadedFromTheMenus)
   ASSERT_TRUE(listed) << "the campaign list shows";
   const TUIRect window = downloads.at("Download");
   const TXwdImage before = CXProgramWatch(display, program, frames).Settled(window);
-  // While new content waits the button bobs 4..28 px from the top, so its file place's centre
-  // misses it a few frames in 32: aim at the band it covers at every step of its bob.
+  // While new content waits the button bobs up and down, so its file place's centre misses it
+  // a few frames in 32: aim at the band it covers at every step of its bob.
   TUIRect downloadButton = controls.at("CampaignDownloadContent");
-  downloadButton.y = 28;
+  downloadButton.y = CGame::kDownloadBobMiddle + CGame::kDownloadBobReach;
   downloadButton.height = 8;
   click(downloadButton);
   bool opened = {};

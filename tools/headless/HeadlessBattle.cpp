@@ -111,7 +111,8 @@ class CRunnerGame : public CNullGameContext {
   // The game's own part of a saved game; the battle's sections follow it.
   bool WriteSavedGame(std::FILE* file) override {
     CBattleDisplay* battle = GetBattleDisplay();
-    return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle && battle->SaveBattle(file, skirmish) != 0;
+    return std::fprintf(file, "[GAME]\nMODE %d\n", mode) > 0 && battle &&
+           battle->SaveGame().SaveBattle(file, skirmish) != 0;
   }
   // The cards' values, read again as each battle is set up (gHeadlessCardValues).
   void ReloadBonusValues() override {
@@ -604,7 +605,7 @@ void CHeadlessBattle::SetUpForLoad(const std::string& mapPath) {
   SetUp(true, mapPath);
 }
 
-bool CHeadlessBattle::LoadSetUp(CParserFile& file) { return mBattle->LoadBattle(file); }
+bool CHeadlessBattle::LoadSetUp(CParserFile& file) { return mBattle->SaveGame().LoadBattle(file); }
 
 void CHeadlessBattle::SetUp(bool fromSave, const std::string& mapPath) {
   TBattleSetupRecord record;
@@ -667,12 +668,12 @@ bool PlayCard(CBattleDisplay& battle, const TControllerLine& order) {
     const std::int32_t index = static_cast<std::int32_t>(card);
     if (battle.State().mSelectedBonus != index) battle.SelectBonus(index);
     if (battle.State().mSelectedBonus != index) return false;
-    battle.OfferOrders(order.x, order.y);
+    battle.Orders().OfferOrders(order.x, order.y);
     for (std::size_t i = 0; i < battle.State().mOrderChoices.size(); ++i) {
       const TOrderChoice& choice = battle.State().mOrderChoices[i];
       if (KernelStricmp(script->GetScript()->GetFunction(choice.function).name, order.function.c_str()) != 0) continue;
       if (!choice.enabled) break;
-      battle.IssueOrder(static_cast<std::int32_t>(i), order.x, order.y);
+      battle.Orders().IssueOrder(static_cast<std::int32_t>(i), order.x, order.y);
       battle.ClearOrderTarget();
       return true;
     }
@@ -696,14 +697,14 @@ void GiveControllerStep(CBattleDisplay& battle, const TControllerStep& step, std
   // and the unit stays selected, as the replay of the order selects it.
   if (step.select) {
     const CUnit* unit = battle.GetUnit(order.unitId);
-    const std::int32_t clicked = unit ? battle.SelectableUnitOn(unit->mTileX, unit->mTileY) : -1;
+    const std::int32_t clicked = unit ? battle.Orders().SelectableUnitOn(unit->mTileX, unit->mTileY) : -1;
     battle.SetCurrentSelectedUnit(clicked >= 0 ? clicked % 1000 : -1);
   }
   const CUnit* selected = battle.GetSelectedUnit();
   if (order.unitId == -1) {
     if (step.give && !PlayCard(battle, order)) digest += RefusedOrderLine(order);
   } else if (step.give && (!selected || selected->GetId() != order.unitId ||
-                           !battle.IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y))) {
+                           !battle.Orders().IssueUnitOrder(order.unitId, order.function.c_str(), order.x, order.y))) {
     digest += RefusedOrderLine(order);
   }
 }
@@ -733,7 +734,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   CReplayEndWatch watch(options.gameMode == GAME_MODE_LOCAL);
   std::string replayedHash = "-";
   std::int32_t replayedTick = -1;
-  battle->SetTurnOrdersObserver([&](const std::vector<TOrderRecord>& records) {
+  battle->TurnFiles().SetTurnOrdersObserver([&](const std::vector<TOrderRecord>& records) {
     if (options.gameMode == GAME_MODE_LOCAL && battle->State().mHalfTurn > 0) {
       digest += KernelFormat("turn %d played %s replayed %s\n", battle->State().mHalfTurn - 1, watch.HashAt(replayedTick).c_str(),
                        replayedHash.c_str());
@@ -746,8 +747,8 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
   bool allSent = true;
   if (CTurnFolderLobby* lobby = session.TurnLobby()) {
     // The turn that ends goes out to the other player before the next one begins.
-    TTurnOrdersObserver print = battle->TakeTurnOrdersObserver();
-    battle->SetTurnOrdersObserver([&, lobby, print](const std::vector<TOrderRecord>& records) {
+    TTurnOrdersObserver print = battle->TurnFiles().TakeTurnOrdersObserver();
+    battle->TurnFiles().SetTurnOrdersObserver([&, lobby, print](const std::vector<TOrderRecord>& records) {
       if (battle->State().mHalfTurn > 0) {
         AddHeadlessChat(*battle, chat, battle->State().mHalfTurn - 1);
         if (!SendHeadlessTurn(*battle, *lobby, battle->State().mHalfTurn - 1, digest)) allSent = false;

@@ -223,7 +223,7 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
   }
   if (received && receivedStep == 0) {
     CParserFile& file = *received;
-    if (file.HasError() || !battle.LoadBattle(file) || !battle.State().mHasInitialState) {
+    if (file.HasError() || !battle.SaveGame().LoadBattle(file) || !battle.State().mHasInitialState) {
       digest += "received turn refused\n";
       return HEADLESS_EXIT_REFUSED;
     }

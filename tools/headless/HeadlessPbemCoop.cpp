@@ -50,7 +50,7 @@ int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& 
   int result = HEADLESS_EXIT_OK;
   if (!turn.empty()) {
     CParserFile file(turn.data(), turn.size(), false, nullptr, PARSER_ERRORS_RETURN);
-    if (file.HasError() || !battle.LoadBattle(file) || !battle.State().mHasInitialState) {
+    if (file.HasError() || !battle.SaveGame().LoadBattle(file) || !battle.State().mHasInitialState) {
       digest += "received turn refused\n";
       return HEADLESS_EXIT_REFUSED;
     }

@@ -12,7 +12,7 @@ int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControlle
   CBattleDisplay& battle = session.Battle();
   bool ended = false;
   bool sent = false;
-  battle.SetTurnOrdersObserver([&](const std::vector<TOrderRecord>&) {
+  battle.TurnFiles().SetTurnOrdersObserver([&](const std::vector<TOrderRecord>&) {
     sent = sendTurn();
     ended = true;
   });
@@ -33,7 +33,7 @@ int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControlle
     battle.Update(true, true);
     watch.AfterUpdate(battle);
   }
-  battle.SetTurnOrdersObserver(nullptr);
+  battle.TurnFiles().SetTurnOrdersObserver(nullptr);
   if (ended && !sent) result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
   return result;
 }

@@ -89,7 +89,7 @@ bool CHeadlessSaveLoad::IsTheFrame(CBattleDisplay& battle, std::int32_t halfTurn
 
 bool CHeadlessSaveLoad::Save(CBattleDisplay& battle, std::size_t digestSize, std::string& error) {
   CUserFileWriter writer(mOptions.saveFile.c_str());
-  if (!writer.File() || battle.SaveBattle(writer.File(), mOptions.skirmish) != 1 || !writer.Commit()) {
+  if (!writer.File() || battle.SaveGame().SaveBattle(writer.File(), mOptions.skirmish) != 1 || !writer.Commit()) {
     error = "cannot write the save " + mOptions.saveFile;
     return false;
   }

@@ -313,7 +313,7 @@ bool SaveHeadlessTurn(CBattleDisplay& battle) {
   char path[KERNEL_MAX_PATH];
   std::error_code failed;
   if (UserFilePath("SAVES/TEMP.TMP", path)) fs::create_directories(fs::path(path).parent_path(), failed);
-  return battle.SaveTurnForSending(false) == 1;
+  return battle.TurnFiles().SaveTurnForSending(false) == 1;
 }
 
 bool SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int32_t halfTurn, std::string& digest) {
@@ -325,11 +325,12 @@ bool SendHeadlessTurn(CBattleDisplay& battle, CTurnFolderLobby& lobby, std::int3
 
 TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrames) {
   TReceivedReplay replay;
-  TTurnOrdersObserver observer = battle.TakeTurnOrdersObserver();
-  battle.SetTurnOrdersObserver([&](const std::vector<TOrderRecord>&) { replay.endHash = TurnEndHash(battle); });
+  TTurnOrdersObserver observer = battle.TurnFiles().TakeTurnOrdersObserver();
+  battle.TurnFiles().SetTurnOrdersObserver(
+      [&](const std::vector<TOrderRecord>&) { replay.endHash = TurnEndHash(battle); });
   gOutOfStepLines = &replay.outOfStep;
   KernelSetLogHook(CatchOutOfStep);
-  battle.StartReplay();
+  battle.TurnFiles().StartReplay();
   const std::uint32_t notRunBefore = battle.State().mReplayRecordsNotRun;
   std::int32_t frames = 0;
   // The replay starts at the first update and is over when its position is idle again.
@@ -344,7 +345,7 @@ TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrame
   replay.ended = frames < maxFrames;
   if (const std::uint32_t notRun = battle.State().mReplayRecordsNotRun - notRunBefore; notRun != 0)
     replay.notRun = "received orders that did not run: " + std::to_string(notRun) + " (error.log names them)\n";
-  battle.SetTurnOrdersObserver(std::move(observer));
+  battle.TurnFiles().SetTurnOrdersObserver(std::move(observer));
   return replay;
 }
 
@@ -397,7 +398,7 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     // is set up on it, as the game sets up a received skirmish.
     const bool skirmish = !file.HasError() && IsSkirmishFile(file);
     if (!skirmish) session.Begin();
-    const bool loaded = !file.HasError() && (skirmish ? session.Load(file) : battle.LoadBattle(file));
+    const bool loaded = !file.HasError() && (skirmish ? session.Load(file) : battle.SaveGame().LoadBattle(file));
     if (!loaded || !battle.State().mHasInitialState) {
       digest += "turn " + name + " refused\n";
       // The digest keeps to the refusal; the reason goes to standard error with the run's code.
@@ -409,7 +410,7 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     }
     const std::size_t orders = battle.State().mReplayOrders.size();
     if (!corrupted && orders > 0) {
-      battle.FlipReplaySeed(0, 0x5A5A5A5Au);
+      battle.TurnFiles().FlipReplaySeed(0, 0x5A5A5A5Au);
       corrupted = true;
     }
     const TReceivedReplay replay = ReplayReceivedTurn(battle, options.maxTicksPerTurn);

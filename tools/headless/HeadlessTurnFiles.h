@@ -68,7 +68,7 @@ std::string TurnStateHash(CBattleDisplay& battle);
 // Where the replay of the turn being played would end it, watched while the turn is played:
 // a replay ends a turn 42 updates after the update that ran its last record (or its first
 // update, without records), counting only updates in which nothing is shown or walks
-// (CBattleDisplay::ReplayTurn). There the watch takes the TurnStateHash, so that the turn as
+// (CBattleTurnFiles::ReplayTurn). There the watch takes the TurnStateHash, so that the turn as
 // played can be compared with its replay, and it holds the turn until then: the runner ends
 // a player's turn once the watch is done, and the computer's end waits for it. The runner
 // calls it where each turn begins and around every update of a battle in game mode 1 or 2.
@@ -82,7 +82,7 @@ class CReplayEndWatch {
  public:
   // `local`: the battle is in the local mode (1), else in the multiplayer one (2).
   explicit CReplayEndWatch(bool local) : mLocal(local) {}
-  // At the end of the turn before (CBattleDisplay::mTurnOrdersObserver).
+  // At the end of the turn before (TBattleOrderState::mTurnOrdersObserver).
   void TurnBegins(CBattleDisplay& battle);
   // Before the runner's input for the update.
   void BeforeInput(const CBattleDisplay& battle);

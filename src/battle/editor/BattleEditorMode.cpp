@@ -236,7 +236,7 @@ void CBattleEditMode::EditorFrame() {
     CUnit* unit = mBattle.GetUnit(brush.dragUnit);
     if (unit && (unit->mTileX != brush.cursorX || unit->mTileY != brush.cursorY) &&
         mBattle.CanSpawnOn(unit->mSquadTemplate, brush.cursorX, brush.cursorY)) {
-      mBattle.MoveDeployedUnit(*unit, brush.cursorX, brush.cursorY);
+      mBattle.Orders().MoveDeployedUnit(*unit, brush.cursorX, brush.cursorY);
       Map()->StoreUnitPlacements(Sides());
       mState.mEditorUnsaved = 1;
     }

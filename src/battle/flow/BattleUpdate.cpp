@@ -95,7 +95,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
 
   // A sent turn waits for the server: the battle stands still until the answer, which leads
   // back to the lobby or, when the turn did not go, lets the player play on.
-  if (multiplayer && mWaitingForLobby) WaitForLobbyAnswer();
+  if (multiplayer && mWaitingForLobby) mTurnFiles.WaitForLobbyAnswer();
   if (mBattleInactive) return;
 
   // While a player chooses a force the battle has not begun: no tick runs, so the battle
@@ -119,7 +119,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
   if (mComputerTurnOver) {
     mComputerTurnOver = 0;
     // In the local mode every turn is handed over through its replay, the computer's too.
-    if (Game().GetGameMode() == GAME_MODE_LOCAL) StartReplay();
+    if (Game().GetGameMode() == GAME_MODE_LOCAL) mTurnFiles.StartReplay();
     EndTurn();
   }
   if (mCoopHandOver & 2) {
@@ -208,7 +208,7 @@ void CBattleDisplay::RunUpdateTick() {
   for (std::int32_t pass = 0; pass < kFastForwardPasses; ++pass) {
     bool again = false;
     if (replays && !mViz.IsCameraWaiting() && mReplayPosition != -1) {
-      ReplayTurn(false);
+      mTurnFiles.ReplayTurn(false);
       again = !mReplayOrders.empty() && mReplayOrders.front().tick != mTurnTick && !IsInputBlocked() &&
               mReplayPosition > -3;
     }
@@ -222,7 +222,7 @@ void CBattleDisplay::RunUpdateTick() {
 void CBattleDisplay::RunUpdatePass(std::int32_t mode) {
   // Pending orders wait while a received turn replays; then all run in this tick, oldest
   // first.
-  if (mReplayPosition == -1) ExecutePendingOrders();
+  if (mReplayPosition == -1) mOrders.ExecutePendingOrders();
   ++mTurnTick;
 
   // The end waits while input is blocked, so that the player sees the last of the battle.

@@ -1,6 +1,8 @@
 // Orders: what the selected unit or bonus card is offered, which units its orders could
 // target, how a choice, a scripted controller or a script issues one onto the pending list,
 // and how a record runs. Every order of a battle passes ExecuteOrder, fresh or replayed.
+#include "battle/orders/BattleOrders.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/SyncSeedGuard.h"
@@ -37,15 +39,15 @@ std::string CheckName(const char* function, bool deployment) {
 }  // namespace
 
 // The record onto the pending list unless it is full; false when it was dropped.
-bool CBattleDisplay::PendRecord(const TOrderRecord& record) {
+bool CBattleOrders::PendRecord(const TOrderRecord& record) {
   // mDroppedOrders counts the records dropped since the list last took one, so that a
   // script's runaway loop is warned about once, not on every pass of the loop.
-  if (mPendingOrders.size() >= MAX_PENDING_ORDERS) {
-    if (mDroppedOrders != UINT32_MAX) ++mDroppedOrders;
+  if (mState.mPendingOrders.size() >= MAX_PENDING_ORDERS) {
+    if (mState.mDroppedOrders != UINT32_MAX) ++mState.mDroppedOrders;
     return false;
   }
-  mPendingOrders.push_back(record);
-  mDroppedOrders = 0;
+  mState.mPendingOrders.push_back(record);
+  mState.mDroppedOrders = 0;
   return true;
 }
 
@@ -54,17 +56,17 @@ bool CBattleDisplay::PendRecord(const TOrderRecord& record) {
 // the target. `usable` counts those whose check gave 0 or more. Each check runs on a button (the UI
 // built-ins' current object): choice i's on `buttons`[i] when given, else on the order button of
 // its slot.
-std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, std::int32_t owner, std::int32_t limit,
-                                                            CScriptInstance* script, const char* prefix,
-                                                            std::int32_t targetUnit, std::int32_t targetX,
-                                                            std::int32_t targetY, std::uint32_t maximum,
-                                                            std::int32_t* usable, CUIObject* const* buttons) {
+std::vector<TOrderChoice> CBattleOrders::BuildOrderChoices(std::int32_t kind, std::int32_t owner, std::int32_t limit,
+                                                           CScriptInstance* script, const char* prefix,
+                                                           std::int32_t targetUnit, std::int32_t targetX,
+                                                           std::int32_t targetY, std::uint32_t maximum,
+                                                           std::int32_t* usable, CUIObject* const* buttons) {
   std::vector<TOrderChoice> choices;
   if (usable) *usable = 0;
   if (!script) return choices;
-  const CUnit* selected = GetSelectedUnit();
+  const CUnit* selected = mBattle.GetSelectedUnit();
   const std::int32_t me = selected ? selected->GetId() : -1;
-  const bool deployment = mPhase == BATTLE_PHASE_DEPLOYMENT;
+  const bool deployment = mState.mPhase == BATTLE_PHASE_DEPLOYMENT;
   const CCScript& compiled = *script->GetScript();
   const std::size_t prefixLength = std::strlen(prefix);
 
@@ -83,18 +85,18 @@ std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, s
     if (checkFunction >= 0) {
       const TScriptNamedValue values[] = {
           {"TILEX", targetX}, {"TILEY", targetY}, {"UNIT", targetUnit}, {"ME", me}, {"", 0}};
-      mIconMask = 0;
-      mIconPriority = 0;
+      mState.mIconMask = 0;
+      mState.mIconPriority = 0;
       if (buttons) {
-        mCurrentUIObject = buttons[choices.size()];
+        mState.mCurrentUIObject = buttons[choices.size()];
       } else {
-        mCurrentUIObject = slot < MAX_ORDER_CHOICES ? mOrderButtons[slot] : nullptr;
+        mState.mCurrentUIObject = slot < MAX_ORDER_CHOICES ? mState.mOrderButtons[slot] : nullptr;
       }
       CSyncSeedGuard guard("CHECK_");
       result = script->CallFunctionNamedAt(checkFunction, values);
-      mCurrentUIObject = nullptr;
-      value = mIconMask;
-      priority = mIconPriority;
+      mState.mCurrentUIObject = nullptr;
+      value = mState.mIconMask;
+      priority = mState.mIconPriority;
     } else if (!deployment) {
       KernelFatalErrorF("Failed to find function %s", check.c_str());
     }
@@ -125,10 +127,10 @@ std::vector<TOrderChoice> CBattleDisplay::BuildOrderChoices(std::int32_t kind, s
 
 // The orders of the selected unit (FUNCTIONs "UNIT_") against the target tile, its action points
 // the limit; they become the offered choices.
-void CBattleDisplay::BuildUnitOrderChoices(std::int32_t targetX, std::int32_t targetY) {
-  mOrderChoices.clear();
-  mTargetX = targetX;
-  mTargetY = targetY;
+void CBattleOrders::BuildUnitOrderChoices(std::int32_t targetX, std::int32_t targetY) {
+  mState.mOrderChoices.clear();
+  mState.mTargetX = targetX;
+  mState.mTargetY = targetY;
   AppendUnitOrderChoices(targetX, targetY);
   SortOrderChoices();
 }
@@ -136,56 +138,58 @@ void CBattleDisplay::BuildUnitOrderChoices(std::int32_t targetX, std::int32_t ta
 // The orders offered against tile (x, y), the target left as it is: the selected unit's, or with no
 // unit selected the selected bonus card's BONUS_ orders (enabled for any cost up to
 // BONUS_ORDER_POINTS). The single-click allowance starts cleared and is the checks' to set.
-void CBattleDisplay::OfferOrders(std::int32_t x, std::int32_t y) {
-  mOrderChoices.clear();
-  mSingleClick = 0;
+void CBattleOrders::OfferOrders(std::int32_t x, std::int32_t y) {
+  mState.mOrderChoices.clear();
+  mState.mSingleClick = 0;
   // The checks leave their icon mask behind; what the player points at must not change it.
-  const std::uint8_t savedMask = mIconMask;
-  if (GetSelectedUnit()) {
-    mSelectedBonus = -1;
+  const std::uint8_t savedMask = mState.mIconMask;
+  if (mBattle.GetSelectedUnit()) {
+    mState.mSelectedBonus = -1;
     AppendUnitOrderChoices(x, y);
-  } else if (mSelectedBonus >= 0 && mSideToMove >= 0 && mSideToMove < static_cast<std::int32_t>(MAX_BATTLE_SIDES) &&
-             mSelectedBonus < static_cast<std::int32_t>(mBonusScriptCount[mSideToMove])) {
-    mOrderChoices = BuildOrderChoices(ORDER_KIND_BONUS, mSideToMove << 8 | mSelectedBonus, BONUS_ORDER_POINTS,
-                                      mBonusScripts[mSideToMove][mSelectedBonus], kBonusOrderPrefix,
-                                      TargetTileUnit(x, y), x, y, MAX_ORDER_CHOICES);
+  } else if (mState.mSelectedBonus >= 0 && mState.mSideToMove >= 0 &&
+             mState.mSideToMove < static_cast<std::int32_t>(MAX_BATTLE_SIDES) &&
+             mState.mSelectedBonus < static_cast<std::int32_t>(mState.mBonusScriptCount[mState.mSideToMove])) {
+    mState.mOrderChoices =
+        BuildOrderChoices(ORDER_KIND_BONUS, mState.mSideToMove << 8 | mState.mSelectedBonus, BONUS_ORDER_POINTS,
+                          mState.mBonusScripts[mState.mSideToMove][mState.mSelectedBonus], kBonusOrderPrefix,
+                          TargetTileUnit(x, y), x, y, MAX_ORDER_CHOICES);
   }
-  mIconMask = savedMask;
+  mState.mIconMask = savedMask;
   SortOrderChoices();
 }
 
 // The offered choices, the highest icon priority first; equal priorities keep script order.
-void CBattleDisplay::SortOrderChoices() {
-  std::stable_sort(mOrderChoices.begin(), mOrderChoices.end(),
+void CBattleOrders::SortOrderChoices() {
+  std::stable_sort(mState.mOrderChoices.begin(), mState.mOrderChoices.end(),
                    [](const TOrderChoice& a, const TOrderChoice& b) { return a.priority > b.priority; });
 }
 
 // An order record of the FUNCTION onto the pending list, its arguments bound by name to the target
 // tile, the unit on it and the selected unit. The selected unit's choices against (x, y) appended
 // to the offered ones, unsorted.
-void CBattleDisplay::AppendUnitOrderChoices(std::int32_t targetX, std::int32_t targetY) {
-  CUnit* unit = GetSelectedUnit();
-  if (!unit || !unit->mScript || unit->mDead || unit->mCannotControl || !mMap || !mMap->IsOnMap(targetX, targetY))
+void CBattleOrders::AppendUnitOrderChoices(std::int32_t targetX, std::int32_t targetY) {
+  CUnit* unit = mBattle.GetSelectedUnit();
+  if (!unit || !unit->mScript || unit->mDead || unit->mCannotControl || !Map() || !Map()->IsOnMap(targetX, targetY))
     return;
   // UNIT_ orders aim at a unit the side to move sees on the tile; without one (or with one
   // unseen) the tile is the target. ALL_ orders are offered either way, after them.
   const std::int32_t target = TargetTileUnit(targetX, targetY);
-  const CUnit* targetUnit = target >= 0 ? GetUnit(target) : nullptr;
-  const std::uint32_t sight = mMap->GetTile(targetX, targetY).sight;
-  const bool seen = targetUnit && (targetUnit->mForceVisible || ((sight >> (8 * mSideToMove)) & 0xFF) == 1);
+  const CUnit* targetUnit = target >= 0 ? mBattle.GetUnit(target) : nullptr;
+  const std::uint32_t sight = Map()->GetTile(targetX, targetY).sight;
+  const bool seen = targetUnit && (targetUnit->mForceVisible || ((sight >> (8 * mState.mSideToMove)) & 0xFF) == 1);
   for (const char* prefix : {seen ? kUnitOrderPrefix : kTileOrderPrefix, kAllOrderPrefix}) {
-    const std::uint32_t room = MAX_ORDER_CHOICES - static_cast<std::uint32_t>(mOrderChoices.size());
+    const std::uint32_t room = MAX_ORDER_CHOICES - static_cast<std::uint32_t>(mState.mOrderChoices.size());
     std::vector<TOrderChoice> pass = BuildOrderChoices(ORDER_KIND_UNIT, unit->GetId(), unit->GetSquadDef(esaAP),
                                                        unit->mScript, prefix, target, targetX, targetY, room);
-    for (TOrderChoice& choice : pass) mOrderChoices.push_back(std::move(choice));
+    for (TOrderChoice& choice : pass) mState.mOrderChoices.push_back(std::move(choice));
   }
 }
 
 // The id of the unit on the tile (its occupant, else its wreck), -1 for none.
-std::int32_t CBattleDisplay::TargetTileUnit(std::int32_t x, std::int32_t y) {
-  if (!mMap || !mMap->IsOnMap(x, y)) return -1;
+std::int32_t CBattleOrders::TargetTileUnit(std::int32_t x, std::int32_t y) {
+  if (!Map() || !Map()->IsOnMap(x, y)) return -1;
   // The tile's occupant, else the wreck left on it.
-  const MapTile& tile = mMap->GetTile(x, y);
+  const MapTile& tile = Map()->GetTile(x, y);
   if (tile.unit) return tile.unit->GetId();
   if (tile.wreck) return tile.wreck->GetId();
   return -1;
@@ -194,16 +198,16 @@ std::int32_t CBattleDisplay::TargetTileUnit(std::int32_t x, std::int32_t y) {
 // On every visible unit, which of the selected unit's orders could target it. The checks run for
 // the selection, which is this machine's alone: they act on no UI object and must leave the battle
 // as they found it.
-void CBattleDisplay::CheckUnitOrders() {
-  for (auto& side : mTargetMarks)
+void CBattleOrders::CheckUnitOrders() {
+  for (auto& side : mState.mTargetMarks)
     for (std::uint8_t& marks : side) marks = 0;
-  CUnit* selected = GetSelectedUnit();
-  if (!selected || !selected->mScript || !mMap) return;
+  CUnit* selected = mBattle.GetSelectedUnit();
+  if (!selected || !selected->mScript || !Map()) return;
   CScriptInstance& script = *selected->mScript;
   const CCScript& compiled = *script.GetScript();
-  const std::uint8_t savedMask = mIconMask;
-  CUIObject* const savedObject = mCurrentUIObject;
-  mCurrentUIObject = nullptr;
+  const std::uint8_t savedMask = mState.mIconMask;
+  CUIObject* const savedObject = mState.mCurrentUIObject;
+  mState.mCurrentUIObject = nullptr;
   for (std::int32_t f = 0; f < compiled.GetFunctionCount(); ++f) {
     const char* name = compiled.GetFunction(f).name;
     if (!KernelHasPrefix(name, kUnitOrderPrefix)) continue;
@@ -220,91 +224,91 @@ void CBattleDisplay::CheckUnitOrders() {
     const std::int32_t tileYSlot = script.FindParam(checkFunction, "TILEY");
     const std::int32_t unitSlot = script.FindParam(checkFunction, "UNIT");
     for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
-      for (std::uint32_t i = 0; i < mSides[s].mUnitCount; ++i) {
-        CUnit& target = mSides[s].mUnits[i];
+      for (std::uint32_t i = 0; i < Sides()[s].mUnitCount; ++i) {
+        CUnit& target = Sides()[s].mUnits[i];
         if (target.IsCarried() || target.mRemoved || target.mDead) continue;
-        if (!mMap->IsOnMap(target.mTileX, target.mTileY)) continue;
-        const MapTile& tile = mMap->GetTile(target.mTileX, target.mTileY);
-        bool seen = target.mForceVisible || ((tile.sight >> (8 * mSideToMove)) & 0xFF) == 1;
+        if (!Map()->IsOnMap(target.mTileX, target.mTileY)) continue;
+        const MapTile& tile = Map()->GetTile(target.mTileX, target.mTileY);
+        bool seen = target.mForceVisible || ((tile.sight >> (8 * mState.mSideToMove)) & 0xFF) == 1;
         if (!seen) continue;
         std::int32_t args[SCRIPT_MAX_PARAMS];
         std::copy(std::begin(base), std::end(base), std::begin(args));
         if (tileXSlot >= 0) args[tileXSlot] = target.mTileX;
         if (tileYSlot >= 0) args[tileYSlot] = target.mTileY;
         if (unitSlot >= 0) args[unitSlot] = target.GetId();
-        mIconMask = 0;
+        mState.mIconMask = 0;
         std::int32_t result;
         {
           CSyncSeedGuard guard("CHECK_");
           result = params < 0 ? 0 : script.CallFunction(checkFunction, args, params);
         }
-        if (result >= 0 && mViewingSide == mSideToMove) mTargetMarks[s][i] |= mIconMask;
+        if (result >= 0 && mState.mViewingSide == mState.mSideToMove) mState.mTargetMarks[s][i] |= mState.mIconMask;
       }
     }
   }
-  mIconMask = savedMask;
-  mCurrentUIObject = savedObject;
+  mState.mIconMask = savedMask;
+  mState.mCurrentUIObject = savedObject;
 }
 
 // The script an order's owner names, per kind: the unit's, the bonus card's (a fatal report for a
 // side or index past the cards), the script instance's.
-CScriptInstance* CBattleDisplay::UnitOwnerScript(std::int32_t owner) {
-  CUnit* unit = GetUnit(owner);
+CScriptInstance* CBattleOrders::UnitOwnerScript(std::int32_t owner) {
+  CUnit* unit = mBattle.GetUnit(owner);
   return unit ? unit->mScript : nullptr;
 }
 
-CScriptInstance* CBattleDisplay::BonusOwnerScript(std::int32_t owner) {
+CScriptInstance* CBattleOrders::BonusOwnerScript(std::int32_t owner) {
   const std::int32_t side = owner >> 8;
   const std::int32_t index = owner & 255;
   if (side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) ||
-      index >= static_cast<std::int32_t>(mBonusScriptCount[side])) {
+      index >= static_cast<std::int32_t>(mState.mBonusScriptCount[side])) {
     KernelFatalErrorF("Invalid bonus index passed in option: %X", static_cast<unsigned>(owner));
   }
-  return mBonusScripts[side][index];
+  return mState.mBonusScripts[side][index];
 }
 
-CScriptInstance* CBattleDisplay::CustomOwnerScript(std::int32_t owner) {
-  return mScripts.FindInstanceById(static_cast<std::uint32_t>(owner));
+CScriptInstance* CBattleOrders::CustomOwnerScript(std::int32_t owner) {
+  return mBattle.GetScriptManager().FindInstanceById(static_cast<std::uint32_t>(owner));
 }
 
 // The script a choice runs in: a unit order's unit script, a bonus order's bonus script.
-CScriptInstance* CBattleDisplay::GetOrderScript(const TOrderChoice& choice) {
+CScriptInstance* CBattleOrders::GetOrderScript(const TOrderChoice& choice) {
   const TOrderKind* kind = FindOrderKind(choice.kind);
   return kind && kind->ownerScript ? (this->*kind->ownerScript)(choice.owner) : nullptr;
 }
 
 // Issues offered choice `index` against tile (x, y) onto the pending list; nothing for a tile below
 // 0.
-void CBattleDisplay::IssueOrder(std::int32_t index, std::int32_t x, std::int32_t y) {
+void CBattleOrders::IssueOrder(std::int32_t index, std::int32_t x, std::int32_t y) {
   if (x < 0 || y < 0) return;
-  UI().ShowObject("BattleReplayMP", false, false);
-  if (index >= 0 && index < static_cast<std::int32_t>(mOrderChoices.size())) {
-    const TOrderChoice choice = mOrderChoices[static_cast<std::size_t>(index)];
+  mBattle.UI().ShowObject("BattleReplayMP", false, false);
+  if (index >= 0 && index < static_cast<std::int32_t>(mState.mOrderChoices.size())) {
+    const TOrderChoice choice = mState.mOrderChoices[static_cast<std::size_t>(index)];
     CScriptInstance* script = GetOrderScript(choice);
     if (script && choice.function >= 0 && choice.function < script->GetScript()->GetFunctionCount()) {
       PendOrder(choice.kind, choice.owner, *script, choice.function, x, y);
     }
   }
-  if (mSelectedBonus >= 0) {
-    mSelectedBonus = -1;
-    mSelectedUnit = mRememberedSelection[mSideToMove & 1];
+  if (mState.mSelectedBonus >= 0) {
+    mState.mSelectedBonus = -1;
+    mState.mSelectedUnit = mState.mRememberedSelection[mState.mSideToMove & 1];
   }
 }
 
-void CBattleDisplay::PendOrder(std::int32_t kind, std::int32_t owner, CScriptInstance& script, std::int32_t function,
-                               std::int32_t x, std::int32_t y) {
-  CUnit* selected = GetSelectedUnit();
+void CBattleOrders::PendOrder(std::int32_t kind, std::int32_t owner, CScriptInstance& script, std::int32_t function,
+                              std::int32_t x, std::int32_t y) {
+  CUnit* selected = mBattle.GetSelectedUnit();
   const std::int32_t me = selected ? selected->GetId() : -1;
   if (selected) selected->mActed = 1;
   const TScriptNamedValue values[] = {{"TILEX", x}, {"TILEY", y}, {"UNIT", TargetTileUnit(x, y)}, {"ME", me}, {"", 0}};
   TOrderRecord record;
   record.kind = kind;
-  record.tick = mTurnTick;
+  record.tick = mState.mTurnTick;
   record.owner = kind == ORDER_KIND_UNIT ? me : owner;
   record.function = function;
   script.BindNamedValues(function, values, record.args);
   record.scriptId = script.GetId();
-  if (!PendRecord(record) && mDroppedOrders == 1) {
+  if (!PendRecord(record) && mState.mDroppedOrders == 1) {
     KernelWarning("Too many orders pending, dropped: %s", script.GetScript()->GetFunction(function).name);
   }
 }
@@ -313,18 +317,18 @@ void CBattleDisplay::PendOrder(std::int32_t kind, std::int32_t owner, CScriptIns
 // False (nothing issued) when the unit, FUNCTION or tile is not valid or the check refuses it. As
 // after the order button's click, the unit stays selected, the choices are those offered for the
 // tile and the target is cleared.
-bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y) {
-  CUnit* unit = GetUnit(unitId);
-  if (!unit || unit->mSide != mSideToMove || !unit->mScript || !function) return false;
+bool CBattleOrders::IssueUnitOrder(std::int32_t unitId, const char* function, std::int32_t x, std::int32_t y) {
+  CUnit* unit = mBattle.GetUnit(unitId);
+  if (!unit || unit->mSide != mState.mSideToMove || !unit->mScript || !function) return false;
   // The controller's order passes through the player's path: the unit is selected as a click
   // selects it, and stays selected (a newly seen enemy stops the selected unit).
-  mSelectedUnit = unit->mIndex;
-  mSelectedBonus = -1;
-  if (!mMap || !mMap->IsOnMap(x, y)) return false;
+  mState.mSelectedUnit = unit->mIndex;
+  mState.mSelectedBonus = -1;
+  if (!Map() || !Map()->IsOnMap(x, y)) return false;
   BuildUnitOrderChoices(x, y);
   bool issued = false;
-  for (std::size_t i = 0; i < mOrderChoices.size(); ++i) {
-    const TOrderChoice& choice = mOrderChoices[i];
+  for (std::size_t i = 0; i < mState.mOrderChoices.size(); ++i) {
+    const TOrderChoice& choice = mState.mOrderChoices[i];
     if (KernelStricmp(unit->mScript->GetScript()->GetFunction(choice.function).name, function) != 0) continue;
     if (choice.enabled) {
       IssueOrder(static_cast<std::int32_t>(i), x, y);
@@ -332,19 +336,19 @@ bool CBattleDisplay::IssueUnitOrder(std::int32_t unitId, const char* function, s
     }
     break;
   }
-  mTargetX = mTargetY = -1;
+  mState.mTargetX = mState.mTargetY = -1;
   return issued;
 }
 
 // The unit a click on the tile selects: one of the side to move, not destroyed, that its player
 // sees and commands; its id, or -1.
-std::int32_t CBattleDisplay::SelectableUnitOn(std::int32_t x, std::int32_t y) {
-  if (!mMap || !mMap->IsOnMap(x, y)) return -1;
-  const MapTile& tile = mMap->GetTile(x, y);
+std::int32_t CBattleOrders::SelectableUnitOn(std::int32_t x, std::int32_t y) {
+  if (!Map() || !Map()->IsOnMap(x, y)) return -1;
+  const MapTile& tile = Map()->GetTile(x, y);
   const CUnit* unit = tile.unit;
   if (!unit) return -1;
-  const bool seen = unit->mForceVisible || ((tile.sight >> (8 * mSideToMove)) & 0xFF) == 1;
-  if (!seen || unit->mDead || unit->mSide != mSideToMove || !IsLocalCoopOwner(unit->mTeam)) return -1;
+  const bool seen = unit->mForceVisible || ((tile.sight >> (8 * mState.mSideToMove)) & 0xFF) == 1;
+  if (!seen || unit->mDead || unit->mSide != mState.mSideToMove || !mBattle.IsLocalCoopOwner(unit->mTeam)) return -1;
   return unit->GetId();
 }
 
@@ -352,16 +356,16 @@ std::int32_t CBattleDisplay::SelectableUnitOn(std::int32_t x, std::int32_t y) {
 // when there is no script or no such FUNCTION, ORDER_LIST_FULL when the pending list is full and
 // the order dropped. While a replay runs it queues nothing and answers 0 for a FUNCTION that
 // exists.
-std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,
-                                            CScriptInstance* script) {
-  if (!script) script = mScenarioScript;
+std::int32_t CBattleOrders::AddCustomOrder(const char* function, const std::int32_t* values, std::int32_t count,
+                                           CScriptInstance* script) {
+  if (!script) script = mState.mScenarioScript;
   if (!script || !function) return -1;
   std::int32_t paramCount = 0;
   std::int32_t index = script->FindFunction(function, paramCount);
   if (index < 0 || index >= script->GetScript()->GetFunctionCount()) return -1;
   TOrderRecord record;
   record.kind = ORDER_KIND_CUSTOM;
-  record.tick = mTurnTick;
+  record.tick = mState.mTurnTick;
   record.owner = static_cast<std::int32_t>(script->GetId());
   record.function = index;
   for (std::int32_t i = 0; i < count && i < ORDER_ARG_COUNT; ++i) record.args[i] = values[i];
@@ -371,25 +375,25 @@ std::int32_t CBattleDisplay::AddCustomOrder(const char* function, const std::int
   // and the order is not queued, or it would run a second time after the replay. What was
   // issued is kept to vouch for the received record that should be it; no more of it than a
   // pending list holds, as no played update ran more.
-  if (mReplayPosition != -1) {
-    if (mReplayIssued.size() < MAX_PENDING_ORDERS) mReplayIssued.push_back(record);
+  if (mState.mReplayPosition != -1) {
+    if (mState.mReplayIssued.size() < MAX_PENDING_ORDERS) mState.mReplayIssued.push_back(record);
     return 0;
   }
   return PendRecord(record) ? 0 : ORDER_LIST_FULL;
 }
 
 // The end-of-turn record, straight into the replay list.
-void CBattleDisplay::QueueEndTurnMessage() {
+void CBattleOrders::QueueEndTurnMessage() {
   TOrderRecord record;
   record.kind = ORDER_KIND_NO_FUNCTION;
-  record.tick = mTurnTick;
+  record.tick = mState.mTurnTick;
   record.owner = -1;
-  record.seedBefore = record.seedAfter = mCombat ? mCombat->mSeed : 0;
-  mReplayOrders.push_back(record);
+  record.seedBefore = record.seedAfter = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
+  mState.mReplayOrders.push_back(record);
 }
 
 // Fills a record's script id again from its kind and owner (records read from files).
-void CBattleDisplay::RelinkOrderScript(TOrderRecord& record) {
+void CBattleOrders::RelinkOrderScript(TOrderRecord& record) {
   const TOrderKind* kind = FindOrderKind(record.kind);
   CScriptInstance* script = kind && kind->ownerScript ? (this->*kind->ownerScript)(record.owner) : nullptr;
   record.scriptId = script ? script->GetId() : 0;
@@ -397,8 +401,8 @@ void CBattleDisplay::RelinkOrderScript(TOrderRecord& record) {
 
 // Runs one record: its FUNCTION in its script with its arguments. A fresh record gets its seeds and
 // its name and joins the replay list; a replayed one keeps what it carries.
-void CBattleDisplay::ExecuteOrder(TOrderRecord& record, bool replaying) {
-  CScriptInstance* script = mScripts.FindInstanceById(record.scriptId);
+void CBattleOrders::ExecuteOrder(TOrderRecord& record, bool replaying) {
+  CScriptInstance* script = mBattle.GetScriptManager().FindInstanceById(record.scriptId);
   const char* name = "";
   if (script && record.function >= 0 && record.function < script->GetScript()->GetFunctionCount()) {
     name = script->GetScript()->GetFunction(record.function).name;
@@ -407,50 +411,51 @@ void CBattleDisplay::ExecuteOrder(TOrderRecord& record, bool replaying) {
     KernelWarning("Order for a missing script or FUNCTION: script %X, FUNCTION %d", record.scriptId, record.function);
     return;
   }
-  const std::int32_t mode = Game().GetGameMode();
+  const std::int32_t mode = mBattle.Game().GetGameMode();
   if (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) {
-    KernelDebugPrint("%d: %s : %d, %d, %d, %d : %X", record.tick, name, record.args[0], record.args[1],
-                     record.args[2], record.args[3], mCombat ? mCombat->mSeed : 0);
+    KernelDebugPrint("%d: %s : %d, %d, %d, %d : %X", record.tick, name, record.args[0], record.args[1], record.args[2],
+                     record.args[3], mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0);
   }
   if (!replaying) {
     // The replay runs a record at its tick: an order issued by another order's FUNCTION runs
     // in the same update, so it carries that update's tick, not the tick it was issued at.
-    record.tick = mTurnTick;
-    if (mCombat) record.seedBefore = mCombat->mSeed;
+    record.tick = mState.mTurnTick;
+    if (mBattle.GetCombat()) record.seedBefore = mBattle.GetCombat()->mSeed;
   }
   script->CallFunction(record.function, record.args, script->GetScript()->GetFunction(record.function).paramCount);
-  if (!replaying && mCombat) record.seedAfter = mCombat->mSeed;
-  if (!mSightHold && mCombat) mCombat->mLosRequest = 1;
+  if (!replaying && mBattle.GetCombat()) record.seedAfter = mBattle.GetCombat()->mSeed;
+  if (!mState.mSightHold && mBattle.GetCombat()) mBattle.GetCombat()->mLosRequest = 1;
   if (!replaying) {
     std::snprintf(record.name, sizeof record.name, "%s", name);
-    mReplayOrders.push_back(record);
+    mState.mReplayOrders.push_back(record);
   }
-  if (Game().GetOption("DeselectMode")) SetCurrentSelectedUnit(-1);
+  if (mBattle.Game().GetOption("DeselectMode")) mBattle.SetCurrentSelectedUnit(-1);
 }
 
 // Every pending record in the order issued, and those they issue, until none is left.
-void CBattleDisplay::ExecutePendingOrders() {
+void CBattleOrders::ExecutePendingOrders() {
   // An order may issue further orders: they run in this update as well, after the orders
   // before them, until none is left. Records stay on the list until the last has run, so the
   // list's limit counts every order of the update and cuts a chain that would never end.
-  for (std::size_t i = 0; i < mPendingOrders.size(); ++i) {
+  for (std::size_t i = 0; i < mState.mPendingOrders.size(); ++i) {
     // A copy: the FUNCTION may append to the list and move it.
-    TOrderRecord record = mPendingOrders[i];
+    TOrderRecord record = mState.mPendingOrders[i];
     // A unit order is checked again where it runs, as the other machine's replay checks it:
     // its button was offered frames ago, and a unit that moved or a point spent since may
     // have taken its target or its cost away.
     std::string expected;
     const TOrderKind* kind = FindOrderKind(record.kind);
-    const CScriptInstance* script = kind && kind->recheck ? mScripts.FindInstanceById(record.scriptId) : nullptr;
+    const CScriptInstance* script =
+        kind && kind->recheck ? mBattle.GetScriptManager().FindInstanceById(record.scriptId) : nullptr;
     if (script && record.function >= 0 && record.function < script->GetScript()->GetFunctionCount()) {
       std::snprintf(record.name, sizeof record.name, "%s", script->GetScript()->GetFunction(record.function).name);
     }
-    if (script && !(this->*kind->recheck)(record, expected)) {
+    if (script && !(mBattle.TurnFiles().*kind->recheck)(record, expected)) {
       KernelDebugPrint("Order %s of unit %d no longer allowed: expecting %s", record.name, record.owner,
                        expected.c_str());
       continue;
     }
     ExecuteOrder(record, false);
   }
-  mPendingOrders.clear();
+  mState.mPendingOrders.clear();
 }

@@ -1,6 +1,8 @@
 // Deployment placement: a unit dragged to a tile before the battle proper. The move is no
 // order (no FUNCTION runs), but the other machine must see it: in the deployment phase it goes
 // straight into the replay list as a record of the unit and the tile.
+#include "battle/orders/BattleOrders.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/SyncSeedGuard.h"
@@ -23,21 +25,21 @@ constexpr const char* kDeployChecks[] = {"DEPLOYCHECK_ALL_MOVE", "DEPLOYCHECK_TI
 // and DEPLOYCHECK_TILE_MOVE FUNCTIONs agree (without a script: the side to move sees the tile; the
 // editor asks neither). A move in the deployment phase outside the editor is recorded in the replay
 // list. True when the unit was moved.
-bool CBattleDisplay::PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std::int32_t y) {
-  CUnit* unit = GetUnit(unitId);
-  if (!unit || !mMap) return false;
-  if (x >= 0 && mMap->IsOnMap(x, y)) {
-    mDeployTile[0] = x;
-    mDeployTile[1] = y;
+bool CBattleOrders::PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std::int32_t y) {
+  CUnit* unit = mBattle.GetUnit(unitId);
+  if (!unit || !Map()) return false;
+  if (x >= 0 && Map()->IsOnMap(x, y)) {
+    mState.mDeployTile[0] = x;
+    mState.mDeployTile[1] = y;
   } else {
-    x = mDeployTile[0];
-    y = mDeployTile[1];
+    x = mState.mDeployTile[0];
+    y = mState.mDeployTile[1];
   }
-  if (!mMap->IsOnMap(x, y)) return false;
-  if (IsTileBlocked(unit->mSquadTemplate, x, y)) return false;
-  if (TerrainMoveCost(unit->mSquadTemplate, x, y) > unit->mAttribs[esaAP]) return false;
+  if (!Map()->IsOnMap(x, y)) return false;
+  if (mBattle.IsTileBlocked(unit->mSquadTemplate, x, y)) return false;
+  if (mBattle.TerrainMoveCost(unit->mSquadTemplate, x, y) > unit->mAttribs[esaAP]) return false;
 
-  if (!mEditorMode) {
+  if (!mState.mEditorMode) {
     if (unit->mScript) {
       const CCScript& compiled = *unit->mScript->GetScript();
       const TScriptNamedValue values[] = {{"TILEX", x}, {"TILEY", y}, {"UNIT", -1}, {"ME", unitId}, {"", 0}};
@@ -48,35 +50,35 @@ bool CBattleDisplay::PlaceDeployingUnit(std::int32_t unitId, std::int32_t x, std
         for (const char* each : kDeployChecks) check = check || KernelStricmp(name, each) == 0;
         if (check && unit->mScript->CallFunctionNamedAt(f, values) < 0) return false;
       }
-    } else if (((mMap->GetTile(x, y).sight >> (8 * (mSideToMove & 1))) & 0xFF) != 1) {
+    } else if (((Map()->GetTile(x, y).sight >> (8 * (mState.mSideToMove & 1))) & 0xFF) != 1) {
       return false;
     }
   }
 
   MoveDeployedUnit(*unit, x, y);
 
-  if (mPhase == BATTLE_PHASE_DEPLOYMENT && !mEditorMode) {
+  if (mState.mPhase == BATTLE_PHASE_DEPLOYMENT && !mState.mEditorMode) {
     TOrderRecord record;
     record.kind = ORDER_KIND_NO_FUNCTION;
-    record.tick = mTurnTick;
+    record.tick = mState.mTurnTick;
     record.owner = unitId;
-    record.seedBefore = record.seedAfter = mCombat ? mCombat->mSeed : 0;
+    record.seedBefore = record.seedAfter = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
     record.args[0] = x;
     record.args[1] = y;
-    mReplayOrders.push_back(record);
+    mState.mReplayOrders.push_back(record);
   }
   // A unit moved about its deployment zone uncovers nothing: the sight pass waits for the battle.
-  if (!mEditorMode && mCombat) mCombat->mLosRequest = 0;
+  if (!mState.mEditorMode && mBattle.GetCombat()) mBattle.GetCombat()->mLosRequest = 0;
   return true;
 }
 
 // The deployed unit, its placement entry and a unit loaded on it to tile (x, y); the tile is the
 // caller's to check.
-void CBattleDisplay::MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t y) {
+void CBattleOrders::MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t y) {
   // The unit's placement entry follows it, so that the map keeps where it was deployed.
   const std::uint32_t side = static_cast<std::uint32_t>(unit.mSide) & 1;
-  for (std::uint32_t i = 0; i < mMap->mPlacementCount[side]; ++i) {
-    MapUnitPlacement& placement = mMap->mPlacements[side][i];
+  for (std::uint32_t i = 0; i < Map()->mPlacementCount[side]; ++i) {
+    MapUnitPlacement& placement = Map()->mPlacements[side][i];
     if (placement.squadTemplate != unit.mSquadTemplate || placement.x != unit.mTileX || placement.y != unit.mTileY)
       continue;
     placement.x = x;
@@ -85,7 +87,7 @@ void CBattleDisplay::MoveDeployedUnit(CUnit& unit, std::int32_t x, std::int32_t 
   }
   unit.SetTile(x, y);
   // What it carries goes with it, without taking the tile from it.
-  if (CUnit* loaded = FindLoadedUnit(unit)) {
+  if (CUnit* loaded = mBattle.FindLoadedUnit(unit)) {
     loaded->mTileX = x;
     loaded->mTileY = y;
   }

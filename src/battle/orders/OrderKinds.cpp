@@ -30,23 +30,27 @@ constexpr bool OrderKindRowsComplete(const TOrderKind (&rows)[Count]) {
 }  // namespace
 
 const TOrderKind* FindOrderKind(std::int32_t kind) {
-  using B = CBattleDisplay;
+  using O = CBattleOrders;
+  using T = CBattleTurnFiles;
   static constexpr TOrderKind kKinds[] = {
       {.kind = ORDER_KIND_UNIT,
        .name = "unit",
-       .ownerScript = &B::UnitOwnerScript,
-       .recheck = &B::CheckUnitOrderRecord,
-       .vouch = &B::VouchUnitRecord},
-      {.kind = ORDER_KIND_BONUS, .name = "bonus", .ownerScript = &B::BonusOwnerScript, .vouch = &B::VouchBonusRecord},
+       .ownerScript = &O::UnitOwnerScript,
+       .recheck = &T::CheckUnitOrderRecord,
+       .vouch = &T::VouchUnitRecord},
+      {.kind = ORDER_KIND_BONUS, .name = "bonus", .ownerScript = &O::BonusOwnerScript, .vouch = &T::VouchBonusRecord},
       {},
       {.kind = ORDER_KIND_TURN_CONTROL,
        .name = "turn control",
-       .play = &B::PlayTurnControlRecord,
+       .play = &T::PlayTurnControlRecord,
        // The second partner's end of turn in co-operative play: the computer's phase that the
        // same list goes on with counts its ticks from 0 again.
        .restartsTicks = [](const TOrderRecord& record) { return record.function == ORDER_TURN_CONTROL_COOP_END; }},
-      {.kind = ORDER_KIND_NO_FUNCTION, .name = "no function", .play = &B::PlayNoFunctionRecord},
-      {.kind = ORDER_KIND_CUSTOM, .name = "custom", .ownerScript = &B::CustomOwnerScript, .vouch = &B::VouchCustomRecord},
+      {.kind = ORDER_KIND_NO_FUNCTION, .name = "no function", .play = &T::PlayNoFunctionRecord},
+      {.kind = ORDER_KIND_CUSTOM,
+       .name = "custom",
+       .ownerScript = &O::CustomOwnerScript,
+       .vouch = &T::VouchCustomRecord},
   };
   static_assert(OrderKindRowsComplete(kKinds), "every order kind has its row, whole");
   if (kind < 0 || kind >= static_cast<std::int32_t>(std::size(kKinds)) || !kKinds[kind].name) return nullptr;

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-class CBattleDisplay;
+class CBattleOrders;
+class CBattleTurnFiles;
 class CScriptInstance;
 struct TOrderRecord;
 
@@ -36,16 +37,16 @@ struct TOrderKind {
   const char* name = nullptr;
   // Issuing: the script the kind's owner names, null when it names none (a unit gone, a bonus
   // card index past the side's cards). An offered choice of the kind runs in it.
-  CScriptInstance* (CBattleDisplay::*ownerScript)(std::int32_t owner) = nullptr;
+  CScriptInstance* (CBattleOrders::*ownerScript)(std::int32_t owner) = nullptr;
   // Executing: a fresh record checked again just before it runs, as another machine's replay
   // will check it; false with what was expected, and the record does not run.
-  bool (CBattleDisplay::*recheck)(const TOrderRecord& record, std::string& expected) = nullptr;
+  bool (CBattleTurnFiles::*recheck)(const TOrderRecord& record, std::string& expected) = nullptr;
   // The replay of a record that runs a FUNCTION: the script it may run in for the replayed
   // side, or null with `expected` saying what it should have been (empty: a record that was
   // warned about and runs nothing).
-  CScriptInstance* (CBattleDisplay::*vouch)(const TOrderRecord& record, std::string& expected) = nullptr;
+  CScriptInstance* (CBattleTurnFiles::*vouch)(const TOrderRecord& record, std::string& expected) = nullptr;
   // The replay of a record the battle plays itself; `last`, no record of the list follows it.
-  void (CBattleDisplay::*play)(TOrderRecord& record, bool last) = nullptr;
+  void (CBattleTurnFiles::*play)(TOrderRecord& record, bool last) = nullptr;
   // Turn files: the record ends a run of ticks, and the ticks after it count from 0 again.
   bool (*restartsTicks)(const TOrderRecord& record) = nullptr;
 };

@@ -13,7 +13,7 @@
 //
 // The kinds, and what each part of the battle does with each, are in OrderKinds.h. In memory
 // the owning script is held by its instance id; on disk it is found again from the kind and
-// the owner (CBattleDisplay::RelinkOrderScript).
+// the owner (CBattleOrders::RelinkOrderScript).
 #include "battle/orders/OrderKinds.h"
 
 #include <cstddef>

@@ -6,7 +6,6 @@
 #include "battle/seams/BattleLobby.h"
 #include "battle/seams/BattleUI.h"
 #include "battle/seams/GameContext.h"
-#include "data/StringStore.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
 #include "world/combat/Combat.h"
@@ -16,25 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-constexpr std::int32_t kMaxSendFailures = 64;
-constexpr std::int32_t kSendFailuresBeforeCancel = 3;
-
-// The send-failure question: yes sends the same turn again; otherwise the player is told the
-// turn is still his to send.
-void OnSendRetry(std::int32_t answer) {
-  CBattleDisplay* battle = GetBattleDisplay();
-  if (!battle) return;
-  if (answer == 1) {
-    battle->RetrySend();
-  } else {
-    battle->UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_FAILEDCANCEL") : u"");
-  }
-}
-
-}  // namespace
 
 // The unit of either side whose saved self-reference is `value`, or null.
 CUnit* CBattleDisplay::FindUnitBySavedRef(std::int32_t value) {
@@ -204,19 +184,6 @@ bool CBattleDisplay::IsForcePurchaseNeeded() {
     for (std::uint32_t i = 0; i < mMap->mPlacementCount[side] && i < MAX_MAP_PLACEMENTS; ++i)
       if (!(mMap->mPlacements[side][i].flags & 1)) return true;
   return false;
-}
-
-// A turn could not be sent: the message after the first two failures offers to try again
-// (RetrySend) or to cancel.
-void CBattleDisplay::OnSendFailed() {
-  if (mSendFailures < kMaxSendFailures) ++mSendFailures;
-  const char* tag = mSendFailures < kSendFailuresBeforeCancel ? "IDS_MP_FAILEDSEND" : "IDS_MP_FAILEDSENDCANCEL";
-  const char16_t* text = gStringStore ? gStringStore->GetString(tag) : u"";
-  if (mSendFailures < kSendFailuresBeforeCancel) {
-    UI().ShowError(text);
-  } else {
-    UI().ShowConfirm(text, &OnSendRetry);
-  }
 }
 
 // A map object of the set placed at (x, y) in 1/100 tile; its id or -1.

@@ -6,6 +6,8 @@
 // the sections are read and checked into locals first, the binary state is read in the
 // store's refusing mode, and a file refused at any point leaves the battle as it was (the
 // state the battle had is written aside first and read back on a refusal).
+#include "battle/save/BattleSaveGame.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/save/GlobalPairKeys.h"
@@ -214,16 +216,16 @@ bool ReadBattleKeys(CParserChunk& chunk, TBattleKeys& k, std::int32_t width, std
 
 // Reads a save or turn file into the battle set up from the same scenario and puts the battle in
 // its mode. False, with a warning, for a file that is refused: the battle is then as it was.
-bool CBattleDisplay::LoadBattle(CParserFile& file) {
-  mBattleFlags = 0;
-  mTurnRefusalShown = 0;
-  if (!mCombat) return true;
-  const std::int32_t mode = Game().GetGameMode();
+bool CBattleSaveGame::LoadBattle(CParserFile& file) {
+  mState.mBattleFlags = 0;
+  mState.mTurnRefusalShown = 0;
+  if (!mBattle.GetCombat()) return true;
+  const std::int32_t mode = mBattle.Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
-  if (multiplayer) mCombat->mSyncLogging = 1;
+  if (multiplayer) mBattle.GetCombat()->mSyncLogging = 1;
   // The other player's answer to the turn this machine sent is checked against what it kept.
   TSentTurnNote sent;
-  const bool answers = multiplayer && ReadSentTurnNote(sent);
+  const bool answers = multiplayer && mBattle.TurnFiles().ReadSentTurnNote(sent);
 
   CParserChunk* chunk = file.FindChunk("BATTLE");
   if (!chunk) {
@@ -233,32 +235,32 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
 
   // Everything of the file, checked, before the battle changes.
   auto keys = std::make_unique<TBattleKeys>();
-  if (file.HasError() || !ReadBattleKeys(*chunk, *keys, mMap ? mMap->GetWidth() : 0, mMap ? mMap->GetHeight() : 0))
+  if (file.HasError() || !ReadBattleKeys(*chunk, *keys, Map() ? Map()->GetWidth() : 0, Map() ? Map()->GetHeight() : 0))
     return false;
-  const std::uint8_t forcePhase = mForcePhase;
+  const std::uint8_t forcePhase = mState.mForcePhase;
   {
     // The turn files' sections are read for the battle once it is taken: here only checked.
     std::uint32_t entries[2] = {};
-    for (std::uint32_t side = 0; side < 2 && mMap; ++side) entries[side] = mMap->mPlacementCount[side];
+    for (std::uint32_t side = 0; side < 2 && Map(); ++side) entries[side] = Map()->mPlacementCount[side];
     TForceSection force;
     TReplaySection replay;
     std::vector<TChatMessage> chat;
     std::string why;
     if (ReadForceSection(file, entries, force, why) == ETurnSection::Damaged ||
         ReadChatSection(file, chat, why) == ETurnSection::Damaged ||
-        ReadReplaySection(file, mTrace != nullptr, replay, why) == ETurnSection::Damaged) {
+        ReadReplaySection(file, mBattle.GetSyncTrace() != nullptr, replay, why) == ETurnSection::Damaged) {
       KernelWarning("Battle file: %s", why.c_str());
       return false;
     }
-    if (answers && !CheckReceivedChat(sent, chat, why)) {
-      RefuseReceivedTurn(why);
+    if (answers && !mBattle.TurnFiles().CheckReceivedChat(sent, chat, why)) {
+      mBattle.TurnFiles().RefuseReceivedTurn(why);
       return false;
     }
     for (const char* name : {"MPFORCE", "MPCHAT", "REPLAY", "TRACE"})
       if (CParserChunk* section = file.FindChunk(name)) section->ClearReadFlags();
-    mForcePhase = force.phase;
+    mState.mForcePhase = force.phase;
   }
-  const bool withState = mForcePhase == 0 || Game().IsSkirmish();
+  const bool withState = mState.mForcePhase == 0 || mBattle.Game().IsSkirmish();
   BattleState state;
   if (withState && state.ReadChunk(*chunk) == EBattleChunkRead::Corrupt) return false;
   BattleState initial;
@@ -271,183 +273,186 @@ bool CBattleDisplay::LoadBattle(CParserFile& file) {
   // state its turn began in is read through once as well: the replay takes it back later as
   // the battle's own, in the mode that stops the game on a fault.
   const bool readsStates = withState || initialChunk;
-  const std::int32_t sideToMove = mSideToMove, playingAs = mPlayingAs;
-  const std::string sideInfo = mSetup.sourceText;
+  const std::int32_t sideToMove = mState.mSideToMove, playingAs = mState.mPlayingAs;
+  const std::string sideInfo = mState.mSetup.sourceText;
   BattleState backup;
   auto refuse = [&]() {
-    mSideToMove = sideToMove;
-    mPlayingAs = playingAs;
-    mSetup.sourceText = sideInfo;
-    mForcePhase = forcePhase;
-    if (readsStates) mStateStore.ReadBattleState(&backup, true);
+    mState.mSideToMove = sideToMove;
+    mState.mPlayingAs = playingAs;
+    mState.mSetup.sourceText = sideInfo;
+    mState.mForcePhase = forcePhase;
+    if (readsStates) mBattle.StateStore().ReadBattleState(&backup, true);
     return false;
   };
   if (readsStates) {
-    mStateStore.WriteBattleStateAside(backup);
-    if (mParticles) mParticles->ClearEmitters();
+    mBattle.StateStore().WriteBattleStateAside(backup);
+    if (mState.mParticles) mState.mParticles->ClearEmitters();
   }
   std::int32_t replayedSide = -1;
   if (initialChunk) {
     BattleState probe;
     initial.CopyTo(probe);
     probe.SetRefusing(true);
-    if (!mStateStore.ReadBattleState(&probe, false)) {
+    if (!mBattle.StateStore().ReadBattleState(&probe, false)) {
       KernelWarning("The turn's start state of the file is damaged: the battle stays as it was");
       return refuse();
     }
-    replayedSide = mSideToMove;
+    replayedSide = mState.mSideToMove;
     std::string why;
-    if (answers && !CheckReceivedStart(sent, true, why)) {
-      RefuseReceivedTurn(why);
+    if (answers && !mBattle.TurnFiles().CheckReceivedStart(sent, true, why)) {
+      mBattle.TurnFiles().RefuseReceivedTurn(why);
       return refuse();
     }
-    if (!withState) mStateStore.ReadBattleState(&backup, true);
-  } else if (std::string why; answers && !CheckReceivedStart(sent, false, why)) {
-    RefuseReceivedTurn(why);
+    if (!withState) mBattle.StateStore().ReadBattleState(&backup, true);
+  } else if (std::string why; answers && !mBattle.TurnFiles().CheckReceivedStart(sent, false, why)) {
+    mBattle.TurnFiles().RefuseReceivedTurn(why);
     return refuse();
   }
   if (withState) {
     state.SetRefusing(true);
-    if (!mStateStore.ReadBattleState(&state, true)) {
+    if (!mBattle.StateStore().ReadBattleState(&state, true)) {
       KernelWarning("The battle state of the file is damaged: the battle stays as it was");
       return refuse();
     }
-    if (mForcePhase == 0) mHideUnitIcons = gUnitIconsHiddenDefault;
+    if (mState.mForcePhase == 0) mState.mHideUnitIcons = gUnitIconsHiddenDefault;
   }
 
   // The sides: the file's must agree with what the lobby records of a multiplayer game.
-  if (keys->hasSide) mSideToMove = static_cast<std::int32_t>(keys->side);
-  mSetup.sourceText = keys->sideInfo;
-  SetCoopSide();
-  const std::int32_t lobbyMove = multiplayer ? Lobby().GetSideToMove() : -1;
-  const std::int32_t lobbySide = mode == GAME_MODE_VERSUS ? Lobby().GetLocalSide() : -1;
+  if (keys->hasSide) mState.mSideToMove = static_cast<std::int32_t>(keys->side);
+  mState.mSetup.sourceText = keys->sideInfo;
+  mBattle.SetCoopSide();
+  const std::int32_t lobbyMove = multiplayer ? mBattle.Lobby().GetSideToMove() : -1;
+  const std::int32_t lobbySide = mode == GAME_MODE_VERSUS ? mBattle.Lobby().GetLocalSide() : -1;
   // In co-operative play the lobby's sides are the partners: the one whose phase the file
   // hands the move to (a file never hands it to the computer's phase). A force step hands the
   // choice on whatever side its file names: the second step is side 1's (in co-operative play
   // the second partner's, both buying for side 0), then the battle begins with side 0.
-  std::int32_t fileMove = mode == GAME_MODE_COOP ? (mSideToMove == 0 ? mCoopPhase : 2) : mSideToMove;
+  std::int32_t fileMove =
+      mode == GAME_MODE_COOP ? (mState.mSideToMove == 0 ? mState.mCoopPhase : 2) : mState.mSideToMove;
   // A turn to replay hands the move to the side after the one whose turn it replays, whether
   // its sender wrote the battle before its end of turn ran (the program's Send Turn) or after.
   if (mode == GAME_MODE_VERSUS && replayedSide >= 0) fileMove = (replayedSide + 1) & 1;
-  if (mForcePhase == 2) fileMove = 1;
-  if (mForcePhase == 3) fileMove = 0;
-  if ((lobbyMove >= 0 && lobbyMove != fileMove) || (lobbySide >= 0 && lobbySide != mPlayingAs)) {
-    KernelWarning("The file's sides (%d to move, playing %d) are not the lobby's (%d, %d)", fileMove, mPlayingAs,
+  if (mState.mForcePhase == 2) fileMove = 1;
+  if (mState.mForcePhase == 3) fileMove = 0;
+  if ((lobbyMove >= 0 && lobbyMove != fileMove) || (lobbySide >= 0 && lobbySide != mState.mPlayingAs)) {
+    KernelWarning("The file's sides (%d to move, playing %d) are not the lobby's (%d, %d)", fileMove, mState.mPlayingAs,
                   lobbyMove, lobbySide);
     return refuse();
   }
 
   // The names the file adds must find slots in the tables the battle now holds.
-  bool room = HasRoom(mUniversalVars, keys->vars, "[BATTLE]", gTweak[TWEAK_SHOW_RATINGS] ? "!gRangeDisplay" : nullptr);
+  bool room =
+      HasRoom(mState.mUniversalVars, keys->vars, "[BATTLE]", gTweak[TWEAK_SHOW_RATINGS] ? "!gRangeDisplay" : nullptr);
   for (std::uint32_t a = 0; a < MAX_UNIVERSAL_ARRAYS; ++a)
-    room = room && HasRoom(mUniversalArrays[a], keys->arrays[a], "a universal array");
-  for (std::size_t i = 0; i < plugins.size() && i < mPlugins.size(); ++i)
-    room = room && (!mPlugins[i].script || HasRoom(mPlugins[i].script->GetGlobals(), plugins[i].values, "[PLUGIN]"));
+    room = room && HasRoom(mState.mUniversalArrays[a], keys->arrays[a], "a universal array");
+  for (std::size_t i = 0; i < plugins.size() && i < mState.mPlugins.size(); ++i)
+    room = room && (!mState.mPlugins[i].script ||
+                    HasRoom(mState.mPlugins[i].script->GetGlobals(), plugins[i].values, "[PLUGIN]"));
   if (!room) return refuse();
 
   // From here the file is taken.
   if (gSideArena) gSideArena->LoadSideData(file);
-  ReadMPForce(file);
-  mSenderVersion = keys->version;
-  if (keys->hasTurnTick) mTurnTick = keys->turnTick;
-  if (keys->hasUniqueId) mUniqueBattleId = keys->uniqueId;
-  if (keys->hasAchievements) mAchievementsMet = keys->achievements;
-  if (keys->hasShow) mViewingSide = keys->show;
-  if (keys->hasSx) mCameraTarget[0] = keys->sx;
-  if (keys->hasSy) mCameraTarget[1] = keys->sy;
-  mBattleFlags = keys->flags;
+  mBattle.TurnFiles().ReadMPForce(file);
+  mState.mSenderVersion = keys->version;
+  if (keys->hasTurnTick) mState.mTurnTick = keys->turnTick;
+  if (keys->hasUniqueId) mState.mUniqueBattleId = keys->uniqueId;
+  if (keys->hasAchievements) mState.mAchievementsMet = keys->achievements;
+  if (keys->hasShow) mState.mViewingSide = keys->show;
+  if (keys->hasSx) mState.mCameraTarget[0] = keys->sx;
+  if (keys->hasSy) mState.mCameraTarget[1] = keys->sy;
+  mState.mBattleFlags = keys->flags;
   // The winner is the battle state's: a "WINNER" key, which no save writes, is not taken.
-  if (keys->hasSkip) mSkipFirstPlayerTurn = keys->skip ? 1 : 0;
-  if (keys->hasSightPass) mCombat->mLosRequest = keys->sightPass ? 1 : 0;
+  if (keys->hasSkip) mState.mSkipFirstPlayerTurn = keys->skip ? 1 : 0;
+  if (keys->hasSightPass) mBattle.GetCombat()->mLosRequest = keys->sightPass ? 1 : 0;
   // A unit that is not in this battle leaves nothing to react to.
-  mCombat->mActingUnit = keys->hasActing ? GetUnit(keys->acting[0]) : nullptr;
-  if (mCombat->mActingUnit) mCombat->mReactionMode = static_cast<std::uint8_t>(keys->acting[1]);
+  mBattle.GetCombat()->mActingUnit = keys->hasActing ? mBattle.GetUnit(keys->acting[0]) : nullptr;
+  if (mBattle.GetCombat()->mActingUnit) mBattle.GetCombat()->mReactionMode = static_cast<std::uint8_t>(keys->acting[1]);
   if (keys->hasComputer) {
-    mAIUnitCount = keys->computer[0];
-    mAICursor = keys->computer[1];
-    mAIPass = keys->computer[2];
-    mAIPassLimit = keys->computer[3];
-    mAIEndDelay = keys->computer[4];
-    std::memcpy(mAIUnitList, keys->computerUnits, sizeof mAIUnitList);
-    if (CUnit* current = GetSelectedUnit()) current->mAIDone = static_cast<std::uint8_t>(keys->computer[5]);
+    mState.mAIUnitCount = keys->computer[0];
+    mState.mAICursor = keys->computer[1];
+    mState.mAIPass = keys->computer[2];
+    mState.mAIPassLimit = keys->computer[3];
+    mState.mAIEndDelay = keys->computer[4];
+    std::memcpy(mState.mAIUnitList, keys->computerUnits, sizeof mState.mAIUnitList);
+    if (CUnit* current = mBattle.GetSelectedUnit()) current->mAIDone = static_cast<std::uint8_t>(keys->computer[5]);
   }
-  mBriefingCount = static_cast<std::int32_t>(keys->briefings.size());
-  std::memset(mBriefingArgs, 0, sizeof mBriefingArgs);
+  mState.mBriefingCount = static_cast<std::int32_t>(keys->briefings.size());
+  std::memset(mState.mBriefingArgs, 0, sizeof mState.mBriefingArgs);
   for (std::size_t i = 0; i < keys->briefings.size(); ++i)
-    std::memcpy(mBriefingArgs[i], keys->briefings[i].data(), keys->briefings[i].size());
+    std::memcpy(mState.mBriefingArgs[i], keys->briefings[i].data(), keys->briefings[i].size());
   // By name: the pairs are numbered without the free slots between them, and a value set in
   // slot n would leave a second slot of the same name where the binary state put it.
-  for (const auto& [name, value] : keys->vars) mUniversalVars.SetGlobal(name.c_str(), value);
+  for (const auto& [name, value] : keys->vars) mState.mUniversalVars.SetGlobal(name.c_str(), value);
   for (std::uint32_t a = 0; a < MAX_UNIVERSAL_ARRAYS; ++a)
-    for (const auto& [name, value] : keys->arrays[a]) mUniversalArrays[a].SetGlobal(name.c_str(), value);
-  mStateStore.FollowRangeDisplayOption();
+    for (const auto& [name, value] : keys->arrays[a]) mState.mUniversalArrays[a].SetGlobal(name.c_str(), value);
+  mBattle.StateStore().FollowRangeDisplayOption();
   for (std::uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
     for (std::uint32_t n = 0; n < MAX_MAP_PINS; ++n) {
       const TLoadedPin& pin = keys->pins[side][n];
       if (!pin.given) continue;
-      mPinsLoaded = 1;
+      mState.mPinsLoaded = 1;
       // A pin off the map (the file may be another player's) is freed.
       if (pin.x < 0) {
-        mMapPins[side][n].Free();
+        mState.mMapPins[side][n].Free();
         continue;
       }
-      mMapPins[side][n].mTileX = pin.x;
-      mMapPins[side][n].mTileY = pin.y;
-      if (!pin.text.empty()) mMapPins[side][n].mText = pin.text.c_str();
+      mState.mMapPins[side][n].mTileX = pin.x;
+      mState.mMapPins[side][n].mTileY = pin.y;
+      if (!pin.text.empty()) mState.mMapPins[side][n].mText = pin.text.c_str();
     }
   }
   // The markers the state brought may be of other pins: every one is made again from the pins.
-  mMapPinRefresh = 1;
+  mState.mMapPinRefresh = 1;
   ApplyPluginGlobals(plugins);
-  ReadMPChat(file);
+  mBattle.TurnFiles().ReadMPChat(file);
 
   // The state this turn started from, for the replay of a received turn.
-  mHasInitialState = initialChunk ? 1 : 0;
-  if (initialChunk) initial.CopyTo(mStateStore.GetStore());
-  mLoadedBattle = (mode == GAME_MODE_SINGLE || initialChunk) ? 1 : 0;
+  mState.mHasInitialState = initialChunk ? 1 : 0;
+  if (initialChunk) initial.CopyTo(mBattle.StateStore().GetStore());
+  mState.mLoadedBattle = (mode == GAME_MODE_SINGLE || initialChunk) ? 1 : 0;
   if (mode == GAME_MODE_COOP) {
-    if (mCoopPhase == 2) {
-      mSideToMove = 1;
+    if (mState.mCoopPhase == 2) {
+      mState.mSideToMove = 1;
     } else {
-      mSideToMove = 0;
-      mCoopLocalTurn = (initialChunk ? mCoopPhase == 1 : mCoopPhase == 0) ? 1 : 0;
+      mState.mSideToMove = 0;
+      mState.mCoopLocalTurn = (initialChunk ? mState.mCoopPhase == 1 : mState.mCoopPhase == 0) ? 1 : 0;
     }
   }
 
-  mReplayOrders.clear();
-  if (ReadReplay(file) == ETurnSection::Read) {
-    if (mForcePhase == 0 && !initialChunk) {
-      if (mHalfTurn == 0 && !IsForcePurchaseNeeded()) ShowBriefing(0);
-      StartReplay();
-      EndTurn();
-    } else if (mForcePhase == 3) {
-      mSideToMove = 0;
-      mPlayingAs = 1;
-      BeginBattle();
-      mForcePhase = 0;
-    } else if (mForcePhase == 2) {
+  mState.mReplayOrders.clear();
+  if (mBattle.TurnFiles().ReadReplay(file) == ETurnSection::Read) {
+    if (mState.mForcePhase == 0 && !initialChunk) {
+      if (mState.mHalfTurn == 0 && !mBattle.IsForcePurchaseNeeded()) mBattle.ShowBriefing(0);
+      mBattle.TurnFiles().StartReplay();
+      mBattle.EndTurn();
+    } else if (mState.mForcePhase == 3) {
+      mState.mSideToMove = 0;
+      mState.mPlayingAs = 1;
+      mBattle.BeginBattle();
+      mState.mForcePhase = 0;
+    } else if (mState.mForcePhase == 2) {
       if (mode == GAME_MODE_COOP) {
-        mSideToMove = 0;
-        mPlayingAs = 1;
-        mCoopLocalTurn = 1;
+        mState.mSideToMove = 0;
+        mState.mPlayingAs = 1;
+        mState.mCoopLocalTurn = 1;
       } else {
-        mSideToMove = 1;
-        mPlayingAs = 0;
+        mState.mSideToMove = 1;
+        mState.mPlayingAs = 0;
       }
-      SetupForcePurchase();
-      UI().ShowScreen("FORCE");
-      ShowBriefing(1);
+      mBattle.SetupForcePurchase();
+      mBattle.UI().ShowScreen("FORCE");
+      mBattle.ShowBriefing(1);
     }
   }
   return true;
 }
 
 // The [PLUGIN] section: the globals of each loaded plug-in, in load order.
-bool CBattleDisplay::ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out) {
+bool CBattleSaveGame::ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out) {
   out.clear();
   CParserChunk* chunk = file.FindChunk("PLUGIN");
   if (!chunk) return true;
-  for (const TBattlePlugin& plugin : mPlugins) {
+  for (const TBattlePlugin& plugin : mState.mPlugins) {
     TPluginGlobals globals;
     globals.folder = plugin.folder;
     for (std::uint32_t n = 0; plugin.script && n < MAX_PLUGIN_RECORDS; ++n) {
@@ -471,11 +476,11 @@ bool CBattleDisplay::ReadSavedPluginChunk(CParserFile& file, std::vector<TPlugin
   return true;
 }
 
-void CBattleDisplay::ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals) {
+void CBattleSaveGame::ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals) {
   CUIManager* manager = GetUIManager();
   CUIObject* pluginRoot = manager ? manager->FindObject(BATTLE_PLUGIN_ROOT_NAME) : nullptr;
-  for (std::size_t i = 0; i < globals.size() && i < mPlugins.size(); ++i) {
-    TBattlePlugin& plugin = mPlugins[i];
+  for (std::size_t i = 0; i < globals.size() && i < mState.mPlugins.size(); ++i) {
+    TBattlePlugin& plugin = mState.mPlugins[i];
     if (plugin.script) {
       for (const auto& [name, value] : globals[i].values) plugin.script->GetGlobals().SetGlobal(name.c_str(), value);
     }
@@ -486,7 +491,7 @@ void CBattleDisplay::ApplyPluginGlobals(const std::vector<TPluginGlobals>& globa
       pluginRoot->RemoveChild(plugin.root);
       plugin.held = true;
     }
-    if (!IsPreviewOrEditor()) continue;
+    if (!mBattle.IsPreviewOrEditor()) continue;
     plugin.active = globals[i].shown;
     if (plugin.active && plugin.held) {
       pluginRoot->AddChild(plugin.root);

@@ -2,6 +2,8 @@
 // state and the keys after it, [SKIRMISH] for a generated map, and [PLUGIN]. Every key name,
 // value form and width here is part of the file format (docs/formats.md): saves live for
 // years and travel between players.
+#include "battle/save/BattleSaveGame.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/save/GlobalPairKeys.h"
@@ -77,37 +79,39 @@ void WritePendingKeys(std::FILE* file, CBattleDisplay& battle) {
 
 // SaveBattle writes the battle's sections onto an open file: 1, or with `skirmish` whether the
 // generated map went in whole. Nothing is written (and 1 given) without a battle.
-std::uint8_t CBattleDisplay::SaveBattle(std::FILE* file, bool skirmish) {
-  if (!mCombat) return 1;
+std::uint8_t CBattleSaveGame::SaveBattle(std::FILE* file, bool skirmish) {
+  if (!mBattle.GetCombat()) return 1;
   if (gSideArena) gSideArena->SaveSideData(file);
   std::fprintf(file, "[BATTLE]\n");
-  std::fprintf(file, "SCE %s\n", mSetup.scenarioName.c_str());
+  std::fprintf(file, "SCE %s\n", mState.mSetup.scenarioName.c_str());
   // During a multiplayer force selection a scenario battle has no state worth sending yet.
-  if (mForcePhase == 0 || skirmish) {
-    mStateStore.GetStore().Free();
-    mStateStore.WriteBattleState();
-    mStateStore.GetStore().WriteChunk(file);
+  if (mState.mForcePhase == 0 || skirmish) {
+    mBattle.StateStore().GetStore().Free();
+    mBattle.StateStore().WriteBattleState();
+    mBattle.StateStore().GetStore().WriteChunk(file);
   }
-  WriteTagUnsigned(file, "SIDE", static_cast<std::uint32_t>(mSideToMove));
-  WriteTagInt(file, "SHOW", mViewingSide);
-  WriteTagFloat(file, "SX", mCameraTarget[0]);
-  WriteTagFloat(file, "SY", mCameraTarget[1]);
+  WriteTagUnsigned(file, "SIDE", static_cast<std::uint32_t>(mState.mSideToMove));
+  WriteTagInt(file, "SHOW", mState.mViewingSide);
+  WriteTagFloat(file, "SX", mState.mCameraTarget[0]);
+  WriteTagFloat(file, "SY", mState.mCameraTarget[1]);
   WriteTagHex(file, "VERSION", GetGameVersion());
-  WriteTagHex(file, "FLAGS", skirmish ? (mBattleFlags | BATTLE_FLAG_SKIRMISH) : (mBattleFlags & ~BATTLE_FLAG_SKIRMISH));
-  const std::int32_t briefings = std::clamp<std::int32_t>(mBriefingCount, 0, MAX_BRIEFING_ARGS);
+  WriteTagHex(file, "FLAGS",
+              skirmish ? (mState.mBattleFlags | BATTLE_FLAG_SKIRMISH) : (mState.mBattleFlags & ~BATTLE_FLAG_SKIRMISH));
+  const std::int32_t briefings = std::clamp<std::int32_t>(mState.mBriefingCount, 0, MAX_BRIEFING_ARGS);
   WriteTagInt(file, "BRC", briefings);
   for (std::int32_t i = 0; i < briefings; ++i) {
     char text[BRIEFING_ARG_SIZE];
-    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(BRIEFING_ARG_SIZE - 1), mBriefingArgs[i]);
+    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(BRIEFING_ARG_SIZE - 1), mState.mBriefingArgs[i]);
     WriteTagString(file, "BRS", text);
   }
   std::uint8_t sides[MP_SIDE_INFO_SIZE] = {};
-  std::memcpy(sides, mSetup.sourceText.data(), std::min<std::size_t>(mSetup.sourceText.size(), MP_SIDE_INFO_SIZE - 1));
+  std::memcpy(sides, mState.mSetup.sourceText.data(),
+              std::min<std::size_t>(mState.mSetup.sourceText.size(), MP_SIDE_INFO_SIZE - 1));
   WriteTagBinary(file, "MPSIDEINFO", sides, sizeof sides);
-  WriteGlobalPairs(file, mUniversalVars, -1);
+  WriteGlobalPairs(file, mState.mUniversalVars, -1);
   for (std::int32_t a = 0; a < static_cast<std::int32_t>(MAX_UNIVERSAL_ARRAYS); ++a)
-    WriteGlobalPairs(file, mUniversalArrays[a], a);
-  WritePendingKeys(file, *this);
+    WriteGlobalPairs(file, mState.mUniversalArrays[a], a);
+  WritePendingKeys(file, mBattle);
   WriteMapPins(file);
   std::uint8_t result = 1;
   if (skirmish) result = PackSkirmishMap(file) ? 1 : 0;
@@ -115,10 +119,10 @@ std::uint8_t CBattleDisplay::SaveBattle(std::FILE* file, bool skirmish) {
   return result;
 }
 
-void CBattleDisplay::WriteMapPins(std::FILE* file) {
+void CBattleSaveGame::WriteMapPins(std::FILE* file) {
   for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
     for (std::int32_t n = 0; n < static_cast<std::int32_t>(MAX_MAP_PINS); ++n) {
-      const TMapPin& pin = mMapPins[side][n];
+      const TMapPin& pin = mState.mMapPins[side][n];
       if (pin.IsFree()) continue;
       char tag[32];
       std::snprintf(tag, sizeof tag, "PIN_%d_%d", side, n);
@@ -134,9 +138,9 @@ void CBattleDisplay::WriteMapPins(std::FILE* file) {
   }
 }
 
-bool CBattleDisplay::PackSkirmishMap(std::FILE* file) {
+bool CBattleSaveGame::PackSkirmishMap(std::FILE* file) {
   std::string path;
-  if (!mMap || !WriteSkirmishMapFile(*mMap, path)) {
+  if (!Map() || !WriteSkirmishMapFile(*Map(), path)) {
     KernelWarning("Failed to open skirmish map for saving");
     return false;
   }
@@ -163,9 +167,9 @@ bool CBattleDisplay::PackSkirmishMap(std::FILE* file) {
   return whole;
 }
 
-void CBattleDisplay::WritePluginChunk(std::FILE* file) {
+void CBattleSaveGame::WritePluginChunk(std::FILE* file) {
   std::fprintf(file, "\n[PLUGIN]\n");
-  for (const TBattlePlugin& plugin : mPlugins) {
+  for (const TBattlePlugin& plugin : mState.mPlugins) {
     if (!plugin.script) {
       KernelWarning("Missing script for a plugin?  %s", plugin.folder.c_str());
     } else {
@@ -180,7 +184,7 @@ void CBattleDisplay::WritePluginChunk(std::FILE* file) {
         WriteTagBinary(file, tag, record, sizeof record);
       }
     }
-    if (mEditorMode) {
+    if (mState.mEditorMode) {
       char tag[64];
       std::snprintf(tag, sizeof tag, "%s_SHOW", plugin.folder.c_str());
       WriteTagBool(file, tag, plugin.active);

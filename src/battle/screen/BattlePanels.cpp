@@ -165,7 +165,7 @@ void CBattleDisplay::DrawScenarioUI() {
     y = mPointerTile[1];
   }
   if (!mMap || !mMap->IsOnMap(x, y)) return;
-  CUnit* target = GetUnit(TargetTileUnit(x, y));
+  CUnit* target = GetUnit(mOrders.TargetTileUnit(x, y));
   if (!target || target == selected || !HasFunction(target->mScript, "DrawTargetUI")) return;
   const TScriptNamedValue values[] = {{"ME", selected ? selected->GetId() : -1}, {"TARGET", target->GetId()}, {"", 0}};
   CallScriptFunction("DrawTargetUI", target->mScript, values);
@@ -265,8 +265,8 @@ void CBattleDisplay::UpdateBonusIcons() {
     if (room == 0) break;
     CUIObject* const* buttons = mBonusButtons + mBonusButtonCount;
     const std::vector<TOrderChoice> choices =
-        BuildOrderChoices(ORDER_KIND_BONUS, side << 8 | static_cast<std::int32_t>(card), kBonusIconPoints,
-                          mBonusScripts[side][card], kBonusIconPrefix, target, x, y, room, nullptr, buttons);
+        mOrders.BuildOrderChoices(ORDER_KIND_BONUS, side << 8 | static_cast<std::int32_t>(card), kBonusIconPoints,
+                                  mBonusScripts[side][card], kBonusIconPrefix, target, x, y, room, nullptr, buttons);
     // Each usable icon keeps a button, with the image its check gave the button it ran on.
     const std::uint32_t first = mBonusButtonCount;
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -310,7 +310,7 @@ void CBattleDisplay::CancelBonus(bool send) {
       record.owner = side << 8 | mSelectedBonus;
       record.function = function;
       record.scriptId = card->GetId();
-      PendRecord(record);
+      mOrders.PendRecord(record);
     }
   }
   mSelectedBonus = -1;

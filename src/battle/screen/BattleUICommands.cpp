@@ -203,7 +203,7 @@ bool CBattleDisplay::OnUICommand(const CUIEvent& event, CUIObject* control) {
   }
   if (is("MPSurrenderSaveAndExit") || is("BattleMPSaveButton")) {
     UI().HideScreen("MPSurrender");
-    AskToSendTurn();
+    mTurnFiles.AskToSendTurn();
   }
   // The yes is the surrender itself: a record of it joins the turn's replay, nothing runs.
   if (is("MPSurrenderSurrender")) {

@@ -103,5 +103,5 @@ void CMPChatPanel::OnChatOK() {
   }
   mBattle.UI().HideScreen(kScreen);
   // A force step hands the move on with its purchase: it is never a message alone.
-  if (mState.mChatSendMode) mBattle.SendTurnFile(mState.mForcePhase == 0);
+  if (mState.mChatSendMode) mBattle.TurnFiles().SendTurnFile(mState.mForcePhase == 0);
 }

@@ -47,6 +47,4 @@ struct TBattleSettingsState {
   std::uint8_t mDebugOption = 0;
   // The scenario's tip has been shown in this battle.
   std::uint8_t mTipShown = 0;
-  // The next hide of the battle screen keeps the battle (used up by it).
-  bool mKeepBattle = false;
 };

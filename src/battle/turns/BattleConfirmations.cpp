@@ -40,7 +40,7 @@ void OnConfirmLeaveEditor(std::int32_t answer) {
 }
 
 void CBattleDisplay::CompleteEndTurn() {
-  if (mPhase == BATTLE_PHASE_DEPLOYMENT) QueueEndTurnMessage();
+  if (mPhase == BATTLE_PHASE_DEPLOYMENT) mOrders.QueueEndTurnMessage();
   if (mForcePhase != 0) {
     UpdateForceControl();
     if (mForcePhase == 1 || mForcePhase == 2) ++mForcePhase;

@@ -4,6 +4,8 @@
 // (lines in this player's name, this player's own lines gone). So the turn that answers ours
 // must start where ours ended, a half-turn or a round later, and its chat must be the history
 // this machine keeps, line for line, with only the sender's lines after it.
+#include "battle/turns/BattleTurnFiles.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/BattleDigest.h"
@@ -39,12 +41,12 @@ bool SameText(const CKString& a, const CKString& b) { return a.Compare(b) == 0; 
 // given the note read back: its chat is the kept chat with lines of its sender after it, and the
 // battle, holding the state the answer started from (`hasStart`), stands where the sent turn ended,
 // up to a round later. A refusal is logged and shown in a box.
-std::string CBattleDisplay::UnitsDigest() {
+std::string CBattleTurnFiles::UnitsDigest() {
   // What decides a battle's outcome and nothing that a turn's idle end or its hand-over moves:
   // each unit's place, its men still standing and whether it is dead, gone or carried.
   std::string lines;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
-    const CSide& side = mSides[s];
+    const CSide& side = Sides()[s];
     lines += KernelFormat("side %u units %u\n", s, side.mUnitCount);
     for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
       const CUnit& unit = side.mUnits[i];
@@ -59,23 +61,23 @@ std::string CBattleDisplay::UnitsDigest() {
   return KernelFormat("%016" PRIx64, hash);
 }
 
-std::string CBattleDisplay::SentTurnNote(bool withEnd) {
+std::string CBattleTurnFiles::SentTurnNote(bool withEnd) {
   CMemoryFileWriter memory;
   std::FILE* file = memory.File();
   if (!file) return {};
   if (withEnd) {
-    std::fprintf(file, "[%s]\nHALFTURN %d\nUNITS %s\n", kEndChunk, mHalfTurn, UnitsDigest().c_str());
+    std::fprintf(file, "[%s]\nHALFTURN %d\nUNITS %s\n", kEndChunk, mState.mHalfTurn, UnitsDigest().c_str());
   }
-  WriteChatSection(file, mChatMessages);
+  WriteChatSection(file, mState.mChatMessages);
   std::vector<std::uint8_t> bytes;
   if (!memory.Take(bytes)) return {};
   return std::string(bytes.begin(), bytes.end());
 }
 
-bool CBattleDisplay::ReadSentTurnNote(TSentTurnNote& out) {
+bool CBattleTurnFiles::ReadSentTurnNote(TSentTurnNote& out) {
   out = TSentTurnNote{};
   std::string text;
-  if (!Lobby().SentTurnNote(text)) return false;
+  if (!mBattle.Lobby().SentTurnNote(text)) return false;
   CParserFile file(text.data(), text.size(), false, nullptr, PARSER_ERRORS_RETURN);
   std::string why;
   if (file.HasError() || ReadChatSection(file, out.chat, why) != ETurnSection::Read) {
@@ -91,9 +93,9 @@ bool CBattleDisplay::ReadSentTurnNote(TSentTurnNote& out) {
   return true;
 }
 
-bool CBattleDisplay::CheckReceivedChat(const TSentTurnNote& note, const std::vector<TChatMessage>& chat,
-                                       std::string& why) {
-  const std::int32_t sender = 1 - (Lobby().GetLocalSide() & 1);
+bool CBattleTurnFiles::CheckReceivedChat(const TSentTurnNote& note, const std::vector<TChatMessage>& chat,
+                                         std::string& why) {
+  const std::int32_t sender = 1 - (mBattle.Lobby().GetLocalSide() & 1);
   if (chat.size() < note.chat.size()) {
     why = "its chat has " + std::to_string(chat.size()) + " lines of the " + std::to_string(note.chat.size()) +
           " written";
@@ -112,14 +114,15 @@ bool CBattleDisplay::CheckReceivedChat(const TSentTurnNote& note, const std::vec
   return true;
 }
 
-bool CBattleDisplay::CheckReceivedStart(const TSentTurnNote& note, bool hasStart, std::string& why) {
+bool CBattleTurnFiles::CheckReceivedStart(const TSentTurnNote& note, bool hasStart, std::string& why) {
   if (!note.hasEnd) return true;
   if (!hasStart) {
     why = "it does not carry the state it started from";
     return false;
   }
-  if (mHalfTurn < note.halfTurn || mHalfTurn > note.halfTurn + kAnswerHalfTurns) {
-    why = "it starts at half-turn " + std::to_string(mHalfTurn) + ", the turn sent was " + std::to_string(note.halfTurn);
+  if (mState.mHalfTurn < note.halfTurn || mState.mHalfTurn > note.halfTurn + kAnswerHalfTurns) {
+    why = "it starts at half-turn " + std::to_string(mState.mHalfTurn) + ", the turn sent was " +
+          std::to_string(note.halfTurn);
     return false;
   }
   if (UnitsDigest() != note.units) {
@@ -129,8 +132,8 @@ bool CBattleDisplay::CheckReceivedStart(const TSentTurnNote& note, bool hasStart
   return true;
 }
 
-void CBattleDisplay::RefuseReceivedTurn(const std::string& why) {
+void CBattleTurnFiles::RefuseReceivedTurn(const std::string& why) {
   KernelWarning("The received turn is refused: %s", why.c_str());
-  UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_TURN_REFUSED") : u"");
-  mTurnRefusalShown = 1;
+  mBattle.UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_TURN_REFUSED") : u"");
+  mState.mTurnRefusalShown = 1;
 }

@@ -3,6 +3,8 @@
 // sender had, and the seed it left is checked, so that both machines go through the same
 // battle. A received record names the code it runs, so each kind is checked before it runs:
 // a file from another player may only do what that player's own turn could have done.
+#include "battle/turns/BattleTurnFiles.h"
+
 #include "battle/BattleDisplay.h"
 
 #include "battle/SyncSeedGuard.h"
@@ -26,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -69,25 +72,25 @@ bool IsReservedHook(const char* name) {
 
 // A received record that cannot be what the sender's game did, or a seed that differs: the battle
 // is out of step. Once a battle; the version warning only when the sender's version is not ours.
-void CBattleDisplay::ReportOutOfStep() {
-  if (mOutOfStep) return;
+void CBattleTurnFiles::ReportOutOfStep() {
+  if (mState.mOutOfStep) return;
   // A received turn that went out of step (forged, or played by a game that differs) is told to
   // the player: what he sees next is not what the sender saw. The local mode's hand-over only
   // replays this machine's own turn.
-  if (mSenderVersion != GetGameVersion()) {
-    UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_VERSIONWARNING") : u"");
-  } else if (Game().GetGameMode() != GAME_MODE_LOCAL) {
-    UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_REPLAY_OUT_OF_STEP") : u"");
+  if (mState.mSenderVersion != GetGameVersion()) {
+    mBattle.UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_VERSIONWARNING") : u"");
+  } else if (mBattle.Game().GetGameMode() != GAME_MODE_LOCAL) {
+    mBattle.UI().ShowError(gStringStore ? gStringStore->GetString("IDS_MP_REPLAY_OUT_OF_STEP") : u"");
   }
-  mOutOfStep = 1;
+  mState.mOutOfStep = 1;
 }
 
 // Parts of the replay. The script a received record of a unit, a bonus card or a script runs in, or
 // null; `expected` says what the record should have been when it names what the replayed side could
 // not have run (empty otherwise).
-CScriptInstance* CBattleDisplay::VouchUnitRecord(const TOrderRecord& record, std::string& expected) {
-  const std::int32_t side = mSideToMove & 1;
-  CUnit* unit = GetUnit(record.owner);
+CScriptInstance* CBattleTurnFiles::VouchUnitRecord(const TOrderRecord& record, std::string& expected) {
+  const std::int32_t side = mState.mSideToMove & 1;
+  CUnit* unit = mBattle.GetUnit(record.owner);
   if (!unit) {
     KernelWarning("A unit replay without a unit??");
     return nullptr;
@@ -101,32 +104,32 @@ CScriptInstance* CBattleDisplay::VouchUnitRecord(const TOrderRecord& record, std
   }
   if (!expected.empty()) return nullptr;
   // The order's check runs as the sender's did, with the unit selected.
-  const std::int32_t selected = mSelectedUnit;
-  mSelectedUnit = unit->mIndex;
+  const std::int32_t selected = mState.mSelectedUnit;
+  mState.mSelectedUnit = unit->mIndex;
   if (!CheckUnitOrderRecord(record, expected)) {
-    mSelectedUnit = selected;
+    mState.mSelectedUnit = selected;
     return nullptr;
   }
   return unit->mScript;
 }
 
-CScriptInstance* CBattleDisplay::VouchBonusRecord(const TOrderRecord& record, std::string& expected) {
-  const std::int32_t side = mSideToMove & 1;
+CScriptInstance* CBattleTurnFiles::VouchBonusRecord(const TOrderRecord& record, std::string& expected) {
+  const std::int32_t side = mState.mSideToMove & 1;
   const std::int32_t owner = record.owner >> 8;
   const std::int32_t index = record.owner & 255;
   if (owner < 0 || owner >= static_cast<std::int32_t>(MAX_BATTLE_SIDES) ||
-      index >= static_cast<std::int32_t>(mBonusScriptCount[owner]) || !mBonusScripts[owner][index]) {
+      index >= static_cast<std::int32_t>(mState.mBonusScriptCount[owner]) || !mState.mBonusScripts[owner][index]) {
     KernelWarning("Invalid bonus index found in replay: %X", static_cast<std::uint32_t>(record.owner));
     return nullptr;
   }
   if (owner != side) expected = "a bonus card of side " + std::to_string(side);
-  if (expected.empty()) CheckOrderArguments(record, *mBonusScripts[owner][index], nullptr, expected);
-  return expected.empty() ? mBonusScripts[owner][index] : nullptr;
+  if (expected.empty()) CheckOrderArguments(record, *mState.mBonusScripts[owner][index], nullptr, expected);
+  return expected.empty() ? mState.mBonusScripts[owner][index] : nullptr;
 }
 
-CScriptInstance* CBattleDisplay::VouchCustomRecord(const TOrderRecord& record, std::string& expected) {
-  const std::int32_t side = mSideToMove & 1;
-  CScriptInstance* script = mScripts.FindInstanceById(static_cast<std::uint32_t>(record.owner));
+CScriptInstance* CBattleTurnFiles::VouchCustomRecord(const TOrderRecord& record, std::string& expected) {
+  const std::int32_t side = mState.mSideToMove & 1;
+  CScriptInstance* script = mBattle.GetScriptManager().FindInstanceById(static_cast<std::uint32_t>(record.owner));
   if (!script || !IsReplayableScript(*script, side)) {
     expected = "a battle script or one of side " + std::to_string(side);
   } else if (IsReservedHook(record.name)) {
@@ -136,15 +139,15 @@ CScriptInstance* CBattleDisplay::VouchCustomRecord(const TOrderRecord& record, s
   // An order into a unit's own script is that unit's order, and selects it as a unit order
   // does: the computer gives its units' orders so, its acting unit selected, and the
   // selection decides whose walk a newly seen enemy stops.
-  const CSide& own = mSides[side];
+  const CSide& own = Sides()[side];
   const CUnit* owner = nullptr;
   for (std::uint32_t i = 0; i < own.mUnitCount && i < MAX_UNITS_PER_SIDE && !owner; ++i)
     if (own.mUnits[i].mScript == script) owner = &own.mUnits[i];
   if (!CheckOrderArguments(record, *script, owner, expected)) return nullptr;
-  const std::int32_t selected = mSelectedUnit;
-  if (owner && !owner->mDead && !owner->mRemoved && !owner->IsCarried()) mSelectedUnit = owner->mIndex;
+  const std::int32_t selected = mState.mSelectedUnit;
+  if (owner && !owner->mDead && !owner->mRemoved && !owner->IsCarried()) mState.mSelectedUnit = owner->mIndex;
   if (!CheckCustomOrderRecord(record, *script, owner, expected)) {
-    mSelectedUnit = selected;
+    mState.mSelectedUnit = selected;
     return nullptr;
   }
   return script;
@@ -154,9 +157,9 @@ CScriptInstance* CBattleDisplay::VouchCustomRecord(const TOrderRecord& record, s
 // as it is now: its FUNCTION takes a target tile on the map, its arguments are those the issue
 // binds for that tile and unit, and its CHECK_ (DEPLOYCHECK_ while deploying) FUNCTION allows it
 // within the unit's action points. False with what was expected.
-bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected) {
-  CUnit* unit = GetUnit(record.owner);
-  if (!unit || !unit->mScript || !mMap) {
+bool CBattleTurnFiles::CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected) {
+  CUnit* unit = mBattle.GetUnit(record.owner);
+  if (!unit || !unit->mScript || !Map()) {
     expected = "a unit with its script";
     return false;
   }
@@ -175,8 +178,8 @@ bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::strin
     return false;
   }
   if (!CheckOrderArguments(record, script, unit, expected)) return false;
-  const TScriptNamedValue values[] = {{"TILEX", x}, {"TILEY", y}, {"UNIT", TargetTileUnit(x, y)}, {"ME", unit->GetId()},
-                                      {"", 0}};
+  const TScriptNamedValue values[] = {
+      {"TILEX", x}, {"TILEY", y}, {"UNIT", mBattle.Orders().TargetTileUnit(x, y)}, {"ME", unit->GetId()}, {"", 0}};
   std::int32_t args[SCRIPT_MAX_PARAMS];
   script.BindNamedValues(function, values, args);
   static_assert(SCRIPT_MAX_PARAMS == ORDER_ARG_COUNT);
@@ -187,7 +190,8 @@ bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::strin
 
   // The order's check, as the order buttons run it for the side to move; it draws nothing and
   // changes nothing the battle keeps.
-  const std::string check = std::string(mPhase == BATTLE_PHASE_DEPLOYMENT ? "DEPLOYCHECK_" : "CHECK_") + record.name;
+  const std::string check =
+      std::string(mState.mPhase == BATTLE_PHASE_DEPLOYMENT ? "DEPLOYCHECK_" : "CHECK_") + record.name;
   return RunOrderCheck(script, script.FindFunction(check.c_str(), params), values, check, unit->GetSquadDef(esaAP),
                        expected);
 }
@@ -195,27 +199,28 @@ bool CBattleDisplay::CheckUnitOrderRecord(const TOrderRecord& record, std::strin
 // The cost an order's check gives on the battle as it stands, for the side to move: it draws
 // nothing and changes nothing the battle keeps. False, with what was expected, for a cost outside 0
 // to `limit`.
-bool CBattleDisplay::RunOrderCheck(CScriptInstance& script, std::int32_t checkFunction, const TScriptNamedValue* values,
-                                   const std::string& check, std::int32_t limit, std::string& expected) {
+bool CBattleTurnFiles::RunOrderCheck(CScriptInstance& script, std::int32_t checkFunction,
+                                     const TScriptNamedValue* values, const std::string& check, std::int32_t limit,
+                                     std::string& expected) {
   if (checkFunction < 0) {
     expected = check + " to allow it";
     return false;
   }
-  const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
-  const std::uint8_t iconMask = mIconMask;
-  const std::int32_t viewing = mViewingSide, replayViewer = mReplayViewer;
-  mViewingSide = mSideToMove;
-  mReplayViewer = -1;
-  mIconMask = 0;
+  const std::uint32_t seed = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
+  const std::uint8_t iconMask = mState.mIconMask;
+  const std::int32_t viewing = mState.mViewingSide, replayViewer = mState.mReplayViewer;
+  mState.mViewingSide = mState.mSideToMove;
+  mState.mReplayViewer = -1;
+  mState.mIconMask = 0;
   std::int32_t cost = 0;
   {
     CSyncSeedGuard guard("CHECK_");
     cost = script.CallFunctionNamedAt(checkFunction, values);
   }
-  mViewingSide = viewing;
-  mReplayViewer = replayViewer;
-  mIconMask = iconMask;
-  if (mCombat) mCombat->mSeed = seed;
+  mState.mViewingSide = viewing;
+  mState.mReplayViewer = replayViewer;
+  mState.mIconMask = iconMask;
+  if (mBattle.GetCombat()) mBattle.GetCombat()->mSeed = seed;
   if (cost < 0 || cost > limit) {
     expected = check + " to allow it, not " + std::to_string(cost) + " of " + std::to_string(limit) + " action points";
     return false;
@@ -227,8 +232,8 @@ bool CBattleDisplay::RunOrderCheck(CScriptInstance& script, std::int32_t checkFu
 // machine's scripts issued at that tick as the replay ran (taken from mReplayIssued), or else one
 // its CHECK_ FUNCTION, run on the record's own arguments, allows within the owning unit's action
 // points (the computer's and the hot keys' orders). False with what was expected.
-bool CBattleDisplay::CheckCustomOrderRecord(const TOrderRecord& record, CScriptInstance& script, const CUnit* owner,
-                                            std::string& expected) {
+bool CBattleTurnFiles::CheckCustomOrderRecord(const TOrderRecord& record, CScriptInstance& script, const CUnit* owner,
+                                              std::string& expected) {
   std::int32_t params = 0;
   const std::int32_t function = script.FindFunction(record.name, params);
   // A FUNCTION the script lacks runs nothing: the replay warns of it.
@@ -237,12 +242,13 @@ bool CBattleDisplay::CheckCustomOrderRecord(const TOrderRecord& record, CScriptI
   // An order a script issued as the battle ran (from another order, a reaction, a hook) was
   // issued here too, as the same scripts ran the same battle: that record is this machine's
   // own.
-  const auto issued = std::find_if(mReplayIssued.begin(), mReplayIssued.end(), [&](const TOrderRecord& each) {
-    return each.tick == record.tick && each.owner == record.owner && each.function == function &&
-           std::equal(each.args, each.args + ORDER_ARG_COUNT, record.args);
-  });
-  if (issued != mReplayIssued.end()) {
-    mReplayIssued.erase(issued);
+  const auto issued =
+      std::find_if(mState.mReplayIssued.begin(), mState.mReplayIssued.end(), [&](const TOrderRecord& each) {
+        return each.tick == record.tick && each.owner == record.owner && each.function == function &&
+               std::equal(each.args, each.args + ORDER_ARG_COUNT, record.args);
+      });
+  if (issued != mState.mReplayIssued.end()) {
+    mState.mReplayIssued.erase(issued);
     return true;
   }
 
@@ -263,8 +269,8 @@ bool CBattleDisplay::CheckCustomOrderRecord(const TOrderRecord& record, CScriptI
 
 // Whether the record's arguments a FUNCTION of the script names TILEX and TILEY lie on the map,
 // and, for a unit's own script (`unit`), whether its ME is that unit. False with what was expected.
-bool CBattleDisplay::CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
-                                         std::string& expected) {
+bool CBattleTurnFiles::CheckOrderArguments(const TOrderRecord& record, const CScriptInstance& script, const CUnit* unit,
+                                           std::string& expected) {
   std::int32_t params = 0;
   const std::int32_t function = script.FindFunction(record.name, params);
   // A FUNCTION the script lacks runs nothing: the replay warns of it.
@@ -272,7 +278,7 @@ bool CBattleDisplay::CheckOrderArguments(const TOrderRecord& record, const CScri
   const TScriptFunction& order = script.GetScript()->GetFunction(function);
   std::int32_t x = 0, y = 0, me = 0;
   const bool hasX = ParamValue(order, record, "TILEX", x), hasY = ParamValue(order, record, "TILEY", y);
-  if ((hasX && (x < 0 || !mMap || x >= mMap->GetWidth())) || (hasY && (y < 0 || !mMap || y >= mMap->GetHeight()))) {
+  if ((hasX && (x < 0 || !Map() || x >= Map()->GetWidth())) || (hasY && (y < 0 || !Map() || y >= Map()->GetHeight()))) {
     expected = "a target on the map, not " + std::to_string(hasX ? x : 0) + ", " + std::to_string(hasY ? y : 0);
     return false;
   }
@@ -285,31 +291,31 @@ bool CBattleDisplay::CheckOrderArguments(const TOrderRecord& record, const CScri
 
 // Whether a custom order of `side` may run in the script: a battle script or the campaign's, the
 // side's own units' and bonus cards', never a plug-in's.
-bool CBattleDisplay::IsReplayableScript(const CScriptInstance& script, std::int32_t side) {
-  for (const TBattlePlugin& plugin : mPlugins) {
+bool CBattleTurnFiles::IsReplayableScript(const CScriptInstance& script, std::int32_t side) {
+  for (const TBattlePlugin& plugin : mState.mPlugins) {
     if (plugin.script == &script) return false;
   }
-  const CScriptInstance* fixed[] = {mScenarioScript, mCoreScript, mAIScript, mHelpersScript,
-                                    Game().GetCampaignScript()};
+  const CScriptInstance* fixed[] = {mState.mScenarioScript, mState.mCoreScript, mState.mAIScript, mState.mHelpersScript,
+                                    mBattle.Game().GetCampaignScript()};
   for (const CScriptInstance* each : fixed) {
     if (each == &script) return true;
   }
   // A side's own computer script, bonus cards and units; never the other side's.
   const std::uint32_t s = static_cast<std::uint32_t>(side) & 1;
-  if (mSideAIScripts[s] == &script) return true;
-  for (std::uint32_t n = 0; n < mBonusScriptCount[s] && n < MAX_BONUS_SCRIPTS; ++n) {
-    if (mBonusScripts[s][n] == &script) return true;
+  if (mState.mSideAIScripts[s] == &script) return true;
+  for (std::uint32_t n = 0; n < mState.mBonusScriptCount[s] && n < MAX_BONUS_SCRIPTS; ++n) {
+    if (mState.mBonusScripts[s][n] == &script) return true;
   }
-  for (std::uint32_t i = 0; i < mSides[s].mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
-    if (mSides[s].mUnits[i].mScript == &script) return true;
+  for (std::uint32_t i = 0; i < Sides()[s].mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {
+    if (Sides()[s].mUnits[i].mScript == &script) return true;
   }
   return false;
 }
 
 // A received record that is not run: the out-of-step event, logged once a battle.
-void CBattleDisplay::RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected) {
+void CBattleTurnFiles::RefuseReplayedRecord(const TOrderRecord& record, const std::string& expected) {
   // The first refusal of a battle is its out-of-step event, in the form of a differing seed.
-  if (mOutOfStep) {
+  if (mState.mOutOfStep) {
     KernelDebugPrint("Refused order, expecting: %s (kind %d owner %d %s)", expected.c_str(), record.kind, record.owner,
                      record.name);
     return;
@@ -319,14 +325,15 @@ void CBattleDisplay::RefuseReplayedRecord(const TOrderRecord& record, const std:
   ReportOutOfStep();
 }
 
-void CBattleDisplay::ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script, const std::string& expected) {
+void CBattleTurnFiles::ReplayScriptedRecord(TOrderRecord& record, CScriptInstance* script,
+                                            const std::string& expected) {
   // A record without its script (no such unit or bonus card) was warned about: nothing runs.
   if (!script && expected.empty()) {
-    ++mReplayRecordsNotRun;
+    ++mState.mReplayRecordsNotRun;
     return;
   }
-  const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
-  if (!mOutOfStep && record.seedBefore != seed) {
+  const std::uint32_t seed = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
+  if (!mState.mOutOfStep && record.seedBefore != seed) {
     KernelDebugPrint("OOS at order, expecting: %X vs %X", record.seedBefore, seed);
     ReportOutOfStep();
   }
@@ -337,23 +344,23 @@ void CBattleDisplay::ReplayScriptedRecord(TOrderRecord& record, CScriptInstance*
     if (record.function < 0) {
       KernelWarning("Could not find a function to match up during replay: %s", record.name);
       runs = false;
-      ++mReplayRecordsNotRun;
+      ++mState.mReplayRecordsNotRun;
     }
   }
   // The sender's seed, also for a record that does not run: the rest of the turn follows it.
-  if (mCombat) mCombat->mSeed = record.seedBefore;
+  if (mBattle.GetCombat()) mBattle.GetCombat()->mSeed = record.seedBefore;
   if (!expected.empty()) RefuseReplayedRecord(record, expected);
   if (runs) {
     record.scriptId = script->GetId();
-    ExecuteOrder(record, true);
+    mBattle.Orders().ExecuteOrder(record, true);
   }
-  if (!mOutOfStep && mCombat && record.seedAfter != mCombat->mSeed) {
+  if (!mState.mOutOfStep && mBattle.GetCombat() && record.seedAfter != mBattle.GetCombat()->mSeed) {
     KernelDebugPrint("OOS in prior order.");
     ReportOutOfStep();
   }
 }
 
-void CBattleDisplay::ReplayRecord(TOrderRecord& record, bool last) {
+void CBattleTurnFiles::ReplayRecord(TOrderRecord& record, bool last) {
   const TOrderKind* kind = FindOrderKind(record.kind);
   if (kind && kind->play) {
     (this->*kind->play)(record, last);
@@ -375,25 +382,25 @@ void CBattleDisplay::ReplayRecord(TOrderRecord& record, bool last) {
 
 // The records the battle plays itself: a surrender or a co-operative end of turn, and an end of
 // deployment or a placement.
-void CBattleDisplay::PlayTurnControlRecord(TOrderRecord& record, bool last) {
-  const std::int32_t mode = Game().GetGameMode();
+void CBattleTurnFiles::PlayTurnControlRecord(TOrderRecord& record, bool last) {
+  const std::int32_t mode = mBattle.Game().GetGameMode();
   if (record.function == ORDER_TURN_CONTROL_SURRENDER) {
     // The replayed side gives up: the record names the other side as the winner.
-    const std::int32_t winner = (mSideToMove + 1) & 1;
+    const std::int32_t winner = (mState.mSideToMove + 1) & 1;
     if (record.owner != winner) {
       RefuseReplayedRecord(record, "side " + std::to_string(winner) + " to win the surrender");
-    } else if (mode == GAME_MODE_COOP && !mCoopResigned) {
-      mCoopResigned = 1;
-      mLocalCoopSlot = GetCoopPhase();
+    } else if (mode == GAME_MODE_COOP && !mState.mCoopResigned) {
+      mState.mCoopResigned = 1;
+      mState.mLocalCoopSlot = mBattle.GetCoopPhase();
     } else {
-      mResigned = 1;
-      mWinner = NO_WINNER;
-      EndBattle(winner, -1);
+      mState.mResigned = 1;
+      mState.mWinner = NO_WINNER;
+      mBattle.EndBattle(winner, -1);
     }
   } else if (record.function == ORDER_TURN_CONTROL_COOP_END) {
-    const std::uint32_t seed = mCombat ? mCombat->mSeed : 0;
-    KernelDebugPrint("%d: CoopEndTurn : %X (%X)", mTurnTick, record.seedBefore, seed);
-    if (!mOutOfStep && record.seedBefore != seed) {
+    const std::uint32_t seed = mBattle.GetCombat() ? mBattle.GetCombat()->mSeed : 0;
+    KernelDebugPrint("%d: CoopEndTurn : %X (%X)", mState.mTurnTick, record.seedBefore, seed);
+    if (!mState.mOutOfStep && record.seedBefore != seed) {
       KernelDebugPrint("OOS at order.");
       ReportOutOfStep();
     }
@@ -401,12 +408,12 @@ void CBattleDisplay::PlayTurnControlRecord(TOrderRecord& record, bool last) {
     // left) ends where it ended as played, and the computer's phase it handed over to
     // replays from the records after this one (the machine that sent the turn played it),
     // its ticks counted from 0 again. Nothing else would ever end it.
-    const bool lastPartner = mCoopPhase == 1 || (mCoopPhase == 0 && mDepartedCoopPlayer == 1);
+    const bool lastPartner = mState.mCoopPhase == 1 || (mState.mCoopPhase == 0 && mState.mDepartedCoopPlayer == 1);
     if (mode != GAME_MODE_COOP || !lastPartner) {
       RefuseReplayedRecord(record, "the last partner's end of turn");
     } else {
       if (!last) KernelDebugPrint("end of turn is not last order: the computer's phase follows");
-      EndTurn();
+      mBattle.EndTurn();
     }
   } else {
     RefuseReplayedRecord(record, "a surrender or a co-operative end of turn, not turn control " +
@@ -414,49 +421,66 @@ void CBattleDisplay::PlayTurnControlRecord(TOrderRecord& record, bool last) {
   }
 }
 
-void CBattleDisplay::PlayNoFunctionRecord(TOrderRecord& record, bool) {
+void CBattleTurnFiles::PlayNoFunctionRecord(TOrderRecord& record, bool) {
   if (record.owner == -1) {
-    const std::int32_t mode = Game().GetGameMode();
-    if (mode == GAME_MODE_COOP && mCoopPhase == 0) {
-      mCoopHandOver = static_cast<std::uint8_t>(mCoopHandOver | 1);
-    } else if (!(mMap && mMap->mDeployment == 2 && mSideToMove == 0) || mode == GAME_MODE_SINGLE) {
-      EndDeployment();
+    const std::int32_t mode = mBattle.Game().GetGameMode();
+    if (mode == GAME_MODE_COOP && mState.mCoopPhase == 0) {
+      mState.mCoopHandOver = static_cast<std::uint8_t>(mState.mCoopHandOver | 1);
+    } else if (!(Map() && Map()->mDeployment == 2 && mState.mSideToMove == 0) || mode == GAME_MODE_SINGLE) {
+      mBattle.EndDeployment();
     }
     return;
   }
   ReplayPlacement(record);
 }
 
-void CBattleDisplay::ReplayPlacement(const TOrderRecord& record) {
+void CBattleTurnFiles::ReplayPlacement(const TOrderRecord& record) {
   // Only the replayed side's own living units move, only while it deploys and only onto a
   // tile of the playable map that they may stand on.
-  CUnit* unit = GetUnit(record.owner);
+  CUnit* unit = mBattle.GetUnit(record.owner);
   const std::int32_t x = record.args[0];
   const std::int32_t y = record.args[1];
-  if (!unit || !mMap || unit->mSide != (mSideToMove & 1) || unit->mDead || unit->mRemoved || unit->IsCarried()) {
-    RefuseReplayedRecord(record, "a unit of side " + std::to_string(mSideToMove & 1) + " to deploy");
-  } else if (mPhase != BATTLE_PHASE_DEPLOYMENT) {
+  if (!unit || !Map() || unit->mSide != (mState.mSideToMove & 1) || unit->mDead || unit->mRemoved ||
+      unit->IsCarried()) {
+    RefuseReplayedRecord(record, "a unit of side " + std::to_string(mState.mSideToMove & 1) + " to deploy");
+  } else if (mState.mPhase != BATTLE_PHASE_DEPLOYMENT) {
     RefuseReplayedRecord(record, "a placement while the side deploys");
-  } else if (!mMap->IsPlayable(x, y) || IsTileBlocked(unit->mSquadTemplate, x, y)) {
+  } else if (!Map()->IsPlayable(x, y) || mBattle.IsTileBlocked(unit->mSquadTemplate, x, y)) {
     RefuseReplayedRecord(record, "a free tile of the map, not " + std::to_string(x) + ", " + std::to_string(y));
   } else {
-    MoveDeployedUnit(*unit, x, y);
+    mBattle.Orders().MoveDeployedUnit(*unit, x, y);
   }
 }
 
+// The headless runner's digest hears each turn's orders; a runner that sends turns wraps the
+// observer it found, so it takes it out first.
+void CBattleTurnFiles::SetTurnOrdersObserver(TTurnOrdersObserver observer) {
+  mState.mTurnOrdersObserver = std::move(observer);
+}
+
+TTurnOrdersObserver CBattleTurnFiles::TakeTurnOrdersObserver() {
+  return std::exchange(mState.mTurnOrdersObserver, nullptr);
+}
+
+// Flips bits of a received record's seed, as a damaged or forged turn carries it: the runner's
+// check that the replay notices a battle out of step.
+void CBattleTurnFiles::FlipReplaySeed(std::size_t index, std::uint32_t bits) {
+  mState.mReplayOrders[index].seedBefore ^= bits;
+}
+
 // The trace compares the replayed draws with the received ones, numbered alike.
-void CBattleDisplay::StartReplayTrace() {
-  if (!mTrace) return;
-  CKArray<TScriptTraceEntry>& draws = mTrace->GetEntries(0);
-  CKArray<TScriptTraceStack>& stacks = mTrace->GetStacks(0);
+void CBattleTurnFiles::StartReplayTrace() {
+  if (!mBattle.GetSyncTrace()) return;
+  CKArray<TScriptTraceEntry>& draws = mBattle.GetSyncTrace()->GetEntries(0);
+  CKArray<TScriptTraceStack>& stacks = mBattle.GetSyncTrace()->GetStacks(0);
   if (draws.mArrayCount == 0 && stacks.mArrayCount == 0) return;
   // The replayed draws are numbered from where the sender's turn began, and compared.
   std::uint32_t first = draws.mArrayCount ? draws[0].number : stacks[0].number;
   if (stacks.mArrayCount) first = std::min(first, stacks[0].number);
-  mTrace->SetCount(first);
-  mTrace->GetEntries(1).mArrayCount = 0;
-  mTrace->GetStacks(1).mArrayCount = 0;
-  mTrace->SetPhase(1);
+  mBattle.GetSyncTrace()->SetCount(first);
+  mBattle.GetSyncTrace()->GetEntries(1).mArrayCount = 0;
+  mBattle.GetSyncTrace()->GetStacks(1).mArrayCount = 0;
+  mBattle.GetSyncTrace()->SetPhase(1);
 }
 
 // One step of the replay of a turn's orders, run by the update
@@ -464,101 +488,103 @@ void CBattleDisplay::StartReplayTrace() {
 // beginning the turn unless `keepState`), then each record runs at the turn tick it was given, the
 // synchronised seed forced before it and checked after it; 42 idle calls after the last record the
 // replayed side's turn ends. StartReplay sets it to start.
-void CBattleDisplay::StartReplay() { mReplayPosition = -2; }
+void CBattleTurnFiles::StartReplay() { mState.mReplayPosition = -2; }
 
 // A turn by mail replays as the player's own side sees it: his side's sight, and the camera over
 // his own units rather than where the sender's file left it.
-void CBattleDisplay::ViewReplayFromOwnSide() {
-  const std::int32_t mode = Game().GetGameMode();
+void CBattleTurnFiles::ViewReplayFromOwnSide() {
+  const std::int32_t mode = mBattle.Game().GetGameMode();
   if (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP) return;
   // The file's viewing side is the one the sender's turn ran with.
-  mReplayViewer = mViewingSide;
+  mState.mReplayViewer = mState.mViewingSide;
   if (mode == GAME_MODE_COOP) {
-    mViewingSide = mPlayingAs;
+    mState.mViewingSide = mState.mPlayingAs;
   } else if (mode == GAME_MODE_VERSUS) {
     // Two players by name: each sees the other's turn from his own side. One name on both
     // sides (a game against oneself) passes the view on as the sides alternate.
-    const char* first = Lobby().GetPlayerName(0);
-    const char* second = Lobby().GetPlayerName(1);
-    const bool twoPlayers = !mSetup.sourceText.empty() && first && second && KernelStricmp(first, second) != 0;
-    mViewingSide = twoPlayers ? mPlayingAs : (mViewingSide + 1) % 2;
+    const char* first = mBattle.Lobby().GetPlayerName(0);
+    const char* second = mBattle.Lobby().GetPlayerName(1);
+    const bool twoPlayers = !mState.mSetup.sourceText.empty() && first && second && KernelStricmp(first, second) != 0;
+    mState.mViewingSide = twoPlayers ? mState.mPlayingAs : (mState.mViewingSide + 1) % 2;
   }
   // The file's camera is where the sender looked, on his units or on what he found of ours.
-  const std::int32_t side = mViewingSide & 1;
-  std::int32_t index = mRememberedSelection[side];
-  const CSide& own = mSides[side];
+  const std::int32_t side = mState.mViewingSide & 1;
+  std::int32_t index = mState.mRememberedSelection[side];
+  const CSide& own = Sides()[side];
   const auto standing = [&](std::int32_t i) {
     if (i < 0 || i >= static_cast<std::int32_t>(own.mUnitCount) || i >= static_cast<std::int32_t>(MAX_UNITS_PER_SIDE))
       return false;
     const CUnit& unit = own.mUnits[i];
     return !unit.mDead && !unit.mRemoved && !unit.IsCarried();
   };
-  if (!standing(index)) index = NextSelectableUnit(1, side, -1);
+  if (!standing(index)) index = mBattle.NextSelectableUnit(1, side, -1);
   if (!standing(index)) return;
-  mCameraTarget[0] = static_cast<float>(own.mUnits[index].mTileX) + 0.5f;
-  mCameraTarget[1] = static_cast<float>(own.mUnits[index].mTileY) + 0.5f;
+  mState.mCameraTarget[0] = static_cast<float>(own.mUnits[index].mTileX) + 0.5f;
+  mState.mCameraTarget[1] = static_cast<float>(own.mUnits[index].mTileY) + 0.5f;
 }
 
-void CBattleDisplay::ReplayTurn(bool keepState) {
-  const std::int32_t mode = Game().GetGameMode();
+void CBattleTurnFiles::ReplayTurn(bool keepState) {
+  const std::int32_t mode = mBattle.Game().GetGameMode();
   const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
-  if (mReplayPosition == -2) {
-    if (multiplayer && mCombat) mCombat->mSyncLogging = 1;
-    mReplayPosition = 0;
+  if (mState.mReplayPosition == -2) {
+    if (multiplayer && mBattle.GetCombat()) mBattle.GetCombat()->mSyncLogging = 1;
+    mState.mReplayPosition = 0;
     // The replayed turn is the other machine's, sent already: its end sends nothing from here.
-    mSendAtTurnEnd = 0;
+    mState.mSendAtTurnEnd = 0;
     if (!keepState) {
       // The turn begins again here: what its start issues is issued from now on. (A kept
       // state's turn was begun already, and the orders its start issued are kept.)
-      mReplayIssued.clear();
+      mState.mReplayIssued.clear();
       StartReplayTrace();
       RestoreTurnStart();
       if (multiplayer) ViewReplayFromOwnSide();
-      if (!CoopPhaseContinuesTurn()) BeginTurn(mSideToMove);
-      UpdateLineOfSight();
+      if (!mBattle.CoopPhaseContinuesTurn()) mBattle.BeginTurn(mState.mSideToMove);
+      mBattle.UpdateLineOfSight();
     }
   }
-  if (mReplayPosition < -2) {
-    if (IsInputBlocked()) return;
-    if (mReplayPosition < kWindDownEnd) {
-      ++mReplayPosition;
+  if (mState.mReplayPosition < -2) {
+    if (mBattle.IsInputBlocked()) return;
+    if (mState.mReplayPosition < kWindDownEnd) {
+      ++mState.mReplayPosition;
       return;
     }
-    mReplayPosition = -1;
-    mReplayViewer = -1;
-    mReplayIssued.clear();
-    if (mTrace) mTrace->SetPhase(0);
+    mState.mReplayPosition = -1;
+    mState.mReplayViewer = -1;
+    mState.mReplayIssued.clear();
+    if (mBattle.GetSyncTrace()) mBattle.GetSyncTrace()->SetPhase(0);
     if (mode == GAME_MODE_LOCAL) {
       KernelDebugPrint("SIDE 0");
-      mTurnOrderCount = 0;
+      mState.mTurnOrderCount = 0;
     }
-    if (mOutOfStep && multiplayer) {
-      Lobby().LogGameInfo();
-      Metrics().UploadErrorLog();
+    if (mState.mOutOfStep && multiplayer) {
+      mBattle.Lobby().LogGameInfo();
+      mBattle.Metrics().UploadErrorLog();
     }
-    if (mWinner == NO_WINNER) EndTurn();
+    if (mState.mWinner == NO_WINNER) mBattle.EndTurn();
     return;
   }
-  if (mReplayPosition < 0) return;
-  if (mReplayOrders.empty() || mReplayOrders.front().tick < mTurnTick) {
-    mReplayPosition = kWindDownStart;
+  if (mState.mReplayPosition < 0) return;
+  if (mState.mReplayOrders.empty() || mState.mReplayOrders.front().tick < mState.mTurnTick) {
+    mState.mReplayPosition = kWindDownStart;
     return;
   }
   // What this machine's scripts issued at an earlier tick vouches for no record any more.
-  mReplayIssued.erase(std::remove_if(mReplayIssued.begin(), mReplayIssued.end(),
-                                     [&](const TOrderRecord& issued) { return issued.tick < mTurnTick; }),
-                      mReplayIssued.end());
-  while (mReplayPosition >= 0 && !mReplayOrders.empty() && mReplayOrders.front().tick == mTurnTick) {
-    TOrderRecord record = mReplayOrders.front();
-    mReplayOrders.erase(mReplayOrders.begin());
-    ReplayRecord(record, mReplayOrders.empty());
-    if (mReplayOrders.empty()) mReplayPosition = kWindDownStart;
+  mState.mReplayIssued.erase(std::remove_if(mState.mReplayIssued.begin(), mState.mReplayIssued.end(),
+                                            [&](const TOrderRecord& issued) { return issued.tick < mState.mTurnTick; }),
+                             mState.mReplayIssued.end());
+  while (mState.mReplayPosition >= 0 && !mState.mReplayOrders.empty() &&
+         mState.mReplayOrders.front().tick == mState.mTurnTick) {
+    TOrderRecord record = mState.mReplayOrders.front();
+    mState.mReplayOrders.erase(mState.mReplayOrders.begin());
+    ReplayRecord(record, mState.mReplayOrders.empty());
+    if (mState.mReplayOrders.empty()) mState.mReplayPosition = kWindDownStart;
   }
 }
 
 // The battle back to the state its turn started from (the main store).
-void CBattleDisplay::RestoreTurnStart() {
+void CBattleTurnFiles::RestoreTurnStart() {
   // The store was written by this program at the end of the last turn, or checked whole by
   // the load of the file that carried it.
-  if (!mStateStore.ReadBattleState(&mStateStore.GetStore(), true)) KernelWarning("The turn's start state could not be read back");
+  if (!mBattle.StateStore().ReadBattleState(&mBattle.StateStore().GetStore(), true))
+    KernelWarning("The turn's start state could not be read back");
 }

@@ -117,7 +117,7 @@ void CBattleDisplay::BeginTurn(std::int32_t side) {
 bool CBattleDisplay::RequestEndTurn() {
   // A co-op phase that did not go up is this player's turn still: ending it is sending it.
   if (mUnsentPhaseEnded && mReplayPosition == -1) {
-    AskToSendTurn();
+    mTurnFiles.AskToSendTurn();
     return true;
   }
   if (IsInputBlocked() || !CanEndTurn() || mReplayPosition != -1) return false;
@@ -136,7 +136,7 @@ bool CBattleDisplay::RequestEndTurn() {
     if (mSetup.online && mode == GAME_MODE_VERSUS) {
       // By mail the end of a turn is its sending: the player's orders go with it, and the
       // program returns to the lobby once the server has the turn.
-      AskToSendTurn();
+      mTurnFiles.AskToSendTurn();
     } else if (mode == GAME_MODE_COOP && !mSetup.online && mDepartedCoopPlayer == 1) {
       AppendCoopEndRecord();
       EndTurn();
@@ -147,7 +147,7 @@ bool CBattleDisplay::RequestEndTurn() {
     }
     return true;
   }
-  if (mode == GAME_MODE_LOCAL) StartReplay();
+  if (mode == GAME_MODE_LOCAL) mTurnFiles.StartReplay();
   EndTurn();
   return true;
 }
@@ -181,13 +181,13 @@ void CBattleDisplay::OnEndTurnButton() {
     if (mSkipFirstPlayerTurn) RequestEndTurn();
   } else if (mMap && mMap->mDeployment == 2) {
     if (mSideToMove == 1 && mSkipFirstPlayerTurn) {
-      QueueEndTurnMessage();
+      mOrders.QueueEndTurnMessage();
       EndDeployment();
     } else {
       RequestEndTurn();
     }
   } else if (!mSkipFirstPlayerTurn) {
-    QueueEndTurnMessage();
+    mOrders.QueueEndTurnMessage();
     EndDeployment();
   } else {
     RequestEndTurn();
@@ -243,15 +243,15 @@ void CBattleDisplay::EndTurn() {
   // from the battle the file held, its turn begun here.
   if (mode == GAME_MODE_LOCAL && mReplayPosition == -2) {
     mViewingSide = (mViewingSide + 1) & 1;
-    ReplayTurn(false);
+    mTurnFiles.ReplayTurn(false);
     return;
   }
   if ((mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && mReplayPosition == -2) {
-    ViewReplayFromOwnSide();
-    StartReplayTrace();
+    mTurnFiles.ViewReplayFromOwnSide();
+    mTurnFiles.StartReplayTrace();
     if (!CoopPhaseContinuesTurn()) BeginTurn(mSideToMove);
     UpdateLineOfSight();
-    ReplayTurn(true);
+    mTurnFiles.ReplayTurn(true);
     return;
   }
 
@@ -344,7 +344,7 @@ void CBattleDisplay::EndTurn() {
     // state it began from, before both make way for the next phase's.
     if (mSendAtTurnEnd) {
       mSendAtTurnEnd = 0;
-      SendTurnFile(false);
+      mTurnFiles.SendTurnFile(false);
       // Its orders go now: should the send fail, the phase goes again as it was saved.
       mUnsentPhaseEnded = mUnsentTurn.empty() ? 0 : 1;
     }

@@ -53,7 +53,7 @@ CKString ChatTextFromBytes(const std::uint8_t* bytes, std::uint32_t count);
 struct TSentTurnNote {
   bool hasEnd = false;
   std::int32_t halfTurn = 0;
-  std::string units;  // CBattleDisplay::UnitsDigest
+  std::string units;  // CBattleTurnFiles::UnitsDigest
   std::vector<TChatMessage> chat;
 };
 

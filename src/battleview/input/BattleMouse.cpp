@@ -247,7 +247,7 @@ void CBattleMouse::Move(std::int32_t x, std::int32_t y) {
     mPendingDrag = -1;
   }
   if (mDrag >= 0) {
-    if (hover[0] >= 0) mBattle.PlaceDeployingUnit(mDrag, hover[0], hover[1]);
+    if (hover[0] >= 0) mBattle.Orders().PlaceDeployingUnit(mDrag, hover[0], hover[1]);
     return;
   }
   std::int32_t tx = 0, ty = 0;
@@ -263,7 +263,7 @@ bool CBattleMouse::ChoosingForce() const {
 }
 
 std::int32_t CBattleMouse::OwnUnitUnderMouse() {
-  return mBattle.SelectableUnitOn(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
+  return mBattle.Orders().SelectableUnitOn(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
 }
 
 void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
@@ -382,7 +382,7 @@ void CBattleMouse::OrderClick() {
   const std::vector<TOrderChoice>& choices = mBattle.State().mOrderChoices;
   if (choices.size() == 1 && mBattle.State().mSingleClick) {
     if (!choices[0].enabled) return;
-    mBattle.IssueOrder(0, mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
+    mBattle.Orders().IssueOrder(0, mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
     ClearTarget();
     return;
   }

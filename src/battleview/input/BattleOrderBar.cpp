@@ -196,7 +196,7 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
     CKString tooltip;
     std::uint32_t colour = 0;
   } checked[ORDER_BAR_BUTTONS];
-  mBattle.OfferOrders(tx, ty);
+  mBattle.Orders().OfferOrders(tx, ty);
   for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) {
     checked[i].image = mButtons[i]->mImage;
     checked[i].tooltip = mButtons[i]->GetTooltipText(0);
@@ -245,7 +245,7 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
 void CBattleOrderBar::OnButton(std::uint32_t slot, std::int32_t event) {
   if (slot >= static_cast<std::uint32_t>(mCount) || slot >= mBattle.State().mOrderChoices.size()) return;
   if (event == 0 || mBattle.GetControlMode() == 0) {
-    mBattle.IssueOrder(static_cast<std::int32_t>(slot), mBattle.State().mTargetX, mBattle.State().mTargetY);
+    mBattle.Orders().IssueOrder(static_cast<std::int32_t>(slot), mBattle.State().mTargetX, mBattle.State().mTargetY);
   } else {
     mBattle.SetCurrentSelectedUnit(-1);
   }
@@ -257,7 +257,7 @@ void CBattleOrderBar::RunHook(CUIButton& button, std::int32_t pass) {
   const std::uint32_t slot = static_cast<std::uint32_t>(button.GetId().value) - BATTLE_ORDER_BUTTON_ID;
   if (slot >= static_cast<std::uint32_t>(mCount) || slot >= mBattle.State().mOrderChoices.size()) return;
   const TOrderChoice& choice = mBattle.State().mOrderChoices[slot];
-  CScriptInstance* script = mBattle.GetOrderScript(choice);
+  CScriptInstance* script = mBattle.Orders().GetOrderScript(choice);
   if (!script || choice.function < 0 || choice.function >= script->GetScript()->GetFunctionCount()) return;
   const std::string name = std::string(pass == 0 ? "UISETUP_" : "UIBUTTON_") +
                            script->GetScript()->GetFunction(choice.function).name;

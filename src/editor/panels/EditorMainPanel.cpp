@@ -103,7 +103,7 @@ bool CEditorMainPanel::OffersStyle(std::uint32_t style) const {
 
 std::int32_t CEditorMainPanel::SideCost(std::int32_t side, std::int32_t team) const {
   if (!gSideArena || side < 0 || side >= static_cast<std::int32_t>(MAX_BATTLE_SIDES)) return 0;
-  const CSide& units = const_cast<CBattleDisplay&>(mBattle).GetSide(static_cast<std::uint32_t>(side));
+  const CSide& units = mBattle.GetSide(static_cast<std::uint32_t>(side));
   std::int32_t cost = 0;
   for (std::uint32_t i = 0; i < units.mUnitCount; ++i) {
     const CUnit& unit = units.mUnits[i];

@@ -22,7 +22,7 @@ bool SaveScenario(CBattleDisplay& battle, CAchievementScript& script, const std:
   const auto writeMap = [&](std::FILE* file) {
     map->StoreUnitPlacements(&battle.GetSide(0));
     map->Save(file, false);
-    battle.WritePluginChunk(file);
+    battle.SaveGame().WritePluginChunk(file);
     return true;
   };
   if (!WriteEditorFile(mapPath, writeMap)) {

@@ -83,7 +83,7 @@ bool ProjectTileCentre(CBattleDisplay& battle, std::int32_t tileX, std::int32_t 
 std::int32_t FindChoice(CBattleDisplay& battle, const std::string& function) {
   const std::vector<TOrderChoice>& choices = battle.State().mOrderChoices;
   for (std::size_t i = 0; i < choices.size() && i < MAX_ORDER_CHOICES; ++i) {
-    const CScriptInstance* script = battle.GetOrderScript(choices[i]);
+    const CScriptInstance* script = battle.Orders().GetOrderScript(choices[i]);
     if (!script || choices[i].function < 0 || choices[i].function >= script->GetScript()->GetFunctionCount()) continue;
     if (KernelStricmp(script->GetScript()->GetFunction(choices[i].function).name, function.c_str()) == 0)
       return static_cast<std::int32_t>(i);

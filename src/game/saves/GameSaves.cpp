@@ -144,7 +144,7 @@ bool CGame::StartCampaignScenario(const char* entryText, TCampaignEntry& entry, 
   // A received turn replays from the state it began in, which its file carries; a finished
   // game's last turn replays for the player to watch.
   const bool replayTurn = mBattleDisplay && (replay || mBattleDisplay->State().mHasInitialState);
-  if (replayTurn) mBattleDisplay->StartReplay();
+  if (replayTurn) mBattleDisplay->TurnFiles().StartReplay();
   // A finished game is only watched: its end leads back to the lobby, where a game still
   // running would send its last turn.
   if (mBattleDisplay) mBattleDisplay->SetLobbyGame(replay);
@@ -247,7 +247,7 @@ bool CGame::StartSavedGame(CParserFile& file, const CSavedGame& saved, int32_t p
   // The battle has its map by now; no copy of it stays in the user folder.
   if (!mapPath.empty()) std::remove(mapPath.c_str());
   if (loaded && saved.skirmish) TakeSkirmishSides();
-  if (!loaded || !mBattleDisplay || !mBattleDisplay->LoadBattle(file)) {
+  if (!loaded || !mBattleDisplay || !mBattleDisplay->SaveGame().LoadBattle(file)) {
     KernelWarning("The battle of the saved game could not be set up: %s", name.c_str());
     return false;
   }

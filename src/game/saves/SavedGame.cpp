@@ -45,7 +45,7 @@ bool CSavedGame::Write(std::FILE* file, int32_t type, const CCampaign* campaign,
   } else {
     std::fprintf(file, "\n[CAMPAIGN]\n");
   }
-  const bool battleWritten = !battle || battle->SaveBattle(file, skirmish) != 0;
+  const bool battleWritten = !battle || battle->SaveGame().SaveBattle(file, skirmish) != 0;
   return battleWritten && std::ferror(file) == 0;
 }
 

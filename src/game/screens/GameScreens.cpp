@@ -123,6 +123,7 @@ void CGame::PulseNewContent() {
   }
   if (!download) return;
   // A visual bob, once every 32 frames.
-  const int32_t top = 16 + static_cast<int32_t>(12.0 * std::sin(2.0 * f * 3.14159265358979 / 31.0));
+  const int32_t top =
+      kDownloadBobMiddle + static_cast<int32_t>(kDownloadBobReach * std::sin(2.0 * f * 3.14159265358979 / 31.0));
   download->Move(0, top - download->GetY());
 }

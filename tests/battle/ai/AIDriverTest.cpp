@@ -300,7 +300,7 @@ TEST_F(AIDriverTest, TheTurnWaitsForTheComputersOrders) {
   ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>& records) { turnOrders.push_back(records.size()); };
   StartComputerTurn();
   const std::int32_t value = 5;
-  ASSERT_EQ(battle->AddCustomOrder("GO", &value, 1, nullptr), 0);
+  ASSERT_EQ(battle->Orders().AddCustomOrder("GO", &value, 1, nullptr), 0);
   for (int t = 0; t < 3; ++t) battle->Tick();
   EXPECT_EQ(ScreenState(battle).mSideToMove, 1);
   EXPECT_TRUE(turnOrders.empty());

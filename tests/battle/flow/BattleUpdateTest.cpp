@@ -68,7 +68,7 @@ TEST_F(BattleUpdateTest, PendingOrdersWaitWhileAReplayRuns) {
   ScreenState(battle).mScenarioScript = Script("S.BSF", "FUNCTION GO(A)\n{\nLog(\"go\", A)\nRETURN 0\n}\n", 0x101);
   const std::int32_t value = 7;
   const std::int32_t issued = ScreenState(battle).mTurnTick;
-  ASSERT_EQ(battle->AddCustomOrder("GO", &value, 1, nullptr), 0);
+  ASSERT_EQ(battle->Orders().AddCustomOrder("GO", &value, 1, nullptr), 0);
   ScreenState(battle).mReplayPosition = 0;
   battle->Update(true, true);
   EXPECT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);

@@ -43,7 +43,7 @@ class BattleOrdersTest : public UnitsFixture {
   // Unit `index` of side 0 selected, its choices built against (x, y).
   void Offer(std::int32_t index, std::int32_t x, std::int32_t y) {
     ScreenState(battle).mSelectedUnit = index;
-    battle->BuildUnitOrderChoices(x, y);
+    battle->Orders().BuildUnitOrderChoices(x, y);
   }
 
   std::vector<std::string>& Log() { return handler->log; }
@@ -90,7 +90,7 @@ TEST_F(BattleOrdersTest, AnOrderWithoutItsCheckIsAFatalReport) {
   TOrderChoice bonus;
   bonus.kind = ORDER_KIND_BONUS;
   bonus.owner = 1 << 8 | 3;
-  EXPECT_FATAL(battle->GetOrderScript(bonus), "Invalid bonus index passed in option: 103");
+  EXPECT_FATAL(battle->Orders().GetOrderScript(bonus), "Invalid bonus index passed in option: 103");
 }
 
 TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSeeds) {
@@ -100,10 +100,10 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   ScreenState(battle).mTurnTick = 5;
   // The first order targets the tank's tile, the second an empty one.
   Offer(0, 25, 22);
-  battle->IssueOrder(0, 25, 22);
+  battle->Orders().IssueOrder(0, 25, 22);
   Offer(1, 26, 23);
-  battle->IssueOrder(0, 26, 23);
-  battle->IssueOrder(7, 26, 23);  // past the choices: nothing
+  battle->Orders().IssueOrder(0, 26, 23);
+  battle->Orders().IssueOrder(7, 26, 23);  // past the choices: nothing
   EXPECT_EQ(first.mActed, 1);
   EXPECT_EQ(second.mActed, 1);
   ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 2u);
@@ -112,7 +112,7 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   const std::uint32_t start = combat.mSeed;
   combat.mLosRequest = 0;
   ScreenState(battle).mTurnTick = 6;
-  battle->ExecutePendingOrders();
+  battle->Orders().ExecutePendingOrders();
   EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
   ASSERT_EQ(Log().size(), 2u);
   EXPECT_EQ(Log()[0].rfind("move:25,22,1000,0,", 0), 0u) << Log()[0];
@@ -141,7 +141,7 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   combat.mSeed = replay[1].seedBefore;
   combat.mLosRequest = 0;
   ScreenState(battle).mSightHold = 1;
-  battle->ExecuteOrder(again, true);
+  battle->Orders().ExecuteOrder(again, true);
   EXPECT_EQ(Log()[2], Log()[1]);
   EXPECT_EQ(again.seedBefore, 0u);
   EXPECT_EQ(again.seedAfter, 0u);
@@ -149,7 +149,7 @@ TEST_F(BattleOrdersTest, OrdersOfOneFrameShareATickRunInIssueOrderAndKeepTheirSe
   EXPECT_EQ(combat.mLosRequest, 0);
 
   // The end of the turn goes straight into the replay, its two seeds alike.
-  battle->QueueEndTurnMessage();
+  battle->Orders().QueueEndTurnMessage();
   ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 3u);
   const TOrderRecord& end = ScreenState(battle).mReplayOrders.back();
   EXPECT_EQ(end.kind, ORDER_KIND_NO_FUNCTION);
@@ -177,12 +177,12 @@ TEST_F(BattleOrdersTest, AnOrderIsCheckedAgainWhereItRuns) {
     const std::int32_t row = 20 + 3 * index;
     CUnit& unit = Ready(0, "WALKER", 20, row);
     Offer(index++, 26, row);  // costs 16 of the unit's 20 points
-    battle->IssueOrder(0, 26, row);
+    battle->Orders().IssueOrder(0, 26, row);
     ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
     c.meanwhile(unit, row);
     Log().clear();
     ScreenState(battle).mReplayOrders.clear();
-    battle->ExecutePendingOrders();
+    battle->Orders().ExecutePendingOrders();
     EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty());
     EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
     EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), c.runs ? 1u : 0u);
@@ -215,7 +215,7 @@ TEST_F(BattleOrdersTest, AScriptedControllerIssuesOnlyWhatTheCheckAllows) {
     SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.x));
     Offer(0, 12, 12);
     ScreenState(battle).mPendingOrders.clear();
-    EXPECT_EQ(battle->IssueUnitOrder(c.unit, c.function, c.x, 20), c.issued);
+    EXPECT_EQ(battle->Orders().IssueUnitOrder(c.unit, c.function, c.x, 20), c.issued);
     ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), c.issued ? 1u : 0u);
     if (c.issued) {
       const TOrderRecord& record = ScreenState(battle).mPendingOrders[0];
@@ -233,12 +233,12 @@ TEST_F(BattleOrdersTest, APlayersOrderFindsTheListFullAndIsDropped) {
   Ready(0, "WALKER", 20, 20);
   ScreenState(battle).mPendingOrders.assign(MAX_PENDING_ORDERS, TOrderRecord{});
   Offer(0, 25, 20);
-  battle->IssueOrder(0, 25, 20);
-  battle->IssueOrder(0, 25, 20);
+  battle->Orders().IssueOrder(0, 25, 20);
+  battle->Orders().IssueOrder(0, 25, 20);
   EXPECT_EQ(ScreenState(battle).mPendingOrders.size(), MAX_PENDING_ORDERS);
   EXPECT_EQ(ScreenState(battle).mDroppedOrders, 2u);
   ScreenState(battle).mPendingOrders.clear();
-  battle->IssueOrder(0, 25, 20);
+  battle->Orders().IssueOrder(0, 25, 20);
   ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
   EXPECT_EQ(ScreenState(battle).mDroppedOrders, 0u);
 }
@@ -246,9 +246,9 @@ TEST_F(BattleOrdersTest, APlayersOrderFindsTheListFullAndIsDropped) {
 TEST_F(BattleOrdersTest, TheDeselectOptionClearsTheSelectionAfterAnOrder) {
   Ready(0, "WALKER", 20, 20);
   Offer(0, 25, 20);
-  battle->IssueOrder(0, 25, 20);
+  battle->Orders().IssueOrder(0, 25, 20);
   seams.game.options["DeselectMode"] = 1;
-  battle->ExecutePendingOrders();
+  battle->Orders().ExecutePendingOrders();
   EXPECT_EQ(ScreenState(battle).mSelectedUnit, -1);
 }
 

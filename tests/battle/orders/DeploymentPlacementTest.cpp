@@ -44,7 +44,7 @@ class DeploymentPlacementTest : public UnitsFixture {
 TEST_F(DeploymentPlacementTest, AnAllowedMoveIsMadeAndRecordedWithoutASightPass) {
   CCombat& combat = *battle->GetCombat();
   ScreenState(battle).mTurnTick = 3;
-  ASSERT_TRUE(battle->PlaceDeployingUnit(0, 22, 21));
+  ASSERT_TRUE(battle->Orders().PlaceDeployingUnit(0, 22, 21));
   EXPECT_EQ(Walker().mTileX, 22);
   EXPECT_EQ(Walker().mTileY, 21);
   EXPECT_EQ(battle->GetMap()->GetTile(22, 21).unit, &Walker());
@@ -69,7 +69,7 @@ TEST_F(DeploymentPlacementTest, AnAllowedMoveIsMadeAndRecordedWithoutASightPass)
 
   // Without a tile under the cursor the last one offered is taken again; the unit stands
   // there already, so nothing moves.
-  EXPECT_FALSE(battle->PlaceDeployingUnit(0, -1, -1));
+  EXPECT_FALSE(battle->Orders().PlaceDeployingUnit(0, -1, -1));
   EXPECT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
 }
 
@@ -87,7 +87,7 @@ TEST_F(DeploymentPlacementTest, ATileTheUnitMayNotTakeLeavesItWhereItStands) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     Walker().mAttribs[esaAP] = c.ap;
-    EXPECT_FALSE(battle->PlaceDeployingUnit(0, c.x, c.y));
+    EXPECT_FALSE(battle->Orders().PlaceDeployingUnit(0, c.x, c.y));
     EXPECT_EQ(Walker().mTileX, 20);
     EXPECT_EQ(Walker().mTileY, 20);
     EXPECT_EQ(battle->GetMap()->mPlacements[0][0].x, 20);
@@ -98,19 +98,19 @@ TEST_F(DeploymentPlacementTest, ATileTheUnitMayNotTakeLeavesItWhereItStands) {
 TEST_F(DeploymentPlacementTest, WithoutAScriptTheSideMustSeeTheTileAndTheEditorAsksNothing) {
   CScriptInstance* script = Walker().mScript;
   Walker().mScript = nullptr;
-  EXPECT_FALSE(battle->PlaceDeployingUnit(0, 22, 21));
+  EXPECT_FALSE(battle->Orders().PlaceDeployingUnit(0, 22, 21));
   battle->GetMap()->GetTile(22, 21).sight = 1;
-  EXPECT_TRUE(battle->PlaceDeployingUnit(0, 22, 21));
+  EXPECT_TRUE(battle->Orders().PlaceDeployingUnit(0, 22, 21));
   Walker().mScript = script;
 
   // The editor lets the unit go where the scripts refuse and records nothing; outside the
   // deployment phase nothing is recorded either.
   ScreenState(battle).mReplayOrders.clear();
   ScreenState(battle).mEditorMode = 1;
-  EXPECT_TRUE(battle->PlaceDeployingUnit(0, 40, 20));
+  EXPECT_TRUE(battle->Orders().PlaceDeployingUnit(0, 40, 20));
   ScreenState(battle).mEditorMode = 0;
   ScreenState(battle).mPhase = BATTLE_PHASE_TURNS;
-  EXPECT_TRUE(battle->PlaceDeployingUnit(0, 23, 20));
+  EXPECT_TRUE(battle->Orders().PlaceDeployingUnit(0, 23, 20));
   EXPECT_EQ(Walker().mTileX, 23);
   EXPECT_TRUE(ScreenState(battle).mReplayOrders.empty());
 }

@@ -70,7 +70,7 @@ TEST_F(OrderTargetsTest, TheSelectedUnitsChecksMarkTheUnitsTheSideToMoveSees) {
   ScreenState(battle).mSelectedUnit = 0;
   ScreenState(battle).mTargetMarks[0][1] = 0x40;  // last pass's mark goes
 
-  battle->CheckUnitOrders();
+  battle->Orders().CheckUnitOrders();
   // Every unit that stands and is seen is checked, the selected one too, in side order.
   EXPECT_EQ(handler->log, (std::vector<std::string>{"check:0,0", "check:1,0", "check:1000,0", "check:1002,0"}));
   EXPECT_EQ(ScreenState(battle).mTargetMarks[0][0], 0);  // refused (-2)
@@ -81,7 +81,7 @@ TEST_F(OrderTargetsTest, TheSelectedUnitsChecksMarkTheUnitsTheSideToMoveSees) {
 
   // A side that only watches marks nothing.
   ScreenState(battle).mViewingSide = 1;
-  battle->CheckUnitOrders();
+  battle->Orders().CheckUnitOrders();
   EXPECT_EQ(ScreenState(battle).mTargetMarks[1][tank.mIndex], 0);
 }
 
@@ -115,12 +115,13 @@ TEST_F(OrderTargetsTest, ABonusCardsOrderIsOwnedByItsSideAndIndexAndGivesTheSele
   ScreenState(battle).mTurnTick = 9;
 
   std::int32_t usable = 0;
-  ScreenState(battle).mOrderChoices = battle->BuildOrderChoices(ORDER_KIND_BONUS, 0 << 8 | 0, 1000000, ScreenState(battle).mBonusScripts[0][0],
-                                                    "BONUS_", 1000, 25, 22, MAX_ORDER_CHOICES, &usable);
+  ScreenState(battle).mOrderChoices =
+      battle->Orders().BuildOrderChoices(ORDER_KIND_BONUS, 0 << 8 | 0, 1000000, ScreenState(battle).mBonusScripts[0][0],
+                                         "BONUS_", 1000, 25, 22, MAX_ORDER_CHOICES, &usable);
   ASSERT_EQ(ScreenState(battle).mOrderChoices.size(), 1u);
   EXPECT_EQ(ScreenState(battle).mOrderChoices[0].label, "ART (500/1000000)");
   EXPECT_EQ(usable, 1);
-  battle->IssueOrder(0, 25, 22);
+  battle->Orders().IssueOrder(0, 25, 22);
 
   ASSERT_EQ(ScreenState(battle).mPendingOrders.size(), 1u);
   const TOrderRecord& record = ScreenState(battle).mPendingOrders[0];

@@ -83,12 +83,12 @@ class BattleSaveTest : public UnitsFixture {
   }
 
   std::string Save(bool skirmish = false) {
-    return Written([&](std::FILE* file) { EXPECT_EQ(battle->SaveBattle(file, skirmish), 1); });
+    return Written([&](std::FILE* file) { EXPECT_EQ(battle->SaveGame().SaveBattle(file, skirmish), 1); });
   }
 
   bool Load(const std::string& text) {
     CParserFile file(text.data(), text.size(), false, nullptr, PARSER_ERRORS_RETURN);
-    return battle->LoadBattle(file);
+    return battle->SaveGame().LoadBattle(file);
   }
 
   // The battle's state as the writer gives it, to tell whether anything changed.
@@ -120,12 +120,12 @@ TEST_F(BattleSaveTest, TheBattleSectionHoldsTheStateAndItsKeysInOrder) {
   ScreenState(battle).mForcePhase = 2;
   EXPECT_EQ(Save().find("BBSIZE"), std::string::npos);
   seams.game.skirmish = true;
-  EXPECT_NE(Written([&](std::FILE* f) { battle->SaveBattle(f, true); }).find("BBSIZE"), std::string::npos);
+  EXPECT_NE(Written([&](std::FILE* f) { battle->SaveGame().SaveBattle(f, true); }).find("BBSIZE"), std::string::npos);
 }
 
 TEST_F(BattleSaveTest, WithoutABattleNothingIsWritten) {
   battle->CloseBattle();
-  EXPECT_EQ(Written([&](std::FILE* f) { EXPECT_EQ(battle->SaveBattle(f, true), 1); }), "");
+  EXPECT_EQ(Written([&](std::FILE* f) { EXPECT_EQ(battle->SaveGame().SaveBattle(f, true), 1); }), "");
 }
 
 TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
@@ -180,7 +180,7 @@ TEST_F(BattleSaveTest, ALoadGivesTheSavedBattleBack) {
   // Pairs are read up to the first gap: pairs numbered 0, 1 and 3 give slots 0 and 1 (in a
   // force selection, where the binary state does not bring them back).
   ScreenState(battle).mForcePhase = 2;
-  text = Save() + Written([&](std::FILE* f) { battle->WriteMPForce(f); });
+  text = Save() + Written([&](std::FILE* f) { battle->TurnFiles().WriteMPForce(f); });
   EXPECT_TRUE(HasLine(text, "UVN_2 gB"));
   Replace(text, "UVN_2 ", "UVN_3 ");
   Replace(text, "UVV_2 ", "UVV_3 ");

@@ -36,7 +36,7 @@ class PluginShowStateTest : public UnitsFixture {
     ScreenState(battle).mPlugins[0].active = true;
     ScreenState(battle).mPlugins[1].active = false;
     std::FILE* file = std::tmpfile();
-    EXPECT_EQ(battle->SaveBattle(file, false), 1);
+    EXPECT_EQ(battle->SaveGame().SaveBattle(file, false), 1);
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
     EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
@@ -85,7 +85,7 @@ TEST_F(PluginShowStateTest, ALoadHangsOnlyThePluginsTheSaveShowsBackFirstAndOnly
     ScreenState(battle).mEditorMode = c.editor ? 1 : 0;
     ScreenState(battle).mPreviewMode = c.preview ? 1 : 0;
     CParserFile file(c.text->data(), c.text->size(), false, nullptr, PARSER_ERRORS_RETURN);
-    ASSERT_TRUE(battle->LoadBattle(file));
+    ASSERT_TRUE(battle->SaveGame().LoadBattle(file));
     EXPECT_EQ(Children(), c.children);
     if (c.editor || c.preview) {
       EXPECT_EQ(ScreenState(battle).mPlugins[0].active, c.children.size() == 2);

@@ -148,7 +148,7 @@ TEST_F(BattlePanelsTest, ARequestedBriefingWaitsForAQuietFrameAndItsEndRestoresT
   Calls();
   battle->ShowBriefing(0);
   EXPECT_EQ(ScreenState(battle).mBriefingStage, 1);
-  battle->StartReplay();  // a replay runs
+  battle->TurnFiles().StartReplay();  // a replay runs
   battle->UpdateBriefing();
   EXPECT_EQ(ScreenState(battle).mBriefingStage, 1);
   // The screens under it wait from the request on.

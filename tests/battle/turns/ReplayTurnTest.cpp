@@ -81,7 +81,7 @@ class ReplayTurnTest : public FlowFixture {
   }
   void StartReplay(std::vector<TOrderRecord> records) {
     ScreenState(battle).mReplayOrders = std::move(records);
-    battle->StartReplay();
+    battle->TurnFiles().StartReplay();
   }
 };
 
@@ -91,12 +91,12 @@ TEST_F(ReplayTurnTest, AnEmptyListWindsDownFortyTwoCallsThenEndsTheReplayedSides
     ScreenState(battle).mSideToMove = 0;
     const std::int32_t halfTurn = ScreenState(battle).mHalfTurn;
     StartReplay({});
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     EXPECT_EQ(ScreenState(battle).mReplayPosition, -45);
-    for (int call = 0; call < 42; ++call) battle->ReplayTurn(false);
+    for (int call = 0; call < 42; ++call) battle->TurnFiles().ReplayTurn(false);
     EXPECT_EQ(ScreenState(battle).mReplayPosition, -3);
     EXPECT_EQ(ScreenState(battle).mHalfTurn, halfTurn);
-    battle->ReplayTurn(false);
+    battle->TurnFiles().ReplayTurn(false);
     EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
     EXPECT_EQ(ScreenState(battle).mHalfTurn, halfTurn + 1) << mode;
     EXPECT_EQ(ScreenState(battle).mSideToMove, 1) << mode;
@@ -146,7 +146,8 @@ TEST_F(ReplayTurnTest, AReceivedTurnIsWatchedFromThePlayersOwnSide) {
     EXPECT_EQ(battle->StateViewingSide(), 0) << "the sender's own view";
     EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[0], c.ownCamera ? 30.5f : 20.5f);
     EXPECT_FLOAT_EQ(ScreenState(battle).mCameraTarget[1], c.ownCamera ? 30.5f : 20.5f);
-    for (int call = 0; call < 44 && ScreenState(battle).mReplayPosition != -1; ++call) battle->ReplayTurn(false);
+    for (int call = 0; call < 44 && ScreenState(battle).mReplayPosition != -1; ++call)
+      battle->TurnFiles().ReplayTurn(false);
     EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
     EXPECT_EQ(ScreenState(battle).mSideToMove, 1);
     EXPECT_EQ(ScreenState(battle).mViewingSide, 1);
@@ -205,7 +206,7 @@ TEST_F(ReplayTurnTest, ASecondPartnersTurnReplaysTheComputersPhaseItCarries) {
     }
     Log().clear();
     StartReplay(records);
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     for (int frame = 0; frame < 400 && ScreenState(battle).mReplayPosition != -1; ++frame) battle->Update(true, true);
     EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
     std::vector<std::string> orders;
@@ -229,15 +230,15 @@ TEST_F(ReplayTurnTest, RecordsOfOneTickRunInListOrderAndLaterOnesWait) {
   Seeds(later, a.seedAfter);
   StartReplay({b, a, later});
   CLogLines lines;
-  battle->ReplayTurn(true);
+  battle->TurnFiles().ReplayTurn(true);
   EXPECT_EQ(Log(), (std::vector<std::string>{"TILE_B:0", "UNIT_A:0"}));
   EXPECT_EQ(ScreenState(battle).mReplayPosition, 0);
   ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
   ScreenState(battle).mTurnTick = 6;
-  battle->ReplayTurn(false);
+  battle->TurnFiles().ReplayTurn(false);
   EXPECT_EQ(Log().size(), 2u);
   ScreenState(battle).mTurnTick = 7;
-  battle->ReplayTurn(false);
+  battle->TurnFiles().ReplayTurn(false);
   EXPECT_EQ(Log().size(), 3u);
   EXPECT_EQ(ScreenState(battle).mReplayPosition, -45);
   EXPECT_EQ(ScreenState(battle).mOutOfStep, 0);
@@ -257,7 +258,7 @@ TEST_F(ReplayTurnTest, ADifferingSeedIsReportedOnceAndTheRestFollowsTheRecord) {
   Seeds(third, 0x0BADBEEFu);
   StartReplay({first, second, third});
   CLogLines lines;
-  battle->ReplayTurn(true);
+  battle->TurnFiles().ReplayTurn(true);
   const std::vector<std::string> oos = lines.Take("OOS");
   ASSERT_EQ(oos.size(), 1u);
   EXPECT_EQ(oos[0].rfind("OOS at order, expecting: 13572468 vs ", 0), 0u) << oos[0];
@@ -301,7 +302,7 @@ TEST_F(ReplayTurnTest, AnOutOfStepReceivedTurnIsToldOnceWithTheVersionWarningWhe
     // After a first difference, a second one tells no more.
     Seeds(again, c.seedDiffers ? record.seedAfter + 1 : record.seedAfter);
     StartReplay({record, again});
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     EXPECT_EQ(seams.ui.errorTexts.size(), c.told ? 1u : 0u) << name;
     if (c.told && !seams.ui.errorTexts.empty()) {
       EXPECT_EQ(seams.ui.errorTexts[0], std::u16string(c.told, c.told + std::strlen(c.told))) << name;
@@ -350,7 +351,7 @@ TEST_F(ReplayTurnTest, RecordsTheReplayedSideCouldNotHaveGivenAreRefused) {
     ScreenState(battle).mOutOfStep = 0;
     Log().clear();
     StartReplay({c.record});
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     EXPECT_EQ(Log().size(), c.runs) << c.what;
     EXPECT_EQ(ScreenState(battle).mOutOfStep, c.runs ? 0 : 1) << c.what;
     EXPECT_EQ(Combat().mSeed, c.runs ? c.record.seedAfter : c.record.seedBefore) << c.what;
@@ -384,7 +385,7 @@ TEST_F(ReplayTurnTest, ARecordOfAKindNoOrderHasIsRefusedAtItsPlace) {
     Seeds(honest, Combat().mSeed);
     StartReplay({forged, honest});
     CLogLines lines;
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
     EXPECT_EQ(ScreenState(battle).mOutOfStep, 1);
     EXPECT_EQ(lines.Take(std::string("OOS at order, expecting: ") + c.expected).size(), 1u);
@@ -456,7 +457,7 @@ TEST_F(ReplayTurnTest, AUnitOrderRunsOnlyWhenItsCheckAllowsItAsTheButtonsDid) {
     r.seedAfter = r.seedBefore;  // the orders draw nothing; their checks' draws are put back
     StartReplay({r});
     CLogLines lines;
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
     EXPECT_EQ(ScreenState(battle).mOutOfStep, c.runs ? 0 : 1);
     EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), c.runs ? 0u : 1u);
@@ -488,7 +489,7 @@ TEST_F(ReplayTurnTest, ASurrenderMakesTheOtherSideWinAndNeverTheSender) {
     record.seedBefore = record.seedAfter = Combat().mSeed;
     StartReplay({record});
     CLogLines lines;
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     EXPECT_EQ(ScreenState(battle).mWinner, c.winner);
     EXPECT_EQ(ScreenState(battle).mResigned, c.winner == NO_WINNER ? 0 : 1);
     EXPECT_EQ(ScreenState(battle).mOutOfStep, c.winner == NO_WINNER ? 1 : 0);
@@ -519,7 +520,7 @@ TEST_F(ReplayTurnTest, AnOrderIntoAUnitsOwnScriptSelectsThatUnit) {
     record.args[0] = c.selected;  // ME: the unit whose script it is
     Seeds(record, Combat().mSeed);
     StartReplay({record});
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.selected) << c.what;
     EXPECT_EQ(ScreenState(battle).mOutOfStep, 0) << c.what;
   }
@@ -566,21 +567,23 @@ TEST_F(ReplayTurnTest, AScriptsOrderRunsOnlyWhereTheReplayIssuedTheSameRecord) {
     Log().clear();
     StartReplay(c.records);
     CLogLines lines;
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     // The tick's scripts run, and issue their orders, before its records do.
     ScreenState(battle).mTurnTick = 6;
-    for (std::int32_t i = 0; i < c.issues; ++i) ASSERT_EQ(battle->AddCustomOrder("FOLLOW", issued, 2, nullptr), 0);
+    for (std::int32_t i = 0; i < c.issues; ++i)
+      ASSERT_EQ(battle->Orders().AddCustomOrder("FOLLOW", issued, 2, nullptr), 0);
     EXPECT_TRUE(ScreenState(battle).mPendingOrders.empty()) << "the replay's own issue is not queued";
     for (std::int32_t tick = 6; tick <= 8 && ScreenState(battle).mReplayPosition >= 0; ++tick) {
       ScreenState(battle).mTurnTick = tick;
-      battle->ReplayTurn(false);
+      battle->TurnFiles().ReplayTurn(false);
     }
     EXPECT_EQ(Log().size(), c.runs);
     const bool refused = c.runs < c.records.size();
     EXPECT_EQ(ScreenState(battle).mOutOfStep, refused ? 1 : 0);
     EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), refused ? 1u : 0u);
     // What a replay issued and no record took goes with it.
-    for (int call = 0; call < 43 && ScreenState(battle).mReplayPosition != -1; ++call) battle->ReplayTurn(false);
+    for (int call = 0; call < 43 && ScreenState(battle).mReplayPosition != -1; ++call)
+      battle->TurnFiles().ReplayTurn(false);
     EXPECT_TRUE(ScreenState(battle).mReplayIssued.empty());
   }
 }
@@ -635,7 +638,7 @@ TEST_F(ReplayTurnTest, AnOrderFromOutsideTheScriptsRunsOnlyWhereItsCheckAllowsIt
     Log().clear();
     StartReplay({c.record});
     CLogLines lines;
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     EXPECT_EQ(Log().size(), c.runs ? 1u : 0u);
     EXPECT_EQ(ScreenState(battle).mOutOfStep, c.runs ? 0 : 1);
     EXPECT_EQ(lines.Take("OOS at order, expecting: ").size(), c.runs ? 0u : 1u);
@@ -667,7 +670,7 @@ TEST_F(ReplayTurnTest, APlacementMovesOnlyALiveUnitOfTheReplayedSideOntoThePlaya
     record.args[0] = c.x;
     record.args[1] = c.y;
     StartReplay({record});
-    battle->ReplayTurn(true);
+    battle->TurnFiles().ReplayTurn(true);
     CUnit* unit = battle->GetUnit(c.owner);
     EXPECT_EQ(unit->mTileX == c.x && unit->mTileY == c.y, c.moves) << c.what;
     EXPECT_EQ(ScreenState(battle).mOutOfStep, c.moves ? 0 : 1) << c.what;
@@ -680,7 +683,7 @@ TEST_F(ReplayTurnTest, AFunctionTheScriptLacksDoesNotRunButItsSeedIsForced) {
   TOrderRecord next = Record(ORDER_KIND_UNIT, 5, 0, "UNIT_A");
   Seeds(next, 0x2468ACE0u);
   StartReplay({record, next});
-  battle->ReplayTurn(true);
+  battle->TurnFiles().ReplayTurn(true);
   EXPECT_EQ(Log(), std::vector<std::string>{"UNIT_A:0"});
   EXPECT_EQ(ScreenState(battle).mOutOfStep, 0);
 }
@@ -719,11 +722,12 @@ TEST_F(ReplayTurnTest, TheTraceComparesTheReplayedDrawsWithTheReceivedOnes) {
       battle->EndTurn();
     } else {
       // A turn replayed from the start state the battle keeps.
-      battle->ReplayTurn(false);
+      battle->TurnFiles().ReplayTurn(false);
     }
     EXPECT_EQ(trace.GetPhase(), 1) << received;
     EXPECT_EQ(trace.GetCount(), 119u) << received;
-    for (int call = 0; call < 43 && ScreenState(battle).mReplayPosition != -1; ++call) battle->ReplayTurn(false);
+    for (int call = 0; call < 43 && ScreenState(battle).mReplayPosition != -1; ++call)
+      battle->TurnFiles().ReplayTurn(false);
     EXPECT_EQ(ScreenState(battle).mReplayPosition, -1);
     EXPECT_EQ(trace.GetPhase(), 0);
     EXPECT_EQ(trace.GetEntries(0).mArrayCount, 0u);

@@ -84,9 +84,9 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
   ScreenState(battle).mForcePhase = 2;
 
   const std::string text = Written([&](std::FILE* f) {
-    battle->WriteReplay(f);
-    battle->WriteMPChat(f);
-    battle->WriteMPForce(f);
+    battle->TurnFiles().WriteReplay(f);
+    battle->TurnFiles().WriteMPChat(f);
+    battle->TurnFiles().WriteMPForce(f);
   });
   EXPECT_EQ(text.rfind("[REPLAY]\n", 0), 0u) << "the replay section opens the turn-file part without a blank line";
   EXPECT_NE(text.find("\n\n[MPCHAT]\n"), std::string::npos);
@@ -107,9 +107,9 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
   for (const std::string& received : {text, WithCrLf(text)}) {
     auto file = Received(received);
     std::string error;
-    ASSERT_EQ(battle->ReadReplay(*file, &error), ETurnSection::Read) << error;
-    ASSERT_EQ(battle->ReadMPChat(*file, &error), ETurnSection::Read) << error;
-    ASSERT_EQ(battle->ReadMPForce(*file, &error), ETurnSection::Read) << error;
+    ASSERT_EQ(battle->TurnFiles().ReadReplay(*file, &error), ETurnSection::Read) << error;
+    ASSERT_EQ(battle->TurnFiles().ReadMPChat(*file, &error), ETurnSection::Read) << error;
+    ASSERT_EQ(battle->TurnFiles().ReadMPForce(*file, &error), ETurnSection::Read) << error;
     ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 3u);
     for (std::size_t i = 0; i < sent.size(); ++i) {
       const TOrderRecord& got = ScreenState(battle).mReplayOrders[i];
@@ -145,9 +145,9 @@ TEST_F(TurnFileSectionsTest, TheSectionsComeBackAsWrittenWhateverTheLineEnds) {
 
 TEST_F(TurnFileSectionsTest, ARecordAtTheLastTickATurnReachesIsRead) {
   ScreenState(battle).mReplayOrders = {Order(ORDER_KIND_UNIT, MAX_TURN_TICK, 0, "LAST")};
-  auto file = Received(Written([&](std::FILE* f) { battle->WriteReplay(f); }));
+  auto file = Received(Written([&](std::FILE* f) { battle->TurnFiles().WriteReplay(f); }));
   ScreenState(battle).mReplayOrders.clear();
-  ASSERT_EQ(battle->ReadReplay(*file), ETurnSection::Read);
+  ASSERT_EQ(battle->TurnFiles().ReadReplay(*file), ETurnSection::Read);
   ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
   EXPECT_EQ(ScreenState(battle).mReplayOrders[0].tick, MAX_TURN_TICK);
 }
@@ -159,14 +159,14 @@ TEST_F(TurnFileSectionsTest, ARecordOutOfTickOrderIsWrittenAndReportedAndDropped
   seams.lobby.names[0] = "ann";
   seams.lobby.names[1] = "bob";
   CLogLines log;
-  const std::string text = Written([&](std::FILE* f) { battle->WriteReplay(f); });
+  const std::string text = Written([&](std::FILE* f) { battle->TurnFiles().WriteReplay(f); });
   EXPECT_EQ(log.Take("SaveReplayError"), std::vector<std::string>{"SaveReplayError: 1 (1)"});
   EXPECT_EQ(log.Take("Players"), std::vector<std::string>{"Players: ann -vs- bob"});
   EXPECT_EQ(seams.metrics.uploads, 1);
   EXPECT_NE(text.find("\nCOUNT 3\n"), std::string::npos);
 
   auto file = Received(text);
-  ASSERT_EQ(battle->ReadReplay(*file), ETurnSection::Read);
+  ASSERT_EQ(battle->TurnFiles().ReadReplay(*file), ETurnSection::Read);
   ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 2u);
   EXPECT_STREQ(ScreenState(battle).mReplayOrders[1].name, "C");
   EXPECT_EQ(log.Take("TO:"), std::vector<std::string>{"TO: 4 (out of order...)"});
@@ -180,10 +180,10 @@ TEST_F(TurnFileSectionsTest, TheComputersPhaseAfterAPartnersEndStartsItsTicksAga
   ScreenState(battle).mReplayOrders = {Order(ORDER_KIND_UNIT, 9, 0, "A"), end, Order(ORDER_KIND_UNIT, 2, 1000, "B"),
                            Order(ORDER_KIND_UNIT, 1, 1000, "C")};
   CLogLines log;
-  auto file = Received(Written([&](std::FILE* f) { battle->WriteReplay(f); }));
+  auto file = Received(Written([&](std::FILE* f) { battle->TurnFiles().WriteReplay(f); }));
   EXPECT_EQ(log.Take("SaveReplayError"), std::vector<std::string>{"SaveReplayError: 1 (0)"})
       << "C is out of order within the computer's phase";
-  ASSERT_EQ(battle->ReadReplay(*file), ETurnSection::Read);
+  ASSERT_EQ(battle->TurnFiles().ReadReplay(*file), ETurnSection::Read);
   ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 3u);
   EXPECT_STREQ(ScreenState(battle).mReplayOrders[2].name, "B");
   EXPECT_EQ(log.Take("TO:"), std::vector<std::string>{"TO: 1 (out of order...)"});
@@ -225,9 +225,9 @@ TEST_F(TurnFileSectionsTest, ADamagedSectionIsRefusedAndChangesNothing) {
     ScreenState(battle).mForcePhase = 1;
     auto file = Received(c.text);
     std::string error;
-    const ETurnSection result = c.section == kReplay ? battle->ReadReplay(*file, &error)
-                                : c.section == kChat ? battle->ReadMPChat(*file, &error)
-                                                     : battle->ReadMPForce(*file, &error);
+    const ETurnSection result = c.section == kReplay ? battle->TurnFiles().ReadReplay(*file, &error)
+                                : c.section == kChat ? battle->TurnFiles().ReadMPChat(*file, &error)
+                                                     : battle->TurnFiles().ReadMPForce(*file, &error);
     EXPECT_EQ(result, ETurnSection::Damaged) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
     ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u) << c.what;
@@ -254,7 +254,7 @@ TEST_F(TurnFileSectionsTest, ChatTextsAreCutAtTwoThousandBytesAndMissingPartsGiv
     std::fprintf(f, "CP2 0\n");
   });
   auto file = Received(text);
-  ASSERT_EQ(battle->ReadMPChat(*file), ETurnSection::Read);
+  ASSERT_EQ(battle->TurnFiles().ReadMPChat(*file), ETurnSection::Read);
   ASSERT_EQ(ScreenState(battle).mChatMessages.size(), 3u);
   EXPECT_EQ(ScreenState(battle).mChatMessages[0].side, 1);
   EXPECT_EQ(ScreenState(battle).mChatMessages[0].text.GetLength(), 1000);
@@ -272,7 +272,7 @@ TEST_F(TurnFileSectionsTest, AForceCountAboveTheEntriesSetsNoBitBeyondThem) {
   map.mPlacements[0][2].flags = 0;
   map.mPlacements[1][0].flags = 0;
   auto file = Received("[MPFORCE]\nPHASE 3\nMPFC0 5\nU0_0 TRUE\nU0_1 FALSE\nU0_2 TRUE\nMPFC1 1\nU1_0 TRUE\n");
-  ASSERT_EQ(battle->ReadMPForce(*file), ETurnSection::Read);
+  ASSERT_EQ(battle->TurnFiles().ReadMPForce(*file), ETurnSection::Read);
   EXPECT_EQ(ScreenState(battle).mForcePhase, 3);
   EXPECT_EQ(map.mPlacements[0][0].flags & 1, 1);
   EXPECT_EQ(map.mPlacements[0][1].flags & 1, 0);
@@ -281,7 +281,7 @@ TEST_F(TurnFileSectionsTest, AForceCountAboveTheEntriesSetsNoBitBeyondThem) {
 
   // Without the chunk the force phase is none and the bits stay.
   auto none = Received("[BATTLE]\n");
-  EXPECT_EQ(battle->ReadMPForce(*none), ETurnSection::Absent);
+  EXPECT_EQ(battle->TurnFiles().ReadMPForce(*none), ETurnSection::Absent);
   EXPECT_EQ(ScreenState(battle).mForcePhase, 0);
   EXPECT_EQ(map.mPlacements[0][0].flags & 1, 1);
 }
@@ -306,7 +306,7 @@ class SaveTurnTest : public FlowFixture {
 };
 
 TEST_F(SaveTurnTest, ATurnGoesToTheLobbyWithItsSectionsAndTheStateItStartedFrom) {
-  ASSERT_EQ(battle->SaveTurnForSending(false), 1);
+  ASSERT_EQ(battle->TurnFiles().SaveTurnForSending(false), 1);
   ASSERT_EQ(seams.lobby.sent.size(), 1u);
   EXPECT_FALSE(seams.lobby.sentChatOnly[0]);
   const std::string text = Sent(0);
@@ -328,7 +328,7 @@ TEST_F(SaveTurnTest, ATurnGoesToTheLobbyWithItsSectionsAndTheStateItStartedFrom)
 }
 
 TEST_F(SaveTurnTest, AChatOnlyTurnHasNoStartState) {
-  ASSERT_EQ(battle->SaveTurnForSending(true), 1);
+  ASSERT_EQ(battle->TurnFiles().SaveTurnForSending(true), 1);
   EXPECT_TRUE(seams.lobby.sentChatOnly[0]);
   EXPECT_EQ(Sent(0).find("[INITIAL]"), std::string::npos);
   EXPECT_NE(Sent(0).find("[MPCHAT]"), std::string::npos);
@@ -337,7 +337,7 @@ TEST_F(SaveTurnTest, AChatOnlyTurnHasNoStartState) {
 TEST_F(SaveTurnTest, AFailedSaveOrUploadSendsNothingAndKeepsTheWinner) {
   ScreenState(battle).mWinner = 1;
   seams.game.saveSucceeds = false;
-  EXPECT_EQ(battle->SaveTurnForSending(false), 0);
+  EXPECT_EQ(battle->TurnFiles().SaveTurnForSending(false), 0);
   EXPECT_TRUE(seams.lobby.sent.empty());
   EXPECT_FALSE(std::filesystem::exists(turnFile)) << "a failed save leaves no file";
   EXPECT_EQ(ScreenState(battle).mWinner, 1);
@@ -345,7 +345,7 @@ TEST_F(SaveTurnTest, AFailedSaveOrUploadSendsNothingAndKeepsTheWinner) {
 
   seams.game.saveSucceeds = true;
   seams.lobby.sendSucceeds = false;
-  EXPECT_EQ(battle->SaveTurnForSending(false), 0);
+  EXPECT_EQ(battle->TurnFiles().SaveTurnForSending(false), 0);
   EXPECT_EQ(seams.lobby.sent.size(), 1u);
   EXPECT_TRUE(seams.lobby.sentWithWinner[0]);
   EXPECT_EQ(ScreenState(battle).mWinner, 1);

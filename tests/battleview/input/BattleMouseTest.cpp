@@ -47,7 +47,7 @@ class BattleMouseTest : public InputFixture {
     ClickTile(x, y, right);
   }
   std::vector<std::string> Issued() {
-    battle->ExecutePendingOrders();
+    battle->Orders().ExecutePendingOrders();
     return Log();
   }
 

@@ -36,7 +36,7 @@ class OrderBarTest : public InputFixture {
     std::vector<std::string> names;
     for (std::int32_t i = 0; i < Bar().Count(); ++i) {
       const TOrderChoice& choice = ScreenState(battle).mOrderChoices[static_cast<std::size_t>(i)];
-      names.push_back(battle->GetOrderScript(choice)->GetScript()->GetFunction(choice.function).name);
+      names.push_back(battle->Orders().GetOrderScript(choice)->GetScript()->GetFunction(choice.function).name);
       EXPECT_TRUE(Bar().Button(static_cast<std::uint32_t>(i))->IsVisible());
     }
     for (std::uint32_t i = static_cast<std::uint32_t>(Bar().Count()); i < ORDER_BAR_BUTTONS; ++i) {

@@ -158,7 +158,7 @@ TEST_F(BattleSendTurnTest, AFailedSendLeavesThePlayerOnHisTurnToSendItAgain) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ScreenState(battle).mTurnTick = 11 + failures;
-    ASSERT_TRUE(battle.SendTurnFile(false));
+    ASSERT_TRUE(battle.TurnFiles().SendTurnFile(false));
     EXPECT_TRUE(Waiting(battle));
     if (firstStart.empty()) firstStart = SentStartState();
     EXPECT_EQ(SentStartState(), firstStart);
@@ -189,7 +189,7 @@ TEST_F(BattleSendTurnTest, TheThirdFailureAsksAndItsYesSendsTheSameTurnAgain) {
   CBattleDisplay& battle = AnnsTurn(ann);
   for (int32_t failure = 1; failure <= 4; ++failure) {
     SCOPED_TRACE("failure " + std::to_string(failure));
-    ASSERT_TRUE(battle.SendTurnFile(false));
+    ASSERT_TRUE(battle.TurnFiles().SendTurnFile(false));
     ann.transport.Reply(LOBBY_UPLOAD, "7");
     Frames(battle, 1);
     ASSERT_EQ(UI().HasPendingConfirm(), failure >= 3) << "only from the third failure is he asked";
@@ -233,11 +233,11 @@ TEST_F(BattleSendTurnTest, AFailedCoopPhaseGoesAgainAsItWasSaved) {
 
   struct Row {
     const char* what;
-    void (CBattleDisplay::*press)();  // after the failure; null: the retry question's yes
+    void (*press)(CBattleDisplay&);  // after the failure; null: the retry question's yes
   };
   const Row rows[] = {
-      {"End Turn", &CBattleDisplay::OnEndTurnButton},
-      {"Send Turn", &CBattleDisplay::AskToSendTurn},
+      {"End Turn", [](CBattleDisplay& b) { b.OnEndTurnButton(); }},
+      {"Send Turn", [](CBattleDisplay& b) { b.TurnFiles().AskToSendTurn(); }},
       {"the retry of the third failure", nullptr},
   };
   for (const Row& row : rows) {
@@ -249,7 +249,7 @@ TEST_F(BattleSendTurnTest, AFailedCoopPhaseGoesAgainAsItWasSaved) {
       EXPECT_FALSE(UI().HasPendingConfirm());
       UI().HideScreen("Error");
       Frames(battle, 2);
-      (battle.*row.press)();
+      row.press(battle);
     }
     AnswerConfirm(true);
     const std::vector<std::string> sent = Uploads(ann);
@@ -353,7 +353,7 @@ TEST_F(BattleSendTurnTest, AFailedMessageOnlySendLeavesTheBattleAsItWas) {
       ASSERT_TRUE(Waiting(battle));
       ann.transport.Reply(LOBBY_UPLOAD, "7");
       // The update's step that takes the answer (the rest of its frame would run the battle on).
-      battle.WaitForLobbyAnswer();
+      battle.TurnFiles().WaitForLobbyAnswer();
     }
     EXPECT_EQ(ErrorText(), uitest::Narrow(GameString(row.error)));
     EXPECT_FALSE(ScreenState(battle).mBattleInactive);
@@ -377,7 +377,7 @@ TEST_F(BattleSendTurnTest, ATurnSentByOneProgramReplaysInTheOtherAndHandsItTheMo
     CBattleDisplay& battle = AnnsTurn(ann);
     halfTurn = ScreenState(battle).mHalfTurn;
     ScreenState(battle).mTurnTick = 5;
-    ASSERT_TRUE(battle.SendTurnFile(false));
+    ASSERT_TRUE(battle.TurnFiles().SendTurnFile(false));
     ASSERT_TRUE(ReadWholeFile(gametest::UserFile("SAVES/TEMP.TMP").c_str(), turn));
   }
   gametest::CLoggedInLobby bob(game, "bob");
@@ -401,7 +401,7 @@ TEST_F(BattleSendTurnTest, TheEndOfAFinishedGameLeadsBackToTheLobbyAndOfARunning
   {
     gametest::CLoggedInLobby ann(game, "ann");
     CBattleDisplay& battle = AnnsTurn(ann);
-    ASSERT_TRUE(battle.SendTurnFile(false));
+    ASSERT_TRUE(battle.TurnFiles().SendTurnFile(false));
     ASSERT_TRUE(ReadWholeFile(gametest::UserFile("SAVES/TEMP.TMP").c_str(), turn));
   }
   for (const bool over : {false, true}) {
@@ -531,7 +531,7 @@ class ReceivedTurnCheckTest : public BattleSendTurnTest {
     message.side = player.lobby.GetLocalSide();
     message.text = line;
     ScreenState(battle).mChatMessages.push_back(std::move(message));
-    EXPECT_TRUE(battle.SendTurnFile(false));
+    EXPECT_TRUE(battle.TurnFiles().SendTurnFile(false));
     player.transport.Reply(LOBBY_UPLOAD, "33");
     Frames(battle, 1);
     const std::vector<std::string> bodies = Uploads(player);

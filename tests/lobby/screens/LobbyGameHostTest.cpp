@@ -127,7 +127,7 @@ TEST_F(LobbyGameHostTest, EachPartnersMachineCommandsItsOwnUnitsOnly) {
     for (uint32_t i = 0; i < side.mUnitCount; ++i) {
       const CUnit& unit = side.mUnits[i];
       const bool own = (unit.mTeam & 1) == row.partner;
-      const int32_t clicked = battle->SelectableUnitOn(unit.mTileX, unit.mTileY);
+      const int32_t clicked = battle->Orders().SelectableUnitOn(unit.mTileX, unit.mTileY);
       if (own) {
         clickedOwn += clicked == unit.GetId() ? 1 : 0;
       } else {
@@ -142,7 +142,7 @@ TEST_F(LobbyGameHostTest, EachPartnersMachineCommandsItsOwnUnitsOnly) {
     player.transport.sent.clear();
     bool sent = false;
     ScreenState(battle).mTurnOrdersObserver = [&](const std::vector<TOrderRecord>&) {
-      sent = battle->SaveTurnForSending(false) == 1;
+      sent = battle->TurnFiles().SaveTurnForSending(false) == 1;
     };
     battle->EndTurn();
     for (int32_t frame = 0; frame < 3000 && !sent; ++frame) battle->Update(true, true);
