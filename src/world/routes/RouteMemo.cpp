@@ -1,5 +1,7 @@
 #include "world/routes/RouteMemo.h"
 
+#include "kernel/diagnostics/KernelReport.h"
+
 CRouteMemo::TSearch* CRouteMemo::Find(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
   for (TSearch& search : mKept) {
     if (search.x0 == x0 && search.y0 == y0 && search.x1 == x1 && search.y1 == y1) return &search;
@@ -10,7 +12,6 @@ CRouteMemo::TSearch* CRouteMemo::Find(std::int32_t x0, std::int32_t y0, std::int
 CRouteMemo::TSearch& CRouteMemo::Begin(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, bool keep,
                                        TSearch* reuse) {
   TSearch* search = &mScratch;
-  mRecording = nullptr;
   if (keep) {
     if (reuse) {
       search = reuse;
@@ -22,8 +23,8 @@ CRouteMemo::TSearch& CRouteMemo::Begin(std::int32_t x0, std::int32_t y0, std::in
       search = &mKept[mNext];
       mNext = (mNext + 1) % kKept;
     }
-    mRecording = search;
   }
+  mRecording = search;
   search->x0 = x0;
   search->y0 = y0;
   search->x1 = x1;
@@ -36,7 +37,8 @@ CRouteMemo::TSearch& CRouteMemo::Begin(std::int32_t x0, std::int32_t y0, std::in
 }
 
 void CRouteMemo::End(bool found, CAStar& finder) {
-  TSearch& search = mRecording ? *mRecording : mScratch;
+  KASSERT(mRecording != nullptr);
+  TSearch& search = *mRecording;
   mRecording = nullptr;
   search.found = found;
   if (!found) return;

@@ -28,10 +28,10 @@ class CRouteMemo {
   // The kept search from (x0, y0) to (x1, y1), or null.
   TSearch* Find(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
   // The search about to run, emptied: kept (`reuse` when it is the stale one of the same
-  // start and goal, else the one kept longest gives way) and noting the runs filled until End,
-  // or, with `keep` false, a scratch search that notes nothing.
+  // start and goal, else the one kept longest gives way) or, with `keep` false, a scratch search
+  // that the next Begin empties; either notes the runs filled until End.
   TSearch& Begin(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, bool keep, TSearch* reuse);
-  // A run of `count` cells from `first` was filled while a kept search runs.
+  // A run of `count` cells from `first` was filled while a search runs.
   void NoteRun(std::uint32_t first, const std::uint32_t* cells, std::uint32_t count) {
     if (!mRecording) return;
     mRecording->runs.push_back(first);
