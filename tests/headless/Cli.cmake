@@ -25,7 +25,7 @@ if(CASE STREQUAL "help")
   expect_code(0 --help)
   foreach(option --data --campaign --scenario --seed --ai-sides --controller0 --controller1 --ai-script0 --ai-script1
                  --game-mode --max-turns --max-ticks-per-turn --games --save-at-turn --save-file --load
-                 --continue-ticks --save-skirmish --send-turns --receive-turns --corrupt-first-seed --debug --help
+                 --continue-ticks --save-skirmish --send-turns --receive-turns --corrupt-first-seed --check-routes --debug --help
                  --script-time-limit
                  --pbem --account --register --issue --side --accept --claim)
     if(NOT out MATCHES "\n  ${option} [^\n]+\n")

@@ -6,6 +6,7 @@
 # neither: then the fixture campaign with a copy of the Crossing's map, with the files of
 # OVERLAY (a folder under tests/headless/fixtures) laid over it. MATCH is a regular
 # expression the digest must match; without it the digest must not report the seed guard.
+# SECOND_ARGS (separated by ",") go to the second run alone, whose digest must still be the first's.
 file(REMOVE_RECURSE ${WORK})
 # The run's log and user files go into the scratch folder, never into data/ or the home folder.
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
@@ -22,9 +23,12 @@ endif()
 string(REPLACE "," ";" ARGS "${ARGS}")
 string(REPLACE "@FIXTURES@" "${SOURCE}/tests/headless/fixtures" ARGS "${ARGS}")
 string(REPLACE "@CONTROLLERS@" "${SOURCE}/tests/headless/controllers" ARGS "${ARGS}")
+string(REPLACE "," ";" SECOND_ARGS "${SECOND_ARGS}")
+set(args1 "")
+set(args2 ${SECOND_ARGS})
 foreach(run 1 2)
   execute_process(
-    COMMAND ${TOOL} --data ${SOURCE}/data --campaign ${campaign} --scenario ${SCENARIO} --seed ${SEED} ${ARGS}
+    COMMAND ${TOOL} --data ${SOURCE}/data --campaign ${campaign} --scenario ${SCENARIO} --seed ${SEED} ${ARGS} ${args${run}}
     OUTPUT_VARIABLE digest${run} RESULT_VARIABLE code${run})
   if(NOT code${run} EQUAL EXPECT)
     message(FATAL_ERROR "run ${run} ended with ${code${run}}, not ${EXPECT}:\n${digest${run}}")

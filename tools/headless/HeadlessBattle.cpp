@@ -220,6 +220,8 @@ const char* HeadlessUsage() {
          "  --achievements NAME       the achievements met in the battle, once it ends, are added to the\n"
          "                            player's record SAVES/NAME.ach of the user folder, as the\n"
          "                            results screen adds them (one battle of a scenario only)\n"
+         "  --check-routes 0|1        each route search answered from the memory of the last searches\n"
+         "                            is run as well; where the two differ the run stops with code 7\n"
          "  --debug                   DebugMode on: a BREAK or breakpoint stops the script in a debugger\n"
          "                            on the terminal, answered from standard input (s step, r run,\n"
          "                            b LINE toggle a breakpoint, /TEXT search); it prints to standard error\n"
@@ -312,6 +314,8 @@ bool ParseHeadlessOptions(int argc, char** argv, THeadlessOptions& options, std:
     } else if (key == "--receive-turns") {
       options.receiveTurns = fs::absolute(value).string();
       options.gameMode = 2;
+    } else if (key == "--check-routes" && ParseNumber(value, 0, 1, number)) {
+      options.checkRoutes = number != 0;
     } else if (key == "--corrupt-first-seed" && ParseNumber(value, 0, 1, number)) {
       options.corruptFirstSeed = number != 0;
     } else if (key == "--achievements") {
@@ -461,6 +465,7 @@ bool CHeadlessBattle::Set(const THeadlessOptions& options, std::string& error) {
   // the ground, the win delay ends the battle).
   gTweak.InitInstalled();
   if (options.debug) gTweak.Set(TWEAK_DEBUG_MODE, 1);
+  CRouteFinder::sCheckMemo = options.checkRoutes;
   mParts = std::make_unique<TParts>(options);
   SetUIManager(&mParts->manager);
   mBattle = new CBattleDisplay(nullptr, KernelRect{0, 0, 1024, 768}, mParts->context, mParts->seams, mParts->scripts,

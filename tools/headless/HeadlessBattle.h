@@ -71,6 +71,7 @@ int WorseHeadlessExit(int a, int b);
 struct THeadlessOptions {
   bool help = false;         // "--help": the options and exit codes are printed, nothing is played
   bool debug = false;        // "--debug": DebugMode on and the script debugger on the terminal (HeadlessDebugger.h)
+  bool checkRoutes = false;  // "--check-routes 1": each route search answered from memory is run as well (RouteMemo.h)
   std::string dataFolder;    // made absolute: every battle of the run enters it
   std::string campaign;      // folder of the campaign, relative to the data folder or absolute
   std::string scenario;      // the scenario's name: <campaign>/SCENARIOS/<name>.RKM and .BSF

@@ -57,6 +57,10 @@ class CAStar {
   // ASTAR_FLOOD_UNREACHED.
   void FillCostsFrom(std::int32_t x, std::int32_t y);
 
+  // The nodes as the last FindPath or flood here left them. The route finder answers a search
+  // asked again over unchanged cells from memory without calling FindPath: after a route search
+  // of the battle the nodes may be an older search's, so only a flood's or a search's own caller
+  // reads them.
   TAStarNode& GetNode(std::int32_t x, std::int32_t y);
   TAStarNode* GetFoundNode() const { return mFound; }
   std::uint8_t GetStamp() const { return mStamp; }

@@ -9,6 +9,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The largest pocket of tiles a goal is looked for in before a search runs.
+constexpr std::uint32_t kWalledOffLimit = 64;
+
+}  // namespace
+
 CRouteFinder::CRouteFinder() = default;
 CRouteFinder::~CRouteFinder() = default;
 
@@ -20,6 +27,7 @@ void CRouteFinder::SizeCostMap(std::int32_t width, std::int32_t height) {
   std::vector<std::uint32_t>(count, 0).swap(mCostMap);
   // Every cell starts current and 0, as a map no build has filled yet.
   mCellGeneration = 0;
+  mMemo.Forget();
   mPathFinder = std::make_unique<CAStar>(width, height, mCostMap.data());
   mPathFinder->SetCellSource(&mCellFiller, &mCellGeneration);
 }
@@ -93,6 +101,78 @@ void CRouteFinder::FillCostCell(std::uint32_t index) {
     if (((cells[x] >> 8) & 0xFF) == generation) continue;
     cells[x] = CostCell(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) | generation << 8;
   }
+  mMemo.NoteRun(rowStart + x0, cells + x0, x1 - x0);
+}
+
+bool CRouteFinder::CellsHold(const CRouteMemo::TSearch& search) const {
+  constexpr std::uint32_t kRun = 16;
+  const auto w = static_cast<std::uint32_t>(mCostWidth);
+  std::size_t k = 0;
+  for (const std::uint32_t first : search.runs) {
+    const std::uint32_t y = first / w;
+    const std::uint32_t x0 = first - y * w;
+    const std::uint32_t x1 = std::min(x0 + kRun, w);
+    for (std::uint32_t x = x0; x < x1; ++x, ++k) {
+      if (k >= search.cells.size() ||
+          CostCell(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) != search.cells[k]) {
+        return false;
+      }
+    }
+  }
+  return k == search.cells.size();
+}
+
+void CRouteFinder::LeaveCellsOf(const CRouteMemo::TSearch& search) {
+  constexpr std::uint32_t kRun = 16;
+  const auto w = static_cast<std::uint32_t>(mCostWidth);
+  const std::uint32_t current = static_cast<std::uint32_t>(mCellGeneration) << 8;
+  std::size_t k = 0;
+  for (const std::uint32_t first : search.runs) {
+    const std::uint32_t end = first + std::min(kRun, w - first % w);
+    for (std::uint32_t i = first; i < end; ++i) mCostMap[i] = search.cells[k++] | current;
+  }
+}
+
+const CRouteMemo::TSearch& CRouteFinder::RunSearch(CRouteMemo::TSearch& search) {
+  // A goal walled in (a house's rooms, a closed yard) is told apart in a few tiles; the search
+  // would first walk all the ground the unit can reach to find there is no way in.
+  const bool found = !mPathFinder->IsWalledOff(search.x0, search.y0, search.x1, search.y1, kWalledOffLimit) &&
+                     mPathFinder->FindPath(search.x0, search.y0, search.x1, search.y1);
+  mMemo.End(found, *mPathFinder);
+  return search;
+}
+
+void CRouteFinder::CheckKept(const CRouteMemo::TSearch& kept) {
+  const std::vector<std::uint32_t> before = mCostMap;
+  LeaveCellsOf(kept);
+  const std::vector<std::uint32_t> answered = mCostMap;
+  std::copy(before.begin(), before.end(), mCostMap.begin());
+  const CRouteMemo::TSearch& ran = RunSearch(mMemo.Begin(kept.x0, kept.y0, kept.x1, kept.y1, false, nullptr));
+  bool same = ran.found == kept.found && ran.runs == kept.runs && ran.cells == kept.cells &&
+              ran.path.size() == kept.path.size() && mCostMap == answered;
+  for (std::size_t i = 0; same && i < ran.path.size(); ++i) {
+    const TAStarNode& a = ran.path[i];
+    const TAStarNode& b = kept.path[i];
+    same = a.f == b.f && a.g == b.g && a.x == b.x && a.y == b.y && a.dx == b.dx && a.dy == b.dy;
+  }
+  if (!same) {
+    KernelFatalErrorF("The route search from %d,%d to %d,%d answered from memory differs from the search itself",
+                      kept.x0, kept.y0, kept.x1, kept.y1);
+  }
+}
+
+const CRouteMemo::TSearch& CRouteFinder::Search(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  // A frozen map's cells were filled before its searches, unseen by the memo; and a search over
+  // it leaves its nodes for the flood's reader, so it always runs.
+  const bool live = mCostMapFreeze == COST_MAP_LIVE;
+  CRouteMemo::TSearch* kept = live ? mMemo.Find(x0, y0, x1, y1) : nullptr;
+  if (kept && CellsHold(*kept)) {
+    if (sCheckMemo) CheckKept(*kept);
+    // The cells come out current, as the search would have left them.
+    LeaveCellsOf(*kept);
+    return *kept;
+  }
+  return RunSearch(mMemo.Begin(x0, y0, x1, y1, live, kept));
 }
 
 std::uint32_t CRouteFinder::CostCell(std::int32_t x, std::int32_t y) const {

@@ -4,6 +4,7 @@
 
 #include "kernel/containers/KernelArray.h"
 #include "world/routes/CostCellSource.h"
+#include "world/routes/RouteMemo.h"
 #include "world/routes/RouteReach.h"
 
 #include <cstdint>
@@ -121,6 +122,9 @@ class CRouteFinder {
   std::unique_ptr<CAStar> mPathFinder;
   // The route the battle screen shows: cost-limited searches copy their query into it.
   CKArray<TRouteStep>* mDisplayedRoute = nullptr;
+  // Every search answered from memory runs as well and must come out the same, in every
+  // route finder of the process (the runner's --check-routes): a fatal report where it does not.
+  static inline bool sCheckMemo = false;
 
  private:
   // What the last build was for: all a cell needs, taken from the unit when the map was built.
@@ -149,6 +153,18 @@ class CRouteFinder {
 
   std::uint32_t CostCell(std::int32_t x, std::int32_t y) const;
   void FillCostCell(std::uint32_t index);
+  // The search from (x0, y0) to (x1, y1) over the cost map as last built: run, or answered
+  // from the memo where every cell the kept search read still holds what it held.
+  const CRouteMemo::TSearch& Search(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // Whether each cell of the kept search's runs is what the current build makes of it.
+  bool CellsHold(const CRouteMemo::TSearch& search) const;
+  // The kept search's cells, current, as the search leaves them.
+  void LeaveCellsOf(const CRouteMemo::TSearch& search);
+  // Runs the search Begin handed out and notes its result there.
+  const CRouteMemo::TSearch& RunSearch(CRouteMemo::TSearch& search);
+  // Runs the search a kept one answers and stops on a fatal report unless both found the same
+  // route, read the same runs of cells and leave the same cost map.
+  void CheckKept(const CRouteMemo::TSearch& kept);
 
   // A cost-only search that RouteSign answered without running: its route is still to be put
   // in the query list.
@@ -164,4 +180,5 @@ class CRouteFinder {
   CRouteReach mReach;
   TCostBuild mBuild;
   CCellFiller mCellFiller{*this};
+  CRouteMemo mMemo;
 };

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The largest pocket of tiles a goal is looked for in before a search runs.
-constexpr std::uint32_t kWalledOffLimit = 64;
-
 // What stepping onto the node's tile costs the unit: the terrain's move cost for its squad
 // type, scaled on seasonal ground, and half as much again for a diagonal step.
 std::int32_t RouteStepCost(const CBattleMap& map, const CUnit& unit, const TAStarNode& node) {
@@ -51,22 +48,16 @@ std::int32_t CRouteFinder::SetRoute(CUnit& unit, std::int32_t x, std::int32_t y,
   KASSERT(mMap != nullptr && mPathFinder != nullptr);
   const std::int32_t target[2] = {x, y};
   BuildCostMap(unit, target, threat, occupancy, ignoreTarget);
-  // A goal walled in (a house's rooms, a closed yard) is told apart in a few tiles; the search
-  // would first walk all the ground the unit can reach to find there is no way in.
-  if (mPathFinder->IsWalledOff(unit.mTileX, unit.mTileY, x, y, kWalledOffLimit) ||
-      !mPathFinder->FindPath(unit.mTileX, unit.mTileY, x, y)) {
-    return ROUTE_NOT_FOUND;
-  }
+  const CRouteMemo::TSearch& search = Search(unit.mTileX, unit.mTileY, x, y);
+  if (!search.found) return ROUTE_NOT_FOUND;
 
-  // Walk back from the goal to the start, then turn the list round.
+  // The route runs from the goal back to the start: the list is turned round after.
   std::uint32_t total = 0;
-  for (const TAStarNode* node = mPathFinder->GetFoundNode();;) {
-    const bool start = node->dx == 0 && node->dy == 0;
-    std::int32_t cost = start ? 0 : RouteStepCost(*mMap, unit, *node);
-    list.add(TRouteStep{node->x, node->y, cost, 0});
+  for (const TAStarNode& node : search.path) {
+    const bool start = node.dx == 0 && node.dy == 0;
+    std::int32_t cost = start ? 0 : RouteStepCost(*mMap, unit, node);
+    list.add(TRouteStep{node.x, node.y, cost, 0});
     total += static_cast<std::uint32_t>(cost);
-    if (start) break;
-    node = &mPathFinder->GetNode(node->x - node->dx, node->y - node->dy);
   }
   std::reverse(list.begin(), list.end());
   std::uint32_t running = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <tuple>
@@ -192,6 +193,201 @@ TEST_F(RouteTest, RoutesOverCellsFilledOnDemandAreThoseOverAFullMap) {
       EXPECT_EQ(steps[0], steps[1]) << target[0] << "," << target[1] << " threat " << threat;
       EXPECT_GT(steps[0].size(), 1u);
     }
+  }
+}
+
+// A search asked again from the same tile to the same goal is answered from the last one only
+// where nothing it read has changed: after each change to what a route search reads (terrain,
+// threat, an edge, a unit stepping in or out of sight, the same-cost switch, another occupancy
+// rule, another threat map, another unit on the start tile) or none, the route and its cost are
+// those of a search over a map filled whole, which always runs.
+TEST_F(RouteTest, ASearchAskedAgainIsTheSearchOverTheMapAsItIsNow) {
+  ASSERT_TRUE(map.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+  combat->InitRouteGrid(&map);
+  std::mt19937 draw(88);
+  auto below = [&draw](std::uint32_t n) { return static_cast<std::int32_t>(draw() % n); };
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      MapTile& tile = map.GetTile(x, y);
+      tile.terrain = static_cast<std::uint8_t>(below(5) == 0 ? 1 : 0);
+      tile.threat[0] = 16;
+      tile.threat[1] = static_cast<std::uint8_t>(8 + below(30));
+    }
+  CUnit& unit = Make(0, 0, 8, 8, 1);
+  CUnit& other = Make(1, 0, 30, 30, 1);
+  CUnit& wheels = Make(0, 1, 40, 40, 1, 1);
+  const std::int32_t goals[][2] = {{38, 35}, {12, 40}, {20, 9}};
+  std::vector<TStep> last;
+  std::int32_t moved = 0;
+  for (int round = 0; round < 300; ++round) {
+    const auto& goal = goals[round / 100];
+    std::int32_t threat = 0, occupancy = OCCUPANCY_BLOCK;
+    CUnit* mover = &unit;
+    // A tile near the straight way from the start to the goal.
+    const std::int32_t t = below(9);
+    const std::int32_t x = std::clamp(8 + (goal[0] - 8) * t / 8 + below(5) - 2, 4, 43);
+    const std::int32_t y = std::clamp(8 + (goal[1] - 8) * t / 8 + below(5) - 2, 4, 43);
+    MapTile& tile = map.GetTile(x, y);
+    switch (below(10)) {
+      case 0: tile.terrain ^= 1; break;
+      case 1: tile.threat[0] = static_cast<std::uint8_t>(below(64)); break;
+      case 2: tile.mark = static_cast<std::uint8_t>(below(16) << 4); break;
+      case 3:
+        if (!tile.unit) {
+          map.ClearUnitFromTile(&other);
+          other.SetTile(x, y);
+        }
+        break;
+      case 4: map.GetTile(other.mTileX, other.mTileY).sight ^= 0x01; break;
+      case 5: combat->mFlatCosts = 1; break;
+      case 6: occupancy = OCCUPANCY_AVOID; break;
+      case 7: threat = 1; break;
+      case 8:
+        // The other squad stands where the unit stood.
+        map.ClearUnitFromTile(&wheels);
+        map.ClearUnitFromTile(&unit);
+        wheels.SetTile(8, 8);
+        mover = &wheels;
+        break;
+      default: break;
+    }
+    std::int32_t cost[2];
+    std::vector<TStep> steps[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      if (whole) {
+        combat->mCostMapFreeze = COST_MAP_FREEZE_NEXT;
+        combat->BuildCostMap(*mover, goal, threat, occupancy, false);
+      }
+      cost[whole] = combat->SetRoute(*mover, goal[0], goal[1], false, true, threat, occupancy, false, REACT_MODE_NORMAL);
+      steps[whole] = Steps(combat->mQueryList);
+      combat->mCostMapFreeze = COST_MAP_LIVE;
+    }
+    EXPECT_EQ(cost[0], cost[1]) << "round " << round;
+    EXPECT_EQ(steps[0], steps[1]) << "round " << round;
+    if (round % 100 > 0 && steps[1] != last) ++moved;
+    last = steps[1];
+    combat->mFlatCosts = 0;
+    if (mover == &wheels) {
+      map.ClearUnitFromTile(&wheels);
+      wheels.SetTile(40, 40);
+      unit.SetTile(8, 8);
+    }
+  }
+  // The changes moved the route often enough for a stale answer to show.
+  EXPECT_GT(moved, 30);
+}
+
+// What the battle asks of the route finder is answered the same whatever the screen asked in
+// between: the move range of a unit shown over a frozen build, routes priced under the cursor,
+// the battle's own starts and goals priced under other rules (its memory of them then holding
+// other cells), and more searches than the memory keeps. The battle's searches move units and
+// change the ground between them, and every search answered from memory runs as well, a
+// difference stopping the test.
+TEST_F(RouteTest, SearchesMadeBetweenTheBattlesOwnChangeNoneOfItsRoutes) {
+  ASSERT_TRUE(map.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+  combat->InitRouteGrid(&map);
+  struct TChecked {
+    ~TChecked() { CRouteFinder::sCheckMemo = false; }
+  } checked;
+  CUnit* units[] = {&Make(0, 0, 8, 8, 1), &Make(0, 1, 10, 30, 1), &Make(1, 0, 38, 12, 1), &Make(1, 1, 30, 36, 1, 1)};
+  const std::int32_t starts[][2] = {{8, 8}, {10, 30}, {38, 12}, {30, 36}};
+  const std::int32_t goals[][2] = {{38, 35}, {12, 40}, {20, 9}, {30, 24}, {6, 20}};
+  using TAnswer = std::tuple<std::int32_t, std::vector<TStep>, std::vector<TStep>>;
+  std::int32_t answeredFromMemory = 0;
+  // The battle, with the screen's searches of `pattern` between its own; a search answered from
+  // memory leaves the path finder's stamp as it was, unless it is run as well.
+  auto play = [&](int pattern, bool check) {
+    CRouteFinder::sCheckMemo = check;
+    std::mt19937 ground(88);
+    auto groundBelow = [&ground](std::uint32_t n) { return static_cast<std::int32_t>(ground() % n); };
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        MapTile& tile = map.GetTile(x, y);
+        tile.terrain = static_cast<std::uint8_t>(groundBelow(5) == 0 ? 1 : 0);
+        tile.threat[0] = static_cast<std::uint8_t>(8 + groundBelow(30));
+        tile.mark = 0;
+      }
+    for (std::size_t u = 0; u < std::size(units); ++u) {
+      map.ClearUnitFromTile(units[u]);
+      units[u]->SetTile(starts[u][0], starts[u][1]);
+    }
+    std::mt19937 draw(881), screen(static_cast<std::uint32_t>(882 + pattern));
+    auto below = [&draw](std::uint32_t n) { return static_cast<std::int32_t>(draw() % n); };
+    auto screenBelow = [&screen](std::uint32_t n) { return static_cast<std::int32_t>(screen() % n); };
+    combat->mQueryList.mArrayCount = 0;
+    combat->mRouteList.mArrayCount = 0;
+    std::vector<TAnswer> answers;
+    std::vector<TStep> way;   // the battle's last query
+    for (int round = 0; round < 400; ++round) {
+      CUnit& mover = *units[below(4)];
+      const auto& goal = goals[below(5)];
+      const std::uint8_t stamp = combat->GetPathFinder()->GetStamp();
+      std::int32_t answer = 0;
+      bool walked = false;
+      switch (below(6)) {
+        case 0:
+        case 1:
+          answer = combat->SetRoute(mover, goal[0], goal[1], false, true, -1, OCCUPANCY_BLOCK, false, REACT_MODE_NORMAL);
+          if (answer > 0 && combat->GetPathFinder()->GetStamp() == stamp) {
+            ++answeredFromMemory;
+          }
+          break;
+        case 2:
+          answer = combat->SetRouteWithCost(mover, goal[0], goal[1], 60 + below(200), OCCUPANCY_BLOCK, below(2) - 1, false, 2);
+          break;
+        case 3: {
+          // The unit walks a few steps of its way, or a tile changes near it.
+          walked = true;
+          if (way.size() > 3 && !map.GetTile(std::get<0>(way[2]), std::get<1>(way[2])).unit) {
+            map.ClearUnitFromTile(&mover);
+            mover.SetTile(std::get<0>(way[2]), std::get<1>(way[2]));
+          }
+          MapTile& tile = map.GetTile(std::clamp(mover.mTileX + below(9) - 4, 4, 43), std::clamp(mover.mTileY + below(9) - 4, 4, 43));
+          if (below(2)) {
+            tile.terrain ^= 1;
+          } else {
+            tile.threat[0] = static_cast<std::uint8_t>(below(64));
+          }
+          break;
+        }
+        default:
+          answer = combat->SetRoute(mover, goal[0], goal[1], false, true, 0, OCCUPANCY_AVOID, false, REACT_MODE_NORMAL);
+          break;
+      }
+      // A walk asks nothing: the screen's searches may have written the lists since.
+      if (!walked) way = Steps(combat->mQueryList);
+      answers.emplace_back(answer, way, walked ? std::vector<TStep>{} : Steps(combat->mRouteList));
+      if (pattern == 1) {
+        // The selected unit's move range, then routes priced over the frozen build.
+        CUnit& selected = *units[screenBelow(4)];
+        combat->mCostMapFreeze = COST_MAP_FREEZE_NEXT;
+        combat->BuildCostMap(selected, nullptr, -1, OCCUPANCY_BLOCK, false);
+        combat->GetPathFinder()->FillCostsFrom(selected.mTileX, selected.mTileY);
+        for (int i = 0; i < 3; ++i) {
+          combat->SetRoute(selected, screenBelow(48), screenBelow(48), false, true, -1, OCCUPANCY_BLOCK, false, REACT_MODE_NORMAL);
+        }
+        combat->mCostMapFreeze = COST_MAP_LIVE;
+      } else if (pattern == 2 && round % 3 == 0) {
+        // The cursor over the battle's goals under other rules, then over enough tiles to
+        // crowd every kept search out.
+        for (const auto& g : goals) {
+          combat->SetRoute(*units[screenBelow(4)], g[0], g[1], false, true, screenBelow(3) - 1, screenBelow(4), true, REACT_MODE_NORMAL);
+        }
+        const std::int32_t many = round % 2 ? 70 : 10;
+        for (int i = 0; i < many; ++i) {
+          combat->SetRoute(*units[screenBelow(4)], screenBelow(48), screenBelow(48), false, true, -1, OCCUPANCY_BLOCK, false, REACT_MODE_NORMAL);
+        }
+      }
+    }
+    return answers;
+  };
+  const std::vector<TAnswer> alone = play(0, false);
+  // Enough of the battle's searches were answered from memory for a wrong answer to show.
+  EXPECT_GT(answeredFromMemory, 20);
+  for (int pattern : {0, 1, 2}) {
+    const std::vector<TAnswer> between = play(pattern, true);
+    ASSERT_EQ(between.size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) ASSERT_EQ(between[i], alone[i]) << "pattern " << pattern << " round " << i;
   }
 }
 
