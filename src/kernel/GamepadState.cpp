@@ -37,14 +37,6 @@ bool CGamepadState::ButtonPressed(int32_t control) {
   return pressed;
 }
 
-bool CGamepadState::ButtonHeld(int32_t control) const {
-  if (control < 0 || control >= GAMEPAD_CONTROL_COUNT) return false;
-  for (const Pad& pad : mPads) {
-    if (pad.held[control]) return true;
-  }
-  return false;
-}
-
 void CGamepadState::SetPadActive(int32_t pad, bool active) {
   if (pad < 0 || pad >= GAMEPAD_PAD_COUNT) return;
   if (!active) mPads[pad] = Pad{};

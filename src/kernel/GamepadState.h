@@ -21,7 +21,6 @@ class CGamepadState {
   // The pressed edge of a control on any pad, cleared on every pad by reading it; false for
   // controls outside 0..23.
   bool ButtonPressed(int32_t control);
-  bool ButtonHeld(int32_t control) const;
 
   // Written by the input layer. A pad that goes is let go of entirely.
   void SetPadActive(int32_t pad, bool active);

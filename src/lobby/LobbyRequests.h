@@ -45,9 +45,6 @@ const TLobbyRequestInfo* FindLobbyRequest(uint32_t id);
 
 // RFC 3986: unreserved characters as they are, every other byte as "%XX".
 std::string LobbyPercentEncode(std::string_view text);
-// The inverse, with "+" read as a blank as HTML forms send it; a "%" not followed by two
-// hexadecimal digits stands for itself.
-std::string LobbyPercentDecode(std::string_view text);
 
 // A query in the order its keys are added.
 class CLobbyQuery {

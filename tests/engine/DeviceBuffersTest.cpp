@@ -57,7 +57,6 @@ TEST_F(DeviceBuffers, TheNineVertexDeclarations) {
   static constexpr std::uint32_t kTypeBytes[] = {4, 8, 12, 16, 4};
   const std::uint32_t sizes[9] = {32, 36, 56, 60, 12, 16, 52, 76, 24};
   for (std::uint32_t slot = 0; slot < 9; ++slot) {
-    EXPECT_EQ(CZorvikFX::VertexSize(slot), sizes[slot]);
     auto* dec = dynamic_cast<GfxRecordingVertexDeclaration*>(decs->GetDec(slot));
     ASSERT_NE(dec, nullptr);
     // The elements are packed: each starts where the one before it ended, and the last ends

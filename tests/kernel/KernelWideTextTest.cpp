@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
 namespace {
+
+std::size_t Format(char16_t* dst, std::size_t count, const char16_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::size_t n = KernelWideFormat(dst, count, format, args);
+  va_end(args);
+  return n;
+}
 
 TEST(KernelWideTextTest, CopiesAndWidening) {
   char16_t buf[16];
@@ -59,7 +68,7 @@ TEST(KernelWideTextTest, FormatConversions) {
   struct Case { std::u16string expected; std::u16string got; };
   char16_t b[128];
   auto f = [&](const char16_t* format, auto... args) {
-    KernelWSprintf(b, 128, format, args...);
+    Format(b, 128, format, args...);
     return std::u16string(b);
   };
   Case cases[] = {
@@ -78,12 +87,16 @@ TEST(KernelWideTextTest, FormatConversions) {
 TEST(KernelWideTextTest, FormatIsBoundedAndMeasures) {
   char16_t b[6];
   for (char16_t& c : b) c = u'#';
-  EXPECT_EQ(KernelWSprintf(b, 4, u"%s", u"abcdef"), -1);
+  EXPECT_EQ(Format(b, 4, u"%s", u"abcdef"), 6u);
   EXPECT_EQ(std::u16string(b), u"abc");
   EXPECT_EQ(b[4], u'#');
-  EXPECT_EQ(KernelWSprintf(b, 6, u"%d", 12345), 5);
-  EXPECT_EQ(KernelWSprintf(b, 0, u"%d", 1), -1);
-  EXPECT_EQ(KernelWSprintf(b, 5, u"%d", 12345), -1);
+  EXPECT_EQ(Format(b, 6, u"%d", 12345), 5u);
+  EXPECT_EQ(std::u16string(b), u"12345");
+  b[0] = u'#';
+  EXPECT_EQ(Format(b, 0, u"%d", 1), 1u);
+  EXPECT_EQ(b[0], u'#') << "no room: nothing is written";
+  EXPECT_EQ(Format(nullptr, 0, u"%d", 1), 1u);
+  EXPECT_EQ(Format(b, 5, u"%d", 12345), 5u);
   EXPECT_EQ(std::u16string(b), u"1234");
 }
 

@@ -2,6 +2,7 @@
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyReplies.h"
 #include "lobby/LobbyTransport.h"
+#include "support/PercentDecode.h"
 #include "tools/support/RecordingLobby.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ std::vector<std::pair<std::string, std::string>> Query(const TLobbyCall& call) {
     if (end == std::string::npos) end = query.size();
     const std::string pair = query.substr(at, end - at);
     const size_t equals = pair.find('=');
-    out.emplace_back(pair.substr(0, equals), LobbyPercentDecode(pair.substr(equals + 1)));
+    out.emplace_back(pair.substr(0, equals), testsupport::PercentDecode(pair.substr(equals + 1)));
     at = end + 1;
   }
   return out;

@@ -11,6 +11,7 @@
 #include "lobby/SkirmishDescription.h"
 #include "support/Fatal.h"
 #include "support/LobbyServerSession.h"
+#include "support/PercentDecode.h"
 #include "tools/support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedStringStore.h"
@@ -53,7 +54,7 @@ std::string QueryValue(const TLobbyCall& call, const std::string& key) {
     if (end == std::string::npos) end = query.size();
     const std::string pair = query.substr(at, end - at);
     const size_t equals = pair.find('=');
-    if (pair.substr(0, equals) == key) return LobbyPercentDecode(pair.substr(equals + 1));
+    if (pair.substr(0, equals) == key) return testsupport::PercentDecode(pair.substr(equals + 1));
     at = end + 1;
   }
   return "<none>";

@@ -1,6 +1,7 @@
 #include "kernel/net/TestServerOverride.h"
 #include "lobby/LobbyRequests.h"
 #include "shell/core/ProductConfig.h"
+#include "support/PercentDecode.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 
@@ -67,12 +68,11 @@ TEST(LobbyRequestTable, QueryValuesArePercentEncodedAndDecodeBackByteForByte) {
     const std::string query = CLobbyQuery().Add("login", value).Add("n", -3).Text();
     const std::string encoded = query.substr(std::string("login=").size(), query.find("&n=") - 6);
     EXPECT_EQ(encoded.find_first_of("&+ ^=\x7F"), std::string::npos);
-    EXPECT_EQ(LobbyPercentDecode(encoded), value);
+    EXPECT_EQ(testsupport::PercentDecode(encoded), value);
     EXPECT_EQ(query.substr(query.find("&n=")), "&n=-3");
   }
   EXPECT_EQ(LobbyPercentEncode("-._~"), "-._~");
   EXPECT_EQ(LobbyPercentEncode("a b"), "a%20b");
-  EXPECT_EQ(LobbyPercentDecode("100%"), "100%");
 }
 
 TEST(LobbyRequestTable, AnAddressOf1024CharactersIsRefusedBeforeTheQueue) {

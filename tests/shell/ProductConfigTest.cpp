@@ -109,25 +109,33 @@ TEST(StaticObjectsTest, BuiltOnceInTheirFixedOrder) {
   EXPECT_EQ(&ProductConfig(), &ProductConfig());
 }
 
+// Whether any pad holds the control down.
+bool Held(const CGamepadState& state, int32_t control) {
+  for (const CGamepadState::Pad& pad : state.mPads) {
+    if (pad.held[control]) return true;
+  }
+  return false;
+}
+
 TEST(GamepadStateTest, AnEdgePerPressReadOnceOnAnyPad) {
   CGamepadState state;
   state.SetPadActive(1, true);
   EXPECT_TRUE(state.AnyPadActive());
   state.SetControl(1, 10, true);
   state.SetControl(1, 10, true);  // still held: no second edge
-  EXPECT_TRUE(state.ButtonHeld(10));
+  EXPECT_TRUE(Held(state, 10));
   EXPECT_TRUE(state.ButtonPressed(10));
   EXPECT_FALSE(state.ButtonPressed(10));
   state.SetControl(1, 10, false);
   state.SetControl(1, 10, true);
   state.SetPadActive(1, false);  // the pad goes: nothing of it stays
   EXPECT_FALSE(state.ButtonPressed(10));
-  EXPECT_FALSE(state.ButtonHeld(10));
+  EXPECT_FALSE(Held(state, 10));
   EXPECT_FALSE(state.AnyPadActive());
   EXPECT_FALSE(state.ButtonPressed(24));
   EXPECT_FALSE(state.ButtonPressed(-1));
   state.SetControl(7, 0, true);  // no such pad: ignored
-  EXPECT_FALSE(state.ButtonHeld(0));
+  EXPECT_FALSE(Held(state, 0));
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ constexpr D3DVERTEXELEMENT9 kSlot8[] = {Element(0, D3DDECLTYPE_FLOAT3, D3DDECLUS
 
 constexpr const D3DVERTEXELEMENT9* kSlots[CZorvikFX::DECLARATION_COUNT] = {kSlot0, kSlot1, kSlot2, kSlot3, kSlot4,
                                                                           kSlot5, kSlot6, kSlot7, kSlot8};
-constexpr std::uint32_t kVertexSizes[CZorvikFX::DECLARATION_COUNT] = {32, 36, 56, 60, 12, 16, 52, 76, 24};
 // The order the declarations are made in, fixed so that a device's creation numbers (and
 // the tests that read them) come out the same on every run.
 constexpr std::uint32_t kCreationOrder[CZorvikFX::DECLARATION_COUNT] = {2, 0, 8, 6, 7, 3, 1, 5, 4};
@@ -86,4 +85,3 @@ const D3DVERTEXELEMENT9* CZorvikFX::Elements(std::uint32_t slot) {
   return slot < DECLARATION_COUNT ? kSlots[slot] : nullptr;
 }
 
-std::uint32_t CZorvikFX::VertexSize(std::uint32_t slot) { return slot < DECLARATION_COUNT ? kVertexSizes[slot] : 0; }

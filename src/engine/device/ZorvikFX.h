@@ -19,9 +19,8 @@ class CZorvikFX {
 
   IDirect3DVertexDeclaration9* GetDec(std::uint32_t slot) const;
 
-  // The elements of a slot, ending with D3DDECL_END, and the size of its vertex.
+  // The elements of a slot, ending with D3DDECL_END.
   static const D3DVERTEXELEMENT9* Elements(std::uint32_t slot);
-  static std::uint32_t VertexSize(std::uint32_t slot);
 
  private:
   IDirect3DVertexDeclaration9* mDecs[DECLARATION_COUNT] = {};

@@ -198,16 +198,3 @@ std::size_t KernelWideFormat(char16_t* dst, std::size_t count, const char16_t* f
   if (count > 0) dst[sink.length < count ? sink.length : count - 1] = 0;
   return sink.length;
 }
-
-int KernelVWSprintf(char16_t* dst, std::size_t count, const char16_t* format, va_list args) {
-  std::size_t n = KernelWideFormat(dst, count, format, args);
-  return n < count ? static_cast<int>(n) : -1;
-}
-
-int KernelWSprintf(char16_t* dst, std::size_t count, const char16_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  int n = KernelVWSprintf(dst, count, format, args);
-  va_end(args);
-  return n;
-}

@@ -9,11 +9,6 @@
 #include <cstdarg>
 #include <cstddef>
 
-// Writes at most count - 1 code units and a terminator (when count > 0). Returns the
-// length written, or -1 when the text did not fit (it is then cut).
-int KernelWSprintf(char16_t* dst, std::size_t count, const char16_t* format, ...);
-int KernelVWSprintf(char16_t* dst, std::size_t count, const char16_t* format, va_list args);
-
 // The length the formatted text needs, terminator excluded; with count > 0 the text is
 // also written, cut to count - 1 code units and terminated.
 std::size_t KernelWideFormat(char16_t* dst, std::size_t count, const char16_t* format, va_list args);

@@ -219,15 +219,3 @@ uint32_t CContentPackageInstaller::Place() {
   if (mStatus != 0) mRefusal = "the package could not be written";
   return mStatus;
 }
-
-uint32_t InstallContentPackage(const char* targetFolder, const void* image, uint64_t length,
-                               CScriptFunctionHandler* builtins, std::string& refusal) {
-  CContentPackageInstaller installer(targetFolder ? targetFolder : "", builtins);
-  if (installer.Stage(image, length, nullptr) == 0) {
-    while (installer.CheckNext()) {
-    }
-    installer.Place();
-  }
-  refusal = installer.Refusal();
-  return installer.Status();
-}

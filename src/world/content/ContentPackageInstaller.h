@@ -25,7 +25,7 @@ inline constexpr uint64_t CONTENT_MAX_CHECKED_FILE = 8u << 20;
 // the text of every INCLUDE, counted each time it is pulled in.
 inline constexpr uint64_t CONTENT_MAX_SCRIPT_TEXT = 32u << 20;
 
-// The same install in three steps, so that the writing can go on another thread while the
+// The install in three steps, so that the writing can go on another thread while the
 // checks, which compile scripts, stay on the one that runs them: Stage inflates the package
 // beside the target (any thread), CheckNext reads one staged file after another (the scripts'
 // thread), Place moves them into the target (any thread). A step after a failed one does
@@ -35,6 +35,7 @@ class CContentPackageInstaller {
   // The staged files by name, as the checks look them up (in the source file).
   class CFiles;
 
+  // Scripts are compiled against `builtins`, the built-in functions they may call.
   CContentPackageInstaller(std::string targetFolder, CScriptFunctionHandler* builtins);
   ~CContentPackageInstaller();
   CContentPackageInstaller(const CContentPackageInstaller&) = delete;
@@ -48,7 +49,8 @@ class CContentPackageInstaller {
   size_t FileCount() const { return mManager.GetStagedFiles().size(); }
   uint32_t Place();
 
-  // The package status word so far, and why it is not 0.
+  // The package status word so far (data/CampPackageManager.h, and PACKAGE_BAD_CONTENT), and
+  // why it is not 0.
   uint32_t Status() const { return mStatus; }
   const std::string& Refusal() const { return mRefusal; }
 
@@ -63,9 +65,3 @@ class CContentPackageInstaller {
   uint32_t mStatus = 0;
   std::string mRefusal;
 };
-
-// Installs the package image under `targetFolder`, all three steps at once. Returns the package status word
-// (data/CampPackageManager.h, and PACKAGE_BAD_CONTENT); `refusal` says why when it is not 0.
-// Scripts are compiled against `builtins` (the built-in functions they may call).
-uint32_t InstallContentPackage(const char* targetFolder, const void* image, uint64_t length,
-                               CScriptFunctionHandler* builtins, std::string& refusal);

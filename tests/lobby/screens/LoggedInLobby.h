@@ -9,6 +9,7 @@
 #include "lobby/LanLobby.h"
 #include "lobby/LobbyGameHost.h"
 #include "lobby/LobbyReplies.h"
+#include "support/PercentDecode.h"
 #include "tools/support/RecordingLobby.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ inline std::string QueryValue(const TLobbyCall& call, const std::string& key) {
   const size_t at = query.find("&" + key + "=");
   if (at == std::string::npos) return "<none>";
   const size_t from = at + key.size() + 2;
-  return LobbyPercentDecode(query.substr(from, query.find('&', from) - from));
+  return testsupport::PercentDecode(query.substr(from, query.find('&', from) - from));
 }
 
 // One player's lobby over the program's host, logged in, installed for the battle and the

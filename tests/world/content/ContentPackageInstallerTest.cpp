@@ -42,7 +42,18 @@ class ContentPackageInstallerTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& [name, bytes] : files) entries.emplace_back(name, PackageBlob(bytes));
     const std::string image = testsupport::PackageImage(entries);
-    return InstallContentPackage(target.c_str(), image.data(), image.size(), nullptr, refusal);
+    return InstallImage(image, refusal);
+  }
+  // All three steps at once, as the download installer runs them.
+  uint32_t InstallImage(const std::string& image, std::string& refusal) {
+    CContentPackageInstaller installer(target, nullptr);
+    if (installer.Stage(image.data(), image.size(), nullptr) == 0) {
+      while (installer.CheckNext()) {
+      }
+      installer.Place();
+    }
+    refusal = installer.Refusal();
+    return installer.Status();
   }
 
   FakeMapHost host;
@@ -198,8 +209,7 @@ TEST_F(ContentPackageInstallerTest, PackagesPastTheLimitsAreRefusedAndLeaveNothi
   image[17] = '\x42';
   image[18] = '\x0F';  // 1,000,000
   std::string refusal;
-  EXPECT_EQ(InstallContentPackage(target.c_str(), image.data(), image.size(), nullptr, refusal),
-            PACKAGE_TOO_MANY_ENTRIES);
+  EXPECT_EQ(InstallImage(image, refusal), PACKAGE_TOO_MANY_ENTRIES);
   EXPECT_EQ(refusal, "the package holds more than 4096 files");
   EXPECT_TRUE(Tree().empty());
 }
