@@ -36,6 +36,7 @@
 #include "battle/view/UnitPoses.h"
 #include "script/ScriptFunctionHandler.h"
 #include "script/ScriptGlobals.h"
+#include "ui/manager/UIKeptButtons.h"
 #include "ui/objects/UIObject.h"
 #include "world/BattleContext.h"
 #include "world/map/MapHost.h"
@@ -482,6 +483,9 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   CBattleTurnFiles mTurnFiles{*this};
   CBattleOrders mOrders{*this};
   CBattleSaveGame mSaveGame{*this};
+  // The system tips' and the bonus cards' buttons, laid out every frame.
+  CUIKeptButtons<MAX_SYSTEM_TIPS> mTipButtons;
+  CUIKeptButtons<BATTLE_MAX_BONUS_BUTTONS> mBonusButtonsKept;
 };
 
 // The answers to the battle's confirmations (1 yes): a multiplayer end of turn, a

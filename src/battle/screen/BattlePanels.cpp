@@ -226,15 +226,17 @@ void CBattleDisplay::UpdateBonusIcons() {
       gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_ACROSS] * gTweak[TWEAK_LAYOUT_BONUS_BUTTONS_DOWN], 0,
       static_cast<std::int32_t>(BATTLE_MAX_BONUS_BUTTONS)));
   const std::int32_t width = std::max(UIScreenWidth(), 1), height = std::max(UIScreenHeight(), 1);
-  CUIObject* holder = manager->FindObject(BATTLE_BUTTON_HOLDER);
+  CUIButton* const* found = mBonusButtonsKept.Get(
+      *manager, static_cast<std::int32_t>(BATTLE_BONUS_BUTTON_ID), [&](std::size_t i, UIObjectId id) -> CUIButton* {
+        if (i >= grid) return nullptr;
+        CUIObject* holder = manager->FindObject(BATTLE_BUTTON_HOLDER);
+        // Their holder owns them: they go when it goes, and are made again here when missing.
+        auto* made = new CUIButton(id, holder ? holder : this, KernelRect{0, 0, 64, 64}, kBonusButtonTexture);
+        made->AddEventHandler(BonusButtonEvent);
+        return made;
+      });
   for (std::uint32_t i = 0; i < BATTLE_MAX_BONUS_BUTTONS; ++i) {
-    const UIObjectId id{static_cast<std::int32_t>(BATTLE_BONUS_BUTTON_ID + i)};
-    auto* button = dynamic_cast<CUIButton*>(manager->FindObjectById(id));
-    if (!button && i < grid) {
-      // Their holder owns them: they go when it goes, and are made again here when missing.
-      button = new CUIButton(id, holder ? holder : this, KernelRect{0, 0, 64, 64}, kBonusButtonTexture);
-      button->AddEventHandler(BonusButtonEvent);
-    }
+    CUIButton* button = found[i];
     mBonusButtons[i] = i < grid ? button : nullptr;
     if (!button) continue;
     button->SetVisible(false, true);
@@ -329,14 +331,15 @@ void CBattleDisplay::LayoutSystemTips() {
     columnY = std::max(columnY, advanced->GetY() + advanced->GetHeight());
   const std::int32_t stepX = std::max(1, width * 2 / 1024), stepY = std::max(1, height * 2 / 768);
   bool animated = false;
+  CUIButton* const* buttons =
+      mTipButtons.Get(*manager, static_cast<std::int32_t>(kTipButtonFirstId), [this](std::size_t, UIObjectId id) {
+        // The battle screen owns its children: the buttons live as long as it does.
+        auto* made = new CUIButton(id, this, KernelRect{0, 0, 192, 32}, kTipButtonTexture);
+        made->AddEventHandler(TipButtonEvent);
+        return made;
+      });
   for (std::uint32_t i = 0; i < MAX_SYSTEM_TIPS; ++i) {
-    const UIObjectId id{static_cast<std::int32_t>(kTipButtonFirstId + i)};
-    auto* button = dynamic_cast<CUIButton*>(manager->FindObjectById(id));
-    if (!button) {
-      // The battle screen owns its children: the buttons live as long as it does.
-      button = new CUIButton(id, this, KernelRect{0, 0, 192, 32}, kTipButtonTexture);
-      button->AddEventHandler(TipButtonEvent);
-    }
+    CUIButton* button = buttons[i];
     button->SetVisible(false, true);
     if (i >= mSystemTipCount) continue;
     TSystemTip& tip = mSystemTips[i];

@@ -17,6 +17,7 @@ class CFogMask {
   // The mask of a map of `mapWidth` x `mapHeight` tiles whose playable area lies `border`
   // tiles inside each edge. `seen` (x, y in map tiles) tells a tile the viewing side sees;
   // with `fogOn` false every cell is clear. A map wider or taller than the limit has none.
+  // `seen` is asked once a playable tile; cells of the same sight as the last build stay.
   void Build(std::int32_t mapWidth, std::int32_t mapHeight, std::int32_t border, bool fogOn,
              const std::function<bool(std::int32_t x, std::int32_t y)>& seen);
 
@@ -35,5 +36,10 @@ class CFogMask {
   std::int32_t mWidth = 0;
   std::int32_t mHeight = 0;
   std::vector<std::uint8_t> mCells;
+  // What the cells were made of (a byte a playable tile), the same for the build under way,
+  // and the cells before a softening pass.
+  std::vector<std::uint8_t> mTiles;
+  std::vector<std::uint8_t> mScratch;
+  std::vector<std::uint8_t> mBefore;
   std::uint32_t mRevision = 0;
 };

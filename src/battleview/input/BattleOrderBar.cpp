@@ -106,31 +106,37 @@ CBattleOrderBar::~CBattleOrderBar() {
 
 void CBattleOrderBar::EnsureButtons() {
   CUIManager* manager = GetUIManager();
-  CUIObject* holder = manager ? manager->FindObject(BATTLE_BUTTON_HOLDER) : nullptr;
-  for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) {
-    const UIObjectId id{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID + i)};
-    CUIObject* found = manager ? manager->FindObjectById(id) : nullptr;
-    auto* button = dynamic_cast<CUIButton*>(found);
-    if (!button) {
-      // Their holder owns them: they go when it goes, and are made again here when missing.
-      button = new CUIButton(id, holder ? holder : &mBattle, KernelRect{0, 0, 64, 64}, ORDER_BUTTON_TEXTURE);
-      button->mRenderCallback = OrderButtonRenderHook;
-      button->AddEventHandler(OrderButtonEvent);
-      button->SetVisible(false, true);
+  auto make = [this, manager](std::size_t, UIObjectId id) {
+    CUIObject* holder = manager ? manager->FindObject(BATTLE_BUTTON_HOLDER) : nullptr;
+    // Their holder owns them: they go when it goes, and are made again here when missing.
+    auto* button = new CUIButton(id, holder ? holder : &mBattle, KernelRect{0, 0, 64, 64}, ORDER_BUTTON_TEXTURE);
+    button->mRenderCallback = OrderButtonRenderHook;
+    button->AddEventHandler(OrderButtonEvent);
+    button->SetVisible(false, true);
+    return button;
+  };
+  if (manager) {
+    std::copy_n(mKept.Get(*manager, static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID), make), ORDER_BAR_BUTTONS,
+                mButtons);
+  } else {
+    for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) {
+      mButtons[i] = make(i, UIObjectId{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID + i)});
     }
-    mButtons[i] = button;
-    mBattle.Orders().SetOrderButton(i, button);
   }
+  for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) mBattle.Orders().SetOrderButton(i, mButtons[i]);
 }
 
 void CBattleOrderBar::FindButtons() {
   // The holder's screens are loaded again with a campaign: a button kept from before may be gone.
   CUIManager* manager = GetUIManager();
-  for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) {
-    const UIObjectId id{static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID + i)};
-    mButtons[i] = manager ? dynamic_cast<CUIButton*>(manager->FindObjectById(id)) : nullptr;
-    mBattle.Orders().SetOrderButton(i, mButtons[i]);
+  if (manager) {
+    std::copy_n(mKept.Get(*manager, static_cast<std::int32_t>(BATTLE_ORDER_BUTTON_ID),
+                          [](std::size_t, UIObjectId) -> CUIButton* { return nullptr; }),
+                ORDER_BAR_BUTTONS, mButtons);
+  } else {
+    std::fill(std::begin(mButtons), std::end(mButtons), nullptr);
   }
+  for (std::uint32_t i = 0; i < ORDER_BAR_BUTTONS; ++i) mBattle.Orders().SetOrderButton(i, mButtons[i]);
 }
 
 bool CBattleOrderBar::IsBarButton(const CUIObject* object) const {

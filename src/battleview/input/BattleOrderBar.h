@@ -8,6 +8,7 @@
 // Everything here is the local player's view: the checks run inside the seed guard, and
 // nothing a replay must repeat is decided here; a pressed button hands its order to the battle.
 #include "kernel/maths/KernelRect.h"
+#include "ui/manager/UIKeptButtons.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,8 @@ class CBattleOrderBar {
 
   CBattleDisplay& mBattle;
   CUIButton* mButtons[ORDER_BAR_BUTTONS] = {};
+  // The buttons as last looked up: a rebuild each tick walks no tree while the UI stays.
+  CUIKeptButtons<ORDER_BAR_BUTTONS> mKept;
   std::int32_t mStep = 0;
   std::int32_t mCount = 0;
   std::int32_t mMenuX = 0;

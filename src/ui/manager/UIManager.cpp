@@ -10,12 +10,15 @@
 #include "ui/widgets/UIText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
 namespace {
 
 CUIManager* gUIManager = nullptr;
+// Shared by every manager, so that a stamp kept from one never matches another's.
+std::atomic<uint64_t> gLastTreeStamp{0};
 
 }  // namespace
 
@@ -24,7 +27,12 @@ CUIManager* GetUIManager() { return gUIManager; }
 int32_t UIScreenWidth() { return gUIManager ? gUIManager->GetScreenWidth() : UI_VIRTUAL_WIDTH; }
 int32_t UIScreenHeight() { return gUIManager ? gUIManager->GetScreenHeight() : UI_VIRTUAL_HEIGHT; }
 
-CUIManager::CUIManager(const CUIContext& context) : mContext(context), mAnimPlayer(*this) { LoadUIDefaults(); }
+CUIManager::CUIManager(const CUIContext& context) : mContext(context), mAnimPlayer(*this) {
+  NoteTreeChange();
+  LoadUIDefaults();
+}
+
+void CUIManager::NoteTreeChange() { mTreeStamp = gLastTreeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 CUIManager::~CUIManager() {
   SaveTutorialProgress();
@@ -137,6 +145,7 @@ CUIObject* CUIManager::FindObjectById(UIObjectId id) {
 
 void CUIManager::ForgetObject(CUIObject* object) {
   mCache.Forget(object);
+  NoteTreeChange();
   // Nothing may keep pointing at an object that is gone; a drag of it ends.
   if (mFocus == object || mDragged == object) {
     mDragState = 0;

@@ -137,7 +137,16 @@ class CUIManager {
   // Called by every object that dies: the caches, the pointer state and the editor drop it.
   void ForgetObject(CUIObject* object);
   // Called when an object is created, renamed or put into a tree.
-  void ClearMissCache() { mCache.ClearMisses(); }
+  void ClearMissCache() {
+    mCache.ClearMisses();
+    NoteTreeChange();
+  }
+  // Moves, to a value no manager has had before, whenever what a lookup finds may change: an
+  // object made, destroyed, renamed, put into or taken out of a tree, a screen added, detached
+  // or reloaded. What a screen looked up stays what the lookup gives while the stamp stays, so
+  // a screen may keep the objects it found for as long as then, and none of them can be gone.
+  uint64_t GetTreeStamp() const { return mTreeStamp; }
+  void NoteTreeChange();
   const CUIObjectCache& GetCache() const { return mCache; }
 
   // By name; a missing object does nothing.
@@ -394,6 +403,7 @@ class CUIManager {
   bool mTransitionEnabled = false;
   TPending mPending[UI_LEVEL_COUNT];
   CUIObjectCache mCache;
+  uint64_t mTreeStamp = 0;
   CUIAnimPlayer mAnimPlayer;
   CUIEditor mEditor;
   TUIFrameState mFrame;

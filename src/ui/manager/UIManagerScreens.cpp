@@ -299,6 +299,7 @@ std::unique_ptr<TUIScreenRecord> CUIManager::DetachRecord(size_t index) {
   mEditor.ForgetScreen(record);
   std::unique_ptr<TUIScreenRecord> detached = std::move(mRecords[index]);
   mRecords.erase(mRecords.begin() + static_cast<std::ptrdiff_t>(index));
+  NoteTreeChange();
   return detached;
 }
 
@@ -341,6 +342,7 @@ void CUIManager::Reload() {
     }
   }
   mCache.ClearObjects();
+  NoteTreeChange();
   mNextObjectId = 1;
 }
 

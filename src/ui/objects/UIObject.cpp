@@ -196,6 +196,8 @@ void CUIObject::RemoveChild(CUIObject* child) {
       *link = child->mNextSibling;
       child->mNextSibling = nullptr;
       child->mParent = nullptr;
+      // Out of the tree, a lookup no longer finds it.
+      if (CUIManager* manager = GetUIManager()) manager->NoteTreeChange();
       return;
     }
   }

@@ -86,3 +86,28 @@ TEST(FogMaskTest, EveryBuildIsANewRevisionEvenOfTheSameSight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FogMaskTest, ABuildOnTheSameMaskFollowsEachChangeOfSight) {
+  CFogMask mask;
+  const auto none = [](std::int32_t, std::int32_t) { return false; };
+  const auto one = [](std::int32_t x, std::int32_t y) { return x == 20 && y == 20; };
+  const auto cell = [&](std::int32_t tileX, std::int32_t tileY) { return mask.At((tileX - 16) * 4 + 1, (tileY - 16) * 4 + 1); };
+  mask.Build(40, 40, 16, true, none);
+  EXPECT_EQ(cell(20, 20), FOG_MASK_UNSEEN);
+  mask.Build(40, 40, 16, true, one);
+  EXPECT_EQ(cell(20, 20), 0);
+  mask.Build(40, 40, 16, true, one);
+  EXPECT_EQ(cell(20, 20), 0);
+  mask.Build(40, 40, 16, false, none);
+  EXPECT_EQ(cell(21, 21), 0) << "the fog off clears every cell";
+  mask.Build(40, 40, 16, true, none);
+  EXPECT_EQ(cell(20, 20), FOG_MASK_UNSEEN);
+  // Another size of map is made afresh even when no tile is seen on either.
+  mask.Build(42, 40, 16, true, none);
+  EXPECT_EQ(mask.Width(), 10 * 4);
+  EXPECT_EQ(cell(20, 20), FOG_MASK_UNSEEN);
+}
+
+}  // namespace
