@@ -233,9 +233,15 @@ void CBattleMouse::StepEdgeScroll(float frameMs) {
   // A pointer gone out of the window (the last place the system gave lies outside it) is the
   // player's elsewhere, not a push at the edge.
   if (mMouseX < 0 || mMouseY < 0 || mMouseX >= w || mMouseY >= h) return;
+  if (!IsInEdgeBand(mMouseX, mMouseY)) return;
   const float right = (mMouseX >= w - kEdgeBand ? 1.0f : 0.0f) - (mMouseX < kEdgeBand ? 1.0f : 0.0f);
   const float ahead = (mMouseY < kEdgeBand ? 1.0f : 0.0f) - (mMouseY >= h - kEdgeBand ? 1.0f : 0.0f);
   mBattle.CameraMoves().PanCamera(right, ahead, frameMs);
+}
+
+bool CBattleMouse::IsInEdgeBand(std::int32_t x, std::int32_t y) {
+  const std::int32_t w = UIScreenWidth(), h = UIScreenHeight();
+  return x < kEdgeBand || y < kEdgeBand || x >= w - kEdgeBand || y >= h - kEdgeBand;
 }
 
 void CBattleMouse::Move(std::int32_t x, std::int32_t y) {

@@ -64,6 +64,8 @@ class CBattleMouse {
   // Once a frame of `frameMs`: a pointer resting at an edge of the screen over the map pans
   // the map that way.
   void StepEdgeScroll(float frameMs);
+  // Whether a pointer resting at the screen point would pan the map (the band along each edge).
+  static bool IsInEdgeBand(std::int32_t x, std::int32_t y);
   std::int32_t MouseX() const { return mMouseX; }
   std::int32_t MouseY() const { return mMouseY; }
 

@@ -111,7 +111,9 @@ bool CBattleInputDriver::TilePoint(CBattleDisplay& battle, CBattleMouse& mouse, 
       for (std::int32_t dx = -r; dx <= r; dx += kSearchStep) {
         if (dx != -r && dx != r && dy != -r && dy != r) continue;
         const std::int32_t px = cx + dx, py = cy + dy;
-        if (px < 0 || py < 0 || px >= w || py >= h) continue;
+        // A pointer left in the band along the screen's edge would pan the map by the length
+        // of each frame, which no two runs share: the point it rests on is away from it.
+        if (px < 0 || py < 0 || px >= w || py >= h || CBattleMouse::IsInEdgeBand(px, py)) continue;
         std::int32_t tx = -1, ty = -1;
         if (!mouse.TileUnder(px, py, tx, ty) || tx != tileX || ty != tileY) continue;
         // The battle screen gets the click, and the bar offers orders only there.
