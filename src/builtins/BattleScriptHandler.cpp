@@ -72,11 +72,14 @@ void CBattleScriptHandler::BindFamilies() {
   // Built-ins that neither read the query list nor change anything a route search reads (the
   // map, the units' places, sides, sight): a route owed to the query list may wait past them.
   // Every other built-in has it worked out first, while the battle is as it was when asked.
+  // An owed route is priced without a threat map, so the threat maps' values are not read.
   static const char* const kLeaveRoutes[] = {
-      "GetRouteCost",  "IsValidTile",         "IsTileWater",         "GetTileCost",        "IsTileBlocked",
-      "GetUnitX",      "GetUnitY",            "GetUnitID",           "GetUnitTeam",        "GetUnitDead",
-      "GetUnitCount",  "GetUnitDestinationX", "GetUnitDestinationY", "SetUnitDestination", "GetDistanceBetweenTiles",
-      "GetArray",      "SetArray",            "GetUnitCost",         "GetTurn",            "GetUniversalVar",
+      "GetRouteCost",      "IsValidTile",         "IsTileWater",         "GetTileCost",        "IsTileBlocked",
+      "GetUnitX",          "GetUnitY",            "GetUnitID",           "GetUnitTeam",        "GetUnitDead",
+      "GetUnitCount",      "GetUnitDestinationX", "GetUnitDestinationY", "SetUnitDestination", "GetDistanceBetweenTiles",
+      "GetArray",          "SetArray",            "GetUnitCost",         "GetTurn",            "GetUniversalVar",
+      "GetThreatMapValue", "SetThreatMapValue",   "IsUnitSquadType",     "GetUniversalArray",  "GetTileEdgeCover",
+      "GetTerrainCoverValue", "GetTeamData",      "GetAIPointX",         "GetAIPointY",        "FindDistanceFromTeam",
   };
   for (bool& leaves : mLeavesRoutes) leaves = false;
   for (const char* name : kLeaveRoutes) {

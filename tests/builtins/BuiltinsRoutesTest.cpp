@@ -146,6 +146,16 @@ FUNCTION AskThenDamage(X, Y)
   DamageTile(18, 21, 255)
   RETURN GetCheckRouteLength()
 }
+FUNCTION AskThenThreat(X, Y)
+{
+  IF (GetRouteCost(0, X, Y, 0, 1) < 0)
+  {
+    RETURN -1
+  }
+  SetThreatMapValue(18, 21, 0, 255)
+  SetThreatMapValue(18, 20, 0, GetThreatMapValue(18, 21, 0))
+  RETURN GetCheckRouteLength()
+}
 )", &Handler(), nullptr);
   CScriptInstance instance(&script, 77);
   auto run = [&instance](const char* name, int32_t x, int32_t y) {
@@ -188,7 +198,12 @@ FUNCTION AskThenDamage(X, Y)
   EXPECT_EQ(run("AskThenDamage", 19, 22), undamaged.first);
   EXPECT_EQ(CheckRoute(), undamaged.second);
   EXPECT_FALSE(Combat().OwesQuery());
-  EXPECT_NE(searched(19, 22).second, undamaged.second) << "the damage changes the route";
+  const auto damagedRoute = searched(19, 22);
+  EXPECT_NE(damagedRoute.second, undamaged.second) << "the damage changes the route";
+
+  // The threat maps the script marks after asking price nothing the stand check asked.
+  EXPECT_EQ(run("AskThenThreat", 19, 22), damagedRoute.first);
+  EXPECT_EQ(CheckRoute(), damagedRoute.second);
 }
 
 TEST_F(RoutesTest, CheckTileStepTestsNeighboursOnly) {

@@ -83,8 +83,6 @@ CAStar::CAStar(std::int32_t width, std::int32_t height, const std::uint32_t* cos
   KASSERT(width >= 0 && height >= 0 && width <= MAX_MAP_SIDE && height <= MAX_MAP_SIDE);
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   mOpen.Alloc(static_cast<std::uint32_t>(count));
-  mOpenMark.assign(count, 0);
-  mClosedMark.assign(count, 0);
   mPocketMark.assign(count, 0);
   mNodes.assign(count, TAStarNode{});
   for (std::int32_t y = 0; y < height; ++y) {
@@ -110,8 +108,7 @@ TAStarNode& CAStar::GetNode(std::int32_t x, std::int32_t y) {
 void CAStar::StartSearch() {
   ++mStamp;
   if (mStamp == 0) {
-    std::fill(mOpenMark.begin(), mOpenMark.end(), 0);
-    std::fill(mClosedMark.begin(), mClosedMark.end(), 0);
+    for (TAStarNode& node : mNodes) node.openMark = node.closedMark = 0;
     mStamp = 1;
   }
   mFound = nullptr;
@@ -200,11 +197,11 @@ inline void CAStar::ForEachStep(const TGridView& view, std::uint32_t index, std:
 
 // A node whose key fell: moved up when it is open, else opened.
 inline void CAStar::OpenOrRaise(std::uint32_t index, std::int32_t key) {
-  if (mOpenMark[index] == mStamp) {
+  if (mNodes[index].openMark == mStamp) {
     mOpen.DecreaseKey(index, key);
   } else {
     mOpen.Push(index, key);
-    mOpenMark[index] = mStamp;
+    mNodes[index].openMark = mStamp;
   }
 }
 
@@ -221,8 +218,6 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
   const TGridView view = View();
   view.Cell(IndexOf(start));
   TAStarNode* const nodes = mNodes.data();
-  std::uint8_t* const openMark = mOpenMark.data();
-  std::uint8_t* const closedMark = mClosedMark.data();
   const std::uint16_t* const heuristic = mHeuristic;
   const std::uint8_t stamp = mStamp;
   const std::int32_t goalX = goal.x, goalY = goal.y;
@@ -230,7 +225,7 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
   const std::uint32_t goalIndex = IndexOf(goal);
   while (!open.IsEmpty()) {
     const std::uint32_t index = open.Pop();
-    openMark[index] = 0;
+    nodes[index].openMark = 0;
     if (index == goalIndex) {
       mFound = &nodes[index];
       return true;
@@ -240,8 +235,8 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
                 [&](std::uint32_t n, int d, std::uint32_t cost, std::int32_t nx, std::int32_t ny) __attribute__((always_inline)) {
                   const std::int32_t g = AddWrapped(g0, cost);
                   TAStarNode& next = nodes[n];
-                  const bool isOpen = openMark[n] == stamp;
-                  if ((isOpen || closedMark[n] == stamp) && next.g <= g) return;
+                  const bool isOpen = next.openMark == stamp;
+                  if ((isOpen || next.closedMark == stamp) && next.g <= g) return;
                   next.dx = static_cast<std::int8_t>(kDirX[d]);
                   next.dy = static_cast<std::int8_t>(kDirY[d]);
                   next.g = g;
@@ -249,15 +244,15 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
                   const std::uint32_t hy = static_cast<std::uint32_t>(ny - goalY);
                   const std::int32_t f = AddWrapped(Low24(g), heuristic[(hx * hx + hy * hy) & 0xFFFFu]);
                   next.f = f;
-                  closedMark[n] = 0;
+                  next.closedMark = 0;
                   if (isOpen) {
                     open.DecreaseKey(n, f);
                   } else {
                     open.Push(n, f);
-                    openMark[n] = stamp;
+                    next.openMark = stamp;
                   }
                 });
-    closedMark[index] = stamp;
+    nodes[index].closedMark = stamp;
   }
   return false;
 }
@@ -313,15 +308,14 @@ void CAStar::FillCostsFrom(std::int32_t x, std::int32_t y) {
   const TGridView view = View();
   view.Cell(IndexOf(start));
   TAStarNode* const nodes = mNodes.data();
-  std::uint8_t* const closedMark = mClosedMark.data();
   const std::uint8_t stamp = mStamp;
   while (!mOpen.IsEmpty()) {
     const std::uint32_t index = mOpen.Pop();
-    closedMark[index] = stamp;
+    nodes[index].closedMark = stamp;
     const std::int32_t f0 = nodes[index].f;
     ForEachStep(view, index, nodes[index].x, nodes[index].y, kFloodCostlier, kFloodDiagonal,
                 [&](std::uint32_t n, int, std::uint32_t cost, std::int32_t, std::int32_t) {
-                  if (closedMark[n] == stamp) return;
+                  if (nodes[n].closedMark == stamp) return;
                   const std::int32_t v = AddWrapped(f0, cost);
                   if (v >= nodes[n].f) return;
                   nodes[n].f = v;

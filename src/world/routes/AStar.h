@@ -5,7 +5,7 @@
 // diagonal instead.
 //
 // Searches allocate nothing: every search raises an 8-bit stamp, and a node is open or
-// closed in the current search only when its mark equals the stamp, so the mark grids are
+// closed in the current search only when its mark equals the stamp, so the marks are
 // cleared only when the stamp wraps, once every 255 searches.
 //
 // Results must be identical on every machine: f keeps only the low 24 bits of g (sign
@@ -25,6 +25,10 @@ struct TAStarNode {
   std::uint8_t y;
   std::int8_t dx;         // the step that last reached the node; (0, 0) on the start
   std::int8_t dy;
+  // Open, closed in the current search while equal to its stamp: kept beside g, which every
+  // step tested against them reads next.
+  std::uint8_t openMark = 0;
+  std::uint8_t closedMark = 0;
 };
 
 inline constexpr std::int32_t ASTAR_FLOOD_UNREACHED = 9999999;
@@ -92,8 +96,6 @@ class CAStar {
   CHeap mOpen;
   std::vector<TAStarNode> mNodes;
   TAStarNode* mFound = nullptr;
-  std::vector<std::uint8_t> mOpenMark;
-  std::vector<std::uint8_t> mClosedMark;
   std::uint8_t mStamp = 0;
   // The pocket IsWalledOff gathers: its tiles in the order found, and a mark per tile that is
   // current while it equals the stamp.

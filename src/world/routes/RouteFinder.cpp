@@ -14,6 +14,9 @@ namespace {
 // The largest pocket of tiles a goal is looked for in before a search runs.
 constexpr std::uint32_t kWalledOffLimit = 64;
 
+// The cells of one row a fill works out at once.
+constexpr std::uint32_t kRun = 16;
+
 }  // namespace
 
 CRouteFinder::CRouteFinder() = default;
@@ -89,7 +92,6 @@ void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, s
 // cell lies in, reading their tiles in order. A cell filled before a search reads it holds
 // what it would hold then, as the map does not change between a build and its searches.
 void CRouteFinder::FillCostCell(std::uint32_t index) {
-  constexpr std::uint32_t kRun = 16;
   const auto w = static_cast<std::uint32_t>(mCostWidth);
   const std::uint32_t y = index / w;
   const std::uint32_t rowStart = y * w;
@@ -105,32 +107,24 @@ void CRouteFinder::FillCostCell(std::uint32_t index) {
 }
 
 bool CRouteFinder::CellsHold(const CRouteMemo::TSearch& search) const {
-  constexpr std::uint32_t kRun = 16;
   const auto w = static_cast<std::uint32_t>(mCostWidth);
-  std::size_t k = 0;
-  for (const std::uint32_t first : search.runs) {
-    const std::uint32_t y = first / w;
-    const std::uint32_t x0 = first - y * w;
-    const std::uint32_t x1 = std::min(x0 + kRun, w);
-    for (std::uint32_t x = x0; x < x1; ++x, ++k) {
-      if (k >= search.cells.size() ||
-          CostCell(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) != search.cells[k]) {
-        return false;
-      }
+  return search.EachRun([&](const CRouteMemo::TRun& run, const std::uint32_t* kept) {
+    const std::uint32_t y = run.first / w;
+    const std::uint32_t x0 = run.first - y * w;
+    for (std::uint32_t i = 0; i < run.count; ++i) {
+      if (CostCell(static_cast<std::int32_t>(x0 + i), static_cast<std::int32_t>(y)) != kept[i]) return false;
     }
-  }
-  return k == search.cells.size();
+    return true;
+  });
 }
 
 void CRouteFinder::LeaveCellsOf(const CRouteMemo::TSearch& search) {
-  constexpr std::uint32_t kRun = 16;
-  const auto w = static_cast<std::uint32_t>(mCostWidth);
   const std::uint32_t current = static_cast<std::uint32_t>(mCellGeneration) << 8;
-  std::size_t k = 0;
-  for (const std::uint32_t first : search.runs) {
-    const std::uint32_t end = first + std::min(kRun, w - first % w);
-    for (std::uint32_t i = first; i < end; ++i) mCostMap[i] = search.cells[k++] | current;
-  }
+  search.EachRun([&](const CRouteMemo::TRun& run, const std::uint32_t* kept) {
+    std::uint32_t* const cells = mCostMap.data() + run.first;
+    for (std::uint32_t i = 0; i < run.count; ++i) cells[i] = kept[i] | current;
+    return true;
+  });
 }
 
 const CRouteMemo::TSearch& CRouteFinder::RunSearch(CRouteMemo::TSearch& search) {

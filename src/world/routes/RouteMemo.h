@@ -17,12 +17,30 @@
 
 class CRouteMemo {
  public:
+  // A run of cells of one row that a fill worked out.
+  struct TRun {
+    std::uint32_t first;   // the index of its first cell
+    std::uint32_t count;   // a whole run, or less where the row ends
+    bool operator==(const TRun&) const = default;
+  };
   struct TSearch {
     std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool found = false;
     std::vector<TAStarNode> path;       // from the goal back to the start, when found
-    std::vector<std::uint32_t> runs;    // the first cell of each run filled
+    std::vector<TRun> runs;             // the runs filled, in order
     std::vector<std::uint32_t> cells;   // the runs' cells, the route finder's byte clear
+
+    // Calls visit(run, its cells) for each run in order while visit returns true; false when
+    // it stopped it.
+    template <typename Visit>
+    bool EachRun(Visit&& visit) const {
+      const std::uint32_t* kept = cells.data();
+      for (const TRun& run : runs) {
+        if (!visit(run, kept)) return false;
+        kept += run.count;
+      }
+      return true;
+    }
   };
 
   // The kept search from (x0, y0) to (x1, y1), or null.
@@ -34,7 +52,7 @@ class CRouteMemo {
   // A run of `count` cells from `first` was filled while a search runs.
   void NoteRun(std::uint32_t first, const std::uint32_t* cells, std::uint32_t count) {
     if (!mRecording) return;
-    mRecording->runs.push_back(first);
+    mRecording->runs.push_back(TRun{first, count});
     for (std::uint32_t i = 0; i < count; ++i) mRecording->cells.push_back(cells[i] & ~kGenerationBits);
   }
   // The search has run: its result, with the route the finder found walked back from the goal.
