@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -179,16 +180,21 @@ void BM_BattleFrameWithParticles(benchmark::State& state) {
   // camera and the bars move with the clock).
   const std::uint64_t start = device->PrimitivesDrawn();
   const bool drew = PresentedFrame(*device);
-  // Whichever side of the frame the particles move on, it drew no fewer than the smaller count.
-  const std::uint32_t drawn = std::min(burning, particles.GetParticleCount());
+  // As many as were alive when the particle pass drew: the frame's own update kills and
+  // spawns them on either side of it, so neither the count before the frame nor the count
+  // after it need be what was drawn.
+  const std::uint32_t drawn = particles.GetDrawnCount();
   const std::uint64_t ablaze = device->PrimitivesDrawn() - start;
   particles.Manager()->ClearEmitters();
   const std::uint64_t before = device->PrimitivesDrawn();
   if (!BenchCheck(state, PresentedFrame(*device), "a frame draws")) return;
   const std::uint64_t bare = device->PrimitivesDrawn() - before;
   // Two triangles a particle, over the frame without them.
-  if (!BenchCheck(state, drew && drawn >= 100 && ablaze >= bare + 2 * std::uint64_t{drawn}, "the particles are drawn"))
+  if (!BenchCheck(state, drew && drawn >= 100 && ablaze >= bare + 2 * std::uint64_t{drawn}, "the particles are drawn")) {
+    std::fprintf(stderr, "%u particles alive, %u drawn; %llu primitives ablaze, %llu bare\n", burning, drawn,
+                 static_cast<unsigned long long>(ablaze), static_cast<unsigned long long>(bare));
     return;
+  }
   if (!BenchCheck(state, burn(), "the battle runs")) return;
 
   std::uint64_t frames = 0;

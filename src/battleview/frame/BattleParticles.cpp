@@ -242,7 +242,10 @@ void CBattleParticles::Tick(CBattleDisplay& battle) {
 }
 
 void CBattleParticles::Draw(CMDevice* device, const CMMatrix& view) {
-  if (mManager && device) mManager->Render(device, view);
+  mDrawn = 0;
+  if (!mManager || !device) return;
+  mDrawn = GetParticleCount();
+  mManager->Render(device, view);
 }
 
 std::uint32_t CBattleParticles::GetParticleCount() const {

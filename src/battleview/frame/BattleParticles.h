@@ -59,6 +59,8 @@ class CBattleParticles {
   // The manager (null until an effect needed it) and the particles alive on both pages.
   CFxParticles* Manager() { return mManager.get(); }
   std::uint32_t GetParticleCount() const;
+  // The particles the last Draw put on the device: as many as were alive when it drew.
+  std::uint32_t GetDrawnCount() const { return mDrawn; }
 
  private:
   struct TBattleLink {
@@ -94,6 +96,7 @@ class CBattleParticles {
 
   std::string mEffectsFile;
   std::unique_ptr<CFxParticles> mManager;
+  std::uint32_t mDrawn = 0;
   bool mLoadTried = false;
   // The battle's effect numbers as the manager's slot and index within it.
   std::vector<TSlotEffect> mSlotOf;
