@@ -11,6 +11,7 @@
 #include "engine/effects/FxParticles.h"
 #include "battleview/input/BattleViewInput.h"
 #include "data/Tweak.h"
+#include "engine/device/Device.h"
 #include "engine/device/DeviceOwner.h"
 #include "engine/device/ScreenGlobals.h"
 #include "game/battle/BattleInputDriver.h"
@@ -175,26 +176,22 @@ void BM_BattleFrameWithParticles(benchmark::State& state) {
   const std::uint32_t burning = particles.GetParticleCount();
   // How many burn varies from run to run with the emitters' own randomness (150 to 500 here).
   if (!BenchCheck(state, burning >= 100, "a hundred and more particles alive")) return;
-  // The frame with the fire, then the next one without it: two frames side by side show the
-  // same map and bars, where frames three seconds apart need not on a busy machine (the
-  // camera and the bars move with the clock).
-  const std::uint64_t start = device->PrimitivesDrawn();
+  // A frame with the fire, then the particle pass drawn once more on its own: two triangles a
+  // particle. Not two whole frames side by side: the rest of one frame may differ from the
+  // next by thousands of triangles (bars and panels come and go with the clock).
   const bool drew = PresentedFrame(*device);
-  // As many as were alive when the particle pass drew: the frame's own update kills and
-  // spawns them on either side of it, so neither the count before the frame nor the count
-  // after it need be what was drawn.
   const std::uint32_t drawn = particles.GetDrawnCount();
-  const std::uint64_t ablaze = device->PrimitivesDrawn() - start;
-  particles.Manager()->ClearEmitters();
   const std::uint64_t before = device->PrimitivesDrawn();
-  if (!BenchCheck(state, PresentedFrame(*device), "a frame draws")) return;
-  const std::uint64_t bare = device->PrimitivesDrawn() - before;
-  // Two triangles a particle, over the frame without them.
-  if (!BenchCheck(state, drew && drawn >= 100 && ablaze >= bare + 2 * std::uint64_t{drawn}, "the particles are drawn")) {
-    std::fprintf(stderr, "%u particles alive, %u drawn; %llu primitives ablaze, %llu bare\n", burning, drawn,
-                 static_cast<unsigned long long>(ablaze), static_cast<unsigned long long>(bare));
+  particles.Draw(CMDevice::GetSystemDevice(), presenter->Passes()->Camera().mView);
+  const std::uint64_t pass = device->PrimitivesDrawn() - before;
+  const std::uint32_t again = particles.GetDrawnCount();
+  if (!BenchCheck(state, drew && drawn >= 100 && again >= 100 && pass >= 2 * std::uint64_t{again},
+                  "the particles are drawn")) {
+    std::fprintf(stderr, "%u particles alive, %u drawn in the frame; %u drawn again in %llu primitives\n", burning,
+                 drawn, again, static_cast<unsigned long long>(pass));
     return;
   }
+  particles.Manager()->ClearEmitters();
   if (!BenchCheck(state, burn(), "the battle runs")) return;
 
   std::uint64_t frames = 0;
