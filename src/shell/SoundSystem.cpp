@@ -53,10 +53,11 @@ void CSoundSystem::Shutdown() {
   mFlags = 0;
 }
 
-SndSampleRef CSoundSystem::FindSample(int32_t sample, int32_t bank) const {
+SndSampleRef CSoundSystem::FindSample(int32_t sample, int32_t bank) {
   if (sample < 0 || sample >= MAX_BANK_SAMPLES) return nullptr;
   if (bank < 0 || bank >= MAX_SAMPLE_BANKS) bank = 0;
-  return mBanks[bank][sample] ? mBanks[bank][sample] : mBanks[0][sample];
+  SndSampleRef own = Converted(bank, sample);
+  return own ? own : Converted(0, sample);
 }
 
 int32_t CSoundSystem::GetSampleCount(int32_t bank) const {
@@ -65,8 +66,10 @@ int32_t CSoundSystem::GetSampleCount(int32_t bank) const {
 }
 
 int32_t CSoundSystem::PlaySound(int32_t sample, int32_t bank) {
+  // Silent, nothing is converted.
+  if (!IsEffectsAvailable()) return -1;
   SndSampleRef data = FindSample(sample, bank);
-  if (!IsEffectsAvailable() || !data) return -1;
+  if (!data) return -1;
   mMixer.SetVoiceSample(0, std::move(data));
   mMixer.SetVoiceLoopCount(0, 1);
   mMixer.SetVoiceVolumePan(0, static_cast<float>(mEffectsVolume) / 127.0f, 0.5f);
@@ -77,8 +80,9 @@ int32_t CSoundSystem::PlaySample(int32_t sample, int32_t volume, int32_t pan, in
                                  int32_t bank) {
   KASSERT(bank>=0 && "PlaySample");
   KASSERT(bank<MAX_SAMPLE_BANKS && "PlaySample");
+  if (!IsEffectsAvailable() || first < 0 || first >= MAX_CHANNELS) return -1;
   SndSampleRef data = FindSample(sample, bank);
-  if (!IsEffectsAvailable() || !data || first < 0 || first >= MAX_CHANNELS) return -1;
+  if (!data) return -1;
   int32_t channel = -1;
   if (end == kSearchNone) {
     channel = first;
@@ -124,4 +128,5 @@ void CSoundSystem::FreeSamples() {
   for (auto& bank : mBanks) {
     for (SndSampleRef& sample : bank) sample.reset();
   }
+  mUnconverted.clear();
 }

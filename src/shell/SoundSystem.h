@@ -22,11 +22,14 @@
 #include "platform/snd/SndDevice.h"
 #include "platform/snd/SndMixer.h"
 #include "platform/snd/SndTimer.h"
+#include "platform/snd/SndWav.h"
 #include "shell/core/GameSound.h"
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
 inline constexpr int32_t MAX_CHANNELS = 16;
 inline constexpr int32_t MAX_SAMPLE_BANKS = 8;
@@ -119,7 +122,9 @@ class CSoundSystem : public IGameSound {
   };
 
   // The sample of a bank, or of bank 0 when the bank lacks it; null when neither holds it.
-  SndSampleRef FindSample(int32_t sample, int32_t bank) const;
+  SndSampleRef FindSample(int32_t sample, int32_t bank);
+  // A bank's own sample, converted to the mixer's format the first time it is asked for.
+  SndSampleRef Converted(int32_t bank, int32_t sample);
   void LoadBank(int32_t bank, const char* bankFolder, const char* soundFolder);
   void LoadSample(int32_t bank, int32_t index, const char* name, const char* soundFolder);
   void StartStream(int32_t channel, int32_t track);
@@ -138,5 +143,8 @@ class CSoundSystem : public IGameSound {
   int32_t mLastChannel = 0;
   TMusicChannel mMusic[2];
   SndSampleRef mBanks[MAX_SAMPLE_BANKS][MAX_BANK_SAMPLES];
+  // Samples read and checked but not yet converted, by bank and index: converting every
+  // sample at start-up was a tenth of the wait for the menu, for sounds not yet played.
+  std::map<std::pair<int32_t, int32_t>, SndWavFrames> mUnconverted;
   int32_t mSampleCounts[MAX_SAMPLE_BANKS] = {};
 };

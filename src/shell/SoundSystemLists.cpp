@@ -135,14 +135,31 @@ void CSoundSystem::LoadSample(int32_t bank, int32_t index, const char* name, con
   }
 
   std::vector<uint8_t> bytes;
-  auto sample = std::make_shared<SndSample>();
+  SndWavFrames frames;
   std::string error;
-  if (ReadFileBytes(path, kMaxSampleBytes, bytes) && SndDecodeWav(bytes.data(), bytes.size(), *sample, error)) {
-    mBanks[bank][index] = std::move(sample);
+  if (ReadFileBytes(path, kMaxSampleBytes, bytes) && SndReadWav(bytes.data(), bytes.size(), frames, error)) {
+    // Converted when first played: read again, it replaces the one before, converted or not.
+    mBanks[bank][index].reset();
+    mUnconverted[{bank, index}] = std::move(frames);
   } else if (MaxDebug()) {
     KernelDebugPrint("FAILED to load sample %s (%d)", path, index);
   }
   if (index + 1 > mSampleCounts[bank]) mSampleCounts[bank] = index + 1;
+}
+
+SndSampleRef CSoundSystem::Converted(int32_t bank, int32_t sample) {
+  const auto waiting = mUnconverted.find({bank, sample});
+  if (waiting != mUnconverted.end()) {
+    auto made = std::make_shared<SndSample>();
+    std::string error;
+    if (SndConvertWav(waiting->second, *made, error)) {
+      mBanks[bank][sample] = std::move(made);
+    } else {
+      if (MaxDebug()) KernelDebugPrint("FAILED to convert sample %d of bank %d: %s", sample, bank, error.c_str());
+    }
+    mUnconverted.erase(waiting);
+  }
+  return mBanks[bank][sample];
 }
 
 void CSoundSystem::LoadMusicDefs(const char* path, const char* campaignFolder) {

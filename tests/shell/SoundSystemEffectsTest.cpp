@@ -151,6 +151,34 @@ TEST_F(SoundEffects, BankLinesKeepTheirIndexInsideEachBank) {
   EXPECT_NE(log.find("Could not find SFX file DATA/SFX2.TXT"), std::string::npos) << log;
 }
 
+TEST_F(SoundEffects, ASampleIsConvertedWhenFirstPlayedAndALaterLoadReplacesIt) {
+  // Samples wait unconverted until played: a line read later for the same index wins unless
+  // its file fails, a broken file is refused when the bank loads, and loading the banks
+  // again drops the converted samples with the rest.
+  Write("DATA/SOUNDS/BROKEN.WAV", "RIFF but not a wave");
+  Write("DATA/SFX0.TXT", "SHORT 0\nLONG 0\nLONG 1\nNOFILE 1\nSHORT 2\nBROKEN 2\n");
+  const size_t mark = LogMark();
+  CSoundSystem sound(SOUND_OUTPUT_OFFLINE);
+  sound.LoadSfxFiles(nullptr, nullptr);
+  EXPECT_NE(datatest::LogSince(mark).find("FAILED to load sample DATA/SOUNDS/BROKEN.WAV (2)"), std::string::npos);
+  const struct {
+    int32_t sample;
+    int16_t level;
+  } played[] = {{0, 20000}, {1, 20000}, {2, 10000}, {0, 20000}};
+  for (const auto& c : played) {
+    sound.StopAllChannels();
+    ASSERT_EQ(sound.PlaySample(c.sample, 127, 0, 0, 255, 0), 0) << c.sample;
+    EXPECT_EQ(Render(sound, 1)[0], c.level) << c.sample;
+  }
+
+  Write("DATA/SFX0.TXT", "MIXED_CASE 0\n");
+  sound.LoadSfxFiles(nullptr, nullptr);
+  sound.StopAllChannels();
+  ASSERT_EQ(sound.PlaySample(0, 127, 0, 0, 255, 0), 0);
+  EXPECT_EQ(Render(sound, 1)[0], 3000);
+  EXPECT_EQ(sound.PlaySample(1, 127, 0, 1, 255, 0), -1);
+}
+
 TEST_F(SoundEffects, AMalformedLineOfTheGamesOwnBankIsFatal) {
   Write("DATA/SFX0.TXT", "SHORT 0\nBROKEN\n");
   CSoundSystem sound(SOUND_OUTPUT_OFFLINE);

@@ -13,6 +13,7 @@
 #include FT_GLYPH_H
 
 #include <algorithm>
+#include <cstring>
 
 // The face's file stays in memory for as long as FreeType may read the face.
 struct CFontFaceFile {
@@ -129,26 +130,50 @@ int32_t CFontAtlas::Pack(std::vector<FTBitmapChar*>& cells, int32_t side, CRectP
   return side;
 }
 
+namespace {
+
+// Sixteen pixels at a time: the compiler does not vectorise a loop of unknown length at -O2.
+using TPixels16 = uint8_t __attribute__((vector_size(16)));
+
+TPixels16 Load16(const uint8_t* from) {
+  TPixels16 pixels;
+  std::memcpy(&pixels, from, sizeof pixels);
+  return pixels;
+}
+
+TPixels16 Max16(TPixels16 a, TPixels16 b) { return a > b ? a : b; }
+
+// The outline of one row's inner pixels 1..w-2: the largest of left, right, above and below.
+void OutlineInnerPixels(const uint8_t* row, const uint8_t* above, const uint8_t* below, uint8_t* out, size_t w) {
+  size_t x = 1;
+  for (; x + 1 + sizeof(TPixels16) <= w; x += sizeof(TPixels16)) {
+    const TPixels16 pixels = Max16(Max16(Load16(row + x - 1), Load16(row + x + 1)), Max16(Load16(above + x), Load16(below + x)));
+    std::memcpy(out + x, &pixels, sizeof pixels);
+  }
+  for (; x + 1 < w; ++x) out[x] = std::max(std::max(row[x - 1], row[x + 1]), std::max(above[x], below[x]));
+}
+
+}  // namespace
+
 void CFontAtlas::OutlineInto(const uint8_t* coverage, int32_t width, int32_t height, uint8_t* outline) {
-  // Row by row, each pixel the largest of the pixels left, right, above and below it: straight
-  // loops over whole rows, with no pixel written twice.
+  // Row by row, each pixel the largest of the pixels left, right, above and below it; an edge
+  // row reads a row of zeros beyond it. Megabytes at every start, so the inner pixels go
+  // sixteen at a time.
+  if (width <= 0 || height <= 0) return;
   const size_t w = static_cast<size_t>(width);
+  const std::vector<uint8_t> zeros(w, 0);
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = coverage + static_cast<size_t>(y) * w;
-    const uint8_t* above = y > 0 ? row - w : nullptr;
-    const uint8_t* below = y + 1 < height ? row + w : nullptr;
+    const uint8_t* above = y > 0 ? row - w : zeros.data();
+    const uint8_t* below = y + 1 < height ? row + w : zeros.data();
     uint8_t* out = outline + static_cast<size_t>(y) * w;
-    for (size_t x = 0; x < w; ++x) {
-      const uint8_t left = x > 0 ? row[x - 1] : 0;
-      const uint8_t right = x + 1 < w ? row[x + 1] : 0;
-      out[x] = std::max(left, right);
+    if (w == 1) {
+      out[0] = std::max(above[0], below[0]);
+      continue;
     }
-    if (above) {
-      for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], above[x]);
-    }
-    if (below) {
-      for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], below[x]);
-    }
+    out[0] = std::max(std::max(row[1], above[0]), below[0]);
+    OutlineInnerPixels(row, above, below, out, w);
+    out[w - 1] = std::max(std::max(row[w - 2], above[w - 1]), below[w - 1]);
   }
 }
 

@@ -5,8 +5,19 @@
 #include <climits>
 #include <cstring>
 
-bool SndDecodeWav(const void* bytes, std::size_t size, SndSample& out, std::string& error) {
-  out.pcm.clear();
+namespace {
+
+// The conversion from the frames' format to the mixer's: 1 when it is needed, 0 when the
+// frames are the mixer's already, negative when SDL cannot convert them.
+int BuildConversion(SDL_AudioCVT& cvt, const SndWavFrames& frames) {
+  return SDL_BuildAudioCVT(&cvt, frames.format, frames.channels, frames.rate, AUDIO_S16SYS,
+                           static_cast<Uint8>(SND_CHANNELS), static_cast<int>(SND_RATE));
+}
+
+}  // namespace
+
+bool SndReadWav(const void* bytes, std::size_t size, SndWavFrames& out, std::string& error) {
+  out = SndWavFrames{};
   if (!bytes || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
     error = "empty or oversized image";
     return false;
@@ -23,10 +34,12 @@ bool SndDecodeWav(const void* bytes, std::size_t size, SndSample& out, std::stri
     error = SDL_GetError();
     return false;
   }
+  SndWavFrames frames;
+  frames.format = spec.format;
+  frames.channels = spec.channels;
+  frames.rate = spec.freq;
   SDL_AudioCVT cvt;
-  int build = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                static_cast<Uint8>(SND_CHANNELS), static_cast<int>(SND_RATE));
-  if (build < 0) {
+  if (BuildConversion(cvt, frames) < 0) {
     error = SDL_GetError();
     SDL_FreeWAV(data);
     return false;
@@ -39,9 +52,23 @@ bool SndDecodeWav(const void* bytes, std::size_t size, SndSample& out, std::stri
     return false;
   }
   length -= length % frameBytes;
-  std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult) + 16);
-  std::memcpy(work.data(), data, length);
+  frames.bytes.assign(data, data + length);
   SDL_FreeWAV(data);
+  out = std::move(frames);
+  return true;
+}
+
+bool SndConvertWav(const SndWavFrames& frames, SndSample& out, std::string& error) {
+  out.pcm.clear();
+  SDL_AudioCVT cvt;
+  const int build = BuildConversion(cvt, frames);
+  if (build < 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  const std::size_t length = frames.bytes.size();
+  std::vector<Uint8> work(length * static_cast<std::size_t>(cvt.len_mult) + 16);
+  if (length > 0) std::memcpy(work.data(), frames.bytes.data(), length);
   cvt.buf = work.data();
   cvt.len = static_cast<int>(length);
   int converted = static_cast<int>(length);
@@ -52,8 +79,14 @@ bool SndDecodeWav(const void* bytes, std::size_t size, SndSample& out, std::stri
     }
     converted = cvt.len_cvt;
   }
-  const std::size_t frames = static_cast<std::size_t>(converted) / (sizeof(int16_t) * SND_CHANNELS);
-  out.pcm.resize(frames * SND_CHANNELS);
+  const std::size_t count = static_cast<std::size_t>(converted) / (sizeof(int16_t) * SND_CHANNELS);
+  out.pcm.resize(count * SND_CHANNELS);
   std::memcpy(out.pcm.data(), work.data(), out.pcm.size() * sizeof(int16_t));
   return true;
+}
+
+bool SndDecodeWav(const void* bytes, std::size_t size, SndSample& out, std::string& error) {
+  out.pcm.clear();
+  SndWavFrames frames;
+  return SndReadWav(bytes, size, frames, error) && SndConvertWav(frames, out, error);
 }

@@ -94,6 +94,27 @@ TEST(FontAtlas, OutlinePixelsTakeTheLargestOfTheirFourNeighbours) {
   EXPECT_EQ(outline, expected);
 }
 
+TEST(FontAtlas, OutlineMatchesTheNeighbourRuleAtEveryEdgeAndSize) {
+  // The outline pass treats the first and last column and row apart from the inner pixels:
+  // single rows and columns, and sizes beside a vector's width, against the rule pixel by pixel.
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {1, 5}, {5, 1}, {2, 2}, {3, 7}, {31, 3}, {33, 17}, {64, 2}};
+  for (const auto& [width, height] : sizes) {
+    std::vector<uint8_t> coverage(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = static_cast<uint8_t>((i * 97 + 13) % 251);
+    auto at = [&](int32_t x, int32_t y) -> uint8_t {
+      return x < 0 || y < 0 || x >= width || y >= height ? 0 : coverage[static_cast<size_t>(y) * width + x];
+    };
+    const std::vector<uint8_t> outline = CFontAtlas::Outline(coverage, width, height);
+    ASSERT_EQ(outline.size(), coverage.size());
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        const uint8_t expected = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
+        EXPECT_EQ(outline[static_cast<size_t>(y) * width + x], expected) << width << "x" << height << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(FontAtlas, AFaceBecomesOneCellPerCodeWithAGlyph) {
   FontTestFolder folder("atlas-face");
   CFontAtlas atlas;
