@@ -98,7 +98,9 @@ TEST(FontAtlas, OutlineMatchesTheNeighbourRuleAtEveryEdgeAndSize) {
   // The outline pass treats the first and last column and row apart from the inner pixels:
   // single rows and columns, and sizes beside a vector's width, against the rule pixel by pixel.
   const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {1, 5}, {5, 1}, {2, 2}, {3, 7}, {31, 3}, {33, 17}, {64, 2}};
-  for (const auto& [width, height] : sizes) {
+  for (const auto& size : sizes) {
+    const int32_t width = size.first;
+    const int32_t height = size.second;
     std::vector<uint8_t> coverage(static_cast<size_t>(width) * height);
     for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = static_cast<uint8_t>((i * 97 + 13) % 251);
     auto at = [&](int32_t x, int32_t y) -> uint8_t {
