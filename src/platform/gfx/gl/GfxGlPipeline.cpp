@@ -339,7 +339,6 @@ void GfxGlPipeline::Create() {
 
   glEnable(GL_SCISSOR_TEST);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
   glDisable(GL_DITHER);
   glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
@@ -631,6 +630,12 @@ void GfxGlPipeline::ApplyLighting(const GfxRecordingDevice& device, const GfxGlV
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, value);
   ColourValueToFloats(specular ? material.Specular : D3DCOLORVALUE{0.0f, 0.0f, 0.0f, 0.0f}, value);
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, value);
+  // Specular light is added after the stages, as a colour of its own. Where none can fall (no
+  // specular colour, or no normal to catch it) that colour is zero: folded into the vertex
+  // colour instead, it adds the same nothing, and the rasteriser sets up one colour fewer,
+  // which lets such draws share their set-up with unlit ones.
+  const bool specularFalls = layout.normal >= 0 && (value[0] != 0.0f || value[1] != 0.0f || value[2] != 0.0f);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, specularFalls ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
   ColourValueToFloats(material.Emissive, value);
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, value);
   float power = material.Power < 0.0f ? 0.0f : material.Power > 128.0f ? 128.0f : material.Power;

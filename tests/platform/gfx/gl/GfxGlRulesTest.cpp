@@ -453,6 +453,52 @@ TEST_F(GlRules, DirectionalLightAndAmbient) {
   EXPECT_TRUE(ColourNear(At(4, 4), 0xFF202020u, kTolerance3D));
 }
 
+TEST_F(GlRules, SpecularLightIsAddedAfterTheStagesWhereItFalls) {
+  FlatScene(d);
+  d->SetRenderState(D3DRS_LIGHTING, 1);
+  d->SetRenderState(D3DRS_AMBIENT, 0);
+  D3DMATERIAL9 material{};
+  material.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  material.Power = 1.0f;
+  d->SetMaterial(&material);
+  // A white highlight back at the viewer, who looks along +z from just behind the quad.
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Direction = {0.0f, 0.0f, 1.0f};
+  d->SetLight(0, &light);
+  d->LightEnable(0, 1);
+  D3DMATRIX view = Identity();
+  view.m[3][2] = 1.0f;
+  d->SetTransform(D3DTS_VIEW, &view);
+  D3DMATRIX projection = Ortho(2.0f, 2.0f, 0.0f, 10.0f);
+  d->SetTransform(D3DTS_PROJECTION, &projection);
+  // The stage gives black whatever the vertex colour: only light added after it shows.
+  d->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF000000u);
+  ShowOnly(d, D3DTA_TFACTOR);
+  const LitVertex quad[4] = {{-1, 1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}};
+  for (const bool specular : {true, false}) {
+    SCOPED_TRACE(specular);
+    d->SetRenderState(D3DRS_SPECULARENABLE, specular ? 1 : 0);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    d->SetFVF(kLitFVF);
+    ASSERT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), D3D_OK);
+    const std::uint32_t pixel = At(4, 4);
+    if (specular) {
+      // Grey near white: the pixel lies a little off the line back to the viewer.
+      EXPECT_TRUE((pixel & 0xFFu) > 0xC0u && ColourNear(pixel, 0xFF000000u | (pixel & 0xFFu) * 0x010101u, 1))
+          << std::hex << pixel;
+    } else {
+      EXPECT_EQ(pixel, 0xFF000000u);
+    }
+  }
+  // A vertex without a normal catches no highlight.
+  d->SetRenderState(D3DRS_SPECULARENABLE, 1);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+  WorldQuad(d, 0.5f, 0xFFFFFFFFu);
+  EXPECT_EQ(At(4, 4), 0xFF000000u);
+}
+
 TEST_F(GlRules, LinearFogAtStartMiddleAndEnd) {
   FlatScene(d);
   d->SetRenderState(D3DRS_FOGENABLE, 1);
