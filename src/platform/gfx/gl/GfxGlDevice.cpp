@@ -567,6 +567,11 @@ void GfxGlDevice::Draw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std:
   const GfxGlColourSurface& target = mTargets.Colour();
   mPipeline.Prepare(*this, layout, target.width, target.height, mTargets.DepthOn(), mTextures);
   mPipeline.BindArrays(layout, vertices);
+  if (indices) {
+    mPipeline.FitFog(*this, vertices, stride, minIndex, maxIndex - minIndex + 1);
+  } else {
+    mPipeline.FitFog(*this, vertices, stride, firstVertex, count);
+  }
   [[maybe_unused]] DriverAllocations driver;
   if (indices) {
     glDrawRangeElements(mode, minIndex, maxIndex, static_cast<GLsizei>(count),

@@ -594,10 +594,16 @@ void GfxGlPipeline::ApplyFog(const GfxRecordingDevice& device, bool pretransform
   std::uint32_t mode = device.RenderState(D3DRS_FOGVERTEXMODE);
   const bool on = !pretransformed && device.RenderState(D3DRS_FOGENABLE) != 0 && mode != D3DFOG_NONE;
   Toggle(GL_FOG, on);
+  mFogOn = on;
+  mFogStart = 0.0f;
   if (!on) return;
-  glFogi(GL_FOG_MODE, mode == D3DFOG_EXP ? GL_EXP : mode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
-  glFogf(GL_FOG_START, FloatFromBits(device.RenderState(D3DRS_FOGSTART)));
-  glFogf(GL_FOG_END, FloatFromBits(device.RenderState(D3DRS_FOGEND)));
+  const GLenum glMode = mode == D3DFOG_EXP ? GL_EXP : mode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR;
+  const float start = FloatFromBits(device.RenderState(D3DRS_FOGSTART));
+  const float end = FloatFromBits(device.RenderState(D3DRS_FOGEND));
+  if (glMode == GL_LINEAR && start > 0.0f && end > start) mFogStart = start;
+  glFogi(GL_FOG_MODE, glMode);
+  glFogf(GL_FOG_START, start);
+  glFogf(GL_FOG_END, end);
   glFogf(GL_FOG_DENSITY, FloatFromBits(device.RenderState(D3DRS_FOGDENSITY)));
   float colour[4];
   ColourToFloats(device.RenderState(D3DRS_FOGCOLOR), colour);
@@ -867,6 +873,28 @@ void GfxGlPipeline::ApplyTransforms(const GfxRecordingDevice& device, bool pretr
   fix.m[3][3] = 1.0f;
   LoadMatrix(GL_PROJECTION, Multiply(device.Transform(D3DTS_PROJECTION), fix));
   LoadMatrix(GL_MODELVIEW, Multiply(device.Transform(D3DTS_WORLD), device.Transform(D3DTS_VIEW)));
+}
+
+void GfxGlPipeline::FitFog(const GfxRecordingDevice& device, const std::uint8_t* base, std::uint32_t stride,
+                           std::uint32_t first, std::uint32_t count) {
+  if (mFogStart <= 0.0f) return;
+  // The fog's distance is the vertex's depth in camera space (or its whole distance there),
+  // at most its distance from the eye; a pixel's lies between its triangle's vertices'. The
+  // margin covers the rasteriser's own rounding of the same sums.
+  const D3DMATRIX eye = Multiply(device.Transform(D3DTS_WORLD), device.Transform(D3DTS_VIEW));
+  const float limit = mFogStart * mFogStart * 0.998f;
+  bool clear = true;
+  for (std::uint32_t i = 0; i < count && clear; ++i) {
+    float p[3];
+    std::memcpy(p, base + std::size_t{first + i} * stride, sizeof p);
+    float distance = 0.0f;
+    for (int c = 0; c < 3; ++c) {
+      const float e = p[0] * eye.m[0][c] + p[1] * eye.m[1][c] + p[2] * eye.m[2][c] + eye.m[3][c];
+      distance += e * e;
+    }
+    clear = distance <= limit;  // false for a distance that is not a number
+  }
+  if (clear == mFogOn) Toggle(GL_FOG, mFogOn = !clear);
 }
 
 void GfxGlPipeline::BindArrays(const GfxGlVertexLayout& layout, const std::uint8_t* base) {

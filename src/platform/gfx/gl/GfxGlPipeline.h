@@ -78,6 +78,11 @@ class GfxGlPipeline {
                std::uint32_t targetHeight, bool targetHasDepth, GfxGlTextureResolver& textures);
   // Points the vertex arrays at vertices starting at `base` (client memory).
   void BindArrays(const GfxGlVertexLayout& layout, const std::uint8_t* base);
+  // Turns linear fog off for a draw whose vertices (`count` from `first`) all lie nearer than
+  // the fog's start: every pixel's fog factor is then exactly one, and the rasteriser skips
+  // the fog's per-pixel work.
+  void FitFog(const GfxRecordingDevice& device, const std::uint8_t* base, std::uint32_t stride, std::uint32_t first,
+              std::uint32_t count);
 
   // The scissor and viewport a clear of the current target needs, with depth writes and
   // every colour channel switched on; the next draw puts the device's own back.
@@ -112,6 +117,8 @@ class GfxGlPipeline {
   bool mLastTargetHasDepth = false;
   std::uint32_t mEnabledUnits = 0;  // units with a texture target enabled last time
   std::uint32_t mArrayUnits = 0;    // units with a coordinate array enabled last time
+  float mFogStart = 0.0f;           // linear fog's start while it is on, else 0
+  bool mFogOn = false;              // GL_FOG as last set
   std::int32_t mUnitSet[GFX_MAX_TEXTURE_STAGES] = {-1, -1, -1, -1, -1, -1, -1, -1};  // coordinate set per unit
   std::set<std::uint32_t> mEnabledLights;
 };

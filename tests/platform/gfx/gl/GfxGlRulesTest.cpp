@@ -513,7 +513,10 @@ TEST_F(GlRules, LinearFogAtStartMiddleAndEnd) {
     float z;
     std::uint32_t expected;
   };
-  for (const Case& c : {Case{10.0f, 0xFF000000u}, Case{15.0f, 0xFF808080u}, Case{20.0f, 0xFFFFFFFFu}}) {
+  // Nearer than the start the fog is left out of the draw; the next draw behind the start,
+  // with nothing else changed, must have it back.
+  for (const Case& c : {Case{5.0f, 0xFF000000u}, Case{15.0f, 0xFF808080u}, Case{20.0f, 0xFFFFFFFFu},
+                        Case{5.0f, 0xFF000000u}, Case{10.0f, 0xFF000000u}}) {
     SCOPED_TRACE(c.z);
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
     WorldQuad(d, c.z, 0xFF000000u);
