@@ -11,6 +11,7 @@
 #include "world/map/TerrainMesh.h"
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -39,15 +40,18 @@ inline constexpr std::uint8_t TILE_MARK_BITS = 0x0F;
 
 // The terrain, sight and occupancy of one tile (its whole record is also the tile's part of
 // the battle state; the state writer stores the two unit links as unit references).
-struct MapTile {
+// Aligned to 32 bytes so that, 96 bytes a tile, every tile starts at 0 or 32 within a cache line.
+struct alignas(32) MapTile {
   std::uint32_t layers[3];        // layer word: cell x, cell y, tile definition; bit 31 used
   std::uint32_t light[4];         // 0x00RRGGBB per triangle: top, right, left, bottom
   std::uint32_t vertexColour[5];  // 0xFFRRGGBB: corners 0..3, centre
-  std::uint32_t sight;            // byte s: sight of side s (0 not seen, 1 seen, 2 terrain only)
-  CUnit* unit;                    // the occupant
-  CUnit* wreck;                   // a destroyed unit left here; the terrain is then its wreck row
   float height;                   // tallest object HEIGHT and UIHEIGHT
   float uiHeight;
+  CUnit* wreck;                   // a destroyed unit left here; the terrain is then its wreck row
+  // From here to the mark byte, all that a route cost reads: 25 bytes that lie in one cache
+  // line of every tile, where they took two lines of every other tile.
+  CUnit* unit;                    // the occupant
+  std::uint32_t sight;            // byte s: sight of side s (0 not seen, 1 seen, 2 terrain only)
   std::uint8_t rotation[3];       // quarter turns of each layer
   std::uint8_t threat[3];         // the three threat maps of the computer opponent
   std::uint8_t damage;
@@ -61,6 +65,9 @@ struct MapTile {
   std::uint8_t textTimer;         // ticks before the next floating text may show here
   std::uint8_t reserved;
 };
+static_assert(sizeof(MapTile) == 96 && offsetof(MapTile, unit) % 32 == 0 &&
+                  offsetof(MapTile, mark) - offsetof(MapTile, unit) < 32,
+              "a route cost's fields of a tile lie in one cache line");
 
 // Per-tile data scripts read and write, and the head of the tile's object list.
 struct MapTileSide {

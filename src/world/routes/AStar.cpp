@@ -235,8 +235,11 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
                 [&](std::uint32_t n, int d, std::uint32_t cost, std::int32_t nx, std::int32_t ny) __attribute__((always_inline)) {
                   const std::int32_t g = AddWrapped(g0, cost);
                   TAStarNode& next = nodes[n];
+                  // One branch, not three: whether a neighbour is passed over is a coin toss at
+                  // the edge of the search, which the branch predictor loses.
                   const bool isOpen = next.openMark == stamp;
-                  if ((isOpen || next.closedMark == stamp) && next.g <= g) return;
+                  const bool seen = isOpen | (next.closedMark == stamp);
+                  if (seen & (next.g <= g)) return;
                   next.dx = static_cast<std::int8_t>(kDirX[d]);
                   next.dy = static_cast<std::int8_t>(kDirY[d]);
                   next.g = g;

@@ -22,6 +22,46 @@ constexpr std::uint32_t kRun = 16;
 CRouteFinder::CRouteFinder() = default;
 CRouteFinder::~CRouteFinder() = default;
 
+// Inline in the loops that work out many cells, which then read the build's fields once.
+__attribute__((always_inline)) inline std::uint32_t CRouteFinder::CostCell(std::int32_t x, std::int32_t y) const {
+  const TCostBuild& build = mBuild;
+  // The band outside play is closed to a unit that stands in play. A coordinate lies in the
+  // band when, counted from the band's inner edge, it is below 0 or past play (a map too small
+  // for play is all band): one unsigned comparison an axis.
+  const auto outside = [](std::int32_t v, std::int32_t side) {
+    return static_cast<std::uint32_t>(v - MAP_BORDER) >= static_cast<std::uint32_t>(std::max(side - 2 * MAP_BORDER, 0));
+  };
+  if (build.inPlay & (outside(x, mCostWidth) | outside(y, mCostHeight))) return COST_BLOCKED;
+  const MapTile& tile = build.tiles[static_cast<std::size_t>(y) * static_cast<std::size_t>(mCostWidth) + static_cast<std::size_t>(x)];
+  std::uint32_t flags = (tile.mark >> 4) & COST_EDGE_BITS;
+
+  const CUnit* occupant = tile.unit;
+  if (occupant && build.checkTarget && x == build.targetX && y == build.targetY) occupant = nullptr;
+  if (occupant && !(x == build.unitX && y == build.unitY)) {
+    switch (build.occupancy) {
+      case OCCUPANCY_BLOCK:
+        // A unit the side cannot see does not stop the plan; the move finds it.
+        if (occupant->mForceVisible || ((tile.sight >> build.sightShift) & 0xFF) == 1) flags |= COST_BLOCKED;
+        break;
+      case OCCUPANCY_AVOID:
+        flags |= COST_COSTLIER;
+        break;
+      case OCCUPANCY_OWN_TEAM:
+        flags |= occupant->mSide == build.side && occupant->mTeam == build.team ? COST_COSTLIER : COST_BLOCKED;
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::uint64_t cost = build.rowCost[tile.terrain];
+  if (build.useThreat && tile.terrain < MAX_TERRAIN_ROWS) cost = (cost * tile.threat[build.threat]) >> 4;
+  if (build.flat) cost = 32;
+  // Saturates: a wrapped cost would make the dearest ground the cheapest.
+  cost = std::min<std::uint64_t>(cost, 0xFFFF);
+  return flags | static_cast<std::uint32_t>(cost << 16);
+}
+
 void CRouteFinder::SizeCostMap(std::int32_t width, std::int32_t height) {
   mCostWidth = width;
   mCostHeight = height;
@@ -98,7 +138,8 @@ void CRouteFinder::FillCostCell(std::uint32_t index) {
   const std::uint32_t x0 = (index - rowStart) & ~(kRun - 1);
   const std::uint32_t x1 = std::min(x0 + kRun, w);
   const std::uint32_t generation = mCellGeneration;
-  std::uint32_t* const cells = mCostMap.data() + rowStart;
+  // Stores into the cells change nothing else the loop reads.
+  std::uint32_t* __restrict const cells = mCostMap.data() + rowStart;
   for (std::uint32_t x = x0; x < x1; ++x) {
     if (((cells[x] >> 8) & 0xFF) == generation) continue;
     cells[x] = CostCell(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) | generation << 8;
@@ -167,40 +208,4 @@ const CRouteMemo::TSearch& CRouteFinder::Search(std::int32_t x0, std::int32_t y0
     return *kept;
   }
   return RunSearch(mMemo.Begin(x0, y0, x1, y1, live, kept));
-}
-
-std::uint32_t CRouteFinder::CostCell(std::int32_t x, std::int32_t y) const {
-  const TCostBuild& build = mBuild;
-  // The band outside play is closed to a unit that stands in play.
-  if (build.inPlay && (x < MAP_BORDER || y < MAP_BORDER || x >= mCostWidth - MAP_BORDER || y >= mCostHeight - MAP_BORDER)) {
-    return COST_BLOCKED;
-  }
-  const MapTile& tile = build.tiles[static_cast<std::size_t>(y) * static_cast<std::size_t>(mCostWidth) + static_cast<std::size_t>(x)];
-  std::uint32_t flags = (tile.mark >> 4) & COST_EDGE_BITS;
-
-  const CUnit* occupant = tile.unit;
-  if (occupant && build.checkTarget && x == build.targetX && y == build.targetY) occupant = nullptr;
-  if (occupant && !(x == build.unitX && y == build.unitY)) {
-    switch (build.occupancy) {
-      case OCCUPANCY_BLOCK:
-        // A unit the side cannot see does not stop the plan; the move finds it.
-        if (occupant->mForceVisible || ((tile.sight >> build.sightShift) & 0xFF) == 1) flags |= COST_BLOCKED;
-        break;
-      case OCCUPANCY_AVOID:
-        flags |= COST_COSTLIER;
-        break;
-      case OCCUPANCY_OWN_TEAM:
-        flags |= occupant->mSide == build.side && occupant->mTeam == build.team ? COST_COSTLIER : COST_BLOCKED;
-        break;
-      default:
-        break;
-    }
-  }
-
-  std::uint64_t cost = build.rowCost[tile.terrain];
-  if (build.useThreat && tile.terrain < MAX_TERRAIN_ROWS) cost = (cost * tile.threat[build.threat]) >> 4;
-  if (build.flat) cost = 32;
-  // Saturates: a wrapped cost would make the dearest ground the cheapest.
-  cost = std::min<std::uint64_t>(cost, 0xFFFF);
-  return flags | static_cast<std::uint32_t>(cost << 16);
 }

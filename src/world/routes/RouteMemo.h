@@ -53,7 +53,11 @@ class CRouteMemo {
   void NoteRun(std::uint32_t first, const std::uint32_t* cells, std::uint32_t count) {
     if (!mRecording) return;
     mRecording->runs.push_back(TRun{first, count});
-    for (std::uint32_t i = 0; i < count; ++i) mRecording->cells.push_back(cells[i] & ~kGenerationBits);
+    // Grown once for the run, not once a cell.
+    std::vector<std::uint32_t>& kept = mRecording->cells;
+    const std::size_t at = kept.size();
+    kept.resize(at + count);
+    for (std::uint32_t i = 0; i < count; ++i) kept[at + i] = cells[i] & ~kGenerationBits;
   }
   // The search has run: its result, with the route the finder found walked back from the goal.
   void End(bool found, CAStar& finder);

@@ -234,10 +234,13 @@ void CUnit::MoveStep() {
   // below would leave every man where he is (places are never negative, so its rounding
   // changes nothing), and without a route nothing follows it.
   if (!mRouteCount) {
+    // Every man is looked at, and each test taken as a value: a branch a test, different for
+    // each unit, is one the branch predictor keeps losing.
     bool inPlace = true;
-    for (std::uint32_t i = 0; i < ManSlots() && inPlace; ++i) {
+    const std::uint32_t slots = ManSlots();
+    for (std::uint32_t i = 0; i < slots; ++i) {
       const TMan& man = mMen[i];
-      inPlace = !man.IsNormal() || (man.x == man.targetX && man.y == man.targetY && man.x >= 0 && man.y >= 0);
+      inPlace &= (man.Life() != MAN_NORMAL) | ((man.x == man.targetX) & (man.y == man.targetY) & ((man.x | man.y) >= 0));
     }
     if (inPlace) return;
   }
