@@ -74,6 +74,18 @@ endif()
 string(REGEX MATCHALL "turn TURN[0-9]+[.]TXT end [0-9a-f]+ state [0-9a-f-]+" sent_turns "${sent}")
 string(REGEX REPLACE "orders [0-9]+ end" "end" received "${received}")
 string(REGEX MATCHALL "turn TURN[0-9]+[.]TXT end [0-9a-f]+ state [0-9a-f-]+" received_turns "${received}")
+# The turn in which the battle was won ends the battle where it is received, within its
+# replay: the receiver's battle must end there with the sender's winner, the turns before it
+# as sent.
+if(received MATCHES "turn (TURN[0-9]+[.]TXT) ended the battle, winner ([0-9]+)\n")
+  set(last_turn ${CMAKE_MATCH_1})
+  set(received_winner ${CMAKE_MATCH_2})
+  list(GET sent_turns -1 last_sent)
+  if(NOT last_sent MATCHES "^turn ${last_turn} " OR NOT sent MATCHES "\nwinner ${received_winner}\n")
+    message(FATAL_ERROR "the receiver's battle ended otherwise than the sender's:\n${sent}\n${received}")
+  endif()
+  list(REMOVE_AT sent_turns -1)
+endif()
 list(LENGTH sent_turns count)
 if(count LESS 3 OR NOT sent_turns STREQUAL received_turns)
   message(FATAL_ERROR "the received turns ended otherwise:\n${sent_turns}\n${received_turns}")

@@ -423,6 +423,10 @@ int RunHeadlessReceiver(const THeadlessOptions& given, std::string& digest, std:
     digest += ChatListLines(battle);
     digest += "turn " + name + " orders " + std::to_string(orders) + " end " + replay.endHash + " state " +
               replay.stateHash + "\n";
+    // A replay that gives the battle its winner ends the battle within it, not the turn: the
+    // sender ended the turn and the battle's end came after.
+    if (battle.State().mBattleEnded)
+      digest += "turn " + name + " ended the battle, winner " + std::to_string(battle.State().mWinner) + "\n";
   }
   // A hook that drew from the synchronised generator in the replay would part the machines.
   if (SyncSeedGuardWarnings() != guardWarnings) {
