@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -69,34 +70,37 @@ void CBattleScriptHandler::BindFamilies() {
       slot = bindings[b].function;
     }
   }
+  // Marks the rows of the names given in `rows`, every other row left unmarked.
+  const auto mark = [this](bool (&rows)[BATTLE_SCRIPT_FUNCTION_COUNT], std::initializer_list<const char*> names) {
+    for (bool& row : rows) row = false;
+    for (const char* name : names) {
+      const int32_t index = mNameIndex.Find(name, mTable, sizeof(TBattleScriptFunction));
+      if (index < 0) KernelFatalErrorF("Built-in %s is not in the table", name);
+      rows[index] = true;
+    }
+  };
   // Built-ins that neither read the query list nor change anything a route search reads (the
   // map, the units' places, sides, sight): a route owed to the query list may wait past them.
   // Every other built-in has it worked out first, while the battle is as it was when asked.
   // An owed route is priced without a threat map, so the threat maps' values are not read.
-  static const char* const kLeaveRoutes[] = {
+  mark(mLeavesRoutes, {
       "GetRouteCost",      "IsValidTile",         "IsTileWater",         "GetTileCost",        "IsTileBlocked",
       "GetUnitX",          "GetUnitY",            "GetUnitID",           "GetUnitTeam",        "GetUnitDead",
       "GetUnitCount",      "GetUnitDestinationX", "GetUnitDestinationY", "SetUnitDestination", "GetDistanceBetweenTiles",
       "GetArray",          "SetArray",            "GetUnitCost",         "GetTurn",            "GetUniversalVar",
       "GetThreatMapValue", "SetThreatMapValue",   "IsUnitSquadType",     "GetUniversalArray",  "GetTileEdgeCover",
       "GetTerrainCoverValue", "GetTeamData",      "GetAIPointX",         "GetAIPointY",        "FindDistanceFromTeam",
-  };
-  for (bool& leaves : mLeavesRoutes) leaves = false;
-  for (const char* name : kLeaveRoutes) {
-    const int32_t index = mNameIndex.Find(name, mTable, sizeof(TBattleScriptFunction));
-    if (index < 0) KernelFatalErrorF("Built-in %s is not in the table", name);
-    mLeavesRoutes[index] = true;
-  }
+  });
   // Built-ins whose answer is the battle's as it stands, which change nothing and draw nothing:
   // a remembered call (CallRemembered) that made only these may stand for the next one.
-  static const char* const kReadsOnly[] = {
-      "GetTurn", "GetUnitCount", "GetUnitID", "GetUnitDead", "GetUnitCost", "GetUniversalVar",
-  };
-  for (bool& reads : mReadsOnly) reads = false;
-  for (const char* name : kReadsOnly) {
-    const int32_t index = mNameIndex.Find(name, mTable, sizeof(TBattleScriptFunction));
-    if (index < 0) KernelFatalErrorF("Built-in %s is not in the table", name);
-    mReadsOnly[index] = true;
+  mark(mReadsOnly, {"GetTurn", "GetUnitCount", "GetUnitID", "GetUnitDead", "GetUnitCost", "GetUniversalVar"});
+  // Of these, the ones whose answer is a function of their values and of what WalkSnapshot
+  // (BattleScriptMemo.cpp) reads: the half-turn, the sides' unit counts, each unit's death and
+  // cost. Each also leaves routes owed.
+  mark(mSnapshotCovers, {"GetTurn", "GetUnitCount", "GetUnitID", "GetUnitDead", "GetUnitCost"});
+  for (uint32_t row = 0; row < BATTLE_SCRIPT_FUNCTION_COUNT; ++row) {
+    if (mSnapshotCovers[row] && (!mReadsOnly[row] || !mLeavesRoutes[row]))
+      KernelFatalErrorF("Built-in %s reads more than the snapshot", mTable[row].name);
   }
 }
 

@@ -188,13 +188,27 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
     std::vector<TScriptGlobal> globals;
     std::vector<int32_t> workArrays;
     std::vector<TLoggedCall> calls;
+    // What the built-ins the battle's snapshot covers read, as the call found it (see
+    // WalkSnapshot): while all of it is as it was, their calls need not be made again.
+    const void* battle = nullptr;
+    const void* arena = nullptr;
+    std::vector<int32_t> snapshot;
+    bool readsSnapshot = false;      // some call was of a built-in the snapshot covers
+    std::vector<uint32_t> remade;    // the calls that are made again, in order
   };
   // Whether the script's variables, its instance's globals and the work arrays are as the
   // memo holds them.
   bool MemoStateHolds(const TCallMemo& memo, const CScriptInstance& script) const;
   void TakeMemoState(TCallMemo& memo, const CScriptInstance& script) const;
   // Makes the memo's built-in calls again, without warnings: true when each gives its answer.
+  // A call of a built-in the snapshot covers gives its answer again when the snapshot holds.
   bool MemoCallsHold(const TCallMemo& memo);
+  // Gives `visit` each number the snapshot-covered built-ins read from the battle, in a fixed
+  // order, until it returns false; false then.
+  template <class Visit>
+  static bool WalkSnapshot(Visit&& visit);
+  void TakeSnapshot(TCallMemo& memo) const;
+  bool SnapshotHolds(const TCallMemo& memo) const;
 
   TBattleScriptFunction mTable[BATTLE_SCRIPT_FUNCTION_COUNT + 1];
   BuiltinFunction mFunctions[BATTLE_SCRIPT_FUNCTION_COUNT];
@@ -207,6 +221,8 @@ class CBattleScriptHandler final : public CScriptFunctionHandler {
   int32_t mScriptNesting = 0;
   // Built-ins that only read the battle, never change it nor draw from its generator.
   bool mReadsOnly[BATTLE_SCRIPT_FUNCTION_COUNT];
+  // Read-only built-ins whose answer is a function of their values and the battle's snapshot.
+  bool mSnapshotCovers[BATTLE_SCRIPT_FUNCTION_COUNT];
   // Where CallRow logs the calls of a remembered call while it runs; null otherwise.
   std::vector<TLoggedCall>* mCallLog = nullptr;
   uint32_t mWarningCount = 0;

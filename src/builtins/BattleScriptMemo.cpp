@@ -5,11 +5,14 @@
 // same built-in calls in the same order and give the same answer.
 #include "builtins/BattleScriptHandler.h"
 
+#include "battle/BattleDisplay.h"
 #include "script/CScript.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptInstance.h"
 #include "script/ScriptProfiler.h"
 #include "script/ScriptRunState.h"
+#include "world/units/SideArena.h"
+#include "world/units/Unit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,18 +46,64 @@ void CBattleScriptHandler::TakeMemoState(TCallMemo& memo, const CScriptInstance&
   memo.workArrays.assign(&mWorkArrays[0][0], &mWorkArrays[0][0] + BUILTIN_WORK_ARRAYS * BUILTIN_WORK_ARRAY_SIZE);
 }
 
+// Everything GetTurn, GetUnitCount, GetUnitID, GetUnitDead and GetUnitCost read besides their
+// values (with the battle and the templates' arena, kept beside): checking these once a tick
+// costs far less than making those calls again, one to three for every unit each tick.
+template <class Visit>
+bool CBattleScriptHandler::WalkSnapshot(Visit&& visit) {
+  const CBattleDisplay* battle = Battle();
+  if (!battle) return true;
+  if (!visit(battle->State().mHalfTurn)) return false;
+  for (uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side) {
+    const CSide& units = battle->GetSide(side);
+    if (!visit(static_cast<int32_t>(units.mUnitCount))) return false;
+    for (uint32_t u = 0; u < units.mUnitCount; ++u) {
+      const CUnit& unit = units.mUnits[u];
+      // A template outside the arena has no cost to read: asking for it is fatal.
+      const bool priced = gSideArena && unit.mSquadTemplate < gSideArena->mNumSquadTemplates;
+      if (!visit(unit.mDead) || !visit(static_cast<int32_t>(unit.mSquadTemplate)) ||
+          !visit(priced ? unit.GetSquadTemplate().mCost : 0)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void CBattleScriptHandler::TakeSnapshot(TCallMemo& memo) const {
+  memo.battle = Battle();
+  memo.arena = gSideArena;
+  memo.snapshot.clear();
+  WalkSnapshot([&memo](int32_t value) {
+    memo.snapshot.push_back(value);
+    return true;
+  });
+}
+
+bool CBattleScriptHandler::SnapshotHolds(const TCallMemo& memo) const {
+  if (memo.battle != Battle() || memo.arena != gSideArena) return false;
+  std::size_t next = 0;
+  const std::size_t size = memo.snapshot.size();
+  const int32_t* values = memo.snapshot.data();
+  return WalkSnapshot([&](int32_t value) { return next < size && values[next++] == value; }) && next == size;
+}
+
 bool CBattleScriptHandler::MemoCallsHold(const TCallMemo& memo) {
   struct TQuiet {
     bool& quiet;
     ~TQuiet() { quiet = false; }
   } quiet{mQuiet};
   mQuiet = true;
-  for (const TLoggedCall& logged : memo.calls) {
+  if (memo.readsSnapshot && !SnapshotHolds(memo)) return false;
+  for (const uint32_t remade : memo.remade) {
+    const TLoggedCall& logged = memo.calls[remade];
     if (!mLeavesRoutes[logged.row]) SettleRoutes();
     mCurrentFunction = logged.row;
     TBuiltinCall call{*this, logged.values, logged.count, logged.context};
     if (logged.function(call) != logged.result) return false;
   }
+  // The built-in entered last, as making each call again would leave it.
+  if (!memo.calls.empty()) mCurrentFunction = memo.calls.back().row;
   return true;
 }
 
@@ -89,6 +138,7 @@ int32_t CBattleScriptHandler::CallRemembered(CScriptInstance* script, const char
   memo.count = count;
   std::copy(args, args + count, memo.args);
   TakeMemoState(memo, *script);
+  TakeSnapshot(memo);
   memo.calls.clear();
   const uint32_t warnings = mWarningCount;
   struct TLogging {
@@ -99,11 +149,22 @@ int32_t CBattleScriptHandler::CallRemembered(CScriptInstance* script, const char
   memo.result = script->CallFunction(function, args, count);
   mCallLog = nullptr;
   memo.statement = gScriptCurrentStatement;
+  // A call of a built-in the snapshot covers gives its answer again while the snapshot holds.
+  memo.readsSnapshot = false;
+  memo.remade.clear();
+  for (uint32_t i = 0; i < memo.calls.size(); ++i) {
+    const TLoggedCall& logged = memo.calls[i];
+    if (mSnapshotCovers[logged.row] && logged.function == mFunctions[logged.row]) {
+      memo.readsSnapshot = true;
+    } else {
+      memo.remade.push_back(i);
+    }
+  }
   memo.holds = mWarningCount == warnings &&
                std::all_of(memo.calls.begin(), memo.calls.end(),
                            [this](const TLoggedCall& logged) {
                              return mReadsOnly[logged.row] && logged.count <= SCRIPT_MAX_PARAMS;
                            }) &&
-               MemoStateHolds(memo, *script);
+               MemoStateHolds(memo, *script) && SnapshotHolds(memo);
   return memo.result;
 }

@@ -34,6 +34,23 @@ const char* const kScript = R"(FUNCTION ASK(WINNER)
   total += 10000 * WINNER
   RETURN total
 }
+FUNCTION PRICE()
+{
+  INT side
+  INT i
+  INT total
+  FOR (side = 0; side < 2; side++)
+  {
+    FOR (i = 0; i < GetUnitCount(side); i++)
+    {
+      IF (GetUnitDead(GetUnitID(side, i)) == 0)
+      {
+        total += GetUnitCost(GetUnitID(side, i))
+      }
+    }
+  }
+  RETURN total + 10000 * GetTurn()
+}
 FUNCTION COUNTER()
 {
   INT calls
@@ -107,6 +124,35 @@ TEST_F(BattleScriptMemoTest, TheAnswerFollowsEverythingTheFunctionReads) {
     EXPECT_EQ(Run("ASK", c.winner), c.answer);
     EXPECT_EQ(Remembered("ASK", c.winner), c.answer);
     EXPECT_EQ(Remembered("ASK", c.winner), c.answer);
+  }
+  EXPECT_TRUE(Warnings().empty());
+}
+
+// The unit-reading built-ins are not made again while nothing they read has changed; any of
+// it changing, on either side, is seen.
+TEST_F(BattleScriptMemoTest, TheAnswerFollowsCostsDeathsAndTheTurn) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::int32_t answer;
+  };
+  CBattleDisplay& screen = *battle;
+  const Case cases[] = {
+      {"as first asked", [] {}, 500},
+      {"nothing changed", [] {}, 500},
+      {"a template's cost", [this] { arena->GetSquadTemplate(1).mCost = 350; }, 550},
+      {"a unit's template", [&screen] { screen.GetSide(0).mUnits[1].mSquadTemplate = 1; }, 800},
+      {"the other side's unit died", [&screen] { screen.GetSide(1).mUnits[0].mDead = 1; }, 450},
+      {"the turn", [&screen] { ScreenState(&screen).mHalfTurn = 3; }, 30450},
+      {"the other side's unit more", [this] { Unit(1, 1, 0, 21, 20); }, 30550},
+      {"a unit fewer", [&screen] { screen.GetSide(0).mUnitCount = 1; }, 30200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(Run("PRICE"), c.answer);
+    EXPECT_EQ(Remembered("PRICE"), c.answer);
+    EXPECT_EQ(Remembered("PRICE"), c.answer);
   }
   EXPECT_TRUE(Warnings().empty());
 }
