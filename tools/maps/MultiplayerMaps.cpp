@@ -140,9 +140,12 @@ class CStonebridgeMapBuilder : public CScenarioMapBuilder {
     Point(2, 14, 6);
     Team(0, 0, 1, 0);
     Team(0, 1, 1, 1);
-    Team(1, 0, 3, 0);
-    Team(1, 1, 3, 1);
-    Team(1, 2, 2, 0);
+    // The Kessian rifle companies advance from cover to cover: in the open the defence outguns
+    // them. The armour attacks without waiting for them: the defence's gun seldom goes
+    // through its front.
+    Team(1, 0, 2, 0);
+    Team(1, 1, 2, 1);
+    Team(1, 2, 3, 0);
     mMap.BuildTerrainMesh();
   }
 
