@@ -140,9 +140,12 @@ class CStonebridgeMapBuilder : public CScenarioMapBuilder {
     Point(2, 14, 6);
     Team(0, 0, 1, 0);
     Team(0, 1, 1, 1);
-    Team(1, 0, 3, 0);
-    Team(1, 1, 3, 1);
-    Team(1, 2, 2, 0);
+    // The Kessian rifle companies advance from cover to cover: in the open the defence outguns
+    // them. The tank attacks without waiting for them: the defence's gun seldom goes through
+    // its front.
+    Team(1, 0, 2, 0);
+    Team(1, 1, 2, 1);
+    Team(1, 2, 3, 0);
     mMap.BuildTerrainMesh();
   }
 
@@ -162,7 +165,8 @@ class CStonebridgeMapBuilder : public CScenarioMapBuilder {
     Unit(0, "VR_RIFLES", 18, 12, 90, 1);
     Unit(0, "VR_MORTAR", 11, 17, 90, 1);
     Unit(0, "VR_MG", 16, 13, 90, 1);
-    // The Kessian attack: two waves on the bridge and the mill, a tank with the second.
+    // The Kessian attack: two companies on the bridge and the mill, the first with a carrier
+    // that brings up a third squad of riflemen, and a tank on its own.
     Unit(1, "KS_COMMAND", 34, 20, 270, 0);
     Unit(1, "KS_RIFLES", 28, 18, 270, 0);
     Unit(1, "KS_RIFLES", 28, 22, 270, 0);
@@ -170,7 +174,7 @@ class CStonebridgeMapBuilder : public CScenarioMapBuilder {
     Unit(1, "KS_RIFLES", 27, 14, 270, 1);
     Unit(1, "KS_RIFLES", 29, 11, 270, 1);
     Unit(1, "KS_ATROCKET", 31, 15, 270, 1);
-    Unit(1, "KS_CARRIER", 36, 24, 270, 2, "KS_RIFLES");
+    Unit(1, "KS_CARRIER", 36, 24, 270, 0, "KS_RIFLES");
     Unit(1, "KS_HVTANK", 37, 20, 270, 2);
   }
 };
