@@ -74,4 +74,17 @@ TEST(MainMenuShownTest, TheFirstFramesShowTheMenuWithItsTitleAndButtonsAndNoFont
   EXPECT_EQ(Count(shot, 300, 180, 724, 240, lit), 0);
 }
 
+// libcurl and the thirty libraries under it cost a start a good part of its time; a start
+// that sends nothing must not load them. The loader's own report of every file it opens,
+// linked or opened later, tells.
+TEST(MainMenuShownTest, AStartToTheMenuLoadsNoNetworkLibrary) {
+  const std::string scratch = testsupport::MakeTempDir("program-menu-libraries");
+  const auto run = testsupport::RunProgram(testsupport::DataFolder(), scratch + "/Documents", scratch,
+                                           {"--quit-after-frames", "2"}, {"LD_DEBUG=files"});
+  ASSERT_TRUE(run.Exited(0)) << run.status << "\n" << run.err;
+  // The report is there to be read: a loader that ignored the request would prove nothing.
+  ASSERT_NE(run.err.find("libSDL2"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("libcurl"), std::string::npos);
+}
+
 }  // namespace

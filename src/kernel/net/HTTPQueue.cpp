@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -43,7 +44,9 @@ struct CHTTPQueue::Shared {
   // Told, under `lock`, when the worker is asked to stop, when it puts a request down and when
   // it has ended: shutdown waits for those, not for a clock.
   std::condition_variable changed;
-  std::atomic<bool> sessionOpen{false};
+  // Set when the worker's session could not be opened (no libcurl): until a request has
+  // asked for it, the session is taken to be there.
+  std::atomic<bool> sessionFailed{false};
   std::shared_ptr<CHttpCookieJar> cookies;
   std::string caFile;  // set before the worker starts, then only read
 };
@@ -197,7 +200,18 @@ void Perform(Shared& shared, CHttpSession& session, const HTTPRequest& request, 
   }
 }
 
-void ProcessOne(Shared& shared, CHttpSession& session) {
+// The worker's session, opened for the first request it performs: most starts send none, and
+// opening it loads libcurl with the many libraries under it.
+CHttpSession& OpenSession(Shared& shared, std::optional<CHttpSession>& session) {
+  if (!session) {
+    session.emplace(shared.cookies, kUserAgent);
+    if (!shared.caFile.empty()) session->SetCertificateAuthorities(shared.caFile);
+    shared.sessionFailed = !session->IsOpen();
+  }
+  return *session;
+}
+
+void ProcessOne(Shared& shared, std::optional<CHttpSession>& session) {
   HTTPRequest request;
   {
     std::lock_guard<std::mutex> guard(shared.lock);
@@ -219,7 +233,7 @@ void ProcessOne(Shared& shared, CHttpSession& session) {
   result.requesterTag = request.requesterTag;
   result.callerValue = request.callerValue;
   bool dropped = false;
-  if (!request.refused) Perform(shared, session, request, result, dropped);
+  if (!request.refused) Perform(shared, OpenSession(shared, session), request, result, dropped);
 
   std::lock_guard<std::mutex> guard(shared.lock);
   if (request.requesterTag != HTTP_NO_REQUESTER && !dropped && !shared.currentPurged) {
@@ -235,9 +249,7 @@ void ProcessOne(Shared& shared, CHttpSession& session) {
 
 void WorkerMain(std::shared_ptr<Shared> shared) {
   {
-    CHttpSession session(shared->cookies, kUserAgent);
-    if (!shared->caFile.empty()) session.SetCertificateAuthorities(shared->caFile);
-    shared->sessionOpen = session.IsOpen();
+    std::optional<CHttpSession> session;
     while (shared->stop.load() == 0) {
       ProcessOne(*shared, session);
       // The pause between requests ends early only for a stop.
@@ -278,7 +290,6 @@ void QueueGet(int32_t tag, const char* url, uint32_t requestId, uint32_t callerV
 }  // namespace
 
 CHTTPQueue::CHTTPQueue() : shared_(std::make_shared<Shared>()) {
-  HttpTransportInit();
   if (!gCookies) gCookies = std::make_shared<CHttpCookieJar>();
   shared_->cookies = gCookies;
   shared_->caFile = gCaFile;
@@ -328,7 +339,7 @@ void CHTTPQueue::PurgeTag(int32_t requesterTag) {
   if (shared_->busy && shared_->currentTag == requesterTag) shared_->currentPurged = true;
 }
 
-bool CHTTPQueue::HasSession() const { return shared_->sessionOpen.load(); }
+bool CHTTPQueue::HasSession() const { return !shared_->sessionFailed.load(); }
 
 void CHTTPQueue::Shutdown(uint32_t timeoutMs) {
   if (!worker_.joinable()) return;

@@ -98,7 +98,8 @@ void HTTPForgetCookies(const char* host);
 
 // Whether the machine has a network connection (a queue must exist).
 bool HTTPIsConnected();
-// Whether the queue exists and its worker has opened its session.
+// Whether the queue exists and its worker's session is open or not yet needed (it is opened
+// for the first request).
 bool HTTPHasSession();
 
 // The queue behind the functions above.

@@ -1,6 +1,6 @@
 #include "platform/http/HttpCookieJar.h"
 
-#include <curl/curl.h>
+#include "platform/http/HttpCurl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +66,8 @@ void CHttpCookieJar::Store(const std::string& host, const std::string& setCookie
       // Max-Age of zero or less removes the cookie at once.
       cookie.expires = seconds <= 0 ? 1 : (seconds > INT64_MAX - now ? 0 : now + seconds);
     } else if (attribute == "expires" && !haveMaxAge) {
-      time_t when = curl_getdate(value.c_str(), nullptr);
+      const THttpCurl* curl = HttpCurl();
+      time_t when = curl ? curl->getdate(value.c_str(), nullptr) : -1;
       if (when != -1) cookie.expires = when <= 0 ? 1 : static_cast<int64_t>(when);
     } else if (attribute == "secure") {
       cookie.secure = true;

@@ -1,41 +1,43 @@
 #include "platform/http/HttpSession.h"
 
+#include "platform/http/HttpCurl.h"
 #include "platform/http/HttpReply.h"
 #include "platform/http/HttpUrl.h"
 
-#include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
 
 #include <cctype>
 #include <ctime>
-#include <mutex>
 
 namespace {
 
 CURL* Handle(void* h) { return static_cast<CURL*>(h); }
 
+// Reached only while a session holds its handles, so libcurl is open.
+const THttpCurl& Curl() { return *HttpCurl(); }
+
 // Scheme and lower-case host of an absolute URL; false when libcurl cannot parse it.
 bool SplitUrl(const std::string& url, std::string& scheme, std::string& host) {
-  CURLU* u = curl_url();
+  CURLU* u = Curl().url();
   if (!u) return false;
   bool ok = false;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+  if (Curl().url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
     char* s = nullptr;
     char* h = nullptr;
-    if (curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK) {
+    if (Curl().url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK &&
+        Curl().url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK) {
       scheme = s;
       host = h;
       for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       ok = true;
     }
-    curl_free(s);
-    curl_free(h);
+    Curl().free(s);
+    Curl().free(h);
   }
-  curl_url_cleanup(u);
+  Curl().url_cleanup(u);
   return ok;
 }
 
@@ -69,7 +71,7 @@ HttpFailure Classify(CURLcode rc, const HttpExchange& x, CURL* h, bool post) {
       return HttpFailure::Connect;
     case CURLE_OPERATION_TIMEDOUT: {
       curl_off_t connected = 0;
-      curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
+      Curl().easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
       if (connected == 0) return HttpFailure::Connect;
       return x.status != 0 ? HttpFailure::Receive : HttpFailure::Send;
     }
@@ -86,17 +88,17 @@ HttpFailure Classify(CURLcode rc, const HttpExchange& x, CURL* h, bool post) {
 // Runs the transfer on the session's multi handle, so that the caller's abort test is made at
 // least every 100 ms even while the server sends nothing.
 CURLcode Run(CURLM* multi, CURL* h, HttpExchange& x) {
-  if (curl_multi_add_handle(multi, h) != CURLM_OK) return CURLE_FAILED_INIT;
+  if (Curl().multi_add_handle(multi, h) != CURLM_OK) return CURLE_FAILED_INIT;
   CURLcode rc = CURLE_OK;
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (Curl().multi_perform(multi, &running) != CURLM_OK) {
       rc = CURLE_FAILED_INIT;
       break;
     }
     bool done = false;
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = Curl().multi_info_read(multi, &left)) {
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
         rc = msg->data.result;
         done = true;
@@ -108,18 +110,13 @@ CURLcode Run(CURLM* multi, CURL* h, HttpExchange& x) {
       rc = CURLE_ABORTED_BY_CALLBACK;
       break;
     }
-    curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    Curl().multi_poll(multi, nullptr, 0, 100, nullptr);
   }
-  curl_multi_remove_handle(multi, h);
+  Curl().multi_remove_handle(multi, h);
   return rc;
 }
 
 }  // namespace
-
-void HttpTransportInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool HttpIsNetworkAvailable() {
   ifaddrs* list = nullptr;
@@ -138,15 +135,16 @@ bool HttpIsNetworkAvailable() {
 
 CHttpSession::CHttpSession(std::shared_ptr<CHttpCookieJar> cookies, std::string userAgent)
     : cookies_(std::move(cookies)), userAgent_(std::move(userAgent)) {
-  HttpTransportInit();
   if (!cookies_) cookies_ = std::make_shared<CHttpCookieJar>();
-  handle_ = curl_easy_init();
-  multi_ = curl_multi_init();
+  if (const THttpCurl* curl = HttpCurl()) {
+    handle_ = curl->easy_init();
+    multi_ = curl->multi_init();
+  }
 }
 
 CHttpSession::~CHttpSession() {
-  if (handle_) curl_easy_cleanup(Handle(handle_));
-  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (handle_) Curl().easy_cleanup(Handle(handle_));
+  if (multi_) Curl().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 HttpTransferResult CHttpSession::Perform(const HttpTransfer& transfer, IHttpTransferSink& sink) {
@@ -176,46 +174,46 @@ HttpTransferResult CHttpSession::Perform(const HttpTransfer& transfer, IHttpTran
 
     curl_slist* headers = nullptr;
     std::string cookie = cookies_->HeaderFor(host, https, static_cast<int64_t>(std::time(nullptr)));
-    if (!cookie.empty()) headers = curl_slist_append(headers, ("Cookie: " + cookie).c_str());
+    if (!cookie.empty()) headers = Curl().slist_append(headers, ("Cookie: " + cookie).c_str());
     if (post) {
       // The body goes as it is, with no form encoding claimed and no wait for "100 Continue".
-      headers = curl_slist_append(headers, "Content-Type:");
-      headers = curl_slist_append(headers, "Expect:");
+      headers = Curl().slist_append(headers, "Content-Type:");
+      headers = Curl().slist_append(headers, "Expect:");
     }
 
-    curl_easy_reset(h);
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile_.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile_.c_str());
-    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 0x40000L);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBody));
-    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &x);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBodyData);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &x);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &x);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    Curl().easy_reset(h);
+    Curl().easy_setopt(h, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
+    Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
+    Curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile_.empty()) Curl().easy_setopt(h, CURLOPT_CAINFO, caFile_.c_str());
+    Curl().easy_setopt(h, CURLOPT_BUFFERSIZE, 0x40000L);
+    Curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBody));
+    Curl().easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    Curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+    Curl().easy_setopt(h, CURLOPT_HEADERDATA, &x);
+    Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBodyData);
+    Curl().easy_setopt(h, CURLOPT_WRITEDATA, &x);
+    Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    Curl().easy_setopt(h, CURLOPT_XFERINFODATA, &x);
+    Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    if (headers) Curl().easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     if (post) {
-      curl_easy_setopt(h, CURLOPT_POST, 1L);
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, transfer.postLength ? transfer.postData : "");
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.postLength));
+      Curl().easy_setopt(h, CURLOPT_POST, 1L);
+      Curl().easy_setopt(h, CURLOPT_POSTFIELDS, transfer.postLength ? transfer.postData : "");
+      Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.postLength));
     } else {
-      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+      Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 
     CURLcode rc = Run(static_cast<CURLM*>(multi_), h, x);
-    curl_slist_free_all(headers);
+    Curl().slist_free_all(headers);
 
     result.code = rc;
     result.status = x.status;
@@ -227,7 +225,7 @@ HttpTransferResult CHttpSession::Perform(const HttpTransfer& transfer, IHttpTran
     if (!x.redirect) return result;
 
     char* next = nullptr;
-    curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
+    Curl().easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
     std::string nextScheme, nextHost;
     if (hop >= kMaxRedirects || !next || !SplitUrl(next, nextScheme, nextHost) ||
         (nextScheme != "https" && (https || nextScheme != "http"))) {

@@ -83,9 +83,5 @@ class CHttpSession {
   std::string caFile_;
 };
 
-// Prepares libcurl for use by any thread. Call on the main thread before the first session;
-// later calls do nothing.
-void HttpTransportInit();
-
 // Whether the machine has a network interface up with an address other than the loopback.
 bool HttpIsNetworkAvailable();
