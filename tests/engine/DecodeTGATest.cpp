@@ -65,6 +65,11 @@ TEST(DecodeTGA, RunPacketsExpandLikeTheRawImage) {
   ASSERT_TRUE(Decode(mixed, TgaFile({10, 3, 2, 16}, {0x81, 0xAA, 0xBB, 0x00, 0x01, 0x02,    // bottom: run 2, raw 1
                                                      0x02, 1, 2, 3, 4, 5, 6})));          // top: raw 3
   EXPECT_EQ(Image(mixed), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 0xAA, 0xBB, 0xAA, 0xBB, 0x01, 0x02}));
+
+  // The same in 24 bits, a run of three pixels after a raw one.
+  CMTexture deep;
+  ASSERT_TRUE(Decode(deep, TgaFile({10, 4, 1, 24}, {0x00, 1, 2, 3, 0x82, 4, 5, 6})));
+  EXPECT_EQ(Image(deep), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 4, 5, 6, 4, 5, 6}));
 }
 
 TEST(DecodeTGA, TheImageIdFieldIsSkipped) {

@@ -145,6 +145,38 @@ TEST(TextureFormats, AnExactLayoutCopiesRowsAndLeavesThePitchAlone) {
   }
 }
 
+// Whole images into four-byte formats: every pixel as the one-pixel conversion gives it, rows
+// stepped by the image's own width and by the level's pitch, the pitch's rest left alone, and
+// without alpha the fourth byte zero.
+TEST(TextureFormats, ImagesOfEveryFormatFillFourByteLevelsPixelByPixel) {
+  const CMTextureFormat argb = CMTextureFormat::FromMasks(D3DFMT_A8R8G8B8, 4, 0xff0000, 0xff00, 0xff, 0xff000000);
+  const CMTextureFormat xrgb = CMTextureFormat::FromMasks(D3DFMT_X8R8G8B8, 4, 0xff0000, 0xff00, 0xff, 0);
+  const struct {
+    std::uint32_t code, step;
+  } formats[] = {{ENGINE_ALPHA_ONLY, 1}, {0x8880, 3}, {0x8888, 4}, {0x5650, 2}, {0x5550, 2}, {0x5551, 2}, {0x4444, 2}};
+  constexpr std::uint32_t kWidth = 3, kHeight = 2, kPitch = 16;
+  for (const auto& f : formats) {
+    std::vector<std::uint8_t> image(kWidth * kHeight * f.step);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(0x9B * i + 0x35);
+    for (const CMTextureFormat* format : {&argb, &xrgb}) {
+      std::vector<std::uint8_t> level(kHeight * kPitch, 0xAB);
+      GetPixel(image.data(), kWidth, kHeight, f.code, *format, level.data(), kPitch);
+      for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+          const std::size_t at = (y * kWidth + x) * f.step;
+          std::uint32_t want = ToArgb(f.code, std::vector<std::uint8_t>(image.begin() + at, image.begin() + at + f.step));
+          if (format == &xrgb) want &= 0xFFFFFFu;
+          const std::uint8_t* got = &level[y * kPitch + x * 4];
+          EXPECT_EQ(got[0] | got[1] << 8 | got[2] << 16 | static_cast<std::uint32_t>(got[3]) << 24, want)
+              << std::hex << f.code << " pixel " << x << "," << y;
+        }
+        EXPECT_THAT(std::vector<std::uint8_t>(level.begin() + y * kPitch + kWidth * 4, level.begin() + (y + 1) * kPitch),
+                    ::testing::Each(0xAB));
+      }
+    }
+  }
+}
+
 TEST(TextureFormats, AnUnknownImageFormatUploadsTransparentBlack) {
   const CMTextureFormat argb = CMTextureFormat::FromMasks(D3DFMT_A8R8G8B8, 4, 0xff0000, 0xff00, 0xff, 0xff000000);
   std::vector<std::uint8_t> level(2 * 2 * 4, 0xAB);

@@ -13,10 +13,12 @@ constexpr std::size_t kHeaderBytes = 18;
 constexpr std::uint32_t kRunPixels = 128;  // the most pixels one packet holds
 
 // Expands the run-length packets of every row into `out`; false when a packet would run past
-// its row or the data end early.
+// its row or the data end early. The pixel's size is fixed for the whole image, so that a
+// repeated pixel is one store rather than a copy of a size found out each time.
+template <std::uint32_t kBytes>
 bool ExpandRuns(const std::uint8_t* p, const std::uint8_t* end, std::uint32_t width, std::uint32_t height,
-                std::uint32_t bytes, std::uint8_t* out) {
-  const std::size_t rowBytes = std::size_t{width} * bytes;
+                std::uint8_t* out) {
+  const std::size_t rowBytes = std::size_t{width} * kBytes;
   for (std::uint32_t row = 0; row < height; ++row) {
     std::uint8_t* to = out + row * rowBytes;
     std::uint32_t filled = 0;
@@ -26,11 +28,13 @@ bool ExpandRuns(const std::uint8_t* p, const std::uint8_t* end, std::uint32_t wi
       const std::uint32_t count = (header & 127u) + 1;
       if (count > width - filled) return false;
       if (header & 128u) {
-        if (static_cast<std::size_t>(end - p) < bytes) return false;
-        for (std::uint32_t i = 0; i < count; ++i, to += bytes) std::memcpy(to, p, bytes);
-        p += bytes;
+        if (static_cast<std::size_t>(end - p) < kBytes) return false;
+        std::uint8_t pixel[kBytes];
+        std::memcpy(pixel, p, kBytes);
+        for (std::uint32_t i = 0; i < count; ++i, to += kBytes) std::memcpy(to, pixel, kBytes);
+        p += kBytes;
       } else {
-        const std::size_t length = std::size_t{count} * bytes;
+        const std::size_t length = std::size_t{count} * kBytes;
         if (static_cast<std::size_t>(end - p) < length) return false;
         std::memcpy(to, p, length);
         to += length;
@@ -40,6 +44,18 @@ bool ExpandRuns(const std::uint8_t* p, const std::uint8_t* end, std::uint32_t wi
     }
   }
   return true;
+}
+
+bool ExpandRuns(const std::uint8_t* p, const std::uint8_t* end, std::uint32_t width, std::uint32_t height,
+                std::uint32_t bytes, std::uint8_t* out) {
+  switch (bytes) {
+    case 2:
+      return ExpandRuns<2>(p, end, width, height, out);
+    case 3:
+      return ExpandRuns<3>(p, end, width, height, out);
+    default:
+      return ExpandRuns<4>(p, end, width, height, out);
+  }
 }
 
 }  // namespace

@@ -88,6 +88,59 @@ std::uint32_t Pack(std::uint8_t value, std::uint32_t bits, std::uint32_t shift, 
   return ((std::uint32_t{value} >> (8 - bits)) << shift) & mask;
 }
 
+// Four bytes a pixel, B, G, R and then A (or a byte left zero): what most images load into, and
+// where each channel read is its byte as it stands.
+bool ByteChannels(const CMTextureFormat& f) {
+  return f.mBytesPerPixel == 4 && f.mRedMask == 0xff0000 && f.mGreenMask == 0xff00 && f.mBlueMask == 0xff &&
+         (f.mAlphaMask == 0xff000000u || f.mAlphaMask == 0);
+}
+
+// Rows of one engine format into byte channels, the format fixed for the whole image so that
+// reading a pixel is no longer a choice made for each.
+template <std::uint32_t kCode, std::uint32_t kStep>
+void CopyToByteChannels(const std::uint8_t* image, std::uint32_t width, std::uint32_t height, bool alpha,
+                        std::uint8_t* destination, std::size_t pitch) {
+  const std::uint8_t* p = image;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* out = destination + y * pitch;
+    for (std::uint32_t x = 0; x < width; ++x, p += kStep, out += 4) {
+      std::uint8_t bgra[4];
+      ReadPixel(kCode, p, bgra);
+      out[0] = bgra[0], out[1] = bgra[1], out[2] = bgra[2], out[3] = alpha ? bgra[3] : 0;
+    }
+  }
+}
+
+// False for an image format it does not know.
+bool CopyToByteChannels(const std::uint8_t* image, std::uint32_t width, std::uint32_t height,
+                        std::uint32_t pixelFormat, bool alpha, std::uint8_t* destination, std::size_t pitch) {
+  switch (pixelFormat) {
+    case ENGINE_ALPHA_ONLY:
+      CopyToByteChannels<ENGINE_ALPHA_ONLY, 1>(image, width, height, alpha, destination, pitch);
+      return true;
+    case 0x8880:
+      CopyToByteChannels<0x8880, 3>(image, width, height, alpha, destination, pitch);
+      return true;
+    case 0x8888:
+      CopyToByteChannels<0x8888, 4>(image, width, height, alpha, destination, pitch);
+      return true;
+    case 0x5650:
+      CopyToByteChannels<0x5650, 2>(image, width, height, alpha, destination, pitch);
+      return true;
+    case 0x5550:
+      CopyToByteChannels<0x5550, 2>(image, width, height, alpha, destination, pitch);
+      return true;
+    case 0x5551:
+      CopyToByteChannels<0x5551, 2>(image, width, height, alpha, destination, pitch);
+      return true;
+    case 0x4444:
+      CopyToByteChannels<0x4444, 2>(image, width, height, alpha, destination, pitch);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 const CMTextureFormat* GetBestMatchFormat(const std::vector<CMTextureFormat>& formats, std::uint32_t pixelFormat,
@@ -138,6 +191,9 @@ void GetPixel(const std::uint8_t* image, std::uint32_t width, std::uint32_t heig
     for (std::uint32_t y = 0; y < height; ++y) std::memcpy(destination + y * pitch, image + y * rowBytes, rowBytes);
     return;
   }
+  if (ByteChannels(format) &&
+      CopyToByteChannels(image, width, height, pixelFormat, format.mAlphaMask != 0, destination, pitch))
+    return;
   bool known = true;
   std::uint32_t step = 0;
   switch (pixelFormat) {

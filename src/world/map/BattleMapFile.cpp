@@ -116,6 +116,32 @@ struct Tag {
   operator const char*() const { return text; }
 };
 
+// "<prefix><a>_<b>" for two numbers that are never negative, put together without the
+// formatter: every tile of a map asks for three of these as it is read.
+struct TileTag {
+  char text[PARSER_FILE_MAX_NAME];
+  TileTag(const char* prefix, std::uint32_t a, std::uint32_t b) {
+    char* at = text;
+    while (*prefix) *at++ = *prefix++;
+    at = Digits(at, a);
+    *at++ = '_';
+    *Digits(at, b) = 0;
+  }
+  operator const char*() const { return text; }
+
+ private:
+  static char* Digits(char* at, std::uint32_t value) {
+    char reversed[10];
+    int count = 0;
+    do {
+      reversed[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value);
+    while (count) *at++ = reversed[--count];
+    return at;
+  }
+};
+
 }  // namespace
 
 CBattleMap::CBattleMap(const char* path, CCampaignAccess* archive) : CBattleMap() { LoadScenario(path, archive); }
@@ -266,7 +292,8 @@ void CBattleMap::ReadMapTiles(CParserFile& file, std::int32_t version, bool skir
     for (std::int32_t layer = 0; layer < 3; ++layer) {
       std::int32_t rotation = 0;
       const char* entry = nullptr;
-      Tag rotationKey(version >= 2 ? "T%d_%d" : "ROT%d_%d", i, layer);
+      const auto cell = static_cast<std::uint32_t>(i), level = static_cast<std::uint32_t>(layer);
+      const TileTag rotationKey(version >= 2 ? "T" : "ROT", cell, level);
       if (version >= 2) {
         std::int32_t values[2] = {-1, 0};
         if (chunk->GetValueArray(rotationKey, values, 2) > 0) {
@@ -275,7 +302,7 @@ void CBattleMap::ReadMapTiles(CParserFile& file, std::int32_t version, bool skir
         }
       } else {
         chunk->GetValue(rotationKey, rotation);
-        chunk->GetString(Tag("TILE%d_%d", i, layer), entry);
+        chunk->GetString(TileTag("TILE", cell, level), entry);
       }
       if (rotation < 0 || rotation > 3) KernelFatalErrorF("Bad ROT value %s = %d", rotationKey.text, rotation);
       tile.rotation[layer] = static_cast<std::uint8_t>(rotation);

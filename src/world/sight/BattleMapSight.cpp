@@ -325,11 +325,7 @@ template <bool EdgesInWord, class Fan, class Node>
     if (isTarget && below) allEdges = true;   // the target lies below the horizon
     std::int32_t sign = carriesSign ? w.sideSigns[line] : 0;
     std::uint16_t& codes = codesOf[line];
-    if (codes == kCrossingsUnknown) {
-      std::uint32_t known = 0;
-      for (int e = 0; e < 4; ++e) known |= EdgeCrossingCode(64, 64, tdx * 128 + 64, tdy * 128 + 64, node.dx, node.dy, e) << (4 * e);
-      codes = static_cast<std::uint16_t>(known);
-    }
+    if (codes == kCrossingsUnknown) codes = static_cast<std::uint16_t>(FanLineCrossingCodes(tdx, tdy, node.dx, node.dy));
     // Most lines cross no edge that counts, or one clean across; only grazed corners need the
     // edges one by one.
     const std::uint32_t counted = codes & (allEdges ? 0xFFFFu : edgeNibbles) & 0x3333u;

@@ -157,8 +157,7 @@ CBattleMap::TSightFan CBattleMap::BuildSightFan(std::int32_t range) {
     const TSightFanNode& node = fan.nodes[f];
     for (std::uint32_t line = node.lineLo; line < node.lineHi; ++line) {
       const std::int32_t tdx = fan.lineTarget[2 * line], tdy = fan.lineTarget[2 * line + 1];
-      std::uint32_t known = 0;
-      for (int e = 0; e < 4; ++e) known |= EdgeCrossingCode(64, 64, tdx * 128 + 64, tdy * 128 + 64, node.dx, node.dy, e) << (4 * e);
+      const std::uint32_t known = FanLineCrossingCodes(tdx, tdy, node.dx, node.dy);
       fan.crossings[node.crossAt + line - node.lineLo] = static_cast<std::uint16_t>(known);
       if (f > 0) {
         std::uint64_t& step = fan.pathSteps[fan.pathAt[line] + node.depth - 1];

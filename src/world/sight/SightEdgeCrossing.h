@@ -50,8 +50,10 @@ inline ESightCrossing SightEdgeCrossing(std::int32_t ax, std::int32_t ay, std::i
 // four bits: the ESightCrossing (bits 0-1) and, where a corner is grazed, on which side of the
 // line the rest of the edge lies (bits 2-3: 0 on it, 1 left of it, 2 right). It depends only on
 // the differences of the points, so a fan keeps it for each tile of each of its lines.
-inline std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t x,
-                               std::int32_t y, int e) {
+// EdgeCrossingCodeInlined is the same, always inlined: given the edge as a constant, its
+// corners and direction fold into the arithmetic.
+[[gnu::always_inline]] inline std::uint32_t EdgeCrossingCodeInlined(std::int32_t ax, std::int32_t ay, std::int32_t bx,
+                                                                    std::int32_t by, std::int32_t x, std::int32_t y, int e) {
   // Each edge from its start corner to its end corner.
   const std::int32_t x0 = x * 128, y0 = y * 128, x1 = x0 + 128, y1 = y0 + 128;
   const std::int32_t corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
@@ -67,6 +69,19 @@ inline std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int
     code |= (side < 0 ? 1u : side > 0 ? 2u : 0u) << 2;
   }
   return code;
+}
+inline std::uint32_t EdgeCrossingCode(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t x,
+                                      std::int32_t y, int e) {
+  return EdgeCrossingCodeInlined(ax, ay, bx, by, x, y, e);
+}
+
+// A fan's line, from the middle of the viewer's tile to the middle of tile (tdx, tdy), against
+// the four edges of tile (x, y): EdgeCrossingCode of edge e in bits 4e to 4e + 3. The edges are
+// spelt out one by one so that each is worked out with its own constants.
+inline std::uint32_t FanLineCrossingCodes(std::int32_t tdx, std::int32_t tdy, std::int32_t x, std::int32_t y) {
+  const std::int32_t bx = tdx * 128 + 64, by = tdy * 128 + 64;
+  return EdgeCrossingCodeInlined(64, 64, bx, by, x, y, 0) | EdgeCrossingCodeInlined(64, 64, bx, by, x, y, 1) << 4 |
+         EdgeCrossingCodeInlined(64, 64, bx, by, x, y, 2) << 8 | EdgeCrossingCodeInlined(64, 64, bx, by, x, y, 3) << 12;
 }
 
 // Not yet worked out: a line grazing the start of all four edges of a tile, which no straight

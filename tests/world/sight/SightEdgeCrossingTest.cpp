@@ -70,4 +70,27 @@ TEST(SightEdgeCrossingTest, AgreesOnRandomSegments) {
   EXPECT_GT(crossings, 1000u);
 }
 
+
+// A fan's line against a tile's four edges at once is each edge's code in its own four bits:
+// lines to every target of a fan of radius 40, against the tiles along them and beside them.
+TEST(SightEdgeCrossingTest, AFanLinesCodesAreEachEdgesCode) {
+  constexpr std::int32_t kRadius = 40;
+  std::size_t grazed = 0;
+  for (std::int32_t tdy = -kRadius; tdy <= kRadius; ++tdy)
+    for (std::int32_t tdx = -kRadius; tdx <= kRadius; ++tdx) {
+      if (tdx * tdx + tdy * tdy > kRadius * kRadius) continue;
+      for (std::int32_t k = 0; k <= kRadius; ++k)
+        for (std::int32_t oy = -1; oy <= 0; ++oy)
+          for (std::int32_t ox = -1; ox <= 0; ++ox) {
+            const std::int32_t x = tdx * k / kRadius + ox, y = tdy * k / kRadius + oy;
+            std::uint32_t expected = 0;
+            for (int e = 0; e < 4; ++e)
+              expected |= EdgeCrossingCode(64, 64, tdx * 128 + 64, tdy * 128 + 64, x, y, e) << (4 * e);
+            ASSERT_EQ(FanLineCrossingCodes(tdx, tdy, x, y), expected) << tdx << "," << tdy << " tile " << x << "," << y;
+            grazed += (expected & 0xCCCCu) != 0;
+          }
+    }
+  EXPECT_GT(grazed, 0u);  // corners grazed, with the side of the line the edge lies on
+}
+
 }  // namespace
