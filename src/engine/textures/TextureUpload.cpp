@@ -111,34 +111,38 @@ void CopyToByteChannels(const std::uint8_t* image, std::uint32_t width, std::uin
   }
 }
 
-// False for an image format it does not know.
+// Bytes a pixel of an engine format takes in an image; 0 for a format it does not know.
+constexpr std::uint32_t PixelStep(std::uint32_t code) {
+  switch (code) {
+    case ENGINE_ALPHA_ONLY:
+      return 1;
+    case 0x8880:
+      return 3;
+    case 0x8888:
+      return 4;
+    case 0x5650:
+    case 0x5550:
+    case 0x5551:
+    case 0x4444:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// The formats an image may come in, each with its own copy of the rows; false for another.
+template <std::uint32_t... kCodes>
+bool CopyToByteChannelsFrom(std::uint32_t pixelFormat, const std::uint8_t* image, std::uint32_t width,
+                            std::uint32_t height, bool alpha, std::uint8_t* destination, std::size_t pitch) {
+  return ((pixelFormat == kCodes &&
+           (CopyToByteChannels<kCodes, PixelStep(kCodes)>(image, width, height, alpha, destination, pitch), true)) ||
+          ...);
+}
+
 bool CopyToByteChannels(const std::uint8_t* image, std::uint32_t width, std::uint32_t height,
                         std::uint32_t pixelFormat, bool alpha, std::uint8_t* destination, std::size_t pitch) {
-  switch (pixelFormat) {
-    case ENGINE_ALPHA_ONLY:
-      CopyToByteChannels<ENGINE_ALPHA_ONLY, 1>(image, width, height, alpha, destination, pitch);
-      return true;
-    case 0x8880:
-      CopyToByteChannels<0x8880, 3>(image, width, height, alpha, destination, pitch);
-      return true;
-    case 0x8888:
-      CopyToByteChannels<0x8888, 4>(image, width, height, alpha, destination, pitch);
-      return true;
-    case 0x5650:
-      CopyToByteChannels<0x5650, 2>(image, width, height, alpha, destination, pitch);
-      return true;
-    case 0x5550:
-      CopyToByteChannels<0x5550, 2>(image, width, height, alpha, destination, pitch);
-      return true;
-    case 0x5551:
-      CopyToByteChannels<0x5551, 2>(image, width, height, alpha, destination, pitch);
-      return true;
-    case 0x4444:
-      CopyToByteChannels<0x4444, 2>(image, width, height, alpha, destination, pitch);
-      return true;
-    default:
-      return false;
-  }
+  return CopyToByteChannelsFrom<ENGINE_ALPHA_ONLY, 0x8880, 0x8888, 0x5650, 0x5550, 0x5551, 0x4444>(
+      pixelFormat, image, width, height, alpha, destination, pitch);
 }
 
 }  // namespace
@@ -194,30 +198,10 @@ void GetPixel(const std::uint8_t* image, std::uint32_t width, std::uint32_t heig
   if (ByteChannels(format) &&
       CopyToByteChannels(image, width, height, pixelFormat, format.mAlphaMask != 0, destination, pitch))
     return;
-  bool known = true;
-  std::uint32_t step = 0;
-  switch (pixelFormat) {
-    case ENGINE_ALPHA_ONLY:
-      step = 1;
-      break;
-    case 0x8880:
-      step = 3;
-      break;
-    case 0x8888:
-      step = 4;
-      break;
-    case 0x5650:
-    case 0x5550:
-    case 0x5551:
-    case 0x4444:
-      step = 2;
-      break;
-    default:
-      known = false;
-      // An image of an unknown format has no pixels to read: each converts from transparent black.
-      KernelWarning("GetPixel::Unknown format %X", pixelFormat);
-      break;
-  }
+  const std::uint32_t step = PixelStep(pixelFormat);
+  const bool known = step != 0;
+  // An image of an unknown format has no pixels to read: each converts from transparent black.
+  if (!known) KernelWarning("GetPixel::Unknown format %X", pixelFormat);
   const std::uint8_t* p = image;
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* out = destination + y * pitch;

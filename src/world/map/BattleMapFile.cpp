@@ -18,6 +18,7 @@
 #include "world/content/TileSets.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -121,25 +122,14 @@ struct Tag {
 struct TileTag {
   char text[PARSER_FILE_MAX_NAME];
   TileTag(const char* prefix, std::uint32_t a, std::uint32_t b) {
-    char* at = text;
-    while (*prefix) *at++ = *prefix++;
-    at = Digits(at, a);
+    const std::size_t length = std::strlen(prefix);
+    std::memcpy(text, prefix, length);
+    char* const end = text + sizeof text - 1;
+    char* at = std::to_chars(text + length, end, a).ptr;
     *at++ = '_';
-    *Digits(at, b) = 0;
+    *std::to_chars(at, end, b).ptr = 0;
   }
   operator const char*() const { return text; }
-
- private:
-  static char* Digits(char* at, std::uint32_t value) {
-    char reversed[10];
-    int count = 0;
-    do {
-      reversed[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value);
-    while (count) *at++ = reversed[--count];
-    return at;
-  }
 };
 
 }  // namespace
