@@ -16,7 +16,10 @@
 // of each texture set), texture uploads and their bytes, render target switches, and the
 // fragments that passed the depth test over the screen's pixels
 // (overdraw; the shadow texture's casters count too; the rest of the frame is not fenced, so
-// its overdraw is not known and shows 0). The scene pass is split into its parts: the
+// its overdraw is not known and shows 0), and how often a pass sends again just what it sent
+// the frame before ("same": its calls, their vertex bytes and the textures they read, as the
+// still-frame print has them; the frames whose pixels a cache of that pass could keep, were
+// what lies under them alike too). The scene pass is split into its parts: the
 // casters drawn into the shadow texture, the terrain's layers, the shadow texture's casters, the shadow texture laid over the ground, the
 // fog's light added, the objects on tiles. The table goes to stderr once.
 #include "battle/BattleDisplay.h"
@@ -92,6 +95,10 @@ struct TPassFigures {
   std::uint64_t samples = 0;
   double cpuMs = 0.0;
   double realMs = 0.0;
+  // The print of what the pass sent this frame and the frame before (0: not printed), and
+  // the frames compared and found alike.
+  std::uint64_t print = 0, lastPrint = 0;
+  std::uint64_t compared = 0, same = 0;
 };
 
 void Add(GfxDeviceCounters& sum, const GfxDeviceCounters& after, const GfxDeviceCounters& before) {
@@ -111,7 +118,10 @@ void Add(GfxDeviceCounters& sum, const GfxDeviceCounters& after, const GfxDevice
 // switched to the next part of it, and is closed.
 class CPassClock {
  public:
-  explicit CPassClock(const GfxRecordingDevice& device) : mDevice(device) { glGenQueries(1, &mQuery); }
+  explicit CPassClock(const GfxRecordingDevice& device)
+      : mDevice(device), mGl(dynamic_cast<GfxGlDevice*>(gDevice->GetDevice()->GetD3DDevice())) {
+    glGenQueries(1, &mQuery);
+  }
   ~CPassClock() { glDeleteQueries(1, &mQuery); }
   CPassClock(const CPassClock&) = delete;
   CPassClock& operator=(const CPassClock&) = delete;
@@ -122,6 +132,8 @@ class CPassClock {
 
   void Open(const char* name) {
     glFinish();
+    // What came before the pass is no part of its print.
+    if (mGl) mGl->CutPrint();
     mOpen = name;
     mBefore = mDevice.Counters();
     mCpu = ProcessCpuMs();
@@ -139,11 +151,25 @@ class CPassClock {
     GLuint64 samples = 0;
     glGetQueryObjectui64v(mQuery, GL_QUERY_RESULT, &samples);
     TPassFigures& figures = Find(mOpen);
+    const std::uint64_t part = mGl ? mGl->CutPrint() : 0;
+    // A pass opened more than once a frame prints as its parts in order.
+    figures.print = part == 0 ? 0 : (figures.print * 0x9E3779B97F4A7C15ull) ^ part;
     Add(figures.sent, mDevice.Counters(), mBefore);
     figures.samples += samples;
     figures.cpuMs += ProcessCpuMs() - mCpu;
     figures.realMs += RealMs() - mReal;
     mOpen = nullptr;
+  }
+  // A frame ended: each pass's print is set beside the frame before's.
+  void EndFrame() {
+    for (TPassFigures& figures : mFigures) {
+      if (figures.print != 0 && figures.lastPrint != 0) {
+        ++figures.compared;
+        if (figures.print == figures.lastPrint) ++figures.same;
+      }
+      figures.lastPrint = figures.print;
+      figures.print = 0;
+    }
   }
 
  private:
@@ -155,6 +181,7 @@ class CPassClock {
   }
 
   const GfxRecordingDevice& mDevice;
+  GfxGlDevice* mGl;
   GLuint mQuery = 0;
   std::vector<TPassFigures> mFigures;
   const char* mOpen = nullptr;
@@ -238,6 +265,7 @@ class CPassProbe final : public CBattleFramePasses {
   ~CPassProbe() override { mPasses.SetSceneTarget(nullptr); }
 
   const std::vector<TPassFigures>& Figures() const { return mClock.Figures(); }
+  void EndFrame() { mClock.EndFrame(); }
 
   void HideOverviewExit() override { mPasses.HideOverviewExit(); }
   void DrawForceBackground(bool offerExit) override {
@@ -298,19 +326,23 @@ void PrintTable(const std::vector<TPassFigures>& passes, const TPassFigures& who
   std::fprintf(stderr, "\n%s (%d x %d tiles), %s, load %.2f, %ld cores, %llu frames; a frame:\n",
                SALIENT_PASSES_BATTLE, map ? map->GetWidth() : 0, map ? map->GetHeight() : 0, ThreadsSetting().c_str(),
                LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN), static_cast<unsigned long long>(frames));
-  std::fprintf(stderr, "%-26s %7s %8s %7s %7s %8s %7s %8s %6s %9s %8s %8s\n", "pass", "draws", "tris", "states",
-               "texsets", "tex KB", "uploads", "upl. KB", "rts", "overdraw", "cpu ms", "real ms");
+  std::fprintf(stderr, "%-26s %7s %8s %7s %7s %8s %7s %8s %6s %9s %8s %8s %6s\n", "pass", "draws", "tris", "states",
+               "texsets", "tex KB", "uploads", "upl. KB", "rts", "overdraw", "cpu ms", "real ms", "same");
   const auto row = [n](const TPassFigures& p) {
-    std::fprintf(stderr, "%-26s %7.0f %8.0f %7.0f %7.0f %8.0f %7.1f %8.1f %6.1f %9.2f %8.2f %8.2f\n", p.name.c_str(),
+    char same[16] = "-";
+    if (p.compared > 0)
+      std::snprintf(same, sizeof same, "%.0f%%", 100.0 * static_cast<double>(p.same) / static_cast<double>(p.compared));
+    std::fprintf(stderr, "%-26s %7.0f %8.0f %7.0f %7.0f %8.0f %7.1f %8.1f %6.1f %9.2f %8.2f %8.2f %6s\n", p.name.c_str(),
                  static_cast<double>(p.sent.draws) / n, static_cast<double>(p.sent.primitives) / n,
                  static_cast<double>(p.sent.stateChanges) / n, static_cast<double>(p.sent.textureSets) / n,
                  static_cast<double>(p.sent.textureBytes) / 1024.0 / n,
                  static_cast<double>(p.sent.uploads) / n, static_cast<double>(p.sent.uploadBytes) / 1024.0 / n,
                  static_cast<double>(p.sent.targetSwitches) / n, static_cast<double>(p.samples) / kScreenPixels / n,
-                 p.cpuMs / n, p.realMs / n);
+                 p.cpuMs / n, p.realMs / n, same);
   };
   TPassFigures rest = whole;
   rest.name = "rest (UI, clear, present)";
+  rest.compared = 0;
   for (const TPassFigures& p : passes) {
     row(p);
     GfxDeviceCounters negative = rest.sent;
@@ -391,6 +423,7 @@ void BM_BattlePasses(benchmark::State& state) {
       state.SkipWithError("the game ended");
       break;
     }
+    probe.EndFrame();
     ++frames;
   }
   glFinish();

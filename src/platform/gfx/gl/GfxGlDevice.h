@@ -65,6 +65,10 @@ class GfxGlDevice final : public GfxRecordingDevice {
   void WakeStillFrames();
   // Whether the frame being drawn is held.
   bool FrameHeld() const { return mHeld; }
+  // The print (GfxGlFramePrint) of the calls since the last cut or the frame's start, so that
+  // a part of a frame can be told alike with the same part of another; 0 while frames are not
+  // printed (still frames off, or unseen).
+  std::uint64_t CutPrint() { return Printing() ? mPrint.Cut() : 0; }
   // From the next call on, frames are unseen (or seen again); set between frames. Every call
   // is still checked and kept as state, and a frame seen again after unseen ones is drawn
   // whole.

@@ -40,8 +40,16 @@ void GfxGlFramePrint::MixBytes(const void* data, std::size_t size) {
   mHash = hash;
 }
 
-std::uint64_t GfxGlFramePrint::Take() {
-  const std::uint64_t print = mHash;
+std::uint64_t GfxGlFramePrint::Cut() {
+  const std::uint64_t part = mHash;
+  mParts = Step(mParts, part);
   mHash = kStart;
+  return part;
+}
+
+std::uint64_t GfxGlFramePrint::Take() {
+  Cut();
+  const std::uint64_t print = mParts;
+  mParts = kStart;
   return print;
 }

@@ -14,10 +14,15 @@ class GfxGlFramePrint {
   void MixValue(const T& value) {
     MixBytes(&value, sizeof value);
   }
+  // The print of what was mixed since the last cut (or since the frame began). The frame's
+  // print is made of its parts' prints, so a frame cut at the same places as another prints
+  // alike exactly when its calls are alike.
+  std::uint64_t Cut();
   // The print of the frame so far; the next frame's starts afresh.
   std::uint64_t Take();
 
  private:
   static constexpr std::uint64_t kStart = 0x6A09E667F3BCC909ull;
-  std::uint64_t mHash = kStart;
+  std::uint64_t mHash = kStart;   // the part being mixed
+  std::uint64_t mParts = kStart;  // the parts cut before it
 };

@@ -3,6 +3,7 @@
 // frame differ, or a wake, brings the drawing back without ever leaving a changed picture
 // undrawn for more than the one frame that found the change.
 #include "platform/gfx/GfxRecordingDevice.h"
+#include "platform/gfx/gl/GfxGlFramePrint.h"
 #include "platform/gfx/gl/GfxGlStillScreen.h"
 #include "support/GlScene.h"
 
@@ -50,6 +51,47 @@ TEST(GfxGlStillScreen, HoldsAfterTwoFramesDrawnAlikeUntilAFrameDiffersOrAWake) {
       still.FrameEnded(step.print, step.drawn);
     }
     EXPECT_EQ(still.Holding(), step.holdingAfter);
+  }
+}
+
+// A frame printed in three parts (a call, a vertex block, a call): each part prints alike
+// whatever came before it, and the frame's print changes with any one of them.
+TEST(GfxGlFramePrint, APartPrintsAloneAndTheFramePrintFollowsEveryPart) {
+  struct TFrame {
+    std::uint64_t parts[3];
+    std::uint64_t whole;
+  };
+  const auto print = [](std::uint64_t first, std::uint8_t vertexByte, std::uint64_t last) {
+    GfxGlFramePrint frame;
+    TFrame out{};
+    frame.Mix(first);
+    out.parts[0] = frame.Cut();
+    std::uint8_t vertices[40];
+    std::memset(vertices, 0x5A, sizeof vertices);
+    vertices[37] = vertexByte;
+    frame.MixBytes(vertices, sizeof vertices);
+    out.parts[1] = frame.Cut();
+    frame.Mix(last);
+    out.parts[2] = frame.Cut();
+    out.whole = frame.Take();
+    return out;
+  };
+  const TFrame before = print(1, 2, 3);
+  struct TCase {
+    const char* what;
+    TFrame frame;
+    int changedPart;  // -1: none
+  };
+  const TCase cases[] = {
+      {"the same calls", print(1, 2, 3), -1},
+      {"the first call differs", print(4, 2, 3), 0},
+      {"a vertex byte differs", print(1, 9, 3), 1},
+      {"the last call differs", print(1, 2, 8), 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int part = 0; part < 3; ++part) EXPECT_EQ(c.frame.parts[part] == before.parts[part], part != c.changedPart);
+    EXPECT_EQ(c.frame.whole == before.whole, c.changedPart == -1);
   }
 }
 
