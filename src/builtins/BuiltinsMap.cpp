@@ -31,6 +31,12 @@ CBattleMap* MapAt(TBuiltinCall& call, int32_t x, int32_t y, const char* format) 
   return nullptr;
 }
 
+// The same for a built-in that only reads the tile: it goes through the map's reading access,
+// which leaves the tile out of the tiles written since the sight pass and the others last looked.
+const CBattleMap* ReadMapAt(TBuiltinCall& call, int32_t x, int32_t y, const char* format) {
+  return MapAt(call, x, y, format);
+}
+
 const TTerrainType* Terrain(uint32_t index) { return index < MAX_TERRAIN_ROWS ? &gTerrain.rows[index] : nullptr; }
 
 uint32_t SightOf(const MapTile& tile, int32_t side) { return (tile.sight >> (8 * side)) & 0xFF; }
@@ -61,13 +67,12 @@ int32_t ClearThreatMap(TBuiltinCall& call) {
   if (!map) return 0;
   auto value = static_cast<uint8_t>(call[1]);
   for (int32_t y = 0; y < map->GetHeight(); ++y)
-    for (int32_t x = 0; x < map->GetWidth(); ++x) map->GetTile(x, y).threat[threat] = value;
+    for (int32_t x = 0; x < map->GetWidth(); ++x) map->ThreatAt(x, y, static_cast<uint32_t>(threat)) = value;
   return 0;
 }
 
-// The tile's byte of the threat map, or null after a warning: the map index is checked
-// first, then the tile.
-uint8_t* ThreatByte(TBuiltinCall& call, int32_t x, int32_t y, int32_t index) {
+// The map when the threat map index and then the tile are good, or null after a warning.
+CBattleMap* ThreatMapAt(TBuiltinCall& call, int32_t x, int32_t y, int32_t index) {
   if (!IsThreatMap(index)) {
     call.handler.Warning("Invalid threatIndex: %d, %d (%d)", x, y, index);
     return nullptr;
@@ -77,17 +82,17 @@ uint8_t* ThreatByte(TBuiltinCall& call, int32_t x, int32_t y, int32_t index) {
     call.handler.Warning("Tile outside map: %d, %d (%d)", x, y, index);
     return nullptr;
   }
-  return &map->GetTile(x, y).threat[index];
+  return map;
 }
 
 int32_t GetThreatMapValue(TBuiltinCall& call) {
-  const uint8_t* value = ThreatByte(call, call[0], call[1], call[2]);
-  return value ? *value : 0;
+  const CBattleMap* map = ThreatMapAt(call, call[0], call[1], call[2]);
+  return map ? map->GetTile(call[0], call[1]).threat[call[2]] : 0;
 }
 
 int32_t SetThreatMapValue(TBuiltinCall& call) {
-  if (uint8_t* value = ThreatByte(call, call[0], call[1], call[2])) {
-    *value = static_cast<uint8_t>(std::clamp(call[3], 0, 255));
+  if (CBattleMap* map = ThreatMapAt(call, call[0], call[1], call[2])) {
+    map->ThreatAt(call[0], call[1], static_cast<uint32_t>(call[2])) = static_cast<uint8_t>(std::clamp(call[3], 0, 255));
   }
   return 0;
 }
@@ -102,7 +107,7 @@ bool CoverIndex(TBuiltinCall& call, int32_t index) {
 
 int32_t GetTerrainCoverValue(TBuiltinCall& call) {
   if (!CoverIndex(call, call[2])) return 0;
-  CBattleMap* map = MapAt(call, call[0], call[1], "tile is off map: %d, %d");
+  const CBattleMap* map = ReadMapAt(call, call[0], call[1], "tile is off map: %d, %d");
   if (!map) return 0;
   const TTerrainType* terrain = Terrain(map->GetTile(call[0], call[1]).terrain);
   return terrain ? terrain->cover[call[2]] : 0;
@@ -111,7 +116,7 @@ int32_t GetTerrainCoverValue(TBuiltinCall& call) {
 int32_t GetTerrainCoverValueFromLOS(TBuiltinCall& call) {
   if (!CoverIndex(call, call[2])) return 0;
   int32_t x = call[0], y = call[1], side = call[3];
-  CBattleMap* map = CBattleScriptHandler::Map();
+  const CBattleMap* map = CBattleScriptHandler::Map();
   if (!map || !map->IsOnMap(x, y) || side < 0 || side > 1) {
     call.handler.Warning("tile is off map, or side invalid: %d, %d for %d", x, y, side);
     return 0;
@@ -134,17 +139,17 @@ int32_t GetEdgeCoverModifier(TBuiltinCall& call) {
 }
 
 int32_t IsTileWater(TBuiltinCall& call) {
-  CBattleMap* map = MapAt(call, call[0], call[1], "tile is off map: %d, %d");
+  const CBattleMap* map = ReadMapAt(call, call[0], call[1], "tile is off map: %d, %d");
   return map && IsTerrainWater(map->GetTile(call[0], call[1]).terrain) ? 1 : 0;
 }
 
 int32_t IsTileSmoke(TBuiltinCall& call) {
-  CBattleMap* map = MapAt(call, call[0], call[1], "tile is off map: %d, %d");
+  const CBattleMap* map = ReadMapAt(call, call[0], call[1], "tile is off map: %d, %d");
   return map && (map->GetTile(call[0], call[1]).objectFlags & kTileSmoke) ? 1 : 0;
 }
 
 int32_t GetTileCoverFlag(TBuiltinCall& call) {
-  CBattleMap* map = MapAt(call, call[0], call[1], "Off map:  %d, %d");
+  const CBattleMap* map = ReadMapAt(call, call[0], call[1], "Off map:  %d, %d");
   if (!map) return 0;
   const TTerrainType* terrain = Terrain(map->GetTile(call[0], call[1]).terrain);
   return terrain ? static_cast<int32_t>(terrain->coverFlags) : 0;
@@ -180,7 +185,7 @@ int32_t SetTileLOS(TBuiltinCall& call) {
 
 int32_t GetTileLOS(TBuiltinCall& call) {
   int32_t side = call[2];
-  CBattleMap* map = CBattleScriptHandler::Map();
+  const CBattleMap* map = CBattleScriptHandler::Map();
   if (!map || !map->IsOnMap(call[0], call[1]) || side < 0 || side > 1) return 0;
   return static_cast<int32_t>(SightOf(map->GetTile(call[0], call[1]), side));
 }
@@ -214,7 +219,7 @@ int32_t DamageTile(TBuiltinCall& call) {
 }
 
 int32_t GetTileDamage(TBuiltinCall& call) {
-  CBattleMap* map = MapAt(call, call[0], call[1], "Tile out of range: %d, %d");
+  const CBattleMap* map = ReadMapAt(call, call[0], call[1], "Tile out of range: %d, %d");
   return map ? map->GetTile(call[0], call[1]).damage : 0;
 }
 

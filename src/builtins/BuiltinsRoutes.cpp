@@ -129,7 +129,7 @@ int32_t GetTileCost(TBuiltinCall& call) {
     call.handler.Warning("Unknown unit: %d", call[0]);
     return 0;
   }
-  CBattleMap* map = CBattleScriptHandler::Map();
+  const CBattleMap* map = CBattleScriptHandler::Map();
   if (!map || !map->IsOnMap(call[1], call[2])) {
     call.handler.Warning("Invalid tile: %d, %d", call[1], call[2]);
     return 0;

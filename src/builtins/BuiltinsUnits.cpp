@@ -276,14 +276,14 @@ int32_t GetUnitLOSToUnit(TBuiltinCall& call) {
 }
 
 int32_t GetUnitOnTile(TBuiltinCall& call) {
-  CBattleMap* map = CBattleScriptHandler::Map();
+  const CBattleMap* map = CBattleScriptHandler::Map();
   if (!map || !map->IsOnMap(call[0], call[1])) return -1;
   const CUnit* unit = map->GetTile(call[0], call[1]).unit;
   return unit ? unit->GetId() : -1;
 }
 
 int32_t GetWreckOnTile(TBuiltinCall& call) {
-  CBattleMap* map = CBattleScriptHandler::Map();
+  const CBattleMap* map = CBattleScriptHandler::Map();
   if (!map || !map->IsOnMap(call[0], call[1])) {
     call.handler.Warning("Tile out of range: %d, %d", call[0], call[1]);
     return -1;

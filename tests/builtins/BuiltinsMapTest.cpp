@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using builtinstest::Lines;
@@ -74,6 +78,33 @@ TEST_F(MapBuiltinsTest, SizeAndThreatMaps) {
   EXPECT_EQ(Call("GetThreatMapValue", {20, 21, 1}), 255);
   for (int32_t m = 0; m < 3; ++m) EXPECT_EQ(Map().GetTile(0, 0).threat[m], m == 1 ? 44 : m == 2 ? 7 : 0) << m;
   EXPECT_EQ(Map().GetTile(5, 5).threat[1], 44);
+}
+
+// The built-ins that read tiles, and the threat maps (which nothing that looks at changed
+// tiles reads), leave the tiles off the list of tiles written since the sight pass, the marks and
+// the route reach last looked; a tile a built-in changes is on it.
+TEST_F(MapBuiltinsTest, ReadingTilesAndWritingThreatListNoTileAsWritten) {
+  std::vector<std::uint32_t> noted;
+  Map().TakeRouteNotedTiles(noted);
+  const std::vector<std::pair<const char*, std::vector<int32_t>>> calls = {
+      {"GetThreatMapValue", {20, 21, 1}},       {"SetThreatMapValue", {20, 21, 1, 9}},
+      {"ClearThreatMap", {2, 3}},               {"GetTerrainCoverValue", {20, 21, 0}},
+      {"GetTerrainCoverValueFromLOS", {20, 21, 0, 1}}, {"IsTileWater", {20, 21}},
+      {"IsTileSmoke", {20, 21}},                {"GetTileCoverFlag", {20, 21}},
+      {"GetTileEdgeCover", {20, 21}},           {"GetTileLOS", {20, 21, 0}},
+      {"GetTileDamage", {20, 21}},              {"GetUnitOnTile", {20, 21}},
+      {"GetWreckOnTile", {20, 21}}};
+  for (const auto& [name, values] : calls) {
+    CallWith(name, values);
+    ASSERT_TRUE(Map().TakeRouteNotedTiles(noted)) << name;
+    EXPECT_TRUE(noted.empty()) << name;
+  }
+  EXPECT_EQ(Call("GetThreatMapValue", {20, 21, 1}), 9);
+  EXPECT_EQ(Call("GetThreatMapValue", {5, 6, 2}), 3);
+  Call("DamageTile", {20, 21, 5});
+  ASSERT_TRUE(Map().TakeRouteNotedTiles(noted));
+  EXPECT_EQ(noted, (std::vector<std::uint32_t>{21 * 40 + 20}));
+  EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(MapBuiltinsTest, CoverWaterAndSmoke) {

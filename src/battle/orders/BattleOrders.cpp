@@ -23,6 +23,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -228,7 +229,7 @@ void CBattleOrders::CheckUnitOrders() {
         CUnit& target = Sides()[s].mUnits[i];
         if (target.IsCarried() || target.mRemoved || target.mDead) continue;
         if (!Map()->IsOnMap(target.mTileX, target.mTileY)) continue;
-        const MapTile& tile = Map()->GetTile(target.mTileX, target.mTileY);
+        const MapTile& tile = std::as_const(*Map()).GetTile(target.mTileX, target.mTileY);
         bool seen = target.mForceVisible || ((tile.sight >> (8 * mState.mSideToMove)) & 0xFF) == 1;
         if (!seen) continue;
         std::int32_t args[SCRIPT_MAX_PARAMS];

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // The unit of either side whose saved self-reference is `value`, or null.
 CUnit* CBattleDisplay::FindUnitBySavedRef(std::int32_t value) {
@@ -229,7 +230,7 @@ void CBattleDisplay::OnManFrameEvent(CUnit& unit, std::uint32_t man) {
 // Whether the tile is seen by the viewing side (sight byte 1 or a force-visible occupant).
 bool CBattleDisplay::IsTileSeenByViewer(std::int32_t x, std::int32_t y) const {
   if (!mMap || !mMap->IsOnMap(x, y) || mViewingSide < 0 || mViewingSide > 3) return false;
-  const MapTile& tile = mMap->GetTile(x, y);
+  const MapTile& tile = std::as_const(*mMap).GetTile(x, y);
   return ((tile.sight >> (8 * mViewingSide)) & 0xFF) == 1 || (tile.unit && tile.unit->mForceVisible);
 }
 

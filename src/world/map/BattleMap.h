@@ -252,6 +252,12 @@ class CBattleMap {
     if (!IsOnMap(x, y)) return mTiles[0];
     return mTiles[static_cast<std::size_t>(y) * mWidth + x];
   }
+  // A tile's byte of threat map `index` (0..2) for writing, the tile on the map: the threat maps
+  // are the computer's scratch, which none of the readers of the tiles written (the sight pass,
+  // the marks, the reach of walls) looks at, so the tile is not listed for them.
+  std::uint8_t& ThreatAt(std::int32_t x, std::int32_t y, std::uint32_t index) {
+    return mTiles[static_cast<std::size_t>(y) * mWidth + x].threat[index];
+  }
   MapTileSide& GetTileSide(std::int32_t x, std::int32_t y);
   std::uint32_t GetTileData(std::uint32_t id, std::int32_t x, std::int32_t y) const;   // vertex colour id
   std::uint8_t GetTileDataByte(std::int32_t x, std::int32_t y, std::uint32_t slot) const;

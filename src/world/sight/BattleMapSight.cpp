@@ -887,7 +887,7 @@ std::int32_t CBattleMap::GetCoverBetween(const CUnit& a, const CUnit& b) {
   mSight.lastBlockingEdge = 0;
   std::uint32_t viewFlags = static_cast<std::uint32_t>(a.GetSquadDef(esaViewFlags));
   bool clear;
-  if (IsOnMap(b.mTileX, b.mTileY) && (GetTile(b.mTileX, b.mTileY).objectFlags & kTileWall))
+  if (IsOnMap(b.mTileX, b.mTileY) && (std::as_const(*this).GetTile(b.mTileX, b.mTileY).objectFlags & kTileWall))
     clear = HasLineOfSight(b.mTileX, b.mTileY, a.mTileX, a.mTileY, viewFlags, 0);
   else
     clear = HasLineOfSight(a.mTileX, a.mTileY, b.mTileX, b.mTileY, viewFlags, 1);
@@ -897,7 +897,7 @@ std::int32_t CBattleMap::GetCoverBetween(const CUnit& a, const CUnit& b) {
 
 std::int32_t CBattleMap::EdgeCoverOf(std::int32_t x, std::int32_t y) {
   if (!IsOnMap(x, y)) return kNoCover;
-  bool walled = (GetTile(x, y).objectFlags & kTileWall) != 0;
+  bool walled = (std::as_const(*this).GetTile(x, y).objectFlags & kTileWall) != 0;
   const std::uint8_t edges[4] = {HorizontalEdge(x, y), VerticalEdge(x + 1, y), HorizontalEdge(x, y + 1),
                                  VerticalEdge(x, y)};
   std::int32_t value = kNoCover;
@@ -908,7 +908,7 @@ std::int32_t CBattleMap::EdgeCoverOf(std::int32_t x, std::int32_t y) {
 
 std::int32_t CBattleMap::GetTileEdgeCover(std::int32_t x, std::int32_t y, bool recurse) {
   std::int32_t value = EdgeCoverOf(x, y);
-  if (recurse && value == kNoCover && IsOnMap(x, y) && (GetTile(x, y).objectFlags & kTileWall)) {
+  if (recurse && value == kNoCover && IsOnMap(x, y) && (std::as_const(*this).GetTile(x, y).objectFlags & kTileWall)) {
     // A walled tile without cover of its own takes the best of its neighbours'.
     if (x - 1 > 0) value = std::min(value, EdgeCoverOf(x - 1, y));
     if (x + 1 < mWidth) value = std::min(value, EdgeCoverOf(x + 1, y));

@@ -80,6 +80,14 @@ struct TAnimRecord {
 };
 static_assert(sizeof(TAnimRecord) == 232);
 
+// The animations a man of a template chooses among when he walks or waits, for one ground bit
+// and one user set bit: the best-fitting members of the family, in table order.
+struct TStandChoice {
+  bool known = false;
+  std::uint8_t count = 0;
+  std::uint8_t anims[MAX_UNIT_ANIMS] = {};
+};
+
 struct CSquadTemplate {
   // The template's value of a required attribute (esaSpeed .. esaSeasonalMultiplier).
   std::int32_t GetSquadDef(std::int32_t attrib) const;
@@ -101,6 +109,12 @@ struct CSquadTemplate {
   std::int32_t mStringId = 0;
   std::uint32_t mMadeBy = 0;
   std::int32_t mCost = 0;
+  // Every man asks for a walk or a wait each time his animation ends; the choices are worked
+  // out from the table on first use (CUnit::PickManAnim), for the table they were worked out
+  // from: a table is not changed in place once loaded.
+  mutable const TAnimRecord* mStandChoicesOf = nullptr;
+  mutable std::uint8_t mStandChoicesCount = 0;
+  mutable TStandChoice mStandChoices[2][4][4];   // walk or wait, ground bit, user set bit
 };
 
 // Slot-table check shared by the template and the unit: fatal for numbers outside the

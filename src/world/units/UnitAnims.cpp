@@ -34,6 +34,38 @@ std::size_t FamilyLength(const TAnimRecord& anim) {
   return length > 2 ? length - 2 : 0;
 }
 
+// The members of the family `order` names that fit the ground and user set bits best, in table
+// order, into `best`; how many.
+std::uint32_t BestAnims(const CSquadTemplate& squad, const char* order, std::uint8_t terrainBit, std::uint8_t userBit,
+                        std::uint8_t (&best)[MAX_UNIT_ANIMS]) {
+  std::uint32_t bestCount = 0;
+  std::int32_t bestScore = 0;
+  for (std::uint32_t a = 0; a < squad.mAnimCount && a < MAX_UNIT_ANIMS; ++a) {
+    const TAnimRecord& anim = squad.mAnims[a];
+    // Most families differ in their first letter: told apart before the name is measured.
+    if (UpperLetter(anim.name[0]) != UpperLetter(order[0])) continue;
+    std::size_t length = FamilyLength(anim);
+    if (length == 0 || !SameLetters(anim.name, order, length)) continue;
+    std::uint8_t bits = anim.situation;
+    std::int32_t score = (bits & terrainBit) && (bits & userBit) ? 10 : (bits & userBit) ? 3 : (bits & terrainBit) ? 2 : 1;
+    if (score > bestScore) {
+      bestScore = score;
+      bestCount = 0;
+    }
+    if (score == bestScore) best[bestCount++] = static_cast<std::uint8_t>(a);
+  }
+  return bestCount;
+}
+
+// 0 for the walk, 1 for the wait (either case), -1 for any other order.
+std::int32_t StandOrder(const char* order) {
+  if (!order) return -1;
+  const char* const names[2] = {"MOVE", "WAIT"};
+  for (std::int32_t kind = 0; kind < 2; ++kind) {
+    if (SameLetters(order, names[kind], 5)) return kind;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -55,22 +87,29 @@ std::int32_t CUnit::PickManAnim(const char* order, std::uint32_t man) const {
   const std::uint8_t terrainBit = TerrainBit(m);
   const std::uint8_t userBit = UserBit(m);
 
-  std::uint8_t best[MAX_UNIT_ANIMS];
+  std::uint8_t scratch[MAX_UNIT_ANIMS];
+  const std::uint8_t* best = scratch;
   std::uint32_t bestCount = 0;
-  std::int32_t bestScore = 0;
-  for (std::uint32_t a = 0; a < squad.mAnimCount && a < MAX_UNIT_ANIMS; ++a) {
-    const TAnimRecord& anim = squad.mAnims[a];
-    // Most families differ in their first letter: told apart before the name is measured.
-    if (UpperLetter(anim.name[0]) != UpperLetter(order[0])) continue;
-    std::size_t length = FamilyLength(anim);
-    if (length == 0 || !SameLetters(anim.name, order, length)) continue;
-    std::uint8_t bits = anim.situation;
-    std::int32_t score = (bits & terrainBit) && (bits & userBit) ? 10 : (bits & userBit) ? 3 : (bits & terrainBit) ? 2 : 1;
-    if (score > bestScore) {
-      bestScore = score;
-      bestCount = 0;
+  const std::int32_t stand = StandOrder(order);
+  if (stand >= 0) {
+    // The ground bit is 16 << (0..3), the user set bit 1 << (0..3).
+    if (squad.mStandChoicesOf != squad.mAnims.get() || squad.mStandChoicesCount != squad.mAnimCount) {
+      for (auto& kind : squad.mStandChoices)
+        for (auto& ground : kind)
+          for (TStandChoice& choice : ground) choice.known = false;
+      squad.mStandChoicesOf = squad.mAnims.get();
+      squad.mStandChoicesCount = squad.mAnimCount;
     }
-    if (score == bestScore) best[bestCount++] = static_cast<std::uint8_t>(a);
+    TStandChoice& choice =
+        squad.mStandChoices[stand][(__builtin_ctz(terrainBit) - 4) & 3][__builtin_ctz(userBit) & 3];
+    if (!choice.known) {
+      choice.count = static_cast<std::uint8_t>(BestAnims(squad, order, terrainBit, userBit, choice.anims));
+      choice.known = true;
+    }
+    best = choice.anims;
+    bestCount = choice.count;
+  } else {
+    bestCount = BestAnims(squad, order, terrainBit, userBit, scratch);
   }
   if (bestCount == 0) return -1;
   if (!UnitBattleOrNull()) return best[0];

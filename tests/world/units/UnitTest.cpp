@@ -305,6 +305,34 @@ TEST_F(UnitAnimTest, VariantsAreChosenByTheTickRandomNumber) {
   EXPECT_EQ(bare.mMen[0].anim, 0);
 }
 
+TEST_F(UnitAnimTest, TheWalkAndTheWaitAreChosenForEachGroundAndUserSetAndFromTheTableInForce) {
+  // The waits fit user sets 0 and 1, the walks open ground and woods.
+  SetAnims(0, {Anim("WAIT01", 4, 0x11), Anim("WAIT02", 4, 0x12), Anim("MOVE01", 6, 0x1F), Anim("MOVE02", 6, 0x2F)});
+  gTerrain.rows[1].animSet = 1;   // woods: terrain bit 32
+  CUnit& unit = Make(0, 0, 20, 20, 1);
+  struct {
+    std::uint8_t userSet, terrain;
+    std::int32_t wait, walk;
+  } const cases[] = {{0, 0, 0, 2}, {1, 0, 1, 2}, {0, 1, 0, 3}, {1, 1, 1, 3}};
+  // Twice round: a choice kept for one man's ground and set must not answer for another's.
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "user set " << int{c.userSet} << " terrain " << int{c.terrain});
+      TMan& man = unit.mMen[0];
+      man.state = static_cast<std::uint8_t>((man.state & ~MAN_USER_SET_BITS) | (c.userSet << 4));
+      map.GetTile(20, 20).terrain = c.terrain;
+      EXPECT_EQ(unit.PickManAnim("WAIT", 0), c.wait);
+      EXPECT_EQ(unit.PickManAnim("move", 0), c.walk);
+    }
+  }
+  // A table given in place of the first is chosen from, not the choices of the first.
+  SetAnims(0, {Anim("FIRE01", 3), Anim("WAIT03", 4, 0x11)});
+  unit.mMen[0].state &= static_cast<std::uint8_t>(~MAN_USER_SET_BITS);
+  map.GetTile(20, 20).terrain = 0;
+  EXPECT_EQ(unit.PickManAnim("WAIT", 0), 1);
+  EXPECT_EQ(unit.PickManAnim("MOVE", 0), -1);
+}
+
 TEST_F(UnitAnimTest, TheGroundChoosesTheBestFittingVariant) {
   gTerrain.rows[1].animSet = 1;   // woods: terrain bit 32
   map.GetTile(20, 20).terrain = 1;
