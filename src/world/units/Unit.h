@@ -242,6 +242,12 @@ class CUnit {
     bool noWalk;
     bool headTurn;
     bool route;
+    // The men to tick and the animation table as a standing man's tick reads them, looked up
+    // again with the facts above.
+    std::uint32_t slots;
+    const TAnimRecord* anims;
+    std::uint32_t animCount;
+    const TAnimRecord* StandingAnim(const TMan& man) const { return man.anim < animCount ? anims + man.anim : nullptr; }
     const TAnimRecord* Anim(const TMan& man) const { return AnimIn(squad, man); }
     // The men of a unit mostly stand on one tile, whose ground does not change during the
     // unit's tick: its bit is looked up once for them.

@@ -69,8 +69,10 @@ void CUnit::Update() {
   const bool idle = combat && combat->mIdle;
   const bool settled = idle && MoveStep();
   if (ManSlots() > 0) {
-    TManTick tick{GetSquadTemplate(), BattleMapOrNull(), idle, !idle || settled, HeadTurns(), HasRoute()};
-    for (std::uint32_t i = 0; i < ManSlots(); ++i) UpdateMan(i, tick);
+    const CSquadTemplate& squad = GetSquadTemplate();
+    TManTick tick{squad, BattleMapOrNull(), idle, !idle || settled, HeadTurns(), HasRoute(), ManSlots(),
+                  squad.mAnims.get(), squad.mAnims ? squad.mAnimCount : 0u};
+    for (std::uint32_t i = 0; i < tick.slots; ++i) UpdateMan(i, tick);
   }
   // The men are counted only for a turn step at the head: every unit comes here every tick.
   if (HeadTurns() && NormalManCount() == 0) {
@@ -108,7 +110,7 @@ inline bool CUnit::StandingTick(TMan& man, const TManTick& tick) {
   if (!man.IsNormal()) return false;
   if (tick.TerrainBit(man) != (man.situation & kTerrainBits)) return false;
   if (!tick.noWalk && (man.x != man.targetX || man.y != man.targetY || HasRoute())) return false;
-  const TAnimRecord* anim = tick.Anim(man);
+  const TAnimRecord* anim = tick.StandingAnim(man);
   if (!anim || ((anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) return false;
   const std::int32_t frame = man.frame + 1;
   if (frame >= anim->frameCount) return false;
@@ -132,6 +134,9 @@ inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick) {
   tick.noWalk = !tick.idle;
   tick.headTurn = HeadTurns();
   tick.route = HasRoute();
+  tick.slots = ManSlots();
+  tick.anims = tick.squad.mAnims.get();
+  tick.animCount = tick.anims ? tick.squad.mAnimCount : 0u;
 }
 
 bool CUnit::HeadTurns() const {
