@@ -217,7 +217,8 @@ class CUnit {
   std::uint8_t UserBit(const TMan& man) const { return static_cast<std::uint8_t>(1u << man.UserSet()); }
   void SetMenTargetsOn(std::int32_t x, std::int32_t y, bool onlyAway);
   bool RouteBlocked() const;
-  void MoveStep();
+  // True when the unit has no route and every living man already stands on his place.
+  bool MoveStep();
   void StepOntoNextTile();
   bool StartHead();
   void LeaveHeadStep(std::uint32_t index);
@@ -234,6 +235,19 @@ class CUnit {
     const CSquadTemplate& squad;
     const CBattleMap* map;
     bool idle;
+    // What a standing man's tick asks of his unit, read once for its men: no man has a walk
+    // to start (not idle, or the move step found none and no route), a turn step heads the
+    // chain, and the unit has a route. A man's whole tick may change any of them, and they
+    // are read again after one.
+    bool noWalk;
+    bool headTurn;
+    bool route;
+    // The men to tick and the animation table as a standing man's tick reads them, looked up
+    // again with the facts above.
+    std::uint32_t slots;
+    const TAnimRecord* anims;
+    std::uint32_t animCount;
+    const TAnimRecord* StandingAnim(const TMan& man) const { return man.anim < animCount ? anims + man.anim : nullptr; }
     const TAnimRecord* Anim(const TMan& man) const { return AnimIn(squad, man); }
     // The men of a unit mostly stand on one tile, whose ground does not change during the
     // unit's tick: its bit is looked up once for them.
@@ -251,7 +265,8 @@ class CUnit {
     mutable std::uint8_t bit = 0;
     mutable bool bitKnown = false;
   };
-  void UpdateMan(std::uint32_t index, const TManTick& tick);
+  void UpdateMan(std::uint32_t index, TManTick& tick);
+  bool HeadTurns() const;
   bool StandingTick(TMan& man, const TManTick& tick);
   void UpdateManFully(std::uint32_t index, const TManTick& tick);
   void WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded);

@@ -12,6 +12,8 @@
 #include "world/units/WorldMath.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -65,14 +67,15 @@ void CUnit::Update() {
   }
   const CCombat* combat = CombatOrNull();
   const bool idle = combat && combat->mIdle;
-  if (idle) MoveStep();
+  const bool settled = idle && MoveStep();
   if (ManSlots() > 0) {
-    const TManTick tick{GetSquadTemplate(), BattleMapOrNull(), idle};
-    for (std::uint32_t i = 0; i < ManSlots(); ++i) UpdateMan(i, tick);
+    const CSquadTemplate& squad = GetSquadTemplate();
+    TManTick tick{squad, BattleMapOrNull(), idle, !idle || settled, HeadTurns(), HasRoute(), ManSlots(),
+                  squad.mAnims.get(), squad.mAnims ? squad.mAnimCount : 0u};
+    for (std::uint32_t i = 0; i < tick.slots; ++i) UpdateMan(i, tick);
   }
   // The men are counted only for a turn step at the head: every unit comes here every tick.
-  if (mChainHead && (mChainHead->Type == VIZ_TURN_TO_FIRE || mChainHead->Type == VIZ_TURN_TO_FACE) &&
-      NormalManCount() == 0) {
+  if (HeadTurns() && NormalManCount() == 0) {
     FinishCurrentViz();
   }
   if (!mDead && mPendingFunction >= 0 && mScript) {
@@ -106,26 +109,38 @@ inline void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool an
 inline bool CUnit::StandingTick(TMan& man, const TManTick& tick) {
   if (!man.IsNormal()) return false;
   if (tick.TerrainBit(man) != (man.situation & kTerrainBits)) return false;
-  if (tick.idle && (man.x != man.targetX || man.y != man.targetY || HasRoute())) return false;
-  const TAnimRecord* anim = tick.Anim(man);
+  if (!tick.noWalk && (man.x != man.targetX || man.y != man.targetY || HasRoute())) return false;
+  const TAnimRecord* anim = tick.StandingAnim(man);
   if (!anim || ((anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) return false;
   const std::int32_t frame = man.frame + 1;
   if (frame >= anim->frameCount) return false;
-  const TVizItem* step = mChainHead;
-  if (step && (step->Type == VIZ_TURN_TO_FIRE || step->Type == VIZ_TURN_TO_FACE)) return false;
+  if (tick.headTurn) return false;
   if (man.heading != man.targetHeading || man.turretHeading != man.turretTarget) return false;
   man.frame = frame;
   man.turnSpeed = 100;
-  if (HasRoute()) man.turretTarget = man.targetHeading;
+  if (tick.route) man.turretTarget = man.targetHeading;
   return true;
 }
 
-inline void CUnit::UpdateMan(std::uint32_t index, const TManTick& tick) {
+inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick) {
   TMan& man = mMen[index];
   for (std::uint8_t& countdown : man.countdown) {
     if (countdown) --countdown;
   }
-  if (!StandingTick(man, tick)) UpdateManFully(index, tick);
+  if (StandingTick(man, tick)) return;
+  UpdateManFully(index, tick);
+  // His tick may have finished the head step and started the next, which can give the unit
+  // a route and its men new places.
+  tick.noWalk = !tick.idle;
+  tick.headTurn = HeadTurns();
+  tick.route = HasRoute();
+  tick.slots = ManSlots();
+  tick.anims = tick.squad.mAnims.get();
+  tick.animCount = tick.anims ? tick.squad.mAnimCount : 0u;
+}
+
+bool CUnit::HeadTurns() const {
+  return mChainHead && (mChainHead->Type == VIZ_TURN_TO_FIRE || mChainHead->Type == VIZ_TURN_TO_FACE);
 }
 
 void CUnit::UpdateManFully(std::uint32_t index, const TManTick& tick) {
@@ -164,8 +179,7 @@ void CUnit::UpdateManFully(std::uint32_t index, const TManTick& tick) {
 
   // Most men of most units stand facing where they should, with no turn step at the head of
   // their unit's chain: nothing to turn.
-  const TVizItem* step = mChainHead;
-  if (step && (step->Type == VIZ_TURN_TO_FIRE || step->Type == VIZ_TURN_TO_FACE) && man.IsNormal()) {
+  if (HeadTurns() && man.IsNormal()) {
     TurnTowardHeadStep(index);
   }
   if (man.heading == man.targetHeading && man.turretHeading == man.turretTarget) {
@@ -222,13 +236,13 @@ bool CUnit::RouteBlocked() const {
   return (occupant && occupant != this) || next.cost > GetBaseSquadDef(esaAP);
 }
 
-void CUnit::MoveStep() {
+bool CUnit::MoveStep() {
   if (mMoveStop) {
     std::uint8_t stop = mMoveStop;
     mMoveStop = MOVE_STOP_NONE;
     CancelRoute(stop == MOVE_STOP_REFUND);
     if (stop == MOVE_STOP_TAKE_AP) SetSquadDef(esaAP, 0);
-    return;
+    return false;
   }
   // Most units, most ticks, have no route and their men stand on their places: the walk
   // below would leave every man where he is (places are never negative, so its rounding
@@ -236,13 +250,20 @@ void CUnit::MoveStep() {
   if (!mRouteCount) {
     // Every man is looked at, and each test taken as a value: a branch a test, different for
     // each unit, is one the branch predictor keeps losing.
+    // A man's place and his target are each read as one word: (x, y) and (targetX, targetY)
+    // lie side by side, and a negative x or y shows in the word's two sign bits.
+    static_assert(offsetof(TMan, y) == offsetof(TMan, x) + 4 && offsetof(TMan, targetY) == offsetof(TMan, targetX) + 4);
+    constexpr std::uint64_t kSigns = 0x8000000080000000ull;
     bool inPlace = true;
     const std::uint32_t slots = ManSlots();
     for (std::uint32_t i = 0; i < slots; ++i) {
       const TMan& man = mMen[i];
-      inPlace &= (man.Life() != MAN_NORMAL) | ((man.x == man.targetX) & (man.y == man.targetY) & ((man.x | man.y) >= 0));
+      std::uint64_t at, target;
+      std::memcpy(&at, &man.x, sizeof at);
+      std::memcpy(&target, &man.targetX, sizeof target);
+      inPlace &= (man.Life() != MAN_NORMAL) | ((at == target) & ((at & kSigns) == 0));
     }
-    if (inPlace) return;
+    if (inPlace) return true;
   }
 
   const std::int64_t baseSpeed = static_cast<std::int64_t>(GetSquadDef(esaSpeed)) * (CombatOrNull() && CombatOrNull()->mFastMove ? 4 : 1);
@@ -277,6 +298,7 @@ void CUnit::MoveStep() {
 
   if (RouteBlocked()) CancelRoute(true);
   if (mRouteCount && arrived) StepOntoNextTile();
+  return false;
 }
 
 void CUnit::StepOntoNextTile() {

@@ -5,6 +5,7 @@
 #include "kernel/maths/KernelRandom.h"
 #include "world/content/TerrainTypes.h"
 #include "world/units/VizItem.h"
+#include "world/units/WorldMath.h"
 
 #include <gtest/gtest.h>
 
@@ -406,6 +407,34 @@ TEST_F(UnitAnimTest, TheChainPlaysItsStepsInTurn) {
   EXPECT_EQ(odd.Mask, 0);
   EXPECT_EQ(unit.mMen[0].anim, DIE01);
   EXPECT_EQ(unit.GetCurrentViz(), nullptr);
+}
+
+TEST_F(UnitAnimTest, AStepThatEndsInOneMansTickTurnsTheMenAfterHimThatTick) {
+  CUnit& unit = Make(0, 0, 20, 20, 2);
+  combat->mIdle = 0;
+  ASSERT_TRUE(unit.SetManAnim(1, WAIT01, true));
+  TVizItem fire, face;
+  fire.Type = VIZ_UNIT_ANIM;
+  std::strcpy(fire.animName, "FIRE");
+  fire.Mask = 1;
+  face.Type = VIZ_TURN_TO_FACE;
+  face.x = 25;
+  face.y = 20;
+  unit.QueueAction(&fire);
+  unit.QueueAction(&face);
+  unit.Update();
+  unit.Update();
+  EXPECT_EQ(unit.GetCurrentViz(), &fire);
+  EXPECT_EQ(unit.mMen[1].targetHeading, 0);
+  // Man 0's shot ends on the third tick and the turn step heads the chain: man 1, still in
+  // the middle of his wait, turns to it in the same tick, as man 0 does.
+  unit.Update();
+  EXPECT_EQ(unit.GetCurrentViz(), &face);
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    const TMan& man = unit.mMen[i];
+    EXPECT_EQ(man.targetHeading, VectorToHeading(25 * 64 + 32 - man.x, 20 * 64 + 32 - man.y)) << "man " << i;
+  }
+  EXPECT_EQ(unit.mMen[1].frame, 3);
 }
 
 TEST_F(UnitAnimTest, NoWaitAndHoldStepsFinishAtOnce) {
