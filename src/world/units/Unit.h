@@ -240,13 +240,13 @@ class CUnit {
     // chain, and the unit has a route. A man's whole tick may change any of them, and they
     // are read again after one.
     bool noWalk;
-    bool headTurn;
-    bool route;
+    bool headTurn = false;
+    bool route = false;
     // The men to tick and the animation table as a standing man's tick reads them, looked up
-    // again with the facts above.
-    std::uint32_t slots;
-    const TAnimRecord* anims;
-    std::uint32_t animCount;
+    // again with the facts above (ReadManTickFacts).
+    std::uint32_t slots = 0;
+    const TAnimRecord* anims = nullptr;
+    std::uint32_t animCount = 0;
     const TAnimRecord* StandingAnim(const TMan& man) const { return man.anim < animCount ? anims + man.anim : nullptr; }
     const TAnimRecord* Anim(const TMan& man) const { return AnimIn(squad, man); }
     // The men of a unit mostly stand on one tile, whose ground does not change during the
@@ -266,6 +266,8 @@ class CUnit {
     mutable bool bitKnown = false;
   };
   void UpdateMan(std::uint32_t index, TManTick& tick);
+  // Reads into the tick what its men ask of the unit as it stands now, all but noWalk.
+  void ReadManTickFacts(TManTick& tick) const;
   bool HeadTurns() const;
   bool StandingTick(TMan& man, const TManTick& tick);
   void UpdateManFully(std::uint32_t index, const TManTick& tick);

@@ -70,8 +70,8 @@ void CUnit::Update() {
   const bool settled = idle && MoveStep();
   if (ManSlots() > 0) {
     const CSquadTemplate& squad = GetSquadTemplate();
-    TManTick tick{squad, BattleMapOrNull(), idle, !idle || settled, HeadTurns(), HasRoute(), ManSlots(),
-                  squad.mAnims.get(), squad.mAnims ? squad.mAnimCount : 0u};
+    TManTick tick{squad, BattleMapOrNull(), idle, !idle || settled};
+    ReadManTickFacts(tick);
     for (std::uint32_t i = 0; i < tick.slots; ++i) UpdateMan(i, tick);
   }
   // The men are counted only for a turn step at the head: every unit comes here every tick.
@@ -132,6 +132,10 @@ inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick) {
   // His tick may have finished the head step and started the next, which can give the unit
   // a route and its men new places.
   tick.noWalk = !tick.idle;
+  ReadManTickFacts(tick);
+}
+
+void CUnit::ReadManTickFacts(TManTick& tick) const {
   tick.headTurn = HeadTurns();
   tick.route = HasRoute();
   tick.slots = ManSlots();
