@@ -86,10 +86,11 @@ inline std::uint32_t CHeap::Pop() {
     // so the place is found from the bottom of the path with one comparison a level: the
     // deepest place on the path whose key is not above the element's, or the root.
     // Which child is smaller is a coin toss the branch predictor loses half the time, so it
-    // is taken as a value; a[n + 1] is inside the array (it holds sizeMax + 1 entries) and
-    // is never chosen.
+    // is taken as a value. a[n + 1] is inside the array (it holds sizeMax + 1 entries) and no
+    // longer in the heap: given the highest key, it is never the smaller child.
+    a[n + 1].f = INT32_MAX;
     for (std::uint32_t child = 2; child <= n; child = place << 1) {
-      child += static_cast<std::uint32_t>(child < n) & static_cast<std::uint32_t>(a[child + 1].f < a[child].f);
+      child += static_cast<std::uint32_t>(a[child + 1].f < a[child].f);
       place = child;
     }
     while (place > 1 && last.f < a[place].f) place >>= 1;
