@@ -131,7 +131,7 @@ TAStarNode& CAStar::GetNode(std::int32_t x, std::int32_t y) {
 void CAStar::StartSearch() {
   ++mStamp;
   if (mStamp == 0) {
-    for (TAStarNode& node : mNodes) node.openMark = node.closedMark = 0;
+    for (TAStarNode& node : mNodes) node.openMark = node.reachedMark = 0;
     mStamp = 1;
   }
   mFound = nullptr;
@@ -241,6 +241,7 @@ inline void CAStar::OpenOrRaise(std::uint32_t index, std::int32_t key) {
   } else {
     mOpen.Push(index, key);
     mNodes[index].openMark = mStamp;
+    mNodes[index].reachedMark = mStamp;
   }
 }
 
@@ -279,17 +280,14 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
     ForEachStep(view, index, nodes[index].x, nodes[index].y, kSearchCostlier, kSearchDiagonal,
                 [&](std::uint32_t n) __attribute__((always_inline)) {
                   const TAStarNode& next = nodes[n];
-                  const bool seen = (next.openMark == stamp) | (next.closedMark == stamp);
-                  return seen & (next.g <= reach);
+                  return (next.reachedMark == stamp) & (next.g <= reach);
                 },
                 [&](std::uint32_t n, int d, std::uint32_t cost, std::int32_t nx, std::int32_t ny) __attribute__((always_inline)) {
                   const std::int32_t g = AddWrapped(g0, cost);
                   TAStarNode& next = nodes[n];
-                  // One branch, not three: whether a neighbour is passed over is a coin toss at
+                  // One branch, not two: whether a neighbour is passed over is a coin toss at
                   // the edge of the search, which the branch predictor loses.
-                  const bool isOpen = next.openMark == stamp;
-                  const bool seen = isOpen | (next.closedMark == stamp);
-                  if (seen & (next.g <= g)) return;
+                  if ((next.reachedMark == stamp) & (next.g <= g)) return;
                   next.dx = static_cast<std::int8_t>(kDirX[d]);
                   next.dy = static_cast<std::int8_t>(kDirY[d]);
                   next.g = g;
@@ -297,15 +295,14 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
                   const std::uint32_t hy = static_cast<std::uint32_t>(ny - goalY);
                   const std::int32_t f = AddWrapped(Low24(g), heuristic[(hx * hx + hy * hy) & 0xFFFFu]);
                   next.f = f;
-                  next.closedMark = 0;
-                  if (isOpen) {
+                  if (next.openMark == stamp) {
                     open.DecreaseKey(n, f);
                   } else {
                     open.Push(n, f);
                     next.openMark = stamp;
+                    next.reachedMark = stamp;
                   }
                 });
-    nodes[index].closedMark = stamp;
   }
   return false;
 }
@@ -364,11 +361,11 @@ void CAStar::FillCostsFrom(std::int32_t x, std::int32_t y) {
   const std::uint8_t stamp = mStamp;
   while (!mOpen.IsEmpty()) {
     const std::uint32_t index = mOpen.Pop();
-    nodes[index].closedMark = stamp;
+    nodes[index].openMark = 0;
     const std::int32_t f0 = nodes[index].f;
     ForEachStep(view, index, nodes[index].x, nodes[index].y, kFloodCostlier, kFloodDiagonal,
                 [](std::uint32_t) { return false; }, [&](std::uint32_t n, int, std::uint32_t cost, std::int32_t, std::int32_t) {
-                  if (nodes[n].closedMark == stamp) return;
+                  if ((nodes[n].reachedMark == stamp) & (nodes[n].openMark != stamp)) return;
                   const std::int32_t v = AddWrapped(f0, cost);
                   if (v >= nodes[n].f) return;
                   nodes[n].f = v;

@@ -25,10 +25,11 @@ struct TAStarNode {
   std::uint8_t y;
   std::int8_t dx;         // the step that last reached the node; (0, 0) on the start
   std::int8_t dy;
-  // Open, closed in the current search while equal to its stamp: kept beside g, which every
-  // step tested against them reads next.
+  // Reached (opened at least once), open in the current search while equal to its stamp; a
+  // node reached and no longer open is closed. Kept beside g, which every step tested against
+  // them reads next.
   std::uint8_t openMark = 0;
-  std::uint8_t closedMark = 0;
+  std::uint8_t reachedMark = 0;
 };
 
 inline constexpr std::int32_t ASTAR_FLOOD_UNREACHED = 9999999;

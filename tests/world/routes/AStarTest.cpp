@@ -285,7 +285,7 @@ TEST(AStarTest, TheLeastStepPassesOverOnlyNeighboursTheSearchWouldPassOver) {
           const TAStarNode& a = plain.GetNode(x, y);
           const TAStarNode& b = quick.GetNode(x, y);
           ASSERT_TRUE(a.f == b.f && a.g == b.g && a.dx == b.dx && a.dy == b.dy && a.openMark == b.openMark &&
-                      a.closedMark == b.closedMark)
+                      a.reachedMark == b.reachedMark)
               << "node " << x << "," << y << " of a search from " << x0 << "," << y0 << " to " << x1 << "," << y1;
         }
       }
