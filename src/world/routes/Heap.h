@@ -9,6 +9,7 @@
 
 #include "kernel/diagnostics/KernelReport.h"
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +29,7 @@ class CHeap {
 
  private:
   // Each element carries its node's key, so ordering never reads the node grid.
-  struct TEntry {
+  struct alignas(8) TEntry {
     std::int32_t f;
     std::uint32_t node;
   };
@@ -82,12 +83,14 @@ inline std::uint32_t CHeap::Pop() {
   a[n + 1].f = INT32_MAX;
   // Positions as machine words: no widening on every level.
   std::size_t place = 1;
+  // Each element moves as one word, its key the low half.
+  static_assert(std::endian::native == std::endian::little);
   for (std::size_t child = 2; child <= n; child = place << 1) {
     child += static_cast<std::size_t>(a[child + 1].f < a[child].f);
-    const TEntry moved = a[child];
-    if (last.f < moved.f) break;
-    a[place] = moved;
-    slots[moved.node] = static_cast<std::uint32_t>(place);
+    const auto moved = std::bit_cast<std::uint64_t>(a[child]);
+    if (last.f < static_cast<std::int32_t>(static_cast<std::uint32_t>(moved))) break;
+    a[place] = std::bit_cast<TEntry>(moved);
+    slots[moved >> 32] = static_cast<std::uint32_t>(place);
     place = child;
   }
   a[place] = last;
