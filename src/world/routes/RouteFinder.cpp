@@ -54,6 +54,7 @@ __attribute__((always_inline)) inline std::uint32_t CRouteFinder::CostCell(std::
     }
   }
 
+  // Never below the build's least step, by which searches pass over neighbours unread.
   std::uint64_t cost = build.rowCost[tile.terrain];
   if (build.useThreat && tile.terrain < MAX_TERRAIN_ROWS) cost = (cost * tile.threat[build.threat]) >> 4;
   if (build.flat) cost = 32;
