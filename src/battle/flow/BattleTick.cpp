@@ -91,10 +91,21 @@ void CBattleDisplay::PlayManEvents() {
       const CSquadTemplate& squad = unit.GetSquadTemplate();
       if (!squad.mAnims) continue;
       std::uint32_t sounds = 0;
-      for (std::uint32_t m = 0; m < unit.mManCount && m < MAX_UNIT_MEN; ++m) {
+      for (std::uint32_t m = 0;; ++m) {
+        // Most men's animations have no events: they are passed over in a loop that reads the
+        // unit's man count and the table once. An event may change either, so they are read
+        // again after each man whose animation has events.
+        const std::uint32_t slots = std::min(unit.mManCount, MAX_UNIT_MEN);
+        const TAnimRecord* const anims = squad.mAnims.get();
+        const std::uint32_t animCount = squad.mAnimCount;
+        const TMan* at = unit.mMen + m;
+        const TMan* const end = unit.mMen + slots;
+        // An event may also have taken men away: the count can fall below the man just done.
+        while (at < end && (at->anim >= animCount || anims[at->anim].triggerCount == 0)) ++at;
+        if (at >= end) break;
+        m = static_cast<std::uint32_t>(at - unit.mMen);
         const TMan& man = unit.mMen[m];
-        if (man.anim >= squad.mAnimCount) continue;
-        const TAnimRecord& anim = squad.mAnims[man.anim];
+        const TAnimRecord& anim = anims[man.anim];
         for (std::uint32_t t = 0; t < anim.triggerCount && t < MAX_ANIM_TRIGGERS; ++t) {
           const TAnimTrigger& trigger = anim.triggers[t];
           if (trigger.frame != man.frame) continue;

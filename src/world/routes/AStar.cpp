@@ -76,10 +76,28 @@ const std::uint16_t* HeuristicTable() {
   return table.data();
 }
 
+// Stands in where no cell source is set: every cell is read as it is.
+class CNoCellFill final : public CCostCellSource {
+ public:
+  void FillCostCell(std::uint32_t) override {}
+};
+
+CNoCellFill gNoCellFill;
+constexpr std::uint8_t kNoCellGeneration = 0;
+
+// The dearest step a search may price: the highest tile cost, costlier and diagonal. g stays
+// clear of wrapping on any step from a node whose g is at most INT32_MAX less this.
+constexpr std::int32_t kDearestSearchStep = static_cast<std::int32_t>(0xFFFFu * kSearchCostlier * kSearchDiagonal);
+
 }  // namespace
 
 CAStar::CAStar(std::int32_t width, std::int32_t height, const std::uint32_t* costMap)
-    : mCostMap(costMap), mHeuristic(HeuristicTable()), mWidth(width), mHeight(height) {
+    : mCostMap(costMap),
+      mCellSource(&gNoCellFill),
+      mCellGeneration(&kNoCellGeneration),
+      mHeuristic(HeuristicTable()),
+      mWidth(width),
+      mHeight(height) {
   KASSERT(width >= 0 && height >= 0 && width <= MAX_MAP_SIDE && height <= MAX_MAP_SIDE);
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   mOpen.Alloc(static_cast<std::uint32_t>(count));
@@ -97,6 +115,11 @@ CAStar::CAStar(std::int32_t width, std::int32_t height, const std::uint32_t* cos
   std::copy(offset, offset + 8, mOffset);
 }
 
+void CAStar::SetCellSource(CCostCellSource* source, const std::uint8_t* generation) {
+  mCellSource = source ? source : &gNoCellFill;
+  mCellGeneration = source ? generation : &kNoCellGeneration;
+}
+
 TAStarNode& CAStar::GetNode(std::int32_t x, std::int32_t y) {
   if (!(x >= 0)) KernelFatalError("x>=0", __FILE__, __LINE__);
   if (!(x < mWidth)) KernelFatalError("x<ASTHE_WIDTH", __FILE__, __LINE__);
@@ -108,7 +131,7 @@ TAStarNode& CAStar::GetNode(std::int32_t x, std::int32_t y) {
 void CAStar::StartSearch() {
   ++mStamp;
   if (mStamp == 0) {
-    for (TAStarNode& node : mNodes) node.openMark = node.closedMark = 0;
+    for (TAStarNode& node : mNodes) node.openMark = node.reachedMark = 0;
     mStamp = 1;
   }
   mFound = nullptr;
@@ -152,45 +175,61 @@ struct CAStar::TGridView {
   // Read for every step the searches try: inline, with the fill (rare once a search has
   // spread) out of the way.
   __attribute__((always_inline)) std::uint32_t Cell(std::uint32_t index) const {
-    if (source && ((costMap[index] >> 8) & 0xFF) != generation) [[unlikely]] Fill(index);
+    if (((costMap[index] >> 8) & 0xFF) != generation) [[unlikely]] Fill(index);
     return costMap[index];
   }
   __attribute__((noinline, cold)) void Fill(std::uint32_t index) const { source->FillCostCell(index); }
 };
 
 CAStar::TGridView CAStar::View() const {
-  TGridView view{mCostMap, mCellSource, mCellSource ? *mCellGeneration : std::uint8_t{0}, mWidth, mHeight, {}};
+  TGridView view{mCostMap, mCellSource, *mCellGeneration, mWidth, mHeight, {}};
   std::copy(mOffset, mOffset + 8, view.offset);
   return view;
 }
 
 // Calls visit(neighbour, direction, cost, x, y) for each step out of the node at (x, y) that
-// stays on the grid and is not blocked, in the order of the directions; the directions are
-// unrolled, so each step's offsets and edge bits are constants. Filling a cell changes only
-// that cell, so the generation stays as the view took it. The node's own cell is current: a
-// search opens only the start, whose cell it reads first, and cells a step was priced into.
-template <typename Visit>
-inline void CAStar::ForEachStep(const TGridView& view, std::uint32_t index, std::int32_t x, std::int32_t y,
-                                std::uint32_t costlier, std::uint32_t diagonal, Visit&& visit) {
+// stays on the grid and is not blocked, in the order of the directions, except to neighbours
+// that pass(neighbour) passes over before their cell is read; the directions are unrolled, so
+// each step's offsets and edge bits are constants. Filling a cell changes only that cell, so
+// the generation stays as the view took it. The node's own cell is current: a search opens
+// only the start, whose cell it reads first, and cells a step was priced into.
+template <typename Pass, typename Visit>
+__attribute__((always_inline)) inline void CAStar::ForEachStep(const TGridView& view, std::uint32_t index, std::int32_t x, std::int32_t y,
+                                std::uint32_t costlier, std::uint32_t diagonal, Pass&& pass, Visit&& visit) {
+  // Away from the grid's edge no step leaves it, so the steps there test no coordinate.
+  const bool inside = (static_cast<std::uint32_t>(x - 1) < static_cast<std::uint32_t>(view.width - 2)) &
+                      (static_cast<std::uint32_t>(y - 1) < static_cast<std::uint32_t>(view.height - 2));
+  if (inside) {
+    EachStep<false>(view, index, x, y, costlier, diagonal, pass, visit);
+  } else {
+    EachStep<true>(view, index, x, y, costlier, diagonal, pass, visit);
+  }
+}
+
+template <bool kEdge, typename Pass, typename Visit>
+__attribute__((always_inline)) inline void CAStar::EachStep(const TGridView& view, std::uint32_t index, std::int32_t x,
+                                                            std::int32_t y, std::uint32_t costlier,
+                                                            std::uint32_t diagonal, Pass&& pass, Visit&& visit) {
   const std::uint32_t cell = view.costMap[index];
   auto step = [&]<int d>() __attribute__((always_inline)) {
     const std::int32_t nx = x + kDirX[d];
     const std::int32_t ny = y + kDirY[d];
-    if constexpr (kDirX[d] < 0) {
+    if constexpr (kEdge && kDirX[d] < 0) {
       if (nx < 0) return;
-    } else if constexpr (kDirX[d] > 0) {
+    } else if constexpr (kEdge && kDirX[d] > 0) {
       if (nx >= view.width) return;
     }
-    if constexpr (kDirY[d] < 0) {
+    if constexpr (kEdge && kDirY[d] < 0) {
       if (ny < 0) return;
-    } else if constexpr (kDirY[d] > 0) {
+    } else if constexpr (kEdge && kDirY[d] > 0) {
       if (ny >= view.height) return;
     }
     const std::uint32_t next = static_cast<std::uint32_t>(static_cast<std::int32_t>(index) + view.offset[d]);
+    if (pass(next)) return;
     std::uint32_t cost;
     if (StepCost(cell, view.Cell(next), d, costlier, diagonal, cost)) visit(next, d, cost, nx, ny);
   };
-  [&]<int... d>(std::integer_sequence<int, d...>) {
+  [&]<int... d>(std::integer_sequence<int, d...>) __attribute__((always_inline)) {
     (step.template operator()<d>(), ...);
   }(std::make_integer_sequence<int, 8>{});
 }
@@ -202,10 +241,11 @@ inline void CAStar::OpenOrRaise(std::uint32_t index, std::int32_t key) {
   } else {
     mOpen.Push(index, key);
     mNodes[index].openMark = mStamp;
+    mNodes[index].reachedMark = mStamp;
   }
 }
 
-bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::uint32_t leastStep) {
   StartSearch();
   TAStarNode& start = GetNode(x0, y0);
   TAStarNode& goal = GetNode(x1, y1);
@@ -220,6 +260,7 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
   TAStarNode* const nodes = mNodes.data();
   const std::uint16_t* const heuristic = mHeuristic;
   const std::uint8_t stamp = mStamp;
+  const std::int64_t least = leastStep;
   const std::int32_t goalX = goal.x, goalY = goal.y;
   CHeap& open = mOpen;
   const std::uint32_t goalIndex = IndexOf(goal);
@@ -231,15 +272,22 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
       return true;
     }
     const std::int32_t g0 = nodes[index].g;
+    // A neighbour already reached for at most g0 and the least step costs no less by any step
+    // from here, whatever its cell holds, as long as no step from here can wrap g: passed over
+    // before its cell is read. Its cell is current anyway: the step that reached it read it.
+    const std::int64_t reach =
+        g0 <= INT32_MAX - kDearestSearchStep ? static_cast<std::int64_t>(g0) + least : INT64_MIN;
     ForEachStep(view, index, nodes[index].x, nodes[index].y, kSearchCostlier, kSearchDiagonal,
+                [&](std::uint32_t n) __attribute__((always_inline)) {
+                  const TAStarNode& next = nodes[n];
+                  return (next.reachedMark == stamp) & (next.g <= reach);
+                },
                 [&](std::uint32_t n, int d, std::uint32_t cost, std::int32_t nx, std::int32_t ny) __attribute__((always_inline)) {
                   const std::int32_t g = AddWrapped(g0, cost);
                   TAStarNode& next = nodes[n];
-                  // One branch, not three: whether a neighbour is passed over is a coin toss at
+                  // One branch, not two: whether a neighbour is passed over is a coin toss at
                   // the edge of the search, which the branch predictor loses.
-                  const bool isOpen = next.openMark == stamp;
-                  const bool seen = isOpen | (next.closedMark == stamp);
-                  if (seen & (next.g <= g)) return;
+                  if ((next.reachedMark == stamp) & (next.g <= g)) return;
                   next.dx = static_cast<std::int8_t>(kDirX[d]);
                   next.dy = static_cast<std::int8_t>(kDirY[d]);
                   next.g = g;
@@ -247,15 +295,14 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
                   const std::uint32_t hy = static_cast<std::uint32_t>(ny - goalY);
                   const std::int32_t f = AddWrapped(Low24(g), heuristic[(hx * hx + hy * hy) & 0xFFFFu]);
                   next.f = f;
-                  next.closedMark = 0;
-                  if (isOpen) {
+                  if (next.openMark == stamp) {
                     open.DecreaseKey(n, f);
                   } else {
                     open.Push(n, f);
                     next.openMark = stamp;
+                    next.reachedMark = stamp;
                   }
                 });
-    nodes[index].closedMark = stamp;
   }
   return false;
 }
@@ -314,11 +361,11 @@ void CAStar::FillCostsFrom(std::int32_t x, std::int32_t y) {
   const std::uint8_t stamp = mStamp;
   while (!mOpen.IsEmpty()) {
     const std::uint32_t index = mOpen.Pop();
-    nodes[index].closedMark = stamp;
+    nodes[index].openMark = 0;
     const std::int32_t f0 = nodes[index].f;
     ForEachStep(view, index, nodes[index].x, nodes[index].y, kFloodCostlier, kFloodDiagonal,
-                [&](std::uint32_t n, int, std::uint32_t cost, std::int32_t, std::int32_t) {
-                  if (nodes[n].closedMark == stamp) return;
+                [](std::uint32_t) { return false; }, [&](std::uint32_t n, int, std::uint32_t cost, std::int32_t, std::int32_t) {
+                  if ((nodes[n].reachedMark == stamp) & (nodes[n].openMark != stamp)) return;
                   const std::int32_t v = AddWrapped(f0, cost);
                   if (v >= nodes[n].f) return;
                   nodes[n].f = v;

@@ -25,10 +25,11 @@ struct TAStarNode {
   std::uint8_t y;
   std::int8_t dx;         // the step that last reached the node; (0, 0) on the start
   std::int8_t dy;
-  // Open, closed in the current search while equal to its stamp: kept beside g, which every
-  // step tested against them reads next.
+  // Reached (opened at least once), open in the current search while equal to its stamp; a
+  // node reached and no longer open is closed. Kept beside g, which every step tested against
+  // them reads next.
   std::uint8_t openMark = 0;
-  std::uint8_t closedMark = 0;
+  std::uint8_t reachedMark = 0;
 };
 
 inline constexpr std::int32_t ASTAR_FLOOD_UNREACHED = 9999999;
@@ -42,15 +43,13 @@ class CAStar {
   CAStar& operator=(const CAStar&) = delete;
 
   // Cells filled on first read: a cell is current while its byte 1 equals *generation, else the
-  // source fills it before it is read.
-  void SetCellSource(CCostCellSource* source, const std::uint8_t* generation) {
-    mCellSource = source;
-    mCellGeneration = generation;
-  }
-
+  // source fills it before it is read. Without a source every cell counts as current.
+  void SetCellSource(CCostCellSource* source, const std::uint8_t* generation);
   // True when a route exists; the goal is then the found node and following dx, dy back
-  // from it reaches the start.
-  bool FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // from it reaches the start. leastStep is the least a straight step may cost on the cost map
+  // (256 times its cheapest cell): the search passes over a neighbour it has already reached
+  // for no more than the node's cost and that without reading its cell. 0 always holds.
+  bool FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::uint32_t leastStep = 0);
   // True when no route leads from (x0, y0) to (x1, y1) because the goal lies in a closed pocket
   // of fewer than `limit` tiles, the start outside it (or on a tile no step may enter). Steps
   // are judged as FindPath judges them, so FindPath would fail too; it would only learn so
@@ -80,13 +79,16 @@ class CAStar {
   struct TGridView;
   void StartSearch();
   TGridView View() const;
-  template <typename Visit>
+  template <typename Pass, typename Visit>
   static void ForEachStep(const TGridView& view, std::uint32_t index, std::int32_t x, std::int32_t y,
-                          std::uint32_t costlier, std::uint32_t diagonal, Visit&& visit);
+                          std::uint32_t costlier, std::uint32_t diagonal, Pass&& pass, Visit&& visit);
+  template <bool kEdge, typename Pass, typename Visit>
+  static void EachStep(const TGridView& view, std::uint32_t index, std::int32_t x, std::int32_t y,
+                       std::uint32_t costlier, std::uint32_t diagonal, Pass&& pass, Visit&& visit);
   void OpenOrRaise(std::uint32_t index, std::int32_t key);
   std::int32_t Heuristic(const TAStarNode& node, const TAStarNode& goal) const;
   std::uint32_t Cell(std::uint32_t index) const {
-    if (mCellSource && ((mCostMap[index] >> 8) & 0xFF) != *mCellGeneration) mCellSource->FillCostCell(index);
+    if (((mCostMap[index] >> 8) & 0xFF) != *mCellGeneration) mCellSource->FillCostCell(index);
     return mCostMap[index];
   }
   std::uint32_t IndexOf(const TAStarNode& node) const {
@@ -103,8 +105,8 @@ class CAStar {
   std::vector<std::uint16_t> mPocketMark;
   std::uint16_t mPocketStamp = 0;
   const std::uint32_t* mCostMap;
-  CCostCellSource* mCellSource = nullptr;
-  const std::uint8_t* mCellGeneration = nullptr;
+  CCostCellSource* mCellSource;
+  const std::uint8_t* mCellGeneration;
   const std::uint16_t* mHeuristic;
   std::int32_t mWidth;
   std::int32_t mHeight;

@@ -9,6 +9,7 @@
 
 #include "kernel/diagnostics/KernelReport.h"
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -22,16 +23,13 @@ class CHeap {
   std::uint32_t Pop();
   // Moves an open node up after its key fell to f; nothing when the node is not in the heap.
   void DecreaseKey(std::uint32_t node, std::int32_t f);
-  void Clear() {
-    mN = 0;
-    mOrdered = true;
-  }
+  void Clear() { mN = 0; }
   bool IsEmpty() const { return mN == 0; }
   std::uint32_t Count() const { return mN; }
 
  private:
   // Each element carries its node's key, so ordering never reads the node grid.
-  struct TEntry {
+  struct alignas(8) TEntry {
     std::int32_t f;
     std::uint32_t node;
   };
@@ -42,7 +40,6 @@ class CHeap {
   std::uint32_t mN = 0;
   std::uint32_t mSizeMax = 0;
   bool mAllocated = false;
-  bool mOrdered = true;   // no parent's key is above its children's
 };
 
 // The search loop calls these for every node it opens or closes: inline, and working on local
@@ -79,38 +76,25 @@ inline std::uint32_t CHeap::Pop() {
   const std::uint32_t n = --mN;
   if (n == 0) return top;
   // The last element sinks from the root along the smaller children (the left one when both
-  // keys are equal) while its key is not lower than the child's.
-  std::uint32_t place = 1;
-  if (mOrdered) {
-    // Keys never fall along that path while every parent's key is at most its children's,
-    // so the place is found from the bottom of the path with one comparison a level: the
-    // deepest place on the path whose key is not above the element's, or the root.
-    // Which child is smaller is a coin toss the branch predictor loses half the time, so it
-    // is taken as a value; a[n + 1] is inside the array (it holds sizeMax + 1 entries) and
-    // is never chosen.
-    for (std::uint32_t child = 2; child <= n; child = place << 1) {
-      child += static_cast<std::uint32_t>(child < n) & static_cast<std::uint32_t>(a[child + 1].f < a[child].f);
-      place = child;
-    }
-    while (place > 1 && last.f < a[place].f) place >>= 1;
-    // The path below the root down to that place moves up one level.
-    for (int level = 30 - __builtin_clz(place); level >= 0; --level) {
-      const std::uint32_t position = place >> level;
-      const TEntry moved = a[position];
-      a[position >> 1] = moved;
-      slots[moved.node] = position >> 1;
-    }
-  } else {
-    for (std::uint32_t child = 2; child <= n; child = place << 1) {
-      if (child < n && a[child + 1].f < a[child].f) ++child;
-      if (last.f < a[child].f) break;
-      a[place] = a[child];
-      slots[a[child].node] = place;
-      place = child;
-    }
+  // keys are equal) while its key is not lower than the child's. Which child is smaller is a
+  // coin toss the branch predictor loses half the time, so it is taken as a value. a[n + 1] is
+  // inside the array (it holds sizeMax + 1 entries) and no longer in the heap: given the
+  // highest key, it is never the smaller child.
+  a[n + 1].f = INT32_MAX;
+  // Positions as machine words: no widening on every level.
+  std::size_t place = 1;
+  // Each element moves as one word, its key the low half.
+  static_assert(std::endian::native == std::endian::little);
+  for (std::size_t child = 2; child <= n; child = place << 1) {
+    child += static_cast<std::size_t>(a[child + 1].f < a[child].f);
+    const auto moved = std::bit_cast<std::uint64_t>(a[child]);
+    if (last.f < static_cast<std::int32_t>(static_cast<std::uint32_t>(moved))) break;
+    a[place] = std::bit_cast<TEntry>(moved);
+    slots[moved >> 32] = static_cast<std::uint32_t>(place);
+    place = child;
   }
   a[place] = last;
-  slots[last.node] = place;
+  slots[last.node] = static_cast<std::uint32_t>(place);
   return top;
 }
 
@@ -123,6 +107,5 @@ inline void CHeap::DecreaseKey(std::uint32_t node, std::int32_t f) {
   // f only keeps the low 24 bits of g, so a cheaper way can carry a higher key. The element
   // then stays where it is, above children it no longer beats: the order nodes leave the heap
   // in decides which route a search returns, and every machine must take that same order.
-  if (f > mA[slot].f) mOrdered = false;
   MoveUp(slot, TEntry{f, node});
 }

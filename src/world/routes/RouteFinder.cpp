@@ -54,6 +54,7 @@ __attribute__((always_inline)) inline std::uint32_t CRouteFinder::CostCell(std::
     }
   }
 
+  // Never below the build's least step, by which searches pass over neighbours unread.
   std::uint64_t cost = build.rowCost[tile.terrain];
   if (build.useThreat && tile.terrain < MAX_TERRAIN_ROWS) cost = (cost * tile.threat[build.threat]) >> 4;
   if (build.flat) cost = 32;
@@ -111,6 +112,10 @@ void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, s
     build.rowCost[t] = row.moveCost[squadType];
     if (row.seasonal) build.rowCost[t] = build.rowCost[t] * seasonal / 100;
   }
+  // A cell costs its row's figure or more (costlier doubles it), less only under threat, which
+  // may scale it to 0, or on flat ground.
+  std::uint64_t cheapest = build.flat ? 32 : build.useThreat ? 0 : *std::min_element(build.rowCost, build.rowCost + 256);
+  build.leastStep = static_cast<std::uint32_t>(std::min<std::uint64_t>(cheapest, 0xFFFF) * 256);
 
   // Once in 255 builds the generation wraps: no cell may then still carry the new one.
   if (++mCellGeneration == 0) {
@@ -172,9 +177,14 @@ const CRouteMemo::TSearch& CRouteFinder::RunSearch(CRouteMemo::TSearch& search) 
   // A goal walled in (a house's rooms, a closed yard) is told apart in a few tiles; the search
   // would first walk all the ground the unit can reach to find there is no way in.
   const bool found = !mPathFinder->IsWalledOff(search.x0, search.y0, search.x1, search.y1, kWalledOffLimit) &&
-                     mPathFinder->FindPath(search.x0, search.y0, search.x1, search.y1);
+                     mPathFinder->FindPath(search.x0, search.y0, search.x1, search.y1, LeastStep());
   mMemo.End(found, *mPathFinder);
   return search;
+}
+
+std::uint32_t CRouteFinder::LeastStep() const {
+  // A frozen map restored with a kept battle holds cells the last build here did not make.
+  return mCostMapFreeze == COST_MAP_LIVE ? mBuild.leastStep : 0;
 }
 
 void CRouteFinder::CheckKept(const CRouteMemo::TSearch& kept) {

@@ -140,6 +140,7 @@ class CRouteFinder {
     std::int32_t targetX = 0, targetY = 0;
     std::int32_t side = 0, team = 0;
     std::uint32_t sightShift = 0;
+    std::uint32_t leastStep = 0;   // 256 times the cheapest cell the build can make
     std::uint64_t rowCost[256] = {};
   };
   class CCellFiller final : public CCostCellSource {
@@ -160,6 +161,8 @@ class CRouteFinder {
   bool CellsHold(const CRouteMemo::TSearch& search) const;
   // The kept search's cells, current, as the search leaves them.
   void LeaveCellsOf(const CRouteMemo::TSearch& search);
+  // What FindPath may take for the least step over the cost map as it stands.
+  std::uint32_t LeastStep() const;
   // Runs the search Begin handed out and notes its result there.
   const CRouteMemo::TSearch& RunSearch(CRouteMemo::TSearch& search);
   // Runs the search a kept one answers and stops on a fatal report unless both found the same

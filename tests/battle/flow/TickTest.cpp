@@ -145,6 +145,29 @@ TEST_F(TickTest, ACallEventHandsTheFunctionAsManyValuesAsItTakes) {
   }
 }
 
+TEST_F(TickTest, OnlyMenWhoseAnimationHasEventsPlayThem) {
+  // Two animations, only the first with an event; men on the other one, or on none of the
+  // table, are passed over, and every man after them still has his turn.
+  CSquadTemplate& squad = arena->GetSquadTemplate(0);
+  squad.mAnims = std::make_unique<TAnimRecord[]>(2);
+  std::memset(squad.mAnims.get(), 0, 2 * sizeof(TAnimRecord));
+  squad.mAnimCount = 2;
+  squad.mAnims[0].frameCount = 10;
+  squad.mAnims[1].frameCount = 10;
+  AddTrigger(ANIM_TRIGGER_CALL, 0, {});
+  CUnit& unit = Place(0, 3, 30, 30);
+  unit.mManCount = 6;
+  const std::uint8_t anims[6] = {1, 0, 1, 2, 0, 0};
+  for (std::uint32_t m = 0; m < 6; ++m) unit.mMen[m].anim = anims[m];
+  unit.mMen[5].frame = 1;   // the event's frame has passed
+  unit.mScript = Script("EVENTS.BSF",
+                        Logs("STARTTURN", "ME") + "FUNCTION CUSTOM_TRIGGER(u, m)\n{\nLog(\"trigger\", u, m)\nRETURN 0\n}\n",
+                        0x7100);
+  battle->SetupUnitScript(unit, false);
+  battle->PlayManEvents();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"trigger:3,1", "trigger:3,4"}));
+}
+
 TEST_F(TickTest, TheTextCountdownRunsDownOnceATick) {
   CUnit& unit = Place(0, 0, 30, 30);
   unit.mTextCountdown = 2;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -216,6 +217,92 @@ TEST(AStarTest, TheStampWrapsAfter255SearchesAndClearsTheMarks) {
   EXPECT_EQ(search.GetStamp(), 1);
   EXPECT_EQ(Route(search), expected);
   EXPECT_EQ(search.GetFoundNode()->g, 2 * 512 + 3 * 724);
+}
+
+// A cell source that stamps the generation into a cell when it fills it and notes the order
+// cells were filled in.
+class CFillLog final : public CCostCellSource {
+ public:
+  CFillLog(std::vector<std::uint32_t>& cells, std::uint8_t generation) : mCells(cells), mGeneration(generation) {}
+  void FillCostCell(std::uint32_t index) override {
+    order.push_back(index);
+    mCells[index] = (mCells[index] & ~COST_GENERATION_BITS) | static_cast<std::uint32_t>(mGeneration) << 8;
+  }
+  std::vector<std::uint32_t> order;
+
+ private:
+  std::vector<std::uint32_t>& mCells;
+  std::uint8_t mGeneration;
+};
+
+TEST(AStarTest, TheLeastStepPassesOverOnlyNeighboursTheSearchWouldPassOver) {
+  // Random grids searched twice, without and with the least step: the searches must leave
+  // every node alike, fill the same cells in the same order and find the same route. The
+  // dearest grid's g passes 2^31 on long routes, where no neighbour may be passed over.
+  struct Shape {
+    int width, height;
+    std::uint32_t low, high;   // the range of tile costs
+    std::uint32_t costlier;    // in 16ths
+  };
+  const Shape shapes[] = {{1, 9, 1, 9, 2}, {2, 7, 3, 5, 2}, {17, 13, 1, 12, 2},
+                          {40, 40, 2, 40, 4}, {64, 64, 60000, 65535, 12}};
+  std::uint32_t seed = 88;
+  auto random = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  int found = 0;
+  for (const Shape& shape : shapes) {
+    for (int trial = 0; trial < 8; ++trial) {
+      Grid grid(shape.width, shape.height, 0);
+      std::uint32_t cheapest = 0xFFFF;
+      for (std::uint32_t& cell : grid.cells) {
+        const std::uint32_t cost = shape.low + random(shape.high - shape.low + 1);
+        cheapest = std::min(cheapest, cost);
+        std::uint32_t flags = random(16) < shape.costlier ? COST_COSTLIER : 0;
+        if (random(16) == 0) flags |= COST_BLOCKED;
+        if (random(8) == 0) flags |= random(16);
+        cell = Cell(cost, flags);
+      }
+      const int x0 = static_cast<int>(random(static_cast<std::uint32_t>(shape.width)));
+      const int y0 = static_cast<int>(random(static_cast<std::uint32_t>(shape.height)));
+      const int x1 = static_cast<int>(random(static_cast<std::uint32_t>(shape.width)));
+      const int y1 = static_cast<int>(random(static_cast<std::uint32_t>(shape.height)));
+      // Every cell starts stale, so the sources see each first read.
+      const std::uint8_t generation = 1;
+      std::vector<std::uint32_t> plainCells = grid.cells, quickCells = grid.cells;
+      CFillLog plainLog(plainCells, generation), quickLog(quickCells, generation);
+      CAStar plain(grid.width, grid.height, plainCells.data());
+      CAStar quick(grid.width, grid.height, quickCells.data());
+      plain.SetCellSource(&plainLog, &generation);
+      quick.SetCellSource(&quickLog, &generation);
+      const bool routed = plain.FindPath(x0, y0, x1, y1);
+      ASSERT_EQ(quick.FindPath(x0, y0, x1, y1, 256 * cheapest), routed);
+      found += routed;
+      EXPECT_EQ(quickLog.order, plainLog.order);
+      for (int y = 0; y < grid.height; ++y) {
+        for (int x = 0; x < grid.width; ++x) {
+          const TAStarNode& a = plain.GetNode(x, y);
+          const TAStarNode& b = quick.GetNode(x, y);
+          ASSERT_TRUE(a.f == b.f && a.g == b.g && a.dx == b.dx && a.dy == b.dy && a.openMark == b.openMark &&
+                      a.reachedMark == b.reachedMark)
+              << "node " << x << "," << y << " of a search from " << x0 << "," << y0 << " to " << x1 << "," << y1;
+        }
+      }
+    }
+  }
+  // Most searches find their goal: the routes, not only the failures, were compared.
+  EXPECT_GT(found, 20);
+}
+
+TEST(AStarTest, WithoutASourceEveryCellIsReadAsItIs) {
+  // Byte 1 of a cell belongs to a route finder's source; a search without one reads the cell
+  // whatever it holds.
+  Grid grid(5, 1, 2);
+  for (std::uint32_t& cell : grid.cells) cell |= 0x3700;
+  CAStar search(grid.width, grid.height, grid.cells.data());
+  ASSERT_TRUE(search.FindPath(0, 0, 4, 0, 512));
+  EXPECT_EQ(search.GetFoundNode()->g, 4 * 512);
 }
 
 TEST(AStarTest, NodesOutsideTheGridAreFatal) {
