@@ -7,8 +7,12 @@ BattleContext* gInstalled = nullptr;
 
 }  // namespace
 
-void InstallBattleContext(BattleContext* context) { gInstalled = context; }
+constinit const BattleContext* battle_context_detail::gInUse = &gEmptyContext;
+
+void InstallBattleContext(BattleContext* context) {
+  gInstalled = context;
+  battle_context_detail::gInUse = context ? context : &gEmptyContext;
+}
 
 BattleContext* InstalledBattleContext() { return gInstalled; }
 
-const BattleContext& GetBattleContext() { return gInstalled ? *gInstalled : gEmptyContext; }

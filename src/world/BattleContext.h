@@ -22,8 +22,12 @@ struct BattleContext {
 void InstallBattleContext(BattleContext* context);
 // The installed context, or null.
 BattleContext* InstalledBattleContext();
-// The installed context, or an empty one.
-const BattleContext& GetBattleContext();
+// The installed context, or an empty one. Read many times in every unit's tick: inline, a
+// pointer that always points at a context.
+namespace battle_context_detail {
+extern const BattleContext* gInUse;
+}
+inline const BattleContext& GetBattleContext() { return *battle_context_detail::gInUse; }
 
 // Shorthands for the installed context's members (null when none is installed).
 inline CBattleMap* BattleMapOrNull() { return GetBattleContext().map; }
