@@ -13,7 +13,9 @@
 #include "world/units/SquadTemplate.h"
 #include "world/units/UnitFormation.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 class CScriptInstance;
@@ -208,7 +210,7 @@ class CUnit {
     std::int32_t value;
   };
 
-  static std::int32_t TileOf(std::int32_t position) { return position >> 6; }
+  static constexpr std::int32_t TileOf(std::int32_t position) { return position >> 6; }
   std::uint32_t ManSlots() const { return mManCount < MAX_UNIT_MEN ? mManCount : MAX_UNIT_MEN; }
   std::uint32_t NormalManCount() const;
   const TAnimRecord* ManAnim(const TMan& man) const;
@@ -250,20 +252,24 @@ class CUnit {
     const TAnimRecord* StandingAnim(const TMan& man) const { return man.anim < animCount ? anims + man.anim : nullptr; }
     const TAnimRecord* Anim(const TMan& man) const { return AnimIn(squad, man); }
     // The men of a unit mostly stand on one tile, whose ground does not change during the
-    // unit's tick: its bit is looked up once for them.
+    // unit's tick: its bit is looked up once for them. Two places lie on the same tile when
+    // they agree but for their low six bits (the shift of TileOf rounds down), so the tile is
+    // known by the man's place, read as one word with those bits cleared; the word can never
+    // have its lowest bit set, which marks no tile known yet.
     std::uint8_t TerrainBit(const TMan& man) const {
-      const std::int32_t x = TileOf(man.x), y = TileOf(man.y);
-      if (!bitKnown || x != bitX || y != bitY) {
-        bit = TerrainBitAt(map, x, y);
-        bitX = x;
-        bitY = y;
-        bitKnown = true;
+      static_assert(offsetof(TMan, y) == offsetof(TMan, x) + 4);
+      static_assert(TileOf(64) == 1 && TileOf(63) == 0 && TileOf(-1) == -1);
+      constexpr std::uint64_t kTileBits = 0xFFFFFFC0FFFFFFC0ull;
+      std::uint64_t place;
+      std::memcpy(&place, &man.x, sizeof place);
+      if ((place & kTileBits) != bitTile) {
+        bit = TerrainBitAt(map, TileOf(man.x), TileOf(man.y));
+        bitTile = place & kTileBits;
       }
       return bit;
     }
-    mutable std::int32_t bitX = 0, bitY = 0;
+    mutable std::uint64_t bitTile = 1;
     mutable std::uint8_t bit = 0;
-    mutable bool bitKnown = false;
   };
   void UpdateMan(std::uint32_t index, TManTick& tick);
   // Reads into the tick what its men ask of the unit as it stands now, all but noWalk.

@@ -350,6 +350,39 @@ TEST_F(UnitAnimTest, TheGroundChoosesTheBestFittingVariant) {
   gTerrain.rows[1].animSet = 0;
 }
 
+TEST_F(UnitAnimTest, EachMansGroundIsHisOwnTilesWhereverHeStands) {
+  // Men of one unit on the corners of neighbouring tiles, woods on (20, 20) alone: those on it
+  // take the woods walk, those a step across a tile edge, along either axis, keep the open one.
+  // Each man on the woods comes right after one on open ground in the same row, or column.
+  gTerrain.rows[1].animSet = 1;   // woods: terrain bit 32
+  CUnit& unit = Make(0, 0, 20, 20, 5);
+  struct {
+    std::int32_t x, y;
+    std::int32_t walk;
+  } const men[] = {{21 * 64, 20 * 64 + 63, MOVE01},
+                   {20 * 64 + 63, 20 * 64, MOVE02},
+                   {21 * 64, 21 * 64, MOVE01},
+                   {20 * 64, 21 * 64, MOVE01},
+                   {20 * 64, 20 * 64 + 63, MOVE02}};
+  for (std::uint32_t i = 0; i < 5; ++i) {
+    TMan& man = unit.mMen[i];
+    man.x = man.targetX = men[i].x;
+    man.y = man.targetY = men[i].y;
+    ASSERT_TRUE(unit.SetManAnim(i, MOVE01, true));
+    man.frame = 2;
+    man.countdown[0] = 2;
+  }
+  map.GetTile(20, 20).terrain = 1;
+  combat->mIdle = 0;
+  unit.Update();
+  for (std::uint32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(testing::Message() << "man " << i);
+    EXPECT_EQ(unit.mMen[i].anim, men[i].walk);
+  }
+  map.GetTile(20, 20).terrain = 0;
+  gTerrain.rows[1].animSet = 0;
+}
+
 TEST_F(UnitAnimTest, ARunningVariantOfTheSameFamilyFinishesFirst) {
   CUnit& unit = Make(0, 0, 20, 20, 1);
   ASSERT_TRUE(unit.SetManAnim(0, WAIT01, true));
