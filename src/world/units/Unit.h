@@ -221,6 +221,9 @@ class CUnit {
   bool RouteBlocked() const;
   // True when the unit has no route and every living man already stands on his place.
   bool MoveStep();
+  // The rest of the move step: takes the stop the move was given, or walks the men a step
+  // toward their places and the unit onto the next tile of its route when they arrive.
+  void StopOrWalk();
   void StepOntoNextTile();
   bool StartHead();
   void LeaveHeadStep(std::uint32_t index);

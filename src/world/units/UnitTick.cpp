@@ -240,18 +240,13 @@ bool CUnit::RouteBlocked() const {
   return (occupant && occupant != this) || next.cost > GetBaseSquadDef(esaAP);
 }
 
-bool CUnit::MoveStep() {
-  if (mMoveStop) {
-    std::uint8_t stop = mMoveStop;
-    mMoveStop = MOVE_STOP_NONE;
-    CancelRoute(stop == MOVE_STOP_REFUND);
-    if (stop == MOVE_STOP_TAKE_AP) SetSquadDef(esaAP, 0);
-    return false;
-  }
+// Every unit comes here every idle tick, and most of them stand with nothing to do: inline, in
+// this file alone, and the rest of the step in a function of its own.
+inline bool CUnit::MoveStep() {
   // Most units, most ticks, have no route and their men stand on their places: the walk
-  // below would leave every man where he is (places are never negative, so its rounding
-  // changes nothing), and without a route nothing follows it.
-  if (!mRouteCount) {
+  // would leave every man where he is (places are never negative, so its rounding changes
+  // nothing), and without a route nothing follows it.
+  if (!mMoveStop && !mRouteCount) {
     // Every man is looked at, and each test taken as a value: a branch a test, different for
     // each unit, is one the branch predictor keeps losing.
     // A man's place and his target are each read as one word: (x, y) and (targetX, targetY)
@@ -269,7 +264,18 @@ bool CUnit::MoveStep() {
     }
     if (inPlace) return true;
   }
+  StopOrWalk();
+  return false;
+}
 
+void CUnit::StopOrWalk() {
+  if (mMoveStop) {
+    std::uint8_t stop = mMoveStop;
+    mMoveStop = MOVE_STOP_NONE;
+    CancelRoute(stop == MOVE_STOP_REFUND);
+    if (stop == MOVE_STOP_TAKE_AP) SetSquadDef(esaAP, 0);
+    return;
+  }
   const std::int64_t baseSpeed = static_cast<std::int64_t>(GetSquadDef(esaSpeed)) * (CombatOrNull() && CombatOrNull()->mFastMove ? 4 : 1);
   const bool reverse = mRouteCount && (mRoute[0].cumulative & ROUTE_REVERSE_BIT);
   bool arrived = false;
@@ -302,7 +308,6 @@ bool CUnit::MoveStep() {
 
   if (RouteBlocked()) CancelRoute(true);
   if (mRouteCount && arrived) StepOntoNextTile();
-  return false;
 }
 
 void CUnit::StepOntoNextTile() {
