@@ -247,6 +247,8 @@ class CUnit {
     bool noWalk;
     bool headTurn = false;
     bool route = false;
+    // No walk to start and no turn step: what most standing men find, taken in one test.
+    bool quiet = false;
     // The men to tick and the animation table as a standing man's tick reads them, looked up
     // again with the facts above (ReadManTickFacts).
     std::uint32_t slots = 0;
@@ -275,7 +277,8 @@ class CUnit {
     mutable std::uint8_t bit = 0;
   };
   void UpdateMan(std::uint32_t index, TManTick& tick);
-  // Reads into the tick what its men ask of the unit as it stands now, all but noWalk.
+  // Reads into the tick what its men ask of the unit as it stands now, all but noWalk (and
+  // quiet from the noWalk it has).
   void ReadManTickFacts(TManTick& tick) const;
   bool HeadTurns() const;
   bool StandingTick(TMan& man, const TManTick& tick);

@@ -109,12 +109,14 @@ inline void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool an
 inline bool CUnit::StandingTick(TMan& man, const TManTick& tick) {
   if (!man.IsNormal()) return false;
   if (tick.TerrainBit(man) != (man.situation & kTerrainBits)) return false;
-  if (!tick.noWalk && (man.x != man.targetX || man.y != man.targetY || HasRoute())) return false;
+  if (!tick.quiet) {
+    if (tick.headTurn) return false;
+    if (!tick.noWalk && (man.x != man.targetX || man.y != man.targetY || HasRoute())) return false;
+  }
   const TAnimRecord* anim = tick.StandingAnim(man);
   if (!anim || ((anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) return false;
   const std::int32_t frame = man.frame + 1;
   if (frame >= anim->frameCount) return false;
-  if (tick.headTurn) return false;
   if (man.heading != man.targetHeading || man.turretHeading != man.turretTarget) return false;
   man.frame = frame;
   man.turnSpeed = 100;
@@ -137,6 +139,7 @@ inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick) {
 
 void CUnit::ReadManTickFacts(TManTick& tick) const {
   tick.headTurn = HeadTurns();
+  tick.quiet = tick.noWalk && !tick.headTurn;
   tick.route = HasRoute();
   tick.slots = ManSlots();
   tick.anims = tick.squad.mAnims.get();
