@@ -73,7 +73,19 @@ struct TMan {
   bool IsDead() const { return Life() == MAN_DEAD; }
   std::uint32_t UserSet() const { return (state & MAN_USER_SET_BITS) >> 4; }
   void SetLife(std::uint8_t life) { state = static_cast<std::uint8_t>((state & ~MAN_LIFE_BITS) | life); }
+  // The place and the target each read as one word: two places compare in one test, and a
+  // negative x or y shows in the word's two sign bits.
+  std::uint64_t PlaceWord() const { return Word(&x); }
+  std::uint64_t TargetWord() const { return Word(&targetX); }
+
+ private:
+  static std::uint64_t Word(const std::int32_t* first) {
+    std::uint64_t word;
+    std::memcpy(&word, first, sizeof word);
+    return word;
+  }
 };
+static_assert(offsetof(TMan, y) == offsetof(TMan, x) + 4 && offsetof(TMan, targetY) == offsetof(TMan, targetX) + 4);
 
 class CUnit {
  public:
@@ -262,11 +274,9 @@ class CUnit {
     // known by the man's place, read as one word with those bits cleared; the word can never
     // have its lowest bit set, which marks no tile known yet.
     std::uint8_t TerrainBit(const TMan& man) const {
-      static_assert(offsetof(TMan, y) == offsetof(TMan, x) + 4);
       static_assert(TileOf(64) == 1 && TileOf(63) == 0 && TileOf(-1) == -1);
       constexpr std::uint64_t kTileBits = 0xFFFFFFC0FFFFFFC0ull;
-      std::uint64_t place;
-      std::memcpy(&place, &man.x, sizeof place);
+      const std::uint64_t place = man.PlaceWord();
       if ((place & kTileBits) != bitTile) {
         bit = TerrainBitAt(map, TileOf(man.x), TileOf(man.y));
         bitTile = place & kTileBits;

@@ -12,8 +12,6 @@
 #include "world/units/WorldMath.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
 
 namespace {
 
@@ -252,17 +250,12 @@ inline bool CUnit::MoveStep() {
   if (!mMoveStop && !mRouteCount) {
     // Every man is looked at, and each test taken as a value: a branch a test, different for
     // each unit, is one the branch predictor keeps losing.
-    // A man's place and his target are each read as one word: (x, y) and (targetX, targetY)
-    // lie side by side, and a negative x or y shows in the word's two sign bits.
-    static_assert(offsetof(TMan, y) == offsetof(TMan, x) + 4 && offsetof(TMan, targetY) == offsetof(TMan, targetX) + 4);
     constexpr std::uint64_t kSigns = 0x8000000080000000ull;
     bool inPlace = true;
     const std::uint32_t slots = ManSlots();
     for (std::uint32_t i = 0; i < slots; ++i) {
       const TMan& man = mMen[i];
-      std::uint64_t at, target;
-      std::memcpy(&at, &man.x, sizeof at);
-      std::memcpy(&target, &man.targetX, sizeof target);
+      const std::uint64_t at = man.PlaceWord(), target = man.TargetWord();
       inPlace &= (man.Life() != MAN_NORMAL) | ((at == target) & ((at & kSigns) == 0));
     }
     if (inPlace) return true;
