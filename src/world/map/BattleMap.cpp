@@ -170,6 +170,7 @@ void CBattleMap::Allocate(std::int32_t w, std::int32_t h, bool keep, std::uint32
   mHeight = h;
   mHorizontalEdges.assign(empty ? 0 : static_cast<std::size_t>(w) * (h + 1), 0);
   mVerticalEdges.assign(empty ? 0 : static_cast<std::size_t>(w + 1) * h, 0);
+  mGroundMayDiffer = true;
 }
 
 void CBattleMap::ClearScenarioTables() {
@@ -389,6 +390,7 @@ void CBattleMap::SetCorner(std::int32_t cx, std::int32_t cy, std::int16_t value)
   std::size_t i = static_cast<std::size_t>(cy) * (mWidth + 1) + cx;
   mHeights[i] = value;
   mHeights[GridSize() + i] = value;
+  mGroundMayDiffer = true;
 }
 
 std::int32_t CBattleMap::GetSightHeight(std::int32_t x, std::int32_t y) const {

@@ -292,10 +292,19 @@ class CBattleMap {
   // Edge bytes: bit 0 blocks sight, bit 1 gives cover only, bits 3-7 the cover level (value =
   // level x 5, 100 none, lower better). Horizontal edge (x, y) is the top of tile (x, y),
   // vertical edge (x, y) its left side. Callers keep within 0..W, 0..H.
+  // The writable forms hand out the byte: the sight pass then compares the edges with its copy.
   std::uint8_t& HorizontalEdge(std::int32_t x, std::int32_t y) {
+    mGroundMayDiffer = true;
     return mHorizontalEdges[static_cast<std::size_t>(y) * mWidth + x];
   }
   std::uint8_t& VerticalEdge(std::int32_t x, std::int32_t y) {
+    mGroundMayDiffer = true;
+    return mVerticalEdges[static_cast<std::size_t>(x) * mHeight + y];
+  }
+  std::uint8_t HorizontalEdge(std::int32_t x, std::int32_t y) const {
+    return mHorizontalEdges[static_cast<std::size_t>(y) * mWidth + x];
+  }
+  std::uint8_t VerticalEdge(std::int32_t x, std::int32_t y) const {
     return mVerticalEdges[static_cast<std::size_t>(x) * mHeight + y];
   }
 
@@ -343,8 +352,14 @@ class CBattleMap {
   void ClearUnitFromTile(CUnit* unit);
 
   // Heights: corner (cx, cy) of a grid is at cy * (W + 1) + cx.
-  std::int16_t* GridA() { return mHeights.data(); }
-  std::int16_t* GridB() { return mHeights.data() + GridSize(); }
+  std::int16_t* GridA() {
+    mGroundMayDiffer = true;
+    return mHeights.data();
+  }
+  std::int16_t* GridB() {
+    mGroundMayDiffer = true;
+    return mHeights.data() + GridSize();
+  }
   std::int16_t GetCorner(bool gridB, std::int32_t cx, std::int32_t cy) const;
   void SetCorner(std::int32_t cx, std::int32_t cy, std::int16_t value);   // both grids
   std::int32_t GetSightHeight(std::int32_t x, std::int32_t y) const;      // 1/256 tile in, 1/256 level out
@@ -638,11 +653,23 @@ class CBattleMap {
   std::vector<std::int16_t> mLastHeights;
   std::vector<std::int32_t> mPassChangedTiles;   // x, y of each tile changed since the last pass
   bool mSightCleared = false;   // every tile's word set at once since the last pass
+  // The heights or edges may differ from the last pass's copies: set by whatever may write
+  // them, cleared when a pass has compared them. Most passes follow nothing but moves and
+  // orders, and comparing the whole of both with their copies would be most of the pass's
+  // own reading.
+  bool mGroundMayDiffer = true;
+  // A viewer's own walled tile, its edges opened for a trace or a sweep and then put back.
+  class COpenedTileEdges;
   bool mPassKeepsSweeps = false;
   // Whether mPassChangedTiles holds every tile changed since the last pass (false when the
   // copies it was found from were taken afresh).
   bool mPassChangesComplete = false;
   bool CompareWithLastPass();
+  // Compares the edges and heights with their copies, brings the copies up to date and calls
+  // changedTile(x, y) for each tile beside a changed edge or corner; false when a copy was
+  // taken afresh.
+  template <class Changed>
+  bool CompareGroundWithLastPass(Changed&& changedTile);
   bool KeepsLastSweep(const TSightViewer& viewer);
   // Fills `words` with the window words of the tiles x0..x1, y0..y1 (a row `span` long).
   void FillSightWindow(std::int32_t* words, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;

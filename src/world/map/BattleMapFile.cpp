@@ -303,6 +303,7 @@ void CBattleMap::ReadMapTiles(CParserFile& file, std::int32_t version, bool skir
 }
 
 void CBattleMap::ReadMapHeights(CParserFile& file) {
+  mGroundMayDiffer = true;
   std::size_t corners = static_cast<std::size_t>(mWidth + 1) * static_cast<std::size_t>(mHeight + 1);
   std::vector<std::uint8_t> bytes;
   CParserChunk* chunk = file.FindChunk("FPHEIGHT");

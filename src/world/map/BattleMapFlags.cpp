@@ -60,6 +60,7 @@ void CBattleMap::RebuildTileFlags() {
   NoteAllTiles();
   std::fill(mHorizontalEdges.begin(), mHorizontalEdges.end(), 0);
   std::fill(mVerticalEdges.begin(), mVerticalEdges.end(), 0);
+  mGroundMayDiffer = true;
   for (MapTile& tile : mTiles) {
     tile.blocking = 0;
     tile.objectFlags = 0;

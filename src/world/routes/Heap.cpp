@@ -5,7 +5,6 @@
 void CHeap::Alloc(std::uint32_t sizeMax) {
   KASSERT(!mAllocated && "mA==NULL");
   mA.assign(static_cast<std::size_t>(sizeMax) + 1, TEntry{0, 0});
-  mSlot.assign(sizeMax, 0);
   mSizeMax = sizeMax;
   mN = 0;
   mAllocated = true;
@@ -13,7 +12,6 @@ void CHeap::Alloc(std::uint32_t sizeMax) {
 
 void CHeap::Free() {
   std::vector<TEntry>().swap(mA);
-  std::vector<std::uint32_t>().swap(mSlot);
   mSizeMax = 0;
   mN = 0;
   mAllocated = false;

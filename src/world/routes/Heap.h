@@ -35,8 +35,10 @@ class CHeap {
   };
   void MoveUp(std::uint32_t i, TEntry entry);
 
-  std::vector<TEntry> mA;          // 1-based; slot 0 unused
-  std::vector<std::uint32_t> mSlot; // where each node sits while it is in the heap
+  // 1-based; slot 0 unused. Where a node sits is not kept: every element a push or a pop
+  // moves would write it into an array as large as the grid, at a place apart from the last,
+  // and a search lowers the key of an open node for about one push in eighty.
+  std::vector<TEntry> mA;
   std::uint32_t mN = 0;
   std::uint32_t mSizeMax = 0;
   bool mAllocated = false;
@@ -49,16 +51,13 @@ class CHeap {
 // An element rises while its parent's key is not lower than its own.
 inline void CHeap::MoveUp(std::uint32_t i, TEntry entry) {
   TEntry* const a = mA.data();
-  std::uint32_t* const slot = mSlot.data();
   while (i > 1) {
     const TEntry parent = a[i >> 1];
     if (parent.f < entry.f) break;
     a[i] = parent;
-    slot[parent.node] = i;
     i >>= 1;
   }
   a[i] = entry;
-  slot[entry.node] = i;
 }
 
 inline void CHeap::Push(std::uint32_t node, std::int32_t f) {
@@ -70,7 +69,6 @@ inline void CHeap::Push(std::uint32_t node, std::int32_t f) {
 inline std::uint32_t CHeap::Pop() {
   KASSERT(mN > 0);
   TEntry* const a = mA.data();
-  std::uint32_t* const slots = mSlot.data();
   const std::uint32_t top = a[1].node;
   const TEntry last = a[mN];
   const std::uint32_t n = --mN;
@@ -90,20 +88,20 @@ inline std::uint32_t CHeap::Pop() {
     const auto moved = std::bit_cast<std::uint64_t>(a[child]);
     if (last.f < static_cast<std::int32_t>(static_cast<std::uint32_t>(moved))) break;
     a[place] = std::bit_cast<TEntry>(moved);
-    slots[moved >> 32] = static_cast<std::uint32_t>(place);
     place = child;
   }
   a[place] = last;
-  slots[last.node] = static_cast<std::uint32_t>(place);
   return top;
 }
 
-// A node is in the heap at most once, so the slot it keeps while it is there finds its
-// element without a scan.
+// A node is in the heap at most once: its element is found by a scan, from the last, as the
+// node whose key falls was most often opened lately, from a node just closed.
 inline void CHeap::DecreaseKey(std::uint32_t node, std::int32_t f) {
   if (node >= mSizeMax) return;
-  std::uint32_t slot = mSlot[node];
-  if (slot == 0 || slot > mN || mA[slot].node != node) return;
+  const TEntry* const a = mA.data();
+  std::uint32_t slot = mN;
+  while (slot != 0 && a[slot].node != node) --slot;
+  if (slot == 0) return;
   // f only keeps the low 24 bits of g, so a cheaper way can carry a higher key. The element
   // then stays where it is, above children it no longer beats: the order nodes leave the heap
   // in decides which route a search returns, and every machine must take that same order.

@@ -584,29 +584,27 @@ void CBattleMap::TraceLineTiles(std::int32_t x1, std::int32_t y1, std::int32_t x
   }
 }
 
-namespace {
-
 // While it lives, the four edges of a tile block no sight, so that a unit sees out of its own
-// walled tile; then they are as they were.
-class OpenedTileEdges {
+// walled tile; then they are as they were, so the sight pass need not compare the edges for it.
+class CBattleMap::COpenedTileEdges {
  public:
-  OpenedTileEdges(CBattleMap& map, bool open, std::int32_t x, std::int32_t y) : mOpen(open && map.IsOnMap(x, y)) {
+  COpenedTileEdges(CBattleMap& map, bool open, std::int32_t x, std::int32_t y) : mOpen(open && map.IsOnMap(x, y)) {
     if (!mOpen) return;
-    mEdges[0] = &map.HorizontalEdge(x, y);
-    mEdges[1] = &map.VerticalEdge(x + 1, y);
-    mEdges[2] = &map.HorizontalEdge(x, y + 1);
-    mEdges[3] = &map.VerticalEdge(x, y);
+    mEdges[0] = &map.mHorizontalEdges[static_cast<std::size_t>(y) * map.mWidth + x];
+    mEdges[1] = &map.mVerticalEdges[static_cast<std::size_t>(x + 1) * map.mHeight + y];
+    mEdges[2] = &map.mHorizontalEdges[static_cast<std::size_t>(y + 1) * map.mWidth + x];
+    mEdges[3] = &map.mVerticalEdges[static_cast<std::size_t>(x) * map.mHeight + y];
     for (int e = 0; e < 4; ++e) {
       mSaved[e] = *mEdges[e];
       *mEdges[e] &= static_cast<std::uint8_t>(~1u);
     }
   }
-  ~OpenedTileEdges() {
+  ~COpenedTileEdges() {
     if (mOpen)
       for (int e = 0; e < 4; ++e) *mEdges[e] = mSaved[e];
   }
-  OpenedTileEdges(const OpenedTileEdges&) = delete;
-  OpenedTileEdges& operator=(const OpenedTileEdges&) = delete;
+  COpenedTileEdges(const COpenedTileEdges&) = delete;
+  COpenedTileEdges& operator=(const COpenedTileEdges&) = delete;
 
  private:
   bool mOpen;
@@ -614,11 +612,9 @@ class OpenedTileEdges {
   std::uint8_t mSaved[4] = {};
 };
 
-}  // namespace
-
 bool CBattleMap::HasLineOfSight(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty,
                                 std::uint32_t openFlags, std::uint8_t mode) {
-  OpenedTileEdges opened(*this, openFlags & 1, sx, sy);
+  COpenedTileEdges opened(*this, openFlags & 1, sx, sy);
   return !TraceSight(sx, sy, tx, ty, mode);
 }
 
@@ -669,7 +665,7 @@ void CBattleMap::UpdateSightFrom(std::uint32_t side, std::int32_t x, std::int32_
   // What the pass has not read yet of the rows the sweep may reach, read before the viewer's
   // own edges are opened for it.
   if (mSightPassOpen && r >= 0) ReadPassRows(side, x - r - 1, x + r + 1, y - r - 1, y + r + 1);
-  OpenedTileEdges opened(*this, viewFlags & 1, x, y);
+  COpenedTileEdges opened(*this, viewFlags & 1, x, y);
   const std::uint32_t shift = side * 8;
   const bool sourceWalled = IsOnMap(x, y) && (std::as_const(*this).GetTile(x, y).objectFlags & kTileWall);
   const std::int64_t rangeSquared = static_cast<std::int64_t>(range) * range;
@@ -898,8 +894,9 @@ std::int32_t CBattleMap::GetCoverBetween(const CUnit& a, const CUnit& b) {
 std::int32_t CBattleMap::EdgeCoverOf(std::int32_t x, std::int32_t y) {
   if (!IsOnMap(x, y)) return kNoCover;
   bool walled = (std::as_const(*this).GetTile(x, y).objectFlags & kTileWall) != 0;
-  const std::uint8_t edges[4] = {HorizontalEdge(x, y), VerticalEdge(x + 1, y), HorizontalEdge(x, y + 1),
-                                 VerticalEdge(x, y)};
+  const CBattleMap& map = *this;
+  const std::uint8_t edges[4] = {map.HorizontalEdge(x, y), map.VerticalEdge(x + 1, y), map.HorizontalEdge(x, y + 1),
+                                 map.VerticalEdge(x, y)};
   std::int32_t value = kNoCover;
   for (std::uint8_t edge : edges)
     if ((edge & 1) || ((edge & 2) && walled)) value = std::min(value, EdgeCoverValue(edge));

@@ -138,7 +138,19 @@ bool CBattleMap::CompareWithLastPass() {
     if (i < mTiles.size() && (mLastTileFlags[i] & 8)) mForceVisibleTiles.push_back(i);
   std::sort(mForceVisibleTiles.begin(), mForceVisibleTiles.end());
   mForceVisibleTiles.erase(std::unique(mForceVisibleTiles.begin(), mForceVisibleTiles.end()), mForceVisibleTiles.end());
-  // The tiles on both sides of a changed edge, and the four around a changed corner.
+  // The tiles on both sides of a changed edge, and the four around a changed corner; when
+  // nothing wrote either since the copies were brought up to date, the copies hold them.
+  if (mGroundMayDiffer) {
+    mGroundMayDiffer = false;
+    complete &= CompareGroundWithLastPass(changedTile);
+  }
+  mPassChangesComplete = complete;
+  return keeps && complete && mPassChangedTiles.size() / 2 <= kMostChanges;
+}
+
+template <class Changed>
+bool CBattleMap::CompareGroundWithLastPass(Changed&& changedTile) {
+  bool complete = true;
   complete &= CompareAndCopy(mHorizontalEdges, mLastHorizontalEdges, [&](std::size_t i) {
     const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(mWidth));
     const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(mWidth));
@@ -158,8 +170,7 @@ bool CBattleMap::CompareWithLastPass() {
     for (std::int32_t dy = -1; dy <= 0; ++dy)
       for (std::int32_t dx = -1; dx <= 0; ++dx) changedTile(x + dx, y + dy);
   });
-  mPassChangesComplete = complete;
-  return keeps && complete && mPassChangedTiles.size() / 2 <= kMostChanges;
+  return complete;
 }
 
 bool CBattleMap::KeepsLastSweep(const TSightViewer& viewer) {

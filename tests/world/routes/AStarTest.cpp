@@ -59,6 +59,22 @@ TEST(HeapTest, EqualKeysFollowTheHeapsTieRules) {
   EXPECT_EQ(heap.Pop(), 0u);
 }
 
+// After pops the array still holds, past the heap's end, elements no longer in it: a falling
+// key lifts the node's live element, and a node taken out is left alone.
+TEST(HeapTest, AFallingKeyAfterPopsLiftsTheNodesLiveElement) {
+  CHeap heap;
+  heap.Alloc(8);
+  for (std::uint32_t node = 0; node < 6; ++node) heap.Push(node, 10 * static_cast<std::int32_t>(node + 1));
+  // Node 5, the last, sank from the root: its old place, now past the end, still names it.
+  EXPECT_EQ(heap.Pop(), 0u);
+  heap.DecreaseKey(0, 1);
+  EXPECT_EQ(heap.Count(), 5u);
+  heap.DecreaseKey(5, 5);
+  std::vector<std::uint32_t> order;
+  while (!heap.IsEmpty()) order.push_back(heap.Pop());
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{5, 1, 2, 3, 4}));
+}
+
 TEST(HeapTest, ARaisedKeyStaysWhereItIsAndTheRestPopsAsBefore) {
   CHeap heap;
   heap.Alloc(8);

@@ -541,6 +541,67 @@ TEST_F(BattleMapSightTest, PassesSweepingOnlyWhatChangedMatchFullSweeps) {
   }
 }
 
+// A pass compares the edges and heights with its copies only when something may have written
+// them since the last: every way the map offers of writing them must tell it so. Each writer
+// changes what the viewers see, and the next pass, keeping the sweeps it may, matches a twin
+// whose viewers all sweep.
+TEST_F(BattleMapSightTest, PassesSeeTheGroundEveryWriterChanged) {
+  struct Writer {
+    const char* what;
+    void (*change)(CBattleMap&);
+  };
+  const Writer writers[] = {
+      {"a wall of edge bytes",
+       [](CBattleMap& m) {
+         for (std::int32_t x = 14; x < 34; ++x) m.HorizontalEdge(x, 24) = kBlocks | Level(40);
+       }},
+      {"a wall of side edges",
+       [](CBattleMap& m) {
+         for (std::int32_t y = 14; y < 34; ++y) m.VerticalEdge(25, y) ^= kBlocks;
+       }},
+      {"a ridge of corners",
+       [](CBattleMap& m) {
+         for (std::int32_t cx = 10; cx <= 38; ++cx) m.SetCorner(cx, 23, 1024);
+       }},
+      {"a ridge written into grid A",
+       [](CBattleMap& m) {
+         std::int16_t* grid = m.GridA();
+         for (std::int32_t cx = 10; cx <= 38; ++cx) grid[23 * 49 + cx] = 1024;
+       }},
+      {"the edges rebuilt from the map's (no) objects", [](CBattleMap& m) { m.RebuildTileFlags(); }},
+  };
+  const std::int32_t viewers[][4] = {{0, 20, 20, 1}, {0, 24, 30, 0}, {1, 28, 16, 1}, {1, 22, 27, 0}};
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.what);
+    CBattleMap passes, twin;
+    ASSERT_TRUE(passes.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+    ASSERT_TRUE(twin.ResizeMap(48, 48, 0, 0, nullptr, false, 0));
+    Clutter(passes);
+    Clutter(twin);
+    auto sweep = [&](CBattleMap& m, bool pass) {
+      m.SetAllTilesVisibility(0);
+      if (pass) m.BeginSightPass();
+      for (const auto& v : viewers)
+        m.UpdateSightFrom(static_cast<std::uint32_t>(v[0]), v[1], v[2], 150, 40, static_cast<std::uint32_t>(v[3]));
+      if (pass) m.EndSightPass();
+      std::vector<std::uint32_t> bytes;
+      for (std::int32_t y = 0; y < 48; ++y)
+        for (std::int32_t x = 0; x < 48; ++x) bytes.push_back(std::as_const(m).GetTile(x, y).sight);
+      return bytes;
+    };
+    // Two passes first: the second compares with the copies the first took.
+    sweep(passes, true);
+    const std::vector<std::uint32_t> before = sweep(passes, true);
+    ASSERT_EQ(before, sweep(twin, false));
+    writer.change(passes);
+    writer.change(twin);
+    const std::vector<std::uint32_t> after = sweep(twin, false);
+    EXPECT_NE(after, before) << "the change must change what is seen";
+    EXPECT_EQ(sweep(passes, true), after);
+  }
+}
+
+
 // A sweep walks all its lines at once; each byte it writes is the one a line of its own
 // gives, tile by tile. Viewers in the middle, at the map's edges and corners (lines leave
 // the map there) and off it, on flat and hilly ground, with ranges from a tile to well past
