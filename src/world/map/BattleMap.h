@@ -295,18 +295,14 @@ class CBattleMap {
   // The writable forms hand out the byte: the sight pass then compares the edges with its copy.
   std::uint8_t& HorizontalEdge(std::int32_t x, std::int32_t y) {
     mGroundMayDiffer = true;
-    return mHorizontalEdges[static_cast<std::size_t>(y) * mWidth + x];
+    return mHorizontalEdges[HorizontalEdgeIndex(x, y)];
   }
   std::uint8_t& VerticalEdge(std::int32_t x, std::int32_t y) {
     mGroundMayDiffer = true;
-    return mVerticalEdges[static_cast<std::size_t>(x) * mHeight + y];
+    return mVerticalEdges[VerticalEdgeIndex(x, y)];
   }
-  std::uint8_t HorizontalEdge(std::int32_t x, std::int32_t y) const {
-    return mHorizontalEdges[static_cast<std::size_t>(y) * mWidth + x];
-  }
-  std::uint8_t VerticalEdge(std::int32_t x, std::int32_t y) const {
-    return mVerticalEdges[static_cast<std::size_t>(x) * mHeight + y];
-  }
+  std::uint8_t HorizontalEdge(std::int32_t x, std::int32_t y) const { return mHorizontalEdges[HorizontalEdgeIndex(x, y)]; }
+  std::uint8_t VerticalEdge(std::int32_t x, std::int32_t y) const { return mVerticalEdges[VerticalEdgeIndex(x, y)]; }
 
   // Line of sight (BattleMapSight.cpp), traced from tile centre to tile centre over edges,
   // blocking objects and grid A. Mode 1 counts only sight-blocking edges, mode 0 every edge.
@@ -660,6 +656,12 @@ class CBattleMap {
   bool mGroundMayDiffer = true;
   // A viewer's own walled tile, its edges opened for a trace or a sweep and then put back.
   class COpenedTileEdges;
+  std::size_t HorizontalEdgeIndex(std::int32_t x, std::int32_t y) const {
+    return static_cast<std::size_t>(y) * mWidth + x;
+  }
+  std::size_t VerticalEdgeIndex(std::int32_t x, std::int32_t y) const {
+    return static_cast<std::size_t>(x) * mHeight + y;
+  }
   bool mPassKeepsSweeps = false;
   // Whether mPassChangedTiles holds every tile changed since the last pass (false when the
   // copies it was found from were taken afresh).

@@ -590,10 +590,11 @@ class CBattleMap::COpenedTileEdges {
  public:
   COpenedTileEdges(CBattleMap& map, bool open, std::int32_t x, std::int32_t y) : mOpen(open && map.IsOnMap(x, y)) {
     if (!mOpen) return;
-    mEdges[0] = &map.mHorizontalEdges[static_cast<std::size_t>(y) * map.mWidth + x];
-    mEdges[1] = &map.mVerticalEdges[static_cast<std::size_t>(x + 1) * map.mHeight + y];
-    mEdges[2] = &map.mHorizontalEdges[static_cast<std::size_t>(y + 1) * map.mWidth + x];
-    mEdges[3] = &map.mVerticalEdges[static_cast<std::size_t>(x) * map.mHeight + y];
+    // Straight to the bytes: the writable accessors would have the pass compare every edge.
+    mEdges[0] = &map.mHorizontalEdges[map.HorizontalEdgeIndex(x, y)];
+    mEdges[1] = &map.mVerticalEdges[map.VerticalEdgeIndex(x + 1, y)];
+    mEdges[2] = &map.mHorizontalEdges[map.HorizontalEdgeIndex(x, y + 1)];
+    mEdges[3] = &map.mVerticalEdges[map.VerticalEdgeIndex(x, y)];
     for (int e = 0; e < 4; ++e) {
       mSaved[e] = *mEdges[e];
       *mEdges[e] &= static_cast<std::uint8_t>(~1u);
